@@ -1,0 +1,77 @@
+# Shared build settings and the helpers every folder uses.
+
+# Game arithmetic must be bit-exact: no contraction into FMA, no fast-math,
+# SSE2 only (no x87 excess precision in host code).
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse)
+
+if(VLR_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+find_program(VLR_CCACHE ccache)
+if(VLR_CCACHE)
+  # The base directory makes cached paths relative, so a fresh clone in
+  # another folder (as CI makes) still hits the cache.
+  set(_vlr_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+      CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros ${VLR_CCACHE})
+  set(CMAKE_C_COMPILER_LAUNCHER ${_vlr_launcher})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_vlr_launcher})
+endif()
+
+set_property(GLOBAL PROPERTY VLR_LIBRARIES "")
+
+# vlr_add_library(<name> [DEPS <targets>...])
+# One library per folder, from every source file in that folder; new files
+# join on the next configure (CONFIGURE_DEPENDS). The libraries are object
+# libraries and every executable takes all their objects: file-static
+# registrations (image copies and bindings, translation sets) can never be
+# dropped by the linker, and no object is linked twice.
+function(vlr_add_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  # The program's entry point belongs to the executable, not the library.
+  list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${name} OBJECT ${_srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY VLR_LIBRARIES ${name})
+endfunction()
+
+function(vlr_link_all target)
+  get_property(_libs GLOBAL PROPERTY VLR_LIBRARIES)
+  target_link_libraries(${target} PRIVATE ${_libs})
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+endfunction()
+
+function(vlr_add_executable name)
+  add_executable(${name} ${ARGN})
+  vlr_link_all(${name})
+endfunction()
+
+# vlr_add_tests(<name> [LABELS <labels>...])
+# One test executable from every *.cpp in the current tests folder plus the
+# shared support code; each test case runs in its own process under CTest,
+# which keeps process-wide state from leaking between cases.
+function(vlr_add_tests name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES" ${ARGN})
+  if(ARG_SOURCES)
+    set(_srcs ${ARG_SOURCES})
+  else()
+    file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  if(NOT _srcs)
+    return()
+  endif()
+  add_executable(${name} ${_srcs})
+  vlr_link_all(${name})
+  target_link_libraries(${name} PRIVATE vlr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set(_props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VLR_SOURCE_DIR=${CMAKE_SOURCE_DIR};VLR_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(ARG_LABELS)
+    list(APPEND _props LABELS "${ARG_LABELS}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${_props})
+endfunction()

@@ -49,14 +49,22 @@ function(vlr_add_executable name)
   vlr_link_all(${name})
 endfunction()
 
-# vlr_add_tests(<name> [LABELS <labels>...])
+# vlr_add_tests(<name> [PATTERNS <globs>...] [SOURCES <files>...]
+#               [LABELS <labels>...] [TIMEOUT <seconds>])
 # One test executable from every *.cpp in the current tests folder plus the
 # shared support code; each test case runs in its own process under CTest,
 # which keeps process-wide state from leaking between cases.
 function(vlr_add_tests name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;PATTERNS" ${ARGN})
   if(ARG_SOURCES)
     set(_srcs ${ARG_SOURCES})
+  elseif(ARG_PATTERNS)
+    set(_srcs "")
+    foreach(_p IN LISTS ARG_PATTERNS)
+      file(GLOB _m CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${_p})
+      list(APPEND _srcs ${_m})
+    endforeach()
+    list(REMOVE_DUPLICATES _srcs)
   else()
     file(GLOB _srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()

@@ -73,7 +73,9 @@ std::uint32_t GuestHeap::realloc(PcRaceMemory& memory, std::uint32_t address, st
         free(fresh);  // the failed copy leaves the heap as it was
         throw;
     }
-    free(address);
+    // An address that starts no block (size 0) is not freed: it may even be
+    // the fresh block itself.
+    if (old_size != 0) free(address);
     return fresh;
 }
 

@@ -202,23 +202,23 @@ TEST(VectorTransforms, ShortcutsFallBackAtTheSingleRangeEdges) {
         PcMatrix16 m;
         CourseProbe p;
     };
-    PcMatrix16 big = identity();
-    big[0] = big[5] = big[10] = 0x1p100f;
-    PcMatrix16 tiny = identity();
-    tiny[0] = tiny[5] = tiny[10] = 0x1p-100f;
+    // Two products beyond the single range that cancel: the x87 sum is 0,
+    // single precision would give inf - inf.
     PcMatrix16 cancel = identity();
-    cancel[4] = -0x1p100f;  // y m4 cancels x m0 only exactly
+    cancel[0] = -0x1p100f;
+    cancel[4] = 0x1p100f;
+    // Two products below the smallest subnormal: the x87 sum is 2^-149,
+    // single precision would flush both to 0 first.
+    PcMatrix16 tiny = identity();
+    tiny[0] = tiny[4] = 0x1p-100f;
+    // A subnormal w: 1/w is inf as a single but 2^140 on the x87, and the
+    // quotients come back into range.
     PcMatrix16 w_tiny = identity();
     w_tiny[15] = 0x1p-140f;
-    PcMatrix16 w_huge = identity();
-    w_huge[15] = 0x1p120f;
     const Case cases[] = {
-        {"products overflow single", big, {0x1p50f, -0x1p60f, 3.0f}},
-        {"products underflow single", tiny, {0x1p-50f, 0x1p-60f, 3.0f}},
-        {"subnormal product", tiny, {0x1p-30f, 1.0f, 1.0f}},
-        {"cancelling big terms", cancel, {0x1p100f, 1.0f, 0.0f}},
-        {"subnormal w", w_tiny, {1.0f, 2.0f, 3.0f}},
-        {"huge w", w_huge, {1e-20f, 2.0f, 3.0f}},
+        {"cancelling overflow", cancel, {0x1p50f, 0x1p50f, 1.0f}},
+        {"summed underflow", tiny, {0x1p-50f, 0x1p-50f, 0.0f}},
+        {"subnormal w", w_tiny, {0x1p-20f, 0x1p-30f, 3.0f}},
         {"infinite input", identity(), {kInf, 1.0f, -kInf}},
         {"NaN input", identity(), {kNaN, 1.0f, 2.0f}},
     };

@@ -1,0 +1,139 @@
+// The bridge from native code into translated game routines: one call runs a
+// routine of a translation set by its x86 address on an emulated processor, a
+// per-thread guest stack and the caller's address map, and returns its EAX.
+// Calls the routine makes outside its set come back through the processor's
+// external-call hook and, as the last resort, reach the caller's call service,
+// so native and translated code can call each other to any depth.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+#include "bridge/pc_matrix_stack.h"
+#include "bridge/pc_race_memory.h"
+#include "bridge/vlrx86_cpu.h"
+
+namespace velora::platform {
+
+struct PcVehicleDrawCall;
+
+// One call of a game routine by x86 address. From translated code it always
+// carries the twelve stack words above the return address.
+struct PcRaceCall {
+    std::uint32_t address = 0;
+    std::uint32_t eax = 0;
+    std::uint32_t ecx = 0;
+    std::uint32_t count = 0;
+    std::uint32_t args[12] = {};
+};
+static_assert(sizeof(PcRaceCall) == 64);
+
+using PcCallService = std::function<std::uint32_t(const PcRaceCall&)>;
+
+// What a native rewrite receives for one run of its module.
+struct PcRaceContext {
+    PcRaceMemory& memory;
+    driving::PcMatrixStack& matrices;
+    PcCallService service;
+    std::vector<PcVehicleDrawCall>* draws = nullptr;
+};
+
+struct TranslatedRegisters {
+    std::uint32_t eax = 0, ecx = 0, edx = 0, ebx = 0, esi = 0, edi = 0;
+};
+
+// {x86 address, routine}, ascending, ended by a null routine.
+struct TranslatedFunction {
+    std::uint32_t x86;
+    vlrx86::Routine routine;
+};
+// {x86 address, argument bytes the routine removes}, ended by address 0.
+struct TranslatedPops {
+    std::uint32_t x86;
+    std::uint32_t bytes;
+};
+// {guest address, length, host bytes or null for the image's own}, ended by
+// length 0.
+struct TranslatedCodeData {
+    std::uint32_t address;
+    std::uint32_t length;
+    const std::uint8_t* host;
+};
+
+using TranslatedImportHook = std::function<bool(vlrx86::Cpu&, std::uint32_t)>;
+
+// One translation set as the bridge sees it. A plain record its user builds;
+// the bridge only reads it.
+struct TranslatedModule {
+    const TranslatedFunction* functions = nullptr;
+    const TranslatedPops* pops = nullptr;
+    TranslatedImportHook import_hook;
+    driving::PcMatrixStack* matrix_stack = nullptr;
+    std::uint32_t* rand_seed = nullptr;
+    const TranslatedCodeData* code_data = nullptr;
+    std::uint32_t tib = 0;
+    const TranslatedModule* next = nullptr;
+};
+
+// The bridge's record of one running call (the processor's runner_frame).
+struct TranslatedSession {
+    PcRaceMemory* memory = nullptr;
+    const PcCallService* service = nullptr;
+    const TranslatedModule* module = nullptr;
+    std::uint8_t* matrix_record = nullptr;  // 12 bytes, or null without a matrix stack
+};
+
+inline constexpr std::uint32_t kGuestStackBase = 0xFF00000;
+inline constexpr std::uint32_t kGuestStackSize = 0x10000;
+inline constexpr std::uint32_t kGuestStackTop = 0xFF0FFE0;
+inline constexpr std::uint32_t kGuestStackFloor = 0xFF01000;
+inline constexpr std::uint32_t kGuestStackLastWord = 0xFF0FFFC;
+inline constexpr std::uint32_t kReturnSentinel = 0xFFFFFFF0;
+inline constexpr std::uint32_t kNestedMargin = 64;
+
+std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& service,
+                                   const TranslatedModule& module, std::uint32_t x86,
+                                   const TranslatedRegisters& registers, const std::vector<std::uint32_t>& args);
+std::uint32_t translated_call(PcRaceMemory& memory, const PcCallService& service, const TranslatedModule& module,
+                              std::uint32_t x86, std::uint32_t ecx, std::initializer_list<std::uint32_t> args);
+std::uint32_t translated_call_registers(PcRaceMemory& memory, const PcCallService& service,
+                                        const TranslatedModule& module, std::uint32_t x86,
+                                        const TranslatedRegisters& registers,
+                                        std::initializer_list<std::uint32_t> args);
+
+bool translated_has(const TranslatedModule& module, std::uint32_t x86);
+// The routine of a table at that address, or null (binary search: tables are sorted).
+vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x86);
+// The bytes a pops table gives for that address, 0 when it has no entry.
+std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86);
+
+// Stack argument i of the call being answered ([esp + 4 + 4i]); 0 when that
+// word would lie above the guest stack's last word.
+std::uint32_t translated_arg(vlrx86::Cpu& cpu, std::uint32_t i);
+// EAX = value; removes the return address and `bytes` of arguments.
+void translated_return(vlrx86::Cpu& cpu, std::uint32_t value, std::uint32_t bytes);
+
+// The find_routine hook: the running module's own table, not its chain.
+vlrx86::Routine lookup(std::uint32_t x86);
+
+// The session of the call a processor belongs to (null outside the bridge).
+inline TranslatedSession* translated_session(vlrx86::Cpu& cpu) {
+    return static_cast<TranslatedSession*>(cpu.runner_frame);
+}
+
+// Resolution of calls that leave a translated routine's set (the bridge fills
+// call_external with it).
+void external_call(vlrx86::Cpu& cpu, std::uint32_t target);
+
+// Number of translated calls running on this thread.
+std::size_t translated_active_count();
+
+// Writes the VLR_TR_COUNT counters to standard error.
+void trcount_dump();
+
+// The module whose table lookup() searches on this thread (null outside calls).
+const TranslatedModule* translated_lookup_module();
+
+}  // namespace velora::platform

@@ -1,0 +1,257 @@
+#include "bridge/translated_crt.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "bridge/guest_string.h"
+
+namespace velora::platform {
+
+namespace {
+
+using u32 = std::uint32_t;
+using u64 = std::uint64_t;
+
+constexpr u64 kSpace = u64{1} << 32;
+constexpr u32 kCopyChunk = 0x10000;
+
+bool is_space(std::uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
+
+// Bytes from `address` on (at most `limit`, never past the top of the guest
+// space) that one mapping serves; 0 when the byte at `address` is unserved.
+u64 served_run(const PcRaceMemory& memory, u32 address, u64 limit) {
+    limit = std::min(limit, kSpace - address);
+    if (memory.find(address, 1) == nullptr) return 0;
+    if (memory.find(address, static_cast<std::size_t>(limit)) != nullptr) return limit;
+    u64 good = 1, bad = limit;  // find(address, good) succeeds, find(address, bad) fails
+    while (bad - good > 1) {
+        const u64 mid = good + (bad - good) / 2;
+        if (memory.find(address, static_cast<std::size_t>(mid)) != nullptr)
+            good = mid;
+        else
+            bad = mid;
+    }
+    return good;
+}
+
+// Walks a range of `count` bytes (wrapping at 32 bits) and raises what the
+// first failing one-byte access of the copy would raise.
+void check_range(const PcRaceMemory& memory, u32 start, u64 count, bool write) {
+    u64 done = 0;
+    while (done < count) {
+        const u32 a = static_cast<u32>(start + done);
+        const u64 run = served_run(memory, a, count - done);
+        if (run == 0 || (write && !memory.find(a, 1)->writable)) memory.at(a, 1, write);  // throws
+        done += run;
+    }
+}
+
+u32 word_arg(const PcRaceCall& call, std::size_t i) {
+    if (i >= 12) throw std::out_of_range("array::at");
+    return call.args[i];
+}
+
+u32 sscanf_guest(PcRaceMemory& memory, u32 input, u32 format, const PcRaceCall& call) {
+    std::size_t next_dest = 2;
+    u32 stored = 0;
+    u32 in = input;
+    u32 f = format;
+    auto inb = [&] { return memory.u8(in); };
+    auto skip_space = [&] {
+        while (is_space(inb())) ++in;
+    };
+    for (;;) {
+        std::uint8_t fc = memory.u8(f);
+        if (fc == 0) break;
+        if (is_space(fc)) {
+            skip_space();
+            ++f;
+            continue;
+        }
+        if (fc != '%') {
+            if (inb() != fc) break;
+            ++in;
+            ++f;
+            continue;
+        }
+        ++f;
+        bool suppress = false;
+        if (memory.u8(f) == '*') {
+            suppress = true;
+            ++f;
+        }
+        u32 width = 0;
+        bool has_width = false;
+        while (memory.u8(f) >= '0' && memory.u8(f) <= '9') {
+            width = width * 10 + (memory.u8(f) - '0');
+            has_width = true;
+            ++f;
+        }
+        if (memory.u8(f) == 'h' || memory.u8(f) == 'l') ++f;
+        const std::uint8_t conv = memory.u8(f);
+        ++f;
+        if (conv == '%') {
+            if (inb() != '%') break;
+            ++in;
+            continue;
+        }
+        if (conv != 'c') skip_space();
+        if (inb() == 0) break;
+        if (conv == 'd' || conv == 'i' || conv == 'u' || conv == 'x' || conv == 'X') {
+            const bool hexa = conv == 'x' || conv == 'X';
+            const u32 max = has_width ? width : 64;
+            std::string text;
+            if ((inb() == '+' || inb() == '-') && text.size() < max) {
+                text.push_back(static_cast<char>(inb()));
+                ++in;
+            }
+            while (text.size() < max) {
+                const std::uint8_t b = inb();
+                const bool digit = (b >= '0' && b <= '9') ||
+                                   (hexa && ((b >= 'a' && b <= 'f') || (b >= 'A' && b <= 'F')));
+                if (!digit) break;
+                text.push_back(static_cast<char>(b));
+                ++in;
+            }
+            if (text.empty() || text == "+" || text == "-") break;
+            const long v = std::strtol(text.c_str(), nullptr, hexa ? 16 : 10);
+            if (!suppress) {
+                memory.put32(word_arg(call, next_dest++), static_cast<u32>(v));
+                ++stored;
+            }
+        } else if (conv == 'c') {
+            const u32 n = (!has_width || width <= 1) ? 1 : width;
+            const u32 dest = suppress ? 0 : word_arg(call, next_dest++);
+            for (u32 i = 0; i < n; ++i) {
+                const std::uint8_t b = inb();
+                if (b == 0) break;
+                if (!suppress) memory.put8(dest + i, b);
+                ++in;
+            }
+            if (!suppress) ++stored;
+        } else if (conv == 's') {
+            const u64 max = has_width ? width : 0x80000000u;
+            std::string text;
+            while (text.size() < max) {
+                const std::uint8_t b = inb();
+                if (b == 0 || is_space(b)) break;
+                text.push_back(static_cast<char>(b));
+                ++in;
+            }
+            if (!suppress) {
+                guest_put_string(memory, word_arg(call, next_dest++), text);
+                ++stored;
+            }
+        } else {
+            throw std::runtime_error(std::string("sscanf conversion %") + static_cast<char>(conv));
+        }
+    }
+    return stored;
+}
+
+}  // namespace
+
+void guest_memmove(PcRaceMemory& memory, u32 destination, u32 source, u32 count) {
+    if (count == 0) return;
+    check_range(memory, source, count, false);
+    check_range(memory, destination, count, true);
+    std::vector<std::uint8_t> buffer(std::min<u32>(count, kCopyChunk));
+    // As through one temporary buffer: when the destination starts inside the
+    // source (distance below the count, modulo 2^32), copy the chunks from the
+    // top down so no source byte is overwritten before it is read.
+    const u32 distance = destination - source;
+    const bool backward = distance != 0 && distance < count;
+    u64 remaining = count;
+    while (remaining > 0) {
+        const u32 n = static_cast<u32>(std::min<u64>(remaining, buffer.size()));
+        const u64 offset = backward ? remaining - n : u64{count} - remaining;
+        for (u32 i = 0; i < n; ++i) buffer[i] = memory.u8(static_cast<u32>(source + offset + i));
+        for (u32 i = 0; i < n; ++i) memory.put8(static_cast<u32>(destination + offset + i), buffer[i]);
+        remaining -= n;
+    }
+}
+
+bool translated_crt_call(PcRaceMemory& memory, GuestHeap& heap, const PcRaceCall& call, u32& result) {
+    const u32* a = call.args;
+    switch (call.address) {
+        case 0x580195: result = 0; return true;
+        case 0x5801A7:
+        case 0x580BC2:
+            heap.free(a[0]);
+            result = 0;
+            return true;
+        case 0x580253: result = heap.alloc(a[0]); return true;
+        case 0x5802CF:
+        case 0x580C33:
+            result = heap.alloc(a[0]);
+            if (result == 0) throw std::runtime_error("guest heap full (operator new)");
+            return true;
+        case 0x580265: {
+            u32 next = a[3];
+            const std::string text = guest_format(memory, a[2], [&] {
+                const u32 v = memory.u32(next);
+                next += 4;
+                return v;
+            });
+            const u64 length = text.size();
+            const u64 n = std::min<u64>(length, a[1]);
+            for (u64 i = 0; i < n; ++i) memory.put8(static_cast<u32>(a[0] + i), static_cast<std::uint8_t>(text[i]));
+            if (length < a[1]) memory.put8(static_cast<u32>(a[0] + n), 0);
+            result = a[1] < length ? 0xFFFFFFFFu : static_cast<u32>(length);
+            return true;
+        }
+        case 0x5802DD: {
+            std::size_t i = 2;
+            const std::string text = guest_format(memory, a[1], [&] { return word_arg(call, i++); });
+            guest_put_string(memory, a[0], text);
+            result = static_cast<u32>(text.size());
+            return true;
+        }
+        case 0x580F92: {
+            std::size_t i = 1;
+            const std::string text = guest_format(memory, a[0], [&] { return word_arg(call, i++); });
+            if (std::getenv("VLR_CRT_PRINTF") != nullptr) std::fwrite(text.data(), 1, text.size(), stderr);
+            result = static_cast<u32>(text.size());
+            return true;
+        }
+        case 0x580340:
+            guest_memmove(memory, a[0], a[1], a[2]);
+            result = a[0];
+            return true;
+        case 0x580F62: result = sscanf_guest(memory, a[0], a[1], call); return true;
+        case 0x5810D0: {
+            const std::uint8_t want = static_cast<std::uint8_t>(a[1]);
+            for (u32 p = a[0];; ++p) {
+                const std::uint8_t b = memory.u8(p);
+                if (b == want) {
+                    result = p;
+                    return true;
+                }
+                if (b == 0) {
+                    result = 0;
+                    return true;
+                }
+            }
+        }
+        case 0x581780: {
+            u32 i = 0;
+            for (; i < a[2]; ++i) {
+                const std::uint8_t b = memory.u8(a[1] + i);
+                if (b == 0) break;
+                memory.put8(a[0] + i, b);
+            }
+            for (; i < a[2]; ++i) memory.put8(a[0] + i, 0);
+            result = a[0];
+            return true;
+        }
+        case 0x581B19: result = heap.realloc(memory, a[0], a[1]); return true;
+        case 0x5822D2: result = a[0] - u32{'a'} < 26 ? a[0] - 32 : a[0]; return true;
+        default: return false;
+    }
+}
+
+}  // namespace velora::platform

@@ -1,0 +1,43 @@
+// The bulk translation set: its tables, its call entry for the runners'
+// fallback, and the per-address counts of that fallback.
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+#include "bridge/translated_bridge.h"
+#include "bridge/vlrx86_cpu.h"
+
+namespace vlrx86::tr_bulk {
+
+// The set as a kit parameter: calls within it resolve in its table.
+struct Set {
+    static const velora::platform::TranslatedFunction* table();
+};
+
+}  // namespace vlrx86::tr_bulk
+
+namespace velora::platform {
+
+extern const TranslatedFunction bulk_functions[];
+extern const TranslatedCodeData bulk_code_data[];
+// The argument bytes that game routines remove (ended by address 0).
+const TranslatedPops* bulk_pops_table();
+
+struct BulkStats {
+    std::map<std::uint32_t, std::uint64_t> calls;
+    std::map<std::uint32_t, std::uint64_t> faults;
+};
+
+BulkStats& bulk_stats();
+bool bulk_translated(std::uint32_t x86);
+
+// The bulk thread block at guest 0xEFB8000 (fs:[0] starts as the end-of-chain
+// mark); it keeps its contents from call to call.
+inline constexpr std::uint32_t kBulkTib = 0xEFB8000;
+std::uint8_t* bulk_tib();
+
+std::uint32_t bulk_call(PcRaceMemory& memory, const PcCallService& service, const PcRaceCall& call,
+                        driving::PcMatrixStack* matrices, std::uint32_t* rand_seed, const TranslatedModule* next);
+
+}  // namespace velora::platform

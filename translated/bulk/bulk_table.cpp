@@ -1,0 +1,37 @@
+// The bulk set's tables: what is built of it, in ascending address order.
+#include "translated/bulk/bulk_routines.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace vlrx86::tr_bulk {
+const velora::platform::TranslatedFunction* Set::table() { return velora::platform::bulk_functions; }
+}  // namespace vlrx86::tr_bulk
+
+namespace velora::platform {
+
+using namespace vlrx86::tr_bulk;
+
+const TranslatedFunction bulk_functions[] = {
+    {0x523170, F_523170}, {0x523180, F_523180}, {0x523190, F_523190}, {0x5231A0, F_5231a0},
+    {0x5231B0, F_5231b0}, {0x5231C0, F_5231c0}, {0x523200, F_523200}, {0x523240, F_523240},
+    {0x5232A0, F_5232a0}, {0x523300, F_523300}, {0x523520, F_523520}, {0x523640, F_523640},
+    {0x5236E0, F_5236e0}, {0x5239F0, F_5239f0}, {0x523A50, F_523a50}, {0x523B00, F_523b00},
+    {0x523BD0, F_523bd0}, {0x523CD0, F_523cd0}, {0x523E40, F_523e40}, {0x524CD0, F_524cd0},
+    {0x524CF0, F_524cf0}, {0x525410, F_525410}, {0x52E480, F_52e480}, {0x55C690, F_55c690},
+    {0x55C790, F_55c790}, {0x55C950, F_55c950}, {0, nullptr},
+};
+
+// No built routine reads the image's code area as data yet.
+const TranslatedCodeData bulk_code_data[] = {{0, 0, nullptr}};
+
+namespace {
+// Routines that remove their own stack arguments, with the bytes removed.
+const TranslatedPops bulk_pops[] = {
+    {0x523240, 4},  {0x5232A0, 4},  {0x523300, 8},  {0x523640, 8},  {0x5236E0, 8},  {0x5239F0, 4},
+    {0x523A50, 8},  {0x523B00, 12}, {0x523BD0, 16}, {0x523CD0, 4},  {0x523E40, 16}, {0x55C690, 8},
+    {0x55C790, 24}, {0x55C950, 4},  {0, 0},
+};
+}  // namespace
+
+const TranslatedPops* bulk_pops_table() { return bulk_pops; }
+
+}  // namespace velora::platform

@@ -1,0 +1,408 @@
+// The network library's base layer as the game runs it: allocation hooks, the
+// byte array, the bit-stream buffer with its typed writing, and the message
+// object. One body per game routine, instantiated by every translation set
+// that holds it.
+#pragma once
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "bridge/translation_kit.h"
+
+namespace vlrx86::body {
+
+using kit::Al;
+using kit::Ctx;
+using kit::Locals;
+
+// Guest words and routines of the library that these bodies use.
+inline constexpr u32 kAllocEntry = 0x5231D0;
+inline constexpr u32 kAllocHook = 0x85DE8C;
+inline constexpr u32 kFreeHook = 0x85DE90;
+inline constexpr u32 kReallocHook = 0x85DE94;
+inline constexpr u32 kAssertRetry = 0x85DEA4;
+inline constexpr u32 kAssertText = 0x6255D5;
+inline constexpr u32 kStreamVtable = 0x5EA4E4;
+inline constexpr u32 kMessageVtable = 0x60822C;
+
+// Stream fields.
+inline constexpr u32 kRefs = 4, kData = 8, kCapacity = 12, kCount = 16, kWritePos = 20, kBitLength = 24,
+                     kReadPos = 28, kReadFailed = 32, kTyped = 33;
+
+struct LogSite {
+    u32 text, text2, line, path, format;
+};
+
+// The library's assertion: on failure a log-site record is filled on the
+// guest stack and the log entry is called. The game repeats test and report
+// while the retry flag is set; the condition cannot change between the
+// repeats, so with the flag set the game would spin for ever. That hang is
+// refused here with an error instead.
+template <class S>
+void lib_assert(Ctx<S>& k, bool ok, const LogSite& site) {
+    if (ok) return;
+    Locals record(k.c, 16);
+    k.template method<0x523e40>(record.base, site.text, site.text2, site.line, site.path);
+    k.template call<0x523fb0>(record.base, kAssertText, site.format);
+    if (k.r8(kAssertRetry) != 0)
+        throw std::runtime_error("translated code at " + hex(k.x86) + ": assertion retry would never end");
+}
+
+// A null block where the game would go on to use one: refused before anything
+// is written through it.
+template <class S>
+[[noreturn]] void allocation_failed(Ctx<S>& k) {
+    throw std::runtime_error("translated code at " + hex(k.x86) + ": library allocation returned 0");
+}
+
+template <class S>
+void copy_guest(Ctx<S>& k, u32 dst, u32 src, u32 n) {
+    for (u32 i = 0; i < n; ++i) k.w8(dst + i, k.r8(src + i));
+}
+
+// Counted handle store: drop the old object's reference (deleting it through
+// vtable slot 0 with the argument 1 at zero), store, add a reference.
+template <class S>
+void handle_store(Ctx<S>& k, u32 handle, u32 object) {
+    const u32 old = k.r32(handle);
+    if (old != 0) {
+        const u32 refs = k.r32(old + kRefs) - 1;
+        k.w32(old + kRefs, refs);
+        if (refs == 0) k.virtual_call(old, 0, 1u);
+    }
+    k.w32(handle, object);
+    if (object != 0) k.w32(object + kRefs, k.r32(object + kRefs) + 1);
+}
+
+// ---- Small callees of the same set ----------------------------------------
+
+// 0x523E40: fills a 16-byte log-site record; returns it.
+template <class S>
+u32 F_523e40(Ctx<S>& k, u32 self, u32 w0, u32 w1, u32 w2, u32 w3) {
+    k.w32(self, w0);
+    k.w32(self + 4, w1);
+    k.w32(self + 8, w2);
+    k.w32(self + 12, w3);
+    return self;
+}
+
+// 0x523200: the library's free entry. Continues in the free hook with the
+// stack unchanged, or returns 0 when no hook is installed.
+template <class S>
+void F_523200(Cpu& c) {
+    Ctx<S> k(c, 0x523200);
+    const u32 hook = k.r32(kFreeHook);
+    if (hook != 0) return k.jump_to(hook);
+    k.ret(0, 0);
+}
+
+// 0x524CF0: the destruction mark.
+template <class S>
+void F_524cf0(Ctx<S>& k, u32 self) {
+    k.w32(self, 0xDEADBEEF);
+}
+
+// 0x524CD0: IPv4 address object, default-constructed.
+template <class S>
+u32 F_524cd0(Ctx<S>& k, u32 self) {
+    k.w32(self, 0xFF00FF00);
+    return self;
+}
+
+// ---- Allocation hook setters ------------------------------------------------
+
+template <class S, u32 Word>
+u32 set_hook(Ctx<S>& k, u32 routine) {
+    k.w32(Word, routine);
+    return routine;
+}
+
+// ---- Byte array -------------------------------------------------------------
+
+// 0x523240: element address with an index check.
+template <class S>
+u32 F_523240(Ctx<S>& k, u32 self, u32 index) {
+    lib_assert(k, index < k.r32(self + 8), {0x5EA364, 0x5EA390, 80, 0x627E10, 0x5EA3E8});
+    return k.r32(self) + index;
+}
+
+// 0x5232A0: growth to capacity + max(capacity, shortfall).
+template <class S>
+void F_5232a0(Ctx<S>& k, u32 self, u32 shortfall) {
+    const u32 capacity = k.r32(self + 4);
+    const u32 grown = capacity + std::max(capacity, shortfall);
+    const u32 block = k.external(kAllocEntry, grown);
+    if (block == 0 && grown != 0) allocation_failed(k);
+    const u32 old = k.r32(self);
+    copy_guest(k, block, old, k.r32(self + 8));
+    k.template call<0x523200>(old);
+    k.w32(self, block);
+    k.w32(self + 4, grown);
+}
+
+// 0x523640: appends n bytes; returns the new count.
+template <class S>
+u32 F_523640(Ctx<S>& k, u32 self, u32 source, u32 n) {
+    const u32 count = k.r32(self + 8);
+    const u32 capacity = k.r32(self + 4);
+    if (capacity < count + n) k.template method<0x5232a0>(self, count + n - capacity);
+    copy_guest(k, k.r32(self) + count, source, n);
+    k.w32(self + 8, count + n);
+    return count + n;
+}
+
+// ---- Bit-stream buffer ------------------------------------------------------
+
+// 0x5236E0: writes n bits from source at the write position.
+template <class S>
+void F_5236e0(Ctx<S>& k, u32 self, u32 source, u32 n) {
+    const u32 array = self + kData;
+    const u32 last = (k.r32(self + kWritePos) + n - 1) / 8;
+    if (last >= k.r32(self + kCount)) {
+        const u32 capacity = k.r32(self + kCapacity);
+        if (last >= capacity) k.template method<0x5232a0>(array, last + 1 - capacity);
+        k.w32(self + kCount, last + 1);
+        k.w8(k.r32(self + kData) + last, 0);
+    }
+    const u32 source_last = (n - 1) / 8;
+    u32 remaining = n;
+    while (remaining != 0) {
+        const u32 pos = k.r32(self + kWritePos);
+        const u32 a = pos % 8;
+        const u32 chunk = std::min(remaining, 8 - a);
+        const u32 byte = k.template method<0x523240>(array, pos / 8);
+        const u32 low = a == 0 ? 0 : 0xFFu >> (8 - a);
+        const u32 high = a + chunk >= 8 ? 0 : 0xFFu << (a + chunk);
+        const u32 keep = (low | high) & 0xFF;
+        const u32 consumed = n - remaining;
+        const u32 s = consumed % 8, i = consumed / 8;
+        const u32 b0 = k.r8(source + i);
+        const u32 b1 = i < source_last ? k.r8(source + i + 1) : 0;
+        const u32 v = ((b0 >> s) | (s == 0 ? 0 : b1 << (8 - s))) & 0xFF;
+        const u32 old = k.r8(byte);
+        k.w8(byte, ((old & keep) | ((v << a) & ~keep)) & 0xFF);
+        const u32 moved = pos + chunk;
+        k.w32(self + kWritePos, moved);
+        remaining -= chunk;
+        k.w32(self + kBitLength, std::max(k.r32(self + kBitLength), moved));
+    }
+}
+
+// 0x523300: reads n bits into destination; AL 1 read, 0 failed.
+template <class S>
+Al F_523300(Ctx<S>& k, u32 self, u32 destination, u32 n) {
+    if (n == 0) return {1};
+    auto failed = [&] {
+        k.w8(self + kReadFailed, 1);
+        return Al{0};
+    };
+    if (u64{k.r32(self + kReadPos)} + n > k.r32(self + kBitLength)) return failed();
+    const u32 array = self + kData;
+    u32 idx = k.r32(self + kReadPos) / 8;
+    u32 remaining = n;
+    u32 d = destination;
+    while (remaining != 0) {
+        if (idx >= k.r32(self + kCount)) return failed();
+        const u32 chunk = std::min(remaining, 8u);
+        const u32 pos = k.r32(self + kReadPos);
+        const u32 o = pos % 8;
+        const u32 first = k.r8(k.template method<0x523240>(array, idx));
+        ++idx;
+        const u32 mask = 0xFFu >> (8 - chunk);
+        u32 v;
+        if (o + chunk <= 8) {
+            v = (first >> o) & mask;
+        } else {
+            if (idx >= k.r32(self + kCount)) return failed();
+            const u32 second = k.r8(k.template method<0x523240>(array, idx));
+            v = ((first >> o) | (second << (8 - o))) & mask;
+        }
+        k.w8(d++, v);
+        k.w32(self + kReadPos, pos + chunk);
+        remaining -= chunk;
+    }
+    return {1};
+}
+
+// 0x523A50: a stream with room for `capacity` bits and its flag bit written.
+template <class S>
+u32 F_523a50(Ctx<S>& k, u32 self, u32 capacity, u8 typed) {
+    k.w32(self + kRefs, 0);
+    k.w32(self, kStreamVtable);
+    const u32 bytes = capacity / 8 + (capacity % 8 != 0 ? 1 : 0);
+    const u32 block = k.external(kAllocEntry, bytes);
+    if (block == 0 && bytes != 0) allocation_failed(k);
+    k.w32(self + kData, block);
+    k.w32(self + kCapacity, bytes);
+    k.w32(self + kCount, 0);
+    k.w32(self + kWritePos, 0);
+    k.w32(self + kBitLength, 0);
+    k.w32(self + kReadPos, 0);
+    k.w8(self + kReadFailed, 0);
+    k.w8(self + kTyped, typed);
+    {
+        Locals flag(k.c, 4);
+        k.w8(flag.base, typed != 0 ? 0xFF : 0x00);
+        k.template method<0x5236e0>(self, flag.base, 1u);
+    }
+    k.w32(self + kReadPos, 1);
+    return self;
+}
+
+// 0x523B00: a stream over given bytes, as a whole stream or as a payload.
+template <class S>
+u32 F_523b00(Ctx<S>& k, u32 self, u32 data, u32 bits, u8 whole) {
+    k.w32(self + kRefs, 0);
+    k.w32(self, kStreamVtable);
+    for (u32 f : {kData, kCapacity, kCount, kWritePos, kBitLength, kReadPos}) k.w32(self + f, 0);
+    k.w8(self + kReadFailed, 0);
+    k.w8(self + kTyped, 0);
+    if (whole != 0 && bits != 0) {
+        const u32 bytes = bits / 8 + (bits % 8 != 0 ? 1 : 0);
+        k.template method<0x523640>(self + kData, data, bytes);
+        k.w32(self + kWritePos, bits);
+        k.w32(self + kBitLength, bits);
+        k.template method<0x523300>(self, self + kTyped, 1u);
+    } else {
+        {
+            Locals flag(k.c, 4);
+            k.w8(flag.base, 0);
+            k.template method<0x5236e0>(self, flag.base, 1u);
+        }
+        k.template method<0x5236e0>(self, data, bits);
+        k.w32(self + kReadPos, 1);
+    }
+    return self;
+}
+
+// 0x523520: destructor; the object's own bytes stay.
+template <class S>
+void F_523520(Ctx<S>& k, u32 self) {
+    k.w32(self, kStreamVtable);
+    k.template call<0x523200>(k.r32(self + kData));
+    k.w32(self + kData, 0);
+    k.w32(self + kCount, 0);
+    k.w32(self + kCapacity, 0);
+    k.template method<0x525140>(self);
+}
+
+// 0x5239F0: appends every bit of another stream but its flag bit.
+template <class S>
+Al F_5239f0(Ctx<S>& k, u32 self, u32 other) {
+    if (k.r8(self + kTyped) != k.r8(other + kTyped)) return {0};
+    const u32 saved = k.r32(other + kReadPos);
+    k.w32(other + kReadPos, 1);
+    const u32 bits = k.r32(other + kBitLength) - 1;
+    const u32 block = k.external(kAllocEntry, k.r32(other + kCount));
+    if (block == 0 && bits != 0) {
+        k.w32(other + kReadPos, saved);
+        allocation_failed(k);
+    }
+    k.template method<0x523300>(other, block, bits);
+    k.template method<0x5236e0>(self, block, bits);
+    k.template call<0x523200>(block);
+    k.w32(other + kReadPos, saved);
+    return {1};
+}
+
+// ---- Typed writing ----------------------------------------------------------
+
+// 0x523CD0: a 5-bit type tag, in typed streams only.
+template <class S>
+void F_523cd0(Ctx<S>& k, u32 self, u32 tag) {
+    if (k.r8(self + kTyped) == 1) k.template method<0x523bd0>(self, tag, 0u, 31u, 0u);
+}
+
+// 0x525410: index of the highest set bit.
+template <class S>
+u32 F_525410(Ctx<S>& k, u32 x) {
+    lib_assert(k, x != 0, {0x5EAD78, 0x5EADA0, 41, 0x627E10, 0x5EADE8});
+    u32 r = x > 0xFFFF ? 16 : 0;
+    u32 t = x >> r;
+    if (t & 0xFF00) { t >>= 8; r += 8; }
+    if (t & 0xF0) { t >>= 4; r += 4; }
+    if (t & 0xC) { t >>= 2; r += 2; }
+    return r + (t >> 1);
+}
+
+template <class S>
+void write_word(Ctx<S>& k, u32 stream, u32 value, u32 bits) {
+    Locals word(k.c, 4);
+    k.w32(word.base, value);
+    k.template method<0x5236e0>(stream, word.base, bits);
+}
+
+// 0x523BD0: a ranged integer, with its tagged bounds in typed streams.
+template <class S>
+void F_523bd0(Ctx<S>& k, u32 self, u32 value, u32 min, u32 max, u8 tagged) {
+    lib_assert(k, min <= max, {0x5EA4E8, 0x5EA6C8, 82, 0x627E10, 0x5EA670});
+    if (tagged != 0 && k.r8(self + kTyped) == 1) {
+        k.template method<0x523bd0>(self, 12u, 0u, 31u, 0u);
+        if (k.r8(self + kTyped) == 1) k.template method<0x523bd0>(self, 8u, 0u, 31u, 0u);
+        write_word(k, self, min, 32);
+        if (k.r8(self + kTyped) == 1) k.template method<0x523bd0>(self, 8u, 0u, 31u, 0u);
+        write_word(k, self, max, 32);
+    }
+    const u32 width = max == min ? 0 : k.template call<0x525410>(max - min) + 1;
+    u32 v = value > max ? max : std::max(min, value);
+    v -= min;
+    write_word(k, self, v, width);
+}
+
+// 0x52E480: two 8-bit values, each behind tag 3.
+template <class S>
+void F_52e480(Ctx<S>& k, u32 stream, u32 value, u8 second) {
+    lib_assert(k, value == (value & 0xFF), {0x5EC06C, 0x5EC0A0, 207, 0x627E10, 0x5EC110});
+    k.template method<0x523cd0>(stream, 3u);
+    write_word(k, stream, value & 0xFF, 8);
+    k.template method<0x523cd0>(stream, 3u);
+    write_word(k, stream, second, 8);
+}
+
+// ---- Message object ---------------------------------------------------------
+
+template <class S>
+void message_head(Ctx<S>& k, u32 self, u8 kind) {
+    k.w32(self + 4, 0);
+    k.w32(self, kMessageVtable);
+    k.w8(self + 8, kind);
+    k.w32(self + 12, 0);
+    k.w32(self + 16, 0);
+}
+
+// 0x55C690: a message with two fresh streams.
+template <class S>
+u32 F_55c690(Ctx<S>& k, u32 self, u8 kind, u8 typed) {
+    message_head(k, self, kind);
+    for (u32 handle : {self + 12, self + 16}) {
+        const u32 block = k.external(kAllocEntry, 36u);
+        const u32 stream = block != 0 ? k.template method<0x523a50>(block, 0u, typed) : 0;
+        handle_store(k, handle, stream);
+    }
+    return self;
+}
+
+// 0x55C790: a message over bytes already serialised.
+template <class S>
+u32 F_55c790(Ctx<S>& k, u32 self, u8 kind, u32 data1, u32 bytes1, u8 whole1, u32 data2, u32 bytes2) {
+    message_head(k, self, kind);
+    u32 block = k.external(kAllocEntry, 36u);
+    u32 stream = block != 0 ? k.template method<0x523b00>(block, data1, bytes1 * 8, whole1) : 0;
+    handle_store(k, self + 12, stream);
+    block = k.external(kAllocEntry, 36u);
+    stream = block != 0 ? k.template method<0x523b00>(block, data2, bytes2 * 8, 1u) : 0;
+    handle_store(k, self + 16, stream);
+    return self;
+}
+
+// 0x55C950: a new counted handle of the first stream.
+template <class S>
+u32 F_55c950(Ctx<S>& k, u32 self, u32 out) {
+    const u32 stream = k.r32(self + 12);
+    k.w32(out, stream);
+    if (stream != 0) k.w32(stream + kRefs, k.r32(stream + kRefs) + 1);
+    return out;
+}
+
+}  // namespace vlrx86::body

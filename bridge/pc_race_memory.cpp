@@ -89,7 +89,10 @@ const PcRaceMemory::Region* PcRaceMemory::find(std::uint32_t address, std::size_
         return nullptr;
     }
 
-    const std::uint64_t end = std::uint64_t{address} + length;
+    // end = address + length, saturated: a length near 2^64 must never wrap
+    // into a small range.
+    const std::uint64_t end =
+        length > ~std::uint64_t{0} - address ? ~std::uint64_t{0} : std::uint64_t{address} + length;
     if (dirty_) build();
 
     // Mappings added since the build: the newest one that overlaps decides.

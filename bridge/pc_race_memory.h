@@ -89,8 +89,10 @@ public:
         if (length != 0 && !dirty_) [[likely]] {
             const std::uint64_t end = std::uint64_t{address} + length;
             // The hot piece answers unless a mapping added since the build
-            // might overlap the access (those are scanned first).
-            if (built_count_ == regions_.size() || end <= pending_low_ || pending_high_ <= address) {
+            // might overlap the access (those are scanned first). A length
+            // that wraps the 64-bit sum takes the slow path, which refuses it.
+            if (end > address &&
+                (built_count_ == regions_.size() || end <= pending_low_ || pending_high_ <= address)) {
                 const std::vector<Piece>& table = slots_[current_].table;
                 if (hot_ < table.size()) {
                     const Piece& p = table[hot_];

@@ -361,6 +361,13 @@ TEST(MemoryMap, AccessesNearTheTopOfTheAddressSpace) {
     EXPECT_THROW(m.at(0xFFFFFFFF, 0x22, false), PcRaceUnmapped);
     // Guest addresses wrap at 32 bits: address 0 is not the byte after 0xFFFFFFFF.
     EXPECT_THROW(m.u8(0), PcRaceUnmapped);
+    // A length near 2^64 is refused, never wrapped into a small range.
+    for (std::size_t n : {~std::size_t{0}, ~std::size_t{0} - 0xFFFFFFF0u, ~std::size_t{0} - 0xFFFFFFDFu}) {
+        EXPECT_THROW(m.at(0xFFFFFFF0, n, false), PcRaceUnmapped) << n;
+        EXPECT_EQ(m.find(0xFFFFFFF0, n), nullptr) << n;
+        m.u8(0xFFFFFFF0);  // make the piece hot for the fast path
+        EXPECT_THROW(m.at(0xFFFFFFF0, n, false), PcRaceUnmapped) << n;
+    }
 }
 
 int frame_lines(const std::string& output) {

@@ -1,4 +1,4 @@
-// The guest heap (Part 3.106): a first-fit allocator over one host buffer
+// The guest heap: a first-fit allocator over one host buffer
 // mapped at a fixed guest base. Blocks are multiples of 16 bytes (at least
 // 16), handed out zero-filled; freeing merges neighbouring free blocks. The
 // store never moves, so a mapping of it stays valid while the heap lives.

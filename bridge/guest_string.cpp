@@ -40,7 +40,7 @@ struct Spec {
     char conversion = 0;
 };
 
-// Reads the collected text (built by the Part's steps, so always of the
+// Reads the collected text (collected conversion by conversion, so always of the
 // form above) into a Spec. Numbers saturate instead of wrapping.
 Spec parse_spec(const std::string& text) {
     Spec spec;
@@ -193,7 +193,7 @@ std::string guest_format(const PcRaceMemory& memory, std::uint32_t format, const
             out.push_back(static_cast<char>(c));
             continue;
         }
-        // Collect the specification (Part 3.106, steps 1 to 4).
+        // Collect the conversion text: flags, width, precision, conversion.
         std::string spec_text = "%";
         std::uint8_t last;
         do {

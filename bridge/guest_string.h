@@ -1,5 +1,5 @@
 // Guest C strings and the printf-style formatter over guest memory
-// (Part 3.106), used by the guest C runtime and the network play. Every
+// used by the guest C runtime and the network play. Every
 // string byte is its own 1-byte access through the address map, so a string
 // that runs off its mapping raises PcRaceUnmapped at the first byte outside.
 #pragma once

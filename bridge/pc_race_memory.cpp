@@ -12,7 +12,7 @@ namespace velora::platform {
 
 namespace {
 
-// Stand-in for the host profiler's zone (Part 1.104: the performance zone
+// Stand-in for the host profiler's zone (the performance zone
 // "race memory build", timed while profiling is on). The profiler lives in
 // app/ and is wired in later; until then opening the zone does nothing.
 struct UnwiredProfileZone {

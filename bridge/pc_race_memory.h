@@ -1,4 +1,4 @@
-// The guest address space as native code sees it (Part 3.102): an ordered
+// The guest address space as native code sees it: an ordered
 // list of mappings {guest base, host pointer, length, writable}, newest last,
 // where a newer mapping wins over an older one it overlaps. Sized lookups go
 // through a sorted table of disjoint pieces (rebuilt lazily, cached in four
@@ -107,7 +107,7 @@ public:
         return at_slow(address, length, write);
     }
 
-    // A Bytes view (Part 3.101) of the range; needs a writable mapping (as
+    // A Bytes view of the range; needs a writable mapping (as
     // `at` with write true).
     driving::Bytes bytes(std::uint32_t address, std::size_t length) const {
         return driving::Bytes(at(address, length, true), length);

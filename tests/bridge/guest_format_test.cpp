@@ -1,4 +1,4 @@
-// guest_format and the guest strings (Part 3.106): a table of cases with
+// guest_format and the guest strings: a table of cases with
 // their exact outputs, the limits of one conversion's text for huge widths
 // and precisions, a differential check against the C library for ordinary
 // ones, and the faults.
@@ -65,7 +65,7 @@ std::string zeros(std::size_t n) { return std::string(n, '0'); }
 
 TEST(GuestFormat, TableOfCases) {
     const std::vector<Case> cases = {
-        // The Part's own cases.
+        // Mixed conversions.
         {"%5.2s|%-4d|%x", {kStr, 7, 255}, {"abcdef"}, "   ab|7   |ff"},
         {"%ld", {static_cast<std::uint32_t>(-5)}, {}, "-5"},
         {"%s", {0}, {}, ""},
@@ -233,7 +233,7 @@ TEST(GuestFormat, GuestFaultsPassThrough) {
 }
 
 // Ordinary widths and precisions give exactly what the C library gives
-// through a buffer of the Part's size (96 bytes for integers), for
+// through a buffer of the runtime's size (96 bytes for integers), for
 // integers, and for characters and strings without the '0' flag (whose
 // effect the C standard leaves open).
 TEST(GuestFormat, AgreesWithTheCLibraryForOrdinarySpecifications) {

@@ -1,4 +1,4 @@
-// The guest heap (Part 3.106): the Part's edge cases and a random
+// The guest heap: its edge cases and a random
 // alloc/free/realloc model test (first fit by address, disjoint blocks,
 // 16-byte multiples, zero fill, merging, contents moved by realloc).
 #include "bridge/guest_heap.h"

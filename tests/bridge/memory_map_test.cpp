@@ -1,4 +1,4 @@
-// The guest memory map (Part 3.102): the Part's edge cases, the exact fault
+// The guest memory map: its edge cases, the exact fault
 // texts, the pending threshold, the table cache and truncation.
 #include "bridge/pc_race_memory.h"
 

@@ -1,4 +1,4 @@
-// A randomised model test of the guest memory map (Part 3.102) against a
+// A randomised model test of the guest memory map against a
 // brute-force oracle: the newest covering mapping per byte, one mapping
 // serving a whole access, zero-length lookups by a newest-first scan,
 // read-only writes refused, the lookup state across the 8/9 pending
@@ -81,7 +81,7 @@ struct Oracle {
     }
 };
 
-// The lookup state the Part prescribes, tracked beside the map.
+// The expected lookup state (pending, hot, warm, built tables), tracked beside the map.
 struct StateModel {
     bool dirty = true;
     std::size_t built = 0;

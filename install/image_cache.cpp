@@ -1,0 +1,127 @@
+#include "install/image_cache.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace velora::platform {
+
+namespace {
+
+constexpr char kTag[8] = {'V', 'L', 'R', 'I', 'M', 'G', '1', '\0'};
+
+void put32(std::uint8_t* p, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
+}
+std::uint32_t get32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+void set_error(std::string* error, std::string text) {
+    if (error) *error = std::move(text);
+}
+
+std::uint32_t image_crc(const std::uint8_t* data, std::uint64_t size) {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    constexpr std::uint64_t kPiece = 1u << 30;
+    while (size) {
+        const std::uint64_t n = std::min(size, kPiece);
+        crc = crc32(crc, data, static_cast<uInt>(n));
+        data += n;
+        size -= n;
+    }
+    return static_cast<std::uint32_t>(crc);
+}
+
+}  // namespace
+
+bool exe_image_write_cache(const std::string& path, const std::vector<std::uint8_t>& image, std::string* error,
+                           const ExeIdentity& identity) {
+    if (error) error->clear();
+    if (image.size() != kExeImageSize) {
+        set_error(error, "image size mismatch");
+        return false;
+    }
+    std::vector<std::uint8_t> buffer(kImageCacheHeaderSize + compressBound(kExeImageSize), 0);
+    uLongf packed = static_cast<uLongf>(buffer.size() - kImageCacheHeaderSize);
+    if (compress2(buffer.data() + kImageCacheHeaderSize, &packed, image.data(), kExeImageSize, 6) != Z_OK) {
+        set_error(error, "cannot compress the cache");
+        return false;
+    }
+    buffer.resize(kImageCacheHeaderSize + packed);
+
+    std::uint8_t* h = buffer.data();
+    std::memcpy(h, kTag, 8);
+    put32(h + 8, kImageCacheVersion);
+    put32(h + 12, kExeImageBase);
+    put32(h + 16, kExeImageSize);
+    put32(h + 20, static_cast<std::uint32_t>(packed));
+    put32(h + 24, image_crc(image.data(), image.size()));
+    put32(h + 28, 0);
+    const Sha256Digest id = exe_image_range_set_id(identity);
+    std::memcpy(h + 32, id.data(), id.size());
+
+    const std::string temp = path + ".tmp";
+    std::FILE* f = std::fopen(temp.c_str(), "wb");
+    if (!f) {
+        set_error(error, "cannot create " + temp);
+        return false;
+    }
+    const bool written = std::fwrite(buffer.data(), 1, buffer.size(), f) == buffer.size();
+    // Flushed to the disk before the rename, so a crash cannot leave a
+    // renamed but empty cache behind.
+    const bool flushed = written && std::fflush(f) == 0 && fsync(fileno(f)) == 0;
+    const bool closed = std::fclose(f) == 0;
+    if (!written || !flushed || !closed) {
+        std::remove(temp.c_str());
+        set_error(error, "cannot write " + temp);
+        return false;
+    }
+    // rename replaces an older cache in one step; removing it first would
+    // leave no cache at all when the rename then fails.
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        std::remove(temp.c_str());
+        set_error(error, "cannot write " + path);
+        return false;
+    }
+    return true;
+}
+
+bool exe_image_load_cache(const std::string& path, std::string* error, const ExeIdentity& identity) {
+    if (error) error->clear();
+    std::vector<std::uint8_t> file;
+    if (!read_file(path, file, error)) return false;
+
+    const std::uint8_t* h = file.data();
+    if (file.size() < kImageCacheHeaderSize || std::memcmp(h, kTag, 8) != 0 ||
+        get32(h + 8) != kImageCacheVersion || get32(h + 12) != kExeImageBase || get32(h + 16) != kExeImageSize ||
+        file.size() - kImageCacheHeaderSize != get32(h + 20)) {
+        set_error(error, "cache file from another version or damaged");
+        return false;
+    }
+
+    std::vector<std::uint8_t> image(kExeImageSize);
+    uLongf size = kExeImageSize;
+    const int rc = uncompress(image.data(), &size, h + kImageCacheHeaderSize,
+                              static_cast<uLong>(file.size() - kImageCacheHeaderSize));
+    if (rc != Z_OK || size != kExeImageSize || image_crc(image.data(), image.size()) != get32(h + 24)) {
+        set_error(error, "cache file damaged");
+        return false;
+    }
+
+    const Sha256Digest id = exe_image_range_set_id(identity);
+    if (std::memcmp(h + 32, id.data(), id.size()) != 0) {
+        // Written under another range table: it stays usable only if the
+        // image still passes the current one.
+        if (!exe_image_verify(image, error, {}, nullptr, identity)) return false;
+        exe_image_write_cache(path, image, nullptr, identity);
+    }
+    exe_image_install(std::move(image));
+    return true;
+}
+
+}  // namespace velora::platform

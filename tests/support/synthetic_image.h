@@ -1,0 +1,134 @@
+// A synthetic executable image for tests: 0x590000 zero bytes at guest
+// 0x400000 with the tables that registered bindings check placed at their
+// guest addresses, a range table of the real one's shape made from it, and
+// its installation through the image cache. No game file exists anywhere;
+// every test builds its own image.
+//
+// Whoever registers a new image copy or binding that checks image tables
+// places what it needs in place_default_tables(), so every test image still
+// installs.
+//
+// The code behind this header is compiled only into builds that have the
+// install folder (VLR_TEST_WITH_INSTALL).
+#pragma once
+
+#include "install/exe_image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velora::test_support {
+
+class SyntheticImage {
+public:
+    // Zero-filled, with the default tables placed.
+    SyntheticImage();
+    // Zero-filled, nothing placed.
+    static SyntheticImage blank();
+
+    std::vector<std::uint8_t> bytes;
+
+    // Bounds-checked: a range outside the image throws std::out_of_range.
+    std::uint8_t* at(std::uint32_t address, std::uint32_t length);
+    void put(std::uint32_t address, const void* data, std::uint32_t length);
+    void put8(std::uint32_t address, std::uint8_t v) { put(address, &v, 1); }
+    void put16(std::uint32_t address, std::uint16_t v);
+    void put32(std::uint32_t address, std::uint32_t v);
+    void putf(std::uint32_t address, float v);
+
+private:
+    struct Blank {};
+    explicit SyntheticImage(Blank);
+};
+
+// What the bindings registered in the program need of an image.
+void place_default_tables(SyntheticImage& image);
+
+// A table shaped like the supported build's (27 short ranges in the code
+// area, the long range from 0x596000 over the span of the embedded ranges,
+// the ten short data ranges above it; 2,026,038 bytes), with the digests of
+// `image`.
+velora::platform::ExeIdentity synthetic_identity(const std::vector<std::uint8_t>& image);
+// The same ranges with every digest taken from `image`, for a table of any
+// ranges.
+velora::platform::ExeIdentity identity_for(const std::vector<std::uint8_t>& image,
+                                           const std::vector<std::pair<std::uint32_t, std::uint32_t>>& ranges);
+
+// Installs `image` the way a launch does: writes its cache under `identity`
+// into a temporary folder and loads it. False with the message when that
+// fails; exceptions of bindings pass on.
+bool install_synthetic_image(const std::vector<std::uint8_t>& image, const velora::platform::ExeIdentity& identity,
+                             std::string* error = nullptr);
+// The default image under its synthetic identity.
+bool install_default_synthetic_image(std::string* error = nullptr);
+
+// Keeps process-wide image state from leaking out of a scope: on exit the
+// image is dropped and registrations made inside the scope are forgotten.
+// Each ctest case already runs in its own process; this is for cases that
+// install more than one image.
+class ImageStateScope {
+public:
+    ImageStateScope() : sizes_(velora::platform::exe_image_testing::registry_sizes()) {}
+    ~ImageStateScope() { velora::platform::exe_image_testing::reset(sizes_); }
+    ImageStateScope(const ImageStateScope&) = delete;
+    ImageStateScope& operator=(const ImageStateScope&) = delete;
+
+private:
+    velora::platform::exe_image_testing::RegistrySizes sizes_;
+};
+
+// A plain 32-bit PE file. Headers are written as given, so tests can make
+// them wrong on purpose.
+struct PeSection {
+    std::uint32_t virtual_address = 0;
+    std::uint32_t raw_size = 0;     // as written in the header
+    std::uint32_t raw_pointer = 0;  // as written in the header
+    std::vector<std::uint8_t> data; // written at raw_pointer
+};
+struct PeSpec {
+    std::uint32_t e_lfanew = 0x80;
+    std::uint16_t optional_header_size = 0xE0;
+    std::uint16_t magic = 0x10B;
+    std::uint32_t image_base = 0x400000;
+    std::uint32_t size_of_image = 0x590000;
+    std::vector<PeSection> sections;
+    int section_count = -1;          // -1: the number of sections
+    bool packed_marker = false;      // "PEC2" in the first section header
+    std::uint32_t minimum_size = 0;  // pad the file to at least this size
+};
+std::vector<std::uint8_t> build_pe(const PeSpec& spec);
+// A plain executable whose one section carries the image from 0x401000 on.
+std::vector<std::uint8_t> pe_of_image(const std::vector<std::uint8_t>& image);
+
+// A fresh temporary folder, removed with its contents on destruction.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> read_bytes(const std::string& path);
+bool file_exists(const std::string& path);
+
+// Registrations made by a file of the test support library, to show that
+// registrations from any linked object run at installation. With
+// VLR_TEST_PROBE_REFUSE set, the binding throws instead.
+struct SupportRegistrationProbe {
+    int bind_runs = 0;
+    std::uint32_t copied = 0;               // the word copied from kProbeCopyAddress
+    std::uint32_t copied_seen_by_bind = 0;  // that word as the binding saw it
+};
+const SupportRegistrationProbe& support_registration_probe();
+// Where the probe's copy reads from.
+inline constexpr std::uint32_t kProbeCopyAddress = 0x98FFFC;
+
+}  // namespace velora::test_support

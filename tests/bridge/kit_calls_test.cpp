@@ -1,0 +1,153 @@
+// Calls the kit makes: within the set (built and not yet built), through
+// vtables and code pointers, tail jumps, guest-stack locals, exception
+// records, the stack guard and typed results.
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "bridge/translated_bridge.h"
+#include "bridge/translation_kit.h"
+
+namespace {
+
+using namespace velora::platform;
+using vlrx86::Cpu;
+using vlrx86::u32;
+using vlrx86::u64;
+using vlrx86::kit::Al;
+using vlrx86::kit::Ctx;
+
+struct KitSet {
+    static const TranslatedFunction* table();
+};
+
+u32 g_seen_ecx = 0;
+
+// 0x402000: method, one argument, removes it: ecx + arg.
+u32 add_to_self(Ctx<KitSet>&, u32 self, u32 v) {
+    g_seen_ecx = self;
+    return self + v;
+}
+void K_402000(Cpu& c) { vlrx86::kit::method<KitSet, 0x402000, 4>(c, add_to_self); }
+
+// 0x402010: calls 0x402000 (built) and 0x402F00 (not in the table) and sums.
+u32 caller(Ctx<KitSet>& k, u32 a) {
+    const u32 x = k.method<0x402000>(100u, a);
+    const u32 y = k.call<0x402F00>(a, 7u);
+    return x + y;
+}
+void K_402010(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402010, 0>(c, caller); }
+
+// 0x402020: virtual call of slot 1 of the object at arg 0, then slot 2.
+u32 virtuals(Ctx<KitSet>& k, u32 object) {
+    const u32 a = k.virtual_call(object, 1, 5u);
+    const u32 b = k.virtual_call(object, 2, 6u);
+    return a * 1000 + b;
+}
+void K_402020(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402020, 0>(c, virtuals); }
+
+// 0x402030: tail jump to 0x402000 with the stack unchanged.
+void K_402030(Cpu& c) {
+    Ctx<KitSet> k(c, 0x402030);
+    c.ecx = 1;
+    k.jump<0x402000>();
+}
+
+// 0x402040: a local on the guest stack, an exception record and the guard.
+u32 framed(Ctx<KitSet>& k, u32 v) {
+    const u32 guard = k.guard_load();
+    vlrx86::kit::Locals frame(k.c, 12);
+    k.seh_link(frame.at(0), 0x402099);
+    const u32 linked = k.r32(k.c.fs_base);
+    k.w32(frame.at(8), v * 2);
+    const u32 twice = k.r32(frame.at(8));
+    k.seh_unlink(frame.at(0));
+    k.guard_check(guard);
+    return (linked == frame.at(0) ? 1 : 0) + twice;
+}
+void K_402040(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402040, 4>(c, framed); }
+
+// 0x402050: AL result on a preset EAX, and a u64 result.
+Al truth(Ctx<KitSet>&, u32 v) { return {static_cast<vlrx86::u8>(v != 0)}; }
+void K_402050(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402050, 0>(c, truth); }
+u64 wide(Ctx<KitSet>&, u32 v) { return (u64{v} << 32) | 0x55; }
+void K_402060(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402060, 0>(c, wide); }
+// 0x402070: x87 push and FISTP.
+u32 fist(Ctx<KitSet>& k, float v) {
+    k.fld(v);
+    return static_cast<u32>(k.fistp32());
+}
+void K_402070(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402070, 0>(c, fist); }
+
+const TranslatedFunction kKitTable[] = {
+    {0x402000, K_402000}, {0x402010, K_402010}, {0x402020, K_402020}, {0x402030, K_402030},
+    {0x402040, K_402040}, {0x402050, K_402050}, {0x402060, K_402060}, {0x402070, K_402070},
+    {0, nullptr},
+};
+const TranslatedFunction* KitSet::table() { return kKitTable; }
+
+struct KitTest : ::testing::Test {
+    PcRaceMemory memory;
+    TranslatedModule module;
+    std::vector<PcRaceCall> calls;
+    PcCallService service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        return c.address == 0x402F00 ? c.args[0] * c.args[1] : c.args[0] + 1;
+    };
+    std::array<std::uint8_t, 64> block{};
+    std::array<std::uint8_t, 64> tib{};
+    void SetUp() override {
+        module.functions = kKitTable;
+        memory.map(0x10000, block.data(), block.size());
+        memory.map(0x20000, tib.data(), tib.size());
+        module.tib = 0x20000;
+    }
+};
+
+TEST_F(KitTest, CallsWithinTheSetAndToRoutinesNotBuiltYet) {
+    EXPECT_EQ(translated_call(memory, service, module, 0x402010, 0, {3}), 103u + 21u);
+    EXPECT_EQ(g_seen_ecx, 100u);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].address, 0x402F00u);
+    EXPECT_EQ(calls[0].args[0], 3u);
+    EXPECT_EQ(calls[0].args[1], 7u);
+}
+
+TEST_F(KitTest, VirtualCallsFindTheSetOrLeaveThroughTheService) {
+    // Object at 0x10000 with its vtable at 0x10010: slot 1 is a routine of
+    // the set, slot 2 an address only the service answers.
+    memory.put32(0x10000, 0x10010);
+    memory.put32(0x10014, 0x402000);
+    memory.put32(0x10018, 0x4A0000);
+    // The service's answer removes what the pops table gives for the method.
+    const TranslatedPops pops[] = {{0x4A0000, 4}, {0, 0}};
+    module.pops = pops;
+    EXPECT_EQ(translated_call(memory, service, module, 0x402020, 0, {0x10000}), (0x10000u + 5) * 1000 + 7);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].address, 0x4A0000u);
+    EXPECT_EQ(calls[0].ecx, 0x10000u);
+}
+
+TEST_F(KitTest, TailJumpReturnsToTheCallersCaller) {
+    // 0x402000 removes its 4 bytes and returns to the bridge directly.
+    EXPECT_EQ(translated_call(memory, service, module, 0x402030, 0, {41}), 42u);
+}
+
+TEST_F(KitTest, LocalsExceptionRecordsAndGuard) {
+    memory.put32(0x20000, 0xFFFFFFFF);
+    std::array<std::uint8_t, 4> guard{};
+    memory.map(0x735A00, guard.data(), 4);
+    EXPECT_EQ(translated_call(memory, service, module, 0x402040, 0, {21}), 43u);
+    EXPECT_EQ(memory.u32(0x20000), 0xFFFFFFFFu);  // chain head restored
+    EXPECT_TRUE(calls.empty());                    // the guard check is answered by the bridge
+}
+
+TEST_F(KitTest, TypedResults) {
+    TranslatedRegisters r;
+    r.eax = 0xAABBCC00;
+    EXPECT_EQ(translated_call_registers(memory, service, module, 0x402050, r, {5}), 0xAABBCC01u);
+    EXPECT_EQ(translated_call(memory, service, module, 0x402060, 0, {9}), 0x55u);
+    EXPECT_EQ(translated_call(memory, service, module, 0x402070, 0, {0x40200000}), 2u);  // 2.5 to even
+}
+
+}  // namespace

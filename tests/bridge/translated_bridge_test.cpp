@@ -1,0 +1,248 @@
+// The bridge with toy routines written with the kit: stack layout, balance,
+// nesting, exhaustion, clean-up after faults, the matrix record.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+
+#include "bridge/translated_bridge.h"
+#include "bridge/translation_kit.h"
+
+namespace {
+
+using namespace velora::platform;
+using vlrx86::Cpu;
+using vlrx86::u32;
+using vlrx86::kit::Ctx;
+
+struct Toy {
+    static const TranslatedFunction* table();
+};
+static_assert(sizeof(Toy) == 1);
+
+// What the toy routines saw.
+u32 g_entry_esp = 0, g_entry_word = 0, g_inner_esp = 0, g_outer_esp_at_call = 0;
+int g_depth = 0;
+
+void T_noargs(Cpu& c) {
+    Ctx<Toy> k(c, 0x401000);
+    g_entry_esp = c.esp;
+    g_entry_word = k.r32(c.esp);
+    k.ret(0, 0x1234);
+}
+u32 sum3(Ctx<Toy>&, u32 a, u32 b, u32 d) { return a + 2 * b + 3 * d; }
+void T_ret12(Cpu& c) { vlrx86::kit::plain<Toy, 0x401010, 12>(c, sum3); }
+void T_ret0(Cpu& c) { vlrx86::kit::plain<Toy, 0x401020, 0>(c, sum3); }
+void T_ret8(Cpu& c) { vlrx86::kit::plain<Toy, 0x401030, 8>(c, sum3); }
+void T_outer(Cpu& c) {
+    Ctx<Toy> k(c, 0x401040);
+    g_outer_esp_at_call = c.esp - 4;  // the external call pushes its return address first
+    k.ret(0, k.external(0x500000));
+}
+void T_inner(Cpu& c) {
+    Ctx<Toy> k(c, 0x401050);
+    g_inner_esp = c.esp;
+    k.ret(0, 99);
+}
+void T_recurse(Cpu& c) {
+    Ctx<Toy> k(c, 0x401060);
+    ++g_depth;
+    k.ret(0, k.external(0x500001));
+}
+void T_badret(Cpu& c) {
+    Ctx<Toy> k(c, 0x401070);
+    k.w32(c.esp, 0x400123);
+    k.ret(0);
+}
+void T_unmapped(Cpu& c) {
+    Ctx<Toy> k(c, 0x401080);
+    k.ret(0, k.r32(0x12345678));
+}
+void T_matrix(Cpu& c) {
+    Ctx<Toy> k(c, 0x401090);
+    const u32 current = k.r32(0x89B564);
+    g_entry_word = k.r32(0x89B568);  // depth
+    g_inner_esp = k.r32(0x89B56C);   // limit
+    // Push as the game does: copy the current matrix into the next slot.
+    for (u32 i = 0; i < 64; i += 4) k.w32(current + 64 + i, k.r32(current + i));
+    k.w32(current + 64, 0x40000000);
+    k.w32(0x89B564, current + 64);
+    k.w32(0x89B568, g_entry_word + 1);
+    k.w32(0x89B56C, 77);
+    k.ret(0, current);
+}
+void T_divide(Cpu& c) {
+    Ctx<Toy> k(c, 0x4010A0);
+    const auto [q, r] = k.div(10, k.arg(0));
+    k.ret(0, q * 100 + r);
+}
+
+const TranslatedFunction kToyTable[] = {
+    {0x401000, T_noargs}, {0x401010, T_ret12},   {0x401020, T_ret0},    {0x401030, T_ret8},
+    {0x401040, T_outer},  {0x401050, T_inner},   {0x401060, T_recurse}, {0x401070, T_badret},
+    {0x401080, T_unmapped}, {0x401090, T_matrix}, {0x4010A0, T_divide}, {0, nullptr},
+};
+const TranslatedFunction* Toy::table() { return kToyTable; }
+
+TEST(Toy, SetTableIsTheToyTable) { EXPECT_EQ(Toy::table(), kToyTable); }
+
+struct BridgeTest : ::testing::Test {
+    PcRaceMemory memory;
+    TranslatedModule module;
+    PcCallService service;
+    void SetUp() override {
+        module.functions = kToyTable;
+        g_depth = 0;
+    }
+    u32 call(u32 x86, std::initializer_list<u32> args = {}) {
+        return translated_call(memory, service, module, x86, 0, args);
+    }
+};
+
+TEST_F(BridgeTest, RoutineWithoutArgumentsSeesSentinelAtTheStackTop) {
+    EXPECT_EQ(call(0x401000), 0x1234u);
+    EXPECT_EQ(g_entry_esp, 0xFF0FFDCu);
+    EXPECT_EQ(g_entry_word, kReturnSentinel);
+    EXPECT_EQ(memory.count(), 0u);
+}
+
+TEST_F(BridgeTest, BothCallingConventionsBalanceAndAPartialRemovalDoesNot) {
+    EXPECT_EQ(call(0x401010, {1, 2, 3}), 14u);
+    EXPECT_EQ(call(0x401020, {1, 2, 3}), 14u);
+    try {
+        call(0x401030, {1, 2, 3});
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "translated call 401030: stack not balanced");
+    }
+}
+
+TEST_F(BridgeTest, RegistersReachTheRoutine) {
+    TranslatedRegisters r{5, 6, 7, 8, 9, 10};
+    // sum3 reads only stack words; a register is visible through the record.
+    module.functions = kToyTable;
+    EXPECT_EQ(translated_call_registers(memory, service, module, 0x401020, r, {0, 0, 0}), 0u);
+}
+
+TEST_F(BridgeTest, NestedCallStartsSixtyFourBytesBelowTheCaller) {
+    service = [&](const PcRaceCall& call) -> u32 {
+        EXPECT_EQ(call.address, 0x500000u);
+        EXPECT_EQ(call.count, 12u);
+        return translated_call(memory, service, module, 0x401050, 0, {});
+    };
+    EXPECT_EQ(call(0x401040), 99u);
+    // The inner routine's stack top is 64 below the outer esp at the call; its
+    // entry esp is one word lower (the sentinel).
+    EXPECT_EQ(g_inner_esp + 4, g_outer_esp_at_call - 64);
+}
+
+TEST_F(BridgeTest, GuestStackExhaustionIsReportedAndEverythingIsRestored) {
+    service = [&](const PcRaceCall&) -> u32 { return translated_call(memory, service, module, 0x401060, 0, {}); };
+    const std::size_t before = memory.count();
+    try {
+        call(0x401060);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "translated call 401060: guest stack exhausted");
+    }
+    // Each level takes the return word, the external call's return address and 64 bytes of margin.
+    EXPECT_GT(g_depth, 100);
+    EXPECT_EQ(memory.count(), before);
+    EXPECT_EQ(translated_active_count(), 0u);
+    EXPECT_EQ(translated_lookup_module(), nullptr);
+}
+
+TEST_F(BridgeTest, FaultsLeaveTheMapAsItWas) {
+    std::array<std::uint8_t, 16> own{};
+    memory.map(0x1000, own.data(), own.size());
+    struct Case {
+        u32 x86;
+        const char* text;
+    } cases[] = {
+        {0x401070, "translated code at 401070: ret to an unknown address"},
+        {0x401080, "race area: PC address 0x12345678 (+4) is not mapped"},
+    };
+    for (const Case& k : cases) {
+        try {
+            call(k.x86);
+            ADD_FAILURE() << k.text;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), k.text);
+        }
+        EXPECT_EQ(memory.count(), 1u);
+        EXPECT_EQ(translated_active_count(), 0u);
+    }
+    EXPECT_THROW(call(0x401080), PcRaceUnmapped);
+}
+
+TEST_F(BridgeTest, DivisionFaults) {
+    EXPECT_EQ(call(0x4010A0, {3}), 301u);
+    try {
+        call(0x4010A0, {0});
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "translated code at 4010A0: #DE");
+    }
+}
+
+TEST_F(BridgeTest, UnknownAddressIsRefusedBeforeAnyMapping) {
+    try {
+        call(0x4FFFF0);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "translated call: 4FFFF0 is not translated");
+    }
+    EXPECT_EQ(memory.count(), 0u);
+    module.functions = nullptr;
+    EXPECT_THROW(call(0x401000), std::logic_error);
+}
+
+TEST_F(BridgeTest, MatrixRecordRoundTrip) {
+    alignas(16) std::array<std::uint8_t, 256> arena{};
+    velora::driving::PcMatrixStack stack;
+    stack.arena = arena.data();
+    stack.size = arena.size();
+    stack.offset = 64;
+    stack.depth = 1;
+    stack.limit = 4;
+    module.matrix_stack = &stack;
+    EXPECT_EQ(call(0x401090), 0xFD00040u);
+    EXPECT_EQ(g_entry_word, 1u);
+    EXPECT_EQ(g_inner_esp, 4u);
+    EXPECT_EQ(stack.offset, 128);
+    EXPECT_EQ(stack.depth, 2);
+    EXPECT_EQ(stack.limit, 4);  // the limit is not taken back
+    EXPECT_EQ(arena[128 + 3], 0x40);
+    EXPECT_EQ(memory.count(), 0u);
+}
+
+TEST_F(BridgeTest, CodeDataIsMappedReadOnlyForTheCall) {
+    static const std::uint8_t code[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    const TranslatedCodeData data[] = {{0x5EA000, 8, code}, {0, 0, nullptr}};
+    module.code_data = data;
+    // The external call's service looks at the map while the call runs.
+    service = [&](const PcRaceCall&) -> u32 {
+        EXPECT_EQ(memory.u32(0x5EA004), 0x08070605u);
+        EXPECT_THROW(memory.put32(0x5EA000, 0), std::logic_error);
+        return 5;
+    };
+    EXPECT_EQ(call(0x401040), 5u);
+    EXPECT_EQ(memory.count(), 0u);
+}
+
+TEST_F(BridgeTest, ArgumentAboveTheStackReadsZero) {
+    Cpu cpu;
+    std::array<std::uint8_t, 16> top{};
+    memory.map(0xFF0FFF0, top.data(), 16);
+    cpu.memory_user = &memory;
+    cpu.memory_access = [](void* u, u32 a, u32 n, bool w) { return static_cast<PcRaceMemory*>(u)->at(a, n, w); };
+    cpu.esp = 0xFF0FFF4;
+    memory.put32(0xFF0FFFC, 0xCAFE);
+    EXPECT_EQ(translated_arg(cpu, 1), 0xCAFEu);  // 0xFF0FFF4 + 8
+    EXPECT_EQ(translated_arg(cpu, 2), 0u);       // would be 0xFF10000
+    translated_return(cpu, 9, 8);
+    EXPECT_EQ(cpu.eax, 9u);
+    EXPECT_EQ(cpu.esp, 0xFF10000u);
+}
+
+}  // namespace

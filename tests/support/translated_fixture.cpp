@@ -1,0 +1,125 @@
+#include "translated_fixture.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace velora::test {
+
+namespace {
+thread_local TranslatedFixture* g_running = nullptr;
+}
+
+TranslatedFixture::TranslatedFixture(const platform::TranslatedFunction* table, const platform::TranslatedPops* pops)
+    : set_table_(table), set_pops_(pops) {
+    service_ = [this](const PcRaceCall& call) -> std::uint32_t {
+        calls.push_back(call);
+        auto it = stand_ins_.find(call.address);
+        if (it == stand_ins_.end())
+            throw std::runtime_error("fixture: no stand-in for " + vlrx86::hex(call.address));
+        return it->second.answer ? it->second.answer(*this, call) : 0;
+    };
+    rebuild_tables();
+}
+
+TranslatedFixture::~TranslatedFixture() = default;
+
+void TranslatedFixture::rebuild_tables() {
+    table_.clear();
+    table_.push_back({kFixtureDriver, &TranslatedFixture::driver});
+    for (const platform::TranslatedFunction* f = set_table_; f && f->routine; ++f) table_.push_back(*f);
+    table_.push_back({0, nullptr});
+    pops_.clear();
+    for (const platform::TranslatedPops* p = set_pops_; p && p->x86; ++p) pops_.push_back(*p);
+    for (const auto& [x86, s] : stand_ins_)
+        if (s.pops != 0 && platform::translated_pops(set_pops_, x86) == 0) pops_.push_back({x86, s.pops});
+    std::sort(pops_.begin(), pops_.end(), [](auto a, auto b) { return a.x86 < b.x86; });
+    pops_.push_back({0, 0});
+    module.functions = table_.data();
+    module.pops = pops_.data();
+}
+
+std::uint32_t TranslatedFixture::block(std::uint32_t guest, std::uint32_t size) {
+    blocks_.push_back(std::make_unique<std::vector<std::uint8_t>>(size));
+    memory.map(guest, blocks_.back()->data(), size);
+    return guest;
+}
+
+void TranslatedFixture::image(std::uint32_t guest, const std::vector<std::uint8_t>& bytes) {
+    blocks_.push_back(std::make_unique<std::vector<std::uint8_t>>(bytes));
+    memory.map_const(guest, blocks_.back()->data(), bytes.size());
+}
+
+void TranslatedFixture::image32(std::uint32_t guest, const std::vector<std::uint32_t>& words) {
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t w : words)
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    image(guest, bytes);
+}
+
+void TranslatedFixture::stand_in(std::uint32_t x86, std::uint32_t pops, Answer answer) {
+    stand_ins_[x86] = {pops, std::move(answer)};
+    rebuild_tables();
+}
+
+std::vector<PcRaceCall> TranslatedFixture::calls_to(std::uint32_t x86) const {
+    std::vector<PcRaceCall> out;
+    for (const PcRaceCall& c : calls)
+        if (c.address == x86) out.push_back(c);
+    return out;
+}
+
+std::vector<std::uint8_t> TranslatedFixture::read(std::uint32_t a, std::uint32_t n) const {
+    std::vector<std::uint8_t> out(n);
+    for (std::uint32_t i = 0; i < n; ++i) out[i] = memory.u8(a + i);
+    return out;
+}
+
+void TranslatedFixture::write(std::uint32_t a, const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) memory.put8(a + static_cast<std::uint32_t>(i), bytes[i]);
+}
+
+std::uint32_t TranslatedFixture::bump(std::uint32_t n) {
+    const std::uint32_t size = (n + 15) & ~15u;
+    if (heap_next == 0 || heap_end - heap_next < size) return 0;
+    const std::uint32_t a = heap_next;
+    heap_next += size;
+    return a;
+}
+
+void TranslatedFixture::driver(vlrx86::Cpu& c) {
+    TranslatedFixture& f = *g_running;
+    const std::uint32_t entry = c.esp;
+    for (auto it = f.target_args_.rbegin(); it != f.target_args_.rend(); ++it) vlrx86::push32(c, *it);
+    vlrx86::push32(c, kFixtureReturn);
+    const std::uint32_t before = c.esp;
+    c.ecx = f.target_ecx_;
+    if (vlrx86::Routine r = c.find_routine(f.target_))
+        r(c);
+    else
+        c.call_external(c, f.target_);
+    f.result_.removed = c.esp - before - 4;
+    f.result_.eax = c.eax;
+    f.result_.ecx = c.ecx;
+    f.result_.edx = c.edx;
+    c.esp = entry + 4;
+}
+
+TranslatedFixture::Result TranslatedFixture::run(std::uint32_t x86, std::uint32_t ecx,
+                                                 const std::vector<std::uint32_t>& args, std::uint32_t eax) {
+    target_ = x86;
+    target_ecx_ = ecx;
+    target_args_ = args;
+    result_ = {};
+    TranslatedFixture* saved = g_running;
+    g_running = this;
+    struct Restore {
+        TranslatedFixture* saved;
+        ~Restore() { g_running = saved; }
+    } restore{saved};
+    platform::TranslatedRegisters r;
+    r.eax = eax;
+    platform::translated_call_list(memory, service_, module, kFixtureDriver, r, {});
+    return result_;
+}
+
+}  // namespace velora::test

@@ -1,0 +1,96 @@
+// A harness for running one translated routine through the bridge the way a
+// runner would: guest blocks mapped at the addresses its description names,
+// image constants placed read-only, and a recording call service that stands
+// in for every callee outside the set (with the argument bytes each stand-in
+// removes). The routine is entered from a small driver routine, so a test sees
+// the bytes the routine removed and its result registers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bridge/pc_race_memory.h"
+#include "bridge/translated_bridge.h"
+
+namespace velora::test {
+
+using platform::PcRaceCall;
+
+class TranslatedFixture {
+public:
+    // The set under test: its function table and pops table.
+    TranslatedFixture(const platform::TranslatedFunction* table, const platform::TranslatedPops* pops);
+    ~TranslatedFixture();
+
+    // A zeroed writable guest block; returns its guest address.
+    std::uint32_t block(std::uint32_t guest, std::uint32_t size);
+    // Image constants: read-only bytes at a guest address.
+    void image(std::uint32_t guest, const std::vector<std::uint8_t>& bytes);
+    void image32(std::uint32_t guest, const std::vector<std::uint32_t>& words);
+
+    // A callee outside the set: removes `pops` argument bytes and answers with
+    // `answer` (0 when empty). Every call through the service is recorded.
+    using Answer = std::function<std::uint32_t(TranslatedFixture&, const PcRaceCall&)>;
+    void stand_in(std::uint32_t x86, std::uint32_t pops, Answer answer = {});
+
+    struct Result {
+        std::uint32_t eax = 0, ecx = 0, edx = 0;
+        std::uint32_t removed = 0;  // argument bytes the routine removed (return address excluded)
+    };
+    // Runs x86 with ecx and stack arguments through translated_call_list.
+    Result run(std::uint32_t x86, std::uint32_t ecx, const std::vector<std::uint32_t>& args,
+               std::uint32_t eax = 0);
+
+    // Calls made through the service, in order.
+    std::vector<PcRaceCall> calls;
+    // The calls to one address.
+    std::vector<PcRaceCall> calls_to(std::uint32_t x86) const;
+
+    platform::PcRaceMemory memory;
+    platform::TranslatedModule module;
+
+    std::uint32_t u32(std::uint32_t a) const { return memory.u32(a); }
+    std::uint8_t u8(std::uint32_t a) const { return memory.u8(a); }
+    void put32(std::uint32_t a, std::uint32_t v) { memory.put32(a, v); }
+    void put8(std::uint32_t a, std::uint8_t v) { memory.put8(a, v); }
+    std::vector<std::uint8_t> read(std::uint32_t a, std::uint32_t n) const;
+    void write(std::uint32_t a, const std::vector<std::uint8_t>& bytes);
+
+    // A bump allocator over a guest block, for stand-ins of the allocation entry.
+    std::uint32_t heap_next = 0;
+    std::uint32_t heap_end = 0;
+    std::uint32_t bump(std::uint32_t n);
+
+private:
+    static void driver(vlrx86::Cpu& c);
+    void rebuild_tables();
+
+    const platform::TranslatedFunction* set_table_;
+    const platform::TranslatedPops* set_pops_;
+    std::vector<platform::TranslatedFunction> table_;
+    std::vector<platform::TranslatedPops> pops_;
+    std::vector<std::unique_ptr<std::vector<std::uint8_t>>> blocks_;
+    struct StandIn {
+        std::uint32_t pops;
+        Answer answer;
+    };
+    std::map<std::uint32_t, StandIn> stand_ins_;
+    platform::PcCallService service_;
+
+    // The driver's call in progress.
+    std::uint32_t target_ = 0;
+    std::uint32_t target_ecx_ = 0;
+    std::vector<std::uint32_t> target_args_;
+    Result result_;
+};
+
+// The x86 address the driver routine stands at (below every game routine).
+inline constexpr std::uint32_t kFixtureDriver = 0x400100;
+// The return address the driver pushes.
+inline constexpr std::uint32_t kFixtureReturn = 0x400180;
+
+}  // namespace velora::test

@@ -1,0 +1,48 @@
+// The socket back end of LAN play as the host hands it over at start-up.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace velora::platform {
+
+struct NativeRuntimeContext;
+
+// The network play's part of the game loop (game routine 0x454670).
+void native_network_tick_454670(NativeRuntimeContext& context);
+
+// One IPv4 interface, every field in network byte order.
+struct PcNetworkInterface {
+    unsigned address = 0;
+    unsigned broadcast = 0;
+    unsigned netmask = 0;
+};
+
+// Five callbacks; a member left empty means the operation is not available.
+struct PcNetworkPlatform {
+    std::function<int(unsigned short port, bool broadcast)> open;
+    std::function<void(int descriptor)> close;
+    std::function<int(int descriptor, const unsigned char* data, unsigned length, unsigned address,
+                      unsigned short port)>
+        send;
+    std::function<int(int descriptor, unsigned char* buffer, unsigned capacity, unsigned& address,
+                      unsigned short& port)>
+        receive;
+    std::function<std::vector<PcNetworkInterface>()> interfaces;
+};
+
+// The back end that VLR_NET_VLAN selects: the one-host virtual LAN when it
+// holds a colon, else UDP sockets. Neither back end is built yet, so the
+// value has every operation unavailable; which one was asked for is kept
+// in network_platform_kind().
+PcNetworkPlatform pc_network_bsd_platform();
+// "vlan:<spec>" or "udp": the back end the last pc_network_bsd_platform call selected.
+const std::string& network_platform_kind();
+
+// Installs the back end in the network state, created on first use.
+void native_network_set_platform(PcNetworkPlatform platform);
+// The installed back end.
+const PcNetworkPlatform& native_network_platform();
+
+}  // namespace velora::platform

@@ -1,0 +1,27 @@
+// What the native runtime uses of the race end: the race-end mode work and
+// its state. Declarations; the race-end subsystem fills them in.
+#pragma once
+
+#include <cstdint>
+
+#include "runtime/mode_state.h"
+
+namespace velora::platform {
+
+struct NativeRuntimeContext;
+
+class NativeRaceEnd;
+// Created on first use.
+NativeRaceEnd& native_race_end(NativeRuntimeContext& context);
+
+// True for the race and result modes: 1 to 5, 7 to 12, 19 to 31 and 33 to 36.
+bool native_race_end_mode_active(std::uint32_t mode);
+
+// The race-end module's work for one phase of a race-end mode.
+void native_race_end_mode(NativeRuntimeContext& context, std::uint32_t mode, std::uint32_t routine,
+                          NativeModePhase phase);
+
+// Initialises the race end's distance records.
+void native_race_end_miles_init(NativeRuntimeContext& context);
+
+}  // namespace velora::platform

@@ -1,0 +1,25 @@
+// What the native runtime uses of the ghosts and records: the per-tick
+// frames and the ghost state. Declarations; the ghosts subsystem fills them
+// in.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace velora::platform {
+
+struct NativeRuntimeContext;
+
+class NativeGhostRuntime;
+
+// The ghost state held in place in the robots' part of the context.
+struct PcGhostState {
+    std::vector<std::uint8_t> blocks[2];  // 13,496 and 52 bytes once constructed
+};
+
+// The per-tick record and ghost frames; nothing while the ghost runtime does
+// not exist.
+void native_records_frame_480f80(NativeRuntimeContext& context);
+void native_ghost_frame_4666a0(NativeRuntimeContext& context);
+
+}  // namespace velora::platform

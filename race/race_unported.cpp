@@ -1,0 +1,45 @@
+// The race modules are not built yet. Each entry point the native runtime
+// reaches answers as an unported routine does: one service-hole line and a
+// neutral answer. The race-end mode test and the frames of a ghost runtime
+// that does not exist are fully specified and need no module.
+#include "race/race_core.h"
+#include "race/race_end.h"
+#include "race/race_ghosts.h"
+#include "race/race_robots.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+void race_input_update_453bb0(NativeRuntimeContext&, const PcInputDevice&, bool) {
+    driving::service_hole("race_input_update_453bb0", "native rewrite");
+}
+
+bool native_race_end_mode_active(std::uint32_t mode) {
+    return (mode >= 1 && mode <= 5) || (mode >= 7 && mode <= 12) || (mode >= 19 && mode <= 31) ||
+           (mode >= 33 && mode <= 36);
+}
+
+void native_race_end_mode(NativeRuntimeContext&, std::uint32_t, std::uint32_t, NativeModePhase) {
+    driving::service_hole("native_race_end_mode", "native rewrite");
+}
+
+void native_race_end_miles_init(NativeRuntimeContext&) {
+    driving::service_hole("native_race_end_miles_init", "native rewrite");
+}
+
+void native_rob_chr_load_488b80(NativeRuntimeContext&) {
+    driving::service_hole("native_rob_chr_load_488b80", "native rewrite");
+}
+
+void native_records_frame_480f80(NativeRuntimeContext& context) {
+    if (!context.ghosts) return;
+    driving::service_hole("native_records_frame_480f80", "native rewrite");
+}
+
+void native_ghost_frame_4666a0(NativeRuntimeContext& context) {
+    if (!context.ghosts) return;
+    driving::service_hole("native_ghost_frame_4666a0", "native rewrite");
+}
+
+}  // namespace velora::platform

@@ -1,0 +1,330 @@
+// The one record of native game state. The host creates exactly one, loads
+// the game data into it and hands it to every native entry point. Besides
+// host-layout tables it holds mirrors of the game's global data blocks,
+// which the runners map at the game's own guest addresses (see
+// native_runtime_guest_blocks), and the states of the native modules.
+//
+// Members are declared in the order that makes their destruction run in the
+// order the runtime relies on: the host's camera-reset hook first, the module
+// runtimes from last to first, then the frontend, effects, sound, race,
+// mission, start and game-mode states.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/input_state.h"
+#include "audio/pc_sound.h"
+#include "frontend/frontend_screens.h"
+#include "frontend/frontend_toolkit.h"
+#include "install/course_world_runtime.h"
+#include "install/exe_packs.h"
+#include "install/loader_asset_pack.h"
+#include "install/race_asset_packs.h"
+#include "install/retail_asset_store.h"
+#include "install/world_source_pack.h"
+#include "network/network_widgets.h"
+#include "race/race_area_manager.h"
+#include "race/race_core.h"
+#include "race/race_effects.h"
+#include "race/race_end.h"
+#include "race/race_ghosts.h"
+#include "race/race_hud_sprites.h"
+#include "race/race_robots.h"
+#include "race/race_traffic.h"
+#include "runtime/event_control.h"
+#include "runtime/frame_states.h"
+#include "runtime/mode_state.h"
+#include "runtime/native_car_select.h"
+
+namespace velora::platform {
+
+using u8 = std::uint8_t;
+using u16 = std::uint16_t;
+using u32 = std::uint32_t;
+
+template <std::size_t N>
+using GuestBytes = std::array<u8, N>;
+
+// Word-sized game globals are kept as bytes too: they are guest memory, read
+// and written little-endian through the runners' maps.
+using GuestWord = GuestBytes<4>;
+
+inline u32 guest_word(const GuestWord& w) { return driving::Bytes::load32(w.data()); }
+inline void set_guest_word(GuestWord& w, u32 value) { driving::Bytes::store32(w.data(), value); }
+
+// Group 6: the game-mode routines' state (modes 16 and 18, course loading).
+struct NativeGameModeState {
+    u32 init_count = 0;
+    u32 control_count = 0;
+    u32 leave_count = 0;
+    u32 course_loads = 0;
+    u32 course_number = 0xFFFFFFFF;
+    u32 stage_count = 66;
+    const CourseAssetPack* course_pack = nullptr;
+    RetailAssetStore* retail_store = nullptr;
+    const DrivingDataPack* driving_data = nullptr;
+    std::string message;
+    std::vector<u8> scratch;
+    // The attached course world, and the copy used while a game mode runs.
+    CourseWorldRuntime world;
+    std::array<CourseCollisionPack, 4> collision{};
+    GuestBytes<280> lanes{};
+    CourseWorldRuntime running_world;
+    std::array<CourseCollisionPack, 4> running_collision{};
+    GuestBytes<280> running_lanes{};
+    u32 kind = 1;  // the game sets it through 0x43F940
+    // The game's race-mode globals.
+    GuestWord g_635f2c{0xFF, 0xFF, 0xFF, 0xFF};
+    GuestWord g_635f30{0xFF, 0xFF, 0xFF, 0xFF};
+    GuestBytes<64> g_7d2da0{};
+    GuestBytes<120> g_7d2de0{};
+    GuestBytes<120> g_7d30a8{};
+    GuestBytes<12> g_7d3124{};
+    GuestBytes<64> g_7d3130{};
+    GuestBytes<12> g_7d3178{};
+    GuestBytes<64> g_7d3190{};
+    GuestWord g_7d33b0{};
+    GuestWord g_7d33c0{};
+    GuestWord g_7d33c4{};
+    GuestBytes<120> g_7d33d8{};
+    GuestWord g_7f95a8{};
+    // The player's vehicle of game mode 16.
+    PcVehicleControlState vehicle{{1.0f, 1.0f, 1.0f, 1.0f, 1.0f}};
+    VehiclePoseFilterState pose_filter;
+    // Placement defaults of the race mode.
+    std::array<float, 3> up{0.0f, 1.0f, 0.0f};
+    std::array<float, 3> camera_eye{0.0f, 3.3f, -4.0f};
+    std::array<float, 3> camera_target{0.0f, 0.9f, 6.0f};
+    float eye_height = 3.3f;
+    u8 show = 1;
+    u8 gameplay_attached = 0;
+    u8 course_world_ready = 0;
+    u8 running = 0;
+    u8 token_taken = 0;
+};
+
+// Group 7: the start mode (13) and the scene-owner faults.
+struct NativeStartModeState {
+    u32 step = 0;
+    u32 sub_step = 0;
+    u32 preset = 0;
+    u32 fail_count = 0;
+    u32 failing_routine = 0;
+    u32 waits = 0;
+    u32 loader_bytes = 0;
+    u32 stage_word = 5;
+    u32 offset_pair[2] = {0xFFFFFFB9, 0x38};
+    u32 before_owner = 0;
+    u32 owner = 0xFFFFFFFF;
+    u8 network = 0;
+    u8 active = 0;
+    u8 start_flag = 1;  // the game's byte read through 0x43F860, written through 0x43F870
+    u32 start_word = 0;
+    GuestBytes<601> block{};
+    const RaceAssetPack* race_pack = nullptr;
+    const RaceAssignmentPack* assignment_pack = nullptr;
+    const WorldSourcePack* world_source = nullptr;
+    std::string scene;
+    std::vector<u32> scene_words;
+    GuestBytes<1> g_655b59{};
+    GuestWord g_656234{};
+    GuestWord g_67f614{};
+    GuestBytes<1> g_780248{};
+    GuestWord g_7f94c0{};
+    GuestBytes<1> g_83036d{};
+    GuestBytes<1> g_830394{};
+    GuestBytes<1> g_8361b4{};
+    GuestBytes<44> g_8367c0{};
+    GuestBytes<96> g_84bd08{};
+    GuestBytes<350> g_84bf60{};
+};
+
+// Group 8: the mission events' state.
+struct NativeMissionState {
+    std::vector<u32> missions;
+    std::vector<u32> records;
+    GuestWord g_680ad4{};  // traffic count
+    u32 traffic_complement = 0;
+    GuestWord g_64deec{0x30, 0x3A, 0x5B, 0x00};  // 0x5B3A30
+    GuestWord g_64def0{0x3C, 0x3A, 0x5B, 0x00};  // 0x5B3A3C
+    u32 selected[2] = {0xFFFFFFFF, 0xFFFFFFFF};
+    GuestWord g_64df64{};
+    GuestWord g_64e190{};
+    GuestWord g_64e194{};
+    GuestWord g_8037b8{};
+    GuestWord g_803710{};
+    GuestBytes<2> g_804388{};
+    GuestWord g_80fb04{};
+    GuestWord g_80fb0c{};
+    GuestWord g_80fb2c{};
+    GuestWord g_836388{};
+};
+
+// Group 9: the race modules' state.
+struct NativeRaceState {
+    GuestWord g_6840ec{};
+    GuestWord g_6840f0{};
+    GuestWord g_6840f4{};
+    GuestWord g_7d2e80{};
+    GuestWord g_7d2e88{};
+    GuestWord g_7d6764{};
+    GuestBytes<1> g_7dd138{};
+    GuestWord g_7f1938{};
+    GuestWord g_7f2428{};
+    GuestWord g_7f8abc{};
+    GuestBytes<2> g_8037bc{};
+    GuestWord g_80fb14{};
+    GuestBytes<1> g_83036c{};  // the race sound's byte
+    GuestWord g_8367f4{};
+    GuestBytes<60> g_83db30{};
+    GuestBytes<36> g_84210c{};
+    GuestBytes<2040> g_84cec8{};
+    GuestBytes<540> g_84d6d8{};
+    GuestBytes<72> g_84def8{};
+    std::vector<u8> work;
+    RaceCarWorld car_world;
+    NativeRaceRobots robots;
+    NativeRaceSound sound;
+    NativeRaceManager manager;
+};
+
+// Group 11: the race effects' globals next to their state.
+struct NativeRaceEffectsGlobals {
+    GuestBytes<436> g_780280{};
+    GuestWord g_79f5ec{};
+    GuestBytes<104> g_842130{};
+    GuestBytes<68> g_8a8c18{};
+    GuestBytes<120> g_95af4c{};
+    GuestBytes<576> g_95d860{};
+    GuestWord g_98abcc{};
+};
+
+// Group 13: the frontend event (slot 405, routine descriptor 36).
+struct NativeEventFunction36State {
+    std::map<u32, u32> pair_counts;  // the mode-32 teardown's pair counter
+    GuestBytes<4096> object_arena{};
+    u32 display_count = 0;
+    const LoaderAssetPack* loader_pack = nullptr;
+    RetailAssetStore* retail_store = nullptr;
+    FrontendRecordManager record_manager;
+    const RaceAssetPack* race_pack = nullptr;
+    const RaceAssignmentPack* assignment_pack = nullptr;
+    u8 race_mapping_ready = 0;  // cleared when a race pack is attached
+    std::string save_folder;
+    u32 random_seed = 1;  // the guest C runtime's seed
+    FrontendSprites sprites;
+    float frame_seconds = 0;
+    std::array<FrontendRankings, 6> rankings;
+    FrontendCarSelect car_select;
+    NetworkWidgets network_widgets;
+    FrontendShowroom showroom;
+    u32 title_mode = 32;
+    u32 selection = 0xFFFFFFFF;
+    u32 fade_in = 7;
+    u32 fade_out = 5;
+    u32 text_ids[2] = {661, 662};
+    float scale[2] = {1.0f, 1.0f};
+    u32 focus = 0xFFFFFFFF;
+    u32 columns = 4;
+    u32 visible = 1;
+    u32 width = 640;
+    std::array<std::array<u32, 4>, 136> entries{};  // first words 7
+    u32 defaults[3] = {7, 7, 7};
+    GuestBytes<4336> g_7804b0{};
+    GuestBytes<1024> g_79fe10{};
+    // The game's block at 0x7C211C (704 bytes) is the tail of this one.
+    GuestBytes<68580> g_7b17f8{};
+    GuestBytes<1036> g_7c23e0{};
+    GuestBytes<12> g_7d26a8{};
+    GuestBytes<2304> g_82e7f0{};
+    GuestBytes<1> g_830364{};
+    GuestBytes<1> g_830374{};
+    GuestWord g_95b214{};
+};
+
+// Group 16: statistics of the object-database step.
+struct NativeObjectDbStats {
+    u32 entries = 0;
+    u32 builds = 0;
+    u32 lookups = 0;
+    u32 misses = 0;
+};
+
+struct NativeRuntimeContext {
+    NativeRuntimeContext();
+    ~NativeRuntimeContext() = default;
+    NativeRuntimeContext(const NativeRuntimeContext&) = delete;
+    NativeRuntimeContext& operator=(const NativeRuntimeContext&) = delete;
+
+    // Groups 1 to 5: the task and mode machinery.
+    driving::PcEventControlState events;
+    driving::PcEventDescriptors event_descriptors{};
+    driving::PcRoutineDescriptors routine_descriptors{};
+    NativeModeTable mode_table{};
+    NativeModeState mode;
+    // Groups 6 to 9.
+    NativeGameModeState game_mode;
+    NativeStartModeState start;
+    NativeMissionState mission;
+    NativeRaceState race;
+    // Groups 10 and 11.
+    PcSound sound;
+    NativeRaceEffectsState effects;
+    PcParticleState particles;
+    NativeRaceEffectsGlobals effects_globals;
+    // Group 12: the start-up routine's and main loop's states.
+    driving::PcPlatformInitState417740 platform_init;
+    driving::PcRuntimeLoopSetupState417a20 loop_setup;
+    driving::PcRuntimeLoopCleanupState417970 loop_cleanup;
+    driving::PcRuntimeTimingState417890 timing;
+    driving::PcRuntimeFrameState417c7b frame;
+    // Group 13.
+    NativeEventFunction36State frontend;
+    // Group 14: runtime words.
+    u32 startup_routine = 0x440094;
+    u32 startup_word = 0xFFFFFFFF;
+    u8 object_runtime_ready = 0;
+    NativeInputState input;
+    const Stage17AssetPack* stage_pack = nullptr;
+    u32 frame_number = 0;
+    u32 first_handle = 0;
+    u32 second_handle = 0;
+    // Group 15: module runtimes, created on first use by their accessors.
+    std::shared_ptr<NativeRaceAreaRuntime> race_area;
+    std::shared_ptr<NativeSprite2d> sprite2d;
+    std::shared_ptr<NativeRaceHudRuntime> race_hud;
+    std::shared_ptr<NativeGhostRuntime> ghosts;
+    std::shared_ptr<NativeRaceEnd> race_end;
+    std::shared_ptr<NativeRaceTraffic> traffic;
+    // Group 16.
+    NativeObjectDbStats object_db;
+    std::string object_db_message;
+    // Group 17: the host's answer to the game's camera reset (0x4857C0).
+    std::function<void()> camera_reset;
+};
+
+// One game global mirrored in the context.
+struct NativeRuntimeGuestBlock {
+    u32 guest = 0;
+    u8* host = nullptr;
+    u32 length = 0;
+    u8 group = 0;
+};
+
+inline constexpr std::size_t kNativeRuntimeGuestBlockCount = 77;
+
+// Every block of the context that the game reads at a fixed address, in
+// ascending guest order.
+std::array<NativeRuntimeGuestBlock, kNativeRuntimeGuestBlockCount> native_runtime_guest_blocks(
+    NativeRuntimeContext& context);
+
+// Maps every block writable at its guest address.
+void map_native_runtime_guest_blocks(NativeRuntimeContext& context, PcRaceMemory& memory);
+
+}  // namespace velora::platform

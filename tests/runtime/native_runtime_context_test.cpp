@@ -1,0 +1,146 @@
+#include "runtime/native_runtime_context.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velora::platform;
+
+TEST(NativeRuntimeContext, FreshContextDefaults) {
+    auto c = std::make_unique<NativeRuntimeContext>();
+    EXPECT_EQ(c->events.current, 0xFFFFFFFFu);
+    EXPECT_EQ(c->events.pause_depth, 0u);
+    EXPECT_EQ(c->game_mode.kind, 1u);
+    for (const NativeModeRecord& r : c->mode_table) {
+        EXPECT_EQ(r.enter, 0u);
+        EXPECT_EQ(r.control, 0u);
+        EXPECT_EQ(r.leave, 0u);
+    }
+    EXPECT_EQ(c->mode.current, 0u);
+    EXPECT_EQ(c->mode.request_pending, 0u);
+    EXPECT_FALSE(c->race_area);
+    EXPECT_FALSE(c->sprite2d);
+    EXPECT_FALSE(c->race_hud);
+    EXPECT_FALSE(c->ghosts);
+    EXPECT_FALSE(c->race_end);
+    EXPECT_FALSE(c->traffic);
+    EXPECT_FALSE(c->camera_reset);
+    EXPECT_EQ(c->frontend.random_seed, 1u);
+    EXPECT_EQ(c->input.pad.pov, 0xFFFFFFFFu);
+    EXPECT_EQ(c->game_mode.vehicle.scale, (std::array<float, 5>{1, 1, 1, 1, 1}));
+    EXPECT_EQ(c->race.robots.heap.bases, (std::array<std::uint32_t, 4>{0x70000000, 0x71000000, 0x72000000, 0x73900000}));
+    EXPECT_EQ(c->race.sound.buffer.size(), 99728u);
+    for (const auto& r : c->frontend.rankings) EXPECT_EQ(r.buffer.size(), 163740u);
+    EXPECT_EQ(c->frontend.car_select.buffer.size(), 10492u);
+    EXPECT_EQ(c->frontend.sprites.slots[1343][28], 0xFFFFFFFFu);
+    EXPECT_EQ(c->frontend.sprites.slots[0][0], 256u);
+}
+
+// The game's globals that the context mirrors: guest address, bytes and the
+// member group that holds them.
+struct Expected {
+    std::uint32_t guest, length, group;
+};
+const std::vector<Expected> kBlocks = {
+    {0x635F2C, 4, 6},     {0x635F30, 4, 6},     {0x64DEEC, 4, 8},   {0x64DEF0, 4, 8},    {0x64DF64, 4, 8},
+    {0x64E190, 4, 8},     {0x64E194, 4, 8},     {0x655B59, 1, 7},   {0x656234, 4, 7},    {0x67F614, 4, 7},
+    {0x680AD4, 4, 8},     {0x6840EC, 4, 9},     {0x6840F0, 4, 9},   {0x6840F4, 4, 9},    {0x780248, 1, 7},
+    {0x780280, 436, 11},  {0x7804B0, 4336, 13}, {0x79F5EC, 4, 11},  {0x79FE10, 1024, 13}, {0x7B17F8, 68580, 13},
+    {0x7C211C, 704, 13},  {0x7C23E0, 1036, 13}, {0x7D26A8, 12, 13}, {0x7D2DA0, 64, 6},   {0x7D2DE0, 120, 6},
+    {0x7D2E80, 4, 9},     {0x7D2E88, 4, 9},     {0x7D30A8, 120, 6}, {0x7D3124, 12, 6},   {0x7D3130, 64, 6},
+    {0x7D3178, 12, 6},    {0x7D3190, 64, 6},    {0x7D33B0, 4, 6},   {0x7D33C0, 4, 6},    {0x7D33C4, 4, 6},
+    {0x7D33D8, 120, 6},   {0x7D3650, 944, 9},   {0x7D6764, 4, 9},   {0x7DD138, 1, 9},    {0x7DE418, 8192, 9},
+    {0x7F1938, 4, 9},     {0x7F2428, 4, 9},     {0x7F8ABC, 4, 9},   {0x7F94C0, 4, 7},    {0x7F95A8, 4, 6},
+    {0x803710, 4, 8},     {0x8037B8, 4, 8},     {0x8037BC, 2, 9},   {0x804388, 2, 8},    {0x80FB04, 4, 8},
+    {0x80FB0C, 4, 8},     {0x80FB14, 4, 9},     {0x80FB2C, 4, 8},   {0x82E7F0, 2304, 13}, {0x830364, 1, 13},
+    {0x83036C, 1, 9},     {0x83036D, 1, 7},     {0x830374, 1, 13},  {0x830394, 1, 7},    {0x8361B4, 1, 7},
+    {0x836388, 4, 8},     {0x8367C0, 44, 7},    {0x8367F4, 4, 9},   {0x83DB30, 60, 9},   {0x84210C, 36, 9},
+    {0x842130, 104, 11},  {0x84BD08, 96, 7},    {0x84BF60, 350, 7}, {0x84CEC8, 2040, 9}, {0x84D6D8, 540, 9},
+    {0x84DEF8, 72, 9},    {0x8A8C18, 68, 11},   {0x95AF0C, 4, 12},  {0x95AF4C, 120, 11}, {0x95B214, 4, 13},
+    {0x95D860, 576, 11},  {0x98ABCC, 4, 11},
+};
+
+TEST(NativeRuntimeContext, GuestBlocksLieInsideTheContextWithoutOverlap) {
+    auto c = std::make_unique<NativeRuntimeContext>();
+    const auto blocks = native_runtime_guest_blocks(*c);
+    ASSERT_EQ(blocks.size(), kBlocks.size());
+    auto* begin = reinterpret_cast<std::uint8_t*>(c.get());
+    auto* end = begin + sizeof(NativeRuntimeContext);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(blocks[i].guest, kBlocks[i].guest);
+        EXPECT_EQ(blocks[i].length, kBlocks[i].length);
+        EXPECT_EQ(blocks[i].group, kBlocks[i].group);
+        EXPECT_GE(blocks[i].host, begin);
+        EXPECT_LE(blocks[i].host + blocks[i].length, end);
+    }
+    // Where two game blocks overlap (0x7C211C lies in the tail of 0x7B17F8)
+    // the context holds the bytes once; every other pair is disjoint in
+    // both address spaces.
+    for (std::size_t i = 1; i < blocks.size(); ++i) {
+        const auto& a = blocks[i - 1];
+        const auto& b = blocks[i];
+        if (std::uint64_t{a.guest} + a.length > b.guest) {
+            EXPECT_EQ(a.host + (b.guest - a.guest), b.host) << std::hex << b.guest;
+            EXPECT_LE(b.guest + b.length, a.guest + a.length);
+        }
+    }
+    std::vector<NativeRuntimeGuestBlock> sorted;
+    for (const auto& b : blocks)
+        if (b.guest != 0x7C211C) sorted.push_back(b);
+    std::sort(sorted.begin(), sorted.end(), [](auto& a, auto& b) { return a.host < b.host; });
+    for (std::size_t i = 1; i < sorted.size(); ++i) EXPECT_LE(sorted[i - 1].host + sorted[i - 1].length, sorted[i].host);
+}
+
+TEST(NativeRuntimeContext, MappedBlocksAreTheContextMembers) {
+    auto c = std::make_unique<NativeRuntimeContext>();
+    PcRaceMemory memory;
+    map_native_runtime_guest_blocks(*c, memory);
+    // Defaults seen by the game.
+    EXPECT_EQ(memory.u32(0x635F2C), 0xFFFFFFFFu);
+    EXPECT_EQ(memory.u32(0x635F30), 0xFFFFFFFFu);
+    EXPECT_EQ(memory.u32(0x64DEEC), 0x5B3A30u);
+    EXPECT_EQ(memory.u32(0x64DEF0), 0x5B3A3Cu);
+    // Writes by the game reach the members.
+    memory.put32(0x95AF0C, 1234);
+    EXPECT_EQ(c->frame.presented, 1234u);
+    memory.put8(0x83036C, 255);
+    EXPECT_EQ(c->race.g_83036c[0], 255);
+    memory.put32(0x7D3650, 0xAABBCCDD);
+    EXPECT_EQ(c->race.manager.block_7d3650[0], 0xDD);
+    memory.put32(0x7DE418 + 8188, 7);
+    EXPECT_EQ(c->race.car_world.car_block_7de418[8188], 7);
+    memory.put32(0x7C23DC - 4, 0x01020304);
+    EXPECT_EQ(c->frontend.g_7b17f8[68580 - 4], 0x04);
+    memory.put32(0x680AD4, 3);
+    EXPECT_EQ(guest_word(c->mission.g_680ad4), 3u);
+    // Gaps between the blocks are not mapped.
+    EXPECT_THROW(memory.u32(0x635F34), PcRaceUnmapped);
+    EXPECT_THROW(memory.u8(0x830365), PcRaceUnmapped);
+}
+
+TEST(NativeRuntimeContext, DestructionOrderOfHookAndModuleRuntimes) {
+    std::vector<std::string> order;
+    {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        auto note = [&order](const char* name) { return [&order, name](auto) { order.push_back(name); }; };
+        c->race_area = std::shared_ptr<NativeRaceAreaRuntime>(nullptr, note("race area"));
+        c->sprite2d = std::shared_ptr<NativeSprite2d>(nullptr, note("sprite2d"));
+        c->race_hud = std::shared_ptr<NativeRaceHudRuntime>(nullptr, note("race hud"));
+        c->ghosts = std::shared_ptr<NativeGhostRuntime>(nullptr, note("ghosts"));
+        c->race_end = std::shared_ptr<NativeRaceEnd>(nullptr, note("race end"));
+        c->traffic = std::shared_ptr<NativeRaceTraffic>(nullptr, note("traffic"));
+        auto token = std::shared_ptr<int>(nullptr, note("camera reset"));
+        c->camera_reset = [token] {};
+        token.reset();
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"camera reset", "traffic", "race end", "ghosts", "race hud", "sprite2d",
+                                               "race area"}));
+}
+
+}  // namespace

@@ -114,15 +114,14 @@ void trcount_dump() {
 
 vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x86) {
     if (table == nullptr) return nullptr;
-    std::size_t n = 0;
-    // Tables are constant; their length is found once per table and address
-    // pair by the callers that cache, so a walk to the terminator is cheap enough
-    // here only for small tables. Binary search needs the length: count it.
-    while (table[n].routine != nullptr) ++n;
-    const TranslatedFunction* end = table + n;
-    const TranslatedFunction* it =
-        std::lower_bound(table, end, x86, [](const TranslatedFunction& e, std::uint32_t a) { return e.x86 < a; });
-    return it != end && it->x86 == x86 ? it->routine : nullptr;
+    // A walk rather than a bisection: only the terminator marks a table's end,
+    // and a table built for one call may share an address with an earlier one.
+    // Sorted order lets the walk stop at the first larger address.
+    for (; table->routine != nullptr; ++table) {
+        if (table->x86 == x86) return table->routine;
+        if (table->x86 > x86) break;
+    }
+    return nullptr;
 }
 
 std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86) {

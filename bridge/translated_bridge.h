@@ -104,7 +104,7 @@ std::uint32_t translated_call_registers(PcRaceMemory& memory, const PcCallServic
                                         std::initializer_list<std::uint32_t> args);
 
 bool translated_has(const TranslatedModule& module, std::uint32_t x86);
-// The routine of a table at that address, or null (binary search: tables are sorted).
+// The routine of a table at that address, or null (tables are sorted).
 vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x86);
 // The bytes a pops table gives for that address, 0 when it has no entry.
 std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86);

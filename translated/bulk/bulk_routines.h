@@ -27,6 +27,7 @@ void F_523cd0(Cpu&);
 void F_523e40(Cpu&);
 void F_524cd0(Cpu&);
 void F_524cf0(Cpu&);
+void F_525340(Cpu&);
 void F_525410(Cpu&);
 void F_52e480(Cpu&);
 void F_55c690(Cpu&);

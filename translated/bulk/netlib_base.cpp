@@ -30,6 +30,7 @@ void F_523cd0(Cpu& c) { method<Set, 0x523CD0, 4>(c, b::F_523cd0<Set>); }
 void F_523e40(Cpu& c) { method<Set, 0x523E40, 16>(c, b::F_523e40<Set>); }
 void F_524cd0(Cpu& c) { method<Set, 0x524CD0, 0>(c, b::F_524cd0<Set>); }
 void F_524cf0(Cpu& c) { method<Set, 0x524CF0, 0>(c, b::F_524cf0<Set>); }
+void F_525340(Cpu& c) { plain<Set, 0x525340, 0>(c, b::F_525340<Set>); }
 void F_525410(Cpu& c) { plain<Set, 0x525410, 0>(c, b::F_525410<Set>); }
 void F_52e480(Cpu& c) { plain<Set, 0x52E480, 0>(c, b::F_52e480<Set>); }
 void F_55c690(Cpu& c) { method<Set, 0x55C690, 8>(c, b::F_55c690<Set>); }

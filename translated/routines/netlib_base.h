@@ -118,6 +118,26 @@ u32 set_hook(Ctx<S>& k, u32 routine) {
     return routine;
 }
 
+// 0x525340: the library's core initialisation. Installs the default hooks
+// once; a second run only logs.
+inline constexpr u32 kCoreInitialised = 0x85DEB4;
+template <class S>
+void F_525340(Ctx<S>& k, u8 install) {
+    if (k.r8(kCoreInitialised) != 0) {
+        Locals record(k.c, 16);
+        k.template method<0x523e40>(record.base, 0x5EACFCu, 0x5EAD0Cu, 59u, 0x5EA6B8u);
+        k.template call<0x523fb0>(record.base, 0x5EAD34u, 0x5EAD3Cu);
+    } else if (install != 0) {
+        k.template call<0x523170>(0x525150u);
+        k.template call<0x5231a0>(0x525240u);
+        k.template call<0x523180>(0x525170u);
+        k.template call<0x5231b0>(0x525270u);
+        k.template call<0x523190>(0x5251E0u);
+        k.template call<0x5231c0>(0x5252D0u);
+    }
+    k.w8(kCoreInitialised, 1);
+}
+
 // ---- Byte array -------------------------------------------------------------
 
 // 0x523240: element address with an index check.

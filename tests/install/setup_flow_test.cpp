@@ -317,6 +317,7 @@ TEST(AdoptFormerCache, Rules) {
 
     // Nowhere to go (the first path cannot be made) and no cache in place:
     // the file is left where it is, and so is its folder.
+    ::mkdir(other.file("Cache").c_str(), 0755);  // the emptied folder went above
     write_bytes(other.file("Cache/exe_image.bin"), {9});
     adopt_former_cache(other.path(), other.file("missing/first.cache"), std::string());
     EXPECT_EQ(velora::test_support::read_bytes(other.file("Cache/exe_image.bin")), std::vector<std::uint8_t>{9});

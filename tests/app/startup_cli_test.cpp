@@ -1,0 +1,190 @@
+// Runs of the real executable: how start-up ends for the cases a player
+// meets before the game data loads, by exit code, message and result log.
+#include "support/process.h"
+#include "support/synthetic_install.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace {
+
+using velora::test_support::RunResult;
+using velora::test_support::SyntheticInstall;
+using velora::test_support::TempDir;
+namespace fs = std::filesystem;
+
+constexpr int kTimeoutMs = 30000;
+
+// The build folder: VLR_BINARY_DIR, else two levels above this test
+// executable (<build>/tests/app/app_tests).
+std::string binary() {
+    const char* dir = std::getenv("VLR_BINARY_DIR");
+    if (dir != nullptr && dir[0] != '\0') return std::string(dir) + "/VeloraMac";
+    return (fs::path(velora::test_support::self_exe()).parent_path().parent_path().parent_path() / "VeloraMac")
+        .string();
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A run with the installation variables cleared and a home of its own.
+struct CliRun {
+    TempDir user;
+    std::vector<std::string> env;
+
+    CliRun() { env = {"HOME=" + user.path(), "XDG_DATA_HOME=" + user.path() + "/data", "SDL_VIDEODRIVER=dummy",
+               "SDL_AUDIODRIVER=dummy"}; }
+
+    RunResult operator()(std::vector<std::string> args, std::vector<std::string> extra_env = {},
+                         const std::string& program = binary()) const {
+        args.insert(args.begin(), program);
+        std::vector<std::string> all = env;
+        all.insert(all.end(), extra_env.begin(), extra_env.end());
+        RunResult r = velora::test_support::run_process(args, all, {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE"},
+                                                        kTimeoutMs);
+        EXPECT_FALSE(r.timed_out) << "the run waited for something";
+        return r;
+    }
+};
+
+constexpr const char* kNotInstallation =
+    "Owned PC installation required: --data=/path/to/VeloraPC (or VLR_GAME_ROOT).";
+
+TEST(StartupCli, FolderWithoutInstallationEndsWithCodeTwoAndTheMessage) {
+    CliRun run;
+    TempDir empty, home;
+    RunResult r = run({"--data=" + empty.path(), "--home=" + home.path()});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.output.find(kNotInstallation), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(home.path() + "/SaveGame/VeloraMac.log"));
+}
+
+TEST(StartupCli, NoFolderHeadlessWithoutTerminalEndsSilentlyWithCodeTwo) {
+    CliRun run;
+    // The executable's own folder is no installation and nobody can be asked.
+    RunResult r = run({});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.output, "");
+}
+
+TEST(StartupCli, EmptyDataArgumentEmptiesAFolderFromTheEnvironment) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    RunResult r = run({"--data=", "--home=" + home.path()}, {"VLR_GAME_ROOT=" + install.root()});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.output, "");
+}
+
+TEST(StartupCli, LastDataArgumentWins) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir empty, home;
+    RunResult first_wins = run({"--data=" + install.root(), "--data=" + empty.path(), "--home=" + home.path()});
+    EXPECT_EQ(first_wins.exit_code, 2);
+    RunResult last_wins = run({"--data=" + empty.path(), "--data=" + install.root(), "--home=" + home.path()});
+    EXPECT_EQ(last_wins.exit_code, 18) << last_wins.output;
+}
+
+TEST(StartupCli, HomeFolderThatCannotBeCreatedEndsWithCodeOne) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir base;
+    const std::string file = base.path() + "/plain-file";
+    std::ofstream(file) << "x";
+    RunResult r = run({"--data=" + install.root(), "--home=" + file + "/below"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("macOS application home: "), std::string::npos) << r.output;
+}
+
+TEST(StartupCli, WithoutHomeArgumentTheSavesFolderIsMadeInTheDataHome) {
+    CliRun run;
+    SyntheticInstall install;
+    RunResult r = run({"--data=" + install.root()});
+    const std::string saves = run.user.path() + "/data/VeloraMac/Saves";
+    EXPECT_TRUE(fs::is_directory(saves));
+    EXPECT_EQ(r.exit_code, 18) << r.output;
+    EXPECT_TRUE(fs::exists(saves + "/options.ini"));
+    EXPECT_NE(slurp(saves + "/VeloraMac.log").find("phase=exe-image"), std::string::npos);
+}
+
+TEST(StartupCli, WithoutDataHomeTheSavesFolderFollowsHome) {
+    CliRun run;
+    SyntheticInstall install;
+    RunResult r = run({"--data=" + install.root()}, {"XDG_DATA_HOME="});
+    EXPECT_EQ(r.exit_code, 18) << r.output;
+    EXPECT_TRUE(fs::is_directory(run.user.path() + "/.local/share/VeloraMac/Saves"));
+}
+
+TEST(StartupCli, RenderScaleOutsideOneToFourIsRefusedBeforeAnyLog) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    fs::create_directories(home.path() + "/SaveGame");
+    std::ofstream(home.path() + "/SaveGame/options.ini") << "render_scale=9\n";
+    RunResult r = run({"--data=" + install.root(), "--home=" + home.path()});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.output.find("render_scale must be between 1 and 4"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(home.path() + "/SaveGame/VeloraMac.log"));
+}
+
+TEST(StartupCli, UnsupportedOptionKeysAreReportedAndIgnored) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    fs::create_directories(home.path() + "/SaveGame");
+    std::ofstream(home.path() + "/SaveGame/options.ini") << "resolution = 1920x1440\nframerate=90\n";
+    RunResult r = run({"--data=" + install.root(), "--home=" + home.path()});
+    EXPECT_EQ(r.exit_code, 18);
+    EXPECT_NE(r.output.find("macOS options: unsupported key resolution \n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("macOS options: unsupported key framerate\n"), std::string::npos) << r.output;
+}
+
+TEST(StartupCli, InstallationWithoutExecutableEndsWithCodeEighteenAndAFailureEntry) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    RunResult r = run({"--data=" + install.root(), "--home=" + home.path()});
+    ASSERT_EQ(r.exit_code, 18) << r.output;
+    EXPECT_NE(r.output.find("VLRPCGTDW.EXE: "), std::string::npos) << r.output;
+    const std::string log_path = home.path() + "/SaveGame/VeloraMac.log";
+    const std::string log = slurp(log_path);
+    EXPECT_EQ(log.rfind("VeloraMac r001 - authored frontend/title ownership\n\nverdict=FAIL\nphase=exe-image\ncode=18\n"
+                        "log_path=" + log_path + "\ndetail=", 0),
+              0u)
+        << log;
+    // The default options file was written on the way.
+    EXPECT_NE(slurp(home.path() + "/SaveGame/options.ini").find("resolution=1920x1440"), std::string::npos);
+    // The home argument is the cache folder.
+    EXPECT_TRUE(fs::is_directory(home.path()));
+}
+
+TEST(StartupCli, ApplicationStartedFromInsideTheInstallationNeedsNoArguments) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    const std::string link = install.root() + "/VeloraMac";
+    ASSERT_EQ(symlink(binary().c_str(), link.c_str()), 0);
+    RunResult r = run({"--home=" + home.path()}, {}, link);
+    EXPECT_EQ(r.exit_code, 18) << r.output;
+    EXPECT_NE(slurp(home.path() + "/SaveGame/VeloraMac.log").find("detail=no VLRPCGTDW.EXE in " + install.root()),
+              std::string::npos);
+}
+
+TEST(StartupCli, EnvironmentFolderIsUsedWithoutArguments) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    RunResult r = run({"--home=" + home.path()}, {"VLR_GAME_ROOT=" + install.root()});
+    EXPECT_EQ(r.exit_code, 18) << r.output;
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 namespace velora::driving {
 
@@ -55,7 +56,10 @@ struct X87 {
     constexpr X87() = default;
     constexpr X87(float f) : value(f) {}
     constexpr X87(double d) : value(d) {}
-    constexpr X87(int i) : value(i) {}
+    // Integers up to 32 bits, as FILD loads them (exact in a double).
+    template <class I>
+        requires(std::is_integral_v<I> && !std::is_same_v<I, bool> && sizeof(I) <= 4)
+    constexpr X87(I i) : value(static_cast<double>(i)) {}
 
     // Stored as single: the ordinary IEEE narrowing (subnormal below 2^-126,
     // infinite above the single maximum).

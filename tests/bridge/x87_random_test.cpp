@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "bridge/x87.h"
@@ -196,6 +197,8 @@ struct OpCase {
     Op op;
     const char* name;
 };
+
+void PrintTo(const OpCase& c, std::ostream* os) { *os << c.name; }
 
 class X87AgainstReferences : public ::testing::TestWithParam<OpCase> {};
 

@@ -114,6 +114,8 @@ TEST(X87Operations, LoadingIsExactArithmeticRounds) {
     EXPECT_EQ(X87(0.1).value, 0.1);
     EXPECT_EQ(X87(0.1f).value, static_cast<double>(0.1f));
     EXPECT_EQ(X87(-7).value, -7.0);
+    EXPECT_EQ(X87(0xFFFFFFFFu).value, 4294967295.0);
+    EXPECT_EQ(X87(std::int16_t{-32768}).value, -32768.0);
     EXPECT_EQ((X87(0.1) + X87(0)).value, static_cast<double>(0.1f));
     EXPECT_EQ((X87(0.1) * X87(1)).value, static_cast<double>(0.1f));
     EXPECT_EQ((-X87(0.1)).value, -0.1);  // sign change is exact

@@ -78,12 +78,21 @@ void read_floats(Bytes view, std::size_t n, float* out) {
     std::memcpy(out, view.data, n);
 }
 
+// Records a vector's components as inputs of a watched evaluation.
+void watch_probe(Watched& w, CourseProbe v) {
+    const float c[3] = {v.x, v.y, v.z};
+    w.watch(c, 3);
+}
+
 CourseProbe direction(const float* m, CourseProbe v) {
     if (tame_rotation(m) & tame_probe(v)) {
         Plain a;
         return direction_body(a, m, v);
     }
-    Watched w;
+    WatchLog log;
+    Watched w(log);
+    w.watch(m, 11);
+    watch_probe(w, v);
     const CourseProbe r = direction_body(w, m, v);
     if (!w.flagged()) return r;
     Exact x;
@@ -95,7 +104,10 @@ CourseProbe inverse_direction(const float* m, CourseProbe v) {
         Plain a;
         return inverse_direction_body(a, m, v.x, v.y, v.z);
     }
-    Watched w;
+    WatchLog log;
+    Watched w(log);
+    w.watch(m, 11);
+    watch_probe(w, v);
     const CourseProbe r = inverse_direction_body(w, m, v.x, v.y, v.z);
     if (!w.flagged()) return r;
     Exact x;
@@ -107,7 +119,10 @@ CourseProbe inverse_point(const float* m, CourseProbe p) {
         Plain a;
         return inverse_point_body(a, m, p);
     }
-    Watched w;
+    WatchLog log;
+    Watched w(log);
+    w.watch(m, 16);
+    watch_probe(w, p);
     const CourseProbe r = inverse_point_body(w, m, p);
     if (!w.flagged()) return r;
     Exact x;
@@ -118,17 +133,19 @@ CourseProbe transform_point(const float* m, CourseProbe p) {
     float q[4];
     // The sums may run plain for tame inputs; the reciprocal and the three
     // quotients are watched in every case.
-    Watched w;
+    WatchLog log;
+    Watched w(log);
     if (all_tame(m, 16) & tame_probe(p)) {
         Plain a;
         point_sums(a, m, p, q);
     } else {
+        w.watch(m, 16);
+        watch_probe(w, p);
         point_sums(w, m, p, q);
     }
-    if (!w.flagged()) {
-        const CourseProbe r = point_divide(w, q);
-        if (!w.flagged()) return r;
-    }
+    w.watch(q, 4);
+    const CourseProbe r = point_divide(w, q);
+    if (!w.flagged()) return r;
     Exact x;
     point_sums(x, m, p, q);
     return point_divide(x, q);

@@ -65,7 +65,9 @@ bool inverse_body(A& a, const float* m, float* out, float& determinant) {
 // The inverse with the single-precision shortcut; `out` written only on true.
 bool inverse_fast(const float* m, float* out, float& determinant) {
     float inv[16];
-    Watched w;
+    WatchLog log;
+    Watched w(log);
+    w.watch(m, 16);
     float d = 0.0f;
     const bool ok = inverse_body(w, m, inv, d);
     if (w.flagged()) {

@@ -209,6 +209,7 @@ struct NativeRaceEffectsGlobals {
 struct NativeEventFunction36State {
     std::map<u32, u32> pair_counts;  // the mode-32 teardown's pair counter
     GuestBytes<4096> object_arena{};
+    u8 arena_reset_byte = 0;  // kept up to date by loader stage 12
     u32 display_count = 0;
     const LoaderAssetPack* loader_pack = nullptr;
     RetailAssetStore* retail_store = nullptr;

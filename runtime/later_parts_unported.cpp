@@ -1,0 +1,74 @@
+// Entry points of this runtime that are not built yet. Each answers as a
+// routine without a native rewrite does: one service-hole line and a
+// neutral answer (false or 0, nothing changed).
+#include "runtime/car_events.h"
+#include "runtime/course_loading.h"
+#include "runtime/frontend_event.h"
+#include "runtime/game_mode.h"
+#include "runtime/object_runtime.h"
+#include "runtime/service_hole.h"
+#include "runtime/start_mode.h"
+
+namespace velora::platform {
+
+using driving::service_hole;
+
+bool native_start_mode_enter(NativeRuntimeContext&) {
+    service_hole("native_start_mode_enter", "native rewrite");
+    return false;
+}
+void native_start_mode_control(NativeRuntimeContext&, const NativeModeServices&) {
+    service_hole("native_start_mode_control", "native rewrite");
+}
+void native_start_mode_leave(NativeRuntimeContext&) { service_hole("native_start_mode_leave", "native rewrite"); }
+
+bool native_game_mode_init(NativeRuntimeContext&) {
+    service_hole("native_game_mode_init", "native rewrite");
+    return false;
+}
+bool native_game_mode_control(NativeRuntimeContext&) {
+    service_hole("native_game_mode_control", "native rewrite");
+    return false;
+}
+
+void native_game_load_course(NativeGameModeState&, std::uint32_t, std::uint8_t) {
+    service_hole("native_game_load_course", "native rewrite");
+}
+
+bool native_car_loader_tick_48bfe0(NativeRuntimeContext&) {
+    service_hole("native_car_loader_tick_48bfe0", "native rewrite");
+    return false;
+}
+
+unsigned native_runtime_event_function36_invoke(NativeRuntimeContext&, unsigned routine, unsigned event) {
+    if (event == 405 && (routine == 0x49E490 || routine == 0x49E4A0 || routine == 0x49E4C0))
+        service_hole("native_runtime_event_function36_invoke", "native rewrite");
+    return 0;
+}
+unsigned native_runtime_event_function36_display(NativeRuntimeContext&) {
+    service_hole("native_runtime_event_function36_display", "native rewrite");
+    return 0;
+}
+unsigned native_frontend_commands(NativeEventFunction36State&, unsigned, driving::Bytes, unsigned long,
+                                  const unsigned*, unsigned long) {
+    service_hole("native_frontend_commands", "native rewrite");
+    return 0;
+}
+unsigned native_stage12_handle_virtual(void*, unsigned, unsigned) {
+    service_hole("native_stage12_handle_virtual", "native rewrite");
+    return 0;
+}
+
+}  // namespace velora::platform
+
+namespace velora::driving {
+
+std::uint32_t object_state_reset_442c20(Bytes, unsigned char, float, const PcObjectResetServices&) {
+    service_hole("object_state_reset_442c20", "native rewrite");
+    return 0;
+}
+void object_runtime_teardown_443c30(Bytes, const PcObjectRuntimeTeardownServices&) {
+    service_hole("object_runtime_teardown_443c30", "native rewrite");
+}
+
+}  // namespace velora::driving

@@ -1,0 +1,282 @@
+#include "runtime/mode_control.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+
+namespace {
+
+using namespace velora::platform;
+using P = NativeModePhase;
+
+struct Report {
+    std::uint32_t routine, mode;
+    P phase;
+    bool operator==(const Report&) const = default;
+};
+
+struct Host {
+    NativeRuntimeContext* context = nullptr;
+    std::vector<Report> reports;
+    // Called after each report (a game routine may request a mode while it runs).
+    std::function<void(const Report&)> on_report;
+};
+
+void host_invoke(void* user, std::uint32_t routine, std::uint32_t mode, P phase) {
+    auto* h = static_cast<Host*>(user);
+    h->reports.push_back({routine, mode, phase});
+    if (h->on_report) h->on_report(h->reports.back());
+}
+
+// Routine addresses that belong to no mode's native work.
+std::uint32_t enter_of(std::uint32_t m) { return 0x600000 + m * 0x10; }
+std::uint32_t control_of(std::uint32_t m) { return 0x600004 + m * 0x10; }
+std::uint32_t leave_of(std::uint32_t m) { return 0x600008 + m * 0x10; }
+
+struct ModeControl : ::testing::Test {
+    std::unique_ptr<NativeRuntimeContext> c = std::make_unique<NativeRuntimeContext>();
+    Host host;
+    NativeModeServices services{&host, host_invoke, nullptr, nullptr};
+    void SetUp() override {
+        host.context = c.get();
+        for (std::uint32_t m = 0; m < 37; ++m) c->mode_table[m] = {0, enter_of(m), control_of(m), leave_of(m)};
+    }
+    bool pass() { return native_runtime_mode_control(*c, services); }
+};
+
+TEST_F(ModeControl, RequestsAboveThirtySixAreRefused) {
+    EXPECT_TRUE(native_runtime_request_mode(*c, 36));
+    EXPECT_EQ(c->mode.requested, 36u);
+    EXPECT_EQ(c->mode.request_pending, 1u);
+    EXPECT_FALSE(native_runtime_request_mode(*c, 37));
+    EXPECT_EQ(c->mode.requested, 36u);
+    // A bad request stored by another path stops every phase until replaced.
+    c->mode.requested = 40;
+    EXPECT_FALSE(pass());
+    EXPECT_FALSE(pass());
+    EXPECT_TRUE(host.reports.empty());
+    EXPECT_EQ(c->mode.request_pending, 1u);
+    EXPECT_EQ(c->mode.passes, 2u);
+    native_runtime_request_mode(*c, 6);
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(host.reports, (std::vector<Report>{{enter_of(6), 6, P::enter}, {control_of(6), 6, P::control}}));
+}
+
+TEST_F(ModeControl, AModeChangeSpansTwoPasses) {
+    native_runtime_request_mode(*c, 6);
+    pass();
+    host.reports.clear();
+    host.on_report = [&](const Report& r) {
+        if (r.phase == P::control && r.mode == 6) native_runtime_request_mode(*c, 14);
+    };
+    EXPECT_TRUE(pass());
+    host.on_report = nullptr;
+    EXPECT_EQ(host.reports, (std::vector<Report>{{control_of(6), 6, P::control}, {leave_of(6), 6, P::leave}}));
+    host.reports.clear();
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(host.reports, (std::vector<Report>{{enter_of(14), 14, P::enter}, {control_of(14), 14, P::control}}));
+    EXPECT_EQ(c->mode.previous, 6u);
+    EXPECT_EQ(c->mode.current, 14u);
+    EXPECT_EQ(c->mode.enters, 2u);
+    EXPECT_EQ(c->mode.controls, 3u);
+    EXPECT_EQ(c->mode.leaves, 1u);
+    EXPECT_EQ(c->mode.last_routine, control_of(14));
+    EXPECT_EQ(c->mode.last_mode, 14u);
+}
+
+TEST_F(ModeControl, RequestingTheCurrentModeAgainLeavesAndReentersIt) {
+    native_runtime_request_mode(*c, 15);
+    pass();
+    host.reports.clear();
+    bool asked = false;
+    host.on_report = [&](const Report& r) {
+        if (r.phase == P::control && !asked) {
+            asked = true;
+            native_runtime_request_mode(*c, 15);
+        }
+    };
+    pass();
+    pass();
+    EXPECT_EQ(host.reports,
+              (std::vector<Report>{{control_of(15), 15, P::control}, {leave_of(15), 15, P::leave},
+                                   {enter_of(15), 15, P::enter}, {control_of(15), 15, P::control}}));
+    EXPECT_EQ(c->mode.previous, 15u);
+}
+
+TEST_F(ModeControl, ControlRoutineZeroFailsThePassAfterTheEnterAndSkipsTheLeave) {
+    c->mode_table[17].control = 0;
+    native_runtime_request_mode(*c, 17);
+    host.on_report = [&](const Report& r) {
+        if (r.phase == P::enter) native_runtime_request_mode(*c, 0);
+    };
+    EXPECT_FALSE(pass());
+    EXPECT_EQ(host.reports, (std::vector<Report>{{enter_of(17), 17, P::enter}}));
+    EXPECT_EQ(c->mode.request_pending, 1u);  // the request waits for the next pass
+    EXPECT_EQ(c->mode.leaves, 0u);
+    host.on_report = nullptr;
+    host.reports.clear();
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(host.reports, (std::vector<Report>{{enter_of(0), 0, P::enter}, {control_of(0), 0, P::control}}));
+}
+
+TEST_F(ModeControl, TwoRequestsInOnePassEnterOnlyTheLast) {
+    native_runtime_request_mode(*c, 6);
+    pass();
+    host.reports.clear();
+    host.on_report = [&](const Report& r) {
+        if (r.phase == P::control && r.mode == 6) {
+            native_runtime_request_mode(*c, 14);
+            native_runtime_request_mode(*c, 15);
+        }
+    };
+    pass();
+    host.on_report = nullptr;
+    pass();
+    EXPECT_EQ(host.reports,
+              (std::vector<Report>{{control_of(6), 6, P::control}, {leave_of(6), 6, P::leave},
+                                   {enter_of(15), 15, P::enter}, {control_of(15), 15, P::control}}));
+}
+
+TEST_F(ModeControl, ARequestOutsideThePassIsEnteredWithoutTheOldLeave) {
+    native_runtime_request_mode(*c, 6);
+    pass();
+    host.reports.clear();
+    native_runtime_request_mode(*c, 14);  // by the host, between passes
+    pass();
+    EXPECT_EQ(host.reports, (std::vector<Report>{{enter_of(14), 14, P::enter}, {control_of(14), 14, P::control}}));
+    EXPECT_EQ(c->mode.leaves, 0u);
+}
+
+TEST_F(ModeControl, PlainModesOnlyReportAndRaceEndModesReachTheRaceEnd) {
+    for (std::uint32_t m : {0u, 6u, 14u, 15u, 17u}) {
+        SCOPED_TRACE(m);
+        auto fresh = std::make_unique<NativeRuntimeContext>();
+        fresh->mode_table = c->mode_table;
+        host.reports.clear();
+        native_runtime_request_mode(*fresh, m);
+        const auto race_end = velora::driving::service_hole_count("native_race_end_mode", "native rewrite");
+        EXPECT_TRUE(native_runtime_mode_control(*fresh, services));
+        EXPECT_EQ(velora::driving::service_hole_count("native_race_end_mode", "native rewrite"), race_end);
+        EXPECT_EQ(host.reports.size(), 2u);
+    }
+    // A race-end mode hands each phase to the race end (not built: a hole).
+    native_runtime_request_mode(*c, 19);
+    pass();
+    EXPECT_GE(velora::driving::service_hole_count("native_race_end_mode", "native rewrite"), 1u);
+    EXPECT_EQ(host.reports.back(), (Report{control_of(19), 19, P::control}));
+}
+
+TEST_F(ModeControl, MissingHostInvokeIsReportedOnceAndTreatedAsDone) {
+    NativeModeServices none{};
+    native_runtime_request_mode(*c, 6);
+    EXPECT_TRUE(native_runtime_mode_control(*c, none));
+    EXPECT_TRUE(native_runtime_mode_control(*c, none));
+    EXPECT_EQ(velora::driving::service_hole_count("native_runtime_mode_control", "services.invoke"), 3u);
+    EXPECT_EQ(c->mode.controls, 2u);
+}
+
+TEST_F(ModeControl, RaceModeLeavesAndTheMenuRaceToken) {
+    c->mode_table[16] = {0, 0x499D90, 0x49C840, 0x499E50};
+    c->mode_table[18] = {0, 0x600123, 0x49C980, 0x49A050};
+    c->game_mode.running = 1;
+    c->game_mode.token_taken = 1;
+    c->mode.current = 16;
+    host.on_report = [&](const Report& r) {
+        if (r.phase == P::control && r.mode == 16) native_runtime_request_mode(*c, 18);
+    };
+    pass();
+    host.on_report = nullptr;
+    EXPECT_EQ(c->game_mode.leave_count, 1u);
+    EXPECT_EQ(c->game_mode.running, 0);
+
+    // Mode 18 takes the arena's token only while the object runtime is ready.
+    pass();
+    EXPECT_EQ(c->mode.current, 18u);
+    velora::driving::Bytes arena(c->frontend.object_arena.data(), 4096);
+    arena.put32(540, 32);
+    const auto passes = c->mode.mode18_passes;
+    pass();
+    EXPECT_EQ(c->mode.request_pending, 0u);
+    EXPECT_EQ(arena.u32(540), 32u);
+    c->object_runtime_ready = 1;
+    host.on_report = nullptr;
+    pass();  // takes 32, requests it, and the leave of 18 runs in the same pass
+    EXPECT_EQ(arena.u32(540), 0xFFFFFFFFu);
+    EXPECT_EQ(c->game_mode.token_taken, 0);
+    EXPECT_EQ(c->mode.mode18_passes, passes + 2);
+    EXPECT_EQ(host.reports.back(), (Report{0x49A050, 18, P::leave}));
+    arena.put32(540, 37);  // not a mode
+    pass();
+    EXPECT_EQ(c->mode.current, 32u);
+}
+
+struct TitleMode : ModeControl {
+    void SetUp() override {
+        ModeControl::SetUp();
+        c->mode_table[32] = {0, 0x49E380, 0x49E3E0, 0x49E410};
+        c->routine_descriptors[81] = {0x700001, 0x700002, 0x700003, 0x700004, 0x700005};
+        c->start.start_flag = 0;
+        c->start.start_word = 9;
+    }
+    velora::driving::Bytes arena() { return velora::driving::Bytes(c->frontend.object_arena.data(), 4096); }
+};
+
+TEST_F(TitleMode, EnterWithoutTheObjectRuntimeLeavesTheResetPending) {
+    native_runtime_request_mode(*c, 32);
+    EXPECT_TRUE(pass());
+    EXPECT_EQ(c->events.slots[406].flags, velora::driving::kEventOpenPending);
+    EXPECT_EQ(c->events.slots[406].init, 0x700001u);
+    EXPECT_EQ(c->mode.mode32_enters, 1u);
+    EXPECT_EQ(c->mode.object_state_pending, 1);
+    EXPECT_EQ(c->mode.object_state_resets, 0u);
+    EXPECT_EQ(c->start.start_flag, 1);
+    EXPECT_EQ(c->start.start_word, 0u);
+    EXPECT_EQ(c->mode.mode32_passes, 1u);
+    EXPECT_EQ(c->mode.last_token, 0xFFFFFFFFu);
+    EXPECT_EQ(host.reports, (std::vector<Report>{{0x49E380, 32, P::enter}, {0x49E3E0, 32, P::control}}));
+}
+
+TEST_F(TitleMode, ControlTakesTokensAndCountsRaceRequests) {
+    native_runtime_request_mode(*c, 32);
+    pass();
+    c->object_runtime_ready = 1;
+    arena().put32(540, 16);
+    pass();
+    EXPECT_EQ(c->mode.last_token, 16u);
+    EXPECT_EQ(c->mode.mode16_requests, 1u);
+    EXPECT_EQ(c->mode.requested, 16u);
+    // The leave ran in the same pass: slot 406 closes, the teardown runs.
+    EXPECT_EQ(c->mode.mode32_leaves, 1u);
+    EXPECT_EQ(c->mode.teardowns, 1u);
+    EXPECT_EQ(c->events.slots[406].flags, 0);  // open pending was simply dropped
+
+    // A pending request is not replaced by a token.
+    auto d = std::make_unique<NativeRuntimeContext>();
+    d->mode_table = c->mode_table;
+    native_runtime_request_mode(*d, 32);
+    native_runtime_mode_control(*d, services);
+    d->object_runtime_ready = 1;
+    velora::driving::Bytes(d->frontend.object_arena.data(), 4096).put32(540, 5);
+    native_runtime_request_mode(*d, 6);
+    // The pending 6 is entered first at the next pass; the title's control
+    // never runs in that pass.
+    native_runtime_mode_control(*d, services);
+    EXPECT_EQ(d->mode.current, 6u);
+}
+
+TEST(PairCounter, KeysAndCounts) {
+    auto c = std::make_unique<NativeRuntimeContext>();
+    EXPECT_EQ(native_mode32_pair_counter(&c->frontend, 0x43F9E0, 1, 1), 0u);
+    native_mode32_pair_counter(&c->frontend, 0x43F9E0, 1, 1);
+    native_mode32_pair_counter(&c->frontend, 0x43F9E0, 0x123, 0x45);
+    EXPECT_EQ(c->frontend.pair_counts.size(), 2u);
+    EXPECT_EQ(c->frontend.pair_counts.at(1u | (1u << 24)), 2u);
+    EXPECT_EQ(c->frontend.pair_counts.at(0x123u | (0x45u << 24)), 1u);
+}
+
+}  // namespace

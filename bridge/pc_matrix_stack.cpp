@@ -253,7 +253,7 @@ void pc_sincos_matrix(float angle, float& sine, float& cosine, const char* axis)
     const float mag = std::fabs(angle);
     // Beyond this the x87 leaves its operand in place instead of a sine.
     if (std::isinf(mag) || mag >= 0x1p63f)
-        throw std::domain_error(std::string(axis) + " rotation outside finite original FSINCOS domain");
+        throw std::domain_error(std::string(axis ? axis : "") + " rotation outside finite original FSINCOS domain");
     sine = static_cast<float>(x87_sin(X87(angle)));
     cosine = static_cast<float>(x87_cos(X87(angle)));
 }

@@ -480,6 +480,10 @@ TEST(MatrixStack, RotationAnglesOutsideTheFsincosDomainAreRefused) {
     Arena a(1, 1);
     EXPECT_EQ(thrown<std::domain_error>([&] { pc_matrix_rotate_axis(a.stack, {0, 1, 0}, kInf); }),
               "axis rotation outside finite original FSINCOS domain");
+    float s0 = 0, c0 = 0;
+    // A caller without an axis name still gets the message, not a crash.
+    EXPECT_EQ(thrown<std::domain_error>([&] { pc_sincos_matrix(kInf, s0, c0, nullptr); }),
+              " rotation outside finite original FSINCOS domain");
     // A bad stack fails before the angle is looked at.
     a.stack.offset = -64;
     EXPECT_EQ(thrown<std::out_of_range>([&] { pc_matrix_rotate_x(a.stack, kInf); }),

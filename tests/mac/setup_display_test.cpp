@@ -1,0 +1,105 @@
+// The first-launch window under SDL's dummy video driver.
+#include "mac/headless.h"
+#include "mac/setup_display.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+using velora::mac_runtime::SetupDisplay;
+using velora::platform::SetupScreen;
+
+struct SdlVideo {
+    bool ok;
+    SdlVideo() : ok(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {}
+    ~SdlVideo() { SDL_Quit(); }
+};
+
+TEST(SetupDisplay, OpensAWindowOnFirstShowAndClosesIt) {
+    ASSERT_TRUE(velora::mac::headless());  // tests run with the dummy driver
+    SdlVideo sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    SetupDisplay display;
+    EXPECT_FALSE(display.window_open());
+    SetupScreen screen(1280, 720);
+    screen.set_steps({"Find your VLRPCGTDW.EXE"});
+    screen.render();
+    display.show(screen);
+    ASSERT_TRUE(display.window_open());
+    EXPECT_TRUE(display.pump());
+
+    // Another screen size is not uploaded into the smaller texture.
+    SetupScreen other(64, 48);
+    display.show(other);
+
+    display.close();
+    EXPECT_FALSE(display.window_open());
+    display.close();  // again: nothing
+    display.show(screen);  // a later show opens a new window
+    EXPECT_TRUE(display.window_open());
+}
+
+TEST(SetupDisplay, AQuitEventClosesForGood) {
+    SdlVideo sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    SetupDisplay display;
+    SetupScreen screen(320, 240);
+    display.show(screen);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1);
+    EXPECT_FALSE(display.pump());
+    EXPECT_TRUE(display.closed());
+    EXPECT_FALSE(display.pump());  // the flag stays set
+    display.wait_for_close();      // returns at once
+}
+
+TEST(SetupDisplay, WaitForCloseReturnsAtOnceWhenHeadless) {
+    SdlVideo sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    SetupDisplay display;
+    display.show(SetupScreen(320, 240));
+    const auto start = std::chrono::steady_clock::now();
+    display.wait_for_close();  // nobody could press a key: no wait
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST(SetupDisplay, PlatformHooksReachTheDisplay) {
+    SdlVideo sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    SetupDisplay display;
+    const auto p = display.platform();
+    EXPECT_EQ(p.message, "Press any key or close this window to quit.");
+    ASSERT_TRUE(p.show && p.pump && p.wait_for_close);
+    p.show(SetupScreen(320, 240));
+    EXPECT_TRUE(display.window_open());
+    EXPECT_TRUE(p.pump());
+    p.wait_for_close();
+}
+
+TEST(Headless, FollowsTheVideoDriverAndTheSwitch) {
+    struct Case {
+        const char* driver;  // null: unset
+        const char* forced;  // null: unset
+        bool headless;
+    };
+    const Case cases[] = {
+        {"dummy", nullptr, true},   {"offscreen", nullptr, true}, {"x11", nullptr, false},
+        {nullptr, nullptr, false},  {"x11", "1", true},           {"x11", "", false},
+        {nullptr, "yes", true},     {"DUMMY", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.driver ? c.driver : "(unset)") + " / " + (c.forced ? c.forced : "(unset)"));
+        if (c.driver) setenv("SDL_VIDEODRIVER", c.driver, 1); else unsetenv("SDL_VIDEODRIVER");
+        if (c.forced) setenv("VLR_HOST_HEADLESS", c.forced, 1); else unsetenv("VLR_HOST_HEADLESS");
+        EXPECT_EQ(velora::mac::headless(), c.headless);
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    unsetenv("VLR_HOST_HEADLESS");
+}
+
+}  // namespace

@@ -91,7 +91,8 @@ bool exe_image_write_cache(const std::string& path, const std::vector<std::uint8
     return true;
 }
 
-bool exe_image_load_cache(const std::string& path, std::string* error, const ExeIdentity& identity) {
+bool exe_image_read_cache(const std::string& path, std::vector<std::uint8_t>& image, Sha256Digest& range_set_id,
+                          std::string* error) {
     if (error) error->clear();
     std::vector<std::uint8_t> file;
     if (!read_file(path, file, error)) return false;
@@ -104,17 +105,24 @@ bool exe_image_load_cache(const std::string& path, std::string* error, const Exe
         return false;
     }
 
-    std::vector<std::uint8_t> image(kExeImageSize);
+    std::vector<std::uint8_t> out(kExeImageSize);
     uLongf size = kExeImageSize;
-    const int rc = uncompress(image.data(), &size, h + kImageCacheHeaderSize,
+    const int rc = uncompress(out.data(), &size, h + kImageCacheHeaderSize,
                               static_cast<uLong>(file.size() - kImageCacheHeaderSize));
-    if (rc != Z_OK || size != kExeImageSize || image_crc(image.data(), image.size()) != get32(h + 24)) {
+    if (rc != Z_OK || size != kExeImageSize || image_crc(out.data(), out.size()) != get32(h + 24)) {
         set_error(error, "cache file damaged");
         return false;
     }
+    std::memcpy(range_set_id.data(), h + 32, range_set_id.size());
+    image = std::move(out);
+    return true;
+}
 
-    const Sha256Digest id = exe_image_range_set_id(identity);
-    if (std::memcmp(h + 32, id.data(), id.size()) != 0) {
+bool exe_image_load_cache(const std::string& path, std::string* error, const ExeIdentity& identity) {
+    std::vector<std::uint8_t> image;
+    Sha256Digest stored{};
+    if (!exe_image_read_cache(path, image, stored, error)) return false;
+    if (stored != exe_image_range_set_id(identity)) {
         // Written under another range table: it stays usable only if the
         // image still passes the current one.
         if (!exe_image_verify(image, error, {}, nullptr, identity)) return false;

@@ -20,6 +20,12 @@ inline constexpr const char* kImageCacheName = "VLRPCGTDW.cache";
 bool exe_image_write_cache(const std::string& path, const std::vector<std::uint8_t>& image,
                            std::string* error = nullptr, const ExeIdentity& identity = supported_exe_identity());
 
+// The first half of loading: reads the file, checks its header, inflates
+// the image and checks its CRC-32; `range_set_id` receives the stored id.
+// Nothing is installed.
+bool exe_image_read_cache(const std::string& path, std::vector<std::uint8_t>& image, Sha256Digest& range_set_id,
+                          std::string* error = nullptr);
+
 // On success the image has been installed. A cache written under another
 // range table is verified against `identity` and, when it passes, rewritten
 // with the current id.

@@ -221,7 +221,7 @@ TEST(X87Precision, RoundBits) {
     for (int i = 0; i < 100'000; ++i) {
         const int n = g.range(1, 53);
         std::uint64_t m = (g.next() >> 11) | (std::uint64_t{1} << 52);
-        if (g.chance(30)) m = (m & ~((std::uint64_t{1} << (53 - n)) - 1)) | (std::uint64_t{1} << (52 - n));
+        if (n < 53 && g.chance(30)) m = (m & ~((std::uint64_t{1} << (53 - n)) - 1)) | (std::uint64_t{1} << (52 - n));
         double x = std::ldexp(static_cast<double>(m), g.range(-1000, 1000));
         if (g.chance(50)) x = -x;
         ASSERT_EQ(bits(driving::x87_round_bits_d(x, n)), bits(exact_round(Op::add, x, 0.0, n))) << hex(x) << " " << n;

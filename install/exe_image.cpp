@@ -336,6 +336,8 @@ bool exe_image_autoload() {
     return false;
 }
 
+void exe_image_settle_autoload() { g_autoloaded_from = nullptr; }
+
 bool read_file(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {

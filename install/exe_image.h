@@ -83,8 +83,14 @@ bool exe_image_find_source(const std::string& folder, std::vector<std::uint8_t>&
                            const ExeIdentity& identity = supported_exe_identity());
 
 // Installs the image named by VLR_EXE (a cache or an executable); tried once
-// per process.
+// per process. Until start-up settles it, a registration that throws while
+// it runs at once on that image gives the image up again (the failure is
+// reported and the normal search follows) instead of ending the process
+// before main.
 bool exe_image_autoload();
+// Start-up is past static initialisation: from now on such an exception
+// passes on to the code that made the registration.
+void exe_image_settle_autoload();
 
 // Whole file, at most 64 MiB.
 bool read_file(const std::string& path, std::vector<std::uint8_t>& out, std::string* error = nullptr);

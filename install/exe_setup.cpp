@@ -94,6 +94,7 @@ void adopt_former_cache(const std::string& base, const std::string& first, const
 bool exe_setup_prepare(const std::string& installation, const std::string& cache_folder,
                        const SetupPlatform& platform, std::string* error, const ExeIdentity& identity,
                        const SetupClock& clock) {
+    exe_image_settle_autoload();
     const std::string root = without_slash(installation);
     const std::string home = without_slash(cache_folder);
     const std::string primary = root + "/" + kImageCacheName;

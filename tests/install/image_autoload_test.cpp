@@ -134,6 +134,33 @@ TEST(ImageAutoload, ABindingThatThrowsDuringInstallationIsReported) {
     EXPECT_FALSE(exe_image_autoload());
 }
 
+// A registration made after the image from VLR_EXE arrived: before start-up
+// settles, its exception gives the image up; afterwards it reaches the caller.
+TEST(ImageAutoload, LateRegistrationsThatThrow) {
+    TempFolder dir;
+    const std::string path = cache_of_marked_image(dir);
+    auto refuse = [] { throw std::runtime_error("late table missing"); };
+    for (const bool settled : {false, true}) {
+        SCOPED_TRACE(settled ? "settled" : "during start-up");
+        ImageStateScope scope;
+        exe_image_testing::reset(exe_image_testing::registry_sizes());
+        ASSERT_EQ(setenv("VLR_EXE", path.c_str(), 1), 0);
+        const bool loaded = exe_image_autoload();
+        unsetenv("VLR_EXE");
+        ASSERT_TRUE(loaded);
+        if (settled) {
+            exe_image_settle_autoload();
+            EXPECT_THROW(ExeBind late(+refuse), std::runtime_error);
+            EXPECT_TRUE(exe_image_loaded());
+        } else {
+            testing::internal::CaptureStderr();
+            ExeBind late(+refuse);
+            EXPECT_EQ(testing::internal::GetCapturedStderr(), "VLR_EXE=" + path + ": late table missing\n");
+            EXPECT_FALSE(exe_image_loaded());
+        }
+    }
+}
+
 TEST(ImageTrace, ListsEachRangeOnceInAddressOrder) {
     TempFolder dir;
     const std::string trace = dir.file("trace.txt");

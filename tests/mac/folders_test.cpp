@@ -1,0 +1,177 @@
+// Where the application stands, where saves go, and asking for the
+// installation folder without a shell.
+#include "mac/app_folders.h"
+#include "support/process.h"
+#include "support/synthetic_install.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+using velora::test_support::TempDir;
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// A stand-in dialog program: records its arguments one per line and answers
+// with `answer` and `code`.
+void fake_dialog(const std::string& path, const std::string& record, const std::string& answer, int code) {
+    std::ofstream script(path);
+    script << "#!/bin/sh\n"
+           << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record << "'\n"
+           << "printf '%s\\n' '" << answer << "'\n"
+           << "exit " << code << "\n";
+    script.close();
+    chmod(path.c_str(), 0755);
+}
+
+class Chooser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("VLR_HOST_HEADLESS");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("DISPLAY", ":77", 1);
+        setenv("PATH", bin.path().c_str(), 1);
+    }
+    std::string record() const { return bin.path() + "/args.txt"; }
+    TempDir bin;
+};
+
+TEST_F(Chooser, HeadlessIsCancelledWithoutAskingAnything) {
+    fake_dialog(bin.path() + "/zenity", record(), "/some/where", 0);
+    const char* drivers[] = {"dummy", "offscreen"};
+    for (const char* driver : drivers) {
+        setenv("SDL_VIDEODRIVER", driver, 1);
+        std::string folder = "unchanged";
+        EXPECT_FALSE(velora::mac::choose_retail_directory(folder));
+        EXPECT_EQ(folder, "unchanged");
+    }
+    unsetenv("SDL_VIDEODRIVER");
+    setenv("VLR_HOST_HEADLESS", "1", 1);
+    std::string folder;
+    EXPECT_FALSE(velora::mac::choose_retail_directory(folder));
+    EXPECT_FALSE(fs::exists(record())) << "the dialog must not start";
+}
+
+TEST_F(Chooser, ZenityGetsTheTitleAsOneArgumentAndItsAnswerIsTakenVerbatim) {
+    const std::string answer = "/games/Velora PC; rm -rf $HOME `x`";
+    fake_dialog(bin.path() + "/zenity", record(), answer, 0);
+    fake_dialog(bin.path() + "/kdialog", bin.path() + "/kdialog.txt", "/wrong", 0);
+    std::string folder;
+    ASSERT_TRUE(velora::mac::choose_retail_directory(folder));
+    EXPECT_EQ(folder, answer);
+    EXPECT_EQ(slurp(record()), std::string("--file-selection\n--directory\n--title=") +
+                                   velora::mac::kChooseFolderMessage + "\n");
+    EXPECT_FALSE(fs::exists(bin.path() + "/kdialog.txt")) << "zenity comes first";
+}
+
+TEST_F(Chooser, KdialogWhenThereIsNoZenity) {
+    setenv("HOME", "/home/player", 1);
+    fake_dialog(bin.path() + "/kdialog", record(), "/games/velora", 0);
+    std::string folder;
+    ASSERT_TRUE(velora::mac::choose_retail_directory(folder));
+    EXPECT_EQ(folder, "/games/velora");
+    EXPECT_EQ(slurp(record()), std::string("--getexistingdirectory\n/home/player\n--title\n") +
+                                   velora::mac::kChooseFolderMessage + "\n");
+}
+
+TEST_F(Chooser, DialogCancelledOrEmptyAnswer) {
+    const std::pair<std::string, int> cases[] = {{"/games/velora", 1}, {"", 0}};
+    for (const auto& [answer, code] : cases) {
+        fake_dialog(bin.path() + "/zenity", record(), answer, code);
+        std::string folder = "unchanged";
+        EXPECT_FALSE(velora::mac::choose_retail_directory(folder)) << code;
+        EXPECT_EQ(folder, "unchanged");
+    }
+}
+
+TEST_F(Chooser, NoDisplayAndNoTerminalIsCancelled) {
+    unsetenv("DISPLAY");
+    fake_dialog(bin.path() + "/zenity", record(), "/games/velora", 0);
+    // The test's standard input and error may be a terminal when run by
+    // hand; run the decision in a child whose streams are pipes.
+    const velora::test_support::RunResult r = velora::test_support::run_process(
+        {velora::test_support::self_exe(), "--gtest_filter=ChooserChild.AnswerInChild"},
+        {"VLR_CHOOSER_CHILD=1", "PATH=" + bin.path()}, {"DISPLAY", "SDL_VIDEODRIVER", "VLR_HOST_HEADLESS"}, 20000);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("chooser answered: cancelled"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(record()));
+}
+
+TEST(ChooserChild, AnswerInChild) {
+    if (std::getenv("VLR_CHOOSER_CHILD") == nullptr) GTEST_SKIP() << "runs only as the child of another case";
+    std::string folder;
+    const bool chosen = velora::mac::choose_retail_directory(folder);
+    std::printf("chooser answered: %s\n", chosen ? folder.c_str() : "cancelled");
+}
+
+TEST(RunForOutput, ArgumentsPassUnchangedAndFailuresShow) {
+    std::string out;
+    ASSERT_TRUE(velora::mac::run_for_output({"/bin/echo", "a b", "$HOME", ";", "*"}, out));
+    EXPECT_EQ(out, "a b $HOME ; *\n");
+    EXPECT_FALSE(velora::mac::run_for_output({"/bin/false"}, out));
+    EXPECT_FALSE(velora::mac::run_for_output({"/nonexistent/program"}, out));
+    EXPECT_FALSE(velora::mac::run_for_output({}, out));
+}
+
+TEST(FindProgram, SearchesThePathInOrder) {
+    TempDir first, second;
+    fake_dialog(second.path() + "/tool", "/dev/null", "", 0);
+    std::ofstream(first.path() + "/tool") << "not executable";
+    setenv("PATH", (first.path() + ":" + second.path()).c_str(), 1);
+    EXPECT_EQ(velora::mac::find_program("tool"), second.path() + "/tool");
+    EXPECT_EQ(velora::mac::find_program("missing"), "");
+    EXPECT_EQ(velora::mac::find_program(second.path() + "/tool"), second.path() + "/tool");
+}
+
+TEST(ApplicationFolder, IsTheFolderOfTheRunningExecutable) {
+    const fs::path self = velora::test_support::self_exe();
+    EXPECT_EQ(fs::canonical(velora::mac::application_folder()), fs::canonical(self.parent_path()));
+}
+
+TEST(UserPaths, SavesFolderUnderTheDataHome) {
+    TempDir base;
+    setenv("XDG_DATA_HOME", (base.path() + "/data").c_str(), 1);
+    velora::mac::Paths paths;
+    std::string error;
+    ASSERT_TRUE(velora::mac::user_paths(paths, error)) << error;
+    EXPECT_EQ(paths.saves, base.path() + "/data/VeloraMac/Saves");
+    EXPECT_TRUE(fs::is_directory(paths.saves));
+    ASSERT_TRUE(velora::mac::user_paths(paths, error)) << "an existing folder counts as success";
+
+    setenv("XDG_DATA_HOME", "", 1);
+    setenv("HOME", base.path().c_str(), 1);
+    ASSERT_TRUE(velora::mac::user_paths(paths, error)) << error;
+    EXPECT_EQ(paths.saves, base.path() + "/.local/share/VeloraMac/Saves");
+}
+
+TEST(UserPaths, FailuresSayWhy) {
+    TempDir base;
+    std::ofstream(base.path() + "/file") << "x";
+    setenv("XDG_DATA_HOME", (base.path() + "/file").c_str(), 1);
+    velora::mac::Paths paths;
+    std::string error;
+    EXPECT_FALSE(velora::mac::user_paths(paths, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(paths.saves.empty());
+
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("HOME");
+    error.clear();
+    EXPECT_FALSE(velora::mac::user_paths(paths, error));
+    EXPECT_FALSE(error.empty());
+}
+
+}  // namespace

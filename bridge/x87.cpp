@@ -12,7 +12,10 @@ constexpr std::uint64_t kUnit = 0x20000000u;     // one 24-bit unit
 
 // Below this magnitude a residual computed directly can fall under the
 // smallest subnormal and come out as zero, losing the one thing resolve
-// needs: its sign. Above it every non-zero residual is representable.
+// needs: its sign, so that an inexact midpoint would wrongly round to even.
+// Above it every non-zero residual is representable; below it the residual
+// is taken on operands scaled to about one. resolve gets the sign as +-1:
+// a scaled stand-in such as |r| * 2^-80 would underflow for tiny r too.
 constexpr double kSafeMagnitude = 0x1p-900;
 
 double sign_of(double e) { return e > 0.0 ? 1.0 : (e < 0.0 ? -1.0 : 0.0); }
@@ -114,6 +117,9 @@ double div_slow(double a, double b, double r) {
     return resolve(r, e);
 }
 
+// A root that is an exact 24-bit midpoint turns out to have a residual that
+// cannot underflow, but the scaled form costs nothing on this path and does
+// not rest on that argument.
 double sqrt_slow(double a, double r) {
     if (r == 0.0 || !std::isfinite(r)) return resolve(r, 0.0);
     double h;

@@ -142,6 +142,19 @@ TEST(ImageStateScope, DropsTheImageAndTheScopesRegistrations) {
     EXPECT_EQ(runs, 1);
 }
 
+// A placer of this file, as a file that registers a binding would add one.
+const velora::test_support::SyntheticImagePlacer place_marker(
+    [](SyntheticImage& image) { image.put32(0x8F0000, 0x0BADCAFE); });
+
+TEST(SyntheticImage, DefaultImagesCarryEveryPlacersTables) {
+    SyntheticImage image;
+    EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(image.at(0x8F0000, 4)), 0x0BADCAFEu);
+    SyntheticImage blank = SyntheticImage::blank();
+    EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(blank.at(0x8F0000, 4)), 0u);
+    EXPECT_THROW(image.at(0x98FFFD, 4), std::out_of_range);
+    EXPECT_THROW(image.put8(0x3FFFFF, 1), std::out_of_range);
+}
+
 // Every later test relies on this: the default image satisfies every
 // binding registered anywhere in the program.
 TEST(SyntheticImage, DefaultImageInstallsThroughTheCacheWithEveryBinding) {

@@ -24,36 +24,10 @@ SyntheticImage::SyntheticImage() : SyntheticImage(Blank{}) { place_default_table
 
 SyntheticImage SyntheticImage::blank() { return SyntheticImage(Blank{}); }
 
-std::uint8_t* SyntheticImage::at(std::uint32_t address, std::uint32_t length) {
-    const std::uint64_t end = std::uint64_t{kExeImageBase} + bytes.size();
-    if (address < kExeImageBase || address > end || length > end - address)
-        throw std::out_of_range("synthetic image: range outside the image");
-    return bytes.data() + (address - kExeImageBase);
-}
-
-void SyntheticImage::put(std::uint32_t address, const void* data, std::uint32_t length) {
-    std::uint8_t* to = at(address, length);
-    if (length) std::memcpy(to, data, length);
-}
-void SyntheticImage::put16(std::uint32_t address, std::uint16_t v) {
-    const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
-    put(address, b, 2);
-}
-void SyntheticImage::put32(std::uint32_t address, std::uint32_t v) {
-    const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-                               static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
-    put(address, b, 4);
-}
-void SyntheticImage::putf(std::uint32_t address, float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    put32(address, bits);
-}
-
 void place_default_tables(SyntheticImage& image) {
-    // The bindings registered so far (the embedded range table's) accept a
-    // zero-filled image. Place here what new bindings check.
-    (void)image;
+    // The embedded range table's binding accepts a zero-filled image. Place
+    // here (or with a SyntheticImagePlacer) what new bindings check.
+    for (SyntheticImagePlacerFn place : synthetic_image_placers()) place(image);
 }
 
 ExeIdentity identity_for(const std::vector<std::uint8_t>& image,

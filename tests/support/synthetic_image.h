@@ -5,8 +5,10 @@
 // every test builds its own image.
 //
 // Whoever registers a new image copy or binding that checks image tables
-// places what it needs in place_default_tables(), so every test image still
-// installs.
+// places what it needs in every default image, in the same change, so every
+// test image still installs: either in place_default_tables(), or with a
+// file-static SyntheticImagePlacer in a support file of its own (header-only
+// here, so such a file adds no link dependency).
 //
 // The code behind this header is compiled only into builds that have the
 // install folder (VLR_TEST_WITH_INSTALL).
@@ -15,6 +17,8 @@
 #include "install/exe_image.h"
 
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,20 +34,51 @@ public:
     std::vector<std::uint8_t> bytes;
 
     // Bounds-checked: a range outside the image throws std::out_of_range.
-    std::uint8_t* at(std::uint32_t address, std::uint32_t length);
-    void put(std::uint32_t address, const void* data, std::uint32_t length);
+    std::uint8_t* at(std::uint32_t address, std::uint32_t length) {
+        const std::uint64_t base = velora::platform::kExeImageBase;
+        const std::uint64_t end = base + bytes.size();
+        if (address < base || address > end || length > end - address)
+            throw std::out_of_range("synthetic image: range outside the image");
+        return bytes.data() + (address - base);
+    }
+    void put(std::uint32_t address, const void* data, std::uint32_t length) {
+        std::uint8_t* to = at(address, length);
+        if (length) std::memcpy(to, data, length);
+    }
     void put8(std::uint32_t address, std::uint8_t v) { put(address, &v, 1); }
-    void put16(std::uint32_t address, std::uint16_t v);
-    void put32(std::uint32_t address, std::uint32_t v);
-    void putf(std::uint32_t address, float v);
+    void put16(std::uint32_t address, std::uint16_t v) {
+        const std::uint8_t b[2] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8)};
+        put(address, b, 2);
+    }
+    void put32(std::uint32_t address, std::uint32_t v) {
+        const std::uint8_t b[4] = {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
+                                   static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+        put(address, b, 4);
+    }
+    void putf(std::uint32_t address, float v) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        put32(address, bits);
+    }
 
 private:
     struct Blank {};
     explicit SyntheticImage(Blank);
 };
 
-// What the bindings registered in the program need of an image.
+// What the bindings registered in the program need of an image: places
+// its own tables, then runs every SyntheticImagePlacer.
 void place_default_tables(SyntheticImage& image);
+
+using SyntheticImagePlacerFn = void (*)(SyntheticImage&);
+inline std::vector<SyntheticImagePlacerFn>& synthetic_image_placers() {
+    static std::vector<SyntheticImagePlacerFn> placers;
+    return placers;
+}
+// File-static: `const SyntheticImagePlacer place_my_tables(fn);`
+struct SyntheticImagePlacer {
+    explicit SyntheticImagePlacer(SyntheticImagePlacerFn fn) { synthetic_image_placers().push_back(fn); }
+};
 
 // A table shaped like the supported build's (27 short ranges in the code
 // area, the long range from 0x596000 over the span of the embedded ranges,

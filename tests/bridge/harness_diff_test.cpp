@@ -1,0 +1,280 @@
+// The differential run harness: a translated routine against a native rewrite
+// of it, planted differences, replay of per-call effects, and its reporting.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "bridge/diff_harness.h"
+#include "bridge/translation_kit.h"
+
+namespace {
+
+using namespace velora::platform;
+using vlrx86::Cpu;
+using vlrx86::u32;
+using vlrx86::kit::Ctx;
+
+struct HarnessSet {
+    static const TranslatedFunction* table();
+};
+static_assert(std::is_empty_v<HarnessSet>);
+
+// 0x404000 (object in ecx): object+8 = object+0 + object+4; then tells the
+// service 0x450000 the sum and stores its answer at object+12. Removes nothing.
+void sum_body(Ctx<HarnessSet>& k, u32 self) {
+    const u32 s = k.r32(self) + k.r32(self + 4);
+    k.w32(self + 8, s);
+    k.w32(self + 12, k.external(0x450000, s));
+}
+void H_404000(Cpu& c) { vlrx86::kit::method<HarnessSet, 0x404000, 0>(c, sum_body); }
+const TranslatedFunction kTable[] = {{0x404000, H_404000}, {0, nullptr}};
+const TranslatedFunction* HarnessSet::table() { return kTable; }
+TEST(HarnessSetTable, IsTheHarnessTable) { EXPECT_EQ(HarnessSet::table(), kTable); }
+
+constexpr u32 kObject = 0x30000;
+
+// The native rewrite, in the other order of writes.
+void native_sum(PcRaceContext& c) {
+    PcRaceCall call;
+    call.address = 0x450000;
+    call.count = 1;
+    const u32 s = c.memory.u32(kObject) + c.memory.u32(kObject + 4);
+    call.args[0] = s;
+    const u32 answer = c.service(call);
+    c.memory.put32(kObject + 12, answer);
+    c.memory.put32(kObject + 8, s);
+}
+
+struct Harness : ::testing::Test {
+    PcRaceMemory memory;
+    std::array<std::uint8_t, 256> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+    std::vector<std::uint8_t> object = std::vector<std::uint8_t>(64);
+    std::vector<PcRaceCall> calls;
+    PcRaceContext context{memory, stack, [this](const PcRaceCall& c) -> u32 {
+                              calls.push_back(c);
+                              return c.args[0] * 3;
+                          },
+                          nullptr};
+    TranslatedModule module;
+    void SetUp() override {
+        module.functions = kTable;
+        memory.map(kObject, object.data(), object.size());
+        memory.put32(kObject, 20);
+        memory.put32(kObject + 4, 22);
+    }
+    RaceDiffImplementation translated() {
+        return [this](PcRaceContext& c) { translated_call(c.memory, c.service, module, 0x404000, kObject, {}); };
+    }
+    std::size_t diff(const char* name, const RaceDiffImplementation& candidate, const RaceDiffOptions& o = {}) {
+        return race_diff_run(context, name, translated(), candidate, o);
+    }
+};
+
+TEST_F(Harness, TranslatedRoutineAndItsNativeRewriteAgree) {
+    for (std::uint8_t per_call : {0, 1}) {
+        RaceDiffOptions o;
+        o.per_call_effects = per_call;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(diff("sum", native_sum, o), 0u);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        // The state before the runs is back.
+        EXPECT_EQ(memory.u32(kObject + 8), 0u);
+        EXPECT_EQ(memory.u32(kObject + 12), 0u);
+    }
+    // Without per-call effects both runs reached the service.
+    EXPECT_EQ(calls.size(), 3u);
+}
+
+TEST_F(Harness, PlantedDifferencesAreReported) {
+    const auto planted = [](PcRaceContext& c) {
+        native_sum(c);
+        c.memory.put8(kObject + 9, 0x7E);
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(diff("planted", planted), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[diff planted] run 1: byte 00030009: reference 00 candidate 7E (before 00)\n");
+
+    const auto other_call = [](PcRaceContext& c) {
+        PcRaceCall call;
+        call.address = 0x450000;
+        call.count = 1;
+        call.args[0] = 41;
+        c.memory.put32(kObject + 12, c.service(call));
+        c.memory.put32(kObject + 8, 42);
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(diff("args", other_call), 2u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[diff args] run 1: byte 0003000C: reference 7E candidate 7B (before 00)\n"
+              "[diff args] run 1: call 0: reference 00450000(ecx 00030000, 0000002A FFFFFFF0 00000000) = 0000007E, "
+              "candidate 00450000(ecx 00000000, 00000029 00000000 00000000) = 0000007B\n");
+}
+
+TEST_F(Harness, ErrorsAndMissingCallsAreReported) {
+    const auto throws = [](PcRaceContext& c) { c.memory.u32(0x99999999); };
+    testing::internal::CaptureStderr();
+    EXPECT_GE(diff("error", throws), 2u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("[diff error] run 1: error: reference \"\" candidate \"race area: PC address 0x99999999 (+4) "
+                       "is not mapped\"\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find("call 0: reference only: 00450000"), std::string::npos) << err;
+}
+
+TEST_F(Harness, SkippableCalleeIsReplayedFromTheReference) {
+    RaceDiffOptions o;
+    o.per_call_effects = 1;
+    o.skippable = {0x450000};
+    o.leave_result = 1;
+    // The candidate leaves the call out; the reference's answer reached guest
+    // memory only through the routine's own store, so the candidate stores it.
+    const auto skips = [](PcRaceContext& c) {
+        c.memory.put32(kObject + 8, 42);
+        c.memory.put32(kObject + 12, 126);
+    };
+    EXPECT_EQ(diff("skip", skips, o), 0u);
+    EXPECT_EQ(memory.u32(kObject + 12), 126u);
+    // A call the reference made that is not skippable is reported.
+    o.skippable.clear();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(diff("noskip", skips, o), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[diff noskip] run 1: call 0: reference 00450000 not made by the candidate\n");
+}
+
+TEST_F(Harness, ReplayAppliesTheReferenceCallsEffects) {
+    // A service that writes guest memory; with per-call effects the candidate
+    // gets the recorded effect instead of a second real call.
+    context.service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        memory.put32(kObject + 16, c.args[0] + 1);
+        return c.args[0] * 3;
+    };
+    RaceDiffOptions o;
+    o.per_call_effects = 1;
+    EXPECT_EQ(diff("effects", native_sum, o), 0u);
+    EXPECT_EQ(calls.size(), 1u);
+    // A candidate calling another routine stops with the replay error.
+    const auto wrong = [](PcRaceContext& c) {
+        PcRaceCall call;
+        call.address = 0x460000;
+        c.service(call);
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_GE(diff("replay", wrong, o), 1u);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "call 0: candidate 00460000 where the reference has 00450000"),
+              std::string::npos);
+}
+
+TEST_F(Harness, OnlyFourLinesPrintedButAllCounted) {
+    const auto many = [](PcRaceContext& c) {
+        native_sum(c);
+        c.memory.put8(kObject + 8, 1);
+    };
+    std::vector<std::uint8_t> more(64);
+    memory.map(0x31000, more.data(), more.size());
+    std::vector<std::uint8_t> more2(64);
+    memory.map(0x32000, more2.data(), more2.size());
+    const auto scattered = [&](PcRaceContext& c) {
+        many(c);
+        c.memory.put8(0x31000, 1);
+        c.memory.put8(0x32000, 1);
+        PcRaceCall call;
+        call.address = 0x470000;
+        c.service(call);
+        c.service(call);
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(diff("many", scattered), 5u);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 4);
+}
+
+TEST_F(Harness, ServiceStatesAreComparedAndRestored) {
+    struct Counter {
+        int hits;
+        float last;
+    } counter{0, 0};
+    RaceDiffOptions o;
+    o.service_states = {RaceDiffServiceState::of(counter)};
+    const auto bump = [&](PcRaceContext& c) {
+        native_sum(c);
+        counter.hits += 1;
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(diff("state", bump, o), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[diff state] run 1: service state 0 differs\n");
+    EXPECT_EQ(counter.hits, 0);
+}
+
+TEST_F(Harness, MatrixStackIsComparedAndRestored) {
+    const auto pushes = [](PcRaceContext& c) {
+        native_sum(c);
+        c.matrices.offset = 64;
+        c.matrices.depth = 1;
+    };
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(diff("matrix", pushes), 1u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[diff matrix] run 1: matrix stack differs\n");
+    EXPECT_EQ(stack.offset, 0);
+    EXPECT_EQ(stack.depth, 0);
+}
+
+TEST_F(Harness, IndependentAndCandidateFirstModes) {
+    RaceDiffOptions o;
+    o.base_service = [](const PcRaceCall& c) { return c.args[0] * 3; };
+    for (int mode = 0; mode < 2; ++mode) {
+        o.independent = mode == 0;
+        o.candidate_first = mode == 1;
+        EXPECT_EQ(diff(mode ? "first" : "independent", native_sum, o), 0u) << mode;
+        const auto planted = [](PcRaceContext& c) {
+            native_sum(c);
+            c.memory.put8(kObject + 8, 0);
+        };
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(diff(mode ? "first" : "independent", planted, o), 1u) << mode;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(mode ? "byte 00030008: reference 2A candidate 00"
+                                : "byte 00030008: reference 2A candidate 00 (before 00)"),
+                  std::string::npos)
+            << err;
+    }
+    // Independent runs use only the base service; candidate-first runs its
+    // reference through the context's own service (twice here).
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(Harness, EveryThousandthRunPrintsASummary) {
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 1000; ++i) diff("summary", native_sum);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[diff summary] 1000 runs, 0 with differences\n");
+}
+
+TEST(HarnessSegments, NewestMappingOwnsEachByteAndOnlyWritableBytesCount) {
+    PcRaceMemory m;
+    std::vector<std::uint8_t> a(0x100), b(0x20);
+    static const std::uint8_t ro[0x10] = {};
+    m.map(0x1000, a.data(), a.size());
+    m.map(0x1040, b.data(), b.size());
+    m.map_const(0x10F8, ro, sizeof ro);
+    const auto segs = diff_segments(m);
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> got;
+    for (const auto& s : segs) got.push_back({s.start, s.length});
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint64_t>>{{0x1000, 0x40}, {0x1040, 0x20}, {0x1060, 0x98}}));
+    std::vector<DiffRun::Delta> d;
+    const std::uint8_t x[6] = {1, 2, 3, 4, 5, 6}, y[6] = {1, 9, 9, 4, 5, 7};
+    diff_deltas(d, 3, x, y, 6);
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].offset, 1u);
+    EXPECT_EQ(d[0].bytes, (std::vector<std::uint8_t>{9, 9}));
+    EXPECT_EQ(d[1].offset, 5u);
+    EXPECT_EQ(d[1].segment, 3u);
+}
+
+}  // namespace

@@ -29,29 +29,28 @@ bool exists(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// The setup's screen and the hooks that show it.
-class SetupView {
-public:
-    explicit SetupView(const SetupPlatform& platform) : platform_(platform), screen(kSetupScreenWidth, kSetupScreenHeight) {}
+// The setup's screen and the hooks that show it; an empty hook is skipped.
+struct SetupView {
+    const SetupPlatform& platform;
+    SetupScreen screen{kSetupScreenWidth, kSetupScreenHeight};
 
     void draw() {
         screen.render();
-        if (platform_.show) platform_.show(screen);
+        if (platform.show) platform.show(screen);
     }
-    bool pump() { return platform_.pump ? platform_.pump() : true; }
+    bool pump() { return platform.pump ? platform.pump() : true; }
 
+    // The error view, with the platform's line under the given ones, shown
+    // until the player closes it.
     void fail(const std::string& title, std::vector<std::string> lines) {
-        if (!platform_.message.empty()) {
+        if (!platform.message.empty()) {
             lines.emplace_back();
-            lines.push_back(platform_.message);
+            lines.push_back(platform.message);
         }
         screen.set_error(title, std::move(lines));
         draw();
-        if (platform_.wait_for_close) platform_.wait_for_close();
+        if (platform.wait_for_close) platform.wait_for_close();
     }
-
-    const SetupPlatform& platform_;
-    SetupScreen screen;
 };
 
 }  // namespace
@@ -108,7 +107,7 @@ bool exe_setup_prepare(const std::string& installation, const std::string& cache
     if (!secondary.empty() && exe_image_load_cache(secondary, nullptr, identity)) return true;
 
     using State = SetupScreen::State;
-    SetupView view(platform);
+    SetupView view{platform};
     SetupScreen& screen = view.screen;
     screen.set_steps({"Find your VLRPCGTDW.EXE", "Check the game data", "Save the prepared data"});
     screen.set_step(0, State::running);

@@ -77,10 +77,21 @@ void T_divide(Cpu& c) {
     k.ret(0, q * 100 + r);
 }
 
+// 0x4010B0 calls 0x4010C0 of the same set, which divides by zero.
+void T_fault_inner(Cpu& c) {
+    Ctx<Toy> k(c, 0x4010C0);
+    k.div(1, 0);
+}
+void T_fault_outer(Cpu& c) {
+    Ctx<Toy> k(c, 0x4010B0);
+    k.ret(0, k.call<0x4010C0>(5u));
+}
+
 const TranslatedFunction kToyTable[] = {
     {0x401000, T_noargs}, {0x401010, T_ret12},   {0x401020, T_ret0},    {0x401030, T_ret8},
     {0x401040, T_outer},  {0x401050, T_inner},   {0x401060, T_recurse}, {0x401070, T_badret},
-    {0x401080, T_unmapped}, {0x401090, T_matrix}, {0x4010A0, T_divide}, {0, nullptr},
+    {0x401080, T_unmapped}, {0x401090, T_matrix}, {0x4010A0, T_divide}, {0x4010B0, T_fault_outer}, {0x4010C0, T_fault_inner},
+    {0, nullptr},
 };
 const TranslatedFunction* Toy::table() { return kToyTable; }
 
@@ -243,6 +254,36 @@ TEST_F(BridgeTest, ArgumentAboveTheStackReadsZero) {
     translated_return(cpu, 9, 8);
     EXPECT_EQ(cpu.eax, 9u);
     EXPECT_EQ(cpu.esp, 0xFF10000u);
+}
+
+TEST_F(BridgeTest, FaultStackDumpWithVlrTrStack) {
+    setenv("VLR_TR_STACK", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(call(0x4010B0), std::runtime_error);
+    // The words above the faulting routine's esp that look like game code:
+    // the return address the outer routine pushed (its own address) and the
+    // argument 5 is not one.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[tr] fault in 4010B0, eip-ish stack: 4010B0\n");
+}
+
+TEST_F(BridgeTest, CallCountsWithVlrTrCount) {
+    setenv("VLR_TR_COUNT", "1", 1);
+    call(0x401000);
+    call(0x401000);
+    call(0x401010, {0, 0, 0});
+    testing::internal::CaptureStderr();
+    trcount_dump();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[trcount] 401000=2 401010=1\n");
+}
+
+TEST_F(BridgeTest, WithoutTheSwitchesNothingIsPrinted) {
+    unsetenv("VLR_TR_STACK");
+    unsetenv("VLR_TR_COUNT");
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(call(0x4010B0), std::runtime_error);
+    call(0x401000);
+    trcount_dump();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 }  // namespace

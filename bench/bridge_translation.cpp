@@ -1,0 +1,70 @@
+// The cost of entering translated code from native code, and of one call the
+// kit makes within a set.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <vector>
+
+#include "bridge/translated_bridge.h"
+#include "bridge/translation_kit.h"
+
+namespace {
+
+using namespace velora::platform;
+using vlrx86::Cpu;
+using vlrx86::u32;
+using vlrx86::kit::Ctx;
+
+struct BenchSet {
+    static const TranslatedFunction* table();
+};
+
+u32 add_field(Ctx<BenchSet>& k, u32 self, u32 v) { return k.r32(self) + v; }
+void B_405000(Cpu& c) { vlrx86::kit::method<BenchSet, 0x405000, 4>(c, add_field); }
+u32 plain_sum(Ctx<BenchSet>&, u32 a, u32 b) { return a + b; }
+void B_405010(Cpu& c) { vlrx86::kit::plain<BenchSet, 0x405010, 0>(c, plain_sum); }
+
+// A table of realistic length, so the bridge's lookup walks as far as it would.
+std::vector<TranslatedFunction> make_table() {
+    std::vector<TranslatedFunction> t;
+    for (u32 i = 0; i < 2000; ++i) t.push_back({0x401000 + 16 * i, B_405010});
+    t.push_back({0x405000 + 0x10000, B_405000});
+    t.push_back({0, nullptr});
+    return t;
+}
+const std::vector<TranslatedFunction>& table() {
+    static const std::vector<TranslatedFunction> t = make_table();
+    return t;
+}
+const TranslatedFunction kSmall[] = {{0x405000, B_405000}, {0x405010, B_405010}, {0, nullptr}};
+const TranslatedFunction* BenchSet::table() { return kSmall; }
+
+void BM_TranslatedCallThroughTheBridge(benchmark::State& state) {
+    PcRaceMemory memory;
+    std::vector<std::uint8_t> globals(0x1000);
+    memory.map(0x30000, globals.data(), globals.size());
+    TranslatedModule module;
+    module.functions = state.range(0) ? table().data() : kSmall;
+    PcCallService service = [](const PcRaceCall&) { return 0u; };
+    const u32 x86 = state.range(0) ? 0x401000 + 16 * 1000 : 0x405010;  // a table entry halfway along
+    for (auto _ : state) benchmark::DoNotOptimize(translated_call(memory, service, module, x86, 0, {1, 2}));
+}
+BENCHMARK(BM_TranslatedCallThroughTheBridge)->Arg(0)->Arg(1)->ArgName("table2000");
+
+void BM_KitCallWithinSet(benchmark::State& state) {
+    PcRaceMemory memory;
+    std::vector<std::uint8_t> stack(0x1000), object(16);
+    memory.map(0xFF0F000, stack.data(), stack.size());
+    memory.map(0x30000, object.data(), object.size());
+    memory.put32(0x30000, 40);
+    Cpu c;
+    c.memory_user = &memory;
+    c.memory_access = [](void* u, u32 a, u32 n, bool w) { return static_cast<PcRaceMemory*>(u)->at(a, n, w); };
+    c.esp = 0xFF0FFE0;
+    vlrx86::push32(c, kReturnSentinel);
+    Ctx<BenchSet> k(c, 0x405100);
+    for (auto _ : state) benchmark::DoNotOptimize(k.method<0x405000>(0x30000u, 2u));
+}
+BENCHMARK(BM_KitCallWithinSet);
+
+}  // namespace

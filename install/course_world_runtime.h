@@ -1,26 +1,14 @@
 // The course world and the PC vehicle control that the gameplay attachment
-// checks. Declarations only: the course world runtime and the vehicle
-// control are filled in with the vehicle subsystem.
+// checks. The vehicle control is declared only: it is filled in with the
+// vehicle subsystem.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
+#include "install/course_world.h"
+
 namespace velora::platform {
-
-struct CourseCollisionPack {};
-
-class CourseWorldRuntime {
-public:
-    bool query_ready() const;
-};
-
-struct CourseWorldSourceIdentity {
-    std::uint32_t descriptor_index = 0;
-    std::uint32_t descriptor_word = 0;
-    std::uint32_t path_address = 0;
-    std::uint32_t crc32 = 0;
-};
 
 struct DrivingDataPack;
 

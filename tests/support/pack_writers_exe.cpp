@@ -1,0 +1,240 @@
+#include "tests/support/pack_writers_exe.h"
+
+#ifdef VLR_TEST_WITH_INSTALL
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
+
+#include "install/exe_packs.h"
+
+namespace velora::test_support {
+
+void pack_put32(std::vector<std::uint8_t>& bytes, std::uint64_t offset, std::uint32_t value) {
+    if (bytes.size() < offset + 4) bytes.resize(offset + 4);
+    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+std::uint32_t pack_get32(const std::vector<std::uint8_t>& bytes, std::uint64_t offset) {
+    if (offset + 4 > bytes.size()) throw std::out_of_range("pack_get32");
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
+    return v;
+}
+
+std::uint32_t zlib_crc32_of(const std::uint8_t* data, std::uint64_t size) {
+    uLong c = crc32(0, Z_NULL, 0);
+    while (size > 0) {
+        const uInt chunk = static_cast<uInt>(std::min<std::uint64_t>(size, 1u << 30));
+        c = crc32(c, data, chunk);
+        data += chunk;
+        size -= chunk;
+    }
+    return static_cast<std::uint32_t>(c);
+}
+
+namespace {
+void append32(std::vector<std::uint8_t>& out, std::uint32_t v) { pack_put32(out, out.size(), v); }
+}  // namespace
+
+std::uint32_t container_hash(const std::string& name) {
+    std::uint32_t h = 0;
+    for (unsigned char c : name) h = h * 131u + static_cast<std::uint32_t>(std::toupper(c));
+    return h;
+}
+
+std::uint64_t container_records_offset(const ContainerSpec& spec, std::size_t category) {
+    std::uint64_t at = 8 + 8 * spec.links.size() + 12 * spec.categories.size() + (spec.further_entry ? 12 : 0);
+    for (std::size_t i = 0; i < category; ++i) at += spec.categories[i].records.size();
+    return at;
+}
+
+std::vector<std::uint8_t> write_container(const ContainerSpec& spec) {
+    std::vector<std::uint8_t> out;
+    append32(out, static_cast<std::uint32_t>(spec.categories.size()));
+    append32(out, static_cast<std::uint32_t>(spec.links.size()));
+    for (const ContainerLink& link : spec.links) {
+        append32(out, static_cast<std::uint32_t>(container_records_offset(spec, link.from) + link.from_offset));
+        append32(out, static_cast<std::uint32_t>(container_records_offset(spec, link.to)));
+    }
+    std::vector<std::size_t> order(spec.categories.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return container_hash(spec.categories[a].name) < container_hash(spec.categories[b].name);
+    });
+    for (std::size_t i : order) {
+        append32(out, container_hash(spec.categories[i].name));
+        append32(out, spec.categories[i].count);
+        append32(out, static_cast<std::uint32_t>(container_records_offset(spec, i)));
+    }
+    if (spec.further_entry) out.resize(out.size() + 12, 0);
+    for (const ContainerCategory& c : spec.categories) out.insert(out.end(), c.records.begin(), c.records.end());
+    // The links' words also hold the target, as the game's files do.
+    for (const ContainerLink& link : spec.links)
+        pack_put32(out, container_records_offset(spec, link.from) + link.from_offset,
+                   static_cast<std::uint32_t>(container_records_offset(spec, link.to)));
+    return out;
+}
+
+std::vector<std::uint8_t> course_record(std::uint32_t key, std::uint32_t descriptor, std::uint32_t course_word,
+                                        std::uint32_t child_a, std::uint32_t child_b) {
+    std::vector<std::uint8_t> r(120, 0);
+    for (std::uint32_t w = 0; w < 30; ++w) pack_put32(r, 4 * w, 0xC0000000u + key * 64 + w);
+    pack_put32(r, 4, key);
+    pack_put32(r, 28, descriptor);
+    pack_put32(r, 32, course_word);
+    pack_put32(r, 44, child_a);
+    pack_put32(r, 48, child_b);
+    return r;
+}
+
+std::vector<std::vector<std::uint8_t>> default_course_records() {
+    std::vector<std::vector<std::uint8_t>> records;
+    for (std::uint32_t i = 0; i < 15; ++i) records.push_back(course_record(100 + i, i, i));
+    return records;
+}
+
+std::vector<std::uint8_t> write_course_blob(const std::vector<std::vector<std::uint8_t>>& records) {
+    ContainerSpec spec;
+    spec.further_entry = false;
+    ContainerCategory c{"csc_data_cvt_course", static_cast<std::uint32_t>(records.size()), {}};
+    for (const auto& r : records) c.records.insert(c.records.end(), r.begin(), r.end());
+    spec.categories.push_back(std::move(c));
+    std::vector<std::uint8_t> blob = write_container(spec);
+    blob.resize(1820, 0);
+    return blob;
+}
+
+std::vector<Stage17RecordSpec> default_stage17_records() {
+    std::vector<Stage17RecordSpec> records(66);
+    for (std::uint32_t i = 0; i < 66; ++i) {
+        records[i].token_a = test_table_a(i);
+        records[i].token_b = test_table_b(i);
+        for (std::uint32_t k = 0; k < 96; ++k) records[i].table_a[k] = static_cast<std::uint8_t>(i * 7 + k);
+        for (std::uint32_t k = 0; k < 350; ++k) records[i].table_b[k] = static_cast<std::uint8_t>(i * 13 + k * 3);
+    }
+    return records;
+}
+
+std::vector<std::uint8_t> write_stage17_pack(const std::vector<Stage17RecordSpec>& records) {
+    std::vector<std::uint8_t> out = {'V', 'L', 'R', 'S', '1', '7', 'P', '1'};
+    append32(out, 1);
+    append32(out, 32);
+    append32(out, static_cast<std::uint32_t>(records.size()));
+    append32(out, 454);
+    append32(out, 0);
+    append32(out, static_cast<std::uint32_t>(32 + 454 * records.size()));
+    for (const Stage17RecordSpec& r : records) {
+        append32(out, r.token_a);
+        out.insert(out.end(), r.table_a.begin(), r.table_a.end());
+        append32(out, r.token_b);
+        out.insert(out.end(), r.table_b.begin(), r.table_b.end());
+    }
+    reseal_stage17_pack(out);
+    return out;
+}
+
+void reseal_stage17_pack(std::vector<std::uint8_t>& pack) {
+    if (pack.size() < 32) return;
+    pack_put32(pack, 24, zlib_crc32_of(pack.data() + 32, pack.size() - 32));
+}
+
+DrivingSpec default_driving_spec() {
+    DrivingSpec spec;
+    spec.arena.resize(9880);
+    for (std::uint32_t r = 0; r < 130; ++r)
+        for (std::uint32_t c = 0; c < 19; ++c) pack_put32(spec.arena, 4 * (19 * r + c), 0x10000 * c + r);
+    for (std::uint32_t i = 0; i < 60; ++i) spec.selectors[i] = (i / 15 + i % 15) % 19;
+    spec.selectors[5] = 6;
+    spec.drivetrain_a.resize(648);
+    spec.drivetrain_b.resize(648);
+    spec.drivetrain_c.resize(1024);
+    for (std::size_t k = 0; k < 648; ++k) {
+        spec.drivetrain_a[k] = static_cast<std::uint8_t>(k * 5 + 1);
+        spec.drivetrain_b[k] = static_cast<std::uint8_t>(k * 11 + 2);
+    }
+    for (std::size_t k = 0; k < 1024; ++k) spec.drivetrain_c[k] = static_cast<std::uint8_t>(k * 17 + 3);
+    return spec;
+}
+
+std::vector<std::uint8_t> write_driving_pack(const DrivingSpec& spec) {
+    std::vector<std::uint8_t> out(192, 0);
+    std::memcpy(out.data(), "VLRDRV1\0", 8);
+    const std::uint32_t words[24] = {1,        192,      12632, 192,      9880,     0x5E3140, 19,    9808,
+                                     10072,    4,        15,    0x5E3050, 10312,    10960,    648,   0x5E94D8,
+                                     0x5E9760, 11608,    1024,  0x5E9DF0, 5,        6,        0xE42000, 0};
+    for (int k = 0; k < 24; ++k) pack_put32(out, 8 + 4 * k, words[k]);
+    std::memcpy(out.data() + 104, velora::platform::kDrivingSourceDigest.data(), 32);
+    out.insert(out.end(), spec.arena.begin(), spec.arena.end());
+    for (std::uint32_t s : spec.selectors) append32(out, s);
+    out.insert(out.end(), spec.drivetrain_a.begin(), spec.drivetrain_a.end());
+    out.insert(out.end(), spec.drivetrain_b.begin(), spec.drivetrain_b.end());
+    out.insert(out.end(), spec.drivetrain_c.begin(), spec.drivetrain_c.end());
+    reseal_driving_pack(out);
+    return out;
+}
+
+void reseal_driving_pack(std::vector<std::uint8_t>& pack) {
+    const std::uint32_t at[5] = {192, 10072, 10312, 10960, 11608};
+    const std::uint32_t size[5] = {9880, 240, 648, 648, 1024};
+    for (int s = 0; s < 5; ++s) {
+        if (std::uint64_t{at[s]} + size[s] > pack.size()) return;
+        pack_put32(pack, 136 + 4 * s, zlib_crc32_of(pack.data() + at[s], size[s]));
+    }
+}
+
+std::vector<std::uint8_t> write_course_table(std::uint32_t version) {
+    const std::uint32_t stride = version == 1 ? 32 : version == 2 ? 44 : 156;
+    std::vector<std::uint8_t> out = {'V', 'L', 'C', '7', '8', 'T', 'B', 'L'};
+    append32(out, version);
+    append32(out, 66);
+    append32(out, 77);
+    append32(out, 0);
+    for (std::uint32_t i = 0; i < 66; ++i) {
+        auto word = [i](std::uint32_t k) { return test_descriptor_word(i, k); };
+        const std::size_t start = out.size();
+        append32(out, kTestDescriptorBase + 152 * i);
+        if (version == 3) {
+            for (std::uint32_t k = 0; k < 38; ++k) append32(out, word(k));
+        } else {
+            append32(out, word(0));
+            for (std::uint32_t k = 32; k < 38; ++k) append32(out, word(k));
+            if (version == 2) {
+                append32(out, word(1));
+                append32(out, word(14));
+                append32(out, word(24));
+            }
+        }
+        if (out.size() != start + stride) throw std::logic_error("course table stride");
+    }
+    for (std::uint32_t j = 0; j < 77; ++j) append32(out, test_course_word(j));
+    return out;
+}
+
+std::vector<std::uint8_t> write_course_pack(std::uint32_t version, const std::vector<std::uint8_t>& table,
+                                            const std::vector<std::uint8_t>& blob) {
+    std::vector<std::uint8_t> out = {'V', 'L', 'R', 'C', 'R', 'S', static_cast<std::uint8_t>('0' + version), 0};
+    const auto t = static_cast<std::uint32_t>(table.size());
+    const auto b = static_cast<std::uint32_t>(blob.size());
+    for (std::uint32_t w : {version, 48u, t, b, 0u, 0u, 48u, 48 + t, 48 + t + b, 0u}) append32(out, w);
+    out.insert(out.end(), table.begin(), table.end());
+    out.insert(out.end(), blob.begin(), blob.end());
+    reseal_course_pack(out);
+    return out;
+}
+
+void reseal_course_pack(std::vector<std::uint8_t>& pack) {
+    if (pack.size() < 48) return;
+    const std::uint64_t t = pack_get32(pack, 16);
+    const std::uint64_t b = pack_get32(pack, 20);
+    if (48 + t <= pack.size()) pack_put32(pack, 24, zlib_crc32_of(pack.data() + 48, t));
+    if (48 + t + b <= pack.size()) pack_put32(pack, 28, zlib_crc32_of(pack.data() + 48 + t, b));
+}
+
+}  // namespace velora::test_support
+
+#endif  // VLR_TEST_WITH_INSTALL

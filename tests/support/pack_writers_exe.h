@@ -1,0 +1,110 @@
+// Writers of the executable data packs and of the game's category
+// containers, for tests. Each writes a well-formed file from the content it
+// is given; tests then change bytes on purpose and, where a CRC guards
+// them, reseal it so that the check they aim at is the one that fails.
+// Written from the formats, independently of the readers (CRCs by zlib).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace velora::test_support {
+
+void pack_put32(std::vector<std::uint8_t>& bytes, std::uint64_t offset, std::uint32_t value);
+std::uint32_t pack_get32(const std::vector<std::uint8_t>& bytes, std::uint64_t offset);
+std::uint32_t zlib_crc32_of(const std::uint8_t* data, std::uint64_t size);
+
+// --- Category containers ------------------------------------------------
+
+// The game's name hash: h = h x 131 + c, lower case taken as upper case.
+std::uint32_t container_hash(const std::string& name);
+
+struct ContainerCategory {
+    std::string name;
+    std::uint32_t count = 0;           // as stored
+    std::vector<std::uint8_t> records;
+};
+// A relocated pointer: the word at `from_offset` of category `from`'s
+// records points at category `to`'s records.
+struct ContainerLink {
+    std::size_t from = 0;
+    std::uint64_t from_offset = 0;
+    std::size_t to = 0;
+};
+struct ContainerSpec {
+    std::vector<ContainerCategory> categories;  // records laid out in this order
+    std::vector<ContainerLink> links;
+    bool further_entry = true;  // 12 zero bytes after the table (the reader needs 12 bytes there)
+};
+// Counts, relocations, the category table sorted by hash, then the records.
+std::vector<std::uint8_t> write_container(const ContainerSpec& spec);
+std::uint64_t container_records_offset(const ContainerSpec& spec, std::size_t category);
+
+// A course record: 30 words, word 1 key, word 7 descriptor, word 8 course
+// word, words 11 and 12 child keys.
+std::vector<std::uint8_t> course_record(std::uint32_t key, std::uint32_t descriptor, std::uint32_t course_word,
+                                        std::uint32_t child_a = 0xFFFFFFFF, std::uint32_t child_b = 0xFFFFFFFF);
+
+// The course record blob: exactly 1,820 bytes, one category
+// "csc_data_cvt_course" of 15 records (no further entry: the records follow
+// the table at once).
+std::vector<std::uint8_t> write_course_blob(const std::vector<std::vector<std::uint8_t>>& records);
+// 15 records with keys 100..114, descriptors 0..14, course words 0..14, no children.
+std::vector<std::vector<std::uint8_t>> default_course_records();
+
+// --- Executable packs -----------------------------------------------------
+
+struct Stage17RecordSpec {
+    std::uint32_t token_a = 0;
+    std::array<std::uint8_t, 96> table_a{};
+    std::uint32_t token_b = 0;
+    std::array<std::uint8_t, 350> table_b{};
+};
+// 66 records with distinct nonzero tokens and patterned tables.
+std::vector<Stage17RecordSpec> default_stage17_records();
+std::vector<std::uint8_t> write_stage17_pack(const std::vector<Stage17RecordSpec>& records);
+void reseal_stage17_pack(std::vector<std::uint8_t>& pack);
+
+struct DrivingSpec {
+    std::vector<std::uint8_t> arena;       // 9,880 bytes
+    std::array<std::uint32_t, 60> selectors{};
+    std::vector<std::uint8_t> drivetrain_a; // 648
+    std::vector<std::uint8_t> drivetrain_b; // 648
+    std::vector<std::uint8_t> drivetrain_c; // 1,024
+};
+// Arena value of row r, column c: 0x10000 x c + r; selectors (r + c) mod 19
+// with entry 5 = 6; patterned drivetrain tables.
+DrivingSpec default_driving_spec();
+// Byte 104 holds the system's fixed digest (kDrivingSourceDigest).
+std::vector<std::uint8_t> write_driving_pack(const DrivingSpec& spec);
+void reseal_driving_pack(std::vector<std::uint8_t>& pack);
+// Offset of the selector table in the pack.
+inline constexpr std::uint32_t kDrivingSelectorsAt = 10072;
+
+// Where the synthetic image keeps course descriptor i (its token in a
+// course table): 0x6A5800 + 152 x i.
+inline constexpr std::uint32_t kTestDescriptorBase = 0x6A5800;
+// Stage-17 tables A and B of test descriptor i (its words at bytes 104 and
+// 108): 96 bytes at 0x6A8000 + 0x200 x i, 350 bytes 0x60 further on.
+inline constexpr std::uint32_t test_table_a(std::uint32_t i) { return 0x6A8000 + 0x200 * i; }
+inline constexpr std::uint32_t test_table_b(std::uint32_t i) { return 0x6A8060 + 0x200 * i; }
+// Word k of test descriptor i.
+inline constexpr std::uint32_t test_descriptor_word(std::uint32_t i, std::uint32_t k) {
+    return k == 26 ? test_table_a(i) : k == 27 ? test_table_b(i) : (i << 16) | (k << 8) | 0x5Au;
+}
+// Course word j of the test tables.
+inline constexpr std::uint32_t test_course_word(std::uint32_t j) { return 0xA0000 + j; }
+
+// A course descriptor table of the given version (1 to 3) with 66
+// descriptors (descriptor i: token kTestDescriptorBase + 152 x i, word k
+// test_descriptor_word(i, k)) and 77 course words.
+std::vector<std::uint8_t> write_course_table(std::uint32_t version);
+// "VLRCRS<version>" around the table and the blob.
+std::vector<std::uint8_t> write_course_pack(std::uint32_t version, const std::vector<std::uint8_t>& table,
+                                            const std::vector<std::uint8_t>& blob);
+void reseal_course_pack(std::vector<std::uint8_t>& pack);
+
+}  // namespace velora::test_support

@@ -22,13 +22,17 @@ using velora::test_support::SyntheticImage;
 using velora::test_support::TempFolder;
 using velora::test_support::write_bytes;
 
+// The default image (so every binding accepts it) with 64 KiB of varied
+// bytes in the code area, away from the data tables bindings read.
 SyntheticImage varied_image() {
     SyntheticImage image;
     std::uint32_t x = 12345;
-    for (std::uint32_t a = 0x400000; a < 0x990000; a += 61) {
+    for (std::uint32_t a = 0x410000; a < 0x420000; ++a) {
         x = x * 1103515245u + 12345u;
         image.put8(a, static_cast<std::uint8_t>(x >> 24));
     }
+    // The tables that bindings check stay consistent, so the image installs.
+    velora::test_support::place_default_tables(image);
     return image;
 }
 

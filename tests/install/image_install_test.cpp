@@ -78,14 +78,14 @@ TEST(ImageRegistry, CopiesRunBeforeBindingsAndEachRunsExactlyOnce) {
 
     SyntheticImage image;
     image.put32(0x500000, 77);
-    image.put32(0x600000, 99);
+    image.put32(0x480000, 99);
     ASSERT_TRUE(install_synthetic_image(image.bytes, synthetic_identity(image.bytes)));
     EXPECT_EQ(g_early_copy, 77u);
     EXPECT_EQ(g_events, (std::vector<std::string>{"bind sees copy 77", "second bind"}));
 
     // Registered after installation: runs at once, and only then.
     std::uint32_t late_copy = 0;
-    ExeCopy late(&late_copy, 0x600000, 4);
+    ExeCopy late(&late_copy, 0x480000, 4);
     EXPECT_EQ(late_copy, 99u);
     ExeBind late_bind([] { g_events.push_back("late bind"); });
     EXPECT_EQ(g_events, (std::vector<std::string>{"bind sees copy 77", "second bind", "late bind"}));
@@ -144,13 +144,13 @@ TEST(ImageStateScope, DropsTheImageAndTheScopesRegistrations) {
 
 // A placer of this file, as a file that registers a binding would add one.
 const velora::test_support::SyntheticImagePlacer place_marker(
-    [](SyntheticImage& image) { image.put32(0x8F0000, 0x0BADCAFE); });
+    [](SyntheticImage& image) { image.put32(0x4F0000, 0x0BADCAFE); });
 
 TEST(SyntheticImage, DefaultImagesCarryEveryPlacersTables) {
     SyntheticImage image;
-    EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(image.at(0x8F0000, 4)), 0x0BADCAFEu);
+    EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(image.at(0x4F0000, 4)), 0x0BADCAFEu);
     SyntheticImage blank = SyntheticImage::blank();
-    EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(blank.at(0x8F0000, 4)), 0u);
+    EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(blank.at(0x4F0000, 4)), 0u);
     EXPECT_THROW(image.at(0x98FFFD, 4), std::out_of_range);
     EXPECT_THROW(image.put8(0x3FFFFF, 1), std::out_of_range);
 }

@@ -1,4 +1,4 @@
-// SHA-256 against the published test vectors, whole and fed in pieces.
+// SHA-256 against the published test vectors, whole and fed in chunks.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,7 +44,7 @@ TEST(Sha256, StandardVectors) {
 }
 
 // Any split of the message into update() calls gives the same digest.
-TEST(Sha256, PiecewiseUpdates) {
+TEST(Sha256, ChunkedUpdates) {
     for (const Vector& v : vectors()) {
         if (v.message.size() > 1000) continue;
         for (std::size_t step : {1u, 3u, 63u, 64u, 65u, 100u}) {

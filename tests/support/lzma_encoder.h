@@ -74,7 +74,7 @@ public:
     // Only after a literal or a near byte (base 2): gamma numbers start at 2.
     void rep_match(std::uint32_t length);
 
-    // Raw pieces, for streams the decoder must refuse.
+    // Raw codes, for streams the decoder must refuse.
     void bit(unsigned value);
     void byte(std::uint8_t value);
     void gamma(std::uint32_t value);  // 2 or more

@@ -1,6 +1,8 @@
 // Runs of the real executable: how start-up ends for the cases a player
 // meets before the game data loads, by exit code, message and result log.
+#include "install/image_cache.h"
 #include "support/process.h"
+#include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +187,24 @@ TEST(StartupCli, EnvironmentFolderIsUsedWithoutArguments) {
     TempDir home;
     RunResult r = run({"--home=" + home.path()}, {"VLR_GAME_ROOT=" + install.root()});
     EXPECT_EQ(r.exit_code, 18) << r.output;
+}
+
+TEST(StartupCliPrepared, ImageCacheInTheInstallationLeadsToTheGameDataStep) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    // A cache this program wrote: it loads without a window and without the
+    // executable, so start-up goes on to the game data.
+    velora::test_support::SyntheticImage image;
+    std::string error;
+    ASSERT_TRUE(velora::platform::exe_image_write_cache(install.root() + "/VLRPCGTDW.cache", image.bytes, &error))
+        << error;
+    RunResult r = run({"--data=" + install.root(), "--home=" + home.path()});
+    EXPECT_EQ(r.exit_code, 3) << r.output << "signal " << r.signal << "\n"
+                              << slurp(home.path() + "/SaveGame/crash.txt");
+    EXPECT_EQ(r.output.find("VLRPCGTDW.EXE: "), std::string::npos) << r.output;
+    const std::string log = slurp(home.path() + "/SaveGame/VeloraMac.log");
+    EXPECT_NE(log.find("verdict=FAIL\nphase=embedded-metadata\ncode=3\n"), std::string::npos) << log;
 }
 
 }  // namespace

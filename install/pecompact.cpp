@@ -3,19 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "bridge/bytes.h"
+
 namespace velora_pecompact {
 namespace {
 
-std::uint32_t load32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
-}
-
-void store32(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-    p[2] = static_cast<std::uint8_t>(v >> 16);
-    p[3] = static_cast<std::uint8_t>(v >> 24);
-}
+using velora::driving::Bytes;
 
 [[noreturn]] void fail(const char* message) { throw Error(message); }
 
@@ -351,14 +344,14 @@ std::vector<std::uint8_t> decode_loader_data(const std::uint8_t* data, std::size
 
 void check_loader_metadata(const std::vector<std::uint8_t>& metadata) {
     if (metadata.size() < kLoaderCountField + 4 ||
-        load32(metadata.data() + kLoaderSectionsEndField) != kLoaderSectionsEnd ||
-        load32(metadata.data() + kLoaderCountField) != kLoaderCount) {
+        Bytes::load32(metadata.data() + kLoaderSectionsEndField) != kLoaderSectionsEnd ||
+        Bytes::load32(metadata.data() + kLoaderCountField) != kLoaderCount) {
         fail("unexpected PECompact metadata");
     }
 }
 
 void check_lzma_header(const std::uint8_t* header) {
-    if (load32(header) != kUnpackedSize || header[4] != kLzmaProperties) fail("unexpected LZMA properties");
+    if (Bytes::load32(header) != kUnpackedSize || header[4] != kLzmaProperties) fail("unexpected LZMA properties");
 }
 
 std::vector<std::uint8_t> decode_lzma(const std::uint8_t* data, std::size_t size, std::size_t out_size,
@@ -391,7 +384,7 @@ void call_filter(std::uint8_t* code, std::size_t size, std::size_t count) {
         if (size - i > 4 && code[i + 1] == marker) {
             const std::uint32_t target =
                 (std::uint32_t(code[i + 2]) << 16) | (std::uint32_t(code[i + 3]) << 8) | code[i + 4];
-            store32(code + i + 1, target - static_cast<std::uint32_t>(i));
+            Bytes::store32(code + i + 1, target - static_cast<std::uint32_t>(i));
         }
         i += 5;
     }

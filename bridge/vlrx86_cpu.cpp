@@ -16,11 +16,13 @@ void fault(Cpu& c, u32 x86, const char* text) {
     throw std::runtime_error("translated code at " + hex(x86) + ": " + text);
 }
 
-i64 fpu_round(const Cpu& c, double v, int bits) {
+i64 fpu_round(const Cpu& c, double v, int bits) { return fpu_round_mode((c.fpu_control >> 10) & 3, v, bits); }
+
+i64 fpu_round_mode(u32 rounding, double v, int bits) {
     const i64 indefinite = bits == 64 ? INT64_MIN : static_cast<i64>(INT32_MIN);
     if (std::isnan(v)) return indefinite;
     double r;
-    switch ((c.fpu_control >> 10) & 3) {
+    switch (rounding & 3) {
         case 0: r = std::nearbyint(v); break;  // host default is nearest-even
         case 1: r = std::floor(v); break;
         case 2: r = std::ceil(v); break;

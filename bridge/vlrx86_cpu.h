@@ -202,6 +202,9 @@ inline void fpu_compare(Cpu& c, double a, double b) {
 // rounding-control bits 10-11 of the control word; NaN and out-of-range values
 // give the integer indefinite, and the C++ conversion never sees them.
 i64 fpu_round(const Cpu& c, double v, int bits);
+// The same under an explicit rounding control (0 nearest even, 1 down, 2 up,
+// 3 toward zero).
+i64 fpu_round_mode(u32 rounding, double v, int bits);
 inline i32 fist32(const Cpu& c, double v) { return static_cast<i32>(fpu_round(c, v, 32)); }
 inline i64 fist64(const Cpu& c, double v) { return fpu_round(c, v, 64); }
 

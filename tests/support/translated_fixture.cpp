@@ -91,6 +91,7 @@ void TranslatedFixture::driver(vlrx86::Cpu& c) {
     const std::uint32_t entry = c.esp;
     for (auto it = f.target_args_.rbegin(); it != f.target_args_.rend(); ++it) vlrx86::push32(c, *it);
     vlrx86::push32(c, kFixtureReturn);
+    for (double v : f.fpu) vlrx86::fpu_push(c, v);
     const std::uint32_t before = c.esp;
     c.ecx = f.target_ecx_;
     if (vlrx86::Routine r = c.find_routine(f.target_))
@@ -101,6 +102,7 @@ void TranslatedFixture::driver(vlrx86::Cpu& c) {
     f.result_.eax = c.eax;
     f.result_.ecx = c.ecx;
     f.result_.edx = c.edx;
+    f.result_.fpu_top = c.fpu_top;
     c.esp = entry + 4;
 }
 

@@ -40,7 +40,10 @@ public:
     struct Result {
         std::uint32_t eax = 0, ecx = 0, edx = 0;
         std::uint32_t removed = 0;  // argument bytes the routine removed (return address excluded)
+        std::uint32_t fpu_top = 0;  // x87 TOP after the routine (0 when balanced)
     };
+    // Values loaded onto the x87 stack before the routine runs (the last is ST(0)).
+    std::vector<double> fpu;
     // Runs x86 with ecx and stack arguments through translated_call_list.
     Result run(std::uint32_t x86, std::uint32_t ecx, const std::vector<std::uint32_t>& args,
                std::uint32_t eax = 0);

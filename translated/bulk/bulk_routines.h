@@ -6,6 +6,7 @@
 
 namespace vlrx86::tr_bulk {
 
+void F_48c360(Cpu&);
 void F_523170(Cpu&);
 void F_523180(Cpu&);
 void F_523190(Cpu&);
@@ -24,6 +25,7 @@ void F_523a50(Cpu&);
 void F_523b00(Cpu&);
 void F_523bd0(Cpu&);
 void F_523cd0(Cpu&);
+void F_523df0(Cpu&);
 void F_523e40(Cpu&);
 void F_524cd0(Cpu&);
 void F_524cf0(Cpu&);
@@ -33,5 +35,7 @@ void F_52e480(Cpu&);
 void F_55c690(Cpu&);
 void F_55c790(Cpu&);
 void F_55c950(Cpu&);
+void F_567c10(Cpu&);
+void F_582194(Cpu&);
 
 }  // namespace vlrx86::tr_bulk

@@ -9,6 +9,7 @@ namespace b = vlrx86::body;
 using kit::method;
 using kit::plain;
 
+void F_48c360(Cpu& c) { method<Set, 0x48C360, 0>(c, b::F_48c360<Set>); }
 void F_523170(Cpu& c) { plain<Set, 0x523170, 0>(c, b::set_hook<Set, b::kAllocHook>); }
 void F_523180(Cpu& c) { plain<Set, 0x523180, 0>(c, b::set_hook<Set, b::kFreeHook>); }
 void F_523190(Cpu& c) { plain<Set, 0x523190, 0>(c, b::set_hook<Set, b::kReallocHook>); }
@@ -27,12 +28,15 @@ void F_523a50(Cpu& c) { method<Set, 0x523A50, 8>(c, b::F_523a50<Set>); }
 void F_523b00(Cpu& c) { method<Set, 0x523B00, 12>(c, b::F_523b00<Set>); }
 void F_523bd0(Cpu& c) { method<Set, 0x523BD0, 16>(c, b::F_523bd0<Set>); }
 void F_523cd0(Cpu& c) { method<Set, 0x523CD0, 4>(c, b::F_523cd0<Set>); }
+void F_523df0(Cpu& c) { method<Set, 0x523DF0, 0>(c, b::F_523df0<Set>); }
 void F_523e40(Cpu& c) { method<Set, 0x523E40, 16>(c, b::F_523e40<Set>); }
 void F_524cd0(Cpu& c) { method<Set, 0x524CD0, 0>(c, b::F_524cd0<Set>); }
 void F_524cf0(Cpu& c) { method<Set, 0x524CF0, 0>(c, b::F_524cf0<Set>); }
 void F_525340(Cpu& c) { plain<Set, 0x525340, 0>(c, b::F_525340<Set>); }
 void F_525410(Cpu& c) { plain<Set, 0x525410, 0>(c, b::F_525410<Set>); }
 void F_52e480(Cpu& c) { plain<Set, 0x52E480, 0>(c, b::F_52e480<Set>); }
+void F_567c10(Cpu& c) { method<Set, 0x567C10, 4>(c, b::F_567c10<Set>); }
+void F_582194(Cpu& c) { plain<Set, 0x582194, 0>(c, b::F_582194<Set>); }
 void F_55c690(Cpu& c) { method<Set, 0x55C690, 8>(c, b::F_55c690<Set>); }
 void F_55c790(Cpu& c) { method<Set, 0x55C790, 24>(c, b::F_55c790<Set>); }
 void F_55c950(Cpu& c) { method<Set, 0x55C950, 4>(c, b::F_55c950<Set>); }

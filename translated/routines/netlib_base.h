@@ -110,6 +110,44 @@ u32 F_524cd0(Ctx<S>& k, u32 self) {
     return self;
 }
 
+// 0x48C360: the object's first word.
+template <class S>
+u32 F_48c360(Ctx<S>& k, u32 self) {
+    return k.r32(self);
+}
+
+// 0x523DF0: counted string release; the block goes back through the free
+// entry when the last reference is dropped.
+template <class S>
+void F_523df0(Ctx<S>& k, u32 self) {
+    const u32 chars = k.r32(self);
+    const u32 refs = k.r32(chars - 12) - 1;
+    k.w32(chars - 12, refs);
+    if (refs == 0) k.template call<0x523200>(chars - 12);
+}
+
+// 0x567C10: pointer array growth to capacity + max(capacity, request) words.
+template <class S>
+void F_567c10(Ctx<S>& k, u32 self, u32 request) {
+    const u32 capacity = k.r32(self + 4);
+    const u32 grown = capacity + std::max(capacity, request);
+    const u32 block = k.external(kAllocEntry, grown * 4);
+    if (block == 0 && grown != 0) allocation_failed(k);
+    const u32 old = k.r32(self);
+    const u32 count = k.r32(self + 8);
+    for (u32 i = 0; i < count; ++i) k.w32(block + 4 * i, k.r32(old + 4 * i));
+    k.template call<0x523200>(old);
+    k.w32(self, block);
+    k.w32(self + 4, grown);
+}
+
+// 0x582194: the runtime's float-to-integer conversion: ST(0) toward zero into
+// EDX:EAX, popped.
+template <class S>
+u64 F_582194(Ctx<S>& k) {
+    return static_cast<u64>(fpu_round_mode(3, k.fpop(), 64));
+}
+
 // ---- Allocation hook setters ------------------------------------------------
 
 template <class S, u32 Word>

@@ -238,11 +238,7 @@ bool retail_asset_store_open(RetailAssetStore& store, const std::string& root, s
         set_error(error, "path is not an Velora PC retail data root");
         return false;
     }
-    store.lookup_cache.clear();
-    store.guest_file_cache.clear();
-    store.files_read = 0;
-    store.bytes_read = 0;
-    store.cache_hits = 0;
+    store = RetailAssetStore{};
     store.root = root;
     return true;
 }

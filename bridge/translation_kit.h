@@ -73,12 +73,14 @@ template <class S>
 struct Ctx {
     Cpu& c;
     u32 x86;  // this routine's address: the address of its faults
+    u32 entry_esp;
     u32 entry_ret;
 
-    Ctx(Cpu& cpu, u32 address) : c(cpu), x86(address), entry_ret(rd32(cpu, cpu.esp)) {}
+    Ctx(Cpu& cpu, u32 address) : c(cpu), x86(address), entry_esp(cpu.esp), entry_ret(rd32(cpu, cpu.esp)) {}
 
-    // Stack argument i at entry ([esp + 4 + 4i] while esp is at the return address).
-    u32 arg(u32 i) const { return rd32(c, c.esp + 4 + 4 * i); }
+    // Stack argument i ([esp + 4 + 4i] as esp was at entry, whatever locals
+    // the routine has made since).
+    u32 arg(u32 i) const { return rd32(c, entry_esp + 4 + 4 * i); }
 
     // Guest memory.
     u8 r8(u32 a) const { return rd8(c, a); }
@@ -269,6 +271,42 @@ inline void method(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
         }(std::index_sequence_for<P...>{}));
     }
     k.ret(Pops);
+}
+
+// The same typed signatures answering a call that arrives as a PcRaceCall (a
+// native rewrite behind a call service): the parameters come from the call's
+// argument words (the object from its ecx), the result becomes EAX (an `Al`
+// result replaces only the low byte of the call's EAX).
+template <class Context, class R, class... P>
+u32 answer(Context& context, const velora::platform::PcRaceCall& call, R (*fn)(Context&, P...)) {
+    static_assert(sizeof...(P) <= 12, "a call carries at most twelve argument words");
+    static_assert(!std::is_same_v<R, u64>, "a call service returns EAX only");
+    return [&]<std::size_t... I>(std::index_sequence<I...>) -> u32 {
+        if constexpr (std::is_void_v<R>) {
+            fn(context, from_word<P>(call.args[I])...);
+            return call.eax;
+        } else if constexpr (std::is_same_v<R, Al>) {
+            return (call.eax & 0xFFFFFF00u) | fn(context, from_word<P>(call.args[I])...).value;
+        } else {
+            return to_word(fn(context, from_word<P>(call.args[I])...));
+        }
+    }(std::index_sequence_for<P...>{});
+}
+
+template <class Context, class R, class... P>
+u32 answer_method(Context& context, const velora::platform::PcRaceCall& call, R (*fn)(Context&, u32, P...)) {
+    static_assert(sizeof...(P) <= 12, "a call carries at most twelve argument words");
+    static_assert(!std::is_same_v<R, u64>, "a call service returns EAX only");
+    return [&]<std::size_t... I>(std::index_sequence<I...>) -> u32 {
+        if constexpr (std::is_void_v<R>) {
+            fn(context, call.ecx, from_word<P>(call.args[I])...);
+            return call.eax;
+        } else if constexpr (std::is_same_v<R, Al>) {
+            return (call.eax & 0xFFFFFF00u) | fn(context, call.ecx, from_word<P>(call.args[I])...).value;
+        } else {
+            return to_word(fn(context, call.ecx, from_word<P>(call.args[I])...));
+        }
+    }(std::index_sequence_for<P...>{});
 }
 
 }  // namespace vlrx86::kit

@@ -131,6 +131,15 @@ TEST_F(Crt, SprintfAndPrintf) {
     }
 }
 
+TEST_F(Crt, PrintfReachesStandardErrorOnlyWithTheSwitch) {
+    text(kFmt, "n=%d\n");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(call(0x580F92, {kFmt, 3}), 4u);
+    setenv("VLR_CRT_PRINTF", "1", 1);
+    EXPECT_EQ(call(0x580F92, {kFmt, 4}), 4u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "n=4\n");
+}
+
 TEST_F(Crt, Sscanf) {
     const u32 d0 = kDst, d1 = kDst + 0x40, d2 = kDst + 0x80;
     const struct {

@@ -150,4 +150,47 @@ TEST_F(KitTest, TypedResults) {
     EXPECT_EQ(translated_call(memory, service, module, 0x402070, 0, {0x40200000}), 2u);  // 2.5 to even
 }
 
+// A native rewrite with the guest signature of 0x402000, answering through a
+// call service: the translated caller cannot tell it from the translation.
+u32 native_add_to_self(PcRaceContext& ctx, u32 self, u32 v) { return self + v + ctx.memory.u32(0x10000); }
+Al native_truth(PcRaceContext&, u32 v) { return {static_cast<vlrx86::u8>(v > 3)}; }
+
+TEST_F(KitTest, TheSameSignatureAnswersACallServiceCall) {
+    velora::driving::PcMatrixStack stack;
+    PcRaceContext ctx{memory, stack, service, nullptr};
+    memory.put32(0x10000, 1000);
+    PcRaceCall call;
+    call.address = 0x402000;
+    call.ecx = 100;
+    call.eax = 0xABCDEF00;
+    call.count = 12;
+    call.args[0] = 5;
+    EXPECT_EQ(vlrx86::kit::answer_method(ctx, call, native_add_to_self), 1105u);
+    EXPECT_EQ(vlrx86::kit::answer(ctx, call, native_truth), 0xABCDEF01u);
+    // Routed from translated code: 0x402010 calls 0x402F00 through the service.
+    service = [&](const PcRaceCall& c) -> u32 {
+        return c.address == 0x402F00 ? vlrx86::kit::answer_method(ctx, c, native_add_to_self) : 0;
+    };
+    EXPECT_EQ(translated_call(memory, service, module, 0x402010, 0, {3}), 103u + (100u + 3 + 1000));
+}
+
+TEST_F(KitTest, ArgumentsAreReadFromTheEntryFrameAfterLocals) {
+    Cpu c;
+    c.memory_user = &memory;
+    c.memory_access = [](void* u, u32 a, u32 n, bool w) { return static_cast<PcRaceMemory*>(u)->at(a, n, w); };
+    c.esp = 0x10020;
+    memory.put32(0x10020, 0x402222);
+    memory.put32(0x10024, 7);
+    memory.put32(0x10028, 8);
+    Ctx<KitSet> k(c, 0x402000);
+    {
+        vlrx86::kit::Locals frame(c, 16);
+        EXPECT_EQ(c.esp, 0x10010u);
+        EXPECT_EQ(k.arg(0) + k.arg(1), 15u);
+    }
+    EXPECT_EQ(c.esp, 0x10020u);
+    k.ret(8, 1);
+    EXPECT_EQ(c.esp, 0x1002Cu);
+}
+
 }  // namespace

@@ -180,13 +180,16 @@ TEST(ReaderInflate, InputOfFourGibibytesRefused) {
 }
 
 TEST(ReaderInflate, SzLimitIsExactly128MiB) {
-    Buffer plain(kRetailAssetLimit, 0);
+    Buffer plain;
+    plain.reserve(kRetailAssetLimit + 1);  // no doubling when the byte beyond is added
+    plain.resize(kRetailAssetLimit, 0);
     plain.back() = 1;
     Buffer out;
     std::string error;
     EXPECT_TRUE(retail_asset_inflate_sz(zlib_compress(plain, 1), out, &error)) << error;
     EXPECT_EQ(out.size(), kRetailAssetLimit);
     EXPECT_EQ(out.back(), 1);
+    Buffer().swap(out);
     plain.push_back(0);
     EXPECT_FALSE(retail_asset_inflate_sz(zlib_compress(plain, 1), out, &error));
     EXPECT_EQ(error, "inflated retail asset exceeds limit");

@@ -1,4 +1,4 @@
-// Runs two implementations of one piece of game logic (say a translated
+// Runs two implementations of the same game logic (say a translated
 // routine and its native rewrite) from the same guest state through one
 // context, records what each does (calls through the service, guest writes,
 // the matrix stack, the draw list, the error), and prints every difference on

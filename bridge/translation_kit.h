@@ -104,8 +104,15 @@ struct Ctx {
         if (r)
             r(c);
         else
-            c.call_external(c, target);
+            leave(target);
         return c.eax;
+    }
+
+    // Leaves the set; outside the bridge there is nobody to answer.
+    void leave(u32 target) {
+        if (c.call_external == nullptr)
+            throw std::logic_error("translated call to " + hex(target) + " without an external-call hook");
+        c.call_external(c, target);
     }
 
     // A routine of the same set whose caller removes the arguments.
@@ -168,7 +175,7 @@ struct Ctx {
         if (Routine r = same_set<S, A>())
             r(c);
         else
-            c.call_external(c, A);
+            leave(A);
     }
     // A tail jump through a guest code pointer.
     void jump_to(u32 target) {
@@ -176,7 +183,7 @@ struct Ctx {
         if (r)
             r(c);
         else
-            c.call_external(c, target);
+            leave(target);
     }
 
     // RET n: the return address must still be the one found at entry.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -237,6 +238,12 @@ void set_video_backend(VideoBackend* backend) { g_backend = backend; }
 VideoBackend* video_backend() { return g_backend; }
 
 bool write_options(const std::string& path, const std::vector<std::pair<std::string, std::string>>& updates) {
+    // The options file is a few lines; one far larger is not ours to
+    // rewrite, and is left as it is.
+    constexpr std::uintmax_t kLargestOptionsFile = 1 << 20;
+    std::error_code size_error;
+    const std::uintmax_t size = std::filesystem::file_size(path, size_error);
+    if (!size_error && size > kLargestOptionsFile) return false;
     std::vector<std::string> lines;
     {
         std::ifstream in(path, std::ios::binary);

@@ -212,6 +212,15 @@ TEST(VideoSettings, WriteOptionsRewritesEveryLineOfAKey) {
     EXPECT_FALSE(write_options(dir.path() + "/missing/options.ini", {{"a", "1"}}));
 }
 
+TEST(VideoSettings, OversizedFileIsLeftAlone) {
+    TempDir dir;
+    const std::string path = dir.path() + "/options.ini";
+    const std::string big = "widescreen=0\n" + std::string(2 << 20, '#') + "\n";
+    put(path, big);
+    EXPECT_FALSE(write_options(path, {{"widescreen", "1"}}));
+    EXPECT_EQ(slurp(path), big);
+}
+
 TEST(VideoSettings, FailedRenameKeepsTheOldFile) {
     TempDir dir;
     // The target is a non-empty folder: the rename must fail and the

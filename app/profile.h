@@ -176,7 +176,7 @@ struct PcPerfZone {
 // registry's lock).
 std::vector<PcPerfZone*> pc_perf_zones();
 
-// Times a piece of work into a zone when the current frame is counted at
+// Times a stretch of work into a zone when the current frame is counted at
 // its start; work that starts outside a counted frame is not counted.
 class PcPerfScope {
 public:

@@ -64,8 +64,8 @@ bool replace_file(const std::string& path, const std::string& text) {
     return true;
 }
 
-void strip_piece(std::string& piece) {
-    while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\r' || piece.back() == '\n')) piece.pop_back();
+void strip_chunk(std::string& chunk) {
+    while (!chunk.empty() && (chunk.back() == ' ' || chunk.back() == '\r' || chunk.back() == '\n')) chunk.pop_back();
 }
 
 }  // namespace
@@ -287,13 +287,13 @@ bool read_options(const std::string& path, Options& options, std::string& error)
     char buffer[256];
     bool failed = false;
     while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
-        std::string piece(buffer);
-        strip_piece(piece);
-        if (piece.empty() || piece[0] == '#') continue;
-        const std::size_t eq = piece.find('=');
+        std::string chunk(buffer);
+        strip_chunk(chunk);
+        if (chunk.empty() || chunk[0] == '#') continue;
+        const std::size_t eq = chunk.find('=');
         if (eq == std::string::npos) continue;
-        const std::string key = piece.substr(0, eq);
-        const std::string value = piece.substr(eq + 1);
+        const std::string key = chunk.substr(0, eq);
+        const std::string value = chunk.substr(eq + 1);
         if (key == "reflections") {
             options.reflections = read_decimal(value) != 0;
         } else if (GpuVideoBackend::parse_option(key, value, options.video)) {

@@ -322,8 +322,8 @@ INSTANTIATE_TEST_SUITE_P(
                  ""},
         ReadCase{"scale_nine", "widescreen=1\nrender_scale=9\n", false, "render_scale must be between 1 and 4",
                  Options{}, nullptr, ""},
-        // A line longer than 255 characters is read in pieces: the key's first
-        // 255 characters make a piece without "=", the rest a piece whose key is
+        // A line longer than 255 characters is read in chunks: the key's first
+        // 255 characters make a chunk without "=", the rest a chunk whose key is
         // the key's tail.
         ReadCase{"long_line", kLongLine.c_str(), true, "",
                  Options{true, false, 3, {true, {1920, 1440}, Antialiasing::off, 60}}, "3",

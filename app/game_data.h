@@ -31,9 +31,9 @@ struct GameData {
 using LoadProgress = std::function<void(const std::string&)>;
 
 // Loads every data set in its fixed order into the context; the first
-// failure stops with its exit code, phase name and error text. The packs
-// and the runtime context are not in the build yet, so the first step (the
-// embedded event metadata, code 3) fails and nothing is attached.
+// failure stops with its exit code, phase name and error text. The loading
+// steps are not built yet: the first one (the embedded event metadata,
+// code 3) fails and nothing is attached.
 bool load_game_data(platform::NativeRuntimeContext* context, platform::RetailAssetStore& store,
                     const std::string& root, GameData& data, const LoadProgress& progress, unsigned& code,
                     std::string& phase, std::string& error);

@@ -139,8 +139,9 @@ int main(int argc, char** argv) {
         }
     }
 
-    // 12. Game data. The native runtime context is not in the build yet;
-    // the load reports its first step's failure.
+    // 12. Game data. Their loader is not built yet and the runtime context
+    // is created with it; until then the load reports its first step's
+    // failure.
     runtime::GameData game_data;
     {
         unsigned code = 0;

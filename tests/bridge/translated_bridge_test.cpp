@@ -241,6 +241,16 @@ TEST_F(BridgeTest, CodeDataIsMappedReadOnlyForTheCall) {
     EXPECT_EQ(memory.count(), 0u);
 }
 
+TEST_F(BridgeTest, CodeDataWithoutHostBytesComesFromTheImageOrRefusesTheCall) {
+    // No executable image exists in a test run: the call fails, and the map is
+    // left as it was.
+    const TranslatedCodeData data[] = {{0x5EA000, 0x100, nullptr}, {0, 0, nullptr}};
+    module.code_data = data;
+    EXPECT_ANY_THROW(call(0x401000));
+    EXPECT_EQ(memory.count(), 0u);
+    EXPECT_EQ(translated_active_count(), 0u);
+}
+
 TEST_F(BridgeTest, ArgumentAboveTheStackReadsZero) {
     Cpu cpu;
     std::array<std::uint8_t, 16> top{};

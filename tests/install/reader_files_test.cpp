@@ -17,6 +17,7 @@ namespace {
 
 using namespace velora::platform;
 using velora::test_support::SyntheticInstall;
+using Opened = velora::test_support::OpenedInstall;
 using velora::test_support::zlib_compress;
 using Buffer = std::vector<std::uint8_t>;
 
@@ -25,14 +26,6 @@ Buffer pattern(std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + (i >> 8));
     return bytes;
 }
-
-struct Opened {
-    SyntheticInstall install;
-    RetailAssetStore store;
-    Opened() {
-        if (!retail_asset_store_open(store, install.root())) throw std::runtime_error("synthetic install refused");
-    }
-};
 
 TEST(ReaderRead, LimitAtAndAboveTheSize) {
     Opened o;

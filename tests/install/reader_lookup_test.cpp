@@ -9,16 +9,9 @@ namespace {
 using namespace velora::platform;
 using velora::test_support::bytes_of;
 using velora::test_support::SyntheticInstall;
+using Opened = velora::test_support::OpenedInstall;
 using velora::test_support::zlib_compress;
 using Buffer = std::vector<std::uint8_t>;
-
-struct Opened {
-    SyntheticInstall install;
-    RetailAssetStore store;
-    Opened() {
-        if (!retail_asset_store_open(store, install.root())) throw std::runtime_error("synthetic install refused");
-    }
-};
 
 TEST(ReaderLookup, RequestCarAndAssetTables) {
     Opened o;

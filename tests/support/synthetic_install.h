@@ -103,4 +103,17 @@ private:
     TempDir dir_;
 };
 
+// A synthetic installation with a store opened on it.
+struct OpenedInstall {
+    SyntheticInstall install;
+    velora::platform::RetailAssetStore store;
+
+    OpenedInstall() {
+        std::string error;
+        if (!velora::platform::retail_asset_store_open(store, install.root(), &error)) {
+            throw std::runtime_error("synthetic installation refused: " + error);
+        }
+    }
+};
+
 }  // namespace velora::test_support

@@ -159,16 +159,16 @@ bool native_runtime_attach_race_assignment(NativeRuntimeContext& context, const 
 bool native_runtime_attach_world_source(NativeRuntimeContext& context, const WorldSourcePack& pack) {
     if (pack.course_index != 15 || pack.bytes.empty()) return false;
     const WorldSourceEntry& first = pack.entries[0];
-    if (first.descriptor_field != 12) return false;
-    // The first source's bytes must lie inside the pack (64-bit sums of file values).
-    if (first.offset > pack.bytes.size() || pack.bytes.size() - first.offset < first.length) return false;
+    if (first.descriptor_field != 12 || world_source_bytes(pack, 0) == nullptr) return false;
     context.start.world_source = &pack;
     return true;
 }
 
-bool native_runtime_attach_gameplay_assets(NativeRuntimeContext&, const CourseWorldRuntime&, const DrivingDataPack&) {
-    // The course world and the vehicle control come with the vehicle
-    // subsystem; until then the check cannot pass and nothing is attached.
+bool native_runtime_attach_gameplay_assets(NativeRuntimeContext&, const CourseWorldRuntime& world,
+                                           const DrivingDataPack&) {
+    if (!world.query_ready()) return false;
+    // The vehicle control comes with the vehicle subsystem; until then the
+    // driving data cannot be checked and nothing is attached.
     driving::service_hole("native_runtime_attach_gameplay_assets", "configure_pc_vehicle_control");
     return false;
 }

@@ -317,7 +317,9 @@ TEST(DataAttachment, RacePacksAndWorldSource) {
     WorldSourcePack world;
     world.course_index = 15;
     world.bytes.assign(100, 0);
-    world.entries[0] = {12, 40, 60};
+    world.entries[0].descriptor_field = 12;
+    world.entries[0].offset = 40;
+    world.entries[0].length = 60;
     struct Row {
         const char* name;
         void (*change)(WorldSourcePack&);
@@ -328,7 +330,7 @@ TEST(DataAttachment, RacePacksAndWorldSource) {
         {"first source field 13", [](WorldSourcePack& w) { w.entries[0].descriptor_field = 13; }},
         {"first source past the end", [](WorldSourcePack& w) { w.entries[0].length = 61; }},
         {"first source offset past the end", [](WorldSourcePack& w) { w.entries[0].offset = 101; }},
-        {"length that wraps with the offset", [](WorldSourcePack& w) { w.entries[0].length = ~std::uint64_t{0}; }},
+        {"length that wraps with the offset", [](WorldSourcePack& w) { w.entries[0].length = 0xFFFFFFFFu; }},
     };
     for (const Row& row : rows) {
         WorldSourcePack w = world;
@@ -340,16 +342,13 @@ TEST(DataAttachment, RacePacksAndWorldSource) {
     EXPECT_EQ(c->start.world_source, &world);
 }
 
-TEST(DataAttachment, GameplayAssetsDeclineUntilTheVehicleControlExists) {
+TEST(DataAttachment, GameplayAssetsNeedAReadyCourseWorld) {
     auto c = fresh();
-    CourseWorldRuntime world;
-    const auto* data = reinterpret_cast<const DrivingDataPack*>(&world);
-    EXPECT_FALSE(native_runtime_attach_gameplay_assets(*c, world, *data));
+    auto world = std::make_unique<CourseWorldRuntime>();
+    DrivingDataPack data;
+    EXPECT_FALSE(native_runtime_attach_gameplay_assets(*c, *world, data));
     EXPECT_EQ(c->game_mode.gameplay_attached, 0);
     EXPECT_EQ(c->game_mode.driving_data, nullptr);
-    EXPECT_EQ(velora::driving::service_hole_count("native_runtime_attach_gameplay_assets",
-                                                  "configure_pc_vehicle_control"),
-              1u);
 }
 
 }  // namespace

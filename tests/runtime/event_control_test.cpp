@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -9,6 +12,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "tests/support/process.h"
 
 namespace {
 
@@ -529,6 +533,32 @@ TEST(MaskedService, BitTakenModulo32) {
     EXPECT_EQ(m.last, 409u);
     masked_service_440ca0(3, &m, nullptr);
     EXPECT_EQ(m.calls, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Runs only in a child started with VLR_PAUSE_DEBUG set.
+TEST(PauseDebugChild, PrintsOpenAndRunningSlots) {
+    if (std::getenv("VLR_PAUSE_DEBUG") == nullptr) GTEST_SKIP() << "child of PauseDebug.Lines";
+    auto state = std::make_unique<PcEventControlState>();
+    for (u32 i = 0; i < kEventSlotCount; ++i) state->slots[i].slot_number = i;
+    state->slots[0x11] = {kEventRunning, 0, 0x11, 0x9000, 0, 0, 0x500022, 0, 0, 0, 0, 1, 0, 0};
+    state->slots[0x20] = {kEventOpenPending, 0, 0x20, 0x1234, 0, 0, 0x500033, 0, 0, 0, 0, 0, 0, 0};
+    state->slots[0x30] = {kEventClosePending, 0, 0x30, 0, 0, 0, 0x500044, 0, 0, 0, 0, 1, 0, 0};
+    set_ev_pause_flag_440930(*state, PcEventPauseServices{});
+    std::fflush(stdout);
+}
+
+TEST(PauseDebug, Lines) {
+    const auto result = velora::test_support::run_process(
+        {velora::test_support::self_exe(), "--gtest_filter=PauseDebugChild.*"}, {"VLR_PAUSE_DEBUG=1"});
+    ASSERT_EQ(result.exit_code, 0) << result.output;
+    EXPECT_NE(result.output.find("pause ev 11 flags a aux28 1 work 9000 ctrl 500022\n"), std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("pause ev 20 flags 1 aux28 0 work 1234 ctrl 500033\n"), std::string::npos);
+    EXPECT_EQ(result.output.find("pause ev 30 "), std::string::npos);
 }
 
 }  // namespace

@@ -77,7 +77,10 @@ function(vlr_add_tests name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  set(_props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;VLR_SOURCE_DIR=${CMAKE_SOURCE_DIR};VLR_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  # The test environment (headless SDL drivers, source and build folders)
+  # is set by the support library itself, so it also holds when a test
+  # binary is run by hand.
+  set(_props TIMEOUT ${ARG_TIMEOUT})
   if(ARG_LABELS)
     list(APPEND _props LABELS "${ARG_LABELS}")
   endif()

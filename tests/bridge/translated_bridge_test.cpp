@@ -44,10 +44,17 @@ void T_inner(Cpu& c) {
     g_inner_esp = c.esp;
     k.ret(0, 99);
 }
+// Each level keeps a 1 KiB frame, so the guest stack runs out after some
+// fifty levels of native and translated calls.
 void T_recurse(Cpu& c) {
     Ctx<Toy> k(c, 0x401060);
     ++g_depth;
-    k.ret(0, k.external(0x500001));
+    u32 v;
+    {
+        vlrx86::kit::Locals frame(c, 1024);
+        v = k.external(0x500001);
+    }
+    k.ret(0, v);
 }
 void T_badret(Cpu& c) {
     Ctx<Toy> k(c, 0x401070);
@@ -156,8 +163,9 @@ TEST_F(BridgeTest, GuestStackExhaustionIsReportedAndEverythingIsRestored) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "translated call 401060: guest stack exhausted");
     }
-    // Each level takes the return word, the external call's return address and 64 bytes of margin.
-    EXPECT_GT(g_depth, 100);
+    // Each level takes its frame, the sentinel, the external call's return
+    // address and the 64 bytes of margin: (0xFF0FFE0 - 0xFF01000) / 1096 levels.
+    EXPECT_EQ(g_depth, static_cast<int>((0xFF0FFE0 - 0xFF01000) / 1096) + 1);
     EXPECT_EQ(memory.count(), before);
     EXPECT_EQ(translated_active_count(), 0u);
     EXPECT_EQ(translated_lookup_module(), nullptr);

@@ -14,6 +14,10 @@ bool fail(std::string* error, const char* text) {
 }
 // Where the next lane's length domain starts after one with primary count m.
 std::int32_t length_span(std::uint32_t m) { return static_cast<std::int32_t>(((m - 1u) & 0xFFFFu) + 1u); }
+// The primary count as the lane's block header holds it.
+std::uint32_t header_primary_count(const CourseCollisionPack& pack) {
+    return pack.source.size() >= 20 ? driving::Bytes::load32(pack.source.data() + 16) : 0;
+}
 }  // namespace
 
 CourseWorldRuntime::CourseWorldRuntime(CourseWorldRuntime&& other) noexcept
@@ -71,7 +75,7 @@ bool CourseWorldRuntime::admit_lane(std::uint32_t lane, const std::uint8_t* data
 
     // The other lane's primary count, as its header holds it.
     if (lane == 1 && loaded[0]) {
-        const std::uint32_t m0 = lanes[0].primary_count;
+        const std::uint32_t m0 = header_primary_count(lanes[0]);
         if ((m0 & 0xFFFFu) != 1) {
             const std::int32_t base = static_cast<std::int32_t>(static_cast<std::uint32_t>(length_bases[0]) +
                                                                 static_cast<std::uint32_t>(length_span(m0)));
@@ -79,7 +83,7 @@ bool CourseWorldRuntime::admit_lane(std::uint32_t lane, const std::uint8_t* data
             length_bases[2] = base;
         }
     } else if (lane == 0 && loaded[1]) {
-        const std::uint32_t m1 = lanes[1].primary_count;
+        const std::uint32_t m1 = header_primary_count(lanes[1]);
         if ((m1 & 0xFFFFu) != 1)
             length_bases[0] = static_cast<std::int32_t>(static_cast<std::uint32_t>(length_bases[1]) +
                                                         static_cast<std::uint32_t>(length_span(m1)));

@@ -15,6 +15,22 @@
 // Return addresses: a hand-written routine has no instruction addresses, so a
 // call pushes the caller's own entry address. It lies in the game's code, so a
 // fault's stack dump still names the chain of callers.
+//
+// A routine, written once for every set:
+//
+//   // 0x523640: appends n bytes to a byte array; returns the new count.
+//   template <class S>
+//   u32 F_523640(Ctx<S>& k, u32 self, u32 source, u32 n) {
+//       const u32 count = k.r32(self + 8);
+//       if (k.r32(self + 4) < count + n) k.template method<0x5232a0>(self, count + n - k.r32(self + 4));
+//       k.copy(k.r32(self) + count, source, n);
+//       k.w32(self + 8, count + n);
+//       return count + n;
+//   }
+//
+// and its entry in one set (a method removing 8 bytes):
+//
+//   void F_523640(Cpu& c) { kit::method<Set, 0x523640, 8>(c, body::F_523640<Set>); }
 #pragma once
 
 #include <bit>
@@ -91,6 +107,14 @@ struct Ctx {
     void w16(u32 a, u32 v) const { wr16(c, a, v); }
     void w32(u32 a, u32 v) const { wr32(c, a, v); }
     void wf(u32 a, float v) const { wrf(c, a, v); }
+
+    // Byte-wise guest copies and fills, each byte its own access, low to high.
+    void copy(u32 dst, u32 src, u32 n) const {
+        for (u32 i = 0; i < n; ++i) wr8(c, dst + i, rd8(c, src + i));
+    }
+    void fill(u32 dst, u32 value, u32 n) const {
+        for (u32 i = 0; i < n; ++i) wr8(c, dst + i, value);
+    }
 
     [[noreturn]] void fail(const char* text) const { fault(c, x86, text); }
 

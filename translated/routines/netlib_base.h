@@ -56,11 +56,6 @@ template <class S>
     throw std::runtime_error("translated code at " + hex(k.x86) + ": library allocation returned 0");
 }
 
-template <class S>
-void copy_guest(Ctx<S>& k, u32 dst, u32 src, u32 n) {
-    for (u32 i = 0; i < n; ++i) k.w8(dst + i, k.r8(src + i));
-}
-
 // Counted handle store: drop the old object's reference (deleting it through
 // vtable slot 0 with the argument 1 at zero), store, add a reference.
 template <class S>
@@ -193,7 +188,7 @@ void F_5232a0(Ctx<S>& k, u32 self, u32 shortfall) {
     const u32 block = k.external(kAllocEntry, grown);
     if (block == 0 && grown != 0) allocation_failed(k);
     const u32 old = k.r32(self);
-    copy_guest(k, block, old, k.r32(self + 8));
+    k.copy(block, old, k.r32(self + 8));
     k.template call<0x523200>(old);
     k.w32(self, block);
     k.w32(self + 4, grown);
@@ -205,7 +200,7 @@ u32 F_523640(Ctx<S>& k, u32 self, u32 source, u32 n) {
     const u32 count = k.r32(self + 8);
     const u32 capacity = k.r32(self + 4);
     if (capacity < count + n) k.template method<0x5232a0>(self, count + n - capacity);
-    copy_guest(k, k.r32(self) + count, source, n);
+    k.copy(k.r32(self) + count, source, n);
     k.w32(self + 8, count + n);
     return count + n;
 }

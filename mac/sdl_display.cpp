@@ -1,0 +1,237 @@
+#include "mac/sdl_display.h"
+
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <thread>
+
+namespace velora::mac_runtime {
+
+namespace {
+
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ABGR8888;  // bytes R, G, B, A in memory
+
+[[noreturn]] void throw_sdl() { throw std::runtime_error(SDL_GetError()); }
+
+std::uint64_t steady_now(void*) {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count());
+}
+
+void thread_sleep(void*, std::uint64_t ns) { std::this_thread::sleep_for(std::chrono::nanoseconds(ns)); }
+
+float unit_clamp(float value) {
+    if (!(value >= 0.0f)) return 0.0f;  // negative or not a number
+    return value > 1.0f ? 1.0f : value;
+}
+
+// A frame counter for file names and for the frame the player asked a
+// screenshot of; it numbers presents of the whole process from 1.
+std::uint32_t g_presents = 0;
+
+}  // namespace
+
+DisplayClock system_display_clock() { return DisplayClock{nullptr, &steady_now, &thread_sleep}; }
+
+std::uint8_t display_colour_byte(float channel) {
+    if (!(channel >= 0.0f)) return 0;  // NaN would make the conversion below undefined
+    if (channel > 1.0f) return 255;
+    return static_cast<std::uint8_t>(static_cast<int>(channel * 255.0f + 0.5f));
+}
+
+SDL_Vertex display_vertex(const platform::MeshPreviewVertex& corner, unsigned int width, unsigned int height) {
+    SDL_Vertex v{};
+    v.position.x = (corner.x + 1.0f) / 2.0f * static_cast<float>(width);
+    v.position.y = (1.0f - corner.y) / 2.0f * static_cast<float>(height);
+    v.color.r = display_colour_byte(corner.r);
+    v.color.g = display_colour_byte(corner.g);
+    v.color.b = display_colour_byte(corner.b);
+    v.color.a = display_colour_byte(corner.a);
+    v.tex_coord.x = unit_clamp(corner.u);
+    v.tex_coord.y = unit_clamp(corner.v);
+    return v;
+}
+
+SdlDisplay::~SdlDisplay() { destroy(); }
+
+void SdlDisplay::destroy() {
+    for (auto& [key, entry] : cache_) {
+        if (entry.texture != nullptr) SDL_DestroyTexture(entry.texture);
+    }
+    cache_.clear();
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
+}
+
+bool SdlDisplay::open(unsigned int width, unsigned int height, std::string& error) {
+    // A second open starts over with a new window; the old textures belong
+    // to the old renderer and go with it.
+    destroy();
+    pacer_ = PresentPacer{};
+    width_ = width;
+    height_ = height;
+    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
+        error = "invalid display size";
+        return false;
+    }
+    window_ = SDL_CreateWindow("Velora PC macOS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               static_cast<int>(width), static_cast<int>(height),
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_ == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    // Any renderer will do: an accelerated one synchronised with the
+    // display when the system has one, else SDL's software renderer.
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_ == nullptr ||
+        SDL_RenderSetLogicalSize(renderer_, static_cast<int>(width), static_cast<int>(height)) != 0 ||
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND) != 0) {
+        error = SDL_GetError();
+        destroy();
+        return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::printf("macOS display: SDL driver=%s, Metal D3D9 rasterisation + Metal composition\n",
+                driver != nullptr ? driver : "");
+    return true;
+}
+
+void SdlDisplay::clear() {
+    if (SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255) != 0 || SDL_RenderClear(renderer_) != 0) throw_sdl();
+}
+
+SDL_Texture* SdlDisplay::upload(const void* key, const unsigned char* rgba, unsigned int width, unsigned int height,
+                                bool update) {
+    // The pitch is width x 4 in an int; wider rows cannot be described to SDL.
+    if (rgba == nullptr || width == 0 || height == 0 || width > INT_MAX / 4 || height > INT_MAX)
+        throw std::runtime_error("invalid display texture");
+    const int pitch = static_cast<int>(width) * 4;
+    CachedTexture& entry = cache_[key];
+    if (entry.texture != nullptr) {
+        if (entry.width == width && entry.height == height) {
+            if (update && SDL_UpdateTexture(entry.texture, nullptr, rgba, pitch) != 0) throw_sdl();
+            return entry.texture;
+        }
+        SDL_DestroyTexture(entry.texture);
+        entry.texture = nullptr;
+    }
+    SDL_Texture* texture = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
+                                             static_cast<int>(width), static_cast<int>(height));
+    if (texture == nullptr) {
+        cache_.erase(key);
+        throw_sdl();
+    }
+    if (SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND) != 0 ||
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear) != 0 ||
+        SDL_UpdateTexture(texture, nullptr, rgba, pitch) != 0) {
+        const std::string message = SDL_GetError();
+        SDL_DestroyTexture(texture);
+        cache_.erase(key);
+        throw std::runtime_error(message);
+    }
+    entry = CachedTexture{texture, width, height};
+    return texture;
+}
+
+void SdlDisplay::quad(const std::array<platform::MeshPreviewVertex, 4>& corners, SDL_Texture* texture, unsigned int,
+                      unsigned int) {
+    // A corner off every scale would reach SDL's rasteriser as an integer
+    // conversion of infinity; such a quad is not drawn.
+    for (const platform::MeshPreviewVertex& c : corners) {
+        if (!std::isfinite(c.x) || !std::isfinite(c.y)) return;
+    }
+    const SDL_Vertex vertices[4] = {display_vertex(corners[0], width_, height_),
+                                    display_vertex(corners[1], width_, height_),
+                                    display_vertex(corners[2], width_, height_),
+                                    display_vertex(corners[3], width_, height_)};
+    static constexpr int kIndices[6] = {0, 1, 2, 2, 3, 0};
+    if (SDL_RenderGeometry(renderer_, texture, vertices, 4, kIndices, 6) != 0) throw_sdl();
+}
+
+void SdlDisplay::rgba(const void* key, const unsigned char* pixels, unsigned int width, unsigned int height, int x,
+                      int y, int w, int h, bool opaque) {
+    SDL_Texture* texture = upload(key, pixels, width, height, true);
+    if (SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND) != 0) throw_sdl();
+    const SDL_Rect target{x, y, w, h};
+    if (SDL_RenderCopy(renderer_, texture, nullptr, &target) != 0) throw_sdl();
+}
+
+bool SdlDisplay::read_pixels(std::vector<unsigned char>& out, std::string& error) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (w <= 0 || h <= 0 || w > INT_MAX / 4) {
+        error = "invalid display output size";
+        return false;
+    }
+    out.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, kTextureFormat, out.data(), w * 4) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+bool SdlDisplay::write_screenshot(std::uint32_t frame, const char* folder, std::string& error) {
+    std::filesystem::create_directories(folder);  // throws the file system's error
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTextureFormat);
+    if (surface == nullptr) {
+        error = SDL_GetError();
+        return false;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%04u.bmp", static_cast<unsigned>(frame));
+    const std::string path = std::string(folder) + name;
+    const bool ok = SDL_RenderReadPixels(renderer_, nullptr, kTextureFormat, surface->pixels, surface->pitch) == 0 &&
+                    SDL_SaveBMP(surface, path.c_str()) == 0;
+    if (!ok) error = SDL_GetError();
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+bool SdlDisplay::present(std::string& error) {
+    const std::uint32_t frame = ++g_presents;
+
+    const char* folder = std::getenv("VLR_MAC_SCREENSHOT_DIR");
+    if (folder != nullptr) {
+        const char* wanted = std::getenv("VLR_MAC_SCREENSHOT_FRAME");
+        bool take = wanted == nullptr;
+        if (!take) {
+            char* end = nullptr;
+            const unsigned long n = std::strtoul(wanted, &end, 10);
+            take = end != wanted && *end == '\0' && n == frame;
+        }
+        if (take && !write_screenshot(frame, folder, error)) return false;
+    }
+
+    SDL_ClearError();
+    SDL_RenderPresent(renderer_);
+    const char* text = SDL_GetError();
+    if (text != nullptr && text[0] != '\0') {
+        error = text;
+        return false;
+    }
+
+    pacer_.advance(clock_.now_ns(clock_.user));
+    const std::uint64_t wait = pacer_.wait_ns(clock_.now_ns(clock_.user));
+    if (wait > 0) clock_.sleep_ns(clock_.user, wait);
+    return true;
+}
+
+}  // namespace velora::mac_runtime

@@ -1,0 +1,104 @@
+// The game's window: an SDL window with an SDL renderer (accelerated when
+// one is available, software otherwise), a cache of textures keyed by the
+// address of the caller's pixel source, the few drawing operations the
+// renderer composes a frame from, presentation held to at most 60 frames a
+// second, and screenshots on request.
+//
+// The coordinate space is the logical size given at opening; SDL scales it
+// to the window, which the player may resize.
+#pragma once
+
+#include "frontend/mesh_preview.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velora::mac_runtime {
+
+// One frame every 1/60 s at most. A late present restarts the schedule
+// rather than letting the following frames catch up.
+inline constexpr std::uint64_t kPresentPeriodNs = 16666666;
+
+struct PresentPacer {
+    std::uint64_t deadline = 0;  // steady-clock ns; 0 before the first present
+    // Moves the deadline on from a present at `now`.
+    void advance(std::uint64_t now) {
+        if (deadline == 0) deadline = now;
+        deadline += kPresentPeriodNs;
+        if (deadline < now) deadline = now;
+    }
+    // Time left until the deadline, 0 when it has passed.
+    std::uint64_t wait_ns(std::uint64_t now) const { return deadline > now ? deadline - now : 0; }
+};
+
+// The clock the pacing reads and sleeps on; the steady clock and a thread
+// sleep unless a test installs its own.
+struct DisplayClock {
+    void* user = nullptr;
+    std::uint64_t (*now_ns)(void* user) = nullptr;
+    void (*sleep_ns)(void* user, std::uint64_t ns) = nullptr;
+};
+DisplayClock system_display_clock();
+
+// A colour channel 0..1 as a byte: below 0 (or not a number) 0, above 1
+// 255, else rounded to nearest.
+std::uint8_t display_colour_byte(float channel);
+// A corner in the -1..1 space as an SDL vertex in a logical space of
+// `width` x `height`.
+SDL_Vertex display_vertex(const platform::MeshPreviewVertex& corner, unsigned int width, unsigned int height);
+
+class SdlDisplay {
+public:
+    SdlDisplay() = default;
+    ~SdlDisplay();
+    SdlDisplay(const SdlDisplay&) = delete;
+    SdlDisplay& operator=(const SdlDisplay&) = delete;
+
+    bool open(unsigned int width, unsigned int height, std::string& error);
+
+    // Drawing: each throws std::runtime_error with SDL's text on failure.
+    void clear();
+    SDL_Texture* upload(const void* key, const unsigned char* rgba, unsigned int width, unsigned int height,
+                        bool update);
+    // The trailing sizes are what the callers know of the texture; the
+    // drawing does not depend on them.
+    void quad(const std::array<platform::MeshPreviewVertex, 4>& corners, SDL_Texture* texture, unsigned int,
+              unsigned int);
+    void rgba(const void* key, const unsigned char* pixels, unsigned int width, unsigned int height, int x, int y,
+              int w, int h, bool opaque);
+
+    bool read_pixels(std::vector<unsigned char>& out, std::string& error);
+    bool present(std::string& error);
+
+    void set_clock(const DisplayClock& clock) { clock_ = clock; }
+    std::uint64_t present_deadline() const { return pacer_.deadline; }
+    std::size_t cached_textures() const { return cache_.size(); }
+    SDL_Renderer* renderer() const { return renderer_; }
+    unsigned int width() const { return width_; }
+    unsigned int height() const { return height_; }
+
+private:
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        std::uint32_t width = 0;
+        std::uint32_t height = 0;
+    };
+
+    void destroy();
+    bool write_screenshot(std::uint32_t frame, const char* folder, std::string& error);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::map<const void*, CachedTexture> cache_;
+    unsigned int width_ = 0;
+    unsigned int height_ = 0;
+    PresentPacer pacer_;
+    DisplayClock clock_ = system_display_clock();
+};
+
+}  // namespace velora::mac_runtime

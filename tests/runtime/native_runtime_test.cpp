@@ -568,3 +568,30 @@ TEST(FrameBridge, FrameSecondsFromTheClockAtSixtyHertz) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameLoop, ShortFramesWaitForTheGuardAndCallFrameEnd) {
+    auto c = bound_context();
+    FakeHost host;
+    FakeClock clock;
+    clock.polls_left = 2;  // the second poll stops the loop
+    NativeRuntimePlatform platform{&clock, FakeClock::ticks, FakeClock::frequency, FakeClock::sleep,
+                                   FakeClock::main_loop};
+    static int frame_ends;
+    frame_ends = 0;
+    NativeRuntimeServices s = host.services();
+    s.loop.platform = &platform;
+    s.loop.frame_end = [](void*) { ++frame_ends; };
+    run_native_runtime(*c, s);
+    EXPECT_EQ(c->frame_number, 2u);
+    // The clock stands still during a frame: every frame is short.
+    EXPECT_EQ(frame_ends, 2);
+    EXPECT_EQ(platform.guard_waits, 2u);
+    EXPECT_EQ(platform.polls, 2u);
+    EXPECT_EQ(c->frame.frame_ms, 0.0f);
+    // The guard keeps 1/60,000 s from the frame start.
+    EXPECT_GE(clock.now, 1000000000u + 2 * 16667u);
+}
+
+}  // namespace

@@ -28,7 +28,17 @@ void sum_body(Ctx<HarnessSet>& k, u32 self) {
     k.w32(self + 12, k.external(0x450000, s));
 }
 void H_404000(Cpu& c) { vlrx86::kit::method<HarnessSet, 0x404000, 0>(c, sum_body); }
-const TranslatedFunction kTable[] = {{0x404000, H_404000}, {0, nullptr}};
+// 0x404010: hands the service 0x450010 a pointer to a word on its own guest
+// stack holding object+0 doubled, and stores what the service left there.
+void pointer_body(Ctx<HarnessSet>& k, u32 self) {
+    vlrx86::kit::Locals local(k.c, 4);
+    k.w32(local.base, 2 * k.r32(self));
+    k.external(0x450010, local.base);
+    k.w32(self + 8, k.r32(local.base));
+}
+void H_404010(Cpu& c) { vlrx86::kit::method<HarnessSet, 0x404010, 0>(c, pointer_body); }
+
+const TranslatedFunction kTable[] = {{0x404000, H_404000}, {0x404010, H_404010}, {0, nullptr}};
 const TranslatedFunction* HarnessSet::table() { return kTable; }
 TEST(HarnessSetTable, IsTheHarnessTable) { EXPECT_EQ(HarnessSet::table(), kTable); }
 
@@ -253,6 +263,55 @@ TEST_F(Harness, EveryThousandthRunPrintsASummary) {
     testing::internal::CaptureStderr();
     for (int i = 0; i < 1000; ++i) diff("summary", native_sum);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[diff summary] 1000 runs, 0 with differences\n");
+}
+
+TEST_F(Harness, CapturedArgumentsCompareTheBytesTheyPointAt) {
+    // The service adds one to the word it is handed.
+    context.service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        memory.put32(c.args[0], memory.u32(c.args[0]) + 1);
+        return 0;
+    };
+    // The native rewrite keeps its word in the object instead of on a stack.
+    const auto native = [](PcRaceContext& c) {
+        c.memory.put32(kObject + 16, 2 * c.memory.u32(kObject));
+        PcRaceCall call;
+        call.address = 0x450010;
+        call.count = 1;
+        call.args[0] = kObject + 16;
+        c.service(call);
+        c.memory.put32(kObject + 8, c.memory.u32(kObject + 16));
+        c.memory.put32(kObject + 16, 0);
+    };
+    const RaceDiffImplementation reference = [this](PcRaceContext& c) {
+        translated_call(c.memory, c.service, module, 0x404010, kObject, {});
+    };
+    RaceDiffOptions o;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(race_diff_run(context, "nocapture", reference, native, o), 1u);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("call 0: reference 00450010"), std::string::npos);
+    o.captures = {{0x450010, 0, 4, 0}};
+    for (std::uint8_t per_call : {0, 1}) {
+        o.per_call_effects = per_call;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(race_diff_run(context, "capture", reference, native, o), 0u) << int(per_call);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+    // A candidate that hands over different bytes is caught through the capture.
+    const auto wrong = [&](PcRaceContext& c) {
+        c.memory.put32(kObject + 16, 7);
+        PcRaceCall call;
+        call.address = 0x450010;
+        call.count = 1;
+        call.args[0] = kObject + 16;
+        c.service(call);
+        c.memory.put32(kObject + 8, 41);
+        c.memory.put32(kObject + 16, 0);
+    };
+    o.per_call_effects = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(race_diff_run(context, "capture", reference, wrong, o), 1u);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("call 0: reference 00450010"), std::string::npos);
 }
 
 TEST(HarnessSegments, NewestMappingOwnsEachByteAndOnlyWritableBytesCount) {

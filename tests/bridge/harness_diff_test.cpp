@@ -212,6 +212,8 @@ TEST_F(Harness, ServiceStatesAreComparedAndRestored) {
     } counter{0, 0};
     RaceDiffOptions o;
     o.service_states = {RaceDiffServiceState::of(counter)};
+    int restored = 0;
+    o.restore = [&] { ++restored; };
     const auto bump = [&](PcRaceContext& c) {
         native_sum(c);
         counter.hits += 1;
@@ -220,6 +222,15 @@ TEST_F(Harness, ServiceStatesAreComparedAndRestored) {
     EXPECT_EQ(diff("state", bump, o), 1u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[diff state] run 1: service state 0 differs\n");
     EXPECT_EQ(counter.hits, 0);
+    // Once between the runs, once after them.
+    EXPECT_EQ(restored, 2);
+    o.leave_result = 1;
+    testing::internal::CaptureStderr();
+    race_diff_run(context, "state", translated(), bump, o);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(counter.hits, 1);
+    EXPECT_EQ(memory.u32(kObject + 8), 42u);
+    EXPECT_EQ(restored, 3);
 }
 
 TEST_F(Harness, MatrixStackIsComparedAndRestored) {
@@ -257,6 +268,15 @@ TEST_F(Harness, IndependentAndCandidateFirstModes) {
     // Independent runs use only the base service; candidate-first runs its
     // reference through the context's own service (twice here).
     EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(Harness, VerboseListsBothRunsCalls) {
+    setenv("VLR_DIFF_VERBOSE", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(diff("loud", native_sum), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[diff loud] reference (error \"\"): 450000(2A,FFFFFFF0)\n"
+              "[diff loud] candidate (error \"\"): 450000(2A,0)\n");
 }
 
 TEST_F(Harness, EveryThousandthRunPrintsASummary) {

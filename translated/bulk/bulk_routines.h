@@ -6,6 +6,9 @@
 
 namespace vlrx86::tr_bulk {
 
+void F_4339a0(Cpu&);
+void F_433a00(Cpu&);
+void F_45aaa0(Cpu&);
 void F_48c360(Cpu&);
 void F_523170(Cpu&);
 void F_523180(Cpu&);
@@ -25,6 +28,7 @@ void F_523a50(Cpu&);
 void F_523b00(Cpu&);
 void F_523bd0(Cpu&);
 void F_523cd0(Cpu&);
+void F_523d60(Cpu&);
 void F_523df0(Cpu&);
 void F_523e40(Cpu&);
 void F_524cd0(Cpu&);

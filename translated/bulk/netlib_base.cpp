@@ -9,6 +9,9 @@ namespace b = vlrx86::body;
 using kit::method;
 using kit::plain;
 
+void F_4339a0(Cpu& c) { method<Set, 0x4339A0, 4>(c, b::F_4339a0<Set>); }
+void F_433a00(Cpu& c) { method<Set, 0x433A00, 0>(c, b::F_433a00<Set>); }
+void F_45aaa0(Cpu& c) { method<Set, 0x45AAA0, 0>(c, b::F_45aaa0<Set>); }
 void F_48c360(Cpu& c) { method<Set, 0x48C360, 0>(c, b::F_48c360<Set>); }
 void F_523170(Cpu& c) { plain<Set, 0x523170, 0>(c, b::set_hook<Set, b::kAllocHook>); }
 void F_523180(Cpu& c) { plain<Set, 0x523180, 0>(c, b::set_hook<Set, b::kFreeHook>); }
@@ -28,6 +31,7 @@ void F_523a50(Cpu& c) { method<Set, 0x523A50, 8>(c, b::F_523a50<Set>); }
 void F_523b00(Cpu& c) { method<Set, 0x523B00, 12>(c, b::F_523b00<Set>); }
 void F_523bd0(Cpu& c) { method<Set, 0x523BD0, 16>(c, b::F_523bd0<Set>); }
 void F_523cd0(Cpu& c) { method<Set, 0x523CD0, 4>(c, b::F_523cd0<Set>); }
+void F_523d60(Cpu& c) { method<Set, 0x523D60, 4>(c, b::F_523d60<Set>); }
 void F_523df0(Cpu& c) { method<Set, 0x523DF0, 0>(c, b::F_523df0<Set>); }
 void F_523e40(Cpu& c) { method<Set, 0x523E40, 16>(c, b::F_523e40<Set>); }
 void F_524cd0(Cpu& c) { method<Set, 0x524CD0, 0>(c, b::F_524cd0<Set>); }

@@ -121,6 +121,61 @@ void F_523df0(Ctx<S>& k, u32 self) {
     if (refs == 0) k.template call<0x523200>(chars - 12);
 }
 
+// 0x523D60: a counted string made from a text: a block of capacity + 12 bytes
+// (capacity the smallest multiple of 64 above the length) with the header
+// {references 1, length, capacity}, or the shared empty string.
+inline constexpr u32 kEmptyString = 0x7246B0;
+template <class S>
+void F_523d60(Ctx<S>& k, u32 self, u32 text) {
+    u32 length = 0;
+    while (k.r8(text + length) != 0) ++length;
+    if (length == 0) {
+        k.w32(self, kEmptyString);
+        k.w32(kEmptyString - 12, k.r32(kEmptyString - 12) + 1);
+        return;
+    }
+    const u32 capacity = (length / 64 + 1) * 64;
+    const u32 block = k.external(kAllocEntry, capacity + 12);
+    if (block == 0) allocation_failed(k);
+    k.w32(block, 1);
+    k.w32(block + 4, length);
+    k.w32(block + 8, capacity);
+    k.copy(block + 12, text, length + 1);
+    k.w32(self, block + 12);
+}
+
+// 0x4339A0: element of a list of 8-byte address records, index-checked.
+template <class S>
+u32 F_4339a0(Ctx<S>& k, u32 self, u32 index) {
+    lib_assert(k, index < k.r32(self + 8), {0x627D88, 0x627DC0, 104, 0x627E10, 0x627D5C});
+    return k.r32(self) + 8 * index;
+}
+
+// 0x433A00: list of address records destroyed: each record marked, the
+// storage freed, the list emptied.
+template <class S>
+void F_433a00(Ctx<S>& k, u32 self) {
+    const u32 data = k.r32(self);
+    const u32 count = k.r32(self + 8);
+    for (u32 i = 0; i < count; ++i) k.template method<0x524cf0>(data + 8 * i);
+    k.template call<0x523200>(data);
+    k.w32(self, 0);
+    k.w32(self + 8, 0);
+    k.w32(self + 4, 0);
+}
+
+// 0x45AAA0: pointer array of counted strings destroyed.
+template <class S>
+void F_45aaa0(Ctx<S>& k, u32 self) {
+    const u32 data = k.r32(self);
+    const u32 count = k.r32(self + 8);
+    for (u32 i = 0; i < count; ++i) k.template method<0x523df0>(data + 4 * i);
+    k.template call<0x523200>(data);
+    k.w32(self, 0);
+    k.w32(self + 8, 0);
+    k.w32(self + 4, 0);
+}
+
 // 0x567C10: pointer array growth to capacity + max(capacity, request) words.
 template <class S>
 void F_567c10(Ctx<S>& k, u32 self, u32 request) {

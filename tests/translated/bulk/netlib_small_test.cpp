@@ -68,3 +68,86 @@ TEST_F(NetlibTest, FloatToIntegerTowardZero) {
 
 }  // namespace
 }  // namespace velora::test
+
+namespace velora::test {
+namespace {
+
+TEST_F(NetlibTest, CountedStringFromText) {
+    f.block(0x724680, 0x40);  // the shared empty string and its header
+    f.put32(0x7246A4, 5);
+    const std::uint32_t word = kObjects + 0x30, text = kObjects + 0x100;
+    const struct {
+        std::uint32_t length, capacity;
+    } cases[] = {{1, 64}, {63, 64}, {64, 128}, {100, 128}};
+    for (const auto& c : cases) {
+        f.write(text, std::vector<std::uint8_t>(c.length, 'q'));
+        f.put8(text + c.length, 0);
+        f.calls.clear();
+        const auto r = f.run(0x523D60, word, {text});
+        EXPECT_EQ(r.removed, 4u);
+        ASSERT_EQ(f.calls_to(kAlloc).size(), 1u);
+        EXPECT_EQ(f.calls_to(kAlloc)[0].args[0], c.capacity + 12);
+        const std::uint32_t chars = f.u32(word);
+        EXPECT_EQ(f.u32(chars - 12), 1u);
+        EXPECT_EQ(f.u32(chars - 8), c.length);
+        EXPECT_EQ(f.u32(chars - 4), c.capacity);
+        EXPECT_EQ(f.u8(chars + c.length - 1), 'q');
+        EXPECT_EQ(f.u8(chars + c.length), 0);
+    }
+    f.put8(text, 0);
+    f.calls.clear();
+    f.run(0x523D60, word, {text});
+    EXPECT_EQ(f.u32(word), 0x7246B0u);
+    EXPECT_EQ(f.u32(0x7246A4), 6u);
+    EXPECT_TRUE(f.calls.empty());
+}
+
+TEST_F(NetlibTest, AddressRecordListElementAndDestruction) {
+    const std::uint32_t list = kObjects + 0x40, data = f.bump(24);
+    f.put32(list, data);
+    f.put32(list + 4, 3);
+    f.put32(list + 8, 2);
+    for (std::uint32_t i = 0; i < 3; ++i) f.put32(data + 8 * i, 0x0A000001 + i);
+    const struct {
+        std::uint32_t index;
+        bool logs;
+    } cases[] = {{0, false}, {1, false}, {2, true}};
+    for (const auto& c : cases) {
+        logs.clear();
+        const auto r = f.run(0x4339A0, list, {c.index});
+        EXPECT_EQ(r.eax, data + 8 * c.index);
+        EXPECT_EQ(r.removed, 4u);
+        ASSERT_EQ(logs.size(), c.logs ? 1u : 0u);
+        if (c.logs) {
+            EXPECT_EQ(logs[0].site[0], 0x627D88u);
+            EXPECT_EQ(logs[0].site[2], 104u);
+            EXPECT_EQ(logs[0].format, 0x627D5Cu);
+        }
+    }
+    f.run(0x433A00, list, {});
+    EXPECT_EQ(f.u32(data), 0xDEADBEEFu);
+    EXPECT_EQ(f.u32(data + 8), 0xDEADBEEFu);
+    EXPECT_EQ(f.u32(data + 16), 0x0A000003u);  // beyond the count: untouched
+    EXPECT_EQ(frees, std::vector<std::uint32_t>{data});
+    for (std::uint32_t o : {0u, 4u, 8u}) EXPECT_EQ(f.u32(list + o), 0u);
+}
+
+TEST_F(NetlibTest, StringArrayDestruction) {
+    const std::uint32_t arr = kObjects + 0x50, data = f.bump(8);
+    const std::uint32_t s1 = f.bump(32), s2 = f.bump(32);
+    f.put32(s1, 1);
+    f.put32(s2, 2);
+    f.put32(data, s1 + 12);
+    f.put32(data + 4, s2 + 12);
+    f.put32(arr, data);
+    f.put32(arr + 4, 2);
+    f.put32(arr + 8, 2);
+    f.run(0x45AAA0, arr, {});
+    EXPECT_EQ(f.u32(s1), 0u);
+    EXPECT_EQ(f.u32(s2), 1u);
+    EXPECT_EQ(frees, (std::vector<std::uint32_t>{s1, data}));
+    for (std::uint32_t o : {0u, 4u, 8u}) EXPECT_EQ(f.u32(arr + o), 0u);
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -5,12 +5,19 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 
 namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-class NativeRaceAreaRuntime;
+// The race area's runtime; the native runtime reads its sets of loaded and
+// failed resource ids.
+class NativeRaceAreaRuntime {
+public:
+    std::set<std::uint32_t> loaded_resources;
+    std::set<std::uint32_t> failed_resources;
+};
 // The race area runtime, created on first use.
 NativeRaceAreaRuntime& native_race_area(NativeRuntimeContext& context);
 

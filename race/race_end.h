@@ -10,7 +10,15 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-class NativeRaceEnd;
+// The race end's state as the runtime reaches it.
+class NativeRaceEnd {
+public:
+    std::uint32_t result = 0;       // written for the game routine 0x4EDCE0
+    std::uint32_t selection[2] = {};
+    std::uint32_t showroom = 0;
+    std::uint32_t start_word = 0;
+    std::uint8_t start_byte = 0;
+};
 // Created on first use.
 NativeRaceEnd& native_race_end(NativeRuntimeContext& context);
 

@@ -4,13 +4,23 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-class NativeGhostRuntime;
+// The ghost runtime; the native runtime reads its fault text and latched
+// fault address.
+class NativeGhostRuntime {
+public:
+    std::string fault;
+    std::uint32_t fault_address = 0;
+};
+
+// The ghost runtime, created on first use.
+NativeGhostRuntime& native_race_ghosts(NativeRuntimeContext& context);
 
 // The ghost state held in place in the robots' part of the context.
 struct PcGhostState {

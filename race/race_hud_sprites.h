@@ -5,8 +5,8 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-class NativeRaceHudRuntime;
-class NativeSprite2d;
+class NativeRaceHudRuntime {};
+class NativeSprite2d {};
 // Created on first use.
 NativeRaceHudRuntime& native_race_hud(NativeRuntimeContext& context);
 NativeSprite2d& native_sprite2d(NativeRuntimeContext& context);

@@ -310,6 +310,14 @@ struct NativeRuntimeContext {
     std::function<void()> camera_reset;
 };
 
+// The module runtimes of group 15 are created on first use by their
+// accessors and kept until the context is destroyed.
+template <typename T>
+T& native_runtime_state(std::shared_ptr<T>& slot) {
+    if (!slot) slot = std::make_shared<T>();
+    return *slot;
+}
+
 // One game global mirrored in the context.
 struct NativeRuntimeGuestBlock {
     u32 guest = 0;

@@ -144,3 +144,31 @@ TEST(NativeRuntimeContext, DestructionOrderOfHookAndModuleRuntimes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NativeRuntimeContext, ModuleRuntimesAreCreatedOnFirstUseAndKept) {
+    auto c = std::make_unique<NativeRuntimeContext>();
+    NativeRaceAreaRuntime& area = native_race_area(*c);
+    ASSERT_TRUE(c->race_area);
+    area.loaded_resources.insert(7);
+    EXPECT_EQ(&native_race_area(*c), &area);
+    EXPECT_EQ(native_race_area(*c).loaded_resources.count(7), 1u);
+    EXPECT_FALSE(c->ghosts);
+    native_race_ghosts(*c).fault_address = 0x4666A0;
+    EXPECT_EQ(c->ghosts->fault_address, 0x4666A0u);
+    NativeRaceTraffic* traffic_runtime = &native_race_traffic(*c);
+    NativeRaceEnd* race_end = &native_race_end(*c);
+    NativeRaceHudRuntime* hud = &native_race_hud(*c);
+    NativeSprite2d* sprites = &native_sprite2d(*c);
+    EXPECT_EQ(traffic_runtime, c->traffic.get());
+    EXPECT_EQ(race_end, c->race_end.get());
+    EXPECT_EQ(hud, c->race_hud.get());
+    EXPECT_EQ(sprites, c->sprite2d.get());
+    // A runtime outlives every other holder only while the context lives.
+    std::weak_ptr<NativeRaceTraffic> traffic = c->traffic;
+    c.reset();
+    EXPECT_TRUE(traffic.expired());
+}
+
+}  // namespace

@@ -595,3 +595,25 @@ TEST(FrameLoop, ShortFramesWaitForTheGuardAndCallFrameEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameBridge, GhostAndRecordFramesNeedAGhostRuntime) {
+    auto c = std::make_unique<NativeRuntimeContext>();
+    FakeHost host;
+    NativeFrameBridge bridge{c.get(), nullptr, nullptr, {}, {}, 0, 0, {&host, FakeHost::frame}};
+    using velora::driving::service_hole_count;
+    native_frame_platform_call(&bridge, 0x4666A0, nullptr, 0);
+    native_frame_platform_call(&bridge, 0x480F80, nullptr, 0);
+    EXPECT_EQ(service_hole_count("native_ghost_frame_4666a0", "native rewrite"), 0u);
+    EXPECT_EQ(service_hole_count("native_records_frame_480f80", "native rewrite"), 0u);
+    native_race_ghosts(*c);
+    native_frame_platform_call(&bridge, 0x4666A0, nullptr, 0);
+    native_frame_platform_call(&bridge, 0x480F80, nullptr, 0);
+    // The ghosts are not built yet: each frame is an unported routine.
+    EXPECT_EQ(service_hole_count("native_ghost_frame_4666a0", "native rewrite"), 1u);
+    EXPECT_EQ(service_hole_count("native_records_frame_480f80", "native rewrite"), 1u);
+    EXPECT_EQ(host.calls.size(), 4u);
+}
+
+}  // namespace

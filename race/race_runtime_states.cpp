@@ -1,0 +1,16 @@
+// Accessors of the race modules' runtimes held in the context: each creates
+// its runtime on first use and hands back the same one afterwards.
+#include "runtime/native_runtime_context.h"
+
+namespace velora::platform {
+
+NativeRaceAreaRuntime& native_race_area(NativeRuntimeContext& context) {
+    return native_runtime_state(context.race_area);
+}
+NativeSprite2d& native_sprite2d(NativeRuntimeContext& context) { return native_runtime_state(context.sprite2d); }
+NativeRaceHudRuntime& native_race_hud(NativeRuntimeContext& context) { return native_runtime_state(context.race_hud); }
+NativeGhostRuntime& native_race_ghosts(NativeRuntimeContext& context) { return native_runtime_state(context.ghosts); }
+NativeRaceEnd& native_race_end(NativeRuntimeContext& context) { return native_runtime_state(context.race_end); }
+NativeRaceTraffic& native_race_traffic(NativeRuntimeContext& context) { return native_runtime_state(context.traffic); }
+
+}  // namespace velora::platform

@@ -36,9 +36,9 @@ void open_now(PcEventControlState& state, u32 slot, PcEventServices const& servi
     s.flags = static_cast<u8>((s.flags & ~kEventOpenPending) | kEventRunning);
 }
 
-u32 range_end(u32 first, u32 count) {
-    return static_cast<u32>(std::min<std::uint64_t>(std::uint64_t{first} + count, kEventSlotCount));
-}
+// The game sums first and count in a 32-bit register: a sum that wraps
+// ends the range before it starts.
+u32 range_end(u32 first, u32 count) { return std::min<u32>(first + count, kEventSlotCount); }
 
 void pause_call(PcEventPauseServices const& services, u32 x86, u32 value) {
     services.call(services.user, x86, value);

@@ -225,7 +225,9 @@ TEST_F(EventControl, CloseAllSparesResidentSlotsAndSerialCloseClipsTheRange) {
     EXPECT_EQ(state->slots[12].flags, kEventClosePending);
 
     for (u32 i : {407u, 408u, 409u}) state->slots[i].flags = kEventRunning;
-    event_close_serial_440330(*state, 408, 0xFFFFFFFF);  // first + count wraps in 32 bits
+    event_close_serial_440330(*state, 408, 0xFFFFFFFF);  // first + count wraps in 32 bits: nothing
+    for (u32 i : {407u, 408u, 409u}) EXPECT_EQ(state->slots[i].flags, kEventRunning);
+    event_close_serial_440330(*state, 408, 100);  // clipped at the last slot
     EXPECT_EQ(state->slots[407].flags, kEventRunning);
     EXPECT_EQ(state->slots[408].flags, kEventClosePending);
     EXPECT_EQ(state->slots[409].flags, kEventClosePending);

@@ -6,6 +6,7 @@
 // or go through a type-erased callable.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -196,6 +197,37 @@ inline void fpu_compare(Cpu& c, double a, double b) {
     c.fpu_c3 = unordered || a == b;
     c.fpu_c2 = unordered;
     c.fpu_c0 = unordered || a < b;
+}
+
+// Scalar single-precision SSE with the processor's NaN rules: a NaN first
+// operand is the result (made quiet), else a NaN second operand; an invalid
+// operation on ordinary values gives the default NaN 0xFFC00000. Written out
+// so that the compiler's freedom to swap the operands of a commutative
+// operation cannot change which NaN comes out.
+inline float sse_nan_result(float a, float b, float r) {
+    const u32 ab = std::bit_cast<u32>(a), bb = std::bit_cast<u32>(b);
+    if ((ab & 0x7FFFFFFF) > 0x7F800000) return std::bit_cast<float>(ab | 0x400000);
+    if ((bb & 0x7FFFFFFF) > 0x7F800000) return std::bit_cast<float>(bb | 0x400000);
+    if (r != r) return std::bit_cast<float>(u32{0xFFC00000});
+    return r;
+}
+inline float addss(float a, float b) { return sse_nan_result(a, b, a + b); }
+inline float subss(float a, float b) { return sse_nan_result(a, b, a - b); }
+inline float mulss(float a, float b) { return sse_nan_result(a, b, a * b); }
+inline float divss(float a, float b) { return sse_nan_result(a, b, a / b); }
+inline float sqrtss(float a) { return sse_nan_result(a, 0.0f, __builtin_sqrtf(a)); }
+
+// xmm registers: lane 0 as a float; MOVSS from memory clears the upper lanes.
+inline float xmm_f32(const Cpu& c, int reg) {
+    float f;
+    std::memcpy(&f, c.xmm[reg], 4);
+    return f;
+}
+inline void set_xmm_f32(Cpu& c, int reg, float f) { std::memcpy(c.xmm[reg], &f, 4); }
+inline void movss_load(Cpu& c, int reg, u32 address) {
+    const u32 bits = rd32(c, address);
+    std::memset(c.xmm[reg], 0, 16);
+    std::memcpy(c.xmm[reg], &bits, 4);
 }
 
 // FIST/FISTP rounding of a value to an integer of `Bits` bits under the

@@ -2,7 +2,9 @@
 // over every pair of bytes and both carry-ins.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <bitset>
+#include <cstring>
 #include <cmath>
 
 #include "bridge/vlrx86_cpu.h"
@@ -113,6 +115,39 @@ TEST(CpuRecord, StatusWordAndCompare) {
     EXPECT_EQ(vlrx86::fpu_status(c), (1 << 8) | (1 << 10) | (1 << 14) | (7 << 11));
     EXPECT_EQ(vlrx86::fpu_pop(c), 1.0);
     EXPECT_EQ(c.fpu_top, 0u);
+}
+
+TEST(CpuRecord, ScalarSseNanRules) {
+    using vlrx86::u32;
+    const float qa = std::bit_cast<float>(u32{0x7FC00011});  // quiet NaN
+    const float sa = std::bit_cast<float>(u32{0x7F800022});  // signalling NaN
+    const float sb = std::bit_cast<float>(u32{0xFF800033});
+    const float inf = std::bit_cast<float>(u32{0x7F800000});
+    const struct {
+        float (*op)(float, float);
+        float a, b;
+        u32 bits;
+    } cases[] = {
+        {vlrx86::addss, sa, sb, 0x7FC00022}, {vlrx86::addss, 1.0f, sb, 0xFFC00033},
+        {vlrx86::mulss, sb, sa, 0xFFC00033}, {vlrx86::subss, qa, 1.0f, 0x7FC00011},
+        {vlrx86::subss, inf, inf, 0xFFC00000}, {vlrx86::mulss, 0.0f, inf, 0xFFC00000},
+        {vlrx86::divss, 0.0f, 0.0f, 0xFFC00000}, {vlrx86::divss, 1.0f, 4.0f, 0x3E800000},
+        {vlrx86::addss, 1.0f, 2.0f, 0x40400000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(std::bit_cast<u32>(c.op(c.a, c.b)), c.bits);
+    EXPECT_EQ(std::bit_cast<u32>(vlrx86::sqrtss(-1.0f)), 0xFFC00000u);
+    EXPECT_EQ(std::bit_cast<u32>(vlrx86::sqrtss(sa)), 0x7FC00022u);
+    EXPECT_EQ(vlrx86::sqrtss(4.0f), 2.0f);
+}
+
+TEST(CpuRecord, ScalarLoadClearsTheUpperLanes) {
+    vlrx86::Cpu c;
+    std::uint8_t buffer[16] = {0, 0, 0x80, 0x3F};
+    c.memory_base = buffer;
+    std::memset(c.xmm[3], 0xAB, 16);
+    vlrx86::movss_load(c, 3, 0);
+    EXPECT_EQ(vlrx86::xmm_f32(c, 3), 1.0f);
+    for (int i = 4; i < 16; ++i) EXPECT_EQ(c.xmm[3][i], 0);
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "bridge/vlrx86_cpu.h"
+#include "bridge/x87.h"
 
 namespace vlrx86::kit {
 
@@ -251,6 +252,19 @@ struct Ctx {
     double& st0() { return st(c, 0); }
     i32 fistp32() { return fist32(c, fpu_pop(c)); }
     i64 fistp64() { return fist64(c, fpu_pop(c)); }
+    // Arithmetic on ST(0), each result rounded as the game's single-precision
+    // x87 rounds it.
+    using X87 = velora::driving::X87;
+    void fadd(double v) { st0() = (X87(st0()) + X87(v)).value; }
+    void fsub(double v) { st0() = (X87(st0()) - X87(v)).value; }
+    void fsubr(double v) { st0() = (X87(v) - X87(st0())).value; }
+    void fmul(double v) { st0() = (X87(st0()) * X87(v)).value; }
+    void fdiv(double v) { st0() = (X87(st0()) / X87(v)).value; }
+    void fdivr(double v) { st0() = (X87(v) / X87(st0())).value; }
+    void fsqrt() { st0() = velora::driving::x87_sqrt(X87(st0())).value; }
+    void fchs() { st0() = -st0(); }
+    // FCOMP: compares ST(0) with v, pops, and sets the condition codes.
+    void fcomp(double v) { fpu_compare(c, fpu_pop(c), v); }
 };
 
 namespace detail {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 
 #include "bridge/translated_bridge.h"
 #include "bridge/translation_kit.h"
@@ -191,6 +192,34 @@ TEST_F(KitTest, ArgumentsAreReadFromTheEntryFrameAfterLocals) {
     EXPECT_EQ(c.esp, 0x10020u);
     k.ret(8, 1);
     EXPECT_EQ(c.esp, 0x1002Cu);
+}
+
+TEST(KitX87, ArithmeticRoundsToSinglePrecision) {
+    std::uint8_t none[4] = {};
+    Cpu c;
+    c.memory_base = none;
+    Ctx<KitSet> k(c, 0x402000);
+    k.fld(1.0);
+    k.fadd(std::ldexp(1.0, -24));  // halfway: to even
+    EXPECT_EQ(k.st0(), 1.0);
+    k.fadd(std::ldexp(1.0, -23));
+    EXPECT_EQ(k.st0(), 1.0 + std::ldexp(1.0, -23));
+    k.fld(16777216.0);
+    k.fadd(1.0);
+    EXPECT_EQ(k.st0(), 16777216.0);
+    k.fld(1.0);
+    k.fdiv(3.0);
+    EXPECT_EQ(k.st0(), static_cast<double>(1.0f / 3.0f));
+    k.fdivr(1.0);  // 1 / (1/3 rounded)
+    EXPECT_EQ(static_cast<float>(k.st0()), static_cast<float>(1.0 / static_cast<double>(1.0f / 3.0f)));
+    k.fld(2.0);
+    k.fsqrt();
+    EXPECT_EQ(k.st0(), static_cast<double>(std::sqrt(2.0f)));
+    k.fcomp(1.0);
+    EXPECT_EQ(vlrx86::fpu_status(c) & 0x4500, 0);  // greater: C0, C2, C3 clear
+    k.fld(0.5);
+    k.fcomp(1.0);
+    EXPECT_EQ(vlrx86::fpu_status(c) & 0x4500, 0x100);  // less: C0
 }
 
 }  // namespace

@@ -51,6 +51,13 @@ void BM_TranslatedCallThroughTheBridge(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslatedCallThroughTheBridge)->Arg(0)->Arg(1)->ArgName("table2000");
 
+// The same with the large table registered as a set's static table.
+void BM_TranslatedCallRegisteredTable(benchmark::State& state) {
+    translated_register_static_table(table().data(), table().size() - 1);
+    BM_TranslatedCallThroughTheBridge(state);
+}
+BENCHMARK(BM_TranslatedCallRegisteredTable)->Arg(1)->ArgName("table2000");
+
 void BM_KitCallWithinSet(benchmark::State& state) {
     PcRaceMemory memory;
     std::vector<std::uint8_t> stack(0x1000), object(16);

@@ -112,8 +112,36 @@ void trcount_dump() {
     std::fprintf(stderr, "\n");
 }
 
+namespace {
+struct StaticTable {
+    const TranslatedFunction* table = nullptr;
+    std::size_t length = 0;
+};
+std::array<StaticTable, 8>& static_tables() {
+    static std::array<StaticTable, 8> tables{};
+    return tables;
+}
+}  // namespace
+
+void translated_register_static_table(const TranslatedFunction* table, std::size_t length) {
+    for (StaticTable& t : static_tables())
+        if (t.table == nullptr || t.table == table) {
+            t = {table, length};
+            return;
+        }
+    throw std::logic_error("translated call: too many registered tables");
+}
+
 vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x86) {
     if (table == nullptr) return nullptr;
+    for (const StaticTable& t : static_tables()) {
+        if (t.table == nullptr) break;
+        if (t.table != table) continue;
+        const TranslatedFunction* end = table + t.length;
+        const TranslatedFunction* it = std::lower_bound(
+            table, end, x86, [](const TranslatedFunction& e, std::uint32_t a) { return e.x86 < a; });
+        return it != end && it->x86 == x86 ? it->routine : nullptr;
+    }
     // A walk rather than a bisection: only the terminator marks a table's end,
     // and a table built for one call may share an address with an earlier one.
     // Sorted order lets the walk stop at the first larger address.

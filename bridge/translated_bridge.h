@@ -106,6 +106,10 @@ std::uint32_t translated_call_registers(PcRaceMemory& memory, const PcCallServic
 bool translated_has(const TranslatedModule& module, std::uint32_t x86);
 // The routine of a table at that address, or null (tables are sorted).
 vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x86);
+// A table that lives for the whole process (a set's own table) can be
+// registered with its length; lookups in it then bisect instead of walking.
+// At most eight tables; registration never allocates.
+void translated_register_static_table(const TranslatedFunction* table, std::size_t length);
 // The bytes a pops table gives for that address, 0 when it has no entry.
 std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86);
 

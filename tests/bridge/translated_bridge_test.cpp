@@ -259,6 +259,20 @@ TEST_F(BridgeTest, CodeDataWithoutHostBytesComesFromTheImageOrRefusesTheCall) {
     EXPECT_EQ(translated_active_count(), 0u);
 }
 
+TEST(TranslatedFind, WalkAndBisectionAgree) {
+    // Every address of the toy table and the gaps around them, before and
+    // after the table is registered as static.
+    std::vector<std::pair<u32, vlrx86::Routine>> walked;
+    for (u32 a = 0x400FF0; a <= 0x4010D0; ++a) walked.push_back({a, translated_find(kToyTable, a)});
+    std::size_t n = 0;
+    while (kToyTable[n].routine) ++n;
+    translated_register_static_table(kToyTable, n);
+    for (const auto& [a, r] : walked) EXPECT_EQ(translated_find(kToyTable, a), r) << std::hex << a;
+    EXPECT_EQ(translated_find(kToyTable, 0x401010), T_ret12);
+    EXPECT_EQ(translated_find(kToyTable, 0x401011), nullptr);
+    EXPECT_EQ(translated_find(nullptr, 0x401010), nullptr);
+}
+
 TEST_F(BridgeTest, ArgumentAboveTheStackReadsZero) {
     Cpu cpu;
     std::array<std::uint8_t, 16> top{};

@@ -35,4 +35,14 @@ const TranslatedPops bulk_pops[] = {
 
 const TranslatedPops* bulk_pops_table() { return bulk_pops; }
 
+namespace {
+// Lookups in the set's own table bisect.
+const bool registered = [] {
+    std::size_t n = 0;
+    while (bulk_functions[n].routine != nullptr) ++n;
+    translated_register_static_table(bulk_functions, n);
+    return true;
+}();
+}  // namespace
+
 }  // namespace velora::platform

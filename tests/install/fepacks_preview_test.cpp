@@ -1,0 +1,361 @@
+// The frontend preview-pack family: every member's round trip, the
+// refusals, the scene lookup, the animation view and the file loader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "install/preview_pack.h"
+#include "support/pack_writers_frontend.h"
+#include "support/synthetic_image.h"
+
+namespace {
+
+using namespace velora::platform;
+using namespace velora::test_support;
+
+const char* const kTags[] = {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"};
+
+bool has_animation(const std::string& tag) { return tag == "VLRFEP5" || tag == "VLRFEP6" || tag == "VLRLDP2"; }
+
+TEST(PreviewPack, RoundTripOfEveryMember) {
+    for (const std::string tag : kTags) {
+        SCOPED_TRACE(tag);
+        PreviewPackSpec spec = preview_spec(tag);
+        spec.source_sizes = {11, 22, 33, 44};
+        const std::vector<std::uint8_t> bytes = write_preview_pack(spec);
+        FrontendPreviewPack pack;
+        std::string error = "stale";
+        ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
+        EXPECT_TRUE(error.empty());
+        EXPECT_EQ(pack.texture_id_limit, spec.texture_id_limit);
+        EXPECT_EQ(pack.scene_limit, spec.scene_limit);
+        EXPECT_EQ(pack.source_sizes, spec.source_sizes);
+        ASSERT_EQ(pack.textures.size(), spec.textures.size());
+        for (std::size_t t = 0; t < spec.textures.size(); ++t) {
+            EXPECT_EQ(pack.textures[t].id, spec.textures[t].id);
+            EXPECT_EQ(pack.textures[t].format, 1u);
+            EXPECT_EQ(pack.textures[t].data.size(), 8u);
+        }
+        ASSERT_EQ(pack.scenes.size(), spec.scenes.size());
+        for (std::size_t s = 0; s < spec.scenes.size(); ++s) {
+            EXPECT_EQ(pack.scenes[s].id, spec.scenes[s].id);
+            EXPECT_EQ(pack.scenes[s].first_draw, spec.scenes[s].first_draw);
+            EXPECT_EQ(pack.scenes[s].draw_count, spec.scenes[s].draw_count);
+        }
+        ASSERT_EQ(pack.draws.size(), spec.draws.size());
+        for (std::size_t d = 0; d < spec.draws.size(); ++d) {
+            EXPECT_EQ(pack.draws[d].texture_id, spec.draws[d].texture_id);
+            EXPECT_EQ(pack.draws[d].x1, spec.draws[d].x1);
+            EXPECT_EQ(pack.draws[d].corners, spec.draws[d].corners);
+            EXPECT_EQ(pack.draws[d].index, spec.draws[d].index);
+        }
+        EXPECT_EQ(pack.animation_source, spec.animation_source);
+
+        GameUiPack view;
+        view.scene_count = 5;
+        if (has_animation(tag)) {
+            ASSERT_TRUE(make_frontend_animation_view(pack, view, &error)) << error;
+            EXPECT_EQ(view.scene_count, spec.scene_limit);
+            EXPECT_EQ(view.textures.size(), spec.texture_id_limit);
+            EXPECT_EQ(view.animation, spec.animation_source);
+            EXPECT_EQ(view.textures[0].width, 4u);
+            EXPECT_TRUE(view.textures[0].blocks.empty());
+        } else {
+            EXPECT_FALSE(make_frontend_animation_view(pack, view, &error));
+            EXPECT_EQ(error, "frontend animation absent");
+            EXPECT_EQ(view.scene_count, 5u);
+        }
+    }
+}
+
+TEST(PreviewPack, SceneLookup) {
+    const std::vector<std::uint8_t> bytes = write_preview_pack(preview_spec("VLRFEP3"));
+    FrontendPreviewPack pack;
+    ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, nullptr));
+    const FrontendPreviewScene* scene = find_frontend_preview_scene(pack, 0x440096);
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->first_draw, 15u);
+    EXPECT_EQ(find_frontend_preview_scene(pack, 0x440097), nullptr);
+    // Not possible in a valid pack, but the first of equal ids wins.
+    pack.scenes[4].id = 0x440094;
+    EXPECT_EQ(find_frontend_preview_scene(pack, 0x440094), &pack.scenes[0]);
+    EXPECT_EQ(find_frontend_preview_scene(FrontendPreviewPack{}, 0), nullptr);
+}
+
+struct PreviewRefusal {
+    const char* name;
+    const char* tag;
+    std::function<void(PreviewPackSpec&)> spec;         // before writing
+    std::function<void(std::vector<std::uint8_t>&)> bytes;  // after writing
+    const char* message;
+};
+
+void refresh_source_crc(std::vector<std::uint8_t>& b) {
+    const std::uint32_t offset = fe_u32(b, 84), size = fe_u32(b, 88);
+    fe_put32(b, 92, fe_crc(b.data() + offset, size));
+}
+
+TEST(PreviewPack, Refusals) {
+    const auto no_spec = [](PreviewPackSpec&) {};
+    const auto no_bytes = [](std::vector<std::uint8_t>&) {};
+    const char* header = "frontend pack header mismatch";
+    const char* texture = "frontend texture record mismatch";
+    const char* scene = "frontend scene record mismatch";
+    const char* draw = "frontend draw record mismatch";
+    const char* corner = "frontend draw coordinate outside bounds";
+    const PreviewRefusal cases[] = {
+        {"223 bytes", "VLRLDP1", no_spec, [](auto& b) { b.resize(223); }, "frontend pack size outside bounds"},
+        {"above 24 MiB", "VLRLDP1", no_spec, [](auto& b) { b.resize(25165825); }, "frontend pack size outside bounds"},
+        {"unknown tag", "VLRLDP1", no_spec, [](auto& b) { b[6] = '3'; }, "frontend pack magic mismatch"},
+        {"version of another member", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 8, 5); }, header},
+        {"header size", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 12, 225); }, header},
+        {"six textures in a loading pack", "VLRLDP1",
+         [](auto& s) {
+             for (std::uint32_t id = 1; id < 6; ++id) s.textures.push_back(s.textures[0]), s.textures.back().id = id;
+         },
+         no_bytes, header},
+        {"eight scenes in a loading pack", "VLRLDP1", [](auto& s) { s.scenes.pop_back(); s.draws.pop_back(); },
+         no_bytes, header},
+        {"no draws", "VLRFEP4", [](auto& s) { s.draws.clear(); s.scenes[0].draw_count = 0; }, no_bytes, header},
+        {"27 draws in FEP3", "VLRFEP3",
+         [](auto& s) { s.draws.push_back(s.draws.back()); s.draws.back().index = 2; s.scenes[8].draw_count = 3; },
+         no_bytes, header},
+        {"texture record size", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 20, 36); }, header},
+        {"scene table offset", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 44, fe_u32(b, 44) + 4); }, header},
+        {"total size", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 56, fe_u32(b, 56) + 1); }, header},
+        {"texture id limit", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 60, 128); }, header},
+        {"scene limit", "VLRLDP2", no_spec, [](auto& b) { fe_put32(b, 64, 10); }, header},
+        {"animation source below 900 bytes", "VLRFEP5",
+         [](auto& s) { s.animation_source.resize(896); }, no_bytes, header},
+        {"animation source short of the end", "VLRFEP5", no_spec,
+         [](auto& b) { fe_put32(b, 88, fe_u32(b, 88) - 4); refresh_source_crc(b); }, header},
+        {"animation source CRC", "VLRLDP2", no_spec, [](auto& b) { b.back() ^= 0x10; }, header},
+        {"animation source in a pack without one", "VLRLDP1", no_spec, [](auto& b) { fe_put32(b, 88, 40); }, header},
+        {"a source size of zero", "VLRFEP4", [](auto& s) { s.source_sizes[2] = 0; }, no_bytes,
+         "frontend source sizes missing"},
+        {"texture id at the limit", "VLRLDP2",
+         [](auto& s) { s.textures[0].id = 5; for (auto& d : s.draws) d.texture_id = 5; }, no_bytes, texture},
+        {"FEP3 texture ids out of order", "VLRFEP3", [](auto& s) { std::swap(s.textures[0], s.textures[1]); },
+         no_bytes, texture},
+        {"two textures with one id", "VLRFEP4",
+         [](auto& s) { s.textures.push_back(s.textures[0]); }, no_bytes, texture},
+        {"texture width 0", "VLRFEP4", [](auto& s) { s.textures[0].width = 0; s.textures[0].data.resize(8); },
+         no_bytes, texture},
+        {"texture height 2,049", "VLRFEP4", [](auto& s) { s.textures[0].height = 2049; }, no_bytes, texture},
+        {"texture format 4", "VLRFEP4", [](auto& s) { s.textures[0].format = 4; }, no_bytes, texture},
+        {"texture data size", "VLRFEP4", [](auto& s) { s.textures[0].data.resize(16, 0x80); }, no_bytes, texture},
+        {"texture data offset", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 224 + 16, fe_u32(b, 224 + 16) + 1); },
+         texture},
+        {"texture last word", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 224 + 28, 1); }, texture},
+        {"texture CRC", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 224 + 24, fe_u32(b, 224 + 24) ^ 1); }, texture},
+        {"loading scene id", "VLRLDP1", [](auto& s) { s.scenes[0].id = 0x2F0001; }, no_bytes, scene},
+        {"FEP3 scene id", "VLRFEP3", [](auto& s) { s.scenes[8].id = 0x440091; }, no_bytes, scene},
+        {"FEP4 scene ids not increasing", "VLRFEP4",
+         [](auto& s) {
+             s.scenes.push_back({0x440000, 640, 480, 1, 1});
+             s.draws.push_back(s.draws[0]);
+         },
+         no_bytes, scene},
+        {"FEP4 scene id 224", "VLRFEP4", [](auto& s) { s.scenes[0].id = 0x440000 + 224; }, no_bytes, scene},
+        {"FEP5 scene of 800 x 600", "VLRFEP5", [](auto& s) { s.scenes[0].width = 800; s.scenes[0].height = 600; },
+         no_bytes, scene},
+        {"FEP6 scene of 4,097 x 1", "VLRFEP6", [](auto& s) { s.scenes[0].width = 4097; s.scenes[0].height = 1; },
+         no_bytes, scene},
+        {"first draw not 0", "VLRLDP1", [](auto& s) { s.scenes[0].first_draw = 1; }, no_bytes, scene},
+        {"scene without draws outside FEP6", "VLRLDP1",
+         [](auto& s) {
+             s.scenes[1].draw_count = 0;
+             s.scenes[1].first_draw = 1;
+             for (int i = 2; i < 9; ++i) s.scenes[i].first_draw = static_cast<std::uint32_t>(i - 1);
+         },
+         no_bytes, scene},
+        {"draws past the table", "VLRLDP1", [](auto& s) { s.scenes[8].draw_count = 2; }, no_bytes, scene},
+        {"scene last word", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, fe_u32(b, 44) + 20, 1); }, scene},
+        {"draws no scene covers", "VLRFEP4",
+         [](auto& s) { s.draws.push_back(s.draws[0]); }, no_bytes, "frontend scene draw coverage mismatch"},
+        {"draw of an unknown texture", "VLRFEP4", [](auto& s) { s.draws[0].texture_id = 1; }, no_bytes, draw},
+        {"empty crop", "VLRFEP4", [](auto& s) { s.draws[0].x0 = 4; }, no_bytes, draw},
+        {"crop past the texture", "VLRFEP4", [](auto& s) { s.draws[0].y1 = 5; }, no_bytes, draw},
+        {"draw index", "VLRFEP4", [](auto& s) { s.draws[0].index = 1; }, no_bytes, draw},
+        {"draw last words", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, fe_u32(b, 48) + 60, 1); }, draw},
+        {"corner 4,096.5", "VLRLDP2", [](auto& s) { s.draws[3].corners[5] = 4096.5f; }, no_bytes, corner},
+        {"corner -4,097", "VLRFEP4", [](auto& s) { s.draws[0].corners[0] = -4097; }, no_bytes, corner},
+        {"corner 8,192.5 in FEP6", "VLRFEP6", [](auto& s) { s.draws[0].corners[7] = 8192.5f; }, no_bytes, corner},
+        {"NaN corner", "VLRFEP6", [](auto& s) { s.draws[0].corners[2] = std::nanf(""); }, no_bytes, corner},
+        {"byte after the texture data", "VLRLDP1", no_spec,
+         [](auto& b) { b.push_back(0); fe_put32(b, 56, static_cast<std::uint32_t>(b.size())); },
+         "frontend pack trailing bytes"},
+        {"gap before the animation source", "VLRFEP6", no_spec,
+         [](auto& b) {
+             const std::uint32_t at = fe_u32(b, 84);
+             b.insert(b.begin() + at, 0);
+             fe_put32(b, 84, at + 1);
+             fe_put32(b, 56, static_cast<std::uint32_t>(b.size()));
+         },
+         "frontend pack trailing bytes"},
+        {"pointer table size word", "VLRFEP5", no_spec,
+         [](auto& b) { fe_put32(b, fe_u32(b, 84), 896); refresh_source_crc(b); }, "KOVA_FE animation pointer table mismatch"},
+        {"pointer table terminator", "VLRLDP2", no_spec,
+         [](auto& b) { fe_put32(b, fe_u32(b, 84) + 36, 8); refresh_source_crc(b); },
+         "KOVA_FE animation pointer table mismatch"},
+    };
+    for (const PreviewRefusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewPackSpec spec = preview_spec(c.tag);
+        c.spec(spec);
+        std::vector<std::uint8_t> bytes = write_preview_pack(spec);
+        c.bytes(bytes);
+        FrontendPreviewPack pack;
+        pack.scene_limit = 3;  // a failed parse leaves the pack as it was
+        std::string error;
+        EXPECT_FALSE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error));
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(pack.scene_limit, 3u);
+    }
+    FrontendPreviewPack pack;
+    std::string error;
+    EXPECT_FALSE(parse_frontend_preview_pack(nullptr, 1000, pack, &error));
+    EXPECT_EQ(error, "frontend pack size outside bounds");
+}
+
+TEST(PreviewPack, LimitsThatPass) {
+    const struct {
+        const char* name;
+        const char* tag;
+        std::function<void(PreviewPackSpec&)> spec;
+    } cases[] = {
+        {"corner 4,096 in a loading pack", "VLRLDP2", [](auto& s) { s.draws[0].corners[1] = -4096.0f; }},
+        {"corner 8,192 in FEP6", "VLRFEP6", [](auto& s) { s.draws[0].corners[6] = 8192.0f; }},
+        {"FEP6 scene of 800 x 600 without draws", "VLRFEP6",
+         [](auto& s) { s.scenes.push_back({0x440001, 800, 600, 1, 0}); }},
+        {"texture of 2,048 x 2,048", "VLRFEP4",
+         [](auto& s) { s.textures[0].width = 2048; s.textures[0].height = 2048; }},
+        {"texture ids up to 128", "VLRFEP4",
+         [](auto& s) { s.textures.push_back(s.textures[0]); s.textures.back().id = 128; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewPackSpec spec = preview_spec(c.tag);
+        c.spec(spec);
+        const std::vector<std::uint8_t> bytes = write_preview_pack(spec);
+        FrontendPreviewPack pack;
+        std::string error;
+        EXPECT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
+    }
+}
+
+// ---- the animation view -------------------------------------------------------------
+
+// A FEP5 pack whose scene 0 shows textures 0 then 1 (layers are walked last
+// first), with the flattened draws given.
+PreviewPackSpec two_layer_pack(std::vector<std::uint32_t> draw_textures) {
+    PreviewPackSpec spec = preview_spec("VLRFEP5");
+    spec.textures.push_back(spec.textures[0]);
+    spec.textures.back().id = 1;
+    SprAniScene scene;
+    scene.footage.push_back(SprAniFootage{4, 4, {SprAniFrame{1, 0, 0, 4, 4}}, {}, {}});
+    scene.footage.push_back(SprAniFootage{4, 4, {SprAniFrame{0, 0, 0, 4, 4}}, {}, {}});
+    SprAniLayer a, b;
+    a.footage = 0;
+    b.footage = 1;
+    scene.components.push_back(SprAniComponent{{a, b}, {}, {}});
+    SprAniSpec animation;
+    animation.scenes.push_back(scene);
+    animation.pointer_count = 224;
+    spec.animation_source = sprani_body(animation);
+    spec.draws.clear();
+    for (std::size_t i = 0; i < draw_textures.size(); ++i) {
+        FrontendPreviewDraw d;
+        d.texture_id = draw_textures[i];
+        d.x1 = 4;
+        d.y1 = 4;
+        d.index = static_cast<std::uint32_t>(i);
+        spec.draws.push_back(d);
+    }
+    spec.scenes[0].draw_count = static_cast<std::uint32_t>(draw_textures.size());
+    return spec;
+}
+
+TEST(PreviewAnimationView, MustReproduceTheFlattenedDraws) {
+    const struct {
+        const char* name;
+        std::vector<std::uint32_t> draws;
+        const char* message;  // null: passes
+    } cases[] = {
+        {"same order", {0, 1}, nullptr},
+        {"layers in another order", {1, 0}, "KOVA_FE animated layer order mismatch"},
+        {"one draw fewer", {0}, "KOVA_FE animated draw count mismatch"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<std::uint8_t> bytes = write_preview_pack(two_layer_pack(c.draws));
+        FrontendPreviewPack pack;
+        std::string error;
+        ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
+        GameUiPack view;
+        const bool ok = make_frontend_animation_view(pack, view, &error);
+        EXPECT_EQ(ok, c.message == nullptr) << error;
+        if (c.message) {
+            EXPECT_EQ(error, c.message);
+            EXPECT_EQ(view.scene_count, 0u);
+        }
+    }
+}
+
+TEST(PreviewAnimationView, CropDifferenceAndEvaluationFailures) {
+    // A crop that differs from the flattened one.
+    PreviewPackSpec spec = two_layer_pack({0, 1});
+    spec.draws[1].x0 = 1;
+    std::vector<std::uint8_t> bytes = write_preview_pack(spec);
+    FrontendPreviewPack pack;
+    std::string error;
+    ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
+    GameUiPack view;
+    EXPECT_FALSE(make_frontend_animation_view(pack, view, &error));
+    EXPECT_EQ(error, "KOVA_FE animated layer order mismatch");
+
+    // The view has no texture slot 2: the evaluation's own message stands.
+    spec = two_layer_pack({0, 1});
+    SprAniSpec animation;
+    animation.scenes.push_back(simple_scene(2, 4, 4, {0, 0, 4, 4}));
+    animation.pointer_count = 224;
+    spec.animation_source = sprani_body(animation);
+    spec.texture_id_limit = 129;
+    bytes = write_preview_pack(spec);
+    ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
+    EXPECT_FALSE(make_frontend_animation_view(pack, view, &error));
+    EXPECT_EQ(error, "GAME footage crop outside atlas");
+}
+
+TEST(PreviewPack, FileLoader) {
+    TempFolder folder;
+    const std::vector<std::uint8_t> bytes = write_preview_pack(preview_spec("VLRLDP2"));
+    write_bytes(folder.file("start.ldp2"), bytes);
+    write_bytes(folder.file("big.ldp2"), std::vector<std::uint8_t>(25165825, 0));
+    std::vector<std::uint8_t> damaged = bytes;
+    damaged[0] = 'X';
+    write_bytes(folder.file("damaged.ldp2"), damaged);
+    FrontendPreviewPack pack;
+    std::string error;
+    ASSERT_TRUE(load_frontend_preview_pack_file(folder.file("start.ldp2").c_str(), pack, &error)) << error;
+    EXPECT_EQ(pack.scenes.size(), 9u);
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {nullptr, "null frontend pack path"},
+        {"missing.ldp2", "cannot open frontend pack"},
+        {"big.ldp2", "frontend pack file outside bounds"},
+        {"damaged.ldp2", "frontend pack magic mismatch"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = c.file ? folder.file(c.file) : std::string();
+        EXPECT_FALSE(load_frontend_preview_pack_file(c.file ? path.c_str() : nullptr, pack, &error));
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(pack.scenes.size(), 9u);
+    }
+}
+
+}  // namespace

@@ -65,6 +65,9 @@ bool audio_main_holds() { return g_main_holds; }
 bool on_audio_thread() { return t_audio_thread; }
 
 AudioThread& audio_thread() {
+    // The lock is made first so that it outlives the thread object, whose
+    // destruction at exit may still have to hand it back.
+    audio_mutex();
     static AudioThread thread;
     return thread;
 }

@@ -1,30 +1,80 @@
-// The one object through which the native game reaches the host. Only the
-// members that input sampling and the audio pump work with are declared so
-// far; the frame, event and mode callbacks add theirs.
+// The one object through which the native game reaches the host: links to
+// the runtime context, the presenter and the scene renderer, the audio
+// state, the hooks that main installs and the counters of the result log;
+// and the binding of the host's callbacks into the native runtime.
 #pragma once
 
 #include "app/audio_output.h"
 #include "app/input_state.h"
+#include "install/native_runtime_platform.h"
+#include "runtime/native_runtime.h"
+#include "runtime/mode_state.h"
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace velora::platform {
 struct NativeRuntimeContext;
 struct RetailAssetStore;
+class PcSceneRenderer;
 }  // namespace velora::platform
 
 namespace velora::runtime {
 
 class Presenter;
+struct EventRoutes;
+
+// Whoever creates a scene renderer says how it is destroyed, so the host can
+// own one without seeing its type.
+struct SceneRendererDeleter {
+    void (*destroy)(platform::PcSceneRenderer*) = nullptr;
+    void operator()(platform::PcSceneRenderer* renderer) const {
+        if (destroy != nullptr) destroy(renderer);
+    }
+};
+using SceneRendererPtr = std::unique_ptr<platform::PcSceneRenderer, SceneRendererDeleter>;
 
 struct GameHost {
+    // Counters of the result log.
+    std::uint32_t host_calls = 0;  // startup, setup, frame and cleanup callbacks
+    std::uint32_t cleanup_calls = 0;
+    std::uint32_t event_callbacks = 0;
+    std::uint32_t event405_init = 0;
+    std::uint32_t event405_ctrl = 0;
+    std::uint32_t event406_init = 0;
+    std::uint32_t event406_ctrl = 0;
+    std::uint32_t event406_destroy = 0;
+    std::uint32_t mode_calls = 0;
+    std::uint32_t mode_phase_calls[3] = {0, 0, 0};  // enter, control, leave
+    std::uint32_t last_event = 0;
+    std::uint32_t last_callback = 0;  // written by the event and the mode callback
+    std::uint32_t next_handle = 0;    // handed out by the startup and setup callbacks
+
     // Input (one poll per game tick).
     std::uint32_t input_polls = 0;
     std::uint64_t seen_input = 0;  // OR of every held and newly pressed snapshot bit of the run
     platform::NativeInputState last_input{};
+
+    // Frontend presentation.
+    std::uint32_t frontend_visibility_changes = 0;
+    bool frontend_visible = false;
+    bool frontend_gate = false;  // open once the frontend was shown the first time
+
+    // Title movie: request identifier taken, start time, frames decoded over
+    // the run, index of the last frame handed to the presenter (-1 after an
+    // open), the file and its decoded sound.
+    std::uint32_t movie_request = 0;
+    std::chrono::steady_clock::time_point movie_start{};
+    std::uint64_t movie_decoded_frames = 0;
+    std::uint64_t movie_last_frame = ~std::uint64_t{0};
+    std::string movie_path;
+    std::vector<short> movie_pcm;
 
     // Audio: the output (not owned), the mixer it is fed from (not owned),
     // the block handed to the output, and the pump's clock state.
@@ -40,14 +90,33 @@ struct GameHost {
     // The pump's clock in nanoseconds; the steady clock when null.
     std::uint64_t (*audio_clock_ns)() = nullptr;
 
-    // Links (not owned).
+    // Music.
+    std::uint32_t music_started = 0;
+    std::uint32_t music_failed = 0;
+    std::uint32_t music_stops = 0;
+    std::uint32_t music_last_track = 0;
+    std::string music_error;
+
+    // Links (not owned), and the owned scene renderer.
     platform::RetailAssetStore* sound_store = nullptr;
     platform::NativeRuntimeContext* context = nullptr;
     Presenter* presenter = nullptr;
+    SceneRendererPtr scene_renderer;
+
+    // Event routing: claimed callbacks, the unhandled ones by
+    // (event << 32 | routine), and menu effects that could not be played.
+    std::uint32_t claimed_callbacks = 0;
+    std::map<std::uint64_t, std::uint32_t> unhandled_callbacks;
+    std::map<std::uint32_t, std::uint32_t> unplayed_effects;
+    // The modules events are offered to; the system's own when null.
+    const EventRoutes* event_routes = nullptr;
+
+    std::string save_folder;
 
     // Frame state.
     std::uint64_t presented_frames = 0;
     bool host_failure = false;  // once set the run ends after the frame
+    bool widescreen = false;    // the scene is 853.3333 wide instead of 640
     bool pad_present = false;   // copied into every state of the default input path
 
     // Hooks installed by main; each may be empty.
@@ -61,6 +130,40 @@ struct GameHost {
     // Starts the pump loop on a thread of the host's choosing and returns
     // the function that stops and joins it; a standard thread when empty.
     std::function<std::function<void()>(std::function<void()>)> audio_thread_launcher;
+    std::function<void()> title_movie_clock_reset;
+    std::function<double(bool& resumed)> title_movie_clock;
 };
+
+// The table of host callbacks that the native runtime calls. The members
+// from `setup` to the two control flags form the loop services; `out_call`
+// opens the services handed to the runtime.
+struct RuntimeBinding {
+    platform::NativeRuntimePlatform platform{};
+    platform::NativeInputServices input{};
+    platform::NativeRuntimeServices services{};
+};
+
+// Fills the binding with the host's callbacks, seeds the start-up words of
+// the context and requests the first game mode (32); false when the request
+// is refused.
+bool bind_runtime(GameHost& host, platform::NativeRuntimeContext& context, RuntimeBinding& binding);
+
+// The callbacks; each takes the host as its untyped first argument.
+std::uint32_t startup_call(void* host, std::uint32_t x86, std::uint32_t a, std::uint32_t b, std::uint32_t c);
+std::uint32_t setup_call(void* host, std::uint32_t x86, const std::uint32_t* words, std::size_t count);
+std::uint32_t frame_call(void* host, std::uint32_t x86, const std::uint32_t* words, std::size_t count);
+void cleanup_call(void* host, std::uint32_t x86, std::uint32_t a, std::uint32_t b);
+int input_continue(void* host, std::uint32_t frame);
+void mode_invoke(void* host, std::uint32_t routine, std::uint32_t mode, platform::NativeModePhase phase);
+bool start_ready(void* host, std::uint32_t resource);
+bool start_call(void* host, std::uint32_t x86, const std::uint32_t* words, std::size_t count,
+                std::uint32_t& result);
+
+// The host side of the game's present routine (0x449050).
+void present_frame_449050(GameHost& host);
+
+// 0 when the run ended with runtime result 0 and the host failure flag
+// clear, else 3.
+int run_exit_code(long runtime_result, const GameHost& host);
 
 }  // namespace velora::runtime

@@ -1,25 +1,44 @@
 // The whole life of the process: find the player's installation, start SDL
 // and the network platform, fix the home folder, read the options, prepare
-// the executable image and load the game data. Every start-up step that
-// fails ends the process with its own exit code; from the installation
+// the executable image, load the game data, bind the host to the native
+// runtime, open the window and the frontend, run the game until it ends,
+// write the result log and take everything down again. Every start-up step
+// that fails ends the process with its own exit code; from the installation
 // reader on it also rewrites the result log with a failure entry.
+#include "app/audio_thread.h"
+#include "app/display_rate.h"
 #include "app/frame_clock.h"
 #include "app/game_data.h"
+#include "app/game_host.h"
 #include "app/host_records.h"
 #include "app/platform_api.h"
+#include "app/profile.h"
 #include "app/result_log.h"
+#include "app/status_report.h"
 #include "app/video_settings.h"
+#include "frontend/frontend_session.h"
 #include "install/exe_setup.h"
 #include "install/retail_asset_store.h"
 #include "mac/app_folders.h"
+#include "mac/input_sampling.h"
+#include "mac/mac_audio.h"
+#include "mac/mac_renderer.h"
 #include "mac/pad_mapping.h"
+#include "mac/presenter.h"
+#include "mac/screen_rate.h"
 #include "mac/setup_display.h"
 #include "network/pc_network.h"
+#include "race/race_area_manager.h"
+#include "render/pc_scene_attach.h"
+#include "runtime/native_runtime_context.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <chrono>
 #include <exception>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -36,6 +55,42 @@ constexpr const char* kLogName = "VeloraMac.log";
 void flush_both() {
     std::fflush(stdout);
     std::fflush(stderr);
+}
+
+// The context is one large record: allocated, filled with zero bytes, then
+// constructed, and destroyed and freed at the end.
+struct ContextDeleter {
+    void operator()(platform::NativeRuntimeContext* context) const {
+        context->~NativeRuntimeContext();
+        ::operator delete(context);
+    }
+};
+using ContextPtr = std::unique_ptr<platform::NativeRuntimeContext, ContextDeleter>;
+
+ContextPtr make_context() {
+    void* memory = ::operator new(sizeof(platform::NativeRuntimeContext));
+    std::memset(memory, 0, sizeof(platform::NativeRuntimeContext));
+    return ContextPtr(new (memory) platform::NativeRuntimeContext());
+}
+
+// VLR_MAC_RENDER_SCALE as the options step hands it on: 0 counts as 1,
+// above 4 as 4.
+unsigned int render_scale_for_resolution(const char* value) {
+    unsigned long scale = std::strtoul(value, nullptr, 10);
+    if (scale == 0) scale = 1;
+    if (scale > 4) scale = 4;
+    return static_cast<unsigned int>(scale);
+}
+
+// Takes down what the renderer steps built, scene renderer first: it draws
+// through the renderer's device and must not outlive it.
+void take_down_renderer(runtime::GameHost& host, enhancements::GpuVideoBackend& backend,
+                        mac_runtime::MacRenderer& renderer) {
+    host.scene_renderer.reset();
+    enhancements::set_video_backend(nullptr);
+    backend.attach(enhancements::VideoCallback());
+    mac_runtime::mac_renderer_shutdown(renderer);
+    host.presenter = nullptr;
 }
 
 }  // namespace
@@ -101,12 +156,44 @@ int main(int argc, char** argv) {
         if (!g_options.reflections) runtime::cube_disabled() = true;
     }
 
-    // 9. Host side of input: the pad the pad-read hook reads, and the
-    // console input display, on until the window runs.
+    // 9. Host: the pad its hooks read, the audio output, the home folder,
+    // and the console input display, on until the window runs.
     ps5::PadState pad_state;
     padInitializeDefault(&pad_state);
+    ps5::RuntimeAdapter adapter;
     bool console_display = true;
-    (void)console_display;
+    runtime::GameHost host;
+    mac_runtime::MacAudioOutput audio_output;
+    host.audio_output = &audio_output;
+    // The performance overlay reads the renderer while one is presenting.
+    const mac_runtime::MacRenderer* overlay_renderer = nullptr;
+    host.perf_overlay = [&overlay_renderer, &host](std::uint64_t held, std::uint64_t pressed) {
+        runtime::OverlaySources sources;
+        sources.renderer = overlay_renderer != nullptr;
+        if (overlay_renderer != nullptr) sources.gpu_ns_last_frame = mac_runtime::mac_renderer_stats(*overlay_renderer).gpu_ns;
+        sources.audio_queued_frames = host.audio_output != nullptr ? host.audio_output->queued_frames() : 0;
+        sources.latency_drops = host.drop_events;
+        runtime::perf_overlay_poll(held, pressed, sources);
+    };
+    host.save_folder = runtime::home();
+    mac_runtime::install_input_hooks(host, pad_state, adapter, console_display);
+    struct MovieClock {
+        std::chrono::steady_clock::time_point last{};
+        double seconds = 0;
+    } movie_clock;
+    host.title_movie_clock_reset = [&movie_clock] {
+        movie_clock.last = std::chrono::steady_clock::now();
+        movie_clock.seconds = 0;
+    };
+    host.title_movie_clock = [&movie_clock](bool& resumed) {
+        const auto now = std::chrono::steady_clock::now();
+        const double step = std::chrono::duration<double>(now - movie_clock.last).count();
+        movie_clock.last = now;
+        resumed = step > 0.1;
+        if (step > 0) movie_clock.seconds += resumed ? 1.0 / 60.0 : step;
+        if (resumed) std::printf("Title movie: resumed after window/scheduling pause\n");
+        return movie_clock.seconds;
+    };
 
     // 10. Installation reader.
     platform::RetailAssetStore store;
@@ -139,9 +226,8 @@ int main(int argc, char** argv) {
         }
     }
 
-    // 12. Game data. Their loader is not built yet and the runtime context
-    // is created with it; until then the load reports its first step's
-    // failure.
+    // 12. Context and game data.
+    ContextPtr context = make_context();
     runtime::GameData game_data;
     {
         unsigned code = 0;
@@ -150,24 +236,138 @@ int main(int argc, char** argv) {
             std::printf("%s", text.c_str());
             std::fflush(stdout);
         };
-        if (!runtime::load_game_data(nullptr, store, root, game_data, progress, code, phase, error)) {
+        if (!runtime::load_game_data(*context, store, root, game_data, progress, code, phase, error)) {
             runtime::write_failure_log(code, phase.c_str(), error.c_str());
             flush_both();
             return static_cast<int>(code);
         }
     }
 
-    // 13. Runtime platform, with the fixed-step clock when asked for. No
-    // renderer exists yet to count drawn frames.
-    ps5::RuntimeAdapter adapter;
-    platform::NativeRuntimePlatform runtime_platform = ps5::make_runtime_platform(adapter);
-    if (std::getenv("VLR_HOST_FRAME_HZ") != nullptr) {
-        runtime::install_fixed_step_clock(runtime_platform, [] { return std::uint64_t{0}; });
+    // 13. Runtime platform, with the fixed-step clock when asked for; that
+    // clock counts the frames the renderer has drawn.
+    mac_runtime::MacRenderer renderer;
+    runtime::RuntimeBinding binding;
+    binding.platform = ps5::make_runtime_platform(adapter);
+    const bool fixed_hz = std::getenv("VLR_HOST_FRAME_HZ") != nullptr;
+    if (fixed_hz) {
+        runtime::install_fixed_step_clock(binding.platform, [&renderer] {
+            return std::uint64_t{mac_runtime::mac_renderer_stats(renderer).frames};
+        });
     }
 
-    // 14. Binding the host to the native runtime: the game host is not in the
-    // build yet, so the first mode request cannot be made.
-    runtime::write_failure_log(6, "mode-request", nullptr);
+    // 14. Binding, with the first mode request.
+    if (!runtime::bind_runtime(host, *context, binding)) {
+        runtime::write_failure_log(6, "mode-request", nullptr);
+        flush_both();
+        return 6;
+    }
+
+    // 15. What was loaded.
+    std::printf("metadata: %s\n", game_data.metadata_label.c_str());
+    std::printf("course collision: %s\nloader assets: %s\ncourse assets: %s\nstage17 assets: %s\ndriving data: %s\n",
+                game_data.course_collision_path.c_str(), game_data.loader_label.c_str(),
+                game_data.course_label.c_str(), game_data.stage17_label.c_str(), game_data.driving_label.c_str());
+    std::puts("Initializing macOS SDL Metal frontend; press Options to finish.");
+    std::fflush(stdout);
+    runtime::platform_sleep_ns(500000000);
+    std::fflush(stdout);
+    console_display = false;
+
+    // 16. Video back end.
+    enhancements::VideoSettings video = g_options.video;
+    if (const char* scale = std::getenv("VLR_MAC_RENDER_SCALE"); scale != nullptr && !g_options.resolution_given) {
+        const unsigned int s = render_scale_for_resolution(scale);
+        video.resolution = enhancements::Resolution{640 * s, 480 * s};
+    }
+    enhancements::GpuVideoBackend backend(runtime::home() + "/options.ini", video);
+
+    // 17. Frame rates.
+    const unsigned int screen_rate = mac_runtime::screen_max_frames_per_second();
+    if (fixed_hz || screen_rate >= 100) {
+        backend.set_frame_rates({60, 120}, [](unsigned int rate) {
+            std::fprintf(stderr, "[frame-rate] presenting at %u fps\n", rate);
+        });
+    } else {
+        backend.set_frame_rates({60}, enhancements::RateCallback());
+    }
+
+    // 18. Renderer.
+    {
+        std::string error;
+        if (!mac_runtime::mac_renderer_initialize(renderer, nullptr, error, &game_data.start_loading, nullptr,
+                                                  nullptr, nullptr)) {
+            consoleInit(nullptr);
+            console_display = true;
+            std::printf("VeloraMac r001 renderer initialization failed.\n\n%s\n\nPress Options to exit.\n",
+                        error.c_str());
+            runtime::write_failure_log(5, "renderer", error.c_str());
+            flush_both();
+            return 5;
+        }
+    }
+
+    // 19. Frontend sprites.
+    if (!runtime::bind_frontend_timing(context->frontend.sprites, game_data) ||
+        !mac_runtime::mac_renderer_attach_frontend_sprites(renderer, context->frontend.sprites)) {
+        runtime::write_failure_log(5, "frontend-instances", "Invalid authored KOVA_FE timing");
+        mac_runtime::mac_renderer_shutdown(renderer);
+        flush_both();
+        return 5;
+    }
+
+    // 20. Presenter.
+    mac_runtime::MacPresenter presenter(renderer);
+    host.presenter = &presenter;
+    overlay_renderer = &renderer;
+    if (!fixed_hz && enhancements::display_rate() > 60 && screen_rate <= 99) enhancements::set_display_rate(60);
+    std::fprintf(stderr, "[frame-rate] launch rate %u fps (screen %u Hz)\n", enhancements::display_rate(),
+                 screen_rate);
+
+    // 21. Video settings reach the renderer; a 3D device gets the scene renderer.
+    backend.attach([&renderer](unsigned int width, unsigned int height, bool widescreen, unsigned int samples,
+                               bool fxaa) {
+        mac_runtime::mac_renderer_set_video(renderer, width, height, widescreen, samples, fxaa);
+    });
+    enhancements::set_video_backend(&backend);
+    if (platform::PcD3D9Device* device = mac_runtime::mac_renderer_pc_device(renderer)) {
+        runtime::attach_pc_scene(host, *context, store, *device);
+        mac_runtime::mac_renderer_set_pc_sprites(renderer, true);
+        mac_runtime::mac_renderer_set_pc_text(renderer, true);
+    }
+
+    // 22. Frontend, with the audio thread.
+    runtime::FrontendSession session;
+    {
+        const char* phase = nullptr;
+        std::string error;
+        if (!runtime::open_frontend(host, *context, store, &game_data.font_pack, session, phase, error)) {
+            const bool text = phase != nullptr && std::strcmp(phase, "frontend-text") == 0;
+            const unsigned code = text ? 5 : 6;
+            runtime::write_failure_log(code, phase, error.c_str());
+            take_down_renderer(host, backend, renderer);
+            overlay_renderer = nullptr;
+            flush_both();
+            return static_cast<int>(code);
+        }
+    }
+
+    // 23. Run.
+    mac_runtime::mac_renderer_set_frontend_visible(renderer, false);
+    const long runtime_result = platform::run_native_runtime(*context, binding.services);
+
+    // Shutdown.
+    runtime::close_frontend(host, *context, session);
+    const mac_runtime::MacRendererStats stats = mac_runtime::mac_renderer_stats(renderer);
+    const std::string device_error = mac_runtime::mac_renderer_pc_error(renderer);
+    const std::string scene_summary = runtime::pc_scene_summary(host);
+    // The race area and race manager reports (VLR_HOST_AREA, VLR_HOST_RACE)
+    // come with those modules; neither has run here.
+    take_down_renderer(host, backend, renderer);
+    overlay_renderer = nullptr;
+    consoleInit(nullptr);
+    console_display = true;
+    runtime::write_final_status_report(runtime::StatusReportInputs{host, *context, game_data, store, binding, stats,
+                                                                   device_error, scene_summary, runtime_result});
     flush_both();
-    return 6;
+    return runtime::run_exit_code(runtime_result, host);
 }

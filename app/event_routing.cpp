@@ -1,0 +1,109 @@
+#include "app/event_routing.h"
+
+#include "app/autoplay.h"
+#include "app/game_host.h"
+#include "app/profile.h"
+#include "render/pc_scene_renderer.h"
+#include "runtime/native_runtime_context.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace velora::runtime {
+namespace {
+
+// The scene renderer answers camera, scene, environment and display
+// routines. The context keeps no race-variant word yet; variant 0 is the
+// plain race.
+bool scene_renderer_entry(const EventOffer& offer) {
+    return platform::pc_scene_invoke(*offer.host.scene_renderer, offer.routine, 0, offer.event,
+                                     offer.context.mode.current, 0);
+}
+
+// Every other module of the table (missions, race end, sprites, race HUD,
+// race sound, race manager, race area, car events, race requests and the
+// translated fallback) joins the table as it is built.
+EventRoutes make_system_routes() {
+    EventRoutes routes;
+    routes.entries[kEventSceneRenderer] = &scene_renderer_entry;
+    return routes;
+}
+
+struct SpecialCounter {
+    std::uint32_t routine;
+    std::uint32_t event;
+    std::uint32_t GameHost::*counter;
+};
+
+constexpr SpecialCounter kSpecialCounters[] = {
+    {0x49E490, 405, &GameHost::event405_init},  {0x49E4A0, 405, &GameHost::event405_ctrl},
+    {0x414940, 406, &GameHost::event406_init},  {0x414980, 406, &GameHost::event406_ctrl},
+    {0x414BB0, 406, &GameHost::event406_destroy},
+};
+
+bool offer(EventEntry entry, const EventOffer& o) { return entry != nullptr && entry(o); }
+
+}  // namespace
+
+const EventRoutes& system_event_routes() {
+    static const EventRoutes routes = make_system_routes();
+    return routes;
+}
+
+bool event_routine_expected_unclaimed(std::uint32_t routine) {
+    switch (routine) {
+        case 0x414940:
+        case 0x414980:
+        case 0x414BB0:
+        case 0x427F70:
+        case 0x49E490:
+        case 0x49E4A0: return true;
+        default: return false;
+    }
+}
+
+void event_invoke(void* user, std::uint32_t routine, std::uint32_t work, std::uint32_t event) {
+    GameHost& host = *static_cast<GameHost*>(user);
+    ++host.event_callbacks;
+    host.last_event = event;
+    host.last_callback = routine;
+
+    if (autoplay().trace != nullptr) {
+        char mark[32];
+        std::snprintf(mark, sizeof mark, "e%u:%x", event, routine);
+        trace_mark(mark);
+    }
+
+    ProfileScope zone((kZoneEventControl << 56) | (static_cast<std::uint64_t>(event & 0xFFFFFFu) << 32) | routine);
+
+    for (const SpecialCounter& special : kSpecialCounters) {
+        if (special.routine == routine && special.event == event) {
+            ++(host.*special.counter);
+            break;
+        }
+    }
+
+    if (host.context == nullptr) return;
+    const EventRoutes& routes = host.event_routes != nullptr ? *host.event_routes : system_event_routes();
+    const EventOffer o{host, *host.context, routine, work, event};
+    if (offer(routes.entries[kEventMissions], o) || offer(routes.entries[kEventRaceEnd], o)) return;
+
+    // Until a scene renderer is attached only those two may answer; the
+    // rest would draw or need its matrix stack, so the routine is dropped.
+    if (!host.scene_renderer) return;
+    try {
+        for (std::size_t i = kEventSprites2d; i < kEventModuleCount; ++i) {
+            if (offer(routes.entries[i], o)) {
+                ++host.claimed_callbacks;
+                return;
+            }
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "event %u callback %x threw: %s\n", event, routine, e.what());
+        throw;
+    }
+    if (!event_routine_expected_unclaimed(routine))
+        ++host.unhandled_callbacks[(static_cast<std::uint64_t>(event) << 32) | routine];
+}
+
+}  // namespace velora::runtime

@@ -1,0 +1,225 @@
+#include "app/game_host.h"
+
+#include "app/audio_thread.h"
+#include "app/autoplay.h"
+#include "app/display_rate.h"
+#include "app/event_routing.h"
+#include "app/input_sampling.h"
+#include "app/presenter.h"
+#include "app/profile.h"
+#include "render/pc_scene_renderer.h"
+#include "runtime/mode_control.h"
+#include "runtime/native_runtime_context.h"
+
+#include <cstdlib>
+
+namespace velora::runtime {
+namespace {
+
+GameHost& host_of(void* user) { return *static_cast<GameHost*>(user); }
+
+// The runtime keeps no developer-switch record yet; the live profile is the
+// host's own.
+void developer_switches() {
+    if (std::getenv("VLR_HOST_LIVE") != nullptr) frame_profile_live() = true;
+}
+
+// What the frame reads of the context. Words that the context does not keep
+// yet read as their resting value: the frontend is not ready, no movie is
+// requested and the title screen of mode 32 is showing.
+std::uint32_t start_stage(const platform::NativeRuntimeContext& c) { return c.start.stage_word; }
+std::uint32_t frontend_ready(const platform::NativeRuntimeContext&) { return 0; }
+std::uint32_t fallback_token(const platform::NativeRuntimeContext& c) { return c.startup_routine; }
+std::uint8_t frontend_screen_byte(const platform::NativeRuntimeContext&) { return 1; }
+
+// A presenter operation that fails marks the host failed; the frame goes on
+// with its remaining steps all the same.
+void check(GameHost& host, bool ok) {
+    if (!ok) host.host_failure = true;
+}
+
+}  // namespace
+
+bool bind_runtime(GameHost& host, platform::NativeRuntimeContext& context, RuntimeBinding& binding) {
+    host.context = &context;
+    developer_switches();
+    if (binding.platform.ticks == nullptr) binding.platform = platform::make_system_runtime_platform();
+
+    binding.input = platform::NativeInputServices{&host, &input_sample, 0};
+
+    platform::NativeRuntimeServices& s = binding.services;
+    s.startup = driving::PcStartupOwnerServices4176e0{&host, &startup_call, nullptr, nullptr};
+    s.platform_init = driving::PcPlatformInitServices417740{&host, &startup_call};
+    platform::NativeRuntimeLoopServices& loop = s.loop;
+    loop.setup = driving::PcRuntimeLoopSetupServices417a20{&host, &setup_call};
+    loop.frame = driving::PcRuntimeFrameServices417c7b{};
+    loop.frame.user = &host;
+    loop.frame.call = &frame_call;
+    loop.cleanup = driving::PcRuntimeLoopCleanupServices417970{&host, &cleanup_call};
+    loop.loop_user = &host;
+    loop.continue_loop = &input_continue;
+    loop.frame_end = nullptr;
+    loop.platform = &binding.platform;
+    loop.input = &binding.input;
+    loop.events = platform::NativeEventServices{&host, &event_invoke, 0};
+    loop.modes = platform::NativeModeServices{&host, &mode_invoke, &start_ready, &start_call};
+    loop.native_event_control = 1;
+    loop.native_mode_control = 1;
+    s.native_platform_init = 1;
+    s.native_main_loop = 1;
+
+    // The handles that the start-up routine releases at its end, and the
+    // platform-init words that the game's platform code reads.
+    context.first_handle = 0x1001;
+    context.second_handle = 0x1002;
+    context.platform_init.instance = 0x2001;
+    context.platform_init.second = 0x2002;
+    context.platform_init.words[0] = 0x3001;
+    context.platform_init.words[1] = 16;
+
+    return platform::native_runtime_request_mode(context, 32);
+}
+
+std::uint32_t startup_call(void* user, std::uint32_t x86, std::uint32_t, std::uint32_t, std::uint32_t) {
+    GameHost& host = host_of(user);
+    ++host.host_calls;
+    if (x86 == 0x40E470) return 1;
+    if (x86 == 0x4177E6) return host.next_handle++;
+    return 0;
+}
+
+std::uint32_t setup_call(void* user, std::uint32_t x86, const std::uint32_t*, std::size_t) {
+    GameHost& host = host_of(user);
+    ++host.host_calls;
+    if (x86 == 0x417A6F || x86 == 0x417A93 || x86 == 0x417AEB) return host.next_handle++;
+    return 0;
+}
+
+std::uint32_t frame_call(void* user, std::uint32_t x86, const std::uint32_t*, std::size_t) {
+    GameHost& host = host_of(user);
+    ++host.host_calls;
+    if (x86 == 0x455C20) return enhancements::display_frames() ? 1 : 2;
+    if (x86 == 0x449050 && host.presenter != nullptr) present_frame_449050(host);
+    return 0;
+}
+
+void cleanup_call(void* user, std::uint32_t, std::uint32_t, std::uint32_t) {
+    GameHost& host = host_of(user);
+    ++host.host_calls;
+    ++host.cleanup_calls;
+}
+
+int input_continue(void* user, std::uint32_t) {
+    const GameHost& host = host_of(user);
+    if (host.host_failure || host.last_input.exit_request != 0) return 0;
+    return 1;
+}
+
+void mode_invoke(void* user, std::uint32_t routine, std::uint32_t, platform::NativeModePhase phase) {
+    GameHost& host = host_of(user);
+    ++host.mode_calls;
+    const auto p = static_cast<std::uint32_t>(phase);
+    ++host.mode_phase_calls[p <= 1 ? p : 2];
+    host.last_callback = routine;
+}
+
+// The START owner's resource test and call service are not in the runtime
+// yet; until they are, nothing is ready and no call is answered.
+bool start_ready(void*, std::uint32_t) { return false; }
+
+bool start_call(void*, std::uint32_t, const std::uint32_t*, std::size_t, std::uint32_t& result) {
+    result = 0;
+    return false;
+}
+
+void present_frame_449050(GameHost& host) {
+    Presenter& presenter = *host.presenter;
+    platform::NativeRuntimeContext* context = host.context;
+    AudioThread& audio = audio_thread();
+
+    // 1-2. Mixing may run while this frame is presented.
+    if (audio_main_holds()) audio_main_release();
+    if (audio.failed()) host.host_failure = true;
+
+    // 3. START loading view.
+    if (context != nullptr && context->mode.current == 13 && start_stage(*context) <= 64) {
+        check(host, presenter.set_start_loading_scene(0));
+        check(host, presenter.set_start_loading_visible(true));
+    } else {
+        check(host, presenter.set_start_loading_visible(false));
+    }
+
+    // 4. The frontend shows for the first time once the game says it is ready.
+    if (!host.frontend_gate && context != nullptr && frontend_ready(*context) != 0) {
+        host.frontend_visible = true;
+        host.frontend_gate = true;
+        check(host, presenter.set_frontend_visible(true));
+    }
+
+    // 5. The frontend's glyphs, images and icons come from the title widgets
+    // and the frontend screens, which this build does not have: there is
+    // nothing to hand on.
+
+    // 6. Frontend layer, under the audio lock: the movie and the frontend
+    // share the mixer with the audio thread. No movie is ever requested
+    // (see frontend_ready), so only the token, overlay, backdrop and
+    // visibility remain.
+    {
+        std::lock_guard<std::recursive_timed_mutex> lock(audio_mutex());
+        check(host, presenter.set_frontend_token(context != nullptr ? fallback_token(*context) : 0));
+        check(host, presenter.set_frontend_overlay(0, 0.0f));
+        const bool backdrop = false;  // no title widgets
+        check(host, presenter.set_frontend_game_backdrop(backdrop));
+        bool visible = backdrop;
+        if (context != nullptr && context->mode.current == 32) visible = visible || frontend_screen_byte(*context) != 1;
+        if (visible != host.frontend_visible) {
+            host.frontend_visible = visible;
+            ++host.frontend_visibility_changes;
+            check(host, presenter.set_frontend_visible(visible));
+        }
+    }
+
+    // 7. Count the frame; pump audio here when no thread does it.
+    {
+        std::lock_guard<std::recursive_timed_mutex> lock(audio_mutex());
+        ++host.presented_frames;
+        if (!audio.running() && !host.host_failure && host.audio_open && !pump_audio(host))
+            host.host_failure = true;
+    }
+
+    // 8. The 3D scene.
+    trace_mark("pc_scene");
+    if (host.scene_renderer && context != nullptr) {
+        platform::PcSceneRenderer& scene = *host.scene_renderer;
+        const float width = host.widescreen ? 853.3333f : 640.0f;
+        if (platform::pc_scene_view_width(scene) != width) {
+            platform::pc_scene_set_view(scene, width, 480.0f);
+            platform::g_pc_view_half_width = width / 2.0f;
+        }
+        check(host, presenter.set_pc_scene([&host](platform::PcD3D9Device&) {
+            if (!host.scene_renderer || host.context == nullptr) return;
+            ProfileScope zone(host_zone_key(kHostZoneRender));
+            platform::pc_scene_render_frame(*host.scene_renderer, *host.context, host.context->mode.current);
+        }));
+    }
+
+    // 9. Draw.
+    {
+        ProfileScope zone(host_zone_key(kHostZoneDraw));
+        trace_mark("draw");
+        if (!host.host_failure) {
+            const bool drawn = presenter.draw();
+            trace_mark("drawn");
+            if (!drawn) host.host_failure = true;
+        }
+    }
+
+    // 10. The main thread holds the lock again while the game runs.
+    if (audio.running() && !audio_main_holds()) audio_main_acquire();
+}
+
+int run_exit_code(long runtime_result, const GameHost& host) {
+    return runtime_result == 0 && !host.host_failure ? 0 : 3;
+}
+
+}  // namespace velora::runtime

@@ -1,0 +1,751 @@
+#include "mac/mac_renderer.h"
+
+#include "app/display_rate.h"
+#include "app/profile.h"
+#include "frontend/frontend_toolkit.h"
+#include "install/gui_pack.h"
+#include "install/preview_pack.h"
+#include "mac/screen_rate.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+namespace velora::mac_runtime {
+
+bool g_widescreen = false;
+
+namespace {
+
+bool g_pc_sprites = false;
+bool g_pc_text = false;
+
+constexpr std::uint32_t kStartTextureOffset = 129;
+constexpr std::uint32_t kSharedTextureBase = 0x10000;
+constexpr std::uint32_t kSharedSceneBase = 0x2C0000;
+constexpr std::uint32_t kFirstFrontendToken = 0x440094;
+constexpr std::size_t kFrontendItemLimit = 560;
+constexpr std::uint64_t kPacingPeriodNs = 16667000;
+
+}  // namespace
+
+struct RendererImpl {
+    // Frontend graphics.
+    bool game_backdrop = false;
+    platform::GameUiPack shared_ui;
+    std::vector<platform::FrontendGlyph> glyphs;
+    std::vector<platform::FrontendListImage> images;
+    std::vector<platform::FrontendWindowIcon> icons;
+
+    SdlDisplay display;
+    std::function<void(platform::PcD3D9Device&)> scene;
+    std::string last_error;
+
+    // The texture bank every 2D source is merged into, with each texture's
+    // pixels decoded once, on first use.
+    platform::FrontendPreviewPack bank;
+    std::vector<std::vector<std::uint8_t>> decoded;
+    platform::GameUiPack preview_view;
+    platform::GameUiPack start_view;
+    std::uint32_t preview_scenes = 0;
+    std::uint32_t preview_textures = 0;
+    std::uint32_t first_start_scene = 0;
+
+    // Movie frame.
+    std::vector<std::uint8_t> movie;
+    unsigned int movie_width = 0;
+    unsigned int movie_height = 0;
+    bool movie_present = false;
+
+    // Frontend state.
+    bool frontend_visible = true;
+    bool start_visible = false;
+    std::uint32_t start_scene = 0;
+    float start_frame = 0;
+    bool has_current_scene = false;
+    std::uint32_t current_scene = 0;
+    float token_frame = 0;
+    std::uint32_t overlay_token = 0;
+    float overlay_frame = 0;
+    platform::FrontendSprites* sprites = nullptr;
+
+    // Video state.
+    unsigned int video_width = 0;
+    unsigned int video_height = 0;
+    unsigned int samples = 1;
+    bool fxaa = false;
+    bool video_changed = false;
+
+    // Pacing and timing.
+    DisplayClock clock = system_display_clock();
+    unsigned int screen_rate = 60;
+    std::uint32_t presents = 0;
+    std::uint64_t last_present_ns = 0;
+    std::uint32_t presented = 0;
+    std::uint64_t total_draw_us = 0;
+    std::uint64_t peak_draw_us = 0;
+    RenderSelection selection;
+
+    // Scratch of one frame, kept to avoid allocating per frame.
+    std::vector<platform::GameUiDraw> draws;
+
+    MacRendererStats stats;
+};
+
+MacRenderer::MacRenderer() = default;
+MacRenderer::~MacRenderer() = default;
+
+namespace {
+
+const platform::FrontendPreviewTexture* bank_texture(const RendererImpl& r, std::uint32_t id, std::size_t* index) {
+    for (std::size_t i = 0; i < r.bank.textures.size(); ++i) {
+        if (r.bank.textures[i].id == id) {
+            if (index != nullptr) *index = i;
+            return &r.bank.textures[i];
+        }
+    }
+    return nullptr;
+}
+
+// Preview-pack texture formats: 1 DXT1, 2 DXT3, 3 DXT5, anything else
+// plain RGBA rows.
+const std::vector<std::uint8_t>* texture_pixels(RendererImpl& r, std::size_t index) {
+    std::vector<std::uint8_t>& out = r.decoded[index];
+    if (!out.empty()) return &out;
+    const platform::FrontendPreviewTexture& t = r.bank.textures[index];
+    if (t.width == 0 || t.height == 0) return nullptr;
+    if (t.format >= 1 && t.format <= 3) {
+        if (!decode_dxt_rgba(t.data.data(), t.data.size(), t.width, t.height, t.format, out)) return nullptr;
+    } else {
+        const std::uint64_t bytes = std::uint64_t{t.width} * t.height * 4;
+        if (t.data.size() < bytes) return nullptr;
+        out.assign(t.data.begin(), t.data.begin() + static_cast<std::ptrdiff_t>(bytes));
+    }
+    return &out;
+}
+
+void set_stats_bank(RendererImpl& r) {
+    r.stats.bank_textures = static_cast<std::uint32_t>(r.bank.textures.size()) + 1;
+    r.stats.bank_textures_copy = r.stats.bank_textures;
+}
+
+std::uint64_t now_ns(const RendererImpl& r) { return r.clock.now_ns(r.clock.user); }
+
+// Draws one evaluated draw whose texture id is `id`; false when the bank
+// has no such texture.
+bool draw_quad(RendererImpl& r, const platform::GameUiDraw& d, std::uint32_t id) {
+    std::size_t index = 0;
+    const platform::FrontendPreviewTexture* t = bank_texture(r, id, &index);
+    if (t == nullptr) return false;
+    const std::vector<std::uint8_t>* pixels = texture_pixels(r, index);
+    if (pixels == nullptr) throw std::runtime_error("frontend texture cannot be decoded");
+    SDL_Texture* texture = r.display.upload(t, pixels->data(), t->width, t->height, false);
+    r.display.quad(animated_frontend_quad(d.corners, static_cast<float>(d.x0), static_cast<float>(d.y0),
+                                          static_cast<float>(d.x1), static_cast<float>(d.y1), t->width, t->height,
+                                          d.visible != 0, d.opacity),
+                   texture, t->width, t->height);
+    return true;
+}
+
+bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& error,
+                const std::vector<unsigned char>* start_pack, const char* shared_ui_pack_path,
+                const char* font_pack_path, const char* image_bank_path) {
+    if (preview_pack_path != nullptr) {
+        if (!platform::load_frontend_preview_pack_file(preview_pack_path, r.bank, &error)) return false;
+        r.preview_scenes = static_cast<std::uint32_t>(r.bank.scenes.size());
+        r.preview_textures = static_cast<std::uint32_t>(r.bank.textures.size());
+        if (!r.bank.animation_source.empty() &&
+            !platform::make_frontend_animation_view(r.bank, r.preview_view, &error))
+            return false;
+    }
+    if (start_pack != nullptr) {
+        platform::FrontendPreviewPack start;
+        std::string parse_error;
+        const bool parsed = platform::parse_frontend_preview_pack(start_pack->data(), start_pack->size(), start,
+                                                                   &parse_error);
+        if (!parsed || start.texture_id_limit != 5 || start.scene_limit != 9 || start.textures.size() != 5 ||
+            start.scenes.size() != 9 || start.draws.size() != 171 || start.scenes[0].id != 0x2F0000) {
+            error = "START loading scene pack does not match original 2F/2 archive";
+            return false;
+        }
+        if (!platform::make_frontend_animation_view(start, r.start_view, &error)) return false;
+        r.first_start_scene = static_cast<std::uint32_t>(r.bank.scenes.size());
+        r.stats.start_scenes = 9;
+        r.stats.start_textures = 5;
+        r.stats.start_draws = 171;
+        const auto draws_before = static_cast<std::uint32_t>(r.bank.draws.size());
+        for (platform::FrontendPreviewTexture& t : start.textures) {
+            t.id += kStartTextureOffset;
+            r.bank.textures.push_back(std::move(t));
+        }
+        for (platform::FrontendPreviewDraw d : start.draws) {
+            d.texture_id += kStartTextureOffset;
+            r.bank.draws.push_back(d);
+        }
+        for (platform::FrontendPreviewScene s : start.scenes) {
+            s.first_draw += draws_before;
+            r.bank.scenes.push_back(s);
+        }
+    }
+    if (shared_ui_pack_path != nullptr) {
+        if (!platform::load_shared_ui_pack_file(shared_ui_pack_path, r.shared_ui, &error)) return false;
+        for (std::size_t i = 0; i < r.shared_ui.textures.size(); ++i) {
+            const platform::GameUiTexture& t = r.shared_ui.textures[i];
+            platform::FrontendPreviewTexture bt;
+            bt.id = kSharedTextureBase + static_cast<std::uint32_t>(i);
+            bt.width = t.width;
+            bt.height = t.height;
+            bt.format = t.format;
+            bt.data = t.blocks;
+            r.bank.textures.push_back(std::move(bt));
+        }
+        for (std::uint32_t i = 0; i < r.shared_ui.scene_count; ++i) {
+            platform::GameUiScene scene;
+            std::vector<platform::GameUiDraw> draws;
+            if (!platform::game_ui_scene(r.shared_ui, i, scene) ||
+                !platform::game_ui_scene_frame_draws(r.shared_ui, i, 0.0f, draws, &error)) {
+                if (error.empty()) error = "shared UI scene cannot be read";
+                return false;
+            }
+            r.bank.scenes.push_back(platform::FrontendPreviewScene{kSharedSceneBase + i, scene.width, scene.height,
+                                                                   static_cast<std::uint32_t>(r.bank.draws.size()),
+                                                                   static_cast<std::uint32_t>(draws.size())});
+            for (const platform::GameUiDraw& d : draws) {
+                platform::FrontendPreviewDraw bd;
+                bd.texture_id = d.atlas + kSharedTextureBase;
+                bd.x0 = static_cast<std::uint32_t>(d.x0);
+                bd.y0 = static_cast<std::uint32_t>(d.y0);
+                bd.x1 = static_cast<std::uint32_t>(d.x1);
+                bd.y1 = static_cast<std::uint32_t>(d.y1);
+                bd.corners = d.corners;
+                r.bank.draws.push_back(bd);
+            }
+        }
+    }
+    if (font_pack_path != nullptr) {
+        error = "frontend font textures need the glyph painter, which is not built";
+        return false;
+    }
+    if (image_bank_path != nullptr) {
+        error = "raw menu images require the font submission page";
+        return false;
+    }
+    r.decoded.assign(r.bank.textures.size(), {});
+    r.stats.shared_scenes = r.shared_ui.scene_count;
+    r.stats.fonts = 0;
+    set_stats_bank(r);
+    for (std::uint32_t i = 0; i < r.bank.scenes.size(); ++i) {
+        const platform::FrontendPreviewScene& s = r.bank.scenes[i];
+        if (s.id == kFirstFrontendToken) {
+            r.has_current_scene = true;
+            r.current_scene = i;
+            r.stats.scene_draws = s.draw_count;
+            r.stats.scene_token = s.id;
+            r.stats.scene_width = s.width;
+            r.stats.scene_height = s.height;
+            break;
+        }
+    }
+
+    if (!r.display.open(1280, 720, error)) return false;
+    unsigned int scale = 3;
+    if (!mac_render_scale(std::getenv("VLR_MAC_RENDER_SCALE"), scale, error)) return false;
+    // The 3D device would be made here at 640 x 480 times the scale; it is
+    // not in the build, so frames carry no 3D picture.
+    r.selection = render_selection(std::getenv("VLR_MAC_RENDER_EVERY"), std::getenv("VLR_MAC_RENDER_BEGIN"),
+                                   std::getenv("VLR_MAC_RENDER_END"));
+    return true;
+}
+
+// Step 2 of a frame: the state the frame shows. False fails the frame.
+bool update(RendererImpl& r) {
+    if (r.start_visible) {
+        ++r.stats.start_frames;
+        return true;
+    }
+    if (!r.frontend_visible) {
+        ++r.stats.frames_without_2d;
+        return true;
+    }
+    if (r.sprites != nullptr) {
+        r.stats.glyphs = static_cast<std::uint32_t>(r.glyphs.size());
+        if (!r.glyphs.empty()) ++r.stats.glyph_frames;
+        // The sprite slots are the frontend toolkit's; until their layout is
+        // built the renderer has no instances of its own to update.
+        r.stats.sprite_instances = 0;
+        r.stats.sprite_draws = 0;
+        ++r.stats.sprite_frames;
+        ++r.stats.frontend_frames;
+        return true;
+    }
+    if (r.preview_view.scene_count == 0 || !r.has_current_scene) {
+        r.stats.animation_complete = 1;
+    } else {
+        const platform::FrontendPreviewScene& scene = r.bank.scenes[r.current_scene];
+        if (!platform::game_ui_scene_frame_draws(r.preview_view, r.current_scene, 0.0f, r.draws, &r.last_error) ||
+            r.draws.size() != scene.draw_count)
+            return false;
+        float end = 0;
+        bool animated = false;
+        for (const platform::GameUiDraw& d : r.draws) {
+            end = std::max(end, static_cast<float>(std::max<std::int16_t>(d.end_frame, 0)));
+            if (d.keyed != 0 || d.end_frame > 1) animated = true;
+        }
+        r.stats.animation_end = end;
+        if (animated) {
+            const float at = std::min(end, r.token_frame);
+            if (!platform::game_ui_scene_frame_draws(r.preview_view, r.current_scene, at, r.draws, &r.last_error))
+                return false;
+            ++r.stats.animation_updates;
+            r.stats.animation_frame = at;
+            r.stats.animation_complete = end <= at ? 1 : 0;
+            if (r.token_frame < end) r.token_frame += 1.0f;
+        } else {
+            r.stats.animation_frame = 0;
+            r.stats.animation_complete = 1;
+        }
+    }
+    if (r.overlay_token != 0 && r.preview_view.scene_count != 0) {
+        const platform::FrontendPreviewScene* s = platform::find_frontend_preview_scene(r.bank, r.overlay_token);
+        if (s == nullptr) return false;
+        const auto index = static_cast<std::uint32_t>(s - r.bank.scenes.data());
+        if (!platform::game_ui_scene_frame_draws(r.preview_view, index, r.overlay_frame, r.draws, &r.last_error))
+            return false;
+        for (const platform::GameUiDraw& d : r.draws)
+            if (d.atlas >= r.preview_view.textures.size()) return false;
+        ++r.stats.overlay_frames;
+        r.stats.overlay_token = r.overlay_token;
+        r.stats.overlay_draws = static_cast<std::uint32_t>(r.draws.size());
+    }
+    ++r.stats.frontend_frames;
+    return true;
+}
+
+// Step 7: composes the frame on the display.
+void compose(RendererImpl& r) {
+    if (r.start_visible) {
+        const std::uint32_t index = r.first_start_scene + r.start_scene;
+        if (index >= r.bank.scenes.size()) throw std::runtime_error("loading scene index outside bank");
+        std::string error;
+        if (!platform::game_ui_scene_frame_draws(r.start_view, r.start_scene, r.start_frame, r.draws, &error))
+            throw std::runtime_error(error);
+        for (const platform::GameUiDraw& d : r.draws) {
+            if (!draw_quad(r, d, d.atlas + kStartTextureOffset))
+                throw std::runtime_error("loading texture outside bank");
+        }
+        r.stats.start_frame = r.start_frame;
+        r.start_frame += 1.0f;
+        ++r.stats.start_updates;
+        return;
+    }
+    if (r.movie_present)
+        r.display.rgba(&r.movie, r.movie.data(), r.movie_width, r.movie_height, 160, 0, 960, 720, false);
+    if (!r.frontend_visible) return;
+    if (r.sprites == nullptr && r.has_current_scene && r.preview_view.scene_count != 0) {
+        std::string error;
+        if (!platform::game_ui_scene_frame_draws(r.preview_view, r.current_scene,
+                                                 std::min(r.stats.animation_frame, r.token_frame), r.draws, &error))
+            throw std::runtime_error(error);
+        for (const platform::GameUiDraw& d : r.draws)
+            if (!draw_quad(r, d, d.atlas)) throw std::runtime_error("frontend texture outside bank");
+    }
+    if (r.overlay_token != 0 && r.preview_view.scene_count != 0) {
+        const platform::FrontendPreviewScene* s = platform::find_frontend_preview_scene(r.bank, r.overlay_token);
+        if (s == nullptr) throw std::runtime_error("frontend overlay outside bank");
+        std::string error;
+        if (!platform::game_ui_scene_frame_draws(r.preview_view, static_cast<std::uint32_t>(s - r.bank.scenes.data()),
+                                                 r.overlay_frame, r.draws, &error))
+            throw std::runtime_error(error);
+        for (const platform::GameUiDraw& d : r.draws)
+            if (!draw_quad(r, d, d.atlas)) throw std::runtime_error("frontend texture outside bank");
+    }
+}
+
+bool fail(RendererImpl& r, const char* what) {
+    r.last_error = what;
+    std::fprintf(stderr, "macOS renderer: %s\n", what);
+    return false;
+}
+
+}  // namespace
+
+bool mac_render_scale(const char* value, unsigned int& scale, std::string& error) {
+    if (value == nullptr) {
+        scale = 3;
+        return true;
+    }
+    if (value[0] >= '1' && value[0] <= '4' && value[1] == '\0') {
+        scale = static_cast<unsigned int>(value[0] - '0');
+        return true;
+    }
+    error = "VLR_MAC_RENDER_SCALE must be 1, 2, 3 or 4";
+    return false;
+}
+
+RenderSelection render_selection(const char* every, const char* begin, const char* end) {
+    RenderSelection s;
+    auto number = [](const char* text) {
+        const unsigned long long v = std::strtoull(text, nullptr, 10);
+        return v > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<std::uint32_t>(v);
+    };
+    if (every != nullptr) {
+        s.every_set = true;
+        s.every = std::max<std::uint32_t>(number(every), 1);
+    }
+    if (begin != nullptr) {
+        s.begin_set = true;
+        s.begin = number(begin);
+        if (end != nullptr) {
+            s.end_set = true;
+            s.end = number(end);
+        }
+    }
+    return s;
+}
+
+bool render_frame_selected(const RenderSelection& s, std::uint32_t frame) {
+    if (s.begin_set) return frame >= s.begin && (!s.end_set || frame <= s.end);
+    if (s.every_set) return frame % s.every == 0;
+    return true;
+}
+
+std::array<platform::MeshPreviewVertex, 4> animated_frontend_quad(const std::array<float, 8>& corners, float x0,
+                                                                   float y0, float x1, float y1,
+                                                                   unsigned int tw, unsigned int th, bool visible,
+                                                                   float opacity) {
+    std::array<platform::MeshPreviewVertex, 4> q{};
+    const float u[4] = {x0, x1, x1, x0};
+    const float v[4] = {y0, y0, y1, y1};
+    for (int i = 0; i < 4; ++i) {
+        platform::MeshPreviewVertex& c = q[static_cast<std::size_t>(i)];
+        c.x = corners[static_cast<std::size_t>(2 * i)] / 640.0f * 1.35f - 0.675f;
+        c.y = 0.9f - corners[static_cast<std::size_t>(2 * i + 1)] / 480.0f * 1.8f;
+        c.z = 0;
+        c.spare[0] = 0.401422f;
+        c.spare[1] = 0.752666f;
+        c.spare[2] = 0.521849f;
+        c.u = tw != 0 ? u[i] / static_cast<float>(tw) : 0.0f;
+        c.v = th != 0 ? 1.0f - v[i] / static_cast<float>(th) : 0.0f;
+        c.r = c.g = c.b = 1.0f;
+        c.a = visible ? opacity : 0.0f;
+        c.spare_w = 8.0f;
+    }
+    return q;
+}
+
+bool decode_dxt_rgba(const std::uint8_t* blocks, std::size_t size, unsigned int width, unsigned int height,
+                     unsigned int format, std::vector<std::uint8_t>& rgba) {
+    if (format < 1 || format > 3 || width == 0 || height == 0) return false;
+    const std::uint64_t bw = (std::uint64_t{width} + 3) / 4;
+    const std::uint64_t bh = (std::uint64_t{height} + 3) / 4;
+    const std::uint64_t block_bytes = format == 1 ? 8 : 16;
+    if (blocks == nullptr || bw * bh * block_bytes > size) return false;
+    rgba.assign(std::uint64_t{width} * height * 4, 0);
+    auto colour = [](std::uint16_t c, std::uint8_t* out) {
+        out[0] = static_cast<std::uint8_t>(((c >> 11) & 31) * 255 / 31);
+        out[1] = static_cast<std::uint8_t>(((c >> 5) & 63) * 255 / 63);
+        out[2] = static_cast<std::uint8_t>((c & 31) * 255 / 31);
+        out[3] = 255;
+    };
+    for (std::uint64_t by = 0; by < bh; ++by) {
+        for (std::uint64_t bx = 0; bx < bw; ++bx) {
+            const std::uint8_t* b = blocks + (by * bw + bx) * block_bytes;
+            const std::uint8_t* cb = format == 1 ? b : b + 8;
+            const auto c0 = static_cast<std::uint16_t>(cb[0] | cb[1] << 8);
+            const auto c1 = static_cast<std::uint16_t>(cb[2] | cb[3] << 8);
+            std::uint8_t palette[4][4];
+            colour(c0, palette[0]);
+            colour(c1, palette[1]);
+            const bool four = format != 1 || c0 > c1;
+            for (int k = 0; k < 3; ++k) {
+                if (four) {
+                    palette[2][k] = static_cast<std::uint8_t>((2 * palette[0][k] + palette[1][k]) / 3);
+                    palette[3][k] = static_cast<std::uint8_t>((palette[0][k] + 2 * palette[1][k]) / 3);
+                } else {
+                    palette[2][k] = static_cast<std::uint8_t>((palette[0][k] + palette[1][k]) / 2);
+                    palette[3][k] = 0;
+                }
+            }
+            palette[2][3] = 255;
+            palette[3][3] = four ? 255 : 0;
+            std::uint8_t alpha[16];
+            for (int p = 0; p < 16; ++p) alpha[p] = 255;
+            if (format == 2) {
+                for (int p = 0; p < 16; ++p) alpha[p] = static_cast<std::uint8_t>(((b[p / 2] >> (4 * (p % 2))) & 15) * 17);
+            } else if (format == 3) {
+                std::uint8_t a[8];
+                a[0] = b[0];
+                a[1] = b[1];
+                for (int k = 2; k < 8; ++k) {
+                    if (a[0] > a[1])
+                        a[k] = static_cast<std::uint8_t>(((8 - k) * a[0] + (k - 1) * a[1]) / 7);
+                    else if (k < 6)
+                        a[k] = static_cast<std::uint8_t>(((6 - k) * a[0] + (k - 1) * a[1]) / 5);
+                    else
+                        a[k] = k == 6 ? 0 : 255;
+                }
+                std::uint64_t bits = 0;
+                for (int k = 0; k < 6; ++k) bits |= std::uint64_t{b[2 + k]} << (8 * k);
+                for (int p = 0; p < 16; ++p) alpha[p] = a[(bits >> (3 * p)) & 7];
+            }
+            const std::uint32_t indices = static_cast<std::uint32_t>(cb[4] | cb[5] << 8 | cb[6] << 16) |
+                                          static_cast<std::uint32_t>(cb[7]) << 24;
+            for (int p = 0; p < 16; ++p) {
+                const std::uint64_t x = bx * 4 + static_cast<std::uint64_t>(p % 4);
+                const std::uint64_t y = by * 4 + static_cast<std::uint64_t>(p / 4);
+                if (x >= width || y >= height) continue;
+                std::uint8_t* out = rgba.data() + (y * width + x) * 4;
+                const std::uint8_t* c = palette[(indices >> (2 * p)) & 3];
+                out[0] = c[0];
+                out[1] = c[1];
+                out[2] = c[2];
+                out[3] = format == 1 ? c[3] : alpha[p];
+            }
+        }
+    }
+    return true;
+}
+
+bool mac_renderer_initialize(MacRenderer& renderer, const char* preview_pack_path, std::string& error,
+                             const std::vector<unsigned char>* start_loading_pack, const char* shared_ui_pack_path,
+                             const char* font_pack_path, const char* image_bank_path) {
+    renderer.impl.reset();
+    std::unique_ptr<RendererImpl> state(new (std::nothrow) RendererImpl);
+    if (!state) {
+        error = "renderer allocation failed";
+        return false;
+    }
+    if (!initialize(*state, preview_pack_path, error, start_loading_pack, shared_ui_pack_path, font_pack_path,
+                    image_bank_path))
+        return false;
+    renderer.impl = std::move(state);
+    return true;
+}
+
+void mac_renderer_set_video(MacRenderer& renderer, unsigned int width, unsigned int height, bool widescreen,
+                            unsigned int samples, bool fxaa) {
+    if (!renderer.impl) return;
+    RendererImpl& r = *renderer.impl;
+    r.video_width = width;
+    r.video_height = height;
+    r.samples = samples;
+    r.fxaa = fxaa;
+    r.video_changed = true;
+    g_widescreen = widescreen;
+}
+
+bool mac_renderer_set_start_loading_scene(MacRenderer& renderer, unsigned int scene) {
+    if (!renderer.impl) return false;
+    RendererImpl& r = *renderer.impl;
+    if (scene >= r.stats.start_scenes) return false;
+    if (scene != r.start_scene) r.start_frame = 0;
+    r.start_scene = scene;
+    return true;
+}
+
+bool mac_renderer_set_start_loading_visible(MacRenderer& renderer, bool visible) {
+    if (!renderer.impl) return false;
+    if (visible && renderer.impl->stats.start_scenes == 0) return false;
+    renderer.impl->start_visible = visible;
+    return true;
+}
+
+bool mac_renderer_set_frontend_visible(MacRenderer& renderer, bool visible) {
+    if (!renderer.impl) return false;
+    renderer.impl->frontend_visible = visible;
+    return true;
+}
+
+bool mac_renderer_set_frontend_game_backdrop(MacRenderer& renderer, bool backdrop) {
+    if (!renderer.impl) return false;
+    renderer.impl->game_backdrop = backdrop;
+    return true;
+}
+
+// Glyphs and list images need the fonts and the image bank, which this build
+// never loads: only empty lists are taken.
+bool mac_renderer_set_frontend_glyphs(MacRenderer& renderer, const std::vector<platform::FrontendGlyph>& glyphs) {
+    if (!renderer.impl) return false;
+    RendererImpl& r = *renderer.impl;
+    if (glyphs.size() + r.images.size() > kFrontendItemLimit) return false;
+    if (!glyphs.empty()) return false;
+    r.glyphs.clear();
+    return true;
+}
+
+bool mac_renderer_set_frontend_images(MacRenderer& renderer, const std::vector<platform::FrontendListImage>& images) {
+    if (!renderer.impl) return false;
+    RendererImpl& r = *renderer.impl;
+    if (r.glyphs.size() + images.size() > kFrontendItemLimit) return false;
+    if (!images.empty()) return false;
+    r.images.clear();
+    r.stats.images = 0;
+    return true;
+}
+
+bool mac_renderer_set_frontend_icons(MacRenderer& renderer, const std::vector<platform::FrontendWindowIcon>& icons) {
+    if (!renderer.impl) return false;
+    RendererImpl& r = *renderer.impl;
+    if (icons.size() > kFrontendItemLimit) return false;
+    std::uint32_t draws = 0;
+    for (const platform::FrontendWindowIcon& icon : icons) {
+        if (icon.layer > 20 || icon.frame < 0 || !std::isfinite(icon.x) || !std::isfinite(icon.y) || icon.tag != 44)
+            return false;
+        platform::GameUiScene scene;
+        if (!platform::game_ui_scene(r.shared_ui, icon.scene, scene)) return false;
+        if (!platform::game_ui_scene_frame_draws(r.shared_ui, icon.scene, static_cast<float>(icon.frame), r.draws))
+            return false;
+        draws += static_cast<std::uint32_t>(r.draws.size());
+    }
+    r.icons = icons;
+    r.stats.icons = static_cast<std::uint32_t>(icons.size());
+    r.stats.sprite_draws = draws;
+    return true;
+}
+
+bool mac_renderer_set_frontend_token(MacRenderer& renderer, unsigned int token) {
+    if (!renderer.impl) return false;
+    RendererImpl& r = *renderer.impl;
+    if (r.preview_scenes == 0) return true;
+    for (std::uint32_t i = 0; i < r.preview_scenes; ++i) {
+        const platform::FrontendPreviewScene& s = r.bank.scenes[i];
+        if (s.id != token) continue;
+        if (!r.has_current_scene || r.current_scene != i) {
+            ++r.stats.scene_changes;
+            r.token_frame = 0;
+            r.stats.animation_complete = 0;
+        }
+        r.has_current_scene = true;
+        r.current_scene = i;
+        r.stats.scene_draws = s.draw_count;
+        r.stats.scene_token = s.id;
+        r.stats.scene_width = s.width;
+        r.stats.scene_height = s.height;
+        r.stats.preview_textures = r.preview_textures;
+        r.stats.preview_scenes = r.preview_scenes;
+        return true;
+    }
+    return false;
+}
+
+bool mac_renderer_set_frontend_overlay(MacRenderer& renderer, unsigned int token, float frame) {
+    if (!renderer.impl) return false;
+    RendererImpl& r = *renderer.impl;
+    if (!std::isfinite(frame) || frame < 0) return false;
+    if (r.preview_scenes == 0) return true;
+    if (token != 0 && platform::find_frontend_preview_scene(r.bank, token) == nullptr) return false;
+    r.overlay_token = token;
+    r.overlay_frame = frame;
+    return true;
+}
+
+bool mac_renderer_set_movie_frame(MacRenderer& renderer, const unsigned char* rgba, unsigned int width,
+                                  unsigned int height) {
+    if (!renderer.impl) return false;
+    RendererImpl& r = *renderer.impl;
+    if (rgba == nullptr) {
+        r.movie_present = false;
+        return true;
+    }
+    if (width < 1 || width > 1920 || height < 1 || height > 1080) return false;
+    r.movie.assign(rgba, rgba + std::size_t{width} * height * 4);
+    r.movie_width = width;
+    r.movie_height = height;
+    r.movie_present = true;
+    return true;
+}
+
+bool mac_renderer_set_pc_scene(MacRenderer& renderer, std::function<void(platform::PcD3D9Device&)> scene) {
+    if (!renderer.impl) return false;
+    renderer.impl->scene = std::move(scene);
+    return true;
+}
+
+// The sprite table cannot take a pack yet (its binding comes with the
+// frontend toolkit), so a renderer that holds packs to bind refuses; one
+// without them only remembers the table.
+bool mac_renderer_attach_frontend_sprites(MacRenderer& renderer, platform::FrontendSprites& sprites) {
+    if (!renderer.impl) return false;
+    RendererImpl& r = *renderer.impl;
+    if (r.preview_view.scene_count != 0 || r.shared_ui.scene_count != 0) return false;
+    r.sprites = &sprites;
+    return true;
+}
+
+void mac_renderer_set_pc_sprites(MacRenderer&, bool on) { g_pc_sprites = on; }
+void mac_renderer_set_pc_text(MacRenderer&, bool on) { g_pc_text = on; }
+bool mac_renderer_pc_sprites() { return g_pc_sprites; }
+bool mac_renderer_pc_text() { return g_pc_text; }
+
+platform::PcD3D9Device* mac_renderer_pc_device(MacRenderer&) { return nullptr; }
+
+std::string mac_renderer_pc_error(const MacRenderer& renderer) {
+    if (!renderer.impl) return "macOS renderer not initialized";
+    return renderer.impl->last_error;
+}
+
+void mac_renderer_scene_to_frame(MacRenderer&) {}
+
+MacRendererStats mac_renderer_stats(const MacRenderer& renderer) {
+    if (!renderer.impl) return MacRendererStats{};
+    return renderer.impl->stats;
+}
+
+void mac_renderer_set_clock(MacRenderer& renderer, const DisplayClock& clock) {
+    if (!renderer.impl) return;
+    renderer.impl->clock = clock;
+    renderer.impl->display.set_clock(clock);
+}
+
+bool mac_renderer_draw(MacRenderer& renderer) {
+    if (!renderer.impl) return false;
+    RendererImpl& r = *renderer.impl;
+    ++r.stats.frames;
+    if (r.movie_present) ++r.stats.movie_frames;
+    if (!update(r)) {
+        if (r.last_error.empty()) r.last_error = "frontend scene update failed";
+        return false;
+    }
+    const std::uint64_t start = now_ns(r);
+
+    // Without a 3D device the device frame (video changes, clear, scene
+    // callback) has nothing to run on; an unselected frame ends here.
+    if (r.video_changed) r.video_changed = false;
+    if (!render_frame_selected(r.selection, r.stats.frames)) return true;
+    r.stats.gpu_ns = 0;
+
+    try {
+        r.display.clear();
+        compose(r);
+    } catch (const std::exception& e) {
+        return fail(r, e.what());
+    }
+    std::string error;
+    if (!r.display.present(error)) return fail(r, error.c_str());
+
+    if (r.presents % 120 == 0) r.screen_rate = screen_max_frames_per_second();
+    ++r.presents;
+    if (enhancements::display_rate() <= 60 && r.screen_rate > 99 && r.last_present_ns != 0) {
+        const std::uint64_t due = r.last_present_ns + kPacingPeriodNs;
+        const std::uint64_t now = now_ns(r);
+        if (due > now) r.clock.sleep_ns(r.clock.user, due - now);
+    }
+    r.last_present_ns = now_ns(r);
+    ++r.presented;
+    const std::uint64_t us = (r.last_present_ns - start) / 1000;
+    r.total_draw_us += us;
+    r.peak_draw_us = std::max(r.peak_draw_us, us);
+    return true;
+}
+
+void mac_renderer_shutdown(MacRenderer& renderer) {
+    // The raster line reports the 3D device, which this build does not have.
+    renderer.impl.reset();
+}
+
+}  // namespace velora::mac_runtime

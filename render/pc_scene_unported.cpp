@@ -1,0 +1,42 @@
+// The scene renderer is not built yet. No device offers itself to the host
+// (the window's renderer has no 3D device), so nothing attaches one and
+// none of the operations below can be reached with a renderer; each
+// answers as an unported routine does.
+#include "app/game_host.h"
+#include "render/pc_scene_attach.h"
+#include "render/pc_scene_renderer.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+float g_pc_view_half_width = 320.0f;
+
+bool pc_scene_invoke(PcSceneRenderer&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
+    driving::service_hole("pc_scene_invoke", "scene renderer");
+    return false;
+}
+
+float pc_scene_view_width(const PcSceneRenderer&) { return 640.0f; }
+
+void pc_scene_set_view(PcSceneRenderer&, float, float) { driving::service_hole("pc_scene_set_view", "scene renderer"); }
+
+void pc_scene_render_frame(PcSceneRenderer&, NativeRuntimeContext&, std::uint32_t) {
+    driving::service_hole("pc_scene_render_frame", "scene renderer");
+}
+
+}  // namespace velora::platform
+
+namespace velora::runtime {
+
+void attach_pc_scene(GameHost&, platform::NativeRuntimeContext&, platform::RetailAssetStore&,
+                     platform::PcD3D9Device&) {
+    driving::service_hole("attach_pc_scene", "scene renderer");
+}
+
+std::string pc_scene_summary(const GameHost& host) {
+    if (!host.scene_renderer) return std::string();
+    driving::service_hole("pc_scene_summary", "scene renderer");
+    return std::string();
+}
+
+}  // namespace velora::runtime

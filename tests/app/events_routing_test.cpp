@@ -1,0 +1,176 @@
+// The order in which a game event callback is offered to the native
+// modules, what counts as claimed or unhandled, and what happens before a
+// scene renderer exists.
+#include "app/event_routing.h"
+#include "app/game_host.h"
+#include "runtime/native_runtime_context.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velora;
+using runtime::EventOffer;
+using runtime::EventRoutes;
+
+// Which modules were offered the routine, in order, and which one claims it.
+struct Recorder {
+    std::vector<std::size_t> offered;
+    std::size_t claimer = runtime::kEventModuleCount;  // none
+    std::size_t thrower = runtime::kEventModuleCount;
+};
+Recorder* g_recorder = nullptr;
+
+template <std::size_t I>
+bool fake_entry(const EventOffer&) {
+    g_recorder->offered.push_back(I);
+    if (g_recorder->thrower == I) throw std::runtime_error("module fault");
+    return g_recorder->claimer == I;
+}
+
+template <std::size_t... I>
+EventRoutes recording_routes(std::index_sequence<I...>) {
+    EventRoutes routes;
+    ((routes.entries[I] = &fake_entry<I>), ...);
+    return routes;
+}
+
+struct EventRouting : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
+    runtime::GameHost host;
+    EventRoutes routes = recording_routes(std::make_index_sequence<runtime::kEventModuleCount>());
+    Recorder recorder;
+    char scene_stand_in = 0;
+
+    void SetUp() override {
+        g_recorder = &recorder;
+        host.context = context.get();
+        host.event_routes = &routes;
+    }
+    void TearDown() override { g_recorder = nullptr; }
+    // The routing only asks whether a scene renderer exists; a stand-in that
+    // is never destroyed or used serves.
+    void attach_scene() {
+        host.scene_renderer =
+            runtime::SceneRendererPtr(reinterpret_cast<platform::PcSceneRenderer*>(&scene_stand_in), {});
+    }
+};
+
+std::vector<std::size_t> first(std::size_t n) {
+    std::vector<std::size_t> v;
+    for (std::size_t i = 0; i <= n; ++i) v.push_back(i);
+    return v;
+}
+
+TEST_F(EventRouting, FirstClaimInTableOrderEndsTheOffer) {
+    attach_scene();
+    struct Case {
+        std::size_t claimer;
+        std::uint32_t claimed;  // counted as claimed
+    };
+    // Missions and race end are not counted as claims; every later module is.
+    const Case cases[] = {{runtime::kEventMissions, 0},     {runtime::kEventRaceEnd, 0},
+                          {runtime::kEventSprites2d, 1},    {runtime::kEventRaceArea, 1},
+                          {runtime::kEventCars, 1},         {runtime::kEventSceneRenderer, 1},
+                          {runtime::kEventBulkFallback, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.claimer);
+        recorder = Recorder{};
+        recorder.claimer = c.claimer;
+        host.claimed_callbacks = 0;
+        runtime::event_invoke(&host, 0x4A0000, 0x900000, 7);
+        EXPECT_EQ(recorder.offered, first(c.claimer));
+        EXPECT_EQ(host.claimed_callbacks, c.claimed);
+        EXPECT_TRUE(host.unhandled_callbacks.empty());
+    }
+}
+
+TEST_F(EventRouting, UnclaimedRoutineIsCountedPerEventAndRoutine) {
+    attach_scene();
+    runtime::event_invoke(&host, 0x4A0010, 0, 7);
+    EXPECT_EQ(recorder.offered, first(runtime::kEventBulkFallback));
+    runtime::event_invoke(&host, 0x4A0010, 0, 7);
+    runtime::event_invoke(&host, 0x4A0010, 0, 8);
+    ASSERT_EQ(host.unhandled_callbacks.size(), 2u);
+    EXPECT_EQ(host.unhandled_callbacks.at((std::uint64_t{7} << 32) | 0x4A0010), 2u);
+    EXPECT_EQ(host.unhandled_callbacks.at((std::uint64_t{8} << 32) | 0x4A0010), 1u);
+    EXPECT_EQ(host.claimed_callbacks, 0u);
+    EXPECT_EQ(host.event_callbacks, 3u);
+    EXPECT_EQ(host.last_event, 8u);
+    EXPECT_EQ(host.last_callback, 0x4A0010u);
+}
+
+TEST_F(EventRouting, SpecialCountersNeedTheirEventNumberAndStayOutOfTheUnhandledMap) {
+    attach_scene();
+    struct Case {
+        std::uint32_t routine, event;
+        std::uint32_t runtime::GameHost::*counter;  // null: none counts
+    };
+    const Case cases[] = {
+        {0x49E490, 405, &runtime::GameHost::event405_init}, {0x49E4A0, 405, &runtime::GameHost::event405_ctrl},
+        {0x414940, 406, &runtime::GameHost::event406_init}, {0x414980, 406, &runtime::GameHost::event406_ctrl},
+        {0x414BB0, 406, &runtime::GameHost::event406_destroy}, {0x49E4A0, 12, nullptr},
+        {0x427F70, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.routine);
+        runtime::GameHost fresh;
+        fresh.context = context.get();
+        fresh.event_routes = &routes;
+        fresh.scene_renderer =
+            runtime::SceneRendererPtr(reinterpret_cast<platform::PcSceneRenderer*>(&scene_stand_in), {});
+        runtime::event_invoke(&fresh, c.routine, 0, c.event);
+        const std::uint32_t total = fresh.event405_init + fresh.event405_ctrl + fresh.event406_init +
+                                    fresh.event406_ctrl + fresh.event406_destroy;
+        EXPECT_EQ(total, c.counter != nullptr ? 1u : 0u);
+        if (c.counter != nullptr) EXPECT_EQ(fresh.*c.counter, 1u);
+        EXPECT_TRUE(fresh.unhandled_callbacks.empty());
+    }
+}
+
+TEST_F(EventRouting, WithoutSceneRendererOnlyMissionsAndRaceEndAreOfferedAndNothingIsCounted) {
+    runtime::event_invoke(&host, 0x4A0020, 0, 9);
+    EXPECT_EQ(recorder.offered, first(runtime::kEventRaceEnd));
+    EXPECT_TRUE(host.unhandled_callbacks.empty());
+    EXPECT_EQ(host.claimed_callbacks, 0u);
+    EXPECT_EQ(host.event_callbacks, 1u);
+
+    // Without a context nothing is offered at all.
+    host.context = nullptr;
+    recorder = Recorder{};
+    runtime::event_invoke(&host, 0x4A0020, 0, 9);
+    EXPECT_TRUE(recorder.offered.empty());
+    EXPECT_EQ(host.event_callbacks, 2u);
+}
+
+TEST_F(EventRouting, ModuleFaultsAfterRaceEndAreReportedAndRaisedAgain) {
+    attach_scene();
+    recorder.thrower = runtime::kEventRaceSound;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(runtime::event_invoke(&host, 0x4A0030, 0, 44), std::runtime_error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "event 44 callback 4a0030 threw: module fault\n");
+
+    recorder = Recorder{};
+    recorder.thrower = runtime::kEventMissions;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(runtime::event_invoke(&host, 0x4A0030, 0, 44), std::runtime_error);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(EventRoutingSystem, ModulesNotInTheBuildArePassedOver) {
+    auto context = std::make_unique<platform::NativeRuntimeContext>();
+    runtime::GameHost host;
+    host.context = context.get();
+    runtime::event_invoke(&host, 0x4A0040, 0, 5);
+    EXPECT_TRUE(host.unhandled_callbacks.empty());
+    EXPECT_EQ(host.event_callbacks, 1u);
+    const EventRoutes& routes = runtime::system_event_routes();
+    EXPECT_NE(routes.entries[runtime::kEventSceneRenderer], nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The host's callbacks as the native runtime sees them: handles and answers
+// of the start-up, set-up and frame calls, the continue test, the mode
+// counters, the binding, and the present steps of the game's present
+// routine with a recording presenter.
+#include "app/display_rate.h"
+#include "app/game_host.h"
+#include "app/presenter.h"
+#include "runtime/native_runtime_context.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velora;
+
+class RecordingPresenter final : public runtime::Presenter {
+public:
+    std::vector<std::string> calls;
+    unsigned draws = 0;
+    unsigned fail_draw_at = 0;  // 0: never
+    std::string refuse;         // an operation that answers false
+
+    bool note(const std::string& call) {
+        calls.push_back(call);
+        return call.rfind(refuse, 0) != 0 || refuse.empty();
+    }
+    bool set_start_loading_scene(unsigned int s) override { return note("start_scene " + std::to_string(s)); }
+    bool set_start_loading_visible(bool v) override { return note(std::string("start_visible ") + (v ? "1" : "0")); }
+    bool set_frontend_visible(bool v) override { return note(std::string("frontend_visible ") + (v ? "1" : "0")); }
+    bool set_frontend_glyphs(const std::vector<platform::FrontendGlyph>&) override { return note("glyphs"); }
+    bool set_frontend_images(const std::vector<platform::FrontendListImage>&) override { return note("images"); }
+    bool set_frontend_icons(const std::vector<platform::FrontendWindowIcon>&) override { return note("icons"); }
+    bool set_frontend_token(unsigned int t) override { return note("token " + std::to_string(t)); }
+    bool set_frontend_overlay(unsigned int, float) override { return note("overlay"); }
+    bool set_frontend_game_backdrop(bool) override { return note("backdrop"); }
+    bool set_movie_frame(const unsigned char*, unsigned int, unsigned int) override { return note("movie"); }
+    bool set_pc_scene(std::function<void(platform::PcD3D9Device&)>) override { return note("pc_scene"); }
+    bool draw() override {
+        ++draws;
+        note("draw");
+        return fail_draw_at == 0 || draws != fail_draw_at;
+    }
+    bool frontend_animation_complete() const override { return false; }
+    void scene_to_frame() override {}
+    void cycle_pc_diagnostic() override {}
+    void disable_pc_specialised_shaders() override {}
+};
+
+struct Host : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
+    runtime::GameHost host;
+    RecordingPresenter presenter;
+};
+
+TEST_F(Host, StartupAndSetupCallsShareOneHandleCounter) {
+    EXPECT_EQ(runtime::startup_call(&host, 0x40E470, 0, 0, 0), 1u);
+    EXPECT_EQ(runtime::startup_call(&host, 0x4177E6, 0, 0, 0), 0u);
+    EXPECT_EQ(runtime::startup_call(&host, 0x4177E6, 0, 0, 0), 1u);
+    EXPECT_EQ(runtime::setup_call(&host, 0x417A6F, nullptr, 0), 2u);
+    EXPECT_EQ(runtime::setup_call(&host, 0x417A93, nullptr, 0), 3u);
+    EXPECT_EQ(runtime::setup_call(&host, 0x417AEB, nullptr, 0), 4u);
+    // Everything else the game's set-up asks for reports success as 0.
+    EXPECT_EQ(runtime::startup_call(&host, 0x409BB0, 0, 0, 0), 0u);
+    EXPECT_EQ(runtime::setup_call(&host, 0x4041E0, nullptr, 0), 0u);
+    runtime::cleanup_call(&host, 0x41797F, 1, 8);
+    EXPECT_EQ(host.host_calls, 9u);
+    EXPECT_EQ(host.cleanup_calls, 1u);
+}
+
+TEST_F(Host, FrameKindFollowsTheDisplayRate) {
+    enhancements::set_display_rate(60);
+    EXPECT_EQ(runtime::frame_call(&host, 0x455C20, nullptr, 0), 2u);
+    enhancements::set_display_rate(120);
+    EXPECT_EQ(runtime::frame_call(&host, 0x455C20, nullptr, 0), 1u);
+    enhancements::set_display_rate(60);
+    // The present routine without a presenter does nothing.
+    EXPECT_EQ(runtime::frame_call(&host, 0x449050, nullptr, 0), 0u);
+    EXPECT_EQ(host.presented_frames, 0u);
+}
+
+TEST_F(Host, ContinueTestStopsOnFailureOrExitRequest) {
+    EXPECT_EQ(runtime::input_continue(&host, 1), 1);
+    host.last_input.exit_request = 1;
+    EXPECT_EQ(runtime::input_continue(&host, 2), 0);
+    host.last_input.exit_request = 0;
+    host.host_failure = true;
+    EXPECT_EQ(runtime::input_continue(&host, 3), 0);
+    EXPECT_EQ(runtime::run_exit_code(0, host), 3);
+    host.host_failure = false;
+    EXPECT_EQ(runtime::run_exit_code(0, host), 0);
+    EXPECT_EQ(runtime::run_exit_code(1, host), 3);
+}
+
+TEST_F(Host, ModeCallsAreCountedByPhase) {
+    runtime::mode_invoke(&host, 0x440D90, 16, platform::NativeModePhase::enter);
+    runtime::mode_invoke(&host, 0x440DA0, 16, platform::NativeModePhase::control);
+    runtime::mode_invoke(&host, 0x440DA0, 16, platform::NativeModePhase::control);
+    runtime::mode_invoke(&host, 0x440DB0, 16, platform::NativeModePhase::leave);
+    EXPECT_EQ(host.mode_calls, 4u);
+    EXPECT_EQ(host.mode_phase_calls[0], 1u);
+    EXPECT_EQ(host.mode_phase_calls[1], 2u);
+    EXPECT_EQ(host.mode_phase_calls[2], 1u);
+    EXPECT_EQ(host.last_callback, 0x440DB0u);
+}
+
+TEST_F(Host, BindingRequestsTheTitleModeAndSeedsTheStartupWords) {
+    runtime::RuntimeBinding binding;
+    ASSERT_TRUE(runtime::bind_runtime(host, *context, binding));
+    EXPECT_EQ(host.context, context.get());
+    EXPECT_EQ(context->mode.requested, 32u);
+    EXPECT_EQ(context->first_handle, 0x1001u);
+    EXPECT_EQ(context->second_handle, 0x1002u);
+    EXPECT_EQ(context->platform_init.instance, 0x2001u);
+    EXPECT_EQ(context->platform_init.second, 0x2002u);
+    // A binding without a clock gets the system's.
+    EXPECT_TRUE(platform::runtime_platform_ready(binding.platform));
+    const platform::NativeRuntimeLoopServices& loop = binding.services.loop;
+    EXPECT_EQ(loop.platform, &binding.platform);
+    EXPECT_EQ(loop.input, &binding.input);
+    EXPECT_EQ(loop.native_event_control, 1);
+    EXPECT_EQ(loop.native_mode_control, 1);
+    EXPECT_EQ(binding.services.native_main_loop, 1);
+    EXPECT_EQ(binding.services.native_platform_init, 1);
+}
+
+TEST_F(Host, StartLoadingViewShowsInModeThirteenUpToStage64) {
+    host.context = context.get();
+    host.presenter = &presenter;
+    struct Case {
+        std::uint32_t mode, stage;
+        bool shown;
+    };
+    for (const Case& c : {Case{13, 5, true}, Case{13, 64, true}, Case{13, 65, false}, Case{32, 5, false}}) {
+        SCOPED_TRACE(c.stage);
+        presenter.calls.clear();
+        context->mode.current = c.mode;
+        context->start.stage_word = c.stage;
+        runtime::present_frame_449050(host);
+        ASSERT_GE(presenter.calls.size(), 2u);
+        if (c.shown) {
+            EXPECT_EQ(presenter.calls[0], "start_scene 0");
+            EXPECT_EQ(presenter.calls[1], "start_visible 1");
+        } else {
+            EXPECT_EQ(presenter.calls[0], "start_visible 0");
+        }
+        EXPECT_EQ(presenter.calls.back(), "draw");
+    }
+    EXPECT_EQ(host.presented_frames, 4u);
+    EXPECT_FALSE(host.host_failure);
+}
+
+TEST_F(Host, RefusedPresenterOperationMarksTheHostFailedAndTheFrameGoesOn) {
+    host.context = context.get();
+    host.presenter = &presenter;
+    presenter.refuse = "token";
+    runtime::present_frame_449050(host);
+    EXPECT_TRUE(host.host_failure);
+    EXPECT_EQ(host.presented_frames, 1u);
+    // Once failed, nothing more is drawn.
+    EXPECT_EQ(presenter.draws, 0u);
+}
+
+}  // namespace

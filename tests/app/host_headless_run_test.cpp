@@ -1,0 +1,160 @@
+// Whole runs of the native game loop inside the test process: the host bound
+// to a context built here, the window's renderer under the dummy video
+// driver, audio pumped into a counting output, and the pad scripted. The
+// loop must end cleanly on the exit chord, and after the frame in which a
+// presentation fails.
+#include "app/game_host.h"
+#include "app/presenter.h"
+#include "mac/mac_renderer.h"
+#include "mac/presenter.h"
+#include "runtime/native_runtime_context.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using namespace velora;
+
+class CountingOutput final : public runtime::AudioOutput {
+public:
+    bool opened = false;
+    std::uint64_t frames = 0;
+    bool open(std::string&) override { return opened = true; }
+    bool submit(const std::vector<short>& samples, std::string&) override {
+        frames += samples.size() / 2;
+        return true;
+    }
+    void close() override { opened = false; }
+    std::uint64_t submitted_frames() const override { return frames; }
+    std::uint32_t queued_frames() const override { return 0; }
+};
+
+class SilentMixer final : public runtime::AudioMixer {
+public:
+    std::uint64_t mixed = 0;
+    bool mix(unsigned long frames, std::vector<short>& pcm, std::string&) override {
+        pcm.assign(frames * 2, 0);
+        mixed += frames;
+        return true;
+    }
+    std::uint64_t mixed_frames() const override { return mixed; }
+};
+
+// A sixtieth of a second per reading: one frame's worth of sound per pump.
+std::uint64_t g_audio_now = 0;
+std::uint64_t audio_clock() { return g_audio_now += 16666667; }
+
+// Display time that moves on by itself, so pacing never sleeps.
+std::uint64_t g_display_now = 0;
+std::uint64_t display_now(void*) { return g_display_now += 1000; }
+void display_sleep(void*, std::uint64_t ns) { g_display_now += ns; }
+
+struct HeadlessRun : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
+    runtime::GameHost host;
+    runtime::RuntimeBinding binding;
+    CountingOutput output;
+    SilentMixer mixer;
+    unsigned polls = 0;
+    unsigned exit_at = 0;
+
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        g_audio_now = 0;
+        host.audio_output = &output;
+        host.menu_audio = &mixer;
+        host.audio_open = true;
+        host.audio_clock_ns = &audio_clock;
+        // The exit chord goes down on poll `exit_at`.
+        host.pad_read = [this] {
+            runtime::PadSnapshot snapshot;
+            snapshot.connected = 1;
+            if (++polls >= exit_at) {
+                snapshot.held = runtime::snap::kExitChord;
+                snapshot.pressed = polls == exit_at ? runtime::snap::kExitChord : 0;
+            }
+            return snapshot;
+        };
+        ASSERT_TRUE(runtime::bind_runtime(host, *context, binding));
+    }
+    void TearDown() override { SDL_Quit(); }
+};
+
+TEST_F(HeadlessRun, ExitChordEndsTheLoopAfter180PresentedFrames) {
+    exit_at = 180;
+    mac_runtime::MacRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(mac_runtime::mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr))
+        << error;
+    mac_runtime::mac_renderer_set_clock(renderer, mac_runtime::DisplayClock{nullptr, display_now, display_sleep});
+    mac_runtime::MacPresenter presenter(renderer);
+    host.presenter = &presenter;
+    mac_runtime::mac_renderer_set_frontend_visible(renderer, false);
+
+    const long rc = platform::run_native_runtime(*context, binding.services);
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(runtime::run_exit_code(rc, host), 0);
+    EXPECT_FALSE(host.host_failure);
+    EXPECT_EQ(context->frame_number, 180u);
+    EXPECT_EQ(host.presented_frames, 180u);
+    const mac_runtime::MacRendererStats stats = mac_runtime::mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.frames, 180u);
+    EXPECT_EQ(stats.frames_without_2d, 180u);
+    EXPECT_EQ(host.input_polls, 180u);
+    EXPECT_EQ(binding.input.samples, 180u);
+    EXPECT_NE(host.seen_input & runtime::snap::kExitChord, 0u);
+    // The first pump starts the audio clock; each later one mixes the
+    // sixtieth of a second (800 stereo frames at 48 kHz) that passed, and
+    // everything mixed reached the output.
+    EXPECT_NEAR(static_cast<double>(output.frames), 179.0 * 800.0, 800.0);
+    EXPECT_EQ(mixer.mixed, output.frames);
+    // The game's mode request went through: the title mode is current.
+    EXPECT_EQ(context->mode.current, 32u);
+    // The loop's clean-up ran once the loop ended.
+    EXPECT_GT(host.cleanup_calls, 0u);
+    mac_runtime::mac_renderer_shutdown(renderer);
+    EXPECT_EQ(mac_runtime::mac_renderer_pc_error(renderer), "macOS renderer not initialized");
+}
+
+class FailingPresenter final : public runtime::Presenter {
+public:
+    unsigned draws = 0;
+    unsigned fail_at = 0;
+    bool set_start_loading_scene(unsigned int) override { return true; }
+    bool set_start_loading_visible(bool) override { return true; }
+    bool set_frontend_visible(bool) override { return true; }
+    bool set_frontend_glyphs(const std::vector<platform::FrontendGlyph>&) override { return true; }
+    bool set_frontend_images(const std::vector<platform::FrontendListImage>&) override { return true; }
+    bool set_frontend_icons(const std::vector<platform::FrontendWindowIcon>&) override { return true; }
+    bool set_frontend_token(unsigned int) override { return true; }
+    bool set_frontend_overlay(unsigned int, float) override { return true; }
+    bool set_frontend_game_backdrop(bool) override { return true; }
+    bool set_movie_frame(const unsigned char*, unsigned int, unsigned int) override { return true; }
+    bool set_pc_scene(std::function<void(platform::PcD3D9Device&)>) override { return true; }
+    bool draw() override { return ++draws != fail_at; }
+    bool frontend_animation_complete() const override { return false; }
+    void scene_to_frame() override {}
+    void cycle_pc_diagnostic() override {}
+    void disable_pc_specialised_shaders() override {}
+};
+
+TEST_F(HeadlessRun, FailedPresentationEndsTheRunAfterThatFrameWithExitCodeThree) {
+    exit_at = 1000;  // never reached
+    FailingPresenter presenter;
+    presenter.fail_at = 5;
+    host.presenter = &presenter;
+
+    const long rc = platform::run_native_runtime(*context, binding.services);
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(host.host_failure);
+    EXPECT_EQ(context->frame_number, 5u);
+    EXPECT_EQ(presenter.draws, 5u);
+    EXPECT_EQ(runtime::run_exit_code(rc, host), 3);
+}
+
+}  // namespace

@@ -58,6 +58,7 @@ public:
 
     std::uint32_t u32(std::uint32_t a) const { return memory.u32(a); }
     std::uint8_t u8(std::uint32_t a) const { return memory.u8(a); }
+    std::uint16_t u16(std::uint32_t a) const { return memory.u16(a); }
     void put32(std::uint32_t a, std::uint32_t v) { memory.put32(a, v); }
     void put8(std::uint32_t a, std::uint8_t v) { memory.put8(a, v); }
     std::vector<std::uint8_t> read(std::uint32_t a, std::uint32_t n) const;

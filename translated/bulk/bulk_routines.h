@@ -6,8 +6,10 @@
 
 namespace vlrx86::tr_bulk {
 
+void F_433940(Cpu&);
 void F_4339a0(Cpu&);
 void F_433a00(Cpu&);
+void F_433a40(Cpu&);
 void F_45aaa0(Cpu&);
 void F_48c360(Cpu&);
 void F_523170(Cpu&);
@@ -33,6 +35,8 @@ void F_523df0(Cpu&);
 void F_523e40(Cpu&);
 void F_524cd0(Cpu&);
 void F_524cf0(Cpu&);
+void F_524d00(Cpu&);
+void F_524ea0(Cpu&);
 void F_525340(Cpu&);
 void F_525410(Cpu&);
 void F_52e480(Cpu&);

@@ -9,8 +9,10 @@ namespace b = vlrx86::body;
 using kit::method;
 using kit::plain;
 
+void F_433940(Cpu& c) { method<Set, 0x433940, 4>(c, b::F_433940<Set>); }
 void F_4339a0(Cpu& c) { method<Set, 0x4339A0, 4>(c, b::F_4339a0<Set>); }
 void F_433a00(Cpu& c) { method<Set, 0x433A00, 0>(c, b::F_433a00<Set>); }
+void F_433a40(Cpu& c) { plain<Set, 0x433A40, 0>(c, b::F_433a40<Set>); }
 void F_45aaa0(Cpu& c) { method<Set, 0x45AAA0, 0>(c, b::F_45aaa0<Set>); }
 void F_48c360(Cpu& c) { method<Set, 0x48C360, 0>(c, b::F_48c360<Set>); }
 void F_523170(Cpu& c) { plain<Set, 0x523170, 0>(c, b::set_hook<Set, b::kAllocHook>); }
@@ -35,6 +37,8 @@ void F_523d60(Cpu& c) { method<Set, 0x523D60, 4>(c, b::F_523d60<Set>); }
 void F_523df0(Cpu& c) { method<Set, 0x523DF0, 0>(c, b::F_523df0<Set>); }
 void F_523e40(Cpu& c) { method<Set, 0x523E40, 16>(c, b::F_523e40<Set>); }
 void F_524cd0(Cpu& c) { method<Set, 0x524CD0, 0>(c, b::F_524cd0<Set>); }
+void F_524d00(Cpu& c) { method<Set, 0x524D00, 4>(c, b::F_524d00<Set>); }
+void F_524ea0(Cpu& c) { method<Set, 0x524EA0, 4>(c, b::F_524ea0<Set>); }
 void F_524cf0(Cpu& c) { method<Set, 0x524CF0, 0>(c, b::F_524cf0<Set>); }
 void F_525340(Cpu& c) { plain<Set, 0x525340, 0>(c, b::F_525340<Set>); }
 void F_525410(Cpu& c) { plain<Set, 0x525410, 0>(c, b::F_525410<Set>); }

@@ -121,6 +121,45 @@ void F_523df0(Ctx<S>& k, u32 self) {
     if (refs == 0) k.template call<0x523200>(chars - 12);
 }
 
+// 0x524D00: copy of an IPv4 address object: default-constructed, then the
+// source's address word.
+template <class S>
+u32 F_524d00(Ctx<S>& k, u32 self, u32 source) {
+    k.template method<0x534a20>(self);
+    k.w32(self, k.r32(source));
+    return self;
+}
+
+// 0x524EA0: address record copy: the address word, then the 16-bit port.
+template <class S>
+u32 F_524ea0(Ctx<S>& k, u32 self, u32 source) {
+    k.template method<0x524d00>(self, source);
+    k.w16(self + 4, k.r16(source + 4));
+    return self;
+}
+
+// 0x433A40: copy-constructs count 8-byte address records in ascending order,
+// skipping a destination slot at address 0.
+template <class S>
+void F_433a40(Ctx<S>& k, u32 destination, u32 source, u32 count) {
+    for (u32 i = 0; i < count; ++i)
+        if (destination + 8 * i != 0) k.template method<0x524ea0>(destination + 8 * i, source + 8 * i);
+}
+
+// 0x433940: copy of a list of address records into a new block.
+template <class S>
+void F_433940(Ctx<S>& k, u32 self, u32 source) {
+    const u32 capacity = k.r32(source + 4);
+    const u32 count = k.r32(source + 8);
+    k.w32(self + 4, capacity);
+    k.w32(self + 8, count);
+    const u32 block = k.external(kAllocEntry, capacity * 8);
+    // A null block would have the copies written from guest address 8 on.
+    if (block == 0 && count > 1) allocation_failed(k);
+    k.w32(self, block);
+    k.template call<0x433a40>(block, k.r32(source), count);
+}
+
 // 0x523D60: a counted string made from a text: a block of capacity + 12 bytes
 // (capacity the smallest multiple of 64 above the length) with the header
 // {references 1, length, capacity}, or the shared empty string.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -69,6 +70,32 @@ TEST(BulkTables, PopsAndCodeDataAreWellFormed) {
         EXPECT_EQ(d->length, 0x100u);
         EXPECT_EQ(d->host, nullptr);
     }
+}
+
+// Every entry bound with the kit names the bytes its routine removes; the pops
+// table must agree with each of them.
+TEST(BulkTables, PopsAgreeWithTheBytesEachEntryRemoves) {
+    const std::regex entry(R"((?:method|plain)<Set, 0x([0-9A-Fa-f]{6}), (\d+)>)");
+    std::map<std::uint32_t, std::uint32_t> declared;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(source_dir()) / "translated/bulk")) {
+        if (e.path().extension() != ".cpp") continue;
+        std::ifstream in(e.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string s = text.str();
+        for (std::sregex_iterator it(s.begin(), s.end(), entry), end; it != end; ++it)
+            declared[static_cast<std::uint32_t>(std::stoul((*it)[1].str(), nullptr, 16))] =
+                static_cast<std::uint32_t>(std::stoul((*it)[2].str()));
+    }
+    ASSERT_GT(declared.size(), 20u);
+    for (const auto& [x86, bytes] : declared) {
+        EXPECT_TRUE(bulk_translated(x86)) << std::hex << x86;
+        EXPECT_EQ(translated_pops(bulk_pops_table(), x86), bytes) << std::hex << x86;
+    }
+    for (const TranslatedPops* p = bulk_pops_table(); p->x86 != 0; ++p)
+        if (bulk_translated(p->x86)) {
+            EXPECT_TRUE(declared.count(p->x86)) << std::hex << p->x86;
+        }
 }
 
 struct BulkCall : ::testing::Test {

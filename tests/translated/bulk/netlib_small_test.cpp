@@ -151,3 +151,48 @@ TEST_F(NetlibTest, StringArrayDestruction) {
 
 }  // namespace
 }  // namespace velora::test
+
+namespace velora::test {
+namespace {
+
+TEST_F(NetlibTest, AddressRecordCopies) {
+    // The default constructor of the address object is answered outside the set.
+    f.stand_in(0x534A20, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        x.put32(c.ecx, 0xFF00FF00);
+        return c.ecx;
+    });
+    const std::uint32_t src = kObjects + 0x80, dst = kObjects + 0x90;
+    f.put32(src, 0x0100007F);
+    f.put32(src + 4, 0xBEEF1234);  // port 0x1234; the upper half is not copied
+    f.put32(dst + 4, 0xAAAAAAAA);
+    auto r = f.run(0x524EA0, dst, {src});
+    EXPECT_EQ(r.eax, dst);
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.u32(dst), 0x0100007Fu);
+    EXPECT_EQ(f.u32(dst + 4), 0xAAAA1234u);
+    EXPECT_EQ(f.calls_to(0x534A20).size(), 1u);
+
+    // A list of three records, copied into a new block.
+    const std::uint32_t list = kObjects + 0xA0, copy = kObjects + 0xB0, data = f.bump(32);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        f.put32(data + 8 * i, 0x0A000000 + i);
+        f.put32(data + 8 * i + 4, 100 + i);
+    }
+    f.put32(list, data);
+    f.put32(list + 4, 4);
+    f.put32(list + 8, 3);
+    r = f.run(0x433940, copy, {list});
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.u32(copy + 4), 4u);
+    EXPECT_EQ(f.u32(copy + 8), 3u);
+    EXPECT_EQ(f.calls_to(kAlloc).back().args[0], 32u);
+    const std::uint32_t block = f.u32(copy);
+    EXPECT_NE(block, data);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(f.u32(block + 8 * i), 0x0A000000 + i);
+        EXPECT_EQ(f.u16(block + 8 * i + 4), 100 + i);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -4,6 +4,7 @@
 #include "app/host_records.h"
 #include "app/input_sampling.h"
 #include "app/platform_api.h"
+#include "app/presenter.h"
 #include "mac/input_sampling.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/mac/audio_sdl_session.h"
@@ -417,6 +418,47 @@ TEST(InputSample, AutoplayScriptPressesAndEndsTheRun) {
     EXPECT_EQ(states[1].confirm, 0);
     EXPECT_EQ(states[2].exit_request, 1);  // the chord goes down on frame 3
     EXPECT_EQ(states[3].exit_request, 0);  // and is only held after
+}
+
+// Counts the two diagnostic calls the script makes; everything else succeeds.
+struct CountingPresenter : runtime::Presenter {
+    int cycles = 0, disables = 0;
+    bool set_start_loading_scene(unsigned int) override { return true; }
+    bool set_start_loading_visible(bool) override { return true; }
+    bool set_frontend_visible(bool) override { return true; }
+    bool set_frontend_glyphs(const std::vector<platform::FrontendGlyph>&) override { return true; }
+    bool set_frontend_images(const std::vector<platform::FrontendListImage>&) override { return true; }
+    bool set_frontend_icons(const std::vector<platform::FrontendWindowIcon>&) override { return true; }
+    bool set_frontend_token(unsigned int) override { return true; }
+    bool set_frontend_overlay(unsigned int, float) override { return true; }
+    bool set_frontend_game_backdrop(bool) override { return true; }
+    bool set_movie_frame(const unsigned char*, unsigned int, unsigned int) override { return true; }
+    bool set_pc_scene(std::function<void(platform::PcD3D9Device&)>) override { return true; }
+    bool draw() override { return true; }
+    bool frontend_animation_complete() const override { return true; }
+    void scene_to_frame() override {}
+    void cycle_pc_diagnostic() override { ++cycles; }
+    void disable_pc_specialised_shaders() override { ++disables; }
+};
+
+TEST(InputSample, AutoplayDiagnosticsReachThePresenter) {
+    test_support::TempDir home;
+    {
+        std::FILE* f = std::fopen((home.path() + "/autoplay.txt").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("nospec=1\ndiag=2:3\n", f);
+        std::fclose(f);
+    }
+    runtime::fix_home(home.path());
+    runtime::GameHost host;
+    CountingPresenter presenter;
+    host.presenter = &presenter;
+    platform::NativeInputState state;
+    for (int frame = 1; frame <= 3; ++frame) {
+        runtime::input_sample(&host, state);
+        EXPECT_EQ(presenter.disables, 1);                // when the script is read, once
+        EXPECT_EQ(presenter.cycles, frame >= 2 ? 3 : 0);  // three cycles on frame 2 only
+    }
 }
 
 TEST(ConsoleDisplay, DrawsOnChangesAndEvery256thPoll) {

@@ -11,6 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libvorbis-dev libogg-dev
   libtommath-dev libtomcrypt-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

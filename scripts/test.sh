@@ -9,3 +9,4 @@ bash "$ROOT/scripts/build.sh"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 cd "$BUILD"
 ctest --output-on-failure --no-tests=error -j "${VLR_JOBS:-$(nproc)}" "$@"
+bash "$ROOT/scripts/fuzz.sh"

@@ -101,7 +101,11 @@ void AudioThread::start(GameHost& host) {
         if (host.audio_thread_launcher) {
             stop_function_ = host.audio_thread_launcher([this, &host] { loop(host); });
         } else {
-            thread_ = std::thread([this, &host] { loop(host); });
+            try {
+                thread_ = std::thread([this, &host] { loop(host); });
+            } catch (const std::system_error& e) {
+                throw std::system_error(e.code(), "thread constructor failed");
+            }
         }
     } catch (...) {
         // No thread runs: nothing is left claiming to run, and the lock goes

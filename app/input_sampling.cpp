@@ -67,7 +67,7 @@ void input_sample(void* user, platform::NativeInputState& state) {
     host.seen_input |= held | pressed;
     ++host.input_polls;
 
-    if (host.console_input_display) host.console_input_display(state, held, pressed, state.released);
+    if (host.console_input_display) host.console_input_display(state, held, pressed, snapshot.released);
 }
 
 }  // namespace velora::runtime

@@ -1,5 +1,7 @@
 #include "bridge/pc_race_memory.h"
 
+#include "app/profile.h"
+
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -12,12 +14,12 @@ namespace velora::platform {
 
 namespace {
 
-// Stand-in for the host profiler's zone (the performance zone
-// "race memory build", timed while profiling is on). The profiler lives in
-// app/ and is wired in later; until then opening the zone does nothing.
-struct UnwiredProfileZone {
-    explicit UnwiredProfileZone(const char* /*name*/) {}
-};
+// Table builds are timed into the host's performance zone while profiling
+// is on; they are the one costly step of an otherwise constant-time lookup.
+velora::platform::PcPerfZone& build_zone() {
+    static velora::platform::PcPerfZone zone("race memory build");
+    return zone;
+}
 
 constexpr std::uint64_t kNoPendingLow = ~std::uint64_t{0};
 
@@ -193,7 +195,7 @@ bool PcRaceMemory::build_check_enabled() {
 }
 
 void PcRaceMemory::build() const {
-    UnwiredProfileZone zone("race memory build");
+    PcPerfScope timed(build_zone());
 
     bool reused = false;
     for (std::size_t s = 0; s < kSlots; ++s) {

@@ -82,17 +82,6 @@ unsigned int render_scale_for_resolution(const char* value) {
     return static_cast<unsigned int>(scale);
 }
 
-// Takes down what the renderer steps built, scene renderer first: it draws
-// through the renderer's device and must not outlive it.
-void take_down_renderer(runtime::GameHost& host, enhancements::GpuVideoBackend& backend,
-                        mac_runtime::MacRenderer& renderer) {
-    host.scene_renderer.reset();
-    enhancements::set_video_backend(nullptr);
-    backend.attach(enhancements::VideoCallback());
-    mac_runtime::mac_renderer_shutdown(renderer);
-    host.presenter = nullptr;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -344,7 +333,7 @@ int main(int argc, char** argv) {
             const bool text = phase != nullptr && std::strcmp(phase, "frontend-text") == 0;
             const unsigned code = text ? 5 : 6;
             runtime::write_failure_log(code, phase, error.c_str());
-            take_down_renderer(host, backend, renderer);
+            mac_runtime::take_down_presentation(host, backend, renderer);
             overlay_renderer = nullptr;
             flush_both();
             return static_cast<int>(code);
@@ -362,7 +351,7 @@ int main(int argc, char** argv) {
     const std::string scene_summary = runtime::pc_scene_summary(host);
     // The race area and race manager reports (VLR_HOST_AREA, VLR_HOST_RACE)
     // come with those modules; neither has run here.
-    take_down_renderer(host, backend, renderer);
+    mac_runtime::take_down_presentation(host, backend, renderer);
     overlay_renderer = nullptr;
     consoleInit(nullptr);
     console_display = true;

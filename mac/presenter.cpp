@@ -39,4 +39,12 @@ bool MacPresenter::frontend_animation_complete() const {
 }
 void MacPresenter::scene_to_frame() { mac_renderer_scene_to_frame(renderer_); }
 
+void take_down_presentation(runtime::GameHost& host, enhancements::GpuVideoBackend& backend, MacRenderer& renderer) {
+    host.scene_renderer.reset();
+    enhancements::set_video_backend(nullptr);
+    backend.attach(enhancements::VideoCallback());
+    mac_renderer_shutdown(renderer);
+    host.presenter = nullptr;
+}
+
 }  // namespace velora::mac_runtime

@@ -2,7 +2,9 @@
 // renderer's function of the same name. It does not own the renderer.
 #pragma once
 
+#include "app/game_host.h"
 #include "app/presenter.h"
+#include "app/video_settings.h"
 #include "mac/mac_renderer.h"
 
 namespace velora::mac_runtime {
@@ -31,5 +33,11 @@ public:
 private:
     MacRenderer& renderer_;
 };
+
+// Takes down what the presentation steps of start-up built: the scene
+// renderer first (it draws through the renderer's device and must not
+// outlive it), then the video back end's link, the renderer, and the
+// host's presenter.
+void take_down_presentation(runtime::GameHost& host, enhancements::GpuVideoBackend& backend, MacRenderer& renderer);
 
 }  // namespace velora::mac_runtime

@@ -200,11 +200,11 @@ TEST(StartupCliPrepared, ImageCacheInTheInstallationLeadsToTheGameDataStep) {
     ASSERT_TRUE(velora::platform::exe_image_write_cache(install.root() + "/VLRPCGTDW.cache", image.bytes, &error))
         << error;
     RunResult r = run({"--data=" + install.root(), "--home=" + home.path()});
-    EXPECT_EQ(r.exit_code, 3) << r.output << "signal " << r.signal << "\n"
+    EXPECT_EQ(r.exit_code, 4) << r.output << "signal " << r.signal << "\n"
                               << slurp(home.path() + "/SaveGame/crash.txt");
     EXPECT_EQ(r.output.find("VLRPCGTDW.EXE: "), std::string::npos) << r.output;
     const std::string log = slurp(home.path() + "/SaveGame/VeloraMac.log");
-    EXPECT_NE(log.find("verdict=FAIL\nphase=embedded-metadata\ncode=3\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("verdict=FAIL\nphase=frontend-data\ncode=4\n"), std::string::npos) << log;
 }
 
 }  // namespace

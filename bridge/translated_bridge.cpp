@@ -8,15 +8,7 @@
 #include <memory>
 #include <stdexcept>
 
-#if __has_include("install/exe_image.h")
 #include "install/exe_image.h"
-#define VLR_HAVE_EXE_IMAGE 1
-namespace velora::platform {
-// Weak, so that a build of the bridge without the image's folder still links;
-// code data without host bytes then refuses the call.
-std::uint8_t* exe_image_bytes(std::uint32_t address, std::uint32_t length) __attribute__((weak));
-}  // namespace velora::platform
-#endif
 
 namespace velora::platform {
 
@@ -70,13 +62,7 @@ void fault_hook(Cpu&, std::uint32_t x86, const char* text) {
 }
 
 const std::uint8_t* image_bytes(std::uint32_t address, std::uint32_t length) {
-#ifdef VLR_HAVE_EXE_IMAGE
-    if (&exe_image_bytes != nullptr) return exe_image_bytes(address, length);
-    throw std::logic_error("translated call: no executable image for code data at " + hex(address));
-#else
-    (void)length;
-    throw std::logic_error("translated call: no executable image for code data at " + hex(address));
-#endif
+    return exe_image_bytes(address, length);
 }
 
 void store_record(std::uint8_t* record, const driving::PcMatrixStack& stack) {

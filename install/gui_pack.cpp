@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <utility>
 
 #include "install/exe_packs.h"
@@ -163,10 +164,6 @@ private:
             fail(error_, "GAME keyframe table outside animation");
             return false;
         }
-        if (!spend(count)) {
-            fail(error_, "GAME component graph has a cycle");
-            return false;
-        }
         const int shift_a = body_.data[table + 4];
         const int shift_b = body_.data[table + 5];
         if (shift_a > 16 || shift_b > 16) {
@@ -174,10 +171,17 @@ private:
             return false;
         }
         const std::uint64_t keys = table + 6;
-        for (std::uint32_t k = 1; k < count; ++k) {
-            if (body_.u16(keys + 8ull * k) <= body_.u16(keys + 8ull * (k - 1))) {
-                fail(error_, "GAME keyframe times are not increasing");
+        // Layers may share a table: its keys are scanned once per walk.
+        if (checked_tables_.insert(table).second) {
+            if (!spend(count / 16)) {
+                fail(error_, "GAME component graph has a cycle");
                 return false;
+            }
+            for (std::uint32_t k = 1; k < count; ++k) {
+                if (body_.u16(keys + 8ull * k) <= body_.u16(keys + 8ull * (k - 1))) {
+                    fail(error_, "GAME keyframe times are not increasing");
+                    return false;
+                }
             }
         }
         auto time = [&](std::uint32_t k) { return static_cast<double>(body_.u16(keys + 8ull * k)); };
@@ -192,8 +196,17 @@ private:
             value = fixed(count - 1, 1);
             return true;
         }
-        std::uint32_t k = 1;
-        while (time(k) < f) ++k;
+        // The first key at or after f: times increase strictly.
+        std::uint32_t lo = 1, hi = count - 1;
+        while (lo < hi) {
+            const std::uint32_t mid = lo + (hi - lo) / 2;
+            if (time(mid) < f) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        const std::uint32_t k = lo;
         const std::uint32_t p = k - 1;
         const double d = time(k) - time(p);
         const double u = (f - time(p)) / d;
@@ -310,6 +323,7 @@ private:
     std::string* error_;
     std::uint64_t path_[kGameUiMaxDepth + 1] = {};
     std::uint64_t spent_ = 0;
+    std::unordered_set<std::uint64_t> checked_tables_;
 };
 
 bool game_ui_scene_draws_impl(const GameUiPack& pack, std::uint32_t index, float frame, bool animated,

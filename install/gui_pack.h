@@ -52,11 +52,13 @@ struct GameUiDraw {
 inline constexpr std::uint64_t kGameUiPackLimit = 4194304;
 inline constexpr std::uint32_t kGameUiMaxDepth = 15;
 inline constexpr std::uint32_t kGameUiMaxDraws = 4096;
-// The most work one scene walk may do, counted as layer visits plus the keys
-// of every keyframe table read. Components may be shared by several layers,
-// so without this a small file whose layers all name the next component
-// would take exponential time; legitimate scenes stay far below it.
-inline constexpr std::uint64_t kSceneWalkBudget = 1u << 20;
+// The most work one scene walk may do, counted as layer visits plus one
+// for every 16 keys of each keyframe table checked (a layer visit costs
+// about as much as scanning that many keys; each table is checked once). Components may be shared by several
+// layers, so without this a small file whose layers all name the next
+// component would take exponential time; a scene within the draw cap stays
+// far below it.
+inline constexpr std::uint64_t kSceneWalkBudget = 1u << 18;
 
 bool parse_game_ui_pack(const std::uint8_t* data, std::uint64_t size, GameUiPack& pack,
                         std::string* error = nullptr);

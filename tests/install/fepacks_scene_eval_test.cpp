@@ -346,6 +346,31 @@ TEST(SceneGraph, TotalWorkIsBounded) {
     }
 }
 
+TEST(SceneGraph, SharedKeyTablesCountOnce) {
+    // 4,096 layers whose six channels all use one table of 1,024 keys: a
+    // legitimate scene at the draw cap that the work bound must not refuse.
+    std::vector<SprAniKey> keys;
+    for (int k = 0; k < 1024; ++k) keys.push_back({static_cast<std::uint16_t>(k), static_cast<std::int16_t>(k)});
+    SprAniScene scene = simple_scene(0, 4, 4, {0, 0, 4, 4});
+    SprAniLayer first = scene.components[0].layers[0];
+    first.channels[kOpacity] = channel(keys);
+    SprAniLayer other = scene.components[0].layers[0];
+    for (int c = 0; c < 6; ++c) other.raw_channel[c] = 0;  // set below, sizes unchanged
+    scene.components[0].layers.assign(4096, other);
+    scene.components[0].layers[0] = first;
+    SprAniLayout layout;
+    sprani_body(spec_of({scene}), &layout);
+    GameUiPack pack = pack_of(spec_of({scene}));
+    const std::uint32_t table = fe_u32(pack.animation, layout.layer[0][0][0] + 48 + 4 * kOpacity);
+    for (int l = 1; l < 4096; ++l)
+        for (int c = 0; c < 6; ++c) fe_put32(pack.animation, layout.layer[0][0][l] + 48 + 4 * c, table);
+    const Frame f = at_frame(pack, 100.0f);
+    ASSERT_TRUE(f.ok) << f.error;
+    EXPECT_EQ(f.draws.size(), 4096u);
+    EXPECT_EQ(f.draws[5].keyed, 1);
+    EXPECT_FLOAT_EQ(f.draws[5].corners[1], 100.0f / 256.0f);  // position y at frame 100
+}
+
 // ---- refusals ---------------------------------------------------------------------
 
 struct Refusal {

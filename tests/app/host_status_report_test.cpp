@@ -1,0 +1,121 @@
+// The final status report after a run: its lines in order, the values taken
+// from the host, the runtime context, the binding and the renderer, and the
+// report that still reaches standard output when the log cannot be opened.
+#include "app/game_data.h"
+#include "app/game_host.h"
+#include "app/host_records.h"
+#include "app/status_report.h"
+#include "install/retail_asset_store.h"
+#include "runtime/native_runtime_context.h"
+#include "support/synthetic_install.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+using namespace velora;
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Report : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
+    runtime::GameHost host;
+    runtime::GameData data;
+    platform::RetailAssetStore store;
+    runtime::RuntimeBinding binding;
+    mac_runtime::MacRendererStats stats;
+    std::string device_error;
+    std::string summary;
+
+    void SetUp() override {
+        runtime::product() = runtime::ProductNames{"VeloraMac r001", "VeloraMac.log"};
+        host.event_callbacks = 41;
+        host.event405_init = 1;
+        host.last_event = 405;
+        host.last_callback = 0x49E4A0;
+        host.host_calls = 77;
+        host.cleanup_calls = 9;
+        host.seen_input = 0x4C0;
+        binding.input.samples = 180;
+        context->frame_number = 180;
+        context->mode.current = 32;
+        stats.frames = 180;
+        data.start_loading.assign(321, 0);
+        data.metadata_label = "VLRPCGTDW.EXE/event+mode tables";
+    }
+    runtime::StatusReportInputs inputs(long rc) {
+        return runtime::StatusReportInputs{host, *context, data, store, binding, stats, device_error, summary, rc};
+    }
+};
+
+TEST_F(Report, LinesCarryTheRunsValuesInOrder) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    testing::internal::CaptureStdout();
+    EXPECT_STREQ(runtime::write_final_status_report(inputs(0)), "FAIL");
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string log = slurp(home.path() + "/VeloraMac.log");
+
+    const char* const ordered[] = {
+        "VeloraMac r001 - original welcome and frontend stack integration\n\nverdict=FAIL\n",
+        "checks: collision=0 pc_vehicle=0 frontend=0 game_transition=0 course_runtime=0 loader_bytes=0 log=1\n",
+        "START loading: 321 bytes built in memory\n",
+        "PC renderer device=ok callbacks=0 \n",
+        "metadata: VLRPCGTDW.EXE/event+mode tables\n",
+        "race routes: unavailable\nrace assignment: unavailable\nworld source: unavailable\n",
+        "runtime rc=0 frames=180 calls=77 cleanup=9\n",
+        "events=41 event405 init=1 ctrl=0 last=405/0049e4a0\n",
+        "input polls=180 seen=00000000000004c0\n",
+        "macOS renderer frames=180 failed=0\n",
+        "mode lifecycle current=32 ",
+        "macOS result log: ",
+        "Use L1+R1+Options to exit.\n",
+    };
+    std::size_t at = 0;
+    for (const char* line : ordered) {
+        SCOPED_TRACE(line);
+        const std::size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << log;
+        at = found;
+        EXPECT_NE(out.find(line), std::string::npos);
+    }
+    EXPECT_NE(log.find("macOS result log: " + home.path() + "/VeloraMac.log\n"), std::string::npos);
+}
+
+TEST_F(Report, FailedHostAndDeviceErrorShowInTheirLines) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    host.host_failure = true;
+    device_error = "device lost";
+    testing::internal::CaptureStdout();
+    runtime::write_final_status_report(inputs(2));
+    testing::internal::GetCapturedStdout();
+    const std::string log = slurp(home.path() + "/VeloraMac.log");
+    EXPECT_NE(log.find("macOS renderer frames=180 failed=1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("PC renderer device=device lost "), std::string::npos) << log;
+    EXPECT_NE(log.find("runtime rc=2 "), std::string::npos) << log;
+}
+
+TEST_F(Report, WithoutALogTheReportStillGoesToStandardOutput) {
+    runtime::fix_home("/nonexistent/velora-home");
+    testing::internal::CaptureStdout();
+    EXPECT_STREQ(runtime::write_final_status_report(inputs(0)), "FAIL");
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("checks: collision=0 pc_vehicle=0 frontend=0 game_transition=0 course_runtime=0 "
+                       "loader_bytes=0 log=0\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("macOS result log unavailable: errno="), std::string::npos) << out;
+    EXPECT_NE(out.find("Use L1+R1+Options to exit.\n"), std::string::npos);
+}
+
+}  // namespace

@@ -5,7 +5,6 @@
 // write the result log and take everything down again. Every start-up step
 // that fails ends the process with its own exit code; from the installation
 // reader on it also rewrites the result log with a failure entry.
-#include "app/audio_thread.h"
 #include "app/display_rate.h"
 #include "app/frame_clock.h"
 #include "app/game_data.h"
@@ -28,7 +27,6 @@
 #include "mac/screen_rate.h"
 #include "mac/setup_display.h"
 #include "network/pc_network.h"
-#include "race/race_area_manager.h"
 #include "render/pc_scene_attach.h"
 #include "runtime/native_runtime_context.h"
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "install/gui_pack.h"
@@ -109,6 +110,9 @@ SprAniScene simple_scene(std::uint32_t texture, std::uint32_t w, std::uint32_t h
 // ---- DDS pages and XST packs ------------------------------------------------
 
 struct DdsPageSpec {
+    DdsPageSpec(std::uint32_t w = 4, std::uint32_t h = 4, std::string code = "DXT1")
+        : width(w), height(h), fourcc(std::move(code)) {}
+
     std::uint32_t width = 4;
     std::uint32_t height = 4;
     std::string fourcc = "DXT1";

@@ -427,8 +427,10 @@ u32 native_frame_platform_call(void* user, u32 x86, const u32* args, std::size_t
                     const std::uint64_t now = b.platform->frame_start;
                     const std::uint64_t frequency = b.platform->cached_frequency;
                     const std::uint64_t elapsed = now - previous;
+                    // The first frame has no earlier start: measured from 0 it
+                    // would last as long as the clock has been running.
                     c->frontend.frame_seconds =
-                        elapsed == 0 || frequency == 0
+                        previous == 0 || frequency == 0
                             ? 0.0f
                             : static_cast<float>(static_cast<double>(elapsed) * 1000.0 / static_cast<double>(frequency)) *
                                   0.001f;

@@ -549,6 +549,9 @@ TEST(FrameBridge, FrameSecondsFromTheClockAtSixtyHertz) {
     FakeHost host;
     NativeFrameBridge bridge{c.get(), &platform, nullptr, {}, {}, 0, 0, {&host, FakeHost::frame}};
     native_frame_platform_call(&bridge, 0x449430, nullptr, 0);
+    // The first frame has no earlier start, so no duration (not the clock's
+    // whole reading of 1 s).
+    EXPECT_EQ(c->frontend.frame_seconds, 0.0f);
     clock.now += 20000000;  // 20 ms
     native_frame_platform_call(&bridge, 0x449430, nullptr, 0);
     EXPECT_EQ(c->frontend.frame_seconds, static_cast<float>(20000000 * 1000.0 / 1e9) * 0.001f);

@@ -171,6 +171,32 @@ TEST_F(ModeControl, PlainModesOnlyReportAndRaceEndModesReachTheRaceEnd) {
     EXPECT_EQ(host.reports.back(), (Report{control_of(19), 19, P::control}));
 }
 
+TEST_F(ModeControl, TwoModeRoutinesSetTheRaceSoundByte) {
+    struct Row {
+        const char* name;
+        std::uint32_t enter, control;
+        std::uint8_t byte;
+    };
+    const Row rows[] = {
+        {"enter 0x48B2A0", 0x48B2A0, control_of(6), 255},
+        {"control 0x48B210", enter_of(6), 0x48B210, 255},
+        {"neighbouring routines", 0x48B2A4, 0x48B214, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto fresh = std::make_unique<NativeRuntimeContext>();
+        fresh->mode_table = c->mode_table;
+        fresh->mode_table[6].enter = row.enter;
+        fresh->mode_table[6].control = row.control;
+        native_runtime_request_mode(*fresh, 6);
+        EXPECT_TRUE(native_runtime_mode_control(*fresh, services));
+        // The game reads the byte at its own address.
+        PcRaceMemory memory;
+        map_native_runtime_guest_blocks(*fresh, memory);
+        EXPECT_EQ(memory.u8(0x83036C), row.byte);
+    }
+}
+
 TEST_F(ModeControl, MissingHostInvokeIsReportedOnceAndTreatedAsDone) {
     NativeModeServices none{};
     native_runtime_request_mode(*c, 6);

@@ -23,7 +23,17 @@ std::string slurp(const std::string& path) {
 
 class HomeFiles : public ::testing::Test {
 protected:
-    void SetUp() override { home() = dir.path(); }
+    // The script record is process-wide and read once; every case starts
+    // from a fresh one so that the cases hold in any order and in one process.
+    void SetUp() override {
+        home() = dir.path();
+        reset_autoplay();
+    }
+    void TearDown() override { reset_autoplay(); }
+    static void reset_autoplay() {
+        if (autoplay().trace != nullptr) std::fclose(autoplay().trace);
+        autoplay() = Autoplay{};
+    }
     void put(const std::string& name, const std::string& text) const {
         std::ofstream(dir.path() + "/" + name, std::ios::binary) << text;
     }

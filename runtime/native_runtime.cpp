@@ -413,10 +413,10 @@ u32 native_frame_platform_call(void* user, u32 x86, const u32* args, std::size_t
         case 0x449050:
             if (c != nullptr && c->object_runtime_ready == 1) {
                 const driving::PcEventSlot& slot = c->events.slots[405];
-                if ((slot.flags & driving::kEventRunning) != 0 && slot.display == 0x49E4B0) {
-                    native_runtime_event_function36_display(*c);
+                // Only a display that ran is counted: the host's report reads the count.
+                if ((slot.flags & driving::kEventRunning) != 0 && slot.display == 0x49E4B0 &&
+                    native_runtime_event_function36_display(*c) != 0)
                     ++c->frontend.display_count;
-                }
             }
             break;
         case 0x449430:

@@ -620,3 +620,40 @@ TEST(FrameBridge, GhostAndRecordFramesNeedAGhostRuntime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FrameBridge, FrontendDisplayCountsOnlyADisplayThatRan) {
+    using velora::driving::service_hole_count;
+    struct Row {
+        const char* name;
+        std::uint8_t ready;
+        std::uint8_t flags;
+        std::uint32_t display;
+        bool offered;
+    };
+    const Row rows[] = {
+        {"runtime not ready", 0, velora::driving::kEventRunning, 0x49E4B0, false},
+        {"slot not running", 1, velora::driving::kEventOpenPending, 0x49E4B0, false},
+        {"another display routine", 1, velora::driving::kEventRunning, 0x49E4B4, false},
+        {"every condition holds", 1, velora::driving::kEventRunning, 0x49E4B0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto c = std::make_unique<NativeRuntimeContext>();
+        c->object_runtime_ready = row.ready;
+        c->events.slots[405].flags = row.flags;
+        c->events.slots[405].display = row.display;
+        FakeHost host;
+        NativeFrameBridge bridge{c.get(), nullptr, nullptr, {}, {}, 0, 0, {&host, FakeHost::frame}};
+        const auto holes = service_hole_count("native_runtime_event_function36_display", "native rewrite");
+        native_frame_platform_call(&bridge, 0x449050, nullptr, 0);
+        EXPECT_EQ(service_hole_count("native_runtime_event_function36_display", "native rewrite"),
+                  holes + (row.offered ? 1 : 0));
+        // The frontend display is not built yet: it runs nothing, so nothing is counted.
+        EXPECT_EQ(c->frontend.display_count, 0u);
+        EXPECT_EQ(host.calls, (std::vector<Call>{{Phase::frame, 0x449050, {}}}));
+    }
+}
+
+}  // namespace

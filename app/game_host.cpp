@@ -179,12 +179,13 @@ void present_frame_449050(GameHost& host) {
         }
     }
 
-    // 7. Count the frame; pump audio here when no thread does it.
+    // 7. Count the frame; pump audio here when no thread does it. Audio that
+    // was never opened is a failed pump like any other: a frame loop without
+    // sound must not pass for a healthy run.
     {
         std::lock_guard<std::recursive_timed_mutex> lock(audio_mutex());
         ++host.presented_frames;
-        if (!audio.running() && !host.host_failure && host.audio_open && !pump_audio(host))
-            host.host_failure = true;
+        if (!audio.running() && !host.host_failure && !pump_audio(host)) host.host_failure = true;
     }
 
     // 8. The 3D scene.

@@ -50,10 +50,42 @@ public:
     void disable_pc_specialised_shaders() override {}
 };
 
+// Audio that takes whatever it is given; a frame without the audio thread
+// pumps it once.
+class AcceptingOutput final : public runtime::AudioOutput {
+public:
+    unsigned submits = 0;
+    bool open(std::string&) override { return true; }
+    bool submit(const std::vector<short>&, std::string&) override {
+        ++submits;
+        return true;
+    }
+    void close() override {}
+    std::uint64_t submitted_frames() const override { return 0; }
+    std::uint32_t queued_frames() const override { return 0; }
+};
+
+class SilentMixer final : public runtime::AudioMixer {
+public:
+    bool mix(unsigned long frames, std::vector<short>& pcm, std::string&) override {
+        pcm.assign(frames * 2, 0);
+        return true;
+    }
+    std::uint64_t mixed_frames() const override { return 0; }
+};
+
 struct Host : ::testing::Test {
     std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
     runtime::GameHost host;
     RecordingPresenter presenter;
+    AcceptingOutput output;
+    SilentMixer mixer;
+
+    void SetUp() override {
+        host.audio_output = &output;
+        host.menu_audio = &mixer;
+        host.audio_open = true;
+    }
 };
 
 TEST_F(Host, StartupAndSetupCallsShareOneHandleCounter) {
@@ -162,6 +194,32 @@ TEST_F(Host, RefusedPresenterOperationMarksTheHostFailedAndTheFrameGoesOn) {
     EXPECT_EQ(host.presented_frames, 1u);
     // Once failed, nothing more is drawn.
     EXPECT_EQ(presenter.draws, 0u);
+}
+
+TEST_F(Host, FrameWithoutTheAudioThreadPumpsOnceAndAudioThatCannotBePumpedFailsIt) {
+    host.context = context.get();
+    host.presenter = &presenter;
+    struct Case {
+        const char* name;
+        bool open;
+        bool with_output;
+        bool failed;
+    };
+    for (const Case& c : {Case{"open", true, true, false}, Case{"never opened", false, true, true},
+                          Case{"no output", true, false, true}}) {
+        SCOPED_TRACE(c.name);
+        host.host_failure = false;
+        host.audio_open = c.open;
+        host.audio_output = c.with_output ? &output : nullptr;
+        presenter.calls.clear();
+        output.submits = 0;
+        runtime::present_frame_449050(host);
+        EXPECT_EQ(host.host_failure, c.failed);
+        // A failed pump stops the frame before its draw; the run then ends.
+        EXPECT_EQ(presenter.calls.back() == "draw", !c.failed);
+        EXPECT_EQ(output.submits, c.failed ? 0u : 1u);
+        EXPECT_EQ(runtime::input_continue(&host, 1), c.failed ? 0 : 1);
+    }
 }
 
 }  // namespace

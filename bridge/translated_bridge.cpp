@@ -43,10 +43,9 @@ bool count_enabled() {
     return on;
 }
 
-bool stack_trace_enabled() {
-    static const bool on = env_set("VLR_TR_STACK");
-    return on;
-}
+// Looked up at each fault rather than once: faults are rare, and a switch set
+// while the process runs takes effect at the next one.
+bool stack_trace_enabled() { return env_set("VLR_TR_STACK"); }
 
 std::map<std::uint32_t, unsigned long long>*& counters() {
     static std::map<std::uint32_t, unsigned long long>* map = nullptr;

@@ -298,6 +298,23 @@ TEST_F(BridgeTest, FaultStackDumpWithVlrTrStack) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "[tr] fault in 4010B0, eip-ish stack: 4010B0\n");
 }
 
+TEST_F(BridgeTest, FaultStackSwitchIsSeenAtEachFault) {
+    // The switch may change while the process runs: each fault looks at it.
+    const struct {
+        bool set;
+        const char* printed;
+    } steps[] = {{false, ""}, {true, "[tr] fault in 4010B0, eip-ish stack: 4010B0\n"}, {false, ""}};
+    for (const auto& s : steps) {
+        if (s.set)
+            setenv("VLR_TR_STACK", "1", 1);
+        else
+            unsetenv("VLR_TR_STACK");
+        testing::internal::CaptureStderr();
+        EXPECT_THROW(call(0x4010B0), std::runtime_error);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), s.printed);
+    }
+}
+
 TEST_F(BridgeTest, CallCountsWithVlrTrCount) {
     setenv("VLR_TR_COUNT", "1", 1);
     call(0x401000);

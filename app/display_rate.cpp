@@ -1,9 +1,14 @@
 #include "app/display_rate.h"
 
+#include "race/car_display_matrix.h"
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -115,6 +120,37 @@ void display_note(const void* key, std::function<void()> blend, std::function<vo
         }
     }
     s.notes.push_back(Replay{key, std::move(blend), std::move(restore), false, false});
+}
+
+void display_note_car(velora::driving::Bytes car, std::function<float()> blend_factor, unsigned char pose) {
+    State& s = state();
+    if (s.rate <= 60) return;
+    constexpr std::size_t kMatrix = 176, kPosition = 3368;
+    auto exact = std::make_shared<std::array<std::uint8_t, 64>>();
+    std::memcpy(exact->data(), car.sub(kMatrix, 64).data, 64);
+
+    auto blend = [car, blend_factor = std::move(blend_factor), pose] {
+        // The blended position the routine leaves at 3368 must not reach
+        // the next tick, even when the routine fails half-way.
+        const velora::driving::Bytes position = car.sub(kPosition, 16);
+        std::array<std::uint8_t, 16> saved;
+        std::memcpy(saved.data(), position.data, 16);
+        try {
+            velora::driving::PcDispMatrixContext context{display_matrices(), blend_factor ? blend_factor() : 1.0f,
+                                                         pose};
+            velora::driving::pc_calc_disp_matrix(car, context);
+        } catch (...) {
+            std::memcpy(position.data, saved.data(), 16);
+            throw;
+        }
+        std::memcpy(position.data, saved.data(), 16);
+    };
+    auto restore = [car, exact] { std::memcpy(car.sub(kMatrix, 64).data, exact->data(), 64); };
+
+    display_note(car.data, std::move(blend), std::move(restore));
+    for (Replay& note : s.notes) {
+        if (note.key == car.data) note.car = true;
+    }
 }
 
 velora::driving::PcMatrixStack& display_matrices() { return state().matrices; }

@@ -2,6 +2,7 @@
 // reaches answers as an unported routine does: one service-hole line and a
 // neutral answer. The race-end mode test and the frames of a ghost runtime
 // that does not exist are fully specified and need no module.
+#include "race/car_display_matrix.h"
 #include "race/race_core.h"
 #include "race/race_end.h"
 #include "race/race_ghosts.h"
@@ -43,3 +44,13 @@ void native_ghost_frame_4666a0(NativeRuntimeContext& context) {
 }
 
 }  // namespace velora::platform
+
+namespace velora::driving {
+
+void pc_calc_disp_matrix(Bytes car, PcDispMatrixContext&) {
+    // The block must be as large as the routine that will fill this in needs.
+    car.sub(0, 4172);
+    service_hole("pc_calc_disp_matrix", "native rewrite");
+}
+
+}  // namespace velora::driving

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -127,6 +128,56 @@ TEST_F(DisplayRate, ABlendThatNotesAgainIsSafe) {
     display_after_ticks(0.5f, 1);
     display_before_tick();
     EXPECT_EQ(log, (std::vector<std::string>{"blend a", "restore a"}));
+}
+
+// A car's work block: its display matrix at 176, its display position at
+// 3368.
+struct CarBlock {
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(4172);
+    velora::driving::Bytes view() { return {bytes.data(), bytes.size()}; }
+    std::vector<std::uint8_t> matrix() const { return {bytes.begin() + 176, bytes.begin() + 240}; }
+    std::vector<std::uint8_t> position() const { return {bytes.begin() + 3368, bytes.begin() + 3384}; }
+};
+
+TEST_F(DisplayRate, CarNotesBlendBeforeOthersAndAreRestoredAfterThem) {
+    CarBlock car;
+    for (int i = 0; i < 64; ++i) car.bytes[176 + i] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 0; i < 16; ++i) car.bytes[3368 + i] = static_cast<std::uint8_t>(0xA0 + i);
+    const std::vector<std::uint8_t> exact = car.matrix();
+    const std::vector<std::uint8_t> position = car.position();
+
+    // At 60 a car is not noted at all.
+    int factor_calls = 0;
+    display_note_car(car.view(), [&] { ++factor_calls; return 0.5f; }, 0);
+    set_display_rate(120);
+    display_after_ticks(0.5f, 1);
+    EXPECT_EQ(factor_calls, 0);
+
+    // The robot is noted before its car, as a driver note built on the car's
+    // matrix would be if the car came later in the tick.
+    display_note(&a, [this] { log.push_back("blend robot"); },
+                 [this, &car, &exact] {
+                     log.push_back(car.matrix() == exact ? "restore robot after car" : "restore robot");
+                 });
+    display_note_car(
+        car.view(),
+        [&] {
+            log.push_back("blend car");
+            // Stands in for the routine's blended position, which must not stay.
+            std::fill(car.bytes.begin() + 3368, car.bytes.begin() + 3384, 0xEE);
+            return 0.5f;
+        },
+        1);
+    display_after_ticks(0.5f, 1);
+    EXPECT_EQ(log, (std::vector<std::string>{"blend car", "blend robot"}));
+    EXPECT_EQ(car.position(), position) << "the display position is put back after the blend";
+
+    // The blended matrix drawn in between is replaced by the tick's exact one.
+    std::fill(car.bytes.begin() + 176, car.bytes.begin() + 240, 0x55);
+    log.clear();
+    display_before_tick();
+    EXPECT_EQ(log, (std::vector<std::string>{"restore robot"})) << "the robot's restore runs before the car's";
+    EXPECT_EQ(car.matrix(), exact);
 }
 
 TEST_F(DisplayRate, MatrixStackHasItsOwnArena) {

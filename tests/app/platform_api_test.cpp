@@ -50,13 +50,27 @@ TEST_F(Folders, WithoutHomeArgumentTheSavesFolderIsHomeAndCache) {
     EXPECT_EQ(application_retail_root(), "/games/velora");
 }
 
-TEST_F(Folders, EmptyDataArgumentOverridesTheEnvironment) {
-    setenv("VLR_GAME_ROOT", "/games/velora", 1);
-    try {
-        call_home({"--data="});
-        FAIL() << "no exception";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "game folder not set");
+TEST_F(Folders, WithoutAnInstallationFolderTheHomeIsNotSet) {
+    struct Case {
+        const char* environment;  // VLR_GAME_ROOT; null: unset
+        std::vector<std::string> args;
+    };
+    const Case cases[] = {{"/games/velora", {"--data="}},      // the argument overrides the environment
+                          {"", {}},                             // empty counts as unset
+                          {"", {"--home="}},
+                          {nullptr, {"--data=/a", "--data="}}};  // the last one wins
+    for (const Case& c : cases) {
+        if (c.environment) {
+            setenv("VLR_GAME_ROOT", c.environment, 1);
+        } else {
+            unsetenv("VLR_GAME_ROOT");
+        }
+        try {
+            call_home(c.args);
+            ADD_FAILURE() << "no exception with " << (c.environment ? c.environment : "(unset)");
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "game folder not set");
+        }
     }
 }
 

@@ -243,11 +243,17 @@ TEST_F(Profile, OverlayTogglesOnDpadUpAndRefreshesEveryTwentyPolls) {
     EXPECT_EQ(velora::platform::g_pc_overlay_text, overlay.text + "CPU 640x480 4:3");
     EXPECT_EQ(overlay.calls, 0u);
 
+    // The hook gets snapshot bits, where 0x800 is Back: it leaves the overlay alone.
+    constexpr std::uint64_t kBack = 0x800;
+    g_now += 20 * kMs;
+    perf_overlay_poll(kBack, kBack, sources);
+    EXPECT_TRUE(overlay.visible);
+
     g_now += 20 * kMs;
     perf_overlay_poll(kUp, kUp, sources);
     EXPECT_FALSE(overlay.visible);
     EXPECT_EQ(velora::platform::g_pc_overlay_text, "");
-    EXPECT_EQ(overlay.calls, 1u) << "the counters keep running while hidden";
+    EXPECT_EQ(overlay.calls, 2u) << "the counters keep running while hidden";
 }
 
 }  // namespace

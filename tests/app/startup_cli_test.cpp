@@ -189,6 +189,52 @@ TEST(StartupCli, EnvironmentFolderIsUsedWithoutArguments) {
     EXPECT_EQ(r.exit_code, 18) << r.output;
 }
 
+TEST(StartupCli, EmptyDataArgumentFromInsideTheInstallationReachesTheHomeFolderEmpty) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    const std::string link = install.root() + "/VeloraMac";
+    ASSERT_EQ(symlink(binary().c_str(), link.c_str()), 0);
+    // The folder beside the application is an installation, but the home
+    // folder step reads the same empty argument: without --home= there is
+    // no game folder at all.
+    RunResult no_home = run({"--data="}, {}, link);
+    EXPECT_EQ(no_home.exit_code, 1) << no_home.output;
+    EXPECT_NE(no_home.output.find("macOS application home: game folder not set\n"), std::string::npos)
+        << no_home.output;
+    // With --home= the installation reader gets the empty folder and fails.
+    RunResult with_home = run({"--data=", "--home=" + home.path()}, {}, link);
+    EXPECT_EQ(with_home.exit_code, 2) << with_home.output;
+    EXPECT_NE(with_home.output.find("Original Velora PC data tree not found.\n\n"
+                                    "Pass the owned installation with --data=/path/to/VeloraPC.\n"
+                                    "(started from: " + home.path() + "/SaveGame).\n\nLast error: "),
+              std::string::npos)
+        << with_home.output;
+    const std::string log_path = home.path() + "/SaveGame/VeloraMac.log";
+    EXPECT_EQ(slurp(log_path).rfind("VeloraMac r001 - authored frontend/title ownership\n\nverdict=FAIL\n"
+                                    "phase=retail-root\ncode=2\nlog_path=" + log_path + "\n",
+                                    0),
+              0u)
+        << slurp(log_path);
+}
+
+TEST(StartupCli, EmptyEnvironmentFolderCountsAsUnset) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    // Nowhere to look and nobody to ask: as with no variable at all.
+    RunResult nowhere = run({"--home=" + home.path()}, {"VLR_GAME_ROOT="});
+    EXPECT_EQ(nowhere.exit_code, 2);
+    EXPECT_EQ(nowhere.output, "");
+    // From inside the installation the application's own folder is taken.
+    const std::string link = install.root() + "/VeloraMac";
+    ASSERT_EQ(symlink(binary().c_str(), link.c_str()), 0);
+    RunResult beside = run({"--home=" + home.path()}, {"VLR_GAME_ROOT="}, link);
+    EXPECT_EQ(beside.exit_code, 18) << beside.output;
+    EXPECT_NE(slurp(home.path() + "/SaveGame/VeloraMac.log").find("detail=no VLRPCGTDW.EXE in " + install.root()),
+              std::string::npos);
+}
+
 TEST(StartupCliPrepared, ImageCacheInTheInstallationLeadsToTheGameDataStep) {
     CliRun run;
     SyntheticInstall install;

@@ -226,7 +226,10 @@ bool same_call(const DiffRun::Call& r, const DiffRun::Call& c, const RaceDiffOpt
         if (cap && cap->argument == i) continue;
         if (r.args[i] != c.args[i]) return false;
     }
-    if (cap && r.captured_after != c.captured_after) return false;
+    // Both sides of the call: what the callee was handed and what it left.
+    // In a replay the candidate's after-bytes are the reference's by
+    // construction, so only the bytes handed over can tell them apart.
+    if (cap && (r.captured_before != c.captured_before || r.captured_after != c.captured_after)) return false;
     return true;
 }
 

@@ -332,6 +332,12 @@ TEST_F(Harness, CapturedArgumentsCompareTheBytesTheyPointAt) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(race_diff_run(context, "capture", reference, wrong, o), 1u);
     EXPECT_NE(testing::internal::GetCapturedStderr().find("call 0: reference 00450010"), std::string::npos);
+    // Replayed, the callee's answer (41) is written back for the candidate, so
+    // its memory ends as the reference's: only the bytes it handed over differ.
+    o.per_call_effects = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(race_diff_run(context, "capture", reference, wrong, o), 1u);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("call 0 00450010: reference (ecx"), std::string::npos);
 }
 
 TEST(HarnessSegments, NewestMappingOwnsEachByteAndOnlyWritableBytesCount) {

@@ -137,6 +137,25 @@ TEST(RendererRules, DxtBlocksDecodeToTheirPaletteAndShortDataIsRefused) {
     EXPECT_EQ(rgba[15], 255);
 }
 
+TEST_F(Renderer, RenderScaleFromTheEnvironmentIsCheckedAtInitialisation) {
+    const char* saved = std::getenv("VLR_MAC_RENDER_SCALE");
+    const std::string restore = saved != nullptr ? saved : "";
+    for (const char* bad : {"5", "2x"}) {
+        SCOPED_TRACE(bad);
+        setenv("VLR_MAC_RENDER_SCALE", bad, 1);
+        error.clear();
+        EXPECT_FALSE(mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr));
+        EXPECT_EQ(error, "VLR_MAC_RENDER_SCALE must be 1, 2, 3 or 4");
+        // Nothing of the partly built renderer is left behind.
+        EXPECT_EQ(mac_renderer_pc_error(renderer), "macOS renderer not initialized");
+    }
+    setenv("VLR_MAC_RENDER_SCALE", "2", 1);
+    error.clear();
+    EXPECT_TRUE(mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr)) << error;
+    if (saved != nullptr) setenv("VLR_MAC_RENDER_SCALE", restore.c_str(), 1);
+    else unsetenv("VLR_MAC_RENDER_SCALE");
+}
+
 TEST_F(Renderer, MovieFrameSizesAndClearing) {
     start();
     std::vector<unsigned char> pixels(1921 * 1080 * 4, 7);

@@ -1,6 +1,7 @@
 #include "install/retail_asset_store.h"
 
 #include <cstdio>
+#include <utility>
 #include <zlib.h>
 
 #include "frontend/directories.h"
@@ -238,8 +239,11 @@ bool retail_asset_store_open(RetailAssetStore& store, const std::string& root, s
         set_error(error, "path is not an Velora PC retail data root");
         return false;
     }
+    // `root` may be the store's own root (opening again on the same folder):
+    // take it before the reset empties it.
+    std::string opened = root;
     store = RetailAssetStore{};
-    store.root = root;
+    store.root = std::move(opened);
     return true;
 }
 

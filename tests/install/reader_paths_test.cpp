@@ -165,6 +165,15 @@ TEST(ReaderOpen, RefusedFolderLeavesTheStoreAlone) {
     EXPECT_EQ(store.files_read, 0u);
     EXPECT_EQ(store.bytes_read, 0u);
     EXPECT_EQ(store.cache_hits, 0u);
+
+    // Opening again on the store's own root keeps that root and starts over.
+    ASSERT_NE(retail_asset_guest_path(store, "Scripts/bin/Races.bin", false), nullptr);
+    ASSERT_TRUE(retail_asset_store_open(store, store.root, &error)) << error;
+    EXPECT_EQ(store.root, install.root());
+    EXPECT_TRUE(store.guest_file_cache.empty());
+    EXPECT_EQ(store.files_read, 0u);
+    ASSERT_NE(retail_asset_guest_path(store, "Scripts/bin/Races.bin", false, &error), nullptr) << error;
+    EXPECT_EQ(store.files_read, 1u);
 }
 
 }  // namespace

@@ -510,34 +510,55 @@ TEST(FrameLoop, PlatformClockTicksAndBlendAboveSixtyHertz) {
     FakeHost host;
     host.answer_455c20 = 1;  // the host's answer above 60 Hz
     FakeClock clock;
-    clock.polls_left = 2;
+    clock.polls_left = 3;
     NativeRuntimePlatform platform{&clock, FakeClock::ticks, FakeClock::frequency, FakeClock::sleep,
                                    FakeClock::main_loop};
     NativeRuntimeServices s = host.services();
     s.loop.platform = &platform;
     // Each frame the host's frame call moves the clock: 3 periods and a
-    // quarter in the first frame, a quarter in the second.
+    // quarter in the first frame, a quarter in each later one. At the end
+    // of each frame the blend, tick count and frame length it left are kept.
     static FakeClock* shared;
     shared = &clock;
     static int frame;
     frame = 0;
+    struct Seen {
+        float blend, seconds;
+        std::uint32_t ticks;
+    };
+    static std::vector<Seen>* seen;
+    std::vector<Seen> frames;
+    seen = &frames;
+    static NativeRuntimeContext* context;
+    context = c.get();
     s.loop.frame.call = [](void* u, std::uint32_t x86, const std::uint32_t* w, std::size_t n) {
-        if (x86 == 0x44FBA0) shared->now += frame++ == 0 ? 54166667 : 4166667;
+        if (x86 == 0x44FBA0) {
+            seen->push_back({velora::enhancements::display_blend(), context->frontend.frame_seconds,
+                             velora::enhancements::display_ticks()});
+            shared->now += frame++ == 0 ? 54166667 : 4166667;
+        }
         return FakeHost::frame(u, x86, w, n);
     };
     run_native_runtime(*c, s);
-    EXPECT_EQ(c->frame_number, 2u);  // the second poll stops the loop
+    EXPECT_EQ(c->frame_number, 3u);  // the third poll stops the loop
     // Frame 1 counts the ticks of the time before it (none), frame 2 those of
-    // frame 1 (3.25 periods: 3 ticks, blend 0.25).
+    // frame 1 (3.25 periods: 3 ticks, blend 0.25), frame 3 those of frame 2:
+    // less than a period, so no tick, and the leftover half period becomes
+    // the blend.
     std::vector<std::uint32_t> counts;
     for (const Call& call : host.calls)
         if (call.x86 == 0x43FA10) counts.push_back(call.words[0]);
-    EXPECT_EQ(counts, (std::vector<std::uint32_t>{0, 3}));
-    EXPECT_EQ(velora::enhancements::display_ticks(), 3u);
-    EXPECT_NEAR(velora::enhancements::display_blend(), 0.25f, 1e-6f);
+    EXPECT_EQ(counts, (std::vector<std::uint32_t>{0, 3, 0}));
+    ASSERT_EQ(frames.size(), 3u);
+    const float blends[] = {0.0f, 0.25f, 0.5f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(frames[i].blend, blends[i], 1e-6f);
+        EXPECT_EQ(frames[i].ticks, counts[i]);
+        EXPECT_EQ(frames[i].seconds, static_cast<float>(counts[i]) * 16.666666f * 0.001f);
+    }
     EXPECT_EQ(c->frame.mode, c->mode.current);
-    EXPECT_EQ(c->frontend.frame_seconds, 3 * 16.666666f * 0.001f);
-    EXPECT_EQ(platform.polls, 2u);
+    EXPECT_EQ(platform.polls, 3u);
     velora::enhancements::set_display_rate(60);
 }
 

@@ -59,6 +59,9 @@ void SetupDisplay::wait_for_close() {
     if (closed_) return;
     // Nobody is there to press a key in a headless run.
     if (velora::mac::headless()) return;
+    // No window could be opened: nothing is on screen to close or type into,
+    // so waiting would only hold back the failure report for good.
+    if (!window_) return;
     SDL_Event e;
     while (!closed_) {
         if (!SDL_WaitEventTimeout(&e, 100)) continue;

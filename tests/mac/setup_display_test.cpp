@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <future>
+#include <string>
 
 namespace {
 
@@ -66,6 +68,34 @@ TEST(SetupDisplay, WaitForCloseReturnsAtOnceWhenHeadless) {
     const auto start = std::chrono::steady_clock::now();
     display.wait_for_close();  // nobody could press a key: no wait
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+// With a person in front of the screen but no window opened (its creation
+// failed, or nothing was shown yet), there is nothing to close or type into:
+// the wait must not hold the failure report back.
+TEST(SetupDisplay, WaitForCloseWithoutAWindowReturnsAtOnce) {
+    SdlVideo sdl;
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
+    const char* forced = std::getenv("VLR_HOST_HEADLESS");
+    const std::string forced_value = forced ? forced : "";
+    setenv("SDL_VIDEODRIVER", "x11", 1);  // read by headless() only; SDL already runs on the dummy driver
+    unsetenv("VLR_HOST_HEADLESS");
+    ASSERT_FALSE(velora::mac::headless());
+
+    SetupDisplay display;
+    ASSERT_FALSE(display.window_open());
+    auto waiting = std::async(std::launch::async, [&] { display.wait_for_close(); });
+    const bool returned = waiting.wait_for(std::chrono::seconds(3)) == std::future_status::ready;
+    if (!returned) {
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);  // release the wait so the test can end
+        waiting.wait();
+    }
+    if (driver.empty()) unsetenv("SDL_VIDEODRIVER"); else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    if (forced) setenv("VLR_HOST_HEADLESS", forced_value.c_str(), 1);
+    EXPECT_TRUE(returned);
 }
 
 TEST(SetupDisplay, PlatformHooksReachTheDisplay) {

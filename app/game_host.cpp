@@ -12,6 +12,7 @@
 #include "runtime/native_runtime_context.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace velora::runtime {
 namespace {
@@ -221,6 +222,10 @@ void present_frame_449050(GameHost& host) {
 
 int run_exit_code(long runtime_result, const GameHost& host) {
     return runtime_result == 0 && !host.host_failure ? 0 : 3;
+}
+
+int frontend_exit_code(const char* phase) {
+    return phase != nullptr && std::strcmp(phase, "frontend-text") == 0 ? 5 : 6;
 }
 
 }  // namespace velora::runtime

@@ -166,4 +166,8 @@ void present_frame_449050(GameHost& host);
 // clear, else 3.
 int run_exit_code(long runtime_result, const GameHost& host);
 
+// The exit code of a frontend that failed to open in `phase`: 5 for its
+// texts, 6 for any other phase (none included).
+int frontend_exit_code(const char* phase);
+
 }  // namespace velora::runtime

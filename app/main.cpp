@@ -328,13 +328,12 @@ int main(int argc, char** argv) {
         const char* phase = nullptr;
         std::string error;
         if (!runtime::open_frontend(host, *context, store, &game_data.font_pack, session, phase, error)) {
-            const bool text = phase != nullptr && std::strcmp(phase, "frontend-text") == 0;
-            const unsigned code = text ? 5 : 6;
-            runtime::write_failure_log(code, phase, error.c_str());
+            const int code = runtime::frontend_exit_code(phase);
+            runtime::write_failure_log(static_cast<unsigned>(code), phase, error.c_str());
             mac_runtime::take_down_presentation(host, backend, renderer);
             overlay_renderer = nullptr;
             flush_both();
-            return static_cast<int>(code);
+            return code;
         }
     }
 

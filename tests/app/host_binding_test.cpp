@@ -127,6 +127,14 @@ TEST_F(Host, ContinueTestStopsOnFailureOrExitRequest) {
     EXPECT_EQ(runtime::run_exit_code(1, host), 3);
 }
 
+TEST_F(Host, FrontendThatFailsToOpenEndsWithTheCodeOfItsPhase) {
+    const struct {
+        const char* phase;
+        int code;
+    } cases[] = {{"frontend-text", 5}, {"menu-audio", 6}, {"title-widgets", 6}, {nullptr, 6}};
+    for (const auto& c : cases) EXPECT_EQ(runtime::frontend_exit_code(c.phase), c.code) << (c.phase ? c.phase : "-");
+}
+
 TEST_F(Host, ModeCallsAreCountedByPhase) {
     runtime::mode_invoke(&host, 0x440D90, 16, platform::NativeModePhase::enter);
     runtime::mode_invoke(&host, 0x440DA0, 16, platform::NativeModePhase::control);

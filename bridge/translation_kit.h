@@ -60,6 +60,8 @@ template <class T>
 inline T from_word(u32 w) {
     if constexpr (std::is_same_v<T, float>)
         return std::bit_cast<float>(w);
+    else if constexpr (std::is_same_v<T, bool>)
+        return (w & 0xFF) != 0;  // a truth value travels as a byte argument: the rest of its word is junk
     else
         return static_cast<T>(w);
 }

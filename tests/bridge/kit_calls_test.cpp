@@ -79,11 +79,14 @@ u32 fist(Ctx<KitSet>& k, float v) {
     return static_cast<u32>(k.fistp32());
 }
 void K_402070(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402070, 0>(c, fist); }
+// 0x402080: a truth-value argument, as a byte in its stack word.
+u32 flag_word(Ctx<KitSet>&, bool on) { return on ? 1 : 0; }
+void K_402080(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402080, 0>(c, flag_word); }
 
 const TranslatedFunction kKitTable[] = {
     {0x402000, K_402000}, {0x402010, K_402010}, {0x402020, K_402020}, {0x402030, K_402030},
     {0x402040, K_402040}, {0x402050, K_402050}, {0x402060, K_402060}, {0x402070, K_402070},
-    {0, nullptr},
+    {0x402080, K_402080}, {0, nullptr},
 };
 const TranslatedFunction* KitSet::table() { return kKitTable; }
 
@@ -149,6 +152,21 @@ TEST_F(KitTest, TypedResults) {
     EXPECT_EQ(translated_call_registers(memory, service, module, 0x402050, r, {5}), 0xAABBCC01u);
     EXPECT_EQ(translated_call(memory, service, module, 0x402060, 0, {9}), 0x55u);
     EXPECT_EQ(translated_call(memory, service, module, 0x402070, 0, {0x40200000}), 2u);  // 2.5 to even
+}
+
+TEST_F(KitTest, TruthValueArgumentsTakeOnlyTheLowByte) {
+    const struct {
+        u32 word;
+        bool on;
+    } cases[] = {{0, false}, {1, true}, {0x80, true}, {0x100, false}, {0xFFFFFF00, false}, {0xFFFFFF01, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(translated_call(memory, service, module, 0x402080, 0, {c.word}), c.on ? 1u : 0u) << std::hex << c.word;
+        PcRaceCall call;
+        call.args[0] = c.word;
+        EXPECT_EQ(vlrx86::kit::answer(memory, call, +[](PcRaceMemory&, bool on) -> u32 { return on ? 1 : 0; }),
+                  c.on ? 1u : 0u)
+            << std::hex << c.word;
+    }
 }
 
 // A native rewrite with the guest signature of 0x402000, answering through a

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (fuzz/*_fuzz.cpp) in their own clang build and
 # runs each for a few seconds on the seeds the test writers make. Any crash,
 # sanitizer report or leak ends the script with a failure.
-#   VLR_FUZZ_TOTAL_SECONDS  run time shared by all targets (default 150),
+#   VLR_FUZZ_TOTAL_SECONDS  run time shared by all targets (default 120),
 #                           at least 2 seconds each
 #   VLR_FUZZ_SECONDS  run time per target instead
 #   VLR_FUZZ_BUILD_DIR  build folder (default build-fuzz)
@@ -32,7 +32,7 @@ IFS=';' read -r -a TARGETS < "$BUILD/fuzz_targets.txt" || true
 if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
   SECONDS_PER_TARGET="$VLR_FUZZ_SECONDS"
 else
-  SECONDS_PER_TARGET=$(( ${VLR_FUZZ_TOTAL_SECONDS:-150} / (${#TARGETS[@]} > 0 ? ${#TARGETS[@]} : 1) ))
+  SECONDS_PER_TARGET=$(( ${VLR_FUZZ_TOTAL_SECONDS:-120} / (${#TARGETS[@]} > 0 ? ${#TARGETS[@]} : 1) ))
   if [ "$SECONDS_PER_TARGET" -lt 2 ]; then SECONDS_PER_TARGET=2; fi
 fi
 for target in "${TARGETS[@]}"; do

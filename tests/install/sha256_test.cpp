@@ -51,6 +51,9 @@ TEST(Sha256, ChunkedUpdates) {
             Sha256 hash;
             for (std::size_t at = 0; at < v.message.size(); at += step) {
                 hash.update(v.message.data() + at, std::min(step, v.message.size() - at));
+                // An empty piece without a buffer (an empty vector's data())
+                // between the others changes nothing.
+                hash.update(nullptr, 0);
             }
             hash.update(v.message.data(), 0);
             EXPECT_EQ(sha256_hex(hash.finish()), v.digest) << v.message.size() << " bytes in steps of " << step;

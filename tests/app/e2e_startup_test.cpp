@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 
@@ -148,6 +149,49 @@ TEST(EndToEnd, CompleteSyntheticDataStopsAtThePlayersVehicleSetUp) {
     EXPECT_EQ(r.output.find("Frontend data failed: "), std::string::npos) << r.output;
     const std::string log = slurp(home.path() + "/SaveGame/VeloraMac.log");
     EXPECT_NE(log.find("verdict=FAIL\nphase=embedded-driving\ncode=12\n"), std::string::npos) << log;
+}
+
+}  // namespace
+
+namespace {
+
+// One file of the complete data spoilt: start-up stops at the step that
+// reads it, after every earlier data set was attached, with that step's
+// code and phase.
+TEST(EndToEnd, SpoiltFileStopsStartUpAtItsOwnStep) {
+    struct Case {
+        const char* name;
+        std::function<void(const SyntheticInstall&)> spoil;
+        int code;
+        const char* phase;
+    };
+    const Case cases[] = {
+        {"course records one byte too long",
+         [](const SyntheticInstall& i) { i.write("Scripts/bin/csc_data_cvt.bin", std::vector<std::uint8_t>(1821, 0)); },
+         9, "retail-course"},
+        {"no race assignment",
+         [](const SyntheticInstall& i) { fs::remove(i.root() + "/Scripts/bin/RaceAssignment.bin"); }, 16,
+         "retail-races"},
+        {"races file that is no race table",
+         [](const SyntheticInstall& i) { i.write("Scripts/bin/Races.bin", std::vector<std::uint8_t>(16, 0)); }, 16,
+         "retail-races"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyntheticGame game;
+        TempDir home;
+        std::string error;
+        ASSERT_TRUE(game.write_cache(error)) << error;
+        c.spoil(game.install);
+        const RunResult r = run_game(game.install.root(), home.path());
+        ASSERT_FALSE(r.timed_out) << r.output;
+        EXPECT_EQ(r.exit_code, c.code) << r.output;
+        const std::string log = slurp(home.path() + "/SaveGame/VeloraMac.log");
+        EXPECT_NE(log.find(std::string("verdict=FAIL\nphase=") + c.phase + "\ncode=" + std::to_string(c.code) + "\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("\ndetail="), std::string::npos) << log;
+    }
 }
 
 }  // namespace

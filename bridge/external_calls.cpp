@@ -68,7 +68,7 @@ drv::PcMatrix16 rotation(u32 angle_word, int axis) {
 
 // The D3DX maths imports; false for an address between the thunks that is
 // none of them.
-bool d3dx_import(Cpu& cpu, TranslatedSession& s, u32 target) {
+bool d3dx_import(Cpu& cpu, Session& s, u32 target) {
     PcRaceMemory& m = *s.memory;
     auto arg = [&](u32 i) { return translated_arg(cpu, i); };
     auto argf = [&](u32 i) { return word_float(arg(i)); };
@@ -210,7 +210,7 @@ void fmod_stack(Cpu& cpu) {
 }  // namespace
 
 void external_call(Cpu& cpu, u32 target) {
-    TranslatedSession* s = translated_session(cpu);
+    Session* s = translated_session(cpu);
     if (s == nullptr || s->module == nullptr)
         throw std::logic_error("translated call to " + vlrx86::hex(target) + " outside the bridge");
     const TranslatedModule& module = *s->module;

@@ -189,7 +189,7 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
     std::array<std::uint8_t, driving::kMatrixStackRecordBytes> record{};
     driving::PcMatrixStack* matrices = module.matrix_stack;
 
-    TranslatedSession session{&memory, &service, &module, matrices ? record.data() : nullptr};
+    Session session{&memory, &service, &module, matrices ? record.data() : nullptr};
     Cpu cpu;
     bool pushed = false;
     std::uint32_t low = 0;

@@ -78,7 +78,7 @@ struct TranslatedModule {
 };
 
 // The bridge's record of one running call (the processor's runner_frame).
-struct TranslatedSession {
+struct Session {
     PcRaceMemory* memory = nullptr;
     const PcCallService* service = nullptr;
     const TranslatedModule* module = nullptr;
@@ -123,8 +123,8 @@ void translated_return(vlrx86::Cpu& cpu, std::uint32_t value, std::uint32_t byte
 vlrx86::Routine lookup(std::uint32_t x86);
 
 // The session of the call a processor belongs to (null outside the bridge).
-inline TranslatedSession* translated_session(vlrx86::Cpu& cpu) {
-    return static_cast<TranslatedSession*>(cpu.runner_frame);
+inline Session* translated_session(vlrx86::Cpu& cpu) {
+    return static_cast<Session*>(cpu.runner_frame);
 }
 
 // Resolution of calls that leave a translated routine's set (the bridge fills

@@ -94,11 +94,21 @@ void T_fault_outer(Cpu& c) {
     k.ret(0, k.call<0x4010C0>(5u));
 }
 
+// 0x4010D0 notes the bridge's record of the running call.
+Session g_session;
+const std::uint8_t* g_record_seen = nullptr;
+void T_session(Cpu& c) {
+    Ctx<Toy> k(c, 0x4010D0);
+    g_session = *translated_session(c);
+    g_record_seen = g_session.matrix_record ? g_session.memory->at(0x89B564, 12, false) : nullptr;
+    k.ret(0, 0);
+}
+
 const TranslatedFunction kToyTable[] = {
     {0x401000, T_noargs}, {0x401010, T_ret12},   {0x401020, T_ret0},    {0x401030, T_ret8},
     {0x401040, T_outer},  {0x401050, T_inner},   {0x401060, T_recurse}, {0x401070, T_badret},
     {0x401080, T_unmapped}, {0x401090, T_matrix}, {0x4010A0, T_divide}, {0x4010B0, T_fault_outer}, {0x4010C0, T_fault_inner},
-    {0, nullptr},
+    {0x4010D0, T_session}, {0, nullptr},
 };
 const TranslatedFunction* Toy::table() { return kToyTable; }
 
@@ -233,6 +243,22 @@ TEST_F(BridgeTest, MatrixRecordRoundTrip) {
     EXPECT_EQ(stack.limit, 4);  // the limit is not taken back
     EXPECT_EQ(arena[128 + 3], 0x40);
     EXPECT_EQ(memory.count(), 0u);
+}
+
+TEST_F(BridgeTest, TheRunningCallsSessionIsReachableFromTheProcessor) {
+    alignas(16) std::array<std::uint8_t, 128> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 64, 1, 2};
+    for (velora::driving::PcMatrixStack* m : {static_cast<velora::driving::PcMatrixStack*>(nullptr), &stack}) {
+        module.matrix_stack = m;
+        g_session = {};
+        call(0x4010D0);
+        EXPECT_EQ(g_session.memory, &memory);
+        EXPECT_EQ(g_session.service, &service);
+        EXPECT_EQ(g_session.module, &module);
+        // The matrix record is the one the routine sees at the game's address.
+        EXPECT_EQ(g_session.matrix_record, m ? g_record_seen : nullptr);
+        EXPECT_EQ(g_session.matrix_record != nullptr, m != nullptr);
+    }
 }
 
 TEST_F(BridgeTest, CodeDataIsMappedReadOnlyForTheCall) {

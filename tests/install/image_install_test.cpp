@@ -169,6 +169,15 @@ TEST(SyntheticImage, DefaultImageInstallsThroughTheCacheWithEveryBinding) {
     std::uint64_t total = 0;
     for (const auto& r : identity.ranges) total += r.length;
     EXPECT_EQ(total, 2026038u);
+    // The real table's shape: ascending, 27 short ranges in the code area
+    // below the import area, then the long one from 0x596000.
+    for (std::size_t i = 1; i < identity.ranges.size(); ++i) {
+        EXPECT_LT(identity.ranges[i - 1].address, identity.ranges[i].address) << i;
+    }
+    for (std::size_t i = 0; i < 27; ++i) {
+        EXPECT_LE(std::uint64_t{identity.ranges[i].address} + identity.ranges[i].length, 0x596000u) << i;
+    }
+    EXPECT_EQ(identity.ranges[27].address, 0x596000u);
     EXPECT_TRUE(exe_image_verify(SyntheticImage().bytes, &error, {}, nullptr, identity)) << error;
 }
 

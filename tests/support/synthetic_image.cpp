@@ -48,7 +48,10 @@ ExeIdentity identity_for(const std::vector<std::uint8_t>& image,
 
 ExeIdentity synthetic_identity(const std::vector<std::uint8_t>& image) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ranges;
-    for (std::uint32_t i = 0; i < 27; ++i) ranges.emplace_back(0x401000 + i * 0x10000, i < 26 ? 256 : 198);
+    // 26 of 256 bytes every 64 KiB, the 27th just below the import area, so
+    // all of them lie in the code area and the table stays in address order.
+    for (std::uint32_t i = 0; i < 26; ++i) ranges.emplace_back(0x401000 + i * 0x10000, 256);
+    ranges.emplace_back(0x595000, 198);
     ranges.emplace_back(0x596000, 0x1EA100);
     const std::pair<std::uint32_t, std::uint32_t> data[] = {
         {0x7F1930, 0x10},  {0x830B00, 0x300}, {0x836000, 0x300}, {0x850B00, 0x40},  {0x85AF00, 0x500},

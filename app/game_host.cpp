@@ -10,6 +10,7 @@
 #include "render/pc_scene_renderer.h"
 #include "runtime/mode_control.h"
 #include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -125,11 +126,18 @@ void mode_invoke(void* user, std::uint32_t routine, std::uint32_t, platform::Nat
 }
 
 // The START owner's resource test and call service are not in the runtime
-// yet; until they are, nothing is ready and no call is answered.
-bool start_ready(void*, std::uint32_t) { return false; }
+// yet. Without a context there is nothing to ask; with one, the question
+// goes unanswered as any routine without a rewrite: reported, and 0.
+bool start_ready(void* user, std::uint32_t) {
+    if (host_of(user).context == nullptr) return false;
+    driving::service_hole("native_start_owned_resource_ready", "native rewrite");
+    return false;
+}
 
-bool start_call(void*, std::uint32_t, const std::uint32_t*, std::size_t, std::uint32_t& result) {
+bool start_call(void* user, std::uint32_t, const std::uint32_t*, std::size_t, std::uint32_t& result) {
     result = 0;
+    if (host_of(user).context == nullptr) return false;
+    driving::service_hole("native_start_owned_call", "native rewrite");
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "app/game_host.h"
 #include "app/presenter.h"
 #include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,27 @@ TEST_F(Host, ContinueTestStopsOnFailureOrExitRequest) {
     host.host_failure = false;
     EXPECT_EQ(runtime::run_exit_code(0, host), 0);
     EXPECT_EQ(runtime::run_exit_code(1, host), 3);
+}
+
+TEST_F(Host, StartOwnerQuestionsWithAContextAreReportedAsUnported) {
+    const auto holes = [] {
+        return driving::service_hole_count("native_start_owned_resource_ready", "native rewrite") +
+               driving::service_hole_count("native_start_owned_call", "native rewrite");
+    };
+    const std::uint64_t before = holes();
+    std::uint32_t result = 77;
+    // Without a context there is nobody to ask.
+    EXPECT_FALSE(runtime::start_ready(&host, 3));
+    EXPECT_FALSE(runtime::start_call(&host, 0x49BA80, nullptr, 0, result));
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(holes(), before);
+    // With one, the runtime has no answer yet: 0, and the hole is on record.
+    host.context = context.get();
+    result = 77;
+    EXPECT_FALSE(runtime::start_ready(&host, 3));
+    EXPECT_FALSE(runtime::start_call(&host, 0x49BA80, nullptr, 0, result));
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(holes(), before + 2);
 }
 
 TEST_F(Host, FrontendThatFailsToOpenEndsWithTheCodeOfItsPhase) {

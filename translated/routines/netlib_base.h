@@ -344,7 +344,9 @@ Al F_523300(Ctx<S>& k, u32 self, u32 destination, u32 n) {
         k.w8(self + kReadFailed, 1);
         return Al{0};
     };
-    if (u64{k.r32(self + kReadPos)} + n > k.r32(self + kBitLength)) return failed();
+    // The sum wraps in a guest word, as the game's does: a huge count passes
+    // this test and is stopped by the loop at the bytes in use.
+    if (k.r32(self + kReadPos) + n > k.r32(self + kBitLength)) return failed();
     const u32 array = self + kData;
     u32 idx = k.r32(self + kReadPos) / 8;
     u32 remaining = n;

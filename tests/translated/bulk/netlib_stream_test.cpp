@@ -72,6 +72,27 @@ TEST_F(NetlibTest, ReadPastTheEndFailsWithoutReading) {
     EXPECT_EQ(f.u8(s + 32), 1);  // stays set
 }
 
+TEST_F(NetlibTest, ReadCountWrapsInAGuestWord) {
+    // Position + count is a 32-bit sum: a count that wraps it past the bit
+    // length is not refused up front; the loop reads whole bytes until it
+    // runs past the bytes in use.
+    const struct {
+        std::uint32_t n;
+        std::uint32_t first_byte, position;
+    } cases[] = {{0xFFFFFFFF, 0xAB, 9}, {0xFFFFFFFE, 0x5A, 1}};  // 1 + n: 0, then 0xFFFFFFFF
+    for (const auto& c : cases) {
+        const std::uint32_t s = stream(0, 0);
+        write_bits(s, 0xAB, 8);  // bit length 9, two bytes in use
+        f.write(kBuf, {0x5A, 0x5A});
+        const auto r = f.run(0x523300, s, {kBuf, c.n});
+        EXPECT_EQ(r.eax & 0xFF, 0u) << std::hex << c.n;
+        EXPECT_EQ(f.u8(kBuf), c.first_byte) << std::hex << c.n;
+        EXPECT_EQ(f.u8(kBuf + 1), 0x5A);
+        EXPECT_EQ(field(s, 28), c.position) << std::hex << c.n;
+        EXPECT_EQ(f.u8(s + 32), 1);
+    }
+}
+
 TEST_F(NetlibTest, GrowthFollowsTheWritesFromAnEmptyCapacity) {
     const std::uint32_t s = stream(0, 0);
     EXPECT_EQ(field(s, 12), 1u);

@@ -70,14 +70,16 @@ bool bind_runtime(GameHost& host, platform::NativeRuntimeContext& context, Runti
     s.native_platform_init = 1;
     s.native_main_loop = 1;
 
-    // The handles that the start-up routine releases at its end, and the
-    // platform-init words that the game's platform code reads.
+    // The handles that the start-up routine releases at its end, the two
+    // words its platform initialisation passes on, and the handle and mode
+    // word that the loop set-up reads (the platform initialisation clears
+    // its own word block, so nothing seeded there would survive).
     context.first_handle = 0x1001;
     context.second_handle = 0x1002;
     context.platform_init.instance = 0x2001;
     context.platform_init.second = 0x2002;
-    context.platform_init.words[0] = 0x3001;
-    context.platform_init.words[1] = 16;
+    context.loop_setup.handle_a = 0x3001;
+    context.loop_setup.mode = 16;
 
     return platform::native_runtime_request_mode(context, 32);
 }

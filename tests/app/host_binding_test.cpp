@@ -178,6 +178,8 @@ TEST_F(Host, BindingRequestsTheTitleModeAndSeedsTheStartupWords) {
     EXPECT_EQ(context->second_handle, 0x1002u);
     EXPECT_EQ(context->platform_init.instance, 0x2001u);
     EXPECT_EQ(context->platform_init.second, 0x2002u);
+    EXPECT_EQ(context->loop_setup.handle_a, 0x3001u);
+    EXPECT_EQ(context->loop_setup.mode, 16u);
     // A binding without a clock gets the system's.
     EXPECT_TRUE(platform::runtime_platform_ready(binding.platform));
     const platform::NativeRuntimeLoopServices& loop = binding.services.loop;

@@ -116,6 +116,10 @@ TEST_F(HeadlessRun, ExitChordEndsTheLoopAfter180PresentedFrames) {
     EXPECT_EQ(context->mode.current, 32u);
     // The loop's clean-up ran once the loop ended.
     EXPECT_GT(host.cleanup_calls, 0u);
+    // The handle the host seeded reached the loop: its set-up took 0x3001
+    // and the clean-up releases it again.
+    EXPECT_EQ(context->loop_setup.handle_a, 0x3001u);
+    EXPECT_EQ(context->loop_cleanup.handles[5], 0x3001u);
     mac_runtime::mac_renderer_shutdown(renderer);
     EXPECT_EQ(mac_runtime::mac_renderer_pc_error(renderer), "macOS renderer not initialized");
 }

@@ -97,7 +97,9 @@ void T_fault_outer(Cpu& c) {
 // 0x4010D0 notes the bridge's record of the running call.
 Session g_session;
 const std::uint8_t* g_record_seen = nullptr;
+Cpu g_entry_cpu;  // the processor as the routine found it
 void T_session(Cpu& c) {
+    g_entry_cpu = c;
     Ctx<Toy> k(c, 0x4010D0);
     g_session = *translated_session(c);
     g_record_seen = g_session.matrix_record ? g_session.memory->at(0x89B564, 12, false) : nullptr;
@@ -150,6 +152,17 @@ TEST_F(BridgeTest, RegistersReachTheRoutine) {
     // sum3 reads only stack words; a register is visible through the record.
     module.functions = kToyTable;
     EXPECT_EQ(translated_call_registers(memory, service, module, 0x401020, r, {0, 0, 0}), 0u);
+    // What the routine finds in the record at entry.
+    module.tib = 0x7FF0000;
+    translated_call_registers(memory, service, module, 0x4010D0, r, {});
+    const Cpu& c = g_entry_cpu;
+    EXPECT_EQ((std::array<u32, 7>{c.eax, c.ecx, c.edx, c.ebx, c.esi, c.edi, c.ebp}),
+              (std::array<u32, 7>{r.eax, r.ecx, r.edx, r.ebx, r.esi, r.edi, 0}));
+    EXPECT_EQ(c.fs_base, module.tib);
+    EXPECT_EQ(c.fpu_control, 0x037F);
+    EXPECT_EQ(c.mxcsr, 0x1F80u);
+    EXPECT_EQ(c.fpu_top, 0u);
+    EXPECT_EQ(c.memory_base, nullptr);
 }
 
 TEST_F(BridgeTest, NestedCallStartsSixtyFourBytesBelowTheCaller) {

@@ -497,6 +497,45 @@ TEST(ConsoleDisplay, DrawsOnChangesAndEvery256thPoll) {
     }
 }
 
+// Through the host's input service: the display follows the edges of the
+// snapshot (replayed or live), not those the controller mapping keeps.
+TEST(ConsoleDisplay, HostPollsDrawOnTheSnapshotsEdges) {
+    WiredHost w;
+    w.console = true;
+    w.wire();
+    runtime::PadSnapshot given;
+    auto live = w.host.pad_read;
+    w.host.pad_read = [&] {
+        runtime::PadSnapshot s = live();
+        s.held = given.held;
+        s.pressed = given.pressed;
+        s.released = given.released;
+        return s;
+    };
+    struct Step {
+        std::uint64_t held, pressed, released;
+        bool draws;
+    };
+    const Step steps[] = {
+        {0, 0, 0, true},                // the first poll always draws
+        {0, 0, 0, false},               // nothing changed
+        {0, 0, snap::kA, true},         // a replayed release the live pad never saw
+        {snap::kB, snap::kB, 0, true},  // a replayed press
+        {snap::kB, 0, 0, false},        // only held
+    };
+    int poll = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(++poll);
+        given.held = s.held;
+        given.pressed = s.pressed;
+        given.released = s.released;
+        testing::internal::CaptureStdout();
+        w.poll();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(!out.empty(), s.draws) << out;
+    }
+}
+
 TEST(RuntimeInput, SamplerReadsThroughTheAdapter) {
     ps5::RuntimeAdapter adapter;
     platform::NativeInputServices service = ps5::make_runtime_input(adapter);

@@ -7,6 +7,8 @@ BUILD="${VLR_BUILD_DIR:-$ROOT/build}"
 bash "$ROOT/scripts/install-deps.sh"
 bash "$ROOT/scripts/build.sh"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The pack readers' fuzz targets run first (a separate clang build), so that
+# the test summary is the last thing the run prints.
+bash "$ROOT/scripts/fuzz.sh"
 cd "$BUILD"
 ctest --output-on-failure --no-tests=error -j "${VLR_JOBS:-$(nproc)}" "$@"
-bash "$ROOT/scripts/fuzz.sh"

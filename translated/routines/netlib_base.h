@@ -98,10 +98,11 @@ void F_524cf0(Ctx<S>& k, u32 self) {
     k.w32(self, 0xDEADBEEF);
 }
 
-// 0x524CD0: IPv4 address object, default-constructed.
+// 0x524CD0: IPv4 address object, default-constructed by the object's own
+// constructor (address word 0xFF00FF00).
 template <class S>
 u32 F_524cd0(Ctx<S>& k, u32 self) {
-    k.w32(self, 0xFF00FF00);
+    k.template method<0x534a20>(self);
     return self;
 }
 

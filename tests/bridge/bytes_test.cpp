@@ -28,6 +28,29 @@ TEST(Bytes, EmptyNullViewIsValidButUnreadable) {
     EXPECT_THROW(Bytes(nullptr, 1), std::invalid_argument);
 }
 
+std::string invalid_message(auto&& fn) {
+    try {
+        fn();
+    } catch (const std::invalid_argument& e) {
+        return e.what();
+    }
+    return "<no throw>";
+}
+
+TEST(Bytes, NullDataWithBytesIsRefused) {
+    EXPECT_EQ(invalid_message([] { Bytes(nullptr, 1); }), "null byte view");
+    EXPECT_EQ(invalid_message([] { Bytes(nullptr, ~std::size_t{0}); }), "null byte view");
+    // A view whose members were set without the constructor's test: the
+    // bounds pass, yet a sub-view with bytes must not point at nothing.
+    Bytes unchecked;
+    unchecked.size = 8;
+    EXPECT_EQ(invalid_message([&] { unchecked.sub(2, 4); }), "null byte view");
+    EXPECT_EQ(unchecked.sub(8, 0).size, 0u);
+    EXPECT_EQ(unchecked.sub(8, 0).data, nullptr);
+    // The bounds test still comes first.
+    EXPECT_EQ(range_message([&] { unchecked.sub(4, 5); }), "PC field outside view (+4/5 of 8)");
+}
+
 TEST(Bytes, BoundsAtTheEdgeAndOnePast) {
     std::array<std::uint8_t, 0x1e> buf{};
     Bytes v(buf.data(), buf.size());

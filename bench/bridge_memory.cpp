@@ -1,4 +1,4 @@
-// Guest memory map lookups (Part 3.102): the hot piece (the common case of
+// Guest memory map lookups: the hot piece (the common case of
 // translated code), the warm piece (two alternating pieces), a bisection
 // over a large table, and the pending scan of mappings added since a build.
 #include <benchmark/benchmark.h>

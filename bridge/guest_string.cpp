@@ -31,7 +31,7 @@ std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > kHuge - b ?
 
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
-// A parsed specification: %[flags][width][.precision]conversion.
+// A parsed conversion: %[flags][width][.precision]conversion.
 struct Spec {
     bool minus = false, plus = false, space = false, hash = false, zero = false;
     std::uint64_t width = 0;  // saturating: a width from guest text may be any length

@@ -25,7 +25,7 @@ using GuestFormatArgs = std::function<std::uint32_t()>;
 // Formats the guest format string at `format` with the conversions
 // %% %c %d %i %o %u %x %X %s (flags, width, precision, one ignored h or l),
 // taking one word from `next` per consuming conversion. Any other conversion
-// throws std::runtime_error "sprintf conversion " + the specification text.
+// throws std::runtime_error "sprintf conversion " + the conversion text.
 // One integer or character conversion yields at most 95 characters, one %s
 // at most the string's length plus 63; the text is made by the C rules and
 // cut there, whatever the width or precision.

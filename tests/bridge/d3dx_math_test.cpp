@@ -330,6 +330,102 @@ TEST(D3dxView, LookAt) {
     }
 }
 
+// The projections and the view matrix on arbitrary inputs, against their
+// formulas evaluated with X87 operations alone: each single-precision store
+// and each order of operations shows in some bit once inputs leave the
+// tidy values of the cases above.
+TEST(D3dxProjection, FormulasHoldBitForBitOnArbitraryInputs) {
+    auto stored = [](X87 v) { return X87(single(v)); };
+    auto negated = [](X87 v) { return fbits(bits(single(v)) ^ 0x80000000u); };
+    const float default_nan = fbits(0xFFC00000u);
+    FloatSource src(91);
+    int bad = 0;
+    auto check = [&](const char* what, const PcMatrix16& got, const PcMatrix16& want) {
+        if (!same(got, want) && bad++ < 5) ADD_FAILURE() << what << "\n got  " << hex(got) << "\n want " << hex(want);
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const int kind = i % 4;
+        const float l = src.pick(kind), r = src.pick(kind), b = src.pick(kind), t = src.pick(kind);
+        const float zn = src.pick(kind), zf = src.pick(kind), fovy = src.pick(kind), aspect = src.pick(kind);
+        const X87 q = X87(zf) / (X87(zn) - X87(zf));
+        PcMatrix16 got = filled(5.0f);
+
+        pc_d3dx_perspective_off_center_rh(view(got), l, r, b, t, zn, zf);
+        {
+            const X87 iw = X87(1.0f) / (X87(r) - X87(l)), ih = X87(1.0f) / (X87(t) - X87(b));
+            const X87 p = iw * X87(zn), p2 = ih * X87(zn);
+            PcMatrix16 want{};
+            want[0] = single(p + p);
+            want[5] = single(p2 + p2);
+            want[8] = single(iw * (X87(l) + X87(r)));
+            want[9] = single(ih * (X87(b) + X87(t)));
+            want[10] = single(q);
+            want[11] = -1.0f;
+            want[14] = single(q * X87(zn));
+            check("off-centre perspective", got, want);
+        }
+
+        pc_d3dx_ortho_off_center_rh(view(got), l, r, b, t, zn, zf);
+        {
+            const X87 iw = X87(1.0f) / (X87(r) - X87(l));
+            const X87 ih = stored(X87(1.0f) / (X87(t) - X87(b)));
+            const X87 dz = stored(X87(1.0f) / (X87(zn) - X87(zf)));
+            PcMatrix16 want{};
+            want[0] = single(iw + iw);
+            want[5] = single(ih + ih);
+            want[10] = single(dz);
+            want[12] = negated(iw * (X87(l) + X87(r)));
+            want[13] = negated((X87(b) + X87(t)) * ih);
+            want[14] = single(X87(zn) * dz);
+            want[15] = 1.0f;
+            check("orthographic", got, want);
+        }
+
+        pc_d3dx_perspective_fov_rh(view(got), fovy, aspect, zn, zf);
+        {
+            const float h = single(X87(fovy) * X87(0.5f));
+            float sine = default_nan, cosine = default_nan;
+            if (std::isnan(h)) {
+                sine = cosine = h;
+            } else if (std::isinf(h)) {
+            } else if (std::fabs(h) >= 0x1p63f) {
+                cosine = h;
+            } else {
+                sine = static_cast<float>(x87_sin(X87(h)));
+                cosine = static_cast<float>(x87_cos(X87(h)));
+            }
+            const X87 y = X87(cosine) / X87(sine);
+            PcMatrix16 want{};
+            want[0] = single(y / X87(aspect));
+            want[5] = single(y);
+            want[10] = single(q);
+            want[11] = -1.0f;
+            want[14] = single(q * X87(zn));
+            check("field-of-view perspective", got, want);
+        }
+
+        const PcVec3 eye{src.pick(kind), src.pick(kind), src.pick(kind)};
+        const PcVec3 at{src.pick(kind), src.pick(kind), src.pick(kind)};
+        const PcVec3 up{src.pick(kind), src.pick(kind), src.pick(kind)};
+        pc_d3dx_look_at_rh(view(got), eye, at, up);
+        {
+            auto cross = [](float p, float q2, float r2, float s) { return single(X87(p) * X87(q2) - X87(r2) * X87(s)); };
+            const CourseProbe z = pc_normalize_vector_40ef00({single(X87(eye[0]) - X87(at[0])),
+                                                              single(X87(eye[1]) - X87(at[1])),
+                                                              single(X87(eye[2]) - X87(at[2]))});
+            const CourseProbe x = pc_normalize_vector_40ef00(
+                {cross(z.z, up[1], z.y, up[2]), cross(z.x, up[2], z.z, up[0]), cross(z.y, up[0], z.x, up[1])});
+            const CourseProbe y{cross(z.y, x.z, z.z, x.y), cross(z.z, x.x, z.x, x.z), cross(z.x, x.y, z.y, x.x)};
+            auto eye_dot = [&](CourseProbe v) {
+                return negated((X87(v.x) * X87(eye[0]) + X87(v.y) * X87(eye[1])) + X87(v.z) * X87(eye[2]));
+            };
+            const PcMatrix16 want{x.x, y.x, z.x, 0, x.y, y.y, z.y, 0, x.z, y.z, z.z, 0, eye_dot(x), eye_dot(y), eye_dot(z), 1};
+            check("look-at", got, want);
+        }
+    }
+    EXPECT_EQ(bad, 0);
+}
+
 // ---- vector forms ----
 
 TEST(D3dxVector, Vec3FormsAreTheVectorTransforms) {

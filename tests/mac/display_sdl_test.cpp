@@ -141,6 +141,49 @@ TEST(SdlDisplay, QuadColoursReachTheTargetClamped) {
     EXPECT_EQ(d.centre()[0], 0);
 }
 
+TEST(SdlDisplay, OpenMakesTheGamesWindowAndSaysSo) {
+    velora::test::SdlSession sdl(SDL_INIT_VIDEO);
+    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    SdlDisplay display;
+    std::string error;
+    testing::internal::CaptureStdout();
+    const bool opened = display.open(kW, kH, error);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(opened) << error;
+    EXPECT_EQ(out, std::string("macOS display: SDL driver=") + SDL_GetCurrentVideoDriver() +
+                       ", Metal D3D9 rasterisation + Metal composition\n");
+
+    SDL_Window* window = SDL_RenderGetWindow(display.renderer());
+    ASSERT_NE(window, nullptr);
+    EXPECT_STREQ(SDL_GetWindowTitle(window), "Velora PC macOS");
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    EXPECT_NE(flags & SDL_WINDOW_RESIZABLE, 0u);
+    EXPECT_NE(flags & SDL_WINDOW_ALLOW_HIGHDPI, 0u);
+    int w = 0, h = 0;
+    SDL_RenderGetLogicalSize(display.renderer(), &w, &h);
+    EXPECT_EQ(w, static_cast<int>(kW));
+    EXPECT_EQ(h, static_cast<int>(kH));
+    SDL_BlendMode blend = SDL_BLENDMODE_NONE;
+    ASSERT_EQ(SDL_GetRenderDrawBlendMode(display.renderer(), &blend), 0);
+    EXPECT_EQ(blend, SDL_BLENDMODE_BLEND);
+
+    // Every texture: bytes R, G, B, A in memory, streaming, blended, linear.
+    const std::vector<unsigned char> px(3 * 2 * 4, 9);
+    SDL_Texture* texture = display.upload(&px, px.data(), 3, 2, false);
+    Uint32 format = 0;
+    int access = 0;
+    ASSERT_EQ(SDL_QueryTexture(texture, &format, &access, &w, &h), 0);
+    EXPECT_EQ(format, static_cast<Uint32>(SDL_PIXELFORMAT_ABGR8888));
+    EXPECT_EQ(access, SDL_TEXTUREACCESS_STREAMING);
+    EXPECT_EQ(w, 3);
+    EXPECT_EQ(h, 2);
+    ASSERT_EQ(SDL_GetTextureBlendMode(texture, &blend), 0);
+    EXPECT_EQ(blend, SDL_BLENDMODE_BLEND);
+    SDL_ScaleMode scale = SDL_ScaleModeNearest;
+    ASSERT_EQ(SDL_GetTextureScaleMode(texture, &scale), 0);
+    EXPECT_EQ(scale, SDL_ScaleModeLinear);
+}
+
 TEST(SdlDisplay, TextureCacheReusesAndReplaces) {
     OpenDisplay d;
     d.open();

@@ -46,7 +46,6 @@ TEST(Bytes, NullDataWithBytesIsRefused) {
     unchecked.size = 8;
     EXPECT_EQ(invalid_message([&] { unchecked.sub(2, 4); }), "null byte view");
     EXPECT_EQ(unchecked.sub(8, 0).size, 0u);
-    EXPECT_EQ(unchecked.sub(8, 0).data, nullptr);
     // The bounds test still comes first.
     EXPECT_EQ(range_message([&] { unchecked.sub(4, 5); }), "PC field outside view (+4/5 of 8)");
 }

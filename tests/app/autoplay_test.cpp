@@ -8,18 +8,14 @@
 
 #include <fstream>
 #include <sstream>
+#include "support/text_file.h"
 
 namespace {
 
 using namespace velora::runtime;
 using velora::test_support::TempDir;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using velora::test_support::slurp;
 
 class HomeFiles : public ::testing::Test {
 protected:

@@ -18,6 +18,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include "support/text_file.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ std::string binary() {
         .string();
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using velora::test_support::slurp;
 
 TEST(EndToEnd, SyntheticInstallationWithImageCacheStopsAtTheFrontendData) {
     SyntheticInstall install;

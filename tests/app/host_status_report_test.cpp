@@ -14,17 +14,13 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include "support/text_file.h"
 
 namespace {
 
 using namespace velora;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using velora::test_support::slurp;
 
 struct Report : ::testing::Test {
     std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();

@@ -9,18 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "support/text_file.h"
 
 namespace {
 
 using namespace velora::enhancements;
 using velora::test_support::TempDir;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using velora::test_support::slurp;
 
 void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

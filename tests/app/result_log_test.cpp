@@ -15,18 +15,14 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <thread>
+#include "support/text_file.h"
 
 namespace {
 
 using namespace velora::runtime;
 using velora::test_support::TempDir;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using velora::test_support::slurp;
 
 class ResultLog : public ::testing::Test {
 protected:

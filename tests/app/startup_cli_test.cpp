@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include "support/text_file.h"
 
 namespace {
 
@@ -30,12 +31,7 @@ std::string binary() {
         .string();
 }
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using velora::test_support::slurp;
 
 // A run with the installation variables cleared and a home of its own.
 struct CliRun {

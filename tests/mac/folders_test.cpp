@@ -10,18 +10,14 @@
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include "support/text_file.h"
 
 namespace {
 
 using velora::test_support::TempDir;
 namespace fs = std::filesystem;
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using velora::test_support::slurp;
 
 // A stand-in dialog program: records its arguments one per line and answers
 // with `answer` and `code`.

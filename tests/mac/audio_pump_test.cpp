@@ -1,6 +1,7 @@
 // The audio pump on a fake output, mixer and clock; the audio thread and
 // its hand-over of the audio lock; sound files of the installation.
 #include "app/audio_thread.h"
+#include "app/profile.h"
 #include "tests/support/synthetic_install.h"
 
 #include <gtest/gtest.h>
@@ -283,6 +284,30 @@ TEST(AudioThread, ALauncherThatFailsLeavesNothingRunning) {
     EXPECT_THROW(thread.start(p.host), std::system_error);
     EXPECT_FALSE(thread.running());
     EXPECT_FALSE(audio_main_holds());
+}
+
+// The frame profile times the pumps of the main thread (the frame and menu
+// callbacks) as the host's audio zone; the audio thread's own pumps run
+// outside any frame and are left out.
+TEST(AudioPump, TimedInTheFrameProfileOnlyOffTheAudioThread) {
+    const std::uint64_t key = (std::uint64_t{3} << 56) | 5;  // host zone 5
+    FrameProfile& profile = frame_profile();
+    profile.clear();
+    profile.frame_start(true, 16);
+    PumpHost main_side;
+    ASSERT_TRUE(pump_audio(main_side.host)) << main_side.host.audio_error;
+    ASSERT_EQ(profile.buckets.count(key), 1u);
+    EXPECT_EQ(profile.buckets[key].calls, 1u);
+
+    PumpHost threaded;
+    threaded.host.audio_clock_ns = nullptr;
+    AudioThread& thread = audio_thread();
+    thread.start(threaded.host);
+    audio_main_release();
+    ASSERT_TRUE(eventually([&] { return threaded.mixer.calls >= 3; }));
+    thread.stop();
+    EXPECT_EQ(profile.buckets[key].calls, 1u);
+    profile.clear();
 }
 
 TEST(SoundFiles, ExactThenAnyLetterCase) {

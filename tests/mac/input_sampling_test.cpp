@@ -5,7 +5,9 @@
 #include "app/input_sampling.h"
 #include "app/platform_api.h"
 #include "app/presenter.h"
+#include "app/profile.h"
 #include "mac/input_sampling.h"
+#include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/mac/audio_sdl_session.h"
 #include "tests/support/synthetic_install.h"
@@ -321,6 +323,41 @@ TEST(InputSample, ModeSixteenKeepsAForTheAccelerator) {
         EXPECT_EQ((state.menu_held & platform::menu::kHeldR) != 0, c.menu_r);
         EXPECT_EQ(runtime::crash_breadcrumbs().mode.load(), c.mode);
     }
+}
+
+// Each poll opens a profiled frame: counted in a race and in the race-end
+// modes, not elsewhere; without a context the profile is left alone.
+TEST(InputSample, PollsOpenProfiledFramesInRaces) {
+    runtime::GameHost host;
+    auto context = std::make_unique<platform::NativeRuntimeContext>();
+    host.context = context.get();
+    runtime::FrameProfile& profile = runtime::frame_profile();
+    profile.clear();
+    const unsigned modes[] = {16, 18, 24, 32, 13};
+    bool some_counted = false, some_not = false;
+    for (unsigned mode : modes) {
+        SCOPED_TRACE(mode);
+        context->mode.current = mode;
+        platform::NativeInputState state;
+        runtime::input_sample(&host, state);
+        const bool counted = mode == 16 || platform::native_race_end_mode_active(mode);
+        (counted ? some_counted : some_not) = true;
+        EXPECT_EQ(profile.active, counted);
+        EXPECT_EQ(runtime::crash_breadcrumbs().mode.load(), mode);
+    }
+    EXPECT_TRUE(some_counted && some_not);
+
+    context->mode.current = 16;
+    platform::NativeInputState state;
+    runtime::input_sample(&host, state);
+    ASSERT_TRUE(profile.active);
+    const std::uint64_t frames = profile.frames;
+    runtime::GameHost bare;
+    runtime::input_sample(&bare, state);
+    EXPECT_TRUE(profile.active);
+    EXPECT_EQ(profile.frames, frames);
+    EXPECT_EQ(runtime::crash_breadcrumbs().mode.load(), 16u);
+    profile.clear();
 }
 
 TEST(InputSample, FailureOrTheEndOfTheApplicationAsksToExit) {

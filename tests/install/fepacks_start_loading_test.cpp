@@ -205,6 +205,34 @@ SprAniScene fan_scene(int fan, int levels) {
     return scene;
 }
 
+// A chain of `levels` components, one layer each, whose deepest shows page 4.
+SprAniScene drawn_chain(int levels) {
+    SprAniScene scene = fan_scene(1, levels);
+    scene.footage[0].frames.push_back(SprAniFrame{4, 0, 0, 4, 4});
+    return scene;
+}
+
+TEST(StartLoading, LimitsThatPass) {
+    const struct {
+        const char* name;
+        std::function<void(SprAniSpec&)> change;
+    } cases[] = {
+        {"a scene of 4,096 x 4,096", [](SprAniSpec& a) { a.scenes[5].width = 4096; a.scenes[5].height = 4096; }},
+        {"a scene of 1 x 1", [](SprAniSpec& a) { a.scenes[5].width = 1; a.scenes[5].height = 1; }},
+        {"components nested 64 deep", [](SprAniSpec& a) { a.scenes[6] = drawn_chain(65); }},
+        {"crop from 0 to 4,096", [](SprAniSpec& a) { a.scenes[7] = simple_scene(4, 4, 4, {0, 0, 4096, 4096}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SprAniSpec animation = start_animation();
+        c.change(animation);
+        std::vector<std::uint8_t> out;
+        std::string error;
+        EXPECT_TRUE(build_start_loading_pack(sources_of(kPages, sprani_body(animation)), out, &error)) << error;
+        EXPECT_EQ(fe_u32(out, 32), 9u);  // one draw per scene
+    }
+}
+
 struct BuildRefusal {
     const char* name;
     std::function<void(std::vector<DdsPageSpec>&, SprAniSpec&)> spec;
@@ -260,6 +288,8 @@ TEST(StartLoading, Refusals) {
          },
          none, "SprAni component pointer invalid"},
         {"layers that all name the next component", [](auto&, SprAniSpec& a) { a.scenes[8] = fan_scene(8, 40); }, none,
+         "SprAni component pointer invalid"},
+        {"components nested 65 deep", [](auto&, SprAniSpec& a) { a.scenes[6] = drawn_chain(66); }, none,
          "SprAni component pointer invalid"},
         {"layer table outside", [](auto&, SprAniSpec& a) { a.scenes[3].components[0].raw_layer_table = 0xFFFFF0; },
          none, "SprAni layer table invalid"},

@@ -90,6 +90,7 @@ TEST(SceneKeyframes, ChannelValueAtFrame) {
         {"outgoing tangent doubled by shifts 1/0", channel({{0, 0, 0, 256}, {10, 0}}, 1, 0), 5.0f, 2.5},
         // in tangent 1.0 over d = 10: 10 x (u^3 - u^2) at u = 0.5 = -1.25
         {"incoming tangent", channel({{0, 0}, {10, 0, 256, 0}}), 5.0f, -1.25},
+        {"incoming tangent halved by shifts 0/1", channel({{0, 0}, {10, 0, 256, 0}}, 0, 1), 5.0f, -0.625},
         {"negative values", channel({{0, -512}, {4, -256}}), 2.0f, -1.5},
         {"third segment of four keys", channel({{0, 0}, {2, 256}, {4, 768}, {8, 1024}}), 3.0f, 2.0},
         {"single key", channel({{7, 640}}), 100.0f, 2.5},
@@ -460,6 +461,49 @@ TEST(SceneRefusals, EachCheckNamesItsMessage) {
         if (c.base_too) {
             EXPECT_EQ(b.error, c.message);
         }
+    }
+}
+
+TEST(SceneRefusals, LimitsThatPass) {
+    const struct {
+        const char* name;
+        std::function<void(SprAniLayer&, SprAniScene&)> change;
+        std::uint32_t atlas_side;
+    } cases[] = {
+        {"tangent shifts of 16", [](SprAniLayer& l, SprAniScene&) { l.channels[kScaleX] = channel({{0, 25600}}, 16, 16); },
+         64},
+        {"pose values of 100,000",
+         [](SprAniLayer& l, SprAniScene&) {
+             l.anchor_x = 100000;
+             l.position_y = -100000;
+             l.rotation = 100000;
+         },
+         64},
+        {"1,024 components",
+         [](SprAniLayer&, SprAniScene& s) { s.components.insert(s.components.begin(), 1023, SprAniComponent{}); }, 64},
+        {"4,096 footage", [](SprAniLayer&, SprAniScene& s) { s.footage.resize(4096, s.footage[0]); }, 64},
+        {"footage of 2,048 x 2,048",
+         [](SprAniLayer&, SprAniScene& s) {
+             s.footage[0].width = 2048;
+             s.footage[0].height = 2048;
+         },
+         64},
+        {"a crop of the whole 2,048 atlas",
+         [](SprAniLayer&, SprAniScene& s) { s.footage[0].frames[0] = SprAniFrame{0, 0, 0, 2048, 2048}; }, 2048},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SprAniScene scene = simple_scene(0, 8, 4, {0, 0, 8, 4});
+        SprAniLayer layer;
+        c.change(layer, scene);
+        layer.footage = 0;
+        scene.components.back().layers[0] = layer;
+        const GameUiPack pack = pack_of(spec_of({scene}), c.atlas_side);
+        const Frame f = at_frame(pack, 0.0f);
+        EXPECT_TRUE(f.ok) << f.error;
+        EXPECT_EQ(f.draws.size(), 1u);
+        const Frame b = base(pack);
+        EXPECT_TRUE(b.ok) << b.error;
     }
 }
 

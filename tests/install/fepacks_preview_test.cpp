@@ -119,6 +119,28 @@ TEST(PreviewPack, Refusals) {
         {"eight scenes in a loading pack", "VLRLDP1", [](auto& s) { s.scenes.pop_back(); s.draws.pop_back(); },
          no_bytes, header},
         {"no draws", "VLRFEP4", [](auto& s) { s.draws.clear(); s.scenes[0].draw_count = 0; }, no_bytes, header},
+        {"130 textures", "VLRFEP4",
+         [](auto& s) {
+             for (std::uint32_t id = 1; id < 130; ++id) s.textures.push_back(s.textures[0]), s.textures.back().id = id;
+         },
+         no_bytes, header},
+        {"225 scenes", "VLRFEP4",
+         [](auto& s) {
+             for (std::uint32_t n = 1; n < 225; ++n) {
+                 s.scenes.push_back({0x440000 + n, 640, 480, n, 1});
+                 s.draws.push_back(s.draws[0]);
+             }
+         },
+         no_bytes, header},
+        {"10,001 draws", "VLRFEP6",
+         [](auto& s) {
+             for (std::uint32_t d = 1; d < 10001; ++d) {
+                 s.draws.push_back(s.draws[0]);
+                 s.draws.back().index = d;
+             }
+             s.scenes[0].draw_count = 10001;
+         },
+         no_bytes, header},
         {"27 draws in FEP3", "VLRFEP3",
          [](auto& s) { s.draws.push_back(s.draws.back()); s.draws.back().index = 2; s.scenes[8].draw_count = 3; },
          no_bytes, header},
@@ -161,6 +183,8 @@ TEST(PreviewPack, Refusals) {
         {"FEP4 scene id 224", "VLRFEP4", [](auto& s) { s.scenes[0].id = 0x440000 + 224; }, no_bytes, scene},
         {"FEP5 scene of 800 x 600", "VLRFEP5", [](auto& s) { s.scenes[0].width = 800; s.scenes[0].height = 600; },
          no_bytes, scene},
+        {"FEP5 scene of 800 x 600 without draws", "VLRFEP5",
+         [](auto& s) { s.scenes.push_back({0x440001, 800, 600, 1, 0}); }, no_bytes, scene},
         {"FEP6 scene of 4,097 x 1", "VLRFEP6", [](auto& s) { s.scenes[0].width = 4097; s.scenes[0].height = 1; },
          no_bytes, scene},
         {"first draw not 0", "VLRLDP1", [](auto& s) { s.scenes[0].first_draw = 1; }, no_bytes, scene},
@@ -234,6 +258,26 @@ TEST(PreviewPack, LimitsThatPass) {
          [](auto& s) { s.textures[0].width = 2048; s.textures[0].height = 2048; }},
         {"texture ids up to 128", "VLRFEP4",
          [](auto& s) { s.textures.push_back(s.textures[0]); s.textures.back().id = 128; }},
+        {"129 textures", "VLRFEP5",
+         [](auto& s) {
+             for (std::uint32_t id = 1; id < 129; ++id) s.textures.push_back(s.textures[0]), s.textures.back().id = id;
+         }},
+        {"224 scenes", "VLRFEP4",
+         [](auto& s) {
+             for (std::uint32_t n = 1; n < 224; ++n) {
+                 s.scenes.push_back({0x440000 + n, 640, 480, n, 1});
+                 s.draws.push_back(s.draws[0]);
+             }
+         }},
+        {"10,000 draws", "VLRFEP6",
+         [](auto& s) {
+             for (std::uint32_t d = 1; d < 10000; ++d) {
+                 s.draws.push_back(s.draws[0]);
+                 s.draws.back().index = d;
+             }
+             s.scenes[0].draw_count = 10000;
+         }},
+        {"FEP6 scene of 4,096 x 1", "VLRFEP6", [](auto& s) { s.scenes[0].width = 4096; s.scenes[0].height = 1; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

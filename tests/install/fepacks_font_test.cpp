@@ -196,6 +196,35 @@ TEST(RetailFontPack, JoinsImageTablesAndAtlasPages) {
     }
 }
 
+TEST(RetailFontPack, AnyChangedByteOfABuiltPackIsCaught) {
+    ImageStateScope scope;
+    install_with(default_descriptors());
+    const std::vector<DdsPageSpec> pages = font_pages();
+    std::array<FontAtlas, 10> atlas;
+    std::vector<std::vector<std::uint8_t>> blocks;
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        atlas[i] = FontAtlas{pages[i].width, pages[i].height, pages[i].fourcc == "DXT3" ? 2u : 3u};
+        blocks.push_back(dds_data(pages[i]));
+    }
+    std::vector<std::uint8_t> metrics, bytes;
+    std::string error;
+    ASSERT_TRUE(build_font_metrics(atlas, metrics, &error)) << error;
+    ASSERT_TRUE(build_font_pack_bytes(metrics, blocks, bytes, &error)) << error;
+    FrontendFontPack pack;
+    ASSERT_TRUE(parse_frontend_font_pack(bytes.data(), bytes.size(), pack, &error)) << error;
+    // Records, glyph tables, the kerning table and the atlases alike; 61 is
+    // prime, so the samples fall at every offset within a record.
+    std::vector<std::uint64_t> offsets = {32, 511, 512, bytes.size() - 1};
+    for (std::uint64_t at = 33; at < bytes.size(); at += 61) offsets.push_back(at);
+    for (std::uint64_t at : offsets) {
+        std::vector<std::uint8_t> changed = bytes;
+        changed[at] ^= 0x01;
+        FrontendFontPack kept;
+        EXPECT_FALSE(parse_frontend_font_pack(changed.data(), changed.size(), kept, &error)) << at;
+        EXPECT_EQ(error, "font header/checksum invalid") << at;
+    }
+}
+
 TEST(RetailFontPack, Failures) {
     const struct {
         const char* name;

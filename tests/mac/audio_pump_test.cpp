@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -337,6 +338,32 @@ TEST(SoundFiles, ExactThenAnyLetterCase) {
             EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.content);
         } else {
             EXPECT_EQ(error, c.content);
+        }
+    }
+}
+
+TEST(SoundFiles, AtMostSixtyFourMebibytes) {
+    velora::test_support::OpenedInstall opened;
+    opened.install.write("Sound/EDGE.PAK", "");
+    opened.install.write("Sound/OVER.PAK", "");
+    // Sparse files: the size is all that matters here.
+    std::filesystem::resize_file(opened.install.path("Sound/EDGE.PAK"), 0x4000000);
+    std::filesystem::resize_file(opened.install.path("Sound/OVER.PAK"), 0x4000001);
+    GameHost host;
+    host.sound_store = &opened.store;
+    struct Case {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {{"EDGE.PAK", true}, {"edge.pak", true}, {"OVER.PAK", false}, {"over.pak", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        EXPECT_EQ(read_sound_file(host, c.name, bytes, error), c.found) << error;
+        EXPECT_EQ(bytes.size(), c.found ? 0x4000000u : 0u);
+        if (!c.found) {
+            EXPECT_EQ(error, "retail file exceeds size limit");
         }
     }
 }

@@ -32,7 +32,7 @@ std::uint64_t sat_add(std::uint64_t a, std::uint64_t b) { return a > kHuge - b ?
 bool is_digit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 // A parsed conversion: %[flags][width][.precision]conversion.
-struct Spec {
+struct Directive {
     bool minus = false, plus = false, space = false, hash = false, zero = false;
     std::uint64_t width = 0;  // saturating: a width from guest text may be any length
     bool has_precision = false;
@@ -41,22 +41,22 @@ struct Spec {
 };
 
 // Reads the collected text (collected conversion by conversion, so always of the
-// form above) into a Spec. Numbers saturate instead of wrapping.
-Spec parse_spec(const std::string& text) {
-    Spec spec;
+// form above) into a Directive. Numbers saturate instead of wrapping.
+Directive parse_directive(const std::string& text) {
+    Directive directive;
     std::size_t i = 1;
     for (; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '-')
-            spec.minus = true;
+            directive.minus = true;
         else if (c == '+')
-            spec.plus = true;
+            directive.plus = true;
         else if (c == ' ')
-            spec.space = true;
+            directive.space = true;
         else if (c == '#')
-            spec.hash = true;
+            directive.hash = true;
         else if (c == '0')
-            spec.zero = true;
+            directive.zero = true;
         else
             break;
     }
@@ -66,14 +66,14 @@ Spec parse_spec(const std::string& text) {
             value = value > (kHuge - d) / 10 ? kHuge : value * 10 + d;
         }
     };
-    number(spec.width);
+    number(directive.width);
     if (i < text.size() && text[i] == '.') {
         ++i;
-        spec.has_precision = true;
-        number(spec.precision);
+        directive.has_precision = true;
+        number(directive.precision);
     }
-    spec.conversion = text.back();
-    return spec;
+    directive.conversion = text.back();
+    return directive;
 }
 
 // Appends to `out` at most `limit` characters of one conversion's text,
@@ -103,20 +103,20 @@ struct Padding {
     std::uint64_t before = 0, zeros = 0, after = 0;
 };
 
-Padding pad(const Spec& spec, std::uint64_t content, bool zero_allowed) {
+Padding pad(const Directive& directive, std::uint64_t content, bool zero_allowed) {
     Padding p;
-    const std::uint64_t n = spec.width > content ? spec.width - content : 0;
-    if (spec.minus)
+    const std::uint64_t n = directive.width > content ? directive.width - content : 0;
+    if (directive.minus)
         p.after = n;
-    else if (spec.zero && zero_allowed)
+    else if (directive.zero && zero_allowed)
         p.zeros = n;
     else
         p.before = n;
     return p;
 }
 
-void format_integer(std::string& out, const Spec& spec, std::uint32_t word) {
-    const char conv = spec.conversion;
+void format_integer(std::string& out, const Directive& directive, std::uint32_t word) {
+    const char conv = directive.conversion;
     const bool is_signed = conv == 'd' || conv == 'i';
     std::uint64_t magnitude = word;
     std::string_view sign;
@@ -125,9 +125,9 @@ void format_integer(std::string& out, const Spec& spec, std::uint32_t word) {
         if (v < 0) {
             sign = "-";
             magnitude = static_cast<std::uint64_t>(-static_cast<std::int64_t>(v));
-        } else if (spec.plus) {
+        } else if (directive.plus) {
             sign = "+";
-        } else if (spec.space) {
+        } else if (directive.space) {
             sign = " ";
         }
     }
@@ -136,7 +136,7 @@ void format_integer(std::string& out, const Spec& spec, std::uint32_t word) {
     const char* digit_set = conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     char buffer[24];
     std::size_t len = 0;
-    if (!(spec.has_precision && spec.precision == 0 && magnitude == 0)) {
+    if (!(directive.has_precision && directive.precision == 0 && magnitude == 0)) {
         char reversed[24];
         std::uint64_t m = magnitude;
         do {
@@ -147,18 +147,18 @@ void format_integer(std::string& out, const Spec& spec, std::uint32_t word) {
     }
     const std::string_view digits(buffer, len);
 
-    std::uint64_t precision_zeros = spec.has_precision && spec.precision > len ? spec.precision - len : 0;
+    std::uint64_t precision_zeros = directive.has_precision && directive.precision > len ? directive.precision - len : 0;
     // '#' with 'o' raises the precision so that the first digit is a zero.
-    if (conv == 'o' && spec.hash && precision_zeros == 0 && (len == 0 || digits[0] != '0')) precision_zeros = 1;
+    if (conv == 'o' && directive.hash && precision_zeros == 0 && (len == 0 || digits[0] != '0')) precision_zeros = 1;
     std::string_view prefix;
-    if (spec.hash && magnitude != 0) {
+    if (directive.hash && magnitude != 0) {
         if (conv == 'x') prefix = "0x";
         if (conv == 'X') prefix = "0X";
     }
 
     const std::uint64_t content = sat_add(sat_add(sign.size() + prefix.size(), precision_zeros), len);
     // A precision turns the '0' flag off for integers.
-    const Padding p = pad(spec, content, !spec.has_precision);
+    const Padding p = pad(directive, content, !directive.has_precision);
     Cut cut(out, kGuestFormatNumberLimit);
     cut.fill(' ', p.before);
     cut.text(sign);
@@ -171,8 +171,8 @@ void format_integer(std::string& out, const Spec& spec, std::uint32_t word) {
 
 // '%c' and '%s': the '0' flag pads with zeros, as the game's own C runtime
 // (and the BSD C library of the original host) does; precision cuts a string.
-void format_text(std::string& out, const Spec& spec, std::string_view body, std::size_t limit) {
-    const Padding p = pad(spec, body.size(), true);
+void format_text(std::string& out, const Directive& directive, std::string_view body, std::size_t limit) {
+    const Padding p = pad(directive, body.size(), true);
     Cut cut(out, limit);
     cut.fill(' ', p.before);
     cut.fill('0', p.zeros);
@@ -194,26 +194,26 @@ std::string guest_format(const PcRaceMemory& memory, std::uint32_t format, const
             continue;
         }
         // Collect the conversion text: flags, width, precision, conversion.
-        std::string spec_text = "%";
+        std::string directive_text = "%";
         std::uint8_t last;
         do {
             last = take();
-            spec_text.push_back(static_cast<char>(last));
+            directive_text.push_back(static_cast<char>(last));
         } while (last == ' ' || last == '#' || last == '+' || last == '-' || last == '0');
         while (is_digit(last)) {
             last = take();
-            spec_text.push_back(static_cast<char>(last));
+            directive_text.push_back(static_cast<char>(last));
         }
         if (last == '.') {
             do {
                 last = take();
-                spec_text.push_back(static_cast<char>(last));
+                directive_text.push_back(static_cast<char>(last));
             } while (is_digit(last));
         }
         if (last == 'h' || last == 'l') {
-            spec_text.pop_back();
+            directive_text.pop_back();
             last = take();
-            spec_text.push_back(static_cast<char>(last));
+            directive_text.push_back(static_cast<char>(last));
         }
 
         switch (last) {
@@ -222,7 +222,7 @@ std::string guest_format(const PcRaceMemory& memory, std::uint32_t format, const
                 break;
             case 'c': {
                 const char ch = static_cast<char>(next() & 0xFF);
-                format_text(out, parse_spec(spec_text), std::string_view(&ch, 1), kGuestFormatNumberLimit);
+                format_text(out, parse_directive(directive_text), std::string_view(&ch, 1), kGuestFormatNumberLimit);
                 break;
             }
             case 'd':
@@ -231,19 +231,19 @@ std::string guest_format(const PcRaceMemory& memory, std::uint32_t format, const
             case 'u':
             case 'x':
             case 'X':
-                format_integer(out, parse_spec(spec_text), next());
+                format_integer(out, parse_directive(directive_text), next());
                 break;
             case 's': {
                 const std::string text = guest_string(memory, next());
-                const Spec spec = parse_spec(spec_text);
+                const Directive directive = parse_directive(directive_text);
                 std::string_view body(text);
-                if (spec.has_precision && spec.precision < body.size())
-                    body = body.substr(0, static_cast<std::size_t>(spec.precision));
-                format_text(out, spec, body, text.size() + kGuestFormatStringSlack);
+                if (directive.has_precision && directive.precision < body.size())
+                    body = body.substr(0, static_cast<std::size_t>(directive.precision));
+                format_text(out, directive, body, text.size() + kGuestFormatStringSlack);
                 break;
             }
             default:
-                throw std::runtime_error("sprintf conversion " + spec_text);
+                throw std::runtime_error("sprintf conversion " + directive_text);
         }
     }
     return out;

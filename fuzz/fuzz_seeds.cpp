@@ -27,10 +27,10 @@ std::vector<std::uint8_t> join(std::vector<std::uint8_t> a, const std::vector<st
     return a;
 }
 
-GuiPackSpec gui(std::uint32_t textures) {
-    GuiPackSpec spec;
-    for (std::uint32_t i = 0; i < textures; ++i) spec.textures.push_back({8, 8, 1, {}});
-    SprAniSpec animation;
+GuiPackPlan gui(std::uint32_t textures) {
+    GuiPackPlan plan;
+    for (std::uint32_t i = 0; i < textures; ++i) plan.textures.push_back({8, 8, 1, {}});
+    SprAniPlan animation;
     SprAniScene scene = simple_scene(1, 8, 8, {0, 0, 8, 8});
     SprAniLayer outer;
     outer.component = 0;
@@ -39,8 +39,8 @@ GuiPackSpec gui(std::uint32_t textures) {
     scene.components.push_back(SprAniComponent{{outer, outer}, {}, {}});
     animation.scenes.push_back(scene);
     animation.pointer_count = textures == 11 ? 319 : 108;
-    spec.animation = sprani_body(animation);
-    return spec;
+    plan.animation = sprani_body(animation);
+    return plan;
 }
 
 }  // namespace
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})
-        write(folder, "frontend_preview_pack_fuzz", tag, write_preview_pack(preview_spec(tag)));
+        write(folder, "frontend_preview_pack_fuzz", tag, write_preview_pack(preview_plan(tag)));
     write(folder, "game_ui_pack_fuzz", "game", write_gui_pack(gui(7)));
     write(folder, "shared_ui_pack_fuzz", "shared", write_gui_pack(gui(11)));
     write(folder, "frontend_font_pack_fuzz", "fonts", write_font_pack(default_fonts()));
@@ -63,7 +63,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> scene_input = {4, 0, 0, 0, 0xA0, 0x40};  // 4 scenes at frame 5.0
     write(folder, "sprani_scene_fuzz", "scene", join(scene_input, body), false);
 
-    SprAniSpec start;
+    SprAniPlan start;
     for (int i = 0; i < 9; ++i) start.scenes.push_back(simple_scene(static_cast<std::uint32_t>(i % 5), 4, 4, {0, 0, 4, 4}));
     const std::vector<std::uint8_t> textures =
         xst_pack({{4, 4, "DXT1"}, {8, 4, "DXT5"}, {4, 8, "DXT3"}, {1, 1, "DXT1"}, {16, 16, "DXT5"}});

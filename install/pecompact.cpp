@@ -83,7 +83,7 @@ private:
 class LzmaDecoder {
 public:
     static constexpr unsigned kIsMatch = 0, kIsRep = 192, kIsRepG0 = 204, kIsRepG1 = 216, kIsRepG2 = 228,
-                              kIsRep0Long = 240, kPosSlot = 432, kSpecPos = 688, kAlign = 802, kLenCoder = 818,
+                              kIsRep0Long = 240, kPosSlot = 432, kSpecialPos = 688, kAlign = 802, kLenCoder = 818,
                               kRepLenCoder = 1332, kLiteral = 1846;
 
     LzmaDecoder(const std::uint8_t* data, std::size_t size, unsigned lc)
@@ -235,7 +235,7 @@ private:
         if (slot < 4) return slot;
         const unsigned footer = (slot >> 1) - 1;
         std::uint32_t distance = (2 | (slot & 1)) << footer;
-        if (slot < 14) return distance + reverse_tree(kSpecPos + distance - slot - 1, footer);
+        if (slot < 14) return distance + reverse_tree(kSpecialPos + distance - slot - 1, footer);
         distance += direct(footer - 4) << 4;
         return distance + reverse_tree(kAlign, 4);
     }

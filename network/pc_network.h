@@ -37,7 +37,7 @@ struct PcNetworkPlatform {
 // value has every operation unavailable; which one was asked for is kept
 // in network_platform_kind().
 PcNetworkPlatform pc_network_bsd_platform();
-// "vlan:<spec>" or "udp": the back end the last pc_network_bsd_platform call selected.
+// "vlan:<address>" or "udp": the back end the last pc_network_bsd_platform call selected.
 const std::string& network_platform_kind();
 
 // Installs the back end in the network state, created on first use.

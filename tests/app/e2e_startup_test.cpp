@@ -76,12 +76,12 @@ struct SyntheticGame {
         // START loading: five pages, nine scenes.
         install.write_sz(kStartLoadingTexturePath, xst_pack({{8, 8, "DXT1"}, {4, 4, "DXT5"}, {16, 16, "DXT3"},
                                                              {4, 4, "DXT1"}, {64, 32, "DXT5"}}));
-        SprAniSpec start;
+        SprAniPlan start;
         for (int i = 0; i < 9; ++i) start.scenes.push_back(simple_scene(4, 64, 32, {0, 0, 64, 32}));
         install.write_sz(kStartLoadingAnimationPath, sprani_file(sprani_body(start)));
         // Fonts: ten descriptors of 96 glyphs from character 32, ten pages.
         constexpr std::uint32_t kDescriptors = 0x940000, kGlyphs = 0x941000;
-        std::vector<DdsPageSpec> pages;
+        std::vector<DdsPagePlan> pages;
         for (std::uint32_t i = 0; i < 10; ++i) {
             const std::uint32_t at = kDescriptors + 32 * i;
             image.put32(kFontDescriptorTable + 4 * i, at);
@@ -90,12 +90,12 @@ struct SyntheticGame {
             image.put16(at + 12, 14);
             image.put16(at + 14, 9);
             image.put32(at + 16, 32);
-            pages.push_back(DdsPageSpec{16 + 4 * i, 8, i % 2 ? "DXT3" : "DXT5"});
+            pages.push_back(DdsPagePlan{16 + 4 * i, 8, i % 2 ? "DXT3" : "DXT5"});
         }
         install.write_sz(kFontTexturePath, xst_pack(pages));
         // The menu animations.
         for (const auto& [name, scenes] : {std::pair<const char*, std::uint32_t>{"KOVA_FE", 224}, {"ETC", 319}}) {
-            SprAniSpec menu;
+            SprAniPlan menu;
             menu.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
             menu.pointer_count = scenes;
             install.write_sz(std::string("Sprani/ani_SPRANI_") + name + "_CVT.sz", sprani_file(sprani_body(menu)));
@@ -107,11 +107,11 @@ struct SyntheticGame {
             install.write(file, bytes_of("resource"));
         // Courses, races, and the BEAC world.
         install.write("Scripts/bin/csc_data_cvt.bin", write_course_blob(default_course_records()));
-        install.write("Scripts/bin/Races.bin", write_races(default_races_spec()));
+        install.write("Scripts/bin/Races.bin", write_races(default_races_plan()));
         std::vector<std::uint32_t> keys;
         for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 32);
         install.write("Scripts/bin/RaceAssignment.bin", write_race_assignment(keys));
-        const auto world = default_world_source_spec().data;
+        const auto world = default_world_source_plan().data;
         for (std::size_t i = 0; i < world.size(); ++i) install.write_sz(kWorldSourceFiles[i].path, world[i]);
     }
 

@@ -202,7 +202,7 @@ TEST_F(Renderer, FramesCountByWhatIsVisible) {
 
 TEST_F(Renderer, StartLoadingPackOfAnotherShapeIsRefused) {
     const std::vector<unsigned char> pack =
-        test_support::write_preview_pack(test_support::preview_spec("VLRLDP2"));
+        test_support::write_preview_pack(test_support::preview_plan("VLRLDP2"));
     EXPECT_FALSE(mac_renderer_initialize(renderer, nullptr, error, &pack, nullptr, nullptr, nullptr));
     EXPECT_EQ(error, "START loading scene pack does not match original 2F/2 archive");
     EXPECT_EQ(mac_renderer_pc_error(renderer), "macOS renderer not initialized");
@@ -211,7 +211,7 @@ TEST_F(Renderer, StartLoadingPackOfAnotherShapeIsRefused) {
 TEST_F(Renderer, PreviewPackScenesAreChosenByTokenAndDrawn) {
     test_support::TempDir dir;
     const std::string path = dir.path() + "/preview.pack";
-    test_support::write_bytes(path, test_support::write_preview_pack(test_support::preview_spec("VLRFEP6")));
+    test_support::write_bytes(path, test_support::write_preview_pack(test_support::preview_plan("VLRFEP6")));
     start(path.c_str());
     MacPresenter presenter(renderer);
     EXPECT_FALSE(presenter.set_frontend_token(0x12345678));

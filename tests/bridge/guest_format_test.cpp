@@ -236,28 +236,28 @@ TEST(GuestFormat, GuestFaultsPassThrough) {
 // through a buffer of the runtime's size (96 bytes for integers), for
 // integers, and for characters and strings without the '0' flag (whose
 // effect the C standard leaves open).
-TEST(GuestFormat, AgreesWithTheCLibraryForOrdinarySpecifications) {
+TEST(GuestFormat, AgreesWithTheCLibraryForOrdinaryConversions) {
     std::mt19937_64 rng(12345);
     auto pick = [&](unsigned n) { return static_cast<unsigned>(rng() % n); };
     const char* conversions = "diouxXcs";
     const std::vector<std::string> samples = {"", "a", "hello", "a longer string of text"};
     for (int i = 0; i < 20000; ++i) {
         const char conv = conversions[pick(8)];
-        std::string spec = "%";
+        std::string directive = "%";
         const char* flags = "-+ #0";
         for (int f = 0; f < 5; ++f)
             if (pick(3) == 0) {
                 if ((conv == 'c' || conv == 's') && flags[f] == '0') continue;
                 if ((conv == 'c' || conv == 's') && flags[f] == '#') continue;  // undefined in C
                 if ((conv == 'd' || conv == 'i' || conv == 'u') && flags[f] == '#') continue;
-                spec += flags[f];
+                directive += flags[f];
             }
-        if (pick(2)) spec += std::to_string(1 + pick(pick(4) == 0 ? 120 : 12));
+        if (pick(2)) directive += std::to_string(1 + pick(pick(4) == 0 ? 120 : 12));
         if (conv != 'c' && pick(2)) {
-            spec += '.';
-            if (pick(4)) spec += std::to_string(pick(pick(4) == 0 ? 120 : 12));
+            directive += '.';
+            if (pick(4)) directive += std::to_string(pick(pick(4) == 0 ? 120 : 12));
         }
-        spec += conv;
+        directive += conv;
 
         Guest g;
         std::uint32_t value;
@@ -266,21 +266,21 @@ TEST(GuestFormat, AgreesWithTheCLibraryForOrdinarySpecifications) {
             const std::string& text = samples[pick(static_cast<unsigned>(samples.size()))];
             value = g.text(text);
             std::vector<char> buf(text.size() + 64);
-            std::snprintf(buf.data(), buf.size(), spec.c_str(), text.c_str());
+            std::snprintf(buf.data(), buf.size(), directive.c_str(), text.c_str());
             expected = buf.data();
         } else {
             value = pick(4) == 0 ? static_cast<std::uint32_t>(rng()) : pick(300) - 150u;
             if (conv == 'c') value = 'A' + pick(26);
             char buf[96];
             if (conv == 'd' || conv == 'i')
-                std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<int>(value));
+                std::snprintf(buf, sizeof buf, directive.c_str(), static_cast<int>(value));
             else if (conv == 'c')
-                std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<int>(value & 0xFF));
+                std::snprintf(buf, sizeof buf, directive.c_str(), static_cast<int>(value & 0xFF));
             else
-                std::snprintf(buf, sizeof buf, spec.c_str(), static_cast<unsigned>(value));
+                std::snprintf(buf, sizeof buf, directive.c_str(), static_cast<unsigned>(value));
             expected = buf;
         }
-        ASSERT_EQ(g.format(spec, {value}), expected) << spec;
+        ASSERT_EQ(g.format(directive, {value}), expected) << directive;
     }
 }
 

@@ -12,7 +12,7 @@ using namespace velora::platform;
 using namespace velora::test_support;
 
 TEST(FontPackReader, RoundTrip) {
-    std::array<FontSpec, 10> fonts = default_fonts();
+    std::array<FontPlan, 10> fonts = default_fonts();
     // Records in another order than the indices: each font lands in its slot.
     std::swap(fonts[0], fonts[7]);
     const std::vector<std::uint8_t> bytes = write_font_pack(fonts);
@@ -20,36 +20,36 @@ TEST(FontPackReader, RoundTrip) {
     std::string error = "stale";
     ASSERT_TRUE(parse_frontend_font_pack(bytes.data(), bytes.size(), pack, &error)) << error;
     EXPECT_TRUE(error.empty());
-    for (const FontSpec& spec : fonts) {
-        SCOPED_TRACE(spec.index);
-        const FrontendFont& font = pack.fonts[spec.index];
-        EXPECT_EQ(font.index, spec.index);
-        EXPECT_EQ(font.metric_a, spec.metric_a);
-        EXPECT_EQ(font.metric_b, spec.metric_b);
-        EXPECT_EQ(font.first_char, spec.first_char);
-        EXPECT_EQ(font.glyph_count, spec.glyph_count);
-        EXPECT_EQ(font.value_a, static_cast<float>(spec.value_a));
-        EXPECT_EQ(font.value_b, static_cast<float>(spec.value_b));
-        EXPECT_EQ(font.glyphs, font_glyphs(spec));
-        EXPECT_EQ(font.kerning, font_kerning(spec));
-        EXPECT_EQ(font.texture.width, spec.width);
-        EXPECT_EQ(font.texture.height, spec.height);
-        EXPECT_EQ(font.texture.format, spec.format);
-        EXPECT_EQ(font.texture.blocks, font_atlas(spec));
+    for (const FontPlan& plan : fonts) {
+        SCOPED_TRACE(plan.index);
+        const FrontendFont& font = pack.fonts[plan.index];
+        EXPECT_EQ(font.index, plan.index);
+        EXPECT_EQ(font.metric_a, plan.metric_a);
+        EXPECT_EQ(font.metric_b, plan.metric_b);
+        EXPECT_EQ(font.first_char, plan.first_char);
+        EXPECT_EQ(font.glyph_count, plan.glyph_count);
+        EXPECT_EQ(font.value_a, static_cast<float>(plan.value_a));
+        EXPECT_EQ(font.value_b, static_cast<float>(plan.value_b));
+        EXPECT_EQ(font.glyphs, font_glyphs(plan));
+        EXPECT_EQ(font.kerning, font_kerning(plan));
+        EXPECT_EQ(font.texture.width, plan.width);
+        EXPECT_EQ(font.texture.height, plan.height);
+        EXPECT_EQ(font.texture.format, plan.format);
+        EXPECT_EQ(font.texture.blocks, font_atlas(plan));
     }
     EXPECT_EQ(pack.fonts[5].kerning.size(), 192u * 192u);
 }
 
 struct FontRefusal {
     const char* name;
-    std::function<void(std::array<FontSpec, 10>&)> fonts;
+    std::function<void(std::array<FontPlan, 10>&)> fonts;
     std::function<void(std::vector<std::uint8_t>&)> bytes;  // the CRC is refreshed afterwards unless `keep_crc`
     const char* message;
     bool keep_crc = false;
 };
 
 TEST(FontPackReader, Refusals) {
-    const auto same = [](std::array<FontSpec, 10>&) {};
+    const auto same = [](std::array<FontPlan, 10>&) {};
     const auto as_written = [](std::vector<std::uint8_t>&) {};
     const char* header = "font header/checksum invalid";
     const char* record = "font record invalid";
@@ -96,7 +96,7 @@ TEST(FontPackReader, Refusals) {
     };
     for (const FontRefusal& c : cases) {
         SCOPED_TRACE(c.name);
-        std::array<FontSpec, 10> fonts = default_fonts();
+        std::array<FontPlan, 10> fonts = default_fonts();
         c.fonts(fonts);
         std::vector<std::uint8_t> bytes = write_font_pack(fonts);
         c.bytes(bytes);
@@ -117,7 +117,7 @@ TEST(FontPackReader, Refusals) {
 TEST(FontPackReader, LimitsThatPass) {
     const struct {
         const char* name;
-        std::function<void(std::array<FontSpec, 10>&)> fonts;
+        std::function<void(std::array<FontPlan, 10>&)> fonts;
     } cases[] = {
         {"256 glyphs from character 0", [](auto& f) { f[2].first_char = 0; f[2].glyph_count = 256; }},
         {"glyphs up to character 255", [](auto& f) { f[2].first_char = 160; }},
@@ -127,7 +127,7 @@ TEST(FontPackReader, LimitsThatPass) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::array<FontSpec, 10> fonts = default_fonts();
+        std::array<FontPlan, 10> fonts = default_fonts();
         c.fonts(fonts);
         const std::vector<std::uint8_t> bytes = write_font_pack(fonts);
         FrontendFontPack pack;

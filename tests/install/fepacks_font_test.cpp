@@ -154,9 +154,9 @@ TEST(FontMetrics, UnexpectedDescriptors) {
 
 // ---- the pack from the installation ----------------------------------------------
 
-std::vector<DdsPageSpec> font_pages() {
-    std::vector<DdsPageSpec> pages;
-    for (std::uint32_t i = 0; i < 10; ++i) pages.push_back(DdsPageSpec{16 + 4 * i, 8, i % 2 ? "DXT3" : "DXT5"});
+std::vector<DdsPagePlan> font_pages() {
+    std::vector<DdsPagePlan> pages;
+    for (std::uint32_t i = 0; i < 10; ++i) pages.push_back(DdsPagePlan{16 + 4 * i, 8, i % 2 ? "DXT3" : "DXT5"});
     return pages;
 }
 
@@ -164,7 +164,7 @@ struct Retail {
     SyntheticInstall install;
     RetailAssetStore store;
 
-    explicit Retail(const std::vector<DdsPageSpec>& pages) {
+    explicit Retail(const std::vector<DdsPagePlan>& pages) {
         install.write_sz(kFontTexturePath, xst_pack(pages));
         std::string error;
         if (!retail_asset_store_open(store, install.root(), &error)) throw std::runtime_error(error);
@@ -175,7 +175,7 @@ TEST(RetailFontPack, JoinsImageTablesAndAtlasPages) {
     ImageStateScope scope;
     const std::array<Descriptor, 10> descriptors = default_descriptors();
     install_with(descriptors);
-    const std::vector<DdsPageSpec> pages = font_pages();
+    const std::vector<DdsPagePlan> pages = font_pages();
     Retail retail(pages);
     FrontendFontPack pack;
     std::string error;
@@ -199,7 +199,7 @@ TEST(RetailFontPack, JoinsImageTablesAndAtlasPages) {
 TEST(RetailFontPack, AnyChangedByteOfABuiltPackIsCaught) {
     ImageStateScope scope;
     install_with(default_descriptors());
-    const std::vector<DdsPageSpec> pages = font_pages();
+    const std::vector<DdsPagePlan> pages = font_pages();
     std::array<FontAtlas, 10> atlas;
     std::vector<std::vector<std::uint8_t>> blocks;
     for (std::uint32_t i = 0; i < 10; ++i) {
@@ -228,7 +228,7 @@ TEST(RetailFontPack, AnyChangedByteOfABuiltPackIsCaught) {
 TEST(RetailFontPack, Failures) {
     const struct {
         const char* name;
-        std::function<void(std::array<Descriptor, 10>&, std::vector<DdsPageSpec>&)> change;
+        std::function<void(std::array<Descriptor, 10>&, std::vector<DdsPagePlan>&)> change;
         const char* message;
     } cases[] = {
         {"nine pages", [](auto&, auto& p) { p.pop_back(); }, "unexpected SprAni DDS count"},
@@ -243,7 +243,7 @@ TEST(RetailFontPack, Failures) {
         SCOPED_TRACE(c.name);
         ImageStateScope scope;
         std::array<Descriptor, 10> descriptors = default_descriptors();
-        std::vector<DdsPageSpec> pages = font_pages();
+        std::vector<DdsPagePlan> pages = font_pages();
         c.change(descriptors, pages);
         install_with(descriptors);
         Retail retail(pages);

@@ -14,14 +14,14 @@ using namespace velora::test_support;
 
 // A pack of `textures` atlases of 16 x 8 (DXT1 for even, DXT5 for odd ones)
 // whose first scene shows atlas 1 and whose other scenes repeat it.
-GuiPackSpec gui_spec(std::uint32_t textures) {
-    GuiPackSpec spec;
-    for (std::uint32_t i = 0; i < textures; ++i) spec.textures.push_back(GameUiTexture{16, 8, i % 2 ? 3u : 1u, {}});
-    SprAniSpec animation;
+GuiPackPlan gui_plan(std::uint32_t textures) {
+    GuiPackPlan plan;
+    for (std::uint32_t i = 0; i < textures; ++i) plan.textures.push_back(GameUiTexture{16, 8, i % 2 ? 3u : 1u, {}});
+    SprAniPlan animation;
     animation.scenes.push_back(simple_scene(1, 16, 8, {2, 0, 16, 8}));
     animation.pointer_count = textures == 11 ? 319 : 108;
-    spec.animation = sprani_body(animation);
-    return spec;
+    plan.animation = sprani_body(animation);
+    return plan;
 }
 
 using Parser = bool (*)(const std::uint8_t*, std::uint64_t, GameUiPack&, std::string*);
@@ -35,16 +35,16 @@ TEST(GuiPack, RoundTripOfBothKinds) {
     } kinds[] = {{7, 108, parse_game_ui_pack, parse_shared_ui_pack}, {11, 319, parse_shared_ui_pack, parse_game_ui_pack}};
     for (const auto& kind : kinds) {
         SCOPED_TRACE(kind.textures);
-        const GuiPackSpec spec = gui_spec(kind.textures);
-        const std::vector<std::uint8_t> bytes = write_gui_pack(spec);
+        const GuiPackPlan plan = gui_plan(kind.textures);
+        const std::vector<std::uint8_t> bytes = write_gui_pack(plan);
         GameUiPack pack;
         std::string error = "stale";
         ASSERT_TRUE(kind.parse(bytes.data(), bytes.size(), pack, &error)) << error;
         EXPECT_TRUE(error.empty());
         EXPECT_EQ(pack.scene_count, kind.scenes);
-        EXPECT_EQ(pack.animation, spec.animation);
+        EXPECT_EQ(pack.animation, plan.animation);
         ASSERT_EQ(pack.textures.size(), kind.textures);
-        std::uint64_t at = 64 + 24ull * kind.textures + spec.animation.size();
+        std::uint64_t at = 64 + 24ull * kind.textures + plan.animation.size();
         for (std::uint32_t i = 0; i < kind.textures; ++i) {
             EXPECT_EQ(pack.textures[i].width, 16u);
             EXPECT_EQ(pack.textures[i].height, 8u);
@@ -74,7 +74,7 @@ struct GuiRefusal {
 };
 
 TEST(GuiPack, Refusals) {
-    const GuiPackSpec spec = gui_spec(7);
+    const GuiPackPlan plan = gui_plan(7);
     const std::uint64_t anim = 64 + 24 * 7;
     const std::uint64_t tex0 = 64;
     const GuiRefusal cases[] = {
@@ -122,7 +122,7 @@ TEST(GuiPack, Refusals) {
          [&](auto& b) {
              // The frame's crop x1 of the first scene's footage: beyond the atlas.
              SprAniLayout layout;
-             SprAniSpec animation;
+             SprAniPlan animation;
              animation.scenes.push_back(simple_scene(1, 16, 8, {2, 0, 16, 8}));
              animation.pointer_count = 108;
              sprani_body(animation, &layout);
@@ -130,7 +130,7 @@ TEST(GuiPack, Refusals) {
          },
          "GAME footage crop outside atlas"},
     };
-    const std::vector<std::uint8_t> good = write_gui_pack(spec);
+    const std::vector<std::uint8_t> good = write_gui_pack(plan);
     for (const GuiRefusal& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> bytes = good;
@@ -152,8 +152,8 @@ TEST(GuiPack, Refusals) {
 
 TEST(GuiPack, FileLoader) {
     TempFolder folder;
-    const std::vector<std::uint8_t> game = write_gui_pack(gui_spec(7));
-    const std::vector<std::uint8_t> shared = write_gui_pack(gui_spec(11));
+    const std::vector<std::uint8_t> game = write_gui_pack(gui_plan(7));
+    const std::vector<std::uint8_t> shared = write_gui_pack(gui_plan(11));
     write_bytes(folder.file("game.gui1"), game);
     write_bytes(folder.file("shared.gui1"), shared);
     std::vector<std::uint8_t> big(4194305, 0);

@@ -22,44 +22,44 @@ bool has_animation(const std::string& tag) { return tag == "VLRFEP5" || tag == "
 TEST(PreviewPack, RoundTripOfEveryMember) {
     for (const std::string tag : kTags) {
         SCOPED_TRACE(tag);
-        PreviewPackSpec spec = preview_spec(tag);
-        spec.source_sizes = {11, 22, 33, 44};
-        const std::vector<std::uint8_t> bytes = write_preview_pack(spec);
+        PreviewPackPlan plan = preview_plan(tag);
+        plan.source_sizes = {11, 22, 33, 44};
+        const std::vector<std::uint8_t> bytes = write_preview_pack(plan);
         FrontendPreviewPack pack;
         std::string error = "stale";
         ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
         EXPECT_TRUE(error.empty());
-        EXPECT_EQ(pack.texture_id_limit, spec.texture_id_limit);
-        EXPECT_EQ(pack.scene_limit, spec.scene_limit);
-        EXPECT_EQ(pack.source_sizes, spec.source_sizes);
-        ASSERT_EQ(pack.textures.size(), spec.textures.size());
-        for (std::size_t t = 0; t < spec.textures.size(); ++t) {
-            EXPECT_EQ(pack.textures[t].id, spec.textures[t].id);
+        EXPECT_EQ(pack.texture_id_limit, plan.texture_id_limit);
+        EXPECT_EQ(pack.scene_limit, plan.scene_limit);
+        EXPECT_EQ(pack.source_sizes, plan.source_sizes);
+        ASSERT_EQ(pack.textures.size(), plan.textures.size());
+        for (std::size_t t = 0; t < plan.textures.size(); ++t) {
+            EXPECT_EQ(pack.textures[t].id, plan.textures[t].id);
             EXPECT_EQ(pack.textures[t].format, 1u);
             EXPECT_EQ(pack.textures[t].data.size(), 8u);
         }
-        ASSERT_EQ(pack.scenes.size(), spec.scenes.size());
-        for (std::size_t s = 0; s < spec.scenes.size(); ++s) {
-            EXPECT_EQ(pack.scenes[s].id, spec.scenes[s].id);
-            EXPECT_EQ(pack.scenes[s].first_draw, spec.scenes[s].first_draw);
-            EXPECT_EQ(pack.scenes[s].draw_count, spec.scenes[s].draw_count);
+        ASSERT_EQ(pack.scenes.size(), plan.scenes.size());
+        for (std::size_t s = 0; s < plan.scenes.size(); ++s) {
+            EXPECT_EQ(pack.scenes[s].id, plan.scenes[s].id);
+            EXPECT_EQ(pack.scenes[s].first_draw, plan.scenes[s].first_draw);
+            EXPECT_EQ(pack.scenes[s].draw_count, plan.scenes[s].draw_count);
         }
-        ASSERT_EQ(pack.draws.size(), spec.draws.size());
-        for (std::size_t d = 0; d < spec.draws.size(); ++d) {
-            EXPECT_EQ(pack.draws[d].texture_id, spec.draws[d].texture_id);
-            EXPECT_EQ(pack.draws[d].x1, spec.draws[d].x1);
-            EXPECT_EQ(pack.draws[d].corners, spec.draws[d].corners);
-            EXPECT_EQ(pack.draws[d].index, spec.draws[d].index);
+        ASSERT_EQ(pack.draws.size(), plan.draws.size());
+        for (std::size_t d = 0; d < plan.draws.size(); ++d) {
+            EXPECT_EQ(pack.draws[d].texture_id, plan.draws[d].texture_id);
+            EXPECT_EQ(pack.draws[d].x1, plan.draws[d].x1);
+            EXPECT_EQ(pack.draws[d].corners, plan.draws[d].corners);
+            EXPECT_EQ(pack.draws[d].index, plan.draws[d].index);
         }
-        EXPECT_EQ(pack.animation_source, spec.animation_source);
+        EXPECT_EQ(pack.animation_source, plan.animation_source);
 
         GameUiPack view;
         view.scene_count = 5;
         if (has_animation(tag)) {
             ASSERT_TRUE(make_frontend_animation_view(pack, view, &error)) << error;
-            EXPECT_EQ(view.scene_count, spec.scene_limit);
-            EXPECT_EQ(view.textures.size(), spec.texture_id_limit);
-            EXPECT_EQ(view.animation, spec.animation_source);
+            EXPECT_EQ(view.scene_count, plan.scene_limit);
+            EXPECT_EQ(view.textures.size(), plan.texture_id_limit);
+            EXPECT_EQ(view.animation, plan.animation_source);
             EXPECT_EQ(view.textures[0].width, 4u);
             EXPECT_TRUE(view.textures[0].blocks.empty());
         } else {
@@ -71,7 +71,7 @@ TEST(PreviewPack, RoundTripOfEveryMember) {
 }
 
 TEST(PreviewPack, SceneLookup) {
-    const std::vector<std::uint8_t> bytes = write_preview_pack(preview_spec("VLRFEP3"));
+    const std::vector<std::uint8_t> bytes = write_preview_pack(preview_plan("VLRFEP3"));
     FrontendPreviewPack pack;
     ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, nullptr));
     const FrontendPreviewScene* scene = find_frontend_preview_scene(pack, 0x440096);
@@ -87,7 +87,7 @@ TEST(PreviewPack, SceneLookup) {
 struct PreviewRefusal {
     const char* name;
     const char* tag;
-    std::function<void(PreviewPackSpec&)> spec;         // before writing
+    std::function<void(PreviewPackPlan&)> plan;         // before writing
     std::function<void(std::vector<std::uint8_t>&)> bytes;  // after writing
     const char* message;
 };
@@ -98,7 +98,7 @@ void refresh_source_crc(std::vector<std::uint8_t>& b) {
 }
 
 TEST(PreviewPack, Refusals) {
-    const auto no_spec = [](PreviewPackSpec&) {};
+    const auto no_plan = [](PreviewPackPlan&) {};
     const auto no_bytes = [](std::vector<std::uint8_t>&) {};
     const char* header = "frontend pack header mismatch";
     const char* texture = "frontend texture record mismatch";
@@ -106,11 +106,11 @@ TEST(PreviewPack, Refusals) {
     const char* draw = "frontend draw record mismatch";
     const char* corner = "frontend draw coordinate outside bounds";
     const PreviewRefusal cases[] = {
-        {"223 bytes", "VLRLDP1", no_spec, [](auto& b) { b.resize(223); }, "frontend pack size outside bounds"},
-        {"above 24 MiB", "VLRLDP1", no_spec, [](auto& b) { b.resize(25165825); }, "frontend pack size outside bounds"},
-        {"unknown tag", "VLRLDP1", no_spec, [](auto& b) { b[6] = '3'; }, "frontend pack magic mismatch"},
-        {"version of another member", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 8, 5); }, header},
-        {"header size", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 12, 225); }, header},
+        {"223 bytes", "VLRLDP1", no_plan, [](auto& b) { b.resize(223); }, "frontend pack size outside bounds"},
+        {"above 24 MiB", "VLRLDP1", no_plan, [](auto& b) { b.resize(25165825); }, "frontend pack size outside bounds"},
+        {"unknown tag", "VLRLDP1", no_plan, [](auto& b) { b[6] = '3'; }, "frontend pack magic mismatch"},
+        {"version of another member", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 8, 5); }, header},
+        {"header size", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 12, 225); }, header},
         {"six textures in a loading pack", "VLRLDP1",
          [](auto& s) {
              for (std::uint32_t id = 1; id < 6; ++id) s.textures.push_back(s.textures[0]), s.textures.back().id = id;
@@ -144,17 +144,17 @@ TEST(PreviewPack, Refusals) {
         {"27 draws in FEP3", "VLRFEP3",
          [](auto& s) { s.draws.push_back(s.draws.back()); s.draws.back().index = 2; s.scenes[8].draw_count = 3; },
          no_bytes, header},
-        {"texture record size", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 20, 36); }, header},
-        {"scene table offset", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 44, fe_u32(b, 44) + 4); }, header},
-        {"total size", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 56, fe_u32(b, 56) + 1); }, header},
-        {"texture id limit", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 60, 128); }, header},
-        {"scene limit", "VLRLDP2", no_spec, [](auto& b) { fe_put32(b, 64, 10); }, header},
+        {"texture record size", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 20, 36); }, header},
+        {"scene table offset", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 44, fe_u32(b, 44) + 4); }, header},
+        {"total size", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 56, fe_u32(b, 56) + 1); }, header},
+        {"texture id limit", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 60, 128); }, header},
+        {"scene limit", "VLRLDP2", no_plan, [](auto& b) { fe_put32(b, 64, 10); }, header},
         {"animation source below 900 bytes", "VLRFEP5",
          [](auto& s) { s.animation_source.resize(896); }, no_bytes, header},
-        {"animation source short of the end", "VLRFEP5", no_spec,
+        {"animation source short of the end", "VLRFEP5", no_plan,
          [](auto& b) { fe_put32(b, 88, fe_u32(b, 88) - 4); refresh_source_crc(b); }, header},
-        {"animation source CRC", "VLRLDP2", no_spec, [](auto& b) { b.back() ^= 0x10; }, header},
-        {"animation source in a pack without one", "VLRLDP1", no_spec, [](auto& b) { fe_put32(b, 88, 40); }, header},
+        {"animation source CRC", "VLRLDP2", no_plan, [](auto& b) { b.back() ^= 0x10; }, header},
+        {"animation source in a pack without one", "VLRLDP1", no_plan, [](auto& b) { fe_put32(b, 88, 40); }, header},
         {"a source size of zero", "VLRFEP4", [](auto& s) { s.source_sizes[2] = 0; }, no_bytes,
          "frontend source sizes missing"},
         {"texture id at the limit", "VLRLDP2",
@@ -168,10 +168,10 @@ TEST(PreviewPack, Refusals) {
         {"texture height 2,049", "VLRFEP4", [](auto& s) { s.textures[0].height = 2049; }, no_bytes, texture},
         {"texture format 4", "VLRFEP4", [](auto& s) { s.textures[0].format = 4; }, no_bytes, texture},
         {"texture data size", "VLRFEP4", [](auto& s) { s.textures[0].data.resize(16, 0x80); }, no_bytes, texture},
-        {"texture data offset", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 224 + 16, fe_u32(b, 224 + 16) + 1); },
+        {"texture data offset", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 224 + 16, fe_u32(b, 224 + 16) + 1); },
          texture},
-        {"texture last word", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 224 + 28, 1); }, texture},
-        {"texture CRC", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, 224 + 24, fe_u32(b, 224 + 24) ^ 1); }, texture},
+        {"texture last word", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 224 + 28, 1); }, texture},
+        {"texture CRC", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 224 + 24, fe_u32(b, 224 + 24) ^ 1); }, texture},
         {"loading scene id", "VLRLDP1", [](auto& s) { s.scenes[0].id = 0x2F0001; }, no_bytes, scene},
         {"FEP3 scene id", "VLRFEP3", [](auto& s) { s.scenes[8].id = 0x440091; }, no_bytes, scene},
         {"FEP4 scene ids not increasing", "VLRFEP4",
@@ -196,22 +196,22 @@ TEST(PreviewPack, Refusals) {
          },
          no_bytes, scene},
         {"draws past the table", "VLRLDP1", [](auto& s) { s.scenes[8].draw_count = 2; }, no_bytes, scene},
-        {"scene last word", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, fe_u32(b, 44) + 20, 1); }, scene},
+        {"scene last word", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, fe_u32(b, 44) + 20, 1); }, scene},
         {"draws no scene covers", "VLRFEP4",
          [](auto& s) { s.draws.push_back(s.draws[0]); }, no_bytes, "frontend scene draw coverage mismatch"},
         {"draw of an unknown texture", "VLRFEP4", [](auto& s) { s.draws[0].texture_id = 1; }, no_bytes, draw},
         {"empty crop", "VLRFEP4", [](auto& s) { s.draws[0].x0 = 4; }, no_bytes, draw},
         {"crop past the texture", "VLRFEP4", [](auto& s) { s.draws[0].y1 = 5; }, no_bytes, draw},
         {"draw index", "VLRFEP4", [](auto& s) { s.draws[0].index = 1; }, no_bytes, draw},
-        {"draw last words", "VLRFEP4", no_spec, [](auto& b) { fe_put32(b, fe_u32(b, 48) + 60, 1); }, draw},
+        {"draw last words", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, fe_u32(b, 48) + 60, 1); }, draw},
         {"corner 4,096.5", "VLRLDP2", [](auto& s) { s.draws[3].corners[5] = 4096.5f; }, no_bytes, corner},
         {"corner -4,097", "VLRFEP4", [](auto& s) { s.draws[0].corners[0] = -4097; }, no_bytes, corner},
         {"corner 8,192.5 in FEP6", "VLRFEP6", [](auto& s) { s.draws[0].corners[7] = 8192.5f; }, no_bytes, corner},
         {"NaN corner", "VLRFEP6", [](auto& s) { s.draws[0].corners[2] = std::nanf(""); }, no_bytes, corner},
-        {"byte after the texture data", "VLRLDP1", no_spec,
+        {"byte after the texture data", "VLRLDP1", no_plan,
          [](auto& b) { b.push_back(0); fe_put32(b, 56, static_cast<std::uint32_t>(b.size())); },
          "frontend pack trailing bytes"},
-        {"gap before the animation source", "VLRFEP6", no_spec,
+        {"gap before the animation source", "VLRFEP6", no_plan,
          [](auto& b) {
              const std::uint32_t at = fe_u32(b, 84);
              b.insert(b.begin() + at, 0);
@@ -219,17 +219,17 @@ TEST(PreviewPack, Refusals) {
              fe_put32(b, 56, static_cast<std::uint32_t>(b.size()));
          },
          "frontend pack trailing bytes"},
-        {"pointer table size word", "VLRFEP5", no_spec,
+        {"pointer table size word", "VLRFEP5", no_plan,
          [](auto& b) { fe_put32(b, fe_u32(b, 84), 896); refresh_source_crc(b); }, "KOVA_FE animation pointer table mismatch"},
-        {"pointer table terminator", "VLRLDP2", no_spec,
+        {"pointer table terminator", "VLRLDP2", no_plan,
          [](auto& b) { fe_put32(b, fe_u32(b, 84) + 36, 8); refresh_source_crc(b); },
          "KOVA_FE animation pointer table mismatch"},
     };
     for (const PreviewRefusal& c : cases) {
         SCOPED_TRACE(c.name);
-        PreviewPackSpec spec = preview_spec(c.tag);
-        c.spec(spec);
-        std::vector<std::uint8_t> bytes = write_preview_pack(spec);
+        PreviewPackPlan plan = preview_plan(c.tag);
+        c.plan(plan);
+        std::vector<std::uint8_t> bytes = write_preview_pack(plan);
         c.bytes(bytes);
         FrontendPreviewPack pack;
         pack.scene_limit = 3;  // a failed parse leaves the pack as it was
@@ -248,7 +248,7 @@ TEST(PreviewPack, LimitsThatPass) {
     const struct {
         const char* name;
         const char* tag;
-        std::function<void(PreviewPackSpec&)> spec;
+        std::function<void(PreviewPackPlan&)> plan;
     } cases[] = {
         {"corner 4,096 in a loading pack", "VLRLDP2", [](auto& s) { s.draws[0].corners[1] = -4096.0f; }},
         {"corner 8,192 in FEP6", "VLRFEP6", [](auto& s) { s.draws[0].corners[6] = 8192.0f; }},
@@ -281,9 +281,9 @@ TEST(PreviewPack, LimitsThatPass) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PreviewPackSpec spec = preview_spec(c.tag);
-        c.spec(spec);
-        const std::vector<std::uint8_t> bytes = write_preview_pack(spec);
+        PreviewPackPlan plan = preview_plan(c.tag);
+        c.plan(plan);
+        const std::vector<std::uint8_t> bytes = write_preview_pack(plan);
         FrontendPreviewPack pack;
         std::string error;
         EXPECT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
@@ -294,10 +294,10 @@ TEST(PreviewPack, LimitsThatPass) {
 
 // A FEP5 pack whose scene 0 shows textures 0 then 1 (layers are walked last
 // first), with the flattened draws given.
-PreviewPackSpec two_layer_pack(std::vector<std::uint32_t> draw_textures) {
-    PreviewPackSpec spec = preview_spec("VLRFEP5");
-    spec.textures.push_back(spec.textures[0]);
-    spec.textures.back().id = 1;
+PreviewPackPlan two_layer_pack(std::vector<std::uint32_t> draw_textures) {
+    PreviewPackPlan plan = preview_plan("VLRFEP5");
+    plan.textures.push_back(plan.textures[0]);
+    plan.textures.back().id = 1;
     SprAniScene scene;
     scene.footage.push_back(SprAniFootage{4, 4, {SprAniFrame{1, 0, 0, 4, 4}}, {}, {}});
     scene.footage.push_back(SprAniFootage{4, 4, {SprAniFrame{0, 0, 0, 4, 4}}, {}, {}});
@@ -305,21 +305,21 @@ PreviewPackSpec two_layer_pack(std::vector<std::uint32_t> draw_textures) {
     a.footage = 0;
     b.footage = 1;
     scene.components.push_back(SprAniComponent{{a, b}, {}, {}});
-    SprAniSpec animation;
+    SprAniPlan animation;
     animation.scenes.push_back(scene);
     animation.pointer_count = 224;
-    spec.animation_source = sprani_body(animation);
-    spec.draws.clear();
+    plan.animation_source = sprani_body(animation);
+    plan.draws.clear();
     for (std::size_t i = 0; i < draw_textures.size(); ++i) {
         FrontendPreviewDraw d;
         d.texture_id = draw_textures[i];
         d.x1 = 4;
         d.y1 = 4;
         d.index = static_cast<std::uint32_t>(i);
-        spec.draws.push_back(d);
+        plan.draws.push_back(d);
     }
-    spec.scenes[0].draw_count = static_cast<std::uint32_t>(draw_textures.size());
-    return spec;
+    plan.scenes[0].draw_count = static_cast<std::uint32_t>(draw_textures.size());
+    return plan;
 }
 
 TEST(PreviewAnimationView, MustReproduceTheFlattenedDraws) {
@@ -350,9 +350,9 @@ TEST(PreviewAnimationView, MustReproduceTheFlattenedDraws) {
 
 TEST(PreviewAnimationView, CropDifferenceAndEvaluationFailures) {
     // A crop that differs from the flattened one.
-    PreviewPackSpec spec = two_layer_pack({0, 1});
-    spec.draws[1].x0 = 1;
-    std::vector<std::uint8_t> bytes = write_preview_pack(spec);
+    PreviewPackPlan plan = two_layer_pack({0, 1});
+    plan.draws[1].x0 = 1;
+    std::vector<std::uint8_t> bytes = write_preview_pack(plan);
     FrontendPreviewPack pack;
     std::string error;
     ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
@@ -361,13 +361,13 @@ TEST(PreviewAnimationView, CropDifferenceAndEvaluationFailures) {
     EXPECT_EQ(error, "KOVA_FE animated layer order mismatch");
 
     // The view has no texture slot 2: the evaluation's own message stands.
-    spec = two_layer_pack({0, 1});
-    SprAniSpec animation;
+    plan = two_layer_pack({0, 1});
+    SprAniPlan animation;
     animation.scenes.push_back(simple_scene(2, 4, 4, {0, 0, 4, 4}));
     animation.pointer_count = 224;
-    spec.animation_source = sprani_body(animation);
-    spec.texture_id_limit = 129;
-    bytes = write_preview_pack(spec);
+    plan.animation_source = sprani_body(animation);
+    plan.texture_id_limit = 129;
+    bytes = write_preview_pack(plan);
     ASSERT_TRUE(parse_frontend_preview_pack(bytes.data(), bytes.size(), pack, &error)) << error;
     EXPECT_FALSE(make_frontend_animation_view(pack, view, &error));
     EXPECT_EQ(error, "GAME footage crop outside atlas");
@@ -375,7 +375,7 @@ TEST(PreviewAnimationView, CropDifferenceAndEvaluationFailures) {
 
 TEST(PreviewPack, FileLoader) {
     TempFolder folder;
-    const std::vector<std::uint8_t> bytes = write_preview_pack(preview_spec("VLRLDP2"));
+    const std::vector<std::uint8_t> bytes = write_preview_pack(preview_plan("VLRLDP2"));
     write_bytes(folder.file("start.ldp2"), bytes);
     write_bytes(folder.file("big.ldp2"), std::vector<std::uint8_t>(25165825, 0));
     std::vector<std::uint8_t> damaged = bytes;

@@ -16,17 +16,17 @@ using namespace velora::test_support;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-SprAniSpec spec_of(std::vector<SprAniScene> scenes, std::uint32_t pointers = 0) {
-    SprAniSpec spec;
-    spec.scenes = std::move(scenes);
-    spec.pointer_count = pointers;
-    return spec;
+SprAniPlan plan_of(std::vector<SprAniScene> scenes, std::uint32_t pointers = 0) {
+    SprAniPlan plan;
+    plan.scenes = std::move(scenes);
+    plan.pointer_count = pointers;
+    return plan;
 }
 
-GameUiPack pack_of(const SprAniSpec& spec, std::uint32_t atlas_side = 64, std::uint32_t atlases = 2) {
+GameUiPack pack_of(const SprAniPlan& plan, std::uint32_t atlas_side = 64, std::uint32_t atlases = 2) {
     GameUiPack pack;
-    pack.animation = sprani_body(spec);
-    pack.scene_count = std::max<std::uint32_t>(spec.pointer_count, static_cast<std::uint32_t>(spec.scenes.size()));
+    pack.animation = sprani_body(plan);
+    pack.scene_count = std::max<std::uint32_t>(plan.pointer_count, static_cast<std::uint32_t>(plan.scenes.size()));
     for (std::uint32_t i = 0; i < atlases; ++i) pack.textures.push_back(GameUiTexture{atlas_side, atlas_side, 1, {}});
     return pack;
 }
@@ -100,7 +100,7 @@ TEST(SceneKeyframes, ChannelValueAtFrame) {
         SprAniLayer layer;
         layer.position_x = 999;  // replaced by the channel
         layer.channels[kPosX] = c.channel;
-        const GameUiPack pack = pack_of(spec_of({one_layer(layer)}));
+        const GameUiPack pack = pack_of(plan_of({one_layer(layer)}));
         const Frame f = at_frame(pack, c.frame);
         ASSERT_TRUE(f.ok) << f.error;
         ASSERT_EQ(f.draws.size(), 1u);
@@ -122,7 +122,7 @@ TEST(SceneKeyframes, EveryChannelDrivesItsField) {
     layer.channels[kScaleY] = channel({{0, 25 * 256}});
     layer.channels[kRotation] = channel({{0, 0}});
     layer.channels[kOpacity] = channel({{0, 50 * 256}});
-    const Frame f = at_frame(pack_of(spec_of({one_layer(layer, 8, 4)})), 0.0f);
+    const Frame f = at_frame(pack_of(plan_of({one_layer(layer, 8, 4)})), 0.0f);
     ASSERT_TRUE(f.ok) << f.error;
     // scale x 100 percent, scale y 25 percent, position y 3
     EXPECT_FLOAT_EQ(f.draws[0].corners[2], 8.0f);
@@ -132,7 +132,7 @@ TEST(SceneKeyframes, EveryChannelDrivesItsField) {
 }
 
 TEST(SceneKeyframes, LayerWithoutTablesIsNotKeyed) {
-    const Frame f = at_frame(pack_of(spec_of({one_layer(SprAniLayer{})})), 0.0f);
+    const Frame f = at_frame(pack_of(plan_of({one_layer(SprAniLayer{})})), 0.0f);
     ASSERT_TRUE(f.ok) << f.error;
     EXPECT_EQ(f.draws[0].keyed, 0);
 }
@@ -143,7 +143,7 @@ TEST(SceneVisibility, WindowBoundsAreInclusive) {
     SprAniLayer layer;
     layer.start_frame = 10;
     layer.end_frame = 20;
-    const GameUiPack pack = pack_of(spec_of({one_layer(layer)}));
+    const GameUiPack pack = pack_of(plan_of({one_layer(layer)}));
     const struct {
         float frame;
         bool visible;
@@ -165,7 +165,7 @@ TEST(SceneVisibility, NegativeWindowWordsAreSigned) {
     SprAniLayer layer;
     layer.start_frame = -5;
     layer.end_frame = -1;
-    const GameUiPack pack = pack_of(spec_of({one_layer(layer)}));
+    const GameUiPack pack = pack_of(plan_of({one_layer(layer)}));
     EXPECT_EQ(at_frame(pack, -3.0f).draws[0].visible, 1);
     EXPECT_EQ(at_frame(pack, 0.0f).draws[0].visible, 0);
 }
@@ -197,7 +197,7 @@ TEST(SceneOpacity, ProductOfThePathAndTheCutOff) {
         SprAniLayer outer, inner;
         outer.opacity = c.parent;
         inner.opacity = c.child;
-        const Frame f = at_frame(pack_of(spec_of({nested(outer, inner)})), 0.0f);
+        const Frame f = at_frame(pack_of(plan_of({nested(outer, inner)})), 0.0f);
         ASSERT_TRUE(f.ok) << f.error;
         ASSERT_EQ(f.draws.size(), 1u);
         EXPECT_NEAR(f.draws[0].opacity, c.opacity, 1e-6);
@@ -209,7 +209,7 @@ TEST(SceneVisibility, HiddenParentHidesChild) {
     SprAniLayer outer, inner;
     outer.start_frame = 5;
     outer.end_frame = 6;
-    const GameUiPack pack = pack_of(spec_of({nested(outer, inner)}));
+    const GameUiPack pack = pack_of(plan_of({nested(outer, inner)}));
     EXPECT_EQ(at_frame(pack, 0.0f).draws[0].visible, 0);
     EXPECT_EQ(at_frame(pack, 5.0f).draws[0].visible, 1);
 }
@@ -237,7 +237,7 @@ TEST(ScenePlacement, LayerTransforms) {
         layer.scale_x = c.sx;
         layer.scale_y = c.sy;
         layer.rotation = c.rot;
-        const Frame f = base(pack_of(spec_of({one_layer(layer)})));
+        const Frame f = base(pack_of(plan_of({one_layer(layer)})));
         ASSERT_TRUE(f.ok) << f.error;
         for (int i = 0; i < 8; ++i) EXPECT_NEAR(f.draws[0].corners[i], c.corners[i], 1e-4) << i;
     }
@@ -248,7 +248,7 @@ TEST(ScenePlacement, NestedTransformsCompose) {
     outer.position_x = 100;
     outer.scale_x = 200;
     inner.position_x = 5;
-    const Frame f = base(pack_of(spec_of({nested(outer, inner)})));
+    const Frame f = base(pack_of(plan_of({nested(outer, inner)})));
     ASSERT_TRUE(f.ok) << f.error;
     // x: 100 + 2 x (5 + x)
     EXPECT_FLOAT_EQ(f.draws[0].corners[0], 110.0f);
@@ -263,7 +263,7 @@ TEST(ScenePlacement, LayersAreVisitedLastFirst) {
     a.footage = 0;
     b.footage = 1;
     scene.components.push_back(SprAniComponent{{a, b}, {}, {}});
-    const Frame f = base(pack_of(spec_of({scene})));
+    const Frame f = base(pack_of(plan_of({scene})));
     ASSERT_TRUE(f.ok) << f.error;
     ASSERT_EQ(f.draws.size(), 2u);
     EXPECT_EQ(f.draws[0].atlas, 1u);
@@ -286,10 +286,10 @@ SprAniScene chain(int count) {
 
 TEST(SceneGraph, NestingDepth) {
     // 16 components: the deepest is at depth 15.
-    const Frame ok = at_frame(pack_of(spec_of({chain(16)})), 0.0f);
+    const Frame ok = at_frame(pack_of(plan_of({chain(16)})), 0.0f);
     EXPECT_TRUE(ok.ok) << ok.error;
     EXPECT_EQ(ok.draws.size(), 1u);
-    const Frame deep = at_frame(pack_of(spec_of({chain(17)})), 0.0f);
+    const Frame deep = at_frame(pack_of(plan_of({chain(17)})), 0.0f);
     EXPECT_FALSE(deep.ok);
     EXPECT_EQ(deep.error, "GAME component reference/depth invalid");
 }
@@ -309,7 +309,7 @@ TEST(SceneGraph, CyclesAreRefused) {
     pair.components.push_back(SprAniComponent{{to_a}, {}, {}});
     for (const SprAniScene& scene : {self, pair}) {
         for (bool animated : {false, true}) {
-            const GameUiPack pack = pack_of(spec_of({scene}));
+            const GameUiPack pack = pack_of(plan_of({scene}));
             const Frame f = animated ? at_frame(pack, 0.0f) : base(pack);
             EXPECT_FALSE(f.ok);
             EXPECT_EQ(f.error, "GAME component graph has a cycle");
@@ -333,13 +333,13 @@ SprAniScene fan_out(int fan, int levels) {
 TEST(SceneGraph, SharedComponentsAreWalkedEachTime) {
     SprAniScene scene = fan_out(2, 4);
     scene.footage[0].frames.push_back(SprAniFrame{0, 0, 0, 4, 4});
-    const Frame f = at_frame(pack_of(spec_of({scene})), 0.0f);
+    const Frame f = at_frame(pack_of(plan_of({scene})), 0.0f);
     ASSERT_TRUE(f.ok) << f.error;
     EXPECT_EQ(f.draws.size(), 8u);  // 2 x 2 x 2
 }
 
 TEST(SceneGraph, TotalWorkIsBounded) {
-    const GameUiPack pack = pack_of(spec_of({fan_out(64, 16)}));
+    const GameUiPack pack = pack_of(plan_of({fan_out(64, 16)}));
     for (bool animated : {false, true}) {
         const Frame f = animated ? at_frame(pack, 0.0f) : base(pack);
         EXPECT_FALSE(f.ok);
@@ -360,8 +360,8 @@ TEST(SceneGraph, SharedKeyTablesCountOnce) {
     scene.components[0].layers.assign(4096, other);
     scene.components[0].layers[0] = first;
     SprAniLayout layout;
-    sprani_body(spec_of({scene}), &layout);
-    GameUiPack pack = pack_of(spec_of({scene}));
+    sprani_body(plan_of({scene}), &layout);
+    GameUiPack pack = pack_of(plan_of({scene}));
     const std::uint32_t table = fe_u32(pack.animation, layout.layer[0][0][0] + 48 + 4 * kOpacity);
     for (int l = 1; l < 4096; ++l)
         for (int c = 0; c < 6; ++c) fe_put32(pack.animation, layout.layer[0][0][l] + 48 + 4 * c, table);
@@ -452,7 +452,7 @@ TEST(SceneRefusals, EachCheckNamesItsMessage) {
         layer.footage = 0;
         c.change(layer, scene);
         scene.components[0].layers[0] = layer;
-        const GameUiPack pack = pack_of(spec_of({scene}));
+        const GameUiPack pack = pack_of(plan_of({scene}));
         const Frame f = at_frame(pack, 0.0f);
         EXPECT_FALSE(f.ok);
         EXPECT_EQ(f.error, c.message);
@@ -498,7 +498,7 @@ TEST(SceneRefusals, LimitsThatPass) {
         c.change(layer, scene);
         layer.footage = 0;
         scene.components.back().layers[0] = layer;
-        const GameUiPack pack = pack_of(spec_of({scene}), c.atlas_side);
+        const GameUiPack pack = pack_of(plan_of({scene}), c.atlas_side);
         const Frame f = at_frame(pack, 0.0f);
         EXPECT_TRUE(f.ok) << f.error;
         EXPECT_EQ(f.draws.size(), 1u);
@@ -509,7 +509,7 @@ TEST(SceneRefusals, LimitsThatPass) {
 
 TEST(SceneRefusals, CropNearWholeNumbersIsRounded) {
     SprAniScene scene = simple_scene(0, 8, 4, {0.004f, 0, 12.005f, 3.995f});
-    const Frame f = at_frame(pack_of(spec_of({scene})), 0.0f);
+    const Frame f = at_frame(pack_of(plan_of({scene})), 0.0f);
     ASSERT_TRUE(f.ok) << f.error;
     EXPECT_EQ(f.draws[0].x0, 0);
     EXPECT_EQ(f.draws[0].x1, 12);
@@ -517,7 +517,7 @@ TEST(SceneRefusals, CropNearWholeNumbersIsRounded) {
 }
 
 TEST(SceneRefusals, FrameMustBeFinite) {
-    const GameUiPack pack = pack_of(spec_of({simple_scene(0, 4, 4, {0, 0, 4, 4})}));
+    const GameUiPack pack = pack_of(plan_of({simple_scene(0, 4, 4, {0, 0, 4, 4})}));
     for (float frame : {kNaN, INFINITY, -INFINITY}) {
         const Frame f = at_frame(pack, frame);
         EXPECT_FALSE(f.ok);
@@ -534,7 +534,7 @@ TEST(SceneRefusals, DrawCap) {
         SprAniLayer twice;
         twice.component = 0;
         scene.components.push_back(SprAniComponent{{twice, twice}, {}, {}});
-        const Frame f = at_frame(pack_of(spec_of({scene})), 0.0f);
+        const Frame f = at_frame(pack_of(plan_of({scene})), 0.0f);
         EXPECT_EQ(f.ok, n == 2048) << f.error;
         if (n == 2049) {
             EXPECT_EQ(f.error, "GAME scene exceeds draw cap");
@@ -545,8 +545,8 @@ TEST(SceneRefusals, DrawCap) {
 
 TEST(SceneHeaders, ValidityOfTheHeader) {
     SprAniLayout layout;
-    const SprAniSpec spec = spec_of({simple_scene(0, 4, 4, {0, 0, 4, 4})}, 3);
-    const std::vector<std::uint8_t> body = sprani_body(spec, &layout);
+    const SprAniPlan plan = plan_of({simple_scene(0, 4, 4, {0, 0, 4, 4})}, 3);
+    const std::vector<std::uint8_t> body = sprani_body(plan, &layout);
     const std::uint32_t h = layout.scene[0];
     const struct {
         const char* name;
@@ -569,7 +569,7 @@ TEST(SceneHeaders, ValidityOfTheHeader) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GameUiPack pack = pack_of(spec);
+        GameUiPack pack = pack_of(plan);
         if (c.offset != 0 || c.value != 0) fe_put32(pack.animation, c.offset, c.value);
         GameUiScene scene;
         EXPECT_EQ(game_ui_scene(pack, c.index, scene), c.valid);

@@ -23,7 +23,7 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 // ---- scan_dds ---------------------------------------------------------------
 
 TEST(DdsScan, PageSizesAndFormats) {
-    const std::vector<DdsPageSpec> pages = {
+    const std::vector<DdsPagePlan> pages = {
         {1, 1, "DXT1"}, {5, 3, "DXT5"}, {4, 4, "DXT3"}, {9, 1, "DXT1"}, {2048, 4, "DXT5"}};
     const std::vector<std::uint8_t> bytes = xst_pack(pages);
     std::vector<DdsEntry> entries;
@@ -45,7 +45,7 @@ TEST(DdsScan, PageSizesAndFormats) {
 }
 
 TEST(DdsScan, Refusals) {
-    const std::vector<DdsPageSpec> good = {{4, 4, "DXT1"}, {8, 8, "DXT5"}};
+    const std::vector<DdsPagePlan> good = {{4, 4, "DXT1"}, {8, 8, "DXT5"}};
     const struct {
         const char* name;
         std::function<std::vector<std::uint8_t>()> bytes;
@@ -99,15 +99,15 @@ TEST(DdsScan, Refusals) {
 
 // ---- build_start_loading_pack ------------------------------------------------------
 
-const std::vector<DdsPageSpec> kPages = {
+const std::vector<DdsPagePlan> kPages = {
     {8, 8, "DXT1"}, {5, 3, "DXT5"}, {16, 16, "DXT3"}, {1, 1, "DXT1"}, {64, 32, "DXT5"}};
 
 // Nine 640 x 480 scenes. Scene 0 shows page 3, scene 1 a rotated layer of
 // page 0 inside a moved component, the others page 4, so the textures are
 // used in the order 3, 0, 4 and pages 1 and 2 are left out.
-SprAniSpec start_animation() {
-    SprAniSpec spec;
-    spec.scenes.push_back(simple_scene(3, 1, 1, {0, 0, 1, 1}));
+SprAniPlan start_animation() {
+    SprAniPlan plan;
+    plan.scenes.push_back(simple_scene(3, 1, 1, {0, 0, 1, 1}));
     SprAniScene turned = simple_scene(0, 8, 4, {0, 0, 8, 4});
     turned.components[0].layers[0].rotation = 90;
     turned.components[0].layers[0].position_x = 100;
@@ -115,12 +115,12 @@ SprAniSpec start_animation() {
     move.component = 0;
     move.position_y = 50;
     turned.components.push_back(SprAniComponent{{move}, {}, {}});
-    spec.scenes.push_back(turned);
-    for (int i = 2; i < 9; ++i) spec.scenes.push_back(simple_scene(4, 64, 32, {0, 0, 64, 32}));
-    return spec;
+    plan.scenes.push_back(turned);
+    for (int i = 2; i < 9; ++i) plan.scenes.push_back(simple_scene(4, 64, 32, {0, 0, 64, 32}));
+    return plan;
 }
 
-StartLoadingSources sources_of(const std::vector<DdsPageSpec>& pages, const std::vector<std::uint8_t>& body) {
+StartLoadingSources sources_of(const std::vector<DdsPagePlan>& pages, const std::vector<std::uint8_t>& body) {
     StartLoadingSources s;
     s.texture_pack = xst_pack(pages);
     s.texture_stored_size = 1234;
@@ -181,11 +181,11 @@ TEST(StartLoading, BuildsAPackThePreviewReaderAccepts) {
 }
 
 TEST(StartLoading, CropRoundsHalvesAwayFromZeroAndAcceptsTheLimit) {
-    SprAniSpec spec = start_animation();
-    spec.scenes[0] = simple_scene(3, 1, 1, {0.5f, 1.49f, 4096.0f, 2.5f});
+    SprAniPlan plan = start_animation();
+    plan.scenes[0] = simple_scene(3, 1, 1, {0.5f, 1.49f, 4096.0f, 2.5f});
     std::vector<std::uint8_t> out;
     std::string error;
-    ASSERT_TRUE(build_start_loading_pack(sources_of(kPages, sprani_body(spec)), out, &error)) << error;
+    ASSERT_TRUE(build_start_loading_pack(sources_of(kPages, sprani_body(plan)), out, &error)) << error;
     const std::uint64_t draws = fe_u32(out, 48);
     EXPECT_EQ(fe_u32(out, draws + 4), 1u);
     EXPECT_EQ(fe_u32(out, draws + 8), 1u);
@@ -215,16 +215,16 @@ SprAniScene drawn_chain(int levels) {
 TEST(StartLoading, LimitsThatPass) {
     const struct {
         const char* name;
-        std::function<void(SprAniSpec&)> change;
+        std::function<void(SprAniPlan&)> change;
     } cases[] = {
-        {"a scene of 4,096 x 4,096", [](SprAniSpec& a) { a.scenes[5].width = 4096; a.scenes[5].height = 4096; }},
-        {"a scene of 1 x 1", [](SprAniSpec& a) { a.scenes[5].width = 1; a.scenes[5].height = 1; }},
-        {"components nested 64 deep", [](SprAniSpec& a) { a.scenes[6] = drawn_chain(65); }},
-        {"crop from 0 to 4,096", [](SprAniSpec& a) { a.scenes[7] = simple_scene(4, 4, 4, {0, 0, 4096, 4096}); }},
+        {"a scene of 4,096 x 4,096", [](SprAniPlan& a) { a.scenes[5].width = 4096; a.scenes[5].height = 4096; }},
+        {"a scene of 1 x 1", [](SprAniPlan& a) { a.scenes[5].width = 1; a.scenes[5].height = 1; }},
+        {"components nested 64 deep", [](SprAniPlan& a) { a.scenes[6] = drawn_chain(65); }},
+        {"crop from 0 to 4,096", [](SprAniPlan& a) { a.scenes[7] = simple_scene(4, 4, 4, {0, 0, 4096, 4096}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        SprAniSpec animation = start_animation();
+        SprAniPlan animation = start_animation();
         c.change(animation);
         std::vector<std::uint8_t> out;
         std::string error;
@@ -235,15 +235,15 @@ TEST(StartLoading, LimitsThatPass) {
 
 struct BuildRefusal {
     const char* name;
-    std::function<void(std::vector<DdsPageSpec>&, SprAniSpec&)> spec;
+    std::function<void(std::vector<DdsPagePlan>&, SprAniPlan&)> plan;
     std::function<void(StartLoadingSources&, const SprAniLayout&)> bytes;
     const char* message;
 };
 
 TEST(StartLoading, Refusals) {
     const auto none = [](StartLoadingSources&, const SprAniLayout&) {};
-    const auto keep = [](std::vector<DdsPageSpec>&, SprAniSpec&) {};
-    auto footage_frame = [](SprAniSpec& s) -> SprAniFrame& { return s.scenes[4].footage[0].frames[0]; };
+    const auto keep = [](std::vector<DdsPagePlan>&, SprAniPlan&) {};
+    auto footage_frame = [](SprAniPlan& s) -> SprAniFrame& { return s.scenes[4].footage[0].frames[0]; };
     const BuildRefusal cases[] = {
         {"a sixth page, before the animation is looked at",
          [](auto& p, auto&) { p.push_back({4, 4, "DXT1"}); },
@@ -264,16 +264,16 @@ TEST(StartLoading, Refusals) {
              fe_put32(s.animation, 4, static_cast<std::uint32_t>(s.animation.size()));
          },
          "invalid SprAni scene pointer table"},
-        {"terminator", [](auto&, SprAniSpec& a) { a.terminator = 7; }, none, "SprAni scene terminator mismatch"},
-        {"eight scenes", [](auto&, SprAniSpec& a) { a.scenes.pop_back(); }, none, "SprAni scene token out of range"},
+        {"terminator", [](auto&, SprAniPlan& a) { a.terminator = 7; }, none, "SprAni scene terminator mismatch"},
+        {"eight scenes", [](auto&, SprAniPlan& a) { a.scenes.pop_back(); }, none, "SprAni scene token out of range"},
         {"scene pointer outside", keep,
          [](StartLoadingSources& s, const SprAniLayout&) { fe_put32(s.animation, 4 + 4 * 3, 0x7FFFFFFF); },
          "SprAni scene pointer out of range"},
         {"no components", keep,
          [](StartLoadingSources& s, const SprAniLayout& l) { fe_put32(s.animation, 4 + l.scene[2], 0); },
          "invalid SprAni scene"},
-        {"scene width 0", [](auto&, SprAniSpec& a) { a.scenes[5].width = 0; }, none, "invalid SprAni scene"},
-        {"scene height 4097", [](auto&, SprAniSpec& a) { a.scenes[5].height = 4097; }, none, "invalid SprAni scene"},
+        {"scene width 0", [](auto&, SprAniPlan& a) { a.scenes[5].width = 0; }, none, "invalid SprAni scene"},
+        {"scene height 4097", [](auto&, SprAniPlan& a) { a.scenes[5].height = 4097; }, none, "invalid SprAni scene"},
         {"component table outside", keep,
          [](StartLoadingSources& s, const SprAniLayout& l) { fe_put32(s.animation, 4 + l.scene[6] + 4, 0xFFFFFF); },
          "invalid SprAni scene"},
@@ -281,38 +281,38 @@ TEST(StartLoading, Refusals) {
          [](StartLoadingSources& s, const SprAniLayout& l) { fe_put32(s.animation, 4 + l.scene[6] + 12, 0xFFFFFF); },
          "invalid SprAni scene"},
         {"a component that contains itself",
-         [](auto&, SprAniSpec& a) {
+         [](auto&, SprAniPlan& a) {
              SprAniLayer self;
              self.component = 1;
              a.scenes[7].components.push_back(SprAniComponent{{self}, {}, {}});
          },
          none, "SprAni component pointer invalid"},
-        {"layers that all name the next component", [](auto&, SprAniSpec& a) { a.scenes[8] = fan_scene(8, 40); }, none,
+        {"layers that all name the next component", [](auto&, SprAniPlan& a) { a.scenes[8] = fan_scene(8, 40); }, none,
          "SprAni component pointer invalid"},
-        {"components nested 65 deep", [](auto&, SprAniSpec& a) { a.scenes[6] = drawn_chain(66); }, none,
+        {"components nested 65 deep", [](auto&, SprAniPlan& a) { a.scenes[6] = drawn_chain(66); }, none,
          "SprAni component pointer invalid"},
-        {"layer table outside", [](auto&, SprAniSpec& a) { a.scenes[3].components[0].raw_layer_table = 0xFFFFF0; },
+        {"layer table outside", [](auto&, SprAniPlan& a) { a.scenes[3].components[0].raw_layer_table = 0xFFFFF0; },
          none, "SprAni layer table invalid"},
-        {"layer source in no table", [](auto&, SprAniSpec& a) { a.scenes[3].components[0].layers[0].raw_source = 1; },
+        {"layer source in no table", [](auto&, SprAniPlan& a) { a.scenes[3].components[0].layers[0].raw_source = 1; },
          none, "SprAni layer source invalid"},
-        {"frame pointer outside", [](auto&, SprAniSpec& a) { a.scenes[3].footage[0].raw_frame_table = 0xFFFFF0; },
+        {"frame pointer outside", [](auto&, SprAniPlan& a) { a.scenes[3].footage[0].raw_frame_table = 0xFFFFF0; },
          none, "SprAni frame pointer invalid"},
-        {"crop 4096.5", [&](auto&, SprAniSpec& a) { footage_frame(a).x1 = 4096.5f; }, none, "SprAni crop invalid"},
-        {"negative crop", [&](auto&, SprAniSpec& a) { footage_frame(a).y0 = -0.5f; }, none, "SprAni crop invalid"},
-        {"NaN crop", [&](auto&, SprAniSpec& a) { footage_frame(a).y1 = kNaN; }, none, "SprAni crop invalid"},
-        {"texture 5", [&](auto&, SprAniSpec& a) { footage_frame(a).texture = 5; }, none, "SprAni draw texture outside XST"},
+        {"crop 4096.5", [&](auto&, SprAniPlan& a) { footage_frame(a).x1 = 4096.5f; }, none, "SprAni crop invalid"},
+        {"negative crop", [&](auto&, SprAniPlan& a) { footage_frame(a).y0 = -0.5f; }, none, "SprAni crop invalid"},
+        {"NaN crop", [&](auto&, SprAniPlan& a) { footage_frame(a).y1 = kNaN; }, none, "SprAni crop invalid"},
+        {"texture 5", [&](auto&, SprAniPlan& a) { footage_frame(a).texture = 5; }, none, "SprAni draw texture outside XST"},
         {"more than 24 MiB",
-         [](std::vector<DdsPageSpec>& p, SprAniSpec& a) {
-             for (int i = 0; i < 3; ++i) p[i] = DdsPageSpec{4096, 4096, "DXT1"};
+         [](std::vector<DdsPagePlan>& p, SprAniPlan& a) {
+             for (int i = 0; i < 3; ++i) p[i] = DdsPagePlan{4096, 4096, "DXT1"};
              for (int i = 0; i < 3; ++i) a.scenes[2 + i] = simple_scene(i, 4, 4, {0, 0, 4, 4});
          },
          none, "generated frontend cache exceeds limit"},
     };
     for (const BuildRefusal& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<DdsPageSpec> pages = kPages;
-        SprAniSpec animation = start_animation();
-        c.spec(pages, animation);
+        std::vector<DdsPagePlan> pages = kPages;
+        SprAniPlan animation = start_animation();
+        c.plan(pages, animation);
         SprAniLayout layout;
         const std::vector<std::uint8_t> body = sprani_body(animation, &layout);
         StartLoadingSources sources = sources_of(pages, body);
@@ -359,13 +359,13 @@ TEST(StartLoading, FromTheInstallation) {
 
 TEST(FrontendAnimations, LoadRetailSprani) {
     SyntheticInstall install;
-    SprAniSpec kova;
+    SprAniPlan kova;
     kova.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
     kova.pointer_count = 224;
     const std::vector<std::uint8_t> body = sprani_body(kova);
     install.write_sz("Sprani/ani_SPRANI_KOVA_FE_CVT.sz", sprani_file(body));
     // The last of two scenes has no width.
-    SprAniSpec etc;
+    SprAniPlan etc;
     etc.scenes = {simple_scene(0, 4, 4, {0, 0, 4, 4}), simple_scene(0, 4, 4, {0, 0, 4, 4})};
     etc.scenes[1].width = 0;
     const std::vector<std::uint8_t> etc_body = sprani_body(etc);

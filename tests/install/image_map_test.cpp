@@ -11,7 +11,7 @@ namespace {
 using velora::platform::exe_image_map_pe;
 using velora::test_support::build_pe;
 using velora::test_support::PeSection;
-using velora::test_support::PeSpec;
+using velora::test_support::PePlan;
 
 std::vector<std::uint8_t> filled(std::size_t n, std::uint8_t v) { return std::vector<std::uint8_t>(n, v); }
 
@@ -32,7 +32,7 @@ struct BadHeader {
 
 std::vector<BadHeader> bad_headers() {
     std::vector<BadHeader> cases;
-    PeSpec good;
+    PePlan good;
     good.sections.push_back(section(0x1000, 0x400, filled(16, 1)));
     cases.push_back({"shorter than 64 bytes", std::vector<std::uint8_t>(63, 'M'), "not a Windows executable"});
     {
@@ -46,7 +46,7 @@ std::vector<BadHeader> bad_headers() {
         cases.push_back({"no PE signature", f, "not a Windows executable"});
     }
     {
-        PeSpec s = good;
+        PePlan s = good;
         s.e_lfanew = 0x100;
         auto f = build_pe(s);
         f.resize(0x100 + 247);  // one byte short of the headers
@@ -58,27 +58,27 @@ std::vector<BadHeader> bad_headers() {
         cases.push_back({"e_lfanew past the end", f, "not a Windows executable"});
     }
     {
-        PeSpec s = good;
+        PePlan s = good;
         s.magic = 0x20B;
         cases.push_back({"64-bit optional header", build_pe(s), "not Velora PC Tidewater (VLRPCGTDW.EXE)"});
     }
     {
-        PeSpec s = good;
+        PePlan s = good;
         s.image_base = 0x10000000;
         cases.push_back({"other image base", build_pe(s), "not Velora PC Tidewater (VLRPCGTDW.EXE)"});
     }
     {
-        PeSpec s = good;
+        PePlan s = good;
         s.size_of_image = 0x58F000;
         cases.push_back({"other image size", build_pe(s), "not Velora PC Tidewater (VLRPCGTDW.EXE)"});
     }
     {
-        PeSpec s = good;
+        PePlan s = good;
         s.section_count = 2000;  // the table would run far past the end of the file
         cases.push_back({"section table past the end", build_pe(s), "damaged executable header"});
     }
     {
-        PeSpec s = good;
+        PePlan s = good;
         s.optional_header_size = 0xFFFF;
         auto f = build_pe(s);
         f.resize(0x1000);  // the section table would start at 0x10097
@@ -99,24 +99,24 @@ TEST(ImageMapPe, RefusesBadHeadersWithTheirMessage) {
 }
 
 TEST(ImageMapPe, CopiesSectionsClippedToImageAndFile) {
-    PeSpec spec;
+    PePlan plan;
     // Clipped by the end of the image: 0x3000 raw bytes, only 0x1000 fit.
-    spec.sections.push_back(section(0x58F000, 0x1000, filled(0x3000, 0xA1)));
+    plan.sections.push_back(section(0x58F000, 0x1000, filled(0x3000, 0xA1)));
     // Clipped by the end of the file: it claims more raw bytes than follow.
     PeSection cut = section(0x2000, 0x4000, filled(0x200, 0xB2));
     cut.raw_size = 0x10000;
-    spec.sections.push_back(cut);
+    plan.sections.push_back(cut);
     // Raw data pointer past the end of the file: nothing is copied.
     PeSection beyond;
     beyond.virtual_address = 0x8000;
     beyond.raw_pointer = 0x7FFFFFF0;
     beyond.raw_size = 0x100;
-    spec.sections.push_back(beyond);
+    plan.sections.push_back(beyond);
     // Virtual address at the end of the image: skipped.
-    spec.sections.push_back(section(0x590000, 0x4200, filled(0x10, 0xC3)));
+    plan.sections.push_back(section(0x590000, 0x4200, filled(0x10, 0xC3)));
     // Sections copy in table order: a later one overwrites an earlier one.
-    spec.sections.push_back(section(0x2100, 0x4300, filled(0x10, 0xD4)));
-    const auto file = build_pe(spec);
+    plan.sections.push_back(section(0x2100, 0x4300, filled(0x10, 0xD4)));
+    const auto file = build_pe(plan);
 
     std::vector<std::uint8_t> image;
     std::string error;
@@ -139,10 +139,10 @@ TEST(ImageMapPe, CopiesSectionsClippedToImageAndFile) {
 }
 
 TEST(ImageMapPe, ClearsTheImportAreaEvenWhenTheFileHasBytesThere) {
-    PeSpec spec;
-    spec.sections.push_back(section(0x195F00, 0x400, filled(0x600, 0xEE)));
+    PePlan plan;
+    plan.sections.push_back(section(0x195F00, 0x400, filled(0x600, 0xEE)));
     std::vector<std::uint8_t> image;
-    ASSERT_TRUE(exe_image_map_pe(build_pe(spec), image, nullptr));
+    ASSERT_TRUE(exe_image_map_pe(build_pe(plan), image, nullptr));
     EXPECT_EQ(image[0x195FFF], 0xEE);
     for (std::size_t i = 0x196000; i < 0x196300; ++i) ASSERT_EQ(image[i], 0) << std::hex << i;
     EXPECT_EQ(image[0x196300], 0xEE);
@@ -151,17 +151,17 @@ TEST(ImageMapPe, ClearsTheImportAreaEvenWhenTheFileHasBytesThere) {
 TEST(ImageMapPe, PackedMarkerOnAnotherFileFallsBackToThePlainExecutable) {
     // A plain executable carrying the packer's marker: the unpacker refuses
     // it, and it maps as what it is.
-    PeSpec spec;
-    spec.packed_marker = true;
-    spec.sections.push_back(section(0x1000, 0x400, filled(0x20, 0x5A)));
+    PePlan plan;
+    plan.packed_marker = true;
+    plan.sections.push_back(section(0x1000, 0x400, filled(0x20, 0x5A)));
     std::vector<std::uint8_t> image;
     std::string error;
-    ASSERT_TRUE(exe_image_map_pe(build_pe(spec), image, &error)) << error;
+    ASSERT_TRUE(exe_image_map_pe(build_pe(plan), image, &error)) << error;
     EXPECT_EQ(image[0x1000], 0x5A);
 
     // And one that is no plain executable either gets the plain message.
-    spec.size_of_image = 0x1000;
-    EXPECT_FALSE(exe_image_map_pe(build_pe(spec), image, &error));
+    plan.size_of_image = 0x1000;
+    EXPECT_FALSE(exe_image_map_pe(build_pe(plan), image, &error));
     EXPECT_EQ(error, "not Velora PC Tidewater (VLRPCGTDW.EXE)");
     EXPECT_TRUE(image.empty());
 }

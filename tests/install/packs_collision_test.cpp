@@ -40,9 +40,9 @@ std::vector<std::uint16_t> grid_with(std::initializer_list<std::pair<std::size_t
 }
 
 TEST(Coli0200, TheSmallestCompleteBlockReadsBack) {
-    ColiSpec spec = small_coli_spec();
-    spec.polygons[0] = flat_quad(3.0f, -4.0f, 2.5f, 33, 0x1234);
-    const auto bytes = write_coli0200(spec);
+    ColiPlan plan = small_coli_plan();
+    plan.polygons[0] = flat_quad(3.0f, -4.0f, 2.5f, 33, 0x1234);
+    const auto bytes = write_coli0200(plan);
     ASSERT_EQ(bytes.size(), 131258u);
     const CourseCollisionPack pack = parse_ok(bytes);
     EXPECT_EQ(pack.source, bytes);
@@ -53,7 +53,7 @@ TEST(Coli0200, TheSmallestCompleteBlockReadsBack) {
     EXPECT_EQ(pack.runs, (std::vector<std::uint8_t>{0, 0, 0, 0}));
     EXPECT_EQ(pack.monotone, 1u);
     EXPECT_EQ(pack.area_list_count, 0u);
-    const ColiLayout l = coli_layout(spec);
+    const ColiLayout l = coli_layout(plan);
     EXPECT_EQ(pack.offsets, (std::array<std::uint32_t, 8>{0x20040, l.kinds, l.polygons, l.normals, l.attributes,
                                                           l.lengths, l.seventh, l.eighth}));
     EXPECT_EQ(pack.polygon_table_offset, l.polygons);
@@ -62,12 +62,12 @@ TEST(Coli0200, TheSmallestCompleteBlockReadsBack) {
     const CourseCollisionQuad& q = pack.quads[0];
     EXPECT_EQ(q.attribute, 0x1234u);
     EXPECT_EQ(q.kind_mask, 1u << 1);  // kind 33 taken modulo 32
-    EXPECT_EQ(q.vertices, spec.polygons[0].vertices);
+    EXPECT_EQ(q.vertices, plan.polygons[0].vertices);
     EXPECT_EQ(q.centre_x, 3.0f);
     EXPECT_EQ(q.centre_z, -4.0f);
 
-    spec.primary_count = 0;
-    const CourseCollisionPack no_primary = parse_ok(write_coli0200(spec));
+    plan.primary_count = 0;
+    const CourseCollisionPack no_primary = parse_ok(write_coli0200(plan));
     EXPECT_EQ(no_primary.run_count, 0u);
     EXPECT_TRUE(no_primary.runs.empty());
     EXPECT_EQ(no_primary.monotone, 1u);
@@ -89,11 +89,11 @@ TEST(Coli0200, TheLengthTableClimbsOneRunPerEntry) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.lengths));
-        ColiSpec spec;
-        for (std::size_t i = 0; i < c.lengths.size(); ++i) spec.polygons.push_back(flat_quad(float(i), 0, 0));
-        spec.lengths = c.lengths;
-        spec.primary_count = static_cast<std::uint32_t>(c.lengths.size());
-        const CourseCollisionPack pack = parse_ok(write_coli0200(spec));
+        ColiPlan plan;
+        for (std::size_t i = 0; i < c.lengths.size(); ++i) plan.polygons.push_back(flat_quad(float(i), 0, 0));
+        plan.lengths = c.lengths;
+        plan.primary_count = static_cast<std::uint32_t>(c.lengths.size());
+        const CourseCollisionPack pack = parse_ok(write_coli0200(plan));
         EXPECT_EQ(pack.run_count, c.runs.size() / 2);
         std::vector<std::uint16_t> runs;
         for (std::size_t k = 0; k + 1 < pack.runs.size(); k += 2)
@@ -106,11 +106,11 @@ TEST(Coli0200, TheLengthTableClimbsOneRunPerEntry) {
 TEST(Coli0200, TheLengthDomainEndsBelow0x8000) {
     for (std::uint32_t m : {0x8000u, 0x8001u}) {
         SCOPED_TRACE(m);
-        ColiSpec spec;
-        spec.polygons.assign(m, flat_quad(0, 0, 0));
-        for (std::uint32_t k = 0; k < m; ++k) spec.lengths.push_back(static_cast<std::uint16_t>(k));
-        spec.primary_count = m;
-        const auto bytes = write_coli0200(spec);
+        ColiPlan plan;
+        plan.polygons.assign(m, flat_quad(0, 0, 0));
+        for (std::uint32_t k = 0; k < m; ++k) plan.lengths.push_back(static_cast<std::uint16_t>(k));
+        plan.primary_count = m;
+        const auto bytes = write_coli0200(plan);
         CourseCollisionPack pack;
         std::string error;
         const bool ok = parse_pc_coli0200(bytes.data(), bytes.size(), pack, &error);
@@ -125,10 +125,10 @@ TEST(Coli0200, TheLengthDomainEndsBelow0x8000) {
 }
 
 TEST(Coli0200, GridCellsAreCheckedOncePerList) {
-    ColiSpec spec = small_coli_spec();
-    spec.area_lists = {0, 1, 0, 0};  // position 0: empty; 1: one polygon (0); 3: empty, the last two bytes
-    spec.grid = grid_with({{1, 1}, {2, 1}, {9, 3}, {65535, 1}});
-    const CourseCollisionPack pack = parse_ok(write_coli0200(spec));
+    ColiPlan plan = small_coli_plan();
+    plan.area_lists = {0, 1, 0, 0};  // position 0: empty; 1: one polygon (0); 3: empty, the last two bytes
+    plan.grid = grid_with({{1, 1}, {2, 1}, {9, 3}, {65535, 1}});
+    const CourseCollisionPack pack = parse_ok(write_coli0200(plan));
     EXPECT_EQ(pack.area_list_count, 2u);  // positions 1 and 3
 }
 
@@ -140,15 +140,15 @@ struct Refusal {
 
 std::vector<Refusal> coli_refusals() {
     std::vector<Refusal> cases;
-    const ColiSpec base = small_coli_spec();
+    const ColiPlan base = small_coli_plan();
     const auto good = write_coli0200(base);
     auto edit = [&](std::string name, auto change, std::string message) {
         auto bytes = good;
         change(bytes);
         cases.push_back({std::move(name), std::move(bytes), std::move(message)});
     };
-    auto spec = [&](std::string name, auto change, std::string message) {
-        ColiSpec s = base;
+    auto plan = [&](std::string name, auto change, std::string message) {
+        ColiPlan s = base;
         change(s);
         cases.push_back({std::move(name), write_coli0200(s), std::move(message)});
     };
@@ -181,23 +181,23 @@ std::vector<Refusal> coli_refusals() {
     edit("eighth section past the end", [](auto& b) { pack_put32(b, 52, static_cast<std::uint32_t>(b.size() - 3)); },
          outside);
     const std::string truncated = "COLI0200 truncated native table";
-    spec("no area lists", [](ColiSpec& s) { s.area_lists.clear(); }, truncated);
+    plan("no area lists", [](ColiPlan& s) { s.area_lists.clear(); }, truncated);
     edit("polygon table one byte short", [](auto& b) { pack_put32(b, 36, pack_get32(b, 36) - 1); }, truncated);
     edit("length table one byte short", [](auto& b) { pack_put32(b, 48, pack_get32(b, 48) - 1); }, truncated);
-    spec("grid past the lists", [](ColiSpec& s) { s.grid = grid_with({{77, 1}}); },
+    plan("grid past the lists", [](ColiPlan& s) { s.grid = grid_with({{77, 1}}); },
          "COLI0200 grid points outside area lists");
-    spec("list longer than its section", [](ColiSpec& s) { s.area_lists = {0, 1}; s.grid = grid_with({{0, 1}}); },
+    plan("list longer than its section", [](ColiPlan& s) { s.area_lists = {0, 1}; s.grid = grid_with({{0, 1}}); },
          "COLI0200 area list overruns section");
-    spec("list names polygon 1 of 1", [](ColiSpec& s) { s.area_lists = {1, 1}; },
+    plan("list names polygon 1 of 1", [](ColiPlan& s) { s.area_lists = {1, 1}; },
          "COLI0200 area list has invalid polygon");
-    spec("first length 1", [](ColiSpec& s) { s.lengths = {1}; },
+    plan("first length 1", [](ColiPlan& s) { s.lengths = {1}; },
          "COLI0200 primary length domain does not start at zero");
     const std::string geometry = "COLI0200 non-finite geometry/normal";
-    spec("vertex NaN", [](ColiSpec& s) { s.polygons[0].vertices[7] = kNaN; }, geometry);
-    spec("vertex infinite", [](ColiSpec& s) { s.polygons[0].vertices[0] = -kInf; }, geometry);
-    spec("normal infinite", [](ColiSpec& s) { s.polygons[0].normal[11] = kInf; }, geometry);
-    spec("centre x infinite", [](ColiSpec& s) { s.polygons[0].centre_x = kInf; }, "COLI0200 non-finite center");
-    spec("centre z NaN", [](ColiSpec& s) { s.polygons[0].centre_z = kNaN; }, "COLI0200 non-finite center");
+    plan("vertex NaN", [](ColiPlan& s) { s.polygons[0].vertices[7] = kNaN; }, geometry);
+    plan("vertex infinite", [](ColiPlan& s) { s.polygons[0].vertices[0] = -kInf; }, geometry);
+    plan("normal infinite", [](ColiPlan& s) { s.polygons[0].normal[11] = kInf; }, geometry);
+    plan("centre x infinite", [](ColiPlan& s) { s.polygons[0].centre_x = kInf; }, "COLI0200 non-finite center");
+    plan("centre z NaN", [](ColiPlan& s) { s.polygons[0].centre_z = kNaN; }, "COLI0200 non-finite center");
     return cases;
 }
 
@@ -232,13 +232,13 @@ TEST(Coli0200, TheSmallestHeaderHoldsNoPolygon) {
 }
 
 TEST(CollisionTables, ViewsLieOverTheSource) {
-    ColiSpec spec = small_coli_spec();
-    spec.polygons.push_back(flat_quad(1, 1, 1));
-    spec.lengths = {0, 1};
-    spec.primary_count = 2;
-    spec.area_lists = {0, 0, 0};
-    const CourseCollisionPack pack = parse_ok(write_coli0200(spec));
-    const ColiLayout l = coli_layout(spec);
+    ColiPlan plan = small_coli_plan();
+    plan.polygons.push_back(flat_quad(1, 1, 1));
+    plan.lengths = {0, 1};
+    plan.primary_count = 2;
+    plan.area_lists = {0, 0, 0};
+    const CourseCollisionPack pack = parse_ok(write_coli0200(plan));
+    const ColiLayout l = coli_layout(plan);
     const std::uint8_t* s = pack.source.data();
     for (std::uint32_t lane = 0; lane < 4; ++lane) {
         const auto t = course_collision_tables(pack, lane);
@@ -296,7 +296,7 @@ std::array<std::uint8_t, 32> identity_bytes() {
 }
 
 TEST(CollisionPack, Vlrcol2WrapsOneBlockAndKeepsItsIdentity) {
-    const auto block = write_coli0200(small_coli_spec());
+    const auto block = write_coli0200(small_coli_plan());
     const auto bytes = write_vlrcol2(block, identity_bytes());
     CourseCollisionPack pack;
     std::string error = "stale";
@@ -333,7 +333,7 @@ TEST(CollisionPack, Vlrcol1HoldsQuadsOnly) {
 
 std::vector<Refusal> wrapper_refusals() {
     std::vector<Refusal> cases;
-    const auto block = write_coli0200(small_coli_spec());
+    const auto block = write_coli0200(small_coli_plan());
     const auto col2 = write_vlrcol2(block, identity_bytes());
     std::vector<QuadRecord> quads(2);
     const auto col1 = write_vlrcol1(quads, 0, 0, identity_bytes());

@@ -20,11 +20,11 @@ using namespace velora::test_support;
 
 // A block with `m` primary entries (all length 0) over max(m, 1) polygons.
 std::vector<std::uint8_t> block(std::uint32_t m) {
-    ColiSpec spec;
-    spec.polygons.assign(std::max<std::uint32_t>(m, 1), flat_quad(0, 0, 0));
-    spec.lengths.assign(m, 0);
-    spec.primary_count = m;
-    return write_coli0200(spec);
+    ColiPlan plan;
+    plan.polygons.assign(std::max<std::uint32_t>(m, 1), flat_quad(0, 0, 0));
+    plan.lengths.assign(m, 0);
+    plan.primary_count = m;
+    return write_coli0200(plan);
 }
 
 void admit(CourseWorldRuntime& world, std::uint32_t lane, std::uint32_t m = 1,

@@ -57,7 +57,7 @@ TEST(ExePacks, ConsistentImageYieldsThreePacksThatParse) {
     // The builders and the independent writers agree byte for byte.
     EXPECT_EQ(published(EmbeddedStage17Assets, EmbeddedStage17AssetsSize),
               write_stage17_pack(default_stage17_records()));
-    EXPECT_EQ(published(EmbeddedDrivingData, EmbeddedDrivingDataSize), write_driving_pack(default_driving_spec()));
+    EXPECT_EQ(published(EmbeddedDrivingData, EmbeddedDrivingDataSize), write_driving_pack(default_driving_plan()));
 
     Stage17AssetPack stage;
     EXPECT_TRUE(parse_stage17_asset_pack(EmbeddedStage17Assets, EmbeddedStage17AssetsSize, stage, &error)) << error;
@@ -147,7 +147,7 @@ TEST(ExePacks, ALaterInstallationReplacesThePacks) {
 // --- stage-17 pack ----------------------------------------------------------
 
 TEST(Stage17Pack, RoundTripKeepsEveryRecordAndTheCrc) {
-    std::vector<Stage17RecordSpec> records = default_stage17_records();
+    std::vector<Stage17RecordPlan> records = default_stage17_records();
     records[17].table_b[349] = 0xEE;
     const auto bytes = write_stage17_pack(records);
     Stage17AssetPack pack;
@@ -223,19 +223,19 @@ TEST(Stage17Pack, RefusalsLeaveThePackUnchanged) {
 // --- driving data pack --------------------------------------------------------
 
 TEST(DrivingPack, RoundTripFillsEverySection) {
-    DrivingSpec spec = default_driving_spec();
-    spec.selectors[59] = 18;
-    const auto bytes = write_driving_pack(spec);
+    DrivingPlan plan = default_driving_plan();
+    plan.selectors[59] = 18;
+    const auto bytes = write_driving_pack(plan);
     ASSERT_EQ(bytes.size(), 12632u);
     DrivingDataPack pack;
     std::string error = "stale";
     ASSERT_TRUE(parse_driving_data_pack(bytes.data(), bytes.size(), pack, &error));
     EXPECT_EQ(error, "");
-    EXPECT_EQ(pack.arena, spec.arena);
-    EXPECT_EQ(pack.selectors, spec.selectors);
-    EXPECT_EQ(pack.drivetrain_a, spec.drivetrain_a);
-    EXPECT_EQ(pack.drivetrain_b, spec.drivetrain_b);
-    EXPECT_EQ(pack.drivetrain_c, spec.drivetrain_c);
+    EXPECT_EQ(pack.arena, plan.arena);
+    EXPECT_EQ(pack.selectors, plan.selectors);
+    EXPECT_EQ(pack.drivetrain_a, plan.drivetrain_a);
+    EXPECT_EQ(pack.drivetrain_b, plan.drivetrain_b);
+    EXPECT_EQ(pack.drivetrain_c, plan.drivetrain_c);
     EXPECT_EQ(pack.source_digest, kDrivingSourceDigest);
     EXPECT_EQ(pack.source_word, 0xE42000u);
 }
@@ -247,7 +247,7 @@ struct DrivingCase {
 };
 
 std::vector<DrivingCase> driving_refusals() {
-    const auto good = write_driving_pack(default_driving_spec());
+    const auto good = write_driving_pack(default_driving_plan());
     std::vector<DrivingCase> cases;
     auto add = [&](std::string name, auto edit, std::string message) {
         auto bytes = good;
@@ -317,7 +317,7 @@ TEST(DrivingPack, EveryRefusalLeavesThePackUnchanged) {
 // --- driving data views ---------------------------------------------------------
 
 DrivingDataPack parsed_default_driving() {
-    const auto bytes = write_driving_pack(default_driving_spec());
+    const auto bytes = write_driving_pack(default_driving_plan());
     DrivingDataPack pack;
     if (!parse_driving_data_pack(bytes.data(), bytes.size(), pack)) throw std::runtime_error("default driving pack");
     return pack;
@@ -325,7 +325,7 @@ DrivingDataPack parsed_default_driving() {
 
 TEST(DrivingView, CopiesTheSelectedColumnAtItsStride) {
     const DrivingDataPack pack = parsed_default_driving();
-    const DrivingSpec spec = default_driving_spec();
+    const DrivingPlan plan = default_driving_plan();
     struct Case {
         std::uint32_t table, car;
     };
@@ -334,7 +334,7 @@ TEST(DrivingView, CopiesTheSelectedColumnAtItsStride) {
         std::vector<std::uint8_t> view(9808, 0xCC);
         std::uint32_t column = 99;
         ASSERT_TRUE(copy_driving_parameter_view(pack, c.table, c.car, view.data(), view.size(), &column));
-        EXPECT_EQ(column, spec.selectors[c.table * 15 + c.car]);
+        EXPECT_EQ(column, plan.selectors[c.table * 15 + c.car]);
         for (std::uint32_t row = 0; row < 130; ++row)
             ASSERT_EQ(pack_get32(view, 76 * row), 0x10000 * column + row) << "row " << row;
     }
@@ -345,15 +345,15 @@ TEST(DrivingView, CopiesTheSelectedColumnAtItsStride) {
 }
 
 TEST(DrivingView, ColumnEighteenEndsAtTheArenaEnd) {
-    DrivingSpec spec = default_driving_spec();
-    spec.selectors[14] = 18;
-    const auto bytes = write_driving_pack(spec);
+    DrivingPlan plan = default_driving_plan();
+    plan.selectors[14] = 18;
+    const auto bytes = write_driving_pack(plan);
     DrivingDataPack pack;
     ASSERT_TRUE(parse_driving_data_pack(bytes.data(), bytes.size(), pack));
     std::vector<std::uint8_t> view(9808);
     ASSERT_TRUE(copy_driving_parameter_view(pack, 0, 14, view.data(), view.size()));
-    EXPECT_TRUE(std::equal(view.begin(), view.end(), spec.arena.begin() + 72));
-    EXPECT_EQ(spec.arena.size() - 72, view.size());
+    EXPECT_TRUE(std::equal(view.begin(), view.end(), plan.arena.begin() + 72));
+    EXPECT_EQ(plan.arena.size() - 72, view.size());
 }
 
 TEST(DrivingView, RefusalsLeaveTheDestinationUntouched) {

@@ -56,9 +56,9 @@ std::vector<Member> members() {
          write_stage17_pack(default_stage17_records()), "null stage17 pack path", "cannot open stage17 pack",
          "cannot size stage17 pack", "stage17 pack file size mismatch", "stage17 pack read mismatch"},
         {"driving data", loader<DrivingDataPack>(load_driving_data_pack_file), 65537,
-         write_driving_pack(default_driving_spec()), "null driving data path", "cannot open driving data pack",
+         write_driving_pack(default_driving_plan()), "null driving data path", "cannot open driving data pack",
          "cannot size driving data pack", "driving data pack size outside bounds", "driving data pack read mismatch"},
-        {"Races.bin", loader<RaceAssetPack>(load_race_asset_pack_file), 2097153, write_races(default_races_spec()),
+        {"Races.bin", loader<RaceAssetPack>(load_race_asset_pack_file), 2097153, write_races(default_races_plan()),
          "null Races.bin path", "cannot open Races.bin", "cannot size Races.bin", "Races.bin file outside bounds",
          "Races.bin read mismatch"},
         {"RaceAssignment.bin", loader<RaceAssignmentPack>(load_race_assignment_pack_file), 65537,
@@ -66,11 +66,11 @@ std::vector<Member> members() {
          "cannot size RaceAssignment.bin", "RaceAssignment.bin file outside bounds",
          "RaceAssignment.bin read mismatch"},
         {"world source", loader<WorldSourcePack>(load_world_source_pack_file), 4194305,
-         write_world_source_pack(default_world_source_spec()), "null world source path",
+         write_world_source_pack(default_world_source_plan()), "null world source path",
          "cannot open world source pack", "cannot size world source pack", "world source size outside bounds",
          "world source read mismatch"},
         {"course collision", loader<CourseCollisionPack>(load_course_collision_pack_file), 0x1000001,
-         write_vlrcol2(write_coli0200(small_coli_spec()), {}), "null course collision path",
+         write_vlrcol2(write_coli0200(small_coli_plan()), {}), "null course collision path",
          "cannot open course collision pack", "cannot size course collision pack",
          "course collision pack size outside bounds", "course collision pack read mismatch"},
     };
@@ -128,7 +128,7 @@ TEST(PackFiles, AFileShorterThanItsSizeIsAShortRead) {
 TEST(PackFiles, ReaderFailuresPassThroughTheLoader) {
     TempFolder dir;
     const std::string path = dir.file("short.pack");
-    auto pack = write_driving_pack(default_driving_spec());
+    auto pack = write_driving_pack(default_driving_plan());
     pack[200] ^= 1;
     write_bytes(path, pack);
     DrivingDataPack driving;

@@ -47,13 +47,13 @@ std::size_t table_entry(const std::vector<std::uint8_t>& bytes, const std::strin
 }
 
 TEST(RacesFile, RoundTripKeepsACopyOfTheFile) {
-    const RacesSpec spec = default_races_spec();
-    const auto bytes = write_races(spec);
+    const RacesPlan plan = default_races_plan();
+    const auto bytes = write_races(plan);
     const RaceAssetPack pack = parse_races(bytes);
     EXPECT_EQ(pack.bytes, bytes);
     EXPECT_NE(pack.bytes.data(), bytes.data());
     EXPECT_EQ(pack.count, 94u);
-    EXPECT_EQ(pack.records_offset, container_records_offset(races_container(spec), 0));
+    EXPECT_EQ(pack.records_offset, container_records_offset(races_container(plan), 0));
 }
 
 struct Refusal {
@@ -65,41 +65,41 @@ struct Refusal {
 std::vector<Refusal> races_refusals() {
     std::vector<Refusal> cases;
     auto with = [&](std::string name, auto change, std::string message) {
-        RacesSpec spec = default_races_spec();
-        change(spec);
-        cases.push_back({std::move(name), write_races(spec), std::move(message)});
+        RacesPlan plan = default_races_plan();
+        change(plan);
+        cases.push_back({std::move(name), write_races(plan), std::move(message)});
     };
     auto edit = [&](std::string name, auto change, std::string message) {
-        auto bytes = write_races(default_races_spec());
+        auto bytes = write_races(default_races_plan());
         change(bytes);
         cases.push_back({std::move(name), std::move(bytes), std::move(message)});
     };
     edit("7 bytes", [](auto& b) { b.resize(7); }, "Races.bin size outside bounds");
     edit("2,097,153 bytes", [](auto& b) { b.resize(2097153); }, "Races.bin size outside bounds");
     const std::string container = "Races.bin container/category invalid";
-    with("93 races", [](RacesSpec& s) { s.races.pop_back(); }, container);
+    with("93 races", [](RacesPlan& s) { s.races.pop_back(); }, container);
     edit("category count beyond the file", [](auto& b) { pack_put32(b, 0, 100000); }, container);
     edit("no Races category", [](auto& b) { pack_put32(b, table_entry(b, "Races"), 1); }, container);
     edit("records start too late",
          [](auto& b) { pack_put32(b, table_entry(b, "Races") + 8, static_cast<std::uint32_t>(b.size() - 6391)); },
          "Races record table outside file");
-    with("no relocations, first race kind 3", [](RacesSpec& s) { s.link = false; }, "Races linked course records invalid");
+    with("no relocations, first race kind 3", [](RacesPlan& s) { s.link = false; }, "Races linked course records invalid");
     with("no relocations, first race kind 2",
-         [](RacesSpec& s) {
+         [](RacesPlan& s) {
              s.link = false;
              s.races[0].kind = 2;
          },
          "Races unsupported retail kind");
-    with("race 50 of kind 2", [](RacesSpec& s) { s.races[50].kind = 2; }, "Races unsupported retail kind");
+    with("race 50 of kind 2", [](RacesPlan& s) { s.races[50].kind = 2; }, "Races unsupported retail kind");
     const std::string linked = "Races linked course records invalid";
     with("16 course records",
-         [](RacesSpec& s) {
+         [](RacesPlan& s) {
              s.course_sets[3].push_back(course_record(999, 1, 1));
          },
          linked);
-    with("no course records", [](RacesSpec& s) { s.course_sets[0].clear(); }, linked);
-    with("course descriptor 66", [](RacesSpec& s) { s.course_sets[2][1] = course_record(1, 66, 0); }, linked);
-    with("course word 77", [](RacesSpec& s) { s.course_sets[1][0] = course_record(1, 0, 77); }, linked);
+    with("no course records", [](RacesPlan& s) { s.course_sets[0].clear(); }, linked);
+    with("course descriptor 66", [](RacesPlan& s) { s.course_sets[2][1] = course_record(1, 66, 0); }, linked);
+    with("course word 77", [](RacesPlan& s) { s.course_sets[1][0] = course_record(1, 0, 77); }, linked);
     edit("relocation target inside a category",
          [](auto& b) { pack_put32(b, 8 + 8 * 43 + 4, pack_get32(b, 8 + 8 * 43 + 4) + 120); }, linked);  // race 43: set 3
     edit("relocation of race 93 moved", [](auto& b) { pack_put32(b, 8 + 8 * 93, pack_get32(b, 8 + 8 * 93) + 4); },
@@ -126,17 +126,17 @@ TEST(RacesFile, EveryRefusalLeavesThePackUnchanged) {
 }
 
 TEST(RaceQueries, CourseSelectionCopiesTheFirstMatchingRacesCourses) {
-    const RacesSpec spec = default_races_spec();
-    const RaceAssetPack pack = parse_races(write_races(spec));
+    const RacesPlan plan = default_races_plan();
+    const RaceAssetPack pack = parse_races(write_races(plan));
     RaceCourseSelection selection;
     selection.records.assign(5000, 0xEE);
     for (std::uint32_t i : {0u, 1u, 7u, 93u}) {
         SCOPED_TRACE(i);
-        const RaceSpec& race = spec.races[i];
+        const RacePlan& race = plan.races[i];
         ASSERT_TRUE(race_course_select_4965a0(pack, race.key, race.variant, selection));
         EXPECT_EQ(selection.race_index, i);
         EXPECT_EQ(selection.kind, 3u);
-        const auto& set = spec.course_sets[race.courses];
+        const auto& set = plan.course_sets[race.courses];
         EXPECT_EQ(selection.count, set.size());
         std::vector<std::uint8_t> expected;
         for (const auto& r : set) expected.insert(expected.end(), r.begin(), r.end());
@@ -155,27 +155,27 @@ TEST(RaceQueries, CourseSelectionCopiesTheFirstMatchingRacesCourses) {
     std::uint32_t target = 0;
     const std::uint32_t location = static_cast<std::uint32_t>(pack.records_offset + 68 * 5 + 24);
     ASSERT_TRUE(race_asset_pointer(pack, location, target));
-    EXPECT_EQ(target, container_records_offset(races_container(spec), 1 + spec.races[5].courses));
+    EXPECT_EQ(target, container_records_offset(races_container(plan), 1 + plan.races[5].courses));
     EXPECT_FALSE(race_asset_pointer(pack, location + 4, target));
 }
 
 TEST(RaceQueries, TheFirstMatchDecidesEvenWhenItsCoursesAreBroken) {
-    RacesSpec spec = default_races_spec();
-    spec.races[11].key = spec.races[10].key;
-    spec.races[11].variant = spec.races[10].variant;
-    RaceAssetPack pack = parse_races(write_races(spec));
+    RacesPlan plan = default_races_plan();
+    plan.races[11].key = plan.races[10].key;
+    plan.races[11].variant = plan.races[10].variant;
+    RaceAssetPack pack = parse_races(write_races(plan));
     RaceCourseSelection selection;
-    ASSERT_TRUE(race_course_select_4965a0(pack, spec.races[10].key, spec.races[10].variant, selection));
+    ASSERT_TRUE(race_course_select_4965a0(pack, plan.races[10].key, plan.races[10].variant, selection));
     EXPECT_EQ(selection.race_index, 10u);
     // Race 10's course set (set 2) gets a descriptor outside the tables.
-    const std::uint64_t set = container_records_offset(races_container(spec), 1 + spec.races[10].courses);
+    const std::uint64_t set = container_records_offset(races_container(plan), 1 + plan.races[10].courses);
     pack_put32(pack.bytes, set + 28, 66);
-    EXPECT_FALSE(race_course_select_4965a0(pack, spec.races[10].key, spec.races[10].variant, selection));
+    EXPECT_FALSE(race_course_select_4965a0(pack, plan.races[10].key, plan.races[10].variant, selection));
     EXPECT_EQ(selection.race_index, 10u);  // untouched
 }
 
 TEST(RaceQueries, AnInvalidPackAnswersNothing) {
-    RaceAssetPack pack = parse_races(write_races(default_races_spec()));
+    RaceAssetPack pack = parse_races(write_races(default_races_plan()));
     struct Case {
         const char* name;
         void (*spoil)(RaceAssetPack&);
@@ -239,7 +239,7 @@ TEST(RaceAssignmentFile, RoundTripAndRefusals) {
 }
 
 TEST(RaceMenu, ChoicesClampToTheRacesOfTheSlotsKey) {
-    const RaceAssetPack races = parse_races(write_races(default_races_spec()));
+    const RaceAssetPack races = parse_races(write_races(default_races_plan()));
     std::vector<std::uint32_t> keys = default_keys();
     keys[3] = 1031;  // carried by one race
     keys[4] = 4242;  // carried by none
@@ -346,8 +346,8 @@ std::array<FrontendCourseTable, 4> request_tables() {
 }
 
 TEST(LicenseProgress, ModeThirtyTwoFillsEveryTable) {
-    RacesSpec spec = default_races_spec();
-    const RaceAssetPack races = parse_races(write_races(spec));
+    RacesPlan plan = default_races_plan();
+    const RaceAssetPack races = parse_races(write_races(plan));
     std::vector<std::uint32_t> keys = default_keys();
     keys[39] = 4242;
     const RaceAssignmentPack assignment = parse_assignment(keys);
@@ -376,9 +376,9 @@ TEST(LicenseProgress, OtherModesGiveZeroTablesAndFailuresChangeNothing) {
     EXPECT_EQ(out.flags, (std::array<std::uint8_t, 4>{}));
     EXPECT_EQ(out.mode, 31u);
 
-    const RaceAssetPack races = parse_races(write_races(default_races_spec()));
+    const RaceAssetPack races = parse_races(write_races(default_races_plan()));
     const RaceAssignmentPack assignment = parse_assignment(default_keys());
-    RacesSpec six = default_races_spec();
+    RacesPlan six = default_races_plan();
     for (std::uint32_t i = 0; i < 6; ++i) six.races[i].key = 1000;  // key 1000 on races 0..5
     const RaceAssetPack crowded = parse_races(write_races(six));
     RaceAssignmentPack short_assignment = assignment;

@@ -28,8 +28,8 @@ WorldSourcePack parse_ok(const std::vector<std::uint8_t>& bytes) {
 }
 
 TEST(WorldSourcePack, RoundTripAndLookups) {
-    const WorldSourceSpec spec = default_world_source_spec();
-    const auto bytes = write_world_source_pack(spec);
+    const WorldSourcePlan plan = default_world_source_plan();
+    const auto bytes = write_world_source_pack(plan);
     const WorldSourcePack pack = parse_ok(bytes);
     EXPECT_EQ(pack.bytes, bytes);
     EXPECT_EQ(pack.course_index, 15u);
@@ -39,20 +39,20 @@ TEST(WorldSourcePack, RoundTripAndLookups) {
         SCOPED_TRACE(i);
         const WorldSourceEntry& e = pack.entries[i];
         EXPECT_EQ(e.descriptor_field, kWorldSourceFiles[i].descriptor_field);
-        EXPECT_EQ(e.token, spec.tokens[i]);
+        EXPECT_EQ(e.token, plan.tokens[i]);
         EXPECT_EQ(e.offset, offset);
-        EXPECT_EQ(e.length, spec.data[i].size());
-        EXPECT_EQ(e.stored_size, spec.stored[i]);
-        EXPECT_EQ(e.crc32, zlib_crc32_of(spec.data[i].data(), spec.data[i].size()));
+        EXPECT_EQ(e.length, plan.data[i].size());
+        EXPECT_EQ(e.stored_size, plan.stored[i]);
+        EXPECT_EQ(e.crc32, zlib_crc32_of(plan.data[i].data(), plan.data[i].size()));
         offset += e.length;
         EXPECT_EQ(world_source_find(pack, e.descriptor_field, e.token), &e);
         EXPECT_EQ(world_source_find(pack, e.descriptor_field, e.token + 1), nullptr);
         const std::uint8_t* data = world_source_bytes(pack, e);
         ASSERT_NE(data, nullptr);
-        EXPECT_EQ(std::memcmp(data, spec.data[i].data(), spec.data[i].size()), 0);
+        EXPECT_EQ(std::memcmp(data, plan.data[i].data(), plan.data[i].size()), 0);
         EXPECT_EQ(world_source_bytes(pack, i), data);
     }
-    EXPECT_EQ(world_source_find(pack, 13, spec.tokens[0]), nullptr);
+    EXPECT_EQ(world_source_find(pack, 13, plan.tokens[0]), nullptr);
     EXPECT_EQ(world_source_bytes(pack, 7u), nullptr);
     WorldSourceEntry past = pack.entries[6];
     past.length += 1;
@@ -77,16 +77,16 @@ struct Refusal {
 
 std::vector<Refusal> refusals() {
     std::vector<Refusal> cases;
-    const auto good = write_world_source_pack(default_world_source_spec());
+    const auto good = write_world_source_pack(default_world_source_plan());
     auto edit = [&](std::string name, auto change, std::string message) {
         auto bytes = good;
         change(bytes);
         cases.push_back({std::move(name), std::move(bytes), std::move(message)});
     };
     auto with = [&](std::string name, auto change, std::string message) {
-        WorldSourceSpec spec = default_world_source_spec();
-        change(spec);
-        cases.push_back({std::move(name), write_world_source_pack(spec), std::move(message)});
+        WorldSourcePlan plan = default_world_source_plan();
+        change(plan);
+        cases.push_back({std::move(name), write_world_source_pack(plan), std::move(message)});
     };
     const std::string header = "world source header mismatch";
     edit("199 bytes", [](auto& b) { b.resize(199); }, header);
@@ -96,7 +96,7 @@ std::vector<Refusal> refusals() {
     edit("table offset 36", [](auto& b) { pack_put32(b, 16, 36); }, header);
     edit("total one less", [](auto& b) { pack_put32(b, 20, pack_get32(b, 20) - 1); }, header);
     edit("course 14", [](auto& b) { pack_put32(b, 24, 14); }, header);
-    with("source id 0", [](WorldSourceSpec& s) { s.source_id = 0; }, header);
+    with("source id 0", [](WorldSourcePlan& s) { s.source_id = 0; }, header);
     edit("4,194,305 bytes",
          [](auto& b) {
              b.resize(4194305);
@@ -106,16 +106,16 @@ std::vector<Refusal> refusals() {
     const std::string entry = "world source entry mismatch";
     auto entry_word = [](std::size_t i, std::size_t w) { return 32 + 24 * i + 4 * w; };
     edit("entry 1 field offset 33", [&](auto& b) { pack_put32(b, entry_word(1, 0), 33); }, entry);
-    with("entry 6 token 0", [](WorldSourceSpec& s) { s.tokens[6] = 0; }, entry);
+    with("entry 6 token 0", [](WorldSourcePlan& s) { s.tokens[6] = 0; }, entry);
     edit("entry 2 starts one byte after entry 1",
          [&](auto& b) { pack_put32(b, entry_word(2, 2), pack_get32(b, entry_word(2, 2)) + 1); }, entry);
     edit("entry 0 starts at 201", [&](auto& b) { pack_put32(b, entry_word(0, 2), 201); }, entry);
-    with("entry 3 empty", [](WorldSourceSpec& s) { s.data[3].clear(); }, entry);
-    with("entry 4 stored size 0", [](WorldSourceSpec& s) { s.stored[4] = 0; }, entry);
+    with("entry 3 empty", [](WorldSourcePlan& s) { s.data[3].clear(); }, entry);
+    with("entry 4 stored size 0", [](WorldSourcePlan& s) { s.stored[4] = 0; }, entry);
     edit("entry 5 data byte", [&](auto& b) { b[pack_get32(b, entry_word(5, 2))] ^= 1; }, entry);
     edit("entry 6 runs past the file", [&](auto& b) { pack_put32(b, entry_word(6, 3), pack_get32(b, entry_word(6, 3)) + 1); },
          entry);
-    with("entry 1 above 2 MiB", [](WorldSourceSpec& s) { s.data[1].assign(2097153, 7); }, entry);
+    with("entry 1 above 2 MiB", [](WorldSourcePlan& s) { s.data[1].assign(2097153, 7); }, entry);
     edit("a byte after the last entry",
          [](auto& b) {
              b.push_back(0);
@@ -123,12 +123,12 @@ std::vector<Refusal> refusals() {
          },
          "world source tail mismatch");
     const std::string collision = "world source collision mismatch";
-    with("entry 0 size word", [](WorldSourceSpec& s) { pack_put32(s.data[0], 0, 5); }, collision);
-    with("entry 0 tag", [](WorldSourceSpec& s) { s.data[0][11] = '1'; }, collision);
-    with("entry 0 without polygons", [](WorldSourceSpec& s) { pack_put32(s.data[0], 12, 0); }, collision);
-    with("entry 0 grid offset", [](WorldSourceSpec& s) { pack_put32(s.data[0], 20, 65); }, collision);
+    with("entry 0 size word", [](WorldSourcePlan& s) { pack_put32(s.data[0], 0, 5); }, collision);
+    with("entry 0 tag", [](WorldSourcePlan& s) { s.data[0][11] = '1'; }, collision);
+    with("entry 0 without polygons", [](WorldSourcePlan& s) { pack_put32(s.data[0], 12, 0); }, collision);
+    with("entry 0 grid offset", [](WorldSourcePlan& s) { pack_put32(s.data[0], 20, 65); }, collision);
     with("entry 0 of 63 bytes",
-         [](WorldSourceSpec& s) {
+         [](WorldSourcePlan& s) {
              s.data[0].resize(63);
              pack_put32(s.data[0], 0, 59);
          },
@@ -164,7 +164,7 @@ CourseAssetPack course_pack() {
 
 struct Beac {
     SyntheticInstall install;
-    std::array<std::vector<std::uint8_t>, 7> plain = default_world_source_spec().data;
+    std::array<std::vector<std::uint8_t>, 7> plain = default_world_source_plan().data;
     Beac() {
         for (std::size_t i = 0; i < 7; ++i) install.write_sz(kWorldSourceFiles[i].path, plain[i]);
     }

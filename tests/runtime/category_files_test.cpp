@@ -15,10 +15,10 @@ namespace {
 using namespace velora::driving;
 using velora::test_support::append_f32;
 using velora::test_support::append_u32;
-using velora::test_support::CategoryFileSpec;
-using velora::test_support::CategorySpec;
-using velora::test_support::CoursePackSpec;
-using velora::test_support::DescriptorRecordSpec;
+using velora::test_support::CategoryFilePlan;
+using velora::test_support::CategoryPlan;
+using velora::test_support::CoursePackPlan;
+using velora::test_support::DescriptorRecordPlan;
 using velora::test_support::put_u32;
 using velora::test_support::write_category_file;
 using velora::test_support::write_course_descriptor_pack;
@@ -62,19 +62,19 @@ std::vector<std::uint8_t> bytes_of(std::initializer_list<std::uint32_t> words) {
 }
 
 // A file with categories named in ascending hash order.
-CategoryFileSpec sorted_spec(std::vector<std::string> names) {
+CategoryFilePlan sorted_plan(std::vector<std::string> names) {
     std::sort(names.begin(), names.end(), [](auto& a, auto& b) { return hash(a.c_str()) < hash(b.c_str()); });
-    CategoryFileSpec spec;
+    CategoryFilePlan plan;
     std::uint32_t n = 1;
     for (auto& name : names) {
-        CategorySpec c;
+        CategoryPlan c;
         c.hash = hash(name.c_str());
         c.count = n;
         for (std::uint32_t i = 0; i < n; ++i) append_u32(c.records, c.hash + i);
-        spec.categories.push_back(c);
+        plan.categories.push_back(c);
         ++n;
     }
-    return spec;
+    return plan;
 }
 
 TEST(CategoryFile, LookupsByBinarySearchFindEveryCategory) {
@@ -82,15 +82,15 @@ TEST(CategoryFile, LookupsByBinarySearchFindEveryCategory) {
                                             "gamma", "delta", "x", "yy", "zzz", "Q"};
     for (std::size_t count = 1; count <= names.size(); ++count) {
         std::vector<std::string> some(names.begin(), names.begin() + count);
-        CategoryFileSpec spec = sorted_spec(some);
-        spec.relocations = {{0, 4}};
-        auto file = write_category_file(spec);
+        CategoryFilePlan plan = sorted_plan(some);
+        plan.relocations = {{0, 4}};
+        auto file = write_category_file(plan);
         PcRelocCategoryBlobR077 view;
         ASSERT_TRUE(course_reloc_blob_open_r077(file.data(), file.size(), view));
         EXPECT_EQ(view.categories, count);
         EXPECT_EQ(view.relocations, 1u);
         EXPECT_EQ(view.table, 16u);
-        for (const CategorySpec& c : spec.categories) {
+        for (const CategoryPlan& c : plan.categories) {
             std::string name;
             for (auto& n : some)
                 if (hash(n.c_str()) == c.hash) name = n;
@@ -111,11 +111,11 @@ TEST(CategoryFile, LookupsByBinarySearchFindEveryCategory) {
 }
 
 TEST(CategoryFile, EqualHashesFindTheFirstAndTheFileIsNotChanged) {
-    CategoryFileSpec spec;
-    spec.categories = {{hash("a"), 1, bytes_of({11}), {}}, {hash("b"), 2, bytes_of({21, 22}), {}},
+    CategoryFilePlan plan;
+    plan.categories = {{hash("a"), 1, bytes_of({11}), {}}, {hash("b"), 2, bytes_of({21, 22}), {}},
                        {hash("b"), 3, bytes_of({31, 32, 33}), {}}, {hash("c"), 1, bytes_of({41}), {}}};
-    spec.relocations = {{static_cast<std::uint32_t>(velora::test_support::category_records_start(spec)), 0}};
-    auto file = write_category_file(spec);
+    plan.relocations = {{static_cast<std::uint32_t>(velora::test_support::category_records_start(plan)), 0}};
+    auto file = write_category_file(plan);
     const auto copy = file;
     PcRelocCategoryBlobR077 view;
     ASSERT_TRUE(course_reloc_blob_open_r077(file.data(), file.size(), view));
@@ -125,11 +125,11 @@ TEST(CategoryFile, EqualHashesFindTheFirstAndTheFileIsNotChanged) {
 }
 
 TEST(CategoryFile, EmptyTableReadsTheFurtherEntry) {
-    CategoryFileSpec spec;
-    put_u32_array(spec.further, 0, hash("ghost"));
-    put_u32_array(spec.further, 4, 3);
-    put_u32_array(spec.further, 8, 20);  // the file's length
-    auto file = write_category_file(spec);
+    CategoryFilePlan plan;
+    put_u32_array(plan.further, 0, hash("ghost"));
+    put_u32_array(plan.further, 4, 3);
+    put_u32_array(plan.further, 8, 20);  // the file's length
+    auto file = write_category_file(plan);
     ASSERT_EQ(file.size(), 20u);
     PcRelocCategoryBlobR077 view;
     ASSERT_TRUE(course_reloc_blob_open_r077(file.data(), file.size(), view));
@@ -143,11 +143,11 @@ TEST(CategoryFile, EmptyTableReadsTheFurtherEntry) {
 }
 
 TEST(CategoryFile, NameAboveEveryHashReadsTheFurtherEntry) {
-    CategoryFileSpec spec = sorted_spec({"a", "b"});
+    CategoryFilePlan plan = sorted_plan({"a", "b"});
     const std::uint32_t top = 0xFFFFFFF0u;
-    put_u32_array(spec.further, 0, top);
-    put_u32_array(spec.further, 4, 9);
-    auto file = write_category_file(spec);
+    put_u32_array(plan.further, 0, top);
+    put_u32_array(plan.further, 4, 9);
+    auto file = write_category_file(plan);
     PcRelocCategoryBlobR077 view;
     ASSERT_TRUE(course_reloc_blob_open_r077(file.data(), file.size(), view));
     std::uint64_t entry = 0;
@@ -161,12 +161,12 @@ TEST(CategoryFile, NameAboveEveryHashReadsTheFurtherEntry) {
             const char name[] = {a, static_cast<char>(b), 0};
             if (name[1] >= 'a' && name[1] <= 'z') continue;
             if (hash(name) > hash("b")) {
-                put_u32_array(spec.further, 0, hash(name));
+                put_u32_array(plan.further, 0, hash(name));
                 found = name;
             }
         }
     ASSERT_FALSE(found.empty());
-    file = write_category_file(spec);
+    file = write_category_file(plan);
     ASSERT_TRUE(course_reloc_blob_open_r077(file.data(), file.size(), view));
     EXPECT_EQ(runtime_category_count_4f1ba0(found.c_str(), view), 9u);
 }
@@ -179,7 +179,7 @@ struct Refusal {
 std::vector<Refusal> refusals() {
     std::vector<Refusal> rows;
     auto base = [] {
-        CategoryFileSpec s = sorted_spec({"a", "b", "c"});
+        CategoryFilePlan s = sorted_plan({"a", "b", "c"});
         s.relocations = {{0, 0}};
         return s;
     };
@@ -258,7 +258,7 @@ TEST(CategoryFile, EveryRefusalLeavesTheViewZeroed) {
 }
 
 TEST(CategoryFile, BoundaryAcceptances) {
-    auto s = sorted_spec({"a"});
+    auto s = sorted_plan({"a"});
     auto f = write_category_file(s);
     s.relocations = {{static_cast<std::uint32_t>(f.size() + 8 - 4), static_cast<std::uint32_t>(f.size() + 8)}};
     f = write_category_file(s);
@@ -268,7 +268,7 @@ TEST(CategoryFile, BoundaryAcceptances) {
 }
 
 TEST(CategoryFile, LookupErrorsAndViewsThatWereNeverOpened) {
-    auto f = write_category_file(sorted_spec({"a"}));
+    auto f = write_category_file(sorted_plan({"a"}));
     PcRelocCategoryBlobR077 view;
     ASSERT_TRUE(course_reloc_blob_open_r077(f.data(), f.size(), view));
     std::uint64_t entry = 0;
@@ -322,18 +322,18 @@ std::vector<std::uint8_t> record_body(std::uint32_t version, std::uint32_t seed)
 TEST(CourseDescriptorPack, EachVersionFillsTheDescriptorImages) {
     for (std::uint32_t version : {1u, 2u, 3u}) {
         SCOPED_TRACE(version);
-        CoursePackSpec spec;
-        spec.version = version;
-        for (std::uint32_t i = 0; i < 66; ++i) spec.records.push_back({100 + i, record_body(version, i)});
-        for (std::uint32_t i = 0; i < 77; ++i) spec.words.push_back(0xC0DE0000 + i);
-        auto file = write_course_descriptor_pack(spec);
+        CoursePackPlan plan;
+        plan.version = version;
+        for (std::uint32_t i = 0; i < 66; ++i) plan.records.push_back({100 + i, record_body(version, i)});
+        for (std::uint32_t i = 0; i < 77; ++i) plan.words.push_back(0xC0DE0000 + i);
+        auto file = write_course_descriptor_pack(plan);
         auto pack = std::make_unique<PcCourseDescriptorPackR078>();
         ASSERT_TRUE(course_descriptor_pack_open_r078(file.data(), file.size(), *pack));
         EXPECT_EQ(pack->descriptor_count, 66u);
         EXPECT_EQ(pack->word_count, 77u);
         EXPECT_EQ(pack->extended, version > 1 ? 1 : 0);
         for (std::uint32_t i = 0; i < 66; ++i) {
-            const auto& body = spec.records[i].body;
+            const auto& body = plan.records[i].body;
             const auto& image = pack->images[i];
             EXPECT_EQ(pack->entries[i].id, 100 + i);
             EXPECT_EQ(pack->entries[i].image, image.data());
@@ -362,13 +362,13 @@ TEST(CourseDescriptorPack, EachVersionFillsTheDescriptorImages) {
 }
 
 TEST(CourseDescriptorPack, StagePositionFromAVersionOneRecord) {
-    CoursePackSpec spec;
-    spec.version = 1;
+    CoursePackPlan plan;
+    plan.version = 1;
     std::vector<std::uint8_t> body;
     append_u32(body, 0xAB);
     for (float f : {1.5f, -2.0f, 3.25f, 0.5f, 0.25f, -0.125f}) append_f32(body, f);
-    spec.records.push_back({7, body});
-    auto file = write_course_descriptor_pack(spec);
+    plan.records.push_back({7, body});
+    auto file = write_course_descriptor_pack(plan);
     auto pack = std::make_unique<PcCourseDescriptorPackR078>();
     ASSERT_TRUE(course_descriptor_pack_open_r078(file.data(), file.size(), *pack));
     float y = 0;
@@ -380,8 +380,8 @@ TEST(CourseDescriptorPack, StagePositionFromAVersionOneRecord) {
 }
 
 TEST(CourseDescriptorPack, EmptyPackOpens) {
-    CoursePackSpec spec;
-    auto file = write_course_descriptor_pack(spec);
+    CoursePackPlan plan;
+    auto file = write_course_descriptor_pack(plan);
     ASSERT_EQ(file.size(), 24u);
     auto pack = std::make_unique<PcCourseDescriptorPackR078>();
     EXPECT_TRUE(course_descriptor_pack_open_r078(file.data(), file.size(), *pack));
@@ -391,7 +391,7 @@ TEST(CourseDescriptorPack, EmptyPackOpens) {
 
 TEST(CourseDescriptorPack, EveryRefusalLeavesThePackZeroed) {
     auto base = [] {
-        CoursePackSpec s;
+        CoursePackPlan s;
         s.version = 2;
         s.records = {{1, record_body(2, 1)}, {2, record_body(2, 2)}};
         s.words = {5, 6, 7};

@@ -16,7 +16,7 @@
 namespace {
 
 using namespace velora::platform;
-using velora::test_support::EventMetadataSpec;
+using velora::test_support::EventMetadataPlan;
 using velora::test_support::put_u32;
 using velora::test_support::write_event_metadata;
 
@@ -32,24 +32,24 @@ TEST(EventMetadata, BothPackSizesAreAccepted) {
         ASSERT_TRUE(parse_event_metadata(bytes.data(), bytes.size(), *c, &error));
         EXPECT_EQ(error, "");
         const auto& e = c->event_descriptors[409];
-        EXPECT_EQ(e.event_id, EventMetadataSpec::event_word(409, 0));
-        EXPECT_EQ(e.argument, EventMetadataSpec::event_word(409, 1));
-        EXPECT_EQ(e.pausable, EventMetadataSpec::event_word(409, 2));
-        EXPECT_EQ(e.resident, EventMetadataSpec::event_word(409, 3));
-        EXPECT_EQ(e.routine_index, EventMetadataSpec::event_word(409, 4));
-        EXPECT_EQ(e.display_scene, EventMetadataSpec::event_word(409, 5));
+        EXPECT_EQ(e.event_id, EventMetadataPlan::event_word(409, 0));
+        EXPECT_EQ(e.argument, EventMetadataPlan::event_word(409, 1));
+        EXPECT_EQ(e.pausable, EventMetadataPlan::event_word(409, 2));
+        EXPECT_EQ(e.resident, EventMetadataPlan::event_word(409, 3));
+        EXPECT_EQ(e.routine_index, EventMetadataPlan::event_word(409, 4));
+        EXPECT_EQ(e.display_scene, EventMetadataPlan::event_word(409, 5));
         const auto& r = c->routine_descriptors[127];
-        EXPECT_EQ(r.init, EventMetadataSpec::routine_word(127, 0));
-        EXPECT_EQ(r.destructor, EventMetadataSpec::routine_word(127, 4));
+        EXPECT_EQ(r.init, EventMetadataPlan::routine_word(127, 0));
+        EXPECT_EQ(r.destructor, EventMetadataPlan::routine_word(127, 4));
         for (std::uint32_t m = 0; m < 37; ++m) {
             const auto& mode = c->mode_table[m];
             if (version == 1) {
                 EXPECT_EQ(mode.enter | mode.control | mode.leave | mode.unused, 0u);
             } else {
-                EXPECT_EQ(mode.unused, EventMetadataSpec::mode_word(m, 0));
-                EXPECT_EQ(mode.enter, EventMetadataSpec::mode_word(m, 1));
-                EXPECT_EQ(mode.control, EventMetadataSpec::mode_word(m, 2));
-                EXPECT_EQ(mode.leave, EventMetadataSpec::mode_word(m, 3));
+                EXPECT_EQ(mode.unused, EventMetadataPlan::mode_word(m, 0));
+                EXPECT_EQ(mode.enter, EventMetadataPlan::mode_word(m, 1));
+                EXPECT_EQ(mode.control, EventMetadataPlan::mode_word(m, 2));
+                EXPECT_EQ(mode.leave, EventMetadataPlan::mode_word(m, 3));
             }
         }
     }
@@ -148,7 +148,7 @@ TEST(EventMetadata, FileLoader) {
     const std::string ok = temp_file(good, "ok");
     EXPECT_TRUE(load_event_metadata_file(ok.c_str(), *c, &error));
     EXPECT_EQ(error, "");
-    EXPECT_EQ(c->mode_table[36].leave, EventMetadataSpec::mode_word(36, 3));
+    EXPECT_EQ(c->mode_table[36].leave, EventMetadataPlan::mode_word(36, 3));
 
     auto longer = good;
     longer.push_back(0);
@@ -208,22 +208,22 @@ TEST(DataAttachment, RetailStoreNeedsARootAndTheSevenAssets) {
 // category has 15 records.
 std::unique_ptr<CourseAssetPack> course_pack(std::uint32_t course_records = 15, std::size_t blob = 1820) {
     using namespace velora::test_support;
-    CoursePackSpec spec;
+    CoursePackPlan plan;
     for (std::uint32_t i = 0; i < 66; ++i) {
         std::vector<std::uint8_t> body(152, 0);
         put_u32(body, 104, 1000 + i);
         put_u32(body, 108, 2000 + i);
-        spec.records.push_back({i + 1, body});
+        plan.records.push_back({i + 1, body});
     }
-    spec.words.assign(77, 3);
-    auto bytes = write_course_descriptor_pack(spec);
+    plan.words.assign(77, 3);
+    auto bytes = write_course_descriptor_pack(plan);
     auto pack = std::make_unique<CourseAssetPack>();
     EXPECT_TRUE(velora::driving::course_descriptor_pack_open_r078(bytes.data(), bytes.size(), pack->descriptors));
-    CategoryFileSpec file;
-    CategorySpec course;
+    CategoryFilePlan file;
+    CategoryPlan course;
     course.hash = velora::driving::runtime_category_hash_4f1260("csc_data_cvt_course");
     course.count = course_records;
-    course.records.assign(blob - category_records_start(CategoryFileSpec{{course}, {}, {}, {}, {}}), 0);
+    course.records.assign(blob - category_records_start(CategoryFilePlan{{course}, {}, {}, {}, {}}), 0);
     file.categories.push_back(course);
     pack->course_blob = write_category_file(file);
     pack->course_blob.resize(blob, 0);

@@ -4,8 +4,8 @@
 
 namespace velora::test_support {
 
-std::vector<std::uint8_t> write_event_metadata(const EventMetadataSpec& spec) {
-    const bool v2 = spec.version == 2;
+std::vector<std::uint8_t> write_event_metadata(const EventMetadataPlan& plan) {
+    const bool v2 = plan.version == 2;
     std::vector<std::uint8_t> out;
     const char* magic = v2 ? "VLREVT2" : "VLREVT1";
     out.insert(out.end(), magic, magic + 8);
@@ -14,12 +14,12 @@ std::vector<std::uint8_t> write_event_metadata(const EventMetadataSpec& spec) {
     append_u32(out, 128);
     append_u32(out, v2 ? 37 : 0);
     for (std::uint32_t i = 0; i < 410; ++i)
-        for (std::uint32_t k = 0; k < 6; ++k) append_u32(out, EventMetadataSpec::event_word(i, k));
+        for (std::uint32_t k = 0; k < 6; ++k) append_u32(out, EventMetadataPlan::event_word(i, k));
     for (std::uint32_t i = 0; i < 128; ++i)
-        for (std::uint32_t k = 0; k < 5; ++k) append_u32(out, EventMetadataSpec::routine_word(i, k));
+        for (std::uint32_t k = 0; k < 5; ++k) append_u32(out, EventMetadataPlan::routine_word(i, k));
     if (v2)
         for (std::uint32_t i = 0; i < 37; ++i)
-            for (std::uint32_t k = 0; k < 4; ++k) append_u32(out, EventMetadataSpec::mode_word(i, k));
+            for (std::uint32_t k = 0; k < 4; ++k) append_u32(out, EventMetadataPlan::mode_word(i, k));
     return out;
 }
 

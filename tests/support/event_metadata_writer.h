@@ -7,7 +7,7 @@
 
 namespace velora::test_support {
 
-struct EventMetadataSpec {
+struct EventMetadataPlan {
     std::uint32_t version = 2;  // 1: no mode table
     // Word k of event i is event_word(i, k); of routine i, routine_word(i, k);
     // of mode i, mode_word(i, k).
@@ -18,6 +18,6 @@ struct EventMetadataSpec {
 
 // 12,424 bytes for version 1, 13,016 for version 2; the header words are the
 // valid ones for the version.
-std::vector<std::uint8_t> write_event_metadata(const EventMetadataSpec& spec);
+std::vector<std::uint8_t> write_event_metadata(const EventMetadataPlan& plan);
 
 }  // namespace velora::test_support

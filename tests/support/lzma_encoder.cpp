@@ -10,7 +10,7 @@ namespace velora::test_support {
 namespace {
 
 constexpr std::size_t kIsMatch = 0, kIsRep = 192, kIsRepG0 = 204, kIsRepG1 = 216, kIsRepG2 = 228, kIsRep0Long = 240,
-                      kPosSlot = 432, kSpecPos = 688, kAlign = 802, kLenCoder = 818, kRepLenCoder = 1332,
+                      kPosSlot = 432, kSpecialPos = 688, kAlign = 802, kLenCoder = 818, kRepLenCoder = 1332,
                       kLiteral = 1846;
 
 unsigned bit_width(std::uint32_t v) {
@@ -158,7 +158,7 @@ void LzmaEncoder::match(std::uint32_t distance, std::uint32_t len) {
         const std::uint32_t base = (2 | (slot & 1)) << footer;
         const std::uint32_t reduced = d - base;
         if (slot < 14) {
-            reverse_tree(kSpecPos + base - slot - 1, footer, reduced);
+            reverse_tree(kSpecialPos + base - slot - 1, footer, reduced);
         } else {
             direct(reduced >> 4, footer - 4);
             reverse_tree(kAlign, 4, reduced & 15);

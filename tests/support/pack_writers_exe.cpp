@@ -47,36 +47,36 @@ std::uint32_t container_hash(const std::string& name) {
     return h;
 }
 
-std::uint64_t container_records_offset(const ContainerSpec& spec, std::size_t category) {
-    std::uint64_t at = 8 + 8 * spec.links.size() + 12 * spec.categories.size() + (spec.further_entry ? 12 : 0);
-    for (std::size_t i = 0; i < category; ++i) at += spec.categories[i].records.size();
+std::uint64_t container_records_offset(const ContainerPlan& plan, std::size_t category) {
+    std::uint64_t at = 8 + 8 * plan.links.size() + 12 * plan.categories.size() + (plan.further_entry ? 12 : 0);
+    for (std::size_t i = 0; i < category; ++i) at += plan.categories[i].records.size();
     return at;
 }
 
-std::vector<std::uint8_t> write_container(const ContainerSpec& spec) {
+std::vector<std::uint8_t> write_container(const ContainerPlan& plan) {
     std::vector<std::uint8_t> out;
-    append32(out, static_cast<std::uint32_t>(spec.categories.size()));
-    append32(out, static_cast<std::uint32_t>(spec.links.size()));
-    for (const ContainerLink& link : spec.links) {
-        append32(out, static_cast<std::uint32_t>(container_records_offset(spec, link.from) + link.from_offset));
-        append32(out, static_cast<std::uint32_t>(container_records_offset(spec, link.to)));
+    append32(out, static_cast<std::uint32_t>(plan.categories.size()));
+    append32(out, static_cast<std::uint32_t>(plan.links.size()));
+    for (const ContainerLink& link : plan.links) {
+        append32(out, static_cast<std::uint32_t>(container_records_offset(plan, link.from) + link.from_offset));
+        append32(out, static_cast<std::uint32_t>(container_records_offset(plan, link.to)));
     }
-    std::vector<std::size_t> order(spec.categories.size());
+    std::vector<std::size_t> order(plan.categories.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return container_hash(spec.categories[a].name) < container_hash(spec.categories[b].name);
+        return container_hash(plan.categories[a].name) < container_hash(plan.categories[b].name);
     });
     for (std::size_t i : order) {
-        append32(out, container_hash(spec.categories[i].name));
-        append32(out, spec.categories[i].count);
-        append32(out, static_cast<std::uint32_t>(container_records_offset(spec, i)));
+        append32(out, container_hash(plan.categories[i].name));
+        append32(out, plan.categories[i].count);
+        append32(out, static_cast<std::uint32_t>(container_records_offset(plan, i)));
     }
-    if (spec.further_entry) out.resize(out.size() + 12, 0);
-    for (const ContainerCategory& c : spec.categories) out.insert(out.end(), c.records.begin(), c.records.end());
+    if (plan.further_entry) out.resize(out.size() + 12, 0);
+    for (const ContainerCategory& c : plan.categories) out.insert(out.end(), c.records.begin(), c.records.end());
     // The links' words also hold the target, as the game's files do.
-    for (const ContainerLink& link : spec.links)
-        pack_put32(out, container_records_offset(spec, link.from) + link.from_offset,
-                   static_cast<std::uint32_t>(container_records_offset(spec, link.to)));
+    for (const ContainerLink& link : plan.links)
+        pack_put32(out, container_records_offset(plan, link.from) + link.from_offset,
+                   static_cast<std::uint32_t>(container_records_offset(plan, link.to)));
     return out;
 }
 
@@ -99,18 +99,18 @@ std::vector<std::vector<std::uint8_t>> default_course_records() {
 }
 
 std::vector<std::uint8_t> write_course_blob(const std::vector<std::vector<std::uint8_t>>& records) {
-    ContainerSpec spec;
-    spec.further_entry = false;
+    ContainerPlan plan;
+    plan.further_entry = false;
     ContainerCategory c{"csc_data_cvt_course", static_cast<std::uint32_t>(records.size()), {}};
     for (const auto& r : records) c.records.insert(c.records.end(), r.begin(), r.end());
-    spec.categories.push_back(std::move(c));
-    std::vector<std::uint8_t> blob = write_container(spec);
+    plan.categories.push_back(std::move(c));
+    std::vector<std::uint8_t> blob = write_container(plan);
     blob.resize(1820, 0);
     return blob;
 }
 
-std::vector<Stage17RecordSpec> default_stage17_records() {
-    std::vector<Stage17RecordSpec> records(66);
+std::vector<Stage17RecordPlan> default_stage17_records() {
+    std::vector<Stage17RecordPlan> records(66);
     for (std::uint32_t i = 0; i < 66; ++i) {
         records[i].token_a = test_table_a(i);
         records[i].token_b = test_table_b(i);
@@ -120,7 +120,7 @@ std::vector<Stage17RecordSpec> default_stage17_records() {
     return records;
 }
 
-std::vector<std::uint8_t> write_stage17_pack(const std::vector<Stage17RecordSpec>& records) {
+std::vector<std::uint8_t> write_stage17_pack(const std::vector<Stage17RecordPlan>& records) {
     std::vector<std::uint8_t> out = {'V', 'L', 'R', 'S', '1', '7', 'P', '1'};
     append32(out, 1);
     append32(out, 32);
@@ -128,7 +128,7 @@ std::vector<std::uint8_t> write_stage17_pack(const std::vector<Stage17RecordSpec
     append32(out, 454);
     append32(out, 0);
     append32(out, static_cast<std::uint32_t>(32 + 454 * records.size()));
-    for (const Stage17RecordSpec& r : records) {
+    for (const Stage17RecordPlan& r : records) {
         append32(out, r.token_a);
         out.insert(out.end(), r.table_a.begin(), r.table_a.end());
         append32(out, r.token_b);
@@ -143,25 +143,25 @@ void reseal_stage17_pack(std::vector<std::uint8_t>& pack) {
     pack_put32(pack, 24, zlib_crc32_of(pack.data() + 32, pack.size() - 32));
 }
 
-DrivingSpec default_driving_spec() {
-    DrivingSpec spec;
-    spec.arena.resize(9880);
+DrivingPlan default_driving_plan() {
+    DrivingPlan plan;
+    plan.arena.resize(9880);
     for (std::uint32_t r = 0; r < 130; ++r)
-        for (std::uint32_t c = 0; c < 19; ++c) pack_put32(spec.arena, 4 * (19 * r + c), 0x10000 * c + r);
-    for (std::uint32_t i = 0; i < 60; ++i) spec.selectors[i] = (i / 15 + i % 15) % 19;
-    spec.selectors[5] = 6;
-    spec.drivetrain_a.resize(648);
-    spec.drivetrain_b.resize(648);
-    spec.drivetrain_c.resize(1024);
+        for (std::uint32_t c = 0; c < 19; ++c) pack_put32(plan.arena, 4 * (19 * r + c), 0x10000 * c + r);
+    for (std::uint32_t i = 0; i < 60; ++i) plan.selectors[i] = (i / 15 + i % 15) % 19;
+    plan.selectors[5] = 6;
+    plan.drivetrain_a.resize(648);
+    plan.drivetrain_b.resize(648);
+    plan.drivetrain_c.resize(1024);
     for (std::size_t k = 0; k < 648; ++k) {
-        spec.drivetrain_a[k] = static_cast<std::uint8_t>(k * 5 + 1);
-        spec.drivetrain_b[k] = static_cast<std::uint8_t>(k * 11 + 2);
+        plan.drivetrain_a[k] = static_cast<std::uint8_t>(k * 5 + 1);
+        plan.drivetrain_b[k] = static_cast<std::uint8_t>(k * 11 + 2);
     }
-    for (std::size_t k = 0; k < 1024; ++k) spec.drivetrain_c[k] = static_cast<std::uint8_t>(k * 17 + 3);
-    return spec;
+    for (std::size_t k = 0; k < 1024; ++k) plan.drivetrain_c[k] = static_cast<std::uint8_t>(k * 17 + 3);
+    return plan;
 }
 
-std::vector<std::uint8_t> write_driving_pack(const DrivingSpec& spec) {
+std::vector<std::uint8_t> write_driving_pack(const DrivingPlan& plan) {
     std::vector<std::uint8_t> out(192, 0);
     std::memcpy(out.data(), "VLRDRV1\0", 8);
     const std::uint32_t words[24] = {1,        192,      12632, 192,      9880,     0x5E3140, 19,    9808,
@@ -169,11 +169,11 @@ std::vector<std::uint8_t> write_driving_pack(const DrivingSpec& spec) {
                                      0x5E9760, 11608,    1024,  0x5E9DF0, 5,        6,        0xE42000, 0};
     for (int k = 0; k < 24; ++k) pack_put32(out, 8 + 4 * k, words[k]);
     std::memcpy(out.data() + 104, velora::platform::kDrivingSourceDigest.data(), 32);
-    out.insert(out.end(), spec.arena.begin(), spec.arena.end());
-    for (std::uint32_t s : spec.selectors) append32(out, s);
-    out.insert(out.end(), spec.drivetrain_a.begin(), spec.drivetrain_a.end());
-    out.insert(out.end(), spec.drivetrain_b.begin(), spec.drivetrain_b.end());
-    out.insert(out.end(), spec.drivetrain_c.begin(), spec.drivetrain_c.end());
+    out.insert(out.end(), plan.arena.begin(), plan.arena.end());
+    for (std::uint32_t s : plan.selectors) append32(out, s);
+    out.insert(out.end(), plan.drivetrain_a.begin(), plan.drivetrain_a.end());
+    out.insert(out.end(), plan.drivetrain_b.begin(), plan.drivetrain_b.end());
+    out.insert(out.end(), plan.drivetrain_c.begin(), plan.drivetrain_c.end());
     reseal_driving_pack(out);
     return out;
 }

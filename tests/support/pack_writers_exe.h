@@ -34,14 +34,14 @@ struct ContainerLink {
     std::uint64_t from_offset = 0;
     std::size_t to = 0;
 };
-struct ContainerSpec {
+struct ContainerPlan {
     std::vector<ContainerCategory> categories;  // records laid out in this order
     std::vector<ContainerLink> links;
     bool further_entry = true;  // 12 zero bytes after the table (the reader needs 12 bytes there)
 };
 // Counts, relocations, the category table sorted by hash, then the records.
-std::vector<std::uint8_t> write_container(const ContainerSpec& spec);
-std::uint64_t container_records_offset(const ContainerSpec& spec, std::size_t category);
+std::vector<std::uint8_t> write_container(const ContainerPlan& plan);
+std::uint64_t container_records_offset(const ContainerPlan& plan, std::size_t category);
 
 // A course record: 30 words, word 1 key, word 7 descriptor, word 8 course
 // word, words 11 and 12 child keys.
@@ -57,18 +57,18 @@ std::vector<std::vector<std::uint8_t>> default_course_records();
 
 // --- Executable packs -----------------------------------------------------
 
-struct Stage17RecordSpec {
+struct Stage17RecordPlan {
     std::uint32_t token_a = 0;
     std::array<std::uint8_t, 96> table_a{};
     std::uint32_t token_b = 0;
     std::array<std::uint8_t, 350> table_b{};
 };
 // 66 records with distinct nonzero tokens and patterned tables.
-std::vector<Stage17RecordSpec> default_stage17_records();
-std::vector<std::uint8_t> write_stage17_pack(const std::vector<Stage17RecordSpec>& records);
+std::vector<Stage17RecordPlan> default_stage17_records();
+std::vector<std::uint8_t> write_stage17_pack(const std::vector<Stage17RecordPlan>& records);
 void reseal_stage17_pack(std::vector<std::uint8_t>& pack);
 
-struct DrivingSpec {
+struct DrivingPlan {
     std::vector<std::uint8_t> arena;       // 9,880 bytes
     std::array<std::uint32_t, 60> selectors{};
     std::vector<std::uint8_t> drivetrain_a; // 648
@@ -77,9 +77,9 @@ struct DrivingSpec {
 };
 // Arena value of row r, column c: 0x10000 x c + r; selectors (r + c) mod 19
 // with entry 5 = 6; patterned drivetrain tables.
-DrivingSpec default_driving_spec();
+DrivingPlan default_driving_plan();
 // Byte 104 holds the system's fixed digest (kDrivingSourceDigest).
-std::vector<std::uint8_t> write_driving_pack(const DrivingSpec& spec);
+std::vector<std::uint8_t> write_driving_pack(const DrivingPlan& plan);
 void reseal_driving_pack(std::vector<std::uint8_t>& pack);
 // Offset of the selector table in the pack.
 inline constexpr std::uint32_t kDrivingSelectorsAt = 10072;

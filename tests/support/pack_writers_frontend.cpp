@@ -70,12 +70,12 @@ std::vector<std::uint8_t> pattern(std::uint64_t n, std::uint32_t seed) {
 
 // ---- SprAni -------------------------------------------------------------------
 
-std::vector<std::uint8_t> sprani_body(const SprAniSpec& spec, SprAniLayout* layout_out) {
+std::vector<std::uint8_t> sprani_body(const SprAniPlan& plan, SprAniLayout* layout_out) {
     const std::uint32_t pointers =
-        std::max<std::uint32_t>(spec.pointer_count, static_cast<std::uint32_t>(spec.scenes.size()));
+        std::max<std::uint32_t>(plan.pointer_count, static_cast<std::uint32_t>(plan.scenes.size()));
     std::vector<std::uint8_t> body(4ull * pointers + 4, 0);
     SprAniLayout layout;
-    for (const SprAniScene& scene : spec.scenes) {
+    for (const SprAniScene& scene : plan.scenes) {
         const std::uint64_t header = grow(body, 20);
         const std::uint64_t components = grow(body, 36 * scene.components.size());
         const std::uint64_t footage = grow(body, 24 * scene.footage.size());
@@ -170,7 +170,7 @@ std::vector<std::uint8_t> sprani_body(const SprAniSpec& spec, SprAniLayout* layo
         const std::uint32_t scene = i < layout.scene.size() ? layout.scene[i] : (layout.scene.empty() ? 0 : layout.scene[0]);
         fe_put32(body, 4ull * i, scene);
     }
-    fe_put32(body, 4ull * pointers, spec.terminator.value_or(0));
+    fe_put32(body, 4ull * pointers, plan.terminator.value_or(0));
     if (layout_out) *layout_out = layout;
     return body;
 }
@@ -197,15 +197,15 @@ SprAniScene simple_scene(std::uint32_t texture, std::uint32_t w, std::uint32_t h
 
 // ---- DDS ------------------------------------------------------------------------
 
-std::vector<std::uint8_t> dds_data(const DdsPageSpec& page) {
+std::vector<std::uint8_t> dds_data(const DdsPagePlan& page) {
     const std::uint32_t format = page.fourcc == "DXT1" ? 1 : 3;
     const std::uint64_t n = page.data_bytes.value_or(platform::dxt_top_level_bytes(page.width, page.height, format));
     return pattern(n, page.width + page.height);
 }
 
-std::vector<std::uint8_t> xst_pack(const std::vector<DdsPageSpec>& pages, std::uint32_t prefix) {
+std::vector<std::uint8_t> xst_pack(const std::vector<DdsPagePlan>& pages, std::uint32_t prefix) {
     std::vector<std::uint8_t> out = pattern(prefix, 1);
-    for (const DdsPageSpec& page : pages) {
+    for (const DdsPagePlan& page : pages) {
         const std::uint64_t at = grow(out, 128);
         std::memcpy(out.data() + at, "DDS ", 4);
         fe_put32(out, at + 4, page.header_size);
@@ -220,15 +220,15 @@ std::vector<std::uint8_t> xst_pack(const std::vector<DdsPageSpec>& pages, std::u
 
 // ---- VLRGUI1 ----------------------------------------------------------------------
 
-std::vector<std::uint8_t> write_gui_pack(const GuiPackSpec& spec) {
-    const std::uint32_t textures = static_cast<std::uint32_t>(spec.textures.size());
-    const std::uint32_t scenes = spec.scene_count != 0 ? spec.scene_count : (textures == 11 ? 319 : 108);
+std::vector<std::uint8_t> write_gui_pack(const GuiPackPlan& plan) {
+    const std::uint32_t textures = static_cast<std::uint32_t>(plan.textures.size());
+    const std::uint32_t scenes = plan.scene_count != 0 ? plan.scene_count : (textures == 11 ? 319 : 108);
     const std::uint64_t animation_offset = 64 + 24ull * textures;
     std::vector<std::uint8_t> out(animation_offset, 0);
     std::memcpy(out.data(), "VLRGUI1", 8);
-    out.insert(out.end(), spec.animation.begin(), spec.animation.end());
+    out.insert(out.end(), plan.animation.begin(), plan.animation.end());
     for (std::uint32_t i = 0; i < textures; ++i) {
-        const GameUiTexture& t = spec.textures[i];
+        const GameUiTexture& t = plan.textures[i];
         std::vector<std::uint8_t> blocks = t.blocks;
         if (blocks.empty()) blocks = pattern(platform::dxt_top_level_bytes(t.width, t.height, t.format), i);
         const std::uint64_t r = 64 + 24ull * i;
@@ -245,12 +245,12 @@ std::vector<std::uint8_t> write_gui_pack(const GuiPackSpec& spec) {
                                    textures,
                                    scenes,
                                    static_cast<std::uint32_t>(animation_offset),
-                                   static_cast<std::uint32_t>(spec.animation.size()),
+                                   static_cast<std::uint32_t>(plan.animation.size()),
                                    64,
-                                   static_cast<std::uint32_t>(animation_offset + spec.animation.size()),
+                                   static_cast<std::uint32_t>(animation_offset + plan.animation.size()),
                                    static_cast<std::uint32_t>(out.size()),
-                                   spec.word44,
-                                   static_cast<std::uint32_t>(spec.animation.size() + 4),
+                                   plan.word44,
+                                   static_cast<std::uint32_t>(plan.animation.size() + 4),
                                    24,
                                    0};
     for (std::size_t i = 0; i < sizeof words / sizeof words[0]; ++i) fe_put32(out, 8 + 4 * i, words[i]);
@@ -279,13 +279,13 @@ FrontendPreviewDraw full_draw(std::uint32_t texture, std::uint32_t index, std::u
 
 }  // namespace
 
-PreviewPackSpec preview_spec(const std::string& tag) {
-    PreviewPackSpec spec;
-    spec.tag = tag;
+PreviewPackPlan preview_plan(const std::string& tag) {
+    PreviewPackPlan plan;
+    plan.tag = tag;
     const bool loading = tag.rfind("VLRLDP", 0) == 0;
-    spec.version = static_cast<std::uint32_t>(tag.back() - '0');
-    spec.texture_id_limit = loading ? 5 : 129;
-    spec.scene_limit = loading ? 9 : 224;
+    plan.version = static_cast<std::uint32_t>(tag.back() - '0');
+    plan.texture_id_limit = loading ? 5 : 129;
+    plan.scene_limit = loading ? 9 : 224;
     auto texture = [](std::uint32_t id) {
         FrontendPreviewTexture t;
         t.id = id;
@@ -298,39 +298,39 @@ PreviewPackSpec preview_spec(const std::string& tag) {
         const std::uint32_t ids[10] = {94, 96, 88, 90, 87, 125, 95, 86, 91, 89};
         const std::uint32_t scenes[9] = {0x440094, 0x44008E, 0x440093, 0x440092, 0x44008B,
                                          0x440096, 0x440095, 0x44008F, 0x440090};
-        for (std::uint32_t id : ids) spec.textures.push_back(texture(id));
+        for (std::uint32_t id : ids) plan.textures.push_back(texture(id));
         std::uint32_t first = 0;
         for (int s = 0; s < 9; ++s) {
             const std::uint32_t count = s < 8 ? 3 : 2;
-            spec.scenes.push_back(FrontendPreviewScene{scenes[s], 640, 480, first, count});
-            for (std::uint32_t k = 0; k < count; ++k) spec.draws.push_back(full_draw(ids[(first + k) % 10], k, 4, 4));
+            plan.scenes.push_back(FrontendPreviewScene{scenes[s], 640, 480, first, count});
+            for (std::uint32_t k = 0; k < count; ++k) plan.draws.push_back(full_draw(ids[(first + k) % 10], k, 4, 4));
             first += count;
         }
-        return spec;
+        return plan;
     }
-    spec.textures.push_back(texture(0));
+    plan.textures.push_back(texture(0));
     const std::uint32_t scene_count = loading ? 9 : 1;
     const std::uint32_t base = loading ? 0x2F0000 : 0x440000;
-    SprAniSpec animation;
-    animation.pointer_count = spec.scene_limit;
+    SprAniPlan animation;
+    animation.pointer_count = plan.scene_limit;
     for (std::uint32_t s = 0; s < scene_count; ++s) {
-        spec.scenes.push_back(FrontendPreviewScene{base + s, 640, 480, s, 1});
-        spec.draws.push_back(full_draw(0, 0, 4, 4));
+        plan.scenes.push_back(FrontendPreviewScene{base + s, 640, 480, s, 1});
+        plan.draws.push_back(full_draw(0, 0, 4, 4));
         animation.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
     }
-    if (tag == "VLRFEP5" || tag == "VLRFEP6" || tag == "VLRLDP2") spec.animation_source = sprani_body(animation);
-    return spec;
+    if (tag == "VLRFEP5" || tag == "VLRFEP6" || tag == "VLRLDP2") plan.animation_source = sprani_body(animation);
+    return plan;
 }
 
-std::vector<std::uint8_t> write_preview_pack(const PreviewPackSpec& spec) {
-    const std::uint64_t textures = spec.textures.size(), scenes = spec.scenes.size(), draws = spec.draws.size();
+std::vector<std::uint8_t> write_preview_pack(const PreviewPackPlan& plan) {
+    const std::uint64_t textures = plan.textures.size(), scenes = plan.scenes.size(), draws = plan.draws.size();
     const std::uint64_t scene_table = 224 + 32 * textures;
     const std::uint64_t draw_table = scene_table + 24 * scenes;
     const std::uint64_t texture_data = draw_table + 64 * draws;
     std::vector<std::uint8_t> out(texture_data, 0);
-    for (std::size_t i = 0; i < 8 && i < spec.tag.size(); ++i) out[i] = static_cast<std::uint8_t>(spec.tag[i]);
+    for (std::size_t i = 0; i < 8 && i < plan.tag.size(); ++i) out[i] = static_cast<std::uint8_t>(plan.tag[i]);
     for (std::size_t t = 0; t < textures; ++t) {
-        const FrontendPreviewTexture& texture = spec.textures[t];
+        const FrontendPreviewTexture& texture = plan.textures[t];
         std::vector<std::uint8_t> data = texture.data;
         if (data.empty())
             data = pattern(platform::dxt_top_level_bytes(texture.width, texture.height, texture.format),
@@ -346,7 +346,7 @@ std::vector<std::uint8_t> write_preview_pack(const PreviewPackSpec& spec) {
         out.insert(out.end(), data.begin(), data.end());
     }
     for (std::size_t s = 0; s < scenes; ++s) {
-        const FrontendPreviewScene& scene = spec.scenes[s];
+        const FrontendPreviewScene& scene = plan.scenes[s];
         const std::uint64_t r = scene_table + 24 * s;
         fe_put32(out, r, scene.id);
         fe_put32(out, r + 4, scene.width);
@@ -355,7 +355,7 @@ std::vector<std::uint8_t> write_preview_pack(const PreviewPackSpec& spec) {
         fe_put32(out, r + 16, scene.draw_count);
     }
     for (std::size_t d = 0; d < draws; ++d) {
-        const FrontendPreviewDraw& draw = spec.draws[d];
+        const FrontendPreviewDraw& draw = plan.draws[d];
         const std::uint64_t r = draw_table + 64 * d;
         fe_put32(out, r, draw.texture_id);
         fe_put32(out, r + 4, draw.x0);
@@ -366,8 +366,8 @@ std::vector<std::uint8_t> write_preview_pack(const PreviewPackSpec& spec) {
         fe_put32(out, r + 52, draw.index);
     }
     const std::uint64_t source = out.size();
-    out.insert(out.end(), spec.animation_source.begin(), spec.animation_source.end());
-    const std::uint32_t words[] = {spec.version,
+    out.insert(out.end(), plan.animation_source.begin(), plan.animation_source.end());
+    const std::uint32_t words[] = {plan.version,
                                    224,
                                    static_cast<std::uint32_t>(textures),
                                    32,
@@ -380,25 +380,25 @@ std::vector<std::uint8_t> write_preview_pack(const PreviewPackSpec& spec) {
                                    static_cast<std::uint32_t>(draw_table),
                                    static_cast<std::uint32_t>(texture_data),
                                    static_cast<std::uint32_t>(out.size()),
-                                   spec.texture_id_limit,
-                                   spec.scene_limit,
-                                   spec.source_sizes[0],
-                                   spec.source_sizes[1],
-                                   spec.source_sizes[2],
-                                   spec.source_sizes[3]};
+                                   plan.texture_id_limit,
+                                   plan.scene_limit,
+                                   plan.source_sizes[0],
+                                   plan.source_sizes[1],
+                                   plan.source_sizes[2],
+                                   plan.source_sizes[3]};
     for (std::size_t i = 0; i < sizeof words / sizeof words[0]; ++i) fe_put32(out, 8 + 4 * i, words[i]);
-    if (!spec.animation_source.empty()) {
+    if (!plan.animation_source.empty()) {
         fe_put32(out, 84, static_cast<std::uint32_t>(source));
-        fe_put32(out, 88, static_cast<std::uint32_t>(spec.animation_source.size()));
-        fe_put32(out, 92, fe_crc(spec.animation_source.data(), spec.animation_source.size()));
+        fe_put32(out, 88, static_cast<std::uint32_t>(plan.animation_source.size()));
+        fe_put32(out, 92, fe_crc(plan.animation_source.data(), plan.animation_source.size()));
     }
     return out;
 }
 
 // ---- VLRFNT1 ------------------------------------------------------------------------
 
-std::array<FontSpec, 10> default_fonts() {
-    std::array<FontSpec, 10> fonts;
+std::array<FontPlan, 10> default_fonts() {
+    std::array<FontPlan, 10> fonts;
     for (std::uint32_t i = 0; i < 10; ++i) {
         fonts[i].index = i;
         fonts[i].metric_a = 10 + i;
@@ -417,20 +417,20 @@ std::array<FontSpec, 10> default_fonts() {
     return fonts;
 }
 
-std::vector<std::uint8_t> font_glyphs(const FontSpec& font) { return pattern(2ull * font.glyph_count, font.index); }
-std::vector<std::uint8_t> font_kerning(const FontSpec& font) {
+std::vector<std::uint8_t> font_glyphs(const FontPlan& font) { return pattern(2ull * font.glyph_count, font.index); }
+std::vector<std::uint8_t> font_kerning(const FontPlan& font) {
     return font.kerning ? pattern(std::uint64_t{font.glyph_count} * font.glyph_count, font.index + 20)
                         : std::vector<std::uint8_t>{};
 }
-std::vector<std::uint8_t> font_atlas(const FontSpec& font) {
+std::vector<std::uint8_t> font_atlas(const FontPlan& font) {
     return pattern(platform::dxt_top_level_bytes(font.width, font.height, 3), font.index + 40);
 }
 
-std::vector<std::uint8_t> write_font_pack(const std::array<FontSpec, 10>& fonts) {
+std::vector<std::uint8_t> write_font_pack(const std::array<FontPlan, 10>& fonts) {
     std::vector<std::uint8_t> out(512, 0);
     std::memcpy(out.data(), "VLRFNT1", 8);
     for (int i = 0; i < 10; ++i) {
-        const FontSpec& font = fonts[i];
+        const FontPlan& font = fonts[i];
         const std::uint64_t r = 32 + 48 * i;
         const std::vector<std::uint8_t> glyphs = font_glyphs(font), kerning = font_kerning(font),
                                         atlas = font_atlas(font);

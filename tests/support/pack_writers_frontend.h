@@ -82,7 +82,7 @@ struct SprAniScene {
     std::vector<SprAniFootage> footage;
 };
 
-struct SprAniSpec {
+struct SprAniPlan {
     std::vector<SprAniScene> scenes;
     // Scene pointers written; those past the given scenes point at scene 0.
     std::uint32_t pointer_count = 0;  // 0: one per scene
@@ -99,7 +99,7 @@ struct SprAniLayout {
 };
 
 // The animation body (no length prefix).
-std::vector<std::uint8_t> sprani_body(const SprAniSpec& spec, SprAniLayout* layout = nullptr);
+std::vector<std::uint8_t> sprani_body(const SprAniPlan& plan, SprAniLayout* layout = nullptr);
 // The body behind its 4-byte length prefix, as the inflated file holds it.
 std::vector<std::uint8_t> sprani_file(const std::vector<std::uint8_t>& body);
 
@@ -109,8 +109,8 @@ SprAniScene simple_scene(std::uint32_t texture, std::uint32_t w, std::uint32_t h
 
 // ---- DDS pages and XST packs ------------------------------------------------
 
-struct DdsPageSpec {
-    DdsPageSpec(std::uint32_t w = 4, std::uint32_t h = 4, std::string code = "DXT1")
+struct DdsPagePlan {
+    DdsPagePlan(std::uint32_t w = 4, std::uint32_t h = 4, std::string code = "DXT1")
         : width(w), height(h), fourcc(std::move(code)) {}
 
     std::uint32_t width = 4;
@@ -122,25 +122,25 @@ struct DdsPageSpec {
 
 // The inflated texture pack: `prefix` bytes of container header, then the
 // pages back to back. Page data never holds the bytes "DDS ".
-std::vector<std::uint8_t> xst_pack(const std::vector<DdsPageSpec>& pages, std::uint32_t prefix = 16);
-// The data bytes a page spec gets.
-std::vector<std::uint8_t> dds_data(const DdsPageSpec& page);
+std::vector<std::uint8_t> xst_pack(const std::vector<DdsPagePlan>& pages, std::uint32_t prefix = 16);
+// The data bytes a page plan gets.
+std::vector<std::uint8_t> dds_data(const DdsPagePlan& page);
 
 // ---- VLRGUI1 --------------------------------------------------------------
 
-struct GuiPackSpec {
+struct GuiPackPlan {
     std::vector<platform::GameUiTexture> textures;  // blocks filled when empty
     std::vector<std::uint8_t> animation;
     std::uint32_t scene_count = 0;  // the header's; 0: by texture count (7 -> 108, 11 -> 319)
     std::uint32_t word44 = 1000;
 };
-std::vector<std::uint8_t> write_gui_pack(const GuiPackSpec& spec);
+std::vector<std::uint8_t> write_gui_pack(const GuiPackPlan& plan);
 // Rewrites the CRC at 60 after a test changed bytes.
 void refresh_gui_crc(std::vector<std::uint8_t>& pack);
 
 // ---- Preview packs ---------------------------------------------------------
 
-struct PreviewPackSpec {
+struct PreviewPackPlan {
     std::string tag;  // eight bytes written, zero padded
     std::uint32_t version = 0;
     std::uint32_t texture_id_limit = 0;
@@ -154,12 +154,12 @@ struct PreviewPackSpec {
 // A small valid pack of that member: the fewest textures, scenes and draws
 // the member allows, and an animation source that matches them for members
 // that carry one.
-PreviewPackSpec preview_spec(const std::string& tag);
-std::vector<std::uint8_t> write_preview_pack(const PreviewPackSpec& spec);
+PreviewPackPlan preview_plan(const std::string& tag);
+std::vector<std::uint8_t> write_preview_pack(const PreviewPackPlan& plan);
 
 // ---- VLRFNT1 --------------------------------------------------------------
 
-struct FontSpec {
+struct FontPlan {
     std::uint32_t index = 0;
     std::uint32_t metric_a = 16;
     std::uint32_t metric_b = 12;
@@ -172,12 +172,12 @@ struct FontSpec {
     std::uint32_t height = 4;
     std::uint32_t format = 3;
 };
-std::array<FontSpec, 10> default_fonts();
+std::array<FontPlan, 10> default_fonts();
 // The glyph table, kerning table and atlas bytes a font gets.
-std::vector<std::uint8_t> font_glyphs(const FontSpec& font);
-std::vector<std::uint8_t> font_kerning(const FontSpec& font);
-std::vector<std::uint8_t> font_atlas(const FontSpec& font);
-std::vector<std::uint8_t> write_font_pack(const std::array<FontSpec, 10>& fonts);
+std::vector<std::uint8_t> font_glyphs(const FontPlan& font);
+std::vector<std::uint8_t> font_kerning(const FontPlan& font);
+std::vector<std::uint8_t> font_atlas(const FontPlan& font);
+std::vector<std::uint8_t> write_font_pack(const std::array<FontPlan, 10>& fonts);
 void refresh_font_crc(std::vector<std::uint8_t>& pack);
 
 // ---- VLRLDR ----------------------------------------------------------------

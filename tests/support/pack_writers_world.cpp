@@ -37,39 +37,39 @@ ColiPolygon flat_quad(float x, float z, float y, std::uint8_t kind, std::uint16_
     return p;
 }
 
-ColiLayout coli_layout(const ColiSpec& spec) {
-    const std::uint32_t n = static_cast<std::uint32_t>(spec.polygons.size());
+ColiLayout coli_layout(const ColiPlan& plan) {
+    const std::uint32_t n = static_cast<std::uint32_t>(plan.polygons.size());
     ColiLayout l{};
-    l.kinds = 0x20040 + 2 * static_cast<std::uint32_t>(spec.area_lists.size());
+    l.kinds = 0x20040 + 2 * static_cast<std::uint32_t>(plan.area_lists.size());
     l.polygons = l.kinds + n;
     l.normals = l.polygons + 64 * n;
     l.attributes = l.normals + 48 * n;
     l.lengths = l.attributes + n;
     l.seventh = l.lengths + 2 * n;
-    l.eighth = l.seventh + spec.seventh_size;
+    l.eighth = l.seventh + plan.seventh_size;
     return l;
 }
 
-std::vector<std::uint8_t> write_coli0200(const ColiSpec& spec) {
-    const std::uint32_t n = static_cast<std::uint32_t>(spec.polygons.size());
-    const ColiLayout l = coli_layout(spec);
-    const std::uint64_t length = std::uint64_t{l.eighth} + spec.eighth_size + 4;
+std::vector<std::uint8_t> write_coli0200(const ColiPlan& plan) {
+    const std::uint32_t n = static_cast<std::uint32_t>(plan.polygons.size());
+    const ColiLayout l = coli_layout(plan);
+    const std::uint64_t length = std::uint64_t{l.eighth} + plan.eighth_size + 4;
     std::vector<std::uint8_t> out(length, 0);
     pack_put32(out, 0, static_cast<std::uint32_t>(length - 4));
     std::memcpy(out.data() + 4, "COLI0200", 8);
     pack_put32(out, 12, n);
-    pack_put32(out, 16, spec.primary_count);
+    pack_put32(out, 16, plan.primary_count);
     pack_put32(out, 20, 64);
     pack_put32(out, 24, 0x20040);
     const std::uint32_t offsets[7] = {l.kinds, l.polygons, l.normals, l.attributes, l.lengths, l.seventh, l.eighth};
     for (int k = 0; k < 7; ++k) pack_put32(out, 28 + 4 * k, offsets[k]);
-    if (!spec.grid.empty()) {
-        if (spec.grid.size() != 65536) throw std::invalid_argument("grid must hold 65536 cells");
-        for (std::size_t c = 0; c < 65536; ++c) put16(out, 68 + 2 * c, spec.grid[c]);
+    if (!plan.grid.empty()) {
+        if (plan.grid.size() != 65536) throw std::invalid_argument("grid must hold 65536 cells");
+        for (std::size_t c = 0; c < 65536; ++c) put16(out, 68 + 2 * c, plan.grid[c]);
     }
-    for (std::size_t k = 0; k < spec.area_lists.size(); ++k) put16(out, 4 + 0x20040 + 2 * k, spec.area_lists[k]);
+    for (std::size_t k = 0; k < plan.area_lists.size(); ++k) put16(out, 4 + 0x20040 + 2 * k, plan.area_lists[k]);
     for (std::uint32_t j = 0; j < n; ++j) {
-        const ColiPolygon& p = spec.polygons[j];
+        const ColiPolygon& p = plan.polygons[j];
         out[4 + l.kinds + j] = p.kind;
         const std::uint64_t at = 4 + std::uint64_t{l.polygons} + 64 * j;
         for (int c = 0; c < 12; ++c) putf(out, at + 4 * c, p.vertices[c]);
@@ -80,17 +80,17 @@ std::vector<std::uint8_t> write_coli0200(const ColiSpec& spec) {
         const std::uint64_t nat = 4 + std::uint64_t{l.normals} + 48 * j;
         for (int c = 0; c < 12; ++c) putf(out, nat + 4 * c, p.normal[c]);
         out[4 + l.attributes + j] = static_cast<std::uint8_t>(p.attribute);
-        if (j < spec.lengths.size()) put16(out, 4 + std::uint64_t{l.lengths} + 2 * j, spec.lengths[j]);
+        if (j < plan.lengths.size()) put16(out, 4 + std::uint64_t{l.lengths} + 2 * j, plan.lengths[j]);
     }
     return out;
 }
 
-ColiSpec small_coli_spec() {
-    ColiSpec spec;
-    spec.polygons.push_back(flat_quad(0.0f, 0.0f, 1.0f));
-    spec.lengths = {0};
-    spec.primary_count = 1;
-    return spec;
+ColiPlan small_coli_plan() {
+    ColiPlan plan;
+    plan.polygons.push_back(flat_quad(0.0f, 0.0f, 1.0f));
+    plan.lengths = {0};
+    plan.primary_count = 1;
+    return plan;
 }
 
 std::vector<std::uint8_t> write_vlrcol1(const std::vector<QuadRecord>& quads, std::uint32_t source_size,
@@ -124,56 +124,56 @@ std::vector<std::uint8_t> write_vlrcol2(const std::vector<std::uint8_t>& block,
     return out;
 }
 
-WorldSourceSpec default_world_source_spec() {
-    WorldSourceSpec spec;
-    spec.data[0] = write_coli0200(small_coli_spec());
+WorldSourcePlan default_world_source_plan() {
+    WorldSourcePlan plan;
+    plan.data[0] = write_coli0200(small_coli_plan());
     for (std::size_t i = 1; i < 7; ++i) {
-        spec.data[i].resize(10 + 7 * i);
-        for (std::size_t k = 0; k < spec.data[i].size(); ++k) spec.data[i][k] = static_cast<std::uint8_t>(i * 31 + k);
+        plan.data[i].resize(10 + 7 * i);
+        for (std::size_t k = 0; k < plan.data[i].size(); ++k) plan.data[i][k] = static_cast<std::uint8_t>(i * 31 + k);
     }
     for (std::uint32_t i = 0; i < 7; ++i) {
-        spec.tokens[i] = 0x1000 + i;
-        spec.stored[i] = static_cast<std::uint32_t>(spec.data[i].size() / 2 + 1);
+        plan.tokens[i] = 0x1000 + i;
+        plan.stored[i] = static_cast<std::uint32_t>(plan.data[i].size() / 2 + 1);
     }
-    return spec;
+    return plan;
 }
 
-std::vector<std::uint8_t> write_world_source_pack(const WorldSourceSpec& spec) {
+std::vector<std::uint8_t> write_world_source_pack(const WorldSourcePlan& plan) {
     static const std::uint32_t kFields[7] = {12, 32, 36, 40, 44, 48, 100};
     std::vector<std::uint8_t> out = {'V', 'L', 'R', 'S', 'R', 'C', '1', 0};
     std::uint64_t total = 200;
-    for (const auto& d : spec.data) total += d.size();
-    for (std::uint32_t w : {1u, 7u, 32u, static_cast<std::uint32_t>(total), 15u, spec.source_id}) append32(out, w);
+    for (const auto& d : plan.data) total += d.size();
+    for (std::uint32_t w : {1u, 7u, 32u, static_cast<std::uint32_t>(total), 15u, plan.source_id}) append32(out, w);
     std::uint32_t offset = 200;
     for (std::size_t i = 0; i < 7; ++i) {
-        const auto& d = spec.data[i];
-        for (std::uint32_t w : {kFields[i], spec.tokens[i], offset, static_cast<std::uint32_t>(d.size()), spec.stored[i],
+        const auto& d = plan.data[i];
+        for (std::uint32_t w : {kFields[i], plan.tokens[i], offset, static_cast<std::uint32_t>(d.size()), plan.stored[i],
                                 zlib_crc32_of(d.data(), d.size())})
             append32(out, w);
         offset += static_cast<std::uint32_t>(d.size());
     }
-    for (const auto& d : spec.data) out.insert(out.end(), d.begin(), d.end());
+    for (const auto& d : plan.data) out.insert(out.end(), d.begin(), d.end());
     return out;
 }
 
-RacesSpec default_races_spec() {
-    RacesSpec spec;
+RacesPlan default_races_plan() {
+    RacesPlan plan;
     const std::size_t set_sizes[4] = {1, 2, 3, 15};
     for (std::size_t s = 0; s < 4; ++s) {
         std::vector<std::vector<std::uint8_t>> set;
         for (std::uint32_t k = 0; k < set_sizes[s]; ++k)
             set.push_back(course_record(static_cast<std::uint32_t>(200 + 20 * s + k), static_cast<std::uint32_t>(s + k),
                                         static_cast<std::uint32_t>(76 - k)));
-        spec.course_sets.push_back(std::move(set));
+        plan.course_sets.push_back(std::move(set));
     }
-    for (std::uint32_t i = 0; i < 94; ++i) spec.races.push_back(RaceSpec{1000 + i / 3, i % 3 + 1, 3, 20 + i, i % 4});
-    return spec;
+    for (std::uint32_t i = 0; i < 94; ++i) plan.races.push_back(RacePlan{1000 + i / 3, i % 3 + 1, 3, 20 + i, i % 4});
+    return plan;
 }
 
-ContainerSpec races_container(const RacesSpec& spec) {
-    ContainerSpec c;
-    ContainerCategory races{"Races", static_cast<std::uint32_t>(spec.races.size()), {}};
-    for (const RaceSpec& r : spec.races) {
+ContainerPlan races_container(const RacesPlan& plan) {
+    ContainerPlan c;
+    ContainerCategory races{"Races", static_cast<std::uint32_t>(plan.races.size()), {}};
+    for (const RacePlan& r : plan.races) {
         std::vector<std::uint8_t> record(68, 0);
         for (std::uint32_t w = 0; w < 17; ++w) pack_put32(record, 4 * w, 0xBB000000u + w);
         pack_put32(record, 0, r.key);
@@ -184,23 +184,23 @@ ContainerSpec races_container(const RacesSpec& spec) {
         races.records.insert(races.records.end(), record.begin(), record.end());
     }
     c.categories.push_back(std::move(races));
-    for (std::size_t s = 0; s < spec.course_sets.size(); ++s) {
+    for (std::size_t s = 0; s < plan.course_sets.size(); ++s) {
         ContainerCategory set{"Race_Courses_" + std::to_string(s),
-                              static_cast<std::uint32_t>(spec.course_sets[s].size()), {}};
-        for (const auto& r : spec.course_sets[s]) set.records.insert(set.records.end(), r.begin(), r.end());
+                              static_cast<std::uint32_t>(plan.course_sets[s].size()), {}};
+        for (const auto& r : plan.course_sets[s]) set.records.insert(set.records.end(), r.begin(), r.end());
         c.categories.push_back(std::move(set));
     }
-    if (spec.link) {
-        for (std::size_t i = 0; i < spec.races.size(); ++i)
-            c.links.push_back(ContainerLink{0, 68 * i + 24, 1 + spec.races[i].courses});
+    if (plan.link) {
+        for (std::size_t i = 0; i < plan.races.size(); ++i)
+            c.links.push_back(ContainerLink{0, 68 * i + 24, 1 + plan.races[i].courses});
     }
     return c;
 }
 
-std::vector<std::uint8_t> write_races(const RacesSpec& spec) { return write_container(races_container(spec)); }
+std::vector<std::uint8_t> write_races(const RacesPlan& plan) { return write_container(races_container(plan)); }
 
 std::vector<std::uint8_t> write_race_assignment(const std::vector<std::uint32_t>& keys) {
-    ContainerSpec c;
+    ContainerPlan c;
     ContainerCategory map{"RACE_MAPPING_ARRAY", static_cast<std::uint32_t>(keys.size()), {}};
     for (std::uint32_t k : keys) {
         append32(map.records, k);
@@ -212,7 +212,7 @@ std::vector<std::uint8_t> write_race_assignment(const std::vector<std::uint32_t>
 
 std::vector<std::uint8_t> write_request_courses(const std::string& category,
                                                 const std::vector<std::vector<std::uint8_t>>& records) {
-    ContainerSpec c;
+    ContainerPlan c;
     ContainerCategory t{category, static_cast<std::uint32_t>(records.size()), {}};
     for (const auto& r : records) t.records.insert(t.records.end(), r.begin(), r.end());
     c.categories.push_back(std::move(t));

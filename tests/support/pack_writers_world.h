@@ -25,7 +25,7 @@ struct ColiPolygon {
 // A unit square at height y around (x, z), kind and attribute as given.
 ColiPolygon flat_quad(float x, float z, float y, std::uint8_t kind = 0, std::uint16_t attribute = 0);
 
-struct ColiSpec {
+struct ColiPlan {
     std::vector<ColiPolygon> polygons;
     std::vector<std::uint16_t> lengths;      // the length table: N entries (zero-padded)
     std::uint32_t primary_count = 0;         // M
@@ -39,10 +39,10 @@ struct ColiSpec {
 struct ColiLayout {
     std::uint32_t kinds, polygons, normals, attributes, lengths, seventh, eighth;
 };
-ColiLayout coli_layout(const ColiSpec& spec);
-std::vector<std::uint8_t> write_coli0200(const ColiSpec& spec);
+ColiLayout coli_layout(const ColiPlan& plan);
+std::vector<std::uint8_t> write_coli0200(const ColiPlan& plan);
 // One flat polygon, M = 1, the smallest complete block but for the area lists.
-ColiSpec small_coli_spec();
+ColiPlan small_coli_plan();
 
 // A "VLRCOL1" record is a CourseCollisionQuad: attribute, 12 vertex
 // floats, kind mask, centre x, centre z.
@@ -60,34 +60,34 @@ std::vector<std::uint8_t> write_vlrcol2(const std::vector<std::uint8_t>& block,
 
 // "VLRSRC1" around seven entry payloads; tokens default to 0x1000 + i and
 // stored sizes to half the data size plus one.
-struct WorldSourceSpec {
+struct WorldSourcePlan {
     std::array<std::vector<std::uint8_t>, 7> data;
     std::array<std::uint32_t, 7> tokens{};
     std::array<std::uint32_t, 7> stored{};
     std::uint32_t source_id = 0x7D30BC;
 };
-WorldSourceSpec default_world_source_spec();
-std::vector<std::uint8_t> write_world_source_pack(const WorldSourceSpec& spec);
+WorldSourcePlan default_world_source_plan();
+std::vector<std::uint8_t> write_world_source_pack(const WorldSourcePlan& plan);
 
 // Races.bin: 94 race records of 68 bytes in category "Races", each linked
 // (word 6, relocated) to one of the course categories "Race_Courses_<n>".
-struct RaceSpec {
+struct RacePlan {
     std::uint32_t key = 0;
     std::uint32_t variant = 0;
     std::uint32_t kind = 3;
     std::uint32_t type = 0;
-    std::size_t courses = 0;  // index into RacesSpec::course_sets
+    std::size_t courses = 0;  // index into RacesPlan::course_sets
 };
-struct RacesSpec {
-    std::vector<RaceSpec> races;
+struct RacesPlan {
+    std::vector<RacePlan> races;
     std::vector<std::vector<std::vector<std::uint8_t>>> course_sets;  // lists of 120-byte records
     bool link = true;  // write the relocations of word 6
 };
 // Keys 1000 + i / 3 ... : race i has key 1000 + i / 3, variant i % 3 + 1,
 // type 20 + i, course set i % 4 (sets of 1, 2, 3 and 15 records).
-RacesSpec default_races_spec();
-ContainerSpec races_container(const RacesSpec& spec);
-std::vector<std::uint8_t> write_races(const RacesSpec& spec);
+RacesPlan default_races_plan();
+ContainerPlan races_container(const RacesPlan& plan);
+std::vector<std::uint8_t> write_races(const RacesPlan& plan);
 
 // RaceAssignment.bin: category "RACE_MAPPING_ARRAY" of {key, 1} records.
 std::vector<std::uint8_t> write_race_assignment(const std::vector<std::uint32_t>& keys);

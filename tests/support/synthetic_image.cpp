@@ -86,50 +86,50 @@ void grow(std::vector<std::uint8_t>& f, std::uint64_t size) {
 }
 }  // namespace
 
-std::vector<std::uint8_t> build_pe(const PeSpec& spec) {
+std::vector<std::uint8_t> build_pe(const PePlan& plan) {
     std::vector<std::uint8_t> f(64, 0);
     f[0] = 'M';
     f[1] = 'Z';
-    le32(f, 60, spec.e_lfanew);
-    const std::uint64_t e = spec.e_lfanew;
-    const std::uint64_t table = e + 24 + spec.optional_header_size;
-    grow(f, std::max<std::uint64_t>(e + 248, table + 40 * spec.sections.size()));
+    le32(f, 60, plan.e_lfanew);
+    const std::uint64_t e = plan.e_lfanew;
+    const std::uint64_t table = e + 24 + plan.optional_header_size;
+    grow(f, std::max<std::uint64_t>(e + 248, table + 40 * plan.sections.size()));
     std::memcpy(f.data() + e, "PE\0\0", 4);
     le16(f, e + 4, 0x14C);
-    const int count = spec.section_count >= 0 ? spec.section_count : static_cast<int>(spec.sections.size());
+    const int count = plan.section_count >= 0 ? plan.section_count : static_cast<int>(plan.sections.size());
     le16(f, e + 6, static_cast<std::uint16_t>(count));
-    le16(f, e + 20, spec.optional_header_size);
-    le16(f, e + 24, spec.magic);
-    le32(f, e + 52, spec.image_base);
-    le32(f, e + 80, spec.size_of_image);
-    for (std::size_t i = 0; i < spec.sections.size(); ++i) {
-        const PeSection& s = spec.sections[i];
+    le16(f, e + 20, plan.optional_header_size);
+    le16(f, e + 24, plan.magic);
+    le32(f, e + 52, plan.image_base);
+    le32(f, e + 80, plan.size_of_image);
+    for (std::size_t i = 0; i < plan.sections.size(); ++i) {
+        const PeSection& s = plan.sections[i];
         const std::uint64_t h = table + 40 * i;
         std::memcpy(f.data() + h, ".sect\0\0\0", 8);
         le32(f, h + 8, static_cast<std::uint32_t>(s.data.size()));
         le32(f, h + 12, s.virtual_address);
         le32(f, h + 16, s.raw_size);
         le32(f, h + 20, s.raw_pointer);
-        if (i == 0 && spec.packed_marker) std::memcpy(f.data() + h + 24, "PEC2", 4);
+        if (i == 0 && plan.packed_marker) std::memcpy(f.data() + h + 24, "PEC2", 4);
     }
-    for (const PeSection& s : spec.sections) {
+    for (const PeSection& s : plan.sections) {
         if (s.data.empty()) continue;
         grow(f, std::uint64_t{s.raw_pointer} + s.data.size());
         std::memcpy(f.data() + s.raw_pointer, s.data.data(), s.data.size());
     }
-    grow(f, spec.minimum_size);
+    grow(f, plan.minimum_size);
     return f;
 }
 
 std::vector<std::uint8_t> pe_of_image(const std::vector<std::uint8_t>& image) {
-    PeSpec spec;
+    PePlan plan;
     PeSection s;
     s.virtual_address = 0x1000;
     s.raw_pointer = 0x400;
     s.data.assign(image.begin() + 0x1000, image.end());
     s.raw_size = static_cast<std::uint32_t>(s.data.size());
-    spec.sections.push_back(std::move(s));
-    return build_pe(spec);
+    plan.sections.push_back(std::move(s));
+    return build_pe(plan);
 }
 
 TempFolder::TempFolder() {

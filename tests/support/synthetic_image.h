@@ -121,7 +121,7 @@ struct PeSection {
     std::uint32_t raw_pointer = 0;  // as written in the header
     std::vector<std::uint8_t> data; // written at raw_pointer
 };
-struct PeSpec {
+struct PePlan {
     std::uint32_t e_lfanew = 0x80;
     std::uint16_t optional_header_size = 0xE0;
     std::uint16_t magic = 0x10B;
@@ -132,7 +132,7 @@ struct PeSpec {
     bool packed_marker = false;      // "PEC2" in the first section header
     std::uint32_t minimum_size = 0;  // pad the file to at least this size
 };
-std::vector<std::uint8_t> build_pe(const PeSpec& spec);
+std::vector<std::uint8_t> build_pe(const PePlan& plan);
 // A plain executable whose one section carries the image from 0x401000 on.
 std::vector<std::uint8_t> pe_of_image(const std::vector<std::uint8_t>& image);
 

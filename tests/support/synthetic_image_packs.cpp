@@ -10,7 +10,7 @@ namespace velora::test_support {
 using namespace velora::platform;
 
 void place_exe_pack_tables(SyntheticImage& image) {
-    const std::vector<Stage17RecordSpec> stage17 = default_stage17_records();
+    const std::vector<Stage17RecordPlan> stage17 = default_stage17_records();
     for (std::uint32_t i = 0; i < 66; ++i) {
         const std::uint32_t d = kTestDescriptorBase + 152 * i;
         image.put32(kCourseDescriptorTable + 4 * i, d);
@@ -20,7 +20,7 @@ void place_exe_pack_tables(SyntheticImage& image) {
     }
     for (std::uint32_t j = 0; j < 77; ++j) image.put32(kCourseWordsAddress + 4 * j, test_course_word(j));
 
-    const DrivingSpec driving = default_driving_spec();
+    const DrivingPlan driving = default_driving_plan();
     image.put(kDrivingArenaAddress, driving.arena.data(), static_cast<std::uint32_t>(driving.arena.size()));
     for (std::uint32_t i = 0; i < 60; ++i) image.put32(kDrivingSelectorAddress + 4 * i, driving.selectors[i]);
     image.put(kDrivetrainAAddress, driving.drivetrain_a.data(), 648);

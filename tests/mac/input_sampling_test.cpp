@@ -194,6 +194,55 @@ TEST(PadUpdate, ReadsTheControllerAndFollowsItsPlugging) {
     EXPECT_EQ(state.sample.right_trigger, 127);
 }
 
+TEST(PadUpdate, EveryControllerButtonHasItsBit) {
+    VirtualPad v;
+    v.plug();
+    ps5::PadState state;
+    padInitializeDefault(&state);
+    v.open_with(state);
+    struct Case {
+        SDL_GameControllerButton button;
+        std::uint32_t bit;
+    };
+    const Case cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, pad::kA},
+        {SDL_CONTROLLER_BUTTON_B, pad::kB},
+        {SDL_CONTROLLER_BUTTON_X, pad::kX},
+        {SDL_CONTROLLER_BUTTON_Y, pad::kY},
+        {SDL_CONTROLLER_BUTTON_START, pad::kStart},
+        {SDL_CONTROLLER_BUTTON_BACK, pad::kBack},
+        {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, pad::kL1},
+        {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, pad::kR1},
+        {SDL_CONTROLLER_BUTTON_DPAD_LEFT, pad::kLeft},
+        {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, pad::kRight},
+        {SDL_CONTROLLER_BUTTON_DPAD_UP, pad::kUp},
+        {SDL_CONTROLLER_BUTTON_DPAD_DOWN, pad::kDown},
+        // Stick presses and the guide button are not read from the controller.
+        {SDL_CONTROLLER_BUTTON_LEFTSTICK, 0},
+        {SDL_CONTROLLER_BUTTON_RIGHTSTICK, 0},
+        {SDL_CONTROLLER_BUTTON_GUIDE, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.button));
+        v.button(c.button, true);
+        padUpdate(&state);
+        EXPECT_EQ(padGetButtons(&state), c.bit);
+        v.button(c.button, false);
+        padUpdate(&state);
+        EXPECT_EQ(padGetButtons(&state), 0u);
+    }
+    // Sticks: both axes of both sticks, larger y down.
+    v.axis(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    v.axis(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    v.axis(SDL_CONTROLLER_AXIS_RIGHTX, -32768);
+    v.axis(SDL_CONTROLLER_AXIS_RIGHTY, 32767);
+    padUpdate(&state);
+    EXPECT_EQ(state.sample.left_x, 255);
+    EXPECT_EQ(state.sample.left_y, 0);
+    EXPECT_EQ(state.sample.right_x, 0);
+    EXPECT_EQ(state.sample.right_y, 255);
+}
+
 TEST(PadUpdate, QuitEventEndsTheApplication) {
     test::SdlSession sdl(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     ASSERT_TRUE(sdl.ok) << SDL_GetError();

@@ -4,19 +4,15 @@
 #include <utility>
 
 #include "install/exe_packs.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
 namespace {
 
-void fail(std::string* error, const char* message) {
-    if (error) *error = message;
-}
+using velora::platform::pack_bytes::fail;
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using velora::platform::pack_bytes::le32;
 
 constexpr std::uint64_t kDataOffset = 512;
 constexpr std::uint64_t kRecordSize = 48;

@@ -9,6 +9,7 @@
 
 #include "install/exe_image.h"
 #include "install/exe_packs.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
@@ -16,16 +17,11 @@ namespace {
 
 using driving::PcCourseDescriptorPackR078;
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using velora::platform::pack_bytes::le32;
 void append32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
 }
-void fail(std::string* error, const char* text) {
-    if (error) *error = text;
-}
+using velora::platform::pack_bytes::fail;
 
 // An entry that points at a descriptor copy of `from` points at the same
 // copy of `to` afterwards; any other pointer is kept.

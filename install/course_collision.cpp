@@ -6,23 +6,21 @@
 #include <utility>
 
 #include "install/exe_packs.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
 namespace {
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) { return driving::Bytes::load32(p); }
+using velora::platform::pack_bytes::le16;
+using velora::platform::pack_bytes::le32;
 float lef(const std::uint8_t* p) {
     const std::uint32_t bits = le32(p);
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
 }
-bool fail(std::string* error, const char* text) {
-    if (error) *error = text;
-    return false;
-}
+using velora::platform::pack_bytes::fail;
 bool all_zero(const std::uint8_t* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {
         if (p[i] != 0) return false;

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <stdexcept>
 #include <utility>
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
 namespace {
-bool fail(std::string* error, const char* text) {
-    if (error) *error = text;
-    return false;
-}
+using velora::platform::pack_bytes::fail;
 // Where the next lane's length domain starts after one with primary count m.
 std::int32_t length_span(std::uint32_t m) { return static_cast<std::int32_t>(((m - 1u) & 0xFFFFu) + 1u); }
 // The primary count as the lane's block header holds it.

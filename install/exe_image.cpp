@@ -11,6 +11,7 @@
 #include <set>
 #include <stdexcept>
 #include <utility>
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
@@ -83,11 +84,8 @@ Trace& trace() {
     return t;
 }
 
-std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using velora::platform::pack_bytes::le16;
+using velora::platform::pack_bytes::le32;
 
 void set_error(std::string* error, std::string text) {
     if (error) *error = std::move(text);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "install/exe_image.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
@@ -26,10 +27,7 @@ const std::array<std::uint8_t, 32> kDrivingSourceDigest = {
 
 namespace {
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using velora::platform::pack_bytes::le32;
 
 void append32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
@@ -46,9 +44,7 @@ std::uint32_t zlib_crc(const std::uint8_t* data, std::uint32_t length) {
     return static_cast<std::uint32_t>(crc32(crc32(0, Z_NULL, 0), data, length));
 }
 
-void fail(std::string* error, const char* text) {
-    if (error) *error = text;
-}
+using velora::platform::pack_bytes::fail;
 
 // Offsets 8 to 103 of every driving data pack, one word each.
 constexpr std::uint32_t kDrivingPinned[24] = {

@@ -8,19 +8,15 @@
 #include <utility>
 
 #include "install/sprani_math.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
 namespace {
 
-void fail(std::string* error, const std::string& message) {
-    if (error) *error = message;
-}
+using velora::platform::pack_bytes::fail;
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using velora::platform::pack_bytes::le32;
 
 void put32(std::vector<std::uint8_t>& out, std::uint64_t offset, std::uint32_t value) {
     for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));

@@ -7,6 +7,7 @@
 
 #include "install/exe_packs.h"
 #include "install/sprani_math.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
@@ -23,14 +24,9 @@ constexpr std::uint32_t kMaxKeys = 1024;
 constexpr std::uint32_t kMaxAtlasSide = 2048;
 constexpr double kPoseLimit = 100000.0;
 
-void fail(std::string* error, const char* message) {
-    if (error) *error = message;
-}
+using velora::platform::pack_bytes::fail;
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using velora::platform::pack_bytes::le32;
 
 // A read-only view of the animation body; every read is checked by `fits`
 // before it is made.

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <thread>
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
@@ -33,10 +34,7 @@ std::int64_t remaining(NativeRuntimePlatform& p, std::uint64_t target) {
     return static_cast<std::int64_t>(target - p.ticks(p.user));
 }
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using velora::platform::pack_bytes::le32;
 
 }  // namespace
 

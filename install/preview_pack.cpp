@@ -6,19 +6,15 @@
 
 #include "install/exe_packs.h"
 #include "install/frontend_packs.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
 namespace {
 
-void fail(std::string* error, const char* message) {
-    if (error) *error = message;
-}
+using velora::platform::pack_bytes::fail;
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
+using velora::platform::pack_bytes::le32;
 
 float lef(const std::uint8_t* p) {
     const std::uint32_t bits = le32(p);

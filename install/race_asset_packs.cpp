@@ -6,6 +6,7 @@
 
 #include "install/exe_packs.h"
 #include "runtime/category_files.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
@@ -13,14 +14,8 @@ namespace {
 
 using driving::PcRelocCategoryBlobR077;
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-bool fail(std::string* error, const char* text) {
-    if (error) *error = text;
-    return false;
-}
+using velora::platform::pack_bytes::le32;
+using velora::platform::pack_bytes::fail;
 
 // The named category's records as a file offset, when the category exists
 // with `count` records (any count when `count` is 0).

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "install/exe_packs.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
@@ -19,14 +20,8 @@ const std::array<WorldSourceFile, 7> kWorldSourceFiles = {{
 
 namespace {
 
-std::uint32_t le32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-bool fail(std::string* error, const char* text) {
-    if (error) *error = text;
-    return false;
-}
+using velora::platform::pack_bytes::le32;
+using velora::platform::pack_bytes::fail;
 
 // The first words of a COLI0200 block: its size word and tag.
 bool collision_head(const std::uint8_t* data, std::uint64_t size) {

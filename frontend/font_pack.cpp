@@ -17,6 +17,14 @@ using velora::platform::pack_bytes::le32;
 constexpr std::uint64_t kDataOffset = 512;
 constexpr std::uint64_t kRecordSize = 48;
 
+const PackFileRule kFontFileRule{kFontPackMinSize,
+                                 kFontPackMaxSize,
+                                 "null font pack path",
+                                 "cannot open font pack",
+                                 "cannot size font pack",
+                                 "font pack file outside bounds",
+                                 "font pack read mismatch"};
+
 }  // namespace
 
 bool parse_frontend_font_pack(const std::uint8_t* data, std::uint64_t size, FrontendFontPack& pack,
@@ -77,6 +85,12 @@ bool parse_frontend_font_pack(const std::uint8_t* data, std::uint64_t size, Fron
     }
     pack = std::move(fresh);
     return true;
+}
+
+bool load_frontend_font_pack(const char* path, FrontendFontPack& pack, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!read_pack_file(path, kFontFileRule, bytes, error)) return false;
+    return parse_frontend_font_pack(bytes.data(), bytes.size(), pack, error);
 }
 
 }  // namespace velora::platform

@@ -35,5 +35,8 @@ inline constexpr std::uint64_t kFontPackMaxSize = 8388608;
 // `pack` is assigned only when every check passes; `error` is cleared first.
 bool parse_frontend_font_pack(const std::uint8_t* data, std::uint64_t size, FrontendFontPack& pack,
                               std::string* error = nullptr);
+// Reads a pack file within the sizes above and parses it; `pack` changes
+// only on success.
+bool load_frontend_font_pack(const char* path, FrontendFontPack& pack, std::string* error = nullptr);
 
 }  // namespace velora::platform

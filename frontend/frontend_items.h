@@ -3,7 +3,11 @@
 // laid out here; the frontend toolkit owns their meaning.
 #pragma once
 
+#include <array>
 #include <cstdint>
+
+#include "frontend/mesh_preview.h"
+#include "install/gui_pack.h"
 
 namespace velora::platform {
 
@@ -15,6 +19,19 @@ struct FrontendGlyph {
     float scale = 1.0f;
     std::uint32_t layer = 0;                 // 0 to 20
 };
+
+// The layer a glyph is painted in: its own, never above the top layer 20.
+std::uint32_t frontend_glyph_layer(const FrontendGlyph& glyph);
+
+// The glyph as a quad of the display's -1..1 space. Position and size are
+// in the 640 x 480 menu canvas, which fills the window's centred 4:3 area
+// as the frontend's other 2D layers do; the cell is in texels of the atlas
+// counted from its first stored row, and scaled by `scale` on screen; the
+// colour word is 0xAARRGGBB. False, with `quad` untouched, for a cell that
+// is empty or leaves the atlas, a scale that is not positive, or any value
+// that is not finite.
+bool frontend_glyph_quad(const FrontendGlyph& glyph, const GameUiTexture& texture,
+                         std::array<MeshPreviewVertex, 4>& quad);
 
 struct FrontendListImage {
     std::uint32_t region = 0;                // image-bank region

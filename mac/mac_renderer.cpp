@@ -28,6 +28,9 @@ bool g_pc_text = false;
 constexpr std::uint32_t kStartTextureOffset = 129;
 constexpr std::uint32_t kSharedTextureBase = 0x10000;
 constexpr std::uint32_t kSharedSceneBase = 0x2C0000;
+constexpr std::uint32_t kFontTextureBase = 0x20000;
+constexpr std::uint32_t kFontCount = 10;
+constexpr std::uint32_t kTopLayer = 20;
 constexpr std::uint32_t kFirstFrontendToken = 0x440094;
 constexpr std::size_t kFrontendItemLimit = 560;
 constexpr std::uint64_t kPacingPeriodNs = 16667000;
@@ -38,6 +41,8 @@ struct RendererImpl {
     // Frontend graphics.
     bool game_backdrop = false;
     platform::GameUiPack shared_ui;
+    platform::FrontendFontPack fonts;
+    bool fonts_loaded = false;
     std::vector<platform::FrontendGlyph> glyphs;
     std::vector<platform::FrontendListImage> images;
     std::vector<platform::FrontendWindowIcon> icons;
@@ -55,6 +60,8 @@ struct RendererImpl {
     std::uint32_t preview_scenes = 0;
     std::uint32_t preview_textures = 0;
     std::uint32_t first_start_scene = 0;
+    // Font i is the bank texture at this index plus i.
+    std::size_t first_font_texture = 0;
 
     // Movie frame.
     std::vector<std::uint8_t> movie;
@@ -93,6 +100,7 @@ struct RendererImpl {
 
     // Scratch of one frame, kept to avoid allocating per frame.
     std::vector<platform::GameUiDraw> draws;
+    std::array<platform::MeshPreviewVertex, 4> quad{};
 
     MacRendererStats stats;
 };
@@ -150,6 +158,23 @@ bool draw_quad(RendererImpl& r, const platform::GameUiDraw& d, std::uint32_t id)
                                           d.visible != 0, d.opacity),
                    texture, t->width, t->height);
     return true;
+}
+
+// Paints the glyphs of one layer on their font textures. The setter checked
+// every glyph against its font, so a refusal here would mean the list and
+// the fonts disagree; such a glyph is left out rather than failing the frame.
+void paint_glyphs(RendererImpl& r, std::uint32_t layer) {
+    for (const platform::FrontendGlyph& g : r.glyphs) {
+        if (g.font >= kFontCount || platform::frontend_glyph_layer(g) != layer) continue;
+        const std::size_t index = r.first_font_texture + g.font;
+        if (index >= r.bank.textures.size()) continue;
+        const platform::FrontendPreviewTexture& t = r.bank.textures[index];
+        if (!platform::frontend_glyph_quad(g, r.fonts.fonts[g.font].texture, r.quad)) continue;
+        const std::vector<std::uint8_t>* pixels = texture_pixels(r, index);
+        if (pixels == nullptr) throw std::runtime_error("frontend font texture cannot be decoded");
+        SDL_Texture* texture = r.display.upload(&t, pixels->data(), t.width, t.height, false);
+        r.display.quad(r.quad, texture, t.width, t.height);
+    }
 }
 
 bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& error,
@@ -228,16 +253,38 @@ bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& err
         }
     }
     if (font_pack_path != nullptr) {
-        error = "frontend font textures need the glyph painter, which is not built";
-        return false;
+        if (!platform::load_frontend_font_pack(font_pack_path, r.fonts, &error)) return false;
+        r.fonts_loaded = true;
+        r.first_font_texture = r.bank.textures.size();
+        for (std::uint32_t i = 0; i < kFontCount; ++i) {
+            const platform::GameUiTexture& t = r.fonts.fonts[i].texture;
+            platform::FrontendPreviewTexture bt;
+            bt.id = kFontTextureBase + i;
+            bt.width = t.width;
+            bt.height = t.height;
+            bt.format = t.format;
+            bt.data = t.blocks;
+            r.bank.textures.push_back(std::move(bt));
+        }
+        platform::FrontendPreviewDraw placeholder;
+        placeholder.texture_id = kFontTextureBase;
+        placeholder.x1 = 1;
+        placeholder.y1 = 1;
+        r.bank.draws.insert(r.bank.draws.end(), kFrontendItemLimit, placeholder);
     }
     if (image_bank_path != nullptr) {
-        error = "raw menu images require the font submission page";
+        if (!r.fonts_loaded) {
+            error = "raw menu images require the font submission page";
+            return false;
+        }
+        // The image bank's file format belongs to the frontend toolkit, whose
+        // reader is not built.
+        error = "frontend image bank reader is not built";
         return false;
     }
     r.decoded.assign(r.bank.textures.size(), {});
     r.stats.shared_scenes = r.shared_ui.scene_count;
-    r.stats.fonts = 0;
+    r.stats.fonts = r.fonts_loaded ? kFontCount : 0;
     set_stats_bank(r);
     for (std::uint32_t i = 0; i < r.bank.scenes.size(); ++i) {
         const platform::FrontendPreviewScene& s = r.bank.scenes[i];
@@ -346,7 +393,12 @@ void compose(RendererImpl& r) {
     if (r.movie_present)
         r.display.rgba(&r.movie, r.movie.data(), r.movie_width, r.movie_height, 160, 0, 960, 720, false);
     if (!r.frontend_visible) return;
-    if (r.sprites == nullptr && r.has_current_scene && r.preview_view.scene_count != 0) {
+    if (r.sprites != nullptr) {
+        // Icons and sprite slots of each layer would follow the glyphs; their
+        // placement is not built, so only the text is painted.
+        if (!g_pc_text && r.fonts_loaded)
+            for (std::uint32_t layer = 0; layer <= kTopLayer; ++layer) paint_glyphs(r, layer);
+    } else if (r.has_current_scene && r.preview_view.scene_count != 0) {
         std::string error;
         if (!platform::game_ui_scene_frame_draws(r.preview_view, r.current_scene,
                                                  std::min(r.stats.animation_frame, r.token_frame), r.draws, &error))
@@ -567,14 +619,16 @@ bool mac_renderer_set_frontend_game_backdrop(MacRenderer& renderer, bool backdro
     return true;
 }
 
-// Glyphs and list images need the fonts and the image bank, which this build
-// never loads: only empty lists are taken.
 bool mac_renderer_set_frontend_glyphs(MacRenderer& renderer, const std::vector<platform::FrontendGlyph>& glyphs) {
     if (!renderer.impl) return false;
     RendererImpl& r = *renderer.impl;
     if (glyphs.size() + r.images.size() > kFrontendItemLimit) return false;
-    if (!glyphs.empty()) return false;
-    r.glyphs.clear();
+    if (!glyphs.empty() && !r.fonts_loaded) return false;
+    for (const platform::FrontendGlyph& g : glyphs) {
+        if (g.font >= kFontCount) return false;
+        if (!platform::frontend_glyph_quad(g, r.fonts.fonts[g.font].texture, r.quad)) return false;
+    }
+    r.glyphs = glyphs;
     return true;
 }
 
@@ -582,6 +636,8 @@ bool mac_renderer_set_frontend_images(MacRenderer& renderer, const std::vector<p
     if (!renderer.impl) return false;
     RendererImpl& r = *renderer.impl;
     if (r.glyphs.size() + images.size() > kFrontendItemLimit) return false;
+    // A non-empty list needs the image bank, which is never loaded (its
+    // reader is not built).
     if (!images.empty()) return false;
     r.images.clear();
     r.stats.images = 0;
@@ -683,6 +739,15 @@ bool mac_renderer_pc_sprites() { return g_pc_sprites; }
 bool mac_renderer_pc_text() { return g_pc_text; }
 
 platform::PcD3D9Device* mac_renderer_pc_device(MacRenderer&) { return nullptr; }
+
+const platform::FrontendFontPack* mac_renderer_frontend_fonts(const MacRenderer& renderer) {
+    if (!renderer.impl || !renderer.impl->fonts_loaded) return nullptr;
+    return &renderer.impl->fonts;
+}
+
+SdlDisplay* mac_renderer_display(MacRenderer& renderer) {
+    return renderer.impl ? &renderer.impl->display : nullptr;
+}
 
 std::string mac_renderer_pc_error(const MacRenderer& renderer) {
     if (!renderer.impl) return "macOS renderer not initialized";

@@ -7,8 +7,13 @@
 //
 // The emulated Direct3D device is not in the build: the renderer has no
 // scene device, runs no scene callback and paints the frontend itself.
+// Nor are the frontend sprite slots, their placement of scene draws or the
+// image bank's reader: a renderer holding packs to bind refuses the sprite
+// table, icons are checked and counted but not painted, and naming an image
+// bank fails the initialisation, so list images are refused.
 #pragma once
 
+#include "frontend/font_pack.h"
 #include "frontend/frontend_items.h"
 #include "mac/sdl_display.h"
 
@@ -77,9 +82,7 @@ struct MacRenderer {
     std::unique_ptr<RendererImpl> impl;
 };
 
-// Every source but the START pack may be null. The font pack and the image
-// bank need the frontend's glyph and image painters, which are not built:
-// naming either fails the initialisation.
+// Every source but the START pack may be null.
 bool mac_renderer_initialize(MacRenderer& renderer, const char* preview_pack_path, std::string& error,
                              const std::vector<unsigned char>* start_loading_pack, const char* shared_ui_pack_path,
                              const char* font_pack_path, const char* image_bank_path);
@@ -104,7 +107,12 @@ bool mac_renderer_pc_sprites();
 bool mac_renderer_pc_text();
 // Null: there is no scene device in this build.
 platform::PcD3D9Device* mac_renderer_pc_device(MacRenderer& renderer);
+// The font pack when one was loaded, else null.
+const platform::FrontendFontPack* mac_renderer_frontend_fonts(const MacRenderer& renderer);
 std::string mac_renderer_pc_error(const MacRenderer& renderer);
+// The window's display, for reading back what a frame put on it; null on
+// an uninitialised handle.
+SdlDisplay* mac_renderer_display(MacRenderer& renderer);
 void mac_renderer_scene_to_frame(MacRenderer& renderer);
 MacRendererStats mac_renderer_stats(const MacRenderer& renderer);
 bool mac_renderer_draw(MacRenderer& renderer);

@@ -423,6 +423,7 @@ std::vector<std::uint8_t> font_kerning(const FontPlan& font) {
                         : std::vector<std::uint8_t>{};
 }
 std::vector<std::uint8_t> font_atlas(const FontPlan& font) {
+    if (!font.atlas.empty()) return font.atlas;
     return pattern(platform::dxt_top_level_bytes(font.width, font.height, 3), font.index + 40);
 }
 

@@ -171,6 +171,7 @@ struct FontPlan {
     std::uint32_t width = 8;
     std::uint32_t height = 4;
     std::uint32_t format = 3;
+    std::vector<std::uint8_t> atlas;  // written instead of the pattern when not empty
 };
 std::array<FontPlan, 10> default_fonts();
 // The glyph table, kerning table and atlas bytes a font gets.

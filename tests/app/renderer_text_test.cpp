@@ -1,0 +1,289 @@
+// The renderer's frontend text under the dummy video driver: the font pack
+// merged into the texture bank, the glyph list's refusals, and glyphs read
+// back from the window, painted layer by layer on their own font textures.
+#include "frontend/frontend_toolkit.h"
+#include "mac/mac_renderer.h"
+#include "support/pack_writers_frontend.h"
+#include "support/synthetic_image.h"
+#include "support/synthetic_install.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+using namespace velora;
+using namespace velora::mac_runtime;
+using platform::FrontendGlyph;
+
+std::uint64_t g_now = 0;
+std::uint64_t fake_now(void*) { return g_now += 1000; }
+void fake_sleep(void*, std::uint64_t ns) { g_now += ns; }
+
+// One DXT5 block of a single opaque colour (RGB 5:6:5).
+std::vector<std::uint8_t> solid_block(std::uint16_t colour) {
+    std::vector<std::uint8_t> b(16, 0);
+    b[0] = 255;  // alpha 0; every alpha index 0
+    b[8] = static_cast<std::uint8_t>(colour & 0xFF);
+    b[9] = static_cast<std::uint8_t>(colour >> 8);  // colour 0; every colour index 0
+    return b;
+}
+
+constexpr std::uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// Font 0: an 8 x 4 atlas, red left half and green right half; font 1: a
+// 4 x 4 blue atlas. The other fonts keep the writer's defaults.
+std::vector<std::uint8_t> font_pack() {
+    std::array<test_support::FontPlan, 10> fonts = test_support::default_fonts();
+    fonts[0].width = 8;
+    fonts[0].height = 4;
+    fonts[0].atlas = solid_block(kRed);
+    const std::vector<std::uint8_t> green = solid_block(kGreen);
+    fonts[0].atlas.insert(fonts[0].atlas.end(), green.begin(), green.end());
+    fonts[1].width = 4;
+    fonts[1].height = 4;
+    fonts[1].atlas = solid_block(kBlue);
+    return test_support::write_font_pack(fonts);
+}
+
+FrontendGlyph glyph(std::uint32_t font, float x0, float x1, float x, float y, std::uint32_t layer,
+                    std::uint32_t colour = 0xFFFFFFFF) {
+    FrontendGlyph g;
+    g.font = font;
+    g.cell_x0 = x0;
+    g.cell_y0 = 0;
+    g.cell_x1 = x1;
+    g.cell_y1 = 4;
+    g.x = x;
+    g.y = y;
+    g.scale = 10;
+    g.colour = colour;
+    g.layer = layer;
+    return g;
+}
+
+struct RendererText : ::testing::Test {
+    test_support::TempDir dir;
+    std::string fonts_path = dir.path() + "/fonts.pack";
+    MacRenderer renderer;
+    std::string error;
+    std::unique_ptr<platform::FrontendSprites> sprites = std::make_unique<platform::FrontendSprites>();
+
+    void SetUp() override {
+        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        // Process-wide switches: start every case with the renderer painting.
+        mac_renderer_set_pc_sprites(renderer, false);
+        mac_renderer_set_pc_text(renderer, false);
+        test_support::write_bytes(fonts_path, font_pack());
+    }
+    void TearDown() override {
+        mac_renderer_set_pc_text(renderer, false);
+        mac_renderer_shutdown(renderer);
+        SDL_Quit();
+    }
+    void start(bool with_fonts = true) {
+        ASSERT_TRUE(mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr,
+                                            with_fonts ? fonts_path.c_str() : nullptr, nullptr))
+            << error;
+        mac_renderer_set_clock(renderer, DisplayClock{nullptr, fake_now, fake_sleep});
+    }
+    // The window pixel under a point of the 640 x 480 menu canvas, which fills
+    // the centred 864 x 648 area of the 1280 x 720 window.
+    Rgb at(const std::vector<unsigned char>& pixels, float cx, float cy) {
+        SdlDisplay* display = mac_renderer_display(renderer);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(display->renderer(), &w, &h);
+        const int x = static_cast<int>(std::floor((208.0f + cx * 1.35f) * static_cast<float>(w) / 1280.0f));
+        const int y = static_cast<int>(std::floor((36.0f + cy * 1.35f) * static_cast<float>(h) / 720.0f));
+        EXPECT_TRUE(x >= 0 && y >= 0 && x < w && y < h);
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
+        if (i + 3 >= pixels.size()) return {-1, -1, -1};
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    std::vector<unsigned char> frame() {
+        std::vector<unsigned char> pixels;
+        EXPECT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+        std::string read_error;
+        EXPECT_TRUE(mac_renderer_display(renderer)->read_pixels(pixels, read_error)) << read_error;
+        return pixels;
+    }
+};
+
+void expect_colour(const Rgb& got, const Rgb& want, const char* where) {
+    SCOPED_TRACE(where);
+    EXPECT_NEAR(got.r, want.r, 2);
+    EXPECT_NEAR(got.g, want.g, 2);
+    EXPECT_NEAR(got.b, want.b, 2);
+}
+
+TEST_F(RendererText, FontPackJoinsTheBankAsTenTextures) {
+    start();
+    const MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.fonts, 10u);
+    EXPECT_EQ(stats.bank_textures, 11u);
+    EXPECT_EQ(stats.bank_textures_copy, 11u);
+    const platform::FrontendFontPack* fonts = mac_renderer_frontend_fonts(renderer);
+    ASSERT_NE(fonts, nullptr);
+    EXPECT_EQ(fonts->fonts[0].texture.width, 8u);
+    EXPECT_EQ(fonts->fonts[5].glyph_count, 192u);
+    mac_renderer_shutdown(renderer);
+    EXPECT_EQ(mac_renderer_frontend_fonts(renderer), nullptr);
+
+    start(false);
+    EXPECT_EQ(mac_renderer_stats(renderer).fonts, 0u);
+    EXPECT_EQ(mac_renderer_frontend_fonts(renderer), nullptr);
+}
+
+TEST_F(RendererText, FontAndImageBankSourcesThatCannotBeUsedFailInitialisation) {
+    std::vector<std::uint8_t> corrupt = font_pack();
+    corrupt[600] ^= 1;
+    const std::string corrupt_path = dir.path() + "/corrupt.pack";
+    test_support::write_bytes(corrupt_path, corrupt);
+    const std::string image_path = dir.path() + "/images.pack";
+    test_support::write_bytes(image_path, std::vector<std::uint8_t>(64, 0));
+    const std::string missing = dir.path() + "/missing.pack";
+    const struct {
+        const char* name;
+        const char* fonts;
+        const char* images;
+        const char* message;
+    } cases[] = {
+        {"corrupt font pack", corrupt_path.c_str(), nullptr, "font header/checksum invalid"},
+        {"missing font pack", missing.c_str(), nullptr, "cannot open font pack"},
+        {"image bank without fonts", nullptr, image_path.c_str(), "raw menu images require the font submission page"},
+        {"image bank with fonts", fonts_path.c_str(), image_path.c_str(), "frontend image bank reader is not built"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        error.clear();
+        EXPECT_FALSE(mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, c.fonts, c.images));
+        EXPECT_EQ(error, c.message);
+        EXPECT_EQ(mac_renderer_pc_error(renderer), "macOS renderer not initialized");
+    }
+}
+
+TEST_F(RendererText, GlyphListsTheFontsCannotDrawAreRefusedAndTheLastListStays) {
+    start();
+    ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+    const std::vector<FrontendGlyph> kept = {glyph(0, 0, 4, 10, 10, 0), glyph(1, 0, 4, 50, 10, 3)};
+    ASSERT_TRUE(mac_renderer_set_frontend_glyphs(renderer, kept));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        FrontendGlyph g;
+    };
+    std::vector<Case> cases;
+    auto with = [](FrontendGlyph g, auto change) {
+        change(g);
+        return g;
+    };
+    const FrontendGlyph good = glyph(0, 0, 4, 10, 10, 0);
+    cases.push_back({"font 10", with(good, [](FrontendGlyph& g) { g.font = 10; })});
+    cases.push_back({"cell past the atlas width", with(good, [](FrontendGlyph& g) { g.cell_x1 = 9; })});
+    cases.push_back({"cell past the atlas height", with(good, [](FrontendGlyph& g) { g.cell_y1 = 5; })});
+    cases.push_back({"cell before the atlas", with(good, [](FrontendGlyph& g) { g.cell_x0 = -1; })});
+    cases.push_back({"empty cell", with(good, [](FrontendGlyph& g) { g.cell_x1 = g.cell_x0; })});
+    cases.push_back({"reversed cell", with(good, [](FrontendGlyph& g) { std::swap(g.cell_y0, g.cell_y1); })});
+    cases.push_back({"cell not a number", with(good, [&](FrontendGlyph& g) { g.cell_y1 = nan; })});
+    cases.push_back({"x not a number", with(good, [&](FrontendGlyph& g) { g.x = nan; })});
+    cases.push_back({"infinite y", with(good, [&](FrontendGlyph& g) { g.y = inf; })});
+    cases.push_back({"zero scale", with(good, [](FrontendGlyph& g) { g.scale = 0; })});
+    cases.push_back({"negative scale", with(good, [](FrontendGlyph& g) { g.scale = -1; })});
+    cases.push_back({"size overflows", with(good, [](FrontendGlyph& g) { g.scale = 3e38f; })});
+    // The cell fits font 0's 8-texel atlas but not font 1's 4-texel one.
+    cases.push_back({"cell of another font's size", glyph(1, 4, 8, 10, 10, 0)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The faulty glyph after a good one: the whole list is refused.
+        EXPECT_FALSE(mac_renderer_set_frontend_glyphs(renderer, {good, c.g}));
+    }
+    ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+    EXPECT_EQ(mac_renderer_stats(renderer).glyphs, kept.size());
+
+    // At most 560 glyphs and list images together.
+    EXPECT_TRUE(mac_renderer_set_frontend_glyphs(renderer, std::vector<FrontendGlyph>(560, good)));
+    EXPECT_FALSE(mac_renderer_set_frontend_glyphs(renderer, std::vector<FrontendGlyph>(561, good)));
+    EXPECT_TRUE(mac_renderer_set_frontend_glyphs(renderer, std::vector<FrontendGlyph>(300, good)));
+    EXPECT_FALSE(mac_renderer_set_frontend_images(renderer, std::vector<platform::FrontendListImage>(261)));
+    // Without an image bank only the empty list of images is taken.
+    EXPECT_FALSE(mac_renderer_set_frontend_images(renderer, std::vector<platform::FrontendListImage>(1)));
+    EXPECT_TRUE(mac_renderer_set_frontend_images(renderer, {}));
+    EXPECT_TRUE(mac_renderer_set_frontend_glyphs(renderer, {}));
+    ASSERT_TRUE(mac_renderer_draw(renderer));
+    EXPECT_EQ(mac_renderer_stats(renderer).glyphs, 0u);
+}
+
+TEST_F(RendererText, WithoutFontsOnlyTheEmptyGlyphListIsTaken) {
+    start(false);
+    EXPECT_FALSE(mac_renderer_set_frontend_glyphs(renderer, {glyph(0, 0, 4, 10, 10, 0)}));
+    EXPECT_TRUE(mac_renderer_set_frontend_glyphs(renderer, {}));
+}
+
+TEST_F(RendererText, GlyphsArePaintedOnTheirFontTexturesLayerByLayer) {
+    start();
+    ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+    // Each glyph is a 4-texel cell scaled 10 times: 40 x 40 canvas units.
+    const std::vector<FrontendGlyph> glyphs = {
+        glyph(0, 4, 8, 100, 100, 5),  // green, above the blue glyph it overlaps
+        glyph(1, 0, 4, 120, 100, 2),  // blue
+        glyph(1, 0, 4, 300, 100, 40),  // blue, in the top layer although listed first
+        glyph(0, 4, 8, 300, 100, 19),  // green
+        glyph(0, 0, 4, 100, 300, 0, 0x80FFFFFF),  // red at half opacity
+        glyph(0, 4, 8, 300, 300, 0, 0xFF00FF00),  // green kept, through a green tint
+        glyph(0, 0, 4, 400, 300, 0, 0xFF00FF00),  // red removed by the same tint
+    };
+    ASSERT_TRUE(mac_renderer_set_frontend_glyphs(renderer, glyphs));
+    const std::vector<unsigned char> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    expect_colour(at(pixels, 110, 120), {0, 255, 0}, "green glyph alone");
+    expect_colour(at(pixels, 130, 120), {0, 255, 0}, "where the layer-5 glyph covers the layer-2 one");
+    expect_colour(at(pixels, 150, 120), {0, 0, 255}, "blue glyph alone");
+    expect_colour(at(pixels, 320, 120), {0, 0, 255}, "layer 40 painted as the top layer");
+    expect_colour(at(pixels, 120, 320), {128, 0, 0}, "half-opaque red over black");
+    expect_colour(at(pixels, 320, 320), {0, 255, 0}, "tint keeps green");
+    expect_colour(at(pixels, 420, 320), {0, 0, 0}, "tint removes red");
+    // A glyph's edges: 40 units from its position, nothing beyond.
+    expect_colour(at(pixels, 301, 101), {0, 0, 255}, "inside the top-left corner");
+    expect_colour(at(pixels, 339, 139), {0, 0, 255}, "inside the bottom-right corner");
+    expect_colour(at(pixels, 299, 120), {0, 0, 0}, "left of the glyph");
+    expect_colour(at(pixels, 320, 99), {0, 0, 0}, "above the glyph");
+    expect_colour(at(pixels, 320, 141), {0, 0, 0}, "below the glyph");
+    expect_colour(at(pixels, 341, 120), {0, 0, 0}, "right of the glyph");
+    expect_colour(at(pixels, 500, 200), {0, 0, 0}, "away from every glyph");
+    const MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.glyphs, glyphs.size());
+    EXPECT_EQ(stats.glyph_frames, 1u);
+}
+
+TEST_F(RendererText, GlyphsShowOnlyWithTheSpriteTableAndWithoutPcText) {
+    start();
+    ASSERT_TRUE(mac_renderer_set_frontend_glyphs(renderer, {glyph(1, 0, 4, 100, 100, 0)}));
+    // Without the sprite table the frontend is the current preview scene.
+    expect_colour(at(frame(), 120, 120), {0, 0, 0}, "no sprite table");
+    EXPECT_EQ(mac_renderer_stats(renderer).glyph_frames, 0u);
+
+    ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+    expect_colour(at(frame(), 120, 120), {0, 0, 255}, "sprite table attached");
+
+    mac_renderer_set_pc_text(renderer, true);
+    expect_colour(at(frame(), 120, 120), {0, 0, 0}, "text drawn by the game");
+    mac_renderer_set_pc_text(renderer, false);
+
+    mac_renderer_set_frontend_visible(renderer, false);
+    expect_colour(at(frame(), 120, 120), {0, 0, 0}, "frontend hidden");
+    // Frames with glyphs are counted while the frontend shows with sprites,
+    // whether or not the renderer paints them.
+    EXPECT_EQ(mac_renderer_stats(renderer).glyph_frames, 2u);
+}
+
+}  // namespace

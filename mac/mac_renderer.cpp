@@ -35,18 +35,21 @@ constexpr std::uint32_t kFirstFrontendToken = 0x440094;
 constexpr std::size_t kFrontendItemLimit = 560;
 constexpr std::uint64_t kPacingPeriodNs = 16667000;
 
-}  // namespace
-
-struct RendererImpl {
-    // Frontend graphics.
-    bool game_backdrop = false;
+// The frontend's own 2D material and the items of the frame. As the base of
+// the renderer's state it is destroyed last, after the display.
+struct MenuGraphics {
+    bool game_backdrop = false;  // recorded; composition does not consult it
     platform::GameUiPack shared_ui;
     platform::FrontendFontPack fonts;
     bool fonts_loaded = false;
     std::vector<platform::FrontendGlyph> glyphs;
     std::vector<platform::FrontendListImage> images;
     std::vector<platform::FrontendWindowIcon> icons;
+};
 
+}  // namespace
+
+struct RendererImpl : MenuGraphics {
     SdlDisplay display;
     std::function<void(platform::PcD3D9Device&)> scene;
     std::string last_error;

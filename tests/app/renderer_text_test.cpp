@@ -3,6 +3,7 @@
 // back from the window, painted layer by layer on their own font textures.
 #include "frontend/frontend_toolkit.h"
 #include "mac/mac_renderer.h"
+#include "mac/presenter.h"
 #include "support/pack_writers_frontend.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
@@ -267,7 +268,9 @@ TEST_F(RendererText, GlyphsArePaintedOnTheirFontTexturesLayerByLayer) {
 
 TEST_F(RendererText, GlyphsShowOnlyWithTheSpriteTableAndWithoutPcText) {
     start();
-    ASSERT_TRUE(mac_renderer_set_frontend_glyphs(renderer, {glyph(1, 0, 4, 100, 100, 0)}));
+    MacPresenter presenter(renderer);
+    ASSERT_TRUE(presenter.set_frontend_glyphs({glyph(1, 0, 4, 100, 100, 0)}));
+    EXPECT_FALSE(presenter.set_frontend_glyphs({glyph(1, 0, 8, 100, 100, 0)}));
     // Without the sprite table the frontend is the current preview scene.
     expect_colour(at(frame(), 120, 120), {0, 0, 0}, "no sprite table");
     EXPECT_EQ(mac_renderer_stats(renderer).glyph_frames, 0u);
@@ -284,6 +287,22 @@ TEST_F(RendererText, GlyphsShowOnlyWithTheSpriteTableAndWithoutPcText) {
     // Frames with glyphs are counted while the frontend shows with sprites,
     // whether or not the renderer paints them.
     EXPECT_EQ(mac_renderer_stats(renderer).glyph_frames, 2u);
+}
+
+TEST_F(RendererText, SpriteTableIsRefusedWhileAPreviewAnimationWaitsToBeBound) {
+    const std::string preview = dir.path() + "/preview.pack";
+    test_support::write_bytes(preview, test_support::write_preview_pack(test_support::preview_plan("VLRFEP6")));
+    ASSERT_TRUE(mac_renderer_initialize(renderer, preview.c_str(), error, nullptr, nullptr, fonts_path.c_str(),
+                                        nullptr))
+        << error;
+    EXPECT_EQ(mac_renderer_stats(renderer).fonts, 10u);
+    // The slots that would show the preview scenes cannot be bound.
+    EXPECT_FALSE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+    // Glyphs are still checked against the fonts and counted only with a
+    // sprite table, which this renderer does not have.
+    ASSERT_TRUE(mac_renderer_set_frontend_glyphs(renderer, {glyph(1, 0, 4, 100, 100, 0)}));
+    ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+    EXPECT_EQ(mac_renderer_stats(renderer).glyph_frames, 0u);
 }
 
 }  // namespace

@@ -501,10 +501,13 @@ bool decode_dxt_rgba(const std::uint8_t* blocks, std::size_t size, unsigned int 
     const std::uint64_t block_bytes = format == 1 ? 8 : 16;
     if (blocks == nullptr || bw * bh * block_bytes > size) return false;
     rgba.assign(std::uint64_t{width} * height * 4, 0);
+    // Channels widen by repeating their top bits, as the device's own DDS
+    // decoding does, so both show a texture alike.
     auto colour = [](std::uint16_t c, std::uint8_t* out) {
-        out[0] = static_cast<std::uint8_t>(((c >> 11) & 31) * 255 / 31);
-        out[1] = static_cast<std::uint8_t>(((c >> 5) & 63) * 255 / 63);
-        out[2] = static_cast<std::uint8_t>((c & 31) * 255 / 31);
+        const unsigned r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+        out[0] = static_cast<std::uint8_t>(r << 3 | r >> 2);
+        out[1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
+        out[2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
         out[3] = 255;
     };
     for (std::uint64_t by = 0; by < bh; ++by) {

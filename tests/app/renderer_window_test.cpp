@@ -122,6 +122,12 @@ TEST(RendererRules, DxtBlocksDecodeToTheirPaletteAndShortDataIsRefused) {
               (std::vector<std::uint8_t>{0, 0, 255, 255}));
     EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin() + 8, rgba.begin() + 12),
               (std::vector<std::uint8_t>{170, 0, 85, 255}));
+    // Channels widen by repeating their top bits: 5-bit 16 is 132, 6-bit 32
+    // is 130.
+    const std::uint8_t mid[8] = {0x10, 0x84, 0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(decode_dxt_rgba(mid, sizeof mid, 4, 4, 1, rgba));
+    EXPECT_EQ(std::vector<std::uint8_t>(rgba.begin(), rgba.begin() + 4),
+              (std::vector<std::uint8_t>{132, 130, 132, 255}));
     // A 2 x 2 image still needs its whole block; a 5 x 4 image two.
     ASSERT_TRUE(decode_dxt_rgba(dxt1, sizeof dxt1, 2, 2, 1, rgba));
     EXPECT_EQ(rgba.size(), 16u);

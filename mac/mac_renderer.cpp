@@ -145,6 +145,11 @@ void set_stats_bank(RendererImpl& r) {
     r.stats.bank_textures_copy = r.stats.bank_textures;
 }
 
+// A preview scene's place in the animation view is the low half of its
+// token, not its position in the bank: tokens need not start at 0 or run
+// without gaps.
+std::uint32_t view_scene(std::uint32_t token) { return token & 0xFFFF; }
+
 std::uint64_t now_ns(const RendererImpl& r) { return r.clock.now_ns(r.clock.user); }
 
 // Draws one evaluated draw whose texture id is `id`; false when the bank
@@ -337,7 +342,8 @@ bool update(RendererImpl& r) {
         r.stats.animation_complete = 1;
     } else {
         const platform::FrontendPreviewScene& scene = r.bank.scenes[r.current_scene];
-        if (!platform::game_ui_scene_frame_draws(r.preview_view, r.current_scene, 0.0f, r.draws, &r.last_error) ||
+        if (!platform::game_ui_scene_frame_draws(r.preview_view, view_scene(scene.id), 0.0f, r.draws,
+                                                 &r.last_error) ||
             r.draws.size() != scene.draw_count)
             return false;
         float end = 0;
@@ -349,7 +355,8 @@ bool update(RendererImpl& r) {
         r.stats.animation_end = end;
         if (animated) {
             const float at = std::min(end, r.token_frame);
-            if (!platform::game_ui_scene_frame_draws(r.preview_view, r.current_scene, at, r.draws, &r.last_error))
+            if (!platform::game_ui_scene_frame_draws(r.preview_view, view_scene(scene.id), at, r.draws,
+                                                     &r.last_error))
                 return false;
             ++r.stats.animation_updates;
             r.stats.animation_frame = at;
@@ -363,8 +370,8 @@ bool update(RendererImpl& r) {
     if (r.overlay_token != 0 && r.preview_view.scene_count != 0) {
         const platform::FrontendPreviewScene* s = platform::find_frontend_preview_scene(r.bank, r.overlay_token);
         if (s == nullptr) return false;
-        const auto index = static_cast<std::uint32_t>(s - r.bank.scenes.data());
-        if (!platform::game_ui_scene_frame_draws(r.preview_view, index, r.overlay_frame, r.draws, &r.last_error))
+        if (!platform::game_ui_scene_frame_draws(r.preview_view, view_scene(s->id), r.overlay_frame, r.draws,
+                                                 &r.last_error))
             return false;
         for (const platform::GameUiDraw& d : r.draws)
             if (d.atlas >= r.preview_view.textures.size()) return false;
@@ -403,7 +410,7 @@ void compose(RendererImpl& r) {
             for (std::uint32_t layer = 0; layer <= kTopLayer; ++layer) paint_glyphs(r, layer);
     } else if (r.has_current_scene && r.preview_view.scene_count != 0) {
         std::string error;
-        if (!platform::game_ui_scene_frame_draws(r.preview_view, r.current_scene,
+        if (!platform::game_ui_scene_frame_draws(r.preview_view, view_scene(r.bank.scenes[r.current_scene].id),
                                                  std::min(r.stats.animation_frame, r.token_frame), r.draws, &error))
             throw std::runtime_error(error);
         for (const platform::GameUiDraw& d : r.draws)
@@ -413,7 +420,7 @@ void compose(RendererImpl& r) {
         const platform::FrontendPreviewScene* s = platform::find_frontend_preview_scene(r.bank, r.overlay_token);
         if (s == nullptr) throw std::runtime_error("frontend overlay outside bank");
         std::string error;
-        if (!platform::game_ui_scene_frame_draws(r.preview_view, static_cast<std::uint32_t>(s - r.bank.scenes.data()),
+        if (!platform::game_ui_scene_frame_draws(r.preview_view, view_scene(s->id),
                                                  r.overlay_frame, r.draws, &error))
             throw std::runtime_error(error);
         for (const platform::GameUiDraw& d : r.draws)

@@ -3,6 +3,8 @@
 #include "install/preview_pack.h"
 #include "mac/mac_renderer.h"
 #include "support/pack_writers_frontend.h"
+#include "support/synthetic_image.h"
+#include "support/synthetic_install.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -76,6 +78,52 @@ std::vector<unsigned char> start_pack() {
     return test_support::write_preview_pack(plan);
 }
 
+// A frontend preview pack whose two scenes have the tokens 0x440005 (a green
+// square at (100, 100)) and 0x440009 (a blue one at (350, 100)), both 200 x 200
+// canvas units, neither animated. The animation's other scenes show red
+// squares at (100, 300), so a scene looked up at the wrong place shows red.
+std::vector<unsigned char> preview_pack() {
+    test_support::PreviewPackPlan plan = test_support::preview_plan("VLRFEP6");
+    plan.textures.clear();
+    plan.scenes.clear();
+    plan.draws.clear();
+    for (std::uint32_t t = 0; t < 3; ++t) {
+        platform::FrontendPreviewTexture texture;
+        texture.id = t;
+        texture.width = 4;
+        texture.height = 4;
+        texture.format = 1;
+        texture.data = solid_dxt1(kColours[t]);
+        plan.textures.push_back(texture);
+    }
+    auto square = [](std::uint32_t texture, float x, float y) {
+        test_support::SprAniScene scene = test_support::simple_scene(texture, 4, 4, {0, 0, 4, 4});
+        test_support::SprAniLayer& layer = scene.components[0].layers[0];
+        layer.position_x = x;
+        layer.position_y = y;
+        layer.scale_x = 5000;
+        layer.scale_y = 5000;
+        layer.end_frame = 1;  // shown from the start, not animated
+        return scene;
+    };
+    test_support::SprAniPlan animation;
+    animation.pointer_count = 224;
+    for (std::uint32_t s = 0; s < 10; ++s) animation.scenes.push_back(square(0, 100, 300));
+    animation.scenes[5] = square(1, 100, 100);
+    animation.scenes[9] = square(2, 350, 100);
+    plan.animation_source = test_support::sprani_body(animation);
+    const std::uint32_t tokens[2] = {0x440005, 0x440009};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        plan.scenes.push_back(platform::FrontendPreviewScene{tokens[i], 640, 480, i, 1});
+        platform::FrontendPreviewDraw d;
+        d.texture_id = i + 1;
+        d.x1 = 4;
+        d.y1 = 4;
+        plan.draws.push_back(d);
+    }
+    return test_support::write_preview_pack(plan);
+}
+
 struct RendererFrame : ::testing::Test {
     MacRenderer renderer;
     std::string error;
@@ -84,8 +132,8 @@ struct RendererFrame : ::testing::Test {
         mac_renderer_shutdown(renderer);
         SDL_Quit();
     }
-    void start(const std::vector<unsigned char>* start_loading = nullptr) {
-        ASSERT_TRUE(mac_renderer_initialize(renderer, nullptr, error, start_loading, nullptr, nullptr, nullptr))
+    void start(const std::vector<unsigned char>* start_loading = nullptr, const char* preview = nullptr) {
+        ASSERT_TRUE(mac_renderer_initialize(renderer, preview, error, start_loading, nullptr, nullptr, nullptr))
             << error;
         mac_renderer_set_clock(renderer, DisplayClock{nullptr, fake_now, fake_sleep});
     }
@@ -164,6 +212,51 @@ TEST_F(RendererFrame, MovieFrameFillsTheFourByThreeBandInEitherAspect) {
     }
     ASSERT_TRUE(mac_renderer_set_movie_frame(renderer, nullptr, 0, 0));
     EXPECT_EQ(pixel(frame(), 640, 360), (Rgb{0, 0, 0}));
+}
+
+TEST_F(RendererFrame, PreviewScenesAndOverlaysAreDrawnFromTheirTokensSceneInTheAnimation) {
+    test_support::TempDir dir;
+    const std::string path = dir.path() + "/preview.pack";
+    test_support::write_bytes(path, preview_pack());
+    start(nullptr, path.c_str());
+    const Rgb black{0, 0, 0}, green = kRgb[1], blue = kRgb[2];
+
+    std::vector<unsigned char> pixels = frame();  // no current scene yet
+    EXPECT_EQ(canvas(pixels, 200, 200), black);
+    EXPECT_EQ(mac_renderer_stats(renderer).animation_complete, 1u);
+
+    ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440009));
+    pixels = frame();
+    EXPECT_EQ(canvas(pixels, 450, 200), blue);
+    EXPECT_EQ(canvas(pixels, 200, 200), black);
+    EXPECT_EQ(canvas(pixels, 200, 400), black);  // no other scene of the animation
+
+    ASSERT_TRUE(mac_renderer_set_frontend_overlay(renderer, 0x440005, 0));
+    pixels = frame();
+    EXPECT_EQ(canvas(pixels, 450, 200), blue);
+    EXPECT_EQ(canvas(pixels, 200, 200), green);
+    EXPECT_EQ(canvas(pixels, 200, 400), black);
+    MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.overlay_frames, 1u);
+    EXPECT_EQ(stats.overlay_token, 0x440005u);
+    EXPECT_EQ(stats.overlay_draws, 1u);
+    EXPECT_EQ(stats.scene_token, 0x440009u);
+    EXPECT_EQ(stats.preview_scenes, 2u);
+    EXPECT_EQ(stats.preview_textures, 3u);
+
+    ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440005));
+    ASSERT_TRUE(mac_renderer_set_frontend_overlay(renderer, 0, 0));
+    pixels = frame();
+    EXPECT_EQ(canvas(pixels, 200, 200), green);
+    EXPECT_EQ(canvas(pixels, 450, 200), black);
+    stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.scene_changes, 2u);
+    EXPECT_EQ(stats.overlay_frames, 1u);
+    EXPECT_EQ(stats.animation_complete, 1u);  // a static scene
+
+    // Hidden, the frontend leaves the window black.
+    ASSERT_TRUE(mac_renderer_set_frontend_visible(renderer, false));
+    EXPECT_EQ(canvas(frame(), 200, 200), black);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The window's renderer under the dummy video driver: the refusals of its
 // setters, the render scale and frame selection rules, the texture decoding
 // and quad placement of the 2D layers, and whole frames.
+#include "frontend/frontend_toolkit.h"
 #include "mac/mac_renderer.h"
 #include "mac/presenter.h"
 #include "support/pack_writers_frontend.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -234,6 +236,70 @@ TEST_F(Renderer, PreviewPackScenesAreChosenByTokenAndDrawn) {
     // Choosing the same scene again is no change.
     ASSERT_TRUE(presenter.set_frontend_token(0x440000));
     EXPECT_EQ(mac_renderer_stats(renderer).scene_changes, 1u);
+}
+
+TEST_F(Renderer, WindowIconsNeedASceneOfTheSharedUiPackAndSaneValues) {
+    // Without a shared UI pack no icon names a scene.
+    start();
+    platform::FrontendWindowIcon icon;
+    icon.x = 10;
+    icon.y = 20;
+    icon.layer = 3;
+    EXPECT_FALSE(mac_renderer_set_frontend_icons(renderer, {icon}));
+    EXPECT_TRUE(mac_renderer_set_frontend_icons(renderer, {}));
+    mac_renderer_shutdown(renderer);
+
+    // Eleven atlases and 319 scenes, each one draw of atlas 1.
+    test_support::GuiPackPlan plan;
+    for (std::uint32_t i = 0; i < 11; ++i) plan.textures.push_back(platform::GameUiTexture{16, 8, 1, {}});
+    test_support::SprAniPlan animation;
+    animation.scenes.push_back(test_support::simple_scene(1, 16, 8, {2, 0, 16, 8}));
+    animation.pointer_count = 319;
+    plan.animation = test_support::sprani_body(animation);
+    test_support::TempDir dir;
+    const std::string path = dir.path() + "/shared.pack";
+    test_support::write_bytes(path, test_support::write_gui_pack(plan));
+    ASSERT_TRUE(mac_renderer_initialize(renderer, nullptr, error, nullptr, path.c_str(), nullptr, nullptr)) << error;
+    MacRendererStats stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.shared_scenes, 319u);
+    EXPECT_EQ(stats.bank_textures, 12u);
+
+    ASSERT_TRUE(mac_renderer_set_frontend_icons(renderer, {icon, icon}));
+    const struct {
+        const char* name;
+        void (*change)(platform::FrontendWindowIcon&);
+    } cases[] = {
+        {"layer 21", [](platform::FrontendWindowIcon& i) { i.layer = 21; }},
+        {"frame -1", [](platform::FrontendWindowIcon& i) { i.frame = -1; }},
+        {"x not a number", [](platform::FrontendWindowIcon& i) { i.x = std::numeric_limits<float>::quiet_NaN(); }},
+        {"infinite y", [](platform::FrontendWindowIcon& i) { i.y = -std::numeric_limits<float>::infinity(); }},
+        {"preview tag", [](platform::FrontendWindowIcon& i) { i.tag = 68; }},
+        {"scene past the pack", [](platform::FrontendWindowIcon& i) { i.scene = 319; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::FrontendWindowIcon bad = icon;
+        c.change(bad);
+        EXPECT_FALSE(mac_renderer_set_frontend_icons(renderer, {icon, bad}));
+    }
+    stats = mac_renderer_stats(renderer);
+    EXPECT_EQ(stats.icons, 2u);  // the last accepted list
+    EXPECT_EQ(stats.sprite_draws, 2u);
+
+    platform::FrontendWindowIcon last = icon;
+    last.layer = 20;
+    last.scene = 318;
+    last.frame = 5;
+    std::vector<platform::FrontendWindowIcon> icons(559, icon);
+    icons.push_back(last);
+    EXPECT_TRUE(mac_renderer_set_frontend_icons(renderer, icons));
+    EXPECT_EQ(mac_renderer_stats(renderer).icons, 560u);
+    icons.push_back(icon);
+    EXPECT_FALSE(mac_renderer_set_frontend_icons(renderer, icons));
+    EXPECT_EQ(mac_renderer_stats(renderer).icons, 560u);
+    // The shared UI pack waits to be bound: the sprite table is refused.
+    const auto sprites = std::make_unique<platform::FrontendSprites>();
+    EXPECT_FALSE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
 }
 
 }  // namespace

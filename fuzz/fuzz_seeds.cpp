@@ -1,11 +1,21 @@
-// Writes the seed corpus of the frontend pack targets with the test
-// writers: fuzz_seeds <folder> makes <folder>/<target>/<seed> files.
+// Writes the seed corpus of every fuzz target with the test writers:
+// fuzz_seeds <folder> makes <folder>/<target>/<seed> files. A target that
+// takes a leading fix-up byte gets 1 there, so its mutations start past the
+// CRC checks.
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "install/course_collision.h"
+#include "install/driving_data.h"
+#include "install/exe_packs.h"
+#include "install/race_asset_packs.h"
+#include "install/world_source_pack.h"
+#include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
+#include "support/pack_writers_world.h"
 
 namespace {
 
@@ -43,6 +53,122 @@ GuiPackPlan gui(std::uint32_t textures) {
     return plan;
 }
 
+// A seed its reader refuses would leave the target stuck at the checks the
+// seeds are there to get past, so such a seed fails the run.
+bool all_accepted = true;
+
+template <typename Pack, typename Parse>
+void expect_accepted(const char* what, const std::vector<std::uint8_t>& bytes, Parse parse) {
+    Pack pack;
+    std::string error;
+    if (parse(bytes.data(), bytes.size(), pack, &error)) return;
+    std::fprintf(stderr, "fuzz_seeds: the %s seed is refused: %s\n", what, error.c_str());
+    all_accepted = false;
+}
+
+// The request-course categories, in the order of the reader's table index.
+const char* const kRequestCategories[4] = {"Request_Course_SP", "Request_Course_VLR", "Req_Course_MIX_PS2",
+                                           "Req_Course_MIX_PSP"};
+
+std::array<std::uint8_t, 32> identity() {
+    std::array<std::uint8_t, 32> id{};
+    for (std::size_t i = 0; i < id.size(); ++i) id[i] = static_cast<std::uint8_t>(0x40 + i);
+    return id;
+}
+
+// Four polygons in two length runs, with area lists the grid points at, so
+// the list scan and the run building both have something to walk.
+ColiPlan listed_coli_plan() {
+    ColiPlan plan;
+    for (int i = 0; i < 4; ++i) plan.polygons.push_back(flat_quad(float(i), float(-i), 0.5f, std::uint8_t(i), 0x30));
+    plan.lengths = {0, 0, 1, 1};
+    plan.primary_count = 3;
+    plan.area_lists = {0, 2, 1, 3, 0};
+    plan.grid.assign(65536, 0);
+    plan.grid[1] = 1;
+    plan.grid[700] = 1;
+    plan.grid[65535] = 4;
+    return plan;
+}
+
+// A seed for a target without a fix-up byte, after its reader accepted it.
+template <typename Pack, typename Parse>
+void accepted_seed(const std::string& folder, const std::string& target, const std::string& name,
+                   const std::vector<std::uint8_t>& bytes, Parse parse) {
+    expect_accepted<Pack>((target + "/" + name).c_str(), bytes, parse);
+    write(folder, target, name, bytes, false);
+}
+
+void exe_pack_seeds(const std::string& folder) {
+    using namespace velora::platform;
+    const std::vector<std::uint8_t> stage17 = write_stage17_pack(default_stage17_records());
+    expect_accepted<Stage17AssetPack>("stage-17", stage17, parse_stage17_asset_pack);
+    write(folder, "stage17_asset_pack_fuzz", "default", stage17);
+
+    const std::vector<std::uint8_t> driving = write_driving_pack(default_driving_plan());
+    expect_accepted<DrivingDataPack>("driving data", driving, parse_driving_data_pack);
+    write(folder, "driving_data_pack_fuzz", "default", driving);
+
+    const auto course = [&](const std::string& name, std::uint32_t version,
+                            const std::vector<std::vector<std::uint8_t>>& records) {
+        const std::vector<std::uint8_t> pack =
+            write_course_pack(version, write_course_table(version), write_course_blob(records));
+        expect_accepted<CourseAssetPack>(("course " + name).c_str(), pack, parse_course_asset_pack);
+        write(folder, "course_asset_pack_fuzz", name, pack);
+    };
+    for (std::uint32_t version = 1; version <= 3; ++version)
+        course("v" + std::to_string(version), version, default_course_records());
+    // Child keys send the reader through its record lookup.
+    std::vector<std::vector<std::uint8_t>> linked = default_course_records();
+    linked[0] = course_record(100, 0, 0, 105, 114);
+    linked[7] = course_record(107, 65, 76, 0xFFFFFFFF, 108);
+    course("children", 3, linked);
+}
+
+void world_pack_seeds(const std::string& folder) {
+    using namespace velora::platform;
+    const std::vector<std::uint8_t> small = write_coli0200(small_coli_plan());
+    const std::vector<std::uint8_t> listed = write_coli0200(listed_coli_plan());
+    accepted_seed<CourseCollisionPack>(folder, "coli0200_fuzz", "small", small, parse_pc_coli0200);
+    accepted_seed<CourseCollisionPack>(folder, "coli0200_fuzz", "listed", listed, parse_pc_coli0200);
+
+    accepted_seed<CourseCollisionPack>(folder, "course_collision_pack_fuzz", "col2", write_vlrcol2(listed, identity()),
+                                       parse_course_collision_pack);
+    std::vector<QuadRecord> quads(3);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        quads[i].attribute = 0x10 + static_cast<std::uint32_t>(i);
+        for (std::size_t c = 0; c < 12; ++c) quads[i].vertices[c] = float(i * 12 + c) * 0.5f;
+        quads[i].kind_mask = 1u << i;
+        quads[i].centre_x = float(i);
+        quads[i].centre_z = -float(i);
+    }
+    accepted_seed<CourseCollisionPack>(folder, "course_collision_pack_fuzz", "col1",
+                                       write_vlrcol1(quads, 4096, 0x20100, identity()), parse_course_collision_pack);
+
+    const std::vector<std::uint8_t> world = write_world_source_pack(default_world_source_plan());
+    expect_accepted<WorldSourcePack>("world source", world, parse_world_source_pack);
+    write(folder, "world_source_pack_fuzz", "default", world);
+
+    accepted_seed<RaceAssetPack>(folder, "race_asset_pack_fuzz", "default", write_races(default_races_plan()),
+                                 parse_race_asset_pack);
+    std::vector<std::uint32_t> keys;
+    for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 32);
+    accepted_seed<RaceAssignmentPack>(folder, "race_assignment_pack_fuzz", "default", write_race_assignment(keys),
+                                      parse_race_assignment_pack);
+
+    // The target's first byte picks the table; the rest is the file.
+    for (std::uint32_t index = 0; index < 4; ++index) {
+        std::vector<std::vector<std::uint8_t>> records;
+        for (std::uint32_t k = 0; k < 15 + index; ++k)
+            records.push_back(course_record(10 * index + k, (10 * index + k) % 66, k));
+        const std::vector<std::uint8_t> table = write_request_courses(kRequestCategories[index], records);
+        const auto parse = [index](const std::uint8_t* data, std::uint64_t size, FrontendCourseTable& out,
+                                   std::string* error) { return parse_frontend_course_table(index, data, size, out, error); };
+        expect_accepted<FrontendCourseTable>(kRequestCategories[index], table, parse);
+        write(folder, "frontend_course_table_fuzz", kRequestCategories[index],
+              join({static_cast<std::uint8_t>(index)}, table), false);
+    }
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,5 +196,8 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> split(4, 0);
     fe_put32(split, 0, static_cast<std::uint32_t>(textures.size()));
     write(folder, "start_loading_fuzz", "start", join(join(split, textures), sprani_file(sprani_body(start))), false);
-    return 0;
+
+    exe_pack_seeds(folder);
+    world_pack_seeds(folder);
+    return all_accepted ? 0 : 1;
 }

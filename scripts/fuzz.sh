@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets (fuzz/*_fuzz.cpp) in their own clang build and
 # runs each for a few seconds on the seeds the test writers make. Any crash,
-# sanitizer report or leak ends the script with a failure.
-#   VLR_FUZZ_TOTAL_SECONDS  run time shared by all targets (default 120),
-#                           at least 2 seconds each
+# sanitizer report or leak ends the script with a failure. The targets run
+# one after another, so the run takes as long on any number of cores.
+#   VLR_FUZZ_TOTAL_SECONDS  wall time shared by all targets (default 120):
+#                           each gets an even share of what is left when it
+#                           starts, at least 2 seconds
 #   VLR_FUZZ_SECONDS  run time per target instead
 #   VLR_FUZZ_BUILD_DIR  build folder (default build-fuzz)
 set -euo pipefail
@@ -20,35 +22,61 @@ fi
 
 cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja \
   -DCMAKE_C_COMPILER="$CC_14" -DCMAKE_CXX_COMPILER="$CXX_14" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$BUILD" -j "$JOBS"
+# The build's own lines only when it fails, so the run prints a line a target.
+echo "fuzz: building the targets in $BUILD"
+cmake --build "$BUILD" -j "$JOBS" > "$BUILD/build.log" 2>&1 || {
+  echo "fuzz: the build failed; its log:" >&2
+  tail -n 60 "$BUILD/build.log" >&2
+  exit 1
+}
 
 SEEDS="$BUILD/seeds"
 rm -rf "$SEEDS"
 mkdir -p "$SEEDS"
 "$BUILD/fuzz_seeds" "$SEEDS"
 
+# The report of a failed run from its first line (a long stack would push it
+# out of a plain tail), then where the input that failed was written.
+report() {
+  local log="$BUILD/$1.log" first
+  echo "fuzz: $1 failed; its log ($log):"
+  first=$(grep -n -m1 -E 'ERROR: |runtime error:|deadly signal|Timeout|out-of-memory' "$log" | cut -d: -f1 || true)
+  if [ -n "$first" ]; then tail -n +"$first" "$log" | head -n 60; else tail -n 60 "$log"; fi
+  grep -E '^SUMMARY: |Test unit written to' "$log" || true
+}
+
 # The list has no final newline, which read reports as end of file.
 IFS=';' read -r -a TARGETS < "$BUILD/fuzz_targets.txt" || true
-if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
-  SECONDS_PER_TARGET="$VLR_FUZZ_SECONDS"
-else
-  SECONDS_PER_TARGET=$(( ${VLR_FUZZ_TOTAL_SECONDS:-120} / (${#TARGETS[@]} > 0 ? ${#TARGETS[@]} : 1) ))
-  if [ "$SECONDS_PER_TARGET" -lt 2 ]; then SECONDS_PER_TARGET=2; fi
-fi
+# Each run takes about a second more than it is given (start, seed
+# loading, exit), so the share comes from the wall time left, not a fixed
+# split, and the whole loop keeps to the total.
+TOTAL="${VLR_FUZZ_TOTAL_SECONDS:-120}"
+START=$SECONDS
+left=${#TARGETS[@]}
 for target in "${TARGETS[@]}"; do
   [ -n "$target" ] || continue
   corpus="$BUILD/corpus/$target"
   mkdir -p "$corpus"
-  dirs=("$corpus")
-  if [ -d "$SEEDS/$target" ]; then dirs+=("$SEEDS/$target"); fi
+  # A target left to start from nothing rarely gets past its header checks.
+  if [ ! -d "$SEEDS/$target" ]; then
+    echo "fuzz: $target has no seeds (fuzz/fuzz_seeds.cpp writes them)" >&2
+    exit 1
+  fi
+  dirs=("$corpus" "$SEEDS/$target")
+  if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
+    SECONDS_PER_TARGET="$VLR_FUZZ_SECONDS"
+  else
+    SECONDS_PER_TARGET=$(( (TOTAL - (SECONDS - START)) / (left > 0 ? left : 1) ))
+    if [ "$SECONDS_PER_TARGET" -lt 2 ]; then SECONDS_PER_TARGET=2; fi
+  fi
+  left=$(( left - 1 ))
   echo "fuzz: $target for ${SECONDS_PER_TARGET}s"
   # New inputs go to the first folder only; the seeds stay as written.
   "$BUILD/$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=25 -rss_limit_mb=2048 \
     -print_final_stats=0 -artifact_prefix="$BUILD/crash-$target-" "${dirs[@]}" \
     > "$BUILD/$target.log" 2>&1 || {
-      echo "fuzz: $target failed; its log:" >&2
-      tail -n 60 "$BUILD/$target.log" >&2
+      report "$target" >&2
       exit 1
     }
 done
-echo "fuzz: ${#TARGETS[@]} targets ran without a finding"
+echo "fuzz: ${#TARGETS[@]} targets ran without a finding in $(( SECONDS - START ))s"

@@ -27,12 +27,7 @@ using velora::test_support::SyntheticInstall;
 using velora::test_support::TempDir;
 namespace fs = std::filesystem;
 
-std::string binary() {
-    const char* dir = std::getenv("VLR_BINARY_DIR");
-    if (dir != nullptr && dir[0] != '\0') return std::string(dir) + "/VeloraMac";
-    return (fs::path(velora::test_support::self_exe()).parent_path().parent_path().parent_path() / "VeloraMac")
-        .string();
-}
+std::string binary() { return velora::test_support::program_path(); }
 
 using velora::test_support::slurp;
 

@@ -22,14 +22,7 @@ namespace fs = std::filesystem;
 
 constexpr int kTimeoutMs = 30000;
 
-// The build folder: VLR_BINARY_DIR, else two levels above this test
-// executable (<build>/tests/app/app_tests).
-std::string binary() {
-    const char* dir = std::getenv("VLR_BINARY_DIR");
-    if (dir != nullptr && dir[0] != '\0') return std::string(dir) + "/VeloraMac";
-    return (fs::path(velora::test_support::self_exe()).parent_path().parent_path().parent_path() / "VeloraMac")
-        .string();
-}
+std::string binary() { return velora::test_support::program_path(); }
 
 using velora::test_support::slurp;
 

@@ -90,4 +90,12 @@ std::string self_exe() {
     return std::string(buf, static_cast<size_t>(n));
 }
 
+std::string program_path() {
+    const char* dir = std::getenv("VLR_BINARY_DIR");
+    if (dir != nullptr && dir[0] != '\0') return std::string(dir) + "/VeloraMac";
+    std::string path = self_exe();
+    for (int up = 0; up < 3; ++up) path = path.substr(0, path.rfind('/'));
+    return path + "/VeloraMac";
+}
+
 }  // namespace velora::test_support

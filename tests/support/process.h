@@ -24,4 +24,8 @@ RunResult run_process(const std::vector<std::string>& argv, const std::vector<st
 // with --gtest_filter.
 std::string self_exe();
 
+// The application executable of the build being tested: VLR_BINARY_DIR,
+// else three levels above this test executable (<build>/tests/<folder>/<exe>).
+std::string program_path();
+
 }  // namespace velora::test_support

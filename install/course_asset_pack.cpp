@@ -158,20 +158,28 @@ bool parse_course_asset_pack(const std::uint8_t* data, std::uint64_t size, Cours
     fresh.course_blob.assign(data + blob_offset, data + blob_offset + kCourseBlobSize);
     const std::uint8_t* blob = fresh.course_blob.data();
     driving::PcRelocCategoryBlobR077 view;
-    const std::uint8_t* records = nullptr;
+    bool category_ok = false;
     try {
-        if (driving::course_reloc_blob_open_r077(blob, kCourseBlobSize, view) &&
-            driving::runtime_category_count_4f1ba0("csc_data_cvt_course", view) == 15)
-            records = driving::runtime_category_records_4f1a90("csc_data_cvt_course", view);
+        category_ok = driving::course_reloc_blob_open_r077(blob, kCourseBlobSize, view) &&
+                      driving::runtime_category_count_4f1ba0("csc_data_cvt_course", view) == 15;
     } catch (const std::exception&) {
-        records = nullptr;
+        category_ok = false;
     }
-    if (records == nullptr) {
+    if (!category_ok) {
         fail(error, "course csc_data_cvt payload invalid");
         return false;
     }
-    const std::uint64_t start = static_cast<std::uint64_t>(records - blob);
-    if (start > kCourseBlobSize || kCourseBlobSize - start < 15 * 120) {
+    // The category exists with its 15 records; the only refusal left to the
+    // records lookup is a records offset past the blob, which is the next
+    // check's to report.
+    const std::uint8_t* records = nullptr;
+    try {
+        records = driving::runtime_category_records_4f1a90("csc_data_cvt_course", view);
+    } catch (const std::exception&) {
+        records = nullptr;
+    }
+    const std::uint64_t start = records ? static_cast<std::uint64_t>(records - blob) : kCourseBlobSize + 1;
+    if (records == nullptr || start > kCourseBlobSize || kCourseBlobSize - start < 15 * 120) {
         fail(error, "course record table outside payload");
         return false;
     }

@@ -17,17 +17,17 @@ using driving::PcRelocCategoryBlobR077;
 using velora::platform::pack_bytes::le32;
 using velora::platform::pack_bytes::fail;
 
-// The named category's records as a file offset, when the category exists
-// with `count` records (any count when `count` is 0).
+// The named category's record count and records offset, as its table entry
+// holds them. The offset is not checked here: an entry past the table (the
+// one a lookup reads when every hash is lower) may name any offset, and the
+// callers refuse one outside the file with their own message.
 bool find_category(const PcRelocCategoryBlobR077& view, const char* name, std::uint32_t& count,
                    std::uint64_t& offset) {
     try {
         std::uint64_t entry = 0;
         if (!driving::r077_category_entry(name, view, entry)) return false;
-        const std::uint8_t* records = driving::runtime_category_records_4f1a90(name, view);
-        if (records == nullptr) return false;
-        count = driving::runtime_category_count_4f1ba0(name, view);
-        offset = static_cast<std::uint64_t>(records - view.data);
+        count = le32(view.data + entry + 4);
+        offset = le32(view.data + entry + 8);
         return true;
     } catch (const std::exception&) {
         return false;

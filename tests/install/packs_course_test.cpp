@@ -179,6 +179,17 @@ std::vector<Refusal> refusals() {
         "course csc_data_cvt payload invalid", true);
     add("records start one byte later", [&](auto& b) { pack_put32(b, blob + 16, 21); },
         "course record table outside payload", true);
+    // A blob with no categories: the lookup reads the entry after the empty
+    // table, which names the category with 15 records at an offset the blob
+    // does not reach.
+    for (std::uint32_t start : {1820u, 1821u, 0xFFFFFFF0u}) {
+        std::vector<std::uint8_t> lone(1820, 0);
+        pack_put32(lone, 8, container_hash("csc_data_cvt_course"));
+        pack_put32(lone, 12, 15);
+        pack_put32(lone, 16, start);
+        cases.push_back({"records at " + std::to_string(start) + " named past an empty table",
+                         write_course_pack(3, write_course_table(3), lone), "course record table outside payload"});
+    }
     cases.push_back({"word 7 is 66", pack_with_records([] {
                          auto r = default_course_records();
                          r[14] = course_record(114, 66, 0);

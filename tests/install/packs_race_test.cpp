@@ -83,6 +83,16 @@ std::vector<Refusal> races_refusals() {
     edit("records start too late",
          [](auto& b) { pack_put32(b, table_entry(b, "Races") + 8, static_cast<std::uint32_t>(b.size() - 6391)); },
          "Races record table outside file");
+    // No categories: the lookup reads the entry after the empty table, which
+    // names "Races" with 94 records at an offset outside the file.
+    for (std::uint32_t start : {6400u, 0xFFFFFFF0u}) {
+        std::vector<std::uint8_t> lone(6400, 0);
+        pack_put32(lone, 8, container_hash("Races"));
+        pack_put32(lone, 12, 94);
+        pack_put32(lone, 16, start);
+        cases.push_back({"records at " + std::to_string(start) + " named past an empty table", std::move(lone),
+                         "Races record table outside file"});
+    }
     with("no relocations, first race kind 3", [](RacesPlan& s) { s.link = false; }, "Races linked course records invalid");
     with("no relocations, first race kind 2",
          [](RacesPlan& s) {
@@ -219,6 +229,14 @@ TEST(RaceAssignmentFile, RoundTripAndRefusals) {
     edit("renamed category", bytes, [](auto& b) { pack_put32(b, 8, 77); }, "RaceAssignment category invalid");
     edit("records start too late", bytes, [](auto& b) { pack_put32(b, 16, static_cast<std::uint32_t>(b.size() - 319)); },
          "RaceAssignment mapping outside file");
+    for (std::uint32_t start : {400u, 0xFFFFFFF0u}) {
+        std::vector<std::uint8_t> lone(400, 0);
+        pack_put32(lone, 8, container_hash("RACE_MAPPING_ARRAY"));
+        pack_put32(lone, 12, 40);
+        pack_put32(lone, 16, start);
+        edit("mapping at " + std::to_string(start) + " named past an empty table", lone, none,
+             "RaceAssignment mapping outside file");
+    }
     edit("second word 2", bytes, [&](auto& b) { pack_put32(b, records + 8 * 17 + 4, 2); },
          "RaceAssignment mapping entry invalid");
     edit("key 0", bytes, [&](auto& b) { pack_put32(b, records + 8 * 39, 0); }, "RaceAssignment mapping entry invalid");

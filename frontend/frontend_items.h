@@ -11,25 +11,31 @@
 
 namespace velora::platform {
 
+// The game's 44-byte glyph record: texture word (the font index), the cell
+// as texel edges with y counted up from the atlas's bottom row, scale x and
+// y, the position, the colour word (0xAARRGGBB) and the priority.
 struct FrontendGlyph {
     std::uint32_t font = 0;                  // 0 to 9
-    float cell_x0 = 0, cell_y0 = 0, cell_x1 = 0, cell_y1 = 0;
-    std::uint32_t colour = 0;
+    std::int32_t cell_x0 = 0, cell_y0 = 0, cell_x1 = 0, cell_y1 = 0;
+    float scale_x = 1.0f, scale_y = 1.0f;
     float x = 0, y = 0;
-    float scale = 1.0f;
-    std::uint32_t layer = 0;                 // 0 to 20
+    std::uint32_t colour = 0;
+    std::int32_t layer = 0;                  // the priority
 };
+static_assert(sizeof(FrontendGlyph) == 44);
 
-// The layer a glyph is painted in: its own, never above the top layer 20.
+// The layer a glyph is painted in: its priority clamped to 0..20, as the
+// game files a record in its 21 priority lists.
 std::uint32_t frontend_glyph_layer(const FrontendGlyph& glyph);
 
-// The glyph as a quad of the display's -1..1 space. Position and size are
-// in the 640 x 480 menu canvas, which fills the window's centred 4:3 area
-// as the frontend's other 2D layers do; the cell is in texels of the atlas
-// counted from its first stored row, and scaled by `scale` on screen; the
-// colour word is 0xAARRGGBB. False, with `quad` untouched, for a cell that
-// is empty or leaves the atlas, a scale that is not positive, or any value
-// that is not finite.
+// The glyph as a quad of the display's -1..1 space, placed as the game draws
+// an image record: the cell's edges default to the whole atlas when both are
+// 0, a cell wider than 2 texels loses its rightmost column, the top-left
+// corner is at the position in the 640 x 480 menu canvas (which fills the
+// window's centred 4:3 area as the frontend's other 2D layers do) and the
+// size is the cell times the two scales, and the cell's edge y0 (counted up
+// from the atlas's bottom row) is the one shown at the top. False, with `quad` untouched, for a cell that is empty or leaves
+// the atlas, a scale that is not positive, or a value that is not finite.
 bool frontend_glyph_quad(const FrontendGlyph& glyph, const GameUiTexture& texture,
                          std::array<MeshPreviewVertex, 4>& quad);
 

@@ -41,7 +41,8 @@ struct Rgb {
 };
 
 // Font 0: an 8 x 4 atlas, red left half and green right half; font 1: a
-// 4 x 4 blue atlas. The other fonts keep the writer's defaults.
+// 4 x 4 blue atlas; font 2: a 4 x 8 atlas whose first four stored rows are
+// red and last four blue. The other fonts keep the writer's defaults.
 std::vector<std::uint8_t> font_pack() {
     std::array<test_support::FontPlan, 10> fonts = test_support::default_fonts();
     fonts[0].width = 8;
@@ -52,10 +53,15 @@ std::vector<std::uint8_t> font_pack() {
     fonts[1].width = 4;
     fonts[1].height = 4;
     fonts[1].atlas = solid_block(kBlue);
+    fonts[2].width = 4;
+    fonts[2].height = 8;
+    fonts[2].atlas = solid_block(kRed);
+    const std::vector<std::uint8_t> blue = solid_block(kBlue);
+    fonts[2].atlas.insert(fonts[2].atlas.end(), blue.begin(), blue.end());
     return test_support::write_font_pack(fonts);
 }
 
-FrontendGlyph glyph(std::uint32_t font, float x0, float x1, float x, float y, std::uint32_t layer,
+FrontendGlyph glyph(std::uint32_t font, std::int32_t x0, std::int32_t x1, float x, float y, std::int32_t layer,
                     std::uint32_t colour = 0xFFFFFFFF) {
     FrontendGlyph g;
     g.font = font;
@@ -65,7 +71,8 @@ FrontendGlyph glyph(std::uint32_t font, float x0, float x1, float x, float y, st
     g.cell_y1 = 4;
     g.x = x;
     g.y = y;
-    g.scale = 10;
+    g.scale_x = 10;
+    g.scale_y = 10;
     g.colour = colour;
     g.layer = layer;
     return g;
@@ -193,14 +200,15 @@ TEST_F(RendererText, GlyphListsTheFontsCannotDrawAreRefusedAndTheLastListStays) 
     cases.push_back({"cell past the atlas width", with(good, [](FrontendGlyph& g) { g.cell_x1 = 9; })});
     cases.push_back({"cell past the atlas height", with(good, [](FrontendGlyph& g) { g.cell_y1 = 5; })});
     cases.push_back({"cell before the atlas", with(good, [](FrontendGlyph& g) { g.cell_x0 = -1; })});
-    cases.push_back({"empty cell", with(good, [](FrontendGlyph& g) { g.cell_x1 = g.cell_x0; })});
+    cases.push_back({"empty cell", with(good, [](FrontendGlyph& g) { g.cell_x0 = g.cell_x1 = 2; })});
     cases.push_back({"reversed cell", with(good, [](FrontendGlyph& g) { std::swap(g.cell_y0, g.cell_y1); })});
-    cases.push_back({"cell not a number", with(good, [&](FrontendGlyph& g) { g.cell_y1 = nan; })});
+    cases.push_back({"scale y not a number", with(good, [&](FrontendGlyph& g) { g.scale_y = nan; })});
     cases.push_back({"x not a number", with(good, [&](FrontendGlyph& g) { g.x = nan; })});
     cases.push_back({"infinite y", with(good, [&](FrontendGlyph& g) { g.y = inf; })});
-    cases.push_back({"zero scale", with(good, [](FrontendGlyph& g) { g.scale = 0; })});
-    cases.push_back({"negative scale", with(good, [](FrontendGlyph& g) { g.scale = -1; })});
-    cases.push_back({"size overflows", with(good, [](FrontendGlyph& g) { g.scale = 3e38f; })});
+    cases.push_back({"zero scale x", with(good, [](FrontendGlyph& g) { g.scale_x = 0; })});
+    cases.push_back({"zero scale y", with(good, [](FrontendGlyph& g) { g.scale_y = 0; })});
+    cases.push_back({"negative scale", with(good, [](FrontendGlyph& g) { g.scale_x = -1; })});
+    cases.push_back({"size overflows", with(good, [](FrontendGlyph& g) { g.scale_y = 3e38f; })});
     // The cell fits font 0's 8-texel atlas but not font 1's 4-texel one.
     cases.push_back({"cell of another font's size", glyph(1, 4, 8, 10, 10, 0)});
     for (const Case& c : cases) {
@@ -233,7 +241,8 @@ TEST_F(RendererText, WithoutFontsOnlyTheEmptyGlyphListIsTaken) {
 TEST_F(RendererText, GlyphsArePaintedOnTheirFontTexturesLayerByLayer) {
     start();
     ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
-    // Each glyph is a 4-texel cell scaled 10 times: 40 x 40 canvas units.
+    // Each glyph is a 4-texel cell, which loses its rightmost column, scaled
+    // 10 times: 30 x 40 canvas units.
     const std::vector<FrontendGlyph> glyphs = {
         glyph(0, 4, 8, 100, 100, 5),  // green, above the blue glyph it overlaps
         glyph(1, 0, 4, 120, 100, 2),  // blue
@@ -247,23 +256,86 @@ TEST_F(RendererText, GlyphsArePaintedOnTheirFontTexturesLayerByLayer) {
     const std::vector<unsigned char> pixels = frame();
     ASSERT_FALSE(pixels.empty());
     expect_colour(at(pixels, 110, 120), {0, 255, 0}, "green glyph alone");
-    expect_colour(at(pixels, 130, 120), {0, 255, 0}, "where the layer-5 glyph covers the layer-2 one");
-    expect_colour(at(pixels, 150, 120), {0, 0, 255}, "blue glyph alone");
+    expect_colour(at(pixels, 125, 120), {0, 255, 0}, "where the layer-5 glyph covers the layer-2 one");
+    expect_colour(at(pixels, 140, 120), {0, 0, 255}, "blue glyph alone");
     expect_colour(at(pixels, 320, 120), {0, 0, 255}, "layer 40 painted as the top layer");
     expect_colour(at(pixels, 120, 320), {128, 0, 0}, "half-opaque red over black");
     expect_colour(at(pixels, 320, 320), {0, 255, 0}, "tint keeps green");
     expect_colour(at(pixels, 420, 320), {0, 0, 0}, "tint removes red");
-    // A glyph's edges: 40 units from its position, nothing beyond.
+    // A glyph's edges: 30 units right and 40 down from its position, nothing
+    // beyond.
     expect_colour(at(pixels, 301, 101), {0, 0, 255}, "inside the top-left corner");
-    expect_colour(at(pixels, 339, 139), {0, 0, 255}, "inside the bottom-right corner");
+    expect_colour(at(pixels, 329, 139), {0, 0, 255}, "inside the bottom-right corner");
     expect_colour(at(pixels, 299, 120), {0, 0, 0}, "left of the glyph");
     expect_colour(at(pixels, 320, 99), {0, 0, 0}, "above the glyph");
     expect_colour(at(pixels, 320, 141), {0, 0, 0}, "below the glyph");
-    expect_colour(at(pixels, 341, 120), {0, 0, 0}, "right of the glyph");
+    expect_colour(at(pixels, 331, 120), {0, 0, 0}, "right of the glyph");
     expect_colour(at(pixels, 500, 200), {0, 0, 0}, "away from every glyph");
     const MacRendererStats stats = mac_renderer_stats(renderer);
     EXPECT_EQ(stats.glyphs, glyphs.size());
     EXPECT_EQ(stats.glyph_frames, 1u);
+}
+
+TEST_F(RendererText, GlyphCellsCountUpFromTheAtlasBottomRowAndAreShownUpsideDown) {
+    start();
+    ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+    auto cell = [](std::int32_t y0, std::int32_t y1, float x, float y, float sx, float sy) {
+        FrontendGlyph g = glyph(2, 0, 4, x, y, 0);
+        g.cell_y0 = y0;
+        g.cell_y1 = y1;
+        g.scale_x = sx;
+        g.scale_y = sy;
+        return g;
+    };
+    FrontendGlyph whole = cell(0, 0, 300, 100, 10, 10);  // no cell: the whole atlas
+    whole.cell_x1 = 0;
+    const std::vector<FrontendGlyph> glyphs = {
+        cell(0, 4, 100, 100, 10, 10),  // the bottom four rows: the blue ones stored last
+        cell(4, 8, 200, 100, 10, 10),  // the top four rows: the red ones stored first
+        whole,
+        cell(0, 4, 100, 300, 5, 20),   // 15 x 80 units
+    };
+    ASSERT_TRUE(mac_renderer_set_frontend_glyphs(renderer, glyphs));
+    const std::vector<unsigned char> pixels = frame();
+    ASSERT_FALSE(pixels.empty());
+    const struct {
+        const char* where;
+        float x, y;
+        Rgb want;
+    } cases[] = {
+        {"cell of the bottom rows", 115, 120, {0, 0, 255}},
+        {"cell of the top rows", 215, 120, {255, 0, 0}},
+        {"whole atlas, upper half on screen", 315, 120, {0, 0, 255}},
+        {"whole atlas, lower half on screen", 315, 160, {255, 0, 0}},
+        {"whole atlas, 80 units high", 315, 179, {255, 0, 0}},
+        {"below the whole atlas", 315, 181, {0, 0, 0}},
+        {"whole atlas, its last column dropped", 331, 120, {0, 0, 0}},
+        {"scaled 5 across", 114, 370, {0, 0, 255}},
+        {"right of the 15 units", 116, 370, {0, 0, 0}},
+        {"below the 80 units", 110, 381, {0, 0, 0}},
+    };
+    for (const auto& c : cases) expect_colour(at(pixels, c.x, c.y), c.want, c.where);
+}
+
+TEST_F(RendererText, GlyphPrioritiesBelowZeroArePaintedInTheBottomLayer) {
+    const struct {
+        std::int32_t priority;
+        std::uint32_t layer;
+    } layers[] = {{std::numeric_limits<std::int32_t>::min(), 0}, {-1, 0}, {0, 0}, {7, 7}, {20, 20}, {21, 20},
+                  {std::numeric_limits<std::int32_t>::max(), 20}};
+    for (const auto& c : layers) {
+        FrontendGlyph g;
+        g.layer = c.priority;
+        EXPECT_EQ(platform::frontend_glyph_layer(g), c.layer) << c.priority;
+    }
+
+    start();
+    ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+    // The green glyph of priority -1 comes last in the list but belongs to
+    // the bottom layer, under the blue glyph of layer 1.
+    ASSERT_TRUE(mac_renderer_set_frontend_glyphs(
+        renderer, {glyph(1, 0, 4, 100, 100, 1), glyph(0, 4, 8, 100, 100, -1)}));
+    expect_colour(at(frame(), 115, 120), {0, 0, 255}, "blue over the glyph below layer 0");
 }
 
 TEST_F(RendererText, GlyphsShowOnlyWithTheSpriteTableAndWithoutPcText) {

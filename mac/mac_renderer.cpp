@@ -294,6 +294,11 @@ bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& err
     r.stats.shared_scenes = r.shared_ui.scene_count;
     r.stats.fonts = r.fonts_loaded ? kFontCount : 0;
     set_stats_bank(r);
+    // The state starts zero-filled, so without the menu's first scene the
+    // current scene is the bank's first; only a found scene reaches the
+    // statistics.
+    r.has_current_scene = !r.bank.scenes.empty();
+    r.current_scene = 0;
     for (std::uint32_t i = 0; i < r.bank.scenes.size(); ++i) {
         const platform::FrontendPreviewScene& s = r.bank.scenes[i];
         if (s.id == kFirstFrontendToken) {

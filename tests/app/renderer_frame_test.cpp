@@ -221,9 +221,13 @@ TEST_F(RendererFrame, PreviewScenesAndOverlaysAreDrawnFromTheirTokensSceneInTheA
     start(nullptr, path.c_str());
     const Rgb black{0, 0, 0}, green = kRgb[1], blue = kRgb[2];
 
-    std::vector<unsigned char> pixels = frame();  // no current scene yet
-    EXPECT_EQ(canvas(pixels, 200, 200), black);
+    // Without a token, and without the menu's first scene in the pack, the
+    // bank's first scene shows; it reaches the statistics only once chosen.
+    std::vector<unsigned char> pixels = frame();
+    EXPECT_EQ(canvas(pixels, 200, 200), green);
+    EXPECT_EQ(canvas(pixels, 450, 200), black);
     EXPECT_EQ(mac_renderer_stats(renderer).animation_complete, 1u);
+    EXPECT_EQ(mac_renderer_stats(renderer).scene_token, 0u);
 
     ASSERT_TRUE(mac_renderer_set_frontend_token(renderer, 0x440009));
     pixels = frame();

@@ -229,13 +229,14 @@ TEST_F(Renderer, PreviewPackScenesAreChosenByTokenAndDrawn) {
     ASSERT_TRUE(presenter.draw()) << mac_renderer_pc_error(renderer);
     const MacRendererStats stats = mac_renderer_stats(renderer);
     EXPECT_EQ(stats.scene_token, 0x440000u);
-    EXPECT_EQ(stats.scene_changes, 1u);
+    // The pack's only scene is the bank's first, current from the start:
+    // choosing it is no change.
+    EXPECT_EQ(stats.scene_changes, 0u);
     EXPECT_EQ(stats.preview_scenes, 1u);
     EXPECT_EQ(stats.frontend_frames, 2u);
     EXPECT_EQ(presenter.frontend_animation_complete(), stats.animation_complete != 0);
-    // Choosing the same scene again is no change.
     ASSERT_TRUE(presenter.set_frontend_token(0x440000));
-    EXPECT_EQ(mac_renderer_stats(renderer).scene_changes, 1u);
+    EXPECT_EQ(mac_renderer_stats(renderer).scene_changes, 0u);
 }
 
 TEST_F(Renderer, WindowIconsNeedASceneOfTheSharedUiPackAndSaneValues) {

@@ -29,13 +29,14 @@ static_assert(sizeof(FrontendGlyph) == 44);
 std::uint32_t frontend_glyph_layer(const FrontendGlyph& glyph);
 
 // The glyph as a quad of the display's -1..1 space, placed as the game draws
-// an image record: the cell's edges default to the whole atlas when both are
-// 0, a cell wider than 2 texels loses its rightmost column, the top-left
+// an image record: an axis whose two edges are both 0 spans the whole
+// atlas; a cell wider than 2 texels loses its rightmost column; the top-left
 // corner is at the position in the 640 x 480 menu canvas (which fills the
-// window's centred 4:3 area as the frontend's other 2D layers do) and the
-// size is the cell times the two scales, and the cell's edge y0 (counted up
-// from the atlas's bottom row) is the one shown at the top. False, with `quad` untouched, for a cell that is empty or leaves
-// the atlas, a scale that is not positive, or a value that is not finite.
+// window's centred 4:3 area as the frontend's other 2D layers do); the size
+// is the cell times the two scales; and the cell's edge y0 (counted up from
+// the atlas's bottom row) is the one shown at the top. False, with `quad`
+// untouched, for a cell that is empty or leaves the atlas, a scale that is
+// not positive, or a value that is not finite.
 bool frontend_glyph_quad(const FrontendGlyph& glyph, const GameUiTexture& texture,
                          std::array<MeshPreviewVertex, 4>& quad);
 

@@ -261,7 +261,8 @@ const char* write_final_status_report(const StatusReportInputs& in) {
     result_printf(f, "course load=%u success=%u reads=%u bytes=%u provider=%u phase=%u sync=%u\n",
                   c.game_mode.course_loads, 0u, 0u, 0u, 0u, 0u, 0u);
     result_printf(f, "course descriptors=%u/%u records=%d depth=%d selected=%d copy=%u matrix=%u\n",
-                  data.course_pack.descriptors.descriptor_count, data.course_pack.descriptors.word_count, 0, 0, 0, 0u,
+                  static_cast<unsigned>(data.course_pack.descriptors.descriptor_count),
+                  static_cast<unsigned>(data.course_pack.descriptors.word_count), 0, 0, 0, 0u,
                   0u);
     result_printf(f, "ev36 owner state=%u loader stage=%u\n", 0u, 0u);
     result_printf(f, "loader begin=%u requests=%u last=%x/%u\n", 0u, 0u, 0u, 0u);

@@ -14,12 +14,7 @@ namespace {
 
 using velora::platform::pack_bytes::le16;
 using velora::platform::pack_bytes::le32;
-float lef(const std::uint8_t* p) {
-    const std::uint32_t bits = le32(p);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+using velora::platform::pack_bytes::lef;
 using velora::platform::pack_bytes::fail;
 bool all_zero(const std::uint8_t* p, std::size_t n) {
     for (std::size_t i = 0; i < n; ++i) {

@@ -16,12 +16,7 @@ using velora::platform::pack_bytes::fail;
 
 using velora::platform::pack_bytes::le32;
 
-float lef(const std::uint8_t* p) {
-    const std::uint32_t bits = le32(p);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+using velora::platform::pack_bytes::lef;
 
 enum class SceneIds { fixed, increasing, loading };
 

@@ -128,7 +128,9 @@ TEST_F(EventRouting, SpecialCountersNeedTheirEventNumberAndStayOutOfTheUnhandled
         const std::uint32_t total = fresh.event405_init + fresh.event405_ctrl + fresh.event406_init +
                                     fresh.event406_ctrl + fresh.event406_destroy;
         EXPECT_EQ(total, c.counter != nullptr ? 1u : 0u);
-        if (c.counter != nullptr) EXPECT_EQ(fresh.*c.counter, 1u);
+        if (c.counter != nullptr) {
+            EXPECT_EQ(fresh.*c.counter, 1u);
+        }
         EXPECT_TRUE(fresh.unhandled_callbacks.empty());
     }
 }

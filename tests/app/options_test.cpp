@@ -58,7 +58,9 @@ TEST(VideoSettings, AntialiasingTextsLabelsAndKeys) {
     for (const Case& c : cases) {
         Antialiasing mode = Antialiasing::msaa4;
         EXPECT_EQ(parse_antialiasing(c.text, mode), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(mode, c.mode) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(mode, c.mode) << c.text;
+        }
     }
     struct Label {
         Antialiasing mode;
@@ -288,7 +290,9 @@ TEST_P(ReadOptions, GivesTheRecordTheEnvironmentAndTheReport) {
     } else {
         EXPECT_EQ(scale, nullptr);
     }
-    if (!c.text) EXPECT_EQ(slurp(path), kDefaultOptionsText);
+    if (!c.text) {
+        EXPECT_EQ(slurp(path), kDefaultOptionsText);
+    }
 }
 
 const std::string kLongKey(300, 'k');

@@ -28,10 +28,6 @@ CourseCollisionPack parse_ok(const std::vector<std::uint8_t>& bytes) {
     return pack;
 }
 
-void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
 
 std::vector<std::uint16_t> grid_with(std::initializer_list<std::pair<std::size_t, std::uint16_t>> cells) {
     std::vector<std::uint16_t> grid(65536, 0);

@@ -2,13 +2,15 @@
 
 #include "tests/support/category_file_writer.h"
 
+#include <cstring>
+
 namespace velora::test_support {
 
 std::vector<std::uint8_t> write_event_metadata(const EventMetadataPlan& plan) {
     const bool v2 = plan.version == 2;
-    std::vector<std::uint8_t> out;
     const char* magic = v2 ? "VLREVT2" : "VLREVT1";
-    out.insert(out.end(), magic, magic + 8);
+    std::vector<std::uint8_t> out(8);
+    std::memcpy(out.data(), magic, 8);  // the tag and its terminating zero
     append_u32(out, v2 ? 2 : 1);
     append_u32(out, 410);
     append_u32(out, 128);

@@ -1,23 +1,15 @@
 # Shared build settings and the helpers every folder uses.
 
-# Game arithmetic must be bit-exact: no contraction into FMA, no fast-math,
-# SSE2 only (no x87 excess precision in host code).
-add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse)
+include(${CMAKE_CURRENT_LIST_DIR}/VeloraCompiler.cmake)
+
+add_compile_options(-Wall -Wextra ${VLR_ARITHMETIC_FLAGS})
 
 if(VLR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-find_program(VLR_CCACHE ccache)
-if(VLR_CCACHE)
-  # The base directory makes cached paths relative, so a fresh clone in
-  # another folder (as CI makes) still hits the cache.
-  set(_vlr_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-      CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros ${VLR_CCACHE})
-  set(CMAKE_C_COMPILER_LAUNCHER ${_vlr_launcher})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${_vlr_launcher})
-endif()
+vlr_use_ccache(${CMAKE_SOURCE_DIR})
 
 set_property(GLOBAL PROPERTY VLR_LIBRARIES "")
 

@@ -1,0 +1,18 @@
+# Compiler settings shared by the main build and the separate fuzz build.
+
+# Game arithmetic must be bit-exact: no contraction into FMA, no fast-math,
+# SSE2 only (no x87 excess precision in host code).
+set(VLR_ARITHMETIC_FLAGS -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse)
+
+# vlr_use_ccache(<source root>)
+# The base directory makes cached paths relative, so a fresh clone in
+# another folder (as CI makes) still hits the cache.
+macro(vlr_use_ccache root)
+  find_program(VLR_CCACHE ccache)
+  if(VLR_CCACHE)
+    set(_vlr_launcher ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${root}
+        CCACHE_NOHASHDIR=true CCACHE_SLOPPINESS=pch_defines,time_macros ${VLR_CCACHE})
+    set(CMAKE_C_COMPILER_LAUNCHER ${_vlr_launcher})
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${_vlr_launcher})
+  endif()
+endmacro()

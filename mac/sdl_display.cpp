@@ -75,6 +75,20 @@ bool SdlDisplay::open(unsigned int width, unsigned int height, std::string& erro
     // to the old renderer and go with it.
     destroy();
     pacer_ = PresentPacer{};
+    // The screenshot request is fixed for the window's life: read here, not on
+    // every present.
+    shots_ = ScreenshotRequest{};
+    if (const char* folder = std::getenv("VLR_MAC_SCREENSHOT_DIR")) {
+        shots_.wanted = true;
+        shots_.folder = folder;
+        const char* wanted = std::getenv("VLR_MAC_SCREENSHOT_FRAME");
+        shots_.every_frame = wanted == nullptr;
+        if (!shots_.every_frame) {
+            char* end = nullptr;
+            shots_.frame = std::strtoul(wanted, &end, 10);
+            shots_.frame_valid = end != wanted && *end == '\0';
+        }
+    }
     width_ = width;
     height_ = height;
     if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX) {
@@ -208,16 +222,9 @@ bool SdlDisplay::write_screenshot(std::uint32_t frame, const char* folder, std::
 bool SdlDisplay::present(std::string& error) {
     const std::uint32_t frame = ++g_presents;
 
-    const char* folder = std::getenv("VLR_MAC_SCREENSHOT_DIR");
-    if (folder != nullptr) {
-        const char* wanted = std::getenv("VLR_MAC_SCREENSHOT_FRAME");
-        bool take = wanted == nullptr;
-        if (!take) {
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(wanted, &end, 10);
-            take = end != wanted && *end == '\0' && n == frame;
-        }
-        if (take && !write_screenshot(frame, folder, error)) return false;
+    if (shots_.wanted) {
+        const bool take = shots_.every_frame || (shots_.frame_valid && shots_.frame == frame);
+        if (take && !write_screenshot(frame, shots_.folder.c_str(), error)) return false;
     }
 
     SDL_ClearError();

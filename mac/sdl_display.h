@@ -89,6 +89,14 @@ private:
         std::uint32_t height = 0;
     };
 
+    struct ScreenshotRequest {
+        bool wanted = false;
+        std::string folder;
+        bool every_frame = false;
+        bool frame_valid = false;
+        unsigned long frame = 0;
+    };
+
     void destroy();
     bool write_screenshot(std::uint32_t frame, const char* folder, std::string& error);
 
@@ -99,6 +107,7 @@ private:
     unsigned int height_ = 0;
     PresentPacer pacer_;
     DisplayClock clock_ = system_display_clock();
+    ScreenshotRequest shots_;
 };
 
 }  // namespace velora::mac_runtime

@@ -2,6 +2,7 @@
 // video driver: the START loading scenes and the title-movie band.
 #include "install/preview_pack.h"
 #include "mac/mac_renderer.h"
+#include "renderer_fixture.h"
 #include "support/pack_writers_frontend.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
@@ -14,17 +15,7 @@ namespace {
 using namespace velora;
 using namespace velora::mac_runtime;
 
-std::uint64_t g_now = 0;
-std::uint64_t fake_now(void*) { return g_now += 1000; }
-void fake_sleep(void*, std::uint64_t ns) { g_now += ns; }
-
-struct Rgb {
-    int r, g, b;
-    bool operator==(const Rgb&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Rgb& c) {
-    return out << "(" << c.r << ", " << c.g << ", " << c.b << ")";
-}
+using renderer_test::Rgb;
 
 // A 4 x 4 DXT1 block of one opaque colour (RGB 5:6:5).
 std::vector<std::uint8_t> solid_dxt1(std::uint16_t colour) {
@@ -124,25 +115,9 @@ std::vector<unsigned char> preview_pack() {
     return test_support::write_preview_pack(plan);
 }
 
-struct RendererFrame : ::testing::Test {
-    MacRenderer renderer;
-    std::string error;
-    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError(); }
-    void TearDown() override {
-        mac_renderer_shutdown(renderer);
-        SDL_Quit();
-    }
+struct RendererFrame : renderer_test::RendererFixture {
     void start(const std::vector<unsigned char>* start_loading = nullptr, const char* preview = nullptr) {
-        ASSERT_TRUE(mac_renderer_initialize(renderer, preview, error, start_loading, nullptr, nullptr, nullptr))
-            << error;
-        mac_renderer_set_clock(renderer, DisplayClock{nullptr, fake_now, fake_sleep});
-    }
-    std::vector<unsigned char> frame() {
-        std::vector<unsigned char> pixels;
-        EXPECT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
-        std::string read_error;
-        EXPECT_TRUE(mac_renderer_display(renderer)->read_pixels(pixels, read_error)) << read_error;
-        return pixels;
+        initialize(preview, start_loading, nullptr);
     }
     // The pixel at (x, y) of the 1280 x 720 logical window.
     Rgb pixel(const std::vector<unsigned char>& pixels, int x, int y) {

@@ -4,6 +4,7 @@
 #include "frontend/frontend_toolkit.h"
 #include "mac/mac_renderer.h"
 #include "mac/presenter.h"
+#include "renderer_fixture.h"
 #include "support/pack_writers_frontend.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
@@ -21,10 +22,6 @@ using namespace velora;
 using namespace velora::mac_runtime;
 using platform::FrontendGlyph;
 
-std::uint64_t g_now = 0;
-std::uint64_t fake_now(void*) { return g_now += 1000; }
-void fake_sleep(void*, std::uint64_t ns) { g_now += ns; }
-
 // One DXT5 block of a single opaque colour (RGB 5:6:5).
 std::vector<std::uint8_t> solid_block(std::uint16_t colour) {
     std::vector<std::uint8_t> b(16, 0);
@@ -36,9 +33,7 @@ std::vector<std::uint8_t> solid_block(std::uint16_t colour) {
 
 constexpr std::uint16_t kRed = 0xF800, kGreen = 0x07E0, kBlue = 0x001F;
 
-struct Rgb {
-    int r, g, b;
-};
+using renderer_test::Rgb;
 
 // Font 0: an 8 x 4 atlas, red left half and green right half; font 1: a
 // 4 x 4 blue atlas; font 2: a 4 x 8 atlas whose first four stored rows are
@@ -78,15 +73,14 @@ FrontendGlyph glyph(std::uint32_t font, std::int32_t x0, std::int32_t x1, float 
     return g;
 }
 
-struct RendererText : ::testing::Test {
+struct RendererText : renderer_test::RendererFixture {
     test_support::TempDir dir;
     std::string fonts_path = dir.path() + "/fonts.pack";
-    MacRenderer renderer;
-    std::string error;
     std::unique_ptr<platform::FrontendSprites> sprites = std::make_unique<platform::FrontendSprites>();
 
     void SetUp() override {
-        ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+        RendererFixture::SetUp();
+        if (HasFatalFailure()) return;
         // Process-wide switches: start every case with the renderer painting.
         mac_renderer_set_pc_sprites(renderer, false);
         mac_renderer_set_pc_text(renderer, false);
@@ -94,15 +88,9 @@ struct RendererText : ::testing::Test {
     }
     void TearDown() override {
         mac_renderer_set_pc_text(renderer, false);
-        mac_renderer_shutdown(renderer);
-        SDL_Quit();
+        RendererFixture::TearDown();
     }
-    void start(bool with_fonts = true) {
-        ASSERT_TRUE(mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr,
-                                            with_fonts ? fonts_path.c_str() : nullptr, nullptr))
-            << error;
-        mac_renderer_set_clock(renderer, DisplayClock{nullptr, fake_now, fake_sleep});
-    }
+    void start(bool with_fonts = true) { initialize(nullptr, nullptr, with_fonts ? fonts_path.c_str() : nullptr); }
     // The window pixel under a point of the 640 x 480 menu canvas, which fills
     // the centred 864 x 648 area of the 1280 x 720 window.
     Rgb at(const std::vector<unsigned char>& pixels, float cx, float cy) {
@@ -115,13 +103,6 @@ struct RendererText : ::testing::Test {
         const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 4;
         if (i + 3 >= pixels.size()) return {-1, -1, -1};
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-    std::vector<unsigned char> frame() {
-        std::vector<unsigned char> pixels;
-        EXPECT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
-        std::string read_error;
-        EXPECT_TRUE(mac_renderer_display(renderer)->read_pixels(pixels, read_error)) << read_error;
-        return pixels;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "frontend/frontend_toolkit.h"
 #include "mac/mac_renderer.h"
 #include "mac/presenter.h"
+#include "renderer_fixture.h"
 #include "support/pack_writers_frontend.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
@@ -20,21 +21,9 @@ namespace {
 using namespace velora;
 using namespace velora::mac_runtime;
 
-std::uint64_t g_now = 0;
-std::uint64_t fake_now(void*) { return g_now += 1000; }
-void fake_sleep(void*, std::uint64_t ns) { g_now += ns; }
-
-struct Renderer : ::testing::Test {
-    MacRenderer renderer;
-    std::string error;
-    void SetUp() override { ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError(); }
-    void TearDown() override {
-        mac_renderer_shutdown(renderer);
-        SDL_Quit();
-    }
+struct Renderer : renderer_test::RendererFixture {
     void start(const char* preview = nullptr, const std::vector<unsigned char>* start_pack = nullptr) {
-        ASSERT_TRUE(mac_renderer_initialize(renderer, preview, error, start_pack, nullptr, nullptr, nullptr)) << error;
-        mac_renderer_set_clock(renderer, DisplayClock{nullptr, fake_now, fake_sleep});
+        initialize(preview, start_pack, nullptr);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "install/exe_image.h"
 
 #include "frontend/directories.h"
+#include "install/exe_packs.h"
 #include "install/image_cache.h"
 #include "install/pecompact.h"
 
@@ -241,10 +242,8 @@ Sha256Digest exe_image_range_set_id(const ExeIdentity& identity) {
     Sha256 h;
     for (const auto& r : identity.ranges) {
         std::uint8_t head[8];
-        for (int k = 0; k < 4; ++k) {
-            head[k] = static_cast<std::uint8_t>(r.address >> (8 * k));
-            head[4 + k] = static_cast<std::uint8_t>(r.length >> (8 * k));
-        }
+        driving::Bytes::store32(head, r.address);
+        driving::Bytes::store32(head + 4, r.length);
         h.update(head, sizeof head);
         h.update(r.digest.data(), r.digest.size());
     }
@@ -337,33 +336,12 @@ bool exe_image_autoload() {
 void exe_image_settle_autoload() { g_autoloaded_from = nullptr; }
 
 bool read_file(const std::string& path, std::vector<std::uint8_t>& out, std::string* error) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        set_error(error, "cannot open " + path);
-        return false;
-    }
-    if (fseeko(f, 0, SEEK_END) != 0) {
-        std::fclose(f);
-        set_error(error, "cannot size " + path);
-        return false;
-    }
-    const off_t size = ftello(f);
-    if (size < 0 || static_cast<std::uint64_t>(size) > 0x4000000u) {
-        std::fclose(f);
-        set_error(error, "unexpected size: " + path);
-        return false;
-    }
-    std::rewind(f);
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    const std::size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-    const bool read_error = std::ferror(f) != 0;
-    std::fclose(f);
-    if (got != bytes.size() || read_error) {
-        set_error(error, "cannot read " + path);
-        return false;
-    }
-    out = std::move(bytes);
-    return true;
+    // The messages name the file: each one here is completed with the path.
+    static constexpr PackFileRule kRule{0, 0x4000000u, "", "cannot open ", "cannot size ", "unexpected size: ",
+                                        "cannot read "};
+    if (read_pack_file(path.c_str(), kRule, out, error)) return true;
+    if (error) *error += path;
+    return false;
 }
 
 ExeCopy::ExeCopy(void* destination, std::uint32_t address, std::uint32_t length) {

@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include "frontend/directories.h"
+#include "install/exe_packs.h"
 
 namespace velora::platform {
 
@@ -255,35 +256,11 @@ bool retail_asset_read_relative(RetailAssetStore& store, const std::string& rela
         set_error(error, "invalid retail relative path");
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        set_error(error, "retail file missing");
-        return false;
-    }
-    if (std::fseek(file, 0, SEEK_END) != 0) {
-        std::fclose(file);
-        set_error(error, "cannot size retail file");
-        return false;
-    }
-    // ftello gives a 64-bit offset even where long is narrower.
-    const off_t size = ftello(file);
-    if (size < 0 || static_cast<std::uint64_t>(size) > limit) {
-        std::fclose(file);
-        set_error(error, "retail file exceeds size limit");
-        return false;
-    }
-    std::rewind(file);
-    out.resize(static_cast<std::size_t>(size));
-    const std::size_t got = size == 0 ? 0 : std::fread(out.data(), 1, out.size(), file);
-    const bool at_end = std::fgetc(file) == EOF;
-    std::fclose(file);
-    if (got != out.size() || !at_end) {
-        out.clear();
-        set_error(error, "retail file read mismatch");
-        return false;
-    }
+    const PackFileRule rule{0, limit, "", "retail file missing", "cannot size retail file",
+                            "retail file exceeds size limit", "retail file read mismatch"};
+    if (!read_pack_file(path.c_str(), rule, out, error)) return false;
     store.files_read += 1;
-    store.bytes_read += static_cast<std::uint64_t>(size);
+    store.bytes_read += out.size();
     return true;
 }
 

@@ -2,7 +2,8 @@
 
 #include <zlib.h>
 
-#include <algorithm>
+#include "install/pack_bytes.h"
+
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -13,28 +14,16 @@ namespace {
 
 constexpr char kTag[8] = {'V', 'L', 'R', 'I', 'M', 'G', '1', '\0'};
 
-void put32(std::uint8_t* p, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) p[k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
-std::uint32_t get32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+using driving::Bytes;
+using pack_bytes::le32;
 
 void set_error(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-std::uint32_t image_crc(const std::uint8_t* data, std::uint64_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    constexpr std::uint64_t kPiece = 1u << 30;
-    while (size) {
-        const std::uint64_t n = std::min(size, kPiece);
-        crc = crc32(crc, data, static_cast<uInt>(n));
-        data += n;
-        size -= n;
-    }
-    return static_cast<std::uint32_t>(crc);
+// Both callers hold exactly one image, whose size fits zlib's length type.
+std::uint32_t image_crc(const std::vector<std::uint8_t>& image) {
+    return static_cast<std::uint32_t>(crc32(0L, image.data(), static_cast<uInt>(image.size())));
 }
 
 }  // namespace
@@ -56,12 +45,12 @@ bool exe_image_write_cache(const std::string& path, const std::vector<std::uint8
 
     std::uint8_t* h = buffer.data();
     std::memcpy(h, kTag, 8);
-    put32(h + 8, kImageCacheVersion);
-    put32(h + 12, kExeImageBase);
-    put32(h + 16, kExeImageSize);
-    put32(h + 20, static_cast<std::uint32_t>(packed));
-    put32(h + 24, image_crc(image.data(), image.size()));
-    put32(h + 28, 0);
+    Bytes::store32(h + 8, kImageCacheVersion);
+    Bytes::store32(h + 12, kExeImageBase);
+    Bytes::store32(h + 16, kExeImageSize);
+    Bytes::store32(h + 20, static_cast<std::uint32_t>(packed));
+    Bytes::store32(h + 24, image_crc(image));
+    Bytes::store32(h + 28, 0);
     const Sha256Digest id = exe_image_range_set_id(identity);
     std::memcpy(h + 32, id.data(), id.size());
 
@@ -99,8 +88,8 @@ bool exe_image_read_cache(const std::string& path, std::vector<std::uint8_t>& im
 
     const std::uint8_t* h = file.data();
     if (file.size() < kImageCacheHeaderSize || std::memcmp(h, kTag, 8) != 0 ||
-        get32(h + 8) != kImageCacheVersion || get32(h + 12) != kExeImageBase || get32(h + 16) != kExeImageSize ||
-        file.size() - kImageCacheHeaderSize != get32(h + 20)) {
+        le32(h + 8) != kImageCacheVersion || le32(h + 12) != kExeImageBase || le32(h + 16) != kExeImageSize ||
+        file.size() - kImageCacheHeaderSize != le32(h + 20)) {
         set_error(error, "cache file from another version or damaged");
         return false;
     }
@@ -109,7 +98,7 @@ bool exe_image_read_cache(const std::string& path, std::vector<std::uint8_t>& im
     uLongf size = kExeImageSize;
     const int rc = uncompress(out.data(), &size, h + kImageCacheHeaderSize,
                               static_cast<uLong>(file.size() - kImageCacheHeaderSize));
-    if (rc != Z_OK || size != kExeImageSize || image_crc(out.data(), out.size()) != get32(h + 24)) {
+    if (rc != Z_OK || size != kExeImageSize || image_crc(out) != le32(h + 24)) {
         set_error(error, "cache file damaged");
         return false;
     }

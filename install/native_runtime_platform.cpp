@@ -110,8 +110,7 @@ bool pc_relocate_blob(const std::uint8_t* blob, std::size_t size, std::uint32_t 
         const std::uint64_t offset = le32(blob + 8 + i * 8);
         const std::uint64_t value = le32(blob + 12 + i * 8);
         if (offset > size || size - offset < 4 || value > size) return false;
-        const std::uint32_t placed = static_cast<std::uint32_t>(value) + base;
-        for (int k = 0; k < 4; ++k) copy[offset + k] = static_cast<std::uint8_t>(placed >> (8 * k));
+        driving::Bytes::store32(copy.data() + offset, static_cast<std::uint32_t>(value) + base);
     }
     out = std::move(copy);
     return true;

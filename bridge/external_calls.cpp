@@ -24,17 +24,6 @@ constexpr u32 kFmod = 0x58F7BA;
 constexpr u32 kD3dxFirst = 0x43937C;
 constexpr u32 kD3dxLast = 0x4393E8;
 
-void store_record(std::uint8_t* record, const drv::PcMatrixStack& stack) {
-    drv::Bytes::store32(record, drv::kMatrixArenaGuest + static_cast<u32>(stack.offset));
-    drv::Bytes::store32(record + 4, static_cast<u32>(stack.depth));
-    drv::Bytes::store32(record + 8, static_cast<u32>(stack.limit));
-}
-
-void load_record(drv::PcMatrixStack& stack, const std::uint8_t* record) {
-    stack.offset = static_cast<u32>(drv::Bytes::load32(record) - drv::kMatrixArenaGuest);
-    stack.depth = static_cast<std::int32_t>(drv::Bytes::load32(record + 4));
-}
-
 float word_float(u32 w) {
     float f;
     std::memcpy(&f, &w, 4);
@@ -243,14 +232,14 @@ void external_call(Cpu& cpu, u32 target) {
     }
     if (target >= kD3dxFirst && target <= kD3dxLast && d3dx_import(cpu, *s, target)) return;
 
-    drv::PcMatrixStack* stack = module.matrix_stack;
-    std::uint8_t* record = s->matrix_record;
-    if (stack && record) load_record(*stack, record);
+    drv::PcMatrixStack* stack = s->matrix_record ? module.matrix_stack : nullptr;
+    const drv::Bytes record = stack ? drv::Bytes(s->matrix_record, drv::kMatrixStackRecordBytes) : drv::Bytes();
+    if (stack) drv::read_matrix_stack_record(*stack, record);
     struct Reload {
         drv::PcMatrixStack* stack;
-        std::uint8_t* record;
+        drv::Bytes record;
         ~Reload() {
-            if (stack && record) store_record(record, *stack);
+            if (stack) drv::write_matrix_stack_record(*stack, record);
         }
     } reload{stack, record};
 

@@ -60,22 +60,6 @@ void fault_hook(Cpu&, std::uint32_t x86, const char* text) {
     throw std::runtime_error("translated code at " + hex(x86) + ": " + text);
 }
 
-const std::uint8_t* image_bytes(std::uint32_t address, std::uint32_t length) {
-    return exe_image_bytes(address, length);
-}
-
-void store_record(std::uint8_t* record, const driving::PcMatrixStack& stack) {
-    driving::Bytes::store32(record, driving::kMatrixArenaGuest + static_cast<std::uint32_t>(stack.offset));
-    driving::Bytes::store32(record + 4, static_cast<std::uint32_t>(stack.depth));
-    driving::Bytes::store32(record + 8, static_cast<std::uint32_t>(stack.limit));
-}
-
-void load_record(driving::PcMatrixStack& stack, const std::uint8_t* record) {
-    // The address is taken back as an unsigned 32-bit difference.
-    stack.offset = static_cast<std::uint32_t>(driving::Bytes::load32(record) - driving::kMatrixArenaGuest);
-    stack.depth = static_cast<std::int32_t>(driving::Bytes::load32(record + 4));
-}
-
 void print_fault_stack(Cpu& cpu, PcRaceMemory& memory, std::uint32_t x86) {
     std::fprintf(stderr, "[tr] fault in %s, eip-ish stack:", hex(x86).c_str());
     for (std::uint64_t a = cpu.esp; a <= kGuestStackLastWord; a += 4) {
@@ -170,7 +154,7 @@ void translated_return(Cpu& cpu, std::uint32_t value, std::uint32_t bytes) {
 
 std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& service,
                                    const TranslatedModule& module, std::uint32_t x86,
-                                   const TranslatedRegisters& registers, const std::vector<std::uint32_t>& args) {
+                                   const TranslatedRegisters& registers, std::span<const std::uint32_t> args) {
     const vlrx86::Routine routine = translated_find(module.functions, x86);
     if (routine == nullptr) throw std::logic_error("translated call: " + hex(x86) + " is not translated");
 
@@ -187,6 +171,7 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
     const std::size_t n0 = memory.count();
     const TranslatedModule* saved_lookup = ts.lookup_module;
     std::array<std::uint8_t, driving::kMatrixStackRecordBytes> record{};
+    const driving::Bytes record_bytes(record.data(), record.size());
     driving::PcMatrixStack* matrices = module.matrix_stack;
 
     Session session{&memory, &service, &module, matrices ? record.data() : nullptr};
@@ -197,11 +182,11 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         if (memory.find(kGuestStackBase, 4) == nullptr) memory.map(kGuestStackBase, ts.stack.get(), kGuestStackSize);
         if (module.code_data)
             for (const TranslatedCodeData* d = module.code_data; d->length != 0; ++d)
-                memory.map_const(d->address, d->host ? d->host : image_bytes(d->address, d->length), d->length);
+                memory.map_const(d->address, d->host ? d->host : exe_image_bytes(d->address, d->length), d->length);
         if (matrices) {
             memory.map(driving::kMatrixArenaGuest, matrices->arena, matrices->size);
             memory.map(driving::kMatrixStackRecordGuest, record.data(), record.size());
-            store_record(record.data(), *matrices);
+            driving::write_matrix_stack_record(*matrices, record_bytes);
         }
 
         cpu.memory_user = &memory;
@@ -238,13 +223,13 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         routine(cpu);
     } catch (...) {
         if (pushed && stack_trace_enabled() && ts.active.size() == 1) print_fault_stack(cpu, memory, x86);
-        if (matrices && pushed) load_record(*matrices, record.data());
+        if (matrices && pushed) driving::read_matrix_stack_record(*matrices, record_bytes);
         if (pushed) ts.active.pop_back();
         ts.lookup_module = saved_lookup;
         memory.truncate(n0);
         throw;
     }
-    if (matrices) load_record(*matrices, record.data());
+    if (matrices) driving::read_matrix_stack_record(*matrices, record_bytes);
     ts.active.pop_back();
     ts.lookup_module = saved_lookup;
     memory.truncate(n0);
@@ -259,14 +244,14 @@ std::uint32_t translated_call(PcRaceMemory& memory, const PcCallService& service
                               std::uint32_t x86, std::uint32_t ecx, std::initializer_list<std::uint32_t> args) {
     TranslatedRegisters r;
     r.ecx = ecx;
-    return translated_call_list(memory, service, module, x86, r, std::vector<std::uint32_t>(args));
+    return translated_call_list(memory, service, module, x86, r, {args.begin(), args.size()});
 }
 
 std::uint32_t translated_call_registers(PcRaceMemory& memory, const PcCallService& service,
                                         const TranslatedModule& module, std::uint32_t x86,
                                         const TranslatedRegisters& registers,
                                         std::initializer_list<std::uint32_t> args) {
-    return translated_call_list(memory, service, module, x86, registers, std::vector<std::uint32_t>(args));
+    return translated_call_list(memory, service, module, x86, registers, {args.begin(), args.size()});
 }
 
 }  // namespace velora::platform

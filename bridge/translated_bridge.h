@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "bridge/pc_matrix_stack.h"
@@ -62,14 +63,16 @@ struct TranslatedCodeData {
     const std::uint8_t* host;
 };
 
-using TranslatedImportHook = std::function<bool(vlrx86::Cpu&, std::uint32_t)>;
+// True when it answered the call (EAX set, the return address and arguments
+// removed).
+using TranslatedImportHook = bool (*)(vlrx86::Cpu&, std::uint32_t);
 
 // One translation set as the bridge sees it. A plain record its user builds;
 // the bridge only reads it.
 struct TranslatedModule {
     const TranslatedFunction* functions = nullptr;
     const TranslatedPops* pops = nullptr;
-    TranslatedImportHook import_hook;
+    TranslatedImportHook import_hook = nullptr;
     driving::PcMatrixStack* matrix_stack = nullptr;
     std::uint32_t* rand_seed = nullptr;
     const TranslatedCodeData* code_data = nullptr;
@@ -95,7 +98,7 @@ inline constexpr std::uint32_t kNestedMargin = 64;
 
 std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& service,
                                    const TranslatedModule& module, std::uint32_t x86,
-                                   const TranslatedRegisters& registers, const std::vector<std::uint32_t>& args);
+                                   const TranslatedRegisters& registers, std::span<const std::uint32_t> args);
 std::uint32_t translated_call(PcRaceMemory& memory, const PcCallService& service, const TranslatedModule& module,
                               std::uint32_t x86, std::uint32_t ecx, std::initializer_list<std::uint32_t> args);
 std::uint32_t translated_call_registers(PcRaceMemory& memory, const PcCallService& service,

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include "translated/bulk/bulk_set.h"
 
@@ -39,13 +38,12 @@ std::uint32_t bulk_call(PcRaceMemory& memory, const PcCallService& service, cons
     ++stats.calls[call.address];
 
     const std::uint32_t count = std::min<std::uint32_t>(call.count, 12);
-    std::vector<std::uint32_t> args(call.args, call.args + count);
     TranslatedRegisters registers;
     registers.eax = call.eax;
     registers.ecx = call.ecx;
     std::uint32_t eax;
     try {
-        eax = translated_call_list(memory, service, module, call.address, registers, args);
+        eax = translated_call_list(memory, service, module, call.address, registers, {call.args, count});
     } catch (...) {
         if (std::getenv("VLR_BULK_DEBUG") != nullptr && stats.faults[call.address] == 0)
             std::fprintf(stderr, "[bulk] %06X faulted\n", call.address);

@@ -255,6 +255,38 @@ void compare_errors(Report& rep, const DiffRun& r, const DiffRun& c) {
         rep.line("error: reference \"" + r.error + "\" candidate \"" + c.error + "\"");
 }
 
+// A pair of calls whose callee or compared arguments differ.
+std::string call_mismatch(std::size_t i, const DiffRun::Call& a, const DiffRun::Call& b) {
+    return format("call %zu: reference %08X(%08X %08X %08X), candidate %08X(%08X %08X %08X)", i, a.callee, a.args[0],
+                  a.args[1], a.args[2], b.callee, b.args[0], b.args[1], b.args[2]);
+}
+
+// The calls of two runs paired by position. With `results` the answers are
+// compared too, and a differing pair is shown with its ecx and answers.
+void compare_calls_in_order(Report& rep, const DiffRun& r, const DiffRun& c, const RaceDiffOptions& o, bool results) {
+    const std::size_t n = std::max(r.calls.size(), c.calls.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i >= c.calls.size()) {
+            rep.line(format("call %zu: reference only: %08X", i, r.calls[i].callee));
+            continue;
+        }
+        if (i >= r.calls.size()) {
+            rep.line(format("call %zu: candidate only: %08X", i, c.calls[i].callee));
+            continue;
+        }
+        const auto& a = r.calls[i];
+        const auto& b = c.calls[i];
+        if (!results) {
+            if (!same_call(a, b, o, true)) rep.line(call_mismatch(i, a, b));
+        } else if (!same_call(a, b, o, true) || a.result != b.result) {
+            rep.line(format("call %zu: reference %08X(ecx %08X, %08X %08X %08X) = %08X, candidate "
+                            "%08X(ecx %08X, %08X %08X %08X) = %08X",
+                            i, a.callee, a.ecx, a.args[0], a.args[1], a.args[2], a.result, b.callee, b.ecx, b.args[0],
+                            b.args[1], b.args[2], b.result));
+        }
+    }
+}
+
 void compare_segments(Report& rep, const std::vector<DiffSaved>& segments, const std::vector<std::vector<u8>>& ref,
                       const std::vector<std::vector<u8>>& cand) {
     for (std::size_t i = 0; i < segments.size(); ++i) {
@@ -361,20 +393,7 @@ std::size_t race_diff_run(PcRaceContext& ctx, const char* name, const RaceDiffIm
             const auto cand_bytes = current_bytes(segments);
             compare_errors(rep, r, c);
             compare_segments(rep, segments, ref_bytes, cand_bytes);
-            const std::size_t n = std::max(r.calls.size(), c.calls.size());
-            for (std::size_t i = 0; i < n; ++i) {
-                if (i >= c.calls.size()) {
-                    rep.line(format("call %zu: %s only: %08X", i, "reference", r.calls[i].callee));
-                } else if (i >= r.calls.size()) {
-                    rep.line(format("call %zu: %s only: %08X", i, "candidate", c.calls[i].callee));
-                } else if (!same_call(r.calls[i], c.calls[i], o, true)) {
-                    const auto& a = r.calls[i];
-                    const auto& b = c.calls[i];
-                    rep.line(format("call %zu: reference %08X(%08X %08X %08X), candidate %08X(%08X %08X %08X)", i,
-                                    a.callee, a.args[0], a.args[1], a.args[2], b.callee, b.args[0], b.args[1],
-                                    b.args[2]));
-                }
-            }
+            compare_calls_in_order(rep, r, c, o, false);
             if (loud) {
                 verbose(name, "reference", r);
                 verbose(name, "candidate", c);
@@ -403,13 +422,8 @@ std::size_t race_diff_run(PcRaceContext& ctx, const char* name, const RaceDiffIm
                     rep.line(format("candidate call %08X not made by the reference", c.calls[ci].callee));
                     continue;
                 }
-                if (!same_call(r.calls[ri], c.calls[ci], o, false)) {
-                    const auto& a = r.calls[ri];
-                    const auto& b = c.calls[ci];
-                    rep.line(format("call %zu: reference %08X(%08X %08X %08X), candidate %08X(%08X %08X %08X)", ci,
-                                    a.callee, a.args[0], a.args[1], a.args[2], b.callee, b.args[0], b.args[1],
-                                    b.args[2]));
-                }
+                if (!same_call(r.calls[ri], c.calls[ci], o, false))
+                    rep.line(call_mismatch(ci, r.calls[ri], c.calls[ci]));
                 ++ri;
             }
             for (; ri < r.calls.size(); ++ri)
@@ -477,21 +491,7 @@ std::size_t race_diff_run(PcRaceContext& ctx, const char* name, const RaceDiffIm
                                     b.args[1], b.args[2]));
             }
         } else {
-            const std::size_t n = std::max(r.calls.size(), c.calls.size());
-            for (std::size_t i = 0; i < n; ++i) {
-                if (i >= c.calls.size()) {
-                    rep.line(format("call %zu: %s only: %08X", i, "reference", r.calls[i].callee));
-                } else if (i >= r.calls.size()) {
-                    rep.line(format("call %zu: %s only: %08X", i, "candidate", c.calls[i].callee));
-                } else if (!same_call(r.calls[i], c.calls[i], o, true) || r.calls[i].result != c.calls[i].result) {
-                    const auto& a = r.calls[i];
-                    const auto& b = c.calls[i];
-                    rep.line(format("call %zu: reference %08X(ecx %08X, %08X %08X %08X) = %08X, candidate "
-                                    "%08X(ecx %08X, %08X %08X %08X) = %08X",
-                                    i, a.callee, a.ecx, a.args[0], a.args[1], a.args[2], a.result, b.callee, b.ecx,
-                                    b.args[0], b.args[1], b.args[2], b.result));
-                }
-            }
+            compare_calls_in_order(rep, r, c, o, true);
         }
         if (loud) {
             verbose(name, "reference", r);

@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> textures =
         xst_pack({{4, 4, "DXT1"}, {8, 4, "DXT5"}, {4, 8, "DXT3"}, {1, 1, "DXT1"}, {16, 16, "DXT5"}});
     std::vector<std::uint8_t> split(4, 0);
-    fe_put32(split, 0, static_cast<std::uint32_t>(textures.size()));
+    pack_put32(split, 0, static_cast<std::uint32_t>(textures.size()));
     write(folder, "start_loading_fuzz", "start", join(join(split, textures), sprani_file(sprani_body(start))), false);
 
     exe_pack_seeds(folder);

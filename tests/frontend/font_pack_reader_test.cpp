@@ -57,11 +57,11 @@ TEST(FontPackReader, Refusals) {
         {"511 bytes", same, [](auto& b) { b.resize(511); }, header, true},
         {"above 8 MiB", same, [](auto& b) { b.resize(8388609); }, header, true},
         {"tag", same, [](auto& b) { b[3] = 'G'; }, header},
-        {"version", same, [](auto& b) { fe_put32(b, 8, 2); }, header},
-        {"font count", same, [](auto& b) { fe_put32(b, 12, 9); }, header},
-        {"record size", same, [](auto& b) { fe_put32(b, 16, 44); }, header},
-        {"data offset", same, [](auto& b) { fe_put32(b, 20, 516); }, header},
-        {"total size", same, [](auto& b) { fe_put32(b, 24, fe_u32(b, 24) + 1); }, header},
+        {"version", same, [](auto& b) { pack_put32(b, 8, 2); }, header},
+        {"font count", same, [](auto& b) { pack_put32(b, 12, 9); }, header},
+        {"record size", same, [](auto& b) { pack_put32(b, 16, 44); }, header},
+        {"data offset", same, [](auto& b) { pack_put32(b, 20, 516); }, header},
+        {"total size", same, [](auto& b) { pack_put32(b, 24, pack_get32(b, 24) + 1); }, header},
         {"a changed byte right after the CRC", same, [](auto& b) { b[32] ^= 1; }, header, true},
         {"a changed byte in the records", same, [](auto& b) { b[300] ^= 0x40; }, header, true},
         {"a changed byte at the end", same, [](auto& b) { b.back() ^= 0x80; }, header, true},
@@ -72,25 +72,25 @@ TEST(FontPackReader, Refusals) {
         {"no glyphs", [](auto& f) { f[2].glyph_count = 0; }, as_written, record},
         {"257 glyphs", [](auto& f) { f[2].first_char = 0; f[2].glyph_count = 257; }, as_written, record},
         {"glyphs past character 255", [](auto& f) { f[2].first_char = 161; }, as_written, record},
-        {"kerning of the wrong size", same, [](auto& b) { fe_put32(b, 32 + 48 * 5 + 32, 192 * 191); }, record},
+        {"kerning of the wrong size", same, [](auto& b) { pack_put32(b, 32 + 48 * 5 + 32, 192 * 191); }, record},
         {"atlas width 0", [](auto& f) { f[6].width = 0; }, as_written, record},
         {"atlas height 2,049", [](auto& f) { f[6].height = 2049; }, as_written, record},
         {"a DXT1 atlas", [](auto& f) { f[6].format = 1; }, as_written, record},
         {"atlas format 4", [](auto& f) { f[6].format = 4; }, as_written, record},
-        {"data offset off by one", same, [](auto& b) { fe_put32(b, 32 + 48 * 8 + 28, fe_u32(b, 32 + 48 * 8 + 28) + 1); },
+        {"data offset off by one", same, [](auto& b) { pack_put32(b, 32 + 48 * 8 + 28, pack_get32(b, 32 + 48 * 8 + 28) + 1); },
          record},
         {"payload cut short",
          same,
          [](auto& b) {
              b.resize(b.size() - 1);
-             fe_put32(b, 24, static_cast<std::uint32_t>(b.size()));
+             pack_put32(b, 24, static_cast<std::uint32_t>(b.size()));
          },
          "font payload truncated"},
         {"a byte after the last atlas",
          same,
          [](auto& b) {
              b.push_back(0);
-             fe_put32(b, 24, static_cast<std::uint32_t>(b.size()));
+             pack_put32(b, 24, static_cast<std::uint32_t>(b.size()));
          },
          "font trailing bytes"},
     };

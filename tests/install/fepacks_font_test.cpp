@@ -100,17 +100,17 @@ TEST(FontMetrics, RecordsAndTablesFromTheImage) {
         const Descriptor& d = descriptors[i];
         const std::uint64_t r = 48 * i;
         const std::uint32_t glyphs = glyph_count(d);
-        EXPECT_EQ(fe_u32(blob, r), d.index);
-        EXPECT_EQ(fe_u32(blob, r + 4), 14u);
-        EXPECT_EQ(fe_u32(blob, r + 8), 9u);
-        EXPECT_EQ(fe_u32(blob, r + 12), static_cast<std::uint32_t>(d.first_char));
-        EXPECT_EQ(fe_u32(blob, r + 16), glyphs);
-        EXPECT_EQ(static_cast<std::int32_t>(fe_u32(blob, r + 20)), -3);
-        EXPECT_EQ(static_cast<std::int32_t>(fe_u32(blob, r + 24)), 7);
-        EXPECT_EQ(fe_u32(blob, r + 28), data);
-        EXPECT_EQ(fe_u32(blob, r + 32), d.kerning ? glyphs * glyphs : 0u);
-        EXPECT_EQ(fe_u32(blob, r + 36), 8 + d.index);  // the atlas of the font's index
-        EXPECT_EQ(fe_u32(blob, r + 44), d.index % 2 ? 2u : 3u);
+        EXPECT_EQ(pack_get32(blob, r), d.index);
+        EXPECT_EQ(pack_get32(blob, r + 4), 14u);
+        EXPECT_EQ(pack_get32(blob, r + 8), 9u);
+        EXPECT_EQ(pack_get32(blob, r + 12), static_cast<std::uint32_t>(d.first_char));
+        EXPECT_EQ(pack_get32(blob, r + 16), glyphs);
+        EXPECT_EQ(static_cast<std::int32_t>(pack_get32(blob, r + 20)), -3);
+        EXPECT_EQ(static_cast<std::int32_t>(pack_get32(blob, r + 24)), 7);
+        EXPECT_EQ(pack_get32(blob, r + 28), data);
+        EXPECT_EQ(pack_get32(blob, r + 32), d.kerning ? glyphs * glyphs : 0u);
+        EXPECT_EQ(pack_get32(blob, r + 36), 8 + d.index);  // the atlas of the font's index
+        EXPECT_EQ(pack_get32(blob, r + 44), d.index % 2 ? 2u : 3u);
         const std::uint8_t* glyph_bytes = exe_image_bytes(kGlyphTables + 0x200 * i, 2 * glyphs);
         EXPECT_TRUE(std::equal(glyph_bytes, glyph_bytes + 2 * glyphs, blob.begin() + 480 + data));
         data += 2 * glyphs;
@@ -121,8 +121,8 @@ TEST(FontMetrics, RecordsAndTablesFromTheImage) {
         }
     }
     EXPECT_EQ(blob.size(), 480 + data);
-    EXPECT_EQ(fe_u32(blob, 48 * 2 + 16), 128u);  // first character 0, no kerning
-    EXPECT_EQ(fe_u32(blob, 48 * 1 + 16), 96u);   // first character 32, no kerning
+    EXPECT_EQ(pack_get32(blob, 48 * 2 + 16), 128u);  // first character 0, no kerning
+    EXPECT_EQ(pack_get32(blob, 48 * 1 + 16), 96u);   // first character 32, no kerning
 }
 
 TEST(FontMetrics, UnexpectedDescriptors) {
@@ -259,8 +259,8 @@ TEST(RetailFontPack, Failures) {
 TEST(RetailFontPack, MetricsOutsideTheirDataPart) {
     std::vector<std::uint8_t> metrics(480 + 10, 0);
     for (int i = 0; i < 10; ++i) {
-        fe_put32(metrics, 48 * i, static_cast<std::uint32_t>(i));
-        fe_put32(metrics, 48 * i + 16, 96);  // 192 glyph bytes, but the data part holds 10
+        pack_put32(metrics, 48 * i, static_cast<std::uint32_t>(i));
+        pack_put32(metrics, 48 * i + 16, 96);  // 192 glyph bytes, but the data part holds 10
     }
     const std::vector<std::vector<std::uint8_t>> pages(10, std::vector<std::uint8_t>(16, 0));
     std::vector<std::uint8_t> out;

@@ -65,7 +65,7 @@ TEST(LoaderPack, KeyTableEnds) {
 
 std::vector<std::uint8_t> prefixed(std::uint32_t size, std::uint32_t prefix) {
     std::vector<std::uint8_t> b(size, 0x90);
-    fe_put32(b, 0, prefix);
+    pack_put32(b, 0, prefix);
     return b;
 }
 
@@ -129,28 +129,28 @@ TEST(LoaderPack, Refusals) {
         {"VLRLDR3", 4, [](auto& b) { b[6] = '3'; }, "loader pack magic mismatch"},
         {"VLRLDR13", 12, [](auto& b) { b[7] = '3'; }, "loader pack magic mismatch"},
         {"VLRLDR4 without its zero byte", 4, [](auto& b) { b[7] = '4'; }, "loader pack magic mismatch"},
-        {"a 64-byte VLRLDR12 header alone", 12, [](auto& b) { b.resize(64); fe_put32(b, 32, 64); }, header},
-        {"version of another tag", 5, [](auto& b) { fe_put32(b, 8, 6); }, header},
-        {"header size", 5, [](auto& b) { fe_put32(b, 12, 32); }, header},
-        {"record count", 5, [](auto& b) { fe_put32(b, 16, 71); }, header},
-        {"record size", 5, [](auto& b) { fe_put32(b, 20, 28); }, header},
-        {"record table offset", 5, [](auto& b) { fe_put32(b, 24, 68); }, header},
-        {"payload offset", 5, [](auto& b) { fe_put32(b, 28, fe_u32(b, 28) + 4); }, header},
-        {"total size", 5, [](auto& b) { fe_put32(b, 32, fe_u32(b, 32) - 1); }, header},
-        {"first reserved header word", 5, [](auto& b) { fe_put32(b, 36, 1); }, "loader pack reserved header field"},
-        {"last reserved header word", 5, [](auto& b) { fe_put32(b, 60, 1); }, "loader pack reserved header field"},
-        {"record id", 5, [&](auto& b) { fe_put32(b, r5, 67); }, record},
-        {"record kind", 5, [&](auto& b) { fe_put32(b, r5 + 4, 8); }, record},
-        {"payload offset of a record", 5, [&](auto& b) { fe_put32(b, r5 + 8, fe_u32(b, r5 + 8) + 1); }, record},
-        {"payload size 0", 5, [&](auto& b) { fe_put32(b, 64 + 32 * 72 + 12, 0); }, record},
+        {"a 64-byte VLRLDR12 header alone", 12, [](auto& b) { b.resize(64); pack_put32(b, 32, 64); }, header},
+        {"version of another tag", 5, [](auto& b) { pack_put32(b, 8, 6); }, header},
+        {"header size", 5, [](auto& b) { pack_put32(b, 12, 32); }, header},
+        {"record count", 5, [](auto& b) { pack_put32(b, 16, 71); }, header},
+        {"record size", 5, [](auto& b) { pack_put32(b, 20, 28); }, header},
+        {"record table offset", 5, [](auto& b) { pack_put32(b, 24, 68); }, header},
+        {"payload offset", 5, [](auto& b) { pack_put32(b, 28, pack_get32(b, 28) + 4); }, header},
+        {"total size", 5, [](auto& b) { pack_put32(b, 32, pack_get32(b, 32) - 1); }, header},
+        {"first reserved header word", 5, [](auto& b) { pack_put32(b, 36, 1); }, "loader pack reserved header field"},
+        {"last reserved header word", 5, [](auto& b) { pack_put32(b, 60, 1); }, "loader pack reserved header field"},
+        {"record id", 5, [&](auto& b) { pack_put32(b, r5, 67); }, record},
+        {"record kind", 5, [&](auto& b) { pack_put32(b, r5 + 4, 8); }, record},
+        {"payload offset of a record", 5, [&](auto& b) { pack_put32(b, r5 + 8, pack_get32(b, r5 + 8) + 1); }, record},
+        {"payload size 0", 5, [&](auto& b) { pack_put32(b, 64 + 32 * 72 + 12, 0); }, record},
         {"payload past the end", 5,
-         [&](auto& b) { fe_put32(b, 64 + 32 * 72 + 12, fe_u32(b, 64 + 32 * 72 + 12) + 1); }, record},
-        {"reserved record word", 5, [&](auto& b) { fe_put32(b, r5 + 28, 1); }, record},
-        {"payload CRC", 5, [&](auto& b) { fe_put32(b, r5 + 16, fe_u32(b, r5 + 16) ^ 1); },
+         [&](auto& b) { pack_put32(b, 64 + 32 * 72 + 12, pack_get32(b, 64 + 32 * 72 + 12) + 1); }, record},
+        {"reserved record word", 5, [&](auto& b) { pack_put32(b, r5 + 28, 1); }, record},
+        {"payload CRC", 5, [&](auto& b) { pack_put32(b, r5 + 16, pack_get32(b, r5 + 16) ^ 1); },
          "loader pack payload validation failed"},
-        {"damaged payload", 5, [&](auto& b) { b[fe_u32(b, r5 + 8) + 3] ^= 1; }, "loader pack payload validation failed"},
+        {"damaged payload", 5, [&](auto& b) { b[pack_get32(b, r5 + 8) + 3] ^= 1; }, "loader pack payload validation failed"},
         {"a byte after the last payload", 5,
-         [](auto& b) { b.push_back(0); fe_put32(b, 32, static_cast<std::uint32_t>(b.size())); },
+         [](auto& b) { b.push_back(0); pack_put32(b, 32, static_cast<std::uint32_t>(b.size())); },
          "loader pack trailing bytes"},
     };
     for (const auto& c : cases) {

@@ -93,8 +93,8 @@ struct PreviewRefusal {
 };
 
 void refresh_source_crc(std::vector<std::uint8_t>& b) {
-    const std::uint32_t offset = fe_u32(b, 84), size = fe_u32(b, 88);
-    fe_put32(b, 92, fe_crc(b.data() + offset, size));
+    const std::uint32_t offset = pack_get32(b, 84), size = pack_get32(b, 88);
+    pack_put32(b, 92, zlib_crc32_of(b.data() + offset, size));
 }
 
 TEST(PreviewPack, Refusals) {
@@ -109,8 +109,8 @@ TEST(PreviewPack, Refusals) {
         {"223 bytes", "VLRLDP1", no_plan, [](auto& b) { b.resize(223); }, "frontend pack size outside bounds"},
         {"above 24 MiB", "VLRLDP1", no_plan, [](auto& b) { b.resize(25165825); }, "frontend pack size outside bounds"},
         {"unknown tag", "VLRLDP1", no_plan, [](auto& b) { b[6] = '3'; }, "frontend pack magic mismatch"},
-        {"version of another member", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 8, 5); }, header},
-        {"header size", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 12, 225); }, header},
+        {"version of another member", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 8, 5); }, header},
+        {"header size", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 12, 225); }, header},
         {"six textures in a loading pack", "VLRLDP1",
          [](auto& s) {
              for (std::uint32_t id = 1; id < 6; ++id) s.textures.push_back(s.textures[0]), s.textures.back().id = id;
@@ -144,17 +144,17 @@ TEST(PreviewPack, Refusals) {
         {"27 draws in FEP3", "VLRFEP3",
          [](auto& s) { s.draws.push_back(s.draws.back()); s.draws.back().index = 2; s.scenes[8].draw_count = 3; },
          no_bytes, header},
-        {"texture record size", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 20, 36); }, header},
-        {"scene table offset", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 44, fe_u32(b, 44) + 4); }, header},
-        {"total size", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 56, fe_u32(b, 56) + 1); }, header},
-        {"texture id limit", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 60, 128); }, header},
-        {"scene limit", "VLRLDP2", no_plan, [](auto& b) { fe_put32(b, 64, 10); }, header},
+        {"texture record size", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 20, 36); }, header},
+        {"scene table offset", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 44, pack_get32(b, 44) + 4); }, header},
+        {"total size", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 56, pack_get32(b, 56) + 1); }, header},
+        {"texture id limit", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 60, 128); }, header},
+        {"scene limit", "VLRLDP2", no_plan, [](auto& b) { pack_put32(b, 64, 10); }, header},
         {"animation source below 900 bytes", "VLRFEP5",
          [](auto& s) { s.animation_source.resize(896); }, no_bytes, header},
         {"animation source short of the end", "VLRFEP5", no_plan,
-         [](auto& b) { fe_put32(b, 88, fe_u32(b, 88) - 4); refresh_source_crc(b); }, header},
+         [](auto& b) { pack_put32(b, 88, pack_get32(b, 88) - 4); refresh_source_crc(b); }, header},
         {"animation source CRC", "VLRLDP2", no_plan, [](auto& b) { b.back() ^= 0x10; }, header},
-        {"animation source in a pack without one", "VLRLDP1", no_plan, [](auto& b) { fe_put32(b, 88, 40); }, header},
+        {"animation source in a pack without one", "VLRLDP1", no_plan, [](auto& b) { pack_put32(b, 88, 40); }, header},
         {"a source size of zero", "VLRFEP4", [](auto& s) { s.source_sizes[2] = 0; }, no_bytes,
          "frontend source sizes missing"},
         {"texture id at the limit", "VLRLDP2",
@@ -168,10 +168,10 @@ TEST(PreviewPack, Refusals) {
         {"texture height 2,049", "VLRFEP4", [](auto& s) { s.textures[0].height = 2049; }, no_bytes, texture},
         {"texture format 4", "VLRFEP4", [](auto& s) { s.textures[0].format = 4; }, no_bytes, texture},
         {"texture data size", "VLRFEP4", [](auto& s) { s.textures[0].data.resize(16, 0x80); }, no_bytes, texture},
-        {"texture data offset", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 224 + 16, fe_u32(b, 224 + 16) + 1); },
+        {"texture data offset", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 224 + 16, pack_get32(b, 224 + 16) + 1); },
          texture},
-        {"texture last word", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 224 + 28, 1); }, texture},
-        {"texture CRC", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, 224 + 24, fe_u32(b, 224 + 24) ^ 1); }, texture},
+        {"texture last word", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 224 + 28, 1); }, texture},
+        {"texture CRC", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, 224 + 24, pack_get32(b, 224 + 24) ^ 1); }, texture},
         {"loading scene id", "VLRLDP1", [](auto& s) { s.scenes[0].id = 0x2F0001; }, no_bytes, scene},
         {"FEP3 scene id", "VLRFEP3", [](auto& s) { s.scenes[8].id = 0x440091; }, no_bytes, scene},
         {"FEP4 scene ids not increasing", "VLRFEP4",
@@ -196,33 +196,33 @@ TEST(PreviewPack, Refusals) {
          },
          no_bytes, scene},
         {"draws past the table", "VLRLDP1", [](auto& s) { s.scenes[8].draw_count = 2; }, no_bytes, scene},
-        {"scene last word", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, fe_u32(b, 44) + 20, 1); }, scene},
+        {"scene last word", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, pack_get32(b, 44) + 20, 1); }, scene},
         {"draws no scene covers", "VLRFEP4",
          [](auto& s) { s.draws.push_back(s.draws[0]); }, no_bytes, "frontend scene draw coverage mismatch"},
         {"draw of an unknown texture", "VLRFEP4", [](auto& s) { s.draws[0].texture_id = 1; }, no_bytes, draw},
         {"empty crop", "VLRFEP4", [](auto& s) { s.draws[0].x0 = 4; }, no_bytes, draw},
         {"crop past the texture", "VLRFEP4", [](auto& s) { s.draws[0].y1 = 5; }, no_bytes, draw},
         {"draw index", "VLRFEP4", [](auto& s) { s.draws[0].index = 1; }, no_bytes, draw},
-        {"draw last words", "VLRFEP4", no_plan, [](auto& b) { fe_put32(b, fe_u32(b, 48) + 60, 1); }, draw},
+        {"draw last words", "VLRFEP4", no_plan, [](auto& b) { pack_put32(b, pack_get32(b, 48) + 60, 1); }, draw},
         {"corner 4,096.5", "VLRLDP2", [](auto& s) { s.draws[3].corners[5] = 4096.5f; }, no_bytes, corner},
         {"corner -4,097", "VLRFEP4", [](auto& s) { s.draws[0].corners[0] = -4097; }, no_bytes, corner},
         {"corner 8,192.5 in FEP6", "VLRFEP6", [](auto& s) { s.draws[0].corners[7] = 8192.5f; }, no_bytes, corner},
         {"NaN corner", "VLRFEP6", [](auto& s) { s.draws[0].corners[2] = std::nanf(""); }, no_bytes, corner},
         {"byte after the texture data", "VLRLDP1", no_plan,
-         [](auto& b) { b.push_back(0); fe_put32(b, 56, static_cast<std::uint32_t>(b.size())); },
+         [](auto& b) { b.push_back(0); pack_put32(b, 56, static_cast<std::uint32_t>(b.size())); },
          "frontend pack trailing bytes"},
         {"gap before the animation source", "VLRFEP6", no_plan,
          [](auto& b) {
-             const std::uint32_t at = fe_u32(b, 84);
+             const std::uint32_t at = pack_get32(b, 84);
              b.insert(b.begin() + at, 0);
-             fe_put32(b, 84, at + 1);
-             fe_put32(b, 56, static_cast<std::uint32_t>(b.size()));
+             pack_put32(b, 84, at + 1);
+             pack_put32(b, 56, static_cast<std::uint32_t>(b.size()));
          },
          "frontend pack trailing bytes"},
         {"pointer table size word", "VLRFEP5", no_plan,
-         [](auto& b) { fe_put32(b, fe_u32(b, 84), 896); refresh_source_crc(b); }, "KOVA_FE animation pointer table mismatch"},
+         [](auto& b) { pack_put32(b, pack_get32(b, 84), 896); refresh_source_crc(b); }, "KOVA_FE animation pointer table mismatch"},
         {"pointer table terminator", "VLRLDP2", no_plan,
-         [](auto& b) { fe_put32(b, fe_u32(b, 84) + 36, 8); refresh_source_crc(b); },
+         [](auto& b) { pack_put32(b, pack_get32(b, 84) + 36, 8); refresh_source_crc(b); },
          "KOVA_FE animation pointer table mismatch"},
     };
     for (const PreviewRefusal& c : cases) {

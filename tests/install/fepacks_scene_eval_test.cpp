@@ -362,9 +362,9 @@ TEST(SceneGraph, SharedKeyTablesCountOnce) {
     SprAniLayout layout;
     sprani_body(plan_of({scene}), &layout);
     GameUiPack pack = pack_of(plan_of({scene}));
-    const std::uint32_t table = fe_u32(pack.animation, layout.layer[0][0][0] + 48 + 4 * kOpacity);
+    const std::uint32_t table = pack_get32(pack.animation, layout.layer[0][0][0] + 48 + 4 * kOpacity);
     for (int l = 1; l < 4096; ++l)
-        for (int c = 0; c < 6; ++c) fe_put32(pack.animation, layout.layer[0][0][l] + 48 + 4 * c, table);
+        for (int c = 0; c < 6; ++c) pack_put32(pack.animation, layout.layer[0][0][l] + 48 + 4 * c, table);
     const Frame f = at_frame(pack, 100.0f);
     ASSERT_TRUE(f.ok) << f.error;
     EXPECT_EQ(f.draws.size(), 4096u);
@@ -570,7 +570,7 @@ TEST(SceneHeaders, ValidityOfTheHeader) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         GameUiPack pack = pack_of(plan);
-        if (c.offset != 0 || c.value != 0) fe_put32(pack.animation, c.offset, c.value);
+        if (c.offset != 0 || c.value != 0) pack_put32(pack.animation, c.offset, c.value);
         GameUiScene scene;
         EXPECT_EQ(game_ui_scene(pack, c.index, scene), c.valid);
         if (c.valid) {

@@ -138,12 +138,12 @@ TEST(StartLoading, BuildsAPackThePreviewReaderAccepts) {
     EXPECT_TRUE(error.empty());
 
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data()), 8), std::string("VLRLDP2\0", 8));
-    EXPECT_EQ(fe_u32(out, 64), 9u);     // scene limit: the animation's pointer count
-    EXPECT_EQ(fe_u32(out, 68), 1234u);  // stored texture pack
-    EXPECT_EQ(fe_u32(out, 72), sources.texture_pack.size());
-    EXPECT_EQ(fe_u32(out, 76), 567u);
-    EXPECT_EQ(fe_u32(out, 80), sources.animation.size());
-    EXPECT_EQ(fe_u32(out, 88), body.size());
+    EXPECT_EQ(pack_get32(out, 64), 9u);     // scene limit: the animation's pointer count
+    EXPECT_EQ(pack_get32(out, 68), 1234u);  // stored texture pack
+    EXPECT_EQ(pack_get32(out, 72), sources.texture_pack.size());
+    EXPECT_EQ(pack_get32(out, 76), 567u);
+    EXPECT_EQ(pack_get32(out, 80), sources.animation.size());
+    EXPECT_EQ(pack_get32(out, 88), body.size());
     for (std::uint64_t at = 96; at < 224; ++at) EXPECT_EQ(out[at], 0) << at;
 
     FrontendPreviewPack pack;
@@ -186,11 +186,11 @@ TEST(StartLoading, CropRoundsHalvesAwayFromZeroAndAcceptsTheLimit) {
     std::vector<std::uint8_t> out;
     std::string error;
     ASSERT_TRUE(build_start_loading_pack(sources_of(kPages, sprani_body(plan)), out, &error)) << error;
-    const std::uint64_t draws = fe_u32(out, 48);
-    EXPECT_EQ(fe_u32(out, draws + 4), 1u);
-    EXPECT_EQ(fe_u32(out, draws + 8), 1u);
-    EXPECT_EQ(fe_u32(out, draws + 12), 4096u);
-    EXPECT_EQ(fe_u32(out, draws + 16), 3u);
+    const std::uint64_t draws = pack_get32(out, 48);
+    EXPECT_EQ(pack_get32(out, draws + 4), 1u);
+    EXPECT_EQ(pack_get32(out, draws + 8), 1u);
+    EXPECT_EQ(pack_get32(out, draws + 12), 4096u);
+    EXPECT_EQ(pack_get32(out, draws + 16), 3u);
 }
 
 // A chain of components each with `fan` layers naming the one below.
@@ -229,7 +229,7 @@ TEST(StartLoading, LimitsThatPass) {
         std::vector<std::uint8_t> out;
         std::string error;
         EXPECT_TRUE(build_start_loading_pack(sources_of(kPages, sprani_body(animation)), out, &error)) << error;
-        EXPECT_EQ(fe_u32(out, 32), 9u);  // one draw per scene
+        EXPECT_EQ(pack_get32(out, 32), 9u);  // one draw per scene
     }
 }
 
@@ -254,31 +254,31 @@ TEST(StartLoading, Refusals) {
          "unexpected SprAni animation wrapper"},
         {"length prefix", keep, [](StartLoadingSources& s, const SprAniLayout&) { s.animation[0] ^= 1; },
          "unexpected SprAni animation wrapper"},
-        {"pointer table of 4 bytes", keep, [](StartLoadingSources& s, const SprAniLayout&) { fe_put32(s.animation, 4, 4); },
+        {"pointer table of 4 bytes", keep, [](StartLoadingSources& s, const SprAniLayout&) { pack_put32(s.animation, 4, 4); },
          "invalid SprAni scene pointer table"},
         {"pointer table size not a multiple of 4", keep,
-         [](StartLoadingSources& s, const SprAniLayout&) { fe_put32(s.animation, 4, 42); },
+         [](StartLoadingSources& s, const SprAniLayout&) { pack_put32(s.animation, 4, 42); },
          "invalid SprAni scene pointer table"},
         {"pointer table beyond the body", keep,
          [](StartLoadingSources& s, const SprAniLayout&) {
-             fe_put32(s.animation, 4, static_cast<std::uint32_t>(s.animation.size()));
+             pack_put32(s.animation, 4, static_cast<std::uint32_t>(s.animation.size()));
          },
          "invalid SprAni scene pointer table"},
         {"terminator", [](auto&, SprAniPlan& a) { a.terminator = 7; }, none, "SprAni scene terminator mismatch"},
         {"eight scenes", [](auto&, SprAniPlan& a) { a.scenes.pop_back(); }, none, "SprAni scene token out of range"},
         {"scene pointer outside", keep,
-         [](StartLoadingSources& s, const SprAniLayout&) { fe_put32(s.animation, 4 + 4 * 3, 0x7FFFFFFF); },
+         [](StartLoadingSources& s, const SprAniLayout&) { pack_put32(s.animation, 4 + 4 * 3, 0x7FFFFFFF); },
          "SprAni scene pointer out of range"},
         {"no components", keep,
-         [](StartLoadingSources& s, const SprAniLayout& l) { fe_put32(s.animation, 4 + l.scene[2], 0); },
+         [](StartLoadingSources& s, const SprAniLayout& l) { pack_put32(s.animation, 4 + l.scene[2], 0); },
          "invalid SprAni scene"},
         {"scene width 0", [](auto&, SprAniPlan& a) { a.scenes[5].width = 0; }, none, "invalid SprAni scene"},
         {"scene height 4097", [](auto&, SprAniPlan& a) { a.scenes[5].height = 4097; }, none, "invalid SprAni scene"},
         {"component table outside", keep,
-         [](StartLoadingSources& s, const SprAniLayout& l) { fe_put32(s.animation, 4 + l.scene[6] + 4, 0xFFFFFF); },
+         [](StartLoadingSources& s, const SprAniLayout& l) { pack_put32(s.animation, 4 + l.scene[6] + 4, 0xFFFFFF); },
          "invalid SprAni scene"},
         {"footage table outside", keep,
-         [](StartLoadingSources& s, const SprAniLayout& l) { fe_put32(s.animation, 4 + l.scene[6] + 12, 0xFFFFFF); },
+         [](StartLoadingSources& s, const SprAniLayout& l) { pack_put32(s.animation, 4 + l.scene[6] + 12, 0xFFFFFF); },
          "invalid SprAni scene"},
         {"a component that contains itself",
          [](auto&, SprAniPlan& a) {

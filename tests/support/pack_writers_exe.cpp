@@ -14,33 +14,6 @@
 
 namespace velora::test_support {
 
-void pack_put32(std::vector<std::uint8_t>& bytes, std::uint64_t offset, std::uint32_t value) {
-    if (bytes.size() < offset + 4) bytes.resize(offset + 4);
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-std::uint32_t pack_get32(const std::vector<std::uint8_t>& bytes, std::uint64_t offset) {
-    if (offset + 4 > bytes.size()) throw std::out_of_range("pack_get32");
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
-    return v;
-}
-
-std::uint32_t zlib_crc32_of(const std::uint8_t* data, std::uint64_t size) {
-    uLong c = crc32(0, Z_NULL, 0);
-    while (size > 0) {
-        const uInt chunk = static_cast<uInt>(std::min<std::uint64_t>(size, 1u << 30));
-        c = crc32(c, data, chunk);
-        data += chunk;
-        size -= chunk;
-    }
-    return static_cast<std::uint32_t>(c);
-}
-
-namespace {
-void append32(std::vector<std::uint8_t>& out, std::uint32_t v) { pack_put32(out, out.size(), v); }
-}  // namespace
-
 std::uint32_t container_hash(const std::string& name) {
     std::uint32_t h = 0;
     for (unsigned char c : name) h = h * 131u + static_cast<std::uint32_t>(std::toupper(c));
@@ -55,11 +28,11 @@ std::uint64_t container_records_offset(const ContainerPlan& plan, std::size_t ca
 
 std::vector<std::uint8_t> write_container(const ContainerPlan& plan) {
     std::vector<std::uint8_t> out;
-    append32(out, static_cast<std::uint32_t>(plan.categories.size()));
-    append32(out, static_cast<std::uint32_t>(plan.links.size()));
+    pack_append32(out, static_cast<std::uint32_t>(plan.categories.size()));
+    pack_append32(out, static_cast<std::uint32_t>(plan.links.size()));
     for (const ContainerLink& link : plan.links) {
-        append32(out, static_cast<std::uint32_t>(container_records_offset(plan, link.from) + link.from_offset));
-        append32(out, static_cast<std::uint32_t>(container_records_offset(plan, link.to)));
+        pack_append32(out, static_cast<std::uint32_t>(container_records_offset(plan, link.from) + link.from_offset));
+        pack_append32(out, static_cast<std::uint32_t>(container_records_offset(plan, link.to)));
     }
     std::vector<std::size_t> order(plan.categories.size());
     std::iota(order.begin(), order.end(), 0);
@@ -67,9 +40,9 @@ std::vector<std::uint8_t> write_container(const ContainerPlan& plan) {
         return container_hash(plan.categories[a].name) < container_hash(plan.categories[b].name);
     });
     for (std::size_t i : order) {
-        append32(out, container_hash(plan.categories[i].name));
-        append32(out, plan.categories[i].count);
-        append32(out, static_cast<std::uint32_t>(container_records_offset(plan, i)));
+        pack_append32(out, container_hash(plan.categories[i].name));
+        pack_append32(out, plan.categories[i].count);
+        pack_append32(out, static_cast<std::uint32_t>(container_records_offset(plan, i)));
     }
     if (plan.further_entry) out.resize(out.size() + 12, 0);
     for (const ContainerCategory& c : plan.categories) out.insert(out.end(), c.records.begin(), c.records.end());
@@ -122,16 +95,16 @@ std::vector<Stage17RecordPlan> default_stage17_records() {
 
 std::vector<std::uint8_t> write_stage17_pack(const std::vector<Stage17RecordPlan>& records) {
     std::vector<std::uint8_t> out = {'V', 'L', 'R', 'S', '1', '7', 'P', '1'};
-    append32(out, 1);
-    append32(out, 32);
-    append32(out, static_cast<std::uint32_t>(records.size()));
-    append32(out, 454);
-    append32(out, 0);
-    append32(out, static_cast<std::uint32_t>(32 + 454 * records.size()));
+    pack_append32(out, 1);
+    pack_append32(out, 32);
+    pack_append32(out, static_cast<std::uint32_t>(records.size()));
+    pack_append32(out, 454);
+    pack_append32(out, 0);
+    pack_append32(out, static_cast<std::uint32_t>(32 + 454 * records.size()));
     for (const Stage17RecordPlan& r : records) {
-        append32(out, r.token_a);
+        pack_append32(out, r.token_a);
         out.insert(out.end(), r.table_a.begin(), r.table_a.end());
-        append32(out, r.token_b);
+        pack_append32(out, r.token_b);
         out.insert(out.end(), r.table_b.begin(), r.table_b.end());
     }
     reseal_stage17_pack(out);
@@ -170,7 +143,7 @@ std::vector<std::uint8_t> write_driving_pack(const DrivingPlan& plan) {
     for (int k = 0; k < 24; ++k) pack_put32(out, 8 + 4 * k, words[k]);
     std::memcpy(out.data() + 104, velora::platform::kDrivingSourceDigest.data(), 32);
     out.insert(out.end(), plan.arena.begin(), plan.arena.end());
-    for (std::uint32_t s : plan.selectors) append32(out, s);
+    for (std::uint32_t s : plan.selectors) pack_append32(out, s);
     out.insert(out.end(), plan.drivetrain_a.begin(), plan.drivetrain_a.end());
     out.insert(out.end(), plan.drivetrain_b.begin(), plan.drivetrain_b.end());
     out.insert(out.end(), plan.drivetrain_c.begin(), plan.drivetrain_c.end());
@@ -190,28 +163,28 @@ void reseal_driving_pack(std::vector<std::uint8_t>& pack) {
 std::vector<std::uint8_t> write_course_table(std::uint32_t version) {
     const std::uint32_t stride = version == 1 ? 32 : version == 2 ? 44 : 156;
     std::vector<std::uint8_t> out = {'V', 'L', 'C', '7', '8', 'T', 'B', 'L'};
-    append32(out, version);
-    append32(out, 66);
-    append32(out, 77);
-    append32(out, 0);
+    pack_append32(out, version);
+    pack_append32(out, 66);
+    pack_append32(out, 77);
+    pack_append32(out, 0);
     for (std::uint32_t i = 0; i < 66; ++i) {
         auto word = [i](std::uint32_t k) { return test_descriptor_word(i, k); };
         const std::size_t start = out.size();
-        append32(out, kTestDescriptorBase + 152 * i);
+        pack_append32(out, kTestDescriptorBase + 152 * i);
         if (version == 3) {
-            for (std::uint32_t k = 0; k < 38; ++k) append32(out, word(k));
+            for (std::uint32_t k = 0; k < 38; ++k) pack_append32(out, word(k));
         } else {
-            append32(out, word(0));
-            for (std::uint32_t k = 32; k < 38; ++k) append32(out, word(k));
+            pack_append32(out, word(0));
+            for (std::uint32_t k = 32; k < 38; ++k) pack_append32(out, word(k));
             if (version == 2) {
-                append32(out, word(1));
-                append32(out, word(14));
-                append32(out, word(24));
+                pack_append32(out, word(1));
+                pack_append32(out, word(14));
+                pack_append32(out, word(24));
             }
         }
         if (out.size() != start + stride) throw std::logic_error("course table stride");
     }
-    for (std::uint32_t j = 0; j < 77; ++j) append32(out, test_course_word(j));
+    for (std::uint32_t j = 0; j < 77; ++j) pack_append32(out, test_course_word(j));
     return out;
 }
 
@@ -220,7 +193,7 @@ std::vector<std::uint8_t> write_course_pack(std::uint32_t version, const std::ve
     std::vector<std::uint8_t> out = {'V', 'L', 'R', 'C', 'R', 'S', static_cast<std::uint8_t>('0' + version), 0};
     const auto t = static_cast<std::uint32_t>(table.size());
     const auto b = static_cast<std::uint32_t>(blob.size());
-    for (std::uint32_t w : {version, 48u, t, b, 0u, 0u, 48u, 48 + t, 48 + t + b, 0u}) append32(out, w);
+    for (std::uint32_t w : {version, 48u, t, b, 0u, 0u, 48u, 48 + t, 48 + t + b, 0u}) pack_append32(out, w);
     out.insert(out.end(), table.begin(), table.end());
     out.insert(out.end(), blob.begin(), blob.end());
     reseal_course_pack(out);

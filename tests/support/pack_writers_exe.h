@@ -11,11 +11,9 @@
 #include <string>
 #include <vector>
 
-namespace velora::test_support {
+#include "tests/support/pack_fields.h"
 
-void pack_put32(std::vector<std::uint8_t>& bytes, std::uint64_t offset, std::uint32_t value);
-std::uint32_t pack_get32(const std::vector<std::uint8_t>& bytes, std::uint64_t offset);
-std::uint32_t zlib_crc32_of(const std::uint8_t* data, std::uint64_t size);
+namespace velora::test_support {
 
 // --- Category containers ------------------------------------------------
 

@@ -18,45 +18,12 @@ using platform::FrontendPreviewTexture;
 using platform::GameUiTexture;
 using platform::LoaderAssetRecord;
 
-std::uint32_t fe_u32(const std::vector<std::uint8_t>& bytes, std::uint64_t offset) {
-    if (offset + 4 > bytes.size()) throw std::out_of_range("fe_u32");
-    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
-
-void fe_put32(std::vector<std::uint8_t>& bytes, std::uint64_t offset, std::uint32_t value) {
-    if (bytes.size() < offset + 4) bytes.resize(offset + 4);
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void fe_putf(std::vector<std::uint8_t>& bytes, std::uint64_t offset, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    fe_put32(bytes, offset, bits);
-}
-
-float fe_f32(const std::vector<std::uint8_t>& bytes, std::uint64_t offset) {
-    const std::uint32_t bits = fe_u32(bytes, offset);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-std::uint32_t fe_crc(const std::uint8_t* data, std::uint64_t size) {
-    return static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), data, static_cast<uInt>(size)));
-}
-
 namespace {
 
 std::uint64_t grow(std::vector<std::uint8_t>& bytes, std::uint64_t n) {
     const std::uint64_t at = bytes.size();
     bytes.resize(at + n, 0);
     return at;
-}
-
-void put16(std::vector<std::uint8_t>& bytes, std::uint64_t offset, std::uint16_t value) {
-    bytes[offset] = static_cast<std::uint8_t>(value);
-    bytes[offset + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 // Bytes that never spell "DDS " nor any other ASCII.
@@ -80,11 +47,11 @@ std::vector<std::uint8_t> sprani_body(const SprAniPlan& plan, SprAniLayout* layo
         const std::uint64_t components = grow(body, 36 * scene.components.size());
         const std::uint64_t footage = grow(body, 24 * scene.footage.size());
         layout.scene.push_back(static_cast<std::uint32_t>(header));
-        fe_put32(body, header, static_cast<std::uint32_t>(scene.components.size()));
-        fe_put32(body, header + 4, static_cast<std::uint32_t>(components));
-        fe_put32(body, header + 8, static_cast<std::uint32_t>(scene.footage.size()));
-        fe_put32(body, header + 12, static_cast<std::uint32_t>(footage));
-        fe_put32(body, header + 16, scene.width | static_cast<std::uint32_t>(scene.height) << 16);
+        pack_put32(body, header, static_cast<std::uint32_t>(scene.components.size()));
+        pack_put32(body, header + 4, static_cast<std::uint32_t>(components));
+        pack_put32(body, header + 8, static_cast<std::uint32_t>(scene.footage.size()));
+        pack_put32(body, header + 12, static_cast<std::uint32_t>(footage));
+        pack_put32(body, header + 16, scene.width | static_cast<std::uint32_t>(scene.height) << 16);
         std::vector<std::uint32_t> component_at, footage_at, frame_at;
         for (std::size_t c = 0; c < scene.components.size(); ++c)
             component_at.push_back(static_cast<std::uint32_t>(components + 36 * c));
@@ -97,32 +64,32 @@ std::vector<std::uint8_t> sprani_body(const SprAniPlan& plan, SprAniLayout* layo
             frame_at.push_back(static_cast<std::uint32_t>(frames));
             for (std::size_t k = 0; k < item.frames.size(); ++k) {
                 const SprAniFrame& frame = item.frames[k];
-                fe_put32(body, frames + 20 * k, frame.texture);
-                fe_putf(body, frames + 20 * k + 4, frame.x0);
-                fe_putf(body, frames + 20 * k + 8, frame.y0);
-                fe_putf(body, frames + 20 * k + 12, frame.x1);
-                fe_putf(body, frames + 20 * k + 16, frame.y1);
+                pack_put32(body, frames + 20 * k, frame.texture);
+                pack_putf(body, frames + 20 * k + 4, frame.x0);
+                pack_putf(body, frames + 20 * k + 8, frame.y0);
+                pack_putf(body, frames + 20 * k + 12, frame.x1);
+                pack_putf(body, frames + 20 * k + 16, frame.y1);
             }
             const std::uint64_t r = footage_at[f];
-            fe_put32(body, r, item.width);
-            fe_put32(body, r + 4, item.height);
-            fe_put32(body, r + 12, item.raw_frame_count.value_or(static_cast<std::uint32_t>(item.frames.size())));
-            fe_put32(body, r + 16, item.raw_frame_table.value_or(static_cast<std::uint32_t>(frames)));
+            pack_put32(body, r, item.width);
+            pack_put32(body, r + 4, item.height);
+            pack_put32(body, r + 12, item.raw_frame_count.value_or(static_cast<std::uint32_t>(item.frames.size())));
+            pack_put32(body, r + 16, item.raw_frame_table.value_or(static_cast<std::uint32_t>(frames)));
         }
 
         std::vector<std::vector<std::uint32_t>> layer_at;
         for (std::size_t c = 0; c < scene.components.size(); ++c) {
             const SprAniComponent& component = scene.components[c];
             const std::uint64_t table = grow(body, 76 * component.layers.size());
-            fe_put32(body, component_at[c] + 28,
+            pack_put32(body, component_at[c] + 28,
                      component.raw_layer_count.value_or(static_cast<std::uint32_t>(component.layers.size())));
-            fe_put32(body, component_at[c] + 32, component.raw_layer_table.value_or(static_cast<std::uint32_t>(table)));
+            pack_put32(body, component_at[c] + 32, component.raw_layer_table.value_or(static_cast<std::uint32_t>(table)));
             std::vector<std::uint32_t> layers;
             for (std::size_t l = 0; l < component.layers.size(); ++l) {
                 const SprAniLayer& layer = component.layers[l];
                 const std::uint64_t at = table + 76 * l;
                 layers.push_back(static_cast<std::uint32_t>(at));
-                fe_put32(body, at,
+                pack_put32(body, at,
                          static_cast<std::uint16_t>(layer.start_frame) |
                              static_cast<std::uint32_t>(static_cast<std::uint16_t>(layer.end_frame)) << 16);
                 std::uint32_t source = 0;
@@ -133,30 +100,30 @@ std::vector<std::uint8_t> sprani_body(const SprAniPlan& plan, SprAniLayout* layo
                 } else if (layer.footage >= 0) {
                     source = footage_at.at(layer.footage);
                 }
-                fe_put32(body, at + 8, source);
+                pack_put32(body, at + 8, source);
                 const float pose[] = {layer.anchor_x, layer.anchor_y, layer.position_x, layer.position_y,
                                       layer.scale_x,  layer.scale_y,  layer.rotation,   layer.opacity};
-                for (int i = 0; i < 8; ++i) fe_putf(body, at + 16 + 4 * i, pose[i]);
+                for (int i = 0; i < 8; ++i) pack_putf(body, at + 16 + 4 * i, pose[i]);
                 for (int ch = 0; ch < 6; ++ch) {
                     std::uint32_t offset = 0;
                     if (layer.channels[ch]) {
                         const SprAniChannel& channel = *layer.channels[ch];
                         const std::uint64_t keys = grow(body, 6 + 8 * channel.keys.size());
-                        fe_put32(body, keys, channel.count.value_or(static_cast<std::uint32_t>(channel.keys.size())));
+                        pack_put32(body, keys, channel.count.value_or(static_cast<std::uint32_t>(channel.keys.size())));
                         body[keys + 4] = channel.shift_a;
                         body[keys + 5] = channel.shift_b;
                         for (std::size_t k = 0; k < channel.keys.size(); ++k) {
                             const SprAniKey& key = channel.keys[k];
                             const std::uint64_t p = keys + 6 + 8 * k;
-                            put16(body, p, key.time);
-                            put16(body, p + 2, static_cast<std::uint16_t>(key.value));
-                            put16(body, p + 4, static_cast<std::uint16_t>(key.in));
-                            put16(body, p + 6, static_cast<std::uint16_t>(key.out));
+                            pack_put16(body, p, key.time);
+                            pack_put16(body, p + 2, static_cast<std::uint16_t>(key.value));
+                            pack_put16(body, p + 4, static_cast<std::uint16_t>(key.in));
+                            pack_put16(body, p + 6, static_cast<std::uint16_t>(key.out));
                         }
                         offset = static_cast<std::uint32_t>(keys);
                     }
                     if (layer.raw_channel[ch]) offset = *layer.raw_channel[ch];
-                    fe_put32(body, at + 48 + 4 * ch, offset);
+                    pack_put32(body, at + 48 + 4 * ch, offset);
                 }
             }
             layer_at.push_back(layers);
@@ -168,16 +135,16 @@ std::vector<std::uint8_t> sprani_body(const SprAniPlan& plan, SprAniLayout* layo
     }
     for (std::uint32_t i = 0; i < pointers; ++i) {
         const std::uint32_t scene = i < layout.scene.size() ? layout.scene[i] : (layout.scene.empty() ? 0 : layout.scene[0]);
-        fe_put32(body, 4ull * i, scene);
+        pack_put32(body, 4ull * i, scene);
     }
-    fe_put32(body, 4ull * pointers, plan.terminator.value_or(0));
+    pack_put32(body, 4ull * pointers, plan.terminator.value_or(0));
     if (layout_out) *layout_out = layout;
     return body;
 }
 
 std::vector<std::uint8_t> sprani_file(const std::vector<std::uint8_t>& body) {
     std::vector<std::uint8_t> file(4, 0);
-    fe_put32(file, 0, static_cast<std::uint32_t>(body.size()));
+    pack_put32(file, 0, static_cast<std::uint32_t>(body.size()));
     file.insert(file.end(), body.begin(), body.end());
     return file;
 }
@@ -208,9 +175,9 @@ std::vector<std::uint8_t> xst_pack(const std::vector<DdsPagePlan>& pages, std::u
     for (const DdsPagePlan& page : pages) {
         const std::uint64_t at = grow(out, 128);
         std::memcpy(out.data() + at, "DDS ", 4);
-        fe_put32(out, at + 4, page.header_size);
-        fe_put32(out, at + 12, page.height);
-        fe_put32(out, at + 16, page.width);
+        pack_put32(out, at + 4, page.header_size);
+        pack_put32(out, at + 12, page.height);
+        pack_put32(out, at + 16, page.width);
         for (std::size_t i = 0; i < 4 && i < page.fourcc.size(); ++i) out[at + 84 + i] = page.fourcc[i];
         const std::vector<std::uint8_t> data = dds_data(page);
         out.insert(out.end(), data.begin(), data.end());
@@ -232,12 +199,12 @@ std::vector<std::uint8_t> write_gui_pack(const GuiPackPlan& plan) {
         std::vector<std::uint8_t> blocks = t.blocks;
         if (blocks.empty()) blocks = pattern(platform::dxt_top_level_bytes(t.width, t.height, t.format), i);
         const std::uint64_t r = 64 + 24ull * i;
-        fe_put32(out, r, i);
-        fe_put32(out, r + 4, t.width);
-        fe_put32(out, r + 8, t.height);
-        fe_put32(out, r + 12, t.format);
-        fe_put32(out, r + 16, static_cast<std::uint32_t>(out.size()));
-        fe_put32(out, r + 20, static_cast<std::uint32_t>(blocks.size()));
+        pack_put32(out, r, i);
+        pack_put32(out, r + 4, t.width);
+        pack_put32(out, r + 8, t.height);
+        pack_put32(out, r + 12, t.format);
+        pack_put32(out, r + 16, static_cast<std::uint32_t>(out.size()));
+        pack_put32(out, r + 20, static_cast<std::uint32_t>(blocks.size()));
         out.insert(out.end(), blocks.begin(), blocks.end());
     }
     const std::uint32_t words[] = {1,
@@ -253,12 +220,12 @@ std::vector<std::uint8_t> write_gui_pack(const GuiPackPlan& plan) {
                                    static_cast<std::uint32_t>(plan.animation.size() + 4),
                                    24,
                                    0};
-    for (std::size_t i = 0; i < sizeof words / sizeof words[0]; ++i) fe_put32(out, 8 + 4 * i, words[i]);
+    for (std::size_t i = 0; i < sizeof words / sizeof words[0]; ++i) pack_put32(out, 8 + 4 * i, words[i]);
     refresh_gui_crc(out);
     return out;
 }
 
-void refresh_gui_crc(std::vector<std::uint8_t>& pack) { fe_put32(pack, 60, fe_crc(pack.data() + 64, pack.size() - 64)); }
+void refresh_gui_crc(std::vector<std::uint8_t>& pack) { pack_put32(pack, 60, zlib_crc32_of(pack.data() + 64, pack.size() - 64)); }
 
 // ---- Preview packs ----------------------------------------------------------------
 
@@ -336,34 +303,34 @@ std::vector<std::uint8_t> write_preview_pack(const PreviewPackPlan& plan) {
             data = pattern(platform::dxt_top_level_bytes(texture.width, texture.height, texture.format),
                            static_cast<std::uint32_t>(t));
         const std::uint64_t r = 224 + 32 * t;
-        fe_put32(out, r, texture.id);
-        fe_put32(out, r + 4, texture.width);
-        fe_put32(out, r + 8, texture.height);
-        fe_put32(out, r + 12, texture.format);
-        fe_put32(out, r + 16, static_cast<std::uint32_t>(out.size()));
-        fe_put32(out, r + 20, static_cast<std::uint32_t>(data.size()));
-        fe_put32(out, r + 24, fe_crc(data.data(), data.size()));
+        pack_put32(out, r, texture.id);
+        pack_put32(out, r + 4, texture.width);
+        pack_put32(out, r + 8, texture.height);
+        pack_put32(out, r + 12, texture.format);
+        pack_put32(out, r + 16, static_cast<std::uint32_t>(out.size()));
+        pack_put32(out, r + 20, static_cast<std::uint32_t>(data.size()));
+        pack_put32(out, r + 24, zlib_crc32_of(data.data(), data.size()));
         out.insert(out.end(), data.begin(), data.end());
     }
     for (std::size_t s = 0; s < scenes; ++s) {
         const FrontendPreviewScene& scene = plan.scenes[s];
         const std::uint64_t r = scene_table + 24 * s;
-        fe_put32(out, r, scene.id);
-        fe_put32(out, r + 4, scene.width);
-        fe_put32(out, r + 8, scene.height);
-        fe_put32(out, r + 12, scene.first_draw);
-        fe_put32(out, r + 16, scene.draw_count);
+        pack_put32(out, r, scene.id);
+        pack_put32(out, r + 4, scene.width);
+        pack_put32(out, r + 8, scene.height);
+        pack_put32(out, r + 12, scene.first_draw);
+        pack_put32(out, r + 16, scene.draw_count);
     }
     for (std::size_t d = 0; d < draws; ++d) {
         const FrontendPreviewDraw& draw = plan.draws[d];
         const std::uint64_t r = draw_table + 64 * d;
-        fe_put32(out, r, draw.texture_id);
-        fe_put32(out, r + 4, draw.x0);
-        fe_put32(out, r + 8, draw.y0);
-        fe_put32(out, r + 12, draw.x1);
-        fe_put32(out, r + 16, draw.y1);
-        for (int i = 0; i < 8; ++i) fe_putf(out, r + 20 + 4 * i, draw.corners[i]);
-        fe_put32(out, r + 52, draw.index);
+        pack_put32(out, r, draw.texture_id);
+        pack_put32(out, r + 4, draw.x0);
+        pack_put32(out, r + 8, draw.y0);
+        pack_put32(out, r + 12, draw.x1);
+        pack_put32(out, r + 16, draw.y1);
+        for (int i = 0; i < 8; ++i) pack_putf(out, r + 20 + 4 * i, draw.corners[i]);
+        pack_put32(out, r + 52, draw.index);
     }
     const std::uint64_t source = out.size();
     out.insert(out.end(), plan.animation_source.begin(), plan.animation_source.end());
@@ -386,11 +353,11 @@ std::vector<std::uint8_t> write_preview_pack(const PreviewPackPlan& plan) {
                                    plan.source_sizes[1],
                                    plan.source_sizes[2],
                                    plan.source_sizes[3]};
-    for (std::size_t i = 0; i < sizeof words / sizeof words[0]; ++i) fe_put32(out, 8 + 4 * i, words[i]);
+    for (std::size_t i = 0; i < sizeof words / sizeof words[0]; ++i) pack_put32(out, 8 + 4 * i, words[i]);
     if (!plan.animation_source.empty()) {
-        fe_put32(out, 84, static_cast<std::uint32_t>(source));
-        fe_put32(out, 88, static_cast<std::uint32_t>(plan.animation_source.size()));
-        fe_put32(out, 92, fe_crc(plan.animation_source.data(), plan.animation_source.size()));
+        pack_put32(out, 84, static_cast<std::uint32_t>(source));
+        pack_put32(out, 88, static_cast<std::uint32_t>(plan.animation_source.size()));
+        pack_put32(out, 92, zlib_crc32_of(plan.animation_source.data(), plan.animation_source.size()));
     }
     return out;
 }
@@ -447,21 +414,21 @@ std::vector<std::uint8_t> write_font_pack(const std::array<FontPlan, 10>& fonts)
                                         font.width,
                                         font.height,
                                         font.format};
-        for (int f = 0; f < 12; ++f) fe_put32(out, r + 4 * f, fields[f]);
+        for (int f = 0; f < 12; ++f) pack_put32(out, r + 4 * f, fields[f]);
         out.insert(out.end(), glyphs.begin(), glyphs.end());
         out.insert(out.end(), kerning.begin(), kerning.end());
         out.insert(out.end(), atlas.begin(), atlas.end());
     }
-    fe_put32(out, 8, 1);
-    fe_put32(out, 12, 10);
-    fe_put32(out, 16, 48);
-    fe_put32(out, 20, 512);
-    fe_put32(out, 24, static_cast<std::uint32_t>(out.size()));
+    pack_put32(out, 8, 1);
+    pack_put32(out, 12, 10);
+    pack_put32(out, 16, 48);
+    pack_put32(out, 20, 512);
+    pack_put32(out, 24, static_cast<std::uint32_t>(out.size()));
     refresh_font_crc(out);
     return out;
 }
 
-void refresh_font_crc(std::vector<std::uint8_t>& pack) { fe_put32(pack, 28, fe_crc(pack.data() + 32, pack.size() - 32)); }
+void refresh_font_crc(std::vector<std::uint8_t>& pack) { pack_put32(pack, 28, zlib_crc32_of(pack.data() + 32, pack.size() - 32)); }
 
 // ---- VLRLDR ----------------------------------------------------------------------------
 
@@ -474,7 +441,7 @@ std::vector<LoaderAssetRecord> default_loader_records(std::uint32_t version) {
         platform::loader_pack_key(version, i, record.id, record.kind);
         auto prefixed = [&](std::uint32_t total) {
             record.bytes = pattern(total, i);
-            fe_put32(record.bytes, 0, total - 4);
+            pack_put32(record.bytes, 0, total - 4);
         };
         if (record.id == 0x10000) {
             record.bytes = pattern(0x5800, i);
@@ -512,20 +479,20 @@ std::vector<std::uint8_t> write_loader_pack(std::uint32_t version, const std::ve
     for (std::size_t i = 0; i < records.size(); ++i) {
         const LoaderAssetRecord& record = records[i];
         const std::uint64_t r = 64 + 32 * i;
-        fe_put32(out, r, record.id);
-        fe_put32(out, r + 4, record.kind);
-        fe_put32(out, r + 8, static_cast<std::uint32_t>(out.size()));
-        fe_put32(out, r + 12, static_cast<std::uint32_t>(record.bytes.size()));
-        fe_put32(out, r + 16, fe_crc(record.bytes.data(), record.bytes.size()));
+        pack_put32(out, r, record.id);
+        pack_put32(out, r + 4, record.kind);
+        pack_put32(out, r + 8, static_cast<std::uint32_t>(out.size()));
+        pack_put32(out, r + 12, static_cast<std::uint32_t>(record.bytes.size()));
+        pack_put32(out, r + 16, zlib_crc32_of(record.bytes.data(), record.bytes.size()));
         out.insert(out.end(), record.bytes.begin(), record.bytes.end());
     }
-    fe_put32(out, 8, version);
-    fe_put32(out, 12, 64);
-    fe_put32(out, 16, static_cast<std::uint32_t>(records.size()));
-    fe_put32(out, 20, 32);
-    fe_put32(out, 24, 64);
-    fe_put32(out, 28, static_cast<std::uint32_t>(payload));
-    fe_put32(out, 32, static_cast<std::uint32_t>(out.size()));
+    pack_put32(out, 8, version);
+    pack_put32(out, 12, 64);
+    pack_put32(out, 16, static_cast<std::uint32_t>(records.size()));
+    pack_put32(out, 20, 32);
+    pack_put32(out, 24, 64);
+    pack_put32(out, 28, static_cast<std::uint32_t>(payload));
+    pack_put32(out, 32, static_cast<std::uint32_t>(out.size()));
     return out;
 }
 

@@ -18,6 +18,7 @@
 #include "install/gui_pack.h"
 #include "install/preview_pack.h"
 #include "install/retail_asset_store.h"
+#include "tests/support/pack_fields.h"
 
 namespace velora::test_support {
 
@@ -188,13 +189,5 @@ std::vector<platform::LoaderAssetRecord> default_loader_records(std::uint32_t ve
 // Writes the records as given, with offsets and CRCs computed.
 std::vector<std::uint8_t> write_loader_pack(std::uint32_t version,
                                             const std::vector<platform::LoaderAssetRecord>& records);
-
-// ---- shared -----------------------------------------------------------------
-
-std::uint32_t fe_u32(const std::vector<std::uint8_t>& bytes, std::uint64_t offset);
-void fe_put32(std::vector<std::uint8_t>& bytes, std::uint64_t offset, std::uint32_t value);
-void fe_putf(std::vector<std::uint8_t>& bytes, std::uint64_t offset, float value);
-float fe_f32(const std::vector<std::uint8_t>& bytes, std::uint64_t offset);
-std::uint32_t fe_crc(const std::uint8_t* data, std::uint64_t size);
 
 }  // namespace velora::test_support

@@ -8,17 +8,7 @@
 namespace velora::test_support {
 
 namespace {
-void append32(std::vector<std::uint8_t>& out, std::uint32_t v) { pack_put32(out, out.size(), v); }
-void put16(std::vector<std::uint8_t>& out, std::uint64_t at, std::uint16_t v) {
-    out[at] = static_cast<std::uint8_t>(v);
-    out[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-void putf(std::vector<std::uint8_t>& out, std::uint64_t at, float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    pack_put32(out, at, bits);
-}
-void appendf(std::vector<std::uint8_t>& out, float v) { putf(out, out.size(), v); }
+void appendf(std::vector<std::uint8_t>& out, float v) { pack_putf(out, out.size(), v); }
 }  // namespace
 
 ColiPolygon flat_quad(float x, float z, float y, std::uint8_t kind, std::uint16_t attribute) {
@@ -65,22 +55,22 @@ std::vector<std::uint8_t> write_coli0200(const ColiPlan& plan) {
     for (int k = 0; k < 7; ++k) pack_put32(out, 28 + 4 * k, offsets[k]);
     if (!plan.grid.empty()) {
         if (plan.grid.size() != 65536) throw std::invalid_argument("grid must hold 65536 cells");
-        for (std::size_t c = 0; c < 65536; ++c) put16(out, 68 + 2 * c, plan.grid[c]);
+        for (std::size_t c = 0; c < 65536; ++c) pack_put16(out, 68 + 2 * c, plan.grid[c]);
     }
-    for (std::size_t k = 0; k < plan.area_lists.size(); ++k) put16(out, 4 + 0x20040 + 2 * k, plan.area_lists[k]);
+    for (std::size_t k = 0; k < plan.area_lists.size(); ++k) pack_put16(out, 4 + 0x20040 + 2 * k, plan.area_lists[k]);
     for (std::uint32_t j = 0; j < n; ++j) {
         const ColiPolygon& p = plan.polygons[j];
         out[4 + l.kinds + j] = p.kind;
         const std::uint64_t at = 4 + std::uint64_t{l.polygons} + 64 * j;
-        for (int c = 0; c < 12; ++c) putf(out, at + 4 * c, p.vertices[c]);
-        putf(out, at + 48, p.centre_x);
-        putf(out, at + 52, 0.0f);
-        putf(out, at + 56, p.centre_z);
-        put16(out, at + 60, p.attribute);
+        for (int c = 0; c < 12; ++c) pack_putf(out, at + 4 * c, p.vertices[c]);
+        pack_putf(out, at + 48, p.centre_x);
+        pack_putf(out, at + 52, 0.0f);
+        pack_putf(out, at + 56, p.centre_z);
+        pack_put16(out, at + 60, p.attribute);
         const std::uint64_t nat = 4 + std::uint64_t{l.normals} + 48 * j;
-        for (int c = 0; c < 12; ++c) putf(out, nat + 4 * c, p.normal[c]);
+        for (int c = 0; c < 12; ++c) pack_putf(out, nat + 4 * c, p.normal[c]);
         out[4 + l.attributes + j] = static_cast<std::uint8_t>(p.attribute);
-        if (j < plan.lengths.size()) put16(out, 4 + std::uint64_t{l.lengths} + 2 * j, plan.lengths[j]);
+        if (j < plan.lengths.size()) pack_put16(out, 4 + std::uint64_t{l.lengths} + 2 * j, plan.lengths[j]);
     }
     return out;
 }
@@ -103,9 +93,9 @@ std::vector<std::uint8_t> write_vlrcol1(const std::vector<QuadRecord>& quads, st
     for (int k = 0; k < 8; ++k) pack_put32(out, 8 + 4 * k, words[k]);
     std::memcpy(out.data() + 40, identity.data(), 32);
     for (const QuadRecord& q : quads) {
-        append32(out, q.attribute);
+        pack_append32(out, q.attribute);
         for (float v : q.vertices) appendf(out, v);
-        append32(out, q.kind_mask);
+        pack_append32(out, q.kind_mask);
         appendf(out, q.centre_x);
         appendf(out, q.centre_z);
     }
@@ -143,13 +133,13 @@ std::vector<std::uint8_t> write_world_source_pack(const WorldSourcePlan& plan) {
     std::vector<std::uint8_t> out = {'V', 'L', 'R', 'S', 'R', 'C', '1', 0};
     std::uint64_t total = 200;
     for (const auto& d : plan.data) total += d.size();
-    for (std::uint32_t w : {1u, 7u, 32u, static_cast<std::uint32_t>(total), 15u, plan.source_id}) append32(out, w);
+    for (std::uint32_t w : {1u, 7u, 32u, static_cast<std::uint32_t>(total), 15u, plan.source_id}) pack_append32(out, w);
     std::uint32_t offset = 200;
     for (std::size_t i = 0; i < 7; ++i) {
         const auto& d = plan.data[i];
         for (std::uint32_t w : {kFields[i], plan.tokens[i], offset, static_cast<std::uint32_t>(d.size()), plan.stored[i],
                                 zlib_crc32_of(d.data(), d.size())})
-            append32(out, w);
+            pack_append32(out, w);
         offset += static_cast<std::uint32_t>(d.size());
     }
     for (const auto& d : plan.data) out.insert(out.end(), d.begin(), d.end());
@@ -203,8 +193,8 @@ std::vector<std::uint8_t> write_race_assignment(const std::vector<std::uint32_t>
     ContainerPlan c;
     ContainerCategory map{"RACE_MAPPING_ARRAY", static_cast<std::uint32_t>(keys.size()), {}};
     for (std::uint32_t k : keys) {
-        append32(map.records, k);
-        append32(map.records, 1);
+        pack_append32(map.records, k);
+        pack_append32(map.records, 1);
     }
     c.categories.push_back(std::move(map));
     return write_container(c);

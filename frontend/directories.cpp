@@ -17,6 +17,11 @@ std::vector<std::string> directory_names(const std::string& path, bool* opened) 
     return names;
 }
 
+std::string without_slash(const std::string& path) {
+    if (!path.empty() && (path.back() == '/' || path.back() == '\\')) return path.substr(0, path.size() - 1);
+    return path;
+}
+
 bool is_directory(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);

@@ -12,6 +12,9 @@ namespace velora::platform {
 // opened; one that cannot gives an empty list.
 std::vector<std::string> directory_names(const std::string& path, bool* opened = nullptr);
 
+// One trailing '/' or '\' removed.
+std::string without_slash(const std::string& path);
+
 // True when `path` exists and is a directory (a link to one counts).
 bool is_directory(const std::string& path);
 

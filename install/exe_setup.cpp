@@ -66,11 +66,6 @@ SetupClock system_setup_clock() {
     return clock;
 }
 
-std::string without_slash(const std::string& path) {
-    if (!path.empty() && (path.back() == '/' || path.back() == '\\')) return path.substr(0, path.size() - 1);
-    return path;
-}
-
 void adopt_former_cache(const std::string& base, const std::string& first, const std::string& second) {
     // An empty base would make the former folders ones at the file-system
     // root, which this program never wrote.

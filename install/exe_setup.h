@@ -37,7 +37,4 @@ bool exe_setup_prepare(const std::string& installation, const std::string& cache
 // folders. An empty `second` means none.
 void adopt_former_cache(const std::string& base, const std::string& first, const std::string& second);
 
-// One trailing '/' or '\' removed.
-std::string without_slash(const std::string& path);
-
 }  // namespace velora::platform

@@ -35,11 +35,6 @@ void clear_error(std::string* error) {
     if (error) error->clear();
 }
 
-std::string trimmed_root(const std::string& root) {
-    if (!root.empty() && (root.back() == '/' || root.back() == '\\')) return root.substr(0, root.size() - 1);
-    return root;
-}
-
 bool opens_for_reading(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
@@ -215,7 +210,7 @@ std::string retail_asset_path(const RetailAssetStore& store, const std::string& 
     const std::string normalised = normalize_relative(relative);
     if (normalised.empty()) return {};
     if (store.root.empty()) return normalised;
-    const std::string root = trimmed_root(store.root);
+    const std::string root = without_slash(store.root);
     const std::string direct = root + "/" + normalised;
     if (opens_for_reading(direct)) return direct;
     const std::string key = root + "|" + normalised;

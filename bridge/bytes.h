@@ -53,6 +53,12 @@ struct Bytes {
         std::memcpy(&bits, &value, 4);
         put32(offset, bits);
     }
+    // Refuses a view shorter than n bytes (a range error at offset 0, width
+    // n) or without data, so a caller can check once before it writes.
+    void require(std::uint64_t n) const {
+        check(0, n);
+        if (data == nullptr) null_view();
+    }
     Bytes sub(std::size_t offset, std::size_t length) const {
         check(offset, length);
         if (length == 0) {

@@ -73,8 +73,7 @@ bool tame_rotation(const float* m) {
 namespace vector_detail {
 
 void read_floats(Bytes view, std::size_t n, float* out) {
-    if (!view.fits(0, n)) Bytes::out_of_view(0, n, view.size);
-    if (view.data == nullptr) Bytes::null_view();
+    view.require(n);
     std::memcpy(out, view.data, n);
 }
 

@@ -68,28 +68,16 @@ bool inverse_fast(const float* m, float* out, float& determinant) {
     WatchLog log;
     Watched w(log);
     w.watch(m, 16);
-    float d = 0.0f;
-    const bool ok = inverse_body(w, m, inv, d);
+    bool ok = inverse_body(w, m, inv, determinant);
     if (w.flagged()) {
         Exact x;
-        const bool exact_ok = inverse_body(x, m, inv, d);
-        determinant = d;
-        if (exact_ok) std::memcpy(out, inv, sizeof inv);
-        return exact_ok;
+        ok = inverse_body(x, m, inv, determinant);
     }
-    determinant = d;
     if (ok) std::memcpy(out, inv, sizeof inv);
     return ok;
 }
 
-void require_out(Bytes out) {
-    if (!out.fits(0, kMatrixBytes)) Bytes::out_of_view(0, kMatrixBytes, out.size);
-    if (out.data == nullptr) Bytes::null_view();
-}
-
 void write(Bytes out, const PcMatrix16& m) { std::memcpy(out.data, m.data(), kMatrixBytes); }
-
-float single(X87 v) { return single_of(v); }
 
 }  // namespace
 
@@ -107,7 +95,7 @@ template bool inverse_impl<float>(const PcMatrix16&, PcMatrix16&, float&);
 bool pc_d3dx_matrix_inverse(Bytes out, float* determinant, Bytes m) {
     float src[16];
     vector_detail::read_floats(m, kMatrixBytes, src);
-    require_out(out);
+    out.require(kMatrixBytes);
     float d = 0.0f;
     float inv[16];
     const bool ok = inverse_fast(src, inv, d);
@@ -135,7 +123,7 @@ PcMatrix16 pc_d3dx_matrix_transpose(const PcMatrix16& m) {
 }
 
 void pc_d3dx_matrix_scaling(Bytes out, float sx, float sy, float sz) {
-    require_out(out);
+    out.require(kMatrixBytes);
     PcMatrix16 r{};
     r[0] = sx;
     r[5] = sy;
@@ -145,8 +133,8 @@ void pc_d3dx_matrix_scaling(Bytes out, float sx, float sy, float sz) {
 }
 
 void pc_d3dx_perspective_fov_rh(Bytes out, float fovy, float aspect, float zn, float zf) {
-    require_out(out);
-    const float h = single(X87(fovy) * X87(0.5f));
+    out.require(kMatrixBytes);
+    const float h = single_of(X87(fovy) * X87(0.5f));
     // What the library's FSINCOS leaves behind for arguments it cannot reduce.
     const float default_nan = from_bits(0xFFC00000u);
     float sine, cosine;
@@ -164,59 +152,60 @@ void pc_d3dx_perspective_fov_rh(Bytes out, float fovy, float aspect, float zn, f
     const X87 y = X87(cosine) / X87(sine);
     const X87 q = X87(zf) / (X87(zn) - X87(zf));
     PcMatrix16 r{};
-    r[0] = single(y / X87(aspect));
-    r[5] = single(y);
-    r[10] = single(q);
+    r[0] = single_of(y / X87(aspect));
+    r[5] = single_of(y);
+    r[10] = single_of(q);
     r[11] = -1.0f;
-    r[14] = single(q * X87(zn));
+    r[14] = single_of(q * X87(zn));
     write(out, r);
 }
 
 void pc_d3dx_perspective_off_center_rh(Bytes out, float l, float r, float b, float t, float zn, float zf) {
-    require_out(out);
+    out.require(kMatrixBytes);
     const X87 iw = X87(1.0f) / (X87(r) - X87(l));
     const X87 ih = X87(1.0f) / (X87(t) - X87(b));
     const X87 p = iw * X87(zn);
     const X87 p2 = ih * X87(zn);
     const X87 q = X87(zf) / (X87(zn) - X87(zf));
     PcMatrix16 m{};
-    m[0] = single(p + p);
-    m[5] = single(p2 + p2);
-    m[8] = single(iw * (X87(l) + X87(r)));
-    m[9] = single(ih * (X87(b) + X87(t)));
-    m[10] = single(q);
+    m[0] = single_of(p + p);
+    m[5] = single_of(p2 + p2);
+    m[8] = single_of(iw * (X87(l) + X87(r)));
+    m[9] = single_of(ih * (X87(b) + X87(t)));
+    m[10] = single_of(q);
     m[11] = -1.0f;
-    m[14] = single(q * X87(zn));
+    m[14] = single_of(q * X87(zn));
     write(out, m);
 }
 
 void pc_d3dx_ortho_off_center_rh(Bytes out, float l, float r, float b, float t, float zn, float zf) {
-    require_out(out);
+    out.require(kMatrixBytes);
     const X87 iw = X87(1.0f) / (X87(r) - X87(l));
-    const float ih = single(X87(1.0f) / (X87(t) - X87(b)));
-    const float dz = single(X87(1.0f) / (X87(zn) - X87(zf)));
+    const float ih = single_of(X87(1.0f) / (X87(t) - X87(b)));
+    const float dz = single_of(X87(1.0f) / (X87(zn) - X87(zf)));
     PcMatrix16 m{};
-    m[0] = single(iw + iw);
-    m[5] = single(X87(ih) + X87(ih));
+    m[0] = single_of(iw + iw);
+    m[5] = single_of(X87(ih) + X87(ih));
     m[10] = dz;
-    m[12] = flip_sign(single(iw * (X87(l) + X87(r))));
-    m[13] = flip_sign(single((X87(b) + X87(t)) * X87(ih)));
-    m[14] = single(X87(zn) * X87(dz));
+    m[12] = flip_sign(single_of(iw * (X87(l) + X87(r))));
+    m[13] = flip_sign(single_of((X87(b) + X87(t)) * X87(ih)));
+    m[14] = single_of(X87(zn) * X87(dz));
     m[15] = 1.0f;
     write(out, m);
 }
 
 void pc_d3dx_look_at_rh(Bytes out, const PcVec3& eye, const PcVec3& at, const PcVec3& up) {
-    require_out(out);
-    const CourseProbe z = pc_normalize_vector_40ef00(
-        {single(X87(eye[0]) - X87(at[0])), single(X87(eye[1]) - X87(at[1])), single(X87(eye[2]) - X87(at[2]))});
+    out.require(kMatrixBytes);
+    const CourseProbe z = pc_normalize_vector_40ef00({single_of(X87(eye[0]) - X87(at[0])),
+                                                      single_of(X87(eye[1]) - X87(at[1])),
+                                                      single_of(X87(eye[2]) - X87(at[2]))});
     // p·q − r·s, both products one operation, the difference stored as single.
-    auto cross = [](float p, float q, float r, float s) { return single(X87(p) * X87(q) - X87(r) * X87(s)); };
+    auto cross = [](float p, float q, float r, float s) { return single_of(X87(p) * X87(q) - X87(r) * X87(s)); };
     const CourseProbe x = pc_normalize_vector_40ef00({cross(z.z, up[1], z.y, up[2]), cross(z.x, up[2], z.z, up[0]),
                                                       cross(z.y, up[0], z.x, up[1])});
     const CourseProbe y = {cross(z.y, x.z, z.z, x.y), cross(z.z, x.x, z.x, x.z), cross(z.x, x.y, z.y, x.x)};
     auto dot_eye = [&](CourseProbe v) {
-        return flip_sign(single((X87(v.x) * X87(eye[0]) + X87(v.y) * X87(eye[1])) + X87(v.z) * X87(eye[2])));
+        return flip_sign(single_of((X87(v.x) * X87(eye[0]) + X87(v.y) * X87(eye[1])) + X87(v.z) * X87(eye[2])));
     };
     PcMatrix16 m{};
     m[0] = x.x;

@@ -128,16 +128,14 @@ void pc_matrix_load_rotation(PcMatrixStack& stack, Bytes source) {
 void pc_matrix_get(const PcMatrixStack& stack, Bytes destination) {
     float m[16];
     read_current(stack, m);
-    if (!destination.fits(0, kMatrixBytes)) Bytes::out_of_view(0, kMatrixBytes, destination.size);
-    if (destination.data == nullptr) Bytes::null_view();
+    destination.require(kMatrixBytes);
     write_matrix(destination, m);
 }
 
 void pc_matrix_store_rotation(const PcMatrixStack& stack, Bytes destination) {
     float m[16];
     read_current(stack, m);
-    if (!destination.fits(0, kRotationBytes)) Bytes::out_of_view(0, kRotationBytes, destination.size);
-    if (destination.data == nullptr) Bytes::null_view();
+    destination.require(kRotationBytes);
     for (int r = 0; r < 3; ++r) std::memcpy(destination.data + 16 * r, m + 4 * r, 12);
 }
 
@@ -161,7 +159,7 @@ void pc_matrix_set_translation(PcMatrixStack& stack, CourseProbe t) {
 
 void pc_matrix_multiply_current(PcMatrixStack& stack, Bytes m) {
     const Bytes current = slot(stack, stack.offset);
-    multiply_into(slot(stack, stack.offset), m, current);
+    multiply_into(current, m, current);
 }
 
 void pc_matrix_rotate_x(PcMatrixStack& stack, float angle) { rotate(stack, angle, "X", 1, 2); }
@@ -235,8 +233,7 @@ void multiply_into(Bytes out, Bytes m, Bytes c) {
     float a[16], b[16], r[16];
     vector_detail::read_floats(m, kMatrixBytes, a);
     vector_detail::read_floats(c, kMatrixBytes, b);
-    if (!out.fits(0, kMatrixBytes)) Bytes::out_of_view(0, kMatrixBytes, out.size);
-    if (out.data == nullptr) Bytes::null_view();
+    out.require(kMatrixBytes);
     multiply_fast(a, b, r);
     write_matrix(out, r);
 }
@@ -259,14 +256,14 @@ void pc_sincos_matrix(float angle, float& sine, float& cosine, const char* axis)
 }
 
 void write_matrix_stack_record(const PcMatrixStack& stack, Bytes record) {
-    if (!record.fits(0, kMatrixStackRecordBytes)) Bytes::out_of_view(0, kMatrixStackRecordBytes, record.size);
+    record.require(kMatrixStackRecordBytes);
     record.put32(0, kMatrixArenaGuest + static_cast<std::uint32_t>(static_cast<std::uint64_t>(stack.offset)));
     record.puti(4, stack.depth);
     record.puti(8, stack.limit);
 }
 
 void read_matrix_stack_record(PcMatrixStack& stack, Bytes record) {
-    if (!record.fits(0, kMatrixStackRecordBytes)) Bytes::out_of_view(0, kMatrixStackRecordBytes, record.size);
+    record.require(kMatrixStackRecordBytes);
     const std::uint32_t address = record.u32(0);
     const std::int32_t depth = record.i32(4);
     stack.offset = static_cast<std::int64_t>(static_cast<std::uint32_t>(address - kMatrixArenaGuest));

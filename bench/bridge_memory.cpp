@@ -1,5 +1,5 @@
-// Guest memory map lookups: the hot piece (the common case of
-// translated code), the warm piece (two alternating pieces), a bisection
+// Guest memory map lookups: the hot span (the common case of
+// translated code), the warm span (two alternating spans), a bisection
 // over a large table, and the pending scan of mappings added since a build.
 #include <benchmark/benchmark.h>
 
@@ -13,17 +13,17 @@ using velora::platform::PcRaceMemory;
 
 namespace {
 
-// A map of `pieces` disjoint 256-byte mappings at 4 KiB steps.
+// A map of `count` disjoint 256-byte mappings at 4 KiB steps.
 struct Layout {
     std::vector<std::uint8_t> store;
     PcRaceMemory memory;
-    explicit Layout(std::size_t pieces) : store(pieces * 256) {
-        for (std::size_t i = 0; i < pieces; ++i)
+    explicit Layout(std::size_t count) : store(count * 256) {
+        for (std::size_t i = 0; i < count; ++i)
             memory.map(0x400000 + static_cast<std::uint32_t>(i) * 0x1000, store.data() + i * 256, 256);
         memory.build();
     }
-    static std::uint32_t address(std::size_t piece, std::uint32_t offset) {
-        return 0x400000 + static_cast<std::uint32_t>(piece) * 0x1000 + offset;
+    static std::uint32_t address(std::size_t index, std::uint32_t offset) {
+        return 0x400000 + static_cast<std::uint32_t>(index) * 0x1000 + offset;
     }
 };
 
@@ -54,11 +54,11 @@ void BM_MemoryWarm(benchmark::State& state) {
 BENCHMARK(BM_MemoryWarm)->Arg(16)->Arg(1024);
 
 void BM_MemoryBisection(benchmark::State& state) {
-    const std::size_t pieces = static_cast<std::size_t>(state.range(0));
-    Layout l(pieces);
+    const std::size_t count = static_cast<std::size_t>(state.range(0));
+    Layout l(count);
     std::mt19937 rng(7);
     std::vector<std::uint32_t> addresses(4096);
-    for (auto& a : addresses) a = Layout::address(rng() % pieces, (rng() % 63) * 4);
+    for (auto& a : addresses) a = Layout::address(rng() % count, (rng() % 63) * 4);
     std::size_t i = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(l.memory.at(addresses[i], 4, false));

@@ -110,19 +110,19 @@ const PcRaceMemory::Region* PcRaceMemory::find(std::uint32_t address, std::size_
         }
     }
 
-    const std::vector<Piece>& t = slots_[current_].table;
+    const std::vector<Span>& t = slots_[current_].table;
     if (hot_ < t.size()) {
-        const Piece& p = t[hot_];
+        const Span& p = t[hot_];
         if (p.start <= address && end <= p.end) return &regions_[p.index];
     }
     if (warm_ < t.size()) {
-        const Piece& p = t[warm_];
+        const Span& p = t[warm_];
         if (p.start <= address && end <= p.end) {
             std::swap(hot_, warm_);
             return &regions_[p.index];
         }
     }
-    // First piece whose end is greater than the address.
+    // First span whose end is greater than the address.
     std::size_t lo = 0, hi = t.size();
     while (lo < hi) {
         std::size_t mid = lo + (hi - lo) / 2;
@@ -132,7 +132,7 @@ const PcRaceMemory::Region* PcRaceMemory::find(std::uint32_t address, std::size_
             lo = mid + 1;
     }
     if (lo < t.size()) {
-        const Piece& p = t[lo];
+        const Span& p = t[lo];
         if (p.start <= address && end <= p.end) {
             warm_ = hot_;
             hot_ = lo;
@@ -154,17 +154,18 @@ std::uint8_t* PcRaceMemory::at_slow(std::uint32_t address, std::size_t length, b
 
 namespace {
 
-void append_piece(std::vector<PcRaceMemory::Piece>& table, std::uint64_t start, std::uint64_t end,
-                  std::uint64_t index) {
+void append_span(std::vector<PcRaceMemory::Span>& table, std::uint64_t start, std::uint64_t end,
+                 std::uint64_t index) {
     if (!table.empty() && table.back().index == index && table.back().end == start)
         table.back().end = end;
     else
-        table.push_back(PcRaceMemory::Piece{start, end, index});
+        table.push_back(PcRaceMemory::Span{start, end, index});
 }
 
-// The reference table of step 4: every pair of neighbouring boundaries
-// resolved by a newest-first scan.
-std::vector<PcRaceMemory::Piece> reference_table(const std::vector<PcRaceMemory::Region>& regions) {
+// The table built the slow, obvious way (every pair of neighbouring
+// boundaries resolved by a newest-first scan), against which
+// VLR_MEMORY_BUILD_CHECK compares each sweep.
+std::vector<PcRaceMemory::Span> reference_table(const std::vector<PcRaceMemory::Region>& regions) {
     std::vector<std::uint64_t> bounds;
     for (const auto& r : regions) {
         if (r.length == 0) continue;
@@ -173,13 +174,13 @@ std::vector<PcRaceMemory::Piece> reference_table(const std::vector<PcRaceMemory:
     }
     std::sort(bounds.begin(), bounds.end());
     bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
-    std::vector<PcRaceMemory::Piece> table;
+    std::vector<PcRaceMemory::Span> table;
     for (std::size_t k = 0; k + 1 < bounds.size(); ++k) {
         const std::uint64_t a = bounds[k], b = bounds[k + 1];
         for (std::size_t i = regions.size(); i-- > 0;) {
             const auto& r = regions[i];
             if (r.length != 0 && r.base <= a && b <= std::uint64_t{r.base} + r.length) {
-                append_piece(table, a, b, i);
+                append_span(table, a, b, i);
                 break;
             }
         }
@@ -225,7 +226,7 @@ void PcRaceMemory::build() const {
         std::sort(edges.begin(), edges.end(),
                   [](const Edge& a, const Edge& b) { return a.position < b.position; });
 
-        std::vector<Piece> table;
+        std::vector<Span> table;
         std::set<std::uint64_t> active;
         std::size_t k = 0;
         while (k < edges.size()) {
@@ -237,7 +238,7 @@ void PcRaceMemory::build() const {
                     active.erase(edges[k].index);
             }
             if (k < edges.size() && !active.empty())
-                append_piece(table, position, edges[k].position, *active.rbegin());
+                append_span(table, position, edges[k].position, *active.rbegin());
         }
 
         if (build_check_enabled() && reference_table(regions_) != table)

@@ -1,7 +1,7 @@
 // The guest address space as native code sees it: an ordered
 // list of mappings {guest base, host pointer, length, writable}, newest last,
 // where a newer mapping wins over an older one it overlaps. Sized lookups go
-// through a sorted table of disjoint pieces (rebuilt lazily, cached in four
+// through a sorted table of disjoint spans (rebuilt lazily, cached in four
 // slots) with a short newest-first scan of the mappings added since the last
 // build and two one-entry caches (`hot`, `warm`). An access is served only
 // when one mapping is the newest cover of every byte of it; anything else
@@ -51,18 +51,18 @@ public:
     };
 
     // One entry of a table: [start, end) served by mapping `index`.
-    struct Piece {
+    struct Span {
         std::uint64_t start = 0;
         std::uint64_t end = 0;  // exclusive
         std::uint64_t index = 0;
 
-        bool operator==(const Piece&) const = default;
+        bool operator==(const Span&) const = default;
     };
 
     // One cache slot: the mapping list a table was built from, and the table.
     struct Built {
         std::vector<Region> regions;
-        std::vector<Piece> table;
+        std::vector<Span> table;
     };
 
     static constexpr std::size_t kSlots = 4;
@@ -88,14 +88,14 @@ public:
     std::uint8_t* at(std::uint32_t address, std::size_t length, bool write) const {
         if (length != 0 && !dirty_) [[likely]] {
             const std::uint64_t end = std::uint64_t{address} + length;
-            // The hot piece answers unless a mapping added since the build
+            // The hot span answers unless a mapping added since the build
             // might overlap the access (those are scanned first). A length
             // that wraps the 64-bit sum takes the slow path, which refuses it.
             if (end > address &&
                 (built_count_ == regions_.size() || end <= pending_low_ || pending_high_ <= address)) {
-                const std::vector<Piece>& table = slots_[current_].table;
+                const std::vector<Span>& table = slots_[current_].table;
                 if (hot_ < table.size()) {
-                    const Piece& p = table[hot_];
+                    const Span& p = table[hot_];
                     if (p.start <= address && end <= p.end) {
                         const Region& r = regions_[p.index];
                         if (!write || r.writable) [[likely]]
@@ -168,7 +168,7 @@ public:
     std::size_t current_slot() const { return current_; }
     std::size_t next_slot() const { return next_; }
     const Built& slot(std::size_t i) const { return slots_.at(i); }
-    const std::vector<Piece>& table() const { return slots_[current_].table; }
+    const std::vector<Span>& table() const { return slots_[current_].table; }
 
     // Whether VLR_MEMORY_BUILD_CHECK was set (read once per process, on the
     // first call).

@@ -318,10 +318,10 @@ TEST(MemoryMap, HotAndWarmFollowTheLatestLookups) {
     for (std::uint32_t i = 0; i < 3; ++i) m.map(0x100 * (i + 1), bufs[i].data(), 16);
     m.build();
     EXPECT_EQ(m.table().size(), 3u);
-    m.u8(0x300);  // bisection: piece 2
+    m.u8(0x300);  // bisection: span 2
     EXPECT_EQ(m.hot(), 2u);
     EXPECT_EQ(m.warm(), 0u);
-    m.u8(0x200);  // bisection: piece 1
+    m.u8(0x200);  // bisection: span 1
     EXPECT_EQ(m.hot(), 1u);
     EXPECT_EQ(m.warm(), 2u);
     m.u8(0x300);  // warm: exchange
@@ -365,7 +365,7 @@ TEST(MemoryMap, AccessesNearTheTopOfTheAddressSpace) {
     for (std::size_t n : {~std::size_t{0}, ~std::size_t{0} - 0xFFFFFFF0u, ~std::size_t{0} - 0xFFFFFFDFu}) {
         EXPECT_THROW(m.at(0xFFFFFFF0, n, false), PcRaceUnmapped) << n;
         EXPECT_EQ(m.find(0xFFFFFFF0, n), nullptr) << n;
-        m.u8(0xFFFFFFF0);  // make the piece hot for the fast path
+        m.u8(0xFFFFFFF0);  // make the span hot for the fast path
         EXPECT_THROW(m.at(0xFFFFFFF0, n, false), PcRaceUnmapped) << n;
     }
 }

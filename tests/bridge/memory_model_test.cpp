@@ -24,7 +24,7 @@
 using velora::platform::PcRaceMemory;
 using velora::platform::PcRaceUnmapped;
 using Region = PcRaceMemory::Region;
-using Piece = PcRaceMemory::Piece;
+using Span = PcRaceMemory::Span;
 
 namespace {
 
@@ -58,16 +58,16 @@ struct Oracle {
         return first;
     }
 
-    // The table every build must produce: pieces between neighbouring
+    // The table every build must produce: spans between neighbouring
     // boundaries, each with its newest cover, merged where they touch.
-    std::vector<Piece> table() const {
+    std::vector<Span> table() const {
         std::set<std::uint64_t> bounds;
         for (const Region& r : regions)
             if (r.length != 0) {
                 bounds.insert(r.base);
                 bounds.insert(std::uint64_t{r.base} + r.length);
             }
-        std::vector<Piece> t;
+        std::vector<Span> t;
         for (auto it = bounds.begin(); it != bounds.end() && std::next(it) != bounds.end(); ++it) {
             const std::uint64_t a = *it, b = *std::next(it);
             auto w = newest_cover(a);
@@ -75,7 +75,7 @@ struct Oracle {
             if (!t.empty() && t.back().index == *w && t.back().end == a)
                 t.back().end = b;
             else
-                t.push_back(Piece{a, b, *w});
+                t.push_back(Span{a, b, *w});
         }
         return t;
     }

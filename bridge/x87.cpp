@@ -159,6 +159,9 @@ int& x87_precision() {
     return precision;
 }
 
+namespace {
+
+// The reduction path, for 256 <= |x| < 2^63.
 double x87_sin_large(double x, bool cosine) {
     using u128 = unsigned __int128;
     // pi * 2^64 truncated to 66 bits: the x87's internal pi.
@@ -217,6 +220,8 @@ double x87_sin_large(double x, bool cosine) {
     default: return -cosr;
     }
 }
+
+}  // namespace
 
 double x87_sin(X87 x) {
     const double a = std::fabs(x.value);

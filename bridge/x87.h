@@ -138,8 +138,6 @@ int& x87_precision();
 // the argument itself, which the x87 leaves in place.
 double x87_sin(X87 x);
 double x87_cos(X87 x);
-// The reduction path alone, for 256 <= |x| < 2^63.
-double x87_sin_large(double x, bool cosine);
 double x87_tan(X87 x);
 double x87_atan2(X87 y, X87 x);
 

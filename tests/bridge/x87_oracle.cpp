@@ -160,17 +160,6 @@ Rounded round_sqrt(std::uint64_t m, int e, int p) {
     return {compose(false, qi, g), inexact};
 }
 
-double host_op(Op op, double a, double b) {
-    switch (op) {
-    case Op::add: return a + b;
-    case Op::sub: return a - b;
-    case Op::mul: return a * b;
-    case Op::div: return a / b;
-    case Op::sqrt: return std::sqrt(a);
-    }
-    return 0.0;
-}
-
 bool exact_defined(Op op, double a, double b) {
     if (op == Op::sqrt) return std::isfinite(a) && a > 0.0;
     if (!std::isfinite(a) || !std::isfinite(b)) return false;
@@ -222,22 +211,39 @@ bool is_24bit_midpoint(double r) {
 
 }  // namespace
 
+double host_double(Op op, double a, double b) {
+    switch (op) {
+    case Op::add: return a + b;
+    case Op::sub: return a - b;
+    case Op::mul: return a * b;
+    case Op::div: return a / b;
+    case Op::sqrt: return std::sqrt(a);
+    }
+    return 0.0;
+}
+
+std::string hex(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%a (0x%016llx)", v, static_cast<unsigned long long>(bits(v)));
+    return buf;
+}
+
 double exact_round(Op op, double a, double b, int bits) {
-    if (!exact_defined(op, a, b)) return host_op(op, a, b);
+    if (!exact_defined(op, a, b)) return host_double(op, a, b);
     Rounded r;
-    if (!exact_rounded(op, a, b, bits, r)) return host_op(op, a, b);
+    if (!exact_rounded(op, a, b, bits, r)) return host_double(op, a, b);
     return r.value;
 }
 
 Reference exact_reference(Op op, double a, double b) {
     Reference ref{};
     if (!exact_defined(op, a, b)) {
-        ref.expected = ref.double_result = host_op(op, a, b);
+        ref.expected = ref.double_result = host_double(op, a, b);
         return ref;
     }
     Rounded r53;
     if (!exact_rounded(op, a, b, 53, r53)) {
-        ref.expected = ref.double_result = host_op(op, a, b);
+        ref.expected = ref.double_result = host_double(op, a, b);
         return ref;
     }
     ref.double_result = r53.value;
@@ -307,12 +313,11 @@ long double host_fcos(long double x) {
 
 Reduction reduce_66(double x) {
     using u128 = unsigned __int128;
-    const u128 pi66 = (u128{0x3} << 64) | u128{0x243F6A8885A308D3u};
     const Parts p = parts(x);
     // |x| = M * 2^e; the reduction works on M * 2^(e + 65), below 2^128.
     const u128 scaled = u128{p.m} << (p.e + 65);
-    const u128 quotient = scaled / pi66;
-    return {scaled % pi66, static_cast<unsigned>(quotient & 3u)};
+    const u128 quotient = scaled / kPi66;
+    return {scaled % kPi66, static_cast<unsigned>(quotient & 3u)};
 }
 
 }  // namespace velora::test_x87

@@ -9,11 +9,19 @@
 //    128-bit integer division.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <string>
 
 namespace velora::test_x87 {
 
 enum class Op { add, sub, mul, div, sqrt };
+
+// pi * 2^64 truncated to 66 bits: the x87's internal pi.
+inline constexpr unsigned __int128 kPi66 = (static_cast<unsigned __int128>(3) << 64) | 0x243F6A8885A308D3u;
+
+// The operation in the host's IEEE double arithmetic.
+double host_double(Op op, double a, double b);
 
 // The exact result rounded once to `bits` significant bits, on the double
 // grid (spacing never below 2^-1074), ties to even; infinite at or beyond
@@ -46,6 +54,11 @@ struct Reduction {
 };
 // |x| reduced by the x87's pi/2 (66-bit pi * 2^64 truncated); 256 <= |x| < 2^63.
 Reduction reduce_66(double x);
+
+inline std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
+
+// A double for failure messages: "%a (0x<its 16 hex digits>)".
+std::string hex(double v);
 
 // Small deterministic generator (splitmix64).
 struct Rng {

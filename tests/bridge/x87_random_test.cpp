@@ -4,7 +4,6 @@
 // the double normal range outside the band just below 2^-126).
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <ostream>
@@ -19,13 +18,6 @@ namespace {
 using driving::X87;
 
 constexpr int kCases = 1'000'000;
-
-std::string hex(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%a (0x%016llx)", v,
-                  static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(v)));
-    return buf;
-}
 
 double apply(Op op, double a, double b) {
     switch (op) {
@@ -67,17 +59,6 @@ double direct_residuals(Op op, double a, double b) {
     if (driving::x87_detail::settles(r, f)) return f;
     if (r == 0.0 || !std::isfinite(r)) return r;
     return driving::x87_detail::resolve(r, e);
-}
-
-double direct_double(Op op, double a, double b) {
-    switch (op) {
-    case Op::add: return a + b;
-    case Op::sub: return a - b;
-    case Op::mul: return a * b;
-    case Op::div: return a / b;
-    case Op::sqrt: return std::sqrt(a);
-    }
-    return 0.0;
 }
 
 // Where results are aimed: the exponent of the target's leading bit.
@@ -183,7 +164,7 @@ Case generate(Op op, Rng& g) {
 
 bool same(double x, double y) {
     if (std::isnan(x) || std::isnan(y)) return std::isnan(x) && std::isnan(y);
-    return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y);
+    return bits(x) == bits(y);
 }
 
 bool unit_comparable(double r, double result) {
@@ -219,7 +200,7 @@ TEST_P(X87AgainstReferences, MatchesExactRuleAndHostUnit) {
         if (op != Op::add && op != Op::sub && !same(direct_residuals(op, c.a, c.b), want)) ++direct_would_fail;
 
         const double r = ref.double_result;
-        if (!same(r, op == Op::sqrt ? std::sqrt(c.a) : direct_double(op, c.a, c.b)) && ++exact_failures <= 10)
+        if (!same(r, host_double(op, c.a, c.b)) && ++exact_failures <= 10)
             ADD_FAILURE() << "reference double result disagrees with the host for a=" << hex(c.a) << " b=" << hex(c.b);
         if (std::fabs(r) >= 0x1p-126 - 0x1p-150 && std::fabs(r) < 0x1p-126) ++band;
         if (want != 0.0 && std::fabs(want) < 0x1p-1022) ++subnormal;

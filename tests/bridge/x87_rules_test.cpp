@@ -7,9 +7,7 @@
 #include <bit>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <limits>
-#include <string>
 
 #include "bridge/x87.h"
 #include "tests/bridge/x87_oracle.h"
@@ -22,14 +20,7 @@ using driving::x87_detail::resolve;
 
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
 std::uint32_t fbits(float v) { return std::bit_cast<std::uint32_t>(v); }
-
-std::string hex(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%a", v);
-    return buf;
-}
 
 TEST(X87Resolve, MidpointsFollowTheErrorSign) {
     const double up = 0x1p-23, half = 0x1p-24;

@@ -7,7 +7,6 @@
 #include <bit>
 #include <cmath>
 #include <cstdio>
-#include <string>
 
 #include "bridge/x87.h"
 #include "tests/bridge/x87_oracle.h"
@@ -19,27 +18,18 @@ using driving::X87;
 using driving::x87_cos;
 using driving::x87_sin;
 
-std::uint64_t bits(double v) { return std::bit_cast<std::uint64_t>(v); }
-
-std::string hex(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%a", v);
-    return buf;
-}
-
 // The reduced angle rho = R * 2^-65 in [0, pi/4] split into a part of at
 // most 52 bits and the 13 bits below it, then sin and cos of the head and a
 // first-order correction by the tail, in the quadrant q.
 double reference(double x, bool cosine) {
     using u128 = unsigned __int128;
-    const u128 pi66 = (u128{0x3} << 64) | u128{0x243F6A8885A308D3u};
-    const u128 half = pi66 / 2;
+    const u128 half = kPi66 / 2;
     Reduction red = reduce_66(x);
     u128 R = red.remainder;
     unsigned q = red.quadrant;
     double s = 1.0;
     if (R > half) {
-        R = pi66 - R;
+        R = kPi66 - R;
         q = (q + 1) % 4;
         s = -1.0;
     }

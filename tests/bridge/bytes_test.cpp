@@ -11,14 +11,19 @@ using velora::driving::Bytes;
 
 namespace {
 
-std::string range_message(auto&& fn) {
+// The text of the E that fn throws.
+template <class E>
+std::string message(auto&& fn) {
     try {
         fn();
-    } catch (const std::out_of_range& e) {
+    } catch (const E& e) {
         return e.what();
     }
     return "<no throw>";
 }
+
+auto range_message(auto&& fn) { return message<std::out_of_range>(fn); }
+auto invalid_message(auto&& fn) { return message<std::invalid_argument>(fn); }
 
 TEST(Bytes, EmptyNullViewIsValidButUnreadable) {
     Bytes v(nullptr, 0);
@@ -26,15 +31,6 @@ TEST(Bytes, EmptyNullViewIsValidButUnreadable) {
     Bytes s = v.sub(0, 0);
     EXPECT_EQ(s.size, 0u);
     EXPECT_THROW(Bytes(nullptr, 1), std::invalid_argument);
-}
-
-std::string invalid_message(auto&& fn) {
-    try {
-        fn();
-    } catch (const std::invalid_argument& e) {
-        return e.what();
-    }
-    return "<no throw>";
 }
 
 TEST(Bytes, NullDataWithBytesIsRefused) {

@@ -19,9 +19,6 @@ using namespace vlr_test;
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
 // An arena of `slots` matrices, each slot filled with a distinct marker
 // matrix so that copies and stray writes show.
 struct Arena {
@@ -46,8 +43,6 @@ struct Arena {
         return m;
     }
 };
-
-Bytes view(PcMatrix16& m, std::size_t n = 64) { return Bytes(m.data(), n); }
 
 PcMatrix16 sample(float base) {
     PcMatrix16 m;

@@ -20,9 +20,16 @@
 
 namespace vlr_test {
 
+using velora::driving::Bytes;
 using velora::driving::CourseProbe;
 using velora::driving::PcMatrix16;
 using velora::driving::X87;
+
+inline constexpr float kInf = std::numeric_limits<float>::infinity();
+inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+// A view of the first n bytes of a matrix.
+inline Bytes view(PcMatrix16& m, std::size_t n = 64) { return Bytes(m.data(), n); }
 
 inline std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 inline float fbits(std::uint32_t b) { return std::bit_cast<float>(b); }

@@ -16,11 +16,6 @@ using namespace vlr_test;
 
 namespace {
 
-constexpr float kInf = std::numeric_limits<float>::infinity();
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-Bytes view(PcMatrix16& m, std::size_t n = 64) { return Bytes(m.data(), n); }
-
 // The four matrix transforms, each with its reference.
 struct Transform {
     const char* name;

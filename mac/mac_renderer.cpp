@@ -150,6 +150,17 @@ void set_stats_bank(RendererImpl& r) {
 // without gaps.
 std::uint32_t view_scene(std::uint32_t token) { return token & 0xFFFF; }
 
+// Makes bank scene `i` the current one, with its figures in the statistics.
+void select_scene(RendererImpl& r, std::uint32_t i) {
+    const platform::FrontendPreviewScene& s = r.bank.scenes[i];
+    r.has_current_scene = true;
+    r.current_scene = i;
+    r.stats.scene_draws = s.draw_count;
+    r.stats.scene_token = s.id;
+    r.stats.scene_width = s.width;
+    r.stats.scene_height = s.height;
+}
+
 std::uint64_t now_ns(const RendererImpl& r) { return r.clock.now_ns(r.clock.user); }
 
 // Draws one evaluated draw whose texture id is `id`; false when the bank
@@ -302,12 +313,7 @@ bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& err
     for (std::uint32_t i = 0; i < r.bank.scenes.size(); ++i) {
         const platform::FrontendPreviewScene& s = r.bank.scenes[i];
         if (s.id == kFirstFrontendToken) {
-            r.has_current_scene = true;
-            r.current_scene = i;
-            r.stats.scene_draws = s.draw_count;
-            r.stats.scene_token = s.id;
-            r.stats.scene_width = s.width;
-            r.stats.scene_height = s.height;
+            select_scene(r, i);
             break;
         }
     }
@@ -694,12 +700,7 @@ bool mac_renderer_set_frontend_token(MacRenderer& renderer, unsigned int token) 
             r.token_frame = 0;
             r.stats.animation_complete = 0;
         }
-        r.has_current_scene = true;
-        r.current_scene = i;
-        r.stats.scene_draws = s.draw_count;
-        r.stats.scene_token = s.id;
-        r.stats.scene_width = s.width;
-        r.stats.scene_height = s.height;
+        select_scene(r, i);
         r.stats.preview_textures = r.preview_textures;
         r.stats.preview_scenes = r.preview_scenes;
         return true;

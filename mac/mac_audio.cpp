@@ -29,13 +29,13 @@ bool MacAudio::open(std::string& error) {
         error = "macOS audio requires 48 kHz stereo S16";
         return false;
     }
-    device_ = std::make_unique<SDL_AudioDeviceID>(id);
+    device_ = id;
     SDL_PauseAudioDevice(id, 0);
     return true;
 }
 
 bool MacAudio::submit(const std::vector<short>& samples, std::string& error) {
-    if (!device_) {
+    if (device_ == 0) {
         error = "macOS audio output not open";
         return false;
     }
@@ -45,13 +45,13 @@ bool MacAudio::submit(const std::vector<short>& samples, std::string& error) {
     }
     // Sizes in 64 bits: the block's byte count cannot wrap before the test.
     const std::uint64_t bytes = static_cast<std::uint64_t>(samples.size()) * sizeof(short);
-    const std::uint64_t queued = SDL_GetQueuedAudioSize(*device_);
+    const std::uint64_t queued = SDL_GetQueuedAudioSize(device_);
     if (bytes > kAudioQueueLimitBytes || bytes + queued > kAudioQueueLimitBytes) {
         error = "macOS audio queue stalled";
         return false;
     }
     if (samples.empty()) return true;
-    if (SDL_QueueAudio(*device_, samples.data(), static_cast<Uint32>(bytes)) != 0) {
+    if (SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(bytes)) != 0) {
         error = SDL_GetError();
         return false;
     }
@@ -60,15 +60,15 @@ bool MacAudio::submit(const std::vector<short>& samples, std::string& error) {
 }
 
 void MacAudio::close() {
-    if (!device_) return;
-    SDL_ClearQueuedAudio(*device_);
-    SDL_CloseAudioDevice(*device_);
-    device_.reset();
+    if (device_ == 0) return;
+    SDL_ClearQueuedAudio(device_);
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
 }
 
 std::uint32_t MacAudio::queued_frames() const {
-    if (!device_) return 0;
-    return SDL_GetQueuedAudioSize(*device_) / kAudioFrameBytes;
+    if (device_ == 0) return 0;
+    return SDL_GetQueuedAudioSize(device_) / kAudioFrameBytes;
 }
 
 }  // namespace velora::mac_runtime

@@ -8,7 +8,6 @@
 #include <SDL_audio.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,10 +34,10 @@ public:
     void close();
     std::uint32_t queued_frames() const;
     std::uint64_t submitted_frames() const { return submitted_; }
-    bool is_open() const { return device_ != nullptr; }
+    bool is_open() const { return device_ != 0; }
 
 private:
-    std::unique_ptr<SDL_AudioDeviceID> device_;
+    SDL_AudioDeviceID device_ = 0;  // 0: closed, never a device SDL opened
     std::uint64_t submitted_ = 0;
 };
 

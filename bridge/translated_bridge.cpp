@@ -56,10 +56,6 @@ std::uint8_t* memory_hook(void* user, std::uint32_t address, std::uint32_t size,
     return static_cast<PcRaceMemory*>(user)->at(address, size, write);
 }
 
-void fault_hook(Cpu&, std::uint32_t x86, const char* text) {
-    throw std::runtime_error("translated code at " + hex(x86) + ": " + text);
-}
-
 void print_fault_stack(Cpu& cpu, PcRaceMemory& memory, std::uint32_t x86) {
     std::fprintf(stderr, "[tr] fault in %s, eip-ish stack:", hex(x86).c_str());
     for (std::uint64_t a = cpu.esp; a <= kGuestStackLastWord; a += 4) {
@@ -128,10 +124,6 @@ std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86) {
     return 0;
 }
 
-bool translated_has(const TranslatedModule& module, std::uint32_t x86) {
-    return translated_find(module.functions, x86) != nullptr;
-}
-
 vlrx86::Routine lookup(std::uint32_t x86) {
     const TranslatedModule* m = thread_state().lookup_module;
     return m ? translated_find(m->functions, x86) : nullptr;
@@ -178,6 +170,13 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
     Cpu cpu;
     bool pushed = false;
     std::uint32_t low = 0;
+    // Undone on return and on a fault alike.
+    const auto restore = [&] {
+        if (matrices && pushed) driving::read_matrix_stack_record(*matrices, record_bytes);
+        if (pushed) ts.active.pop_back();
+        ts.lookup_module = saved_lookup;
+        memory.truncate(n0);
+    };
     try {
         if (memory.find(kGuestStackBase, 4) == nullptr) memory.map(kGuestStackBase, ts.stack.get(), kGuestStackSize);
         if (module.code_data)
@@ -193,7 +192,6 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         cpu.memory_access = memory_hook;
         cpu.runner_frame = &session;
         cpu.find_routine = lookup;
-        cpu.fault = fault_hook;
         cpu.call_external = external_call;
 
         ts.lookup_module = &module;
@@ -223,16 +221,10 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         routine(cpu);
     } catch (...) {
         if (pushed && stack_trace_enabled() && ts.active.size() == 1) print_fault_stack(cpu, memory, x86);
-        if (matrices && pushed) driving::read_matrix_stack_record(*matrices, record_bytes);
-        if (pushed) ts.active.pop_back();
-        ts.lookup_module = saved_lookup;
-        memory.truncate(n0);
+        restore();
         throw;
     }
-    if (matrices) driving::read_matrix_stack_record(*matrices, record_bytes);
-    ts.active.pop_back();
-    ts.lookup_module = saved_lookup;
-    memory.truncate(n0);
+    restore();
 
     const std::uint64_t with_args = std::uint64_t{low} + 4 * std::uint64_t{args.size()};
     if (cpu.esp != low && cpu.esp != with_args)

@@ -106,7 +106,6 @@ std::uint32_t translated_call_registers(PcRaceMemory& memory, const PcCallServic
                                         const TranslatedRegisters& registers,
                                         std::initializer_list<std::uint32_t> args);
 
-bool translated_has(const TranslatedModule& module, std::uint32_t x86);
 // The routine of a table at that address, or null (tables are sorted).
 vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x86);
 // A table that lives for the whole process (a set's own table) can be

@@ -105,8 +105,9 @@ inline constexpr const char* kFaultDivide = "#DE";
 // Upper-case hexadecimal without prefix or leading zeros.
 std::string hex(u32 value);
 
-// Raises a fault through the record's hook; a hook that returns (which it must
-// not) or a missing hook still ends in the same exception the bridge throws.
+// Raises a fault through the record's hook; without one, or when the hook
+// returns (which it must not), throws std::runtime_error "translated code at
+// <x86>: <text>".
 [[noreturn]] void fault(Cpu& c, u32 x86, const char* text);
 
 // Host pointer of an access of `size` bytes at guest `address`. Through the

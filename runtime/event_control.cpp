@@ -18,13 +18,17 @@ void run_routine(PcEventServices const& services, u32 routine, PcEventSlot const
     if (routine != 0 && services.call != nullptr) services.call(services.user, routine, slot.argument, slot.slot_number);
 }
 
-void prepare_slot(PcEventSlot& slot, PcRoutineDescriptor const& routine, PcEventDescriptor const& descriptor) {
-    slot.flags = static_cast<u8>((slot.flags & 0xE6) | kEventOpenPending);
+void take_routines(PcEventSlot& slot, PcRoutineDescriptor const& routine) {
     slot.init = routine.init;
     slot.control = routine.control;
     slot.display = routine.display;
     slot.shadow = routine.shadow;
     slot.destructor = routine.destructor;
+}
+
+void prepare_slot(PcEventSlot& slot, PcRoutineDescriptor const& routine, PcEventDescriptor const& descriptor) {
+    slot.flags = static_cast<u8>((slot.flags & 0xE6) | kEventOpenPending);
+    take_routines(slot, routine);
     slot.display_scene = descriptor.display_scene;
 }
 
@@ -94,17 +98,14 @@ void event_control_43fab0(PcEventControlState& state, PcEventServices const& ser
         PcEventSlot& slot = state.slots[i];
         // Each step re-reads the flags: a routine may open, close or pause any slot.
         if (slot.flags & kEventClosePending) {
-            if (slot.destructor != 0 && services.call != nullptr)
-                services.call(services.user, slot.destructor, slot.argument, slot.slot_number);
+            run_routine(services, slot.destructor, slot);
             slot.flags = static_cast<u8>(slot.flags & ~kEventClosePending);
         }
         if (slot.flags & kEventOpenPending) {
-            if (slot.init != 0 && services.call != nullptr)
-                services.call(services.user, slot.init, slot.argument, slot.slot_number);
+            run_routine(services, slot.init, slot);
             slot.flags = static_cast<u8>((slot.flags & ~kEventOpenPending) | kEventRunning);
         }
-        if ((slot.flags & 0x1A) == kEventRunning && slot.control != 0 && services.call != nullptr)
-            services.call(services.user, slot.control, slot.argument, slot.slot_number);
+        if ((slot.flags & 0x1A) == kEventRunning) run_routine(services, slot.control, slot);
     }
 }
 
@@ -122,14 +123,7 @@ void init_event_control_440bf0(PcEventControlState& state, PcEventDescriptors co
         slot.display_scene = d.display_scene;
         slot.slot_number = i;
         if (d.resident != 0) {
-            if (d.routine_index < kRoutineDescriptorCount) {
-                PcRoutineDescriptor const& r = routines[d.routine_index];
-                slot.init = r.init;
-                slot.control = r.control;
-                slot.display = r.display;
-                slot.shadow = r.shadow;
-                slot.destructor = r.destructor;
-            }
+            if (d.routine_index < kRoutineDescriptorCount) take_routines(slot, routines[d.routine_index]);
             slot.flags = kEventOpenPending;
         }
     }

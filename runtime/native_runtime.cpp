@@ -266,9 +266,7 @@ void after_ticks(const driving::PcRuntimeTimingState417890* timing, u32 ticks) {
     enhancements::display_after_ticks(blend, ticks);
 }
 
-void input_step(NativeFrameBridge& b) {
-    NativeRuntimeContext& c = *b.context;
-    NativeInputServices& input = *b.input;
+void input_step(NativeRuntimeContext& c, NativeInputServices& input) {
     if (input.sample != nullptr) {
         NativeInputState state{};
         input.sample(input.user, state);
@@ -361,12 +359,11 @@ long run_native_frame_loop(NativeRuntimeContext& context, const NativeRuntimeLoo
         t.clock_ticks = 1;
     }
 
+    NativeFrameBridge bridge{&context, &loop};
+    const driving::PcRuntimeTimingServices417890 timing_services{&bridge, native_frame_platform_clock_query};
     for (;;) {
         driving::PcRuntimeFrameServices417c7b services = loop.frame;
         services.timing = &context.timing;
-        NativeFrameBridge bridge{&context,    platform,   loop.input, loop.events, loop.modes, loop.native_event_control,
-                                 loop.native_mode_control, loop.frame};
-        driving::PcRuntimeTimingServices417890 timing_services{&bridge, native_frame_platform_clock_query};
         const bool ready = platform_ready();
         if (ready || (loop.input != nullptr && loop.input->sample != nullptr) || loop.native_event_control == 1 ||
             loop.native_mode_control == 1) {
@@ -391,21 +388,22 @@ long run_native_frame_loop(NativeRuntimeContext& context, const NativeRuntimeLoo
         if (platform == nullptr && loop.continue_loop == nullptr) break;
     }
 
-    driving::PcRuntimeLoopCleanupServices417970 cleanup = loop.cleanup;
-    driving::runtime_loop_cleanup_417970(context.loop_cleanup, cleanup);
+    driving::runtime_loop_cleanup_417970(context.loop_cleanup, loop.cleanup);
     return 0;
 }
 
 u32 native_frame_platform_call(void* user, u32 x86, const u32* args, std::size_t count) {
     auto& b = *static_cast<NativeFrameBridge*>(user);
     NativeRuntimeContext* c = b.context;
+    const NativeRuntimeLoopServices& loop = *b.loop;
+    NativeRuntimePlatform* platform = loop.platform;
     switch (x86) {
         case 0x43FA20:
-            if (c != nullptr && b.native_mode_control == 1) native_runtime_mode_control(*c, b.modes);
+            if (c != nullptr && loop.native_mode_control == 1) native_runtime_mode_control(*c, loop.modes);
             break;
         case 0x43FAB0:
-            if (c != nullptr && b.native_event_control == 1) {
-                NativeEventCallbackRecord record{c, b.events};
+            if (c != nullptr && loop.native_event_control == 1) {
+                NativeEventCallbackRecord record{c, loop.events};
                 driving::event_control_43fab0(c->events,
                                               driving::PcEventServices{&record, native_event_callback_invoke, nullptr});
             }
@@ -420,12 +418,12 @@ u32 native_frame_platform_call(void* user, u32 x86, const u32* args, std::size_t
             }
             break;
         case 0x449430:
-            if (b.platform != nullptr) {
-                const std::uint64_t previous = b.platform->frame_start;
-                runtime_platform_begin_frame(*b.platform);
+            if (platform != nullptr) {
+                const std::uint64_t previous = platform->frame_start;
+                runtime_platform_begin_frame(*platform);
                 if (c != nullptr) {
-                    const std::uint64_t now = b.platform->frame_start;
-                    const std::uint64_t frequency = b.platform->cached_frequency;
+                    const std::uint64_t now = platform->frame_start;
+                    const std::uint64_t frequency = platform->cached_frequency;
                     const std::uint64_t elapsed = now - previous;
                     // The first frame has no earlier start: measured from 0 it
                     // would last as long as the clock has been running.
@@ -439,7 +437,7 @@ u32 native_frame_platform_call(void* user, u32 x86, const u32* args, std::size_t
             }
             break;
         case 0x453BB0:
-            if (c != nullptr && b.input != nullptr) input_step(b);
+            if (c != nullptr && loop.input != nullptr) input_step(*c, *loop.input);
             break;
         case 0x454670:
             if (c != nullptr) {
@@ -456,24 +454,25 @@ u32 native_frame_platform_call(void* user, u32 x86, const u32* args, std::size_t
             break;
         default: break;
     }
-    if (b.upstream.call == nullptr) {
+    const driving::PcRuntimeFrameServices417c7b& upstream = loop.frame;
+    if (upstream.call == nullptr) {
         service_hole("native_frame_platform_call", "b.upstream.call");
         return 0;
     }
-    return b.upstream.call(b.upstream.user, x86, args, count);
+    return upstream.call(upstream.user, x86, args, count);
 }
 
 float native_frame_platform_elapsed(void* user, u32 x86) {
-    auto& b = *static_cast<NativeFrameBridge*>(user);
-    if (b.platform != nullptr) return runtime_platform_elapsed_ms(*b.platform);
-    if (b.upstream.elapsed != nullptr) return b.upstream.elapsed(b.upstream.user, x86);
+    const NativeRuntimeLoopServices& loop = *static_cast<NativeFrameBridge*>(user)->loop;
+    if (loop.platform != nullptr) return runtime_platform_elapsed_ms(*loop.platform);
+    if (loop.frame.elapsed != nullptr) return loop.frame.elapsed(loop.frame.user, x86);
     service_hole("native_frame_platform_elapsed", "b.upstream.elapsed");
     return 0.0f;
 }
 
 std::uint64_t native_frame_platform_clock_query(void* user, u32 slot) {
-    auto& b = *static_cast<NativeFrameBridge*>(user);
-    return b.platform != nullptr ? runtime_platform_clock_query(*b.platform, slot) : 0;
+    NativeRuntimePlatform* platform = static_cast<NativeFrameBridge*>(user)->loop->platform;
+    return platform != nullptr ? runtime_platform_clock_query(*platform, slot) : 0;
 }
 
 void native_event_callback_invoke(void* user, u32 routine, u32 argument, u32 event) {

@@ -133,17 +133,11 @@ struct NativeRuntimeServices {
     u8 native_main_loop = 0;
 };
 
-// Rebuilt on the loop's stack every frame and handed to the frame step's
-// services as their user data.
+// The frame step's services' user data: the context and the loop's
+// services, whose frame call is the upstream every call goes on to.
 struct NativeFrameBridge {
     NativeRuntimeContext* context = nullptr;
-    NativeRuntimePlatform* platform = nullptr;
-    NativeInputServices* input = nullptr;
-    NativeEventServices events;
-    NativeModeServices modes;
-    u8 native_event_control = 0;
-    u8 native_mode_control = 0;
-    driving::PcRuntimeFrameServices417c7b upstream;
+    const NativeRuntimeLoopServices* loop = nullptr;
 };
 
 // Runs the game from its start-up routine until it shuts down; always 0.

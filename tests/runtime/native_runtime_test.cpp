@@ -103,6 +103,14 @@ struct FakeHost {
         s.native_main_loop = 1;
         return s;
     }
+
+    // Loop services with only this host's frame call (and the platform, if any).
+    NativeRuntimeLoopServices frame_only(NativeRuntimePlatform* platform = nullptr) {
+        NativeRuntimeLoopServices loop;
+        loop.frame = {this, frame};
+        loop.platform = platform;
+        return loop;
+    }
 };
 
 // What the host writes before it starts the runtime.
@@ -568,7 +576,8 @@ TEST(FrameBridge, FrameSecondsFromTheClockAtSixtyHertz) {
     NativeRuntimePlatform platform{&clock, FakeClock::ticks, FakeClock::frequency, FakeClock::sleep,
                                    FakeClock::main_loop};
     FakeHost host;
-    NativeFrameBridge bridge{c.get(), &platform, nullptr, {}, {}, 0, 0, {&host, FakeHost::frame}};
+    const NativeRuntimeLoopServices loop = host.frame_only(&platform);
+    NativeFrameBridge bridge{c.get(), &loop};
     native_frame_platform_call(&bridge, 0x449430, nullptr, 0);
     // The first frame has no earlier start, so no duration (not the clock's
     // whole reading of 1 s).
@@ -583,7 +592,8 @@ TEST(FrameBridge, FrameSecondsFromTheClockAtSixtyHertz) {
     EXPECT_EQ(native_frame_platform_clock_query(&bridge, 0x596104), 1000000000u);
     EXPECT_EQ(native_frame_platform_clock_query(&bridge, 0x123), 0u);
 
-    NativeFrameBridge bare{c.get(), nullptr, nullptr, {}, {}, 0, 0, {}};
+    const NativeRuntimeLoopServices none;
+    NativeFrameBridge bare{c.get(), &none};
     EXPECT_EQ(native_frame_platform_clock_query(&bare, 0x596104), 0u);
     EXPECT_EQ(native_frame_platform_elapsed(&bare, 0x449DF0), 0.0f);
     EXPECT_EQ(native_frame_platform_call(&bare, 0x1234, nullptr, 0), 0u);
@@ -625,7 +635,8 @@ namespace {
 TEST(FrameBridge, GhostAndRecordFramesNeedAGhostRuntime) {
     auto c = std::make_unique<NativeRuntimeContext>();
     FakeHost host;
-    NativeFrameBridge bridge{c.get(), nullptr, nullptr, {}, {}, 0, 0, {&host, FakeHost::frame}};
+    const NativeRuntimeLoopServices loop = host.frame_only();
+    NativeFrameBridge bridge{c.get(), &loop};
     using velora::driving::service_hole_count;
     native_frame_platform_call(&bridge, 0x4666A0, nullptr, 0);
     native_frame_platform_call(&bridge, 0x480F80, nullptr, 0);
@@ -666,7 +677,8 @@ TEST(FrameBridge, FrontendDisplayCountsOnlyADisplayThatRan) {
         c->events.slots[405].flags = row.flags;
         c->events.slots[405].display = row.display;
         FakeHost host;
-        NativeFrameBridge bridge{c.get(), nullptr, nullptr, {}, {}, 0, 0, {&host, FakeHost::frame}};
+        const NativeRuntimeLoopServices loop = host.frame_only();
+        NativeFrameBridge bridge{c.get(), &loop};
         const auto holes = service_hole_count("native_runtime_event_function36_display", "native rewrite");
         native_frame_platform_call(&bridge, 0x449050, nullptr, 0);
         EXPECT_EQ(service_hole_count("native_runtime_event_function36_display", "native rewrite"),

@@ -1,6 +1,7 @@
 #include "app/autoplay.h"
 
 #include "app/host_records.h"
+#include "bridge/bytes.h"
 
 #include <cstring>
 #include <string_view>
@@ -28,23 +29,17 @@ void strip_end(std::string& line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) line.pop_back();
 }
 
+using driving::Bytes;
+
 void put_u64(std::uint8_t* out, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<std::uint8_t>(v >> (8 * i));
+    Bytes::store32(out, static_cast<std::uint32_t>(v));
+    Bytes::store32(out + 4, static_cast<std::uint32_t>(v >> 32));
 }
-void put_i32(std::uint8_t* out, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
+void put_i32(std::uint8_t* out, std::int32_t v) { Bytes::store32(out, static_cast<std::uint32_t>(v)); }
 std::uint64_t get_u64(const std::uint8_t* in) {
-    std::uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<std::uint64_t>(in[i]) << (8 * i);
-    return v;
+    return Bytes::load32(in) | (static_cast<std::uint64_t>(Bytes::load32(in + 4)) << 32);
 }
-std::int32_t get_i32(const std::uint8_t* in) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(in[i]) << (8 * i);
-    return static_cast<std::int32_t>(v);
-}
+std::int32_t get_i32(const std::uint8_t* in) { return static_cast<std::int32_t>(Bytes::load32(in)); }
 
 }  // namespace
 

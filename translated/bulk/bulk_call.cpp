@@ -33,9 +33,8 @@ std::uint32_t bulk_call(PcRaceMemory& memory, const PcCallService& service, cons
     if (memory.find(kBulkTib, 4) == nullptr) memory.map(kBulkTib, bulk_tib(), 64);
 
     BulkStats& stats = bulk_stats();
-    if (stats.calls[call.address] == 0)
+    if (stats.calls[call.address]++ == 0)
         std::fprintf(stderr, "[bulk] first call %06X (translated fallback: to port)\n", call.address);
-    ++stats.calls[call.address];
 
     const std::uint32_t count = std::min<std::uint32_t>(call.count, 12);
     TranslatedRegisters registers;

@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -130,27 +129,6 @@ std::vector<std::uint8_t> pe_of_image(const std::vector<std::uint8_t>& image) {
     s.raw_size = static_cast<std::uint32_t>(s.data.size());
     plan.sections.push_back(std::move(s));
     return build_pe(plan);
-}
-
-TempFolder::TempFolder() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/vlr-test-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = buf.data();
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    // A test may have made parts read-only; give them back before removal.
-    for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-    }
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-    std::filesystem::remove_all(path_, ec);
 }
 
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "install/exe_image.h"
+#include "support/synthetic_install.h"
 
 #include <cstdint>
 #include <cstring>
@@ -136,19 +137,7 @@ std::vector<std::uint8_t> build_pe(const PePlan& plan);
 // A plain executable whose one section carries the image from 0x401000 on.
 std::vector<std::uint8_t> pe_of_image(const std::vector<std::uint8_t>& image);
 
-// A fresh temporary folder, removed with its contents on destruction.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
+using TempFolder = TempDir;
 
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> read_bytes(const std::string& path);

@@ -40,7 +40,7 @@ inline std::vector<std::uint8_t> bytes_of(std::string_view text) {
 }
 
 // A fresh folder below $TMPDIR (or /tmp), removed with everything in it by
-// the destructor.
+// the destructor, also what a test made read-only.
 class TempDir {
 public:
     explicit TempDir(const std::string& prefix = "vlr-test-") {
@@ -52,13 +52,20 @@ public:
         path_ = buffer.data();
     }
     ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        }
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
     const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
 
 private:
     std::string path_;

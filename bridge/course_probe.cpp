@@ -68,6 +68,30 @@ bool tame_rotation(const float* m) {
            tame(m[10]);
 }
 
+// Records a vector's components as inputs of a watched evaluation.
+void watch_probe(Watched& w, CourseProbe v) {
+    const float c[3] = {v.x, v.y, v.z};
+    w.watch(c, 3);
+}
+
+// `body(policy)` plain when the inputs are tame, else watched over the
+// first `watched` matrix elements and `v`, and exact when the watch flags.
+template <class Body>
+CourseProbe evaluate(bool tame_inputs, const float* m, unsigned watched, CourseProbe v, Body body) {
+    if (tame_inputs) {
+        Plain a;
+        return body(a);
+    }
+    WatchLog log;
+    Watched w(log);
+    w.watch(m, watched);
+    watch_probe(w, v);
+    const CourseProbe r = body(w);
+    if (!w.flagged()) return r;
+    Exact x;
+    return body(x);
+}
+
 }  // namespace
 
 namespace vector_detail {
@@ -77,55 +101,18 @@ void read_floats(Bytes view, std::size_t n, float* out) {
     std::memcpy(out, view.data, n);
 }
 
-// Records a vector's components as inputs of a watched evaluation.
-void watch_probe(Watched& w, CourseProbe v) {
-    const float c[3] = {v.x, v.y, v.z};
-    w.watch(c, 3);
-}
-
 CourseProbe direction(const float* m, CourseProbe v) {
-    if (tame_rotation(m) & tame_probe(v)) {
-        Plain a;
-        return direction_body(a, m, v);
-    }
-    WatchLog log;
-    Watched w(log);
-    w.watch(m, 11);
-    watch_probe(w, v);
-    const CourseProbe r = direction_body(w, m, v);
-    if (!w.flagged()) return r;
-    Exact x;
-    return direction_body(x, m, v);
+    return evaluate(tame_rotation(m) & tame_probe(v), m, 11, v, [&](auto& a) { return direction_body(a, m, v); });
 }
 
 CourseProbe inverse_direction(const float* m, CourseProbe v) {
-    if (tame_rotation(m) & tame_probe(v)) {
-        Plain a;
-        return inverse_direction_body(a, m, v.x, v.y, v.z);
-    }
-    WatchLog log;
-    Watched w(log);
-    w.watch(m, 11);
-    watch_probe(w, v);
-    const CourseProbe r = inverse_direction_body(w, m, v.x, v.y, v.z);
-    if (!w.flagged()) return r;
-    Exact x;
-    return inverse_direction_body(x, m, X87(v.x), X87(v.y), X87(v.z));
+    return evaluate(tame_rotation(m) & tame_probe(v), m, 11, v,
+                    [&](auto& a) { return inverse_direction_body(a, m, a.in(v.x), a.in(v.y), a.in(v.z)); });
 }
 
 CourseProbe inverse_point(const float* m, CourseProbe p) {
-    if (tame_rotation(m) & tame(m[12]) & tame(m[13]) & tame(m[14]) & tame_probe(p)) {
-        Plain a;
-        return inverse_point_body(a, m, p);
-    }
-    WatchLog log;
-    Watched w(log);
-    w.watch(m, 16);
-    watch_probe(w, p);
-    const CourseProbe r = inverse_point_body(w, m, p);
-    if (!w.flagged()) return r;
-    Exact x;
-    return inverse_point_body(x, m, p);
+    return evaluate(tame_rotation(m) & tame(m[12]) & tame(m[13]) & tame(m[14]) & tame_probe(p), m, 16, p,
+                    [&](auto& a) { return inverse_point_body(a, m, p); });
 }
 
 CourseProbe transform_point(const float* m, CourseProbe p) {

@@ -8,6 +8,7 @@
 #include "mac/mac_renderer.h"
 #include "mac/presenter.h"
 #include "runtime/native_runtime_context.h"
+#include "tests/app/accepting_presenter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -124,26 +125,11 @@ TEST_F(HeadlessRun, ExitChordEndsTheLoopAfter180PresentedFrames) {
     EXPECT_EQ(mac_runtime::mac_renderer_pc_error(renderer), "macOS renderer not initialized");
 }
 
-class FailingPresenter final : public runtime::Presenter {
+class FailingPresenter final : public test_support::AcceptingPresenter {
 public:
     unsigned draws = 0;
     unsigned fail_at = 0;
-    bool set_start_loading_scene(unsigned int) override { return true; }
-    bool set_start_loading_visible(bool) override { return true; }
-    bool set_frontend_visible(bool) override { return true; }
-    bool set_frontend_glyphs(const std::vector<platform::FrontendGlyph>&) override { return true; }
-    bool set_frontend_images(const std::vector<platform::FrontendListImage>&) override { return true; }
-    bool set_frontend_icons(const std::vector<platform::FrontendWindowIcon>&) override { return true; }
-    bool set_frontend_token(unsigned int) override { return true; }
-    bool set_frontend_overlay(unsigned int, float) override { return true; }
-    bool set_frontend_game_backdrop(bool) override { return true; }
-    bool set_movie_frame(const unsigned char*, unsigned int, unsigned int) override { return true; }
-    bool set_pc_scene(std::function<void(platform::PcD3D9Device&)>) override { return true; }
     bool draw() override { return ++draws != fail_at; }
-    bool frontend_animation_complete() const override { return false; }
-    void scene_to_frame() override {}
-    void cycle_pc_diagnostic() override {}
-    void disable_pc_specialised_shaders() override {}
 };
 
 TEST_F(HeadlessRun, FailedPresentationEndsTheRunAfterThatFrameWithExitCodeThree) {

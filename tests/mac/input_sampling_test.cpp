@@ -9,6 +9,7 @@
 #include "mac/input_sampling.h"
 #include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
+#include "tests/app/accepting_presenter.h"
 #include "tests/mac/audio_sdl_session.h"
 #include "tests/support/synthetic_install.h"
 
@@ -507,22 +508,9 @@ TEST(InputSample, AutoplayScriptPressesAndEndsTheRun) {
 }
 
 // Counts the two diagnostic calls the script makes; everything else succeeds.
-struct CountingPresenter : runtime::Presenter {
+struct CountingPresenter : test_support::AcceptingPresenter {
     int cycles = 0, disables = 0;
-    bool set_start_loading_scene(unsigned int) override { return true; }
-    bool set_start_loading_visible(bool) override { return true; }
-    bool set_frontend_visible(bool) override { return true; }
-    bool set_frontend_glyphs(const std::vector<platform::FrontendGlyph>&) override { return true; }
-    bool set_frontend_images(const std::vector<platform::FrontendListImage>&) override { return true; }
-    bool set_frontend_icons(const std::vector<platform::FrontendWindowIcon>&) override { return true; }
-    bool set_frontend_token(unsigned int) override { return true; }
-    bool set_frontend_overlay(unsigned int, float) override { return true; }
-    bool set_frontend_game_backdrop(bool) override { return true; }
-    bool set_movie_frame(const unsigned char*, unsigned int, unsigned int) override { return true; }
-    bool set_pc_scene(std::function<void(platform::PcD3D9Device&)>) override { return true; }
-    bool draw() override { return true; }
     bool frontend_animation_complete() const override { return true; }
-    void scene_to_frame() override {}
     void cycle_pc_diagnostic() override { ++cycles; }
     void disable_pc_specialised_shaders() override { ++disables; }
 };

@@ -1,11 +1,11 @@
 #include "bridge/translated_crt.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 #include "bridge/guest_string.h"
 
@@ -17,7 +17,7 @@ using u32 = std::uint32_t;
 using u64 = std::uint64_t;
 
 constexpr u64 kSpace = u64{1} << 32;
-constexpr u32 kCopyChunk = 0x10000;
+constexpr u32 kCopyChunk = 0x1000;
 
 bool is_space(std::uint8_t b) { return b == ' ' || (b >= '\t' && b <= '\r'); }
 
@@ -159,7 +159,7 @@ void guest_memmove(PcRaceMemory& memory, u32 destination, u32 source, u32 count)
     if (count == 0) return;
     check_range(memory, source, count, false);
     check_range(memory, destination, count, true);
-    std::vector<std::uint8_t> buffer(std::min<u32>(count, kCopyChunk));
+    std::array<std::uint8_t, kCopyChunk> buffer;
     // As through one temporary buffer: when the destination starts inside the
     // source (distance below the count, modulo 2^32), copy the chunks from the
     // top down so no source byte is overwritten before it is read.

@@ -21,19 +21,23 @@ constexpr double kSafeMagnitude = 0x1p-900;
 double sign_of(double e) { return e > 0.0 ? 1.0 : (e < 0.0 ? -1.0 : 0.0); }
 
 // Ties to even without consulting the dynamic rounding mode.
-template <class F, F (*Floor)(F), F (*Fmod)(F, F)>
+template <class F>
 F round_half_even(F y) {
-    const F f = Floor(y);
+    const F f = std::floor(y);
     const F d = y - f;  // exact: y has at most as many bits as its type
     if (d > F(0.5)) return f + F(1);
     if (d < F(0.5)) return f;
-    return Fmod(f, F(2)) == F(0) ? f : f + F(1);
+    return std::fmod(f, F(2)) == F(0) ? f : f + F(1);
 }
 
-double floor_d(double v) { return std::floor(v); }
-double fmod_d(double a, double b) { return std::fmod(a, b); }
-long double floor_l(long double v) { return std::floor(v); }
-long double fmod_l(long double a, long double b) { return std::fmod(a, b); }
+template <class F>
+F round_bits(F x, int bits) {
+    if (x == F(0) || !std::isfinite(x)) return x;
+    int k = 0;
+    const F m = std::frexp(x, &k);
+    const F r = round_half_even(std::ldexp(m, bits));
+    return std::ldexp(r, k - bits);
+}
 
 }  // namespace
 
@@ -67,7 +71,7 @@ double resolve(double a, double b) {
     if (d - f == 0.5 && b != 0.0) {
         r = b > 0.0 ? f + 1.0 : f;
     } else {
-        r = round_half_even<double, floor_d, fmod_d>(d);
+        r = round_half_even(d);
     }
     return std::ldexp(r, k - 24);
 }
@@ -136,21 +140,9 @@ double sqrt_slow(double a, double r) {
 
 }  // namespace x87_detail
 
-long double x87_round_bits(long double x, int bits) {
-    if (x == 0.0L || !std::isfinite(x)) return x;
-    int k = 0;
-    const long double m = std::frexp(x, &k);
-    const long double r = round_half_even<long double, floor_l, fmod_l>(std::ldexp(m, bits));
-    return std::ldexp(r, k - bits);
-}
+long double x87_round_bits(long double x, int bits) { return round_bits(x, bits); }
 
-double x87_round_bits_d(double x, int bits) {
-    if (x == 0.0 || !std::isfinite(x)) return x;
-    int k = 0;
-    const double m = std::frexp(x, &k);
-    const double r = round_half_even<double, floor_d, fmod_d>(std::ldexp(m, bits));
-    return std::ldexp(r, k - bits);
-}
+double x87_round_bits_d(double x, int bits) { return round_bits(x, bits); }
 
 bool x87_set_control(std::uint16_t control) { return ((control >> 8) & 3u) == 0; }
 

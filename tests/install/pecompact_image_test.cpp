@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "bridge/bytes.h"
 #include "install/pecompact.h"
 #include "support/lzma_encoder.h"
 
@@ -13,9 +14,7 @@ using velora::test_support::build_packed_file;
 using velora::test_support::valid_loader_metadata;
 using Buffer = std::vector<std::uint8_t>;
 
-std::uint32_t le32(const Buffer& b, std::size_t at) {
-    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
-}
+std::uint32_t le32(const Buffer& b, std::size_t at) { return velora::driving::Bytes::load32(b.data() + at); }
 
 void put(Buffer& b, std::size_t at, const char* text) { std::memcpy(b.data() + at, text, std::strlen(text)); }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "bridge/bytes.h"
 #include "install/pecompact.h"
 #include "support/lzma_encoder.h"
 
@@ -134,7 +135,7 @@ TEST(PecompactLzma, FailureMessages) {
 TEST(PecompactLzma, Header) {
     Buffer header(pc::kLzmaHeaderSize, 0xEE);
     auto set = [&](std::uint32_t size, std::uint8_t properties) {
-        for (int k = 0; k < 4; ++k) header[k] = static_cast<std::uint8_t>(size >> (8 * k));
+        velora::driving::Bytes::store32(header.data(), size);
         header[4] = properties;
     };
     set(pc::kUnpackedSize, 0x62);

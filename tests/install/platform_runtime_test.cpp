@@ -1,5 +1,6 @@
 // The native runtime's clock hooks, the embedded image ranges and
 // relocatable blobs.
+#include "bridge/bytes.h"
 #include "install/embedded_exe_ranges.h"
 #include "install/exe_image.h"
 #include "install/native_runtime_platform.h"
@@ -216,9 +217,7 @@ TEST(EmbeddedExeRanges, AreBoundToTheImageAtInstallation) {
 std::vector<std::uint8_t> blob(std::uint32_t count, const std::vector<std::pair<std::uint32_t, std::uint32_t>>& fixups,
                                std::size_t tail) {
     std::vector<std::uint8_t> b(8 + 8 * fixups.size() + tail, 0);
-    auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) b[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-    };
+    auto put = [&](std::size_t at, std::uint32_t v) { velora::driving::Bytes::store32(b.data() + at, v); };
     put(0, 0xABCDEF01);
     put(4, count);
     for (std::size_t i = 0; i < fixups.size(); ++i) {

@@ -4,10 +4,13 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "bridge/bytes.h"
 #include "install/pecompact.h"
 
 namespace velora::test_support {
 namespace {
+
+using velora::driving::Bytes;
 
 constexpr std::size_t kIsMatch = 0, kIsRep = 192, kIsRepG0 = 204, kIsRepG1 = 216, kIsRepG2 = 228, kIsRep0Long = 240,
                       kPosSlot = 432, kSpecialPos = 688, kAlign = 802, kLenCoder = 818, kRepLenCoder = 1332,
@@ -388,11 +391,8 @@ std::vector<std::uint8_t> valid_loader_metadata() {
     namespace pc = velora_pecompact;
     std::vector<std::uint8_t> metadata(pc::kLoaderMetadataSize);
     for (std::size_t i = 0; i < metadata.size(); ++i) metadata[i] = static_cast<std::uint8_t>((i % 97) * (i % 5));
-    auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) metadata[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-    };
-    put(pc::kLoaderSectionsEndField, pc::kLoaderSectionsEnd);
-    put(pc::kLoaderCountField, pc::kLoaderCount);
+    Bytes::store32(metadata.data() + pc::kLoaderSectionsEndField, pc::kLoaderSectionsEnd);
+    Bytes::store32(metadata.data() + pc::kLoaderCountField, pc::kLoaderCount);
     return metadata;
 }
 
@@ -415,8 +415,7 @@ std::vector<std::uint8_t> build_packed_file(const std::vector<std::uint8_t>& unp
         throw std::invalid_argument("unpacked stream does not compress enough");
     }
     std::uint8_t header[pc::kLzmaHeaderSize] = {};
-    const std::uint32_t size = static_cast<std::uint32_t>(unpacked.size());
-    for (int k = 0; k < 4; ++k) header[k] = static_cast<std::uint8_t>(size >> (8 * k));
+    Bytes::store32(header, static_cast<std::uint32_t>(unpacked.size()));
     header[4] = pc::kLzmaProperties;
     std::copy(std::begin(header), std::end(header), file.begin() + pc::kLzmaBlockOffset);
     std::copy(range_data.begin(), range_data.end(), file.begin() + pc::kLzmaBlockOffset + pc::kLzmaHeaderSize);

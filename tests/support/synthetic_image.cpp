@@ -2,6 +2,7 @@
 
 #ifdef VLR_TEST_WITH_INSTALL
 
+#include "bridge/bytes.h"
 #include "install/image_cache.h"
 
 #include <cstdlib>
@@ -78,7 +79,7 @@ void le16(std::vector<std::uint8_t>& f, std::size_t at, std::uint16_t v) {
     f[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 void le32(std::vector<std::uint8_t>& f, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) f[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
+    velora::driving::Bytes::store32(f.data() + at, v);
 }
 void grow(std::vector<std::uint8_t>& f, std::uint64_t size) {
     if (f.size() < size) f.resize(size, 0);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "install/exe_image.h"
+#include "install/pack_bytes.h"
 #include "runtime/category_files.h"
 #include "runtime/service_hole.h"
 
@@ -25,12 +26,9 @@ constexpr std::size_t kEventsOffset = 24;
 constexpr std::size_t kRoutinesOffset = kEventsOffset + 410 * 24;
 constexpr std::size_t kModesOffset = kRoutinesOffset + 128 * 20;
 
-bool fail(std::string* error, const char* text) {
-    if (error != nullptr) *error = text;
-    return false;
-}
+using pack_bytes::fail;
 
-std::uint32_t word(const std::uint8_t* data, std::size_t offset) { return driving::Bytes::load32(data + offset); }
+std::uint32_t word(const std::uint8_t* data, std::size_t offset) { return pack_bytes::le32(data + offset); }
 
 // The loader assets that both the loader pack and the installation must
 // answer.

@@ -45,12 +45,7 @@ void title_enter(NativeRuntimeContext& c) {
 }
 
 void title_control(NativeRuntimeContext& c) {
-    if (!c.object_runtime_ready) {
-        ++c.mode.mode32_passes;
-        c.mode.last_token = 0xFFFFFFFF;
-        return;
-    }
-    native_car_loader_tick_48bfe0(c);
+    if (c.object_runtime_ready) native_car_loader_tick_48bfe0(c);
     ++c.mode.mode32_passes;
     c.mode.last_token = 0xFFFFFFFF;
     if (!c.object_runtime_ready) return;
@@ -168,7 +163,6 @@ bool native_runtime_mode_control(NativeRuntimeContext& context, const NativeMode
     if (!run_phase(context, m.current, NativeModePhase::control, services)) return false;
     if (m.request_pending != 0) {
         if (!run_phase(context, m.current, NativeModePhase::leave, services)) return false;
-        m.leave_pending = 0;
     }
     return true;
 }

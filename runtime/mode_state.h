@@ -27,7 +27,6 @@ struct NativeModeState {
     std::uint32_t current = 0;
     std::uint32_t previous = 0;
     std::uint32_t request_pending = 0;
-    std::uint8_t leave_pending = 0;
     std::uint32_t passes = 0;
     std::uint32_t enters = 0;
     std::uint32_t controls = 0;

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "bridge/bytes.h"
 #include "tests/support/category_file_writer.h"
 
 namespace {
@@ -24,16 +25,6 @@ using velora::test_support::write_category_file;
 using velora::test_support::write_course_descriptor_pack;
 
 std::uint32_t hash(const char* name) { return runtime_category_hash_4f1260(name); }
-
-std::uint32_t read_u32(const std::uint8_t* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-void put_u32_array(std::array<std::uint8_t, 12>& a, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) a[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 TEST(CategoryHash, GameRules) {
     EXPECT_EQ(hash(""), 0u);
@@ -120,15 +111,15 @@ TEST(CategoryFile, EqualHashesFindTheFirstAndTheFileIsNotChanged) {
     PcRelocCategoryBlobR077 view;
     ASSERT_TRUE(course_reloc_blob_open_r077(file.data(), file.size(), view));
     EXPECT_EQ(runtime_category_count_4f1ba0("b", view), 2u);
-    EXPECT_EQ(read_u32(runtime_category_records_4f1a90("B", view)), 21u);
+    EXPECT_EQ(Bytes::load32(runtime_category_records_4f1a90("B", view)), 21u);
     EXPECT_EQ(file, copy);  // relocation slots are validated, not patched
 }
 
 TEST(CategoryFile, EmptyTableReadsTheFurtherEntry) {
     CategoryFilePlan plan;
-    put_u32_array(plan.further, 0, hash("ghost"));
-    put_u32_array(plan.further, 4, 3);
-    put_u32_array(plan.further, 8, 20);  // the file's length
+    Bytes::store32(plan.further.data(), hash("ghost"));
+    Bytes::store32(plan.further.data() + 4, 3);
+    Bytes::store32(plan.further.data() + 8, 20);  // the file's length
     auto file = write_category_file(plan);
     ASSERT_EQ(file.size(), 20u);
     PcRelocCategoryBlobR077 view;
@@ -145,8 +136,8 @@ TEST(CategoryFile, EmptyTableReadsTheFurtherEntry) {
 TEST(CategoryFile, NameAboveEveryHashReadsTheFurtherEntry) {
     CategoryFilePlan plan = sorted_plan({"a", "b"});
     const std::uint32_t top = 0xFFFFFFF0u;
-    put_u32_array(plan.further, 0, top);
-    put_u32_array(plan.further, 4, 9);
+    Bytes::store32(plan.further.data(), top);
+    Bytes::store32(plan.further.data() + 4, 9);
     auto file = write_category_file(plan);
     PcRelocCategoryBlobR077 view;
     ASSERT_TRUE(course_reloc_blob_open_r077(file.data(), file.size(), view));
@@ -161,7 +152,7 @@ TEST(CategoryFile, NameAboveEveryHashReadsTheFurtherEntry) {
             const char name[] = {a, static_cast<char>(b), 0};
             if (name[1] >= 'a' && name[1] <= 'z') continue;
             if (hash(name) > hash("b")) {
-                put_u32_array(plan.further, 0, hash(name));
+                Bytes::store32(plan.further.data(), hash(name));
                 found = name;
             }
         }

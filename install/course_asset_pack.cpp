@@ -1,7 +1,5 @@
 // The course pack "VLRCRS3": the course descriptor table "VLC78TBL" built
 // from the image, wrapped with the installation's course record blob.
-#include <zlib.h>
-
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -18,9 +16,7 @@ namespace {
 using driving::PcCourseDescriptorPackR078;
 
 using velora::platform::pack_bytes::le32;
-void append32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
+using velora::platform::pack_bytes::append32;
 using velora::platform::pack_bytes::fail;
 
 // An entry that points at a descriptor copy of `from` points at the same
@@ -108,8 +104,8 @@ bool build_course_asset_pack(const std::vector<std::uint8_t>& blob, std::vector<
     append32(out, 48);
     append32(out, table_size);
     append32(out, blob_size);
-    append32(out, static_cast<std::uint32_t>(crc32(crc32(0, Z_NULL, 0), table.data(), table_size)));
-    append32(out, static_cast<std::uint32_t>(crc32(crc32(0, Z_NULL, 0), blob.data(), blob_size)));
+    append32(out, pack_crc32(table.data(), table_size));
+    append32(out, pack_crc32(blob.data(), blob_size));
     append32(out, 48);
     append32(out, 48 + table_size);
     append32(out, 48 + table_size + blob_size);

@@ -27,22 +27,15 @@ const std::array<std::uint8_t, 32> kDrivingSourceDigest = {
 
 namespace {
 
+using velora::platform::pack_bytes::append32;
 using velora::platform::pack_bytes::le32;
+using velora::platform::pack_bytes::put32;
 
-void append32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out.push_back(static_cast<std::uint8_t>(v >> (8 * k)));
-}
-void put32(std::vector<std::uint8_t>& out, std::size_t at, std::uint32_t v) {
-    for (int k = 0; k < 4; ++k) out[at + k] = static_cast<std::uint8_t>(v >> (8 * k));
-}
 void append_image(std::vector<std::uint8_t>& out, std::uint32_t address, std::uint32_t length) {
     const std::uint8_t* from = exe_image_bytes(address, length);
     out.insert(out.end(), from, from + length);
 }
 
-std::uint32_t zlib_crc(const std::uint8_t* data, std::uint32_t length) {
-    return static_cast<std::uint32_t>(crc32(crc32(0, Z_NULL, 0), data, length));
-}
 
 using velora::platform::pack_bytes::fail;
 
@@ -83,24 +76,18 @@ ExePackStorage& exe_pack_storage() {
     return storage;
 }
 
-struct CrcTable {
-    std::uint32_t entries[256];
-    constexpr CrcTable() : entries() {
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            entries[n] = c;
-        }
-    }
-};
-constexpr CrcTable kCrcTable;
 
 }  // namespace
 
 std::uint32_t pack_crc32(const std::uint8_t* data, std::uint64_t size) {
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::uint64_t i = 0; i < size; ++i) c = kCrcTable.entries[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    return c ^ 0xFFFFFFFFu;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    while (size > 0) {
+        const uInt chunk = size > 0x40000000 ? 0x40000000u : static_cast<uInt>(size);
+        crc = crc32(crc, data, chunk);
+        data += chunk;
+        size -= chunk;
+    }
+    return static_cast<std::uint32_t>(crc);
 }
 
 void build_exe_packs() {
@@ -132,7 +119,7 @@ void build_exe_packs() {
     append32(fresh.stage17, 32);
     append32(fresh.stage17, 66);
     append32(fresh.stage17, kStage17RecordSize);
-    append32(fresh.stage17, zlib_crc(records.data(), static_cast<std::uint32_t>(records.size())));
+    append32(fresh.stage17, pack_crc32(records.data(), records.size()));
     append32(fresh.stage17, static_cast<std::uint32_t>(records.size() + 32));
     fresh.stage17.insert(fresh.stage17.end(), records.begin(), records.end());
 
@@ -148,7 +135,7 @@ void build_exe_packs() {
     std::memcpy(fresh.driving.data() + 104, kDrivingSourceDigest.data(), 32);
     for (std::uint32_t s = 0; s < 5; ++s) {
         const DrivingSection& section = kDrivingSections[s];
-        put32(fresh.driving, 136 + 4 * s, zlib_crc(exe_image_bytes(section.source, section.size), section.size));
+        put32(fresh.driving, 136 + 4 * s, pack_crc32(exe_image_bytes(section.source, section.size), section.size));
     }
     for (const DrivingSection& section : kDrivingSections) append_image(fresh.driving, section.source, section.size);
 

@@ -102,7 +102,7 @@ bool load_stage17_asset_pack_file(const char* path, Stage17AssetPack& pack, std:
 bool load_driving_data_pack_file(const char* path, DrivingDataPack& pack, std::string* error = nullptr);
 
 // The standard CRC-32 (reflected, initial value and final inversion all
-// ones) of the pack readers.
+// ones) the pack builders write and the readers check.
 std::uint32_t pack_crc32(const std::uint8_t* data, std::uint64_t size);
 
 // The file-loader family: each member differs only in its size bounds and

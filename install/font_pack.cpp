@@ -1,12 +1,11 @@
 #include "install/font_pack.h"
 
-#include <zlib.h>
-
 #include <cstring>
 #include <stdexcept>
 #include <utility>
 
 #include "install/exe_image.h"
+#include "install/exe_packs.h"
 #include "install/frontend_packs.h"
 #include "install/pack_bytes.h"
 
@@ -18,9 +17,7 @@ using velora::platform::pack_bytes::fail;
 
 using velora::platform::pack_bytes::le32;
 
-void put32(std::vector<std::uint8_t>& out, std::uint64_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
+using velora::platform::pack_bytes::put32;
 
 void append(std::vector<std::uint8_t>& out, const std::uint8_t* data, std::uint64_t size) {
     out.insert(out.end(), data, data + size);
@@ -122,8 +119,7 @@ bool build_font_pack_bytes(const std::vector<std::uint8_t>& metrics, const std::
     put32(pack, 16, kRecordSize);
     put32(pack, 20, kDataOffset);
     put32(pack, 24, static_cast<std::uint32_t>(pack.size()));
-    put32(pack, 28, static_cast<std::uint32_t>(crc32(crc32(0L, Z_NULL, 0), pack.data() + 32,
-                                                       static_cast<uInt>(pack.size() - 32))));
+    put32(pack, 28, pack_crc32(pack.data() + 32, pack.size() - 32));
     out = std::move(pack);
     return true;
 }

@@ -1,14 +1,13 @@
 #include "install/frontend_packs.h"
 
-#include <zlib.h>
-
 #include <cmath>
 #include <cstring>
 #include <functional>
 #include <utility>
 
-#include "install/sprani_math.h"
+#include "install/exe_packs.h"
 #include "install/pack_bytes.h"
+#include "install/sprani_math.h"
 
 namespace velora::platform {
 
@@ -18,26 +17,8 @@ using velora::platform::pack_bytes::fail;
 
 using velora::platform::pack_bytes::le32;
 
-void put32(std::vector<std::uint8_t>& out, std::uint64_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-void putf(std::vector<std::uint8_t>& out, std::uint64_t offset, float value) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    put32(out, offset, bits);
-}
-
-std::uint32_t zcrc(const std::uint8_t* data, std::uint64_t size) {
-    uLong crc = crc32(0L, Z_NULL, 0);
-    while (size > 0) {
-        const uInt chunk = size > 0x40000000 ? 0x40000000u : static_cast<uInt>(size);
-        crc = crc32(crc, data, chunk);
-        data += chunk;
-        size -= chunk;
-    }
-    return static_cast<std::uint32_t>(crc);
-}
+using velora::platform::pack_bytes::put32;
+using velora::platform::pack_bytes::putf;
 
 constexpr std::uint64_t kComponentSize = 36;
 constexpr std::uint64_t kLayerSize = 76;
@@ -247,7 +228,7 @@ bool build_frontend(const StartLoadingSources& sources, std::vector<std::uint8_t
         static_cast<std::uint32_t>(animation.size()),
         static_cast<std::uint32_t>(animation_source),
         static_cast<std::uint32_t>(body.size),
-        zcrc(body.data, body.size),
+        pack_crc32(body.data, body.size),
     };
     for (std::size_t i = 0; i < sizeof header / sizeof header[0]; ++i) put32(pack, 8 + 4 * i, header[i]);
 
@@ -261,7 +242,7 @@ bool build_frontend(const StartLoadingSources& sources, std::vector<std::uint8_t
         put32(pack, r + 12, page.format);
         put32(pack, r + 16, static_cast<std::uint32_t>(data_at));
         put32(pack, r + 20, static_cast<std::uint32_t>(page.data.size()));
-        put32(pack, r + 24, zcrc(page.data.data(), page.data.size()));
+        put32(pack, r + 24, pack_crc32(page.data.data(), page.data.size()));
         if (!page.data.empty()) std::memcpy(pack.data() + data_at, page.data.data(), page.data.size());
         data_at += page.data.size();
     }

@@ -1,11 +1,12 @@
-// Little-endian field reads and the error convention shared by the pack
-// readers: a reader that refuses a pack stores its message (when asked for
-// one) and answers false.
+// Little-endian field reads and writes shared by the pack readers and
+// builders, and the readers' error convention: a reader that refuses a pack
+// stores its message (when asked for one) and answers false.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bridge/bytes.h"
 
@@ -18,6 +19,20 @@ inline float lef(const std::uint8_t* p) {
     float f;
     std::memcpy(&f, &bits, 4);
     return f;
+}
+
+// Writes into a pack being built; put32 and putf need the bytes already there.
+inline void put32(std::vector<std::uint8_t>& out, std::uint64_t offset, std::uint32_t value) {
+    driving::Bytes::store32(out.data() + offset, value);
+}
+inline void putf(std::vector<std::uint8_t>& out, std::uint64_t offset, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    put32(out, offset, bits);
+}
+inline void append32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+    out.resize(out.size() + 4);
+    put32(out, out.size() - 4, value);
 }
 
 inline bool fail(std::string* error, const char* message) {

@@ -85,12 +85,9 @@ Trace& trace() {
     return t;
 }
 
+using velora::platform::pack_bytes::fail;
 using velora::platform::pack_bytes::le16;
 using velora::platform::pack_bytes::le32;
-
-void set_error(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
 
 bool range_outside(std::uint32_t address, std::uint32_t length) {
     return address < kExeImageBase || address > kExeImageEnd || length > kExeImageEnd - address;
@@ -145,23 +142,19 @@ bool exe_image_map_pe(const std::vector<std::uint8_t>& file, std::vector<std::ui
 
     image.clear();
     if (n < 64 || f[0] != 'M' || f[1] != 'Z') {
-        set_error(error, "not a Windows executable");
-        return false;
+        return fail(error, "not a Windows executable");
     }
     const std::uint64_t e = le32(f + 60);
     if (e > n || n - e < 248 || std::memcmp(f + e, "PE\0\0", 4) != 0) {
-        set_error(error, "not a Windows executable");
-        return false;
+        return fail(error, "not a Windows executable");
     }
     if (le16(f + e + 24) != 0x10B || le32(f + e + 52) != kExeImageBase || le32(f + e + 80) != kExeImageSize) {
-        set_error(error, "not Velora PC Tidewater (VLRPCGTDW.EXE)");
-        return false;
+        return fail(error, "not Velora PC Tidewater (VLRPCGTDW.EXE)");
     }
     const std::uint64_t sections = le16(f + e + 6);
     const std::uint64_t table = e + 24 + le16(f + e + 20);
     if (table > n || n - table < sections * 40) {
-        set_error(error, "damaged executable header");
-        return false;
+        return fail(error, "damaged executable header");
     }
 
     std::vector<std::uint8_t> out(kExeImageSize, 0);
@@ -183,13 +176,11 @@ bool exe_image_map_pe(const std::vector<std::uint8_t>& file, std::vector<std::ui
 bool exe_image_verify(const std::vector<std::uint8_t>& image, std::string* error, const ExeProgress& progress,
                       std::size_t* failed_index, const ExeIdentity& identity) {
     if (image.size() != kExeImageSize) {
-        set_error(error, "image size mismatch");
-        return false;
+        return fail(error, "image size mismatch");
     }
     if (identity.ranges.empty()) {
-        set_error(error,
-                  "VLRPCGTDW.EXE cannot be checked: this build holds no identity table of the supported Steam build");
-        return false;
+        return fail(error,
+                    "VLRPCGTDW.EXE cannot be checked: this build holds no identity table of the supported Steam build");
     }
     std::uint64_t total = 0;
     for (const auto& r : identity.ranges) total += r.length;
@@ -197,8 +188,7 @@ bool exe_image_verify(const std::vector<std::uint8_t>& image, std::string* error
     for (std::size_t i = 0; i < identity.ranges.size(); ++i) {
         const ExeRange& r = identity.ranges[i];
         if (range_outside(r.address, r.length)) {
-            set_error(error, "range table outside the image");
-            return false;
+            return fail(error, "range table outside the image");
         }
         const Sha256Digest digest = sha256(image.data() + (r.address - kExeImageBase), r.length);
         if (digest != r.digest) {
@@ -207,8 +197,7 @@ bool exe_image_verify(const std::vector<std::uint8_t>& image, std::string* error
             std::snprintf(buf, sizeof buf,
                           "VLRPCGTDW.EXE data at %08X (%u bytes) differs from the supported Steam build", r.address,
                           r.length);
-            set_error(error, buf);
-            return false;
+            return fail(error, buf);
         }
         done += r.length;
         if (progress) progress(done, total);
@@ -289,12 +278,12 @@ bool exe_image_find_source(const std::string& folder, std::vector<std::uint8_t>&
     }
     if (!kept.empty()) {
         if (source) *source = ExeSource::failed;
-        set_error(error, kept);
+        fail(error, kept);
     } else if (packed_seen) {
         if (source) *source = ExeSource::packed_unprepared;
-        set_error(error, packed_name + " is the compressed Steam file");
+        fail(error, packed_name + " is the compressed Steam file");
     } else {
-        set_error(error, "no VLRPCGTDW.EXE in " + folder);
+        fail(error, "no VLRPCGTDW.EXE in " + folder);
     }
     return false;
 }

@@ -15,11 +15,8 @@ namespace {
 constexpr char kTag[8] = {'V', 'L', 'R', 'I', 'M', 'G', '1', '\0'};
 
 using driving::Bytes;
+using pack_bytes::fail;
 using pack_bytes::le32;
-
-void set_error(std::string* error, std::string text) {
-    if (error) *error = std::move(text);
-}
 
 // Both callers hold exactly one image, whose size fits zlib's length type.
 std::uint32_t image_crc(const std::vector<std::uint8_t>& image) {
@@ -32,14 +29,12 @@ bool exe_image_write_cache(const std::string& path, const std::vector<std::uint8
                            const ExeIdentity& identity) {
     if (error) error->clear();
     if (image.size() != kExeImageSize) {
-        set_error(error, "image size mismatch");
-        return false;
+        return fail(error, "image size mismatch");
     }
     std::vector<std::uint8_t> buffer(kImageCacheHeaderSize + compressBound(kExeImageSize), 0);
     uLongf packed = static_cast<uLongf>(buffer.size() - kImageCacheHeaderSize);
     if (compress2(buffer.data() + kImageCacheHeaderSize, &packed, image.data(), kExeImageSize, 6) != Z_OK) {
-        set_error(error, "cannot compress the cache");
-        return false;
+        return fail(error, "cannot compress the cache");
     }
     buffer.resize(kImageCacheHeaderSize + packed);
 
@@ -57,8 +52,7 @@ bool exe_image_write_cache(const std::string& path, const std::vector<std::uint8
     const std::string temp = path + ".tmp";
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
-        set_error(error, "cannot create " + temp);
-        return false;
+        return fail(error, "cannot create " + temp);
     }
     const bool written = std::fwrite(buffer.data(), 1, buffer.size(), f) == buffer.size();
     // Flushed to the disk before the rename, so a crash cannot leave a
@@ -67,15 +61,13 @@ bool exe_image_write_cache(const std::string& path, const std::vector<std::uint8
     const bool closed = std::fclose(f) == 0;
     if (!written || !flushed || !closed) {
         std::remove(temp.c_str());
-        set_error(error, "cannot write " + temp);
-        return false;
+        return fail(error, "cannot write " + temp);
     }
     // rename replaces an older cache in one step; removing it first would
     // leave no cache at all when the rename then fails.
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         std::remove(temp.c_str());
-        set_error(error, "cannot write " + path);
-        return false;
+        return fail(error, "cannot write " + path);
     }
     return true;
 }
@@ -90,8 +82,7 @@ bool exe_image_read_cache(const std::string& path, std::vector<std::uint8_t>& im
     if (file.size() < kImageCacheHeaderSize || std::memcmp(h, kTag, 8) != 0 ||
         le32(h + 8) != kImageCacheVersion || le32(h + 12) != kExeImageBase || le32(h + 16) != kExeImageSize ||
         file.size() - kImageCacheHeaderSize != le32(h + 20)) {
-        set_error(error, "cache file from another version or damaged");
-        return false;
+        return fail(error, "cache file from another version or damaged");
     }
 
     std::vector<std::uint8_t> out(kExeImageSize);
@@ -99,8 +90,7 @@ bool exe_image_read_cache(const std::string& path, std::vector<std::uint8_t>& im
     const int rc = uncompress(out.data(), &size, h + kImageCacheHeaderSize,
                               static_cast<uLong>(file.size() - kImageCacheHeaderSize));
     if (rc != Z_OK || size != kExeImageSize || image_crc(out) != le32(h + 24)) {
-        set_error(error, "cache file damaged");
-        return false;
+        return fail(error, "cache file damaged");
     }
     std::memcpy(range_set_id.data(), h + 32, range_set_id.size());
     image = std::move(out);

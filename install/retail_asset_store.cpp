@@ -6,6 +6,7 @@
 
 #include "frontend/directories.h"
 #include "install/exe_packs.h"
+#include "install/pack_bytes.h"
 
 namespace velora::platform {
 
@@ -27,9 +28,7 @@ std::map<std::string, std::string>& path_cache() {
     return cache;
 }
 
-void set_error(std::string* error, const char* message) {
-    if (error) *error = message;
-}
+using pack_bytes::fail;
 
 void clear_error(std::string* error) {
     if (error) error->clear();
@@ -232,8 +231,7 @@ bool retail_asset_store_is_game_root(const std::string& root) {
 bool retail_asset_store_open(RetailAssetStore& store, const std::string& root, std::string* error) {
     clear_error(error);
     if (root.empty() || !retail_asset_store_is_game_root(root)) {
-        set_error(error, "path is not an Velora PC retail data root");
-        return false;
+        return fail(error, "path is not an Velora PC retail data root");
     }
     // `root` may be the store's own root (opening again on the same folder):
     // take it before the reset empties it.
@@ -248,8 +246,7 @@ bool retail_asset_read_relative(RetailAssetStore& store, const std::string& rela
     clear_error(error);
     const std::string path = retail_asset_path(store, relative);
     if (path.empty()) {
-        set_error(error, "invalid retail relative path");
-        return false;
+        return fail(error, "invalid retail relative path");
     }
     const PackFileRule rule{0, limit, "", "retail file missing", "cannot size retail file",
                             "retail file exceeds size limit", "retail file read mismatch"};
@@ -263,19 +260,16 @@ bool inflate_exact(const std::uint8_t* data, std::uint64_t size, std::vector<std
                    std::string* error) {
     out.clear();
     if (size == 0 || data == nullptr) {
-        set_error(error, "empty zlib stream");
-        return false;
+        return fail(error, "empty zlib stream");
     }
     if (size >= (std::uint64_t{1} << 32)) {
-        set_error(error, "compressed retail asset too large");
-        return false;
+        return fail(error, "compressed retail asset too large");
     }
     z_stream stream{};
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(size);
     if (inflateInit(&stream) != Z_OK) {
-        set_error(error, "zlib inflateInit failed");
-        return false;
+        return fail(error, "zlib inflateInit failed");
     }
     std::vector<std::uint8_t> chunk(65536);
     for (;;) {
@@ -286,8 +280,7 @@ bool inflate_exact(const std::uint8_t* data, std::uint64_t size, std::vector<std
         if (limit - out.size() < produced) {
             inflateEnd(&stream);
             out.clear();
-            set_error(error, "inflated retail asset exceeds limit");
-            return false;
+            return fail(error, "inflated retail asset exceeds limit");
         }
         out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
         if (result == Z_OK) {
@@ -303,8 +296,7 @@ bool inflate_exact(const std::uint8_t* data, std::uint64_t size, std::vector<std
     }
     inflateEnd(&stream);
     out.clear();
-    set_error(error, "retail .sz is not one complete zlib stream");
-    return false;
+    return fail(error, "retail .sz is not one complete zlib stream");
 }
 
 bool retail_asset_inflate_sz(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out, std::string* error) {
@@ -360,7 +352,7 @@ const std::vector<std::uint8_t>* retail_asset_guest_path(RetailAssetStore& store
     clear_error(error);
     const std::string normalised = normalize_relative(path);
     if (normalised.empty()) {
-        set_error(error, "invalid guest asset path");
+        fail(error, "invalid guest asset path");
         return nullptr;
     }
     const std::string key = (inflate ? "I:" : "R:") + normalised;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "frontend/directories.h"
+#include "support/synthetic_install.h"
 
 namespace {
 
@@ -16,17 +17,11 @@ namespace fs = std::filesystem;
 
 class Directories : public ::testing::Test {
 protected:
-    void SetUp() override {
-        base_ = fs::temp_directory_path() / ("vlr-dir-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(base_);
-        fs::create_directories(base_);
-        std::ofstream(base_ / "file.txt") << "x";
-    }
-    void TearDown() override { fs::remove_all(base_); }
+    void SetUp() override { std::ofstream(base_ / "file.txt") << "x"; }
     std::string at(const std::string& name) const { return (base_ / name).string(); }
 
-    fs::path base_;
+    velora::test_support::TempDir dir_{"vlr-dir-"};
+    fs::path base_ = dir_.path();
 };
 
 TEST_F(Directories, NamesIncludeTheDotEntries) {

@@ -320,10 +320,11 @@ const LoaderAssetRecord* retail_asset_lookup(RetailAssetStore& store, std::uint3
     }
     std::string file;
     bool inflated = false;
+    const char* car = car_file(id);
     if (kind == 0 && id >= 0x20000 && id <= 0x2003F) {
         file = std::string("Scripts/bin/") + kRequestNames[id - 0x20000] + ".bin";
-    } else if ((kind == 8 || kind == 11) && car_file(id)) {
-        file = car_file(id);
+    } else if ((kind == 8 || kind == 11) && car) {
+        file = car;
     } else {
         for (const AssetRow& row : kAssets) {
             if (row.id == id && row.kind == kind) {
@@ -332,7 +333,7 @@ const LoaderAssetRecord* retail_asset_lookup(RetailAssetStore& store, std::uint3
                 break;
             }
         }
-        if (file.empty() && kind == 0 && car_file(id)) file = car_file(id);
+        if (file.empty() && kind == 0 && car) file = car;
     }
     if (file.empty()) return nullptr;
 

@@ -10,17 +10,18 @@
 
 #include "bridge/bytes.h"
 #include "tests/support/category_file_writer.h"
+#include "tests/support/pack_fields.h"
 
 namespace {
 
 using namespace velora::driving;
-using velora::test_support::append_f32;
-using velora::test_support::append_u32;
 using velora::test_support::CategoryFilePlan;
 using velora::test_support::CategoryPlan;
 using velora::test_support::CoursePackPlan;
 using velora::test_support::DescriptorRecordPlan;
-using velora::test_support::put_u32;
+using velora::test_support::pack_append32;
+using velora::test_support::pack_put32;
+using velora::test_support::pack_putf;
 using velora::test_support::write_category_file;
 using velora::test_support::write_course_descriptor_pack;
 
@@ -48,7 +49,7 @@ TEST(CategoryHash, GameRules) {
 
 std::vector<std::uint8_t> bytes_of(std::initializer_list<std::uint32_t> words) {
     std::vector<std::uint8_t> b;
-    for (auto w : words) append_u32(b, w);
+    for (auto w : words) pack_append32(b, w);
     return b;
 }
 
@@ -61,7 +62,7 @@ CategoryFilePlan sorted_plan(std::vector<std::string> names) {
         CategoryPlan c;
         c.hash = hash(name.c_str());
         c.count = n;
-        for (std::uint32_t i = 0; i < n; ++i) append_u32(c.records, c.hash + i);
+        for (std::uint32_t i = 0; i < n; ++i) pack_append32(c.records, c.hash + i);
         plan.categories.push_back(c);
         ++n;
     }
@@ -292,7 +293,7 @@ TEST(CategoryFile, LookupErrorsAndViewsThatWereNeverOpened) {
     auto g = f;
     PcRelocCategoryBlobR077 view2;
     ASSERT_TRUE(course_reloc_blob_open_r077(g.data(), g.size(), view2));
-    put_u32(g, 8 + 8, static_cast<std::uint32_t>(g.size() + 1));
+    pack_put32(g, 8 + 8, static_cast<std::uint32_t>(g.size() + 1));
     try {
         runtime_category_records_4f1a90("a", view2);
         ADD_FAILURE();
@@ -356,8 +357,8 @@ TEST(CourseDescriptorPack, StagePositionFromAVersionOneRecord) {
     CoursePackPlan plan;
     plan.version = 1;
     std::vector<std::uint8_t> body;
-    append_u32(body, 0xAB);
-    for (float f : {1.5f, -2.0f, 3.25f, 0.5f, 0.25f, -0.125f}) append_f32(body, f);
+    pack_append32(body, 0xAB);
+    for (float f : {1.5f, -2.0f, 3.25f, 0.5f, 0.25f, -0.125f}) pack_putf(body, body.size(), f);
     plan.records.push_back({7, body});
     auto file = write_course_descriptor_pack(plan);
     auto pack = std::make_unique<PcCourseDescriptorPackR078>();

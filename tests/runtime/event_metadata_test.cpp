@@ -12,12 +12,13 @@
 #include "runtime/service_hole.h"
 #include "tests/support/category_file_writer.h"
 #include "tests/support/event_metadata_writer.h"
+#include "tests/support/pack_fields.h"
 
 namespace {
 
 using namespace velora::platform;
 using velora::test_support::EventMetadataPlan;
-using velora::test_support::put_u32;
+using velora::test_support::pack_put32;
 using velora::test_support::write_event_metadata;
 
 std::unique_ptr<NativeRuntimeContext> fresh() { return std::make_unique<NativeRuntimeContext>(); }
@@ -102,12 +103,12 @@ TEST(EventMetadata, EveryErrorTextAndNothingWrittenOnFailure) {
     } header[] = {{8, 1, "version"}, {12, 409, "event count"}, {16, 127, "routine count"}, {20, 0, "mode count"}};
     for (auto h : header) {
         auto b = v2;
-        put_u32(b, h.offset, h.value);
+        pack_put32(b, h.offset, h.value);
         rows.push_back({h.name, b, false, "event metadata header mismatch"});
     }
     {
         auto b = v1;
-        put_u32(b, 20, 37);
+        pack_put32(b, 20, 37);
         rows.push_back({"version 1 with a mode count", b, false, "event metadata header mismatch"});
     }
     for (const Row& row : rows) {
@@ -211,8 +212,8 @@ std::unique_ptr<CourseAssetPack> course_pack(std::uint32_t course_records = 15, 
     CoursePackPlan plan;
     for (std::uint32_t i = 0; i < 66; ++i) {
         std::vector<std::uint8_t> body(152, 0);
-        put_u32(body, 104, 1000 + i);
-        put_u32(body, 108, 2000 + i);
+        pack_put32(body, 104, 1000 + i);
+        pack_put32(body, 108, 2000 + i);
         plan.records.push_back({i + 1, body});
     }
     plan.words.assign(77, 3);
@@ -253,12 +254,12 @@ TEST(DataAttachment, CoursePackChecks) {
     }
     {
         auto p = course_pack();
-        put_u32(p->course_blob, 0, 200);  // the category table no longer fits
+        pack_put32(p->course_blob, 0, 200);  // the category table no longer fits
         rows.push_back({"blob that does not open", std::move(p)});
     }
     {
         auto p = course_pack();
-        put_u32(p->course_blob, 8, 12345);  // a different category hash
+        pack_put32(p->course_blob, 8, 12345);  // a different category hash
         rows.push_back({"course category absent", std::move(p)});
     }
     for (auto& row : rows) {

@@ -1,6 +1,6 @@
 // Writers of synthetic category files and course descriptor packs for
-// tests. Self-contained (no library code), so any test executable can link
-// them; callers pass category hashes they computed themselves.
+// tests. No library code, so any test executable can link them; callers
+// pass category hashes they computed themselves.
 #pragma once
 
 #include <array>
@@ -50,9 +50,5 @@ struct CoursePackPlan {
 // Record size by version: 32, 44 or 156 bytes (id included); any other
 // version writes 156-byte records.
 std::vector<std::uint8_t> write_course_descriptor_pack(const CoursePackPlan& plan);
-
-void put_u32(std::vector<std::uint8_t>& bytes, std::uint64_t offset, std::uint32_t value);
-void append_u32(std::vector<std::uint8_t>& bytes, std::uint32_t value);
-void append_f32(std::vector<std::uint8_t>& bytes, float value);
 
 }  // namespace velora::test_support

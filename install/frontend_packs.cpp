@@ -14,9 +14,8 @@ namespace velora::platform {
 namespace {
 
 using velora::platform::pack_bytes::fail;
-
 using velora::platform::pack_bytes::le32;
-
+using velora::platform::pack_bytes::lef;
 using velora::platform::pack_bytes::put32;
 using velora::platform::pack_bytes::putf;
 
@@ -47,12 +46,7 @@ struct Body {
 
     bool fits(std::uint64_t offset, std::uint64_t length) const { return offset <= size && size - offset >= length; }
     std::uint32_t u32(std::uint64_t offset) const { return le32(data + offset); }
-    float f32(std::uint64_t offset) const {
-        const std::uint32_t bits = u32(offset);
-        float f;
-        std::memcpy(&f, &bits, 4);
-        return f;
-    }
+    float f32(std::uint64_t offset) const { return lef(data + offset); }
 };
 
 // Flattens the scenes named by `ids`. The per-component step is a recursive

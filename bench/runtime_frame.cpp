@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bridge/bytes.h"
 #include "runtime/category_files.h"
 #include "runtime/event_control.h"
 #include "runtime/native_runtime.h"
@@ -50,9 +51,7 @@ void BM_CategoryLookup(benchmark::State& state) {
     // 256 categories with ascending hashes, records after the table.
     const std::uint32_t count = 256;
     std::vector<std::uint8_t> file(8 + 12 * count + 12 + 4 * count, 0);
-    auto put = [&](std::size_t o, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
-    };
+    auto put = [&](std::size_t o, std::uint32_t v) { Bytes::store32(file.data() + o, v); };
     put(0, count);
     const std::uint32_t target = runtime_category_hash_4f1260("csc_data_cvt_course");
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "tests/support/category_file_writer.h"
 #include "tests/support/event_metadata_writer.h"
 #include "tests/support/pack_fields.h"
+#include "tests/support/synthetic_image.h"
 
 namespace {
 
@@ -128,16 +127,13 @@ TEST(EventMetadata, EveryErrorTextAndNothingWrittenOnFailure) {
     }
 }
 
-std::string temp_file(const std::vector<std::uint8_t>& bytes, const char* name) {
-    const auto path = std::filesystem::temp_directory_path() / (std::string("vlr_evt_") + name + "_" +
-                                                                std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return path.string();
-}
-
 TEST(EventMetadata, FileLoader) {
+    velora::test_support::TempDir dir("vlr-evt-");
+    auto temp_file = [&](const std::vector<std::uint8_t>& bytes, const char* name) {
+        const std::string path = dir.file(name);
+        velora::test_support::write_bytes(path, bytes);
+        return path;
+    };
     auto c = fresh();
     std::string error;
     EXPECT_FALSE(load_event_metadata_file(nullptr, *c, &error));
@@ -159,9 +155,6 @@ TEST(EventMetadata, FileLoader) {
     longer.resize(100000, 0);
     const std::string huge = temp_file(longer, "huge");
     EXPECT_FALSE(load_event_metadata_file(huge.c_str(), *c, nullptr));
-    std::filesystem::remove(ok);
-    std::filesystem::remove(big);
-    std::filesystem::remove(huge);
 }
 
 LoaderAssetPack full_loader_pack() {

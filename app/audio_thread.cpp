@@ -30,16 +30,6 @@ bool pcm_follows_presents() {
     return set;
 }
 
-bool same_ignoring_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -186,7 +176,7 @@ bool read_sound_file(GameHost& host, const std::string& name, std::vector<std::u
         return false;
     }
     for (const std::string& entry : names) {
-        if (same_ignoring_case(entry, name))
+        if (platform::equal_ignoring_ascii_case(entry, name))
             return platform::retail_asset_read_relative(store, "Sound/" + entry, bytes, kSoundFileLimit, error);
     }
     error = "Sound/" + name + " missing";

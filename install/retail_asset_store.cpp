@@ -41,17 +41,6 @@ bool opens_for_reading(const std::string& path) {
     return true;
 }
 
-bool equal_ignoring_ascii_case(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-        if (x != y) return false;
-    }
-    return true;
-}
 
 // Each component in the letter case found on disk; a component that matches
 // nothing stays as written, so the caller's open reports the missing file.
@@ -370,5 +359,18 @@ const std::vector<std::uint8_t>* retail_asset_guest_path(RetailAssetStore& store
 }
 
 void reset_retail_path_cache_for_tests() { path_cache().clear(); }
+
+
+bool equal_ignoring_ascii_case(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+        if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+        if (x != y) return false;
+    }
+    return true;
+}
 
 }  // namespace velora::platform

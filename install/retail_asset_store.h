@@ -49,6 +49,9 @@ bool retail_asset_store_open(RetailAssetStore& store, const std::string& root, s
 // empty when `relative` is refused. The file need not exist.
 std::string retail_asset_path(const RetailAssetStore& store, const std::string& relative);
 
+// File names in the installation compare without regard to ASCII letter case.
+bool equal_ignoring_ascii_case(const std::string& a, const std::string& b);
+
 bool retail_asset_read_relative(RetailAssetStore& store, const std::string& relative, std::vector<std::uint8_t>& out,
                                 std::uint64_t limit, std::string* error = nullptr);
 bool retail_asset_read_relative_inflated(RetailAssetStore& store, const std::string& relative,

@@ -66,7 +66,7 @@ void Sha256::block(const std::uint8_t* p) {
 }
 
 void Sha256::update(const void* data, std::size_t length) {
-    // An empty piece may come without a buffer (an empty vector's data()),
+    // An empty chunk may come without a buffer (an empty vector's data()),
     // which must not reach memcpy.
     if (length == 0) return;
     const auto* p = static_cast<const std::uint8_t*>(data);

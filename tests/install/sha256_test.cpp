@@ -51,7 +51,7 @@ TEST(Sha256, ChunkedUpdates) {
             Sha256 hash;
             for (std::size_t at = 0; at < v.message.size(); at += step) {
                 hash.update(v.message.data() + at, std::min(step, v.message.size() - at));
-                // An empty piece without a buffer (an empty vector's data())
+                // An empty chunk without a buffer (an empty vector's data())
                 // between the others changes nothing.
                 hash.update(nullptr, 0);
             }

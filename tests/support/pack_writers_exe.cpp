@@ -1,6 +1,5 @@
 #include "tests/support/pack_writers_exe.h"
 
-#ifdef VLR_TEST_WITH_INSTALL
 
 #include <zlib.h>
 
@@ -209,5 +208,3 @@ void reseal_course_pack(std::vector<std::uint8_t>& pack) {
 }
 
 }  // namespace velora::test_support
-
-#endif  // VLR_TEST_WITH_INSTALL

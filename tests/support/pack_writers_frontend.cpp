@@ -1,6 +1,5 @@
 #include "support/pack_writers_frontend.h"
 
-#ifdef VLR_TEST_WITH_INSTALL
 
 #include <zlib.h>
 
@@ -497,5 +496,3 @@ std::vector<std::uint8_t> write_loader_pack(std::uint32_t version, const std::ve
 }
 
 }  // namespace velora::test_support
-
-#endif  // VLR_TEST_WITH_INSTALL

@@ -3,9 +3,6 @@
 // preview-pack family, "VLRFNT1" font packs and "VLRLDR" loader packs. Each
 // writes what it is given, so a test can make one field wrong on purpose;
 // the offsets, sizes and CRCs that follow from the content are computed.
-//
-// The code behind this header is compiled only into builds that have the
-// install folder (VLR_TEST_WITH_INSTALL).
 #pragma once
 
 #include <array>

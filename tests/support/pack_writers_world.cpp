@@ -1,6 +1,5 @@
 #include "tests/support/pack_writers_world.h"
 
-#ifdef VLR_TEST_WITH_INSTALL
 
 #include <cstring>
 #include <stdexcept>
@@ -210,5 +209,3 @@ std::vector<std::uint8_t> write_request_courses(const std::string& category,
 }
 
 }  // namespace velora::test_support
-
-#endif  // VLR_TEST_WITH_INSTALL

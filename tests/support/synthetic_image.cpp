@@ -1,6 +1,5 @@
 #include "support/synthetic_image.h"
 
-#ifdef VLR_TEST_WITH_INSTALL
 
 #include "bridge/bytes.h"
 #include "install/image_cache.h"
@@ -165,5 +164,3 @@ velora::platform::ExeBind probe_binding(probe_bind);
 const SupportRegistrationProbe& support_registration_probe() { return g_probe; }
 
 }  // namespace velora::test_support
-
-#endif  // VLR_TEST_WITH_INSTALL

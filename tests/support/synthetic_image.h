@@ -9,9 +9,6 @@
 // test image still installs: either in place_default_tables(), or with a
 // file-static SyntheticImagePlacer in a support file of its own (header-only
 // here, so such a file adds no link dependency).
-//
-// The code behind this header is compiled only into builds that have the
-// install folder (VLR_TEST_WITH_INSTALL).
 #pragma once
 
 #include "install/exe_image.h"

@@ -1,6 +1,5 @@
 #include "tests/support/synthetic_image_packs.h"
 
-#ifdef VLR_TEST_WITH_INSTALL
 
 #include "install/exe_packs.h"
 #include "tests/support/pack_writers_exe.h"
@@ -42,5 +41,3 @@ void place_event_tables(SyntheticImage& image) {
 }
 
 }  // namespace velora::test_support
-
-#endif  // VLR_TEST_WITH_INSTALL

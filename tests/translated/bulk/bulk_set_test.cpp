@@ -16,10 +16,8 @@ namespace {
 
 using namespace velora::platform;
 
-const char* source_dir() {
-    if (const char* root = std::getenv("VLR_SOURCE_DIR")) return root;
-    return VLR_TEST_SOURCE_DIR;
-}
+// Set for every test process by the test support library.
+const char* source_dir() { return std::getenv("VLR_SOURCE_DIR"); }
 
 std::set<std::uint32_t> defined_routines(const std::string& folder) {
     const char* root = source_dir();

@@ -8,7 +8,7 @@
 #include "mac/mac_renderer.h"
 #include "mac/presenter.h"
 #include "runtime/native_runtime_context.h"
-#include "tests/app/accepting_presenter.h"
+#include "support/accepting_presenter.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "mac/input_sampling.h"
 #include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
-#include "tests/app/accepting_presenter.h"
+#include "support/accepting_presenter.h"
 #include "tests/mac/audio_sdl_session.h"
 #include "tests/support/synthetic_install.h"
 

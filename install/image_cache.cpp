@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include "install/exe_packs.h"
 #include "install/pack_bytes.h"
 
 #include <cstdio>
@@ -18,10 +19,7 @@ using driving::Bytes;
 using pack_bytes::fail;
 using pack_bytes::le32;
 
-// Both callers hold exactly one image, whose size fits zlib's length type.
-std::uint32_t image_crc(const std::vector<std::uint8_t>& image) {
-    return static_cast<std::uint32_t>(crc32(0L, image.data(), static_cast<uInt>(image.size())));
-}
+std::uint32_t image_crc(const std::vector<std::uint8_t>& image) { return pack_crc32(image.data(), image.size()); }
 
 }  // namespace
 

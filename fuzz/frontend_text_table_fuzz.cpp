@@ -1,0 +1,13 @@
+// FrontendTextTable::parse on any bytes, then every text it kept.
+#include <cstring>
+
+#include "frontend/frontend_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    velora::platform::FrontendTextTable table;
+    std::string error;
+    if (!table.parse(data, size, &error)) return 0;
+    std::size_t total = 0;
+    for (std::uint32_t i = 0; i < table.count(); ++i) total += std::strlen(table.get(i));
+    return total == static_cast<std::size_t>(-1) ? 1 : 0;
+}

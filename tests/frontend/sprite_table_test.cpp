@@ -3,6 +3,7 @@
 // after drawing, the bank timings and their binding from a scene pack, and
 // the game's sprite routines answered by address.
 #include "frontend/frontend_sprite_calls.h"
+#include "frontend/frontend_items.h"
 #include "frontend/frontend_toolkit.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +377,49 @@ TEST(FrontendSpriteRoutines, UnmappedGuestAddressesRaiseTheMapsError) {
     EXPECT_THROW(frontend_sprite_call(s, 0x4287B0, matrix, 2, 0, g.memory, eax), PcRaceUnmapped);
     const std::uint32_t half[] = {0x2B0000, 0x10000, 0x900000};
     EXPECT_THROW(frontend_sprite_call(s, 0x4294C0, half, 3, 0, g.memory, eax), PcRaceUnmapped);
+}
+
+TEST(FrontendSpriteTransform, CornersFromTheCanvasCentreThroughTheMatrix) {
+    const struct {
+        const char* name;
+        std::array<float, 16> matrix;
+        float width, height;
+        float x, y;          // a corner of the draw
+        float want_x, want_y;
+    } cases[] = {
+        {"identity on the full canvas", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 640, 480, 17, 33, 17, 33},
+        {"a small scene is centred", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 64, 48, 0, 0, 288, 216},
+        {"translation", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -252, 188, 5, 1}, 64, 48, 32, 24, 68, 428},
+        {"scale", {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 64, 48, 64, 48, 384, 312},
+        {"quarter turn, row vectors", {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 64, 48, 64, 24, 320, 272},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrontendSprite s;
+        s.matrix = c.matrix;
+        GameUiDraw d;
+        for (std::size_t i = 0; i < 4; ++i) {
+            d.corners[2 * i] = c.x;
+            d.corners[2 * i + 1] = c.y;
+        }
+        frontend_sprite_transform(d, s, c.width, c.height);
+        EXPECT_EQ(d.corners[6], c.want_x);
+        EXPECT_EQ(d.corners[7], c.want_y);
+    }
+}
+
+TEST(FrontendListImages, LayerIsTheNinthArgumentAndNoBankIsRead) {
+    FrontendListImage image;
+    image.args[8] = bits(3.5f);
+    EXPECT_EQ(image.layer(), 3.5f);
+    FrontendImageBank bank;
+    std::string error;
+    EXPECT_FALSE(load_frontend_image_bank("/nonexistent/images.bin", bank, &error));
+    EXPECT_EQ(error, "frontend image bank reader is not built");
+    std::array<MeshPreviewVertex, 4> quad{};
+    unsigned int texture = 7;
+    EXPECT_FALSE(frontend_image_quad(image, bank, quad, texture));
+    EXPECT_EQ(texture, 7u);
 }
 
 }  // namespace

@@ -7,7 +7,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     velora::platform::FrontendTextTable table;
     std::string error;
     if (!table.parse(data, size, &error)) return 0;
-    std::size_t total = 0;
-    for (std::uint32_t i = 0; i < table.count(); ++i) total += std::strlen(table.get(i));
-    return total == static_cast<std::size_t>(-1) ? 1 : 0;
+    // Every kept text must be readable to its end.
+    volatile std::size_t total = 0;
+    for (std::uint32_t i = 0; i < table.count(); ++i) total = total + std::strlen(table.get(i));
+    return 0;
 }

@@ -206,8 +206,8 @@ bool sprite_scene(const RendererImpl& r, std::uint32_t token, const platform::Ga
 // Paints one sprite (a slot or an icon): its scene at its frame time, each
 // draw placed by the sprite's matrix. A token that names no scene is
 // skipped, as is a draw whose texture is missing.
-void paint_sprite(RendererImpl& r, const platform::FrontendSprite& s) {
-    if (std::getenv("VLR_HOST_FE_DUMP") != nullptr)
+void paint_sprite(RendererImpl& r, const platform::FrontendSprite& s, bool dump) {
+    if (dump)
         std::fprintf(stderr, "fe%u inst token=%08x frame=%.1f canvas=%.0fx%.0f m=[%.3f %.3f %.3f %.3f | %.1f %.1f]\n",
                      r.stats.frames, s.token, static_cast<double>(s.frame_time), static_cast<double>(s.canvas_width),
                      static_cast<double>(s.canvas_height), static_cast<double>(s.matrix[0]),
@@ -506,16 +506,17 @@ void compose(RendererImpl& r) {
         r.display.rgba(&r.movie, r.movie.data(), r.movie_width, r.movie_height, 160, 0, 960, 720, false);
     if (!r.frontend_visible) return;
     if (r.sprites != nullptr) {
+        const bool dump = std::getenv("VLR_HOST_FE_DUMP") != nullptr;
         for (std::uint32_t layer = 0; layer <= kTopLayer; ++layer) {
             // List images would come first; the image bank is never loaded.
             if (!g_pc_text && r.fonts_loaded) paint_glyphs(r, layer);
             if (!g_pc_text)
                 for (std::size_t i = 0; i < r.icon_sprites.size(); ++i)
-                    if (r.icon_layers[i] == layer) paint_sprite(r, r.icon_sprites[i]);
+                    if (r.icon_layers[i] == layer) paint_sprite(r, r.icon_sprites[i], dump);
             if (!g_pc_sprites)
                 for (std::uint32_t slot = layer * 64; slot < layer * 64 + 64; ++slot) {
                     const platform::FrontendSprite& s = *r.sprites->get(slot);
-                    if (s.in_use != 0 && s.shown != 0) paint_sprite(r, s);
+                    if (s.in_use != 0 && s.shown != 0) paint_sprite(r, s, dump);
                 }
         }
     } else if (r.has_current_scene && r.preview_view.scene_count != 0) {

@@ -5,24 +5,19 @@
 #include <cstdint>
 #include <string>
 
-#include "app/input_state.h"
+#include "runtime/input_state.h"
 
 namespace velora::platform {
 
 struct NativeRuntimeContext;
 
 // The emulated input device's record (with the word at 0x1D0 that the input
-// step tests), or null while the device does not exist.
+// step tests, kPcInputRecordBytes long), or null while the device does not
+// exist.
 std::uint8_t* native_pc_input_record(NativeRuntimeContext& context);
-// Size of that record in bytes.
-inline constexpr std::size_t kPcInputRecordBytes = 0x1D4;
 
 void native_pc_input_set_pad(NativeRuntimeContext& context, const PcDirectInputPad& pad);
 
-struct NativePcInputStats {
-    std::uint64_t updates = 0;
-    std::string text;
-};
 NativePcInputStats native_pc_input_stats();
 
 // Fills the device record; 1 when the device state changed.

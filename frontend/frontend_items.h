@@ -53,13 +53,6 @@ struct FrontendListImage {
 };
 static_assert(sizeof(FrontendListImage) == 40);
 
-// Texture formats of the frontend's 2D textures.
-enum MeshPreviewTextureFormat : std::uint32_t {
-    kMeshPreviewDxt1 = 1,
-    kMeshPreviewDxt3 = 2,
-    kMeshPreviewDxt5 = 3,  // any other value: raw RGBA rows
-};
-
 // The frontend's raw menu images. Its file format is not known to this
 // system, so no bank is ever loaded.
 struct FrontendImageBank {

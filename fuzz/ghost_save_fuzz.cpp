@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> buffer(requested);
     if (velora::platform::ghost_save_fill(file, buffer.data(), requested)) {
         const std::uint64_t length = file.size() - 4;
-        if (length > requested || std::memcmp(buffer.data(), file.data() + 4, length) != 0) __builtin_trap();
+        if (length > requested) __builtin_trap();
+        if (length != 0 && std::memcmp(buffer.data(), file.data() + 4, length) != 0) __builtin_trap();
     } else {
         for (std::uint8_t b : buffer)
             if (b != 0) __builtin_trap();

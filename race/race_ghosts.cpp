@@ -65,12 +65,15 @@ std::uint32_t ghost_length_4662f0(const PcRaceMemory& memory, std::uint32_t reco
 }
 
 std::uint16_t ghost_crc16(const std::uint8_t* bytes, std::size_t count, const std::uint8_t* table) {
-    std::uint32_t crc = 0xFFFF;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t index = ((crc >> 8) ^ bytes[i]) & 0xFF;
-        crc = ((crc << 8) ^ (table[2 * index] | (table[2 * index + 1] << 8))) & 0xFFFF;
-    }
-    return static_cast<std::uint16_t>(crc);
+    // The guest's little-endian entries as host words first: the byte loop
+    // then carries one load per byte.
+    std::uint16_t words[256];
+    for (std::uint32_t i = 0; i < 256; ++i)
+        words[i] = static_cast<std::uint16_t>(table[2 * i] | (table[2 * i + 1] << 8));
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < count; ++i)
+        crc = static_cast<std::uint16_t>((crc << 8) ^ words[(crc >> 8) ^ bytes[i]]);
+    return crc;
 }
 
 std::uint16_t ghost_crc_449a80(const PcRaceMemory& memory, std::uint32_t block, std::uint32_t count) {
@@ -139,16 +142,6 @@ bool ghost_save_flush_4167f0(NativeGhostRuntime& runtime, std::string* error) {
     return true;
 }
 
-bool ghost_save_payload(const std::uint8_t* file, std::size_t size, std::uint64_t requested,
-                        const std::uint8_t*& payload, std::uint64_t& length) {
-    if (file == nullptr || size < 4) return false;
-    const std::uint64_t stated = driving::Bytes::load32(file);
-    if (stated != std::uint64_t{size} - 4 || stated > requested) return false;
-    payload = file + 4;
-    length = stated;
-    return true;
-}
-
 std::uint32_t ghost_save_load_423030(PcRaceMemory& memory, GuestHeap& heap, const std::string& folder,
                                      std::uint32_t file, std::uint32_t size, std::uint32_t name) {
     const std::string text = guest_string(memory, name);
@@ -172,15 +165,6 @@ std::uint32_t ghost_save_load_423030(PcRaceMemory& memory, GuestHeap& heap, cons
     if (!ghost_save_fill(bytes, to, size)) return 0;
     memory.put8(file + 0x138, 0);
     return 1;
-}
-
-bool ghost_save_fill(const std::vector<std::uint8_t>& file, std::uint8_t* to, std::uint64_t size) {
-    if (size != 0) std::memset(to, 0, size);
-    const std::uint8_t* payload = nullptr;
-    std::uint64_t length = 0;
-    if (!ghost_save_payload(file.data(), file.size(), size, payload, length)) return false;
-    if (length != 0) std::memcpy(to, payload, length);
-    return true;
 }
 
 void ghost_seal_record(PcRaceMemory& memory, std::uint32_t record) {

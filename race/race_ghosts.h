@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -209,13 +210,28 @@ bool ghost_save_write_4168d0(NativeGhostRuntime& runtime, const PcRaceMemory& me
 bool ghost_save_flush_4167f0(NativeGhostRuntime& runtime, std::string* error = nullptr);
 
 // The payload of a save file: a 32-bit length equal to the file size less 4
-// and not above `requested`. False for anything else.
-bool ghost_save_payload(const std::uint8_t* file, std::size_t size, std::uint64_t requested,
-                        const std::uint8_t*& payload, std::uint64_t& length);
+// and not above `requested`. False for anything else. (Inline with the fill
+// below: the file reader stands on its own, for its fuzz target.)
+inline bool ghost_save_payload(const std::uint8_t* file, std::size_t size, std::uint64_t requested,
+                               const std::uint8_t*& payload, std::uint64_t& length) {
+    if (file == nullptr || size < 4) return false;
+    const std::uint64_t stated = file[0] | (file[1] << 8) | (file[2] << 16) | (std::uint64_t{file[3]} << 24);
+    if (stated != std::uint64_t{size} - 4 || stated > requested) return false;
+    payload = file + 4;
+    length = stated;
+    return true;
+}
 
 // Fills `size` bytes at `to` from a save file's bytes: zeros, then the
 // payload when the file is sound. True when it was.
-bool ghost_save_fill(const std::vector<std::uint8_t>& file, std::uint8_t* to, std::uint64_t size);
+inline bool ghost_save_fill(const std::vector<std::uint8_t>& file, std::uint8_t* to, std::uint64_t size) {
+    if (size != 0) std::memset(to, 0, size);
+    const std::uint8_t* payload = nullptr;
+    std::uint64_t length = 0;
+    if (!ghost_save_payload(file.data(), file.size(), size, payload, length)) return false;
+    if (length != 0) std::memcpy(to, payload, length);
+    return true;
+}
 
 // The save file loader (0x423030) over the save file record at `file`:
 // frees its old buffer (+0x130) in `heap`, allocates `size` bytes, stores the

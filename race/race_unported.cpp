@@ -1,6 +1,6 @@
 // The race modules are not built yet. Each entry point the native runtime
 // reaches answers as an unported routine does: one service-hole line and a
-// neutral answer. The race-end mode test is fully specified and needs no
+// neutral answer. The race-end mode test is complete and needs no
 // module.
 #include "race/car_display_matrix.h"
 #include "race/race_core.h"

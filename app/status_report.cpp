@@ -6,6 +6,7 @@
 #include "app/profile.h"
 #include "app/result_log.h"
 #include "install/retail_asset_store.h"
+#include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
 
 #include <cerrno>

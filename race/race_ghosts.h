@@ -1,6 +1,7 @@
 // The ghosts, recorded cars, records and the ending as the rest of the system
 // reaches them: the ghost runtime held by the context, its guest blocks, the
 // car queues and car routines, the ghost files, and the module's entry points.
+// (The ghost state the context holds in place is in runtime/race_records.h.)
 //
 // Ghost and recorded-car playback, the ending and the name entry are not
 // built: a race runs with nothing loaded. The entry points whose contract an
@@ -15,6 +16,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "runtime/race_records.h"
 
 namespace velora::driving {
 struct PcMatrixStack;
@@ -106,11 +109,6 @@ NativeGhostRuntime& native_race_ghosts(NativeRuntimeContext& context);
 // The ghost runtime when the context holds one, else null; never creates it
 // (the HUD).
 NativeGhostRuntime* native_race_ghosts_existing(NativeRuntimeContext& context);
-
-// The ghost state held in place in the robots' part of the context.
-struct PcGhostState {
-    std::vector<std::uint8_t> blocks[2];  // 13,496 and 52 bytes once constructed
-};
 
 // ---- Frames and queues ----------------------------------------------------
 

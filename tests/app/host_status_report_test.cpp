@@ -6,6 +6,7 @@
 #include "app/host_records.h"
 #include "app/status_report.h"
 #include "install/retail_asset_store.h"
+#include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_install.h"
 

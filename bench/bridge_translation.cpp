@@ -58,6 +58,33 @@ void BM_TranslatedCallRegisteredTable(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslatedCallRegisteredTable)->Arg(1)->ArgName("table2000");
 
+// A registered table of a set's full size (4,000 entries), called at its
+// first, middle and last entry: dispatch must not depend on the position.
+std::vector<TranslatedFunction> make_large_table() {
+    std::vector<TranslatedFunction> t;
+    for (u32 i = 0; i < 4000; ++i) t.push_back({0x401000 + 16 * i, B_405010});
+    t.push_back({0, nullptr});
+    return t;
+}
+const std::vector<TranslatedFunction>& large_table() {
+    static const std::vector<TranslatedFunction> t = make_large_table();
+    return t;
+}
+
+void BM_TranslatedCallRegistered4000(benchmark::State& state) {
+    translated_register_static_table(large_table().data(), large_table().size() - 1);
+    PcRaceMemory memory;
+    std::vector<std::uint8_t> globals(0x1000);
+    memory.map(0x30000, globals.data(), globals.size());
+    TranslatedModule module;
+    module.functions = large_table().data();
+    PcCallService service = [](const PcRaceCall&) { return 0u; };
+    const u32 index = state.range(0) == 0 ? 0 : state.range(0) == 1 ? 2000 : 3999;
+    const u32 x86 = large_table()[index].x86;
+    for (auto _ : state) benchmark::DoNotOptimize(translated_call(memory, service, module, x86, 0, {1, 2}));
+}
+BENCHMARK(BM_TranslatedCallRegistered4000)->Arg(0)->Arg(1)->Arg(2)->ArgName("start_middle_end");
+
 void BM_KitCallWithinSet(benchmark::State& state) {
     PcRaceMemory memory;
     std::vector<std::uint8_t> stack(0x1000), object(16);

@@ -33,7 +33,8 @@ void T_noargs(Cpu& c) {
 u32 sum3(Ctx<Toy>&, u32 a, u32 b, u32 d) { return a + 2 * b + 3 * d; }
 void T_ret12(Cpu& c) { vlrx86::kit::plain<Toy, 0x401010, 12>(c, sum3); }
 void T_ret0(Cpu& c) { vlrx86::kit::plain<Toy, 0x401020, 0>(c, sum3); }
-void T_ret8(Cpu& c) { vlrx86::kit::plain<Toy, 0x401030, 8>(c, sum3); }
+// Removes 8 of its 12 bytes on purpose, so only the opt-out binder takes it.
+void T_ret8(Cpu& c) { vlrx86::kit::plain_any_pops<Toy, 0x401030, 8>(c, sum3); }
 void T_outer(Cpu& c) {
     Ctx<Toy> k(c, 0x401040);
     g_outer_esp_at_call = c.esp - 4;  // the external call pushes its return address first

@@ -1,6 +1,9 @@
-// Every test process starts headless (no window, no sound device) and knows
-// where the sources and the build live, whether ctest or a person runs it.
+// Every test process starts headless (no window, no sound device), knows
+// where the sources and the build live, whether ctest or a person runs it,
+// and runs translated routines with their test-time checks.
 #include <cstdlib>
+
+#include "bridge/translation_kit.h"
 
 namespace {
 
@@ -10,6 +13,9 @@ struct TestEnvironment {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("VLR_SOURCE_DIR", VLR_TEST_SOURCE_DIR, 0);
         setenv("VLR_BINARY_DIR", VLR_TEST_BINARY_DIR, 0);
+        // Translated routines check on every return that the registers their
+        // callers rely on came back unchanged.
+        vlrx86::kit::check_preserved = true;
     }
 };
 

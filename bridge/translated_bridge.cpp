@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -96,6 +97,40 @@ std::uint8_t* memory_hook(void* user, std::uint32_t address, std::uint32_t size,
 
 // The stack window of a call once its mappings are made: only when one
 // writable mapping serves the whole stack range.
+// Whether a 4-byte access at the stack's base is served: the newest mapping
+// that overlaps it decides, as the map's own lookup rules.
+bool stack_served(const PcRaceMemory& memory) {
+    const std::vector<PcRaceMemory::Region>& regions = memory.regions();
+    for (std::size_t i = regions.size(); i-- > 0;) {
+        const PcRaceMemory::Region& r = regions[i];
+        if (r.length == 0) continue;
+        const std::uint64_t end = std::uint64_t{r.base} + r.length;
+        if (r.base < kGuestStackBase + 4 && end > kGuestStackBase) return r.base <= kGuestStackBase && end >= kGuestStackBase + 4;
+    }
+    return false;
+}
+
+// A processor as the bridge starts it: zero but for the control words. Set
+// field by field: the record is some three hundred bytes, and a call's fixed
+// cost should not be a block fill.
+void fresh(Cpu& c) {
+    c.eax = c.ecx = c.edx = c.ebx = c.esp = c.ebp = c.esi = c.edi = 0;
+    for (double& d : c.fpu_stack) d = 0;
+    c.fpu_top = 0;
+    c.fpu_control = 0x037F;
+    c.fpu_c0 = c.fpu_c1 = c.fpu_c2 = c.fpu_c3 = 0;
+    for (auto& x : c.xmm) std::memset(x, 0, sizeof x);
+    c.fs_base = 0;
+    c.mxcsr = 0x1F80;
+    c.memory_base = nullptr;
+    c.runner_frame = nullptr;
+    c.call_external = nullptr;
+    c.find_routine = nullptr;
+    c.fault = nullptr;
+    c.memory_user = nullptr;
+    c.memory_access = nullptr;
+}
+
 StackWindow find_window(const PcRaceMemory& memory) {
     const PcRaceMemory::Region* r = memory.find(kGuestStackBase, kGuestStackSize);
     if (r == nullptr || !r->writable) return {};
@@ -136,15 +171,21 @@ struct Registry {
     std::array<TableIndex, kMaxTables> tables;
     std::size_t count = 0;
 };
-Registry& registry() {
-    static Registry r;
-    return r;
-}
+// Constant-initialised, so a lookup needs no guard and a set may register
+// from any static initialiser.
+constinit Registry g_registry{};
+Registry& registry() { return g_registry; }
+
+// The last table asked for on this thread, which is nearly always the next
+// one asked for.
+thread_local const TableIndex* t_last = nullptr;
 
 const TableIndex* index_of(const TranslatedFunction* table) {
+    if (t_last && t_last->table == table) [[likely]]
+        return t_last;
     const Registry& r = registry();
     for (std::size_t i = 0; i < r.count; ++i)
-        if (r.tables[i].table == table) return &r.tables[i];
+        if (r.tables[i].table == table) return t_last = &r.tables[i];
     return nullptr;
 }
 
@@ -252,7 +293,12 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
     driving::PcMatrixStack* matrices = module.matrix_stack;
 
     Session session{&memory, &service, &module, matrices ? record.data() : nullptr};
-    Cpu cpu;
+    union Record {
+        Record() {}
+        Cpu cpu;
+    } storage;
+    Cpu& cpu = storage.cpu;
+    fresh(cpu);
     bool pushed = false;
     std::uint32_t low = 0;
     // Undone on return and on a fault alike.
@@ -265,7 +311,7 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         memory.truncate(n0);
     };
     try {
-        const bool own_stack = memory.find(kGuestStackBase, 4) == nullptr;
+        const bool own_stack = !stack_served(memory);
         if (own_stack) memory.map(kGuestStackBase, ts.stack.get(), kGuestStackSize);
         if (module.code_data)
             for (const TranslatedCodeData* d = module.code_data; d->length != 0; ++d) {

@@ -134,6 +134,11 @@ constexpr u32 words_of() {
 template <class... P>
 inline constexpr u32 stack_words = (0u + ... + words_of<P>());
 
+// A binder's bytes removed fit its parameters: 0 (the caller removes them)
+// or all its stack words.
+template <u32 Pops, class... P>
+inline constexpr bool pops_fit = Pops == 0 || Pops == 4 * stack_words<P...>;
+
 template <class T>
 inline T from_word(u32 w) {
     if constexpr (std::is_same_v<T, float>)
@@ -183,7 +188,7 @@ inline Routine same_set() {
 template <class S, u32 A>
 consteval int listed_pops() {
     if constexpr (ListedSet<S, A>)
-        return S::template routine<A> ? S::template removes<A> : -1;
+        return S::template removes<A>;
     else
         return -1;
 }
@@ -231,6 +236,18 @@ struct Ctx {
     u32 site = 0;  // ordinal of the next call this routine makes
 
     Ctx(Cpu& cpu, u32 address) : c(cpu), x86(address), entry_esp(cpu.esp), entry_ret(rd32(cpu, cpu.esp)) {}
+    // Entry with the return address and the `words` stack words the binder
+    // hands the body read in one request, as the routine's prologue finds
+    // them together on the stack.
+    Ctx(Cpu& cpu, u32 address, u32 words)
+        : c(cpu), x86(address), entry_esp(cpu.esp), frame(host(cpu, cpu.esp, 4 + 4 * words, false)) {
+        entry_ret = load32(frame);
+    }
+    // The entry frame's host bytes: only for the binder's parameter reads,
+    // before the body makes any request of its own.
+    const u8* frame = nullptr;
+    static u32 load32(const u8* p) { return u32{p[0]} | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24); }
+    u32 entry_word(u32 i) const { return load32(frame + 4 + 4 * i); }
 
     // Stack word i ([esp + 4 + 4i] as esp was at entry, whatever locals the
     // routine has made since).
@@ -258,16 +275,25 @@ struct Ctx {
 
     // ---- Calls ----------------------------------------------------------------
 
-    // Register arguments go to their registers; stack arguments are pushed
-    // last first (an 8-byte one as its two words, high word first). Returns
-    // the bytes pushed.
+    // Register arguments go to their registers; the stack arguments (an
+    // 8-byte one as its two words, low word lower) and the return address go
+    // below esp in one write request, as the pushes leave them. Returns the
+    // bytes of arguments.
     template <class... W>
-    u32 push_arguments(W... args) {
+    u32 push_frame(u32 return_address, W... args) {
         constexpr u32 n = stack_words<W...>;
-        u32 words[n + 1] = {};
-        u32 i = 0;
+        u32 words[n + 1];
+        words[0] = return_address;
+        [[maybe_unused]] u32 i = 1;
         (place(words, i, args), ...);
-        for (u32 k = n; k-- > 0;) push32(c, words[k]);
+        c.esp -= 4 * (n + 1);
+        u8* p = host(c, c.esp, 4 * (n + 1), true);
+        for (u32 k = 0; k <= n; ++k) {
+            p[4 * k] = static_cast<u8>(words[k]);
+            p[4 * k + 1] = static_cast<u8>(words[k] >> 8);
+            p[4 * k + 2] = static_cast<u8>(words[k] >> 16);
+            p[4 * k + 3] = static_cast<u8>(words[k] >> 24);
+        }
         return 4 * n;
     }
     template <class T>
@@ -305,13 +331,18 @@ struct Ctx {
     u32 raw_call(u32 target, Routine r, W... args) {
         const u32 before = c.esp;
         const u32 top = c.fpu_top;
-        const u32 bytes = push_arguments(args...);
+        // A register argument in EBX, ESI or EDI is loaded by a caller that
+        // keeps its own value across the call, as the game's callers save
+        // and restore them around it.
+        constexpr bool saves = ((std::is_same_v<W, Ebx> || std::is_same_v<W, Esi> || std::is_same_v<W, Edi>) || ...);
+        [[maybe_unused]] const u32 kept[3] = {c.ebx, c.esi, c.edi};
         const u32 at = x86 + site++;
-        push32(c, at);
+        const u32 bytes = push_frame(at, args...);
         if (r)
             r(c);
         else
             leave(target);
+        if constexpr (saves) c.ebx = kept[0], c.esi = kept[1], c.edi = kept[2];
         const u32 removed = c.esp - (before - bytes);
         const u32 expected = E == Removes::arguments ? bytes : 0;
         if (removed != expected) [[unlikely]]
@@ -597,7 +628,7 @@ template <class... P>
 struct Offsets {
     static constexpr auto value = [] {
         std::array<u32, sizeof...(P) + 1> o{};
-        u32 at = 0, i = 0;
+        [[maybe_unused]] u32 at = 0, i = 0;
         ((o[i++] = at, at += words_of<P>()), ...);
         return o;
     }();
@@ -622,10 +653,9 @@ inline T read_param(Ctx<S>& k, u32 offset) {
     } else if constexpr (is_register<T>::value) {
         return read_register(k.c, T{});
     } else if constexpr (is_wide<T>) {
-        const u32 lo = k.arg(offset);
-        return from_words<T>(lo, k.arg(offset + 1));
+        return from_words<T>(k.entry_word(offset), k.entry_word(offset + 1));
     } else {
-        return from_word<T>(k.arg(offset));
+        return from_word<T>(k.entry_word(offset));
     }
 }
 
@@ -683,9 +713,8 @@ inline void finish(Ctx<S>& k, const Preserved<P...>& saved, Call&& invoke) {
 // which must be 0 (the caller removes the arguments) or all its stack words.
 template <class S, u32 A, u32 Pops, class R, class... P>
 inline void plain(Cpu& c, R (*body)(Ctx<S>&, P...)) {
-    static_assert(Pops == 0 || Pops == 4 * stack_words<P...>,
-                  "Pops is 0 or 4 x the stack parameters (plain_any_pops opts out)");
-    Ctx<S> k(c, A);
+    static_assert(pops_fit<Pops, P...>, "Pops is 0 or 4 x the stack parameters (plain_any_pops opts out)");
+    Ctx<S> k(c, A, stack_words<P...>);
     const detail::Preserved<P...> saved(c);
     constexpr auto& o = detail::Offsets<P...>::value;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -697,9 +726,8 @@ inline void plain(Cpu& c, R (*body)(Ctx<S>&, P...)) {
 // `plain`.
 template <class S, u32 A, u32 Pops, class R, class... P>
 inline void method(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
-    static_assert(Pops == 0 || Pops == 4 * stack_words<P...>,
-                  "Pops is 0 or 4 x the stack parameters (method_any_pops opts out)");
-    Ctx<S> k(c, A);
+    static_assert(pops_fit<Pops, P...>, "Pops is 0 or 4 x the stack parameters (method_any_pops opts out)");
+    Ctx<S> k(c, A, stack_words<P...>);
     const detail::Preserved<P...> saved(c);
     const u32 self = c.ecx;
     constexpr auto& o = detail::Offsets<P...>::value;
@@ -712,7 +740,7 @@ inline void method(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
 // parameters (variadic routines, routines that read their own stack words).
 template <class S, u32 A, u32 Pops, class R, class... P>
 inline void plain_any_pops(Cpu& c, R (*body)(Ctx<S>&, P...)) {
-    Ctx<S> k(c, A);
+    Ctx<S> k(c, A, stack_words<P...>);
     const detail::Preserved<P...> saved(c);
     constexpr auto& o = detail::Offsets<P...>::value;
     [&]<std::size_t... I>(std::index_sequence<I...>) {
@@ -721,7 +749,7 @@ inline void plain_any_pops(Cpu& c, R (*body)(Ctx<S>&, P...)) {
 }
 template <class S, u32 A, u32 Pops, class R, class... P>
 inline void method_any_pops(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
-    Ctx<S> k(c, A);
+    Ctx<S> k(c, A, stack_words<P...>);
     const detail::Preserved<P...> saved(c);
     const u32 self = c.ecx;
     constexpr auto& o = detail::Offsets<P...>::value;

@@ -99,7 +99,7 @@ constexpr std::array<velora::platform::TranslatedPops, Count + 1> merged_pops(
 
 template <std::size_t N, std::size_t M>
 constexpr std::size_t pops_count(const std::array<ListLine, N>& lines,
-                                 const std::array<velora::platform::TranslatedPops, M>& native) {
+                                 const std::array<velora::platform::TranslatedPops, M>&) {
     std::size_t n = M;
     for (const ListLine& l : lines) n += l.removes != 0;
     return n;

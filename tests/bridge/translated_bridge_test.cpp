@@ -376,3 +376,50 @@ TEST_F(BridgeTest, WithoutTheSwitchesNothingIsPrinted) {
 }
 
 }  // namespace
+
+namespace first_match {
+
+void answers_one(Cpu& c) { Ctx<Toy>(c, 0x402000).ret(0, 1); }
+void answers_two(Cpu& c) { Ctx<Toy>(c, 0x402000).ret(0, 2); }
+// Calls 0x402000 as a call leaving the set would (through the external-call
+// hook, which searches the running set, then the chain).
+void calls_out(Cpu& c) {
+    Ctx<Toy> k(c, 0x402010);
+    k.ret(0, k.external(0x402000));
+}
+const TranslatedFunction kOne[] = {{0x402000, answers_one}, {0x402010, calls_out}, {0, nullptr}};
+const TranslatedFunction kTwo[] = {{0x402000, answers_two}, {0x402010, calls_out}, {0, nullptr}};
+// One table holding an address twice: its first entry answers.
+const TranslatedFunction kTwice[] = {{0x402000, answers_two}, {0x402000, answers_one}, {0, nullptr}};
+
+}  // namespace first_match
+
+TEST_F(BridgeTest, FirstMatchOrderAcrossTwoRegisteredTablesHoldingTheSameAddress) {
+    using namespace first_match;
+    translated_register_static_table(kOne, 2);
+    translated_register_static_table(kTwo, 2);
+    translated_register_static_table(kTwice, 2);
+    EXPECT_EQ(translated_find(kOne, 0x402000), answers_one);
+    EXPECT_EQ(translated_find(kTwo, 0x402000), answers_two);
+    EXPECT_EQ(translated_find(kTwice, 0x402000), answers_two);
+    TranslatedModule one, two;
+    one.functions = kOne;
+    two.functions = kTwo;
+    const struct {
+        TranslatedModule* running;
+        TranslatedModule* chained;
+        u32 eax;
+    } cases[] = {{&one, &two, 1}, {&two, &one, 2}, {&one, nullptr, 1}, {&two, nullptr, 2}};
+    for (const auto& c : cases) {
+        c.running->next = c.chained;
+        EXPECT_EQ(translated_call(memory, service, *c.running, 0x402000, 0, {}), c.eax);
+        EXPECT_EQ(translated_call(memory, service, *c.running, 0x402010, 0, {}), c.eax);
+        c.running->next = nullptr;
+    }
+    // A chained set answers what the running one lacks.
+    const TranslatedFunction caller_only[] = {{0x402010, calls_out}, {0, nullptr}};
+    TranslatedModule lacking;
+    lacking.functions = caller_only;
+    lacking.next = &two;
+    EXPECT_EQ(translated_call(memory, service, lacking, 0x402010, 0, {}), 2u);
+}

@@ -7,6 +7,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "bridge/translation_kit.h"
+#include "bridge/translation_list.h"
 
 namespace {
 
@@ -100,5 +101,39 @@ void BM_KitCallWithinSet(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(k.method<0x405000>(0x30000u, 2u));
 }
 BENCHMARK(BM_KitCallWithinSet);
+
+// The same call within a set made from a routine list, as the game's sets
+// are: the callee is known at compile time and called directly.
+namespace listed {
+
+struct Set {
+    template <u32 A>
+    static constexpr vlrx86::Routine routine = nullptr;
+    template <u32 A>
+    static constexpr int removes = -1;
+};
+u32 add_field(Ctx<Set>& k, u32 self, u32 v) { return k.r32(self) + v; }
+#define BENCH_LIST(X) X(0x405000, F_405000, method, 4, add_field)
+BENCH_LIST(VLR_LIST_DECLARE)
+BENCH_LIST(VLR_LIST_KNOW)
+BENCH_LIST(VLR_LIST_ENTRY)
+
+}  // namespace listed
+
+void BM_KitCallWithinListedSet(benchmark::State& state) {
+    PcRaceMemory memory;
+    std::vector<std::uint8_t> stack(0x1000), object(16);
+    memory.map(0xFF0F000, stack.data(), stack.size());
+    memory.map(0x30000, object.data(), object.size());
+    memory.put32(0x30000, 40);
+    Cpu c;
+    c.memory_user = &memory;
+    c.memory_access = [](void* u, u32 a, u32 n, bool w) { return static_cast<PcRaceMemory*>(u)->at(a, n, w); };
+    c.esp = 0xFF0FFE0;
+    vlrx86::push32(c, kReturnSentinel);
+    Ctx<listed::Set> k(c, 0x405100);
+    for (auto _ : state) benchmark::DoNotOptimize(k.method<0x405000>(0x30000u, 2u));
+}
+BENCHMARK(BM_KitCallWithinListedSet);
 
 }  // namespace

@@ -113,7 +113,15 @@ struct Set {
     static constexpr int removes = -1;
 };
 u32 add_field(Ctx<Set>& k, u32 self, u32 v) { return k.r32(self) + v; }
-#define BENCH_LIST(X) X(0x405000, F_405000, method, 4, add_field)
+// Makes `n` calls of the routine above.
+u32 many_calls(Ctx<Set>& k, u32 n) {
+    u32 sum = 0;
+    for (u32 i = 0; i < n; ++i) sum += k.method<0x405000>(0x30000u, i);
+    return sum;
+}
+#define BENCH_LIST(X)                                 \
+    X(0x405000, F_405000, method, 4, add_field)       \
+    X(0x405020, F_405020, plain, 0, many_calls)
 BENCH_LIST(VLR_LIST_DECLARE)
 BENCH_LIST(VLR_LIST_KNOW)
 BENCH_LIST(VLR_LIST_ENTRY)
@@ -135,5 +143,24 @@ void BM_KitCallWithinListedSet(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(k.method<0x405000>(0x30000u, 2u));
 }
 BENCHMARK(BM_KitCallWithinListedSet);
+
+// The same calls as they run in the game: inside a translated call, on the
+// bridge's guest stack. The time is per call within the set.
+void BM_KitCallWithinSetUnderTheBridge(benchmark::State& state) {
+    PcRaceMemory memory;
+    std::vector<std::uint8_t> object(16);
+    memory.map(0x30000, object.data(), object.size());
+    memory.put32(0x30000, 40);
+    const TranslatedFunction table[] = {{0x405020, listed::F_405020}, {0, nullptr}};
+    TranslatedModule module;
+    module.functions = table;
+    PcCallService service = [](const PcRaceCall&) { return 0u; };
+    constexpr u32 kCalls = 1000;
+    for (auto _ : state) benchmark::DoNotOptimize(translated_call(memory, service, module, 0x405020, 0, {kCalls}));
+    state.SetItemsProcessed(state.iterations() * kCalls);
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations() * kCalls),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_KitCallWithinSetUnderTheBridge);
 
 }  // namespace

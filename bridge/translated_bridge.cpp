@@ -9,7 +9,6 @@
 #include <memory>
 #include <stdexcept>
 
-
 namespace velora::platform {
 
 namespace {
@@ -95,8 +94,6 @@ std::uint8_t* memory_hook(void* user, std::uint32_t address, std::uint32_t size,
     return memory->at(address, size, write);
 }
 
-// The stack window of a call once its mappings are made: only when one
-// writable mapping serves the whole stack range.
 // Whether a 4-byte access at the stack's base is served: the newest mapping
 // that overlaps it decides, as the map's own lookup rules.
 bool stack_served(const PcRaceMemory& memory) {
@@ -105,7 +102,8 @@ bool stack_served(const PcRaceMemory& memory) {
         const PcRaceMemory::Region& r = regions[i];
         if (r.length == 0) continue;
         const std::uint64_t end = std::uint64_t{r.base} + r.length;
-        if (r.base < kGuestStackBase + 4 && end > kGuestStackBase) return r.base <= kGuestStackBase && end >= kGuestStackBase + 4;
+        if (r.base < kGuestStackBase + 4 && end > kGuestStackBase)
+            return r.base <= kGuestStackBase && end >= kGuestStackBase + 4;
     }
     return false;
 }
@@ -131,6 +129,8 @@ void fresh(Cpu& c) {
     c.memory_access = nullptr;
 }
 
+// The stack window of a call once its mappings are made: only when one
+// writable mapping serves the whole stack range.
 StackWindow find_window(const PcRaceMemory& memory) {
     const PcRaceMemory::Region* r = memory.find(kGuestStackBase, kGuestStackSize);
     if (r == nullptr || !r->writable) return {};
@@ -217,7 +217,8 @@ void translated_register_static_table(const TranslatedFunction* table, std::size
     if (length != 0) {
         index.base = table[0].x86 & ~15u;
         index.slots.assign(((table[length - 1].x86 - index.base) >> 4) + 1, 0);
-        for (std::size_t i = length; i-- > 0;) index.slots[(table[i].x86 - index.base) >> 4] = static_cast<std::uint32_t>(i + 1);
+        for (std::size_t i = length; i-- > 0;)
+            index.slots[(table[i].x86 - index.base) >> 4] = static_cast<std::uint32_t>(i + 1);
     }
     Registry& r = registry();
     for (std::size_t i = 0; i < r.count; ++i)

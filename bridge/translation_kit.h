@@ -169,7 +169,7 @@ inline u32 to_word(T v) {
 // ---- Same-set resolution ------------------------------------------------------
 
 // A set made from a routine list declares `routine<A>` (the entry of each
-// listed address, null for the rest) and `pops<A>` (the bytes each removes,
+// listed address, null for the rest) and `removes<A>` (the bytes each removes,
 // -1 for the rest); an ad-hoc set only gives its table.
 template <class S, u32 A>
 concept ListedSet = requires { S::template routine<A>; };

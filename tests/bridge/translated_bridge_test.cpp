@@ -423,3 +423,19 @@ TEST_F(BridgeTest, FirstMatchOrderAcrossTwoRegisteredTablesHoldingTheSameAddress
     lacking.next = &two;
     EXPECT_EQ(translated_call(memory, service, lacking, 0x402010, 0, {}), 2u);
 }
+
+// Routines that start a few bytes apart share a line of the index: every
+// address around them answers as the walk of the unregistered table does.
+TEST(TranslatedFind, IndexedTableAgreesWithTheWalkForCloseAndFarEntries) {
+    static const TranslatedFunction close[] = {{0x401000, T_noargs}, {0x401004, T_ret0},  {0x40100C, T_ret12},
+                                               {0x401010, T_ret8},   {0x401FFF, T_inner}, {0, nullptr}};
+    std::vector<vlrx86::Routine> walked;
+    for (u32 a = 0x400FF0; a <= 0x402010; ++a) walked.push_back(translated_find(close, a));
+    translated_register_static_table(close, 5);
+    for (u32 a = 0x400FF0; a <= 0x402010; ++a) EXPECT_EQ(translated_find(close, a), walked[a - 0x400FF0]) << std::hex << a;
+    EXPECT_EQ(translated_find(close, 0x40100C), T_ret12);
+    EXPECT_EQ(translated_find(close, 0x401FFF), T_inner);
+    EXPECT_EQ(translated_find(close, 0xFFFFFFFF), nullptr);
+    const TranslatedFunction unsorted[] = {{0x401010, T_ret0}, {0x401000, T_noargs}, {0, nullptr}};
+    EXPECT_THROW(translated_register_static_table(unsorted, 2), std::logic_error);
+}

@@ -1,9 +1,11 @@
 // A harness for running one translated routine through the bridge the way a
 // runner would: guest blocks mapped at the addresses its description names,
 // image constants placed read-only, and a recording call service that stands
-// in for every callee outside the set (with the argument bytes each stand-in
-// removes). The routine is entered from a small driver routine, so a test sees
-// the bytes the routine removed and its result registers.
+// in for every callee outside the set. The set's own function and pops tables
+// are used as they are in production: a stand-in's argument bytes must be the
+// ones the set's pops table gives. The routine is entered from a small driver
+// routine, so a test sees the bytes the routine removed and its result
+// registers.
 #pragma once
 
 #include <cstdint>

@@ -94,10 +94,11 @@ struct X87 {
     // Sums of 24-bit operands are settled by the narrowing alone (see
     // kSumNarrow), midpoints included: about half of all sums of two
     // singles of like size are 24-bit midpoints, every one of them exact.
+    // The operand test comes first as it need not wait for the sum.
     friend X87 operator+(X87 a, X87 b) {
         const double r = a.value + b.value;
         const float f = static_cast<float>(r);
-        if (x87_detail::normal_single(f) && x87_detail::both_narrow(a.value, b.value, x87_detail::kSumNarrow))
+        if (x87_detail::both_narrow(a.value, b.value, x87_detail::kSumNarrow) && x87_detail::normal_single(f))
             [[likely]] return X87(static_cast<double>(f));
         if (x87_detail::settles(r, f)) return X87(static_cast<double>(f));
         if (r == 0.0) return X87(r);

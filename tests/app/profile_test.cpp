@@ -29,6 +29,8 @@ protected:
         hitch_frame() = HitchFrame{};
         frame_profile_live() = false;
         frame_wait_ticks() = 0;
+        perf_overlay() = PerfOverlay{};
+        velora::platform::g_pc_overlay_text.clear();
     }
 
     // One counted frame of `ms` milliseconds with `key` taking `zone_ms` of it.

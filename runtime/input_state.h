@@ -121,11 +121,13 @@ inline constexpr std::uint32_t kHeldRight = 0x80, kHeldLeft = 0x100;
 // 0x1D0 that the input step tests).
 inline constexpr std::size_t kPcInputRecordBytes = 0x1D4;
 
-// The emulated input devices' counters, printed by the input step's debug
-// lines.
+// The emulated input devices' statistics, zero at start; the input step's
+// debug lines print them.
 struct NativePcInputStats {
-    std::uint64_t updates = 0;
-    std::string text;
+    std::uint32_t creations = 0;  // successful creations
+    std::uint32_t updates = 0;    // successful updates
+    std::uint32_t failures = 0;
+    std::string text;             // the last failure, with its entry point's prefix
 };
 
 }  // namespace velora::platform

@@ -37,7 +37,7 @@ struct NativeModuleEntries {
     // Input.
     std::uint8_t* (*pc_input_record)(NativeRuntimeContext& context) = nullptr;
     void (*pc_input_set_pad)(NativeRuntimeContext& context, const PcDirectInputPad& pad) = nullptr;
-    NativePcInputStats (*pc_input_stats)() = nullptr;
+    const NativePcInputStats& (*pc_input_stats)() = nullptr;
     std::uint32_t (*pc_input_update_406fa0)(NativeRuntimeContext& context, PcInputDevice& device) = nullptr;
     // Network.
     void (*network_tick_454670)(NativeRuntimeContext& context) = nullptr;

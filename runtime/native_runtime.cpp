@@ -286,7 +286,8 @@ void input_step(NativeRuntimeContext& c, NativeInputServices& input) {
         if (s.device_updated == 1) s.device = device;
         if (input_debug()) {
             static std::string last;
-            const NativePcInputStats stats = e.pc_input_stats != nullptr ? e.pc_input_stats() : NativePcInputStats{};
+            static const NativePcInputStats none{};
+            const NativePcInputStats& stats = e.pc_input_stats != nullptr ? e.pc_input_stats() : none;
             if (stats.text != last) {
                 std::printf("[input] %s\n", stats.text.c_str());
                 last = stats.text;

@@ -6,6 +6,7 @@
 #include "app/autoplay.h"
 #include "app/host_records.h"
 #include "app/platform_api.h"
+#include "bridge/diff_harness.h"
 #include "install/exe_image.h"
 #include "install/exe_packs.h"
 #include "mac/sdl_display.h"
@@ -31,9 +32,10 @@ const TestEnvironment environment;
 
 // Undoes, after each case, what a case leaves behind in process-wide
 // records: the installed image, the packs built from it and the copies and
-// bindings registered during the case, the service-hole reports, the host's
-// home folder, crash path and breadcrumbs, its quit request and autoplay
-// record, and the display's present count.
+// bindings registered during the case, the service-hole reports and the
+// difference harness's run counts, the host's home folder, crash path and
+// breadcrumbs, its quit request and autoplay record, and the display's
+// present count.
 class FreshProcessState final : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
@@ -43,6 +45,7 @@ public:
         velora::platform::exe_image_testing::reset(sizes_);
         velora::platform::exe_packs_reset_for_tests();
         velora::driving::service_hole_reset_for_tests();
+        velora::platform::race_diff_reset_for_tests();
         velora::runtime::reset_host_records_for_tests();
         velora::runtime::application_reset_for_tests();
         velora::mac_runtime::sdl_display_reset_for_tests();

@@ -1,5 +1,6 @@
 // The bridge with toy routines written with the kit: stack layout, balance,
 // nesting, exhaustion, clean-up after faults, the matrix record.
+#include "support/process.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -356,7 +357,16 @@ TEST_F(BridgeTest, FaultStackSwitchIsSeenAtEachFault) {
 }
 
 TEST_F(BridgeTest, CallCountsWithVlrTrCount) {
-    setenv("VLR_TR_COUNT", "1", 1);
+    // The switch is read once per process: the case runs in a child that
+    // starts with it set, whatever this process has read already.
+    if (std::getenv("VLR_TR_COUNT") == nullptr) {
+        const velora::test_support::RunResult r = velora::test_support::run_process(
+            {velora::test_support::self_exe(), "--gtest_filter=BridgeTest.CallCountsWithVlrTrCount"},
+            {"VLR_TR_COUNT=1"}, {}, 60000);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        return;
+    }
     call(0x401000);
     call(0x401000);
     call(0x401010, {0, 0, 0});

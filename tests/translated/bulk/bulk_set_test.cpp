@@ -124,6 +124,8 @@ TEST(BulkTables, PlantedListMistakesAreNamed) {
 }
 
 struct BulkCall : ::testing::Test {
+    // The counters live for the process; each case starts from none.
+    void SetUp() override { bulk_stats() = BulkStats{}; }
     PcRaceMemory memory;
     std::vector<std::uint8_t> hooks = std::vector<std::uint8_t>(0x40);
     std::vector<PcRaceCall> calls;

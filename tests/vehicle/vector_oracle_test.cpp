@@ -1,0 +1,268 @@
+// The car code's vector routines against the host x87 unit (control word
+// 0x007F, stores through fstp m32), on random and adversarial operands:
+// exact ties, results below 2^-126, squares that overflow single. Samples
+// with a host result in the band just below 2^-126 are left out, since the
+// arithmetic's rule settles that band differently on purpose. The same
+// samples show that every difference between plain single precision and
+// the routines comes from a special step.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "tests/vehicle/fpu_kinds.h"
+#include "tests/vehicle/vector_formulas.h"
+#include "vehicle/driving_steps.h"
+#include "vehicle/x87_vector.h"
+
+namespace velora::test_vehicle {
+namespace {
+
+using driving::PcMatrix16;
+using test_x87::Rng;
+
+float draw(Rng& rng) {
+    const int kind = rng.range(0, 9);
+    const bool negative = rng.chance(50);
+    std::uint32_t mantissa = static_cast<std::uint32_t>(rng.next() & 0x7FFFFFu);
+    int exponent = rng.range(-20, 20);
+    switch (kind) {
+    case 0:
+        return negative ? -0.0f : 0.0f;
+    case 1:
+    case 2:
+        mantissa &= 0x7FF000u;  // few bits: products and sums land on exact ties
+        break;
+    case 3:
+        exponent = rng.range(-80, -60);  // products and sums below 2^-126
+        break;
+    case 4:
+        exponent = rng.range(64, 100);  // squares beyond the single range
+        break;
+    case 5:
+        mantissa = 0;
+        break;
+    default:
+        break;
+    }
+    const float f = std::ldexp(static_cast<float>(0x800000u | mantissa), exponent - 23);
+    return negative ? -f : f;
+}
+
+CourseProbe draw_vec(Rng& rng) { return {draw(rng), draw(rng), draw(rng)}; }
+
+bool same(const CourseProbe& a, const CourseProbe& b) {
+    return fbits(a.x) == fbits(b.x) && fbits(a.y) == fbits(b.y) && fbits(a.z) == fbits(b.z);
+}
+bool same(double a, double b) { return dbits(a) == dbits(b); }
+bool same(const PcMatrix16& a, const PcMatrix16& b) {
+    for (int i = 0; i < 16; ++i)
+        if (fbits(a[i]) != fbits(b[i])) return false;
+    return true;
+}
+
+std::string show(const CourseProbe& v) {
+    char b[160];
+    std::snprintf(b, sizeof b, "(%a, %a, %a)", v.x, v.y, v.z);
+    return b;
+}
+
+struct Sample {
+    CourseProbe v, w;
+    float s;
+};
+
+// One routine: the library's answer, the host's, the fast path's and the
+// tracked exact path's, each as a comparable value.
+struct Routine {
+    const char* name;
+    std::function<bool(const Sample&)> agrees_with_host;     // false: mismatch
+    std::function<bool(const Sample&)> fast_differs;          // the fast path differs from the library
+    // A sum of two singles is exact whenever it is not a normal single, so
+    // the plain sums can never differ; every other routine must be seen to.
+    bool can_differ = true;
+};
+
+template <class Fn>
+bool host_run(Fn fn) {
+    host_band() = false;
+    return fn();
+}
+
+std::vector<Routine> routines() {
+    using namespace driving;
+    std::vector<Routine> r;
+    r.push_back({"scale_vec_x87",
+                 [](const Sample& s) { return same(scale_vec_x87(s.v, s.s), f_scale<HostFpu>(s.v, s.s)); },
+                 [](const Sample& s) { return !same(scale_vec_x87(s.v, s.s), f_scale<FastFloat>(s.v, s.s)); }});
+    r.push_back({"add_vec_x87", [](const Sample& s) { return same(add_vec_x87(s.v, s.w), f_add<HostFpu>(s.v, s.w)); },
+                 [](const Sample& s) { return !same(add_vec_x87(s.v, s.w), f_add<FastFloat>(s.v, s.w)); }, false});
+    r.push_back({"sub_vec_x87", [](const Sample& s) { return same(sub_vec_x87(s.v, s.w), f_sub<HostFpu>(s.v, s.w)); },
+                 [](const Sample& s) { return !same(sub_vec_x87(s.v, s.w), f_sub<FastFloat>(s.v, s.w)); }, false});
+    r.push_back({"vector_length_ext",
+                 [](const Sample& s) { return same(vector_length_ext(s.v).value, wide(f_length<HostFpu>(s.v))); },
+                 [](const Sample& s) { return !same(vector_length_ext(s.v).value, wide(f_length<FastFloat>(s.v))); }});
+    r.push_back({"x87_length3",
+                 [](const Sample& s) { return same(x87_length3(s.w.x, s.w.y, s.w.z).value, wide(f_length<HostFpu>(s.w))); },
+                 [](const Sample& s) {
+                     return !same(x87_length3(s.w.x, s.w.y, s.w.z).value, wide(f_length<FastFloat>(s.w)));
+                 }});
+    r.push_back({"partial_vector_x87",
+                 [](const Sample& s) { return same(partial_vector_x87(s.v, s.w), f_partial<HostFpu>(s.v, s.w)); },
+                 [](const Sample& s) { return !same(partial_vector_x87(s.v, s.w), f_partial<FastFloat>(s.v, s.w)); }});
+    r.push_back({"projective_vec_x87",
+                 [](const Sample& s) { return same(projective_vec_x87(s.v, s.w), f_projective<HostFpu>(s.v, s.w)); },
+                 [](const Sample& s) {
+                     return !same(projective_vec_x87(s.v, s.w), f_projective<FastFloat>(s.v, s.w));
+                 }});
+    r.push_back({"unit_vector_ext",
+                 [](const Sample& s) {
+                     CourseProbe a = s.v, b = s.v;
+                     const double la = unit_vector_ext(a).value;
+                     const double lb = wide(f_unit<HostFpu>(b));
+                     return same(la, lb) && same(a, b);
+                 },
+                 [](const Sample& s) {
+                     CourseProbe a = s.v, b = s.v;
+                     const double la = pc_unit_vector_40eeb0(a).value;
+                     const double lb = wide(f_unit<FastFloat>(b));
+                     return !(same(la, lb) && same(a, b));
+                 }});
+    r.push_back({"r032_normalize_scale",
+                 [](const Sample& s) {
+                     return same(r032_normalize_scale(s.v, s.s), f_normalize_scale<HostFpu>(s.v, s.s));
+                 },
+                 [](const Sample& s) {
+                     return !same(r032_normalize_scale(s.v, s.s), f_normalize_scale<FastFloat>(s.v, s.s));
+                 }});
+    r.push_back({"cross_pc", [](const Sample& s) { return same(cross_pc(s.v, s.w), f_cross<HostFpu>(s.v, s.w)); },
+                 [](const Sample& s) { return !same(cross_pc(s.v, s.w), f_cross<FastFloat>(s.v, s.w)); }});
+    r.push_back({"d3dx_normalize",
+                 [](const Sample& s) {
+                     CourseProbe a = s.v, b = s.v;
+                     d3dx_normalize(a);
+                     f_d3dx_normalize<HostFpu>(b);
+                     return same(a, b);
+                 },
+                 [](const Sample& s) {
+                     CourseProbe a = s.v, b = s.v;
+                     d3dx_normalize(a);
+                     f_d3dx_normalize<FastFloat>(b);
+                     return !same(a, b);
+                 }});
+    r.push_back({"scalar2_pc", [](const Sample& s) { return same(scalar2_pc(s.v).value, wide(f_scalar2<HostFpu>(s.v))); },
+                 [](const Sample& s) { return !same(scalar2_pc(s.v).value, wide(f_scalar2<FastFloat>(s.v))); }});
+    r.push_back({"unit_vector_pc",
+                 [](const Sample& s) {
+                     CourseProbe a = s.v, b = s.v;
+                     const float la = unit_vector_pc(a);
+                     const float lb = f_unit_vector_pc<HostFpu>(b);
+                     return fbits(la) == fbits(lb) && same(a, b);
+                 },
+                 [](const Sample& s) {
+                     CourseProbe a = s.v, b = s.v;
+                     const float la = unit_vector_pc(a);
+                     const float lb = f_unit_vector_pc<FastFloat>(b);
+                     return !(fbits(la) == fbits(lb) && same(a, b));
+                 }});
+    r.push_back({"inverse_vector",
+                 [](const Sample& s) {
+                     const PcMatrix16 m{s.w.x, s.w.y, s.w.z, 0, s.w.z, s.s, s.w.x, 0, s.s, s.w.y, s.w.z, 0, 0, 0, 0, 1};
+                     return same(inverse_vector(m, s.v), f_inverse_vector<HostFpu>(m, s.v));
+                 },
+                 [](const Sample& s) {
+                     const PcMatrix16 m{s.w.x, s.w.y, s.w.z, 0, s.w.z, s.s, s.w.x, 0, s.s, s.w.y, s.w.z, 0, 0, 0, 0, 1};
+                     return !same(inverse_vector(m, s.v), f_inverse_vector<FastFloat>(m, s.v));
+                 }});
+    r.push_back({"axis_rotation",
+                 [](const Sample& s) {
+                     return same(axis_rotation(s.v, s.w.x, s.w.y), f_axis_rotation<HostFpu>(s.v, s.w.x, s.w.y));
+                 },
+                 [](const Sample& s) {
+                     return !same(axis_rotation(s.v, s.w.x, s.w.y), f_axis_rotation<FastFloat>(s.v, s.w.x, s.w.y));
+                 }});
+    r.push_back({"tire_point_velocity",
+                 [](const Sample& s) {
+                     const PcMatrix16 b{s.w.x, s.s, s.w.y, s.w.z, s.s, s.w.z, s.w.x, s.w.y,
+                                        s.w.y, s.w.x, s.s, s.w.z, 0, 0, 0, s.s};
+                     const auto lib = tire_point_velocity(s.v, b, s.w);
+                     const auto host = f_point_velocity<HostFpu>(s.v, b, s.w);
+                     for (int i = 0; i < 4; ++i)
+                         if (!same(lib[i].value, wide(host[i]))) return false;
+                     return true;
+                 },
+                 [](const Sample& s) {
+                     const PcMatrix16 b{s.w.x, s.s, s.w.y, s.w.z, s.s, s.w.z, s.w.x, s.w.y,
+                                        s.w.y, s.w.x, s.s, s.w.z, 0, 0, 0, s.s};
+                     const auto lib = tire_point_velocity(s.v, b, s.w);
+                     const auto fast = f_point_velocity<FastFloat>(s.v, b, s.w);
+                     for (int i = 0; i < 4; ++i)
+                         if (!same(lib[i].value, wide(fast[i]))) return true;
+                     return false;
+                 }});
+    return r;
+}
+
+// The tracked exact path of each routine, run only to learn whether a step
+// was special.
+bool tracked_special(const char* name, const Sample& s) {
+    special_seen() = false;
+    const std::string n = name;
+    CourseProbe a = s.v;
+    if (n == "scale_vec_x87") f_scale<Tracked>(s.v, s.s);
+    else if (n == "add_vec_x87") f_add<Tracked>(s.v, s.w);
+    else if (n == "sub_vec_x87") f_sub<Tracked>(s.v, s.w);
+    else if (n == "vector_length_ext") f_length<Tracked>(s.v);
+    else if (n == "x87_length3") f_length<Tracked>(s.w);
+    else if (n == "partial_vector_x87") f_partial<Tracked>(s.v, s.w);
+    else if (n == "projective_vec_x87") f_projective<Tracked>(s.v, s.w);
+    else if (n == "unit_vector_ext") f_unit<Tracked>(a);
+    else if (n == "r032_normalize_scale") f_normalize_scale<Tracked>(s.v, s.s);
+    else if (n == "cross_pc") f_cross<Tracked>(s.v, s.w);
+    else if (n == "d3dx_normalize") f_d3dx_normalize<Tracked>(a);
+    else if (n == "scalar2_pc") f_scalar2<Tracked>(s.v);
+    else if (n == "unit_vector_pc") f_unit_vector_pc<Tracked>(a);
+    else if (n == "inverse_vector") {
+        const PcMatrix16 m{s.w.x, s.w.y, s.w.z, 0, s.w.z, s.s, s.w.x, 0, s.s, s.w.y, s.w.z, 0, 0, 0, 0, 1};
+        f_inverse_vector<Tracked>(m, s.v);
+    } else if (n == "axis_rotation") f_axis_rotation<Tracked>(s.v, s.w.x, s.w.y);
+    else if (n == "tire_point_velocity") {
+        const PcMatrix16 b{s.w.x, s.s, s.w.y, s.w.z, s.s, s.w.z, s.w.x, s.w.y, s.w.y, s.w.x, s.s, s.w.z, 0, 0, 0, s.s};
+        f_point_velocity<Tracked>(s.v, b, s.w);
+    } else ADD_FAILURE() << "no tracked path for " << n;
+    return special_seen();
+}
+
+TEST(VehicleVectorOracle, EveryRoutineMatchesTheHostUnitAndFastPathDifferencesAreSpecialSteps) {
+    constexpr int kSamples = 60000;
+    for (const Routine& routine : routines()) {
+        Rng rng(0x5eed0000u + static_cast<std::uint64_t>(std::string(routine.name).size()));
+        int compared = 0, differences = 0;
+        for (int i = 0; i < kSamples; ++i) {
+            const Sample s{draw_vec(rng), draw_vec(rng), draw(rng)};
+            host_band() = false;
+            const bool agree = routine.agrees_with_host(s);
+            if (!host_band()) {
+                ++compared;
+                ASSERT_TRUE(agree) << routine.name << " v=" << show(s.v) << " w=" << show(s.w) << " s=" << s.s;
+            }
+            if (routine.fast_differs(s)) {
+                ++differences;
+                ASSERT_TRUE(tracked_special(routine.name, s))
+                    << routine.name << ": fast path differs without a special step, v=" << show(s.v)
+                    << " w=" << show(s.w) << " s=" << s.s;
+            }
+        }
+        // The band is narrow: nearly every sample is compared with the host,
+        // and the adversarial operands do reach the special steps.
+        EXPECT_GT(compared, kSamples * 9 / 10) << routine.name;
+        if (routine.can_differ)
+            EXPECT_GT(differences, 0) << routine.name;
+        else
+            EXPECT_EQ(differences, 0) << routine.name;
+    }
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle

@@ -266,3 +266,109 @@ TEST(VehicleVectorOracle, EveryRoutineMatchesTheHostUnitAndFastPathDifferencesAr
 
 }  // namespace
 }  // namespace velora::test_vehicle
+
+namespace velora::test_vehicle {
+namespace {
+
+using driving::Bytes;
+
+// Steps 2 and 3 of the steering step (e, h, l, m and u, every one kept on
+// the FPU) on the host unit, then steps 4 and 5 in single precision: the
+// steering angle, or the refusal, the step must give.
+struct SteeringOutcome {
+    std::string error;
+    std::int16_t angle = 0;
+};
+
+SteeringOutcome host_steering(float b, float c, float w, float r1, float r2, std::int16_t input) {
+    const float q = c * c - b * b;
+    if (q < 0.0f) return {"negative steering geometry radicand"};
+    const HostFpu e = sqrt_of(HostFpu(q));
+    const HostFpu h = HostFpu(w) * HostFpu(0.5f);
+    const HostFpu l = e - h;
+    if (wide(l) == 0.0 || !std::isfinite(wide(l))) return {"invalid steering geometry denominator"};
+    const HostFpu m = HostFpu(b) / l;
+    const double a = driving::x87_atan2(X87(wide(m)), X87(1.0f));
+    const HostFpu u = HostFpu(a) * HostFpu(10430.3779296875);
+    const double uu = wide(u);
+    if (!(uu >= -2147483648.0 && uu < 2147483648.0))
+        return {"steering integer conversion outside validated finite domain"};
+    const std::int32_t k = static_cast<std::int32_t>(uu);
+    if (k == 0) return {"zero steering geometry angle"};
+    const float i = 1.0f / static_cast<float>(k);
+    const float p = i * r1 * 32768.0f;
+    const float s = i * r2 * 32768.0f;
+    const float response = p + (s - p);
+    if (response == 0.0f || !std::isfinite(response)) return {"invalid steering response denominator"};
+    const float v = r1 * ((-1.0f / response) * static_cast<float>(input));
+    if (!(v >= -2147483648.0f && v < 2147483648.0f))
+        return {"steering integer conversion outside validated finite domain"};
+    return {"", static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(v))))};
+}
+
+TEST(VehicleVectorOracle, SteeringGeometryMatchesTheHostUnit) {
+    Rng rng(0x57EE7u);
+    std::vector<std::uint8_t> car(4336), phys(2304), params(9808);
+    int steered = 0;
+    for (int n = 0; n < 40000; ++n) {
+        const float b = std::fabs(draw(rng));
+        const float c = rng.chance(20) ? b : std::fabs(draw(rng));
+        // Widths down to the denormals, whose half only the FPU keeps.
+        const float w = rng.chance(30) ? std::ldexp(1.0f, -rng.range(126, 149)) : std::fabs(draw(rng));
+        const float r1 = std::fabs(draw(rng)), r2 = std::fabs(draw(rng));
+        const std::int16_t input = static_cast<std::int16_t>(rng.range(-32768, 32767));
+        host_band() = false;
+        const SteeringOutcome want = host_steering(b, c, w, r1, r2, input);
+        if (host_band()) continue;
+        std::fill(car.begin(), car.end(), 0);
+        Bytes pv(params.data(), params.size());
+        pv.putf(driving::param_row(4), b);
+        pv.putf(driving::param_row(85), c);
+        pv.putf(driving::param_row(5), w);
+        pv.putf(driving::param_row(83), r1);
+        pv.putf(driving::param_row(84), r2);
+        Bytes cw(car.data(), car.size());
+        driving::put_u16(cw, driving::car::steering_input, static_cast<std::uint16_t>(input));
+        std::string got;
+        try {
+            driving::steering_operation(cw, Bytes(phys.data(), phys.size()), pv);
+        } catch (const std::domain_error& e) {
+            got = e.what();
+        }
+        ASSERT_EQ(got, want.error) << "b=" << b << " c=" << c << " w=" << w;
+        if (got.empty()) {
+            ++steered;
+            ASSERT_EQ(cw.i16(driving::car::steering_angle), want.angle) << "b=" << b << " c=" << c << " w=" << w;
+        }
+    }
+    EXPECT_GT(steered, 1000);
+}
+
+// The contact offset: the height over the ground plane (an FPU dot product
+// stored as single), scaled by the normal and carried into the car's frame.
+TEST(VehicleVectorOracle, ContactOffsetMatchesTheHostUnit) {
+    Rng rng(0xC0417ACu);
+    std::vector<std::uint8_t> phys(2304);
+    for (int n = 0; n < 40000; ++n) {
+        PcMatrix16 b;
+        for (float& x : b) x = draw(rng);
+        const CourseProbe normal = draw_vec(rng), ground = draw_vec(rng);
+        host_band() = false;
+        const CourseProbe delta{ground.x - b[12], ground.y - b[13], ground.z - b[14]};
+        const float t = narrow(HostFpu(normal.x) * HostFpu(delta.x) +
+                               ((HostFpu(normal.z) * HostFpu(delta.z)) + (HostFpu(normal.y) * HostFpu(delta.y))));
+        const CourseProbe h{t * normal.x, t * normal.y, t * normal.z};
+        const CourseProbe want = f_inverse_vector<HostFpu>(b, h);
+        if (host_band()) continue;
+        Bytes pw(phys.data(), phys.size());
+        driving::write_mat(pw, driving::phys::body_matrix, b);
+        driving::write_vec(pw, driving::phys::ground_normal, normal);
+        driving::write_vec(pw, driving::phys::ground_point, ground);
+        driving::contact_matrix(pw);
+        ASSERT_TRUE(same(driving::read_vec(pw, driving::phys::contact_offset), want))
+            << "n=" << show(normal) << " g=" << show(ground);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle

@@ -41,14 +41,19 @@ void manual_transmission(Bytes car_work, Bytes physical_work, Bytes parameters, 
 void get_road_mu(Bytes car_work, Bytes physical_work, const RoadMuSource& source);
 void ass_mu_control(Bytes physical_work);
 
+// Game routine 0x4A1B70.
 void suspension_force(Bytes physical_work, Bytes parameters, const SuspensionTuning& tuning);
+// Game routine 0x4A1A90; the second form also leaves the body matrix in the
+// current slot of the matrix stack, as the game routine does.
 void tire_load(Bytes car_work, Bytes physical_work, Bytes parameters, const SuspensionTuning& tuning);
 void tire_load(Bytes car_work, Bytes physical_work, Bytes parameters, const SuspensionTuning& tuning,
                PcMatrixStack& stack);
 void ass_specific_amount_of_tire_load(Bytes physical_work);
 void ass_diagonal_tire_load(Bytes physical_work, Bytes parameters);
 
+// Game routine 0x4A63C0.
 void contact_matrix(Bytes physical_work);
+// Game routine 0x4A65C0: true when anything was changed.
 bool maximum_velocity_check(Bytes physical_work);
 
 float engine_friction(Bytes car_work, Bytes parameters, const Tables& tables, float engine_speed);

@@ -149,21 +149,23 @@ struct Tables {
     std::array<Bytes, 3> views;
 };
 
-// The suspension and tyre-load tuning each caller passes.
+// The suspension and tyre-load tuning: a record of the caller, which passes
+// the values its own step gives.
 struct SuspensionTuning {
-    float press_down = 5.0f;
-    float steps_per_second = 60.2f;
-    float deflection_scale = 6.6666665f;
-    float damper_reduction = 0.4f;
-    float damper_coefficient = -33.0f;
-    float rebound_share = 0.17453293f;
-    float output_scale = 0.10197162f;
+    float press_down = 0.0f;          // plus one: the gain of the spring terms and the load divisor
+    float steps_per_second = 0.0f;    // compression speed per change of compression
+    float deflection_scale = 0.0f;    // of the damper reduction
+    float damper_reduction = 0.0f;    // at full deflection
+    float damper_coefficient = 0.0f;
+    float rebound_share = 0.0f;       // of the damper force while extending
+    float output_scale = 0.0f;        // of the suspension force
 };
 
 float ass_get_press_down(const SuspensionTuning& tuning);
 
+// Six floats read by the running-resistance step, passed by the caller.
 struct RunningResistanceTuning {
-    float values[6] = {0.0225f, 0.2f, 1.0f, 0.9f, 0.175f, 0.175f};
+    float values[6] = {};
 };
 
 // Where the road friction of each wheel comes from: a caller's lookup of

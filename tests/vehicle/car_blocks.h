@@ -43,6 +43,10 @@ struct CarBlocks {
     }
 };
 
+// The suspension tuning both of the game's callers pass.
+inline constexpr driving::SuspensionTuning kGameSuspension{5.0f,  60.2f,       6.6666665f, 0.4f,
+                                                           -33.0f, 0.17453293f, 0.10197162f};
+
 inline std::uint32_t bits(float f) {
     std::uint32_t b;
     std::memcpy(&b, &f, 4);

@@ -19,7 +19,7 @@ TEST(VehicleSuspension, TravelAndCompressionSpeed) {
     c.wheel(0).putf(wheel::compression, 0.5f);
     c.wheel(1).putf(wheel::reference_length, 3.0f);
     c.wheel(1).putf(wheel::suspension_length, 1.0f);
-    suspension_force(c.pw(), c.pv(), SuspensionTuning{});
+    suspension_force(c.pw(), c.pv(), kGameSuspension);
     EXPECT_EQ(bits(c.wheel(0).f32(wheel::compression)), 0u);
     EXPECT_EQ(c.wheel(0).f32(wheel::previous_compression), 0.5f);
     EXPECT_EQ(c.wheel(0).f32(wheel::compression_speed), -0.5f * 60.2f);
@@ -45,7 +45,7 @@ TEST(VehicleSuspension, DamperAndBumpStops) {
     };
     for (const DamperCase& d : cases) {
         CarBlocks c;
-        SuspensionTuning tuning;
+        SuspensionTuning tuning = kGameSuspension;
         tuning.steps_per_second = 1.0f;
         for (int i = 0; i < 4; ++i) {
             c.wheel(i).putf(wheel::reference_length, 2.0f);
@@ -76,7 +76,7 @@ TEST(VehicleTyreLoad, ProjectionFlagsAndTotalBalance) {
     put_u8(c.wheel(0), wheel::flags, 1);                        // off the ground: 0 before balancing
     c.vec(c.wheel(1), wheel::ground_normal, 0.0f, -1.0f, 0.0f);  // negative projection: 0
     c.row(0, 4.0f);
-    tire_load(c.cw(), c.pw(), c.pv(), SuspensionTuning{});
+    tire_load(c.cw(), c.pw(), c.pv(), kGameSuspension);
     // Before balancing 0, 0, 12 / 6, 12 / 6; the total balance brings the
     // sum up to the reference total of 8, one more on each wheel, and the
     // diagonals are even.
@@ -125,12 +125,12 @@ TEST(VehicleTyreLoad, StackFormLeavesTheBodyMatrixCurrent) {
     c.row(0, 1.0f);
     std::vector<std::uint8_t> arena(4 * 64);
     PcMatrixStack stack{arena.data(), arena.size(), 64, 1, 4};
-    tire_load(c.cw(), c.pw(), c.pv(), SuspensionTuning{}, stack);
+    tire_load(c.cw(), c.pw(), c.pv(), kGameSuspension, stack);
     EXPECT_EQ(0, std::memcmp(arena.data() + 64, c.phys.data() + phys::body_matrix, 64));
     Bytes null_view;
     null_view.size = 4096;
-    EXPECT_THROW(tire_load(c.cw(), null_view, c.pv(), SuspensionTuning{}, stack), std::invalid_argument);
-    EXPECT_THROW(tire_load(c.cw(), c.pw().sub(0, 79), c.pv(), SuspensionTuning{}, stack), std::out_of_range);
+    EXPECT_THROW(tire_load(c.cw(), null_view, c.pv(), kGameSuspension, stack), std::invalid_argument);
+    EXPECT_THROW(tire_load(c.cw(), c.pw().sub(0, 79), c.pv(), kGameSuspension, stack), std::out_of_range);
 }
 
 void flat_car(CarBlocks& c, float nx, float ny, float nz) {

@@ -111,7 +111,7 @@ std::vector<ErrorCase> cases() {
                  [](CarBlocks& c) {
                      for (int i = 0; i < 4; ++i) c.wheel(i).putf(wheel::load, 7.0f);
                  },
-                 [](CarBlocks& c) { tire_load(c.cw(), c.pw(), c.pv(), SuspensionTuning{}); },
+                 [](CarBlocks& c) { tire_load(c.cw(), c.pw(), c.pv(), kGameSuspension); },
                  [](CarBlocks& c) {
                      for (int i = 0; i < 4; ++i) c.wheel(i).putf(wheel::load, 0.0f);
                  }});
@@ -119,7 +119,7 @@ std::vector<ErrorCase> cases() {
                  [](CarBlocks& c) {
                      for (int i = 0; i < 4; ++i) c.wheel(i).putf(wheel::reference_load, 1.0f);
                  },
-                 [](CarBlocks& c) { tire_load(c.cw(), c.pw(), c.pv(), SuspensionTuning{}); },
+                 [](CarBlocks& c) { tire_load(c.cw(), c.pw(), c.pv(), kGameSuspension); },
                  [](CarBlocks& c) {
                      for (int i = 0; i < 4; ++i) c.wheel(i).putf(wheel::load, 1.0f);
                  }});
@@ -187,7 +187,7 @@ std::vector<ErrorCase> cases() {
                      std::vector<std::uint8_t> arena(128);
                      PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 2};
                      Bytes null_view;
-                     tire_load(c.cw(), null_view, c.pv(), SuspensionTuning{}, stack);
+                     tire_load(c.cw(), null_view, c.pv(), kGameSuspension, stack);
                  },
                  {}});
     v.push_back({"456BB0 slot record view missing", Kind::range, [](CarBlocks& c) { c.cw().put32(0, 1); },

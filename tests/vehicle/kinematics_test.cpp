@@ -31,7 +31,7 @@ TEST(VehicleRecords, ParameterRowsAndThresholdTables) {
     c.row(129, 2.5f);
     EXPECT_EQ(c.pv().f32(param_row(129)), 2.5f);
     EXPECT_THROW(c.pv().f32(param_row(130)), std::out_of_range);
-    EXPECT_EQ(ass_get_press_down(SuspensionTuning{}), 5.0f);
+    EXPECT_EQ(ass_get_press_down(kGameSuspension), 5.0f);
 
     // Gear 7's upshift speed is the first downshift entry.
     c.cw().put32(car::gear, 7);

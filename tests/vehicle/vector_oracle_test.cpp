@@ -7,10 +7,12 @@
 // the routines comes from a special step.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 
+#include "bridge/d3dx_math.h"
 #include "tests/vehicle/fpu_kinds.h"
 #include "tests/vehicle/vector_formulas.h"
 #include "vehicle/driving_steps.h"
@@ -367,6 +369,157 @@ TEST(VehicleVectorOracle, ContactOffsetMatchesTheHostUnit) {
         driving::contact_matrix(pw);
         ASSERT_TRUE(same(driving::read_vec(pw, driving::phys::contact_offset), want))
             << "n=" << show(normal) << " g=" << show(ground);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle
+
+namespace velora::test_vehicle {
+namespace {
+
+float moderate(Rng& rng) {
+    const float f = std::ldexp(static_cast<float>(0x800000u | (rng.next() & 0x7FFFFFu)), rng.range(-6, 3) - 23);
+    return rng.chance(50) ? -f : f;
+}
+
+// The tyre-velocity step of one wheel on the host unit: the matrix product
+// K comes from the bridge (checked on its own); every other step is the
+// host's.
+struct WheelKinematics {
+    std::string error;
+    float speed = 0.0f;
+    CourseProbe direction, across;
+    std::int16_t heading = 0;
+};
+
+WheelKinematics host_tire_velocity(const PcMatrix16& k, const PcMatrix16& b, CourseProbe n, CourseProbe omega,
+                                   CourseProbe v, CourseProbe r, CourseProbe previous) {
+    WheelKinematics out;
+    const auto h = f_point_velocity<HostFpu>(f_cross<HostFpu>(omega, r), b, v);
+    if (wide(h[3]) == 0.0 || !std::isfinite(wide(h[3]))) return {"invalid tire velocity homogeneous w"};
+    const CourseProbe p{narrow(h[0] / h[3]), narrow(h[1] / h[3]), narrow(h[2] / h[3])};
+    CourseProbe q = f_projective<HostFpu>(p, n);
+    const HostFpu len = f_length<HostFpu>(q);
+    if (wide(len) > 0.0001) {
+        const HostFpu inv = HostFpu(1.0f) / len;
+        q = {narrow(HostFpu(q.x) * inv), narrow(HostFpu(q.y) * inv), narrow(HostFpu(q.z) * inv)};
+    }
+    if (narrow(len) < 9.9999997e-05f) q = previous;
+    CourseProbe s = f_cross<HostFpu>(n, q);
+    f_d3dx_normalize<HostFpu>(s);
+    const HostFpu a = (HostFpu(k[2]) * HostFpu(q.z) + HostFpu(k[1]) * HostFpu(q.y)) + HostFpu(k[0]) * HostFpu(q.x);
+    const HostFpu c = (HostFpu(k[10]) * HostFpu(q.z) + HostFpu(k[9]) * HostFpu(q.y)) + HostFpu(k[8]) * HostFpu(q.x);
+    const double angle = driving::x87_atan2(X87(wide(HostFpu(0.0f) - a)), X87(wide(HostFpu(0.0f) - c)));
+    const double u = wide(HostFpu(angle) * HostFpu(10430.3779296875));
+    if (!(u >= -2147483648.0 && u < 2147483648.0)) return {"tire velocity angle outside validated finite domain"};
+    out.speed = narrow(len);
+    out.direction = q;
+    out.across = s;
+    out.heading = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(u))));
+    return out;
+}
+
+TEST(VehicleVectorOracle, TyreVelocityMatchesTheHostUnit) {
+    Rng rng(0x7E10C17u);
+    std::vector<std::uint8_t> phys(2304);
+    int checked = 0;
+    for (int n = 0; n < 5000; ++n) {
+        PcMatrix16 b, c;
+        for (float& x : b) x = moderate(rng);
+        for (float& x : c) x = moderate(rng);
+        const CourseProbe normal{moderate(rng), moderate(rng), moderate(rng)};
+        const CourseProbe omega{moderate(rng), moderate(rng), moderate(rng)};
+        const CourseProbe v = rng.chance(10) ? CourseProbe{} : CourseProbe{moderate(rng), moderate(rng), moderate(rng)};
+        Bytes pw(phys.data(), phys.size());
+        driving::write_mat(pw, driving::phys::body_matrix, b);
+        driving::write_mat(pw, driving::phys::contact_matrix, c);
+        driving::write_vec(pw, driving::phys::ground_normal, normal);
+        driving::write_vec(pw, driving::phys::angular_velocity, omega);
+        driving::write_vec(pw, driving::phys::linear_velocity, v);
+        const auto wheels = driving::embedded_wheels(pw);
+        CourseProbe r[4], previous[4];
+        for (int i = 0; i < 4; ++i) {
+            r[i] = rng.chance(10) ? CourseProbe{} : CourseProbe{moderate(rng), moderate(rng), moderate(rng)};
+            previous[i] = {moderate(rng), moderate(rng), moderate(rng)};
+            wheels[i].putf(driving::wheel::position_x, r[i].x);
+            wheels[i].putf(driving::wheel::position_y, r[i].y);
+            wheels[i].putf(driving::wheel::position_z, r[i].z);
+            driving::write_vec(wheels[i], driving::wheel::heading_direction, previous[i]);
+        }
+        const PcMatrix16 k = driving::pc_d3dx_matrix_multiply(c, b);
+        host_band() = false;
+        WheelKinematics want[4];
+        for (int i = 0; i < 4; ++i) want[i] = host_tire_velocity(k, b, normal, omega, v, r[i], previous[i]);
+        if (host_band()) continue;
+        std::string got;
+        try {
+            driving::tire_velocity(pw);
+        } catch (const std::domain_error& e) {
+            got = e.what();
+        }
+        for (int i = 0; i < 4; ++i) {
+            if (!want[i].error.empty()) {
+                ASSERT_EQ(got, want[i].error);
+                break;
+            }
+            ++checked;
+            ASSERT_EQ(fbits(wheels[i].f32(driving::wheel::road_speed)), fbits(want[i].speed)) << n << " wheel " << i;
+            ASSERT_TRUE(same(driving::read_vec(wheels[i], driving::wheel::velocity_direction), want[i].direction))
+                << n << " wheel " << i;
+            ASSERT_TRUE(same(driving::read_vec(wheels[i], driving::wheel::velocity_normal), want[i].across))
+                << n << " wheel " << i;
+            ASSERT_EQ(wheels[i].i16(driving::wheel::velocity_heading), want[i].heading) << n << " wheel " << i;
+        }
+    }
+    EXPECT_GT(checked, 10000);
+}
+
+// The tyre-direction step of one wheel on the host unit, the product B x R
+// again from the bridge.
+TEST(VehicleVectorOracle, TyreDirectionMatchesTheHostUnit) {
+    Rng rng(0xD1EC7u);
+    std::vector<std::uint8_t> car(4336), phys(2304);
+    for (int n = 0; n < 5000; ++n) {
+        PcMatrix16 b;
+        for (float& x : b) x = moderate(rng);
+        Bytes pw(phys.data(), phys.size()), cw(car.data(), car.size());
+        driving::write_mat(pw, driving::phys::body_matrix, b);
+        driving::put_u16(cw, driving::car::steering_angle, static_cast<std::uint16_t>(rng.next()));
+        const auto wheels = driving::embedded_wheels(pw);
+        CourseProbe normals[4];
+        for (int i = 0; i < 4; ++i) {
+            normals[i] = {moderate(rng), moderate(rng), moderate(rng)};
+            driving::write_vec(wheels[i], driving::wheel::ground_normal, normals[i]);
+            wheels[i].putf(driving::wheel::toe, moderate(rng));
+        }
+        driving::tire_direction(cw, pw);
+        host_band() = false;
+        CourseProbe want_h[4], want_l[4];
+        for (int i = 0; i < 4; ++i) {
+            const CourseProbe nrm = normals[i];
+            CourseProbe u = nrm;
+            f_d3dx_normalize<HostFpu>(u);
+            const float theta =
+                narrow(HostFpu(static_cast<double>(wheels[i].i16(driving::wheel::heading))) * HostFpu(9.58738019107841e-05));
+            const float s = static_cast<float>(driving::x87_sin(X87(theta)));
+            const float co = static_cast<float>(driving::x87_cos(X87(theta)));
+            const PcMatrix16 p = driving::pc_d3dx_matrix_multiply(b, f_axis_rotation<HostFpu>(u, s, co));
+            float f[3];
+            for (int j = 0; j < 3; ++j)
+                f[j] = narrow((-HostFpu(p[8 + j]) + HostFpu(p[4 + j]) * HostFpu(0.0f)) + HostFpu(p[j]) * HostFpu(0.0f));
+            want_h[i] = f_projective<HostFpu>({f[0], f[1], f[2]}, nrm);
+            f_d3dx_normalize<HostFpu>(want_h[i]);
+            want_l[i] = f_cross<HostFpu>(nrm, want_h[i]);
+            f_d3dx_normalize<HostFpu>(want_l[i]);
+        }
+        if (host_band()) continue;
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_TRUE(same(driving::read_vec(wheels[i], driving::wheel::heading_direction), want_h[i]))
+                << n << " wheel " << i;
+            ASSERT_TRUE(same(driving::read_vec(wheels[i], driving::wheel::lateral_direction), want_l[i]))
+                << n << " wheel " << i;
+        }
     }
 }
 

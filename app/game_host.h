@@ -5,7 +5,7 @@
 #pragma once
 
 #include "app/audio_output.h"
-#include "app/input_state.h"
+#include "runtime/input_state.h"
 #include "install/native_runtime_platform.h"
 #include "runtime/native_runtime.h"
 #include "runtime/mode_state.h"

@@ -1,16 +1,15 @@
-// The emulated sound device as the native runtime holds it, and the race
-// sound's mode token. Declarations of what the runtime uses; the sound
-// subsystem fills them in.
+// The emulated sound device as the native runtime holds it (its record is
+// in runtime/sound_record.h), and the race sound's mode token. Declarations
+// of what the runtime uses; the sound subsystem fills them in.
 #pragma once
 
 #include <cstdint>
 
+#include "runtime/sound_record.h"
+
 namespace velora::platform {
 
 struct NativeRuntimeContext;
-
-// The game's sound manager, held in the context and constructed in place.
-class PcSound {};
 
 // For the mode routines 0x48B2A0 and 0x48B210 the race-sound byte mirrored
 // at guest 0x83036C becomes 255; any other routine changes nothing.

@@ -10,20 +10,12 @@
 #include <cstdint>
 #include <string>
 
-#include "app/input_state.h"
+#include "runtime/input_state.h"
 
 namespace velora::platform {
 
 struct NativeRuntimeContext;
 class PcRaceMemory;
-
-// Statistics of the module, zero at start.
-struct NativePcInputStats {
-    std::uint32_t creations = 0;  // successful creations
-    std::uint32_t updates = 0;    // successful updates
-    std::uint32_t failures = 0;
-    std::string text;             // the last failure, with its entry point's prefix
-};
 
 // Creates the joystick and keyboard devices once (0x403DE0). 1 on success or
 // when already created (a failed creation is not retried), 0 on failure.
@@ -43,7 +35,6 @@ void native_pc_input_set_pad(NativeRuntimeContext& context, const PcDirectInputP
 
 // The host view of the game's input record (guest 0x8999C0).
 std::uint8_t* native_pc_input_record(NativeRuntimeContext& context);
-inline constexpr std::size_t kPcInputRecordBytes = 0x1D4;
 
 const NativePcInputStats& native_pc_input_stats();
 

@@ -1,6 +1,6 @@
 #include "mac/mac_renderer.h"
 
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 #include "app/profile.h"
 #include "frontend/frontend_toolkit.h"
 #include "install/gui_pack.h"

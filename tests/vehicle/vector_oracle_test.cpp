@@ -57,13 +57,6 @@ CourseProbe draw_vec(Rng& rng) { return {draw(rng), draw(rng), draw(rng)}; }
 bool same(const CourseProbe& a, const CourseProbe& b) {
     return fbits(a.x) == fbits(b.x) && fbits(a.y) == fbits(b.y) && fbits(a.z) == fbits(b.z);
 }
-bool same(double a, double b) { return dbits(a) == dbits(b); }
-bool same(const PcMatrix16& a, const PcMatrix16& b) {
-    for (int i = 0; i < 16; ++i)
-        if (fbits(a[i]) != fbits(b[i])) return false;
-    return true;
-}
-
 std::string show(const CourseProbe& v) {
     char b[160];
     std::snprintf(b, sizeof b, "(%a, %a, %a)", v.x, v.y, v.z);
@@ -75,165 +68,150 @@ struct Sample {
     float s;
 };
 
-// One routine: the library's answer, the host's, the fast path's and the
-// tracked exact path's, each as a comparable value.
+// Results made comparable: vectors and matrices as floats, values kept on
+// the FPU as doubles.
+struct Result {
+    std::vector<std::uint64_t> bits;
+    bool operator==(const Result&) const = default;
+};
+void add(Result& r, float f) { r.bits.push_back(fbits(f)); }
+void add(Result& r, double d) { r.bits.push_back(dbits(d)); }
+void add(Result& r, X87 x) { add(r, x.value); }
+template <class T>
+    requires requires(T t) { wide(t); }
+void add(Result& r, T t) {
+    add(r, wide(t));
+}
+void add(Result& r, const CourseProbe& v) {
+    add(r, v.x);
+    add(r, v.y);
+    add(r, v.z);
+}
+template <class E, std::size_t N>
+void add(Result& r, const std::array<E, N>& a) {
+    for (const E& e : a) add(r, e);
+}
+template <class... A>
+Result result(const A&... parts) {
+    Result r;
+    (add(r, parts), ...);
+    return r;
+}
+
+// A 3 x 3 part and translation row built from a sample's operands.
+PcMatrix16 matrix_of(const Sample& s) {
+    return {s.w.x, s.s, s.w.y, s.w.z, s.s, s.w.z, s.w.x, s.w.y, s.w.y, s.w.x, s.s, s.w.z, 0, 0, 0, s.s};
+}
+
+// One routine: the library's answer, and the same steps written out over
+// any arithmetic (called with a value of the arithmetic's type as a tag).
 struct Routine {
     const char* name;
-    std::function<bool(const Sample&)> agrees_with_host;     // false: mismatch
-    std::function<bool(const Sample&)> fast_differs;          // the fast path differs from the library
+    std::function<Result(const Sample&)> library;
+    std::function<Result(const Sample&)> host, fast, tracked;
     // A sum of two singles is exact whenever it is not a normal single, so
     // the plain sums can never differ; every other routine must be seen to.
     bool can_differ = true;
 };
 
-template <class Fn>
-bool host_run(Fn fn) {
-    host_band() = false;
-    return fn();
+template <class Lib, class Formula>
+Routine routine(const char* name, Lib lib, Formula formula, bool can_differ = true) {
+    return {name, lib, [formula](const Sample& s) { return formula(HostFpu{}, s); },
+            [formula](const Sample& s) { return formula(FastFloat{}, s); },
+            [formula](const Sample& s) { return formula(Tracked{}, s); }, can_differ};
 }
 
 std::vector<Routine> routines() {
     using namespace driving;
     std::vector<Routine> r;
-    r.push_back({"scale_vec_x87",
-                 [](const Sample& s) { return same(scale_vec_x87(s.v, s.s), f_scale<HostFpu>(s.v, s.s)); },
-                 [](const Sample& s) { return !same(scale_vec_x87(s.v, s.s), f_scale<FastFloat>(s.v, s.s)); }});
-    r.push_back({"add_vec_x87", [](const Sample& s) { return same(add_vec_x87(s.v, s.w), f_add<HostFpu>(s.v, s.w)); },
-                 [](const Sample& s) { return !same(add_vec_x87(s.v, s.w), f_add<FastFloat>(s.v, s.w)); }, false});
-    r.push_back({"sub_vec_x87", [](const Sample& s) { return same(sub_vec_x87(s.v, s.w), f_sub<HostFpu>(s.v, s.w)); },
-                 [](const Sample& s) { return !same(sub_vec_x87(s.v, s.w), f_sub<FastFloat>(s.v, s.w)); }, false});
-    r.push_back({"vector_length_ext",
-                 [](const Sample& s) { return same(vector_length_ext(s.v).value, wide(f_length<HostFpu>(s.v))); },
-                 [](const Sample& s) { return !same(vector_length_ext(s.v).value, wide(f_length<FastFloat>(s.v))); }});
-    r.push_back({"x87_length3",
-                 [](const Sample& s) { return same(x87_length3(s.w.x, s.w.y, s.w.z).value, wide(f_length<HostFpu>(s.w))); },
-                 [](const Sample& s) {
-                     return !same(x87_length3(s.w.x, s.w.y, s.w.z).value, wide(f_length<FastFloat>(s.w)));
-                 }});
-    r.push_back({"partial_vector_x87",
-                 [](const Sample& s) { return same(partial_vector_x87(s.v, s.w), f_partial<HostFpu>(s.v, s.w)); },
-                 [](const Sample& s) { return !same(partial_vector_x87(s.v, s.w), f_partial<FastFloat>(s.v, s.w)); }});
-    r.push_back({"projective_vec_x87",
-                 [](const Sample& s) { return same(projective_vec_x87(s.v, s.w), f_projective<HostFpu>(s.v, s.w)); },
-                 [](const Sample& s) {
-                     return !same(projective_vec_x87(s.v, s.w), f_projective<FastFloat>(s.v, s.w));
-                 }});
-    r.push_back({"unit_vector_ext",
-                 [](const Sample& s) {
-                     CourseProbe a = s.v, b = s.v;
-                     const double la = unit_vector_ext(a).value;
-                     const double lb = wide(f_unit<HostFpu>(b));
-                     return same(la, lb) && same(a, b);
-                 },
-                 [](const Sample& s) {
-                     CourseProbe a = s.v, b = s.v;
-                     const double la = pc_unit_vector_40eeb0(a).value;
-                     const double lb = wide(f_unit<FastFloat>(b));
-                     return !(same(la, lb) && same(a, b));
-                 }});
-    r.push_back({"r032_normalize_scale",
-                 [](const Sample& s) {
-                     return same(r032_normalize_scale(s.v, s.s), f_normalize_scale<HostFpu>(s.v, s.s));
-                 },
-                 [](const Sample& s) {
-                     return !same(r032_normalize_scale(s.v, s.s), f_normalize_scale<FastFloat>(s.v, s.s));
-                 }});
-    r.push_back({"cross_pc", [](const Sample& s) { return same(cross_pc(s.v, s.w), f_cross<HostFpu>(s.v, s.w)); },
-                 [](const Sample& s) { return !same(cross_pc(s.v, s.w), f_cross<FastFloat>(s.v, s.w)); }});
-    r.push_back({"d3dx_normalize",
-                 [](const Sample& s) {
-                     CourseProbe a = s.v, b = s.v;
-                     d3dx_normalize(a);
-                     f_d3dx_normalize<HostFpu>(b);
-                     return same(a, b);
-                 },
-                 [](const Sample& s) {
-                     CourseProbe a = s.v, b = s.v;
-                     d3dx_normalize(a);
-                     f_d3dx_normalize<FastFloat>(b);
-                     return !same(a, b);
-                 }});
-    r.push_back({"scalar2_pc", [](const Sample& s) { return same(scalar2_pc(s.v).value, wide(f_scalar2<HostFpu>(s.v))); },
-                 [](const Sample& s) { return !same(scalar2_pc(s.v).value, wide(f_scalar2<FastFloat>(s.v))); }});
-    r.push_back({"unit_vector_pc",
-                 [](const Sample& s) {
-                     CourseProbe a = s.v, b = s.v;
-                     const float la = unit_vector_pc(a);
-                     const float lb = f_unit_vector_pc<HostFpu>(b);
-                     return fbits(la) == fbits(lb) && same(a, b);
-                 },
-                 [](const Sample& s) {
-                     CourseProbe a = s.v, b = s.v;
-                     const float la = unit_vector_pc(a);
-                     const float lb = f_unit_vector_pc<FastFloat>(b);
-                     return !(fbits(la) == fbits(lb) && same(a, b));
-                 }});
-    r.push_back({"inverse_vector",
-                 [](const Sample& s) {
-                     const PcMatrix16 m{s.w.x, s.w.y, s.w.z, 0, s.w.z, s.s, s.w.x, 0, s.s, s.w.y, s.w.z, 0, 0, 0, 0, 1};
-                     return same(inverse_vector(m, s.v), f_inverse_vector<HostFpu>(m, s.v));
-                 },
-                 [](const Sample& s) {
-                     const PcMatrix16 m{s.w.x, s.w.y, s.w.z, 0, s.w.z, s.s, s.w.x, 0, s.s, s.w.y, s.w.z, 0, 0, 0, 0, 1};
-                     return !same(inverse_vector(m, s.v), f_inverse_vector<FastFloat>(m, s.v));
-                 }});
-    r.push_back({"axis_rotation",
-                 [](const Sample& s) {
-                     return same(axis_rotation(s.v, s.w.x, s.w.y), f_axis_rotation<HostFpu>(s.v, s.w.x, s.w.y));
-                 },
-                 [](const Sample& s) {
-                     return !same(axis_rotation(s.v, s.w.x, s.w.y), f_axis_rotation<FastFloat>(s.v, s.w.x, s.w.y));
-                 }});
-    r.push_back({"tire_point_velocity",
-                 [](const Sample& s) {
-                     const PcMatrix16 b{s.w.x, s.s, s.w.y, s.w.z, s.s, s.w.z, s.w.x, s.w.y,
-                                        s.w.y, s.w.x, s.s, s.w.z, 0, 0, 0, s.s};
-                     const auto lib = tire_point_velocity(s.v, b, s.w);
-                     const auto host = f_point_velocity<HostFpu>(s.v, b, s.w);
-                     for (int i = 0; i < 4; ++i)
-                         if (!same(lib[i].value, wide(host[i]))) return false;
-                     return true;
-                 },
-                 [](const Sample& s) {
-                     const PcMatrix16 b{s.w.x, s.s, s.w.y, s.w.z, s.s, s.w.z, s.w.x, s.w.y,
-                                        s.w.y, s.w.x, s.s, s.w.z, 0, 0, 0, s.s};
-                     const auto lib = tire_point_velocity(s.v, b, s.w);
-                     const auto fast = f_point_velocity<FastFloat>(s.v, b, s.w);
-                     for (int i = 0; i < 4; ++i)
-                         if (!same(lib[i].value, wide(fast[i]))) return true;
-                     return false;
-                 }});
+    r.push_back(routine(
+        "scale_vec_x87", [](const Sample& s) { return result(scale_vec_x87(s.v, s.s)); },
+        [](auto t, const Sample& s) { return result(f_scale<decltype(t)>(s.v, s.s)); }));
+    r.push_back(routine(
+        "add_vec_x87", [](const Sample& s) { return result(add_vec_x87(s.v, s.w)); },
+        [](auto t, const Sample& s) { return result(f_add<decltype(t)>(s.v, s.w)); }, false));
+    r.push_back(routine(
+        "sub_vec_x87", [](const Sample& s) { return result(sub_vec_x87(s.v, s.w)); },
+        [](auto t, const Sample& s) { return result(f_sub<decltype(t)>(s.v, s.w)); }, false));
+    r.push_back(routine(
+        "vector_length_ext", [](const Sample& s) { return result(vector_length_ext(s.v)); },
+        [](auto t, const Sample& s) { return result(f_length<decltype(t)>(s.v)); }));
+    r.push_back(routine(
+        "x87_length3", [](const Sample& s) { return result(x87_length3(s.w.x, s.w.y, s.w.z)); },
+        [](auto t, const Sample& s) { return result(f_length<decltype(t)>(s.w)); }));
+    r.push_back(routine(
+        "partial_vector_x87", [](const Sample& s) { return result(partial_vector_x87(s.v, s.w)); },
+        [](auto t, const Sample& s) { return result(f_partial<decltype(t)>(s.v, s.w)); }));
+    r.push_back(routine(
+        "projective_vec_x87", [](const Sample& s) { return result(projective_vec_x87(s.v, s.w)); },
+        [](auto t, const Sample& s) { return result(f_projective<decltype(t)>(s.v, s.w)); }));
+    r.push_back(routine(
+        "unit_vector_ext",
+        [](const Sample& s) {
+            CourseProbe v = s.v;
+            const X87 len = unit_vector_ext(v);
+            return result(len, v);
+        },
+        [](auto t, const Sample& s) {
+            CourseProbe v = s.v;
+            const auto len = f_unit<decltype(t)>(v);
+            return result(len, v);
+        }));
+    r.push_back(routine(
+        "pc_unit_vector_40eeb0",
+        [](const Sample& s) {
+            CourseProbe v = s.w;
+            const X87 len = pc_unit_vector_40eeb0(v);
+            return result(len, v);
+        },
+        [](auto t, const Sample& s) {
+            CourseProbe v = s.w;
+            const auto len = f_unit<decltype(t)>(v);
+            return result(len, v);
+        }));
+    r.push_back(routine(
+        "r032_normalize_scale", [](const Sample& s) { return result(r032_normalize_scale(s.v, s.s)); },
+        [](auto t, const Sample& s) { return result(f_normalize_scale<decltype(t)>(s.v, s.s)); }));
+    r.push_back(routine(
+        "cross_pc", [](const Sample& s) { return result(cross_pc(s.v, s.w)); },
+        [](auto t, const Sample& s) { return result(f_cross<decltype(t)>(s.v, s.w)); }));
+    r.push_back(routine(
+        "d3dx_normalize",
+        [](const Sample& s) {
+            CourseProbe v = s.v;
+            d3dx_normalize(v);
+            return result(v);
+        },
+        [](auto t, const Sample& s) {
+            CourseProbe v = s.v;
+            f_d3dx_normalize<decltype(t)>(v);
+            return result(v);
+        }));
+    r.push_back(routine(
+        "scalar2_pc", [](const Sample& s) { return result(scalar2_pc(s.v)); },
+        [](auto t, const Sample& s) { return result(f_scalar2<decltype(t)>(s.v)); }));
+    r.push_back(routine(
+        "unit_vector_pc",
+        [](const Sample& s) {
+            CourseProbe v = s.v;
+            const float len = unit_vector_pc(v);
+            return result(len, v);
+        },
+        [](auto t, const Sample& s) {
+            CourseProbe v = s.v;
+            const float len = f_unit_vector_pc<decltype(t)>(v);
+            return result(len, v);
+        }));
+    r.push_back(routine(
+        "inverse_vector", [](const Sample& s) { return result(inverse_vector(matrix_of(s), s.v)); },
+        [](auto t, const Sample& s) { return result(f_inverse_vector<decltype(t)>(matrix_of(s), s.v)); }));
+    r.push_back(routine(
+        "axis_rotation", [](const Sample& s) { return result(axis_rotation(s.v, s.w.x, s.w.y)); },
+        [](auto t, const Sample& s) { return result(f_axis_rotation<decltype(t)>(s.v, s.w.x, s.w.y)); }));
+    r.push_back(routine(
+        "tire_point_velocity", [](const Sample& s) { return result(tire_point_velocity(s.v, matrix_of(s), s.w)); },
+        [](auto t, const Sample& s) { return result(f_point_velocity<decltype(t)>(s.v, matrix_of(s), s.w)); }));
     return r;
-}
-
-// The tracked exact path of each routine, run only to learn whether a step
-// was special.
-bool tracked_special(const char* name, const Sample& s) {
-    special_seen() = false;
-    const std::string n = name;
-    CourseProbe a = s.v;
-    if (n == "scale_vec_x87") f_scale<Tracked>(s.v, s.s);
-    else if (n == "add_vec_x87") f_add<Tracked>(s.v, s.w);
-    else if (n == "sub_vec_x87") f_sub<Tracked>(s.v, s.w);
-    else if (n == "vector_length_ext") f_length<Tracked>(s.v);
-    else if (n == "x87_length3") f_length<Tracked>(s.w);
-    else if (n == "partial_vector_x87") f_partial<Tracked>(s.v, s.w);
-    else if (n == "projective_vec_x87") f_projective<Tracked>(s.v, s.w);
-    else if (n == "unit_vector_ext") f_unit<Tracked>(a);
-    else if (n == "r032_normalize_scale") f_normalize_scale<Tracked>(s.v, s.s);
-    else if (n == "cross_pc") f_cross<Tracked>(s.v, s.w);
-    else if (n == "d3dx_normalize") f_d3dx_normalize<Tracked>(a);
-    else if (n == "scalar2_pc") f_scalar2<Tracked>(s.v);
-    else if (n == "unit_vector_pc") f_unit_vector_pc<Tracked>(a);
-    else if (n == "inverse_vector") {
-        const PcMatrix16 m{s.w.x, s.w.y, s.w.z, 0, s.w.z, s.s, s.w.x, 0, s.s, s.w.y, s.w.z, 0, 0, 0, 0, 1};
-        f_inverse_vector<Tracked>(m, s.v);
-    } else if (n == "axis_rotation") f_axis_rotation<Tracked>(s.v, s.w.x, s.w.y);
-    else if (n == "tire_point_velocity") {
-        const PcMatrix16 b{s.w.x, s.s, s.w.y, s.w.z, s.s, s.w.z, s.w.x, s.w.y, s.w.y, s.w.x, s.s, s.w.z, 0, 0, 0, s.s};
-        f_point_velocity<Tracked>(s.v, b, s.w);
-    } else ADD_FAILURE() << "no tracked path for " << n;
-    return special_seen();
 }
 
 TEST(VehicleVectorOracle, EveryRoutineMatchesTheHostUnitAndFastPathDifferencesAreSpecialSteps) {
@@ -244,14 +222,16 @@ TEST(VehicleVectorOracle, EveryRoutineMatchesTheHostUnitAndFastPathDifferencesAr
         for (int i = 0; i < kSamples; ++i) {
             const Sample s{draw_vec(rng), draw_vec(rng), draw(rng)};
             host_band() = false;
-            const bool agree = routine.agrees_with_host(s);
+            const bool agree = routine.library(s) == routine.host(s);
             if (!host_band()) {
                 ++compared;
                 ASSERT_TRUE(agree) << routine.name << " v=" << show(s.v) << " w=" << show(s.w) << " s=" << s.s;
             }
-            if (routine.fast_differs(s)) {
+            if (!(routine.library(s) == routine.fast(s))) {
                 ++differences;
-                ASSERT_TRUE(tracked_special(routine.name, s))
+                special_seen() = false;
+                routine.tracked(s);
+                ASSERT_TRUE(special_seen())
                     << routine.name << ": fast path differs without a special step, v=" << show(s.v)
                     << " w=" << show(s.w) << " s=" << s.s;
             }
@@ -397,7 +377,10 @@ WheelKinematics host_tire_velocity(const PcMatrix16& k, const PcMatrix16& b, Cou
                                    CourseProbe v, CourseProbe r, CourseProbe previous) {
     WheelKinematics out;
     const auto h = f_point_velocity<HostFpu>(f_cross<HostFpu>(omega, r), b, v);
-    if (wide(h[3]) == 0.0 || !std::isfinite(wide(h[3]))) return {"invalid tire velocity homogeneous w"};
+    if (wide(h[3]) == 0.0 || !std::isfinite(wide(h[3]))) {
+        out.error = "invalid tire velocity homogeneous w";
+        return out;
+    }
     const CourseProbe p{narrow(h[0] / h[3]), narrow(h[1] / h[3]), narrow(h[2] / h[3])};
     CourseProbe q = f_projective<HostFpu>(p, n);
     const HostFpu len = f_length<HostFpu>(q);
@@ -412,7 +395,10 @@ WheelKinematics host_tire_velocity(const PcMatrix16& k, const PcMatrix16& b, Cou
     const HostFpu c = (HostFpu(k[10]) * HostFpu(q.z) + HostFpu(k[9]) * HostFpu(q.y)) + HostFpu(k[8]) * HostFpu(q.x);
     const double angle = driving::x87_atan2(X87(wide(HostFpu(0.0f) - a)), X87(wide(HostFpu(0.0f) - c)));
     const double u = wide(HostFpu(angle) * HostFpu(10430.3779296875));
-    if (!(u >= -2147483648.0 && u < 2147483648.0)) return {"tire velocity angle outside validated finite domain"};
+    if (!(u >= -2147483648.0 && u < 2147483648.0)) {
+        out.error = "tire velocity angle outside validated finite domain";
+        return out;
+    }
     out.speed = narrow(len);
     out.direction = q;
     out.across = s;

@@ -6,6 +6,7 @@
 #include "app/profile.h"
 #include "app/result_log.h"
 #include "install/retail_asset_store.h"
+#include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
 
 #include <cerrno>
@@ -124,8 +125,11 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   0ull);
     result_printf(f, "%s\n", "");  // sound device status
     result_printf(f, "%s\n", "");  // traffic status
+    // The ghost runtime's counters; all zero when no race made one.
+    const platform::NativeGhostRuntime* ghosts = c.ghosts.get();
     result_printf(f, "car displays (ghost/traffic 4AE5F0/4ADAC0) displays=%u shadows=%u objects=%u faults=%u error=%s\n",
-                  0u, 0u, 0u, 0u, "");
+                  ghosts ? ghosts->displays : 0u, ghosts ? ghosts->shadows : 0u, ghosts ? ghosts->objects : 0u,
+                  ghosts ? ghosts->faults : 0u, ghosts ? ghosts->fault.c_str() : "");
     result_printf(f,
                   "music decoder=%u requests=%u stops=%u started=%u failed=%u last_track=%u frames=%llu loops=%llu "
                   "rate=%u error=%s mix_error=%s\n",

@@ -45,3 +45,31 @@ inline std::vector<std::int16_t> ramp_samples(std::size_t count, std::int16_t fi
 }
 
 }  // namespace velora::test_support
+
+#include "audio/menu_audio.h"
+
+namespace velora::test_support {
+
+// One entry per row of a menu bank table, in table order; each sample of
+// row r is `value(id, index)`.
+template <typename Value>
+std::vector<SoundBankEntry> menu_bank_entries(const std::vector<velora::platform::MenuAudio::Definition>& table,
+                                              Value value) {
+    std::vector<SoundBankEntry> entries;
+    for (const auto& row : table) {
+        SoundBankEntry e;
+        e.id = row.id;
+        e.samples.resize(row.length / 2);
+        for (std::size_t k = 0; k < e.samples.size(); ++k) e.samples[k] = value(row.id, k);
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+inline std::vector<std::uint8_t> write_menu_bank(bool frontend, std::int16_t value = 1000) {
+    const auto& table = frontend ? velora::platform::MenuAudio::frontend_table()
+                                 : velora::platform::MenuAudio::menu_table();
+    return write_sound_bank(menu_bank_entries(table, [value](std::int32_t, std::size_t) { return value; }));
+}
+
+}  // namespace velora::test_support

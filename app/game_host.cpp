@@ -148,7 +148,7 @@ namespace {
 // A new request opens or closes the movie; an open movie is brought to the
 // frame due, its sound queued for the mixer and a new picture shown.
 void title_movie_step(GameHost& host, Presenter& presenter, const platform::NativeTitleMovieRequest& request) {
-    platform::TitleMovie& movie = host.title_movie;
+    platform::TitleMovie& movie = *host.title_movie;
     if (request.id != host.movie_request) {
         host.movie_request = request.id;
         if (request.state > 1) {

@@ -84,7 +84,8 @@ struct GameHost {
     // Title movie: request identifier taken, start time, frames decoded over
     // the run, index of the last frame handed to the presenter (-1 after an
     // open), the file and its decoded sound.
-    platform::TitleMovie title_movie;
+    // Replaceable, so tests can admit their own movie format.
+    std::unique_ptr<platform::TitleMovie> title_movie = std::make_unique<platform::TitleMovie>();
     std::uint32_t movie_request = 0;
     std::chrono::steady_clock::time_point movie_start{};
     std::uint64_t movie_decoded_frames = 0;

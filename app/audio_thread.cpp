@@ -1,7 +1,7 @@
 #include "app/audio_thread.h"
 
 #include "app/profile.h"
-#include "frontend/directories.h"
+#include "install/directories.h"
 #include "install/retail_asset_store.h"
 
 #include <algorithm>

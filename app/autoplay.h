@@ -4,7 +4,7 @@
 // by small files in the home folder and are inert when those are missing.
 #pragma once
 
-#include "app/input_state.h"
+#include "runtime/input_state.h"
 
 #include <array>
 #include <cstdint>

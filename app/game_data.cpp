@@ -1,6 +1,7 @@
 #include "app/game_data.h"
 
 #include "install/frontend_packs.h"
+#include "frontend/retail_font_pack.h"
 #include "install/font_pack.h"
 #include "install/retail_asset_store.h"
 #include "runtime/event_metadata.h"

@@ -2,7 +2,7 @@
 
 #include "app/audio_thread.h"
 #include "app/autoplay.h"
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 #include "app/event_routing.h"
 #include "app/input_sampling.h"
 #include "app/presenter.h"

@@ -5,9 +5,9 @@
 #pragma once
 
 #include "app/audio_output.h"
-#include "app/input_state.h"
 #include "audio/menu_audio.h"
 #include "audio/title_movie.h"
+#include "runtime/input_state.h"
 #include "install/native_runtime_platform.h"
 #include "runtime/native_runtime.h"
 #include "runtime/mode_state.h"

@@ -2,6 +2,7 @@
 
 #include "app/autoplay.h"
 #include "app/host_records.h"
+#include "app/input_state.h"
 #include "app/presenter.h"
 #include "app/profile.h"
 #include "input/pc_input_devices.h"

@@ -1,6 +1,6 @@
 #include "app/input_state.h"
 
-#include "mac/pad_mapping.h"
+#include "app/pad_mapping.h"
 
 #include <algorithm>
 

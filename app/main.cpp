@@ -5,7 +5,7 @@
 // write the result log and take everything down again. Every start-up step
 // that fails ends the process with its own exit code; from the installation
 // reader on it also rewrites the result log with a failure entry.
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 #include "app/frame_clock.h"
 #include "app/game_data.h"
 #include "app/game_host.h"
@@ -22,12 +22,12 @@
 #include "mac/input_sampling.h"
 #include "mac/mac_audio.h"
 #include "mac/mac_renderer.h"
-#include "mac/pad_mapping.h"
+#include "app/pad_mapping.h"
 #include "mac/presenter.h"
 #include "mac/screen_rate.h"
 #include "mac/setup_display.h"
 #include "network/pc_network.h"
-#include "render/pc_scene_attach.h"
+#include "app/pc_scene_attach.h"
 #include "runtime/native_runtime_context.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "app/platform_api.h"
 
-#include "mac/app_folders.h"
+#include "app/user_paths.h"
 
 #include <SDL.h>
 #include <cstdlib>

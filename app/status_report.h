@@ -3,7 +3,7 @@
 // followed by the diagnostic lines of every component of the run.
 #pragma once
 
-#include "mac/mac_renderer.h"
+#include "app/renderer_stats.h"
 
 #include <cstdint>
 #include <string>

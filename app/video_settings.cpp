@@ -1,6 +1,6 @@
 #include "app/video_settings.h"
 
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bridge/bytes.h"
-#include "runtime/category_files.h"
+#include "install/category_files.h"
 #include "runtime/event_control.h"
 #include "runtime/native_runtime.h"
 

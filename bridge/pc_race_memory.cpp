@@ -1,6 +1,6 @@
 #include "bridge/pc_race_memory.h"
 
-#include "app/profile.h"
+#include "bridge/perf_zone.h"
 
 #include <algorithm>
 #include <cinttypes>

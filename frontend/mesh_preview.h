@@ -1,7 +1,13 @@
 // The vertex of the frontend's textured quads, as the 2D display draws them.
 #pragma once
 
+#include <cstdint>
+
 namespace velora::platform {
+
+// Texel format of a preview texture: 1 DXT1, 2 DXT3, 3 DXT5, any other
+// value plain RGBA rows.
+using MeshPreviewTextureFormat = std::uint32_t;
 
 // Position in the display's -1..1 space (y upwards), texture coordinates and
 // colour 0..1. The three floats after the position and the last float are

@@ -13,6 +13,8 @@
 #include "install/exe_packs.h"
 #include "install/race_asset_packs.h"
 #include "install/world_source_pack.h"
+#include "d3d9/pc_dds.h"
+#include "support/dds_writer.h"
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/ogg_vorbis.h"
@@ -171,6 +173,47 @@ void world_pack_seeds(const std::string& folder) {
               join({static_cast<std::uint8_t>(index)}, table), false);
     }
 }
+// DDS files of each format, the first byte being the request (see the
+// target): full chains made by each filter, kept levels, a cube.
+void dds_seeds(const std::string& folder) {
+    using namespace velora::platform;
+    struct Seed {
+        const char* name;
+        std::uint8_t request;
+        DdsHeader header;
+    };
+    DdsHeader rgba;
+    rgba.width = 8;
+    rgba.height = 4;
+    rgba.mip_count = 2;
+    rgba.flags = 0x1;
+    rgba.alpha_mask = 0xFF000000u;
+    DdsHeader cube = dds_dxt_header("DXT5", 4, 4, 3);
+    cube.caps2 = 0xFE00;
+    const Seed seeds[] = {
+        {"dxt1", 0x04, dds_dxt_header("DXT1", 8, 8, 1)},
+        {"dxt3", 0x02, dds_dxt_header("DXT3", 16, 4, 5)},
+        {"dxt5", 0x30, dds_dxt_header("DXT5", 5, 3, 1)},
+        {"rgba", 0x04, rgba},
+        {"cube", 0x01, cube},
+    };
+    for (const Seed& s : seeds) {
+        std::vector<std::uint8_t> bytes = write_dds_levels(s.header, 7);
+        PcTextureFileRequest request;
+        request.data = bytes.data();
+        request.size = static_cast<std::uint32_t>(bytes.size());
+        request.cube = s.request & 1;
+        PcDdsTexture texture;
+        std::string error;
+        if (!pc_d3dx_texture_from_file(request, texture, error)) {
+            std::fprintf(stderr, "fuzz_seeds: the dds_texture_fuzz/%s seed is refused: %s\n", s.name, error.c_str());
+            all_accepted = false;
+        }
+        bytes.insert(bytes.begin(), s.request);
+        write(folder, "dds_texture_fuzz", s.name, bytes, false);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -201,6 +244,7 @@ int main(int argc, char** argv) {
 
     exe_pack_seeds(folder);
     world_pack_seeds(folder);
+    dds_seeds(folder);
 
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
     write(folder, "pc_sound_bank_fuzz", "effects",

@@ -1,31 +1,51 @@
-// The emulated input devices as the frame's input step reaches them.
-// Declarations of what the runtime uses; the input subsystem fills them in.
+// The game's DirectInput devices, answered natively. The device objects
+// live in guest memory as the game lays them out (a device heap at guest
+// 0xF400000), so the game's own code and its input configuration screen can
+// read and change them; the host's pad is served as the state of one
+// joystick, and each tick is condensed into the game's input record at
+// guest 0x8999C0 and a snapshot for the race input.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "app/input_state.h"
+#include "runtime/input_state.h"
 
 namespace velora::platform {
 
 struct NativeRuntimeContext;
+class PcRaceMemory;
 
-// The emulated input device's record (with the word at 0x1D0 that the input
-// step tests), or null while the device does not exist.
-std::uint8_t* native_pc_input_record(NativeRuntimeContext& context);
-// Size of that record in bytes.
-inline constexpr std::size_t kPcInputRecordBytes = 0x1D4;
+// Creates the joystick and keyboard devices once (0x403DE0). 1 on success or
+// when already created (a failed creation is not retried), 0 on failure.
+std::uint32_t native_pc_input_create_403de0(NativeRuntimeContext& context);
 
+// Applies the stored assignment profiles (0x4040F0), creating the devices
+// first if needed. 1 or 0 as above.
+std::uint32_t native_pc_input_profile_4040f0(NativeRuntimeContext& context);
+
+// One tick of input (0x406FA0): polls the devices, updates the game's input
+// record and fills `device`. 1 on success; on failure 0, the record as far
+// as the update got and `device` untouched.
+std::uint32_t native_pc_input_update_406fa0(NativeRuntimeContext& context, PcInputDevice& device);
+
+// Keeps the pad state (its first 68 bytes) for the next poll.
 void native_pc_input_set_pad(NativeRuntimeContext& context, const PcDirectInputPad& pad);
 
-struct NativePcInputStats {
-    std::uint64_t updates = 0;
-    std::string text;
-};
-NativePcInputStats native_pc_input_stats();
+// The host view of the game's input record (guest 0x8999C0).
+std::uint8_t* native_pc_input_record(NativeRuntimeContext& context);
 
-// Fills the device record; 1 when the device state changed.
-std::uint32_t native_pc_input_update_406fa0(NativeRuntimeContext& context, PcInputDevice& device);
+const NativePcInputStats& native_pc_input_stats();
+
+// The module's guest address space, mapped for `context` on first use: the
+// configuration screen reads and changes the devices through it.
+PcRaceMemory& native_pc_input_memory(NativeRuntimeContext& context);
+
+namespace pc_input_testing {
+// Drops the module state and zeroes the statistics, for tests that run
+// several games in one process.
+void reset();
+}  // namespace pc_input_testing
 
 }  // namespace velora::platform

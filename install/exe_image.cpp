@@ -1,6 +1,6 @@
 #include "install/exe_image.h"
 
-#include "frontend/directories.h"
+#include "install/directories.h"
 #include "install/exe_packs.h"
 #include "install/image_cache.h"
 #include "install/pecompact.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "install/driving_data.h"
-#include "runtime/category_files.h"
+#include "install/category_files.h"
 
 namespace velora::platform {
 

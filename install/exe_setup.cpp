@@ -1,6 +1,6 @@
 #include "install/exe_setup.h"
 
-#include "frontend/directories.h"
+#include "install/directories.h"
 #include "install/image_cache.h"
 
 #include <chrono>

@@ -124,7 +124,7 @@ bool build_font_pack_bytes(const std::vector<std::uint8_t>& metrics, const std::
     return true;
 }
 
-bool build_retail_font_pack(RetailAssetStore& store, FrontendFontPack& pack, std::string* error) {
+bool build_retail_font_pack_bytes(RetailAssetStore& store, std::vector<std::uint8_t>& out, std::string* error) {
     if (error) error->clear();
     std::vector<std::uint8_t> textures;
     if (!retail_asset_read_relative_inflated(store, kFontTexturePath, textures, kRetailAssetLimit, error)) return false;
@@ -138,11 +138,7 @@ bool build_retail_font_pack(RetailAssetStore& store, FrontendFontPack& pack, std
     }
     std::vector<std::uint8_t> metrics;
     if (!build_font_metrics(atlas, metrics, error)) return false;
-    std::vector<std::uint8_t> bytes;
-    if (!build_font_pack_bytes(metrics, blocks, bytes, error)) return false;
-    FrontendFontPack scratch;
-    if (!parse_frontend_font_pack(bytes.data(), bytes.size(), scratch, error)) return false;
-    return parse_frontend_font_pack(bytes.data(), bytes.size(), pack, error);
+    return build_font_pack_bytes(metrics, blocks, out, error);
 }
 
 }  // namespace velora::platform

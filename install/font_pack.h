@@ -1,4 +1,4 @@
-// The frontend font pack "VLRFNT1", built in memory from the ten font
+// The bytes of the frontend font pack "VLRFNT1", built in memory from the ten font
 // descriptors of the installed executable image and the atlas pages of the
 // installation's font texture pack.
 #pragma once
@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/font_pack.h"
 #include "install/retail_asset_store.h"
 
 namespace velora::platform {
@@ -28,9 +27,10 @@ struct FontAtlas {
 bool build_font_metrics(const std::array<FontAtlas, 10>& atlas, std::vector<std::uint8_t>& out,
                         std::string* error = nullptr);
 
-// Builds the pack from the image and "Sprite/spr_font_xst.sz" and parses it
-// into `pack`; `pack` changes only on success.
-bool build_retail_font_pack(RetailAssetStore& store, FrontendFontPack& pack, std::string* error = nullptr);
+// The pack bytes built from the image and "Sprite/spr_font_xst.sz"; the
+// frontend parses them into its fonts.
+bool build_retail_font_pack_bytes(RetailAssetStore& store, std::vector<std::uint8_t>& out,
+                                  std::string* error = nullptr);
 
 // The pack bytes themselves, from the metrics blob and the atlas pages, for
 // callers that hold both already.

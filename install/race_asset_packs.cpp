@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "install/exe_packs.h"
-#include "runtime/category_files.h"
+#include "install/category_files.h"
 #include "install/pack_bytes.h"
 
 namespace velora::platform {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <zlib.h>
 
-#include "frontend/directories.h"
+#include "install/directories.h"
 #include "install/exe_packs.h"
 #include "install/pack_bytes.h"
 

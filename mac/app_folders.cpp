@@ -73,34 +73,6 @@ std::string application_folder() {
     return exe.empty() ? std::string(".") : parent_of(exe);
 }
 
-bool user_paths(Paths& paths, std::string& error) {
-    std::string base;
-    const char* data_home = std::getenv("XDG_DATA_HOME");
-    if (data_home != nullptr && data_home[0] != '\0') {
-        base = data_home;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == '\0') {
-            error = "no Application Support folder: neither XDG_DATA_HOME nor HOME is set";
-            return false;
-        }
-        base = std::string(home) + "/.local/share";
-    }
-    const std::string saves = base + "/VeloraMac/Saves";
-    std::error_code ec;
-    std::filesystem::create_directories(saves, ec);
-    if (ec) {
-        error = ec.message();
-        return false;
-    }
-    if (!std::filesystem::is_directory(saves, ec)) {
-        error = "not a directory: " + saves;
-        return false;
-    }
-    paths.saves = saves;
-    return true;
-}
-
 std::string find_program(const std::string& program) {
     if (program.empty()) return {};
     if (program.find('/') != std::string::npos) return access(program.c_str(), X_OK) == 0 ? program : std::string();

@@ -2,23 +2,17 @@
 // for the installation folder.
 #pragma once
 
+#include "app/user_paths.h"
+
 #include <string>
 #include <vector>
 
 namespace velora::mac {
 
-struct Paths {
-    std::string saves;
-};
-
 // The folder of the running executable: the path it was started by when
 // that holds a '/' (made absolute, links kept, so a link placed in the
 // game's folder finds the game), else the folder of /proc/self/exe.
 std::string application_folder();
-
-// $XDG_DATA_HOME (else $HOME/.local/share) followed by "VeloraMac/Saves",
-// created with its parents.
-bool user_paths(Paths& paths, std::string& error);
 
 // Asks for the installation folder: "cancelled" when headless; else a
 // zenity or kdialog folder dialog when a display is present; else a prompt

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "app/game_host.h"
-#include "mac/pad_mapping.h"
+#include "app/pad_mapping.h"
 #include "runtime/native_runtime.h"
 
 #include <SDL.h>

@@ -1,7 +1,8 @@
 #include "mac/mac_renderer.h"
 
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 #include "app/profile.h"
+#include "d3d9/pc_dds.h"
 #include "frontend/frontend_toolkit.h"
 #include "install/gui_pack.h"
 #include "install/preview_pack.h"
@@ -513,77 +514,19 @@ std::array<platform::MeshPreviewVertex, 4> animated_frontend_quad(const std::arr
 
 bool decode_dxt_rgba(const std::uint8_t* blocks, std::size_t size, unsigned int width, unsigned int height,
                      unsigned int format, std::vector<std::uint8_t>& rgba) {
-    if (format < 1 || format > 3 || width == 0 || height == 0) return false;
-    const std::uint64_t bw = (std::uint64_t{width} + 3) / 4;
-    const std::uint64_t bh = (std::uint64_t{height} + 3) / 4;
-    const std::uint64_t block_bytes = format == 1 ? 8 : 16;
-    if (blocks == nullptr || bw * bh * block_bytes > size) return false;
-    rgba.assign(std::uint64_t{width} * height * 4, 0);
-    // Channels widen by repeating their top bits, as the device's own DDS
-    // decoding does, so both show a texture alike.
-    auto colour = [](std::uint16_t c, std::uint8_t* out) {
-        const unsigned r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
-        out[0] = static_cast<std::uint8_t>(r << 3 | r >> 2);
-        out[1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
-        out[2] = static_cast<std::uint8_t>(b << 3 | b >> 2);
-        out[3] = 255;
-    };
-    for (std::uint64_t by = 0; by < bh; ++by) {
-        for (std::uint64_t bx = 0; bx < bw; ++bx) {
-            const std::uint8_t* b = blocks + (by * bw + bx) * block_bytes;
-            const std::uint8_t* cb = format == 1 ? b : b + 8;
-            const auto c0 = static_cast<std::uint16_t>(cb[0] | cb[1] << 8);
-            const auto c1 = static_cast<std::uint16_t>(cb[2] | cb[3] << 8);
-            std::uint8_t palette[4][4];
-            colour(c0, palette[0]);
-            colour(c1, palette[1]);
-            const bool four = format != 1 || c0 > c1;
-            for (int k = 0; k < 3; ++k) {
-                if (four) {
-                    palette[2][k] = static_cast<std::uint8_t>((2 * palette[0][k] + palette[1][k]) / 3);
-                    palette[3][k] = static_cast<std::uint8_t>((palette[0][k] + 2 * palette[1][k]) / 3);
-                } else {
-                    palette[2][k] = static_cast<std::uint8_t>((palette[0][k] + palette[1][k]) / 2);
-                    palette[3][k] = 0;
-                }
-            }
-            palette[2][3] = 255;
-            palette[3][3] = four ? 255 : 0;
-            std::uint8_t alpha[16];
-            for (int p = 0; p < 16; ++p) alpha[p] = 255;
-            if (format == 2) {
-                for (int p = 0; p < 16; ++p) alpha[p] = static_cast<std::uint8_t>(((b[p / 2] >> (4 * (p % 2))) & 15) * 17);
-            } else if (format == 3) {
-                std::uint8_t a[8];
-                a[0] = b[0];
-                a[1] = b[1];
-                for (int k = 2; k < 8; ++k) {
-                    if (a[0] > a[1])
-                        a[k] = static_cast<std::uint8_t>(((8 - k) * a[0] + (k - 1) * a[1]) / 7);
-                    else if (k < 6)
-                        a[k] = static_cast<std::uint8_t>(((6 - k) * a[0] + (k - 1) * a[1]) / 5);
-                    else
-                        a[k] = k == 6 ? 0 : 255;
-                }
-                std::uint64_t bits = 0;
-                for (int k = 0; k < 6; ++k) bits |= std::uint64_t{b[2 + k]} << (8 * k);
-                for (int p = 0; p < 16; ++p) alpha[p] = a[(bits >> (3 * p)) & 7];
-            }
-            const std::uint32_t indices = static_cast<std::uint32_t>(cb[4] | cb[5] << 8 | cb[6] << 16) |
-                                          static_cast<std::uint32_t>(cb[7]) << 24;
-            for (int p = 0; p < 16; ++p) {
-                const std::uint64_t x = bx * 4 + static_cast<std::uint64_t>(p % 4);
-                const std::uint64_t y = by * 4 + static_cast<std::uint64_t>(p / 4);
-                if (x >= width || y >= height) continue;
-                std::uint8_t* out = rgba.data() + (y * width + x) * 4;
-                const std::uint8_t* c = palette[(indices >> (2 * p)) & 3];
-                out[0] = c[0];
-                out[1] = c[1];
-                out[2] = c[2];
-                out[3] = format == 1 ? c[3] : alpha[p];
-            }
-        }
-    }
+    if (format < 1 || format > 3 || width == 0 || height == 0 || blocks == nullptr) return false;
+    // The device's own decoder, so the frontend and the 3D scene show a
+    // texture alike; it decodes nothing from blocks too few for the size.
+    platform::PcDdsTexture texture;
+    texture.format = format == 1 ? platform::kPcDdsDxt1 : format == 2 ? platform::kPcDdsDxt3 : platform::kPcDdsDxt5;
+    texture.width = width;
+    texture.height = height;
+    texture.level_count = 1;
+    texture.faces.resize(1);
+    texture.faces[0].push_back({width, height, std::vector<std::uint8_t>(blocks, blocks + size)});
+    std::vector<std::uint8_t> out = platform::pc_dds_rgba(texture, 0, 0);
+    if (out.size() != std::uint64_t{width} * height * 4) return false;
+    rgba = std::move(out);
     return true;
 }
 

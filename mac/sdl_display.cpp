@@ -1,5 +1,7 @@
 #include "mac/sdl_display.h"
 
+#include "d3d9/pc_dds.h"
+
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -154,6 +156,24 @@ SDL_Texture* SdlDisplay::upload(const void* key, const unsigned char* rgba, unsi
     }
     entry = CachedTexture{texture, width, height};
     return texture;
+}
+
+SDL_Texture* SdlDisplay::texels(const void* key, platform::MeshPreviewTextureFormat format, unsigned int width,
+                                unsigned int height, const std::vector<unsigned char>& bytes) {
+    if (auto it = cache_.find(key); it != cache_.end() && it->second.texture != nullptr) return it->second.texture;
+    platform::PcDdsTexture texture;
+    texture.format = format == 1   ? platform::kPcDdsDxt1
+                     : format == 2 ? platform::kPcDdsDxt3
+                     : format == 3 ? platform::kPcDdsDxt5
+                                   : platform::kPcDdsRgba;
+    texture.width = width;
+    texture.height = height;
+    texture.level_count = 1;
+    texture.faces.resize(1);
+    texture.faces[0].push_back({width, height, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+    const std::vector<std::uint8_t> rgba = platform::pc_dds_rgba(texture, 0, 0);
+    if (rgba.size() != std::uint64_t{width} * height * 4) throw std::runtime_error("DDS decode size mismatch");
+    return upload(key, rgba.data(), width, height, false);
 }
 
 void SdlDisplay::quad(const std::array<platform::MeshPreviewVertex, 4>& corners, SDL_Texture* texture, unsigned int,

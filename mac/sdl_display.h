@@ -65,6 +65,11 @@ public:
     void clear();
     SDL_Texture* upload(const void* key, const unsigned char* rgba, unsigned int width, unsigned int height,
                         bool update);
+    // A texture of block-compressed or plain texels, decoded the first time
+    // `key` is seen; later calls with the same key return that texture and
+    // ignore their bytes.
+    SDL_Texture* texels(const void* key, platform::MeshPreviewTextureFormat format, unsigned int width,
+                        unsigned int height, const std::vector<unsigned char>& bytes);
     // The trailing sizes are what the callers know of the texture; the
     // drawing does not depend on them.
     void quad(const std::array<platform::MeshPreviewVertex, 4>& corners, SDL_Texture* texture, unsigned int,

@@ -1,9 +1,6 @@
-// The network screens' widgets as the frontend state holds them.
-// Declaration; the network play fills it in.
+// The network screens' widgets as the frontend state holds them: a record
+// kept with the context (runtime/frontend_records.h); the network play
+// fills it in.
 #pragma once
 
-namespace velora::platform {
-
-struct NetworkWidgets {};
-
-}  // namespace velora::platform
+#include "runtime/frontend_records.h"

@@ -1,11 +1,12 @@
-// What the native runtime uses of the race area and the race manager.
-// Declarations; the race subsystems fill them in.
+// What the native runtime uses of the race area; the race manager's record
+// is held by the context (runtime/race_records.h). Declarations; the race
+// subsystems fill them in.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <set>
+
+#include "runtime/race_records.h"
 
 namespace velora::platform {
 
@@ -20,11 +21,5 @@ public:
 };
 // The race area runtime, created on first use.
 NativeRaceAreaRuntime& native_race_area(NativeRuntimeContext& context);
-
-// The race manager; its first 944 bytes are the game's race-manager block at
-// guest 0x7D3650.
-struct NativeRaceManager {
-    std::array<std::uint8_t, 944> block_7d3650{};
-};
 
 }  // namespace velora::platform

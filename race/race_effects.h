@@ -1,16 +1,5 @@
-// What the native runtime holds of the race effects and particles.
+// What the native runtime holds of the race effects and particles: records
+// that the context holds in place, kept with it in runtime/race_records.h.
 #pragma once
 
-#include <cstdint>
-
-namespace velora::platform {
-
-struct NativeRaceEffectsState {
-    std::uint32_t selected = 0;  // 0xFFFFFFFF in a fresh context
-    std::uint8_t enabled = 0;    // 1 in a fresh context
-};
-
-// The particle state, constructed in place in the context.
-struct PcParticleState {};
-
-}  // namespace velora::platform
+#include "runtime/race_records.h"

@@ -1,11 +1,14 @@
 // What the native runtime uses of the ghosts and records: the per-tick
-// frames and the ghost state. Declarations; the ghosts subsystem fills them
-// in.
+// frames and the ghost runtime (the ghost state the context holds in place
+// is in runtime/race_records.h). Declarations; the ghosts subsystem fills
+// them in.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "runtime/race_records.h"
 
 namespace velora::platform {
 
@@ -21,11 +24,6 @@ public:
 
 // The ghost runtime, created on first use.
 NativeGhostRuntime& native_race_ghosts(NativeRuntimeContext& context);
-
-// The ghost state held in place in the robots' part of the context.
-struct PcGhostState {
-    std::vector<std::uint8_t> blocks[2];  // 13,496 and 52 bytes once constructed
-};
 
 // The per-tick record and ghost frames; nothing while the ghost runtime does
 // not exist.

@@ -1,5 +1,10 @@
 // Accessors of the race modules' runtimes held in the context: each creates
 // its runtime on first use and hands back the same one afterwards.
+#include "race/race_area_manager.h"
+#include "race/race_end.h"
+#include "race/race_ghosts.h"
+#include "race/race_hud_sprites.h"
+#include "race/race_traffic.h"
 #include "runtime/native_runtime_context.h"
 
 namespace velora::platform {

@@ -1,9 +1,7 @@
 // The scene renderer is not built yet. No device offers itself to the host
-// (the window's renderer has no 3D device), so nothing attaches one and
-// none of the operations below can be reached with a renderer; each
-// answers as an unported routine does.
-#include "app/game_host.h"
-#include "render/pc_scene_attach.h"
+// (the window's renderer has no 3D device), so none of the operations
+// below can be reached with a renderer; each answers as an unported
+// routine does.
 #include "render/pc_scene_renderer.h"
 #include "runtime/service_hole.h"
 
@@ -25,18 +23,3 @@ void pc_scene_render_frame(PcSceneRenderer&, NativeRuntimeContext&, std::uint32_
 }
 
 }  // namespace velora::platform
-
-namespace velora::runtime {
-
-void attach_pc_scene(GameHost&, platform::NativeRuntimeContext&, platform::RetailAssetStore&,
-                     platform::PcD3D9Device&) {
-    driving::service_hole("attach_pc_scene", "scene renderer");
-}
-
-std::string pc_scene_summary(const GameHost& host) {
-    if (!host.scene_renderer) return std::string();
-    driving::service_hole("pc_scene_summary", "scene renderer");
-    return std::string();
-}
-
-}  // namespace velora::runtime

@@ -7,7 +7,7 @@
 
 #include "install/exe_image.h"
 #include "install/pack_bytes.h"
-#include "runtime/category_files.h"
+#include "install/category_files.h"
 #include "runtime/service_hole.h"
 
 namespace velora::platform {

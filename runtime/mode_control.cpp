@@ -4,6 +4,7 @@
 #include "runtime/course_loading.h"
 #include "runtime/frontend_event.h"
 #include "runtime/game_mode.h"
+#include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/object_runtime.h"
 #include "runtime/service_hole.h"
@@ -28,8 +29,10 @@ u32 teardown_handle_virtual(void* user, u32 slot, u32 handle, u32) {
 }
 
 void title_enter(NativeRuntimeContext& c) {
-    if (c.race.robots.chr_load_count == 0) native_rob_chr_load_488b80(c);
-    native_race_end_miles_init(c);
+    const NativeModuleEntries& e = native_module_entries();
+    if (c.race.robots.chr_load_count == 0 && native_module_entry(e.rob_chr_load_488b80, "native_rob_chr_load_488b80"))
+        e.rob_chr_load_488b80(c);
+    if (native_module_entry(e.race_end_miles_init, "native_race_end_miles_init")) e.race_end_miles_init(c);
     native_game_load_course(c.game_mode, 1, 0);
     driving::event_setup_440110(c.events, 406, 81, c.event_descriptors, c.routine_descriptors);
     ++c.mode.mode32_enters;
@@ -124,8 +127,11 @@ bool run_phase(NativeRuntimeContext& c, u32 mode, NativeModePhase phase, const N
     if (routine == 0) return false;
     c.mode.last_routine = routine;
     c.mode.last_mode = mode;
-    native_race_sound_mode_token(c, routine);
-    if (native_race_end_mode_active(mode)) native_race_end_mode(c, mode, routine, phase);
+    const NativeModuleEntries& e = native_module_entries();
+    if (native_module_entry(e.race_sound_mode_token, "native_race_sound_mode_token")) e.race_sound_mode_token(c, routine);
+    if (native_module_entry(e.race_end_mode_active, "native_race_end_mode_active") && e.race_end_mode_active(mode) &&
+        native_module_entry(e.race_end_mode, "native_race_end_mode"))
+        e.race_end_mode(c, mode, routine, phase);
     switch (phase) {
         case NativeModePhase::enter: ++c.mode.enters; break;
         case NativeModePhase::control: ++c.mode.controls; break;

@@ -6,13 +6,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "app/display_rate.h"
-#include "input/pc_input_devices.h"
-#include "network/pc_network.h"
-#include "race/race_core.h"
-#include "race/race_ghosts.h"
+#include "runtime/display_rate.h"
 #include "runtime/frontend_event.h"
 #include "runtime/mode_control.h"
+#include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
@@ -276,17 +273,21 @@ void input_step(NativeRuntimeContext& c, NativeInputServices& input) {
         c.input = NativeInputState{};
     }
     NativeInputState& s = c.input;
+    const NativeModuleEntries& e = native_module_entries();
     bool idle = false;
     if (s.pad_present == 1) {
-        native_pc_input_set_pad(c, s.pad);
+        if (native_module_entry(e.pc_input_set_pad, "native_pc_input_set_pad")) e.pc_input_set_pad(c, s.pad);
         PcInputDevice device{};
-        const u32 updated = native_pc_input_update_406fa0(c, device);
+        const u32 updated = native_module_entry(e.pc_input_update_406fa0, "native_pc_input_update_406fa0")
+                                ? e.pc_input_update_406fa0(c, device)
+                                : 0;
         const bool counts = c.mode.current == 16 || c.mode.current == 18;
         s.device_updated = static_cast<u8>(counts ? updated : 0);
         if (s.device_updated == 1) s.device = device;
         if (input_debug()) {
             static std::string last;
-            const NativePcInputStats stats = native_pc_input_stats();
+            static const NativePcInputStats none{};
+            const NativePcInputStats& stats = e.pc_input_stats != nullptr ? e.pc_input_stats() : none;
             if (stats.text != last) {
                 std::printf("[input] %s\n", stats.text.c_str());
                 last = stats.text;
@@ -298,11 +299,15 @@ void input_step(NativeRuntimeContext& c, NativeInputServices& input) {
                             static_cast<int>(s.device.values[1]), static_cast<int>(s.device.values[2]));
         }
         if (s.device_updated == 1) {
-            const driving::Bytes record(native_pc_input_record(c), kPcInputRecordBytes);
+            u8* device_record = native_module_entry(e.pc_input_record, "native_pc_input_record")
+                                    ? e.pc_input_record(c)
+                                    : nullptr;
+            const driving::Bytes record(device_record, kPcInputRecordBytes);
             idle = record.u32(0x1D0) == 0;
         }
     }
-    race_input_update_453bb0(c, s.device, idle);
+    if (native_module_entry(e.race_input_update_453bb0, "race_input_update_453bb0"))
+        e.race_input_update_453bb0(c, s.device, idle);
 }
 
 }  // namespace
@@ -443,14 +448,19 @@ u32 native_frame_platform_call(void* user, u32 x86, const u32* args, std::size_t
             if (c != nullptr) {
                 if (enhancements::display_frames())
                     c->frontend.frame_seconds = static_cast<float>(enhancements::display_ticks()) * 16.666666f * 0.001f;
-                native_network_tick_454670(*c);
+                const NativeModuleEntries& e = native_module_entries();
+                if (native_module_entry(e.network_tick_454670, "native_network_tick_454670"))
+                    e.network_tick_454670(*c);
             }
             break;
         case 0x4666A0:
-            if (c != nullptr) native_ghost_frame_4666a0(*c);
+            if (c != nullptr && native_module_entry(native_module_entries().ghost_frame_4666a0, "native_ghost_frame_4666a0"))
+                native_module_entries().ghost_frame_4666a0(*c);
             break;
         case 0x480F80:
-            if (c != nullptr) native_records_frame_480f80(*c);
+            if (c != nullptr &&
+                native_module_entry(native_module_entries().records_frame_480f80, "native_records_frame_480f80"))
+                native_module_entries().records_frame_480f80(*c);
             break;
         default: break;
     }

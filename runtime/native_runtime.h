@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/input_state.h"
+#include "runtime/input_state.h"
 #include "install/native_runtime_platform.h"
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"

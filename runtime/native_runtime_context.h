@@ -18,29 +18,20 @@
 #include <string>
 #include <vector>
 
-#include "app/input_state.h"
-#include "audio/pc_sound.h"
-#include "frontend/frontend_screens.h"
-#include "frontend/frontend_toolkit.h"
 #include "install/course_world_runtime.h"
 #include "install/exe_packs.h"
 #include "install/loader_asset_pack.h"
 #include "install/race_asset_packs.h"
 #include "install/retail_asset_store.h"
 #include "install/world_source_pack.h"
-#include "network/network_widgets.h"
-#include "race/race_area_manager.h"
-#include "race/race_core.h"
-#include "race/race_effects.h"
-#include "race/race_end.h"
-#include "race/race_ghosts.h"
-#include "race/race_hud_sprites.h"
-#include "race/race_robots.h"
-#include "race/race_traffic.h"
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"
+#include "runtime/frontend_records.h"
+#include "runtime/input_state.h"
 #include "runtime/mode_state.h"
 #include "runtime/native_car_select.h"
+#include "runtime/race_records.h"
+#include "runtime/sound_record.h"
 
 namespace velora::platform {
 

@@ -1,5 +1,5 @@
 // The display rate and the blending of noted objects between ticks.
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 
 #include <gtest/gtest.h>
 

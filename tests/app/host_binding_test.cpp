@@ -2,7 +2,7 @@
 // of the start-up, set-up and frame calls, the continue test, the mode
 // counters, the binding, and the present steps of the game's present
 // routine with a recording presenter.
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 #include "app/game_host.h"
 #include "app/presenter.h"
 #include "runtime/native_runtime_context.h"

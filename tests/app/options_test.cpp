@@ -1,6 +1,6 @@
 // The options file and the video settings: parsing, snapping, labels,
 // reading at start-up and rewriting from the menu.
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 #include "app/video_settings.h"
 #include "support/synthetic_install.h"
 

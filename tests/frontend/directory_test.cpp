@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "frontend/directories.h"
+#include "install/directories.h"
 #include "support/synthetic_install.h"
 
 namespace {

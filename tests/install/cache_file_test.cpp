@@ -1,5 +1,5 @@
 // The image cache file: writing, loading, damage and a changed range table.
-#include "frontend/directories.h"
+#include "install/directories.h"
 #include "install/image_cache.h"
 #include "support/synthetic_image.h"
 

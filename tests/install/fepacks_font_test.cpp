@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "frontend/retail_font_pack.h"
 #include "install/font_pack.h"
 #include "support/pack_writers_frontend.h"
 #include "support/synthetic_image.h"

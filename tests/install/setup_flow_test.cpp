@@ -3,7 +3,7 @@
 #include "install/image_cache.h"
 #include "support/synthetic_image.h"
 
-#include "frontend/directories.h"
+#include "install/directories.h"
 
 #include <gtest/gtest.h>
 

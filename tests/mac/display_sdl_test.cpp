@@ -398,3 +398,57 @@ TEST(SdlDisplay, ClosedDisplayReportsInsteadOfPresenting) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SdlDisplay, TexelsDecodeOncePerKeyAndRefuseAShortDecode) {
+    OpenDisplay d;
+    d.open();
+    // One DXT1 block: colour 0 pure red, every texel index 0.
+    const std::vector<unsigned char> red_block = {0x00, 0xF8, 0x1F, 0x00, 0, 0, 0, 0};
+    const std::vector<unsigned char> blue_block = {0x1F, 0x00, 0x00, 0xF8, 0, 0, 0, 0};
+    int key = 0;
+    SDL_Texture* first = d.display.texels(&key, 1, 4, 4, red_block);
+    ASSERT_NE(first, nullptr);
+    // A cached key keeps its texels whatever the new bytes say.
+    EXPECT_EQ(d.display.texels(&key, 1, 4, 4, blue_block), first);
+    d.display.clear();
+    d.display.quad(full_quad(1, 1, 1, 1), first, 4, 4);
+    const auto px = d.centre();
+    EXPECT_EQ(px[0], 255);
+    EXPECT_EQ(px[2], 0);
+
+    // Formats other than 1 to 3 are plain RGBA rows, copied.
+    int raw_key = 0;
+    const auto green = solid(2, 2, 0, 255, 0);
+    SDL_Texture* raw = d.display.texels(&raw_key, 0, 2, 2, green);
+    d.display.clear();
+    d.display.quad(full_quad(1, 1, 1, 1), raw, 2, 2);
+    EXPECT_EQ(d.centre()[1], 255);
+
+    struct Case {
+        const char* what;
+        std::uint32_t format;
+        unsigned width, height;
+        std::vector<unsigned char> bytes;
+    };
+    const Case short_cases[] = {
+        {"raw rows one pixel short", 0, 2, 2, std::vector<unsigned char>(12, 0)},
+        {"DXT1 blocks too few for 5 x 4", 1, 5, 4, red_block},
+        {"DXT5 needs 16 bytes a block", 3, 4, 4, red_block},
+    };
+    int keys[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        const Case& c = short_cases[i];
+        SCOPED_TRACE(c.what);
+        try {
+            d.display.texels(&keys[i], c.format, c.width, c.height, c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "DDS decode size mismatch");
+        }
+    }
+    EXPECT_EQ(d.display.cached_textures(), 2u);
+}
+
+}  // namespace

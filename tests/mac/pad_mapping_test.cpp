@@ -1,6 +1,6 @@
 // The mapping of a DualSense-style pad (or the keyboard standing in for it)
 // to the game's input of one poll.
-#include "mac/pad_mapping.h"
+#include "app/pad_mapping.h"
 
 #include <gtest/gtest.h>
 

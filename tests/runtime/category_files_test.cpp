@@ -1,4 +1,4 @@
-#include "runtime/category_files.h"
+#include "install/category_files.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/category_files.h"
+#include "install/category_files.h"
 #include "runtime/service_hole.h"
 #include "tests/support/category_file_writer.h"
 #include "tests/support/event_metadata_writer.h"

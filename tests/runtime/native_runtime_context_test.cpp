@@ -1,3 +1,8 @@
+#include "race/race_area_manager.h"
+#include "race/race_end.h"
+#include "race/race_ghosts.h"
+#include "race/race_hud_sprites.h"
+#include "race/race_traffic.h"
 #include "runtime/native_runtime_context.h"
 
 #include <gtest/gtest.h>

@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 #include "runtime/mode_control.h"
+#include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 

@@ -1,4 +1,4 @@
-#include "frontend/directories.h"
+#include "install/directories.h"
 
 #include <cerrno>
 #include <dirent.h>

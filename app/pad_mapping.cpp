@@ -1,4 +1,4 @@
-#include "mac/pad_mapping.h"
+#include "app/pad_mapping.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // keyboard standing in for it) to the game's input.
 #pragma once
 
-#include "app/input_state.h"
+#include "runtime/input_state.h"
 #include "install/native_runtime_platform.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "app/display_rate.h"
+#include "runtime/display_rate.h"
 
-#include "race/car_display_matrix.h"
+#include "runtime/module_entries.h"
 
 #include <algorithm>
 #include <array>
@@ -136,9 +136,10 @@ void display_note_car(velora::driving::Bytes car, std::function<float()> blend_f
         std::array<std::uint8_t, 16> saved;
         std::memcpy(saved.data(), position.data, 16);
         try {
-            velora::driving::PcDispMatrixContext context{display_matrices(), blend_factor ? blend_factor() : 1.0f,
-                                                         pose};
-            velora::driving::pc_calc_disp_matrix(car, context);
+            const velora::platform::NativeModuleEntries& e = velora::platform::native_module_entries();
+            const float blend = blend_factor ? blend_factor() : 1.0f;
+            if (velora::platform::native_module_entry(e.calc_disp_matrix, "pc_calc_disp_matrix"))
+                e.calc_disp_matrix(car, display_matrices(), blend, pose);
         } catch (...) {
             std::memcpy(position.data, saved.data(), 16);
             throw;

@@ -154,6 +154,11 @@ TEST(MusicStreamTest, RefusedFilesAndTruncatedFile) {
     EXPECT_EQ(stream.counters().opens, 0u);
 
     auto bytes = encode_ogg_vorbis(sine_frames(44100, 2, 44100, 440.0), 2, 44100);
+    // Cut inside a page, the file opens or is refused as the reference
+    // decode of the same bytes is.
+    const std::vector<std::uint8_t> mid(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2 + 7));
+    EXPECT_EQ(stream.open(mid, false, err), decode_ogg_vorbis(mid).opened) << err;
+    stream.stop();
     // Cut at the first page that starts past the middle: the file ends
     // without its last pages.
     std::size_t cut = bytes.size() / 2;

@@ -242,6 +242,13 @@ int main(int argc, char** argv) {
     pack_put32(split, 0, static_cast<std::uint32_t>(textures.size()));
     write(folder, "start_loading_fuzz", "start", join(join(split, textures), sprani_file(sprani_body(start))), false);
 
+    // A ghost save of a 324-byte record in a 40,108-byte buffer (the size
+    // rides little-endian in the first two bytes), and one that is too long.
+    std::vector<std::uint8_t> ghost = {0xAC, 0x9C, 0x44, 0x01, 0x00, 0x00};
+    ghost.resize(6 + 324, 0x4E);
+    write(folder, "ghost_save_fuzz", "record", ghost, false);
+    write(folder, "ghost_save_fuzz", "too_long", {0x10, 0x00, 0x11, 0x00, 0x00, 0x00, 1, 2, 3}, false);
+
     exe_pack_seeds(folder);
     world_pack_seeds(folder);
     dds_seeds(folder);

@@ -59,6 +59,13 @@ public:
     static std::array<float, 4> desc_vec(driving::Bytes bytes, std::size_t offset);
     void set_matrix_410f90(std::uint32_t slot, const std::array<float, 16>& m);
 
+    // Lights and the reflection matrix.
+    void light_add_4107a0(driving::Bytes record);
+    void light_specular(std::uint32_t slot, driving::Bytes record);
+    void light_colours_410d00(bool scaled);
+    void env_light(std::uint32_t index, driving::Bytes record);
+    void environment_408a80();
+
     // Material block word at a byte offset, combiner word n, transform word n.
     std::uint32_t& mat(std::uint32_t offset) { return material_[offset / 4]; }
     std::uint32_t& W(std::uint32_t n);
@@ -98,6 +105,20 @@ struct PcRenderStageOps {
     void texture_matrix_411230(std::uint32_t count, std::uint32_t stage, std::uint32_t generation);
     void sampler(std::uint32_t stage, std::uint32_t state, std::uint32_t value);
 };
+
+// The light and fog records of a scene's three environments.
+struct PcEnvironmentRenderTables {
+    driving::Bytes lights;
+    driving::Bytes fog;
+    std::uint8_t table_fog = 0;
+};
+
+void render_lights_reset_410740(PcFlushContext& context);
+void render_light_ambient_410710(PcFlushContext& context, const std::array<float, 4>& colour);
+void render_light_add_4107a0(PcFlushContext& context, driving::Bytes record);
+void render_environment_40d840(PcFlushContext& context, std::int32_t environment, std::uint8_t flags,
+                               const PcEnvironmentRenderTables& tables);
+void render_environment_matrix_4089a0(PcFlushContext& context, std::uint32_t mode, const std::array<float, 16>& m);
 
 void render_state_init_40f6b0(PcFlushContext& context);
 void render_reset_states_408880(PcFlushContext& context, std::uint32_t pass_mode);

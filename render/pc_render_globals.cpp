@@ -41,6 +41,7 @@ PcRenderGlobals::PcRenderGlobals() {
     ranges_.reserve(std::size(kRanges));
     for (const RangeSpec& spec : kRanges) ranges_.push_back(Range{spec.address, spec.size, std::vector<std::uint32_t>(spec.size / 4, 0u)});
     build_table();
+    object_keys_.max_load_factor(1.0f);
     w(kShaderSwitch) = pc_shader_data_u32(kShaderSwitch);
 }
 
@@ -125,7 +126,6 @@ std::uint32_t PcRenderGlobals::object_key(std::uint32_t first, std::uint32_t sec
     if (pair == last_pair_) return last_key_;
     auto found = object_keys_.find(pair);
     if (found == object_keys_.end()) {
-        object_keys_.max_load_factor(1.0f);
         const auto key = static_cast<std::uint32_t>(0x80000000u | (object_keys_.size() + 1));
         found = object_keys_.emplace(pair, key).first;
     }

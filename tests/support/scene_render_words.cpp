@@ -26,7 +26,7 @@ void place_scene_render_words(SyntheticImage& image) {
     for (std::uint32_t k = 0; k < 5; ++k) put_stream(image, streams[k], {0xFFFE0101, 0xB0000000 | k, 0x0000FFFF});
     // The six words at 0x73DBE4 name streams of their own.
     for (std::uint32_t k = 0; k < 6; ++k) {
-        const std::uint32_t at = 0x624500 + 16 * k;
+        const std::uint32_t at = 0x625000 + 16 * k;
         image.put32(0x73DBE4 + 4 * k, at);
         put_stream(image, at, {0xFFFF0101, 0xC0000000 | k, 0x0000FFFF});
     }

@@ -250,6 +250,13 @@ int main(int argc, char** argv) {
     write(folder, "ghost_save_fuzz", "record", ghost, false);
     write(folder, "ghost_save_fuzz", "too_long", {0x10, 0x00, 0x11, 0x00, 0x00, 0x00, 1, 2, 3}, false);
 
+    // Shader data: FVF 0x1110E, link key 0, a declaration at offset 16 of
+    // the tables (one position element, then the end marker).
+    std::vector<std::uint8_t> shader_data = {0x0E, 0x11, 0x01, 0x00, 0, 0, 0, 0, 16, 0, 0, 0};
+    shader_data.resize(12 + 16, 0);
+    for (std::uint8_t b : {0, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0, 0, 0, 17, 0, 0, 0}) shader_data.push_back(b);
+    write(folder, "render_shader_data_fuzz", "declaration", shader_data, false);
+
     exe_pack_seeds(folder);
     world_pack_seeds(folder);
     dds_seeds(folder);

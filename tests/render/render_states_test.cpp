@@ -1,0 +1,279 @@
+// Render states, texture stages and the combiner mirror, seen through a
+// device that logs every state it is asked to change.
+#include "recording_device.h"
+#include "render/embedded_shader_data.h"
+#include "render/pc_flush.h"
+#include "scene_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velora::platform;
+using velora::driving::Bytes;
+using velora::test_support::LoggingDevice;
+
+using Log = std::vector<std::string>;
+
+std::uint32_t bits(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+class RenderStates : public ::testing::Test {
+protected:
+    void SetUp() override {
+        velora::test_support::install_scene_image([](velora::test_support::SyntheticImage& image) {
+            image.putf(0x628160, 0.1f);  // the depth-bias step, inexact in binary
+        });
+        globals = std::make_unique<PcRenderGlobals>();
+        context.device = &device;
+        context.globals = globals.get();
+    }
+    std::uint32_t combiner(std::uint32_t s, std::uint32_t n, std::uint32_t k = 0) {
+        return globals->w(0x89B5B4 + 4 * (74 * s + 35 + 8 * n + k));
+    }
+    std::uint32_t W(std::uint32_t n) { return globals->w(0x89B5B4 + 4 * n); }
+    std::uint32_t taken_log_size() {
+        const std::size_t n = device.log.size();
+        device.log.clear();
+        return static_cast<std::uint32_t>(n);
+    }
+
+    LoggingDevice device;
+    std::unique_ptr<PcRenderGlobals> globals;
+    PcFlushContext context;
+};
+
+TEST_F(RenderStates, StageModes) {
+    struct Case {
+        std::uint32_t stage, mode, op, modifier;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 0xC0},
+        {0, 2, 0x08200000, 0xC0},
+        {0, 3, 0x04200000, 0xC0},
+        {0, 4, 0x08040000, 0xC0},
+        {0, 19, 0x08042018, 0xC00},
+        {0, 24, 0x08040000, 0x20C0},
+        {1, 4, 0x090C0000, 0xC0},
+        {1, 7, 0x09200C20, 0xC00},
+        {1, 13, 0x09190C39, 0xC00},
+        {1, 16, 0x091C0C3C, 0xC00},
+        {2, 17, 0x0A0B0000, 0xC0},
+        {2, 25, 0x01200A0C, 0xC00},
+        {3, 11, 0x0B200C2B, 0xC00},
+        {3, 17, 0x0B0B0000, 0xC0},
+        {4, 20, 0x3C0C0C20, 0xC00},
+        {4, 26, 0x010C210C, 0xC00},
+    };
+    PcRenderStageOps ops{&context};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stage " << c.stage << " mode " << c.mode);
+        ops.mode_40b800(c.stage, 0);  // away first, so the mode is a change
+        ops.mode_40b800(c.stage, c.mode);
+        EXPECT_EQ(combiner(c.stage, 0), c.op);
+        EXPECT_EQ(combiner(c.stage, 0, 1), c.modifier);
+        EXPECT_EQ(W(74 * c.stage + 33), 1u);
+        EXPECT_EQ(W(12 + c.stage), c.mode);
+    }
+    EXPECT_TRUE(device.log.empty());
+}
+
+TEST_F(RenderStates, StageModeEdges) {
+    PcRenderStageOps ops{&context};
+    // Mode 3 on stage 1: no instruction, colour count 0.
+    ops.colour_40b710(1, 0x1234, 0x5678);
+    ops.mode_40b800(1, 3);
+    EXPECT_EQ(W(74 + 33), 0u);
+    EXPECT_EQ(combiner(1, 0), 0x1234u);
+    // The same mode twice: the second leaves even the dirty word.
+    globals->w(0x89BC00) = 0;
+    ops.mode_40b800(1, 3);
+    EXPECT_EQ(W(403), 0u);
+    // Stage 0 mode 4 with the scaled-colour switch.
+    globals->w(0x89EDD0) = 1;
+    ops.mode_40b800(0, 4);
+    EXPECT_EQ(combiner(0, 0, 1), 0x100C0u);
+    EXPECT_EQ(globals->w(0x89EDC8), 1u);
+    ops.mode_40b800(0, 5);
+    EXPECT_EQ(globals->w(0x89EDC8), 0u);
+}
+
+TEST_F(RenderStates, MaterialFlagsToStates) {
+    struct Case {
+        std::uint32_t changed, flags, mirrored;
+        Log log;
+    };
+    const std::uint32_t bias = bits(-static_cast<float>(15.0 * static_cast<double>(0.1f)));
+    char bias_line[32];
+    std::snprintf(bias_line, sizeof bias_line, "rs 195 %x", bias);
+    const Case cases[] = {
+        {0x1, 0x1, 0, {"rs 29 1"}},
+        {0x2, 0x2, 0, {"rs 22 1"}},
+        {0x2, 0x0, 1, {"rs 22 3"}},
+        {0x2, 0x0, 0, {"rs 22 2"}},
+        {0x8, 0x8 | (15u << 23), 0, {bias_line}},
+        {0xF00, 0x200, 0, {"rs 19 86"}},
+        {0xF000, 0x3000, 0, {"rs 20 87"}},
+        {0x70000, 0x10000, 0, {"rs 171 b1"}},
+        {0x18000000, 0x08000000, 0, {"vsc 9 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log.front());
+        device.log.clear();
+        Flush(context).material_states_408f90(c.changed, c.flags, nullptr, Bytes(), c.mirrored);
+        EXPECT_EQ(device.log, c.log);
+        // The same material again sets nothing.
+        device.log.clear();
+        Flush(context).material_states_408f90(c.changed, c.flags, nullptr, Bytes(), c.mirrored);
+        if (c.changed != 0x18000000) EXPECT_EQ(device.log, Log{});
+    }
+    // Depth bias 0 when the flag is clear; the fog word restores the saved switch.
+    globals->w(0x89A4F8 + 84) = 1;
+    device.log.clear();
+    Flush(context).material_states_408f90(0x18, 0, nullptr, Bytes(), 0);
+    EXPECT_EQ(device.log, (Log{"rs 195 0", "rs 28 1"}));
+    device.log.clear();
+    Flush(context).material_states_408f90(0x10, 0x10, nullptr, Bytes(), 0);
+    EXPECT_EQ(device.log, Log{"rs 28 0"});
+}
+
+TEST_F(RenderStates, EnvironmentEffectThenNoneRestoresStageThree) {
+    PcPmtResources bank;
+    bank.system.assign(64, 0);
+    bank.texture_table = 16;
+    Bytes(bank.system.data(), 64).put32(16 + 4 * 2, 0xBEEF);
+    std::uint8_t material[88] = {};
+    Bytes m(material, 88);
+    m.put32(84, 2);
+    Flush f(context);
+    f.mat(36) = 0x55;  // the stage-3 texture saved at the flush start
+    f.mat(52) = 4;     // its U mode
+    f.material_states_408f90(0x780000, 5u << 19, &bank, m, 0);
+    EXPECT_EQ(device.get_texture(3), 0xBEEFu);
+    EXPECT_EQ(W(411), 5u);
+    EXPECT_EQ(globals->w(0x95D860 + 4 * 414), 0x30000u);
+    f.mat(56) = 5u << 19;  // the material code records the applied flags
+    device.log.clear();
+    f.material_states_408f90(0x780000, 0, &bank, m, 0);
+    EXPECT_EQ(device.log, (Log{"vsc 72 4", "tex 3 55", "samp 3 1 4", "samp 3 2 4"}));
+    EXPECT_EQ(device.get_sampler_state(3, 5), 2u);
+    for (int r = 72; r < 76; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(device.vs_constants()[r][k], (r - 72 == k) ? 1.0f : 0.0f);
+    EXPECT_EQ(W(411), 0u);
+    EXPECT_EQ(globals->w(0x95D860 + 4 * 418), 0u);
+    EXPECT_EQ(static_cast<std::int32_t>(f.mat(16)), -2);
+}
+
+TEST_F(RenderStates, LayerAddressModesAndFilters) {
+    struct Case {
+        std::uint32_t changed, flags;
+        Log log;
+    };
+    globals->put_byte(0x95AF0B, 1);
+    const Case cases[] = {
+        {0x1C00, 5u << 10, {"samp 1 1 2"}},
+        {0x1C00, 3u << 10, {"samp 1 1 3"}},
+        {0xE000, 5u << 13, {"samp 1 2 2"}},
+        {0x70000, 2u << 16, {"samp 1 5 2", "samp 1 6 2"}},
+        {0x70000, 4u << 16, {"samp 1 5 3"}},  // min from 0x95AF0A, already 2
+        {0x180000, 3u << 19, {"samp 1 7 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log.front());
+        device.log.clear();
+        Flush(context).texture_stage_409430(c.changed, 1, c.flags, Bytes());
+        EXPECT_EQ(device.log, c.log);
+    }
+}
+
+TEST_F(RenderStates, DisabledPassChangesNothing) {
+    const std::uint32_t before = W(483);
+    EXPECT_FALSE(Flush(context).pass_404600(1));
+    EXPECT_TRUE(device.log.empty());
+    EXPECT_EQ(W(483), before);
+    EXPECT_EQ(W(410), 0u);
+    EXPECT_THROW(Flush(context).pass_404600(2), std::out_of_range);
+}
+
+TEST_F(RenderStates, PassWithAlphaTest) {
+    globals->putf(0x8A8C1C, 3.0f);
+    render_pass_record_4044f0(*globals, 0, 1, 1, 200, 0x7);
+    EXPECT_TRUE(Flush(context).pass_404600(0));
+    EXPECT_EQ(device.log, (Log{"rs 27 1", "rs 14 0", "rs 168 7", "rs 24 c8"}));
+    EXPECT_EQ(combiner(4, 0, 2), 0x10101230u);
+    EXPECT_EQ(combiner(4, 0, 3), 0x4C00u);
+    EXPECT_EQ(W(483), 27u);
+    EXPECT_EQ((std::vector<std::uint32_t>{W(404), W(405), W(406), W(407), W(408), W(409), W(410)}),
+              (std::vector<std::uint32_t>{1, 7, 7, 200, 1, bits(3.0f), 12}));
+    device.log.clear();
+    EXPECT_TRUE(Flush(context).pass_404600(0));
+    EXPECT_TRUE(device.log.empty());
+}
+
+TEST_F(RenderStates, StageFourConstantsWriteOnlyC7) {
+    PcRenderStageOps ops{&context};
+    ops.constants_40b4b0(0x11223344, 4, 0x80FF0000);
+    EXPECT_EQ(device.log, Log{"psc 7 1"});
+    // 0x6280BC holds 3.0 in the test image.
+    EXPECT_EQ(device.ps_constants()[7], (std::array<float, 4>{765.0f, 0.0f, 0.0f, 384.0f}));
+    device.log.clear();
+    ops.constants_40b4b0(0, 4, 0x80FF0000);
+    EXPECT_TRUE(device.log.empty());
+    ops.constants_40b4b0(1, 2, 2);
+    EXPECT_EQ(device.log, (Log{"psc 4 1", "psc 5 1"}));
+}
+
+TEST_F(RenderStates, PixelStateInitStoresItsHandles) {
+    globals->w(0x89B5B4 + 4 * 3) = 0x777;
+    device.refuse_pixel_token = 0xB0000002;  // the stream at 0x623DA8
+    render_pixel_state_init_40ac60(context);
+    ASSERT_EQ(device.pixel_shaders.size(), 11u);
+    EXPECT_EQ(device.pixel_shaders[0][1], 0xB0000000u);
+    EXPECT_EQ(device.pixel_shaders[10][1], 0xC0000005u);
+    std::vector<std::uint32_t> handles;
+    for (std::uint32_t n = 1; n <= 11; ++n) handles.push_back(W(n));
+    EXPECT_EQ(handles, (std::vector<std::uint32_t>{0x101, 0x102, 0x777, 0x103, 0x104, 0x105, 0x106, 0x107, 0x108, 0x109,
+                                                   0x10A}));
+    EXPECT_EQ(W(478), 511u);
+    EXPECT_EQ(W(403), 1u);  // 478, 422 and 423 changed after the dirty word was cleared
+    EXPECT_EQ(W(28), 1u);
+    EXPECT_EQ(W(32), 2u);
+    EXPECT_EQ(combiner(4, 8, 7), 15u);
+    EXPECT_EQ(device.log, Log{"ps 0"});
+}
+
+TEST_F(RenderStates, ResetAndInitialState) {
+    render_state_init_40f6b0(context);
+    EXPECT_EQ(device.vs_constants()[0][0], 0.25f);
+    EXPECT_EQ(device.vs_constants()[1][0], 0.5f);
+    EXPECT_EQ(device.vs_constants()[16][0], 1.0f);
+    EXPECT_EQ(globals->f(0x95D860 + 64 * 12 + 60), 1.0f);
+    render_reset_states_408880(context, 0);
+    const std::size_t first = device.log.size();
+    EXPECT_GT(first, 0u);
+    device.log.clear();
+    render_reset_states_408880(context, 0);
+    // A second reset finds every state as it wants it; only the constants,
+    // which are not compared, are sent again.
+    for (const std::string& line : device.log) EXPECT_EQ(line.rfind("vsc", 0), 0u) << line;
+}
+
+TEST_F(RenderStates, CombinerIndexGuard) {
+    Flush f(context);
+    EXPECT_NO_THROW(f.combiner(4, 5));  // word 371
+    EXPECT_NO_THROW(f.combiner(5, 9));  // word 477
+    EXPECT_THROW(f.combiner(5, 10), std::out_of_range);  // word 485
+    EXPECT_THROW(f.combiner(0, 0xFFFFFFFF), std::out_of_range);
+    std::uint8_t four[12] = {};
+    EXPECT_THROW(Flush::desc_vec(Bytes(four, 12), 0), std::exception);
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 // cache, decoded by the binding, recognised in chains and run.
 #include "d3d9/pc_shader.h"
 #include "d3d9/pc_soft_device.h"
+#include "shader_summaries.h"
 #include "shader_words.h"
 #include "support/synthetic_image.h"
 
@@ -226,6 +227,15 @@ TEST(ShaderBlobImageRefusal, UndecodableBlobIsReportedOnceAndItsShadersRefused) 
     EXPECT_EQ(device.errors()[0], "vertex shader is not made of EXE blobs");
     tokens.erase(tokens.end() - 4, tokens.end() - 1);
     EXPECT_NE(device.create_vertex_shader(tokens.data()), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShaderBlobImage, ShortBlobRows) {
+    velora::test_support::shader_summaries::expect_vertex_rows();
+    velora::test_support::shader_summaries::expect_pixel_rows();
 }
 
 }  // namespace

@@ -21,32 +21,33 @@ inline F4 load(const V4& v) { return {v.x, v.y, v.z, v.w}; }
 inline F4 load(const std::array<float, 4>& a) { return a; }
 inline V4 to_v4(const F4& f) { return {f[0], f[1], f[2], f[3]}; }
 
-inline F4 fetch(const VsState& s, const BlobProgram& p, File file, std::uint16_t index) {
-    switch (file) {
-        case File::temp: return load(s.R[index]);
-        case File::input: return load(s.V[index]);
-        case File::constant: return s.C[index];
-        default: return load(p.literals[index]);
-    }
+// Where each readable register file of the running state and blob lives,
+// taken once per blob run, so that reading a source is an index.
+struct Banks {
+    const V4* temp;
+    const V4* input;
+    const std::array<float, 4>* constant;
+    const V4* texture;
+    const V4* literal;
+};
+
+inline Banks banks_of(const VsState& s, const BlobProgram& p) {
+    return {s.R.data(), s.V.data(), s.C.data(), nullptr, p.literals.data()};
+}
+inline Banks banks_of(const Ps11State& s, const BlobProgram& p) {
+    return {s.R.data(), s.VC.data(), s.C.data(), s.T.data(), p.literals.data()};
+}
+inline Banks banks_of(const Ps14State& s, const BlobProgram& p) {
+    return {s.R.data(), s.VC.data(), s.C.data(), s.T.data(), p.literals.data()};
 }
 
-inline F4 fetch(const Ps11State& s, const BlobProgram& p, File file, std::uint16_t index) {
+[[gnu::always_inline]] inline F4 fetch(const Banks& b, File file, std::uint16_t index) {
     switch (file) {
-        case File::temp: return load(s.R[index]);
-        case File::input: return load(s.VC[index]);
-        case File::constant: return s.C[index];
-        case File::texture: return load(s.T[index]);
-        default: return load(p.literals[index]);
-    }
-}
-
-inline F4 fetch(const Ps14State& s, const BlobProgram& p, File file, std::uint16_t index) {
-    switch (file) {
-        case File::temp: return load(s.R[index]);
-        case File::input: return load(s.VC[index]);
-        case File::constant: return s.C[index];
-        case File::texture: return load(s.T[index]);
-        default: return load(p.literals[index]);
+        case File::temp: return load(b.temp[index]);
+        case File::input: return load(b.input[index]);
+        case File::constant: return b.constant[index];
+        case File::texture: return load(b.texture[index]);
+        default: return load(b.literal[index]);
     }
 }
 
@@ -67,9 +68,8 @@ inline V4& target(Ps11State& s, const Instruction& in) {
 
 inline V4& target(Ps14State& s, const Instruction& in) { return s.R[in.dst_index]; }
 
-template <class State>
-inline F4 read(const State& s, const BlobProgram& p, const Source& src) {
-    const F4 r = fetch(s, p, src.file, src.index);
+[[gnu::always_inline]] inline F4 read(const Banks& b, const Source& src) {
+    const F4 r = fetch(b, src.file, src.index);
     F4 o{r[src.swizzle[0]], r[src.swizzle[1]], r[src.swizzle[2]], r[src.swizzle[3]]};
     switch (src.modifier) {
         case kModNeg:
@@ -118,9 +118,8 @@ inline F4 lit(const F4& s) {
     return r;
 }
 
-template <class State>
-inline F4 compute(const State& s, const BlobProgram& p, const Instruction& in) {
-    const F4 a = read(s, p, in.src[0]);
+[[gnu::always_inline]] inline F4 compute(const Banks& s, const Instruction& in) {
+    const F4 a = read(s, in.src[0]);
     F4 r{};
     switch (in.op) {
         case Op::mov: return a;
@@ -134,14 +133,14 @@ inline F4 compute(const State& s, const BlobProgram& p, const Instruction& in) {
             const int rows = in.source_count - 1;
             const bool four = in.op == Op::m4x4;
             for (int k = 0; k < rows; ++k) {
-                const F4 row = read(s, p, in.src[1 + k]);
+                const F4 row = read(s, in.src[1 + k]);
                 r[k] = four ? dot4(a, row) : dot3(a, row);
             }
             return r;
         }
         default: break;
     }
-    const F4 b = read(s, p, in.src[1]);
+    const F4 b = read(s, in.src[1]);
     switch (in.op) {
         case Op::add: for (int c = 0; c < 4; ++c) r[c] = a[c] + b[c]; return r;
         case Op::sub: for (int c = 0; c < 4; ++c) r[c] = a[c] - b[c]; return r;
@@ -155,7 +154,7 @@ inline F4 compute(const State& s, const BlobProgram& p, const Instruction& in) {
         case Op::dst: return {1.0f, a[1] * b[1], a[2], b[3]};
         default: break;
     }
-    const F4 c3 = read(s, p, in.src[2]);
+    const F4 c3 = read(s, in.src[2]);
     switch (in.op) {
         case Op::mad: for (int c = 0; c < 4; ++c) r[c] = a[c] * b[c] + c3[c]; return r;
         case Op::lrp: for (int c = 0; c < 4; ++c) r[c] = c3[c] + (b[c] - c3[c]) * a[c]; return r;
@@ -203,7 +202,7 @@ inline void texture_op(Ps11State& s, const BlobProgram&, const Instruction& in) 
 }
 
 inline void texture_op(Ps14State& s, const BlobProgram& p, const Instruction& in) {
-    s.R[in.dst_index] = s.sampling.call_sample(in.dst_index, to_v4(read(s, p, in.src[0])));
+    s.R[in.dst_index] = s.sampling.call_sample(in.dst_index, to_v4(read(banks_of(s, p), in.src[0])));
 }
 
 inline bool is_texture(Op op) { return op >= Op::tex; }
@@ -212,6 +211,7 @@ template <class State>
 void run(const BlobProgram& p, State& s) {
     const Instruction* code = p.code.data();
     const std::size_t n = p.code.size();
+    const Banks banks = banks_of(s, p);
     for (std::size_t i = 0; i < n; ++i) {
         const Instruction& in = code[i];
         if constexpr (!std::is_same_v<State, VsState>) {
@@ -220,12 +220,12 @@ void run(const BlobProgram& p, State& s) {
                 continue;
             }
         }
-        const F4 r = finish(in, compute(s, p, in));
+        const F4 r = finish(in, compute(banks, in));
         if (i + 1 < n && code[i + 1].coissue) {
             // Both halves of a co-issued pair read the registers as they
             // were before the pair.
             const Instruction& second = code[i + 1];
-            const F4 r2 = finish(second, compute(s, p, second));
+            const F4 r2 = finish(second, compute(banks, second));
             write(s, in, r);
             write(s, second, r2);
             ++i;

@@ -239,3 +239,24 @@ TEST_F(ShaderBlobImage, ShortBlobRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The default test image places nothing for the shaders: its zero words
+// decode as nops, so the binding takes every blob and reports nothing.
+TEST(ShaderBlobDefaultImage, ZeroWordsDecodeAsNops) {
+    ::testing::internal::CaptureStderr();
+    std::string error;
+    ASSERT_TRUE(install_default_synthetic_image(&error)) << error;
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("shader blob"), std::string::npos) << err;
+    for (const PcShaderBlob& blob : PcShaderBlobs) {
+        const auto& p = blob.version == kPcVs11   ? PcShaderBlobFns_vs[blob.id]
+                        : blob.version == kPcPs11 ? PcShaderBlobFns_ps11[blob.id]
+                                                  : PcShaderBlobFns_ps14[blob.id];
+        EXPECT_TRUE(p.decoded) << pc_shader_blob_name(blob);
+        EXPECT_TRUE(p.code.empty()) << pc_shader_blob_name(blob);
+    }
+}
+
+}  // namespace

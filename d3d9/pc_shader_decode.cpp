@@ -186,7 +186,6 @@ struct Decoder {
             std::uint32_t sources = 0;
             std::uint32_t rows = 0;  // matrix ops
             bool texture_op = false;
-            bool has_destination = true;
             switch (opcode) {
                 case kOpMov: in.op = Op::mov; sources = 1; break;
                 case kOpAdd: in.op = Op::add; sources = 2; break;
@@ -231,7 +230,7 @@ struct Decoder {
                     break;
                 default: return fail(at, "instruction outside the interpreter's rules");
             }
-            if (params != (has_destination ? 1 : 0) + sources) return fail(at, "operand count");
+            if (params != 1 + sources) return fail(at, "operand count");  // the destination, then the sources
             if (!destination(p, in)) return false;
             for (std::uint32_t s = 0; s < sources; ++s)
                 if (!source(p + 1 + s, 1, in.src[s])) return false;

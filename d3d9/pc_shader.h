@@ -158,6 +158,7 @@ struct Source {
     std::uint8_t modifier = kModNone;
     std::uint16_t index = 0;
     std::array<std::uint8_t, 4> swizzle{0, 1, 2, 3};
+    bool plain = true;  // no swizzle, no modifier
 };
 
 struct Instruction {

@@ -92,6 +92,7 @@ struct Decoder {
         if (modifier == kModNone || modifier == kModNeg ||
             (pixel && (modifier == kModBx2 || modifier == kModBx2Neg || modifier == kModComp))) {
             out.modifier = static_cast<std::uint8_t>(modifier);
+            out.plain = modifier == kModNone && swizzle == 0xE4;
             return true;
         }
         return fail(at, "source modifier");

@@ -70,6 +70,7 @@ inline V4& target(Ps14State& s, const Instruction& in) { return s.R[in.dst_index
 
 [[gnu::always_inline]] inline F4 read(const Banks& b, const Source& src) {
     const F4 r = fetch(b, src.file, src.index);
+    if (src.plain) return r;
     F4 o{r[src.swizzle[0]], r[src.swizzle[1]], r[src.swizzle[2]], r[src.swizzle[3]]};
     switch (src.modifier) {
         case kModNeg:

@@ -6,6 +6,7 @@
 #include "app/profile.h"
 #include "app/result_log.h"
 #include "install/retail_asset_store.h"
+#include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
 
 #include <cerrno>
@@ -68,6 +69,9 @@ const char* write_final_status_report(const StatusReportInputs& in) {
     v.start_textures = r.start_textures;
     v.start_draws = r.start_draws;
     v.start_gpu_frames = r.start_frames;
+    // Frames that showed neither the START screen nor the frontend are the
+    // renderer's boot clears.
+    v.boot_clears = r.frames_without_2d;
     v.mode_current = c.mode.current;
     v.mode_previous = c.mode.previous;
     v.mode_init = c.mode.enters;
@@ -108,7 +112,7 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   r.overlay_frames);
     result_printf(f, "title movie request=%d decoded=%llu displayed=%u boot_clear=%u error=%s\n",
                   static_cast<int>(host.movie_request), static_cast<unsigned long long>(host.movie_decoded_frames),
-                  r.movie_frames, 0u, host.audio_error.c_str());
+                  r.movie_frames, r.frames_without_2d, host.audio_error.c_str());
     if (f != nullptr) frame_profile_report(f, frame_profile(), 60);
     result_printf(f,
                   "shared audio submitted=%llu stereo frames at 48000 Hz latency_cap_drops=%llu dropped_frames=%llu "
@@ -118,19 +122,27 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   static_cast<unsigned long long>(host.drop_events),
                   static_cast<unsigned long long>(host.dropped_frames),
                   static_cast<unsigned long long>(audio_thread().pumps()));
-    result_printf(f, "MENU PCM commands=%llu starts=%llu saturated=%llu stops=%llu mixed=%llu movie=%llu\n", 0ull, 0ull,
-                  0ull, 0ull,
+    const platform::MenuAudio::Counters& menu = host.menu_mixer.counters();
+    result_printf(f, "MENU PCM commands=%llu starts=%llu saturated=%llu stops=%llu mixed=%llu movie=%llu\n",
+                  static_cast<unsigned long long>(menu.commands), static_cast<unsigned long long>(menu.plays),
+                  static_cast<unsigned long long>(menu.dropped), static_cast<unsigned long long>(menu.stopped),
                   static_cast<unsigned long long>(host.menu_audio != nullptr ? host.menu_audio->mixed_frames() : 0),
-                  0ull);
-    result_printf(f, "%s\n", "");  // sound device status
+                  static_cast<unsigned long long>(menu.movie_frames));
+    result_printf(f, "%s\n", c.sound.status().c_str());
     result_printf(f, "%s\n", "");  // traffic status
+    // The ghost runtime's counters; all zero when no race made one.
+    const platform::NativeGhostRuntime* ghosts = c.ghosts.get();
     result_printf(f, "car displays (ghost/traffic 4AE5F0/4ADAC0) displays=%u shadows=%u objects=%u faults=%u error=%s\n",
-                  0u, 0u, 0u, 0u, "");
+                  ghosts ? ghosts->displays : 0u, ghosts ? ghosts->shadows : 0u, ghosts ? ghosts->objects : 0u,
+                  ghosts ? ghosts->faults : 0u, ghosts ? ghosts->fault.c_str() : "");
+    const platform::MusicStream& music = host.menu_mixer.music();
     result_printf(f,
                   "music decoder=%u requests=%u stops=%u started=%u failed=%u last_track=%u frames=%llu loops=%llu "
                   "rate=%u error=%s mix_error=%s\n",
-                  0u, 0u, 0u, host.music_started, host.music_failed, host.music_last_track, 0ull, 0ull, 0u,
-                  host.music_error.c_str(), "");
+                  music.decoder_available() ? 1u : 0u, 0u, 0u, host.music_started, host.music_failed,
+                  host.music_last_track, static_cast<unsigned long long>(music.counters().frames_mixed),
+                  static_cast<unsigned long long>(music.counters().loop_restarts), music.rate(),
+                  host.music_error.c_str(), host.menu_mixer.last_music_error().c_str());
     result_printf(f, "PC profiles queried=%u loaded=%u invalid=%u selected=%u active=%u next_key=%u\n", 0u, 0u, 0u, 0u,
                   0u, 0u);
     result_printf(f,

@@ -18,7 +18,9 @@
 #include "d3d9/shader_words.h"
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
+#include "support/ogg_vorbis.h"
 #include "support/pack_writers_world.h"
+#include "support/sound_bank_writer.h"
 
 namespace {
 
@@ -267,8 +269,24 @@ int main(int argc, char** argv) {
     pack_put32(split, 0, static_cast<std::uint32_t>(textures.size()));
     write(folder, "start_loading_fuzz", "start", join(join(split, textures), sprani_file(sprani_body(start))), false);
 
+    // A ghost save of a 324-byte record in a 40,108-byte buffer (the size
+    // rides little-endian in the first two bytes), and one that is too long.
+    std::vector<std::uint8_t> ghost = {0xAC, 0x9C, 0x44, 0x01, 0x00, 0x00};
+    ghost.resize(6 + 324, 0x4E);
+    write(folder, "ghost_save_fuzz", "record", ghost, false);
+    write(folder, "ghost_save_fuzz", "too_long", {0x10, 0x00, 0x11, 0x00, 0x00, 0x00, 1, 2, 3}, false);
+
     exe_pack_seeds(folder);
     world_pack_seeds(folder);
     dds_seeds(folder);
+
+    write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
+    write(folder, "pc_sound_bank_fuzz", "effects",
+          join({3}, write_sound_bank({{1, ramp_samples(64)}, {2, ramp_samples(9)}, {576, ramp_samples(4)}})), false);
+    write(folder, "pc_sound_bank_fuzz", "layers", join({5}, write_sound_bank({{4, ramp_samples(32)}})), false);
+    write(folder, "music_stream_fuzz", "mono",
+          join({0}, encode_ogg_vorbis(sine_frames(4000, 1, 8000, 440.0), 1, 8000)), false);
+    write(folder, "music_stream_fuzz", "stereo_loop",
+          join({1}, encode_ogg_vorbis(sine_frames(2205, 2, 22050, 300.0), 2, 22050)), false);
     return all_accepted ? 0 : 1;
 }

@@ -1,11 +1,10 @@
 // The race modules are not built yet. Each entry point the native runtime
 // reaches answers as an unported routine does: one service-hole line and a
-// neutral answer. The race-end mode test and the frames of a ghost runtime
-// that does not exist are fully specified and need no module.
+// neutral answer. The race-end mode test is complete and needs no
+// module.
 #include "race/car_display_matrix.h"
 #include "race/race_core.h"
 #include "race/race_end.h"
-#include "race/race_ghosts.h"
 #include "race/race_robots.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
@@ -31,16 +30,6 @@ void native_race_end_miles_init(NativeRuntimeContext&) {
 
 void native_rob_chr_load_488b80(NativeRuntimeContext&) {
     driving::service_hole("native_rob_chr_load_488b80", "native rewrite");
-}
-
-void native_records_frame_480f80(NativeRuntimeContext& context) {
-    if (!context.ghosts) return;
-    driving::service_hole("native_records_frame_480f80", "native rewrite");
-}
-
-void native_ghost_frame_4666a0(NativeRuntimeContext& context) {
-    if (!context.ghosts) return;
-    driving::service_hole("native_ghost_frame_4666a0", "native rewrite");
 }
 
 }  // namespace velora::platform

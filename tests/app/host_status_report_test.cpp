@@ -6,7 +6,9 @@
 #include "app/host_records.h"
 #include "app/status_report.h"
 #include "install/retail_asset_store.h"
+#include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
+#include "support/sound_bank_writer.h"
 #include "support/synthetic_install.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +89,38 @@ TEST_F(Report, LinesCarryTheRunsValuesInOrder) {
     EXPECT_NE(log.find("macOS result log: " + home.path() + "/VeloraMac.log\n"), std::string::npos);
 }
 
+TEST_F(Report, BootClearsAreReportedAndCountTowardsTheFrontendCheck) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    // A frontend scene that passes every other condition of the check.
+    stats.preview_textures = 129;
+    stats.preview_scenes = 224;
+    stats.scene_token = 0x440010;
+    stats.scene_width = 640;
+    stats.scene_height = 480;
+    host.frontend_gate = true;
+    struct Case {
+        std::uint32_t frontend, start, boot;
+        const char* check;
+    };
+    const Case cases[] = {
+        {150, 20, 10, "frontend=1"},  // 180 drawn frames, ten of them boot clears
+        {150, 30, 0, "frontend=1"},
+        {150, 20, 0, "frontend=0"},   // ten drawn frames unaccounted for
+    };
+    for (const Case& c : cases) {
+        stats.frontend_frames = c.frontend;
+        stats.start_frames = c.start;
+        stats.frames_without_2d = c.boot;
+        testing::internal::CaptureStdout();
+        runtime::write_final_status_report(inputs(0));
+        testing::internal::GetCapturedStdout();
+        const std::string log = slurp(home.path() + "/VeloraMac.log");
+        EXPECT_NE(log.find("displayed=0 boot_clear=" + std::to_string(c.boot) + " error="), std::string::npos) << log;
+        EXPECT_NE(log.find(c.check), std::string::npos) << c.boot << "\n" << log;
+    }
+}
+
 TEST_F(Report, FailedHostAndDeviceErrorShowInTheirLines) {
     test_support::TempDir home;
     runtime::fix_home(home.path());
@@ -99,6 +133,60 @@ TEST_F(Report, FailedHostAndDeviceErrorShowInTheirLines) {
     EXPECT_NE(log.find("macOS renderer frames=180 failed=1\n"), std::string::npos) << log;
     EXPECT_NE(log.find("PC renderer device=device lost "), std::string::npos) << log;
     EXPECT_NE(log.find("runtime rc=2 "), std::string::npos) << log;
+}
+
+TEST_F(Report, GhostLineCarriesTheGhostRuntimesCountersAndFault) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    const char* const none =
+        "car displays (ghost/traffic 4AE5F0/4ADAC0) displays=0 shadows=0 objects=0 faults=0 error=\n";
+    testing::internal::CaptureStdout();
+    runtime::write_final_status_report(inputs(0));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(slurp(home.path() + "/VeloraMac.log").find(none), std::string::npos);
+
+    platform::NativeGhostRuntime& ghosts = platform::native_race_ghosts(*context);
+    ghosts.displays = 12, ghosts.shadows = 11, ghosts.objects = 3, ghosts.faults = 1;
+    ghosts.latch(platform::GhostUnported(0x4AD1F0));
+    testing::internal::CaptureStdout();
+    runtime::write_final_status_report(inputs(0));
+    testing::internal::GetCapturedStdout();
+    const std::string log = slurp(home.path() + "/VeloraMac.log");
+    EXPECT_NE(log.find("car displays (ghost/traffic 4AE5F0/4ADAC0) displays=12 shadows=11 objects=3 faults=1 "
+                       "error=ghost: 4AD1F0 not ported\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(Report, SoundLinesCarryTheMenuSoundManagerAndMusicCounters) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    std::string err;
+    ASSERT_TRUE(host.menu_mixer.load(test_support::write_menu_bank(false), err)) << err;
+    for (int k = 0; k < 8; ++k) host.menu_mixer.command(0, err);  // 6 voices: 2 dropped
+    host.menu_mixer.command(0x8000, err);
+    std::vector<std::int16_t> pcm;
+    ASSERT_TRUE(host.menu_mixer.queue_movie(std::vector<std::int16_t>(20, 1), err));
+    ASSERT_TRUE(host.menu_mixer.mix(48, pcm, err));
+    context->sound.ready = 1;
+    context->sound.effect_42f0d0(9);
+    host.music_started = 2;
+    host.music_last_track = 5;
+    host.music_error = "music: track 70 outside 771AD8";
+    testing::internal::CaptureStdout();
+    runtime::write_final_status_report(inputs(0));
+    testing::internal::GetCapturedStdout();
+    const std::string log = slurp(home.path() + "/VeloraMac.log");
+    EXPECT_NE(log.find("MENU PCM commands=9 starts=6 saturated=2 stops=1 mixed=48 movie=10\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\npc sound ready=1 requests=0 loads=0 bytes=0 unloads=0 effects=1 plays=0 stops=0 unmapped=1 "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" unmapped: 9x1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("music decoder=1 requests=0 stops=0 started=2 failed=0 last_track=5 frames=0 loops=0 rate=0 "
+                       "error=music: track 70 outside 771AD8 mix_error=\n"),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(Report, WithoutALogTheReportStillGoesToStandardOutput) {

@@ -638,18 +638,19 @@ TEST(FrameBridge, GhostAndRecordFramesNeedAGhostRuntime) {
     FakeHost host;
     const NativeRuntimeLoopServices loop = host.frame_only();
     NativeFrameBridge bridge{c.get(), &loop};
-    using velora::driving::service_hole_count;
     native_frame_platform_call(&bridge, 0x4666A0, nullptr, 0);
     native_frame_platform_call(&bridge, 0x480F80, nullptr, 0);
-    EXPECT_EQ(service_hole_count("native_ghost_frame_4666a0", "native rewrite"), 0u);
-    EXPECT_EQ(service_hole_count("native_records_frame_480f80", "native rewrite"), 0u);
-    native_race_ghosts(*c);
+    EXPECT_FALSE(c->ghosts);  // the frames never create the runtime
+    NativeGhostRuntime& ghosts = native_race_ghosts(*c);
     native_frame_platform_call(&bridge, 0x4666A0, nullptr, 0);
     native_frame_platform_call(&bridge, 0x480F80, nullptr, 0);
-    // The ghosts are not built yet: each frame is an unported routine.
-    EXPECT_EQ(service_hole_count("native_ghost_frame_4666a0", "native rewrite"), 1u);
-    EXPECT_EQ(service_hole_count("native_records_frame_480f80", "native rewrite"), 1u);
-    EXPECT_EQ(host.calls.size(), 4u);
+    EXPECT_EQ(ghosts.fault, "");  // nothing loaded: nothing to play
+    // A loaded ghost reaches the frame, which this build does not carry.
+    ghosts.ghosts_loaded = true;
+    native_frame_platform_call(&bridge, 0x4666A0, nullptr, 0);
+    EXPECT_EQ(ghosts.fault, "ghost: 4666A0 not ported");
+    EXPECT_EQ(ghosts.fault_address, 0x4666A0u);
+    EXPECT_EQ(host.calls.size(), 5u);
 }
 
 }  // namespace

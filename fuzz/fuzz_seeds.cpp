@@ -15,6 +15,7 @@
 #include "install/world_source_pack.h"
 #include "d3d9/pc_dds.h"
 #include "support/dds_writer.h"
+#include "d3d9/shader_words.h"
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/ogg_vorbis.h"
@@ -216,12 +217,38 @@ void dds_seeds(const std::string& folder) {
 
 }  // namespace
 
+// Streams of the hand-assembled short blobs, one per family, and the
+// bodies alone.
+void shader_seeds(const std::string& folder) {
+    using namespace velora::test_support::shader_words;
+    std::vector<std::vector<std::uint32_t>> streams;
+    for (std::uint32_t version : {velora::platform::kPcVs11, velora::platform::kPcPs11, velora::platform::kPcPs14}) {
+        std::vector<std::uint32_t> all{version};
+        for (const Body& b : short_bodies()) {
+            if (b.version != version) continue;
+            all.insert(all.end(), b.words.begin(), b.words.end());
+            std::vector<std::uint32_t> one{version};
+            one.insert(one.end(), b.words.begin(), b.words.end());
+            streams.push_back(one);
+        }
+        streams.push_back(all);
+    }
+    int n = 0;
+    for (const auto& words : streams) {
+        std::vector<std::uint8_t> bytes(words.size() * 4);
+        for (std::size_t i = 0; i < words.size(); ++i)
+            for (int k = 0; k < 4; ++k) bytes[4 * i + k] = static_cast<std::uint8_t>(words[i] >> (8 * k));
+        write(folder, "shader_tokens_fuzz", "stream" + std::to_string(n++), bytes, false);
+    }
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
         return 2;
     }
     const std::string folder = argv[1];
+    shader_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -125,13 +125,18 @@ TEST(SoftResources, DeclarationsAndShaders) {
     const std::uint32_t vb = d.create_vertex_buffer(4, 0, 0, 0);
     EXPECT_EQ(d.get_declaration(vb, out), 0u);
 
-    // Shaders are refused until their fragments are recognised.
+    // A shader is kept only when its body is a chain of known fragments: a
+    // version-only vertex shader is the empty chain; an unknown version or
+    // a body no fragment matches is refused with the family's text.
     const std::uint32_t vs[] = {0xFFFE0101u, 0x0000FFFFu};
-    const std::uint32_t ps[] = {0xFFFF0101u, 0x0000FFFFu};
+    const std::uint32_t vs20[] = {0xFFFE0200u, 0x0000FFFFu};
+    const std::uint32_t ps[] = {0xFFFF0101u, 0x12345678u, 0x0000FFFFu};
     const std::size_t before = d.objects().size();
-    EXPECT_EQ(d.create_vertex_shader(vs), 0u);
+    EXPECT_NE(d.create_vertex_shader(vs), 0u);
+    EXPECT_EQ(d.objects().size(), before + 1);
+    EXPECT_EQ(d.create_vertex_shader(vs20), 0u);
     EXPECT_EQ(d.create_pixel_shader(ps), 0u);
-    EXPECT_EQ(d.objects().size(), before);
+    EXPECT_EQ(d.objects().size(), before + 1);
     ASSERT_EQ(d.errors().size(), 2u);
     EXPECT_EQ(d.errors()[0], "vertex shader is not made of EXE blobs");
     EXPECT_EQ(d.errors()[1], "pixel shader is not made of EXE blobs");

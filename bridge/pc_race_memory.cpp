@@ -73,11 +73,6 @@ void PcRaceMemory::map_const(std::uint32_t base, const std::uint8_t* host, std::
     add(base, const_cast<std::uint8_t*>(host), length, false);
 }
 
-void PcRaceMemory::truncate(std::size_t count) {
-    if (count >= regions_.size()) return;
-    regions_.resize(count);
-    if (count < built_count_) dirty_ = true;
-}
 
 // ---------------------------------------------------------------------------
 // Lookup

@@ -162,8 +162,13 @@ public:
     void build() const;
 
     // Drops the mappings from index `count` on; below the built count the map
-    // becomes dirty. The only way mappings go away.
-    void truncate(std::size_t count);
+    // becomes dirty. The only way mappings go away. Inline: every translated
+    // call ends with one.
+    void truncate(std::size_t count) {
+        if (count >= regions_.size()) return;
+        regions_.erase(regions_.begin() + static_cast<std::ptrdiff_t>(count), regions_.end());
+        if (count < built_count_) dirty_ = true;
+    }
 
     // Number of mappings.
     std::size_t count() const { return regions_.size(); }

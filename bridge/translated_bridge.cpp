@@ -100,6 +100,12 @@ std::map<std::uint32_t, unsigned long long>*& counters() {
     return map;
 }
 
+// Out of line, so that the window's test above it needs no saved registers.
+[[gnu::noinline]] std::uint8_t* memory_at(const PcRaceMemory* memory, std::uint32_t address, std::uint32_t size,
+                                          bool write) {
+    return memory->at(address, size, write);
+}
+
 std::uint8_t* memory_hook(void* user, std::uint32_t address, std::uint32_t size, bool write) {
     const PcRaceMemory* memory = static_cast<PcRaceMemory*>(user);
     const std::uint32_t offset = address - kGuestStackBase;
@@ -107,7 +113,7 @@ std::uint8_t* memory_hook(void* user, std::uint32_t address, std::uint32_t size,
     if (w.memory == memory && offset < kGuestStackSize && size <= kGuestStackSize - offset &&
         memory->count() == w.count) [[likely]]
         return w.host + offset;
-    return memory->at(address, size, write);
+    return memory_at(memory, address, size, write);
 }
 
 // Whether a 4-byte access at the stack's base is served: the newest mapping

@@ -56,6 +56,9 @@ namespace {
 
 void PcRaceMemory::add(std::uint32_t base, std::uint8_t* host, std::size_t length, bool writable) {
     regions_.push_back(Region{base, host, static_cast<std::uint64_t>(length), writable});
+    if (length != 0)
+        for (Near& n : near_)
+            if (n.size != 0 && base < n.start + n.size && std::uint64_t{base} + length > n.start) n = Near{};
     if (!dirty_) {
         if (length != 0) {
             const std::uint64_t end = std::uint64_t{base} + length;
@@ -73,11 +76,6 @@ void PcRaceMemory::map_const(std::uint32_t base, const std::uint8_t* host, std::
     add(base, const_cast<std::uint8_t*>(host), length, false);
 }
 
-void PcRaceMemory::truncate(std::size_t count) {
-    if (count >= regions_.size()) return;
-    regions_.resize(count);
-    if (count < built_count_) dirty_ = true;
-}
 
 // ---------------------------------------------------------------------------
 // Lookup
@@ -110,15 +108,20 @@ const PcRaceMemory::Region* PcRaceMemory::find(std::uint32_t address, std::size_
         }
     }
 
+    // The near spans mirror hot and warm: each either empty or that span.
     const std::vector<Span>& t = slots_[current_].table;
     if (hot_ < t.size()) {
         const Span& p = t[hot_];
-        if (p.start <= address && end <= p.end) return &regions_[p.index];
+        if (p.start <= address && end <= p.end) {
+            if (near_[0].size == 0 || near_[1].size == 0) refresh_near();
+            return &regions_[p.index];
+        }
     }
     if (warm_ < t.size()) {
         const Span& p = t[warm_];
         if (p.start <= address && end <= p.end) {
             std::swap(hot_, warm_);
+            if (near_[0].size == 0 || near_[1].size == 0) refresh_near();
             return &regions_[p.index];
         }
     }
@@ -136,6 +139,7 @@ const PcRaceMemory::Region* PcRaceMemory::find(std::uint32_t address, std::size_
         if (p.start <= address && end <= p.end) {
             warm_ = hot_;
             hot_ = lo;
+            refresh_near();
             return &regions_[p.index];
         }
     }
@@ -147,6 +151,22 @@ std::uint8_t* PcRaceMemory::at_slow(std::uint32_t address, std::size_t length, b
     if (r == nullptr) throw PcRaceUnmapped(address, length);
     if (write && !r->writable) throw_read_only(address, length);
     return r->host + static_cast<std::uint32_t>(address - r->base);
+}
+
+void PcRaceMemory::refresh_near() const {
+    near_[0] = near_of(hot_);
+    near_[1] = near_of(warm_);
+}
+
+// Span `i` of the table as a near span, or empty when there is no such span or a mapping added since
+// the build might overlap it (the pending range bounds all of them).
+PcRaceMemory::Near PcRaceMemory::near_of(std::size_t i) const {
+    const std::vector<Span>& t = slots_[current_].table;
+    if (i >= t.size()) return Near{};
+    const Span& p = t[i];
+    if (regions_.size() != built_count_ && p.end > pending_low_ && pending_high_ > p.start) return Near{};
+    const Region& r = regions_[p.index];
+    return Near{p.start, p.end - p.start, r.host + static_cast<std::uint32_t>(p.start - r.base), i, r.writable};
 }
 
 // ---------------------------------------------------------------------------
@@ -252,6 +272,7 @@ void PcRaceMemory::build() const {
     }
 
     dirty_ = false;
+    forget_near();
     hot_ = 0;
     warm_ = 0;
     built_count_ = regions_.size();

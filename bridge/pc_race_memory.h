@@ -3,7 +3,8 @@
 // where a newer mapping wins over an older one it overlaps. Sized lookups go
 // through a sorted table of disjoint spans (rebuilt lazily, cached in four
 // slots) with a short newest-first scan of the mappings added since the last
-// build and two one-entry caches (`hot`, `warm`). An access is served only
+// build, two one-entry caches (`hot`, `warm`) and, in front of them all,
+// the two spans used last with their host addresses. An access is served only
 // when one mapping is the newest cover of every byte of it; anything else
 // raises PcRaceUnmapped. Writes into read-only mappings raise a logic error.
 //
@@ -87,34 +88,18 @@ public:
     // PcRaceUnmapped when unserved, std::logic_error ("... (read-only)") when
     // `write` meets a read-only mapping.
     std::uint8_t* at(std::uint32_t address, std::size_t length, bool write) const {
-        if (length != 0 && !dirty_) [[likely]] {
-            const std::uint64_t end = std::uint64_t{address} + length;
-            // The hot span answers unless a mapping added since the build
-            // might overlap the access (those are scanned first). A length
-            // that wraps the 64-bit sum takes the slow path, which refuses it.
-            if (end > address &&
-                (built_count_ == regions_.size() || end <= pending_low_ || pending_high_ <= address)) {
-                const std::vector<Span>& table = slots_[current_].table;
-                if (hot_ < table.size()) {
-                    const Span& p = table[hot_];
-                    if (p.start <= address && end <= p.end) {
-                        const Region& r = regions_[p.index];
-                        if (!write || r.writable) [[likely]]
-                            return r.host + static_cast<std::uint32_t>(address - r.base);
-                    }
+        // The two spans used last, each with the host address of its start:
+        // an access inside one is served by its mapping (see `Near`), so the
+        // answer is one subtraction away. Code that alternates between two
+        // mappings (its stack and an object) finds both here.
+        for (const Near& n : near_) {
+            const std::uint64_t offset = std::uint64_t{address} - n.start;
+            if (offset < n.size && length - 1 < n.size - offset && (!write || n.writable)) [[likely]] {
+                if (hot_ != n.span) {  // then it is the warm span: exchange, as find() does
+                    warm_ = hot_;
+                    hot_ = n.span;
                 }
-                // Code that alternates between two mappings (its stack and
-                // an object) finds the other one here, as find() would.
-                if (warm_ < table.size()) {
-                    const Span& p = table[warm_];
-                    if (p.start <= address && end <= p.end) {
-                        const Region& r = regions_[p.index];
-                        if (!write || r.writable) {
-                            std::swap(hot_, warm_);
-                            return r.host + static_cast<std::uint32_t>(address - r.base);
-                        }
-                    }
-                }
+                return n.host + offset;
             }
         }
         return at_slow(address, length, write);
@@ -162,8 +147,16 @@ public:
     void build() const;
 
     // Drops the mappings from index `count` on; below the built count the map
-    // becomes dirty. The only way mappings go away.
-    void truncate(std::size_t count);
+    // becomes dirty. The only way mappings go away. Inline: every translated
+    // call ends with one.
+    void truncate(std::size_t count) {
+        if (count >= regions_.size()) return;
+        regions_.erase(regions_.begin() + static_cast<std::ptrdiff_t>(count), regions_.end());
+        if (count < built_count_) {
+            dirty_ = true;
+            forget_near();
+        }
+    }
 
     // Number of mappings.
     std::size_t count() const { return regions_.size(); }
@@ -191,7 +184,24 @@ private:
     std::uint8_t* at_slow(std::uint32_t address, std::size_t length, bool write) const;
     void add(std::uint32_t base, std::uint8_t* host, std::size_t length, bool writable);
 
+    // A span of the built table that no mapping added since overlaps: every
+    // byte of it is served by one mapping, whose host address for `start`
+    // is `host`. Each of the two is empty or one of the hot and warm spans
+    // (its index `span`). Dropped when a new mapping overlaps it, when
+    // mappings of the table go, and at every build. Size 0: empty.
+    struct Near {
+        std::uint64_t start = 0;
+        std::uint64_t size = 0;
+        std::uint8_t* host = nullptr;
+        std::size_t span = 0;
+        bool writable = false;
+    };
+    void forget_near() const { near_[0] = near_[1] = Near{}; }
+    Near near_of(std::size_t span) const;
+    void refresh_near() const;  // from the hot and warm spans
+
     std::vector<Region> regions_;
+    mutable std::array<Near, 2> near_{};
 
     mutable bool dirty_ = true;
     mutable std::size_t built_count_ = 0;

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <type_traits>
 
 namespace velora::platform {
 
@@ -27,13 +29,18 @@ struct TableIndex {
     std::uint32_t base = 0;
     std::vector<std::uint32_t> slots;
 
-    vlrx86::Routine find(std::uint32_t x86) const {
+    // The line's first entry is nearly always the one asked for, so it is
+    // compared before the walk tests whether the next entry shares the line.
+    [[gnu::always_inline]] vlrx86::Routine find(std::uint32_t x86) const {
         const std::uint32_t line = (x86 - base) >> 4;
-        if (x86 < base || line >= slots.size()) return nullptr;
+        if (line >= slots.size()) return nullptr;  // also every x86 below base, wrapped
         std::uint32_t i = slots[line];
         if (i == 0) return nullptr;
-        for (--i; i < length && (table[i].x86 - base) >> 4 == line; ++i)
-            if (table[i].x86 == x86) return table[i].routine;
+        for (--i; i < length; ++i) {
+            const std::uint32_t at = table[i].x86;
+            if (at == x86) return table[i].routine;
+            if ((at - base) >> 4 != line) break;
+        }
         return nullptr;
     }
 };
@@ -47,21 +54,31 @@ struct StackWindow {
     std::size_t count = 0;         // the map's number of mappings when found
 };
 
+// Everything the bridge keeps per thread, in one constant-initialised,
+// trivially destructible record: reaching it is a plain thread-pointer
+// offset, with no initialisation guard on the way of every call.
 struct ThreadState {
     const TranslatedModule* lookup_module = nullptr;
     const TableIndex* lookup_index = nullptr;  // lookup_module's table index, or null
-    std::vector<Cpu*> active;
-    std::unique_ptr<std::uint8_t[]> stack;  // 64 KiB, zero when the thread starts
+    // The running calls form a chain through their frames on the host stack;
+    // only the innermost and the number of them are needed here.
+    Cpu* innermost = nullptr;
+    std::size_t active = 0;
+    std::uint8_t* stack = nullptr;  // 64 KiB, zero when the thread first needs it
+    StackWindow window;
+    const TableIndex* last_index = nullptr;  // the last table asked for
 };
 
-ThreadState& thread_state() {
-    thread_local ThreadState state = [] {
-        ThreadState s;
-        s.active.reserve(16);
-        s.stack = std::make_unique<std::uint8_t[]>(kGuestStackSize);
-        return s;
-    }();
-    return state;
+constinit thread_local ThreadState t_state{};
+
+// The thread's guest stack, made on its first outermost call and freed with
+// the thread.
+std::uint8_t* thread_stack() {
+    if (t_state.stack == nullptr) [[unlikely]] {
+        thread_local std::unique_ptr<std::uint8_t[]> owner = std::make_unique<std::uint8_t[]>(kGuestStackSize);
+        t_state.stack = owner.get();
+    }
+    return t_state.stack;
 }
 
 bool env_set(const char* name) {
@@ -83,15 +100,20 @@ std::map<std::uint32_t, unsigned long long>*& counters() {
     return map;
 }
 
-thread_local StackWindow t_window;
+// Out of line, so that the window's test above it needs no saved registers.
+[[gnu::noinline]] std::uint8_t* memory_at(const PcRaceMemory* memory, std::uint32_t address, std::uint32_t size,
+                                          bool write) {
+    return memory->at(address, size, write);
+}
 
 std::uint8_t* memory_hook(void* user, std::uint32_t address, std::uint32_t size, bool write) {
     const PcRaceMemory* memory = static_cast<PcRaceMemory*>(user);
     const std::uint32_t offset = address - kGuestStackBase;
-    if (t_window.memory == memory && offset < kGuestStackSize && size <= kGuestStackSize - offset &&
-        memory->count() == t_window.count) [[likely]]
-        return t_window.host + offset;
-    return memory->at(address, size, write);
+    const StackWindow& w = t_state.window;
+    if (w.memory == memory && offset < kGuestStackSize && size <= kGuestStackSize - offset &&
+        memory->count() == w.count) [[likely]]
+        return w.host + offset;
+    return memory_at(memory, address, size, write);
 }
 
 // Whether a 4-byte access at the stack's base is served: the newest mapping
@@ -108,19 +130,20 @@ bool stack_served(const PcRaceMemory& memory) {
     return false;
 }
 
-// A processor as the bridge starts it: zero but for the control words. Set
-// field by field: the record is some three hundred bytes, and a call's fixed
-// cost should not be a block fill.
+// A processor as the bridge starts it: zero but for the control words. The
+// x87 and SSE state is one block filled at once (a fill per register went
+// out to the library's memset sixteen times a call); the general registers
+// and hooks are stored once each, with their zero or with the value the
+// call gives them.
 void fresh(Cpu& c) {
-    c.eax = c.ecx = c.edx = c.ebx = c.esp = c.ebp = c.esi = c.edi = 0;
-    for (double& d : c.fpu_stack) d = 0;
-    c.fpu_top = 0;
+    static_assert(std::is_standard_layout_v<Cpu> && std::is_trivially_copyable_v<Cpu>);
+    constexpr std::size_t from = offsetof(Cpu, fpu_stack), to = offsetof(Cpu, fs_base);
+    std::memset(reinterpret_cast<char*>(&c) + from, 0, to - from);
     c.fpu_control = 0x037F;
-    c.fpu_c0 = c.fpu_c1 = c.fpu_c2 = c.fpu_c3 = 0;
-    for (auto& x : c.xmm) std::memset(x, 0, sizeof x);
     c.fs_base = 0;
     c.mxcsr = 0x1F80;
     c.memory_base = nullptr;
+    c.eax = c.ecx = c.edx = c.ebx = c.esp = c.ebp = c.esi = c.edi = 0;
     c.runner_frame = nullptr;
     c.call_external = nullptr;
     c.find_routine = nullptr;
@@ -176,16 +199,15 @@ struct Registry {
 constinit Registry g_registry{};
 Registry& registry() { return g_registry; }
 
-// The last table asked for on this thread, which is nearly always the next
-// one asked for.
-thread_local const TableIndex* t_last = nullptr;
-
-const TableIndex* index_of(const TranslatedFunction* table) {
-    if (t_last && t_last->table == table) [[likely]]
-        return t_last;
+// The last table asked for on this thread is nearly always the next one
+// asked for.
+[[gnu::always_inline]] inline const TableIndex* index_of(const TranslatedFunction* table) {
+    const TableIndex* last = t_state.last_index;
+    if (last && last->table == table) [[likely]]
+        return last;
     const Registry& r = registry();
     for (std::size_t i = 0; i < r.count; ++i)
-        if (r.tables[i].table == table) return t_last = &r.tables[i];
+        if (r.tables[i].table == table) return t_state.last_index = &r.tables[i];
     return nullptr;
 }
 
@@ -200,7 +222,7 @@ vlrx86::Routine walk(const TranslatedFunction* table, std::uint32_t x86) {
     return nullptr;
 }
 
-vlrx86::Routine find_in(const TableIndex* index, const TranslatedFunction* table, std::uint32_t x86) {
+[[gnu::always_inline]] inline vlrx86::Routine find_in(const TableIndex* index, const TranslatedFunction* table, std::uint32_t x86) {
     if (index) return index->find(x86);
     return table ? walk(table, x86) : nullptr;
 }
@@ -249,13 +271,13 @@ std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86) {
 }
 
 vlrx86::Routine lookup(std::uint32_t x86) {
-    const ThreadState& ts = thread_state();
+    const ThreadState& ts = t_state;
     return ts.lookup_module ? find_in(ts.lookup_index, ts.lookup_module->functions, x86) : nullptr;
 }
 
-const TranslatedModule* translated_lookup_module() { return thread_state().lookup_module; }
+const TranslatedModule* translated_lookup_module() { return t_state.lookup_module; }
 
-std::size_t translated_active_count() { return thread_state().active.size(); }
+std::size_t translated_active_count() { return t_state.active; }
 
 std::uint32_t translated_arg(Cpu& cpu, std::uint32_t i) {
     const std::uint64_t a = std::uint64_t{cpu.esp} + 4 + 4 * std::uint64_t{i};
@@ -284,11 +306,12 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         ++(*map)[x86];
     }
 
-    ThreadState& ts = thread_state();
+    ThreadState& ts = t_state;
     const std::size_t n0 = memory.count();
     const TranslatedModule* saved_lookup = ts.lookup_module;
     const TableIndex* saved_index = ts.lookup_index;
-    const StackWindow saved_window = t_window;
+    const StackWindow saved_window = ts.window;
+    Cpu* const saved_innermost = ts.innermost;
     std::array<std::uint8_t, driving::kMatrixStackRecordBytes> record{};
     const driving::Bytes record_bytes(record.data(), record.size());
     driving::PcMatrixStack* matrices = module.matrix_stack;
@@ -305,15 +328,18 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
     // Undone on return and on a fault alike.
     const auto restore = [&] {
         if (matrices && pushed) driving::read_matrix_stack_record(*matrices, record_bytes);
-        if (pushed) ts.active.pop_back();
+        if (pushed) {
+            ts.innermost = saved_innermost;
+            --ts.active;
+        }
         ts.lookup_module = saved_lookup;
         ts.lookup_index = saved_index;
-        t_window = saved_window;
+        ts.window = saved_window;
         memory.truncate(n0);
     };
     try {
         const bool own_stack = !stack_served(memory);
-        if (own_stack) memory.map(kGuestStackBase, ts.stack.get(), kGuestStackSize);
+        if (own_stack) memory.map(kGuestStackBase, thread_stack(), kGuestStackSize);
         if (module.code_data)
             for (const TranslatedCodeData* d = module.code_data; d->length != 0; ++d) {
                 const std::uint8_t* host = d->host;
@@ -336,19 +362,19 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         // serves the whole range, if one does.
         StackWindow window;
         if (own_stack) {
-            window = {&memory, ts.stack.get(), memory.count()};
+            window = {&memory, ts.stack, memory.count()};
             for (std::size_t i = n0 + 1; i < memory.count(); ++i) {
                 const PcRaceMemory::Region& r = memory.regions()[i];
                 if (r.length != 0 && r.base < kGuestStackBase + kGuestStackSize &&
                     std::uint64_t{r.base} + r.length > kGuestStackBase)
                     window = {};
             }
-        } else if (t_window.memory == &memory && t_window.count == memory.count()) {
-            window = t_window;
+        } else if (ts.window.memory == &memory && ts.window.count == memory.count()) {
+            window = ts.window;
         } else {
             window = find_window(memory);
         }
-        t_window = window;
+        ts.window = window;
 
         cpu.memory_user = &memory;
         cpu.memory_access = memory_hook;
@@ -361,8 +387,8 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         ts.lookup_index = index;
 
         std::uint32_t top = kGuestStackTop;
-        if (!ts.active.empty()) {
-            const std::uint32_t outer = ts.active.back()->esp;
+        if (ts.innermost != nullptr) {
+            const std::uint32_t outer = ts.innermost->esp;
             top = outer >= kNestedMargin ? outer - kNestedMargin : 0;
         }
         if (top < kGuestStackFloor) throw std::runtime_error("translated call " + hex(x86) + ": guest stack exhausted");
@@ -390,11 +416,12 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         cpu.ebp = 0;
         cpu.fs_base = module.tib;
 
-        ts.active.push_back(&cpu);
+        ts.innermost = &cpu;
+        ++ts.active;
         pushed = true;
         routine(cpu);
     } catch (...) {
-        if (pushed && stack_trace_enabled() && ts.active.size() == 1) print_fault_stack(cpu, memory, x86);
+        if (pushed && stack_trace_enabled() && ts.active == 1) print_fault_stack(cpu, memory, x86);
         restore();
         throw;
     }

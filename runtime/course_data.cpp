@@ -145,4 +145,42 @@ bool course_provider_stdio_read_r077(void* root, char const* file_path, std::uin
     return ok;
 }
 
+bool course_provider_load_binary_r077(void* provider_ptr, char const* file_path, std::uint32_t read_a,
+                                      std::uint32_t read_b, PcCourseRuntimeState44d720*) {
+    auto* provider = static_cast<PcCourseProviderR077*>(provider_ptr);
+    if (provider == nullptr || file_path == nullptr) return false;
+    provider->loaded = 0;
+    provider->size = 0;
+    provider->view = PcRelocCategoryBlobR077{};
+    if (provider->buffer == nullptr || provider->capacity == 0 || provider->read == nullptr) return false;
+    std::uint64_t size = 0;
+    if (!provider->read(provider->read_user, file_path, read_a, read_b, provider->buffer, provider->capacity, &size))
+        return false;
+    if (size > provider->capacity) return false;
+    PcRelocCategoryBlobR077 view;
+    if (!course_reloc_blob_open_r077(provider->buffer, size, view)) return false;
+    provider->size = size;
+    provider->view = view;
+    provider->loaded = 1;
+    return true;
+}
+
+PcCourseRecordsR077 course_provider_lookup_records_r077(void* provider_ptr, char const* category) {
+    auto* provider = static_cast<PcCourseProviderR077*>(provider_ptr);
+    if (provider == nullptr || category == nullptr || provider->loaded == 0) return {};
+    std::uint8_t const* records = runtime_category_records_4f1a90(category, provider->view);
+    std::uint32_t count = runtime_category_count_4f1ba0(category, provider->view);
+    if (records == nullptr || static_cast<std::int32_t>(count) <= 0) return {};
+    std::uint8_t const* begin = provider->view.data;
+    std::uint64_t length = provider->view.length;
+    if (records < begin || records > begin + length) throw std::out_of_range("r077 course category records");
+    std::uint64_t offset = static_cast<std::uint64_t>(records - begin);
+    std::uint64_t bytes = std::uint64_t{count} * kCourseRecordBytes;
+    if (bytes > length - offset) throw std::out_of_range("r077 course category records");
+    // The view is read-only, but the records are applied in place inside the
+    // provider's own buffer.
+    std::uint8_t* writable = provider->buffer + offset;
+    return {writable, bytes, count};
+}
+
 }  // namespace velora::driving

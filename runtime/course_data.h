@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "install/category_files.h"
+
 namespace velora::driving {
 
 inline constexpr std::uint64_t kCourseRecordBytes = 120;
@@ -47,5 +49,36 @@ void runtime_course_tree_44c850(std::uint8_t* records, std::uint64_t length, std
 // folder's name (either may be null for none).
 bool course_provider_stdio_read_r077(void* root, char const* file_path, std::uint32_t read_a, std::uint32_t read_b,
                                      std::uint8_t* buffer, std::uint64_t capacity, std::uint64_t* size_out);
+
+using CourseReadFn = bool (*)(void* user, char const* file_path, std::uint32_t read_a, std::uint32_t read_b,
+                              std::uint8_t* buffer, std::uint64_t capacity, std::uint64_t* size_out);
+
+// Reads a course file into a buffer its owner keeps and answers the records
+// of its categories. The owner keeps buffer and provider alive while course
+// data is applied from it.
+struct PcCourseProviderR077 {
+    std::uint8_t* buffer = nullptr;
+    std::uint64_t capacity = 0;
+    std::uint64_t size = 0;
+    PcRelocCategoryBlobR077 view{};
+    void* read_user = nullptr;
+    CourseReadFn read = nullptr;
+    std::uint8_t loaded = 0;
+};
+
+struct PcCourseRecordsR077 {
+    std::uint8_t* records = nullptr;
+    std::uint64_t length = 0;
+    std::uint32_t count = 0;
+};
+
+struct PcCourseRuntimeState44d720;
+
+bool course_provider_load_binary_r077(void* provider, char const* file_path, std::uint32_t read_a, std::uint32_t read_b,
+                                      PcCourseRuntimeState44d720* state);
+
+// Throws std::out_of_range "r077 course category records" when the category's
+// records do not fit inside the loaded file.
+PcCourseRecordsR077 course_provider_lookup_records_r077(void* provider, char const* category);
 
 }  // namespace velora::driving

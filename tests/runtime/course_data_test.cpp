@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "tests/support/category_file_writer.h"
 #include "tests/support/synthetic_install.h"
 
 namespace {
@@ -255,6 +257,68 @@ TEST(CourseStdioRead, PathAndSizeLimits) {
     std::string long_sep = std::string(510, 'a') + "/";
     char const* sep_ptr = long_sep.c_str();
     EXPECT_FALSE(course_provider_stdio_read_r077(&sep_ptr, "f", 0, 0, buf.data(), 16, &size));  // 512 chars
+}
+
+struct MemoryFile {
+    std::vector<std::uint8_t> bytes;
+    std::uint64_t reported = 0;  // size the read claims; 0: the real one
+};
+bool memory_read(void* user, char const*, std::uint32_t, std::uint32_t, std::uint8_t* buffer, std::uint64_t capacity,
+                 std::uint64_t* size_out) {
+    auto& file = *static_cast<MemoryFile*>(user);
+    std::memcpy(buffer, file.bytes.data(), std::min<std::uint64_t>(capacity, file.bytes.size()));
+    *size_out = file.reported != 0 ? file.reported : file.bytes.size();
+    return true;
+}
+
+std::vector<std::uint8_t> course_file(std::uint32_t stored_count, std::size_t records) {
+    velora::test_support::CategoryFilePlan plan;
+    velora::test_support::CategoryPlan cat;
+    cat.hash = runtime_category_hash_4f1260("csc_data_cvt_course");
+    cat.count = stored_count;
+    cat.records = lattice().bytes;
+    cat.records.resize(records * kCourseRecordBytes);
+    plan.categories.push_back(cat);
+    return velora::test_support::write_category_file(plan);
+}
+
+TEST(CourseProvider, LoadsAndAnswersCategoryRecords) {
+    MemoryFile file{course_file(15, 15)};
+    std::vector<std::uint8_t> buffer(4096);
+    PcCourseProviderR077 provider{buffer.data(), buffer.size(), 0, {}, &file, memory_read, 0};
+    ASSERT_TRUE(course_provider_load_binary_r077(&provider, "\\Scripts\\bin\\csc_data_cvt.bin", 0, 1, nullptr));
+    EXPECT_EQ(provider.loaded, 1);
+    EXPECT_EQ(provider.size, file.bytes.size());
+    PcCourseRecordsR077 found = course_provider_lookup_records_r077(&provider, "csc_data_cvt_course");
+    EXPECT_EQ(found.count, 15u);
+    EXPECT_EQ(found.length, 1800u);
+    ASSERT_NE(found.records, nullptr);
+    EXPECT_GE(found.records, buffer.data());
+    EXPECT_EQ(std::memcmp(found.records, lattice().bytes.data(), 1800), 0);
+    EXPECT_EQ(course_provider_lookup_records_r077(&provider, "csc_data_2_course").records, nullptr);
+    EXPECT_EQ(course_provider_lookup_records_r077(&provider, nullptr).records, nullptr);
+
+    // A size above the capacity is refused and the provider forgets its load.
+    file.reported = buffer.size() + 1;
+    EXPECT_FALSE(course_provider_load_binary_r077(&provider, "f", 0, 0, nullptr));
+    EXPECT_EQ(provider.loaded, 0);
+    EXPECT_EQ(course_provider_lookup_records_r077(&provider, "csc_data_cvt_course").records, nullptr);
+    PcCourseProviderR077 no_read{buffer.data(), buffer.size(), 0, {}, nullptr, nullptr, 0};
+    EXPECT_FALSE(course_provider_load_binary_r077(&no_read, "f", 0, 0, nullptr));
+    EXPECT_FALSE(course_provider_load_binary_r077(nullptr, "f", 0, 0, nullptr));
+}
+
+TEST(CourseProvider, CountBeyondTheFileIsRefused) {
+    MemoryFile file{course_file(16, 15)};
+    std::vector<std::uint8_t> buffer(4096);
+    PcCourseProviderR077 provider{buffer.data(), buffer.size(), 0, {}, &file, memory_read, 0};
+    ASSERT_TRUE(course_provider_load_binary_r077(&provider, "f", 0, 0, nullptr));
+    try {
+        course_provider_lookup_records_r077(&provider, "csc_data_cvt_course");
+        ADD_FAILURE();
+    } catch (std::out_of_range const& e) {
+        EXPECT_STREQ(e.what(), "r077 course category records");
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/x87.h"
 #include "runtime/service_hole.h"
 
 namespace velora::driving {
@@ -27,6 +28,11 @@ void require_records(std::uint8_t const* records, std::uint64_t length, std::int
 }
 
 }  // namespace
+
+float x87_inner3(CourseProbe a, CourseProbe b) {
+    X87 const sum = (X87(a.z) * X87(b.z) + X87(a.y) * X87(b.y)) + X87(a.x) * X87(b.x);
+    return sum.stored();
+}
 
 char const* runtime_course_file_name_44da00(std::uint32_t number) {
     static char const* const kNames[11] = {"csc_data_cvt",     "csc_data_2",       "csc_data_easy",

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "bridge/course_probe.h"
 #include "install/category_files.h"
 
 namespace velora::driving {
@@ -49,6 +50,10 @@ void runtime_course_tree_44c850(std::uint8_t* records, std::uint64_t length, std
 // folder's name (either may be null for none).
 bool course_provider_stdio_read_r077(void* root, char const* file_path, std::uint32_t read_a, std::uint32_t read_b,
                                      std::uint8_t* buffer, std::uint64_t capacity, std::uint64_t* size_out);
+
+// The dot product the vehicle and race-core code share, rounded step by step
+// to single precision as the game's x87 code does: (z*z' + y*y') + x*x'.
+float x87_inner3(CourseProbe a, CourseProbe b);
 
 using CourseReadFn = bool (*)(void* user, char const* file_path, std::uint32_t read_a, std::uint32_t read_b,
                               std::uint8_t* buffer, std::uint64_t capacity, std::uint64_t* size_out);

@@ -321,4 +321,19 @@ TEST(CourseProvider, CountBeyondTheFileIsRefused) {
     }
 }
 
+TEST(CourseInner3, RoundsEachStepToSingle) {
+    float const tiny = 0x1p-24f;
+    struct Row {
+        CourseProbe a, b;
+        float expected;
+    } rows[] = {
+        // 1 + 2^-24 is a tie settled to even at each step; one rounding at
+        // the end would give 1 + 2^-23.
+        {{1.0f, 1.0f, 1.0f}, {tiny, 1.0f, tiny}, 1.0f},
+        {{1.0f, 2.0f, 3.0f}, {4.0f, 5.0f, 6.0f}, 32.0f},
+        {{-1.5f, 0.0f, 0.5f}, {2.0f, 7.0f, 4.0f}, -1.0f},
+    };
+    for (auto const& row : rows) EXPECT_EQ(x87_inner3(row.a, row.b), row.expected);
+}
+
 }  // namespace

@@ -4,16 +4,19 @@
 // CRC checks.
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "install/category_files.h"
 #include "install/course_collision.h"
 #include "install/driving_data.h"
 #include "install/exe_packs.h"
 #include "install/race_asset_packs.h"
 #include "install/world_source_pack.h"
 #include "d3d9/pc_dds.h"
+#include "support/category_file_writer.h"
 #include "support/dds_writer.h"
 #include "d3d9/shader_words.h"
 #include "support/pack_writers_exe.h"
@@ -242,6 +245,27 @@ void shader_seeds(const std::string& folder) {
     }
 }
 
+void course_file_seeds(const std::string& folder) {
+    CategoryFilePlan plan;
+    CategoryPlan cat;
+    cat.hash = velora::driving::runtime_category_hash_4f1260("csc_data_cvt_course");
+    cat.count = 3;
+    cat.records.assign(3 * 120, 0);
+    for (std::uint32_t r = 0; r < 3; ++r) {
+        const std::int32_t id = static_cast<std::int32_t>(r) + 1;
+        const std::int32_t next = r < 2 ? static_cast<std::int32_t>(r) + 1 : -1;
+        const std::int32_t next_id = r < 2 ? id + 1 : -1;
+        const std::int32_t none = -1;
+        std::memcpy(&cat.records[r * 120 + 4], &id, 4);
+        std::memcpy(&cat.records[r * 120 + 36], &next, 4);
+        std::memcpy(&cat.records[r * 120 + 40], &none, 4);
+        std::memcpy(&cat.records[r * 120 + 44], &next_id, 4);
+        std::memcpy(&cat.records[r * 120 + 48], &none, 4);
+    }
+    plan.categories.push_back(cat);
+    write(folder, "course_file_fuzz", "chain", write_category_file(plan), false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -287,6 +311,7 @@ int main(int argc, char** argv) {
     exe_pack_seeds(folder);
     world_pack_seeds(folder);
     dds_seeds(folder);
+    course_file_seeds(folder);
 
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
     write(folder, "pc_sound_bank_fuzz", "effects",

@@ -18,6 +18,8 @@
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
+#include "support/sprite_bank_writers.h"
+#include "race/sprite_2d_runtime.h"
 
 namespace {
 
@@ -212,6 +214,31 @@ void dds_seeds(const std::string& folder) {
     }
 }
 
+// Sprite banks: an XST pack with images and groups, and ANI files of one
+// and two scenes.
+void sprite_bank_seeds(const std::string& folder) {
+    XstPlan xst;
+    for (std::uint8_t i = 0; i < 3; ++i) xst.textures.push_back({small_dds(i)});
+    xst.textures.push_back({});
+    xst.images = {{0, 0, 0, 4, 4}, {2, 1, 1, 3, 3}, {7, 0, 0, 1, 1}};
+    xst.groups = {{{0, 1, 2, 1}, {1, 0xFFFF, 3, 2}}, {{2, 0, 0, 0}}};
+    write(folder, "sprite_bank_xst_fuzz", "pack", write_xst(xst).bytes, false);
+
+    AniPlan one = simple_ani(3);
+    AniPlan two = one;
+    two.scenes.push_back(simple_ani(1).scenes[0]);
+    for (const auto& [name, plan] : {std::pair{"one", one}, std::pair{"two", two}}) {
+        const std::vector<std::uint8_t> file = write_ani(plan).bytes;
+        velora::platform::PcSpriteBank bank;
+        std::string error;
+        if (!velora::platform::pc_sprite_bank_load_animation(bank, 40, file, error)) {
+            std::fprintf(stderr, "fuzz_seeds: the sprite_bank_ani_fuzz/%s seed is refused: %s\n", name, error.c_str());
+            all_accepted = false;
+        }
+        write(folder, "sprite_bank_ani_fuzz", name, join({8}, file), false);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -250,5 +277,6 @@ int main(int argc, char** argv) {
     exe_pack_seeds(folder);
     world_pack_seeds(folder);
     dds_seeds(folder);
+    sprite_bank_seeds(folder);
     return all_accepted ? 0 : 1;
 }

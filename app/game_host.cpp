@@ -8,6 +8,7 @@
 #include "app/presenter.h"
 #include "app/profile.h"
 #include "render/pc_scene_renderer.h"
+#include "runtime/dev_hooks.h"
 #include "runtime/mode_control.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
@@ -20,9 +21,16 @@ namespace {
 
 GameHost& host_of(void* user) { return *static_cast<GameHost*>(user); }
 
-// The runtime keeps no developer-switch record yet; the live profile is the
-// host's own.
+// Each switch is on when its variable is set, whatever its value; the
+// variant is read as a C integer (decimal, 0x hexadecimal or 0 octal).
 void developer_switches() {
+    platform::DevHooks& hooks = platform::dev_hooks();
+    hooks.fixed_clock = std::getenv("VLR_HOST_FIXEDCLOCK") != nullptr;
+    hooks.glyphs = std::getenv("VLR_HOST_GLYPHS") != nullptr;
+    if (const char* variant = std::getenv("VLR_HOST_VARIANT")) {
+        hooks.variant = static_cast<std::uint32_t>(std::strtoul(variant, nullptr, 0));
+        hooks.variant_set = true;
+    }
     if (std::getenv("VLR_HOST_LIVE") != nullptr) frame_profile_live() = true;
 }
 

@@ -44,6 +44,16 @@ void fix_home(const std::string& folder) {
 
 const char* crash_file_path() { return g_crash_path_published.load(std::memory_order_acquire); }
 
+void reset_host_records_for_tests() {
+    home() = ".";
+    std::memcpy(g_crash_path, "./crash.txt", sizeof "./crash.txt");
+    g_crash_path_published.store(g_crash_path, std::memory_order_release);
+    g_home_fixed.store(false);
+    g_breadcrumbs.stage.store(nullptr);
+    g_breadcrumbs.value.store(0);
+    g_breadcrumbs.mode.store(0);
+}
+
 bool& cube_disabled() {
     static bool disabled = std::getenv("VLR_NOCUBE") != nullptr;
     return disabled;

@@ -25,6 +25,9 @@ void fix_home(const std::string& folder);
 // The crash report's path as the terminate handler sees it (null when the
 // home folder's path did not fit the buffer).
 const char* crash_file_path();
+// Back to the state of a fresh process: home ".", the crash path not yet
+// fixed, no breadcrumbs. For tests that run in one process one after another.
+void reset_host_records_for_tests();
 
 // Turns the cars' cube-map reflections off; starts true when VLR_NOCUBE is set.
 bool& cube_disabled();

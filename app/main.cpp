@@ -80,9 +80,49 @@ unsigned int render_scale_for_resolution(const char* value) {
     return static_cast<unsigned int>(scale);
 }
 
+// What --help prints: the two options and the environment the README lists.
+constexpr const char* kHelpText =
+    "Usage: VeloraMac [--data=FOLDER] [--home=FOLDER]\n"
+    "Runs the game from your own PC installation.\n"
+    "\n"
+    "Options:\n"
+    "  --data=FOLDER  the installation folder (else VLR_GAME_ROOT, else the folder\n"
+    "                 of this program, else a folder dialog)\n"
+    "  --home=FOLDER  options, logs and saves go to FOLDER/SaveGame, the prepared\n"
+    "                 executable image to FOLDER (else $XDG_DATA_HOME, or\n"
+    "                 $HOME/.local/share, followed by VeloraMac/Saves)\n"
+    "  -h, --help     print this text and exit\n"
+    "\n"
+    "Environment:\n"
+    "  VLR_GAME_ROOT          the installation folder when --data= is not given\n"
+    "  VLR_HOST_HEADLESS      set: nobody is at the screen; no dialog, no waiting\n"
+    "                         (also when SDL_VIDEODRIVER is dummy or offscreen)\n"
+    "  VLR_MAC_RENDER_SCALE   1 to 4: window render scale when options.ini sets none\n"
+    "  VLR_HOST_FRAME_HZ      fixed-step clock at this many frames a second\n"
+    "  VLR_NET_VLAN           address:port of a one-host virtual LAN, else UDP\n"
+    "  VLR_NOCUBE             set: no cube-map reflections on the cars\n"
+    "  VLR_HOST_LIVE          set: print the frame profile and hitches while running\n"
+    "  VLR_HOST_FIXEDCLOCK    set: developer switch, clocks count calls\n"
+    "  VLR_HOST_GLYPHS        set: developer switch, glyph diagnostics\n"
+    "  VLR_HOST_VARIANT       developer switch: the race variant (C integer syntax)\n"
+    "  VLR_MAC_RENDER_EVERY, VLR_MAC_RENDER_BEGIN, VLR_MAC_RENDER_END\n"
+    "                         which frames are rendered\n"
+    "  VLR_MAC_SCREENSHOT_DIR, VLR_MAC_SCREENSHOT_FRAME\n"
+    "                         where and of which frame screenshots are written\n";
+
+constexpr const char* kNeedInstallation =
+    "Owned PC installation required: --data=/path/to/VeloraPC (or VLR_GAME_ROOT).\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kHelpText, stdout);
+            return 0;
+        }
+    }
+
     // 1. Installation folder: the environment, then every --data= (the last wins).
     std::string folder;
     if (const char* root = std::getenv("VLR_GAME_ROOT")) folder = root;
@@ -95,7 +135,11 @@ int main(int argc, char** argv) {
     if (folder.empty()) {
         std::string found = mac::application_folder();
         if (!platform::retail_asset_store_is_game_root(found)) {
-            if (!mac::choose_retail_directory(found)) return 2;
+            // A player who cancels the dialog knows why the program ends;
+            // when no dialog could be shown at all, say what is missing.
+            const mac::FolderChoice choice = mac::ask_retail_directory(found);
+            if (choice == mac::FolderChoice::unavailable) std::fputs(kNeedInstallation, stderr);
+            if (choice != mac::FolderChoice::chosen) return 2;
         }
         if (setenv("VLR_GAME_ROOT", found.c_str(), 1) != 0) return 2;
         folder = found;
@@ -103,7 +147,7 @@ int main(int argc, char** argv) {
 
     // 3. The folder must be an installation.
     if (!platform::retail_asset_store_is_game_root(folder)) {
-        std::fputs("Owned PC installation required: --data=/path/to/VeloraPC (or VLR_GAME_ROOT).\n", stderr);
+        std::fputs(kNeedInstallation, stderr);
         return 2;
     }
 
@@ -155,6 +199,8 @@ int main(int argc, char** argv) {
     // The performance overlay reads the renderer while one is presenting.
     const mac_runtime::MacRenderer* overlay_renderer = nullptr;
     host.perf_overlay = [&overlay_renderer, &host](std::uint64_t held, std::uint64_t pressed) {
+        // The frame callback sizes the scene view by the host's flag.
+        host.widescreen = mac_runtime::g_widescreen;
         runtime::OverlaySources sources;
         sources.renderer = overlay_renderer != nullptr;
         if (overlay_renderer != nullptr) sources.gpu_ns_last_frame = mac_runtime::mac_renderer_stats(*overlay_renderer).gpu_ns;

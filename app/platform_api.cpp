@@ -53,6 +53,7 @@ void application_shutdown() {
 
 bool application_running() { return !platform_state().quit_requested; }
 void application_request_quit() { platform_state().quit_requested = true; }
+void application_reset_for_tests() { platform_state().quit_requested = false; }
 SDL_GameController*& application_game_controller() { return platform_state().controller; }
 
 void platform_sleep_ns(std::int64_t ns) {

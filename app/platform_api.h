@@ -19,6 +19,9 @@ void application_shutdown();
 // False once the window was closed or Escape pressed.
 bool application_running();
 void application_request_quit();
+// Running again, as in a fresh process; for tests that run one after another
+// in one process.
+void application_reset_for_tests();
 // The game controller that the pad code opened, or null.
 _SDL_GameController*& application_game_controller();
 

@@ -69,6 +69,9 @@ const char* write_final_status_report(const StatusReportInputs& in) {
     v.start_textures = r.start_textures;
     v.start_draws = r.start_draws;
     v.start_gpu_frames = r.start_frames;
+    // Frames that showed neither the START screen nor the frontend are the
+    // renderer's boot clears.
+    v.boot_clears = r.frames_without_2d;
     v.mode_current = c.mode.current;
     v.mode_previous = c.mode.previous;
     v.mode_init = c.mode.enters;
@@ -109,7 +112,7 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   r.overlay_frames);
     result_printf(f, "title movie request=%d decoded=%llu displayed=%u boot_clear=%u error=%s\n",
                   static_cast<int>(host.movie_request), static_cast<unsigned long long>(host.movie_decoded_frames),
-                  r.movie_frames, 0u, host.audio_error.c_str());
+                  r.movie_frames, r.frames_without_2d, host.audio_error.c_str());
     if (f != nullptr) frame_profile_report(f, frame_profile(), 60);
     result_printf(f,
                   "shared audio submitted=%llu stereo frames at 48000 Hz latency_cap_drops=%llu dropped_frames=%llu "

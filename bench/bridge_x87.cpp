@@ -2,14 +2,15 @@
 // x87 rounding on the common path (ordinary magnitudes), reported as a
 // ratio, and the out-of-line path for results below the single range.
 // Sums of two singles land on an exact 24-bit midpoint about half the time
-// (the sum has 25 bits), so the sum's figure includes that many calls of
-// the out-of-line path.
+// (the sum has 25 bits); products against small constants such as 3 or 1.5
+// often do too. Both are settled inline, as their operands are narrow.
 #include "bridge/x87.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -19,16 +20,20 @@ namespace {
 
 constexpr std::size_t kCount = 1024;
 
+// Second operands that make many products 24-bit midpoints.
+constexpr float kSmallConstants[] = {3.0f, 1.5f, 0.75f, 5.0f, 2.5f, 7.0f, 0.375f, 1.25f};
+
 struct Data {
     std::vector<float> a, b;
     std::vector<X87> xa, xb, xout;
     std::vector<float> fout;
-    Data(float scale_a, float scale_b) : a(kCount), b(kCount), xa(kCount), xb(kCount), xout(kCount), fout(kCount) {
+    Data(float scale_a, float scale_b, bool small_constants = false)
+        : a(kCount), b(kCount), xa(kCount), xb(kCount), xout(kCount), fout(kCount) {
         std::mt19937 rng(7);
         std::uniform_real_distribution<float> d(0.5f, 2.0f);
         for (std::size_t i = 0; i < kCount; ++i) {
             a[i] = d(rng) * scale_a;
-            b[i] = d(rng) * scale_b;
+            b[i] = small_constants ? kSmallConstants[i % std::size(kSmallConstants)] : d(rng) * scale_b;
             xa[i] = a[i];
             xb[i] = b[i];
         }
@@ -36,8 +41,8 @@ struct Data {
 };
 
 template <class XOp, class FOp>
-void compare(benchmark::State& state, float scale_a, float scale_b, XOp xop, FOp fop) {
-    Data d(scale_a, scale_b);
+void compare(benchmark::State& state, float scale_a, float scale_b, XOp xop, FOp fop, bool small_constants = false) {
+    Data d(scale_a, scale_b, small_constants);
     using clock = std::chrono::steady_clock;
     clock::duration x87_time{}, float_time{};
     for (auto _ : state) {
@@ -68,6 +73,10 @@ void BM_X87Add(benchmark::State& s) {
 void BM_X87Mul(benchmark::State& s) {
     compare(s, 1.0f, 1.0f, [](X87 a, X87 b) { return a * b; }, [](float a, float b) { return a * b; });
 }
+void BM_X87MulBySmallConstant(benchmark::State& s) {
+    compare(
+        s, 1.0f, 1.0f, [](X87 a, X87 b) { return a * b; }, [](float a, float b) { return a * b; }, true);
+}
 void BM_X87Div(benchmark::State& s) {
     compare(s, 1.0f, 1.0f, [](X87 a, X87 b) { return a / b; }, [](float a, float b) { return a / b; });
 }
@@ -88,6 +97,7 @@ void BM_X87DivBelowSingleRange(benchmark::State& s) {
 
 BENCHMARK(BM_X87Add);
 BENCHMARK(BM_X87Mul);
+BENCHMARK(BM_X87MulBySmallConstant);
 BENCHMARK(BM_X87Div);
 BENCHMARK(BM_X87Sqrt);
 BENCHMARK(BM_X87MulBelowSingleRange);

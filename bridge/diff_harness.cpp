@@ -359,6 +359,10 @@ std::vector<DiffSaved> diff_segments(const PcRaceMemory& memory) {
     return out;
 }
 
+void race_diff_reset_for_tests() {
+    for (int mode = 0; mode < 3; ++mode) table(mode).clear();
+}
+
 std::size_t race_diff_run(PcRaceContext& ctx, const char* name, const RaceDiffImplementation& reference,
                           const RaceDiffImplementation& candidate, const RaceDiffOptions& o) {
     const int mode = o.independent ? 0 : o.candidate_first ? 1 : 2;

@@ -96,6 +96,10 @@ using RaceDiffImplementation = std::function<void(PcRaceContext&)>;
 std::size_t race_diff_run(PcRaceContext& context, const char* name, const RaceDiffImplementation& reference,
                           const RaceDiffImplementation& candidate, const RaceDiffOptions& options);
 
+// Forgets the run counts of every name, as in a fresh process; for tests
+// that run one after another in one process.
+void race_diff_reset_for_tests();
+
 // One delta for every maximal run of differing bytes, holding the after bytes.
 void diff_deltas(std::vector<DiffRun::Delta>& deltas, std::uint64_t segment, const std::uint8_t* before,
                  const std::uint8_t* after, std::uint64_t length);

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/bytes.h"
@@ -100,6 +101,18 @@ public:
                         const Region& r = regions_[p.index];
                         if (!write || r.writable) [[likely]]
                             return r.host + static_cast<std::uint32_t>(address - r.base);
+                    }
+                }
+                // Code that alternates between two mappings (its stack and
+                // an object) finds the other one here, as find() would.
+                if (warm_ < table.size()) {
+                    const Span& p = table[warm_];
+                    if (p.start <= address && end <= p.end) {
+                        const Region& r = regions_[p.index];
+                        if (!write || r.writable) {
+                            std::swap(hot_, warm_);
+                            return r.host + static_cast<std::uint32_t>(address - r.base);
+                        }
                     }
                 }
             }

@@ -21,7 +21,7 @@ namespace velora::platform {
 // The processor's tick counter and its frequency; a test may install its own.
 struct PcPerfClock {
     std::uint64_t (*tick)() = nullptr;
-    std::uint64_t frequency = 0;  // 0: measured on first use
+    std::uint64_t frequency = 0;  // 0: the processor's report, else measured since start-up
 };
 PcPerfClock& pc_perf_clock();
 std::uint64_t pc_perf_now();

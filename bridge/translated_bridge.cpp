@@ -4,11 +4,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <stdexcept>
-
-#include "install/exe_image.h"
 
 namespace velora::platform {
 
@@ -17,8 +16,40 @@ namespace {
 using vlrx86::Cpu;
 using vlrx86::hex;
 
+// A registered table's index: one slot per 16-byte line of the address span,
+// holding 1 + the index of the line's first entry (0: no routine starts in
+// that line). Entries of a line are adjacent in a sorted table, and a line
+// holds at most a handful of routine starts, so a lookup reads one slot and
+// compares one or two entries.
+struct TableIndex {
+    const TranslatedFunction* table = nullptr;
+    std::size_t length = 0;
+    std::uint32_t base = 0;
+    std::vector<std::uint32_t> slots;
+
+    vlrx86::Routine find(std::uint32_t x86) const {
+        const std::uint32_t line = (x86 - base) >> 4;
+        if (x86 < base || line >= slots.size()) return nullptr;
+        std::uint32_t i = slots[line];
+        if (i == 0) return nullptr;
+        for (--i; i < length && (table[i].x86 - base) >> 4 == line; ++i)
+            if (table[i].x86 == x86) return table[i].routine;
+        return nullptr;
+    }
+};
+
+// The guest stack as the innermost running call found it: while the map
+// still holds the same mappings, an access inside it needs no lookup, since
+// the mapping that served the whole stack range then still serves it.
+struct StackWindow {
+    const PcRaceMemory* memory = nullptr;
+    std::uint8_t* host = nullptr;  // host address of kGuestStackBase
+    std::size_t count = 0;         // the map's number of mappings when found
+};
+
 struct ThreadState {
     const TranslatedModule* lookup_module = nullptr;
+    const TableIndex* lookup_index = nullptr;  // lookup_module's table index, or null
     std::vector<Cpu*> active;
     std::unique_ptr<std::uint8_t[]> stack;  // 64 KiB, zero when the thread starts
 };
@@ -52,8 +83,63 @@ std::map<std::uint32_t, unsigned long long>*& counters() {
     return map;
 }
 
+thread_local StackWindow t_window;
+
 std::uint8_t* memory_hook(void* user, std::uint32_t address, std::uint32_t size, bool write) {
-    return static_cast<PcRaceMemory*>(user)->at(address, size, write);
+    const PcRaceMemory* memory = static_cast<PcRaceMemory*>(user);
+    const std::uint32_t offset = address - kGuestStackBase;
+    if (t_window.memory == memory && offset < kGuestStackSize && size <= kGuestStackSize - offset &&
+        memory->count() == t_window.count) [[likely]]
+        return t_window.host + offset;
+    return memory->at(address, size, write);
+}
+
+// Whether a 4-byte access at the stack's base is served: the newest mapping
+// that overlaps it decides, as the map's own lookup rules.
+bool stack_served(const PcRaceMemory& memory) {
+    const std::vector<PcRaceMemory::Region>& regions = memory.regions();
+    for (std::size_t i = regions.size(); i-- > 0;) {
+        const PcRaceMemory::Region& r = regions[i];
+        if (r.length == 0) continue;
+        const std::uint64_t end = std::uint64_t{r.base} + r.length;
+        if (r.base < kGuestStackBase + 4 && end > kGuestStackBase)
+            return r.base <= kGuestStackBase && end >= kGuestStackBase + 4;
+    }
+    return false;
+}
+
+// A processor as the bridge starts it: zero but for the control words. Set
+// field by field: the record is some three hundred bytes, and a call's fixed
+// cost should not be a block fill.
+void fresh(Cpu& c) {
+    c.eax = c.ecx = c.edx = c.ebx = c.esp = c.ebp = c.esi = c.edi = 0;
+    for (double& d : c.fpu_stack) d = 0;
+    c.fpu_top = 0;
+    c.fpu_control = 0x037F;
+    c.fpu_c0 = c.fpu_c1 = c.fpu_c2 = c.fpu_c3 = 0;
+    for (auto& x : c.xmm) std::memset(x, 0, sizeof x);
+    c.fs_base = 0;
+    c.mxcsr = 0x1F80;
+    c.memory_base = nullptr;
+    c.runner_frame = nullptr;
+    c.call_external = nullptr;
+    c.find_routine = nullptr;
+    c.fault = nullptr;
+    c.memory_user = nullptr;
+    c.memory_access = nullptr;
+}
+
+// The stack window of a call once its mappings are made: only when one
+// writable mapping serves the whole stack range.
+StackWindow find_window(const PcRaceMemory& memory) {
+    const PcRaceMemory::Region* r = memory.find(kGuestStackBase, kGuestStackSize);
+    if (r == nullptr || !r->writable) return {};
+    return {&memory, r->host + (kGuestStackBase - r->base), memory.count()};
+}
+
+TranslatedImageBytes& image_source() {
+    static TranslatedImageBytes source = nullptr;
+    return source;
 }
 
 void print_fault_stack(Cpu& cpu, PcRaceMemory& memory, std::uint32_t x86) {
@@ -78,44 +164,82 @@ void trcount_dump() {
 }
 
 namespace {
-struct StaticTable {
-    const TranslatedFunction* table = nullptr;
-    std::size_t length = 0;
+
+constexpr std::size_t kMaxTables = 16;
+
+struct Registry {
+    std::array<TableIndex, kMaxTables> tables;
+    std::size_t count = 0;
 };
-std::array<StaticTable, 8>& static_tables() {
-    static std::array<StaticTable, 8> tables{};
-    return tables;
-}
-}  // namespace
+// Constant-initialised, so a lookup needs no guard and a set may register
+// from any static initialiser.
+constinit Registry g_registry{};
+Registry& registry() { return g_registry; }
 
-void translated_register_static_table(const TranslatedFunction* table, std::size_t length) {
-    for (StaticTable& t : static_tables())
-        if (t.table == nullptr || t.table == table) {
-            t = {table, length};
-            return;
-        }
-    throw std::logic_error("translated call: too many registered tables");
+// The last table asked for on this thread, which is nearly always the next
+// one asked for.
+thread_local const TableIndex* t_last = nullptr;
+
+const TableIndex* index_of(const TranslatedFunction* table) {
+    if (t_last && t_last->table == table) [[likely]]
+        return t_last;
+    const Registry& r = registry();
+    for (std::size_t i = 0; i < r.count; ++i)
+        if (r.tables[i].table == table) return t_last = &r.tables[i];
+    return nullptr;
 }
 
-vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x86) {
-    if (table == nullptr) return nullptr;
-    for (const StaticTable& t : static_tables()) {
-        if (t.table == nullptr) break;
-        if (t.table != table) continue;
-        const TranslatedFunction* end = table + t.length;
-        const TranslatedFunction* it = std::lower_bound(
-            table, end, x86, [](const TranslatedFunction& e, std::uint32_t a) { return e.x86 < a; });
-        return it != end && it->x86 == x86 ? it->routine : nullptr;
-    }
-    // A walk rather than a bisection: only the terminator marks a table's end,
-    // and a table built for one call may share an address with an earlier one.
-    // Sorted order lets the walk stop at the first larger address.
+vlrx86::Routine walk(const TranslatedFunction* table, std::uint32_t x86) {
+    // Only the terminator marks a table's end, and a table built for one call
+    // may share an address with an earlier one. Sorted order lets the walk
+    // stop at the first larger address.
     for (; table->routine != nullptr; ++table) {
         if (table->x86 == x86) return table->routine;
         if (table->x86 > x86) break;
     }
     return nullptr;
 }
+
+vlrx86::Routine find_in(const TableIndex* index, const TranslatedFunction* table, std::uint32_t x86) {
+    if (index) return index->find(x86);
+    return table ? walk(table, x86) : nullptr;
+}
+
+}  // namespace
+
+void translated_register_static_table(const TranslatedFunction* table, std::size_t length) {
+    for (std::size_t i = 1; i < length; ++i)
+        if (table[i].x86 < table[i - 1].x86)
+            throw std::logic_error("translated call: table entry " + hex(table[i].x86) + " out of address order");
+    TableIndex index;
+    index.table = table;
+    index.length = length;
+    if (length != 0) {
+        index.base = table[0].x86 & ~15u;
+        index.slots.assign(((table[length - 1].x86 - index.base) >> 4) + 1, 0);
+        for (std::size_t i = length; i-- > 0;)
+            index.slots[(table[i].x86 - index.base) >> 4] = static_cast<std::uint32_t>(i + 1);
+    }
+    Registry& r = registry();
+    for (std::size_t i = 0; i < r.count; ++i)
+        if (r.tables[i].table == table) {
+            r.tables[i] = std::move(index);
+            return;
+        }
+    if (r.count == kMaxTables) throw std::logic_error("translated call: too many registered tables");
+    r.tables[r.count++] = std::move(index);
+}
+
+vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x86) {
+    if (table == nullptr) return nullptr;
+    return find_in(index_of(table), table, x86);
+}
+
+void translated_fault(Cpu&, std::uint32_t x86, const char* text) {
+    throw std::runtime_error(vlrx86::fault_message(x86, text));
+}
+
+void translated_set_image_source(TranslatedImageBytes source) { image_source() = source; }
 
 std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86) {
     if (table == nullptr) return 0;
@@ -125,8 +249,8 @@ std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86) {
 }
 
 vlrx86::Routine lookup(std::uint32_t x86) {
-    const TranslatedModule* m = thread_state().lookup_module;
-    return m ? translated_find(m->functions, x86) : nullptr;
+    const ThreadState& ts = thread_state();
+    return ts.lookup_module ? find_in(ts.lookup_index, ts.lookup_module->functions, x86) : nullptr;
 }
 
 const TranslatedModule* translated_lookup_module() { return thread_state().lookup_module; }
@@ -147,7 +271,8 @@ void translated_return(Cpu& cpu, std::uint32_t value, std::uint32_t bytes) {
 std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& service,
                                    const TranslatedModule& module, std::uint32_t x86,
                                    const TranslatedRegisters& registers, std::span<const std::uint32_t> args) {
-    const vlrx86::Routine routine = translated_find(module.functions, x86);
+    const TableIndex* index = module.functions ? index_of(module.functions) : nullptr;
+    const vlrx86::Routine routine = find_in(index, module.functions, x86);
     if (routine == nullptr) throw std::logic_error("translated call: " + hex(x86) + " is not translated");
 
     if (count_enabled()) {
@@ -162,12 +287,19 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
     ThreadState& ts = thread_state();
     const std::size_t n0 = memory.count();
     const TranslatedModule* saved_lookup = ts.lookup_module;
+    const TableIndex* saved_index = ts.lookup_index;
+    const StackWindow saved_window = t_window;
     std::array<std::uint8_t, driving::kMatrixStackRecordBytes> record{};
     const driving::Bytes record_bytes(record.data(), record.size());
     driving::PcMatrixStack* matrices = module.matrix_stack;
 
     Session session{&memory, &service, &module, matrices ? record.data() : nullptr};
-    Cpu cpu;
+    union Record {
+        Record() {}
+        Cpu cpu;
+    } storage;
+    Cpu& cpu = storage.cpu;
+    fresh(cpu);
     bool pushed = false;
     std::uint32_t low = 0;
     // Undone on return and on a fault alike.
@@ -175,26 +307,58 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         if (matrices && pushed) driving::read_matrix_stack_record(*matrices, record_bytes);
         if (pushed) ts.active.pop_back();
         ts.lookup_module = saved_lookup;
+        ts.lookup_index = saved_index;
+        t_window = saved_window;
         memory.truncate(n0);
     };
     try {
-        if (memory.find(kGuestStackBase, 4) == nullptr) memory.map(kGuestStackBase, ts.stack.get(), kGuestStackSize);
+        const bool own_stack = !stack_served(memory);
+        if (own_stack) memory.map(kGuestStackBase, ts.stack.get(), kGuestStackSize);
         if (module.code_data)
-            for (const TranslatedCodeData* d = module.code_data; d->length != 0; ++d)
-                memory.map_const(d->address, d->host ? d->host : exe_image_bytes(d->address, d->length), d->length);
+            for (const TranslatedCodeData* d = module.code_data; d->length != 0; ++d) {
+                const std::uint8_t* host = d->host;
+                if (host == nullptr) {
+                    if (image_source() == nullptr)
+                        throw std::runtime_error("translated call " + hex(x86) + ": no executable image for code data at " +
+                                                 hex(d->address));
+                    host = image_source()(d->address, d->length);
+                }
+                memory.map_const(d->address, host, d->length);
+            }
         if (matrices) {
             memory.map(driving::kMatrixArenaGuest, matrices->arena, matrices->size);
             memory.map(driving::kMatrixStackRecordGuest, record.data(), record.size());
             driving::write_matrix_stack_record(*matrices, record_bytes);
         }
 
+        // The stack window: the thread's own stack when this call mapped it
+        // and nothing mapped after it overlaps it; else whatever one mapping
+        // serves the whole range, if one does.
+        StackWindow window;
+        if (own_stack) {
+            window = {&memory, ts.stack.get(), memory.count()};
+            for (std::size_t i = n0 + 1; i < memory.count(); ++i) {
+                const PcRaceMemory::Region& r = memory.regions()[i];
+                if (r.length != 0 && r.base < kGuestStackBase + kGuestStackSize &&
+                    std::uint64_t{r.base} + r.length > kGuestStackBase)
+                    window = {};
+            }
+        } else if (t_window.memory == &memory && t_window.count == memory.count()) {
+            window = t_window;
+        } else {
+            window = find_window(memory);
+        }
+        t_window = window;
+
         cpu.memory_user = &memory;
         cpu.memory_access = memory_hook;
         cpu.runner_frame = &session;
         cpu.find_routine = lookup;
+        cpu.fault = translated_fault;
         cpu.call_external = external_call;
 
         ts.lookup_module = &module;
+        ts.lookup_index = index;
 
         std::uint32_t top = kGuestStackTop;
         if (!ts.active.empty()) {
@@ -202,9 +366,19 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
             top = outer >= kNestedMargin ? outer - kNestedMargin : 0;
         }
         if (top < kGuestStackFloor) throw std::runtime_error("translated call " + hex(x86) + ": guest stack exhausted");
-        cpu.esp = top;
-        for (auto it = args.rbegin(); it != args.rend(); ++it) vlrx86::push32(cpu, *it);
-        vlrx86::push32(cpu, kReturnSentinel);
+        // The arguments, last first, then the return sentinel; straight into
+        // the stack window when the whole frame lies in it.
+        const std::uint64_t frame = 4 * (std::uint64_t{args.size()} + 1);
+        if (window.memory != nullptr && frame <= top - kGuestStackBase) {
+            cpu.esp = static_cast<std::uint32_t>(top - frame);
+            std::uint8_t* p = window.host + (cpu.esp - kGuestStackBase);
+            driving::Bytes::store32(p, kReturnSentinel);
+            for (std::size_t i = 0; i < args.size(); ++i) driving::Bytes::store32(p + 4 + 4 * i, args[i]);
+        } else {
+            cpu.esp = top;
+            for (auto it = args.rbegin(); it != args.rend(); ++it) vlrx86::push32(cpu, *it);
+            vlrx86::push32(cpu, kReturnSentinel);
+        }
         low = cpu.esp + 4;
 
         cpu.eax = registers.eax;

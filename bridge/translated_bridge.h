@@ -64,7 +64,7 @@ struct TranslatedCodeData {
 };
 
 // True when it answered the call (EAX set, the return address and arguments
-// removed).
+// removed). The hook finds its set's state with translated_import_user.
 using TranslatedImportHook = bool (*)(vlrx86::Cpu&, std::uint32_t);
 
 // One translation set as the bridge sees it. A plain record its user builds;
@@ -73,6 +73,7 @@ struct TranslatedModule {
     const TranslatedFunction* functions = nullptr;
     const TranslatedPops* pops = nullptr;
     TranslatedImportHook import_hook = nullptr;
+    void* import_user = nullptr;  // the import hook's own state (a session, a heap), or null
     driving::PcMatrixStack* matrix_stack = nullptr;
     std::uint32_t* rand_seed = nullptr;
     const TranslatedCodeData* code_data = nullptr;
@@ -106,11 +107,14 @@ std::uint32_t translated_call_registers(PcRaceMemory& memory, const PcCallServic
                                         const TranslatedRegisters& registers,
                                         std::initializer_list<std::uint32_t> args);
 
-// The routine of a table at that address, or null (tables are sorted).
+// The routine of a table at that address, or null (tables are sorted; of
+// equal addresses the first entry answers).
 vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x86);
-// A table that lives for the whole process (a set's own table) can be
-// registered with its length; lookups in it then bisect instead of walking.
-// At most eight tables; registration never allocates.
+// A table that lives for the whole process (a set's own table) is registered
+// with its length at start-up and indexed once: lookups in it then cost one
+// index read and a compare, wherever the address lies. Tables that are not
+// registered (built for one call) are walked. Refuses a table out of address
+// order; at most sixteen tables.
 void translated_register_static_table(const TranslatedFunction* table, std::size_t length);
 // The bytes a pops table gives for that address, 0 when it has no entry.
 std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86);
@@ -124,9 +128,25 @@ void translated_return(vlrx86::Cpu& cpu, std::uint32_t value, std::uint32_t byte
 // The find_routine hook: the running module's own table, not its chain.
 vlrx86::Routine lookup(std::uint32_t x86);
 
+// The fault hook the bridge gives every processor: throws std::runtime_error
+// "translated code at <x86>: <text>".
+[[noreturn]] void translated_fault(vlrx86::Cpu& cpu, std::uint32_t x86, const char* text);
+
+// Where code-data ranges without host bytes come from: the executable image's
+// bytes at a guest address. The layer that holds the image sets it; until then
+// such a range refuses the call.
+using TranslatedImageBytes = const std::uint8_t* (*)(std::uint32_t address, std::uint32_t length);
+void translated_set_image_source(TranslatedImageBytes source);
+
 // The session of the call a processor belongs to (null outside the bridge).
 inline Session* translated_session(vlrx86::Cpu& cpu) {
     return static_cast<Session*>(cpu.runner_frame);
+}
+
+// The import hook's state of the running call's module (its import_user).
+inline void* translated_import_user(vlrx86::Cpu& cpu) {
+    Session* s = translated_session(cpu);
+    return s && s->module ? s->module->import_user : nullptr;
 }
 
 // Resolution of calls that leave a translated routine's set (the bridge fills

@@ -1,40 +1,53 @@
 // The kit translated game routines are written with. A routine reads like its
-// description: it opens a `Ctx` (which notes the return address at entry),
-// reads its stack arguments, reads and writes guest memory through the
-// processor's hooks, calls other routines and returns with the bytes it
-// removes. Every call the kit makes within a set is a plain function call:
-// nothing here allocates or goes through a type-erased callable.
+// description: the binder (`plain` or `method`) opens a `Ctx`, which notes
+// the return address and esp at entry, hands the body its typed parameters,
+// and stores the body's result where the routine's convention puts it; the
+// body reads and writes guest memory through the processor's hooks and calls
+// other routines. Nothing here allocates or goes through a type-erased
+// callable on the way of a call.
 //
-// A routine body is a template over its translation set `S` (a type with a
-// static `table()` returning the set's function table), so one body serves
-// every set that holds the routine. A call to a routine of the same set is
-// resolved in that set's table the first time it is made; when the set does
-// not hold it (yet), the call leaves through `call_external`, so callers need
-// no edit when the callee lands.
+// A routine body is a template over its translation set `S`, so one body
+// serves every set that holds the routine. A call to a routine of the same
+// set is resolved in that set's list at compile time (a set made from a
+// routine list, see translated/README.md) or in its registered table the
+// first time it is made; when the set does not hold the callee (yet), the
+// call leaves through `call_external`, so callers need no edit when the
+// callee lands.
 //
-// Return addresses: a hand-written routine has no instruction addresses, so a
-// call pushes the caller's own entry address. It lies in the game's code, so a
-// fault's stack dump still names the chain of callers.
+// What the kit checks, each where it goes wrong, naming the routine:
+// - at RET, that esp is back at its value on entry (a routine that pushed
+//   more than it popped) and that the return address is the one found at
+//   entry ("ret to an unknown address");
+// - after every call, that the callee removed the bytes the verb expects
+//   (`call` where the callee pops, a wrong `Pops`) and left the x87 stack as
+//   the verb expects (a float result left in ST(0) while EAX is read);
+// - at compile time, that a binder's `Pops` is 0 or 4 x its stack words
+//   (`plain_any_pops` and `method_any_pops` opt out, for variadic routines
+//   and routines that read their own stack words);
+// - in test runs (`kit::check_preserved`), that EBX, ESI, EDI and EBP come
+//   back as they went in.
 //
-// A routine, written once for every set:
+// Call sites: every call pushes the caller's entry address plus the call's
+// ordinal within the running routine (0 for its first call) as the return
+// address, so the frames of a recursive routine differ, a fault names the
+// call site, and a fault's stack dump still points into the caller.
 //
-//   // 0x523640: appends n bytes to a byte array; returns the new count.
-//   template <class S>
-//   u32 F_523640(Ctx<S>& k, u32 self, u32 source, u32 n) {
-//       const u32 count = k.r32(self + 8);
-//       if (k.r32(self + 4) < count + n) k.template method<0x5232a0>(self, count + n - k.r32(self + 4));
-//       k.copy(k.r32(self) + count, source, n);
-//       k.w32(self + 8, count + n);
-//       return count + n;
-//   }
-//
-// and its entry in one set (a method removing 8 bytes):
-//
-//   void F_523640(Cpu& c) { kit::method<Set, 0x523640, 8>(c, body::F_523640<Set>); }
+// Parameter shapes: u32, i32, u16, i16, u8, i8, bool (the low byte of its
+// word), float (the word's bit pattern) take one stack word; u64, i64 and
+// double take the two words the game pushes, low word first. `In<R>`
+// parameters come from registers (`Eax`, `Ecx`, `Edx`, `Ebx`, `Esi`, `Edi`),
+// `Xmm0In` from xmm0 lane 0. Results: integers to EAX, `Al` to AL (the rest
+// of EAX kept), u64 and i64 to EDX:EAX, float and double pushed on the x87
+// stack as ST(0), `Xmm0` to xmm0 lane 0, void leaves the registers alone,
+// `Tail` ends the routine in a jump (see `jump`).
 #pragma once
 
+#include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -44,17 +57,87 @@
 
 namespace vlrx86::kit {
 
-// The routine of set S at x86 address A, or null; found once per program.
-template <class S, u32 A>
-Routine same_set() {
-    static const Routine r = velora::platform::translated_find(S::table(), A);
-    return r;
-}
+// Preserved registers are checked on every return while set; test runs set
+// it, release runs leave it off (one test per return).
+inline bool check_preserved = false;
+
+// ---- Parameter and result shapes --------------------------------------------
+
+enum class Reg { eax, ecx, edx, ebx, esi, edi };
+
+// A register parameter, or a register argument of a call.
+template <Reg R>
+struct In {
+    u32 value = 0;
+    constexpr operator u32() const { return value; }
+};
+using Eax = In<Reg::eax>;
+using Ecx = In<Reg::ecx>;
+using Edx = In<Reg::edx>;
+using Ebx = In<Reg::ebx>;
+using Esi = In<Reg::esi>;
+using Edi = In<Reg::edi>;
+// A float parameter in xmm0 lane 0.
+struct Xmm0In {
+    float value = 0;
+    constexpr operator float() const { return value; }
+};
 
 // A truth value returned in AL; the rest of EAX keeps what it held.
 struct Al {
     u8 value;
 };
+// A float result in xmm0 lane 0 (the other lanes kept).
+struct Xmm0 {
+    float value;
+};
+
+// How a routine body ends when it jumps: either a jump to a routine (which
+// then returns to this routine's caller with its own RET) or a plain return
+// with EAX. Only the binder acts on it, after the body has returned, so a
+// body can neither jump and return nor jump twice.
+class [[nodiscard]] Tail {
+public:
+    Routine routine = nullptr;  // null with `jumps`: leaves through call_external
+    u32 target = 0;
+    bool jumps = false;
+    u32 eax = 0;
+};
+
+template <class T>
+struct is_register : std::false_type {};
+template <Reg R>
+struct is_register<In<R>> : std::true_type {};
+template <>
+struct is_register<Xmm0In> : std::true_type {};
+
+template <class T>
+inline constexpr bool is_wide = std::is_same_v<T, u64> || std::is_same_v<T, i64> || std::is_same_v<T, double>;
+
+template <class T>
+inline constexpr bool is_word = std::is_same_v<T, u32> || std::is_same_v<T, i32> || std::is_same_v<T, u16> ||
+                                std::is_same_v<T, std::int16_t> || std::is_same_v<T, u8> || std::is_same_v<T, std::int8_t> ||
+                                std::is_same_v<T, bool> || std::is_same_v<T, float>;
+
+// Stack words a parameter or argument takes.
+template <class T>
+constexpr u32 words_of() {
+    if constexpr (is_register<T>::value)
+        return 0;
+    else if constexpr (is_wide<T>)
+        return 2;
+    else {
+        static_assert(is_word<T>, "a stack parameter is a 32-bit word, a float, a truth value or an 8-byte value");
+        return 1;
+    }
+}
+template <class... P>
+inline constexpr u32 stack_words = (0u + ... + words_of<P>());
+
+// A binder's bytes removed fit its parameters: 0 (the caller removes them)
+// or all its stack words.
+template <u32 Pops, class... P>
+inline constexpr bool pops_fit = Pops == 0 || Pops == 4 * stack_words<P...>;
 
 template <class T>
 inline T from_word(u32 w) {
@@ -66,6 +149,14 @@ inline T from_word(u32 w) {
         return static_cast<T>(w);
 }
 template <class T>
+inline T from_words(u32 lo, u32 hi) {
+    const u64 v = (u64{hi} << 32) | lo;
+    if constexpr (std::is_same_v<T, double>)
+        return std::bit_cast<double>(v);
+    else
+        return static_cast<T>(v);
+}
+template <class T>
 inline u32 to_word(T v) {
     if constexpr (std::is_same_v<T, float>)
         return std::bit_cast<u32>(v);
@@ -73,6 +164,51 @@ inline u32 to_word(T v) {
         return v ? 1u : 0u;
     else
         return static_cast<u32>(v);
+}
+
+// ---- Same-set resolution ------------------------------------------------------
+
+// A set made from a routine list declares `routine<A>` (the entry of each
+// listed address, null for the rest) and `removes<A>` (the bytes each removes,
+// -1 for the rest); an ad-hoc set only gives its table.
+template <class S, u32 A>
+concept ListedSet = requires { S::template routine<A>; };
+
+// The routine of set S at x86 address A, or null.
+template <class S, u32 A>
+inline Routine same_set() {
+    if constexpr (ListedSet<S, A>) {
+        return S::template routine<A>;
+    } else {
+        static const Routine r = velora::platform::translated_find(S::table(), A);
+        return r;
+    }
+}
+// The bytes a listed callee removes, -1 when unknown at compile time.
+template <class S, u32 A>
+consteval int listed_pops() {
+    if constexpr (ListedSet<S, A>)
+        return S::template removes<A>;
+    else
+        return -1;
+}
+
+// ---- Faults -------------------------------------------------------------------
+
+// The texts of the kit's own faults (the fault hook adds the routine).
+std::string site_text(u32 return_address);
+[[noreturn]] void fault_text(Cpu& c, u32 x86, const std::string& text);
+// A call that removed other bytes than its verb expects (`x87` false), or
+// left another number of values on the x87 stack (`x87` true).
+[[noreturn]] void fault_call(Cpu& c, u32 x86, u32 site, u32 target, bool x87, i64 got, i64 expected);
+[[noreturn]] void fault_unbalanced(Cpu& c, u32 x86, u32 entry_ret, i64 difference);
+[[noreturn]] void fault_ret(Cpu& c, u32 x86, u32 entry_ret);
+[[noreturn]] void fault_preserved(Cpu& c, u32 x86, const char* reg, u32 was, u32 now);
+
+// The error a body raises for a condition of its own (same format as every
+// fault of translated code).
+inline std::runtime_error error(u32 x86, const std::string& text) {
+    return std::runtime_error(fault_message(x86, text));
 }
 
 // Guest-stack locals: lowers esp on creation, raises it again when the scope
@@ -88,17 +224,33 @@ struct Locals {
     u32 at(u32 offset) const { return base + offset; }
 };
 
+// What a call verb expects of the callee.
+enum class Removes { nothing, arguments };
+
 template <class S>
 struct Ctx {
     Cpu& c;
     u32 x86;  // this routine's address: the address of its faults
     u32 entry_esp;
     u32 entry_ret;
+    u32 site = 0;  // ordinal of the next call this routine makes
 
     Ctx(Cpu& cpu, u32 address) : c(cpu), x86(address), entry_esp(cpu.esp), entry_ret(rd32(cpu, cpu.esp)) {}
+    // Entry with the return address and the `words` stack words the binder
+    // hands the body read in one request, as the routine's prologue finds
+    // them together on the stack.
+    Ctx(Cpu& cpu, u32 address, u32 words)
+        : c(cpu), x86(address), entry_esp(cpu.esp), frame(host(cpu, cpu.esp, 4 + 4 * words, false)) {
+        entry_ret = load32(frame);
+    }
+    // The entry frame's host bytes: only for the binder's parameter reads,
+    // before the body makes any request of its own.
+    const u8* frame = nullptr;
+    static u32 load32(const u8* p) { return u32{p[0]} | (u32{p[1]} << 8) | (u32{p[2]} << 16) | (u32{p[3]} << 24); }
+    u32 entry_word(u32 i) const { return load32(frame + 4 + 4 * i); }
 
-    // Stack argument i ([esp + 4 + 4i] as esp was at entry, whatever locals
-    // the routine has made since).
+    // Stack word i ([esp + 4 + 4i] as esp was at entry, whatever locals the
+    // routine has made since).
     u32 arg(u32 i) const { return rd32(c, entry_esp + 4 + 4 * i); }
 
     // Guest memory.
@@ -121,17 +273,86 @@ struct Ctx {
 
     [[noreturn]] void fail(const char* text) const { fault(c, x86, text); }
 
-    // Pushes the arguments (last first) and the return address, runs the
-    // target and returns EAX. `r` null: the target leaves through call_external.
+    // ---- Calls ----------------------------------------------------------------
+
+    // Register arguments go to their registers; the stack arguments (an
+    // 8-byte one as its two words, low word lower) and the return address go
+    // below esp in one write request, as the pushes leave them. Returns the
+    // bytes of arguments.
     template <class... W>
+    u32 push_frame(u32 return_address, W... args) {
+        constexpr u32 n = stack_words<W...>;
+        u32 words[n + 1];
+        words[0] = return_address;
+        [[maybe_unused]] u32 i = 1;
+        (place(words, i, args), ...);
+        c.esp -= 4 * (n + 1);
+        u8* p = host(c, c.esp, 4 * (n + 1), true);
+        for (u32 k = 0; k <= n; ++k) {
+            p[4 * k] = static_cast<u8>(words[k]);
+            p[4 * k + 1] = static_cast<u8>(words[k] >> 8);
+            p[4 * k + 2] = static_cast<u8>(words[k] >> 16);
+            p[4 * k + 3] = static_cast<u8>(words[k] >> 24);
+        }
+        return 4 * n;
+    }
+    template <class T>
+    void place(u32* words, u32& i, T v) {
+        if constexpr (std::is_same_v<T, Xmm0In>) {
+            std::memcpy(c.xmm[0], &v.value, 4);
+        } else if constexpr (is_register<T>::value) {
+            set_register(v);
+        } else if constexpr (is_wide<T>) {
+            const u64 bits = std::is_same_v<T, double> ? std::bit_cast<u64>(v) : static_cast<u64>(v);
+            words[i++] = static_cast<u32>(bits);
+            words[i++] = static_cast<u32>(bits >> 32);
+        } else {
+            static_assert(is_word<T>, "an argument is a 32-bit word, a float, a truth value or an 8-byte value");
+            words[i++] = to_word(v);
+        }
+    }
+    template <Reg R>
+    void set_register(In<R> v) {
+        if constexpr (R == Reg::eax) c.eax = v.value;
+        if constexpr (R == Reg::ecx) c.ecx = v.value;
+        if constexpr (R == Reg::edx) c.edx = v.value;
+        if constexpr (R == Reg::ebx) c.ebx = v.value;
+        if constexpr (R == Reg::esi) c.esi = v.value;
+        if constexpr (R == Reg::edi) c.edi = v.value;
+    }
+
+    // One call: pushes the arguments and this call site's return address,
+    // runs the target (`r` null: through call_external), checks what the
+    // callee removed and did to the x87 stack, and removes the arguments when
+    // the verb says the caller does. `fpu` is the x87 depth change the verb
+    // expects (-1: one result pushed), or 99 for a call that works on the x87
+    // stack in its own way.
+    template <Removes E, int Fpu = 0, class... W>
     u32 raw_call(u32 target, Routine r, W... args) {
-        const u32 words[] = {to_word(args)..., 0u};
-        for (std::size_t i = sizeof...(W); i-- > 0;) push32(c, words[i]);
-        push32(c, x86);
+        const u32 before = c.esp;
+        const u32 top = c.fpu_top;
+        // A register argument in EBX, ESI or EDI is loaded by a caller that
+        // keeps its own value across the call, as the game's callers save
+        // and restore them around it.
+        constexpr bool saves = ((std::is_same_v<W, Ebx> || std::is_same_v<W, Esi> || std::is_same_v<W, Edi>) || ...);
+        [[maybe_unused]] const u32 kept[3] = {c.ebx, c.esi, c.edi};
+        const u32 at = x86 + site++;
+        const u32 bytes = push_frame(at, args...);
         if (r)
             r(c);
         else
             leave(target);
+        if constexpr (saves) c.ebx = kept[0], c.esi = kept[1], c.edi = kept[2];
+        const u32 removed = c.esp - (before - bytes);
+        const u32 expected = E == Removes::arguments ? bytes : 0;
+        if (removed != expected) [[unlikely]]
+            fault_call(c, x86, at, target, false, static_cast<i32>(removed), expected);
+        if constexpr (Fpu != 99) {
+            const i32 moved = static_cast<i32>(top - c.fpu_top) & 7;  // values pushed, modulo the stack's 8 slots
+            if (moved != ((-Fpu) & 7)) [[unlikely]]
+                fault_call(c, x86, at, target, true, moved, -Fpu);
+        }
+        if constexpr (E == Removes::nothing) c.esp += bytes;
         return c.eax;
     }
 
@@ -142,38 +363,64 @@ struct Ctx {
         c.call_external(c, target);
     }
 
+    template <u32 A, Removes E>
+    static consteval bool verb_fits(u32 pushed) {
+        constexpr int p = listed_pops<S, A>();
+        return p < 0 || static_cast<u32>(p) == (E == Removes::arguments ? pushed : 0);
+    }
+
     // A routine of the same set whose caller removes the arguments.
     template <u32 A, class... W>
     u32 call(W... args) {
-        const u32 v = raw_call(A, same_set<S, A>(), args...);
-        c.esp += 4 * sizeof...(W);
-        return v;
+        static_assert(verb_fits<A, Removes::nothing>(4 * stack_words<W...>),
+                      "the callee removes its own arguments: call it with call_pops or method");
+        return raw_call<Removes::nothing>(A, same_set<S, A>(), args...);
     }
     // A routine of the same set that removes its own arguments.
     template <u32 A, class... W>
     u32 call_pops(W... args) {
-        return raw_call(A, same_set<S, A>(), args...);
+        static_assert(verb_fits<A, Removes::arguments>(4 * stack_words<W...>),
+                      "the callee's bytes removed differ from the arguments pushed: call it with call");
+        return raw_call<Removes::arguments>(A, same_set<S, A>(), args...);
+    }
+    // A routine of the same set whose float result comes back in ST(0): pops
+    // it. `Pops` says whether the callee removes its arguments.
+    template <u32 A, bool Pops = false, class... W>
+    double call_st0(W... args) {
+        raw_call<(Pops ? Removes::arguments : Removes::nothing), -1>(A, same_set<S, A>(), args...);
+        return fpu_pop(c);
+    }
+    // A routine that takes or leaves values on the x87 stack in its own way
+    // (the runtime's conversion and remainder helpers); caller removes.
+    template <u32 A, class... W>
+    u32 call_fpu(W... args) {
+        return raw_call<Removes::nothing, 99>(A, same_set<S, A>(), args...);
     }
     // A method of the same set (object in ecx) that removes its arguments.
     template <u32 A, class... W>
     u32 method(u32 object, W... args) {
+        static_assert(verb_fits<A, Removes::arguments>(4 * stack_words<W...>),
+                      "the method leaves its arguments to the caller: call it with method_c");
         c.ecx = object;
-        return raw_call(A, same_set<S, A>(), args...);
+        return raw_call<Removes::arguments>(A, same_set<S, A>(), args...);
     }
     // A method of the same set whose caller removes the arguments.
     template <u32 A, class... W>
     u32 method_c(u32 object, W... args) {
+        static_assert(verb_fits<A, Removes::nothing>(4 * stack_words<W...>),
+                      "the method removes its own arguments: call it with method");
         c.ecx = object;
-        const u32 v = raw_call(A, same_set<S, A>(), args...);
-        c.esp += 4 * sizeof...(W);
-        return v;
+        return raw_call<Removes::nothing>(A, same_set<S, A>(), args...);
     }
     // A routine outside the set, caller removes the arguments.
     template <class... W>
     u32 external(u32 target, W... args) {
-        const u32 v = raw_call(target, nullptr, args...);
-        c.esp += 4 * sizeof...(W);
-        return v;
+        return raw_call<Removes::nothing>(target, nullptr, args...);
+    }
+    // A routine outside the set that removes its own arguments.
+    template <class... W>
+    u32 external_pops(u32 target, W... args) {
+        return raw_call<Removes::arguments>(target, nullptr, args...);
     }
     // An indirect call through a guest code pointer: the running set's routine
     // when find_routine knows the target, else call_external. `callee_pops`
@@ -181,9 +428,8 @@ struct Ctx {
     template <class... W>
     u32 indirect(u32 target, bool callee_pops, W... args) {
         const Routine r = c.find_routine ? c.find_routine(target) : nullptr;
-        const u32 v = raw_call(target, r, args...);
-        if (!callee_pops) c.esp += 4 * sizeof...(W);
-        return v;
+        if (callee_pops) return raw_call<Removes::arguments>(target, r, args...);
+        return raw_call<Removes::nothing>(target, r, args...);
     }
     // A virtual method: slot `slot` of the object's vtable, object in ecx; the
     // method removes its arguments.
@@ -194,28 +440,37 @@ struct Ctx {
         return indirect(target, true, args...);
     }
 
-    // A tail jump to a routine of the same set: it runs on this routine's
-    // stack and its RET returns to this routine's caller. The caller of
-    // `jump` returns at once, without a RET of its own.
+    // ---- Tail jumps -------------------------------------------------------------
+
+    // A tail jump to a routine of the same set: the body returns the token,
+    // and the binder runs the target on this routine's stack after the body
+    // has ended; the target's RET returns to this routine's caller. Refused
+    // while guest-stack locals are alive.
     template <u32 A>
-    void jump() {
-        if (Routine r = same_set<S, A>())
-            r(c);
-        else
-            leave(A);
+    Tail jump() {
+        jump_check(A);
+        return Tail{same_set<S, A>(), A, true, 0};
     }
     // A tail jump through a guest code pointer.
-    void jump_to(u32 target) {
-        const Routine r = c.find_routine ? c.find_routine(target) : nullptr;
-        if (r)
-            r(c);
-        else
-            leave(target);
+    Tail jump_to(u32 target) {
+        jump_check(target);
+        return Tail{c.find_routine ? c.find_routine(target) : nullptr, target, true, 0};
+    }
+    // The other way out of a body that may jump: a plain return with EAX.
+    Tail done(u32 eax) const { return Tail{nullptr, 0, false, eax}; }
+    void jump_check(u32 target) const {
+        if (c.esp != entry_esp) [[unlikely]]
+            fault_text(c, x86, "jump to " + hex(target) + " with " + std::to_string(entry_esp - c.esp) +
+                                   " bytes of guest-stack locals alive");
     }
 
-    // RET n: the return address must still be the one found at entry.
+    // RET n: esp must be back at its value on entry, and the return address
+    // still the one found there.
     void ret(u32 pops) {
-        if (rd32(c, c.esp) != entry_ret) fault(c, x86, kFaultRet);
+        if (c.esp != entry_esp) [[unlikely]]
+            fault_unbalanced(c, x86, entry_ret, static_cast<i64>(entry_esp) - static_cast<i64>(c.esp));
+        if (rd32(c, c.esp) != entry_ret) [[unlikely]]
+            fault_ret(c, x86, entry_ret);
         c.esp += 4 + pops;
     }
     void ret(u32 pops, u32 eax) {
@@ -248,25 +503,105 @@ struct Ctx {
     }
     [[noreturn]] void jump_table_fault() { fault(c, x86, kFaultJumpTable); }
 
-    // x87.
+    // ---- x87 ------------------------------------------------------------------
+    // One call per instruction. Arithmetic results are rounded as the game's
+    // single-precision x87 rounds them.
+    using X87 = velora::driving::X87;
+
     void fld(double v) { fpu_push(c, v); }
     double fpop() { return fpu_pop(c); }
     double& st0() { return st(c, 0); }
+    double& sti(u32 i) { return st(c, i); }
     i32 fistp32() { return fist32(c, fpu_pop(c)); }
     i64 fistp64() { return fist64(c, fpu_pop(c)); }
-    // Arithmetic on ST(0), each result rounded as the game's single-precision
-    // x87 rounds it.
-    using X87 = velora::driving::X87;
+    // FLD ST(i), FST ST(i), FSTP ST(i), FXCH ST(i).
+    void fld_st(u32 i) { fpu_push(c, st(c, i)); }
+    void fst_st(u32 i) { st(c, i) = st(c, 0); }
+    void fstp_st(u32 i) {
+        st(c, i) = st(c, 0);
+        fpu_pop(c);
+    }
+    void fxch(u32 i = 1) { std::swap(st(c, 0), st(c, i)); }
+
+    // ST(0) op v (a memory operand or ST(i) read by the caller).
     void fadd(double v) { st0() = (X87(st0()) + X87(v)).value; }
     void fsub(double v) { st0() = (X87(st0()) - X87(v)).value; }
     void fsubr(double v) { st0() = (X87(v) - X87(st0())).value; }
     void fmul(double v) { st0() = (X87(st0()) * X87(v)).value; }
     void fdiv(double v) { st0() = (X87(st0()) / X87(v)).value; }
     void fdivr(double v) { st0() = (X87(v) / X87(st0())).value; }
+    // FOP ST(0), ST(i).
+    void fadd_st(u32 i) { fadd(st(c, i)); }
+    void fsub_st(u32 i) { fsub(st(c, i)); }
+    void fsubr_st(u32 i) { fsubr(st(c, i)); }
+    void fmul_st(u32 i) { fmul(st(c, i)); }
+    void fdiv_st(u32 i) { fdiv(st(c, i)); }
+    void fdivr_st(u32 i) { fdivr(st(c, i)); }
+    // FOP ST(i), ST(0): the result goes to ST(i).
+    void fadd_to(u32 i) { st(c, i) = (X87(st(c, i)) + X87(st0())).value; }
+    void fsub_to(u32 i) { st(c, i) = (X87(st(c, i)) - X87(st0())).value; }
+    void fsubr_to(u32 i) { st(c, i) = (X87(st0()) - X87(st(c, i))).value; }
+    void fmul_to(u32 i) { st(c, i) = (X87(st(c, i)) * X87(st0())).value; }
+    void fdiv_to(u32 i) { st(c, i) = (X87(st(c, i)) / X87(st0())).value; }
+    void fdivr_to(u32 i) { st(c, i) = (X87(st0()) / X87(st(c, i))).value; }
+    // FOPP ST(i), ST(0): as above, then ST(0) popped.
+    void faddp(u32 i = 1) { fadd_to(i), fpu_pop(c); }
+    void fsubp(u32 i = 1) { fsub_to(i), fpu_pop(c); }
+    void fsubrp(u32 i = 1) { fsubr_to(i), fpu_pop(c); }
+    void fmulp(u32 i = 1) { fmul_to(i), fpu_pop(c); }
+    void fdivp(u32 i = 1) { fdiv_to(i), fpu_pop(c); }
+    void fdivrp(u32 i = 1) { fdivr_to(i), fpu_pop(c); }
+
     void fsqrt() { st0() = velora::driving::x87_sqrt(X87(st0())).value; }
     void fchs() { st0() = -st0(); }
-    // FCOMP: compares ST(0) with v, pops, and sets the condition codes.
+    void fabs() { st0() = std::fabs(st0()); }
+    // FSIN, FCOS, FPTAN (pushes 1.0 after the tangent), FPATAN (ST(1) =
+    // atan2(ST(1), ST(0)), popped); C2 set for an argument beyond 2^63, which
+    // the unit leaves in place.
+    void fsin() { st0() = trig(velora::driving::x87_sin); }
+    void fcos() { st0() = trig(velora::driving::x87_cos); }
+    void fptan() {
+        st0() = trig(velora::driving::x87_tan);
+        if (c.fpu_c2 == 0) fpu_push(c, 1.0);
+    }
+    void fpatan() {
+        st(c, 1) = velora::driving::x87_atan2(X87(st(c, 1)), X87(st0()));
+        fpu_pop(c);
+    }
+    double trig(double (*f)(X87)) {
+        const double x = st0();
+        c.fpu_c2 = std::isfinite(x) && std::fabs(x) >= 9223372036854775808.0;
+        return f(X87(x));
+    }
+
+    // Compares. FCOMP: ST(0) with v, popped. FUCOM/FUCOMP/FUCOMPP: ST(0) with
+    // ST(i) (FUCOMPP with ST(1), popped twice); the condition codes as FCOM
+    // sets them.
     void fcomp(double v) { fpu_compare(c, fpu_pop(c), v); }
+    void fcom(double v) { fpu_compare(c, st0(), v); }
+    void fucom(u32 i = 1) { fpu_compare(c, st0(), st(c, i)); }
+    void fucomp(u32 i = 1) {
+        fucom(i);
+        fpu_pop(c);
+    }
+    void fucompp() {
+        fucom(1);
+        fpu_pop(c);
+        fpu_pop(c);
+    }
+    // FNSTSW AX: the status word into the low half of EAX.
+    void fnstsw_ax() { c.eax = (c.eax & 0xFFFF0000u) | fpu_status(c); }
+    // SAHF after FNSTSW AX: CF from C0, PF from C2, ZF from C3, SF from the
+    // status word's top bit.
+    Fl sahf() const {
+        const u32 ah = (c.eax >> 8) & 0xFF;
+        Fl f;
+        f.cf = ah & 1;
+        f.pf = (ah >> 2) & 1;
+        f.zf = (ah >> 6) & 1;
+        f.sf = (ah >> 7) & 1;
+        return f;
+    }
 };
 
 namespace detail {
@@ -275,83 +610,209 @@ template <class R>
 inline void set_result(Cpu& c, R r) {
     if constexpr (std::is_same_v<R, Al>)
         c.eax = (c.eax & 0xFFFFFF00u) | r.value;
-    else if constexpr (std::is_same_v<R, u64>) {
-        c.eax = static_cast<u32>(r);
-        c.edx = static_cast<u32>(r >> 32);
-    } else
+    else if constexpr (std::is_same_v<R, u64> || std::is_same_v<R, i64>) {
+        c.eax = static_cast<u32>(static_cast<u64>(r));
+        c.edx = static_cast<u32>(static_cast<u64>(r) >> 32);
+    } else if constexpr (std::is_same_v<R, float> || std::is_same_v<R, double>)
+        fpu_push(c, static_cast<double>(r));  // the x87 result register, never EAX
+    else if constexpr (std::is_same_v<R, Xmm0>)
+        std::memcpy(c.xmm[0], &r.value, 4);
+    else {
+        static_assert(std::is_integral_v<R>, "a result is an integer, Al, a float or double (ST(0)), Xmm0 or Tail");
         c.eax = to_word(r);
+    }
 }
 
-template <class S, class R, class... P, std::size_t... I>
-inline void run(Ctx<S>& k, u32 first, R (*body)(Ctx<S>&, P...), std::index_sequence<I...>) {
-    if constexpr (std::is_void_v<R>)
-        body(k, from_word<P>(k.arg(first + I))...);
-    else
-        set_result(k.c, body(k, from_word<P>(k.arg(first + I))...));
+// Word offsets of each parameter within the stack words.
+template <class... P>
+struct Offsets {
+    static constexpr auto value = [] {
+        std::array<u32, sizeof...(P) + 1> o{};
+        [[maybe_unused]] u32 at = 0, i = 0;
+        ((o[i++] = at, at += words_of<P>()), ...);
+        return o;
+    }();
+};
+
+template <Reg R>
+inline In<R> read_register(const Cpu& c, In<R>) {
+    if constexpr (R == Reg::eax) return {c.eax};
+    if constexpr (R == Reg::ecx) return {c.ecx};
+    if constexpr (R == Reg::edx) return {c.edx};
+    if constexpr (R == Reg::ebx) return {c.ebx};
+    if constexpr (R == Reg::esi) return {c.esi};
+    if constexpr (R == Reg::edi) return {c.edi};
+}
+
+template <class T, class S>
+inline T read_param(Ctx<S>& k, u32 offset) {
+    if constexpr (std::is_same_v<T, Xmm0In>) {
+        float f;
+        std::memcpy(&f, k.c.xmm[0], 4);
+        return {f};
+    } else if constexpr (is_register<T>::value) {
+        return read_register(k.c, T{});
+    } else if constexpr (is_wide<T>) {
+        return from_words<T>(k.entry_word(offset), k.entry_word(offset + 1));
+    } else {
+        return from_word<T>(k.entry_word(offset));
+    }
+}
+
+template <Reg R, class... P>
+inline constexpr bool uses_register = (std::is_same_v<P, In<R>> || ...);
+
+// The registers a caller relies on, noted at entry and compared at return
+// (only while check_preserved is set). A register the routine takes as a
+// parameter is its own convention and is not checked.
+template <class... P>
+struct Preserved {
+    u32 ebx = 0, esi = 0, edi = 0, ebp = 0;
+    bool on;
+    explicit Preserved(const Cpu& c) : on(check_preserved) {
+        if (on) ebx = c.ebx, esi = c.esi, edi = c.edi, ebp = c.ebp;
+    }
+    void check(Cpu& c, u32 x86) const {
+        if (!on) return;
+        if (!uses_register<Reg::ebx, P...> && c.ebx != ebx) fault_preserved(c, x86, "ebx", ebx, c.ebx);
+        if (!uses_register<Reg::esi, P...> && c.esi != esi) fault_preserved(c, x86, "esi", esi, c.esi);
+        if (!uses_register<Reg::edi, P...> && c.edi != edi) fault_preserved(c, x86, "edi", edi, c.edi);
+        if (c.ebp != ebp) fault_preserved(c, x86, "ebp", ebp, c.ebp);
+    }
+};
+
+// Runs a body and ends the routine: RET with `Pops`, or the tail jump the
+// body returned.
+template <u32 Pops, class S, class R, class... P, class Call>
+inline void finish(Ctx<S>& k, const Preserved<P...>& saved, Call&& invoke) {
+    if constexpr (std::is_same_v<R, Tail>) {
+        const Tail t = invoke();
+        if (t.jumps) {
+            k.jump_check(t.target);
+            saved.check(k.c, k.x86);
+            if (t.routine)
+                t.routine(k.c);
+            else
+                k.leave(t.target);
+            return;
+        }
+        k.c.eax = t.eax;
+    } else if constexpr (std::is_void_v<R>) {
+        invoke();
+    } else {
+        set_result(k.c, invoke());
+    }
+    saved.check(k.c, k.x86);
+    k.ret(Pops);
 }
 
 }  // namespace detail
 
-// A plain routine: its parameters are its stack arguments in order; its
-// result goes to EAX (AL for `Al`, EDX:EAX for u64, unchanged for void); it
-// removes `Pops` bytes on return.
+// A plain routine: its parameters are its stack words in order (and the
+// registers its `In` parameters name); it removes `Pops` bytes on return,
+// which must be 0 (the caller removes the arguments) or all its stack words.
 template <class S, u32 A, u32 Pops, class R, class... P>
 inline void plain(Cpu& c, R (*body)(Ctx<S>&, P...)) {
-    Ctx<S> k(c, A);
-    detail::run(k, 0, body, std::index_sequence_for<P...>{});
-    k.ret(Pops);
+    static_assert(pops_fit<Pops, P...>, "Pops is 0 or 4 x the stack parameters (plain_any_pops opts out)");
+    Ctx<S> k(c, A, stack_words<P...>);
+    const detail::Preserved<P...> saved(c);
+    constexpr auto& o = detail::Offsets<P...>::value;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        detail::finish<Pops, S, R>(k, saved, [&] { return body(k, detail::read_param<P>(k, o[I])...); });
+    }(std::index_sequence_for<P...>{});
 }
 
-// A method: the first parameter is the object in ecx, the others the stack
-// arguments.
+// A method: the first parameter is the object in ecx, the others as for
+// `plain`.
 template <class S, u32 A, u32 Pops, class R, class... P>
 inline void method(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
-    Ctx<S> k(c, A);
+    static_assert(pops_fit<Pops, P...>, "Pops is 0 or 4 x the stack parameters (method_any_pops opts out)");
+    Ctx<S> k(c, A, stack_words<P...>);
+    const detail::Preserved<P...> saved(c);
     const u32 self = c.ecx;
-    auto bound = [&](auto... args) { return body(k, self, args...); };
-    if constexpr (std::is_void_v<R>) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) { bound(from_word<P>(k.arg(I))...); }(
-            std::index_sequence_for<P...>{});
-    } else {
-        detail::set_result(c, [&]<std::size_t... I>(std::index_sequence<I...>) {
-            return bound(from_word<P>(k.arg(I))...);
-        }(std::index_sequence_for<P...>{}));
-    }
-    k.ret(Pops);
+    constexpr auto& o = detail::Offsets<P...>::value;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        detail::finish<Pops, S, R>(k, saved, [&] { return body(k, self, detail::read_param<P>(k, o[I])...); });
+    }(std::index_sequence_for<P...>{});
+}
+
+// The opt-outs: routines whose bytes removed do not follow from their typed
+// parameters (variadic routines, routines that read their own stack words).
+template <class S, u32 A, u32 Pops, class R, class... P>
+inline void plain_any_pops(Cpu& c, R (*body)(Ctx<S>&, P...)) {
+    Ctx<S> k(c, A, stack_words<P...>);
+    const detail::Preserved<P...> saved(c);
+    constexpr auto& o = detail::Offsets<P...>::value;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        detail::finish<Pops, S, R>(k, saved, [&] { return body(k, detail::read_param<P>(k, o[I])...); });
+    }(std::index_sequence_for<P...>{});
+}
+template <class S, u32 A, u32 Pops, class R, class... P>
+inline void method_any_pops(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
+    Ctx<S> k(c, A, stack_words<P...>);
+    const detail::Preserved<P...> saved(c);
+    const u32 self = c.ecx;
+    constexpr auto& o = detail::Offsets<P...>::value;
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        detail::finish<Pops, S, R>(k, saved, [&] { return body(k, self, detail::read_param<P>(k, o[I])...); });
+    }(std::index_sequence_for<P...>{});
 }
 
 // The same typed signatures answering a call that arrives as a PcRaceCall (a
 // native rewrite behind a call service): the parameters come from the call's
-// argument words (the object from its ecx), the result becomes EAX (an `Al`
-// result replaces only the low byte of the call's EAX).
+// argument words (the object and an ECX parameter from its ecx, an EAX
+// parameter from its eax), the result becomes EAX (an `Al` result replaces
+// only the low byte of the call's EAX). A call service returns EAX only: a
+// float, double, 8-byte or xmm0 result cannot answer one.
+namespace detail {
+template <class T>
+inline T call_param(const velora::platform::PcRaceCall& call, u32 offset) {
+    if constexpr (std::is_same_v<T, Eax>)
+        return {call.eax};
+    else if constexpr (std::is_same_v<T, Ecx>)
+        return {call.ecx};
+    else if constexpr (is_register<T>::value)
+        static_assert(!is_register<T>::value, "a call service call carries only EAX and ECX");
+    else if constexpr (is_wide<T>)
+        return from_words<T>(call.args[offset], call.args[offset + 1]);
+    else
+        return from_word<T>(call.args[offset]);
+}
+template <class R>
+inline u32 call_result(const velora::platform::PcRaceCall& call, R r) {
+    static_assert(!is_wide<R> && !std::is_same_v<R, float> && !std::is_same_v<R, Xmm0> && !std::is_same_v<R, Tail>,
+                  "a call service returns EAX only");
+    if constexpr (std::is_same_v<R, Al>)
+        return (call.eax & 0xFFFFFF00u) | r.value;
+    else
+        return to_word(r);
+}
+}  // namespace detail
+
 template <class Context, class R, class... P>
 u32 answer(Context& context, const velora::platform::PcRaceCall& call, R (*fn)(Context&, P...)) {
-    static_assert(sizeof...(P) <= 12, "a call carries at most twelve argument words");
-    static_assert(!std::is_same_v<R, u64>, "a call service returns EAX only");
+    static_assert(stack_words<P...> <= 12, "a call carries at most twelve argument words");
+    constexpr auto& o = detail::Offsets<P...>::value;
     return [&]<std::size_t... I>(std::index_sequence<I...>) -> u32 {
         if constexpr (std::is_void_v<R>) {
-            fn(context, from_word<P>(call.args[I])...);
+            fn(context, detail::call_param<P>(call, o[I])...);
             return call.eax;
-        } else if constexpr (std::is_same_v<R, Al>) {
-            return (call.eax & 0xFFFFFF00u) | fn(context, from_word<P>(call.args[I])...).value;
         } else {
-            return to_word(fn(context, from_word<P>(call.args[I])...));
+            return detail::call_result(call, fn(context, detail::call_param<P>(call, o[I])...));
         }
     }(std::index_sequence_for<P...>{});
 }
 
 template <class Context, class R, class... P>
 u32 answer_method(Context& context, const velora::platform::PcRaceCall& call, R (*fn)(Context&, u32, P...)) {
-    static_assert(sizeof...(P) <= 12, "a call carries at most twelve argument words");
-    static_assert(!std::is_same_v<R, u64>, "a call service returns EAX only");
+    static_assert(stack_words<P...> <= 12, "a call carries at most twelve argument words");
+    constexpr auto& o = detail::Offsets<P...>::value;
     return [&]<std::size_t... I>(std::index_sequence<I...>) -> u32 {
         if constexpr (std::is_void_v<R>) {
-            fn(context, call.ecx, from_word<P>(call.args[I])...);
+            fn(context, call.ecx, detail::call_param<P>(call, o[I])...);
             return call.eax;
-        } else if constexpr (std::is_same_v<R, Al>) {
-            return (call.eax & 0xFFFFFF00u) | fn(context, call.ecx, from_word<P>(call.args[I])...).value;
         } else {
-            return to_word(fn(context, call.ecx, from_word<P>(call.args[I])...));
+            return detail::call_result(call, fn(context, call.ecx, detail::call_param<P>(call, o[I])...));
         }
     }(std::index_sequence_for<P...>{});
 }

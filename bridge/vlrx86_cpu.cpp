@@ -11,9 +11,11 @@ std::string hex(u32 value) {
     return text;
 }
 
+std::string fault_message(u32 x86, const std::string& text) { return "translated code at " + hex(x86) + ": " + text; }
+
 void fault(Cpu& c, u32 x86, const char* text) {
     if (c.fault) c.fault(c, x86, text);
-    throw std::runtime_error("translated code at " + hex(x86) + ": " + text);
+    throw std::runtime_error(fault_message(x86, text));
 }
 
 i64 fpu_round(const Cpu& c, double v, int bits) { return fpu_round_mode((c.fpu_control >> 10) & 3, v, bits); }

@@ -105,9 +105,12 @@ inline constexpr const char* kFaultDivide = "#DE";
 // Upper-case hexadecimal without prefix or leading zeros.
 std::string hex(u32 value);
 
+// The one format of every error raised in translated code:
+// "translated code at <x86>: <text>".
+std::string fault_message(u32 x86, const std::string& text);
+
 // Raises a fault through the record's hook; without one, or when the hook
-// returns (which it must not), throws std::runtime_error "translated code at
-// <x86>: <text>".
+// returns (which it must not), throws std::runtime_error with fault_message.
 [[noreturn]] void fault(Cpu& c, u32 x86, const char* text);
 
 // Host pointer of an access of `size` bytes at guest `address`. Through the

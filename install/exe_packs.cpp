@@ -152,6 +152,19 @@ void build_exe_packs() {
     EmbeddedDrivingDataSize = storage.driving.size();
 }
 
+void exe_packs_reset_for_tests() {
+    ExePackStorage& storage = exe_pack_storage();
+    storage.events.clear();
+    storage.stage17.clear();
+    storage.driving.clear();
+    EmbeddedEventMetadata = nullptr;
+    EmbeddedEventMetadataSize = 0;
+    EmbeddedStage17Assets = nullptr;
+    EmbeddedStage17AssetsSize = 0;
+    EmbeddedDrivingData = nullptr;
+    EmbeddedDrivingDataSize = 0;
+}
+
 namespace {
 const ExeBind exe_packs_binding(build_exe_packs);
 }  // namespace

@@ -83,6 +83,10 @@ extern std::size_t EmbeddedDrivingDataSize;
 // when the image does not hold consistent tables.
 void build_exe_packs();
 
+// Unpublishes the packs, as in a fresh process; for tests that run one
+// after another in one process.
+void exe_packs_reset_for_tests();
+
 // Builds the "VLRCRS3" course pack from the installed image and the course
 // record blob (Scripts/bin/csc_data_cvt.bin). `out` is cleared first.
 bool build_course_asset_pack(const std::vector<std::uint8_t>& blob, std::vector<std::uint8_t>& out,

@@ -126,8 +126,8 @@ bool run_for_output(const std::vector<std::string>& argv, std::string& output) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool choose_retail_directory(std::string& folder) {
-    if (headless()) return false;
+FolderChoice ask_retail_directory(std::string& folder) {
+    if (headless()) return FolderChoice::unavailable;
     if (display_present()) {
         std::string dialog = find_program("zenity");
         std::vector<std::string> argv;
@@ -139,24 +139,26 @@ bool choose_retail_directory(std::string& folder) {
         }
         if (!argv.empty()) {
             std::string chosen;
-            if (!run_for_output(argv, chosen)) return false;
+            if (!run_for_output(argv, chosen)) return FolderChoice::cancelled;
             drop_line_end(chosen);
-            if (chosen.empty()) return false;
+            if (chosen.empty()) return FolderChoice::cancelled;
             folder = chosen;
-            return true;
+            return FolderChoice::chosen;
         }
     }
     if (isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
         std::fprintf(stderr, "%s\nInstallation folder (empty line cancels): ", kChooseFolderMessage);
         std::fflush(stderr);
         std::string line;
-        if (!std::getline(std::cin, line)) return false;
+        if (!std::getline(std::cin, line)) return FolderChoice::cancelled;
         drop_line_end(line);
-        if (line.empty()) return false;
+        if (line.empty()) return FolderChoice::cancelled;
         folder = line;
-        return true;
+        return FolderChoice::chosen;
     }
-    return false;
+    return FolderChoice::unavailable;
 }
+
+bool choose_retail_directory(std::string& folder) { return ask_retail_directory(folder) == FolderChoice::chosen; }
 
 }  // namespace velora::mac

@@ -14,9 +14,19 @@ namespace velora::mac {
 // game's folder finds the game), else the folder of /proc/self/exe.
 std::string application_folder();
 
-// Asks for the installation folder: "cancelled" when headless; else a
-// zenity or kdialog folder dialog when a display is present; else a prompt
-// on the terminal; else "cancelled". True and the folder on success.
+// How asking for the installation folder ended.
+enum class FolderChoice {
+    chosen,       // `folder` holds the answer
+    cancelled,    // a dialog or prompt was shown and the player gave no folder
+    unavailable,  // nothing could be shown: headless, no dialog program, no terminal
+};
+
+// Asks for the installation folder: nothing when headless; else a zenity or
+// kdialog folder dialog when a display is present; else a prompt on the
+// terminal (standard input and error both terminals); else nothing.
+FolderChoice ask_retail_directory(std::string& folder);
+
+// True and the folder when ask_retail_directory gives one.
 bool choose_retail_directory(std::string& folder);
 
 // The message of the folder dialog.

@@ -239,6 +239,8 @@ bool SdlDisplay::write_screenshot(std::uint32_t frame, const char* folder, std::
     return ok;
 }
 
+void sdl_display_reset_for_tests() { g_presents = 0; }
+
 bool SdlDisplay::present(std::string& error) {
     const std::uint32_t frame = ++g_presents;
 

@@ -115,4 +115,8 @@ private:
     ScreenshotRequest shots_;
 };
 
+// Presents counted from 0 again (they number the screenshots), as in a fresh
+// process; for tests that run one after another in one process.
+void sdl_display_reset_for_tests();
+
 }  // namespace velora::mac_runtime

@@ -45,4 +45,10 @@ std::uint64_t service_hole_count(char const* routine, char const* member) {
     return total;
 }
 
+void service_hole_reset_for_tests() {
+    ServiceHoleLog& log = hole_log();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    log.counts.clear();
+}
+
 }  // namespace velora::driving

@@ -15,4 +15,8 @@ void service_hole(char const* routine, char const* member);
 // How often a pair with these texts has been reported (0 when never).
 std::uint64_t service_hole_count(char const* routine, char const* member);
 
+// Forgets every report, as in a fresh process; for tests that run one after
+// another in one process.
+void service_hole_reset_for_tests();
+
 }  // namespace velora::driving

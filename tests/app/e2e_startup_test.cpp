@@ -9,6 +9,7 @@
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
 #include "support/process.h"
+#include "support/synthetic_game.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
 
@@ -57,62 +58,17 @@ TEST(EndToEnd, SyntheticInstallationWithImageCacheStopsAtTheFrontendData) {
     EXPECT_NE(log.find("\ndetail="), std::string::npos) << log;
 }
 
-// Everything the game data loading reads, made up: the START loading
+// Everything the game data loading reads, made up (the START loading
 // textures and animation, the font descriptors in the image with their
 // atlas pages, the two menu animations, the loader's core resources, the
-// course records, the race tables and the BEAC world with its collision.
+// course records, the race tables and the BEAC world with its collision),
+// as vlr_synthetic_install writes it; the image cache goes to the home
+// folder, which the run takes as its cache folder.
 struct SyntheticGame {
     SyntheticInstall install;
-    velora::test_support::SyntheticImage image;
+    TempDir home;
 
-    SyntheticGame() {
-        using namespace velora::test_support;
-        using namespace velora::platform;
-        // START loading: five pages, nine scenes.
-        install.write_sz(kStartLoadingTexturePath, xst_pack({{8, 8, "DXT1"}, {4, 4, "DXT5"}, {16, 16, "DXT3"},
-                                                             {4, 4, "DXT1"}, {64, 32, "DXT5"}}));
-        SprAniPlan start;
-        for (int i = 0; i < 9; ++i) start.scenes.push_back(simple_scene(4, 64, 32, {0, 0, 64, 32}));
-        install.write_sz(kStartLoadingAnimationPath, sprani_file(sprani_body(start)));
-        // Fonts: ten descriptors of 96 glyphs from character 32, ten pages.
-        constexpr std::uint32_t kDescriptors = 0x940000, kGlyphs = 0x941000;
-        std::vector<DdsPagePlan> pages;
-        for (std::uint32_t i = 0; i < 10; ++i) {
-            const std::uint32_t at = kDescriptors + 32 * i;
-            image.put32(kFontDescriptorTable + 4 * i, at);
-            image.put32(at, i);
-            image.put32(at + 4, kGlyphs + 0x200 * i);
-            image.put16(at + 12, 14);
-            image.put16(at + 14, 9);
-            image.put32(at + 16, 32);
-            pages.push_back(DdsPagePlan{16 + 4 * i, 8, i % 2 ? "DXT3" : "DXT5"});
-        }
-        install.write_sz(kFontTexturePath, xst_pack(pages));
-        // The menu animations.
-        for (const auto& [name, scenes] : {std::pair<const char*, std::uint32_t>{"KOVA_FE", 224}, {"ETC", 319}}) {
-            SprAniPlan menu;
-            menu.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
-            menu.pointer_count = scenes;
-            install.write_sz(std::string("Sprani/ani_SPRANI_") + name + "_CVT.sz", sprani_file(sprani_body(menu)));
-        }
-        // The loader's core resources.
-        for (const char* file : {"Common/obj_vshadow_pmt.sz", "Common/obj_pc_color_pmt.sz",
-                                 "Sprite/spr_SPRANI_ETC_CVT_Exst.sz", "Sprite/spr_sprani_common_cvt_xst.sz",
-                                 "Sprite/spr_SPRANI_KOVA_LOADING_Exst.sz", "Common/sel_dl_edit0.tgt"})
-            install.write(file, bytes_of("resource"));
-        // Courses, races, and the BEAC world.
-        install.write("Scripts/bin/csc_data_cvt.bin", write_course_blob(default_course_records()));
-        install.write("Scripts/bin/Races.bin", write_races(default_races_plan()));
-        std::vector<std::uint32_t> keys;
-        for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 32);
-        install.write("Scripts/bin/RaceAssignment.bin", write_race_assignment(keys));
-        const auto world = default_world_source_plan().data;
-        for (std::size_t i = 0; i < world.size(); ++i) install.write_sz(kWorldSourceFiles[i].path, world[i]);
-    }
-
-    bool write_cache(std::string& error) const {
-        return velora::platform::exe_image_write_cache(install.root() + "/VLRPCGTDW.cache", image.bytes, &error);
-    }
+    SyntheticGame() { velora::test_support::write_synthetic_game(install.root(), home.path()); }
 };
 
 RunResult run_game(const std::string& root, const std::string& home) {
@@ -126,11 +82,8 @@ RunResult run_game(const std::string& root, const std::string& home) {
 
 TEST(EndToEnd, CompleteSyntheticDataStopsAtThePlayersVehicleSetUp) {
     SyntheticGame game;
-    TempDir home;
-    std::string error;
-    ASSERT_TRUE(game.write_cache(error)) << error;
-
-    const RunResult r = run_game(game.install.root(), home.path());
+    const RunResult r = run_game(game.install.root(), game.home.path());
+    const std::string& home_path = game.home.path();
 
     ASSERT_FALSE(r.timed_out) << r.output;
     // Every data set up to the driving tables loads; the vehicle control that
@@ -138,7 +91,7 @@ TEST(EndToEnd, CompleteSyntheticDataStopsAtThePlayersVehicleSetUp) {
     // the first refusal.
     EXPECT_EQ(r.exit_code, 12) << r.output;
     EXPECT_EQ(r.output.find("Frontend data failed: "), std::string::npos) << r.output;
-    const std::string log = slurp(home.path() + "/SaveGame/VeloraMac.log");
+    const std::string log = slurp(home_path + "/SaveGame/VeloraMac.log");
     EXPECT_NE(log.find("verdict=FAIL\nphase=embedded-driving\ncode=12\n"), std::string::npos) << log;
 }
 
@@ -170,11 +123,9 @@ TEST(EndToEnd, SpoiltFileStopsStartUpAtItsOwnStep) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SyntheticGame game;
-        TempDir home;
-        std::string error;
-        ASSERT_TRUE(game.write_cache(error)) << error;
         c.spoil(game.install);
-        const RunResult r = run_game(game.install.root(), home.path());
+        const RunResult r = run_game(game.install.root(), game.home.path());
+        const TempDir& home = game.home;
         ASSERT_FALSE(r.timed_out) << r.output;
         EXPECT_EQ(r.exit_code, c.code) << r.output;
         const std::string log = slurp(home.path() + "/SaveGame/VeloraMac.log");
@@ -183,6 +134,27 @@ TEST(EndToEnd, SpoiltFileStopsStartUpAtItsOwnStep) {
             << log;
         EXPECT_NE(log.find("\ndetail="), std::string::npos) << log;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same game written by the test-support program into folders of the
+// caller's choosing: a run over them ends where the tests' own runs end.
+TEST(EndToEnd, TheSupportProgramWritesAGameThatRunsToTheSameStep) {
+    TempDir data, home;
+    const std::string program = fs::path(binary()).parent_path().string() + "/tests/vlr_synthetic_install";
+    const RunResult usage = velora::test_support::run_process({program, data.path()}, {}, {}, 60000);
+    EXPECT_EQ(usage.exit_code, 2) << usage.output;
+    const RunResult written =
+        velora::test_support::run_process({program, data.path() + "/game", home.path() + "/home"}, {}, {}, 60000);
+    ASSERT_EQ(written.exit_code, 0) << written.output;
+    const RunResult r = run_game(data.path() + "/game", home.path() + "/home");
+    ASSERT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.exit_code, 12) << r.output;
+    EXPECT_NE(slurp(home.path() + "/home/SaveGame/VeloraMac.log").find("phase=embedded-driving\ncode=12\n"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "runtime/display_rate.h"
 #include "app/game_host.h"
 #include "app/presenter.h"
+#include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
@@ -189,6 +190,46 @@ TEST_F(Host, BindingRequestsTheTitleModeAndSeedsTheStartupWords) {
     EXPECT_EQ(loop.native_mode_control, 1);
     EXPECT_EQ(binding.services.native_main_loop, 1);
     EXPECT_EQ(binding.services.native_platform_init, 1);
+}
+
+TEST_F(Host, BindingReadsTheDeveloperSwitchesFromTheEnvironment) {
+    struct Case {
+        const char* fixed_clock;  // null: unset
+        const char* glyphs;
+        const char* variant;
+        bool want_fixed, want_glyphs, want_variant_set;
+        std::uint32_t want_variant;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, nullptr, false, false, false, 0},
+        {"", "0", "4", true, true, true, 4},  // set is on, whatever the value
+        {"1", nullptr, "0x0A", true, false, true, 10},
+        {nullptr, "1", "010", false, true, true, 8},  // C syntax: a leading 0 is octal
+        {nullptr, nullptr, "race", false, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        platform::dev_hooks() = platform::DevHooks{};
+        auto put = [](const char* name, const char* value) {
+            if (value != nullptr) setenv(name, value, 1);
+            else unsetenv(name);
+        };
+        put("VLR_HOST_FIXEDCLOCK", c.fixed_clock);
+        put("VLR_HOST_GLYPHS", c.glyphs);
+        put("VLR_HOST_VARIANT", c.variant);
+        runtime::GameHost fresh;
+        runtime::RuntimeBinding binding;
+        ASSERT_TRUE(runtime::bind_runtime(fresh, *context, binding));
+        const platform::DevHooks& hooks = platform::dev_hooks();
+        SCOPED_TRACE(c.variant != nullptr ? c.variant : "(no variant)");
+        EXPECT_EQ(hooks.fixed_clock, c.want_fixed);
+        EXPECT_EQ(hooks.glyphs, c.want_glyphs);
+        EXPECT_EQ(hooks.variant_set, c.want_variant_set);
+        EXPECT_EQ(hooks.variant, c.want_variant);
+    }
+    unsetenv("VLR_HOST_FIXEDCLOCK");
+    unsetenv("VLR_HOST_GLYPHS");
+    unsetenv("VLR_HOST_VARIANT");
+    platform::dev_hooks() = platform::DevHooks{};
 }
 
 TEST_F(Host, StartLoadingViewShowsInModeThirteenUpToStage64) {

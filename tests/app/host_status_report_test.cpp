@@ -88,6 +88,38 @@ TEST_F(Report, LinesCarryTheRunsValuesInOrder) {
     EXPECT_NE(log.find("macOS result log: " + home.path() + "/VeloraMac.log\n"), std::string::npos);
 }
 
+TEST_F(Report, BootClearsAreReportedAndCountTowardsTheFrontendCheck) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    // A frontend scene that passes every other condition of the check.
+    stats.preview_textures = 129;
+    stats.preview_scenes = 224;
+    stats.scene_token = 0x440010;
+    stats.scene_width = 640;
+    stats.scene_height = 480;
+    host.frontend_gate = true;
+    struct Case {
+        std::uint32_t frontend, start, boot;
+        const char* check;
+    };
+    const Case cases[] = {
+        {150, 20, 10, "frontend=1"},  // 180 drawn frames, ten of them boot clears
+        {150, 30, 0, "frontend=1"},
+        {150, 20, 0, "frontend=0"},   // ten drawn frames unaccounted for
+    };
+    for (const Case& c : cases) {
+        stats.frontend_frames = c.frontend;
+        stats.start_frames = c.start;
+        stats.frames_without_2d = c.boot;
+        testing::internal::CaptureStdout();
+        runtime::write_final_status_report(inputs(0));
+        testing::internal::GetCapturedStdout();
+        const std::string log = slurp(home.path() + "/VeloraMac.log");
+        EXPECT_NE(log.find("displayed=0 boot_clear=" + std::to_string(c.boot) + " error="), std::string::npos) << log;
+        EXPECT_NE(log.find(c.check), std::string::npos) << c.boot << "\n" << log;
+    }
+}
+
 TEST_F(Report, FailedHostAndDeviceErrorShowInTheirLines) {
     test_support::TempDir home;
     runtime::fix_home(home.path());

@@ -23,6 +23,8 @@ void record_destruction(platform::PcSceneRenderer*) {
 }
 
 TEST(Teardown, SceneRendererIsDestroyedWhileTheRendererStillExists) {
+    g_destroyed = 0;
+    g_renderer_alive_at_destruction = false;
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
     mac_runtime::MacRenderer renderer;
     std::string error;

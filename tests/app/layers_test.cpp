@@ -111,11 +111,8 @@ TEST(Layers, TheRuleReadsTheOrder) {
 TEST(Layers, NoSourceIncludesAFolderAboveItsOwn) {
     const std::vector<Include> includes = project_includes(source_root());
     ASSERT_FALSE(includes.empty()) << "sources not found under " << source_root();
-    for (const Include& i : includes) {
-        // The bridge's executable-image hook is being moved by its owner.
-        if (i.file == "bridge/translated_bridge.cpp" && i.target == "install/exe_image.h") continue;
+    for (const Include& i : includes)
         EXPECT_TRUE(include_allowed(i.file, i.target)) << i.file << ":" << i.line << " includes " << i.target;
-    }
 }
 
 TEST(Layers, SubsystemFoldersIncludeOneAnotherWithoutACycle) {

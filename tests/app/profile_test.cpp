@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace {
@@ -27,6 +29,8 @@ protected:
         hitch_frame() = HitchFrame{};
         frame_profile_live() = false;
         frame_wait_ticks() = 0;
+        perf_overlay() = PerfOverlay{};
+        velora::platform::g_pc_overlay_text.clear();
     }
 
     // One counted frame of `ms` milliseconds with `key` taking `zone_ms` of it.
@@ -254,6 +258,32 @@ TEST_F(Profile, OverlayTogglesOnDpadUpAndRefreshesEveryTwentyPolls) {
     EXPECT_FALSE(overlay.visible);
     EXPECT_EQ(velora::platform::g_pc_overlay_text, "");
     EXPECT_EQ(overlay.calls, 2u) << "the counters keep running while hidden";
+}
+
+}  // namespace
+
+namespace {
+
+// The zones' tick counter: its frequency comes without a pause of its own
+// (a frame that asks for it must not stall) and agrees with the counter's
+// rate against the steady clock.
+TEST(PerfCounter, FrequencyIsKnownWithoutStallingAndMatchesTheCounter) {
+    using clock = std::chrono::steady_clock;
+    velora::platform::pc_perf_clock() = velora::platform::PcPerfClock{};
+    velora::platform::pc_perf_clock().tick = nullptr;
+    const auto t0 = clock::now();
+    const std::uint64_t frequency = velora::platform::pc_perf_frequency();
+    const auto asked = clock::now() - t0;
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(asked).count(), 10);
+
+    const std::uint64_t c0 = velora::platform::pc_perf_now();
+    const auto s0 = clock::now();
+    while (clock::now() - s0 < std::chrono::milliseconds(60)) {
+    }
+    const std::uint64_t c1 = velora::platform::pc_perf_now();
+    const double seconds = std::chrono::duration<double>(clock::now() - s0).count();
+    const double rate = static_cast<double>(c1 - c0) / seconds;
+    EXPECT_NEAR(static_cast<double>(frequency) / rate, 1.0, 0.05) << frequency << " against " << rate;
 }
 
 }  // namespace

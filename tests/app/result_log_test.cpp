@@ -340,7 +340,9 @@ class CrashReport : public ::testing::Test {
 protected:
     void SetUp() override {
         // The default death test style forks here, so the child writes into
-        // this fixture's folder.
+        // this fixture's folder; the crash path is fixed by the first home
+        // folder of a process, so earlier tests of this one are undone.
+        reset_host_records_for_tests();
         fix_home(dir.path());
     }
     std::string crash() const { return slurp(dir.path() + "/crash.txt"); }
@@ -405,6 +407,7 @@ TEST_F(CrashReport, ThreadDyingWhileMainTearsDownTheHomeRecord) {
 }
 
 TEST(CrashReportMissingFolder, UnopenableCrashFileStillAborts) {
+    reset_host_records_for_tests();
     TempDir dir;
     const std::string missing = dir.path() + "/missing";
     fix_home(missing);
@@ -418,6 +421,7 @@ TEST(CrashReportMissingFolder, UnopenableCrashFileStillAborts) {
 }
 
 TEST(CrashPath, FixedOnceFromTheFirstHomeFolder) {
+    reset_host_records_for_tests();
     EXPECT_STREQ(crash_file_path(), "./crash.txt");
     fix_home("/first/home");
     fix_home("/second/home");
@@ -426,6 +430,7 @@ TEST(CrashPath, FixedOnceFromTheFirstHomeFolder) {
 }
 
 TEST(CrashPath, TooLongAHomeFolderGivesNoCrashFile) {
+    reset_host_records_for_tests();
     fix_home(std::string(5000, 'a'));
     EXPECT_EQ(crash_file_path(), nullptr);
 }

@@ -58,12 +58,86 @@ TEST(StartupCli, FolderWithoutInstallationEndsWithCodeTwoAndTheMessage) {
     EXPECT_FALSE(fs::exists(home.path() + "/SaveGame/VeloraMac.log"));
 }
 
-TEST(StartupCli, NoFolderHeadlessWithoutTerminalEndsSilentlyWithCodeTwo) {
+TEST(StartupCli, NoFolderHeadlessWithoutTerminalEndsWithCodeTwoAndTheHint) {
     CliRun run;
-    // The executable's own folder is no installation and nobody can be asked.
+    // The executable's own folder is no installation and nobody can be asked:
+    // one line says what to pass, on standard error.
     RunResult r = run({});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.output, std::string(kNotInstallation) + "\n");
+}
+
+// A stand-in for the folder dialog program, answering as zenity does.
+std::string fake_dialog(const TempDir& bin, const std::string& answer, int code) {
+    const std::string path = bin.file("zenity");
+    std::ofstream(path) << "#!/bin/sh\n" << (answer.empty() ? "" : "echo '" + answer + "'\n") << "exit " << code
+                        << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+TEST(StartupCli, WithADisplayTheDialogDecidesAndACancelEndsSilently) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    struct Case {
+        const char* name;
+        bool dialog;          // a dialog program is on the PATH
+        const char* answer;   // what it prints
+        int code;             // its exit code
+        int exit_code;        // the program's
+        bool hint;            // the one-line hint on standard error
+    };
+    const Case cases[] = {
+        {"cancelled", true, "", 1, 2, false},
+        {"no folder printed", true, "", 0, 2, false},
+        {"no dialog program, no terminal", false, "", 0, 2, true},
+        {"chosen", true, "INSTALL", 0, 18, false},
+    };
+    for (const Case& c : cases) {
+        TempDir bin;
+        std::string answer = c.answer;
+        if (answer == "INSTALL") answer = install.root();
+        if (c.dialog) fake_dialog(bin, answer, c.code);
+        // A display is named, so the dialog is tried; nothing here opens it.
+        RunResult r = velora::test_support::run_process(
+            {binary(), "--home=" + home.path()},
+            {"HOME=" + run.user.path(), "XDG_DATA_HOME=" + run.user.path() + "/data", "SDL_AUDIODRIVER=dummy",
+             "DISPLAY=:97", "PATH=" + bin.path(), "VLR_HOST_HEADLESS="},
+            {"VLR_GAME_ROOT", "SDL_VIDEODRIVER", "WAYLAND_DISPLAY"}, kTimeoutMs);
+        EXPECT_FALSE(r.timed_out) << c.name;
+        EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.output;
+        EXPECT_EQ(r.output.find(kNotInstallation) != std::string::npos, c.hint) << c.name << "\n" << r.output;
+        if (c.exit_code == 2 && !c.hint) EXPECT_EQ(r.output, "") << c.name;
+    }
+}
+
+TEST(StartupCli, HelpPrintsTheOptionsAndTheEnvironmentAndExitsZero) {
+    CliRun run;
+    for (const char* flag : {"--help", "-h"}) {
+        // Also before anything else on the line, and without an installation.
+        RunResult r = run({"--data=/nowhere", flag});
+        EXPECT_EQ(r.exit_code, 0) << flag;
+        for (const char* text : {"--data=", "--home=", "VLR_GAME_ROOT", "VLR_HOST_HEADLESS", "VLR_HOST_FRAME_HZ"})
+            EXPECT_NE(r.output.find(text), std::string::npos) << flag << " lacks " << text << "\n" << r.output;
+        EXPECT_EQ(r.output.find(kNotInstallation), std::string::npos) << flag;
+    }
+}
+
+TEST(StartupCli, DamagedExecutableWithoutADisplayEndsInsteadOfWaitingForAKey) {
+    CliRun run;
+    SyntheticInstall install;
+    TempDir home;
+    install.write("VLRPCGTDW.EXE", std::string(4096, '\x5a'));
+    // No driver named and no headless switch: SDL falls back to a driver
+    // that shows nothing, and the first-launch screen must not wait on it.
+    RunResult r = velora::test_support::run_process(
+        {binary(), "--data=" + install.root(), "--home=" + home.path()},
+        {"HOME=" + run.user.path(), "XDG_DATA_HOME=" + run.user.path() + "/data", "SDL_AUDIODRIVER=dummy"},
+        {"VLR_GAME_ROOT", "SDL_VIDEODRIVER", "VLR_HOST_HEADLESS", "DISPLAY", "WAYLAND_DISPLAY"}, kTimeoutMs);
+    EXPECT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.exit_code, 18) << r.output;
+    EXPECT_NE(r.output.find("VLRPCGTDW.EXE: "), std::string::npos) << r.output;
 }
 
 TEST(StartupCli, EmptyDataArgumentEmptiesAFolderFromTheEnvironment) {
@@ -72,7 +146,7 @@ TEST(StartupCli, EmptyDataArgumentEmptiesAFolderFromTheEnvironment) {
     TempDir home;
     RunResult r = run({"--data=", "--home=" + home.path()}, {"VLR_GAME_ROOT=" + install.root()});
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.output, std::string(kNotInstallation) + "\n");
 }
 
 TEST(StartupCli, LastDataArgumentWins) {
@@ -214,7 +288,7 @@ TEST(StartupCli, EmptyEnvironmentFolderCountsAsUnset) {
     // Nowhere to look and nobody to ask: as with no variable at all.
     RunResult nowhere = run({"--home=" + home.path()}, {"VLR_GAME_ROOT="});
     EXPECT_EQ(nowhere.exit_code, 2);
-    EXPECT_EQ(nowhere.output, "");
+    EXPECT_EQ(nowhere.output, std::string(kNotInstallation) + "\n");
     // From inside the installation the application's own folder is taken.
     const std::string link = install.root() + "/VeloraMac";
     ASSERT_EQ(symlink(binary().c_str(), link.c_str()), 0);

@@ -133,10 +133,12 @@ TEST_F(Crt, SprintfAndPrintf) {
 
 TEST_F(Crt, PrintfReachesStandardErrorOnlyWithTheSwitch) {
     text(kFmt, "n=%d\n");
+    unsetenv("VLR_CRT_PRINTF");
     testing::internal::CaptureStderr();
     EXPECT_EQ(call(0x580F92, {kFmt, 3}), 4u);
     setenv("VLR_CRT_PRINTF", "1", 1);
     EXPECT_EQ(call(0x580F92, {kFmt, 4}), 4u);
+    unsetenv("VLR_CRT_PRINTF");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "n=4\n");
 }
 

@@ -198,6 +198,31 @@ TEST_F(ExternalTest, ImportHookAnswersBeforeTheService) {
     EXPECT_EQ(calls.size(), 1u);
 }
 
+// The hook carries its set's own state (the network set's session) beside
+// the function pointer, and the processor's fault hook is the bridge's.
+TEST_F(ExternalTest, ImportHookReadsItsSetsStateAndFaultsGoThroughTheBridgesHook) {
+    u32 state = 40;
+    module.import_user = &state;
+    module.import_hook = [](Cpu& c, u32 target) {
+        u32& own = *static_cast<u32*>(translated_import_user(c));
+        translated_return(c, own + target - 0xFA20000, 0);
+        ++own;
+        return true;
+    };
+    run(0xFA20002, {});
+    EXPECT_EQ(g_seen.eax, 42u);
+    run(0xFA20002, {});
+    EXPECT_EQ(g_seen.eax, 43u);
+    EXPECT_EQ(state, 42u);
+    EXPECT_EQ(g_seen.cpu.fault, &translated_fault);
+    try {
+        translated_fault(g_seen.cpu, 0x4010C0, "#DE");
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "translated code at 4010C0: #DE");
+    }
+}
+
 TEST_F(ExternalTest, NativeCodeSeesTheMatrixStackAsTranslatedCodeLeftIt) {
     std::array<std::uint8_t, 256> arena{};
     drv::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};

@@ -274,7 +274,9 @@ TEST_F(Harness, VerboseListsBothRunsCalls) {
     setenv("VLR_DIFF_VERBOSE", "1", 1);
     testing::internal::CaptureStderr();
     EXPECT_EQ(diff("loud", native_sum), 0u);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    const std::string printed = testing::internal::GetCapturedStderr();
+    unsetenv("VLR_DIFF_VERBOSE");  // the cases after this one run quiet
+    EXPECT_EQ(printed,
               "[diff loud] reference (error \"\"): 450000(2A,FFFFFFF0)\n"
               "[diff loud] candidate (error \"\"): 450000(2A,0)\n");
 }

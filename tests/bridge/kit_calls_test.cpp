@@ -48,11 +48,11 @@ u32 virtuals(Ctx<KitSet>& k, u32 object) {
 void K_402020(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402020, 0>(c, virtuals); }
 
 // 0x402030: tail jump to 0x402000 with the stack unchanged.
-void K_402030(Cpu& c) {
-    Ctx<KitSet> k(c, 0x402030);
-    c.ecx = 1;
-    k.jump<0x402000>();
+vlrx86::kit::Tail tail_jump(Ctx<KitSet>& k) {
+    k.c.ecx = 1;
+    return k.jump<0x402000>();
 }
+void K_402030(Cpu& c) { vlrx86::kit::plain<KitSet, 0x402030, 0>(c, tail_jump); }
 
 // 0x402040: a local on the guest stack, an exception record and the guard.
 u32 framed(Ctx<KitSet>& k, u32 v) {

@@ -20,6 +20,8 @@ TEST(MemoryProfile, TableBuildsAreCountedOnlyWhileProfiling) {
     std::vector<std::uint8_t> block(64);
     velora::platform::PcRaceMemory memory;
     velora::runtime::pc_perf_enabled() = false;
+    // The zone lives for the process; an earlier case may have counted in it.
+    if (auto* earlier = build_zone()) earlier->calls = 0;
     // Nine mappings mark the map dirty, so the first sized lookup builds.
     for (std::uint32_t i = 0; i < 9; ++i) memory.map(0x10000 + i * 0x100, block.data(), block.size());
     memory.u32(0x10000);

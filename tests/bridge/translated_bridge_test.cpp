@@ -1,5 +1,6 @@
 // The bridge with toy routines written with the kit: stack layout, balance,
 // nesting, exhaustion, clean-up after faults, the matrix record.
+#include "support/process.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -33,7 +34,8 @@ void T_noargs(Cpu& c) {
 u32 sum3(Ctx<Toy>&, u32 a, u32 b, u32 d) { return a + 2 * b + 3 * d; }
 void T_ret12(Cpu& c) { vlrx86::kit::plain<Toy, 0x401010, 12>(c, sum3); }
 void T_ret0(Cpu& c) { vlrx86::kit::plain<Toy, 0x401020, 0>(c, sum3); }
-void T_ret8(Cpu& c) { vlrx86::kit::plain<Toy, 0x401030, 8>(c, sum3); }
+// Removes 8 of its 12 bytes on purpose, so only the opt-out binder takes it.
+void T_ret8(Cpu& c) { vlrx86::kit::plain_any_pops<Toy, 0x401030, 8>(c, sum3); }
 void T_outer(Cpu& c) {
     Ctx<Toy> k(c, 0x401040);
     g_outer_esp_at_call = c.esp - 4;  // the external call pushes its return address first
@@ -355,7 +357,16 @@ TEST_F(BridgeTest, FaultStackSwitchIsSeenAtEachFault) {
 }
 
 TEST_F(BridgeTest, CallCountsWithVlrTrCount) {
-    setenv("VLR_TR_COUNT", "1", 1);
+    // The switch is read once per process: the case runs in a child that
+    // starts with it set, whatever this process has read already.
+    if (std::getenv("VLR_TR_COUNT") == nullptr) {
+        const velora::test_support::RunResult r = velora::test_support::run_process(
+            {velora::test_support::self_exe(), "--gtest_filter=BridgeTest.CallCountsWithVlrTrCount"},
+            {"VLR_TR_COUNT=1"}, {}, 60000);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        return;
+    }
     call(0x401000);
     call(0x401000);
     call(0x401010, {0, 0, 0});
@@ -375,3 +386,66 @@ TEST_F(BridgeTest, WithoutTheSwitchesNothingIsPrinted) {
 }
 
 }  // namespace
+
+namespace first_match {
+
+void answers_one(Cpu& c) { Ctx<Toy>(c, 0x402000).ret(0, 1); }
+void answers_two(Cpu& c) { Ctx<Toy>(c, 0x402000).ret(0, 2); }
+// Calls 0x402000 as a call leaving the set would (through the external-call
+// hook, which searches the running set, then the chain).
+void calls_out(Cpu& c) {
+    Ctx<Toy> k(c, 0x402010);
+    k.ret(0, k.external(0x402000));
+}
+const TranslatedFunction kOne[] = {{0x402000, answers_one}, {0x402010, calls_out}, {0, nullptr}};
+const TranslatedFunction kTwo[] = {{0x402000, answers_two}, {0x402010, calls_out}, {0, nullptr}};
+// One table holding an address twice: its first entry answers.
+const TranslatedFunction kTwice[] = {{0x402000, answers_two}, {0x402000, answers_one}, {0, nullptr}};
+
+}  // namespace first_match
+
+TEST_F(BridgeTest, FirstMatchOrderAcrossTwoRegisteredTablesHoldingTheSameAddress) {
+    using namespace first_match;
+    translated_register_static_table(kOne, 2);
+    translated_register_static_table(kTwo, 2);
+    translated_register_static_table(kTwice, 2);
+    EXPECT_EQ(translated_find(kOne, 0x402000), answers_one);
+    EXPECT_EQ(translated_find(kTwo, 0x402000), answers_two);
+    EXPECT_EQ(translated_find(kTwice, 0x402000), answers_two);
+    TranslatedModule one, two;
+    one.functions = kOne;
+    two.functions = kTwo;
+    const struct {
+        TranslatedModule* running;
+        TranslatedModule* chained;
+        u32 eax;
+    } cases[] = {{&one, &two, 1}, {&two, &one, 2}, {&one, nullptr, 1}, {&two, nullptr, 2}};
+    for (const auto& c : cases) {
+        c.running->next = c.chained;
+        EXPECT_EQ(translated_call(memory, service, *c.running, 0x402000, 0, {}), c.eax);
+        EXPECT_EQ(translated_call(memory, service, *c.running, 0x402010, 0, {}), c.eax);
+        c.running->next = nullptr;
+    }
+    // A chained set answers what the running one lacks.
+    const TranslatedFunction caller_only[] = {{0x402010, calls_out}, {0, nullptr}};
+    TranslatedModule lacking;
+    lacking.functions = caller_only;
+    lacking.next = &two;
+    EXPECT_EQ(translated_call(memory, service, lacking, 0x402010, 0, {}), 2u);
+}
+
+// Routines that start a few bytes apart share a line of the index: every
+// address around them answers as the walk of the unregistered table does.
+TEST(TranslatedFind, IndexedTableAgreesWithTheWalkForCloseAndFarEntries) {
+    static const TranslatedFunction close[] = {{0x401000, T_noargs}, {0x401004, T_ret0},  {0x40100C, T_ret12},
+                                               {0x401010, T_ret8},   {0x401FFF, T_inner}, {0, nullptr}};
+    std::vector<vlrx86::Routine> walked;
+    for (u32 a = 0x400FF0; a <= 0x402010; ++a) walked.push_back(translated_find(close, a));
+    translated_register_static_table(close, 5);
+    for (u32 a = 0x400FF0; a <= 0x402010; ++a) EXPECT_EQ(translated_find(close, a), walked[a - 0x400FF0]) << std::hex << a;
+    EXPECT_EQ(translated_find(close, 0x40100C), T_ret12);
+    EXPECT_EQ(translated_find(close, 0x401FFF), T_inner);
+    EXPECT_EQ(translated_find(close, 0xFFFFFFFF), nullptr);
+    const TranslatedFunction unsorted[] = {{0x401010, T_ret0}, {0x401000, T_noargs}, {0, nullptr}};
+    EXPECT_THROW(translated_register_static_table(unsorted, 2), std::logic_error);
+}

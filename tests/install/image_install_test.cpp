@@ -108,6 +108,7 @@ TEST(ImageRegistry, ABindingThatThrowsLeavesNoImageAndALaterInstallRunsAllAgain)
     static int good_runs = 0;
     static bool refuse = true;
     good_runs = 0;
+    refuse = true;
     ExeBind good([] { ++good_runs; });
     ExeBind picky([] {
         if (refuse) throw std::runtime_error("table missing");

@@ -195,9 +195,8 @@ TEST(EmbeddedExeRanges, CoverTheSpanAndTheTenShortRanges) {
 
 TEST(EmbeddedExeRanges, AreBoundToTheImageAtInstallation) {
     velora::test_support::ImageStateScope scope;
-    if (!exe_image_loaded()) {
-        for (const auto& row : EmbeddedExeRanges) EXPECT_EQ(row.bytes, nullptr);
-    }
+    // Rows an earlier image of this process bound must be bound again.
+    for (auto& row : EmbeddedExeRanges) row.bytes = nullptr;
     ASSERT_TRUE(velora::test_support::install_default_synthetic_image());
     for (const auto& row : EmbeddedExeRanges) {
         EXPECT_EQ(row.bytes, exe_image_bytes(row.address, static_cast<std::uint32_t>(row.length)))

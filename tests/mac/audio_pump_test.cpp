@@ -4,6 +4,8 @@
 #include "app/profile.h"
 #include "tests/support/synthetic_install.h"
 
+#include "support/process.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -152,7 +154,16 @@ TEST(AudioPump, Refusals) {
 }
 
 TEST(AudioPump, PresentedFramesDriveTheTargetWhenAsked) {
-    setenv("VLR_HOST_PCM", "1", 1);  // read once per process; this case runs alone
+    // The switch is read once per process: the case runs in a child that
+    // starts with it set, whatever this process has read already.
+    if (std::getenv("VLR_HOST_PCM") == nullptr) {
+        const velora::test_support::RunResult r = velora::test_support::run_process(
+            {velora::test_support::self_exe(), "--gtest_filter=AudioPump.PresentedFramesDriveTheTargetWhenAsked"},
+            {"VLR_HOST_PCM=1"}, {}, 60000);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        return;
+    }
     PumpHost p;
     p.host.presented_frames = 100;
     ASSERT_TRUE(pump_audio(p.host)) << p.host.audio_error;

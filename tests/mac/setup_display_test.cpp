@@ -74,14 +74,15 @@ TEST(SetupDisplay, WaitForCloseReturnsAtOnceWhenHeadless) {
 // failed, or nothing was shown yet), there is nothing to close or type into:
 // the wait must not hold the failure report back.
 TEST(SetupDisplay, WaitForCloseWithoutAWindowReturnsAtOnce) {
-    SdlVideo sdl;
-    ASSERT_TRUE(sdl.ok) << SDL_GetError();
+    // Events only: with SDL's video up on its dummy driver the run would
+    // count as headless, which is not the case under test.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
     const std::string driver = std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "";
     const char* forced = std::getenv("VLR_HOST_HEADLESS");
     const std::string forced_value = forced ? forced : "";
-    setenv("SDL_VIDEODRIVER", "x11", 1);  // read by headless() only; SDL already runs on the dummy driver
+    setenv("SDL_VIDEODRIVER", "x11", 1);  // read by headless() only; SDL's video is not started
     unsetenv("VLR_HOST_HEADLESS");
-    ASSERT_FALSE(velora::mac::headless());
+    const bool headless = velora::mac::headless();
 
     SetupDisplay display;
     ASSERT_FALSE(display.window_open());
@@ -95,6 +96,8 @@ TEST(SetupDisplay, WaitForCloseWithoutAWindowReturnsAtOnce) {
     }
     if (driver.empty()) unsetenv("SDL_VIDEODRIVER"); else setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
     if (forced) setenv("VLR_HOST_HEADLESS", forced_value.c_str(), 1);
+    SDL_QuitSubSystem(SDL_INIT_EVENTS);
+    EXPECT_FALSE(headless);
     EXPECT_TRUE(returned);
 }
 
@@ -130,6 +133,22 @@ TEST(Headless, FollowsTheVideoDriverAndTheSwitch) {
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     unsetenv("VLR_HOST_HEADLESS");
+}
+
+// Without a display SDL falls back to a driver that shows nothing; once it
+// runs on one, nobody can answer a window, whatever the environment says.
+TEST(Headless, AlsoWhileSdlRunsOnADriverThatShowsNothing) {
+    for (const char* fallback : {"offscreen", "dummy"}) {
+        SCOPED_TRACE(fallback);
+        setenv("SDL_VIDEODRIVER", fallback, 1);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        unsetenv("VLR_HOST_HEADLESS");
+        EXPECT_TRUE(velora::mac::headless());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        EXPECT_FALSE(velora::mac::headless()) << "with SDL's video down only the environment counts";
+    }
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
 }
 
 }  // namespace

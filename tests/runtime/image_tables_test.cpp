@@ -19,7 +19,10 @@ TEST(ImageTables, CopiedWhenTheImageIsInstalled) {
     // The bytes just outside the tables must not be copied.
     image.put8(0x68EAC8 + 480, 0xEE);
     image.put8(0x5A9098 + 36, 0xEE);
-    EXPECT_EQ(VehicleColourUnlocks[1], 0);
+    // Stale values, as an earlier image of this process may have left.
+    std::memset(VehicleColourUnlocks.data(), 0xCC, sizeof VehicleColourUnlocks);
+    std::memset(RatingThresholds4eee60.data(), 0xCC, sizeof RatingThresholds4eee60);
+    std::memset(HandicapControlWeights.data(), 0xCC, sizeof HandicapControlWeights);
     std::string error;
     ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes,
                                                               velora::test_support::synthetic_identity(image.bytes),

@@ -71,18 +71,34 @@ private:
     std::string path_;
 };
 
+// Writes `bytes` at `relative` below `root`, creating its folders; replaces
+// an earlier file.
+inline void write_install_file(const std::string& root, const std::string& relative,
+                               const std::vector<std::uint8_t>& bytes) {
+    const std::filesystem::path full = root + "/" + relative;
+    std::filesystem::create_directories(full.parent_path());
+    std::FILE* file = std::fopen(full.c_str(), "wb");
+    if (!file) throw std::runtime_error("cannot create " + full.string());
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if (std::fclose(file) != 0 || !ok) throw std::runtime_error("cannot write " + full.string());
+}
+
+// The five marker files that make `root` pass the installation test.
+inline void write_install_markers(const std::string& root) {
+    write_install_file(root, "Scripts/bin/Races.bin", bytes_of("races"));
+    write_install_file(root, "Scripts/bin/csc_data_cvt.bin", bytes_of("csc"));
+    write_install_file(root, "Stage/BEAC/coli_CS_BEAC_bin.sz", zlib_compress(bytes_of("coli")));
+    write_install_file(root, "CARS/obj_plcar_250gto_pmt.sz", zlib_compress(bytes_of("car")));
+    write_install_file(root, "Sprite/spr_SPRANI_KOVA_FE_CVT_Exst.sz", zlib_compress(bytes_of("sprite")));
+}
+
 class SyntheticInstall {
 public:
     // With `markers`, the folder passes the installation test. The process-wide
     // path cache starts empty, so no resolution of an earlier case carries over.
     explicit SyntheticInstall(bool markers = true) {
         velora::platform::reset_retail_path_cache_for_tests();
-        if (!markers) return;
-        write("Scripts/bin/Races.bin", bytes_of("races"));
-        write("Scripts/bin/csc_data_cvt.bin", bytes_of("csc"));
-        write_sz("Stage/BEAC/coli_CS_BEAC_bin.sz", bytes_of("coli"));
-        write_sz("CARS/obj_plcar_250gto_pmt.sz", bytes_of("car"));
-        write_sz("Sprite/spr_SPRANI_KOVA_FE_CVT_Exst.sz", bytes_of("sprite"));
+        if (markers) write_install_markers(root());
     }
 
     const std::string& root() const { return dir_.path(); }
@@ -90,12 +106,7 @@ public:
 
     // Writes the file as given, creating its folders; replaces an earlier one.
     void write(const std::string& relative, const std::vector<std::uint8_t>& bytes) const {
-        const std::filesystem::path full = path(relative);
-        std::filesystem::create_directories(full.parent_path());
-        std::FILE* file = std::fopen(full.c_str(), "wb");
-        if (!file) throw std::runtime_error("cannot create " + full.string());
-        const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-        if (std::fclose(file) != 0 || !ok) throw std::runtime_error("cannot write " + full.string());
+        write_install_file(root(), relative, bytes);
     }
     void write(const std::string& relative, std::string_view text) const { write(relative, bytes_of(text)); }
 

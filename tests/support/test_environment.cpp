@@ -1,6 +1,24 @@
-// Every test process starts headless (no window, no sound device) and knows
-// where the sources and the build live, whether ctest or a person runs it.
+// Every test process starts headless (no window, no sound device), knows
+// where the sources and the build live, whether ctest or a person runs it,
+// and runs translated routines with their test-time checks. Each case also
+// starts from the process-wide state of a fresh process, so a whole test
+// binary passes when run by hand (also with --gtest_repeat), not only under
+// ctest's one process per case.
+#include "app/autoplay.h"
+#include "app/host_records.h"
+#include "app/platform_api.h"
+#include "bridge/diff_harness.h"
+#include "install/exe_image.h"
+#include "install/exe_packs.h"
+#include "mac/sdl_display.h"
+#include "runtime/service_hole.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
+
+#include "bridge/translation_kit.h"
 
 namespace {
 
@@ -10,9 +28,45 @@ struct TestEnvironment {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("VLR_SOURCE_DIR", VLR_TEST_SOURCE_DIR, 0);
         setenv("VLR_BINARY_DIR", VLR_TEST_BINARY_DIR, 0);
+        // Translated routines check on every return that the registers their
+        // callers rely on came back unchanged.
+        vlrx86::kit::check_preserved = true;
     }
 };
 
 const TestEnvironment environment;
+
+// Undoes, after each case, what a case leaves behind in process-wide
+// records: the installed image, the packs built from it and the copies and
+// bindings registered during the case, the service-hole reports and the
+// difference harness's run counts, the host's home folder, crash path and
+// breadcrumbs, its quit request and autoplay record, and the display's
+// present count.
+class FreshProcessState final : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo&) override {
+        sizes_ = velora::platform::exe_image_testing::registry_sizes();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        velora::platform::exe_image_testing::reset(sizes_);
+        velora::platform::exe_packs_reset_for_tests();
+        velora::driving::service_hole_reset_for_tests();
+        velora::platform::race_diff_reset_for_tests();
+        velora::runtime::reset_host_records_for_tests();
+        velora::runtime::application_reset_for_tests();
+        velora::mac_runtime::sdl_display_reset_for_tests();
+        velora::runtime::Autoplay& autoplay = velora::runtime::autoplay();
+        if (autoplay.trace != nullptr) std::fclose(autoplay.trace);
+        autoplay = velora::runtime::Autoplay{};
+    }
+
+private:
+    velora::platform::exe_image_testing::RegistrySizes sizes_;
+};
+
+const bool listening = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshProcessState);
+    return true;
+}();
 
 }  // namespace

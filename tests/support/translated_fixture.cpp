@@ -28,14 +28,8 @@ void TranslatedFixture::rebuild_tables() {
     table_.push_back({kFixtureDriver, &TranslatedFixture::driver});
     for (const platform::TranslatedFunction* f = set_table_; f && f->routine; ++f) table_.push_back(*f);
     table_.push_back({0, nullptr});
-    pops_.clear();
-    for (const platform::TranslatedPops* p = set_pops_; p && p->x86; ++p) pops_.push_back(*p);
-    for (const auto& [x86, s] : stand_ins_)
-        if (s.pops != 0 && platform::translated_pops(set_pops_, x86) == 0) pops_.push_back({x86, s.pops});
-    std::sort(pops_.begin(), pops_.end(), [](auto a, auto b) { return a.x86 < b.x86; });
-    pops_.push_back({0, 0});
     module.functions = table_.data();
-    module.pops = pops_.data();
+    module.pops = set_pops_;
 }
 
 std::uint32_t TranslatedFixture::block(std::uint32_t guest, std::uint32_t size) {
@@ -57,8 +51,11 @@ void TranslatedFixture::image32(std::uint32_t guest, const std::vector<std::uint
 }
 
 void TranslatedFixture::stand_in(std::uint32_t x86, std::uint32_t pops, Answer answer) {
+    const std::uint32_t listed = platform::translated_pops(set_pops_, x86);
+    if (listed != pops)
+        throw std::logic_error("fixture: stand-in " + vlrx86::hex(x86) + " removes " + std::to_string(pops) +
+                               " bytes, the set's pops table says " + std::to_string(listed));
     stand_ins_[x86] = {pops, std::move(answer)};
-    rebuild_tables();
 }
 
 std::vector<PcRaceCall> TranslatedFixture::calls_to(std::uint32_t x86) const {

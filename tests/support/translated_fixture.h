@@ -1,9 +1,11 @@
 // A harness for running one translated routine through the bridge the way a
 // runner would: guest blocks mapped at the addresses its description names,
 // image constants placed read-only, and a recording call service that stands
-// in for every callee outside the set (with the argument bytes each stand-in
-// removes). The routine is entered from a small driver routine, so a test sees
-// the bytes the routine removed and its result registers.
+// in for every callee outside the set. The set's own function and pops tables
+// are used as they are in production: a stand-in's argument bytes must be the
+// ones the set's pops table gives. The routine is entered from a small driver
+// routine, so a test sees the bytes the routine removed and its result
+// registers.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +34,11 @@ public:
     void image(std::uint32_t guest, const std::vector<std::uint8_t>& bytes);
     void image32(std::uint32_t guest, const std::vector<std::uint32_t>& words);
 
-    // A callee outside the set: removes `pops` argument bytes and answers with
-    // `answer` (0 when empty). Every call through the service is recorded.
+    // A callee outside the set: answers with `answer` (0 when empty). `pops`
+    // is the argument bytes it removes, which the set's own pops table must
+    // give (the bridge removes what the table says, as in production); a
+    // stand-in the table contradicts is refused. Every call through the
+    // service is recorded.
     using Answer = std::function<std::uint32_t(TranslatedFixture&, const PcRaceCall&)>;
     void stand_in(std::uint32_t x86, std::uint32_t pops, Answer answer = {});
 
@@ -76,7 +81,6 @@ private:
     const platform::TranslatedFunction* set_table_;
     const platform::TranslatedPops* set_pops_;
     std::vector<platform::TranslatedFunction> table_;
-    std::vector<platform::TranslatedPops> pops_;
     std::vector<std::unique_ptr<std::vector<std::uint8_t>>> blocks_;
     struct StandIn {
         std::uint32_t pops;

@@ -4,16 +4,28 @@
 
 #include <cstdint>
 #include <map>
+#include <span>
 
 #include "bridge/translated_bridge.h"
+#include "bridge/translation_list.h"
 #include "bridge/vlrx86_cpu.h"
+#include "translated/bulk/bulk_list.h"
 
 namespace vlrx86::tr_bulk {
 
-// The set as a kit parameter: calls within it resolve in its table.
+// The set as a kit parameter: its list's routines, known at compile time, so
+// calls within the set are direct calls.
 struct Set {
     static const velora::platform::TranslatedFunction* table();
+    template <u32 A>
+    static constexpr Routine routine = nullptr;
+    template <u32 A>
+    static constexpr int removes = -1;
 };
+
+// The routines, one per game routine, named after its x86 address.
+VLR_BULK_ROUTINES(VLR_LIST_DECLARE)
+VLR_BULK_ROUTINES(VLR_LIST_KNOW)
 
 }  // namespace vlrx86::tr_bulk
 
@@ -21,6 +33,9 @@ namespace velora::platform {
 
 extern const TranslatedFunction bulk_functions[];
 extern const TranslatedCodeData bulk_code_data[];
+// The list's lines and the natively answered routines' pops lines, as data.
+std::span<const vlrx86::kit::ListLine> bulk_list();
+std::span<const TranslatedPops> bulk_native_pops();
 // The argument bytes that game routines remove (ended by address 0).
 const TranslatedPops* bulk_pops_table();
 

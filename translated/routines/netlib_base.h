@@ -15,6 +15,7 @@ namespace vlrx86::body {
 using kit::Al;
 using kit::Ctx;
 using kit::Locals;
+using kit::Tail;
 
 // Guest words and routines of the library that these bodies use.
 inline constexpr u32 kAllocEntry = 0x5231D0;
@@ -46,14 +47,14 @@ void lib_assert(Ctx<S>& k, bool ok, const LogSite& site) {
     k.template method<0x523e40>(record.base, site.text, site.text2, site.line, site.path);
     k.template call<0x523fb0>(record.base, kAssertText, site.format);
     if (k.r8(kAssertRetry) != 0)
-        throw std::runtime_error("translated code at " + hex(k.x86) + ": assertion retry would never end");
+        throw kit::error(k.x86, "assertion retry would never end");
 }
 
 // A null block where the game would go on to use one: refused before anything
 // is written through it.
 template <class S>
 [[noreturn]] void allocation_failed(Ctx<S>& k) {
-    throw std::runtime_error("translated code at " + hex(k.x86) + ": library allocation returned 0");
+    throw kit::error(k.x86, "library allocation returned 0");
 }
 
 // Counted handle store: drop the old object's reference (deleting it through
@@ -85,11 +86,10 @@ u32 F_523e40(Ctx<S>& k, u32 self, u32 w0, u32 w1, u32 w2, u32 w3) {
 // 0x523200: the library's free entry. Continues in the free hook with the
 // stack unchanged, or returns 0 when no hook is installed.
 template <class S>
-void F_523200(Cpu& c) {
-    Ctx<S> k(c, 0x523200);
+Tail F_523200(Ctx<S>& k) {
     const u32 hook = k.r32(kFreeHook);
     if (hook != 0) return k.jump_to(hook);
-    k.ret(0, 0);
+    return k.done(0);
 }
 
 // 0x524CF0: the destruction mark.

@@ -8,6 +8,8 @@
 #include <map>
 #include <regex>
 #include <set>
+#include <string>
+#include <vector>
 #include <sstream>
 
 #include "translated/bulk/bulk_set.h"
@@ -19,84 +21,111 @@ using namespace velora::platform;
 // Set for every test process by the test support library.
 const char* source_dir() { return std::getenv("VLR_SOURCE_DIR"); }
 
-std::set<std::uint32_t> defined_routines(const std::string& folder) {
-    const char* root = source_dir();
-    std::set<std::uint32_t> out;
-    const std::regex def(R"(\bvoid\s+F_([0-9a-f]{6})\s*\(\s*Cpu\s*&\s*\w*\s*\)\s*\{)");
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(root) / folder)) {
-        if (e.path().extension() != ".cpp") continue;
-        std::ifstream in(e.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string s = text.str();
-        for (std::sregex_iterator it(s.begin(), s.end(), def), end; it != end; ++it)
-            out.insert(static_cast<std::uint32_t>(std::stoul((*it)[1].str(), nullptr, 16)));
-    }
-    return out;
+std::string read_source(const std::string& path) {
+    std::ifstream in(std::filesystem::path(source_dir()) / path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-TEST(BulkTables, FunctionTableIsSortedUniqueTerminatedAndComplete) {
-    std::set<std::uint32_t> in_table;
+TEST(BulkTables, FunctionTableIsTheListSortedUniqueAndTerminated) {
+    const auto list = bulk_list();
+    ASSERT_FALSE(list.empty());
     std::size_t n = 0;
     for (; bulk_functions[n].routine != nullptr; ++n) {
         if (n > 0) {
             EXPECT_LT(bulk_functions[n - 1].x86, bulk_functions[n].x86) << n;
         }
-        in_table.insert(bulk_functions[n].x86);
+        ASSERT_LT(n, list.size());
+        EXPECT_EQ(bulk_functions[n].x86, list[n].address) << list[n].name;
+        EXPECT_TRUE(bulk_translated(list[n].address)) << list[n].name;
     }
     EXPECT_EQ(bulk_functions[n].x86, 0u);
-    const std::set<std::uint32_t> defined = defined_routines("translated/bulk");
-    ASSERT_FALSE(defined.empty());
-    EXPECT_EQ(in_table, defined);
-    for (std::uint32_t a : defined) EXPECT_TRUE(bulk_translated(a)) << std::hex << a;
+    EXPECT_EQ(n, list.size());
     EXPECT_FALSE(bulk_translated(0x5231D0));
 }
 
-TEST(BulkTables, PopsAndCodeDataAreWellFormed) {
+// Each list line as written: its address, the entry's name, and the body's
+// name where the body is the routine's own (F_<address>), must agree; the
+// list as data must say what the source says.
+TEST(BulkTables, EachLineNameAddressAndBodyAgree) {
+    const std::string text = read_source("translated/bulk/bulk_list.h");
+    const std::regex line(R"(X\((0x[0-9A-F]+), (F_[0-9a-f]+), (\w+), (\d+), ([^\n]*)\)\s*\\?\n)");
+    const std::regex own_body(R"(body::(F_[0-9a-f]+)<Set>)");
+    std::vector<std::uint32_t> addresses;
+    for (std::sregex_iterator it(text.begin(), text.end(), line), end; it != end; ++it) {
+        const std::uint32_t address = static_cast<std::uint32_t>(std::stoul((*it)[1].str(), nullptr, 16));
+        const std::string name = (*it)[2].str();
+        EXPECT_TRUE(vlrx86::kit::name_matches(name.c_str(), address)) << name;
+        std::smatch b;
+        const std::string body = (*it)[5].str();
+        if (std::regex_search(body, b, own_body)) {
+            EXPECT_EQ(b[1].str(), name) << body;
+        }
+        addresses.push_back(address);
+    }
+    ASSERT_EQ(addresses.size(), bulk_list().size());
+    for (std::size_t i = 0; i < addresses.size(); ++i) EXPECT_EQ(addresses[i], bulk_list()[i].address);
+    EXPECT_EQ(vlrx86::kit::list_mistakes(std::to_array({bulk_list()[0]}), std::array<TranslatedPops, 0>{}), "");
+}
+
+// The pops table holds exactly the list's lines that remove bytes and the
+// natively answered routines' lines, and no native line contradicts a
+// routine of the list.
+TEST(BulkTables, PopsTableIsTheListsBytesAndTheNativeLines) {
+    std::map<std::uint32_t, std::uint32_t> expected;
+    for (const auto& l : bulk_list()) {
+        EXPECT_EQ(translated_pops(bulk_pops_table(), l.address), l.removes) << l.name;
+        if (l.removes != 0) expected[l.address] = l.removes;
+    }
+    for (const TranslatedPops& p : bulk_native_pops()) {
+        EXPECT_FALSE(bulk_translated(p.x86)) << std::hex << p.x86;
+        EXPECT_TRUE(expected.emplace(p.x86, p.bytes).second) << std::hex << p.x86;
+    }
+    std::map<std::uint32_t, std::uint32_t> table;
     const TranslatedPops* p = bulk_pops_table();
-    std::size_t n = 0;
-    for (; p[n].x86 != 0; ++n) {
+    for (std::size_t n = 0; p[n].x86 != 0; ++n) {
         if (n > 0) {
             EXPECT_LT(p[n - 1].x86, p[n].x86);
         }
         EXPECT_EQ(p[n].bytes % 4, 0u);
         EXPECT_GE(p[n].bytes, 4u);
         EXPECT_LE(p[n].bytes, 48u);
+        table[p[n].x86] = p[n].bytes;
     }
-    EXPECT_GT(n, 0u);
+    EXPECT_EQ(table, expected);
     for (const TranslatedCodeData* d = bulk_code_data; d->length != 0; ++d) {
         EXPECT_EQ(d->length, 0x100u);
         EXPECT_EQ(d->host, nullptr);
     }
 }
 
-// Every entry bound with the kit names the bytes its routine removes; the pops
-// table must agree with each of them.
-TEST(BulkTables, PopsAgreeWithTheBytesEachEntryRemoves) {
-    const std::regex entry(R"((?:method|plain)<Set, 0x([0-9A-Fa-f]{6}), (\d+)>)");
-    std::map<std::uint32_t, std::uint32_t> declared;
-    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(source_dir()) / "translated/bulk")) {
-        if (e.path().extension() != ".cpp") continue;
-        std::ifstream in(e.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string s = text.str();
-        for (std::sregex_iterator it(s.begin(), s.end(), entry), end; it != end; ++it)
-            declared[static_cast<std::uint32_t>(std::stoul((*it)[1].str(), nullptr, 16))] =
-                static_cast<std::uint32_t>(std::stoul((*it)[2].str()));
-    }
-    ASSERT_GT(declared.size(), 20u);
-    for (const auto& [x86, bytes] : declared) {
-        EXPECT_TRUE(bulk_translated(x86)) << std::hex << x86;
-        EXPECT_EQ(translated_pops(bulk_pops_table(), x86), bytes) << std::hex << x86;
-    }
-    for (const TranslatedPops* p = bulk_pops_table(); p->x86 != 0; ++p)
-        if (bulk_translated(p->x86)) {
-            EXPECT_TRUE(declared.count(p->x86)) << std::hex << p->x86;
-        }
+// Mistakes a list can hold, each named by the check the table test and the
+// compile-time checks of the set's sources make.
+TEST(BulkTables, PlantedListMistakesAreNamed) {
+    using vlrx86::kit::ListLine;
+    const std::array<TranslatedPops, 1> native = {{{0x523200, 8}}};
+    const struct {
+        ListLine lines[2];
+        const char* found;
+    } cases[] = {
+        {{{0x523170, "F_523170", 0}, {0x523180, "F_523181", 0}}, "F_523181 is not the name of 523180; "},
+        {{{0x523180, "F_523180", 0}, {0x523170, "F_523170", 0}}, "F_523170 out of address order; "},
+        {{{0x523170, "F_523170", 0}, {0x523200, "F_523200", 0}}, "pops line 523200 (8) for a routine of the list; "},
+        {{{0x523170, "F_523170", 6}, {0x523180, "F_523180", 0}}, "F_523170 removes 6 bytes; "},
+        {{{0x523170, "F_523170", 0}, {0x523180, "F_523180", 4}}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vlrx86::kit::list_mistakes(std::to_array(c.lines), native), c.found) << c.found;
+    static_assert(vlrx86::kit::name_matches("F_523170", 0x523170));
+    static_assert(!vlrx86::kit::name_matches("F_523171", 0x523170));
+    static_assert(!vlrx86::kit::name_matches("F_52317", 0x52317));
+    static_assert(!vlrx86::kit::name_matches("F_52317A", 0x52317A));
 }
 
 struct BulkCall : ::testing::Test {
+    // The counters live for the process; each case starts from none.
+    void SetUp() override { bulk_stats() = BulkStats{}; }
     PcRaceMemory memory;
     std::vector<std::uint8_t> hooks = std::vector<std::uint8_t>(0x40);
     std::vector<PcRaceCall> calls;

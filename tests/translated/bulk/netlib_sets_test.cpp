@@ -19,7 +19,8 @@ const platform::TranslatedFunction kOther[] = {{0x523BD0, O_523bd0}, {0x523CD0, 
 const platform::TranslatedFunction* OtherSet::table() { return kOther; }
 
 TEST(NetlibSets, TheSameBodyRunsInAnotherSetWithItsOwnTable) {
-    const platform::TranslatedPops pops[] = {{0x523BD0, 16}, {0x523CD0, 4}, {0, 0}};
+    // The raw writer is answered outside this set: its pops line is in the set's table.
+    const platform::TranslatedPops pops[] = {{0x523BD0, 16}, {0x523CD0, 4}, {0x5236E0, 8}, {0, 0}};
     TranslatedFixture f(kOther, pops);
     f.block(0x85DE80, 0x40);
     f.block(kObjects, 0x100);

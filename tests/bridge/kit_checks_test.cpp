@@ -1,0 +1,375 @@
+// The kit's checks, each fed the mistake it exists for: stack balance at RET,
+// bytes removed and x87 values left by each call, tail jumps, preserved
+// registers, call sites in return addresses; its marshalling of register,
+// two-word and float values; and its x87 instructions.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bridge/translated_bridge.h"
+#include "bridge/translation_kit.h"
+#include "bridge/translation_list.h"
+
+namespace checks {
+
+using namespace velora::platform;
+using vlrx86::Cpu;
+using vlrx86::u32;
+using vlrx86::u64;
+using vlrx86::kit::Ctx;
+using vlrx86::kit::Tail;
+namespace kit = vlrx86::kit;
+
+// A set made from a list, as the game's sets are.
+struct Set {
+    static const TranslatedFunction* table();
+    template <u32 A>
+    static constexpr vlrx86::Routine routine = nullptr;
+    template <u32 A>
+    static constexpr int removes = -1;
+};
+
+// ---- Bodies ----------------------------------------------------------------
+
+u32 two_words(Ctx<Set>&, u32 a, u32 b) { return a + b; }  // removes both words
+
+// Planted mistakes, one per routine.
+u32 leaves_a_word(Ctx<Set>& k) {
+    vlrx86::push32(k.c, 0xBAD);
+    return 0;
+}
+u32 calls_a_popping_routine_with_call(Ctx<Set>& k) { return k.external(0x480000, 1u); }
+u32 pops_declared_wrong(Ctx<Set>& k) { return k.external_pops(0x480004, 1u); }
+float float_result(Ctx<Set>&, float a) { return a * 2; }
+u32 reads_float_from_eax(Ctx<Set>& k) { return k.call<0x403040>(1.5f); }
+Tail jumps_with_locals(Ctx<Set>& k) {
+    kit::Locals frame(k.c, 4);
+    return k.jump<0x403000>();
+}
+u32 clobbers_ebx(Ctx<Set>& k) {
+    k.c.ebx = 0x1234;
+    return 0;
+}
+
+// 0x403080: a tree walk, two call sites into itself; the leaf numbered `bad`
+// leaves a word on the stack.
+u32 tree(Ctx<Set>& k, u32 depth, u32 id, u32 bad) {
+    if (depth == 0) {
+        if (id == bad) vlrx86::push32(k.c, 0xBAD);
+        return 1;
+    }
+    const u32 left = k.call<0x403080>(depth - 1, 2 * id, bad);
+    const u32 right = k.call<0x403080>(depth - 1, 2 * id + 1, bad);
+    return left + right;
+}
+
+// Marshalling.
+u32 registers(Ctx<Set>&, kit::Eax a, u32 s, kit::Esi b, kit::Edx d) { return a * 1000000 + s * 10000 + b * 100 + d; }
+u64 wide(Ctx<Set>&, u64 v, double d, u32 tail) {
+    return v + static_cast<u64>(d) + tail;
+}
+kit::Xmm0 to_xmm(Ctx<Set>&, kit::Xmm0In x, float y) { return {x + y}; }
+kit::Al truth(Ctx<Set>&, u32 v) { return {static_cast<vlrx86::u8>(v & 1)}; }
+// Calls with register, two-word and float arguments and results.
+double caller_of_wide(Ctx<Set>& k) {
+    const u32 lo = k.call_pops<0x4030B0>(u64{0x100000002}, 3.0, 4u);
+    const u32 hi = k.c.edx;
+    const double f = k.call_st0<0x403040>(2.25f);
+    const u32 r = k.call<0x4030A0>(kit::Eax{1}, 2u, kit::Esi{3}, kit::Edx{4});
+    return lo + hi * 10.0 + f * 100 + r * 1000.0;
+}
+
+#define CHECKS_LIST(X)                                                     \
+    X(0x403000, F_403000, plain, 8, two_words)                             \
+    X(0x403010, F_403010, plain, 0, leaves_a_word)                         \
+    X(0x403020, F_403020, plain, 0, calls_a_popping_routine_with_call)     \
+    X(0x403030, F_403030, plain, 0, pops_declared_wrong)                   \
+    X(0x403040, F_403040, plain, 0, float_result)                          \
+    X(0x403050, F_403050, plain, 0, reads_float_from_eax)                  \
+    X(0x403060, F_403060, plain, 0, jumps_with_locals)                     \
+    X(0x403070, F_403070, plain, 0, clobbers_ebx)                          \
+    X(0x403080, F_403080, plain, 0, tree)                                  \
+    X(0x4030A0, F_4030a0, plain, 0, registers)                             \
+    X(0x4030B0, F_4030b0, plain, 20, wide)                                 \
+    X(0x4030C0, F_4030c0, plain, 0, to_xmm)                                \
+    X(0x4030D0, F_4030d0, plain, 0, truth)                                 \
+    X(0x4030E0, F_4030e0, plain, 0, caller_of_wide)
+
+CHECKS_LIST(VLR_LIST_DECLARE)
+CHECKS_LIST(VLR_LIST_KNOW)
+CHECKS_LIST(VLR_LIST_ENTRY)
+const TranslatedFunction kTable[] = {CHECKS_LIST(VLR_LIST_FUNCTION){0, nullptr}};
+const TranslatedFunction* Set::table() { return kTable; }
+
+// ---- What the compiler refuses ---------------------------------------------
+
+// Bytes removed against the parameters: 0 or all the stack words.
+static_assert(kit::pops_fit<0, u32, u32>);
+static_assert(kit::pops_fit<8, u32, u32>);
+static_assert(!kit::pops_fit<4, u32, u32>);        // a wrong Pops
+static_assert(!kit::pops_fit<12, u32, u32>);
+static_assert(kit::pops_fit<12, u64, kit::Eax, u32>);  // two words, a register, a word
+// Verbs against a listed callee: 0x403000 removes its 8 bytes.
+static_assert(Ctx<Set>::verb_fits<0x403000, kit::Removes::arguments>(8));
+static_assert(!Ctx<Set>::verb_fits<0x403000, kit::Removes::nothing>(8));  // `call` where the callee pops
+static_assert(Ctx<Set>::verb_fits<0x403080, kit::Removes::nothing>(12));
+static_assert(!Ctx<Set>::verb_fits<0x403080, kit::Removes::arguments>(12));
+static_assert(Ctx<Set>::verb_fits<0x4F0000, kit::Removes::nothing>(4));  // not listed: checked when it runs
+// Stack words of each shape.
+static_assert(kit::stack_words<u32, float, bool> == 3);
+static_assert(kit::stack_words<u64, double> == 4);
+static_assert(kit::stack_words<kit::Eax, kit::Xmm0In> == 0);
+// A body that returns a value cannot return a jump, so it cannot jump and
+// then return through the binder's RET as well.
+static_assert(!std::is_convertible_v<Tail, u32>);
+static_assert(!std::is_convertible_v<Tail, void*>);
+// A list line whose name and address disagree.
+static_assert(kit::name_matches("F_403000", 0x403000));
+static_assert(!kit::name_matches("F_403001", 0x403000));
+static_assert(!kit::name_matches("G_403000", 0x403000));
+
+// ---- Running --------------------------------------------------------------
+
+struct KitChecks : ::testing::Test {
+    PcRaceMemory memory;
+    TranslatedModule module;
+    TranslatedPops pops[2] = {{0x480000, 4}, {0, 0}};
+    PcCallService service = [](const PcRaceCall& c) -> u32 { return c.args[0]; };
+    void SetUp() override {
+        module.functions = kTable;
+        module.pops = pops;
+    }
+    std::string fault_of(u32 x86, std::initializer_list<u32> args = {}) {
+        try {
+            translated_call(memory, service, module, x86, 0, args);
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "no fault";
+    }
+};
+
+// Every mistake is caught where it is made, with the routine and the call
+// site in the message.
+TEST_F(KitChecks, PlantedMistakesAreCaughtAtTheirRoutineAndCallSite) {
+    const struct {
+        u32 x86;
+        const char* message;
+    } cases[] = {
+        // A routine that leaves one word on the stack (entered from the bridge:
+        // no call site of its own).
+        {0x403010, "translated code at 403010: ret with 4 bytes left on the stack"},
+        // `call` of a routine that removes its argument.
+        {0x403020, "translated code at 403020: call at 403020 to 480000 removed 4 argument bytes, the verb expects 0 "
+                   "(difference 4)"},
+        // A callee taken to remove its argument that leaves it.
+        {0x403030, "translated code at 403030: call at 403030 to 480004 removed 0 argument bytes, the verb expects 4 "
+                   "(difference -4)"},
+        // A float result read from EAX.
+        {0x403050, "translated code at 403050: call at 403050 to 403040 left 1 values on the x87 stack, the verb "
+                   "expects 0 (its result is in ST(0), not EAX: call it with call_st0)"},
+        // A jump while guest-stack locals are alive.
+        {0x403060, "translated code at 403060: jump to 403000 with 4 bytes of guest-stack locals alive"},
+        // A register the caller relies on, changed.
+        {0x403070, "translated code at 403070: ebx not preserved (0 at entry, 1234 at ret)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fault_of(c.x86), c.message);
+        EXPECT_EQ(memory.count(), 0u);
+    }
+}
+
+// The frames of a recursive routine differ by call site: the leaf's fault
+// names the site that called it (the entry address plus the call's ordinal).
+TEST_F(KitChecks, RecursiveFramesAreToldApartByCallSite) {
+    EXPECT_EQ(translated_call(memory, service, module, 0x403080, 0, {2, 0, 99}), 4u);
+    const struct {
+        u32 bad;
+        const char* message;
+    } cases[] = {
+        {0, "translated code at 403080: ret with 4 bytes left on the stack (called from 403080)"},
+        {1, "translated code at 403080: ret with 4 bytes left on the stack (called from 403081)"},
+        {2, "translated code at 403080: ret with 4 bytes left on the stack (called from 403080)"},
+        {3, "translated code at 403080: ret with 4 bytes left on the stack (called from 403081)"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(fault_of(0x403080, {2, 0, c.bad}), c.message) << c.bad;
+}
+
+TEST_F(KitChecks, AnOverwrittenReturnAddressNamesTheCallSite) {
+    // Two frames of one routine: the inner one finds the outer one's return
+    // address where its own should be.
+    Cpu c;
+    std::array<std::uint8_t, 64> stack{};
+    memory.map(0x10000, stack.data(), stack.size());
+    c.memory_user = &memory;
+    c.memory_access = [](void* u, u32 a, u32 n, bool w) { return static_cast<PcRaceMemory*>(u)->at(a, n, w); };
+    c.esp = 0x10020;
+    memory.put32(0x10020, 0x403081);
+    Ctx<Set> k(c, 0x403080);
+    memory.put32(0x10020, 0x403080);
+    try {
+        k.ret(0);
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "translated code at 403080: ret to an unknown address (called from 403081)");
+    }
+}
+
+TEST_F(KitChecks, RegisterTwoWordAndFloatValuesTravelAsTheGameHasThem) {
+    TranslatedRegisters r{7, 0, 9, 0, 8, 0};
+    EXPECT_EQ(translated_call_registers(memory, service, module, 0x4030A0, r, {6}), 7060809u);
+    // An 8-byte integer and a double each as two words, low word first.
+    const double d = 5.0;
+    const u64 bits = std::bit_cast<u64>(d);
+    EXPECT_EQ(translated_call(memory, service, module, 0x4030B0, 0,
+                              {0x00000001, 0x00000002, static_cast<u32>(bits), static_cast<u32>(bits >> 32), 3}),
+              9u);
+    // A float result on the x87 stack, a float in and out of xmm0, a truth
+    // value in AL, and the calling side of each.
+    Cpu c;
+    std::array<std::uint8_t, 256> stack{};
+    memory.map(0x10000, stack.data(), stack.size());
+    c.memory_user = &memory;
+    c.memory_access = [](void* u, u32 a, u32 n, bool w) { return static_cast<PcRaceMemory*>(u)->at(a, n, w); };
+    c.esp = 0x10080;
+    c.eax = 0xAABBCC00;
+    vlrx86::push32(c, 0x400000);
+    F_4030e0(c);
+    // lo 0x100000002 + 3 + 4 = 0x100000009: EAX 9, EDX 1; the float 2.25 * 2;
+    // the register routine 1, 2, 3, 4.
+    EXPECT_EQ(vlrx86::fpu_pop(c), 9 + 1 * 10.0 + 4.5 * 100 + 1020304 * 1000.0);
+    EXPECT_EQ(c.fpu_top, 0u);
+    EXPECT_EQ(c.esp, 0x10080u);
+    EXPECT_EQ(c.esi, 0u);  // the register argument's caller kept its own ESI
+    c.eax = 0xAABBCC00;
+    float x = 1.5f;
+    std::memcpy(c.xmm[0], &x, 4);
+    c.esp = 0x10078;
+    memory.put32(0x1007C, std::bit_cast<u32>(2.0f));
+    memory.put32(0x10078, 0x400000);
+    F_4030c0(c);
+    std::memcpy(&x, c.xmm[0], 4);
+    EXPECT_EQ(x, 3.5f);
+    EXPECT_EQ(c.eax, 0xAABBCC00u);  // a float result never goes to EAX
+    c.esp = 0x10078;
+    memory.put32(0x1007C, 3);
+    memory.put32(0x10078, 0x400000);
+    F_4030d0(c);
+    EXPECT_EQ(c.eax, 0xAABBCC01u);
+}
+
+TEST(KitAnswers, RegisterAndTwoWordParametersFromACallServiceCall) {
+    PcRaceCall call;
+    call.eax = 5;
+    call.ecx = 6;
+    call.args[0] = 2;
+    call.args[1] = 1;
+    call.args[2] = 7;
+    int context = 0;
+    EXPECT_EQ(kit::answer(context, call,
+                          +[](int&, kit::Eax a, u64 w, u32 t, kit::Ecx c) -> u32 {
+                              return static_cast<u32>(a * 1000 + (w >> 32) * 100 + (w & 0xFF) * 10 + t + c);
+                          }),
+              5000u + 100 + 20 + 7 + 6);
+}
+
+// ---- x87 ------------------------------------------------------------------
+
+struct KitX87Stack : ::testing::Test {
+    std::uint8_t none[4] = {};
+    Cpu c;
+    std::unique_ptr<Ctx<Set>> k;
+    void SetUp() override {
+        c.memory_base = none;
+        k = std::make_unique<Ctx<Set>>(c, 0x403000);
+    }
+    double st(u32 i) { return vlrx86::st(c, i); }
+};
+
+TEST_F(KitX87Stack, RegisterStackInstructions) {
+    k->fld(1.0);
+    k->fld(2.0);
+    k->fld(3.0);  // ST: 3 2 1
+    k->fxch(2);   // 1 2 3
+    EXPECT_EQ((std::array{st(0), st(1), st(2)}), (std::array{1.0, 2.0, 3.0}));
+    k->fld_st(2);  // 3 1 2 3
+    EXPECT_EQ(st(0), 3.0);
+    k->fstp_st(2);  // 1 3 3
+    EXPECT_EQ((std::array{st(0), st(1), st(2)}), (std::array{1.0, 3.0, 3.0}));
+    const struct {
+        void (Ctx<Set>::*op)(u32);
+        double st0, st1;
+    } ops[] = {
+        {&Ctx<Set>::fadd_st, 4.0, 3.0},  {&Ctx<Set>::fsub_st, -2.0, 3.0}, {&Ctx<Set>::fsubr_st, 2.0, 3.0},
+        {&Ctx<Set>::fmul_st, 3.0, 3.0},  {&Ctx<Set>::fdiv_st, 1.0f / 3.0f, 3.0},
+        {&Ctx<Set>::fdivr_st, 3.0, 3.0}, {&Ctx<Set>::fadd_to, 1.0, 4.0},  {&Ctx<Set>::fsub_to, 1.0, 2.0},
+        {&Ctx<Set>::fsubr_to, 1.0, -2.0}, {&Ctx<Set>::fdiv_to, 1.0, 3.0}, {&Ctx<Set>::fdivr_to, 1.0, 1.0f / 3.0f},
+    };
+    for (const auto& o : ops) {
+        vlrx86::st(c, 0) = 1.0;
+        vlrx86::st(c, 1) = 3.0;
+        (k.get()->*o.op)(1);
+        EXPECT_EQ(st(0), o.st0);
+        EXPECT_EQ(st(1), o.st1);
+    }
+    vlrx86::st(c, 0) = 1.0;
+    vlrx86::st(c, 1) = 3.0;
+    k->fsubrp(1);  // ST(1) = ST(0) - ST(1), popped
+    EXPECT_EQ(st(0), -2.0);
+    k->fld(std::ldexp(1.0, -24));
+    k->faddp(1);  // 1 + 2^-24 - 3 rounds at single precision
+    EXPECT_EQ(st(0), static_cast<double>(-2.0f + static_cast<float>(std::ldexp(1.0, -24))));
+}
+
+TEST_F(KitX87Stack, UnorderedComparesThroughTheStatusWordAndSahf) {
+    const double nan = std::nan("");
+    const struct {
+        double st0, st1;
+        vlrx86::u8 cf, pf, zf;
+    } cases[] = {{1, 2, 1, 0, 0}, {2, 1, 0, 0, 0}, {2, 2, 0, 0, 1}, {nan, 1, 1, 1, 1}};
+    for (const auto& t : cases) {
+        k->fld(t.st1);
+        k->fld(t.st0);
+        const u32 top = c.fpu_top;
+        k->fucompp();
+        EXPECT_EQ(c.fpu_top, (top + 2) & 7);
+        c.eax = 0x12340000;
+        k->fnstsw_ax();
+        EXPECT_EQ(c.eax >> 16, 0x1234u);
+        const vlrx86::Fl f = k->sahf();
+        EXPECT_EQ((std::array{f.cf, f.pf, f.zf}), (std::array{t.cf, t.pf, t.zf})) << t.st0 << " " << t.st1;
+    }
+    k->fld(1.0);
+    k->fld(2.0);
+    k->fucomp(1);
+    EXPECT_EQ(k->sahf().cf, 1);  // SAHF reads AH as the last FNSTSW (of the unordered case) left it
+    k->fnstsw_ax();
+    EXPECT_EQ(k->sahf().cf, 0);
+    EXPECT_EQ(c.fpu_top, 7u);  // FUCOMP popped one of the two
+}
+
+TEST_F(KitX87Stack, TranscendentalsGoThroughTheExactHelpers) {
+    using velora::driving::X87;
+    k->fld(0.5);
+    k->fsin();
+    EXPECT_EQ(st(0), velora::driving::x87_sin(X87(0.5)));
+    vlrx86::st(c, 0) = 0.5;
+    k->fcos();
+    EXPECT_EQ(st(0), velora::driving::x87_cos(X87(0.5)));
+    vlrx86::st(c, 0) = 0.5;
+    k->fptan();
+    EXPECT_EQ(st(0), 1.0);
+    EXPECT_EQ(st(1), velora::driving::x87_tan(X87(0.5)));
+    k->fpatan();  // atan2(tan 0.5, 1)
+    EXPECT_EQ(st(0), velora::driving::x87_atan2(X87(velora::driving::x87_tan(X87(0.5))), X87(1.0)));
+    vlrx86::st(c, 0) = std::ldexp(1.0, 64);
+    k->fsin();
+    EXPECT_EQ(c.fpu_c2, 1);  // beyond 2^63 the argument stays
+    EXPECT_EQ(st(0), std::ldexp(1.0, 64));
+}
+
+}  // namespace checks

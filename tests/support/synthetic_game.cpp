@@ -1,0 +1,78 @@
+#include "support/synthetic_game.h"
+
+#include "install/font_pack.h"
+#include "install/frontend_packs.h"
+#include "install/image_cache.h"
+#include "install/world_source_pack.h"
+#include "support/pack_writers_exe.h"
+#include "support/pack_writers_frontend.h"
+#include "support/pack_writers_world.h"
+#include "support/synthetic_image.h"
+#include "support/synthetic_install.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace velora::test_support {
+
+void write_synthetic_game(const std::string& data, const std::string& home) {
+    using namespace velora::platform;
+    std::filesystem::create_directories(data);
+    std::filesystem::create_directories(home);
+    auto write = [&data](const std::string& relative, const std::vector<std::uint8_t>& bytes) {
+        write_install_file(data, relative, bytes);
+    };
+    auto write_sz = [&write](const std::string& relative, const std::vector<std::uint8_t>& plain) {
+        write(relative, zlib_compress(plain));
+    };
+    write_install_markers(data);
+    SyntheticImage image;
+    // START loading: five pages, nine scenes.
+    write_sz(kStartLoadingTexturePath, xst_pack({{8, 8, "DXT1"}, {4, 4, "DXT5"}, {16, 16, "DXT3"},
+                                                  {4, 4, "DXT1"}, {64, 32, "DXT5"}}));
+    SprAniPlan start;
+    for (int i = 0; i < 9; ++i) start.scenes.push_back(simple_scene(4, 64, 32, {0, 0, 64, 32}));
+    write_sz(kStartLoadingAnimationPath, sprani_file(sprani_body(start)));
+    // Fonts: ten descriptors of 96 glyphs from character 32, ten pages.
+    constexpr std::uint32_t kDescriptors = 0x940000, kGlyphs = 0x941000;
+    std::vector<DdsPagePlan> pages;
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        const std::uint32_t at = kDescriptors + 32 * i;
+        image.put32(kFontDescriptorTable + 4 * i, at);
+        image.put32(at, i);
+        image.put32(at + 4, kGlyphs + 0x200 * i);
+        image.put16(at + 12, 14);
+        image.put16(at + 14, 9);
+        image.put32(at + 16, 32);
+        pages.push_back(DdsPagePlan{16 + 4 * i, 8, i % 2 ? "DXT3" : "DXT5"});
+    }
+    write_sz(kFontTexturePath, xst_pack(pages));
+    // The menu animations.
+    for (const auto& [name, scenes] : {std::pair<const char*, std::uint32_t>{"KOVA_FE", 224}, {"ETC", 319}}) {
+        SprAniPlan menu;
+        menu.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
+        menu.pointer_count = scenes;
+        write_sz(std::string("Sprani/ani_SPRANI_") + name + "_CVT.sz", sprani_file(sprani_body(menu)));
+    }
+    // The loader's core resources.
+    for (const char* file : {"Common/obj_vshadow_pmt.sz", "Common/obj_pc_color_pmt.sz",
+                             "Sprite/spr_SPRANI_ETC_CVT_Exst.sz", "Sprite/spr_sprani_common_cvt_xst.sz",
+                             "Sprite/spr_SPRANI_KOVA_LOADING_Exst.sz", "Common/sel_dl_edit0.tgt"})
+        write(file, bytes_of("resource"));
+    // Courses, races, and the BEAC world.
+    write("Scripts/bin/csc_data_cvt.bin", write_course_blob(default_course_records()));
+    write("Scripts/bin/Races.bin", write_races(default_races_plan()));
+    std::vector<std::uint32_t> keys;
+    for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 32);
+    write("Scripts/bin/RaceAssignment.bin", write_race_assignment(keys));
+    const auto world = default_world_source_plan().data;
+    for (std::size_t i = 0; i < world.size(); ++i) write_sz(kWorldSourceFiles[i].path, world[i]);
+
+    std::string error;
+    if (!exe_image_write_cache(home + "/VLRPCGTDW.cache", image.bytes, &error))
+        throw std::runtime_error("image cache: " + error);
+}
+
+}  // namespace velora::test_support

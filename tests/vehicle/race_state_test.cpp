@@ -1,0 +1,203 @@
+// The race-state routines: forced cruise, road grip by surface kind, matrix
+// angles, the reference course position, race rank and the gates.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "runtime/service_hole.h"
+#include "tests/vehicle/car_blocks.h"
+#include "vehicle/race_state.h"
+
+namespace velora::test_vehicle {
+namespace {
+
+using namespace driving;
+
+struct Cruise {
+    std::vector<std::uint8_t> manager = std::vector<std::uint8_t>(30328);
+    std::vector<std::uint8_t> car = std::vector<std::uint8_t>(4336);
+    std::vector<std::uint8_t> params = std::vector<std::uint8_t>(9808);
+    Bytes m() { return Bytes(manager.data(), manager.size()); }
+    Bytes c() { return Bytes(car.data(), car.size()); }
+    Bytes p() { return Bytes(params.data(), params.size()); }
+    void run() { pc_manager_forced_cruise_4fb870(m(), c(), c(), p()); }
+};
+
+TEST(VehicleForcedCruise, NothingAtLevelZeroEvenWithBoost) {
+    Cruise k;
+    k.m().put32(0x7668, 1);
+    k.m().puti(0x766C, 5);
+    k.c().putf(0x1C4, 1.0f);
+    const auto manager = k.manager;
+    const auto car = k.car;
+    k.run();
+    EXPECT_EQ(k.manager, manager);
+    EXPECT_EQ(k.car, car);
+}
+
+TEST(VehicleForcedCruise, LastBoostFrameAndVelocity) {
+    Cruise k;
+    k.m().putf(0x7670, 1.0f);  // level
+    k.m().putf(0x7674, 2.0f);  // target above: rises by rate x 4
+    k.m().putf(0x184, 0.125f);
+    k.m().put32(0x7668, 1);
+    k.m().puti(0x766C, 1);
+    k.c().putf(0x1C4, 2.0f);
+    k.p().putf(0x1644, 10.0f);
+    k.p().put32(0x10A0, 77);
+    k.p().putf(0xB48, 0.5f);
+    k.p().putf(0xB94, 0.25f);
+    k.run();
+    const float speed = 2.0f + 0.004614249f;
+    EXPECT_EQ(k.c().f32(0x1C4), speed);
+    EXPECT_EQ(k.m().i32(0x766C), 0);
+    EXPECT_EQ(k.m().u32(0x7668), 0u);
+    EXPECT_EQ(k.m().f32(0x7670), 1.5f);
+    // Yaw 0: straight along -z.
+    EXPECT_EQ(bits(k.c().f32(0x20)), 0x80000000u);
+    EXPECT_EQ(k.c().f32(0x28), -speed);
+    EXPECT_EQ(k.c().u32(0x208), 77u);
+    EXPECT_EQ(k.c().u32(0x3C), 255u);
+    EXPECT_EQ(k.c().i32(0x20C), 95);  // trunc(10 x 9.5492964)
+    EXPECT_EQ(k.c().i32(0x48), 95);
+    EXPECT_EQ(k.c().f32(600 + 212), speed * 60.2f);
+    EXPECT_EQ(k.c().f32(600 + 216), speed / 0.5f * 60.2f);
+    EXPECT_EQ(k.c().f32(600 + 3 * 244 + 216), speed / 0.25f * 60.2f);
+}
+
+TEST(VehicleForcedCruise, KeepsDirectionAndSubstitutesZeroForAnOutOfRangeCount) {
+    Cruise k;
+    k.m().putf(0x7670, 1.0f);
+    k.c().putf(0x1C4, 5.0f);
+    k.c().put32(0x1F4, 1);
+    k.c().putf(0x20, 3.0f);
+    k.c().putf(0x24, 4.0f);
+    k.p().putf(0x1644, 1e30f);
+    k.run();
+    EXPECT_EQ(k.c().f32(0x20), 3.0f);
+    EXPECT_EQ(k.c().f32(0x24), 4.0f);
+    EXPECT_EQ(k.c().i32(0x20C), 0);
+    // A short view is refused before anything is written.
+    Cruise s;
+    s.m().putf(0x7670, 1.0f);
+    const auto manager = s.manager;
+    EXPECT_THROW(pc_manager_forced_cruise_4fb870(s.m(), s.c(), s.c().sub(0, 1551), s.p()), std::out_of_range);
+    EXPECT_EQ(s.manager, manager);
+}
+
+struct MuCase {
+    float mu;
+    unsigned kind;
+    float expected;
+};
+
+TEST(VehicleRaceState, RoadGripBySurfaceKind) {
+    const MuCase cases[] = {
+        {0.9f, 1, 0.0f},       {0.9f, 2, 0.9f},         {0.9f, 0x800000, 0.9f}, {0.95f, 4, 1.5f},
+        {0.96f, 0x8000, 0.7f}, {0.5f, 0x8001, 1.0f},    {0.5f, 0, 1.0f},
+    };
+    for (const MuCase& m : cases) {
+        EXPECT_EQ(pc_manager_road_mu_4fc390(m.mu, m.kind, 0), m.expected) << m.kind;
+        float mu = m.mu;
+        EXPECT_EQ(pc_manager_road_mu_lookup(&mu, 0, m.kind), m.expected) << m.kind;
+    }
+    EXPECT_THROW(pc_manager_road_mu_lookup(nullptr, 0, 2), std::invalid_argument);
+}
+
+struct AngleCase {
+    const char* what;
+    float rows[12];
+    std::uint32_t x, y, z;  // bits
+};
+
+TEST(VehicleRaceState, MatrixAngles) {
+    const AngleCase cases[] = {
+        {"identity", {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0}, 0x00000000u, 0x00000000u, 0x00000000u},
+        {"r2.y = 1: x is -pi/2", {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0}, 0xBFC90FDBu, 0x00000000u, 0x00000000u},
+        {"r2.y = -1: x is pi/2", {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0}, 0x3FC90FDBu, 0x00000000u, 0x00000000u},
+        {"r1.y = 0, r0.y = 1: z is pi/2", {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0}, 0x00000000u, 0x00000000u, 0x3FC90FDBu},
+    };
+    for (const AngleCase& a : cases) {
+        float m[12];
+        std::memcpy(m, a.rows, sizeof m);
+        const std::array<float, 3> r = pc_matrix_angles_449640(Bytes(m, sizeof m));
+        EXPECT_EQ(bits(r[0]), a.x) << a.what;
+        EXPECT_EQ(bits(r[1]), a.y) << a.what;
+        EXPECT_EQ(bits(r[2]), a.z) << a.what;
+    }
+    // Rows are normalised in place; a short view is refused before that.
+    float m[12] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0};
+    pc_matrix_angles_449640(Bytes(m, 48));
+    EXPECT_EQ(m[0], 1.0f);
+    EXPECT_EQ(m[5], 1.0f);
+    EXPECT_EQ(m[10], 1.0f);
+    float s[12] = {2, 0, 0, 0, 0, 4, 0, 0, 0, 0, 8, 0};
+    EXPECT_THROW(pc_matrix_angles_449640(Bytes(s, 44)), std::out_of_range);
+    EXPECT_EQ(s[0], 2.0f);
+}
+
+struct RaceRecords {
+    std::vector<std::uint8_t> records = std::vector<std::uint8_t>(108 * 3);
+    std::vector<std::vector<std::uint8_t>> slots{3, std::vector<std::uint8_t>(12)};
+    std::vector<Bytes> views;
+    void record(std::size_t i, std::uint32_t id, std::uint32_t stamp, std::uint16_t position, std::uint32_t state) {
+        Bytes r(records.data(), records.size());
+        r.put32(108 * i + 8, id);
+        r.put32(108 * i + 88, stamp);
+        put_u16(r, 108 * i + 94, position);
+        Bytes s(slots[i].data(), 12);
+        put_u16(s, 0, static_cast<std::uint16_t>(id));
+        s.put32(8, state);
+    }
+    std::uint16_t run(std::uint32_t count, std::size_t slot_count, unsigned now, unsigned char recent) {
+        Bytes(records.data(), records.size()).put32(0, count);
+        views.clear();
+        for (auto& s : slots) views.emplace_back(s.data(), s.size());
+        return pc_reference_course_position_456bb0(Bytes(records.data(), records.size()), views.data(), slot_count,
+                                                   now, recent);
+    }
+};
+
+TEST(VehicleRaceState, ReferenceCoursePosition) {
+    RaceRecords r;
+    r.record(1, 7, 1000, 500, 3);
+    r.record(2, 9, 745, 900, 4);  // 255 frames old at 1000
+    EXPECT_EQ(r.run(3, 3, 1000, 0), 900);
+    EXPECT_EQ(r.run(3, 3, 1000, 1), 500);
+    EXPECT_EQ(r.run(3, 3, 999, 1), 900);  // 254 frames: still recent
+    EXPECT_THROW(r.run(3, 2, 1000, 0), std::out_of_range);
+}
+
+TEST(VehicleRaceState, RankAndGates) {
+    std::uint8_t ranks[256] = {};
+    ranks[5] = 3;
+    EXPECT_EQ(pc_comm_race_get_rank_45a2b0(5, Bytes(ranks, 256), 0, 0), 3u);
+    EXPECT_EQ(pc_comm_race_get_rank_45a2b0(5, Bytes(ranks, 256), 16, 0x1205), 0x1200u);
+    EXPECT_THROW(pc_comm_race_get_rank_45a2b0(0x105, Bytes(ranks, 256), 0, 0), std::out_of_range);
+
+    EXPECT_EQ(pc_race_ready_4963e0(4, true, 1), 1u);
+    EXPECT_EQ(pc_race_ready_4963e0(4, true, 0), 0u);
+    EXPECT_EQ(pc_race_ready_4963e0(3, true, 1), 0u);
+    EXPECT_TRUE(pc_versus_flag_4f53b0(2));
+    EXPECT_FALSE(pc_versus_flag_4f53b0(0));
+    EXPECT_TRUE(pc_protected_gate_450130(2));
+    EXPECT_FALSE(pc_protected_gate_450130(5));
+    EXPECT_EQ(pc_owner_mode_4b5fd0(6, 42), 42);
+    EXPECT_EQ(pc_owner_mode_4b5fd0(7, 42), 0);
+
+    // Until the race core provides its gate, the stand-in reports its hole
+    // and the gate stays closed.
+    EXPECT_FALSE(pc_road_stage_gate_44f0f0(1, 2, 3));
+    EXPECT_GE(service_hole_count("road_stage_gate_44f0f0", "native rewrite"), 1u);
+
+    std::vector<std::uint8_t> car(4336);
+    Bytes(car.data(), car.size()).put32(0x10D0, 0xAB);
+    Bytes(car.data(), car.size()).put32(0x230, 0xCD);
+    EXPECT_EQ(pc_road_cache_selector_4a3f8a(Bytes(car.data(), car.size())), 0xABu);
+    EXPECT_EQ(pc_ofs_left_lane_selector_4a45f9(Bytes(car.data(), car.size())), 0xCDu);
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle

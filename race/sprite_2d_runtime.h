@@ -100,7 +100,7 @@ struct PcSprite2dState {
 
     // Host bytes of [address, address + length) in the node pool, or null
     // when any byte of it lies outside.
-    std::uint8_t* node(std::uint32_t address, std::uint32_t length = 1);
+    std::uint8_t* node(std::uint32_t address, std::uint32_t length);
     // True when the whole range lies inside a loaded animation window.
     bool anim_ok(std::uint32_t address, std::uint32_t length) const;
     // Gives a node back (the flush, as it empties a list): it may be handed

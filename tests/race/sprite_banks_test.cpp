@@ -242,7 +242,9 @@ TEST(SpriteBankAni, RelocatesEveryPointerOnceAndTagsFrames) {
         for (int k = 0; k < 4; ++k) may_change[w + k] = true;
     }
     for (std::size_t i = 0; i < p.size(); ++i) {
-        if (!may_change[i]) EXPECT_EQ(p[i], original[i]) << "payload byte " << i;
+        if (!may_change[i]) {
+            EXPECT_EQ(p[i], original[i]) << "payload byte " << i;
+        }
     }
 }
 

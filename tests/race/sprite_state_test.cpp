@@ -97,8 +97,11 @@ TEST(Sprite2dState, AccessRuleAtTheEdges) {
         }
         EXPECT_EQ(valid, c.valid) << std::hex << c.address << " +" << c.length;
         const bool in_windows = c.address >= 0x40000000 && c.address < 0x52C00000;
-        if (in_windows) EXPECT_EQ(st.s.anim_ok(c.address, c.length), c.valid);
-        if (!in_windows) EXPECT_EQ(st.s.node(c.address, c.length) != nullptr, c.valid);
+        if (in_windows) {
+            EXPECT_EQ(st.s.anim_ok(c.address, c.length), c.valid);
+        } else {
+            EXPECT_EQ(st.s.node(c.address, c.length) != nullptr, c.valid);
+        }
     }
     EXPECT_EQ(st.s.node(0x5D000110, 1), st.s.node_pool.data() + 0x110);
 }

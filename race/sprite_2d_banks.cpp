@@ -248,7 +248,8 @@ public:
 private:
     bool fits(std::uint64_t offset, std::uint64_t length) const { return offset + length <= p_.size(); }
 
-    // Counts one visited record; false once the walk has run too long.
+    // Counts one visited record of any kind; false once the walk has run
+    // too long, which ends it as a frame fault.
     bool visit() {
         if (budget_ == 0) return false;
         --budget_;
@@ -270,7 +271,8 @@ private:
 
     const char* scene(std::uint64_t table_word, std::uint64_t s) {
         if (!relocate(table_word)) return "ani scene";
-        if (!visit() || !fits(s, 16)) return "ani scene";
+        if (!visit()) return "ani frame";
+        if (!fits(s, 16)) return "ani scene";
         const std::int32_t components = static_cast<std::int32_t>(le32(&p_[s]));
         const std::uint64_t first_component = le32(&p_[s + 4]);
         const std::int32_t footages = static_cast<std::int32_t>(le32(&p_[s + 8]));
@@ -278,13 +280,15 @@ private:
         if (!relocate(s + 4) || !relocate(s + 12)) return "ani scene";
         for (std::int64_t i = 0; i < components; ++i) {
             const std::uint64_t c = first_component + 36 * static_cast<std::uint64_t>(i);
-            if (!visit() || !fits(c, 36)) return "ani component";
+            if (!visit()) return "ani frame";
+            if (!fits(c, 36)) return "ani component";
             const std::int32_t layers = static_cast<std::int32_t>(le32(&p_[c + 28]));
             const std::uint64_t first_layer = le32(&p_[c + 32]);
             if (!relocate(c + 32)) return "ani component";
             for (std::int64_t j = 0; j < layers; ++j) {
                 const std::uint64_t l = first_layer + 76 * static_cast<std::uint64_t>(j);
-                if (!visit() || !fits(l, 76)) return "ani layer";
+                if (!visit()) return "ani frame";
+                if (!fits(l, 76)) return "ani layer";
                 if (!relocate(l + 8) || !relocate(l + 12)) return "ani layer";
                 const std::uint8_t mask = p_[l + 73];
                 for (std::uint64_t k = 0; k < 6; ++k) {
@@ -294,7 +298,8 @@ private:
         }
         for (std::int64_t i = 0; i < footages; ++i) {
             const std::uint64_t f = first_footage + 24 * static_cast<std::uint64_t>(i);
-            if (!visit() || !fits(f, 24)) return "ani footage";
+            if (!visit()) return "ani frame";
+            if (!fits(f, 24)) return "ani footage";
             if (!relocate(f + 16)) return "ani footage";
         }
         for (std::int64_t i = 0; i < footages; ++i) {

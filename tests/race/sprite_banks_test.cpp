@@ -297,6 +297,15 @@ TEST(SpriteBankAni, ASharedComponentIsRefusedASharedFrameTableIsNot) {
     }
     {
         AniFile file = write_ani(plan);
+        // The table lists scene 0 twice.
+        put_payload(file, 4, static_cast<std::uint32_t>(file.scenes[0]));
+        PcSpriteBank bank;
+        std::string error;
+        EXPECT_FALSE(pc_sprite_bank_load_animation(bank, kBank, file.bytes, error));
+        EXPECT_EQ(error, "ani scene");
+    }
+    {
+        AniFile file = write_ani(plan);
         // Scene 1's footage reads scene 0's frames.
         put_payload(file, file.footage[1][0] + 16, static_cast<std::uint32_t>(file.frames[0][0][0]));
         PcSpriteBank bank;

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velora::platform;
-    static PcSoftD3D9Device device(8, 8);
+    PcSoftD3D9Device device(8, 8);
     auto state = std::make_unique<PcSprite2dState>();
     std::string error;
     const std::uint32_t bank = 3;

@@ -24,6 +24,8 @@
 #include "support/ogg_vorbis.h"
 #include "support/pack_writers_world.h"
 #include "support/sound_bank_writer.h"
+#include "support/sprite_bank_writers.h"
+#include "race/sprite_2d_runtime.h"
 
 namespace {
 
@@ -218,6 +220,31 @@ void dds_seeds(const std::string& folder) {
     }
 }
 
+// Sprite banks: an XST pack with images and groups, and ANI files of one
+// and two scenes.
+void sprite_bank_seeds(const std::string& folder) {
+    XstPlan xst;
+    for (std::uint8_t i = 0; i < 3; ++i) xst.textures.push_back({small_dds(i)});
+    xst.textures.push_back({});
+    xst.images = {{0, 0, 0, 4, 4}, {2, 1, 1, 3, 3}, {7, 0, 0, 1, 1}};
+    xst.groups = {{{0, 1, 2, 1}, {1, 0xFFFF, 3, 2}}, {{2, 0, 0, 0}}};
+    write(folder, "sprite_bank_xst_fuzz", "pack", write_xst(xst).bytes, false);
+
+    AniPlan one = simple_ani(3);
+    AniPlan two = one;
+    two.scenes.push_back(simple_ani(1).scenes[0]);
+    for (const auto& [name, plan] : {std::pair{"one", one}, std::pair{"two", two}}) {
+        const std::vector<std::uint8_t> file = write_ani(plan).bytes;
+        velora::platform::PcSpriteBank bank;
+        std::string error;
+        if (!velora::platform::pc_sprite_bank_load_animation(bank, 40, file, error)) {
+            std::fprintf(stderr, "fuzz_seeds: the sprite_bank_ani_fuzz/%s seed is refused: %s\n", name, error.c_str());
+            all_accepted = false;
+        }
+        write(folder, "sprite_bank_ani_fuzz", name, join({8}, file), false);
+    }
+}
+
 }  // namespace
 
 // Streams of the hand-assembled short blobs, one per family, and the
@@ -312,6 +339,7 @@ int main(int argc, char** argv) {
     world_pack_seeds(folder);
     dds_seeds(folder);
     course_file_seeds(folder);
+    sprite_bank_seeds(folder);
 
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
     write(folder, "pc_sound_bank_fuzz", "effects",

@@ -1,0 +1,245 @@
+// The 2D image queue: bank images, glyph records, list images as quads and
+// image groups, copied into guest nodes of the 21 priority lists for the
+// flush. Each public operation stands for the game routine of its suffix.
+//
+// Table, group and member offsets come from the player's XST files and are
+// summed in 64 bits, so a member loop ends with a fault at the header's end
+// instead of wrapping around to its start.
+#include <bit>
+#include <cstring>
+
+#include "install/pack_bytes.h"
+#include "race/sprite_2d_runtime.h"
+
+namespace velora::platform {
+
+using driving::X87;
+using pack_bytes::le16;
+using pack_bytes::le32;
+
+namespace {
+
+constexpr std::uint32_t kImageEntry = 28;
+constexpr std::uint32_t kGroupEntry = 8;
+constexpr std::uint32_t kMember = 16;
+
+inline void put32(std::uint8_t* p, std::uint32_t v) { driving::Bytes::store32(p, v); }
+inline void putf(std::uint8_t* p, float v) { put32(p, std::bit_cast<std::uint32_t>(v)); }
+
+// The bank's header when it is long enough to hold the table words.
+const std::vector<std::uint8_t>* tables_of(const PcSprite2dState& state, std::uint32_t bank) {
+    if (bank >= kSpriteBankCount) return nullptr;
+    const std::vector<std::uint8_t>& header = state.banks[bank].header;
+    return header.size() >= 32 ? &header : nullptr;
+}
+
+// Restores the routine word of the context when a queue step ends.
+class RoutineScope {
+public:
+    RoutineScope(sprite2d::Ctx& ctx, std::uint32_t x86) : ctx_(ctx), saved_(ctx.x86) { ctx.x86 = x86; }
+    ~RoutineScope() { ctx_.x86 = saved_; }
+    RoutineScope(const RoutineScope&) = delete;
+    RoutineScope& operator=(const RoutineScope&) = delete;
+
+private:
+    sprite2d::Ctx& ctx_;
+    std::uint32_t saved_;
+};
+
+template <std::size_t N>
+void queue_record(sprite2d::Ctx& ctx, const std::array<std::uint8_t, N>& record, float priority, std::uint32_t x86,
+                  std::uint32_t kind, std::uint32_t& counter) {
+    RoutineScope scope(ctx, x86);
+    const std::uint32_t head = sprite2d::list_head(ctx, priority);
+    if (head == 0) return;
+    const std::uint32_t e = sprite2d::node_42dd50(ctx, head);
+    if (e == 0) return;
+    std::uint8_t* node = sprite2d::guest(ctx, e, kSpriteNodeSize);
+    put32(node + 12, kind);
+    if (kind == 0) {
+        std::memcpy(node + 16, record.data(), kSpriteImageRecordSize);
+        std::memset(node + 88, 0, kSpriteQuadRecordSize);
+    } else {
+        std::memset(node + 16, 0, kSpriteImageRecordSize);
+        std::memcpy(node + 88, record.data(), kSpriteQuadRecordSize);
+    }
+    ++counter;
+}
+
+// Runs one public queue operation: its faults are latched, and what it had
+// queued before a fault stays queued.
+template <class F>
+void latched(PcSprite2dState& state, F&& body) {
+    sprite2d::Ctx ctx{state};
+    try {
+        body(ctx);
+    } catch (const Fault& fault) {
+        latch(state, fault.x86, fault.value);
+    }
+}
+
+void bank_image(PcSprite2dState& state, std::uint32_t id, std::int32_t x, std::int32_t y, float scale_x,
+                std::uint32_t flags, float priority, std::uint32_t colour) {
+    latched(state, [&](sprite2d::Ctx& ctx) {
+        PcImageRecord record{};
+        sprite2d::image_42c2f0(state, record.data(), id);
+        putf(record.data() + 20, scale_x);
+        putf(record.data() + 24, 1.0f);
+        putf(record.data() + 36, static_cast<float>(x));
+        putf(record.data() + 40, static_cast<float>(y));
+        put32(record.data() + 44, colour);
+        put32(record.data() + 52, flags & 3);
+        sprite2d::queue_42cfe0(ctx, record, priority);
+    });
+}
+
+// The texel constants of 0x42D300: the singles nearest 1/128.5 and 1/64.5.
+const X87 kTexelU(std::bit_cast<float>(0x3BFF00FFu));
+const X87 kTexelV(std::bit_cast<float>(0x3C7E03F8u));
+
+float texel_u(std::int32_t value) { return (X87(value) * kTexelU).stored(); }
+float texel_v(std::int32_t value) { return (X87(1.0f) - X87(value) * kTexelV).stored(); }
+
+}  // namespace
+
+namespace sprite2d {
+
+void queue_42cfe0(Ctx& ctx, const PcImageRecord& record, float priority) {
+    queue_record(ctx, record, priority, 0x42CFE0, 0, ctx.state.image_nodes);
+}
+
+void queue_42d0c0(Ctx& ctx, const PcQuadRecord& record, float priority) {
+    queue_record(ctx, record, priority, 0x42D0C0, 1, ctx.state.sprite_nodes);
+}
+
+bool image_42c2f0(PcSprite2dState& state, std::uint8_t* record, std::uint32_t id) {
+    const std::vector<std::uint8_t>* header = tables_of(state, id >> 16);
+    const std::uint32_t index = id & 0xFFFF;
+    if (!header || index >= le32(header->data() + 24)) return false;
+    const std::uint64_t entry = static_cast<std::uint64_t>(le32(header->data() + 28)) + std::uint64_t{kImageEntry} * index;
+    if (entry + kImageEntry > header->size()) throw Fault{0x42C324, id};
+    const std::uint8_t* e = header->data() + entry;
+    put32(record, le32(e) | (id & 0x7F0000));
+    put32(record + 4, le16(e + 20));
+    put32(record + 8, le16(e + 22));
+    put32(record + 12, le16(e + 24));
+    put32(record + 16, le16(e + 26));
+    return true;
+}
+
+}  // namespace sprite2d
+
+void pc_image_entry_42c2f0(PcSprite2dState& state, unsigned char* record, std::uint32_t id) {
+    sprite2d::image_42c2f0(state, record, id);
+}
+
+void pc_image_record_42cfe0(PcSprite2dState& state, PcImageRecord record, float priority) {
+    latched(state, [&](sprite2d::Ctx& ctx) { sprite2d::queue_42cfe0(ctx, record, priority); });
+}
+
+void pc_image_42d280(PcSprite2dState& state, std::uint32_t id, std::int32_t x, std::int32_t y, std::uint32_t flags,
+                     float priority, std::uint32_t colour) {
+    bank_image(state, id, x, y, 1.0f, flags, priority, colour);
+}
+
+void pc_image_42d200(PcSprite2dState& state, std::uint32_t id, std::int32_t x, std::int32_t y, float scale_x,
+                     std::uint32_t flags, float priority, std::uint32_t colour) {
+    bank_image(state, id, x, y, scale_x, flags, priority, colour);
+}
+
+void pc_image_42d300(PcSprite2dState& state, std::uint32_t mode, std::uint32_t id, std::int32_t x, std::int32_t y,
+                     float width, float height, float priority, std::uint32_t colour) {
+    latched(state, [&](sprite2d::Ctx& ctx) {
+        std::uint8_t edges[20] = {};
+        sprite2d::image_42c2f0(state, edges, id);
+        const std::uint32_t t = le32(edges);
+        const std::int32_t a = static_cast<std::int32_t>(le32(edges + 4));
+        const std::int32_t b = static_cast<std::int32_t>(le32(edges + 8));
+        const std::int32_t c = static_cast<std::int32_t>(le32(edges + 12));
+        const std::int32_t d = static_cast<std::int32_t>(le32(edges + 16));
+
+        std::uint32_t handle = 0;
+        const std::uint32_t bank = t >> 16;
+        if (bank < kSpriteBankCount && state.banks[bank].state == 2) {
+            const std::vector<std::uint32_t>& textures = state.banks[bank].textures;
+            if ((t & 0xFFFF) >= textures.size()) throw Fault{0x42D3F9, t};
+            handle = textures[t & 0xFFFF];
+        }
+
+        // Edges are at most 16 bits wide, so the +3 cannot overflow.
+        std::int32_t ua = c, ub = a, va = b, vb = d;
+        if (mode == 1) {
+            ua = a;
+        } else if (mode == 2) {
+            va = d;
+        } else if (mode == 3) {
+            ua = ub = a + 3;
+            va = vb = b + 3;
+        }
+        const float u_a = texel_u(ua), u_b = texel_u(ub);
+        const float v_a = texel_v(va), v_b = texel_v(vb);
+
+        PcQuadRecord q{};
+        std::uint8_t* r = q.data();
+        put32(r, t);
+        put32(r + 4, colour);
+        put32(r + 8, 0x45);
+        put32(r + 12, handle);
+        put32(r + 16, 1);
+        for (int k = 0; k < 4; ++k) putf(r + 20 + 4 * (5 * k), 1.0f);
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        const float fx1 = (X87(fx) + X87(width)).stored();
+        const float fy1 = (X87(fy) + X87(height)).stored();
+        const float vertices[4][2] = {{fx, fy}, {fx, fy1}, {fx1, fy}, {fx1, fy1}};
+        for (int k = 0; k < 4; ++k) {
+            putf(r + 84 + 12 * k, vertices[k][0]);
+            putf(r + 88 + 12 * k, vertices[k][1]);
+        }
+        const float pairs[4][2] = {{u_a, v_a}, {u_a, v_b}, {u_b, v_b}, {u_b, v_a}};
+        for (int k = 0; k < 4; ++k) {
+            putf(r + 132 + 8 * k, pairs[k][0]);
+            putf(r + 136 + 8 * k, pairs[k][1]);
+        }
+        put32(r + 172, 3);
+        put32(r + 176, 3);
+        sprite2d::queue_42d0c0(ctx, q, priority);
+    });
+}
+
+void pc_image_group_42d5f0(PcSprite2dState& state, std::uint32_t group_id, std::int32_t x, std::int32_t y,
+                           float priority, std::uint32_t colour, std::uint32_t flags) {
+    latched(state, [&](sprite2d::Ctx& ctx) {
+        const std::vector<std::uint8_t>* header = tables_of(state, group_id >> 16);
+        const std::uint32_t index = group_id & 0xFFFF;
+        if (!header || index >= le32(header->data() + 16)) return;
+        const std::uint64_t entry =
+            static_cast<std::uint64_t>(le32(header->data() + 20)) + std::uint64_t{kGroupEntry} * index;
+        if (entry + kGroupEntry > header->size()) throw Fault{0x42D634, group_id};
+        const std::uint32_t members = le32(header->data() + entry);
+        const std::uint64_t table = le32(header->data() + entry + 4);
+
+        PcImageRecord record{};
+        putf(record.data() + 20, 1.0f);
+        putf(record.data() + 24, 1.0f);
+        put32(record.data() + 44, colour);
+        for (std::uint64_t i = 0; i < members; ++i) {
+            const std::uint64_t at = table + kMember * i;
+            if (at + kMember > header->size()) throw Fault{0x42D680, group_id};
+            const std::uint8_t* m = header->data() + at;
+            const std::uint32_t word = le32(m);
+            const std::uint32_t w = word | (group_id & 0x7F0000);
+            // A member that does not resolve keeps the previous member's
+            // texture and edges.
+            if (w <= 0x4AFFFF) sprite2d::image_42c2f0(state, record.data(), w);
+            // Offsets are unsigned and the sums wrap at 32 bits.
+            const std::uint32_t px = static_cast<std::uint32_t>(x) + le16(m + 4);
+            const std::uint32_t py = static_cast<std::uint32_t>(y) + le16(m + 6);
+            putf(record.data() + 36, static_cast<float>(static_cast<std::int32_t>(px)));
+            putf(record.data() + 40, static_cast<float>(static_cast<std::int32_t>(py)));
+            put32(record.data() + 52, flags | (m[10] & 3u));
+            sprite2d::queue_42cfe0(ctx, record, priority);
+        }
+    });
+}
+
+}  // namespace velora::platform

@@ -10,6 +10,9 @@
 #include <string>
 
 #include "tests/vehicle/car_blocks.h"
+#include "install/driving_data.h"
+#include "install/exe_image.h"
+#include "support/synthetic_image.h"
 #include "tests/vehicle/sample_car.h"
 
 namespace velora::test_vehicle {
@@ -122,9 +125,30 @@ std::uint64_t fnv(std::uint64_t h, const std::vector<std::uint8_t>& bytes) {
 
 // 600 frames of suspension, tyre load and the physics step with scripted
 // pedals, steering and shifts; returns the hash trace, one every 60 frames.
+// The car is built by the constructor from the default driving plan's
+// well-formed column (car 5, table 0); the physical work and the tables are
+// the sample car's.
 void scripted_drive(std::vector<std::uint64_t>& trace) {
+    // The constructor's per-model tables come from the default image.
+    if (!platform::exe_image_loaded()) {
+        std::string error;
+        ASSERT_TRUE(test_support::install_default_synthetic_image(&error)) << error;
+    }
     CarBlocks c;
     make_sample_car(c);
+    const test_support::DrivingPlan plan = test_support::default_driving_plan();
+    platform::DrivingDataPack pack;
+    pack.arena = plan.arena;
+    pack.selectors = plan.selectors;
+    platform::VehicleCreationQueue queue;
+    ASSERT_TRUE(platform::vehicle_creation_append_49fa80(queue, 8, 0, 5, 1, 0x4081));
+    std::vector<std::uint8_t> history(60);
+    platform::VehicleParameterChoice choice;
+    ASSERT_TRUE(platform::vehicle_construct_4a5830(c.cw(), queue, pack, {0, 1, 0, 0, 1},
+                                                   Bytes(history.data(), history.size()), &choice));
+    ASSERT_TRUE(platform::copy_driving_parameter_view(pack, choice.group, choice.index, c.params.data(),
+                                                      c.params.size()));
+    c.cw().putf(car::throttle_limit, 1.0f);
     c.vec(c.pw(), phys::ground_normal, 0.0f, 1.0f, 0.0f);
     const float top = c.pv().f32(param_row(76));
     for (int frame = 0; frame < 600; ++frame) {
@@ -174,13 +198,14 @@ TEST(VehicleDrivingControl, ScriptedDriveKeepsItsInvariants) {
     scripted_drive(first);
     ASSERT_FALSE(HasFatalFailure());
     scripted_drive(second);
+    ASSERT_EQ(first.size(), 10u);
     EXPECT_EQ(first, second);
     // The locked trace: any change to the arithmetic of the tick shows here.
     const std::vector<std::uint64_t> locked = {
-        0xB767F82BAC40A268ull, 0x5F7E2A54DD94B694ull, 0xACE56708A0A3E714ull,
-        0xDEAE4A2BFC07AB47ull, 0x2E5632DD4B71AF7Eull, 0x83F8DD770E660D09ull,
-        0x709217BAEB0250A1ull, 0xEC7DFE640AF2928Dull, 0x38A7AF0FF742AFB8ull,
-        0x35A93F5FA021ECE7ull};
+        0x9E5D29765ED68F1Dull, 0x80D2AD8C0DA414D8ull, 0x1CAB4A46F52C4F8Eull,
+        0x33BC0EB82A709A41ull, 0x5180D526935FE950ull, 0x2FAF14346C5B55D1ull,
+        0x17F96ED0B6771E29ull, 0xD609A6D8AA3CD703ull, 0x2972D916DFF3635Eull,
+        0xE130B557F665284Dull};
     EXPECT_EQ(first, locked);
 }
 

@@ -87,6 +87,12 @@ void rolling_resistance(Bytes car_work, Bytes parameters, const std::array<Bytes
 void slip_ratio(Bytes parameters, const std::array<Bytes, 4>& wheels);
 void running_resistance(Bytes car_work, Bytes physical_work, const RunningResistanceTuning& tuning);
 
+// The rear-grip assists: the grip curve (0x4A3260), the rear grip factor
+// (0x4A2FA0, also stored at car +0xD38) and the slip-angle assist (0x4A3310).
+float rear_grip_curve_4a3260(Bytes car_work, Bytes parameters, int index);
+float rear_grip_ctrl(Bytes car_work, Bytes physical_work, Bytes parameters, const RearGripInputs& inputs);
+void slip_angle_ctrl(Bytes car_work, Bytes physical_work, Bytes parameters, const SlipAngleInputs& inputs);
+
 // Game routine 0x502C90: one physics tick of a car, 23 steps in order; a
 // step's standard exception comes back as a runtime_error whose text starts
 // "DrivingControl " + the step's label + ": ".

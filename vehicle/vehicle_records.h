@@ -194,6 +194,20 @@ struct RoadMuSource {
     float (*lookup)(void* user, std::uint32_t road_key, std::uint32_t surface) = nullptr;
 };
 
+// The pedal readings (0..255) of this tick and the last, from the player
+// car's input record.
+struct RearGripInputs {
+    std::int32_t accelerator = 0;
+    std::int32_t brake = 0;
+    std::int32_t previous_accelerator = 0;
+    std::int32_t previous_brake = 0;
+};
+
+struct SlipAngleInputs {
+    std::uint32_t enable = 0;
+    float ratio = 0.0f;
+};
+
 struct DrivingControlInputs {
     std::int32_t toe_factor = 0;
     bool manual_shift_hold = false;

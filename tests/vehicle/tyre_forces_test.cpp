@@ -402,3 +402,41 @@ TEST(VehicleRollingResistance, FirstGearLimit) {
 
 }  // namespace
 }  // namespace velora::test_vehicle
+
+namespace velora::test_vehicle {
+namespace {
+
+// The rear axle's coupled speeds and driving forces in first gear with
+// the clutch coupling unclamped, against values worked out with exact
+// rational arithmetic rounded to single after every operation in the
+// order the step uses (delta = ws - (DRt h'Rt + DL h'L) / S = -7.1443653).
+TEST(VehicleDrivingForce, RearCouplingGolden) {
+    CarBlocks c;
+    c.row(39, 0.32f);
+    c.row(77, 0.25f);
+    c.row(43, 1.3f);
+    c.row(59, 3.2f);
+    c.row(65, 3.9f);
+    c.row(57, 1.0f);
+    c.cw().put32(car::gear, 1);
+    c.cw().putf(car::engine_speed, 300.0f);
+    c.cw().putf(car::engine_torque, 150.0f);
+    c.cw().putf(car::clutch_capacity, 60000.0f);
+    c.cw().putf(car::rear_split, 0.25f);
+    const float road[2] = {10.0f, 10.5f};
+    const float spin[2] = {31.0f, 33.5f};
+    const float load[2] = {3500.0f, 3000.0f};
+    for (int i = 0; i < 2; ++i) {
+        c.wheel(2 + i).putf(wheel::road_speed, road[i]);
+        c.wheel(2 + i).putf(wheel::turning_rate, spin[i]);
+        c.wheel(2 + i).putf(wheel::reference_load, load[i]);
+    }
+    rear_driving_force(c.cw(), c.pw(), c.pv());
+    EXPECT_EQ(bits(c.wheel(2).f32(wheel::coupled_turning_rate)), 0x41E39020u);
+    EXPECT_EQ(bits(c.wheel(3).f32(wheel::coupled_turning_rate)), 0x41F50C56u);
+    EXPECT_EQ(bits(c.wheel(2).f32(wheel::driving_force)), 0xC696A57Du);
+    EXPECT_EQ(bits(c.wheel(3).f32(wheel::driving_force)), 0xC648DF05u);
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle

@@ -67,8 +67,15 @@ void AudioThread::loop(GameHost& host) {
     if (host.audio_thread_start) host.audio_thread_start();
     while (running_.load()) {
         // A bounded wait, so that a stop request is seen even while the
-        // main thread keeps the lock longer than one frame.
-        if (audio_mutex().try_lock_for(std::chrono::milliseconds(1))) {
+        // main thread keeps the lock longer than one frame. Polled with
+        // try_lock: the timed lock goes through a call ThreadSanitizer
+        // cannot see, which would hide every ordering the lock gives.
+        bool locked = audio_mutex().try_lock();
+        for (int k = 0; !locked && k < 10 && running_.load(); ++k) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            locked = audio_mutex().try_lock();
+        }
+        if (locked) {
             if (running_.load() && host.audio_open && !failed_.load()) {
                 if (!pump_audio(host)) failed_.store(true);
             }

@@ -151,6 +151,59 @@ bool start_call(void* user, std::uint32_t, const std::uint32_t*, std::size_t, st
     return false;
 }
 
+namespace {
+
+// A new request opens or closes the movie; an open movie is brought to the
+// frame due, its sound queued for the mixer and a new picture shown.
+void title_movie_step(GameHost& host, Presenter& presenter, const platform::NativeTitleMovieRequest& request) {
+    platform::TitleMovie& movie = *host.title_movie;
+    if (request.id != host.movie_request) {
+        host.movie_request = request.id;
+        if (request.state > 1) {
+            movie.close();
+            host.menu_mixer.stop_movie();
+            host.movie_pcm.clear();
+            check(host, presenter.set_movie_frame(nullptr, 0, 0));
+        } else {
+            movie.open(host.movie_path, host.audio_error);
+            host.menu_mixer.stop_movie();
+            host.movie_decoded_frames += movie.frames();
+            host.movie_last_frame = ~std::uint64_t{0};
+            if (host.title_movie_clock_reset) host.title_movie_clock_reset();
+            else host.movie_start = std::chrono::steady_clock::now();
+        }
+    }
+    if (!movie.is_open() || host.host_failure) return;
+    double elapsed;
+    if (host.title_movie_clock) {
+        bool resumed = false;
+        elapsed = host.title_movie_clock(resumed);
+        if (resumed) host.menu_mixer.stop_movie();
+    } else {
+        elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - host.movie_start).count();
+    }
+    const std::uint64_t before = movie.frames();
+    if (!movie.advance(elapsed, host.audio_error)) host.host_failure = true;
+    host.movie_decoded_frames += movie.frames() - before;
+    host.movie_pcm.swap(movie.samples());
+    movie.samples().clear();
+    if (host.host_failure) return;
+    const bool queued = !movie.has_audio() || host.menu_mixer.queue_movie(host.movie_pcm, host.audio_error);
+    host.movie_pcm.clear();
+    if (!queued) {
+        host.host_failure = true;
+        return;
+    }
+    if (movie.frames() != host.movie_last_frame) {
+        if (presenter.set_movie_frame(movie.picture().data(), movie.width(), movie.height()))
+            host.movie_last_frame = movie.frames();
+        else
+            host.host_failure = true;
+    }
+}
+
+}  // namespace
+
 void present_frame_449050(GameHost& host) {
     Presenter& presenter = *host.presenter;
     platform::NativeRuntimeContext* context = host.context;
@@ -179,14 +232,17 @@ void present_frame_449050(GameHost& host) {
     // and the frontend screens, which this build does not have: there is
     // nothing to hand on.
 
-    // 6. Frontend layer, under the audio lock: the movie and the frontend
-    // share the mixer with the audio thread. No movie is ever requested
-    // (see frontend_ready), so only the token, overlay, backdrop and
-    // visibility remain.
+    // 6. Title movie and frontend layer, under the audio lock: the movie
+    // hands its sound to the mixer the audio thread reads.
     {
         std::lock_guard<std::recursive_timed_mutex> lock(audio_mutex());
-        check(host, presenter.set_frontend_token(context != nullptr ? fallback_token(*context) : 0));
-        check(host, presenter.set_frontend_overlay(0, 0.0f));
+        if (context != nullptr) title_movie_step(host, presenter, context->title_movie);
+        const std::uint32_t token = context != nullptr && context->title_movie.token != 0
+                                        ? context->title_movie.token
+                                        : (context != nullptr ? fallback_token(*context) : 0);
+        check(host, presenter.set_frontend_token(token));
+        check(host, presenter.set_frontend_overlay(context != nullptr ? context->title_movie.overlay_token : 0,
+                                                   context != nullptr ? context->title_movie.overlay_time : 0.0f));
         const bool backdrop = false;  // no title widgets
         check(host, presenter.set_frontend_game_backdrop(backdrop));
         bool visible = backdrop;
@@ -198,12 +254,14 @@ void present_frame_449050(GameHost& host) {
         }
     }
 
-    // 7. Count the frame; pump audio here when no thread does it. Audio that
-    // was never opened is a failed pump like any other: a frame loop without
-    // sound must not pass for a healthy run.
+    // 7. Count the frame and run the sound manager's frame; pump audio here
+    // when no thread does it. Audio that was never opened is a failed pump
+    // like any other: a frame loop without sound must not pass for a
+    // healthy run.
     {
         std::lock_guard<std::recursive_timed_mutex> lock(audio_mutex());
         ++host.presented_frames;
+        if (context != nullptr) context->sound.tick_42f330();
         if (!audio.running() && !host.host_failure && !pump_audio(host)) host.host_failure = true;
     }
 

@@ -5,6 +5,8 @@
 #pragma once
 
 #include "app/audio_output.h"
+#include "audio/menu_audio.h"
+#include "audio/title_movie.h"
 #include "runtime/input_state.h"
 #include "install/native_runtime_platform.h"
 #include "runtime/native_runtime.h"
@@ -40,6 +42,19 @@ struct SceneRendererDeleter {
 };
 using SceneRendererPtr = std::unique_ptr<platform::PcSceneRenderer, SceneRendererDeleter>;
 
+// The pump's view of the host's menu audio.
+class MenuAudioMixer final : public AudioMixer {
+public:
+    explicit MenuAudioMixer(platform::MenuAudio& audio) : audio_(audio) {}
+    bool mix(unsigned long frames, std::vector<short>& pcm, std::string& error) override {
+        return audio_.mix(frames, pcm, error);
+    }
+    std::uint64_t mixed_frames() const override { return audio_.counters().frames_mixed; }
+
+private:
+    platform::MenuAudio& audio_;
+};
+
 struct GameHost {
     // Counters of the result log.
     std::uint32_t host_calls = 0;  // startup, setup, frame and cleanup callbacks
@@ -69,6 +84,8 @@ struct GameHost {
     // Title movie: request identifier taken, start time, frames decoded over
     // the run, index of the last frame handed to the presenter (-1 after an
     // open), the file and its decoded sound.
+    // Replaceable, so tests can admit their own movie format.
+    std::unique_ptr<platform::TitleMovie> title_movie = std::make_unique<platform::TitleMovie>();
     std::uint32_t movie_request = 0;
     std::chrono::steady_clock::time_point movie_start{};
     std::uint64_t movie_decoded_frames = 0;
@@ -76,10 +93,13 @@ struct GameHost {
     std::string movie_path;
     std::vector<short> movie_pcm;
 
-    // Audio: the output (not owned), the mixer it is fed from (not owned),
-    // the block handed to the output, and the pump's clock state.
+    // Audio: the output (not owned), the menu audio that mixes all sound,
+    // the mixer the pump draws from (the menu audio unless a test gives its
+    // own), the block handed to the output, and the pump's clock state.
     AudioOutput* audio_output = nullptr;
-    AudioMixer* menu_audio = nullptr;
+    platform::MenuAudio menu_mixer;
+    MenuAudioMixer menu_mixer_view{menu_mixer};
+    AudioMixer* menu_audio = &menu_mixer_view;
     std::vector<short> audio_pcm;
     std::uint64_t audio_start_ns = 0;
     bool audio_open = false;

@@ -122,22 +122,27 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   static_cast<unsigned long long>(host.drop_events),
                   static_cast<unsigned long long>(host.dropped_frames),
                   static_cast<unsigned long long>(audio_thread().pumps()));
-    result_printf(f, "MENU PCM commands=%llu starts=%llu saturated=%llu stops=%llu mixed=%llu movie=%llu\n", 0ull, 0ull,
-                  0ull, 0ull,
+    const platform::MenuAudio::Counters& menu = host.menu_mixer.counters();
+    result_printf(f, "MENU PCM commands=%llu starts=%llu saturated=%llu stops=%llu mixed=%llu movie=%llu\n",
+                  static_cast<unsigned long long>(menu.commands), static_cast<unsigned long long>(menu.plays),
+                  static_cast<unsigned long long>(menu.dropped), static_cast<unsigned long long>(menu.stopped),
                   static_cast<unsigned long long>(host.menu_audio != nullptr ? host.menu_audio->mixed_frames() : 0),
-                  0ull);
-    result_printf(f, "%s\n", "");  // sound device status
+                  static_cast<unsigned long long>(menu.movie_frames));
+    result_printf(f, "%s\n", c.sound.status().c_str());
     result_printf(f, "%s\n", "");  // traffic status
     // The ghost runtime's counters; all zero when no race made one.
     const platform::NativeGhostRuntime* ghosts = c.ghosts.get();
     result_printf(f, "car displays (ghost/traffic 4AE5F0/4ADAC0) displays=%u shadows=%u objects=%u faults=%u error=%s\n",
                   ghosts ? ghosts->displays : 0u, ghosts ? ghosts->shadows : 0u, ghosts ? ghosts->objects : 0u,
                   ghosts ? ghosts->faults : 0u, ghosts ? ghosts->fault.c_str() : "");
+    const platform::MusicStream& music = host.menu_mixer.music();
     result_printf(f,
                   "music decoder=%u requests=%u stops=%u started=%u failed=%u last_track=%u frames=%llu loops=%llu "
                   "rate=%u error=%s mix_error=%s\n",
-                  0u, 0u, 0u, host.music_started, host.music_failed, host.music_last_track, 0ull, 0ull, 0u,
-                  host.music_error.c_str(), "");
+                  music.decoder_available() ? 1u : 0u, 0u, 0u, host.music_started, host.music_failed,
+                  host.music_last_track, static_cast<unsigned long long>(music.counters().frames_mixed),
+                  static_cast<unsigned long long>(music.counters().loop_restarts), music.rate(),
+                  host.music_error.c_str(), host.menu_mixer.last_music_error().c_str());
     result_printf(f, "PC profiles queried=%u loaded=%u invalid=%u selected=%u active=%u next_key=%u\n", 0u, 0u, 0u, 0u,
                   0u, 0u);
     result_printf(f,

@@ -9,6 +9,14 @@ if(VLR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VLR_TSAN)
+  if(VLR_SANITIZE)
+    message(FATAL_ERROR "VLR_TSAN and VLR_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 vlr_use_ccache(${CMAKE_SOURCE_DIR})
 
 set_property(GLOBAL PROPERTY VLR_LIBRARIES "")

@@ -17,7 +17,9 @@
 #include "support/dds_writer.h"
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
+#include "support/ogg_vorbis.h"
 #include "support/pack_writers_world.h"
+#include "support/sound_bank_writer.h"
 
 namespace {
 
@@ -250,5 +252,14 @@ int main(int argc, char** argv) {
     exe_pack_seeds(folder);
     world_pack_seeds(folder);
     dds_seeds(folder);
+
+    write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
+    write(folder, "pc_sound_bank_fuzz", "effects",
+          join({3}, write_sound_bank({{1, ramp_samples(64)}, {2, ramp_samples(9)}, {576, ramp_samples(4)}})), false);
+    write(folder, "pc_sound_bank_fuzz", "layers", join({5}, write_sound_bank({{4, ramp_samples(32)}})), false);
+    write(folder, "music_stream_fuzz", "mono",
+          join({0}, encode_ogg_vorbis(sine_frames(4000, 1, 8000, 440.0), 1, 8000)), false);
+    write(folder, "music_stream_fuzz", "stereo_loop",
+          join({1}, encode_ogg_vorbis(sine_frames(2205, 2, 22050, 300.0), 2, 22050)), false);
     return all_accepted ? 0 : 1;
 }

@@ -196,6 +196,17 @@ struct NativeRaceEffectsGlobals {
     GuestWord g_98abcc{};
 };
 
+// The frontend's title-movie request, which the host reads every presented
+// frame: a new identifier opens the movie (state 0 or 1) or closes it
+// (state above 1); the tokens choose the frontend layer and its overlay.
+struct NativeTitleMovieRequest {
+    u32 id = 0;
+    u32 state = 0;
+    u32 token = 0;
+    u32 overlay_token = 0;
+    float overlay_time = 0.0f;
+};
+
 // Group 13: the frontend event (slot 405, routine descriptor 36).
 struct NativeEventFunction36State {
     std::map<u32, u32> pair_counts;  // the mode-32 teardown's pair counter
@@ -278,6 +289,7 @@ struct NativeRuntimeContext {
     driving::PcRuntimeFrameState417c7b frame;
     // Group 13.
     NativeEventFunction36State frontend;
+    NativeTitleMovieRequest title_movie;
     // Group 14: runtime words.
     u32 startup_routine = 0x440094;
     u32 startup_word = 0xFFFFFFFF;

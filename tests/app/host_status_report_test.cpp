@@ -8,6 +8,7 @@
 #include "install/retail_asset_store.h"
 #include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
+#include "support/sound_bank_writer.h"
 #include "support/synthetic_install.h"
 
 #include <gtest/gtest.h>
@@ -153,6 +154,37 @@ TEST_F(Report, GhostLineCarriesTheGhostRuntimesCountersAndFault) {
     const std::string log = slurp(home.path() + "/VeloraMac.log");
     EXPECT_NE(log.find("car displays (ghost/traffic 4AE5F0/4ADAC0) displays=12 shadows=11 objects=3 faults=1 "
                        "error=ghost: 4AD1F0 not ported\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(Report, SoundLinesCarryTheMenuSoundManagerAndMusicCounters) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    std::string err;
+    ASSERT_TRUE(host.menu_mixer.load(test_support::write_menu_bank(false), err)) << err;
+    for (int k = 0; k < 8; ++k) host.menu_mixer.command(0, err);  // 6 voices: 2 dropped
+    host.menu_mixer.command(0x8000, err);
+    std::vector<std::int16_t> pcm;
+    ASSERT_TRUE(host.menu_mixer.queue_movie(std::vector<std::int16_t>(20, 1), err));
+    ASSERT_TRUE(host.menu_mixer.mix(48, pcm, err));
+    context->sound.ready = 1;
+    context->sound.effect_42f0d0(9);
+    host.music_started = 2;
+    host.music_last_track = 5;
+    host.music_error = "music: track 70 outside 771AD8";
+    testing::internal::CaptureStdout();
+    runtime::write_final_status_report(inputs(0));
+    testing::internal::GetCapturedStdout();
+    const std::string log = slurp(home.path() + "/VeloraMac.log");
+    EXPECT_NE(log.find("MENU PCM commands=9 starts=6 saturated=2 stops=1 mixed=48 movie=10\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("\npc sound ready=1 requests=0 loads=0 bytes=0 unloads=0 effects=1 plays=0 stops=0 unmapped=1 "),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find(" unmapped: 9x1\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("music decoder=1 requests=0 stops=0 started=2 failed=0 last_track=5 frames=0 loops=0 rate=0 "
+                       "error=music: track 70 outside 771AD8 mix_error=\n"),
               std::string::npos)
         << log;
 }

@@ -1,0 +1,143 @@
+// The host's sound over the accepting presenter: the pump draws from the
+// host's menu audio, the sound manager runs once a presented frame, and a
+// title-movie request is shown frame by frame with its sound queued until
+// a closing request ends it.
+#include "app/game_host.h"
+#include "audio/pc_sound.h"
+#include "runtime/native_runtime_context.h"
+
+#include "support/accepting_presenter.h"
+#include "support/movie_writer.h"
+#include "support/sound_bank_writer.h"
+#include "support/synthetic_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velora;
+
+std::uint64_t g_audio_ns = 0;
+std::uint64_t audio_clock() { return g_audio_ns; }
+
+class RecordingOutput final : public runtime::AudioOutput {
+public:
+    std::vector<short> samples;
+    bool open(std::string&) override { return true; }
+    bool submit(const std::vector<short>& block, std::string&) override {
+        samples.insert(samples.end(), block.begin(), block.end());
+        return true;
+    }
+    void close() override {}
+    std::uint64_t submitted_frames() const override { return samples.size() / 2; }
+    std::uint32_t queued_frames() const override { return 0; }
+};
+
+class MoviePresenter final : public test_support::AcceptingPresenter {
+public:
+    std::vector<std::pair<unsigned, unsigned char>> movie_frames;  // width, first byte (0 when cleared)
+    bool set_movie_frame(const unsigned char* rgba, unsigned int width, unsigned int) override {
+        movie_frames.emplace_back(width, rgba != nullptr ? rgba[0] : 0);
+        return true;
+    }
+};
+
+struct HostSound : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
+    runtime::GameHost host;
+    MoviePresenter presenter;
+    RecordingOutput output;
+    double movie_clock = 0.0;
+
+    void SetUp() override {
+        g_audio_ns = 0;
+        host.context = context.get();
+        host.presenter = &presenter;
+        host.audio_output = &output;
+        host.audio_open = true;
+        host.audio_clock_ns = audio_clock;
+        host.title_movie_clock = [this](bool& resumed) {
+            resumed = false;
+            return movie_clock;
+        };
+        std::string err;
+        ASSERT_TRUE(host.menu_mixer.load(test_support::write_menu_bank(false, 1000), err)) << err;
+        host.menu_mixer.sound_manager = &context->sound;
+    }
+    void present() { runtime::frame_call(&host, 0x449050, nullptr, 0); }
+};
+
+TEST_F(HostSound, PumpMixesTheMenuAudioAndTicksTheSoundManagerOnceAFrame) {
+    context->sound.ready = 1;
+    std::string err;
+    context->sound.effect_volume = 128;
+    ASSERT_TRUE(host.menu_mixer.command(0x800, err)) << err;  // sound 0, looping
+    for (int frame = 1; frame <= 8; ++frame) {
+        g_audio_ns = static_cast<std::uint64_t>(frame) * 4000000;  // 192 frames a present
+        present();
+        ASSERT_FALSE(host.host_failure) << host.audio_error;
+    }
+    EXPECT_EQ(context->sound.counters().ticks, 2u);  // every fourth frame
+    EXPECT_EQ(host.presented_frames, 8u);
+    EXPECT_EQ(output.samples.size(), 2u * 7u * 192u);  // the first pump starts the clock
+    EXPECT_EQ(host.menu_mixer.counters().frames_mixed, 7u * 192u);
+    const short level = platform::MenuAudio::store_sample(std::pow(10.0, -300 / 2000.0) * 1000.0);
+    EXPECT_EQ(output.samples[0], level);
+    EXPECT_EQ(output.samples.back(), level);
+}
+
+TEST_F(HostSound, MovieRequestIsShownFrameByFrameWithItsSoundQueuedUntilClosed) {
+    test_support::TempDir dir;
+    test_support::MoviePlan plan;
+    host.movie_path = dir.file("title.nut");
+    std::string err;
+    ASSERT_TRUE(test_support::write_movie(host.movie_path, plan, &err)) << err;
+    host.title_movie = std::make_unique<platform::TitleMovie>("rawvideo", "nut");
+
+    context->title_movie.id = 1;
+    present();
+    ASSERT_FALSE(host.host_failure) << host.audio_error;
+    ASSERT_TRUE(host.title_movie->is_open());
+    ASSERT_EQ(presenter.movie_frames.size(), 1u);
+    EXPECT_EQ(presenter.movie_frames[0], std::make_pair(16u, test_support::movie_pixel(0, 0)));
+    // The audio clock has not moved: nothing is mixed, all sound waits.
+    const std::size_t queued = host.menu_mixer.movie_queued_samples();
+    EXPECT_EQ(queued, 2 * host.title_movie->sound_frames());
+
+    present();  // the same frame is due: nothing new to show
+    EXPECT_EQ(presenter.movie_frames.size(), 1u);
+    for (int k = 1; k <= 3; ++k) {
+        movie_clock = k / 30.0 + 0.001;
+        present();
+        ASSERT_FALSE(host.host_failure) << host.audio_error;
+        ASSERT_EQ(presenter.movie_frames.size(), 1u + k);
+        EXPECT_EQ(presenter.movie_frames.back().second, test_support::movie_pixel(k, 0));
+    }
+    EXPECT_EQ(host.movie_decoded_frames, 4u);
+    EXPECT_EQ(host.menu_mixer.movie_queued_samples(), 2 * host.title_movie->sound_frames());
+    EXPECT_GT(host.menu_mixer.movie_queued_samples(), queued);
+
+    context->title_movie.id = 2;
+    context->title_movie.state = 2;
+    present();
+    EXPECT_FALSE(host.title_movie->is_open());
+    EXPECT_EQ(host.menu_mixer.movie_queued_samples(), 0u);
+    EXPECT_EQ(presenter.movie_frames.back(), std::make_pair(0u, static_cast<unsigned char>(0)));
+    EXPECT_FALSE(host.host_failure);
+}
+
+TEST_F(HostSound, UnreadableMovieLeavesItClosedWithItsError) {
+    host.movie_path = "/nonexistent/title.bik";
+    context->title_movie.id = 5;
+    present();
+    EXPECT_FALSE(host.title_movie->is_open());
+    EXPECT_EQ(host.audio_error, "cannot open original title movie");
+    EXPECT_FALSE(host.host_failure);
+}
+
+}  // namespace

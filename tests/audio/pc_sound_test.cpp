@@ -1,0 +1,487 @@
+#include "audio/pc_sound.h"
+
+#include "support/sound_bank_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velora::platform {
+namespace {
+
+using test_support::ramp_samples;
+using test_support::SoundBankEntry;
+using test_support::write_sound_bank;
+
+struct FakeClock : SoundClock {
+    double t = 0.0;
+    double now_ms() override { return t; }
+};
+
+void put16(IcsLayer& layer, std::size_t offset, std::int16_t v) {
+    layer.bytes[offset] = static_cast<std::uint8_t>(v);
+    layer.bytes[offset + 1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(v) >> 8);
+}
+
+// A layer of sound 10 whose level climbs from 0 at x = 0 to 127 at x = 100,
+// with flat pitch and pan (no segment holds them: both read 0).
+IcsLayer level_ramp_layer() {
+    IcsLayer layer;
+    layer.bytes[0] = 10;
+    put16(layer, 8, 60);  // root key: no shift
+    put16(layer, 10, 15);
+    for (int k = 0; k < 8; ++k) {
+        put16(layer, 76 + 4 * k, static_cast<std::int16_t>(100 * k));
+        put16(layer, 78 + 4 * k, static_cast<std::int16_t>(k == 0 ? 0 : 127));
+        put16(layer, 12 + 8 * k, 1000);
+        put16(layer, 108 + 4 * k, 1000);
+    }
+    return layer;
+}
+
+// Ids 1 to 5 and 10 at 48 kHz, level 15, two voices (one in slot 5); banks
+// ALPHA {1, 2, 3}, BETA {4, 5}, LAYERS {10, 576}; ICS sound 0x20 of one
+// layer on sound 10.
+SoundTables small_tables() {
+    SoundTables t;
+    t.ids.resize(kSoundIdCount);
+    for (SoundIdRecord& r : t.ids) r = {48000, 15, 2, 1, 22050};
+    t.banks = {{"ALPHA", 0, 3}, {"BETA", 3, 2}, {"LAYERS", 5, 2}};
+    t.bank_ids = {1, 2, 3, 4, 5, 10, 576};
+    t.ics = {{0x20, 0, 1}};
+    t.layers = {level_ramp_layer()};
+    return t;
+}
+
+struct SoundFixture {
+    SoundTables tables = small_tables();
+    FakeClock clock;
+    PcSound sound{tables, &clock};
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    std::vector<std::string> asked;
+
+    SoundFixture() {
+        sound.reader = [this](const std::string& name, std::vector<std::uint8_t>& bytes, std::string& error) {
+            asked.push_back(name);
+            const auto it = files.find(name);
+            if (it == files.end()) {
+                error = "missing";
+                return false;
+            }
+            bytes = it->second;
+            return true;
+        };
+        sound.ready = 1;
+        files["ALPHA"] = write_sound_bank({{1, {0, 1000, 2000, 3000}}, {2, ramp_samples(8)}, {3, ramp_samples(8)}});
+        files["BETA"] = write_sound_bank({{4, ramp_samples(4)}, {5, ramp_samples(4)}});
+        files["LAYERS"] = write_sound_bank({{10, ramp_samples(64)}, {576, ramp_samples(4)}});
+    }
+    // Polls a request until it settles; answers how many calls it took.
+    int load(std::uint32_t code) {
+        int calls = 1;
+        while (sound.request_427700(code) && calls < 16) ++calls;
+        return calls;
+    }
+};
+
+TEST(PcSoundTest, RequestIsPolledThroughUnloadAndLoadSteps) {
+    SoundFixture f;
+    EXPECT_EQ(f.load(0x200), 4);  // bank ALPHA into slot 2
+    ASSERT_EQ(f.sound.slot_bank(2), 0);
+    EXPECT_TRUE(f.sound.holds_effect(1));
+
+    EXPECT_TRUE(f.sound.request_427700(0x201));  // unloads ALPHA
+    EXPECT_EQ(f.sound.slot_bank(2), 255);
+    EXPECT_FALSE(f.sound.holds_effect(1));
+    EXPECT_EQ(f.sound.id_slot(1), 255);
+    EXPECT_TRUE(f.sound.request_427700(0x201));
+    EXPECT_TRUE(f.sound.request_427700(0x201));
+    EXPECT_FALSE(f.sound.request_427700(0x201));
+    EXPECT_EQ(f.sound.slot_bank(2), 1);
+    EXPECT_EQ(f.sound.id_slot(4), 2);
+    EXPECT_TRUE(f.sound.holds_effect(5));
+    EXPECT_FALSE(f.sound.request_427700(0x201));  // already there
+    EXPECT_EQ(f.sound.counters().requests, 9u);
+    EXPECT_EQ(f.sound.counters().loads, 2u);
+    EXPECT_EQ(f.sound.counters().unloads, 1u);
+}
+
+TEST(PcSoundTest, RefusedRequestsKeepAtMost32Errors) {
+    SoundFixture f;
+    EXPECT_FALSE(f.sound.request_427700(12 << 8));
+    EXPECT_FALSE(f.sound.request_427700(169));
+    ASSERT_EQ(f.sound.errors().size(), 2u);
+    EXPECT_EQ(f.sound.errors()[0], "427700: request 3072 outside the 12 slots / bank table");
+    EXPECT_EQ(f.sound.errors()[1], "427700: request 169 outside the 12 slots / bank table");
+    for (int k = 0; k < 40; ++k) f.sound.request_427700(12 << 8);
+    EXPECT_EQ(f.sound.errors().size(), 32u);
+}
+
+TEST(PcSoundTest, VoiceBankNameAndMissingReaderLeaveSlotLoadedEmpty) {
+    SoundFixture f;
+    f.sound.voice_set_427db0(0, false, 2, 0);
+    EXPECT_EQ(f.sound.voice_set, 3u);
+    EXPECT_EQ(f.load(0x8100), 4);  // voice bank ALPHA into slot 1
+    ASSERT_EQ(f.asked.size(), 1u);
+    EXPECT_EQ(f.asked[0], "SPTCM_ALPHA");
+    EXPECT_EQ(f.sound.slot_bank(1), 0);
+    EXPECT_EQ(f.sound.slot_state(1), 6u);
+    EXPECT_EQ(f.sound.id_slot(1), 1);
+    EXPECT_FALSE(f.sound.holds_effect(1));
+    ASSERT_EQ(f.sound.errors().size(), 1u);
+    EXPECT_EQ(f.sound.errors()[0], "sound bank SPTCM_ALPHA: missing");
+
+    f.sound.reader = nullptr;
+    f.sound.unload_4278d0(1);
+    EXPECT_EQ(f.load(0x101), 4);
+    EXPECT_EQ(f.sound.errors().back(), "sound bank BETA: no reader");
+}
+
+TEST(PcSoundTest, VoiceSetFollowsFlagKindAndValue) {
+    struct Case {
+        bool flag;
+        std::uint32_t kind, value, set;
+    };
+    const Case cases[] = {{true, 2, 0, 0},      {true, 3, 0, 2},      {true, 5, 0x400, 0},
+                          {true, 5, 0x500, 2},  {true, 5, 0x300, 1},  {true, 5, 0xC00, 0},
+                          {false, 2, 0, 3},     {false, 5, 0x400, 4}};
+    for (const Case& c : cases) {
+        SoundFixture f;
+        f.sound.voice_set_427db0(2, c.flag, c.kind, c.value);
+        EXPECT_EQ(f.sound.voice_set, c.set) << c.kind << " " << c.value;
+        EXPECT_EQ(f.sound.language, 2u);
+    }
+}
+
+TEST(PcSoundTest, ParseStopsAtAnEntryBeyondTheFileAndSkipsForeignIds) {
+    SoundFixture f;
+    const auto bank = write_sound_bank({{1, ramp_samples(4)},
+                                        {700, ramp_samples(2)},
+                                        {-5, ramp_samples(2)},
+                                        {576, ramp_samples(2)},
+                                        {2, ramp_samples(2), 100},
+                                        {3, ramp_samples(2)}},
+                                       false);
+    f.sound.parse_42f4c0(bank.data(), bank.size(), 3);
+    EXPECT_TRUE(f.sound.effect_buffer(1).samples);
+    EXPECT_EQ(f.sound.effect_buffer(1).voices.size(), 2u);
+    EXPECT_FALSE(f.sound.effect_buffer(576).samples);
+    EXPECT_FALSE(f.sound.layer_buffer(576).samples);
+    EXPECT_FALSE(f.sound.effect_buffer(2).samples);
+    EXPECT_FALSE(f.sound.effect_buffer(3).samples);
+    const std::vector<std::string> expected = {"sound bank: id 700 outside the sound table",
+                                               "sound bank: id -5 outside the sound table",
+                                               "sound bank: entry beyond the file"};
+    EXPECT_EQ(f.sound.errors(), expected);
+
+    f.sound.parse_42f4c0(bank.data(), bank.size(), 5);
+    ASSERT_TRUE(f.sound.layer_buffer(576).samples);
+    EXPECT_EQ(f.sound.layer_buffer(576).voices.size(), 1u);
+    EXPECT_EQ(f.sound.counters().replaced, 0u);
+    f.sound.parse_42f4c0(bank.data(), bank.size(), 5);
+    EXPECT_EQ(f.sound.counters().replaced, 2u);  // ids 1 and 576 of the second array
+}
+
+TEST(PcSoundTest, SlotFiveBuffersSurviveUnload) {
+    SoundFixture f;
+    f.load(0x502);  // LAYERS into slot 5
+    ASSERT_TRUE(f.sound.layer_buffer(10).samples);
+    f.sound.unload_4278d0(5);
+    EXPECT_EQ(f.sound.slot_bank(5), 255);
+    EXPECT_TRUE(f.sound.layer_buffer(10).samples);
+    f.sound.unload_4278d0(0x8C);  // low 7 bits: 12
+    EXPECT_EQ(f.sound.errors().back(), "4278D0: slot outside the 12 slots");
+}
+
+TEST(PcSoundTest, EffectVolumeAndLevelGiveTheVoiceVolume) {
+    struct Case {
+        std::int32_t effect_volume;
+        std::uint16_t level;
+        std::int32_t target;
+        std::int32_t volume;  // a target outside -10000..0 leaves the volume
+        std::uint64_t plays;
+    };
+    const Case cases[] = {{128, 15, 0, 0, 1},        {128, 14, -300, -300, 1}, {65, 15, -588, -588, 1},
+                          {2, 0, -8112, -8112, 1},   {128, 20, 1500, 0, 1},    {1, 15, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SoundFixture f;
+        f.tables.ids[1].level = c.level;
+        f.load(0);
+        f.sound.effect_volume = c.effect_volume;
+        f.sound.play_42f1a0(1);
+        const PcSound::Voice& v = f.sound.effect_buffer(1).voices[0];
+        EXPECT_EQ(f.sound.counters().plays, c.plays) << c.effect_volume;
+        EXPECT_EQ(f.sound.counters().unmapped + f.sound.counters().saturated, 0u);
+        EXPECT_EQ(v.state, c.plays);
+        EXPECT_EQ(v.target_volume, c.target) << c.effect_volume << " " << c.level;
+        EXPECT_EQ(v.volume, c.volume) << c.effect_volume << " " << c.level;
+    }
+}
+
+TEST(PcSoundTest, UnmappedAndSaturatedPlaysAreCountedAndListed) {
+    SoundFixture f;
+    f.load(0);
+    f.sound.effect_42f0d0(7);
+    f.sound.effect_42f0d0(7);
+    f.sound.effect_42f0d0(0x1F);
+    f.sound.effect_42f0d0(1193);
+    for (int k = 0; k < 3; ++k) f.sound.effect_42f0d0(2);
+    EXPECT_EQ(f.sound.counters().effects, 7u);
+    EXPECT_EQ(f.sound.counters().unmapped, 3u);
+    EXPECT_EQ(f.sound.counters().plays, 2u);
+    EXPECT_EQ(f.sound.counters().saturated, 1u);
+    const std::string status = f.sound.status();
+    EXPECT_TRUE(status.ends_with(" unmapped: 7x2 1fx1")) << status;
+}
+
+TEST(PcSoundTest, StereoPairPlaysBothSidesAndStopFades) {
+    SoundFixture f;
+    f.load(0);
+    f.sound.effect_volume = 128;
+    f.sound.effect_42f0d0(0x4801);  // ids 1 and 2, looping
+    const PcSound::Voice& right = f.sound.effect_buffer(1).voices[0];
+    const PcSound::Voice& left = f.sound.effect_buffer(2).voices[0];
+    EXPECT_EQ(right.pan, 1000);
+    EXPECT_EQ(left.pan, -1000);
+    EXPECT_EQ(right.loop, 1);
+    EXPECT_EQ(left.loop, 1);
+
+    // A second time of 0 stops at once.
+    f.sound.effect_42f0d0(0x8002);
+    EXPECT_EQ(left.state, 0);
+    EXPECT_EQ(f.sound.counters().stops, 1u);
+
+    // 500 ms: the volume falls linearly to -10000, then the voice stops.
+    PcSound::Voice& v = f.sound.effect_buffer(1).voices[0];
+    v.second_time = 500.0f;
+    v.volume = -1000;
+    f.clock.t = 1000.0;
+    f.sound.effect_42f0d0(0x8001);
+    EXPECT_EQ(v.state, 1);
+    EXPECT_EQ(f.sound.stop_list_size(), 1u);
+    const std::pair<double, std::int32_t> steps[] = {{1250.0, -5500}, {1500.0, -10000}};
+    for (const auto& [t, volume] : steps) {
+        f.clock.t = t;
+        f.sound.fades_412120();
+        EXPECT_EQ(v.volume, volume);
+        EXPECT_EQ(v.state, 1);
+    }
+    f.clock.t = 1500.5;
+    f.sound.fades_412120();
+    EXPECT_EQ(v.state, 0);
+    EXPECT_EQ(f.sound.stop_list_size(), 0u);
+    EXPECT_EQ(f.sound.counters().fades, 2u);
+}
+
+TEST(PcSoundTest, MixAddsExactInterpolatedSums) {
+    struct Case {
+        const char* name;
+        std::uint32_t code;
+        std::uint32_t frequency;
+        std::vector<double> left;  // the right side carries the same unless panned
+        double right_scale;
+        double left_scale;
+        std::uint8_t state_after;
+    };
+    const double quiet = std::pow(10.0, -0.5);
+    const std::vector<Case> cases = {
+        {"one sample a frame, ends at N", 1, 48000, {0, 1000, 2000, 3000, 0, 0}, 1.0, 1.0, 0},
+        {"half steps hold the last sample", 1, 24000, {0, 500, 1000, 1500, 2000, 2500, 3000, 3000, 0}, 1.0, 1.0, 0},
+        {"a loop wraps toward sample 0", 0x801, 24000, {0, 500, 1000, 1500, 2000, 2500, 3000, 1500, 0, 500}, 1.0,
+         1.0, 1},
+        {"pan right lowers the left side", 0x1001, 48000, {0, 1000, 2000, 3000}, 1.0, quiet, 1},
+        {"pan left lowers the right side", 0x2001, 48000, {0, 1000, 2000, 3000}, quiet, 1.0, 1},
+    };
+    for (const Case& c : cases) {
+        SoundFixture f;
+        f.load(0);
+        f.sound.effect_volume = 128;
+        f.sound.effect_42f0d0(c.code);
+        f.sound.effect_buffer(1).voices[0].frequency = c.frequency;
+        std::vector<double> acc(2 * c.left.size(), 1.0);
+        f.sound.mix_add(acc.data(), c.left.size());
+        for (std::size_t j = 0; j < c.left.size(); ++j) {
+            EXPECT_DOUBLE_EQ(acc[2 * j], 1.0 + c.left_scale * c.left[j]) << c.name << " frame " << j;
+            EXPECT_DOUBLE_EQ(acc[2 * j + 1], 1.0 + c.right_scale * c.left[j]) << c.name << " frame " << j;
+        }
+        EXPECT_EQ(f.sound.effect_buffer(1).voices[0].state, c.state_after) << c.name;
+        EXPECT_EQ(f.sound.counters().frames_mixed, c.left.size());
+    }
+}
+
+TEST(PcSoundTest, MixOfAnEmptySampleVectorStopsItsVoices) {
+    SoundFixture f;
+    f.files["ALPHA"] = write_sound_bank({{1, {}}});
+    f.load(0);
+    f.sound.effect_volume = 128;
+    f.sound.effect_42f0d0(1);
+    ASSERT_EQ(f.sound.effect_buffer(1).voices[0].state, 1);
+    double acc[4] = {};
+    f.sound.mix_add(acc, 2);
+    EXPECT_EQ(f.sound.effect_buffer(1).voices[0].state, 0);
+    EXPECT_EQ(acc[0] + acc[1] + acc[2] + acc[3], 0.0);
+}
+
+// Channel 0 on ICS sound 0x20 with the LAYERS bank in slot 5.
+struct IcsFixture : SoundFixture {
+    IcsFixture() {
+        load(0x502);
+        sound.ics_42eff0(0, 0x20, 0xA5000000);
+        sound.ics_42eff0(0, 127, 0xA5100000);
+    }
+    void ticks(int n) {
+        for (int k = 0; k < n; ++k) sound.tick_42f330();
+    }
+};
+
+TEST(PcSoundTest, SilentLayerNeverStartsAndStartsWithinFourFramesOnceAudible) {
+    IcsFixture f;
+    f.ticks(8);
+    EXPECT_EQ(f.sound.channel(0).layers[0].voice, -1);
+    EXPECT_EQ(f.sound.counters().ics_starts, 0u);
+
+    f.sound.ics_42eff0(0, 50, 0xA6000000);
+    EXPECT_EQ(f.sound.channel(0).layers[0].level, 63);  // 127 x 50 / 100
+    f.ticks(4);
+    EXPECT_EQ(f.sound.channel(0).layers[0].voice, 0);
+    EXPECT_EQ(f.sound.counters().ics_starts, 1u);
+    EXPECT_EQ(f.sound.layer_buffer(10).voices[0].state, 1);
+    EXPECT_EQ(f.sound.layer_buffer(10).voices[0].loop, 1);
+
+    f.sound.ics_42eff0(0, 0, 0xA6000000);
+    f.ticks(4);
+    EXPECT_EQ(f.sound.channel(0).layers[0].voice, -1);
+    EXPECT_EQ(f.sound.counters().ics_stops, 1u);
+    EXPECT_EQ(f.sound.layer_buffer(10).voices[0].state, 0);
+    EXPECT_EQ(f.sound.counters().ticks, 4u);
+}
+
+TEST(PcSoundTest, PanSumSelectsSideOnlyWithinOneStep) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{63, 0}, {64, 10000}, {-64, -10000}, {127, 10000},
+                                                           {128, 777}, {-128, 777}};
+    for (const auto& [offset, pan] : cases) {
+        IcsFixture f;
+        f.sound.layer_buffer(10).voices[0].pan = 777;
+        f.sound.ics_42eff0(0, static_cast<std::uint32_t>(offset), 0xA5200000);
+        f.sound.ics_42eff0(0, 50, 0xA6000000);
+        f.ticks(4);
+        ASSERT_EQ(f.sound.channel(0).layers[0].voice, 0);
+        // The play itself sets pan 0 before the layer's pan is written.
+        EXPECT_EQ(f.sound.layer_buffer(10).voices[0].pan, pan == 777 ? 0 : pan) << offset;
+    }
+}
+
+TEST(PcSoundTest, FrequencyFollowsPitchOffsetWithoutUndefinedConversions) {
+    struct Case {
+        const char* name;
+        std::uint32_t coarse;
+        std::uint32_t frequency;
+    };
+    const Case cases[] = {
+        {"no offset plays the ICS base", 0, 22050},
+        {"twelve semitones up doubles it", 12, 44100},
+        {"an infinite result changes nothing", 0x1FFFFF, 12345},
+        {"a result of 0 takes the default", 0x200000, 48000},
+    };
+    for (const Case& c : cases) {
+        IcsFixture f;
+        f.sound.layer_buffer(10).voices[0].frequency = 12345;
+        f.sound.ics_42eff0(0, c.coarse, 0xA7000000);
+        f.sound.ics_42eff0(0, 50, 0xA6000000);
+        f.ticks(4);
+        ASSERT_EQ(f.sound.channel(0).layers[0].voice, 0) << c.name;
+        EXPECT_EQ(f.sound.layer_buffer(10).voices[0].frequency, c.frequency) << c.name;
+    }
+}
+
+TEST(PcSoundTest, CurveProductAndSumWrapAsGameWords) {
+    IcsFixture f;
+    IcsLayer& layer = f.tables.layers[0];
+    // Pitch from -32768 semitones at x = -30000 to +32767 at x = 30000.
+    put16(layer, 12, -30000);
+    put16(layer, 14, -32768);
+    put16(layer, 20, 30000);
+    put16(layer, 22, 32767);
+    for (int k = 2; k < 8; ++k) put16(layer, 12 + 8 * k, 30000);
+    f.sound.ics_42eff0(0, 29999, 0xA6000000);
+    const std::int64_t y0 = -32768LL * 1024, y1 = 32767LL * 1024;
+    const std::uint32_t product = static_cast<std::uint32_t>((y1 - y0) * 59999);
+    const std::int32_t quotient = static_cast<std::int32_t>(product) / 60000;
+    const std::int32_t expected = static_cast<std::int32_t>(static_cast<std::uint32_t>(y0) + static_cast<std::uint32_t>(quotient));
+    EXPECT_EQ(f.sound.channel(0).layers[0].pitch, expected);
+    EXPECT_NE(expected, static_cast<std::int32_t>(y0 + (y1 - y0) * 59999 / 60000));  // it did wrap
+}
+
+TEST(PcSoundTest, DefinitionChangeStopsLayerVoicesAndUnknownIdKeepsTheOld) {
+    IcsFixture f;
+    f.sound.ics_42eff0(0, 50, 0xA6000000);
+    f.ticks(4);
+    ASSERT_EQ(f.sound.channel(0).layers[0].voice, 0);
+    f.sound.ics_42eff0(0, 0x99, 0xA5000000);
+    EXPECT_EQ(f.sound.channel(0).layers[0].voice, -1);
+    EXPECT_EQ(f.sound.layer_buffer(10).voices[0].state, 0);
+    EXPECT_EQ(f.sound.channel(0).ics_id, 0x20);
+    f.sound.ics_42eff0(17, 0, 0xA5100000);
+    EXPECT_EQ(f.sound.errors().back(), "42EFF0: channel outside the 17 ICS channels");
+}
+
+TEST(PcSoundTest, LayerWithoutSampleHoldsTheNoSampleAnswerAndNeverIndexes) {
+    IcsFixture f;
+    f.tables.layers[0].bytes[0] = 11;  // sound 11 was never loaded
+    f.sound.ics_42eff0(0, 50, 0xA6000000);
+    f.ticks(4);
+    EXPECT_EQ(f.sound.channel(0).layers[0].voice, kNoSampleVoice);
+    EXPECT_EQ(f.sound.counters().ics_starts, 0u);
+    f.sound.ics_42eff0(0, 0, 0xA6000000);
+    f.ticks(4);
+    EXPECT_EQ(f.sound.channel(0).layers[0].voice, -1);
+    EXPECT_EQ(f.sound.counters().ics_stops, 1u);
+}
+
+TEST(PcSoundTest, ClearAllStopsEffectsButId64AndResetsControls) {
+    IcsFixture f;
+    f.tables.bank_ids[0] = 64;
+    f.files["ALPHA"] = write_sound_bank({{64, ramp_samples(8)}, {2, ramp_samples(8)}, {3, ramp_samples(8)}});
+    f.load(0);
+    f.sound.effect_volume = 128;
+    f.sound.effect_42f0d0(64);
+    f.sound.effect_42f0d0(2);
+    f.sound.ics_42eff0(0, 50, 0xA6000000);
+    f.sound.clear_all_427630();
+    EXPECT_EQ(f.sound.effect_buffer(64).voices[0].state, 1);
+    EXPECT_EQ(f.sound.effect_buffer(2).voices[0].state, 0);
+    EXPECT_EQ(f.sound.channel(0).control, 0);
+    EXPECT_EQ(f.sound.channel(0).layers[0].level, 0);
+}
+
+TEST(PcSoundTest, StatusLineListsCountersSlotsChannelsAndErrors) {
+    IcsFixture f;
+    f.sound.ics_42eff0(0, 50, 0xA6000000);
+    f.ticks(4);
+    f.sound.effect_42f0d0(9);
+    f.sound.request_427700(169);
+    const std::string bytes = std::to_string(f.files["LAYERS"].size());
+    EXPECT_EQ(f.sound.status(),
+              "pc sound ready=1 requests=5 loads=1 bytes=" + bytes +
+                  " unloads=0 effects=1 plays=0 stops=0 unmapped=1 saturated=0 ics_params=3 ics_starts=1"
+                  " ics_stops=0 ticks=1 fades=0 replaced=0 slots: 5=LAYERS voice_set=4 channels: 0:20/x50/v127/p1"
+                  " unmapped: 9x1 error: 427700: request 169 outside the 12 slots / bank table;");
+}
+
+TEST(PcSoundTest, NothingRunsUntilReady) {
+    SoundFixture f;
+    f.sound.ready = 0;
+    EXPECT_FALSE(f.sound.request_427700(0));
+    f.sound.effect_42f0d0(1);
+    f.sound.ics_42eff0(0, 1, 0xA5100000);
+    f.sound.tick_42f330();
+    EXPECT_TRUE(f.sound.load_42f620(0, "ALPHA"));
+    EXPECT_EQ(f.sound.counters().requests + f.sound.counters().effects + f.sound.counters().ics_params, 0u);
+    EXPECT_TRUE(f.asked.empty());
+}
+
+}  // namespace
+}  // namespace velora::platform

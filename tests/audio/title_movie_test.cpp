@@ -1,0 +1,205 @@
+#include "audio/title_movie.h"
+
+#include "support/movie_writer.h"
+#include "support/synthetic_image.h"
+#include "support/synthetic_install.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace velora::platform {
+namespace {
+
+using test_support::MoviePlan;
+using test_support::movie_pixel;
+using test_support::movie_sample;
+
+// The seam: raw RGBA video in NUT stands in for Bink.
+TitleMovie seam_movie() { return TitleMovie("rawvideo", "nut"); }
+
+std::string written(const test_support::TempDir& dir, const std::string& name, const MoviePlan& plan) {
+    const std::string path = dir.file(name);
+    std::string error;
+    EXPECT_TRUE(test_support::write_movie(path, plan, &error)) << error;
+    return path;
+}
+
+void expect_picture(const TitleMovie& movie, int index, const MoviePlan& plan) {
+    ASSERT_EQ(movie.picture().size(), static_cast<std::size_t>(plan.width * plan.height * 4));
+    for (std::size_t k = 0; k < movie.picture().size(); ++k)
+        ASSERT_EQ(movie.picture()[k], movie_pixel(index, k)) << "frame " << index << " byte " << k;
+}
+
+TEST(TitleMovieTest, SeamPlaysExactFramesAndLoopsPictureAndSound) {
+    test_support::TempDir dir;
+    const MoviePlan plan;
+    const std::string path = written(dir, "movie.nut", plan);
+    TitleMovie movie("rawvideo", "nut");
+    std::string err;
+    ASSERT_TRUE(movie.open(path, err)) << err;
+    EXPECT_EQ(movie.width(), 16u);
+    EXPECT_EQ(movie.height(), 8u);
+    EXPECT_TRUE(movie.has_audio());
+    EXPECT_EQ(movie.frames(), 1u);
+    expect_picture(movie, 0, plan);
+    std::vector<std::int16_t> sound;
+    sound.insert(sound.end(), movie.samples().begin(), movie.samples().end());
+    movie.samples().clear();
+
+    ASSERT_TRUE(movie.advance(0.0, err));
+    EXPECT_EQ(movie.frames(), 1u);
+
+    // Ten seconds at 30 frames a second is frame 301, reached 8 frames a call.
+    std::uint64_t before = movie.frames();
+    int calls = 0;
+    while (movie.frames() < 301) {
+        ASSERT_TRUE(movie.advance(10.0, err)) << err << " at frame " << movie.frames();
+        EXPECT_EQ(movie.frames(), std::min<std::uint64_t>(before + 8, 301));
+        before = movie.frames();
+        sound.insert(sound.end(), movie.samples().begin(), movie.samples().end());
+        movie.samples().clear();
+        ++calls;
+        ASSERT_LT(calls, 60);
+    }
+    EXPECT_EQ(calls, 38);
+    expect_picture(movie, 300 % plan.frames, plan);
+    ASSERT_TRUE(movie.advance(10.0, err));
+    EXPECT_EQ(movie.frames(), 301u);
+
+    const std::size_t track = static_cast<std::size_t>(plan.frames) * (48000 / plan.rate) * 2;
+    ASSERT_GT(sound.size(), 20 * track);  // the sound restarted with every loop
+    for (std::size_t k = 0; k < sound.size(); ++k) ASSERT_EQ(sound[k], movie_sample(k % track)) << k;
+    EXPECT_EQ(movie.sound_frames(), sound.size() / 2);
+
+    movie.close();
+    EXPECT_FALSE(movie.is_open());
+    EXPECT_TRUE(movie.picture().empty());
+    EXPECT_EQ(movie.frames(), 0u);
+}
+
+TEST(TitleMovieTest, MovieWithoutSoundPlaysSilently) {
+    test_support::TempDir dir;
+    MoviePlan plan;
+    plan.sound_rate = 0;
+    TitleMovie movie = seam_movie();
+    std::string err;
+    ASSERT_TRUE(movie.open(written(dir, "silent.nut", plan), err)) << err;
+    EXPECT_FALSE(movie.has_audio());
+    for (int k = 0; k < 6; ++k) ASSERT_TRUE(movie.advance(1.0, err)) << err;
+    EXPECT_EQ(movie.frames(), 31u);
+    EXPECT_TRUE(movie.samples().empty());
+    expect_picture(movie, 30 % plan.frames, plan);
+}
+
+TEST(TitleMovieTest, ConsumerThatTakesNoSoundStallsTheMovie) {
+    test_support::TempDir dir;
+    TitleMovie movie = seam_movie();
+    std::string err;
+    ASSERT_TRUE(movie.open(written(dir, "movie.nut", MoviePlan{}), err)) << err;
+    bool stalled = false;
+    for (int k = 0; k < 20 && !stalled; ++k) {
+        if (!movie.advance(3.0, err)) {
+            EXPECT_EQ(err, "title audio consumer stalled");
+            stalled = true;
+        }
+    }
+    EXPECT_TRUE(stalled);
+    EXPECT_LE(movie.samples().size(), 192000u);
+    EXPECT_TRUE(movie.is_open());  // a failed advance leaves it open
+}
+
+TEST(TitleMovieTest, PathWithAColonIsAPlainFile) {
+    test_support::TempDir dir;
+    TitleMovie movie = seam_movie();
+    std::string err;
+    EXPECT_TRUE(movie.open(written(dir, "title:screen.nut", MoviePlan{}), err)) << err;
+}
+
+TEST(TitleMovieTest, OpenRefusals) {
+    test_support::TempDir dir;
+    const std::string nut = written(dir, "movie.nut", MoviePlan{});
+    MoviePlan mp4;
+    mp4.container = "mp4";
+    mp4.video_codec = "mpeg4";
+    mp4.sound_rate = 0;  // MP4 holds no raw PCM
+    const std::string mpeg4 = written(dir, "movie.mp4", mp4);
+    const auto text = [](const char* s) { return std::vector<std::uint8_t>(s, s + std::strlen(s)); };
+    test_support::write_bytes(dir.file("list.m3u8"),
+                              text("#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\nmovie.nut\n#EXT-X-ENDLIST\n"));
+    test_support::write_bytes(dir.file("list.ffconcat"), text("ffconcat version 1.0\nfile 'movie.nut'\n"));
+    test_support::write_bytes(dir.file("img001.png"), test_support::read_bytes(nut));
+    MoviePlan wide;
+    wide.width = 1921;
+    wide.height = 2;
+    wide.frames = 2;
+    const std::string too_wide = written(dir, "wide.nut", wide);
+    MoviePlan fast;
+    fast.rate = 120;
+    fast.frames = 4;
+    fast.sound_rate = 0;
+    const std::string at_120 = written(dir, "fast.nut", fast);
+
+    struct Case {
+        const char* name;
+        bool seam;
+        std::string path;
+        const char* error;  // null: opens
+    };
+    const Case cases[] = {
+        {"MPEG-4 file", false, mpeg4, "title movie is not retail Bink video"},
+        {"HLS playlist", false, dir.file("list.m3u8"), "cannot open original title movie"},
+        {"HLS playlist, seam", true, dir.file("list.m3u8"), "cannot open original title movie"},
+        {"concat list", false, dir.file("list.ffconcat"), "cannot open original title movie"},
+        {"concat list, seam", true, dir.file("list.ffconcat"), "cannot open original title movie"},
+        {"image sequence", true, dir.file("img%03d.png"), "cannot open original title movie"},
+        {"the seam's file, default settings", false, nut, "cannot open original title movie"},
+        {"missing file", false, dir.file("none.bik"), "cannot open original title movie"},
+        {"too wide", true, too_wide, "title movie dimensions outside bounds"},
+        {"120 frames a second", true, at_120, nullptr},
+    };
+    for (const Case& c : cases) {
+        TitleMovie movie = c.seam ? seam_movie() : TitleMovie();
+        std::string err;
+        const bool opened = movie.open(c.path, err);
+        if (c.error == nullptr) {
+            EXPECT_TRUE(opened) << c.name << ": " << err;
+            continue;
+        }
+        EXPECT_FALSE(opened) << c.name;
+        EXPECT_EQ(err, c.error) << c.name;
+        EXPECT_FALSE(movie.is_open()) << c.name;
+    }
+}
+
+TEST(TitleMovieTest, ClockOutsideTheDayIsRefused) {
+    test_support::TempDir dir;
+    TitleMovie movie = seam_movie();
+    std::string err;
+    EXPECT_FALSE(movie.advance(0.0, err));
+    EXPECT_EQ(err, "invalid title movie clock");
+    ASSERT_TRUE(movie.open(written(dir, "movie.nut", MoviePlan{}), err)) << err;
+    for (const double t : {-0.5, std::nan(""), std::numeric_limits<double>::infinity(), 86400.5}) {
+        EXPECT_FALSE(movie.advance(t, err)) << t;
+        EXPECT_EQ(err, "invalid title movie clock");
+    }
+    EXPECT_TRUE(movie.advance(0.1, err)) << err;
+}
+
+TEST(TitleMovieTest, RetailMovieOpensWhenAnInstallationIsGiven) {
+    const char* root = std::getenv("VLR_TEST_GAME_ROOT");
+    if (root == nullptr || *root == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT not set";
+    TitleMovie movie;
+    std::string err;
+    ASSERT_TRUE(movie.open(std::string(root) + "/mv/TitleScreen.bik", err)) << err;
+    EXPECT_GE(movie.frames(), 1u);
+    ASSERT_TRUE(movie.advance(1.0, err)) << err;
+}
+
+}  // namespace
+}  // namespace velora::platform

@@ -1,5 +1,5 @@
 // One physics tick of a complete car mid-drive (first-step transients
-// behind it), and the shares of part 1's steps it contains. The counter
+// behind it), and the earlier steps it contains, each timed alone. The counter
 // "share_8_cars_60hz" is the fraction of a 60 Hz frame that eight cars'
 // ticks take (8 t / 16.67 ms).
 #include <benchmark/benchmark.h>
@@ -42,7 +42,8 @@ void BM_DrivingControl(benchmark::State& state) {
 }
 BENCHMARK(BM_DrivingControl);
 
-// Part 1's steps inside the tick, timed alone on the same car.
+// The steering, kinematics, gearbox, engine, suspension and copy steps
+// that the tick contains, timed alone on the same car.
 void BM_SteeringAndTyreKinematics(benchmark::State& state) {
     CarBlocks c;
     mid_drive(c);

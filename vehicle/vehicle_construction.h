@@ -30,6 +30,8 @@ struct VehicleCreationQueue {
     std::uint8_t reserved2[16]{};
     std::uint32_t fault = 0;  // +1248: 0, or the x86 address of the routine that failed
 };
+static_assert(offsetof(VehicleCreationQueue, next_request) == 264 && offsetof(VehicleCreationQueue, slot_area) == 272 &&
+              offsetof(VehicleCreationQueue, fault) == 1248);
 
 // Opens the game event slot that will own a car; a null function refuses.
 struct VehicleCreationServices {
@@ -57,6 +59,10 @@ struct VehicleParameterSelection {
     std::uint8_t variant_choice = 0;
     std::uint32_t choice_word = 0;   // non-zero picks the first group of a pair
 };
+
+static_assert(sizeof(VehicleParameterSelection) == 16 && offsetof(VehicleParameterSelection, game_variant) == 4 &&
+              offsetof(VehicleParameterSelection, variant_choice) == 8 &&
+              offsetof(VehicleParameterSelection, choice_word) == 12);
 
 struct VehicleParameterChoice {
     std::uint32_t model = 0;

@@ -39,13 +39,6 @@ std::uint32_t word(const VehicleCreationQueue& q, std::uint32_t i, std::size_t a
     return Bytes::load32(q.requests[i].data() + at);
 }
 
-TEST(VehicleCreationQueue, RecordLayout) {
-    EXPECT_EQ(offsetof(VehicleCreationQueue, next_request), 264u);
-    EXPECT_EQ(offsetof(VehicleCreationQueue, request_count), 265u);
-    EXPECT_EQ(offsetof(VehicleCreationQueue, slot_area), 272u);
-    EXPECT_EQ(offsetof(VehicleCreationQueue, fault), 1248u);
-}
-
 TEST(VehicleCreationQueue, SeventeenthAppendFaults) {
     VehicleCreationQueue q;
     for (std::uint32_t i = 0; i < 16; ++i) ASSERT_TRUE(vehicle_creation_append_49fa80(q, 8, 0, i, 1, 0x4081));

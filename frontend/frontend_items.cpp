@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace velora::platform {
 
@@ -62,6 +63,34 @@ bool frontend_glyph_quad(const FrontendGlyph& glyph, const GameUiTexture& textur
         c.a = a;
     }
     return true;
+}
+
+float FrontendListImage::layer() const {
+    float f;
+    std::memcpy(&f, &args[8], 4);
+    return f;
+}
+
+bool load_frontend_image_bank(const char*, FrontendImageBank&, std::string* error) {
+    if (error) *error = "frontend image bank reader is not built";
+    return false;
+}
+
+bool frontend_image_quad(const FrontendListImage&, const FrontendImageBank&, std::array<MeshPreviewVertex, 4>&,
+                         unsigned int&) {
+    return false;
+}
+
+void frontend_sprite_transform(GameUiDraw& draw, const FrontendSprite& sprite, float canvas_width,
+                               float canvas_height) {
+    const std::array<float, 16>& m = sprite.matrix;
+    const float cx = canvas_width * 0.5f, cy = canvas_height * 0.5f;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const float x = draw.corners[2 * i] - cx;
+        const float y = draw.corners[2 * i + 1] - cy;
+        draw.corners[2 * i] = x * m[0] + y * m[4] + m[12] + 320.0f;
+        draw.corners[2 * i + 1] = x * m[1] + y * m[5] + m[13] + 240.0f;
+    }
 }
 
 }  // namespace velora::platform

@@ -5,7 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "frontend/frontend_toolkit.h"
 #include "frontend/mesh_preview.h"
 #include "install/gui_pack.h"
 
@@ -40,11 +43,37 @@ std::uint32_t frontend_glyph_layer(const FrontendGlyph& glyph);
 bool frontend_glyph_quad(const FrontendGlyph& glyph, const GameUiTexture& texture,
                          std::array<MeshPreviewVertex, 4>& quad);
 
+// A list image as the text layer appends it: the game routine that asked
+// for it and its (up to) nine argument words, the first the image-bank
+// region and the ninth, as a float, the layer.
 struct FrontendListImage {
-    std::uint32_t region = 0;                // image-bank region
-    float x = 0, y = 0;
-    float layer = 0;
+    std::uint32_t routine = 0;
+    std::array<std::uint32_t, 9> args{};
+    float layer() const;
 };
+static_assert(sizeof(FrontendListImage) == 40);
+
+// The frontend's raw menu images. Its file format is not known to this
+// system, so no bank is ever loaded.
+struct FrontendImageBank {
+    std::vector<GameUiTexture> textures;
+};
+
+// Refuses with "frontend image bank reader is not built"; `bank` unchanged.
+bool load_frontend_image_bank(const char* path, FrontendImageBank& bank, std::string* error = nullptr);
+
+// The quad of a list image from the bank. No image layout is known (the
+// bank is never loaded), so every image is refused.
+bool frontend_image_quad(const FrontendListImage& image, const FrontendImageBank& bank,
+                         std::array<MeshPreviewVertex, 4>& quad, unsigned int& texture);
+
+// Places a scene draw's corners by the slot's matrix: each corner, taken
+// relative to the centre of the slot's canvas (`canvas_width` x
+// `canvas_height`), is multiplied as a row vector (x, y, 0, 1) by the
+// row-major matrix and moved to the centre of the 640 x 480 menu canvas. An
+// identity matrix with a 640 x 480 canvas leaves the draw where it is.
+void frontend_sprite_transform(GameUiDraw& draw, const FrontendSprite& sprite, float canvas_width,
+                               float canvas_height);
 
 struct FrontendWindowIcon {
     std::uint16_t scene = 0;

@@ -229,6 +229,7 @@ int main(int argc, char** argv) {
     write(folder, "game_ui_pack_fuzz", "game", write_gui_pack(gui(7)));
     write(folder, "shared_ui_pack_fuzz", "shared", write_gui_pack(gui(11)));
     write(folder, "frontend_font_pack_fuzz", "fonts", write_font_pack(default_fonts()));
+    write(folder, "frontend_text_table_fuzz", "texts", write_text_table({{'O', 'K'}, {}, {0x00E9, 0x3042}}), false);
 
     const std::vector<std::uint8_t> body = gui(7).animation;
     std::vector<std::uint8_t> scene_input = {4, 0, 0, 0, 0xA0, 0x40};  // 4 scenes at frame 5.0

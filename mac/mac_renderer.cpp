@@ -30,6 +30,7 @@ constexpr std::uint32_t kStartTextureOffset = 129;
 constexpr std::uint32_t kSharedTextureBase = 0x10000;
 constexpr std::uint32_t kSharedSceneBase = 0x2C0000;
 constexpr std::uint32_t kFontTextureBase = 0x20000;
+constexpr std::uint32_t kImageTextureBase = 0x30000;
 constexpr std::uint32_t kFontCount = 10;
 constexpr std::uint32_t kTopLayer = 20;
 constexpr std::uint32_t kFirstFrontendToken = 0x440094;
@@ -43,9 +44,14 @@ struct MenuGraphics {
     platform::GameUiPack shared_ui;
     platform::FrontendFontPack fonts;
     bool fonts_loaded = false;
+    platform::FrontendImageBank image_bank;
+    bool image_bank_loaded = false;
     std::vector<platform::FrontendGlyph> glyphs;
     std::vector<platform::FrontendListImage> images;
     std::vector<platform::FrontendWindowIcon> icons;
+    // The window icons as sprite records, with the layer of each beside it.
+    std::vector<platform::FrontendSprite> icon_sprites;
+    std::vector<std::uint32_t> icon_layers;
 };
 
 }  // namespace
@@ -180,6 +186,48 @@ bool draw_quad(RendererImpl& r, const platform::GameUiDraw& d, std::uint32_t id)
     return true;
 }
 
+// The pack and scene index that a sprite token names: tag 44 the shared UI
+// pack, tag 68 a scene of the preview pack in its animation view. False for
+// any other token.
+bool sprite_scene(const RendererImpl& r, std::uint32_t token, const platform::GameUiPack*& pack,
+                  std::uint32_t& index) {
+    const std::uint32_t tag = token >> 16;
+    index = token & 0xFFFF;
+    if (tag == 44) {
+        pack = &r.shared_ui;
+        return index < r.shared_ui.scene_count;
+    }
+    if (tag == 68) {
+        pack = &r.preview_view;
+        return r.preview_view.scene_count != 0 && platform::find_frontend_preview_scene(r.bank, token) != nullptr;
+    }
+    return false;
+}
+
+// Paints one sprite (a slot or an icon): its scene at its frame time, each
+// draw placed by the sprite's matrix. A token that names no scene is
+// skipped, as is a draw whose texture is missing.
+void paint_sprite(RendererImpl& r, const platform::FrontendSprite& s, bool dump) {
+    if (dump)
+        std::fprintf(stderr, "fe%u inst token=%08x frame=%.1f canvas=%.0fx%.0f m=[%.3f %.3f %.3f %.3f | %.1f %.1f]\n",
+                     r.stats.frames, s.token, static_cast<double>(s.frame_time), static_cast<double>(s.canvas_width),
+                     static_cast<double>(s.canvas_height), static_cast<double>(s.matrix[0]),
+                     static_cast<double>(s.matrix[1]), static_cast<double>(s.matrix[4]),
+                     static_cast<double>(s.matrix[5]), static_cast<double>(s.matrix[12]),
+                     static_cast<double>(s.matrix[13]));
+    const platform::GameUiPack* pack = nullptr;
+    std::uint32_t index = 0;
+    if (!sprite_scene(r, s.token, pack, index)) return;
+    std::string error;
+    if (!platform::game_ui_scene_frame_draws(*pack, index, s.frame_time, r.draws, &error))
+        throw std::runtime_error(error);
+    const std::uint32_t offset = pack == &r.shared_ui ? kSharedTextureBase : 0;
+    for (platform::GameUiDraw& d : r.draws) {
+        platform::frontend_sprite_transform(d, s, s.canvas_width, s.canvas_height);
+        draw_quad(r, d, d.atlas + offset);
+    }
+}
+
 // Paints the glyphs of one layer on their font textures. The setter checked
 // every glyph against its font, so a refusal here would mean the list and
 // the fonts disagree; such a glyph is left out rather than failing the frame.
@@ -297,10 +345,22 @@ bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& err
             error = "raw menu images require the font submission page";
             return false;
         }
-        // The image bank's file format belongs to the frontend toolkit, whose
-        // reader is not built.
-        error = "frontend image bank reader is not built";
-        return false;
+        if (!platform::load_frontend_image_bank(image_bank_path, r.image_bank, &error)) return false;
+        if (r.image_bank.textures.size() + kFontCount > 256) {
+            error = "frontend image bank holds too many textures";
+            return false;
+        }
+        r.image_bank_loaded = true;
+        for (std::size_t i = 0; i < r.image_bank.textures.size(); ++i) {
+            const platform::GameUiTexture& t = r.image_bank.textures[i];
+            platform::FrontendPreviewTexture bt;
+            bt.id = kImageTextureBase + static_cast<std::uint32_t>(i);
+            bt.width = t.width;
+            bt.height = t.height;
+            bt.format = t.format;
+            bt.data = t.blocks;
+            r.bank.textures.push_back(std::move(bt));
+        }
     }
     r.decoded.assign(r.bank.textures.size(), {});
     r.stats.shared_scenes = r.shared_ui.scene_count;
@@ -342,10 +402,41 @@ bool update(RendererImpl& r) {
     if (r.sprites != nullptr) {
         r.stats.glyphs = static_cast<std::uint32_t>(r.glyphs.size());
         if (!r.glyphs.empty()) ++r.stats.glyph_frames;
-        // The sprite slots are the frontend toolkit's; until their layout is
-        // built the renderer has no instances of its own to update.
-        r.stats.sprite_instances = 0;
-        r.stats.sprite_draws = 0;
+        if (!g_pc_sprites) {
+            r.stats.sprite_instances = 0;
+            r.stats.sprite_draws = 0;
+            const std::uint32_t current_token =
+                r.has_current_scene && r.current_scene < r.bank.scenes.size() ? r.bank.scenes[r.current_scene].id : 0;
+            for (std::uint32_t slot = 0; slot < platform::FrontendSprites::kSlots; ++slot) {
+                const platform::FrontendSprite& s = *r.sprites->get(slot);
+                if (s.in_use == 0 || s.shown == 0) continue;
+                const platform::GameUiPack* pack = nullptr;
+                std::uint32_t index = 0;
+                if (!sprite_scene(r, s.token, pack, index)) {
+                    std::fprintf(stderr, "frontend unsupported instance token=%08x\n", s.token);
+                    r.last_error = "frontend unsupported instance token";
+                    return false;
+                }
+                std::string error;
+                if (!platform::game_ui_scene_frame_draws(*pack, index, s.frame_time, r.draws, &error)) {
+                    std::fprintf(stderr, "frontend token=%08x frame=%f: %s\n", s.token,
+                                 static_cast<double>(s.frame_time), error.c_str());
+                    r.last_error = error;
+                    return false;
+                }
+                for (platform::GameUiDraw& d : r.draws)
+                    platform::frontend_sprite_transform(d, s, s.canvas_width, s.canvas_height);
+                ++r.stats.sprite_instances;
+                r.stats.sprite_draws += static_cast<std::uint32_t>(r.draws.size());
+                if (r.has_current_scene && s.token == current_token) {
+                    ++r.stats.animation_updates;
+                    r.stats.animation_frame = s.frame_time;
+                    r.stats.animation_end = s.end_frame;
+                    r.stats.animation_complete = s.status != platform::kSpritePlaying ? 1 : 0;
+                }
+                r.sprites->drawn(slot);
+            }
+        }
         ++r.stats.sprite_frames;
         ++r.stats.frontend_frames;
         return true;
@@ -416,10 +507,19 @@ void compose(RendererImpl& r) {
         r.display.rgba(&r.movie, r.movie.data(), r.movie_width, r.movie_height, 160, 0, 960, 720, false);
     if (!r.frontend_visible) return;
     if (r.sprites != nullptr) {
-        // Icons and sprite slots of each layer would follow the glyphs; their
-        // placement is not built, so only the text is painted.
-        if (!g_pc_text && r.fonts_loaded)
-            for (std::uint32_t layer = 0; layer <= kTopLayer; ++layer) paint_glyphs(r, layer);
+        const bool dump = std::getenv("VLR_HOST_FE_DUMP") != nullptr;
+        for (std::uint32_t layer = 0; layer <= kTopLayer; ++layer) {
+            // List images would come first; the image bank is never loaded.
+            if (!g_pc_text && r.fonts_loaded) paint_glyphs(r, layer);
+            if (!g_pc_text)
+                for (std::size_t i = 0; i < r.icon_sprites.size(); ++i)
+                    if (r.icon_layers[i] == layer) paint_sprite(r, r.icon_sprites[i], dump);
+            if (!g_pc_sprites)
+                for (std::uint32_t slot = layer * 64; slot < layer * 64 + 64; ++slot) {
+                    const platform::FrontendSprite& s = *r.sprites->get(slot);
+                    if (s.in_use != 0 && s.shown != 0) paint_sprite(r, s, dump);
+                }
+        }
     } else if (r.has_current_scene && r.preview_view.scene_count != 0) {
         std::string error;
         if (!platform::game_ui_scene_frame_draws(r.preview_view, view_scene(r.bank.scenes[r.current_scene].id),
@@ -603,11 +703,15 @@ bool mac_renderer_set_frontend_images(MacRenderer& renderer, const std::vector<p
     if (!renderer.impl) return false;
     RendererImpl& r = *renderer.impl;
     if (r.glyphs.size() + images.size() > kFrontendItemLimit) return false;
-    // A non-empty list needs the image bank, which is never loaded (its
-    // reader is not built).
-    if (!images.empty()) return false;
-    r.images.clear();
-    r.stats.images = 0;
+    if (!images.empty() && !r.image_bank_loaded) return false;
+    for (const platform::FrontendListImage& image : images) {
+        const float layer = image.layer();
+        if (!std::isfinite(layer) || layer < -2147483648.0f || layer >= 2147483648.0f) return false;
+        unsigned int texture = 0;
+        if (!platform::frontend_image_quad(image, r.image_bank, r.quad, texture)) return false;
+    }
+    r.images = images;
+    r.stats.images = static_cast<std::uint32_t>(images.size());
     return true;
 }
 
@@ -616,16 +720,33 @@ bool mac_renderer_set_frontend_icons(MacRenderer& renderer, const std::vector<pl
     RendererImpl& r = *renderer.impl;
     if (icons.size() > kFrontendItemLimit) return false;
     std::uint32_t draws = 0;
+    std::vector<platform::FrontendSprite> sprites;
+    std::vector<std::uint32_t> layers;
+    sprites.reserve(icons.size());
+    layers.reserve(icons.size());
     for (const platform::FrontendWindowIcon& icon : icons) {
         if (icon.layer > 20 || icon.frame < 0 || !std::isfinite(icon.x) || !std::isfinite(icon.y) || icon.tag != 44)
             return false;
         platform::GameUiScene scene;
         if (!platform::game_ui_scene(r.shared_ui, icon.scene, scene)) return false;
-        if (!platform::game_ui_scene_frame_draws(r.shared_ui, icon.scene, static_cast<float>(icon.frame), r.draws))
-            return false;
+        platform::FrontendSprite s;
+        s.in_use = 1;
+        s.shown = 1;
+        s.token = std::uint32_t{icon.tag} << 16 | icon.scene;
+        s.frame_time = static_cast<float>(icon.frame);
+        s.canvas_width = static_cast<float>(scene.width);
+        s.canvas_height = static_cast<float>(scene.height);
+        s.matrix[12] = icon.x;
+        s.matrix[13] = icon.y;
+        if (!platform::game_ui_scene_frame_draws(r.shared_ui, icon.scene, s.frame_time, r.draws)) return false;
+        for (platform::GameUiDraw& d : r.draws) platform::frontend_sprite_transform(d, s, s.canvas_width, s.canvas_height);
         draws += static_cast<std::uint32_t>(r.draws.size());
+        sprites.push_back(s);
+        layers.push_back(icon.layer);
     }
     r.icons = icons;
+    r.icon_sprites = std::move(sprites);
+    r.icon_layers = std::move(layers);
     r.stats.icons = static_cast<std::uint32_t>(icons.size());
     r.stats.sprite_draws = draws;
     return true;
@@ -684,13 +805,13 @@ bool mac_renderer_set_pc_scene(MacRenderer& renderer, std::function<void(platfor
     return true;
 }
 
-// The sprite table cannot take a pack yet (its binding comes with the
-// frontend toolkit), so a renderer that holds packs to bind refuses; one
-// without them only remembers the table.
+// Binds the preview animation view under tag 68 and the shared UI pack
+// under tag 44, each when it has scenes; a refused bind refuses the table.
 bool mac_renderer_attach_frontend_sprites(MacRenderer& renderer, platform::FrontendSprites& sprites) {
     if (!renderer.impl) return false;
     RendererImpl& r = *renderer.impl;
-    if (r.preview_view.scene_count != 0 || r.shared_ui.scene_count != 0) return false;
+    if (r.preview_view.scene_count != 0 && !sprites.bind(68, r.preview_view)) return false;
+    if (r.shared_ui.scene_count != 0 && !sprites.bind(44, r.shared_ui)) return false;
     r.sprites = &sprites;
     return true;
 }

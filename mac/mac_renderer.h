@@ -6,11 +6,10 @@
 // value).
 //
 // The emulated Direct3D device is not in the build: the renderer has no
-// scene device, runs no scene callback and paints the frontend itself.
-// Nor are the frontend sprite slots, their placement of scene draws or the
-// image bank's reader: a renderer holding packs to bind refuses the sprite
-// table, icons are checked and counted but not painted, and naming an image
-// bank fails the initialisation, so list images are refused.
+// scene device, runs no scene callback and paints the frontend itself, the
+// sprite slots and window icons included. The image bank's format is not
+// known, so naming an image bank fails the initialisation and list images
+// are refused.
 #pragma once
 
 #include "app/renderer_stats.h"

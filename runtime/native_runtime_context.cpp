@@ -25,15 +25,7 @@ NativeRuntimeContext::NativeRuntimeContext() {
     frontend.record_manager.records[2].assign(500, 0);
     frontend.car_select.buffer.assign(10492, 0);
     for (auto& entry : frontend.entries) entry[0] = 7;
-
-    // A sprite slot starts with the word 256, the rectangle (1.0, 0, 640.0,
-    // 480.0) and no picture.
-    for (auto& slot : frontend.sprites.slots) {
-        slot[0] = 256;
-        const float rect[4] = {1.0f, 0.0f, 640.0f, 480.0f};
-        std::memcpy(&slot[1], rect, sizeof rect);
-        slot[28] = 0xFFFFFFFF;
-    }
+    // The sprite slots start in their reset state by construction.
 }
 
 std::array<NativeRuntimeGuestBlock, kNativeRuntimeGuestBlockCount> native_runtime_guest_blocks(

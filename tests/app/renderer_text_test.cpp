@@ -342,20 +342,22 @@ TEST_F(RendererText, GlyphsShowOnlyWithTheSpriteTableAndWithoutPcText) {
     EXPECT_EQ(mac_renderer_stats(renderer).glyph_frames, 2u);
 }
 
-TEST_F(RendererText, SpriteTableIsRefusedWhileAPreviewAnimationWaitsToBeBound) {
+TEST_F(RendererText, AttachingTheSpriteTableBindsThePreviewAnimation) {
     const std::string preview = dir.path() + "/preview.pack";
     test_support::write_bytes(preview, test_support::write_preview_pack(test_support::preview_plan("VLRFEP6")));
     ASSERT_TRUE(mac_renderer_initialize(renderer, preview.c_str(), error, nullptr, nullptr, fonts_path.c_str(),
                                         nullptr))
         << error;
     EXPECT_EQ(mac_renderer_stats(renderer).fonts, 10u);
-    // The slots that would show the preview scenes cannot be bound.
-    EXPECT_FALSE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
-    // Glyphs are still checked against the fonts and counted only with a
-    // sprite table, which this renderer does not have.
+    // The slots that show the preview scenes take their timing under tag 68.
+    platform::FrontendSpriteTiming timing;
+    EXPECT_FALSE(sprites->bank_scene(0x440000, timing));
+    ASSERT_TRUE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+    EXPECT_TRUE(sprites->bank_scene(0x440000, timing));
+    // With the table attached the frame's glyphs are counted.
     ASSERT_TRUE(mac_renderer_set_frontend_glyphs(renderer, {glyph(1, 0, 4, 100, 100, 0)}));
     ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
-    EXPECT_EQ(mac_renderer_stats(renderer).glyph_frames, 0u);
+    EXPECT_EQ(mac_renderer_stats(renderer).glyph_frames, 1u);
 }
 
 }  // namespace

@@ -287,9 +287,12 @@ TEST_F(Renderer, WindowIconsNeedASceneOfTheSharedUiPackAndSaneValues) {
     icons.push_back(icon);
     EXPECT_FALSE(mac_renderer_set_frontend_icons(renderer, icons));
     EXPECT_EQ(mac_renderer_stats(renderer).icons, 560u);
-    // The shared UI pack waits to be bound: the sprite table is refused.
+    // Attaching the sprite table binds the shared UI pack's scenes under tag 44.
     const auto sprites = std::make_unique<platform::FrontendSprites>();
-    EXPECT_FALSE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+    EXPECT_TRUE(mac_renderer_attach_frontend_sprites(renderer, *sprites));
+    platform::FrontendSpriteTiming timing;
+    EXPECT_TRUE(sprites->bank_scene(0x2C0000 + 318, timing));
+    EXPECT_FALSE(sprites->bank_scene(0x2C0000 + 319, timing));
 }
 
 }  // namespace

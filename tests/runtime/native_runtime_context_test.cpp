@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +43,11 @@ TEST(NativeRuntimeContext, FreshContextDefaults) {
     EXPECT_EQ(c->race.sound.buffer.size(), 99728u);
     for (const auto& r : c->frontend.rankings) EXPECT_EQ(r.buffer.size(), 163740u);
     EXPECT_EQ(c->frontend.car_select.buffer.size(), 10492u);
-    EXPECT_EQ(c->frontend.sprites.slots[1343][28], 0xFFFFFFFFu);
-    EXPECT_EQ(c->frontend.sprites.slots[0][0], 256u);
+    EXPECT_EQ(c->frontend.sprites.get(1343)->colour, 0xFFFFFFFFu);
+    std::uint16_t head = 0;
+    std::memcpy(&head, c->frontend.sprites.get(0), 2);
+    EXPECT_EQ(head, 256u);
+    EXPECT_EQ(c->frontend.sprites.get(0)->canvas_width, 640.0f);
 }
 
 // The game's globals that the context mirrors: guest address, bytes and the

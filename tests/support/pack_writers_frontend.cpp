@@ -80,6 +80,7 @@ std::vector<std::uint8_t> sprani_body(const SprAniPlan& plan, SprAniLayout* layo
         for (std::size_t c = 0; c < scene.components.size(); ++c) {
             const SprAniComponent& component = scene.components[c];
             const std::uint64_t table = grow(body, 76 * component.layers.size());
+            for (std::size_t w = 0; w < 4; ++w) pack_put32(body, component_at[c] + 4 * w, component.head[w]);
             pack_put32(body, component_at[c] + 28,
                      component.raw_layer_count.value_or(static_cast<std::uint32_t>(component.layers.size())));
             pack_put32(body, component_at[c] + 32, component.raw_layer_table.value_or(static_cast<std::uint32_t>(table)));
@@ -493,6 +494,24 @@ std::vector<std::uint8_t> write_loader_pack(std::uint32_t version, const std::ve
     pack_put32(out, 28, static_cast<std::uint32_t>(payload));
     pack_put32(out, 32, static_cast<std::uint32_t>(out.size()));
     return out;
+}
+
+// ---- Language text table -------------------------------------------------
+
+std::vector<std::uint8_t> write_text_table(const std::vector<std::vector<std::uint16_t>>& strings) {
+    std::vector<std::uint8_t> b(8 + 4 * (strings.size() + 1), 0);
+    pack_put32(b, 0, 0x74657874);
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        pack_put32(b, 8 + 4 * i, static_cast<std::uint32_t>(b.size()));
+        for (std::uint16_t unit : strings[i]) {
+            b.push_back(static_cast<std::uint8_t>(unit));
+            b.push_back(static_cast<std::uint8_t>(unit >> 8));
+        }
+        b.push_back(0);
+        b.push_back(0);
+    }
+    pack_put32(b, 4, static_cast<std::uint32_t>(b.size()));
+    return b;
 }
 
 }  // namespace velora::test_support

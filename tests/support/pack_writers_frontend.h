@@ -58,6 +58,10 @@ struct SprAniComponent {
     std::vector<SprAniLayer> layers;
     std::optional<std::uint32_t> raw_layer_count;
     std::optional<std::uint32_t> raw_layer_table;
+    // Words +0 to +12: the size (width in the low half, height in the high
+    // half), then the first frame, frame count and second timing value as
+    // float bits.
+    std::array<std::uint32_t, 4> head{};
 };
 
 struct SprAniFrame {
@@ -186,5 +190,11 @@ std::vector<platform::LoaderAssetRecord> default_loader_records(std::uint32_t ve
 // Writes the records as given, with offsets and CRCs computed.
 std::vector<std::uint8_t> write_loader_pack(std::uint32_t version,
                                             const std::vector<platform::LoaderAssetRecord>& records);
+
+// ---- Language text table ---------------------------------------------------
+
+// The tag "txet", the file length, the string offsets ended by 0 and each
+// string as UTF-16LE units ended by a 0 unit.
+std::vector<std::uint8_t> write_text_table(const std::vector<std::vector<std::uint16_t>>& strings);
 
 }  // namespace velora::test_support

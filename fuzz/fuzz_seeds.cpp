@@ -341,6 +341,14 @@ int main(int argc, char** argv) {
     course_file_seeds(folder);
     sprite_bank_seeds(folder);
 
+    // Road tables: a position on line 0 asking for line 1 at sample 2, then
+    // two tagged blocks' worth of samples.
+    std::vector<std::uint8_t> road = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 2, 0, 0, 1, 1};
+    road.push_back(0x53);
+    road.push_back(0x4F);
+    for (int i = 0; i < 96; ++i) road.push_back(static_cast<std::uint8_t>(i * 37 + 5));
+    write(folder, "road_table_fuzz", "lines", road, false);
+
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
     write(folder, "pc_sound_bank_fuzz", "effects",
           join({3}, write_sound_bank({{1, ramp_samples(64)}, {2, ramp_samples(9)}, {576, ramp_samples(4)}})), false);

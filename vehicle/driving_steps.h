@@ -62,4 +62,41 @@ float predicted_engine_speed(Bytes car_work, Bytes physical_work, Bytes paramete
 float accel_operation(Bytes car_work, Bytes physical_work, Bytes parameters);
 float auto_clutch_control(Bytes car_work, Bytes physical_work, Bytes parameters);
 
+// Brakes and the drivetrain sequence of the contact-driven tail.
+float brake_pressure(std::int32_t brake, const Tables& tables);
+void distribute_brake_torque(Bytes car_work, Bytes physical_work, Bytes parameters, const Tables& tables);
+void drivetrain_step_from_contacts(Bytes car_work, Bytes physical_work, Bytes parameters, const Tables& tables);
+
+// Grip limits, cornering compliance and side forces.
+void tire_grip(Bytes car_work, Bytes physical_work, Bytes parameters, const std::array<Bytes, 4>& wheels);
+void induce_spin(Bytes car_work, Bytes physical_work);
+void cornering_power(Bytes car_work, Bytes parameters, const std::array<Bytes, 4>& wheels);
+void side_force(const std::array<Bytes, 4>& wheels);
+
+// Driving forces, the friction circle and the forces in the wheel frame.
+void front_driving_force(Bytes parameters, const std::array<Bytes, 4>& wheels);
+void rear_driving_force(Bytes car_work, Bytes physical_work, Bytes parameters);
+void friction_circle(Bytes car_work, Bytes parameters, const std::array<Bytes, 4>& wheels);
+void resolve_wheel_forces(const std::array<Bytes, 4>& wheels);
+
+// Wheel rotation, engine coupling, slip ratio and resistances.
+void front_wheel_rotation(Bytes parameters, const std::array<Bytes, 4>& wheels);
+void rear_wheel_rotation(Bytes car_work, Bytes physical_work, Bytes parameters);
+void advance_wheel_angle_inline(Bytes wheel_view, float angular_velocity);
+void rolling_resistance(Bytes car_work, Bytes parameters, const std::array<Bytes, 4>& wheels);
+void slip_ratio(Bytes parameters, const std::array<Bytes, 4>& wheels);
+void running_resistance(Bytes car_work, Bytes physical_work, const RunningResistanceTuning& tuning);
+
+// The rear-grip assists: the grip curve (0x4A3260), the rear grip factor
+// (0x4A2FA0, also stored at car +0xD38) and the slip-angle assist (0x4A3310).
+float rear_grip_curve_4a3260(Bytes car_work, Bytes parameters, int index);
+float rear_grip_ctrl(Bytes car_work, Bytes physical_work, Bytes parameters, const RearGripInputs& inputs);
+void slip_angle_ctrl(Bytes car_work, Bytes physical_work, Bytes parameters, const SlipAngleInputs& inputs);
+
+// Game routine 0x502C90: one physics tick of a car, 23 steps in order; a
+// step's standard exception comes back as a runtime_error whose text starts
+// "DrivingControl " + the step's label + ": ".
+void driving_control(Bytes car_work, Bytes physical_work, Bytes parameters, const Tables& tables,
+                     const DrivingControlInputs& inputs);
+
 }  // namespace velora::driving

@@ -71,6 +71,16 @@ inline constexpr std::size_t downshift_speeds = 3628;
 inline constexpr std::size_t downshift_speeds_braking = 3656;
 inline constexpr std::size_t slipstream_boost = 3692;
 inline constexpr std::size_t auto_in_manual = 3716;
+inline constexpr std::size_t lagged_revolutions = 524;
+inline constexpr std::size_t reaction_torque = 536;
+inline constexpr std::size_t car_state = 584;
+inline constexpr std::size_t rear_split = 676;
+inline constexpr std::size_t spin_timer = 772;
+inline constexpr std::size_t spin_duration = 776;
+inline constexpr std::size_t low_speed_cornering = 3472;
+inline constexpr std::size_t drag_reduction = 3508;
+inline constexpr std::size_t rolling_divisor = 3520;
+inline constexpr std::size_t drag_switch = 3576;
 }  // namespace car
 
 // Physical work fields.
@@ -125,6 +135,13 @@ inline constexpr std::size_t friction_circle = 228;
 inline constexpr std::size_t mu = 232;
 inline constexpr std::size_t velocity_heading = 236;
 inline constexpr std::size_t slip_angle = 238;
+inline constexpr std::size_t rolling_angle = 48;
+inline constexpr std::size_t running_force = 148;
+inline constexpr std::size_t grip_limit = 192;
+inline constexpr std::size_t brake_torque = 196;
+inline constexpr std::size_t cornering_compliance = 200;
+inline constexpr std::size_t coupled_turning_rate = 220;
+inline constexpr std::size_t force_direction = 240;
 }  // namespace wheel
 
 // Byte-wide and 16-bit fields, which Bytes itself does not offer.
@@ -175,6 +192,20 @@ struct RoadMuSource {
     bool available = false;
     void* user = nullptr;
     float (*lookup)(void* user, std::uint32_t road_key, std::uint32_t surface) = nullptr;
+};
+
+// The pedal readings (0..255) of this tick and the last, from the player
+// car's input record.
+struct RearGripInputs {
+    std::int32_t accelerator = 0;
+    std::int32_t brake = 0;
+    std::int32_t previous_accelerator = 0;
+    std::int32_t previous_brake = 0;
+};
+
+struct SlipAngleInputs {
+    std::uint32_t enable = 0;
+    float ratio = 0.0f;
 };
 
 struct DrivingControlInputs {

@@ -336,7 +336,7 @@ TEST(DrivingView, CopiesTheSelectedColumnAtItsStride) {
         ASSERT_TRUE(copy_driving_parameter_view(pack, c.table, c.car, view.data(), view.size(), &column));
         EXPECT_EQ(column, plan.selectors[c.table * 15 + c.car]);
         for (std::uint32_t row = 0; row < 130; ++row)
-            ASSERT_EQ(pack_get32(view, 76 * row), 0x10000 * column + row) << "row " << row;
+            ASSERT_EQ(pack_get32(view, 76 * row), pack_get32(plan.arena, 4 * (19 * row + column))) << "row " << row;
     }
     std::uint32_t column = 0;
     std::vector<std::uint8_t> view(9808);

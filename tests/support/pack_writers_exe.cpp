@@ -119,7 +119,13 @@ DrivingPlan default_driving_plan() {
     DrivingPlan plan;
     plan.arena.resize(9880);
     for (std::uint32_t r = 0; r < 130; ++r)
-        for (std::uint32_t c = 0; c < 19; ++c) pack_put32(plan.arena, 4 * (19 * r + c), 0x10000 * c + r);
+        for (std::uint32_t c = 0; c < 19; ++c)
+            pack_put32(plan.arena, 4 * (19 * r + c), c == kWellFormedCarColumn ? 0 : 0x10000 * c + r);
+    for (const CarRow& row : well_formed_car_rows()) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &row.value, 4);
+        pack_put32(plan.arena, 4 * (19 * row.row + kWellFormedCarColumn), row.word ? static_cast<std::uint32_t>(row.value) : bits);
+    }
     for (std::uint32_t i = 0; i < 60; ++i) plan.selectors[i] = (i / 15 + i % 15) % 19;
     plan.selectors[5] = 6;
     plan.drivetrain_a.resize(648);

@@ -73,8 +73,41 @@ struct DrivingPlan {
     std::vector<std::uint8_t> drivetrain_b; // 648
     std::vector<std::uint8_t> drivetrain_c; // 1,024
 };
-// Arena value of row r, column c: 0x10000 x c + r; selectors (r + c) mod 19
-// with entry 5 = 6; patterned drivetrain tables.
+// One parameter row of a car column: a float, or a u32 where `word` is set.
+struct CarRow {
+    std::uint32_t row;
+    float value;
+    bool word = false;
+};
+// A well-formed car: positive masses and inertias, a steering geometry that
+// resolves, radii, five gears, engine, clutch, brake and grip rows.
+inline const std::vector<CarRow>& well_formed_car_rows() {
+    static const std::vector<CarRow> rows = {
+        // steering geometry: base, track, hypotenuse, two response radii
+        {4, 1.0f}, {5, 0.0f}, {85, 2.0f}, {83, 0.5f}, {84, 0.6f},
+        {0, 1.0f},  // brake base factor and suspension gain
+        {26, 0.001f}, {27, 0.001f}, {28, 0.02f}, {29, 0.02f}, {36, 0.01f}, {37, 0.01f},
+        {38, 0.31f}, {39, 0.32f},   // wheel radii
+        {42, 1.1f}, {43, 1.3f},     // wheel inertias
+        {44, 0.015f}, {45, 0.015f}, {46, 4000.0f}, {47, 4000.0f},  // rolling
+        {48, 1.2f}, {49, 1.2f}, {50, 0.9f}, {51, 0.9f},            // grip
+        {52, 80.0f}, {53, 80.0f},                                  // cornering
+        {56, 5.0f, true},  // top gear
+        {57, 1.0f}, {59, 3.2f}, {60, 2.1f}, {61, 1.5f}, {62, 1.1f}, {63, 0.85f}, {64, 0.7f}, {65, 3.9f},
+        {66, 250.0f}, {67, 300.0f}, {68, 280.0f}, {69, 350.0f}, {70, 600.0f},  // shift engine speeds
+        {71, 1.0f}, {72, 0.08f}, {73, 0.09f},  // engine friction geometry
+        {74, 90.0f}, {75, 700.0f}, {76, 760.0f}, {77, 0.25f}, {78, 1.0f}, {79, 600.0f},
+        {80, 900.0f}, {81, 1.0f}, {82, 2.0f},  // brakes
+    };
+    return rows;
+}
+// The column of the default plan that holds the well-formed car: the
+// selector of car 5, table 0.
+inline constexpr std::uint32_t kWellFormedCarColumn = 6;
+
+// Arena value of row r, column c: 0x10000 x c + r, except column 6 which
+// holds the well-formed car (other rows 0); selectors (r + c) mod 19 with
+// entry 5 = 6; patterned drivetrain tables.
 DrivingPlan default_driving_plan();
 // Byte 104 holds the system's fixed digest (kDrivingSourceDigest).
 std::vector<std::uint8_t> write_driving_pack(const DrivingPlan& plan);

@@ -53,6 +53,9 @@ TEST(VehicleGarbage, EveryStepFinishesOrRefusesInsideItsViews) {
             +[](Bytes c, Bytes p, Bytes v, const Tables&, const SuspensionTuning& s, PcMatrixStack& m) { suspension_force(p, v, s); tire_load(c, p, v, s, m); },
             +[](Bytes, Bytes p, Bytes, const Tables&, const SuspensionTuning&, PcMatrixStack&) { contact_matrix(p); maximum_velocity_check(p); },
             +[](Bytes c, Bytes p, Bytes v, const Tables&, const SuspensionTuning&, PcMatrixStack&) { pc_manager_forced_cruise_4fb870(p, c, c, v); pc_matrix_angles_449640(p); },
+            +[](Bytes c, Bytes p, Bytes v, const Tables& t, const SuspensionTuning&, PcMatrixStack&) { drivetrain_step_from_contacts(c, p, v, t); },
+            +[](Bytes c, Bytes p, Bytes, const Tables&, const SuspensionTuning&, PcMatrixStack&) { running_resistance(c, p, RunningResistanceTuning{{0.0225f, 0.2f, 1.0f, 0.9f, 0.175f, 0.175f}}); },
+            +[](Bytes c, Bytes p, Bytes v, const Tables&, const SuspensionTuning&, PcMatrixStack&) { rear_grip_ctrl(c, p, v, {100, 20, 255, 0}); slip_angle_ctrl(c, p, v, {1, 0.5f}); },
         };
         for (auto step : steps) {
             try {

@@ -1,0 +1,325 @@
+// The creation queue, the column choice, the car-work clear, the gear
+// thresholds, the constructor and its per-model tables.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "install/exe_image.h"
+#include "support/synthetic_image.h"
+#include "tests/support/pack_writers_exe.h"
+#include "tests/vehicle/car_blocks.h"
+#include "vehicle/vehicle_construction.h"
+
+namespace velora::test_vehicle {
+namespace {
+
+using namespace velora::platform;
+using driving::Bytes;
+
+struct SlotLog {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> opened;
+    std::uint32_t refuse_slot = 0xFFFFFFFF;
+};
+
+bool log_slot(NativeRuntimeContext* context, std::uint32_t slot, std::uint32_t kind) {
+    SlotLog& log = *reinterpret_cast<SlotLog*>(context);
+    if (slot == log.refuse_slot) return false;
+    log.opened.emplace_back(slot, kind);
+    return true;
+}
+
+VehicleCreationServices services(SlotLog& log) {
+    return {reinterpret_cast<NativeRuntimeContext*>(&log), log_slot};
+}
+
+std::uint32_t word(const VehicleCreationQueue& q, std::uint32_t i, std::size_t at) {
+    return Bytes::load32(q.requests[i].data() + at);
+}
+
+TEST(VehicleCreationQueue, SeventeenthAppendFaults) {
+    VehicleCreationQueue q;
+    for (std::uint32_t i = 0; i < 16; ++i) ASSERT_TRUE(vehicle_creation_append_49fa80(q, 8, 0, i, 1, 0x4081));
+    EXPECT_FALSE(vehicle_creation_append_49fa80(q, 8, 0, 16, 1, 0x4081));
+    EXPECT_EQ(q.fault, 0x49FA80u);
+    EXPECT_EQ(q.request_count, 16);
+    EXPECT_FALSE(vehicle_creation_reset_49fa60(q));
+    EXPECT_EQ(q.request_count, 16);
+    EXPECT_EQ(q.fault, 0x49FA80u);
+}
+
+TEST(VehicleCreationQueue, SeveralPlayers) {
+    struct Case {
+        std::uint32_t local;
+        std::uint32_t cars;
+        std::vector<std::uint32_t> players;
+    };
+    const Case cases[] = {{2, 4, {2, 0, 1, 3}}, {0, 4, {0, 1, 2, 3}}, {3, 9, {3, 0, 1, 2}}, {1, 2, {1, 0}}, {1, 0, {}}};
+    std::vector<std::uint8_t> block(8192);
+    for (std::uint32_t p = 0; p < 8; ++p) {
+        block[108 * p + 13] = static_cast<std::uint8_t>(20 + p);
+        block[108 * p + 14] = static_cast<std::uint8_t>(p == 3 ? 0 : p);
+    }
+    for (const Case& k : cases) {
+        VehicleCreationQueue q;
+        SlotLog log;
+        ASSERT_TRUE(vehicle_creation_network_440380(q, k.cars, k.local, 4, block.data(), block.size(), services(log)));
+        ASSERT_EQ(q.request_count, k.players.size());
+        for (std::uint32_t i = 0; i < k.players.size(); ++i) {
+            const std::uint32_t p = k.players[i];
+            EXPECT_EQ(word(q, i, 0), 8 + i);
+            EXPECT_EQ(word(q, i, 4), i == 0 ? 0x4081u : 0x40A3u);
+            EXPECT_EQ(word(q, i, 8), 20 + p);
+            EXPECT_EQ(q.requests[i][12], p);
+            EXPECT_EQ(q.requests[i][13], p == 3 || p == 0 ? 1 : p);
+            EXPECT_EQ(log.opened[i].second, i == 0 ? 38u : 103u);
+        }
+    }
+    VehicleCreationQueue q;
+    SlotLog log;
+    EXPECT_FALSE(vehicle_creation_network_440380(q, 2, 1, 0, block.data(), 108 * 1 + 14, services(log)));
+    EXPECT_EQ(q.fault, 0x4579E0u);
+
+    VehicleCreationQueue r;
+    SlotLog refusing;
+    refusing.refuse_slot = 10;
+    EXPECT_FALSE(vehicle_creation_network_440380(r, 4, 0, 0, block.data(), block.size(), services(refusing)));
+    EXPECT_EQ(r.fault, 0x440110u);
+    EXPECT_EQ(r.request_count, 2);  // the requests already appended stay
+}
+
+TEST(VehicleCreationQueue, ColoursAndRefusals) {
+    struct Case {
+        int form;  // 0 preview, 1 one-player
+        std::uint32_t colour;
+        std::uint8_t stored;
+    };
+    const Case cases[] = {{0, 0, 1}, {0, static_cast<std::uint32_t>(-3), 1}, {0, 1, 1}, {0, 9, 8}, {0, 5, 5},
+                          {1, 0, 1}, {1, 200, 8}, {1, 7, 7}};
+    for (const Case& k : cases) {
+        VehicleCreationQueue q;
+        SlotLog log;
+        const bool ok = k.form == 0 ? vehicle_creation_preview_4406f0(q, 0x1234, k.colour, 1, services(log))
+                                    : vehicle_creation_offline_440380(q, 0x80, k.colour, 2, services(log));
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(q.requests[0][13], k.stored) << k.form << " " << k.colour;
+        EXPECT_EQ(word(q, 0, 4), k.form == 0 ? 0x40C1u : 0x4081u);
+        EXPECT_EQ(word(q, 0, 8), k.form == 0 ? 0x1234u : 0xFFFFFF80u);
+    }
+    VehicleCreationQueue q;
+    EXPECT_FALSE(vehicle_creation_offline_440380(q, 1, 1, 8, {}));
+    EXPECT_EQ(q.fault, 0x455AD0u);
+    VehicleCreationQueue r;
+    EXPECT_FALSE(vehicle_creation_preview_4406f0(r, 1, 1, 0, {}));
+    EXPECT_EQ(r.fault, 0x440110u);
+}
+
+DrivingDataPack default_pack() {
+    const test_support::DrivingPlan plan = test_support::default_driving_plan();
+    DrivingDataPack pack;
+    pack.arena = plan.arena;
+    pack.selectors = plan.selectors;
+    pack.drivetrain_a = plan.drivetrain_a;
+    pack.drivetrain_b = plan.drivetrain_b;
+    pack.drivetrain_c = plan.drivetrain_c;
+    return pack;
+}
+
+TEST(VehicleConstruction, ColumnChoice) {
+    struct Case {
+        std::uint32_t model;
+        VehicleParameterSelection s;
+        std::uint32_t group;
+        std::uint32_t index;
+    };
+    const Case cases[] = {
+        {14, {0, 1, 0, 0, 1}, 0, 14},
+        {15, {0, 1, 0, 0, 1}, 3, 0},
+        {29, {0, 1, 0, 0, 0}, 2, 14},
+        {3, {0, 1, 0, 0, 0}, 1, 3},
+        {3, {1, 1, 0, 0, 0}, 2, 3},
+        {3, {0, 2, 4, 0, 0}, 0, 3},  // variant 4, choice 0: t = 1 whatever the word
+        {3, {0, 2, 4, 1, 7}, 1, 3},
+        {0x105, {0, 1, 0, 0, 1}, 0, 5},  // only the low byte counts
+    };
+    const DrivingDataPack pack = default_pack();
+    for (const Case& k : cases) {
+        VehicleParameterChoice out;
+        ASSERT_TRUE(vehicle_parameter_choice_5051d0(pack, k.model, k.s, out)) << k.model;
+        EXPECT_EQ(out.group, k.group) << k.model;
+        EXPECT_EQ(out.index, k.index) << k.model;
+        EXPECT_EQ(out.column, pack.selectors[15 * k.group + k.index]);
+        EXPECT_EQ(out.window, 0x5E3140u + 4 * out.column);
+    }
+    VehicleParameterChoice out;
+    EXPECT_FALSE(vehicle_parameter_choice_5051d0(pack, 30, {}, out));
+    DrivingDataPack bad = pack;
+    bad.selectors[1 * 15 + 2] = 19;
+    EXPECT_FALSE(vehicle_parameter_choice_5051d0(bad, 2, {}, out));
+}
+
+TEST(VehicleConstruction, GearThresholds) {
+    struct Case {
+        std::uint32_t top;
+        bool ok;
+    };
+    const Case cases[] = {{1, true}, {4, true}, {7, false}};
+    for (const Case& k : cases) {
+        CarBlocks c;
+        c.row(39, 0.602f);
+        c.row(65, 1.0f);
+        c.row(57, 1.0f);  // d = 0.602 / 60.2 = 0.01
+        for (std::uint32_t g = 1; g <= 6; ++g) c.row(58 + g, static_cast<float>(g));
+        for (std::uint32_t r = 66; r <= 70; ++r) c.row(r, static_cast<float>(100 * (r - 65)));
+        c.row(75, 600.0f);
+        c.pv().put32(driving::param_row(56), k.top);
+        for (std::size_t o = 3600; o < 3688; o += 4) c.cw().putf(o, 55.0f);
+        const std::vector<std::uint8_t> before = c.car;
+        ASSERT_EQ(vehicle_gear_thresholds_487570(c.cw(), c.pv()), k.ok) << k.top;
+        if (!k.ok) {
+            EXPECT_EQ(c.car, before);
+            continue;
+        }
+        auto up = [&](int i) { return c.cw().f32(3600 + 4 * i); };
+        auto down = [&](int i) { return c.cw().f32(3628 + 4 * i); };
+        auto braking = [&](int i) { return c.cw().f32(3656 + 4 * i); };
+        const float d = 0.602f / ((1.0f * 1.0f) * 60.2f);
+        EXPECT_EQ(up(0), -9999.0f);
+        EXPECT_EQ(up(5), 9999.0f);
+        EXPECT_EQ(up(6), 9999.0f);
+        EXPECT_EQ(down(1), -9999.0f);
+        EXPECT_EQ(braking(6), 9999.0f);
+        EXPECT_EQ(c.cw().f32(3684), d * (600.0f / 6.0f));
+        if (k.top == 1) {
+            for (int i = 1; i <= 4; ++i) EXPECT_EQ(up(i), 55.0f) << i;
+            EXPECT_EQ(down(2), 55.0f);
+        } else {
+            for (int i = 1; i <= 3; ++i) EXPECT_EQ(up(i), d * (500.0f / static_cast<float>(i))) << i;
+            EXPECT_EQ(up(4), 55.0f);
+            EXPECT_EQ(down(2), d * (100.0f / 1.0f));
+            EXPECT_EQ(down(3), d * (200.0f / 2.0f));  // row 67
+            EXPECT_EQ(down(4), d * (300.0f / 3.0f));  // row 68 at the top gear
+            EXPECT_EQ(braking(4), d * (400.0f / 3.0f));
+            EXPECT_EQ(down(5), 55.0f);
+        }
+    }
+}
+
+TEST(VehicleConstruction, PartialClearKeepsOtherFields) {
+    CarBlocks c;
+    std::memset(c.car.data(), 0xAB, c.car.size());
+    ASSERT_TRUE(vehicle_clear_4874f0(c.cw(), false));
+    EXPECT_EQ(c.cw().u32(3168), 410u);
+    EXPECT_EQ(c.cw().u32(4), (0xABABABABu & ~(1u << 24)) | (1u << 25));
+    EXPECT_EQ(c.car[20], 0xAB);
+    EXPECT_EQ(c.car[809], 255);
+    EXPECT_FALSE(vehicle_clear_4874f0(Bytes(c.car.data(), 4335), true));
+}
+
+struct Built {
+    CarBlocks c;
+    VehicleCreationQueue q;
+    std::vector<std::uint8_t> history = std::vector<std::uint8_t>(60, 0xCC);
+    VehicleParameterChoice choice;
+    bool ok = false;
+};
+
+void build(Built& b, const DrivingDataPack& pack) {
+    vehicle_creation_append_49fa80(b.q, 8, 0, 5, 3, 0x4081);
+    b.ok = vehicle_construct_4a5830(b.c.cw(), b.q, pack, {0, 1, 0, 0, 1}, Bytes(b.history.data(), 60), &b.choice);
+}
+
+TEST(VehicleConstruction, BuildsTheWellFormedCar) {
+    Built b;
+    build(b, default_pack());
+    ASSERT_TRUE(b.ok) << std::hex << b.q.fault;
+    EXPECT_EQ(b.choice.column, test_support::kWellFormedCarColumn);
+    EXPECT_EQ(b.q.next_request, 1);
+    Bytes cw = b.c.cw();
+    EXPECT_EQ(cw.u32(0), 8u);
+    EXPECT_EQ(cw.u32(4), 0x4081u);
+    EXPECT_EQ(driving::get_u8(cw, 17), 5);
+    EXPECT_EQ(driving::get_u8(cw, 18), 3);
+    EXPECT_EQ(cw.u32(692), 0x5E3140u + 24);
+    EXPECT_EQ(cw.u32(driving::car::gear), 1u);
+    EXPECT_EQ(cw.f32(driving::car::engine_speed), 90.0f);
+    EXPECT_EQ(cw.i32(72), 859);  // trunc(90 x 9.5492964)
+    EXPECT_EQ(cw.u16(3514), 1800);
+    EXPECT_EQ(b.history, std::vector<std::uint8_t>(60, 0));
+    EXPECT_EQ(cw.f32(3600), -9999.0f);
+}
+
+TEST(VehicleConstruction, Failures) {
+    {
+        // Seven gears: refused after the copy, the car work untouched.
+        DrivingDataPack pack = default_pack();
+        Bytes::store32(pack.arena.data() + 4 * (19 * 56 + 6), 7);
+        Built b;
+        const std::vector<std::uint8_t> before = b.c.car;
+        build(b, pack);
+        EXPECT_FALSE(b.ok);
+        EXPECT_EQ(b.q.fault, 0x487570u);
+        EXPECT_EQ(b.c.car, before);
+        EXPECT_EQ(b.q.next_request, 0);
+    }
+    {
+        Built b;
+        build(b, default_pack());
+        ASSERT_TRUE(b.ok);
+        // next_request == request_count
+        EXPECT_FALSE(vehicle_construct_4a5830(b.c.cw(), b.q, default_pack(), {}, Bytes(b.history.data(), 60), nullptr));
+        EXPECT_EQ(b.q.fault, 0x4A5830u);
+    }
+    {
+        // A next_request that reads as negative names no entry.
+        Built b;
+        vehicle_creation_append_49fa80(b.q, 8, 0, 5, 3, 0x4081);
+        b.q.next_request = 0x80;
+        EXPECT_FALSE(vehicle_construct_4a5830(b.c.cw(), b.q, default_pack(), {}, Bytes(b.history.data(), 60), nullptr));
+        EXPECT_EQ(b.q.fault, 0x4A5830u);
+    }
+    {
+        Built b;
+        vehicle_creation_append_49fa80(b.q, 8, 0, 30, 3, 0x4081);
+        EXPECT_FALSE(vehicle_construct_4a5830(b.c.cw(), b.q, default_pack(), {}, Bytes(b.history.data(), 60), nullptr));
+        EXPECT_EQ(b.q.fault, 0x5051D0u);
+    }
+}
+
+TEST(VehicleConstruction, TablesFromTheDefaultImage) {
+    test_support::SyntheticImage image;
+    std::string error;
+    ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    const VehicleConstructorData& data = vehicle_constructor_data();
+    float x;
+    std::memcpy(&x, &data.records[29][3], 4);
+    EXPECT_EQ(x, 0.8f);  // wheel 1's x
+    float half;
+    std::memcpy(&half, &data.records[2][15], 4);
+    EXPECT_EQ(half, 4.0f);
+    EXPECT_EQ(vehicle_collision_data().records[1][2], static_cast<std::uint8_t>(7 + 6));
+
+    Built b;
+    build(b, default_pack());
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.c.cw().f32(780), 3.5f);  // half of model 5's word 15 (7)
+    EXPECT_EQ(b.c.cw().f32(304 + 12 * 2 + 8), -1.3f);  // wheel 2's z
+}
+
+TEST(VehicleConstruction, PointerOutsideTheImageStopsInstallation) {
+    test_support::SyntheticImage image;
+    image.put32(0x5B2F68 + 4 * 7, 0x00100000);
+    std::string error;
+    try {
+        test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error);
+        FAIL() << "installed";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("is outside VLRPCGTDW.EXE"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle

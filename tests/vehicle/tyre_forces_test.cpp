@@ -1,0 +1,442 @@
+// Brakes, grip, side and driving forces, the friction circle and the wheel
+// rotation on small synthetic cars, chosen so that the expected values are
+// exact in single precision.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "tests/vehicle/car_blocks.h"
+#include "tests/vehicle/sample_car.h"
+
+namespace velora::test_vehicle {
+namespace {
+
+using namespace driving;
+
+std::array<Bytes, 4> wheels(CarBlocks& c) { return embedded_wheels(c.pw()); }
+
+TEST(VehicleBrakes, PressureAndShare) {
+    struct Case {
+        const char* what;
+        std::int32_t brake;
+        float front;
+        float rear;
+    };
+    // Entry 0 holds 0.25 and entry 255 holds 1; denominators 2 and 4, so the
+    // rear share is 1/2 - p/4 and the radii and factors are 1.
+    const Case cases[] = {
+        {"below 0 reads entry 0", -5, 0.25f * 0.5625f * 0.5f, 0.25f * 0.4375f * 0.5f},
+        {"entry 0", 0, 0.25f * 0.5625f * 0.5f, 0.25f * 0.4375f * 0.5f},
+        {"pressure 1 gives the rear 1/D2", 255, 0.375f, 0.125f},
+        {"above 255 reads entry 255", 300, 0.375f, 0.125f},
+        {"pressure 0 brakes nothing", 7, 0.0f, 0.0f},
+    };
+    for (const Case& k : cases) {
+        CarBlocks c;
+        Bytes brake(c.brake.data(), c.brake.size());
+        brake.putf(0, 0.25f);
+        brake.putf(4 * 255, 1.0f);
+        c.pv().putf(0, 1.0f);
+        c.row(80, 1.0f);
+        c.row(81, 1.0f);
+        c.row(82, 3.0f);
+        c.row(38, 1.0f);
+        c.row(39, 1.0f);
+        c.cw().puti(car::brake, k.brake);
+        distribute_brake_torque(c.cw(), c.pw(), c.pv(), c.tables());
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(c.wheel(i).f32(wheel::brake_torque), i < 2 ? k.front : k.rear) << k.what << " wheel " << i;
+    }
+    CarBlocks c;
+    c.row(81, -1.0f);
+    EXPECT_THROW(distribute_brake_torque(c.cw(), c.pw(), c.pv(), c.tables()), std::domain_error);
+}
+
+TEST(VehicleBrakes, WheelViewsNeedTheWholeLastBlock) {
+    std::vector<std::uint8_t> block(1576);
+    EXPECT_THROW(embedded_wheels(Bytes(block.data(), 1575)), std::out_of_range);
+    EXPECT_NO_THROW(embedded_wheels(Bytes(block.data(), 1576)));
+}
+
+TEST(VehicleGrip, LimitsAndSpin) {
+    struct Case {
+        const char* what;
+        float mu1;
+        std::uint8_t wall;
+        std::uint32_t timer;
+        std::int16_t rear_slip;
+        float front;  // grip of wheels 0 and 1
+        float rear;   // grip of wheel 2
+    };
+    // Tyre load 200, twice the reference load, road mu 1, mu0 = 1.
+    const Case cases[] = {
+        {"mu0 - 4 (mu0 - mu1)", 0.875f, 0, 0, 0, 100.0f, 100.0f},
+        {"floored at 0", 0.5f, 0, 0, 0, 0.0f, 0.0f},
+        {"spin 10/20 halves the front and the rear below an eighth turn", 0.875f, 0, 10, 0x1FFF, 50.0f, 50.0f},
+        {"spin 10/20 keeps a rear wheel at 0x2000", 0.875f, 0, 10, 0x2000, 50.0f, 100.0f},
+        {"spin 10/20 keeps a rear wheel at -0x2000", 0.875f, 0, 10, -0x2000, 50.0f, 100.0f},
+        {"a wall contact zeroes every limit, spinning too", 0.875f, 1, 10, 0, 0.0f, 0.0f},
+    };
+    for (const Case& k : cases) {
+        CarBlocks c;
+        c.row(48, 1.0f);
+        c.row(49, 1.0f);
+        c.row(50, k.mu1);
+        c.row(51, k.mu1);
+        put_u8(c.cw(), car::no_load, k.wall);
+        c.cw().put32(car::spin_timer, k.timer);
+        c.cw().put32(car::spin_duration, 20);
+        for (int i = 0; i < 4; ++i) {
+            c.wheel(i).putf(wheel::reference_load, 100.0f);
+            c.wheel(i).putf(wheel::load, 200.0f);
+            c.wheel(i).putf(wheel::mu, 1.0f);
+            put_u16(c.wheel(i), wheel::slip_angle, static_cast<std::uint16_t>(k.rear_slip));
+        }
+        tire_grip(c.cw(), c.pw(), c.pv(), wheels(c));
+        EXPECT_EQ(c.wheel(0).f32(wheel::grip_limit), k.front) << k.what;
+        EXPECT_EQ(c.wheel(1).f32(wheel::grip_limit), k.front) << k.what;
+        EXPECT_EQ(c.wheel(2).f32(wheel::grip_limit), k.rear) << k.what;
+        EXPECT_EQ(c.cw().u32(car::spin_timer), k.timer == 0 ? 0u : k.timer - 1) << k.what;
+    }
+    CarBlocks c;
+    c.cw().put32(car::spin_timer, 3);
+    EXPECT_THROW(induce_spin(c.cw(), c.pw()), std::domain_error);
+    EXPECT_EQ(c.cw().u32(car::spin_timer), 3u);
+    EXPECT_THROW(tire_grip(c.cw(), c.pw(), c.pv(), wheels(c)), std::domain_error);  // reference load 0
+}
+
+TEST(VehicleGrip, SideForce) {
+    struct Case {
+        const char* what;
+        float speed;
+        std::uint16_t heading;
+        float compliance;
+        bool bounded;  // |F| equals c
+        bool zero;
+    };
+    const Case cases[] = {
+        {"at rest no force and no division", 0.0f, 0x1000, 0.0f, false, true},
+        {"half a turn from the travel is no slip", 5.0f, 0x8000, 0.0f, false, true},
+        {"no slip", 5.0f, 0, 0.0f, false, true},
+        {"a slip above a radian at no compliance is bounded by c", 5.0f, 0x3000, 0.0f, true, false},
+    };
+    for (const Case& k : cases) {
+        CarBlocks c;
+        Bytes w = c.wheel(0);
+        w.putf(wheel::road_speed, k.speed);
+        w.putf(wheel::reference_load, 10.0f);
+        w.putf(wheel::cornering_compliance, k.compliance);
+        put_u16(w, wheel::heading, k.heading);
+        w.putf(wheel::side_force, 123.0f);
+        for (int i = 1; i < 4; ++i) c.wheel(i).putf(wheel::road_speed, 0.0f);
+        side_force(wheels(c));
+        const float f = w.f32(wheel::side_force);
+        if (k.zero) EXPECT_EQ(f, 0.0f) << k.what;
+        const float bound = k.speed * 10.0f * 6.13869143f;
+        if (k.bounded) EXPECT_FLOAT_EQ(std::fabs(f), bound) << k.what;
+        EXPECT_LE(std::fabs(f), bound) << k.what;
+    }
+}
+
+// A rear axle with zero tyre loads (no mass share) and rest speed, so the
+// coupled speeds stay exact: inertia 2, own speeds 5 (wheel 2) and 3
+// (wheel 3).
+void rear_axle(CarBlocks& c, std::uint32_t gear, float split) {
+    c.row(39, 0.5f);
+    c.row(43, 2.0f);
+    c.row(77, 1.0f);
+    c.row(58 + 1, 1.0f);
+    c.row(65, 1.0f);
+    c.row(57, 1.0f);
+    c.cw().put32(car::gear, gear);
+    c.cw().putf(car::clutch_capacity, 1.0e6f);
+    c.cw().putf(car::engine_speed, 60.2f);
+    c.cw().putf(car::rear_split, split);
+    c.wheel(2).putf(wheel::turning_rate, 5.0f);
+    c.wheel(3).putf(wheel::turning_rate, 3.0f);
+}
+
+TEST(VehicleDrivingForce, RearCoupling) {
+    struct Case {
+        const char* what;
+        std::uint32_t gear;
+        float split;
+        bool left_own;   // wheel 2 keeps its own coupled speed
+        bool right_own;  // wheel 3 keeps its own
+    };
+    const Case cases[] = {
+        {"neutral: both keep their own speed", 0, 0.0f, true, true},
+        {"split 1: the whole coupling to wheel 2", 1, 1.0f, false, true},
+        {"split -1: the whole coupling to wheel 3", 1, -1.0f, true, false},
+        {"split 0: both coupled", 1, 0.0f, false, false},
+    };
+    for (const Case& k : cases) {
+        CarBlocks c;
+        rear_axle(c, k.gear, k.split);
+        rear_driving_force(c.cw(), c.pw(), c.pv());
+        const float l = c.wheel(2).f32(wheel::coupled_turning_rate);
+        const float r = c.wheel(3).f32(wheel::coupled_turning_rate);
+        EXPECT_EQ(l == 5.0f, k.left_own) << k.what << " " << l;
+        EXPECT_EQ(r == 3.0f, k.right_own) << k.what << " " << r;
+    }
+}
+
+TEST(VehicleDrivingForce, BrakeStopsAtExactlyZero) {
+    CarBlocks c;
+    c.row(38, 0.5f);
+    c.row(42, 1.0f);
+    Bytes w = c.wheel(0);
+    w.putf(wheel::turning_rate, -1.0f);
+    w.putf(wheel::brake_torque, 1.0e6f);
+    c.wheel(1).putf(wheel::turning_rate, 1.0f);
+    front_driving_force(c.pv(), wheels(c));
+    EXPECT_EQ(bits(w.f32(wheel::coupled_turning_rate)), 0u);
+    EXPECT_EQ(w.f32(wheel::brake_torque), -1.0e6f);  // signed against the spin
+    EXPECT_EQ(w.f32(wheel::driving_force), 0.0f);
+    EXPECT_EQ(c.wheel(1).f32(wheel::coupled_turning_rate), 1.0f);
+
+    c.row(38, 0.0f);
+    EXPECT_THROW(front_driving_force(c.pv(), wheels(c)), std::domain_error);
+}
+
+TEST(VehicleFrictionCircle, Bounds) {
+    struct Case {
+        const char* what;
+        std::uint32_t gear;
+        float drive;
+        float side;
+        std::int32_t brake;
+    };
+    const Case cases[] = {
+        {"first gear: plain grip", 1, 30.0f, 0.0f, 0},
+        {"second gear: reduced grip just above a quarter", 2, 30.0f, 0.0f, 0},
+        {"second gear, negative drive", 2, -30.0f, 0.0f, 0},
+        {"demand beyond the grip", 3, 300.0f, 40.0f, 0},
+        {"full brake bounds the side force by the total", 3, 60.0f, 80.0f, 255},
+    };
+    for (const Case& k : cases) {
+        CarBlocks c;
+        c.cw().put32(car::gear, k.gear);
+        c.cw().puti(car::brake, k.brake);
+        c.row(38, 0.3f);
+        c.row(39, 0.3f);
+        Bytes w = c.wheel(0);
+        w.putf(wheel::grip_limit, 100.0f);
+        w.putf(wheel::driving_force, k.drive);
+        w.putf(wheel::side_force, k.side);
+        friction_circle(c.cw(), c.pv(), wheels(c));
+        const float r = w.f32(wheel::friction_circle);
+        EXPECT_GE(r, 0.0f) << k.what;
+        EXPECT_LE(r, 1.0f) << k.what;
+        const float total = std::sqrt(k.drive * k.drive + k.side * k.side);
+        if (k.gear == 1) EXPECT_EQ(r, 1.0f) << k.what;
+        if (k.gear == 2) {
+            // Just above a quarter of the grip the bound is about 0.25 G.
+            EXPECT_LT(r, 1.0f) << k.what;
+            EXPECT_NEAR(r * total, 100.0f * 0.28f, 1.0f) << k.what;
+        }
+        const float d = w.f32(wheel::driving_force);
+        if (k.drive >= 0.0f) EXPECT_EQ(d, k.drive * r) << k.what;
+        else EXPECT_LE(d, k.drive * r) << k.what;  // a negative force is reduced less
+        EXPECT_LE(std::fabs(w.f32(wheel::side_force)), std::fabs(k.side)) << k.what;
+    }
+}
+
+TEST(VehicleFrictionCircle, ResolveAtZeroSlip) {
+    CarBlocks c;
+    c.wheel(1).putf(wheel::side_force, 7.5f);
+    c.wheel(1).putf(wheel::driving_force, -2.25f);
+    resolve_wheel_forces(wheels(c));
+    EXPECT_EQ(c.wheel(1).f32(wheel::side_component), 7.5f);
+    EXPECT_EQ(c.wheel(1).f32(wheel::driving_component), -2.25f);
+}
+
+TEST(VehicleWheelRotation, LaggedRevolutions) {
+    struct Case {
+        const char* what;
+        float limiter;
+        std::int64_t gap;  // revolutions - lagged before the step
+        std::int64_t left; // gap after the step
+    };
+    const Case cases[] = {
+        {"below the limiter an eighth", 1.0e6f, 800, 700},
+        {"above the limiter a quarter", 0.0f, 800, 600},
+        {"negative gap", 1.0e6f, -801, -701},
+        {"never trailing by more than 1500", 1.0e6f, 4000, 1500},
+        {"a gap wider than 32 bits is still clamped", 1.0e6f, -1, -1},
+    };
+    for (const Case& k : cases) {
+        CarBlocks c;
+        rear_axle(c, 0, 0.0f);
+        c.row(76, 1.0e4f);
+        c.row(75, k.limiter);
+        c.cw().putf(car::engine_speed, 100.0f);
+        // The revolutions this step arrives at: trunc(100 x 9.5492964).
+        const std::int32_t rev = 954;
+        std::int64_t gap = k.gap;
+        std::int64_t left = k.left;
+        std::int32_t lagged = static_cast<std::int32_t>(rev - gap);
+        if (std::string(k.what).find("32 bits") != std::string::npos) {
+            lagged = std::numeric_limits<std::int32_t>::min();
+            left = 1500;
+        }
+        c.cw().puti(car::lagged_revolutions, lagged);
+        c.cw().puti(car::revolutions, 77);
+        rear_wheel_rotation(c.cw(), c.pw(), c.pv());
+        EXPECT_EQ(c.cw().i32(car::revolutions), rev) << k.what;
+        EXPECT_EQ(c.cw().i32(car::previous_revolutions), 77) << k.what;
+        EXPECT_EQ(c.cw().i32(car::lagged_revolutions), rev - left) << k.what;
+    }
+}
+
+TEST(VehicleWheelRotation, EngineSpeed) {
+    struct Case {
+        const char* what;
+        float speed;
+        float torque;
+        float expected;
+    };
+    // Neutral, engine inertia 1: the speed follows the torque alone.
+    const Case cases[] = {
+        {"neutral follows the torque", 100.0f, 60.2f, 101.0f},
+        {"never below 0", 0.5f, -602.0f, 0.0f},
+        {"never above the maximum", 899.0f, 602.0f, 900.0f},
+    };
+    for (const Case& k : cases) {
+        CarBlocks c;
+        rear_axle(c, 0, 0.0f);
+        c.row(76, 900.0f);
+        c.cw().putf(car::engine_speed, k.speed);
+        c.cw().putf(car::engine_torque, k.torque);
+        rear_wheel_rotation(c.cw(), c.pw(), c.pv());
+        EXPECT_FLOAT_EQ(c.cw().f32(car::engine_speed), k.expected) << k.what;
+        EXPECT_EQ(c.cw().f32(car::reaction_torque), 0.0f) << k.what;
+    }
+}
+
+TEST(VehicleWheelRotation, FrontBrakeAndAngle) {
+    CarBlocks c;
+    c.row(38, 0.5f);
+    c.row(42, 1.0f);
+    put_u16(c.wheel(0), wheel::rolling_angle, 0x1234);
+    c.wheel(0).putf(wheel::turning_rate, 2.0f);
+    c.wheel(0).putf(wheel::brake_torque, 1.0e4f);
+    put_u16(c.wheel(1), wheel::rolling_angle, 0xFFF0);
+    c.wheel(1).putf(wheel::turning_rate, -10.0f);
+    front_wheel_rotation(c.pv(), wheels(c));
+    EXPECT_EQ(bits(c.wheel(0).f32(wheel::turning_rate)), 0u);
+    EXPECT_EQ(c.wheel(0).u16(wheel::rolling_angle), 0x1234);
+    // -10 x -173.26208 = 1732.6: the counter wraps past 0xFFFF.
+    EXPECT_EQ(c.wheel(1).u16(wheel::rolling_angle), static_cast<std::uint16_t>(0xFFF0 + 1732));
+
+    try {
+        advance_wheel_angle_inline(c.wheel(2), 1.0e30f);
+        FAIL() << "no error";
+    } catch (const std::domain_error& e) {
+        EXPECT_STREQ(e.what(), "wheel integer conversion outside validated finite domain");
+    }
+}
+
+TEST(VehicleWheelRotation, SlipRatio) {
+    struct Case {
+        const char* what;
+        float speed;
+        float omega;
+        float ratio;
+    };
+    // Radius 0.5, no slip angle: the rolling speed is 2 x the road speed.
+    const Case cases[] = {
+        {"rolling", 5.0f, 10.0f, 0.0f},
+        {"rolling backwards", 5.0f, -10.0f, 0.0f},
+        {"locked", 5.0f, 0.0f, 1.0f},
+        {"spinning on the spot", 0.0f, 10.0f, -1.0f},
+        {"at rest", 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& k : cases) {
+        CarBlocks c;
+        c.row(38, 0.5f);
+        c.row(39, 0.5f);
+        c.wheel(3).putf(wheel::road_speed, k.speed);
+        c.wheel(3).putf(wheel::turning_rate, k.omega);
+        slip_ratio(c.pv(), wheels(c));
+        EXPECT_EQ(c.wheel(3).f32(wheel::slip_ratio), k.ratio) << k.what;
+    }
+}
+
+TEST(VehicleWheelRotation, RunningResistanceWritesEveryWheel) {
+    CarBlocks c;
+    c.cw().put32(car::speed, 40);
+    for (int i = 0; i < 4; ++i) c.vec(c.wheel(i), wheel::running_force, 9.0f, 9.0f, 9.0f);
+    c.vec(c.wheel(1), wheel::velocity_direction, 0.0f, 0.0f, 1.0f);
+    put_u16(c.wheel(1), wheel::surface, 0x8000);
+    running_resistance(c.cw(), c.pw(), kGameRunningResistance);
+    for (int i = 0; i < 4; ++i) {
+        if (i == 1) continue;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(c.wheel(i).f32(wheel::running_force + 4 * static_cast<std::size_t>(k)), 0.0f);
+    }
+    // Drag -(40^2 x 0.0225) = -36 reduced by 0.2 x factor 0, times 0.175.
+    EXPECT_FLOAT_EQ(c.wheel(1).f32(wheel::running_force + 8), -36.0f * 0.175f);
+}
+
+TEST(VehicleRollingResistance, FirstGearLimit) {
+    CarBlocks c;
+    c.row(44, 0.0f);
+    c.row(46, 1.0f);
+    c.row(45, 0.0f);
+    c.row(47, 1.0f);
+    c.row(59, 2.0f);
+    c.row(60, 1.0f);
+    c.cw().put32(car::gear, 1);
+    c.wheel(0).putf(wheel::driving_force, 4.0f);
+    rolling_resistance(c.cw(), c.pv(), wheels(c));
+    // g = 16; second gear leaves h = 2, h2 = 2 - 4 = -2 > 4 - 16: g = 6.
+    EXPECT_EQ(c.wheel(0).f32(wheel::rolling_resistance), -6.0f);
+    c.cw().put32(car::gear, 2);
+    rolling_resistance(c.cw(), c.pv(), wheels(c));
+    EXPECT_EQ(c.wheel(0).f32(wheel::rolling_resistance), -16.0f);
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle
+
+namespace velora::test_vehicle {
+namespace {
+
+// The rear axle's coupled speeds and driving forces in first gear with
+// the clutch coupling unclamped, against values worked out with exact
+// rational arithmetic rounded to single after every operation in the
+// order the step uses (delta = ws - (DRt h'Rt + DL h'L) / S = -7.1443653).
+TEST(VehicleDrivingForce, RearCouplingGolden) {
+    CarBlocks c;
+    c.row(39, 0.32f);
+    c.row(77, 0.25f);
+    c.row(43, 1.3f);
+    c.row(59, 3.2f);
+    c.row(65, 3.9f);
+    c.row(57, 1.0f);
+    c.cw().put32(car::gear, 1);
+    c.cw().putf(car::engine_speed, 300.0f);
+    c.cw().putf(car::engine_torque, 150.0f);
+    c.cw().putf(car::clutch_capacity, 60000.0f);
+    c.cw().putf(car::rear_split, 0.25f);
+    const float road[2] = {10.0f, 10.5f};
+    const float spin[2] = {31.0f, 33.5f};
+    const float load[2] = {3500.0f, 3000.0f};
+    for (int i = 0; i < 2; ++i) {
+        c.wheel(2 + i).putf(wheel::road_speed, road[i]);
+        c.wheel(2 + i).putf(wheel::turning_rate, spin[i]);
+        c.wheel(2 + i).putf(wheel::reference_load, load[i]);
+    }
+    rear_driving_force(c.cw(), c.pw(), c.pv());
+    EXPECT_EQ(bits(c.wheel(2).f32(wheel::coupled_turning_rate)), 0x41E39020u);
+    EXPECT_EQ(bits(c.wheel(3).f32(wheel::coupled_turning_rate)), 0x41F50C56u);
+    EXPECT_EQ(bits(c.wheel(2).f32(wheel::driving_force)), 0xC696A57Du);
+    EXPECT_EQ(bits(c.wheel(3).f32(wheel::driving_force)), 0xC648DF05u);
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle

@@ -39,7 +39,7 @@ float bits_float(std::uint32_t bits) {
 
 PcRenderGlobals::PcRenderGlobals() {
     ranges_.reserve(std::size(kRanges));
-    for (const RangeSpec& spec : kRanges) ranges_.push_back(Range{spec.address, spec.size, std::vector<std::uint32_t>(spec.size / 4, 0u)});
+    for (const RangeSpec& row : kRanges) ranges_.push_back(Range{row.address, row.size, std::vector<std::uint32_t>(row.size / 4, 0u)});
     build_table();
     object_keys_.max_load_factor(1.0f);
     w(kShaderSwitch) = pc_shader_data_u32(kShaderSwitch);

@@ -1,3 +1,4 @@
+#include "bridge/matrix_arith.h"
 #include "render/pc_flush.h"
 
 #include "bridge/d3dx_math.h"
@@ -19,16 +20,8 @@ std::vector<std::uint32_t>& block(PcRenderGlobals& g, std::uint32_t address) {
     throw std::out_of_range("PC renderer global outside the modelled ranges");
 }
 
-std::uint32_t bits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-float as_float(std::uint32_t b) {
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
-}
+std::uint32_t bits(float f) { return driving::math_detail::bits_of(f); }
+float as_float(std::uint32_t b) { return driving::math_detail::from_bits(b); }
 
 constexpr std::array<float, 16> kIdentity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 

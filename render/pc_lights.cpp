@@ -1,6 +1,7 @@
 // Lights, fog and the reflection matrix of the scene's environments.
 #include "bridge/d3dx_math.h"
 #include "bridge/x87.h"
+#include "bridge/matrix_arith.h"
 #include "render/embedded_shader_data.h"
 #include "render/pc_flush.h"
 
@@ -26,16 +27,8 @@ constexpr std::uint32_t kScaledWanted = 0x89EDC8;
 constexpr std::uint32_t kScaledInUse = 0x89EDCC;
 constexpr std::uint32_t kScaledRequest = 0x89EDD0;
 
-std::uint32_t bits(float f) {
-    std::uint32_t b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-float as_float(std::uint32_t b) {
-    float f;
-    std::memcpy(&f, &b, 4);
-    return f;
-}
+std::uint32_t bits(float f) { return driving::math_detail::bits_of(f); }
+float as_float(std::uint32_t b) { return driving::math_detail::from_bits(b); }
 
 std::array<float, 4> exe4(std::uint32_t at) {
     return {as_float(pc_shader_data_u32(at)), as_float(pc_shader_data_u32(at + 4)), as_float(pc_shader_data_u32(at + 8)),

@@ -708,35 +708,8 @@ inline void finish(Ctx<S>& k, const Preserved<P...>& saved, Call&& invoke) {
 
 }  // namespace detail
 
-// A plain routine: its parameters are its stack words in order (and the
-// registers its `In` parameters name); it removes `Pops` bytes on return,
-// which must be 0 (the caller removes the arguments) or all its stack words.
-template <class S, u32 A, u32 Pops, class R, class... P>
-inline void plain(Cpu& c, R (*body)(Ctx<S>&, P...)) {
-    static_assert(pops_fit<Pops, P...>, "Pops is 0 or 4 x the stack parameters (plain_any_pops opts out)");
-    Ctx<S> k(c, A, stack_words<P...>);
-    const detail::Preserved<P...> saved(c);
-    constexpr auto& o = detail::Offsets<P...>::value;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        detail::finish<Pops, S, R>(k, saved, [&] { return body(k, detail::read_param<P>(k, o[I])...); });
-    }(std::index_sequence_for<P...>{});
-}
-
-// A method: the first parameter is the object in ecx, the others as for
-// `plain`.
-template <class S, u32 A, u32 Pops, class R, class... P>
-inline void method(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
-    static_assert(pops_fit<Pops, P...>, "Pops is 0 or 4 x the stack parameters (method_any_pops opts out)");
-    Ctx<S> k(c, A, stack_words<P...>);
-    const detail::Preserved<P...> saved(c);
-    const u32 self = c.ecx;
-    constexpr auto& o = detail::Offsets<P...>::value;
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
-        detail::finish<Pops, S, R>(k, saved, [&] { return body(k, self, detail::read_param<P>(k, o[I])...); });
-    }(std::index_sequence_for<P...>{});
-}
-
-// The opt-outs: routines whose bytes removed do not follow from their typed
+// The binders without the bytes-removed check, and the opt-outs for
+// routines whose bytes removed do not follow from their typed
 // parameters (variadic routines, routines that read their own stack words).
 template <class S, u32 A, u32 Pops, class R, class... P>
 inline void plain_any_pops(Cpu& c, R (*body)(Ctx<S>&, P...)) {
@@ -756,6 +729,23 @@ inline void method_any_pops(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
     [&]<std::size_t... I>(std::index_sequence<I...>) {
         detail::finish<Pops, S, R>(k, saved, [&] { return body(k, self, detail::read_param<P>(k, o[I])...); });
     }(std::index_sequence_for<P...>{});
+}
+
+// A plain routine: its parameters are its stack words in order (and the
+// registers its `In` parameters name); it removes `Pops` bytes on return,
+// which must be 0 (the caller removes the arguments) or all its stack words.
+template <class S, u32 A, u32 Pops, class R, class... P>
+inline void plain(Cpu& c, R (*body)(Ctx<S>&, P...)) {
+    static_assert(pops_fit<Pops, P...>, "Pops is 0 or 4 x the stack parameters (plain_any_pops opts out)");
+    plain_any_pops<S, A, Pops>(c, body);
+}
+
+// A method: the first parameter is the object in ecx, the others as for
+// `plain`.
+template <class S, u32 A, u32 Pops, class R, class... P>
+inline void method(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
+    static_assert(pops_fit<Pops, P...>, "Pops is 0 or 4 x the stack parameters (method_any_pops opts out)");
+    method_any_pops<S, A, Pops>(c, body);
 }
 
 // The same typed signatures answering a call that arrives as a PcRaceCall (a

@@ -27,17 +27,6 @@ namespace {
 using driving::X87;
 namespace xd = driving::x87_detail;
 
-double fast_path(Op op, double a, double b) {
-    switch (op) {
-    case Op::add: return (X87(a) + X87(b)).value;
-    case Op::sub: return (X87(a) - X87(b)).value;
-    case Op::mul: return (X87(a) * X87(b)).value;
-    case Op::div: return (X87(a) / X87(b)).value;
-    case Op::sqrt: return driving::x87_sqrt(X87(a)).value;
-    }
-    return 0.0;
-}
-
 // Every midpoint and every result outside the single normal range through
 // the error term; the narrowing only for a normal single that is not a
 // midpoint (which includes the band below 2^-126).
@@ -276,7 +265,7 @@ TEST_P(X87FastPath, SameBitsAsTheFullPath) {
     long exact_midpoints = 0, error_midpoints = 0, edges = 0, specials = 0;
     for (int i = 0; i < kCases; ++i) {
         const Case c = generate(op, g);
-        const double got = fast_path(op, c.a, c.b);
+        const double got = x87_apply(op, c.a, c.b);
         const double want = full_path(op, c.a, c.b);
         if (!same_bits(got, want) && ++failures <= 10)
             ADD_FAILURE() << GetParam().name << " a=" << hex(c.a) << " b=" << hex(c.b) << " inline " << hex(got)
@@ -354,8 +343,8 @@ TEST(X87FastPath, MidpointsAtTheOperandWidthLimits) {
     };
     for (const auto& c : cases) {
         const Reference ref = exact_reference(c.op, c.a, c.b);
-        EXPECT_EQ(bits(fast_path(c.op, c.a, c.b)), bits(ref.expected)) << hex(c.a) << " " << hex(c.b);
-        EXPECT_EQ(bits(fast_path(c.op, c.a, c.b)), bits(full_path(c.op, c.a, c.b))) << hex(c.a) << " " << hex(c.b);
+        EXPECT_EQ(bits(x87_apply(c.op, c.a, c.b)), bits(ref.expected)) << hex(c.a) << " " << hex(c.b);
+        EXPECT_EQ(bits(x87_apply(c.op, c.a, c.b)), bits(full_path(c.op, c.a, c.b))) << hex(c.a) << " " << hex(c.b);
     }
 }
 

@@ -13,9 +13,25 @@
 #include <cstdint>
 #include <string>
 
+#include "bridge/x87.h"
+
 namespace velora::test_x87 {
 
 enum class Op { add, sub, mul, div, sqrt };
+
+// The operation as the system under test computes it (bridge/x87.h); the
+// references below never use it.
+inline double x87_apply(Op op, double a, double b) {
+    using driving::X87;
+    switch (op) {
+    case Op::add: return (X87(a) + X87(b)).value;
+    case Op::sub: return (X87(a) - X87(b)).value;
+    case Op::mul: return (X87(a) * X87(b)).value;
+    case Op::div: return (X87(a) / X87(b)).value;
+    case Op::sqrt: return driving::x87_sqrt(X87(a)).value;
+    }
+    return 0.0;
+}
 
 // pi * 2^64 truncated to 66 bits: the x87's internal pi.
 inline constexpr unsigned __int128 kPi66 = (static_cast<unsigned __int128>(3) << 64) | 0x243F6A8885A308D3u;

@@ -19,17 +19,6 @@ using driving::X87;
 
 constexpr int kCases = 1'000'000;
 
-double apply(Op op, double a, double b) {
-    switch (op) {
-    case Op::add: return (X87(a) + X87(b)).value;
-    case Op::sub: return (X87(a) - X87(b)).value;
-    case Op::mul: return (X87(a) * X87(b)).value;
-    case Op::div: return (X87(a) / X87(b)).value;
-    case Op::sqrt: return driving::x87_sqrt(X87(a)).value;
-    }
-    return 0.0;
-}
-
 // The arithmetic as it would be with the error terms taken directly from
 // the residuals (and the quotient's and root's as |r| * 2^-80): what the
 // scaled residuals mend. Used only to show that the sample reaches the
@@ -53,7 +42,7 @@ double direct_residuals(Op op, double a, double b) {
         e = h == 0.0 ? 0.0 : std::copysign(r * 0x1p-80, h);
         break;
     }
-    default: return apply(op, a, b);
+    default: return x87_apply(op, a, b);
     }
     const float f = static_cast<float>(r);
     if (driving::x87_detail::settles(r, f)) return f;
@@ -190,7 +179,7 @@ TEST_P(X87AgainstReferences, MatchesExactRuleAndHostUnit) {
     long decided_by_error = 0, unit_checked = 0, direct_would_fail = 0, band = 0, subnormal = 0;
     for (int i = 0; i < kCases; ++i) {
         const Case c = generate(op, g);
-        const double got = apply(op, c.a, c.b);
+        const double got = x87_apply(op, c.a, c.b);
         const Reference ref = exact_reference(op, c.a, c.b);
         const double want = ref.expected;
         if (!same(got, want) && ++exact_failures <= 10)

@@ -1,6 +1,6 @@
-// The software draw paths (vertex shading, clipping, rasterising, texture
-// stages, user-pointer draws) are not in the build yet: an indexed draw is
-// refused, the other draws draw nothing, and the device offers no sprite.
+// Vertex shading and user-pointer draws of the software path are not in
+// the build yet: an indexed draw is refused, the other draws draw nothing,
+// and the device offers no sprite.
 #include "d3d9/pc_soft_device.h"
 
 #include "runtime/service_hole.h"
@@ -15,10 +15,6 @@ std::uint32_t PcSoftD3D9Device::draw_indexed_primitive(std::uint32_t, std::int32
 
 void PcSoftD3D9Device::draw_primitive_up(std::uint32_t, std::uint32_t, const void*, std::uint32_t) {
     driving::service_hole("PcSoftD3D9Device::draw_primitive_up", "software draw path");
-}
-
-void PcSoftD3D9Device::raster(const Vertex*, std::size_t) {
-    driving::service_hole("PcSoftD3D9Device::raster", "software rasteriser");
 }
 
 }  // namespace velora::platform

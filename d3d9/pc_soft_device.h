@@ -161,6 +161,9 @@ public:
     // Folds the draw and the whole recorded state into the running hash
     // (kind 1 indexed draw, 2 user-pointer draw).
     void hash_draw(std::uint32_t kind, const std::uint32_t* words, std::size_t count);
+    // Saves the current colour target as a PNG file; false when the file
+    // cannot be written or the buffer is smaller than the target.
+    bool write_png(const std::string& path) const;
 
     // Set by the host around its frame: no clear or draw while non-zero.
     std::uint8_t suppress_draws = 0;

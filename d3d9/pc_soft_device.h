@@ -193,6 +193,7 @@ public:
 
 protected:
     friend struct PcSoftPixelSink;
+    std::uint32_t coordinate_sets(const PcShaderProgram* program) const;
     Object* live(std::uint32_t handle);
     const Object* live(std::uint32_t handle) const;
     std::uint32_t append(Object&& object);

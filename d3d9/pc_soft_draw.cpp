@@ -182,6 +182,20 @@ soft::Viewport viewport_of(const std::array<float, 6>& v) { return {v[0], v[1], 
 
 }  // namespace
 
+// The texture coordinate sets a pixel's colour can read: the program's
+// registers, or the set of each enabled stage. The others are never
+// interpolated (they stay zero).
+std::uint32_t PcSoftD3D9Device::coordinate_sets(const PcShaderProgram* program) const {
+    if (program != nullptr && program->version == kPcPs11) return 0x0Fu;
+    if (program != nullptr && program->version == kPcPs14) return 0x3Fu;
+    std::uint32_t sets = 0;
+    for (const auto& stage : stage_states_) {
+        if (stage[1] < 2) break;
+        sets |= 1u << (stage[11] & 7u);
+    }
+    return sets;
+}
+
 void PcSoftD3D9Device::triangle(const Vertex& a, const Vertex& b, const Vertex& c) {
     soft::ClippedPolygon polygon;
     soft::clip_triangle(a, b, c, polygon);
@@ -205,6 +219,7 @@ void PcSoftD3D9Device::raster(const Vertex* vertices, std::size_t count) {
     const PcShaderProgram* program = pixel_program_;
     const std::uint32_t width = target_width_;
 
+    const std::uint32_t sets = coordinate_sets(program);
     const soft::ScreenVertex s0 = screen(vertices[0]);
     for (std::size_t i = 1; i + 1 < count; ++i) {
         const soft::ScreenVertex s[3] = {s0, screen(vertices[i]), screen(vertices[i + 1])};
@@ -217,7 +232,7 @@ void PcSoftD3D9Device::raster(const Vertex* vertices, std::size_t count) {
         const Vertex* va = v[t.ia];
         const Vertex* vb = v[t.ib];
         const Vertex* vc = v[t.ic];
-        PixelAttributes px;
+        PixelAttributes px{};
         soft::scan_triangle(t, [&](std::int32_t x, std::int32_t y, const soft::Weights& w) {
             float sum;
             const Perspective p = perspective(va, vb, vc, t.A.rw, t.B.rw, t.C.rw, w.a, w.b, w.c, sum);
@@ -225,17 +240,20 @@ void PcSoftD3D9Device::raster(const Vertex* vertices, std::size_t count) {
             px.diffuse = p.of(va->diffuse, vb->diffuse, vc->diffuse);
             px.specular = p.of(va->specular, vb->specular, vc->specular);
             px.fog = (p.p[0] * va->fog + p.p[1] * vb->fog + p.p[2] * vc->fog) * p.inv_s;
-            for (int k = 0; k < 8; ++k) px.at[k] = p.tex(k);
-            const float fx = static_cast<float>(x);
-            const float fy = static_cast<float>(y);
-            const soft::Weights wr = soft::weights_at(t, fx + 1.0f, fy);
-            const soft::Weights wb = soft::weights_at(t, fx, fy + 1.0f);
-            float unused;
-            const Perspective pr = perspective(va, vb, vc, t.A.rw, t.B.rw, t.C.rw, wr.a, wr.b, wr.c, unused);
-            const Perspective pb = perspective(va, vb, vc, t.A.rw, t.B.rw, t.C.rw, wb.a, wb.b, wb.c, unused);
-            for (int k = 0; k < 8; ++k) {
-                px.right[k] = pr.tex(k);
-                px.below[k] = pb.tex(k);
+            if (sets != 0) {
+                const float fx = static_cast<float>(x);
+                const float fy = static_cast<float>(y);
+                const soft::Weights wr = soft::weights_at(t, fx + 1.0f, fy);
+                const soft::Weights wb = soft::weights_at(t, fx, fy + 1.0f);
+                float unused;
+                const Perspective pr = perspective(va, vb, vc, t.A.rw, t.B.rw, t.C.rw, wr.a, wr.b, wr.c, unused);
+                const Perspective pb = perspective(va, vb, vc, t.A.rw, t.B.rw, t.C.rw, wb.a, wb.b, wb.c, unused);
+                for (int k = 0; k < 8; ++k) {
+                    if ((sets >> k & 1u) == 0) continue;
+                    px.at[k] = p.tex(k);
+                    px.right[k] = pr.tex(k);
+                    px.below[k] = pb.tex(k);
+                }
             }
             const std::size_t index = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
             PcSoftPixelSink::shade(*this, program, rules, target, index, px, depth, 1.0f / sum);
@@ -254,14 +272,16 @@ void PcSoftD3D9Device::raster_segment(const Vertex& a, const Vertex& b) {
     const soft::PixelTarget target{colour_.data(), depth_.data(), stencil_.data()};
     const PcShaderProgram* program = pixel_program_;
     const std::uint32_t width = target_width_;
-    PixelAttributes px;
+    const std::uint32_t sets = coordinate_sets(program);
+    PixelAttributes px{};
     soft::scan_segment(sa, sb, bounds, [&](std::int32_t x, std::int32_t y, float t) {
         float sum;
         const Perspective p = perspective(&a, &b, &b, sa.rw, sb.rw, 0.0f, 1.0f - t, t, 0.0f, sum);
         px.diffuse = p.of(a.diffuse, b.diffuse, b.diffuse);
         px.specular = p.of(a.specular, b.specular, b.specular);
         px.fog = (p.p[0] * a.fog + p.p[1] * b.fog) * p.inv_s;
-        for (int k = 0; k < 8; ++k) px.at[k] = px.right[k] = px.below[k] = p.tex(k);
+        for (int k = 0; k < 8; ++k)
+            if ((sets >> k & 1u) != 0) px.at[k] = px.right[k] = px.below[k] = p.tex(k);
         const float depth = sa.z + t * (sb.z - sa.z);
         const std::size_t index = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
         PcSoftPixelSink::shade(*this, program, rules, target, index, px, depth, 1.0f / sum);

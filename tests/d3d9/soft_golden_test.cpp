@@ -4,7 +4,7 @@
 // leaves the drawn image and a difference image as PNG files in the build
 // folder.
 #include "d3d9/pc_png.h"
-#include "soft_draw_fixture.h"
+#include "soft_raster_fixture.h"
 #include "support/dds_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Segments one pixel wide: which pixels each covers, their clipping and the
 // values they carry.
-#include "soft_draw_fixture.h"
+#include "soft_raster_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Coverage, clipping and the per-pixel steps of the software rasteriser,
 // checked pixel by pixel on small targets.
 #include "d3d9/pc_soft_raster.h"
-#include "soft_draw_fixture.h"
+#include "soft_raster_fixture.h"
 
 #include <gtest/gtest.h>
 

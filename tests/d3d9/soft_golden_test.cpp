@@ -19,7 +19,10 @@
 
 namespace {
 
-using namespace velora::test_support;
+using namespace velora::test_soft_raster;
+using velora::test_support::DdsHeader;
+using velora::test_support::dds_dxt_header;
+using velora::test_support::write_dds;
 using velora::platform::PcTextureFileRequest;
 
 constexpr std::uint32_t kWidth = 64;

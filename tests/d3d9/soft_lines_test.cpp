@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace velora::test_support;
+using namespace velora::test_soft_raster;
 
 struct LineCase {
     const char* name;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace velora::test_support {
+namespace velora::test_soft_raster {
 
 using velora::platform::PcSoftD3D9Device;
 using Vertex = PcSoftD3D9Device::Vertex;
@@ -74,4 +74,4 @@ inline std::vector<std::string> stencil_rows(const PcSoftD3D9Device& d) {
     return rows;
 }
 
-}  // namespace velora::test_support
+}  // namespace velora::test_soft_raster

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace velora::test_support;
+using namespace velora::test_soft_raster;
 namespace soft = velora::platform::soft;
 
 std::uint32_t float_bits(float f) {

@@ -12,6 +12,7 @@
 #include "d3d9/pc_d3d9_state.h"
 #include "d3d9/pc_dds.h"
 #include "d3d9/pc_shader.h"
+#include "d3d9/pc_soft_sprite.h"
 
 #include <array>
 #include <cstddef>
@@ -129,6 +130,14 @@ public:
     // Draws transformed vertices on the processor.
     virtual void raster(const Vertex* vertices, std::size_t count);
 
+    // Fetches vertex `index` + `base` through the bound declaration and runs
+    // the bound vertex shader on it; false when either is missing or an
+    // element lies outside its buffer.
+    bool shade_vertex(std::uint32_t index, std::int32_t base, Vertex& out);
+    PcD3DXSprite* sprite() override { return &sprite_; }
+    // Draws that reached the drawing stage, across every device.
+    static std::uint32_t draw_serial();
+
     // The binding rule of every handle setter: a new handle gains a
     // reference, the one it replaces loses one.
     void rebind(std::uint32_t& slot, std::uint32_t handle);
@@ -178,6 +187,10 @@ public:
     std::uint64_t depth_rejected() const { return depth_rejected_; }
 
 protected:
+    // The sprite saves and restores the recorded state around its quad
+    // without the setters.
+    friend class PcSoftD3DXSprite;
+
     Object* live(std::uint32_t handle);
     const Object* live(std::uint32_t handle) const;
     std::uint32_t append(Object&& object);
@@ -209,6 +222,11 @@ protected:
     const PcShaderProgram* pixel_program_ = nullptr;
     std::uint8_t pretransformed_ = 0;
     std::vector<Vertex> up_vertices_;
+    PcSoftD3DXSprite sprite_{this};
+    // One indexed draw's shaded vertices: for each 16-bit index the draw's
+    // stamp (above bit 20) and the vertex's position + 1.
+    std::vector<std::uint64_t> index_slots_;
+    std::vector<Vertex> index_vertices_;
 };
 
 }  // namespace velora::platform

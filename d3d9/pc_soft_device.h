@@ -14,6 +14,7 @@
 #include "d3d9/pc_shader.h"
 #include "d3d9/pc_soft_raster.h"
 #include "d3d9/pc_soft_sampling.h"
+#include "d3d9/pc_soft_sprite.h"
 
 #include <array>
 #include <cstddef>
@@ -143,6 +144,14 @@ public:
     pc_shader::V4 sample(std::uint32_t sampler, const pc_shader::V4& coordinate, float dudx, float dvdx, float dudy,
                          float dvdy);
 
+    // Fetches vertex `index` + `base` through the bound declaration and runs
+    // the bound vertex shader on it; false when either is missing or an
+    // element lies outside its buffer.
+    bool shade_vertex(std::uint32_t index, std::int32_t base, Vertex& out);
+    PcD3DXSprite* sprite() override { return &sprite_; }
+    // Draws that reached the drawing stage, across every device.
+    static std::uint32_t draw_serial();
+
     // The binding rule of every handle setter: a new handle gains a
     // reference, the one it replaces loses one.
     void rebind(std::uint32_t& slot, std::uint32_t handle);
@@ -194,6 +203,10 @@ public:
 protected:
     friend struct PcSoftPixelSink;
     std::uint32_t coordinate_sets(const PcShaderProgram* program) const;
+    // The sprite saves and restores the recorded state around its quad
+    // without the setters.
+    friend class PcSoftD3DXSprite;
+
     Object* live(std::uint32_t handle);
     const Object* live(std::uint32_t handle) const;
     std::uint32_t append(Object&& object);
@@ -225,6 +238,11 @@ protected:
     const PcShaderProgram* pixel_program_ = nullptr;
     std::uint8_t pretransformed_ = 0;
     std::vector<Vertex> up_vertices_;
+    PcSoftD3DXSprite sprite_{this};
+    // One indexed draw's shaded vertices: for each 16-bit index the draw's
+    // stamp (above bit 20) and the vertex's position + 1.
+    std::vector<std::uint64_t> index_slots_;
+    std::vector<Vertex> index_vertices_;
 };
 
 }  // namespace velora::platform

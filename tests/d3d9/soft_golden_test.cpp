@@ -1,0 +1,268 @@
+// Whole scenes drawn by the software device on a 64 x 48 target and
+// compared byte for byte with images kept beside this file. Setting
+// VLR_REGEN_GOLDEN to 1 writes the images afresh instead; a mismatch
+// leaves the drawn image and a difference image as PNG files in the build
+// folder.
+#include "d3d9/pc_png.h"
+#include "soft_raster_fixture.h"
+#include "support/dds_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+using namespace velora::test_soft_raster;
+using velora::test_support::DdsHeader;
+using velora::test_support::dds_dxt_header;
+using velora::test_support::write_dds;
+using velora::platform::PcTextureFileRequest;
+
+constexpr std::uint32_t kWidth = 64;
+constexpr std::uint32_t kHeight = 48;
+
+std::uint32_t float_bits(float f) {
+    std::uint32_t w;
+    std::memcpy(&w, &f, sizeof w);
+    return w;
+}
+
+// A clip-space vertex that lands on screen pixel (x, y) at eye depth w,
+// depth z (0..1) after the divide.
+Vertex at(float x, float y, float w, float z = 0.5f) {
+    const float nx = x / (kWidth / 2.0f) - 1.0f;
+    const float ny = 1.0f - y / (kHeight / 2.0f);
+    return vertex(nx * w, ny * w, z * w, w);
+}
+
+void quad(PcSoftD3D9Device& d, const Vertex& tl, const Vertex& tr, const Vertex& br, const Vertex& bl) {
+    d.triangle(tl, tr, br);
+    d.triangle(tl, br, bl);
+}
+
+std::filesystem::path golden_path(const std::string& name) {
+    const char* source = std::getenv("VLR_SOURCE_DIR");
+    return std::filesystem::path(source != nullptr ? source : ".") / "tests" / "d3d9" / "golden" / (name + ".rgba");
+}
+
+void compare_with_golden(const std::string& name, const std::vector<std::uint8_t>& image) {
+    ASSERT_EQ(image.size(), std::size_t{kWidth} * kHeight * 4);
+    const std::filesystem::path path = golden_path(name);
+    const char* regen = std::getenv("VLR_REGEN_GOLDEN");
+    if (regen != nullptr && std::string(regen) == "1") {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+        ASSERT_TRUE(out.good()) << path;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing " << path << " (VLR_REGEN_GOLDEN=1 writes it)";
+    const std::vector<std::uint8_t> golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (golden == image) return;
+    // Differing pixels white, equal ones a dim copy of the golden image.
+    std::size_t differing = 0;
+    std::vector<std::uint8_t> diff(image.size(), 0);
+    for (std::size_t p = 0; p + 3 < image.size(); p += 4) {
+        const bool same = p + 3 < golden.size() && std::equal(&image[p], &image[p] + 4, &golden[p]);
+        differing += same ? 0 : 1;
+        for (int c = 0; c < 3; ++c) diff[p + c] = same ? static_cast<std::uint8_t>(golden[p + c] / 4) : 255;
+        diff[p + 3] = 255;
+    }
+    const char* binary = std::getenv("VLR_BINARY_DIR");
+    const std::filesystem::path folder = std::filesystem::path(binary != nullptr ? binary : ".") / "golden_diff";
+    std::filesystem::create_directories(folder);
+    velora::platform::write_png((folder / (name + "_drawn.png")).string(), image.data(), image.size(), kWidth,
+                                kHeight);
+    velora::platform::write_png((folder / (name + "_diff.png")).string(), diff.data(), diff.size(), kWidth, kHeight);
+    ADD_FAILURE() << name << ": " << differing << " pixels differ; images in " << folder;
+}
+
+// ---- the scenes ----
+
+std::uint16_t rgb565(std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+}
+
+// A 32 x 32 DXT1 texture of six levels, each level its own tint in a
+// checker of 4 x 4 blocks with a gradient inside each block.
+std::vector<std::uint8_t> dxt1_file() {
+    const DdsHeader header = dds_dxt_header("DXT1", 32, 32, 6);
+    std::vector<std::uint8_t> data;
+    const std::uint32_t tints[6][3] = {{240, 80, 40}, {60, 200, 60}, {50, 90, 230}, {230, 220, 60}, {200, 60, 220},
+                                       {240, 240, 240}};
+    for (std::uint32_t level = 0; level < 6; ++level) {
+        const std::uint32_t edge = std::max(1u, 32u >> level);
+        const std::uint32_t blocks = std::max(1u, edge / 4);
+        const auto* t = tints[level];
+        for (std::uint32_t by = 0; by < blocks; ++by) {
+            for (std::uint32_t bx = 0; bx < blocks; ++bx) {
+                const bool odd = ((bx + by) & 1) != 0;
+                std::uint16_t c0 = odd ? rgb565(t[0], t[1], t[2]) : rgb565(255, 255, 255);
+                std::uint16_t c1 = odd ? rgb565(t[0] / 4, t[1] / 4, t[2] / 4) : rgb565(t[0] / 2, t[1] / 2, t[2] / 2);
+                if (c0 <= c1) std::swap(c0, c1);
+                const std::uint32_t indices = 0xE4E4E4E4u ^ (level * 0x11111111u);
+                data.push_back(static_cast<std::uint8_t>(c0));
+                data.push_back(static_cast<std::uint8_t>(c0 >> 8));
+                data.push_back(static_cast<std::uint8_t>(c1));
+                data.push_back(static_cast<std::uint8_t>(c1 >> 8));
+                for (int i = 0; i < 4; ++i) data.push_back(static_cast<std::uint8_t>(indices >> (8 * i)));
+            }
+        }
+    }
+    return write_dds(header, data);
+}
+
+std::vector<std::uint8_t> dxt1_trilinear_scene() {
+    SoftDrawDevice d(kWidth, kHeight);
+    d.clear(1, 0xFF202040, 1.0f, 0);
+    const std::vector<std::uint8_t> file = dxt1_file();
+    PcTextureFileRequest request;
+    request.data = file.data();
+    request.size = static_cast<std::uint32_t>(file.size());
+    const std::uint32_t texture = d.create_texture_from_file(request);
+    EXPECT_NE(texture, 0u) << (d.errors().empty() ? "" : d.errors().back());
+    d.set_texture(0, texture);
+    d.set_sampler_state(0, 5, 2);
+    d.set_sampler_state(0, 6, 2);
+    d.set_sampler_state(0, 7, 2);
+    d.set_render_state(22, 1);
+    // A floor going away from the viewer: near edge at the bottom, far
+    // edge at eye depth 12.
+    quad(d, textured(at(20, 6, 12), 0, 0), textured(at(44, 6, 12), 4, 0), textured(at(90, 48, 1), 4, 12),
+         textured(at(-26, 48, 1), 0, 12));
+    return d.colour_buffer();
+}
+
+std::vector<std::uint8_t> fog_scene() {
+    SoftDrawDevice d(kWidth, kHeight);
+    d.clear(1, 0xFF000000, 1.0f, 0);
+    d.set_render_state(22, 1);
+    d.set_render_state(28, 1);
+    d.set_render_state(34, 0x8090A0);
+    struct Band {
+        std::uint32_t mode;
+        float density, start, end;
+    };
+    const Band bands[4] = {{1, 0.15f, 0, 0}, {2, 0.15f, 0, 0}, {3, 0, 2, 9}, {3, 0, 5, 5}};
+    for (int k = 0; k < 4; ++k) {
+        d.set_render_state(35, bands[k].mode);
+        d.set_render_state(38, float_bits(bands[k].density));
+        d.set_render_state(36, float_bits(bands[k].start));
+        d.set_render_state(37, float_bits(bands[k].end));
+        const float top = 12.0f * k;
+        const float bottom = top + 12.0f;
+        // Eye depth 1 at the left to 10 at the right.
+        quad(d, coloured(at(0, top, 1), 1, 0.2f, 0.1f, 1), coloured(at(64, top, 10), 0.2f, 1, 0.3f, 1),
+             coloured(at(64, bottom, 10), 0.1f, 0.3f, 1, 1), coloured(at(0, bottom, 1), 1, 1, 0.2f, 1));
+    }
+    return d.colour_buffer();
+}
+
+std::vector<std::uint8_t> blend_grid_scene() {
+    SoftDrawDevice d(kWidth, kHeight);
+    d.set_render_state(22, 1);
+    d.set_render_state(7, 0);
+    quad(d, coloured(at(0, 0, 1), 0, 0, 0, 0), coloured(at(64, 0, 1), 1, 0, 0, 0.33f),
+         coloured(at(64, 48, 1), 1, 1, 1, 1), coloured(at(0, 48, 1), 0, 1, 0, 0.66f));
+    d.set_render_state(27, 1);
+    for (int row = 0; row < 6; ++row) {
+        for (int col = 0; col < 8; ++col) {
+            d.set_render_state(19, 1 + (col + row) % 11);
+            d.set_render_state(20, 1 + (col * 3 + row * 5) % 11);
+            d.set_render_state(171, 1 + row % 5);
+            const float x = 8.0f * col + 1, y = 8.0f * row + 1;
+            const float r = 0.2f + 0.1f * col, g = 0.9f - 0.12f * row, b = 0.5f, a = 0.15f + 0.1f * col;
+            quad(d, coloured(at(x, y, 1), r, g, b, a), coloured(at(x + 6, y, 1), r, g, b, a),
+                 coloured(at(x + 6, y + 6, 1), b, r, g, 1 - a), coloured(at(x, y + 6, 1), b, r, g, 1 - a));
+        }
+    }
+    return d.colour_buffer();
+}
+
+std::vector<std::uint8_t> stencil_shadow_scene() {
+    SoftDrawDevice d(kWidth, kHeight);
+    d.clear(7, 0xFF304050, 1.0f, 0);
+    // Floor at depth 0.5, and a block standing in front of it.
+    d.set_render_state(22, 1);
+    quad(d, coloured(at(0, 0, 2, 0.5f), 0.6f, 0.7f, 0.5f, 1), coloured(at(64, 0, 2, 0.5f), 0.6f, 0.7f, 0.5f, 1),
+         coloured(at(64, 48, 2, 0.5f), 0.5f, 0.6f, 0.4f, 1), coloured(at(0, 48, 2, 0.5f), 0.5f, 0.6f, 0.4f, 1));
+    quad(d, coloured(at(8, 8, 2, 0.3f), 0.8f, 0.3f, 0.2f, 1), coloured(at(24, 8, 2, 0.3f), 0.8f, 0.3f, 0.2f, 1),
+         coloured(at(24, 24, 2, 0.3f), 0.6f, 0.2f, 0.1f, 1), coloured(at(8, 24, 2, 0.3f), 0.6f, 0.2f, 0.1f, 1));
+    // The shadow volume: no colour, no depth write, front faces count up
+    // and back faces count down where they pass the depth test.
+    d.set_render_state(168, 0);
+    d.set_render_state(14, 0);
+    d.set_render_state(52, 1);
+    d.set_render_state(56, 8);
+    d.set_render_state(22, 3);
+    d.set_render_state(55, 7);
+    quad(d, at(16, 16, 2, 0.4f), at(56, 20, 2, 0.4f), at(60, 44, 2, 0.45f), at(20, 40, 2, 0.45f));
+    d.set_render_state(22, 2);
+    d.set_render_state(55, 8);
+    // The back faces lie in front of the floor over their top half only.
+    d.triangle(at(16, 16, 2, 0.45f), at(20, 40, 2, 0.55f), at(60, 44, 2, 0.55f));
+    d.triangle(at(16, 16, 2, 0.45f), at(60, 44, 2, 0.55f), at(56, 20, 2, 0.45f));
+    // Darken wherever the count is not zero.
+    d.set_render_state(22, 1);
+    d.set_render_state(168, 0xF);
+    d.set_render_state(7, 0);
+    d.set_render_state(55, 1);
+    d.set_render_state(56, 6);
+    d.set_render_state(57, 0);
+    d.set_render_state(27, 1);
+    d.set_render_state(19, 1);
+    d.set_render_state(20, 3);
+    const Vertex shade[4] = {coloured(at(0, 0, 1), 0.4f, 0.4f, 0.55f, 1), coloured(at(64, 0, 1), 0.4f, 0.4f, 0.55f, 1),
+                             coloured(at(64, 48, 1), 0.4f, 0.4f, 0.55f, 1),
+                             coloured(at(0, 48, 1), 0.4f, 0.4f, 0.55f, 1)};
+    quad(d, shade[0], shade[1], shade[2], shade[3]);
+    return d.colour_buffer();
+}
+
+std::vector<std::uint8_t> blended_lines_scene() {
+    SoftDrawDevice d(kWidth, kHeight);
+    d.clear(1, 0xFF101418, 1.0f, 0);
+    d.set_render_state(27, 1);
+    d.set_render_state(19, 5);
+    d.set_render_state(20, 6);
+    d.set_render_state(23, 4);
+    for (int i = 0; i < 24; ++i) {
+        const float angle = static_cast<float>(i) * 0.2617994f;
+        const float x = 32.0f + 30.0f * std::cos(angle);
+        const float y = 24.0f + 22.0f * std::sin(angle);
+        const float k = static_cast<float>(i) / 23.0f;
+        // Eye depth grows outwards, so colour changes with perspective.
+        d.segment(coloured(at(32, 24, 1, 0.2f), 1, 1 - k, k, 0.9f), coloured(at(x, y, 4, 0.6f), k, 0.3f, 1 - k, 0.3f));
+    }
+    // A segment crossing the near plane.
+    Vertex behind = at(4, 44, 1, 0.5f);
+    behind.position[2] = -1.0f;
+    d.segment(behind, coloured(at(60, 4, 1, 0.5f), 0, 1, 0, 1));
+    return d.colour_buffer();
+}
+
+struct GoldenCase {
+    const char* name;
+    std::vector<std::uint8_t> (*scene)();
+};
+
+class Golden : public ::testing::TestWithParam<GoldenCase> {};
+
+TEST_P(Golden, MatchesKeptImage) { compare_with_golden(GetParam().name, GetParam().scene()); }
+
+INSTANTIATE_TEST_SUITE_P(SoftDevice, Golden,
+                         ::testing::Values(GoldenCase{"dxt1_trilinear", dxt1_trilinear_scene},
+                                           GoldenCase{"fog_modes", fog_scene},
+                                           GoldenCase{"blend_grid", blend_grid_scene},
+                                           GoldenCase{"stencil_shadow", stencil_shadow_scene},
+                                           GoldenCase{"blended_lines", blended_lines_scene}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

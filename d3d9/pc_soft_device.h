@@ -201,12 +201,11 @@ public:
     std::uint64_t depth_rejected() const { return depth_rejected_; }
 
 protected:
-    friend struct PcSoftPixelSink;
-    std::uint32_t coordinate_sets(const PcShaderProgram* program) const;
     // The sprite saves and restores the recorded state around its quad
     // without the setters.
     friend class PcSoftD3DXSprite;
-
+    friend struct PcSoftPixelSink;
+    std::uint32_t coordinate_sets(const PcShaderProgram* program) const;
     Object* live(std::uint32_t handle);
     const Object* live(std::uint32_t handle) const;
     std::uint32_t append(Object&& object);

@@ -19,6 +19,8 @@ namespace {
 using pc_shader::V4;
 
 constexpr std::uint64_t kFnvPrime = 0x100000001B3ull;
+// Line lists come only through the user-pointer draw (the particles' lines).
+constexpr std::uint32_t kLineList = 2;
 
 std::uint32_t g_draw_serial = 0;
 // Tells one indexed draw's shaded vertices from an earlier draw's.
@@ -142,6 +144,16 @@ void emit_triangle(PcSoftD3D9Device& device, const PcSoftD3D9Device::Vertex& a, 
     }
     const PcSoftD3D9Device::Vertex three[3] = {a, b, c};
     device.raster(three, 3);
+}
+
+// The same for the segments of a line list.
+void emit_segment(PcSoftD3D9Device& device, const PcSoftD3D9Device::Vertex& a, const PcSoftD3D9Device::Vertex& b,
+                  bool direct) {
+    if (!finite_position(a) || !finite_position(b)) return;
+    if (direct)
+        device.raster_segment(a, b);
+    else
+        device.segment(a, b);
 }
 
 struct FvfLayout {
@@ -354,7 +366,7 @@ void PcSoftD3D9Device::draw_primitive_up(std::uint32_t type, std::uint32_t primi
         hash_draw(2, words, 3);
         const std::uint64_t n = type == kPcTriangleList                                 ? 3ull * primitive_count
                                 : type == kPcTriangleStrip || type == kPcTriangleFan ? primitive_count + 2ull
-                                : type == 2                                          ? 2ull * primitive_count
+                                : type == kLineList                                  ? 2ull * primitive_count
                                 : type == 1                                          ? primitive_count
                                 : type == 3                                          ? primitive_count + 1ull
                                                                                      : 0;
@@ -380,7 +392,7 @@ void PcSoftD3D9Device::draw_primitive_up(std::uint32_t type, std::uint32_t primi
         errors_.emplace_back("draw_primitive_up: only XYZRHW / XYZ FVFs are supported");
         return;
     }
-    if (type != kPcTriangleList && type != kPcTriangleStrip && type != kPcTriangleFan) {
+    if (type != kPcTriangleList && type != kPcTriangleStrip && type != kPcTriangleFan && type != kLineList) {
         errors_.emplace_back("draw_primitive_up: unsupported primitive type");
         return;
     }
@@ -389,8 +401,9 @@ void PcSoftD3D9Device::draw_primitive_up(std::uint32_t type, std::uint32_t primi
         return;
     }
 
-    const std::uint64_t vertex_count =
-        type == kPcTriangleList ? 3ull * primitive_count : std::uint64_t{primitive_count} + 2;
+    const std::uint64_t vertex_count = type == kPcTriangleList ? 3ull * primitive_count
+                                       : type == kLineList     ? 2ull * primitive_count
+                                                               : std::uint64_t{primitive_count} + 2;
     const PcMatrix wvp = transform_wvp();
     const Object* vs = live(vertex_shader_);
     const bool shaded = !layout.rhw && vs != nullptr && vs->kind == kVertexShader;
@@ -455,6 +468,18 @@ void PcSoftD3D9Device::draw_primitive_up(std::uint32_t type, std::uint32_t primi
         std::fprintf(stderr, " tex0=%u\n", textures_[0]);
     }
 
+    if (type == kLineList) {
+        for (std::uint32_t j = 0; j < primitive_count; ++j) {
+            const Vertex& va = up_vertices_[2ull * j];
+            const Vertex& vb = up_vertices_[2ull * j + 1];
+            if (!layout.rhw)
+                emit_segment(*this, va, vb, false);
+            else if (va.position[3] > 0.0f && vb.position[3] > 0.0f)
+                emit_segment(*this, va, vb, true);
+        }
+        pretransformed_ = 0;
+        return;
+    }
     for (std::uint32_t j = 0; j < primitive_count; ++j) {
         std::size_t a, b, c;
         if (type == kPcTriangleList)

@@ -38,8 +38,15 @@ public:
         d.texture0 = textures_[0];
         drawn.push_back(d);
     }
+    void raster_segment(const Vertex& a, const Vertex& b) override {
+        Drawn d;
+        d.vertices = {a, b};
+        d.pretransformed = pretransformed_ != 0;
+        segments.push_back(d);
+    }
     bool pretransformed_now() const { return pretransformed_ != 0; }
     std::vector<Drawn> drawn;
+    std::vector<Drawn> segments;
 };
 
 // The pass-through program in the 22 words of vs_2.
@@ -105,6 +112,8 @@ protected:
         return out;
     }
 
+    static int id_of(const Vertex& v) { return static_cast<int>(v.position[0] * 100.0f + 0.5f); }
+
     // The vertex numbers of each triangle that reached the rasteriser.
     static std::vector<std::array<int, 3>> triangles(const RecordingDevice& d) {
         std::vector<std::array<int, 3>> out;
@@ -112,7 +121,7 @@ protected:
             EXPECT_EQ(t.vertices.size(), 3u);
             if (t.vertices.size() != 3) continue;
             std::array<int, 3> ids{};
-            for (int k = 0; k < 3; ++k) ids[k] = static_cast<int>(t.vertices[k].position[0] * 100.0f + 0.5f);
+            for (int k = 0; k < 3; ++k) ids[k] = id_of(t.vertices[k]);
             out.push_back(ids);
         }
         return out;

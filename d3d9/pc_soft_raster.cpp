@@ -1,5 +1,6 @@
 #include "d3d9/pc_soft_raster.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace velora::platform::soft {
@@ -27,9 +28,13 @@ float near_distance(const Vertex& v) { return v.position[2]; }
 float far_distance(const Vertex& v) { return v.position[3] - v.position[2]; }
 
 // One pass of the polygon clip against the plane whose signed distance
-// `distance` gives; a polygon of one vertex pairs it with itself.
-template <class Distance>
-void clip_pass(const Vertex* in, std::size_t count, Distance distance, Vertex* out, std::size_t& out_count) {
+// `distance` gives; a polygon of one vertex pairs it with itself. Each
+// input vertex yields at most two, so an output twice the input's size
+// always has room.
+template <class Distance, std::size_t In, std::size_t Out>
+void clip_pass(const std::array<Vertex, In>& in, std::size_t count, Distance distance, std::array<Vertex, Out>& out,
+               std::size_t& out_count) {
+    static_assert(Out >= 2 * In);
     out_count = 0;
     for (std::size_t i = 0; i < count; ++i) {
         const Vertex& p = in[i];
@@ -65,14 +70,17 @@ std::int32_t to_bound(float v) {
 }  // namespace
 
 void clip_triangle(const Vertex& a, const Vertex& b, const Vertex& c, ClippedPolygon& out) {
-    std::array<Vertex, 4> middle;
-    const Vertex first[3] = {a, b, c};
+    const std::array<Vertex, 3> first = {a, b, c};
+    // Three vertices change sides at most twice: four remain at most.
+    std::array<Vertex, 6> middle;
     std::size_t count = 0;
-    clip_pass(first, 3, near_distance, middle.data(), count);
+    clip_pass(first, 3, near_distance, middle, count);
     out.count = 0;
     if (count < 3) return;
+    std::array<Vertex, 4> second;
+    std::copy_n(middle.begin(), std::min<std::size_t>(count, 4), second.begin());
     std::size_t final_count = 0;
-    clip_pass(middle.data(), count, far_distance, out.v.data(), final_count);
+    clip_pass(second, std::min<std::size_t>(count, 4), far_distance, out.v, final_count);
     if (final_count < 3) return;
     for (std::size_t i = 0; i < final_count; ++i)
         if (!(out.v[i].position[3] > kMinW)) return;

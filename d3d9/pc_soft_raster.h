@@ -29,10 +29,11 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 45 * sizeof(float));
 
-// A polygon made by clipping a triangle: at most two planes add a vertex
-// each.
+// A polygon made by clipping a triangle. Exact arithmetic adds at most one
+// vertex a plane; the room beyond that only bounds what rounding near a
+// plane could make.
 struct ClippedPolygon {
-    std::array<Vertex, 5> v;
+    std::array<Vertex, 8> v;
     std::size_t count = 0;
 };
 

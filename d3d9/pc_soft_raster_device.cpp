@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 namespace velora::platform {
 
@@ -107,9 +108,8 @@ V4 PcSoftD3D9Device::sample(std::uint32_t sampler, const V4& coordinate, float d
     view.levels = static_cast<std::uint32_t>(o->texture.faces[0].size());
     view.context = o;
     view.level = object_level;
-    soft::SamplerWords words;
-    std::copy(sampler_states_[sampler].begin(), sampler_states_[sampler].end(), words.begin());
-    return soft::sample_texture(view, words, coordinate, dudx, dvdx, dudy, dvdy);
+    static_assert(std::is_same_v<soft::SamplerWords, std::array<std::uint32_t, kSamplerStates>>);
+    return soft::sample_texture(view, sampler_states_[sampler], coordinate, dudx, dvdx, dudy, dvdy);
 }
 
 V4 PcSoftD3D9Device::fixed_function(const V4& diffuse, const V4& specular, const V4* at, const V4* right,

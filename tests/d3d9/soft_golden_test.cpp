@@ -42,9 +42,32 @@ Vertex at(float x, float y, float w, float z = 0.5f) {
     return vertex(nx * w, ny * w, z * w, w);
 }
 
-void quad(PcSoftD3D9Device& d, const Vertex& tl, const Vertex& tr, const Vertex& br, const Vertex& bl) {
-    d.triangle(tl, tr, br);
-    d.triangle(tl, br, bl);
+// The caller-memory vertex of format 0x144: screen position with 1/w, a
+// colour word, one texture coordinate pair.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    std::uint32_t colour;
+    float u, v;
+};
+static_assert(sizeof(ScreenVertex) == 28);
+
+std::uint32_t colour_word(float r, float g, float b, float a) {
+    auto byte = [](float c) { return static_cast<std::uint32_t>(std::lround(c * 255.0f)); };
+    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
+}
+
+// Pixel (x, y) at eye depth w and depth z.
+ScreenVertex on_screen(float x, float y, float w, float z, std::uint32_t colour = 0xFFFFFFFF, float u = 0,
+                       float v = 0) {
+    return {x, y, z, 1.0f / w, colour, u, v};
+}
+
+// Four corners in order, drawn as a fan through the user-pointer draw.
+void quad(PcSoftD3D9Device& d, const ScreenVertex& tl, const ScreenVertex& tr, const ScreenVertex& br,
+          const ScreenVertex& bl) {
+    const ScreenVertex fan[4] = {tl, tr, br, bl};
+    d.set_fvf(0x144);
+    d.draw_primitive_up(velora::platform::kPcTriangleFan, 2, fan, sizeof(ScreenVertex));
 }
 
 std::filesystem::path golden_path(const std::string& name) {
@@ -135,8 +158,8 @@ std::vector<std::uint8_t> dxt1_trilinear_scene() {
     d.set_render_state(22, 1);
     // A floor going away from the viewer: near edge at the bottom, far
     // edge at eye depth 12.
-    quad(d, textured(at(20, 6, 12), 0, 0), textured(at(44, 6, 12), 4, 0), textured(at(90, 48, 1), 4, 12),
-         textured(at(-26, 48, 1), 0, 12));
+    quad(d, on_screen(20, 6, 12, 0.5f, 0xFFFFFFFF, 0, 0), on_screen(44, 6, 12, 0.5f, 0xFFFFFFFF, 4, 0),
+         on_screen(90, 48, 1, 0.5f, 0xFFFFFFFF, 4, 12), on_screen(-26, 48, 1, 0.5f, 0xFFFFFFFF, 0, 12));
     return d.colour_buffer();
 }
 
@@ -159,8 +182,10 @@ std::vector<std::uint8_t> fog_scene() {
         const float top = 12.0f * k;
         const float bottom = top + 12.0f;
         // Eye depth 1 at the left to 10 at the right.
-        quad(d, coloured(at(0, top, 1), 1, 0.2f, 0.1f, 1), coloured(at(64, top, 10), 0.2f, 1, 0.3f, 1),
-             coloured(at(64, bottom, 10), 0.1f, 0.3f, 1, 1), coloured(at(0, bottom, 1), 1, 1, 0.2f, 1));
+        quad(d, on_screen(0, top, 1, 0.5f, colour_word(1, 0.2f, 0.1f, 1)),
+             on_screen(64, top, 10, 0.5f, colour_word(0.2f, 1, 0.3f, 1)),
+             on_screen(64, bottom, 10, 0.5f, colour_word(0.1f, 0.3f, 1, 1)),
+             on_screen(0, bottom, 1, 0.5f, colour_word(1, 1, 0.2f, 1)));
     }
     return d.colour_buffer();
 }
@@ -169,8 +194,8 @@ std::vector<std::uint8_t> blend_grid_scene() {
     SoftDrawDevice d(kWidth, kHeight);
     d.set_render_state(22, 1);
     d.set_render_state(7, 0);
-    quad(d, coloured(at(0, 0, 1), 0, 0, 0, 0), coloured(at(64, 0, 1), 1, 0, 0, 0.33f),
-         coloured(at(64, 48, 1), 1, 1, 1, 1), coloured(at(0, 48, 1), 0, 1, 0, 0.66f));
+    quad(d, on_screen(0, 0, 1, 0.5f, colour_word(0, 0, 0, 0)), on_screen(64, 0, 1, 0.5f, colour_word(1, 0, 0, 0.33f)),
+         on_screen(64, 48, 1, 0.5f, colour_word(1, 1, 1, 1)), on_screen(0, 48, 1, 0.5f, colour_word(0, 1, 0, 0.66f)));
     d.set_render_state(27, 1);
     for (int row = 0; row < 6; ++row) {
         for (int col = 0; col < 8; ++col) {
@@ -179,8 +204,9 @@ std::vector<std::uint8_t> blend_grid_scene() {
             d.set_render_state(171, 1 + row % 5);
             const float x = 8.0f * col + 1, y = 8.0f * row + 1;
             const float r = 0.2f + 0.1f * col, g = 0.9f - 0.12f * row, b = 0.5f, a = 0.15f + 0.1f * col;
-            quad(d, coloured(at(x, y, 1), r, g, b, a), coloured(at(x + 6, y, 1), r, g, b, a),
-                 coloured(at(x + 6, y + 6, 1), b, r, g, 1 - a), coloured(at(x, y + 6, 1), b, r, g, 1 - a));
+            const std::uint32_t top = colour_word(r, g, b, a), bottom = colour_word(b, r, g, 1 - a);
+            quad(d, on_screen(x, y, 1, 0.5f, top), on_screen(x + 6, y, 1, 0.5f, top),
+                 on_screen(x + 6, y + 6, 1, 0.5f, bottom), on_screen(x, y + 6, 1, 0.5f, bottom));
         }
     }
     return d.colour_buffer();
@@ -191,10 +217,12 @@ std::vector<std::uint8_t> stencil_shadow_scene() {
     d.clear(7, 0xFF304050, 1.0f, 0);
     // Floor at depth 0.5, and a block standing in front of it.
     d.set_render_state(22, 1);
-    quad(d, coloured(at(0, 0, 2, 0.5f), 0.6f, 0.7f, 0.5f, 1), coloured(at(64, 0, 2, 0.5f), 0.6f, 0.7f, 0.5f, 1),
-         coloured(at(64, 48, 2, 0.5f), 0.5f, 0.6f, 0.4f, 1), coloured(at(0, 48, 2, 0.5f), 0.5f, 0.6f, 0.4f, 1));
-    quad(d, coloured(at(8, 8, 2, 0.3f), 0.8f, 0.3f, 0.2f, 1), coloured(at(24, 8, 2, 0.3f), 0.8f, 0.3f, 0.2f, 1),
-         coloured(at(24, 24, 2, 0.3f), 0.6f, 0.2f, 0.1f, 1), coloured(at(8, 24, 2, 0.3f), 0.6f, 0.2f, 0.1f, 1));
+    const std::uint32_t floor_far = colour_word(0.6f, 0.7f, 0.5f, 1), floor_near = colour_word(0.5f, 0.6f, 0.4f, 1);
+    quad(d, on_screen(0, 0, 2, 0.5f, floor_far), on_screen(64, 0, 2, 0.5f, floor_far),
+         on_screen(64, 48, 2, 0.5f, floor_near), on_screen(0, 48, 2, 0.5f, floor_near));
+    const std::uint32_t block_top = colour_word(0.8f, 0.3f, 0.2f, 1), block_bottom = colour_word(0.6f, 0.2f, 0.1f, 1);
+    quad(d, on_screen(8, 8, 2, 0.3f, block_top), on_screen(24, 8, 2, 0.3f, block_top),
+         on_screen(24, 24, 2, 0.3f, block_bottom), on_screen(8, 24, 2, 0.3f, block_bottom));
     // The shadow volume: no colour, no depth write, front faces count up
     // and back faces count down where they pass the depth test.
     d.set_render_state(168, 0);
@@ -203,12 +231,13 @@ std::vector<std::uint8_t> stencil_shadow_scene() {
     d.set_render_state(56, 8);
     d.set_render_state(22, 3);
     d.set_render_state(55, 7);
-    quad(d, at(16, 16, 2, 0.4f), at(56, 20, 2, 0.4f), at(60, 44, 2, 0.45f), at(20, 40, 2, 0.45f));
+    quad(d, on_screen(16, 16, 2, 0.4f), on_screen(56, 20, 2, 0.4f), on_screen(60, 44, 2, 0.45f),
+         on_screen(20, 40, 2, 0.45f));
     d.set_render_state(22, 2);
     d.set_render_state(55, 8);
     // The back faces lie in front of the floor over their top half only.
-    d.triangle(at(16, 16, 2, 0.45f), at(20, 40, 2, 0.55f), at(60, 44, 2, 0.55f));
-    d.triangle(at(16, 16, 2, 0.45f), at(60, 44, 2, 0.55f), at(56, 20, 2, 0.45f));
+    quad(d, on_screen(16, 16, 2, 0.45f), on_screen(20, 40, 2, 0.55f), on_screen(60, 44, 2, 0.55f),
+         on_screen(56, 20, 2, 0.45f));
     // Darken wherever the count is not zero.
     d.set_render_state(22, 1);
     d.set_render_state(168, 0xF);
@@ -219,10 +248,9 @@ std::vector<std::uint8_t> stencil_shadow_scene() {
     d.set_render_state(27, 1);
     d.set_render_state(19, 1);
     d.set_render_state(20, 3);
-    const Vertex shade[4] = {coloured(at(0, 0, 1), 0.4f, 0.4f, 0.55f, 1), coloured(at(64, 0, 1), 0.4f, 0.4f, 0.55f, 1),
-                             coloured(at(64, 48, 1), 0.4f, 0.4f, 0.55f, 1),
-                             coloured(at(0, 48, 1), 0.4f, 0.4f, 0.55f, 1)};
-    quad(d, shade[0], shade[1], shade[2], shade[3]);
+    const std::uint32_t shade = colour_word(0.4f, 0.4f, 0.55f, 1);
+    quad(d, on_screen(0, 0, 1, 0.5f, shade), on_screen(64, 0, 1, 0.5f, shade), on_screen(64, 48, 1, 0.5f, shade),
+         on_screen(0, 48, 1, 0.5f, shade));
     return d.colour_buffer();
 }
 

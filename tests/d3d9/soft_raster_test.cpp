@@ -89,14 +89,29 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Rasteriser, ScreenVerticesAreClippedToTheViewportRectangle) {
-    SoftDrawDevice d(8, 6);
-    count_coverage(d);
-    d.set_viewport(2, 1, 3, 2, 0.0f, 1.0f);
-    d.screen_space(true);
-    const Vertex v[4] = {vertex(-10, -10), vertex(20, -10), vertex(20, 20), vertex(-10, 20)};
-    d.raster(v, 4);
-    EXPECT_EQ(stencil_rows(d),
-              (std::vector<std::string>{"........", "..111...", "..111...", "........", "........", "........"}));
+    struct Case {
+        const char* name;
+        std::uint32_t words[6];
+        std::vector<std::string> rows;
+    };
+    const std::uint32_t zero = float_bits(0.0f), one = float_bits(1.0f);
+    const Case cases[] = {
+        {"inside", {2, 1, 3, 2, zero, one},
+         {"........", "..111...", "..111...", "........", "........", "........"}},
+        {"wider_than_the_target", {5, 4, 0xFFFFFFF0u, 0xFFFFFFF0u, zero, one},
+         {"........", "........", "........", "........", ".....111", ".....111"}},
+        {"starting_beyond_32_bits", {0xFFFFFF00u, 0, 0xFFFFFFFFu, 6, zero, one},
+         {"........", "........", "........", "........", "........", "........"}},
+    };
+    for (const Case& c : cases) {
+        SoftDrawDevice d(8, 6);
+        count_coverage(d);
+        d.set_viewport(c.words);
+        d.screen_space(true);
+        const Vertex v[4] = {vertex(-10, -10), vertex(20, -10), vertex(20, 20), vertex(-10, 20)};
+        d.raster(v, 4);
+        EXPECT_EQ(stencil_rows(d), c.rows) << c.name;
+    }
 }
 
 TEST(Rasteriser, ClipSpaceMapsThroughTheViewport) {

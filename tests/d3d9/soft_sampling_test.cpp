@@ -74,7 +74,8 @@ TEST_P(StageCascade, Colour) {
     const StageCase& c = GetParam();
     soft::StageWords stages = default_stages();
     for (const StageSet& s : c.states) stages[s.stage][s.state] = s.value;
-    FakeTextures fake{c.texel};
+    FakeTextures fake;
+    fake.texel = c.texel;
     const soft::StageTextures textures{&fake, c.bound_mask, fake_sample};
     const V4 sets[8] = {};
     expect_v4(soft::fixed_function_stages(stages, c.factor, c.specular_enable, textures, c.diffuse, c.specular, sets,
@@ -121,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Stages, TextureReadOnceAtItsCoordinateSet) {
     soft::StageWords stages = default_stages();
     stages[0][11] = 0x12;  // set 2 (low three bits)
-    FakeTextures fake{{0.5f, 0.5f, 0.5f, 0.5f}};
+    FakeTextures fake;
+    fake.texel = {0.5f, 0.5f, 0.5f, 0.5f};
     const soft::StageTextures textures{&fake, 1, fake_sample};
     V4 at[8] = {}, right[8] = {}, below[8] = {};
     at[2] = {0.5f, 0.25f, 0, 1};

@@ -34,14 +34,6 @@ std::uint32_t float_bits(float f) {
     return w;
 }
 
-// A clip-space vertex that lands on screen pixel (x, y) at eye depth w,
-// depth z (0..1) after the divide.
-Vertex at(float x, float y, float w, float z = 0.5f) {
-    const float nx = x / (kWidth / 2.0f) - 1.0f;
-    const float ny = 1.0f - y / (kHeight / 2.0f);
-    return vertex(nx * w, ny * w, z * w, w);
-}
-
 // The caller-memory vertex of format 0x144: screen position with 1/w, a
 // colour word, one texture coordinate pair.
 struct ScreenVertex {
@@ -254,25 +246,46 @@ std::vector<std::uint8_t> stencil_shadow_scene() {
     return d.colour_buffer();
 }
 
+// The particles' line vertex (format 0x42): a position before the
+// transforms and a colour word.
+struct LineVertex {
+    float x, y, z;
+    std::uint32_t colour;
+};
+static_assert(sizeof(LineVertex) == 16);
+
+// Eye-space point seen at screen pixel (x, y) from eye depth z.
+LineVertex seen_at(float x, float y, float z, std::uint32_t colour) {
+    return {(x / (kWidth / 2.0f) - 1.0f) * z, (1.0f - y / (kHeight / 2.0f)) * z, z, colour};
+}
+
 std::vector<std::uint8_t> blended_lines_scene() {
     SoftDrawDevice d(kWidth, kHeight);
     d.clear(1, 0xFF101418, 1.0f, 0);
+    // A projection with w = eye depth, near 0.5, far 10.
+    const float a = 10.0f / 9.5f;
+    const float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, a, 1, 0, 0, -0.5f * a, 0};
+    d.set_transform(velora::platform::kPcTransformProjection, projection);
     d.set_render_state(27, 1);
     d.set_render_state(19, 5);
     d.set_render_state(20, 6);
     d.set_render_state(23, 4);
+    std::vector<LineVertex> lines;
     for (int i = 0; i < 24; ++i) {
         const float angle = static_cast<float>(i) * 0.2617994f;
         const float x = 32.0f + 30.0f * std::cos(angle);
         const float y = 24.0f + 22.0f * std::sin(angle);
         const float k = static_cast<float>(i) / 23.0f;
         // Eye depth grows outwards, so colour changes with perspective.
-        d.segment(coloured(at(32, 24, 1, 0.2f), 1, 1 - k, k, 0.9f), coloured(at(x, y, 4, 0.6f), k, 0.3f, 1 - k, 0.3f));
+        lines.push_back(seen_at(32, 24, 1, colour_word(1, 1 - k, k, 0.9f)));
+        lines.push_back(seen_at(x, y, 4, colour_word(k, 0.3f, 1 - k, 0.3f)));
     }
-    // A segment crossing the near plane.
-    Vertex behind = at(4, 44, 1, 0.5f);
-    behind.position[2] = -1.0f;
-    d.segment(behind, coloured(at(60, 4, 1, 0.5f), 0, 1, 0, 1));
+    // One segment starting in front of the near plane.
+    lines.push_back(seen_at(4, 44, 0.25f, colour_word(1, 1, 1, 1)));
+    lines.push_back(seen_at(60, 4, 2, colour_word(0, 1, 0, 1)));
+    d.set_fvf(0x42);
+    d.draw_primitive_up(2, static_cast<std::uint32_t>(lines.size() / 2), lines.data(), sizeof(LineVertex));
+    EXPECT_TRUE(d.errors().empty());
     return d.colour_buffer();
 }
 

@@ -181,6 +181,49 @@ TEST_F(SoftDrawTest, SpriteDrawStates) {
     }
 }
 
+// Sprites on a real device: the quad covers its texel rectangle's pixels
+// and takes the texture times the colour, blended with flag 0x10.
+TEST_F(SoftDrawTest, SpritePixels) {
+    const struct {
+        std::uint32_t flags, colour;
+        std::array<std::uint8_t, 3> inside;
+    } cases[] = {
+        {0, 0xFFFFFFFFu, {0x40, 0x80, 0xC0}},
+        {0, 0xFF00FF00u, {0x00, 0x80, 0x00}},
+        {0x10, 0x80FFFFFFu, {0x30, 0x50, 0x70}},  // half of the texel over the clear colour (0x20, 0x20, 0x20)
+    };
+    for (const auto& c : cases) {
+        PcSoftD3D9Device d(8, 6);
+        d.clear(1, 0xFF202020u, 1.0f, 0);
+        const std::uint32_t texture = d.create_texture(2, 2, 1, 0, 21, 0);
+        const std::uint32_t level = d.get_surface_level(texture, 0);
+        std::uint32_t pitch = 0;
+        auto* texels = static_cast<std::uint8_t*>(d.lock_rect(level, pitch));
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t bgra[4] = {0xC0, 0x80, 0x40, 0xFF};
+            std::memcpy(texels + 4 * i, bgra, 4);
+        }
+        d.unlock_rect(level);
+        const float position[3] = {3, 2, 0};
+        d.sprite()->begin(c.flags);
+        d.sprite()->draw(texture, nullptr, nullptr, position, c.colour);
+        d.sprite()->end();
+        std::string rows;
+        for (std::uint32_t y = 0; y < 6; ++y) {
+            for (std::uint32_t x = 0; x < 8; ++x) {
+                const std::uint8_t* p = &d.colour_buffer()[(y * 8 + x) * 4];
+                const bool inside = x >= 3 && x < 5 && y >= 2 && y < 4;
+                if (inside) {
+                    for (int k = 0; k < 3; ++k) EXPECT_NEAR(p[k], c.inside[static_cast<std::size_t>(k)], 1) << x << "," << y;
+                }
+                rows += p[0] == 0x20 && p[1] == 0x20 && p[2] == 0x20 ? '.' : '#';
+            }
+            rows += '|';
+        }
+        EXPECT_EQ(rows, "........|........|...##...|...##...|........|........|") << c.flags;
+    }
+}
+
 TEST_F(SoftDrawTest, SpriteOfAMissingTextureDrawsNothing) {
     RecordingDevice d(16, 16);
     d.sprite()->draw(77, nullptr, nullptr, nullptr, 0xFFFFFFFFu);

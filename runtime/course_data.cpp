@@ -1,9 +1,12 @@
 #include "runtime/course_data.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/x87.h"
@@ -209,12 +212,27 @@ void copy_current(PcMatrixStack const& stack, std::uint8_t* to) {
     std::memcpy(to, current.data, 64);
 }
 
-// Index of the first record (in list order) whose id is `id`, or -1.
-std::int32_t find_record(std::uint8_t const* records, std::int32_t count, std::int32_t id) {
-    for (std::int32_t j = 0; j < count; ++j)
-        if (load_i32(records + static_cast<std::uint64_t>(j) * kCourseRecordBytes + 4) == id) return j;
-    return -1;
-}
+// The record ids of a list, sorted, each with the first index (in list
+// order) that carries it. The game scans the list for every link, which a
+// file of many records turns into quadratic time; a lookup here gives the
+// same index in logarithmic time.
+class RecordIds {
+public:
+    RecordIds(std::uint8_t const* records, std::int32_t count) {
+        ids_.reserve(static_cast<std::size_t>(count));
+        for (std::int32_t j = 0; j < count; ++j)
+            ids_.push_back({load_i32(records + static_cast<std::uint64_t>(j) * kCourseRecordBytes + 4), j});
+        std::sort(ids_.begin(), ids_.end());  // equal ids keep the lowest index first
+    }
+    // Index of the first record whose id is `id`, or -1.
+    std::int32_t find(std::int32_t id) const {
+        auto it = std::lower_bound(ids_.begin(), ids_.end(), std::pair<std::int32_t, std::int32_t>{id, INT32_MIN});
+        return it != ids_.end() && it->first == id ? it->second : -1;
+    }
+
+private:
+    std::vector<std::pair<std::int32_t, std::int32_t>> ids_;
+};
 
 PcCourseDescriptor44d720 const& primary_entry(PcCourseDescriptorTables44d720 const& tables, std::uint32_t index) {
     if (tables.entries == nullptr || index >= tables.count) throw std::out_of_range("r076 primary descriptor index");
@@ -321,17 +339,18 @@ int runtime_apply_course_data_44d720(PcCourseApplyRequest44d720 const& request,
         runtime_course_shuffle_44bf30(records + 1200, 600, 5, services.user, services.random);
     }
 
+    RecordIds const ids(records, count);  // resolving never changes an id
     for (std::int32_t i = 0; i < count; ++i) {
         std::uint8_t* rec = records + static_cast<std::uint64_t>(i) * kCourseRecordBytes;
-        PcCourseDescriptor44d720 const& entry = primary_entry(tables, load_i32(rec + 28));
-        std::uint32_t const word = secondary_word(tables, load_i32(rec + 32));
+        PcCourseDescriptor44d720 const& entry = primary_entry(tables, static_cast<std::uint32_t>(load_i32(rec + 28)));
+        std::uint32_t const word = secondary_word(tables, static_cast<std::uint32_t>(load_i32(rec + 32)));
         if (entry.id != 0 && (entry.image == nullptr || entry.length < 4))
             throw std::out_of_range("r076 primary descriptor data");
         store_u32(rec + 24, word);
         store_u32(rec + 20, entry.id);
         store_u32(rec + 0, entry.id != 0 ? static_cast<std::uint32_t>(load_i32(entry.image)) : 0);
-        store_u32(rec + 36, static_cast<std::uint32_t>(find_record(records, count, load_i32(rec + 44))));
-        store_u32(rec + 40, static_cast<std::uint32_t>(find_record(records, count, load_i32(rec + 48))));
+        store_u32(rec + 36, static_cast<std::uint32_t>(ids.find(load_i32(rec + 44))));
+        store_u32(rec + 40, static_cast<std::uint32_t>(ids.find(load_i32(rec + 48))));
     }
 
     std::int32_t first = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -453,6 +454,57 @@ TEST(CourseApply, OneDescriptorCourseUsesTheInlineRecord) {
         EXPECT_EQ(state.depth, 0u);
         EXPECT_EQ(get(records.data(), 0, 20), 0);  // the list is left alone
     }
+}
+
+TEST(CourseApply, LinksResolveToTheFirstRecordCarryingTheId) {
+    DescriptorPack descriptors;
+    std::vector<std::uint8_t> records(4 * 120, 0);
+    std::int32_t const ids[4] = {1, 3, 3, 2};
+    for (int i = 0; i < 4; ++i) {
+        put(records.data(), i, 4, ids[i]);
+        put(records.data(), i, 28, 1);
+        put(records.data(), i, 44, -1);
+        put(records.data(), i, 48, -1);
+    }
+    put(records.data(), 0, 44, 3);
+    put(records.data(), 0, 48, 2);
+    put(records.data(), 3, 44, 1);  // not above its own id: resolved, never followed
+    PcCourseRuntimeState44d720 state;
+    state.selector = 66;
+    MatrixArena arena;
+    PcCourseApplyRequest44d720 request = list_request(records);
+    ASSERT_EQ(runtime_apply_course_data_44d720(request, descriptors.tables, state, arena.stack, {}), 1);
+    EXPECT_EQ(get(records.data(), 0, 36), 1);
+    EXPECT_EQ(get(records.data(), 0, 40), 3);
+    EXPECT_EQ(get(records.data(), 3, 36), 0);
+    EXPECT_EQ(get(records.data(), 3, 40), -1);
+    EXPECT_EQ(get(records.data(), 1, 8), 1);
+    EXPECT_EQ(get(records.data(), 3, 8), 1);
+    EXPECT_EQ(records[3 * 120 + 12], 1);
+    EXPECT_EQ(state.depth, 1u);
+}
+
+// A long list resolves its links without scanning the list for each one.
+TEST(CourseApply, LongListResolvesInBoundedTime) {
+    constexpr std::int32_t n = 200000;
+    DescriptorPack descriptors;
+    std::vector<std::uint8_t> records(std::size_t{n} * 120, 0);
+    for (std::int32_t i = 0; i < n; ++i) {
+        put(records.data(), i, 4, n - i);  // ids descending: every link looks up a distant record
+        put(records.data(), i, 28, 1);
+        put(records.data(), i, 44, i > 0 ? n - i + 1 : -1);  // the record before; ids do not grow, so nothing is followed
+        put(records.data(), i, 48, -1);
+    }
+    PcCourseRuntimeState44d720 state;
+    state.selector = 66;
+    MatrixArena arena;
+    PcCourseApplyRequest44d720 request = list_request(records);
+    auto const start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runtime_apply_course_data_44d720(request, descriptors.tables, state, arena.stack, {}), 1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(get(records.data(), 5, 36), 4);
+    EXPECT_EQ(get(records.data(), 0, 36), -1);
+    EXPECT_EQ(state.record_count, static_cast<std::uint32_t>(n));
 }
 
 TEST(CourseApply, DescriptorWithoutIdLeavesThePlacementAlone) {

@@ -19,12 +19,13 @@ constexpr std::size_t kGateBytes = 64, kGateControlBytes = 6072;
 constexpr std::size_t kKeyWord = 4, kProfileCount = 52, kCursor = 56, kEntryCopy = 60;
 constexpr std::size_t kConfirmed = 6064, kResult = 6068;
 
-// step / steps as the game's x87 code divides two loaded integers. A block of
-// 0 steps gives an infinite or undefined quotient, which the IEEE division
-// delivers just as the x87 does.
+// step / steps, both taken as floats first. A block of 0 steps gives an
+// infinite or undefined quotient, which the IEEE division delivers just as
+// the x87 does.
 X87 progress(std::int32_t step, std::int32_t steps) {
-    if (steps == 0) return X87(static_cast<double>(step) / 0.0);
-    return X87(step) / X87(steps);
+    float const from = static_cast<float>(step);
+    if (steps == 0) return X87(static_cast<double>(from) / 0.0);
+    return X87(from) / X87(static_cast<float>(steps));
 }
 
 }  // namespace

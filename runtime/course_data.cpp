@@ -386,8 +386,8 @@ int runtime_apply_course_data_44d720(PcCourseApplyRequest44d720 const& request,
     std::uint64_t const skip = static_cast<std::uint64_t>(first) * kCourseRecordBytes;
     if (length - skip < walked * kCourseRecordBytes)
         Bytes::out_of_view(skip, walked * kCourseRecordBytes, length);
-    // The walk raises the course depth in place, so a walk that fails part
-    // way leaves the depth it had reached, as the game's does.
+    // The walk raises the course depth in place, so a walk that fails
+    // midway leaves the depth it had reached, as the game's does.
     runtime_course_tree_44c850(records + skip, length - skip, static_cast<std::int32_t>(walked), 0, 0, 0, state.depth);
 
     std::uint8_t const* head = records + skip;

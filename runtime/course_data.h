@@ -79,7 +79,7 @@ struct PcCourseRecordsR077 {
     std::uint32_t count = 0;
 };
 
-// The course state the race area, race HUD and race end read. Its pieces are
+// The course state the race area, race HUD and race end read. Its fields are
 // mapped at the game's own addresses (noted beside them), so the layout is
 // fixed; the bytes marked as not ours belong to the game-mode state and are
 // never touched by the course routines.

@@ -71,7 +71,7 @@ struct NativeGameModeState {
     std::array<CourseCollisionPack, 4> running_collision{};
     GuestBytes<280> running_lanes{};
     u32 kind = 1;  // the game sets it through 0x43F940
-    // The course the race modules read; its pieces are the game's race-mode
+    // The course the race modules read; its fields are the game's race-mode
     // globals from 0x635F2C to 0x7F95A8.
     driving::PcCourseRuntimeState44d720 course;
     // The player's vehicle of game mode 16.

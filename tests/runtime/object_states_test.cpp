@@ -277,7 +277,13 @@ TEST(ObjectStateUpdate, ActiveScreenTellsTheBlockItsClass) {
         std::uint8_t first, second;
     };
     const Case cases[] = {
-        {"list head first", [](Owner& o, World& w) { o.list(0x300); w.classes[0x300] = 11; o.child(0x400); o.stack({0}, w); },
+        {"list head first",
+         [](Owner& o, World& w) {
+             o.list(0x300);
+             w.classes[0x300] = 11;
+             o.child(0x400);
+             o.stack({0}, w);
+         },
          {text("u32", {0x564C90, 0x300}), text("embedded_u32", {0x446EA0, 1308, 11})}, 1, 0},
         {"child with a handle", [](Owner& o, World& w) { o.child(0x400); w.classes[0x400] = 0; o.overlay(0x500); },
          {text("u32", {0x564C90, 0x400}), text("embedded_u32", {0x446EA0, 1308, 0})}, 0, 0},

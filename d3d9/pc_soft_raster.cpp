@@ -15,7 +15,7 @@ float bits_float(std::uint32_t word) {
     return f;
 }
 
-float clamp01(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
+[[gnu::always_inline]] inline float clamp01(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 
 void lerp_vertex(const Vertex& p, const Vertex& q, float t, Vertex& out) {
     const auto* a = reinterpret_cast<const float*>(&p);
@@ -221,14 +221,14 @@ std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t r
 
 namespace {
 
-void apply_stencil(const PixelRules& r, std::uint32_t op, std::uint8_t& s) {
+[[gnu::always_inline]] inline void apply_stencil(const PixelRules& r, std::uint32_t op, std::uint8_t& s) {
     const std::uint8_t next = stencil_operation(op, s, r.stencil_ref);
     const auto mask = static_cast<std::uint8_t>(r.stencil_write_mask & 0xFF);
     s = static_cast<std::uint8_t>((next & mask) | (s & ~mask));
 }
 
 // Factor for red, green and blue (index 0 to 2) or alpha (3).
-float blend_factor(std::uint32_t code, const float src[4], const float dst[4], int i) {
+[[gnu::always_inline]] inline float blend_factor(std::uint32_t code, const float src[4], const float dst[4], int i) {
     const bool alpha = i == 3;
     switch (code) {
         case 1: return 0.0f;

@@ -7,9 +7,9 @@ namespace velora::platform::soft {
 namespace {
 
 // [0, 1], NaN to 0: values that index texels or feed a byte conversion.
-float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
+[[gnu::always_inline]] inline float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 
-float address(float c, std::uint32_t mode) {
+[[gnu::always_inline]] inline float address(float c, std::uint32_t mode) {
     switch (mode) {
         case 2: {  // mirror
             const float a = std::fabs(c);
@@ -27,22 +27,22 @@ float address(float c, std::uint32_t mode) {
     }
 }
 
-bool outside_border(float c, std::uint32_t mode) { return mode == 4 && (c < 0.0f || c > 1.0f); }
+[[gnu::always_inline]] inline bool outside_border(float c, std::uint32_t mode) { return mode == 4 && (c < 0.0f || c > 1.0f); }
 
 // A texel column or row: wrapped in wrap mode, clamped otherwise. `i` is
 // within [-1, size] here.
-std::uint32_t texel_index(std::int64_t i, std::uint32_t size, std::uint32_t mode) {
+[[gnu::always_inline]] inline std::uint32_t texel_index(std::int64_t i, std::uint32_t size, std::uint32_t mode) {
     const auto n = static_cast<std::int64_t>(size);
     if (mode == 1) return static_cast<std::uint32_t>(((i % n) + n) % n);
     return static_cast<std::uint32_t>(i < 0 ? 0 : (i > n - 1 ? n - 1 : i));
 }
 
-V4 texel(const TexelLevel& level, std::uint32_t x, std::uint32_t y) {
+[[gnu::always_inline]] inline V4 texel(const TexelLevel& level, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = level.rgba + (std::size_t{y} * level.width + x) * 4;
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
-V4 lerp(const V4& a, const V4& b, float t) {
+[[gnu::always_inline]] inline V4 lerp(const V4& a, const V4& b, float t) {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
 }
 

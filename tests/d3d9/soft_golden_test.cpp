@@ -1,21 +1,14 @@
 // Whole scenes drawn by the software device on a 64 x 48 target and
-// compared byte for byte with images kept beside this file. Setting
-// VLR_REGEN_GOLDEN to 1 writes the images afresh instead; a mismatch
-// leaves the drawn image and a difference image as PNG files in the build
-// folder.
-#include "d3d9/pc_png.h"
+// compared byte for byte with images kept in tests/d3d9/golden
+// (golden_compare.h says how to write them afresh).
+#include "golden_compare.h"
 #include "soft_raster_fixture.h"
 #include "support/dds_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 
 namespace {
 
@@ -60,43 +53,6 @@ void quad(PcSoftD3D9Device& d, const ScreenVertex& tl, const ScreenVertex& tr, c
     const ScreenVertex fan[4] = {tl, tr, br, bl};
     d.set_fvf(0x144);
     d.draw_primitive_up(velora::platform::kPcTriangleFan, 2, fan, sizeof(ScreenVertex));
-}
-
-std::filesystem::path golden_path(const std::string& name) {
-    const char* source = std::getenv("VLR_SOURCE_DIR");
-    return std::filesystem::path(source != nullptr ? source : ".") / "tests" / "d3d9" / "golden" / (name + ".rgba");
-}
-
-void compare_with_golden(const std::string& name, const std::vector<std::uint8_t>& image) {
-    ASSERT_EQ(image.size(), std::size_t{kWidth} * kHeight * 4);
-    const std::filesystem::path path = golden_path(name);
-    const char* regen = std::getenv("VLR_REGEN_GOLDEN");
-    if (regen != nullptr && std::string(regen) == "1") {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
-        ASSERT_TRUE(out.good()) << path;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing " << path << " (VLR_REGEN_GOLDEN=1 writes it)";
-    const std::vector<std::uint8_t> golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (golden == image) return;
-    // Differing pixels white, equal ones a dim copy of the golden image.
-    std::size_t differing = 0;
-    std::vector<std::uint8_t> diff(image.size(), 0);
-    for (std::size_t p = 0; p + 3 < image.size(); p += 4) {
-        const bool same = p + 3 < golden.size() && std::equal(&image[p], &image[p] + 4, &golden[p]);
-        differing += same ? 0 : 1;
-        for (int c = 0; c < 3; ++c) diff[p + c] = same ? static_cast<std::uint8_t>(golden[p + c] / 4) : 255;
-        diff[p + 3] = 255;
-    }
-    const char* binary = std::getenv("VLR_BINARY_DIR");
-    const std::filesystem::path folder = std::filesystem::path(binary != nullptr ? binary : ".") / "golden_diff";
-    std::filesystem::create_directories(folder);
-    velora::platform::write_png((folder / (name + "_drawn.png")).string(), image.data(), image.size(), kWidth,
-                                kHeight);
-    velora::platform::write_png((folder / (name + "_diff.png")).string(), diff.data(), diff.size(), kWidth, kHeight);
-    ADD_FAILURE() << name << ": " << differing << " pixels differ; images in " << folder;
 }
 
 // ---- the scenes ----
@@ -296,7 +252,9 @@ struct GoldenCase {
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
-TEST_P(Golden, MatchesKeptImage) { compare_with_golden(GetParam().name, GetParam().scene()); }
+TEST_P(Golden, MatchesKeptImage) {
+    velora::test_support::compare_with_golden_image(GetParam().name, GetParam().scene(), kWidth, kHeight);
+}
 
 INSTANTIATE_TEST_SUITE_P(SoftDevice, Golden,
                          ::testing::Values(GoldenCase{"dxt1_trilinear", dxt1_trilinear_scene},

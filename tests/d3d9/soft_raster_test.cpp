@@ -336,3 +336,40 @@ TEST(Rasteriser, ActiveQueriesCountPixelsPastStencilAndDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rasteriser, ComparisonCodes) {
+    // Each code against a value below, equal to and above the stored one.
+    struct Case {
+        std::uint32_t code;
+        bool below, equal, above;
+    };
+    const Case cases[] = {{1, false, false, false}, {2, true, false, false}, {3, false, true, false},
+                          {4, true, true, false},   {5, false, false, true}, {6, true, false, true},
+                          {7, false, true, true},   {8, true, true, true},   {0, true, true, true},
+                          {99, true, true, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(soft::compare(c.code, 0.25f, 0.5f), c.below) << c.code;
+        EXPECT_EQ(soft::compare(c.code, 0.5f, 0.5f), c.equal) << c.code;
+        EXPECT_EQ(soft::compare(c.code, 0.75f, 0.5f), c.above) << c.code;
+    }
+}
+
+TEST(Rasteriser, StencilOperationCodes) {
+    // On the bytes 0, 5 and 255 with reference 0x1C3.
+    struct Case {
+        std::uint32_t op;
+        std::uint8_t zero, five, full;
+    };
+    const Case cases[] = {{1, 0, 5, 255},     {2, 0, 0, 0},       {3, 0xC3, 0xC3, 0xC3}, {4, 1, 6, 255},
+                          {5, 0, 4, 254},     {6, 255, 250, 0},   {7, 1, 6, 0},          {8, 255, 4, 254},
+                          {0, 0, 5, 255},     {9, 0, 5, 255}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(soft::stencil_operation(c.op, 0, 0x1C3), c.zero) << c.op;
+        EXPECT_EQ(soft::stencil_operation(c.op, 5, 0x1C3), c.five) << c.op;
+        EXPECT_EQ(soft::stencil_operation(c.op, 255, 0x1C3), c.full) << c.op;
+    }
+}
+
+}  // namespace

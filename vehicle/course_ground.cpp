@@ -1,10 +1,14 @@
-// Ground queries on one course collision pack (declared in
-// install/course_collision.h): the height of a triangle's plane and the
-// brute-force search of a quads-only pack.
+// Ground queries on the course collision (declared in install/): one pack
+// through the game's spline query or, for a quads-only pack, by brute force
+// over its quads; and the course world's ground answer over all its lanes.
 #include "install/course_collision.h"
+#include "install/course_world.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+
+#include "vehicle/course_surface.h"
 
 namespace velora::platform {
 
@@ -29,6 +33,48 @@ bool within_box(const CourseCollisionQuad& q, float x, float z) {
 
 std::array<float, 3> vertex(const CourseCollisionQuad& q, int v) {
     return {q.vertices[3 * v], q.vertices[3 * v + 1], q.vertices[3 * v + 2]};
+}
+
+// A matrix stack of two slots, its current matrix the identity, as both
+// ground answers lend the course query.
+struct QueryStack {
+    std::array<std::uint8_t, 128> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 2};
+    QueryStack() { driving::pc_matrix_identity(stack); }
+};
+
+bool finite3(const driving::CourseVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The pack alone as lane 0 of a world with identity transforms and a fresh
+// probe cache.
+bool source_ground_at(const CourseCollisionPack& pack, float x, float z, float reference, CourseGroundSample& sample) {
+    try {
+        const std::array<float, 16> identity = course_world_identity_transform();
+        std::array<std::uint8_t, 64> transform;
+        std::memcpy(transform.data(), identity.data(), transform.size());
+        driving::CourseWorldTables tables;
+        tables.lanes[0] = course_collision_tables(pack, 0);
+        tables.grids[0] = course_collision_grid(pack);
+        tables.valid[0] = 1;
+        tables.transform0 = driving::Bytes(transform.data(), transform.size());
+        tables.transform1 = tables.transform0;
+
+        QueryStack q;
+        driving::EasyLctPredictionState cache;
+        driving::CourseWorldQuery query{tables, q.stack, cache};
+        driving::CourseProbe probe{x, reference, z};
+        std::uint32_t polygon = 0xFFFFFFFFu;
+        std::uint32_t status = 1;
+        driving::get_y_position_spl_chk(query, probe, &polygon, nullptr, &status);
+        if (status == 1 || polygon >= pack.polygon_count || !std::isfinite(probe.y)) return false;
+        const driving::CourseVec3 n = driving::course_collision_world_normal(
+            tables.lanes[0], static_cast<int>(polygon), q.stack, tables.transform0);
+        if (!finite3(n)) return false;
+        sample = {probe.y, n.x, n.y, n.z, polygon, status};
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 bool quads_ground_at(const CourseCollisionPack& pack, float x, float z, float reference, CourseGroundSample& sample) {
@@ -87,8 +133,41 @@ bool triangle_height(const std::array<float, 3>& p0, const std::array<float, 3>&
 bool course_collision_ground_at(const CourseCollisionPack& pack, float x, float z, float reference_y,
                                 CourseGroundSample& sample) {
     if (!std::isfinite(x) || !std::isfinite(z) || !std::isfinite(reference_y)) return false;
-    if (!pack.source.empty()) return false;
+    if (!pack.source.empty()) return source_ground_at(pack, x, z, reference_y, sample);
     return quads_ground_at(pack, x, z, reference_y, sample);
+}
+
+bool CourseWorldRuntime::ground_at(float x, float z, float reference_y, CourseWorldGroundSample& sample) {
+    if (!query_ready() || !std::isfinite(x) || !std::isfinite(z) || !std::isfinite(reference_y)) return false;
+    static_assert(sizeof(driving::EasyLctPredictionState) == sizeof(cache));
+    const std::array<std::uint8_t, 72> saved = cache;
+    driving::EasyLctPredictionState prediction;
+    std::memcpy(&prediction, cache.data(), cache.size());
+    // The query's copy goes back into the cache whatever it answered.
+    auto keep = [&] { std::memcpy(cache.data(), &prediction, cache.size()); };
+    try {
+        const driving::CourseWorldTables t = tables();
+        QueryStack q;
+        driving::CourseWorldQuery query{t, q.stack, prediction};
+        driving::CourseProbe probe{x, reference_y, z};
+        std::uint32_t polygon = 0xFFFFFFFFu;
+        std::uint32_t status = 1;
+        const std::uint32_t lane = driving::get_y_position_spl_chk(query, probe, &polygon, nullptr, &status);
+        keep();
+        if (status == 1 || !lane_loaded(lane) || polygon >= lanes[lane].quads.size() || !std::isfinite(probe.y))
+            return false;
+        const driving::CourseVec3 n = driving::course_collision_world_normal(
+            t.lanes[lane], static_cast<int>(polygon), q.stack, lane == 0 ? t.transform0 : t.transform1);
+        if (!finite3(n)) {
+            cache = saved;
+            return false;
+        }
+        sample = {probe.y, n.x, n.y, n.z, polygon, status, lane, lanes[lane].quads[polygon].kind_mask};
+        return true;
+    } catch (...) {
+        cache = saved;
+        return false;
+    }
 }
 
 }  // namespace velora::platform

@@ -42,6 +42,16 @@ struct PackGround {
     }
 };
 
+struct WorldGround {
+    CourseWorldRuntime& world;
+    bool operator()(float x, float z, float reference, Ground& g) const {
+        CourseWorldGroundSample s;
+        if (!world.ground_at(x, z, reference, s)) return false;
+        g = {s.height, s.normal_x, s.normal_y, s.normal_z, s.polygon, s.lane, s.kind_mask};
+        return true;
+    }
+};
+
 bool finite3(const std::array<float, 3>& v) {
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
@@ -168,11 +178,23 @@ bool sample_vehicle_road_contacts(const CourseCollisionPack& pack, const std::ar
     return sample_contacts(PackGround{pack}, position, yaw, frame);
 }
 
+bool sample_vehicle_road_contacts(CourseWorldRuntime& world, const std::array<float, 3>& position, float yaw,
+                                  VehicleRoadContactFrame& frame) {
+    return sample_contacts(WorldGround{world}, position, yaw, frame);
+}
+
 bool sample_vehicle_road_contacts_swept(const CourseCollisionPack& pack, const std::array<float, 3>& from,
                                         float from_yaw, const std::array<float, 3>& to, float to_yaw,
                                         VehicleRoadContactFrame& frame, VehicleRoadSweepStats& stats,
                                         float max_step) {
     return sample_swept(PackGround{pack}, from, from_yaw, to, to_yaw, frame, stats, max_step);
+}
+
+bool sample_vehicle_road_contacts_swept(CourseWorldRuntime& world, const std::array<float, 3>& from,
+                                        float from_yaw, const std::array<float, 3>& to, float to_yaw,
+                                        VehicleRoadContactFrame& frame, VehicleRoadSweepStats& stats,
+                                        float max_step) {
+    return sample_swept(WorldGround{world}, from, from_yaw, to, to_yaw, frame, stats, max_step);
 }
 
 bool initialize_vehicle_pose_filter(VehiclePoseFilterState& state, float height,

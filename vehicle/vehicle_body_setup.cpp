@@ -28,6 +28,8 @@ constexpr std::size_t weight_ratio = 7;
 constexpr std::size_t centre_height = 8;
 constexpr std::size_t front_reference = 12;
 constexpr std::size_t rear_reference = 13;
+constexpr std::size_t front_radius = 38;
+constexpr std::size_t rear_radius = 39;
 constexpr std::size_t box_half_width = 90;
 constexpr std::size_t box_bottom = 91;
 constexpr std::size_t box_stored = 92;
@@ -54,11 +56,111 @@ constexpr float kCentreOffset = 0.0899999737739563f;
 
 float param(Bytes parameters, std::size_t r) { return parameters.f32(driving::param_row(r)); }
 
+constexpr std::size_t kWheelAddresses = 584;
+constexpr std::size_t kCarMatrix = 112;
+constexpr std::size_t kGroundLift = 1588;
+constexpr std::uint32_t kPhysicalGuestLimit = 0xFFFFF700u;
+// Car work fields of the ground set-up.
+constexpr std::size_t kCourseType = 92;
+constexpr std::size_t kCourseKey = 100;
+constexpr std::size_t kRunPolygon = 448;
+constexpr std::size_t kGroundPolygon = 560;
+constexpr std::size_t kPolygonFlags = 604;
+constexpr std::size_t kCarHeading = 660;
+
 constexpr std::size_t kCollisionBody = 492;
 constexpr std::size_t kCollisionBodies = 824;
 constexpr std::size_t kContactSlot = 52;
 
 }  // namespace
+
+void vehicle_body_init_4a69f0(Bytes car, Bytes physical, Bytes parameters, std::uint32_t physical_guest,
+                              driving::CourseWorldQuery& query) {
+    car.require(driving::kCarWorkBytes);
+    physical.require(driving::kPhysicalWorkBytes);
+    parameters.require(driving::kParameterBytes);
+    // The wheel blocks' guest addresses are formed below; the highest must
+    // stay a 32-bit address.
+    if (physical_guest >= kPhysicalGuestLimit) throw std::out_of_range("vehicle work semantic address overflow");
+
+    driving::PcMatrixStack& stack = query.stack;
+    driving::pc_matrix_push(stack);
+    std::memset(physical.data, 0, driving::kPhysicalWorkBytes);
+    vehicle_rigid_body_516e10(physical, stack);
+
+    const float ratio = param(parameters, row::weight_ratio);
+    const float ground_speed = car.f32(driving::car::ground_speed);
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        const std::size_t w = driving::kWheelsOffset + driving::kWheelBytes * i;
+        physical.put32(kWheelAddresses + 4 * i, physical_guest + static_cast<std::uint32_t>(w));
+        const float share = param(parameters, row::mass) / ((i < 2 ? 1.0f / ratio : ratio) + 1.0f) * 0.5f;
+        physical.putf(w + driving::wheel::suspension_force, share);
+        physical.putf(w + driving::wheel::load, share);
+        physical.putf(w + driving::wheel::reference_load, share);
+        const float radius = param(parameters, i < 2 ? row::front_radius : row::rear_radius);
+        physical.putf(w + driving::wheel::road_speed, ground_speed * 60.2f);
+        physical.putf(w + driving::wheel::turning_rate, ground_speed / radius * 60.2f);
+        physical.putf(w + driving::wheel::heading_direction, 0.0f);
+        physical.putf(w + driving::wheel::heading_direction + 4, 0.0f);
+        physical.putf(w + driving::wheel::heading_direction + 8, -1.0f);
+        physical.putf(w + driving::wheel::friction_circle, 1.0f);
+    }
+    vehicle_body_parameters_4a6840(physical, parameters);
+    vehicle_body_corners_4a1fc0(physical);
+
+    car.put32(24, 0);
+    driving::CourseProbe probe{car.f32(20), 0.0f, car.f32(28)};
+    driving::get_y_position_prog(query, driving::kRoadModePlane, probe, nullptr, nullptr, nullptr);
+    car.putf(24, probe.y);
+
+    auto angle = [&](std::size_t at) {
+        return (X87(static_cast<std::int32_t>(car.i16(at))) * X87(9.58738019107841e-05)).stored();
+    };
+    driving::pc_matrix_identity(stack);
+    driving::pc_matrix_rotate_y(stack, angle(46));
+    driving::pc_matrix_rotate_x(stack, angle(44));
+    driving::pc_matrix_rotate_z(stack, angle(48));
+    driving::pc_matrix_get(stack, car.sub(kCarMatrix, driving::kMatrixBytes));
+    driving::pc_matrix_set_translation(stack, probe);
+    driving::pc_matrix_get(stack, physical.sub(driving::phys::body_matrix, driving::kMatrixBytes));
+    driving::pc_matrix_identity(stack);
+    driving::pc_matrix_get(stack, physical.sub(driving::phys::contact_matrix, driving::kMatrixBytes));
+    driving::pc_matrix_pop(stack);
+}
+
+void vehicle_ground_init_519300(Bytes car, Bytes physical, driving::CourseWorldQuery& query, float heading_primary,
+                                float heading_secondary) {
+    car.require(driving::kCarWorkBytes);
+    physical.require(driving::kPhysicalWorkBytes);
+
+    driving::CourseProbe p = driving::read_vec(physical, 64);
+    std::uint32_t polygon = car.u32(kGroundPolygon);
+    std::uint32_t run_polygon = car.u32(kRunPolygon);
+    const std::uint32_t type = driving::get_y_position_spl_chk(query, p, &polygon, &run_polygon, nullptr);
+    car.put32(kGroundPolygon, polygon);
+    car.put32(kRunPolygon, run_polygon);
+    car.put32(kCourseType, type);
+    driving::put_u16(car, kPolygonFlags, 0);
+    driving::put_u16(car, kCourseKey, 0);
+    driving::write_vec(physical, driving::phys::ground_point, p);
+
+    const driving::CourseProbe body = driving::read_vec(physical, 64);
+    driving::CourseProbe a{body.x + 0.5f, body.y, body.z};
+    driving::get_y_position_spl_chk(query, a, nullptr, nullptr, nullptr);
+    driving::CourseProbe b{body.x, body.y, body.z + 0.5f};
+    driving::get_y_position_spl_chk(query, b, nullptr, nullptr, nullptr);
+    const float h0 = p.y, h1 = a.y, h2 = b.y;
+    const CourseProbe n =
+        driving::pc_normalize_vector_40ef00({h0 * 0.5f - h1 * 0.5f, 0.25f, h0 * 0.5f - h2 * 0.5f});
+    driving::write_vec(physical, driving::phys::ground_normal, n);
+    driving::write_vec(physical, kGroundLift, {p.x + 0.01f * n.x, p.y + 0.01f * n.y, p.z + 0.01f * n.z});
+
+    if (type >= 4) throw std::out_of_range("vehicle initial ground course type");
+    const driving::CourseCollisionTables& lane = query.tables.lanes[type];
+    const std::int32_t direction = driving::course_collision_offset_direction(
+        lane.polygon_table, run_polygon, type == 0 ? heading_primary : heading_secondary, (lane.valid & 1) != 0);
+    driving::put_u16(car, kCarHeading, static_cast<std::uint16_t>(static_cast<std::uint32_t>(direction)));
+}
 
 void vehicle_rigid_body_516e10(Bytes physical, driving::PcMatrixStack& stack) {
     physical.require(228);

@@ -7,10 +7,24 @@
 
 #include "bridge/bytes.h"
 #include "bridge/pc_matrix_stack.h"
+#include "vehicle/course_surface.h"
 
 #include <cstdint>
 
 namespace velora::platform {
+
+// Game routine 0x4A69F0: clears the physical work and sets up body, wheels
+// and box, stands the car on the course's plane height under (x, z) and
+// orients it from the car work's three angles. `physical_guest` is where the
+// physical work lives in guest memory (the wheels' addresses follow from it);
+// the query's matrix stack is used and left as it was.
+void vehicle_body_init_4a69f0(driving::Bytes car, driving::Bytes physical, driving::Bytes parameters,
+                              std::uint32_t physical_guest, driving::CourseWorldQuery& query);
+// Game routine 0x519300: the ground polygon, course type and contact plane
+// under the body, and the car's heading on the course (first angle for
+// course type 0, second for the others).
+void vehicle_ground_init_519300(driving::Bytes car, driving::Bytes physical, driving::CourseWorldQuery& query,
+                                float heading_primary, float heading_secondary);
 
 // Game routine 0x516E10: identity body matrix, velocities cleared, the body
 // active and its eight mass factors 1.0. The view must hold 228 bytes.

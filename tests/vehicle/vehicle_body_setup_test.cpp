@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/pc_matrix_stack.h"
+#include "tests/support/course_builder.h"
 #include "tests/vehicle/car_blocks.h"
 #include "vehicle/vehicle_body_setup.h"
 
@@ -220,6 +221,157 @@ TEST(VehicleCollisionBodies, ModelOutsideTheTable) {
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "vehicle collision model");
     }
+}
+
+// ---- set-up on the test course
+
+struct Course {
+    test_support::CourseWorldFixture f;
+    EasyLctPredictionState prediction;
+    CourseWorldTables tables;
+    explicit Course(std::int16_t direction0 = 0, std::int16_t direction3 = 0) {
+        test_support::CourseLaneSpec lane0 = test_support::flat_and_sloped_lane();
+        for (auto& r : lane0.runs) r.direction = direction0;
+        f.admit(0, lane0);
+        test_support::CourseLaneSpec lane3 = test_support::flat_and_sloped_lane();
+        lane3.left_x = 100.0f;
+        for (auto& r : lane3.runs) r.direction = direction3;
+        f.admit(3, lane3);
+        tables = f.tables();
+    }
+    CourseWorldQuery query() { return {tables, f.stack, prediction}; }
+};
+
+TEST(VehicleBodyInit, WheelsBoxAndPlaceOnTheCourse) {
+    Course course;
+    CarBlocks c;
+    typical_rows(c, 0.9f);
+    c.row(7, 1.0f);   // even weight: every wheel carries a quarter
+    c.row(38, 0.3f);
+    c.row(39, 0.25f);
+    c.cw().putf(452, 2.0f);
+    c.vec(c.cw(), 20, 1.0f, 99.0f, -10.0f);  // the height is replaced
+    c.cw().put32(46 - 2, 0);
+    c.cw().put32(46, 16384);  // a quarter turn about y
+    std::fill(c.phys.begin(), c.phys.end(), 0xCD);
+    const PcMatrixStack before = course.f.stack;
+    CourseWorldQuery q = course.query();
+    vehicle_body_init_4a69f0(c.cw(), c.pw(), c.pv(), 0xFFFFF6FFu, q);
+
+    const Bytes p = c.pw();
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(p.u32(584 + 4 * i), 0xFFFFF6FFu + 600u + 244u * i);
+        EXPECT_EQ(c.wheel(i).f32(36), 300.0f);
+        EXPECT_EQ(c.wheel(i).f32(52), 300.0f);
+        EXPECT_EQ(c.wheel(i).f32(56), 300.0f);
+        EXPECT_EQ(c.wheel(i).f32(212), 2.0f * 60.2f);
+        EXPECT_EQ(c.wheel(i).f32(216), 2.0f / (i < 2 ? 0.3f : 0.25f) * 60.2f);
+        EXPECT_EQ(c.wheel(i).f32(72), -1.0f);
+        EXPECT_EQ(c.wheel(i).f32(228), 1.0f);
+        EXPECT_EQ(c.wheel(i).u32(0), 0u);  // cleared with the whole block
+    }
+    EXPECT_EQ(p.u32(1676), 4u);
+    // Run 2 climbs from 0 at z = -8 to 0.4 at z = -12: the plane at -10 is 0.2.
+    EXPECT_NEAR(c.cw().f32(24), 0.2f, 1e-6f);
+    EXPECT_EQ(p.f32(68), c.cw().f32(24));  // the body's translation y
+    EXPECT_EQ(p.f32(64 + 0), 1.0f);
+    EXPECT_EQ(p.f32(72), -10.0f);
+    // The car's matrix: the turn without a translation.
+    EXPECT_NEAR(c.cw().f32(112 + 8), -1.0f, 1e-6f);
+    EXPECT_EQ(c.cw().f32(112 + 48), 0.0f);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(p.f32(480 + 4 * i), (i % 5 == 0) ? 1.0f : 0.0f) << i;
+    EXPECT_EQ(course.f.stack.offset, before.offset);
+    EXPECT_EQ(course.f.stack.depth, before.depth);
+}
+
+struct GuestCase {
+    std::uint32_t guest;
+    bool accepted;
+};
+
+TEST(VehicleBodyInit, PhysicalWorkAddressBound) {
+    const GuestCase cases[] = {{0xFFFFF6FFu, true}, {0xFFFFF700u, false}, {0xFFFFFFFFu, false}};
+    for (const GuestCase& g : cases) {
+        SCOPED_TRACE(g.guest);
+        Course course;
+        CarBlocks c;
+        typical_rows(c, 0.9f);
+        c.phys.assign(c.phys.size(), 0xCD);
+        const std::vector<std::uint8_t> before = c.phys;
+        CourseWorldQuery q = course.query();
+        if (g.accepted) {
+            EXPECT_NO_THROW(vehicle_body_init_4a69f0(c.cw(), c.pw(), c.pv(), g.guest, q));
+        } else {
+            try {
+                vehicle_body_init_4a69f0(c.cw(), c.pw(), c.pv(), g.guest, q);
+                ADD_FAILURE() << "accepted";
+            } catch (const std::out_of_range& e) {
+                EXPECT_STREQ(e.what(), "vehicle work semantic address overflow");
+            }
+            EXPECT_EQ(c.phys, before);
+        }
+    }
+}
+
+struct GroundInitCase {
+    const char* what;
+    float x;
+    std::uint32_t predicted;
+    std::uint32_t type;
+    std::int16_t heading;
+    float side_height;  // what the two side queries find
+};
+
+TEST(VehicleGroundInit, CourseTypeChoosesTheHeading) {
+    // Lane 0 polygons carry direction offset 7, lane 3 offset 11; the first
+    // heading is 0.5, the second 1.0.
+    const GroundInitCase cases[] = {
+        {"course type 0 takes the first heading", 0.0f, 0, 0, static_cast<std::int16_t>(5215 + 7), 0.0f},
+        // Finding type 3 records it in the predictor, which then predicts
+        // type 0 again: the side queries try types 0 and 1 only and answer
+        // the default height.
+        {"course type 3 takes the second heading", 106.0f, 3, 3, static_cast<std::int16_t>(10430 + 11), -0.1f},
+    };
+    for (const GroundInitCase& g : cases) {
+        SCOPED_TRACE(g.what);
+        Course course(7, 11);
+        course.prediction.predicted = g.predicted;
+        CarBlocks c;
+        c.vec(c.pw(), 64, g.x, 1.0f, -2.0f);
+        c.cw().put32(560, 0xFFFFFFFFu);
+        c.cw().put32(448, 0xFFFFFFFFu);
+        c.cw().put32(604, 0xFFFFFFFFu);
+        CourseWorldQuery q = course.query();
+        vehicle_ground_init_519300(c.cw(), c.pw(), q, 0.5f, 1.0f);
+        EXPECT_EQ(c.cw().u32(92), g.type);
+        EXPECT_EQ(c.cw().u32(560), 1u);
+        EXPECT_EQ(c.cw().u32(448), 1u);
+        EXPECT_EQ(c.cw().u16(604), 0u);
+        EXPECT_EQ(c.cw().u16(606), 0xFFFFu);
+        EXPECT_EQ(c.cw().i16(660), g.heading);
+        EXPECT_EQ(c.pw().f32(1600), g.x);
+        EXPECT_EQ(c.pw().f32(1604), 0.0f);
+        const float side = 0.0f * 0.5f - g.side_height * 0.5f;
+        const CourseProbe n = pc_normalize_vector_40ef00({side, 0.25f, side});
+        EXPECT_EQ(c.pw().f32(1576), n.x);
+        EXPECT_EQ(c.pw().f32(1580), n.y);
+        EXPECT_EQ(c.pw().f32(1592), 0.01f * n.y);
+    }
+}
+
+TEST(VehicleGroundInit, SlopeTiltsTheNormal) {
+    Course course;
+    CarBlocks c;
+    c.vec(c.pw(), 64, 0.0f, 2.0f, -10.0f);
+    CourseWorldQuery q = course.query();
+    vehicle_ground_init_519300(c.cw(), c.pw(), q, 0.0f, 0.0f);
+    // Heights 0.5 apart in z differ by about 0.05: n ~ (0, 0.25, 0.025)
+    // normalised.
+    // The spline bends the slope a little near the run ends.
+    EXPECT_NEAR(c.pw().f32(1584) / c.pw().f32(1580), 0.1f, 0.015f);
+    EXPECT_EQ(c.pw().f32(1576), 0.0f);
+    EXPECT_EQ(c.cw().i16(100), 0);  // cleared; the ground face fills it
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // plain single precision use float, in the order the game wrote them.
 #include "vehicle/course_surface.h"
 
+#include "race/robot_dangle.h"
+
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -17,9 +19,10 @@ X87 x(const CourseVec3& v) { return X87(v.x); }
 X87 y(const CourseVec3& v) { return X87(v.y); }
 X87 z(const CourseVec3& v) { return X87(v.z); }
 
-// a - b per axis, each difference rounded as the FPU rounds it.
+// a - b per axis through the swing chains' vector difference.
 CourseVec3 sub(const CourseVec3& a, const CourseVec3& b) {
-    return {(x(a) - x(b)).stored(), (y(a) - y(b)).stored(), (z(a) - z(b)).stored()};
+    const CourseProbe d = velora::platform::Dangle::sub({a.x, a.y, a.z}, {b.x, b.y, b.z});
+    return {d.x, d.y, d.z};
 }
 
 CourseVec3 scaled(const CourseVec3& v, X87 f) { return {(x(v) * f).stored(), (y(v) * f).stored(), (z(v) * f).stored()}; }

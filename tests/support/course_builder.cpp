@@ -43,12 +43,12 @@ Vertex face_normal(const ColiPolygon& p) {
 }  // namespace
 
 CourseLaneSpec flat_and_sloped_lane() {
-    CourseLaneSpec spec;
+    CourseLaneSpec layout;
     CourseRunSpec flat;
     CourseRunSpec slope;
     slope.rise = 0.4f;
-    spec.runs = {flat, flat, slope, slope, slope, flat};
-    return spec;
+    layout.runs = {flat, flat, slope, slope, slope, flat};
+    return layout;
 }
 
 std::uint32_t course_grid_cell(float x, float z) {
@@ -112,13 +112,13 @@ void fill_vertex_normals(ColiPlan& plan) {
     }
 }
 
-BuiltCourseLane build_course_lane(const CourseLaneSpec& spec) {
+BuiltCourseLane build_course_lane(const CourseLaneSpec& layout) {
     BuiltCourseLane out;
-    float back_z = spec.start_z;
-    float back_y = spec.start_y;
-    int key = spec.first_key;
-    for (std::size_t r = 0; r < spec.runs.size(); ++r) {
-        const CourseRunSpec& run = spec.runs[r];
+    float back_z = layout.start_z;
+    float back_y = layout.start_y;
+    int key = layout.first_key;
+    for (std::size_t r = 0; r < layout.runs.size(); ++r) {
+        const CourseRunSpec& run = layout.runs[r];
         if (run.quads < 1) throw std::invalid_argument("a course run needs a quad");
         if (r > 0) key += run.key_step;
         if (key < 0 || key > 0xFFFF) throw std::invalid_argument("course key outside 16 bits");
@@ -130,8 +130,8 @@ BuiltCourseLane build_course_lane(const CourseLaneSpec& spec) {
         place.front_y = back_y + run.rise;
         place.first = static_cast<std::uint32_t>(out.plan.polygons.size());
         for (int q = 0; q < run.quads; ++q) {
-            const float xl = spec.left_x + spec.quad_width * static_cast<float>(q);
-            const float xr = spec.left_x + spec.quad_width * static_cast<float>(q + 1);
+            const float xl = layout.left_x + layout.quad_width * static_cast<float>(q);
+            const float xr = layout.left_x + layout.quad_width * static_cast<float>(q + 1);
             ColiPolygon p;
             const float corners[4][3] = {{xl, place.front_y, place.front_z},
                                          {xr, place.front_y, place.front_z},
@@ -153,7 +153,7 @@ BuiltCourseLane build_course_lane(const CourseLaneSpec& spec) {
         back_y = place.front_y;
     }
     out.plan.primary_count = static_cast<std::uint32_t>(out.plan.polygons.size());
-    for (const ColiPolygon& p : spec.extra) {
+    for (const ColiPolygon& p : layout.extra) {
         out.plan.polygons.push_back(p);
         out.plan.lengths.push_back(0);
     }
@@ -171,8 +171,8 @@ CourseWorldFixture::CourseWorldFixture() : arena(16 * 64, 0) {
     stack = driving::PcMatrixStack{arena.data(), arena.size(), 0, 0, 16};
 }
 
-const BuiltCourseLane& CourseWorldFixture::admit(std::uint32_t lane, const CourseLaneSpec& spec) {
-    BuiltCourseLane built = build_course_lane(spec);
+const BuiltCourseLane& CourseWorldFixture::admit(std::uint32_t lane, const CourseLaneSpec& layout) {
+    BuiltCourseLane built = build_course_lane(layout);
     admit_block(lane, built.block);
     lanes.at(lane) = std::move(built);
     return lanes[lane];

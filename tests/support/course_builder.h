@@ -70,7 +70,7 @@ CourseLaneSpec flat_and_sloped_lane();
 
 // Lays out the quads and keys, fills grid, area lists and vertex normals and
 // writes the block.
-BuiltCourseLane build_course_lane(const CourseLaneSpec& spec);
+BuiltCourseLane build_course_lane(const CourseLaneSpec& layout);
 
 // The cell of a lane-space point, with the grid's own truncation (24-unit
 // cells from -3072, clamped to 0..255): column | row << 8.
@@ -89,7 +89,7 @@ public:
     CourseWorldFixture();
     // Admits the lane's block; throws std::runtime_error with the reader's
     // message when it is refused. Sets the lane's group transform again.
-    const BuiltCourseLane& admit(std::uint32_t lane, const CourseLaneSpec& spec);
+    const BuiltCourseLane& admit(std::uint32_t lane, const CourseLaneSpec& layout);
     void admit_block(std::uint32_t lane, const std::vector<std::uint8_t>& block);
     void set_transform(std::uint32_t group, const std::array<float, 16>& matrix);
 

@@ -54,14 +54,14 @@ void check(const CourseCollisionTables& lane, const NeighbourCase& c) {
 }
 
 CourseLaneSpec runs_of(std::initializer_list<int> widths, std::uint8_t kind = 1) {
-    CourseLaneSpec spec;
+    CourseLaneSpec layout;
     for (int w : widths) {
         CourseRunSpec r;
         r.quads = w;
         r.kind = kind;
-        spec.runs.push_back(r);
+        layout.runs.push_back(r);
     }
-    return spec;
+    return layout;
 }
 
 TEST(CourseNeighbours, RunsOfTheStandardLane) {
@@ -94,7 +94,7 @@ TEST(CourseNeighbours, CountsKindsAndLanes) {
     struct LaneCase {
         const char* what;
         std::uint32_t lane;
-        CourseLaneSpec spec;
+        CourseLaneSpec layout;
         NeighbourCase query;
     };
     const LaneCase cases[] = {
@@ -115,8 +115,8 @@ TEST(CourseNeighbours, CountsKindsAndLanes) {
     for (const LaneCase& c : cases) {
         CourseWorldFixture f;
         f.admit(0, runs_of({1}));
-        if (c.lane != 0) f.admit(c.lane, c.spec);
-        else f.admit(0, c.spec);
+        if (c.lane != 0) f.admit(c.lane, c.layout);
+        else f.admit(0, c.layout);
         NeighbourCase q = c.query;
         q.what = c.what;
         check(f.tables().lanes[c.lane], q);
@@ -192,9 +192,9 @@ struct Overlaps {
     CourseCollisionTables lane;
     Bytes grid;
     explicit Overlaps(const std::vector<ColiPolygon>& squares) {
-        CourseLaneSpec spec = runs_of({1});
-        spec.extra = squares;
-        f.admit(0, spec);
+        CourseLaneSpec layout = runs_of({1});
+        layout.extra = squares;
+        f.admit(0, layout);
         lane = f.tables().lanes[0];
         grid = f.tables().grids[0];
     }

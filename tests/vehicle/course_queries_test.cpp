@@ -35,10 +35,10 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kUntouched = 0xABCDu;
 
 CourseLaneSpec side_lane(float y) {
-    CourseLaneSpec spec;
-    spec.start_y = y;
-    spec.runs.resize(2);
-    return spec;
+    CourseLaneSpec layout;
+    layout.start_y = y;
+    layout.runs.resize(2);
+    return layout;
 }
 
 struct Course {
@@ -321,9 +321,9 @@ TEST(CourseQueries, AFailedQueryLeavesEverythingAsItWas) {
 
 TEST(CourseQueries, KindZeroCountsAsAMissForTheRetries) {
     CourseWorldFixture f;
-    CourseLaneSpec spec = flat_and_sloped_lane();
-    spec.runs[0].kind = 0;
-    f.admit(0, spec);
+    CourseLaneSpec layout = flat_and_sloped_lane();
+    layout.runs[0].kind = 0;
+    f.admit(0, layout);
     const CourseWorldTables tables = f.tables();
     EasyLctPredictionState prediction;
     CourseWorldQuery q{tables, f.stack, prediction};

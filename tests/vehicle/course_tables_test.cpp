@@ -22,11 +22,11 @@ using velora::test_support::CourseWorldFixture;
 
 // Polygons 0..5 keyed 0, 0, 1, 1, 2, 2: three runs of two quads.
 CourseLaneSpec paired_runs() {
-    CourseLaneSpec spec;
+    CourseLaneSpec layout;
     CourseRunSpec run;
     run.quads = 2;
-    spec.runs = {run, run, run};
-    return spec;
+    layout.runs = {run, run, run};
+    return layout;
 }
 
 template <class E>
@@ -282,9 +282,9 @@ TEST(CourseTables, RunRecordWhenNothingIsFound) {
 
 TEST(CourseTables, OffsetDirection) {
     CourseWorldFixture f;
-    CourseLaneSpec spec = velora::test_support::flat_and_sloped_lane();
-    spec.runs[1].direction = -300;
-    f.admit(0, spec);
+    CourseLaneSpec layout = velora::test_support::flat_and_sloped_lane();
+    layout.runs[1].direction = -300;
+    f.admit(0, layout);
     const Bytes geometry = f.tables().lanes[0].polygon_table;
     const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
@@ -309,9 +309,9 @@ TEST(CourseTables, OffsetDirection) {
 
 TEST(CourseTables, PolygonAccessors) {
     CourseWorldFixture f;
-    CourseLaneSpec spec = velora::test_support::flat_and_sloped_lane();
-    spec.runs[2].flags = 0x1234;
-    f.admit(0, spec);
+    CourseLaneSpec layout = velora::test_support::flat_and_sloped_lane();
+    layout.runs[2].flags = 0x1234;
+    f.admit(0, layout);
     const CourseCollisionTables lane = f.tables().lanes[0];
     struct Case {
         int polygon;
@@ -341,9 +341,9 @@ TEST(CourseTables, PolygonAccessors) {
 
 TEST(CourseTables, CourseEnd) {
     CourseWorldFixture f;
-    CourseLaneSpec spec = velora::test_support::flat_and_sloped_lane();
-    spec.extra.push_back(velora::test_support::flat_quad(40, 40, 0));  // unkeyed: not the end
-    f.admit(0, spec);
+    CourseLaneSpec layout = velora::test_support::flat_and_sloped_lane();
+    layout.extra.push_back(velora::test_support::flat_quad(40, 40, 0));  // unkeyed: not the end
+    f.admit(0, layout);
     const CourseCollisionTables lane = f.tables().lanes[0];
     std::array<std::uint8_t, 64> zero_header{};
     struct Case {

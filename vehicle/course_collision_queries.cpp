@@ -90,13 +90,15 @@ int run_search_for_record(const CourseCollisionTables& lane, Bytes selector, Byt
         end = k == 0 ? 0 : key_of(lane, k - 1);
     }
     if (selector.i16(8) > end) put16(selector, 8, static_cast<std::uint16_t>(end));
-    for (std::uint64_t o : {8u, 12u, 16u}) run.putf(o, 0.0f);
     const short key = selector.i16(8);
     int count;
     if (selector.u32(0) != 0)
         count = find_secondary_course_run(lane, key, selector.i32(4), first, last);
     else
         count = find_primary_course_run(lane, key, hint, first, last);
+    // Cleared only once the search has passed its checks: a refused search
+    // leaves the record as it was.
+    for (std::uint64_t o : {8u, 12u, 16u}) run.putf(o, 0.0f);
     if (count != 0) {
         run.puti(0, first);
         run.puti(4, last);

@@ -278,6 +278,13 @@ TEST(CourseTables, RunRecordWhenNothingIsFound) {
     EXPECT_THROW(course_run_geometry_43e570(lane, Bytes(short_selector.data(), 9), r.rec(), -1), std::out_of_range);
     EXPECT_EQ(short_selector[8], 50);
     EXPECT_THROW(course_run_geometry_43e570(lane, r.sel(), Bytes(r.run.data(), 87), -1), std::out_of_range);
+    // A search refused by its checks writes nothing but the key clamp.
+    RunRecord refused;
+    refused.selector[8] = 50;
+    refused.rec().putf(8, 4.0f);
+    EXPECT_THROW(course_run_geometry_43e570(lane, refused.sel(), refused.rec(), -2), std::out_of_range);
+    EXPECT_EQ(refused.sel().i16(8), 5);
+    EXPECT_EQ(refused.rec().f32(8), 4.0f);
 }
 
 TEST(CourseTables, OffsetDirection) {

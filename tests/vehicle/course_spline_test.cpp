@@ -127,6 +127,25 @@ TEST(CourseSpline, EdgePointGroupings) {
     for (const Case& c : cases) EXPECT_EQ(bits(c.value), c.golden) << c.what << " = " << c.value;
 }
 
+TEST(CourseSpline, PatchWeightIsNotClamped) {
+    // y = x; the edge tangents run straight along z.
+    const CourseQuad v = {{{0, 0, 0}, {1, 1, 0}, {1, 1, 1}, {0, 0, 1}}};
+    CourseTangents t{};
+    for (int i = 4; i < 8; ++i) t[i] = {0, 0, 1};
+    struct Case {
+        float x, y;
+    };
+    // Beyond either edge the height runs on along the line through the edge
+    // points.
+    const Case cases[] = {{0.25f, 0.25f}, {2.0f, 2.0f}, {-1.0f, -1.0f}};
+    for (const Case& c : cases) {
+        CourseVec3 out;
+        solve_hermite(out, {c.x, 0, 0.5f}, 1.0f, 0.5f, v, t);
+        EXPECT_EQ(out.y, c.y) << c.x;
+        EXPECT_EQ(out.z, 0.5f) << c.x;
+    }
+}
+
 TEST(CourseSpline, CarryVariable) {
     struct Case {
         float t;

@@ -84,6 +84,14 @@ TEST(CourseWorldGround, CacheKeepsThePredictorAndIgnoresBadInput) {
     std::memcpy(&p, t.f.world.cache.data(), sizeof p);
     EXPECT_EQ(p.predicted, 1u);
     EXPECT_EQ(p.index, 8u);
+
+    // A predicted type the query refuses: its error is caught, the answer is
+    // false and the cache is as it was.
+    p.predicted = 7;
+    std::memcpy(t.f.world.cache.data(), &p, sizeof p);
+    const auto refused = t.f.world.cache;
+    EXPECT_FALSE(t.f.world.ground_at(0.0f, -2.0f, 1.0f, s));
+    EXPECT_EQ(t.f.world.cache, refused);
 }
 
 TEST(CourseWorldGround, NotReadyAnswersFalse) {
@@ -111,6 +119,17 @@ TEST(CourseCollisionGround, OnePackThroughTheSplineQuery) {
     EXPECT_EQ(s.last_word, 2u);
     EXPECT_FALSE(course_collision_ground_at(pack, 40.0f, -22.0f, 5.0f, s));
     EXPECT_FALSE(course_collision_ground_at(pack, 0.0f, -22.0f, kNaN, s));
+
+    // A pack whose tables are not admitted answers false instead of
+    // throwing.
+    CourseCollisionPack broken;
+    broken.quads = pack.quads;
+    broken.source = pack.source;
+    broken.polygon_count = pack.polygon_count;
+    broken.source_size = pack.source_size;
+    broken.run_count = pack.run_count + 1;
+    broken.runs = pack.runs;
+    EXPECT_FALSE(course_collision_ground_at(broken, 0.0f, -22.0f, 5.0f, s));
 }
 
 // The same course with every vertex normal leaning to +x until its y is

@@ -17,6 +17,7 @@
 #include "install/world_source_pack.h"
 #include "d3d9/pc_dds.h"
 #include "support/category_file_writer.h"
+#include "support/course_builder.h"
 #include "support/dds_writer.h"
 #include "d3d9/shader_words.h"
 #include "support/pack_writers_exe.h"
@@ -141,6 +142,13 @@ void world_pack_seeds(const std::string& folder) {
     const std::vector<std::uint8_t> listed = write_coli0200(listed_coli_plan());
     accepted_seed<CourseCollisionPack>(folder, "coli0200_fuzz", "small", small, parse_pc_coli0200);
     accepted_seed<CourseCollisionPack>(folder, "coli0200_fuzz", "listed", listed, parse_pc_coli0200);
+
+    // Ground queries: four probe points (x, reference height, z, yaw) over
+    // the test course's flat and sloped runs, then its block.
+    std::vector<std::uint8_t> probes(64);
+    const float points[4][4] = {{0, 1, -2, 0}, {2, 1, -10, 0.5f}, {-5.9f, 2, -21, 3.1f}, {30, 0, 0, -1}};
+    std::memcpy(probes.data(), points, sizeof points);
+    write(folder, "course_ground_fuzz", "course", join(probes, build_course_lane(flat_and_sloped_lane()).block), false);
 
     accepted_seed<CourseCollisionPack>(folder, "course_collision_pack_fuzz", "col2", write_vlrcol2(listed, identity()),
                                        parse_course_collision_pack);

@@ -170,6 +170,53 @@ TEST(GroundFace, NormalFromTheWheelGroundPoints) {
     EXPECT_EQ(c.cw().i16(100), 3);  // key of the run under z = -14
 }
 
+struct RunCase {
+    const char* what;
+    std::uint16_t ground_flags, middle_flags;  // the ground polygon's and its run middle's
+    std::uint32_t old_type;
+    std::uint32_t run_polygon;  // afterwards
+    std::uint8_t low, high;     // bytes 604 and 605
+};
+
+TEST(GroundFace, RunAttributionOverAStripRun) {
+    // Runs of keys 0, 1, 2 with three quads each; the middle run is of a
+    // strip kind, so the query leaves the run polygon alone. The body stands
+    // over the left quad (polygon 3); the run's middle is polygon 4.
+    const RunCase cases[] = {
+        {"block bits disagree: the run polygon stays", 0x0800, 0x0402, 0, 1, 0x02, 0x08},
+        {"block bits agree: the run's middle is taken", 0x0400, 0x0501, 0, 4, 0x01, 0x05},
+        {"a new course type first resets the run polygon", 0x0800, 0x0402, 1, 0, 0x02, 0x08},
+    };
+    for (const RunCase& r : cases) {
+        SCOPED_TRACE(r.what);
+        test_support::CourseLaneSpec layout;
+        layout.runs = {{}, {}, {}};
+        layout.runs[1].kind = 8;
+        test_support::BuiltCourseLane built = test_support::build_course_lane(layout);
+        built.plan.polygons[3].attribute = r.ground_flags;
+        built.plan.polygons[4].attribute = r.middle_flags;
+        CourseWorldFixture f;
+        f.admit_block(0, test_support::write_coli0200(built.plan));
+        EasyLctPredictionState prediction;
+        const CourseWorldTables tables = f.tables();
+        GroundCollisionContext ctx{CourseWorldQuery{tables, f.stack, prediction}};
+
+        CarBlocks c;
+        place_wheels(c);
+        c.cw().put32(92, r.old_type);
+        c.cw().put32(448, 1);
+        load_body(f, {-4.0f, 1.0f, -6.0f});
+        calc_ground_coli_face(c.cw(), c.pw(), c.pv(), wheels_of(c), ctx);
+        EXPECT_EQ(c.cw().u32(560), 3u);
+        EXPECT_EQ(c.cw().u32(584), 0x100u);  // kind 8
+        EXPECT_EQ(c.cw().u32(92), 0u);
+        EXPECT_EQ(c.cw().i16(100), 1);
+        EXPECT_EQ(c.cw().u32(448), r.run_polygon);
+        EXPECT_EQ(c.car[604], r.low);
+        EXPECT_EQ(c.car[605], r.high);
+    }
+}
+
 // ---- suspension check
 
 struct SuspensionCase {

@@ -271,12 +271,14 @@ CourseVec3 course_collision_world_normal(const CourseCollisionTables& lane, int 
     check_course_type(lane);
     if (lane.normal_table.size == 0) return {0.0f, 1.0f, 0.0f};
     if (polygon < 0) negative_polygon();
-    const CourseQuad n = course_quad_from(lane.normal_table.sub(kNormalBytes * static_cast<std::uint64_t>(polygon), 48));
+    const CourseQuad n =
+        course_quad_from(lane.normal_table.sub(kNormalBytes * static_cast<std::uint64_t>(polygon), 48));
     auto sum = [](float a, float b, float c, float d) {
         return (((X87(a) + X87(b)) + X87(c)) + X87(d)).stored();
     };
-    const CourseProbe unit = pc_normalize_vector_40ef00(
-        {sum(n[0].x, n[1].x, n[2].x, n[3].x), sum(n[0].y, n[1].y, n[2].y, n[3].y), sum(n[0].z, n[1].z, n[2].z, n[3].z)});
+    const CourseProbe unit = pc_normalize_vector_40ef00({sum(n[0].x, n[1].x, n[2].x, n[3].x),
+                                                         sum(n[0].y, n[1].y, n[2].y, n[3].y),
+                                                         sum(n[0].z, n[1].z, n[2].z, n[3].z)});
     pc_matrix_push(stack);
     CourseProbe world;
     try {

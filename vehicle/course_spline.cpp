@@ -25,7 +25,9 @@ CourseVec3 sub(const CourseVec3& a, const CourseVec3& b) {
     return {d.x, d.y, d.z};
 }
 
-CourseVec3 scaled(const CourseVec3& v, X87 f) { return {(x(v) * f).stored(), (y(v) * f).stored(), (z(v) * f).stored()}; }
+CourseVec3 scaled(const CourseVec3& v, X87 f) {
+    return {(x(v) * f).stored(), (y(v) * f).stored(), (z(v) * f).stored()};
+}
 
 // a * b - c * d, both products and the difference rounded.
 float mul_sub(X87 a, X87 b, X87 c, X87 d) { return (a * b - c * d).stored(); }

@@ -284,3 +284,33 @@ TEST(CourseRoadCondition, ModesAndMisses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CourseRoadCondition, SplineMatchesTheRoadWhereItsNeighboursAgree) {
+    CourseWorldFixture f;
+    f.admit(0, flat_and_sloped_lane());
+    const auto t = f.tables();
+    // The first flat run (tangents from normals) and the middle sloped run
+    // (tangents from sloped neighbours both ways): the patch is the plane.
+    struct Area {
+        float z0, z1;
+    };
+    for (const Area a : {Area{-0.1f, -3.9f}, Area{-12.1f, -15.9f}}) {
+        for (float x : {-5.9f, -4.0f, -2.0f, 0.3f, 3.7f, 5.9f}) {
+            for (int i = 0; i <= 4; ++i) {
+                const float z = a.z0 + (a.z1 - a.z0) * static_cast<float>(i) / 4.0f;
+                const std::uint16_t area = t.grids[0].u16(2 * std::uint64_t{calc_collision_area(x, z)});
+                const RoadCondition spline =
+                    get_road_cond(t.lanes[0], area, kRoadModeSpline, x, 0, z, CourseSplineTuning{});
+                const RoadCondition plane =
+                    get_road_cond(t.lanes[0], area, kRoadModePlane, x, 0, z, CourseSplineTuning{});
+                ASSERT_GE(spline.polygon, 0) << x << ", " << z;
+                EXPECT_EQ(spline.polygon, plane.polygon);
+                EXPECT_NEAR(spline.height, plane.height, 2e-6f) << x << ", " << z;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -122,7 +122,8 @@ TEST(CourseQueries, DefaultsWhenNothingIsUnderThePoint) {
         std::uint32_t height_bits;
     };
     const Case cases[] = {
-        {"prog", [&](CourseProbe& p, Outputs& o) { return get_y_position_prog(q, 256, p, &o.polygon, &o.run, &o.mask); },
+        {"prog",
+         [&](CourseProbe& p, Outputs& o) { return get_y_position_prog(q, 256, p, &o.polygon, &o.run, &o.mask); },
          1, 0xBDCCCCCD},
         {"43ed20 from type 1",
          [&](CourseProbe& p, Outputs& o) {
@@ -251,12 +252,13 @@ TEST(CourseQueries, SplineRetriesThroughACallback) {
         EXPECT_EQ(mode, kRoadModeSpline);
         r->probes.push_back(*probe);
         const bool miss = static_cast<int>(r->probes.size()) <= r->misses;
-        return CourseQueryAnswer{static_cast<float>(r->probes.size()), 2, 40u + static_cast<std::uint32_t>(r->probes.size()),
-                                 0, miss ? 1u : 1u << 20};
+        const auto calls = static_cast<std::uint32_t>(r->probes.size());
+        return CourseQueryAnswer{static_cast<float>(calls), 2, 40u + calls, 0, miss ? 1u : 1u << 20};
     };
     const CourseProbe start{1.0f, 2.0f, 3.0f};
     const float x1 = start.x + 0.001f, z1 = start.z + 0.001f;
-    const std::vector<CourseProbe> nudges = {{start.x, 2.0f, start.z}, {x1, 2.0f, start.z}, {start.x, 2.0f, z1}, {x1, 2.0f, z1}};
+    const std::vector<CourseProbe> nudges = {
+        {start.x, 2.0f, start.z}, {x1, 2.0f, start.z}, {start.x, 2.0f, z1}, {x1, 2.0f, z1}};
     for (int misses = 0; misses <= 4; ++misses) {
         Recorder r;
         r.misses = misses;

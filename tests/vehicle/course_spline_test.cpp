@@ -107,7 +107,8 @@ TEST(CourseSpline, EdgePointGroupings) {
     // Each component pairs two terms that cancel with two that survive only
     // in the game's grouping.
     const HermiteBasis h{0.5f, 0.25f, 2.0f, 1.0f};
-    const CourseQuad v = {{{0.5f, -2e8f, 6e7f}, {-200000016.0f, 2e8f, -1e8f}, {16.0f, -4e8f, 2e8f}, {4e8f, 4e8f, -1.2e8f}}};
+    const CourseQuad v = {
+        {{0.5f, -2e8f, 6e7f}, {-200000016.0f, 2e8f, -1e8f}, {16.0f, -4e8f, 2e8f}, {4e8f, 4e8f, -1.2e8f}}};
     CourseTangents t{};
     t[4] = {0.75f, 0.75f, 0.625f};
     t[5] = {-1e8f, 0.25f, 0.125f};

@@ -99,7 +99,7 @@ TEST(GroundFace, BodyOverNothingKeepsItsGround) {
     EXPECT_EQ(c.cw().u32(448), 4u);
     EXPECT_EQ(c.cw().u32(584), 0x40u);
     EXPECT_EQ(c.cw().u32(92), 0u);
-    EXPECT_EQ(c.cw().i16(100), 1);  // polygon 4 lies in the run of key 1
+    EXPECT_EQ(c.cw().i16(100), 1);      // polygon 4 lies in the run of key 1
     EXPECT_EQ(c.pw().f32(1604), 3.0f);  // the body's own height
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(c.wheel(i).f32(60), -0.1f);  // the query's default height
@@ -221,10 +221,10 @@ TEST(GroundFace, RunAttributionOverAStripRun) {
 
 struct SuspensionCase {
     const char* what;
-    float ground;      // ground height under every wheel
-    bool upside_down;  // body's up axis against the ground normal
-    float length;      // resulting suspension length
-    std::uint32_t off; // wheel bit 0
+    float ground;       // ground height under every wheel
+    bool upside_down;   // body's up axis against the ground normal
+    float length;       // resulting suspension length
+    std::uint32_t off;  // wheel bit 0
 };
 
 TEST(SuspensionCheck, WheelsRestOrHang) {
@@ -340,7 +340,7 @@ TEST(PolygonCorners, WorldPointsThroughTheGroupTransform) {
     const CourseWorldTables t = f.tables();
     std::array<std::array<float, 3>, 4> pts{};
     const std::array<Bytes, 4> views{Bytes(pts[0].data(), 12), Bytes(pts[1].data(), 12), Bytes(pts[2].data(), 12),
-                                      Bytes(pts[3].data(), 12)};
+                                     Bytes(pts[3].data(), 12)};
     const PcMatrixStack before = f.stack;
     const std::vector<std::uint8_t> arena = f.arena;
     cop_coli_point(t, 4, 0, f.stack, views);
@@ -375,7 +375,8 @@ TEST(PolygonCorners, RefusedBeforeAnyWrite) {
         const CourseWorldTables t = f.tables();
         std::array<float, 12> pts{};
         pts.fill(7.0f);
-        const std::array<Bytes, 4> views{Bytes(&pts[0], 12), Bytes(&pts[3], 12), Bytes(&pts[6], 12), Bytes(&pts[9], 12)};
+        const std::array<Bytes, 4> views{Bytes(&pts[0], 12), Bytes(&pts[3], 12), Bytes(&pts[6], 12),
+                                         Bytes(&pts[9], 12)};
         PcMatrixStack stack{f.arena.data(), r.arena, 0, 0, 4};
         try {
             cop_coli_point(t, r.polygon, r.type, stack, views);

@@ -149,6 +149,12 @@ void world_pack_seeds(const std::string& folder) {
     const float points[4][4] = {{0, 1, -2, 0}, {2, 1, -10, 0.5f}, {-5.9f, 2, -21, 3.1f}, {30, 0, 0, -1}};
     std::memcpy(probes.data(), points, sizeof points);
     write(folder, "course_ground_fuzz", "course", join(probes, build_course_lane(flat_and_sloped_lane()).block), false);
+    std::vector<QuadRecord> floor(2);
+    floor[0].vertices = {-8, 0, -30, 0, 0, -30, 0, 0, 0, -8, 0, 0};
+    floor[1].vertices = {0, 0, -30, 8, 1, -30, 8, 1, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> floor_pack = write_vlrcol1(floor, 0, 0, identity());
+    expect_accepted<CourseCollisionPack>("quads-only ground", floor_pack, parse_course_collision_pack);
+    write(folder, "course_ground_fuzz", "quads", join(probes, floor_pack), false);
 
     accepted_seed<CourseCollisionPack>(folder, "course_collision_pack_fuzz", "col2", write_vlrcol2(listed, identity()),
                                        parse_course_collision_pack);

@@ -99,7 +99,7 @@ TEST(GroundFace, BodyOverNothingKeepsItsGround) {
     EXPECT_EQ(c.cw().u32(448), 4u);
     EXPECT_EQ(c.cw().u32(584), 0x40u);
     EXPECT_EQ(c.cw().u32(92), 0u);
-    EXPECT_EQ(c.cw().i16(100), 1);  // polygon 4 lies in the run of key 1
+    EXPECT_EQ(c.cw().i16(100), 1);      // polygon 4 lies in the run of key 1
     EXPECT_EQ(c.pw().f32(1604), 3.0f);  // the body's own height
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(c.wheel(i).f32(60), -0.1f);  // the query's default height
@@ -170,14 +170,61 @@ TEST(GroundFace, NormalFromTheWheelGroundPoints) {
     EXPECT_EQ(c.cw().i16(100), 3);  // key of the run under z = -14
 }
 
+struct RunCase {
+    const char* what;
+    std::uint16_t ground_flags, middle_flags;  // the ground polygon's and its run middle's
+    std::uint32_t old_type;
+    std::uint32_t run_polygon;  // afterwards
+    std::uint8_t low, high;     // bytes 604 and 605
+};
+
+TEST(GroundFace, RunAttributionOverAStripRun) {
+    // Runs of keys 0, 1, 2 with three quads each; the middle run is of a
+    // strip kind, so the query leaves the run polygon alone. The body stands
+    // over the left quad (polygon 3); the run's middle is polygon 4.
+    const RunCase cases[] = {
+        {"block bits disagree: the run polygon stays", 0x0800, 0x0402, 0, 1, 0x02, 0x08},
+        {"block bits agree: the run's middle is taken", 0x0400, 0x0501, 0, 4, 0x01, 0x05},
+        {"a new course type first resets the run polygon", 0x0800, 0x0402, 1, 0, 0x02, 0x08},
+    };
+    for (const RunCase& r : cases) {
+        SCOPED_TRACE(r.what);
+        test_support::CourseLaneSpec layout;
+        layout.runs = {{}, {}, {}};
+        layout.runs[1].kind = 8;
+        test_support::BuiltCourseLane built = test_support::build_course_lane(layout);
+        built.plan.polygons[3].attribute = r.ground_flags;
+        built.plan.polygons[4].attribute = r.middle_flags;
+        CourseWorldFixture f;
+        f.admit_block(0, test_support::write_coli0200(built.plan));
+        EasyLctPredictionState prediction;
+        const CourseWorldTables tables = f.tables();
+        GroundCollisionContext ctx{CourseWorldQuery{tables, f.stack, prediction}};
+
+        CarBlocks c;
+        place_wheels(c);
+        c.cw().put32(92, r.old_type);
+        c.cw().put32(448, 1);
+        load_body(f, {-4.0f, 1.0f, -6.0f});
+        calc_ground_coli_face(c.cw(), c.pw(), c.pv(), wheels_of(c), ctx);
+        EXPECT_EQ(c.cw().u32(560), 3u);
+        EXPECT_EQ(c.cw().u32(584), 0x100u);  // kind 8
+        EXPECT_EQ(c.cw().u32(92), 0u);
+        EXPECT_EQ(c.cw().i16(100), 1);
+        EXPECT_EQ(c.cw().u32(448), r.run_polygon);
+        EXPECT_EQ(c.car[604], r.low);
+        EXPECT_EQ(c.car[605], r.high);
+    }
+}
+
 // ---- suspension check
 
 struct SuspensionCase {
     const char* what;
-    float ground;      // ground height under every wheel
-    bool upside_down;  // body's up axis against the ground normal
-    float length;      // resulting suspension length
-    std::uint32_t off; // wheel bit 0
+    float ground;       // ground height under every wheel
+    bool upside_down;   // body's up axis against the ground normal
+    float length;       // resulting suspension length
+    std::uint32_t off;  // wheel bit 0
 };
 
 TEST(SuspensionCheck, WheelsRestOrHang) {
@@ -293,7 +340,7 @@ TEST(PolygonCorners, WorldPointsThroughTheGroupTransform) {
     const CourseWorldTables t = f.tables();
     std::array<std::array<float, 3>, 4> pts{};
     const std::array<Bytes, 4> views{Bytes(pts[0].data(), 12), Bytes(pts[1].data(), 12), Bytes(pts[2].data(), 12),
-                                      Bytes(pts[3].data(), 12)};
+                                     Bytes(pts[3].data(), 12)};
     const PcMatrixStack before = f.stack;
     const std::vector<std::uint8_t> arena = f.arena;
     cop_coli_point(t, 4, 0, f.stack, views);
@@ -328,7 +375,8 @@ TEST(PolygonCorners, RefusedBeforeAnyWrite) {
         const CourseWorldTables t = f.tables();
         std::array<float, 12> pts{};
         pts.fill(7.0f);
-        const std::array<Bytes, 4> views{Bytes(&pts[0], 12), Bytes(&pts[3], 12), Bytes(&pts[6], 12), Bytes(&pts[9], 12)};
+        const std::array<Bytes, 4> views{Bytes(&pts[0], 12), Bytes(&pts[3], 12), Bytes(&pts[6], 12),
+                                         Bytes(&pts[9], 12)};
         PcMatrixStack stack{f.arena.data(), r.arena, 0, 0, 4};
         try {
             cop_coli_point(t, r.polygon, r.type, stack, views);

@@ -87,8 +87,9 @@ struct PackCase {
 TEST(CourseGroundPack, NearestOfOverlappingQuads) {
     // Quads 0 and 1 meet at x = 0 at height 0; quad 2 lies above quad 1 at
     // height 5, quad 3 repeats quad 2.
-    const CourseCollisionPack pack = quads_pack({flat_quad(-4, 0, -4, 4, 0, 1u << 1), flat_quad(0, 4, -4, 4, 0, 1u << 8),
-                                                 flat_quad(0, 4, -4, 4, 5, 1u << 20), flat_quad(0, 4, -4, 4, 5, 1u << 21)});
+    const CourseCollisionPack pack =
+        quads_pack({flat_quad(-4, 0, -4, 4, 0, 1u << 1), flat_quad(0, 4, -4, 4, 0, 1u << 8),
+                    flat_quad(0, 4, -4, 4, 5, 1u << 20), flat_quad(0, 4, -4, 4, 5, 1u << 21)});
     const PackCase cases[] = {
         {"shared edge at equal distance: the first quad", 0.0f, 1.0f, 0.0f, true, 0, 0.0f},
         {"reference near the lower floor", 2.0f, 1.0f, 1.0f, true, 1, 0.0f},
@@ -122,7 +123,11 @@ struct ContactCase {
 TEST(VehicleRoadContacts, HitsAndPlane) {
     const ContactCase cases[] = {
         {"flat ground at 1", {flat_quad(-5, 5, -5, 5, 1)}, true, 0xF, 1.0f},
-        {"rear right wheel over nothing: 3 of 4 hits", {flat_quad(-5, 5, -5, 1, 1), flat_quad(-5, 0, 1, 5, 1)}, true, 0x7, 1.0f},
+        {"rear right wheel over nothing: 3 of 4 hits",
+         {flat_quad(-5, 5, -5, 1, 1), flat_quad(-5, 0, 1, 5, 1)},
+         true,
+         0x7,
+         1.0f},
         {"two hits are too few", {flat_quad(-5, 5, -5, 0, 1)}, false, 0x3, 0.0f},
     };
     for (const ContactCase& c : cases) {
@@ -207,7 +212,8 @@ TEST(VehicleRoadSweep, StepsAndCodes) {
         VehicleRoadContactFrame f;
         VehicleRoadSweepStats st;
         st.samples = 99;
-        EXPECT_EQ(sample_vehicle_road_contacts_swept(pack, c.from, c.from_yaw, c.to, c.to_yaw, f, st, c.max_step), c.ok);
+        EXPECT_EQ(sample_vehicle_road_contacts_swept(pack, c.from, c.from_yaw, c.to, c.to_yaw, f, st, c.max_step),
+                  c.ok);
         EXPECT_EQ(st.result, c.code);
         EXPECT_EQ(st.samples, c.samples);
         EXPECT_EQ(st.wheel_queries, 4 * c.samples);

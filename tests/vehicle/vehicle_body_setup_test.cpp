@@ -27,11 +27,11 @@ void typical_rows(CarBlocks& c, float half_width) {
     c.row(1, 2.0f);
     c.row(2, 4.0f);
     c.row(3, 0.5f);
-    c.row(4, 2.5f);     // wheelbase
-    c.row(5, 1.5f);     // front track
-    c.row(6, 1.6f);     // rear track
-    c.row(7, 1.5f);     // front-to-rear weight ratio
-    c.row(8, 0.45f);    // centre height
+    c.row(4, 2.5f);   // wheelbase
+    c.row(5, 1.5f);   // front track
+    c.row(6, 1.6f);   // rear track
+    c.row(7, 1.5f);   // front-to-rear weight ratio
+    c.row(8, 0.45f);  // centre height
     c.row(12, 0.3f);
     c.row(13, 0.35f);
     c.row(90, half_width);
@@ -101,7 +101,8 @@ TEST(VehicleBodySetup, BoxAndCornersIgnoreTheHalfWidthSign) {
     EXPECT_EQ(p.f32(1664), 0.7f);
     EXPECT_EQ(p.u32(1676), 4u);
     const float cy = 0.45f, cz = p.f32(552);
-    const float corners[4][3] = {{-0.9f, -0.2f, -2.1f}, {0.9f, -0.2f, -2.1f}, {-0.9f, -0.2f, 2.2f}, {0.9f, -0.2f, 2.2f}};
+    const float corners[4][3] = {
+        {-0.9f, -0.2f, -2.1f}, {0.9f, -0.2f, -2.1f}, {-0.9f, -0.2f, 2.2f}, {0.9f, -0.2f, 2.2f}};
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(p.f32(1680 + 12 * k), corners[k][0] - 0.0f);
         EXPECT_EQ(bits(p.f32(1684 + 12 * k)), bits(corners[k][1] - cy));
@@ -157,7 +158,8 @@ TEST(VehicleCollisionBodies, TwoBodiesFillTheirSlots) {
         std::size_t at;
         float h, y, z, r;
     };
-    const Expect e[] = {{824, std::sqrt(5.0f), 0.5f, 0.0f, 3.0f}, {1316, std::sqrt(3.0f), (0.2f + 0.4f) * 0.5f, -1.0f, 1.0f}};
+    const Expect e[] = {{824, std::sqrt(5.0f), 0.5f, 0.0f, 3.0f},
+                        {1316, std::sqrt(3.0f), (0.2f + 0.4f) * 0.5f, -1.0f, 1.0f}};
     const float x0[] = {-1.0f, -0.5f}, x1[] = {1.0f, 0.5f};
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
@@ -246,7 +248,7 @@ TEST(VehicleBodyInit, WheelsBoxAndPlaceOnTheCourse) {
     Course course;
     CarBlocks c;
     typical_rows(c, 0.9f);
-    c.row(7, 1.0f);   // even weight: every wheel carries a quarter
+    c.row(7, 1.0f);  // even weight: every wheel carries a quarter
     c.row(38, 0.3f);
     c.row(39, 0.25f);
     c.cw().putf(452, 2.0f);

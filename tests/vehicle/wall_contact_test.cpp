@@ -20,7 +20,9 @@ using namespace driving;
 
 struct Corners {
     std::array<std::array<float, 3>, 4> p;
-    std::array<Bytes, 4> views() { return {Bytes(p[0].data(), 12), Bytes(p[1].data(), 12), Bytes(p[2].data(), 12), Bytes(p[3].data(), 12)}; }
+    std::array<Bytes, 4> views() {
+        return {Bytes(p[0].data(), 12), Bytes(p[1].data(), 12), Bytes(p[2].data(), 12), Bytes(p[3].data(), 12)};
+    }
 };
 
 // Corners in the wall polygon's order: one end (P0 low, P1 high), then the
@@ -103,7 +105,8 @@ TEST(WallPushOut, DepthAndMask) {
         std::array<float, 9> face = face_plus_z();
         std::vector<std::uint8_t> hits = hit_list(c.count, c.points, c.points.size());
         Stack st;
-        const std::uint64_t r = push_outpos_mat_obsolete(b.pw(), Bytes(face.data(), 36), Bytes(hits.data(), hits.size()), st.s);
+        const std::uint64_t r =
+            push_outpos_mat_obsolete(b.pw(), Bytes(face.data(), 36), Bytes(hits.data(), hits.size()), st.s);
         EXPECT_EQ(static_cast<std::uint32_t>(r), c.mask);
         EXPECT_EQ(static_cast<std::uint32_t>(r >> 32), bits(c.depth));
         EXPECT_EQ(b.pw().f32(64), 1.0f);
@@ -120,7 +123,8 @@ TEST(WallPushOut, CountFortyReadsThirtyTwoPoints) {
     Stack st;
     std::vector<std::uint8_t> hits = hit_list(40, points, 32);
     ASSERT_EQ(hits.size(), 4u + 384u);
-    const std::uint64_t r = push_outpos_mat_obsolete(b.pw(), Bytes(face.data(), 36), Bytes(hits.data(), hits.size()), st.s);
+    const std::uint64_t r =
+        push_outpos_mat_obsolete(b.pw(), Bytes(face.data(), 36), Bytes(hits.data(), hits.size()), st.s);
     EXPECT_EQ(static_cast<std::uint32_t>(r), 1u);  // bit 31 - 31
     EXPECT_EQ(static_cast<std::uint32_t>(r >> 32), bits(0.25f));
 
@@ -137,7 +141,8 @@ TEST(WallPushOut, BodyMatrixCarriesThePoints) {
     Stack st;
     pc_matrix_set_translation(st.s, {0, 0, -0.3f});
     std::vector<std::uint8_t> hits = hit_list(1, {{0, 0, 0}}, 1);
-    const std::uint64_t r = push_outpos_mat_obsolete(b.pw(), Bytes(face.data(), 36), Bytes(hits.data(), hits.size()), st.s);
+    const std::uint64_t r =
+        push_outpos_mat_obsolete(b.pw(), Bytes(face.data(), 36), Bytes(hits.data(), hits.size()), st.s);
     EXPECT_EQ(static_cast<std::uint32_t>(r >> 32), bits(0.3f));
 }
 
@@ -163,7 +168,8 @@ TEST(WallContactPoint, WeightedByPressure) {
         b.identity_body();
         std::array<float, 3> v{0, 0, -1};
         std::array<float, 3> out{7, 7, 7};
-        std::vector<std::uint8_t> hits = hit_list(static_cast<std::int32_t>(c.points.size()), c.points, c.points.size());
+        std::vector<std::uint8_t> hits =
+            hit_list(static_cast<std::int32_t>(c.points.size()), c.points, c.points.size());
         Stack st;
         const bool r = coli_set_obsolete(b.pw(), Bytes(v.data(), 12), Bytes(hits.data(), hits.size()), c.mask, st.s,
                                          Bytes(out.data(), 12));

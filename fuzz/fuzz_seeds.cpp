@@ -326,6 +326,36 @@ void course_file_seeds(const std::string& folder) {
     write(folder, "course_file_fuzz", "lattice", write_category_file(lattice), false);
 }
 
+void soft_draw_seeds(const std::string& folder) {
+    auto f32 = [](std::vector<std::uint8_t>& out, float v) {
+        std::uint8_t b[4];
+        std::memcpy(b, &v, 4);
+        out.insert(out.end(), b, b + 4);
+    };
+    // A user-pointer strip of two screen-space quads' worth (FVF 0x44).
+    std::vector<std::uint8_t> up = {0, 0x44, 0, 0, 0, 5, 2, 20, 0x03, 0x00, 1, 1};
+    for (int i = 0; i < 8; ++i) {
+        f32(up, static_cast<float>(i % 2) * 12.0f);
+        f32(up, static_cast<float>(i / 2) * 3.0f);
+        f32(up, 0.5f);
+        f32(up, 1.0f);
+        up.insert(up.end(), {0x20, 0x40, 0x80, 0xFF});
+    }
+    write(folder, "soft_draw_fuzz", "strip", up, false);
+    // An indexed list: float3 position, colour, float2 coordinate; stride 24.
+    std::vector<std::uint8_t> ix = {1, 3, 0, 0, 2, 0, 0, 12, 4, 1, 0, 16, 1, 2, 0, 0, 1, 4, 24, 0, 3, 0, 0};
+    ix.insert(ix.end(), {0, 0, 1, 0, 2, 0});
+    for (int i = 0; i < 3; ++i) {
+        f32(ix, i == 1 ? 0.9f : -0.8f);
+        f32(ix, i == 2 ? -0.9f : 0.7f);
+        f32(ix, 0.5f);
+        ix.insert(ix.end(), {0x10, 0x80, 0xF0, 0xFF});
+        f32(ix, 0.5f * static_cast<float>(i));
+        f32(ix, 0.25f);
+    }
+    write(folder, "soft_draw_fuzz", "indexed", ix, false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -333,6 +363,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     shader_seeds(folder);
+    soft_draw_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -396,7 +396,8 @@ std::uint32_t PcModelBanks::texture_swap_406630(std::uint32_t resource, std::uin
         system.require(12);
         const std::uint32_t index = resource & 0xFFFFu;
         if (index < system.u32(rec::kSystemTextureCount)) {
-            const std::uint64_t slot = std::uint64_t{resources.texture_table} + 4ull * index;
+            // The word at the table offset holds the handle array's offset.
+            const std::uint64_t slot = std::uint64_t{system.u32(resources.texture_table)} + 4ull * index;
             const std::uint32_t old = system.u32(slot);
             device.add_ref(texture);
             if (old != 0) device.release(old);

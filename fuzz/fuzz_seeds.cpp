@@ -325,6 +325,27 @@ void pmt_seeds(const std::string& folder) {
     pack_put32(bank, 8, system + 8);
     write(folder, "pmt_bank_fuzz", "tree", bank, false);
     write(folder, "pmt_bank_fuzz", "empty", write_pmt(PmtBankSpec{}), false);
+    write(folder, "pmt_flush_fuzz", "tree", bank, false);
+    // A drawable cube: one batch, one draw call, one material without
+    // textures.
+    PmtObjectSpec box = pmt_node_chain_object(1);
+    box.nodes[0].flags = 0x3;
+    box.nodes[0].matrix = 0;
+    box.nodes[0].meshes = {0, 0, 0, 0};
+    box.matrices = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}};
+    box.parts.push_back(pmt_part(1, 24 * 20, std::vector<std::uint16_t>(36, 0)));
+    box.meshes = {{0, 1}};
+    box.batches = {{0, 0, 0, 1, 1}};
+    box.draw_calls = {{0, 0, 0}};
+    box.index_ranges = {{5, 0, 34}};
+    std::array<std::uint8_t, 88> material{};
+    for (int layer = 0; layer < 3; ++layer)
+        for (int b = 0; b < 4; ++b) material[8 + 20 * layer + 16 + b] = 0xFF;
+    box.materials = {material};
+    box.colour_materials.resize(1);
+    PmtBankSpec boxes;
+    boxes.objects.push_back(box);
+    write(folder, "pmt_flush_fuzz", "cube", write_pmt(boxes), false);
 }
 
 int main(int argc, char** argv) {

@@ -448,7 +448,13 @@ struct ObjectDraw {
                 driving::PcMatrixStack& stack;
                 bool& pushed;
                 ~Pop() {
-                    if (pushed) driving::pc_matrix_pop(stack);
+                    if (!pushed) return;
+                    // Only reached while another error unwinds: that error
+                    // is the one reported.
+                    try {
+                        driving::pc_matrix_pop(stack);
+                    } catch (const std::exception&) {
+                    }
                 }
             } pop{stack, pushed};
             if (matrix >= 0) {

@@ -84,12 +84,9 @@ std::uint32_t declaration_stride(Flush& f, std::uint32_t declaration) {
 struct ObjectView {
     Bytes system;
     Bytes record;
-    std::uint32_t material_count = 0;
 
     ObjectView(PcPmtResources& r, std::uint64_t offset)
-        : system(system_of(r)), record(system.sub(at64(offset), rec::object::kSize)) {
-        material_count = system.u32(at64(std::uint64_t{record.u32(rec::object::kInfo)} + rec::info::kMaterialCount));
-    }
+        : system(system_of(r)), record(system.sub(at64(offset), rec::object::kSize)) {}
     Bytes table_record(std::uint32_t table, std::uint64_t index, std::uint32_t size) const {
         return system.sub(at64(std::uint64_t{record.u32(table)} + index * size), size);
     }
@@ -99,8 +96,12 @@ struct ObjectView {
     std::uint32_t index_buffer(std::uint32_t part) const {
         return system.u32(at64(std::uint64_t{record.u32(rec::object::kIndexBuffers)} + 4ull * part));
     }
+    // Binding of (part, material): the object's material count is read
+    // only when a draw call asks for one.
     Bytes binding(std::uint32_t part, std::uint32_t material) const {
-        return table_record(rec::object::kShaderBindings, std::uint64_t{part} * material_count + material,
+        const std::uint32_t materials =
+            system.u32(at64(std::uint64_t{record.u32(rec::object::kInfo)} + rec::info::kMaterialCount));
+        return table_record(rec::object::kShaderBindings, std::uint64_t{part} * materials + material,
                             rec::kShaderBindingSize);
     }
 };

@@ -229,6 +229,15 @@ TEST_F(Materials, TexturesAndColourLists) {
     }
 }
 
+TEST_F(Materials, ReflectionTextureThroughTheHandleArray) {
+    // Effect 5 binds the environment texture named at +84 on stage 3.
+    bank->put(bank->material(0) + 4, 5u << 19);
+    bank->put(bank->material(0) + 84, 1);
+    apply();
+    EXPECT_EQ(device.textures()[3], 0x3001u);
+    EXPECT_EQ(W(411), 5u);
+}
+
 TEST_F(Materials, EmptyLayerUnbindsOnce) {
     bank = std::make_unique<FlushBank>(1, 2);
     bank->put(bank->material(0) + 8 + 16, 0);

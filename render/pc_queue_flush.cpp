@@ -442,27 +442,10 @@ struct ObjectDraw {
             --visits_left;
             const Bytes node = o.table_record(rec::object::kNodes, static_cast<std::uint32_t>(n), rec::node::kSize);
             const std::int32_t matrix = node.i32(rec::node::kMatrix);
-            bool pushed = false;
-            // A fault below pops what this node pushed, so the caller's
-            // stack is as it was.
-            struct Pop {
-                driving::PcMatrixStack& stack;
-                bool& pushed;
-                ~Pop() {
-                    if (!pushed) return;
-                    // Only reached while another error unwinds: that error
-                    // is the one reported.
-                    try {
-                        driving::pc_matrix_pop(stack);
-                    } catch (const std::exception&) {
-                    }
-                }
-            } pop{stack, pushed};
             if (matrix >= 0) {
                 const Bytes m = o.table_record(rec::object::kMatrices, static_cast<std::uint32_t>(matrix), 64);
                 const bool room = stack.depth + 1 < stack.limit;
                 driving::pc_matrix_push(stack);
-                pushed = true;
                 if (room) driving::pc_matrix_multiply_current(stack, m);
                 send_current_world();
             }
@@ -470,8 +453,7 @@ struct ObjectDraw {
             if (mesh >= 0) draw_mesh(mesh);
             const std::int32_t child = node.i32(rec::node::kChild);
             if (child >= 0) nodes(child, depth + 1);
-            if (pushed) {
-                pushed = false;
+            if (matrix >= 0) {
                 driving::pc_matrix_pop(stack);
                 send_current_world();
             }
@@ -492,7 +474,17 @@ bool pmt_object_draw_4116f0(PcFlushContext& context, PcPmtResources& resources, 
     ObjectDraw draw{f, o, stack, table < size ? (size - table) / rec::node::kSize : 0};
     // Node 0 outside the bytes raises the byte view's error, as a walk does.
     if (draw.visits_left == 0) (void)o.table_record(rec::object::kNodes, 0, rec::node::kSize);
-    draw.nodes(0, 0);
+    // A fault inside the tree leaves the caller's stack as it was, not
+    // with the pushes of the nodes it was in.
+    const std::int64_t offset = stack.offset;
+    const std::int32_t depth = stack.depth;
+    try {
+        draw.nodes(0, 0);
+    } catch (...) {
+        stack.offset = offset;
+        stack.depth = depth;
+        throw;
+    }
     return true;
 }
 

@@ -387,22 +387,23 @@ TEST_F(ObjectDraw, BoundedTreeWalk) {
     struct Case {
         const char* name;
         std::uint32_t nodes;
-        bool chain_children, cycle;
+        bool chain_children, cycle, every_node_pushes;
         std::string error;
     };
     const Case cases[] = {
-        {"sibling cycle", 2, false, true, "899560 node stack"},
-        {"64 nested nodes", 64, true, false, ""},
-        {"65 nested nodes", 65, true, false, "899560 node stack"},
-        {"child cycle", 3, true, true, "899560 node stack"},
+        {"sibling cycle", 2, false, true, true, "899560 node stack"},
+        {"64 nested nodes", 64, true, false, false, ""},
+        {"65 nested nodes", 65, true, false, false, "899560 node stack"},
+        {"child cycle", 3, true, true, true, "899560 node stack"},
+        // The stack's 64th push keeps its slot but its pop moves down: the
+        // last pop leaves the arena, which the stack itself refuses.
+        {"64 nested pushes", 64, true, false, true, "matrix pointer precedes explicit native arena"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         bank = std::make_unique<FlushBank>(1, 1, c.nodes);
         for (std::uint32_t n = 0; n < c.nodes; ++n) {
-            // The first nodes push a matrix (the stack's own limit is not
-            // what is under test).
-            bank->put(bank->node(n) + 28, n < 8 ? n % 2 : 0xFFFFFFFF);
+            bank->put(bank->node(n) + 28, c.every_node_pushes || n < 8 ? n % 2 : 0xFFFFFFFF);
             if (c.chain_children) {
                 bank->put(bank->node(n) + 36, 0xFFFFFFFF);
                 bank->put(bank->node(n) + 32, n + 1 < c.nodes ? n + 1 : 0xFFFFFFFF);
@@ -410,6 +411,7 @@ TEST_F(ObjectDraw, BoundedTreeWalk) {
         }
         if (c.cycle) bank->put(bank->node(c.nodes - 1) + (c.chain_children ? 32 : 36), 0);
         EXPECT_EQ(what_of([&] { pmt_object_draw_4116f0(context, bank->resources, 0, stack); }), c.error);
+        // Whatever happened inside, the caller's stack is as it was.
         EXPECT_EQ(stack.depth, 0);
         EXPECT_EQ(stack.offset, 0);
     }

@@ -1,11 +1,16 @@
 // A PMT model bank from any bytes: open_bank, load_bank on a device that
 // keeps its buffers and decodes every texture it is handed, then every
 // object (up to 64) walked into the render queues, once whole and once
-// from a node list taken from the bank's own bytes. Refusals and errors are
-// fine; a crash, a sanitizer report or a hang is a finding.
+// from a node list taken from the bank's own bytes, and both queues
+// flushed after each walk, with the immediate draw of the object too. The
+// renderer's executable words are zeroed stand-ins. Refusals and errors
+// are fine; a crash, a sanitizer report or a hang is a finding.
 #include "d3d9/pc_d3d9_state.h"
 #include "d3d9/pc_dds.h"
+#include "render/embedded_shader_data.h"
+#include "render/pc_flush.h"
 #include "render/pc_model_bank.h"
+#include "render/pc_render_globals.h"
 #include "render/pc_render_queue.h"
 
 #include <cstdint>
@@ -63,9 +68,37 @@ public:
 
 constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
+// Zeroed copies of the renderer's executable ranges, bound once.
+void zeroed_image() {
+    static std::vector<std::vector<std::uint8_t>> copies;
+    if (!copies.empty()) return;
+    for (auto& r : EmbeddedRenderRanges::table) {
+        copies.emplace_back(r.size, 0);
+        r.bytes = copies.back().data();
+    }
+}
+
+PcPmtResources* resources_of(void* banks, std::uint32_t bank) { return PcModelBanks::resources_lookup(banks, bank); }
+
+void flush_queues(PcFlushContext& flush, PcRenderContext& context) {
+    try {
+        render_queue_flush_4052c0(flush, context);
+    } catch (const std::exception&) {
+    }
+    PcRenderQueue& alpha = *context.alpha;
+    std::vector<std::uint32_t> order(alpha.count);
+    for (std::uint32_t i = 0; i < alpha.count; ++i) order[i] = i;
+    try {
+        if (!order.empty()) render_queue_sort_4499e0(alpha, order, 0, static_cast<std::int32_t>(order.size()) - 1);
+        render_queue_flush_405890(flush, alpha, order);
+    } catch (const std::exception&) {
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    zeroed_image();
     KeepingDevice device;
     device.limit = size;
     PcShaderCache cache;
@@ -106,6 +139,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     context.bank_lookup = &PcModelBanks::model_lookup;
     context.bank_lookup_user = &banks;
     context.immediate = 0;
+    PcRenderGlobals globals;
+    render_pass_defaults_404540(globals, 0);
+    PcFlushContext flush;
+    flush.device = &device;
+    flush.globals = &globals;
+    flush.bank_resources = &resources_of;
+    flush.bank_resources_user = &banks;
 
     const std::uint32_t objects = bank->object_count < 64 ? bank->object_count : 64;
     for (std::uint32_t i = 0; i < objects; ++i) {
@@ -122,8 +162,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A failed walk leaves nothing raised behind it.
             if (context.node_depth != 0 || stack.depth != 0 || stack.offset != 0) std::abort();
             if (opaque.count > opaque.capacity || alpha.count > alpha.capacity) std::abort();
+            flush_queues(flush, context);
+            PcPmtResources* resources = banks.resources(5);
+            try {
+                pmt_object_draw_4116f0(flush, *resources, i, stack);
+            } catch (const std::exception&) {
+            }
+            if (stack.depth != 0 || stack.offset != 0) std::abort();
             opaque.count = 0;
             opaque.matrix_count = 0;
+            opaque.restore.clear();
             alpha.count = 0;
             alpha.matrix_count = 0;
         }

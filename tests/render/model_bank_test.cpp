@@ -146,6 +146,13 @@ TEST(ModelBanks, CorruptFilesAreRefusedBeforeAnythingIsCreated) {
              return f;
          },
          false, "PMT loader: PMT video section", "texture"},
+        {"texture count whose records would start past 4 GiB",
+         [] {
+             std::vector<std::uint8_t> f = write_pmt(PmtBankSpec{});
+             pack_put32(f, 16 + 8, 0x40000000u);
+             return f;
+         },
+         false, "PMT loader: PC field outside view (+28/100000000 of 28)", "texture"},
         {"texture size field that wraps with its header",
          [] {
              PmtBankSpec spec;

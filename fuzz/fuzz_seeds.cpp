@@ -17,12 +17,14 @@
 #include "install/world_source_pack.h"
 #include "d3d9/pc_dds.h"
 #include "support/category_file_writer.h"
+#include "support/course_builder.h"
 #include "support/dds_writer.h"
 #include "d3d9/shader_words.h"
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/ogg_vorbis.h"
 #include "support/pack_writers_world.h"
+#include "support/pmt_bank_writer.h"
 #include "support/sound_bank_writer.h"
 #include "support/sprite_bank_writers.h"
 #include "race/sprite_2d_runtime.h"
@@ -141,6 +143,19 @@ void world_pack_seeds(const std::string& folder) {
     const std::vector<std::uint8_t> listed = write_coli0200(listed_coli_plan());
     accepted_seed<CourseCollisionPack>(folder, "coli0200_fuzz", "small", small, parse_pc_coli0200);
     accepted_seed<CourseCollisionPack>(folder, "coli0200_fuzz", "listed", listed, parse_pc_coli0200);
+
+    // Ground queries: four probe points (x, reference height, z, yaw) over
+    // the test course's flat and sloped runs, then its block.
+    std::vector<std::uint8_t> probes(64);
+    const float points[4][4] = {{0, 1, -2, 0}, {2, 1, -10, 0.5f}, {-5.9f, 2, -21, 3.1f}, {30, 0, 0, -1}};
+    std::memcpy(probes.data(), points, sizeof points);
+    write(folder, "course_ground_fuzz", "course", join(probes, build_course_lane(flat_and_sloped_lane()).block), false);
+    std::vector<QuadRecord> floor(2);
+    floor[0].vertices = {-8, 0, -30, 0, 0, -30, 0, 0, 0, -8, 0, 0};
+    floor[1].vertices = {0, 0, -30, 8, 1, -30, 8, 1, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> floor_pack = write_vlrcol1(floor, 0, 0, identity());
+    expect_accepted<CourseCollisionPack>("quads-only ground", floor_pack, parse_course_collision_pack);
+    write(folder, "course_ground_fuzz", "quads", join(probes, floor_pack), false);
 
     accepted_seed<CourseCollisionPack>(folder, "course_collision_pack_fuzz", "col2", write_vlrcol2(listed, identity()),
                                        parse_course_collision_pack);
@@ -342,6 +357,60 @@ void soft_draw_seeds(const std::string& folder) {
     write(folder, "soft_draw_fuzz", "indexed", ix, false);
 }
 
+// Model banks: parts with buffers and DDS textures, a node tree with
+// matrices, a billboard, detail levels and a listed subtree.
+void pmt_seeds(const std::string& folder) {
+    PmtBankSpec spec;
+    PmtObjectSpec tree = pmt_node_chain_object(3);
+    tree.nodes[0].child = 1;
+    tree.nodes[0].sibling = -1;
+    tree.nodes[1].matrix = 0;
+    tree.nodes[1].sibling = 2;
+    tree.nodes[2].flags = 0x853;
+    tree.nodes[2].matrix = 1;
+    tree.nodes[2].meshes = {0, 0, 0, 0};
+    tree.matrices = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -4, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1}};
+    PmtPartSpec part;
+    part.streams = {std::vector<std::uint8_t>(40, 7), std::vector<std::uint8_t>(40, 9)};
+    part.indices = {0, 1, 2, 1};
+    tree.parts.push_back(part);
+    tree.colour_materials.resize(1);
+    spec.objects.push_back(tree);
+    spec.objects.push_back(pmt_node_chain_object(2));
+    spec.textures.push_back(write_dds_levels(dds_dxt_header("DXT1", 4, 4)));
+    DdsHeader cube = dds_dxt_header("DXT5", 4, 4);
+    cube.caps2 = 0xFE00;
+    spec.textures.push_back(write_dds_levels(cube));
+    std::vector<std::uint8_t> bank = write_pmt(spec);
+    // The last eight system bytes are the walk's node list: node 1, end.
+    const std::uint32_t system = pack_get32(bank, 8);
+    bank.insert(bank.begin() + 16 + system, {1, 0, 0xFF, 0xFF, 0, 0, 0, 0});
+    pack_put32(bank, 8, system + 8);
+    write(folder, "pmt_bank_fuzz", "tree", bank, false);
+    write(folder, "pmt_bank_fuzz", "empty", write_pmt(PmtBankSpec{}), false);
+    write(folder, "pmt_flush_fuzz", "tree", bank, false);
+    // A drawable cube: one batch, one draw call, one material without
+    // textures.
+    PmtObjectSpec box = pmt_node_chain_object(1);
+    box.nodes[0].flags = 0x3;
+    box.nodes[0].matrix = 0;
+    box.nodes[0].meshes = {0, 0, 0, 0};
+    box.matrices = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -5, 1}};
+    box.parts.push_back(pmt_part(1, 24 * 20, std::vector<std::uint16_t>(36, 0)));
+    box.meshes = {{0, 1}};
+    box.batches = {{0, 0, 0, 1, 1}};
+    box.draw_calls = {{0, 0, 0}};
+    box.index_ranges = {{5, 0, 34}};
+    std::array<std::uint8_t, 88> material{};
+    for (int layer = 0; layer < 3; ++layer)
+        for (int b = 0; b < 4; ++b) material[8 + 20 * layer + 16 + b] = 0xFF;
+    box.materials = {material};
+    box.colour_materials.resize(1);
+    PmtBankSpec boxes;
+    boxes.objects.push_back(box);
+    write(folder, "pmt_flush_fuzz", "cube", write_pmt(boxes), false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -350,6 +419,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     shader_seeds(folder);
     soft_draw_seeds(folder);
+    pmt_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

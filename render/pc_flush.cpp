@@ -212,8 +212,11 @@ void Flush::material_states_408f90(std::uint32_t changed, std::uint32_t flags, c
             const std::uint32_t number = material.u32(84);
             if (resources && resources->texture_table != 0) {
                 const Bytes system(const_cast<std::uint8_t*>(resources->system.data()), resources->system.size());
-                const std::uint64_t at = std::uint64_t{resources->texture_table} + 4ull * number;
-                if (system.fits(at, 4)) texture = system.u32(static_cast<std::size_t>(at));
+                // The word at the texture-table offset holds the handle array's offset.
+                if (system.fits(resources->texture_table, 4)) {
+                    const std::uint64_t at = std::uint64_t{system.u32(resources->texture_table)} + 4ull * number;
+                    if (system.fits(at, 4)) texture = system.u32(static_cast<std::size_t>(at));
+                }
             }
             device.set_texture(3, texture);
             sampler(3, kSampU, 3);

@@ -10,9 +10,20 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+namespace velora::driving {
+struct PcMatrixStack;
+}
+
 namespace velora::platform {
+
+namespace pmt_records {
+struct DrawEntry;
+}
+struct PcRenderQueue;
+struct PcRenderContext;
 
 // One loaded model bank as the flush and the material code see it.
 struct PcPmtResources {
@@ -58,6 +69,22 @@ public:
     std::uint32_t& combiner(std::uint32_t stage, std::uint32_t n);
     static std::array<float, 4> desc_vec(driving::Bytes bytes, std::size_t offset);
     void set_matrix_410f90(std::uint32_t slot, const std::array<float, 16>& m);
+
+    // Materials: one material of a queued entry (offset in the bank's
+    // system bytes), and the pixel program its combiner words make.
+    void material_408c80(const pmt_records::DrawEntry& entry, PcPmtResources& resources, std::uint32_t material);
+    // The material block forgets what it applied, as at a flush start.
+    void invalidate_materials();
+    void compile_program();
+    void select_program();
+    // Appends the words of the first matching list of a 12-byte record
+    // table {key, second key, list address} of the executable.
+    void append_matching(std::vector<std::uint32_t>& out, std::uint32_t table, std::uint32_t count,
+                         std::uint32_t key, std::optional<std::uint32_t> second = std::nullopt);
+
+    // Queue drawing.
+    void draw_404700(const pmt_records::DrawEntry& entry, PcPmtResources& resources);
+    void world_411060(const std::array<float, 16>& world);
 
     // Lights and the reflection matrix.
     void light_add_4107a0(driving::Bytes record);
@@ -121,6 +148,22 @@ void render_environment_40d840(PcFlushContext& context, std::int32_t environment
 void render_environment_matrix_4089a0(PcFlushContext& context, std::uint32_t mode, const std::array<float, 16>& m);
 
 void render_state_init_40f6b0(PcFlushContext& context);
+
+// The colour-list lookup the scene renderer installs.
+bool pc_colour_list_alt_408c80(std::uint32_t list, std::uint32_t key, std::uint32_t column, std::uint32_t& value);
+// Runs every material of every object of an installed bank once.
+void render_material_census(PcFlushContext& context, std::uint32_t bank);
+// The normalisation cube: 0, or 0x80004005 when the texture is refused.
+std::uint32_t render_normal_cube_420b80(PcFlushContext& context, std::uint32_t size, std::uint32_t& handle);
+
+// Queue flushes, the depth sort, matrix slots and the immediate draw.
+void render_queue_flush_405890(PcFlushContext& context, PcRenderQueue& queue, const std::vector<std::uint32_t>& order);
+void render_queue_flush_4052c0(PcFlushContext& context, PcRenderContext& render);
+void render_queue_sort_4499e0(const PcRenderQueue& queue, std::vector<std::uint32_t>& order, std::int32_t lo,
+                              std::int32_t hi);
+void render_set_matrix_410f90(PcFlushContext& context, const std::array<float, 16>& m, std::uint32_t slot);
+bool pmt_object_draw_4116f0(PcFlushContext& context, PcPmtResources& resources, std::uint32_t object,
+                            driving::PcMatrixStack& stack);
 void render_reset_states_408880(PcFlushContext& context, std::uint32_t pass_mode);
 void render_pixel_state_init_40ac60(PcFlushContext& context);
 

@@ -1,16 +1,189 @@
-// What the host uses of the scene renderer, which draws the game's 3D scene
-// through the emulated Direct3D 9 device. The renderer itself is not in the
-// build yet: these are its host-facing operations, and the host can hold
-// one only once the scene attachment creates it.
+// The scene renderer: the one object that draws the game's 3D scene
+// through the emulated Direct3D 9 device and owns everything the renderer
+// keeps between frames. Services of other modules reach it through
+// function-object hooks the host fills after construction; an empty hook
+// counts as not answered.
 #pragma once
 
+#include "bridge/bytes.h"
+#include "bridge/pc_matrix_stack.h"
+#include "d3d9/pc_d3d9_device.h"
+#include "render/embedded_shader_data.h"
+#include "render/pc_flush.h"
+#include "render/pc_model_bank.h"
+#include "render/pc_render_globals.h"
+#include "render/pc_render_queue.h"
+#include "render/pc_scene_environment.h"
+
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velora::driving {
+struct PcEventControlState;
+struct PcRaceCameraInputs;
+}  // namespace velora::driving
 
 namespace velora::platform {
 
-class PcSceneRenderer;
-class PcD3D9Device;
 struct NativeRuntimeContext;
+
+// The frame's targets and passes, kept between frames.
+struct PcFrameState {
+    struct Pass {
+        std::uint32_t colour_target = 0;
+        std::uint32_t depth_stencil = 0;
+        std::uint32_t end_routine = 0;
+    };
+    std::uint32_t initialised = 0;
+    std::uint32_t colour_target = 0;
+    std::uint32_t saved_colour_target = 0;
+    std::uint32_t current_pass = 0;
+    std::uint32_t saved_depth_stencil = 0;
+    std::array<std::uint32_t, 6> saved_viewport{};  // x, y, width, height, then the two depths' bits
+    std::uint32_t depth_stencil = 0;
+    std::array<Pass, 9> passes{};
+    std::array<std::uint32_t, 2> course_words{};
+    std::uint32_t clear_colour = 0;
+};
+
+// The event display walker's own record.
+struct PcSceneDisplayGlobals {
+    std::int32_t display_mode = 0;
+    std::int32_t display_sub_mode = 0;
+    std::uint8_t freeze = 0;
+    std::uint32_t pulse = 0;
+    std::uint32_t flags = 0;
+    float slow_phase = 0.0f;
+    float fast_phase = 0.0f;
+    std::array<std::array<float, 4>, 3> saved_colours{};
+};
+
+class PcSceneRenderer {
+public:
+    // The shadow code's guest heap and the banks it maps.
+    struct ShadowHeap {
+        std::map<std::uint32_t, std::vector<std::uint8_t>> blocks;
+        std::uint32_t next_block = 0x7A000000;
+        std::map<std::uint32_t, std::uint32_t> bank_bases;
+        std::uint32_t next_bank_base = 0x60000000;
+    };
+    using Bank = PcModelBanks::Bank;
+    using PendingBank = PcModelBanks::PendingBank;
+
+    explicit PcSceneRenderer(PcD3D9Device& device);
+    PcSceneRenderer(const PcSceneRenderer&) = delete;
+    PcSceneRenderer& operator=(const PcSceneRenderer&) = delete;
+    ~PcSceneRenderer();
+
+    // Sorts the alpha queue by depth and draws it, then empties it.
+    void flush_alpha();
+
+    std::unique_ptr<Bank> open_bank(std::vector<std::uint8_t>&& file, std::string& error) {
+        return banks.open_bank(std::move(file), error);
+    }
+    bool queue_bank(std::uint32_t number, std::vector<std::uint8_t>&& file, std::string& error) {
+        return banks.queue_bank(number, std::move(file), error);
+    }
+    bool bank_queued(std::uint32_t number) const { return banks.bank_queued(number); }
+    void step_banks(double budget_ms) { banks.step_banks(budget_ms); }
+    bool load_bank(std::uint32_t number, std::vector<std::uint8_t>&& file, std::string& error) {
+        return banks.load_bank(number, std::move(file), error);
+    }
+    void install_bank(std::uint32_t number, std::unique_ptr<Bank> bank) { banks.install_bank(number, std::move(bank)); }
+    std::uint32_t texture_swap_406630(std::uint32_t resource, std::uint32_t texture) {
+        return banks.texture_swap_406630(resource, texture);
+    }
+    std::uint32_t object_shaders_4103f0(std::uint32_t resource, std::uint32_t kind) {
+        return banks.object_shaders_4103f0(resource, kind);
+    }
+    std::uint32_t object_group_type_4066d0(std::uint32_t resource, std::uint32_t value) {
+        return banks.object_group_type_4066d0(resource, value);
+    }
+    std::uint32_t object_mesh_flags_406730(std::uint32_t resource, std::uint32_t and_mask, std::uint32_t or_bits) {
+        return banks.object_mesh_flags_406730(resource, and_mask, or_bits);
+    }
+
+    std::map<std::uint32_t, std::uint32_t> missing_displays;
+    std::map<std::uint32_t, std::uint32_t> missing_leaves;
+    std::uint32_t frames_rendered = 0;
+    std::uint32_t environment_inits = 0;
+    std::uint32_t environment_controls = 0;
+    std::uint32_t alpha_flushes = 0;
+    std::uint32_t init_result = 0;
+    std::uint32_t environment_faults = 0;
+    std::string last_fault;
+    std::function<bool(driving::Bytes& car, driving::Bytes& camera)> car_camera_views;
+    std::function<std::uint16_t()> timer_49b2d0;
+    std::function<bool(driving::PcRaceCameraInputs&)> race_camera_inputs;
+    std::function<bool(driving::Bytes&)> physical_work_view;
+    std::function<bool(std::uint32_t display, std::uint32_t work)> robots_display;
+    std::function<bool(std::uint32_t display, std::uint32_t work)> cars_display;
+    std::function<bool(std::uint32_t display)> race_manager_display;
+    std::uint32_t camera_context_word = 0;
+    std::uint8_t camera_flag = 0;
+    std::uint8_t scene = 0;
+    std::uint32_t camera_override = 0;
+    std::uint8_t* autoscene_work = nullptr;
+    std::uint32_t camera_inits = 0;
+    std::uint32_t camera_controls = 0;
+    std::uint32_t camera_faults = 0;
+    std::array<std::uint32_t, 2> car_display_words{};
+    std::function<bool(std::uint32_t asset, std::vector<std::uint8_t>&)> asset_reader;
+    PcShaderGlobals shader_globals;
+    std::uint32_t* clear_colour_source = nullptr;
+    std::function<bool(std::uint32_t display)> effects_display;
+    std::function<void(const char* what, std::uint32_t address)> breadcrumb;
+    std::function<bool(std::uint32_t display, std::uint32_t work, std::uint32_t argument)> area_display;
+    std::function<bool(std::uint32_t display)> hud_display;
+    std::function<bool(std::uint32_t leaf, std::uint32_t argument)> leaf_call;
+    void (*perf_sample)(int kind, std::uint32_t address, std::uint64_t nanoseconds) = nullptr;
+    std::uint32_t shadow_models = 0;
+    std::uint32_t shadow_volumes = 0;
+    std::uint32_t shadow_faults = 0;
+    std::uint8_t car_shadows = 0;
+    std::string last_shadow_fault;
+    std::uint32_t* environment_tokens = nullptr;
+    std::vector<std::uint8_t>* environment_list_source = nullptr;
+    // The installed and pending banks with the deferred texture swaps, the
+    // swap and loader counters and the resources index.
+    PcShaderCache shader_cache;
+    PcModelBanks banks;
+    driving::PcEventControlState* event_state = nullptr;
+    std::uint32_t frame_mode = 0;
+    std::array<float, 2> camera_screen{640.0f, 480.0f};
+    std::array<std::vector<std::uint8_t>, 3> camera_tables;
+    std::vector<std::uint8_t> headlight_vertices;
+    std::uint32_t headlight_draws = 0;
+    std::function<std::uint32_t()> headlight_input;
+    std::function<std::uint32_t(std::uint32_t pass)> pass_end_routine;
+    std::function<std::uint32_t()> race_end_value;
+    std::function<void(std::uint32_t& work, std::uint32_t& flags)> course_pass_state;
+    std::array<std::uint32_t, 2> car_display_state{};
+    ShadowHeap shadow_heap;
+    std::uint32_t shadow_vertex_shader = 0;
+    std::uint8_t shadow_shader_created = 0;
+    std::uint32_t pixel_shader_95af9c = 0;
+    std::uint16_t course_environment_word = 0;
+    float environment_result = 0.0f;
+    std::array<std::uint8_t, 588> course_environment{};
+    PcD3D9Device& device;
+    PcRenderGlobals globals;
+    std::unique_ptr<PcFlushContext> flush_context;
+    std::vector<std::uint8_t> matrix_arena;
+    driving::PcMatrixStack matrix_stack;
+    PcRenderQueue opaque_queue;
+    PcRenderQueue alpha_queue;
+    PcRenderView render_view;
+    std::unique_ptr<PcRenderContext> render_context;
+    PcSceneEnvironment environment;
+    PcFrameState frame_state;
+    PcSceneDisplayGlobals display_globals;
+};
 
 // Half the scene view's width, read by the game's 2D placement.
 extern float g_pc_view_half_width;

@@ -1,7 +1,7 @@
-// The scene renderer is not built yet. No device offers itself to the host
-// (the window's renderer has no 3D device), so none of the operations
-// below can be reached with a renderer; each answers as an unported
-// routine does.
+// The scene renderer's frame, event and view operations are not built yet,
+// and no device offers itself to the host (the window's renderer has no 3D
+// device), so none of the operations below can be reached with a
+// renderer; each answers as an unported routine does.
 #include "render/pc_scene_renderer.h"
 #include "runtime/service_hole.h"
 

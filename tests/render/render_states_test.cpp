@@ -148,8 +148,12 @@ TEST_F(RenderStates, MaterialFlagsToStates) {
 TEST_F(RenderStates, EnvironmentEffectThenNoneRestoresStageThree) {
     PcPmtResources bank;
     bank.system.assign(64, 0);
+    // As loading leaves it: the word at the texture-table offset holds the
+    // handle array's offset.
     bank.texture_table = 16;
-    Bytes(bank.system.data(), 64).put32(16 + 4 * 2, 0xBEEF);
+    Bytes(bank.system.data(), 64).put32(16, 20);
+    Bytes(bank.system.data(), 64).put32(16 + 4 * 2, 0xDEAD);
+    Bytes(bank.system.data(), 64).put32(20 + 4 * 2, 0xBEEF);
     std::uint8_t material[88] = {};
     Bytes m(material, 88);
     m.put32(84, 2);

@@ -292,6 +292,25 @@ void course_file_seeds(const std::string& folder) {
     }
     plan.categories.push_back(cat);
     write(folder, "course_file_fuzz", "chain", write_category_file(plan), false);
+
+    // The fifteen-stage lattice: depth d holds d + 1 stages, each leading to
+    // two of the next depth; stage i uses descriptor i + 1.
+    CategoryFilePlan lattice;
+    CategoryPlan stages;
+    stages.hash = cat.hash;
+    stages.count = 15;
+    stages.records.assign(15 * 120, 0);
+    for (std::int32_t d = 0; d <= 4; ++d)
+        for (std::int32_t c = 0; c <= d; ++c) {
+            const std::int32_t i = d * (d + 1) / 2 + c;
+            const std::int32_t below = (d + 1) * (d + 2) / 2 + c;
+            const std::int32_t words[] = {i + 1, i + 1, i, d < 4 ? below + 1 : -1, d < 4 ? below + 2 : -1};
+            std::memcpy(&stages.records[i * 120 + 4], &words[0], 4);
+            std::memcpy(&stages.records[i * 120 + 28], &words[1], 8);
+            std::memcpy(&stages.records[i * 120 + 44], &words[3], 8);
+        }
+    lattice.categories.push_back(stages);
+    write(folder, "course_file_fuzz", "lattice", write_category_file(lattice), false);
 }
 
 // Model banks: parts with buffers and DDS textures, a node tree with

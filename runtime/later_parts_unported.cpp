@@ -63,10 +63,6 @@ unsigned native_stage12_handle_virtual(void*, unsigned, unsigned) {
 
 namespace velora::driving {
 
-std::uint32_t object_state_reset_442c20(Bytes, unsigned char, float, const PcObjectResetServices&) {
-    service_hole("object_state_reset_442c20", "native rewrite");
-    return 0;
-}
 void object_runtime_teardown_443c30(Bytes, const PcObjectRuntimeTeardownServices&) {
     service_hole("object_runtime_teardown_443c30", "native rewrite");
 }

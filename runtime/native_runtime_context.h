@@ -24,6 +24,7 @@
 #include "install/race_asset_packs.h"
 #include "install/retail_asset_store.h"
 #include "install/world_source_pack.h"
+#include "runtime/course_data.h"
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"
 #include "runtime/frontend_records.h"
@@ -70,21 +71,9 @@ struct NativeGameModeState {
     std::array<CourseCollisionPack, 4> running_collision{};
     GuestBytes<280> running_lanes{};
     u32 kind = 1;  // the game sets it through 0x43F940
-    // The game's race-mode globals.
-    GuestWord g_635f2c{0xFF, 0xFF, 0xFF, 0xFF};
-    GuestWord g_635f30{0xFF, 0xFF, 0xFF, 0xFF};
-    GuestBytes<64> g_7d2da0{};
-    GuestBytes<120> g_7d2de0{};
-    GuestBytes<120> g_7d30a8{};
-    GuestBytes<12> g_7d3124{};
-    GuestBytes<64> g_7d3130{};
-    GuestBytes<12> g_7d3178{};
-    GuestBytes<64> g_7d3190{};
-    GuestWord g_7d33b0{};
-    GuestWord g_7d33c0{};
-    GuestWord g_7d33c4{};
-    GuestBytes<120> g_7d33d8{};
-    GuestWord g_7f95a8{};
+    // The course the race modules read; its fields are the game's race-mode
+    // globals from 0x635F2C to 0x7F95A8.
+    driving::PcCourseRuntimeState44d720 course;
     // The player's vehicle of game mode 16.
     PcVehicleControlState vehicle{{1.0f, 1.0f, 1.0f, 1.0f, 1.0f}};
     VehiclePoseFilterState pose_filter;

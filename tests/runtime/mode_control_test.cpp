@@ -267,6 +267,34 @@ TEST_F(TitleMode, EnterWithoutTheObjectRuntimeLeavesTheResetPending) {
     EXPECT_EQ(host.reports, (std::vector<Report>{{0x49E380, 32, P::enter}, {0x49E3E0, 32, P::control}}));
 }
 
+TEST_F(TitleMode, EnterWithTheObjectRuntimeResetsTheOwnerState) {
+    for (std::uint8_t quiet : {0, 1}) {
+        SCOPED_TRACE(int(quiet));
+        auto d = std::make_unique<NativeRuntimeContext>();
+        d->mode_table = c->mode_table;
+        d->object_runtime_ready = 1;
+        d->frontend.arena_reset_byte = quiet;
+        velora::driving::Bytes owner(d->frontend.object_arena.data(), 4096);
+        owner.put32(536, 4);
+        owner.puti(540, 16);
+        owner.data[544] = 3;
+        owner.putf(3488, 9.0f);
+        native_runtime_request_mode(*d, 32);
+        native_runtime_mode_control(*d, services);
+        EXPECT_EQ(d->mode.object_state_resets, 1u);
+        EXPECT_EQ(d->mode.object_state_pending, 0);
+        EXPECT_EQ(owner.u32(0), quiet ? 0u : 3u);
+        EXPECT_EQ(owner.u32(536), 1u);
+        EXPECT_EQ(owner.data[544], 0);
+        // The mode request was cleared before the title's control read it.
+        EXPECT_EQ(d->mode.last_token, 0xFFFFFFFFu);
+        // No timer service here: the timers start at 0, the step is the
+        // frame step unless quiet.
+        EXPECT_EQ(owner.f32(3480), 0.0f);
+        EXPECT_EQ(owner.f32(3488), quiet ? 0.0f : 0.016611295f);
+    }
+}
+
 TEST_F(TitleMode, ControlTakesTokensAndCountsRaceRequests) {
     native_runtime_request_mode(*c, 32);
     pass();

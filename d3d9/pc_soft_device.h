@@ -12,6 +12,9 @@
 #include "d3d9/pc_d3d9_state.h"
 #include "d3d9/pc_dds.h"
 #include "d3d9/pc_shader.h"
+#include "d3d9/pc_soft_raster.h"
+#include "d3d9/pc_soft_sampling.h"
+#include "d3d9/pc_soft_sprite.h"
 
 #include <array>
 #include <cstddef>
@@ -35,14 +38,7 @@ public:
     // The vertex of the processor path: position (clip space, or screen x,
     // y, depth and 1/w once mapped), diffuse and specular colour, eight
     // texture coordinates, fog.
-    struct Vertex {
-        float position[4];
-        float diffuse[4];
-        float specular[4];
-        float tex[8][4];
-        float fog;
-    };
-    static_assert(sizeof(Vertex) == 45 * sizeof(float));
+    using Vertex = soft::Vertex;
 
     struct Object {
         std::uint32_t refs = 0;  // 0 marks a dead entry
@@ -128,6 +124,33 @@ public:
 
     // Draws transformed vertices on the processor.
     virtual void raster(const Vertex* vertices, std::size_t count);
+    // Draws one segment one pixel wide: the two ends in clip space, or in
+    // screen space while the pretransformed flag is set (callers pass those
+    // only when both reciprocal w are above 0).
+    virtual void raster_segment(const Vertex& a, const Vertex& b);
+    // Clips a clip-space triangle against the near and far planes and hands
+    // what remains to `raster`.
+    void triangle(const Vertex& a, const Vertex& b, const Vertex& c);
+    // Clips a clip-space segment the same way and hands it to
+    // `raster_segment`.
+    void segment(const Vertex& a, const Vertex& b);
+    // The colour of the fixed-function texture stages: `at`, `right` and
+    // `below` are the eight texture coordinate sets at the pixel and one
+    // column and one row further.
+    pc_shader::V4 fixed_function(const pc_shader::V4& diffuse, const pc_shader::V4& specular,
+                                 const pc_shader::V4* at, const pc_shader::V4* right, const pc_shader::V4* below);
+    // The texture bound to a sampler, read at a coordinate with its
+    // derivatives along x and y.
+    pc_shader::V4 sample(std::uint32_t sampler, const pc_shader::V4& coordinate, float dudx, float dvdx, float dudy,
+                         float dvdy);
+
+    // Fetches vertex `index` + `base` through the bound declaration and runs
+    // the bound vertex shader on it; false when either is missing or an
+    // element lies outside its buffer.
+    bool shade_vertex(std::uint32_t index, std::int32_t base, Vertex& out);
+    PcD3DXSprite* sprite() override { return &sprite_; }
+    // Draws that reached the drawing stage, across every device.
+    static std::uint32_t draw_serial();
 
     // The binding rule of every handle setter: a new handle gains a
     // reference, the one it replaces loses one.
@@ -147,6 +170,9 @@ public:
     // Folds the draw and the whole recorded state into the running hash
     // (kind 1 indexed draw, 2 user-pointer draw).
     void hash_draw(std::uint32_t kind, const std::uint32_t* words, std::size_t count);
+    // Saves the current colour target as a PNG file; false when the file
+    // cannot be written or the buffer is smaller than the target.
+    bool write_png(const std::string& path) const;
 
     // Set by the host around its frame: no clear or draw while non-zero.
     std::uint8_t suppress_draws = 0;
@@ -175,6 +201,11 @@ public:
     std::uint64_t depth_rejected() const { return depth_rejected_; }
 
 protected:
+    // The sprite saves and restores the recorded state around its quad
+    // without the setters.
+    friend class PcSoftD3DXSprite;
+    friend struct PcSoftPixelSink;
+    std::uint32_t coordinate_sets(const PcShaderProgram* program) const;
     Object* live(std::uint32_t handle);
     const Object* live(std::uint32_t handle) const;
     std::uint32_t append(Object&& object);
@@ -206,6 +237,11 @@ protected:
     const PcShaderProgram* pixel_program_ = nullptr;
     std::uint8_t pretransformed_ = 0;
     std::vector<Vertex> up_vertices_;
+    PcSoftD3DXSprite sprite_{this};
+    // One indexed draw's shaded vertices: for each 16-bit index the draw's
+    // stamp (above bit 20) and the vertex's position + 1.
+    std::vector<std::uint64_t> index_slots_;
+    std::vector<Vertex> index_vertices_;
 };
 
 }  // namespace velora::platform

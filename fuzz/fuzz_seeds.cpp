@@ -17,6 +17,7 @@
 #include "install/world_source_pack.h"
 #include "d3d9/pc_dds.h"
 #include "support/category_file_writer.h"
+#include "support/course_builder.h"
 #include "support/dds_writer.h"
 #include "d3d9/shader_words.h"
 #include "support/pack_writers_exe.h"
@@ -142,6 +143,19 @@ void world_pack_seeds(const std::string& folder) {
     const std::vector<std::uint8_t> listed = write_coli0200(listed_coli_plan());
     accepted_seed<CourseCollisionPack>(folder, "coli0200_fuzz", "small", small, parse_pc_coli0200);
     accepted_seed<CourseCollisionPack>(folder, "coli0200_fuzz", "listed", listed, parse_pc_coli0200);
+
+    // Ground queries: four probe points (x, reference height, z, yaw) over
+    // the test course's flat and sloped runs, then its block.
+    std::vector<std::uint8_t> probes(64);
+    const float points[4][4] = {{0, 1, -2, 0}, {2, 1, -10, 0.5f}, {-5.9f, 2, -21, 3.1f}, {30, 0, 0, -1}};
+    std::memcpy(probes.data(), points, sizeof points);
+    write(folder, "course_ground_fuzz", "course", join(probes, build_course_lane(flat_and_sloped_lane()).block), false);
+    std::vector<QuadRecord> floor(2);
+    floor[0].vertices = {-8, 0, -30, 0, 0, -30, 0, 0, 0, -8, 0, 0};
+    floor[1].vertices = {0, 0, -30, 8, 1, -30, 8, 1, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> floor_pack = write_vlrcol1(floor, 0, 0, identity());
+    expect_accepted<CourseCollisionPack>("quads-only ground", floor_pack, parse_course_collision_pack);
+    write(folder, "course_ground_fuzz", "quads", join(probes, floor_pack), false);
 
     accepted_seed<CourseCollisionPack>(folder, "course_collision_pack_fuzz", "col2", write_vlrcol2(listed, identity()),
                                        parse_course_collision_pack);
@@ -313,6 +327,36 @@ void course_file_seeds(const std::string& folder) {
     write(folder, "course_file_fuzz", "lattice", write_category_file(lattice), false);
 }
 
+void soft_draw_seeds(const std::string& folder) {
+    auto f32 = [](std::vector<std::uint8_t>& out, float v) {
+        std::uint8_t b[4];
+        std::memcpy(b, &v, 4);
+        out.insert(out.end(), b, b + 4);
+    };
+    // A user-pointer strip of two screen-space quads' worth (FVF 0x44).
+    std::vector<std::uint8_t> up = {0, 0x44, 0, 0, 0, 5, 2, 20, 0x03, 0x00, 1, 1};
+    for (int i = 0; i < 8; ++i) {
+        f32(up, static_cast<float>(i % 2) * 12.0f);
+        f32(up, static_cast<float>(i / 2) * 3.0f);
+        f32(up, 0.5f);
+        f32(up, 1.0f);
+        up.insert(up.end(), {0x20, 0x40, 0x80, 0xFF});
+    }
+    write(folder, "soft_draw_fuzz", "strip", up, false);
+    // An indexed list: float3 position, colour, float2 coordinate; stride 24.
+    std::vector<std::uint8_t> ix = {1, 3, 0, 0, 2, 0, 0, 12, 4, 1, 0, 16, 1, 2, 0, 0, 1, 4, 24, 0, 3, 0, 0};
+    ix.insert(ix.end(), {0, 0, 1, 0, 2, 0});
+    for (int i = 0; i < 3; ++i) {
+        f32(ix, i == 1 ? 0.9f : -0.8f);
+        f32(ix, i == 2 ? -0.9f : 0.7f);
+        f32(ix, 0.5f);
+        ix.insert(ix.end(), {0x10, 0x80, 0xF0, 0xFF});
+        f32(ix, 0.5f * static_cast<float>(i));
+        f32(ix, 0.25f);
+    }
+    write(folder, "soft_draw_fuzz", "indexed", ix, false);
+}
+
 // Model banks: parts with buffers and DDS textures, a node tree with
 // matrices, a billboard, detail levels and a listed subtree.
 void pmt_seeds(const std::string& folder) {
@@ -374,6 +418,7 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     shader_seeds(folder);
+    soft_draw_seeds(folder);
     pmt_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));

@@ -92,4 +92,15 @@ driving::CourseCollisionTables course_collision_tables(const CourseCollisionPack
 // The 131,072-byte grid from block byte 68.
 driving::Bytes course_collision_grid(const CourseCollisionPack& pack);
 
+// The ground under (x, z) nearest the reference height: through the game's
+// spline query for a COLI0200 pack, by brute force over the quads for a
+// quads-only pack. Never throws; false for non-finite input or no ground.
+bool course_collision_ground_at(const CourseCollisionPack& pack, float x, float z, float reference_y,
+                                CourseGroundSample& sample);
+// Height and upward unit normal of the triangle's plane at (x, z); false
+// outside the triangle (beyond 1e-4), for a degenerate or non-finite result,
+// or for a face steeper than ground (unit normal y below 0.35).
+bool triangle_height(const std::array<float, 3>& p0, const std::array<float, 3>& p1, const std::array<float, 3>& p2,
+                     float x, float z, float& height, std::array<float, 3>& normal);
+
 }  // namespace velora::platform

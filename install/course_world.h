@@ -80,6 +80,11 @@ public:
     // unless ready. The views borrow this runtime's storage.
     driving::CourseWorldTables tables() const;
 
+    // The ground under (x, z) through the game's spline query, lent this
+    // runtime's probe cache; never throws. Non-finite input leaves the cache
+    // untouched; a throwing query or a non-finite normal restores it.
+    bool ground_at(float x, float z, float reference_y, CourseWorldGroundSample& sample);
+
     // The state, in the game's order; readable by the native runtime, which
     // copies it field by field.
     std::array<std::int32_t, 4> length_bases{};

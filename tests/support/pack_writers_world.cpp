@@ -66,6 +66,7 @@ std::vector<std::uint8_t> write_coli0200(const ColiPlan& plan) {
         pack_putf(out, at + 52, 0.0f);
         pack_putf(out, at + 56, p.centre_z);
         pack_put16(out, at + 60, p.attribute);
+        pack_put16(out, at + 62, static_cast<std::uint16_t>(p.direction));
         const std::uint64_t nat = 4 + std::uint64_t{l.normals} + 48 * j;
         for (int c = 0; c < 12; ++c) pack_putf(out, nat + 4 * c, p.normal[c]);
         out[4 + l.attributes + j] = static_cast<std::uint8_t>(p.attribute);

@@ -20,6 +20,7 @@ struct ColiPolygon {
     std::uint16_t attribute = 0;
     std::uint8_t kind = 0;
     std::array<float, 12> normal{};
+    std::int16_t direction = 0;  // the record's word at 62, angle units
 };
 
 // A unit square at height y around (x, z), kind and attribute as given.

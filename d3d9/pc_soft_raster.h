@@ -1,0 +1,209 @@
+// The arithmetic of the processor rasteriser over plain values: clipping in
+// clip space, viewport mapping, triangle and segment coverage with their
+// interpolation weights, and the per-pixel steps after shading (alpha test,
+// fog, stencil, depth, blending, write mask) on caller-owned buffers. The
+// device supplies the colour of each pixel; another executor can drive the
+// same functions with its own.
+#pragma once
+
+#include "d3d9/pc_shader.h"
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+namespace velora::platform::soft {
+
+using pc_shader::V4;
+
+// The vertex of the processor path: position (clip space, or screen x, y,
+// depth and 1/w for vertices already mapped), diffuse and specular colour,
+// eight texture coordinates, fog.
+struct Vertex {
+    float position[4];
+    float diffuse[4];
+    float specular[4];
+    float tex[8][4];
+    float fog;
+};
+static_assert(sizeof(Vertex) == 45 * sizeof(float));
+
+// A polygon made by clipping a triangle. Exact arithmetic adds at most one
+// vertex a plane; the room beyond that only bounds what rounding near a
+// plane could make.
+struct ClippedPolygon {
+    std::array<Vertex, 8> v;
+    std::size_t count = 0;
+};
+
+// Clips a triangle against z >= 0 and then z <= w. The polygon is left
+// empty when fewer than three vertices remain or any has w <= 1e-6.
+void clip_triangle(const Vertex& a, const Vertex& b, const Vertex& c, ClippedPolygon& out);
+
+// Clips a segment the same way; false when nothing remains.
+bool clip_segment(const Vertex& a, const Vertex& b, Vertex& out_a, Vertex& out_b);
+
+struct ScreenVertex {
+    float x, y, z, rw;
+};
+
+struct Viewport {
+    float x, y, width, height, min_depth, max_depth;
+};
+
+// Drawing bounds, inclusive on all four sides.
+struct Bounds {
+    std::int32_t left, top, right, bottom;
+};
+
+ScreenVertex map_to_screen(const Vertex& v, const Viewport& viewport);
+ScreenVertex take_screen(const Vertex& v);
+Bounds target_bounds(std::uint32_t width, std::uint32_t height);
+// The viewport rectangle within the target (for vertices already on screen).
+Bounds viewport_bounds(const Viewport& viewport, std::uint32_t width, std::uint32_t height);
+
+inline bool has_nan(const ScreenVertex& v) {
+    return std::isnan(v.x) || std::isnan(v.y) || std::isnan(v.z) || std::isnan(v.rw);
+}
+
+// Barycentric weights at a point: of A, B and C.
+struct Weights {
+    float a, b, c;
+};
+
+// A triangle set up for scanning: A, B, C wound the same way whatever the
+// screen winding, with the vertex each came from (0, 1 or 2).
+struct TriangleSetup {
+    ScreenVertex A, B, C;
+    int ia, ib, ic;
+    float area;  // |area|
+    bool own_bc, own_ca, own_ab;
+    Bounds box;
+};
+
+enum class TriangleStart { skipped, counted_empty, scan };
+
+// Steps 1 to 5: area, culling (mode 2 skips positive, 3 negative), winding,
+// fill ownership and the clamped box. `counted_empty` is a triangle that
+// counts but covers no pixel. A NaN coordinate or area skips the triangle.
+TriangleStart setup_triangle(const ScreenVertex& p0, const ScreenVertex& p1, const ScreenVertex& p2,
+                             std::uint32_t cull_mode, const Bounds& bounds, TriangleSetup& out);
+
+inline float edge_bc(const TriangleSetup& t, float x, float y) {
+    return (y - t.B.y) * (t.C.x - t.B.x) - (x - t.B.x) * (t.C.y - t.B.y);
+}
+inline float edge_ca(const TriangleSetup& t, float x, float y) {
+    return (y - t.C.y) * (t.A.x - t.C.x) - (x - t.C.x) * (t.A.y - t.C.y);
+}
+inline float edge_ab(const TriangleSetup& t, float x, float y) {
+    return (t.B.x - t.A.x) * (y - t.A.y) - (x - t.A.x) * (t.B.y - t.A.y);
+}
+
+inline bool covered(const TriangleSetup& t, float x, float y, Weights& w) {
+    const float bc = edge_bc(t, x, y);
+    const float ca = edge_ca(t, x, y);
+    const float ab = edge_ab(t, x, y);
+    if (!(bc >= 0.0f && ca >= 0.0f && ab >= 0.0f)) return false;
+    if ((bc == 0.0f && !t.own_bc) || (ca == 0.0f && !t.own_ca) || (ab == 0.0f && !t.own_ab)) return false;
+    w = {bc / t.area, ca / t.area, ab / t.area};
+    return true;
+}
+
+inline Weights weights_at(const TriangleSetup& t, float x, float y) {
+    return {edge_bc(t, x, y) / t.area, edge_ca(t, x, y) / t.area, edge_ab(t, x, y) / t.area};
+}
+
+// Scans the box; `pixel`(x, y, weights) for each covered pixel.
+template <class Pixel>
+void scan_triangle(const TriangleSetup& t, Pixel&& pixel) {
+    for (std::int32_t y = t.box.top; y <= t.box.bottom; ++y) {
+        const auto fy = static_cast<float>(y);
+        for (std::int32_t x = t.box.left; x <= t.box.right; ++x) {
+            Weights w;
+            if (covered(t, static_cast<float>(x), fy, w)) pixel(x, y, w);
+        }
+    }
+}
+
+// A one-pixel-wide segment: `pixel`(x, y, t) for each pixel, t the position
+// along the segment from a (0) to b (1). Nothing for a NaN coordinate or a
+// zero length.
+template <class Pixel>
+void scan_segment(const ScreenVertex& a, const ScreenVertex& b, const Bounds& bounds, Pixel&& pixel) {
+    if (has_nan(a) || has_nan(b)) return;
+    const double dx = static_cast<double>(b.x) - a.x;
+    const double dy = static_cast<double>(b.y) - a.y;
+    const bool x_major = std::fabs(dx) >= std::fabs(dy);
+    const double a0 = x_major ? a.x : a.y;
+    const double a1 = x_major ? b.x : b.y;
+    const double m0 = x_major ? a.y : a.x;
+    const double m1 = x_major ? b.y : b.x;
+    const double major_lo = x_major ? bounds.left : bounds.top;
+    const double major_hi = x_major ? bounds.right : bounds.bottom;
+    const double minor_lo = x_major ? bounds.top : bounds.left;
+    const double minor_hi = x_major ? bounds.bottom : bounds.right;
+    // Every integer c with min <= c < max, kept within the bounds before
+    // any conversion.
+    double first = std::ceil(std::fmin(a0, a1));
+    double last = std::ceil(std::fmax(a0, a1)) - 1.0;
+    if (!(first <= last)) return;
+    first = std::fmax(first, major_lo);
+    last = std::fmin(last, major_hi);
+    if (!(first <= last)) return;
+    const double span = a1 - a0;
+    for (auto c = static_cast<std::int64_t>(first); c <= static_cast<std::int64_t>(last); ++c) {
+        const double t = (static_cast<double>(c) - a0) / span;
+        const double m = std::floor(m0 + t * (m1 - m0) + 0.5);
+        if (!(m >= minor_lo && m <= minor_hi)) continue;
+        const auto mi = static_cast<std::int32_t>(m);
+        const auto ci = static_cast<std::int32_t>(c);
+        if (x_major) pixel(ci, mi, static_cast<float>(t));
+        else pixel(mi, ci, static_cast<float>(t));
+    }
+}
+
+// The render states that the per-pixel steps read, taken once per draw.
+struct PixelRules {
+    bool alpha_test;
+    std::uint32_t alpha_function, alpha_ref;
+    bool fog;
+    std::uint32_t fog_mode;
+    float fog_start, fog_end, fog_density;
+    V4 fog_colour;
+    bool stencil;
+    std::uint32_t stencil_function, stencil_fail, stencil_depth_fail, stencil_pass;
+    std::uint32_t stencil_ref, stencil_mask, stencil_write_mask;
+    bool depth;
+    std::uint32_t depth_function;
+    bool depth_write;
+    float depth_bias;
+    bool blend;
+    std::uint32_t source_blend, destination_blend, blend_operation;
+    std::uint32_t write_mask;
+};
+
+PixelRules pixel_rules(const std::array<std::uint32_t, 256>& render_states);
+
+// The buffers one pixel is written into.
+struct PixelTarget {
+    std::uint8_t* colour;  // RGBA bytes
+    float* depth;
+    std::uint8_t* stencil;
+};
+
+enum class PixelOutcome { alpha_rejected, stencil_rejected, depth_rejected, written };
+
+// Steps 3 to 10 for one shaded pixel at buffer index `index`. `eye_depth` is
+// 1 / the sum of perspective weights; `vertex_fog` the interpolated fog.
+PixelOutcome pixel_steps(const PixelRules& rules, V4 colour, float depth, float eye_depth, float vertex_fog,
+                         const PixelTarget& target, std::size_t index);
+
+// The stencil operation codes on one byte.
+std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t ref);
+// The comparison codes: 1 never, 2 less, ... 8 and any other always.
+bool compare(std::uint32_t function, float value, float stored);
+// round(clamp(v, 0, 1) x 255), halves away from zero, NaN as 0.
+std::uint8_t to_byte(float v);
+
+}  // namespace velora::platform::soft

@@ -1,0 +1,304 @@
+#include "d3d9/pc_soft_sampling.h"
+
+#include <cmath>
+
+namespace velora::platform::soft {
+
+namespace {
+
+// [0, 1], NaN to 0: values that index texels or feed a byte conversion.
+[[gnu::always_inline]] inline float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
+
+[[gnu::always_inline]] inline float address(float c, std::uint32_t mode) {
+    switch (mode) {
+        case 2: {  // mirror
+            const float a = std::fabs(c);
+            const float m = a - 2.0f * std::trunc(a / 2.0f);
+            return m > 1.0f ? 2.0f - m : m;
+        }
+        case 3:  // clamp
+            return std::fmin(std::fmax(c, 0.0f), 1.0f);
+        case 5:  // mirror once
+            return std::fmin(std::fabs(c), 1.0f);
+        case 4:  // border: tested by the caller
+            return c;
+        default:  // wrap
+            return c - std::floor(c);
+    }
+}
+
+[[gnu::always_inline]] inline bool outside_border(float c, std::uint32_t mode) { return mode == 4 && (c < 0.0f || c > 1.0f); }
+
+// A texel column or row: wrapped in wrap mode, clamped otherwise. `i` is
+// within [-1, size] here.
+[[gnu::always_inline]] inline std::uint32_t texel_index(std::int64_t i, std::uint32_t size, std::uint32_t mode) {
+    const auto n = static_cast<std::int64_t>(size);
+    if (mode == 1) return static_cast<std::uint32_t>(((i % n) + n) % n);
+    return static_cast<std::uint32_t>(i < 0 ? 0 : (i > n - 1 ? n - 1 : i));
+}
+
+[[gnu::always_inline]] inline V4 texel(const TexelLevel& level, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = level.rgba + (std::size_t{y} * level.width + x) * 4;
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+[[gnu::always_inline]] inline V4 lerp(const V4& a, const V4& b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
+constexpr V4 kNoTexture{0.0f, 0.0f, 0.0f, 1.0f};
+
+}  // namespace
+
+V4 unpack_colour(std::uint32_t word) {
+    return {((word >> 16) & 0xFF) / 255.0f, ((word >> 8) & 0xFF) / 255.0f, (word & 0xFF) / 255.0f,
+            ((word >> 24) & 0xFF) / 255.0f};
+}
+
+V4 sample_level(const TexelLevel& level, float u, float v, std::uint32_t filter, const SamplerWords& sampler) {
+    if (level.rgba == nullptr || level.width == 0 || level.height == 0) return kNoTexture;
+    const std::uint32_t mode_u = sampler[1];
+    const std::uint32_t mode_v = sampler[2];
+    u = address(u, mode_u);
+    v = address(v, mode_v);
+    if (outside_border(u, mode_u) || outside_border(v, mode_v)) return unpack_colour(sampler[4]);
+    // Every mode leaves a finite coordinate in [0, 1]; this keeps NaN and
+    // infinities (which the modes turn into NaN) away from the conversions.
+    u = unit(u);
+    v = unit(v);
+    const float w = static_cast<float>(level.width);
+    const float h = static_cast<float>(level.height);
+    if (filter >= 2) {
+        const float fx = u * w - 0.5f;
+        const float fy = v * h - 0.5f;
+        const float x0f = std::floor(fx);
+        const float y0f = std::floor(fy);
+        const auto x0 = static_cast<std::int64_t>(x0f);
+        const auto y0 = static_cast<std::int64_t>(y0f);
+        const std::uint32_t xa = texel_index(x0, level.width, mode_u);
+        const std::uint32_t xb = texel_index(x0 + 1, level.width, mode_u);
+        const std::uint32_t ya = texel_index(y0, level.height, mode_v);
+        const std::uint32_t yb = texel_index(y0 + 1, level.height, mode_v);
+        const V4 top = lerp(texel(level, xa, ya), texel(level, xb, ya), fx - x0f);
+        const V4 bottom = lerp(texel(level, xa, yb), texel(level, xb, yb), fx - x0f);
+        return lerp(top, bottom, fy - y0f);
+    }
+    const auto x = static_cast<std::int64_t>(std::floor(u * w));
+    const auto y = static_cast<std::int64_t>(std::floor(v * h));
+    return texel(level, texel_index(x, level.width, mode_u), texel_index(y, level.height, mode_v));
+}
+
+V4 sample_texture(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float dudx,
+                  float dvdx, float dudy, float dvdy) {
+    if (texture.level == nullptr || texture.faces == 0 || texture.levels == 0) return kNoTexture;
+    std::uint32_t face = 0;
+    float u = coordinate.x;
+    float v = coordinate.y;
+    if (texture.cube) {
+        const float x = coordinate.x, y = coordinate.y, z = coordinate.z;
+        const float ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+        float m;
+        if (ax >= ay && ax >= az) {
+            m = ax;
+            if (x >= 0.0f) face = 0, u = -z, v = -y;
+            else face = 1, u = z, v = -y;
+        } else if (ay >= az) {
+            m = ay;
+            if (y >= 0.0f) face = 2, u = x, v = z;
+            else face = 3, u = x, v = -z;
+        } else {
+            m = az;
+            if (z >= 0.0f) face = 4, u = x, v = -y;
+            else face = 5, u = -x, v = -y;
+        }
+        if (m == 0.0f) return kNoTexture;
+        u = (u / m + 1.0f) * 0.5f;
+        v = (v / m + 1.0f) * 0.5f;
+        dudx = dvdx = dudy = dvdy = 0.0f;
+        if (face >= texture.faces) return kNoTexture;
+    }
+
+    const TexelLevel base = texture.level(texture.context, face, 0);
+    const float W = static_cast<float>(base.width);
+    const float H = static_cast<float>(base.height);
+    const float rx = std::sqrt((dudx * W) * (dudx * W) + (dvdx * H) * (dvdx * H));
+    const float ry = std::sqrt((dudy * W) * (dudy * W) + (dvdy * H) * (dvdy * H));
+    const float rho = std::fmax(rx, ry);
+    float bias;
+    static_assert(sizeof bias == sizeof sampler[8]);
+    __builtin_memcpy(&bias, &sampler[8], sizeof bias);
+    float lambda = rho > 0.0f ? bias + std::log2(rho) : bias - 100.0f;
+
+    const std::uint32_t filter = lambda <= 0.0f ? sampler[5] : sampler[6];
+    const std::uint32_t n = texture.levels;
+    const std::uint32_t top = sampler[9] < n - 1 ? sampler[9] : n - 1;
+    const std::uint32_t mip = sampler[7];
+    if (lambda > 0.0f && mip != 0) {
+        const float last = static_cast<float>(n - 1);
+        lambda = lambda < last ? lambda : last;
+        if (mip == 1) {
+            const auto nearest = static_cast<std::uint32_t>(std::round(lambda));
+            const std::uint32_t l = nearest > top ? nearest : top;
+            return sample_level(texture.level(texture.context, face, l), u, v, filter, sampler);
+        }
+        const float whole = std::floor(lambda);
+        const auto fl = static_cast<std::uint32_t>(whole);
+        const std::uint32_t l0 = fl > top ? fl : top;
+        const std::uint32_t l1 = l0 + 1 < n ? l0 + 1 : n - 1;
+        const TexelLevel a = texture.level(texture.context, face, l0);
+        const TexelLevel b = texture.level(texture.context, face, l1);
+        if (a.rgba == nullptr || b.rgba == nullptr) return kNoTexture;
+        const V4 s0 = sample_level(a, u, v, filter, sampler);
+        const V4 s1 = sample_level(b, u, v, filter, sampler);
+        return lerp(s0, s1, lambda - whole);
+    }
+    return sample_level(texture.level(texture.context, face, top), u, v, filter, sampler);
+}
+
+namespace {
+
+struct Registers {
+    V4 diffuse, current, temp, factor, specular, texture, constant;
+    bool sampled = false;
+};
+
+struct StageCall {
+    const StageTextures& textures;
+    std::uint32_t stage;
+    const V4& at;
+    const V4& right;
+    const V4& below;
+    Registers& r;
+
+    const V4& texture() {
+        if (!r.sampled) {
+            r.sampled = true;
+            if ((textures.bound_mask >> stage & 1u) != 0 && textures.sample != nullptr)
+                r.texture = textures.sample(textures.context, stage, at, right.x - at.x, right.y - at.y,
+                                            below.x - at.x, below.y - at.y);
+        }
+        return r.texture;
+    }
+
+    V4 argument(std::uint32_t arg) {
+        V4 a;
+        switch (arg & 0xF) {
+            case 0: a = r.diffuse; break;
+            case 2: a = texture(); break;
+            case 3: a = r.factor; break;
+            case 4: a = r.specular; break;
+            case 5: a = r.temp; break;
+            case 6: a = r.constant; break;
+            default: a = r.current; break;
+        }
+        if ((arg & 0x10) != 0) a = {1.0f - a.x, 1.0f - a.y, 1.0f - a.z, 1.0f - a.w};
+        if ((arg & 0x20) != 0) a = {a.w, a.w, a.w, a.w};
+        return a;
+    }
+
+    V4 operation(std::uint32_t op, std::uint32_t arg0, std::uint32_t arg1, std::uint32_t arg2) {
+        const V4 a1 = argument(arg1);
+        auto a2v = [&] { return argument(arg2); };
+        auto each = [](const V4& p, const V4& q, auto f) { return V4{f(p.x, q.x), f(p.y, q.y), f(p.z, q.z), f(p.w, q.w)}; };
+        auto blend = [&](float f) {
+            const V4 a2 = a2v();
+            return each(a1, a2, [f](float p, float q) { return f * p + (1.0f - f) * q; });
+        };
+        switch (op) {
+            case 3: return a2v();
+            case 4: return each(a1, a2v(), [](float p, float q) { return p * q; });
+            case 5: return each(a1, a2v(), [](float p, float q) { return 2.0f * p * q; });
+            case 6: return each(a1, a2v(), [](float p, float q) { return 4.0f * p * q; });
+            case 7: return each(a1, a2v(), [](float p, float q) { return p + q; });
+            case 8: return each(a1, a2v(), [](float p, float q) { return p + q - 0.5f; });
+            case 9: return each(a1, a2v(), [](float p, float q) { return 2.0f * (p + q - 0.5f); });
+            case 10: return each(a1, a2v(), [](float p, float q) { return p - q; });
+            case 11: return each(a1, a2v(), [](float p, float q) { return p + q - p * q; });
+            case 12: return blend(r.diffuse.w);
+            case 13: return blend(texture().w);
+            case 14: return blend(r.factor.w);
+            case 15: {
+                const float f = texture().w;
+                return each(a1, a2v(), [f](float p, float q) { return p + (1.0f - f) * q; });
+            }
+            case 16: return blend(r.current.w);
+            case 18: {
+                const V4 a2 = a2v();
+                return {a1.x + a1.w * a2.x, a1.y + a1.w * a2.y, a1.z + a1.w * a2.z, a1.w + a1.w * a2.w};
+            }
+            case 19: {
+                const V4 a2 = a2v();
+                return {a1.x * a2.x + a1.w, a1.y * a2.y + a1.w, a1.z * a2.z + a1.w, a1.w + a1.w * a2.w};
+            }
+            case 20: {
+                const V4 a2 = a2v();
+                const float k = 1.0f - a1.w;
+                return {a1.x + k * a2.x, a1.y + k * a2.y, a1.z + k * a2.z, a1.w + k * a2.w};
+            }
+            case 21: {
+                const V4 a2 = a2v();
+                return {(1.0f - a1.x) * a2.x + a1.w, (1.0f - a1.y) * a2.y + a1.w, (1.0f - a1.z) * a2.z + a1.w,
+                        a1.w + (1.0f - a1.w) * a2.w};
+            }
+            case 24: {
+                const V4 a2 = a2v();
+                const float d = 4.0f * ((a1.x - 0.5f) * (a2.x - 0.5f) + (a1.y - 0.5f) * (a2.y - 0.5f) +
+                                        (a1.z - 0.5f) * (a2.z - 0.5f));
+                return {d, d, d, d};
+            }
+            case 25: {
+                const V4 a0 = argument(arg0);
+                const V4 a2 = a2v();
+                return {a0.x + a1.x * a2.x, a0.y + a1.y * a2.y, a0.z + a1.z * a2.z, a0.w + a1.w * a2.w};
+            }
+            case 26: {
+                const V4 a0 = argument(arg0);
+                const V4 a2 = a2v();
+                return {a0.x * a1.x + (1.0f - a0.x) * a2.x, a0.y * a1.y + (1.0f - a0.y) * a2.y,
+                        a0.z * a1.z + (1.0f - a0.z) * a2.z, a0.w * a1.w + (1.0f - a0.w) * a2.w};
+            }
+            default: return a1;
+        }
+    }
+};
+
+}  // namespace
+
+V4 fixed_function_stages(const StageWords& stages, std::uint32_t texture_factor, bool specular_enable,
+                         const StageTextures& textures, const V4& diffuse, const V4& specular, const V4* at,
+                         const V4* right, const V4* below) {
+    Registers r;
+    r.diffuse = diffuse;
+    r.current = diffuse;
+    r.factor = unpack_colour(texture_factor);
+    r.specular = specular;
+    for (std::uint32_t stage = 0; stage < 8; ++stage) {
+        const auto& s = stages[stage];
+        const std::uint32_t colour_op = s[1];
+        if (colour_op < 2) break;
+        r.sampled = false;
+        r.texture = {1.0f, 1.0f, 1.0f, 1.0f};
+        r.constant = unpack_colour(s[32]);
+        const std::uint32_t set = s[11] & 7u;
+        StageCall call{textures, stage, at[set], right[set], below[set], r};
+        V4 colour = call.operation(colour_op, s[26], s[2], s[3]);
+        colour.x = unit(colour.x);
+        colour.y = unit(colour.y);
+        colour.z = unit(colour.z);
+        float alpha;
+        if (s[4] < 2) alpha = r.current.w;
+        else if (colour_op == 24) alpha = colour.x;
+        else alpha = unit(call.operation(s[4], s[27], s[5], s[6]).w);
+        const V4 result{colour.x, colour.y, colour.z, alpha};
+        if (s[28] == 5) r.temp = result;
+        else r.current = result;
+    }
+    if (specular_enable) {
+        r.current.x += specular.x;
+        r.current.y += specular.y;
+        r.current.z += specular.z;
+    }
+    return r.current;
+}
+
+}  // namespace velora::platform::soft

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bridge/x87.h"
+#include "vehicle/checked_convert.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/environment_direction.h"
 #include "vehicle/x87_vector.h"
@@ -108,10 +109,7 @@ Bytes need(Bytes v, std::uint64_t n) {
 
 }  // namespace
 
-std::uint8_t environment_byte(double v) {
-    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
-    return static_cast<std::uint8_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
-}
+std::uint8_t environment_byte(double v) { return truncate_low_byte(v); }
 
 float extended_lerp(float a, float b, float m, float o) {
     return ((X87(a) * X87(m)) + (X87(b) * X87(o))).stored();

@@ -515,6 +515,41 @@ TEST(CourseEnvironmentUpdate, ShortViewsThrow) {
     EXPECT_THROW(course_environment_blend_44ab10({view(fog).sub(12, 178), Bytes{}, Bytes{}}, 0, n.ctx), std::out_of_range);
 }
 
+TEST(CourseEnvironmentUpdate, SunAnglesTakeTheCourseMatrix) {
+    // Start and end blocks both 30 degrees: elevation and heading of 30
+    // degrees in course space. A course matrix turned a quarter about y
+    // adds its turn to the heading and leaves the elevation.
+    struct Case {
+        const char* name;
+        bool turned;
+        float heading;
+    };
+    const Case cases[] = {{"identity", false, 0.5235988f}, {"quarter turn", true, 0.5235988f + 1.5707964f}};
+    for (const Case& c : cases) {
+        Stretch s;
+        const Bytes m = view(s.matrix);
+        if (c.turned) {
+            // Row vectors: x -> -z, z -> x is a turn of +pi/2 about y.
+            m.putf(0, 0.0f), m.putf(8, -1.0f), m.putf(32, 1.0f), m.putf(40, 0.0f);
+        }
+        std::vector<std::uint8_t> sun = list_table({{{Entry{2, 2, 30.0f, 30.0f}}, {Entry{8, 8}}, {Entry{8, 8}}}}, true);
+        s.lists(s.fog_table, sun);
+        s.course_index(2);
+        course_environment_update_44a8df(s.frame, s.tables, PcEnvironmentTransition{}, s.ctx);
+        const Bytes rec = view(s.sun);
+        EXPECT_NEAR(rec.f32(132), 0.5235988f, 2e-6f) << c.name;
+        EXPECT_NEAR(std::remainder(rec.f32(136) - c.heading, 6.2831855f), 0.0f, 2e-6f) << c.name;
+        // The stored direction is rebuilt from the two stored angles.
+        std::array<std::uint8_t, 256> arena{};
+        PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+        const CourseProbe d = environment_direction_44a430(rec.f32(132), rec.f32(136), stack);
+        EXPECT_EQ(rec.f32(68), d.x) << c.name;
+        EXPECT_EQ(rec.f32(72), d.y) << c.name;
+        EXPECT_EQ(rec.f32(76), d.z) << c.name;
+        EXPECT_EQ(rec.f32(140), 30.0f) << c.name;  // a stretch of one index: start values untouched
+    }
+}
+
 // ---------------------------------------------------------------- lights
 
 struct LightScene {

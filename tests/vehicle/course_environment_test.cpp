@@ -409,7 +409,6 @@ TEST(CourseEnvironmentUpdate, DefaultFadeWeightsDownToZero) {
     EXPECT_EQ(view(s.fog).f32(16), 0.0f);
     EXPECT_EQ(s.fog[24], 200);
     EXPECT_EQ(view(s.fog).u32(20), 0xC8C8C8u);  // red x 65536 + green x 256 + blue
-    EXPECT_GT(119.0f / 120.4f, 0.98f);
 }
 
 // Follows a stretch from course index 1 to 3 of the builder's course.

@@ -196,6 +196,51 @@ void world_pack_seeds(const std::string& folder) {
 }
 // DDS files of each format, the first byte being the request (see the
 // target): full chains made by each filter, kept levels, a cube.
+// The course environment: a fog and a sun table whose three lists share
+// one stretch of keys 0..3, one spline light, the car on the builder's
+// course following it in phase 3, then the course block.
+void course_environment_seeds(const std::string& folder) {
+    auto put = [](std::vector<std::uint8_t>& v, std::size_t o, const void* p, std::size_t n) {
+        if (v.size() < o + n) v.resize(o + n);
+        std::memcpy(v.data() + o, p, n);
+    };
+    auto put32 = [&](std::vector<std::uint8_t>& v, std::size_t o, std::uint32_t x) { put(v, o, &x, 4); };
+    auto putf = [&](std::vector<std::uint8_t>& v, std::size_t o, float x) { put(v, o, &x, 4); };
+    auto file = [&](const std::vector<std::uint8_t>& payload) {
+        std::vector<std::uint8_t> f(4);
+        const std::uint32_t n = static_cast<std::uint32_t>(payload.size());
+        std::memcpy(f.data(), &n, 4);
+        return join(f, payload);
+    };
+    std::vector<std::uint8_t> table(12 + 176 + 2, 0);
+    for (int k = 0; k < 3; ++k) put32(table, 4 * k, 12);
+    table[12 + 16] = 3;  // end key 3
+    for (std::size_t o = 48; o < 176; o += 4) putf(table, 12 + o, 0.5f + o);
+    table[188] = table[189] = 0xFF;
+    std::vector<std::uint8_t> lights(44 + 16, 0);
+    for (std::size_t o : {0u, 4u, 8u, 12u, 28u, 32u}) putf(lights, o, 1.0f);
+    putf(lights, 20, 1.0f);
+    putf(lights, 24, -8.0f);
+    putf(lights, 44 + 12, -999.9f);
+    const std::vector<std::uint8_t> fog = file(table), sun = file(table), spline = file(lights);
+    std::vector<std::uint8_t> seed;
+    put32(seed, 0, static_cast<std::uint32_t>(fog.size()));
+    put32(seed, 4, static_cast<std::uint32_t>(sun.size()));
+    put32(seed, 8, static_cast<std::uint32_t>(spline.size()));
+    seed = join(join(join(seed, fog), sun), spline);
+    std::vector<std::uint8_t> vehicle(112, 0), camera(272, 0);
+    putf(vehicle, 24, 0.5f);
+    putf(vehicle, 28, -6.0f);
+    vehicle[100] = 1;
+    putf(camera, 252, 2.0f);
+    putf(camera, 264, 0.5f);
+    putf(camera, 268, -6.0f);
+    seed = join(join(seed, vehicle), camera);
+    seed = join(seed, {0x32, 1, 0, 1});
+    write(folder, "course_environment_fuzz", "course", join(seed, build_course_lane(flat_and_sloped_lane()).block),
+          false);
+}
+
 void dds_seeds(const std::string& folder) {
     using namespace velora::platform;
     struct Seed {
@@ -457,6 +502,7 @@ int main(int argc, char** argv) {
 
     exe_pack_seeds(folder);
     world_pack_seeds(folder);
+    course_environment_seeds(folder);
     dds_seeds(folder);
     course_file_seeds(folder);
     sprite_bank_seeds(folder);

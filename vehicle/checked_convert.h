@@ -32,6 +32,13 @@ inline std::int32_t truncate_or(double v, std::int32_t substitute = kIntegerInde
     return truncate_checked(v).value_or(substitute);
 }
 
+// Truncation toward zero to 64 bits, keeping the low 8 bits; 0 for NaN and
+// everything outside [-2^63, 2^63).
+inline std::uint8_t truncate_low_byte(double v) {
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
+    return static_cast<std::uint8_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+}
+
 // 16-bit angle arithmetic: sums and differences formed in unsigned 32-bit
 // and cut to 16 bits, so no signed overflow is ever involved.
 inline std::uint16_t angle_add(std::int32_t a, std::int32_t b) {

@@ -151,6 +151,70 @@ TEST(Wrecker, TwoFramesCountDownFromThree) {
     EXPECT_EQ(rig.c().f32(28), 7.0f);
 }
 
+// A branch course of three polygons of key 0, the first opening a block
+// that the second closes: the second road (101) skips the first polygon, so
+// the two roads' centres at length 0 lie at different z. The block marks sit
+// in the polygon records' flag words (+60), which the builder leaves clear.
+test_support::CourseLaneSpec branch_lane() {
+    test_support::CourseLaneSpec layout;
+    layout.runs.resize(3);
+    for (auto& r : layout.runs) {
+        r.quads = 1;
+        r.key_step = 0;
+    }
+    return layout;
+}
+
+void admit_branch(WreckRig& rig) {
+    rig.f.admit(1, branch_lane());
+    rig.tables = rig.f.tables();
+    const Bytes polygons = rig.tables.lanes[1].polygon_table;
+    put16(polygons, 60, 0x400);
+    put16(polygons, 64 + 60, 0x800);
+}
+
+TEST(Wrecker, NearerBranchRoadNearTheBranchStart) {
+    WreckRig probe;
+    admit_branch(probe);
+    std::array<float, 2> centre_z{};
+    for (std::uint32_t k = 0; k < 2; ++k) {
+        Buffer record(100), place(16);
+        place.view().put32(0, 1);
+        place.view().put32(4, 100 + k);
+        ASSERT_EQ(pc_get_cs_road_info_by_cs_len(record.view(), place.view(), -1, probe.road), 1);
+        centre_z[k] = record.view().f32(16);
+    }
+    ASSERT_NE(centre_z[0], centre_z[1]);
+    const float tie = (centre_z[0] + centre_z[1]) / 2;
+    struct Case {
+        const char* what;
+        float car_z;
+        std::uint32_t car_type;
+        std::uint32_t selector;  // written back
+        float centre;
+    };
+    const Case cases[] = {
+        {"at the first road", centre_z[0], 1, 100, centre_z[0]},
+        {"at the second road", centre_z[1], 1, 101, centre_z[1]},
+        {"equally far: the first road", tie, 1, 100, centre_z[0]},
+        {"car on the main course: the place is kept", centre_z[1], 0, 7, centre_z[0]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WreckRig rig;
+        admit_branch(rig);
+        rig.c().put32(92, c.car_type);
+        rig.c().putf(20, -4.0f);
+        rig.c().putf(28, c.car_z);
+        Buffer place(16), out(100);
+        place.view().put32(0, 1);
+        place.view().put32(4, 7);
+        pc_pl_wrecker_sub(rig.c(), place.view(), out.view(), rig.road);
+        EXPECT_EQ(place.view().u32(4), c.selector);
+        EXPECT_EQ(out.view().f32(16), c.centre);
+    }
+}
+
 TEST(Wrecker, TurnAndMaxPolygon) {
     EXPECT_EQ(r034_wrec_angular_velocity(0), 0.0f);
     EXPECT_GT(r034_wrec_angular_velocity(0x100), 0.0f);

@@ -188,6 +188,53 @@ TEST(ReboundStatus, BadSoundCursorLeavesCarUntouched) {
     EXPECT_EQ(s.physical.bytes, physical_before);
 }
 
+TEST(FrictionStatus, SlideImpactAndTurn) {
+    struct Case {
+        const char* what;
+        std::uint8_t side;
+        std::uint32_t surface_bits, gentle;
+        float reduction;
+        bool slid;
+        std::uint8_t impact;
+    } cases[] = {
+        // Speed 2560, no zone: a = 20 (>> 7), b = 10 (>> 8).
+        {"side 1 slides along, level b", 1, 0, 0, 0.5f, true, 10},
+        {"side 2 keeps the velocity", 2, 0, 0, 0.5f, false, 10},
+        {"surface bit: level a reduced", 1, 0x20, 0, 0.5f, true, 15},
+        {"gentle: a third", 1, 0x20, 1, 0.5f, true, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WallScene s;
+        Bytes car = s.car.view();
+        Bytes ph = s.physical.view();
+        car.data[641] = c.side;
+        car.put32(500, 2560);
+        car.put32(680, c.surface_bits);
+        car.put32(3576, c.gentle);
+        car.putf(3508, c.reduction);
+        ph.put32(580, 0x10);
+        for (int i = 0; i < 3; ++i) ph.putf(16 + 20 * i, 1.0f);
+        ph.putf(92, 1.0f);
+        ph.putf(100, -1.0f);
+        ph.putf(1620, 1.0f);
+        std::array<std::uint8_t, 256> arena{};
+        PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+        s.rebound.wall.friction_rate_side_set = 16384.0f;
+        calc_friction_status(car, ph, 1.0f, stack, s.rebound.wall);
+        EXPECT_EQ(ph.f32(92), c.slid ? 1.4142135f : 1.0f);
+        EXPECT_EQ(ph.f32(100), c.slid ? 0.0f : -1.0f);
+        EXPECT_EQ(car.data[642], c.impact);
+        EXPECT_EQ(ph.u32(580), 0x8u);
+        EXPECT_EQ(car.u32(3564), 180u);
+        if (c.side & 1) {
+            // A quarter turn about y: the body's x axis now lies along z.
+            EXPECT_NEAR(ph.f32(16), 0.0f, 1e-6f);
+            EXPECT_NEAR(std::fabs(ph.f32(24)), 1.0f, 1e-6f);
+        }
+    }
+}
+
 TEST(PlaneDirection, ShortAndZero) {
     struct Case {
         float ax, az, bx, bz;

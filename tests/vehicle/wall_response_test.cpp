@@ -202,6 +202,9 @@ TEST(FrictionStatus, SlideImpactAndTurn) {
         {"side 2 keeps the velocity", 2, 0, 0, 0.5f, false, 10},
         {"surface bit: level a reduced", 1, 0x20, 0, 0.5f, true, 15},
         {"gentle: a third", 1, 0x20, 1, 0.5f, true, 5},
+        // 1e30 x 10 is no 32-bit integer: 20 - 0x80000000 wraps unsigned to
+        // 0x80000014, which raises the byte to 0x14.
+        {"indefinite reduction wraps unsigned", 1, 0x20, 0, 1e30f, true, 0x14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -206,17 +206,26 @@ TEST(CrushDecision, SpeedAgainstLimits) {
         float reduction;
         bool crushed;
         std::uint32_t kind;
+        bool zone = false;
     } cases[] = {
         {"speed equal to g", 30, 0.0f, 0.0f, false, 0},
         {"just above g, shallow", 31, 0.1f, 0.0f, true, 2},
         {"above g, angle equal to the threshold", 31, 0.5f, 0.0f, true, 5},
         {"above h", 81, 0.0f, 0.0f, true, 1},
         {"negative g compared unsigned", 5000, 0.0f, 1e9f, false, 0},
+        // Inside an entrapment zone g = 180 and h = 350.
+        {"zone: speed equal to g", 180, 0.0f, 0.0f, false, 0, true},
+        {"zone: above g", 181, 0.0f, 0.0f, true, 2, true},
+        {"zone: above h", 351, 0.0f, 0.0f, true, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CrashScene s;
         s.selection.c[3] = 1.0f;
+        if (c.zone) {
+            s.entrapment[0] = 0;
+            s.entrapment[1] = 1000;
+        }
         Bytes car = s.car.view();
         car.put32(500, c.speed);
         car.putf(3508, c.reduction);
@@ -257,6 +266,31 @@ TEST(CrushDecision, FailingDryRunChangesNothing) {
         EXPECT_EQ(s.indices, indices);
         EXPECT_EQ(s.started.calls, 0);
     }
+}
+
+TEST(CrushDecision, CrushThenFourCrashFrames) {
+    CrashScene s;
+    std::array<float, 4> key{0.0f, 2.5f, 0.0f, 0.0f};
+    const PcCrashChannel flat{1, Bytes(key.data(), 16)};
+    s.tables.poses.resize(20);
+    for (PcCrashPoseSet& set : s.tables.poses) set.fill(flat);
+    const float recovery = 1.5f;
+    std::memcpy(s.recoveries.data() + 2 * 12, &recovery, 4);
+    Bytes car = s.car.view();
+    car.put32(500, 50);  // above g = 30, below h = 80: kind 2
+    ASSERT_TRUE(s.crush(0.0f));
+    EXPECT_EQ(s.started.frames, 3);
+    // A second hit while crashing never crushes.
+    EXPECT_FALSE(s.crush(0.0f));
+    for (int frame = 1; frame <= 4; ++frame) {
+        SCOPED_TRACE(frame);
+        pc_advance_crash_state(car, s.tables);
+        EXPECT_EQ(car.f32(728), frame < 4 ? 2.5f : 0.0f);
+        EXPECT_EQ(car.f32(760), frame < 4 ? 0.0f : recovery);
+        EXPECT_EQ(car.f32(712) > 0.0f, frame < 4);
+    }
+    // Recovering: still no new crash.
+    EXPECT_FALSE(s.crush(0.0f));
 }
 
 TEST(MaterialSound, ClassesAndCooldown) {

@@ -1,6 +1,5 @@
 // The race modules' entry points that the runtime calls, registered with it
 // when the program starts.
-#include "race/car_display_matrix.h"
 #include "race/race_core.h"
 #include "race/race_end.h"
 #include "race/race_ghosts.h"
@@ -9,11 +8,6 @@
 
 namespace velora::platform {
 namespace {
-
-void calc_disp_matrix(driving::Bytes car, driving::PcMatrixStack& stack, float blend, std::uint8_t pose) {
-    driving::PcDispMatrixContext context{stack, blend, pose};
-    driving::pc_calc_disp_matrix(car, context);
-}
 
 const bool registered = [] {
     NativeModuleEntries& e = native_module_entries();
@@ -24,7 +18,6 @@ const bool registered = [] {
     e.race_end_mode = &native_race_end_mode;
     e.records_frame_480f80 = &native_records_frame_480f80;
     e.ghost_frame_4666a0 = &native_ghost_frame_4666a0;
-    e.calc_disp_matrix = &calc_disp_matrix;
     return true;
 }();
 

@@ -2,7 +2,6 @@
 // reaches answers as an unported routine does: one service-hole line and a
 // neutral answer. The race-end mode test is complete and needs no
 // module.
-#include "race/car_display_matrix.h"
 #include "race/race_core.h"
 #include "race/race_end.h"
 #include "race/race_robots.h"
@@ -33,13 +32,3 @@ void native_rob_chr_load_488b80(NativeRuntimeContext&) {
 }
 
 }  // namespace velora::platform
-
-namespace velora::driving {
-
-void pc_calc_disp_matrix(Bytes car, PcDispMatrixContext&) {
-    // The block must be as large as the routine that will fill this in needs.
-    car.sub(0, 4172);
-    service_hole("pc_calc_disp_matrix", "native rewrite");
-}
-
-}  // namespace velora::driving

@@ -1,0 +1,210 @@
+#include "vehicle/course_surface.h"
+#include "vehicle/display_matrix.h"
+#include "vehicle/road_info.h"
+#include "vehicle/stage_routes.h"
+#include "vehicle/wrecker.h"
+
+#include "tests/support/course_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace velora::driving {
+namespace {
+
+using test_support::CourseWorldFixture;
+
+struct Buffer {
+    std::vector<std::uint8_t> bytes;
+    explicit Buffer(std::size_t n) : bytes(n, 0) {}
+    Bytes view() { return Bytes(bytes.data(), bytes.size()); }
+};
+
+void put16(Bytes v, std::size_t at, std::uint16_t value) {
+    v.data[at] = static_cast<std::uint8_t>(value);
+    v.data[at + 1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+// A car on the builder's standard course (runs 4 units long toward -z, keys
+// 0..5; the last run is the flat top at 1.2), every context over one stack.
+struct WreckRig {
+    CourseWorldFixture f;
+    CourseWorldTables tables;
+    EasyLctPredictionState prediction;
+    CourseWorldQuery query{tables, f.stack, prediction};
+    PcRoadInfoContext road{&tables, &f.stack, 0.0f, 0.0f};
+    PcDispMatrixContext display{&f.stack, 1.0f, 0};
+    Buffer header{16}, keys{2}, cache{8}, fallback{4};
+    std::array<PcCourseEndView, 4> ends;
+    PcStageViews stages;
+    Buffer words{56}, links{52}, records{872};
+    PcRouteContext route{words.view(), links.view(), records.view(), 0, 0, 0, {0, 0, 0}};
+    PcCourseAdvanceContext advance;
+    PcPlWreckerContext context{&advance, &road, &query, &display};
+    Buffer car{4336}, physical{2048}, parameters{5628}, wheels{976};
+
+    WreckRig() {
+        f.admit(0, test_support::flat_and_sloped_lane());
+        tables = f.tables();
+        header.view().puti(12, 1);
+        put16(keys.view(), 0, 100);
+        for (PcCourseEndView& e : ends) e = PcCourseEndView{header.view(), true, keys.view()};
+        stages.default_descriptor = fallback.view();
+        advance = PcCourseAdvanceContext{&ends, &stages, cache.view(), &route, 0, 0, 0};
+        parameters.view().putf(2888, 0.4f);
+        parameters.view().putf(2964, 0.5f);
+        parameters.view().put32(5624, 0x5A5A);
+        car.view().putf(20, 3.0f);
+        car.view().putf(28, -9.0f);
+    }
+    void wreck(int frames) {
+        pc_pl_wrecker(car.view(), physical.view(), parameters.view(), wheels.view(), frames, context);
+    }
+    void frame() { wrec_pl_body_4a0c70(car.view(), physical.view(), parameters.view(), wheels.view(), context); }
+    Bytes c() { return car.view(); }
+};
+
+TEST(Wrecker, ImmediateRecoverySpeed) {
+    struct Case {
+        const char* what;
+        std::uint32_t kind;
+        float old, carry;
+        std::uint32_t speed_bits;
+    };
+    const Case cases[] = {
+        {"kind 2 capped at 160 km/h", 2, 2.0f, 0.0f, 0x3F3CFFE8},
+        {"kind 5 below the cap", 5, 0.5f, 0.0f, std::bit_cast<std::uint32_t>(0.5f * 0.67f)},
+        {"other kinds stop, carrying half", 1, 2.0f, 0.5f, std::bit_cast<std::uint32_t>(1.0f)},
+        {"full carry keeps the speed", 2, 2.0f, 1.0f, std::bit_cast<std::uint32_t>(2.0f)},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WreckRig rig;
+        rig.c().put32(752, k.kind << 2);
+        rig.c().putf(452, k.old);
+        rig.c().putf(3508, k.carry);
+        rig.wreck(1);
+        EXPECT_EQ(rig.c().u32(452), k.speed_bits);
+        EXPECT_EQ(rig.c().u32(376), k.speed_bits);
+        const float v = std::bit_cast<float>(k.speed_bits) * 60.2f;
+        EXPECT_EQ(rig.wheels.view().f32(212), v);
+        EXPECT_EQ(rig.wheels.view().f32(244 * 3 + 216), v / 0.5f);
+    }
+}
+
+TEST(Wrecker, ImmediateRecoveryPlacesTheCarOnTheRoad) {
+    WreckRig rig;
+    put16(rig.c(), 44, 0x1000);
+    put16(rig.c(), 48, 0x0200);
+    put16(rig.c(), 46, 0x3333);
+    rig.c().put32(8, 0x1FF);
+    rig.c().putf(452, 1.0f);
+    rig.c().putf(3508, 1.0f);
+    rig.wreck(1);
+    EXPECT_EQ(rig.c().u16(44), 0xF000);
+    EXPECT_EQ(rig.c().u16(380), 0xF000);
+    EXPECT_EQ(rig.c().u16(48), 0xFE00);
+    EXPECT_EQ(rig.c().u16(384), 0xFE00);
+    EXPECT_EQ(rig.c().u16(46), 0);  // along the straight road
+    EXPECT_EQ(rig.c().u32(8), 0x1FFu & ~0x140u);
+    // Centre of the first run, dropped onto the ground.
+    EXPECT_EQ(rig.c().f32(20), 0.0f);
+    EXPECT_EQ(rig.c().f32(24), 0.0f);
+    EXPECT_EQ(rig.c().f32(28), -2.0f);
+    EXPECT_EQ(rig.c().f32(40), -1.0f);  // facing along the road at the kept speed
+    EXPECT_EQ(rig.physical.view().f32(100), -60.2f);
+    EXPECT_EQ(rig.c().u32(540), 0x5A5Au);
+    EXPECT_EQ(rig.f.stack.depth, 0);
+}
+
+TEST(Wrecker, TwoFramesCountDownFromThree) {
+    WreckRig rig;
+    rig.c().putf(452, 1.0f);
+    rig.wreck(2);
+    EXPECT_EQ(rig.c().i16(3432), 3);
+    EXPECT_EQ(rig.c().i16(3434), 3);
+    EXPECT_EQ(rig.c().u32(8) & 0x40u, 0x40u);
+    // Ten units further along is beyond the last key: the top run's centre.
+    EXPECT_EQ(rig.c().f32(3436), 0.0f);
+    EXPECT_EQ(rig.c().f32(3444), -22.0f);
+    EXPECT_EQ(rig.c().i16(3460), 10);
+    for (int frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE(frame);
+        rig.frame();
+        EXPECT_EQ(rig.c().i16(3432), 3 - frame);
+        EXPECT_EQ(rig.c().u32(8) & 0x40u, 0x40u);
+        EXPECT_LT(rig.physical.view().f32(200), 0.0f);  // pulled toward -z
+        EXPECT_EQ(rig.c().f32(28), -9.0f);               // not placed yet
+    }
+    rig.frame();
+    EXPECT_EQ(rig.c().i16(3432), 0);
+    EXPECT_EQ(rig.c().u32(8) & 0x40u, 0u);
+    EXPECT_EQ(rig.c().f32(28), -2.0f);  // the immediate recovery ran
+    rig.c().putf(28, 7.0f);
+    rig.frame();  // nothing left to count
+    EXPECT_EQ(rig.c().f32(28), 7.0f);
+}
+
+TEST(Wrecker, TurnAndMaxPolygon) {
+    EXPECT_EQ(r034_wrec_angular_velocity(0), 0.0f);
+    EXPECT_GT(r034_wrec_angular_velocity(0x100), 0.0f);
+    EXPECT_EQ(r034_wrec_angular_velocity(-0x100), -r034_wrec_angular_velocity(0x100));
+    WreckRig rig;
+    EXPECT_EQ(r034_get_max_road_pnum(rig.tables, 4), 0);
+    EXPECT_EQ(r034_get_max_road_pnum(rig.tables, 1), 0);  // not loaded
+}
+
+TEST(Wrecker, RefusedContextsAndBranches) {
+    struct Case {
+        const char* what;
+        int missing;
+        int frames;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"no advance", 1, 1, "PcPlWreckerContext.advance is null"},
+        {"no road", 2, 2, "PcPlWreckerContext.road is null"},
+        {"no query", 3, 1, "PcPlWreckerContext.query is null"},
+        {"no display", 4, 1, "PcPlWreckerContext.display is null"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        WreckRig rig;
+        if (k.missing == 1) rig.context.advance = nullptr;
+        if (k.missing == 2) rig.context.road = nullptr;
+        if (k.missing == 3) rig.context.query = nullptr;
+        if (k.missing == 4) rig.context.display = nullptr;
+        const std::vector<std::uint8_t> before = rig.car.bytes;
+        try {
+            rig.wreck(k.frames);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), k.text);
+        }
+        EXPECT_EQ(rig.car.bytes, before);
+    }
+    WreckRig rig;
+    EXPECT_THROW(pc_pl_wrecker_immediate(rig.c(), rig.physical.view(), rig.parameters.view(), rig.wheels.view(), 2,
+                                         rig.road, rig.query, rig.display),
+                 std::invalid_argument);
+    EXPECT_THROW(pc_pl_wrecker_delayed(rig.c(), 1, rig.advance, rig.road), std::invalid_argument);
+    std::array<std::uint8_t, 512> other{};
+    PcMatrixStack second{other.data(), other.size(), 0, 0, 8};
+    rig.display.stack = &second;
+    try {
+        rig.wreck(1);
+        ADD_FAILURE() << "two stacks accepted";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "PlWrecker contexts must share one matrix stack");
+    }
+    EXPECT_STREQ(PcMissingWrecker().what(), "active crash entry requires an explicit PlWrecker context");
+}
+
+}  // namespace
+}  // namespace velora::driving

@@ -2,6 +2,7 @@
 
 #include "bridge/x87.h"
 #include "vehicle/checked_convert.h"
+#include "vehicle/wrecker.h"
 
 #include <algorithm>
 #include <cstring>
@@ -79,7 +80,7 @@ EntryPlan pc_plan_crash_entry(Bytes car, std::uint32_t kind, std::uint32_t mirro
     const std::uint32_t car_flags = car.u32(kCarFlags);
     plan.wrecker = wrecker && (car_flags & 1u);
     if (plan.wrecker && (context.wrecker == nullptr || context.wrecker->start == nullptr))
-        throw std::logic_error("crash entry needs the wrecker's inputs");
+        throw PcMissingWrecker();
     const PcImpactFeedback& feedback = context.feedback;
     if (kind <= 18 && (car_flags & 0x20u) && feedback.enabled) {
         plan.impact_index = kImpactIndexByKind[kind];

@@ -10,6 +10,7 @@
 
 #include "tests/vehicle/car_blocks.h"
 #include "vehicle/crash_entry.h"
+#include "vehicle/wrecker.h"
 
 namespace velora::test_vehicle {
 namespace {
@@ -142,7 +143,7 @@ TEST(CrashEntry, ImpactFeedbackByKind) {
     CrashScene s;
     s.entry.wrecker = nullptr;
     const std::vector<std::uint8_t> before = s.car.bytes;
-    EXPECT_THROW(pc_start_crash(s.car.view(), 0, 0, true, s.entry), std::logic_error);
+    EXPECT_THROW(pc_start_crash(s.car.view(), 0, 0, true, s.entry), PcMissingWrecker);
     EXPECT_EQ(s.car.bytes, before);
     // A car view shorter than a car work is refused.
     EXPECT_THROW(pc_start_crash(Bytes(s.car.bytes.data(), kCarWorkBytes - 1), 0, 0, false, s.entry),

@@ -515,6 +515,16 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 96; ++i) road.push_back(static_cast<std::uint8_t>(i * 37 + 5));
     write(folder, "road_table_fuzz", "lines", road, false);
 
+    // Crash keys: three keys, a 0.05 s crash of kind 1 just entered.
+    std::vector<std::uint8_t> crash = {3, 0, 0xCD, 0xCC, 0x4C, 0x3D, 0, 0, 2, 1, 1, 0,
+                                       0, 0, 0x80, 0x3F, 7, 0, 0, 0, 0, 0, 0, 0};
+    for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 10.0f, 0.0f, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f}) {
+        std::uint8_t b[4];
+        std::memcpy(b, &f, 4);
+        crash.insert(crash.end(), b, b + 4);
+    }
+    write(folder, "crash_keys_fuzz", "three_keys", crash, false);
+
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
     write(folder, "pc_sound_bank_fuzz", "effects",
           join({3}, write_sound_bank({{1, ramp_samples(64)}, {2, ramp_samples(9)}, {576, ramp_samples(4)}})), false);

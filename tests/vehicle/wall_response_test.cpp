@@ -1,0 +1,291 @@
+// A car's answer to a wall hit: entrapment zones, the collision timer, the
+// rebound headings and status, the plane direction and the impact angle.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "tests/vehicle/car_blocks.h"
+#include "vehicle/wall_response.h"
+
+namespace velora::test_vehicle {
+namespace {
+
+using namespace driving;
+
+struct Block {
+    std::vector<std::uint8_t> bytes;
+    explicit Block(std::size_t n) : bytes(n, 0) {}
+    Bytes view() { return Bytes(bytes.data(), bytes.size()); }
+};
+
+// One stage (number 0), its entrapment lists and a sound ring.
+struct WallScene {
+    std::array<std::uint32_t, 1> descriptor{0};
+    PcStageViews stages;
+    std::array<std::int16_t, 32> crush{};
+    std::array<std::int16_t, 32> friction{};
+    std::array<std::uint32_t, 32> slots{};
+    std::array<std::uint32_t, 2> indices{5, 6};
+    std::array<std::uint32_t, 2> cache{};
+    std::array<std::uint32_t, 14> words{};
+    WallReboundContext rebound;
+    Block car{4336};
+    Block physical{2048};
+
+    WallScene() {
+        stages.default_descriptor = Bytes(descriptor.data(), 4);
+        crush.fill(-1);
+        friction.fill(-1);
+        slots.fill(0xFFFFFFFFu);
+        rebound.wall = {&stages, Bytes(crush.data(), 64), Bytes(friction.data(), 64), 2, 300.0f, -300.0f};
+        rebound.property_cache = Bytes(cache.data(), 8);
+        rebound.route.words = Bytes(words.data(), 56);
+        rebound.sound = {Bytes(slots.data(), 128), Bytes(indices.data(), 8), 2};
+    }
+};
+
+TEST(WallEntrapment, Zones) {
+    struct Case {
+        const char* what;
+        std::uint32_t course_type;
+        std::array<std::int16_t, 4> list;
+        std::uint16_t key;
+        bool entrapped;
+    } cases[] = {
+        {"inside the first entry", 0, {10, 20, -1, 0}, 15, true},
+        {"on both ends", 0, {10, 20, 30, 30}, 30, true},
+        {"between entries", 0, {10, 20, 30, 40}, 25, false},
+        {"negative first key ends the list", 0, {-1, 100, 0, 100}, 50, false},
+        {"secondary course never entrapped", 1, {0, 1000, -1, 0}, 5, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WallScene s;
+        std::copy(c.list.begin(), c.list.end(), s.crush.begin());
+        s.car.view().put32(92, c.course_type);
+        EXPECT_EQ(check_crush_entrapment_length(s.car.view(), c.key, s.rebound.wall), c.entrapped);
+        EXPECT_FALSE(check_friction_entrapment_length(s.car.view(), c.key, s.rebound.wall));
+    }
+    WallScene s;
+    s.descriptor[0] = 0x80000000u;
+    EXPECT_THROW(check_crush_entrapment_length(s.car.view(), 1, s.rebound.wall), std::out_of_range);
+}
+
+TEST(CollisionTimer, RaisedNeverLowered) {
+    struct Step {
+        int kind;
+        std::uint8_t level;
+        std::uint32_t before, after;
+    } steps[] = {
+        {1, 2, 0, 180}, {2, 2, 180, 180}, {2, 0, 100, 120}, {0, 1, 0, 0}, {0, 2, 120, 180}, {3, 9, 5, 5},
+    };
+    for (const Step& s : steps) {
+        Block car(4336);
+        car.view().put32(3564, s.before);
+        set_collision_timer(car.view(), s.kind, s.level);
+        EXPECT_EQ(car.view().u32(3564), s.after) << s.kind << '/' << int(s.level) << '/' << s.before;
+    }
+}
+
+TEST(ReboundHeading, IntegerFormula) {
+    struct Case {
+        std::int16_t angle, road, road_next;
+        std::int16_t expected;  // relative to heading 1000
+    } cases[] = {
+        {100, 0, 40, 1000 - 100 - 25 + 20},   // b(h-b) < 0: the road half-difference
+        {100, 0, 100, 1000 - 100 - 25 + 12},  // b(h-b) > 0: a/8
+        {-100, 0, -100, 1000 + 100 + 25 - 12},
+        {3, 0, 0, 1000 - 3 + 0},  // b = 0
+    };
+    for (const Case& c : cases) {
+        Block car(4336);
+        Bytes v = car.view();
+        v.data[352] = 1000 & 0xFF;
+        v.data[353] = 1000 >> 8;
+        v.data[3404] = static_cast<std::uint8_t>(c.road);
+        v.data[3405] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.road) >> 8);
+        v.data[3406] = static_cast<std::uint8_t>(c.road_next);
+        v.data[3407] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.road_next) >> 8);
+        calc_rebound_heading(v, c.angle);
+        EXPECT_EQ(v.i16(646), c.expected) << c.angle;
+        EXPECT_EQ(v.u32(656), 1u);
+    }
+}
+
+TEST(ReboundHeading, FloatFormulaFallsBackWhenTooFast) {
+    Block car(4336);
+    Bytes v = car.view();
+    v.data[352] = 0;
+    v.putf(3516, 0.01f);
+    v.putf(452, 10.0f);  // g = 3
+    v.data[642] = 9;
+    v.putf(620, 3.0f);   // |l| = g: no root
+    calc_rebound_heading_float(v, 8);
+    EXPECT_EQ(v.u32(656), 0u);
+    EXPECT_EQ(v.i16(646), -10);
+    EXPECT_EQ(v.data[642], 0);
+    v.putf(620, 0.0f);
+    calc_rebound_heading_float(v, 8);
+    EXPECT_EQ(v.u32(656), 2u);
+    EXPECT_EQ(v.i16(646), 0);  // atan2(0, g) = 0 plus the road heading 0
+}
+
+TEST(ReboundStatus, SoundCooldown) {
+    struct Case {
+        std::int8_t cooldown;
+        bool queued;
+        std::int8_t after;
+    } cases[] = {{0, true, 60}, {1, false, 1}, {-3, true, 60}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.cooldown));
+        WallScene s;
+        Bytes car = s.car.view();
+        car.data[3363] = static_cast<std::uint8_t>(c.cooldown);
+        car.put32(500, 50);
+        cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, 1}, s.rebound);
+        EXPECT_EQ(s.slots[6], c.queued ? 75u : 0xFFFFFFFFu);
+        EXPECT_EQ(static_cast<std::int8_t>(car.data[3363]), c.after);
+        EXPECT_EQ(car.data[643], 30);
+        EXPECT_EQ(car.data[644], 36);
+        EXPECT_EQ(car.data[9] & 1, 1);
+        EXPECT_EQ(car.u32(3564), 180u);
+    }
+}
+
+TEST(ReboundStatus, WallAngleFlipsWhenFacingAway) {
+    // Wall normal (0, 0, -1): atan2(1, 0) times the unit factor (a float a
+    // little below 65536 / 2pi) truncates to 0x3FFF, one unit short of a
+    // quarter turn; turned half a turn it is 0xBFFF.
+    struct Case {
+        std::int16_t road;
+        std::int16_t turn;  // heading 352 (0) minus the wall angle used
+    } cases[] = {{0x4000, -0x3FFF}, {-0x4000, 0x4001}, {0x1000, -0x3FFF}};
+    for (const Case& c : cases) {
+        WallScene s;
+        Bytes car = s.car.view();
+        car.data[3363] = 1;
+        car.put32(500, 10);  // slow: heading = 352 - m*5/4
+        car.data[3404] = static_cast<std::uint8_t>(c.road);
+        car.data[3405] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.road) >> 8);
+        cw_rebound_status(car, s.physical.view(), CourseProbe{0, 0, -1}, s.rebound);
+        EXPECT_EQ(car.i16(646), static_cast<std::int16_t>(-(c.turn * 5 / 4))) << c.road;
+    }
+}
+
+TEST(ReboundStatus, BadSoundCursorLeavesCarUntouched) {
+    WallScene s;
+    s.indices = {5, 40};
+    Bytes car = s.car.view();
+    car.put32(500, 200);
+    const std::vector<std::uint8_t> car_before = s.car.bytes;
+    const std::vector<std::uint8_t> physical_before = s.physical.bytes;
+    EXPECT_THROW(cw_rebound_status(car, s.physical.view(), CourseProbe{1, 0, 0}, s.rebound), std::out_of_range);
+    EXPECT_EQ(s.car.bytes, car_before);
+    EXPECT_EQ(s.physical.bytes, physical_before);
+}
+
+TEST(FrictionStatus, SlideImpactAndTurn) {
+    struct Case {
+        const char* what;
+        std::uint8_t side;
+        std::uint32_t surface_bits, gentle;
+        float reduction;
+        bool slid;
+        std::uint8_t impact;
+    } cases[] = {
+        // Speed 2560, no zone: a = 20 (>> 7), b = 10 (>> 8).
+        {"side 1 slides along, level b", 1, 0, 0, 0.5f, true, 10},
+        {"side 2 keeps the velocity", 2, 0, 0, 0.5f, false, 10},
+        {"surface bit: level a reduced", 1, 0x20, 0, 0.5f, true, 15},
+        {"gentle: a third", 1, 0x20, 1, 0.5f, true, 5},
+        // 1e30 x 10 is no 32-bit integer: 20 - 0x80000000 wraps unsigned to
+        // 0x80000014, which raises the byte to 0x14.
+        {"indefinite reduction wraps unsigned", 1, 0x20, 0, 1e30f, true, 0x14},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WallScene s;
+        Bytes car = s.car.view();
+        Bytes ph = s.physical.view();
+        car.data[641] = c.side;
+        car.put32(500, 2560);
+        car.put32(680, c.surface_bits);
+        car.put32(3576, c.gentle);
+        car.putf(3508, c.reduction);
+        ph.put32(580, 0x10);
+        for (int i = 0; i < 3; ++i) ph.putf(16 + 20 * i, 1.0f);
+        ph.putf(92, 1.0f);
+        ph.putf(100, -1.0f);
+        ph.putf(1620, 1.0f);
+        std::array<std::uint8_t, 256> arena{};
+        PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+        s.rebound.wall.friction_rate_side_set = 16384.0f;
+        calc_friction_status(car, ph, 1.0f, stack, s.rebound.wall);
+        EXPECT_EQ(ph.f32(92), c.slid ? 1.4142135f : 1.0f);
+        EXPECT_EQ(ph.f32(100), c.slid ? 0.0f : -1.0f);
+        EXPECT_EQ(car.data[642], c.impact);
+        EXPECT_EQ(ph.u32(580), 0x8u);
+        EXPECT_EQ(car.u32(3564), 180u);
+        if (c.side & 1) {
+            // A quarter turn about y: the body's x axis now lies along z.
+            EXPECT_NEAR(ph.f32(16), 0.0f, 1e-6f);
+            EXPECT_NEAR(std::fabs(ph.f32(24)), 1.0f, 1e-6f);
+        }
+    }
+}
+
+TEST(PlaneDirection, ShortAndZero) {
+    struct Case {
+        float ax, az, bx, bz;
+        float x, z;
+    } cases[] = {
+        {3, 4, 3, 4, 0.0f, 1.0f},
+        {5e-5f, 0, 0, 0, 5e-5f, 0.0f},
+        {0, 5e-5f, 0, 0, 0.0f, 5e-5f},
+        {3, 4, 0, 0, 0.6f, 0.8f},
+    };
+    for (const Case& c : cases) {
+        float x = -9, z = -9;
+        pc_direction_xz(c.ax, c.az, c.bx, c.bz, Bytes(&x, 4), Bytes(&z, 4));
+        EXPECT_EQ(x, c.x) << c.ax << ',' << c.az;
+        EXPECT_EQ(z, c.z) << c.ax << ',' << c.az;
+    }
+    float x = 0;
+    EXPECT_THROW(pc_direction_xz(1, 1, 0, 0, Bytes(&x, 4), Bytes(&x, 2)), std::out_of_range);
+}
+
+TEST(WallImpactAngle, Cases) {
+    std::array<std::uint8_t, 256> arena{};
+    PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+    Bytes m = stack.current();
+    m.putf(40, 1.0f);  // forward axis (0, 0, 1)
+    struct Case {
+        const char* what;
+        CourseVec3 v, d;
+        std::uint32_t expected;
+    } cases[] = {
+        {"head on", {4, 0, 0}, {1, 0, 0}, 0x3FC90FDBu},
+        {"standing: the forward axis", {0, 0, 0}, {0, 0, -1}, 0x3FC90FDBu},
+        {"beyond one: NaN", {1, 0, 0}, {2, 0, 0}, 0x7FC00000u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float r = calc_wall_impact_angle(c.v, c.d, stack, 0).stored();
+        if (c.expected == 0x7FC00000u)
+            EXPECT_TRUE(std::isnan(r));
+        else
+            EXPECT_EQ(bits(r), c.expected);
+        EXPECT_EQ(bits(calc_wall_impact_angle_x87(c.v, c.d, stack, 7).stored()), bits(r));
+    }
+    // Along the wall: pi/2 - atan2(1, 0) is within an ulp of zero.
+    EXPECT_NEAR(calc_wall_impact_angle({1, 0, 0}, {0, 0, 1}, stack, 0).stored(), 0.0f, 1e-6f);
+    // 45 degrees.
+    EXPECT_NEAR(calc_wall_impact_angle({1, 0, 1}, {1, 0, 0}, stack, 0).stored(), 0.7853982f, 1e-6f);
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle

@@ -24,3 +24,31 @@ void camera_car_test_482e80(Bytes camera, const PcCameraControl& control);
 void camera_car_flags_4a2ba0(Bytes car, Bytes camera, unsigned char state, int mode);
 
 }  // namespace velora::driving
+
+namespace velora::driving {
+
+bool camera_control_485fe0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
+                           const PcCameraBlend& blend, const PcCameraControl& control);
+
+float race_camera_mode16(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
+                         const PcCameraBlend& blend, const PcRaceCameraInputs& in);
+float race_camera_start_485250(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device,
+                               const PcCameraScreen& screen, const PcCameraBlend& blend, const PcRaceCameraInputs& in);
+float race_camera_start_lan_485300(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device,
+                                   const PcCameraScreen& screen, const PcCameraBlend& blend,
+                                   const PcRaceCameraInputs& in);
+float race_camera_race_4858d0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
+                              const PcCameraBlend& blend, const PcRaceCameraInputs& in);
+float race_camera_demo_485b40(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
+                              const PcCameraBlend& blend, const PcRaceCameraInputs& in);
+float race_camera_goal_4853d0(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, const PcCameraScreen& screen,
+                              const PcCameraBlend& blend, const PcRaceCameraInputs& in);
+float race_camera_timeover_485830(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device,
+                                  const PcCameraScreen& screen, const PcCameraBlend& blend,
+                                  const PcRaceCameraInputs& in);
+float race_camera_ending_485470(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device,
+                                const PcCameraScreen& screen, const PcCameraBlend& blend);
+void race_camera_eye_look_485590(Bytes car, Bytes camera, Bytes entry, int frames, PcMatrixStack& stack,
+                                 const PcRaceCameraInputs& in);
+
+}  // namespace velora::driving

@@ -239,6 +239,17 @@ PcVec3 pc_d3dx_vec3_normalize(const PcVec3& v) {
     return {r.x, r.y, r.z};
 }
 
+PcVec4 pc_d3dx_plane_from_points(const CourseProbe& p1, const CourseProbe& p2, const CourseProbe& p3) {
+    auto s = [](X87 a) { return a.stored(); };
+    const float ux = s(X87(p1.x) - X87(p2.x)), uy = s(X87(p1.y) - X87(p2.y)), uz = s(X87(p1.z) - X87(p2.z));
+    const float vx = s(X87(p1.x) - X87(p3.x)), vy = s(X87(p1.y) - X87(p3.y)), vz = s(X87(p1.z) - X87(p3.z));
+    const CourseProbe n = pc_normalize_vector_40ef00({s(X87(uy) * X87(vz) - X87(uz) * X87(vy)),
+                                                      s(X87(uz) * X87(vx) - X87(ux) * X87(vz)),
+                                                      s(X87(ux) * X87(vy) - X87(uy) * X87(vx))});
+    const float d = s(-((X87(n.y) * X87(p1.y) + X87(n.z) * X87(p1.z)) + X87(n.x) * X87(p1.x)));
+    return {n.x, n.y, n.z, d};
+}
+
 }  // namespace velora::driving
 
 namespace velora::platform {

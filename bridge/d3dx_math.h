@@ -38,6 +38,9 @@ void pc_d3dx_look_at_rh(Bytes out, const PcVec3& eye, const PcVec3& at, const Pc
 PcVec3 pc_d3dx_vec3_transform_coord(const PcVec3& v, const PcMatrix16& m);
 PcVec3 pc_d3dx_vec3_transform_normal(const PcVec3& v, const PcMatrix16& m);
 PcVec3 pc_d3dx_vec3_normalize(const PcVec3& v);
+// The plane (a, b, c, d) through three points, in the game's own order:
+// u = p1 - p2, v = p1 - p3, n = normalise(u x v), d = -((n.y p1.y + n.z p1.z) + n.x p1.x).
+PcVec4 pc_d3dx_plane_from_points(const CourseProbe& p1, const CourseProbe& p2, const CourseProbe& p3);
 
 }  // namespace velora::driving
 

@@ -72,21 +72,11 @@ bool d3dx_import(Cpu& cpu, Session& s, u32 target) {
             break;
         }
         case 0x439388: {
-            // Plane through three points: n = normalize((p2 - p1) x (p3 - p1)), d = -n.p1,
-            // evaluated with x87 single-precision steps.
+            // Plane through three points, in the one order the camera uses too.
             const drv::PcVec3 p1 = read_vec3(m, arg(1)), p2 = read_vec3(m, arg(2)), p3 = read_vec3(m, arg(3));
-            using drv::X87;
-            const float ux = (X87(p2[0]) - X87(p1[0])).stored(), uy = (X87(p2[1]) - X87(p1[1])).stored(),
-                        uz = (X87(p2[2]) - X87(p1[2])).stored();
-            const float vx = (X87(p3[0]) - X87(p1[0])).stored(), vy = (X87(p3[1]) - X87(p1[1])).stored(),
-                        vz = (X87(p3[2]) - X87(p1[2])).stored();
-            const drv::PcVec3 cross = {(X87(uy) * X87(vz) - X87(uz) * X87(vy)).stored(),
-                                       (X87(uz) * X87(vx) - X87(ux) * X87(vz)).stored(),
-                                       (X87(ux) * X87(vy) - X87(uy) * X87(vx)).stored()};
-            const drv::PcVec3 n = drv::pc_d3dx_vec3_normalize(cross);
-            const float d =
-                (-(X87(p1[0]) * X87(n[0]) + X87(p1[1]) * X87(n[1]) + X87(p1[2]) * X87(n[2]))).stored();
-            put_floats<4>(m, out, {n[0], n[1], n[2], d});
+            const drv::PcVec4 plane = drv::pc_d3dx_plane_from_points({p1[0], p1[1], p1[2]}, {p2[0], p2[1], p2[2]},
+                                                                      {p3[0], p3[1], p3[2]});
+            put_floats<4>(m, out, plane);
             raise = 0x14;
             break;
         }

@@ -1,0 +1,256 @@
+// The camera work: fields of view, projection, the view matrix and the
+// angle interpolation.
+#include "vehicle/camera.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using namespace velora::driving;
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+struct Stack {
+    std::array<std::uint8_t, 4096> arena{};
+    PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+};
+
+struct Tables {
+    std::vector<std::uint8_t> es = std::vector<std::uint8_t>(kCameraEntriesBytes);
+    std::vector<std::uint8_t> ds = std::vector<std::uint8_t>(kDriverTableBytes);
+    std::vector<std::uint8_t> vs = std::vector<std::uint8_t>(kViewTableBytes);
+    std::vector<std::uint8_t> e = std::vector<std::uint8_t>(kCameraEntriesBytes);
+    std::vector<std::uint8_t> d = std::vector<std::uint8_t>(kDriverTableBytes);
+    std::vector<std::uint8_t> v = std::vector<std::uint8_t>(kViewTableBytes);
+    PcCameraTables views() {
+        return {Bytes(es.data(), es.size()), Bytes(ds.data(), ds.size()), Bytes(vs.data(), vs.size()),
+                Bytes(e.data(), e.size()),   Bytes(d.data(), d.size()),   Bytes(v.data(), v.size())};
+    }
+    Tables() {
+        Bytes entries(es.data(), es.size());
+        const std::size_t last = 30 * kCameraEntryBytes;
+        const float values[] = {0.0f, 1.5f, 4.0f, 0.0f, 1.0f, -2.0f, 0.0f, 0.0f, 0.0f, 0.87266463f, 0.25f, 0.0f};
+        for (std::size_t i = 0; i < 12; ++i) entries.putf(last + i * 4, values[i]);
+        entries.put32(last + 48, 1);
+        for (std::size_t i = 0; i < vs.size(); ++i) vs[i] = static_cast<std::uint8_t>(i * 7);
+    }
+};
+
+struct Camera {
+    std::vector<std::uint8_t> work = std::vector<std::uint8_t>(kCameraWorkBytes, 0xCD);
+    Bytes view() { return Bytes(work.data(), work.size()); }
+};
+
+TEST(CameraFieldOfView, GoldenFieldsAt640By480AndWiderScreensWiden) {
+    struct Case {
+        float width, height;
+        std::uint32_t horizontal, vertical;
+    };
+    const Case cases[] = {{640.0f, 480.0f, 0x3F5F66F3u, 0x3F2C4133u}};
+    for (const Case& c : cases) {
+        Camera cam;
+        cam.view().putf(0x0AC, 0.87266463f);
+        const float v = camera_fov_483c10(cam.view(), {c.width, c.height});
+        EXPECT_EQ(bits(cam.view().f32(0x0A4)), c.horizontal);
+        EXPECT_EQ(bits(cam.view().f32(0x0A0)), c.vertical);
+        EXPECT_EQ(bits(v), c.vertical);
+    }
+    Camera wide;
+    wide.view().putf(0x0AC, 0.87266463f);
+    camera_fov_483c10(wide.view(), {1280.0f, 720.0f});
+    EXPECT_GT(wide.view().f32(0x0A4), 0.87266463f);
+}
+
+TEST(CameraAngles, WrapAndLerp) {
+    struct Case {
+        float a, b, t;
+        float low, high;  // the answer lies in [low, high]
+    };
+    const Case cases[] = {
+        {3.0f, -3.0f, 0.5f, 3.14159f, 3.1415930f},   // through pi, not through 0
+        {-3.0f, 3.0f, 0.5f, -3.1415930f, -3.14159f},
+        {0.0f, 1.0f, 0.25f, 0.25f, 0.25f},
+        {7.0f, 7.0f, 0.5f, 7.0f - 6.2831855f, 7.0f - 6.2831855f},
+    };
+    for (const Case& c : cases) {
+        const float r = camera_angle_lerp_449580(c.a, c.b, c.t);
+        EXPECT_GE(r, c.low) << c.a << " " << c.b;
+        EXPECT_LE(r, c.high) << c.a << " " << c.b;
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan_inputs[] = {inf, -inf, std::nanf(""), 134217728.0f * 1.5f, -2.0e9f};
+    for (float a : nan_inputs) {
+        EXPECT_TRUE(std::isnan(camera_angle_wrap(a))) << a;
+        EXPECT_TRUE(std::isnan(camera_angle_lerp_449580(a, 0.0f, 0.5f))) << a;
+        EXPECT_TRUE(std::isnan(camera_angle_lerp_449580(0.0f, a, 0.5f))) << a;
+    }
+    // Right at 2^27 the loop still ends (one subtraction rounds back to a
+    // smaller value), so it wraps as written.
+    EXPECT_FALSE(std::isnan(camera_angle_wrap(100.0f)));
+    EXPECT_LE(std::fabs(camera_angle_wrap(100.0f)), 3.1415927f);
+}
+
+TEST(CameraBlend, WeightRules) {
+    struct Case {
+        PcCameraBlend blend;
+        float weight;
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0.25f}, 1.0f}, {{0, 2, 3, 0.25f}, 1.0f}, {{0, 6, 3, 0.25f}, 1.0f},
+        {{0, 1, 3, 0.25f}, 0.25f}, {{0, 2, 2, 0.25f}, 0.25f}, {{0, 0, 0, 0.5f}, 0.5f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(camera_blend_4493e0(c.blend), c.weight);
+}
+
+TEST(CameraDevice, SlotsBelowTenFillTheArrayEveryStoreIsAppended) {
+    Stack s;
+    PcCameraDevice device;
+    pc_matrix_identity(s.stack);
+    pc_matrix_translate_vector(s.stack, {1.0f, 2.0f, 3.0f});
+    for (unsigned slot : {0u, 9u, 10u, 42u}) camera_device_store(s.stack, device, slot);
+    ASSERT_EQ(device.stores.size(), 4u);
+    EXPECT_EQ(device.slots, (std::vector<std::uint32_t>{0, 9, 10, 42}));
+    EXPECT_EQ(device.matrices[0][12], 1.0f);
+    EXPECT_EQ(device.matrices[9][14], 3.0f);
+    EXPECT_EQ(device.stores[2].slot, 10u);
+    EXPECT_EQ(device.stores[2].matrix[13], 2.0f);
+    for (std::size_t i = 1; i < 9; ++i) EXPECT_EQ(device.matrices[i][15], 0.0f);
+}
+
+TEST(CameraPlane, OrientationAndDistance) {
+    struct Case {
+        CourseProbe p1, p2, p3;
+        PcVec4 plane;
+    };
+    const Case cases[] = {
+        {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1, 0}},
+        {{0, 0, 5}, {1, 0, 5}, {0, 1, 5}, {0, 0, 1, -5}},
+        {{0, 0, 5}, {0, 1, 5}, {1, 0, 5}, {0, 0, -1, 5}},
+        {{2, 0, 0}, {2, 0, 1}, {2, 1, 0}, {-1, 0, 0, 2}},
+    };
+    for (const Case& c : cases) {
+        const PcVec4 p = pc_d3dx_plane_from_points(c.p1, c.p2, c.p3);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(p[i] + 0.0f, c.plane[i]) << i;
+    }
+}
+
+TEST(CameraWords, EveryWordIsCheckedAndTheTwoViewFormStopsAtThree) {
+    std::array<std::uint8_t, 16> a{}, b{};
+    for (std::size_t i = 0; i < 16; ++i) b[i] = static_cast<std::uint8_t>(i + 1);
+    copy_words(Bytes(a.data(), 16), 0, Bytes(b.data(), 16), 0, 4);
+    EXPECT_EQ(a[11], 12);
+    EXPECT_EQ(a[12], 0);
+    EXPECT_THROW(copy_words(Bytes(a.data(), 16), 8, Bytes(b.data(), 16), 0, 3), std::out_of_range);
+    EXPECT_THROW(copy_words(Bytes(a.data(), 16), 0, Bytes(b.data(), 16), 8, 3), std::out_of_range);
+    EXPECT_THROW(copy_words(Bytes(b.data(), 16), 0, 12, 2), std::out_of_range);
+    copy_words(Bytes(b.data(), 16), 0, 12, 1);
+    EXPECT_EQ(b[0], 13);
+}
+
+struct Started {
+    Stack s;
+    Tables t;
+    Camera cam;
+    PcCameraDevice device;
+    PcCameraTables tables = t.views();
+    float focal = 0.0f;
+    explicit Started(PcCameraBlend blend = {}, int keep = 0) {
+        focal = camera_init_484ee0(cam.view(), s.stack, device, {640.0f, 480.0f}, blend, keep, tables);
+    }
+};
+
+TEST(CameraInit, WritesTheStartingRecordAndCopiesTheTables) {
+    Started c;
+    Bytes w = c.cam.view();
+    EXPECT_EQ(w.f32(0x080), 1.1235f);
+    EXPECT_EQ(w.f32(0x088), 3200.0f);
+    EXPECT_EQ(w.f32(0x0BC), 0.1f);
+    EXPECT_EQ(w.f32(0x0C0), 5000.0f);
+    EXPECT_EQ(w.data[0x34A], 30);
+    EXPECT_EQ(w.data[0x34B], 30);
+    EXPECT_EQ(w.f32(0x0E4), 1.5f);
+    EXPECT_EQ(w.f32(0x114), 1.5f);
+    EXPECT_EQ(w.f32(0x0F4), -2.0f);
+    EXPECT_EQ(w.f32(0x358), 0.25f);
+    EXPECT_EQ(w.u32(0x34C), 1u);
+    EXPECT_EQ(w.f32(0x380), 1.0f);
+    EXPECT_EQ(w.u32(0x00C), 0xCDCDCDCDu);  // outside the written fields
+    EXPECT_EQ(c.t.v, c.t.vs);
+    EXPECT_EQ(c.device.slots, (std::vector<std::uint32_t>{1, 0}));
+    EXPECT_EQ(bits(w.f32(0x0B0)), bits(c.focal));
+    // 320 / tan(25 degrees), and the device's frustum at the near plane.
+    EXPECT_NEAR(c.focal, 686.2f, 0.1f);
+    EXPECT_NEAR(c.device.frustum[3], 0.1f * std::tan(0.5f * w.f32(0x0A0)), 1e-6f);
+    EXPECT_EQ(c.s.stack.depth, 0);
+}
+
+TEST(CameraInit, KeepLensWithAFixedBlendKeepsFieldsAndOffsets) {
+    struct Case {
+        std::uint32_t fixed;
+        int keep;
+        bool kept;
+    };
+    const Case cases[] = {{1, 1, true}, {0, 1, false}, {1, 0, false}};
+    for (const Case& k : cases) {
+        Stack s;
+        Tables t;
+        Camera cam;
+        Bytes w = cam.view();
+        w.putf(0x0AC, 0.6f);
+        w.putf(0x0E0, 9.0f);
+        w.putf(0x120, 8.0f);
+        PcCameraDevice device;
+        PcCameraTables tables = t.views();
+        camera_init_484ee0(w, s.stack, device, {640.0f, 480.0f}, {k.fixed, 0, 0, 1.0f}, k.keep, tables);
+        EXPECT_EQ(w.f32(0x0AC), k.kept ? 0.6f : 0.87266463f);
+        EXPECT_EQ(w.f32(0x0E0), k.kept ? 9.0f : 0.0f);
+        EXPECT_EQ(w.f32(0x120), k.kept ? 8.0f : 1.0f);
+    }
+}
+
+TEST(CameraInit, ShortOrMissingViewsAreRefusedBeforeTheDeviceIsTouched) {
+    for (int which = 0; which < 7; ++which) {
+        Stack s;
+        Tables t;
+        Camera cam;
+        PcCameraDevice device;
+        PcCameraTables tables = t.views();
+        Bytes w = cam.view();
+        Bytes* views[] = {&w, &tables.entries_source, &tables.drivers_source, &tables.views_source,
+                          &tables.entries, &tables.drivers, &tables.views};
+        views[which]->size -= 1;
+        EXPECT_THROW(camera_init_484ee0(w, s.stack, device, {640, 480}, {}, 0, tables), std::out_of_range) << which;
+        *views[which] = Bytes();
+        EXPECT_ANY_THROW(camera_init_484ee0(w, s.stack, device, {640, 480}, {}, 0, tables));
+        EXPECT_TRUE(device.stores.empty());
+    }
+}
+
+TEST(CameraView, SnapsAboveTenAndInterpolatesAtTen) {
+    struct Case {
+        float jump;
+        float expected_x;  // eye x the view matrix is built from
+    };
+    const Case cases[] = {{10.0f, 5.0f}, {10.5f, 10.5f}, {4.0f, 2.0f}};
+    for (const Case& c : cases) {
+        Started st;
+        Bytes w = st.cam.view();
+        for (std::size_t o : {0x0F8u, 0x104u, 0x390u, 0x39Cu, 0x128u, 0x384u}) copy_words(w, o, 0x000, 3);
+        w.putf(0x0F8, c.jump);
+        st.device = {};
+        camera_view_482f20(w, st.s.stack, st.device, 0.5f);
+        // The view translates by -p.
+        EXPECT_EQ(w.f32(0x140 + 48), -c.expected_x) << c.jump;
+        EXPECT_EQ(w.f32(0x390), c.jump);
+        EXPECT_EQ(st.device.slots, (std::vector<std::uint32_t>{0}));
+    }
+}
+
+}  // namespace

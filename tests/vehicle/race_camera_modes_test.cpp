@@ -1,0 +1,402 @@
+// The per-frame camera control and the camera modes it dispatches to.
+#include "vehicle/race_camera.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velora::driving;
+
+void ground_at_zero(void*, CourseProbe& p) { p.y = 0.0f; }
+void ground_from_context(void* c, CourseProbe& p) { p.y = *static_cast<float*>(c); }
+
+std::uint32_t lcg(std::uint32_t& s) {
+    s = s * 214013u + 2531011u;
+    return (s >> 16) & 0x7FFFu;
+}
+
+struct Rig {
+    std::array<std::uint8_t, 8192> arena{};
+    PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+    std::vector<std::uint8_t> camera = std::vector<std::uint8_t>(kCameraWorkBytes);
+    std::vector<std::uint8_t> car = std::vector<std::uint8_t>(kCarWorkBytes);
+    std::vector<std::uint8_t> es = std::vector<std::uint8_t>(kCameraEntriesBytes), e = es;
+    std::vector<std::uint8_t> ds = std::vector<std::uint8_t>(kDriverTableBytes), d = ds;
+    std::vector<std::uint8_t> vs = std::vector<std::uint8_t>(kViewTableBytes), v = vs;
+    std::vector<std::uint8_t> demo;
+    std::array<std::uint8_t, 64> anchor{};
+    std::uint32_t seed = 12345;
+    float ground = 0.0f;
+    PcCameraDevice device;
+    PcCameraScreen screen{640.0f, 480.0f};
+    PcCameraBlend blend{};
+    PcRaceCameraInputs in;
+
+    Bytes cam() { return Bytes(camera.data(), camera.size()); }
+    Bytes cw() { return Bytes(car.data(), car.size()); }
+    std::int8_t view() { return static_cast<std::int8_t>(camera[0x34A]); }
+
+    Rig() {
+        Bytes entries(es.data(), es.size());
+        for (std::size_t i = 0; i < 31; ++i) {
+            const std::size_t o = i * kCameraEntryBytes;
+            entries.putf(o + 4, 1.5f);
+            entries.putf(o + 8, 5.0f + 0.1f * float(i));
+            entries.putf(o + 16, 1.0f);
+            entries.putf(o + 20, -4.0f);
+            entries.putf(o + 36, 0.87266463f);
+            entries.putf(o + 44, 0.5f);
+            entries.put32(o + 48, i % 2);
+        }
+        Bytes views(vs.data(), vs.size());
+        for (std::size_t i = 0; i < 600; ++i) {
+            const std::size_t o = i * kViewEntryBytes;
+            views.putf(o + 4, 2.0f);
+            views.putf(o + 8, 6.0f);
+            views.putf(o + 16, 1.0f);
+            views.putf(o + 20, -3.0f);
+            views.putf(o + 24, 0.5f);
+            views.putf(o + 28, 10.0f);
+            views.putf(o + 32, -10.0f);
+        }
+        Bytes drivers(ds.data(), ds.size());
+        for (std::size_t i = 0; i < 30; ++i) {
+            drivers.putf(i * 36 + 4, 1.1f);
+            drivers.putf(i * 36 + 12, 0.5f);
+            drivers.putf(i * 36 + 16, 1.5f);
+            drivers.putf(i * 36 + 20, 1.0f);
+            drivers.putf(i * 36 + 24, -0.5f);
+            drivers.putf(i * 36 + 28, 0.0f);
+            drivers.putf(i * 36 + 32, -1.0f);
+        }
+        for (int i : {0, 5, 10, 15}) Bytes(anchor.data(), 64).putf(std::size_t(i) * 4, 1.0f);
+        Bytes c = cw();
+        c.putf(0x14, 10.0f);
+        c.putf(0x1C, -20.0f);
+        for (int i : {0, 5, 10, 15}) c.putf(0xB0 + std::size_t(i) * 4, 1.0f);
+        car[0x11] = 3;
+        PcCameraTables t{Bytes(es.data(), es.size()), Bytes(ds.data(), ds.size()), Bytes(vs.data(), vs.size()),
+                         Bytes(e.data(), e.size()),   Bytes(d.data(), d.size()),   Bytes(v.data(), v.size())};
+        camera_init_484ee0(cam(), stack, device, screen, blend, 0, t);
+        in.car = cw();
+        in.entries = t.entries;
+        in.drivers = t.drivers;
+        in.views = t.views;
+        in.course_query = &ground_from_context;
+        in.course_context = &ground;
+        in.random_state = &seed;
+        in.anchor0 = Bytes(anchor.data(), 64);
+        in.anchor1 = Bytes(anchor.data(), 64);
+        in.race_view = 4;
+    }
+    PcCameraControl control(std::uint32_t mode, bool race = true) {
+        PcCameraControl c;
+        c.mode = mode;
+        c.car = cw();
+        c.drivers = Bytes(ds.data(), ds.size());
+        c.race = race ? &in : nullptr;
+        return c;
+    }
+};
+
+bool expected_handled(std::uint32_t m, bool unlocked, bool race, bool debug) {
+    if (debug) return true;
+    if (!unlocked) return false;
+    if (m == 10 || m == 24 || m == 32 || m == 36) return true;
+    const bool cabin = m <= 2 || (m >= 4 && m <= 9) || m == 11 || m == 12 || m == 15 || m == 23 || m == 25 ||
+                       m == 26 || (m >= 28 && m <= 31) || m == 33 || m > 36;
+    if (cabin) return true;
+    const bool needs_race = m == 3 || m == 13 || m == 14 || (m >= 16 && m <= 22) || m == 27 || m == 34 || m == 35;
+    return needs_race && race;
+}
+
+TEST(CameraControl, ModeFlagsWithLocksAndTheDebugCamera) {
+    struct Locks {
+        std::uint32_t l1, l2, l3;
+    };
+    const Locks locks[] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (const Locks& l : locks) {
+        for (std::uint32_t m = 0; m < 42; ++m) {
+            for (int with_race = 0; with_race < 2; ++with_race) {
+                for (int debug = 0; debug < 2; ++debug) {
+                    Rig r;
+                    r.cam().put32(0x094, l.l1);
+                    r.cam().put32(0x098, l.l2);
+                    r.cam().put32(0x09C, l.l3);
+                    const std::vector<std::uint8_t> before = r.camera;
+                    PcCameraControl c = r.control(m, with_race != 0);
+                    c.debug_camera = static_cast<std::uint8_t>(debug);
+                    r.device = {};
+                    const bool unlocked = l.l1 == 0 && l.l2 == 0 && l.l3 == 0;
+                    const bool want = expected_handled(m, unlocked, with_race != 0, debug != 0 && l.l1 == 0);
+                    EXPECT_EQ(camera_control_485fe0(r.cam(), r.stack, r.device, r.screen, r.blend, c), want)
+                        << m << " locks " << l.l1 << l.l2 << l.l3 << " race " << with_race << " debug " << debug;
+                    if (!want) {
+                        EXPECT_EQ(r.camera, before) << m;
+                        EXPECT_TRUE(r.device.stores.empty());
+                    }
+                }
+            }
+        }
+    }
+}
+
+TEST(CameraControl, PresetsAndTheRefusalText) {
+    for (std::int32_t preset : {0, 1, 2, -1, 7}) {
+        Rig r;
+        PcCameraControl c = r.control(32);
+        c.preset = preset;
+        const std::vector<std::uint8_t> before = r.camera;
+        if (preset == 0 || preset == 1) {
+            EXPECT_TRUE(camera_control_485fe0(r.cam(), r.stack, r.device, r.screen, r.blend, c));
+            EXPECT_EQ(r.cam().f32(0x0F8), preset == 0 ? -1.55f : -3.0f);
+            EXPECT_EQ(r.cam().f32(0x0A4), 0.61086524f);
+        } else {
+            try {
+                camera_control_485fe0(r.cam(), r.stack, r.device, r.screen, r.blend, c);
+                ADD_FAILURE() << preset;
+            } catch (const std::out_of_range& e) {
+                EXPECT_STREQ(e.what(), "camera preset 819634 outside the two authored entries");
+            }
+            EXPECT_EQ(r.camera, before);
+        }
+    }
+}
+
+TEST(CameraControl, DemoModeRunsTheEndingOnlyWithAFixedBlendAtRaceEnd) {
+    struct Case {
+        std::uint32_t race_end, fixed;
+        bool ending;
+    };
+    const Case cases[] = {{4, 1, true}, {3, 1, true}, {4, 0, false}, {2, 1, false}};
+    for (const Case& k : cases) {
+        Rig r;
+        r.in.race_end = k.race_end;
+        r.blend.fixed = k.fixed;
+        r.cam().putf(0x0E0, 77.0f);
+        EXPECT_TRUE(camera_control_485fe0(r.cam(), r.stack, r.device, r.screen, r.blend, r.control(3)));
+        // The ending camera puts the eye at the eye offset; the demo camera
+        // switches to view 2.
+        EXPECT_EQ(r.cam().f32(0x0F8) == 77.0f, k.ending);
+        EXPECT_EQ(r.view() == 2, !k.ending);
+    }
+}
+
+TEST(RaceCameraStart, CounterSavesAt181AndTakesTheViewAt299OrLan359) {
+    struct Case {
+        std::uint16_t counter;
+        std::uint32_t mode_word;
+        std::int8_t view_after;
+        bool saved_without_blend;
+    };
+    const Case cases[] = {{181, 0, 30, true}, {299, 0, 4, false}, {359, 0, 30, false},
+                          {299, 3, 30, false}, {359, 4, 4, false}, {181, 3, 30, true}};
+    for (const Case& c : cases) {
+        Rig r;
+        r.in.start_counter = c.counter;
+        r.in.mode_word = c.mode_word;
+        r.cam().puti(0x33C, 0x00050005);
+        race_camera_mode16(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
+        EXPECT_EQ(r.view(), c.view_after) << c.counter << " " << c.mode_word;
+        EXPECT_EQ(r.cam().i16(0x33C) == 0, c.saved_without_blend) << c.counter;
+        EXPECT_EQ(r.cam().u32(0x34C), 1u);
+    }
+    Rig lan;
+    lan.in.start_counter = 200;
+    lan.in.mode_word = 4;
+    race_camera_mode16(lan.cam(), lan.stack, lan.device, lan.screen, lan.blend, lan.in);
+    EXPECT_EQ(lan.cam().f32(0x0D4), 0.0f);
+    Rig race;
+    race.in.start_counter = 180;
+    race_camera_mode16(race.cam(), race.stack, race.device, race.screen, race.blend, race.in);
+    EXPECT_EQ(race.cam().f32(0x0D4), 10.0f);
+}
+
+TEST(RaceCameraEyeLook, ViewChangeBlendsThirtyFramesThenHoldsDirect) {
+    Rig r;
+    r.cam().sub(0x34A, 1).data[0] = 5;
+    race_camera_save_4833e0(r.cam(), 30);
+    std::vector<float> weights;
+    for (int i = 0; i < 31; ++i) {
+        race_camera_eye_look_485590(r.cw(), r.cam(), r.in.entries.sub(5 * kCameraEntryBytes, kCameraEntryBytes), 30,
+                                    r.stack, r.in);
+        weights.push_back(r.cam().f32(0x364));
+    }
+    for (int i = 0; i < 30; ++i) EXPECT_EQ(weights[i], float(30 - i) / 30.0f) << i;
+    EXPECT_EQ(weights[30], 0.0f);
+    EXPECT_EQ(r.stack.depth, 0);
+}
+
+TEST(RaceCameraEyeLook, EyeIsLiftedToThreeQuartersAboveTheCourse) {
+    struct Case {
+        float ground;
+        bool lifted;
+    };
+    const Case cases[] = {{0.5f, true}, {0.25f, true}, {0.0f, false}, {-3.0f, false}};
+    for (const Case& c : cases) {
+        Rig r;
+        r.ground = c.ground;
+        r.cam().sub(0x34A, 1).data[0] = 30;  // entry eye y 1.5 in an identity frame
+        const float unclamped = 1.5f;
+        race_camera_eye_look_485590(r.cw(), r.cam(), r.in.entries.sub(30 * kCameraEntryBytes, kCameraEntryBytes),
+                                    30, r.stack, r.in);
+        if (c.lifted) EXPECT_EQ(r.cam().f32(0x0FC), std::max(c.ground + 0.75f, unclamped)) << c.ground;
+        else EXPECT_EQ(r.cam().f32(0x0FC), unclamped) << c.ground;
+    }
+}
+
+TEST(RaceCameraModes, FaultTexts) {
+    struct Case {
+        const char* text;
+        void (*prepare)(Rig&);
+    };
+    const Case cases[] = {
+        {"485590 needs the 43EB60 course query", [](Rig& r) { r.in.course_query = nullptr; }},
+        {"camera: rand() without the CRT state",
+         [](Rig& r) {
+             r.in.random_state = nullptr;
+             r.cam().put32(0x378, 1);
+             r.cam().puti(0x37C, 4);
+         }},
+        {"camera shake: division by a zero frame count",
+         [](Rig& r) {
+             r.cam().put32(0x378, 1);
+             r.cam().puti(0x37C, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        r.in.race_flag = 1;
+        c.prepare(r);
+        try {
+            race_camera_race_4858d0(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
+            ADD_FAILURE() << c.text;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+    }
+}
+
+TEST(RaceCameraShake, FourDrawsAFrameAndOneLastFrameClears) {
+    struct Case {
+        std::int32_t frames;
+        bool active_after;
+    };
+    const Case cases[] = {{1, false}, {2, true}, {9, true}};
+    for (const Case& c : cases) {
+        Rig r;
+        r.in.race_flag = 1;
+        r.cam().sub(0x34A, 1).data[0] = 30;
+        r.cam().put32(0x378, 1);
+        r.cam().puti(0x37C, c.frames);
+        r.cam().putf(0x380, 2.0f);
+        std::uint32_t s = r.seed;
+        lcg(s);
+        const std::uint32_t after_first = s;
+        const int cx = int(lcg(s)) % c.frames - c.frames / 2;
+        const float u = float(lcg(s)) / 32768.0f;
+        const int cz = int(lcg(s)) % c.frames - c.frames / 2;
+        race_camera_race_4858d0(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
+        EXPECT_EQ(r.seed, s);
+        const float h = float(c.frames) * 0.5f;
+        const float v = (after_first & 0x10000u) == 0 ? h * u : -h * u;
+        EXPECT_EQ(r.cam().f32(0x36C), 2.0f * 0.5f * float(cx));
+        EXPECT_EQ(r.cam().f32(0x370), 4.0f * (h + v));
+        EXPECT_EQ(r.cam().f32(0x374), 2.0f * 0.5f * float(cz));
+        EXPECT_EQ(r.cam().u32(0x378) != 0, c.active_after);
+        EXPECT_EQ(r.cam().i32(0x37C), c.active_after ? c.frames - 1 : 0);
+    }
+}
+
+TEST(RaceCameraDemo, FixedCameraAtTheZoomDistanceUsesTheFarField) {
+    struct Case {
+        float zoom;
+        float fov;
+    };
+    const Case cases[] = {{10.0f, 40.0f * 0.017453292f}, {9.0f, 40.0f * 0.017453292f}};
+    for (const Case& c : cases) {
+        Rig r;
+        r.demo.assign(68, 0);
+        Bytes rec(r.demo.data(), r.demo.size());
+        rec.putf(28, 10.0f - 20.0f + 20.0f);  // target z in the car's space, with the car at z -20
+        rec.putf(20 + 8, 10.0f);
+        rec.putf(36, 40.0f);
+        rec.putf(40, 20.0f);
+        rec.putf(44, c.zoom);
+        for (std::size_t o : {52u, 56u, 60u}) rec.putf(o, 0.5f);
+        r.in.demo = rec;
+        for (int i : {0, 5, 10, 15}) r.cw().putf(0xB0 + std::size_t(i) * 4, 1.0f);
+        race_camera_demo_485b40(r.cam(), r.stack, r.device, r.screen, r.blend, r.in);
+        EXPECT_EQ(r.cam().f32(0x0AC), c.fov);
+        EXPECT_EQ(r.cam().f32(0x100), 5.0f);
+    }
+    Rig near;
+    near.demo.assign(68, 0);
+    Bytes rec(near.demo.data(), near.demo.size());
+    rec.putf(28, 5.0f);
+    rec.putf(36, 40.0f);
+    rec.putf(40, 20.0f);
+    rec.putf(44, 10.0f);
+    near.in.demo = rec;
+    race_camera_demo_485b40(near.cam(), near.stack, near.device, near.screen, near.blend, near.in);
+    EXPECT_LT(near.cam().f32(0x0AC), 40.0f * 0.017453292f);
+    EXPECT_GT(near.cam().f32(0x0AC), 20.0f * 0.017453292f);
+
+    Rig shortrec;
+    shortrec.demo.assign(67, 0);
+    shortrec.in.demo = Bytes(shortrec.demo.data(), shortrec.demo.size());
+    EXPECT_THROW(race_camera_demo_485b40(shortrec.cam(), shortrec.stack, shortrec.device, shortrec.screen,
+                                         shortrec.blend, shortrec.in),
+                 std::out_of_range);
+}
+
+std::uint64_t fnv(std::uint64_t h, const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001B3ull;
+    return h;
+}
+
+TEST(RaceCameraTrace, ThreeHundredRaceFramesAreLocked) {
+    Rig r;
+    r.in.race_flag = 1;
+    r.in.pull_back = 0.4f;
+    r.cam().sub(0x34A, 1).data[0] = 2;
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    std::vector<int> views;
+    int shaken = 0;
+    for (int frame = 0; frame < 300; ++frame) {
+        Bytes c = r.cw();
+        c.putf(0x14, 10.0f + 0.05f * float(frame));
+        c.putf(0x1C4, 0.001f * float(frame % 20));
+        c.put32(0x2F0, frame == 150 ? (1u | (2u << 2)) : 0u);
+        std::memcpy(r.car.data() + 0x2E, &frame, 2);
+        r.in.input_bits = (frame % 70 == 10) ? 0x40000u : 0u;
+        if (frame == 40) {
+            r.cam().put32(0x378, 1);
+            r.cam().puti(0x37C, 12);
+        }
+        r.device = {};
+        const std::uint32_t seed_before = r.seed;
+        EXPECT_TRUE(camera_control_485fe0(r.cam(), r.stack, r.device, r.screen, r.blend, r.control(16)));
+        h = fnv(h, r.camera.data(), r.camera.size());
+        if (views.empty() || views.back() != r.view()) views.push_back(r.view());
+        if (r.seed != seed_before) ++shaken;
+        for (const PcCameraStore& s : r.device.stores) h = fnv(h, s.matrix.data(), 64);
+    }
+    EXPECT_EQ(r.stack.depth, 0);
+    // The run passes through player view changes and an event sequence,
+    // and shakes for its twelve frames.
+    EXPECT_GE(views.size(), 5u);
+    EXPECT_NE(std::find(views.begin(), views.end(), 27), views.end());
+    EXPECT_EQ(shaken, 12);
+    EXPECT_EQ(h, 0x9e23f7df9f1a58edull) << std::hex << h;
+}
+
+}  // namespace

@@ -13,4 +13,11 @@ struct NativeRuntimeContext;
 // The game's per-tick input routine (0x453BB0).
 void race_input_update_453bb0(NativeRuntimeContext& context, const PcInputDevice& device, bool idle);
 
+// The game control globals of the race core (not built yet).
+struct PcGameControlGlobals;
+
+// Stores the game-state byte (0x43F9E0). The object runtime reaches it only
+// as a global call of 0x43F9E0 through its caller's services.
+void set_game_state_byte_43f9e0(PcGameControlGlobals& globals, unsigned char value);
+
 }  // namespace velora::platform

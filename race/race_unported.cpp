@@ -14,6 +14,10 @@ void race_input_update_453bb0(NativeRuntimeContext&, const PcInputDevice&, bool)
     driving::service_hole("race_input_update_453bb0", "native rewrite");
 }
 
+void set_game_state_byte_43f9e0(PcGameControlGlobals&, unsigned char) {
+    driving::service_hole("set_game_state_byte_43f9e0", "native rewrite");
+}
+
 bool native_race_end_mode_active(std::uint32_t mode) {
     return (mode >= 1 && mode <= 5) || (mode >= 7 && mode <= 12) || (mode >= 19 && mode <= 31) ||
            (mode >= 33 && mode <= 36);

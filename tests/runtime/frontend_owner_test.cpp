@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <functional>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -201,6 +203,215 @@ TEST(FrontendOwner, NetworkIdle) {
     v.put32(5844, 1);
     EXPECT_FALSE(runtime_pair_idle_434de0(v));
     EXPECT_THROW(runtime_pair_idle_434de0(Bytes(net.data(), 5851)), std::out_of_range);
+}
+
+// Screens for the gates and the transition: handles registered with a
+// storage whose class word (+8) is the state the test gives them.
+struct Screens {
+    std::vector<std::vector<std::uint8_t>> storage;
+    std::array<PcNativeHandleEntry, 8> entries{};
+    PcNativeHandleRegistry registry{entries.data(), entries.size(), 0, 0};
+    void add(u32 handle, u32 state) {
+        storage.emplace_back(16, 0);
+        Bytes(storage.back().data(), 16).put32(8, state);
+        native_handle_register(registry, storage.back().data(), 16, handle);
+    }
+    PcNativeHandleResolver resolver() const { return native_handle_resolver(registry); }
+};
+
+struct OpenWorld {
+    Lines calls;
+    u32 made = 0;       // handle the factories answer
+    std::uint8_t ready = 1;
+};
+OpenWorld& ow(void* u) { return *static_cast<OpenWorld*>(u); }
+u32 make(void* u, u32 factory, u32 index) {
+    ow(u).calls.push_back(text("create", {index}));
+    (void)factory;
+    return ow(u).made;
+}
+void emb_void(void*, u32, Bytes, unsigned long) {}
+u32 emb_u32(void*, u32, Bytes, unsigned long, u32) { return 0; }
+void global(void*, u32, u32, u32) {}
+std::uint8_t handle_ready(void* u, u32 handle, u32 slot) {
+    ow(u).calls.push_back(text("ready", {handle, slot}));
+    return ow(u).ready;
+}
+void release_void(void* u, u32 routine, u32 a) { ow(u).calls.push_back(text("release", {routine, a})); }
+std::int8_t release_i8(void*, u32, u32) { return 0; }
+void configure(void* u, Bytes area, u32 code, u32 value) {
+    ow(u).calls.push_back(text("configure", {area.size, code, value}));
+}
+void gate_action(void* u, u32 routine, Bytes, u32 state) { ow(u).calls.push_back(text("gate", {routine, state})); }
+
+struct OpenRig {
+    OpenWorld w;
+    std::array<PcObjectEventCallbackEntry, 83> table{};
+    PcObjectEventCallbackTable callbacks{table.data(), table.size()};
+    PcObjectStatePairTable pairs{pc_object_state_pair_table_r065(), kStatePairCount};
+    PcObjectEventModeInputs inputs{};
+    PcObjectEventDispatch443eb0Services dispatch{};
+    PcRuntimeControlServices control{};
+    PcObjectOpenCallbackServices open{};
+    PcRuntimeGateServices gate{};
+    OpenRig() {
+        for (u32 i = 0; i < table.size(); ++i) table[i] = {i, 0x441000 + i};
+        dispatch = {&w, emb_void, emb_u32, make, global};
+        control.user = &w;
+        control.call_void = release_void;
+        control.call_i8 = release_i8;
+        open = {&w, handle_ready};
+        gate = {&w, configure, gate_action};
+    }
+    PcRuntimeOpenContext context() const { return {pairs, callbacks, inputs, dispatch, control, open}; }
+};
+
+TEST(FrontendOwner, Gate444470) {
+    service_hole_reset_for_tests();
+    struct Case {
+        const char* name;
+        PcRuntimeGate444470Inputs in;
+        u32 phase;
+        std::function<void(Bytes, Bytes)> setup;
+        Lines calls;
+    };
+    const PcRuntimeGate444470Inputs open_in{16, 0, -1, 0, 1};
+    const Case cases[] = {
+        {"opens", open_in, 2, [](Bytes, Bytes) {}, {"configure 888 1 1", "create 2c"}},
+        {"phase 3 no configure", open_in, 3, [](Bytes, Bytes) {}, {"create 2c"}},
+        {"mode 18", {18, 0, -1, 0, 1}, 2, [](Bytes, Bytes) {}, {}},
+        {"paused", {16, 1, -1, 0, 1}, 2, [](Bytes, Bytes) {}, {}},
+        {"racing", {16, 0, 2, 0, 1}, 2, [](Bytes, Bytes) {}, {}},
+        {"race over", {16, 0, -1, 1, 1}, 2, [](Bytes, Bytes) {}, {}},
+        {"flag clear", {16, 0, -1, 0, 2}, 2, [](Bytes, Bytes) {}, {}},
+        {"list busy", open_in, 2, [](Bytes o, Bytes) { o.puti(ol::kListCount, 1); }, {}},
+        {"stack in phase 2", open_in, 2, [](Bytes o, Bytes) { o.puti(ol::kStackDepth, 1); }, {}},
+        {"stack in phase 3", open_in, 3, [](Bytes o, Bytes) { o.puti(ol::kStackDepth, 1); }, {"create 2c"}},
+        {"second overlay in 27", open_in, 2,
+         [](Bytes, Bytes s) {
+             s.put32(ol::kOverlay, 0x27);
+             s.data[ol::kOverlayUp] = 1;
+         },
+         {}},
+        {"overlay already 44", open_in, 3, [](Bytes o, Bytes) { o.put32(ol::kOverlay, 0x44); }, {}},
+    };
+    for (const Case& c : cases) {
+        Screens screens;
+        screens.add(0x27, 27);
+        screens.add(0x44, 44);
+        OpenRig rig;
+        Owner o, second;
+        o.view().put32(ol::kPhase, c.phase);
+        c.setup(o.view(), second.view());
+        object_runtime_gate_444470(o.view(), second.view(), screens.resolver(), c.in, rig.context(), rig.gate);
+        EXPECT_EQ(rig.w.calls, c.calls) << c.name;
+    }
+}
+
+TEST(FrontendOwner, Gate445810) {
+    service_hole_reset_for_tests();
+    struct Case {
+        const char* name;
+        PcRuntimeGate445810Inputs in;
+        u32 phase;
+        std::uint8_t first, second;
+        std::int8_t depth;
+        Lines calls;
+        std::int32_t mode;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"bit 4 opens 22", {-1, 0, 0x10, 0, 0}, 2, 1, 0, 3, {"configure 888 8000 1", "create 16"}, -1, ""},
+        {"bit 4 opens 33", {-1, 0, 0x10, 0, 1}, 2, 1, 0, 3, {"configure 888 8000 1", "create 21"}, -1, ""},
+        {"bit 4 first clear", {-1, 0, 0x10, 0, 0}, 2, 0, 0, 3, {"configure 888 8000 1"}, -1, ""},
+        {"bit 5 never opens", {-1, 0, 0x30, 0, 0}, 2, 1, 0, 3, {"configure 888 4000 1"}, -1, ""},
+        {"bit 5 steers to 21", {-1, 0, 0x20, 0, 0}, 2, 1, 1, 3, {"configure 888 4000 1", "gate 444fe0 15"}, -1, ""},
+        {"no bits", {-1, 0, 0, 0, 0}, 2, 1, 1, 3, {}, -1, ""},
+        {"race over 6", {-1, 6, 0x10, 0, 0}, 2, 1, 0, 3, {}, -1, ""},
+        {"race over 7", {-1, 7, 0x10, 0, 0}, 2, 1, 0, 3, {}, -1, ""},
+        {"racing", {0, 0, 0x10, 0, 0}, 2, 1, 0, 3, {}, -1, ""},
+        {"phase 3 code 16", {-1, 0, 0x10, 16, 0}, 3, 1, 0, 3, {"create 16"}, 18, ""},
+        {"phase 3 code 10", {-1, 0, 0x10, 10, 0}, 3, 1, 0, 3, {"create 16"}, -1, ""},
+        {"phase 3 code 11", {-1, 0, 0x10, 11, 0}, 3, 1, 0, 3, {}, -1, ""},
+        {"depth 32", {-1, 0, 0x10, 0, 0}, 3, 1, 0, 32, {}, -1, "r082 history depth"},
+        {"depth -1 read signed", {-1, 0, 0x10, 10, 0}, 3, 1, 0, -1, {"create 16"}, -1, ""},
+    };
+    for (const Case& c : cases) {
+        Screens screens;
+        screens.add(0x51, 9);
+        OpenRig rig;
+        Owner o, second;
+        Bytes v = o.view();
+        v.put32(ol::kPhase, c.phase);
+        v.puti(ol::kModeRequest, -1);
+        v.data[ol::kPairDepth] = static_cast<std::uint8_t>(c.depth);
+        // The flags of the current level; depth -1 reads bytes 544 and 576.
+        // At depth -1 the first flag is the depth byte itself (0xFF).
+        if (c.depth >= 0 && c.depth < 32) {
+            v.data[ol::kPairFirst + static_cast<std::size_t>(c.depth)] = c.first;
+            v.data[ol::kPairSecond + static_cast<std::size_t>(c.depth)] = c.second;
+        }
+        v.put32(ol::kStack + 4, 0x51);
+        v.puti(ol::kStackDepth, 1);
+        std::string error;
+        try {
+            object_runtime_gate_445810(v, second.view(), screens.resolver(), c.in, rig.context(), rig.gate);
+        } catch (const std::out_of_range& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error) << c.name;
+        EXPECT_EQ(rig.w.calls, c.calls) << c.name;
+        EXPECT_EQ(v.i32(ol::kModeRequest), c.mode) << c.name;
+    }
+}
+
+TEST(FrontendOwner, Transition) {
+    service_hole_reset_for_tests();
+    struct Case {
+        const char* name;
+        std::uint8_t request;
+        std::uint32_t gate;  // runtime ready when set
+        u32 child;
+        std::uint8_t child_up;
+        u32 made;
+        std::uint8_t accepts;
+        Lines calls;
+        u32 child_after;
+        std::uint8_t up_after;
+    };
+    const Case cases[] = {
+        {"not ready", 0, 0, 0, 0, 0x61, 1, {}, 0, 0},
+        {"request even when not ready", 1, 0, 0, 0, 0x62, 1, {"create f", "ready 62 4"}, 0x62, 1},
+        {"ready opens 14", 0, 1, 0, 0, 0x61, 1, {"create e", "ready 61 4"}, 0x61, 1},
+        {"refused", 0, 1, 0, 0, 0x61, 0, {"create e", "ready 61 4", "release 441210 61"}, 0, 0},
+        {"child already 14", 0, 1, 0x61, 1, 0x61, 1, {}, 0x61, 1},
+        {"up child gets a non-15", 1, 1, 0x61, 1, 0x61, 1, {"create f", "release 441210 61"}, 0x61, 1},
+        {"up child replaced by 15", 1, 1, 0x63, 1, 0x62, 1,
+         {"create f", "release 441210 63", "ready 62 4"}, 0x62, 1},
+        {"factory gives nothing", 0, 1, 0, 0, 0, 1, {"create e"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        Screens screens;
+        screens.add(0x61, 14);
+        screens.add(0x62, 15);
+        screens.add(0x63, 9);
+        OpenRig rig;
+        rig.w.made = c.made;
+        rig.w.ready = c.accepts;
+        Owner o;
+        Bytes v = o.view();
+        v.put32(ol::kChild, c.child);
+        v.data[ol::kChildUp] = c.child_up;
+        PcRuntimeTransitionFlags444530 flags{c.request, 0};
+        PcRuntimeControlGlobals g{};
+        g.gate = static_cast<std::uint8_t>(c.gate);
+        object_runtime_transition_444530(v, flags, g, screens.resolver(), rig.context());
+        EXPECT_EQ(rig.w.calls, c.calls) << c.name;
+        EXPECT_EQ(flags.request, 0) << c.name;
+        EXPECT_EQ(flags.done, c.request) << c.name;
+        EXPECT_EQ(v.u32(ol::kChild), c.child_after) << c.name;
+        EXPECT_EQ(v.data[ol::kChildUp], c.up_after) << c.name;
+    }
 }
 
 }  // namespace

@@ -275,6 +275,45 @@ void object_runtime_open_4459f0(Bytes owner, unsigned char flag, const PcRuntime
         service_hole("pc_common_control.cpp:5725", "action_services.action_444fe0");
 }
 
+void object_runtime_queue_445a50(Bytes owner, Bytes phase, Bytes network, Bytes text, Bytes queue,
+                                 const PcRuntimeControlGlobals& globals, const PcRuntimeOpenContext& o,
+                                 const PcRuntimeQueueServices& s) {
+    constexpr std::size_t kMessages = 28;
+    constexpr std::size_t kMessageSize = 48;
+    constexpr std::size_t kMessageCount = 20;
+    owner.require(ol::kChildUp + 2);
+    phase.require(ol::kPhase + 4);
+    network.require(5852);
+    queue.require(kMessages + kMessageSize * kMessageCount);
+    if (queue.data[0] != 0 || queue.data[1] == 0 || phase.u32(ol::kPhase) != 2) return;
+    if (!runtime_pair_idle_434de0(network) || owner.data[ol::kChildUp] != 0 ||
+        runtime_ready_441260(owner, globals, o.control) || queue.data[2] != 0 || queue.u32(4) == 1 ||
+        queue.u32(8) != 0 || queue.data[3] != 0)
+        return;
+    for (std::size_t i = 0; i < kMessageCount; ++i) {
+        const Bytes message = queue.sub(kMessages + kMessageSize * i, kMessageSize);
+        if (message.data[41] != 0) continue;
+        message.data[41] = 1;
+        queue.data[3] = 1;
+        const u32 kind = message.u32(0);
+        if (kind != 1 && kind != 5) continue;
+        queue.put32(12, message.u32(8));
+        queue.put32(16, message.u32(12));
+        if (kind == 5) {
+            queue.put32(20, message.u32(33));
+            queue.put32(24, message.u32(37));
+        }
+        const u32 flag = kind == 5 ? 1 : 0;
+        const u32 word = text.u32(kind == 5 ? 3332 : 3328);
+        if (s.format_emit)
+            s.format_emit(s.user, 0x492690, flag, word, message, 48, 16, 0xFFFFFFFF, 10);
+        else
+            service_hole("pc_common_control.cpp:5782", "queue_services.format_emit");
+        open_with(owner, 46, o);
+        return;
+    }
+}
+
 bool runtime_pair_idle_434de0(Bytes network) {
     network.require(5852);
     return network.u32(5844) == 0 && network.u32(5848) == 0;

@@ -98,6 +98,20 @@ void object_runtime_transition_444530(Bytes owner, PcRuntimeTransitionFlags44453
 void object_runtime_open_4459f0(Bytes owner, unsigned char flag, const PcRuntimeOpenContext& open,
                                 const PcRuntimeTransitionServicesR079& actions);
 
+struct PcRuntimeQueueServices {
+    void* user = nullptr;
+    // Formats and shows a message: routine, flag (0 kind 1, 1 kind 5), text
+    // word, the 48-byte message, then the game's constant words.
+    void (*format_emit)(void* user, std::uint32_t routine, std::uint32_t flag, std::uint32_t text, Bytes message,
+                        std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d) = nullptr;
+};
+
+// The queue state is the game's packed record of 988 bytes (20 messages of
+// 48 bytes from +28).
+void object_runtime_queue_445a50(Bytes owner, Bytes phase, Bytes network, Bytes text, Bytes queue,
+                                 const PcRuntimeControlGlobals& globals, const PcRuntimeOpenContext& open,
+                                 const PcRuntimeQueueServices& services);
+
 bool runtime_pair_idle_434de0(Bytes network);
 
 // Event 405's init, display and destroy entries.

@@ -414,4 +414,73 @@ TEST(FrontendOwner, Transition) {
     }
 }
 
+void emit(void* u, u32 routine, u32 flag, u32 word, Bytes message, u32 a, u32 b, u32 c, u32 d) {
+    ow(u).calls.push_back(text("emit", {routine, flag, word, message.u32(0), a, b, c, d}));
+}
+
+TEST(FrontendOwner, Queue) {
+    service_hole_reset_for_tests();
+    struct Case {
+        const char* name;
+        std::vector<u32> kinds;  // message kinds from the first; 0 = already taken
+        std::function<void(Bytes q, Bytes owner, Bytes net, PcRuntimeControlGlobals&)> setup;
+        Lines calls;
+        std::vector<std::uint8_t> taken;
+    };
+    const auto none = [](Bytes, Bytes, Bytes, PcRuntimeControlGlobals&) {};
+    const Case cases[] = {
+        {"kind 3 then 5", {3, 5, 1}, none, {"emit 492690 1 b2 5 30 10 ffffffff a", "create 2e"}, {1, 1, 0}},
+        {"kind 1 first", {1, 5}, none, {"emit 492690 0 b1 1 30 10 ffffffff a", "create 2e"}, {1, 0}},
+        {"taken skipped", {0, 1}, none, {"emit 492690 0 b1 1 30 10 ffffffff a", "create 2e"}, {1, 1}},
+        {"nothing to show", {3, 4}, none, {}, {1, 1}},
+        {"inactive", {1}, [](Bytes q, Bytes, Bytes, PcRuntimeControlGlobals&) { q.data[0] = 1; }, {}, {0}},
+        {"not armed", {1}, [](Bytes q, Bytes, Bytes, PcRuntimeControlGlobals&) { q.data[1] = 0; }, {}, {0}},
+        {"blocked", {1}, [](Bytes q, Bytes, Bytes, PcRuntimeControlGlobals&) { q.data[2] = 1; }, {}, {0}},
+        {"busy", {1}, [](Bytes q, Bytes, Bytes, PcRuntimeControlGlobals&) { q.data[3] = 1; }, {}, {0}},
+        {"mode 1", {1}, [](Bytes q, Bytes, Bytes, PcRuntimeControlGlobals&) { q.put32(4, 1); }, {}, {0}},
+        {"pending", {1}, [](Bytes q, Bytes, Bytes, PcRuntimeControlGlobals&) { q.put32(8, 2); }, {}, {0}},
+        {"network busy", {1}, [](Bytes, Bytes, Bytes n, PcRuntimeControlGlobals&) { n.put32(5848, 1); }, {}, {0}},
+        {"child up", {1}, [](Bytes, Bytes o, Bytes, PcRuntimeControlGlobals&) { o.data[ol::kChildUp] = 1; }, {}, {0}},
+        {"runtime ready", {1}, [](Bytes, Bytes, Bytes, PcRuntimeControlGlobals& g) { g.gate = 1; }, {}, {0}},
+        {"phase 3", {1}, [](Bytes, Bytes o, Bytes, PcRuntimeControlGlobals&) { o.put32(ol::kPhase, 3); }, {}, {0}},
+    };
+    for (const Case& c : cases) {
+        OpenRig rig;
+        Owner o;
+        Bytes v = o.view();
+        v.put32(ol::kPhase, 2);
+        std::vector<std::uint8_t> net(5852, 0), words(3336, 0), queue(988, 0);
+        Bytes n(net.data(), net.size()), t(words.data(), words.size()), q(queue.data(), queue.size());
+        t.put32(3328, 0xB1);
+        t.put32(3332, 0xB2);
+        q.data[1] = 1;
+        for (std::size_t i = 0; i < c.kinds.size(); ++i) {
+            const std::size_t m = 28 + 48 * i;
+            if (c.kinds[i] == 0) {
+                q.put32(m, 1);
+                q.data[m + 41] = 1;
+                continue;
+            }
+            q.put32(m, c.kinds[i]);
+            q.put32(m + 8, 0x100 + static_cast<u32>(i));
+            q.put32(m + 12, 0x200 + static_cast<u32>(i));
+            q.put32(m + 33, 0x300 + static_cast<u32>(i));
+            q.put32(m + 37, 0x400 + static_cast<u32>(i));
+        }
+        PcRuntimeControlGlobals g{};
+        c.setup(q, v, n, g);
+        object_runtime_queue_445a50(v, v, n, t, q, g, rig.context(), {&rig.w, emit});
+        EXPECT_EQ(rig.w.calls, c.calls) << c.name;
+        for (std::size_t i = 0; i < c.taken.size(); ++i) EXPECT_EQ(q.data[28 + 48 * i + 41], c.taken[i]) << c.name << i;
+        if (!c.calls.empty()) {
+            const std::size_t shown = c.kinds[0] == 1 ? 0 : 1;
+            EXPECT_EQ(q.u32(12), 0x100 + shown) << c.name;
+            EXPECT_EQ(q.u32(16), 0x200 + shown) << c.name;
+            EXPECT_EQ(q.u32(20), c.kinds[shown] == 5 ? 0x300 + shown : 0u) << c.name;
+            EXPECT_EQ(q.u32(24), c.kinds[shown] == 5 ? 0x400 + shown : 0u) << c.name;
+            EXPECT_EQ(q.data[3], 1) << c.name;
+        }
+    }
+}
+
 }  // namespace

@@ -336,3 +336,90 @@ TEST(Rasteriser, ActiveQueriesCountPixelsPastStencilAndDepth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Rasteriser, ComparisonCodes) {
+    // Each code against a value below, equal to and above the stored one.
+    struct Case {
+        std::uint32_t code;
+        bool below, equal, above;
+    };
+    const Case cases[] = {{1, false, false, false}, {2, true, false, false}, {3, false, true, false},
+                          {4, true, true, false},   {5, false, false, true}, {6, true, false, true},
+                          {7, false, true, true},   {8, true, true, true},   {0, true, true, true},
+                          {99, true, true, true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(soft::compare(c.code, 0.25f, 0.5f), c.below) << c.code;
+        EXPECT_EQ(soft::compare(c.code, 0.5f, 0.5f), c.equal) << c.code;
+        EXPECT_EQ(soft::compare(c.code, 0.75f, 0.5f), c.above) << c.code;
+    }
+}
+
+TEST(Rasteriser, StencilOperationCodes) {
+    // On the bytes 0, 5 and 255 with reference 0x1C3.
+    struct Case {
+        std::uint32_t op;
+        std::uint8_t zero, five, full;
+    };
+    const Case cases[] = {{1, 0, 5, 255},     {2, 0, 0, 0},       {3, 0xC3, 0xC3, 0xC3}, {4, 1, 6, 255},
+                          {5, 0, 4, 254},     {6, 255, 250, 0},   {7, 1, 6, 0},          {8, 255, 4, 254},
+                          {0, 0, 5, 255},     {9, 0, 5, 255}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(soft::stencil_operation(c.op, 0, 0x1C3), c.zero) << c.op;
+        EXPECT_EQ(soft::stencil_operation(c.op, 5, 0x1C3), c.five) << c.op;
+        EXPECT_EQ(soft::stencil_operation(c.op, 255, 0x1C3), c.full) << c.op;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Source (0.25, 0.75, 1, 0.25) over the stored bytes (40, 100, 200, 160).
+struct BlendCase {
+    std::uint32_t source, destination, operation;
+    std::array<std::uint8_t, 4> expected;
+};
+
+class BlendCodes : public ::testing::TestWithParam<BlendCase> {};
+
+TEST_P(BlendCodes, Result) {
+    const BlendCase& c = GetParam();
+    SoftDrawDevice d(1, 1);
+    d.set_render_state(7, 0);
+    d.set_render_state(27, 1);
+    d.set_render_state(19, c.source);
+    d.set_render_state(20, c.destination);
+    d.set_render_state(171, c.operation);
+    std::array<std::uint8_t, 4> colour{40, 100, 200, 160};
+    float depth = 1;
+    std::uint8_t stencil = 0;
+    const soft::PixelTarget target{colour.data(), &depth, &stencil};
+    soft::pixel_steps(soft::pixel_rules(d.render_states()), {0.25f, 0.75f, 1.0f, 0.25f}, 0.5f, 1, 1, target, 0);
+    EXPECT_EQ(colour, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rasteriser, BlendCodes,
+    ::testing::Values(
+        // Source factors, destination zero.
+        BlendCase{1, 1, 1, {0, 0, 0, 0}}, BlendCase{2, 1, 1, {64, 191, 255, 64}},
+        BlendCase{3, 1, 1, {16, 143, 255, 16}}, BlendCase{4, 1, 1, {48, 48, 0, 48}},
+        BlendCase{5, 1, 1, {16, 48, 64, 16}}, BlendCase{6, 1, 1, {48, 143, 191, 48}},
+        BlendCase{7, 1, 1, {40, 120, 160, 40}}, BlendCase{8, 1, 1, {24, 71, 95, 24}},
+        BlendCase{9, 1, 1, {10, 75, 200, 40}}, BlendCase{10, 1, 1, {54, 116, 55, 24}},
+        BlendCase{11, 1, 1, {16, 48, 64, 64}}, BlendCase{99, 1, 1, {64, 191, 255, 64}},
+        // Destination factors, source zero.
+        BlendCase{1, 2, 1, {40, 100, 200, 160}}, BlendCase{1, 3, 1, {10, 75, 200, 40}},
+        BlendCase{1, 4, 1, {30, 25, 0, 120}}, BlendCase{1, 5, 1, {10, 25, 50, 40}},
+        BlendCase{1, 6, 1, {30, 75, 150, 120}}, BlendCase{1, 7, 1, {25, 63, 125, 100}},
+        BlendCase{1, 8, 1, {15, 37, 75, 60}}, BlendCase{1, 9, 1, {6, 39, 157, 100}},
+        BlendCase{1, 10, 1, {34, 61, 43, 60}}, BlendCase{1, 11, 1, {10, 25, 50, 160}},
+        BlendCase{1, 99, 1, {40, 100, 200, 160}},
+        // Operations with both factors one; min and max ignore the factors.
+        BlendCase{2, 2, 1, {104, 255, 255, 224}}, BlendCase{2, 2, 2, {24, 91, 55, 0}},
+        BlendCase{2, 2, 3, {0, 0, 0, 96}}, BlendCase{1, 1, 4, {40, 100, 200, 64}},
+        BlendCase{1, 1, 5, {64, 191, 255, 160}}, BlendCase{2, 2, 9, {104, 255, 255, 224}}));
+
+}  // namespace

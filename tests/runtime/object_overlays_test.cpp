@@ -413,6 +413,71 @@ TEST(ObjectOverlays, StatusAndCloseTable) {
     }
 }
 
+TEST(ObjectOverlays, MissingServicesReportAndTakeTheirDefaults) {
+    struct Case {
+        const char* routine;
+        const char* member;
+        std::function<void(Fixture&)> run;
+        std::function<void(Fixture&)> check;
+    };
+    const std::vector<Case> cases = {
+        {"r058_i8", "s.call_i8",
+         [](Fixture& f) {
+             f.control.call_i8 = nullptr;
+             f.bytes[ol::kPairDepth] = 3;
+             runtime_release_handle_441200(f.view(), 0x505, f.control);
+         },
+         [](Fixture& f) { EXPECT_EQ(f.depth(), 3); }},
+        {"r058_u32", "s.call_u32",
+         [](Fixture& f) {
+             f.control.call_u32 = nullptr;
+             f.view().put32(ol::kOverlay, 0x505);
+             f.bytes[ol::kOverlayUp] = 1;
+             EXPECT_EQ(runtime_status_4412c0(f.view(), f.control), 0u);
+         },
+         [](Fixture&) {}},
+        {"pc_common_control.cpp:3779", "services.call_callback",
+         [](Fixture& f) {
+             f.dispatch.call_callback = nullptr;
+             EXPECT_EQ(f.create(5), 0u);
+         },
+         [](Fixture& f) { EXPECT_EQ(f.depth(), 1); }},
+        {"pc_common_control.cpp:4030", "open_services.handle_ready",
+         [](Fixture& f) {
+             f.open.handle_ready = nullptr;
+             f.open_overlay(5);
+         },
+         [](Fixture& f) {
+             EXPECT_EQ(f.view().u32(ol::kOverlay), 0u);
+             EXPECT_EQ(f.bytes[ol::kOverlayUp], 0);
+         }},
+        {"r072_virtual", "s.call_virtual",
+         [](Fixture& f) {
+             f.list.call_virtual = nullptr;
+             f.set_list({0x900});
+             EXPECT_EQ(f.insert(5), 0u);  // appended, then not ready: taken out again
+         },
+         [](Fixture& f) { EXPECT_EQ(f.list_entries(), std::vector<u32>{0x900}); }},
+        {"r071_global", "s.call_global",
+         [](Fixture& f) {
+             f.steering.call_global = nullptr;
+             f.view().put32(ol::kPhase, 3);
+             f.inputs.first_target = 16;
+             object_dispatch_callback_443eb0(f.view(), 5, Tables::pairs(), f.t.callbacks(), f.inputs, f.steering);
+         },
+         [](Fixture& f) { EXPECT_EQ(f.view().i32(ol::kModeRequest), 18); }},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.w.made[5] = 0x505;
+        f.w.classes[0x900] = 7;
+        const auto before = service_hole_count(c.routine, c.member);
+        c.run(f);
+        EXPECT_GT(service_hole_count(c.routine, c.member), before) << c.routine;
+        c.check(f);
+    }
+}
+
 TEST(ObjectOverlays, ErrorTexts) {
     Fixture f;
     Tables short_table;

@@ -680,6 +680,60 @@ TEST(EmbeddedSlots, InputFeedbackTable) {
     }
 }
 
+TEST(UiResource, MissingServicesReportAndTakeTheirDefaults) {
+    struct Case {
+        const char* routine;
+        const char* member;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        // No release service: the record forgets the sprite all the same.
+        {"r059_handle_void", "s.handle_void",
+         [] {
+             Block r(64);
+             r.view().put32(ur::kHandle, 7);
+             r.view().put32(ur::kDropped, 0x1234);
+             ui_resource_reset_465250(r.view(), {});
+             EXPECT_EQ(r.view().u32(ur::kHandle), kNone);
+             EXPECT_EQ(r.view().u32(ur::kDropped), 0u);
+         }},
+        // No play query: the sprite counts as finished.
+        {"r059_handle_i32", "s.handle_i32",
+         [] {
+             Block r(64);
+             r.view().put32(ur::kHandle, 7);
+             EXPECT_TRUE(ui_resource_ready_4652e0(r.view(), {}));
+         }},
+        // No sprite call: handle 0, which is not -1, so the record finalizes.
+        {"r114_resource_call", "s.call",
+         [] {
+             Block r(64);
+             World w;
+             PcUiResourceCommitServices465970 s{&w, nullptr, finalize};
+             ui_resource_commit_465970(r.view(), s);
+             EXPECT_EQ(r.view().u32(ur::kHandle), 0u);
+             EXPECT_EQ(w.calls, Lines{"finalize 4656b0"});
+         }},
+        {"r080_tick_call", "s.call",
+         [] {
+             Block r(160);
+             r.view().put32(ur::kHandle, kNone);
+             r.view().put32(ur::kRequestB, 1);
+             ui_resource_tick_4659f0(r.view(), {}, {});
+         }},
+        {"object_runtime_ui_open_known_4447d0", "services.invalid_tail",
+         [] {
+             Owner o;
+             EXPECT_FALSE(object_runtime_ui_open_known_4447d0(o.view(), 61, o.view(), {}, {}));
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto before = service_hole_count(c.routine, c.member);
+        c.run();
+        EXPECT_GT(service_hole_count(c.routine, c.member), before) << c.routine;
+    }
+}
+
 TEST(EmbeddedSlots, ErrorTexts) {
     Legend l;
     World w;

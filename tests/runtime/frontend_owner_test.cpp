@@ -103,8 +103,8 @@ TEST(FrontendOwner, Phases) {
         const char* error;
     };
     const Case cases[] = {
-        {"loader not done", 1, 12, 0, 0, true, 1, -1, ""},
-        {"loader reaches 14", 1, 13, 0, 0, true, 2, -1, ""},
+        {"loader left at 13", 1, 13, 0, 0, true, 1, -1, ""},
+        {"loader reaches 14", 1, 12, 0, 0, true, 2, -1, ""},
         {"phase 2 commit", 2, 14, 0, 5, false, 2, 13, ""},
         {"phase 2 keeps going", 2, 14, 0, 0, true, 2, -1, ""},
         {"phase 3 close", 3, 14, 0, 5, false, 3, -1, ""},
@@ -114,7 +114,7 @@ TEST(FrontendOwner, Phases) {
     };
     for (const Case& c : cases) {
         World w;
-        w.stage_after = {{12, 12}, {13, 14}};
+        w.stage_after = {{12, 14}, {13, 13}};
         w.control_answer = c.answer;
         Owner o;
         Bytes v = o.view();

@@ -9,4 +9,8 @@ void native_network_tick_454670(NativeRuntimeContext&) {
     driving::service_hole("native_network_tick_454670", "native rewrite");
 }
 
+void reset_listeners_453c40(std::uint32_t) { driving::service_hole("reset_listeners_453c40", "native rewrite"); }
+
+void close_490530(std::uint32_t, std::uint32_t) { driving::service_hole("close_490530", "native rewrite"); }
+
 }  // namespace velora::platform

@@ -60,11 +60,3 @@ unsigned native_stage12_handle_virtual(void*, unsigned, unsigned) {
 }
 
 }  // namespace velora::platform
-
-namespace velora::driving {
-
-void object_runtime_teardown_443c30(Bytes, const PcObjectRuntimeTeardownServices&) {
-    service_hole("object_runtime_teardown_443c30", "native rewrite");
-}
-
-}  // namespace velora::driving

@@ -6,6 +6,7 @@
 
 #include "bridge/course_probe.h"
 #include "bridge/x87.h"
+#include "tests/support/thrown.h"
 
 #include <gtest/gtest.h>
 
@@ -187,16 +188,6 @@ inline std::string range_text(std::size_t offset, std::size_t width, std::size_t
     return buf;
 }
 
-// Runs fn and returns the text of the exception of type E it throws, or a
-// marker when it throws nothing.
-template <class E, class Fn>
-std::string thrown(Fn&& fn) {
-    try {
-        fn();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "<no exception>";
-}
+using velora::test_support::thrown;
 
 }  // namespace vlr_test

@@ -10,22 +10,13 @@
 #include <vector>
 
 #include "tests/support/course_builder.h"
+#include "tests/support/thrown.h"
 #include "vehicle/course_surface.h"
 
 namespace {
 
 using namespace velora::driving;
 using namespace velora::test_support;
-
-template <class E>
-std::string thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 enum Direction { kForward, kBack, kLeft, kRight };
 

@@ -14,22 +14,13 @@
 #include <vector>
 
 #include "tests/support/course_builder.h"
+#include "tests/support/thrown.h"
 #include "vehicle/course_surface.h"
 
 namespace {
 
 using namespace velora::driving;
 using namespace velora::test_support;
-
-template <class E>
-std::string thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
-}
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kUntouched = 0xABCDu;

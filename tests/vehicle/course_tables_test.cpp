@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/support/course_builder.h"
+#include "tests/support/thrown.h"
 #include "vehicle/course_surface.h"
 
 namespace {
@@ -18,6 +19,7 @@ using namespace velora::driving;
 using velora::test_support::BuiltCourseLane;
 using velora::test_support::CourseLaneSpec;
 using velora::test_support::CourseRunSpec;
+using velora::test_support::thrown;
 using velora::test_support::CourseWorldFixture;
 
 // Polygons 0..5 keyed 0, 0, 1, 1, 2, 2: three runs of two quads.
@@ -27,16 +29,6 @@ CourseLaneSpec paired_runs() {
     run.quads = 2;
     layout.runs = {run, run, run};
     return layout;
-}
-
-template <class E>
-std::string thrown(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const E& e) {
-        return e.what();
-    }
-    return "(nothing thrown)";
 }
 
 TEST(CourseTables, GridCell) {

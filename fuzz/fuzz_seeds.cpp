@@ -433,7 +433,6 @@ void pmt_seeds(const std::string& folder) {
     pack_put32(bank, 8, system + 8);
     write(folder, "pmt_bank_fuzz", "tree", bank, false);
     write(folder, "pmt_bank_fuzz", "empty", write_pmt(PmtBankSpec{}), false);
-    write(folder, "pmt_flush_fuzz", "tree", bank, false);
     // A drawable cube: one batch, one draw call, one material without
     // textures.
     PmtObjectSpec box = pmt_node_chain_object(1);
@@ -453,7 +452,7 @@ void pmt_seeds(const std::string& folder) {
     box.colour_materials.resize(1);
     PmtBankSpec boxes;
     boxes.objects.push_back(box);
-    write(folder, "pmt_flush_fuzz", "cube", write_pmt(boxes), false);
+    write(folder, "pmt_bank_fuzz", "cube", write_pmt(boxes), false);
 }
 
 int main(int argc, char** argv) {

@@ -198,4 +198,24 @@ PmtPartSpec pmt_part(std::uint32_t streams, std::uint32_t vertex_bytes, std::vec
     return p;
 }
 
+PmtObjectSpec pmt_cube_object() {
+    PmtObjectSpec cube = pmt_node_chain_object(1);
+    cube.nodes[0].matrix = 0;
+    cube.nodes[0].radius = 1.7f;
+    cube.nodes[0].flags = 0x11;
+    cube.nodes[0].meshes = {0, 0, 0, 0};
+    cube.matrices = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+    cube.parts.push_back(pmt_part(1, 24 * 20, std::vector<std::uint16_t>(36, 0)));
+    cube.meshes = {{0, 1}};
+    cube.batches = {{0, 0, 0, 1, 0}};
+    cube.draw_calls = {{0, 0, 0}};
+    cube.index_ranges = {{5, 0, 34}};
+    std::array<std::uint8_t, 88> material{};
+    for (int layer = 0; layer < 3; ++layer)
+        for (int b = 0; b < 4; ++b) material[8 + 20 * layer + 16 + b] = 0xFF;
+    cube.materials = {material};
+    cube.colour_materials = {std::array<std::uint8_t, 72>{}};
+    return cube;
+}
+
 }  // namespace velora::test_support

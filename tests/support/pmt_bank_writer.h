@@ -105,4 +105,9 @@ PmtObjectSpec pmt_node_chain_object(std::uint32_t nodes = 1);
 PmtPartSpec pmt_part(std::uint32_t streams, std::uint32_t vertex_bytes, std::vector<std::uint16_t> indices,
                      std::uint8_t seed = 0);
 
+// One drawable cube under its own identity matrix, bounding radius 1.7:
+// one 24-vertex part of 20-byte vertices, 36 indices in one batch and one
+// draw call, and one material without textures.
+PmtObjectSpec pmt_cube_object();
+
 }  // namespace velora::test_support

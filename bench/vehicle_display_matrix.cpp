@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "vehicle/angle_lerp.h"
+#include "vehicle/camera.h"
 #include "vehicle/display_matrix.h"
 
 namespace {
@@ -40,7 +40,7 @@ BENCHMARK(BM_DisplayMatrixCrashPose);
 void BM_AngleLerp(benchmark::State& state) {
     float from = 3.0f;
     for (auto _ : state) {
-        float r = angle_lerp_449580(from, -3.0f, 0.5f);
+        float r = camera_angle_lerp_449580(from, -3.0f, 0.5f);
         benchmark::DoNotOptimize(r);
     }
 }

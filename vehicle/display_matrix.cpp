@@ -2,7 +2,7 @@
 
 #include "bridge/x87.h"
 #include "runtime/module_entries.h"
-#include "vehicle/angle_lerp.h"
+#include "vehicle/camera.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/ground_contact.h"
 #include "vehicle/x87_vector.h"
@@ -35,9 +35,9 @@ float radians(std::int32_t angle) { return (X87(angle) * X87(kUnitRadians)).stor
 
 void crash_pose(Bytes car, PcMatrixStack& stack, float a, float c, bool order_flag, std::uint8_t scene) {
     pc_matrix_translate_vector(stack, weighted_sum_40f180(probe_at(car, 728), a, probe_at(car, 4160), c));
-    const float ax = angle_lerp_449580(car.f32(4148), car.f32(740), a);
-    const float ay = angle_lerp_449580(car.f32(4152), car.f32(744), a);
-    const float az = angle_lerp_449580(car.f32(4156), car.f32(748), a);
+    const float ax = camera_angle_lerp_449580(car.f32(4148), car.f32(740), a);
+    const float ay = camera_angle_lerp_449580(car.f32(4152), car.f32(744), a);
+    const float az = camera_angle_lerp_449580(car.f32(4156), car.f32(748), a);
     if (order_flag && scene != 6 && scene != 15) {
         pc_matrix_rotate_y(stack, ay);
         pc_matrix_rotate_z(stack, az);
@@ -193,9 +193,9 @@ void pc_calc_disp_matrix(Bytes car, PcDispMatrixContext& context) {
     const float previous_pitch = radians(car.i16(380));
     const float previous_yaw = radians(std::int32_t{car.i16(382)} + std::int32_t{car.i16(3118)});
     const float previous_roll = radians(car.i16(384));
-    pc_matrix_rotate_y(stack, angle_lerp_449580(previous_yaw, yaw, a));
-    pc_matrix_rotate_x(stack, angle_lerp_449580(previous_pitch, pitch, a));
-    pc_matrix_rotate_z(stack, angle_lerp_449580(previous_roll, roll, a));
+    pc_matrix_rotate_y(stack, camera_angle_lerp_449580(previous_yaw, yaw, a));
+    pc_matrix_rotate_x(stack, camera_angle_lerp_449580(previous_pitch, pitch, a));
+    pc_matrix_rotate_z(stack, camera_angle_lerp_449580(previous_roll, roll, a));
 
     const float k = car.f32(3364);
     if (k > 0x1p-23f) {

@@ -1,4 +1,4 @@
-#include "vehicle/angle_lerp.h"
+#include "vehicle/camera.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/display_matrix.h"
 
@@ -94,7 +94,7 @@ TEST(AngleLerp, ShorterArcAndWrap) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(bits(angle_lerp_449580(c.from, c.to, c.t)), c.out);
+        EXPECT_EQ(bits(camera_angle_lerp_449580(c.from, c.to, c.t)), c.out);
     }
 }
 
@@ -114,7 +114,7 @@ TEST(AngleLerp, AnglesThatCannotBeWrappedAnswerNaN) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const float r = angle_lerp_449580(c.from, c.to, 0.5f);
+        const float r = camera_angle_lerp_449580(c.from, c.to, 0.5f);
         EXPECT_EQ(std::isnan(r), c.nan);
         if (!c.nan) EXPECT_LE(std::fabs(r), 3.1415927f);
     }

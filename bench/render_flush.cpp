@@ -21,10 +21,10 @@ void BM_QueueAndFlushCubes(benchmark::State& state) {
     PcShaderCache cache;
     PcShaderGlobals shader_globals;
     PcModelBanks banks(device, cache, shader_globals);
-    velora::test_support::PmtBankSpec spec;
-    spec.objects.push_back(velora::test_support::pmt_cube_object());
+    velora::test_support::PmtBankPlan plan;
+    plan.objects.push_back(velora::test_support::pmt_cube_object());
     std::string error;
-    if (!banks.load_bank(1, velora::test_support::write_pmt(spec), error)) {
+    if (!banks.load_bank(1, velora::test_support::write_pmt(plan), error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -405,8 +405,8 @@ void soft_draw_seeds(const std::string& folder) {
 // Model banks: parts with buffers and DDS textures, a node tree with
 // matrices, a billboard, detail levels and a listed subtree.
 void pmt_seeds(const std::string& folder) {
-    PmtBankSpec spec;
-    PmtObjectSpec tree = pmt_node_chain_object(3);
+    PmtBankPlan pmt_plan;
+    PmtObjectPlan tree = pmt_node_chain_object(3);
     tree.nodes[0].child = 1;
     tree.nodes[0].sibling = -1;
     tree.nodes[1].matrix = 0;
@@ -415,27 +415,27 @@ void pmt_seeds(const std::string& folder) {
     tree.nodes[2].matrix = 1;
     tree.nodes[2].meshes = {0, 0, 0, 0};
     tree.matrices = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, -4, 1}, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2, 0, 0, 1}};
-    PmtPartSpec part;
+    PmtPartPlan part;
     part.streams = {std::vector<std::uint8_t>(40, 7), std::vector<std::uint8_t>(40, 9)};
     part.indices = {0, 1, 2, 1};
     tree.parts.push_back(part);
     tree.colour_materials.resize(1);
-    spec.objects.push_back(tree);
-    spec.objects.push_back(pmt_node_chain_object(2));
-    spec.textures.push_back(write_dds_levels(dds_dxt_header("DXT1", 4, 4)));
+    pmt_plan.objects.push_back(tree);
+    pmt_plan.objects.push_back(pmt_node_chain_object(2));
+    pmt_plan.textures.push_back(write_dds_levels(dds_dxt_header("DXT1", 4, 4)));
     DdsHeader cube = dds_dxt_header("DXT5", 4, 4);
     cube.caps2 = 0xFE00;
-    spec.textures.push_back(write_dds_levels(cube));
-    std::vector<std::uint8_t> bank = write_pmt(spec);
+    pmt_plan.textures.push_back(write_dds_levels(cube));
+    std::vector<std::uint8_t> bank = write_pmt(pmt_plan);
     // The last eight system bytes are the walk's node list: node 1, end.
     const std::uint32_t system = pack_get32(bank, 8);
     bank.insert(bank.begin() + 16 + system, {1, 0, 0xFF, 0xFF, 0, 0, 0, 0});
     pack_put32(bank, 8, system + 8);
     write(folder, "pmt_bank_fuzz", "tree", bank, false);
-    write(folder, "pmt_bank_fuzz", "empty", write_pmt(PmtBankSpec{}), false);
+    write(folder, "pmt_bank_fuzz", "empty", write_pmt(PmtBankPlan{}), false);
     // A drawable cube: one batch, one draw call, one material without
     // textures.
-    PmtObjectSpec box = pmt_node_chain_object(1);
+    PmtObjectPlan box = pmt_node_chain_object(1);
     box.nodes[0].flags = 0x3;
     box.nodes[0].matrix = 0;
     box.nodes[0].meshes = {0, 0, 0, 0};
@@ -450,7 +450,7 @@ void pmt_seeds(const std::string& folder) {
         for (int b = 0; b < 4; ++b) material[8 + 20 * layer + 16 + b] = 0xFF;
     box.materials = {material};
     box.colour_materials.resize(1);
-    PmtBankSpec boxes;
+    PmtBankPlan boxes;
     boxes.objects.push_back(box);
     write(folder, "pmt_bank_fuzz", "cube", write_pmt(boxes), false);
 }

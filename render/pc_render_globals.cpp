@@ -8,13 +8,13 @@
 namespace velora::platform {
 namespace {
 
-struct RangeSpec {
+struct RangeRow {
     std::uint32_t address;
     std::uint32_t size;
 };
 
 // In construction order; the position is the range number.
-constexpr RangeSpec kRanges[] = {
+constexpr RangeRow kRanges[] = {
     {0x897D30, 48},    {0x89A4F8, 96},  {0x8A89F0, 16},  {0x89B5B4, 1940}, {0x89BDB4, 12344},
     {0x8A8A00, 604},   {0x95AEE8, 40},  {0x95BF40, 280}, {0x95D860, 1700}, {0x740C98, 8},
     {0x8999A4, 12},    {0x860D28, 408}, {0x893D20, 4},   {0x95AFC4, 12},
@@ -39,7 +39,7 @@ float bits_float(std::uint32_t bits) {
 
 PcRenderGlobals::PcRenderGlobals() {
     ranges_.reserve(std::size(kRanges));
-    for (const RangeSpec& row : kRanges) ranges_.push_back(Range{row.address, row.size, std::vector<std::uint32_t>(row.size / 4, 0u)});
+    for (const RangeRow& row : kRanges) ranges_.push_back(Range{row.address, row.size, std::vector<std::uint32_t>(row.size / 4, 0u)});
     build_table();
     object_keys_.max_load_factor(1.0f);
     w(kShaderSwitch) = pc_shader_data_u32(kShaderSwitch);

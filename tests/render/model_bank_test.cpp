@@ -32,21 +32,21 @@ std::vector<std::uint8_t> cube_dds() {
 }
 
 // One object of two parts (two streams, then one) and the given textures.
-PmtBankSpec two_part_bank(std::vector<std::vector<std::uint8_t>> textures = {}) {
-    PmtBankSpec spec;
-    PmtObjectSpec o = pmt_node_chain_object();
+PmtBankPlan two_part_bank(std::vector<std::vector<std::uint8_t>> textures = {}) {
+    PmtBankPlan plan;
+    PmtObjectPlan o = pmt_node_chain_object();
     o.parts.push_back(pmt_part(2, 24, {0, 1, 2}, 0x10));
     o.parts.push_back(pmt_part(1, 12, {3, 4, 5, 6}, 0x80));
-    spec.objects.push_back(o);
-    spec.textures = std::move(textures);
-    return spec;
+    plan.objects.push_back(o);
+    plan.textures = std::move(textures);
+    return plan;
 }
 
-PmtBankSpec empty_objects_bank(std::uint32_t objects, std::uint32_t textures) {
-    PmtBankSpec spec;
-    for (std::uint32_t i = 0; i < objects; ++i) spec.objects.push_back(pmt_node_chain_object());
-    for (std::uint32_t i = 0; i < textures; ++i) spec.textures.push_back(flat_dds());
-    return spec;
+PmtBankPlan empty_objects_bank(std::uint32_t objects, std::uint32_t textures) {
+    PmtBankPlan plan;
+    for (std::uint32_t i = 0; i < objects; ++i) plan.objects.push_back(pmt_node_chain_object());
+    for (std::uint32_t i = 0; i < textures; ++i) plan.textures.push_back(flat_dds());
+    return plan;
 }
 
 struct Fixture {
@@ -137,10 +137,10 @@ TEST(ModelBanks, CorruptFilesAreRefusedBeforeAnythingIsCreated) {
          false, "PMT loader: PC field outside view (+fffffff0/20 of *", "ib"},
         {"texture offset plus size wraps",
          [] {
-             PmtBankSpec spec;
-             spec.textures.push_back(flat_dds());
+             PmtBankPlan plan;
+             plan.textures.push_back(flat_dds());
              PmtBankLayout l;
-             std::vector<std::uint8_t> f = write_pmt(spec, &l);
+             std::vector<std::uint8_t> f = write_pmt(plan, &l);
              pack_put32(f, l.system_at(l.texture_records + 4), 0xFFFFFFF0u);
              pack_put32(f, l.system_at(l.texture_records + 16), 0);
              return f;
@@ -148,17 +148,17 @@ TEST(ModelBanks, CorruptFilesAreRefusedBeforeAnythingIsCreated) {
          false, "PMT loader: PMT video section", "texture"},
         {"texture count whose records would start past 4 GiB",
          [] {
-             std::vector<std::uint8_t> f = write_pmt(PmtBankSpec{});
+             std::vector<std::uint8_t> f = write_pmt(PmtBankPlan{});
              pack_put32(f, 16 + 8, 0x40000000u);
              return f;
          },
          false, "PMT loader: PC field outside view (+28/100000000 of 28)", "texture"},
         {"texture size field that wraps with its header",
          [] {
-             PmtBankSpec spec;
-             spec.textures.push_back(flat_dds());
+             PmtBankPlan plan;
+             plan.textures.push_back(flat_dds());
              PmtBankLayout l;
-             std::vector<std::uint8_t> f = write_pmt(spec, &l);
+             std::vector<std::uint8_t> f = write_pmt(plan, &l);
              pack_put32(f, l.system_at(l.texture_records + 16), 0xFFFFFF80u);
              return f;
          },
@@ -293,13 +293,13 @@ TEST(ModelBanks, FailedLockIsAnError) {
 TEST(ModelBanks, MaterialsAreSetUpPerPartAndMaterial) {
     install_scene_image();
     Fixture f;
-    PmtBankSpec spec = two_part_bank();
-    spec.objects[0].parts[0].group_type = 3;
-    spec.objects[0].parts[1].group_type = 1;
-    spec.objects[0].materials.resize(2);
+    PmtBankPlan plan = two_part_bank();
+    plan.objects[0].parts[0].group_type = 3;
+    plan.objects[0].parts[1].group_type = 1;
+    plan.objects[0].materials.resize(2);
     PmtBankLayout l;
     std::string error;
-    ASSERT_TRUE(f.banks.load_bank(4, write_pmt(spec, &l), error)) << error;
+    ASSERT_TRUE(f.banks.load_bank(4, write_pmt(plan, &l), error)) << error;
     const Bytes system = f.banks.model(4)->bytes;
     // Binding (part i, material k) at i x 2 + k: the part's group type
     // chose the shader kind written there.
@@ -446,12 +446,12 @@ TEST(ModelBanks, DeferredTexturesAreReleasedOnceWhenTheBanksGo) {
 
 TEST(ModelBanks, ObjectOperations) {
     Fixture f;
-    PmtBankSpec spec = two_part_bank();
-    spec.objects.push_back(pmt_node_chain_object());  // no parts
-    spec.objects[0].nodes[0].flags = 0xF0F3;
+    PmtBankPlan plan = two_part_bank();
+    plan.objects.push_back(pmt_node_chain_object());  // no parts
+    plan.objects[0].nodes[0].flags = 0xF0F3;
     PmtBankLayout l;
     std::string error;
-    ASSERT_TRUE(f.banks.load_bank(3, write_pmt(spec, &l), error)) << error;
+    ASSERT_TRUE(f.banks.load_bank(3, write_pmt(plan, &l), error)) << error;
     const Bytes system = f.banks.model(3)->bytes;
     const std::uint64_t group0 = l.objects[0].parts + 40, group1 = l.objects[0].parts + 44 + 40;
 

@@ -64,14 +64,14 @@ struct Walk {
         context.bank_lookup_user = &banks;
         context.immediate = 0;
     }
-    void load(std::uint32_t number, const PmtBankSpec& spec) {
+    void load(std::uint32_t number, const PmtBankPlan& plan) {
         std::string error;
-        ASSERT_TRUE(banks.load_bank(number, write_pmt(spec, &layout), error)) << error;
+        ASSERT_TRUE(banks.load_bank(number, write_pmt(plan, &layout), error)) << error;
     }
-    void load_object(const PmtObjectSpec& o) {
-        PmtBankSpec spec;
-        spec.objects.push_back(o);
-        load(1, spec);
+    void load_object(const PmtObjectPlan& o) {
+        PmtBankPlan plan;
+        plan.objects.push_back(o);
+        load(1, plan);
     }
     // The node index of each queued opaque entry and the mesh it took.
     std::vector<std::array<std::uint32_t, 2>> queued(const PcRenderQueue& q, std::uint32_t object = 0) const {
@@ -88,15 +88,15 @@ struct Walk {
 };
 
 // Four meshes, so a node may name one per detail level.
-PmtObjectSpec object_of(std::vector<PmtNodeSpec> nodes) {
-    PmtObjectSpec o;
+PmtObjectPlan object_of(std::vector<PmtNodePlan> nodes) {
+    PmtObjectPlan o;
     o.nodes = std::move(nodes);
     o.meshes = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
     return o;
 }
 
-PmtNodeSpec node(std::int32_t mesh = 0, std::int32_t child = -1, std::int32_t sibling = -1, float z = 0.0f) {
-    PmtNodeSpec n;
+PmtNodePlan node(std::int32_t mesh = 0, std::int32_t child = -1, std::int32_t sibling = -1, float z = 0.0f) {
+    PmtNodePlan n;
     n.meshes[0] = mesh;
     n.child = child;
     n.sibling = sibling;
@@ -116,18 +116,18 @@ std::vector<std::uint8_t> node_list(std::initializer_list<std::uint16_t> nodes) 
 TEST(RenderWalk, NodesReachTheQueueByVisibilityDetailAndList) {
     struct Case {
         const char* name;
-        std::vector<PmtNodeSpec> nodes;
+        std::vector<PmtNodePlan> nodes;
         std::int32_t threshold;
         std::vector<std::uint8_t> list;
         std::vector<std::array<std::uint32_t, 2>> queued;  // node, mesh
     };
-    PmtNodeSpec biased = node(0, -1, -1, -25.0f);
+    PmtNodePlan biased = node(0, -1, -1, -25.0f);
     biased.flags = 0x11;
     biased.detail_bias = 2;
     biased.meshes = {0, 1, 2, 3};
-    PmtNodeSpec near_biased = biased;
+    PmtNodePlan near_biased = biased;
     near_biased.centre[2] = -3.0f;
-    PmtNodeSpec seven = node(0, -1, 1, -10.0f);
+    PmtNodePlan seven = node(0, -1, 1, -10.0f);
     seven.flags = 0x41;
     const Case cases[] = {
         {"centre at view z 0: level -126, never culled by size", {node()}, -100, {}, {{0, 0}}},
@@ -175,10 +175,10 @@ TEST(RenderWalk, NodesReachTheQueueByVisibilityDetailAndList) {
 
 TEST(RenderWalk, EntryWordsOfTheEntryPoints) {
     Walk w;
-    PmtBankSpec spec;
-    spec.objects.push_back(object_of({node()}));
-    spec.objects.push_back(object_of({node()}));
-    w.load(2, spec);
+    PmtBankPlan plan;
+    plan.objects.push_back(object_of({node()}));
+    plan.objects.push_back(object_of({node()}));
+    w.load(2, plan);
     w.context.morph_word = 0x3F000000u;  // 0.5
 
     render_object_405360(w.context, 0x20001, 0, Bytes(), 0x1234, 0, 7);  // alpha, colour index 0 drops the list
@@ -206,10 +206,10 @@ TEST(RenderWalk, EntryWordsOfTheEntryPoints) {
 
 TEST(RenderWalk, ErrorsOfTheEntryPoints) {
     Walk w;
-    PmtBankSpec spec;
-    spec.objects.push_back(object_of({node()}));
-    w.load(2, spec);
-    PmtBankSpec other;
+    PmtBankPlan plan;
+    plan.objects.push_back(object_of({node()}));
+    w.load(2, plan);
+    PmtBankPlan other;
     other.objects.push_back(object_of({node()}));
     w.load(3, other);
     struct Case {
@@ -287,17 +287,17 @@ TEST(RenderWalk, ImmediateModeFlushesOnceAndStaysCleared) {
 
 TEST(RenderWalk, FullQueueDropsAndFullPoolSharesItsLastSlot) {
     Walk w;
-    std::vector<PmtNodeSpec> chain;
+    std::vector<PmtNodePlan> chain;
     for (int n = 0; n < 257; ++n) chain.push_back(node(0, -1, n + 1 < 257 ? n + 1 : -1));
-    PmtBankSpec spec;
-    spec.objects.push_back(object_of(chain));
-    PmtObjectSpec with_matrices = object_of({node(0, -1, 1), node(0)});
+    PmtBankPlan plan;
+    plan.objects.push_back(object_of(chain));
+    PmtObjectPlan with_matrices = object_of({node(0, -1, 1), node(0)});
     with_matrices.nodes[0].matrix = 0;
     with_matrices.nodes[1].matrix = 1;
     with_matrices.matrices = {translation(1, 2, -3), translation(4, 5, -6)};
-    spec.objects.push_back(with_matrices);
-    spec.objects.push_back(object_of({node()}));
-    w.load(1, spec);
+    plan.objects.push_back(with_matrices);
+    plan.objects.push_back(object_of({node()}));
+    w.load(1, plan);
 
     render_object_405360(w.context, 0x10000, 1, Bytes(), 0, 0, 0);
     EXPECT_EQ(w.opaque.count, 256u);
@@ -323,7 +323,7 @@ TEST(RenderWalk, FullQueueDropsAndFullPoolSharesItsLastSlot) {
 
 TEST(RenderWalk, PaletteObjects) {
     Walk w;
-    PmtObjectSpec o = object_of({node(0, 1), node(1)});
+    PmtObjectPlan o = object_of({node(0, 1), node(1)});
     o.nodes[1].matrix = 0;
     o.matrices = {translation(0, 1, 0)};
     w.load_object(o);
@@ -354,14 +354,14 @@ TEST(RenderWalk, PaletteObjects) {
 
 TEST(RenderWalk, MaterialOverride) {
     Walk w;
-    PmtBankSpec spec;
-    spec.objects.push_back(object_of({node()}));
-    PmtObjectSpec coloured = object_of({node()});
+    PmtBankPlan plan;
+    plan.objects.push_back(object_of({node()}));
+    PmtObjectPlan coloured = object_of({node()});
     coloured.colour_materials.resize(2);
     coloured.colour_materials[0][12] = 0x11;
     coloured.colour_materials[1][12] = 0x22;
-    spec.objects.push_back(coloured);
-    w.load(4, spec);
+    plan.objects.push_back(coloured);
+    w.load(4, plan);
     const Bytes bytes = w.banks.model(4)->bytes;
     const std::uint32_t table = w.layout.objects[1].colour_materials;
 
@@ -389,9 +389,9 @@ TEST(RenderWalk, MaterialOverride) {
 TEST(RenderWalk, SiblingCycleFailsFast) {
     struct Case {
         const char* name;
-        std::vector<PmtNodeSpec> nodes;
+        std::vector<PmtNodePlan> nodes;
     };
-    std::vector<PmtNodeSpec> deep;
+    std::vector<PmtNodePlan> deep;
     for (int n = 0; n < 70; ++n) deep.push_back(node(0, n + 1 < 70 ? n + 1 : -1));
     const Case cases[] = {
         {"two siblings naming each other", {node(0, -1, 1), node(0, -1, 0)}},
@@ -416,12 +416,12 @@ TEST(RenderWalk, SiblingCycleFailsFast) {
 
 TEST(RenderWalk, FailingListedWalkPutsTheWalkStateBack) {
     Walk w;
-    PmtNodeSpec lifted = node(0, 2, 3);
+    PmtNodePlan lifted = node(0, 2, 3);
     lifted.flags = 0x41;
     lifted.matrix = 0;
-    PmtNodeSpec broken = node(0);
+    PmtNodePlan broken = node(0);
     broken.matrix = 0x00FFFFFF;  // far outside the bank
-    PmtObjectSpec o = object_of({node(0, -1, 1), lifted, broken, node(0)});
+    PmtObjectPlan o = object_of({node(0, -1, 1), lifted, broken, node(0)});
     o.matrices = {translation(1, 1, 1)};
     w.load_object(o);
     const Bytes bytes = w.banks.model(1)->bytes;
@@ -462,10 +462,10 @@ TEST(RenderWalk, BillboardsTurnToTheCamera) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Walk w;
-        PmtNodeSpec n = node();
+        PmtNodePlan n = node();
         n.flags = 0x801;
         n.matrix = 0;
-        PmtObjectSpec o = object_of({n});
+        PmtObjectPlan o = object_of({n});
         o.matrices = {kIdentity};
         w.load_object(o);
         w.view.position = c.camera;

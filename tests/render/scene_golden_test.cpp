@@ -66,11 +66,11 @@ void place_cube_words(SyntheticImage& image) {
 }
 
 std::vector<std::uint8_t> cube_bank() {
-    velora::test_support::PmtObjectSpec cube = velora::test_support::pmt_node_chain_object(1);
+    velora::test_support::PmtObjectPlan cube = velora::test_support::pmt_node_chain_object(1);
     cube.nodes[0].flags = 0x1;
     cube.nodes[0].radius = 1.8f;
     cube.nodes[0].meshes = {0, -1, -1, -1};
-    velora::test_support::PmtPartSpec part;
+    velora::test_support::PmtPartPlan part;
     std::vector<std::uint8_t> vertices;
     auto put = [&](float f) {
         std::uint8_t b[4];
@@ -97,8 +97,8 @@ std::vector<std::uint8_t> cube_bank() {
         for (int b = 0; b < 4; ++b) material[8 + 20 * layer + 16 + b] = 0xFF;
     cube.materials = {material};
     cube.colour_materials.resize(1);
-    velora::test_support::PmtBankSpec spec;
-    spec.objects.push_back(cube);
+    velora::test_support::PmtBankPlan plan;
+    plan.objects.push_back(cube);
     velora::test_support::DdsHeader header;
     header.width = header.height = 4;
     std::vector<std::uint8_t> texels;
@@ -110,8 +110,8 @@ std::vector<std::uint8_t> cube_bank() {
                                           static_cast<std::uint8_t>(odd ? 0x40 : 0xD0), 0xFF};
             texels.insert(texels.end(), bgra, bgra + 4);
         }
-    spec.textures.push_back(velora::test_support::write_dds(header, texels));
-    return velora::test_support::write_pmt(spec);
+    plan.textures.push_back(velora::test_support::write_dds(header, texels));
+    return velora::test_support::write_pmt(plan);
 }
 
 TEST(SceneGolden, TexturedCube) {

@@ -42,10 +42,10 @@ Vertex face_normal(const ColiPolygon& p) {
 
 }  // namespace
 
-CourseLaneSpec flat_and_sloped_lane() {
-    CourseLaneSpec layout;
-    CourseRunSpec flat;
-    CourseRunSpec slope;
+CourseLanePlan flat_and_sloped_lane() {
+    CourseLanePlan layout;
+    CourseRunPlan flat;
+    CourseRunPlan slope;
     slope.rise = 0.4f;
     layout.runs = {flat, flat, slope, slope, slope, flat};
     return layout;
@@ -112,13 +112,13 @@ void fill_vertex_normals(ColiPlan& plan) {
     }
 }
 
-BuiltCourseLane build_course_lane(const CourseLaneSpec& layout) {
+BuiltCourseLane build_course_lane(const CourseLanePlan& layout) {
     BuiltCourseLane out;
     float back_z = layout.start_z;
     float back_y = layout.start_y;
     int key = layout.first_key;
     for (std::size_t r = 0; r < layout.runs.size(); ++r) {
-        const CourseRunSpec& run = layout.runs[r];
+        const CourseRunPlan& run = layout.runs[r];
         if (run.quads < 1) throw std::invalid_argument("a course run needs a quad");
         if (r > 0) key += run.key_step;
         if (key < 0 || key > 0xFFFF) throw std::invalid_argument("course key outside 16 bits");
@@ -171,7 +171,7 @@ CourseWorldFixture::CourseWorldFixture() : arena(16 * 64, 0) {
     stack = driving::PcMatrixStack{arena.data(), arena.size(), 0, 0, 16};
 }
 
-const BuiltCourseLane& CourseWorldFixture::admit(std::uint32_t lane, const CourseLaneSpec& layout) {
+const BuiltCourseLane& CourseWorldFixture::admit(std::uint32_t lane, const CourseLanePlan& layout) {
     BuiltCourseLane built = build_course_lane(layout);
     admit_block(lane, built.block);
     lanes.at(lane) = std::move(built);

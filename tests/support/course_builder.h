@@ -26,7 +26,7 @@
 
 namespace velora::test_support {
 
-struct CourseRunSpec {
+struct CourseRunPlan {
     std::uint8_t kind = 1;        // polygon kind of each quad (1, 20..23 are run kinds)
     int quads = 3;                // across the road
     float length = 4.0f;          // along the road
@@ -36,13 +36,13 @@ struct CourseRunSpec {
     int key_step = 1;             // key minus the previous run's key (ignored for the first run)
 };
 
-struct CourseLaneSpec {
+struct CourseLanePlan {
     float left_x = -6.0f;         // x of the road's left edge
     float start_z = 0.0f;         // z of the first run's back edge
     float start_y = 0.0f;         // height of the first run's back edge
     float quad_width = 4.0f;
     std::uint16_t first_key = 0;
-    std::vector<CourseRunSpec> runs;
+    std::vector<CourseRunPlan> runs;
     // Polygons written after the keyed runs, outside the key order (the
     // primary count stops before them). Grid and normals cover them too.
     std::vector<ColiPolygon> extra;
@@ -66,11 +66,11 @@ struct BuiltCourseLane {
 // The course's standard lane: two flat runs at height 0, then three runs
 // climbing 1 in 10 (0.4 over each 4-unit run), then a flat run at the top;
 // three quads of kind 1 across, 4 units square, keys 0..5.
-CourseLaneSpec flat_and_sloped_lane();
+CourseLanePlan flat_and_sloped_lane();
 
 // Lays out the quads and keys, fills grid, area lists and vertex normals and
 // writes the block.
-BuiltCourseLane build_course_lane(const CourseLaneSpec& layout);
+BuiltCourseLane build_course_lane(const CourseLanePlan& layout);
 
 // The cell of a lane-space point, with the grid's own truncation (24-unit
 // cells from -3072, clamped to 0..255): column | row << 8.
@@ -89,7 +89,7 @@ public:
     CourseWorldFixture();
     // Admits the lane's block; throws std::runtime_error with the reader's
     // message when it is refused. Sets the lane's group transform again.
-    const BuiltCourseLane& admit(std::uint32_t lane, const CourseLaneSpec& layout);
+    const BuiltCourseLane& admit(std::uint32_t lane, const CourseLanePlan& layout);
     void admit_block(std::uint32_t lane, const std::vector<std::uint8_t>& block);
     void set_transform(std::uint32_t group, const std::array<float, 16>& matrix);
 

@@ -28,11 +28,11 @@ struct Section {
 
 }  // namespace
 
-std::vector<std::uint8_t> write_pmt(const PmtBankSpec& spec, PmtBankLayout* layout_out) {
+std::vector<std::uint8_t> write_pmt(const PmtBankPlan& plan, PmtBankLayout* layout_out) {
     PmtBankLayout layout;
     Section sys, video;
-    const std::uint32_t objects = static_cast<std::uint32_t>(spec.objects.size());
-    const std::uint32_t textures = static_cast<std::uint32_t>(spec.textures.size());
+    const std::uint32_t objects = static_cast<std::uint32_t>(plan.objects.size());
+    const std::uint32_t textures = static_cast<std::uint32_t>(plan.textures.size());
 
     sys.reserve(24 + 60 * objects);
     sys.put(4, objects);
@@ -46,7 +46,7 @@ std::vector<std::uint8_t> write_pmt(const PmtBankSpec& spec, PmtBankLayout* layo
     layout.texture_records = t + 16 + 4 * textures;
 
     for (std::uint32_t o = 0; o < objects; ++o) {
-        const PmtObjectSpec& obj = spec.objects[o];
+        const PmtObjectPlan& obj = plan.objects[o];
         PmtObjectLayout ol;
         ol.record = 24 + 60 * o;
         const std::uint32_t parts = static_cast<std::uint32_t>(obj.parts.size());
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> write_pmt(const PmtBankSpec& spec, PmtBankLayout* layo
         ol.parts = sys.reserve(44 * parts);
         ol.vertex_data.resize(parts);
         for (std::uint32_t i = 0; i < parts; ++i) {
-            const PmtPartSpec& p = obj.parts[i];
+            const PmtPartPlan& p = obj.parts[i];
             const std::uint32_t part = ol.parts + 44 * i;
             const std::uint32_t streams = static_cast<std::uint32_t>(p.streams.size());
             const std::uint32_t vertex_length =
@@ -103,7 +103,7 @@ std::vector<std::uint8_t> write_pmt(const PmtBankSpec& spec, PmtBankLayout* layo
 
         ol.nodes = sys.reserve(56 * obj.nodes.size());
         for (std::size_t n = 0; n < obj.nodes.size(); ++n) {
-            const PmtNodeSpec& node = obj.nodes[n];
+            const PmtNodePlan& node = obj.nodes[n];
             const std::uint64_t at = ol.nodes + 56 * n;
             sys.put(at + 0, node.flags);
             for (int c = 0; c < 3; ++c) sys.putf(at + 4 + 4 * c, node.centre[c]);
@@ -153,7 +153,7 @@ std::vector<std::uint8_t> write_pmt(const PmtBankSpec& spec, PmtBankLayout* layo
     }
 
     for (std::uint32_t k = 0; k < textures; ++k) {
-        const std::vector<std::uint8_t>& dds = spec.textures[k];
+        const std::vector<std::uint8_t>& dds = plan.textures[k];
         const std::uint32_t data = video.append(dds);
         const std::uint32_t record = layout.texture_records + 20 * k;
         sys.put(record + 4, data);
@@ -173,11 +173,11 @@ std::vector<std::uint8_t> write_pmt(const PmtBankSpec& spec, PmtBankLayout* layo
     return file;
 }
 
-PmtObjectSpec pmt_node_chain_object(std::uint32_t nodes) {
-    PmtObjectSpec o;
+PmtObjectPlan pmt_node_chain_object(std::uint32_t nodes) {
+    PmtObjectPlan o;
     if (nodes == 0) nodes = 1;
     for (std::uint32_t n = 0; n < nodes; ++n) {
-        PmtNodeSpec node;
+        PmtNodePlan node;
         node.meshes[0] = 0;
         node.sibling = n + 1 < nodes ? static_cast<std::int32_t>(n + 1) : -1;
         o.nodes.push_back(node);
@@ -186,9 +186,9 @@ PmtObjectSpec pmt_node_chain_object(std::uint32_t nodes) {
     return o;
 }
 
-PmtPartSpec pmt_part(std::uint32_t streams, std::uint32_t vertex_bytes, std::vector<std::uint16_t> indices,
+PmtPartPlan pmt_part(std::uint32_t streams, std::uint32_t vertex_bytes, std::vector<std::uint16_t> indices,
                      std::uint8_t seed) {
-    PmtPartSpec p;
+    PmtPartPlan p;
     for (std::uint32_t j = 0; j < streams; ++j) {
         std::vector<std::uint8_t> data(vertex_bytes);
         for (std::uint32_t i = 0; i < vertex_bytes; ++i) data[i] = static_cast<std::uint8_t>(seed + 17 * j + i);
@@ -198,8 +198,8 @@ PmtPartSpec pmt_part(std::uint32_t streams, std::uint32_t vertex_bytes, std::vec
     return p;
 }
 
-PmtObjectSpec pmt_cube_object() {
-    PmtObjectSpec cube = pmt_node_chain_object(1);
+PmtObjectPlan pmt_cube_object() {
+    PmtObjectPlan cube = pmt_node_chain_object(1);
     cube.nodes[0].matrix = 0;
     cube.nodes[0].radius = 1.7f;
     cube.nodes[0].flags = 0x11;

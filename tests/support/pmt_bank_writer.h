@@ -12,7 +12,7 @@
 
 namespace velora::test_support {
 
-struct PmtNodeSpec {
+struct PmtNodePlan {
     std::uint32_t flags = 0x1;
     std::array<float, 3> centre{};
     float radius = 1.0f;
@@ -24,7 +24,7 @@ struct PmtNodeSpec {
     std::array<std::int32_t, 4> meshes{-1, -1, -1, -1};
 };
 
-struct PmtPartSpec {
+struct PmtPartPlan {
     // One block of vertex data per stream; the part's vertex length is the
     // first block's size unless given.
     std::vector<std::vector<std::uint8_t>> streams;
@@ -37,14 +37,14 @@ struct PmtPartSpec {
     std::optional<std::uint32_t> index_length;
 };
 
-struct PmtObjectSpec {
-    std::vector<PmtNodeSpec> nodes;
+struct PmtObjectPlan {
+    std::vector<PmtNodePlan> nodes;
     std::vector<std::array<float, 16>> matrices;
     std::vector<std::array<std::uint32_t, 2>> meshes;        // first batch, batch count
     std::vector<std::array<std::uint32_t, 5>> batches;       // part, first 0, first 1, count 0, count 1
     std::vector<std::array<std::uint32_t, 3>> draw_calls;    // base vertex, material, index range
     std::vector<std::array<std::uint32_t, 3>> index_ranges;  // type, start index, primitive count
-    std::vector<PmtPartSpec> parts;
+    std::vector<PmtPartPlan> parts;
     std::vector<std::array<std::uint8_t, 88>> materials;
     std::vector<std::array<std::uint8_t, 72>> colour_materials;
     // Counts written into the object's information record, when not those
@@ -54,8 +54,8 @@ struct PmtObjectSpec {
     std::optional<std::int32_t> colour_material_count;
 };
 
-struct PmtBankSpec {
-    std::vector<PmtObjectSpec> objects;
+struct PmtBankPlan {
+    std::vector<PmtObjectPlan> objects;
     std::vector<std::vector<std::uint8_t>> textures;  // whole DDS files
 };
 
@@ -94,20 +94,20 @@ struct PmtBankLayout {
     std::uint64_t video_at(std::uint64_t offset) const { return 16ull + system_length + offset; }
 };
 
-std::vector<std::uint8_t> write_pmt(const PmtBankSpec& spec, PmtBankLayout* layout = nullptr);
+std::vector<std::uint8_t> write_pmt(const PmtBankPlan& plan, PmtBankLayout* layout = nullptr);
 
 // One object of `nodes` nodes chained as siblings of node 0 (or a single
 // node), each with mesh 0 at detail 0, no parts.
-PmtObjectSpec pmt_node_chain_object(std::uint32_t nodes = 1);
+PmtObjectPlan pmt_node_chain_object(std::uint32_t nodes = 1);
 
 // One part of `streams` streams of `vertex_bytes` bytes each (bytes i are
 // seed + i) and the given indices.
-PmtPartSpec pmt_part(std::uint32_t streams, std::uint32_t vertex_bytes, std::vector<std::uint16_t> indices,
+PmtPartPlan pmt_part(std::uint32_t streams, std::uint32_t vertex_bytes, std::vector<std::uint16_t> indices,
                      std::uint8_t seed = 0);
 
 // One drawable cube under its own identity matrix, bounding radius 1.7:
 // one 24-vertex part of 20-byte vertices, 36 indices in one batch and one
 // draw call, and one material without textures.
-PmtObjectSpec pmt_cube_object();
+PmtObjectPlan pmt_cube_object();
 
 }  // namespace velora::test_support

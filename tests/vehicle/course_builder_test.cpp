@@ -80,7 +80,7 @@ TEST(CourseBuilder, VertexNormalsFollowTheSlope) {
 TEST(CourseBuilder, OneBlockPerLane) {
     CourseWorldFixture f;
     f.admit(0, flat_and_sloped_lane());
-    CourseLaneSpec side = flat_and_sloped_lane();
+    CourseLanePlan side = flat_and_sloped_lane();
     side.left_x = 6.0f;
     side.runs.resize(2);
     f.admit(1, side);

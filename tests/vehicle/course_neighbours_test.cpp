@@ -44,10 +44,10 @@ void check(const CourseCollisionTables& lane, const NeighbourCase& c) {
     EXPECT_EQ(out, found ? c.answer : -77) << c.what;  // written only when found
 }
 
-CourseLaneSpec runs_of(std::initializer_list<int> widths, std::uint8_t kind = 1) {
-    CourseLaneSpec layout;
+CourseLanePlan runs_of(std::initializer_list<int> widths, std::uint8_t kind = 1) {
+    CourseLanePlan layout;
     for (int w : widths) {
-        CourseRunSpec r;
+        CourseRunPlan r;
         r.quads = w;
         r.kind = kind;
         layout.runs.push_back(r);
@@ -85,7 +85,7 @@ TEST(CourseNeighbours, CountsKindsAndLanes) {
     struct LaneCase {
         const char* what;
         std::uint32_t lane;
-        CourseLaneSpec layout;
+        CourseLanePlan layout;
         NeighbourCase query;
     };
     const LaneCase cases[] = {
@@ -183,7 +183,7 @@ struct Overlaps {
     CourseCollisionTables lane;
     Bytes grid;
     explicit Overlaps(const std::vector<ColiPolygon>& squares) {
-        CourseLaneSpec layout = runs_of({1});
+        CourseLanePlan layout = runs_of({1});
         layout.extra = squares;
         f.admit(0, layout);
         lane = f.tables().lanes[0];

@@ -25,8 +25,8 @@ using namespace velora::test_support;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 constexpr std::uint32_t kUntouched = 0xABCDu;
 
-CourseLaneSpec side_lane(float y) {
-    CourseLaneSpec layout;
+CourseLanePlan side_lane(float y) {
+    CourseLanePlan layout;
     layout.start_y = y;
     layout.runs.resize(2);
     return layout;
@@ -314,7 +314,7 @@ TEST(CourseQueries, AFailedQueryLeavesEverythingAsItWas) {
 
 TEST(CourseQueries, KindZeroCountsAsAMissForTheRetries) {
     CourseWorldFixture f;
-    CourseLaneSpec layout = flat_and_sloped_lane();
+    CourseLanePlan layout = flat_and_sloped_lane();
     layout.runs[0].kind = 0;
     f.admit(0, layout);
     const CourseWorldTables tables = f.tables();

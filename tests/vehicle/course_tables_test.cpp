@@ -17,15 +17,15 @@ namespace {
 
 using namespace velora::driving;
 using velora::test_support::BuiltCourseLane;
-using velora::test_support::CourseLaneSpec;
-using velora::test_support::CourseRunSpec;
+using velora::test_support::CourseLanePlan;
+using velora::test_support::CourseRunPlan;
 using velora::test_support::thrown;
 using velora::test_support::CourseWorldFixture;
 
 // Polygons 0..5 keyed 0, 0, 1, 1, 2, 2: three runs of two quads.
-CourseLaneSpec paired_runs() {
-    CourseLaneSpec layout;
-    CourseRunSpec run;
+CourseLanePlan paired_runs() {
+    CourseLanePlan layout;
+    CourseRunPlan run;
     run.quads = 2;
     layout.runs = {run, run, run};
     return layout;
@@ -281,7 +281,7 @@ TEST(CourseTables, RunRecordWhenNothingIsFound) {
 
 TEST(CourseTables, OffsetDirection) {
     CourseWorldFixture f;
-    CourseLaneSpec layout = velora::test_support::flat_and_sloped_lane();
+    CourseLanePlan layout = velora::test_support::flat_and_sloped_lane();
     layout.runs[1].direction = -300;
     f.admit(0, layout);
     const Bytes geometry = f.tables().lanes[0].polygon_table;
@@ -308,7 +308,7 @@ TEST(CourseTables, OffsetDirection) {
 
 TEST(CourseTables, PolygonAccessors) {
     CourseWorldFixture f;
-    CourseLaneSpec layout = velora::test_support::flat_and_sloped_lane();
+    CourseLanePlan layout = velora::test_support::flat_and_sloped_lane();
     layout.runs[2].flags = 0x1234;
     f.admit(0, layout);
     const CourseCollisionTables lane = f.tables().lanes[0];
@@ -340,7 +340,7 @@ TEST(CourseTables, PolygonAccessors) {
 
 TEST(CourseTables, CourseEnd) {
     CourseWorldFixture f;
-    CourseLaneSpec layout = velora::test_support::flat_and_sloped_lane();
+    CourseLanePlan layout = velora::test_support::flat_and_sloped_lane();
     layout.extra.push_back(velora::test_support::flat_quad(40, 40, 0));  // unkeyed: not the end
     f.admit(0, layout);
     const CourseCollisionTables lane = f.tables().lanes[0];

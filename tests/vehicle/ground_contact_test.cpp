@@ -189,7 +189,7 @@ TEST(GroundFace, RunAttributionOverAStripRun) {
     };
     for (const RunCase& r : cases) {
         SCOPED_TRACE(r.what);
-        test_support::CourseLaneSpec layout;
+        test_support::CourseLanePlan layout;
         layout.runs = {{}, {}, {}};
         layout.runs[1].kind = 8;
         test_support::BuiltCourseLane built = test_support::build_course_lane(layout);

@@ -232,10 +232,10 @@ struct Course {
     EasyLctPredictionState prediction;
     CourseWorldTables tables;
     explicit Course(std::int16_t direction0 = 0, std::int16_t direction3 = 0) {
-        test_support::CourseLaneSpec lane0 = test_support::flat_and_sloped_lane();
+        test_support::CourseLanePlan lane0 = test_support::flat_and_sloped_lane();
         for (auto& r : lane0.runs) r.direction = direction0;
         f.admit(0, lane0);
-        test_support::CourseLaneSpec lane3 = test_support::flat_and_sloped_lane();
+        test_support::CourseLanePlan lane3 = test_support::flat_and_sloped_lane();
         lane3.left_x = 100.0f;
         for (auto& r : lane3.runs) r.direction = direction3;
         f.admit(3, lane3);

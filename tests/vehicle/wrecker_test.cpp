@@ -155,8 +155,8 @@ TEST(Wrecker, TwoFramesCountDownFromThree) {
 // that the second closes: the second road (101) skips the first polygon, so
 // the two roads' centres at length 0 lie at different z. The block marks sit
 // in the polygon records' flag words (+60), which the builder leaves clear.
-test_support::CourseLaneSpec branch_lane() {
-    test_support::CourseLaneSpec layout;
+test_support::CourseLanePlan branch_lane() {
+    test_support::CourseLanePlan layout;
     layout.runs.resize(3);
     for (auto& r : layout.runs) {
         r.quads = 1;

@@ -1,0 +1,144 @@
+// The wall response of a car body: its refusals and the two impact-angle
+// thresholds that pick rebound, crush or friction.
+#include "vehicle/wall_controller.h"
+
+#include "tests/support/course_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace velora::driving {
+namespace {
+
+struct WallRig {
+    test_support::CourseWorldFixture f;
+    CourseWorldTables tables;
+    PcStageViews stages;
+    std::vector<std::uint8_t> car_bytes = std::vector<std::uint8_t>(4336);
+    std::vector<std::uint8_t> physical_bytes = std::vector<std::uint8_t>(2304);
+    std::vector<std::uint8_t> contact_bytes = std::vector<std::uint8_t>(33 * 16);
+    std::vector<std::uint8_t> attribute_bytes = std::vector<std::uint8_t>(64);
+    std::vector<std::uint8_t> material_bytes = std::vector<std::uint8_t>(16);
+    std::array<std::uint8_t, 8> cache{};
+    PcWallControllerContext context;
+
+    WallRig() {
+        f.admit(0, test_support::flat_and_sloped_lane());
+        tables = f.tables();
+        context.tables = &tables;
+        for (auto& a : context.attributes) a = Bytes(attribute_bytes.data(), attribute_bytes.size());
+        context.materials = Bytes(material_bytes.data(), material_bytes.size());
+        context.response.wall.stages = &stages;
+        context.property_cache = Bytes(cache.data(), cache.size());
+    }
+    Bytes car() { return Bytes(car_bytes.data(), car_bytes.size()); }
+    Bytes physical() { return Bytes(physical_bytes.data(), physical_bytes.size()); }
+    Bytes contacts() { return Bytes(contact_bytes.data(), contact_bytes.size()); }
+    void contact(std::uint32_t i, std::uint32_t polygon, std::uint32_t flags, std::uint32_t type) {
+        contacts().put32(16 * i, polygon);
+        contacts().put32(16 * i + 8, flags);
+        contacts().put32(16 * i + 12, type);
+    }
+    void property(std::uint32_t stage, std::uint32_t value) {
+        car().put32(104, stage);
+        context.property_cache.put32(0, stage);
+        context.property_cache.put32(4, value);
+    }
+};
+
+TEST(CbwColiWall, RefusesBeforeWriting) {
+    struct Case {
+        const char* what;
+        std::uint32_t count, flags, type;
+        bool unselect;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"count 0", 0, 0x40, 0, false, "CbwColiWall contact count outside documented 1..32 domain"},
+        {"count 33", 33, 0x40, 0, false, "CbwColiWall contact count outside documented 1..32 domain"},
+        {"no wall flag", 1, 0x1 | 0x2 | 0x10, 0, false,
+         "CbwColiWall original has undefined first-face state with no qualifying wall contact"},
+        {"course type 4", 1, 0x01000000, 4, false, "CbwColiWall course type outside explicit table"},
+        {"table not selected", 1, 0x4000, 0, true, "CbwColiWall needs selected polygon table"},
+    };
+    for (const Case& c : cases) {
+        WallRig r;
+        r.physical().put32(1676, c.count);
+        for (std::uint32_t i = 0; i < 33; ++i) r.contact(i, 0, c.flags, c.type);
+        if (c.unselect) r.tables.lanes[0].valid = 0;
+        const std::vector<std::uint8_t> before = r.physical_bytes;
+        const std::vector<std::uint8_t> car_before = r.car_bytes;
+        try {
+            cbw_coli_wall(r.car(), r.physical(), r.contacts(), r.f.stack, r.context);
+            ADD_FAILURE() << c.what;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.text) << c.what;
+        }
+        EXPECT_EQ(r.physical_bytes, before) << c.what;
+        EXPECT_EQ(r.car_bytes, car_before) << c.what;
+    }
+}
+
+std::uint32_t bits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+TEST(CbwColiWall, FirstThresholdFollowsSpeedAndHeadingGap) {
+    struct Case {
+        const char* what;
+        std::uint32_t speed, body_flags;
+        std::uint8_t wide;
+        std::int16_t road, target;
+        float lateral;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"slow car", 49, 0, 0, 0, 5000, -1.0f, 0x3EDF66F3},
+        {"body flag 8", 100, 0x08, 0, 0, 5000, -1.0f, 0x3EDF66F3},
+        {"wide selector", 100, 0, 1, 0, 5000, -1.0f, 0x3EDF66F3},
+        {"speed 50 aligned", 50, 0, 0, 0, 0, -1.0f, 0x3DB2B8C3},
+        {"gap 1024", 100, 0, 0, 0, 1024, -1.0f, 0x3DB2B8C3},
+        {"gap -1024", 100, 0, 0, 1024, 0, 1.0f, 0x3DB2B8C3},
+        {"gap 1025 towards the offset", 100, 0, 0, 0, 1025, 1.0f, 0x3DB2B8C3},
+        {"gap 1025 against the offset", 100, 0, 0, 0, 1025, -1.0f, 0x3E32B8C3},
+        {"gap wraps to negative", 100, 0, 0, -30000, 30000, 1.0f, 0x3E32B8C3},
+        {"on the road centre", 100, 0, 0, 0, 4000, 0.0f, 0x3DB2B8C3},
+    };
+    for (const Case& c : cases) {
+        WallRig r;
+        r.car().put32(500, c.speed);
+        r.physical().put32(580, c.body_flags);
+        r.car().data[642] = c.wide;
+        r.car().put32(3404, static_cast<std::uint16_t>(c.road) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(c.target)) << 16));
+        r.car().putf(620, c.lateral);
+        EXPECT_EQ(bits(wall_first_threshold(r.car(), r.physical())), c.expected) << c.what;
+    }
+}
+
+TEST(CbwColiWall, SecondThresholdFollowsStagePropertyAndGap) {
+    struct Case {
+        const char* what;
+        std::uint32_t property;
+        std::int16_t gap;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"no property", 0, 0, 0x3F490FDB},
+        {"no property, wide gap", 0, 9000, 0x3F490FDB},
+        {"aligned", 1, 0, 0x3EDF66F3},
+        {"just under 20 degrees", 1, 3640, 0x3EDF66F3},
+        {"just over 20 degrees", 1, 3641, 0x3EA0D97C},
+        {"just over, other side", 1, -3641, 0x3EA0D97C},
+    };
+    for (const Case& c : cases) {
+        WallRig r;
+        r.property(7, c.property);
+        r.car().put32(3404, static_cast<std::uint32_t>(static_cast<std::uint16_t>(c.gap)) << 16);
+        EXPECT_EQ(bits(wall_second_threshold(r.car(), r.context)), c.expected) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace velora::driving

@@ -142,3 +142,64 @@ TEST(CbwColiWall, SecondThresholdFollowsStagePropertyAndGap) {
 
 }  // namespace
 }  // namespace velora::driving
+
+namespace velora::driving {
+namespace {
+
+// A vertical wall along the road's right edge, stored as a triangle (its
+// last two corners share x and z), after the lane's keyed runs.
+struct WallFaceRig : WallRig {
+    std::uint32_t polygon = 0;
+    WallFaceRig(std::uint8_t attribute, std::uint8_t material) {
+        test_support::CourseLanePlan layout = test_support::flat_and_sloped_lane();
+        test_support::ColiPolygon wall;
+        wall.vertices = {6, 0, -10, 6, 0, -2, 6, 3, -6, 6, 3, -6};
+        wall.centre_x = 6;
+        wall.centre_z = -6;
+        wall.kind = 0;
+        layout.extra.push_back(wall);
+        const auto& built = f.admit(0, layout);
+        polygon = static_cast<std::uint32_t>(built.plan.polygons.size() - 1);
+        tables = f.tables();
+        attribute_bytes.at(polygon) = attribute;
+        material_bytes.at(attribute & 0x0F) = material;
+        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(physical_bytes.data() + 16, identity, sizeof identity);
+        physical().putf(1580, 1.0f);  // flat ground under the body
+        physical().put32(1676, 1);
+        physical().putf(1680, 0.0f);
+        physical().putf(1684, 0.5f);
+        physical().putf(1688, -6.0f);
+        contact(0, polygon, 0x40, 0);
+    }
+    std::array<float, 9> face() {
+        std::array<float, 9> out{};
+        for (int k = 0; k < 9; ++k) out[k] = physical().f32(1612 + 4 * k);
+        return out;
+    }
+};
+
+TEST(CbwColiWall, SpecialFacesFollowTheMaterialRotation) {
+    struct Case {
+        const char* what;
+        std::uint8_t attribute, material;
+        std::array<float, 9> face;  // normal, offset point, anchor
+    };
+    const Case cases[] = {
+        {"0x12 keeps the corners", 0x03, 0x12, {1, 0, -0.0f, 6.01f, 0, -2, 6, 0, -2}},
+        {"0x42 turns P0 to P3 and P1 to P0", 0x03, 0x42, {-1, 0, -0.0f, 6.0f - 0.01f, 0, -10, 6, 0, -10}},
+    };
+    for (const Case& c : cases) {
+        WallFaceRig r(c.attribute, c.material);
+        try {
+            cbw_coli_wall(r.car(), r.physical(), r.contacts(), r.f.stack, r.context);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << c.what << ": " << e.what();
+        }
+        const auto got = r.face();
+        for (int k = 0; k < 9; ++k) EXPECT_EQ(bits(got[k]), bits(c.face[k])) << c.what << " element " << k;
+    }
+}
+
+}  // namespace
+}  // namespace velora::driving

@@ -179,15 +179,19 @@ struct WallFaceRig : WallRig {
     }
 };
 
+// The body's one hit point sits at x = 0, six units on the road side of the
+// wall: behind a face turned away from the road, in front of one turned to it.
 TEST(CbwColiWall, SpecialFacesFollowTheMaterialRotation) {
     struct Case {
         const char* what;
         std::uint8_t attribute, material;
         std::array<float, 9> face;  // normal, offset point, anchor
+        std::uint32_t hits;         // bit 31 - i: hit point i was behind the wall
+        float body_x;               // after the push-out
     };
     const Case cases[] = {
-        {"0x12 keeps the corners", 0x03, 0x12, {1, 0, -0.0f, 6.01f, 0, -2, 6, 0, -2}},
-        {"0x42 turns P0 to P3 and P1 to P0", 0x03, 0x42, {-1, 0, -0.0f, 6.0f - 0.01f, 0, -10, 6, 0, -10}},
+        {"0x12 keeps the corners", 0x03, 0x12, {1, 0, -0.0f, 6.01f, 0, -2, 6, 0, -2}, 0x80000000u, 6.0f},
+        {"0x42 turns P0 to P3 and P1 to P0", 0x03, 0x42, {-1, 0, -0.0f, 6.0f - 0.01f, 0, -10, 6, 0, -10}, 0u, 0.0f},
     };
     for (const Case& c : cases) {
         WallFaceRig r(c.attribute, c.material);
@@ -198,6 +202,9 @@ TEST(CbwColiWall, SpecialFacesFollowTheMaterialRotation) {
         }
         const auto got = r.face();
         for (int k = 0; k < 9; ++k) EXPECT_EQ(bits(got[k]), bits(c.face[k])) << c.what << " element " << k;
+        EXPECT_EQ(r.physical().u32(1648), c.hits) << c.what;
+        EXPECT_EQ(r.physical().u32(580) & 0x20, c.hits != 0 ? 0x20u : 0u) << c.what;
+        EXPECT_EQ(r.physical().f32(64), c.body_x) << c.what;
     }
 }
 

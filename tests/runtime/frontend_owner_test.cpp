@@ -1,4 +1,5 @@
 #include "runtime/frontend_owner.h"
+#include "tests/runtime/recorded_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +18,12 @@
 
 namespace {
 
+using velora::driving::test::text;
+
 using namespace velora::driving;
 using u32 = std::uint32_t;
 using Lines = std::vector<std::string>;
 namespace ol = owner_layout;
-
-std::string text(const char* what, std::initializer_list<unsigned long> words) {
-    std::string s = what;
-    char buf[24];
-    for (unsigned long w : words) {
-        std::snprintf(buf, sizeof buf, " %lx", w);
-        s += buf;
-    }
-    return s;
-}
 
 struct World {
     Lines calls;

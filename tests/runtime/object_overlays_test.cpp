@@ -1,4 +1,5 @@
 #include "runtime/object_overlays.h"
+#include "tests/runtime/recorded_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +17,13 @@
 
 namespace {
 
+using velora::driving::test::text;
+using velora::driving::test::raised;
+
 using namespace velora::driving;
 using u32 = std::uint32_t;
 using Lines = std::vector<std::string>;
 namespace ol = owner_layout;
-
-std::string text(const char* what, std::initializer_list<unsigned long> words) {
-    std::string s = what;
-    char buf[24];
-    for (unsigned long w : words) {
-        std::snprintf(buf, sizeof buf, " %lx", w);
-        s += buf;
-    }
-    return s;
-}
-
-std::string raised(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // Factories give handles by class; screens answer their slots and queries
 // from maps; every call is recorded in order.

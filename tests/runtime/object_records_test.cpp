@@ -1,4 +1,5 @@
 #include "runtime/object_records.h"
+#include "tests/runtime/recorded_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 
 namespace {
 
+using velora::driving::test::text;
+
 using namespace velora::driving;
 using u32 = std::uint32_t;
 
@@ -23,16 +26,6 @@ struct Log {
     u32 next_handle = 0x1000;
     float timer = 0.0f;
 };
-
-std::string text(const char* what, std::initializer_list<unsigned long> words) {
-    std::string s = what;
-    char buf[24];
-    for (unsigned long w : words) {
-        std::snprintf(buf, sizeof buf, " %lx", w);
-        s += buf;
-    }
-    return s;
-}
 
 Log& log_of(void* user) { return *static_cast<Log*>(user); }
 

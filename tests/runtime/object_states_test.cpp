@@ -1,4 +1,5 @@
 #include "runtime/object_states.h"
+#include "tests/runtime/recorded_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,12 @@
 
 namespace {
 
+using velora::driving::test::text;
+
 using namespace velora::driving;
 using u32 = std::uint32_t;
 using Lines = std::vector<std::string>;
 constexpr u32 kNone = 0xFFFFFFFF;
-
-std::string text(const char* what, std::initializer_list<unsigned long> words) {
-    std::string s = what;
-    char buf[24];
-    for (unsigned long w : words) {
-        std::snprintf(buf, sizeof buf, " %lx", w);
-        s += buf;
-    }
-    return s;
-}
 
 template <typename F>
 std::string raised(F&& call) {

@@ -1,4 +1,5 @@
 #include "runtime/object_ui.h"
+#include "tests/runtime/recorded_calls.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 
 namespace {
 
+using velora::driving::test::text;
+using velora::driving::test::raised;
+
 using namespace velora::driving;
 using u32 = std::uint32_t;
 using Lines = std::vector<std::string>;
@@ -24,25 +28,6 @@ namespace ur = ui_record;
 namespace sl = slots_layout;
 constexpr u32 kNone = 0xFFFFFFFF;
 constexpr u32 kOne = 0x3F800000;
-
-std::string text(const char* what, std::initializer_list<unsigned long> words) {
-    std::string s = what;
-    char buf[24];
-    for (unsigned long w : words) {
-        std::snprintf(buf, sizeof buf, " %lx", w);
-        s += buf;
-    }
-    return s;
-}
-
-std::string raised(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "";
-}
 
 // Sprites by handle: which still play; every call in order; handles given
 // out by the commits.

@@ -85,7 +85,7 @@ TEST(CarBodyWallCheck, CountDecidesBeforeTheStackIsTouched) {
     }
 }
 
-TEST(CarBodyWallCheck, EightPointsOnTheRoadSkipTheResponse) {
+TEST(CarBodyWallCheck, EightRoadPointsWithFlagBitOneOnlySkipTheResponse) {
     StepRig r;
     std::vector<CourseProbe> on_road;
     for (int j = 0; j < 8; ++j) on_road.push_back({-4.0f + j, 0.5f, -2.0f - j});
@@ -99,7 +99,18 @@ TEST(CarBodyWallCheck, EightPointsOnTheRoadSkipTheResponse) {
     EXPECT_EQ(r.physical().u32(1648), 0u);
     EXPECT_EQ(r.physical().u32(580), 0xC7u);
     EXPECT_EQ(r.car().u32(4), 0x40u);
-    EXPECT_EQ(r.car().u32(680) & kWallContactMask, 0u);
+    // Road points report flag bit 1 alone: no recovery, no wall response.
+    EXPECT_EQ(r.car().u32(680), 0x2u);
+}
+
+TEST(CarBodyWallCheck, PointsOffTheCourseAskForTheRecovery) {
+    StepRig r;
+    r.points({{0.0f, 0.5f, -2.0f}, {500.0f, 0.5f, 500.0f}});
+    const std::string partly = failure(r);
+    StepRig all;
+    all.points({{500.0f, 0.5f, 500.0f}, {-500.0f, 0.5f, 500.0f}});
+    EXPECT_EQ(failure(all), "CarBodyWallColiCheck body parameter view too small");
+    EXPECT_NE(partly, "CarBodyWallColiCheck body parameter view too small");
 }
 
 TEST(CarBodyWallCheck, NullRecordsAreRefusedByName) {

@@ -12,6 +12,7 @@
 #include "runtime/object_records.h"
 #include "runtime/object_runtime.h"
 #include "runtime/object_states.h"
+#include "runtime/runtime_prepare.h"
 
 namespace velora::driving {
 
@@ -20,15 +21,6 @@ struct PcObjectRuntimeInitServices {
     void (*init_embedded)(void* user, std::uint32_t routine, Bytes owner, unsigned long offset) = nullptr;
     void* second_user = nullptr;
     void (*handle_void)(void* user, std::uint32_t routine, std::uint32_t handle) = nullptr;
-};
-
-struct PcObjectRuntimeCommitServices {
-    void* user = nullptr;
-    void (*prepare)(void* user, std::uint32_t routine, Bytes owner, unsigned long offset) = nullptr;
-    std::uint32_t (*global_call)(void* user, std::uint32_t routine, std::uint32_t a, std::uint32_t b,
-                                 std::uint32_t c) = nullptr;
-    std::uint32_t (*call_virtual)(void* user, std::uint32_t handle, std::uint32_t slot, std::uint32_t a,
-                                  std::uint32_t b) = nullptr;
 };
 
 // Owner bytes 4..531 as the commit found them, and whether screens were

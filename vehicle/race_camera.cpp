@@ -2,6 +2,7 @@
 
 #include "bridge/x87.h"
 #include "vehicle/checked_convert.h"
+#include "vehicle/race_camera_bytes.h"
 
 #include <cmath>
 #include <optional>
@@ -10,24 +11,14 @@ namespace velora::driving {
 
 namespace {
 
+using namespace race_camera_bytes;
+
 constexpr float kPi = 3.1415927f;
 constexpr float kTurn = 6.2831855f;
-constexpr float kBinaryRadian = 9.58738019107841e-05f;
-
 // Seconds an event keeps its view, by kind.
 constexpr float kEventSeconds[20] = {1.0f, 2.5f, 2.0f, 1.0f, 1.5f, 2.0f, 2.5f, 1.5f, 2.0f, 2.0f,
                                      2.5f, 3.0f, 1.5f, 2.0f, 0.0f, 2.5f, 3.0f, 3.0f, 3.0f, 3.0f};
 
-float radians(std::int16_t a) { return (X87(a) * X87(kBinaryRadian)).stored(); }
-
-std::uint8_t u8(Bytes b, std::size_t o) { return b.sub(o, 1).data[0]; }
-void put_u8(Bytes b, std::size_t o, std::uint8_t v) { b.sub(o, 1).data[0] = v; }
-void put_u16(Bytes b, std::size_t o, std::uint16_t v) {
-    Bytes s = b.sub(o, 2);
-    s.data[0] = static_cast<std::uint8_t>(v);
-    s.data[1] = static_cast<std::uint8_t>(v >> 8);
-}
-std::int8_t view_of(Bytes camera) { return static_cast<std::int8_t>(u8(camera, 0x34A)); }
 
 // A record offset from a signed guest value: formed in 64 bits, and a
 // negative one fails as any access outside the view does.

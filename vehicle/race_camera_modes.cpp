@@ -2,6 +2,7 @@
 
 #include "bridge/x87.h"
 #include "vehicle/checked_convert.h"
+#include "vehicle/race_camera_bytes.h"
 
 #include <array>
 #include <cmath>
@@ -12,17 +13,8 @@ namespace velora::driving {
 
 namespace {
 
-constexpr float kBinaryRadian = 9.58738019107841e-05f;
+using namespace race_camera_bytes;
 
-float radians(std::int32_t a) { return (X87(a) * X87(kBinaryRadian)).stored(); }
-std::uint8_t u8(Bytes b, std::size_t o) { return b.sub(o, 1).data[0]; }
-void put_u8(Bytes b, std::size_t o, std::uint8_t v) { b.sub(o, 1).data[0] = v; }
-void put_u16(Bytes b, std::size_t o, std::uint16_t v) {
-    Bytes s = b.sub(o, 2);
-    s.data[0] = static_cast<std::uint8_t>(v);
-    s.data[1] = static_cast<std::uint8_t>(v >> 8);
-}
-std::int8_t view_of(Bytes camera) { return static_cast<std::int8_t>(u8(camera, 0x34A)); }
 CourseProbe probe_at(Bytes b, std::size_t o) { return {b.f32(o), b.f32(o + 4), b.f32(o + 8)}; }
 void put_probe(Bytes b, std::size_t o, CourseProbe p) {
     b.putf(o, p.x);

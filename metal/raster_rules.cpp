@@ -1,19 +1,13 @@
-#include "d3d9/pc_soft_raster.h"
+#include "metal/raster_rules.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace velora::platform::soft {
+namespace velora::metal::rules {
 
 namespace {
 
 constexpr float kMinW = 1e-6f;
-
-float bits_float(std::uint32_t word) {
-    float f;
-    std::memcpy(&f, &word, sizeof f);
-    return f;
-}
 
 [[gnu::always_inline]] inline float clamp01(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 
@@ -160,37 +154,6 @@ TriangleStart setup_triangle(const ScreenVertex& p0, const ScreenVertex& p1, con
     return TriangleStart::scan;
 }
 
-PixelRules pixel_rules(const std::array<std::uint32_t, 256>& rs) {
-    PixelRules r{};
-    r.alpha_test = rs[15] != 0;
-    r.alpha_function = rs[25];
-    r.alpha_ref = rs[24] & 0xFF;
-    r.fog = rs[28] != 0;
-    r.fog_mode = rs[35];
-    r.fog_start = bits_float(rs[36]);
-    r.fog_end = bits_float(rs[37]);
-    r.fog_density = bits_float(rs[38]);
-    r.fog_colour = {((rs[34] >> 16) & 0xFF) / 255.0f, ((rs[34] >> 8) & 0xFF) / 255.0f, (rs[34] & 0xFF) / 255.0f, 0.0f};
-    r.stencil = rs[52] != 0;
-    r.stencil_fail = rs[53];
-    r.stencil_depth_fail = rs[54];
-    r.stencil_pass = rs[55];
-    r.stencil_function = rs[56];
-    r.stencil_ref = rs[57];
-    r.stencil_mask = rs[58];
-    r.stencil_write_mask = rs[59];
-    r.depth = rs[7] != 0;
-    r.depth_write = rs[14] != 0;
-    r.depth_function = rs[23];
-    r.depth_bias = bits_float(rs[195]);
-    r.blend = rs[27] != 0;
-    r.source_blend = rs[19];
-    r.destination_blend = rs[20];
-    r.blend_operation = rs[171];
-    r.write_mask = rs[168];
-    return r;
-}
-
 bool compare(std::uint32_t function, float value, float stored) {
     switch (function) {
         case 1: return false;
@@ -319,4 +282,4 @@ PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_
     return PixelOutcome::written;
 }
 
-}  // namespace velora::platform::soft
+}  // namespace velora::metal::rules

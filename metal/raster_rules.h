@@ -6,16 +6,16 @@
 // same functions with its own.
 #pragma once
 
-#include "d3d9/pc_shader.h"
+#include "metal/float4.h"
 
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-namespace velora::platform::soft {
+namespace velora::metal::rules {
 
-using pc_shader::V4;
+using V4 = float4;
 
 // The vertex of the processor path: position (clip space, or screen x, y,
 // depth and 1/w for vertices already mapped), diffuse and specular colour,
@@ -183,8 +183,6 @@ struct PixelRules {
     std::uint32_t write_mask;
 };
 
-PixelRules pixel_rules(const std::array<std::uint32_t, 256>& render_states);
-
 // The buffers one pixel is written into.
 struct PixelTarget {
     std::uint8_t* colour;  // RGBA bytes
@@ -206,4 +204,4 @@ bool compare(std::uint32_t function, float value, float stored);
 // round(clamp(v, 0, 1) x 255), halves away from zero, NaN as 0.
 std::uint8_t to_byte(float v);
 
-}  // namespace velora::platform::soft
+}  // namespace velora::metal::rules

@@ -367,6 +367,9 @@ struct FunctionEntry {
     FragmentFunction fragment = nullptr;
     std::uint32_t varying_count = 0;   // vertex functions: 0 to kMaxVaryings
     PrepareFunction prepare = nullptr;  // null: the function takes no constants
+    // Fragment functions: bit n asks for the derivatives of varyings 4n to
+    // 4n + 3 (the others read 0), so a pixel costs only what it reads.
+    std::uint32_t derivative_mask = ~0u;
 };
 
 // A library's "source": its name and its entry points.

@@ -211,6 +211,21 @@ namespace {
 
 }  // namespace
 
+float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor, std::uint32_t operation,
+                    const float source[4], const float destination[4], int channel) {
+    const float s = source[channel] * blend_factor(source_factor, source, destination, channel);
+    const float d = destination[channel] * blend_factor(destination_factor, source, destination, channel);
+    float v;
+    switch (operation) {
+        case 2: v = s - d; break;
+        case 3: v = d - s; break;
+        case 4: v = std::fmin(source[channel], destination[channel]); break;
+        case 5: v = std::fmax(source[channel], destination[channel]); break;
+        default: v = s + d; break;
+    }
+    return clamp01(v);
+}
+
 PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_depth, float vertex_fog,
                          const PixelTarget& target, std::size_t index) {
     // Programs can leave any value, NaN included: every channel is held in
@@ -262,19 +277,8 @@ PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_
     if (r.blend) {
         const float dst[4] = {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
         float out[4];
-        for (int i = 0; i < 4; ++i) {
-            const float s = c[i] * blend_factor(r.source_blend, c, dst, i);
-            const float d = dst[i] * blend_factor(r.destination_blend, c, dst, i);
-            float v;
-            switch (r.blend_operation) {
-                case 2: v = s - d; break;
-                case 3: v = d - s; break;
-                case 4: v = std::fmin(c[i], dst[i]); break;
-                case 5: v = std::fmax(c[i], dst[i]); break;
-                default: v = s + d; break;
-            }
-            out[i] = clamp01(v);
-        }
+        for (int i = 0; i < 4; ++i)
+            out[i] = blend_channel(r.source_blend, r.destination_blend, r.blend_operation, c, dst, i);
         for (int i = 0; i < 4; ++i) c[i] = out[i];
     }
     for (int i = 0; i < 4; ++i)

@@ -203,5 +203,11 @@ std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t r
 bool compare(std::uint32_t function, float value, float stored);
 // round(clamp(v, 0, 1) x 255), halves away from zero, NaN as 0.
 std::uint8_t to_byte(float v);
+// One channel (0 red .. 3 alpha) of the colour blend: the factor codes
+// and the operation code as the render states give them, source and
+// destination colours in [0, 1]; the result clamped to [0, 1]. Separate
+// alpha blending calls it with other codes for channel 3.
+float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor, std::uint32_t operation,
+                    const float source[4], const float destination[4], int channel);
 
 }  // namespace velora::metal::rules

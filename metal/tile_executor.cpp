@@ -624,3 +624,11 @@ PassResult Executor::execute(const Pass& pass) {
 }
 
 }  // namespace velora::metal::tile
+
+namespace velora::metal {
+
+TileExecutor::TileExecutor(unsigned threads) : pool_(threads), executor_(pool_) {}
+
+TileExecutor::~TileExecutor() = default;
+
+}  // namespace velora::metal

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,18 @@ bool white_fragment(const FragmentIn&, float4& colour) {
     return true;
 }
 
+// The colour in fragment bytes 0.
+bool bytes_fragment(const FragmentIn& in, float4& colour) {
+    const BufferView b = in.buffer(0);
+    if (b.length < sizeof colour) return false;
+    std::memcpy(&colour, b.bytes, sizeof colour);
+    return true;
+}
+
 const FunctionEntry kEntries[] = {
     {"position_vertex", FunctionType::Vertex, position_vertex, nullptr, 0, nullptr},
     {"white_fragment", FunctionType::Fragment, nullptr, white_fragment, 0, nullptr},
+    {"bytes_fragment", FunctionType::Fragment, nullptr, bytes_fragment, 0, nullptr},
 };
 const LibrarySourceRegistration kSource({"pass_actions_test_source", kEntries, std::size(kEntries)});
 
@@ -248,6 +258,66 @@ TEST(PassActions, PassesAndBlitsRunInEncodingOrder) {
     EXPECT_EQ(bytes_of(*first, 0, 0), repeated(16, {255, 0, 0, 255}));
     EXPECT_EQ(bytes_of(*second, 0, 0), repeated(16, {255, 255, 255, 255}));
     EXPECT_EQ(bytes_of(*t, 0, 0), repeated(16, {0, 0, 255, 255}));
+}
+
+// Each draw keeps the state it was recorded with: changes after it, to
+// the pipeline, the bytes, the scissor or the vertices, reach only later
+// draws.
+TEST(RecordedState, ChangesAfterADrawReachOnlyLaterDraws) {
+    Device device(2);
+    const auto t = target(device, TextureType::Type2D, 8, 1);
+    const auto library = device.new_library("pass_actions_test_source");
+    RenderPipelineDescriptor pd;
+    pd.vertex_function = library->new_function("position_vertex");
+    pd.fragment_function = library->new_function("white_fragment");
+    pd.color_attachment.pixel_format = PixelFormat::RGBA8Unorm;
+    pd.vertex_descriptor.attributes[0] = {VertexFormat::Float4, 0, 0};
+    pd.vertex_descriptor.layouts[0] = {16, VertexStepFunction::PerVertex, 1};
+    const auto white = device.new_render_pipeline_state(pd);
+    pd.fragment_function = library->new_function("bytes_fragment");
+    const auto from_bytes = device.new_render_pipeline_state(pd);
+    ASSERT_NE(white, nullptr);
+    ASSERT_NE(from_bytes, nullptr);
+    const float cover[12] = {-1, -1, 0.5f, 1, -1, 3, 0.5f, 1, 3, -1, 0.5f, 1};
+    const float nothing[12] = {};  // three vertices at one point
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+
+    const auto buffer = device.new_command_queue()->command_buffer();
+    RenderPassDescriptor d;
+    d.color_attachment.texture = t;
+    d.color_attachment.load_action = LoadAction::Clear;
+    auto e = buffer->render_command_encoder(d);
+    ASSERT_NE(e, nullptr);
+    // 1: white over everything.
+    e->set_render_pipeline_state(white);
+    e->set_vertex_bytes(cover, sizeof cover, 0);
+    e->draw_primitives(PrimitiveType::Triangle, 0, 3);
+    // 2: red in the left half (columns 0 to 3).
+    e->set_render_pipeline_state(from_bytes);
+    e->set_fragment_bytes(red, sizeof red, 0);
+    e->set_scissor_rect({0, 0, 4, 8});
+    e->draw_primitives(PrimitiveType::Triangle, 0, 3);
+    // 3: blue in the top-left quarter.
+    e->set_fragment_bytes(blue, sizeof blue, 0);
+    e->set_scissor_rect({0, 0, 4, 4});
+    e->draw_primitives(PrimitiveType::Triangle, 0, 3);
+    // Changes no draw follows.
+    e->set_vertex_bytes(nothing, sizeof nothing, 0);
+    e->set_fragment_bytes(red, sizeof red, 0);
+    e->set_scissor_rect({0, 0, 1, 1});
+    e->end_encoding();
+    buffer->commit();
+    ASSERT_EQ(buffer->status(), CommandBufferStatus::Completed) << buffer->error()->description;
+
+    const auto bytes = bytes_of(*t, 0, 0);
+    for (std::uint32_t y = 0; y < 8; ++y) {
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            std::vector<std::uint8_t> want = {255, 255, 255, 255};
+            if (x < 4) want = y < 4 ? std::vector<std::uint8_t>{0, 0, 255, 255} : std::vector<std::uint8_t>{255, 0, 0, 255};
+            const std::size_t at = (std::size_t{y} * 8 + x) * 4;
+            EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + at, bytes.begin() + at + 4), want) << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

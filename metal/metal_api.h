@@ -51,8 +51,8 @@ class BlitCommandEncoder;
 // actions (multisample resolve included) and the visibility counts; false
 // with a description fails the command buffer. The command buffer has
 // checked the attachments first (formats, levels, slices, sizes, sample
-// counts) and every draw's ranges (vertex and index bytes, visibility
-// offsets) as it was recorded.
+// counts) and every draw's ranges (index bytes, vertex bytes of the
+// pipeline's attributes, visibility offsets).
 class TileExecutor;
 
 struct Error {
@@ -382,6 +382,8 @@ struct LibrarySource {
 // Makes a source known to every device (file-static registration). A second
 // source of the same name replaces the first.
 void register_library_source(const LibrarySource& source);
+// The registered source of that name; false when there is none.
+bool find_library_source(std::string_view name, LibrarySource& out);
 struct LibrarySourceRegistration {
     explicit LibrarySourceRegistration(const LibrarySource& source) { register_library_source(source); }
 };
@@ -418,6 +420,9 @@ private:
 
 enum class VertexFormat : std::uint8_t { Invalid, Float, Float2, Float3, Float4, UChar4Normalized_BGRA, UChar4 };
 enum class VertexStepFunction : std::uint8_t { Constant, PerVertex };
+
+// Bytes one attribute of the format takes: 4 to 16; 0 for Invalid.
+std::uint32_t vertex_format_size(VertexFormat format);
 
 struct VertexAttributeDescriptor {
     VertexFormat format = VertexFormat::Invalid;  // Invalid: the attribute reads (0, 0, 0, 1)

@@ -88,47 +88,41 @@ V4 sample_level(const TexelLevel& level, float u, float v, std::uint32_t filter,
     return texel(level, texel_index(x, level.width, mode_u), texel_index(y, level.height, mode_v));
 }
 
-V4 sample_texture(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float dudx,
-                  float dvdx, float dudy, float dvdy) {
-    if (texture.level == nullptr || texture.faces == 0 || texture.levels == 0) return kNoTexture;
-    std::uint32_t face = 0;
-    float u = coordinate.x;
-    float v = coordinate.y;
-    if (texture.cube) {
-        const float x = coordinate.x, y = coordinate.y, z = coordinate.z;
-        const float ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
-        float m;
-        if (ax >= ay && ax >= az) {
-            m = ax;
-            if (x >= 0.0f) face = 0, u = -z, v = -y;
-            else face = 1, u = z, v = -y;
-        } else if (ay >= az) {
-            m = ay;
-            if (y >= 0.0f) face = 2, u = x, v = z;
-            else face = 3, u = x, v = -z;
-        } else {
-            m = az;
-            if (z >= 0.0f) face = 4, u = x, v = -y;
-            else face = 5, u = -x, v = -y;
-        }
-        if (m == 0.0f) return kNoTexture;
-        u = (u / m + 1.0f) * 0.5f;
-        v = (v / m + 1.0f) * 0.5f;
-        dudx = dvdx = dudy = dvdy = 0.0f;
-        if (face >= texture.faces) return kNoTexture;
+namespace {
+
+// The face and the face coordinates a coordinate addresses: face 0 and
+// (x, y) for a flat texture; false when a cube coordinate points nowhere
+// or at a face the texture lacks.
+bool face_point(const TextureView& texture, const V4& coordinate, std::uint32_t& face, float& u, float& v) {
+    face = 0;
+    u = coordinate.x;
+    v = coordinate.y;
+    if (!texture.cube) return true;
+    const float x = coordinate.x, y = coordinate.y, z = coordinate.z;
+    const float ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    float m;
+    if (ax >= ay && ax >= az) {
+        m = ax;
+        if (x >= 0.0f) face = 0, u = -z, v = -y;
+        else face = 1, u = z, v = -y;
+    } else if (ay >= az) {
+        m = ay;
+        if (y >= 0.0f) face = 2, u = x, v = z;
+        else face = 3, u = x, v = -z;
+    } else {
+        m = az;
+        if (z >= 0.0f) face = 4, u = x, v = -y;
+        else face = 5, u = -x, v = -y;
     }
+    if (m == 0.0f) return false;
+    u = (u / m + 1.0f) * 0.5f;
+    v = (v / m + 1.0f) * 0.5f;
+    return face < texture.faces;
+}
 
-    const TexelLevel base = texture.level(texture.context, face, 0);
-    const float W = static_cast<float>(base.width);
-    const float H = static_cast<float>(base.height);
-    const float rx = std::sqrt((dudx * W) * (dudx * W) + (dvdx * H) * (dvdx * H));
-    const float ry = std::sqrt((dudy * W) * (dudy * W) + (dvdy * H) * (dvdy * H));
-    const float rho = std::fmax(rx, ry);
-    float bias;
-    static_assert(sizeof bias == sizeof sampler[8]);
-    __builtin_memcpy(&bias, &sampler[8], sizeof bias);
-    float lambda = rho > 0.0f ? bias + std::log2(rho) : bias - 100.0f;
-
+// Filter choice, mip selection and blending at level of detail `lambda`.
+V4 sample_face(const TextureView& texture, const SamplerWords& sampler, std::uint32_t face, float u, float v,
+               float lambda) {
     const std::uint32_t filter = lambda <= 0.0f ? sampler[5] : sampler[6];
     const std::uint32_t n = texture.levels;
     const std::uint32_t top = sampler[9] < n - 1 ? sampler[9] : n - 1;
@@ -153,6 +147,37 @@ V4 sample_texture(const TextureView& texture, const SamplerWords& sampler, const
         return lerp(s0, s1, lambda - whole);
     }
     return sample_level(texture.level(texture.context, face, top), u, v, filter, sampler);
+}
+
+}  // namespace
+
+V4 sample_texture(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float dudx,
+                  float dvdx, float dudy, float dvdy) {
+    if (texture.level == nullptr || texture.faces == 0 || texture.levels == 0) return kNoTexture;
+    std::uint32_t face;
+    float u, v;
+    if (!face_point(texture, coordinate, face, u, v)) return kNoTexture;
+    if (texture.cube) dudx = dvdx = dudy = dvdy = 0.0f;
+
+    const TexelLevel base = texture.level(texture.context, face, 0);
+    const float W = static_cast<float>(base.width);
+    const float H = static_cast<float>(base.height);
+    const float rx = std::sqrt((dudx * W) * (dudx * W) + (dvdx * H) * (dvdx * H));
+    const float ry = std::sqrt((dudy * W) * (dudy * W) + (dvdy * H) * (dvdy * H));
+    const float rho = std::fmax(rx, ry);
+    float bias;
+    static_assert(sizeof bias == sizeof sampler[8]);
+    __builtin_memcpy(&bias, &sampler[8], sizeof bias);
+    const float lambda = rho > 0.0f ? bias + std::log2(rho) : bias - 100.0f;
+    return sample_face(texture, sampler, face, u, v, lambda);
+}
+
+V4 sample_texture_at_lod(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float lod) {
+    if (texture.level == nullptr || texture.faces == 0 || texture.levels == 0) return kNoTexture;
+    std::uint32_t face;
+    float u, v;
+    if (!face_point(texture, coordinate, face, u, v)) return kNoTexture;
+    return sample_face(texture, sampler, face, u, v, lod);
 }
 
 }  // namespace velora::metal::rules

@@ -47,4 +47,8 @@ V4 sample_level(const TexelLevel& level, float u, float v, std::uint32_t filter,
 V4 sample_texture(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float dudx,
                   float dvdx, float dudy, float dvdy);
 
+// The same at a given level of detail instead of one found from the
+// derivatives and the bias.
+V4 sample_texture_at_lod(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float lod);
+
 }  // namespace velora::metal::rules

@@ -367,7 +367,10 @@ struct PixelContext {
     const detail::DrawPlan& plan;
     const detail::SetupPrimitive& prim;
     const SamplePosition* positions;
-    detail::TileTotals& totals;
+    // Counters of the tile's thread, kept off the shared arrays while the
+    // primitive is drawn.
+    std::uint64_t& visible;
+    std::uint64_t& fragments;
 };
 
 inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t reference, std::uint8_t write_mask) {
@@ -404,7 +407,7 @@ inline void sample_steps(const PixelContext& c, std::size_t index, float depth, 
         if (state.depth_write_enabled) stored = z;
     }
     if (stencil) stencil_write(code_of(face.depth_stencil_pass_operation), *s, reference, write_mask);
-    if (d.count_visibility) ++c.totals.visible[c.prim.draw];
+    if (d.count_visibility) ++c.visible;
     if (colour == nullptr || c.pass.colour.rgba == nullptr) return;
     std::uint8_t* px = c.pass.colour.rgba + index * 4;
     const ColorAttachmentDescriptor& a = d.colour;
@@ -438,7 +441,7 @@ inline bool shade(const PixelContext& c, const float4& position, const float* va
     in.specialised = c.draw.fragment_specialised;
     float4 out{};
     if (!c.draw.fragment(in, out)) return false;
-    ++c.totals.fragments;
+    ++c.fragments;
     colour[0] = unit(out.x), colour[1] = unit(out.y), colour[2] = unit(out.z), colour[3] = unit(out.w);
     return true;
 }
@@ -558,14 +561,18 @@ void Executor::draw_tile(const Pass& pass, std::size_t tile) {
                       static_cast<std::int32_t>(std::min(height, (ty + 1) * kTileSize)) - 1};
     detail::TileTotals& totals = totals_[tile];
     std::fill(totals.visible.begin(), totals.visible.end(), 0u);
-    totals.fragments = 0;
+    std::uint64_t fragments = 0;
     for (const std::uint32_t i : bins_[tile]) {
         const detail::SetupPrimitive& prim = primitives_[i];
         const Draw& draw = pass.draws[prim.draw];
-        const PixelContext c{pass, draw, plans_[prim.draw], prim, sample_positions(draw.sample_count), totals};
+        std::uint64_t visible = 0;
+        const PixelContext c{pass, draw, plans_[prim.draw], prim, sample_positions(draw.sample_count), visible,
+                             fragments};
         if (prim.segment) draw_segment(c, vertices_, area);
         else draw_triangle(c, vertices_, area);
+        totals.visible[prim.draw] += visible;
     }
+    totals.fragments = fragments;
 }
 
 PassResult Executor::execute(const Pass& pass) {
@@ -668,9 +675,12 @@ float clear_depth_of(double d) {
 
 bool TileExecutor::run(const RenderPass& pass, std::string& error) {
     const RenderPassDescriptor& r = pass.descriptor;
+    // A fresh pass that keeps the draw list's room from the last one.
+    std::vector<tile::Draw> draws = std::move(pass_.draws);
+    draws.clear();
     tile::Pass& p = pass_;
     p = tile::Pass{};
-    p.draws.clear();
+    p.draws = std::move(draws);
 
     const RenderPassColorAttachment& ca = r.color_attachment;
     std::uint32_t samples = 0, width = 0, height = 0;

@@ -143,7 +143,8 @@ struct DrawPlan {
     rules::Bounds bounds{};
 };
 
-struct TileTotals {
+// One tile's counts, a cache line of its own.
+struct alignas(64) TileTotals {
     std::vector<std::uint64_t> visible;  // per draw
     std::uint64_t fragments = 0;
 };

@@ -380,7 +380,8 @@ inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t refer
 
 // The tests and writes of one covered sample, with the colour the fragment
 // function gave (or none).
-inline void sample_steps(const PixelContext& c, std::size_t index, float depth, const float* colour) {
+inline void sample_steps(const PixelContext& c, std::size_t index, std::size_t depth_index, float depth,
+                         const float* colour) {
     const Draw& d = c.draw;
     const DepthStencilPlane& ds = c.pass.depth;
     const DepthStencilDescriptor& state = d.depth_stencil;
@@ -388,7 +389,7 @@ inline void sample_steps(const PixelContext& c, std::size_t index, float depth, 
     const bool stencil = state.stencil_enabled && ds.stencil != nullptr;
     const std::uint32_t reference = d.stencil_reference & 0xFF;
     const auto write_mask = static_cast<std::uint8_t>(face.write_mask & 0xFF);
-    std::uint8_t* s = stencil ? ds.stencil + index : nullptr;
+    std::uint8_t* s = stencil ? ds.stencil + depth_index : nullptr;
     if (stencil) {
         const float ref = static_cast<float>(reference & face.read_mask & 0xFF);
         const float value = static_cast<float>(*s & face.read_mask & 0xFF);
@@ -399,7 +400,7 @@ inline void sample_steps(const PixelContext& c, std::size_t index, float depth, 
     }
     if (ds.depth != nullptr) {
         const float z = unit(depth + c.prim.depth_offset);
-        float& stored = ds.depth[index];
+        float& stored = ds.depth[depth_index];
         if (!rules::compare(code_of(state.depth_compare_function), z, stored)) {
             if (stencil) stencil_write(code_of(face.depth_failure_operation), *s, reference, write_mask);
             return;
@@ -460,7 +461,7 @@ void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, c
     float below[kMaxVaryings] = {};
     float ddx[kMaxVaryings] = {};
     float ddy[kMaxVaryings] = {};
-    const std::uint32_t width = c.pass.colour.rgba != nullptr ? c.pass.colour.width : c.pass.depth.width;
+    const std::uint32_t width = c.pass.colour.width, depth_width = c.pass.depth.width;
     const std::int32_t top = std::max(p.box.top, area.top), bottom = std::min(p.box.bottom, area.bottom);
     const std::int32_t left = std::max(p.box.left, area.left), right_edge = std::min(p.box.right, area.right);
     for (std::int32_t y = top; y <= bottom; ++y) {
@@ -499,10 +500,11 @@ void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, c
                 coloured = true;
             }
             const std::size_t base = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * n;
+            const std::size_t depth_base = (static_cast<std::size_t>(y) * depth_width + static_cast<std::size_t>(x)) * n;
             for (std::uint32_t s = 0; s < n; ++s) {
                 if ((mask >> s & 1u) == 0) continue;
                 const float depth = ws[s].a * t.A.z + ws[s].b * t.B.z + ws[s].c * t.C.z;
-                sample_steps(c, base + s, depth, coloured ? colour : nullptr);
+                sample_steps(c, base + s, depth_base + s, depth, coloured ? colour : nullptr);
             }
         }
     }
@@ -517,7 +519,7 @@ void draw_segment(const PixelContext& c, const std::vector<Vertex>& vertices, co
     const float* vb = varyings_of(vertices[p.vertex[1]]);
     const std::uint32_t count = std::min(d.varying_count, kMaxVaryings);
     const std::uint32_t n = d.sample_count;
-    const std::uint32_t width = c.pass.colour.rgba != nullptr ? c.pass.colour.width : c.pass.depth.width;
+    const std::uint32_t width = c.pass.colour.width, depth_width = c.pass.depth.width;
     const Bounds bounds{std::max(c.plan.bounds.left, area.left), std::max(c.plan.bounds.top, area.top),
                         std::min(c.plan.bounds.right, area.right), std::min(c.plan.bounds.bottom, area.bottom)};
     if (bounds.left > bounds.right || bounds.top > bounds.bottom) return;
@@ -536,7 +538,9 @@ void draw_segment(const PixelContext& c, const std::vector<Vertex>& vertices, co
         }
         // A segment's pixel covers every sample of it.
         const std::size_t base = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * n;
-        for (std::uint32_t s = 0; s < n; ++s) sample_steps(c, base + s, depth, coloured ? colour : nullptr);
+        const std::size_t depth_base = (static_cast<std::size_t>(y) * depth_width + static_cast<std::size_t>(x)) * n;
+        for (std::uint32_t s = 0; s < n; ++s)
+            sample_steps(c, base + s, depth_base + s, depth, coloured ? colour : nullptr);
     });
 }
 
@@ -583,6 +587,13 @@ PassResult Executor::execute(const Pass& pass) {
     const std::uint32_t height = has_colour ? pass.colour.height : pass.depth.height;
     const std::uint32_t samples = has_colour ? pass.colour.samples : pass.depth.samples;
 
+    // A depth-stencil plane smaller than the colour level, or of another
+    // sample count, would be addressed beyond its end: nothing is drawn.
+    const bool has_stencil = pass.depth.stencil != nullptr;
+    if ((has_depth || has_stencil) &&
+        (pass.depth.width < width || pass.depth.height < height || pass.depth.samples != samples))
+        return result;
+
     // Load actions.
     const std::size_t sample_total = std::size_t{width} * height * samples;
     if (has_colour && pass.colour_load == LoadAction::Clear) {
@@ -590,10 +601,13 @@ PassResult Executor::execute(const Pass& pass) {
                                    rules::to_byte(pass.clear_colour.z), rules::to_byte(pass.clear_colour.w)};
         for (std::size_t i = 0; i < sample_total; ++i) std::memcpy(pass.colour.rgba + i * 4, c, 4);
     }
+    // Depth and stencil clear their whole level, which may be larger than
+    // the colour level drawn.
+    const std::size_t depth_total = std::size_t{pass.depth.width} * pass.depth.height * pass.depth.samples;
     if (has_depth && pass.depth_load == LoadAction::Clear)
-        std::fill(pass.depth.depth, pass.depth.depth + sample_total, pass.clear_depth);
-    if (has_depth && pass.depth.stencil != nullptr && pass.stencil_load == LoadAction::Clear)
-        std::fill(pass.depth.stencil, pass.depth.stencil + sample_total, pass.clear_stencil);
+        std::fill(pass.depth.depth, pass.depth.depth + depth_total, pass.clear_depth);
+    if (has_stencil && pass.stencil_load == LoadAction::Clear)
+        std::fill(pass.depth.stencil, pass.depth.stencil + depth_total, pass.clear_stencil);
 
     // Geometry, once per primitive, in draw order. A draw whose sample
     // count is not the attachments' draws nothing.
@@ -721,13 +735,15 @@ bool TileExecutor::run(const RenderPass& pass, std::string& error) {
             return false;
         }
     }
-    // The depth-stencil planes are laid out on their own width; the
-    // executor addresses them with the colour's, so they must be equal.
-    if ((depth.depth != nullptr && depth.width != width) || (stencil.stencil != nullptr && stencil.width != width)) {
-        error = "render pass depth or stencil attachment is wider than the colour attachment";
+    // Depth and stencil share one plane's layout: two textures of
+    // different sizes cannot be addressed as one.
+    if (depth.depth != nullptr && stencil.stencil != nullptr &&
+        (depth.width != stencil.width || depth.height != stencil.height)) {
+        error = "render pass depth and stencil attachments differ in size";
         return false;
     }
-    p.depth = {depth.depth, stencil.stencil, width, height, samples == 0 ? 1 : samples};
+    const TexturePlane& ds = depth.depth != nullptr ? depth : stencil;
+    p.depth = {depth.depth, stencil.stencil, ds.width, ds.height, samples == 0 ? 1 : samples};
     p.depth_load = da.load_action;
     p.stencil_load = sa.load_action;
     p.clear_depth = clear_depth_of(da.clear_depth);

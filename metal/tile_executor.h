@@ -53,7 +53,9 @@ struct ColourPlane {
 };
 
 // A depth-stencil attachment: one float and one byte a sample, laid out as
-// the colour samples. Either array may be missing.
+// the colour samples on its own width. It may be larger than the colour
+// level (a texture level drawn with the back buffer's depth), never
+// smaller. Either array may be missing.
 struct DepthStencilPlane {
     float* depth = nullptr;
     std::uint8_t* stencil = nullptr;

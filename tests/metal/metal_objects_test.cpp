@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct Refusal {
     std::function<bool(Device&, Error&)> make;  // true when the object was made
     const char* words;                          // in the description
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
@@ -338,6 +341,8 @@ struct RegionRefusal {
     std::size_t pitch;
     const char* words;
 };
+
+void PrintTo(const RegionRefusal& c, std::ostream* os) { *os << c.name; }
 
 class RegionRefusals : public ::testing::TestWithParam<RegionRefusal> {};
 

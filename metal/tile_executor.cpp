@@ -99,10 +99,29 @@ inline Perspective perspective(const Weights& w, float ra, float rb, float rc) {
     return out;
 }
 
+// Four lanes at a time: each lane does exactly the scalar operations in the
+// same order, so the values are those of the one-at-a-time form.
+typedef float Lanes __attribute__((vector_size(16)));
+
+inline Lanes load(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 inline void interpolate(const Perspective& p, const float* a, const float* b, const float* c, std::uint32_t first,
                         std::uint32_t count, float* out) {
-    for (std::uint32_t i = first; i < first + count; ++i)
-        out[i] = (p.p[0] * a[i] + p.p[1] * b[i] + p.p[2] * c[i]) * p.inv_s;
+    std::uint32_t i = first;
+    const std::uint32_t end = first + count;
+    const Lanes p0 = {p.p[0], p.p[0], p.p[0], p.p[0]};
+    const Lanes p1 = {p.p[1], p.p[1], p.p[1], p.p[1]};
+    const Lanes p2 = {p.p[2], p.p[2], p.p[2], p.p[2]};
+    const Lanes inv = {p.inv_s, p.inv_s, p.inv_s, p.inv_s};
+    for (; i + 4 <= end; i += 4) {
+        const Lanes v = (p0 * load(a + i) + p1 * load(b + i) + p2 * load(c + i)) * inv;
+        std::memcpy(out + i, &v, sizeof v);
+    }
+    for (; i < end; ++i) out[i] = (p.p[0] * a[i] + p.p[1] * b[i] + p.p[2] * c[i]) * p.inv_s;
 }
 
 const float* varyings_of(const Vertex& v) { return &v.diffuse[0]; }

@@ -31,6 +31,7 @@
 #include <string>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <vector>
 
 namespace velora::metal::tile {
@@ -354,7 +355,14 @@ inline bool TileExecutor::run(const RenderPass& pass, std::string& error) {
         }
         p.draws.push_back(d);
     }
-    last_ = executor_.execute(p);
+    // A function that throws (a shading hook missing, say) fails the pass
+    // with its text rather than escaping the command buffer.
+    try {
+        last_ = executor_.execute(p);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
     return true;
 }
 

@@ -475,3 +475,45 @@ TEST(TileHostileInput, NanInfiniteAndHugePositions) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CallCount {
+    int calls = 0;
+};
+
+void counting_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
+    ++const_cast<CallCount*>(static_cast<const CallCount*>(in.specialised))->calls;
+    pass_through_vertex(in, out);
+}
+
+TEST(TileAssembly, EachVertexShadedOnceAndEachTriangleSetUpOnceAcrossTiles) {
+    constexpr std::uint32_t W = 96, H = 96;  // nine tiles
+    // Six vertices around the target, reused by index.
+    const std::vector<PlainVertex> vs = {at_pixel(1, 1, W, H),   at_pixel(95, 1, W, H),  at_pixel(95, 95, W, H),
+                                         at_pixel(1, 95, W, H),  at_pixel(48, 48, W, H), at_pixel(48, 2, W, H)};
+    const std::vector<std::uint16_t> indices = {0, 1, 4, 1, 2, 4, 2, 3, 4, 3, 0, 4, 0, 5, 1};
+    CallCount count;
+    TargetSet target(W, H);
+    tile::Pass pass = pass_over(target);
+    Bound bound;
+    tile::Draw d = plain_draw(vs, target, bound);
+    d.vertex = counting_vertex;
+    d.vertex_specialised = &count;
+    d.indexed = true;
+    d.indices = reinterpret_cast<const std::uint8_t*>(indices.data());
+    d.index_bytes = indices.size() * 2;
+    d.index_count = static_cast<std::uint32_t>(indices.size());
+    count_in_stencil(d);
+    pass.draws.push_back(d);
+    const tile::PassResult r = run(pass, 3);
+    EXPECT_EQ(count.calls, 6);
+    EXPECT_EQ(r.triangles, 5u);
+    // The four triangles around the centre cover the square once; the
+    // fifth adds a sliver along the top.
+    EXPECT_EQ(target.stencil_at(48, 47), 1);
+    EXPECT_EQ(target.stencil_at(47, 48), 1);
+    EXPECT_EQ(target.stencil_at(50, 1), 2);
+}
+
+}  // namespace

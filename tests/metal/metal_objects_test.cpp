@@ -1,6 +1,7 @@
 // The drawing layer's objects: what each creation refuses and why, texture
 // region copies per level and slice, libraries and specialisation.
 #include "metal/metal_api.h"
+#include "metal/tile_executor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -242,7 +244,11 @@ TEST(Creation, WhatIsAccepted) {
     EXPECT_FALSE(device.name().empty());
     for (std::uint32_t n : {1u, 2u, 4u}) EXPECT_TRUE(device.supports_texture_sample_count(n)) << n;
     for (std::uint32_t n : {0u, 3u, 8u}) EXPECT_FALSE(device.supports_texture_sample_count(n)) << n;
-    EXPECT_GE(Device().worker_threads(), 1u);
+    EXPECT_EQ(device.executor().threads(), 3u);
+    const unsigned hardware = std::thread::hardware_concurrency();
+    Device by_default;
+    EXPECT_EQ(by_default.worker_threads(), hardware == 0 ? 1u : hardware);
+    EXPECT_EQ(by_default.executor().threads(), by_default.worker_threads());
 
     TextureDescriptor t;
     t.width = 16384;

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,8 @@ struct Recorded {
     std::function<void(Device&, CommandBuffer&)> record;
     const char* words;
 };
+
+void PrintTo(const Recorded& c, std::ostream* os) { *os << c.name; }
 
 class RecordingRefusals : public ::testing::TestWithParam<Recorded> {};
 

@@ -1,13 +1,16 @@
 // The drawing layer's objects: what each creation refuses and why, texture
 // region copies per level and slice, libraries and specialisation.
 #include "metal/metal_api.h"
+#include "metal/tile_executor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -72,6 +75,8 @@ struct Refusal {
     std::function<bool(Device&, Error&)> make;  // true when the object was made
     const char* words;                          // in the description
 };
+
+void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
 
 class Refusals : public ::testing::TestWithParam<Refusal> {};
 
@@ -239,7 +244,11 @@ TEST(Creation, WhatIsAccepted) {
     EXPECT_FALSE(device.name().empty());
     for (std::uint32_t n : {1u, 2u, 4u}) EXPECT_TRUE(device.supports_texture_sample_count(n)) << n;
     for (std::uint32_t n : {0u, 3u, 8u}) EXPECT_FALSE(device.supports_texture_sample_count(n)) << n;
-    EXPECT_GE(Device().worker_threads(), 1u);
+    EXPECT_EQ(device.executor().threads(), 3u);
+    const unsigned hardware = std::thread::hardware_concurrency();
+    Device by_default;
+    EXPECT_EQ(by_default.worker_threads(), hardware == 0 ? 1u : hardware);
+    EXPECT_EQ(by_default.executor().threads(), by_default.worker_threads());
 
     TextureDescriptor t;
     t.width = 16384;
@@ -338,6 +347,8 @@ struct RegionRefusal {
     std::size_t pitch;
     const char* words;
 };
+
+void PrintTo(const RegionRefusal& c, std::ostream* os) { *os << c.name; }
 
 class RegionRefusals : public ::testing::TestWithParam<RegionRefusal> {};
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,13 @@ bool bytes_fragment(const FragmentIn& in, float4& colour) {
     return true;
 }
 
+bool refusing_fragment(const FragmentIn&, float4&) { throw std::runtime_error("no shading hook for stage 3"); }
+
 const FunctionEntry kEntries[] = {
     {"position_vertex", FunctionType::Vertex, position_vertex, nullptr, 0, nullptr},
     {"white_fragment", FunctionType::Fragment, nullptr, white_fragment, 0, nullptr},
     {"bytes_fragment", FunctionType::Fragment, nullptr, bytes_fragment, 0, nullptr},
+    {"refusing_fragment", FunctionType::Fragment, nullptr, refusing_fragment, 0, nullptr},
 };
 const LibrarySourceRegistration kSource({"pass_actions_test_source", kEntries, std::size(kEntries)});
 
@@ -258,6 +262,44 @@ TEST(PassActions, PassesAndBlitsRunInEncodingOrder) {
     EXPECT_EQ(bytes_of(*first, 0, 0), repeated(16, {255, 0, 0, 255}));
     EXPECT_EQ(bytes_of(*second, 0, 0), repeated(16, {255, 255, 255, 255}));
     EXPECT_EQ(bytes_of(*t, 0, 0), repeated(16, {0, 0, 255, 255}));
+}
+
+// A pass that fails while it runs fails its command buffer with the
+// reason, and the commands after it do not run.
+TEST(PassActions, AFailingPassStopsTheBuffer) {
+    Device device(2);
+    const auto t = target(device, TextureType::Type2D, 4, 1);
+    const auto after = target(device, TextureType::Type2D, 4, 1);
+    const auto library = device.new_library("pass_actions_test_source");
+    RenderPipelineDescriptor pd;
+    pd.vertex_function = library->new_function("position_vertex");
+    pd.fragment_function = library->new_function("refusing_fragment");
+    pd.color_attachment.pixel_format = PixelFormat::RGBA8Unorm;
+    pd.vertex_descriptor.attributes[0] = {VertexFormat::Float4, 0, 0};
+    pd.vertex_descriptor.layouts[0] = {16, VertexStepFunction::PerVertex, 1};
+    const auto pipeline = device.new_render_pipeline_state(pd);
+    ASSERT_NE(pipeline, nullptr);
+    const float cover[12] = {-1, -1, 0.5f, 1, -1, 3, 0.5f, 1, 3, -1, 0.5f, 1};
+
+    const auto buffer = device.new_command_queue()->command_buffer();
+    RenderPassDescriptor d;
+    d.color_attachment.texture = t;
+    auto e = buffer->render_command_encoder(d);
+    e->set_render_pipeline_state(pipeline);
+    e->set_vertex_bytes(cover, sizeof cover, 0);
+    e->draw_primitives(PrimitiveType::Triangle, 0, 3);
+    e->end_encoding();
+    RenderPassDescriptor later;
+    later.color_attachment.texture = after;
+    later.color_attachment.load_action = LoadAction::Clear;
+    later.color_attachment.clear_color = {1, 1, 1, 1};
+    buffer->render_command_encoder(later)->end_encoding();
+    buffer->commit();
+    EXPECT_EQ(buffer->status(), CommandBufferStatus::Error);
+    ASSERT_NE(buffer->error(), nullptr);
+    EXPECT_NE(buffer->error()->description.find("no shading hook for stage 3"), std::string::npos)
+        << buffer->error()->description;
+    EXPECT_EQ(bytes_of(*after, 0, 0), std::vector<std::uint8_t>(64, 0));
 }
 
 // Each draw keeps the state it was recorded with: changes after it, to

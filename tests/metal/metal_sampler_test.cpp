@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ SamplerDescriptor filtered(SamplerMinMagFilter filter, SamplerMipFilter mip, flo
     d.max_anisotropy = anisotropy;
     return d;
 }
+
+void PrintTo(const Sampled& c, std::ostream* os) { *os << c.name; }
 
 class Sampling : public ::testing::TestWithParam<Sampled> {};
 

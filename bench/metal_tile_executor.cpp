@@ -2,7 +2,8 @@
 // - the shared 640 x 480 synthetic frame (textured, alpha-blended, fogged,
 //   depth-tested, overdraw about 3), as milliseconds and as a fraction of a
 //   60 Hz frame (the aim is at most 0.25 on two threads; read, not
-//   asserted);
+//   asserted): straight into the executor, and through the layer's device,
+//   command buffer and encoder;
 // - pixels per second of a fragment function that runs a pixel shader 1.4
 //   chain through the shader interpreter, with the speed-up over one
 //   thread.
@@ -155,6 +156,141 @@ void BM_TileExecutorSceneFrame(benchmark::State& state) {
     state.counters["frame_fraction_60hz"] = ms / (1000.0 / 60.0);
 }
 BENCHMARK(BM_TileExecutorSceneFrame)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same frame through the layer's own objects: device, textures,
+// library functions, pipeline and depth state, one command buffer a frame.
+struct LayerShading {
+    float fog_start = 2.0f, fog_end = 8.0f;
+    float fog[3] = {0x70 / 255.0f, 0x80 / 255.0f, 0x90 / 255.0f};
+    float viewport[2] = {640.0f, 480.0f};
+};
+
+void layer_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
+    LayerShading s;
+    std::memcpy(&s, in.resources->buffers[1].bytes, sizeof s);
+    rules::Vertex v;
+    std::memcpy(&v, in.resources->buffers[0].bytes + std::size_t{in.vertex_id} * sizeof v, sizeof v);
+    out.position = {v.position[0] + v.position[3] / s.viewport[0], v.position[1] - v.position[3] / s.viewport[1],
+                    v.position[2], v.position[3]};
+    std::memcpy(out.varyings.data(), &v.diffuse[0], sizeof out.varyings);
+}
+
+bool layer_fragment(const metal::FragmentIn& in, float4& colour) {
+    LayerShading s;
+    std::memcpy(&s, in.buffer(0).bytes, sizeof s);
+    const float* t0 = in.varyings + 8;
+    const float4 texel = in.sample(0, 0, {t0[0], t0[1], t0[2], t0[3]}, {in.ddx[8], in.ddx[9]},
+                                   {in.ddy[8], in.ddy[9]}, 0.0f);
+    const float* d = in.varyings;
+    float c[3] = {unit(texel.x * d[0]), unit(texel.y * d[1]), unit(texel.z * d[2])};
+    const float eye = 1.0f / in.position.w;
+    const float f = unit((s.fog_end - eye) / std::fmax(s.fog_end - s.fog_start, 1e-20f));
+    for (int i = 0; i < 3; ++i) c[i] = s.fog[i] + f * (c[i] - s.fog[i]);
+    colour = {c[0], c[1], c[2], unit(texel.w * d[3])};
+    return true;
+}
+
+const metal::FunctionEntry kLayerEntries[] = {
+    {"scene_vertex", metal::FunctionType::Vertex, layer_vertex, nullptr, metal::kMaxVaryings, nullptr},
+    {"scene_fragment", metal::FunctionType::Fragment, nullptr, layer_fragment, 0, nullptr, 1u << 2},
+};
+const metal::LibrarySourceRegistration kLayerSource({"bench tile scene", kLayerEntries, 2});
+
+void BM_LayerSceneFrame(benchmark::State& state) {
+    const auto threads = static_cast<unsigned>(state.range(0));
+    const velora::bench::SoftScene scene = velora::bench::make_soft_scene();
+    metal::Device device(threads);
+    auto queue = device.new_command_queue();
+    metal::TextureDescriptor td;
+    td.width = scene.width;
+    td.height = scene.height;
+    td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+    auto colour = device.new_texture(td);
+    td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    td.storage_mode = metal::StorageMode::Private;
+    td.usage = metal::TextureUsage::RenderTarget;
+    auto depth = device.new_texture(td);
+    metal::TextureDescriptor sd;
+    sd.width = sd.height = scene.texture_edge;
+    auto texture = device.new_texture(sd);
+    std::vector<std::uint8_t> rgba(scene.texture_bgra.size());
+    for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+        rgba[i] = scene.texture_bgra[i + 2];
+        rgba[i + 1] = scene.texture_bgra[i + 1];
+        rgba[i + 2] = scene.texture_bgra[i];
+        rgba[i + 3] = scene.texture_bgra[i + 3];
+    }
+    metal::Error error;
+    if (!colour || !depth || !texture ||
+        !texture->replace_region({{0, 0}, {scene.texture_edge, scene.texture_edge}}, 0, 0, rgba.data(),
+                                 std::size_t{scene.texture_edge} * 4, &error)) {
+        state.SkipWithError("textures");
+        return;
+    }
+    metal::SamplerDescriptor smp;
+    smp.s_address_mode = smp.t_address_mode = metal::SamplerAddressMode::Repeat;
+    smp.min_filter = smp.mag_filter = metal::SamplerMinMagFilter::Linear;
+    auto sampler = device.new_sampler_state(smp);
+    auto vertices = device.new_buffer(scene.triangles.data(), scene.triangles.size() * sizeof(rules::Vertex));
+    auto library = device.new_library("bench tile scene", &error);
+    if (!library || !sampler || !vertices) {
+        state.SkipWithError(error.description.c_str());
+        return;
+    }
+    metal::RenderPipelineDescriptor pd;
+    pd.vertex_function = library->new_function("scene_vertex");
+    pd.fragment_function = library->new_function("scene_fragment");
+    pd.color_attachment.pixel_format = metal::PixelFormat::RGBA8Unorm;
+    pd.color_attachment.blending_enabled = true;
+    pd.color_attachment.source_rgb_blend_factor = pd.color_attachment.source_alpha_blend_factor =
+        metal::BlendFactor::SourceAlpha;
+    pd.color_attachment.destination_rgb_blend_factor = pd.color_attachment.destination_alpha_blend_factor =
+        metal::BlendFactor::OneMinusSourceAlpha;
+    pd.depth_attachment_pixel_format = pd.stencil_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    auto pipeline = device.new_render_pipeline_state(pd, &error);
+    metal::DepthStencilDescriptor dd;
+    dd.depth_compare_function = metal::CompareFunction::LessEqual;
+    dd.depth_write_enabled = true;
+    auto depth_state = device.new_depth_stencil_state(dd);
+    if (!pipeline || !depth_state) {
+        state.SkipWithError(error.description.c_str());
+        return;
+    }
+    metal::RenderPassDescriptor pass;
+    pass.color_attachment.texture = colour;
+    pass.color_attachment.load_action = metal::LoadAction::Clear;
+    pass.color_attachment.clear_color = {0x20 / 255.0, 0x30 / 255.0, 0x40 / 255.0, 1.0};
+    pass.depth_attachment.texture = depth;
+    pass.depth_attachment.load_action = metal::LoadAction::Clear;
+    pass.stencil_attachment.texture = depth;
+    pass.stencil_attachment.load_action = metal::LoadAction::Clear;
+    const LayerShading shading;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        seconds += seconds_of([&] {
+            auto cb = queue->command_buffer();
+            auto encoder = cb->render_command_encoder(pass);
+            encoder->set_render_pipeline_state(pipeline);
+            encoder->set_depth_stencil_state(depth_state);
+            encoder->set_vertex_buffer(vertices, 0, 0);
+            encoder->set_vertex_bytes(&shading, sizeof shading, 1);
+            encoder->set_fragment_bytes(&shading, sizeof shading, 0);
+            encoder->set_fragment_texture(texture, 0);
+            encoder->set_fragment_sampler_state(sampler, 0);
+            encoder->draw_primitives(metal::PrimitiveType::Triangle, 0,
+                                     static_cast<std::uint32_t>(scene.triangles.size()));
+            encoder->end_encoding();
+            cb->commit();
+            cb->wait_until_completed();
+            if (cb->status() != metal::CommandBufferStatus::Completed) std::abort();
+        });
+    }
+    const double ms = seconds * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["threads"] = threads;
+    state.counters["ms_per_frame"] = ms;
+    state.counters["frame_fraction_60hz"] = ms / (1000.0 / 60.0);
+}
+BENCHMARK(BM_LayerSceneFrame)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A pixel shader 1.4 chain of four blobs: two texture reads, products with
 // both colours and a co-issued sum. Hand-assembled bodies, not the game's.

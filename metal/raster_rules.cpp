@@ -167,7 +167,14 @@ bool compare(std::uint32_t function, float value, float stored) {
     }
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::round(clamp01(v) * 255.0f)); }
+std::uint8_t to_byte(float v) {
+    // round(x) for x in [0, 255], halves away from zero, without a library
+    // call: below 256 the whole part and the fraction are both exact.
+    const float x = clamp01(v) * 255.0f;
+    auto whole = static_cast<std::uint32_t>(x);
+    if (x - static_cast<float>(whole) >= 0.5f) ++whole;
+    return static_cast<std::uint8_t>(whole);
+}
 
 std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t ref) {
     switch (op) {

@@ -367,7 +367,10 @@ struct PixelContext {
     const detail::DrawPlan& plan;
     const detail::SetupPrimitive& prim;
     const SamplePosition* positions;
-    detail::TileTotals& totals;
+    // Counters of the tile's thread, kept off the shared arrays while the
+    // primitive is drawn.
+    std::uint64_t& visible;
+    std::uint64_t& fragments;
 };
 
 inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t reference, std::uint8_t write_mask) {
@@ -377,7 +380,8 @@ inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t refer
 
 // The tests and writes of one covered sample, with the colour the fragment
 // function gave (or none).
-inline void sample_steps(const PixelContext& c, std::size_t index, float depth, const float* colour) {
+inline void sample_steps(const PixelContext& c, std::size_t index, std::size_t depth_index, float depth,
+                         const float* colour) {
     const Draw& d = c.draw;
     const DepthStencilPlane& ds = c.pass.depth;
     const DepthStencilDescriptor& state = d.depth_stencil;
@@ -385,7 +389,7 @@ inline void sample_steps(const PixelContext& c, std::size_t index, float depth, 
     const bool stencil = state.stencil_enabled && ds.stencil != nullptr;
     const std::uint32_t reference = d.stencil_reference & 0xFF;
     const auto write_mask = static_cast<std::uint8_t>(face.write_mask & 0xFF);
-    std::uint8_t* s = stencil ? ds.stencil + index : nullptr;
+    std::uint8_t* s = stencil ? ds.stencil + depth_index : nullptr;
     if (stencil) {
         const float ref = static_cast<float>(reference & face.read_mask & 0xFF);
         const float value = static_cast<float>(*s & face.read_mask & 0xFF);
@@ -396,7 +400,7 @@ inline void sample_steps(const PixelContext& c, std::size_t index, float depth, 
     }
     if (ds.depth != nullptr) {
         const float z = unit(depth + c.prim.depth_offset);
-        float& stored = ds.depth[index];
+        float& stored = ds.depth[depth_index];
         if (!rules::compare(code_of(state.depth_compare_function), z, stored)) {
             if (stencil) stencil_write(code_of(face.depth_failure_operation), *s, reference, write_mask);
             return;
@@ -404,7 +408,7 @@ inline void sample_steps(const PixelContext& c, std::size_t index, float depth, 
         if (state.depth_write_enabled) stored = z;
     }
     if (stencil) stencil_write(code_of(face.depth_stencil_pass_operation), *s, reference, write_mask);
-    if (d.count_visibility) ++c.totals.visible[c.prim.draw];
+    if (d.count_visibility) ++c.visible;
     if (colour == nullptr || c.pass.colour.rgba == nullptr) return;
     std::uint8_t* px = c.pass.colour.rgba + index * 4;
     const ColorAttachmentDescriptor& a = d.colour;
@@ -438,7 +442,7 @@ inline bool shade(const PixelContext& c, const float4& position, const float* va
     in.specialised = c.draw.fragment_specialised;
     float4 out{};
     if (!c.draw.fragment(in, out)) return false;
-    ++c.totals.fragments;
+    ++c.fragments;
     colour[0] = unit(out.x), colour[1] = unit(out.y), colour[2] = unit(out.z), colour[3] = unit(out.w);
     return true;
 }
@@ -457,7 +461,7 @@ void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, c
     float below[kMaxVaryings] = {};
     float ddx[kMaxVaryings] = {};
     float ddy[kMaxVaryings] = {};
-    const std::uint32_t width = c.pass.colour.rgba != nullptr ? c.pass.colour.width : c.pass.depth.width;
+    const std::uint32_t width = c.pass.colour.width, depth_width = c.pass.depth.width;
     const std::int32_t top = std::max(p.box.top, area.top), bottom = std::min(p.box.bottom, area.bottom);
     const std::int32_t left = std::max(p.box.left, area.left), right_edge = std::min(p.box.right, area.right);
     for (std::int32_t y = top; y <= bottom; ++y) {
@@ -496,10 +500,11 @@ void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, c
                 coloured = true;
             }
             const std::size_t base = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * n;
+            const std::size_t depth_base = (static_cast<std::size_t>(y) * depth_width + static_cast<std::size_t>(x)) * n;
             for (std::uint32_t s = 0; s < n; ++s) {
                 if ((mask >> s & 1u) == 0) continue;
                 const float depth = ws[s].a * t.A.z + ws[s].b * t.B.z + ws[s].c * t.C.z;
-                sample_steps(c, base + s, depth, coloured ? colour : nullptr);
+                sample_steps(c, base + s, depth_base + s, depth, coloured ? colour : nullptr);
             }
         }
     }
@@ -514,7 +519,7 @@ void draw_segment(const PixelContext& c, const std::vector<Vertex>& vertices, co
     const float* vb = varyings_of(vertices[p.vertex[1]]);
     const std::uint32_t count = std::min(d.varying_count, kMaxVaryings);
     const std::uint32_t n = d.sample_count;
-    const std::uint32_t width = c.pass.colour.rgba != nullptr ? c.pass.colour.width : c.pass.depth.width;
+    const std::uint32_t width = c.pass.colour.width, depth_width = c.pass.depth.width;
     const Bounds bounds{std::max(c.plan.bounds.left, area.left), std::max(c.plan.bounds.top, area.top),
                         std::min(c.plan.bounds.right, area.right), std::min(c.plan.bounds.bottom, area.bottom)};
     if (bounds.left > bounds.right || bounds.top > bounds.bottom) return;
@@ -533,7 +538,9 @@ void draw_segment(const PixelContext& c, const std::vector<Vertex>& vertices, co
         }
         // A segment's pixel covers every sample of it.
         const std::size_t base = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * n;
-        for (std::uint32_t s = 0; s < n; ++s) sample_steps(c, base + s, depth, coloured ? colour : nullptr);
+        const std::size_t depth_base = (static_cast<std::size_t>(y) * depth_width + static_cast<std::size_t>(x)) * n;
+        for (std::uint32_t s = 0; s < n; ++s)
+            sample_steps(c, base + s, depth_base + s, depth, coloured ? colour : nullptr);
     });
 }
 
@@ -558,14 +565,18 @@ void Executor::draw_tile(const Pass& pass, std::size_t tile) {
                       static_cast<std::int32_t>(std::min(height, (ty + 1) * kTileSize)) - 1};
     detail::TileTotals& totals = totals_[tile];
     std::fill(totals.visible.begin(), totals.visible.end(), 0u);
-    totals.fragments = 0;
+    std::uint64_t fragments = 0;
     for (const std::uint32_t i : bins_[tile]) {
         const detail::SetupPrimitive& prim = primitives_[i];
         const Draw& draw = pass.draws[prim.draw];
-        const PixelContext c{pass, draw, plans_[prim.draw], prim, sample_positions(draw.sample_count), totals};
+        std::uint64_t visible = 0;
+        const PixelContext c{pass, draw, plans_[prim.draw], prim, sample_positions(draw.sample_count), visible,
+                             fragments};
         if (prim.segment) draw_segment(c, vertices_, area);
         else draw_triangle(c, vertices_, area);
+        totals.visible[prim.draw] += visible;
     }
+    totals.fragments = fragments;
 }
 
 PassResult Executor::execute(const Pass& pass) {
@@ -576,6 +587,13 @@ PassResult Executor::execute(const Pass& pass) {
     const std::uint32_t height = has_colour ? pass.colour.height : pass.depth.height;
     const std::uint32_t samples = has_colour ? pass.colour.samples : pass.depth.samples;
 
+    // A depth-stencil plane smaller than the colour level, or of another
+    // sample count, would be addressed beyond its end: nothing is drawn.
+    const bool has_stencil = pass.depth.stencil != nullptr;
+    if ((has_depth || has_stencil) &&
+        (pass.depth.width < width || pass.depth.height < height || pass.depth.samples != samples))
+        return result;
+
     // Load actions.
     const std::size_t sample_total = std::size_t{width} * height * samples;
     if (has_colour && pass.colour_load == LoadAction::Clear) {
@@ -583,10 +601,13 @@ PassResult Executor::execute(const Pass& pass) {
                                    rules::to_byte(pass.clear_colour.z), rules::to_byte(pass.clear_colour.w)};
         for (std::size_t i = 0; i < sample_total; ++i) std::memcpy(pass.colour.rgba + i * 4, c, 4);
     }
+    // Depth and stencil clear their whole level, which may be larger than
+    // the colour level drawn.
+    const std::size_t depth_total = std::size_t{pass.depth.width} * pass.depth.height * pass.depth.samples;
     if (has_depth && pass.depth_load == LoadAction::Clear)
-        std::fill(pass.depth.depth, pass.depth.depth + sample_total, pass.clear_depth);
-    if (has_depth && pass.depth.stencil != nullptr && pass.stencil_load == LoadAction::Clear)
-        std::fill(pass.depth.stencil, pass.depth.stencil + sample_total, pass.clear_stencil);
+        std::fill(pass.depth.depth, pass.depth.depth + depth_total, pass.clear_depth);
+    if (has_stencil && pass.stencil_load == LoadAction::Clear)
+        std::fill(pass.depth.stencil, pass.depth.stencil + depth_total, pass.clear_stencil);
 
     // Geometry, once per primitive, in draw order. A draw whose sample
     // count is not the attachments' draws nothing.
@@ -649,5 +670,170 @@ namespace velora::metal {
 TileExecutor::TileExecutor(unsigned threads) : pool_(threads), executor_(pool_) {}
 
 TileExecutor::~TileExecutor() = default;
+
+namespace {
+
+float4 clear_colour_of(const ClearColor& c) {
+    return {static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
+            static_cast<float>(c.alpha)};
+}
+
+// Depth and stencil clear values as the attachments store them: depth held
+// in [0, 1] (NaN as 1, the far plane), stencil its low byte.
+float clear_depth_of(double d) {
+    if (!(d >= 0.0)) return d < 0.0 ? 0.0f : 1.0f;
+    return d <= 1.0 ? static_cast<float>(d) : 1.0f;
+}
+
+}  // namespace
+
+bool TileExecutor::run(const RenderPass& pass, std::string& error) {
+    const RenderPassDescriptor& r = pass.descriptor;
+    // A fresh pass that keeps the draw list's room from the last one.
+    std::vector<tile::Draw> draws = std::move(pass_.draws);
+    draws.clear();
+    tile::Pass& p = pass_;
+    p = tile::Pass{};
+    p.draws = std::move(draws);
+
+    const RenderPassColorAttachment& ca = r.color_attachment;
+    std::uint32_t samples = 0, width = 0, height = 0;
+    if (ca.texture) {
+        const TexturePlane plane = ca.texture->plane(ca.level, ca.slice);
+        if (plane.rgba == nullptr) {
+            error = "render pass colour attachment has no such level or slice";
+            return false;
+        }
+        p.colour = {plane.rgba, plane.width, plane.height, plane.samples};
+        p.colour_load = ca.load_action;
+        p.colour_store = ca.store_action;
+        p.clear_colour = clear_colour_of(ca.clear_color);
+        samples = plane.samples, width = plane.width, height = plane.height;
+        if (ca.store_action == StoreAction::MultisampleResolve) {
+            const TexturePlane resolve =
+                ca.resolve_texture ? ca.resolve_texture->plane(ca.resolve_level, ca.resolve_slice) : TexturePlane{};
+            if (resolve.rgba == nullptr || resolve.samples != 1 || resolve.width != plane.width ||
+                resolve.height != plane.height) {
+                error = "multisample resolve without a single-sample texture of the attachment's size";
+                return false;
+            }
+            p.resolve = {resolve.rgba, resolve.width, resolve.height, 1};
+        }
+    }
+    const RenderPassDepthAttachment& da = r.depth_attachment;
+    const RenderPassStencilAttachment& sa = r.stencil_attachment;
+    TexturePlane depth, stencil;
+    if (da.texture) depth = da.texture->plane(da.level, da.slice);
+    if (sa.texture) stencil = sa.texture->plane(sa.level, sa.slice);
+    for (const TexturePlane* plane : {&depth, &stencil}) {
+        if (plane->depth == nullptr && plane->stencil == nullptr) continue;
+        if (samples == 0) samples = plane->samples, width = plane->width, height = plane->height;
+        // A depth-stencil level smaller than the colour level would be
+        // written beyond its end.
+        if (plane->samples != samples || plane->width < width || plane->height < height) {
+            error = "render pass depth or stencil attachment does not match the colour attachment";
+            return false;
+        }
+    }
+    // Depth and stencil share one plane's layout: two textures of
+    // different sizes cannot be addressed as one.
+    if (depth.depth != nullptr && stencil.stencil != nullptr &&
+        (depth.width != stencil.width || depth.height != stencil.height)) {
+        error = "render pass depth and stencil attachments differ in size";
+        return false;
+    }
+    const TexturePlane& ds = depth.depth != nullptr ? depth : stencil;
+    p.depth = {depth.depth, stencil.stencil, ds.width, ds.height, samples == 0 ? 1 : samples};
+    p.depth_load = da.load_action;
+    p.stencil_load = sa.load_action;
+    p.clear_depth = clear_depth_of(da.clear_depth);
+    p.clear_stencil = static_cast<std::uint8_t>(sa.clear_stencil & 0xFF);
+    if (r.visibility_result_buffer) {
+        p.visibility = r.visibility_result_buffer->contents();
+        p.visibility_size = r.visibility_result_buffer->length();
+    }
+
+    vertex_resources_.assign(pass.draws.size(), VertexResources{});
+    fragment_resources_.assign(pass.draws.size(), FragmentResources{});
+    p.draws.reserve(pass.draws.size());
+    for (std::size_t i = 0; i < pass.draws.size(); ++i) {
+        const DrawCommand& command = pass.draws[i];
+        const DrawState* state = command.state.get();
+        if (state == nullptr || !state->pipeline || !state->pipeline->descriptor().vertex_function) {
+            error = "draw without a render pipeline";
+            return false;
+        }
+        const RenderPipelineDescriptor& pipeline = state->pipeline->descriptor();
+        if (pipeline.raster_sample_count != (samples == 0 ? 1 : samples)) {
+            error = "render pipeline sample count differs from the attachments'";
+            return false;
+        }
+        tile::Draw d;
+        VertexResources& vr = vertex_resources_[i];
+        for (std::uint32_t b = 0; b < kVertexBufferSlots; ++b) vr.buffers[b] = state->vertex_buffers[b].view();
+        FragmentResources& fr = fragment_resources_[i];
+        for (std::uint32_t t = 0; t < kFragmentTextures; ++t) fr.textures[t] = state->fragment_textures[t].get();
+        for (std::uint32_t s = 0; s < kFragmentSamplers; ++s) fr.samplers[s] = state->fragment_samplers[s].get();
+        for (std::uint32_t b = 0; b < kFragmentBufferSlots; ++b) fr.buffers[b] = state->fragment_buffers[b].view();
+        fr.target = ca.texture.get();
+        fr.target_level = ca.level;
+        fr.target_slice = ca.slice;
+
+        const Function& vf = *pipeline.vertex_function;
+        d.vertex = vf.entry().vertex;
+        d.vertex_resources = &vr;
+        d.vertex_specialised = vf.specialised();
+        d.varying_count = std::min(vf.entry().varying_count, kMaxVaryings);
+        if (pipeline.fragment_function) {
+            const Function& ff = *pipeline.fragment_function;
+            d.fragment = ff.entry().fragment;
+            d.fragment_specialised = ff.specialised();
+            d.derivative_mask = ff.entry().derivative_mask;
+        }
+        d.fragment_resources = &fr;
+        d.vertex_descriptor = pipeline.vertex_descriptor;
+        d.colour = pipeline.color_attachment;
+        d.sample_count = pipeline.raster_sample_count;
+        if (state->depth_stencil) d.depth_stencil = state->depth_stencil->descriptor();
+        d.stencil_reference = state->stencil_reference;
+        d.winding = state->front_facing;
+        d.cull = state->cull_mode;
+        d.fill = state->fill_mode;
+        const Viewport& v = state->viewport;
+        d.viewport = {static_cast<float>(v.origin_x), static_cast<float>(v.origin_y), static_cast<float>(v.width),
+                      static_cast<float>(v.height), static_cast<float>(v.znear), static_cast<float>(v.zfar)};
+        d.scissor = state->scissor;
+        d.depth_bias = state->depth_bias;
+        d.slope_scale = state->slope_scale;
+        d.bias_clamp = state->depth_bias_clamp;
+        d.count_visibility = state->visibility_mode == VisibilityResultMode::Counting;
+        d.visibility_offset = state->visibility_offset;
+        d.primitive = command.primitive;
+        d.vertex_start = command.vertex_start;
+        d.vertex_count = command.vertex_count;
+        d.indexed = command.indexed;
+        if (command.indexed) {
+            const Buffer* indices = command.index_buffer.get();
+            if (indices == nullptr || command.index_offset > indices->length()) {
+                error = "indexed draw without its index bytes";
+                return false;
+            }
+            d.indices = indices->contents() + command.index_offset;
+            d.index_bytes = indices->length() - command.index_offset;
+            d.index_count = command.index_count;
+            d.base_vertex = command.base_vertex;
+        }
+        p.draws.push_back(d);
+    }
+    // A function that throws (a shading hook missing, say) fails the pass
+    // with its text rather than escaping the command buffer.
+    try {
+        last_ = executor_.execute(p);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
 
 }  // namespace velora::metal

@@ -53,7 +53,9 @@ struct ColourPlane {
 };
 
 // A depth-stencil attachment: one float and one byte a sample, laid out as
-// the colour samples. Either array may be missing.
+// the colour samples on its own width. It may be larger than the colour
+// level (a texture level drawn with the back buffer's depth), never
+// smaller. Either array may be missing.
 struct DepthStencilPlane {
     float* depth = nullptr;
     std::uint8_t* stencil = nullptr;
@@ -143,7 +145,8 @@ struct DrawPlan {
     rules::Bounds bounds{};
 };
 
-struct TileTotals {
+// One tile's counts, a cache line of its own.
+struct alignas(64) TileTotals {
     std::vector<std::uint64_t> visible;  // per draw
     std::uint64_t fragments = 0;
 };
@@ -203,167 +206,5 @@ private:
     std::vector<FragmentResources> fragment_resources_;
     tile::PassResult last_;
 };
-
-namespace tile::detail {
-
-inline float4 clear_colour_of(const ClearColor& c) {
-    return {static_cast<float>(c.red), static_cast<float>(c.green), static_cast<float>(c.blue),
-            static_cast<float>(c.alpha)};
-}
-
-// Depth and stencil clear values as the attachments store them: depth held
-// in [0, 1] (NaN as 1, the far plane), stencil its low byte.
-inline float clear_depth_of(double d) {
-    if (!(d >= 0.0)) return d < 0.0 ? 0.0f : 1.0f;
-    return d <= 1.0 ? static_cast<float>(d) : 1.0f;
-}
-
-}  // namespace tile::detail
-
-// Inline so that the layer links before its objects' own code is in:
-// only the command buffer calls it.
-inline bool TileExecutor::run(const RenderPass& pass, std::string& error) {
-    const RenderPassDescriptor& r = pass.descriptor;
-    tile::Pass& p = pass_;
-    p = tile::Pass{};
-    p.draws.clear();
-
-    const RenderPassColorAttachment& ca = r.color_attachment;
-    std::uint32_t samples = 0, width = 0, height = 0;
-    if (ca.texture) {
-        const TexturePlane plane = ca.texture->plane(ca.level, ca.slice);
-        if (plane.rgba == nullptr) {
-            error = "render pass colour attachment has no such level or slice";
-            return false;
-        }
-        p.colour = {plane.rgba, plane.width, plane.height, plane.samples};
-        p.colour_load = ca.load_action;
-        p.colour_store = ca.store_action;
-        p.clear_colour = tile::detail::clear_colour_of(ca.clear_color);
-        samples = plane.samples, width = plane.width, height = plane.height;
-        if (ca.store_action == StoreAction::MultisampleResolve) {
-            const TexturePlane resolve =
-                ca.resolve_texture ? ca.resolve_texture->plane(ca.resolve_level, ca.resolve_slice) : TexturePlane{};
-            if (resolve.rgba == nullptr || resolve.samples != 1 || resolve.width != plane.width ||
-                resolve.height != plane.height) {
-                error = "multisample resolve without a single-sample texture of the attachment's size";
-                return false;
-            }
-            p.resolve = {resolve.rgba, resolve.width, resolve.height, 1};
-        }
-    }
-    const RenderPassDepthAttachment& da = r.depth_attachment;
-    const RenderPassStencilAttachment& sa = r.stencil_attachment;
-    TexturePlane depth, stencil;
-    if (da.texture) depth = da.texture->plane(da.level, da.slice);
-    if (sa.texture) stencil = sa.texture->plane(sa.level, sa.slice);
-    for (const TexturePlane* plane : {&depth, &stencil}) {
-        if (plane->depth == nullptr && plane->stencil == nullptr) continue;
-        if (samples == 0) samples = plane->samples, width = plane->width, height = plane->height;
-        // A depth-stencil level smaller than the colour level would be
-        // written beyond its end.
-        if (plane->samples != samples || plane->width < width || plane->height < height) {
-            error = "render pass depth or stencil attachment does not match the colour attachment";
-            return false;
-        }
-    }
-    // The depth-stencil planes are laid out on their own width; the
-    // executor addresses them with the colour's, so they must be equal.
-    if ((depth.depth != nullptr && depth.width != width) || (stencil.stencil != nullptr && stencil.width != width)) {
-        error = "render pass depth or stencil attachment is wider than the colour attachment";
-        return false;
-    }
-    p.depth = {depth.depth, stencil.stencil, width, height, samples == 0 ? 1 : samples};
-    p.depth_load = da.load_action;
-    p.stencil_load = sa.load_action;
-    p.clear_depth = tile::detail::clear_depth_of(da.clear_depth);
-    p.clear_stencil = static_cast<std::uint8_t>(sa.clear_stencil & 0xFF);
-    if (r.visibility_result_buffer) {
-        p.visibility = r.visibility_result_buffer->contents();
-        p.visibility_size = r.visibility_result_buffer->length();
-    }
-
-    vertex_resources_.assign(pass.draws.size(), VertexResources{});
-    fragment_resources_.assign(pass.draws.size(), FragmentResources{});
-    p.draws.reserve(pass.draws.size());
-    for (std::size_t i = 0; i < pass.draws.size(); ++i) {
-        const DrawCommand& command = pass.draws[i];
-        const DrawState* state = command.state.get();
-        if (state == nullptr || !state->pipeline || !state->pipeline->descriptor().vertex_function) {
-            error = "draw without a render pipeline";
-            return false;
-        }
-        const RenderPipelineDescriptor& pipeline = state->pipeline->descriptor();
-        if (pipeline.raster_sample_count != (samples == 0 ? 1 : samples)) {
-            error = "render pipeline sample count differs from the attachments'";
-            return false;
-        }
-        tile::Draw d;
-        VertexResources& vr = vertex_resources_[i];
-        for (std::uint32_t b = 0; b < kVertexBufferSlots; ++b) vr.buffers[b] = state->vertex_buffers[b].view();
-        FragmentResources& fr = fragment_resources_[i];
-        for (std::uint32_t t = 0; t < kFragmentTextures; ++t) fr.textures[t] = state->fragment_textures[t].get();
-        for (std::uint32_t s = 0; s < kFragmentSamplers; ++s) fr.samplers[s] = state->fragment_samplers[s].get();
-        for (std::uint32_t b = 0; b < kFragmentBufferSlots; ++b) fr.buffers[b] = state->fragment_buffers[b].view();
-        fr.target = ca.texture.get();
-        fr.target_level = ca.level;
-        fr.target_slice = ca.slice;
-
-        const Function& vf = *pipeline.vertex_function;
-        d.vertex = vf.entry().vertex;
-        d.vertex_resources = &vr;
-        d.vertex_specialised = vf.specialised();
-        d.varying_count = std::min(vf.entry().varying_count, kMaxVaryings);
-        if (pipeline.fragment_function) {
-            const Function& ff = *pipeline.fragment_function;
-            d.fragment = ff.entry().fragment;
-            d.fragment_specialised = ff.specialised();
-            d.derivative_mask = ff.entry().derivative_mask;
-        }
-        d.fragment_resources = &fr;
-        d.vertex_descriptor = pipeline.vertex_descriptor;
-        d.colour = pipeline.color_attachment;
-        d.sample_count = pipeline.raster_sample_count;
-        if (state->depth_stencil) d.depth_stencil = state->depth_stencil->descriptor();
-        d.stencil_reference = state->stencil_reference;
-        d.winding = state->front_facing;
-        d.cull = state->cull_mode;
-        d.fill = state->fill_mode;
-        const Viewport& v = state->viewport;
-        d.viewport = {static_cast<float>(v.origin_x), static_cast<float>(v.origin_y), static_cast<float>(v.width),
-                      static_cast<float>(v.height), static_cast<float>(v.znear), static_cast<float>(v.zfar)};
-        d.scissor = state->scissor;
-        d.depth_bias = state->depth_bias;
-        d.slope_scale = state->slope_scale;
-        d.bias_clamp = state->depth_bias_clamp;
-        d.count_visibility = state->visibility_mode == VisibilityResultMode::Counting;
-        d.visibility_offset = state->visibility_offset;
-        d.primitive = command.primitive;
-        d.vertex_start = command.vertex_start;
-        d.vertex_count = command.vertex_count;
-        d.indexed = command.indexed;
-        if (command.indexed) {
-            const Buffer* indices = command.index_buffer.get();
-            if (indices == nullptr || command.index_offset > indices->length()) {
-                error = "indexed draw without its index bytes";
-                return false;
-            }
-            d.indices = indices->contents() + command.index_offset;
-            d.index_bytes = indices->length() - command.index_offset;
-            d.index_count = command.index_count;
-            d.base_vertex = command.base_vertex;
-        }
-        p.draws.push_back(d);
-    }
-    // A function that throws (a shading hook missing, say) fails the pass
-    // with its text rather than escaping the command buffer.
-    try {
-        last_ = executor_.execute(p);
-    } catch (const std::exception& e) {
-        error = e.what();
-        return false;
-    }
-    return true;
-}
 
 }  // namespace velora::metal

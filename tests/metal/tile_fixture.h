@@ -1,5 +1,5 @@
 // A small target and draws for the tile executor tests: vertices given in
-// pixel coordinates (Metal's, pixel centres at half-integers), a vertex
+// pixel coordinates (the layer's, pixel centres at half-integers), a vertex
 // function that passes attribute 0 as the clip position and attribute 1 as
 // the first four varyings, and a fragment function that writes those four
 // varyings as the colour.

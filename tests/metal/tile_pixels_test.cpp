@@ -499,3 +499,41 @@ TEST(TileLoadStore, ClearsFillEverySample) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TilePixels, DepthPlaneLargerThanTheColourLevel) {
+    // A 4 x 2 colour level drawn with an 8 x 4 depth-stencil plane: depth is
+    // addressed on the plane's own rows, and a clear covers all of it.
+    TargetSet colour(4, 2);
+    TargetSet depth(8, 4);
+    std::fill(depth.depth.begin(), depth.depth.end(), 0.0f);
+    const auto vs = full_quad(4, 2, 0.25f, {1, 1, 1, 1});
+    tile::Pass pass;
+    pass.colour = {colour.colour.data(), 4, 2, 1};
+    pass.depth = {depth.depth.data(), depth.stencil.data(), 8, 4, 1};
+    pass.depth_load = metal::LoadAction::Clear;
+    pass.clear_depth = 0.5f;
+    Bound bound;
+    tile::Draw d = plain_draw(vs, colour, bound);
+    d.depth_stencil.depth_compare_function = CompareFunction::Less;
+    d.depth_stencil.depth_write_enabled = true;
+    count_in_stencil(d);
+    pass.draws.push_back(d);
+    run(pass);
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const bool drawn = x < 4 && y < 2;
+            EXPECT_EQ(depth.depth[depth.index(x, y)], drawn ? 0.25f : 0.5f) << x << ", " << y;
+            EXPECT_EQ(depth.stencil_at(x, y), drawn ? 1 : 0) << x << ", " << y;
+        }
+    EXPECT_EQ(colour.pixel(3, 1)[0], 255);
+    // A plane smaller than the colour level draws nothing.
+    TargetSet small(2, 2);
+    pass.depth = {small.depth.data(), small.stencil.data(), 2, 2, 1};
+    std::fill(colour.colour.begin(), colour.colour.end(), 0);
+    run(pass);
+    EXPECT_EQ(colour.pixel(0, 0)[0], 0);
+}
+
+}  // namespace

@@ -239,17 +239,20 @@ bool step_move(FrontendUiResources& ui, u32 routine, Bytes record, const Move& m
 }
 
 u32 sprite(FrontendUiResources& ui, u32 routine, const u32* args, std::size_t count) {
+    // A refused creation answers "no sprite", so no record takes slot 0 for
+    // its own.
+    const u32 refused_answer = routine == 0x428320 || routine == 0x428460 ? kNone : 0;
     // The routines that read or write guest memory have none here.
     if (ui.sprites == nullptr || routine == 0x4287B0 || routine == 0x4294C0 || routine == 0x429780) {
         refuse(ui, routine);
-        return 0;
+        return refused_answer;
     }
     static const PcRaceMemory kNoMemory;
     u32 eax = 0;
     const auto answer = frontend_sprite_call(*ui.sprites, routine, args, count, ui.owner, kNoMemory, eax);
     if (answer == FrontendSpriteAnswer::unknown_routine || answer == FrontendSpriteAnswer::missing_arguments) {
         refuse(ui, routine);
-        return 0;
+        return refused_answer;
     }
     return eax;
 }

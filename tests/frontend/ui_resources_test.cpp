@@ -378,22 +378,27 @@ TEST(UiResource, SpriteCalls) {
     EXPECT_EQ(r.sprites->get(handle)->option, 0x77u);
     EXPECT_EQ(r.ui.sprite_call(0x428880, &handle, 1), 1u);
     EXPECT_EQ(r.ui.error, 0u);
+    r.ui.sprites = nullptr;
+    EXPECT_EQ(r.ui.sprite_call(0x428320, create, 3), kNone);
+    EXPECT_EQ(r.ui.error, 0x428320u);
 
     const struct {
         const char* name;
         u32 routine;
         std::size_t count;
+        u32 answer;  // a refused creation answers "no sprite"
     } refused[] = {
-        {"not a sprite routine", 0x465160, 1},
-        {"missing arguments", 0x428460, 4},
-        {"matrix from guest memory", 0x4287B0, 2},
-        {"scene size into guest memory", 0x4294C0, 3},
+        {"not a sprite routine", 0x465160, 1, 0},
+        {"creation with missing arguments", 0x428460, 4, kNone},
+        {"status without its handle", 0x428880, 0, 0},
+        {"matrix from guest memory", 0x4287B0, 2, 0},
+        {"scene size into guest memory", 0x4294C0, 3, 0},
     };
     const u32 args[5] = {0x2B0001, 4, 1, 0, 1};
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         r.ui.error = 0;
-        EXPECT_EQ(r.ui.sprite_call(c.routine, args, c.count), 0u);
+        EXPECT_EQ(r.ui.sprite_call(c.routine, args, c.count), c.answer);
         EXPECT_EQ(r.ui.error, c.routine);
     }
 }

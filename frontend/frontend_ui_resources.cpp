@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <stdexcept>
 
 #include "bridge/pc_race_memory.h"
 #include "frontend/frontend_sprite_calls.h"

@@ -142,6 +142,21 @@ TEST(UiCommands, SelectPushShowAndClear) {
     EXPECT_EQ(o.ui.error, 0u);
     EXPECT_EQ(o.word(kBlock + 12), 0x8000u);
 
+    // Shown at once: every slot drops its sprite and waits for its entry;
+    // the next tick opens them again.
+    const u32 first = o.slot(0, 8);
+    ASSERT_TRUE(o.command(0x447000, {1, 1}));
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_EQ(o.slot(k, 8), kNone) << k;
+        EXPECT_EQ(o.bytes[kBlock + 1 + k], 1) << k;
+    }
+    EXPECT_EQ(o.sprites->get(first)->in_use, 0);
+    ASSERT_TRUE(o.command(0x446CF0));
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_LT(o.slot(k, 8), 1344u) << k;
+        EXPECT_EQ(o.bytes[kBlock + 1 + k], 0) << k;
+    }
+
     // Push copies the set to the next level.
     ASSERT_TRUE(o.command(0x446FC0));
     EXPECT_EQ(o.word(kBlock + kLevel), 1u);

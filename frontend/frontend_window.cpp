@@ -108,15 +108,17 @@ FrontendListImage frame_piece(std::uint32_t kind, std::uint32_t image, std::int3
                               float height, float layer) {
     FrontendListImage piece;
     piece.routine = 0x42D300;
+    // The list image's own order (the 2D pass reads mode, image, colour,
+    // x, y, a spare word, width, height and layer), not the stack order.
     piece.args = {kind,
                   image,
+                  0xFFFFFFFFu,
                   static_cast<std::uint32_t>(x),
                   static_cast<std::uint32_t>(y),
+                  0u,
                   std::bit_cast<std::uint32_t>(width),
                   std::bit_cast<std::uint32_t>(height),
-                  0u,
-                  std::bit_cast<std::uint32_t>(layer),
-                  0xFFFFFFFFu};
+                  std::bit_cast<std::uint32_t>(layer)};
     return piece;
 }
 

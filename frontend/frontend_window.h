@@ -118,7 +118,7 @@ struct FrontendWindowServices {
 bool title_controller_tick_48d420(driving::Bytes window, const FrontendWindowServices& services,
                                   std::uint32_t& result);
 
-// x86 0x48C5F0 (slot 3): the frame as 13 list images (routine 0x42D300),
+// x86 0x48C5F0 (slot 3): the frame as 10 to 13 list images (routine 0x42D300),
 // the title and message, and for each button its caption and icon. True at
 // once for a closed window; false for a short view or a text that cannot be
 // drawn.

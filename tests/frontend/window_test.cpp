@@ -461,13 +461,13 @@ TEST(WindowDisplay, DrawsTheFrameTextsAndButtons) {
         EXPECT_EQ(img.routine, 0x42D300u);
         EXPECT_EQ(img.args[0], want[i].kind);
         EXPECT_EQ(img.args[1], want[i].image);
-        EXPECT_EQ(static_cast<std::int32_t>(img.args[2]), want[i].x);
-        EXPECT_EQ(static_cast<std::int32_t>(img.args[3]), want[i].y);
-        EXPECT_EQ(img.args[4], fbits(want[i].width));
-        EXPECT_EQ(img.args[5], fbits(want[i].height));
-        EXPECT_EQ(img.args[6], 0u);
-        EXPECT_EQ(img.args[7], fbits(12.0f));
-        EXPECT_EQ(img.args[8], 0xFFFFFFFFu);
+        EXPECT_EQ(img.args[2], 0xFFFFFFFFu);
+        EXPECT_EQ(static_cast<std::int32_t>(img.args[3]), want[i].x);
+        EXPECT_EQ(static_cast<std::int32_t>(img.args[4]), want[i].y);
+        EXPECT_EQ(img.args[5], 0u);
+        EXPECT_EQ(img.args[6], fbits(want[i].width));
+        EXPECT_EQ(img.args[7], fbits(want[i].height));
+        EXPECT_EQ(img.layer(), 12.0f);
     }
     // "Title", "Hi", "Back", "OK".
     EXPECT_EQ(glyphs.size(), 5u + 2u + 4u + 2u);

@@ -23,8 +23,6 @@ constexpr std::size_t kFormatWords = 16;
 // unkerned advance.
 constexpr float kMeasureSpacing = 0.3f;
 
-std::uint32_t wrapping_add(std::uint32_t a, std::uint32_t b) { return a + b; }
-
 // Toward zero; NaN and values outside the 32-bit range give the integer
 // indefinite, as the game's conversion does.
 std::int32_t trunc_i32(float v) {
@@ -33,9 +31,7 @@ std::int32_t trunc_i32(float v) {
     return static_cast<std::int32_t>(d);
 }
 
-void put8(Bytes b, std::size_t offset, std::uint8_t v) {
-    b.sub(offset, 1).data[0] = v;
-}
+void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
 std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
 
 // Stores a text that is known to be under 1,024 bytes, with its terminator
@@ -108,7 +104,7 @@ std::int32_t mul_wrap(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
 }
 std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(wrapping_add(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)));
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
 const FrontendFont* valid_font(const FrontendFontPack* fonts, std::uint32_t index) {

@@ -104,13 +104,13 @@ void set_message_box(Bytes widget, std::string_view message, std::int32_t left, 
     put8(widget, tw::kFlagByte, 1);
 }
 
-FrontendListImage frame_piece(std::uint32_t kind, std::uint32_t image, std::int32_t x, std::int32_t y, float width,
+FrontendListImage frame_image(std::uint32_t kind, std::uint32_t image, std::int32_t x, std::int32_t y, float width,
                               float height, float layer) {
-    FrontendListImage piece;
-    piece.routine = 0x42D300;
+    FrontendListImage record;
+    record.routine = 0x42D300;
     // The list image's own order (the 2D pass reads mode, image, colour,
     // x, y, a spare word, width, height and layer), not the stack order.
-    piece.args = {kind,
+    record.args = {kind,
                   image,
                   0xFFFFFFFFu,
                   static_cast<std::uint32_t>(x),
@@ -119,7 +119,7 @@ FrontendListImage frame_piece(std::uint32_t kind, std::uint32_t image, std::int3
                   std::bit_cast<std::uint32_t>(width),
                   std::bit_cast<std::uint32_t>(height),
                   std::bit_cast<std::uint32_t>(layer)};
-    return piece;
+    return record;
 }
 
 FrontendWindowIcon icon(std::uint32_t sprite, float x, float y, std::uint32_t layer) {
@@ -355,21 +355,21 @@ bool frontend_window_display_48c5f0(Bytes window, const FrontendFontPack* fonts,
     const auto f = [](std::int32_t v) { return static_cast<float>(v); };
     const auto at = [](std::int32_t a, std::int32_t b) { return add_wrap(a, b); };
 
-    images.push_back(frame_piece(3, 0x3004D, at(X, 3), at(Y, 26), f(at(W, -9)), f(at(H, -42)), layer));
-    images.push_back(frame_piece(1, 0x3004C, at(X, 3), at(Y, 32), f(at(W, -9)), 6.0f, layer));
-    if (button_row) images.push_back(frame_piece(1, 0x30040, at(X, 3), at(at(Y, H), -46), f(at(W, -9)), 30.0f, layer));
+    images.push_back(frame_image(3, 0x3004D, at(X, 3), at(Y, 26), f(at(W, -9)), f(at(H, -42)), layer));
+    images.push_back(frame_image(1, 0x3004C, at(X, 3), at(Y, 32), f(at(W, -9)), 6.0f, layer));
+    if (button_row) images.push_back(frame_image(1, 0x30040, at(X, 3), at(at(Y, H), -46), f(at(W, -9)), 30.0f, layer));
     if (bands) {
-        images.push_back(frame_piece(1, 0x30040, at(X, 3), at(Y, 26), f(at(W, -9)), 30.0f, layer));
-        images.push_back(frame_piece(1, 0x30040, at(X, 3), at(at(Y, H), -46), f(at(W, -9)), 30.0f, layer));
+        images.push_back(frame_image(1, 0x30040, at(X, 3), at(Y, 26), f(at(W, -9)), 30.0f, layer));
+        images.push_back(frame_image(1, 0x30040, at(X, 3), at(at(Y, H), -46), f(at(W, -9)), 30.0f, layer));
     }
-    images.push_back(frame_piece(1, 0x30043, at(X, 9), Y, f(at(W, -115)), 26.0f, layer));
-    images.push_back(frame_piece(1, 0x30046, at(X, 9), at(at(Y, H), -16), f(at(W, -20)), 16.0f, layer));
-    images.push_back(frame_piece(0, 0x30042, X, Y, 9.0f, 26.0f, layer));
-    images.push_back(frame_piece(0, 0x30041, at(at(X, W), -106), Y, 106.0f, 26.0f, layer));
-    images.push_back(frame_piece(0, 0x30045, X, at(at(Y, H), -16), 9.0f, 16.0f, layer));
-    images.push_back(frame_piece(0, 0x30044, at(at(X, W), -11), at(at(Y, H), -16), 11.0f, 16.0f, layer));
-    images.push_back(frame_piece(2, 0x3004F, X, at(Y, 26), 3.0f, f(at(H, -42)), layer));
-    images.push_back(frame_piece(2, 0x3004E, at(at(X, W), -6), at(Y, 26), 6.0f, f(at(H, -42)), layer));
+    images.push_back(frame_image(1, 0x30043, at(X, 9), Y, f(at(W, -115)), 26.0f, layer));
+    images.push_back(frame_image(1, 0x30046, at(X, 9), at(at(Y, H), -16), f(at(W, -20)), 16.0f, layer));
+    images.push_back(frame_image(0, 0x30042, X, Y, 9.0f, 26.0f, layer));
+    images.push_back(frame_image(0, 0x30041, at(at(X, W), -106), Y, 106.0f, 26.0f, layer));
+    images.push_back(frame_image(0, 0x30045, X, at(at(Y, H), -16), 9.0f, 16.0f, layer));
+    images.push_back(frame_image(0, 0x30044, at(at(X, W), -11), at(at(Y, H), -16), 11.0f, 16.0f, layer));
+    images.push_back(frame_image(2, 0x3004F, X, at(Y, 26), 3.0f, f(at(H, -42)), layer));
+    images.push_back(frame_image(2, 0x3004E, at(at(X, W), -6), at(Y, 26), 6.0f, f(at(H, -42)), layer));
 
     if (!frontend_text_display_48f3c0(text(window, fw::kTitle), fonts, lines, glyphs)) return false;
     if (!frontend_text_display_48f3c0(text(window, fw::kMessage), fonts, lines, glyphs)) return false;

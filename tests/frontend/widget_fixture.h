@@ -1,4 +1,4 @@
-// Shared pieces of the widget tests: a font of fixed advances, widget
+// What the widget tests share: a font of fixed advances, widget
 // records in byte buffers, and the glyph positions a display produced.
 #pragma once
 

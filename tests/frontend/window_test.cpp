@@ -442,12 +442,12 @@ TEST(WindowDisplay, DrawsTheFrameTextsAndButtons) {
     ASSERT_TRUE(frontend_window_display_48c5f0(view(o.window), &o.fonts, o.lines, glyphs, images, icons));
 
     // X 40, Y 60, W 200, H 132, layer 12.0.
-    struct Piece {
+    struct FrameImage {
         std::uint32_t kind, image;
         std::int32_t x, y;
         float width, height;
     };
-    const std::vector<Piece> want = {
+    const std::vector<FrameImage> want = {
         {3, 0x3004D, 43, 86, 191, 90},  {1, 0x3004C, 43, 92, 191, 6},   {1, 0x30040, 43, 146, 191, 30},
         {1, 0x30040, 43, 86, 191, 30},  {1, 0x30040, 43, 146, 191, 30}, {1, 0x30043, 49, 60, 85, 26},
         {1, 0x30046, 49, 176, 180, 16}, {0, 0x30042, 40, 60, 9, 26},    {0, 0x30041, 134, 60, 106, 26},

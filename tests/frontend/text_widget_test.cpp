@@ -44,8 +44,11 @@ void expect_image(const std::vector<std::uint8_t>& b, const std::vector<Field>& 
         EXPECT_EQ(read(b, f.offset, f.width), f.value) << "offset 0x" << std::hex << f.offset;
         for (std::uint32_t i = 0; i < f.width; ++i) covered[f.offset + i] = true;
     }
-    for (std::size_t i = 0; i < b.size(); ++i)
-        if (!covered[i]) EXPECT_EQ(b[i], 0xAA) << "byte 0x" << std::hex << i << " was written";
+    for (std::size_t i = 0; i < b.size(); ++i) {
+        if (!covered[i]) {
+            EXPECT_EQ(b[i], 0xAA) << "byte 0x" << std::hex << i << " was written";
+        }
+    }
 }
 
 std::vector<Field> text_widget_image() {

@@ -28,6 +28,7 @@
 #include "support/sound_bank_writer.h"
 #include "support/sprite_bank_writers.h"
 #include "race/sprite_2d_runtime.h"
+#include "frontend/frontend_window.h"
 
 namespace {
 
@@ -472,6 +473,22 @@ int main(int argc, char** argv) {
     write(folder, "shared_ui_pack_fuzz", "shared", write_gui_pack(gui(11)));
     write(folder, "frontend_font_pack_fuzz", "fonts", write_font_pack(default_fonts()));
     write(folder, "frontend_text_table_fuzz", "texts", write_text_table({{'O', 'K'}, {}, {0x00E9, 0x3042}}), false);
+    {
+        // A window with a wrapped message and a title longer than its limit.
+        std::vector<std::uint8_t> window(velora::platform::frontend_window::kSize, 0);
+        const velora::driving::Bytes view(window.data(), window.size());
+        std::uint32_t previous = 0;
+        velora::platform::title_controller_construct_48c490(view, previous);
+        const velora::driving::Bytes title = view.sub(velora::platform::frontend_window::kTitle, 1164);
+        velora::platform::frontend_text_set_48f280(title, "a title<newline>on two lines", 9, 0xFFFFFFFF);
+        title.puti(velora::platform::text_widget::kLineLimit, 8);
+        const velora::driving::Bytes message = view.sub(velora::platform::frontend_window::kMessage, 1164);
+        velora::platform::frontend_text_set_48f280(message, "a message of a few words-long\nand 100%% sure", 9, 0);
+        const std::uint32_t box[4] = {10, 10, 90, 200};
+        velora::platform::frontend_text_setter(0x48EEE0, message, box, 4);
+        window[velora::platform::frontend_window::kOpen] = 1;
+        write(folder, "frontend_text_widget_fuzz", "window", window, false);
+    }
 
     const std::vector<std::uint8_t> body = gui(7).animation;
     std::vector<std::uint8_t> scene_input = {4, 0, 0, 0, 0xA0, 0x40};  // 4 scenes at frame 5.0

@@ -86,7 +86,13 @@ public:
     void unlock(std::uint32_t) override {}
     std::uint32_t create_vertex_declaration(const platform::PcVertexElement*) override { return 0; }
     std::uint32_t create_vertex_shader(const std::uint32_t*) override { return 0; }
-    std::uint32_t create_texture_from_file(const platform::PcTextureFileRequest&) override { return 0; }
+    // Every texture file makes a 4 x 4 texture (the size of the test's DDS
+    // images) under a fresh handle.
+    std::uint32_t next_texture = 0x100;
+    std::uint32_t create_texture_from_file(const platform::PcTextureFileRequest&) override {
+        sizes[++next_texture] = {4, 4};
+        return next_texture;
+    }
     void release(std::uint32_t) override {}
     std::uint32_t draw_indexed_primitive(std::uint32_t, std::int32_t, std::uint32_t, std::uint32_t, std::uint32_t,
                                          std::uint32_t) override {

@@ -336,7 +336,7 @@ void layer_429350(Playback& ctx, std::uint32_t layer, float t, float parent_alph
         if (!(flags & 1)) {
             if (window_48bcf0(ctx, content, lt)) {
                 const std::int32_t m = ri32(ctx, content + 28);
-                for (std::int32_t j = m - 1; j >= 0; --j) {
+                for (std::int32_t j = m > 0 ? m - 1 : -1; j >= 0; --j) {
                     const std::uint32_t child = r32(ctx, content + 32) + kLayerSize * static_cast<std::uint32_t>(j);
                     layer_429350(ctx, child, lt, la, pr);
                 }
@@ -392,7 +392,7 @@ void pc_sprani_render_429460(PcSprite2dState& state, PcD3D9Device* device, PcMat
     try {
         if (!window_48bcf0(ctx, root, time)) return;
         const std::int32_t n = ri32(ctx, root + 28);
-        for (std::int32_t j = n - 1; j >= 0; --j) {
+        for (std::int32_t j = n > 0 ? n - 1 : -1; j >= 0; --j) {
             const std::uint32_t layer = r32(ctx, root + 32) + kLayerSize * static_cast<std::uint32_t>(j);
             layer_429350(ctx, layer, time, alpha, priority);
         }

@@ -701,6 +701,17 @@ TEST(SpraniFault, RecursionLimits) {
     }
 }
 
+TEST(SpraniFault, LayerVisitsCountPerRender) {
+    AniScene s;
+    s.components.push_back(empty_component());
+    for (int i = 1; i <= 3; ++i) s.components.push_back(layers_of(16, i - 1));
+    AniPlan plan;
+    plan.scenes = {s};
+    Player p(plan);
+    for (int k = 0; k < 16; ++k) p.render(0, 1.0f);  // 69,888 visits in all
+    EXPECT_TRUE(p.s.faults.empty());
+}
+
 // ---- scene roots ----
 
 TEST(SpraniRoot, Lookup) {

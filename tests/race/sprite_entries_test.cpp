@@ -9,8 +9,11 @@
 #include "frontend/font_pack.h"
 #include "race/sprite_2d_entries.h"
 #include "runtime/dev_hooks.h"
+#include "d3d9/pc_soft_device.h"
+#include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 #include "support/sprite_bank_writers.h"
+#include "support/synthetic_image.h"
 
 namespace {
 
@@ -351,6 +354,32 @@ TEST(Sprite2dEntries, AFrameEndToEnd) {
     char want[64];
     std::snprintf(want, sizeof want, "sprite draw %x [0 0 3 4] - - 00000000", r.s().banks[0].textures[1]);
     EXPECT_EQ(*first_glyph, want);
+}
+
+// The renderer's entries draw with its device, flush context and 2D
+// matrix stack, and hand the flush its current pass.
+TEST(Sprite2dEntries, TheRendererSuppliesTheTarget) {
+    SyntheticImage image;
+    std::string error;
+    ASSERT_TRUE(install_synthetic_image(image.bytes, synthetic_identity(image.bytes), &error)) << error;
+    PcSoftD3D9Device soft(64, 48);
+    PcSceneRenderer renderer(soft);
+    renderer.frame_state.current_pass = 2;
+    const Sprite2dTarget target = sprite2d_target(renderer);
+    EXPECT_EQ(&target.device, &soft);
+    EXPECT_EQ(&target.flush, renderer.flush_context.get());
+    EXPECT_EQ(&target.stack, &renderer.matrix_stack);
+    EXPECT_EQ(target.mode, 2u);
+    auto context = std::make_unique<NativeRuntimeContext>();
+    EXPECT_FALSE(native_sprite2d_display(*context, renderer, 0x4BEB00));
+    EXPECT_FALSE(native_sprite2d_leaf(*context, renderer, 0x4C50A0, 21));
+    EXPECT_FALSE(context->sprite2d) << "an address not answered creates nothing";
+    EXPECT_TRUE(native_sprite2d_display(*context, renderer, 0x428170));
+    EXPECT_TRUE(native_sprite2d_leaf(*context, renderer, 0x42D710, 21));
+    EXPECT_EQ(context->sprite2d->displays, 1u);
+    EXPECT_EQ(context->sprite2d->flushes, 1u);
+    EXPECT_EQ(context->sprite2d->sprite_state.device_has_sprite, 1);
+    EXPECT_TRUE(context->sprite2d->sprite_state.faults.empty());
 }
 
 }  // namespace

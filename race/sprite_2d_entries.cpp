@@ -147,7 +147,8 @@ void ui_display(NativeRuntimeContext& context, NativeSprite2d& runtime, const Sp
         std::fprintf(stderr, "\n");
     }
     queue_glyphs(state, runtime.frontend_glyphs);
-    std::vector<SpraniDraw> draws;
+    // Kept between frames, so a frame allocates nothing once warm.
+    static thread_local std::vector<SpraniDraw> draws;
     for (const FrontendWindowIcon& icon : runtime.frontend_icons)
         guarded(state, kUiDisplay, [&] { draw_icon(context, state, target, icon, draws); });
     ++runtime.ui_displays;
@@ -179,7 +180,8 @@ void overlay(NativeRuntimeContext& context, const Sprite2dTarget& target) {
     style.mode = 20;
     style.flags = 1;
     style.wrap_width = 640;
-    std::vector<FrontendGlyph> glyphs;
+    static thread_local std::vector<FrontendGlyph> glyphs;
+    glyphs.clear();
     auto lay_out = [&](std::int64_t x, std::int64_t y, std::uint32_t colour) {
         style.colour = colour;
         FrontendTextCursor cursor;

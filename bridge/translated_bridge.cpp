@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velora::platform {
 
 namespace {
@@ -138,7 +142,17 @@ bool stack_served(const PcRaceMemory& memory) {
 void fresh(Cpu& c) {
     static_assert(std::is_standard_layout_v<Cpu> && std::is_trivially_copyable_v<Cpu>);
     constexpr std::size_t from = offsetof(Cpu, fpu_stack), to = offsetof(Cpu, fs_base);
+#if defined(__SSE2__)
+    // Unrolled 16-byte stores: a string store's start-up cost alone was a
+    // third of a whole call.
+    static_assert((to - from) % 16 == 0);
+    char* const block = reinterpret_cast<char*>(&c) + from;
+    const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 32
+    for (std::size_t i = 0; i < to - from; i += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), zero);
+#else
     std::memset(reinterpret_cast<char*>(&c) + from, 0, to - from);
+#endif
     c.fpu_control = 0x037F;
     c.fs_base = 0;
     c.mxcsr = 0x1F80;
@@ -326,7 +340,7 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
     bool pushed = false;
     std::uint32_t low = 0;
     // Undone on return and on a fault alike.
-    const auto restore = [&] {
+    const auto restore = [&]() __attribute__((always_inline)) {
         if (matrices && pushed) driving::read_matrix_stack_record(*matrices, record_bytes);
         if (pushed) {
             ts.innermost = saved_innermost;

@@ -148,20 +148,28 @@ namespace {
 
 // A vertical wall along the road's right edge, stored as a triangle (its
 // last two corners share x and z), after the lane's keyed runs.
+// A vertical wall at x, from z -10 to -2 (its face normal +x) or, flipped,
+// from z -2 to -10 (normal -x).
+test_support::ColiPolygon wall_at(float x, bool flipped = false) {
+    test_support::ColiPolygon wall;
+    const float z0 = flipped ? -2.0f : -10.0f, z1 = flipped ? -10.0f : -2.0f;
+    wall.vertices = {x, 0, z0, x, 0, z1, x, 3, -6, x, 3, -6};
+    wall.centre_x = x;
+    wall.centre_z = -6;
+    wall.kind = 0;
+    return wall;
+}
+
 struct WallFaceRig : WallRig {
-    std::uint32_t polygon = 0;
-    WallFaceRig(std::uint8_t attribute, std::uint8_t material) {
+    std::uint32_t polygon = 0;  // the first wall's
+    WallFaceRig(std::uint8_t attribute, std::uint8_t material,
+                const std::vector<test_support::ColiPolygon>& walls = {wall_at(6)}) {
         test_support::CourseLanePlan layout = test_support::flat_and_sloped_lane();
-        test_support::ColiPolygon wall;
-        wall.vertices = {6, 0, -10, 6, 0, -2, 6, 3, -6, 6, 3, -6};
-        wall.centre_x = 6;
-        wall.centre_z = -6;
-        wall.kind = 0;
-        layout.extra.push_back(wall);
+        for (const auto& w : walls) layout.extra.push_back(w);
         const auto& built = f.admit(0, layout);
-        polygon = static_cast<std::uint32_t>(built.plan.polygons.size() - 1);
+        polygon = static_cast<std::uint32_t>(built.plan.polygons.size() - walls.size());
         tables = f.tables();
-        attribute_bytes.at(polygon) = attribute;
+        for (std::size_t k = 0; k < walls.size(); ++k) attribute_bytes.at(polygon + k) = attribute;
         material_bytes.at(attribute & 0x0F) = material;
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         std::memcpy(physical_bytes.data() + 16, identity, sizeof identity);
@@ -206,6 +214,60 @@ TEST(CbwColiWall, SpecialFacesFollowTheMaterialRotation) {
         EXPECT_EQ(r.physical().u32(580) & 0x20, c.hits != 0 ? 0x20u : 0u) << c.what;
         EXPECT_EQ(r.physical().f32(64), c.body_x) << c.what;
     }
+}
+
+// The side code names the quadrant of the pressing hit points' weighted
+// centre in body space; a centre on z = 0 counts as the near side.
+TEST(CbwColiWall, SideCodeFollowsThePressingPointsQuadrant) {
+    struct Case {
+        const char* what;
+        bool flipped;  // wall at -6 facing -x instead of at 6 facing +x
+        float x, z;    // the one hit point, body space
+        std::uint8_t code;
+    };
+    const Case cases[] = {
+        {"left, ahead", false, -1.0f, 1.0f, 1},  {"left, behind", false, -1.0f, -1.0f, 0},
+        {"left, level", false, -1.0f, 0.0f, 0},  {"right, ahead", true, 1.0f, 1.0f, 2},
+        {"right, behind", true, 1.0f, -1.0f, 3}, {"right, level", true, 1.0f, 0.0f, 3},
+    };
+    for (const Case& c : cases) {
+        WallFaceRig r(0x03, 0x12, {c.flipped ? wall_at(-6, true) : wall_at(6)});
+        r.physical().putf(1680, c.x);
+        r.physical().putf(1688, c.z);
+        std::array<std::int16_t, 32> no_zones;
+        no_zones.fill(-1);
+        r.context.response.wall.crush_entrapment = Bytes(no_zones.data(), 64);
+        r.context.response.wall.friction_entrapment = Bytes(no_zones.data(), 64);
+        std::array<std::uint8_t, 4> stage_zero{};
+        r.stages.default_descriptor = Bytes(stage_zero.data(), 4);
+        r.car().data[641] = 0xEE;
+        cbw_coli_wall(r.car(), r.physical(), r.contacts(), r.f.stack, r.context);
+        EXPECT_EQ(r.car().data[641], c.code) << c.what;
+        EXPECT_EQ(r.physical().u32(1648), 0x80000000u) << c.what;
+    }
+}
+
+// Only the second wall holds the body's points; the face left behind and the
+// mask the contact point is taken with are still the first wall's, so no
+// point presses, and neither side code nor response follows.
+TEST(CbwColiWall, TwoContactsKeepTheFirstFace) {
+    WallFaceRig r(0x03, 0x12, {wall_at(-6), wall_at(6)});
+    r.physical().put32(1676, 2);
+    for (int i = 0; i < 2; ++i) {
+        r.physical().putf(1680 + 12 * i, -1.0f);
+        r.physical().putf(1684 + 12 * i, 0.5f);
+        r.physical().putf(1688 + 12 * i, -6.0f);
+    }
+    r.contact(1, r.polygon + 1, 0x4000, 0);
+    r.car().data[641] = 0xEE;
+    cbw_coli_wall(r.car(), r.physical(), r.contacts(), r.f.stack, r.context);
+    const std::array<float, 9> first{1, 0, -0.0f, -6.0f + 0.01f, 0, -2, -6, 0, -2};
+    const auto got = r.face();
+    for (int k = 0; k < 9; ++k) EXPECT_EQ(bits(got[k]), bits(first[k])) << "element " << k;
+    EXPECT_EQ(r.physical().u32(1648), 0xC0000000u);
+    EXPECT_EQ(r.physical().u32(580) & 0x20, 0x20u);
+    EXPECT_EQ(r.physical().f32(64), 7.0f);  // pushed out of the second wall
+    EXPECT_EQ(r.car().data[641], 0xEE);
 }
 
 }  // namespace

@@ -202,6 +202,31 @@ TEST(CompulsiveMove, SecondCorrectionBlendsByTheEdgeRatio) {
     }
 }
 
+TEST(CompulsiveMove, HeadingsOutOfTheIntegerRangeBecomeZero) {
+    // A road turning 1000 units a key, and road offsets one unit in the last
+    // place apart near the float maximum: the ratio is about 1.5e7, the
+    // blended heading far beyond 2^31 units, and its truncation gives the
+    // integer indefinite, whose low 16 bits are 0.
+    struct Case {
+        float far_offset, near_offset;
+        int heading;
+    };
+    const float top = 3e38f;
+    const Case cases[] = {{top, std::nextafter(top, 0.0f), 0}, {1.0f, 0.0f, 3000}};
+    for (const Case& k : cases) {
+        test_support::CourseLanePlan layout = straight_lane(24, 0);
+        for (std::size_t i = 0; i < layout.runs.size(); ++i)
+            layout.runs[i].direction = static_cast<std::int16_t>(1000 * i);
+        MoveRig r;
+        r.f.admit(0, layout);
+        r.tables = r.f.tables();
+        r.car().putf(628, k.far_offset);
+        r.car().putf(624, k.near_offset);
+        r.run();
+        EXPECT_NEAR(r.car().i16(3404), k.heading, 1) << k.far_offset;
+    }
+}
+
 TEST(CompulsiveMove, CourseGate) {
     struct Case {
         std::uint32_t type;

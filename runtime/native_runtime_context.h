@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "install/course_world_runtime.h"
+#include "install/pc_vehicle_control.h"
 #include "install/exe_packs.h"
 #include "install/loader_asset_pack.h"
 #include "install/race_asset_packs.h"
@@ -77,7 +78,7 @@ struct NativeGameModeState {
     // globals from 0x635F2C to 0x7F95A8.
     driving::PcCourseRuntimeState44d720 course;
     // The player's vehicle of game mode 16.
-    PcVehicleControlState vehicle{{1.0f, 1.0f, 1.0f, 1.0f, 1.0f}};
+    PcVehicleControlState vehicle;
     VehiclePoseFilterState pose_filter;
     // Placement defaults of the race mode.
     std::array<float, 3> up{0.0f, 1.0f, 0.0f};

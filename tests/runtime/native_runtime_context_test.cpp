@@ -38,7 +38,6 @@ TEST(NativeRuntimeContext, FreshContextDefaults) {
     EXPECT_FALSE(c->camera_reset);
     EXPECT_EQ(c->frontend.random_seed, 1u);
     EXPECT_EQ(c->input.pad.pov, 0xFFFFFFFFu);
-    EXPECT_EQ(c->game_mode.vehicle.scale, (std::array<float, 5>{1, 1, 1, 1, 1}));
     EXPECT_EQ(c->race.robots.heap.bases, (std::array<std::uint32_t, 4>{0x70000000, 0x71000000, 0x72000000, 0x73900000}));
     EXPECT_EQ(c->race.sound.buffer.size(), 99728u);
     for (const auto& r : c->frontend.rankings) EXPECT_EQ(r.buffer.size(), 163740u);

@@ -97,7 +97,8 @@ bool embedded_driving(GameDataLoad& l) {
     if (!platform::parse_driving_data_pack(platform::EmbeddedDrivingData, platform::EmbeddedDrivingDataSize,
                                            l.data.driving_pack, &l.error))
         return false;
-    if (!platform::native_runtime_attach_gameplay_assets(l.context, l.data.course_world, l.data.driving_pack)) {
+    if (!platform::native_runtime_attach_gameplay_assets(l.context, l.data.course_world, l.data.driving_pack,
+                                                        &l.error)) {
         if (l.error.empty()) l.error = "driving data does not configure the player's vehicle";
         return false;
     }

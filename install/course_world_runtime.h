@@ -1,6 +1,5 @@
-// The course world, the PC vehicle control that the gameplay attachment
-// checks, and the placing of a four-wheeled vehicle on the course collision:
-// road contacts under its wheels and the filter that smooths its pose. The
+// The placing of a four-wheeled vehicle on the course collision: road
+// contacts under its wheels and the filter that smooths its pose. The
 // vehicle subsystem fills these in.
 #pragma once
 
@@ -10,12 +9,6 @@
 #include "install/course_world.h"
 
 namespace velora::platform {
-
-struct DrivingDataPack;
-
-struct PcVehicleControlState {
-    std::array<float, 5> scale{};  // set to 1.0 before a configuration
-};
 
 // One wheel's ground under a sampled vehicle.
 struct VehicleRoadContactWheel {
@@ -99,8 +92,5 @@ bool initialize_vehicle_pose_filter(VehiclePoseFilterState& state, float height,
 // Turns the stored up vector toward the new one by at most 0.018 radians
 // and moves the height by 0.15 of the gap, at most 0.025.
 bool update_vehicle_pose_filter(VehiclePoseFilterState& state, float height, const std::array<float, 3>& normal);
-
-bool configure_pc_vehicle_control(PcVehicleControlState& state, const DrivingDataPack& data, std::uint32_t car,
-                                  std::uint32_t table);
 
 }  // namespace velora::platform

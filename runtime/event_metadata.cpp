@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <string>
 
 #include "install/exe_image.h"
 #include "install/pack_bytes.h"
@@ -162,13 +163,30 @@ bool native_runtime_attach_world_source(NativeRuntimeContext& context, const Wor
     return true;
 }
 
-bool native_runtime_attach_gameplay_assets(NativeRuntimeContext&, const CourseWorldRuntime& world,
-                                           const DrivingDataPack&) {
+bool native_runtime_attach_gameplay_assets(NativeRuntimeContext& context, const CourseWorldRuntime& world,
+                                           const DrivingDataPack& data, std::string* error) {
+    if (error != nullptr) error->clear();
     if (!world.query_ready()) return false;
-    // The vehicle control comes with the vehicle subsystem; until then the
-    // driving data cannot be checked and nothing is attached.
-    driving::service_hole("native_runtime_attach_gameplay_assets", "configure_pc_vehicle_control");
-    return false;
+    // About 20 KB: kept off the stack.
+    const auto scratch = std::make_unique<PcVehicleControlState>();
+    try {
+        if (!configure_pc_vehicle_control(*scratch, data, 5, 0)) return false;
+    } catch (const std::exception& e) {
+        if (error != nullptr) *error = e.what();
+        return false;
+    }
+    NativeGameModeState& g = context.game_mode;
+    g.driving_data = &data;
+    g.world.length_bases = world.length_bases;
+    g.world.lanes = world.lanes;
+    g.world.identities = world.identities;
+    g.world.loaded = world.loaded;
+    g.world.transforms = world.transforms;
+    g.world.transform_set = world.transform_set;
+    g.world.cache = world.cache;
+    g.world.generation = world.generation;
+    g.gameplay_attached = 1;
+    return true;
 }
 
 }  // namespace velora::platform

@@ -35,8 +35,11 @@ bool native_runtime_attach_stage17_assets(NativeRuntimeContext& context, const S
 bool native_runtime_attach_race_assets(NativeRuntimeContext& context, const RaceAssetPack& pack);
 bool native_runtime_attach_race_assignment(NativeRuntimeContext& context, const RaceAssignmentPack& pack);
 bool native_runtime_attach_world_source(NativeRuntimeContext& context, const WorldSourcePack& pack);
+// Proves the driving data usable by configuring a scratch vehicle control
+// for car 5 of table 0; a configuration that throws (a column without a
+// usable mass) fails with the exception's text in `error`.
 bool native_runtime_attach_gameplay_assets(NativeRuntimeContext& context, const CourseWorldRuntime& world,
-                                           const DrivingDataPack& data);
+                                           const DrivingDataPack& data, std::string* error = nullptr);
 
 // Tables copied out of the game image when it is installed.
 extern std::array<std::uint8_t, 480> VehicleColourUnlocks;       // from 0x68EAC8

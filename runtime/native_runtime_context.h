@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "install/course_world_runtime.h"
+#include "install/pc_vehicle_control.h"
 #include "install/exe_packs.h"
 #include "install/loader_asset_pack.h"
 #include "install/race_asset_packs.h"
@@ -35,6 +36,8 @@
 #include "runtime/sound_record.h"
 
 namespace velora::platform {
+
+struct FrontendFontPack;
 
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
@@ -75,7 +78,7 @@ struct NativeGameModeState {
     // globals from 0x635F2C to 0x7F95A8.
     driving::PcCourseRuntimeState44d720 course;
     // The player's vehicle of game mode 16.
-    PcVehicleControlState vehicle{{1.0f, 1.0f, 1.0f, 1.0f, 1.0f}};
+    PcVehicleControlState vehicle;
     VehiclePoseFilterState pose_filter;
     // Placement defaults of the race mode.
     std::array<float, 3> up{0.0f, 1.0f, 0.0f};
@@ -238,6 +241,11 @@ struct NativeEventFunction36State {
     GuestBytes<1> g_830364{};
     GuestBytes<1> g_830374{};
     GuestWord g_95b214{};
+    // Signed: queued 2D images are refused while it is nonzero, and a
+    // negative value holds the sprite clock's second step.
+    GuestWord g_8a8cdc{};
+    // The frontend's ten fonts, when the host has them.
+    const FrontendFontPack* font_pack = nullptr;
 };
 
 // Group 16: statistics of the object-database step.
@@ -318,7 +326,7 @@ struct NativeRuntimeGuestBlock {
     u8 group = 0;
 };
 
-inline constexpr std::size_t kNativeRuntimeGuestBlockCount = 77;
+inline constexpr std::size_t kNativeRuntimeGuestBlockCount = 78;
 
 // Every block of the context that the game reads at a fixed address, in
 // ascending guest order.

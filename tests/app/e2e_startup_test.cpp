@@ -80,19 +80,26 @@ RunResult run_game(const std::string& root, const std::string& home) {
         {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 60000);
 }
 
-TEST(EndToEnd, CompleteSyntheticDataStopsAtThePlayersVehicleSetUp) {
+// Where the complete synthetic data ends today: every game-data step loads,
+// the driving data configures the player's car, and the renderer (start-up
+// step 18) refuses the synthetic START loading scenes, which are not shaped
+// like the game's own archive.
+void expect_stop_after_game_data(const RunResult& r, const std::string& home_path) {
+    EXPECT_EQ(r.exit_code, 5) << r.output;
+    EXPECT_EQ(r.output.find("Frontend data failed: "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("driving data: VLRPCGTDW.EXE/driving tables\n"), std::string::npos) << r.output;
+    const std::string log = slurp(home_path + "/SaveGame/VeloraMac.log");
+    EXPECT_EQ(log.find("phase=embedded-driving"), std::string::npos) << log;
+    EXPECT_NE(log.find("verdict=FAIL\nphase=renderer\ncode=5\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("detail=START loading scene pack does not match original 2F/2 archive"), std::string::npos)
+        << log;
+}
+
+TEST(EndToEnd, CompleteSyntheticDataPassesGameDataLoadingAndStopsAtTheRenderer) {
     SyntheticGame game;
     const RunResult r = run_game(game.install.root(), game.home.path());
-    const std::string& home_path = game.home.path();
-
     ASSERT_FALSE(r.timed_out) << r.output;
-    // Every data set up to the driving tables loads; the vehicle control that
-    // checks them is not built, so the attachment of the gameplay assets is
-    // the first refusal.
-    EXPECT_EQ(r.exit_code, 12) << r.output;
-    EXPECT_EQ(r.output.find("Frontend data failed: "), std::string::npos) << r.output;
-    const std::string log = slurp(home_path + "/SaveGame/VeloraMac.log");
-    EXPECT_NE(log.find("verdict=FAIL\nphase=embedded-driving\ncode=12\n"), std::string::npos) << log;
+    expect_stop_after_game_data(r, game.home.path());
 }
 
 }  // namespace
@@ -152,9 +159,7 @@ TEST(EndToEnd, TheSupportProgramWritesAGameThatRunsToTheSameStep) {
     ASSERT_EQ(written.exit_code, 0) << written.output;
     const RunResult r = run_game(data.path() + "/game", home.path() + "/home");
     ASSERT_FALSE(r.timed_out) << r.output;
-    EXPECT_EQ(r.exit_code, 12) << r.output;
-    EXPECT_NE(slurp(home.path() + "/home/SaveGame/VeloraMac.log").find("phase=embedded-driving\ncode=12\n"),
-              std::string::npos);
+    expect_stop_after_game_data(r, home.path() + "/home");
 }
 
 }  // namespace

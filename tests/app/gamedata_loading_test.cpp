@@ -3,11 +3,15 @@
 // synthetic installations and images.
 #include "app/game_data.h"
 #include "runtime/native_runtime_context.h"
+#include "install/exe_packs.h"
+#include "support/course_builder.h"
+#include "support/pack_writers_exe.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -167,6 +171,37 @@ TEST_F(GameDataWithImage, SingleStepsRefuseWhatTheRuntimeCannotUse) {
     EXPECT_TRUE(data.course_label.empty());
     EXPECT_TRUE(data.driving_label.empty());
     EXPECT_EQ(data.races_path, install.install.root() + "/Scripts/bin/Races.bin");
+}
+
+// The driving-data step over a ready course world: the image's driving data
+// configures the player's car; a column without mass fails the step with
+// the configuration's own text.
+TEST_F(GameDataWithImage, DrivingDataStepConfiguresThePlayersCar) {
+    test_support::OpenedInstall install;
+    const auto& steps = runtime::game_data_steps();
+    const test_support::BuiltCourseLane lane = test_support::build_course_lane(test_support::flat_and_sloped_lane());
+    ASSERT_TRUE(data.course_world.admit_lane(0, lane.block.data(), lane.block.size(), {}, &error)) << error;
+    ASSERT_TRUE(data.course_world.set_transform(0, platform::course_world_identity_transform(), &error)) << error;
+    GameDataLoad load{*context, install.store, install.install.root(), data, error};
+
+    test_support::DrivingPlan plan = test_support::default_driving_plan();
+    const float zero = 0.0f;
+    std::memcpy(plan.arena.data() + 4 * test_support::kWellFormedCarColumn, &zero, 4);  // row 0: mass
+    const std::vector<std::uint8_t> massless = test_support::write_driving_pack(plan);
+    const std::uint8_t* const published = platform::EmbeddedDrivingData;
+    platform::EmbeddedDrivingData = massless.data();
+    error.clear();
+    EXPECT_FALSE(steps[8].run(load));
+    platform::EmbeddedDrivingData = published;
+    EXPECT_EQ(error, "invalid retail rigid-body mass/inertia");
+    EXPECT_EQ(context->game_mode.gameplay_attached, 0);
+    EXPECT_TRUE(data.driving_label.empty());
+
+    error.clear();
+    EXPECT_TRUE(steps[8].run(load)) << error;
+    EXPECT_EQ(context->game_mode.gameplay_attached, 1);
+    EXPECT_EQ(context->game_mode.driving_data, &data.driving_pack);
+    EXPECT_EQ(data.driving_label, "VLRPCGTDW.EXE/driving tables");
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ TEST(NativeRuntimeContext, FreshContextDefaults) {
     EXPECT_FALSE(c->camera_reset);
     EXPECT_EQ(c->frontend.random_seed, 1u);
     EXPECT_EQ(c->input.pad.pov, 0xFFFFFFFFu);
-    EXPECT_EQ(c->game_mode.vehicle.scale, (std::array<float, 5>{1, 1, 1, 1, 1}));
     EXPECT_EQ(c->race.robots.heap.bases, (std::array<std::uint32_t, 4>{0x70000000, 0x71000000, 0x72000000, 0x73900000}));
     EXPECT_EQ(c->race.sound.buffer.size(), 99728u);
     for (const auto& r : c->frontend.rankings) EXPECT_EQ(r.buffer.size(), 163740u);
@@ -70,7 +69,7 @@ const std::vector<Expected> kBlocks = {
     {0x83036C, 1, 9},     {0x83036D, 1, 7},     {0x830374, 1, 13},  {0x830394, 1, 7},    {0x8361B4, 1, 7},
     {0x836388, 4, 8},     {0x8367C0, 44, 7},    {0x8367F4, 4, 9},   {0x83DB30, 60, 9},   {0x84210C, 36, 9},
     {0x842130, 104, 11},  {0x84BD08, 96, 7},    {0x84BF60, 350, 7}, {0x84CEC8, 2040, 9}, {0x84D6D8, 540, 9},
-    {0x84DEF8, 72, 9},    {0x8A8C18, 68, 11},   {0x95AF0C, 4, 12},  {0x95AF4C, 120, 11}, {0x95B214, 4, 13},
+    {0x84DEF8, 72, 9},    {0x8A8C18, 68, 11},   {0x8A8CDC, 4, 13},   {0x95AF0C, 4, 12},  {0x95AF4C, 120, 11}, {0x95B214, 4, 13},
     {0x95D860, 576, 11},  {0x98ABCC, 4, 11},
 };
 

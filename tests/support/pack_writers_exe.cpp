@@ -126,6 +126,14 @@ DrivingPlan default_driving_plan() {
         std::memcpy(&bits, &row.value, 4);
         pack_put32(plan.arena, 4 * (19 * row.row + kWellFormedCarColumn), row.word ? static_cast<std::uint32_t>(row.value) : bits);
     }
+    // The column's three inertia factors, so that the car it describes has
+    // a usable rigid body (mass row 0 times each factor).
+    for (std::uint32_t r = 1; r <= 3; ++r) {
+        const float one = 1.0f;
+        std::uint32_t bits;
+        std::memcpy(&bits, &one, 4);
+        pack_put32(plan.arena, 4 * (19 * r + kWellFormedCarColumn), bits);
+    }
     for (std::uint32_t i = 0; i < 60; ++i) plan.selectors[i] = (i / 15 + i % 15) % 19;
     plan.selectors[5] = 6;
     plan.drivetrain_a.resize(648);

@@ -106,7 +106,8 @@ inline const std::vector<CarRow>& well_formed_car_rows() {
 inline constexpr std::uint32_t kWellFormedCarColumn = 6;
 
 // Arena value of row r, column c: 0x10000 x c + r, except column 6 which
-// holds the well-formed car (other rows 0); selectors (r + c) mod 19 with
+// holds the well-formed car with inertia factors (rows 1 to 3) of 1.0 (other
+// rows 0); selectors (r + c) mod 19 with
 // entry 5 = 6; patterned drivetrain tables.
 DrivingPlan default_driving_plan();
 // Byte 104 holds the system's fixed digest (kDrivingSourceDigest).

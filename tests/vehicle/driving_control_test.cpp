@@ -202,10 +202,10 @@ TEST(VehicleDrivingControl, ScriptedDriveKeepsItsInvariants) {
     EXPECT_EQ(first, second);
     // The locked trace: any change to the arithmetic of the tick shows here.
     const std::vector<std::uint64_t> locked = {
-        0x9E5D29765ED68F1Dull, 0x80D2AD8C0DA414D8ull, 0x1CAB4A46F52C4F8Eull,
-        0x33BC0EB82A709A41ull, 0x5180D526935FE950ull, 0x2FAF14346C5B55D1ull,
-        0x17F96ED0B6771E29ull, 0xD609A6D8AA3CD703ull, 0x2972D916DFF3635Eull,
-        0xE130B557F665284Dull};
+        0xD6B45936712B9F50ull, 0x0E91B7066E9C1675ull, 0x5F6EE54D2F4232EFull,
+        0x5AB7DEFA8A48C2ECull, 0xD55450EB7639AA1Dull, 0xB3B9EEE70CA6081Cull,
+        0xCD53784F5FA5F964ull, 0xFBAC66FA0C93E05Aull, 0x6466098A0ED9721Full,
+        0xB8F05324F64477E0ull};
     EXPECT_EQ(first, locked);
 }
 

@@ -1,0 +1,269 @@
+#include "tests/support/thrown.h"
+#include "tests/vehicle/body_pass_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace velora::test_vehicle {
+namespace {
+
+using test_support::thrown;
+
+// The car on the straight course, facing along it, its trial body moving
+// at (vx, 0, -10); the road edges 6 units either side.
+struct MoveRig : PassRig {
+    explicit MoveRig(std::int16_t direction = 0, float vx = 2.0f) : PassRig(direction) {
+        write_vec(phys(), 332, {vx, 0, -10});
+        car().putf(612, -6.0f);
+        car().putf(616, 6.0f);
+    }
+    std::int16_t run() { return ass_compulsive_move_5184b0(car(), phys(), params(), compulsive); }
+    // The trial velocity after one tick of the extra acceleration.
+    CourseProbe next_velocity() {
+        const CourseProbe e = read_vec(phys(), 192);
+        const CourseProbe v = read_vec(phys(), 332);
+        return {v.x + e.x / 60.2f, v.y + e.y / 60.2f, v.z + e.z / 60.2f};
+    }
+};
+
+// The main course turned a quarter turn: the road runs toward -x.
+void turn_course(PassRig& r) { r.f.set_transform(0, {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 1}); }
+
+TEST(CompulsiveMove, LookAheadFollowsTheGates) {
+    struct Case {
+        const char* what;
+        std::uint8_t main_gate, branch_gate;
+        int target;          // +3406
+        float target_point;  // x of +3420 with ratio 1
+    };
+    // The road's own direction words stay 0, so the road heading is 0; the
+    // course itself is turned, so the path ahead heads a quarter turn left.
+    const Case cases[] = {
+        {"both open", 1, 1, 0x4000, -4.0f},
+        {"main open", 0xFF, 0, 0x4000, -4.0f},
+        {"main closed: every look-ahead is the car's own road", 0, 1, 0, 0.0f},
+        {"only other bits", 0xFE, 0xFF, 0, 0.0f},
+    };
+    for (const Case& k : cases) {
+        MoveRig r;
+        turn_course(r);
+        r.compulsive.main_gate = k.main_gate;
+        r.compulsive.branch_gate = k.branch_gate;
+        r.car().putf(628, 1.0f);  // ratio 1: the target point is R1's centre
+        const std::int16_t returned = r.run();
+        EXPECT_NEAR(r.car().i16(3406), k.target, 1) << k.what;
+        EXPECT_EQ(returned, r.car().i16(3406)) << k.what;
+        EXPECT_EQ(r.car().i16(3404), 0) << k.what;
+        // Key 2 lies 8 to 12 units along the road, so at x = -10 turned;
+        // R1 one key further.
+        EXPECT_NEAR(r.car().f32(3420), -10.0f + k.target_point, 1e-4f) << k.what;
+    }
+}
+
+TEST(CompulsiveMove, RatioBlendsTheTargetPoint) {
+    struct Case {
+        float near_offset, far_offset;  // +624, +628
+        float z;                        // of +3420: R0's centre at -10, R1's at -14
+    };
+    const Case cases[] = {{0, 0, -10}, {3, 3, -10}, {0, 1, -14}, {-1, 1, -12}, {0, 0.00005f, -10}};
+    for (const Case& k : cases) {
+        MoveRig r;
+        r.car().putf(624, k.near_offset);
+        r.car().putf(628, k.far_offset);
+        r.run();
+        EXPECT_NEAR(r.car().f32(3428), k.z, 1e-4f) << k.near_offset << " " << k.far_offset;
+    }
+}
+
+TEST(CompulsiveMove, SteeringValueApproachesTheHeadingErrorAtALimitedRate) {
+    struct Case {
+        std::int16_t direction;  // the road's heading; the target heading is 0
+        std::int16_t before, after;
+    };
+    // err = -direction; target -16383 past 3276, else min(-5 err, 16383);
+    // steps of (target - value) / 10, at most 256 and at least -256 below
+    // -2569.
+    const Case cases[] = {
+        {0, 0, 0},         {0, 1000, 900},    {0, 2000, 1800},     {0, 3000, 2744},  {0, -3000, -2744},
+        {0, -9, -9},       {0, 25, 23},       {-4000, 0, -256},    {-4000, -16300, -16308},
+        {500, 0, 250},     {500, 2400, 2410}, {4000, 0, 256},      {4000, 16383, 16383},
+    };
+    for (const Case& k : cases) {
+        MoveRig r(k.direction);
+        r.compulsive.main_gate = 0;
+        put_angle(r.car(), 3402, k.before);
+        r.run();
+        EXPECT_NEAR(r.car().i16(3402), k.after, 1) << k.direction << " " << k.before;
+    }
+}
+
+TEST(CompulsiveMove, CorrectionsSkippedAcrossTheRoadOrWithoutEdges) {
+    struct Case {
+        const char* what;
+        std::int16_t heading;  // +352
+        float left, right;     // +612, +616
+        bool corrected;
+    };
+    const Case cases[] = {
+        {"along the road", 0, -6, 6, true},
+        {"0x3FFF off", 0x3FFF, -6, 6, true},
+        {"0x4000 off", 0x4000, -6, 6, false},
+        {"-0x4000 off", -0x4000, -6, 6, false},
+        {"half a turn off", -32768, -6, 6, false},
+        {"edges at one offset", 0, 2, 2, false},
+    };
+    for (const Case& k : cases) {
+        MoveRig r;
+        r.compulsive.main_gate = 0;
+        put_angle(r.car(), 352, k.heading);
+        r.car().putf(612, k.left);
+        r.car().putf(616, k.right);
+        write_vec(r.phys(), 192, {7, 7, 7});
+        r.car().putf(3416, 7.0f);
+        put_angle(r.car(), 3402, 1000);
+        r.run();
+        EXPECT_EQ(read_vec(r.phys(), 192).y != 7.0f, k.corrected) << k.what;
+        EXPECT_EQ(r.car().f32(3416) != 7.0f, k.corrected) << k.what;
+        EXPECT_EQ(r.car().i16(3402), 900) << k.what;
+    }
+}
+
+TEST(CompulsiveMove, FirstCorrectionTurnsTheVelocityAlongTheRoad) {
+    struct Case {
+        const char* what;
+        float vx;
+        std::int16_t kept;     // +3398
+        std::int8_t timer;     // +3382
+        float p112, p113;
+        int heading;           // of the next velocity
+    };
+    const int own = heading_of({2, 0, -10});
+    const Case cases[] = {
+        {"kept angle a quarter turn: all the way", 2, 16384, 0, 0, 0, 0},
+        {"kept angle 0: none", 2, 0, 0, 0, 0, own},
+        {"timer running, turning against the slide", 2, 16384, 1, 1, 0, 0},
+        {"timer running, turning with the slide", -2, 16384, 1, 1, 0, -own},
+        {"timer running, the other factor", -2, 16384, 1, 0, 1, 0},
+    };
+    for (const Case& k : cases) {
+        MoveRig r(0, k.vx);
+        r.compulsive.main_gate = 0;
+        r.c.row(111, 1.0f);
+        r.c.row(112, k.p112);
+        r.c.row(113, k.p113);
+        put_angle(r.car(), 3398, k.kept);
+        put_u8(r.car(), 3382, static_cast<std::uint8_t>(k.timer));
+        r.run();
+        const CourseProbe v = r.next_velocity();
+        EXPECT_NEAR(heading_of(v), k.heading, 2) << k.what;
+        EXPECT_NEAR(std::hypot(v.x, v.z), std::hypot(k.vx, 10.0f), 1e-3f) << k.what;
+        EXPECT_NEAR(v.y, 0.0f, 1e-5f) << k.what;
+    }
+}
+
+TEST(CompulsiveMove, SecondCorrectionBlendsByTheEdgeRatio) {
+    struct Case {
+        const char* what;
+        std::int16_t direction, steer, kept;
+        float lateral, p114, previous;
+        float blend;  // +3416 afterwards
+    };
+    // Velocity (-2, 0, -10): the car drifts left; with the car left of the
+    // line (lateral -1, edge at +1) the edge ratio is 0.5.
+    const Case cases[] = {
+        {"half", 0, 8192, 16384, -1, 1, 0, 0.5f},
+        {"edge share above 1: rises at once", 0, 8192, 16384, -1, 4, 0.5f, 1.0f},
+        {"edge share above 1: falls by 0.01", 0, 0, 0, -1, 4, 0.5f, 0.49f},
+        {"edge share 0.5: no smoothing", 0, 8192, 16384, -1, 1, 0.9f, 0.5f},
+        {"car right of the line: no ratio", 0, 8192, 16384, 1, 1, 0.9f, 0.0f},
+        {"target 300 right of the road, steering right: skipped", 300, -8192, 16384, -1, 1, 0.7f, 0.7f},
+        {"target 300 right of the road, steering left: blended", 300, 8192, 16384, -1, 1, 0.7f, 0.5f},
+    };
+    for (const Case& k : cases) {
+        MoveRig r(k.direction, -2.0f);
+        r.compulsive.main_gate = 0;
+        put_angle(r.car(), 352, k.direction);
+        put_angle(r.car(), 78, k.steer);
+        put_angle(r.car(), 3398, k.kept);
+        put_u8(r.car(), 3382, 12);
+        r.car().putf(620, k.lateral);
+        r.car().putf(612, 1.0f);
+        r.car().putf(616, 1.0f + 0x1p-20f);
+        r.c.row(114, k.p114);
+        r.c.row(115, 1.0f);
+        r.c.row(116, 1.0f);
+        r.car().putf(3416, k.previous);
+        r.run();
+        EXPECT_NEAR(r.car().f32(3416), k.blend, 1e-5f) << k.what;
+    }
+}
+
+TEST(CompulsiveMove, HeadingsOutOfTheIntegerRangeBecomeZero) {
+    // A road turning 1000 units a key, and road offsets one unit in the last
+    // place apart near the float maximum: the ratio is about 1.5e7, the
+    // blended heading far beyond 2^31 units, and its truncation gives the
+    // integer indefinite, whose low 16 bits are 0.
+    struct Case {
+        float far_offset, near_offset;
+        int heading;
+    };
+    const float top = 3e38f;
+    const Case cases[] = {{top, std::nextafter(top, 0.0f), 0}, {1.0f, 0.0f, 3000}};
+    for (const Case& k : cases) {
+        test_support::CourseLanePlan layout = straight_lane(24, 0);
+        for (std::size_t i = 0; i < layout.runs.size(); ++i)
+            layout.runs[i].direction = static_cast<std::int16_t>(1000 * i);
+        MoveRig r;
+        r.f.admit(0, layout);
+        r.tables = r.f.tables();
+        r.car().putf(628, k.far_offset);
+        r.car().putf(624, k.near_offset);
+        r.run();
+        EXPECT_NEAR(r.car().i16(3404), k.heading, 1) << k.far_offset;
+    }
+}
+
+TEST(CompulsiveMove, CourseGate) {
+    struct Case {
+        std::uint32_t type;
+        std::uint8_t main_gate, branch_gate;
+        bool open;
+    };
+    const Case cases[] = {{0, 1, 0, true},  {0, 0, 1, false}, {0, 2, 1, false}, {1, 0, 1, true},
+                          {3, 0, 3, true},  {2, 1, 0, false}, {7, 0, 1, true}};
+    for (const Case& k : cases) {
+        PcAssCompulsiveMoveContext c{nullptr, nullptr, k.main_gate, k.branch_gate};
+        EXPECT_EQ(r034_course_gate(k.type, c), k.open) << k.type << " " << int(k.main_gate) << int(k.branch_gate);
+    }
+}
+
+TEST(CompulsiveMove, RefusedContextsAndViews) {
+    struct Case {
+        const char* what;
+        std::function<void(MoveRig&)> spoil;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"no advance", [](MoveRig& r) { r.compulsive.advance = nullptr; }, "PcAssCompulsiveMoveContext.advance is null"},
+        {"no road", [](MoveRig& r) { r.compulsive.road = nullptr; }, "PcAssCompulsiveMoveContext.road is null"},
+        {"no stack", [](MoveRig& r) { r.road.stack = nullptr; }, "PcRoadInfoContext.stack is null"},
+    };
+    for (const Case& k : cases) {
+        MoveRig r;
+        k.spoil(r);
+        const std::vector<std::uint8_t> car = r.c.car;
+        EXPECT_EQ(thrown<std::invalid_argument>([&] { r.run(); }), k.text) << k.what;
+        EXPECT_EQ(r.c.car, car) << k.what;
+    }
+    MoveRig r;
+    EXPECT_EQ(thrown<std::out_of_range>(
+                  [&] { ass_compulsive_move_5184b0(r.car(), r.phys(), r.params().sub(0, 8819), r.compulsive); }),
+              "PC field outside view (+0/2274 of 2273)");
+}
+
+}  // namespace
+}  // namespace velora::test_vehicle

@@ -1,0 +1,186 @@
+#include "vehicle/route_progress.h"
+
+#include <array>
+#include <cmath>
+
+#include "vehicle/checked_convert.h"
+#include "vehicle/wall_response.h"
+
+namespace velora::driving {
+namespace {
+
+constexpr std::size_t kPosition = 0x14;
+constexpr std::size_t kPlace = 0x5C;
+constexpr std::size_t kPreviousPosition = 0x16C;
+constexpr std::size_t kPreviousPlace = 0x184;
+constexpr std::size_t kLaneArgument = 0x1C0;
+constexpr std::size_t kSegment = 0x260;
+constexpr std::size_t kPlaceBytes = 12;
+
+struct V3 {
+    float x, y, z;
+};
+
+// The road info block, or an empty view when there is none; a found block
+// shorter than 88 bytes is refused by the view.
+Bytes road_block(const PcRoadInfoResult& road) {
+    Bytes block(road.record, road.size);
+    block.require(kRoadInfoBytes);
+    return block;
+}
+
+V3 vec(Bytes view, std::size_t offset) { return {view.f32(offset), view.f32(offset + 4), view.f32(offset + 8)}; }
+
+// Looks up the road info of a place of the car into `record`.
+PcRoadInfoResult fetch(Bytes car, std::size_t place, int lane, std::array<std::uint8_t, 100>& record,
+                       PcRoadInfoContext& context) {
+    Bytes view(record.data(), record.size());
+    const int found = pc_get_cs_road_info_by_cs_len(view, car.sub(place, kPlaceBytes), lane, context);
+    return {found == 1, record.data(), record.size()};
+}
+
+// The signed distance of p from the plane through `origin` with normal c,
+// over the single-precision length of c.
+double plane_distance(V3 c, V3 p, V3 origin, float length) {
+    const float dx = p.x - origin.x, dy = p.y - origin.y, dz = p.z - origin.z;
+    const double sum = static_cast<double>(c.x) * dx + (static_cast<double>(c.z) * dz + static_cast<double>(c.y) * dy);
+    return sum / length;
+}
+
+float length_of(V3 c) {
+    const double x = c.x, y = c.y, z = c.z;
+    return static_cast<float>(std::sqrt(z * z + (x * x + y * y)));
+}
+
+float half_sum(float a, float b) { return static_cast<float>((static_cast<double>(a) + b) * 0.5); }
+
+}  // namespace
+
+double pc_route_progress_457480(Bytes car, const PcRoadInfoResult& road) {
+    if (car.data == nullptr) Bytes::null_view();
+    if (!road.found) return 0.0;
+    const Bytes block = road_block(road);
+    const V3 p = vec(car, kPosition);
+    const std::uint16_t segment = car.u16(kSegment);
+    const V3 n = vec(block, 24), a = vec(block, 36), b = vec(block, 48), c = vec(block, 60), d = vec(block, 72);
+    const V3 e1{b.x - a.x, b.y - a.y, b.z - a.z};
+    const V3 e2{d.x - c.x, d.y - c.y, d.z - c.z};
+    const double n_x = n.x, n_y = n.y, n_z = n.z;
+    const V3 c1{static_cast<float>(e1.y * n_z - e1.z * n_y), static_cast<float>(e1.z * n_x - e1.x * n_z),
+                static_cast<float>(e1.x * n_y - e1.y * n_x)};
+    const V3 c2{static_cast<float>(n_y * e2.z - n_z * e2.y), static_cast<float>(n_z * e2.x - n_x * e2.z),
+                static_cast<float>(n_x * e2.y - n_y * e2.x)};
+    const double q1 = static_cast<float>(plane_distance(c1, p, a, length_of(c1)));
+    const double q2 = plane_distance(c2, p, c, length_of(c2));
+    return q2 / (q2 + q1) + segment;
+}
+
+double pc_route_progress_457480(Bytes car, PcRoadInfoContext& context) {
+    std::array<std::uint8_t, 100> record{};
+    const PcRoadInfoResult road = fetch(car, kPlace, -1, record, context);
+    return pc_route_progress_457480(car, road);
+}
+
+float pc_route_state4_457770(Bytes car, unsigned char slot, Bytes records, const PcRoadInfoResult& road) {
+    const float progress = static_cast<float>(pc_route_progress_457480(car, road));
+    records.putf(kRaceRecordBytes * slot, progress);
+    return progress;
+}
+
+float pc_route_state4_457770(Bytes car, unsigned char slot, Bytes records, PcRoadInfoContext& context) {
+    const float progress = static_cast<float>(pc_route_progress_457480(car, context));
+    records.putf(kRaceRecordBytes * slot, progress);
+    return progress;
+}
+
+std::pair<float, float> pc_road_side_offsets_4a4440(const PcRoadInfoResult& road, CourseProbe p) {
+    if (!road.found) return {4.0f, -4.0f};
+    const Bytes block = road_block(road);
+    const V3 a = vec(block, 36), b = vec(block, 48), c = vec(block, 60), d = vec(block, 72);
+    const float m1x = half_sum(a.x, b.x), m1z = half_sum(a.z, b.z);
+    const float m2x = half_sum(c.x, d.x), m2z = half_sum(c.z, d.z);
+    float dx = 0.0f, dz = 0.0f;
+    pc_direction_xz(m2x, m2z, m1x, m1z, Bytes(&dx, 4), Bytes(&dz, 4));
+    const float first = -(dx * (b.x - p.x) + dz * (b.z - p.z));
+    const float second = -(dx * (d.x - p.x) + dz * (d.z - p.z));
+    return {first, second};
+}
+
+float pc_lane_ratio_4506b0(Bytes car, const PcRoadInfoResult& now, const PcRoadInfoResult& before) {
+    if (car.data == nullptr) Bytes::null_view();
+    const V3 p = vec(car, kPosition);
+    const V3 q = vec(car, kPreviousPosition);
+    const float a = -pc_road_side_offsets_4a4440(now, {p.x, p.y, p.z}).second;
+    const float b = pc_road_side_offsets_4a4440(before, {q.x, q.y, q.z}).first;
+    const float r = -(a / (a + b));
+    if (r < -2.0f) return -2.0f;
+    if (r > 2.0f) return 2.0f;
+    return r;
+}
+
+float pc_lane_ratio_4506b0(Bytes car, PcRoadInfoContext& context) {
+    const int lane = car.i32(kLaneArgument);
+    std::array<std::uint8_t, 100> now_record{}, before_record{};
+    const PcRoadInfoResult now = fetch(car, kPlace, lane, now_record, context);
+    const PcRoadInfoResult before = fetch(car, kPreviousPlace, lane, before_record, context);
+    return pc_lane_ratio_4506b0(car, now, before);
+}
+
+std::uint64_t pc_time_split_449b30(unsigned frames, float fraction) {
+    const double t = (static_cast<double>(frames) + static_cast<double>(fraction)) * 0.016611294820904732;
+    const float ts = static_cast<float>(t);
+    std::uint32_t s = static_cast<std::uint32_t>(truncate_or(t, 0));
+    float ms = (ts - static_cast<float>(static_cast<std::uint16_t>(s))) * 1000.0f;
+    if (ms < 0.0f) {
+        ms += 1000.0f;
+        s -= 1;
+    }
+    // The 64-bit truncation's indefinite for NaN or out of range.
+    const std::uint64_t m = (ms >= -9223372036854775808.0f && ms < 9223372036854775808.0f)
+                                ? static_cast<std::uint64_t>(static_cast<std::int64_t>(ms))
+                                : 0x8000000000000000ull;
+    std::uint16_t field;
+    if (static_cast<std::uint16_t>(m) >= 1000) {
+        field = static_cast<std::uint16_t>(m - 1000);
+        s += 1;
+    } else {
+        field = static_cast<std::uint16_t>(m);
+    }
+    const std::uint32_t s16 = static_cast<std::uint16_t>(s);
+    const std::uint64_t hours = s16 / 3600;
+    const std::uint64_t minutes = (s16 / 60) % 60;
+    const std::uint64_t seconds = s16 - (s16 / 60) * 60;
+    return hours | minutes << 16 | seconds << 32 | static_cast<std::uint64_t>(field) << 48;
+}
+
+unsigned pc_time_join_449c10(unsigned short hours, unsigned short minutes, unsigned short seconds,
+                             unsigned short milliseconds) {
+    return ((static_cast<unsigned>(hours) * 60u + minutes) * 60u + seconds) * 1000u + milliseconds;
+}
+
+unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,
+                                   const PcRoadInfoResult& now, const PcRoadInfoResult& before) {
+    if (live == 0 || state.count >= 60) {
+        const std::int32_t stored = state.mode == 2 || state.mode == 3 ? state.stored_time_23 : state.stored_time;
+        return stored == -1 ? 0u : static_cast<unsigned>(stored);
+    }
+    const float r = pc_lane_ratio_4506b0(car, now, before);
+    const std::uint64_t packed = pc_time_split_449b30(state.frames, r);
+    const unsigned hours = static_cast<std::uint16_t>(packed);
+    const unsigned minutes = static_cast<std::uint16_t>(packed >> 16);
+    const unsigned seconds = static_cast<std::uint16_t>(packed >> 32);
+    const unsigned ms = static_cast<std::uint16_t>(packed >> 48);
+    return (static_cast<std::uint16_t>(hours * 60u + minutes) * 60u + seconds) * 1000u + ms;
+}
+
+unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,
+                                   PcRoadInfoContext& context) {
+    if (live == 0 || state.count >= 60) return pc_allocate_result_451180(live, state, car, {}, {});
+    const int lane = car.i32(kLaneArgument);
+    std::array<std::uint8_t, 100> now_record{}, before_record{};
+    const PcRoadInfoResult now = fetch(car, kPlace, lane, now_record, context);
+    const PcRoadInfoResult before = fetch(car, kPreviousPlace, lane, before_record, context);
+    return pc_allocate_result_451180(live, state, car, now, before);
+}
+
+}  // namespace velora::driving

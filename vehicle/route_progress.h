@@ -1,0 +1,55 @@
+// Where a car is within the road segment it drives on and when it crossed
+// a line: the route progress (0x457480) and its store into the race record
+// (0x457770), the signed offsets of a point from a segment's two edges
+// (0x4A4440), the sub-frame ratio of a line crossing (0x4506B0), the split
+// of a frame count into a packed time and its inverse (0x449B30, 0x449C10)
+// and the race time of a car that crossed the line (0x451180). Each road
+// routine takes road info the caller has, or fetches it through a
+// PcRoadInfoContext.
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "bridge/bytes.h"
+#include "bridge/course_probe.h"
+#include "vehicle/road_info.h"
+
+namespace velora::driving {
+
+inline constexpr std::size_t kRaceRecordBytes = 108;
+
+// The race-time state of the race manager: +0 count, +4 frames, +8 mode,
+// +12 stored time of modes 2 and 3, +16 stored time of the other modes.
+struct PcAllocateResultState {
+    std::int32_t count = 0;
+    std::uint32_t frames = 0;
+    std::uint32_t mode = 0;
+    std::int32_t stored_time_23 = 0;
+    std::int32_t stored_time = 0;
+};
+
+double pc_route_progress_457480(Bytes car, const PcRoadInfoResult& road);
+double pc_route_progress_457480(Bytes car, PcRoadInfoContext& context);
+float pc_route_state4_457770(Bytes car, unsigned char slot, Bytes records, const PcRoadInfoResult& road);
+float pc_route_state4_457770(Bytes car, unsigned char slot, Bytes records, PcRoadInfoContext& context);
+
+// (first, second): how far the point lies beyond the segment's first and
+// second edge along the segment; (4, -4) without road info.
+std::pair<float, float> pc_road_side_offsets_4a4440(const PcRoadInfoResult& road, CourseProbe point);
+
+float pc_lane_ratio_4506b0(Bytes car, const PcRoadInfoResult& now, const PcRoadInfoResult& before);
+float pc_lane_ratio_4506b0(Bytes car, PcRoadInfoContext& context);
+
+// Packed time: hours in bits 0..15, minutes 16..31, seconds 32..47,
+// milliseconds 48..63.
+std::uint64_t pc_time_split_449b30(unsigned frames, float fraction);
+unsigned pc_time_join_449c10(unsigned short hours, unsigned short minutes, unsigned short seconds,
+                             unsigned short milliseconds);
+
+unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,
+                                   const PcRoadInfoResult& now, const PcRoadInfoResult& before);
+unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,
+                                   PcRoadInfoContext& context);
+
+}  // namespace velora::driving

@@ -18,7 +18,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace {
@@ -386,13 +385,12 @@ void BM_TileExecutorPs14Chain(benchmark::State& state) {
     const auto threads = static_cast<unsigned>(state.range(0));
     std::uint64_t pixels = 0;
     const double rate = chain_pixels_per_second(threads, &state, &pixels);
-    // One thread's rate, measured once for the speed-up.
-    static std::map<unsigned, double> single;
-    if (single.count(1) == 0) single[1] = threads == 1 ? rate : chain_pixels_per_second(1, nullptr, nullptr);
+    // One thread's rate, measured once on its own for the speed-up.
+    static const double single = chain_pixels_per_second(1, nullptr, nullptr);
     state.SetItemsProcessed(static_cast<std::int64_t>(pixels));
     state.counters["threads"] = threads;
     state.counters["pixels_per_second"] = rate;
-    state.counters["speed_up"] = single[1] > 0 ? rate / single[1] : 0.0;
+    state.counters["speed_up"] = single > 0 ? rate / single : 0.0;
 }
 BENCHMARK(BM_TileExecutorPs14Chain)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -25,13 +25,10 @@
 #include "metal/raster_rules.h"
 #include "metal/worker_pool.h"
 
-#include <algorithm>
 #include <array>
-#include <memory>
-#include <string>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
+#include <string>
 #include <vector>
 
 namespace velora::metal::tile {

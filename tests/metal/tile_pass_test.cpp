@@ -167,3 +167,100 @@ TEST(TilePass, RefusedPasses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The left half of clip space in white: x from -1 to 0.
+void left_half(const metal::VertexIn& in, metal::VertexOut& out) {
+    const float xs[6] = {-1, 0, 0, -1, 0, -1};
+    const float ys[6] = {-1, -1, 1, -1, 1, 1};
+    out.position = {xs[in.vertex_id % 6], ys[in.vertex_id % 6], 0.5f, 1.0f};
+}
+
+bool white(const metal::FragmentIn&, float4& colour) {
+    colour = {1, 1, 1, 1};
+    return true;
+}
+
+const metal::FunctionEntry kHalfEntries[] = {
+    {"left_half", metal::FunctionType::Vertex, left_half, nullptr, 0, nullptr},
+    {"white", metal::FunctionType::Fragment, nullptr, white, 0, nullptr},
+};
+
+TEST(TilePass, MultisampledPassResolvesAndCountsIntoTheDescriptorsTargets) {
+    // A 3-wide target: the half edge at x = 1.5 splits pixel 1's samples.
+    metal::TextureDescriptor d;
+    d.texture_type = metal::TextureType::Type2DMultisample;
+    d.width = 3;
+    d.height = 1;
+    d.sample_count = 4;
+    d.storage_mode = metal::StorageMode::Private;
+    d.usage = metal::TextureUsage::RenderTarget;
+    auto msaa = std::make_shared<metal::Texture>(d);
+    d.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    auto depth = std::make_shared<metal::Texture>(d);
+    metal::TextureDescriptor r;
+    r.width = 3;
+    r.height = 1;
+    r.usage = metal::TextureUsage::ShaderRead | metal::TextureUsage::RenderTarget;
+    auto resolved = std::make_shared<metal::Texture>(r);
+
+    const metal::Library library(metal::LibrarySource{"tile pass halves", kHalfEntries, 2});
+    metal::RenderPipelineDescriptor pd;
+    pd.vertex_function = library.new_function("left_half");
+    pd.fragment_function = library.new_function("white");
+    pd.color_attachment.pixel_format = metal::PixelFormat::RGBA8Unorm;
+    pd.depth_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    pd.raster_sample_count = 4;
+    auto state = std::make_shared<metal::DrawState>();
+    state->pipeline = std::make_shared<metal::RenderPipelineState>(pd);
+    metal::DepthStencilDescriptor dd;
+    dd.depth_compare_function = metal::CompareFunction::Less;
+    dd.depth_write_enabled = true;
+    state->depth_stencil = std::make_shared<metal::DepthStencilState>(dd);
+    state->viewport = {0, 0, 3, 1, 0, 1};
+    state->scissor = {0, 0, 3, 1};
+    state->visibility_mode = metal::VisibilityResultMode::Counting;
+    state->visibility_offset = 8;
+
+    metal::RenderPass pass;
+    auto& ca = pass.descriptor.color_attachment;
+    ca.texture = msaa;
+    ca.load_action = metal::LoadAction::Clear;
+    ca.clear_color = {0, 0, 0, 1};
+    ca.store_action = metal::StoreAction::MultisampleResolve;
+    ca.resolve_texture = resolved;
+    pass.descriptor.depth_attachment.texture = depth;
+    pass.descriptor.depth_attachment.load_action = metal::LoadAction::Clear;
+    pass.descriptor.visibility_result_buffer = std::make_shared<metal::Buffer>(16);
+    metal::DrawCommand draw;
+    draw.state = state;
+    draw.vertex_count = 6;
+    pass.draws.push_back(draw);
+
+    metal::TileExecutor executor(2);
+    std::string error;
+    ASSERT_TRUE(executor.run(pass, error)) << error;
+    std::array<std::uint8_t, 12> bytes{};
+    ASSERT_TRUE(resolved->get_bytes(bytes.data(), 12, {{0, 0}, {3, 1}}, 0, 0));
+    // Pixel 0 whole, pixel 1 samples at x 1.375 and 1.125 (two of four):
+    // 510 / 4 rounds up to 128; pixel 2 none.
+    EXPECT_EQ(bytes[0], 255);
+    EXPECT_EQ(bytes[4], 128);
+    EXPECT_EQ(bytes[8], 0);
+    EXPECT_EQ(bytes[7], 255);  // alpha cleared to 1 everywhere
+    std::uint64_t counts[2];
+    std::memcpy(counts, pass.descriptor.visibility_result_buffer->contents(), 16);
+    EXPECT_EQ(counts[0], 0u);
+    EXPECT_EQ(counts[1], 6u);
+    // Once per pixel and triangle: both halves of the quad reach pixel 0,
+    // only the lower one pixel 1.
+    EXPECT_EQ(executor.last_result().fragments, 3u);
+
+    // A pipeline of another sample count is refused.
+    pd.raster_sample_count = 1;
+    state->pipeline = std::make_shared<metal::RenderPipelineState>(pd);
+    EXPECT_FALSE(executor.run(pass, error));
+}
+
+}  // namespace

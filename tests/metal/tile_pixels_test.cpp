@@ -537,3 +537,26 @@ TEST(TilePixels, DepthPlaneLargerThanTheColourLevel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TilePixels, DepthOnlyPassWritesDepthAndStencil) {
+    TargetSet depth(4, 4);
+    const auto vs = full_quad(4, 4, 0.25f, {1, 1, 1, 1});
+    tile::Pass pass;
+    pass.depth = {depth.depth.data(), depth.stencil.data(), 4, 4, 1};
+    Bound bound;
+    tile::Draw d = plain_draw(vs, depth, bound);
+    d.depth_stencil.depth_compare_function = CompareFunction::Less;
+    d.depth_stencil.depth_write_enabled = true;
+    count_in_stencil(d);
+    pass.draws.push_back(d);
+    const tile::PassResult r = run(pass);
+    EXPECT_EQ(r.fragments, 16u);
+    for (std::size_t i = 0; i < depth.depth.size(); ++i) {
+        EXPECT_EQ(depth.depth[i], 0.25f);
+        EXPECT_EQ(depth.stencil[i], 1);
+    }
+}
+
+}  // namespace

@@ -168,3 +168,69 @@ TEST(TileSoftMatch, CoverageColoursSamplesAndDepthWithinOneStep) {
 }
 
 }  // namespace
+
+namespace {
+
+bool diffuse_colour(const velora::metal::FragmentIn& in, float4& colour) {
+    colour = {in.varyings[0], in.varyings[1], in.varyings[2], in.varyings[3]};
+    return true;
+}
+
+TEST(TileSoftMatch, SegmentsTakeTheDevicesPixelsAndColours) {
+    Shared shared;
+    std::vector<rules::Vertex> ends;
+    std::uint32_t seed = 11;
+    auto next = [&](float lo, float hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + (hi - lo) * static_cast<float>((seed >> 8) & 0xFFFF) / 65535.0f;
+    };
+    for (int i = 0; i < 40; ++i) {
+        rules::Vertex v{};
+        const float w = next(0.8f, 2.0f);
+        v.position[0] = next(-1.2f, 1.2f) * w;
+        v.position[1] = next(-1.2f, 1.2f) * w;
+        v.position[2] = next(0.1f, 0.9f) * w;
+        v.position[3] = w;
+        for (int c = 0; c < 4; ++c) v.diffuse[c] = next(0.0f, 1.0f);
+        ends.push_back(v);
+    }
+    // The device: diffuse colour only, no depth test, later segments over
+    // earlier ones.
+    PcSoftD3D9Device device(W, H);
+    const std::pair<std::uint32_t, std::uint32_t> stage0[] = {{1, 3}, {3, 0}, {4, 3}, {6, 0}};
+    for (auto [state, value] : stage0) device.set_texture_stage_state(0, state, value);
+    device.set_texture_stage_state(1, 1, 1);
+    device.set_render_state(7, 0);
+    device.clear(7, 0, 1.0f, 0);
+    for (std::size_t i = 0; i + 1 < ends.size(); i += 2) device.segment(ends[i], ends[i + 1]);
+
+    TargetSet target(W, H);
+    tile::Pass pass = pass_over(target, false);
+    Bound bound;
+    bound.vertex.buffers[0] = {reinterpret_cast<const std::uint8_t*>(ends.data()), ends.size() * sizeof(rules::Vertex)};
+    tile::Draw d;
+    d.vertex = device_vertex;
+    d.vertex_specialised = &shared;
+    d.vertex_resources = &bound.vertex;
+    d.fragment = diffuse_colour;
+    d.fragment_resources = &bound.fragment;
+    d.varying_count = 41;
+    d.viewport = {0, 0, float(W), float(H), 0, 1};
+    d.scissor = {0, 0, W, H};
+    d.primitive = velora::metal::PrimitiveType::Line;
+    d.vertex_count = static_cast<std::uint32_t>(ends.size());
+    pass.draws.push_back(d);
+    run(pass);
+
+    const std::vector<std::uint8_t>& expected = device.colour_buffer();
+    int drawn = 0;
+    for (std::size_t p = 0; p < std::size_t{W} * H; ++p) {
+        for (int c = 0; c < 4; ++c)
+            EXPECT_LE(std::abs(int(target.colour[p * 4 + c]) - int(expected[p * 4 + c])), 1)
+                << "channel " << c << " at " << p % W << ", " << p / W;
+        drawn += expected[p * 4 + 3] != 0 || expected[p * 4] != 0;
+    }
+    EXPECT_GT(drawn, 200);
+}
+
+}  // namespace

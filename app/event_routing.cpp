@@ -3,6 +3,7 @@
 #include "app/autoplay.h"
 #include "app/game_host.h"
 #include "app/profile.h"
+#include "race/sprite_2d_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 
@@ -20,11 +21,14 @@ bool scene_renderer_entry(const EventOffer& offer) {
                                      offer.context.mode.current, 0);
 }
 
-// Every other module of the table (missions, race end, sprites, race HUD,
-// race sound, race manager, race area, car events, race requests and the
+bool sprites_2d_entry(const EventOffer& offer) { return platform::native_sprite2d_event(offer.context, offer.routine); }
+
+// Every other module of the table (missions, race end, race HUD, race
+// sound, race manager, race area, car events, race requests and the
 // translated fallback) joins the table as it is built.
 EventRoutes make_system_routes() {
     EventRoutes routes;
+    routes.entries[kEventSprites2d] = &sprites_2d_entry;
     routes.entries[kEventSceneRenderer] = &scene_renderer_entry;
     return routes;
 }

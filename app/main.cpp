@@ -370,6 +370,7 @@ int main(int argc, char** argv) {
 
     // 22. Frontend, with the audio thread.
     runtime::FrontendSession session;
+    context->frontend.font_pack = &game_data.font_pack;
     {
         const char* phase = nullptr;
         std::string error;

@@ -7,6 +7,7 @@
 #include "app/result_log.h"
 #include "install/retail_asset_store.h"
 #include "race/race_ghosts.h"
+#include "race/sprite_2d_entries.h"
 #include "runtime/native_runtime_context.h"
 
 #include <cerrno>
@@ -171,7 +172,7 @@ const char* write_final_status_report(const StatusReportInputs& in) {
     result_printf(f, "PC renderer device=%s callbacks=%u %s\n", in.device_error.empty() ? "ok" : in.device_error.c_str(),
                   0u, in.scene_summary.c_str());
     result_printf(f, "%s\n", "");  // race sound status
-    result_printf(f, "%s\n", "");  // 2D sprite status
+    result_printf(f, "%s\n", platform::native_sprite2d_status(c).c_str());
     result_printf(f, "%s", "");    // race HUD report
     result_printf(f, "START geometry allocations=%u/%u bytes=%u states=%u/%u resets=%u error=%s\n", 0u, 0u, 0u, 0u, 0u,
                   0u, "none");

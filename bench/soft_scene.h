@@ -4,7 +4,7 @@
 // feeds it through its own path.
 #pragma once
 
-#include "d3d9/pc_soft_raster.h"
+#include "d3d9/pc_soft_stages.h"
 
 #include <cstdint>
 #include <utility>

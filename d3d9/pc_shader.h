@@ -8,6 +8,8 @@
 // op list that one interpreter runs.
 #pragma once
 
+#include "metal/float4.h"
+
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -61,9 +63,7 @@ std::string pc_shader_blob_name(const PcShaderBlob& blob);
 
 namespace pc_shader {
 
-struct V4 {
-    float x = 0, y = 0, z = 0, w = 0;
-};
+using V4 = ::velora::metal::float4;
 
 using VsConstants = std::array<std::array<float, 4>, 256>;
 using PsConstants = std::array<std::array<float, 4>, 8>;

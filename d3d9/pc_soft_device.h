@@ -12,8 +12,7 @@
 #include "d3d9/pc_d3d9_state.h"
 #include "d3d9/pc_dds.h"
 #include "d3d9/pc_shader.h"
-#include "d3d9/pc_soft_raster.h"
-#include "d3d9/pc_soft_sampling.h"
+#include "d3d9/pc_soft_stages.h"
 #include "d3d9/pc_soft_sprite.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 // Clipping, rasterising and texturing of the software device: the device's
-// state and objects handed to the plain rules of pc_soft_raster and
-// pc_soft_sampling.
+// state and objects handed to the plain rules of metal/raster_rules and
+// metal/sampling_rules.
 #include "d3d9/pc_soft_device.h"
 
 #include <algorithm>

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "support/sound_bank_writer.h"
 #include "support/sprite_bank_writers.h"
 #include "race/sprite_2d_runtime.h"
+#include "frontend/frontend_window.h"
 
 namespace {
 
@@ -305,6 +307,49 @@ void sprite_bank_seeds(const std::string& folder) {
     }
 }
 
+// The 2D flush: a pool holding one list of each record kind the flush
+// draws (a sprite image, a rotated quad, a textured quad and a quad masked
+// by a record of the pool), written by the image queue.
+void sprite_flush_seeds(const std::string& folder) {
+    using namespace velora::platform;
+    auto state = std::make_unique<PcSprite2dState>();
+    auto put = [](std::uint8_t* r, std::size_t at, auto v) { std::memcpy(r + at, &v, 4); };
+    PcImageRecord image{};
+    put(image.data(), 12, 16);
+    put(image.data(), 16, 8);
+    put(image.data(), 20, 1.0f);
+    put(image.data(), 24, 1.0f);
+    put(image.data(), 44, 0xFFFFFFFFu);
+    put(image.data(), 56, 1u);
+    pc_image_record_42cfe0(*state, image, 0.0f);
+    put(image.data(), 52, 0x108u);
+    put(image.data(), 48, 0.5f);
+    pc_image_record_42cfe0(*state, image, 1.0f);
+    PcQuadRecord quad{};
+    const float corners[4][2] = {{0, 0}, {0, 8}, {16, 0}, {16, 8}};
+    put(quad.data(), 4, 0xFFFFFFFFu);
+    put(quad.data(), 8, 0x45u);
+    put(quad.data(), 12, 2u);
+    for (int k = 0; k < 16; ++k) put(quad.data(), 20 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    for (int k = 0; k < 4; ++k) {
+        put(quad.data(), 84 + 12 * k, corners[k][0]);
+        put(quad.data(), 88 + 12 * k, corners[k][1]);
+        put(quad.data(), 132 + 8 * k, corners[k][0] / 16.0f);
+        put(quad.data(), 136 + 8 * k, corners[k][1] / 8.0f);
+    }
+    sprite2d::Ctx ctx{*state, nullptr, nullptr, 0};
+    sprite2d::queue_42d0c0(ctx, quad, 2.0f);
+    // The masked quad's mask is the textured quad's record (node 5, +88).
+    put(quad.data(), 8, 0x45u | 1u << 18 | 1u << 19);
+    put(quad.data(), 180, kSpriteNodeBase + kSpriteNodeSize * 5 + 88);
+    sprite2d::queue_42d0c0(ctx, quad, 3.0f);
+    std::vector<std::uint8_t> seed(kSpriteListCount, 0xFF);
+    for (std::uint32_t i = 0; i < kSpriteListCount; ++i)
+        if (state->list_heads[i] != 0) seed[i] = static_cast<std::uint8_t>((state->list_heads[i] - kSpriteNodeBase) / kSpriteNodeSize);
+    seed.insert(seed.end(), state->node_pool.begin(), state->node_pool.begin() + kSpriteNodeSize * state->nodes_in_use);
+    write(folder, "sprite_flush_fuzz", "four_lists", seed, false);
+}
+
 }  // namespace
 
 // Streams of the hand-assembled short blobs, one per family, and the
@@ -472,6 +517,22 @@ int main(int argc, char** argv) {
     write(folder, "shared_ui_pack_fuzz", "shared", write_gui_pack(gui(11)));
     write(folder, "frontend_font_pack_fuzz", "fonts", write_font_pack(default_fonts()));
     write(folder, "frontend_text_table_fuzz", "texts", write_text_table({{'O', 'K'}, {}, {0x00E9, 0x3042}}), false);
+    {
+        // A window with a wrapped message and a title longer than its limit.
+        std::vector<std::uint8_t> window(velora::platform::frontend_window::kSize, 0);
+        const velora::driving::Bytes view(window.data(), window.size());
+        std::uint32_t previous = 0;
+        velora::platform::title_controller_construct_48c490(view, previous);
+        const velora::driving::Bytes title = view.sub(velora::platform::frontend_window::kTitle, 1164);
+        velora::platform::frontend_text_set_48f280(title, "a title<newline>on two lines", 9, 0xFFFFFFFF);
+        title.puti(velora::platform::text_widget::kLineLimit, 8);
+        const velora::driving::Bytes message = view.sub(velora::platform::frontend_window::kMessage, 1164);
+        velora::platform::frontend_text_set_48f280(message, "a message of a few words-long\nand 100%% sure", 9, 0);
+        const std::uint32_t box[4] = {10, 10, 90, 200};
+        velora::platform::frontend_text_setter(0x48EEE0, message, box, 4);
+        window[velora::platform::frontend_window::kOpen] = 1;
+        write(folder, "frontend_text_widget_fuzz", "window", window, false);
+    }
 
     const std::vector<std::uint8_t> body = gui(7).animation;
     std::vector<std::uint8_t> scene_input = {4, 0, 0, 0, 0xA0, 0x40};  // 4 scenes at frame 5.0
@@ -505,6 +566,7 @@ int main(int argc, char** argv) {
     dds_seeds(folder);
     course_file_seeds(folder);
     sprite_bank_seeds(folder);
+    sprite_flush_seeds(folder);
 
     // Road tables: a position on line 0 asking for line 1 at sample 2, then
     // two tagged blocks' worth of samples.

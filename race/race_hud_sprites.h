@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "frontend/frontend_items.h"
 #include "race/sprite_2d_runtime.h"
 
 namespace velora::platform {
@@ -21,6 +23,21 @@ public:
     // The result of every bank load tried, by bank number; a bank with an
     // entry is never tried again.
     std::map<std::uint32_t, std::string> bank_status;
+    std::uint32_t displays = 0;      // sprite pool displays run (0x428170)
+    std::uint32_t flushes = 0;       // flushes run (0x42D710)
+    std::uint32_t last_draws = 0;    // draw calls of the latest flush
+    std::uint32_t frames_drawn = 0;  // flushes that drew anything
+    std::uint32_t inits = 0;         // animation init events (0x427E30)
+    std::uint32_t controls = 0;      // animation control events (0x427F70)
+    std::uint32_t init_mode = 0;     // the game mode at the latest init
+    // The frontend's items of the current frame.
+    std::vector<FrontendGlyph> frontend_glyphs;
+    std::vector<FrontendListImage> frontend_images;
+    std::vector<FrontendWindowIcon> frontend_icons;
+    std::uint32_t ui_displays = 0;  // frontend UI displays (0x49E4B0) with something to draw
+    std::uint32_t glyphs = 0;       // glyphs those displays queued
+    std::uint32_t images = 0;       // list images they queued
+    std::uint32_t icons = 0;        // icons they drew
 };
 
 // Created on first use.

@@ -54,6 +54,10 @@ struct PcSpriteBank {
 struct PcSprite2dFlushWork {
     std::uint32_t saved_depth_test = 0;
     std::uint32_t depth_saved = 0;
+    // The device values a quad record overrides, kept while it draws: the
+    // depth and alpha-test states, the border-mask stage and sampler states
+    // and the texture coordinate indices of stages 1 to 3.
+    std::array<std::uint32_t, 20> saved{};
 };
 
 struct PcSprite2dState {

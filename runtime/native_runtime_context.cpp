@@ -112,6 +112,7 @@ std::array<NativeRuntimeGuestBlock, kNativeRuntimeGuestBlockCount> native_runtim
         block(0x84D6D8, g9.g_84d6d8, 9),
         block(0x84DEF8, g9.g_84def8, 9),
         block(0x8A8C18, g11.g_8a8c18, 11),
+        block(0x8A8CDC, g13.g_8a8cdc, 13),
         block(0x95AF0C, c.frame.presented, 12),
         block(0x95AF4C, g11.g_95af4c, 11),
         block(0x95B214, g13.g_95b214, 13),

@@ -37,6 +37,8 @@
 
 namespace velora::platform {
 
+struct FrontendFontPack;
+
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
 using u32 = std::uint32_t;
@@ -239,6 +241,11 @@ struct NativeEventFunction36State {
     GuestBytes<1> g_830364{};
     GuestBytes<1> g_830374{};
     GuestWord g_95b214{};
+    // Signed: queued 2D images are refused while it is nonzero, and a
+    // negative value holds the sprite clock's second step.
+    GuestWord g_8a8cdc{};
+    // The frontend's ten fonts, when the host has them.
+    const FrontendFontPack* font_pack = nullptr;
 };
 
 // Group 16: statistics of the object-database step.
@@ -319,7 +326,7 @@ struct NativeRuntimeGuestBlock {
     u8 group = 0;
 };
 
-inline constexpr std::size_t kNativeRuntimeGuestBlockCount = 77;
+inline constexpr std::size_t kNativeRuntimeGuestBlockCount = 78;
 
 // Every block of the context that the game reads at a fixed address, in
 // ascending guest order.

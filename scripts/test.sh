@@ -10,11 +10,13 @@ export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # The pack readers' fuzz targets run first (a separate clang build), so that
 # the test summary is the last thing the run prints.
 bash "$ROOT/scripts/fuzz.sh"
-# The audio thread and the main thread sharing the mixer, under
-# ThreadSanitizer: a build of its own holding only the thread test (label
-# tsan) and what it links.
+# The audio thread and the main thread sharing the mixer, and the drawing
+# layer's tile workers, under ThreadSanitizer: a build of its own holding
+# only the thread tests (label tsan) and what they link.
 TSAN_BUILD="${VLR_TSAN_BUILD_DIR:-$ROOT/build-tsan}"
-VLR_BUILD_DIR="$TSAN_BUILD" VLR_TARGET=app_thread_tests bash "$ROOT/scripts/build.sh" -DVLR_TSAN=ON -DVLR_BENCHMARKS=OFF
+for target in app_thread_tests metal_thread_tests; do
+  VLR_BUILD_DIR="$TSAN_BUILD" VLR_TARGET="$target" bash "$ROOT/scripts/build.sh" -DVLR_TSAN=ON -DVLR_BENCHMARKS=OFF
+done
 (cd "$TSAN_BUILD" && TSAN_OPTIONS="halt_on_error=1" ctest --output-on-failure --no-tests=error -L tsan)
 cd "$BUILD"
 ctest --output-on-failure --no-tests=error -j "${VLR_JOBS:-$(nproc)}" "$@"

@@ -3,6 +3,7 @@
 // scene renderer exists.
 #include "app/event_routing.h"
 #include "app/game_host.h"
+#include "race/race_hud_sprites.h"
 #include "runtime/native_runtime_context.h"
 
 #include <gtest/gtest.h>
@@ -173,6 +174,23 @@ TEST(EventRoutingSystem, ModulesNotInTheBuildArePassedOver) {
     EXPECT_EQ(host.event_callbacks, 1u);
     const EventRoutes& routes = runtime::system_event_routes();
     EXPECT_NE(routes.entries[runtime::kEventSceneRenderer], nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The system's table offers the 2D sprites third: the animation init is
+// theirs and counts as claimed.
+TEST_F(EventRouting, TheSystemTableGivesTheAnimationEventsToThe2dSprites) {
+    host.event_routes = nullptr;
+    attach_scene();
+    EXPECT_NE(runtime::system_event_routes().entries[runtime::kEventSprites2d], nullptr);
+    runtime::event_invoke(&host, 0x427E30, 0, 398);
+    EXPECT_EQ(host.claimed_callbacks, 1u);
+    ASSERT_TRUE(context->sprite2d);
+    EXPECT_EQ(context->sprite2d->inits, 1u);
+    EXPECT_TRUE(host.unhandled_callbacks.empty());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "app/status_report.h"
 #include "install/retail_asset_store.h"
 #include "race/race_ghosts.h"
+#include "race/race_hud_sprites.h"
+#include "race/sprite_2d_entries.h"
 #include "runtime/native_runtime_context.h"
 #include "support/sound_bank_writer.h"
 #include "support/synthetic_install.h"
@@ -68,6 +70,7 @@ TEST_F(Report, LinesCarryTheRunsValuesInOrder) {
         "checks: collision=0 pc_vehicle=0 frontend=0 game_transition=0 course_runtime=0 loader_bytes=0 log=1\n",
         "START loading: 321 bytes built in memory\n",
         "PC renderer device=ok callbacks=0 \n",
+        "\n2D renderer: not used\n",
         "metadata: VLRPCGTDW.EXE/event+mode tables\n",
         "race routes: unavailable\nrace assignment: unavailable\nworld source: unavailable\n",
         "runtime rc=0 frames=180 calls=77 cleanup=9\n",
@@ -200,6 +203,18 @@ TEST_F(Report, WithoutALogTheReportStillGoesToStandardOutput) {
         << out;
     EXPECT_NE(out.find("macOS result log unavailable: errno="), std::string::npos) << out;
     EXPECT_NE(out.find("Use L1+R1+Options to exit.\n"), std::string::npos);
+}
+
+TEST_F(Report, The2dSpriteLineCarriesTheRuntimesCounters) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    platform::native_sprite2d(*context).flushes = 3;
+    testing::internal::CaptureStdout();
+    runtime::write_final_status_report(inputs(0));
+    testing::internal::GetCapturedStdout();
+    const std::string log = slurp(home.path() + "/VeloraMac.log");
+    EXPECT_NE(log.find("\n" + platform::native_sprite2d_status(*context) + "\n"), std::string::npos) << log;
+    EXPECT_NE(log.find(" flushes=3 "), std::string::npos);
 }
 
 }  // namespace

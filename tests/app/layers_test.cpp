@@ -1,5 +1,5 @@
 // The folders' include order: a source file includes only its own folder
-// and the folders below it (bridge, install, runtime, the subsystem
+// and the folders below it (bridge, install, runtime, metal, the subsystem
 // folders, app, mac); the subsystem folders may include one another but
 // never in a cycle; app/main.cpp alone joins everything.
 #include <gtest/gtest.h>
@@ -18,16 +18,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kSubsystems = 3;
+constexpr int kSubsystems = 4;
 
 // The layer of a source folder, or -1 for a folder outside the order
 // (tests, benchmarks, fuzz targets, scripts).
 int layer_of(const std::string& folder) {
     static const std::map<std::string, int> layers = {
-        {"bridge", 0}, {"install", 1},  {"runtime", 2},  {"d3d9", kSubsystems},     {"render", kSubsystems},
+        {"bridge", 0}, {"install", 1},  {"runtime", 2},  {"metal", 3},  {"d3d9", kSubsystems},     {"render", kSubsystems},
         {"audio", kSubsystems},         {"input", kSubsystems},  {"race", kSubsystems}, {"vehicle", kSubsystems},
         {"frontend", kSubsystems},      {"network", kSubsystems}, {"translated", kSubsystems},
-        {"app", 4},    {"mac", 5}};
+        {"app", kSubsystems + 1},    {"mac", kSubsystems + 2}};
     const auto it = layers.find(folder);
     return it == layers.end() ? -1 : it->second;
 }
@@ -62,7 +62,7 @@ struct Include {
 std::vector<Include> project_includes(const fs::path& root) {
     static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Include> found;
-    for (const char* folder : {"bridge", "install", "runtime", "d3d9", "render", "audio", "input", "race", "vehicle",
+    for (const char* folder : {"bridge", "install", "runtime", "metal", "d3d9", "render", "audio", "input", "race", "vehicle",
                                "frontend", "network", "translated", "app", "mac"}) {
         const fs::path base = root / folder;
         if (!fs::is_directory(base)) continue;
@@ -96,6 +96,9 @@ TEST(Layers, TheRuleReadsTheOrder) {
         {"bridge/pc_race_memory.cpp", "app/profile.h", false},
         {"install/exe_packs.h", "runtime/category_files.h", false},
         {"runtime/native_runtime.cpp", "race/race_core.h", false},
+        {"runtime/native_runtime.cpp", "metal/raster_rules.h", false},
+        {"metal/raster_rules.cpp", "d3d9/pc_shader.h", false},
+        {"d3d9/pc_soft_stages.h", "metal/raster_rules.h", true},
         {"render/pc_scene.cpp", "app/game_host.h", false},
         {"app/status_report.h", "mac/mac_renderer.h", false},
         {"race/race_core.h", "runtime/input_state.h", true},

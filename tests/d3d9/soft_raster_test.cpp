@@ -1,6 +1,6 @@
 // Coverage, clipping and the per-pixel steps of the software rasteriser,
 // checked pixel by pixel on small targets.
-#include "d3d9/pc_soft_raster.h"
+#include "d3d9/pc_soft_stages.h"
 #include "soft_raster_fixture.h"
 
 #include <gtest/gtest.h>

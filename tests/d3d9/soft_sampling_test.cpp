@@ -1,6 +1,6 @@
 // Texture sampling and the fixed-function stage cascade of the software
 // device, on tiny textures with known texels.
-#include "d3d9/pc_soft_sampling.h"
+#include "d3d9/pc_soft_stages.h"
 #include "soft_raster_fixture.h"
 
 #include <gtest/gtest.h>

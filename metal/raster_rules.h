@@ -6,16 +6,16 @@
 // same functions with its own.
 #pragma once
 
-#include "d3d9/pc_shader.h"
+#include "metal/float4.h"
 
 #include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 
-namespace velora::platform::soft {
+namespace velora::metal::rules {
 
-using pc_shader::V4;
+using V4 = float4;
 
 // The vertex of the processor path: position (clip space, or screen x, y,
 // depth and 1/w for vertices already mapped), diffuse and specular colour,
@@ -183,8 +183,6 @@ struct PixelRules {
     std::uint32_t write_mask;
 };
 
-PixelRules pixel_rules(const std::array<std::uint32_t, 256>& render_states);
-
 // The buffers one pixel is written into.
 struct PixelTarget {
     std::uint8_t* colour;  // RGBA bytes
@@ -205,5 +203,11 @@ std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t r
 bool compare(std::uint32_t function, float value, float stored);
 // round(clamp(v, 0, 1) x 255), halves away from zero, NaN as 0.
 std::uint8_t to_byte(float v);
+// One channel (0 red .. 3 alpha) of the colour blend: the factor codes
+// and the operation code as the render states give them, source and
+// destination colours in [0, 1]; the result clamped to [0, 1]. Separate
+// alpha blending calls it with other codes for channel 3.
+float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor, std::uint32_t operation,
+                    const float source[4], const float destination[4], int channel);
 
-}  // namespace velora::platform::soft
+}  // namespace velora::metal::rules

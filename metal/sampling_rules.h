@@ -4,14 +4,14 @@
 // the device's object table, so another executor can call the same rules.
 #pragma once
 
-#include "d3d9/pc_shader.h"
+#include "metal/float4.h"
 
 #include <array>
 #include <cstdint>
 
-namespace velora::platform::soft {
+namespace velora::metal::rules {
 
-using pc_shader::V4;
+using V4 = float4;
 
 // One level of one face: width x height RGBA bytes, rows top to bottom.
 // Null texels mean the level's array is held elsewhere (it is the colour
@@ -47,22 +47,8 @@ V4 sample_level(const TexelLevel& level, float u, float v, std::uint32_t filter,
 V4 sample_texture(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float dudx,
                   float dvdx, float dudy, float dvdy);
 
-// What the stage cascade needs from its caller: whether a texture is bound
-// to a stage and the sample of that stage's texture.
-struct StageTextures {
-    void* context = nullptr;
-    std::uint32_t bound_mask = 0;  // bit n: a texture is bound to stage n
-    V4 (*sample)(void* context, std::uint32_t stage, const V4& coordinate, float dudx, float dvdx, float dudy,
-                 float dvdy) = nullptr;
-};
+// The same at a given level of detail instead of one found from the
+// derivatives and the bias.
+V4 sample_texture_at_lod(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float lod);
 
-using StageWords = std::array<std::array<std::uint32_t, 33>, 8>;
-
-// The eight fixed-function texture stages. `at`, `right` and `below` are the
-// eight texture coordinate sets at the pixel, one column right and one row
-// down.
-V4 fixed_function_stages(const StageWords& stages, std::uint32_t texture_factor, bool specular_enable,
-                         const StageTextures& textures, const V4& diffuse, const V4& specular, const V4* at,
-                         const V4* right, const V4* below);
-
-}  // namespace velora::platform::soft
+}  // namespace velora::metal::rules

@@ -1,19 +1,13 @@
-#include "d3d9/pc_soft_raster.h"
+#include "metal/raster_rules.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace velora::platform::soft {
+namespace velora::metal::rules {
 
 namespace {
 
 constexpr float kMinW = 1e-6f;
-
-float bits_float(std::uint32_t word) {
-    float f;
-    std::memcpy(&f, &word, sizeof f);
-    return f;
-}
 
 [[gnu::always_inline]] inline float clamp01(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 
@@ -160,37 +154,6 @@ TriangleStart setup_triangle(const ScreenVertex& p0, const ScreenVertex& p1, con
     return TriangleStart::scan;
 }
 
-PixelRules pixel_rules(const std::array<std::uint32_t, 256>& rs) {
-    PixelRules r{};
-    r.alpha_test = rs[15] != 0;
-    r.alpha_function = rs[25];
-    r.alpha_ref = rs[24] & 0xFF;
-    r.fog = rs[28] != 0;
-    r.fog_mode = rs[35];
-    r.fog_start = bits_float(rs[36]);
-    r.fog_end = bits_float(rs[37]);
-    r.fog_density = bits_float(rs[38]);
-    r.fog_colour = {((rs[34] >> 16) & 0xFF) / 255.0f, ((rs[34] >> 8) & 0xFF) / 255.0f, (rs[34] & 0xFF) / 255.0f, 0.0f};
-    r.stencil = rs[52] != 0;
-    r.stencil_fail = rs[53];
-    r.stencil_depth_fail = rs[54];
-    r.stencil_pass = rs[55];
-    r.stencil_function = rs[56];
-    r.stencil_ref = rs[57];
-    r.stencil_mask = rs[58];
-    r.stencil_write_mask = rs[59];
-    r.depth = rs[7] != 0;
-    r.depth_write = rs[14] != 0;
-    r.depth_function = rs[23];
-    r.depth_bias = bits_float(rs[195]);
-    r.blend = rs[27] != 0;
-    r.source_blend = rs[19];
-    r.destination_blend = rs[20];
-    r.blend_operation = rs[171];
-    r.write_mask = rs[168];
-    return r;
-}
-
 bool compare(std::uint32_t function, float value, float stored) {
     switch (function) {
         case 1: return false;
@@ -204,7 +167,14 @@ bool compare(std::uint32_t function, float value, float stored) {
     }
 }
 
-std::uint8_t to_byte(float v) { return static_cast<std::uint8_t>(std::round(clamp01(v) * 255.0f)); }
+std::uint8_t to_byte(float v) {
+    // round(x) for x in [0, 255], halves away from zero, without a library
+    // call: below 256 the whole part and the fraction are both exact.
+    const float x = clamp01(v) * 255.0f;
+    auto whole = static_cast<std::uint32_t>(x);
+    if (x - static_cast<float>(whole) >= 0.5f) ++whole;
+    return static_cast<std::uint8_t>(whole);
+}
 
 std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t ref) {
     switch (op) {
@@ -247,6 +217,21 @@ namespace {
 }
 
 }  // namespace
+
+float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor, std::uint32_t operation,
+                    const float source[4], const float destination[4], int channel) {
+    const float s = source[channel] * blend_factor(source_factor, source, destination, channel);
+    const float d = destination[channel] * blend_factor(destination_factor, source, destination, channel);
+    float v;
+    switch (operation) {
+        case 2: v = s - d; break;
+        case 3: v = d - s; break;
+        case 4: v = std::fmin(source[channel], destination[channel]); break;
+        case 5: v = std::fmax(source[channel], destination[channel]); break;
+        default: v = s + d; break;
+    }
+    return clamp01(v);
+}
 
 PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_depth, float vertex_fog,
                          const PixelTarget& target, std::size_t index) {
@@ -299,19 +284,8 @@ PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_
     if (r.blend) {
         const float dst[4] = {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
         float out[4];
-        for (int i = 0; i < 4; ++i) {
-            const float s = c[i] * blend_factor(r.source_blend, c, dst, i);
-            const float d = dst[i] * blend_factor(r.destination_blend, c, dst, i);
-            float v;
-            switch (r.blend_operation) {
-                case 2: v = s - d; break;
-                case 3: v = d - s; break;
-                case 4: v = std::fmin(c[i], dst[i]); break;
-                case 5: v = std::fmax(c[i], dst[i]); break;
-                default: v = s + d; break;
-            }
-            out[i] = clamp01(v);
-        }
+        for (int i = 0; i < 4; ++i)
+            out[i] = blend_channel(r.source_blend, r.destination_blend, r.blend_operation, c, dst, i);
         for (int i = 0; i < 4; ++i) c[i] = out[i];
     }
     for (int i = 0; i < 4; ++i)
@@ -319,4 +293,4 @@ PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_
     return PixelOutcome::written;
 }
 
-}  // namespace velora::platform::soft
+}  // namespace velora::metal::rules

@@ -1,0 +1,452 @@
+#include "frontend/frontend_text_widget.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "bridge/guest_string.h"
+#include "frontend/frontend_base.h"
+
+namespace velora::platform {
+
+namespace {
+
+using driving::Bytes;
+namespace tw = text_widget;
+namespace tf = text_format;
+
+constexpr float kUnit = 1.0f;  // the game's constant at 0x62806C
+constexpr std::size_t kFormatWords = 16;
+// The width measure the wrap uses (x86 0x42C370) adds this to every
+// unkerned advance.
+constexpr float kMeasureSpacing = 0.3f;
+
+// Toward zero; NaN and values outside the 32-bit range give the integer
+// indefinite, as the game's conversion does.
+std::int32_t trunc_i32(float v) {
+    const double d = v;
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
+    return static_cast<std::int32_t>(d);
+}
+
+void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
+std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
+
+// Stores a text that is known to be under 1,024 bytes, with its terminator
+// and length.
+void store_text(Bytes widget, std::string_view text) {
+    Bytes area = widget.sub(tw::kText, tw::kTextCapacity);
+    if (!text.empty()) std::memcpy(area.data, text.data(), text.size());
+    area.data[text.size()] = 0;
+    widget.puti(tw::kLength, static_cast<std::int32_t>(text.size()));
+}
+
+std::string format_guest(const PcRaceMemory& memory, std::uint32_t format, FrontendFormatValues values) {
+    std::size_t next = 0;
+    const std::size_t usable = std::min(values.count, kFormatWords);
+    return guest_format(memory, format, [&]() -> std::uint32_t {
+        const std::size_t i = next++;
+        return i < usable && values.words != nullptr ? values.words[i] : 0u;
+    });
+}
+
+// The text up to its first 0 byte.
+std::string_view until_zero(std::string_view text) {
+    const std::size_t end = text.find('\0');
+    return end == std::string_view::npos ? text : text.substr(0, end);
+}
+
+// The widget's text, up to its terminator or the end of its 1,024 bytes.
+std::string_view widget_text(Bytes widget) {
+    const Bytes area = widget.sub(tw::kText, tw::kTextCapacity);
+    return until_zero(std::string_view(reinterpret_cast<const char*>(area.data), area.size));
+}
+
+void clear_lines(FrontendTextLines& lines, std::size_t from) {
+    for (std::size_t i = from; i < kTextLineCount; ++i) lines[i].fill(0);
+}
+
+// A line drawn as a format without values: "%%" shows one "%". Any other
+// directive is shown as written instead of reading values that were never
+// passed.
+std::string_view line_as_format(const std::array<char, kTextLineBytes>& line, std::array<char, kTextLineBytes>& out) {
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < kTextLineBytes && line[i] != 0; ++i) {
+        out[n++] = line[i];
+        if (line[i] == '%' && i + 1 < kTextLineBytes && line[i + 1] == '%') ++i;
+    }
+    return std::string_view(out.data(), n);
+}
+
+bool draw_at(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style, std::int32_t x,
+             std::int32_t y, std::string_view text, std::vector<FrontendGlyph>& glyphs) {
+    FrontendTextCursor cursor;
+    // The pen is a pair of 16-bit words.
+    cursor.line_x = cursor.x = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(x)));
+    cursor.y = static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(y)));
+    return frontend_text_draw(font, font_index, style, cursor, text, glyphs);
+}
+
+std::int32_t measure(const FrontendFont& font, const FrontendTextStyle& style, std::string_view text) {
+    return frontend_text_width_42c480(font, style, text, kMeasureSpacing);
+}
+
+// One more than the index of the last non-empty line; 0 when all are empty.
+std::int32_t used_lines(const FrontendTextLines& lines) {
+    for (std::size_t i = kTextLineCount; i > 0; --i)
+        if (lines[i - 1][0] != 0) return static_cast<std::int32_t>(i);
+    return 0;
+}
+
+std::int32_t mul_wrap(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
+std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+const FrontendFont* valid_font(const FrontendFontPack* fonts, std::uint32_t index) {
+    if (fonts == nullptr || !frontend_font_valid(*fonts, index)) return nullptr;
+    return &fonts->fonts[index];
+}
+
+}  // namespace
+
+void frontend_text_init_48e640(Bytes widget) {
+    widget.require(tw::kSize);
+    put8(widget, tw::kVisible, 1);
+    put8(widget, tw::kWrap, 0);
+    put8(widget, tw::kText, 0);
+    widget.put32(tw::kFont, 9);
+    widget.put32(tw::kMode, 13);
+    widget.puti(tw::kLength, 0);
+    widget.puti(tw::kLineLimit, 1024);
+    widget.puti(tw::kClipX0, 0);
+    widget.puti(tw::kClipY0, 0);
+    widget.puti(tw::kClipX1, 0);
+    widget.puti(tw::kClipY1, 0);
+    put8(widget, tw::kFlagByte, 1);
+    widget.put32(tw::kColour, 0xFFDDDDDD);
+    widget.putf(tw::kScaleX, kUnit);
+    widget.putf(tw::kScaleY, kUnit);
+    widget.put32(tw::kFlags, 1);
+    widget.puti(tw::kLineHeight, 14);
+    widget.puti(tw::kFirstLine, 0);
+}
+
+bool title_widget_construct_48e590(Bytes widget, std::uint32_t& previous_action) {
+    if (widget.data == nullptr || widget.size < tw::kSize) return false;
+    if (!title_base_construct_48f480(widget.data, static_cast<std::size_t>(widget.size), previous_action))
+        return false;
+    widget.put32(0, tw::kPlacedVtable);
+    widget.putf(tw::kX, 0.0f);
+    widget.putf(tw::kY, 0.0f);
+    widget.putf(tw::kZ, 0.0f);
+    widget.putf(tw::kW, 0.0f);
+    frontend_text_init_48e640(widget);
+    widget.put32(0, tw::kVtable);
+    return true;
+}
+
+void frontend_text_format_construct_48d570(Bytes format) {
+    format.require(tf::kSize);
+    put8(format, 0, 0);
+    format.put32(tf::kFont, 9);
+    format.put32(tf::kMode, 4);
+    format.puti(tf::kLineLimit, 1024);
+    format.puti(tf::kClipX0, 0);
+    format.puti(tf::kClipY0, 0);
+    format.puti(tf::kClipX1, 480);
+    format.puti(tf::kClipY1, 640);
+    put8(format, tf::kFlagByte, 1);
+    format.put32(tf::kColour, 0xFF3F474A);
+    format.putf(tf::kScaleX, kUnit);
+    format.putf(tf::kScaleY, kUnit);
+    format.putf(tf::kX, kUnit);
+    format.putf(tf::kY, kUnit);
+    format.put32(tf::kFlags, 1);
+}
+
+bool frontend_text_print_48ee80(const PcRaceMemory& memory, Bytes widget, std::uint32_t format,
+                                FrontendFormatValues values) {
+    widget.require(tw::kSize);
+    const std::string text = format_guest(memory, format, values);
+    // The game's formatter would cut the text at its buffer; a text that does
+    // not fit is refused instead, leaving the widget as it was.
+    if (text.size() >= tw::kTextCapacity) return false;
+    store_text(widget, text);
+    return true;
+}
+
+bool frontend_text_set_48f280(const PcRaceMemory& memory, Bytes widget, std::uint32_t format, std::uint32_t font,
+                              std::uint32_t colour, FrontendFormatValues values) {
+    if (!frontend_text_print_48ee80(memory, widget, format, values)) return false;
+    widget.put32(tw::kFont, font);
+    widget.put32(tw::kColour, colour);
+    return true;
+}
+
+bool frontend_text_set_48f280(Bytes widget, std::string_view text, std::uint32_t font, std::uint32_t colour) {
+    widget.require(tw::kSize);
+    const std::string_view plain = until_zero(text);
+    if (plain.size() >= tw::kTextCapacity) return false;
+    store_text(widget, plain);
+    widget.put32(tw::kFont, font);
+    widget.put32(tw::kColour, colour);
+    return true;
+}
+
+std::string_view frontend_text_value_48eec0(Bytes widget) {
+    const Bytes area = widget.sub(tw::kText, tw::kTextCapacity);
+    const auto* begin = reinterpret_cast<const char*>(area.data);
+    const void* end = std::memchr(begin, 0, tw::kTextCapacity);
+    if (end == nullptr) throw std::out_of_range("unterminated text widget");
+    return std::string_view(begin, static_cast<std::size_t>(static_cast<const char*>(end) - begin));
+}
+
+bool frontend_text_setter(std::uint32_t routine, Bytes widget, const std::uint32_t* words, std::size_t count) {
+    widget.require(tw::kSize);
+    std::size_t takes = 0;
+    switch (routine) {
+        case 0x48E530: takes = 2; break;
+        case 0x48EF30:
+        case 0x48EF40:
+        case 0x48EED0: takes = 1; break;
+        case 0x48EEE0: takes = 4; break;
+        default: return false;
+    }
+    if (count < takes || words == nullptr) return false;
+    switch (routine) {
+        case 0x48E530:
+            widget.put32(tw::kX, words[0]);
+            widget.put32(tw::kY, words[1]);
+            break;
+        case 0x48EF30: widget.put32(tw::kColour, words[0]); break;
+        case 0x48EF40: widget.put32(tw::kMode, words[0]); break;
+        case 0x48EED0: widget.put32(tw::kLineLimit, words[0]); break;
+        case 0x48EEE0: {
+            widget.put32(tw::kClipX0, words[0]);
+            widget.put32(tw::kClipY0, words[1]);
+            widget.put32(tw::kClipX1, words[2]);
+            widget.put32(tw::kClipY1, words[3]);
+            const auto left = static_cast<std::int32_t>(words[0]), top = static_cast<std::int32_t>(words[1]);
+            const auto right = static_cast<std::int32_t>(words[2]), bottom = static_cast<std::int32_t>(words[3]);
+            if (left < right && top < bottom) put8(widget, tw::kWrap, 1);
+            break;
+        }
+    }
+    return true;
+}
+
+void frontend_text_split_48ea50(Bytes widget, std::string_view text, FrontendTextLines& lines) {
+    widget.require(tw::kSize);
+    std::int32_t limit = widget.i32(tw::kLineLimit);
+    if (limit > 128) {
+        limit = 128;
+        widget.puti(tw::kLineLimit, limit);
+    }
+    clear_lines(lines, 0);
+    if (limit < 2) return;
+    const std::string_view s = until_zero(text);
+    const std::size_t most = static_cast<std::size_t>(limit - 1);  // 1 to 127
+    std::size_t p = 0;
+    for (std::size_t i = 0; i < kTextLineCount && p < s.size(); ++i) {
+        auto& line = lines[i];
+        const std::string_view rest = s.substr(p);
+        const std::size_t tag = rest.find(kTextLineBreakTag);
+        std::size_t take = 0, skip = 0;
+        if (tag != std::string_view::npos && tag < 31) {
+            take = tag;
+            skip = tag + kTextLineBreakTag.size();
+        } else if (rest.size() < most) {
+            take = skip = rest.size();
+        } else {
+            take = skip = most;
+            // The text's terminator may be the character at the limit; it is
+            // no space.
+            for (std::size_t k = most; k >= 1; --k) {
+                if (k < rest.size() && rest[k] == ' ') {
+                    take = k;
+                    skip = k + 1;
+                    break;
+                }
+            }
+        }
+        if (take > 0) std::memcpy(line.data(), rest.data(), take);
+        line[take] = 0;
+        p += skip;
+    }
+}
+
+void frontend_text_wrap_48eb60(Bytes widget, const FrontendFont& font, const FrontendTextStyle& style,
+                               FrontendTextLines& lines) {
+    widget.require(tw::kSize);
+    // Every line is refilled or emptied, whatever the first line says.
+    clear_lines(lines, 0);
+    const std::int32_t width = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(widget.i32(tw::kClipX1)) - static_cast<std::uint32_t>(widget.i32(tw::kClipX0)));
+    const std::string_view s = widget_text(widget);
+    FrontendTextStyle measure_style = style;
+    measure_style.flags = 0x100;
+
+    std::int64_t j = -static_cast<std::int64_t>(widget.i32(tw::kFirstLine));
+    std::array<char, kTextLineBytes> word{};
+    std::size_t wl = 0;  // characters in the word
+    std::size_t c = 0;   // characters placed on the line
+    std::int32_t placed = 0;  // width of the placed characters
+
+    auto stored = [&]() { return j >= 0 && j < static_cast<std::int64_t>(kTextLineCount); };
+    // Ends line j at c characters; false once the 16th line is done.
+    auto end_line = [&]() {
+        if (stored()) lines[static_cast<std::size_t>(j)][c] = 0;
+        ++j;
+        c = 0;
+        placed = 0;
+        return j < static_cast<std::int64_t>(kTextLineCount);
+    };
+    auto place_word = [&]() {
+        if (stored() && wl > 0) std::memcpy(lines[static_cast<std::size_t>(j)].data() + c, word.data(), wl);
+        c += wl;
+    };
+
+    std::size_t idx = 0;
+    while (idx <= s.size()) {
+        const char ch = idx < s.size() ? s[idx] : '\0';
+        const bool is_break = ch == '\0' || ch == '\n' || ch == ' ' || ch == '-';
+        if (!is_break && c + wl < 127) {
+            word[wl++] = ch;
+            const std::int32_t w = measure(font, measure_style, std::string_view(word.data(), wl));
+            if (add_wrap(placed, w) <= width) {
+                ++idx;
+                continue;
+            }
+            if (c > 0) {
+                // The word, with this character, moves on to the next line.
+                if (!end_line()) return;
+                ++idx;
+                continue;
+            }
+            // The word alone is too wide: it becomes a line of its own and the
+            // character is read again.
+            --wl;
+            if (wl == 0) {
+                // Not even this one character fits an empty line: every later
+                // line would be empty as well.
+                return;
+            }
+            place_word();
+            wl = 0;
+            if (!end_line()) return;
+            continue;
+        }
+        // A break character, or a line that is full: the word goes onto it.
+        const std::size_t word_length = wl;
+        place_word();
+        wl = 0;
+        if (c >= 127 || ch == '\0' || ch == '\n') {
+            // The character itself is not stored.
+            if (!end_line()) return;
+        } else {
+            // A space or '-' follows the word on the line; c is below 127 here.
+            word[word_length] = ch;
+            placed = add_wrap(placed, measure(font, measure_style, std::string_view(word.data(), word_length + 1)));
+            if (stored()) lines[static_cast<std::size_t>(j)][c] = ch;
+            ++c;
+        }
+        ++idx;
+    }
+}
+
+FrontendTextStyle frontend_text_style(Bytes widget) {
+    FrontendTextStyle style;
+    style.scale_x = widget.f32(tw::kScaleX);
+    style.scale_y = widget.f32(tw::kScaleY);
+    style.colour = widget.u32(tw::kColour);
+    style.mode = widget.u32(tw::kMode);
+    style.flags = widget.u32(tw::kFlags);
+    return style;
+}
+
+bool frontend_text_draw_wrapped_48f0b0(Bytes widget, const FrontendFont& font, std::uint32_t font_index,
+                                       FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs) {
+    widget.require(tw::kSize);
+    const FrontendTextStyle style = frontend_text_style(widget);
+    frontend_text_wrap_48eb60(widget, font, style, lines);
+    const std::uint32_t flags = widget.u32(tw::kFlags);
+    const std::int32_t line_height = widget.i32(tw::kLineHeight);
+    const std::int32_t x = trunc_i32(widget.f32(tw::kX));
+    const std::int32_t y = trunc_i32(widget.f32(tw::kY));
+    std::int32_t offset = 0;
+    if ((flags & 0x3000) != 0) {
+        const std::int32_t block = mul_wrap(used_lines(lines), line_height);
+        offset = (flags & 0x1000) != 0 ? block / 2 : block;
+    }
+    std::array<char, kTextLineBytes> shown{};
+    for (std::size_t i = 0; i < kTextLineCount; ++i) {
+        if (lines[i][0] == 0) continue;
+        const std::int32_t line_y =
+            add_wrap(add_wrap(y, mul_wrap(static_cast<std::int32_t>(i), line_height)), -offset);
+        if (!draw_at(font, font_index, style, x, line_y, line_as_format(lines[i], shown), glyphs)) return false;
+    }
+    return true;
+}
+
+bool frontend_text_draw_split_48f040(Bytes widget, const FrontendFont& font, std::uint32_t font_index,
+                                     FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs) {
+    widget.require(tw::kSize);
+    frontend_text_split_48ea50(widget, widget_text(widget), lines);
+    const FrontendTextStyle style = frontend_text_style(widget);
+    const std::int32_t line_height = widget.i32(tw::kLineHeight);
+    const std::int32_t x = trunc_i32(widget.f32(tw::kX));
+    const std::int32_t y = trunc_i32(widget.f32(tw::kY));
+    std::array<char, kTextLineBytes> shown{};
+    for (std::size_t i = 0; i < kTextLineCount; ++i) {
+        if (lines[i][0] == 0) continue;
+        const std::int32_t line_y = add_wrap(y, mul_wrap(static_cast<std::int32_t>(i), line_height));
+        if (!draw_at(font, font_index, style, x, line_y, line_as_format(lines[i], shown), glyphs)) return false;
+    }
+    return true;
+}
+
+bool frontend_text_display_48f3c0(Bytes widget, const FrontendFontPack* fonts, FrontendTextLines& lines,
+                                  std::vector<FrontendGlyph>& glyphs) {
+    widget.require(tw::kSize);
+    if (get8(widget, tw::kVisible) == 0) return true;
+    const std::uint32_t font_index = widget.u32(tw::kFont);
+    const FrontendFont* font = valid_font(fonts, font_index);
+    if (font == nullptr) return false;
+    if (!std::isfinite(widget.f32(tw::kX)) || !std::isfinite(widget.f32(tw::kY))) return false;
+    if (get8(widget, tw::kWrap) != 0) return frontend_text_draw_wrapped_48f0b0(widget, *font, font_index, lines, glyphs);
+    const std::int32_t length = widget.i32(tw::kLength);
+    const std::int32_t limit = widget.i32(tw::kLineLimit);
+    if (length > 0 && (limit == 0 || length < limit)) {
+        return draw_at(*font, font_index, frontend_text_style(widget), trunc_i32(widget.f32(tw::kX)),
+                       trunc_i32(widget.f32(tw::kY)), widget_text(widget), glyphs);
+    }
+    if (limit > 1 && length > limit) return frontend_text_draw_split_48f040(widget, *font, font_index, lines, glyphs);
+    return true;
+}
+
+bool frontend_text_height_48ef90(Bytes widget, const FrontendFontPack* fonts, FrontendTextLines& lines,
+                                 std::int32_t& height) {
+    widget.require(tw::kSize);
+    const std::int32_t line_height = widget.i32(tw::kLineHeight);
+    const bool wrapped = get8(widget, tw::kWrap) != 0;
+    const std::int32_t length = widget.i32(tw::kLength);
+    const std::int32_t limit = widget.i32(tw::kLineLimit);
+    if (!wrapped && length > 0 && (limit == 0 || length < limit)) {
+        height = line_height;
+        return true;
+    }
+    if (wrapped) {
+        const FrontendFont* font = valid_font(fonts, widget.u32(tw::kFont));
+        if (font == nullptr) return false;
+        frontend_text_wrap_48eb60(widget, *font, frontend_text_style(widget), lines);
+    }
+    height = mul_wrap(line_height, std::max<std::int32_t>(used_lines(lines), 1));
+    return true;
+}
+
+}  // namespace velora::platform

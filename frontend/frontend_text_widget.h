@@ -1,0 +1,176 @@
+// The game's text widget (1,164 bytes, guest vtable 0x5C18A0) and text
+// format record (1,080 bytes), kept byte for byte in the game's layout and
+// worked on through bounded byte views: construction and reset, setting and
+// printing the text through the bounded guest formatter, the setters the
+// screens call by x86 address, the split and wrap of a long text into the
+// shared table of 16 lines, and the widget's display as glyphs.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "bridge/bytes.h"
+#include "bridge/pc_race_memory.h"
+#include "frontend/font_pack.h"
+#include "frontend/frontend_items.h"
+#include "frontend/frontend_text.h"
+
+namespace velora::platform {
+
+// Text widget record.
+namespace text_widget {
+inline constexpr std::uint32_t kSize = 1164;
+inline constexpr std::uint32_t kVtable = 0x5C18A0;
+inline constexpr std::uint32_t kPlacedVtable = 0x5C1888;
+inline constexpr std::uint32_t kX = 0x34, kY = 0x38, kZ = 0x3C, kW = 0x40;  // f32
+inline constexpr std::uint32_t kVisible = 0x4C;                             // u8
+inline constexpr std::uint32_t kWrap = 0x4D;                                // u8
+inline constexpr std::uint32_t kText = 0x4E;                                // char[1024]
+inline constexpr std::uint32_t kTextCapacity = 1024;
+inline constexpr std::uint32_t kFont = 0x450;
+inline constexpr std::uint32_t kMode = 0x454;
+inline constexpr std::uint32_t kLength = 0x458;
+inline constexpr std::uint32_t kLineLimit = 0x45C;
+inline constexpr std::uint32_t kClipX0 = 0x460, kClipY0 = 0x464, kClipX1 = 0x468, kClipY1 = 0x46C;
+inline constexpr std::uint32_t kFlagByte = 0x470;  // u8
+inline constexpr std::uint32_t kColour = 0x474;
+inline constexpr std::uint32_t kScaleX = 0x478, kScaleY = 0x47C;  // f32
+inline constexpr std::uint32_t kFlags = 0x480;
+inline constexpr std::uint32_t kLineHeight = 0x484;
+inline constexpr std::uint32_t kFirstLine = 0x488;
+}  // namespace text_widget
+
+// Text format record.
+namespace text_format {
+inline constexpr std::uint32_t kSize = 1080;
+inline constexpr std::uint32_t kFont = 0x400, kMode = 0x404, kLineLimit = 0x408;
+inline constexpr std::uint32_t kClipX0 = 0x40C, kClipY0 = 0x410, kClipX1 = 0x414, kClipY1 = 0x418;
+inline constexpr std::uint32_t kFlagByte = 0x41C, kColour = 0x420;
+inline constexpr std::uint32_t kScaleX = 0x424, kScaleY = 0x428, kX = 0x42C, kY = 0x430, kFlags = 0x434;
+}  // namespace text_format
+
+// The shared line table that split and wrap fill and the line drawing reads
+// (the game's 16 lines of 128 bytes at guest 0x8303E8): a host buffer here.
+// A line whose first byte is 0 is empty.
+inline constexpr std::size_t kTextLineCount = 16;
+inline constexpr std::size_t kTextLineBytes = 128;
+using FrontendTextLines = std::array<std::array<char, kTextLineBytes>, kTextLineCount>;
+
+// The game's line-break tag that splitting honours (guest 0x5C18B8).
+inline constexpr std::string_view kTextLineBreakTag = "<newline>";
+
+// x86 0x48E640: the widget's defaults (visible, not wrapped, empty text,
+// font 9, mode 13, length 0, line limit 1,024, clip 0, 0, 0, 0, flag byte 1,
+// colour 0xFFDDDDDD, scales 1.0, flags 1, line height 14, first line 0).
+// Only the first text byte is written. A view under 1,164 bytes raises the
+// view's range error.
+void frontend_text_init_48e640(driving::Bytes widget);
+
+// x86 0x48E590: the placed widget over the base (x86 0x48F480, which also
+// sets `previous_action` to 12), position 0.0, the defaults above and the
+// text widget vtable. False, nothing written, for a null or short view.
+bool title_widget_construct_48e590(driving::Bytes widget, std::uint32_t& previous_action);
+
+// x86 0x48D570: the format record's defaults (empty text, font 9, mode 4,
+// line limit 1,024, clip 0, 0, 480, 640, flag byte 1, colour 0xFF3F474A,
+// scales and position 1.0, flags 1). A view under 1,080 bytes raises the
+// view's range error.
+void frontend_text_format_construct_48d570(driving::Bytes format);
+
+// The argument words of a formatting call: the first 16 are used, a
+// missing one reads as 0.
+struct FrontendFormatValues {
+    const std::uint32_t* words = nullptr;
+    std::size_t count = 0;
+};
+
+// x86 0x48EE80: formats the guest format text at `format` with `values`
+// through the bounded guest formatter into the widget's text and stores
+// its length. A result of 1,024 bytes or more is refused (false) and
+// nothing is stored. An unknown conversion raises the formatter's error,
+// with nothing stored.
+bool frontend_text_print_48ee80(const PcRaceMemory& memory, driving::Bytes widget, std::uint32_t format,
+                                FrontendFormatValues values = {});
+
+// x86 0x48F280 (widget, format, font, colour, values): prints as 0x48EE80
+// does, then stores the font (+0x450) and the colour (+0x474); a refused
+// text stores nothing at all.
+bool frontend_text_set_48f280(const PcRaceMemory& memory, driving::Bytes widget, std::uint32_t format,
+                              std::uint32_t font, std::uint32_t colour, FrontendFormatValues values = {});
+
+// The same for native callers with a plain text: copied as it stands, up to
+// its first 0 byte; false, nothing stored, when that is 1,024 bytes or more.
+bool frontend_text_set_48f280(driving::Bytes widget, std::string_view text, std::uint32_t font,
+                              std::uint32_t colour);
+
+// x86 0x48EEC0: the widget's text up to its terminator. Raises
+// std::out_of_range "unterminated text widget" when none lies in the first
+// 1,024 bytes.
+std::string_view frontend_text_value_48eec0(driving::Bytes widget);
+
+// The setters the screens reach by x86 address, with their stack words:
+// 0x48E530 (x, y as f32 bits) the position; 0x48EF30 (colour) +0x474;
+// 0x48EF40 (mode) +0x454; 0x48EED0 (count) the most characters per line
+// +0x45C; 0x48EEE0 (left, top, right, bottom) the clip rectangle, setting
+// the wrap flag when left < right and top < bottom and never clearing it.
+// False, nothing stored, for another routine or fewer words than it takes
+// (further words are not read). A short view raises its range error.
+bool frontend_text_setter(std::uint32_t routine, driving::Bytes widget, const std::uint32_t* words,
+                          std::size_t count);
+
+// x86 0x48EA50: lowers the line limit +0x45C to 128 when above, then
+// rewrites the whole line table with `text` (up to its first 0 byte) split
+// into lines of at most limit - 1 characters: at a line-break tag that
+// follows fewer than 31 characters, else the rest when it is shorter than
+// limit - 1, else at the last space within limit - 1 characters, else after
+// limit - 1 characters. With a limit under 2 every line is empty. Text
+// beyond the 16th line is dropped.
+void frontend_text_split_48ea50(driving::Bytes widget, std::string_view text, FrontendTextLines& lines);
+
+// x86 0x48EB60: rewrites the whole line table with the widget's text wrapped
+// to its clip width (+0x468 - +0x460), measured in `font` at the style's
+// scale: breaks at 0, newline, space and '-', lines of at most 127
+// characters (the 128th character of a line is dropped), a word wider than
+// the box cut where it stops fitting, the first +0x488 lines not stored, and
+// nothing past the 16th line.
+void frontend_text_wrap_48eb60(driving::Bytes widget, const FrontendFont& font, const FrontendTextStyle& style,
+                               FrontendTextLines& lines);
+
+// The widget's drawing style: its scales, colour, mode and text flags.
+FrontendTextStyle frontend_text_style(driving::Bytes widget);
+
+// The two line drawing steps of the display, with the widget's font already
+// chosen: 0x48F0B0 wraps (0x48EB60) and draws each non-empty line at
+// (x, y + i x line height - offset), the offset being half the block's
+// height with flag 0x1000, the whole of it with 0x2000 alone; 0x48F040
+// splits (0x48EA50) and draws line i at (x, y + i x line height). x and y
+// are the widget's position truncated toward zero. A line is drawn as a
+// format without values: "%%" shows one "%". False when a line holds a
+// character outside the font (the glyphs of earlier lines stay).
+bool frontend_text_draw_wrapped_48f0b0(driving::Bytes widget, const FrontendFont& font, std::uint32_t font_index,
+                                       FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs);
+bool frontend_text_draw_split_48f040(driving::Bytes widget, const FrontendFont& font, std::uint32_t font_index,
+                                     FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs);
+
+// x86 0x48F3C0: appends the widget's text as glyphs. Nothing while +0x4C is
+// 0; with the wrap flag the wrapped lines; else, when 0 < length and (line
+// limit 0 or length < line limit), the text as one line at the widget's
+// position; else, when 1 < line limit < length, the split lines. False for
+// a missing pack, a font that is not loaded, a position that is not finite
+// or a character outside the font.
+bool frontend_text_display_48f3c0(driving::Bytes widget, const FrontendFontPack* fonts, FrontendTextLines& lines,
+                                  std::vector<FrontendGlyph>& glyphs);
+
+// x86 0x48EF90: the height of the widget's text in pixels: one line height
+// for an unwrapped text shorter than its line limit; else the line height
+// times one more than the index of the last non-empty line (at least one
+// line), the lines wrapped again first when the wrap flag is set (the table
+// is read as it stands otherwise). False when wrapping needs a font the
+// pack does not hold.
+bool frontend_text_height_48ef90(driving::Bytes widget, const FrontendFontPack* fonts, FrontendTextLines& lines,
+                                 std::int32_t& height);
+
+}  // namespace velora::platform

@@ -1,0 +1,183 @@
+#include "metal/sampling_rules.h"
+
+#include <cmath>
+
+namespace velora::metal::rules {
+
+namespace {
+
+// [0, 1], NaN to 0: values that index texels or feed a byte conversion.
+[[gnu::always_inline]] inline float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
+
+[[gnu::always_inline]] inline float address(float c, std::uint32_t mode) {
+    switch (mode) {
+        case 2: {  // mirror
+            const float a = std::fabs(c);
+            const float m = a - 2.0f * std::trunc(a / 2.0f);
+            return m > 1.0f ? 2.0f - m : m;
+        }
+        case 3:  // clamp
+            return std::fmin(std::fmax(c, 0.0f), 1.0f);
+        case 5:  // mirror once
+            return std::fmin(std::fabs(c), 1.0f);
+        case 4:  // border: tested by the caller
+            return c;
+        default:  // wrap
+            return c - std::floor(c);
+    }
+}
+
+[[gnu::always_inline]] inline bool outside_border(float c, std::uint32_t mode) { return mode == 4 && (c < 0.0f || c > 1.0f); }
+
+// A texel column or row: wrapped in wrap mode, clamped otherwise. `i` is
+// within [-1, size] here.
+[[gnu::always_inline]] inline std::uint32_t texel_index(std::int64_t i, std::uint32_t size, std::uint32_t mode) {
+    const auto n = static_cast<std::int64_t>(size);
+    if (mode == 1) return static_cast<std::uint32_t>(((i % n) + n) % n);
+    return static_cast<std::uint32_t>(i < 0 ? 0 : (i > n - 1 ? n - 1 : i));
+}
+
+[[gnu::always_inline]] inline V4 texel(const TexelLevel& level, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = level.rgba + (std::size_t{y} * level.width + x) * 4;
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+[[gnu::always_inline]] inline V4 lerp(const V4& a, const V4& b, float t) {
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
+}
+
+constexpr V4 kNoTexture{0.0f, 0.0f, 0.0f, 1.0f};
+
+}  // namespace
+
+V4 unpack_colour(std::uint32_t word) {
+    return {((word >> 16) & 0xFF) / 255.0f, ((word >> 8) & 0xFF) / 255.0f, (word & 0xFF) / 255.0f,
+            ((word >> 24) & 0xFF) / 255.0f};
+}
+
+V4 sample_level(const TexelLevel& level, float u, float v, std::uint32_t filter, const SamplerWords& sampler) {
+    if (level.rgba == nullptr || level.width == 0 || level.height == 0) return kNoTexture;
+    const std::uint32_t mode_u = sampler[1];
+    const std::uint32_t mode_v = sampler[2];
+    u = address(u, mode_u);
+    v = address(v, mode_v);
+    if (outside_border(u, mode_u) || outside_border(v, mode_v)) return unpack_colour(sampler[4]);
+    // Every mode leaves a finite coordinate in [0, 1]; this keeps NaN and
+    // infinities (which the modes turn into NaN) away from the conversions.
+    u = unit(u);
+    v = unit(v);
+    const float w = static_cast<float>(level.width);
+    const float h = static_cast<float>(level.height);
+    if (filter >= 2) {
+        const float fx = u * w - 0.5f;
+        const float fy = v * h - 0.5f;
+        const float x0f = std::floor(fx);
+        const float y0f = std::floor(fy);
+        const auto x0 = static_cast<std::int64_t>(x0f);
+        const auto y0 = static_cast<std::int64_t>(y0f);
+        const std::uint32_t xa = texel_index(x0, level.width, mode_u);
+        const std::uint32_t xb = texel_index(x0 + 1, level.width, mode_u);
+        const std::uint32_t ya = texel_index(y0, level.height, mode_v);
+        const std::uint32_t yb = texel_index(y0 + 1, level.height, mode_v);
+        const V4 top = lerp(texel(level, xa, ya), texel(level, xb, ya), fx - x0f);
+        const V4 bottom = lerp(texel(level, xa, yb), texel(level, xb, yb), fx - x0f);
+        return lerp(top, bottom, fy - y0f);
+    }
+    const auto x = static_cast<std::int64_t>(std::floor(u * w));
+    const auto y = static_cast<std::int64_t>(std::floor(v * h));
+    return texel(level, texel_index(x, level.width, mode_u), texel_index(y, level.height, mode_v));
+}
+
+namespace {
+
+// The face and the face coordinates a coordinate addresses: face 0 and
+// (x, y) for a flat texture; false when a cube coordinate points nowhere
+// or at a face the texture lacks.
+bool face_point(const TextureView& texture, const V4& coordinate, std::uint32_t& face, float& u, float& v) {
+    face = 0;
+    u = coordinate.x;
+    v = coordinate.y;
+    if (!texture.cube) return true;
+    const float x = coordinate.x, y = coordinate.y, z = coordinate.z;
+    const float ax = std::fabs(x), ay = std::fabs(y), az = std::fabs(z);
+    float m;
+    if (ax >= ay && ax >= az) {
+        m = ax;
+        if (x >= 0.0f) face = 0, u = -z, v = -y;
+        else face = 1, u = z, v = -y;
+    } else if (ay >= az) {
+        m = ay;
+        if (y >= 0.0f) face = 2, u = x, v = z;
+        else face = 3, u = x, v = -z;
+    } else {
+        m = az;
+        if (z >= 0.0f) face = 4, u = x, v = -y;
+        else face = 5, u = -x, v = -y;
+    }
+    if (m == 0.0f) return false;
+    u = (u / m + 1.0f) * 0.5f;
+    v = (v / m + 1.0f) * 0.5f;
+    return face < texture.faces;
+}
+
+// Filter choice, mip selection and blending at level of detail `lambda`.
+V4 sample_face(const TextureView& texture, const SamplerWords& sampler, std::uint32_t face, float u, float v,
+               float lambda) {
+    const std::uint32_t filter = lambda <= 0.0f ? sampler[5] : sampler[6];
+    const std::uint32_t n = texture.levels;
+    const std::uint32_t top = sampler[9] < n - 1 ? sampler[9] : n - 1;
+    const std::uint32_t mip = sampler[7];
+    if (lambda > 0.0f && mip != 0) {
+        const float last = static_cast<float>(n - 1);
+        lambda = lambda < last ? lambda : last;
+        if (mip == 1) {
+            const auto nearest = static_cast<std::uint32_t>(std::round(lambda));
+            const std::uint32_t l = nearest > top ? nearest : top;
+            return sample_level(texture.level(texture.context, face, l), u, v, filter, sampler);
+        }
+        const float whole = std::floor(lambda);
+        const auto fl = static_cast<std::uint32_t>(whole);
+        const std::uint32_t l0 = fl > top ? fl : top;
+        const std::uint32_t l1 = l0 + 1 < n ? l0 + 1 : n - 1;
+        const TexelLevel a = texture.level(texture.context, face, l0);
+        const TexelLevel b = texture.level(texture.context, face, l1);
+        if (a.rgba == nullptr || b.rgba == nullptr) return kNoTexture;
+        const V4 s0 = sample_level(a, u, v, filter, sampler);
+        const V4 s1 = sample_level(b, u, v, filter, sampler);
+        return lerp(s0, s1, lambda - whole);
+    }
+    return sample_level(texture.level(texture.context, face, top), u, v, filter, sampler);
+}
+
+}  // namespace
+
+V4 sample_texture(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float dudx,
+                  float dvdx, float dudy, float dvdy) {
+    if (texture.level == nullptr || texture.faces == 0 || texture.levels == 0) return kNoTexture;
+    std::uint32_t face;
+    float u, v;
+    if (!face_point(texture, coordinate, face, u, v)) return kNoTexture;
+    if (texture.cube) dudx = dvdx = dudy = dvdy = 0.0f;
+
+    const TexelLevel base = texture.level(texture.context, face, 0);
+    const float W = static_cast<float>(base.width);
+    const float H = static_cast<float>(base.height);
+    const float rx = std::sqrt((dudx * W) * (dudx * W) + (dvdx * H) * (dvdx * H));
+    const float ry = std::sqrt((dudy * W) * (dudy * W) + (dvdy * H) * (dvdy * H));
+    const float rho = std::fmax(rx, ry);
+    float bias;
+    static_assert(sizeof bias == sizeof sampler[8]);
+    __builtin_memcpy(&bias, &sampler[8], sizeof bias);
+    const float lambda = rho > 0.0f ? bias + std::log2(rho) : bias - 100.0f;
+    return sample_face(texture, sampler, face, u, v, lambda);
+}
+
+V4 sample_texture_at_lod(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float lod) {
+    if (texture.level == nullptr || texture.faces == 0 || texture.levels == 0) return kNoTexture;
+    std::uint32_t face;
+    float u, v;
+    if (!face_point(texture, coordinate, face, u, v)) return kNoTexture;
+    return sample_face(texture, sampler, face, u, v, lod);
+}
+
+}  // namespace velora::metal::rules

@@ -1,0 +1,169 @@
+// Committed render passes through the device's executor: drawing into a
+// mip level and into a cube face, the level and slice being drawn reading
+// as (0, 0, 0, 1) while the others read their texels, and passes the
+// executor refuses.
+#include <gtest/gtest.h>
+
+#include "metal/tile_executor.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+namespace metal = velora::metal;
+using metal::float4;
+
+// A full-target triangle from three vertex ids, no buffers.
+void cover_target(const metal::VertexIn& in, metal::VertexOut& out) {
+    const float x = (in.vertex_id & 1u) != 0 ? 3.0f : -1.0f;
+    const float y = (in.vertex_id & 2u) != 0 ? 3.0f : -1.0f;
+    out.position = {x, y, 0.5f, 1.0f};
+}
+
+// What the fragment reads: texture 0 through sampler 0 at the direction or
+// coordinate and level in fragment buffer 0.
+struct Probe {
+    float4 coordinate;
+    float lod;
+};
+
+bool read_texture(const metal::FragmentIn& in, float4& colour) {
+    const metal::BufferView b = in.buffer(0);
+    Probe probe;
+    std::memcpy(&probe, b.bytes, sizeof probe);
+    colour = in.sample_level(0, 0, probe.coordinate, probe.lod);
+    return true;
+}
+
+const metal::FunctionEntry kEntries[] = {
+    {"cover_target", metal::FunctionType::Vertex, cover_target, nullptr, 0, nullptr},
+    {"read_texture", metal::FunctionType::Fragment, nullptr, read_texture, 0, nullptr},
+};
+
+std::shared_ptr<metal::Texture> texture_of(metal::TextureType type, std::uint32_t edge, std::uint32_t levels) {
+    metal::TextureDescriptor d;
+    d.texture_type = type;
+    d.width = d.height = edge;
+    d.mipmap_level_count = levels;
+    d.usage = metal::TextureUsage::ShaderRead | metal::TextureUsage::RenderTarget;
+    auto t = std::make_shared<metal::Texture>(d);
+    // Level l of slice s holds the colour (16 s + l, 100 + l, 200, 255).
+    for (std::uint32_t s = 0; s < t->slice_count(); ++s) {
+        for (std::uint32_t l = 0; l < levels; ++l) {
+            const std::uint32_t w = t->level_width(l), h = t->level_height(l);
+            std::vector<std::uint8_t> bytes(std::size_t{w} * h * 4);
+            for (std::size_t i = 0; i < bytes.size(); i += 4) {
+                bytes[i] = static_cast<std::uint8_t>(16 * s + l);
+                bytes[i + 1] = static_cast<std::uint8_t>(100 + l);
+                bytes[i + 2] = 200;
+                bytes[i + 3] = 255;
+            }
+            EXPECT_TRUE(t->replace_region({{0, 0}, {w, h}}, l, s, bytes.data(), std::size_t{w} * 4));
+        }
+    }
+    return t;
+}
+
+// Draws the probe's colour over level `level` and slice `slice` of
+// `texture`, which is also bound as texture 0.
+bool draw_probe(metal::TileExecutor& executor, const std::shared_ptr<metal::Texture>& texture, std::uint32_t level,
+                std::uint32_t slice, const Probe& probe, std::string& error) {
+    const metal::LibrarySource source{"tile pass probes", kEntries, 2};
+    const metal::Library library(source);
+    metal::RenderPipelineDescriptor pd;
+    pd.vertex_function = library.new_function("cover_target");
+    pd.fragment_function = library.new_function("read_texture");
+    pd.color_attachment.pixel_format = metal::PixelFormat::RGBA8Unorm;
+    auto state = std::make_shared<metal::DrawState>();
+    state->pipeline = std::make_shared<metal::RenderPipelineState>(pd);
+    const std::uint32_t w = texture->level_width(level), h = texture->level_height(level);
+    state->viewport = {0, 0, double(w), double(h), 0, 1};
+    state->scissor = {0, 0, w, h};
+    state->fragment_textures[0] = texture;
+    metal::SamplerDescriptor sd;
+    sd.mip_filter = metal::SamplerMipFilter::Nearest;
+    state->fragment_samplers[0] = std::make_shared<metal::SamplerState>(sd);
+    state->fragment_buffers[0].inline_bytes = true;
+    state->fragment_buffers[0].bytes.resize(sizeof probe);
+    std::memcpy(state->fragment_buffers[0].bytes.data(), &probe, sizeof probe);
+    metal::RenderPass pass;
+    pass.descriptor.color_attachment.texture = texture;
+    pass.descriptor.color_attachment.level = level;
+    pass.descriptor.color_attachment.slice = slice;
+    pass.descriptor.color_attachment.load_action = metal::LoadAction::Load;
+    metal::DrawCommand draw;
+    draw.state = state;
+    draw.vertex_count = 3;
+    pass.draws.push_back(draw);
+    return executor.run(pass, error);
+}
+
+std::array<std::uint8_t, 4> texel_at(const metal::Texture& t, std::uint32_t level, std::uint32_t slice) {
+    std::array<std::uint8_t, 4> out{};
+    EXPECT_TRUE(t.get_bytes(out.data(), 4, {{0, 0}, {1, 1}}, level, slice));
+    return out;
+}
+
+TEST(TilePass, DrawingIntoAMipLevelHidesOnlyThatLevel) {
+    metal::TileExecutor executor(2);
+    struct Case {
+        float lod;
+        std::array<std::uint8_t, 4> written;
+    };
+    // Drawing into level 1: level 0 and 2 read their texels, level 1 reads
+    // (0, 0, 0, 1).
+    const std::vector<Case> cases = {{0.0f, {0, 100, 200, 255}}, {1.0f, {0, 0, 0, 255}}, {2.0f, {2, 102, 200, 255}}};
+    for (const Case& c : cases) {
+        auto texture = texture_of(metal::TextureType::Type2D, 8, 3);
+        std::string error;
+        ASSERT_TRUE(draw_probe(executor, texture, 1, 0, {{0.5f, 0.5f, 0, 1}, c.lod}, error)) << error;
+        EXPECT_EQ(texel_at(*texture, 1, 0), c.written) << c.lod;
+        // The other levels are untouched.
+        EXPECT_EQ(texel_at(*texture, 0, 0), (std::array<std::uint8_t, 4>{0, 100, 200, 255}));
+        EXPECT_EQ(texel_at(*texture, 2, 0), (std::array<std::uint8_t, 4>{2, 102, 200, 255}));
+    }
+}
+
+TEST(TilePass, DrawingIntoACubeFaceHidesOnlyThatFace) {
+    metal::TileExecutor executor(3);
+    struct Case {
+        float4 direction;
+        std::array<std::uint8_t, 4> written;
+    };
+    // Drawing into face 3 (-y): a direction onto -y reads (0, 0, 0, 1), one
+    // onto +x reads face 0, one onto -z face 5.
+    const std::vector<Case> cases = {
+        {{0, -1, 0, 0}, {0, 0, 0, 255}}, {{1, 0, 0, 0}, {0, 100, 200, 255}}, {{0, 0, -1, 0}, {80, 100, 200, 255}}};
+    for (const Case& c : cases) {
+        auto texture = texture_of(metal::TextureType::TypeCube, 4, 1);
+        std::string error;
+        ASSERT_TRUE(draw_probe(executor, texture, 0, 3, {c.direction, 0.0f}, error)) << error;
+        EXPECT_EQ(texel_at(*texture, 0, 3), c.written);
+        for (std::uint32_t face : {0u, 1u, 2u, 4u, 5u})
+            EXPECT_EQ(texel_at(*texture, 0, face),
+                      (std::array<std::uint8_t, 4>{static_cast<std::uint8_t>(16 * face), 100, 200, 255}))
+                << face;
+    }
+}
+
+TEST(TilePass, RefusedPasses) {
+    metal::TileExecutor executor(1);
+    auto texture = texture_of(metal::TextureType::Type2D, 4, 1);
+    std::string error;
+    // A level the texture lacks.
+    EXPECT_FALSE(draw_probe(executor, texture, 3, 0, {{0, 0, 0, 1}, 0}, error));
+    EXPECT_FALSE(error.empty());
+    // A draw without a pipeline.
+    metal::RenderPass pass;
+    pass.descriptor.color_attachment.texture = texture;
+    metal::DrawCommand draw;
+    draw.state = std::make_shared<metal::DrawState>();
+    pass.draws.push_back(draw);
+    error.clear();
+    EXPECT_FALSE(executor.run(pass, error));
+    EXPECT_EQ(error, "draw without a render pipeline");
+}
+
+}  // namespace

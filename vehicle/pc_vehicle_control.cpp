@@ -293,13 +293,13 @@ void speed_model(PcVehicleControlState& s, const PcVehicleControlInput& in, bool
         s.engine_torque = cw.f32(car::engine_torque);
         ++s.counters.torque_calls;
         B = driving::brake_pressure(cw.i32(car::brake), tables);
+        s.brake_pressure = B;
         ++s.counters.brake_calls;
         drive = A * (std::max(s.engine_torque, 0.0f) * 3.4e-5f) / ((jf - 1.0f) * 0.08f + 1.0f);
     } else {
         B = static_cast<float>(in.brake) / 255.0f;
         drive = ((jf - 1.0f) * -0.06f + 1.0f) * A * 0.0045f;
     }
-    s.brake_pressure = B;
     const float keep = A > 0.0f ? 0.999f : 0.994f;
     s.speed = std::min(jf * 0.05f + 0.1f, keep * std::max(drive + s.speed - 0.012f * B, 0.0f));
 }

@@ -13,7 +13,6 @@
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 #include "support/sprite_bank_writers.h"
-#include "support/synthetic_image.h"
 
 namespace {
 
@@ -359,9 +358,7 @@ TEST(Sprite2dEntries, AFrameEndToEnd) {
 // The renderer's entries draw with its device, flush context and 2D
 // matrix stack, and hand the flush its current pass.
 TEST(Sprite2dEntries, TheRendererSuppliesTheTarget) {
-    SyntheticImage image;
-    std::string error;
-    ASSERT_TRUE(install_synthetic_image(image.bytes, synthetic_identity(image.bytes), &error)) << error;
+    install_flush_image();
     PcSoftD3D9Device soft(64, 48);
     PcSceneRenderer renderer(soft);
     renderer.frame_state.current_pass = 2;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <utility>
@@ -23,6 +24,8 @@
 #include "render/pc_flush.h"
 #include "render/pc_render_globals.h"
 #include "support/render_fixture.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
 
 namespace velora::test_support {
 
@@ -149,6 +152,20 @@ public:
 inline constexpr std::uint32_t kPool = 0x5D000000u;
 inline constexpr std::uint32_t kRing = 0x986B34u;
 
+// The renderer's words every 2D test draws with: a synthetic image holding
+// them, installed once per process, so the state reset that starts each
+// list leaves the same device states in every test.
+inline void install_flush_image() {
+    static bool installed = false;
+    if (installed) return;
+    SyntheticImage image;
+    place_scene_render_words(image);
+    std::string error;
+    if (!install_synthetic_image(image.bytes, synthetic_identity(image.bytes), &error))
+        throw std::runtime_error("the synthetic image is refused: " + error);
+    installed = true;
+}
+
 // An image record; the handle is the one at +56.
 struct ImageRecord {
     std::uint32_t texture = 0;
@@ -220,7 +237,7 @@ struct QuadRecord {
 // globals.
 struct FlushBench {
     // The renderer's executable words come first: the globals read them.
-    bool words = (install_stand_in_render_words(), true);
+    bool words = (install_flush_image(), true);
     std::unique_ptr<platform::PcSprite2dState> owned = std::make_unique<platform::PcSprite2dState>();
     platform::PcSprite2dState& s = *owned;
     FlushLogDevice device;

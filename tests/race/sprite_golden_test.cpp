@@ -14,7 +14,7 @@
 #include "render/pc_render_globals.h"
 #include "runtime/native_runtime_context.h"
 #include "support/dds_writer.h"
-#include "support/render_fixture.h"
+#include "sprite_flush_fixture.h"
 #include "support/sprite_bank_writers.h"
 #include "tests/d3d9/golden_compare.h"
 
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> flat_dds(std::uint8_t b, std::uint8_t g, std::uint8_t 
 }
 
 TEST(Sprite2dGolden, AFrameOnTheSoftwareDevice) {
-    install_stand_in_render_words();
+    install_flush_image();
     PcSoftD3D9Device device(64, 48);
     auto globals = std::make_unique<PcRenderGlobals>();
     PcFlushContext flush;

@@ -81,21 +81,21 @@ RunResult run_game(const std::string& root, const std::string& home) {
 }
 
 // Where the complete synthetic data ends today: every game-data step loads,
-// the driving data configures the player's car, and the renderer (start-up
-// step 18) refuses the synthetic START loading scenes, which are not shaped
-// like the game's own archive.
+// the driving data configures the player's car, the renderer (start-up step
+// 18) takes the synthetic START loading scenes, and the frontend sprites
+// (step 19) refuse, their timing binding being declared only.
 void expect_stop_after_game_data(const RunResult& r, const std::string& home_path) {
     EXPECT_EQ(r.exit_code, 5) << r.output;
     EXPECT_EQ(r.output.find("Frontend data failed: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("driving data: VLRPCGTDW.EXE/driving tables\n"), std::string::npos) << r.output;
     const std::string log = slurp(home_path + "/SaveGame/VeloraMac.log");
     EXPECT_EQ(log.find("phase=embedded-driving"), std::string::npos) << log;
-    EXPECT_NE(log.find("verdict=FAIL\nphase=renderer\ncode=5\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("detail=START loading scene pack does not match original 2F/2 archive"), std::string::npos)
-        << log;
+    EXPECT_EQ(log.find("phase=renderer"), std::string::npos) << log;
+    EXPECT_NE(log.find("verdict=FAIL\nphase=frontend-instances\ncode=5\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("detail=Invalid authored KOVA_FE timing"), std::string::npos) << log;
 }
 
-TEST(EndToEnd, CompleteSyntheticDataPassesGameDataLoadingAndStopsAtTheRenderer) {
+TEST(EndToEnd, CompleteSyntheticDataPassesTheRendererAndStopsAtTheFrontendSprites) {
     SyntheticGame game;
     const RunResult r = run_game(game.install.root(), game.home.path());
     ASSERT_FALSE(r.timed_out) << r.output;

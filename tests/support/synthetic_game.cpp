@@ -29,11 +29,35 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     };
     write_install_markers(data);
     SyntheticImage image;
-    // START loading: five pages, nine scenes.
-    write_sz(kStartLoadingTexturePath, xst_pack({{8, 8, "DXT1"}, {4, 4, "DXT5"}, {16, 16, "DXT3"},
-                                                  {4, 4, "DXT1"}, {64, 32, "DXT5"}}));
+    // START loading: five pages, nine scenes of nineteen layers each (171
+    // draws), the layers cycling through one footage per page so that every
+    // page is drawn, the shape the renderer takes for the game's own archive.
+    const std::vector<DdsPagePlan> start_pages = {{8, 8, "DXT1"}, {4, 4, "DXT5"}, {16, 16, "DXT3"},
+                                                  {4, 4, "DXT1"}, {64, 32, "DXT5"}};
+    write_sz(kStartLoadingTexturePath, xst_pack(start_pages));
     SprAniPlan start;
-    for (int i = 0; i < 9; ++i) start.scenes.push_back(simple_scene(4, 64, 32, {0, 0, 64, 32}));
+    for (int i = 0; i < 9; ++i) {
+        SprAniScene scene;
+        for (std::uint32_t page = 0; page < start_pages.size(); ++page) {
+            const float w = static_cast<float>(start_pages[page].width);
+            const float h = static_cast<float>(start_pages[page].height);
+            SprAniFootage footage;
+            footage.width = start_pages[page].width;
+            footage.height = start_pages[page].height;
+            footage.frames.push_back(SprAniFrame{page, 0, 0, w, h});
+            scene.footage.push_back(footage);
+        }
+        SprAniComponent root;
+        for (int l = 0; l < 19; ++l) {
+            SprAniLayer layer;
+            layer.footage = l % static_cast<int>(start_pages.size());
+            layer.position_x = static_cast<float>(2 * l);
+            layer.position_y = static_cast<float>(i);
+            root.layers.push_back(layer);
+        }
+        scene.components.push_back(root);
+        start.scenes.push_back(scene);
+    }
     write_sz(kStartLoadingAnimationPath, sprani_file(sprani_body(start)));
     // Fonts: ten descriptors of 96 glyphs from character 32, ten pages.
     constexpr std::uint32_t kDescriptors = 0x940000, kGlyphs = 0x941000;

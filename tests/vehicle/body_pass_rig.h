@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/course_builder.h"
+#include "tests/vehicle/course_contexts.h"
 #include "tests/vehicle/car_blocks.h"
 #include "vehicle/body_pass.h"
 #include "vehicle/course_surface.h"
@@ -21,12 +22,6 @@ namespace velora::test_vehicle {
 
 using namespace driving;
 
-struct Buffer {
-    std::vector<std::uint8_t> bytes;
-    explicit Buffer(std::size_t n) : bytes(n, 0) {}
-    Bytes view() { return Bytes(bytes.data(), bytes.size()); }
-};
-
 inline void put_angle(Bytes v, std::size_t at, std::int32_t value) {
     const auto u = static_cast<std::uint16_t>(static_cast<std::uint32_t>(value));
     v.data[at] = static_cast<std::uint8_t>(u);
@@ -43,32 +38,14 @@ inline test_support::CourseLanePlan straight_lane(int runs, std::int16_t directi
     return layout;
 }
 
-struct PassRig {
-    test_support::CourseWorldFixture f;
-    CourseWorldTables tables;
-    EasyLctPredictionState prediction;
-    CourseWorldQuery query{tables, f.stack, prediction};
-    PcRoadInfoContext road{&tables, &f.stack, 0.0f, 0.0f};
-    PcDispMatrixContext display{&f.stack, 1.0f, 0};
-    Buffer header{16}, keys{2}, cache{8}, fallback{4};
-    std::array<PcCourseEndView, 4> ends;
-    PcStageViews stages;
-    Buffer words{56}, links{52}, records{872};
-    PcRouteContext route{words.view(), links.view(), records.view(), 0, 0, 0, {0, 0, 0}};
-    PcCourseAdvanceContext advance;
+struct PassRig : CourseContexts {
     PcPlWreckerContext wrecker{&advance, &road, &query, &display};
     PcAssCompulsiveMoveContext compulsive{&advance, &road, 1, 1};
     PcCalcPlBody2Context pass{&compulsive, &road, &stages, &wrecker};
     CarBlocks c;
 
     explicit PassRig(std::int16_t direction = 0, int runs = 24) {
-        f.admit(0, straight_lane(runs, direction));
-        tables = f.tables();
-        header.view().puti(12, 1);
-        keys.view().data[0] = 200;
-        for (PcCourseEndView& e : ends) e = PcCourseEndView{header.view(), true, keys.view()};
-        stages.default_descriptor = fallback.view();
-        advance = PcCourseAdvanceContext{&ends, &stages, cache.view(), &route, 0, 0, 0};
+        admit(straight_lane(runs, direction), 200);
         c.identity_body();
         for (int i = 0; i < 4; ++i) phys().putf(0x1E0 + 20 * static_cast<std::size_t>(i), 1.0f);
         for (int i = 0; i < 4; ++i) phys().putf(0x100 + 20 * static_cast<std::size_t>(i), 1.0f);

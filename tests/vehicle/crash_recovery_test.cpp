@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/course_builder.h"
+#include "tests/vehicle/course_contexts.h"
 #include "vehicle/crash_entry.h"
 #include "vehicle/display_matrix.h"
 #include "vehicle/road_info.h"
@@ -23,27 +24,9 @@ namespace {
 
 using namespace driving;
 
-struct Block {
-    std::vector<std::uint8_t> bytes;
-    explicit Block(std::size_t n) : bytes(n, 0) {}
-    Bytes view() { return Bytes(bytes.data(), bytes.size()); }
-};
-
-struct RecoveryScene {
-    test_support::CourseWorldFixture f;
-    CourseWorldTables tables;
-    EasyLctPredictionState prediction;
-    CourseWorldQuery query{tables, f.stack, prediction};
-    PcRoadInfoContext road{&tables, &f.stack, 0.0f, 0.0f};
-    PcDispMatrixContext display{&f.stack, 1.0f, 0};
-    Block header{16}, keys{2}, cache{8}, fallback{4};
-    std::array<PcCourseEndView, 4> ends;
-    PcStageViews stages;
-    Block words{56}, links{52}, records{872};
-    PcRouteContext route{words.view(), links.view(), records.view(), 0, 0, 0, {0, 0, 0}};
-    PcCourseAdvanceContext advance;
+struct RecoveryScene : CourseContexts {
     PcPlWreckerContext wreck{&advance, &road, &query, &display};
-    Block car{kCarWorkBytes}, physical{2048}, parameters{5628}, wheels{976};
+    Buffer car{kCarWorkBytes}, physical{2048}, parameters{5628}, wheels{976};
 
     std::array<std::uint8_t, 160> durations{};
     std::array<std::uint8_t, 240> recoveries{};
@@ -70,13 +53,7 @@ struct RecoveryScene {
     }
 
     RecoveryScene() {
-        f.admit(0, test_support::flat_and_sloped_lane());
-        tables = f.tables();
-        header.view().puti(12, 1);
-        keys.view().data[0] = 100;
-        for (PcCourseEndView& e : ends) e = PcCourseEndView{header.view(), true, keys.view()};
-        stages.default_descriptor = fallback.view();
-        advance = PcCourseAdvanceContext{&ends, &stages, cache.view(), &route, 0, 0, 0};
+        admit(test_support::flat_and_sloped_lane(), 100);
         parameters.view().putf(2888, 0.4f);
         parameters.view().putf(2964, 0.5f);
 

@@ -5,6 +5,7 @@
 #include "vehicle/wrecker.h"
 
 #include "tests/support/course_builder.h"
+#include "tests/vehicle/course_contexts.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +19,8 @@
 namespace velora::driving {
 namespace {
 
-using test_support::CourseWorldFixture;
 
-struct Buffer {
-    std::vector<std::uint8_t> bytes;
-    explicit Buffer(std::size_t n) : bytes(n, 0) {}
-    Bytes view() { return Bytes(bytes.data(), bytes.size()); }
-};
+using test_vehicle::Buffer;
 
 void put16(Bytes v, std::size_t at, std::uint16_t value) {
     v.data[at] = static_cast<std::uint8_t>(value);
@@ -33,30 +29,12 @@ void put16(Bytes v, std::size_t at, std::uint16_t value) {
 
 // A car on the builder's standard course (runs 4 units long toward -z, keys
 // 0..5; the last run is the flat top at 1.2), every context over one stack.
-struct WreckRig {
-    CourseWorldFixture f;
-    CourseWorldTables tables;
-    EasyLctPredictionState prediction;
-    CourseWorldQuery query{tables, f.stack, prediction};
-    PcRoadInfoContext road{&tables, &f.stack, 0.0f, 0.0f};
-    PcDispMatrixContext display{&f.stack, 1.0f, 0};
-    Buffer header{16}, keys{2}, cache{8}, fallback{4};
-    std::array<PcCourseEndView, 4> ends;
-    PcStageViews stages;
-    Buffer words{56}, links{52}, records{872};
-    PcRouteContext route{words.view(), links.view(), records.view(), 0, 0, 0, {0, 0, 0}};
-    PcCourseAdvanceContext advance;
+struct WreckRig : test_vehicle::CourseContexts {
     PcPlWreckerContext context{&advance, &road, &query, &display};
     Buffer car{4336}, physical{2048}, parameters{5628}, wheels{976};
 
     WreckRig() {
-        f.admit(0, test_support::flat_and_sloped_lane());
-        tables = f.tables();
-        header.view().puti(12, 1);
-        put16(keys.view(), 0, 100);
-        for (PcCourseEndView& e : ends) e = PcCourseEndView{header.view(), true, keys.view()};
-        stages.default_descriptor = fallback.view();
-        advance = PcCourseAdvanceContext{&ends, &stages, cache.view(), &route, 0, 0, 0};
+        admit(test_support::flat_and_sloped_lane(), 100);
         parameters.view().putf(2888, 0.4f);
         parameters.view().putf(2964, 0.5f);
         parameters.view().put32(5624, 0x5A5A);

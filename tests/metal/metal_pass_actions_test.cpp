@@ -9,6 +9,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -72,6 +73,22 @@ std::vector<std::uint8_t> repeated(std::size_t pixels, std::vector<std::uint8_t>
     std::vector<std::uint8_t> v;
     for (std::size_t i = 0; i < pixels; ++i) v.insert(v.end(), pixel.begin(), pixel.end());
     return v;
+}
+
+// One triangle over the whole target.
+constexpr float kCover[12] = {-1, -1, 0.5f, 1, -1, 3, 0.5f, 1, 3, -1, 0.5f, 1};
+
+// Float4 positions straight from vertex bytes, shaded by `fragment`, into
+// an RGBA8 target.
+RenderPipelineDescriptor position_pipeline(Device& device, std::string_view fragment) {
+    const auto library = device.new_library("pass_actions_test_source");
+    RenderPipelineDescriptor pd;
+    pd.vertex_function = library->new_function("position_vertex");
+    pd.fragment_function = library->new_function(fragment);
+    pd.color_attachment.pixel_format = PixelFormat::RGBA8Unorm;
+    pd.vertex_descriptor.attributes[0] = {VertexFormat::Float4, 0, 0};
+    pd.vertex_descriptor.layouts[0] = {16, VertexStepFunction::PerVertex, 1};
+    return pd;
 }
 
 void run(Device& device, const RenderPassDescriptor& d) {
@@ -218,18 +235,10 @@ TEST(PassActions, PassesAndBlitsRunInEncodingOrder) {
     const auto t = target(device, TextureType::Type2D, 4, 1);
     const auto first = target(device, TextureType::Type2D, 4, 1);
     const auto second = target(device, TextureType::Type2D, 4, 1);
-    const auto library = device.new_library("pass_actions_test_source");
-    RenderPipelineDescriptor pd;
-    pd.vertex_function = library->new_function("position_vertex");
-    pd.fragment_function = library->new_function("white_fragment");
-    pd.color_attachment.pixel_format = PixelFormat::RGBA8Unorm;
-    pd.vertex_descriptor.attributes[0] = {VertexFormat::Float4, 0, 0};
-    pd.vertex_descriptor.layouts[0] = {16, VertexStepFunction::PerVertex, 1};
+    const RenderPipelineDescriptor pd = position_pipeline(device, "white_fragment");
     Error e;
     const auto pipeline = device.new_render_pipeline_state(pd, &e);
     ASSERT_NE(pipeline, nullptr) << e.description;
-    // One triangle over the whole target.
-    const float cover[12] = {-1, -1, 0.5f, 1, -1, 3, 0.5f, 1, 3, -1, 0.5f, 1};
 
     const auto buffer = device.new_command_queue()->command_buffer();
     auto clear_to = [&](ClearColor colour, bool draw) {
@@ -241,7 +250,7 @@ TEST(PassActions, PassesAndBlitsRunInEncodingOrder) {
         ASSERT_NE(encoder, nullptr);
         if (draw) {
             encoder->set_render_pipeline_state(pipeline);
-            encoder->set_vertex_bytes(cover, sizeof cover, 0);
+            encoder->set_vertex_bytes(kCover, sizeof kCover, 0);
             encoder->draw_primitives(PrimitiveType::Triangle, 0, 3);
         }
         encoder->end_encoding();
@@ -270,23 +279,16 @@ TEST(PassActions, AFailingPassStopsTheBuffer) {
     Device device(2);
     const auto t = target(device, TextureType::Type2D, 4, 1);
     const auto after = target(device, TextureType::Type2D, 4, 1);
-    const auto library = device.new_library("pass_actions_test_source");
-    RenderPipelineDescriptor pd;
-    pd.vertex_function = library->new_function("position_vertex");
-    pd.fragment_function = library->new_function("refusing_fragment");
-    pd.color_attachment.pixel_format = PixelFormat::RGBA8Unorm;
-    pd.vertex_descriptor.attributes[0] = {VertexFormat::Float4, 0, 0};
-    pd.vertex_descriptor.layouts[0] = {16, VertexStepFunction::PerVertex, 1};
+    const RenderPipelineDescriptor pd = position_pipeline(device, "refusing_fragment");
     const auto pipeline = device.new_render_pipeline_state(pd);
     ASSERT_NE(pipeline, nullptr);
-    const float cover[12] = {-1, -1, 0.5f, 1, -1, 3, 0.5f, 1, 3, -1, 0.5f, 1};
 
     const auto buffer = device.new_command_queue()->command_buffer();
     RenderPassDescriptor d;
     d.color_attachment.texture = t;
     auto e = buffer->render_command_encoder(d);
     e->set_render_pipeline_state(pipeline);
-    e->set_vertex_bytes(cover, sizeof cover, 0);
+    e->set_vertex_bytes(kCover, sizeof kCover, 0);
     e->draw_primitives(PrimitiveType::Triangle, 0, 3);
     e->end_encoding();
     RenderPassDescriptor later;
@@ -308,19 +310,10 @@ TEST(PassActions, AFailingPassStopsTheBuffer) {
 TEST(RecordedState, ChangesAfterADrawReachOnlyLaterDraws) {
     Device device(2);
     const auto t = target(device, TextureType::Type2D, 8, 1);
-    const auto library = device.new_library("pass_actions_test_source");
-    RenderPipelineDescriptor pd;
-    pd.vertex_function = library->new_function("position_vertex");
-    pd.fragment_function = library->new_function("white_fragment");
-    pd.color_attachment.pixel_format = PixelFormat::RGBA8Unorm;
-    pd.vertex_descriptor.attributes[0] = {VertexFormat::Float4, 0, 0};
-    pd.vertex_descriptor.layouts[0] = {16, VertexStepFunction::PerVertex, 1};
-    const auto white = device.new_render_pipeline_state(pd);
-    pd.fragment_function = library->new_function("bytes_fragment");
-    const auto from_bytes = device.new_render_pipeline_state(pd);
+    const auto white = device.new_render_pipeline_state(position_pipeline(device, "white_fragment"));
+    const auto from_bytes = device.new_render_pipeline_state(position_pipeline(device, "bytes_fragment"));
     ASSERT_NE(white, nullptr);
     ASSERT_NE(from_bytes, nullptr);
-    const float cover[12] = {-1, -1, 0.5f, 1, -1, 3, 0.5f, 1, 3, -1, 0.5f, 1};
     const float nothing[12] = {};  // three vertices at one point
     const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
 
@@ -332,7 +325,7 @@ TEST(RecordedState, ChangesAfterADrawReachOnlyLaterDraws) {
     ASSERT_NE(e, nullptr);
     // 1: white over everything.
     e->set_render_pipeline_state(white);
-    e->set_vertex_bytes(cover, sizeof cover, 0);
+    e->set_vertex_bytes(kCover, sizeof kCover, 0);
     e->draw_primitives(PrimitiveType::Triangle, 0, 3);
     // 2: red in the left half (columns 0 to 3).
     e->set_render_pipeline_state(from_bytes);

@@ -18,6 +18,7 @@
 #include "race/sprite_2d_entries.h"
 #include "render/pc_flush.h"
 #include "runtime/native_runtime_context.h"
+#include "support/null_state_device.h"
 #include "support/render_fixture.h"
 #include "support/sprite_bank_writers.h"
 
@@ -25,41 +26,17 @@ namespace {
 
 using namespace velora::platform;
 
-class DiscardingSprite : public PcD3DXSprite {
-public:
-    void set_transform(const float*) override {}
-    void begin(std::uint32_t) override {}
-    void draw(std::uint32_t, const std::int32_t*, const float*, const float*, std::uint32_t) override {}
-    void end() override {}
-};
-
 // Keeps states, answers every texture as 64 x 32, draws nothing.
-class DiscardingDevice : public PcD3D9StateDevice {
+class DiscardingDevice : public velora::test_support::NullStateDevice {
 public:
     std::uint32_t next = 0x100;
-    DiscardingSprite sprite_;
-    std::uint32_t create_vertex_buffer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-    std::uint32_t create_index_buffer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-    void* lock(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
-    void unlock(std::uint32_t) override {}
-    std::uint32_t create_vertex_declaration(const PcVertexElement*) override { return 0; }
-    std::uint32_t create_vertex_shader(const std::uint32_t*) override { return 0; }
     std::uint32_t create_texture_from_file(const PcTextureFileRequest&) override { return ++next; }
-    void release(std::uint32_t) override {}
-    std::uint32_t draw_indexed_primitive(std::uint32_t, std::int32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                                         std::uint32_t) override {
-        return 0;
-    }
-    std::uint32_t create_pixel_shader(const std::uint32_t*) override { return 0; }
-    std::uint32_t get_declaration(std::uint32_t, PcVertexElement*) override { return 0; }
-    void draw_primitive_up(std::uint32_t, std::uint32_t, const void*, std::uint32_t) override {}
     bool texture_level_size(std::uint32_t texture, std::uint32_t, std::uint32_t& width,
                             std::uint32_t& height) override {
         width = texture != 0 ? 64 : 0;
         height = texture != 0 ? 32 : 0;
         return texture != 0;
     }
-    PcD3DXSprite* sprite() override { return &sprite_; }
 };
 
 void BM_Sprite2dFrame(benchmark::State& state) {

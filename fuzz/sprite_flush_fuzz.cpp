@@ -11,38 +11,16 @@
 #include "race/sprite_2d_flush.h"
 #include "race/sprite_2d_runtime.h"
 #include "render/pc_flush.h"
+#include "support/null_state_device.h"
 #include "support/render_fixture.h"
 
 namespace {
 
 using namespace velora::platform;
 
-class NullSprite : public PcD3DXSprite {
-public:
-    void set_transform(const float*) override {}
-    void begin(std::uint32_t) override {}
-    void draw(std::uint32_t, const std::int32_t*, const float*, const float*, std::uint32_t) override {}
-    void end() override {}
-};
-
 // Keeps states and draws nothing; handles below 0x100 are 64 x 32 textures.
-class SizedStateDevice : public PcD3D9StateDevice {
+class SizedStateDevice : public velora::test_support::NullStateDevice {
 public:
-    NullSprite sprite_;
-    std::uint32_t create_vertex_buffer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-    std::uint32_t create_index_buffer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
-    void* lock(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return nullptr; }
-    void unlock(std::uint32_t) override {}
-    std::uint32_t create_vertex_declaration(const PcVertexElement*) override { return 0; }
-    std::uint32_t create_vertex_shader(const std::uint32_t*) override { return 0; }
-    std::uint32_t create_texture_from_file(const PcTextureFileRequest&) override { return 0; }
-    void release(std::uint32_t) override {}
-    std::uint32_t draw_indexed_primitive(std::uint32_t, std::int32_t, std::uint32_t, std::uint32_t, std::uint32_t,
-                                         std::uint32_t) override {
-        return 0;
-    }
-    std::uint32_t create_pixel_shader(const std::uint32_t*) override { return 0; }
-    std::uint32_t get_declaration(std::uint32_t, PcVertexElement*) override { return 0; }
     bool texture_level_size(std::uint32_t texture, std::uint32_t level, std::uint32_t& width,
                             std::uint32_t& height) override {
         const bool known = texture != 0 && texture < 0x100 && level == 0;
@@ -50,7 +28,6 @@ public:
         height = known ? 32 : 0;
         return known;
     }
-    PcD3DXSprite* sprite() override { return &sprite_; }
 };
 
 }  // namespace

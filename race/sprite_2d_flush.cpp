@@ -167,6 +167,22 @@ struct Device {
 
 std::int32_t wrap32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
 
+// The point an image record scales and turns about, in source pixels of a
+// w x h rectangle: the origin, the centre (kept as a float), or the
+// record's own pivot at +28.
+void image_pivot(const std::uint8_t* r, std::uint32_t flags, const X87& w, const X87& h, X87& cx, X87& cy) {
+    if (flags & kPivotOrigin) {
+        cx = X87(0.0f);
+        cy = X87(0.0f);
+    } else if (flags & kPivotCentre) {
+        cx = X87(X87(w / X87(2.0f)).stored());
+        cy = X87(X87(h / X87(2.0f)).stored());
+    } else {
+        cx = X87(lef(r + 28));
+        cy = X87(lef(r + 32));
+    }
+}
+
 class FlushRun {
 public:
     FlushRun(PcSprite2dState& state, PcD3D9Device& device, PcD3DXSprite* sprite)
@@ -336,16 +352,7 @@ void FlushRun::sprite_image(std::uint32_t record, std::uint32_t flags) {
     const X87 h(wrap32(std::int64_t{rect[3]} - rect[1]));
 
     X87 cx, cy;
-    if (flags & kPivotOrigin) {
-        cx = X87(0.0f);
-        cy = X87(0.0f);
-    } else if (flags & kPivotCentre) {
-        cx = X87(X87(w / X87(2.0f)).stored());
-        cy = X87(X87(h / X87(2.0f)).stored());
-    } else {
-        cx = X87(lef(r + 28));
-        cy = X87(lef(r + 32));
-    }
+    image_pivot(r, flags, w, h, cx, cy);
     const X87 sx(lef(r + 20)), sy(lef(r + 24));
     X87 x = X87(lef(r + 36)) - cx * sx;
     if (flags & kMirror) x = x + w * sx;
@@ -376,16 +383,7 @@ void FlushRun::rotated_42be60(std::uint32_t record, std::uint32_t flags) {
     const X87 w(wrap32(std::int64_t{x1} - x0));
     const X87 h(wrap32(std::int64_t{y1} - y0));
     X87 cx, cy;
-    if (flags & kPivotOrigin) {
-        cx = X87(0.0f);
-        cy = X87(0.0f);
-    } else if (flags & kPivotCentre) {
-        cx = X87(X87(w / X87(2.0f)).stored());
-        cy = X87(X87(h / X87(2.0f)).stored());
-    } else {
-        cx = X87(lef(r + 28));
-        cy = X87(lef(r + 32));
-    }
+    image_pivot(r, flags, w, h, cx, cy);
     const X87 angle(lef(r + 48));
     const float c = static_cast<float>(driving::x87_cos(angle));
     const float sn = static_cast<float>(driving::x87_sin(angle));

@@ -142,15 +142,24 @@ CourseProbe r033_choose_rebound_delta(Bytes car, PcRoadInfoContext& road, Course
     return r033_sub(db >= da ? centre_a : centre_b, position);
 }
 
+namespace {
+
+// A car flagged at +4 bit 16 takes the plain rebound pass and drops back to
+// mode 0 instead of either steered one; true when it did.
+bool leave_rebound_when_flagged(Bytes car, Bytes physical, PcMatrixStack& stack) {
+    if (!(car.u32(4) & (1u << 16))) return false;
+    reb_pl_body_base_4a0200(car, physical, stack);
+    car.put32(kMode, 0);
+    return true;
+}
+
+}  // namespace
+
 void reb_pl_body_sub3_4a08f0(Bytes car, Bytes physical, PcRoadInfoContext& road) {
     car.require(3432);
     physical.require(1588);
     PcMatrixStack& stack = stack_of(road);
-    if (car.u32(4) & (1u << 16)) {
-        reb_pl_body_base_4a0200(car, physical, stack);
-        car.put32(kMode, 0);
-        return;
-    }
+    if (leave_rebound_when_flagged(car, physical, stack)) return;
     const CourseProbe n = read_vec(physical, kGroundNormal);
     const CourseProbe f = r033_void_unit(r033_projective(r033_heading(car.i16(kRoadHeading)), n));
     const CourseProbe o = r033_void_unit(r033_projective(r033_heading(car.i16(kTargetHeading)), n));
@@ -177,11 +186,7 @@ void reb_pl_body_sub2_4a0320(Bytes car, Bytes physical, PcRoadInfoContext& road,
     car.require(3432);
     physical.require(1588);
     PcMatrixStack& stack = stack_of(road);
-    if (car.u32(4) & (1u << 16)) {
-        reb_pl_body_base_4a0200(car, physical, stack);
-        car.put32(kMode, 0);
-        return;
-    }
+    if (leave_rebound_when_flagged(car, physical, stack)) return;
     std::int32_t a = car.i16(kTargetHeading);
     const std::int32_t b = car.i16(kRoadHeading);
     std::int32_t c = diff16(a, b);

@@ -21,6 +21,7 @@
 #include "support/null_state_device.h"
 #include "support/render_fixture.h"
 #include "support/sprite_bank_writers.h"
+#include "support/sprite_target_rig.h"
 
 namespace {
 
@@ -43,14 +44,8 @@ void BM_Sprite2dFrame(benchmark::State& state) {
     constexpr std::uint32_t kAniBank = 40;
     velora::test_support::install_stand_in_render_words();
     DiscardingDevice device;
-    auto globals = std::make_unique<PcRenderGlobals>();
-    PcFlushContext flush;
-    flush.device = &device;
-    flush.globals = globals.get();
-    std::vector<std::uint8_t> arena(64 * 64, 0);
-    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
-    velora::driving::pc_matrix_identity(stack);
-    const Sprite2dTarget target{device, flush, stack, 0};
+    velora::test_support::Sprite2dTargetRig rig(device);
+    const Sprite2dTarget& target = rig.target;
 
     auto context = std::make_unique<NativeRuntimeContext>();
     NativeSprite2d& rt = native_sprite2d(*context);

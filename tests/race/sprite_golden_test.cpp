@@ -16,6 +16,7 @@
 #include "support/dds_writer.h"
 #include "sprite_flush_fixture.h"
 #include "support/sprite_bank_writers.h"
+#include "support/sprite_target_rig.h"
 #include "tests/d3d9/golden_compare.h"
 
 namespace {
@@ -40,14 +41,8 @@ std::vector<std::uint8_t> flat_dds(std::uint8_t b, std::uint8_t g, std::uint8_t 
 TEST(Sprite2dGolden, AFrameOnTheSoftwareDevice) {
     install_flush_image();
     PcSoftD3D9Device device(64, 48);
-    auto globals = std::make_unique<PcRenderGlobals>();
-    PcFlushContext flush;
-    flush.device = &device;
-    flush.globals = globals.get();
-    std::vector<std::uint8_t> arena(64 * 64, 0);
-    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
-    velora::driving::pc_matrix_identity(stack);
-    const Sprite2dTarget target{device, flush, stack, 0};
+    velora::test_support::Sprite2dTargetRig rig(device);
+    const Sprite2dTarget& target = rig.target;
 
     auto context = std::make_unique<NativeRuntimeContext>();
     NativeSprite2d& rt = native_sprite2d(*context);

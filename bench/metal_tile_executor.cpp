@@ -55,6 +55,18 @@ void scene_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
 
 inline float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 
+// The texel times the diffuse colour (varyings 0 to 3), then linear fog on
+// the eye depth 1 / position.w.
+float4 modulate_and_fog(const metal::FragmentIn& in, const float4& texel, const float (&fog)[3], float fog_start,
+                        float fog_end) {
+    const float* d = in.varyings;
+    float c[3] = {unit(texel.x * d[0]), unit(texel.y * d[1]), unit(texel.z * d[2])};
+    const float eye = 1.0f / in.position.w;
+    const float f = unit((fog_end - eye) / std::fmax(fog_end - fog_start, 1e-20f));
+    for (int i = 0; i < 3; ++i) c[i] = fog[i] + f * (c[i] - fog[i]);
+    return {c[0], c[1], c[2], unit(texel.w * d[3])};
+}
+
 // Texture times diffuse, then linear fog on the eye depth 1 / position.w.
 bool scene_fragment(const metal::FragmentIn& in, float4& colour) {
     const auto& s = *static_cast<const SceneShading*>(in.specialised);
@@ -66,12 +78,7 @@ bool scene_fragment(const metal::FragmentIn& in, float4& colour) {
     const float* t0 = in.varyings + 8;
     const float4 texel = rules::sample_texture(view, s.sampler, {t0[0], t0[1], t0[2], t0[3]}, in.ddx[8], in.ddx[9],
                                                in.ddy[8], in.ddy[9]);
-    const float* d = in.varyings;
-    float c[3] = {unit(texel.x * d[0]), unit(texel.y * d[1]), unit(texel.z * d[2])};
-    const float eye = 1.0f / in.position.w;
-    const float f = unit((s.fog_end - eye) / std::fmax(s.fog_end - s.fog_start, 1e-20f));
-    for (int i = 0; i < 3; ++i) c[i] = s.fog[i] + f * (c[i] - s.fog[i]);
-    colour = {c[0], c[1], c[2], unit(texel.w * d[3])};
+    colour = modulate_and_fog(in, texel, s.fog, s.fog_start, s.fog_end);
     return true;
 }
 
@@ -180,12 +187,7 @@ bool layer_fragment(const metal::FragmentIn& in, float4& colour) {
     const float* t0 = in.varyings + 8;
     const float4 texel = in.sample(0, 0, {t0[0], t0[1], t0[2], t0[3]}, {in.ddx[8], in.ddx[9]},
                                    {in.ddy[8], in.ddy[9]}, 0.0f);
-    const float* d = in.varyings;
-    float c[3] = {unit(texel.x * d[0]), unit(texel.y * d[1]), unit(texel.z * d[2])};
-    const float eye = 1.0f / in.position.w;
-    const float f = unit((s.fog_end - eye) / std::fmax(s.fog_end - s.fog_start, 1e-20f));
-    for (int i = 0; i < 3; ++i) c[i] = s.fog[i] + f * (c[i] - s.fog[i]);
-    colour = {c[0], c[1], c[2], unit(texel.w * d[3])};
+    colour = modulate_and_fog(in, texel, s.fog, s.fog_start, s.fog_end);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "install/exe_image.h"
 #include "tests/support/course_builder.h"
 #include "tests/support/pack_writers_exe.h"
+#include "tests/vehicle/driving_pack.h"
 #include "tests/support/synthetic_image.h"
 #include "tests/support/thrown.h"
 #include "vehicle/car_initialisers.h"
@@ -29,17 +30,6 @@ using driving::CourseProbe;
 template <std::size_t N>
 Bytes view(std::array<std::uint8_t, N>& a) {
     return Bytes(a.data(), a.size());
-}
-
-DrivingDataPack default_pack() {
-    const test_support::DrivingPlan plan = test_support::default_driving_plan();
-    DrivingDataPack pack;
-    pack.arena = plan.arena;
-    pack.selectors = plan.selectors;
-    pack.drivetrain_a = plan.drivetrain_a;
-    pack.drivetrain_b = plan.drivetrain_b;
-    pack.drivetrain_c = plan.drivetrain_c;
-    return pack;
 }
 
 // Everything an initialiser reaches: the image's per-model tables, a queue

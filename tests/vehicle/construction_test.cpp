@@ -10,6 +10,7 @@
 #include "install/exe_image.h"
 #include "support/synthetic_image.h"
 #include "tests/support/pack_writers_exe.h"
+#include "tests/vehicle/driving_pack.h"
 #include "tests/vehicle/car_blocks.h"
 #include "vehicle/vehicle_construction.h"
 
@@ -114,17 +115,6 @@ TEST(VehicleCreationQueue, ColoursAndRefusals) {
     VehicleCreationQueue r;
     EXPECT_FALSE(vehicle_creation_preview_4406f0(r, 1, 1, 0, {}));
     EXPECT_EQ(r.fault, 0x440110u);
-}
-
-DrivingDataPack default_pack() {
-    const test_support::DrivingPlan plan = test_support::default_driving_plan();
-    DrivingDataPack pack;
-    pack.arena = plan.arena;
-    pack.selectors = plan.selectors;
-    pack.drivetrain_a = plan.drivetrain_a;
-    pack.drivetrain_b = plan.drivetrain_b;
-    pack.drivetrain_c = plan.drivetrain_c;
-    return pack;
 }
 
 TEST(VehicleConstruction, ColumnChoice) {

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/frontend_text_widget.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -16,19 +18,9 @@ using namespace velora::platform;
 
 FrontendFontPack bench_fonts() {
     FrontendFontPack pack;
-    FrontendFont& font = pack.fonts[9];
-    font.index = 9;
-    font.metric_a = 16;
-    font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (std::uint32_t i = 0; i < 96; ++i) {
-        font.glyphs.push_back(static_cast<std::uint8_t>(i == 0 ? 0 : 8));
-        font.glyphs.push_back(static_cast<std::uint8_t>(8 + i % 4));
-    }
-    font.kerning.assign(96 * 96, 1);
-    font.texture.width = 256;
-    font.texture.height = 128;
+    pack.fonts[9] = velora::widget_fixture::printable_font(16, 256, 128, [](std::uint32_t i) {
+        return std::pair<std::uint32_t, std::uint32_t>(i == 0 ? 0 : 8, 8 + i % 4);
+    }, 1);
     return pack;
 }
 

@@ -2,12 +2,15 @@
 // layout of a 64-character text into glyphs.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_toolkit.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -32,20 +35,9 @@ BENCHMARK(BM_SpriteTickFullTable);
 
 // A 96-glyph font with kerning; 64 printable characters.
 void BM_TextDraw64(benchmark::State& state) {
-    FrontendFont font;
-    font.index = 9;
-    font.metric_a = 16;
-    font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    font.value_a = 1.0f;
-    for (std::uint32_t i = 0; i < 96; ++i) {
-        font.glyphs.push_back(static_cast<std::uint8_t>(i == 0 ? 0 : 12));
-        font.glyphs.push_back(static_cast<std::uint8_t>(11 + i % 3));
-    }
-    font.kerning.assign(96 * 96, 1);
-    font.texture.width = 256;
-    font.texture.height = 128;
+    const FrontendFont font = velora::widget_fixture::printable_font(16, 256, 128, [](std::uint32_t i) {
+        return std::pair<std::uint32_t, std::uint32_t>(i == 0 ? 0 : 12, 11 + i % 3);
+    }, 1, 1.0f);
     std::string text;
     for (int i = 0; i < 64; ++i) text.push_back(static_cast<char>('A' + i % 26));
     FrontendTextStyle style;

@@ -10,44 +10,14 @@
 
 #include "install/driving_data.h"
 #include "install/pc_vehicle_control.h"
-#include "tests/support/pack_writers_exe.h"
+#include "tests/vehicle/pc_drive_pack.h"
 
 namespace {
 
 using namespace velora::platform;
 
-void put_row(DrivingDataPack& pack, std::uint32_t row, float value) {
-    std::memcpy(pack.arena.data() + 4 * (19 * row + velora::test_support::kWellFormedCarColumn), &value, 4);
-}
-
-DrivingDataPack bench_pack() {
-    const velora::test_support::DrivingPlan plan = velora::test_support::default_driving_plan();
-    DrivingDataPack pack;
-    pack.arena = plan.arena;
-    pack.selectors = plan.selectors;
-    for (std::vector<std::uint8_t>* t : {&pack.drivetrain_a, &pack.drivetrain_b}) {
-        t->assign(648, 0);
-        velora::driving::Bytes v(t->data(), t->size());
-        v.putf(0, 0.1f);
-        v.putf(4, 1.0f);
-        for (std::size_t i = 8; i + 4 <= v.size; i += 4) v.putf(i, 320.0f - static_cast<float>(i) * 0.1f);
-    }
-    pack.drivetrain_c.assign(1024, 0);
-    velora::driving::Bytes brake(pack.drivetrain_c.data(), pack.drivetrain_c.size());
-    for (std::size_t i = 0; i < 256; ++i) brake.putf(4 * i, static_cast<float>(i) / 255.0f);
-    put_row(pack, 0, 1200.0f);
-    for (std::uint32_t axle = 0; axle < 2; ++axle) {
-        put_row(pack, 14 + axle, 0.15f);
-        put_row(pack, 16 + axle, 0.05f);
-        put_row(pack, 18 + axle, 0.3f);
-        put_row(pack, 22 + axle, 40.0f);
-        put_row(pack, 24 + axle, 5.0f);
-    }
-    return pack;
-}
-
 void BM_PcVehicleControlLiveStep(benchmark::State& state) {
-    const DrivingDataPack pack = bench_pack();
+    const DrivingDataPack pack = velora::test_vehicle::pc_drive_pack();
     auto snapshot = std::make_unique<PcVehicleControlState>();
     if (!configure_pc_vehicle_control(*snapshot, pack, 5, 0)) {
         state.SkipWithError("configuration refused");

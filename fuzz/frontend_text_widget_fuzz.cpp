@@ -5,27 +5,19 @@
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "frontend/frontend_window.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
 velora::platform::FrontendFontPack fuzz_fonts() {
     velora::platform::FrontendFontPack pack;
-    velora::platform::FrontendFont& font = pack.fonts[9];
-    font.index = 9;
-    font.metric_a = 8;
-    font.metric_b = 8;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (std::uint32_t i = 0; i < 96; ++i) {
-        font.glyphs.push_back(static_cast<std::uint8_t>(i % 9));
-        font.glyphs.push_back(static_cast<std::uint8_t>(i % 13));
-    }
-    font.kerning.assign(96 * 96, 2);
-    font.texture.width = 128;
-    font.texture.height = 64;
+    pack.fonts[9] = velora::widget_fixture::printable_font(8, 128, 64, [](std::uint32_t i) {
+        return std::pair<std::uint32_t, std::uint32_t>(i % 9, i % 13);
+    }, 2);
     return pack;
 }
 

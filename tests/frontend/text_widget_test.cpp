@@ -23,8 +23,6 @@ using namespace velora::widget_fixture;
 namespace tw = text_widget;
 namespace tf = text_format;
 
-std::uint32_t fbits(float f) { return std::bit_cast<std::uint32_t>(f); }
-
 struct Field {
     std::uint32_t offset;
     std::uint32_t width;  // 1, 2 or 4

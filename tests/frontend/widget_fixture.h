@@ -2,6 +2,7 @@
 // records in byte buffers, and the glyph positions a display produced.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,25 +13,45 @@
 
 namespace velora::widget_fixture {
 
+// The bits of a float, for exact comparison of stored fields.
+inline std::uint32_t fbits(float f) { return std::bit_cast<std::uint32_t>(f); }
+
+// Font 9 over the printable characters 32 to 127, in cells of `cell`
+// pixels on a `width` x `height` atlas. `glyph(i)` gives the two bytes of
+// glyph i (what the space and every other character draw and advance); a
+// non-zero `kerning` fills the whole kerning table with that value, zero
+// leaves the font without one. The tests, the benchmarks and the fuzz
+// target build their fonts here.
+template <class Glyph>
+platform::FrontendFont printable_font(std::uint32_t cell, std::uint32_t width, std::uint32_t height, Glyph glyph,
+                                      std::uint8_t kerning = 0, float value_a = 0.0f) {
+    platform::FrontendFont font;
+    font.index = 9;
+    font.metric_a = cell;
+    font.metric_b = cell;
+    font.first_char = 32;
+    font.glyph_count = 96;
+    font.value_a = value_a;
+    for (std::uint32_t i = 0; i < 96; ++i) {
+        const auto [draw, advance] = glyph(i);
+        font.glyphs.push_back(static_cast<std::uint8_t>(draw));
+        font.glyphs.push_back(static_cast<std::uint8_t>(advance));
+    }
+    if (kerning != 0) font.kerning.assign(96 * 96, kerning);
+    font.texture.width = width;
+    font.texture.height = height;
+    return font;
+}
+
 // Font 9: the printable characters 32 to 127, each advancing 10 pixels
 // (the space draws nothing), cells of 16 x 16 in a 256 x 128 atlas, no
 // kerning and no spacing. The wrap's measure adds 0.3 to each advance,
 // which truncates away: a text of n characters measures 10n.
 inline platform::FrontendFontPack font_pack() {
     platform::FrontendFontPack pack;
-    platform::FrontendFont& font = pack.fonts[9];
-    font.index = 9;
-    font.metric_a = 16;
-    font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    font.value_a = 0.0f;
-    for (std::uint32_t i = 0; i < 96; ++i) {
-        font.glyphs.push_back(static_cast<std::uint8_t>(i == 0 ? 0 : 8));
-        font.glyphs.push_back(10);
-    }
-    font.texture.width = 256;
-    font.texture.height = 128;
+    pack.fonts[9] = printable_font(16, 256, 128, [](std::uint32_t i) {
+        return std::pair<std::uint32_t, std::uint32_t>(i == 0 ? 0 : 8, 10);
+    });
     return pack;
 }
 

@@ -28,8 +28,6 @@ using namespace velora::widget_fixture;
 namespace fw = frontend_window;
 namespace tw = text_widget;
 
-std::uint32_t fbits(float f) { return std::bit_cast<std::uint32_t>(f); }
-
 FrontendTextTable caption_table(bool with_captions = true) {
     std::vector<std::vector<std::uint16_t>> strings(with_captions ? 499 : 498);
     if (with_captions) {

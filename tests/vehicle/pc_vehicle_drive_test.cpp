@@ -15,44 +15,12 @@
 #include "install/pc_vehicle_control.h"
 #include "tests/support/course_builder.h"
 #include "tests/support/pack_writers_exe.h"
+#include "tests/vehicle/pc_drive_pack.h"
 
 namespace velora::test_vehicle {
 namespace {
 
 using namespace platform;
-
-void put_row(DrivingDataPack& pack, std::uint32_t row, float value) {
-    std::memcpy(pack.arena.data() + 4 * (19 * row + test_support::kWellFormedCarColumn), &value, 4);
-}
-
-// The default plan's car with drivetrain tables it can drive with and a
-// suspension: a mass of 1,200, ride heights 0.15 within 0.05..0.3, springs
-// and roll bars.
-DrivingDataPack drive_pack() {
-    const test_support::DrivingPlan plan = test_support::default_driving_plan();
-    DrivingDataPack pack;
-    pack.arena = plan.arena;
-    pack.selectors = plan.selectors;
-    for (std::vector<std::uint8_t>* t : {&pack.drivetrain_a, &pack.drivetrain_b}) {
-        t->assign(648, 0);
-        driving::Bytes v(t->data(), t->size());
-        v.putf(0, 0.1f);
-        v.putf(4, 1.0f);
-        for (std::size_t i = 8; i + 4 <= v.size; i += 4) v.putf(i, 320.0f - static_cast<float>(i) * 0.1f);
-    }
-    pack.drivetrain_c.assign(1024, 0);
-    driving::Bytes brake(pack.drivetrain_c.data(), pack.drivetrain_c.size());
-    for (std::size_t i = 0; i < 256; ++i) brake.putf(4 * i, static_cast<float>(i) / 255.0f);
-    put_row(pack, 0, 1200.0f);
-    for (std::uint32_t axle = 0; axle < 2; ++axle) {
-        put_row(pack, 14 + axle, 0.15f);
-        put_row(pack, 16 + axle, 0.05f);
-        put_row(pack, 18 + axle, 0.3f);
-        put_row(pack, 22 + axle, 40.0f);
-        put_row(pack, 24 + axle, 5.0f);
-    }
-    return pack;
-}
 
 std::uint64_t fnv(std::uint64_t h, const void* data, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -92,7 +60,7 @@ PcVehicleControlInput scripted_input(int frame) {
 void drive(DriveResult& result) {
     test_support::CourseWorldFixture f;
     f.admit(0, test_support::flat_and_sloped_lane());
-    const DrivingDataPack pack = drive_pack();
+    const DrivingDataPack pack = pc_drive_pack();
     auto state = std::make_unique<PcVehicleControlState>();
     ASSERT_TRUE(configure_pc_vehicle_control(*state, pack, 5, 0));
     const float top_engine = driving::Bytes(state->parameters.data(), state->parameters.size()).f32(76 * 76);

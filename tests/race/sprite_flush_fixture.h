@@ -25,6 +25,7 @@
 #include "render/pc_render_globals.h"
 #include "support/render_fixture.h"
 #include "support/scene_render_words.h"
+#include "support/state_log_device.h"
 #include "support/synthetic_image.h"
 
 namespace velora::test_support {
@@ -62,26 +63,16 @@ private:
     Log& log_;
 };
 
-class FlushLogDevice : public platform::PcD3D9StateDevice {
+class FlushLogDevice : public StateLogDevice {
 public:
     struct Draw {
         std::uint32_t type = 0, count = 0, stride = 0, fvf = 0;
         std::vector<std::uint8_t> bytes;
     };
-    Log log;
     std::vector<Draw> draws;
     std::map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> sizes;
     bool with_sprite = true;
-    bool logging = true;
     LoggingSprite sprite_{log};
-
-    template <typename... A>
-    void note(const char* format, A... a) {
-        if (!logging) return;
-        char line[160];
-        std::snprintf(line, sizeof line, format, a...);
-        log.emplace_back(line);
-    }
 
     std::uint32_t create_vertex_buffer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
     std::uint32_t create_index_buffer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
@@ -104,22 +95,6 @@ public:
     std::uint32_t create_pixel_shader(const std::uint32_t*) override { return 0; }
     std::uint32_t get_declaration(std::uint32_t, platform::PcVertexElement*) override { return 0; }
 
-    void set_render_state(std::uint32_t s, std::uint32_t v) override {
-        note("rs %u %x", s, v);
-        PcD3D9StateDevice::set_render_state(s, v);
-    }
-    void set_texture_stage_state(std::uint32_t st, std::uint32_t t, std::uint32_t v) override {
-        note("tss %u %u %x", st, t, v);
-        PcD3D9StateDevice::set_texture_stage_state(st, t, v);
-    }
-    void set_sampler_state(std::uint32_t st, std::uint32_t t, std::uint32_t v) override {
-        note("samp %u %u %x", st, t, v);
-        PcD3D9StateDevice::set_sampler_state(st, t, v);
-    }
-    void set_texture(std::uint32_t st, std::uint32_t t) override {
-        note("tex %u %x", st, t);
-        PcD3D9StateDevice::set_texture(st, t);
-    }
     void set_vertex_shader(std::uint32_t s) override {
         note("vs %x", s);
         PcD3D9StateDevice::set_vertex_shader(s);

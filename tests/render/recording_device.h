@@ -2,7 +2,7 @@
 // one line each, and hands out counting handles for created objects.
 #pragma once
 
-#include "d3d9/pc_d3d9_state.h"
+#include "support/state_log_device.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,21 +11,13 @@
 
 namespace velora::test_support {
 
-class LoggingDevice : public platform::PcD3D9StateDevice {
+class LoggingDevice : public StateLogDevice {
 public:
-    std::vector<std::string> log;
     std::vector<std::vector<std::uint32_t>> vertex_shaders, pixel_shaders;
     std::vector<std::vector<platform::PcVertexElement>> declarations;
     std::uint32_t next = 0x100;
     // create_pixel_shader answers 0 for a stream whose second token is this.
     std::uint32_t refuse_pixel_token = 0xFFFFFFFF;
-
-    template <typename... A>
-    void note(const char* format, A... a) {
-        char line[160];
-        std::snprintf(line, sizeof line, format, a...);
-        log.emplace_back(line);
-    }
 
     std::uint32_t create_vertex_buffer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
     std::uint32_t create_index_buffer(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) override { return 0; }
@@ -57,22 +49,6 @@ public:
         return ++next;
     }
     void release(std::uint32_t h) override { note("release %x", h); }
-    void set_render_state(std::uint32_t s, std::uint32_t v) override {
-        note("rs %u %x", s, v);
-        PcD3D9StateDevice::set_render_state(s, v);
-    }
-    void set_texture_stage_state(std::uint32_t st, std::uint32_t t, std::uint32_t v) override {
-        note("tss %u %u %x", st, t, v);
-        PcD3D9StateDevice::set_texture_stage_state(st, t, v);
-    }
-    void set_sampler_state(std::uint32_t st, std::uint32_t t, std::uint32_t v) override {
-        note("samp %u %u %x", st, t, v);
-        PcD3D9StateDevice::set_sampler_state(st, t, v);
-    }
-    void set_texture(std::uint32_t st, std::uint32_t t) override {
-        note("tex %u %x", st, t);
-        PcD3D9StateDevice::set_texture(st, t);
-    }
     void set_vertex_shader_constant_f(std::uint32_t start, const float* f, std::uint32_t count) override {
         note("vsc %u %u", start, count);
         PcD3D9StateDevice::set_vertex_shader_constant_f(start, f, count);

@@ -197,17 +197,103 @@ enum class PixelOutcome { alpha_rejected, stencil_rejected, depth_rejected, writ
 PixelOutcome pixel_steps(const PixelRules& rules, V4 colour, float depth, float eye_depth, float vertex_fog,
                          const PixelTarget& target, std::size_t index);
 
+// The small steps below run for every pixel of both devices: they live
+// here, inline, so that a caller that knows its codes at draw set-up has
+// its switches folded away.
+
+// [0, 1], NaN to 0.
+[[gnu::always_inline]] inline float unit_clamp(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
+
+// b / 255 for every byte b, worked out once: the same quotients a division
+// gives, read instead of divided.
+struct ByteUnits {
+    float of[256];
+    constexpr ByteUnits() : of() {
+        for (int i = 0; i < 256; ++i) of[i] = static_cast<float>(i) / 255.0f;
+    }
+};
+inline constexpr ByteUnits kByteUnits{};
+[[gnu::always_inline]] inline float byte_unit(std::uint8_t b) { return kByteUnits.of[b]; }
+
 // The stencil operation codes on one byte.
-std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t ref);
+[[gnu::always_inline]] inline std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t ref) {
+    switch (op) {
+        case 2: return 0;
+        case 3: return static_cast<std::uint8_t>(ref & 0xFF);
+        case 4: return s == 255 ? s : static_cast<std::uint8_t>(s + 1);
+        case 5: return s == 0 ? s : static_cast<std::uint8_t>(s - 1);
+        case 6: return static_cast<std::uint8_t>(~s);
+        case 7: return static_cast<std::uint8_t>(s + 1);
+        case 8: return static_cast<std::uint8_t>(s - 1);
+        default: return s;
+    }
+}
+
 // The comparison codes: 1 never, 2 less, ... 8 and any other always.
-bool compare(std::uint32_t function, float value, float stored);
+[[gnu::always_inline]] inline bool compare(std::uint32_t function, float value, float stored) {
+    switch (function) {
+        case 1: return false;
+        case 2: return value < stored;
+        case 3: return value == stored;
+        case 4: return value <= stored;
+        case 5: return value > stored;
+        case 6: return value != stored;
+        case 7: return value >= stored;
+        default: return true;
+    }
+}
+
 // round(clamp(v, 0, 1) x 255), halves away from zero, NaN as 0.
-std::uint8_t to_byte(float v);
+[[gnu::always_inline]] inline std::uint8_t to_byte(float v) {
+    // round(x) for x in [0, 255], halves away from zero, without a library
+    // call: below 256 the whole part and the fraction are both exact.
+    const float x = unit_clamp(v) * 255.0f;
+    const auto whole = static_cast<std::int32_t>(x);
+    const std::int32_t up = x - static_cast<float>(whole) >= 0.5f ? 1 : 0;
+    return static_cast<std::uint8_t>(whole + up);
+}
+
+namespace detail {
+
+// Blend factor for red, green and blue (index 0 to 2) or alpha (3).
+[[gnu::always_inline]] inline float blend_factor(std::uint32_t code, const float src[4], const float dst[4], int i) {
+    const bool alpha = i == 3;
+    switch (code) {
+        case 1: return 0.0f;
+        case 2: return 1.0f;
+        case 3: return src[i];
+        case 4: return 1.0f - src[i];
+        case 5: return src[3];
+        case 6: return 1.0f - src[3];
+        case 7: return dst[3];
+        case 8: return 1.0f - dst[3];
+        case 9: return dst[i];
+        case 10: return 1.0f - dst[i];
+        case 11: return alpha ? 1.0f : std::fmin(src[3], 1.0f - dst[3]);
+        default: return 1.0f;
+    }
+}
+
+}  // namespace detail
+
 // One channel (0 red .. 3 alpha) of the colour blend: the factor codes
 // and the operation code as the render states give them, source and
 // destination colours in [0, 1]; the result clamped to [0, 1]. Separate
 // alpha blending calls it with other codes for channel 3.
-float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor, std::uint32_t operation,
-                    const float source[4], const float destination[4], int channel);
+[[gnu::always_inline]] inline float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor,
+                                                  std::uint32_t operation, const float source[4],
+                                                  const float destination[4], int channel) {
+    const float s = source[channel] * detail::blend_factor(source_factor, source, destination, channel);
+    const float d = destination[channel] * detail::blend_factor(destination_factor, source, destination, channel);
+    float v;
+    switch (operation) {
+        case 2: v = s - d; break;
+        case 3: v = d - s; break;
+        case 4: v = std::fmin(source[channel], destination[channel]); break;
+        case 5: v = std::fmax(source[channel], destination[channel]); break;
+        default: v = s + d; break;
+    }
+    return unit_clamp(v);
+}
 
 }  // namespace velora::metal::rules

@@ -1,5 +1,7 @@
 #include "metal/sampling_rules.h"
 
+#include "metal/raster_rules.h"
+
 #include <cmath>
 
 namespace velora::metal::rules {
@@ -9,17 +11,26 @@ namespace {
 // [0, 1], NaN to 0: values that index texels or feed a byte conversion.
 [[gnu::always_inline]] inline float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 
+// trunc(h) for h >= 0 or NaN without the library call: below 2^23 the
+// conversion truncates exactly; at and above it (and for infinity and NaN)
+// the value is its own whole part.
+[[gnu::always_inline]] inline float trunc_non_negative(float h) {
+    return h < 8388608.0f ? static_cast<float>(static_cast<std::int32_t>(h)) : h;
+}
+
 [[gnu::always_inline]] inline float address(float c, std::uint32_t mode) {
     switch (mode) {
         case 2: {  // mirror
             const float a = std::fabs(c);
-            const float m = a - 2.0f * std::trunc(a / 2.0f);
+            const float m = a - 2.0f * trunc_non_negative(a / 2.0f);
             return m > 1.0f ? 2.0f - m : m;
         }
-        case 3:  // clamp
-            return std::fmin(std::fmax(c, 0.0f), 1.0f);
-        case 5:  // mirror once
-            return std::fmin(std::fabs(c), 1.0f);
+        case 3:  // clamp; NaN to 0 (the sign of a zero never reaches a texel)
+            return c >= 0.0f ? (c <= 1.0f ? c : 1.0f) : 0.0f;
+        case 5: {  // mirror once; NaN to 1
+            const float a = std::fabs(c);
+            return a <= 1.0f ? a : 1.0f;
+        }
         case 4:  // border: tested by the caller
             return c;
         default:  // wrap
@@ -33,13 +44,19 @@ namespace {
 // within [-1, size] here.
 [[gnu::always_inline]] inline std::uint32_t texel_index(std::int64_t i, std::uint32_t size, std::uint32_t mode) {
     const auto n = static_cast<std::int64_t>(size);
-    if (mode == 1) return static_cast<std::uint32_t>(((i % n) + n) % n);
+    if (mode == 1) {
+        // One step brings [-1, size] into range without a division.
+        if (i < 0) i += n;
+        else if (i >= n) i -= n;
+        if (i < 0 || i >= n) i = ((i % n) + n) % n;
+        return static_cast<std::uint32_t>(i);
+    }
     return static_cast<std::uint32_t>(i < 0 ? 0 : (i > n - 1 ? n - 1 : i));
 }
 
 [[gnu::always_inline]] inline V4 texel(const TexelLevel& level, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = level.rgba + (std::size_t{y} * level.width + x) * 4;
-    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+    return {byte_unit(p[0]), byte_unit(p[1]), byte_unit(p[2]), byte_unit(p[3])};
 }
 
 [[gnu::always_inline]] inline V4 lerp(const V4& a, const V4& b, float t) {
@@ -121,8 +138,12 @@ bool face_point(const TextureView& texture, const V4& coordinate, std::uint32_t&
 }
 
 // Filter choice, mip selection and blending at level of detail `lambda`.
+// `base`, when given, is level 0 of the face, already looked up.
 V4 sample_face(const TextureView& texture, const SamplerWords& sampler, std::uint32_t face, float u, float v,
-               float lambda) {
+               float lambda, const TexelLevel* base = nullptr) {
+    auto level = [&](std::uint32_t l) {
+        return l == 0 && base != nullptr ? *base : texture.level(texture.context, face, l);
+    };
     const std::uint32_t filter = lambda <= 0.0f ? sampler[5] : sampler[6];
     const std::uint32_t n = texture.levels;
     const std::uint32_t top = sampler[9] < n - 1 ? sampler[9] : n - 1;
@@ -133,20 +154,20 @@ V4 sample_face(const TextureView& texture, const SamplerWords& sampler, std::uin
         if (mip == 1) {
             const auto nearest = static_cast<std::uint32_t>(std::round(lambda));
             const std::uint32_t l = nearest > top ? nearest : top;
-            return sample_level(texture.level(texture.context, face, l), u, v, filter, sampler);
+            return sample_level(level(l), u, v, filter, sampler);
         }
         const float whole = std::floor(lambda);
         const auto fl = static_cast<std::uint32_t>(whole);
         const std::uint32_t l0 = fl > top ? fl : top;
         const std::uint32_t l1 = l0 + 1 < n ? l0 + 1 : n - 1;
-        const TexelLevel a = texture.level(texture.context, face, l0);
-        const TexelLevel b = texture.level(texture.context, face, l1);
+        const TexelLevel a = level(l0);
+        const TexelLevel b = level(l1);
         if (a.rgba == nullptr || b.rgba == nullptr) return kNoTexture;
         const V4 s0 = sample_level(a, u, v, filter, sampler);
         const V4 s1 = sample_level(b, u, v, filter, sampler);
         return lerp(s0, s1, lambda - whole);
     }
-    return sample_level(texture.level(texture.context, face, top), u, v, filter, sampler);
+    return sample_level(level(top), u, v, filter, sampler);
 }
 
 }  // namespace
@@ -164,12 +185,14 @@ V4 sample_texture(const TextureView& texture, const SamplerWords& sampler, const
     const float H = static_cast<float>(base.height);
     const float rx = std::sqrt((dudx * W) * (dudx * W) + (dvdx * H) * (dvdx * H));
     const float ry = std::sqrt((dudy * W) * (dudy * W) + (dvdy * H) * (dvdy * H));
-    const float rho = std::fmax(rx, ry);
+    // fmax without the library call: both are square roots of sums of
+    // squares, so never -0, and a NaN gives way to the other.
+    const float rho = std::isnan(rx) ? ry : (rx >= ry || std::isnan(ry) ? rx : ry);
     float bias;
     static_assert(sizeof bias == sizeof sampler[8]);
     __builtin_memcpy(&bias, &sampler[8], sizeof bias);
     const float lambda = rho > 0.0f ? bias + std::log2(rho) : bias - 100.0f;
-    return sample_face(texture, sampler, face, u, v, lambda);
+    return sample_face(texture, sampler, face, u, v, lambda, &base);
 }
 
 V4 sample_texture_at_lod(const TextureView& texture, const SamplerWords& sampler, const V4& coordinate, float lod) {

@@ -63,6 +63,19 @@ namespace {
     return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t, a.w + (b.w - a.w) * t};
 }
 
+// The same texel and blend on four lanes at once: each lane does the
+// scalar form's operations in its order, so the values are the same.
+typedef float Lanes __attribute__((vector_size(16)));
+
+[[gnu::always_inline]] inline Lanes texel_lanes(const TexelLevel& level, std::uint32_t x, std::uint32_t y) {
+    const std::uint8_t* p = level.rgba + (std::size_t{y} * level.width + x) * 4;
+    return Lanes{byte_unit(p[0]), byte_unit(p[1]), byte_unit(p[2]), byte_unit(p[3])};
+}
+
+[[gnu::always_inline]] inline Lanes lerp_lanes(const Lanes& a, const Lanes& b, float t) {
+    return a + (b - a) * Lanes{t, t, t, t};
+}
+
 constexpr V4 kNoTexture{0.0f, 0.0f, 0.0f, 1.0f};
 
 }  // namespace
@@ -72,7 +85,10 @@ V4 unpack_colour(std::uint32_t word) {
             ((word >> 24) & 0xFF) / 255.0f};
 }
 
-V4 sample_level(const TexelLevel& level, float u, float v, std::uint32_t filter, const SamplerWords& sampler) {
+namespace {
+
+[[gnu::always_inline]] inline V4 sample_level_inline(const TexelLevel& level, float u, float v, std::uint32_t filter,
+                                                     const SamplerWords& sampler) {
     if (level.rgba == nullptr || level.width == 0 || level.height == 0) return kNoTexture;
     const std::uint32_t mode_u = sampler[1];
     const std::uint32_t mode_v = sampler[2];
@@ -96,13 +112,20 @@ V4 sample_level(const TexelLevel& level, float u, float v, std::uint32_t filter,
         const std::uint32_t xb = texel_index(x0 + 1, level.width, mode_u);
         const std::uint32_t ya = texel_index(y0, level.height, mode_v);
         const std::uint32_t yb = texel_index(y0 + 1, level.height, mode_v);
-        const V4 top = lerp(texel(level, xa, ya), texel(level, xb, ya), fx - x0f);
-        const V4 bottom = lerp(texel(level, xa, yb), texel(level, xb, yb), fx - x0f);
-        return lerp(top, bottom, fy - y0f);
+        const Lanes top = lerp_lanes(texel_lanes(level, xa, ya), texel_lanes(level, xb, ya), fx - x0f);
+        const Lanes bottom = lerp_lanes(texel_lanes(level, xa, yb), texel_lanes(level, xb, yb), fx - x0f);
+        const Lanes out = lerp_lanes(top, bottom, fy - y0f);
+        return {out[0], out[1], out[2], out[3]};
     }
     const auto x = static_cast<std::int64_t>(std::floor(u * w));
     const auto y = static_cast<std::int64_t>(std::floor(v * h));
     return texel(level, texel_index(x, level.width, mode_u), texel_index(y, level.height, mode_v));
+}
+
+}  // namespace
+
+V4 sample_level(const TexelLevel& level, float u, float v, std::uint32_t filter, const SamplerWords& sampler) {
+    return sample_level_inline(level, u, v, filter, sampler);
 }
 
 namespace {
@@ -110,7 +133,7 @@ namespace {
 // The face and the face coordinates a coordinate addresses: face 0 and
 // (x, y) for a flat texture; false when a cube coordinate points nowhere
 // or at a face the texture lacks.
-bool face_point(const TextureView& texture, const V4& coordinate, std::uint32_t& face, float& u, float& v) {
+[[gnu::always_inline]] inline bool face_point(const TextureView& texture, const V4& coordinate, std::uint32_t& face, float& u, float& v) {
     face = 0;
     u = coordinate.x;
     v = coordinate.y;
@@ -167,7 +190,7 @@ V4 sample_face(const TextureView& texture, const SamplerWords& sampler, std::uin
         const V4 s1 = sample_level(b, u, v, filter, sampler);
         return lerp(s0, s1, lambda - whole);
     }
-    return sample_level(level(top), u, v, filter, sampler);
+    return sample_level_inline(level(top), u, v, filter, sampler);
 }
 
 }  // namespace
@@ -180,6 +203,14 @@ V4 sample_texture(const TextureView& texture, const SamplerWords& sampler, const
     if (!face_point(texture, coordinate, face, u, v)) return kNoTexture;
     if (texture.cube) dudx = dvdx = dudy = dvdy = 0.0f;
 
+    // With one filter for both sides of level 0 and no mip levels in use,
+    // the level of detail chooses nothing: the top level is sampled as the
+    // full path would sample it.
+    if (sampler[7] == 0 && sampler[5] == sampler[6]) {
+        const std::uint32_t n = texture.levels;
+        const std::uint32_t top = sampler[9] < n - 1 ? sampler[9] : n - 1;
+        return sample_level_inline(texture.level(texture.context, face, top), u, v, sampler[5], sampler);
+    }
     const TexelLevel base = texture.level(texture.context, face, 0);
     const float W = static_cast<float>(base.width);
     const float H = static_cast<float>(base.height);

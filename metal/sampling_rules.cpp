@@ -11,6 +11,15 @@ namespace {
 // [0, 1], NaN to 0: values that index texels or feed a byte conversion.
 [[gnu::always_inline]] inline float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
 
+// floor(x) without the library call: below 2^23 in size the truncation is
+// exact and one step corrects it for negative fractions; zeros keep their
+// sign; larger values, infinities and NaN are their own floor.
+[[gnu::always_inline]] inline float floor_exact(float x) {
+    if (!(std::fabs(x) < 8388608.0f) || x == 0.0f) return x;
+    const float t = static_cast<float>(static_cast<std::int32_t>(x));
+    return t > x ? t - 1.0f : t;
+}
+
 // trunc(h) for h >= 0 or NaN without the library call: below 2^23 the
 // conversion truncates exactly; at and above it (and for infinity and NaN)
 // the value is its own whole part.
@@ -34,7 +43,7 @@ namespace {
         case 4:  // border: tested by the caller
             return c;
         default:  // wrap
-            return c - std::floor(c);
+            return c - floor_exact(c);
     }
 }
 
@@ -104,8 +113,8 @@ namespace {
     if (filter >= 2) {
         const float fx = u * w - 0.5f;
         const float fy = v * h - 0.5f;
-        const float x0f = std::floor(fx);
-        const float y0f = std::floor(fy);
+        const float x0f = floor_exact(fx);
+        const float y0f = floor_exact(fy);
         const auto x0 = static_cast<std::int64_t>(x0f);
         const auto y0 = static_cast<std::int64_t>(y0f);
         const std::uint32_t xa = texel_index(x0, level.width, mode_u);
@@ -117,8 +126,8 @@ namespace {
         const Lanes out = lerp_lanes(top, bottom, fy - y0f);
         return {out[0], out[1], out[2], out[3]};
     }
-    const auto x = static_cast<std::int64_t>(std::floor(u * w));
-    const auto y = static_cast<std::int64_t>(std::floor(v * h));
+    const auto x = static_cast<std::int64_t>(floor_exact(u * w));
+    const auto y = static_cast<std::int64_t>(floor_exact(v * h));
     return texel(level, texel_index(x, level.width, mode_u), texel_index(y, level.height, mode_v));
 }
 
@@ -179,7 +188,7 @@ V4 sample_face(const TextureView& texture, const SamplerWords& sampler, std::uin
             const std::uint32_t l = nearest > top ? nearest : top;
             return sample_level(level(l), u, v, filter, sampler);
         }
-        const float whole = std::floor(lambda);
+        const float whole = floor_exact(lambda);
         const auto fl = static_cast<std::uint32_t>(whole);
         const std::uint32_t l0 = fl > top ? fl : top;
         const std::uint32_t l1 = l0 + 1 < n ? l0 + 1 : n - 1;

@@ -427,7 +427,9 @@ struct PixelContext {
     const LaneMask up = x - __builtin_convertvector(whole, Lanes) >= splat(0.5f);  // -1 where rounding up
     const LaneMask bytes = whole - up;
     if (mask == 15) {
-        for (int i = 0; i < 4; ++i) px[i] = static_cast<std::uint8_t>(bytes[i]);
+        const std::uint8_t all[4] = {static_cast<std::uint8_t>(bytes[0]), static_cast<std::uint8_t>(bytes[1]),
+                                     static_cast<std::uint8_t>(bytes[2]), static_cast<std::uint8_t>(bytes[3])};
+        std::memcpy(px, all, 4);
     } else {
         for (int i = 0; i < 4; ++i)
             if ((mask >> i & 1u) != 0) px[i] = static_cast<std::uint8_t>(bytes[i]);
@@ -476,8 +478,10 @@ inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t refer
             // source x its alpha plus destination x (1 - source alpha),
             // held in [0, 1] by the byte conversion.
             const Lanes src = load(colour);
-            const Lanes dst = {rules::byte_unit(px[0]), rules::byte_unit(px[1]), rules::byte_unit(px[2]),
-                               rules::byte_unit(px[3])};
+            std::uint8_t stored[4];
+            std::memcpy(stored, px, 4);
+            const Lanes dst = {rules::byte_unit(stored[0]), rules::byte_unit(stored[1]), rules::byte_unit(stored[2]),
+                               rules::byte_unit(stored[3])};
             out = src * splat(colour[3]) + dst * splat(1.0f - colour[3]);
             break;
         }
@@ -507,7 +511,11 @@ inline bool shade(const PixelContext& c, const float4& position, const float* va
     float4 out{};
     if (!c.draw.fragment(in, out)) return false;
     ++c.fragments;
-    colour[0] = unit(out.x), colour[1] = unit(out.y), colour[2] = unit(out.z), colour[3] = unit(out.w);
+    // unit() on four lanes.
+    const Lanes v = {out.x, out.y, out.z, out.w};
+    const Lanes below_one = v <= splat(1.0f) ? v : splat(1.0f);
+    const Lanes held = v >= splat(0.0f) ? below_one : splat(0.0f);
+    std::memcpy(colour, &held, sizeof held);
     return true;
 }
 
@@ -554,11 +562,12 @@ struct Point {
 
 inline void point_from(const Edges& e, const Lanes& values, Point& out) {
     const Lanes w = values / e.area;
-    out.w = {w[0], w[1], w[2]};
     const Lanes pw = w * e.rw;
+    const float sum = pw[0] + pw[1] + pw[2];
+    out.w.a = w[0], out.w.b = w[1], out.w.c = w[2];
     out.p.p[0] = pw[0], out.p.p[1] = pw[1], out.p.p[2] = pw[2];
-    out.p.s = pw[0] + pw[1] + pw[2];
-    out.p.inv_s = 1.0f / out.p.s;
+    out.p.s = sum;
+    out.p.inv_s = 1.0f / sum;
 }
 
 // One sample a pixel. Rows are scanned only over the covered run: the
@@ -587,6 +596,10 @@ void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vert
     const Edges e = edges_of(t);
     const bool shading = d.fragment != nullptr;
     const bool derivatives = shading && d.derivative_mask != 0;
+    // The groups of four varyings whose derivatives are asked for, among
+    // those interpolated.
+    const std::uint32_t group_count = (count + 3) / 4;
+    const std::uint32_t groups = d.derivative_mask & (group_count >= 32 ? ~0u : (1u << group_count) - 1u);
     // Columns left .. right_edge + 1 for rows y (slot y & 1) and y + 1.
     Point points[2][kTileSize + 1];
     const std::int32_t columns = right_edge - left + 2;
@@ -627,10 +640,10 @@ void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vert
             const float depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
             interpolate(here.p, va, vb, vc, 0, count, varyings);
             if (derivatives) {
-                const Perspective pr = point(x + 1, y, row).p;
-                const Perspective pb = point(x, y + 1, row_below).p;
-                for (std::uint32_t g = 0; g * 4 < count; ++g) {
-                    if ((d.derivative_mask >> g & 1u) == 0) continue;
+                const Perspective& pr = point(x + 1, y, row).p;
+                const Perspective& pb = point(x, y + 1, row_below).p;
+                for (std::uint32_t m = groups; m != 0; m &= m - 1) {
+                    const auto g = static_cast<std::uint32_t>(__builtin_ctz(m));
                     const std::uint32_t k = std::min(4u, count - g * 4);
                     interpolate(pr, va, vb, vc, g * 4, k, right);
                     interpolate(pb, va, vb, vc, g * 4, k, below);

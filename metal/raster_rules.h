@@ -114,14 +114,35 @@ inline Weights weights_at(const TriangleSetup& t, float x, float y) {
     return {edge_bc(t, x, y) / t.area, edge_ca(t, x, y) / t.area, edge_ab(t, x, y) / t.area};
 }
 
-// Scans the box; `pixel`(x, y, weights) for each covered pixel.
+// Scans the box; `pixel`(x, y, weights) for each covered pixel, with the
+// values `covered` gives. Each edge function's row part is worked out once
+// a row (the same operations in the same order). Along a row every edge
+// value is monotonic, so the covered pixels of a row are consecutive: the
+// row ends at the first pixel past them.
 template <class Pixel>
 void scan_triangle(const TriangleSetup& t, Pixel&& pixel) {
+    const float bc_x = t.C.x - t.B.x, bc_y = t.C.y - t.B.y;
+    const float ca_x = t.A.x - t.C.x, ca_y = t.A.y - t.C.y;
+    const float ab_x = t.B.x - t.A.x, ab_y = t.B.y - t.A.y;
     for (std::int32_t y = t.box.top; y <= t.box.bottom; ++y) {
         const auto fy = static_cast<float>(y);
+        const float row_bc = (fy - t.B.y) * bc_x;
+        const float row_ca = (fy - t.C.y) * ca_x;
+        const float row_ab = ab_x * (fy - t.A.y);
+        bool entered = false;
         for (std::int32_t x = t.box.left; x <= t.box.right; ++x) {
-            Weights w;
-            if (covered(t, static_cast<float>(x), fy, w)) pixel(x, y, w);
+            const auto fx = static_cast<float>(x);
+            const float bc = row_bc - (fx - t.B.x) * bc_y;
+            const float ca = row_ca - (fx - t.C.x) * ca_y;
+            const float ab = row_ab - (fx - t.A.x) * ab_y;
+            const bool inside = bc >= 0.0f && ca >= 0.0f && ab >= 0.0f &&
+                                !((bc == 0.0f && !t.own_bc) || (ca == 0.0f && !t.own_ca) || (ab == 0.0f && !t.own_ab));
+            if (!inside) {
+                if (entered) break;
+                continue;
+            }
+            entered = true;
+            pixel(x, y, Weights{bc / t.area, ca / t.area, ab / t.area});
         }
     }
 }

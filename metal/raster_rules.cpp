@@ -177,7 +177,13 @@ PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_
     if (r.fog) {
         float f;
         switch (r.fog_mode) {
-            case 3: f = (r.fog_end - eye_depth) / std::fmax(r.fog_end - r.fog_start, 1e-20f); break;
+            case 3: {
+                // fmax with a positive bound, without the library call
+                // (NaN takes the bound).
+                const float range = r.fog_end - r.fog_start;
+                f = (r.fog_end - eye_depth) / (range >= 1e-20f ? range : 1e-20f);
+                break;
+            }
             case 2: {
                 const float k = eye_depth * r.fog_density;
                 f = std::exp(-(k * k));
@@ -212,15 +218,18 @@ PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_
         apply_stencil(r, r.stencil_pass, *stencil);
     }
     std::uint8_t* px = target.colour + index * 4;
+    Lanes4 out = {c[0], c[1], c[2], c[3]};
     if (r.blend) {
-        const float dst[4] = {byte_unit(px[0]), byte_unit(px[1]), byte_unit(px[2]), byte_unit(px[3])};
-        float out[4];
-        for (int i = 0; i < 4; ++i)
-            out[i] = blend_channel(r.source_blend, r.destination_blend, r.blend_operation, c, dst, i);
-        for (int i = 0; i < 4; ++i) c[i] = out[i];
+        if (r.source_blend == 5 && r.destination_blend == 6 && r.blend_operation == 1) {
+            // to_bytes holds the sum in [0, 1] as blend_channel would.
+            out = source_alpha_over(out, stored_units(px));
+        } else {
+            const float dst[4] = {byte_unit(px[0]), byte_unit(px[1]), byte_unit(px[2]), byte_unit(px[3])};
+            for (int i = 0; i < 4; ++i)
+                out[i] = blend_channel(r.source_blend, r.destination_blend, r.blend_operation, c, dst, i);
+        }
     }
-    for (int i = 0; i < 4; ++i)
-        if ((r.write_mask >> i & 1u) != 0) px[i] = to_byte(c[i]);
+    to_bytes(out, px, r.write_mask);
     return PixelOutcome::written;
 }
 

@@ -274,6 +274,47 @@ inline constexpr ByteUnits kByteUnits{};
     return static_cast<std::uint8_t>(whole + up);
 }
 
+// Four floats handled as one value: each lane does the scalar form's
+// operations in its order, so lane results equal the scalar results.
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef std::int32_t LaneInts4 __attribute__((vector_size(16)));
+
+// to_byte on four channels, written to `px` where `mask` has their bit
+// (bit 0 red .. bit 3 alpha). A zero may lose its sign in the clamp, which
+// no byte shows.
+[[gnu::always_inline]] inline void to_bytes(const Lanes4& v, std::uint8_t* px, std::uint32_t mask) {
+    const Lanes4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Lanes4 half = {0.5f, 0.5f, 0.5f, 0.5f}, scale = {255.0f, 255.0f, 255.0f, 255.0f};
+    Lanes4 c = v > zero ? v : zero;
+    c = c < one ? c : one;
+    const Lanes4 x = c * scale;
+    const LaneInts4 whole = __builtin_convertvector(x, LaneInts4);
+    const LaneInts4 up = x - __builtin_convertvector(whole, Lanes4) >= half;  // -1 where rounding up
+    const LaneInts4 bytes = whole - up;
+    const std::uint8_t all[4] = {static_cast<std::uint8_t>(bytes[0]), static_cast<std::uint8_t>(bytes[1]),
+                                 static_cast<std::uint8_t>(bytes[2]), static_cast<std::uint8_t>(bytes[3])};
+    if (mask == 15) {
+        __builtin_memcpy(px, all, 4);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if ((mask >> i & 1u) != 0) px[i] = all[i];
+    }
+}
+
+// The four channels of a stored RGBA pixel in [0, 1].
+[[gnu::always_inline]] inline Lanes4 stored_units(const std::uint8_t* px) {
+    std::uint8_t b[4];
+    __builtin_memcpy(b, px, 4);
+    return Lanes4{byte_unit(b[0]), byte_unit(b[1]), byte_unit(b[2]), byte_unit(b[3])};
+}
+
+// The blend of source alpha and one minus it, added, on all four channels:
+// blend_channel's operations for those codes (5, 6 and 1), before its clamp.
+[[gnu::always_inline]] inline Lanes4 source_alpha_over(const Lanes4& source, const Lanes4& destination) {
+    const float a = source[3], keep = 1.0f - source[3];
+    return source * Lanes4{a, a, a, a} + destination * Lanes4{keep, keep, keep, keep};
+}
+
 namespace detail {
 
 // Blend factor for red, green and blue (index 0 to 2) or alpha (3).

@@ -90,8 +90,8 @@ constexpr V4 kNoTexture{0.0f, 0.0f, 0.0f, 1.0f};
 }  // namespace
 
 V4 unpack_colour(std::uint32_t word) {
-    return {((word >> 16) & 0xFF) / 255.0f, ((word >> 8) & 0xFF) / 255.0f, (word & 0xFF) / 255.0f,
-            ((word >> 24) & 0xFF) / 255.0f};
+    return {byte_unit(static_cast<std::uint8_t>(word >> 16)), byte_unit(static_cast<std::uint8_t>(word >> 8)),
+            byte_unit(static_cast<std::uint8_t>(word)), byte_unit(static_cast<std::uint8_t>(word >> 24))};
 }
 
 namespace {

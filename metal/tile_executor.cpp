@@ -415,27 +415,6 @@ struct PixelContext {
     std::uint64_t& fragments;
 };
 
-// rules::to_byte on four lanes: held in [0, 1] (NaN as 0; a zero may
-// lose its sign, which no byte shows), times 255, rounded half up from
-// the exact whole part and fraction. Channels outside `mask` are kept.
-[[gnu::always_inline]] inline void store_bytes(const Lanes& v, std::uint8_t* px, std::uint32_t mask) {
-    const Lanes zero = splat(0.0f), one = splat(1.0f);
-    Lanes c = v > zero ? v : zero;
-    c = c < one ? c : one;
-    const Lanes x = c * splat(255.0f);
-    const LaneMask whole = __builtin_convertvector(x, LaneMask);
-    const LaneMask up = x - __builtin_convertvector(whole, Lanes) >= splat(0.5f);  // -1 where rounding up
-    const LaneMask bytes = whole - up;
-    if (mask == 15) {
-        const std::uint8_t all[4] = {static_cast<std::uint8_t>(bytes[0]), static_cast<std::uint8_t>(bytes[1]),
-                                     static_cast<std::uint8_t>(bytes[2]), static_cast<std::uint8_t>(bytes[3])};
-        std::memcpy(px, all, 4);
-    } else {
-        for (int i = 0; i < 4; ++i)
-            if ((mask >> i & 1u) != 0) px[i] = static_cast<std::uint8_t>(bytes[i]);
-    }
-}
-
 inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t reference, std::uint8_t write_mask) {
     const std::uint8_t next = rules::stencil_operation(op, s, reference);
     s = static_cast<std::uint8_t>((next & write_mask) | (s & ~write_mask));
@@ -473,18 +452,11 @@ inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t refer
         case detail::BlendKind::none:
             out = load(colour);
             break;
-        case detail::BlendKind::source_alpha_over: {
-            // The general blend's operations for these codes, in its order:
-            // source x its alpha plus destination x (1 - source alpha),
-            // held in [0, 1] by the byte conversion.
-            const Lanes src = load(colour);
-            std::uint8_t stored[4];
-            std::memcpy(stored, px, 4);
-            const Lanes dst = {rules::byte_unit(stored[0]), rules::byte_unit(stored[1]), rules::byte_unit(stored[2]),
-                               rules::byte_unit(stored[3])};
-            out = src * splat(colour[3]) + dst * splat(1.0f - colour[3]);
+        case detail::BlendKind::source_alpha_over:
+            // Held in [0, 1] by the byte conversion, as the general blend
+            // holds it.
+            out = rules::source_alpha_over(load(colour), rules::stored_units(px));
             break;
-        }
         case detail::BlendKind::general: {
             const float dst[4] = {rules::byte_unit(px[0]), rules::byte_unit(px[1]), rules::byte_unit(px[2]),
                                   rules::byte_unit(px[3])};
@@ -494,7 +466,7 @@ inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t refer
             break;
         }
     }
-    store_bytes(out, px, plan.write_mask);
+    rules::to_bytes(out, px, plan.write_mask);
 }
 
 // Calls the fragment function; false when it discards. The colour comes

@@ -8,6 +8,8 @@
 
 #include "metal/float4.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -291,10 +293,14 @@ typedef std::int32_t LaneInts4 __attribute__((vector_size(16)));
     const LaneInts4 whole = __builtin_convertvector(x, LaneInts4);
     const LaneInts4 up = x - __builtin_convertvector(whole, Lanes4) >= half;  // -1 where rounding up
     const LaneInts4 bytes = whole - up;
-    const std::uint8_t all[4] = {static_cast<std::uint8_t>(bytes[0]), static_cast<std::uint8_t>(bytes[1]),
-                                 static_cast<std::uint8_t>(bytes[2]), static_cast<std::uint8_t>(bytes[3])};
+    // Narrowed in registers (every lane is within 0 to 255, so the
+    // saturating packs keep it).
+    const __m128i words = _mm_packs_epi32(reinterpret_cast<__m128i>(bytes), reinterpret_cast<__m128i>(bytes));
+    const std::int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::uint8_t all[4];
+    __builtin_memcpy(all, &packed, 4);
     if (mask == 15) {
-        __builtin_memcpy(px, all, 4);
+        __builtin_memcpy(px, &packed, 4);
     } else {
         for (int i = 0; i < 4; ++i)
             if ((mask >> i & 1u) != 0) px[i] = all[i];

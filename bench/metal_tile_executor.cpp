@@ -1,9 +1,9 @@
 // The drawing layer's tile executor on 1, 2 and 4 worker threads:
 // - the shared 640 x 480 synthetic frame (textured, alpha-blended, fogged,
 //   depth-tested, overdraw about 3), also drawn at three times the size
-//   (1920 x 1440), as milliseconds and as a fraction of a
-//   60 Hz frame (the aim is at most 0.25 on two threads; read, not
-//   asserted): straight into the executor, and through the layer's device,
+//   (1920 x 1440) and with four samples a pixel, as milliseconds and as a
+//   fraction of a 60 Hz frame (the aim is at most 0.25 on two threads;
+//   read, not asserted): straight into the executor, and through the layer's device,
 //   command buffer and encoder;
 // - pixels per second of a fragment function that runs a pixel shader 1.4
 //   chain through the shader interpreter, with the speed-up over one
@@ -94,7 +94,8 @@ struct SceneSetup {
 
     // `scale` multiplies the target's size: 3 is the game's default
     // 1920 x 1440 for the same scene.
-    explicit SceneSetup(std::uint32_t scale = 1) {
+    // `samples` a pixel: 1, 2 or 4.
+    explicit SceneSetup(std::uint32_t scale = 1, std::uint32_t samples = 1) {
         const std::uint32_t w = scene.width * scale, h = scene.height * scale;
         shading.edge = scene.texture_edge;
         shading.rgba.resize(scene.texture_bgra.size());
@@ -107,14 +108,14 @@ struct SceneSetup {
         for (auto [state, value] : scene.sampler_states) shading.sampler[state] = value;
         shading.viewport[0] = static_cast<float>(w);
         shading.viewport[1] = static_cast<float>(h);
-        colour.resize(std::size_t{w} * h * 4);
-        depth.resize(std::size_t{w} * h);
+        colour.resize(std::size_t{w} * h * samples * 4);
+        depth.resize(std::size_t{w} * h * samples);
         vertex_resources.buffers[0] = {reinterpret_cast<const std::uint8_t*>(scene.triangles.data()),
                                        scene.triangles.size() * sizeof(rules::Vertex)};
-        pass.colour = {colour.data(), w, h, 1};
+        pass.colour = {colour.data(), w, h, samples};
         pass.colour_load = metal::LoadAction::Clear;
         pass.clear_colour = {0x20 / 255.0f, 0x30 / 255.0f, 0x40 / 255.0f, 1.0f};
-        pass.depth = {depth.data(), nullptr, w, h, 1};
+        pass.depth = {depth.data(), nullptr, w, h, samples};
         pass.depth_load = metal::LoadAction::Clear;
         tile::Draw d;
         d.vertex = scene_vertex;
@@ -135,6 +136,7 @@ struct SceneSetup {
         d.viewport = {0, 0, static_cast<float>(w), static_cast<float>(h), 0, 1};
         d.scissor = {0, 0, w, h};
         d.vertex_count = static_cast<std::uint32_t>(scene.triangles.size());
+        d.sample_count = samples;
         pass.draws.push_back(d);
     }
 };
@@ -171,6 +173,23 @@ BENCHMARK(BM_TileExecutorSceneFrame)
     ->ArgNames({"threads", "scale"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The 640 x 480 frame with four samples a pixel (resolve not included).
+void BM_TileExecutorSceneFrameFourSamples(benchmark::State& state) {
+    const auto threads = static_cast<unsigned>(state.range(0));
+    SceneSetup setup(1, 4);
+    metal::WorkerPool pool(threads);
+    tile::Executor executor(pool);
+    double seconds = 0.0;
+    for (auto _ : state) {
+        seconds += seconds_of([&] { executor.execute(setup.pass); });
+        benchmark::DoNotOptimize(setup.colour.data());
+    }
+    const double ms = seconds * 1000.0 / static_cast<double>(state.iterations());
+    state.counters["threads"] = threads;
+    state.counters["ms_per_frame"] = ms;
+}
+BENCHMARK(BM_TileExecutorSceneFrameFourSamples)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same frame through the layer's own objects: device, textures,
 // library functions, pipeline and depth state, one command buffer a frame.

@@ -633,15 +633,16 @@ void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vert
     }
 }
 
-void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, const Bounds& area) {
-    if (c.draw.sample_count == 1) {
-        draw_triangle_single(c, vertices, area);
-        return;
-    }
+// Two or four samples a pixel: each sample's edge values keep their row
+// part, and a sample's covered pixels along a row are consecutive, so a
+// row ends once every sample has been covered and left behind. The pixel
+// centre's weights and its neighbours' are kept by column as for one
+// sample.
+void draw_triangle_samples(const PixelContext& c, const std::vector<Vertex>& vertices, const Bounds& area) {
     const detail::SetupPrimitive& p = c.prim;
     const rules::TriangleSetup& t = p.triangle;
     const Draw& d = c.draw;
-    const std::uint32_t n = d.sample_count;
+    const std::uint32_t n = std::min(d.sample_count, 4u);
     const float* va = varyings_of(vertices[p.vertex[0]]);
     const float* vb = varyings_of(vertices[p.vertex[1]]);
     const float* vc = varyings_of(vertices[p.vertex[2]]);
@@ -654,28 +655,61 @@ void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, c
     const std::uint32_t width = c.pass.colour.width, depth_width = c.pass.depth.width;
     const std::int32_t top = std::max(p.box.top, area.top), bottom = std::min(p.box.bottom, area.bottom);
     const std::int32_t left = std::max(p.box.left, area.left), right_edge = std::min(p.box.right, area.right);
+    if (top > bottom || left > right_edge) return;
+    const Edges e = edges_of(t);
+    const bool shading = d.fragment != nullptr;
+    const bool derivatives = shading && d.derivative_mask != 0;
+    const std::uint32_t group_count = (count + 3) / 4;
+    const std::uint32_t groups = d.derivative_mask & (group_count >= 32 ? ~0u : (1u << group_count) - 1u);
+    float offset_x[4], offset_y[4];
+    for (std::uint32_t s = 0; s < n; ++s) {
+        offset_x[s] = c.positions[s].x - 0.5f;
+        offset_y[s] = c.positions[s].y - 0.5f;
+    }
+    const std::uint32_t all_samples = (1u << n) - 1u;
+    Point points[2][kTileSize + 1];
+    const std::int32_t columns = right_edge - left + 2;
+    for (int r = 0; r < 2; ++r)
+        for (std::int32_t i = 0; i < columns; ++i) points[r][i].row = -1;
+    auto point = [&](std::int32_t x, std::int32_t y, const Lanes& row) -> const Point& {
+        Point& q = points[y & 1][x - left];
+        if (q.row != y) {
+            point_from(e, edge_values(e, row, static_cast<float>(x)), q);
+            q.row = y;
+        }
+        return q;
+    };
     for (std::int32_t y = top; y <= bottom; ++y) {
         const float fy = static_cast<float>(y);
+        Lanes sample_rows[4];
+        for (std::uint32_t s = 0; s < n; ++s) sample_rows[s] = row_of(e, fy + offset_y[s]);
+        const Lanes row = row_of(e, fy);
+        const Lanes row_below = derivatives ? row_of(e, fy + 1.0f) : row;
+        std::uint32_t entered = 0, passed = 0;
         for (std::int32_t x = left; x <= right_edge; ++x) {
             const float fx = static_cast<float>(x);
-            Weights ws[4];
+            Lanes values[4];
             std::uint32_t mask = 0;
-            for (std::uint32_t s = 0; s < n; ++s)
-                if (rules::covered(t, fx + (c.positions[s].x - 0.5f), fy + (c.positions[s].y - 0.5f), ws[s]))
-                    mask |= 1u << s;
+            for (std::uint32_t s = 0; s < n; ++s) {
+                values[s] = edge_values(e, sample_rows[s], fx + offset_x[s]);
+                if (inside(e, values[s])) mask |= 1u << s;
+            }
+            passed |= entered & ~mask;
+            entered |= mask;
+            if (passed == all_samples) break;
             if (mask == 0) continue;
             float colour[4];
             bool coloured = false;
-            if (d.fragment != nullptr) {
-                const Weights w = n == 1 ? ws[0] : rules::weights_at(t, fx, fy);
-                const Perspective pw = perspective(w, t.A.rw, t.B.rw, t.C.rw);
+            if (shading) {
+                const Point& here = point(x, y, row);
+                const Weights& w = here.w;
                 const float depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
-                interpolate(pw, va, vb, vc, 0, count, varyings);
-                if (d.derivative_mask != 0) {
-                    const Perspective pr = perspective(rules::weights_at(t, fx + 1.0f, fy), t.A.rw, t.B.rw, t.C.rw);
-                    const Perspective pb = perspective(rules::weights_at(t, fx, fy + 1.0f), t.A.rw, t.B.rw, t.C.rw);
-                    for (std::uint32_t g = 0; g * 4 < count; ++g) {
-                        if ((d.derivative_mask >> g & 1u) == 0) continue;
+                interpolate(here.p, va, vb, vc, 0, count, varyings);
+                if (derivatives) {
+                    const Perspective& pr = point(x + 1, y, row).p;
+                    const Perspective& pb = point(x, y + 1, row_below).p;
+                    for (std::uint32_t m = groups; m != 0; m &= m - 1) {
+                        const auto g = static_cast<std::uint32_t>(__builtin_ctz(m));
                         const std::uint32_t k = std::min(4u, count - g * 4);
                         interpolate(pr, va, vb, vc, g * 4, k, right);
                         interpolate(pb, va, vb, vc, g * 4, k, below);
@@ -685,7 +719,7 @@ void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, c
                         }
                     }
                 }
-                const float4 position{fx + 0.5f, fy + 0.5f, depth, pw.s};
+                const float4 position{fx + 0.5f, fy + 0.5f, depth, here.p.s};
                 if (!shade(c, position, varyings, ddx, ddy, colour)) continue;
                 coloured = true;
             }
@@ -693,11 +727,17 @@ void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, c
             const std::size_t depth_base = (static_cast<std::size_t>(y) * depth_width + static_cast<std::size_t>(x)) * n;
             for (std::uint32_t s = 0; s < n; ++s) {
                 if ((mask >> s & 1u) == 0) continue;
-                const float depth = ws[s].a * t.A.z + ws[s].b * t.B.z + ws[s].c * t.C.z;
+                const Lanes ws = values[s] / e.area;
+                const float depth = ws[0] * t.A.z + ws[1] * t.B.z + ws[2] * t.C.z;
                 sample_steps(c, base + s, depth_base + s, depth, coloured ? colour : nullptr);
             }
         }
     }
+}
+
+void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, const Bounds& area) {
+    if (c.draw.sample_count == 1) draw_triangle_single(c, vertices, area);
+    else draw_triangle_samples(c, vertices, area);
 }
 
 void draw_segment(const PixelContext& c, const std::vector<Vertex>& vertices, const Bounds& area) {

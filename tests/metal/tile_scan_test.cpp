@@ -204,4 +204,89 @@ TEST(TileSingleSample, EachPixelGetsWhatThePerPixelRulesGive) {
     }
 }
 
+struct SamplesCase {
+    std::uint32_t samples;
+    DrawCase draw;
+};
+
+TEST(TileMultisampleScan, EachSampleAndPixelGetsWhatThePerPixelRulesGive) {
+    const std::uint32_t W = 70, H = 50;
+    const std::vector<SamplesCase> cases = {
+        {2, {"across tiles, in perspective", {2.3f, 68.9f, 30.1f}, {1.7f, 5.2f, 48.6f}, {1.0f, 2.0f, 4.0f}}},
+        {4, {"across tiles, in perspective", {2.3f, 68.9f, 30.1f}, {1.7f, 5.2f, 48.6f}, {1.0f, 2.0f, 4.0f}}},
+        {4, {"other winding", {2.3f, 30.1f, 68.9f}, {1.7f, 48.6f, 5.2f}, {1.0f, 4.0f, 2.0f}}},
+        // Rows where some samples are covered and others never are.
+        {4, {"sliver", {0.7f, 69.3f, 69.4f}, {0.6f, 47.4f, 48.1f}, {1.0f, 1.5f, 1.5f}}},
+        {2, {"tall and narrow", {33.1f, 33.9f, 33.4f}, {0.2f, 0.3f, 49.8f}, {1.0f, 1.0f, 2.0f}}},
+        {4, {"beyond the target", {-40.0f, 120.0f, 35.0f}, {-10.0f, 20.0f, 90.0f}, {1.0f, 3.0f, 2.0f}}},
+    };
+    for (const SamplesCase& sc : cases) {
+        const DrawCase& c = sc.draw;
+        const std::uint32_t n = sc.samples;
+        TargetSet target(W, H, n);
+        std::vector<PlainVertex> vs;
+        for (int i = 0; i < 3; ++i)
+            vs.push_back(at_pixel(c.x[i], c.y[i], W, H, 0.2f + 0.3f * static_cast<float>(i), c.w[i],
+                                  {0.1f + 0.4f * static_cast<float>(i), 1.0f / 3.0f * static_cast<float>(i + 1),
+                                   0.7f - 0.2f * static_cast<float>(i), 0.25f * static_cast<float>(i)}));
+        tile::Pass pass = pass_over(target);
+        Bound bound;
+        tile::Draw d = plain_draw(vs, target, bound);
+        count_in_stencil(d);
+        Recorder recorder;
+        recorder.width = W;
+        recorder.pixels.resize(std::size_t{W} * H);
+        d.fragment = record_fragment;
+        d.fragment_specialised = &recorder;
+        d.derivative_mask = 1;
+        pass.draws.push_back(d);
+        run(pass);
+
+        rules::Vertex rv[3] = {};
+        for (int i = 0; i < 3; ++i) {
+            std::memcpy(rv[i].position, vs[i].position, sizeof rv[i].position);
+            std::memcpy(rv[i].diffuse, vs[i].colour, sizeof rv[i].diffuse);
+        }
+        rules::ScreenVertex s[3];
+        for (int i = 0; i < 3; ++i) {
+            s[i] = rules::map_to_screen(rv[i], d.viewport);
+            s[i].x -= 0.5f;
+            s[i].y -= 0.5f;
+        }
+        // Set up over a box far wider than the target, so that the box
+        // itself decides nothing here.
+        rules::TriangleSetup t;
+        ASSERT_NE(rules::setup_triangle(s[0], s[1], s[2], 1, {-1000, -1000, 1000, 1000}, t),
+                  rules::TriangleStart::skipped)
+            << c.name;
+        const tile::SamplePosition* positions = tile::sample_positions(n);
+        const rules::Vertex* v[3] = {&rv[0], &rv[1], &rv[2]};
+        int covered = 0, mismatched = 0;
+        for (std::uint32_t y = 0; y < H; ++y) {
+            for (std::uint32_t x = 0; x < W; ++x) {
+                bool any = false;
+                for (std::uint32_t k = 0; k < n; ++k) {
+                    rules::Weights w;
+                    const bool in = rules::covered(t, static_cast<float>(x) + (positions[k].x - 0.5f),
+                                                   static_cast<float>(y) + (positions[k].y - 0.5f), w);
+                    any = any || in;
+                    covered += in ? 1 : 0;
+                    if (target.stencil_at(x, y, k) != (in ? 1 : 0) && ++mismatched <= 3)
+                        ADD_FAILURE() << n << " samples, " << c.name << ": pixel " << x << ", " << y << " sample " << k
+                                      << (in ? " covered" : " not covered");
+                }
+                const Seen& got = recorder.pixels[std::size_t{y} * W + x];
+                Seen want;
+                if (any)
+                    want = by_the_rules(t, v, static_cast<std::int32_t>(x), static_cast<std::int32_t>(y),
+                                        rules::weights_at(t, static_cast<float>(x), static_cast<float>(y)));
+                if (std::memcmp(&got, &want, sizeof got) != 0 && ++mismatched <= 3)
+                    ADD_FAILURE() << n << " samples, " << c.name << ": pixel " << x << ", " << y
+                                  << ", fragment calls " << got.calls;
+            }
+        }
+        EXPECT_GT(covered, 0) << c.name;
+    }
+}
+
 }  // namespace

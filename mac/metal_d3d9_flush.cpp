@@ -118,10 +118,15 @@ metal::ColorAttachmentDescriptor colour_attachment(const RenderStates& rs) {
     return c;
 }
 
+void depth_stencil_key(const RenderStates& rs, bool surface_bound, std::string& out) {
+    out.clear();
+    append(out, surface_bound ? 1u : 0u);
+    for (const std::uint32_t state : {7u, 14u, 23u, 52u, 53u, 54u, 55u, 56u, 58u, 59u}) append(out, rs[state]);
+}
+
 std::string depth_stencil_key(const RenderStates& rs, bool surface_bound) {
     std::string key;
-    append(key, surface_bound ? 1u : 0u);
-    for (const std::uint32_t state : {7u, 14u, 23u, 52u, 53u, 54u, 55u, 56u, 58u, 59u}) append(key, rs[state]);
+    depth_stencil_key(rs, surface_bound, key);
     return key;
 }
 
@@ -143,10 +148,15 @@ metal::DepthStencilDescriptor depth_stencil_descriptor(const RenderStates& rs, b
     return d;
 }
 
+void sampler_key(const SamplerWords& words, std::uint32_t levels, std::string& out) {
+    out.clear();
+    for (const std::uint32_t w : words) append(out, w);
+    append(out, levels);
+}
+
 std::string sampler_key(const SamplerWords& words, std::uint32_t levels) {
     std::string key;
-    for (const std::uint32_t w : words) append(key, w);
-    append(key, levels);
+    sampler_key(words, levels, key);
     return key;
 }
 
@@ -284,8 +294,12 @@ void MetalD3D9Device::flush() {
     require(native_draw == 0 || (shader != nullptr && shader->kind == kVertexShader && declaration != nullptr),
             "Unsupported Metal vertex declaration");
 
+    // Keys are built in strings kept from draw to draw (the device is used
+    // from one thread), so a draw of known states allocates nothing here.
+    static thread_local std::string key, depth_key, sampler_key;
+
     // Pipeline.
-    std::string key;
+    key.clear();
     dt::append(key, kind);
     dt::append(key, surface_bound ? 1u : 0u);
     dt::append(key, samples);
@@ -356,7 +370,7 @@ void MetalD3D9Device::flush() {
 
     // Depth and stencil.
     std::shared_ptr<metal::DepthStencilState> depth_state;
-    const std::string depth_key = dt::depth_stencil_key(rs, surface_bound);
+    dt::depth_stencil_key(rs, surface_bound, depth_key);
     if (const auto found = m.depth_states.find(depth_key); found != m.depth_states.end()) {
         depth_state = found->second;
     } else {
@@ -393,7 +407,7 @@ void MetalD3D9Device::flush() {
     for (std::uint32_t i = 0; i < 6; ++i) {
         stage_textures[i] = m.texture(textures_[i]);
         const std::uint32_t levels = stage_textures[i] != nullptr ? stage_textures[i]->mipmap_level_count() : 1u;
-        const std::string sampler_key = dt::sampler_key(sampler_states_[i], levels);
+        dt::sampler_key(sampler_states_[i], levels, sampler_key);
         if (const auto found = m.samplers.find(sampler_key); found != m.samplers.end()) {
             stage_samplers[i] = found->second;
         } else {

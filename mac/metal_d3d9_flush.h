@@ -31,16 +31,21 @@ std::uint32_t pixel_kind(const platform::PcShaderProgram* program);
 // blend factor" and "Invalid D3D9 blend operation" with blending on.
 metal::ColorAttachmentDescriptor colour_attachment(const RenderStates& rs);
 
+// The keys come as new strings, or written over `out` (which keeps its
+// storage, so a steady frame builds them without allocating).
+//
 // The depth-stencil key and state: raises "Invalid D3D9 comparison",
 // "Invalid D3D9 stencil operation" and "Stencil enabled without a
 // depth/stencil attachment".
 std::string depth_stencil_key(const RenderStates& rs, bool surface_bound);
+void depth_stencil_key(const RenderStates& rs, bool surface_bound, std::string& out);
 metal::DepthStencilDescriptor depth_stencil_descriptor(const RenderStates& rs, bool surface_bound);
 
 // The sampler key (its fourteen state words and the level count of the
 // stage's texture, 1 without one) and state: raises "Unknown D3D9 sampler
 // address mode" and "Custom D3D border colour requires shader emulation".
 std::string sampler_key(const SamplerWords& words, std::uint32_t levels);
+void sampler_key(const SamplerWords& words, std::uint32_t levels, std::string& out);
 metal::SamplerDescriptor sampler_descriptor(const SamplerWords& words, std::uint32_t levels);
 
 // Where the draw lands. `viewport` is the device's (x, y, width, height,

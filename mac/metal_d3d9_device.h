@@ -78,8 +78,8 @@ public:
     // Shades vertex `index` + `base_vertex` on the processor with the bound
     // declaration and vertex shader; false when either is missing or an
     // element lies outside its buffer.
-    bool shade_cached_vertex(std::uint32_t index, std::int32_t base_vertex, const float* constants,
-                             Vertex& out);
+    bool shade_cached_vertex(std::uint32_t index, std::int32_t base_vertex,
+                             const platform::pc_shader::VsConstants& constants, Vertex& out);
 
     // Resources.
     void* lock(std::uint32_t buffer, std::uint32_t offset, std::uint32_t size, std::uint32_t flags) override;

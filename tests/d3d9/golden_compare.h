@@ -29,6 +29,7 @@ inline void compare_with_golden_image(const std::string& folder_name, const std:
         std::filesystem::path(source != nullptr ? source : ".") / "tests" / folder_name / "golden" / (name + ".rgba");
     const char* regen = std::getenv("VLR_REGEN_GOLDEN");
     if (regen != nullptr && std::string(regen) == "1") {
+        std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         ASSERT_TRUE(out.good()) << path;

@@ -162,8 +162,8 @@ inline void draw_models(platform::PcSoftD3D9Device& d, std::uint32_t texture) {
     const std::uint32_t wall_base = static_cast<std::uint32_t>(vertices.size());
     for (int col = 0; col < 3; ++col) {
         const float x = -2.5f + 2.5f * col;
-        vertices.push_back({x, 1.6f, 6.0f, colour_word(0.9f, 0.5f + 0.2f * col, 0.4f, 0.9f), 1.5f * col, 0.0f});
         vertices.push_back({x, -1.0f, 6.0f, colour_word(0.7f, 0.4f, 0.3f + 0.3f * col, 0.9f), 1.5f * col, 2.0f});
+        vertices.push_back({x, 1.6f, 6.0f, colour_word(0.9f, 0.5f + 0.2f * col, 0.4f, 0.9f), 1.5f * col, 0.0f});
     }
     std::vector<std::uint16_t> indices;
     // The floor: two triangles a cell, clockwise as seen from the camera.
@@ -196,7 +196,7 @@ inline void draw_models(platform::PcSoftD3D9Device& d, std::uint32_t texture) {
     d.set_sampler_state(0, 5, 2);  // linear
     d.set_sampler_state(0, 6, 2);
     d.set_sampler_state(0, 7, 1);  // a mip filter named (one level)
-    d.set_render_state(22, 2);     // cull counter-clockwise faces of the screen
+    d.set_render_state(22, 3);     // cull faces counter-clockwise on the screen
     d.draw_indexed_primitive(kPcTriangleList, 0, 0, 9, 0, 8);
     d.set_render_state(27, 1);
     d.set_render_state(19, 5);
@@ -234,10 +234,11 @@ inline void draw_shadow(platform::PcSoftD3D9Device& d) {
     d.set_render_state(56, 8);
     d.set_render_state(22, 3);
     d.set_render_state(55, 7);
-    screen_quad(d, at(6, 26, 0.80f), at(30, 27, 0.80f), at(34, 44, 0.84f), at(4, 42, 0.84f));
+    screen_quad(d, at(6, 26, 0.70f), at(30, 27, 0.70f), at(34, 44, 0.74f), at(4, 42, 0.74f));
     d.set_render_state(22, 2);
     d.set_render_state(55, 8);
-    screen_quad(d, at(6, 26, 0.86f), at(4, 42, 0.95f), at(34, 44, 0.95f), at(30, 27, 0.86f));
+    // The back faces lie behind the floor: the count stays where the floor is.
+    screen_quad(d, at(6, 26, 0.99f), at(4, 42, 0.99f), at(34, 44, 0.99f), at(30, 27, 0.99f));
     d.set_render_state(22, 1);
     d.set_render_state(168, 0xF);
     d.set_render_state(7, 0);

@@ -20,24 +20,51 @@ namespace scene = velora::test_support::metal_scene;
 
 constexpr std::uint32_t kClear = 0xFF000000;
 
-TEST(MetalLines, ALineListReachesTheImage) {
+// Line lists before the transforms and in screen space, from pixel (8, 24)
+// to (56, 24).
+class MetalLines : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MetalLines, ALineListReachesTheImage) {
+    const bool screen = GetParam();
     MetalD3D9Device d(scene::kWidth, scene::kHeight, 1, 1);
     d.begin_frame();
     d.clear(7, kClear, 1.0f, 0);
-    float rows[16];
-    scene::projection_rows(rows);
-    d.set_transform(velora::platform::kPcTransformProjection, rows);
-    // From pixel (8, 24) to (56, 24) at eye depth 2.
-    const scene::LineVertex line[2] = {{-1, 0, 2, 0xFFFFFFFF}, {1, 0, 2, 0xFFFFFFFF}};
-    d.set_fvf(0x42);
-    d.draw_primitive_up(2, 1, line, sizeof(scene::LineVertex));
+    if (screen) {
+        const scene::ScreenVertex line[2] = {{8, 24, 0.5f, 0.5f, 0xFFFFFFFF, 0, 0},
+                                             {56, 24, 0.5f, 0.5f, 0xFFFFFFFF, 0, 0}};
+        d.set_fvf(0x144);
+        d.draw_primitive_up(2, 1, line, sizeof(scene::ScreenVertex));
+    } else {
+        float rows[16];
+        scene::projection_rows(rows);
+        d.set_transform(velora::platform::kPcTransformProjection, rows);
+        // At eye depth 2.
+        const scene::LineVertex line[2] = {{-1, 0, 2, 0xFFFFFFFF}, {1, 0, 2, 0xFFFFFFFF}};
+        d.set_fvf(0x42);
+        d.draw_primitive_up(2, 1, line, sizeof(scene::LineVertex));
+    }
+    EXPECT_EQ(d.pending_pretransformed, 0u);
     d.end_frame();
     EXPECT_TRUE(d.errors().empty());
     std::size_t lit = 0;
-    for (std::size_t p = 0; p + 3 < d.colour_buffer().size(); p += 4) lit += d.colour_buffer()[p] == 255 ? 1 : 0;
-    EXPECT_GE(lit, 47u);
-    EXPECT_LE(lit, 49u);
+    std::uint32_t top = scene::kHeight, bottom = 0, left = scene::kWidth, right = 0;
+    for (std::uint32_t y = 0; y < scene::kHeight; ++y)
+        for (std::uint32_t x = 0; x < scene::kWidth; ++x) {
+            if (d.colour_buffer()[(std::size_t{y} * scene::kWidth + x) * 4] != 255) continue;
+            ++lit;
+            top = std::min(top, y), bottom = std::max(bottom, y), left = std::min(left, x), right = std::max(right, x);
+        }
+    EXPECT_EQ(lit, 48u);
+    EXPECT_EQ(top, 24u);
+    EXPECT_EQ(bottom, 24u);
+    EXPECT_EQ(left, 8u);
+    EXPECT_EQ(right, 55u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Spaces, MetalLines, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "screen" : "transformed");
+                         });
 
 // ---- point lists ----
 

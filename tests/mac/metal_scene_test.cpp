@@ -135,6 +135,12 @@ TEST_P(MetalSceneIdentity, SameBytesAsOneThreadOnTheExecutorVertexPath) {
 INSTANTIATE_TEST_SUITE_P(ThreadsAndPaths, MetalSceneIdentity,
                          ::testing::Values(MetalRun{1, 1, false, 2, false}, MetalRun{1, 1, false, 4, false},
                                            MetalRun{1, 1, false, 1, true}, MetalRun{1, 1, false, 4, true},
-                                           MetalRun{1, 4, false, 4, true}, MetalRun{2, 1, true, 2, true}));
+                                           MetalRun{1, 4, false, 4, true}, MetalRun{2, 1, true, 2, true}),
+                         [](const ::testing::TestParamInfo<MetalRun>& info) {
+                             const MetalRun& r = info.param;
+                             return "scale" + std::to_string(r.scale) + "_msaa" + std::to_string(r.msaa) +
+                                    (r.fxaa ? "_fxaa" : "") + "_threads" + std::to_string(r.threads) +
+                                    (r.cpu_vertex ? "_processor" : "_executor");
+                         });
 
 }  // namespace

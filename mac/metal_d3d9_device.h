@@ -53,6 +53,11 @@ public:
     // Copies the presentation texture into the software device's own colour
     // buffer (presentation size, RGBA rows from the top).
     void readback();
+    // What readback filled: the own colour buffer, wherever it is held while
+    // a texture level is the colour target.
+    const std::vector<std::uint8_t>& presentation_pixels() const {
+        return colour_target_ == kOwnColour ? colour_ : stored_colour_;
+    }
     std::uint64_t gpu_nanoseconds() const;
     std::string device_name() const;
 

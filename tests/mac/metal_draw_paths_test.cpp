@@ -153,6 +153,28 @@ TEST_F(MetalDrawPaths, ProcessorPathListsAddTheBaseVertexAndShadeEachIndexOnce) 
     EXPECT_TRUE(d.errors().empty());
 }
 
+// The stamps start again from 1 after the last generation: every entry is
+// shaded afresh rather than taken from a draw 2^32 draws before.
+TEST_F(MetalDrawPaths, ProcessorPathCacheForgetsEveryEntryWhenTheGenerationWraps) {
+    const PathSwitch path("1");
+    Recording d;
+    d.begin_frame();
+    std::vector<scene::ModelVertex> vertices = numbered_vertices(3);
+    const Bound bound = bind_geometry(d, vertices, {0, 1, 2});
+    EXPECT_EQ(d.draw_indexed_primitive(4, 0, 0, 3, 0, 1), 0u);
+    EXPECT_EQ(d.cache_generation, 1u);
+    for (scene::ModelVertex& v : vertices) v.u += 10.0f;
+    const auto bytes = static_cast<std::uint32_t>(vertices.size() * sizeof(scene::ModelVertex));
+    std::memcpy(d.lock(bound.vertex_buffer, 0, bytes, 0), vertices.data(), bytes);
+    d.cache_generation = 0xFFFFFFFFu;
+    d.polygons.clear();
+    EXPECT_EQ(d.draw_indexed_primitive(4, 0, 0, 3, 0, 1), 0u);
+    EXPECT_EQ(d.cache_generation, 1u);
+    const std::vector<std::vector<int>> expected = {{10, 11, 12}};
+    EXPECT_EQ(drawn_indices(d), expected);
+    d.end_frame();
+}
+
 // Which vertex path an indexed draw takes: the processor path allocates
 // its cache and starts a generation, the executor's path does neither.
 struct PathCase {

@@ -252,6 +252,35 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"vertices_beyond_buffer", 4, 3, 0, 2, true}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
+TEST_F(MetalDrawPaths, SuppressedIndexedDrawsKeepTheirStatisticsAndDrawNothing) {
+    const PathSwitch path("1");
+    Recording d;
+    d.suppress_draws = 1;
+    d.begin_frame();
+    bind_geometry(d, numbered_vertices(6), {0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(d.draw_indexed_primitive(4, 0, 0, 6, 0, 2), 0u);
+    EXPECT_FALSE(d.census().empty());
+    EXPECT_TRUE(d.polygons.empty());
+    EXPECT_EQ(d.triangles(), 0u);
+    EXPECT_EQ(d.cache_generation, 0u);
+    d.end_frame();
+}
+
+// A target larger than the depth surface refuses the draw with an error
+// the host sees.
+TEST_F(MetalDrawPaths, DrawIntoATargetLargerThanTheDepthSurfaceIsAnError) {
+    Recording d;
+    d.begin_frame();
+    bind_geometry(d, numbered_vertices(6), {0, 1, 2, 3, 4, 5});
+    const std::uint32_t texture = d.create_texture(128, 128, 1, 1, 21, 0);
+    const std::uint32_t surface = d.get_surface_level(texture, 0);
+    d.set_render_target(0, surface);
+    EXPECT_EQ(d.draw_indexed_primitive(4, 0, 0, 6, 0, 2), 1u);
+    ASSERT_EQ(d.errors().size(), 1u);
+    EXPECT_EQ(d.errors().front(), "draw with the depth surface smaller than the render target");
+    EXPECT_EQ(d.triangles(), 0u);
+}
+
 TEST_F(MetalDrawPaths, RasterSplitsAPolygonIntoAFanOfTriangles) {
     Recording d;
     Vertex five[5]{};

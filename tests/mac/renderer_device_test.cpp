@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace velora::mac_runtime {
 namespace {
@@ -89,6 +90,57 @@ TEST_F(RendererDevice, UnselectedFramesRunTheSceneWithDrawingSuppressed) {
         EXPECT_EQ(suppressed, expected);
         // A suppressed frame leaves no command buffer behind.
         EXPECT_EQ(dynamic_cast<mac::MetalD3D9Device&>(device()).metal().command_buffer, nullptr);
+    }
+}
+
+// A screen-space triangle (x, y, z, 1/w, colour) of the logical 640 x 480
+// frame, drawn by the scene callback.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    std::uint32_t colour;
+};
+constexpr ScreenVertex kTriangle[3] = {
+    {200.0f, 100.0f, 0.5f, 1.0f, 0xFFFF2000u},
+    {420.0f, 100.0f, 0.5f, 1.0f, 0xFFFF2000u},
+    {310.0f, 380.0f, 0.5f, 1.0f, 0xFFFF2000u},
+};
+
+renderer_test::Rgb window_pixel(const std::vector<unsigned char>& pixels, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2]};
+}
+
+TEST_F(RendererDevice, SceneTriangleIsSeenInTheWindow) {
+    mac_renderer_set_pc_scene(renderer, [](platform::PcD3D9Device& d) {
+        d.clear(1, 0xFF0000FFu, 1.0f, 0);
+        d.set_render_state(22, 1);  // no culling
+        d.set_fvf(0x44);            // screen position and diffuse colour
+        d.draw_primitive_up(4, 1, kTriangle, sizeof(ScreenVertex));
+    });
+    const renderer_test::Rgb red{255, 32, 0}, blue{0, 0, 255}, black{0, 0, 0};
+    struct Case {
+        const char* name;
+        bool widescreen;
+        unsigned width, height;
+        renderer_test::Rgb left_edge;  // window (100, 300)
+    };
+    // In 4:3 the picture fills x 160 to 1120 of the window; in widescreen
+    // the whole window, and the screen-space triangle keeps 4:3 in its
+    // middle: logical (310, 200) lands near window (625, 300) either way,
+    // and window (800, 180), inside the triangle were it stretched to the
+    // whole width, stays outside it.
+    for (const Case c : {Case{"4:3", false, 640, 480, black}, Case{"widescreen", true, 854, 480, blue}}) {
+        SCOPED_TRACE(c.name);
+        mac_renderer_set_video(renderer, c.width, c.height, c.widescreen, 1, false);
+        const std::vector<unsigned char> pixels = frame();
+        ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
+        EXPECT_EQ(window_pixel(pixels, 625, 300), red);
+        EXPECT_EQ(window_pixel(pixels, 625, 650), blue);
+        EXPECT_EQ(window_pixel(pixels, 800, 180), blue);
+        EXPECT_EQ(window_pixel(pixels, 100, 300), c.left_edge);
+        auto* d = dynamic_cast<mac::MetalD3D9Device*>(mac_renderer_pc_device(renderer));
+        EXPECT_EQ(d->presentation_width(), c.width);
+        EXPECT_TRUE(d->errors().empty()) << d->errors().front();
     }
 }
 

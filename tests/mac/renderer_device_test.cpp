@@ -26,6 +26,12 @@ struct RendererDevice : renderer_test::RendererFixture {
 };
 
 TEST_F(RendererDevice, IsMadeAtTheLogicalSizeTimesTheScaleOfTheEnvironment) {
+    mac_renderer_shutdown(renderer);
+    ::testing::internal::CaptureStdout();
+    initialize(nullptr, nullptr, nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Metal GPU: CPU tile renderer ("), std::string::npos) << printed;
+    EXPECT_NE(printed.find("; 3D resolution 640x480\n"), std::string::npos) << printed;
     auto* d = dynamic_cast<mac::MetalD3D9Device*>(mac_renderer_pc_device(renderer));
     ASSERT_NE(d, nullptr);
     // Tests run at render scale 1.
@@ -72,6 +78,13 @@ TEST_F(RendererDevice, AnErrorAddedBetweenFramesIsPrintedOnceAndFailsNoFrame) {
     mac_renderer_set_pc_scene(renderer, [](platform::PcD3D9Device& d) { d.set_render_target(0, 0); });
     EXPECT_FALSE(mac_renderer_draw(renderer));
     EXPECT_EQ(mac_renderer_pc_error(renderer), "SetRenderTarget(0, NULL)");
+
+    // Every error counts at shutdown, printed or judged.
+    ::testing::internal::CaptureStdout();
+    mac_renderer_shutdown(renderer);
+    const std::string line = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(line.rfind("macOS raster: presented=3 total_us=", 0), 0u) << line;
+    EXPECT_NE(line.find(" errors=2\n"), std::string::npos) << line;
 }
 
 TEST_F(RendererDevice, UnselectedFramesRunTheSceneWithDrawingSuppressed) {

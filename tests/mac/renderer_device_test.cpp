@@ -106,6 +106,31 @@ TEST_F(RendererDevice, UnselectedFramesRunTheSceneWithDrawingSuppressed) {
     }
 }
 
+TEST_F(RendererDevice, SceneToFrameFinishesTheSceneBeforeThe2dOverlay) {
+    struct Case {
+        unsigned samples;
+        bool fxaa;
+        std::uint8_t finished;
+    };
+    // MSAA is resolved and FXAA applied by the hook; with neither there is
+    // nothing to finish.
+    for (const Case c : {Case{4, false, 1}, Case{2, false, 1}, Case{1, true, 1}, Case{1, false, 0}}) {
+        mac_renderer_set_video(renderer, 640, 480, false, c.samples, c.fxaa);
+        std::uint8_t multisampled = 9, finished = 9, still_multisampled = 9;
+        mac_renderer_set_pc_scene(renderer, [&](platform::PcD3D9Device& d) {
+            auto& metal_device = dynamic_cast<mac::MetalD3D9Device&>(d);
+            multisampled = metal_device.msaa_active;
+            mac_renderer_scene_to_frame(renderer);
+            finished = metal_device.scene_finished;
+            still_multisampled = metal_device.msaa_active;
+        });
+        ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+        EXPECT_EQ(multisampled, c.samples > 1 ? 1 : 0) << c.samples;
+        EXPECT_EQ(finished, c.finished) << c.samples << c.fxaa;
+        EXPECT_EQ(still_multisampled, 0);
+    }
+}
+
 // A screen-space triangle (x, y, z, 1/w, colour) of the logical 640 x 480
 // frame, drawn by the scene callback.
 struct ScreenVertex {

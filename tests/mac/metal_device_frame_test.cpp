@@ -90,8 +90,10 @@ TEST(MetalDeviceFrame, ClearColourWordBecomesTheReadBackPixel) {
                          Case{0x00123456u, {0x12, 0x34, 0x56, 0}}}) {
         MetalD3D9Device device(kWidth, kHeight, 2, 1);
         device.begin_frame();
+        EXPECT_EQ(device.gpu_nanoseconds(), 0u);
         device.clear(1, c.word, 1.0f, 0);
         device.end_frame();
+        EXPECT_GT(device.gpu_nanoseconds(), 0u);
         ASSERT_EQ(device.presentation_pixels().size(), std::size_t{kWidth} * 2 * kHeight * 2 * 4);
         EXPECT_EQ(pixel(device, 0, 0), c.expected);
         EXPECT_EQ(pixel(device, kWidth * 2 - 1, kHeight * 2 - 1), c.expected);

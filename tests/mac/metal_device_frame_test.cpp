@@ -12,6 +12,7 @@
 #include <array>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace velora::mac {
@@ -89,8 +90,10 @@ TEST(MetalDeviceFrame, ClearColourWordBecomesTheReadBackPixel) {
                          Case{0x00123456u, {0x12, 0x34, 0x56, 0}}}) {
         MetalD3D9Device device(kWidth, kHeight, 2, 1);
         device.begin_frame();
+        EXPECT_EQ(device.gpu_nanoseconds(), 0u);
         device.clear(1, c.word, 1.0f, 0);
         device.end_frame();
+        EXPECT_GT(device.gpu_nanoseconds(), 0u);
         ASSERT_EQ(device.presentation_pixels().size(), std::size_t{kWidth} * 2 * kHeight * 2 * 4);
         EXPECT_EQ(pixel(device, 0, 0), c.expected);
         EXPECT_EQ(pixel(device, kWidth * 2 - 1, kHeight * 2 - 1), c.expected);
@@ -287,6 +290,22 @@ TEST(MetalDeviceQueries, VisibilitySlotsRunOutAfterTheLastOne) {
     EXPECT_EQ(device.metal().reserve_visibility(1.0), 0xFFFFu);
     EXPECT_EQ(thrown<std::runtime_error>([&] { device.metal().reserve_visibility(1.0); }),
               "Metal visibility query capacity exceeded");
+}
+
+TEST(MetalDeviceErrors, AFailedCommandBufferIsReportedAndTheNextFrameDrawsAgain) {
+    MetalD3D9Device device(kWidth, kHeight, 1, 1);
+    device.begin_frame();
+    // A draw without a pipeline fails the command buffer at its commit.
+    device.metal().render_encoder().draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+    const std::string error = thrown<std::runtime_error>([&] { device.end_frame(); });
+    EXPECT_EQ(error.rfind("D3D9 Metal command: ", 0), 0u) << error;
+    EXPECT_EQ(device.metal().command_buffer, nullptr);
+    EXPECT_EQ(device.metal().encoder, nullptr);
+
+    device.begin_frame();
+    device.clear(1, 0xFFFF00FFu, 1.0f, 0);
+    device.end_frame();
+    EXPECT_EQ(pixel(device, 1, 1), (Rgba{255, 0, 255, 255}));
 }
 
 TEST(MetalDeviceErrors, MetalErrorAppendsTheDescriptionOrNil) {

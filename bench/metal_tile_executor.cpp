@@ -1,6 +1,7 @@
 // The drawing layer's tile executor on 1, 2 and 4 worker threads:
 // - the shared 640 x 480 synthetic frame (textured, alpha-blended, fogged,
-//   depth-tested, overdraw about 3), as milliseconds and as a fraction of a
+//   depth-tested, overdraw about 3), also drawn at three times the size
+//   (1920 x 1440), as milliseconds and as a fraction of a
 //   60 Hz frame (the aim is at most 0.25 on two threads; read, not
 //   asserted): straight into the executor, and through the layer's device,
 //   command buffer and encoder;
@@ -91,8 +92,10 @@ struct SceneSetup {
     metal::FragmentResources fragment_resources;
     tile::Pass pass;
 
-    SceneSetup() {
-        const std::uint32_t w = scene.width, h = scene.height;
+    // `scale` multiplies the target's size: 3 is the game's default
+    // 1920 x 1440 for the same scene.
+    explicit SceneSetup(std::uint32_t scale = 1) {
+        const std::uint32_t w = scene.width * scale, h = scene.height * scale;
         shading.edge = scene.texture_edge;
         shading.rgba.resize(scene.texture_bgra.size());
         for (std::size_t i = 0; i + 3 < scene.texture_bgra.size(); i += 4) {
@@ -145,7 +148,8 @@ double seconds_of(Fn&& fn) {
 
 void BM_TileExecutorSceneFrame(benchmark::State& state) {
     const auto threads = static_cast<unsigned>(state.range(0));
-    SceneSetup setup;
+    const auto scale = static_cast<std::uint32_t>(state.range(1));
+    SceneSetup setup(scale);
     metal::WorkerPool pool(threads);
     tile::Executor executor(pool);
     double seconds = 0.0;
@@ -157,11 +161,16 @@ void BM_TileExecutorSceneFrame(benchmark::State& state) {
     const double frames = static_cast<double>(state.iterations());
     const double ms = seconds * 1000.0 / frames;
     state.counters["threads"] = threads;
+    state.counters["width"] = setup.scene.width * scale;
     state.counters["pixels_per_frame"] = static_cast<double>(fragments) / frames;
     state.counters["ms_per_frame"] = ms;
     state.counters["frame_fraction_60hz"] = ms / (1000.0 / 60.0);
 }
-BENCHMARK(BM_TileExecutorSceneFrame)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TileExecutorSceneFrame)
+    ->ArgsProduct({{1, 2, 4}, {1, 3}})
+    ->ArgNames({"threads", "scale"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The same frame through the layer's own objects: device, textures,
 // library functions, pipeline and depth state, one command buffer a frame.

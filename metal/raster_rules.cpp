@@ -154,41 +154,6 @@ TriangleStart setup_triangle(const ScreenVertex& p0, const ScreenVertex& p1, con
     return TriangleStart::scan;
 }
 
-bool compare(std::uint32_t function, float value, float stored) {
-    switch (function) {
-        case 1: return false;
-        case 2: return value < stored;
-        case 3: return value == stored;
-        case 4: return value <= stored;
-        case 5: return value > stored;
-        case 6: return value != stored;
-        case 7: return value >= stored;
-        default: return true;
-    }
-}
-
-std::uint8_t to_byte(float v) {
-    // round(x) for x in [0, 255], halves away from zero, without a library
-    // call: below 256 the whole part and the fraction are both exact.
-    const float x = clamp01(v) * 255.0f;
-    auto whole = static_cast<std::uint32_t>(x);
-    if (x - static_cast<float>(whole) >= 0.5f) ++whole;
-    return static_cast<std::uint8_t>(whole);
-}
-
-std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t ref) {
-    switch (op) {
-        case 2: return 0;
-        case 3: return static_cast<std::uint8_t>(ref & 0xFF);
-        case 4: return s == 255 ? s : static_cast<std::uint8_t>(s + 1);
-        case 5: return s == 0 ? s : static_cast<std::uint8_t>(s - 1);
-        case 6: return static_cast<std::uint8_t>(~s);
-        case 7: return static_cast<std::uint8_t>(s + 1);
-        case 8: return static_cast<std::uint8_t>(s - 1);
-        default: return s;
-    }
-}
-
 namespace {
 
 [[gnu::always_inline]] inline void apply_stencil(const PixelRules& r, std::uint32_t op, std::uint8_t& s) {
@@ -197,41 +162,7 @@ namespace {
     s = static_cast<std::uint8_t>((next & mask) | (s & ~mask));
 }
 
-// Factor for red, green and blue (index 0 to 2) or alpha (3).
-[[gnu::always_inline]] inline float blend_factor(std::uint32_t code, const float src[4], const float dst[4], int i) {
-    const bool alpha = i == 3;
-    switch (code) {
-        case 1: return 0.0f;
-        case 2: return 1.0f;
-        case 3: return src[i];
-        case 4: return 1.0f - src[i];
-        case 5: return src[3];
-        case 6: return 1.0f - src[3];
-        case 7: return dst[3];
-        case 8: return 1.0f - dst[3];
-        case 9: return dst[i];
-        case 10: return 1.0f - dst[i];
-        case 11: return alpha ? 1.0f : std::fmin(src[3], 1.0f - dst[3]);
-        default: return 1.0f;
-    }
-}
-
 }  // namespace
-
-float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor, std::uint32_t operation,
-                    const float source[4], const float destination[4], int channel) {
-    const float s = source[channel] * blend_factor(source_factor, source, destination, channel);
-    const float d = destination[channel] * blend_factor(destination_factor, source, destination, channel);
-    float v;
-    switch (operation) {
-        case 2: v = s - d; break;
-        case 3: v = d - s; break;
-        case 4: v = std::fmin(source[channel], destination[channel]); break;
-        case 5: v = std::fmax(source[channel], destination[channel]); break;
-        default: v = s + d; break;
-    }
-    return clamp01(v);
-}
 
 PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_depth, float vertex_fog,
                          const PixelTarget& target, std::size_t index) {
@@ -246,7 +177,13 @@ PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_
     if (r.fog) {
         float f;
         switch (r.fog_mode) {
-            case 3: f = (r.fog_end - eye_depth) / std::fmax(r.fog_end - r.fog_start, 1e-20f); break;
+            case 3: {
+                // fmax with a positive bound, without the library call
+                // (NaN takes the bound).
+                const float range = r.fog_end - r.fog_start;
+                f = (r.fog_end - eye_depth) / (range >= 1e-20f ? range : 1e-20f);
+                break;
+            }
             case 2: {
                 const float k = eye_depth * r.fog_density;
                 f = std::exp(-(k * k));
@@ -281,15 +218,18 @@ PixelOutcome pixel_steps(const PixelRules& r, V4 colour, float depth, float eye_
         apply_stencil(r, r.stencil_pass, *stencil);
     }
     std::uint8_t* px = target.colour + index * 4;
+    Lanes4 out = {c[0], c[1], c[2], c[3]};
     if (r.blend) {
-        const float dst[4] = {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
-        float out[4];
-        for (int i = 0; i < 4; ++i)
-            out[i] = blend_channel(r.source_blend, r.destination_blend, r.blend_operation, c, dst, i);
-        for (int i = 0; i < 4; ++i) c[i] = out[i];
+        if (r.source_blend == 5 && r.destination_blend == 6 && r.blend_operation == 1) {
+            // to_bytes holds the sum in [0, 1] as blend_channel would.
+            out = source_alpha_over(out, stored_units(px));
+        } else {
+            const float dst[4] = {byte_unit(px[0]), byte_unit(px[1]), byte_unit(px[2]), byte_unit(px[3])};
+            for (int i = 0; i < 4; ++i)
+                out[i] = blend_channel(r.source_blend, r.destination_blend, r.blend_operation, c, dst, i);
+        }
     }
-    for (int i = 0; i < 4; ++i)
-        if ((r.write_mask >> i & 1u) != 0) px[i] = to_byte(c[i]);
+    to_bytes(out, px, r.write_mask);
     return PixelOutcome::written;
 }
 

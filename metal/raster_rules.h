@@ -8,6 +8,8 @@
 
 #include "metal/float4.h"
 
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -114,14 +116,35 @@ inline Weights weights_at(const TriangleSetup& t, float x, float y) {
     return {edge_bc(t, x, y) / t.area, edge_ca(t, x, y) / t.area, edge_ab(t, x, y) / t.area};
 }
 
-// Scans the box; `pixel`(x, y, weights) for each covered pixel.
+// Scans the box; `pixel`(x, y, weights) for each covered pixel, with the
+// values `covered` gives. Each edge function's row part is worked out once
+// a row (the same operations in the same order). Along a row every edge
+// value is monotonic, so the covered pixels of a row are consecutive: the
+// row ends at the first pixel past them.
 template <class Pixel>
 void scan_triangle(const TriangleSetup& t, Pixel&& pixel) {
+    const float bc_x = t.C.x - t.B.x, bc_y = t.C.y - t.B.y;
+    const float ca_x = t.A.x - t.C.x, ca_y = t.A.y - t.C.y;
+    const float ab_x = t.B.x - t.A.x, ab_y = t.B.y - t.A.y;
     for (std::int32_t y = t.box.top; y <= t.box.bottom; ++y) {
         const auto fy = static_cast<float>(y);
+        const float row_bc = (fy - t.B.y) * bc_x;
+        const float row_ca = (fy - t.C.y) * ca_x;
+        const float row_ab = ab_x * (fy - t.A.y);
+        bool entered = false;
         for (std::int32_t x = t.box.left; x <= t.box.right; ++x) {
-            Weights w;
-            if (covered(t, static_cast<float>(x), fy, w)) pixel(x, y, w);
+            const auto fx = static_cast<float>(x);
+            const float bc = row_bc - (fx - t.B.x) * bc_y;
+            const float ca = row_ca - (fx - t.C.x) * ca_y;
+            const float ab = row_ab - (fx - t.A.x) * ab_y;
+            const bool inside = bc >= 0.0f && ca >= 0.0f && ab >= 0.0f &&
+                                !((bc == 0.0f && !t.own_bc) || (ca == 0.0f && !t.own_ca) || (ab == 0.0f && !t.own_ab));
+            if (!inside) {
+                if (entered) break;
+                continue;
+            }
+            entered = true;
+            pixel(x, y, Weights{bc / t.area, ca / t.area, ab / t.area});
         }
     }
 }
@@ -197,17 +220,148 @@ enum class PixelOutcome { alpha_rejected, stencil_rejected, depth_rejected, writ
 PixelOutcome pixel_steps(const PixelRules& rules, V4 colour, float depth, float eye_depth, float vertex_fog,
                          const PixelTarget& target, std::size_t index);
 
+// The small steps below run for every pixel of both devices: they live
+// here, inline, so that a caller that knows its codes at draw set-up has
+// its switches folded away.
+
+// [0, 1], NaN to 0.
+[[gnu::always_inline]] inline float unit_clamp(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
+
+// b / 255 for every byte b, worked out once: the same quotients a division
+// gives, read instead of divided.
+struct ByteUnits {
+    float of[256];
+    constexpr ByteUnits() : of() {
+        for (int i = 0; i < 256; ++i) of[i] = static_cast<float>(i) / 255.0f;
+    }
+};
+inline constexpr ByteUnits kByteUnits{};
+[[gnu::always_inline]] inline float byte_unit(std::uint8_t b) { return kByteUnits.of[b]; }
+
 // The stencil operation codes on one byte.
-std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t ref);
+[[gnu::always_inline]] inline std::uint8_t stencil_operation(std::uint32_t op, std::uint8_t s, std::uint32_t ref) {
+    switch (op) {
+        case 2: return 0;
+        case 3: return static_cast<std::uint8_t>(ref & 0xFF);
+        case 4: return s == 255 ? s : static_cast<std::uint8_t>(s + 1);
+        case 5: return s == 0 ? s : static_cast<std::uint8_t>(s - 1);
+        case 6: return static_cast<std::uint8_t>(~s);
+        case 7: return static_cast<std::uint8_t>(s + 1);
+        case 8: return static_cast<std::uint8_t>(s - 1);
+        default: return s;
+    }
+}
+
 // The comparison codes: 1 never, 2 less, ... 8 and any other always.
-bool compare(std::uint32_t function, float value, float stored);
+[[gnu::always_inline]] inline bool compare(std::uint32_t function, float value, float stored) {
+    switch (function) {
+        case 1: return false;
+        case 2: return value < stored;
+        case 3: return value == stored;
+        case 4: return value <= stored;
+        case 5: return value > stored;
+        case 6: return value != stored;
+        case 7: return value >= stored;
+        default: return true;
+    }
+}
+
 // round(clamp(v, 0, 1) x 255), halves away from zero, NaN as 0.
-std::uint8_t to_byte(float v);
+[[gnu::always_inline]] inline std::uint8_t to_byte(float v) {
+    // round(x) for x in [0, 255], halves away from zero, without a library
+    // call: below 256 the whole part and the fraction are both exact.
+    const float x = unit_clamp(v) * 255.0f;
+    const auto whole = static_cast<std::int32_t>(x);
+    const std::int32_t up = x - static_cast<float>(whole) >= 0.5f ? 1 : 0;
+    return static_cast<std::uint8_t>(whole + up);
+}
+
+// Four floats handled as one value: each lane does the scalar form's
+// operations in its order, so lane results equal the scalar results.
+typedef float Lanes4 __attribute__((vector_size(16)));
+typedef std::int32_t LaneInts4 __attribute__((vector_size(16)));
+
+// to_byte on four channels, written to `px` where `mask` has their bit
+// (bit 0 red .. bit 3 alpha). A zero may lose its sign in the clamp, which
+// no byte shows.
+[[gnu::always_inline]] inline void to_bytes(const Lanes4& v, std::uint8_t* px, std::uint32_t mask) {
+    const Lanes4 zero = {0.0f, 0.0f, 0.0f, 0.0f}, one = {1.0f, 1.0f, 1.0f, 1.0f};
+    const Lanes4 half = {0.5f, 0.5f, 0.5f, 0.5f}, scale = {255.0f, 255.0f, 255.0f, 255.0f};
+    Lanes4 c = v > zero ? v : zero;
+    c = c < one ? c : one;
+    const Lanes4 x = c * scale;
+    const LaneInts4 whole = __builtin_convertvector(x, LaneInts4);
+    const LaneInts4 up = x - __builtin_convertvector(whole, Lanes4) >= half;  // -1 where rounding up
+    const LaneInts4 bytes = whole - up;
+    // Narrowed in registers (every lane is within 0 to 255, so the
+    // saturating packs keep it).
+    const __m128i words = _mm_packs_epi32(reinterpret_cast<__m128i>(bytes), reinterpret_cast<__m128i>(bytes));
+    const std::int32_t packed = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+    std::uint8_t all[4];
+    __builtin_memcpy(all, &packed, 4);
+    if (mask == 15) {
+        __builtin_memcpy(px, &packed, 4);
+    } else {
+        for (int i = 0; i < 4; ++i)
+            if ((mask >> i & 1u) != 0) px[i] = all[i];
+    }
+}
+
+// The four channels of a stored RGBA pixel in [0, 1].
+[[gnu::always_inline]] inline Lanes4 stored_units(const std::uint8_t* px) {
+    std::uint8_t b[4];
+    __builtin_memcpy(b, px, 4);
+    return Lanes4{byte_unit(b[0]), byte_unit(b[1]), byte_unit(b[2]), byte_unit(b[3])};
+}
+
+// The blend of source alpha and one minus it, added, on all four channels:
+// blend_channel's operations for those codes (5, 6 and 1), before its clamp.
+[[gnu::always_inline]] inline Lanes4 source_alpha_over(const Lanes4& source, const Lanes4& destination) {
+    const float a = source[3], keep = 1.0f - source[3];
+    return source * Lanes4{a, a, a, a} + destination * Lanes4{keep, keep, keep, keep};
+}
+
+namespace detail {
+
+// Blend factor for red, green and blue (index 0 to 2) or alpha (3).
+[[gnu::always_inline]] inline float blend_factor(std::uint32_t code, const float src[4], const float dst[4], int i) {
+    const bool alpha = i == 3;
+    switch (code) {
+        case 1: return 0.0f;
+        case 2: return 1.0f;
+        case 3: return src[i];
+        case 4: return 1.0f - src[i];
+        case 5: return src[3];
+        case 6: return 1.0f - src[3];
+        case 7: return dst[3];
+        case 8: return 1.0f - dst[3];
+        case 9: return dst[i];
+        case 10: return 1.0f - dst[i];
+        case 11: return alpha ? 1.0f : std::fmin(src[3], 1.0f - dst[3]);
+        default: return 1.0f;
+    }
+}
+
+}  // namespace detail
+
 // One channel (0 red .. 3 alpha) of the colour blend: the factor codes
 // and the operation code as the render states give them, source and
 // destination colours in [0, 1]; the result clamped to [0, 1]. Separate
 // alpha blending calls it with other codes for channel 3.
-float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor, std::uint32_t operation,
-                    const float source[4], const float destination[4], int channel);
+[[gnu::always_inline]] inline float blend_channel(std::uint32_t source_factor, std::uint32_t destination_factor,
+                                                  std::uint32_t operation, const float source[4],
+                                                  const float destination[4], int channel) {
+    const float s = source[channel] * detail::blend_factor(source_factor, source, destination, channel);
+    const float d = destination[channel] * detail::blend_factor(destination_factor, source, destination, channel);
+    float v;
+    switch (operation) {
+        case 2: v = s - d; break;
+        case 3: v = d - s; break;
+        case 4: v = std::fmin(source[channel], destination[channel]); break;
+        case 5: v = std::fmax(source[channel], destination[channel]); break;
+        default: v = s + d; break;
+    }
+    return unit_clamp(v);
+}
 
 }  // namespace velora::metal::rules

@@ -103,6 +103,9 @@ inline Perspective perspective(const Weights& w, float ra, float rb, float rc) {
 // Four lanes at a time: each lane does exactly the scalar operations in the
 // same order, so the values are those of the one-at-a-time form.
 typedef float Lanes __attribute__((vector_size(16)));
+typedef std::int32_t LaneMask __attribute__((vector_size(16)));
+
+inline Lanes splat(float v) { return Lanes{v, v, v, v}; }
 
 inline Lanes load(const float* p) {
     Lanes v;
@@ -126,6 +129,43 @@ inline void interpolate(const Perspective& p, const float* a, const float* b, co
 }
 
 const float* varyings_of(const Vertex& v) { return &v.diffuse[0]; }
+
+// The draw's per-sample codes, read from its descriptors once.
+void plan_pixels(const Pass& pass, const Draw& d, detail::DrawPlan& plan) {
+    const DepthStencilDescriptor& state = d.depth_stencil;
+    const StencilDescriptor& face = state.stencil;
+    plan.stencil = state.stencil_enabled && pass.depth.stencil != nullptr;
+    plan.depth = pass.depth.depth != nullptr;
+    plan.depth_write = state.depth_write_enabled;
+    plan.count_visibility = d.count_visibility;
+    plan.colour = pass.colour.rgba != nullptr;
+    plan.stencil_reference = d.stencil_reference & 0xFF;
+    plan.stencil_read_mask = static_cast<std::uint8_t>(face.read_mask & 0xFF);
+    plan.stencil_write_mask = static_cast<std::uint8_t>(face.write_mask & 0xFF);
+    plan.stencil_reference_read = static_cast<float>(plan.stencil_reference & face.read_mask & 0xFF);
+    plan.stencil_compare = code_of(face.stencil_compare_function);
+    plan.stencil_fail = code_of(face.stencil_failure_operation);
+    plan.stencil_depth_fail = code_of(face.depth_failure_operation);
+    plan.stencil_pass = code_of(face.depth_stencil_pass_operation);
+    plan.depth_compare = code_of(state.depth_compare_function);
+    const ColorAttachmentDescriptor& a = d.colour;
+    plan.write_mask = a.write_mask;
+    plan.source_rgb = code_of(a.source_rgb_blend_factor);
+    plan.destination_rgb = code_of(a.destination_rgb_blend_factor);
+    plan.rgb_operation = code_of(a.rgb_blend_operation);
+    plan.source_alpha = code_of(a.source_alpha_blend_factor);
+    plan.destination_alpha = code_of(a.destination_alpha_blend_factor);
+    plan.alpha_operation = code_of(a.alpha_blend_operation);
+    const std::uint32_t source_alpha = code_of(BlendFactor::SourceAlpha);
+    const std::uint32_t one_minus_source_alpha = code_of(BlendFactor::OneMinusSourceAlpha);
+    const std::uint32_t add = code_of(BlendOperation::Add);
+    if (!a.blending_enabled) plan.blend = detail::BlendKind::none;
+    else if (plan.source_rgb == source_alpha && plan.source_alpha == source_alpha &&
+             plan.destination_rgb == one_minus_source_alpha && plan.destination_alpha == one_minus_source_alpha &&
+             plan.rgb_operation == add && plan.alpha_operation == add)
+        plan.blend = detail::BlendKind::source_alpha_over;
+    else plan.blend = detail::BlendKind::general;
+}
 
 }  // namespace
 
@@ -163,6 +203,7 @@ void Executor::geometry(const Pass& pass, std::uint32_t index, PassResult& resul
     const std::uint32_t width = pass.colour.rgba != nullptr ? pass.colour.width : pass.depth.width;
     const std::uint32_t height = pass.colour.rgba != nullptr ? pass.colour.height : pass.depth.height;
     plan.bounds = scissor_bounds(d.scissor, width, height);
+    plan_pixels(pass, d, plan);
 
     const SamplePosition* positions = sample_positions(d.sample_count);
     if (d.vertex == nullptr || positions == nullptr || plan.bounds.left > plan.bounds.right ||
@@ -381,53 +422,51 @@ inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t refer
 
 // The tests and writes of one covered sample, with the colour the fragment
 // function gave (or none).
-inline void sample_steps(const PixelContext& c, std::size_t index, std::size_t depth_index, float depth,
-                         const float* colour) {
-    const Draw& d = c.draw;
+[[gnu::always_inline]] inline void sample_steps(const PixelContext& c, std::size_t index, std::size_t depth_index,
+                                                float depth, const float* colour) {
+    const detail::DrawPlan& plan = c.plan;
     const DepthStencilPlane& ds = c.pass.depth;
-    const DepthStencilDescriptor& state = d.depth_stencil;
-    const StencilDescriptor& face = state.stencil;
-    const bool stencil = state.stencil_enabled && ds.stencil != nullptr;
-    const std::uint32_t reference = d.stencil_reference & 0xFF;
-    const auto write_mask = static_cast<std::uint8_t>(face.write_mask & 0xFF);
-    std::uint8_t* s = stencil ? ds.stencil + depth_index : nullptr;
-    if (stencil) {
-        const float ref = static_cast<float>(reference & face.read_mask & 0xFF);
-        const float value = static_cast<float>(*s & face.read_mask & 0xFF);
-        if (!rules::compare(code_of(face.stencil_compare_function), ref, value)) {
-            stencil_write(code_of(face.stencil_failure_operation), *s, reference, write_mask);
+    std::uint8_t* s = plan.stencil ? ds.stencil + depth_index : nullptr;
+    if (plan.stencil) {
+        const float value = static_cast<float>(*s & plan.stencil_read_mask);
+        if (!rules::compare(plan.stencil_compare, plan.stencil_reference_read, value)) {
+            stencil_write(plan.stencil_fail, *s, plan.stencil_reference, plan.stencil_write_mask);
             return;
         }
     }
-    if (ds.depth != nullptr) {
+    if (plan.depth) {
         const float z = unit(depth + c.prim.depth_offset);
         float& stored = ds.depth[depth_index];
-        if (!rules::compare(code_of(state.depth_compare_function), z, stored)) {
-            if (stencil) stencil_write(code_of(face.depth_failure_operation), *s, reference, write_mask);
+        if (!rules::compare(plan.depth_compare, z, stored)) {
+            if (plan.stencil) stencil_write(plan.stencil_depth_fail, *s, plan.stencil_reference, plan.stencil_write_mask);
             return;
         }
-        if (state.depth_write_enabled) stored = z;
+        if (plan.depth_write) stored = z;
     }
-    if (stencil) stencil_write(code_of(face.depth_stencil_pass_operation), *s, reference, write_mask);
-    if (d.count_visibility) ++c.visible;
-    if (colour == nullptr || c.pass.colour.rgba == nullptr) return;
+    if (plan.stencil) stencil_write(plan.stencil_pass, *s, plan.stencil_reference, plan.stencil_write_mask);
+    if (plan.count_visibility) ++c.visible;
+    if (colour == nullptr || !plan.colour) return;
     std::uint8_t* px = c.pass.colour.rgba + index * 4;
-    const ColorAttachmentDescriptor& a = d.colour;
-    const std::uint32_t mask = a.write_mask;
-    if (a.blending_enabled) {
-        const float dst[4] = {px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f};
-        float out[4];
-        for (int i = 0; i < 3; ++i)
-            out[i] = rules::blend_channel(code_of(a.source_rgb_blend_factor), code_of(a.destination_rgb_blend_factor),
-                                          code_of(a.rgb_blend_operation), colour, dst, i);
-        out[3] = rules::blend_channel(code_of(a.source_alpha_blend_factor), code_of(a.destination_alpha_blend_factor),
-                                      code_of(a.alpha_blend_operation), colour, dst, 3);
-        for (int i = 0; i < 4; ++i)
-            if ((mask >> i & 1u) != 0) px[i] = rules::to_byte(out[i]);
-    } else {
-        for (int i = 0; i < 4; ++i)
-            if ((mask >> i & 1u) != 0) px[i] = rules::to_byte(colour[i]);
+    Lanes out{};
+    switch (plan.blend) {
+        case detail::BlendKind::none:
+            out = load(colour);
+            break;
+        case detail::BlendKind::source_alpha_over:
+            // Held in [0, 1] by the byte conversion, as the general blend
+            // holds it.
+            out = rules::source_alpha_over(load(colour), rules::stored_units(px));
+            break;
+        case detail::BlendKind::general: {
+            const float dst[4] = {rules::byte_unit(px[0]), rules::byte_unit(px[1]), rules::byte_unit(px[2]),
+                                  rules::byte_unit(px[3])};
+            for (int i = 0; i < 3; ++i)
+                out[i] = rules::blend_channel(plan.source_rgb, plan.destination_rgb, plan.rgb_operation, colour, dst, i);
+            out[3] = rules::blend_channel(plan.source_alpha, plan.destination_alpha, plan.alpha_operation, colour, dst, 3);
+            break;
+        }
     }
+    rules::to_bytes(out, px, plan.write_mask);
 }
 
 // Calls the fragment function; false when it discards. The colour comes
@@ -444,11 +483,161 @@ inline bool shade(const PixelContext& c, const float4& position, const float* va
     float4 out{};
     if (!c.draw.fragment(in, out)) return false;
     ++c.fragments;
-    colour[0] = unit(out.x), colour[1] = unit(out.y), colour[2] = unit(out.z), colour[3] = unit(out.w);
+    // unit() on four lanes.
+    const Lanes v = {out.x, out.y, out.z, out.w};
+    const Lanes below_one = v <= splat(1.0f) ? v : splat(1.0f);
+    const Lanes held = v >= splat(0.0f) ? below_one : splat(0.0f);
+    std::memcpy(colour, &held, sizeof held);
     return true;
 }
 
+// One edge function split so that a row's part is worked out once per
+// row: e(x, y) = (y - oy) kx - (x - ox) ky, the operations of the rules'
+// edge functions in their order (a product's two factors may trade places:
+// the rounded result is the same). Lanes 0 to 2 hold edges BC, CA and AB.
+struct Edges {
+    Lanes ox, oy, kx, ky;
+    Lanes area;
+    Lanes rw;  // 1 / w of A, B and C
+    LaneMask own;
+};
+
+inline Edges edges_of(const rules::TriangleSetup& t) {
+    Edges e;
+    e.ox = Lanes{t.B.x, t.C.x, t.A.x, 0.0f};
+    e.oy = Lanes{t.B.y, t.C.y, t.A.y, 0.0f};
+    e.kx = Lanes{t.C.x - t.B.x, t.A.x - t.C.x, t.B.x - t.A.x, 0.0f};
+    e.ky = Lanes{t.C.y - t.B.y, t.A.y - t.C.y, t.B.y - t.A.y, 0.0f};
+    e.area = Lanes{t.area, t.area, t.area, t.area};
+    e.rw = Lanes{t.A.rw, t.B.rw, t.C.rw, 0.0f};
+    e.own = LaneMask{t.own_bc ? -1 : 0, t.own_ca ? -1 : 0, t.own_ab ? -1 : 0, -1};
+    return e;
+}
+
+inline Lanes row_of(const Edges& e, float fy) { return (splat(fy) - e.oy) * e.kx; }
+
+inline Lanes edge_values(const Edges& e, const Lanes& row, float fx) { return row - (splat(fx) - e.ox) * e.ky; }
+
+// The rules' coverage test on the three values: each positive, or zero on
+// an edge the triangle owns (NaN fails).
+inline bool inside(const Edges& e, const Lanes& v) {
+    const LaneMask ok = (v > splat(0.0f)) | ((v == splat(0.0f)) & e.own);
+    return (ok[0] & ok[1] & ok[2]) != 0;
+}
+
+// Barycentric weights and their perspective at one pixel centre.
+struct Point {
+    std::int32_t row;  // the row this entry is for (a cache stamp)
+    Weights w;
+    Perspective p;
+};
+
+inline void point_from(const Edges& e, const Lanes& values, Point& out) {
+    const Lanes w = values / e.area;
+    const Lanes pw = w * e.rw;
+    const float sum = pw[0] + pw[1] + pw[2];
+    out.w.a = w[0], out.w.b = w[1], out.w.c = w[2];
+    out.p.p[0] = pw[0], out.p.p[1] = pw[1], out.p.p[2] = pw[2];
+    out.p.s = sum;
+    out.p.inv_s = 1.0f / sum;
+}
+
+// One sample a pixel. Rows are scanned only over the covered run: the
+// three edge values are monotonic along a row, so the covered pixels of a
+// row are consecutive. The weights and perspective of each pixel centre
+// are worked out once and kept by column for the two rows in use: a
+// pixel's right-hand neighbour is the next pixel, and its neighbour below
+// is the same column of the next row, so most pixels find all three.
+void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vertices, const Bounds& area) {
+    const detail::SetupPrimitive& p = c.prim;
+    const rules::TriangleSetup& t = p.triangle;
+    const Draw& d = c.draw;
+    const float* va = varyings_of(vertices[p.vertex[0]]);
+    const float* vb = varyings_of(vertices[p.vertex[1]]);
+    const float* vc = varyings_of(vertices[p.vertex[2]]);
+    const std::uint32_t count = std::min(d.varying_count, kMaxVaryings);
+    float varyings[kMaxVaryings] = {};
+    float right[kMaxVaryings] = {};
+    float below[kMaxVaryings] = {};
+    float ddx[kMaxVaryings] = {};
+    float ddy[kMaxVaryings] = {};
+    const std::uint32_t width = c.pass.colour.width, depth_width = c.pass.depth.width;
+    const std::int32_t top = std::max(p.box.top, area.top), bottom = std::min(p.box.bottom, area.bottom);
+    const std::int32_t left = std::max(p.box.left, area.left), right_edge = std::min(p.box.right, area.right);
+    if (top > bottom || left > right_edge) return;
+    const Edges e = edges_of(t);
+    const bool shading = d.fragment != nullptr;
+    const bool derivatives = shading && d.derivative_mask != 0;
+    // The groups of four varyings whose derivatives are asked for, among
+    // those interpolated.
+    const std::uint32_t group_count = (count + 3) / 4;
+    const std::uint32_t groups = d.derivative_mask & (group_count >= 32 ? ~0u : (1u << group_count) - 1u);
+    // Columns left .. right_edge + 1 for rows y (slot y & 1) and y + 1.
+    Point points[2][kTileSize + 1];
+    const std::int32_t columns = right_edge - left + 2;
+    for (int r = 0; r < 2; ++r)
+        for (std::int32_t i = 0; i < columns; ++i) points[r][i].row = -1;
+    auto point = [&](std::int32_t x, std::int32_t y, const Lanes& row) -> const Point& {
+        Point& q = points[y & 1][x - left];
+        if (q.row != y) {
+            point_from(e, edge_values(e, row, static_cast<float>(x)), q);
+            q.row = y;
+        }
+        return q;
+    };
+    for (std::int32_t y = top; y <= bottom; ++y) {
+        const float fy = static_cast<float>(y);
+        const Lanes row = row_of(e, fy);
+        const Lanes row_below = derivatives ? row_of(e, fy + 1.0f) : row;
+        bool entered = false;
+        for (std::int32_t x = left; x <= right_edge; ++x) {
+            const float fx = static_cast<float>(x);
+            const Lanes values = edge_values(e, row, fx);
+            if (!inside(e, values)) {
+                if (entered) break;
+                continue;
+            }
+            entered = true;
+            const std::size_t index = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+            const std::size_t depth_index = static_cast<std::size_t>(y) * depth_width + static_cast<std::size_t>(x);
+            if (!shading) {
+                Point q;
+                point_from(e, values, q);
+                const float depth = q.w.a * t.A.z + q.w.b * t.B.z + q.w.c * t.C.z;
+                sample_steps(c, index, depth_index, depth, nullptr);
+                continue;
+            }
+            const Point& here = point(x, y, row);
+            const Weights& w = here.w;
+            const float depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
+            interpolate(here.p, va, vb, vc, 0, count, varyings);
+            if (derivatives) {
+                const Perspective& pr = point(x + 1, y, row).p;
+                const Perspective& pb = point(x, y + 1, row_below).p;
+                for (std::uint32_t m = groups; m != 0; m &= m - 1) {
+                    const auto g = static_cast<std::uint32_t>(__builtin_ctz(m));
+                    const std::uint32_t k = std::min(4u, count - g * 4);
+                    interpolate(pr, va, vb, vc, g * 4, k, right);
+                    interpolate(pb, va, vb, vc, g * 4, k, below);
+                    for (std::uint32_t i = g * 4; i < g * 4 + k; ++i) {
+                        ddx[i] = right[i] - varyings[i];
+                        ddy[i] = below[i] - varyings[i];
+                    }
+                }
+            }
+            const float4 position{fx + 0.5f, fy + 0.5f, depth, here.p.s};
+            float colour[4];
+            if (!shade(c, position, varyings, ddx, ddy, colour)) continue;
+            sample_steps(c, index, depth_index, depth, colour);
+        }
+    }
+}
+
 void draw_triangle(const PixelContext& c, const std::vector<Vertex>& vertices, const Bounds& area) {
+    if (c.draw.sample_count == 1) {
+        draw_triangle_single(c, vertices, area);
+        return;
+    }
     const detail::SetupPrimitive& p = c.prim;
     const rules::TriangleSetup& t = p.triangle;
     const Draw& d = c.draw;

@@ -137,9 +137,30 @@ struct SetupPrimitive {
     float depth_offset = 0.0f;
 };
 
-// What each draw needs while the tiles run, worked out once.
+// How a draw blends: not at all, the usual source-alpha-over (source
+// alpha and one minus it, added, for colour and alpha alike), or by the
+// general factor and operation codes.
+enum class BlendKind : std::uint8_t { none, source_alpha_over, general };
+
+// What each draw needs while the tiles run, worked out once: its bounds
+// and the codes of its per-sample tests and writes, so that a sample reads
+// one small record instead of the draw's descriptors.
 struct DrawPlan {
     rules::Bounds bounds{};
+    bool stencil = false;  // stencil tested (enabled, and a stencil array present)
+    bool depth = false;    // a depth array present
+    bool depth_write = false;
+    bool count_visibility = false;
+    bool colour = false;  // a colour array present
+    BlendKind blend = BlendKind::none;
+    std::uint8_t stencil_read_mask = 0xFF, stencil_write_mask = 0xFF;
+    std::uint32_t stencil_reference = 0;
+    float stencil_reference_read = 0.0f;  // the reference under the read mask, as compared
+    std::uint32_t stencil_compare = 8, stencil_fail = 1, stencil_depth_fail = 1, stencil_pass = 1;
+    std::uint32_t depth_compare = 8;
+    std::uint32_t write_mask = 15;
+    std::uint32_t source_rgb = 2, destination_rgb = 1, rgb_operation = 1;
+    std::uint32_t source_alpha = 2, destination_alpha = 1, alpha_operation = 1;
 };
 
 // One tile's counts, a cache line of its own.

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "frontend/frontend_choice_list.h"
+#include "frontend/frontend_list.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -46,5 +48,36 @@ void BM_ChoiceListDisplay96(benchmark::State& state) {
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ChoiceListDisplay96);
+
+// One frame of a frontend list of 12 labelled rows over item bars, as the
+// settings dialogs show them: the walk, each label's glyphs and each bar's
+// three list images.
+void BM_FrontendListDisplay12(benchmark::State& state) {
+    FrontendSprites sprites;
+    FrontendUiResources ui;
+    ui.sprites = &sprites;
+    const FrontendFontPack fonts = velora::widget_fixture::font_pack();
+    std::vector<std::uint8_t> bytes(frontend_list::kSize);
+    title_list_construct_4ed950(bytes.data(), bytes.size());
+    FrontendList list(velora::driving::Bytes(bytes.data(), bytes.size()), &ui, &fonts);
+    list.initialize_4ecfb0(0x69BCEC, {}, 220.0f, 1, 0, 0);
+    std::uint32_t index = 0;
+    for (int i = 0; i < 12; ++i) list.add_text_4ed160("RACE SETTING", 0, index);
+    std::vector<FrontendGlyph> glyphs;
+    std::vector<FrontendListImage> images;
+    glyphs.reserve(256);
+    images.reserve(64);
+    bool ok = true;
+    for (auto _ : state) {
+        glyphs.clear();
+        images.clear();
+        ok = list.display_4ed3e0(1.0f, glyphs, images) && ok;
+        benchmark::DoNotOptimize(ok);
+    }
+    if (!ok) state.SkipWithError("display refused");
+    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1.0e6,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FrontendListDisplay12);
 
 }  // namespace

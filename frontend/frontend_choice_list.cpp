@@ -22,6 +22,7 @@ constexpr u32 kOne = 0x3F800000u;     // 1.0f
 constexpr float kSpacing = 16.0f;     // the game's f32 at 0x5B018C
 constexpr float kHalfWidth = 320.0f;  // 0x6281C8
 constexpr float kHalfHeight = 240.0f; // 0x6281CC
+constexpr float kArrowInset = 5.0f;   // 0x628138
 constexpr std::int32_t kUnscrolledRows = 96;
 constexpr std::int32_t kDefaultGroup = 12;
 constexpr u32 kMoveSound = 1;
@@ -32,6 +33,13 @@ constexpr u32 kTextVtables[3] = {0x5C18A0, 0x5C1888, 0x5C18C8};
 std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
 void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
 u32 bits(float f) { return std::bit_cast<u32>(f); }
+
+// Toward zero; the integer indefinite for what a 32-bit word cannot hold.
+std::int32_t trunc_i32(float v) {
+    const double d = v;
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
+    return static_cast<std::int32_t>(d);
+}
 
 // The rows a walk may visit: the row count, within 0 and the most a list takes.
 std::size_t walk_limit(Bytes list) {
@@ -71,6 +79,25 @@ void put_text(Bytes widget, std::string_view label, std::size_t length) {
 }
 
 }  // namespace
+
+std::uint32_t frontend_arrow_colour(float clock) {
+    // The clock's whole part toward zero; the integer indefinite past 32 bits.
+    const double d = clock;
+    const std::int32_t t =
+        d > -2147483649.0 && d < 2147483648.0 ? static_cast<std::int32_t>(d) : static_cast<std::int32_t>(0x80000000u);
+    const std::int32_t m = static_cast<std::int32_t>(static_cast<u32>(t) * 4u) % 256;
+    const std::int32_t alpha = (m < 128 ? 128 - m : m - 128) + 127;
+    return static_cast<u32>(alpha) * 0x1000000u + 0xFFFFFFu;
+}
+
+FrontendListImage frontend_arrow_image(std::int32_t x, std::int32_t y, u32 frame, float depth, u32 colour) {
+    FrontendListImage record;
+    record.routine = 0x42D280;
+    // The list image's own order: the image, the colour, x, y, the frame
+    // and the depth.
+    record.args = {0, 0x3004B, colour, static_cast<u32>(x), static_cast<u32>(y), frame, 0, 0, bits(depth)};
+    return record;
+}
 
 bool title_transform_construct_48e310(std::uint8_t* list, std::size_t length) {
     if (list == nullptr || length < cl::kSize) return false;
@@ -337,6 +364,30 @@ bool FrontendChoiceList::configure(Bytes resource, const u32 (&words)[11]) {
 }
 
 bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs) {
+    return draw(step, lines, glyphs, nullptr, 0.0f);
+}
+
+bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
+                                        std::vector<FrontendListImage>& images, float clock) {
+    return draw(step, lines, glyphs, &images, clock);
+}
+
+// Half the width of the selected row's marker sprite, whole pixels halved
+// (x86 0x4294C0 on the scene of marker entry +16); 0 without a sprite table,
+// with an entry outside it or a scene the banks do not hold.
+float FrontendChoiceList::marker_half_width() const {
+    FrontendSpriteEntry look;
+    if (list_.u32(cl::kTable) == 0 || ui_->sprites == nullptr || !entry(list_.i32(cl::kSelectedMarker), look))
+        return 0.0f;
+    FrontendSpriteTiming timing;
+    if (!ui_->sprites->bank_scene(look.scene, timing) || !std::isfinite(timing.width) ||
+        !(std::fabs(timing.width) < 2147483648.0f))
+        return 0.0f;
+    return static_cast<float>(static_cast<std::int32_t>(timing.width)) * 0.5f;
+}
+
+bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
+                              std::vector<FrontendListImage>* images, float clock) {
     try {
         if (!std::isfinite(step) || ui_ == nullptr || list_.data == nullptr || list_.size < cl::kSize) return false;
         const std::int64_t count = list_.i32(cl::kCount);
@@ -370,6 +421,18 @@ bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, st
         const bool texts = get8(list_, cl::kTexts) != 0;
         const bool vertical = get8(list_, cl::kVertical) != 0;
         const float format_x = list_.f32(cl::kFormatX), format_y = list_.f32(cl::kFormatY);
+        const bool arrows = images != nullptr && get8(list_, cl::kArrows) != 0;
+        const float lift = spacing * 0.5f;  // the game's f32 at 0x628064
+        const float arrow_depth = static_cast<float>(static_cast<std::int32_t>(group)) + 1.0f;
+        const u32 arrow_colour = frontend_arrow_colour(clock);
+        float arrow_x = 0.0f;
+        if (arrows) {
+            arrow_x = ((x - kArrowInset) - marker_half_width()) + kHalfWidth;
+            if (first != 0 && !hidden)
+                images->push_back(frontend_arrow_image(trunc_i32(arrow_x),
+                                                       trunc_i32(((y + kHalfHeight) - lift) - kArrowInset), 0,
+                                                       arrow_depth, arrow_colour));
+        }
 
         walk();
         for (std::size_t i = 0; i < rows_.size(); ++i) {
@@ -416,6 +479,9 @@ bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, st
                 x = x + spacing;
             if (!std::isfinite(x) || !std::isfinite(y)) return false;
         }
+        if (arrows && static_cast<std::int64_t>(rows_.size()) > first + visible && !hidden)
+            images->push_back(frontend_arrow_image(trunc_i32(arrow_x), trunc_i32((y + kHalfHeight) - lift), 2,
+                                                   arrow_depth, arrow_colour));
         return true;
     } catch (const std::exception&) {
         return false;

@@ -70,6 +70,14 @@ struct FrontendSpriteEntry {
     std::uint32_t last = 0;
 };
 
+// The lists' scroll arrows: image 0x3004B of the image bank (x86
+// 0x42D280) at (x, y), frame 0 (up) or 2 (down), on `depth`, in white whose
+// alpha runs from 255 down to 127 and back every 64 ticks of the game's
+// frame clock `clock`.
+std::uint32_t frontend_arrow_colour(float clock);
+FrontendListImage frontend_arrow_image(std::int32_t x, std::int32_t y, std::uint32_t frame, float depth,
+                                       std::uint32_t colour);
+
 // x86 0x48E310: the empty list: selected row -1, no rows, no sprite table,
 // marker entries -1, vertical, spacing 16.0, position (0, 0), group 12, the
 // text format's defaults at +48, 96 visible rows; every other byte 0.
@@ -143,6 +151,14 @@ public:
     // sprite request.
     bool display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs);
 
+    // The same, with the scroll arrows (byte +29) appended to `images`: the
+    // up arrow when the window does not start at row 0, the down arrow below
+    // the last row drawn when the chain holds rows past the window, both left
+    // of the list by 5 and half the width of the selected row's marker
+    // (`clock` is the game's frame clock).
+    bool display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
+                        std::vector<FrontendListImage>& images, float clock);
+
     // The game routines above by x86 address, with their stack words:
     // 0x48E390 (entry), 0x48DC60 and 0x48DC10 (sound flag) and 0x48E440;
     // `result` is the routine's eax (the new row's index) or 0. False for
@@ -165,6 +181,9 @@ private:
     bool step_selection(bool down, std::uint32_t& chosen);
     bool configure(driving::Bytes resource, const std::uint32_t (&words)[11]);
     bool entry(std::int32_t index, FrontendSpriteEntry& out) const;
+    bool draw(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
+              std::vector<FrontendListImage>* images, float clock);
+    float marker_half_width() const;
 
     driving::Bytes list_;
     FrontendUiResources* ui_;

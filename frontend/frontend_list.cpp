@@ -33,10 +33,9 @@ constexpr std::int32_t kUnscrolledRows = 96;
 constexpr std::int32_t kDefaultLayer = 12;
 constexpr u32 kLabelColour = 0xFF3F474A;
 constexpr u32 kMoveSound = 1;
-constexpr u32 kArrowImage = 0x3004B;
 constexpr u32 kBarLeft = 0x30048, kBarMiddle = 0x30049, kBarRight = 0x30047;
 constexpr u32 kBarColour = 0xFF8B9091, kBarHighlight = 0xFFFFCE0A;
-constexpr u32 kImage = 0x42D280, kStretched = 0x42D300;
+constexpr u32 kStretched = 0x42D300;
 
 std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
 void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
@@ -60,15 +59,6 @@ std::size_t walk_limit(Bytes list) {
 const FrontendFont* font9(const FrontendFontPack* fonts) {
     if (fonts == nullptr || fonts->fonts[9].index != 9 || fonts->fonts[9].glyph_count == 0) return nullptr;
     return &fonts->fonts[9];
-}
-
-// A picture of the image bank (x86 0x42D280), in the list image's own order:
-// the image, the colour, x, y, the frame and the depth.
-FrontendListImage picture(u32 image, std::int32_t x, std::int32_t y, u32 frame, float depth, u32 colour) {
-    FrontendListImage record;
-    record.routine = kImage;
-    record.args = {0, image, colour, static_cast<u32>(x), static_cast<u32>(y), frame, 0, 0, bits(depth)};
-    return record;
 }
 
 // A piece of the image bank drawn as it is (kind 0) or stretched across
@@ -107,15 +97,6 @@ void bar_draw(Bytes bar, std::vector<FrontendListImage>& images) {
     images.push_back(piece(0, kBarLeft, trunc_i32(x), trunc_i32(y), 14.0f, 15.0f, depth, colour));
     images.push_back(piece(1, kBarMiddle, trunc_i32(x + kBarEnd), trunc_i32(y), middle, 15.0f, depth, colour));
     images.push_back(piece(0, kBarRight, trunc_i32((middle + x) + kBarEnd), trunc_i32(y), 14.0f, 15.0f, depth, colour));
-}
-
-// The arrows' white, its alpha running from 255 down to 127 and back as
-// the frame clock goes on.
-u32 arrow_colour(float clock) {
-    const std::int32_t t = trunc_i32(clock);
-    const std::int32_t m = static_cast<std::int32_t>(static_cast<u32>(t) * 4u) % 256;
-    const std::int32_t alpha = std::abs(m - 128) + 127;
-    return static_cast<u32>(alpha) * 0x1000000u + 0xFFFFFFu;
 }
 
 }  // namespace
@@ -401,10 +382,10 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
         const bool plain = get8(list_, fl::kPlainSelected) != 0;
         const bool vertical = get8(list_, fl::kVertical) != 0;
         const auto shift = static_cast<float>(list_.i32(fl::kShift));
-        const u32 colour = arrow_colour(clock);
+        const u32 colour = frontend_arrow_colour(clock);
 
         if (arrows && first != 0 && !hidden)
-            images.push_back(picture(kArrowImage, trunc_i32(x - kArrowInset), trunc_i32(y + kArrowDrop), 0, depth, colour));
+            images.push_back(frontend_arrow_image(trunc_i32(x - kArrowInset), trunc_i32(y + kArrowDrop), 0, depth, colour));
 
         walk();
         std::int64_t drawn = 0, skipped = 0;
@@ -470,7 +451,7 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
             if (!std::isfinite(x) || !std::isfinite(y)) return false;
         }
         if (arrows && drawn + first < count - skipped && !hidden)
-            images.push_back(picture(kArrowImage, trunc_i32(x - kArrowInset), trunc_i32(y), 2, depth, colour));
+            images.push_back(frontend_arrow_image(trunc_i32(x - kArrowInset), trunc_i32(y), 2, depth, colour));
         return true;
     } catch (const std::exception&) {
         return false;

@@ -438,6 +438,56 @@ TEST(ChoiceList, ScrollingWindowFollowsTheSelection) {
     EXPECT_EQ(l.i32(cl::kFirstVisible), 2);
 }
 
+TEST(ChoiceList, ScrollArrows) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::int32_t selected, first;
+        bool hidden;
+        u32 table;
+        float clock;
+        std::vector<std::pair<u32, std::pair<std::int32_t, std::int32_t>>> arrows;  // frame, (x, y)
+        u32 colour;
+    };
+    // Position (-180, -50), spacing 16, three rows visible; the selected
+    // marker's scene is 32 pixels wide: arrows at x ((-180 - 5) - 16) + 320.
+    const Case cases[] = {
+        {"both", 8, 5, 0, false, kTableAddress, 0.0f, {{0, {119, 177}}, {2, {119, 230}}}, 0xFFFFFFFF},
+        {"down only at the top", 8, 0, 0, false, kTableAddress, 32.0f, {{2, {119, 230}}}, 0x7FFFFFFF},
+        {"up only at the bottom", 4, 3, 1, false, kTableAddress, 16.0f, {{0, {119, 177}}}, 0xBFFFFFFF},
+        {"empty chain scrolled", 0, 2, 1, false, kTableAddress, 0.0f, {{0, {119, 177}}}, 0xFFFFFFFF},
+        {"no table, no marker width", 8, 5, 0, false, 0, 0.0f, {{0, {135, 177}}, {2, {135, 230}}}, 0xFFFFFFFF},
+        {"hidden", 8, 5, 0, true, kTableAddress, 0.0f, {}, 0},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        ASSERT_TRUE(r.list->initialize_48d970(c.table, kSprites, true, 2, 1, true, 3, Bytes(), 0));
+        r.rows(c.rows);
+        const Bytes l = r.view();
+        l.putf(cl::kX, -180.0f);
+        l.putf(cl::kY, -50.0f);
+        l.puti(cl::kSelected, c.selected);
+        l.puti(cl::kFirstVisible, c.first);
+        r.bytes[cl::kArrows] = 1;
+        r.bytes[cl::kHidden] = c.hidden ? 1 : 0;
+        std::vector<FrontendListImage> images;
+        ASSERT_TRUE(r.list->display_48dda0(1.0f, r.lines, r.glyphs, images, c.clock)) << c.name;
+        ASSERT_EQ(images.size(), c.arrows.size()) << c.name;
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const auto& a = images[i].args;
+            EXPECT_EQ(images[i].routine, 0x42D280u) << c.name;
+            EXPECT_EQ(a[1], 0x3004Bu) << c.name;
+            EXPECT_EQ(a[2], c.colour) << c.name;
+            EXPECT_EQ(static_cast<std::int32_t>(a[3]), c.arrows[i].second.first) << c.name;
+            EXPECT_EQ(static_cast<std::int32_t>(a[4]), c.arrows[i].second.second) << c.name;
+            EXPECT_EQ(a[5], c.arrows[i].first) << c.name;
+            EXPECT_EQ(std::bit_cast<float>(a[8]), 13.0f) << c.name;
+        }
+        // Without the images the same frame draws no arrow.
+        EXPECT_TRUE(r.display()) << c.name;
+    }
+}
+
 TEST(ChoiceList, NinetySixRowsWithoutScrolling) {
     Rig r;
     ASSERT_TRUE(r.init(true, -1, -1, false, 5));

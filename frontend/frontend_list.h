@@ -113,8 +113,9 @@ public:
     // (with a text) no font 9 or 4,096 items already.
     bool add_text_4ed160(std::string_view text, std::int32_t indent, std::uint32_t& index);
 
-    // x86 0x4ED9B0: the same for a picture item of sprite entry `entry`;
-    // false, nothing added, also for an entry outside the sprite table.
+    // x86 0x4ED9B0: the same for a picture item of sprite entry `entry`. An
+    // entry outside the sprite table adds nothing and leaves `index` as it
+    // was, as the game's routine does nothing for it.
     bool add_sprite_4ed9b0(std::int32_t entry, std::int32_t indent, std::uint32_t& index);
 
     // x86 0x4ED390: item `index` shown and selectable again (nothing when the

@@ -183,9 +183,13 @@ TEST(FrontendList, PictureItems) {
     const Bytes item = r.list->item(0);
     EXPECT_EQ(item.i32(li::kEntry), 2);
     EXPECT_EQ(item.i32(li::kIndent), 4);
-    EXPECT_FALSE(r.list->add_sprite_4ed9b0(3, 0, index));
-    EXPECT_FALSE(r.list->add_sprite_4ed9b0(-1, 0, index));
+    // An entry outside the table adds nothing.
+    index = 77;
+    EXPECT_TRUE(r.list->add_sprite_4ed9b0(3, 0, index));
+    EXPECT_TRUE(r.list->add_sprite_4ed9b0(-1, 0, index));
+    EXPECT_EQ(index, 77u);
     EXPECT_EQ(r.view().i32(fl::kCount), 2);
+    EXPECT_EQ(r.list->item(2).data, nullptr);
 }
 
 TEST(FrontendList, ShowAndFirstUsableItem) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -545,6 +546,58 @@ TEST(ChoiceList, ClearReleasesRows) {
     ASSERT_TRUE(r.init());
     r.rows(1);
     EXPECT_EQ(r.view().u32(cl::kFirst), FrontendItemStore::kOwnBase);
+}
+
+// The game's heap as the list is given it: every block handed out and
+// given back is recorded.
+struct GameHeap {
+    PcRaceMemory memory;
+    GuestHeap heap{0x00A00000, 16 * 1024};
+    std::vector<u32> allocated, released;
+    GameHeap() { heap.map(memory); }
+    FrontendItemAllocator allocator() {
+        return {&memory, this,
+                [](void* u, u32 n) {
+                    auto* self = static_cast<GameHeap*>(u);
+                    const u32 a = self->heap.alloc(n);
+                    if (a != 0) self->allocated.push_back(a);
+                    return a;
+                },
+                [](void* u, u32 a) {
+                    auto* self = static_cast<GameHeap*>(u);
+                    self->released.push_back(a);
+                    self->heap.free(a);
+                }};
+    }
+};
+
+TEST(ChoiceList, RowsInTheGameHeapComeBackOnce) {
+    Rig r;
+    GameHeap game;
+    {
+        FrontendChoiceList list(r.view(), &r.ui, &r.fonts, game.allocator());
+        ASSERT_TRUE(list.initialize_48d970(kTableAddress, kSprites, true, 2, 1, false, 96, Bytes(), 0));
+        u32 index = 0;
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(list.add_sprite_48e390(3, r.previous, index));
+        EXPECT_EQ(r.view().u32(cl::kFirst), game.allocated[0]);
+        EXPECT_EQ(game.memory.u32(game.allocated[1] + ci::kNext), game.allocated[2]);
+        // A chain that meets itself still gives each row back once.
+        game.memory.put32(game.allocated[2] + ci::kNext, game.allocated[0]);
+        r.view().puti(cl::kCount, 9);
+        ASSERT_TRUE(list.clear_48e440());
+        std::vector<u32> released = game.released;
+        std::sort(released.begin(), released.end());
+        EXPECT_EQ(released, game.allocated);
+        // The heap's 16 KiB hold ten rows: the eleventh is refused.
+        ASSERT_TRUE(list.initialize_48d970(kTableAddress, kSprites, true, 2, 1, false, 96, Bytes(), 0));
+        for (int i = 0; i < 10; ++i) ASSERT_TRUE(list.add_sprite_48e390(3, r.previous, index));
+        EXPECT_FALSE(list.add_sprite_48e390(3, r.previous, index));
+        EXPECT_EQ(r.view().i32(cl::kCount), 10);
+        game.released.clear();
+    }
+    // Rows still chained go back when the list goes.
+    EXPECT_EQ(game.released.size(), 10u);
+    EXPECT_TRUE(game.heap.allocated().empty());
 }
 
 TEST(ChoiceList, ChainsInGuestBytesCannotHoldTheHost) {

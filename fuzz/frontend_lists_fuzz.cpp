@@ -1,7 +1,8 @@
 // A choice list and a frontend list of three rows each whose records and
 // rows are then overwritten with the input (cut or padded with zeros): the
-// 1,144-byte choice list, its three 1,504-byte rows, the 60-byte frontend
-// list and its three 376-byte items, in this order. Counts, selections,
+// 60-byte frontend list and its three 376-byte items, the 1,144-byte choice
+// list, and of each of its three rows the first 336 bytes and the link,
+// in this order. Counts, selections,
 // windows and the chain links are then whatever the input says; every
 // operation must come back, whatever it answers.
 #include <cstdint>
@@ -78,10 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rows[i] = list.item(i);
             entries[i] = items.item(i);
         }
-        take(data, size, Bytes(choice.data(), choice.size()), choice_list::kSize);
-        for (const Bytes& row : rows) take(data, size, row, choice_item::kSize);
         take(data, size, Bytes(menu.data(), menu.size()), frontend_list::kSize);
         for (const Bytes& entry : entries) take(data, size, entry, list_item::kSize);
+        take(data, size, Bytes(choice.data(), choice.size()), choice_list::kSize);
+        // Of each row its words, its two sprites and its link: the text
+        // widget is another target's.
+        for (const Bytes& row : rows) {
+            take(data, size, row, choice_item::kText);
+            take(data, size, row.sub(choice_item::kNext, 4), 4);
+        }
 
         FrontendTextLines lines{};
         std::vector<FrontendGlyph> glyphs;

@@ -135,6 +135,7 @@ TEST(NameKeyboard, OpenPositionAndSuspend) {
     keyboard_name_468710(r.view(), "OLD");
     keyboard_limits_468780(r.view(), 1, 16);
     keyboard_options_468870(r.view(), 18);
+    EXPECT_EQ(word(r.keyboard, nk::kOptions), 18u);
     ASSERT_TRUE(keyboard_init_468880(r.view(), r.ui));
     EXPECT_EQ(keyboard_name_value(r.view()), "");
     EXPECT_EQ(half(r.keyboard, nk::kLength), 0);

@@ -17,6 +17,10 @@ std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
+std::int32_t sub_wrap(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
 FrontendListImage arrow(std::uint32_t mirrored, std::int32_t x, std::int32_t y, std::uint32_t layer) {
     FrontendListImage image;
     image.routine = kOptionArrowRoutine;
@@ -25,7 +29,7 @@ FrontendListImage arrow(std::uint32_t mirrored, std::int32_t x, std::int32_t y, 
     image.args = {mirrored,
                   kOptionArrowImage,
                   0xFFFFFFFFu,
-                  static_cast<std::uint32_t>(add_wrap(x, -kArrowInset)),
+                  static_cast<std::uint32_t>(sub_wrap(x, kArrowInset)),
                   static_cast<std::uint32_t>(add_wrap(y, kArrowDrop)),
                   0u,
                   0u,
@@ -55,7 +59,7 @@ void frontend_option_init_445fe0(Bytes option, std::int32_t minimum, std::int32_
     option.puti(ow::kMaximum, maximum);
     option.puti(ow::kMinimum, minimum);
     option.puti(ow::kValue, minimum);
-    option.puti(ow::kRange, add_wrap(maximum, -minimum));
+    option.puti(ow::kRange, sub_wrap(maximum, minimum));
     option.data[ow::kWrap] = wrap;
     option.put32(ow::kLayer, layer);
 }
@@ -72,14 +76,14 @@ bool frontend_option_next_446010(Bytes option, FrontendUiResources& ui) {
 bool frontend_option_prev_446050(Bytes option, FrontendUiResources& ui) {
     option.require(ow::kSize);
     const std::int32_t value = option.i32(ow::kValue);
-    if (value > option.i32(ow::kMinimum)) return moved(option, add_wrap(value, -1), ui);
+    if (value > option.i32(ow::kMinimum)) return moved(option, sub_wrap(value, 1), ui);
     if (option.data[ow::kWrap] != 0) return moved(option, option.i32(ow::kMaximum), ui);
     return false;
 }
 
 std::int32_t frontend_option_index_446080(Bytes option) {
     option.require(ow::kSize);
-    return add_wrap(option.i32(ow::kValue), -option.i32(ow::kMinimum));
+    return sub_wrap(option.i32(ow::kValue), option.i32(ow::kMinimum));
 }
 
 std::int32_t frontend_option_set_446100(Bytes option, std::int32_t index) {
@@ -103,7 +107,7 @@ void frontend_slider_init_446340(Bytes slider, std::uint32_t table, std::int32_t
     slider.puti(sw::kMinimum, minimum);
     slider.puti(sw::kMaximum, maximum);
     slider.puti(sw::kPosition, 0);
-    slider.puti(sw::kRange, add_wrap(maximum, -minimum));
+    slider.puti(sw::kRange, sub_wrap(maximum, minimum));
     slider.putf(sw::kX, x);
     slider.putf(sw::kY, y);
     slider.put32(sw::kGroup, group);

@@ -56,6 +56,12 @@ TEST(Option, InitBytes) {
     for (std::size_t i = ow::kSize; i < r.option.size(); ++i) EXPECT_EQ(r.option[i], 0xAA);
     EXPECT_EQ(frontend_option_index_446080(r.view()), 0);
 
+    // The range is the game's 32-bit difference, wrapping; so is the index.
+    frontend_option_init_445fe0(r.view(), INT32_MIN, INT32_MAX, 0, 0);
+    EXPECT_EQ(value_of(r.option, ow::kRange), -1);
+    r.option[ow::kValue + 3] = 0;  // value 0
+    EXPECT_EQ(frontend_option_index_446080(r.view()), INT32_MIN);
+
     std::vector<std::uint8_t> short_option = record(ow::kSize - 1);
     EXPECT_THROW(frontend_option_init_445fe0(Bytes(short_option.data(), short_option.size()), 0, 1, 0, 0),
                  std::out_of_range);

@@ -66,6 +66,9 @@ bool frontend_vehicle_preview_init_48c170(Bytes preview, u32 index, u32 flag, Fr
         return fail(s, rt::kInit);
     preview.put32(vp::kIndex, index);
     preview.put32(vp::kFlag, flag);
+    // The creation reset drops the car shown so far, whatever its index;
+    // the tick creates the new one once its model is in.
+    hide(preview);
     if (!reach(s, rt::kCreationReset, nullptr, 0)) return false;
     want_around(s.loader, index);
     return true;

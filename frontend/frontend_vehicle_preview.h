@@ -84,8 +84,8 @@ struct FrontendVehiclePreviewServices {
 // view of 147 bytes or less.
 bool frontend_vehicle_preview_construct_48bf00(driving::Bytes preview);
 
-// x86 0x48C170: stores the index (0 to 29) and the flag, resets the
-// vehicle creation and asks the loader for the models of the previous,
+// x86 0x48C170: stores the index (0 to 29) and the flag, hides a shown
+// car, resets the vehicle creation and asks the loader for the models of the previous,
 // this and the next menu index (wrapping). Fault 0x48C170 for a bad index
 // or a short preview or loader view.
 bool frontend_vehicle_preview_init_48c170(driving::Bytes preview, std::uint32_t index, std::uint32_t flag,

@@ -145,6 +145,16 @@ TEST(VehiclePreview, SelectWithTheShownIndexOnlyUpdatesColourAndFlag) {
     EXPECT_EQ(Rig::at(r.car, vc::kColour), 7u) << "the closed car's record is left";
 }
 
+TEST(VehiclePreview, InitDropsTheShownCar) {
+    Rig r;
+    r.show(7, 2, 0);
+    ASSERT_TRUE(frontend_vehicle_preview_init_48c170(r.view(), 7, 0, r.services));
+    EXPECT_EQ(r.word(vp::kShown), 0u) << "the creation reset took the car away";
+    ASSERT_TRUE(frontend_vehicle_preview_tick_48c3f0(r.view(), r.services));
+    EXPECT_EQ(r.word(vp::kShown), 1u);
+    EXPECT_EQ(r.calls, (std::vector<Call>{{0x49FA60, {}}, {0x4406F0, {2, 2, 1}}}));
+}
+
 TEST(VehiclePreview, CloseAndSuspendHideTheCar) {
     Rig r;
     r.show(2, 1, 0);

@@ -166,4 +166,43 @@ bool frontend_carousel_release_51bc30(Bytes c, FrontendCarouselServices& s) {
     return request(s, c, ui_routine::kReset, nullptr, 0, result);
 }
 
+bool frontend_carousel_call(u32 routine, Bytes c, const u32* words, std::size_t count, FrontendCarouselServices& s,
+                            u32& result) {
+    result = 0;
+    const std::size_t needed = routine == cr::kInit ? 3 : routine == cr::kSelect ? 1 : 0;
+    if (count < needed || (needed != 0 && words == nullptr)) return fail(s, routine);
+    // The table at a guest address, through the services' lookup.
+    FrontendCarouselTable table;
+    const auto find = [&](u32 guest, u32 refused) {
+        if (s.table == nullptr || !s.table(s.user, guest, table) || table.guest != guest) return fail(s, refused);
+        return true;
+    };
+    // The table the carousel names.
+    const auto named = [&](u32 refused) { return whole(c) ? find(c.u32(cs::kTable), refused) : fail(s, routine); };
+    switch (routine) {
+    case cr::kInit:
+        if (!find(words[0], cr::kInit) || !frontend_carousel_init_51b7b0(c, table, words[1], words[2], s)) return false;
+        result = 1;
+        return true;
+    case cr::kSelect:
+        return frontend_carousel_select_51bdb0(c, static_cast<std::int32_t>(words[0])) || fail(s, cr::kSelect);
+    case cr::kRelease:
+        if (!frontend_carousel_release_51bc30(c, s)) return false;
+        result = 1;
+        return true;
+    case cr::kTick:
+        return named(cr::kTick) && frontend_carousel_tick_51be30(c, table, s);
+    case cr::kStepForward:
+    case cr::kStepBack: {
+        if (!named(cr::kTick)) return false;
+        const u32 before = c.u32(cs::kCurrent);
+        if (!frontend_carousel_move(c, table, routine == cr::kStepForward, s)) return false;
+        result = c.u32(cs::kCurrent) == before ? before : 1;
+        return true;
+    }
+    default:
+        return fail(s, routine);
+    }
+}
+
 }  // namespace velora::platform

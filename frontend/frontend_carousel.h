@@ -72,6 +72,10 @@ struct FrontendCarouselServices {
     FrontendUiResources* ui = nullptr;
     float step = 0.0f;
     std::uint32_t fault = 0;
+    // For the routines by address: the table at a guest address; false
+    // when there is none.
+    void* user = nullptr;
+    bool (*table)(void* user, std::uint32_t guest, FrontendCarouselTable& out) = nullptr;
 };
 
 // x86 0x51B7B0. Refused (false, nothing written, fault 0x51B7B0) for a
@@ -110,5 +114,16 @@ bool frontend_carousel_tick_51be30(driving::Bytes carousel, const FrontendCarous
 
 // x86 0x51BC30: resets the carousel's resource.
 bool frontend_carousel_release_51bc30(driving::Bytes carousel, FrontendCarouselServices& services);
+
+// The routines above by x86 address, for callers that hold only guest
+// words: 0x51B7B0 (table address, first, in use; eax 1 or 0), 0x51BDB0
+// (item), 0x51BC30 (eax 1), 0x51BE30, and the steps 0x51BB10 and 0x51BBA0
+// (eax the current item when no step is made, else 1 for the sound). The
+// table comes from the services' lookup by its guest address (the init's
+// word, else the carousel's +0). False, with the fault word set, for
+// another routine, missing words, a table the lookup does not know or a
+// failure of the routine.
+bool frontend_carousel_call(std::uint32_t routine, driving::Bytes carousel, const std::uint32_t* words,
+                            std::size_t count, FrontendCarouselServices& services, std::uint32_t& result);
 
 }  // namespace velora::platform

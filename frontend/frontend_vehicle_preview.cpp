@@ -135,6 +135,25 @@ bool frontend_vehicle_preview_suspend_48c450(Bytes preview, FrontendVehiclePrevi
     return true;
 }
 
+bool frontend_vehicle_preview_call(u32 routine, Bytes preview, const u32* words, std::size_t count,
+                                   FrontendVehiclePreviewServices& s, u32& result) {
+    result = 0;
+    const std::size_t needed = routine == rt::kInit ? 2 : routine == rt::kSelect ? 3 : 0;
+    if (count < needed || (needed != 0 && words == nullptr)) return fail(s, routine);
+    bool done = false;
+    switch (routine) {
+    case rt::kConstruct: done = frontend_vehicle_preview_construct_48bf00(preview) || fail(s, rt::kConstruct); break;
+    case rt::kInit: done = frontend_vehicle_preview_init_48c170(preview, words[0], words[1], s); break;
+    case rt::kSelect: done = frontend_vehicle_preview_select_48c290(preview, words[0], words[1], words[2], s); break;
+    case rt::kTick: done = frontend_vehicle_preview_tick_48c3f0(preview, s); break;
+    case rt::kClose: done = frontend_vehicle_preview_close_48c260(preview, s); break;
+    case rt::kSuspend: done = frontend_vehicle_preview_suspend_48c450(preview, s); break;
+    default: return fail(s, routine);
+    }
+    result = done ? 1 : 0;
+    return done;
+}
+
 bool frontend_vehicle_loader_init_48bf20(Bytes loader, FrontendVehicleLoaderServices& s) {
     if (!holds(loader, vl::kSize)) {
         if (s.missing == 0) s.missing = rt::kLoaderInit;

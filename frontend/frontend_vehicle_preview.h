@@ -113,6 +113,15 @@ bool frontend_vehicle_preview_close_48c260(driving::Bytes preview, FrontendVehic
 // was asked for. Fault 0x48C450 for a short preview or loader view.
 bool frontend_vehicle_preview_suspend_48c450(driving::Bytes preview, FrontendVehiclePreviewServices& services);
 
+// The preview routines by x86 address, for callers that hold only guest
+// words: 0x48BF00, 0x48C170 (index, flag), 0x48C290 (index, colour,
+// flag), 0x48C3F0, 0x48C260 and 0x48C450; eax 1 when the routine ran.
+// False, with the fault word set, for another routine, missing words or a
+// failure of the routine (0x48BF00 for a short view).
+bool frontend_vehicle_preview_call(std::uint32_t routine, driving::Bytes preview, const std::uint32_t* words,
+                                   std::size_t count, FrontendVehiclePreviewServices& services,
+                                   std::uint32_t& result);
+
 // The car loader's resource services: request a resource of a kind, and
 // the word that receives the first routine that failed or is not served.
 struct FrontendVehicleLoaderServices {

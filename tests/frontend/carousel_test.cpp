@@ -387,3 +387,90 @@ TEST(Carousel, ReleaseFreesTheSprite) {
 }
 
 }  // namespace
+
+namespace {
+
+// The by-address entry, as a caller holding only guest words reaches it.
+struct AddressRig : Rig {
+    AddressRig() {
+        services.user = this;
+        services.table = [](void* user, u32 guest, FrontendCarouselTable& out) {
+            auto& rig = *static_cast<AddressRig*>(user);
+            if (guest != kGuestTable) return false;
+            out = rig.table;
+            return true;
+        };
+    }
+    bool call(u32 routine, std::vector<u32> words, u32& eax) {
+        return frontend_carousel_call(routine, view(), words.data(), words.size(), services, eax);
+    }
+};
+
+TEST(Carousel, RoutinesByAddress) {
+    AddressRig r;
+    u32 eax = 0xDEAD;
+    ASSERT_TRUE(r.call(0x51B7B0, {kGuestTable, 0, 10}, eax));
+    EXPECT_EQ(eax, 1u);
+    EXPECT_EQ(r.word(cs::kTable), kGuestTable);
+    EXPECT_EQ(r.item(cs::kLast), 4);
+
+    struct Step {
+        u32 routine;
+        std::vector<u32> words;
+        u32 eax;
+        std::int32_t current;
+    };
+    const Step steps[] = {
+        {0x51BBA0, {}, 0, 0},   // back at item 0: the item read
+        {0x51BB10, {}, 1, 1},   // forward: the sound's answer
+        {0x51BDB0, {4}, 0, 4},  // select
+        {0x51BB10, {}, 4, 4},   // forward at the last item
+        {0x51BE30, {}, 0, 4},   // tick
+        {0x51BBA0, {}, 1, 3},
+        {0x51BC30, {}, 1, 3},   // release
+    };
+    for (const Step& s : steps) {
+        ASSERT_TRUE(r.call(s.routine, s.words, eax)) << std::hex << s.routine;
+        EXPECT_EQ(eax, s.eax) << std::hex << s.routine;
+        EXPECT_EQ(r.item(cs::kCurrent), s.current) << std::hex << s.routine;
+    }
+    EXPECT_EQ(r.sounds, (std::vector<u32>{1, 1}));
+    EXPECT_EQ(r.res(ui_resource::kHandle), kNone) << "released";
+    EXPECT_EQ(r.services.fault, 0u);
+}
+
+TEST(Carousel, RoutinesByAddressRefusals) {
+    struct Case {
+        const char* what;
+        u32 routine;
+        std::vector<u32> words;
+        u32 table;  // the guest table the carousel names
+        u32 fault;
+    };
+    const Case cases[] = {
+        {"init of an unknown table", 0x51B7B0, {0x5C0000, 0, 10}, kGuestTable, 0x51B7B0},
+        {"init without its words", 0x51B7B0, {kGuestTable, 0}, kGuestTable, 0x51B7B0},
+        {"init with first not below in use", 0x51B7B0, {kGuestTable, 10, 10}, kGuestTable, 0x51B7B0},
+        {"select without its word", 0x51BDB0, {}, kGuestTable, 0x51BDB0},
+        {"tick of a carousel without a known table", 0x51BE30, {}, 0, 0x51BE30},
+        {"step of a carousel without a known table", 0x51BB10, {}, 0x5C0000, 0x51BE30},
+        {"another routine", 0x51B000, {}, kGuestTable, 0x51B000},
+    };
+    for (const Case& c : cases) {
+        AddressRig r;
+        r.init();
+        r.put(cs::kTable, c.table);
+        u32 eax = 0xDEAD;
+        EXPECT_FALSE(r.call(c.routine, c.words, eax)) << c.what;
+        EXPECT_EQ(eax, 0u) << c.what;
+        EXPECT_EQ(r.services.fault, c.fault) << c.what;
+    }
+    Rig plain;
+    plain.init();
+    u32 eax = 0;
+    EXPECT_FALSE(frontend_carousel_call(0x51BE30, plain.view(), nullptr, 0, plain.services, eax))
+        << "no table lookup";
+    EXPECT_EQ(plain.services.fault, 0x51BE30u);
+}
+
+}  // namespace

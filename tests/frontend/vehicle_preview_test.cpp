@@ -318,3 +318,44 @@ TEST(VehiclePreview, UnservedRoutinesLeaveTheirOwnAddress) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VehiclePreview, RoutinesByAddress) {
+    Rig r;
+    r.loaded.insert(VehicleMenuModels[3]);
+    struct Step {
+        u32 routine;
+        std::vector<u32> words;
+        u32 shown;
+    };
+    const Step steps[] = {
+        {0x48C170, {3, 0}, 0}, {0x48C290, {3, 5, 0}, 0}, {0x48C3F0, {}, 1},
+        {0x48C260, {}, 0},     {0x48C3F0, {}, 1},        {0x48C450, {}, 0},
+    };
+    for (const Step& s : steps) {
+        u32 eax = 0xDEAD;
+        ASSERT_TRUE(frontend_vehicle_preview_call(s.routine, r.view(), s.words.data(), s.words.size(), r.services,
+                                                  eax))
+            << std::hex << s.routine;
+        EXPECT_EQ(eax, 1u) << std::hex << s.routine;
+        EXPECT_EQ(r.word(vp::kShown), s.shown) << std::hex << s.routine;
+    }
+    EXPECT_EQ(Rig::at(r.car, vc::kColour), 5u);
+    u32 eax = 0;
+    ASSERT_TRUE(frontend_vehicle_preview_call(0x48BF00, r.view(), nullptr, 0, r.services, eax));
+    EXPECT_EQ(r.word(vp::kIndex), 1u);
+
+    struct Refusal {
+        u32 routine;
+        std::vector<u32> words;
+    };
+    for (const Refusal& c : {Refusal{0x48C290, {3, 5}}, Refusal{0x48C170, {3}}, Refusal{0x48C000, {}}}) {
+        Rig fresh;
+        EXPECT_FALSE(frontend_vehicle_preview_call(c.routine, fresh.view(), c.words.data(), c.words.size(),
+                                                   fresh.services, eax));
+        EXPECT_EQ(fresh.services.fault, c.routine);
+    }
+}
+
+}  // namespace

@@ -1,6 +1,5 @@
 #include "frontend/frontend_carousel.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 

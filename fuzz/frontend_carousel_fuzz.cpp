@@ -53,6 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     frontend_carousel_tick_51be30(view, table, services);
     frontend_carousel_release_51bc30(view, services);
     frontend_carousel_init_51b7b0(view, table, view.u32(carousel::kFirst), view.u32(carousel::kInUse), services);
+    services.user = const_cast<FrontendCarouselTable*>(&table);
+    services.table = [](void* user, std::uint32_t guest, FrontendCarouselTable& out) {
+        out = *static_cast<const FrontendCarouselTable*>(user);
+        return guest == out.guest;
+    };
+    std::uint32_t eax = 0;
+    const std::uint32_t words[3] = {view.u32(carousel::kTable), view.u32(carousel::kFirst), view.u32(carousel::kInUse)};
+    for (std::uint32_t routine : {0x51B7B0u, 0x51BE30u, 0x51BB10u, 0x51BBA0u, 0x51BDB0u, 0x51BC30u})
+        frontend_carousel_call(routine, view, words, 3, services, eax);
 
     const velora::driving::Bytes preview(record.data() + carousel::kSize, vehicle_preview::kSize);
     std::vector<std::uint8_t> loader(vehicle_loader::kSize, 0), car(vehicle_preview_car::kSize, 0);

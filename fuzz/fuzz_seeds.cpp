@@ -555,6 +555,21 @@ int main(int argc, char** argv) {
         vp::keyboard_name_468710(keyboard, "PLAYER");
         write(folder, "frontend_row_widgets_fuzz", "rows", rows, false);
     }
+    {
+        // A carousel on item 3 of 0 to 4, followed by a car preview on menu index 5.
+        std::vector<std::uint8_t> record(280 + 148, 0);
+        const velora::driving::Bytes view(record.data(), record.size());
+        view.put32(0x00, 0x5C9530);
+        view.put32(0x04 + 8, 0xFFFFFFFF);
+        view.put32(0xA8, 10);
+        view.put32(0xAC, 4);
+        view.put32(0xB4, 3);
+        view.putf(0xE0, 1.0f);
+        view.putf(0xE4, 1.0f);
+        view.put32(280 + 4, 5);
+        view.put32(280 + 8, 2);
+        write(folder, "frontend_carousel_fuzz", "carousel", record, false);
+    }
 
     const std::vector<std::uint8_t> body = gui(7).animation;
     std::vector<std::uint8_t> scene_input = {4, 0, 0, 0, 0xA0, 0x40};  // 4 scenes at frame 5.0

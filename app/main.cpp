@@ -28,6 +28,7 @@
 #include "mac/setup_display.h"
 #include "network/pc_network.h"
 #include "app/pc_scene_attach.h"
+#include "app/pc_scene_switches.h"
 #include "runtime/native_runtime_context.h"
 
 #include <cstdio>
@@ -363,9 +364,11 @@ int main(int argc, char** argv) {
     });
     enhancements::set_video_backend(&backend);
     if (platform::PcD3D9Device* device = mac_runtime::mac_renderer_pc_device(renderer)) {
-        runtime::attach_pc_scene(host, *context, store, *device);
-        mac_runtime::mac_renderer_set_pc_sprites(renderer, true);
-        mac_runtime::mac_renderer_set_pc_text(renderer, true);
+        if constexpr (runtime::kAttachPcScene) runtime::attach_pc_scene(host, *context, store, *device);
+        if constexpr (runtime::kPcSpritesAndText) {
+            mac_runtime::mac_renderer_set_pc_sprites(renderer, true);
+            mac_runtime::mac_renderer_set_pc_text(renderer, true);
+        }
     }
 
     // 22. Frontend, with the audio thread.

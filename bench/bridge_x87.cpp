@@ -40,6 +40,17 @@ struct Data {
     }
 };
 
+// One pass over the arrays, kept out of line so that both loops get the
+// same shape: the three array addresses and the index in registers, two
+// loads, the operation and one store per element, no carried dependency.
+// Inlined into the timing loop, the x87 loop had to reload an array address
+// from the stack on every element (its out-of-line path is a call that
+// keeps too many values live), a cost the float loop did not pay.
+template <class T, class Op>
+[[gnu::noinline]] void apply(const T* a, const T* b, T* out, Op op) {
+    for (std::size_t i = 0; i < kCount; ++i) out[i] = op(a[i], b[i]);
+}
+
 template <class XOp, class FOp>
 void compare(benchmark::State& state, float scale_a, float scale_b, XOp xop, FOp fop, bool small_constants = false) {
     Data d(scale_a, scale_b, small_constants);
@@ -47,11 +58,11 @@ void compare(benchmark::State& state, float scale_a, float scale_b, XOp xop, FOp
     clock::duration x87_time{}, float_time{};
     for (auto _ : state) {
         const auto t0 = clock::now();
-        for (std::size_t i = 0; i < kCount; ++i) d.xout[i] = xop(d.xa[i], d.xb[i]);
+        apply(d.xa.data(), d.xb.data(), d.xout.data(), xop);
         benchmark::DoNotOptimize(d.xout.data());
         benchmark::ClobberMemory();
         const auto t1 = clock::now();
-        for (std::size_t i = 0; i < kCount; ++i) d.fout[i] = fop(d.a[i], d.b[i]);
+        apply(d.a.data(), d.b.data(), d.fout.data(), fop);
         benchmark::DoNotOptimize(d.fout.data());
         benchmark::ClobberMemory();
         const auto t2 = clock::now();
@@ -69,6 +80,9 @@ void compare(benchmark::State& state, float scale_a, float scale_b, XOp xop, FOp
 
 void BM_X87Add(benchmark::State& s) {
     compare(s, 1.0f, 1.0f, [](X87 a, X87 b) { return a + b; }, [](float a, float b) { return a + b; });
+}
+void BM_X87Sub(benchmark::State& s) {
+    compare(s, 1.0f, 1.0f, [](X87 a, X87 b) { return a - b; }, [](float a, float b) { return a - b; });
 }
 void BM_X87Mul(benchmark::State& s) {
     compare(s, 1.0f, 1.0f, [](X87 a, X87 b) { return a * b; }, [](float a, float b) { return a * b; });
@@ -96,6 +110,7 @@ void BM_X87DivBelowSingleRange(benchmark::State& s) {
 }  // namespace
 
 BENCHMARK(BM_X87Add);
+BENCHMARK(BM_X87Sub);
 BENCHMARK(BM_X87Mul);
 BENCHMARK(BM_X87MulBySmallConstant);
 BENCHMARK(BM_X87Div);

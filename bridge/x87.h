@@ -104,7 +104,19 @@ struct X87 {
         if (r == 0.0) return X87(r);
         return X87(x87_detail::add_slow(a.value, b.value, r));
     }
-    friend X87 operator-(X87 a, X87 b) { return a + X87(-b.value); }
+    // The difference is the sum with the subtrahend's sign changed, but
+    // taken as one subtraction: the operand test reads the same low bits
+    // of b as of -b, so the sign change is only needed for the error term
+    // on the out-of-line path and costs nothing on the common one.
+    friend X87 operator-(X87 a, X87 b) {
+        const double r = a.value - b.value;
+        const float f = static_cast<float>(r);
+        if (x87_detail::both_narrow(a.value, b.value, x87_detail::kSumNarrow) && x87_detail::normal_single(f))
+            [[likely]] return X87(static_cast<double>(f));
+        if (x87_detail::settles(r, f)) return X87(static_cast<double>(f));
+        if (r == 0.0) return X87(r);
+        return X87(x87_detail::add_slow(a.value, -b.value, r));
+    }
     // Product midpoints are rare among products of singles but common
     // against small constants (x * 3, x * 1.5); with narrow operands the
     // product is exact and needs no residual.

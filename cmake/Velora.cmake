@@ -80,7 +80,7 @@ function(vlr_add_tests name)
   # The test environment (headless SDL drivers, source and build folders)
   # is set by the support library itself, so it also holds when a test
   # binary is run by hand.
-  set(_props TIMEOUT ${ARG_TIMEOUT})
+  set(_props TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT VLR_MAC_RENDER_SCALE=1)
   if(ARG_LABELS)
     list(APPEND _props LABELS "${ARG_LABELS}")
   endif()

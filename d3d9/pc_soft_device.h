@@ -147,6 +147,9 @@ public:
     // the bound vertex shader on it; false when either is missing or an
     // element lies outside its buffer.
     bool shade_vertex(std::uint32_t index, std::int32_t base, Vertex& out);
+    // The same with the vertex shader constants given (a copy taken once
+    // for a whole draw).
+    bool shade_vertex(std::uint32_t index, std::int32_t base, const pc_shader::VsConstants& constants, Vertex& out);
     PcD3DXSprite* sprite() override { return &sprite_; }
     // Draws that reached the drawing stage, across every device.
     static std::uint32_t draw_serial();

@@ -198,12 +198,17 @@ V4 set_value(const std::uint8_t* p, std::uint32_t floats) {
 std::uint32_t PcSoftD3D9Device::draw_serial() { return g_draw_serial; }
 
 bool PcSoftD3D9Device::shade_vertex(std::uint32_t index, std::int32_t base, Vertex& out) {
+    return shade_vertex(index, base, vs_constants_, out);
+}
+
+bool PcSoftD3D9Device::shade_vertex(std::uint32_t index, std::int32_t base, const pc_shader::VsConstants& constants,
+                                    Vertex& out) {
     const Object* declaration = live(declaration_);
     const Object* shader = live(vertex_shader_);
     if (declaration == nullptr || shader == nullptr || shader->kind != kVertexShader) return false;
     const PcShaderProgram& program = shader->program;
 
-    pc_shader::VsState s(vs_constants_);
+    pc_shader::VsState s(constants);
     reset_inputs(s);
     for (const PcVertexElement& e : declaration->elements) {
         if (e.stream == 0xFF) break;

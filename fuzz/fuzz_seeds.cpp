@@ -30,6 +30,10 @@
 #include "support/sprite_bank_writers.h"
 #include "race/sprite_2d_runtime.h"
 #include "frontend/frontend_window.h"
+#include "frontend/frontend_keyboard.h"
+#include "frontend/frontend_option.h"
+#include "frontend/frontend_scroll_text.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -532,6 +536,39 @@ int main(int argc, char** argv) {
         velora::platform::frontend_text_setter(0x48EEE0, message, box, 4);
         window[velora::platform::frontend_window::kOpen] = 1;
         write(folder, "frontend_text_widget_fuzz", "window", window, false);
+    }
+    {
+        // A label scrolling a long text, an option inside its range and a
+        // keyboard holding a name, one after the other.
+        namespace vp = velora::platform;
+        std::vector<std::uint8_t> rows(vp::scroll_text::kSize + vp::option_widget::kSize + vp::name_keyboard::kSize, 0);
+        const velora::driving::Bytes all(rows.data(), rows.size());
+        const vp::FrontendFontPack fonts = velora::widget_fixture::font_pack();
+        vp::frontend_scroll_text_init_4edaf0(all.sub(0, vp::scroll_text::kSize), &fonts.fonts[9],
+                                             "a label far wider than the window it scrolls in", 10, 20, 60, 0xFFFFFFFF);
+        vp::frontend_option_init_445fe0(all.sub(vp::scroll_text::kSize, vp::option_widget::kSize), 2, 6, 1, 7);
+        const velora::driving::Bytes keyboard =
+            all.sub(vp::scroll_text::kSize + vp::option_widget::kSize, vp::name_keyboard::kSize);
+        std::uint32_t previous = 0;
+        vp::keyboard_construct_468e40(keyboard, previous);
+        vp::keyboard_limits_468780(keyboard, 1, 16);
+        vp::keyboard_name_468710(keyboard, "PLAYER");
+        write(folder, "frontend_row_widgets_fuzz", "rows", rows, false);
+    }
+    {
+        // A carousel on item 3 of 0 to 4, followed by a car preview on menu index 5.
+        std::vector<std::uint8_t> record(280 + 148, 0);
+        const velora::driving::Bytes view(record.data(), record.size());
+        view.put32(0x00, 0x5C9530);
+        view.put32(0x04 + 8, 0xFFFFFFFF);
+        view.put32(0xA8, 10);
+        view.put32(0xAC, 4);
+        view.put32(0xB4, 3);
+        view.putf(0xE0, 1.0f);
+        view.putf(0xE4, 1.0f);
+        view.put32(280 + 4, 5);
+        view.put32(280 + 8, 2);
+        write(folder, "frontend_carousel_fuzz", "carousel", record, false);
     }
 
     const std::vector<std::uint8_t> body = gui(7).animation;

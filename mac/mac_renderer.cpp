@@ -6,6 +6,7 @@
 #include "frontend/frontend_toolkit.h"
 #include "install/gui_pack.h"
 #include "install/preview_pack.h"
+#include "mac/metal_d3d9_device.h"
 #include "mac/screen_rate.h"
 
 #include <chrono>
@@ -58,8 +59,13 @@ struct MenuGraphics {
 
 struct RendererImpl : MenuGraphics {
     SdlDisplay display;
+    // Destroyed after the scene callback and before the display.
+    std::unique_ptr<mac::MetalD3D9Device> device;
     std::function<void(platform::PcD3D9Device&)> scene;
     std::string last_error;
+    // The device's errors already printed or judged: a frame fails only on
+    // the errors its own scene added.
+    std::size_t errors_seen = 0;
 
     // The texture bank every 2D source is merged into, with each texture's
     // pixels decoded once, on first use.
@@ -382,8 +388,14 @@ bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& err
     if (!r.display.open(1280, 720, error)) return false;
     unsigned int scale = 3;
     if (!mac_render_scale(std::getenv("VLR_MAC_RENDER_SCALE"), scale, error)) return false;
-    // The 3D device would be made here at 640 x 480 times the scale; it is
-    // not in the build, so frames carry no 3D picture.
+    try {
+        r.device = std::make_unique<mac::MetalD3D9Device>(640u, 480u, scale);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    std::printf("Metal GPU: %s; 3D resolution %ux%u\n", r.device->device_name().c_str(),
+                r.device->presentation_width(), r.device->presentation_height());
     r.selection = render_selection(std::getenv("VLR_MAC_RENDER_EVERY"), std::getenv("VLR_MAC_RENDER_BEGIN"),
                                    std::getenv("VLR_MAC_RENDER_END"));
     return true;
@@ -503,6 +515,14 @@ void compose(RendererImpl& r) {
         ++r.stats.start_updates;
         return;
     }
+    if (r.device != nullptr) {
+        const mac::MetalD3D9Device& d = *r.device;
+        const std::vector<std::uint8_t>& pixels = d.presentation_pixels();
+        const std::uint32_t w = d.presentation_width(), h = d.presentation_height();
+        if (pixels.size() < std::uint64_t{w} * h * 4u) throw std::runtime_error("presentation pixels missing");
+        if (g_widescreen) r.display.rgba(r.device.get(), pixels.data(), w, h, 0, 0, 1280, 720, true);
+        else r.display.rgba(r.device.get(), pixels.data(), w, h, 160, 0, 960, 720, true);
+    }
     if (r.movie_present)
         r.display.rgba(&r.movie, r.movie.data(), r.movie_width, r.movie_height, 160, 0, 960, 720, false);
     if (!r.frontend_visible) return;
@@ -544,6 +564,47 @@ bool fail(RendererImpl& r, const char* what) {
     r.last_error = what;
     std::fprintf(stderr, "macOS renderer: %s\n", what);
     return false;
+}
+
+// Errors the device gathered outside a scene (a texture refused while a
+// bank loads in a tick) do not fail a frame: each is printed once.
+void print_outside_errors(RendererImpl& r) {
+    const std::vector<std::string>& errors = r.device->errors();
+    for (; r.errors_seen < errors.size(); ++r.errors_seen)
+        std::fprintf(stderr, "Direct3D 9 device: %s\n", errors[r.errors_seen].c_str());
+}
+
+// Step 4 of a frame: the frame on the device, drawn or (unselected)
+// discarded. Raises what the device or the scene raise.
+void device_frame(RendererImpl& r, bool selected) {
+    mac::MetalD3D9Device& d = *r.device;
+    d.suppress_draws = selected ? 0 : 1;
+    if (r.video_changed) {
+        r.video_changed = false;
+        d.resize_back_buffer(r.video_width, r.video_height);
+    }
+    d.widescreen = g_widescreen ? 1 : 0;
+    d.fxaa = r.fxaa ? 1 : 0;
+    d.msaa_samples = r.samples == 2 || r.samples == 4 ? r.samples : 1;
+    d.begin_frame();
+    print_outside_errors(r);
+    if (!r.start_visible && r.scene) {
+        runtime::ProfileScope zone(runtime::host_zone_key(runtime::kHostZoneRecord));
+        d.clear(3, 0xFF000000u, 1.0f, 0);
+        const std::size_t before = d.errors().size();
+        try {
+            r.scene(d);
+        } catch (...) {
+            r.errors_seen = d.errors().size();
+            throw;
+        }
+        r.errors_seen = d.errors().size();
+        if (r.errors_seen > before) throw std::runtime_error(d.errors().back());
+    }
+    {
+        runtime::ProfileScope zone(runtime::host_zone_key(runtime::kHostZoneFenceWait));
+        d.end_frame();
+    }
 }
 
 }  // namespace
@@ -821,7 +882,9 @@ void mac_renderer_set_pc_text(MacRenderer&, bool on) { g_pc_text = on; }
 bool mac_renderer_pc_sprites() { return g_pc_sprites; }
 bool mac_renderer_pc_text() { return g_pc_text; }
 
-platform::PcD3D9Device* mac_renderer_pc_device(MacRenderer&) { return nullptr; }
+platform::PcD3D9Device* mac_renderer_pc_device(MacRenderer& renderer) {
+    return renderer.impl ? renderer.impl->device.get() : nullptr;
+}
 
 const platform::FrontendFontPack* mac_renderer_frontend_fonts(const MacRenderer& renderer) {
     if (!renderer.impl || !renderer.impl->fonts_loaded) return nullptr;
@@ -837,7 +900,9 @@ std::string mac_renderer_pc_error(const MacRenderer& renderer) {
     return renderer.impl->last_error;
 }
 
-void mac_renderer_scene_to_frame(MacRenderer&) {}
+void mac_renderer_scene_to_frame(MacRenderer& renderer) {
+    if (renderer.impl && renderer.impl->device) renderer.impl->device->finish_scene();
+}
 
 MacRendererStats mac_renderer_stats(const MacRenderer& renderer) {
     if (!renderer.impl) return MacRendererStats{};
@@ -861,11 +926,21 @@ bool mac_renderer_draw(MacRenderer& renderer) {
     }
     const std::uint64_t start = now_ns(r);
 
-    // Without a 3D device the device frame (video changes, clear, scene
-    // callback) has nothing to run on; an unselected frame ends here.
-    if (r.video_changed) r.video_changed = false;
-    if (!render_frame_selected(r.selection, r.stats.frames)) return true;
-    r.stats.gpu_ns = 0;
+    const bool selected = render_frame_selected(r.selection, r.stats.frames);
+    try {
+        device_frame(r, selected);
+    } catch (const std::exception& e) {
+        return fail(r, e.what());
+    }
+    if (!selected) return true;
+    r.stats.gpu_ns = r.device->gpu_nanoseconds();
+    {
+        const runtime::ProfileClock& clock = runtime::profile_clock();
+        const unsigned __int128 ticks =
+            static_cast<unsigned __int128>(r.stats.gpu_ns) * clock.per_second / 1000000000u;
+        runtime::frame_profile().add(runtime::host_zone_key(runtime::kHostZoneGpuTime),
+                                     static_cast<std::uint64_t>(ticks));
+    }
 
     try {
         r.display.clear();
@@ -892,7 +967,14 @@ bool mac_renderer_draw(MacRenderer& renderer) {
 }
 
 void mac_renderer_shutdown(MacRenderer& renderer) {
-    // The raster line reports the 3D device, which this build does not have.
+    if (renderer.impl && renderer.impl->device) {
+        const RendererImpl& r = *renderer.impl;
+        const mac::MetalD3D9Device& d = *r.device;
+        std::printf("macOS raster: presented=%u total_us=%llu peak_us=%llu pixels=%llu live_objects=%zu errors=%zu\n",
+                    r.presented, static_cast<unsigned long long>(r.total_draw_us),
+                    static_cast<unsigned long long>(r.peak_draw_us), static_cast<unsigned long long>(d.debug_shaded()),
+                    static_cast<std::size_t>(d.live_objects()), d.errors().size());
+    }
     renderer.impl.reset();
 }
 

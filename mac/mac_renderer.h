@@ -5,8 +5,10 @@
 // that is not initialised does nothing and answers false (or its empty
 // value).
 //
-// The emulated Direct3D device is not in the build: the renderer has no
-// scene device, runs no scene callback and paints the frontend itself, the
+// The 3D scene is drawn on the renderer's MetalD3D9Device (640 x 480 times
+// VLR_MAC_RENDER_SCALE) by the scene callback; its presentation pixels are
+// shown under the frontend layers. Until the game draws its own sprites and
+// text through the device, the renderer paints the frontend itself, the
 // sprite slots and window icons included. The image bank's format is not
 // known, so naming an image bank fails the initialisation and list images
 // are refused.
@@ -66,7 +68,7 @@ void mac_renderer_set_pc_sprites(MacRenderer& renderer, bool on);
 void mac_renderer_set_pc_text(MacRenderer& renderer, bool on);
 bool mac_renderer_pc_sprites();
 bool mac_renderer_pc_text();
-// Null: there is no scene device in this build.
+// The renderer's 3D device; null on an uninitialised handle.
 platform::PcD3D9Device* mac_renderer_pc_device(MacRenderer& renderer);
 // The font pack when one was loaded, else null.
 const platform::FrontendFontPack* mac_renderer_frontend_fonts(const MacRenderer& renderer);
@@ -74,6 +76,8 @@ std::string mac_renderer_pc_error(const MacRenderer& renderer);
 // The window's display, for reading back what a frame put on it; null on
 // an uninitialised handle.
 SdlDisplay* mac_renderer_display(MacRenderer& renderer);
+// Finishes the 3D scene drawn so far (MSAA resolve or FXAA) before the 2D
+// overlay is drawn over it.
 void mac_renderer_scene_to_frame(MacRenderer& renderer);
 MacRendererStats mac_renderer_stats(const MacRenderer& renderer);
 bool mac_renderer_draw(MacRenderer& renderer);

@@ -7,6 +7,8 @@ BUILD="${VLR_BUILD_DIR:-$ROOT/build}"
 bash "$ROOT/scripts/install-deps.sh"
 bash "$ROOT/scripts/build.sh"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# The 3D device draws on the processor: runs under test draw at 640 x 480.
+export VLR_MAC_RENDER_SCALE="${VLR_MAC_RENDER_SCALE:-1}"
 # The pack readers' fuzz targets run first (a separate clang build), so that
 # the test summary is the last thing the run prints.
 bash "$ROOT/scripts/fuzz.sh"

@@ -181,7 +181,8 @@ TEST_F(Renderer, WithoutPreviewScenesTokensAndOverlaysAreTakenAndNothingElseChan
     EXPECT_EQ(stats.scene_changes, 0u);
     EXPECT_EQ(stats.scene_token, 0u);
     EXPECT_EQ(stats.bank_textures, 1u);
-    EXPECT_EQ(mac_renderer_pc_device(renderer), nullptr);
+    // The 3D device is made whatever the 2D material.
+    EXPECT_NE(mac_renderer_pc_device(renderer), nullptr);
 }
 
 TEST_F(Renderer, FramesCountByWhatIsVisible) {

@@ -348,5 +348,62 @@ TEST(X87FastPath, MidpointsAtTheOperandWidthLimits) {
     }
 }
 
+// The difference is taken as one subtraction, not as a sum with a negated
+// operand; its inline test reads the subtrahend's low bits directly. Each
+// row gives the answer worked out by hand, which must also be the exact
+// rule's, the full path's, and the sum's with the sign of b changed.
+TEST(X87FastPath, DifferencesAtTheBoundaries) {
+    const double half = 0x1p-24;
+    const struct {
+        double a, b, expected;
+    } cases[] = {
+        {1.0, -half, 1.0},                                  // narrow, exact midpoint: ties to even, down
+        {1 + 0x1p-23, -half, 1 + 0x1p-22},                  // narrow, exact midpoint: ties to even, up
+        {1 + 3 * half - 0x1p-52, -(0x1p-53 + 0x1p-76), 1 + 0x1p-23},  // wide: inexact midpoint, truly below
+        {1 + half + 0x1p-52, 0x1p-53 + 0x1p-76, 1 + 0x1p-23},         // wide: inexact midpoint, truly above
+        {1 + half, -0x1p-80, 1 + 0x1p-23},                  // 25-bit operand, one bit too wide: inexact, up
+        {1 + half, 0x1p-80, 1.0},                           // and down
+        {1.0, -(0x1p-29 + 0x1p-52), 1.0},                   // exponent gap 29: the double result is exact
+        {1.0, -(0x1p-30 + 0x1p-53), 1.0},                   // gap 30: inexact, far from any midpoint
+        {1.0, 0x1p-30 + 0x1p-53, 1.0},                      // gap 30 across the binade below
+        {0.0, 0.0, 0.0},
+        {-0.0, 0.0, -0.0},
+        {0.0, -0.0, 0.0},
+        {-0.0, -0.0, 0.0},
+        {1.5, 1.5, 0.0},
+        {-1.5, -1.5, 0.0},
+        {0x1p-126, 0x1p-126 + 0x1p-149, -0x1p-149},         // below the single range: kept, not subnormal
+        {0x1p-126, 0x1p-150, 0x1p-126},                     // the band just below 2^-126
+        {0x1p-126, 0x1p-149, 0x1p-126 - 0x1p-149},          // just under the band: kept
+        {0x1p-140, 0x1p-141, 0x1p-141},
+        {FLT_MAX, -0x1p103, 0x1p128},                       // exact midpoint past the single maximum: even, finite
+        {FLT_MAX, -(0x1p103 - 0x1p80), FLT_MAX},
+        {-FLT_MAX, 0x1p103, -0x1p128},
+        {0x1p200, 0x1p176, 0x1p200 - 0x1p176},              // wide exponent range
+        {DBL_MAX, -DBL_MAX, HUGE_VAL},                      // beyond the double range
+        {HUGE_VAL, 1.0, HUGE_VAL},
+        {1.0, HUGE_VAL, -HUGE_VAL},
+        {-HUGE_VAL, HUGE_VAL, -HUGE_VAL},
+        {HUGE_VAL, HUGE_VAL, kNaN},
+        {kNaN, 1.0, kNaN},
+        {1.0, kNaN, kNaN},
+    };
+    for (const auto& c : cases) {
+        const double got = x87_apply(Op::sub, c.a, c.b);
+        const double exact = exact_reference(Op::sub, c.a, c.b).expected;
+        const double full = full_path(Op::sub, c.a, c.b);
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(got)) << hex(c.a) << " " << hex(c.b) << " gave " << hex(got);
+            EXPECT_TRUE(std::isnan(exact)) << hex(c.a) << " " << hex(c.b);
+            EXPECT_TRUE(std::isnan(full)) << hex(c.a) << " " << hex(c.b);
+            continue;
+        }
+        EXPECT_EQ(bits(got), bits(c.expected)) << hex(c.a) << " " << hex(c.b) << " gave " << hex(got);
+        EXPECT_EQ(bits(exact), bits(c.expected)) << hex(c.a) << " " << hex(c.b);
+        EXPECT_EQ(bits(full), bits(c.expected)) << hex(c.a) << " " << hex(c.b);
+        EXPECT_EQ(bits(got), bits(x87_apply(Op::add, c.a, -c.b))) << hex(c.a) << " " << hex(c.b);
+    }
+}
+
 }  // namespace
 }  // namespace velora::test_x87

@@ -1,4 +1,5 @@
-// Compares a drawn RGBA image with one kept in tests/d3d9/golden. Setting
+// Compares a drawn RGBA image with one kept in tests/<folder>/golden
+// (tests/d3d9/golden when no folder is named). Setting
 // VLR_REGEN_GOLDEN to 1 writes the kept image afresh instead; a mismatch
 // leaves the drawn image and a difference image (differing pixels white,
 // equal ones a dim copy) as PNG files in <build>/golden_diff.
@@ -19,14 +20,16 @@
 
 namespace velora::test_support {
 
-inline void compare_with_golden_image(const std::string& name, const std::vector<std::uint8_t>& image,
-                                      std::uint32_t width, std::uint32_t height) {
+inline void compare_with_golden_image(const std::string& folder_name, const std::string& name,
+                                      const std::vector<std::uint8_t>& image, std::uint32_t width,
+                                      std::uint32_t height) {
     ASSERT_EQ(image.size(), std::size_t{width} * height * 4);
     const char* source = std::getenv("VLR_SOURCE_DIR");
     const std::filesystem::path path =
-        std::filesystem::path(source != nullptr ? source : ".") / "tests" / "d3d9" / "golden" / (name + ".rgba");
+        std::filesystem::path(source != nullptr ? source : ".") / "tests" / folder_name / "golden" / (name + ".rgba");
     const char* regen = std::getenv("VLR_REGEN_GOLDEN");
     if (regen != nullptr && std::string(regen) == "1") {
+        std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
         ASSERT_TRUE(out.good()) << path;
@@ -50,6 +53,11 @@ inline void compare_with_golden_image(const std::string& name, const std::vector
     platform::write_png((folder / (name + "_drawn.png")).string(), image.data(), image.size(), width, height);
     platform::write_png((folder / (name + "_diff.png")).string(), diff.data(), diff.size(), width, height);
     ADD_FAILURE() << name << ": " << differing << " pixels differ; images in " << folder;
+}
+
+inline void compare_with_golden_image(const std::string& name, const std::vector<std::uint8_t>& image,
+                                      std::uint32_t width, std::uint32_t height) {
+    compare_with_golden_image("d3d9", name, image, width, height);
 }
 
 }  // namespace velora::test_support

@@ -43,6 +43,9 @@ RunResult run_process(const std::vector<std::string>& argv, const std::vector<st
             if (eq == std::string::npos) continue;
             setenv(kv.substr(0, eq).c_str(), kv.substr(eq + 1).c_str(), 1);
         }
+        // A program run by a test draws its 3D frames at the logical size
+        // unless the test chose a scale.
+        setenv("VLR_MAC_RENDER_SCALE", "1", 0);
         if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
         std::vector<char*> args;
         for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

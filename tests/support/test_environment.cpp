@@ -28,6 +28,9 @@ struct TestEnvironment {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         setenv("VLR_SOURCE_DIR", VLR_TEST_SOURCE_DIR, 0);
         setenv("VLR_BINARY_DIR", VLR_TEST_BINARY_DIR, 0);
+        // The 3D device draws on the processor: tests draw at the logical
+        // 640 x 480 unless a case asks for another scale.
+        setenv("VLR_MAC_RENDER_SCALE", "1", 0);
         // Translated routines check on every return that the registers their
         // callers rely on came back unchanged.
         vlrx86::kit::check_preserved = true;

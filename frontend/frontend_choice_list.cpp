@@ -1,0 +1,515 @@
+#include "frontend/frontend_choice_list.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <exception>
+
+namespace velora::platform {
+
+namespace {
+
+using driving::Bytes;
+using u32 = std::uint32_t;
+namespace cl = choice_list;
+namespace ci = choice_item;
+namespace tw = text_widget;
+namespace tf = text_format;
+
+constexpr u32 kNone = 0xFFFFFFFFu;
+constexpr u32 kOne = 0x3F800000u;     // 1.0f
+constexpr float kSpacing = 16.0f;     // the game's f32 at 0x5B018C
+constexpr float kHalfWidth = 320.0f;  // 0x6281C8
+constexpr float kHalfHeight = 240.0f; // 0x6281CC
+constexpr float kArrowInset = 5.0f;   // 0x628138
+constexpr std::int32_t kUnscrolledRows = 96;
+constexpr std::int32_t kDefaultGroup = 12;
+constexpr u32 kMoveSound = 1;
+
+// The class words the text widget's destructor chain leaves behind, in turn.
+constexpr u32 kTextVtables[3] = {0x5C18A0, 0x5C1888, 0x5C18C8};
+
+std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
+void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
+u32 bits(float f) { return std::bit_cast<u32>(f); }
+
+// Toward zero; the integer indefinite for what a 32-bit word cannot hold.
+std::int32_t trunc_i32(float v) {
+    const double d = v;
+    if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
+    return static_cast<std::int32_t>(d);
+}
+
+// The rows a walk may visit: the row count, within 0 and the most a list takes.
+std::size_t walk_limit(Bytes list) {
+    const std::int32_t count = list.i32(cl::kCount);
+    return static_cast<std::size_t>(std::clamp(count, 0, cl::kMostRows));
+}
+
+// x86 0x48F2D0 without its text, which the row's label replaces: the clip
+// (setting the wrap flag only for a box that is not empty), font, colour,
+// mode, both scales, the flag byte, the position and the text flags.
+void apply_format(Bytes widget, Bytes format) {
+    for (u32 k = 0; k < 5; ++k) widget.put32(tw::kLineLimit + 4 * k, format.u32(tf::kLineLimit + 4 * k));
+    if (widget.i32(tw::kClipX1) > widget.i32(tw::kClipX0) && widget.i32(tw::kClipY1) > widget.i32(tw::kClipY0))
+        put8(widget, tw::kWrap, 1);
+    widget.put32(tw::kFont, format.u32(tf::kFont));
+    widget.put32(tw::kColour, format.u32(tf::kColour));
+    widget.put32(tw::kMode, format.u32(tf::kMode));
+    widget.put32(tw::kScaleY, format.u32(tf::kScaleY));
+    widget.put32(tw::kScaleX, format.u32(tf::kScaleX));
+    put8(widget, tw::kFlagByte, get8(format, tf::kFlagByte));
+    widget.put32(tw::kX, format.u32(tf::kX));
+    widget.put32(tw::kY, format.u32(tf::kY));
+    widget.put32(tw::kFlags, format.u32(tf::kFlags));
+}
+
+// The label as a plain text: up to its first 0 byte, refused from 1,024 bytes.
+bool plain_length(std::string_view label, std::size_t& length) {
+    length = std::min(label.find('\0'), label.size());
+    return length < tw::kTextCapacity;
+}
+
+void put_text(Bytes widget, std::string_view label, std::size_t length) {
+    Bytes text = widget.sub(tw::kText, length + 1);
+    if (length != 0) std::memcpy(text.data, label.data(), length);
+    text.data[length] = 0;
+    widget.puti(tw::kLength, static_cast<std::int32_t>(length));
+}
+
+}  // namespace
+
+std::uint32_t frontend_arrow_colour(float clock) {
+    // The clock's whole part toward zero; the integer indefinite past 32 bits.
+    const double d = clock;
+    const std::int32_t t =
+        d > -2147483649.0 && d < 2147483648.0 ? static_cast<std::int32_t>(d) : static_cast<std::int32_t>(0x80000000u);
+    const std::int32_t m = static_cast<std::int32_t>(static_cast<u32>(t) * 4u) % 256;
+    const std::int32_t alpha = (m < 128 ? 128 - m : m - 128) + 127;
+    return static_cast<u32>(alpha) * 0x1000000u + 0xFFFFFFu;
+}
+
+FrontendListImage frontend_arrow_image(std::int32_t x, std::int32_t y, u32 frame, float depth, u32 colour) {
+    FrontendListImage record;
+    record.routine = 0x42D280;
+    // The list image's own order: the image, the colour, x, y, the frame
+    // and the depth.
+    record.args = {0, 0x3004B, colour, static_cast<u32>(x), static_cast<u32>(y), frame, 0, 0, bits(depth)};
+    return record;
+}
+
+bool title_transform_construct_48e310(std::uint8_t* list, std::size_t length) {
+    if (list == nullptr || length < cl::kSize) return false;
+    std::memset(list, 0, cl::kSize);
+    const Bytes l(list, cl::kSize);
+    frontend_text_format_construct_48d570(l.sub(cl::kFormat, tf::kSize));
+    l.puti(cl::kSelected, -1);
+    l.puti(cl::kSelectedMarker, -1);
+    l.puti(cl::kRowMarker, -1);
+    put8(l, cl::kVertical, 1);
+    l.putf(cl::kSpacing, kSpacing);
+    l.puti(cl::kGroup, kDefaultGroup);
+    l.puti(cl::kVisible, kUnscrolledRows);
+    return true;
+}
+
+FrontendChoiceList::FrontendChoiceList(Bytes list, FrontendUiResources* ui, const FrontendFontPack* fonts,
+                                       FrontendItemAllocator allocator)
+    : list_(list), ui_(ui), fonts_(fonts), store_(ci::kSize, cl::kMostRows, allocator) {
+    rows_.reserve(cl::kMostRows);
+}
+
+FrontendChoiceList::~FrontendChoiceList() {
+    try {
+        if (list_.data == nullptr || list_.size < cl::kSize || !walk()) return;
+        std::vector<u32> rows = rows_;
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        for (u32 address : rows) {
+            const Bytes row = store_.item(address);
+            for (u32 vtable : kTextVtables) row.put32(ci::kText, vtable);
+            u32 result = 0;
+            if (ui_ != nullptr) {
+                ui_->call(ui_routine::kReset, row.sub(ci::kMarker, ui_resource::kSize), nullptr, 0, result);
+                ui_->call(ui_routine::kReset, row.sub(ci::kSprite, ui_resource::kSize), nullptr, 0, result);
+            }
+            store_.release(address);
+        }
+        list_.put32(cl::kFirst, 0);
+    } catch (const std::exception&) {
+        // A destructor reports nothing: rows it could not reach stay where they are.
+    }
+}
+
+bool FrontendChoiceList::walk() {
+    rows_.clear();
+    const std::size_t limit = walk_limit(list_);
+    u32 address = list_.u32(cl::kFirst);
+    while (address != 0 && rows_.size() < limit) {
+        rows_.push_back(address);
+        address = store_.item(address).u32(ci::kNext);
+    }
+    return true;
+}
+
+bool FrontendChoiceList::entry(std::int32_t index, FrontendSpriteEntry& out) const {
+    if (index < 0 || static_cast<std::size_t>(index) >= sprites_.size()) return false;
+    out = sprites_[static_cast<std::size_t>(index)];
+    return true;
+}
+
+bool FrontendChoiceList::initialize_48d970(u32 table, std::span<const FrontendSpriteEntry> sprites, bool vertical,
+                                           std::int32_t selected_marker, std::int32_t row_marker, bool scrolling,
+                                           std::int32_t visible, Bytes format, std::uint8_t texts) {
+    try {
+        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        if (visible < 0 || list_.u32(cl::kFirst) != 0) return false;
+        const bool formatted = format.data != nullptr;
+        if (formatted && format.size < tf::kSize) return false;
+        sprites_.assign(sprites.begin(), sprites.end());
+        list_.put32(cl::kTable, table);
+        list_.puti(cl::kCount, 0);
+        list_.puti(cl::kSelected, -1);
+        list_.puti(cl::kSelectedMarker, selected_marker);
+        list_.puti(cl::kRowMarker, row_marker);
+        put8(list_, cl::kMarkers, selected_marker != -1 && row_marker != -1 ? 1 : 0);
+        put8(list_, cl::kVertical, vertical ? 1 : 0);
+        put8(list_, cl::kScrolling, scrolling ? 1 : 0);
+        list_.putf(cl::kSpacing, kSpacing);
+        put8(list_, cl::kHidden, 0);
+        put8(list_, cl::kPlainSelected, 0);
+        list_.putf(cl::kX, 0.0f);
+        list_.putf(cl::kY, 0.0f);
+        list_.puti(cl::kGroup, kDefaultGroup);
+        list_.puti(cl::kIndent, 0);
+        list_.puti(cl::kFirstVisible, 0);
+        list_.puti(cl::kVisible, visible);
+        list_.put32(cl::kFirst, 0);
+        put8(list_, cl::kTexts, 0);
+        if (formatted) {
+            put8(list_, cl::kTexts, texts);
+            std::memcpy(list_.sub(cl::kFormat, tf::kSize).data, format.data, tf::kSize);
+        }
+        put8(list_, cl::kArrows, 0);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FrontendChoiceList::append(u32 row, u32& index) {
+    walk();
+    store_.item(row).put32(ci::kNext, 0);
+    if (rows_.empty())
+        list_.put32(cl::kFirst, row);
+    else
+        store_.item(rows_.back()).put32(ci::kNext, row);
+    const std::int32_t count = list_.i32(cl::kCount) + 1;
+    list_.puti(cl::kCount, count);
+    if (count == 1) list_.puti(cl::kSelected, 0);
+    index = static_cast<u32>(count - 1);
+    return true;
+}
+
+bool FrontendChoiceList::add_sprite_48e390(std::int32_t sprite, u32& previous_action, u32& index) {
+    u32 row = 0;
+    try {
+        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        FrontendSpriteEntry unused;
+        const std::int32_t count = list_.i32(cl::kCount);
+        if (!entry(sprite, unused) || count >= cl::kMostRows) return false;
+        row = store_.allocate();
+        if (row == 0) return false;
+        const Bytes item = store_.item(row);
+        title_ui_resource_construct_465160(item.sub(ci::kSprite, ui_resource::kSize).data, ui_resource::kSize);
+        title_ui_resource_construct_465160(item.sub(ci::kMarker, ui_resource::kSize).data, ui_resource::kSize);
+        title_widget_construct_48e590(item.sub(ci::kText, tw::kSize), previous_action);
+        item.puti(ci::kId, count);
+        item.puti(ci::kShown, 1);
+        item.puti(ci::kSelectable, 1);
+        item.puti(ci::kEntry, sprite);
+        return append(row, index);
+    } catch (const std::exception&) {
+        if (row != 0) store_.release(row);
+        return false;
+    }
+}
+
+bool FrontendChoiceList::add_text_48db30(std::string_view label, u32& previous_action, u32& index) {
+    u32 row = 0;
+    try {
+        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        std::size_t length = 0;
+        const std::int32_t count = list_.i32(cl::kCount);
+        if (!plain_length(label, length) || count >= cl::kMostRows) return false;
+        row = store_.allocate();
+        if (row == 0) return false;
+        const Bytes item = store_.item(row);
+        title_ui_resource_construct_465160(item.sub(ci::kSprite, ui_resource::kSize).data, ui_resource::kSize);
+        title_ui_resource_construct_465160(item.sub(ci::kMarker, ui_resource::kSize).data, ui_resource::kSize);
+        const Bytes text = item.sub(ci::kText, tw::kSize);
+        title_widget_construct_48e590(text, previous_action);
+        item.puti(ci::kId, count);
+        item.puti(ci::kSelectable, 1);
+        item.puti(ci::kShown, 1);
+        item.puti(ci::kEntry, -1);
+        frontend_text_init_48e640(text);
+        apply_format(text, list_.sub(cl::kFormat, tf::kSize));
+        put_text(text, label, length);
+        return append(row, index);
+    } catch (const std::exception&) {
+        if (row != 0) store_.release(row);
+        return false;
+    }
+}
+
+bool FrontendChoiceList::clear_48e440() {
+    try {
+        if (ui_ == nullptr || list_.data == nullptr || list_.size < cl::kSize) return false;
+        walk();
+        // A chain that meets itself names a row twice: each is freed once.
+        std::vector<u32> freed;
+        freed.reserve(rows_.size());
+        bool done = true;
+        for (u32 address : rows_) {
+            if (std::find(freed.begin(), freed.end(), address) != freed.end()) continue;
+            const Bytes row = store_.item(address);
+            const Bytes sprite = row.sub(ci::kSprite, ui_resource::kSize);
+            const Bytes marker = row.sub(ci::kMarker, ui_resource::kSize);
+            u32 result = 0;
+            done = ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) && done;
+            done = ui_->call(ui_routine::kReset, marker, nullptr, 0, result) && done;
+            for (u32 vtable : kTextVtables) row.put32(ci::kText, vtable);
+            done = ui_->call(ui_routine::kReset, marker, nullptr, 0, result) && done;
+            done = ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) && done;
+            store_.release(address);
+            freed.push_back(address);
+        }
+        list_.put32(cl::kFirst, 0);
+        return done;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FrontendChoiceList::step_selection(bool down, u32& chosen) {
+    walk();
+    const std::int64_t count = list_.i32(cl::kCount);
+    const std::int64_t limit = std::min<std::int64_t>(count, cl::kMostRows);
+    std::int64_t s = list_.i32(cl::kSelected);
+    for (std::int64_t tries = 0; tries < limit; ++tries) {
+        if (down) {
+            s = s + 1;
+            if (s >= count || s < 0) s = 0;
+        } else {
+            s = s - 1;
+            if (s < 0 || s >= count) s = count - 1;
+        }
+        if (s < static_cast<std::int64_t>(rows_.size()) &&
+            store_.item(rows_[static_cast<std::size_t>(s)]).i32(ci::kSelectable) != 0) {
+            chosen = static_cast<u32>(s);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FrontendChoiceList::move(bool down, bool& moved) {
+    moved = false;
+    try {
+        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        const std::int32_t selected = list_.i32(cl::kSelected);
+        if (list_.i32(cl::kCount) <= 0 || selected < 0) return false;
+        u32 chosen = 0;
+        if (!step_selection(down, chosen)) return false;
+        list_.put32(cl::kSelected, chosen);
+        moved = static_cast<std::int32_t>(chosen) != selected;
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FrontendChoiceList::next_48dc60(u32 sound) {
+    try {
+        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        u32 chosen = 0;
+        if (list_.i32(cl::kCount) <= 0 || !step_selection(true, chosen)) return true;
+        list_.put32(cl::kSelected, chosen);
+        if (sound == 0) return true;
+        return ui_ != nullptr && ui_->play_sound(kMoveSound);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FrontendChoiceList::prev_48dc10(u32 sound) {
+    try {
+        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        u32 chosen = 0;
+        if (list_.i32(cl::kCount) <= 0 || !step_selection(false, chosen)) return true;
+        list_.put32(cl::kSelected, chosen);
+        if (sound == 0) return true;
+        return ui_ != nullptr && ui_->play_sound(kMoveSound);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FrontendChoiceList::configure(Bytes resource, const u32 (&words)[11]) {
+    u32 result = 0;
+    return ui_->call(ui_routine::kConfigure, resource, words, 11, result) &&
+           ui_->call(ui_routine::kCommit, resource, nullptr, 0, result);
+}
+
+bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs) {
+    return draw(step, lines, glyphs, nullptr, 0.0f);
+}
+
+bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
+                                        std::vector<FrontendListImage>& images, float clock) {
+    return draw(step, lines, glyphs, &images, clock);
+}
+
+// Half the width of the selected row's marker sprite, whole pixels halved
+// (x86 0x4294C0 on the scene of marker entry +16); 0 without a sprite table,
+// with an entry outside it or a scene the banks do not hold.
+float FrontendChoiceList::marker_half_width() const {
+    FrontendSpriteEntry look;
+    if (list_.u32(cl::kTable) == 0 || ui_->sprites == nullptr || !entry(list_.i32(cl::kSelectedMarker), look))
+        return 0.0f;
+    FrontendSpriteTiming timing;
+    if (!ui_->sprites->bank_scene(look.scene, timing) || !std::isfinite(timing.width) ||
+        !(std::fabs(timing.width) < 2147483648.0f))
+        return 0.0f;
+    return static_cast<float>(static_cast<std::int32_t>(timing.width)) * 0.5f;
+}
+
+bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
+                              std::vector<FrontendListImage>* images, float clock) {
+    try {
+        if (!std::isfinite(step) || ui_ == nullptr || list_.data == nullptr || list_.size < cl::kSize) return false;
+        const std::int64_t count = list_.i32(cl::kCount);
+        const std::int64_t selected = list_.i32(cl::kSelected);
+        std::int64_t first = list_.i32(cl::kFirstVisible);
+        std::int64_t visible = list_.i32(cl::kVisible);
+        if (get8(list_, cl::kScrolling) != 0) {
+            // One row per frame towards the selected row.
+            if (selected >= first + visible) {
+                if (selected < count) first = first + 1;
+            } else if (selected < first) {
+                first = first - 1;
+            } else if (first < 0) {
+                first = 0;
+            }
+            list_.put32(cl::kFirstVisible, static_cast<u32>(first));
+        } else {
+            visible = kUnscrolledRows;
+            first = 0;
+            list_.puti(cl::kVisible, kUnscrolledRows);
+            list_.puti(cl::kFirstVisible, 0);
+        }
+        float x = list_.f32(cl::kX), y = list_.f32(cl::kY);
+        const float spacing = list_.f32(cl::kSpacing);
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(spacing)) return false;
+        const u32 group = list_.u32(cl::kGroup);
+        const float indent = static_cast<float>(list_.i32(cl::kIndent));
+        const bool markers = get8(list_, cl::kMarkers) != 0;
+        const bool hidden = get8(list_, cl::kHidden) != 0;
+        const bool plain = get8(list_, cl::kPlainSelected) != 0;
+        const bool texts = get8(list_, cl::kTexts) != 0;
+        const bool vertical = get8(list_, cl::kVertical) != 0;
+        const float format_x = list_.f32(cl::kFormatX), format_y = list_.f32(cl::kFormatY);
+        const bool arrows = images != nullptr && get8(list_, cl::kArrows) != 0;
+        const float lift = spacing * 0.5f;  // the game's f32 at 0x628064
+        const float arrow_depth = static_cast<float>(static_cast<std::int32_t>(group)) + 1.0f;
+        const u32 arrow_colour = frontend_arrow_colour(clock);
+        float arrow_x = 0.0f;
+        if (arrows) {
+            arrow_x = ((x - kArrowInset) - marker_half_width()) + kHalfWidth;
+            if (first != 0 && !hidden)
+                images->push_back(frontend_arrow_image(trunc_i32(arrow_x),
+                                                       trunc_i32(((y + kHalfHeight) - lift) - kArrowInset), 0,
+                                                       arrow_depth, arrow_colour));
+        }
+
+        walk();
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            const Bytes row = store_.item(rows_[i]);
+            const Bytes sprite = row.sub(ci::kSprite, ui_resource::kSize);
+            const Bytes marker = row.sub(ci::kMarker, ui_resource::kSize);
+            u32 result = 0;
+            if (!ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) ||
+                !ui_->call(ui_routine::kReset, marker, nullptr, 0, result))
+                return false;
+            const auto index = static_cast<std::int64_t>(i);
+            if (index < first || index >= first + visible || row.i32(ci::kShown) == 0 || hidden) continue;
+            const std::int32_t sprite_entry = row.i32(ci::kEntry);
+            const bool chosen = index == selected;
+            FrontendSpriteEntry look;
+            if (markers) {
+                if (sprite_entry == -1 && texts) {
+                    const Bytes text = row.sub(ci::kText, tw::kSize);
+                    text.putf(tw::kX, ((format_x + kHalfWidth) + x) - indent);
+                    text.putf(tw::kY, (format_y + kHalfHeight) + y);
+                    text.put32(tw::kMode, group + 1);
+                    if (!frontend_text_display_48f3c0(text, fonts_, lines, glyphs)) return false;
+                } else if (sprite_entry != -1) {
+                    if (!entry(sprite_entry, look)) return false;
+                    const u32 words[11] = {look.scene, look.first, look.last, group + 1, 1, bits(x - indent),
+                                           bits(y), kOne, kOne, kOne, 0};
+                    if (!configure(sprite, words)) return false;
+                }
+                const std::int32_t mark = list_.i32(chosen && !plain ? cl::kSelectedMarker : cl::kRowMarker);
+                if (!entry(mark, look)) return false;
+                const u32 words[11] = {look.scene, look.first, look.last, group, 1, bits(x), bits(y),
+                                       kOne, kOne, kOne, 0};
+                if (!configure(marker, words)) return false;
+            } else if (sprite_entry != -1) {
+                if (!entry(sprite_entry, look)) return false;
+                const u32 frame = chosen ? 2 : 1;
+                const u32 words[11] = {look.scene, frame, frame, group + 1, 1, bits(x), bits(y),
+                                       kOne, kOne, kOne, 0};
+                if (!configure(sprite, words)) return false;
+            }
+            if (vertical)
+                y = y + spacing;
+            else
+                x = x + spacing;
+            if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        }
+        if (arrows && static_cast<std::int64_t>(rows_.size()) > first + visible && !hidden)
+            images->push_back(frontend_arrow_image(trunc_i32(arrow_x), trunc_i32((y + kHalfHeight) - lift), 2,
+                                                   arrow_depth, arrow_colour));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FrontendChoiceList::call(u32 routine, const u32* words, std::size_t count, u32& previous_action,
+                              u32& result) {
+    result = 0;
+    const bool worded = words != nullptr && count >= 1;
+    switch (routine) {
+    case 0x48E390: return worded && add_sprite_48e390(static_cast<std::int32_t>(words[0]), previous_action, result);
+    case 0x48DC60: return worded && next_48dc60(words[0]);
+    case 0x48DC10: return worded && prev_48dc10(words[0]);
+    case 0x48E440: return clear_48e440();
+    default: return false;
+    }
+}
+
+Bytes FrontendChoiceList::item(std::int32_t index) {
+    try {
+        if (list_.data == nullptr || list_.size < cl::kSize) return {};
+        walk();
+        if (index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return {};
+        return store_.item(rows_[static_cast<std::size_t>(index)]);
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace velora::platform

@@ -1,0 +1,41 @@
+#include "frontend/frontend_item_store.h"
+
+namespace velora::platform {
+
+namespace {
+
+bool usable(const FrontendItemAllocator& a) {
+    return a.memory != nullptr && a.allocate != nullptr && a.release != nullptr;
+}
+
+}  // namespace
+
+FrontendItemStore::FrontendItemStore(std::uint32_t item_size, std::uint32_t most, FrontendItemAllocator given)
+    : item_size_(item_size), most_(most), given_(usable(given) ? given : FrontendItemAllocator{}) {
+    if (given_.memory == nullptr) own_ = std::make_unique<PcRaceMemory>();
+}
+
+std::uint32_t FrontendItemStore::allocate() {
+    if (given_.memory != nullptr) return given_.allocate(given_.user, item_size_);
+    if (!heap_) {
+        // Blocks are rounded to 16 bytes; the heap holds `most` of them.
+        const std::uint64_t block = (std::uint64_t{item_size_} + 15u) & ~std::uint64_t{15};
+        heap_ = std::make_unique<GuestHeap>(kOwnBase, static_cast<std::uint32_t>(block * most_));
+        heap_->map(*own_);
+    }
+    return heap_->alloc(item_size_);
+}
+
+void FrontendItemStore::release(std::uint32_t address) {
+    if (given_.memory != nullptr) {
+        given_.release(given_.user, address);
+        return;
+    }
+    if (heap_) heap_->free(address);
+}
+
+driving::Bytes FrontendItemStore::item(std::uint32_t address) { return memory().bytes(address, item_size_); }
+
+PcRaceMemory& FrontendItemStore::memory() { return given_.memory != nullptr ? *given_.memory : *own_; }
+
+}  // namespace velora::platform

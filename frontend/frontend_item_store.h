@@ -1,0 +1,58 @@
+// Where the items of the frontend's lists live: guest bytes, allocated one
+// by one, that the lists chain through guest addresses as the game's own
+// lists do. A list either works on memory and an allocator it is given
+// (the game's heap, for lists that guest code also reads) or makes a heap
+// of its own, mapped at a fixed guest base in a memory of its own.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "bridge/bytes.h"
+#include "bridge/guest_heap.h"
+#include "bridge/pc_race_memory.h"
+
+namespace velora::platform {
+
+// The memory the items are read through, and the game's allocation pair:
+// operator new (0x5802CF; 0 when the heap is full) and free (0x5801A7).
+struct FrontendItemAllocator {
+    PcRaceMemory* memory = nullptr;
+    void* user = nullptr;
+    std::uint32_t (*allocate)(void* user, std::uint32_t size) = nullptr;
+    void (*release)(void* user, std::uint32_t address) = nullptr;
+};
+
+class FrontendItemStore {
+public:
+    // The guest base of a list's own heap.
+    static constexpr std::uint32_t kOwnBase = 0x20000000;
+
+    // Items of `item_size` bytes, at most `most` of them in a heap of the
+    // store's own when `given` has no memory or no allocator; else through
+    // `given`.
+    FrontendItemStore(std::uint32_t item_size, std::uint32_t most, FrontendItemAllocator given = {});
+
+    FrontendItemStore(const FrontendItemStore&) = delete;
+    FrontendItemStore& operator=(const FrontendItemStore&) = delete;
+
+    // A new zero-filled item, or 0 when there is no room.
+    std::uint32_t allocate();
+    void release(std::uint32_t address);
+
+    // The whole item at `address`; raises PcRaceUnmapped when no mapping
+    // holds it.
+    driving::Bytes item(std::uint32_t address);
+
+    PcRaceMemory& memory();
+    std::uint32_t item_size() const { return item_size_; }
+
+private:
+    std::uint32_t item_size_;
+    std::uint32_t most_;
+    FrontendItemAllocator given_;
+    std::unique_ptr<GuestHeap> heap_;       // made on the first allocation
+    std::unique_ptr<PcRaceMemory> own_;     // maps the heap
+};
+
+}  // namespace velora::platform

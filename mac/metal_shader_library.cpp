@@ -1,0 +1,359 @@
+// The device's shader library: five entry points registered as one library
+// source. The programs are not written out per blob here: a specialised
+// function holds the program ids of its shader and runs each decoded blob
+// through the processor device's interpreter, so a pixel or a vertex gets
+// the very arithmetic the processor device gives it. The fixed-function
+// stages are the processor device's cascade too, fed from the uniform
+// record; only the alpha test and fog after the colour are this library's.
+#include "mac/metal_shader_library.h"
+
+#include "d3d9/pc_shader.h"
+#include "d3d9/pc_soft_stages.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace velora::mac::shader_library {
+
+namespace {
+
+using platform::pc_shader::V4;
+
+// ---------------------------------------------------------------- specialisation
+
+// The program ids a function was specialised with, in running order.
+template <std::size_t N>
+struct Programs {
+    std::array<std::int32_t, N> ids{};
+};
+
+template <std::size_t N>
+std::shared_ptr<const void> prepare_programs(const metal::FunctionConstantValues& constants, std::uint32_t first,
+                                             const char* family, std::string& error) {
+    auto programs = std::make_shared<Programs<N>>();
+    for (std::uint32_t c = 0; c < N / 4; ++c) {
+        int4 v;
+        if (!constants.get(first + c, v)) {
+            error = "function constant " + std::string(family) + std::to_string(c) + " (index " +
+                    std::to_string(first + c) + ") has no value";
+            return nullptr;
+        }
+        programs->ids[c * 4 + 0] = v.x;
+        programs->ids[c * 4 + 1] = v.y;
+        programs->ids[c * 4 + 2] = v.z;
+        programs->ids[c * 4 + 3] = v.w;
+    }
+    return programs;
+}
+
+std::shared_ptr<const void> prepare_vertex(const metal::FunctionConstantValues& constants, std::string& error) {
+    return prepare_programs<kVertexPrograms>(constants, kVertexProgramConstant, "pc_vs_program", error);
+}
+
+std::shared_ptr<const void> prepare_pixel(const metal::FunctionConstantValues& constants, std::string& error) {
+    return prepare_programs<kPixelPrograms>(constants, kPixelProgramConstant, "pc_program", error);
+}
+
+// ---------------------------------------------------------------- bound bytes
+
+// A record bound as bytes, read in place: the encoder keeps inline bytes in
+// heap storage, aligned for any scalar. Null when too short or misaligned.
+template <class T>
+const T* record(const metal::BufferView& view) {
+    if (view.bytes == nullptr || view.length < sizeof(T)) return nullptr;
+    if (reinterpret_cast<std::uintptr_t>(view.bytes) % alignof(T) != 0) return nullptr;
+    return reinterpret_cast<const T*>(view.bytes);
+}
+
+inline float clamp01(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }  // NaN to 0
+
+void write_varyings(const Varying& v, metal::VertexOut& out) {
+    out.position = v.p;
+    static_assert(offsetof(Varying, fog) - offsetof(Varying, d0) == kVaryingCount * sizeof(float) - sizeof(float));
+    std::memcpy(out.varyings.data(), &v.d0, kVaryingCount * sizeof(float));
+}
+
+// ---------------------------------------------------------------- vertex functions
+
+// Vertices shaded on the processor: already in clip space and moved by half
+// a pixel; passed on unchanged. A vertex beyond the bound bytes comes out
+// with w = 0, which clipping drops.
+void pc_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
+    const metal::BufferView vertices = in.resources != nullptr ? in.resources->buffers[0] : metal::BufferView{};
+    const std::uint64_t at = std::uint64_t{in.vertex_id} * sizeof(Input);
+    if (vertices.bytes == nullptr || at + sizeof(Input) > vertices.length) {
+        out = metal::VertexOut{};
+        return;
+    }
+    Varying v;
+    static_assert(sizeof(Varying) == sizeof(Input));
+    std::memcpy(&v, vertices.bytes + at, sizeof v);
+    write_varyings(v, out);
+}
+
+const platform::pc_shader::VsConstants& zero_vertex_constants() {
+    static const platform::pc_shader::VsConstants zero{};
+    return zero;
+}
+
+void pc_native_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
+    const auto& programs = *static_cast<const Programs<kVertexPrograms>*>(in.specialised);
+    const metal::VertexResources* resources = in.resources;
+    const platform::pc_shader::VsConstants* constants =
+        resources != nullptr ? record<platform::pc_shader::VsConstants>(resources->buffers[kVertexConstantBuffer])
+                             : nullptr;
+    platform::pc_shader::VsState s(constants != nullptr ? *constants : zero_vertex_constants());
+    for (std::uint32_t i = 0; i < metal::kVertexAttributes; ++i) s.V[i] = in.attributes[i];
+    for (const std::int32_t id : programs.ids)
+        if (id >= 0 && id < kVertexProgramIds) platform::pc_shader::run_blob(platform::PcShaderBlobFns_vs[id], s);
+
+    float4 viewport{1.0f, 1.0f, 0.0f, 0.0f};
+    if (resources != nullptr) {
+        const metal::BufferView v = resources->buffers[kViewportBuffer];
+        if (v.bytes != nullptr && v.length >= sizeof viewport) std::memcpy(&viewport, v.bytes, sizeof viewport);
+    }
+    // Direct3D 9 pixel centres onto the executor's, and the constant depth
+    // bias in clip space.
+    Varying v;
+    const V4& p = s.oPos;
+    v.p = {p.x + p.w / viewport.x, p.y - p.w / viewport.y, p.z + viewport.z * p.w, p.w};
+    const V4* colours[2] = {&s.oD[0], &s.oD[1]};
+    float4* targets[2] = {&v.d0, &v.d1};
+    for (int c = 0; c < 2; ++c)
+        *targets[c] = {clamp01(colours[c]->x), clamp01(colours[c]->y), clamp01(colours[c]->z),
+                       clamp01(colours[c]->w)};
+    for (std::size_t t = 0; t < 8; ++t) v.t[t] = s.oT[t];
+    v.fog = clamp01(s.oFog.x);
+    write_varyings(v, out);
+}
+
+// ---------------------------------------------------------------- fragment side
+
+float4 varying4(const float* base, std::uint32_t at) { return {base[at], base[at + 1], base[at + 2], base[at + 3]}; }
+
+// Stage n's texture at a coordinate, with the derivatives of texture
+// coordinate set `set` (as the processor device takes them) and the stage's
+// LOD bias. Stages beyond the bound six read (0, 0, 0, 0).
+float4 sample_stage(const metal::FragmentIn& in, const Uniforms& u, std::uint32_t n, const float4& c,
+                    std::uint32_t set, bool cube) {
+    if (n >= IO::stages) return {0.0f, 0.0f, 0.0f, 0.0f};
+    if (cube) return in.sample(IO::texcube + n, IO::smp + n, c, {}, {}, u.lod_bias[n]);
+    const std::uint32_t at = kVaryingT0 + 4 * set;
+    return in.sample(IO::tex2d + n, IO::smp + n, c, {in.ddx[at], in.ddx[at + 1]}, {in.ddy[at], in.ddy[at + 1]},
+                     u.lod_bias[n]);
+}
+
+bool stage_is_cube(const Uniforms& u, std::uint32_t n) {
+    const int4& k = u.stage_kind[n / 4];
+    const std::int32_t kinds[4] = {k.x, k.y, k.z, k.w};
+    return kinds[n % 4] == 1;
+}
+
+// Alpha test and fog after the colour, then the clamp of the written colour.
+bool epilogue(const Uniforms& u, const metal::FragmentIn& in, float4 c, float4& colour) {
+    if (u.alpha_test.x != 0.0f) {
+        const float a = std::floor(clamp01(c.w) * 255.0f + 0.5f);
+        const float ref = u.alpha_test.y;
+        bool pass = false;
+        // The function arrives converted by value; anything outside 1 to 8
+        // keeps no fragment, as "never" does.
+        const float f = u.alpha_test.z;
+        if (f == 8.0f) pass = true;
+        else if (f == 2.0f) pass = a < ref;
+        else if (f == 3.0f) pass = a == ref;
+        else if (f == 4.0f) pass = a <= ref;
+        else if (f == 5.0f) pass = a > ref;
+        else if (f == 6.0f) pass = a != ref;
+        else if (f == 7.0f) pass = a >= ref;
+        if (!pass) return false;
+    }
+    if (u.fog_params.x != 0.0f) {
+        const float d = u.fog_params.w != 0.0f ? 1.0f / in.position.w : in.position.z;
+        const float mode = u.fog_params.x;
+        float f;
+        if (mode == 3.0f) {
+            f = (u.fog_colour.w - d) / std::fmax(u.fog_colour.w - u.fog_params.y, 1e-20f);
+        } else if (mode == 1.0f) {
+            f = std::exp(-(u.fog_params.z * d));
+        } else if (mode == 2.0f) {
+            const float k = u.fog_params.z * d;
+            f = std::exp(-(k * k));
+        } else {
+            f = in.varyings[kVaryingFog];
+        }
+        f = clamp01(f);
+        c.x = u.fog_colour.x + f * (c.x - u.fog_colour.x);
+        c.y = u.fog_colour.y + f * (c.y - u.fog_colour.y);
+        c.z = u.fog_colour.z + f * (c.z - u.fog_colour.z);
+    }
+    colour = {clamp01(c.x), clamp01(c.y), clamp01(c.z), clamp01(c.w)};
+    return true;
+}
+
+// The fixed-function cascade: the processor device's stages over the words
+// the uniform record carries for stages 0 to 3.
+struct StageContext {
+    const metal::FragmentIn* in;
+    const Uniforms* u;
+};
+
+V4 ffp_sample(void* context, std::uint32_t stage, const V4& coordinate, float dudx, float dvdx, float dudy,
+              float dvdy) {
+    const auto& c = *static_cast<const StageContext*>(context);
+    if (stage >= 4) return {1.0f, 1.0f, 1.0f, 1.0f};
+    const int4& misc = c.u->misc[stage];
+    if (misc.z != 0)
+        return c.in->sample(IO::tex2d + stage, IO::smp + stage, coordinate, {dudx, dvdx}, {dudy, dvdy},
+                            c.u->lod_bias[stage]);
+    return c.in->sample(IO::texcube + stage, IO::smp + stage, coordinate, {}, {}, c.u->lod_bias[stage]);
+}
+
+// A colour in [0, 1] per channel back to its packed word: the record holds
+// byte / 255, which rounds back to the byte.
+std::uint32_t packed(const float4& c) {
+    auto byte = [](float v) { return static_cast<std::uint32_t>(clamp01(v) * 255.0f + 0.5f); };
+    return byte(c.w) << 24 | byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z);
+}
+
+bool pc_ffp(const metal::FragmentIn& in, float4& colour) {
+    const Uniforms* u = record<Uniforms>(in.buffer(kUniformBuffer));
+    if (u == nullptr) return false;
+    platform::soft::StageWords words;
+    std::uint32_t bound = 0;
+    for (std::uint32_t s = 0; s < 4; ++s) {
+        auto& w = words[s];
+        w[1] = static_cast<std::uint32_t>(u->op[s].x);
+        w[2] = static_cast<std::uint32_t>(u->op[s].y);
+        w[3] = static_cast<std::uint32_t>(u->op[s].z);
+        w[4] = static_cast<std::uint32_t>(u->op[s].w);
+        w[5] = static_cast<std::uint32_t>(u->arg[s].x);
+        w[6] = static_cast<std::uint32_t>(u->arg[s].y);
+        w[26] = static_cast<std::uint32_t>(u->arg[s].z);
+        w[27] = static_cast<std::uint32_t>(u->arg[s].w);
+        w[28] = static_cast<std::uint32_t>(u->misc[s].x);
+        w[11] = static_cast<std::uint32_t>(u->misc[s].y) & 3u;
+        w[32] = packed(u->konst[s]);
+        if (u->misc[s].z != 0 || u->misc[s].w != 0) bound |= 1u << s;
+    }
+    words[4][1] = 1;  // the cascade ends after stage 3
+    std::array<V4, 8> at, right, below;
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        const std::uint32_t v = kVaryingT0 + 4 * k;
+        at[k] = varying4(in.varyings, v);
+        const float4 dx = varying4(in.ddx, v), dy = varying4(in.ddy, v);
+        right[k] = {at[k].x + dx.x, at[k].y + dx.y, at[k].z + dx.z, at[k].w + dx.w};
+        below[k] = {at[k].x + dy.x, at[k].y + dy.y, at[k].z + dy.z, at[k].w + dy.w};
+    }
+    StageContext context{&in, u};
+    platform::soft::StageTextures textures;
+    textures.context = &context;
+    textures.bound_mask = bound;
+    textures.sample = ffp_sample;
+    const V4 c = platform::soft::fixed_function_stages(
+        words, packed(u->tfactor), u->flags.x != 0, textures, varying4(in.varyings, kVaryingD0),
+        varying4(in.varyings, kVaryingD1), at.data(), right.data(), below.data());
+    return epilogue(*u, in, {clamp01(c.x), clamp01(c.y), clamp01(c.z), clamp01(c.w)}, colour);
+}
+
+// Texture access of the pixel programs.
+V4 program_sample(void* context, std::uint32_t stage, const V4& coordinate) {
+    const auto& c = *static_cast<const StageContext*>(context);
+    if (stage >= IO::stages) return {0.0f, 0.0f, 0.0f, 0.0f};
+    return sample_stage(*c.in, *c.u, stage, coordinate, stage, stage_is_cube(*c.u, stage));
+}
+
+std::array<float, 4> program_bump_matrix(void* context, std::uint32_t stage) {
+    const auto& c = *static_cast<const StageContext*>(context);
+    if (stage >= 8) return {0.0f, 0.0f, 0.0f, 0.0f};
+    const float4& m = c.u->bump[stage];
+    return {m.x, m.y, m.z, m.w};
+}
+
+std::array<float, 2> program_bump_luminance(void* context, std::uint32_t stage) {
+    const auto& c = *static_cast<const StageContext*>(context);
+    if (stage >= 4) return {0.0f, 0.0f};
+    const float4& l = c.u->lum[stage / 2];
+    return stage % 2 == 0 ? std::array<float, 2>{l.x, l.y} : std::array<float, 2>{l.z, l.w};
+}
+
+template <class State>
+void program_inputs(const metal::FragmentIn& in, const Uniforms& u, platform::pc_shader::PsConstants& constants,
+                    platform::pc_shader::PsSampling& sampling, StageContext& context) {
+    static_assert(sizeof u.PC == sizeof constants);
+    std::memcpy(constants.data(), u.PC.data(), sizeof constants);
+    context = {&in, &u};
+    sampling.context = &context;
+    sampling.sample = program_sample;
+    sampling.bump_matrix = program_bump_matrix;
+    sampling.bump_luminance = program_bump_luminance;
+}
+
+bool pc_ps11(const metal::FragmentIn& in, float4& colour) {
+    const Uniforms* u = record<Uniforms>(in.buffer(kUniformBuffer));
+    if (u == nullptr) return false;
+    const auto& programs = *static_cast<const Programs<kPixelPrograms>*>(in.specialised);
+    platform::pc_shader::PsConstants constants;
+    platform::pc_shader::PsSampling sampling;
+    StageContext context{};
+    program_inputs<platform::pc_shader::Ps11State>(in, *u, constants, sampling, context);
+    platform::pc_shader::Ps11State s(constants, sampling);
+    for (std::uint32_t i = 0; i < 4; ++i) s.TC[i] = varying4(in.varyings, kVaryingT0 + 4 * i);
+    s.VC[0] = varying4(in.varyings, kVaryingD0);
+    s.VC[1] = varying4(in.varyings, kVaryingD1);
+    for (const std::int32_t id : programs.ids)
+        if (id >= 0 && id < kPixel11ProgramIds) platform::pc_shader::run_blob(platform::PcShaderBlobFns_ps11[id], s);
+    return epilogue(*u, in, s.R[0], colour);
+}
+
+bool pc_ps14(const metal::FragmentIn& in, float4& colour) {
+    const Uniforms* u = record<Uniforms>(in.buffer(kUniformBuffer));
+    if (u == nullptr) return false;
+    const auto& programs = *static_cast<const Programs<kPixelPrograms>*>(in.specialised);
+    platform::pc_shader::PsConstants constants;
+    platform::pc_shader::PsSampling sampling;
+    StageContext context{};
+    program_inputs<platform::pc_shader::Ps14State>(in, *u, constants, sampling, context);
+    platform::pc_shader::Ps14State s(constants, sampling);
+    for (std::uint32_t i = 0; i < 6; ++i) s.T[i] = varying4(in.varyings, kVaryingT0 + 4 * i);
+    s.VC[0] = varying4(in.varyings, kVaryingD0);
+    s.VC[1] = varying4(in.varyings, kVaryingD1);
+    for (const std::int32_t id : programs.ids)
+        if (id >= 0 && id < kPixel14ProgramIds) platform::pc_shader::run_blob(platform::PcShaderBlobFns_ps14[id], s);
+    return epilogue(*u, in, s.R[0], colour);
+}
+
+// Derivatives each fragment function reads: texture coordinate sets 0 to 3
+// (varyings 8 to 23), or 0 to 5 for version 1.4 programs.
+constexpr std::uint32_t kSets0To3 = 0x3Cu;
+constexpr std::uint32_t kSets0To5 = 0xFCu;
+
+const metal::FunctionEntry kEntries[] = {
+    {kVertex, metal::FunctionType::Vertex, pc_vertex, nullptr, kVaryingCount, nullptr, ~0u},
+    {kNativeVertex, metal::FunctionType::Vertex, pc_native_vertex, nullptr, kVaryingCount, prepare_vertex, ~0u},
+    {kFixedFunction, metal::FunctionType::Fragment, nullptr, pc_ffp, 0, nullptr, kSets0To3},
+    {kPixel11, metal::FunctionType::Fragment, nullptr, pc_ps11, 0, prepare_pixel, kSets0To3},
+    {kPixel14, metal::FunctionType::Fragment, nullptr, pc_ps14, 0, prepare_pixel, kSets0To5},
+};
+
+const metal::LibrarySource kSource{kSourceName, kEntries, std::size(kEntries)};
+const metal::LibrarySourceRegistration kRegistration(kSource);
+
+}  // namespace
+
+void set_program_constants(metal::FunctionConstantValues& values, std::uint32_t first, std::uint32_t slots,
+                           const std::uint32_t* ids, std::size_t count) {
+    for (std::uint32_t c = 0; c < slots / 4; ++c) {
+        std::int32_t v[4];
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::size_t i = std::size_t{c} * 4 + k;
+            v[k] = i < count ? static_cast<std::int32_t>(ids[i]) : -1;
+        }
+        values.set(first + c, {v[0], v[1], v[2], v[3]});
+    }
+}
+
+const metal::LibrarySource& source() { return kSource; }
+
+}  // namespace velora::mac::shader_library

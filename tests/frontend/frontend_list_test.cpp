@@ -1,0 +1,517 @@
+// The frontend list over its 60-byte record: the empty and the set-up
+// record, text and picture items, showing, the first usable item, the row
+// count and the selection among shown rows, the wrapping moves with their
+// sound, the display's bars, labels, pictures, window and arrows, clearing,
+// the routines by address, and chains in guest bytes that loop, run long
+// or leave the memory.
+#include "frontend/frontend_list.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_scroll_text.h"
+#include "tests/frontend/widget_fixture.h"
+
+namespace {
+
+using namespace velora::platform;
+using velora::driving::Bytes;
+using u32 = std::uint32_t;
+namespace fl = frontend_list;
+namespace li = list_item;
+namespace ib = item_bar;
+namespace ur = ui_resource;
+
+// Items follow one another in the store's 16-byte blocks.
+constexpr u32 kStride = 384;
+
+const std::vector<FrontendSpriteEntry> kSprites = {{0x2B0000, 0, 9}, {0x2B0001, 3, 3}, {0x2B0002, 0, 1}};
+
+struct Sounds {
+    std::vector<u32> played;
+    static bool play(void* user, u32 sound) {
+        static_cast<Sounds*>(user)->played.push_back(sound);
+        return true;
+    }
+};
+
+struct Rig {
+    std::unique_ptr<FrontendSprites> sprites = std::make_unique<FrontendSprites>();
+    FrontendUiResources ui;
+    Sounds sounds;
+    FrontendFontPack fonts = velora::widget_fixture::font_pack();
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(fl::kSize, 0xAA);
+    std::unique_ptr<FrontendList> list;
+    std::vector<FrontendGlyph> glyphs;
+    std::vector<FrontendListImage> images;
+
+    Rig() {
+        EXPECT_TRUE(sprites->bind_timing(0x2B, std::vector<FrontendSpriteTiming>(3, {20, 0, 32, 32, 0})));
+        ui.sprites = sprites.get();
+        ui.sound = {&sounds, Sounds::play};
+        EXPECT_TRUE(title_list_construct_4ed950(bytes.data(), bytes.size()));
+        list = std::make_unique<FrontendList>(view(), &ui, &fonts);
+    }
+    Bytes view() { return Bytes(bytes.data(), bytes.size()); }
+    bool init(float width = 200.0f, std::uint8_t scrolling = 0, std::int32_t visible = 0) {
+        return list->initialize_4ecfb0(0x68D56C, kSprites, width, 1, scrolling, visible);
+    }
+    void texts(int n) {
+        for (int i = 0; i < n; ++i) {
+            u32 index = 0;
+            ASSERT_TRUE(list->add_text_4ed160("ROW", 0, index));
+        }
+    }
+    void flags(std::int32_t row, std::int32_t shown, std::int32_t selectable) {
+        list->item(row).puti(li::kShown, shown);
+        list->item(row).puti(li::kSelectable, selectable);
+    }
+    std::int32_t selected() { return view().i32(fl::kSelected); }
+    bool display(float clock = 0.0f) {
+        glyphs.clear();
+        images.clear();
+        return list->display_4ed3e0(clock, glyphs, images);
+    }
+    std::vector<FrontendListImage> of(u32 routine) const {
+        std::vector<FrontendListImage> out;
+        for (const FrontendListImage& i : images)
+            if (i.routine == routine) out.push_back(i);
+        return out;
+    }
+};
+
+float real(u32 w) { return std::bit_cast<float>(w); }
+
+TEST(FrontendList, EmptyRecordImage) {
+    std::vector<std::uint8_t> bytes(fl::kSize, 0xAA);
+    ASSERT_TRUE(title_list_construct_4ed950(bytes.data(), bytes.size()));
+    std::vector<std::uint8_t> expected(fl::kSize, 0);
+    const Bytes e(expected.data(), expected.size());
+    e.puti(fl::kSelected, -1);
+    expected[fl::kBars] = 1;
+    e.putf(fl::kSpacing, 16.0f);
+    e.puti(fl::kLayer, 12);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_FALSE(title_list_construct_4ed950(bytes.data(), fl::kSize - 1));
+    EXPECT_FALSE(title_list_construct_4ed950(nullptr, fl::kSize));
+}
+
+TEST(FrontendList, InitializeKeepsHeldItems) {
+    Rig r;
+    ASSERT_TRUE(r.init());
+    r.texts(2);
+    const u32 old_first = r.view().u32(fl::kFirst);
+    r.bytes[fl::kHidden] = 1;
+    r.view().putf(fl::kX, 3.0f);
+    ASSERT_TRUE(r.list->initialize_4ecfb0(0x5CDAAC, kSprites, 151.0f, 1, 1, 8));
+    const Bytes l = r.view();
+    EXPECT_EQ(l.i32(fl::kSelected), -1);
+    EXPECT_EQ(l.i32(fl::kCount), 0);
+    EXPECT_EQ(l.u32(fl::kFirst), 0u);
+    EXPECT_EQ(l.u32(fl::kTable), 0x5CDAAC);
+    EXPECT_EQ(r.bytes[fl::kBars], 1);
+    EXPECT_EQ(r.bytes[fl::kVertical], 1);
+    EXPECT_EQ(r.bytes[fl::kHidden], 0);
+    EXPECT_EQ(r.bytes[fl::kScrolling], 1);
+    EXPECT_EQ(l.f32(fl::kWidth), 151.0f);
+    EXPECT_EQ(l.f32(fl::kSpacing), 16.0f);
+    EXPECT_EQ(l.f32(fl::kX), 0.0f);
+    EXPECT_EQ(l.i32(fl::kLayer), 12);
+    EXPECT_EQ(l.i32(fl::kVisible), 8);
+    // The items held before stay allocated: the next item takes fresh bytes.
+    u32 index = 9;
+    ASSERT_TRUE(r.list->add_text_4ed160("NEW", 0, index));
+    EXPECT_EQ(index, 0u);
+    EXPECT_NE(l.u32(fl::kFirst), old_first);
+    EXPECT_EQ(l.u32(fl::kFirst), old_first + 2 * kStride);
+}
+
+TEST(FrontendList, TextItemImage) {
+    Rig r;
+    ASSERT_TRUE(r.init(151.0f));
+    r.view().putf(fl::kX, 10.7f);
+    r.view().putf(fl::kY, 20.0f);
+    r.view().putf(fl::kSpacing, 17.0f);
+    u32 index = 9;
+    ASSERT_TRUE(r.list->add_text_4ed160("FIRST", 0, index));
+    ASSERT_TRUE(r.list->add_text_4ed160("SECOND", 6, index));
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(r.selected(), 0);
+    EXPECT_EQ(r.view().i32(fl::kCount), 2);
+    const Bytes item = r.list->item(1);
+    EXPECT_EQ(item.i32(li::kIndex), 1);
+    EXPECT_EQ(item.i32(li::kIndent), 6);
+    EXPECT_EQ(item.i32(li::kShown), 1);
+    EXPECT_EQ(item.i32(li::kSelectable), 1);
+    EXPECT_EQ(item.i32(li::kEntry), -1);
+    EXPECT_EQ(item.u32(li::kNext), 0u);
+    EXPECT_EQ(item.data[li::kBar + ib::kShown], 0);
+    EXPECT_EQ(item.data[li::kBar + ib::kHighlighted], 0);
+    EXPECT_EQ(item.u32(li::kSprite + ur::kHandle), 0xFFFFFFFFu);
+    const Bytes label = item.sub(li::kLabel, scroll_text::kSize);
+    EXPECT_EQ(frontend_scroll_text_value(label), "SECOND");
+    EXPECT_EQ(label.i32(scroll_text::kX), 10);
+    EXPECT_EQ(label.i32(scroll_text::kY), 37);  // 17 x 1 + 20
+    EXPECT_EQ(label.i32(scroll_text::kWindow), 151);
+    EXPECT_EQ(label.u32(scroll_text::kColour), 0xFF3F474Au);
+    EXPECT_EQ(r.list->item(0).u32(li::kNext), r.view().u32(fl::kFirst) + kStride);
+
+    // No text: the label stays as the item left it; no font 9: refused.
+    ASSERT_TRUE(r.list->add_text_4ed160(std::string_view(), 0, index));
+    EXPECT_EQ(r.list->item(2).u32(li::kLabel + scroll_text::kColour), 0u);
+    r.fonts.fonts[9] = FrontendFont{};
+    EXPECT_FALSE(r.list->add_text_4ed160("X", 0, index));
+    EXPECT_EQ(r.view().i32(fl::kCount), 3);
+}
+
+TEST(FrontendList, PictureItems) {
+    Rig r;
+    ASSERT_TRUE(r.init());
+    u32 index = 9;
+    ASSERT_TRUE(r.list->add_sprite_4ed9b0(2, 4, index));
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(r.selected(), 0);
+    r.view().puti(fl::kSelected, -1);
+    ASSERT_TRUE(r.list->add_sprite_4ed9b0(1, 0, index));
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(r.selected(), -1);  // only the first item selects
+    const Bytes item = r.list->item(0);
+    EXPECT_EQ(item.i32(li::kEntry), 2);
+    EXPECT_EQ(item.i32(li::kIndent), 4);
+    // An entry outside the table adds nothing.
+    index = 77;
+    EXPECT_TRUE(r.list->add_sprite_4ed9b0(3, 0, index));
+    EXPECT_TRUE(r.list->add_sprite_4ed9b0(-1, 0, index));
+    EXPECT_EQ(index, 77u);
+    EXPECT_EQ(r.view().i32(fl::kCount), 2);
+    EXPECT_EQ(r.list->item(2).data, nullptr);
+}
+
+TEST(FrontendList, ShowAndFirstUsableItem) {
+    Rig r;
+    ASSERT_TRUE(r.init());
+    r.texts(4);
+    // Hidden (as the hide routine leaves it), then shown: both flags back,
+    // the selection where it was.
+    r.view().puti(fl::kSelected, 2);
+    r.flags(1, 0, 0);
+    ASSERT_TRUE(r.list->show_4ed390(1));
+    EXPECT_EQ(r.list->item(1).i32(li::kShown), 1);
+    EXPECT_EQ(r.list->item(1).i32(li::kSelectable), 1);
+    EXPECT_EQ(r.selected(), 2);
+    EXPECT_TRUE(r.list->show_4ed390(9));  // past the chain: nothing
+
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::int32_t, std::int32_t>> flags;  // shown, selectable
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {"first is usable", {{1, 1}, {1, 1}, {1, 1}, {1, 1}}, 0},
+        {"hidden and disabled passed over", {{0, 1}, {1, 0}, {1, 1}, {1, 1}}, 2},
+        {"none usable keeps it", {{0, 1}, {1, 0}, {0, 0}, {0, 1}}, 3},
+    };
+    for (const Case& c : cases) {
+        for (std::int32_t i = 0; i < 4; ++i) r.flags(i, c.flags[i].first, c.flags[i].second);
+        r.view().puti(fl::kSelected, 3);
+        ASSERT_TRUE(r.list->reset_selection_4ed8d0()) << c.name;
+        EXPECT_EQ(r.selected(), c.expected) << c.name;
+    }
+}
+
+TEST(FrontendList, RowCountAndSelectionAmongShownRows) {
+    struct Case {
+        const char* name;
+        int rows;
+        std::vector<std::int32_t> hidden;
+        std::uint8_t scrolling;
+        std::int32_t limit;
+        std::int32_t selected;
+        std::int32_t height;
+        std::int32_t visible_index;
+    };
+    const Case cases[] = {
+        {"scrolling, limit below", 10, {}, 1, 6, 0, 6, 0},
+        {"scrolling, one more than shown", 4, {}, 1, 6, 0, 5, 0},
+        {"not scrolling", 4, {}, 0, 6, 0, 4, 0},
+        {"hidden rows left out", 6, {1, 4}, 1, 9, 0, 5, 0},
+        {"hidden before the selection", 4, {0, 2}, 0, 0, 3, 2, 1},
+        {"nothing selected", 4, {0, 2}, 0, 0, -1, 2, -1},
+        {"selection past the count", 3, {1}, 0, 0, 7, 2, 6},
+        {"empty list", 0, {}, 1, 6, 5, 1, 5},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        ASSERT_TRUE(r.init(200.0f, c.scrolling, c.limit));
+        r.texts(c.rows);
+        for (std::int32_t h : c.hidden) r.flags(h, 0, 0);
+        r.view().puti(fl::kSelected, c.selected);
+        EXPECT_EQ(r.list->height_count_4ed810(), c.height) << c.name;
+        EXPECT_EQ(r.list->visible_index_4ed7c0(), c.visible_index) << c.name;
+    }
+}
+
+TEST(FrontendList, PreviousAndNext) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> selectable;
+        std::int32_t from;
+        bool next;
+        std::int32_t to;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"next", {1, 1, 1}, 0, true, 1, true},
+        {"next wraps", {1, 1, 1}, 2, true, 0, true},
+        {"previous wraps", {1, 1, 1}, 0, false, 2, true},
+        {"disabled passed over", {1, 0, 1}, 0, true, 2, true},
+        {"one row keeps quiet", {1}, 0, true, 0, false},
+        {"none selectable", {0, 0}, 1, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        ASSERT_TRUE(r.init());
+        r.texts(static_cast<int>(c.selectable.size()));
+        for (std::size_t i = 0; i < c.selectable.size(); ++i)
+            r.flags(static_cast<std::int32_t>(i), 1, c.selectable[i]);
+        r.view().puti(fl::kSelected, c.from);
+        EXPECT_TRUE(c.next ? r.list->next_4ed2a0() : r.list->prev_4ed250()) << c.name;
+        EXPECT_EQ(r.selected(), c.to) << c.name;
+        EXPECT_EQ(r.sounds.played, c.sound ? std::vector<u32>{1} : std::vector<u32>{}) << c.name;
+    }
+}
+
+TEST(FrontendList, DisplayBarsAndLabels) {
+    Rig r;
+    ASSERT_TRUE(r.init(120.0f));
+    const Bytes l = r.view();
+    l.putf(fl::kX, 10.9f);
+    l.putf(fl::kY, 40.0f);
+    l.putf(fl::kSpacing, 17.0f);
+    l.puti(fl::kLayer, 9);
+    u32 index = 0;
+    ASSERT_TRUE(r.list->add_text_4ed160("AB", 0, index));
+    ASSERT_TRUE(r.list->add_text_4ed160("CD", 4, index));
+    ASSERT_TRUE(r.display());
+    // Labels at the running position plus indent and 7, on layer 10.
+    ASSERT_EQ(r.glyphs.size(), 4u);
+    EXPECT_EQ(r.glyphs[0].x, 17.0f);
+    EXPECT_EQ(r.glyphs[0].y, 40.0f);
+    EXPECT_EQ(r.glyphs[0].layer, 10);
+    EXPECT_EQ(r.glyphs[2].x, 21.0f);
+    EXPECT_EQ(r.glyphs[2].y, 57.0f);
+    EXPECT_EQ(r.list->item(1).i32(li::kLabel + scroll_text::kWindow), 106);
+    // Each bar: left end, stretched middle and right end, the x truncated.
+    const std::vector<FrontendListImage> pieces = r.of(0x42D300);
+    ASSERT_EQ(pieces.size(), 6u);
+    struct Piece {
+        u32 kind, image;
+        std::int32_t x, y;
+        float width;
+        u32 colour;
+    };
+    const Piece expected[] = {
+        {0, 0x30048, 10, 40, 14.0f, 0xFFFFCE0A}, {1, 0x30049, 24, 40, 92.0f, 0xFFFFCE0A},
+        {0, 0x30047, 116, 40, 14.0f, 0xFFFFCE0A}, {0, 0x30048, 14, 57, 14.0f, 0xFF8B9091},
+        {1, 0x30049, 28, 57, 88.0f, 0xFF8B9091}, {0, 0x30047, 116, 57, 14.0f, 0xFF8B9091},
+    };
+    for (std::size_t i = 0; i < 6; ++i) {
+        const auto& a = pieces[i].args;
+        EXPECT_EQ(a[0], expected[i].kind) << i;
+        EXPECT_EQ(a[1], expected[i].image) << i;
+        EXPECT_EQ(a[2], expected[i].colour) << i;
+        EXPECT_EQ(static_cast<std::int32_t>(a[3]), expected[i].x) << i;
+        EXPECT_EQ(static_cast<std::int32_t>(a[4]), expected[i].y) << i;
+        EXPECT_EQ(real(a[6]), expected[i].width) << i;
+        EXPECT_EQ(real(a[7]), 15.0f) << i;
+        EXPECT_EQ(real(a[8]), 9.0f) << i;
+    }
+    // No highlight with +19 set; no arrows without +21.
+    r.bytes[fl::kPlainSelected] = 1;
+    ASSERT_TRUE(r.display());
+    EXPECT_EQ(r.of(0x42D300)[0].args[2], 0xFF8B9091u);
+    EXPECT_TRUE(r.of(0x42D280).empty());
+}
+
+TEST(FrontendList, BarEdges) {
+    struct Case {
+        const char* name;
+        float x;
+        float width;
+        std::int32_t left, right;
+        float middle;
+    };
+    const Case cases[] = {
+        {"width 28: no middle", 100.0f, 28.0f, 100, 114, 0.0f},
+        {"width below 28: negative middle", 100.0f, 20.0f, 100, 106, -8.0f},
+        {"x truncated toward zero", -0.5f, 40.0f, 0, 26, 12.0f},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        ASSERT_TRUE(r.init(c.width));
+        r.view().putf(fl::kX, c.x);
+        r.texts(1);
+        ASSERT_TRUE(r.display()) << c.name;
+        const std::vector<FrontendListImage> pieces = r.of(0x42D300);
+        ASSERT_EQ(pieces.size(), 3u) << c.name;
+        EXPECT_EQ(static_cast<std::int32_t>(pieces[0].args[3]), c.left) << c.name;
+        EXPECT_EQ(real(pieces[1].args[6]), c.middle) << c.name;
+        EXPECT_EQ(static_cast<std::int32_t>(pieces[2].args[3]), c.right) << c.name;
+    }
+}
+
+TEST(FrontendList, DisplayPictures) {
+    Rig r;
+    ASSERT_TRUE(r.init(100.0f));
+    const Bytes l = r.view();
+    l.putf(fl::kX, 300.0f);
+    l.putf(fl::kY, 200.0f);
+    l.puti(fl::kShift, 5);
+    u32 index = 0;
+    ASSERT_TRUE(r.list->add_sprite_4ed9b0(1, 3, index));
+    ASSERT_TRUE(r.list->add_sprite_4ed9b0(2, 0, index));
+    ASSERT_TRUE(r.display());
+    // Centred in the row: 300 + 50 - 320 - 5 + 3 = 28 and 200 + 7 - 240 = -33.
+    const Bytes sprite = r.list->item(0).sub(li::kSprite, ur::kSize);
+    EXPECT_EQ(sprite.f32(ur::kPosition), 28.0f);
+    EXPECT_EQ(sprite.f32(ur::kPosition + 4), -33.0f);
+    EXPECT_EQ(sprite.u32(ur::kValue), 0x2B0001u);
+    EXPECT_EQ(sprite.u32(ur::kGroup), 13u);
+    EXPECT_NE(sprite.u32(ur::kHandle), 0xFFFFFFFFu);
+
+    // Without bars: frames 2, 2 on the selected item, 1, 1 on the others,
+    // at the running position plus the indent, and no bar.
+    r.bytes[fl::kBars] = 0;
+    ASSERT_TRUE(r.display());
+    EXPECT_TRUE(r.of(0x42D300).empty());
+    EXPECT_EQ(sprite.u32(ur::kFirst), 2u);
+    EXPECT_EQ(sprite.f32(ur::kPosition), 303.0f);
+    const Bytes second = r.list->item(1).sub(li::kSprite, ur::kSize);
+    EXPECT_EQ(second.u32(ur::kLast), 1u);
+    EXPECT_EQ(second.f32(ur::kPosition + 4), 216.0f);
+}
+
+TEST(FrontendList, ScrollingWindowAndArrows) {
+    Rig r;
+    ASSERT_TRUE(r.init(100.0f, 1, 3));
+    r.bytes[fl::kArrows] = 1;
+    r.texts(5);
+    r.view().puti(fl::kSelected, 4);
+    ASSERT_TRUE(r.display(0.0f));
+    // Rows 1 to 3: the window is up but not yet at the selection.
+    EXPECT_EQ(r.of(0x42D280).size(), 2u);
+    ASSERT_TRUE(r.display(32.0f));
+    EXPECT_EQ(r.view().i32(fl::kFirstVisible), 2);
+    // Rows 2 to 4: the up arrow only, in white at alpha 127.
+    const std::vector<FrontendListImage> arrows = r.of(0x42D280);
+    ASSERT_EQ(arrows.size(), 1u);
+    EXPECT_EQ(arrows[0].args[1], 0x3004Bu);
+    EXPECT_EQ(arrows[0].args[5], 0u);
+    EXPECT_EQ(arrows[0].args[2], 0x7FFFFFFFu);
+    EXPECT_EQ(static_cast<std::int32_t>(arrows[0].args[3]), -10);
+    EXPECT_EQ(static_cast<std::int32_t>(arrows[0].args[4]), 2);
+    EXPECT_EQ(real(arrows[0].args[8]), 13.0f);
+    EXPECT_EQ(r.glyphs.size(), 9u);  // three labels of three characters
+
+    // Back at the top: the down arrow only, after the last row drawn, at alpha 255.
+    r.view().puti(fl::kSelected, 0);
+    ASSERT_TRUE(r.display(0.0f));
+    ASSERT_TRUE(r.display(0.0f));
+    const std::vector<FrontendListImage> down = r.of(0x42D280);
+    ASSERT_EQ(down.size(), 1u);
+    EXPECT_EQ(down[0].args[5], 2u);
+    EXPECT_EQ(down[0].args[2], 0xFFFFFFFFu);
+    EXPECT_EQ(static_cast<std::int32_t>(down[0].args[4]), 48);
+}
+
+TEST(FrontendList, ClearEmptiesTheList) {
+    Rig r;
+    ASSERT_TRUE(r.init());
+    u32 index = 0;
+    ASSERT_TRUE(r.list->add_sprite_4ed9b0(0, 0, index));
+    ASSERT_TRUE(r.list->add_sprite_4ed9b0(1, 0, index));
+    r.view().puti(fl::kSelected, 1);
+    ASSERT_TRUE(r.display());
+    EXPECT_EQ(r.sprites->group_count(13), 2u);
+    const Bytes first = r.list->item(0);
+    ASSERT_TRUE(r.list->clear_4eda60());
+    EXPECT_EQ(r.view().i32(fl::kCount), 0);
+    EXPECT_EQ(r.view().u32(fl::kFirst), 0u);
+    EXPECT_EQ(r.selected(), 1);
+    EXPECT_EQ(r.sprites->group_count(13), 0u);
+    EXPECT_EQ(first.u32(li::kNext), 0u);
+    EXPECT_EQ(first.data[li::kBar + ib::kShown], 0);
+}
+
+TEST(FrontendList, RoutinesByAddress) {
+    Rig r;
+    ASSERT_TRUE(r.init(100.0f, 1, 2));
+    struct Case {
+        u32 routine;
+        std::vector<u32> words;
+        bool answer;
+        u32 result;
+    };
+    const Case cases[] = {
+        {0x4ED9B0, {1, 0}, true, 0},
+        {0x4ED9B0, {2, 0}, true, 1},
+        {0x4ED9B0, {2}, false, 0},
+        {0x4ED810, {}, true, 2},
+        {0x4ED2A0, {}, true, 0},
+        {0x4ED7C0, {}, true, 1},
+        {0x4ED880, {std::bit_cast<u32>(17.0f)}, true, 0},
+        {0x4ED8A0, {std::bit_cast<u32>(1.5f), std::bit_cast<u32>(2.5f)}, true, 0},
+        {0x4ED8C0, {8}, true, 8},
+        {0x4ED390, {}, false, 0},
+        {0x4ED360, {0}, false, 0},
+        {0x4EDA60, {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        u32 result = 0xDEAD;
+        EXPECT_EQ(r.list->call(c.routine, c.words.data(), c.words.size(), result), c.answer) << std::hex << c.routine;
+        if (c.answer) {
+            EXPECT_EQ(result, c.result) << std::hex << c.routine;
+        }
+    }
+    const Bytes l = r.view();
+    EXPECT_EQ(l.f32(fl::kSpacing), 17.0f);
+    EXPECT_EQ(l.f32(fl::kX), 1.5f);
+    EXPECT_EQ(l.f32(fl::kY), 2.5f);
+    EXPECT_EQ(l.i32(fl::kLayer), 8);
+    EXPECT_EQ(l.i32(fl::kCount), 0);
+}
+
+TEST(FrontendList, ChainsInGuestBytesCannotHoldTheHost) {
+    struct Case {
+        const char* name;
+        std::int32_t count;
+        u32 last_next;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"loop within the count", 3, FrontendItemStore::kOwnBase, true},
+        {"loop with a huge count", 0x7FFFFFFF, FrontendItemStore::kOwnBase, true},
+        {"longer than the count", 2, FrontendItemStore::kOwnBase + 3 * li::kSize, true},
+        {"link outside the memory", 5, 0x10, false},
+    };
+    for (const Case& c : cases) {
+        Rig r;
+        ASSERT_TRUE(r.init(100.0f, 1, 4));
+        r.texts(3);
+        r.list->item(2).put32(li::kNext, c.last_next);
+        r.view().puti(fl::kCount, c.count);
+        EXPECT_EQ(r.display(), c.answer) << c.name;
+        EXPECT_EQ(r.list->next_4ed2a0(), c.answer) << c.name;
+        EXPECT_EQ(r.list->reset_selection_4ed8d0(), c.answer) << c.name;
+        r.list->height_count_4ed810();
+        r.list->visible_index_4ed7c0();
+        EXPECT_EQ(r.list->clear_4eda60(), c.answer) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The renderer's 3D device under the dummy video driver: the scene callback
+// draws on it, what it drew reaches the window, and a frame is judged by the
+// errors its own scene added.
+#include "mac/mac_renderer.h"
+#include "mac/metal_d3d9_device.h"
+#include "mac/metal_d3d9_impl.h"
+#include "tests/app/renderer_fixture.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace velora::mac_runtime {
+namespace {
+
+struct RendererDevice : renderer_test::RendererFixture {
+    void SetUp() override {
+        RendererFixture::SetUp();
+        initialize(nullptr, nullptr, nullptr);
+        mac_renderer_set_frontend_visible(renderer, false);
+    }
+    platform::PcD3D9Device& device() { return *mac_renderer_pc_device(renderer); }
+};
+
+TEST_F(RendererDevice, IsMadeAtTheLogicalSizeTimesTheScaleOfTheEnvironment) {
+    mac_renderer_shutdown(renderer);
+    ::testing::internal::CaptureStdout();
+    initialize(nullptr, nullptr, nullptr);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("Metal GPU: CPU tile renderer ("), std::string::npos) << printed;
+    EXPECT_NE(printed.find("; 3D resolution 640x480\n"), std::string::npos) << printed;
+    auto* d = dynamic_cast<mac::MetalD3D9Device*>(mac_renderer_pc_device(renderer));
+    ASSERT_NE(d, nullptr);
+    // Tests run at render scale 1.
+    EXPECT_EQ(d->presentation_width(), 640u);
+    EXPECT_EQ(d->presentation_height(), 480u);
+    EXPECT_EQ(d->target_width(), 640u);
+}
+
+TEST_F(RendererDevice, AnErrorAddedByTheSceneFailsItsFrame) {
+    int scenes = 0;
+    mac_renderer_set_pc_scene(renderer, [&](platform::PcD3D9Device& d) {
+        ++scenes;
+        d.set_render_target(1, 0xB0000001u);  // only target 0 exists
+    });
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(mac_renderer_draw(renderer));
+    const std::string printed = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(scenes, 1);
+    EXPECT_EQ(mac_renderer_pc_error(renderer), "SetRenderTarget: only target 0");
+    EXPECT_NE(printed.find("macOS renderer: SetRenderTarget: only target 0\n"), std::string::npos) << printed;
+}
+
+TEST_F(RendererDevice, AnErrorAddedBetweenFramesIsPrintedOnceAndFailsNoFrame) {
+    int scenes = 0;
+    mac_renderer_set_pc_scene(renderer, [&](platform::PcD3D9Device&) { ++scenes; });
+    ASSERT_TRUE(mac_renderer_draw(renderer));
+
+    // As a texture refused while a bank loads in a game tick.
+    device().set_render_target(1, 0xB0000001u);
+    struct Frame {
+        bool printed;
+    };
+    for (const Frame f : {Frame{true}, Frame{false}}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+        const std::string printed = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed.find("SetRenderTarget: only target 0") != std::string::npos, f.printed) << printed;
+        EXPECT_EQ(printed.find("macOS renderer:"), std::string::npos) << printed;
+    }
+    EXPECT_EQ(scenes, 3);
+    EXPECT_EQ(mac_renderer_pc_error(renderer), "");
+
+    // A later scene error still fails its frame, and is judged alone.
+    mac_renderer_set_pc_scene(renderer, [](platform::PcD3D9Device& d) { d.set_render_target(0, 0); });
+    EXPECT_FALSE(mac_renderer_draw(renderer));
+    EXPECT_EQ(mac_renderer_pc_error(renderer), "SetRenderTarget(0, NULL)");
+
+    // Every error counts at shutdown, printed or judged.
+    ::testing::internal::CaptureStdout();
+    mac_renderer_shutdown(renderer);
+    const std::string line = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(line.rfind("macOS raster: presented=3 total_us=", 0), 0u) << line;
+    EXPECT_NE(line.find(" errors=2\n"), std::string::npos) << line;
+}
+
+TEST_F(RendererDevice, UnselectedFramesRunTheSceneWithDrawingSuppressed) {
+    mac_renderer_shutdown(renderer);
+    setenv("VLR_MAC_RENDER_EVERY", "2", 1);
+    initialize(nullptr, nullptr, nullptr);
+    unsetenv("VLR_MAC_RENDER_EVERY");
+    int suppressed = -1;
+    mac_renderer_set_pc_scene(renderer, [&](platform::PcD3D9Device& d) {
+        suppressed = dynamic_cast<mac::MetalD3D9Device&>(d).suppress_draws;
+        d.clear(1, 0xFFFFFFFFu, 1.0f, 0);
+    });
+    // Frames count from 1; every second one is drawn.
+    for (const int expected : {1, 0, 1}) {
+        ASSERT_TRUE(mac_renderer_draw(renderer));
+        EXPECT_EQ(suppressed, expected);
+        // A suppressed frame leaves no command buffer behind.
+        EXPECT_EQ(dynamic_cast<mac::MetalD3D9Device&>(device()).metal().command_buffer, nullptr);
+    }
+}
+
+TEST_F(RendererDevice, SceneToFrameFinishesTheSceneBeforeThe2dOverlay) {
+    struct Case {
+        unsigned samples;
+        bool fxaa;
+        std::uint8_t finished;
+    };
+    // MSAA is resolved and FXAA applied by the hook; with neither there is
+    // nothing to finish.
+    for (const Case c : {Case{4, false, 1}, Case{2, false, 1}, Case{1, true, 1}, Case{1, false, 0}}) {
+        mac_renderer_set_video(renderer, 640, 480, false, c.samples, c.fxaa);
+        std::uint8_t multisampled = 9, finished = 9, still_multisampled = 9;
+        mac_renderer_set_pc_scene(renderer, [&](platform::PcD3D9Device& d) {
+            auto& metal_device = dynamic_cast<mac::MetalD3D9Device&>(d);
+            multisampled = metal_device.msaa_active;
+            mac_renderer_scene_to_frame(renderer);
+            finished = metal_device.scene_finished;
+            still_multisampled = metal_device.msaa_active;
+        });
+        ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+        EXPECT_EQ(multisampled, c.samples > 1 ? 1 : 0) << c.samples;
+        EXPECT_EQ(finished, c.finished) << c.samples << c.fxaa;
+        EXPECT_EQ(still_multisampled, 0);
+    }
+}
+
+// A screen-space triangle (x, y, z, 1/w, colour) of the logical 640 x 480
+// frame, drawn by the scene callback.
+struct ScreenVertex {
+    float x, y, z, rhw;
+    std::uint32_t colour;
+};
+constexpr ScreenVertex kTriangle[3] = {
+    {200.0f, 100.0f, 0.5f, 1.0f, 0xFFFF2000u},
+    {420.0f, 100.0f, 0.5f, 1.0f, 0xFFFF2000u},
+    {310.0f, 380.0f, 0.5f, 1.0f, 0xFFFF2000u},
+};
+
+renderer_test::Rgb window_pixel(const std::vector<unsigned char>& pixels, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)) * 4;
+    return {pixels[at], pixels[at + 1], pixels[at + 2]};
+}
+
+TEST_F(RendererDevice, SceneTriangleIsSeenInTheWindow) {
+    mac_renderer_set_pc_scene(renderer, [](platform::PcD3D9Device& d) {
+        d.clear(1, 0xFF0000FFu, 1.0f, 0);
+        d.set_render_state(22, 1);  // no culling
+        d.set_fvf(0x44);            // screen position and diffuse colour
+        d.draw_primitive_up(4, 1, kTriangle, sizeof(ScreenVertex));
+    });
+    const renderer_test::Rgb red{255, 32, 0}, blue{0, 0, 255}, black{0, 0, 0};
+    struct Case {
+        const char* name;
+        bool widescreen;
+        unsigned width, height;
+        renderer_test::Rgb left_edge;  // window (100, 300)
+    };
+    // In 4:3 the picture fills x 160 to 1120 of the window; in widescreen
+    // the whole window, and the screen-space triangle keeps 4:3 in its
+    // middle: logical (310, 200) lands near window (625, 300) either way,
+    // and window (800, 180), inside the triangle were it stretched to the
+    // whole width, stays outside it.
+    for (const Case c : {Case{"4:3", false, 640, 480, black}, Case{"widescreen", true, 854, 480, blue}}) {
+        SCOPED_TRACE(c.name);
+        mac_renderer_set_video(renderer, c.width, c.height, c.widescreen, 1, false);
+        const std::vector<unsigned char> pixels = frame();
+        ASSERT_EQ(pixels.size(), std::size_t{1280} * 720 * 4);
+        EXPECT_EQ(window_pixel(pixels, 625, 300), red);
+        EXPECT_EQ(window_pixel(pixels, 625, 650), blue);
+        EXPECT_EQ(window_pixel(pixels, 800, 180), blue);
+        EXPECT_EQ(window_pixel(pixels, 100, 300), c.left_edge);
+        auto* d = dynamic_cast<mac::MetalD3D9Device*>(mac_renderer_pc_device(renderer));
+        EXPECT_EQ(d->presentation_width(), c.width);
+        EXPECT_TRUE(d->errors().empty()) << d->errors().front();
+    }
+}
+
+}  // namespace
+}  // namespace velora::mac_runtime

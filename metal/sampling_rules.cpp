@@ -184,9 +184,12 @@ V4 sample_face(const TextureView& texture, const SamplerWords& sampler, std::uin
         const float last = static_cast<float>(n - 1);
         lambda = lambda < last ? lambda : last;
         if (mip == 1) {
-            const auto nearest = static_cast<std::uint32_t>(std::round(lambda));
+            // round(lambda), halves away from zero, for 0 < lambda <= the
+            // last level: the whole part and the fraction are exact there.
+            const float whole = trunc_non_negative(lambda);
+            const auto nearest = static_cast<std::uint32_t>(whole) + (lambda - whole >= 0.5f ? 1u : 0u);
             const std::uint32_t l = nearest > top ? nearest : top;
-            return sample_level(level(l), u, v, filter, sampler);
+            return sample_level_inline(level(l), u, v, filter, sampler);
         }
         const float whole = floor_exact(lambda);
         const auto fl = static_cast<std::uint32_t>(whole);
@@ -195,8 +198,8 @@ V4 sample_face(const TextureView& texture, const SamplerWords& sampler, std::uin
         const TexelLevel a = level(l0);
         const TexelLevel b = level(l1);
         if (a.rgba == nullptr || b.rgba == nullptr) return kNoTexture;
-        const V4 s0 = sample_level(a, u, v, filter, sampler);
-        const V4 s1 = sample_level(b, u, v, filter, sampler);
+        const V4 s0 = sample_level_inline(a, u, v, filter, sampler);
+        const V4 s1 = sample_level_inline(b, u, v, filter, sampler);
         return lerp(s0, s1, lambda - whole);
     }
     return sample_level_inline(level(top), u, v, filter, sampler);

@@ -542,92 +542,145 @@ inline void point_from(const Edges& e, const Lanes& values, Point& out) {
     out.p.inv_s = 1.0f / sum;
 }
 
-// One sample a pixel. Rows are scanned only over the covered run: the
-// three edge values are monotonic along a row, so the covered pixels of a
-// row are consecutive. The weights and perspective of each pixel centre
-// are worked out once and kept by column for the two rows in use: a
-// pixel's right-hand neighbour is the next pixel, and its neighbour below
-// is the same column of the next row, so most pixels find all three.
-void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vertices, const Bounds& area) {
+// What both triangle scans work out once per primitive and tile: the
+// corners' varyings, the part of the box within the tile, the edges and
+// the groups of four varyings whose derivatives are asked for, among those
+// interpolated.
+struct TriangleScan {
+    const float* va;
+    const float* vb;
+    const float* vc;
+    std::uint32_t count;
+    std::uint32_t groups;
+    std::uint32_t width, depth_width;
+    std::int32_t top, bottom, left, right;
+    Edges e;
+    bool shading, derivatives;
+};
+
+// False when the box misses the tile.
+[[gnu::always_inline]] inline bool scan_of(const PixelContext& c, const std::vector<Vertex>& vertices,
+                                           const Bounds& area, TriangleScan& s) {
     const detail::SetupPrimitive& p = c.prim;
-    const rules::TriangleSetup& t = p.triangle;
     const Draw& d = c.draw;
-    const float* va = varyings_of(vertices[p.vertex[0]]);
-    const float* vb = varyings_of(vertices[p.vertex[1]]);
-    const float* vc = varyings_of(vertices[p.vertex[2]]);
-    const std::uint32_t count = std::min(d.varying_count, kMaxVaryings);
-    float varyings[kMaxVaryings] = {};
+    s.top = std::max(p.box.top, area.top), s.bottom = std::min(p.box.bottom, area.bottom);
+    s.left = std::max(p.box.left, area.left), s.right = std::min(p.box.right, area.right);
+    if (s.top > s.bottom || s.left > s.right) return false;
+    s.va = varyings_of(vertices[p.vertex[0]]);
+    s.vb = varyings_of(vertices[p.vertex[1]]);
+    s.vc = varyings_of(vertices[p.vertex[2]]);
+    s.count = std::min(d.varying_count, kMaxVaryings);
+    const std::uint32_t group_count = (s.count + 3) / 4;
+    s.groups = d.derivative_mask & (group_count >= 32 ? ~0u : (1u << group_count) - 1u);
+    s.width = c.pass.colour.width, s.depth_width = c.pass.depth.width;
+    s.e = edges_of(p.triangle);
+    s.shading = d.fragment != nullptr;
+    s.derivatives = s.shading && d.derivative_mask != 0;
+    return true;
+}
+
+// The varyings at a pixel centre, at its neighbours right and below, and
+// their differences. Kept apart from the scan: the fragment function is
+// handed pointers into them.
+struct CentreVaryings {
+    float value[kMaxVaryings] = {};
     float right[kMaxVaryings] = {};
     float below[kMaxVaryings] = {};
     float ddx[kMaxVaryings] = {};
     float ddy[kMaxVaryings] = {};
-    const std::uint32_t width = c.pass.colour.width, depth_width = c.pass.depth.width;
-    const std::int32_t top = std::max(p.box.top, area.top), bottom = std::min(p.box.bottom, area.bottom);
-    const std::int32_t left = std::max(p.box.left, area.left), right_edge = std::min(p.box.right, area.right);
-    if (top > bottom || left > right_edge) return;
-    const Edges e = edges_of(t);
-    const bool shading = d.fragment != nullptr;
-    const bool derivatives = shading && d.derivative_mask != 0;
-    // The groups of four varyings whose derivatives are asked for, among
-    // those interpolated.
-    const std::uint32_t group_count = (count + 3) / 4;
-    const std::uint32_t groups = d.derivative_mask & (group_count >= 32 ? ~0u : (1u << group_count) - 1u);
-    // Columns left .. right_edge + 1 for rows y (slot y & 1) and y + 1.
-    Point points[2][kTileSize + 1];
-    const std::int32_t columns = right_edge - left + 2;
-    for (int r = 0; r < 2; ++r)
-        for (std::int32_t i = 0; i < columns; ++i) points[r][i].row = -1;
-    auto point = [&](std::int32_t x, std::int32_t y, const Lanes& row) -> const Point& {
-        Point& q = points[y & 1][x - left];
+};
+
+// The weights and perspective of each pixel centre, worked out once and
+// kept by column for the two rows in use: a pixel's right-hand neighbour
+// is the next pixel, and its neighbour below is the same column of the
+// next row, so most pixels find all three. Columns left .. right + 1 for
+// rows y (slot y & 1) and y + 1.
+class Centres {
+public:
+    explicit Centres(const TriangleScan& s) : e_(s.e), left_(s.left) {
+        const std::int32_t columns = s.right - s.left + 2;
+        for (int r = 0; r < 2; ++r)
+            for (std::int32_t i = 0; i < columns; ++i) points_[r][i].row = -1;
+    }
+
+    const Point& at(std::int32_t x, std::int32_t y, const Lanes& row) {
+        Point& q = points_[y & 1][x - left_];
         if (q.row != y) {
-            point_from(e, edge_values(e, row, static_cast<float>(x)), q);
+            point_from(e_, edge_values(e_, row, static_cast<float>(x)), q);
             q.row = y;
         }
         return q;
-    };
-    for (std::int32_t y = top; y <= bottom; ++y) {
+    }
+
+private:
+    const Edges& e_;
+    std::int32_t left_;
+    Point points_[2][kTileSize + 1];
+};
+
+// Shades pixel (x, y) at its centre: the varyings there and, where asked
+// for, their derivatives towards the neighbours right and below; `depth`
+// is the centre's. False when the fragment function discards.
+[[gnu::always_inline]] inline bool shade_centre(const PixelContext& c, const TriangleScan& s, Centres& centres,
+                                                CentreVaryings& v, std::int32_t x, std::int32_t y, const Lanes& row,
+                                                const Lanes& row_below, float& depth, float colour[4]) {
+    const rules::TriangleSetup& t = c.prim.triangle;
+    const Point& here = centres.at(x, y, row);
+    const Weights& w = here.w;
+    depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
+    interpolate(here.p, s.va, s.vb, s.vc, 0, s.count, v.value);
+    if (s.derivatives) {
+        const Perspective& pr = centres.at(x + 1, y, row).p;
+        const Perspective& pb = centres.at(x, y + 1, row_below).p;
+        for (std::uint32_t m = s.groups; m != 0; m &= m - 1) {
+            const auto g = static_cast<std::uint32_t>(__builtin_ctz(m));
+            const std::uint32_t k = std::min(4u, s.count - g * 4);
+            interpolate(pr, s.va, s.vb, s.vc, g * 4, k, v.right);
+            interpolate(pb, s.va, s.vb, s.vc, g * 4, k, v.below);
+            for (std::uint32_t i = g * 4; i < g * 4 + k; ++i) {
+                v.ddx[i] = v.right[i] - v.value[i];
+                v.ddy[i] = v.below[i] - v.value[i];
+            }
+        }
+    }
+    const float4 position{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, depth, here.p.s};
+    return shade(c, position, v.value, v.ddx, v.ddy, colour);
+}
+
+// One sample a pixel. Rows are scanned only over the covered run: the
+// three edge values are monotonic along a row, so the covered pixels of a
+// row are consecutive.
+void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vertices, const Bounds& area) {
+    const rules::TriangleSetup& t = c.prim.triangle;
+    TriangleScan s;
+    if (!scan_of(c, vertices, area, s)) return;
+    const Edges& e = s.e;
+    CentreVaryings v;
+    Centres centres(s);
+    for (std::int32_t y = s.top; y <= s.bottom; ++y) {
         const float fy = static_cast<float>(y);
         const Lanes row = row_of(e, fy);
-        const Lanes row_below = derivatives ? row_of(e, fy + 1.0f) : row;
+        const Lanes row_below = s.derivatives ? row_of(e, fy + 1.0f) : row;
         bool entered = false;
-        for (std::int32_t x = left; x <= right_edge; ++x) {
-            const float fx = static_cast<float>(x);
-            const Lanes values = edge_values(e, row, fx);
+        for (std::int32_t x = s.left; x <= s.right; ++x) {
+            const Lanes values = edge_values(e, row, static_cast<float>(x));
             if (!inside(e, values)) {
                 if (entered) break;
                 continue;
             }
             entered = true;
-            const std::size_t index = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-            const std::size_t depth_index = static_cast<std::size_t>(y) * depth_width + static_cast<std::size_t>(x);
-            if (!shading) {
+            const std::size_t index = static_cast<std::size_t>(y) * s.width + static_cast<std::size_t>(x);
+            const std::size_t depth_index = static_cast<std::size_t>(y) * s.depth_width + static_cast<std::size_t>(x);
+            if (!s.shading) {
                 Point q;
                 point_from(e, values, q);
                 const float depth = q.w.a * t.A.z + q.w.b * t.B.z + q.w.c * t.C.z;
                 sample_steps(c, index, depth_index, depth, nullptr);
                 continue;
             }
-            const Point& here = point(x, y, row);
-            const Weights& w = here.w;
-            const float depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
-            interpolate(here.p, va, vb, vc, 0, count, varyings);
-            if (derivatives) {
-                const Perspective& pr = point(x + 1, y, row).p;
-                const Perspective& pb = point(x, y + 1, row_below).p;
-                for (std::uint32_t m = groups; m != 0; m &= m - 1) {
-                    const auto g = static_cast<std::uint32_t>(__builtin_ctz(m));
-                    const std::uint32_t k = std::min(4u, count - g * 4);
-                    interpolate(pr, va, vb, vc, g * 4, k, right);
-                    interpolate(pb, va, vb, vc, g * 4, k, below);
-                    for (std::uint32_t i = g * 4; i < g * 4 + k; ++i) {
-                        ddx[i] = right[i] - varyings[i];
-                        ddy[i] = below[i] - varyings[i];
-                    }
-                }
-            }
-            const float4 position{fx + 0.5f, fy + 0.5f, depth, here.p.s};
+            float depth;
             float colour[4];
-            if (!shade(c, position, varyings, ddx, ddy, colour)) continue;
+            if (!shade_centre(c, s, centres, v, x, y, row, row_below, depth, colour)) continue;
             sample_steps(c, index, depth_index, depth, colour);
         }
     }
@@ -635,64 +688,36 @@ void draw_triangle_single(const PixelContext& c, const std::vector<Vertex>& vert
 
 // Two or four samples a pixel: each sample's edge values keep their row
 // part, and a sample's covered pixels along a row are consecutive, so a
-// row ends once every sample has been covered and left behind. The pixel
-// centre's weights and its neighbours' are kept by column as for one
-// sample.
+// row ends once every sample has been covered and left behind. The
+// fragment function runs once a pixel, at its centre, as for one sample.
 void draw_triangle_samples(const PixelContext& c, const std::vector<Vertex>& vertices, const Bounds& area) {
-    const detail::SetupPrimitive& p = c.prim;
-    const rules::TriangleSetup& t = p.triangle;
-    const Draw& d = c.draw;
-    const std::uint32_t n = std::min(d.sample_count, 4u);
-    const float* va = varyings_of(vertices[p.vertex[0]]);
-    const float* vb = varyings_of(vertices[p.vertex[1]]);
-    const float* vc = varyings_of(vertices[p.vertex[2]]);
-    const std::uint32_t count = std::min(d.varying_count, kMaxVaryings);
-    float varyings[kMaxVaryings] = {};
-    float right[kMaxVaryings] = {};
-    float below[kMaxVaryings] = {};
-    float ddx[kMaxVaryings] = {};
-    float ddy[kMaxVaryings] = {};
-    const std::uint32_t width = c.pass.colour.width, depth_width = c.pass.depth.width;
-    const std::int32_t top = std::max(p.box.top, area.top), bottom = std::min(p.box.bottom, area.bottom);
-    const std::int32_t left = std::max(p.box.left, area.left), right_edge = std::min(p.box.right, area.right);
-    if (top > bottom || left > right_edge) return;
-    const Edges e = edges_of(t);
-    const bool shading = d.fragment != nullptr;
-    const bool derivatives = shading && d.derivative_mask != 0;
-    const std::uint32_t group_count = (count + 3) / 4;
-    const std::uint32_t groups = d.derivative_mask & (group_count >= 32 ? ~0u : (1u << group_count) - 1u);
+    const rules::TriangleSetup& t = c.prim.triangle;
+    const std::uint32_t n = std::min(c.draw.sample_count, 4u);
+    TriangleScan s;
+    if (!scan_of(c, vertices, area, s)) return;
+    const Edges& e = s.e;
     float offset_x[4], offset_y[4];
-    for (std::uint32_t s = 0; s < n; ++s) {
-        offset_x[s] = c.positions[s].x - 0.5f;
-        offset_y[s] = c.positions[s].y - 0.5f;
+    for (std::uint32_t k = 0; k < n; ++k) {
+        offset_x[k] = c.positions[k].x - 0.5f;
+        offset_y[k] = c.positions[k].y - 0.5f;
     }
     const std::uint32_t all_samples = (1u << n) - 1u;
-    Point points[2][kTileSize + 1];
-    const std::int32_t columns = right_edge - left + 2;
-    for (int r = 0; r < 2; ++r)
-        for (std::int32_t i = 0; i < columns; ++i) points[r][i].row = -1;
-    auto point = [&](std::int32_t x, std::int32_t y, const Lanes& row) -> const Point& {
-        Point& q = points[y & 1][x - left];
-        if (q.row != y) {
-            point_from(e, edge_values(e, row, static_cast<float>(x)), q);
-            q.row = y;
-        }
-        return q;
-    };
-    for (std::int32_t y = top; y <= bottom; ++y) {
+    CentreVaryings v;
+    Centres centres(s);
+    for (std::int32_t y = s.top; y <= s.bottom; ++y) {
         const float fy = static_cast<float>(y);
         Lanes sample_rows[4];
-        for (std::uint32_t s = 0; s < n; ++s) sample_rows[s] = row_of(e, fy + offset_y[s]);
+        for (std::uint32_t k = 0; k < n; ++k) sample_rows[k] = row_of(e, fy + offset_y[k]);
         const Lanes row = row_of(e, fy);
-        const Lanes row_below = derivatives ? row_of(e, fy + 1.0f) : row;
+        const Lanes row_below = s.derivatives ? row_of(e, fy + 1.0f) : row;
         std::uint32_t entered = 0, passed = 0;
-        for (std::int32_t x = left; x <= right_edge; ++x) {
+        for (std::int32_t x = s.left; x <= s.right; ++x) {
             const float fx = static_cast<float>(x);
             Lanes values[4];
             std::uint32_t mask = 0;
-            for (std::uint32_t s = 0; s < n; ++s) {
-                values[s] = edge_values(e, sample_rows[s], fx + offset_x[s]);
-                if (inside(e, values[s])) mask |= 1u << s;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                values[k] = edge_values(e, sample_rows[k], fx + offset_x[k]);
+                if (inside(e, values[k])) mask |= 1u << k;
             }
             passed |= entered & ~mask;
             entered |= mask;
@@ -700,36 +725,18 @@ void draw_triangle_samples(const PixelContext& c, const std::vector<Vertex>& ver
             if (mask == 0) continue;
             float colour[4];
             bool coloured = false;
-            if (shading) {
-                const Point& here = point(x, y, row);
-                const Weights& w = here.w;
-                const float depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
-                interpolate(here.p, va, vb, vc, 0, count, varyings);
-                if (derivatives) {
-                    const Perspective& pr = point(x + 1, y, row).p;
-                    const Perspective& pb = point(x, y + 1, row_below).p;
-                    for (std::uint32_t m = groups; m != 0; m &= m - 1) {
-                        const auto g = static_cast<std::uint32_t>(__builtin_ctz(m));
-                        const std::uint32_t k = std::min(4u, count - g * 4);
-                        interpolate(pr, va, vb, vc, g * 4, k, right);
-                        interpolate(pb, va, vb, vc, g * 4, k, below);
-                        for (std::uint32_t i = g * 4; i < g * 4 + k; ++i) {
-                            ddx[i] = right[i] - varyings[i];
-                            ddy[i] = below[i] - varyings[i];
-                        }
-                    }
-                }
-                const float4 position{fx + 0.5f, fy + 0.5f, depth, here.p.s};
-                if (!shade(c, position, varyings, ddx, ddy, colour)) continue;
+            if (s.shading) {
+                float centre_depth;
+                if (!shade_centre(c, s, centres, v, x, y, row, row_below, centre_depth, colour)) continue;
                 coloured = true;
             }
-            const std::size_t base = (static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)) * n;
-            const std::size_t depth_base = (static_cast<std::size_t>(y) * depth_width + static_cast<std::size_t>(x)) * n;
-            for (std::uint32_t s = 0; s < n; ++s) {
-                if ((mask >> s & 1u) == 0) continue;
-                const Lanes ws = values[s] / e.area;
+            const std::size_t base = (static_cast<std::size_t>(y) * s.width + static_cast<std::size_t>(x)) * n;
+            const std::size_t depth_base = (static_cast<std::size_t>(y) * s.depth_width + static_cast<std::size_t>(x)) * n;
+            for (std::uint32_t k = 0; k < n; ++k) {
+                if ((mask >> k & 1u) == 0) continue;
+                const Lanes ws = values[k] / e.area;
                 const float depth = ws[0] * t.A.z + ws[1] * t.B.z + ws[2] * t.C.z;
-                sample_steps(c, base + s, depth_base + s, depth, coloured ? colour : nullptr);
+                sample_steps(c, base + k, depth_base + k, depth, coloured ? colour : nullptr);
             }
         }
     }

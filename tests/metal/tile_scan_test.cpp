@@ -132,6 +132,45 @@ struct DrawCase {
     float x[3], y[3], w[3];
 };
 
+// Case `c` drawn into `pass` with a fragment function that records what
+// it sees (stencil counting each covered sample where `count_samples`),
+// and its vertices in the rules' form, mapped and moved by half a pixel
+// onto integer centres as the executor sets them up.
+struct RecordedDraw {
+    Recorder recorder;
+    rules::Vertex rv[3] = {};
+    rules::ScreenVertex s[3];
+};
+
+RecordedDraw draw_recorded(const DrawCase& c, TargetSet& target, tile::Pass pass, bool count_samples) {
+    const std::uint32_t W = target.width, H = target.height;
+    std::vector<PlainVertex> vs;
+    for (int i = 0; i < 3; ++i)
+        vs.push_back(at_pixel(c.x[i], c.y[i], W, H, 0.2f + 0.3f * static_cast<float>(i), c.w[i],
+                              {0.1f + 0.4f * static_cast<float>(i), 1.0f / 3.0f * static_cast<float>(i + 1),
+                               0.7f - 0.2f * static_cast<float>(i), 0.25f * static_cast<float>(i)}));
+    Bound bound;
+    tile::Draw d = plain_draw(vs, target, bound);
+    if (count_samples) count_in_stencil(d);
+    RecordedDraw out;
+    out.recorder.width = W;
+    out.recorder.pixels.resize(std::size_t{W} * H);
+    d.fragment = record_fragment;
+    d.fragment_specialised = &out.recorder;
+    d.derivative_mask = 1;
+    pass.draws.push_back(d);
+    run(pass);
+
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(out.rv[i].position, vs[i].position, sizeof out.rv[i].position);
+        std::memcpy(out.rv[i].diffuse, vs[i].colour, sizeof out.rv[i].diffuse);
+        out.s[i] = rules::map_to_screen(out.rv[i], d.viewport);
+        out.s[i].x -= 0.5f;
+        out.s[i].y -= 0.5f;
+    }
+    return out;
+}
+
 TEST(TileSingleSample, EachPixelGetsWhatThePerPixelRulesGive) {
     // 70 x 50 pixels: three columns and two rows of tiles.
     const std::uint32_t W = 70, H = 50;
@@ -146,42 +185,15 @@ TEST(TileSingleSample, EachPixelGetsWhatThePerPixelRulesGive) {
     };
     for (const DrawCase& c : cases) {
         TargetSet target(W, H);
-        std::vector<PlainVertex> vs;
-        for (int i = 0; i < 3; ++i)
-            vs.push_back(at_pixel(c.x[i], c.y[i], W, H, 0.2f + 0.3f * static_cast<float>(i), c.w[i],
-                                  {0.1f + 0.4f * static_cast<float>(i), 1.0f / 3.0f * static_cast<float>(i + 1),
-                                   0.7f - 0.2f * static_cast<float>(i), 0.25f * static_cast<float>(i)}));
-        tile::Pass pass = pass_over(target, false);
-        Bound bound;
-        tile::Draw d = plain_draw(vs, target, bound);
-        Recorder recorder;
-        recorder.width = W;
-        recorder.pixels.resize(std::size_t{W} * H);
-        d.fragment = record_fragment;
-        d.fragment_specialised = &recorder;
-        d.derivative_mask = 1;
-        pass.draws.push_back(d);
-        run(pass);
-
-        // The same triangle set up by the rules as the executor sets it up:
-        // mapped, then moved by half a pixel onto integer centres.
-        rules::Vertex rv[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            std::memcpy(rv[i].position, vs[i].position, sizeof rv[i].position);
-            std::memcpy(rv[i].diffuse, vs[i].colour, sizeof rv[i].diffuse);
-        }
-        rules::ScreenVertex s[3];
-        for (int i = 0; i < 3; ++i) {
-            s[i] = rules::map_to_screen(rv[i], d.viewport);
-            s[i].x -= 0.5f;
-            s[i].y -= 0.5f;
-        }
+        const RecordedDraw r = draw_recorded(c, target, pass_over(target, false), false);
+        const Recorder& recorder = r.recorder;
+        const rules::ScreenVertex* s = r.s;
         rules::TriangleSetup t;
         ASSERT_EQ(rules::setup_triangle(s[0], s[1], s[2], 1, {0, 0, static_cast<std::int32_t>(W) - 1,
                                                               static_cast<std::int32_t>(H) - 1}, t),
                   rules::TriangleStart::scan)
             << c.name;
-        const rules::Vertex* v[3] = {&rv[0], &rv[1], &rv[2]};
+        const rules::Vertex* v[3] = {&r.rv[0], &r.rv[1], &r.rv[2]};
         int covered = 0, mismatched = 0;
         for (std::uint32_t y = 0; y < H; ++y) {
             for (std::uint32_t x = 0; x < W; ++x) {
@@ -224,35 +236,9 @@ TEST(TileMultisampleScan, EachSampleAndPixelGetsWhatThePerPixelRulesGive) {
         const DrawCase& c = sc.draw;
         const std::uint32_t n = sc.samples;
         TargetSet target(W, H, n);
-        std::vector<PlainVertex> vs;
-        for (int i = 0; i < 3; ++i)
-            vs.push_back(at_pixel(c.x[i], c.y[i], W, H, 0.2f + 0.3f * static_cast<float>(i), c.w[i],
-                                  {0.1f + 0.4f * static_cast<float>(i), 1.0f / 3.0f * static_cast<float>(i + 1),
-                                   0.7f - 0.2f * static_cast<float>(i), 0.25f * static_cast<float>(i)}));
-        tile::Pass pass = pass_over(target);
-        Bound bound;
-        tile::Draw d = plain_draw(vs, target, bound);
-        count_in_stencil(d);
-        Recorder recorder;
-        recorder.width = W;
-        recorder.pixels.resize(std::size_t{W} * H);
-        d.fragment = record_fragment;
-        d.fragment_specialised = &recorder;
-        d.derivative_mask = 1;
-        pass.draws.push_back(d);
-        run(pass);
-
-        rules::Vertex rv[3] = {};
-        for (int i = 0; i < 3; ++i) {
-            std::memcpy(rv[i].position, vs[i].position, sizeof rv[i].position);
-            std::memcpy(rv[i].diffuse, vs[i].colour, sizeof rv[i].diffuse);
-        }
-        rules::ScreenVertex s[3];
-        for (int i = 0; i < 3; ++i) {
-            s[i] = rules::map_to_screen(rv[i], d.viewport);
-            s[i].x -= 0.5f;
-            s[i].y -= 0.5f;
-        }
+        const RecordedDraw r = draw_recorded(c, target, pass_over(target), true);
+        const Recorder& recorder = r.recorder;
+        const rules::ScreenVertex* s = r.s;
         // Set up over a box far wider than the target, so that the box
         // itself decides nothing here.
         rules::TriangleSetup t;
@@ -260,7 +246,7 @@ TEST(TileMultisampleScan, EachSampleAndPixelGetsWhatThePerPixelRulesGive) {
                   rules::TriangleStart::skipped)
             << c.name;
         const tile::SamplePosition* positions = tile::sample_positions(n);
-        const rules::Vertex* v[3] = {&rv[0], &rv[1], &rv[2]};
+        const rules::Vertex* v[3] = {&r.rv[0], &r.rv[1], &r.rv[2]};
         int covered = 0, mismatched = 0;
         for (std::uint32_t y = 0; y < H; ++y) {
             for (std::uint32_t x = 0; x < W; ++x) {

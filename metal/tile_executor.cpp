@@ -24,9 +24,6 @@ std::uint32_t code_of(E e) {
     return static_cast<std::uint32_t>(e);
 }
 
-// [0, 1], NaN to 0.
-inline float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
-
 // A float kept within [lo, hi] (NaN to lo) before it becomes an integer.
 std::int32_t to_index(float v, std::int32_t lo, std::int32_t hi) {
     if (!(v >= static_cast<float>(lo))) return lo;
@@ -102,8 +99,8 @@ inline Perspective perspective(const Weights& w, float ra, float rb, float rc) {
 
 // Four lanes at a time: each lane does exactly the scalar operations in the
 // same order, so the values are those of the one-at-a-time form.
-typedef float Lanes __attribute__((vector_size(16)));
-typedef std::int32_t LaneMask __attribute__((vector_size(16)));
+using Lanes = rules::Lanes4;
+using LaneMask = rules::LaneInts4;
 
 inline Lanes splat(float v) { return Lanes{v, v, v, v}; }
 
@@ -435,7 +432,7 @@ inline void stencil_write(std::uint32_t op, std::uint8_t& s, std::uint32_t refer
         }
     }
     if (plan.depth) {
-        const float z = unit(depth + c.prim.depth_offset);
+        const float z = rules::unit_clamp(depth + c.prim.depth_offset);
         float& stored = ds.depth[depth_index];
         if (!rules::compare(plan.depth_compare, z, stored)) {
             if (plan.stencil) stencil_write(plan.stencil_depth_fail, *s, plan.stencil_reference, plan.stencil_write_mask);
@@ -483,7 +480,7 @@ inline bool shade(const PixelContext& c, const float4& position, const float* va
     float4 out{};
     if (!c.draw.fragment(in, out)) return false;
     ++c.fragments;
-    // unit() on four lanes.
+    // rules::unit_clamp on four lanes.
     const Lanes v = {out.x, out.y, out.z, out.w};
     const Lanes below_one = v <= splat(1.0f) ? v : splat(1.0f);
     const Lanes held = v >= splat(0.0f) ? below_one : splat(0.0f);

@@ -15,27 +15,14 @@ namespace velora::bench {
 
 inline constexpr int kGridEdge = 64;  // 4,096 vertices, 7,938 triangles
 
-// Position from v0 through c64..c67 (vs_0), colour and coordinate passed on
-// (22 words in vs_2).
-inline std::vector<std::uint32_t> grid_inputs_body() {
-    using namespace test_support::shader_words;
-    std::vector<std::uint32_t> w = {op(DCL), 0x80000000u | 0,  d(kInput, 0),  op(DCL), 0x80000000u | 10,
-                                    d(kInput, 3), op(DCL),      0x80000000u | 5, d(kInput, 5), op(MOV),
-                                    d(kAttr, 0), s(kInput, 3),  op(MOV),         d(kTexOut, 0), s(kInput, 5)};
-    w.resize(22, 0);
-    return w;
-}
-
 // Installs vs_0 and the inputs body as the only decoded vertex blobs and
 // returns vs_0's words for the program stream.
 inline std::vector<std::uint32_t> load_grid_blobs() {
     using namespace test_support::shader_words;
     platform::PcShaderBlobTokens.fill(0);
-    std::vector<std::uint32_t> vs0;
-    for (const Body& b : short_bodies())
-        if (b.version == platform::kPcVs11 && b.id == 0) vs0 = b.words;
+    const std::vector<std::uint32_t> vs0 = short_body(platform::kPcVs11, 0);
     inject(platform::kPcVs11, 0, vs0);
-    inject(platform::kPcVs11, 2, grid_inputs_body());
+    inject(platform::kPcVs11, 2, inputs_body());
     platform::pc_shader_decode_blobs(false);
     return vs0;
 }
@@ -48,7 +35,7 @@ void bind_grid_program(Device& d, const std::vector<std::uint32_t>& vs0) {
     const platform::PcVertexElement elements[] = {
         {0, 0, 2, 0, 0, 0}, {0, 12, 4, 0, 10, 0}, {0, 16, 1, 0, 5, 0}, platform::kPcDeclEnd};
     d.set_vertex_declaration(d.create_vertex_declaration(elements));
-    const auto tokens = stream(platform::kPcVs11, {grid_inputs_body(), vs0});
+    const auto tokens = stream(platform::kPcVs11, {inputs_body(), vs0});
     d.set_vertex_shader(d.create_vertex_shader(tokens.data()));
     const float rows[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     d.set_vertex_shader_constant_f(64, rows, 4);

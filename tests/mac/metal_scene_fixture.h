@@ -13,6 +13,7 @@
 
 #include "d3d9/pc_soft_device.h"
 #include "d3d9/shader_words.h"
+#include "d3d9/stencil_shadow.h"
 
 #include <cmath>
 #include <cstdint>
@@ -209,29 +210,13 @@ inline void screen_quad(platform::PcSoftD3D9Device& d, const ScreenVertex& tl, c
 // darkening quad wherever the count is not zero.
 inline void draw_shadow(platform::PcSoftD3D9Device& d) {
     auto at = [](float x, float y, float z) { return ScreenVertex{x, y, z, 0.5f, 0xFFFFFFFF, 0, 0}; };
-    d.set_render_state(168, 0);
-    d.set_render_state(14, 0);
-    d.set_render_state(52, 1);
-    d.set_render_state(56, 8);
-    d.set_render_state(22, 3);
-    d.set_render_state(55, 7);
-    screen_quad(d, at(6, 26, 0.70f), at(30, 27, 0.70f), at(34, 44, 0.74f), at(4, 42, 0.74f));
-    d.set_render_state(22, 2);
-    d.set_render_state(55, 8);
-    // The back faces lie behind the floor: the count stays where the floor is.
-    screen_quad(d, at(6, 26, 0.99f), at(4, 42, 0.99f), at(34, 44, 0.99f), at(30, 27, 0.99f));
-    d.set_render_state(22, 1);
-    d.set_render_state(168, 0xF);
-    d.set_render_state(7, 0);
-    d.set_render_state(55, 1);
-    d.set_render_state(56, 6);
-    d.set_render_state(57, 0);
-    d.set_render_state(27, 1);
-    d.set_render_state(19, 1);
-    d.set_render_state(20, 3);
     const std::uint32_t shade = colour_word(0.45f, 0.45f, 0.6f, 1);
     auto full = [&](float x, float y) { return ScreenVertex{x, y, 0.5f, 1.0f, shade, 0, 0}; };
-    screen_quad(d, full(0, 0), full(64, 0), full(64, 48), full(0, 48));
+    draw_stencil_shadow(
+        d, [&] { screen_quad(d, at(6, 26, 0.70f), at(30, 27, 0.70f), at(34, 44, 0.74f), at(4, 42, 0.74f)); },
+        // The back faces lie behind the floor: the count stays where the floor is.
+        [&] { screen_quad(d, at(6, 26, 0.99f), at(4, 42, 0.99f), at(34, 44, 0.99f), at(30, 27, 0.99f)); },
+        [&] { screen_quad(d, full(0, 0), full(64, 0), full(64, 48), full(0, 48)); });
     d.set_render_state(52, 0);
     d.set_render_state(27, 0);
     d.set_render_state(7, 1);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,26 +39,6 @@ public:
     }
     std::vector<std::vector<Vertex>> polygons;
     std::vector<std::vector<Vertex>> segments;
-};
-
-class PathSwitch {
-public:
-    explicit PathSwitch(const char* value) {
-        if (const char* old = std::getenv("VLR_MAC_CPU_VERTEX")) saved_ = old;
-        if (value != nullptr)
-            setenv("VLR_MAC_CPU_VERTEX", value, 1);
-        else
-            unsetenv("VLR_MAC_CPU_VERTEX");
-    }
-    ~PathSwitch() {
-        if (saved_)
-            setenv("VLR_MAC_CPU_VERTEX", saved_->c_str(), 1);
-        else
-            unsetenv("VLR_MAC_CPU_VERTEX");
-    }
-
-private:
-    std::optional<std::string> saved_;
 };
 
 // Vertex k at pixel-ish position k along x, carrying k in its coordinate u,
@@ -128,7 +107,7 @@ protected:
 };
 
 TEST_F(MetalDrawPaths, ProcessorPathRestoresTheWindingOfEverySecondStripTriangle) {
-    const PathSwitch path("1");
+    const scene::VertexPathSwitch path("1");
     Recording d;
     d.begin_frame();
     std::vector<std::uint16_t> indices = {0, 0, 0, 3, 7, 5, 9, 4};  // the strip starts at index 3
@@ -142,7 +121,7 @@ TEST_F(MetalDrawPaths, ProcessorPathRestoresTheWindingOfEverySecondStripTriangle
 }
 
 TEST_F(MetalDrawPaths, ProcessorPathListsAddTheBaseVertexAndShadeEachIndexOnce) {
-    const PathSwitch path("1");
+    const scene::VertexPathSwitch path("1");
     Recording d;
     d.begin_frame();
     bind_geometry(d, numbered_vertices(12), {1, 2, 3, 3, 2, 4});
@@ -156,7 +135,7 @@ TEST_F(MetalDrawPaths, ProcessorPathListsAddTheBaseVertexAndShadeEachIndexOnce) 
 // The stamps start again from 1 after the last generation: every entry is
 // shaded afresh rather than taken from a draw 2^32 draws before.
 TEST_F(MetalDrawPaths, ProcessorPathCacheForgetsEveryEntryWhenTheGenerationWraps) {
-    const PathSwitch path("1");
+    const scene::VertexPathSwitch path("1");
     Recording d;
     d.begin_frame();
     std::vector<scene::ModelVertex> vertices = numbered_vertices(3);
@@ -192,7 +171,7 @@ protected:
 
 TEST_P(MetalVertexPath, TakesTheExpectedPath) {
     const PathCase& c = GetParam();
-    const PathSwitch path(c.switch_value);
+    const scene::VertexPathSwitch path(c.switch_value);
     Recording d;
     d.begin_frame();
     bind_geometry(d, numbered_vertices(6), {0, 1, 2, 3, 4, 5}, c.extra_blobs, c.colour_type);
@@ -231,7 +210,7 @@ protected:
 
 TEST_P(MetalRefusals, ReturnsOneAndDrawsNothing) {
     const RefusalCase& c = GetParam();
-    const PathSwitch path(nullptr);
+    const scene::VertexPathSwitch path(nullptr);
     Recording d;
     d.begin_frame();
     bind_geometry(d, numbered_vertices(8), {2, 3, 4, 4, 3, 5});
@@ -253,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MetalDrawPaths, SuppressedIndexedDrawsKeepTheirStatisticsAndDrawNothing) {
-    const PathSwitch path("1");
+    const scene::VertexPathSwitch path("1");
     Recording d;
     d.suppress_draws = 1;
     d.begin_frame();

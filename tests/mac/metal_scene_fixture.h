@@ -17,8 +17,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace velora::test_support::metal_scene {
@@ -28,6 +31,31 @@ inline constexpr std::uint32_t kHeight = 48;
 
 using shader_words::inputs_body;
 using shader_words::short_body;
+
+// Sets the processor-path switch to `value` (nullptr clears it) for the life
+// of the object and puts back what was there, so no test's choice of vertex
+// path leaks into the next.
+class VertexPathSwitch {
+public:
+    explicit VertexPathSwitch(const char* value) {
+        if (const char* old = std::getenv("VLR_MAC_CPU_VERTEX")) saved_ = old;
+        if (value != nullptr)
+            setenv("VLR_MAC_CPU_VERTEX", value, 1);
+        else
+            unsetenv("VLR_MAC_CPU_VERTEX");
+    }
+    ~VertexPathSwitch() {
+        if (saved_)
+            setenv("VLR_MAC_CPU_VERTEX", saved_->c_str(), 1);
+        else
+            unsetenv("VLR_MAC_CPU_VERTEX");
+    }
+    VertexPathSwitch(const VertexPathSwitch&) = delete;
+    VertexPathSwitch& operator=(const VertexPathSwitch&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 // The scene's blobs in the token table for the lifetime of the object.
 struct SceneBlobs {

@@ -106,30 +106,32 @@ protected:
     scene::SceneBlobs blobs;
 };
 
-TEST_F(MetalDrawPaths, ProcessorPathRestoresTheWindingOfEverySecondStripTriangle) {
-    const scene::VertexPathSwitch path("1");
-    Recording d;
-    d.begin_frame();
-    std::vector<std::uint16_t> indices = {0, 0, 0, 3, 7, 5, 9, 4};  // the strip starts at index 3
-    bind_geometry(d, numbered_vertices(12), indices);
-    EXPECT_EQ(d.draw_indexed_primitive(5, 0, 0, 12, 3, 3), 0u);
-    const std::vector<std::vector<int>> expected = {{3, 7, 5}, {5, 7, 9}, {5, 9, 4}};
-    EXPECT_EQ(drawn_indices(d), expected);
-    EXPECT_EQ(d.triangles(), 3u);
-    d.end_frame();
-    EXPECT_TRUE(d.errors().empty());
-}
-
-TEST_F(MetalDrawPaths, ProcessorPathListsAddTheBaseVertexAndShadeEachIndexOnce) {
-    const scene::VertexPathSwitch path("1");
-    Recording d;
-    d.begin_frame();
-    bind_geometry(d, numbered_vertices(12), {1, 2, 3, 3, 2, 4});
-    EXPECT_EQ(d.draw_indexed_primitive(4, 5, 0, 12, 0, 2), 0u);
-    const std::vector<std::vector<int>> expected = {{6, 7, 8}, {8, 7, 9}};
-    EXPECT_EQ(drawn_indices(d), expected);
-    d.end_frame();
-    EXPECT_TRUE(d.errors().empty());
+// On the processor path, which indices each triangle handed on names: a
+// strip's every second triangle has its winding restored, and a list adds
+// the base vertex to each index.
+TEST_F(MetalDrawPaths, ProcessorPathHandsOnTheIndexedTriangles) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> indices;
+        std::uint32_t type;
+        std::int32_t base_vertex;
+        std::uint32_t start_index, primitives;
+        std::vector<std::vector<int>> expected;
+    } cases[] = {
+        {"strip from index 3", {0, 0, 0, 3, 7, 5, 9, 4}, 5, 0, 3, 3, {{3, 7, 5}, {5, 7, 9}, {5, 9, 4}}},
+        {"list at base vertex 5", {1, 2, 3, 3, 2, 4}, 4, 5, 0, 2, {{6, 7, 8}, {8, 7, 9}}},
+    };
+    for (const Case& c : cases) {
+        const scene::VertexPathSwitch path("1");
+        Recording d;
+        d.begin_frame();
+        bind_geometry(d, numbered_vertices(12), c.indices);
+        EXPECT_EQ(d.draw_indexed_primitive(c.type, c.base_vertex, 0, 12, c.start_index, c.primitives), 0u) << c.what;
+        EXPECT_EQ(drawn_indices(d), c.expected) << c.what;
+        EXPECT_EQ(d.triangles(), c.expected.size()) << c.what;
+        d.end_frame();
+        EXPECT_TRUE(d.errors().empty()) << c.what;
+    }
 }
 
 // The stamps start again from 1 after the last generation: every entry is

@@ -9,9 +9,9 @@
 // VLR_MAC_RENDER_SCALE) by the scene callback; its presentation pixels are
 // shown under the frontend layers. Until the game draws its own sprites and
 // text through the device, the renderer paints the frontend itself, the
-// sprite slots and window icons included. The image bank's format is not
-// known, so naming an image bank fails the initialisation and list images
-// are refused.
+// sprite slots and window icons included. List images index the image
+// bank's textures after the fonts', so an image bank is taken only with the
+// font pack, and list images are refused while none is loaded.
 #pragma once
 
 #include "app/renderer_stats.h"

@@ -4,10 +4,15 @@
 // presentation texture at the render scale that is the back buffer,
 // optional multisampling or FXAA, one command buffer a frame, draws
 // translated into pipelines of the shader library, and mirrors of the
-// software resources.
+// software resources. An indexed draw shades its vertices on the executor
+// unless VLR_MAC_CPU_VERTEX is set or its program or declaration is beyond
+// what the library takes; then the processor shades them through a vertex
+// cache.
 //
-// Main thread only. Every failure is a std::runtime_error raised to the
-// caller (the host catches it around each frame).
+// Main thread only. What the software device refuses is refused the same
+// way (an error code and an entry in the error list); a failure of the
+// drawing side is a std::runtime_error raised to the caller (the host
+// catches it around each frame).
 #pragma once
 
 #include "d3d9/pc_soft_device.h"

@@ -170,7 +170,8 @@ std::uint32_t MetalD3D9Device::draw_indexed_primitive(std::uint32_t type, std::i
         return 0;
     }
 
-    // The processor path: each distinct index of the draw shaded once.
+    // The processor path: each distinct index of the draw is shaded once, so
+    // a vertex shared by several triangles costs one program run.
     if (vertex_cache.empty()) {
         vertex_cache.assign(kCacheEntries, Vertex{});
         cache_stamps.assign(kCacheEntries, 0);

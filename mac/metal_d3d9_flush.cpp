@@ -200,7 +200,7 @@ Placement placement(const PlacementInput& in) {
     const double vx = in.viewport[0], vy = in.viewport[1], vw = in.viewport[2], vh = in.viewport[3];
     p.viewport = {ox + p.sx * vx, p.sy * vy, p.sx * vw, p.sy * vh, in.viewport[4], in.viewport[5]};
 
-    // The viewport's part of the target, worked out in floating point and
+    // The viewport's share of the target, worked out in floating point and
     // held in range before any conversion.
     const double tw = in.target_width, th = in.target_height;
     const double fx0 = vx > 0.0 ? vx : 0.0;

@@ -27,7 +27,7 @@ using StageWords = std::array<std::array<std::uint32_t, 33>, 8>;
 // "Metal pixel program exceeds retained 16-blob layout".
 std::uint32_t pixel_kind(const platform::PcShaderProgram* program);
 
-// The blend and write-mask part of the pipeline: raises "Unsupported D3D9
+// The blend and write-mask side of the pipeline: raises "Unsupported D3D9
 // blend factor" and "Invalid D3D9 blend operation" with blending on.
 metal::ColorAttachmentDescriptor colour_attachment(const RenderStates& rs);
 
@@ -52,7 +52,7 @@ metal::SamplerDescriptor sampler_descriptor(const SamplerWords& words, std::uint
 // minimum and maximum depth) in logical pixels; on the back buffer the
 // logical size is scaled onto the presentation size, and a screen-space
 // draw on a widescreen presentation keeps 4:3 in the middle. The scissor is
-// the viewport's part of the target. Raises "Metal viewport outside target".
+// the viewport's share of the target. Raises "Metal viewport outside target".
 struct Placement {
     metal::Viewport viewport;
     metal::ScissorRect scissor;

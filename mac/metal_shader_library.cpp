@@ -290,38 +290,38 @@ void program_inputs(const metal::FragmentIn& in, const Uniforms& u, platform::pc
     sampling.bump_luminance = program_bump_luminance;
 }
 
-bool pc_ps11(const metal::FragmentIn& in, float4& colour) {
+// Both pixel versions run alike; they differ only in their state, how many
+// texture coordinate sets reach it and which program table the ids index.
+template <typename State, std::int32_t ProgramIds, typename Table, typename LoadCoords>
+bool run_pixel_programs(const metal::FragmentIn& in, float4& colour, const Table& table, LoadCoords load_coords) {
     const Uniforms* u = record<Uniforms>(in.buffer(kUniformBuffer));
     if (u == nullptr) return false;
     const auto& programs = *static_cast<const Programs<kPixelPrograms>*>(in.specialised);
     platform::pc_shader::PsConstants constants;
     platform::pc_shader::PsSampling sampling;
     StageContext context{};
-    program_inputs<platform::pc_shader::Ps11State>(in, *u, constants, sampling, context);
-    platform::pc_shader::Ps11State s(constants, sampling);
-    for (std::uint32_t i = 0; i < 4; ++i) s.TC[i] = varying4(in.varyings, kVaryingT0 + 4 * i);
+    program_inputs<State>(in, *u, constants, sampling, context);
+    State s(constants, sampling);
+    load_coords(s);
     s.VC[0] = varying4(in.varyings, kVaryingD0);
     s.VC[1] = varying4(in.varyings, kVaryingD1);
     for (const std::int32_t id : programs.ids)
-        if (id >= 0 && id < kPixel11ProgramIds) platform::pc_shader::run_blob(platform::PcShaderBlobFns_ps11[id], s);
+        if (id >= 0 && id < ProgramIds) platform::pc_shader::run_blob(table[id], s);
     return epilogue(*u, in, s.R[0], colour);
 }
 
+bool pc_ps11(const metal::FragmentIn& in, float4& colour) {
+    using State = platform::pc_shader::Ps11State;
+    return run_pixel_programs<State, kPixel11ProgramIds>(in, colour, platform::PcShaderBlobFns_ps11, [&](State& s) {
+        for (std::uint32_t i = 0; i < 4; ++i) s.TC[i] = varying4(in.varyings, kVaryingT0 + 4 * i);
+    });
+}
+
 bool pc_ps14(const metal::FragmentIn& in, float4& colour) {
-    const Uniforms* u = record<Uniforms>(in.buffer(kUniformBuffer));
-    if (u == nullptr) return false;
-    const auto& programs = *static_cast<const Programs<kPixelPrograms>*>(in.specialised);
-    platform::pc_shader::PsConstants constants;
-    platform::pc_shader::PsSampling sampling;
-    StageContext context{};
-    program_inputs<platform::pc_shader::Ps14State>(in, *u, constants, sampling, context);
-    platform::pc_shader::Ps14State s(constants, sampling);
-    for (std::uint32_t i = 0; i < 6; ++i) s.T[i] = varying4(in.varyings, kVaryingT0 + 4 * i);
-    s.VC[0] = varying4(in.varyings, kVaryingD0);
-    s.VC[1] = varying4(in.varyings, kVaryingD1);
-    for (const std::int32_t id : programs.ids)
-        if (id >= 0 && id < kPixel14ProgramIds) platform::pc_shader::run_blob(platform::PcShaderBlobFns_ps14[id], s);
-    return epilogue(*u, in, s.R[0], colour);
+    using State = platform::pc_shader::Ps14State;
+    return run_pixel_programs<State, kPixel14ProgramIds>(in, colour, platform::PcShaderBlobFns_ps14, [&](State& s) {
+        for (std::uint32_t i = 0; i < 6; ++i) s.T[i] = varying4(in.varyings, kVaryingT0 + 4 * i);
+    });
 }
 
 // Derivatives each fragment function reads: texture coordinate sets 0 to 3

@@ -92,6 +92,27 @@ inline std::vector<Body> short_bodies() {
     };
 }
 
+inline std::vector<std::uint32_t> short_body(std::uint32_t version, std::uint32_t id) {
+    for (const Body& b : short_bodies())
+        if (b.version == version && b.id == id) return b.words;
+    return {};
+}
+
+// Declares position (v0), colour 0 (v3) and texture coordinate 0 (v5) and
+// passes colour and coordinate on, in the 22 words of vs_2; vs_0 then
+// transforms v0 by c64..c67.
+inline std::vector<std::uint32_t> inputs_body() {
+    std::vector<std::uint32_t> w = {
+        op(DCL), 0x80000000u | 0,  d(kInput, 0),
+        op(DCL), 0x80000000u | 10, d(kInput, 3),
+        op(DCL), 0x80000000u | 5,  d(kInput, 5),
+        op(MOV), d(kAttr, 0),      s(kInput, 3),
+        op(MOV), d(kTexOut, 0),    s(kInput, 5),
+    };
+    w.resize(22, 0);
+    return w;
+}
+
 inline const platform::PcShaderBlob& blob_of(std::uint32_t version, std::uint32_t id) {
     for (const auto& b : platform::PcShaderBlobs)
         if (b.version == version && b.id == id) return b;

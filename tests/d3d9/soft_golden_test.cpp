@@ -2,6 +2,7 @@
 // compared byte for byte with images kept in tests/d3d9/golden
 // (golden_compare.h says how to write them afresh).
 #include "golden_compare.h"
+#include "stencil_shadow.h"
 #include "soft_raster_fixture.h"
 #include "support/dds_writer.h"
 
@@ -171,34 +172,22 @@ std::vector<std::uint8_t> stencil_shadow_scene() {
     const std::uint32_t block_top = colour_word(0.8f, 0.3f, 0.2f, 1), block_bottom = colour_word(0.6f, 0.2f, 0.1f, 1);
     quad(d, on_screen(8, 8, 2, 0.3f, block_top), on_screen(24, 8, 2, 0.3f, block_top),
          on_screen(24, 24, 2, 0.3f, block_bottom), on_screen(8, 24, 2, 0.3f, block_bottom));
-    // The shadow volume: no colour, no depth write, front faces count up
-    // and back faces count down where they pass the depth test.
-    d.set_render_state(168, 0);
-    d.set_render_state(14, 0);
-    d.set_render_state(52, 1);
-    d.set_render_state(56, 8);
-    d.set_render_state(22, 3);
-    d.set_render_state(55, 7);
-    quad(d, on_screen(16, 16, 2, 0.4f), on_screen(56, 20, 2, 0.4f), on_screen(60, 44, 2, 0.45f),
-         on_screen(20, 40, 2, 0.45f));
-    d.set_render_state(22, 2);
-    d.set_render_state(55, 8);
-    // The back faces lie in front of the floor over their top half only.
-    quad(d, on_screen(16, 16, 2, 0.45f), on_screen(20, 40, 2, 0.55f), on_screen(60, 44, 2, 0.55f),
-         on_screen(56, 20, 2, 0.45f));
-    // Darken wherever the count is not zero.
-    d.set_render_state(22, 1);
-    d.set_render_state(168, 0xF);
-    d.set_render_state(7, 0);
-    d.set_render_state(55, 1);
-    d.set_render_state(56, 6);
-    d.set_render_state(57, 0);
-    d.set_render_state(27, 1);
-    d.set_render_state(19, 1);
-    d.set_render_state(20, 3);
     const std::uint32_t shade = colour_word(0.4f, 0.4f, 0.55f, 1);
-    quad(d, on_screen(0, 0, 1, 0.5f, shade), on_screen(64, 0, 1, 0.5f, shade), on_screen(64, 48, 1, 0.5f, shade),
-         on_screen(0, 48, 1, 0.5f, shade));
+    velora::test_support::draw_stencil_shadow(
+        d,
+        [&] {
+            quad(d, on_screen(16, 16, 2, 0.4f), on_screen(56, 20, 2, 0.4f), on_screen(60, 44, 2, 0.45f),
+                 on_screen(20, 40, 2, 0.45f));
+        },
+        // The back faces lie in front of the floor over their top half only.
+        [&] {
+            quad(d, on_screen(16, 16, 2, 0.45f), on_screen(20, 40, 2, 0.55f), on_screen(60, 44, 2, 0.55f),
+                 on_screen(56, 20, 2, 0.45f));
+        },
+        [&] {
+            quad(d, on_screen(0, 0, 1, 0.5f, shade), on_screen(64, 0, 1, 0.5f, shade),
+                 on_screen(64, 48, 1, 0.5f, shade), on_screen(0, 48, 1, 0.5f, shade));
+        });
     return d.colour_buffer();
 }
 

@@ -17,27 +17,6 @@ using namespace velora::test_support::shader_words;
 
 constexpr std::uint32_t kWidth = 64, kHeight = 48;
 
-// Declares position (v0), colour 0 (v3) and texture coordinate 0 (v5) and
-// passes colour and coordinate on, in the 22 words of vs_2; vs_0 then
-// transforms v0 by c64..c67.
-std::vector<std::uint32_t> inputs_body() {
-    std::vector<std::uint32_t> w = {
-        op(DCL), 0x80000000u | 0,  d(kInput, 0),
-        op(DCL), 0x80000000u | 10, d(kInput, 3),
-        op(DCL), 0x80000000u | 5,  d(kInput, 5),
-        op(MOV), d(kAttr, 0),      s(kInput, 3),
-        op(MOV), d(kTexOut, 0),    s(kInput, 5),
-    };
-    w.resize(22, 0);
-    return w;
-}
-
-std::vector<std::uint32_t> body(std::uint32_t version, std::uint32_t id) {
-    for (const Body& b : short_bodies())
-        if (b.version == version && b.id == id) return b.words;
-    return {};
-}
-
 class ProgramScene : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,11 +42,11 @@ protected:
         const PcVertexElement elements[] = {
             {0, 0, 2, 0, 0, 0}, {0, 12, 4, 0, 10, 0}, {0, 16, 1, 0, 5, 0}, kPcDeclEnd};
         d.set_vertex_declaration(d.create_vertex_declaration(elements));
-        const auto vs = stream(kPcVs11, {inputs_body(), body(kPcVs11, 0)});
+        const auto vs = stream(kPcVs11, {inputs_body(), short_body(kPcVs11, 0)});
         const std::uint32_t vertex_shader = d.create_vertex_shader(vs.data());
         ASSERT_NE(vertex_shader, 0u);
         d.set_vertex_shader(vertex_shader);
-        const auto ps = stream(kPcPs11, {body(kPcPs11, 1), body(kPcPs11, 42)});
+        const auto ps = stream(kPcPs11, {short_body(kPcPs11, 1), short_body(kPcPs11, 42)});
         const std::uint32_t pixel_shader = d.create_pixel_shader(ps.data());
         ASSERT_NE(pixel_shader, 0u);
         d.set_pixel_shader(pixel_shader);

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -40,26 +39,6 @@ public:
     }
     std::vector<std::vector<Vertex>> polygons;
     std::vector<std::vector<Vertex>> segments;
-};
-
-class PathSwitch {
-public:
-    explicit PathSwitch(const char* value) {
-        if (const char* old = std::getenv("VLR_MAC_CPU_VERTEX")) saved_ = old;
-        if (value != nullptr)
-            setenv("VLR_MAC_CPU_VERTEX", value, 1);
-        else
-            unsetenv("VLR_MAC_CPU_VERTEX");
-    }
-    ~PathSwitch() {
-        if (saved_)
-            setenv("VLR_MAC_CPU_VERTEX", saved_->c_str(), 1);
-        else
-            unsetenv("VLR_MAC_CPU_VERTEX");
-    }
-
-private:
-    std::optional<std::string> saved_;
 };
 
 // Vertex k at pixel-ish position k along x, carrying k in its coordinate u,
@@ -127,36 +106,38 @@ protected:
     scene::SceneBlobs blobs;
 };
 
-TEST_F(MetalDrawPaths, ProcessorPathRestoresTheWindingOfEverySecondStripTriangle) {
-    const PathSwitch path("1");
-    Recording d;
-    d.begin_frame();
-    std::vector<std::uint16_t> indices = {0, 0, 0, 3, 7, 5, 9, 4};  // the strip starts at index 3
-    bind_geometry(d, numbered_vertices(12), indices);
-    EXPECT_EQ(d.draw_indexed_primitive(5, 0, 0, 12, 3, 3), 0u);
-    const std::vector<std::vector<int>> expected = {{3, 7, 5}, {5, 7, 9}, {5, 9, 4}};
-    EXPECT_EQ(drawn_indices(d), expected);
-    EXPECT_EQ(d.triangles(), 3u);
-    d.end_frame();
-    EXPECT_TRUE(d.errors().empty());
-}
-
-TEST_F(MetalDrawPaths, ProcessorPathListsAddTheBaseVertexAndShadeEachIndexOnce) {
-    const PathSwitch path("1");
-    Recording d;
-    d.begin_frame();
-    bind_geometry(d, numbered_vertices(12), {1, 2, 3, 3, 2, 4});
-    EXPECT_EQ(d.draw_indexed_primitive(4, 5, 0, 12, 0, 2), 0u);
-    const std::vector<std::vector<int>> expected = {{6, 7, 8}, {8, 7, 9}};
-    EXPECT_EQ(drawn_indices(d), expected);
-    d.end_frame();
-    EXPECT_TRUE(d.errors().empty());
+// On the processor path, which indices each triangle handed on names: a
+// strip's every second triangle has its winding restored, and a list adds
+// the base vertex to each index.
+TEST_F(MetalDrawPaths, ProcessorPathHandsOnTheIndexedTriangles) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint16_t> indices;
+        std::uint32_t type;
+        std::int32_t base_vertex;
+        std::uint32_t start_index, primitives;
+        std::vector<std::vector<int>> expected;
+    } cases[] = {
+        {"strip from index 3", {0, 0, 0, 3, 7, 5, 9, 4}, 5, 0, 3, 3, {{3, 7, 5}, {5, 7, 9}, {5, 9, 4}}},
+        {"list at base vertex 5", {1, 2, 3, 3, 2, 4}, 4, 5, 0, 2, {{6, 7, 8}, {8, 7, 9}}},
+    };
+    for (const Case& c : cases) {
+        const scene::VertexPathSwitch path("1");
+        Recording d;
+        d.begin_frame();
+        bind_geometry(d, numbered_vertices(12), c.indices);
+        EXPECT_EQ(d.draw_indexed_primitive(c.type, c.base_vertex, 0, 12, c.start_index, c.primitives), 0u) << c.what;
+        EXPECT_EQ(drawn_indices(d), c.expected) << c.what;
+        EXPECT_EQ(d.triangles(), c.expected.size()) << c.what;
+        d.end_frame();
+        EXPECT_TRUE(d.errors().empty()) << c.what;
+    }
 }
 
 // The stamps start again from 1 after the last generation: every entry is
 // shaded afresh rather than taken from a draw 2^32 draws before.
 TEST_F(MetalDrawPaths, ProcessorPathCacheForgetsEveryEntryWhenTheGenerationWraps) {
-    const PathSwitch path("1");
+    const scene::VertexPathSwitch path("1");
     Recording d;
     d.begin_frame();
     std::vector<scene::ModelVertex> vertices = numbered_vertices(3);
@@ -192,7 +173,7 @@ protected:
 
 TEST_P(MetalVertexPath, TakesTheExpectedPath) {
     const PathCase& c = GetParam();
-    const PathSwitch path(c.switch_value);
+    const scene::VertexPathSwitch path(c.switch_value);
     Recording d;
     d.begin_frame();
     bind_geometry(d, numbered_vertices(6), {0, 1, 2, 3, 4, 5}, c.extra_blobs, c.colour_type);
@@ -231,7 +212,7 @@ protected:
 
 TEST_P(MetalRefusals, ReturnsOneAndDrawsNothing) {
     const RefusalCase& c = GetParam();
-    const PathSwitch path(nullptr);
+    const scene::VertexPathSwitch path(nullptr);
     Recording d;
     d.begin_frame();
     bind_geometry(d, numbered_vertices(8), {2, 3, 4, 4, 3, 5});
@@ -253,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MetalDrawPaths, SuppressedIndexedDrawsKeepTheirStatisticsAndDrawNothing) {
-    const PathSwitch path("1");
+    const scene::VertexPathSwitch path("1");
     Recording d;
     d.suppress_draws = 1;
     d.begin_frame();

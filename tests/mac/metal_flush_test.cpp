@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 namespace velora::mac {
@@ -21,6 +22,26 @@ using test_draw::Rig;
 using test_support::thrown;
 
 constexpr char kNone[] = "<no exception>";
+
+using WordList = std::vector<std::pair<int, std::uint32_t>>;
+
+// `base` with the listed words written over it.
+template <class Words>
+Words overwritten(Words base, const WordList& list) {
+    for (auto [i, w] : list) base[static_cast<std::size_t>(i)] = w;
+    return base;
+}
+
+// The state-object tables share one shape: the error `build` raises must
+// be the case's own, and the built object is only worth checking when no
+// error was expected.
+template <class Build>
+auto built_unless_refused(const char* error, const char* what, Build build) -> std::optional<decltype(build())> {
+    std::optional<decltype(build())> built;
+    EXPECT_EQ(thrown<std::runtime_error>([&] { built = build(); }), error) << what;
+    if (std::string(error) != kNone) return std::nullopt;
+    return built;
+}
 
 std::uint32_t float_bits(float f) {
     std::uint32_t u;
@@ -148,10 +169,11 @@ TEST(MetalFlushStates, SamplersMapAddressFiltersLevelsAndBorders) {
         dt::SamplerWords words{};
         words[1] = words[2] = words[3] = 1;
         words[5] = words[6] = 1;
-        for (auto [i, w] : c.words) words[static_cast<std::size_t>(i)] = w;
-        metal::SamplerDescriptor d;
-        EXPECT_EQ(thrown<std::runtime_error>([&] { d = dt::sampler_descriptor(words, c.levels); }), c.error) << c.what;
-        if (std::string(c.error) != kNone) continue;
+        words = overwritten(words, c.words);
+        const auto built =
+            built_unless_refused(c.error, c.what, [&] { return dt::sampler_descriptor(words, c.levels); });
+        if (!built) continue;
+        const metal::SamplerDescriptor& d = *built;
         EXPECT_EQ(d.s_address_mode, c.s) << c.what;
         EXPECT_EQ(d.border_color, c.border) << c.what;
         EXPECT_EQ(d.min_filter, c.min) << c.what;
@@ -197,12 +219,11 @@ TEST(MetalFlushStates, DepthAndStencilMapWhereTheyAreUsed) {
          metal::CompareFunction::LessEqual, true, true},
     };
     for (const Case& c : cases) {
-        dt::RenderStates rs = default_states();
-        for (auto [i, w] : c.states) rs[static_cast<std::size_t>(i)] = w;
-        metal::DepthStencilDescriptor d;
-        EXPECT_EQ(thrown<std::runtime_error>([&] { d = dt::depth_stencil_descriptor(rs, c.surface); }), c.error)
-            << c.what;
-        if (std::string(c.error) != kNone) continue;
+        const dt::RenderStates rs = overwritten(default_states(), c.states);
+        const auto built =
+            built_unless_refused(c.error, c.what, [&] { return dt::depth_stencil_descriptor(rs, c.surface); });
+        if (!built) continue;
+        const metal::DepthStencilDescriptor& d = *built;
         EXPECT_EQ(d.depth_compare_function, c.depth) << c.what;
         EXPECT_EQ(d.depth_write_enabled, c.write) << c.what;
         EXPECT_EQ(d.stencil_enabled, c.stencil) << c.what;
@@ -251,11 +272,10 @@ TEST(MetalFlushStates, BlendingTakesItsFactorsWhenOn) {
         {"write mask red and alpha", {{168, 0xF9}}, kNone, false, F::One, F::Zero, O::Add, F::One, F::Zero, O::Add, 9},
     };
     for (const Case& c : cases) {
-        dt::RenderStates rs = default_states();
-        for (auto [i, w] : c.states) rs[static_cast<std::size_t>(i)] = w;
-        metal::ColorAttachmentDescriptor a;
-        EXPECT_EQ(thrown<std::runtime_error>([&] { a = dt::colour_attachment(rs); }), c.error) << c.what;
-        if (std::string(c.error) != kNone) continue;
+        const dt::RenderStates rs = overwritten(default_states(), c.states);
+        const auto built = built_unless_refused(c.error, c.what, [&] { return dt::colour_attachment(rs); });
+        if (!built) continue;
+        const metal::ColorAttachmentDescriptor& a = *built;
         EXPECT_EQ(a.pixel_format, metal::PixelFormat::RGBA8Unorm);
         EXPECT_EQ(a.blending_enabled, c.blending) << c.what;
         EXPECT_EQ(a.write_mask, c.mask) << c.what;

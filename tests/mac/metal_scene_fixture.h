@@ -13,11 +13,15 @@
 
 #include "d3d9/pc_soft_device.h"
 #include "d3d9/shader_words.h"
+#include "d3d9/stencil_shadow.h"
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace velora::test_support::metal_scene {
@@ -25,27 +29,33 @@ namespace velora::test_support::metal_scene {
 inline constexpr std::uint32_t kWidth = 64;
 inline constexpr std::uint32_t kHeight = 48;
 
-// Declares position (v0), colour 0 (v3) and texture coordinate 0 (v5) and
-// passes colour and coordinate on, in the 22 words of vs_2; vs_0 then
-// transforms v0 by c64..c67.
-inline std::vector<std::uint32_t> inputs_body() {
-    using namespace shader_words;
-    std::vector<std::uint32_t> w = {
-        op(DCL), 0x80000000u | 0,  d(kInput, 0),
-        op(DCL), 0x80000000u | 10, d(kInput, 3),
-        op(DCL), 0x80000000u | 5,  d(kInput, 5),
-        op(MOV), d(kAttr, 0),      s(kInput, 3),
-        op(MOV), d(kTexOut, 0),    s(kInput, 5),
-    };
-    w.resize(22, 0);
-    return w;
-}
+using shader_words::inputs_body;
+using shader_words::short_body;
 
-inline std::vector<std::uint32_t> short_body(std::uint32_t version, std::uint32_t id) {
-    for (const shader_words::Body& b : shader_words::short_bodies())
-        if (b.version == version && b.id == id) return b.words;
-    return {};
-}
+// Sets the processor-path switch to `value` (nullptr clears it) for the life
+// of the object and puts back what was there, so no test's choice of vertex
+// path leaks into the next.
+class VertexPathSwitch {
+public:
+    explicit VertexPathSwitch(const char* value) {
+        if (const char* old = std::getenv("VLR_MAC_CPU_VERTEX")) saved_ = old;
+        if (value != nullptr)
+            setenv("VLR_MAC_CPU_VERTEX", value, 1);
+        else
+            unsetenv("VLR_MAC_CPU_VERTEX");
+    }
+    ~VertexPathSwitch() {
+        if (saved_)
+            setenv("VLR_MAC_CPU_VERTEX", saved_->c_str(), 1);
+        else
+            unsetenv("VLR_MAC_CPU_VERTEX");
+    }
+    VertexPathSwitch(const VertexPathSwitch&) = delete;
+    VertexPathSwitch& operator=(const VertexPathSwitch&) = delete;
+
+private:
+    std::optional<std::string> saved_;
+};
 
 // The scene's blobs in the token table for the lifetime of the object.
 struct SceneBlobs {
@@ -228,29 +238,13 @@ inline void screen_quad(platform::PcSoftD3D9Device& d, const ScreenVertex& tl, c
 // darkening quad wherever the count is not zero.
 inline void draw_shadow(platform::PcSoftD3D9Device& d) {
     auto at = [](float x, float y, float z) { return ScreenVertex{x, y, z, 0.5f, 0xFFFFFFFF, 0, 0}; };
-    d.set_render_state(168, 0);
-    d.set_render_state(14, 0);
-    d.set_render_state(52, 1);
-    d.set_render_state(56, 8);
-    d.set_render_state(22, 3);
-    d.set_render_state(55, 7);
-    screen_quad(d, at(6, 26, 0.70f), at(30, 27, 0.70f), at(34, 44, 0.74f), at(4, 42, 0.74f));
-    d.set_render_state(22, 2);
-    d.set_render_state(55, 8);
-    // The back faces lie behind the floor: the count stays where the floor is.
-    screen_quad(d, at(6, 26, 0.99f), at(4, 42, 0.99f), at(34, 44, 0.99f), at(30, 27, 0.99f));
-    d.set_render_state(22, 1);
-    d.set_render_state(168, 0xF);
-    d.set_render_state(7, 0);
-    d.set_render_state(55, 1);
-    d.set_render_state(56, 6);
-    d.set_render_state(57, 0);
-    d.set_render_state(27, 1);
-    d.set_render_state(19, 1);
-    d.set_render_state(20, 3);
     const std::uint32_t shade = colour_word(0.45f, 0.45f, 0.6f, 1);
     auto full = [&](float x, float y) { return ScreenVertex{x, y, 0.5f, 1.0f, shade, 0, 0}; };
-    screen_quad(d, full(0, 0), full(64, 0), full(64, 48), full(0, 48));
+    draw_stencil_shadow(
+        d, [&] { screen_quad(d, at(6, 26, 0.70f), at(30, 27, 0.70f), at(34, 44, 0.74f), at(4, 42, 0.74f)); },
+        // The back faces lie behind the floor: the count stays where the floor is.
+        [&] { screen_quad(d, at(6, 26, 0.99f), at(4, 42, 0.99f), at(34, 44, 0.99f), at(30, 27, 0.99f)); },
+        [&] { screen_quad(d, full(0, 0), full(64, 0), full(64, 48), full(0, 48)); });
     d.set_render_state(52, 0);
     d.set_render_state(27, 0);
     d.set_render_state(7, 1);

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace {
@@ -24,27 +23,6 @@ struct Drawn {
     std::vector<std::string> errors;
 };
 
-// Sets or clears the processor-path switch for the life of the object.
-class CpuVertexSwitch {
-public:
-    explicit CpuVertexSwitch(bool on) {
-        if (const char* old = std::getenv("VLR_MAC_CPU_VERTEX")) saved_ = old;
-        if (on)
-            setenv("VLR_MAC_CPU_VERTEX", "1", 1);
-        else
-            unsetenv("VLR_MAC_CPU_VERTEX");
-    }
-    ~CpuVertexSwitch() {
-        if (saved_)
-            setenv("VLR_MAC_CPU_VERTEX", saved_->c_str(), 1);
-        else
-            unsetenv("VLR_MAC_CPU_VERTEX");
-    }
-
-private:
-    std::optional<std::string> saved_;
-};
-
 struct MetalRun {
     std::uint32_t scale = 1;
     std::uint32_t msaa = 1;
@@ -56,7 +34,7 @@ struct MetalRun {
 Drawn draw_on_metal(const MetalRun& run) {
     const scene::SceneBlobs blobs;
     EXPECT_TRUE(blobs.decoded);
-    const CpuVertexSwitch path(run.cpu_vertex);
+    const scene::VertexPathSwitch path(run.cpu_vertex ? "1" : nullptr);
     MetalD3D9Device d(scene::kWidth, scene::kHeight, run.scale, run.threads);
     d.msaa_samples = run.msaa;
     d.fxaa = run.fxaa ? 1 : 0;

@@ -24,14 +24,15 @@ std::int32_t sub_wrap(std::int32_t a, std::int32_t b) {
 FrontendListImage arrow(std::uint32_t mirrored, std::int32_t x, std::int32_t y, std::uint32_t layer) {
     FrontendListImage image;
     image.routine = kOptionArrowRoutine;
-    // The list image's own order (the 2D pass reads mode, image, colour,
-    // x, y, a spare word, width, height and layer), not the stack order.
-    image.args = {mirrored,
+    // The list image's own order (the 2D pass reads the image, colour, x, y
+    // and flags from words 1 to 5 and the layer from word 8; words 0, 6 and
+    // 7 are unused), not the stack order. The mirrored flag is a flag word.
+    image.args = {0u,
                   kOptionArrowImage,
                   0xFFFFFFFFu,
                   static_cast<std::uint32_t>(sub_wrap(x, kArrowInset)),
                   static_cast<std::uint32_t>(add_wrap(y, kArrowDrop)),
-                  0u,
+                  mirrored,
                   0u,
                   0u,
                   layer};

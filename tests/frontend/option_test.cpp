@@ -158,11 +158,13 @@ TEST(Option, ArrowImages) {
         for (std::size_t i = 0; i < c.arrows.size(); ++i) {
             const FrontendListImage& image = images[i + 1];
             EXPECT_EQ(image.routine, 0x42D280u);
-            EXPECT_EQ(image.args[0], c.arrows[i].mirrored);
+            EXPECT_EQ(image.args[0], 0u);
             EXPECT_EQ(image.args[1], 0x3004Au);
             EXPECT_EQ(image.args[2], 0xFFFFFFFFu);
             EXPECT_EQ(static_cast<std::int32_t>(image.args[3]), c.arrows[i].x);
             EXPECT_EQ(static_cast<std::int32_t>(image.args[4]), c.arrows[i].y);
+            EXPECT_EQ(image.args[5], c.arrows[i].mirrored);  // the flags word mirrors the right arrow
+            EXPECT_EQ(image.args[8], 0x40E00000u);
             EXPECT_EQ(image.layer(), 7.0f);
         }
     }

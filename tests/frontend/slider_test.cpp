@@ -186,10 +186,12 @@ TEST(Slider, Arrows) {
         frontend_slider_arrows_4463a0(v, 200, 100, 80, images);
         ASSERT_EQ(images.size(), c.mirrored.size());
         for (std::size_t i = 0; i < images.size(); ++i) {
-            EXPECT_EQ(images[i].args[0], c.mirrored[i]);
+            EXPECT_EQ(images[i].args[0], 0u);
             EXPECT_EQ(images[i].args[1], 0x3004Au);
             EXPECT_EQ(static_cast<std::int32_t>(images[i].args[3]), c.mirrored[i] ? 268 : 188);
             EXPECT_EQ(static_cast<std::int32_t>(images[i].args[4]), 103);
+            EXPECT_EQ(images[i].args[5], c.mirrored[i]);  // the flags word mirrors the right arrow
+            EXPECT_EQ(images[i].args[8], 0x41200000u);
             EXPECT_EQ(images[i].layer(), 10.0f);
         }
     }

@@ -21,7 +21,7 @@ namespace st = scroll_text;
 
 constexpr u32 kOne = 0x3F800000u;
 constexpr float kSpacing = 16.0f;      // the game's f32 at 0x5B018C
-constexpr float kBarEnd = 14.0f;       // 0x5C1854: the bar's end piece, and the label's room
+constexpr float kBarEnd = 14.0f;       // 0x5C1854: the width of the bar's end, and the label's room
 constexpr float kLabelInset = 7.0f;    // 0x5B4434
 constexpr float kHalf = 0.5f;          // 0x628064
 constexpr float kHalfWidth = 320.0f;   // 0x6281C8
@@ -61,10 +61,10 @@ const FrontendFont* font9(const FrontendFontPack* fonts) {
     return &fonts->fonts[9];
 }
 
-// A piece of the image bank drawn as it is (kind 0) or stretched across
+// An image of the bank drawn as it is (kind 0) or stretched across
 // (kind 1) (x86 0x42D300).
-FrontendListImage piece(u32 kind, u32 image, std::int32_t x, std::int32_t y, float width, float height,
-                        float depth, u32 colour) {
+FrontendListImage bank_image(u32 kind, u32 image, std::int32_t x, std::int32_t y, float width, float height,
+                             float depth, u32 colour) {
     FrontendListImage record;
     record.routine = kStretched;
     record.args = {kind,   image, colour, static_cast<u32>(x), static_cast<u32>(y), 0, bits(width), bits(height),
@@ -94,9 +94,9 @@ void bar_draw(Bytes bar, std::vector<FrontendListImage>& images) {
     const auto depth = static_cast<float>(bar.i32(ib::kLayer));
     const float x = bar.f32(ib::kX), y = bar.f32(ib::kY);
     const auto middle = static_cast<float>(add_wrap(bar.i32(ib::kWidth), -28));
-    images.push_back(piece(0, kBarLeft, trunc_i32(x), trunc_i32(y), 14.0f, 15.0f, depth, colour));
-    images.push_back(piece(1, kBarMiddle, trunc_i32(x + kBarEnd), trunc_i32(y), middle, 15.0f, depth, colour));
-    images.push_back(piece(0, kBarRight, trunc_i32((middle + x) + kBarEnd), trunc_i32(y), 14.0f, 15.0f, depth, colour));
+    images.push_back(bank_image(0, kBarLeft, trunc_i32(x), trunc_i32(y), 14.0f, 15.0f, depth, colour));
+    images.push_back(bank_image(1, kBarMiddle, trunc_i32(x + kBarEnd), trunc_i32(y), middle, 15.0f, depth, colour));
+    images.push_back(bank_image(0, kBarRight, trunc_i32((middle + x) + kBarEnd), trunc_i32(y), 14.0f, 15.0f, depth, colour));
 }
 
 }  // namespace

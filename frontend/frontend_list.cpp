@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "frontend/frontend_scroll_text.h"
+#include "frontend/frontend_wrap.h"
 
 namespace velora::platform {
 
@@ -46,10 +47,6 @@ std::int32_t trunc_i32(float v) {
     const double d = v;
     if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
     return static_cast<std::int32_t>(d);
-}
-
-std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<u32>(a) + static_cast<u32>(b));
 }
 
 std::size_t walk_limit(Bytes list) {
@@ -93,7 +90,7 @@ void bar_draw(Bytes bar, std::vector<FrontendListImage>& images) {
     const u32 colour = get8(bar, ib::kHighlighted) != 0 ? kBarHighlight : kBarColour;
     const auto depth = static_cast<float>(bar.i32(ib::kLayer));
     const float x = bar.f32(ib::kX), y = bar.f32(ib::kY);
-    const auto middle = static_cast<float>(add_wrap(bar.i32(ib::kWidth), -28));
+    const auto middle = static_cast<float>(wrapping::add(bar.i32(ib::kWidth), -28));
     images.push_back(bank_image(0, kBarLeft, trunc_i32(x), trunc_i32(y), 14.0f, 15.0f, depth, colour));
     images.push_back(bank_image(1, kBarMiddle, trunc_i32(x + kBarEnd), trunc_i32(y), middle, 15.0f, depth, colour));
     images.push_back(bank_image(0, kBarRight, trunc_i32((middle + x) + kBarEnd), trunc_i32(y), 14.0f, 15.0f, depth, colour));
@@ -195,7 +192,7 @@ bool FrontendList::append(u32 address, u32& index) {
         list_.put32(fl::kFirst, address);
     else
         store_.item(items_.back()).put32(li::kNext, address);
-    const std::int32_t count = add_wrap(list_.i32(fl::kCount), 1);
+    const std::int32_t count = wrapping::add(list_.i32(fl::kCount), 1);
     list_.puti(fl::kCount, count);
     if (count == 1) list_.puti(fl::kSelected, 0);
     index = static_cast<u32>(count - 1);
@@ -311,7 +308,7 @@ std::int32_t FrontendList::visible_index_4ed7c0() {
         std::int32_t hidden = 0;
         for (std::int64_t i = 0; i < end; ++i)
             if (store_.item(items_[static_cast<std::size_t>(i)]).i32(li::kShown) == 0) ++hidden;
-        return add_wrap(selected, -hidden);
+        return wrapping::add(selected, -hidden);
     } catch (const std::exception&) {
         return 0;
     }
@@ -419,26 +416,26 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
                     const Bytes label = item.sub(li::kLabel, st::kSize);
                     frontend_scroll_text_move_4edcc0(label, trunc_i32(x + static_cast<float>(indent) + kLabelInset),
                                                      trunc_i32(y));
-                    label.puti(st::kLayer, add_wrap(layer, 1));
+                    label.puti(st::kLayer, wrapping::add(layer, 1));
                     label.puti(st::kWindow, trunc_i32(width - kBarEnd));
                     if (!frontend_scroll_text_draw_4edb90(label, font9(fonts_), glyphs)) return false;
                 } else {
                     const float px = (((x + width * kHalf) - kHalfWidth) - shift) + static_cast<float>(indent);
                     const float py = (y + kLabelInset) - kHalfHeight;
-                    const u32 words[11] = {look.scene, look.first, look.last, static_cast<u32>(add_wrap(layer, 1)),
+                    const u32 words[11] = {look.scene, look.first, look.last, static_cast<u32>(wrapping::add(layer, 1)),
                                            1, bits(px), bits(py), kOne, kOne, kOne, 0};
                     if (!ui_->call(ui_routine::kConfigure, sprite, words, 11, result) ||
                         !ui_->call(ui_routine::kCommit, sprite, nullptr, 0, result))
                         return false;
                 }
                 const Bytes bar = item.sub(li::kBar, ib::kSize);
-                bar_set(bar, static_cast<float>(add_wrap(trunc_i32(x), indent)), static_cast<float>(trunc_i32(y)),
+                bar_set(bar, static_cast<float>(wrapping::add(trunc_i32(x), indent)), static_cast<float>(trunc_i32(y)),
                         trunc_i32(width - static_cast<float>(indent)), layer);
                 put8(bar, ib::kHighlighted, chosen && !plain ? 1 : 0);
                 bar_draw(bar, images);
             } else if (picture_item) {
                 const u32 frame = chosen ? 2 : 1;
-                const u32 words[11] = {look.scene, frame, frame, static_cast<u32>(add_wrap(layer, 1)), 1,
+                const u32 words[11] = {look.scene, frame, frame, static_cast<u32>(wrapping::add(layer, 1)), 1,
                                        bits(x + static_cast<float>(indent)), bits(y), kOne, kOne, kOne, 0};
                 if (!ui_->call(ui_routine::kConfigure, sprite, words, 11, result) ||
                     !ui_->call(ui_routine::kCommit, sprite, nullptr, 0, result))

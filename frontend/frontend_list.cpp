@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 
+#include "frontend/frontend_bank_image.h"
 #include "frontend/frontend_scroll_text.h"
 #include "frontend/frontend_wrap.h"
 
@@ -36,7 +37,6 @@ constexpr u32 kLabelColour = 0xFF3F474A;
 constexpr u32 kMoveSound = 1;
 constexpr u32 kBarLeft = 0x30048, kBarMiddle = 0x30049, kBarRight = 0x30047;
 constexpr u32 kBarColour = 0xFF8B9091, kBarHighlight = 0xFFFFCE0A;
-constexpr u32 kStretched = 0x42D300;
 
 std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
 void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
@@ -56,17 +56,6 @@ std::size_t walk_limit(Bytes list) {
 const FrontendFont* font9(const FrontendFontPack* fonts) {
     if (fonts == nullptr || fonts->fonts[9].index != 9 || fonts->fonts[9].glyph_count == 0) return nullptr;
     return &fonts->fonts[9];
-}
-
-// An image of the bank drawn as it is (kind 0) or stretched across
-// (kind 1) (x86 0x42D300).
-FrontendListImage bank_image(u32 kind, u32 image, std::int32_t x, std::int32_t y, float width, float height,
-                             float depth, u32 colour) {
-    FrontendListImage record;
-    record.routine = kStretched;
-    record.args = {kind,   image, colour, static_cast<u32>(x), static_cast<u32>(y), 0, bits(width), bits(height),
-                   bits(depth)};
-    return record;
 }
 
 // x86 0x51F580: the bar stands at (x, y) at once (the mover with no
@@ -91,9 +80,12 @@ void bar_draw(Bytes bar, std::vector<FrontendListImage>& images) {
     const auto depth = static_cast<float>(bar.i32(ib::kLayer));
     const float x = bar.f32(ib::kX), y = bar.f32(ib::kY);
     const auto middle = static_cast<float>(wrapping::add(bar.i32(ib::kWidth), -28));
-    images.push_back(bank_image(0, kBarLeft, trunc_i32(x), trunc_i32(y), 14.0f, 15.0f, depth, colour));
-    images.push_back(bank_image(1, kBarMiddle, trunc_i32(x + kBarEnd), trunc_i32(y), middle, 15.0f, depth, colour));
-    images.push_back(bank_image(0, kBarRight, trunc_i32((middle + x) + kBarEnd), trunc_i32(y), 14.0f, 15.0f, depth, colour));
+    const float height = 15.0f;
+    images.push_back(frontend_bank_image_42d300(0, kBarLeft, trunc_i32(x), trunc_i32(y), kBarEnd, height, depth, colour));
+    images.push_back(
+        frontend_bank_image_42d300(1, kBarMiddle, trunc_i32(x + kBarEnd), trunc_i32(y), middle, height, depth, colour));
+    images.push_back(frontend_bank_image_42d300(0, kBarRight, trunc_i32((middle + x) + kBarEnd), trunc_i32(y), kBarEnd,
+                                                height, depth, colour));
 }
 
 }  // namespace

@@ -55,6 +55,17 @@ inline platform::FrontendFontPack font_pack() {
     return pack;
 }
 
+// Font 9 for the fuzz targets: cells of 8 pixels on a 128 x 64 atlas,
+// glyph i drawing i % 9 and advancing i % 13 (zero advances included), the
+// kerning table filled with `kerning` (none for zero).
+inline platform::FrontendFontPack fuzz_font_pack(std::uint8_t kerning) {
+    platform::FrontendFontPack pack;
+    pack.fonts[9] = printable_font(8, 128, 64, [](std::uint32_t i) {
+        return std::pair<std::uint32_t, std::uint32_t>(i % 9, i % 13);
+    }, kerning);
+    return pack;
+}
+
 // A record of `size` bytes filled with 0xAA, so that bytes a routine does
 // not write stay recognisable.
 inline std::vector<std::uint8_t> record(std::size_t size) { return std::vector<std::uint8_t>(size, 0xAA); }

@@ -70,6 +70,19 @@ inline platform::FrontendFontPack fuzz_font_pack(std::uint8_t kerning) {
 // not write stay recognisable.
 inline std::vector<std::uint8_t> record(std::size_t size) { return std::vector<std::uint8_t>(size, 0xAA); }
 
+// The 32-bit word of a record at byte `offset`, unsigned and signed.
+inline std::uint32_t word_at(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::uint32_t v;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+inline std::int32_t int_at(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    return static_cast<std::int32_t>(word_at(bytes, offset));
+}
+
+// The handle of a resource that shows no sprite.
+inline constexpr std::uint32_t kNoSprite = 0xFFFFFFFF;
+
 inline driving::Bytes view(std::vector<std::uint8_t>& bytes) { return driving::Bytes(bytes.data(), bytes.size()); }
 
 // The pen position of each glyph, in order.

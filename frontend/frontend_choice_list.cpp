@@ -99,6 +99,30 @@ FrontendListImage frontend_arrow_image(std::int32_t x, std::int32_t y, u32 frame
     return record;
 }
 
+void frontend_list_window(Bytes list, const FrontendListWindowFields& at, std::int32_t unscrolled,
+                          std::int64_t& first, std::int64_t& visible) {
+    const std::int64_t count = list.i32(at.count);
+    const std::int64_t selected = list.i32(at.selected);
+    first = list.i32(at.first_visible);
+    visible = list.i32(at.visible);
+    if (get8(list, at.scrolling) != 0) {
+        // One row per frame towards the selected row.
+        if (selected >= first + visible) {
+            if (selected < count) first = first + 1;
+        } else if (selected < first) {
+            first = first - 1;
+        } else if (first < 0) {
+            first = 0;
+        }
+        list.put32(at.first_visible, static_cast<u32>(first));
+    } else {
+        visible = unscrolled;
+        first = 0;
+        list.puti(at.visible, unscrolled);
+        list.puti(at.first_visible, 0);
+    }
+}
+
 bool title_transform_construct_48e310(std::uint8_t* list, std::size_t length) {
     if (list == nullptr || length < cl::kSize) return false;
     std::memset(list, 0, cl::kSize);
@@ -390,26 +414,10 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
                               std::vector<FrontendListImage>* images, float clock) {
     try {
         if (!std::isfinite(step) || ui_ == nullptr || list_.data == nullptr || list_.size < cl::kSize) return false;
-        const std::int64_t count = list_.i32(cl::kCount);
         const std::int64_t selected = list_.i32(cl::kSelected);
-        std::int64_t first = list_.i32(cl::kFirstVisible);
-        std::int64_t visible = list_.i32(cl::kVisible);
-        if (get8(list_, cl::kScrolling) != 0) {
-            // One row per frame towards the selected row.
-            if (selected >= first + visible) {
-                if (selected < count) first = first + 1;
-            } else if (selected < first) {
-                first = first - 1;
-            } else if (first < 0) {
-                first = 0;
-            }
-            list_.put32(cl::kFirstVisible, static_cast<u32>(first));
-        } else {
-            visible = kUnscrolledRows;
-            first = 0;
-            list_.puti(cl::kVisible, kUnscrolledRows);
-            list_.puti(cl::kFirstVisible, 0);
-        }
+        std::int64_t first = 0, visible = 0;
+        frontend_list_window(list_, {cl::kCount, cl::kSelected, cl::kFirstVisible, cl::kVisible, cl::kScrolling},
+                             kUnscrolledRows, first, visible);
         float x = list_.f32(cl::kX), y = list_.f32(cl::kY);
         const float spacing = list_.f32(cl::kSpacing);
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(spacing)) return false;

@@ -78,6 +78,18 @@ std::uint32_t frontend_arrow_colour(float clock);
 FrontendListImage frontend_arrow_image(std::int32_t x, std::int32_t y, std::uint32_t frame, float depth,
                                        std::uint32_t colour);
 
+// Where a list record keeps the fields that place its window of rows.
+struct FrontendListWindowFields {
+    std::uint32_t count, selected, first_visible, visible, scrolling;
+};
+
+// The window of rows both lists draw this frame, stored back in the record:
+// scrolling, the first visible row moves one row a frame towards the
+// selected one (and up to 0 from below); not scrolling, `unscrolled` rows
+// from the top.
+void frontend_list_window(driving::Bytes list, const FrontendListWindowFields& at, std::int32_t unscrolled,
+                          std::int64_t& first, std::int64_t& visible);
+
 // x86 0x48E310: the empty list: selected row -1, no rows, no sprite table,
 // marker entries -1, vertical, spacing 16.0, position (0, 0), group 12, the
 // text format's defaults at +48, 96 visible rows; every other byte 0.

@@ -343,23 +343,9 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
         if (!whole() || ui_ == nullptr) return false;
         const std::int64_t count = list_.i32(fl::kCount);
         const std::int64_t selected = list_.i32(fl::kSelected);
-        std::int64_t first = list_.i32(fl::kFirstVisible);
-        std::int64_t visible = list_.i32(fl::kVisible);
-        if (get8(list_, fl::kScrolling) != 0) {
-            if (selected >= first + visible) {
-                if (selected < count) first = first + 1;
-            } else if (selected < first) {
-                first = first - 1;
-            } else if (first < 0) {
-                first = 0;
-            }
-            list_.put32(fl::kFirstVisible, static_cast<u32>(first));
-        } else {
-            visible = kUnscrolledRows;
-            first = 0;
-            list_.puti(fl::kVisible, kUnscrolledRows);
-            list_.puti(fl::kFirstVisible, 0);
-        }
+        std::int64_t first = 0, visible = 0;
+        frontend_list_window(list_, {fl::kCount, fl::kSelected, fl::kFirstVisible, fl::kVisible, fl::kScrolling},
+                             kUnscrolledRows, first, visible);
         float x = list_.f32(fl::kX), y = list_.f32(fl::kY);
         const float spacing = list_.f32(fl::kSpacing), width = list_.f32(fl::kWidth);
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(spacing) || !std::isfinite(width)) return false;

@@ -167,13 +167,7 @@ FrontendChoiceList::~FrontendChoiceList() {
 }
 
 bool FrontendChoiceList::walk() {
-    rows_.clear();
-    const std::size_t limit = walk_limit(list_);
-    u32 address = list_.u32(cl::kFirst);
-    while (address != 0 && rows_.size() < limit) {
-        rows_.push_back(address);
-        address = store_.item(address).u32(ci::kNext);
-    }
+    store_.walk(list_.u32(cl::kFirst), ci::kNext, walk_limit(list_), rows_);
     return true;
 }
 

@@ -145,13 +145,7 @@ FrontendList::~FrontendList() {
 }
 
 void FrontendList::walk() {
-    items_.clear();
-    const std::size_t limit = walk_limit(list_);
-    u32 address = list_.u32(fl::kFirst);
-    while (address != 0 && items_.size() < limit) {
-        items_.push_back(address);
-        address = store_.item(address).u32(li::kNext);
-    }
+    store_.walk(list_.u32(fl::kFirst), li::kNext, walk_limit(list_), items_);
 }
 
 bool FrontendList::initialize_4ecfb0(u32 table, std::span<const FrontendSpriteEntry> sprites, float width,

@@ -99,6 +99,28 @@ FrontendListImage frontend_arrow_image(std::int32_t x, std::int32_t y, u32 frame
     return record;
 }
 
+bool frontend_list_step_row(FrontendItemStore& store, const std::vector<u32>& rows, u32 selectable_at,
+                            std::int64_t count, std::int64_t most, std::int64_t selected, bool down,
+                            std::int64_t& chosen) {
+    const std::int64_t limit = std::min<std::int64_t>(count, most);
+    std::int64_t s = selected;
+    for (std::int64_t tries = 0; tries < limit; ++tries) {
+        if (down) {
+            s = s + 1;
+            if (s >= count || s < 0) s = 0;
+        } else {
+            s = s - 1;
+            if (s < 0 || s >= count) s = count - 1;
+        }
+        if (s < static_cast<std::int64_t>(rows.size()) &&
+            store.item(rows[static_cast<std::size_t>(s)]).i32(selectable_at) != 0) {
+            chosen = s;
+            return true;
+        }
+    }
+    return false;
+}
+
 void frontend_list_window(Bytes list, const FrontendListWindowFields& at, std::int32_t unscrolled,
                           std::int64_t& first, std::int64_t& visible) {
     const std::int64_t count = list.i32(at.count);
@@ -313,24 +335,12 @@ bool FrontendChoiceList::clear_48e440() {
 
 bool FrontendChoiceList::step_selection(bool down, u32& chosen) {
     walk();
-    const std::int64_t count = list_.i32(cl::kCount);
-    const std::int64_t limit = std::min<std::int64_t>(count, cl::kMostRows);
-    std::int64_t s = list_.i32(cl::kSelected);
-    for (std::int64_t tries = 0; tries < limit; ++tries) {
-        if (down) {
-            s = s + 1;
-            if (s >= count || s < 0) s = 0;
-        } else {
-            s = s - 1;
-            if (s < 0 || s >= count) s = count - 1;
-        }
-        if (s < static_cast<std::int64_t>(rows_.size()) &&
-            store_.item(rows_[static_cast<std::size_t>(s)]).i32(ci::kSelectable) != 0) {
-            chosen = static_cast<u32>(s);
-            return true;
-        }
-    }
-    return false;
+    std::int64_t s = 0;
+    if (!frontend_list_step_row(store_, rows_, ci::kSelectable, list_.i32(cl::kCount), cl::kMostRows,
+                                list_.i32(cl::kSelected), down, s))
+        return false;
+    chosen = static_cast<u32>(s);
+    return true;
 }
 
 bool FrontendChoiceList::move(bool down, bool& moved) {

@@ -305,24 +305,13 @@ bool FrontendList::step(bool forward) {
         if (!whole()) return false;
         walk();
         const std::int64_t count = list_.i32(fl::kCount);
-        const std::int64_t limit = std::min<std::int64_t>(count, fl::kMostItems);
-        std::int64_t s = list_.i32(fl::kSelected);
-        for (std::int64_t tries = 0; tries < limit; ++tries) {
-            if (forward) {
-                s = s + 1;
-                if (s >= count || s < 0) s = 0;
-            } else {
-                s = s - 1;
-                if (s < 0 || s >= count) s = count - 1;
-            }
-            if (s < static_cast<std::int64_t>(items_.size()) &&
-                store_.item(items_[static_cast<std::size_t>(s)]).i32(li::kSelectable) != 0) {
-                list_.puti(fl::kSelected, static_cast<std::int32_t>(s));
-                if (count <= 1) return true;
-                return ui_ != nullptr && ui_->play_sound(kMoveSound);
-            }
-        }
-        return true;
+        std::int64_t s = 0;
+        if (!frontend_list_step_row(store_, items_, li::kSelectable, count, fl::kMostItems, list_.i32(fl::kSelected),
+                                    forward, s))
+            return true;
+        list_.puti(fl::kSelected, static_cast<std::int32_t>(s));
+        if (count <= 1) return true;
+        return ui_ != nullptr && ui_->play_sound(kMoveSound);
     } catch (const std::exception&) {
         return false;
     }

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 
+#include "frontend/frontend_record_words.h"
+
 namespace velora::platform {
 
 namespace {
@@ -30,16 +32,10 @@ constexpr u32 kMoveSound = 1;
 // The class words the text widget's destructor chain leaves behind, in turn.
 constexpr u32 kTextVtables[3] = {0x5C18A0, 0x5C1888, 0x5C18C8};
 
-std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
-void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
-u32 bits(float f) { return std::bit_cast<u32>(f); }
-
-// Toward zero; the integer indefinite for what a 32-bit word cannot hold.
-std::int32_t trunc_i32(float v) {
-    const double d = v;
-    if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(d);
-}
+using record_words::bits;
+using record_words::get8;
+using record_words::put8;
+using record_words::trunc_i32;
 
 // The rows a walk may visit: the row count, within 0 and the most a list takes.
 std::size_t walk_limit(Bytes list) {

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "frontend/frontend_bank_image.h"
+#include "frontend/frontend_record_words.h"
 #include "frontend/frontend_scroll_text.h"
 #include "frontend/frontend_wrap.h"
 
@@ -38,16 +39,10 @@ constexpr u32 kMoveSound = 1;
 constexpr u32 kBarLeft = 0x30048, kBarMiddle = 0x30049, kBarRight = 0x30047;
 constexpr u32 kBarColour = 0xFF8B9091, kBarHighlight = 0xFFFFCE0A;
 
-std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
-void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
-u32 bits(float f) { return std::bit_cast<u32>(f); }
-
-// Toward zero; the integer indefinite for what a 32-bit word cannot hold.
-std::int32_t trunc_i32(float v) {
-    const double d = v;
-    if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(d);
-}
+using record_words::bits;
+using record_words::get8;
+using record_words::put8;
+using record_words::trunc_i32;
 
 std::size_t walk_limit(Bytes list) {
     return static_cast<std::size_t>(std::clamp(list.i32(fl::kCount), 0, fl::kMostItems));

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <exception>
 
+#include "frontend/frontend_record_words.h"
+
 namespace velora::platform {
 
 namespace {
@@ -30,16 +32,10 @@ constexpr u32 kMoveSound = 1;
 // The class words the text widget's destructor chain leaves behind, in turn.
 constexpr u32 kTextVtables[3] = {0x5C18A0, 0x5C1888, 0x5C18C8};
 
-std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
-void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
-u32 bits(float f) { return std::bit_cast<u32>(f); }
-
-// Toward zero; the integer indefinite for what a 32-bit word cannot hold.
-std::int32_t trunc_i32(float v) {
-    const double d = v;
-    if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(d);
-}
+using record_words::bits;
+using record_words::get8;
+using record_words::put8;
+using record_words::trunc_i32;
 
 // The rows a walk may visit: the row count, within 0 and the most a list takes.
 std::size_t walk_limit(Bytes list) {
@@ -99,6 +95,52 @@ FrontendListImage frontend_arrow_image(std::int32_t x, std::int32_t y, u32 frame
     return record;
 }
 
+bool frontend_list_step_row(FrontendItemStore& store, const std::vector<u32>& rows, u32 selectable_at,
+                            std::int64_t count, std::int64_t most, std::int64_t selected, bool down,
+                            std::int64_t& chosen) {
+    const std::int64_t limit = std::min<std::int64_t>(count, most);
+    std::int64_t s = selected;
+    for (std::int64_t tries = 0; tries < limit; ++tries) {
+        if (down) {
+            s = s + 1;
+            if (s >= count || s < 0) s = 0;
+        } else {
+            s = s - 1;
+            if (s < 0 || s >= count) s = count - 1;
+        }
+        if (s < static_cast<std::int64_t>(rows.size()) &&
+            store.item(rows[static_cast<std::size_t>(s)]).i32(selectable_at) != 0) {
+            chosen = s;
+            return true;
+        }
+    }
+    return false;
+}
+
+void frontend_list_window(Bytes list, const FrontendListWindowFields& at, std::int32_t unscrolled,
+                          std::int64_t& first, std::int64_t& visible) {
+    const std::int64_t count = list.i32(at.count);
+    const std::int64_t selected = list.i32(at.selected);
+    first = list.i32(at.first_visible);
+    visible = list.i32(at.visible);
+    if (get8(list, at.scrolling) != 0) {
+        // One row per frame towards the selected row.
+        if (selected >= first + visible) {
+            if (selected < count) first = first + 1;
+        } else if (selected < first) {
+            first = first - 1;
+        } else if (first < 0) {
+            first = 0;
+        }
+        list.put32(at.first_visible, static_cast<u32>(first));
+    } else {
+        visible = unscrolled;
+        first = 0;
+        list.puti(at.visible, unscrolled);
+        list.puti(at.first_visible, 0);
+    }
+}
+
 bool title_transform_construct_48e310(std::uint8_t* list, std::size_t length) {
     if (list == nullptr || length < cl::kSize) return false;
     std::memset(list, 0, cl::kSize);
@@ -143,13 +185,7 @@ FrontendChoiceList::~FrontendChoiceList() {
 }
 
 bool FrontendChoiceList::walk() {
-    rows_.clear();
-    const std::size_t limit = walk_limit(list_);
-    u32 address = list_.u32(cl::kFirst);
-    while (address != 0 && rows_.size() < limit) {
-        rows_.push_back(address);
-        address = store_.item(address).u32(ci::kNext);
-    }
+    store_.walk(list_.u32(cl::kFirst), ci::kNext, walk_limit(list_), rows_);
     return true;
 }
 
@@ -295,24 +331,12 @@ bool FrontendChoiceList::clear_48e440() {
 
 bool FrontendChoiceList::step_selection(bool down, u32& chosen) {
     walk();
-    const std::int64_t count = list_.i32(cl::kCount);
-    const std::int64_t limit = std::min<std::int64_t>(count, cl::kMostRows);
-    std::int64_t s = list_.i32(cl::kSelected);
-    for (std::int64_t tries = 0; tries < limit; ++tries) {
-        if (down) {
-            s = s + 1;
-            if (s >= count || s < 0) s = 0;
-        } else {
-            s = s - 1;
-            if (s < 0 || s >= count) s = count - 1;
-        }
-        if (s < static_cast<std::int64_t>(rows_.size()) &&
-            store_.item(rows_[static_cast<std::size_t>(s)]).i32(ci::kSelectable) != 0) {
-            chosen = static_cast<u32>(s);
-            return true;
-        }
-    }
-    return false;
+    std::int64_t s = 0;
+    if (!frontend_list_step_row(store_, rows_, ci::kSelectable, list_.i32(cl::kCount), cl::kMostRows,
+                                list_.i32(cl::kSelected), down, s))
+        return false;
+    chosen = static_cast<u32>(s);
+    return true;
 }
 
 bool FrontendChoiceList::move(bool down, bool& moved) {
@@ -390,26 +414,10 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
                               std::vector<FrontendListImage>* images, float clock) {
     try {
         if (!std::isfinite(step) || ui_ == nullptr || list_.data == nullptr || list_.size < cl::kSize) return false;
-        const std::int64_t count = list_.i32(cl::kCount);
         const std::int64_t selected = list_.i32(cl::kSelected);
-        std::int64_t first = list_.i32(cl::kFirstVisible);
-        std::int64_t visible = list_.i32(cl::kVisible);
-        if (get8(list_, cl::kScrolling) != 0) {
-            // One row per frame towards the selected row.
-            if (selected >= first + visible) {
-                if (selected < count) first = first + 1;
-            } else if (selected < first) {
-                first = first - 1;
-            } else if (first < 0) {
-                first = 0;
-            }
-            list_.put32(cl::kFirstVisible, static_cast<u32>(first));
-        } else {
-            visible = kUnscrolledRows;
-            first = 0;
-            list_.puti(cl::kVisible, kUnscrolledRows);
-            list_.puti(cl::kFirstVisible, 0);
-        }
+        std::int64_t first = 0, visible = 0;
+        frontend_list_window(list_, {cl::kCount, cl::kSelected, cl::kFirstVisible, cl::kVisible, cl::kScrolling},
+                             kUnscrolledRows, first, visible);
         float x = list_.f32(cl::kX), y = list_.f32(cl::kY);
         const float spacing = list_.f32(cl::kSpacing);
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(spacing)) return false;

@@ -78,6 +78,25 @@ std::uint32_t frontend_arrow_colour(float clock);
 FrontendListImage frontend_arrow_image(std::int32_t x, std::int32_t y, std::uint32_t frame, float depth,
                                        std::uint32_t colour);
 
+// Where a list record keeps the fields that place its window of rows.
+struct FrontendListWindowFields {
+    std::uint32_t count, selected, first_visible, visible, scrolling;
+};
+
+// The window of rows both lists draw this frame, stored back in the record:
+// scrolling, the first visible row moves one row a frame towards the
+// selected one (and up to 0 from below); not scrolling, `unscrolled` rows
+// from the top.
+void frontend_list_window(driving::Bytes list, const FrontendListWindowFields& at, std::int32_t unscrolled,
+                          std::int64_t& first, std::int64_t& visible);
+
+// The row a step down (or up) from `selected` lands on, wrapping, over
+// rows whose word at `selectable_at` is zero; tries at most min(`count`,
+// `most`) rows. False when none is selectable.
+bool frontend_list_step_row(FrontendItemStore& store, const std::vector<std::uint32_t>& rows,
+                            std::uint32_t selectable_at, std::int64_t count, std::int64_t most,
+                            std::int64_t selected, bool down, std::int64_t& chosen);
+
 // x86 0x48E310: the empty list: selected row -1, no rows, no sprite table,
 // marker entries -1, vertical, spacing 16.0, position (0, 0), group 12, the
 // text format's defaults at +48, 96 visible rows; every other byte 0.

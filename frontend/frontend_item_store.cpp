@@ -36,6 +36,16 @@ void FrontendItemStore::release(std::uint32_t address) {
 
 driving::Bytes FrontendItemStore::item(std::uint32_t address) { return memory().bytes(address, item_size_); }
 
+void FrontendItemStore::walk(std::uint32_t first, std::uint32_t next_at, std::size_t limit,
+                             std::vector<std::uint32_t>& out) {
+    out.clear();
+    std::uint32_t address = first;
+    while (address != 0 && out.size() < limit) {
+        out.push_back(address);
+        address = item(address).u32(next_at);
+    }
+}
+
 PcRaceMemory& FrontendItemStore::memory() { return given_.memory != nullptr ? *given_.memory : *own_; }
 
 }  // namespace velora::platform

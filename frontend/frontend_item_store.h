@@ -5,8 +5,10 @@
 // of its own, mapped at a fixed guest base in a memory of its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "bridge/bytes.h"
 #include "bridge/guest_heap.h"
@@ -43,6 +45,11 @@ public:
     // The whole item at `address`; raises PcRaceUnmapped when no mapping
     // holds it.
     driving::Bytes item(std::uint32_t address);
+
+    // The addresses of the chain from `first`, each item's next link at
+    // `next_at`, into `out` (cleared first): no further than a zero link or
+    // `limit` items, so a chain that loops cannot hold the host.
+    void walk(std::uint32_t first, std::uint32_t next_at, std::size_t limit, std::vector<std::uint32_t>& out);
 
     PcRaceMemory& memory();
     std::uint32_t item_size() const { return item_size_; }

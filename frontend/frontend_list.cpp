@@ -6,7 +6,10 @@
 #include <cstring>
 #include <exception>
 
+#include "frontend/frontend_bank_image.h"
+#include "frontend/frontend_record_words.h"
 #include "frontend/frontend_scroll_text.h"
+#include "frontend/frontend_wrap.h"
 
 namespace velora::platform {
 
@@ -21,7 +24,7 @@ namespace st = scroll_text;
 
 constexpr u32 kOne = 0x3F800000u;
 constexpr float kSpacing = 16.0f;      // the game's f32 at 0x5B018C
-constexpr float kBarEnd = 14.0f;       // 0x5C1854: the bar's end piece, and the label's room
+constexpr float kBarEnd = 14.0f;       // 0x5C1854: the width of the bar's end, and the label's room
 constexpr float kLabelInset = 7.0f;    // 0x5B4434
 constexpr float kHalf = 0.5f;          // 0x628064
 constexpr float kHalfWidth = 320.0f;   // 0x6281C8
@@ -35,22 +38,11 @@ constexpr u32 kLabelColour = 0xFF3F474A;
 constexpr u32 kMoveSound = 1;
 constexpr u32 kBarLeft = 0x30048, kBarMiddle = 0x30049, kBarRight = 0x30047;
 constexpr u32 kBarColour = 0xFF8B9091, kBarHighlight = 0xFFFFCE0A;
-constexpr u32 kStretched = 0x42D300;
 
-std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
-void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
-u32 bits(float f) { return std::bit_cast<u32>(f); }
-
-// Toward zero; the integer indefinite for what a 32-bit word cannot hold.
-std::int32_t trunc_i32(float v) {
-    const double d = v;
-    if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(d);
-}
-
-std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<u32>(a) + static_cast<u32>(b));
-}
+using record_words::bits;
+using record_words::get8;
+using record_words::put8;
+using record_words::trunc_i32;
 
 std::size_t walk_limit(Bytes list) {
     return static_cast<std::size_t>(std::clamp(list.i32(fl::kCount), 0, fl::kMostItems));
@@ -59,17 +51,6 @@ std::size_t walk_limit(Bytes list) {
 const FrontendFont* font9(const FrontendFontPack* fonts) {
     if (fonts == nullptr || fonts->fonts[9].index != 9 || fonts->fonts[9].glyph_count == 0) return nullptr;
     return &fonts->fonts[9];
-}
-
-// A piece of the image bank drawn as it is (kind 0) or stretched across
-// (kind 1) (x86 0x42D300).
-FrontendListImage piece(u32 kind, u32 image, std::int32_t x, std::int32_t y, float width, float height,
-                        float depth, u32 colour) {
-    FrontendListImage record;
-    record.routine = kStretched;
-    record.args = {kind,   image, colour, static_cast<u32>(x), static_cast<u32>(y), 0, bits(width), bits(height),
-                   bits(depth)};
-    return record;
 }
 
 // x86 0x51F580: the bar stands at (x, y) at once (the mover with no
@@ -93,10 +74,13 @@ void bar_draw(Bytes bar, std::vector<FrontendListImage>& images) {
     const u32 colour = get8(bar, ib::kHighlighted) != 0 ? kBarHighlight : kBarColour;
     const auto depth = static_cast<float>(bar.i32(ib::kLayer));
     const float x = bar.f32(ib::kX), y = bar.f32(ib::kY);
-    const auto middle = static_cast<float>(add_wrap(bar.i32(ib::kWidth), -28));
-    images.push_back(piece(0, kBarLeft, trunc_i32(x), trunc_i32(y), 14.0f, 15.0f, depth, colour));
-    images.push_back(piece(1, kBarMiddle, trunc_i32(x + kBarEnd), trunc_i32(y), middle, 15.0f, depth, colour));
-    images.push_back(piece(0, kBarRight, trunc_i32((middle + x) + kBarEnd), trunc_i32(y), 14.0f, 15.0f, depth, colour));
+    const auto middle = static_cast<float>(wrapping::add(bar.i32(ib::kWidth), -28));
+    const float height = 15.0f;
+    images.push_back(frontend_bank_image_42d300(0, kBarLeft, trunc_i32(x), trunc_i32(y), kBarEnd, height, depth, colour));
+    images.push_back(
+        frontend_bank_image_42d300(1, kBarMiddle, trunc_i32(x + kBarEnd), trunc_i32(y), middle, height, depth, colour));
+    images.push_back(frontend_bank_image_42d300(0, kBarRight, trunc_i32((middle + x) + kBarEnd), trunc_i32(y), kBarEnd,
+                                                height, depth, colour));
 }
 
 }  // namespace
@@ -156,13 +140,7 @@ FrontendList::~FrontendList() {
 }
 
 void FrontendList::walk() {
-    items_.clear();
-    const std::size_t limit = walk_limit(list_);
-    u32 address = list_.u32(fl::kFirst);
-    while (address != 0 && items_.size() < limit) {
-        items_.push_back(address);
-        address = store_.item(address).u32(li::kNext);
-    }
+    store_.walk(list_.u32(fl::kFirst), li::kNext, walk_limit(list_), items_);
 }
 
 bool FrontendList::initialize_4ecfb0(u32 table, std::span<const FrontendSpriteEntry> sprites, float width,
@@ -195,7 +173,7 @@ bool FrontendList::append(u32 address, u32& index) {
         list_.put32(fl::kFirst, address);
     else
         store_.item(items_.back()).put32(li::kNext, address);
-    const std::int32_t count = add_wrap(list_.i32(fl::kCount), 1);
+    const std::int32_t count = wrapping::add(list_.i32(fl::kCount), 1);
     list_.puti(fl::kCount, count);
     if (count == 1) list_.puti(fl::kSelected, 0);
     index = static_cast<u32>(count - 1);
@@ -311,7 +289,7 @@ std::int32_t FrontendList::visible_index_4ed7c0() {
         std::int32_t hidden = 0;
         for (std::int64_t i = 0; i < end; ++i)
             if (store_.item(items_[static_cast<std::size_t>(i)]).i32(li::kShown) == 0) ++hidden;
-        return add_wrap(selected, -hidden);
+        return wrapping::add(selected, -hidden);
     } catch (const std::exception&) {
         return 0;
     }
@@ -322,24 +300,13 @@ bool FrontendList::step(bool forward) {
         if (!whole()) return false;
         walk();
         const std::int64_t count = list_.i32(fl::kCount);
-        const std::int64_t limit = std::min<std::int64_t>(count, fl::kMostItems);
-        std::int64_t s = list_.i32(fl::kSelected);
-        for (std::int64_t tries = 0; tries < limit; ++tries) {
-            if (forward) {
-                s = s + 1;
-                if (s >= count || s < 0) s = 0;
-            } else {
-                s = s - 1;
-                if (s < 0 || s >= count) s = count - 1;
-            }
-            if (s < static_cast<std::int64_t>(items_.size()) &&
-                store_.item(items_[static_cast<std::size_t>(s)]).i32(li::kSelectable) != 0) {
-                list_.puti(fl::kSelected, static_cast<std::int32_t>(s));
-                if (count <= 1) return true;
-                return ui_ != nullptr && ui_->play_sound(kMoveSound);
-            }
-        }
-        return true;
+        std::int64_t s = 0;
+        if (!frontend_list_step_row(store_, items_, li::kSelectable, count, fl::kMostItems, list_.i32(fl::kSelected),
+                                    forward, s))
+            return true;
+        list_.puti(fl::kSelected, static_cast<std::int32_t>(s));
+        if (count <= 1) return true;
+        return ui_ != nullptr && ui_->play_sound(kMoveSound);
     } catch (const std::exception&) {
         return false;
     }
@@ -354,23 +321,9 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
         if (!whole() || ui_ == nullptr) return false;
         const std::int64_t count = list_.i32(fl::kCount);
         const std::int64_t selected = list_.i32(fl::kSelected);
-        std::int64_t first = list_.i32(fl::kFirstVisible);
-        std::int64_t visible = list_.i32(fl::kVisible);
-        if (get8(list_, fl::kScrolling) != 0) {
-            if (selected >= first + visible) {
-                if (selected < count) first = first + 1;
-            } else if (selected < first) {
-                first = first - 1;
-            } else if (first < 0) {
-                first = 0;
-            }
-            list_.put32(fl::kFirstVisible, static_cast<u32>(first));
-        } else {
-            visible = kUnscrolledRows;
-            first = 0;
-            list_.puti(fl::kVisible, kUnscrolledRows);
-            list_.puti(fl::kFirstVisible, 0);
-        }
+        std::int64_t first = 0, visible = 0;
+        frontend_list_window(list_, {fl::kCount, fl::kSelected, fl::kFirstVisible, fl::kVisible, fl::kScrolling},
+                             kUnscrolledRows, first, visible);
         float x = list_.f32(fl::kX), y = list_.f32(fl::kY);
         const float spacing = list_.f32(fl::kSpacing), width = list_.f32(fl::kWidth);
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(spacing) || !std::isfinite(width)) return false;
@@ -419,26 +372,26 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
                     const Bytes label = item.sub(li::kLabel, st::kSize);
                     frontend_scroll_text_move_4edcc0(label, trunc_i32(x + static_cast<float>(indent) + kLabelInset),
                                                      trunc_i32(y));
-                    label.puti(st::kLayer, add_wrap(layer, 1));
+                    label.puti(st::kLayer, wrapping::add(layer, 1));
                     label.puti(st::kWindow, trunc_i32(width - kBarEnd));
                     if (!frontend_scroll_text_draw_4edb90(label, font9(fonts_), glyphs)) return false;
                 } else {
                     const float px = (((x + width * kHalf) - kHalfWidth) - shift) + static_cast<float>(indent);
                     const float py = (y + kLabelInset) - kHalfHeight;
-                    const u32 words[11] = {look.scene, look.first, look.last, static_cast<u32>(add_wrap(layer, 1)),
+                    const u32 words[11] = {look.scene, look.first, look.last, static_cast<u32>(wrapping::add(layer, 1)),
                                            1, bits(px), bits(py), kOne, kOne, kOne, 0};
                     if (!ui_->call(ui_routine::kConfigure, sprite, words, 11, result) ||
                         !ui_->call(ui_routine::kCommit, sprite, nullptr, 0, result))
                         return false;
                 }
                 const Bytes bar = item.sub(li::kBar, ib::kSize);
-                bar_set(bar, static_cast<float>(add_wrap(trunc_i32(x), indent)), static_cast<float>(trunc_i32(y)),
+                bar_set(bar, static_cast<float>(wrapping::add(trunc_i32(x), indent)), static_cast<float>(trunc_i32(y)),
                         trunc_i32(width - static_cast<float>(indent)), layer);
                 put8(bar, ib::kHighlighted, chosen && !plain ? 1 : 0);
                 bar_draw(bar, images);
             } else if (picture_item) {
                 const u32 frame = chosen ? 2 : 1;
-                const u32 words[11] = {look.scene, frame, frame, static_cast<u32>(add_wrap(layer, 1)), 1,
+                const u32 words[11] = {look.scene, frame, frame, static_cast<u32>(wrapping::add(layer, 1)), 1,
                                        bits(x + static_cast<float>(indent)), bits(y), kOne, kOne, kOne, 0};
                 if (!ui_->call(ui_routine::kConfigure, sprite, words, 11, result) ||
                     !ui_->call(ui_routine::kCommit, sprite, nullptr, 0, result))

@@ -2,6 +2,8 @@
 
 #include <bit>
 
+#include "frontend/frontend_wrap.h"
+
 namespace velora::platform {
 
 namespace {
@@ -13,25 +15,18 @@ namespace sw = slider_widget;
 constexpr std::int32_t kArrowInset = 12;
 constexpr std::int32_t kArrowDrop = 3;
 
-std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int32_t sub_wrap(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
-}
-
 FrontendListImage arrow(std::uint32_t mirrored, std::int32_t x, std::int32_t y, std::uint32_t layer) {
     FrontendListImage image;
     image.routine = kOptionArrowRoutine;
-    // The list image's own order (the 2D pass reads mode, image, colour,
-    // x, y, a spare word, width, height and layer), not the stack order.
-    image.args = {mirrored,
+    // The list image's own order (the 2D pass reads the image, colour, x, y
+    // and flags from words 1 to 5 and the layer from word 8; words 0, 6 and
+    // 7 are unused), not the stack order. The mirrored flag is a flag word.
+    image.args = {0u,
                   kOptionArrowImage,
                   0xFFFFFFFFu,
-                  static_cast<std::uint32_t>(sub_wrap(x, kArrowInset)),
-                  static_cast<std::uint32_t>(add_wrap(y, kArrowDrop)),
-                  0u,
+                  static_cast<std::uint32_t>(wrapping::sub(x, kArrowInset)),
+                  static_cast<std::uint32_t>(wrapping::add(y, kArrowDrop)),
+                  mirrored,
                   0u,
                   0u,
                   layer};
@@ -42,7 +37,7 @@ FrontendListImage arrow(std::uint32_t mirrored, std::int32_t x, std::int32_t y, 
 void arrows(bool left, bool right, std::int32_t x, std::int32_t y, std::int32_t width, std::uint32_t layer,
             std::vector<FrontendListImage>& images) {
     if (left) images.push_back(arrow(0, x, y, layer));
-    if (right) images.push_back(arrow(1, add_wrap(x, width), y, layer));
+    if (right) images.push_back(arrow(1, wrapping::add(x, width), y, layer));
 }
 
 bool moved(Bytes option, std::int32_t value, FrontendUiResources& ui) {
@@ -59,7 +54,7 @@ void frontend_option_init_445fe0(Bytes option, std::int32_t minimum, std::int32_
     option.puti(ow::kMaximum, maximum);
     option.puti(ow::kMinimum, minimum);
     option.puti(ow::kValue, minimum);
-    option.puti(ow::kRange, sub_wrap(maximum, minimum));
+    option.puti(ow::kRange, wrapping::sub(maximum, minimum));
     option.data[ow::kWrap] = wrap;
     option.put32(ow::kLayer, layer);
 }
@@ -68,7 +63,7 @@ bool frontend_option_next_446010(Bytes option, FrontendUiResources& ui) {
     option.require(ow::kSize);
     const std::int32_t minimum = option.i32(ow::kMinimum);
     const std::int32_t value = option.i32(ow::kValue);
-    if (value < add_wrap(minimum, option.i32(ow::kRange))) return moved(option, add_wrap(value, 1), ui);
+    if (value < wrapping::add(minimum, option.i32(ow::kRange))) return moved(option, wrapping::add(value, 1), ui);
     if (option.data[ow::kWrap] != 0) return moved(option, minimum, ui);
     return false;
 }
@@ -76,19 +71,19 @@ bool frontend_option_next_446010(Bytes option, FrontendUiResources& ui) {
 bool frontend_option_prev_446050(Bytes option, FrontendUiResources& ui) {
     option.require(ow::kSize);
     const std::int32_t value = option.i32(ow::kValue);
-    if (value > option.i32(ow::kMinimum)) return moved(option, sub_wrap(value, 1), ui);
+    if (value > option.i32(ow::kMinimum)) return moved(option, wrapping::sub(value, 1), ui);
     if (option.data[ow::kWrap] != 0) return moved(option, option.i32(ow::kMaximum), ui);
     return false;
 }
 
 std::int32_t frontend_option_index_446080(Bytes option) {
     option.require(ow::kSize);
-    return sub_wrap(option.i32(ow::kValue), option.i32(ow::kMinimum));
+    return wrapping::sub(option.i32(ow::kValue), option.i32(ow::kMinimum));
 }
 
 std::int32_t frontend_option_set_446100(Bytes option, std::int32_t index) {
     option.require(ow::kSize);
-    if (index >= 0 && index <= option.i32(ow::kRange)) option.puti(ow::kValue, add_wrap(option.i32(ow::kMinimum), index));
+    if (index >= 0 && index <= option.i32(ow::kRange)) option.puti(ow::kValue, wrapping::add(option.i32(ow::kMinimum), index));
     return index;
 }
 
@@ -107,7 +102,7 @@ void frontend_slider_init_446340(Bytes slider, std::uint32_t table, std::int32_t
     slider.puti(sw::kMinimum, minimum);
     slider.puti(sw::kMaximum, maximum);
     slider.puti(sw::kPosition, 0);
-    slider.puti(sw::kRange, sub_wrap(maximum, minimum));
+    slider.puti(sw::kRange, wrapping::sub(maximum, minimum));
     slider.putf(sw::kX, x);
     slider.putf(sw::kY, y);
     slider.put32(sw::kGroup, group);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/frontend_text.h"
+#include "frontend/frontend_wrap.h"
 
 namespace velora::platform {
 
@@ -22,10 +23,6 @@ constexpr std::int32_t kMaxGap = 32;
 constexpr std::uint32_t kDrawFlags = 1;
 
 bool whole(Bytes label) { return label.data != nullptr && label.size >= st::kSize; }
-
-std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 
 std::string_view until_zero(std::string_view text) {
     const std::size_t end = text.find('\0');
@@ -158,14 +155,14 @@ bool frontend_scroll_text_draw_4edb90(Bytes label, const FrontendFont* font, std
         return frontend_text_draw(*font, font->index, style, cursor, text, glyphs);
     }
     const std::int32_t gap = std::min(window, kMaxGap);
-    std::int32_t offset = add_wrap(label.i32(st::kOffset), -1);
-    if (offset <= -static_cast<std::int64_t>(width)) offset = add_wrap(offset, add_wrap(width, gap));
+    std::int32_t offset = wrapping::add(label.i32(st::kOffset), -1);
+    if (offset <= -static_cast<std::int64_t>(width)) offset = wrapping::add(offset, wrapping::add(width, gap));
     label.puti(st::kOffset, offset);
     const std::int32_t left = x;
-    const std::int32_t right = add_wrap(x, window);
-    const std::int32_t first = add_wrap(x, offset);
+    const std::int32_t right = wrapping::add(x, window);
+    const std::int32_t first = wrapping::add(x, offset);
     draw_clipped(*font, style, text, first, y, left, right, glyphs);
-    draw_clipped(*font, style, text, add_wrap(first, add_wrap(gap, width)), y, left, right, glyphs);
+    draw_clipped(*font, style, text, wrapping::add(first, wrapping::add(gap, width)), y, left, right, glyphs);
     return true;
 }
 

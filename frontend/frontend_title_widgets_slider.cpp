@@ -3,6 +3,7 @@
 
 #include "frontend/frontend_option.h"
 #include "frontend/frontend_title_widgets.h"
+#include "frontend/frontend_wrap.h"
 #include "install/exe_image.h"
 
 namespace velora::platform {
@@ -44,8 +45,7 @@ const std::uint32_t* entry(std::uint32_t table, std::int32_t index) {
 bool FrontendTitleWidgets::slider_refresh_446440(Bytes slider, FrontendUiResources& ui, std::uint32_t& result) {
     slider.require(sw::kSize);
     result = 0;
-    const std::int32_t index = static_cast<std::int32_t>(static_cast<std::uint32_t>(slider.i32(sw::kMinimum)) +
-                                                         static_cast<std::uint32_t>(slider.i32(sw::kPosition)));
+    const std::int32_t index = wrapping::add(slider.i32(sw::kMinimum), slider.i32(sw::kPosition));
     const std::uint32_t* e = entry(slider.u32(sw::kTable), index);
     if (e == nullptr) {
         ui.error = kRefreshRoutine;

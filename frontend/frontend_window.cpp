@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "frontend/frontend_bank_image.h"
 #include "frontend/frontend_base.h"
 #include "install/exe_image.h"
 
@@ -104,22 +105,10 @@ void set_message_box(Bytes widget, std::string_view message, std::int32_t left, 
     put8(widget, tw::kFlagByte, 1);
 }
 
+// The frame's images are drawn in white.
 FrontendListImage frame_image(std::uint32_t kind, std::uint32_t image, std::int32_t x, std::int32_t y, float width,
                               float height, float layer) {
-    FrontendListImage record;
-    record.routine = 0x42D300;
-    // The list image's own order (the 2D pass reads mode, image, colour,
-    // x, y, a spare word, width, height and layer), not the stack order.
-    record.args = {kind,
-                  image,
-                  0xFFFFFFFFu,
-                  static_cast<std::uint32_t>(x),
-                  static_cast<std::uint32_t>(y),
-                  0u,
-                  std::bit_cast<std::uint32_t>(width),
-                  std::bit_cast<std::uint32_t>(height),
-                  std::bit_cast<std::uint32_t>(layer)};
-    return record;
+    return frontend_bank_image_42d300(kind, image, x, y, width, height, layer, 0xFFFFFFFFu);
 }
 
 FrontendWindowIcon icon(std::uint32_t sprite, float x, float y, std::uint32_t layer) {

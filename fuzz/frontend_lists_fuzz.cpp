@@ -20,14 +20,6 @@ namespace {
 using namespace velora::platform;
 using velora::driving::Bytes;
 
-FrontendFontPack fuzz_fonts() {
-    FrontendFontPack pack;
-    pack.fonts[9] = velora::widget_fixture::printable_font(8, 128, 64, [](std::uint32_t i) {
-        return std::pair<std::uint32_t, std::uint32_t>(i % 9, i % 13);
-    });
-    return pack;
-}
-
 const std::vector<FrontendSpriteEntry> kTable = {{0x2B0000, 0, 3}, {0x2B0000, 1, 1}, {0x2B0001, 0, 0}};
 
 // Copies the next `n` input bytes over `to` (zeros past the input's end).
@@ -42,7 +34,7 @@ void take(const std::uint8_t*& data, std::size_t& size, Bytes to, std::size_t n)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const FrontendFontPack fonts = fuzz_fonts();
+    static const FrontendFontPack fonts = velora::widget_fixture::fuzz_font_pack(0);
     static std::unique_ptr<FrontendSprites> sprites = [] {
         auto s = std::make_unique<FrontendSprites>();
         s->bind_timing(0x2B, std::vector<FrontendSpriteTiming>(2, FrontendSpriteTiming{8, 0, 16, 16, 0}));

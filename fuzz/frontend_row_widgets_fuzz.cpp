@@ -14,21 +14,9 @@
 #include "frontend/frontend_scroll_text.h"
 #include "tests/frontend/widget_fixture.h"
 
-namespace {
-
-velora::platform::FrontendFontPack fuzz_fonts() {
-    velora::platform::FrontendFontPack pack;
-    pack.fonts[9] = velora::widget_fixture::printable_font(8, 128, 64, [](std::uint32_t i) {
-        return std::pair<std::uint32_t, std::uint32_t>(i % 9, i % 13);
-    }, 2);
-    return pack;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace velora::platform;
-    static const FrontendFontPack fonts = fuzz_fonts();
+    static const FrontendFontPack fonts = velora::widget_fixture::fuzz_font_pack(2);
     constexpr std::size_t kLabelAt = 0;
     constexpr std::size_t kOptionAt = kLabelAt + scroll_text::kSize;
     constexpr std::size_t kKeyboardAt = kOptionAt + option_widget::kSize;

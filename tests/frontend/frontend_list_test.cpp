@@ -307,8 +307,8 @@ TEST(FrontendList, DisplayBarsAndLabels) {
     EXPECT_EQ(r.glyphs[2].y, 57.0f);
     EXPECT_EQ(r.list->item(1).i32(li::kLabel + scroll_text::kWindow), 106);
     // Each bar: left end, stretched middle and right end, the x truncated.
-    const std::vector<FrontendListImage> pieces = r.of(0x42D300);
-    ASSERT_EQ(pieces.size(), 6u);
+    const std::vector<FrontendListImage> bank_images = r.of(0x42D300);
+    ASSERT_EQ(bank_images.size(), 6u);
     struct Piece {
         u32 kind, image;
         std::int32_t x, y;
@@ -321,7 +321,7 @@ TEST(FrontendList, DisplayBarsAndLabels) {
         {1, 0x30049, 28, 57, 88.0f, 0xFF8B9091}, {0, 0x30047, 116, 57, 14.0f, 0xFF8B9091},
     };
     for (std::size_t i = 0; i < 6; ++i) {
-        const auto& a = pieces[i].args;
+        const auto& a = bank_images[i].args;
         EXPECT_EQ(a[0], expected[i].kind) << i;
         EXPECT_EQ(a[1], expected[i].image) << i;
         EXPECT_EQ(a[2], expected[i].colour) << i;
@@ -357,11 +357,11 @@ TEST(FrontendList, BarEdges) {
         r.view().putf(fl::kX, c.x);
         r.texts(1);
         ASSERT_TRUE(r.display()) << c.name;
-        const std::vector<FrontendListImage> pieces = r.of(0x42D300);
-        ASSERT_EQ(pieces.size(), 3u) << c.name;
-        EXPECT_EQ(static_cast<std::int32_t>(pieces[0].args[3]), c.left) << c.name;
-        EXPECT_EQ(real(pieces[1].args[6]), c.middle) << c.name;
-        EXPECT_EQ(static_cast<std::int32_t>(pieces[2].args[3]), c.right) << c.name;
+        const std::vector<FrontendListImage> bank_images = r.of(0x42D300);
+        ASSERT_EQ(bank_images.size(), 3u) << c.name;
+        EXPECT_EQ(static_cast<std::int32_t>(bank_images[0].args[3]), c.left) << c.name;
+        EXPECT_EQ(real(bank_images[1].args[6]), c.middle) << c.name;
+        EXPECT_EQ(static_cast<std::int32_t>(bank_images[2].args[3]), c.right) << c.name;
     }
 }
 

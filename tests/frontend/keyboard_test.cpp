@@ -24,13 +24,6 @@ using namespace velora::widget_fixture;
 namespace nk = name_keyboard;
 namespace ur = ui_resource;
 
-constexpr std::uint32_t kNone = 0xFFFFFFFF;
-
-std::uint32_t word(const std::vector<std::uint8_t>& b, std::size_t o) {
-    std::uint32_t v;
-    std::memcpy(&v, b.data() + o, 4);
-    return v;
-}
 std::int16_t half(const std::vector<std::uint8_t>& b, std::size_t o) {
     std::int16_t v;
     std::memcpy(&v, b.data() + o, 2);
@@ -51,33 +44,33 @@ struct Rig {
         EXPECT_TRUE(keyboard_construct_468e40(view(), previous_action));
     }
     Bytes view() { return Bytes(keyboard.data(), nk::kSize); }
-    std::uint32_t panel(std::size_t o) const { return word(keyboard, nk::kPanel + o); }
+    std::uint32_t panel(std::size_t o) const { return word_at(keyboard, nk::kPanel + o); }
 };
 
 TEST(NameKeyboard, ConstructedBytes) {
     Rig r;
     const std::vector<std::uint8_t>& k = r.keyboard;
     EXPECT_EQ(r.previous_action, 12u);
-    EXPECT_EQ(word(k, 0x00), 0x5B0CA0u);
-    EXPECT_EQ(word(k, 0x04), 24u);
-    EXPECT_EQ(word(k, 0x08), 18u);
-    for (std::size_t o = 0x0C; o < 0x34; o += 4) EXPECT_EQ(word(k, o), 0u) << o;
-    for (std::size_t o = nk::kX; o <= nk::kW; o += 4) EXPECT_EQ(word(k, o), 0u) << o;
-    EXPECT_EQ(word(k, nk::kInput), 0u);
+    EXPECT_EQ(word_at(k, 0x00), 0x5B0CA0u);
+    EXPECT_EQ(word_at(k, 0x04), 24u);
+    EXPECT_EQ(word_at(k, 0x08), 18u);
+    for (std::size_t o = 0x0C; o < 0x34; o += 4) EXPECT_EQ(word_at(k, o), 0u) << o;
+    for (std::size_t o = nk::kX; o <= nk::kW; o += 4) EXPECT_EQ(word_at(k, o), 0u) << o;
+    EXPECT_EQ(word_at(k, nk::kInput), 0u);
     std::vector<std::size_t> resources = {nk::kPanel, nk::kCursor};
     for (std::uint32_t i = 0; i < nk::kPageCount; ++i) resources.push_back(nk::kPages + ur::kSize * i);
     for (std::size_t at : resources) {
-        EXPECT_EQ(word(k, at + ur::kHandle), kNone) << at;
-        EXPECT_EQ(word(k, at + ur::kPlayMode), 1u) << at;
+        EXPECT_EQ(word_at(k, at + ur::kHandle), kNoSprite) << at;
+        EXPECT_EQ(word_at(k, at + ur::kPlayMode), 1u) << at;
     }
-    EXPECT_EQ(word(k, nk::kActivePages), 6u);
+    EXPECT_EQ(word_at(k, nk::kActivePages), 6u);
     for (std::size_t i = 0; i < nk::kNameBytes; ++i) EXPECT_EQ(k[nk::kName + i], 0) << i;
     EXPECT_EQ(half(k, nk::kLength), 0);
     EXPECT_EQ(half(k, nk::kMinimum), 0);
     EXPECT_EQ(half(k, nk::kCapacity), 0);
     EXPECT_EQ(k[nk::kClosing], 0);
     EXPECT_EQ(k[nk::kOutcome], 0);
-    EXPECT_EQ(word(k, nk::kOptions), 0u);
+    EXPECT_EQ(word_at(k, nk::kOptions), 0u);
     for (std::size_t i = nk::kSize; i < k.size(); ++i) EXPECT_EQ(k[i], 0xAA);
 
     std::vector<std::uint8_t> short_keyboard = record(nk::kSize - 1);
@@ -135,27 +128,27 @@ TEST(NameKeyboard, OpenPositionAndSuspend) {
     keyboard_name_468710(r.view(), "OLD");
     keyboard_limits_468780(r.view(), 1, 16);
     keyboard_options_468870(r.view(), 18);
-    EXPECT_EQ(word(r.keyboard, nk::kOptions), 18u);
+    EXPECT_EQ(word_at(r.keyboard, nk::kOptions), 18u);
     ASSERT_TRUE(keyboard_init_468880(r.view(), r.ui));
     EXPECT_EQ(keyboard_name_value(r.view()), "");
     EXPECT_EQ(half(r.keyboard, nk::kLength), 0);
     EXPECT_EQ(half(r.keyboard, nk::kCapacity), 0);
     EXPECT_EQ(half(r.keyboard, nk::kMinimum), 1);
-    EXPECT_EQ(word(r.keyboard, nk::kCharacterSet), 1u);
+    EXPECT_EQ(word_at(r.keyboard, nk::kCharacterSet), 1u);
     EXPECT_EQ(r.panel(ur::kValue), 0x2C0110u);
     EXPECT_EQ(r.panel(ur::kFirst), 0u);
     EXPECT_EQ(r.panel(ur::kLast), 20u);
     const std::uint32_t handle = r.panel(ur::kHandle);
-    ASSERT_NE(handle, kNone);
+    ASSERT_NE(handle, kNoSprite);
     EXPECT_EQ(handle / 64, 12u);
     EXPECT_EQ(r.sprites->get(handle)->speed, 1.0f);
     EXPECT_EQ(r.ui.error, 0u);
 
     keyboard_position_4687c0(r.view(), 0.0f, 60.0f);
-    EXPECT_EQ(word(r.keyboard, nk::kY), std::bit_cast<std::uint32_t>(60.0f));
+    EXPECT_EQ(word_at(r.keyboard, nk::kY), std::bit_cast<std::uint32_t>(60.0f));
     for (std::size_t at : {std::size_t{nk::kPanel}, std::size_t{nk::kPages} + 6 * ur::kSize, std::size_t{nk::kCursor}}) {
-        EXPECT_EQ(word(r.keyboard, at + ur::kPosition + 4), std::bit_cast<std::uint32_t>(60.0f)) << at;
-        EXPECT_EQ(word(r.keyboard, at + ur::kPositionTarget + 4), std::bit_cast<std::uint32_t>(60.0f)) << at;
+        EXPECT_EQ(word_at(r.keyboard, at + ur::kPosition + 4), std::bit_cast<std::uint32_t>(60.0f)) << at;
+        EXPECT_EQ(word_at(r.keyboard, at + ur::kPositionTarget + 4), std::bit_cast<std::uint32_t>(60.0f)) << at;
     }
 
     // Suspend: the resources reset, the option bits and the input word
@@ -167,10 +160,10 @@ TEST(NameKeyboard, OpenPositionAndSuspend) {
     const auto name_at = r.keyboard.begin() + nk::kName;
     const std::vector<std::uint8_t> name_before(name_at, name_at + nk::kOptions - nk::kName);
     ASSERT_TRUE(keyboard_suspend_468f20(r.view(), r.ui));
-    EXPECT_EQ(r.panel(ur::kHandle), kNone);
+    EXPECT_EQ(r.panel(ur::kHandle), kNoSprite);
     EXPECT_EQ(r.sprites->get(handle)->in_use, 0);
-    EXPECT_EQ(word(r.keyboard, nk::kOptions), 0u);
-    EXPECT_EQ(word(r.keyboard, nk::kInput), 0u);
+    EXPECT_EQ(word_at(r.keyboard, nk::kOptions), 0u);
+    EXPECT_EQ(word_at(r.keyboard, nk::kInput), 0u);
     EXPECT_EQ(std::vector<std::uint8_t>(name_at, name_at + nk::kOptions - nk::kName), name_before);  // name and limits
     EXPECT_EQ(r.ui.error, 0u);
 
@@ -218,9 +211,9 @@ TEST(NameKeyboard, FinishOutcomes) {
         EXPECT_EQ(r.panel(0x3C), std::bit_cast<std::uint32_t>(-1.0f));
         EXPECT_EQ(r.panel(ur::kPosition), std::bit_cast<std::uint32_t>(10.0f));
         const std::uint32_t handle = r.panel(ur::kHandle);
-        ASSERT_NE(handle, kNone);
+        ASSERT_NE(handle, kNoSprite);
         EXPECT_EQ(r.sprites->get(handle)->speed, -1.0f);
-        EXPECT_EQ(word(r.keyboard, nk::kCursor + ur::kHandle), kNone);
+        EXPECT_EQ(word_at(r.keyboard, nk::kCursor + ur::kHandle), kNoSprite);
     }
 }
 

@@ -18,12 +18,6 @@ using velora::driving::Bytes;
 using namespace velora::widget_fixture;
 namespace ow = option_widget;
 
-std::int32_t value_of(const std::vector<std::uint8_t>& b, std::size_t o) {
-    std::int32_t v;
-    std::memcpy(&v, b.data() + o, 4);
-    return v;
-}
-
 struct Sounds {
     std::vector<std::uint32_t> played;
     bool accept = true;
@@ -40,25 +34,25 @@ struct Rig {
     std::vector<std::uint8_t> option = record(ow::kSize + 4);
     Rig() { ui.sound = {&sounds, &Sounds::play}; }
     Bytes view() { return Bytes(option.data(), ow::kSize); }
-    std::int32_t value() const { return value_of(option, ow::kValue); }
+    std::int32_t value() const { return int_at(option, ow::kValue); }
 };
 
 TEST(Option, InitBytes) {
     Rig r;
     frontend_option_init_445fe0(r.view(), 3, 7, 1, 0x40E00000);
-    EXPECT_EQ(value_of(r.option, ow::kMinimum), 3);
-    EXPECT_EQ(value_of(r.option, ow::kMaximum), 7);
-    EXPECT_EQ(value_of(r.option, ow::kValue), 3);
-    EXPECT_EQ(value_of(r.option, ow::kRange), 4);
+    EXPECT_EQ(int_at(r.option, ow::kMinimum), 3);
+    EXPECT_EQ(int_at(r.option, ow::kMaximum), 7);
+    EXPECT_EQ(int_at(r.option, ow::kValue), 3);
+    EXPECT_EQ(int_at(r.option, ow::kRange), 4);
     EXPECT_EQ(r.option[ow::kWrap], 1);
     for (std::size_t i = 17; i < 20; ++i) EXPECT_EQ(r.option[i], 0xAA);  // not the widget's bytes
-    EXPECT_EQ(static_cast<std::uint32_t>(value_of(r.option, ow::kLayer)), 0x40E00000u);
+    EXPECT_EQ(static_cast<std::uint32_t>(int_at(r.option, ow::kLayer)), 0x40E00000u);
     for (std::size_t i = ow::kSize; i < r.option.size(); ++i) EXPECT_EQ(r.option[i], 0xAA);
     EXPECT_EQ(frontend_option_index_446080(r.view()), 0);
 
     // The range is the game's 32-bit difference, wrapping; so is the index.
     frontend_option_init_445fe0(r.view(), INT32_MIN, INT32_MAX, 0, 0);
-    EXPECT_EQ(value_of(r.option, ow::kRange), -1);
+    EXPECT_EQ(int_at(r.option, ow::kRange), -1);
     r.option[ow::kValue + 3] = 0;  // value 0
     EXPECT_EQ(frontend_option_index_446080(r.view()), INT32_MIN);
 
@@ -158,11 +152,13 @@ TEST(Option, ArrowImages) {
         for (std::size_t i = 0; i < c.arrows.size(); ++i) {
             const FrontendListImage& image = images[i + 1];
             EXPECT_EQ(image.routine, 0x42D280u);
-            EXPECT_EQ(image.args[0], c.arrows[i].mirrored);
+            EXPECT_EQ(image.args[0], 0u);
             EXPECT_EQ(image.args[1], 0x3004Au);
             EXPECT_EQ(image.args[2], 0xFFFFFFFFu);
             EXPECT_EQ(static_cast<std::int32_t>(image.args[3]), c.arrows[i].x);
             EXPECT_EQ(static_cast<std::int32_t>(image.args[4]), c.arrows[i].y);
+            EXPECT_EQ(image.args[5], c.arrows[i].mirrored);  // the flags word mirrors the right arrow
+            EXPECT_EQ(image.args[8], 0x40E00000u);
             EXPECT_EQ(image.layer(), 7.0f);
         }
     }

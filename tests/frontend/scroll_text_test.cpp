@@ -20,11 +20,6 @@ using velora::driving::Bytes;
 using namespace velora::widget_fixture;
 namespace st = scroll_text;
 
-std::uint32_t word(const std::vector<std::uint8_t>& b, std::size_t o) {
-    std::uint32_t v;
-    std::memcpy(&v, b.data() + o, 4);
-    return v;
-}
 void put(std::vector<std::uint8_t>& b, std::size_t o, std::uint32_t v) { std::memcpy(b.data() + o, &v, 4); }
 
 std::vector<float> xs(const std::vector<FrontendGlyph>& glyphs) {
@@ -38,9 +33,9 @@ TEST(ScrollText, ConstructedBytes) {
     ASSERT_TRUE(frontend_scroll_text_construct_4edc80(view(label)));
     for (std::size_t o = 0; o <= 0x84; o += 4) {
         const std::uint32_t expected = o == st::kWindow ? 640u : 0u;
-        EXPECT_EQ(word(label, o), expected) << "offset " << o;
+        EXPECT_EQ(word_at(label, o), expected) << "offset " << o;
     }
-    EXPECT_EQ(word(label, st::kColour), 0xFFFFFFFFu);
+    EXPECT_EQ(word_at(label, st::kColour), 0xFFFFFFFFu);
     for (std::size_t i = st::kSize; i < label.size(); ++i) EXPECT_EQ(label[i], 0xAA);
 
     std::vector<std::uint8_t> short_label = record(st::kSize - 1);
@@ -90,25 +85,25 @@ TEST(ScrollText, TextSettersKeepTheBufferAndTheColourWord) {
         }
         ASSERT_TRUE(ok);
 
-        EXPECT_EQ(word(label, st::kLength), c.length);
-        EXPECT_EQ(word(label, st::kTextWidth), 10 * c.length);
+        EXPECT_EQ(word_at(label, st::kLength), c.length);
+        EXPECT_EQ(word_at(label, st::kTextWidth), 10 * c.length);
         EXPECT_EQ(std::memcmp(label.data() + st::kText, text.data(), c.kept), 0);
         for (std::size_t i = c.kept; i < st::kTextBytes; ++i) EXPECT_EQ(label[st::kText + i], 0) << "text byte " << i;
         EXPECT_EQ(label[st::kText + 99] != 0, c.last_byte_is_text);
-        EXPECT_EQ(word(label, st::kColour), 0x41414141u);
+        EXPECT_EQ(word_at(label, st::kColour), 0x41414141u);
         EXPECT_EQ(frontend_scroll_text_value(view(label)), text.substr(0, c.kept));
 
         const bool restarts = c.setter != Setter::keep;
-        EXPECT_EQ(word(label, st::kOffset), restarts ? 0u : 7u);
-        EXPECT_EQ(word(label, st::kRestart), restarts ? 0u : 9u);
-        EXPECT_EQ(word(label, st::kSpare), c.setter == Setter::init ? 0u : 5u);
+        EXPECT_EQ(word_at(label, st::kOffset), restarts ? 0u : 7u);
+        EXPECT_EQ(word_at(label, st::kRestart), restarts ? 0u : 9u);
+        EXPECT_EQ(word_at(label, st::kSpare), c.setter == Setter::init ? 0u : 5u);
         if (c.setter == Setter::init) {
-            EXPECT_EQ(word(label, st::kLayer), 14u);
-            EXPECT_EQ(word(label, st::kX), 30u);
-            EXPECT_EQ(word(label, st::kY), 40u);
-            EXPECT_EQ(word(label, st::kWindow), 200u);
+            EXPECT_EQ(word_at(label, st::kLayer), 14u);
+            EXPECT_EQ(word_at(label, st::kX), 30u);
+            EXPECT_EQ(word_at(label, st::kY), 40u);
+            EXPECT_EQ(word_at(label, st::kWindow), 200u);
         } else {
-            EXPECT_EQ(word(label, st::kWindow), 640u);
+            EXPECT_EQ(word_at(label, st::kWindow), 640u);
         }
 
         // The reader stops at the buffer's end: a full buffer draws its 100
@@ -136,7 +131,7 @@ TEST(ScrollText, NarrowTextIsDrawnOnceWithoutClip) {
         EXPECT_EQ(g.font, 9u);
         EXPECT_EQ(g.cell_x1 - g.cell_x0, 8);
     }
-    EXPECT_EQ(word(label, st::kOffset), 0u);
+    EXPECT_EQ(word_at(label, st::kOffset), 0u);
 }
 
 // A text 300 pixels wide in a 200-pixel window at x 100: one pixel left per
@@ -147,7 +142,7 @@ TEST(ScrollText, WideTextScrollsAsAMarquee) {
     std::vector<std::uint8_t> label = record(st::kSize);
     ASSERT_TRUE(frontend_scroll_text_init_4edaf0(view(label), &fonts.fonts[9], std::string(30, 'A'), 100, 50, 200,
                                                  0xFFFFFFFF));
-    ASSERT_EQ(word(label, st::kTextWidth), 300u);
+    ASSERT_EQ(word_at(label, st::kTextWidth), 300u);
 
     struct Step {
         int draw;
@@ -176,7 +171,7 @@ TEST(ScrollText, WideTextScrollsAsAMarquee) {
             ASSERT_TRUE(frontend_scroll_text_draw_4edb90(view(label), &fonts.fonts[9], glyphs));
             ++drawn;
         }
-        EXPECT_EQ(static_cast<std::int32_t>(word(label, st::kOffset)), s.offset);
+        EXPECT_EQ(static_cast<std::int32_t>(word_at(label, st::kOffset)), s.offset);
         EXPECT_EQ(xs(glyphs), s.xs);
         for (const FrontendGlyph& g : glyphs) {
             EXPECT_GE(g.x, 100.0f);
@@ -197,9 +192,9 @@ TEST(ScrollText, WideTextScrollsAsAMarquee) {
     // A new text through the keeping setter goes on from the offset; the
     // restarting one starts again at 0.
     ASSERT_TRUE(label_text_4edd50(view(label), &fonts.fonts[9], std::string(40, 'B')));
-    EXPECT_EQ(static_cast<std::int32_t>(word(label, st::kOffset)), 31);
+    EXPECT_EQ(static_cast<std::int32_t>(word_at(label, st::kOffset)), 31);
     ASSERT_TRUE(frontend_scroll_text_set_4edcf0(view(label), &fonts.fonts[9], std::string(40, 'B')));
-    EXPECT_EQ(word(label, st::kOffset), 0u);
+    EXPECT_EQ(word_at(label, st::kOffset), 0u);
 }
 
 TEST(ScrollText, Refusals) {
@@ -230,7 +225,7 @@ TEST(ScrollText, Refusals) {
     put(label, st::kOffset, 4);
     EXPECT_FALSE(frontend_scroll_text_draw_4edb90(view(label), &fonts.fonts[9], glyphs));
     EXPECT_TRUE(glyphs.empty());
-    EXPECT_EQ(word(label, st::kOffset), 4u);
+    EXPECT_EQ(word_at(label, st::kOffset), 4u);
     EXPECT_FALSE(frontend_scroll_text_draw_4edb90(view(label), nullptr, glyphs));
 }
 

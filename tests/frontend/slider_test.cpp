@@ -25,8 +25,6 @@ using namespace velora::widget_fixture;
 namespace sw = slider_widget;
 namespace ur = ui_resource;
 
-constexpr std::uint32_t kNone = 0xFFFFFFFF;
-
 struct Rig {
     std::unique_ptr<FrontendSprites> sprites = std::make_unique<FrontendSprites>();
     FrontendUiResources ui;
@@ -95,10 +93,10 @@ TEST(Slider, RefreshShowsTheEntryOfMinimumPlusPosition) {
         Rig r;
         frontend_slider_init_446340(r.view(), c.table, c.minimum, c.maximum, 30.0f, 50.0f, 6);
         r.put(sw::kPosition, static_cast<std::uint32_t>(c.position));
-        std::uint32_t result = kNone;
+        std::uint32_t result = kNoSprite;
         ASSERT_TRUE(FrontendTitleWidgets::slider_refresh_446440(r.view(), r.ui, result));
         EXPECT_EQ(r.ui.error, 0u);
-        ASSERT_NE(r.handle(), kNone);
+        ASSERT_NE(r.handle(), kNoSprite);
         const FrontendSprite* s = r.shown();
         EXPECT_EQ(s->token, 0x2B0000u + c.scene);
         EXPECT_EQ(s->first_frame, c.first);
@@ -150,7 +148,7 @@ TEST(Slider, TickShowsTheAnimationOnceThereIsNoSprite) {
     frontend_slider_init_446340(r.view(), 0x5CC048, 0, 10, 0.0f, 0.0f, 6);
     r.put(sw::kPosition, 4);
     ASSERT_TRUE(FrontendTitleWidgets::slider_tick_4469c0(r.view(), r.ui));
-    ASSERT_NE(r.handle(), kNone);
+    ASSERT_NE(r.handle(), kNoSprite);
     EXPECT_EQ(r.shown()->token, 0x2B0004u);
 
     // While the looping animation plays, a tick shows nothing new, even
@@ -164,9 +162,9 @@ TEST(Slider, TickShowsTheAnimationOnceThereIsNoSprite) {
     // Once its sprite is gone the tick shows the current entry.
     std::uint32_t ignored = 0;
     ASSERT_TRUE(r.ui.call(ui_routine::kReset, Bytes(r.slider.data() + sw::kResource, ur::kSize), nullptr, 0, ignored));
-    ASSERT_EQ(r.handle(), kNone);
+    ASSERT_EQ(r.handle(), kNoSprite);
     ASSERT_TRUE(FrontendTitleWidgets::slider_tick_4469c0(r.view(), r.ui));
-    ASSERT_NE(r.handle(), kNone);
+    ASSERT_NE(r.handle(), kNoSprite);
     EXPECT_EQ(r.shown()->token, 0x2B0007u);
     EXPECT_EQ(r.ui.error, 0u);
 }
@@ -186,10 +184,12 @@ TEST(Slider, Arrows) {
         frontend_slider_arrows_4463a0(v, 200, 100, 80, images);
         ASSERT_EQ(images.size(), c.mirrored.size());
         for (std::size_t i = 0; i < images.size(); ++i) {
-            EXPECT_EQ(images[i].args[0], c.mirrored[i]);
+            EXPECT_EQ(images[i].args[0], 0u);
             EXPECT_EQ(images[i].args[1], 0x3004Au);
             EXPECT_EQ(static_cast<std::int32_t>(images[i].args[3]), c.mirrored[i] ? 268 : 188);
             EXPECT_EQ(static_cast<std::int32_t>(images[i].args[4]), 103);
+            EXPECT_EQ(images[i].args[5], c.mirrored[i]);  // the flags word mirrors the right arrow
+            EXPECT_EQ(images[i].args[8], 0x41200000u);
             EXPECT_EQ(images[i].layer(), 10.0f);
         }
     }

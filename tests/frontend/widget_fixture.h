@@ -55,9 +55,33 @@ inline platform::FrontendFontPack font_pack() {
     return pack;
 }
 
+// Font 9 for the fuzz targets: cells of 8 pixels on a 128 x 64 atlas,
+// glyph i drawing i % 9 and advancing i % 13 (zero advances included), the
+// kerning table filled with `kerning` (none for zero).
+inline platform::FrontendFontPack fuzz_font_pack(std::uint8_t kerning) {
+    platform::FrontendFontPack pack;
+    pack.fonts[9] = printable_font(8, 128, 64, [](std::uint32_t i) {
+        return std::pair<std::uint32_t, std::uint32_t>(i % 9, i % 13);
+    }, kerning);
+    return pack;
+}
+
 // A record of `size` bytes filled with 0xAA, so that bytes a routine does
 // not write stay recognisable.
 inline std::vector<std::uint8_t> record(std::size_t size) { return std::vector<std::uint8_t>(size, 0xAA); }
+
+// The 32-bit word of a record at byte `offset`, unsigned and signed.
+inline std::uint32_t word_at(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    std::uint32_t v;
+    std::memcpy(&v, bytes.data() + offset, 4);
+    return v;
+}
+inline std::int32_t int_at(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
+    return static_cast<std::int32_t>(word_at(bytes, offset));
+}
+
+// The handle of a resource that shows no sprite.
+inline constexpr std::uint32_t kNoSprite = 0xFFFFFFFF;
 
 inline driving::Bytes view(std::vector<std::uint8_t>& bytes) { return driving::Bytes(bytes.data(), bytes.size()); }
 

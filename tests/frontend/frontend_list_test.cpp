@@ -309,13 +309,13 @@ TEST(FrontendList, DisplayBarsAndLabels) {
     // Each bar: left end, stretched middle and right end, the x truncated.
     const std::vector<FrontendListImage> bank_images = r.of(0x42D300);
     ASSERT_EQ(bank_images.size(), 6u);
-    struct Piece {
+    struct BankImage {
         u32 kind, image;
         std::int32_t x, y;
         float width;
         u32 colour;
     };
-    const Piece expected[] = {
+    const BankImage expected[] = {
         {0, 0x30048, 10, 40, 14.0f, 0xFFFFCE0A}, {1, 0x30049, 24, 40, 92.0f, 0xFFFFCE0A},
         {0, 0x30047, 116, 40, 14.0f, 0xFFFFCE0A}, {0, 0x30048, 14, 57, 14.0f, 0xFF8B9091},
         {1, 0x30049, 28, 57, 88.0f, 0xFF8B9091}, {0, 0x30047, 116, 57, 14.0f, 0xFF8B9091},

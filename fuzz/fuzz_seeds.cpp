@@ -30,6 +30,8 @@
 #include "support/sprite_bank_writers.h"
 #include "race/sprite_2d_runtime.h"
 #include "frontend/frontend_window.h"
+#include "frontend/frontend_choice_list.h"
+#include "frontend/frontend_list.h"
 #include "frontend/frontend_keyboard.h"
 #include "frontend/frontend_option.h"
 #include "frontend/frontend_scroll_text.h"
@@ -569,6 +571,32 @@ int main(int argc, char** argv) {
         view.put32(280 + 4, 5);
         view.put32(280 + 8, 2);
         write(folder, "frontend_carousel_fuzz", "carousel", record, false);
+    }
+    {
+        // Both lists as their constructors leave them, each followed by three
+        // shown, choosable rows (the choice rows' first 336 bytes and link).
+        namespace vp = velora::platform;
+        std::vector<std::uint8_t> menu(vp::frontend_list::kSize, 0);
+        vp::title_list_construct_4ed950(menu.data(), menu.size());
+        std::vector<std::uint8_t> input(menu);
+        for (int row = 0; row < 3; ++row) {
+            std::vector<std::uint8_t> item(vp::frontend_list::list_item::kSize, 0);
+            const velora::driving::Bytes view(item.data(), item.size());
+            view.put32(vp::frontend_list::list_item::kIndex, static_cast<std::uint32_t>(row));
+            view.put32(vp::frontend_list::list_item::kShown, 1);
+            view.put32(vp::frontend_list::list_item::kSelectable, 1);
+            input.insert(input.end(), item.begin(), item.end());
+        }
+        std::vector<std::uint8_t> choice(vp::choice_list::kSize, 0);
+        vp::title_transform_construct_48e310(choice.data(), choice.size());
+        input.insert(input.end(), choice.begin(), choice.end());
+        for (int row = 0; row < 3; ++row) {
+            std::vector<std::uint8_t> item(336 + 4, 0);
+            const velora::driving::Bytes view(item.data(), item.size());
+            view.put32(vp::choice_item::kId, static_cast<std::uint32_t>(row));
+            input.insert(input.end(), item.begin(), item.end());
+        }
+        write(folder, "frontend_lists_fuzz", "lists", input, false);
     }
 
     const std::vector<std::uint8_t> body = gui(7).animation;

@@ -580,11 +580,11 @@ int main(int argc, char** argv) {
         vp::title_list_construct_4ed950(menu.data(), menu.size());
         std::vector<std::uint8_t> input(menu);
         for (int row = 0; row < 3; ++row) {
-            std::vector<std::uint8_t> item(vp::frontend_list::list_item::kSize, 0);
+            std::vector<std::uint8_t> item(vp::list_item::kSize, 0);
             const velora::driving::Bytes view(item.data(), item.size());
-            view.put32(vp::frontend_list::list_item::kIndex, static_cast<std::uint32_t>(row));
-            view.put32(vp::frontend_list::list_item::kShown, 1);
-            view.put32(vp::frontend_list::list_item::kSelectable, 1);
+            view.put32(vp::list_item::kIndex, static_cast<std::uint32_t>(row));
+            view.put32(vp::list_item::kShown, 1);
+            view.put32(vp::list_item::kSelectable, 1);
             input.insert(input.end(), item.begin(), item.end());
         }
         std::vector<std::uint8_t> choice(vp::choice_list::kSize, 0);

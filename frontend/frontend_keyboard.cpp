@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "frontend/frontend_base.h"
+#include "frontend/frontend_record_words.h"
 #include "runtime/service_hole.h"
 
 namespace velora::platform {
@@ -15,6 +16,8 @@ using driving::Bytes;
 namespace nk = name_keyboard;
 namespace ur = ui_resource;
 namespace rt = ui_routine;
+using record_words::put16;
+using record_words::put8;
 
 constexpr std::uint32_t kWidgetWord = 24;
 constexpr std::uint32_t kWidgetKind = 18;
@@ -24,15 +27,6 @@ constexpr std::uint8_t kConfirmed = 1, kCancelled = 2;
 
 constexpr std::uint32_t kMove = 0x468C00;
 constexpr std::uint32_t kTick = 0x469130;
-
-void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
-
-void put16(Bytes b, std::size_t offset, std::int32_t v) {
-    const Bytes w = b.sub(offset, 2);
-    const auto bits = static_cast<std::uint16_t>(static_cast<std::uint32_t>(v));
-    w.data[0] = static_cast<std::uint8_t>(bits);
-    w.data[1] = static_cast<std::uint8_t>(bits >> 8);
-}
 
 Bytes resource(Bytes keyboard, std::uint32_t offset) { return keyboard.sub(offset, ur::kSize); }
 

@@ -8,6 +8,7 @@
 
 #include "bridge/guest_string.h"
 #include "frontend/frontend_base.h"
+#include "frontend/frontend_record_words.h"
 
 namespace velora::platform {
 
@@ -16,6 +17,8 @@ namespace {
 using driving::Bytes;
 namespace tw = text_widget;
 namespace tf = text_format;
+using record_words::get8;
+using record_words::put8;
 
 constexpr float kUnit = 1.0f;  // the game's constant at 0x62806C
 constexpr std::size_t kFormatWords = 16;
@@ -30,9 +33,6 @@ std::int32_t trunc_i32(float v) {
     if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
     return static_cast<std::int32_t>(d);
 }
-
-void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
-std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
 
 // Stores a text that is known to be under 1,024 bytes, with its terminator
 // and length.

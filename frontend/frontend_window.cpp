@@ -7,6 +7,7 @@
 
 #include "frontend/frontend_bank_image.h"
 #include "frontend/frontend_base.h"
+#include "frontend/frontend_record_words.h"
 #include "install/exe_image.h"
 
 namespace velora::platform {
@@ -16,6 +17,9 @@ namespace {
 using driving::Bytes;
 namespace fw = frontend_window;
 namespace tw = text_widget;
+using record_words::get8;
+using record_words::put16;
+using record_words::put8;
 
 // The game's layout constants (its floats at the addresses named).
 constexpr float kTitleDx = 6.0f;        // 0x5B4438
@@ -59,13 +63,6 @@ std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
 
 bool whole(Bytes window) { return window.data != nullptr && window.size >= fw::kSize; }
 
-std::uint8_t get8(Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
-void put8(Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }
-void put16(Bytes b, std::size_t offset, std::int32_t v) {
-    Bytes w = b.sub(offset, 2);
-    w.data[0] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v));
-    w.data[1] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> 8);
-}
 
 Bytes text(Bytes window, std::uint32_t offset) { return window.sub(offset, tw::kSize); }
 

@@ -78,9 +78,7 @@ void put_text(Bytes widget, std::string_view label, std::size_t length) {
 
 std::uint32_t frontend_arrow_colour(float clock) {
     // The clock's whole part toward zero; the integer indefinite past 32 bits.
-    const double d = clock;
-    const std::int32_t t =
-        d > -2147483649.0 && d < 2147483648.0 ? static_cast<std::int32_t>(d) : static_cast<std::int32_t>(0x80000000u);
+    const std::int32_t t = trunc_i32(clock);
     const std::int32_t m = static_cast<std::int32_t>(static_cast<u32>(t) * 4u) % 256;
     const std::int32_t alpha = (m < 128 ? 128 - m : m - 128) + 127;
     return static_cast<u32>(alpha) * 0x1000000u + 0xFFFFFFu;

@@ -16,22 +16,18 @@
 #include <cmath>
 #include <cstring>
 
+#include "frontend/frontend_record_words.h"
 #include "install/pack_bytes.h"
 
 namespace velora::platform {
 
 namespace {
 
-// The frame time as a whole frame: toward zero, the integer indefinite for
-// NaN and values outside the 32-bit range.
-std::int32_t whole_frame(float f) {
-    if (!(std::fabs(f) < 2147483648.0f)) return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(std::trunc(f));
-}
-
+// The frame time and its whole frame: toward zero, the integer indefinite
+// for NaN and values outside the 32-bit range.
 void set_time(FrontendSprite& s, float f) {
     s.frame_time = f;
-    s.frame = whole_frame(f);
+    s.frame = record_words::trunc_i32(f);
 }
 
 }  // namespace

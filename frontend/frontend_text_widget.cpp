@@ -19,20 +19,13 @@ namespace tw = text_widget;
 namespace tf = text_format;
 using record_words::get8;
 using record_words::put8;
+using record_words::trunc_i32;
 
 constexpr float kUnit = 1.0f;  // the game's constant at 0x62806C
 constexpr std::size_t kFormatWords = 16;
 // The width measure the wrap uses (x86 0x42C370) adds this to every
 // unkerned advance.
 constexpr float kMeasureSpacing = 0.3f;
-
-// Toward zero; NaN and values outside the 32-bit range give the integer
-// indefinite, as the game's conversion does.
-std::int32_t trunc_i32(float v) {
-    const double d = v;
-    if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(d);
-}
 
 // Stores a text that is known to be under 1,024 bytes, with its terminator
 // and length.

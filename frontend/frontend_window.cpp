@@ -20,6 +20,7 @@ namespace tw = text_widget;
 using record_words::get8;
 using record_words::put16;
 using record_words::put8;
+using record_words::trunc_i32;
 
 // The game's layout constants (its floats at the addresses named).
 constexpr float kTitleDx = 6.0f;        // 0x5B4438
@@ -50,12 +51,6 @@ constexpr std::uint32_t kConfirmCaptionText = 497;
 // value known here, copied from the installed image.
 float g_message_inset = 0.0f;
 const ExeCopy copy_message_inset(&g_message_inset, 0x628074, 4);
-
-std::int32_t trunc_i32(float v) {
-    const double d = v;
-    if (!(d > -2147483649.0 && d < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(d);
-}
 
 std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));

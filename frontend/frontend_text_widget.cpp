@@ -9,6 +9,7 @@
 #include "bridge/guest_string.h"
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_record_words.h"
+#include "frontend/frontend_wrap.h"
 
 namespace velora::platform {
 
@@ -91,13 +92,6 @@ std::int32_t used_lines(const FrontendTextLines& lines) {
     for (std::size_t i = kTextLineCount; i > 0; --i)
         if (lines[i - 1][0] != 0) return static_cast<std::int32_t>(i);
     return 0;
-}
-
-std::int32_t mul_wrap(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
 }
 
 const FrontendFont* valid_font(const FrontendFontPack* fonts, std::uint32_t index) {
@@ -311,7 +305,7 @@ void frontend_text_wrap_48eb60(Bytes widget, const FrontendFont& font, const Fro
         if (!is_break && c + wl < 127) {
             word[wl++] = ch;
             const std::int32_t w = measure(font, measure_style, std::string_view(word.data(), wl));
-            if (add_wrap(placed, w) <= width) {
+            if (wrapping::add(placed, w) <= width) {
                 ++idx;
                 continue;
             }
@@ -344,7 +338,8 @@ void frontend_text_wrap_48eb60(Bytes widget, const FrontendFont& font, const Fro
         } else {
             // A space or '-' follows the word on the line; c is below 127 here.
             word[word_length] = ch;
-            placed = add_wrap(placed, measure(font, measure_style, std::string_view(word.data(), word_length + 1)));
+            placed =
+                wrapping::add(placed, measure(font, measure_style, std::string_view(word.data(), word_length + 1)));
             if (stored()) lines[static_cast<std::size_t>(j)][c] = ch;
             ++c;
         }
@@ -373,14 +368,14 @@ bool frontend_text_draw_wrapped_48f0b0(Bytes widget, const FrontendFont& font, s
     const std::int32_t y = trunc_i32(widget.f32(tw::kY));
     std::int32_t offset = 0;
     if ((flags & 0x3000) != 0) {
-        const std::int32_t block = mul_wrap(used_lines(lines), line_height);
+        const std::int32_t block = wrapping::mul(used_lines(lines), line_height);
         offset = (flags & 0x1000) != 0 ? block / 2 : block;
     }
     std::array<char, kTextLineBytes> shown{};
     for (std::size_t i = 0; i < kTextLineCount; ++i) {
         if (lines[i][0] == 0) continue;
         const std::int32_t line_y =
-            add_wrap(add_wrap(y, mul_wrap(static_cast<std::int32_t>(i), line_height)), -offset);
+            wrapping::add(wrapping::add(y, wrapping::mul(static_cast<std::int32_t>(i), line_height)), -offset);
         if (!draw_at(font, font_index, style, x, line_y, line_as_format(lines[i], shown), glyphs)) return false;
     }
     return true;
@@ -397,7 +392,7 @@ bool frontend_text_draw_split_48f040(Bytes widget, const FrontendFont& font, std
     std::array<char, kTextLineBytes> shown{};
     for (std::size_t i = 0; i < kTextLineCount; ++i) {
         if (lines[i][0] == 0) continue;
-        const std::int32_t line_y = add_wrap(y, mul_wrap(static_cast<std::int32_t>(i), line_height));
+        const std::int32_t line_y = wrapping::add(y, wrapping::mul(static_cast<std::int32_t>(i), line_height));
         if (!draw_at(font, font_index, style, x, line_y, line_as_format(lines[i], shown), glyphs)) return false;
     }
     return true;
@@ -438,7 +433,7 @@ bool frontend_text_height_48ef90(Bytes widget, const FrontendFontPack* fonts, Fr
         if (font == nullptr) return false;
         frontend_text_wrap_48eb60(widget, *font, frontend_text_style(widget), lines);
     }
-    height = mul_wrap(line_height, std::max<std::int32_t>(used_lines(lines), 1));
+    height = wrapping::mul(line_height, std::max<std::int32_t>(used_lines(lines), 1));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "frontend/frontend_bank_image.h"
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_record_words.h"
+#include "frontend/frontend_wrap.h"
 #include "install/exe_image.h"
 
 namespace velora::platform {
@@ -51,10 +52,6 @@ constexpr std::uint32_t kConfirmCaptionText = 497;
 // value known here, copied from the installed image.
 float g_message_inset = 0.0f;
 const ExeCopy copy_message_inset(&g_message_inset, 0x628074, 4);
-
-std::int32_t add_wrap(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
 
 bool whole(Bytes window) { return window.data != nullptr && window.size >= fw::kSize; }
 
@@ -172,7 +169,7 @@ bool frontend_window_init_48d0c0(Bytes window, const FrontendFontPack* fonts, co
     window.put32(fw::kMode, text_mode);
     put16(window, fw::kWidth, trunc_i32(w));
     std::int32_t stored_height = trunc_i32(height);
-    if ((flags & 7) != 0) stored_height = add_wrap(stored_height, kButtonRow);
+    if ((flags & 7) != 0) stored_height = wrapping::add(stored_height, kButtonRow);
     put16(window, fw::kHeight, stored_height);
     const auto fw_width = static_cast<float>(window.i16(fw::kWidth));
     const auto fw_height = static_cast<float>(window.i16(fw::kHeight));
@@ -187,8 +184,8 @@ bool frontend_window_init_48d0c0(Bytes window, const FrontendFontPack* fonts, co
     frontend_text_init_48e640(message_text);
     const std::int32_t left = trunc_i32(x + kMessageDx);
     const std::int32_t top = trunc_i32(y + kMessageDy);
-    const std::int32_t right = add_wrap(left, trunc_i32(w - kMessageMargin));
-    const std::int32_t bottom = add_wrap(top, trunc_i32(height - kMessageRoom));
+    const std::int32_t right = wrapping::add(left, trunc_i32(w - kMessageMargin));
+    const std::int32_t bottom = wrapping::add(top, trunc_i32(height - kMessageRoom));
     set_message_box(message_text, message, left, top, right, bottom, text_mode);
     place_text(message_text, static_cast<float>(left), static_cast<float>(top));
 
@@ -228,7 +225,7 @@ bool frontend_window_height_48cef0(Bytes window, const FrontendFontPack* fonts, 
     if (!frontend_text_height_48ef90(text(window, fw::kMessage), fonts, lines, message_height)) return false;
     if (keep != 0) {
         const std::int32_t row = has_button(window) ? kFitButtonRow : 0;
-        const std::int32_t fitted = add_wrap(add_wrap(add_wrap(extra, row), message_height), kFitRoom);
+        const std::int32_t fitted = wrapping::add(wrapping::add(wrapping::add(extra, row), message_height), kFitRoom);
         const std::int32_t old = window.i16(fw::kHeight);
         if (fitted != old) {
             const std::int32_t shift = static_cast<std::int32_t>((std::int64_t{old} - fitted) / 2);
@@ -334,7 +331,7 @@ bool frontend_window_display_48c5f0(Bytes window, const FrontendFontPack* fonts,
     const bool button_row = has_button(window);
     const bool bands = get8(window, fw::kFrameBands) == 1;
     const auto f = [](std::int32_t v) { return static_cast<float>(v); };
-    const auto at = [](std::int32_t a, std::int32_t b) { return add_wrap(a, b); };
+    const auto at = [](std::int32_t a, std::int32_t b) { return wrapping::add(a, b); };
 
     images.push_back(frame_image(3, 0x3004D, at(X, 3), at(Y, 26), f(at(W, -9)), f(at(H, -42)), layer));
     images.push_back(frame_image(1, 0x3004C, at(X, 3), at(Y, 32), f(at(W, -9)), 6.0f, layer));

@@ -37,11 +37,7 @@ using record_words::get8;
 using record_words::put8;
 using record_words::trunc_i32;
 
-// The rows a walk may visit: the row count, within 0 and the most a list takes.
-std::size_t walk_limit(Bytes list) {
-    const std::int32_t count = list.i32(cl::kCount);
-    return static_cast<std::size_t>(std::clamp(count, 0, cl::kMostRows));
-}
+constexpr FrontendListChain kChain{cl::kFirst, cl::kCount, cl::kSelected, ci::kNext, cl::kMostRows};
 
 // x86 0x48F2D0 without its text, which the row's label replaces: the clip
 // (setting the wrap flag only for a box that is not empty), font, colour,
@@ -162,7 +158,8 @@ FrontendChoiceList::FrontendChoiceList(Bytes list, FrontendUiResources* ui, cons
 
 FrontendChoiceList::~FrontendChoiceList() {
     try {
-        if (list_.data == nullptr || list_.size < cl::kSize || !walk()) return;
+        if (list_.data == nullptr || list_.size < cl::kSize) return;
+        walk();
         std::vector<u32> rows = rows_;
         std::sort(rows.begin(), rows.end());
         rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
@@ -182,10 +179,7 @@ FrontendChoiceList::~FrontendChoiceList() {
     }
 }
 
-bool FrontendChoiceList::walk() {
-    store_.walk(list_.u32(cl::kFirst), ci::kNext, walk_limit(list_), rows_);
-    return true;
-}
+void FrontendChoiceList::walk() { frontend_list_walk(store_, list_, kChain, rows_); }
 
 bool FrontendChoiceList::entry(std::int32_t index, FrontendSpriteEntry& out) const {
     if (index < 0 || static_cast<std::size_t>(index) >= sprites_.size()) return false;
@@ -233,16 +227,7 @@ bool FrontendChoiceList::initialize_48d970(u32 table, std::span<const FrontendSp
 }
 
 bool FrontendChoiceList::append(u32 row, u32& index) {
-    walk();
-    store_.item(row).put32(ci::kNext, 0);
-    if (rows_.empty())
-        list_.put32(cl::kFirst, row);
-    else
-        store_.item(rows_.back()).put32(ci::kNext, row);
-    const std::int32_t count = list_.i32(cl::kCount) + 1;
-    list_.puti(cl::kCount, count);
-    if (count == 1) list_.puti(cl::kSelected, 0);
-    index = static_cast<u32>(count - 1);
+    frontend_list_append(store_, list_, kChain, rows_, row, index);
     return true;
 }
 
@@ -511,8 +496,7 @@ Bytes FrontendChoiceList::item(std::int32_t index) {
     try {
         if (list_.data == nullptr || list_.size < cl::kSize) return {};
         walk();
-        if (index < 0 || static_cast<std::size_t>(index) >= rows_.size()) return {};
-        return store_.item(rows_[static_cast<std::size_t>(index)]);
+        return frontend_list_row(store_, rows_, index);
     } catch (const std::exception&) {
         return {};
     }

@@ -195,7 +195,7 @@ public:
 private:
     // The guest addresses of the chained rows, in order, at most the row
     // count (and 4,096) of them.
-    bool walk();
+    void walk();
     bool append(std::uint32_t row, std::uint32_t& index);
     bool step_selection(bool down, std::uint32_t& chosen);
     bool configure(driving::Bytes resource, const std::uint32_t (&words)[11]);

@@ -1,5 +1,9 @@
 #include "frontend/frontend_item_store.h"
 
+#include <algorithm>
+
+#include "frontend/frontend_wrap.h"
+
 namespace velora::platform {
 
 namespace {
@@ -47,5 +51,31 @@ void FrontendItemStore::walk(std::uint32_t first, std::uint32_t next_at, std::si
 }
 
 PcRaceMemory& FrontendItemStore::memory() { return given_.memory != nullptr ? *given_.memory : *own_; }
+
+void frontend_list_walk(FrontendItemStore& store, driving::Bytes list, const FrontendListChain& at,
+                        std::vector<std::uint32_t>& rows) {
+    const auto limit = static_cast<std::size_t>(std::clamp(list.i32(at.count), 0, at.most));
+    store.walk(list.u32(at.first), at.next, limit, rows);
+}
+
+void frontend_list_append(FrontendItemStore& store, driving::Bytes list, const FrontendListChain& at,
+                          std::vector<std::uint32_t>& rows, std::uint32_t row, std::uint32_t& index) {
+    frontend_list_walk(store, list, at, rows);
+    store.item(row).put32(at.next, 0);
+    if (rows.empty())
+        list.put32(at.first, row);
+    else
+        store.item(rows.back()).put32(at.next, row);
+    const std::int32_t count = wrapping::add(list.i32(at.count), 1);
+    list.puti(at.count, count);
+    if (count == 1) list.puti(at.selected, 0);
+    index = static_cast<std::uint32_t>(count - 1);
+}
+
+driving::Bytes frontend_list_row(FrontendItemStore& store, const std::vector<std::uint32_t>& rows,
+                                 std::int32_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return {};
+    return store.item(rows[static_cast<std::size_t>(index)]);
+}
 
 }  // namespace velora::platform

@@ -62,4 +62,30 @@ private:
     std::unique_ptr<PcRaceMemory> own_;     // maps the heap
 };
 
+// Where a list record keeps its chain of rows: the guest address of the
+// first row, the row count and the selected row (i32 words of the record),
+// the next row's guest address in each row, and the most rows the list
+// takes.
+struct FrontendListChain {
+    std::uint32_t first, count, selected, next;
+    std::int32_t most;
+};
+
+// The guest addresses of the list's rows, in order, into `rows`: from the
+// first row, never past the row count (taken within 0 and `most`) nor a
+// zero link.
+void frontend_list_walk(FrontendItemStore& store, driving::Bytes list, const FrontendListChain& at,
+                        std::vector<std::uint32_t>& rows);
+
+// Chains `row` after the list's last row (walked anew into `rows`) and
+// counts it; the first row becomes the selected one. `index` is the new
+// row's.
+void frontend_list_append(FrontendItemStore& store, driving::Bytes list, const FrontendListChain& at,
+                          std::vector<std::uint32_t>& rows, std::uint32_t row, std::uint32_t& index);
+
+// Row `index` of a walk (a view of its bytes), or an empty view when the
+// chain ends before it.
+driving::Bytes frontend_list_row(FrontendItemStore& store, const std::vector<std::uint32_t>& rows,
+                                 std::int32_t index);
+
 }  // namespace velora::platform

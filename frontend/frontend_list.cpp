@@ -44,9 +44,7 @@ using record_words::get8;
 using record_words::put8;
 using record_words::trunc_i32;
 
-std::size_t walk_limit(Bytes list) {
-    return static_cast<std::size_t>(std::clamp(list.i32(fl::kCount), 0, fl::kMostItems));
-}
+constexpr FrontendListChain kChain{fl::kFirst, fl::kCount, fl::kSelected, li::kNext, fl::kMostItems};
 
 const FrontendFont* font9(const FrontendFontPack* fonts) {
     if (fonts == nullptr || fonts->fonts[9].index != 9 || fonts->fonts[9].glyph_count == 0) return nullptr;
@@ -139,9 +137,7 @@ FrontendList::~FrontendList() {
     }
 }
 
-void FrontendList::walk() {
-    store_.walk(list_.u32(fl::kFirst), li::kNext, walk_limit(list_), items_);
-}
+void FrontendList::walk() { frontend_list_walk(store_, list_, kChain, items_); }
 
 bool FrontendList::initialize_4ecfb0(u32 table, std::span<const FrontendSpriteEntry> sprites, float width,
                                      std::uint8_t vertical, std::uint8_t scrolling, std::int32_t visible) {
@@ -167,16 +163,7 @@ bool FrontendList::initialize_4ecfb0(u32 table, std::span<const FrontendSpriteEn
 }
 
 bool FrontendList::append(u32 address, u32& index) {
-    walk();
-    store_.item(address).put32(li::kNext, 0);
-    if (items_.empty())
-        list_.put32(fl::kFirst, address);
-    else
-        store_.item(items_.back()).put32(li::kNext, address);
-    const std::int32_t count = wrapping::add(list_.i32(fl::kCount), 1);
-    list_.puti(fl::kCount, count);
-    if (count == 1) list_.puti(fl::kSelected, 0);
-    index = static_cast<u32>(count - 1);
+    frontend_list_append(store_, list_, kChain, items_, address, index);
     return true;
 }
 
@@ -237,8 +224,8 @@ bool FrontendList::show_4ed390(std::int32_t index) {
     try {
         if (!whole()) return false;
         walk();
-        if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return true;
-        const Bytes item = store_.item(items_[static_cast<std::size_t>(index)]);
+        const Bytes item = frontend_list_row(store_, items_, index);
+        if (item.data == nullptr) return true;
         item.puti(li::kSelectable, 1);
         item.puti(li::kShown, 1);
         return true;
@@ -477,8 +464,7 @@ Bytes FrontendList::item(std::int32_t index) {
     try {
         if (!whole()) return {};
         walk();
-        if (index < 0 || static_cast<std::size_t>(index) >= items_.size()) return {};
-        return store_.item(items_[static_cast<std::size_t>(index)]);
+        return frontend_list_row(store_, items_, index);
     } catch (const std::exception&) {
         return {};
     }

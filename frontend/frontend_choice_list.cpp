@@ -364,12 +364,6 @@ bool FrontendChoiceList::prev_48dc10(u32 sound) {
     }
 }
 
-bool FrontendChoiceList::configure(Bytes resource, const u32 (&words)[11]) {
-    u32 result = 0;
-    return ui_->call(ui_routine::kConfigure, resource, words, 11, result) &&
-           ui_->call(ui_routine::kCommit, resource, nullptr, 0, result);
-}
-
 bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs) {
     return draw(step, lines, glyphs, nullptr, 0.0f);
 }
@@ -450,19 +444,19 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
                     if (!entry(sprite_entry, look)) return false;
                     const u32 words[11] = {look.scene, look.first, look.last, group + 1, 1, bits(x - indent),
                                            bits(y), kOne, kOne, kOne, 0};
-                    if (!configure(sprite, words)) return false;
+                    if (!frontend_ui_configure_commit(*ui_, sprite, words)) return false;
                 }
                 const std::int32_t mark = list_.i32(chosen && !plain ? cl::kSelectedMarker : cl::kRowMarker);
                 if (!entry(mark, look)) return false;
                 const u32 words[11] = {look.scene, look.first, look.last, group, 1, bits(x), bits(y),
                                        kOne, kOne, kOne, 0};
-                if (!configure(marker, words)) return false;
+                if (!frontend_ui_configure_commit(*ui_, marker, words)) return false;
             } else if (sprite_entry != -1) {
                 if (!entry(sprite_entry, look)) return false;
                 const u32 frame = chosen ? 2 : 1;
                 const u32 words[11] = {look.scene, frame, frame, group + 1, 1, bits(x), bits(y),
                                        kOne, kOne, kOne, 0};
-                if (!configure(sprite, words)) return false;
+                if (!frontend_ui_configure_commit(*ui_, sprite, words)) return false;
             }
             if (vertical)
                 y = y + spacing;

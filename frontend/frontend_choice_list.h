@@ -198,7 +198,6 @@ private:
     void walk();
     bool append(std::uint32_t row, std::uint32_t& index);
     bool step_selection(bool down, std::uint32_t& chosen);
-    bool configure(driving::Bytes resource, const std::uint32_t (&words)[11]);
     bool entry(std::int32_t index, FrontendSpriteEntry& out) const;
     bool draw(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
               std::vector<FrontendListImage>* images, float clock);

@@ -61,8 +61,7 @@ bool play_panel(Bytes keyboard, FrontendUiResources& ui, std::uint32_t first, st
     const std::uint32_t words[11] = {nk::kPanelScene, first, last, nk::kPanelGroup, mode,
                                      keyboard.u32(nk::kX), keyboard.u32(nk::kY), one, one,
                                      std::bit_cast<std::uint32_t>(speed), 0};
-    const Bytes panel = resource(keyboard, nk::kPanel);
-    return request(ui, rt::kConfigure, panel, words, 11) && request(ui, rt::kCommit, panel);
+    return frontend_ui_configure_commit(ui, resource(keyboard, nk::kPanel), words);
 }
 
 void clear_name(Bytes keyboard) {

@@ -367,9 +367,7 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
                     const float py = (y + kLabelInset) - kHalfHeight;
                     const u32 words[11] = {look.scene, look.first, look.last, static_cast<u32>(wrapping::add(layer, 1)),
                                            1, bits(px), bits(py), kOne, kOne, kOne, 0};
-                    if (!ui_->call(ui_routine::kConfigure, sprite, words, 11, result) ||
-                        !ui_->call(ui_routine::kCommit, sprite, nullptr, 0, result))
-                        return false;
+                    if (!frontend_ui_configure_commit(*ui_, sprite, words)) return false;
                 }
                 const Bytes bar = item.sub(li::kBar, ib::kSize);
                 bar_set(bar, static_cast<float>(wrapping::add(trunc_i32(x), indent)), static_cast<float>(trunc_i32(y)),
@@ -380,9 +378,7 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
                 const u32 frame = chosen ? 2 : 1;
                 const u32 words[11] = {look.scene, frame, frame, static_cast<u32>(wrapping::add(layer, 1)), 1,
                                        bits(x + static_cast<float>(indent)), bits(y), kOne, kOne, kOne, 0};
-                if (!ui_->call(ui_routine::kConfigure, sprite, words, 11, result) ||
-                    !ui_->call(ui_routine::kCommit, sprite, nullptr, 0, result))
-                    return false;
+                if (!frontend_ui_configure_commit(*ui_, sprite, words)) return false;
             }
             if (vertical)
                 y = y + spacing;

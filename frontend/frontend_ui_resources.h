@@ -139,4 +139,11 @@ struct FrontendUiFeedback {
 };
 bool frontend_ui_input_feedback(void* user, std::uint32_t button_bit, std::int32_t argument);
 
+// Configures `resource` with the eleven words of 0x465860 and commits it
+// (0x465970), the pair the widgets request to show a sprite. False when
+// either was refused (the commit is not asked for after a refused
+// configure).
+bool frontend_ui_configure_commit(FrontendUiResources& ui, driving::Bytes resource,
+                                  const std::uint32_t (&words)[11]);
+
 }  // namespace velora::platform

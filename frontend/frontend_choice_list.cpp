@@ -181,12 +181,6 @@ FrontendChoiceList::~FrontendChoiceList() {
 
 void FrontendChoiceList::walk() { frontend_list_walk(store_, list_, kChain, rows_); }
 
-bool FrontendChoiceList::entry(std::int32_t index, FrontendSpriteEntry& out) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= sprites_.size()) return false;
-    out = sprites_[static_cast<std::size_t>(index)];
-    return true;
-}
-
 bool FrontendChoiceList::initialize_48d970(u32 table, std::span<const FrontendSpriteEntry> sprites, bool vertical,
                                            std::int32_t selected_marker, std::int32_t row_marker, bool scrolling,
                                            std::int32_t visible, Bytes format, std::uint8_t texts) {
@@ -237,7 +231,7 @@ bool FrontendChoiceList::add_sprite_48e390(std::int32_t sprite, u32& previous_ac
         if (list_.data == nullptr || list_.size < cl::kSize) return false;
         FrontendSpriteEntry unused;
         const std::int32_t count = list_.i32(cl::kCount);
-        if (!entry(sprite, unused) || count >= cl::kMostRows) return false;
+        if (!frontend_sprite_entry(sprites_, sprite, unused) || count >= cl::kMostRows) return false;
         row = store_.allocate();
         if (row == 0) return false;
         const Bytes item = store_.item(row);
@@ -378,7 +372,8 @@ bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, st
 // with an entry outside it or a scene the banks do not hold.
 float FrontendChoiceList::marker_half_width() const {
     FrontendSpriteEntry look;
-    if (list_.u32(cl::kTable) == 0 || ui_->sprites == nullptr || !entry(list_.i32(cl::kSelectedMarker), look))
+    if (list_.u32(cl::kTable) == 0 || ui_->sprites == nullptr ||
+        !frontend_sprite_entry(sprites_, list_.i32(cl::kSelectedMarker), look))
         return 0.0f;
     FrontendSpriteTiming timing;
     if (!ui_->sprites->bank_scene(look.scene, timing) || !std::isfinite(timing.width) ||
@@ -441,18 +436,18 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
                     text.put32(tw::kMode, group + 1);
                     if (!frontend_text_display_48f3c0(text, fonts_, lines, glyphs)) return false;
                 } else if (sprite_entry != -1) {
-                    if (!entry(sprite_entry, look)) return false;
+                    if (!frontend_sprite_entry(sprites_, sprite_entry, look)) return false;
                     const u32 words[11] = {look.scene, look.first, look.last, group + 1, 1, bits(x - indent),
                                            bits(y), kOne, kOne, kOne, 0};
                     if (!frontend_ui_configure_commit(*ui_, sprite, words)) return false;
                 }
                 const std::int32_t mark = list_.i32(chosen && !plain ? cl::kSelectedMarker : cl::kRowMarker);
-                if (!entry(mark, look)) return false;
+                if (!frontend_sprite_entry(sprites_, mark, look)) return false;
                 const u32 words[11] = {look.scene, look.first, look.last, group, 1, bits(x), bits(y),
                                        kOne, kOne, kOne, 0};
                 if (!frontend_ui_configure_commit(*ui_, marker, words)) return false;
             } else if (sprite_entry != -1) {
-                if (!entry(sprite_entry, look)) return false;
+                if (!frontend_sprite_entry(sprites_, sprite_entry, look)) return false;
                 const u32 frame = chosen ? 2 : 1;
                 const u32 words[11] = {look.scene, frame, frame, group + 1, 1, bits(x), bits(y),
                                        kOne, kOne, kOne, 0};

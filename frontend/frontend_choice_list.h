@@ -70,6 +70,15 @@ struct FrontendSpriteEntry {
     std::uint32_t last = 0;
 };
 
+// Entry `index` of a list's sprite table into `out`; false, `out` as it
+// was, when the table holds no such entry.
+inline bool frontend_sprite_entry(std::span<const FrontendSpriteEntry> table, std::int32_t index,
+                                  FrontendSpriteEntry& out) {
+    if (index < 0 || static_cast<std::size_t>(index) >= table.size()) return false;
+    out = table[static_cast<std::size_t>(index)];
+    return true;
+}
+
 // The lists' scroll arrows: image 0x3004B of the image bank (x86
 // 0x42D280) at (x, y), frame 0 (up) or 2 (down), on `depth`, in white whose
 // alpha runs from 255 down to 127 and back every 64 ticks of the game's
@@ -198,7 +207,6 @@ private:
     void walk();
     bool append(std::uint32_t row, std::uint32_t& index);
     bool step_selection(bool down, std::uint32_t& chosen);
-    bool entry(std::int32_t index, FrontendSpriteEntry& out) const;
     bool draw(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
               std::vector<FrontendListImage>* images, float clock);
     float marker_half_width() const;

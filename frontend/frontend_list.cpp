@@ -211,7 +211,8 @@ bool FrontendList::add_text_4ed160(std::string_view text, std::int32_t indent, u
 bool FrontendList::add_sprite_4ed9b0(std::int32_t entry, std::int32_t indent, u32& index) {
     u32 address = 0;
     try {
-        if (entry < 0 || static_cast<std::size_t>(entry) >= sprites_.size()) return whole();
+        FrontendSpriteEntry unused;
+        if (!frontend_sprite_entry(sprites_, entry, unused)) return whole();
         if (!new_item(entry, indent, address)) return false;
         return append(address, index);
     } catch (const std::exception&) {
@@ -350,10 +351,7 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
             const bool chosen = index == selected;
             const bool picture_item = entry != -1;
             FrontendSpriteEntry look;
-            if (picture_item) {
-                if (entry < 0 || static_cast<std::size_t>(entry) >= sprites_.size()) return whole();
-                look = sprites_[static_cast<std::size_t>(entry)];
-            }
+            if (picture_item && !frontend_sprite_entry(sprites_, entry, look)) return whole();
             if (bars) {
                 if (!picture_item) {
                     const Bytes label = item.sub(li::kLabel, st::kSize);

@@ -332,11 +332,11 @@ bool FrontendChoiceList::move(bool down, bool& moved) {
     }
 }
 
-bool FrontendChoiceList::next_48dc60(u32 sound) {
+bool FrontendChoiceList::step_sounding(bool down, u32 sound) {
     try {
         if (list_.data == nullptr || list_.size < cl::kSize) return false;
         u32 chosen = 0;
-        if (list_.i32(cl::kCount) <= 0 || !step_selection(true, chosen)) return true;
+        if (list_.i32(cl::kCount) <= 0 || !step_selection(down, chosen)) return true;
         list_.put32(cl::kSelected, chosen);
         if (sound == 0) return true;
         return ui_ != nullptr && ui_->play_sound(kMoveSound);
@@ -345,18 +345,8 @@ bool FrontendChoiceList::next_48dc60(u32 sound) {
     }
 }
 
-bool FrontendChoiceList::prev_48dc10(u32 sound) {
-    try {
-        if (list_.data == nullptr || list_.size < cl::kSize) return false;
-        u32 chosen = 0;
-        if (list_.i32(cl::kCount) <= 0 || !step_selection(false, chosen)) return true;
-        list_.put32(cl::kSelected, chosen);
-        if (sound == 0) return true;
-        return ui_ != nullptr && ui_->play_sound(kMoveSound);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool FrontendChoiceList::next_48dc60(u32 sound) { return step_sounding(true, sound); }
+bool FrontendChoiceList::prev_48dc10(u32 sound) { return step_sounding(false, sound); }
 
 bool FrontendChoiceList::display_48dda0(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs) {
     return draw(step, lines, glyphs, nullptr, 0.0f);

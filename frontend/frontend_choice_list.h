@@ -207,6 +207,8 @@ private:
     void walk();
     bool append(std::uint32_t row, std::uint32_t& index);
     bool step_selection(bool down, std::uint32_t& chosen);
+    // next_48dc60 and prev_48dc10 in one body.
+    bool step_sounding(bool down, std::uint32_t sound);
     bool draw(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
               std::vector<FrontendListImage>* images, float clock);
     float marker_half_width() const;

@@ -225,23 +225,30 @@ bool FrontendChoiceList::append(u32 row, u32& index) {
     return true;
 }
 
+bool FrontendChoiceList::new_row(std::int32_t sprite, u32& previous_action, u32& row) {
+    row = 0;
+    const std::int32_t count = list_.i32(cl::kCount);
+    if (count >= cl::kMostRows) return false;
+    row = store_.allocate();
+    if (row == 0) return false;
+    const Bytes item = store_.item(row);
+    title_ui_resource_construct_465160(item.sub(ci::kSprite, ui_resource::kSize).data, ui_resource::kSize);
+    title_ui_resource_construct_465160(item.sub(ci::kMarker, ui_resource::kSize).data, ui_resource::kSize);
+    title_widget_construct_48e590(item.sub(ci::kText, tw::kSize), previous_action);
+    item.puti(ci::kId, count);
+    item.puti(ci::kShown, 1);
+    item.puti(ci::kSelectable, 1);
+    item.puti(ci::kEntry, sprite);
+    return true;
+}
+
 bool FrontendChoiceList::add_sprite_48e390(std::int32_t sprite, u32& previous_action, u32& index) {
     u32 row = 0;
     try {
         if (list_.data == nullptr || list_.size < cl::kSize) return false;
         FrontendSpriteEntry unused;
-        const std::int32_t count = list_.i32(cl::kCount);
-        if (!frontend_sprite_entry(sprites_, sprite, unused) || count >= cl::kMostRows) return false;
-        row = store_.allocate();
-        if (row == 0) return false;
-        const Bytes item = store_.item(row);
-        title_ui_resource_construct_465160(item.sub(ci::kSprite, ui_resource::kSize).data, ui_resource::kSize);
-        title_ui_resource_construct_465160(item.sub(ci::kMarker, ui_resource::kSize).data, ui_resource::kSize);
-        title_widget_construct_48e590(item.sub(ci::kText, tw::kSize), previous_action);
-        item.puti(ci::kId, count);
-        item.puti(ci::kShown, 1);
-        item.puti(ci::kSelectable, 1);
-        item.puti(ci::kEntry, sprite);
+        if (!frontend_sprite_entry(sprites_, sprite, unused)) return false;
+        if (!new_row(sprite, previous_action, row)) return false;
         return append(row, index);
     } catch (const std::exception&) {
         if (row != 0) store_.release(row);
@@ -254,19 +261,9 @@ bool FrontendChoiceList::add_text_48db30(std::string_view label, u32& previous_a
     try {
         if (list_.data == nullptr || list_.size < cl::kSize) return false;
         std::size_t length = 0;
-        const std::int32_t count = list_.i32(cl::kCount);
-        if (!plain_length(label, length) || count >= cl::kMostRows) return false;
-        row = store_.allocate();
-        if (row == 0) return false;
-        const Bytes item = store_.item(row);
-        title_ui_resource_construct_465160(item.sub(ci::kSprite, ui_resource::kSize).data, ui_resource::kSize);
-        title_ui_resource_construct_465160(item.sub(ci::kMarker, ui_resource::kSize).data, ui_resource::kSize);
-        const Bytes text = item.sub(ci::kText, tw::kSize);
-        title_widget_construct_48e590(text, previous_action);
-        item.puti(ci::kId, count);
-        item.puti(ci::kSelectable, 1);
-        item.puti(ci::kShown, 1);
-        item.puti(ci::kEntry, -1);
+        if (!plain_length(label, length)) return false;
+        if (!new_row(-1, previous_action, row)) return false;
+        const Bytes text = store_.item(row).sub(ci::kText, tw::kSize);
         frontend_text_init_48e640(text);
         apply_format(text, list_.sub(cl::kFormat, tf::kSize));
         put_text(text, label, length);

@@ -206,6 +206,11 @@ private:
     // count (and 4,096) of them.
     void walk();
     bool append(std::uint32_t row, std::uint32_t& index);
+    // A row of sprite entry `sprite` (-1 for a text row), its sprite, marker
+    // and text widget built, shown and selectable, not chained yet; false
+    // for a list of 4,096 rows or no room. `row` holds the address once it
+    // is allocated, for the caller to give back when a later step fails.
+    bool new_row(std::int32_t sprite, std::uint32_t& previous_action, std::uint32_t& row);
     bool step_selection(bool down, std::uint32_t& chosen);
     // next_48dc60 and prev_48dc10 in one body.
     bool step_sounding(bool down, std::uint32_t sound);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "frontend/frontend_record_words.h"
+
 namespace velora::platform {
 namespace {
 
@@ -23,7 +25,7 @@ bool fail(FrontendCarouselServices& s, u32 address) {
     return false;
 }
 
-bool whole(Bytes carousel) { return carousel.data != nullptr && carousel.size >= cs::kSize; }
+bool whole(Bytes carousel) { return record_words::holds(carousel, cs::kSize); }
 
 Bytes resource(Bytes carousel) { return carousel.sub(cs::kResource, ui_resource::kSize); }
 

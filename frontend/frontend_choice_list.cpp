@@ -158,7 +158,7 @@ FrontendChoiceList::FrontendChoiceList(Bytes list, FrontendUiResources* ui, cons
 
 FrontendChoiceList::~FrontendChoiceList() {
     try {
-        if (list_.data == nullptr || list_.size < cl::kSize) return;
+        if (!whole()) return;
         walk();
         std::vector<u32> rows = rows_;
         std::sort(rows.begin(), rows.end());
@@ -185,7 +185,7 @@ bool FrontendChoiceList::initialize_48d970(u32 table, std::span<const FrontendSp
                                            std::int32_t selected_marker, std::int32_t row_marker, bool scrolling,
                                            std::int32_t visible, Bytes format, std::uint8_t texts) {
     try {
-        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        if (!whole()) return false;
         if (visible < 0 || list_.u32(cl::kFirst) != 0) return false;
         const bool formatted = format.data != nullptr;
         if (formatted && format.size < tf::kSize) return false;
@@ -245,7 +245,7 @@ bool FrontendChoiceList::new_row(std::int32_t sprite, u32& previous_action, u32&
 bool FrontendChoiceList::add_sprite_48e390(std::int32_t sprite, u32& previous_action, u32& index) {
     u32 row = 0;
     try {
-        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        if (!whole()) return false;
         FrontendSpriteEntry unused;
         if (!frontend_sprite_entry(sprites_, sprite, unused)) return false;
         if (!new_row(sprite, previous_action, row)) return false;
@@ -259,7 +259,7 @@ bool FrontendChoiceList::add_sprite_48e390(std::int32_t sprite, u32& previous_ac
 bool FrontendChoiceList::add_text_48db30(std::string_view label, u32& previous_action, u32& index) {
     u32 row = 0;
     try {
-        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        if (!whole()) return false;
         std::size_t length = 0;
         if (!plain_length(label, length)) return false;
         if (!new_row(-1, previous_action, row)) return false;
@@ -276,7 +276,7 @@ bool FrontendChoiceList::add_text_48db30(std::string_view label, u32& previous_a
 
 bool FrontendChoiceList::clear_48e440() {
     try {
-        if (ui_ == nullptr || list_.data == nullptr || list_.size < cl::kSize) return false;
+        if (ui_ == nullptr || !whole()) return false;
         walk();
         // A chain that meets itself names a row twice: each is freed once.
         std::vector<u32> freed;
@@ -316,7 +316,7 @@ bool FrontendChoiceList::step_selection(bool down, u32& chosen) {
 bool FrontendChoiceList::move(bool down, bool& moved) {
     moved = false;
     try {
-        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        if (!whole()) return false;
         const std::int32_t selected = list_.i32(cl::kSelected);
         if (list_.i32(cl::kCount) <= 0 || selected < 0) return false;
         u32 chosen = 0;
@@ -331,7 +331,7 @@ bool FrontendChoiceList::move(bool down, bool& moved) {
 
 bool FrontendChoiceList::step_sounding(bool down, u32 sound) {
     try {
-        if (list_.data == nullptr || list_.size < cl::kSize) return false;
+        if (!whole()) return false;
         u32 chosen = 0;
         if (list_.i32(cl::kCount) <= 0 || !step_selection(down, chosen)) return true;
         list_.put32(cl::kSelected, chosen);
@@ -372,7 +372,7 @@ float FrontendChoiceList::marker_half_width() const {
 bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
                               std::vector<FrontendListImage>* images, float clock) {
     try {
-        if (!std::isfinite(step) || ui_ == nullptr || list_.data == nullptr || list_.size < cl::kSize) return false;
+        if (!std::isfinite(step) || ui_ == nullptr || !whole()) return false;
         const std::int64_t selected = list_.i32(cl::kSelected);
         std::int64_t first = 0, visible = 0;
         frontend_list_window(list_, {cl::kCount, cl::kSelected, cl::kFirstVisible, cl::kVisible, cl::kScrolling},
@@ -470,7 +470,7 @@ bool FrontendChoiceList::call(u32 routine, const u32* words, std::size_t count, 
 
 Bytes FrontendChoiceList::item(std::int32_t index) {
     try {
-        if (list_.data == nullptr || list_.size < cl::kSize) return {};
+        if (!whole()) return {};
         walk();
         return frontend_list_row(store_, rows_, index);
     } catch (const std::exception&) {

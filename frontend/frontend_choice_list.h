@@ -20,6 +20,7 @@
 #include "frontend/font_pack.h"
 #include "frontend/frontend_item_store.h"
 #include "frontend/frontend_items.h"
+#include "frontend/frontend_record_words.h"
 #include "frontend/frontend_text_widget.h"
 #include "frontend/frontend_ui_resources.h"
 
@@ -217,6 +218,7 @@ private:
     bool draw(float step, FrontendTextLines& lines, std::vector<FrontendGlyph>& glyphs,
               std::vector<FrontendListImage>* images, float clock);
     float marker_half_width() const;
+    bool whole() const { return record_words::holds(list_, choice_list::kSize); }
 
     driving::Bytes list_;
     FrontendUiResources* ui_;

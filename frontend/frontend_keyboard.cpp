@@ -85,7 +85,7 @@ bool unported(FrontendUiResources& ui, std::uint32_t routine, char const* name) 
 }  // namespace
 
 bool keyboard_construct_468e40(Bytes keyboard, std::uint32_t& previous_action) {
-    if (keyboard.data == nullptr || keyboard.size < nk::kSize) return false;
+    if (!record_words::holds(keyboard, nk::kSize)) return false;
     if (!title_base_construct_48f480(keyboard.data, static_cast<std::size_t>(keyboard.size), previous_action))
         return false;
     keyboard.put32(0, nk::kPlacedVtable);

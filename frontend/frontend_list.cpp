@@ -95,7 +95,7 @@ bool title_list_construct_4ed950(std::uint8_t* list, std::size_t length) {
 }
 
 bool frontend_list_setter(u32 routine, Bytes list, const u32* words, std::size_t count) {
-    if (list.data == nullptr || list.size < fl::kSize) return false;
+    if (!record_words::holds(list, fl::kSize)) return false;
     const std::size_t needed = routine == 0x4ED8A0 ? 2 : 1;
     if (routine != 0x4ED880 && routine != 0x4ED8A0 && routine != 0x4ED8C0) return false;
     if (words == nullptr || count < needed) return false;

@@ -22,6 +22,7 @@
 #include "frontend/frontend_choice_list.h"
 #include "frontend/frontend_item_store.h"
 #include "frontend/frontend_items.h"
+#include "frontend/frontend_record_words.h"
 #include "frontend/frontend_ui_resources.h"
 
 namespace velora::platform {
@@ -179,7 +180,7 @@ private:
     bool append(std::uint32_t item, std::uint32_t& index);
     bool new_item(std::int32_t entry, std::int32_t indent, std::uint32_t& address);
     bool step(bool forward);
-    bool whole() const { return list_.data != nullptr && list_.size >= frontend_list::kSize; }
+    bool whole() const { return record_words::holds(list_, frontend_list::kSize); }
 
     driving::Bytes list_;
     FrontendUiResources* ui_;

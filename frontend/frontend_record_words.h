@@ -1,8 +1,8 @@
 #pragma once
 
-// Small readers and writers the frontend's records share: single bytes and
-// 16-bit words through a bounded view, float bits, and the x87's conversion
-// toward zero.
+// Small readers and writers the frontend's records share: the size test of
+// a record's view, single bytes and 16-bit words through a bounded view,
+// float bits, and the x87's conversion toward zero.
 
 #include <bit>
 #include <cstddef>
@@ -11,6 +11,9 @@
 #include "bridge/bytes.h"
 
 namespace velora::platform::record_words {
+
+// A view that holds at least `size` bytes.
+inline bool holds(driving::Bytes view, std::size_t size) { return view.data != nullptr && view.size >= size; }
 
 inline std::uint8_t get8(driving::Bytes b, std::size_t offset) { return b.sub(offset, 1).data[0]; }
 inline void put8(driving::Bytes b, std::size_t offset, std::uint8_t v) { b.sub(offset, 1).data[0] = v; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "frontend/frontend_record_words.h"
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_wrap.h"
 
@@ -22,7 +23,7 @@ constexpr std::int32_t kMaxGap = 32;
 // The text flags the label draws with.
 constexpr std::uint32_t kDrawFlags = 1;
 
-bool whole(Bytes label) { return label.data != nullptr && label.size >= st::kSize; }
+bool whole(Bytes label) { return record_words::holds(label, st::kSize); }
 
 std::string_view until_zero(std::string_view text) {
     const std::size_t end = text.find('\0');

@@ -124,7 +124,7 @@ void frontend_text_init_48e640(Bytes widget) {
 }
 
 bool title_widget_construct_48e590(Bytes widget, std::uint32_t& previous_action) {
-    if (widget.data == nullptr || widget.size < tw::kSize) return false;
+    if (!record_words::holds(widget, tw::kSize)) return false;
     if (!title_base_construct_48f480(widget.data, static_cast<std::size_t>(widget.size), previous_action))
         return false;
     widget.put32(0, tw::kPlacedVtable);

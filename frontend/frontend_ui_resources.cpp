@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bridge/pc_race_memory.h"
+#include "frontend/frontend_record_words.h"
 #include "frontend/frontend_sprite_calls.h"
 #include "runtime/object_records.h"
 #include "runtime/service_hole.h"
@@ -262,7 +263,7 @@ bool menu_sound(FrontendUiResources& ui, u32 effect) {
 }
 
 bool matrix(FrontendUiResources& ui, Bytes r) {
-    if (r.data == nullptr || r.size < ur::kSize) return refuse(ui, rt::kFinalize);
+    if (!record_words::holds(r, ur::kSize)) return refuse(ui, rt::kFinalize);
     if (r.u32(ur::kKind) != 0 || r.u32(ur::kHandle) == kNone) return true;
     if (r.u32(ur::kFollowed) != 0) return refuse(ui, rt::kFinalize);
     const std::array<float, 16> m{r.f32(ur::kScale), 0, 0, 0, 0, r.f32(ur::kScale + 4), 0, 0, 0, 0,
@@ -275,7 +276,7 @@ bool matrix(FrontendUiResources& ui, Bytes r) {
 bool serve(FrontendUiResources& ui, u32 routine, Bytes r, const u32* words, std::size_t count, u32& result) {
     result = 0;
     const std::size_t needed = words_of(routine);
-    if (needed == ~std::size_t{0} || r.data == nullptr || r.size < ur::kSize) return refuse(ui, routine);
+    if (needed == ~std::size_t{0} || !record_words::holds(r, ur::kSize)) return refuse(ui, routine);
     if (count < needed || (needed != 0 && words == nullptr)) return refuse(ui, routine);
     const Bytes record = r.sub(0, ur::kSize);
     switch (routine) {
@@ -366,7 +367,7 @@ bool FrontendUiResources::call(std::uint32_t routine, driving::Bytes r, const st
 bool FrontendUiResources::commands(std::uint32_t routine, driving::Bytes block, const std::uint32_t* words,
                                    std::size_t count, driving::PcUiNotifyGlobals& globals, std::uint32_t& result) {
     result = 0;
-    if (block.data == nullptr || block.size < kSlotsSize) return refused(*this, routine);
+    if (!record_words::holds(block, kSlotsSize)) return refused(*this, routine);
     std::size_t needed = 0;
     switch (routine) {
     case 0x440EA0:
@@ -422,7 +423,7 @@ bool FrontendUiResources::commands(std::uint32_t routine, driving::Bytes block, 
 }
 
 bool FrontendUiResources::input_feedback(driving::Bytes o, std::uint32_t button_bit, std::int32_t argument) {
-    if (o.data == nullptr || o.size < kFeedbackOwnerSize) return refused(*this, rt::kFeedbackOwner);
+    if (!record_words::holds(o, kFeedbackOwnerSize)) return refused(*this, rt::kFeedbackOwner);
     if (o.u32(kOwnerPhase) != 2) return true;
     if (o.size <= kFeedbackSlotsEnd || o.u32(kSlotsAt + kSlotsLevel) >= kHintSets)
         return refused(*this, rt::kFeedbackSlots);

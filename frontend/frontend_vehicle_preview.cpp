@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "frontend/frontend_record_words.h"
 #include "runtime/frontend_loader.h"
 #include "runtime/service_hole.h"
 
@@ -14,13 +15,12 @@ namespace vp = vehicle_preview;
 namespace vc = vehicle_preview_car;
 namespace vl = vehicle_loader;
 namespace rt = vehicle_preview_routine;
+using record_words::holds;
 
 bool fail(FrontendVehiclePreviewServices& s, u32 address) {
     if (s.fault == 0) s.fault = address;
     return false;
 }
-
-bool holds(Bytes view, std::size_t size) { return view.data != nullptr && view.size >= size; }
 
 // A game routine reached through the services; an unserved one fails as
 // refused, with its own address.

@@ -53,7 +53,7 @@ constexpr std::uint32_t kConfirmCaptionText = 497;
 float g_message_inset = 0.0f;
 const ExeCopy copy_message_inset(&g_message_inset, 0x628074, 4);
 
-bool whole(Bytes window) { return window.data != nullptr && window.size >= fw::kSize; }
+bool whole(Bytes window) { return record_words::holds(window, fw::kSize); }
 
 
 Bytes text(Bytes window, std::uint32_t offset) { return window.sub(offset, tw::kSize); }

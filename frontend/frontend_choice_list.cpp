@@ -279,11 +279,10 @@ bool FrontendChoiceList::clear_48e440() {
         if (ui_ == nullptr || !whole()) return false;
         walk();
         // A chain that meets itself names a row twice: each is freed once.
-        std::vector<u32> freed;
-        freed.reserve(rows_.size());
+        std::vector<u32> rows;
+        frontend_list_distinct(rows_, rows);
         bool done = true;
-        for (u32 address : rows_) {
-            if (std::find(freed.begin(), freed.end(), address) != freed.end()) continue;
+        for (u32 address : rows) {
             const Bytes row = store_.item(address);
             const Bytes sprite = row.sub(ci::kSprite, ui_resource::kSize);
             const Bytes marker = row.sub(ci::kMarker, ui_resource::kSize);
@@ -294,7 +293,6 @@ bool FrontendChoiceList::clear_48e440() {
             done = ui_->call(ui_routine::kReset, marker, nullptr, 0, result) && done;
             done = ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) && done;
             store_.release(address);
-            freed.push_back(address);
         }
         list_.put32(cl::kFirst, 0);
         return done;

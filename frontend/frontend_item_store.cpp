@@ -72,6 +72,13 @@ void frontend_list_append(FrontendItemStore& store, driving::Bytes list, const F
     index = static_cast<std::uint32_t>(count - 1);
 }
 
+void frontend_list_distinct(const std::vector<std::uint32_t>& rows, std::vector<std::uint32_t>& distinct) {
+    distinct.clear();
+    distinct.reserve(rows.size());
+    for (std::uint32_t row : rows)
+        if (std::find(distinct.begin(), distinct.end(), row) == distinct.end()) distinct.push_back(row);
+}
+
 driving::Bytes frontend_list_row(FrontendItemStore& store, const std::vector<std::uint32_t>& rows,
                                  std::int32_t index) {
     if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return {};

@@ -83,6 +83,10 @@ void frontend_list_walk(FrontendItemStore& store, driving::Bytes list, const Fro
 void frontend_list_append(FrontendItemStore& store, driving::Bytes list, const FrontendListChain& at,
                           std::vector<std::uint32_t>& rows, std::uint32_t row, std::uint32_t& index);
 
+// The rows of a walk, each once, in the order they are first met (a chain
+// that meets itself names a row twice), into `distinct`.
+void frontend_list_distinct(const std::vector<std::uint32_t>& rows, std::vector<std::uint32_t>& distinct);
+
 // Row `index` of a walk (a view of its bytes), or an empty view when the
 // chain ends before it.
 driving::Bytes frontend_list_row(FrontendItemStore& store, const std::vector<std::uint32_t>& rows,

@@ -396,11 +396,10 @@ bool FrontendList::clear_4eda60() {
     try {
         if (!whole() || ui_ == nullptr) return false;
         walk();
-        std::vector<u32> freed;
-        freed.reserve(items_.size());
+        std::vector<u32> items;
+        frontend_list_distinct(items_, items);
         bool done = true;
-        for (u32 address : items_) {
-            if (std::find(freed.begin(), freed.end(), address) != freed.end()) continue;
+        for (u32 address : items) {
             const Bytes item = store_.item(address);
             const Bytes sprite = item.sub(li::kSprite, ui_resource::kSize);
             u32 result = 0;
@@ -410,7 +409,6 @@ bool FrontendList::clear_4eda60() {
             put8(item, li::kBar + ib::kHighlighted, 0);
             done = ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) && done;
             store_.release(address);
-            freed.push_back(address);
         }
         list_.put32(fl::kFirst, 0);
         list_.puti(fl::kCount, 0);

@@ -135,6 +135,14 @@ void frontend_list_window(Bytes list, const FrontendListWindowFields& at, std::i
     }
 }
 
+bool frontend_list_advance(bool vertical, float spacing, float& x, float& y) {
+    if (vertical)
+        y = y + spacing;
+    else
+        x = x + spacing;
+    return std::isfinite(x) && std::isfinite(y);
+}
+
 bool title_transform_construct_48e310(std::uint8_t* list, std::size_t length) {
     if (list == nullptr || length < cl::kSize) return false;
     std::memset(list, 0, cl::kSize);
@@ -438,11 +446,7 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
                                        kOne, kOne, kOne, 0};
                 if (!frontend_ui_configure_commit(*ui_, sprite, words)) return false;
             }
-            if (vertical)
-                y = y + spacing;
-            else
-                x = x + spacing;
-            if (!std::isfinite(x) || !std::isfinite(y)) return false;
+            if (!frontend_list_advance(vertical, spacing, x, y)) return false;
         }
         if (arrows && static_cast<std::int64_t>(rows_.size()) > first + visible && !hidden)
             images->push_back(frontend_arrow_image(trunc_i32(arrow_x), trunc_i32((y + kHalfHeight) - lift), 2,

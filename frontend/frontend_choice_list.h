@@ -107,6 +107,10 @@ bool frontend_list_step_row(FrontendItemStore& store, const std::vector<std::uin
                             std::uint32_t selectable_at, std::int64_t count, std::int64_t most,
                             std::int64_t selected, bool down, std::int64_t& chosen);
 
+// The running position past a row drawn: `spacing` on along y (vertical)
+// or x. False when the position is no longer finite.
+bool frontend_list_advance(bool vertical, float spacing, float& x, float& y);
+
 // x86 0x48E310: the empty list: selected row -1, no rows, no sprite table,
 // marker entries -1, vertical, spacing 16.0, position (0, 0), group 12, the
 // text format's defaults at +48, 96 visible rows; every other byte 0.

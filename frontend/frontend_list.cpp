@@ -378,11 +378,7 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
                                        bits(x + static_cast<float>(indent)), bits(y), kOne, kOne, kOne, 0};
                 if (!frontend_ui_configure_commit(*ui_, sprite, words)) return false;
             }
-            if (vertical)
-                y = y + spacing;
-            else
-                x = x + spacing;
-            if (!std::isfinite(x) || !std::isfinite(y)) return false;
+            if (!frontend_list_advance(vertical, spacing, x, y)) return false;
         }
         if (arrows && drawn + first < count - skipped && !hidden)
             images.push_back(frontend_arrow_image(trunc_i32(x - kArrowInset), trunc_i32(y), 2, depth, colour));

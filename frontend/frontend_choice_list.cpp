@@ -174,10 +174,9 @@ FrontendChoiceList::~FrontendChoiceList() {
         for (u32 address : rows) {
             const Bytes row = store_.item(address);
             for (u32 vtable : kTextVtables) row.put32(ci::kText, vtable);
-            u32 result = 0;
             if (ui_ != nullptr) {
-                ui_->call(ui_routine::kReset, row.sub(ci::kMarker, ui_resource::kSize), nullptr, 0, result);
-                ui_->call(ui_routine::kReset, row.sub(ci::kSprite, ui_resource::kSize), nullptr, 0, result);
+                frontend_ui_reset(*ui_, row.sub(ci::kMarker, ui_resource::kSize));
+                frontend_ui_reset(*ui_, row.sub(ci::kSprite, ui_resource::kSize));
             }
             store_.release(address);
         }
@@ -294,12 +293,11 @@ bool FrontendChoiceList::clear_48e440() {
             const Bytes row = store_.item(address);
             const Bytes sprite = row.sub(ci::kSprite, ui_resource::kSize);
             const Bytes marker = row.sub(ci::kMarker, ui_resource::kSize);
-            u32 result = 0;
-            done = ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) && done;
-            done = ui_->call(ui_routine::kReset, marker, nullptr, 0, result) && done;
+            done = frontend_ui_reset(*ui_, sprite) && done;
+            done = frontend_ui_reset(*ui_, marker) && done;
             for (u32 vtable : kTextVtables) row.put32(ci::kText, vtable);
-            done = ui_->call(ui_routine::kReset, marker, nullptr, 0, result) && done;
-            done = ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) && done;
+            done = frontend_ui_reset(*ui_, marker) && done;
+            done = frontend_ui_reset(*ui_, sprite) && done;
             store_.release(address);
         }
         list_.put32(cl::kFirst, 0);
@@ -412,10 +410,7 @@ bool FrontendChoiceList::draw(float step, FrontendTextLines& lines, std::vector<
             const Bytes row = store_.item(rows_[i]);
             const Bytes sprite = row.sub(ci::kSprite, ui_resource::kSize);
             const Bytes marker = row.sub(ci::kMarker, ui_resource::kSize);
-            u32 result = 0;
-            if (!ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) ||
-                !ui_->call(ui_routine::kReset, marker, nullptr, 0, result))
-                return false;
+            if (!frontend_ui_reset(*ui_, sprite) || !frontend_ui_reset(*ui_, marker)) return false;
             const auto index = static_cast<std::int64_t>(i);
             if (index < first || index >= first + visible || row.i32(ci::kShown) == 0 || hidden) continue;
             const std::int32_t sprite_entry = row.i32(ci::kEntry);

@@ -40,18 +40,12 @@ std::uint32_t active_pages(Bytes keyboard) {
     return count <= 0 ? 0u : std::min<std::uint32_t>(static_cast<std::uint32_t>(count), nk::kPageCount);
 }
 
-bool request(FrontendUiResources& ui, std::uint32_t routine, Bytes record, const std::uint32_t* words = nullptr,
-             std::size_t count = 0) {
-    std::uint32_t result = 0;
-    return ui.call(routine, record, words, count, result);
-}
-
 bool reset_all(Bytes keyboard, FrontendUiResources& ui) {
-    if (!request(ui, rt::kReset, resource(keyboard, nk::kCursor))) return false;
+    if (!frontend_ui_reset(ui, resource(keyboard, nk::kCursor))) return false;
     const std::uint32_t pages = active_pages(keyboard);
     for (std::uint32_t i = 0; i < pages; ++i)
-        if (!request(ui, rt::kReset, page(keyboard, i))) return false;
-    return request(ui, rt::kReset, resource(keyboard, nk::kPanel));
+        if (!frontend_ui_reset(ui, page(keyboard, i))) return false;
+    return frontend_ui_reset(ui, resource(keyboard, nk::kPanel));
 }
 
 // The panel's animation from `first` to `last` at the keyboard's position.
@@ -117,7 +111,7 @@ bool keyboard_init_468880(Bytes keyboard, FrontendUiResources& ui) {
     put8(keyboard, nk::kOutcome, 0);
     keyboard.puti(nk::kCharacterSet, 1);
     driving::service_hole("keyboard_init_468880", "key page and cursor animations");
-    if (!request(ui, rt::kReset, resource(keyboard, nk::kPanel))) return false;
+    if (!frontend_ui_reset(ui, resource(keyboard, nk::kPanel))) return false;
     return play_panel(keyboard, ui, 0, nk::kPanelLastFrame, 1, 1.0f);
 }
 

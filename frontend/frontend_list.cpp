@@ -127,8 +127,7 @@ FrontendList::~FrontendList() {
             const Bytes item = store_.item(address);
             put8(item, li::kBar + ib::kShown, 0);
             put8(item, li::kBar + ib::kHighlighted, 0);
-            u32 result = 0;
-            if (ui_ != nullptr) ui_->call(ui_routine::kReset, item.sub(li::kSprite, ui_resource::kSize), nullptr, 0, result);
+            if (ui_ != nullptr) frontend_ui_reset(*ui_, item.sub(li::kSprite, ui_resource::kSize));
             store_.release(address);
         }
         list_.put32(fl::kFirst, 0);
@@ -333,8 +332,7 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
         for (std::size_t i = 0; i < items_.size(); ++i) {
             const Bytes item = store_.item(items_[i]);
             const Bytes sprite = item.sub(li::kSprite, ui_resource::kSize);
-            u32 result = 0;
-            if (!ui_->call(ui_routine::kReset, sprite, nullptr, 0, result)) return false;
+            if (!frontend_ui_reset(*ui_, sprite)) return false;
             const auto index = static_cast<std::int64_t>(i);
             const bool shown = item.i32(li::kShown) != 0 && !hidden;
             if (index < first || index >= first + visible) {
@@ -398,12 +396,11 @@ bool FrontendList::clear_4eda60() {
         for (u32 address : items) {
             const Bytes item = store_.item(address);
             const Bytes sprite = item.sub(li::kSprite, ui_resource::kSize);
-            u32 result = 0;
-            done = ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) && done;
+            done = frontend_ui_reset(*ui_, sprite) && done;
             item.put32(li::kNext, 0);
             put8(item, li::kBar + ib::kShown, 0);
             put8(item, li::kBar + ib::kHighlighted, 0);
-            done = ui_->call(ui_routine::kReset, sprite, nullptr, 0, result) && done;
+            done = frontend_ui_reset(*ui_, sprite) && done;
             store_.release(address);
         }
         list_.put32(fl::kFirst, 0);

@@ -442,6 +442,11 @@ bool frontend_ui_input_feedback(void* user, std::uint32_t button_bit, std::int32
     return feedback->ui->input_feedback(feedback->owner, button_bit, argument);
 }
 
+bool frontend_ui_reset(FrontendUiResources& ui, Bytes resource) {
+    u32 result = 0;
+    return ui.call(rt::kReset, resource, nullptr, 0, result);
+}
+
 bool frontend_ui_configure_commit(FrontendUiResources& ui, Bytes resource, const u32 (&words)[11]) {
     u32 result = 0;
     return ui.call(rt::kConfigure, resource, words, 11, result) && ui.call(rt::kCommit, resource, nullptr, 0, result);

@@ -139,6 +139,9 @@ struct FrontendUiFeedback {
 };
 bool frontend_ui_input_feedback(void* user, std::uint32_t button_bit, std::int32_t argument);
 
+// Resets `resource` (x86 0x465250), its result unused. False when refused.
+bool frontend_ui_reset(FrontendUiResources& ui, driving::Bytes resource);
+
 // Configures `resource` with the eleven words of 0x465860 and commits it
 // (0x465970), the pair the widgets request to show a sprite. False when
 // either was refused (the commit is not asked for after a refused

@@ -33,7 +33,6 @@ public:
         return true;
     }
     bool write(const std::string&, const std::uint8_t*, std::size_t, int& error) override { return refuse(error); }
-    bool exists(const std::string& path) override { return files.count(path) != 0; }
     bool remove(const std::string&, int& error) override { return refuse(error); }
     bool link(const std::string&, const std::string&, int& error) override { return refuse(error); }
     bool rename(const std::string&, const std::string&, int& error) override { return refuse(error); }

@@ -198,7 +198,6 @@ public:
         }
         return host().write(path, data, size, error);
     }
-    bool exists(const std::string& path) override { return !dead_ && host().exists(path); }
     bool remove(const std::string& path, int& error) override {
         return cut() ? refuse(error) : host().remove(path, error);
     }

@@ -273,6 +273,7 @@ TEST_F(ProfileFiles, ASaveCutShortAtAnyStepLeavesTheOldOrTheNewLicence) {
                     p->active = new_licence;
                     CutShort ops(step, links, fail_only);
                     const bool saved = frontend_profiles_save_416420(*p, dir.path(), ops);
+                    EXPECT_TRUE(present(dir.file("License3.dat"))) << "the file is never absent";
 
                     auto back = std::make_unique<FrontendProfiles>();
                     frontend_profiles_reload_416380(*back, dir.path());

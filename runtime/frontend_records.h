@@ -151,8 +151,32 @@ private:
     }
 };
 
+// What the record request's reset needs of the game: the release routine
+// of its handles (x86 0x525F80) and the deleting destructor of its owned
+// object (virtual slot 0, delete flag 1). Each answers false when it refuses;
+// a missing callback refuses.
+struct FrontendRecordServices {
+    void* user = nullptr;
+    bool (*release_525f80)(void* user, std::uint32_t handle) = nullptr;
+    bool (*destroy)(void* user, std::uint32_t object, std::uint32_t flags) = nullptr;
+};
+
 struct FrontendRecordManager {
+    static constexpr std::uint32_t kGuest = 0x65F0C0;
+    static constexpr std::size_t kSize = 0x1DB40;  // 121,664 bytes
+    static constexpr std::uint32_t kRequestGuest = 0x98A708;
+    static constexpr std::size_t kRequestSize = 920;
+
     std::vector<std::uint8_t> records[3];  // 332, 332 and 500 bytes once constructed
+    // The game's record manager (0x65F0C0) and its record request (0x98A708).
+    std::vector<std::uint8_t> manager = std::vector<std::uint8_t>(kSize, 0);
+    std::vector<std::uint8_t> request = std::vector<std::uint8_t>(kRequestSize, 0);
+    FrontendRecordServices services;
+
+    // x86 0x4940D0 (frontend/frontend_record_manager.cpp): resets the record
+    // request (x86 0x435FF0) and, only when that succeeds, the rows, the
+    // slots and the row counts. 1, or 0 with nothing else changed.
+    std::uint32_t reset();
 };
 
 // The record of a board screen (rankings, ghosts, courses, modes, board48,

@@ -29,6 +29,7 @@
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"
 #include "runtime/frontend_links.h"
+#include "runtime/frontend_profile_records.h"
 #include "runtime/frontend_records.h"
 #include "runtime/input_state.h"
 #include "runtime/mode_state.h"
@@ -235,8 +236,13 @@ struct NativeEventFunction36State {
     GuestBytes<4336> g_7804b0{};
     GuestBytes<1024> g_79fe10{};
     // The game's block at 0x7C211C (704 bytes) is the tail of this one.
-    GuestBytes<68580> g_7b17f8{};
-    GuestBytes<1036> g_7c23e0{};
+    // The licence profiles; the game's common block (0x7B17F8) and active
+    // licence record (0x7C23E0) are theirs.
+    FrontendProfiles profiles;
+    GuestBytes<68580>& g_7b17f8 = profiles.common;
+    GuestBytes<1036>& g_7c23e0 = profiles.active;
+    // The four request-course tables the licence progress tables are built from.
+    std::array<FrontendCourseTable, 4> course_tables{};
     GuestBytes<12> g_7d26a8{};
     GuestBytes<2304> g_82e7f0{};
     GuestBytes<1> g_830364{};

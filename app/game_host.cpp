@@ -190,7 +190,7 @@ void collect_frontend_items(platform::NativeRuntimeContext& context, FrontendIte
     // The button hints' captions of the frontend owner's embedded slots;
     // nothing when the block shows no legend or the texts are missing.
     const driving::Bytes block(context.frontend.object_arena.data() + driving::owner_layout::kSlots,
-                               driving::owner_layout::kSlotsBlockSize);
+                               driving::kSlotsBlockSize);
     platform::frontend_slot_captions_446a50(block, context.frontend.font_pack, context.session.text_table,
                                             items.glyphs);
 }
@@ -215,6 +215,9 @@ void frontend_dump(const GameHost& host, platform::NativeRuntimeContext& context
                  lists.screen_glyphs[platform::NativeFrontendLists::kCategoriesGlyphs].size(),
                  widgets != nullptr ? widgets->item_count() : std::size_t{0}, host.frontend_visible ? 1 : 0,
                  context.title_movie.token, context.title_movie.overlay_token);
+    const auto& slot = context.events.slots[405];
+    std::fprintf(stderr, "fe 405: flags %02x scene %x disp %x ctrl %x\n", slot.flags, slot.display_scene,
+                 slot.display, slot.control);
     std::fprintf(stderr, "fe sprites:");
     const platform::FrontendSprites& sprites = context.frontend.sprites;
     std::map<std::uint32_t, std::uint32_t> seen;

@@ -49,7 +49,7 @@ std::vector<std::uint8_t> text_file() {
     return test_support::write_text_table({{'P', 'L', 'A', 'Y'}, {'Q', 'U', 'I', 'T'}});
 }
 
-struct Session : ::testing::Test {
+struct Rig {
     SyntheticInstall install;
     TempDir save;
     platform::RetailAssetStore store;
@@ -61,22 +61,24 @@ struct Session : ::testing::Test {
     const char* phase = nullptr;
     std::string error;
 
-    void SetUp() override {
+    Rig() {
         install.write("Text/English_US.bin", text_file());
         install.write("Sound/MENU.pak", test_support::write_menu_bank(false));
         install.write("Sound/FE.PAK", test_support::write_menu_bank(true));
         std::string e;
-        ASSERT_TRUE(platform::retail_asset_store_open(store, install.root(), &e)) << e;
+        EXPECT_TRUE(platform::retail_asset_store_open(store, install.root(), &e)) << e;
         host.context = context.get();
         host.audio_output = &output;
         host.save_folder = save.path() + "/Saves";
     }
-    void TearDown() override { runtime::close_frontend(host, *context, session); }
+    ~Rig() { runtime::close_frontend(host, *context, session); }
 
     bool open(const platform::FrontendFontPack* with = nullptr) {
         return runtime::open_frontend(host, *context, store, with != nullptr ? with : &fonts, session, phase, error);
     }
 };
+
+struct Session : ::testing::Test, Rig {};
 
 TEST_F(Session, OpensOverTheTextsAndBothSoundBanksAndLinksTheContext) {
     ASSERT_TRUE(open()) << phase << ": " << error;
@@ -144,29 +146,28 @@ TEST_F(Session, WithoutAHostSaveFolderTheHomesSaveGameFolderIsUsed) {
 TEST_F(Session, EachFailingStepStopsWithItsPhase) {
     struct Case {
         const char* name;
-        std::function<void(Session&)> spoil;
+        std::function<void(Rig&)> spoil;
         const char* phase;
         const char* error;  // part of the error text
     };
     const Case cases[] = {
-        {"no font pack", [](Session&) {}, "frontend-text", "Missing frontend fonts"},
-        {"no text table", [](Session& s) { std::filesystem::remove(s.install.path("Text/English_US.bin")); },
+        {"no font pack", [](Rig&) {}, "frontend-text", "Missing frontend fonts"},
+        {"no text table", [](Rig& s) { std::filesystem::remove(s.install.path("Text/English_US.bin")); },
          "frontend-text", ""},
         {"a text table that is no text table",
-         [](Session& s) { s.install.write("Text/English_US.bin", std::vector<std::uint8_t>(3, 0)); }, "frontend-text",
+         [](Rig& s) { s.install.write("Text/English_US.bin", std::vector<std::uint8_t>(3, 0)); }, "frontend-text",
          ""},
-        {"no MENU.pak", [](Session& s) { std::filesystem::remove(s.install.path("Sound/MENU.pak")); }, "menu-audio",
+        {"no MENU.pak", [](Rig& s) { std::filesystem::remove(s.install.path("Sound/MENU.pak")); }, "menu-audio",
          ""},
-        {"no FE.PAK", [](Session& s) { std::filesystem::remove(s.install.path("Sound/FE.PAK")); }, "menu-audio", ""},
-        {"no audio output although both banks load", [](Session& s) { s.host.audio_output = nullptr; }, "menu-audio",
+        {"no FE.PAK", [](Rig& s) { std::filesystem::remove(s.install.path("Sound/FE.PAK")); }, "menu-audio", ""},
+        {"no audio output although both banks load", [](Rig& s) { s.host.audio_output = nullptr; }, "menu-audio",
          "no audio output"},
-        {"an audio output that does not open", [](Session& s) { s.output.refuse = true; }, "menu-audio",
+        {"an audio output that does not open", [](Rig& s) { s.output.refuse = true; }, "menu-audio",
          "no sound device"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Session s;
-        s.SetUp();
+        Rig s;
         c.spoil(s);
         const bool without_fonts = std::string(c.name) == "no font pack";
         const bool opened = without_fonts ? runtime::open_frontend(s.host, *s.context, s.store, nullptr, s.session,
@@ -183,7 +184,6 @@ TEST_F(Session, EachFailingStepStopsWithItsPhase) {
         EXPECT_EQ(s.context->session.license_owners, nullptr);
         EXPECT_FALSE(s.host.audio_open);
         EXPECT_FALSE(runtime::audio_thread().running());
-        s.TearDown();
     }
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "app/video_settings.h"
+#include "frontend/frontend_option.h"
 #include "frontend/frontend_scroll_text.h"
 #include "support/pack_writers_frontend.h"
 #include "support/synthetic_install.h"

@@ -14,6 +14,7 @@
 #include "frontend/frontend_title_widgets.h"
 #include "runtime/native_runtime_context.h"
 #include "support/accepting_presenter.h"
+#include "support/sound_bank_writer.h"
 
 namespace {
 
@@ -75,6 +76,8 @@ struct Present : ::testing::Test {
         host.presenter = &presenter;
         host.audio_output = &output;
         host.audio_open = true;
+        std::string e;
+        ASSERT_TRUE(host.menu_mixer.load(test_support::write_menu_bank(false), e)) << e;
         platform::NativeFrontendLinks& links = context->session;
         widgets = std::make_unique<platform::FrontendTitleWidgets>(
             links.title_state.data(), links.title_state.size(),
@@ -164,6 +167,7 @@ TEST_F(Present, TheTitleModeStoresWhetherTheFrontendAnimationIsComplete) {
     context->session.screen = 2;  // not the title screen: the frontend shows
     context->session.animation = 7;
     present();
+    ASSERT_FALSE(host.host_failure) << host.audio_error;
     EXPECT_TRUE(host.frontend_visible);
     EXPECT_EQ(context->session.animation, 1u);
     presenter.animation_done = false;
@@ -176,6 +180,12 @@ TEST_F(Present, TheTitleModeStoresWhetherTheFrontendAnimationIsComplete) {
     present();
     EXPECT_FALSE(host.frontend_visible);
     EXPECT_EQ(context->session.animation, 7u);
+    // A frame that failed leaves it alone too.
+    context->session.screen = 2;
+    host.host_failure = true;
+    present();
+    EXPECT_EQ(context->session.animation, 7u);
+    host.host_failure = false;
     context->mode.current = 16;
     context->session.title_state[platform::title_state::kBackdrop] = 1;
     present();

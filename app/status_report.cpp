@@ -5,6 +5,7 @@
 #include "app/game_host.h"
 #include "app/profile.h"
 #include "app/result_log.h"
+#include "frontend/frontend_profiles.h"
 #include "install/retail_asset_store.h"
 #include "race/race_ghosts.h"
 #include "race/sprite_2d_entries.h"
@@ -144,8 +145,10 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   host.music_last_track, static_cast<unsigned long long>(music.counters().frames_mixed),
                   static_cast<unsigned long long>(music.counters().loop_restarts), music.rate(),
                   host.music_error.c_str(), host.menu_mixer.last_music_error().c_str());
-    result_printf(f, "PC profiles queried=%u loaded=%u invalid=%u selected=%u active=%u next_key=%u\n", 0u, 0u, 0u, 0u,
-                  0u, 0u);
+    const platform::FrontendProfiles& profiles = c.frontend.profiles;
+    result_printf(f, "PC profiles queried=%u loaded=%u invalid=%u selected=%u active=%u next_key=%u\n",
+                  profiles.queried, profiles.loaded, profiles.invalid, platform::frontend_profiles_selected(profiles),
+                  platform::frontend_profiles_active(profiles), platform::frontend_profiles_next_key(profiles));
     result_printf(f,
                   "START requested=%u init=%u ctrl=%u stage=%u resource=%02x/2 ready=%u bytes=%u course=%u/%u "
                   "events=%u race=%u route=%u countdown=%d game_requests=%u missing=%08x waits=%u\n",
@@ -292,10 +295,13 @@ const char* write_final_status_report(const StatusReportInputs& in) {
     result_printf(f, "showroom constructed=%u fault=%08x state=%u item_base=%d rows=%u glyphs=%u\n", 0u, 0u, 0u, 0, 0u,
                   0u);
     result_printf(f, "frontend course records=%u/%u/%u/%u script_missing=%08x\n", 0u, 0u, 0u, 0u, 0u);
-    result_printf(f, "license bank initialized=%u files=%u invalid=%u selected=%u active=%u save_path=%s\n", 0u, 0u, 0u,
-                  0u, 0u, c.frontend.save_folder.c_str());
+    result_printf(f, "license bank initialized=%u files=%u invalid=%u selected=%u active=%u save_path=%s\n",
+                  static_cast<unsigned>(profiles.initialized), profiles.files, profiles.invalid,
+                  platform::frontend_profiles_selected(profiles), platform::frontend_profiles_active(profiles),
+                  c.frontend.save_folder.c_str());
     result_printf(f, "license owners key21=%u key24=%u shared_missing=%08x (effect provider pending)\n", 0u, 0u, 0u);
-    result_printf(f, "license persistence saves=%u deletes=%u error=%d\n", 0u, 0u, 0);
+    result_printf(f, "license persistence saves=%u deletes=%u error=%d\n", profiles.saves, profiles.deletes,
+                  profiles.error);
     result_printf(f, "stage12 body calls=%u stage14=%u list=%u handle=%08x\n", 0u, 0u, 0u, 0u);
     result_printf(f, "stage12 init global=%u embedded=%u/%u dispatch=%u factory=%u/%u ready=%u\n", 0u, 0u, 0u, 0u, 0u,
                   0u, 0u);

@@ -30,8 +30,13 @@ public:
             return false;
         }
         struct stat st {};
-        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error = S_ISREG(st.st_mode) ? errno : EISDIR;
+        if (::fstat(fd, &st) != 0) {
+            error = errno;
+            ::close(fd);
+            return false;
+        }
+        if (!S_ISREG(st.st_mode)) {
+            error = EISDIR;  // a folder or device under a save file's name is no save
             ::close(fd);
             return false;
         }
@@ -86,11 +91,6 @@ public:
             return false;
         }
         return true;
-    }
-
-    bool exists(const std::string& path) override {
-        struct stat st {};
-        return ::lstat(path.c_str(), &st) == 0;
     }
 
     bool remove(const std::string& path, int& error) override {

@@ -41,7 +41,6 @@ public:
     // Creates or truncates the file, writes the bytes and flushes them to
     // the disk.
     virtual bool write(const std::string& path, const std::uint8_t* data, std::size_t size, int& error) = 0;
-    virtual bool exists(const std::string& path) = 0;
     // Removes the file; a file that is not there counts as removed.
     virtual bool remove(const std::string& path, int& error) = 0;
     // Makes `to` a second name of `from` (which must exist; `to` must not).

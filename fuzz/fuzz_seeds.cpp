@@ -641,6 +641,19 @@ int main(int argc, char** argv) {
     ghost.resize(6 + 324, 0x4E);
     write(folder, "ghost_save_fuzz", "record", ghost, false);
     write(folder, "ghost_save_fuzz", "too_long", {0x10, 0x00, 0x11, 0x00, 0x00, 0x00, 1, 2, 3}, false);
+    // Licence profile files: a licence of slot 2 and the common block, each
+    // with its length word; the first byte picks the record and the slot.
+    {
+        auto save_file = [](std::uint8_t pick, std::size_t record) {
+            std::vector<std::uint8_t> bytes{pick, static_cast<std::uint8_t>(record),
+                                            static_cast<std::uint8_t>(record >> 8),
+                                            static_cast<std::uint8_t>(record >> 16), 0};
+            bytes.resize(bytes.size() + record, 0);
+            return bytes;
+        };
+        write(folder, "frontend_profiles_fuzz", "license3", save_file(2 << 2, 1036), false);
+        write(folder, "frontend_profiles_fuzz", "common_backup", save_file(3, 68580), false);
+    }
 
     // Shader data: FVF 0x1110E, link key 0, a declaration at offset 16 of
     // the tables (one position element, then the end marker).

@@ -94,11 +94,13 @@ bool open_frontend(GameHost& host, platform::NativeRuntimeContext& context, plat
     session.owners->persistence(folder, true);
     // 6. The menu sound banks and the audio output.
     std::string audio_error;
-    const bool audio = host.menu_mixer.load_file(platform::retail_asset_path(store, "Sound/MENU.pak"), audio_error) &&
-                       host.menu_mixer.load_frontend_file(platform::retail_asset_path(store, "Sound/FE.PAK"),
-                                                          audio_error) &&
-                       (host.audio_output != nullptr || (audio_error = "no audio output", false)) &&
-                       host.audio_output->open(audio_error);
+    bool audio = host.menu_mixer.load_file(platform::retail_asset_path(store, "Sound/MENU.pak"), audio_error) &&
+                 host.menu_mixer.load_frontend_file(platform::retail_asset_path(store, "Sound/FE.PAK"), audio_error);
+    if (audio && host.audio_output == nullptr) {
+        audio_error = "no audio output";
+        audio = false;
+    }
+    if (audio) audio = host.audio_output->open(audio_error);
     if (!audio) {
         links.title_widgets = nullptr;
         links.license_owners = nullptr;

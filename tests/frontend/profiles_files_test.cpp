@@ -3,6 +3,7 @@
 // operation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,9 +18,9 @@ using namespace velora::platform;
 using velora::test_support::TempDir;
 
 std::vector<std::uint8_t> file_bytes(std::uint32_t length_word, const std::vector<std::uint8_t>& payload) {
-    std::vector<std::uint8_t> bytes(4);
-    std::memcpy(bytes.data(), &length_word, 4);
-    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    std::vector<std::uint8_t> bytes(4 + payload.size());
+    velora::driving::Bytes::store32(bytes.data(), length_word);
+    std::copy(payload.begin(), payload.end(), bytes.begin() + 4);
     return bytes;
 }
 
@@ -272,6 +273,7 @@ TEST_F(ProfileFiles, ASaveCutShortAtAnyStepLeavesTheOldOrTheNewLicence) {
                     p->active = new_licence;
                     CutShort ops(step, links, fail_only);
                     const bool saved = frontend_profiles_save_416420(*p, dir.path(), ops);
+                    EXPECT_TRUE(present(dir.file("License3.dat"))) << "the file is never absent";
 
                     auto back = std::make_unique<FrontendProfiles>();
                     frontend_profiles_reload_416380(*back, dir.path());

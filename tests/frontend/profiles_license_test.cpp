@@ -358,14 +358,14 @@ TEST_F(RewardContext, MissingPacksFailInTheLicenceStateOnly) {
     EXPECT_EQ(native_mission_reward_499730(*c_, false), 0xFFFFFFFFu);
 }
 
-class Owners : public ::testing::Test {
+class LicenseOwners : public ::testing::Test {
 protected:
     std::unique_ptr<NativeRuntimeContext> c_ = std::make_unique<NativeRuntimeContext>();
     FrontendFontPack fonts_;
     FrontendTextTable texts_;
 };
 
-TEST_F(Owners, StorageSizesAndRefusedScreens) {
+TEST_F(LicenseOwners, StorageSizesAndRefusedScreens) {
     FrontendLicenseOwners owners(*c_, fonts_, texts_);
     struct Case {
         unsigned kind;
@@ -397,7 +397,7 @@ TEST_F(Owners, StorageSizesAndRefusedScreens) {
     EXPECT_EQ(c_->frontend.profiles.active[477], 7u);
 }
 
-TEST_F(Owners, PanelsOneToThreeAreReleased) {
+TEST_F(LicenseOwners, PanelsOneToThreeAreReleased) {
     FrontendLicenseOwners owners(*c_, fonts_, texts_);
     std::uint8_t* chooser = owners.storage(21);
     const std::size_t panels[4] = {0x1324, 0x3580, 0x57DC, 0x7A38};
@@ -419,7 +419,7 @@ TEST_F(Owners, PanelsOneToThreeAreReleased) {
     EXPECT_THROW(FrontendLicenseWidgets::release_panels_4e0d80(Bytes(chooser, 51047), owners.ui()), std::exception);
 }
 
-TEST_F(Owners, PersistenceLoadsAndSavesInTheFolder) {
+TEST_F(LicenseOwners, PersistenceLoadsAndSavesInTheFolder) {
     FrontendLicenseOwners owners(*c_, fonts_, texts_);
     EXPECT_FALSE(owners.persistence("", true));
     EXPECT_FALSE(owners.save_active()) << "no folder";

@@ -114,7 +114,7 @@ TEST(RecordRequest, ARefusalStopsTheResetWhereItStands) {
     EXPECT_EQ(short_request[908], 0xCCu);
 }
 
-class Manager : public ::testing::Test {
+class RecordManagerReset : public ::testing::Test {
 protected:
     void SetUp() override {
         m_->manager.assign(FrontendRecordManager::kSize, 0xCC);
@@ -129,7 +129,7 @@ protected:
     std::unique_ptr<FrontendRecordManager> m_ = std::make_unique<FrontendRecordManager>();
 };
 
-TEST_F(Manager, ResetEmptiesRowsAndSlots) {
+TEST_F(RecordManagerReset, ResetEmptiesRowsAndSlots) {
     ASSERT_EQ(m_->reset(), 1u);
     Bytes b = manager();
     EXPECT_EQ(b.u32(kRecordRowCountBefore), 12u);
@@ -154,7 +154,7 @@ TEST_F(Manager, ResetEmptiesRowsAndSlots) {
     EXPECT_EQ(Bytes(m_->request.data(), 920).u32(20), 9u);
 }
 
-TEST_F(Manager, ARefusedRequestResetChangesNothingElse) {
+TEST_F(RecordManagerReset, ARefusedRequestResetChangesNothingElse) {
     game_.refused = 0x140;
     const std::vector<std::uint8_t> before = m_->manager;
     EXPECT_EQ(m_->reset(), 0u);

@@ -12,8 +12,16 @@
 #include "runtime/mode_control.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "frontend/frontend_license_owners.h"
+#include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_title_widgets.h"
+#include "race/sprite_2d_entries.h"
+#include "runtime/object_records.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <vector>
 #include <cstring>
 
 namespace velora::runtime {
@@ -34,13 +42,11 @@ void developer_switches() {
     if (std::getenv("VLR_HOST_LIVE") != nullptr) frame_profile_live() = true;
 }
 
-// What the frame reads of the context. Words that the context does not keep
-// yet read as their resting value: the frontend is not ready, no movie is
-// requested and the title screen of mode 32 is showing.
+// What the frame reads of the context.
 std::uint32_t start_stage(const platform::NativeRuntimeContext& c) { return c.start.stage_word; }
-std::uint32_t frontend_ready(const platform::NativeRuntimeContext&) { return 0; }
+std::uint32_t frontend_ready(const platform::NativeRuntimeContext& c) { return c.session.ready; }
 std::uint32_t fallback_token(const platform::NativeRuntimeContext& c) { return c.startup_routine; }
-std::uint8_t frontend_screen_byte(const platform::NativeRuntimeContext&) { return 1; }
+std::uint8_t frontend_screen_byte(const platform::NativeRuntimeContext& c) { return c.session.screen; }
 
 // A presenter operation that fails marks the host failed; the frame goes on
 // with its remaining steps all the same.
@@ -151,7 +157,84 @@ bool start_call(void* user, std::uint32_t, const std::uint32_t*, std::size_t, st
     return false;
 }
 
+void FrontendItems::clear() {
+    glyphs.clear();
+    images.clear();
+    icons.clear();
+}
+
+void collect_frontend_items(platform::NativeRuntimeContext& context, FrontendItems& items) {
+    items.clear();
+    auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+    if (const platform::FrontendTitleWidgets* widgets = context.session.title_widgets) {
+        append(items.glyphs, widgets->glyphs());
+        append(items.images, widgets->images());
+        append(items.icons, widgets->icons());
+    }
+    platform::NativeFrontendLists& lists = platform::native_frontend_lists(context);
+    append(items.glyphs, lists.glyphs);
+    append(items.images, lists.images);
+    append(items.icons, lists.icons);
+    if (platform::FrontendLicenseOwners* owners = context.session.license_owners) {
+        for (const unsigned kind : {platform::kLicenseChooserKind, platform::kLicenseEditorKind}) {
+            if (const platform::FrontendLicenseWidgets* w = owners->widgets(kind)) {
+                append(items.glyphs, w->glyphs());
+                append(items.images, w->images());
+                append(items.icons, w->icons());
+            }
+        }
+    }
+    for (const auto& glyphs : lists.screen_glyphs) append(items.glyphs, glyphs);
+    for (const auto& images : lists.screen_images) append(items.images, images);
+    append(items.icons, lists.screen_icons);
+    // The button hints' captions of the frontend owner's embedded slots;
+    // nothing when the block shows no legend or the texts are missing.
+    const driving::Bytes block(context.frontend.object_arena.data() + driving::owner_layout::kSlots,
+                               driving::kSlotsBlockSize);
+    platform::frontend_slot_captions_446a50(block, context.frontend.font_pack, context.session.text_table,
+                                            items.glyphs);
+}
+
 namespace {
+
+// The lists handed on every frame, kept so that their storage is reused.
+FrontendItems& frame_items() {
+    static FrontendItems items;
+    return items;
+}
+
+// The frontend dump of every 100th presented frame.
+void frontend_dump(const GameHost& host, platform::NativeRuntimeContext& context, const FrontendItems& items) {
+    platform::NativeFrontendLists& lists = platform::native_frontend_lists(context);
+    const platform::FrontendTitleWidgets* widgets = context.session.title_widgets;
+    std::fprintf(stderr,
+                 "fe dump frame %u: glyphs=%zu images=%zu icons=%zu missions=%zu cats=%zu title=%zu visible=%d "
+                 "token=%08x overlay=%08x\n",
+                 static_cast<unsigned>(host.presented_frames), items.glyphs.size(), items.images.size(),
+                 items.icons.size(), lists.screen_glyphs[platform::NativeFrontendLists::kMissionsGlyphs].size(),
+                 lists.screen_glyphs[platform::NativeFrontendLists::kCategoriesGlyphs].size(),
+                 widgets != nullptr ? widgets->item_count() : std::size_t{0}, host.frontend_visible ? 1 : 0,
+                 context.title_movie.token, context.title_movie.overlay_token);
+    const auto& slot = context.events.slots[405];
+    std::fprintf(stderr, "fe 405: flags %02x scene %x disp %x ctrl %x\n", slot.flags, slot.display_scene,
+                 slot.display, slot.control);
+    std::fprintf(stderr, "fe sprites:");
+    const platform::FrontendSprites& sprites = context.frontend.sprites;
+    std::map<std::uint32_t, std::uint32_t> seen;
+    std::vector<std::uint32_t> order;
+    for (std::uint32_t slot = 0; slot < platform::FrontendSprites::kSlots; ++slot) {
+        const platform::FrontendSprite* sprite = sprites.get(slot);
+        if (sprite == nullptr || sprite->in_use == 0 || sprite->shown == 0) continue;
+        if (seen[sprite->token]++ == 0) order.push_back(sprite->token);
+    }
+    for (const std::uint32_t token : order) {
+        if (seen[token] > 1)
+            std::fprintf(stderr, " %x%s%u", token, "x", seen[token]);
+        else
+            std::fprintf(stderr, " %x", token);
+    }
+    std::fprintf(stderr, "\n");
+}
 
 // A new request opens or closes the movie; an open movie is brought to the
 // frame due, its sound queued for the mixer and a new picture shown.
@@ -228,9 +311,19 @@ void present_frame_449050(GameHost& host) {
         check(host, presenter.set_frontend_visible(true));
     }
 
-    // 5. The frontend's glyphs, images and icons come from the title widgets
-    // and the frontend screens, which this build does not have: there is
-    // nothing to hand on.
+    // 5. The frontend's glyphs, images and icons.
+    if (host.frontend_gate && context != nullptr) {
+        FrontendItems& items = frame_items();
+        if (host.frontend_visible) {
+            collect_frontend_items(*context, items);
+            platform::native_sprite2d_set_frontend(*context, items.glyphs, items.images, items.icons);
+        } else {
+            items.clear();
+            platform::native_sprite2d_set_frontend(*context, items.glyphs, items.images, items.icons);
+        }
+        if (std::getenv("VLR_FE_DUMP") != nullptr && host.presented_frames % 100 == 0)
+            frontend_dump(host, *context, items);
+    }
 
     // 6. Title movie and frontend layer, under the audio lock: the movie
     // hands its sound to the mixer the audio thread reads.
@@ -243,7 +336,8 @@ void present_frame_449050(GameHost& host) {
         check(host, presenter.set_frontend_token(token));
         check(host, presenter.set_frontend_overlay(context != nullptr ? context->title_movie.overlay_token : 0,
                                                    context != nullptr ? context->title_movie.overlay_time : 0.0f));
-        const bool backdrop = false;  // no title widgets
+        const bool backdrop = context != nullptr && context->session.title_widgets != nullptr &&
+                              context->session.title_widgets->backdrop();
         check(host, presenter.set_frontend_game_backdrop(backdrop));
         bool visible = backdrop;
         if (context != nullptr && context->mode.current == 32) visible = visible || frontend_screen_byte(*context) != 1;
@@ -289,6 +383,9 @@ void present_frame_449050(GameHost& host) {
             const bool drawn = presenter.draw();
             trace_mark("drawn");
             if (!drawn) host.host_failure = true;
+            if (drawn && !host.host_failure && host.frontend_visible && context != nullptr &&
+                context->mode.current == 32)
+                context->session.animation = presenter.frontend_animation_complete() ? 1 : 0;
         }
     }
 

@@ -11,6 +11,7 @@
 #include "install/native_runtime_platform.h"
 #include "runtime/native_runtime.h"
 #include "runtime/mode_state.h"
+#include "frontend/frontend_items.h"
 
 #include <chrono>
 #include <cstddef>
@@ -181,6 +182,19 @@ bool start_call(void* host, std::uint32_t x86, const std::uint32_t* words, std::
 
 // The host side of the game's present routine (0x449050).
 void present_frame_449050(GameHost& host);
+
+// The frontend layer's items of one frame.
+struct FrontendItems {
+    std::vector<platform::FrontendGlyph> glyphs;
+    std::vector<platform::FrontendListImage> images;
+    std::vector<platform::FrontendWindowIcon> icons;
+    void clear();
+};
+
+// Gathers them (after emptying `items`), in drawing order: the title
+// widgets', the context's own, the licence chooser's and editor's widgets',
+// the native screens' and last the captions of the button hints.
+void collect_frontend_items(platform::NativeRuntimeContext& context, FrontendItems& items);
 
 // 0 when the run ended with runtime result 0 and the host failure flag
 // clear, else 3.

@@ -211,22 +211,10 @@ int main(int argc, char** argv) {
     };
     host.save_folder = runtime::home();
     mac_runtime::install_input_hooks(host, pad_state, adapter, console_display);
-    struct MovieClock {
-        std::chrono::steady_clock::time_point last{};
-        double seconds = 0;
-    } movie_clock;
-    host.title_movie_clock_reset = [&movie_clock] {
-        movie_clock.last = std::chrono::steady_clock::now();
-        movie_clock.seconds = 0;
-    };
+    runtime::TitleMovieClock movie_clock;
+    host.title_movie_clock_reset = [&movie_clock] { movie_clock.reset(std::chrono::steady_clock::now()); };
     host.title_movie_clock = [&movie_clock](bool& resumed) {
-        const auto now = std::chrono::steady_clock::now();
-        const double step = std::chrono::duration<double>(now - movie_clock.last).count();
-        movie_clock.last = now;
-        resumed = step > 0.1;
-        if (step > 0) movie_clock.seconds += resumed ? 1.0 / 60.0 : step;
-        if (resumed) std::printf("Title movie: resumed after window/scheduling pause\n");
-        return movie_clock.seconds;
+        return movie_clock.advance(std::chrono::steady_clock::now(), resumed);
     };
 
     // 10. Installation reader.

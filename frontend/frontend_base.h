@@ -6,15 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace velora::platform {
+#include "runtime/frontend_input.h"
 
-// The frontend input of one frame: four axes, then two button words.
-struct FrontendInputSnapshot {
-    std::int16_t axes[4] = {0, 0, 0, 0};
-    std::uint32_t buttons = 0;  // the first button word
-    std::uint32_t second = 0;   // the second button word
-};
-static_assert(sizeof(FrontendInputSnapshot) == 16);
+namespace velora::platform {
 
 // Offsets in the base.
 namespace frontend_base {

@@ -598,6 +598,30 @@ int main(int argc, char** argv) {
         }
         write(folder, "frontend_lists_fuzz", "lists", input, false);
     }
+    {
+        // The title widgets: the font and a text, the window opened at the
+        // title window's place, the menu list set up with a row and drawn,
+        // then the confirmation display, over an empty title block.
+        std::vector<std::uint8_t> input = {8};
+        const auto call = [&input](std::uint8_t selector, std::uint16_t offset, std::uint32_t a, std::uint32_t b,
+                                   std::uint32_t c) {
+            input.push_back(selector);
+            input.push_back(static_cast<std::uint8_t>(offset));
+            input.push_back(static_cast<std::uint8_t>(offset >> 8));
+            for (const std::uint32_t w : {a, b, c})
+                for (int k = 0; k < 4; ++k) input.push_back(static_cast<std::uint8_t>(w >> (8 * k)));
+        };
+        call(2, 0, 9, 0, 0);                    // font 9
+        call(3, 0, 40, 60, 0);                  // position
+        call(6, 0, 80, 0, 0);                   // formatted text
+        call(9, 0x9BC, 0, 0, 0);                // window close
+        call(14, 0x1C6C, 0, 0x43200000, 1);     // list set up, 160 wide, vertical
+        call(15, 0x1C6C, 0, 0, 0);              // a row
+        call(17, 0x1C6C, 0, 0, 0);              // draw the list
+        call(25, 0, 0, 0, 0);                   // the confirmation display
+        input.resize(input.size() + 7568, 0);
+        write(folder, "frontend_title_widgets_fuzz", "calls", input, false);
+    }
 
     const std::vector<std::uint8_t> body = gui(7).animation;
     std::vector<std::uint8_t> scene_input = {4, 0, 0, 0, 0xA0, 0x40};  // 4 scenes at frame 5.0

@@ -28,6 +28,7 @@
 #include "runtime/course_data.h"
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"
+#include "runtime/frontend_links.h"
 #include "runtime/frontend_profile_records.h"
 #include "runtime/frontend_records.h"
 #include "runtime/input_state.h"
@@ -293,6 +294,8 @@ struct NativeRuntimeContext {
     // Group 13.
     NativeEventFunction36State frontend;
     NativeTitleMovieRequest title_movie;
+    // The frontend session the host opens (title widgets, texts, callbacks).
+    NativeFrontendLinks session;
     // Group 14: runtime words.
     u32 startup_routine = 0x440094;
     u32 startup_word = 0xFFFFFFFF;

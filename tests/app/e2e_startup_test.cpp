@@ -9,6 +9,7 @@
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
 #include "support/process.h"
+#include "support/sound_bank_writer.h"
 #include "support/synthetic_game.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
@@ -80,10 +81,11 @@ RunResult run_game(const std::string& root, const std::string& home) {
         {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 60000);
 }
 
-// Where the complete synthetic data ends today: every game-data step loads,
-// the driving data configures the player's car, the renderer (start-up step
-// 18) takes the synthetic START loading scenes, and the frontend sprites
-// (step 19) refuse, their timing binding being declared only.
+// Where the complete synthetic data ends without the game's texts: every
+// game-data step loads, the driving data configures the player's car, the
+// renderer (start-up step 18) takes the synthetic START loading scenes, the
+// frontend sprites (step 19) take the two menu animations, and the frontend
+// (step 22) finds no text table.
 void expect_stop_after_game_data(const RunResult& r, const std::string& home_path) {
     EXPECT_EQ(r.exit_code, 5) << r.output;
     EXPECT_EQ(r.output.find("Frontend data failed: "), std::string::npos) << r.output;
@@ -91,15 +93,51 @@ void expect_stop_after_game_data(const RunResult& r, const std::string& home_pat
     const std::string log = slurp(home_path + "/SaveGame/VeloraMac.log");
     EXPECT_EQ(log.find("phase=embedded-driving"), std::string::npos) << log;
     EXPECT_EQ(log.find("phase=renderer"), std::string::npos) << log;
-    EXPECT_NE(log.find("verdict=FAIL\nphase=frontend-instances\ncode=5\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("detail=Invalid authored KOVA_FE timing"), std::string::npos) << log;
+    EXPECT_EQ(log.find("phase=frontend-instances"), std::string::npos) << log;
+    EXPECT_NE(log.find("verdict=FAIL\nphase=frontend-text\ncode=5\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("detail=cannot open text table"), std::string::npos) << log;
 }
 
-TEST(EndToEnd, CompleteSyntheticDataPassesTheRendererAndStopsAtTheFrontendSprites) {
+TEST(EndToEnd, CompleteSyntheticDataPassesTheFrontendSpritesAndStopsAtTheFrontendTexts) {
     SyntheticGame game;
     const RunResult r = run_game(game.install.root(), game.home.path());
     ASSERT_FALSE(r.timed_out) << r.output;
     expect_stop_after_game_data(r, game.home.path());
+}
+
+// With the game's texts the frontend goes on to the menu sounds: without
+// MENU.pak it stops there with code 6.
+TEST(EndToEnd, WithTheTextsButNoMenuSoundsTheFrontendStopsAtTheMenuAudio) {
+    SyntheticGame game;
+    game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
+    const RunResult r = run_game(game.install.root(), game.home.path());
+    ASSERT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.exit_code, 6) << r.output;
+    const std::string log = slurp(game.home.path() + "/SaveGame/VeloraMac.log");
+    EXPECT_NE(log.find("verdict=FAIL\nphase=menu-audio\ncode=6\n"), std::string::npos) << log;
+}
+
+// With the texts and both menu sound banks the frontend opens and the game
+// loop runs. Nothing ends it yet: the game's input routine (0x453BB0) has no
+// native rewrite, so the host's input sampler, and with it the autoplay
+// script's exit chord, is never reached. The test stops the run once the
+// loop has reported that routine.
+TEST(EndToEnd, WithTextsAndMenuSoundsTheFrontendOpensAndTheGameLoopRuns) {
+    SyntheticGame game;
+    game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
+    game.install.write("Sound/MENU.pak", velora::test_support::write_menu_bank(false));
+    game.install.write("Sound/FE.PAK", velora::test_support::write_menu_bank(true));
+    TempDir user;
+    const RunResult r = velora::test_support::run_process(
+        {binary(), "--data=" + game.install.root(), "--home=" + game.home.path()},
+        {"HOME=" + user.path(), "XDG_DATA_HOME=" + user.path() + "/data", "SDL_VIDEODRIVER=dummy",
+         "SDL_AUDIODRIVER=dummy"},
+        {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 20000);
+    EXPECT_TRUE(r.timed_out) << r.output;
+    EXPECT_NE(r.output.find("[service] hole: race_input_update_453bb0"), std::string::npos) << r.output;
+    // No start-up step failed: the failure entry is written before any exit.
+    EXPECT_FALSE(std::filesystem::exists(game.home.path() + "/SaveGame/VeloraMac.log") &&
+                 slurp(game.home.path() + "/SaveGame/VeloraMac.log").find("verdict=FAIL") != std::string::npos);
 }
 
 }  // namespace

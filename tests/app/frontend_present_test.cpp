@@ -1,0 +1,196 @@
+// The frontend's part of the present steps: the first showing on the
+// context's ready word, the frontend items gathered in drawing order, the
+// game backdrop from the title widgets' state block and the animation word
+// stored after a drawn frame of the title mode.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/game_host.h"
+#include "frontend/frontend_license_owners.h"
+#include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_title_widgets.h"
+#include "runtime/native_runtime_context.h"
+#include "support/accepting_presenter.h"
+#include "support/sound_bank_writer.h"
+
+namespace {
+
+using namespace velora;
+
+class Output final : public runtime::AudioOutput {
+public:
+    bool open(std::string&) override { return true; }
+    bool submit(const std::vector<short>&, std::string&) override { return true; }
+    void close() override {}
+    std::uint64_t submitted_frames() const override { return 0; }
+    std::uint32_t queued_frames() const override { return 0; }
+};
+
+class Presenter final : public test_support::AcceptingPresenter {
+public:
+    std::vector<bool> visible;
+    std::vector<bool> backdrops;
+    bool animation_done = true;
+    bool set_frontend_visible(bool v) override {
+        visible.push_back(v);
+        return true;
+    }
+    bool set_frontend_game_backdrop(bool b) override {
+        backdrops.push_back(b);
+        return true;
+    }
+    bool frontend_animation_complete() const override { return animation_done; }
+};
+
+platform::FrontendGlyph glyph(float x) {
+    platform::FrontendGlyph g;
+    g.x = x;
+    return g;
+}
+platform::FrontendListImage image(std::uint32_t tag) {
+    platform::FrontendListImage i;
+    i.routine = tag;
+    return i;
+}
+platform::FrontendWindowIcon icon(float x) {
+    platform::FrontendWindowIcon i;
+    i.x = x;
+    return i;
+}
+
+struct Present : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
+    runtime::GameHost host;
+    Presenter presenter;
+    Output output;
+    platform::FrontendFontPack fonts;
+    platform::FrontendTextTable texts;
+    std::unique_ptr<platform::FrontendTitleWidgets> widgets;
+    std::unique_ptr<platform::FrontendLicenseOwners> owners;
+
+    void SetUp() override {
+        host.context = context.get();
+        host.presenter = &presenter;
+        host.audio_output = &output;
+        host.audio_open = true;
+        std::string e;
+        ASSERT_TRUE(host.menu_mixer.load(test_support::write_menu_bank(false), e)) << e;
+        platform::NativeFrontendLinks& links = context->session;
+        widgets = std::make_unique<platform::FrontendTitleWidgets>(
+            links.title_state.data(), links.title_state.size(),
+            driving::Bytes(context->frontend.object_arena.data(), context->frontend.object_arena.size()),
+            context->frontend.sprites, fonts, texts, links.input, links.input_word);
+        links.title_widgets = widgets.get();
+        owners = std::make_unique<platform::FrontendLicenseOwners>(*context, fonts, texts);
+        links.license_owners = owners.get();
+    }
+    void present() { runtime::present_frame_449050(host); }
+};
+
+TEST_F(Present, TheFrontendShowsFirstOnceTheGameIsReady) {
+    context->mode.current = 16;
+    present();
+    EXPECT_FALSE(host.frontend_gate);
+    EXPECT_TRUE(presenter.visible.empty());
+    context->session.ready = 1;
+    present();
+    EXPECT_TRUE(host.frontend_gate);
+    // Shown by the gate, then hidden again by the visibility step (no
+    // backdrop outside the title mode).
+    EXPECT_EQ(presenter.visible, (std::vector<bool>{true, false}));
+    context->session.ready = 0;
+    present();
+    EXPECT_TRUE(host.frontend_gate);  // the gate stays open
+}
+
+TEST_F(Present, ItemsAreGatheredInDrawingOrder) {
+    widgets->glyphs() = {glyph(1)};
+    widgets->images() = {image(1)};
+    widgets->icons() = {icon(1)};
+    platform::NativeFrontendLists& lists = platform::native_frontend_lists(*context);
+    lists.glyphs = {glyph(2)};
+    lists.images = {image(2)};
+    lists.icons = {icon(2)};
+    owners->widgets(21)->glyphs() = {glyph(3)};
+    owners->widgets(21)->images() = {image(3)};
+    owners->widgets(21)->icons() = {icon(3)};
+    owners->widgets(24)->glyphs() = {glyph(4)};
+    owners->widgets(24)->images() = {image(4)};
+    owners->widgets(24)->icons() = {icon(4)};
+    lists.screen_glyphs[0] = {glyph(5)};
+    lists.screen_glyphs[8] = {glyph(6), glyph(7)};
+    lists.screen_images[5] = {image(5)};
+    lists.screen_icons = {icon(5)};
+
+    runtime::FrontendItems items;
+    items.glyphs = {glyph(99)};  // emptied first
+    runtime::collect_frontend_items(*context, items);
+    std::vector<float> glyph_order, icon_order;
+    std::vector<std::uint32_t> image_order;
+    for (const auto& g : items.glyphs) glyph_order.push_back(g.x);
+    for (const auto& i : items.images) image_order.push_back(i.routine);
+    for (const auto& i : items.icons) icon_order.push_back(i.x);
+    EXPECT_EQ(glyph_order, (std::vector<float>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(image_order, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(icon_order, (std::vector<float>{1, 2, 3, 4, 5}));
+
+    // Without widgets and owners only the context's lists remain.
+    context->session.title_widgets = nullptr;
+    context->session.license_owners = nullptr;
+    runtime::collect_frontend_items(*context, items);
+    EXPECT_EQ(items.glyphs.size(), 4u);
+    EXPECT_EQ(items.glyphs.front().x, 2.0f);
+}
+
+TEST_F(Present, TheBackdropByteOfTheTitleBlockShowsTheFrontend) {
+    context->mode.current = 16;
+    present();
+    EXPECT_EQ(presenter.backdrops.back(), false);
+    EXPECT_FALSE(host.frontend_visible);
+    context->session.title_state[platform::title_state::kBackdrop] = 1;
+    present();
+    EXPECT_EQ(presenter.backdrops.back(), true);
+    EXPECT_TRUE(host.frontend_visible);
+    EXPECT_EQ(host.frontend_visibility_changes, 1u);
+    // Without title widgets there is no backdrop.
+    context->session.title_widgets = nullptr;
+    present();
+    EXPECT_EQ(presenter.backdrops.back(), false);
+    EXPECT_FALSE(host.frontend_visible);
+}
+
+TEST_F(Present, TheTitleModeStoresWhetherTheFrontendAnimationIsComplete) {
+    context->mode.current = 32;
+    context->session.screen = 2;  // not the title screen: the frontend shows
+    context->session.animation = 7;
+    present();
+    ASSERT_FALSE(host.host_failure) << host.audio_error;
+    EXPECT_TRUE(host.frontend_visible);
+    EXPECT_EQ(context->session.animation, 1u);
+    presenter.animation_done = false;
+    present();
+    EXPECT_EQ(context->session.animation, 0u);
+
+    // Hidden, or outside the title mode, the word is left alone.
+    context->session.animation = 7;
+    context->session.screen = 1;
+    present();
+    EXPECT_FALSE(host.frontend_visible);
+    EXPECT_EQ(context->session.animation, 7u);
+    // A frame that failed leaves it alone too.
+    context->session.screen = 2;
+    host.host_failure = true;
+    present();
+    EXPECT_EQ(context->session.animation, 7u);
+    host.host_failure = false;
+    context->mode.current = 16;
+    context->session.title_state[platform::title_state::kBackdrop] = 1;
+    present();
+    EXPECT_TRUE(host.frontend_visible);
+    EXPECT_EQ(context->session.animation, 7u);
+}
+
+}  // namespace

@@ -1,0 +1,354 @@
+// The title widgets over a title owner block of their own: the display
+// target they answer, the routines of the input configuration screen, the
+// owner's input slot, the state block's backdrop byte and the settings
+// page's hooks.
+#include "frontend/frontend_title_widgets.h"
+
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "input/pc_input_config.h"
+#include "runtime/frontend_records.h"
+#include "runtime/service_hole.h"
+#include "support/pack_writers_frontend.h"
+#include "widget_fixture.h"
+
+namespace {
+
+using namespace velora;
+using platform::FrontendTitleWidgets;
+namespace ts = platform::title_state;
+namespace tr = platform::title_routine;
+
+std::vector<std::uint16_t> wide(const std::string& text) { return std::vector<std::uint16_t>(text.begin(), text.end()); }
+
+// Texts 0 to 498, text i reading "T<i>": the window's captions are 497 and
+// 498.
+platform::FrontendTextTable texts() {
+    std::vector<std::vector<std::uint16_t>> strings;
+    for (int i = 0; i <= 498; ++i) strings.push_back(wide("T" + std::to_string(i)));
+    const std::vector<std::uint8_t> file = test_support::write_text_table(strings);
+    platform::FrontendTextTable table;
+    std::string error;
+    if (!table.parse(file.data(), file.size(), &error)) throw std::runtime_error(error);
+    return table;
+}
+
+struct Widgets : ::testing::Test {
+    std::vector<std::uint8_t> state = std::vector<std::uint8_t>(ts::kSize, 0);
+    std::vector<std::uint8_t> owner = std::vector<std::uint8_t>(4096, 0);
+    platform::FrontendSprites sprites;
+    platform::FrontendFontPack fonts = widget_fixture::font_pack();
+    platform::FrontendTextTable table = texts();
+    platform::FrontendInputSnapshot input;
+    unsigned input_word = 12;
+    std::unique_ptr<FrontendTitleWidgets> widgets = make(state);
+
+    std::vector<std::uint32_t> effects;
+
+    std::unique_ptr<FrontendTitleWidgets> make(std::vector<std::uint8_t>& block) {
+        return std::make_unique<FrontendTitleWidgets>(block.data(), block.size(),
+                                                      driving::Bytes(owner.data(), owner.size()), sprites, fonts,
+                                                      table, input, input_word);
+    }
+    void listen() {
+        widgets->effect(this, [](void* user, unsigned command) {
+            static_cast<Widgets*>(user)->effects.push_back(command);
+            return true;
+        });
+    }
+    bool call(std::uint32_t routine, unsigned long offset, std::vector<std::uint32_t> words,
+              std::vector<std::string> strings, std::uint32_t& result) {
+        words.resize(12, 0);
+        return widgets->config_call(routine, offset, words.data(), 12, strings, result);
+    }
+    bool call(std::uint32_t routine, unsigned long offset, std::vector<std::uint32_t> words = {},
+              std::vector<std::string> strings = {}) {
+        std::uint32_t result = 0;
+        return call(routine, offset, std::move(words), std::move(strings), result);
+    }
+    // Opens the title window at (100, 80), 200 x 120, with a confirm button.
+    void open_window() {
+        ASSERT_TRUE(call(tr::kWindowOpen, ts::kWindow,
+                         {0, 0, 1, std::bit_cast<std::uint32_t>(100.0f), std::bit_cast<std::uint32_t>(80.0f),
+                          std::bit_cast<std::uint32_t>(200.0f), std::bit_cast<std::uint32_t>(120.0f), 13, 0},
+                         {"TITLE", "MESSAGE"}))
+            << std::hex << widgets->failing_routine();
+    }
+};
+
+TEST_F(Widgets, ConfirmationDisplayAnswersAGivenConfirmationWithoutDrawing) {
+    open_window();
+    widgets->confirm(5);
+    std::uint32_t out = 0;
+    ASSERT_TRUE(widgets->invoke(tr::kConfirmDisplay, 0, out));
+    EXPECT_EQ(out, 5u);
+    EXPECT_TRUE(widgets->glyphs().empty());
+    EXPECT_TRUE(widgets->images().empty());
+}
+
+TEST_F(Widgets, ConfirmationDisplayDrawsTheTitleWindowWhileUndecided) {
+    open_window();
+    widgets->confirm(5);
+    widgets->open_confirmation();
+    std::uint32_t out = 0;
+    ASSERT_TRUE(widgets->invoke(tr::kConfirmDisplay, 0, out));
+    EXPECT_EQ(out, 1u);
+    EXPECT_FALSE(widgets->images().empty());  // the frame
+    EXPECT_FALSE(widgets->glyphs().empty());  // title, message and caption
+
+    // A new frame starts with empty lists; a closed window draws nothing.
+    widgets->begin_frame();
+    ASSERT_TRUE(call(tr::kWindowClose, ts::kWindow));
+    ASSERT_TRUE(widgets->invoke(tr::kConfirmDisplay, 0, out));
+    EXPECT_TRUE(widgets->images().empty());
+    EXPECT_TRUE(widgets->glyphs().empty());
+}
+
+TEST_F(Widgets, EveryOtherSlotRoutineIsRefusedWithItsOwnAddress) {
+    for (const std::uint32_t routine : {tr::kDisplaySlot, 0x4D5DB0u, 0x4D5C10u, 0u}) {
+        std::uint32_t out = 7;
+        EXPECT_FALSE(widgets->invoke(routine, 0, out));
+        EXPECT_EQ(out, 0u);
+        EXPECT_EQ(widgets->failing_routine(), routine);
+    }
+    // The display target on another object than the title owner.
+    std::uint32_t out = 0;
+    EXPECT_FALSE(widgets->invoke(tr::kConfirmDisplay, ts::kWindow, out));
+    EXPECT_EQ(widgets->failing_routine(), tr::kConfirmDisplay);
+}
+
+TEST_F(Widgets, ConfirmationDisplayOnABlockWithoutTheWindowIsRefused) {
+    std::vector<std::uint8_t> short_block(ts::kWindow + 100, 0);
+    auto small = make(short_block);
+    std::uint32_t out = 0;
+    EXPECT_FALSE(small->invoke(tr::kConfirmDisplay, 0, out));
+    EXPECT_EQ(small->failing_routine(), tr::kConfirmDisplay);
+}
+
+TEST_F(Widgets, ConfigurationTextRoutinesDrawAtTheCursorInTheChosenColour) {
+    ASSERT_TRUE(call(tr::kFont, 0, {9}));
+    ASSERT_TRUE(call(tr::kPosition, 0, {40, 60}));
+    ASSERT_TRUE(call(tr::kColour, 0, {0xFF102030}));
+    ASSERT_TRUE(call(tr::kMode, 0, {7}));
+    std::uint32_t result = 0;
+    ASSERT_TRUE(call(tr::kFormattedText, 0, {80, 0x626468}, {"", "AB"}, result));
+    EXPECT_EQ(result, 1u);
+    ASSERT_EQ(widgets->glyphs().size(), 2u);
+    EXPECT_EQ(widgets->glyphs()[0].x, 40.0f);
+    EXPECT_EQ(widgets->glyphs()[0].y, 60.0f);
+    EXPECT_EQ(widgets->glyphs()[1].x, 50.0f);
+    EXPECT_EQ(widgets->glyphs()[0].colour, 0xFF102030u);
+    EXPECT_EQ(widgets->glyphs()[0].layer, 7);
+}
+
+TEST_F(Widgets, ConfigurationCallsThatCannotBeServedAreRefusedWithTheirAddress) {
+    struct Case {
+        const char* name;
+        std::uint32_t routine;
+        unsigned long offset;
+        std::vector<std::string> strings;
+    } cases[] = {
+        {"a routine the widgets do not know", 0x4536F0, 0, {}},
+        {"text before a font was chosen", tr::kFormattedText, 0, {"", "A"}},
+        {"a window that does not lie in the block", tr::kWindowOpen, ts::kSize - 100, {"T", "M"}},
+        {"a list that does not lie in the block", tr::kListDisplay, ts::kSize - 8, {}},
+        {"a slider that does not lie in the block", tr::kSliderTick, ts::kSize - 10, {}},
+        {"a caption without its text", tr::kCaption, 0x4D4, {""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(call(c.routine, c.offset, {}, c.strings));
+        EXPECT_EQ(widgets->failing_routine(), c.routine);
+    }
+    // A font that is not in the pack.
+    EXPECT_FALSE(call(tr::kFont, 0, {3}));
+    EXPECT_FALSE(call(tr::kFont, 0, {10}));
+}
+
+TEST_F(Widgets, ConfigurationImagesKeepTheirSixWords) {
+    ASSERT_TRUE(call(tr::kImage, 0, {0x3004A, 10, 20, 0, 1, 14}));
+    ASSERT_EQ(widgets->images().size(), 1u);
+    EXPECT_EQ(widgets->images()[0].routine, tr::kImage);
+    EXPECT_EQ(widgets->images()[0].args[0], 0x3004Au);
+    EXPECT_EQ(widgets->images()[0].args[5], 14u);
+}
+
+TEST_F(Widgets, ConfigurationRowListHidesARowAndMovesTheSelectionOffIt) {
+    const unsigned long list = ts::kMenuList;
+    ASSERT_TRUE(call(tr::kListInit, list, {0, std::bit_cast<std::uint32_t>(160.0f), 1, 0, 17}));
+    std::uint32_t index = 9;
+    ASSERT_TRUE(call(tr::kListAddText, list, {0, 0}, {"DEVICE"}, index));
+    EXPECT_EQ(index, 0u);
+    ASSERT_TRUE(call(tr::kListAddText, list, {0, 0}, {"AXIS"}, index));
+    EXPECT_EQ(index, 1u);
+    const auto selected = [&] { return widget_fixture::int_at(state, list + platform::frontend_list::kSelected); };
+    EXPECT_EQ(selected(), 0);
+    ASSERT_TRUE(call(tr::kListHide, list, {0}));
+    EXPECT_EQ(selected(), 1);
+    ASSERT_TRUE(call(tr::kListDisplay, list));
+    // The shown row's label only.
+    std::string drawn;
+    for (const auto& g : widgets->glyphs()) drawn += g.x >= 0 ? "x" : "";
+    EXPECT_EQ(drawn.size(), 4u);
+    // Shown again with the list's own routine.
+    ASSERT_TRUE(call(0x4ED390, list, {0}));
+    EXPECT_EQ(widget_fixture::int_at(state, list + platform::frontend_list::kCount), 2);
+}
+
+TEST_F(Widgets, OwnerServicesPlayTheMenuSoundAndReadTheInputAction) {
+    EXPECT_FALSE(call(tr::kSound, 0, {1}));
+    EXPECT_EQ(widgets->failing_routine(), tr::kSound);
+    listen();
+    ASSERT_TRUE(call(tr::kSound, 0, {64}));
+    EXPECT_EQ(effects, std::vector<std::uint32_t>{64});
+
+    input.buttons = 0x1000;  // left
+    std::uint32_t action = 99;
+    ASSERT_TRUE(call(tr::kInputAction, 0, {1}, {}, action));
+    EXPECT_EQ(action, 3u);
+    EXPECT_EQ(input_word, 3u);
+}
+
+TEST_F(Widgets, OwnerInputSlotAnswersTheMenuActionOfTheTick) {
+    struct Case {
+        std::uint32_t buttons;
+        std::uint32_t action;
+    } cases[] = {{0x1, 0}, {0x8, 1}, {0x400, 2}, {0x1000, 3}, {0x800, 4}, {0x2000, 5}, {0, 12}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons);
+        input.buttons = c.buttons;
+        input_word = 12;
+        std::uint32_t action = 99;
+        ASSERT_TRUE(widgets->owner_input_14(1, action));
+        EXPECT_EQ(action, c.action);
+    }
+}
+
+TEST_F(Widgets, BackdropIsByte2544OfTheStateBlock) {
+    EXPECT_FALSE(widgets->backdrop());
+    state[ts::kBackdrop] = 1;
+    EXPECT_TRUE(widgets->backdrop());
+    std::vector<std::uint8_t> short_block(ts::kBackdrop, 1);
+    auto small = make(short_block);
+    EXPECT_THROW(small->backdrop(), std::out_of_range);
+    EXPECT_EQ(small->choice_list() != nullptr, true);  // 2,544 bytes still hold the choice list
+    std::vector<std::uint8_t> tiny(ts::kObjectView - 1, 0);
+    EXPECT_EQ(make(tiny)->choice_list(), nullptr);
+}
+
+TEST_F(Widgets, ConfigurationRunnerIsReachedOnlyOnceInstalled) {
+    std::uint32_t result = 7;
+    EXPECT_FALSE(widgets->configure(0x4D7E00, result));
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(widgets->failing_routine(), 0x4D7E00u);
+
+    int context = 0;
+    widgets->configuration(&context, &platform::native_pc_input_config_runner);
+    EXPECT_FALSE(widgets->configure(0x4D7E00, result));
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(driving::service_hole_count("native_pc_input_config_runner", "input configuration screen"), 1u);
+}
+
+TEST_F(Widgets, VolumeGoesThroughTheHostsCallback) {
+    EXPECT_FALSE(widgets->volume(0x42FC90, 1));
+    struct Seen {
+        unsigned routine = 0, value = 0;
+    } seen;
+    widgets->volume_hook(&seen, [](void* user, unsigned routine, unsigned value) {
+        *static_cast<Seen*>(user) = {routine, value};
+        return routine == 0x42EFA0;
+    });
+    EXPECT_TRUE(widgets->volume(0x42EFA0, 40));
+    EXPECT_EQ(seen.routine, 0x42EFA0u);
+    EXPECT_EQ(seen.value, 40u);
+    EXPECT_FALSE(widgets->volume(0x42FC90, 1));
+}
+
+struct Steps {
+    std::vector<std::pair<unsigned long, bool>> calls;
+};
+Steps* g_steps = nullptr;
+
+TEST_F(Widgets, SettingsControlStepsTheVideoRowsAndRefusesTheGamesOwn) {
+    Steps steps;
+    g_steps = &steps;
+    platform::FrontendSettingsHooks hooks;
+    hooks.step = [](unsigned long row, bool right, const std::function<bool()>& after) {
+        g_steps->calls.emplace_back(row, right);
+        return after();
+    };
+    widgets->settings(hooks);
+    listen();
+
+    EXPECT_TRUE(widgets->title_settings_control_4d86f0(5, platform::kActionRight));
+    EXPECT_TRUE(widgets->title_settings_control_4d86f0(4, platform::kActionLeft));
+    EXPECT_EQ(steps.calls, (std::vector<std::pair<unsigned long, bool>>{{1, true}, {0, false}}));
+    EXPECT_EQ(effects, (std::vector<std::uint32_t>{0, 0}));  // the step sound, game sound 0
+
+    struct Case {
+        std::uint32_t row, action;
+    } refused[] = {{3, platform::kActionRight}, {0, platform::kActionLeft}, {4, platform::kActionUp},
+                   {6, platform::kActionConfirm}};
+    for (const Case& c : refused) {
+        EXPECT_FALSE(widgets->title_settings_control_4d86f0(c.row, c.action));
+        EXPECT_EQ(widgets->failing_routine(), tr::kSettingsControl);
+    }
+    EXPECT_EQ(steps.calls.size(), 2u);
+}
+
+TEST_F(Widgets, SettingsInitAndDisplayGoOnToTheVideoRowsBelowTheGamesFour) {
+    static int shown_below = -1;
+    static int inits = 0;
+    platform::FrontendSettingsHooks hooks;
+    hooks.init = [](FrontendTitleWidgets&) {
+        ++inits;
+        return false;
+    };
+    hooks.display = [](FrontendTitleWidgets&, int first_row) {
+        shown_below = first_row;
+        return true;
+    };
+    widgets->settings(hooks);
+    EXPECT_FALSE(widgets->settings_init_4d7440());  // the video rows' answer
+    EXPECT_EQ(inits, 1);
+    EXPECT_TRUE(widgets->settings_display_4d60c0());
+    EXPECT_EQ(shown_below, 4);
+    EXPECT_EQ(driving::service_hole_count("FrontendTitleWidgets::settings_init_4d7440", "game settings rows"), 1u);
+}
+
+TEST_F(Widgets, ResetDropsTheFramesListsAndTheConfirmationButKeepsTheCallbacks) {
+    listen();
+    open_window();
+    std::uint32_t out = 0;
+    ASSERT_TRUE(widgets->invoke(tr::kConfirmDisplay, 0, out));
+    widgets->confirm(2);
+    widgets->fail(0x1234);
+    widgets->reset();
+    EXPECT_TRUE(widgets->glyphs().empty());
+    EXPECT_TRUE(widgets->images().empty());
+    EXPECT_EQ(widgets->confirmation(), 0u);
+    EXPECT_EQ(widgets->failing_routine(), 0u);
+    EXPECT_TRUE(widgets->play_effect(3));
+    EXPECT_EQ(effects, std::vector<std::uint32_t>{3});
+}
+
+TEST_F(Widgets, ClearEmptiesTheChoiceList) {
+    platform::FrontendChoiceList* list = widgets->choice_list();
+    ASSERT_NE(list, nullptr);
+    std::uint32_t index = 0;
+    ASSERT_TRUE(list->add_text_48db30("ROW", input_word, index));
+    ASSERT_FALSE(list->item(0).data == nullptr);
+    ASSERT_TRUE(widgets->clear());
+    EXPECT_TRUE(list->item(0).data == nullptr);
+    std::vector<std::uint8_t> tiny(100, 0);
+    auto small = make(tiny);
+    EXPECT_FALSE(small->clear());
+}
+
+}  // namespace

@@ -441,6 +441,24 @@ TEST_F(Frame, EmptyLeafDispatcherRaises) {
     EXPECT_THROW(frame_render_449050(*renderer->flush_context, state, inputs, services), std::bad_function_call);
 }
 
+// Services without the event state or the display globals are refused
+// before anything is drawn.
+TEST_F(Frame, ServicesWithoutTheirRecordsAreRefused) {
+    PcFrameState state;
+    PcFrameInputs inputs;
+    PcSceneDisplayGlobals display_globals;
+    for (int missing = 0; missing < 2; ++missing) {
+        SCOPED_TRACE(missing);
+        device.log.clear();
+        PcFrameServices services;
+        services.leaf = {nullptr, [](void*, std::uint32_t, std::uint32_t) {}};
+        services.events = missing == 0 ? nullptr : events.get();
+        services.display_globals = missing == 1 ? nullptr : &display_globals;
+        EXPECT_THROW(frame_render_449050(*renderer->flush_context, state, inputs, services), std::invalid_argument);
+        EXPECT_TRUE(device.log.empty());
+    }
+}
+
 TEST_F(Frame, PassTargetsOutsideTheNinePasses) {
     EXPECT_THROW(frame_targets_448ed0(*renderer->flush_context, renderer->frame_state, 0, 9), std::out_of_range);
 }

@@ -1,4 +1,4 @@
-// The scene renderer's frame, event and view operations are not built yet,
+// The scene renderer's event and view operations are not built yet,
 // and no device offers itself to the host (the window's renderer has no 3D
 // device), so none of the operations below can be reached with a
 // renderer; each answers as an unported routine does.
@@ -17,9 +17,5 @@ bool pc_scene_invoke(PcSceneRenderer&, std::uint32_t, std::uint32_t, std::uint32
 float pc_scene_view_width(const PcSceneRenderer&) { return 640.0f; }
 
 void pc_scene_set_view(PcSceneRenderer&, float, float) { driving::service_hole("pc_scene_set_view", "scene renderer"); }
-
-void pc_scene_render_frame(PcSceneRenderer&, NativeRuntimeContext&, std::uint32_t) {
-    driving::service_hole("pc_scene_render_frame", "scene renderer");
-}
 
 }  // namespace velora::platform

@@ -10,6 +10,7 @@
 #include "d3d9/pc_d3d9_device.h"
 #include "render/embedded_shader_data.h"
 #include "render/pc_flush.h"
+#include "render/pc_frame_render.h"
 #include "render/pc_model_bank.h"
 #include "render/pc_render_globals.h"
 #include "render/pc_render_queue.h"
@@ -32,37 +33,6 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-// The frame's targets and passes, kept between frames.
-struct PcFrameState {
-    struct Pass {
-        std::uint32_t colour_target = 0;
-        std::uint32_t depth_stencil = 0;
-        std::uint32_t end_routine = 0;
-    };
-    std::uint32_t initialised = 0;
-    std::uint32_t colour_target = 0;
-    std::uint32_t saved_colour_target = 0;
-    std::uint32_t current_pass = 0;
-    std::uint32_t saved_depth_stencil = 0;
-    std::array<std::uint32_t, 6> saved_viewport{};  // x, y, width, height, then the two depths' bits
-    std::uint32_t depth_stencil = 0;
-    std::array<Pass, 9> passes{};
-    std::array<std::uint32_t, 2> course_words{};
-    std::uint32_t clear_colour = 0;
-};
-
-// The event display walker's own record.
-struct PcSceneDisplayGlobals {
-    std::int32_t display_mode = 0;
-    std::int32_t display_sub_mode = 0;
-    std::uint8_t freeze = 0;
-    std::uint32_t pulse = 0;
-    std::uint32_t flags = 0;
-    float slow_phase = 0.0f;
-    float fast_phase = 0.0f;
-    std::array<std::array<float, 4>, 3> saved_colours{};
-};
-
 class PcSceneRenderer {
 public:
     // The shadow code's guest heap and the banks it maps.
@@ -82,6 +52,29 @@ public:
 
     // Sorts the alpha queue by depth and draws it, then empties it.
     void flush_alpha();
+
+    // Draws one game frame (the game's present routine reached 0x449050):
+    // gathers the frame's inputs and services and runs the nine passes.
+    // An error of a display routine leaves here prefixed "display %08x: ".
+    void render_frame(driving::PcEventControlState& events, std::uint32_t game_mode);
+    // The frame's two dispatchers: a display routine (x86 address, slot
+    // work, slot kind) and a leaf routine (x86 address, argument) to native
+    // drawing; what nothing answers is counted in `missing_displays` /
+    // `missing_leaves`.
+    void display_dispatch(std::uint32_t display, std::uint32_t work, std::uint32_t kind);
+    void leaf_dispatch(std::uint32_t leaf, std::uint32_t argument);
+
+    // The car displays 0x49F500, 0x49F3E0, 0x49F4C0, 0x49F4D0 and the
+    // headlight display 0x49F400: true when answered.
+    bool display_car();
+    bool display_race_car();
+    bool display_ending_car();
+    bool display_select_car();
+    bool display_headlight_49f400();
+    // The car model's stencil shadow models: 0x46BA20 allocates, 0x46BB20
+    // frees; true when done.
+    bool shadow_alloc(driving::Bytes model);
+    bool shadow_free(driving::Bytes model);
 
     std::unique_ptr<Bank> open_bank(std::vector<std::uint8_t>&& file, std::string& error) {
         return banks.open_bank(std::move(file), error);

@@ -1,7 +1,6 @@
 // The scene renderer's view: the camera screen that the race camera
 // projects onto, which the host sizes by its widescreen flag.
 #include "render/pc_scene_renderer.h"
-#include "runtime/service_hole.h"
 
 namespace velora::platform {
 
@@ -11,10 +10,6 @@ float pc_scene_view_width(const PcSceneRenderer& renderer) { return renderer.cam
 
 void pc_scene_set_view(PcSceneRenderer& renderer, float width, float height) {
     renderer.camera_screen = {width, height};
-}
-
-void pc_scene_render_frame(PcSceneRenderer&, NativeRuntimeContext&, std::uint32_t) {
-    driving::service_hole("pc_scene_render_frame", "scene renderer");
 }
 
 }  // namespace velora::platform

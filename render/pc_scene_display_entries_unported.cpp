@@ -1,0 +1,45 @@
+// Display entries of race modules not rewritten yet: one service-hole line
+// each and false, so the scene counts the routine as a missing display.
+#include "render/pc_scene_display_entries.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+using driving::service_hole;
+
+bool native_race_area_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t, std::uint32_t, std::uint32_t) {
+    service_hole("native_race_area_display", "race area");
+    return false;
+}
+
+bool native_race_end_scene_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t) {
+    service_hole("native_race_end_scene_display", "race end");
+    return false;
+}
+
+bool native_race_manager_display(NativeRuntimeContext&, std::uint32_t) {
+    service_hole("native_race_manager_display", "race manager");
+    return false;
+}
+
+bool native_race_robots_display(NativeRuntimeContext&, std::uint32_t, std::uint32_t, driving::PcMatrixStack&) {
+    service_hole("native_race_robots_display", "robots");
+    return false;
+}
+
+bool native_race_objects_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t, std::uint32_t) {
+    service_hole("native_race_objects_display", "race objects");
+    return false;
+}
+
+bool native_race_hud_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t, std::uint32_t, std::uint32_t) {
+    service_hole("native_race_hud_display", "race hud");
+    return false;
+}
+
+bool native_race_effects_display(NativeRuntimeContext&, std::uint32_t, PcSceneRenderer&) {
+    service_hole("native_race_effects_display", "race effects");
+    return false;
+}
+
+}  // namespace velora::platform

@@ -5,6 +5,7 @@
 namespace velora::platform {
 
 float g_pc_view_half_width = 320.0f;
+bool g_pc_car_shadows = true;
 
 float pc_scene_view_width(const PcSceneRenderer& renderer) { return renderer.camera_screen[0]; }
 

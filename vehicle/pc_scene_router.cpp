@@ -79,11 +79,11 @@ bool camera_blend(const PcSceneRenderer& renderer, driving::PcCameraBlend& blend
 
 driving::PcCameraTables camera_tables(PcSceneRenderer& renderer) {
     driving::PcCameraTables tables;
-    tables.entries_source = Bytes(const_cast<std::uint8_t*>(driving::EmbeddedCameraTable5b4a30),
+    tables.entries_source = Bytes(const_cast<std::uint8_t*>(EmbeddedCameraTable5b4a30),
                                   driving::kCameraEntriesBytes);
-    tables.drivers_source = Bytes(const_cast<std::uint8_t*>(driving::EmbeddedCameraTable5ba4e0),
+    tables.drivers_source = Bytes(const_cast<std::uint8_t*>(EmbeddedCameraTable5ba4e0),
                                   driving::kDriverTableBytes);
-    tables.views_source = Bytes(const_cast<std::uint8_t*>(driving::EmbeddedCameraTable5b5080),
+    tables.views_source = Bytes(const_cast<std::uint8_t*>(EmbeddedCameraTable5b5080),
                                 driving::kViewTableBytes);
     tables.entries = Bytes(renderer.camera_tables[0].data(), renderer.camera_tables[0].size());
     tables.drivers = Bytes(renderer.camera_tables[1].data(), renderer.camera_tables[1].size());

@@ -8,11 +8,12 @@
 
 #include "render/pc_scene_renderer.h"
 #include "runtime/event_control.h"
-#include "support/null_state_device.h"
 #include "support/render_fixture.h"
 #include "vehicle/car_initialisers.h"
 #include "vehicle/pc_scene_router.h"
 
+#include <cstring>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -21,15 +22,33 @@ namespace {
 using namespace velora::platform;
 using velora::driving::Bytes;
 
-void BM_SceneCameraAndEnvironmentEvents(benchmark::State& state) {
+// The renderer's start-up also names six pixel programs at 0x73DBE4: each
+// the empty stream at 0x625400 of the stand-in ranges.
+void install_router_words() {
     velora::test_support::install_stand_in_render_words();
+    for (std::uint32_t k = 0; k < 6; ++k) {
+        const std::uint32_t address = 0x73DBE4 + 4 * k, value = 0x625400;
+        for (auto& r : EmbeddedRenderRanges::table)
+            if (r.bytes != nullptr && address >= r.address && address - r.address + 4 <= r.size)
+                std::memcpy(const_cast<std::uint8_t*>(r.bytes) + (address - r.address), &value, 4);
+    }
+}
+
+void BM_SceneCameraAndEnvironmentEvents(benchmark::State& state) {
+    install_router_words();
     static std::vector<std::uint8_t> entries(1612), drivers(1080), views(21600);
     EmbeddedCameraTable5b4a30 = entries.data();
     EmbeddedCameraTable5ba4e0 = drivers.data();
     EmbeddedCameraTable5b5080 = views.data();
 
-    velora::test_support::NullStateDevice device;
-    auto renderer = std::make_unique<PcSceneRenderer>(device);
+    velora::test_support::KeepingRenderDevice device;
+    std::unique_ptr<PcSceneRenderer> renderer;
+    try {
+        renderer = std::make_unique<PcSceneRenderer>(device);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
     std::vector<std::uint8_t> car(4336), camera(1024);
     renderer->car_camera_views = [&](Bytes& c, Bytes& v) {
         c = Bytes(car.data(), car.size());

@@ -207,6 +207,7 @@ void frame_render_449050(PcFlushContext& flush, PcFrameState& state, const PcFra
     PcD3D9Device& device = *flush.device;
     PcRenderGlobals& globals = *flush.globals;
     if (services.events == nullptr) throw std::invalid_argument("449050 needs the event control state");
+    if (services.display_globals == nullptr) throw std::invalid_argument("449050 needs the display globals");
     driving::PcEventControlState& events = *services.events;
     const PcLeafDispatcher& leaf = services.leaf;
 

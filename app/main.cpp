@@ -28,7 +28,6 @@
 #include "mac/setup_display.h"
 #include "network/pc_network.h"
 #include "app/pc_scene_attach.h"
-#include "app/pc_scene_switches.h"
 #include "runtime/native_runtime_context.h"
 
 #include <cstdio>
@@ -351,13 +350,7 @@ int main(int argc, char** argv) {
         mac_runtime::mac_renderer_set_video(renderer, width, height, widescreen, samples, fxaa);
     });
     enhancements::set_video_backend(&backend);
-    if (platform::PcD3D9Device* device = mac_runtime::mac_renderer_pc_device(renderer)) {
-        if constexpr (runtime::kAttachPcScene) runtime::attach_pc_scene(host, *context, store, *device);
-        if constexpr (runtime::kPcSpritesAndText) {
-            mac_runtime::mac_renderer_set_pc_sprites(renderer, true);
-            mac_runtime::mac_renderer_set_pc_text(renderer, true);
-        }
-    }
+    mac_runtime::attach_scene_device(host, *context, store, renderer);
 
     // 22. Frontend, with the audio thread.
     runtime::FrontendSession session;

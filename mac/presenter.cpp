@@ -1,5 +1,8 @@
 #include "mac/presenter.h"
 
+#include "app/pc_scene_attach.h"
+#include "app/pc_scene_switches.h"
+
 #include <utility>
 
 namespace velora::mac_runtime {
@@ -38,6 +41,18 @@ bool MacPresenter::frontend_animation_complete() const {
     return mac_renderer_stats(renderer_).animation_complete != 0;
 }
 void MacPresenter::scene_to_frame() { mac_renderer_scene_to_frame(renderer_); }
+
+bool attach_scene_device(runtime::GameHost& host, platform::NativeRuntimeContext& context,
+                         platform::RetailAssetStore& store, MacRenderer& renderer) {
+    platform::PcD3D9Device* device = mac_renderer_pc_device(renderer);
+    if (device == nullptr) return false;
+    if constexpr (runtime::kAttachPcScene) runtime::attach_pc_scene(host, context, store, *device);
+    if constexpr (runtime::kPcSpritesAndText) {
+        mac_renderer_set_pc_sprites(renderer, true);
+        mac_renderer_set_pc_text(renderer, true);
+    }
+    return host.scene_renderer != nullptr;
+}
 
 void take_down_presentation(runtime::GameHost& host, enhancements::GpuVideoBackend& backend, MacRenderer& renderer) {
     host.scene_renderer.reset();

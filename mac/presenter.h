@@ -40,4 +40,10 @@ private:
 // host's presenter.
 void take_down_presentation(runtime::GameHost& host, enhancements::GpuVideoBackend& backend, MacRenderer& renderer);
 
+// When the renderer offers a 3D device: the scene renderer on it and, when
+// the game draws them there, the frontend's sprites and text handed to the
+// device. True when a scene renderer was attached.
+bool attach_scene_device(runtime::GameHost& host, platform::NativeRuntimeContext& context,
+                         platform::RetailAssetStore& store, MacRenderer& renderer);
+
 }  // namespace velora::mac_runtime

@@ -180,6 +180,9 @@ public:
 
 // Half the scene view's width, read by the game's 2D placement.
 extern float g_pc_view_half_width;
+// Car shadow volumes on a new renderer (the host also honours
+// VLR_SHADOW_OFF).
+extern bool g_pc_car_shadows;
 
 // True when the renderer ran an event routine (camera, scene, environment,
 // display routines).

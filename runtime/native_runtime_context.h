@@ -40,6 +40,7 @@
 namespace velora::platform {
 
 struct FrontendFontPack;
+struct PcPmtResources;
 
 using u8 = std::uint8_t;
 using u16 = std::uint16_t;
@@ -315,6 +316,9 @@ struct NativeRuntimeContext {
     // Group 16.
     NativeObjectDbStats object_db;
     std::string object_db_message;
+    // The host's model banks: the resources of a bank by number, loaded on
+    // first use; null when the bank cannot be had.
+    std::function<PcPmtResources*(u32 bank)> model_bank;
     // Group 17: the host's answer to the game's camera reset (0x4857C0).
     std::function<void()> camera_reset;
 };

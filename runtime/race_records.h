@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,6 +32,13 @@ struct RaceCarWorld {
 // The race sound's state, with its work buffer (99,728 bytes once built).
 struct NativeRaceSound {
     std::vector<std::uint8_t> buffer;
+    // Installed by the host: whether its audio output is open; plays a
+    // sound command (true when the id, the low 11 bits, is at most 576 and
+    // its effect buffer holds samples; false when the host cannot pump its
+    // audio); stops the menu sound effects.
+    std::function<bool()> audio_ready;
+    std::function<bool(std::uint32_t command)> play;
+    std::function<void()> clear_all;
 };
 
 struct NativeRaceEffectsState {

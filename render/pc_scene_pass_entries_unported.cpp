@@ -1,0 +1,49 @@
+// Pass entries of race modules not rewritten yet: one service-hole line
+// each; a leaf answers false, so the scene counts it as a missing leaf, and
+// a word answers 0 (no routine, no work, no flags).
+#include "render/pc_scene_pass_entries.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+using driving::service_hole;
+
+bool native_course_pass_leaf(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t, std::uint32_t) {
+    service_hole("native_course_pass_leaf", "course passes");
+    return false;
+}
+
+std::uint32_t native_course_pass_work(NativeRuntimeContext&) {
+    service_hole("native_course_pass_work", "course passes");
+    return 0;
+}
+
+std::uint32_t native_course_pass_flags(NativeRuntimeContext&) {
+    service_hole("native_course_pass_flags", "course passes");
+    return 0;
+}
+
+bool native_race_end_layer_invoke(NativeRuntimeContext&, std::uint32_t) {
+    service_hole("native_race_end_layer_invoke", "race end");
+    return false;
+}
+
+std::uint32_t native_race_end_layer_callback(NativeRuntimeContext&, std::uint32_t) {
+    service_hole("native_race_end_layer_callback", "race end");
+    return 0;
+}
+
+std::uint32_t native_race_end_84a318(NativeRuntimeContext&) {
+    service_hole("native_race_end_84a318", "race end");
+    return 0;
+}
+
+void native_car_reflection_init(PcSceneRenderer&) { service_hole("native_car_reflection_init", "car reflection"); }
+
+// 0x414340.
+bool native_car_reflection_leaf(NativeRuntimeContext&, PcSceneRenderer&) {
+    service_hole("native_car_reflection_leaf", "car reflection");
+    return false;
+}
+
+}  // namespace velora::platform

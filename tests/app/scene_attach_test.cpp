@@ -1,0 +1,390 @@
+// The scene renderer attached to the host: what each hook answers from a
+// test context, the switches read from the environment, the loader assets
+// and model banks read from a small installation, the summary line, and a
+// whole headless run whose frames the attached renderer draws.
+#include "app/game_host.h"
+#include "app/host_records.h"
+#include "app/pc_scene_attach.h"
+#include "app/profile.h"
+#include "d3d9/pc_soft_device.h"
+#include "mac/mac_renderer.h"
+#include "mac/presenter.h"
+#include "race/race_hud_sprites.h"
+#include "render/pc_scene_renderer.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+#include "vehicle/camera.h"
+
+#include "support/pmt_bank_writer.h"
+#include "support/synthetic_image.h"
+#include "support/synthetic_install.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace velora;
+using driving::Bytes;
+
+struct SceneAttach : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
+    runtime::GameHost host;
+    test_support::SyntheticInstall install;
+    platform::RetailAssetStore store;
+    std::unique_ptr<platform::PcSoftD3D9Device> device;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test_support::install_default_synthetic_image(&error)) << error;
+        ASSERT_TRUE(platform::retail_asset_store_open(store, install.root(), &error)) << error;
+        device = std::make_unique<platform::PcSoftD3D9Device>(64, 48);
+        host.context = context.get();
+    }
+    void TearDown() override { host.scene_renderer.reset(); }
+    platform::PcSceneRenderer& attach() {
+        runtime::attach_pc_scene(host, *context, store, *device);
+        return *host.scene_renderer;
+    }
+};
+
+TEST_F(SceneAttach, ViewHooksAnswerWithTheContextBlocks) {
+    platform::PcSceneRenderer& r = attach();
+    Bytes car, camera, physical;
+    ASSERT_TRUE(r.car_camera_views(car, camera));
+    EXPECT_EQ(car.data, context->frontend.g_7804b0.data());
+    EXPECT_EQ(car.size, 4336u);
+    EXPECT_EQ(camera.data, context->frontend.g_79fe10.data());
+    EXPECT_EQ(camera.size, 1024u);
+    ASSERT_TRUE(r.physical_work_view(physical));
+    EXPECT_EQ(physical.data, context->frontend.g_82e7f0.data());
+    EXPECT_EQ(physical.size, 2304u);
+
+    // The race inputs: the course query and the random state of the
+    // context; the views the renderer fills are left alone.
+    driving::PcRaceCameraInputs inputs;
+    std::uint8_t mine[4] = {};
+    inputs.car = Bytes(mine, sizeof mine);
+    ASSERT_TRUE(r.race_camera_inputs(inputs));
+    EXPECT_EQ(inputs.car.data, mine);
+    EXPECT_EQ(inputs.random_state, &context->frontend.random_seed);
+    ASSERT_NE(inputs.course_query, nullptr);
+    // Without a course world the probe keeps its height.
+    driving::CourseProbe probe{1.0f, 2.0f, 3.0f};
+    inputs.course_query(inputs.course_context, probe);
+    EXPECT_EQ(probe.y, 2.0f);
+
+    // Context blocks the context does not keep stay absent.
+    EXPECT_EQ(r.clear_colour_source, nullptr);
+    EXPECT_EQ(r.environment_tokens, nullptr);
+    EXPECT_EQ(r.environment_list_source, nullptr);
+    EXPECT_EQ(r.autoscene_work, nullptr);
+    EXPECT_FALSE(static_cast<bool>(r.timer_49b2d0));
+}
+
+TEST_F(SceneAttach, RaceEndAndCoursePassHooksAnswerAsUnported) {
+    platform::PcSceneRenderer& r = attach();
+    for (std::uint32_t pass = 0; pass < 9; ++pass) EXPECT_EQ(r.pass_end_routine(pass), 0u);
+    EXPECT_EQ(r.race_end_value(), 0u);
+    std::uint32_t work = 7, flags = 9;
+    r.course_pass_state(work, flags);
+    EXPECT_EQ(work, 0u);
+    EXPECT_EQ(flags, 0u);
+    EXPECT_EQ(driving::service_hole_count("native_race_end_layer_callback", "race end"), 9u);
+    EXPECT_EQ(driving::service_hole_count("native_course_pass_work", "course passes"), 1u);
+    EXPECT_EQ(driving::service_hole_count("native_car_reflection_init", "car reflection"), 1u);
+}
+
+TEST_F(SceneAttach, PassLeavesGoToTheirModulesFirstMatchWinning) {
+    platform::PcSceneRenderer& r = attach();
+    struct Case {
+        std::uint32_t leaf;
+        bool answer;
+        const char* reached;  // the stand-in that answered, or null
+        const char* member;
+    };
+    const Case cases[] = {
+        {0x4BFA20, false, "native_race_end_layer_invoke", "race end"},
+        {0x49A650, false, "native_race_end_layer_invoke", "race end"},
+        {0x414340, false, "native_car_reflection_leaf", "car reflection"},
+        {0x4C50A0, true, "native_course_pass_leaf", "course passes"},  // nothing pending: answered
+        {0x40BF10, false, "native_course_pass_leaf", "course passes"},
+    };
+    for (const Case& c : cases) {
+        driving::service_hole_reset_for_tests();
+        EXPECT_EQ(r.leaf_call(c.leaf, 0), c.answer) << std::hex << c.leaf;
+        EXPECT_EQ(driving::service_hole_count(c.reached, c.member), 1u) << std::hex << c.leaf;
+    }
+    // The race end's layers are not offered to the course passes.
+    driving::service_hole_reset_for_tests();
+    r.leaf_call(0x4BFA20, 0);
+    EXPECT_EQ(driving::service_hole_count("native_course_pass_leaf", "course passes"), 0u);
+}
+
+TEST_F(SceneAttach, NocubeAnswersTheReflectionLeafFalseWithoutReachingIt) {
+    ::setenv("VLR_NOCUBE", "1", 1);
+    platform::PcSceneRenderer& r = attach();
+    ASSERT_TRUE(runtime::cube_disabled());
+    driving::service_hole_reset_for_tests();
+    EXPECT_FALSE(r.leaf_call(0x414340, 0));
+    EXPECT_EQ(driving::service_hole_count("native_car_reflection_leaf", "car reflection"), 0u);
+    EXPECT_EQ(driving::service_hole_count("native_course_pass_leaf", "course passes"), 1u);
+}
+
+TEST_F(SceneAttach, EmptyShadowOffTurnsCarShadowsOff) {
+    ::setenv("VLR_SHADOW_OFF", "", 1);
+    EXPECT_EQ(attach().car_shadows, 0u);
+}
+
+TEST_F(SceneAttach, CarShadowsFollowTheGlobalSwitchWithoutShadowOff) {
+    ::unsetenv("VLR_SHADOW_OFF");
+    EXPECT_EQ(attach().car_shadows, 1u);
+}
+
+TEST_F(SceneAttach, HeadlightInputIsTheTenthTextureOfLoadedBankThree) {
+    platform::PcSceneRenderer& r = attach();
+    // No bank file in the installation: the bank is tried once and stays
+    // unloaded.
+    EXPECT_EQ(r.headlight_input(), 0u);
+    platform::NativeSprite2d& sprites = platform::native_sprite2d(*context);
+    EXPECT_EQ(sprites.bank_status.count(3), 1u);
+    platform::PcSpriteBank& bank = sprites.sprite_state.banks[3];
+    bank.textures.assign(10, 0);
+    bank.textures[9] = 0xBEEF;
+    EXPECT_EQ(r.headlight_input(), 0u);  // not loaded
+    bank.state = 2;
+    EXPECT_EQ(r.headlight_input(), 0xBEEFu);
+    bank.textures.resize(9);
+    EXPECT_EQ(r.headlight_input(), 0u);  // too few handles
+}
+
+TEST_F(SceneAttach, BreadcrumbAndProfileHooks) {
+    platform::PcSceneRenderer& r = attach();
+    r.breadcrumb("display", 0x49F500);
+    EXPECT_STREQ(runtime::crash_breadcrumbs().stage.load(), "display");
+    EXPECT_EQ(runtime::crash_breadcrumbs().value.load(), 0x49F500u);
+    r.breadcrumb("leaf", 0x42D710);
+    EXPECT_STREQ(runtime::crash_breadcrumbs().stage.load(), "leaf");
+
+    runtime::frame_profile().active = true;
+    ASSERT_NE(r.perf_sample, nullptr);
+    r.perf_sample(0, 0x49F500, 2000);
+    r.perf_sample(1, 0x42D710, 3000);
+    const auto& buckets = runtime::frame_profile().buckets;
+    ASSERT_EQ(buckets.count(runtime::routine_zone_key(true, 0x49F500)), 1u);
+    EXPECT_EQ(buckets.at(runtime::routine_zone_key(true, 0x49F500)).total, 2000u);
+    ASSERT_EQ(buckets.count(runtime::routine_zone_key(false, 0x42D710)), 1u);
+    EXPECT_EQ(buckets.at(runtime::routine_zone_key(false, 0x42D710)).total, 3000u);
+    runtime::frame_profile().clear();
+}
+
+TEST_F(SceneAttach, LoaderAssetsComeFromGroupTwoOrEleven) {
+    install.write_sz("Common/obj_vshadow_pmt.sz", test_support::bytes_of("shadow volume"));
+    install.write_sz("Common/obj_pc_color_pmt.sz", test_support::bytes_of("pc colour"));
+    install.write_sz("CARS/obj_plcar_f50_pmt.sz", test_support::bytes_of("car one"));
+    platform::PcSceneRenderer& r = attach();
+    struct Case {
+        std::uint32_t id;
+        bool found;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {186, true, "shadow volume"},  // only group 2 holds 186
+        {187, true, "pc colour"},
+        {1, true, "car one"},          // group 11: the car banks
+        {185, false, ""},              // group 11 has no 185
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = {0xEE};
+        EXPECT_EQ(r.asset_reader(c.id, bytes), c.found) << c.id;
+        if (c.found) {
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.bytes) << c.id;
+        }
+    }
+    // A file that does not inflate is no asset.
+    install.write("Common/obj_vshadow_pmt.sz", "not zlib");
+    store.lookup_cache.clear();
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(r.asset_reader(186, bytes));
+}
+
+TEST_F(SceneAttach, ModelBankAskedTwiceIsReadOnce) {
+    test_support::PmtBankPlan plan;
+    plan.objects.push_back(test_support::pmt_node_chain_object());
+    install.write_sz("Common/obj_course_obj_common_pmt.sz", test_support::write_pmt(plan));
+    platform::PcSceneRenderer& r = attach();
+    ASSERT_TRUE(static_cast<bool>(context->model_bank));
+    platform::PcPmtResources* first = context->model_bank(0x57);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(store.files_read, 1u);
+    EXPECT_EQ(context->model_bank(0x57), first);
+    EXPECT_EQ(store.files_read, 1u);
+    EXPECT_EQ(store.cache_hits, 0u);
+    EXPECT_EQ(r.banks.resources(0x57), first);
+    // A bank with no file is none.
+    EXPECT_EQ(context->model_bank(0x1EF), nullptr);
+}
+
+TEST_F(SceneAttach, SummaryLine) {
+    EXPECT_EQ(runtime::pc_scene_summary(host), "");
+    platform::PcSceneRenderer& r = attach();
+    r.init_result = 2;
+    r.frames_rendered = 3;
+    r.environment_inits = 4;
+    r.environment_controls = 5;
+    r.environment_faults = 6;
+    r.alpha_flushes = 7;
+    r.headlight_draws = 8;
+    r.banks.swaps_applied = 9;
+    r.banks.swaps_deferred = 10;
+    r.banks.swaps_refused = 11;
+    r.banks.deferred_swaps.push_back({0x50001, 0});
+    r.missing_displays = {{0x49F500, 2}, {0x4C50A0, 1}};
+    r.missing_leaves = {{0x414340, 3}};
+    EXPECT_EQ(runtime::pc_scene_summary(host),
+              "init_gaps=2 frames=3 env_init=4 env_control=5 env_unanswered=6 alpha_flushes=7 headlight_draws=8 "
+              "texture_swaps=9/deferred 10/pending 1/failed 11 unported_displays=49f500:2,4c50a0:1, "
+              "unported_leaves=414340:3,");
+    r.last_fault = "485FE0 failed (view 2): boom";
+    EXPECT_EQ(runtime::pc_scene_summary(host).substr(
+                  runtime::pc_scene_summary(host).find(" last=")),
+              " last=485FE0 failed (view 2): boom");
+    r.banks.deferred_swaps.clear();
+}
+
+TEST_F(SceneAttach, AttachingAgainReplacesRendererAndHooks) {
+    platform::PcSceneRenderer* first = &attach();
+    first->frames_rendered = 5;
+    platform::PcSceneRenderer* second = &attach();
+    EXPECT_EQ(second->frames_rendered, 0u);
+    EXPECT_EQ(host.scene_renderer.get(), second);
+    // The context's hooks reach the new renderer.
+    install.write_sz("Common/obj_course_obj_common_pmt.sz", [] {
+        test_support::PmtBankPlan plan;
+        plan.objects.push_back(test_support::pmt_node_chain_object());
+        return test_support::write_pmt(plan);
+    }());
+    ASSERT_NE(context->model_bank(0x57), nullptr);
+    EXPECT_NE(second->banks.resources(0x57), nullptr);
+}
+
+// Audio pumped into a counting output, for the race-sound hooks.
+class CountingOutput final : public runtime::AudioOutput {
+public:
+    std::uint64_t frames = 0;
+    bool open(std::string&) override { return true; }
+    bool submit(const std::vector<short>& samples, std::string&) override {
+        frames += samples.size() / 2;
+        return true;
+    }
+    void close() override {}
+    std::uint64_t submitted_frames() const override { return frames; }
+    std::uint32_t queued_frames() const override { return 0; }
+};
+
+class SilentMixer final : public runtime::AudioMixer {
+public:
+    std::uint64_t mixed = 0;
+    bool mix(unsigned long frames, std::vector<short>& pcm, std::string&) override {
+        pcm.assign(frames * 2, 0);
+        mixed += frames;
+        return true;
+    }
+    std::uint64_t mixed_frames() const override { return mixed; }
+};
+
+TEST_F(SceneAttach, RaceSoundHooksPumpAndPlayOrFailTheHost) {
+    attach();
+    platform::NativeRaceSound& sound = context->race.sound;
+    ASSERT_TRUE(sound.audio_ready && sound.play && sound.clear_all);
+    EXPECT_FALSE(sound.audio_ready());
+
+    // Without open audio the pump fails: no sound, and the run fails.
+    EXPECT_FALSE(sound.play(5));
+    EXPECT_TRUE(host.host_failure);
+
+    host.host_failure = false;
+    CountingOutput output;
+    SilentMixer mixer;
+    host.audio_output = &output;
+    host.menu_audio = &mixer;
+    host.audio_open = true;
+    EXPECT_TRUE(sound.audio_ready());
+    // The pump works; the sound manager holds no sample for id 5.
+    EXPECT_FALSE(sound.play(5));
+    EXPECT_FALSE(host.host_failure);
+    sound.clear_all();
+}
+
+// The frames of a whole headless run with a device offered.
+std::uint64_t g_audio_now = 0;
+std::uint64_t audio_clock() { return g_audio_now += 16666667; }
+std::uint64_t g_display_now = 0;
+std::uint64_t display_now(void*) { return g_display_now += 1000; }
+void display_sleep(void*, std::uint64_t ns) { g_display_now += ns; }
+
+TEST_F(SceneAttach, HeadlessRunDrawsEveryPresentedFrameOnTheOfferedDevice) {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
+    constexpr unsigned kFrames = 40;
+    runtime::RuntimeBinding binding;
+    CountingOutput output;
+    SilentMixer mixer;
+    host.audio_output = &output;
+    host.menu_audio = &mixer;
+    host.audio_open = true;
+    host.audio_clock_ns = &audio_clock;
+    unsigned polls = 0;
+    host.pad_read = [&polls] {
+        runtime::PadSnapshot snapshot;
+        snapshot.connected = 1;
+        if (++polls >= kFrames) {
+            snapshot.held = runtime::snap::kExitChord;
+            snapshot.pressed = polls == kFrames ? runtime::snap::kExitChord : 0;
+        }
+        return snapshot;
+    };
+    ASSERT_TRUE(runtime::bind_runtime(host, *context, binding));
+
+    mac_runtime::MacRenderer renderer;
+    std::string error;
+    ASSERT_TRUE(mac_runtime::mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr))
+        << error;
+    mac_runtime::mac_renderer_set_clock(renderer, mac_runtime::DisplayClock{nullptr, display_now, display_sleep});
+    mac_runtime::MacPresenter presenter(renderer);
+    host.presenter = &presenter;
+    ASSERT_TRUE(mac_runtime::attach_scene_device(host, *context, store, renderer));
+    ASSERT_NE(host.scene_renderer, nullptr);
+    EXPECT_EQ(&host.scene_renderer->device, mac_runtime::mac_renderer_pc_device(renderer));
+    // The window's renderer keeps painting the frontend itself.
+    EXPECT_FALSE(mac_runtime::mac_renderer_pc_sprites());
+    EXPECT_FALSE(mac_runtime::mac_renderer_pc_text());
+    mac_runtime::mac_renderer_set_frontend_visible(renderer, false);
+
+    const long rc = platform::run_native_runtime(*context, binding.services);
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(host.host_failure);
+    EXPECT_EQ(runtime::run_exit_code(rc, host), 0);
+    EXPECT_EQ(host.presented_frames, kFrames);
+    EXPECT_EQ(host.scene_renderer->frames_rendered, kFrames);
+    EXPECT_EQ(mac_runtime::mac_renderer_pc_error(renderer), "");
+    EXPECT_EQ(mac_runtime::mac_renderer_stats(renderer).frames, kFrames);
+    // The title mode's frame asks for the 2D flush, which the sprite
+    // runtime answers; the summary reports the run.
+    EXPECT_EQ(host.scene_renderer->missing_leaves.count(0x42D710), 0u);
+    EXPECT_NE(runtime::pc_scene_summary(host).find(" frames=40 "), std::string::npos)
+        << runtime::pc_scene_summary(host);
+
+    host.scene_renderer.reset();
+    mac_runtime::mac_renderer_shutdown(renderer);
+    host.presenter = nullptr;
+    SDL_Quit();
+}
+
+}  // namespace

@@ -58,6 +58,13 @@ using Lanes = Lanes4;
 [[gnu::always_inline]] inline Lanes splat(float v) { return Lanes{v, v, v, v}; }
 [[gnu::always_inline]] inline Lanes lanes_of(const V4& v) { return Lanes{v.x, v.y, v.z, v.w}; }
 
+// A packed colour word (alpha in the top byte) as r, g, b, a in [0, 1]:
+// unpack_colour's values.
+[[gnu::always_inline]] inline Lanes colour_lanes(std::uint32_t word) {
+    return Lanes{byte_unit(static_cast<std::uint8_t>(word >> 16)), byte_unit(static_cast<std::uint8_t>(word >> 8)),
+                 byte_unit(static_cast<std::uint8_t>(word)), byte_unit(static_cast<std::uint8_t>(word >> 24))};
+}
+
 // unit() on each lane.
 [[gnu::always_inline]] inline Lanes unit_lanes(const Lanes& v) {
     const Lanes below_one = v <= splat(1.0f) ? v : splat(1.0f);
@@ -113,7 +120,7 @@ struct StageRun {
     // Products and sums of one channel may trade operands where the
     // scalar form had them the other way round: the rounded result is the
     // same (a NaN, whose payload could differ, is clamped to 0 after).
-    Lanes operation(std::uint32_t op, std::uint32_t arg0, std::uint32_t arg1, std::uint32_t arg2) {
+    [[gnu::always_inline]] Lanes operation(std::uint32_t op, std::uint32_t arg0, std::uint32_t arg1, std::uint32_t arg2) {
         const Lanes a1 = argument(arg1);
         auto blend = [&](float f) { return splat(f) * a1 + splat(1.0f - f) * argument(arg2); };
         switch (op) {
@@ -175,9 +182,9 @@ void stage_cascade(const StageWords& stages, std::uint32_t texture_factor, bool 
         s.alpha_arg0 = w[27];
         s.result = w[28];
         s.set = w[11] & 7u;
-        s.constant = lanes_of(unpack_colour(w[32]));
+        s.constant = colour_lanes(w[32]);
     }
-    out.factor = lanes_of(unpack_colour(texture_factor));
+    out.factor = colour_lanes(texture_factor);
     out.specular_enable = specular_enable;
 }
 

@@ -20,6 +20,18 @@ namespace velora::mac::shader_library {
 namespace {
 
 using platform::pc_shader::V4;
+using Lanes = metal::rules::Lanes4;
+using LaneInts = metal::rules::LaneInts4;
+
+[[gnu::always_inline]] inline Lanes splat(float v) { return Lanes{v, v, v, v}; }
+
+[[gnu::always_inline]] inline Lanes load4(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void store4(const Lanes& v, V4& out) { std::memcpy(&out, &v, sizeof out); }
 
 // ---------------------------------------------------------------- specialisation
 
@@ -210,16 +222,17 @@ V4 ffp_sample(void* context, std::uint32_t stage, const V4& coordinate, float du
     return c.in->sample(IO::texcube + stage, IO::smp + stage, coordinate, {}, {}, c.u->lod_bias[stage]);
 }
 
-// A colour in [0, 1] per channel back to its packed word: the record holds
-// byte / 255, which rounds back to the byte.
-std::uint32_t packed(const float4& c) {
-    auto byte = [](float v) { return static_cast<std::uint32_t>(clamp01(v) * 255.0f + 0.5f); };
-    return byte(c.w) << 24 | byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z);
-}
-
-platform::soft::Lanes4 colour_lanes(std::uint32_t word) {
-    const V4 c = platform::soft::unpack_colour(word);
-    return platform::soft::Lanes4{c.x, c.y, c.z, c.w};
+// A colour the record holds as byte / 255 per channel, as the processor
+// device reads its packed word: each channel rounded back to its byte and
+// read as that byte's unit value.
+[[gnu::always_inline]] inline Lanes colour_lanes(const float4& c) {
+    const Lanes v = {c.x, c.y, c.z, c.w};
+    const Lanes below_one = v <= splat(1.0f) ? v : splat(1.0f);
+    const Lanes held = v >= splat(0.0f) ? below_one : splat(0.0f);  // NaN to 0
+    // Every lane is within 0.5 to 255.5 here, so the conversion truncates
+    // to the byte; byte / 255 is the quotient the byte table holds.
+    const LaneInts bytes = __builtin_convertvector(held * splat(255.0f) + splat(0.5f), LaneInts);
+    return __builtin_convertvector(bytes, Lanes) / splat(255.0f);
 }
 
 // The uniform record's stages 0 to 3 as the processor device's cascade,
@@ -244,13 +257,13 @@ void ffp_cascade(const Uniforms& u, platform::soft::StageCascade& cascade, std::
         s.alpha_arg0 = static_cast<std::uint32_t>(u.arg[n].w);
         s.result = static_cast<std::uint32_t>(u.misc[n].x);
         s.set = static_cast<std::uint32_t>(u.misc[n].y) & 3u;
-        s.constant = colour_lanes(packed(u.konst[n]));
+        s.constant = colour_lanes(u.konst[n]);
         if (u.misc[n].z != 0 || u.misc[n].w != 0) {
             bound |= 1u << n;
             sets |= 1u << s.set;
         }
     }
-    cascade.factor = colour_lanes(packed(u.tfactor));
+    cascade.factor = colour_lanes(u.tfactor);
     cascade.specular_enable = u.flags.x != 0;
 }
 
@@ -266,10 +279,10 @@ bool pc_ffp(const metal::FragmentIn& in, float4& colour) {
     for (std::uint32_t m = sets; m != 0; m &= m - 1) {
         const auto k = static_cast<std::uint32_t>(__builtin_ctz(m));
         const std::uint32_t v = kVaryingT0 + 4 * k;
-        at[k] = varying4(in.varyings, v);
-        const float4 dx = varying4(in.ddx, v), dy = varying4(in.ddy, v);
-        right[k] = {at[k].x + dx.x, at[k].y + dx.y, at[k].z + dx.z, at[k].w + dx.w};
-        below[k] = {at[k].x + dy.x, at[k].y + dy.y, at[k].z + dy.z, at[k].w + dy.w};
+        const Lanes a = load4(in.varyings + v);
+        store4(a, at[k]);
+        store4(a + load4(in.ddx + v), right[k]);
+        store4(a + load4(in.ddy + v), below[k]);
     }
     StageContext context{&in, u};
     platform::soft::StageTextures textures;

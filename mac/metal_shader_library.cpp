@@ -186,7 +186,9 @@ bool epilogue(const Uniforms& u, const metal::FragmentIn& in, float4 c, float4& 
         const float mode = u.fog_params.x;
         float f;
         if (mode == 3.0f) {
-            f = (u.fog_colour.w - d) / std::fmax(u.fog_colour.w - u.fog_params.y, 1e-20f);
+            // fmax without the library call: a NaN range gives way to the floor.
+            const float range = u.fog_colour.w - u.fog_params.y;
+            f = (u.fog_colour.w - d) / (range > 1e-20f ? range : 1e-20f);
         } else if (mode == 1.0f) {
             f = std::exp(-(u.fog_params.z * d));
         } else if (mode == 2.0f) {

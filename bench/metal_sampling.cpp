@@ -1,5 +1,6 @@
 // Texture sampling as a fragment function calls it: bilinear with linear
-// mips from gradients, and at an explicit level, on a 256 x 256 texture.
+// mips from gradients, at an explicit level, and bilinear without mips (as
+// the synthetic scene samples), on a 256 x 256 texture.
 #include <benchmark/benchmark.h>
 
 #include "metal/metal_api.h"
@@ -17,7 +18,7 @@ struct Setup {
     std::shared_ptr<SamplerState> sampler;
     FragmentResources resources;
 
-    Setup() {
+    explicit Setup(SamplerMipFilter mip = SamplerMipFilter::Linear) {
         TextureDescriptor d;
         d.width = d.height = 256;
         d.mipmap_level_count = 9;
@@ -31,7 +32,7 @@ struct Setup {
         SamplerDescriptor s;
         s.s_address_mode = s.t_address_mode = SamplerAddressMode::Repeat;
         s.min_filter = s.mag_filter = SamplerMinMagFilter::Linear;
-        s.mip_filter = SamplerMipFilter::Linear;
+        s.mip_filter = mip;
         sampler = device.new_sampler_state(s);
         resources.textures[0] = texture.get();
         resources.samplers[0] = sampler.get();
@@ -63,5 +64,18 @@ void BM_MetalSampleAtLevel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_MetalSampleAtLevel);
+
+void BM_MetalSampleBilinearWithoutMips(benchmark::State& state) {
+    Setup setup(SamplerMipFilter::NotMipmapped);
+    FragmentIn in;
+    in.resources = &setup.resources;
+    float u = 0.0f;
+    for (auto _ : state) {
+        u += 0.0037f;
+        benchmark::DoNotOptimize(in.sample(0, 0, {u, 0.25f + u * 0.5f, 0, 1}, {0.006f, 0.001f}, {0.0f, 0.005f}, 0.0f));
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MetalSampleBilinearWithoutMips);
 
 }  // namespace

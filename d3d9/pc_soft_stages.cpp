@@ -50,31 +50,59 @@ PixelRules pixel_rules(const std::array<std::uint32_t, 256>& rs) {
 
 namespace {
 
+using Lanes = Lanes4;
+
+// The registers and the stage operations run on four lanes: each lane does
+// the scalar operations of the channel in their order, so the values are
+// those of one channel at a time.
+[[gnu::always_inline]] inline Lanes splat(float v) { return Lanes{v, v, v, v}; }
+[[gnu::always_inline]] inline Lanes lanes_of(const V4& v) { return Lanes{v.x, v.y, v.z, v.w}; }
+
+// A packed colour word (alpha in the top byte) as r, g, b, a in [0, 1]:
+// unpack_colour's values.
+[[gnu::always_inline]] inline Lanes colour_lanes(std::uint32_t word) {
+    return Lanes{byte_unit(static_cast<std::uint8_t>(word >> 16)), byte_unit(static_cast<std::uint8_t>(word >> 8)),
+                 byte_unit(static_cast<std::uint8_t>(word)), byte_unit(static_cast<std::uint8_t>(word >> 24))};
+}
+
+// unit() on each lane.
+[[gnu::always_inline]] inline Lanes unit_lanes(const Lanes& v) {
+    const Lanes below_one = v <= splat(1.0f) ? v : splat(1.0f);
+    return v >= splat(0.0f) ? below_one : splat(0.0f);
+}
+
 struct Registers {
-    V4 diffuse, current, temp, factor, specular, texture, constant;
-    bool sampled = false;
+    Lanes diffuse, current, temp, factor, specular, texture, constant;
 };
 
-struct StageCall {
+// One stage's arguments and operations. Its texture is sampled on first
+// use, and at most once.
+struct StageRun {
     const StageTextures& textures;
     std::uint32_t stage;
-    const V4& at;
-    const V4& right;
-    const V4& below;
+    const Stage& s;
+    const V4* at;
+    const V4* right;
+    const V4* below;
     Registers& r;
+    bool sampled = false;
 
-    const V4& texture() {
-        if (!r.sampled) {
-            r.sampled = true;
-            if ((textures.bound_mask >> stage & 1u) != 0 && textures.sample != nullptr)
-                r.texture = textures.sample(textures.context, stage, at, right.x - at.x, right.y - at.y,
-                                            below.x - at.x, below.y - at.y);
+    [[gnu::always_inline]] const Lanes& texture() {
+        if (!sampled) {
+            sampled = true;
+            if ((textures.bound_mask >> stage & 1u) != 0 && textures.sample != nullptr) {
+                const V4& a = at[s.set];
+                const V4& x = right[s.set];
+                const V4& y = below[s.set];
+                r.texture =
+                    lanes_of(textures.sample(textures.context, stage, a, x.x - a.x, x.y - a.y, y.x - a.x, y.y - a.y));
+            }
         }
         return r.texture;
     }
 
-    V4 argument(std::uint32_t arg) {
-        V4 a;
+    [[gnu::always_inline]] Lanes argument(std::uint32_t arg) {
+        Lanes a;
         switch (arg & 0xF) {
             case 0: a = r.diffuse; break;
             case 2: a = texture(); break;
@@ -84,71 +112,53 @@ struct StageCall {
             case 6: a = r.constant; break;
             default: a = r.current; break;
         }
-        if ((arg & 0x10) != 0) a = {1.0f - a.x, 1.0f - a.y, 1.0f - a.z, 1.0f - a.w};
-        if ((arg & 0x20) != 0) a = {a.w, a.w, a.w, a.w};
+        if ((arg & 0x10) != 0) a = splat(1.0f) - a;
+        if ((arg & 0x20) != 0) a = splat(a[3]);
         return a;
     }
 
-    V4 operation(std::uint32_t op, std::uint32_t arg0, std::uint32_t arg1, std::uint32_t arg2) {
-        const V4 a1 = argument(arg1);
-        auto a2v = [&] { return argument(arg2); };
-        auto each = [](const V4& p, const V4& q, auto f) { return V4{f(p.x, q.x), f(p.y, q.y), f(p.z, q.z), f(p.w, q.w)}; };
-        auto blend = [&](float f) {
-            const V4 a2 = a2v();
-            return each(a1, a2, [f](float p, float q) { return f * p + (1.0f - f) * q; });
-        };
+    // Products and sums of one channel may trade operands where the
+    // scalar form had them the other way round: the rounded result is the
+    // same (a NaN, whose payload could differ, is clamped to 0 after).
+    [[gnu::always_inline]] Lanes operation(std::uint32_t op, std::uint32_t arg0, std::uint32_t arg1, std::uint32_t arg2) {
+        const Lanes a1 = argument(arg1);
+        auto blend = [&](float f) { return splat(f) * a1 + splat(1.0f - f) * argument(arg2); };
         switch (op) {
-            case 3: return a2v();
-            case 4: return each(a1, a2v(), [](float p, float q) { return p * q; });
-            case 5: return each(a1, a2v(), [](float p, float q) { return 2.0f * p * q; });
-            case 6: return each(a1, a2v(), [](float p, float q) { return 4.0f * p * q; });
-            case 7: return each(a1, a2v(), [](float p, float q) { return p + q; });
-            case 8: return each(a1, a2v(), [](float p, float q) { return p + q - 0.5f; });
-            case 9: return each(a1, a2v(), [](float p, float q) { return 2.0f * (p + q - 0.5f); });
-            case 10: return each(a1, a2v(), [](float p, float q) { return p - q; });
-            case 11: return each(a1, a2v(), [](float p, float q) { return p + q - p * q; });
-            case 12: return blend(r.diffuse.w);
-            case 13: return blend(texture().w);
-            case 14: return blend(r.factor.w);
+            case 3: return argument(arg2);
+            case 4: return a1 * argument(arg2);
+            case 5: return splat(2.0f) * a1 * argument(arg2);
+            case 6: return splat(4.0f) * a1 * argument(arg2);
+            case 7: return a1 + argument(arg2);
+            case 8: return a1 + argument(arg2) - splat(0.5f);
+            case 9: return splat(2.0f) * (a1 + argument(arg2) - splat(0.5f));
+            case 10: return a1 - argument(arg2);
+            case 11: {
+                const Lanes a2 = argument(arg2);
+                return a1 + a2 - a1 * a2;
+            }
+            case 12: return blend(r.diffuse[3]);
+            case 13: return blend(texture()[3]);
+            case 14: return blend(r.factor[3]);
             case 15: {
-                const float f = texture().w;
-                return each(a1, a2v(), [f](float p, float q) { return p + (1.0f - f) * q; });
+                const float f = texture()[3];
+                return a1 + splat(1.0f - f) * argument(arg2);
             }
-            case 16: return blend(r.current.w);
-            case 18: {
-                const V4 a2 = a2v();
-                return {a1.x + a1.w * a2.x, a1.y + a1.w * a2.y, a1.z + a1.w * a2.z, a1.w + a1.w * a2.w};
-            }
-            case 19: {
-                const V4 a2 = a2v();
-                return {a1.x * a2.x + a1.w, a1.y * a2.y + a1.w, a1.z * a2.z + a1.w, a1.w + a1.w * a2.w};
-            }
-            case 20: {
-                const V4 a2 = a2v();
-                const float k = 1.0f - a1.w;
-                return {a1.x + k * a2.x, a1.y + k * a2.y, a1.z + k * a2.z, a1.w + k * a2.w};
-            }
-            case 21: {
-                const V4 a2 = a2v();
-                return {(1.0f - a1.x) * a2.x + a1.w, (1.0f - a1.y) * a2.y + a1.w, (1.0f - a1.z) * a2.z + a1.w,
-                        a1.w + (1.0f - a1.w) * a2.w};
-            }
+            case 16: return blend(r.current[3]);
+            case 18: return a1 + splat(a1[3]) * argument(arg2);
+            case 19: return a1 * argument(arg2) + splat(a1[3]);
+            case 20: return a1 + splat(1.0f - a1[3]) * argument(arg2);
+            case 21: return (splat(1.0f) - a1) * argument(arg2) + splat(a1[3]);
             case 24: {
-                const V4 a2 = a2v();
-                const float d = 4.0f * ((a1.x - 0.5f) * (a2.x - 0.5f) + (a1.y - 0.5f) * (a2.y - 0.5f) +
-                                        (a1.z - 0.5f) * (a2.z - 0.5f));
-                return {d, d, d, d};
+                const Lanes m = (a1 - splat(0.5f)) * (argument(arg2) - splat(0.5f));
+                return splat(4.0f * (m[0] + m[1] + m[2]));
             }
             case 25: {
-                const V4 a0 = argument(arg0);
-                const V4 a2 = a2v();
-                return {a0.x + a1.x * a2.x, a0.y + a1.y * a2.y, a0.z + a1.z * a2.z, a0.w + a1.w * a2.w};
+                const Lanes a0 = argument(arg0);
+                return a0 + a1 * argument(arg2);
             }
             case 26: {
-                const V4 a0 = argument(arg0);
-                const V4 a2 = a2v();
-                return {a0.x * a1.x + (1.0f - a0.x) * a2.x, a0.y * a1.y + (1.0f - a0.y) * a2.y,
-                        a0.z * a1.z + (1.0f - a0.z) * a2.z, a0.w * a1.w + (1.0f - a0.w) * a2.w};
+                const Lanes a0 = argument(arg0);
+                return a0 * a1 + (splat(1.0f) - a0) * argument(arg2);
             }
             default: return a1;
         }
@@ -157,41 +167,62 @@ struct StageCall {
 
 }  // namespace
 
+void stage_cascade(const StageWords& stages, std::uint32_t texture_factor, bool specular_enable, StageCascade& out) {
+    out.count = 0;
+    for (const auto& w : stages) {
+        if (w[1] < 2) break;
+        Stage& s = out.stages[out.count++];
+        s.colour_op = w[1];
+        s.colour_arg1 = w[2];
+        s.colour_arg2 = w[3];
+        s.alpha_op = w[4];
+        s.alpha_arg1 = w[5];
+        s.alpha_arg2 = w[6];
+        s.colour_arg0 = w[26];
+        s.alpha_arg0 = w[27];
+        s.result = w[28];
+        s.set = w[11] & 7u;
+        s.constant = colour_lanes(w[32]);
+    }
+    out.factor = colour_lanes(texture_factor);
+    out.specular_enable = specular_enable;
+}
+
+V4 run_stages(const StageCascade& cascade, const StageTextures& textures, const V4& diffuse, const V4& specular,
+              const V4* at, const V4* right, const V4* below) {
+    Registers r;
+    r.diffuse = lanes_of(diffuse);
+    r.current = r.diffuse;
+    r.temp = splat(0.0f);
+    r.factor = cascade.factor;
+    r.specular = lanes_of(specular);
+    for (std::uint32_t stage = 0; stage < cascade.count; ++stage) {
+        const Stage& s = cascade.stages[stage];
+        r.texture = splat(1.0f);
+        r.constant = s.constant;
+        StageRun call{textures, stage, s, at, right, below, r};
+        Lanes result = unit_lanes(call.operation(s.colour_op, s.colour_arg0, s.colour_arg1, s.colour_arg2));
+        if (s.alpha_op < 2) result[3] = r.current[3];
+        else if (s.colour_op == 24) result[3] = result[0];
+        else result[3] = unit(call.operation(s.alpha_op, s.alpha_arg0, s.alpha_arg1, s.alpha_arg2)[3]);
+        if (s.result == 5) r.temp = result;
+        else r.current = result;
+    }
+    V4 out{r.current[0], r.current[1], r.current[2], r.current[3]};
+    if (cascade.specular_enable) {
+        out.x += specular.x;
+        out.y += specular.y;
+        out.z += specular.z;
+    }
+    return out;
+}
+
 V4 fixed_function_stages(const StageWords& stages, std::uint32_t texture_factor, bool specular_enable,
                          const StageTextures& textures, const V4& diffuse, const V4& specular, const V4* at,
                          const V4* right, const V4* below) {
-    Registers r;
-    r.diffuse = diffuse;
-    r.current = diffuse;
-    r.factor = unpack_colour(texture_factor);
-    r.specular = specular;
-    for (std::uint32_t stage = 0; stage < 8; ++stage) {
-        const auto& s = stages[stage];
-        const std::uint32_t colour_op = s[1];
-        if (colour_op < 2) break;
-        r.sampled = false;
-        r.texture = {1.0f, 1.0f, 1.0f, 1.0f};
-        r.constant = unpack_colour(s[32]);
-        const std::uint32_t set = s[11] & 7u;
-        StageCall call{textures, stage, at[set], right[set], below[set], r};
-        V4 colour = call.operation(colour_op, s[26], s[2], s[3]);
-        colour.x = unit(colour.x);
-        colour.y = unit(colour.y);
-        colour.z = unit(colour.z);
-        float alpha;
-        if (s[4] < 2) alpha = r.current.w;
-        else if (colour_op == 24) alpha = colour.x;
-        else alpha = unit(call.operation(s[4], s[27], s[5], s[6]).w);
-        const V4 result{colour.x, colour.y, colour.z, alpha};
-        if (s[28] == 5) r.temp = result;
-        else r.current = result;
-    }
-    if (specular_enable) {
-        r.current.x += specular.x;
-        r.current.y += specular.y;
-        r.current.z += specular.z;
-    }
-    return r.current;
+    StageCascade cascade;
+    stage_cascade(stages, texture_factor, specular_enable, cascade);
+    return run_stages(cascade, textures, diffuse, specular, at, right, below);
 }
 
 }  // namespace velora::platform::soft

@@ -20,6 +20,18 @@ namespace velora::mac::shader_library {
 namespace {
 
 using platform::pc_shader::V4;
+using Lanes = metal::rules::Lanes4;
+using LaneInts = metal::rules::LaneInts4;
+
+[[gnu::always_inline]] inline Lanes splat(float v) { return Lanes{v, v, v, v}; }
+
+[[gnu::always_inline]] inline Lanes load4(const float* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+[[gnu::always_inline]] inline void store4(const Lanes& v, V4& out) { std::memcpy(&out, &v, sizeof out); }
 
 // ---------------------------------------------------------------- specialisation
 
@@ -174,7 +186,9 @@ bool epilogue(const Uniforms& u, const metal::FragmentIn& in, float4 c, float4& 
         const float mode = u.fog_params.x;
         float f;
         if (mode == 3.0f) {
-            f = (u.fog_colour.w - d) / std::fmax(u.fog_colour.w - u.fog_params.y, 1e-20f);
+            // fmax without the library call: a NaN range gives way to the floor.
+            const float range = u.fog_colour.w - u.fog_params.y;
+            f = (u.fog_colour.w - d) / (range > 1e-20f ? range : 1e-20f);
         } else if (mode == 1.0f) {
             f = std::exp(-(u.fog_params.z * d));
         } else if (mode == 2.0f) {
@@ -210,50 +224,76 @@ V4 ffp_sample(void* context, std::uint32_t stage, const V4& coordinate, float du
     return c.in->sample(IO::texcube + stage, IO::smp + stage, coordinate, {}, {}, c.u->lod_bias[stage]);
 }
 
-// A colour in [0, 1] per channel back to its packed word: the record holds
-// byte / 255, which rounds back to the byte.
-std::uint32_t packed(const float4& c) {
-    auto byte = [](float v) { return static_cast<std::uint32_t>(clamp01(v) * 255.0f + 0.5f); };
-    return byte(c.w) << 24 | byte(c.x) << 16 | byte(c.y) << 8 | byte(c.z);
+// A colour the record holds as byte / 255 per channel, as the processor
+// device reads its packed word: each channel rounded back to its byte and
+// read as that byte's unit value.
+[[gnu::always_inline]] inline Lanes colour_lanes(const float4& c) {
+    const Lanes v = {c.x, c.y, c.z, c.w};
+    const Lanes below_one = v <= splat(1.0f) ? v : splat(1.0f);
+    const Lanes held = v >= splat(0.0f) ? below_one : splat(0.0f);  // NaN to 0
+    // Every lane is within 0.5 to 255.5 here, so the conversion truncates
+    // to the byte; byte / 255 is the quotient the byte table holds.
+    const LaneInts bytes = __builtin_convertvector(held * splat(255.0f) + splat(0.5f), LaneInts);
+    return __builtin_convertvector(bytes, Lanes) / splat(255.0f);
+}
+
+// The uniform record's stages 0 to 3 as the processor device's cascade,
+// up to the first disabled one; `sets` gets bit n for each coordinate set
+// a stage with a texture samples at.
+void ffp_cascade(const Uniforms& u, platform::soft::StageCascade& cascade, std::uint32_t& bound,
+                 std::uint32_t& sets) {
+    cascade.count = 0;
+    bound = 0;
+    sets = 0;
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        const auto colour_op = static_cast<std::uint32_t>(u.op[n].x);
+        if (colour_op < 2) break;
+        platform::soft::Stage& s = cascade.stages[cascade.count++];
+        s.colour_op = colour_op;
+        s.colour_arg1 = static_cast<std::uint32_t>(u.op[n].y);
+        s.colour_arg2 = static_cast<std::uint32_t>(u.op[n].z);
+        s.alpha_op = static_cast<std::uint32_t>(u.op[n].w);
+        s.alpha_arg1 = static_cast<std::uint32_t>(u.arg[n].x);
+        s.alpha_arg2 = static_cast<std::uint32_t>(u.arg[n].y);
+        s.colour_arg0 = static_cast<std::uint32_t>(u.arg[n].z);
+        s.alpha_arg0 = static_cast<std::uint32_t>(u.arg[n].w);
+        s.result = static_cast<std::uint32_t>(u.misc[n].x);
+        s.set = static_cast<std::uint32_t>(u.misc[n].y) & 3u;
+        s.constant = colour_lanes(u.konst[n]);
+        if (u.misc[n].z != 0 || u.misc[n].w != 0) {
+            bound |= 1u << n;
+            sets |= 1u << s.set;
+        }
+    }
+    cascade.factor = colour_lanes(u.tfactor);
+    cascade.specular_enable = u.flags.x != 0;
 }
 
 bool pc_ffp(const metal::FragmentIn& in, float4& colour) {
     const Uniforms* u = record<Uniforms>(in.buffer(kUniformBuffer));
     if (u == nullptr) return false;
-    platform::soft::StageWords words;
-    std::uint32_t bound = 0;
-    for (std::uint32_t s = 0; s < 4; ++s) {
-        auto& w = words[s];
-        w[1] = static_cast<std::uint32_t>(u->op[s].x);
-        w[2] = static_cast<std::uint32_t>(u->op[s].y);
-        w[3] = static_cast<std::uint32_t>(u->op[s].z);
-        w[4] = static_cast<std::uint32_t>(u->op[s].w);
-        w[5] = static_cast<std::uint32_t>(u->arg[s].x);
-        w[6] = static_cast<std::uint32_t>(u->arg[s].y);
-        w[26] = static_cast<std::uint32_t>(u->arg[s].z);
-        w[27] = static_cast<std::uint32_t>(u->arg[s].w);
-        w[28] = static_cast<std::uint32_t>(u->misc[s].x);
-        w[11] = static_cast<std::uint32_t>(u->misc[s].y) & 3u;
-        w[32] = packed(u->konst[s]);
-        if (u->misc[s].z != 0 || u->misc[s].w != 0) bound |= 1u << s;
-    }
-    words[4][1] = 1;  // the cascade ends after stage 3
-    std::array<V4, 8> at, right, below;
-    for (std::uint32_t k = 0; k < 4; ++k) {
+    platform::soft::StageCascade cascade;
+    std::uint32_t bound, sets;
+    ffp_cascade(*u, cascade, bound, sets);
+    // Only the sets (0 to 3) a stage samples at are read; the coordinate
+    // one pixel over is rebuilt from the derivative, as the cascade takes it.
+    std::array<V4, 4> at, right, below;
+    for (std::uint32_t m = sets; m != 0; m &= m - 1) {
+        const auto k = static_cast<std::uint32_t>(__builtin_ctz(m));
         const std::uint32_t v = kVaryingT0 + 4 * k;
-        at[k] = varying4(in.varyings, v);
-        const float4 dx = varying4(in.ddx, v), dy = varying4(in.ddy, v);
-        right[k] = {at[k].x + dx.x, at[k].y + dx.y, at[k].z + dx.z, at[k].w + dx.w};
-        below[k] = {at[k].x + dy.x, at[k].y + dy.y, at[k].z + dy.z, at[k].w + dy.w};
+        const Lanes a = load4(in.varyings + v);
+        store4(a, at[k]);
+        store4(a + load4(in.ddx + v), right[k]);
+        store4(a + load4(in.ddy + v), below[k]);
     }
     StageContext context{&in, u};
     platform::soft::StageTextures textures;
     textures.context = &context;
     textures.bound_mask = bound;
     textures.sample = ffp_sample;
-    const V4 c = platform::soft::fixed_function_stages(
-        words, packed(u->tfactor), u->flags.x != 0, textures, varying4(in.varyings, kVaryingD0),
-        varying4(in.varyings, kVaryingD1), at.data(), right.data(), below.data());
+    const V4 c = platform::soft::run_stages(cascade, textures, varying4(in.varyings, kVaryingD0),
+                                            varying4(in.varyings, kVaryingD1), at.data(), right.data(),
+                                            below.data());
     return epilogue(*u, in, {clamp01(c.x), clamp01(c.y), clamp01(c.z), clamp01(c.w)}, colour);
 }
 

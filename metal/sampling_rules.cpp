@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace velora::metal::rules {
 
 namespace {
@@ -76,9 +78,15 @@ namespace {
 // scalar form's operations in its order, so the values are the same.
 typedef float Lanes __attribute__((vector_size(16)));
 
+// A texel's four bytes as b / 255 on four lanes: the quotients the byte
+// table holds, divided on all four at once.
 [[gnu::always_inline]] inline Lanes texel_lanes(const TexelLevel& level, std::uint32_t x, std::uint32_t y) {
     const std::uint8_t* p = level.rgba + (std::size_t{y} * level.width + x) * 4;
-    return Lanes{byte_unit(p[0]), byte_unit(p[1]), byte_unit(p[2]), byte_unit(p[3])};
+    std::int32_t word;
+    __builtin_memcpy(&word, p, sizeof word);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ints = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(word), zero), zero);
+    return Lanes(_mm_cvtepi32_ps(ints)) / Lanes{255.0f, 255.0f, 255.0f, 255.0f};
 }
 
 [[gnu::always_inline]] inline Lanes lerp_lanes(const Lanes& a, const Lanes& b, float t) {

@@ -125,6 +125,17 @@ inline void interpolate(const Perspective& p, const float* a, const float* b, co
     for (; i < end; ++i) out[i] = (p.p[0] * a[i] + p.p[1] * b[i] + p.p[2] * c[i]) * p.inv_s;
 }
 
+// out = a - b over the same range.
+inline void difference(const float* a, const float* b, std::uint32_t first, std::uint32_t count, float* out) {
+    std::uint32_t i = first;
+    const std::uint32_t end = first + count;
+    for (; i + 4 <= end; i += 4) {
+        const Lanes v = load(a + i) - load(b + i);
+        std::memcpy(out + i, &v, sizeof v);
+    }
+    for (; i < end; ++i) out[i] = a[i] - b[i];
+}
+
 const float* varyings_of(const Vertex& v) { return &v.diffuse[0]; }
 
 // The draw's per-sample codes, read from its descriptors once.
@@ -634,10 +645,8 @@ private:
             const std::uint32_t k = std::min(4u, s.count - g * 4);
             interpolate(pr, s.va, s.vb, s.vc, g * 4, k, v.right);
             interpolate(pb, s.va, s.vb, s.vc, g * 4, k, v.below);
-            for (std::uint32_t i = g * 4; i < g * 4 + k; ++i) {
-                v.ddx[i] = v.right[i] - v.value[i];
-                v.ddy[i] = v.below[i] - v.value[i];
-            }
+            difference(v.right, v.value, g * 4, k, v.ddx);
+            difference(v.below, v.value, g * 4, k, v.ddy);
         }
     }
     const float4 position{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f, depth, here.p.s};

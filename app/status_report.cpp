@@ -5,6 +5,7 @@
 #include "app/game_host.h"
 #include "app/profile.h"
 #include "app/result_log.h"
+#include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_profiles.h"
 #include "install/retail_asset_store.h"
 #include "race/race_ghosts.h"
@@ -299,7 +300,12 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   static_cast<unsigned>(profiles.initialized), profiles.files, profiles.invalid,
                   platform::frontend_profiles_selected(profiles), platform::frontend_profiles_active(profiles),
                   c.frontend.save_folder.c_str());
-    result_printf(f, "license owners key21=%u key24=%u shared_missing=%08x (effect provider pending)\n", 0u, 0u, 0u);
+    const platform::FrontendLicenseOwners* owners = c.session.license_owners;
+    const auto owner_kind = [owners](unsigned kind) {
+        return owners != nullptr && owners->storage(kind) != nullptr && owners->size(kind) != 0 ? 1u : 0u;
+    };
+    result_printf(f, "license owners key21=%u key24=%u shared_missing=%08x (effect provider pending)\n",
+                  owner_kind(21), owner_kind(24), 0u);
     result_printf(f, "license persistence saves=%u deletes=%u error=%d\n", profiles.saves, profiles.deletes,
                   profiles.error);
     result_printf(f, "stage12 body calls=%u stage14=%u list=%u handle=%08x\n", 0u, 0u, 0u, 0u);

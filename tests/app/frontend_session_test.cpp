@@ -14,6 +14,8 @@
 #include "app/audio_thread.h"
 #include "app/game_data.h"
 #include "app/game_host.h"
+#include "app/host_records.h"
+#include "app/status_report.h"
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_title_widgets.h"
 #include "runtime/native_runtime_context.h"
@@ -79,6 +81,26 @@ struct Rig {
 };
 
 struct Session : ::testing::Test, Rig {};
+
+TEST_F(Session, TheReportsOwnerLineShowsBothLicenceScreensStorageOnceOpen) {
+    TempDir home;
+    runtime::fix_home(home.path());
+    const auto owner_line = [&] {
+        runtime::GameData data;
+        runtime::RuntimeBinding binding;
+        mac_runtime::MacRendererStats stats;
+        std::string device_error, summary;
+        testing::internal::CaptureStdout();
+        runtime::write_final_status_report(
+            runtime::StatusReportInputs{host, *context, data, store, binding, stats, device_error, summary, 0});
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::size_t at = out.find("license owners ");
+        return at == std::string::npos ? out : out.substr(at, out.find('\n', at) - at);
+    };
+    EXPECT_EQ(owner_line(), "license owners key21=0 key24=0 shared_missing=00000000 (effect provider pending)");
+    ASSERT_TRUE(open()) << phase << ": " << error;
+    EXPECT_EQ(owner_line(), "license owners key21=1 key24=1 shared_missing=00000000 (effect provider pending)");
+}
 
 TEST_F(Session, OpensOverTheTextsAndBothSoundBanksAndLinksTheContext) {
     ASSERT_TRUE(open()) << phase << ": " << error;

@@ -151,8 +151,10 @@ public:
     // picture's scene with frames 2, 2 for the selected item and 1, 1 for
     // the others. Scroll arrows (image 0x3004B, in white pulsing with
     // `clock`, the game's frame clock) above and below when rows lie beyond
-    // the window. False for a position that is not finite, a sprite entry
-    // outside the table, a label that cannot be drawn or a refused picture.
+    // the window. A picture item whose sprite entry lies outside the table
+    // ends the drawing there without a refusal, as the game's routine does.
+    // False for a position that is not finite, a label that cannot be drawn
+    // or a refused picture.
     bool display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyphs, std::vector<FrontendListImage>& images);
 
     // x86 0x4EDA60: resets every item's picture, unlinks it, hides its bar

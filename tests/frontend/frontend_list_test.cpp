@@ -394,6 +394,13 @@ TEST(FrontendList, DisplayPictures) {
     const Bytes second = r.list->item(1).sub(li::kSprite, ur::kSize);
     EXPECT_EQ(second.u32(ur::kLast), 1u);
     EXPECT_EQ(second.f32(ur::kPosition + 4), 216.0f);
+
+    // A picture entry changed in guest bytes to one outside the table ends
+    // the drawing at that item without a refusal: it is not placed.
+    r.list->item(1).puti(li::kEntry, 99);
+    second.putf(ur::kPosition + 4, -1.0f);
+    EXPECT_TRUE(r.display());
+    EXPECT_EQ(second.f32(ur::kPosition + 4), -1.0f);
 }
 
 TEST(FrontendList, ScrollingWindowAndArrows) {

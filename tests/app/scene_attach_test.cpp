@@ -361,9 +361,9 @@ TEST_F(SceneAttach, HeadlessRunDrawsEveryPresentedFrameOnTheOfferedDevice) {
     ASSERT_TRUE(mac_runtime::attach_scene_device(host, *context, store, renderer));
     ASSERT_NE(host.scene_renderer, nullptr);
     EXPECT_EQ(&host.scene_renderer->device, mac_runtime::mac_renderer_pc_device(renderer));
-    // The window's renderer keeps painting the frontend itself.
-    EXPECT_FALSE(mac_runtime::mac_renderer_pc_sprites());
-    EXPECT_FALSE(mac_runtime::mac_renderer_pc_text());
+    // The frontend's sprites and text are the device's to draw now.
+    EXPECT_TRUE(mac_runtime::mac_renderer_pc_sprites());
+    EXPECT_TRUE(mac_runtime::mac_renderer_pc_text());
     mac_runtime::mac_renderer_set_frontend_visible(renderer, false);
 
     const long rc = platform::run_native_runtime(*context, binding.services);

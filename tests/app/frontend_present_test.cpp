@@ -14,20 +14,14 @@
 #include "frontend/frontend_title_widgets.h"
 #include "runtime/native_runtime_context.h"
 #include "support/accepting_presenter.h"
+#include "support/audio_fakes.h"
 #include "support/sound_bank_writer.h"
 
 namespace {
 
 using namespace velora;
 
-class Output final : public runtime::AudioOutput {
-public:
-    bool open(std::string&) override { return true; }
-    bool submit(const std::vector<short>&, std::string&) override { return true; }
-    void close() override {}
-    std::uint64_t submitted_frames() const override { return 0; }
-    std::uint32_t queued_frames() const override { return 0; }
-};
+using Output = test_support::NullOutput;
 
 class Presenter final : public test_support::AcceptingPresenter {
 public:

@@ -9,6 +9,7 @@
 #include "mac/presenter.h"
 #include "runtime/native_runtime_context.h"
 #include "support/accepting_presenter.h"
+#include "support/audio_fakes.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,30 +20,8 @@ namespace {
 
 using namespace velora;
 
-class CountingOutput final : public runtime::AudioOutput {
-public:
-    bool opened = false;
-    std::uint64_t frames = 0;
-    bool open(std::string&) override { return opened = true; }
-    bool submit(const std::vector<short>& samples, std::string&) override {
-        frames += samples.size() / 2;
-        return true;
-    }
-    void close() override { opened = false; }
-    std::uint64_t submitted_frames() const override { return frames; }
-    std::uint32_t queued_frames() const override { return 0; }
-};
-
-class SilentMixer final : public runtime::AudioMixer {
-public:
-    std::uint64_t mixed = 0;
-    bool mix(unsigned long frames, std::vector<short>& pcm, std::string&) override {
-        pcm.assign(frames * 2, 0);
-        mixed += frames;
-        return true;
-    }
-    std::uint64_t mixed_frames() const override { return mixed; }
-};
+using test_support::CountingOutput;
+using test_support::SilentMixer;
 
 // A sixtieth of a second per reading: one frame's worth of sound per pump.
 std::uint64_t g_audio_now = 0;

@@ -15,6 +15,7 @@
 #include "runtime/service_hole.h"
 #include "vehicle/camera.h"
 
+#include "support/audio_fakes.h"
 #include "support/pmt_bank_writer.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
@@ -275,29 +276,8 @@ TEST_F(SceneAttach, AttachingAgainReplacesRendererAndHooks) {
 }
 
 // Audio pumped into a counting output, for the race-sound hooks.
-class CountingOutput final : public runtime::AudioOutput {
-public:
-    std::uint64_t frames = 0;
-    bool open(std::string&) override { return true; }
-    bool submit(const std::vector<short>& samples, std::string&) override {
-        frames += samples.size() / 2;
-        return true;
-    }
-    void close() override {}
-    std::uint64_t submitted_frames() const override { return frames; }
-    std::uint32_t queued_frames() const override { return 0; }
-};
-
-class SilentMixer final : public runtime::AudioMixer {
-public:
-    std::uint64_t mixed = 0;
-    bool mix(unsigned long frames, std::vector<short>& pcm, std::string&) override {
-        pcm.assign(frames * 2, 0);
-        mixed += frames;
-        return true;
-    }
-    std::uint64_t mixed_frames() const override { return mixed; }
-};
+using test_support::CountingOutput;
+using test_support::SilentMixer;
 
 TEST_F(SceneAttach, RaceSoundHooksPumpAndPlayOrFailTheHost) {
     attach();

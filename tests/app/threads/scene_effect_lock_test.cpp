@@ -7,6 +7,7 @@
 #include "app/pc_scene_attach.h"
 #include "runtime/native_runtime_context.h"
 
+#include "support/audio_fakes.h"
 #include "support/synthetic_image.h"
 
 #include <gtest/gtest.h>
@@ -23,25 +24,8 @@ namespace {
 
 using namespace velora;
 
-class NullOutput final : public runtime::AudioOutput {
-public:
-    bool open(std::string&) override { return true; }
-    bool submit(const std::vector<short>&, std::string&) override { return true; }
-    void close() override {}
-    std::uint64_t submitted_frames() const override { return 0; }
-    std::uint32_t queued_frames() const override { return 0; }
-};
-
-class SilentMixer final : public runtime::AudioMixer {
-public:
-    std::uint64_t mixed = 0;
-    bool mix(unsigned long frames, std::vector<short>& pcm, std::string&) override {
-        pcm.assign(frames * 2, 0);
-        mixed += frames;
-        return true;
-    }
-    std::uint64_t mixed_frames() const override { return mixed; }
-};
+using test_support::NullOutput;
+using test_support::SilentMixer;
 
 // Another thread holds the audio lock; the hook is called meanwhile and
 // may only return once the holder has let go.

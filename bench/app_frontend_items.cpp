@@ -17,26 +17,11 @@
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_title_widgets.h"
 #include "runtime/native_runtime_context.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
 using namespace velora;
-
-platform::FrontendFontPack font9() {
-    platform::FrontendFontPack pack;
-    platform::FrontendFont& font = pack.fonts[9];
-    font.index = 9;
-    font.metric_a = font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (int i = 0; i < 96; ++i) {
-        font.glyphs.push_back(i == 0 ? 0 : 8);
-        font.glyphs.push_back(10);
-    }
-    font.texture.width = 256;
-    font.texture.height = 128;
-    return pack;
-}
 
 // The text file: "txet", its length, the string offsets ended by 0, then
 // 499 texts "OK" in UTF-16LE.
@@ -62,7 +47,7 @@ platform::FrontendTextTable texts() {
 
 struct Frontend {
     std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
-    platform::FrontendFontPack fonts = font9();
+    platform::FrontendFontPack fonts = widget_fixture::font_pack();
     platform::FrontendTextTable table = texts();
     std::unique_ptr<platform::FrontendTitleWidgets> widgets;
     std::unique_ptr<platform::FrontendLicenseOwners> owners;

@@ -15,6 +15,7 @@
 #include "frontend/frontend_scroll_text.h"
 #include "support/pack_writers_frontend.h"
 #include "support/synthetic_install.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -22,22 +23,6 @@ using namespace velora;
 using enhancements::Antialiasing;
 using enhancements::GpuVideoBackend;
 using enhancements::VideoSettings;
-
-platform::FrontendFontPack font9() {
-    platform::FrontendFontPack pack;
-    platform::FrontendFont& font = pack.fonts[9];
-    font.index = 9;
-    font.metric_a = font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (int i = 0; i < 96; ++i) {
-        font.glyphs.push_back(i == 0 ? 0 : 8);
-        font.glyphs.push_back(10);
-    }
-    font.texture.width = 256;
-    font.texture.height = 128;
-    return pack;
-}
 
 platform::FrontendTextTable table(bool with_text) {
     platform::FrontendTextTable t;
@@ -54,7 +39,7 @@ struct Rows : ::testing::Test {
     std::vector<std::uint8_t> state = std::vector<std::uint8_t>(platform::title_state::kSize, 0);
     std::vector<std::uint8_t> owner = std::vector<std::uint8_t>(4096, 0);
     platform::FrontendSprites sprites;
-    platform::FrontendFontPack fonts = font9();
+    platform::FrontendFontPack fonts = widget_fixture::font_pack();
     platform::FrontendTextTable texts = table(true);
     platform::FrontendInputSnapshot input;
     unsigned input_word = 12;

@@ -39,8 +39,10 @@ struct Setup {
     }
 };
 
-void BM_MetalSampleWithGradients(benchmark::State& state) {
-    Setup setup;
+// The same walk along u with the same gradients; `mip` decides whether the
+// sampler blends between levels or reads the base level only.
+void sample_with_gradients(benchmark::State& state, SamplerMipFilter mip) {
+    Setup setup(mip);
     FragmentIn in;
     in.resources = &setup.resources;
     float u = 0.0f;
@@ -50,6 +52,8 @@ void BM_MetalSampleWithGradients(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_MetalSampleWithGradients(benchmark::State& state) { sample_with_gradients(state, SamplerMipFilter::Linear); }
 BENCHMARK(BM_MetalSampleWithGradients);
 
 void BM_MetalSampleAtLevel(benchmark::State& state) {
@@ -66,15 +70,7 @@ void BM_MetalSampleAtLevel(benchmark::State& state) {
 BENCHMARK(BM_MetalSampleAtLevel);
 
 void BM_MetalSampleBilinearWithoutMips(benchmark::State& state) {
-    Setup setup(SamplerMipFilter::NotMipmapped);
-    FragmentIn in;
-    in.resources = &setup.resources;
-    float u = 0.0f;
-    for (auto _ : state) {
-        u += 0.0037f;
-        benchmark::DoNotOptimize(in.sample(0, 0, {u, 0.25f + u * 0.5f, 0, 1}, {0.006f, 0.001f}, {0.0f, 0.005f}, 0.0f));
-    }
-    state.SetItemsProcessed(state.iterations());
+    sample_with_gradients(state, SamplerMipFilter::NotMipmapped);
 }
 BENCHMARK(BM_MetalSampleBilinearWithoutMips);
 

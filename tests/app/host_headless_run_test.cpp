@@ -10,6 +10,7 @@
 #include "runtime/native_runtime_context.h"
 #include "support/accepting_presenter.h"
 #include "support/audio_fakes.h"
+#include "support/headless_run.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -23,14 +24,8 @@ using namespace velora;
 using test_support::CountingOutput;
 using test_support::SilentMixer;
 
-// A sixtieth of a second per reading: one frame's worth of sound per pump.
-std::uint64_t g_audio_now = 0;
-std::uint64_t audio_clock() { return g_audio_now += 16666667; }
-
-// Display time that moves on by itself, so pacing never sleeps.
-std::uint64_t g_display_now = 0;
-std::uint64_t display_now(void*) { return g_display_now += 1000; }
-void display_sleep(void*, std::uint64_t ns) { g_display_now += ns; }
+using test_support::display_now;
+using test_support::display_sleep;
 
 struct HeadlessRun : ::testing::Test {
     std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
@@ -43,21 +38,10 @@ struct HeadlessRun : ::testing::Test {
 
     void SetUp() override {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
-        g_audio_now = 0;
-        host.audio_output = &output;
-        host.menu_audio = &mixer;
-        host.audio_open = true;
-        host.audio_clock_ns = &audio_clock;
+        test_support::g_audio_now = 0;
+        test_support::pump_sound_into(host, output, mixer);
         // The exit chord goes down on poll `exit_at`.
-        host.pad_read = [this] {
-            runtime::PadSnapshot snapshot;
-            snapshot.connected = 1;
-            if (++polls >= exit_at) {
-                snapshot.held = runtime::snap::kExitChord;
-                snapshot.pressed = polls == exit_at ? runtime::snap::kExitChord : 0;
-            }
-            return snapshot;
-        };
+        host.pad_read = test_support::exit_chord_pad(polls, exit_at);
         ASSERT_TRUE(runtime::bind_runtime(host, *context, binding));
     }
     void TearDown() override { SDL_Quit(); }

@@ -16,6 +16,7 @@
 #include "vehicle/camera.h"
 
 #include "support/audio_fakes.h"
+#include "support/headless_run.h"
 #include "support/pmt_bank_writer.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
@@ -303,11 +304,8 @@ TEST_F(SceneAttach, RaceSoundHooksPumpAndPlayOrFailTheHost) {
 }
 
 // The frames of a whole headless run with a device offered.
-std::uint64_t g_audio_now = 0;
-std::uint64_t audio_clock() { return g_audio_now += 16666667; }
-std::uint64_t g_display_now = 0;
-std::uint64_t display_now(void*) { return g_display_now += 1000; }
-void display_sleep(void*, std::uint64_t ns) { g_display_now += ns; }
+using test_support::display_now;
+using test_support::display_sleep;
 
 TEST_F(SceneAttach, HeadlessRunDrawsEveryPresentedFrameOnTheOfferedDevice) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
@@ -315,20 +313,9 @@ TEST_F(SceneAttach, HeadlessRunDrawsEveryPresentedFrameOnTheOfferedDevice) {
     runtime::RuntimeBinding binding;
     CountingOutput output;
     SilentMixer mixer;
-    host.audio_output = &output;
-    host.menu_audio = &mixer;
-    host.audio_open = true;
-    host.audio_clock_ns = &audio_clock;
+    test_support::pump_sound_into(host, output, mixer);
     unsigned polls = 0;
-    host.pad_read = [&polls] {
-        runtime::PadSnapshot snapshot;
-        snapshot.connected = 1;
-        if (++polls >= kFrames) {
-            snapshot.held = runtime::snap::kExitChord;
-            snapshot.pressed = polls == kFrames ? runtime::snap::kExitChord : 0;
-        }
-        return snapshot;
-    };
+    host.pad_read = test_support::exit_chord_pad(polls, kFrames);
     ASSERT_TRUE(runtime::bind_runtime(host, *context, binding));
 
     mac_runtime::MacRenderer renderer;

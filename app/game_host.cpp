@@ -314,13 +314,11 @@ void present_frame_449050(GameHost& host) {
     // 5. The frontend's glyphs, images and icons.
     if (host.frontend_gate && context != nullptr) {
         FrontendItems& items = frame_items();
-        if (host.frontend_visible) {
+        if (host.frontend_visible)
             collect_frontend_items(*context, items);
-            platform::native_sprite2d_set_frontend(*context, items.glyphs, items.images, items.icons);
-        } else {
+        else
             items.clear();
-            platform::native_sprite2d_set_frontend(*context, items.glyphs, items.images, items.icons);
-        }
+        platform::native_sprite2d_set_frontend(*context, items.glyphs, items.images, items.icons);
         if (std::getenv("VLR_FE_DUMP") != nullptr && host.presented_frames % 100 == 0)
             frontend_dump(host, *context, items);
     }

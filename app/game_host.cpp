@@ -319,7 +319,7 @@ void present_frame_449050(GameHost& host) {
         else
             items.clear();
         platform::native_sprite2d_set_frontend(*context, items.glyphs, items.images, items.icons);
-        if (std::getenv("VLR_FE_DUMP") != nullptr && host.presented_frames % 100 == 0)
+        if (host.presented_frames % 100 == 0 && std::getenv("VLR_FE_DUMP") != nullptr)
             frontend_dump(host, *context, items);
     }
 

@@ -166,22 +166,19 @@ void FrontendItems::clear() {
 void collect_frontend_items(platform::NativeRuntimeContext& context, FrontendItems& items) {
     items.clear();
     auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
-    if (const platform::FrontendTitleWidgets* widgets = context.session.title_widgets) {
-        append(items.glyphs, widgets->glyphs());
-        append(items.images, widgets->images());
-        append(items.icons, widgets->icons());
-    }
+    auto append_widgets = [&](const auto& widgets) {
+        append(items.glyphs, widgets.glyphs());
+        append(items.images, widgets.images());
+        append(items.icons, widgets.icons());
+    };
+    if (const platform::FrontendTitleWidgets* widgets = context.session.title_widgets) append_widgets(*widgets);
     platform::NativeFrontendLists& lists = platform::native_frontend_lists(context);
     append(items.glyphs, lists.glyphs);
     append(items.images, lists.images);
     append(items.icons, lists.icons);
     if (platform::FrontendLicenseOwners* owners = context.session.license_owners) {
         for (const unsigned kind : {platform::kLicenseChooserKind, platform::kLicenseEditorKind}) {
-            if (const platform::FrontendLicenseWidgets* w = owners->widgets(kind)) {
-                append(items.glyphs, w->glyphs());
-                append(items.images, w->images());
-                append(items.icons, w->icons());
-            }
+            if (const platform::FrontendLicenseWidgets* w = owners->widgets(kind)) append_widgets(*w);
         }
     }
     for (const auto& glyphs : lists.screen_glyphs) append(items.glyphs, glyphs);

@@ -130,6 +130,22 @@ std::string join(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
+enum class SaveRead { valid, missing, unreadable, invalid };
+
+// Reads the save at `path`; on `valid`, `payload` points at its record in
+// `bytes`, on `unreadable` `error` holds the cause.
+SaveRead read_save(ProfileFileOps& ops, const std::string& path, std::size_t record_size,
+                   std::vector<std::uint8_t>& bytes, const std::uint8_t*& payload, int& error) {
+    std::uint64_t size = 0;
+    bool missing = false;
+    payload = nullptr;
+    if (!ops.read(path, record_size + 4, bytes, size, missing, error))
+        return missing ? SaveRead::missing : SaveRead::unreadable;
+    if (bytes.size() != size || !frontend_profiles_parse_file(bytes.data(), bytes.size(), record_size, payload))
+        return SaveRead::invalid;
+    return SaveRead::valid;
+}
+
 // Reads one save file, or its .bak when the file is missing or invalid.
 // Every invalid file met is counted.
 bool load_file(FrontendProfiles& profiles, ProfileFileOps& ops, const std::string& folder, const std::string& name,
@@ -138,23 +154,23 @@ bool load_file(FrontendProfiles& profiles, ProfileFileOps& ops, const std::strin
     const std::string paths[2] = {main_path, main_path + ".bak"};
     for (const std::string& path : paths) {
         std::vector<std::uint8_t> bytes;
-        std::uint64_t size = 0;
-        bool missing = false;
+        const std::uint8_t* payload = nullptr;
         int error = 0;
-        if (!ops.read(path, record_size + 4, bytes, size, missing, error)) {
-            if (missing) continue;
+        switch (read_save(ops, path, record_size, bytes, payload, error)) {
+        case SaveRead::missing:
+            continue;
+        case SaveRead::unreadable:
             profiles.error = error;
             profiles.invalid += 1;
             continue;
-        }
-        const std::uint8_t* payload = nullptr;
-        if (bytes.size() != size || !frontend_profiles_parse_file(bytes.data(), bytes.size(), record_size, payload)) {
+        case SaveRead::invalid:
             profiles.invalid += 1;
             continue;
+        case SaveRead::valid:
+            std::memcpy(out, payload, record_size);
+            profiles.files += 1;
+            return true;
         }
-        std::memcpy(out, payload, record_size);
-        profiles.files += 1;
-        return true;
     }
     return false;
 }
@@ -162,12 +178,9 @@ bool load_file(FrontendProfiles& profiles, ProfileFileOps& ops, const std::strin
 // Whether the file at `path` is a valid save of `record_size` bytes.
 bool valid_file(ProfileFileOps& ops, const std::string& path, std::size_t record_size) {
     std::vector<std::uint8_t> bytes;
-    std::uint64_t size = 0;
-    bool missing = false;
-    int error = 0;
-    if (!ops.read(path, record_size + 4, bytes, size, missing, error)) return false;
     const std::uint8_t* payload = nullptr;
-    return bytes.size() == size && frontend_profiles_parse_file(bytes.data(), bytes.size(), record_size, payload);
+    int error = 0;
+    return read_save(ops, path, record_size, bytes, payload, error) == SaveRead::valid;
 }
 
 // Writes one save file in place (see the header). `placed` runs once the new

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 
@@ -250,13 +251,7 @@ constexpr std::uint32_t kStageRequests[15] = {1, 1, 1, 2, 2, 2, 3, 3, 3, 3, 4, 4
 constexpr std::size_t kCategoryGrades = 477;  // stage j of category c at +477 + 5 c + j
 // Grade points of grades 0 to 7 (0x632E6C).
 constexpr float kGradePoints[8] = {10.0f, 20.0f, 30.0f, 40.0f, 60.0f, 80.0f, 100.0f, 0.0f};
-constexpr std::uint32_t kOneSeventhBits = 0x3E124925;  // 0x59DCE0
-
-float float_bits(std::uint32_t bits) {
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
+constexpr float kOneSeventh = std::bit_cast<float>(std::uint32_t{0x3E124925});  // 0x59DCE0
 
 }  // namespace
 
@@ -466,7 +461,7 @@ std::uint32_t frontend_license_completion_447400(const LicenseRecord& licence, c
     // The product of two singles is exact in double, so one rounding to
     // single gives the x87 unit's single-precision product.
     out = static_cast<double>(static_cast<float>(static_cast<double>(sum) *
-                                                 static_cast<double>(float_bits(kOneSeventhBits))));
+                                                 static_cast<double>(kOneSeventh)));
     return 1;
 }
 

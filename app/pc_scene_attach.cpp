@@ -88,13 +88,19 @@ struct CourseHeight {
     }
 };
 
+// The asset `id` of group `kind` in the installation, inflated.
+bool read_inflated_asset(platform::RetailAssetStore& store, std::uint32_t id, std::uint32_t kind,
+                         std::vector<std::uint8_t>& bytes) {
+    const platform::LoaderAssetRecord* record = platform::retail_asset_lookup(store, id, kind);
+    if (record == nullptr) return false;
+    return platform::retail_asset_inflate_sz(record->bytes, bytes);
+}
+
 // The loader asset `id` of the installation, inflated: shared assets 186
 // and 187 from group 2, every other id from group 11.
 bool read_loader_asset(platform::RetailAssetStore& store, std::uint32_t id, std::vector<std::uint8_t>& bytes) {
     const std::uint32_t kind = id == 186 || id == 187 ? kSharedAssetKind : kLoaderAssetKind;
-    const platform::LoaderAssetRecord* record = platform::retail_asset_lookup(store, id, kind);
-    if (record == nullptr) return false;
-    return platform::retail_asset_inflate_sz(record->bytes, bytes);
+    return read_inflated_asset(store, id, kind, bytes);
 }
 
 // A model bank's resources, the bank loaded from the installation the first
@@ -102,10 +108,8 @@ bool read_loader_asset(platform::RetailAssetStore& store, std::uint32_t id, std:
 platform::PcPmtResources* model_bank(platform::PcSceneRenderer& renderer, platform::RetailAssetStore& store,
                                      std::uint32_t bank) {
     if (platform::PcPmtResources* resources = renderer.banks.resources(bank)) return resources;
-    const platform::LoaderAssetRecord* record = platform::retail_asset_lookup(store, bank, kBankAssetKind);
-    if (record == nullptr) return nullptr;
     std::vector<std::uint8_t> bytes;
-    if (!platform::retail_asset_inflate_sz(record->bytes, bytes)) return nullptr;
+    if (!read_inflated_asset(store, bank, kBankAssetKind, bytes)) return nullptr;
     std::string error;
     if (!renderer.load_bank(bank, std::move(bytes), error)) return nullptr;
     return renderer.banks.resources(bank);

@@ -77,6 +77,12 @@ bool camera_blend(const PcSceneRenderer& renderer, driving::PcCameraBlend& blend
     return true;
 }
 
+// The renderer's own working copy `index` of the camera tables: entries,
+// drivers, views.
+Bytes working_table(PcSceneRenderer& renderer, std::size_t index) {
+    return Bytes(renderer.camera_tables[index].data(), renderer.camera_tables[index].size());
+}
+
 driving::PcCameraTables camera_tables(PcSceneRenderer& renderer) {
     driving::PcCameraTables tables;
     tables.entries_source = Bytes(const_cast<std::uint8_t*>(EmbeddedCameraTable5b4a30),
@@ -85,9 +91,9 @@ driving::PcCameraTables camera_tables(PcSceneRenderer& renderer) {
                                   driving::kDriverTableBytes);
     tables.views_source = Bytes(const_cast<std::uint8_t*>(EmbeddedCameraTable5b5080),
                                 driving::kViewTableBytes);
-    tables.entries = Bytes(renderer.camera_tables[0].data(), renderer.camera_tables[0].size());
-    tables.drivers = Bytes(renderer.camera_tables[1].data(), renderer.camera_tables[1].size());
-    tables.views = Bytes(renderer.camera_tables[2].data(), renderer.camera_tables[2].size());
+    tables.entries = working_table(renderer, 0);
+    tables.drivers = working_table(renderer, 1);
+    tables.views = working_table(renderer, 2);
     return tables;
 }
 
@@ -96,9 +102,9 @@ driving::PcCameraTables camera_tables(PcSceneRenderer& renderer) {
 void fill_race_inputs(PcSceneRenderer& renderer, Bytes car, driving::PcRaceCameraInputs& inputs) {
     inputs = driving::PcRaceCameraInputs{};
     inputs.car = car;
-    inputs.entries = Bytes(renderer.camera_tables[0].data(), renderer.camera_tables[0].size());
-    inputs.drivers = Bytes(renderer.camera_tables[1].data(), renderer.camera_tables[1].size());
-    inputs.views = Bytes(renderer.camera_tables[2].data(), renderer.camera_tables[2].size());
+    inputs.entries = working_table(renderer, 0);
+    inputs.drivers = working_table(renderer, 1);
+    inputs.views = working_table(renderer, 2);
 }
 
 driving::PcCameraScreen screen_of(const PcSceneRenderer& renderer) {
@@ -317,7 +323,7 @@ void camera_reset_4857c0(PcSceneRenderer& renderer) {
     try {
         driving::race_camera_save_4833e0(camera, 0);
         camera.sub(kViewByte, 1).data[0] = 26;
-        const Bytes entries(renderer.camera_tables[0].data(), renderer.camera_tables[0].size());
+        const Bytes entries = working_table(renderer, 0);
         driving::race_camera_eye_look_485590(car, camera, entries.sub(1352, 52), 30, renderer.matrix_stack, inputs);
         driving::race_camera_angles_484df0(camera);
         driving::PcCameraDevice device;

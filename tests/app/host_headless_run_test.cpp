@@ -24,9 +24,6 @@ using namespace velora;
 using test_support::CountingOutput;
 using test_support::SilentMixer;
 
-using test_support::display_now;
-using test_support::display_sleep;
-
 struct HeadlessRun : ::testing::Test {
     std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
     runtime::GameHost host;
@@ -53,7 +50,7 @@ TEST_F(HeadlessRun, ExitChordEndsTheLoopAfter180PresentedFrames) {
     std::string error;
     ASSERT_TRUE(mac_runtime::mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr))
         << error;
-    mac_runtime::mac_renderer_set_clock(renderer, mac_runtime::DisplayClock{nullptr, display_now, display_sleep});
+    test_support::pace_on_display_clock(renderer);
     mac_runtime::MacPresenter presenter(renderer);
     host.presenter = &presenter;
     mac_runtime::mac_renderer_set_frontend_visible(renderer, false);

@@ -304,9 +304,6 @@ TEST_F(SceneAttach, RaceSoundHooksPumpAndPlayOrFailTheHost) {
 }
 
 // The frames of a whole headless run with a device offered.
-using test_support::display_now;
-using test_support::display_sleep;
-
 TEST_F(SceneAttach, HeadlessRunDrawsEveryPresentedFrameOnTheOfferedDevice) {
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS), 0) << SDL_GetError();
     constexpr unsigned kFrames = 40;
@@ -322,7 +319,7 @@ TEST_F(SceneAttach, HeadlessRunDrawsEveryPresentedFrameOnTheOfferedDevice) {
     std::string error;
     ASSERT_TRUE(mac_runtime::mac_renderer_initialize(renderer, nullptr, error, nullptr, nullptr, nullptr, nullptr))
         << error;
-    mac_runtime::mac_renderer_set_clock(renderer, mac_runtime::DisplayClock{nullptr, display_now, display_sleep});
+    test_support::pace_on_display_clock(renderer);
     mac_runtime::MacPresenter presenter(renderer);
     host.presenter = &presenter;
     ASSERT_TRUE(mac_runtime::attach_scene_device(host, *context, store, renderer));

@@ -1,10 +1,12 @@
 // What a whole headless run of the game loop needs around the host: clocks
-// that move on by themselves, the sound pump wired to test ends, and a pad
-// that holds the exit chord from a chosen poll on.
+// that move on by themselves (the window's renderer paced on one), the sound
+// pump wired to test ends, and a pad that holds the exit chord from a chosen
+// poll on.
 #pragma once
 
 #include "app/audio_output.h"
 #include "app/game_host.h"
+#include "mac/mac_renderer.h"
 #include "runtime/input_state.h"
 
 #include <cstdint>
@@ -20,6 +22,11 @@ inline std::uint64_t audio_clock() { return g_audio_now += 16666667; }
 inline std::uint64_t g_display_now = 0;
 inline std::uint64_t display_now(void*) { return g_display_now += 1000; }
 inline void display_sleep(void*, std::uint64_t ns) { g_display_now += ns; }
+
+// The window's renderer paces its frames on that display time.
+inline void pace_on_display_clock(mac_runtime::MacRenderer& renderer) {
+    mac_runtime::mac_renderer_set_clock(renderer, mac_runtime::DisplayClock{nullptr, display_now, display_sleep});
+}
 
 // The pump mixes from `mixer` into the open `output` on the audio clock.
 inline void pump_sound_into(runtime::GameHost& host, runtime::AudioOutput& output, runtime::AudioMixer& mixer) {

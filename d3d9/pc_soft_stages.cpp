@@ -12,9 +12,6 @@ float bits_float(std::uint32_t word) {
     return f;
 }
 
-// [0, 1], NaN to 0.
-inline float unit(float v) { return v >= 0.0f ? (v <= 1.0f ? v : 1.0f) : 0.0f; }
-
 }  // namespace
 
 PixelRules pixel_rules(const std::array<std::uint32_t, 256>& rs) {
@@ -65,7 +62,7 @@ using Lanes = Lanes4;
                  byte_unit(static_cast<std::uint8_t>(word)), byte_unit(static_cast<std::uint8_t>(word >> 24))};
 }
 
-// unit() on each lane.
+// unit_clamp on each lane.
 [[gnu::always_inline]] inline Lanes unit_lanes(const Lanes& v) {
     const Lanes below_one = v <= splat(1.0f) ? v : splat(1.0f);
     return v >= splat(0.0f) ? below_one : splat(0.0f);
@@ -204,7 +201,7 @@ V4 run_stages(const StageCascade& cascade, const StageTextures& textures, const 
         Lanes result = unit_lanes(call.operation(s.colour_op, s.colour_arg0, s.colour_arg1, s.colour_arg2));
         if (s.alpha_op < 2) result[3] = r.current[3];
         else if (s.colour_op == 24) result[3] = result[0];
-        else result[3] = unit(call.operation(s.alpha_op, s.alpha_arg0, s.alpha_arg1, s.alpha_arg2)[3]);
+        else result[3] = unit_clamp(call.operation(s.alpha_op, s.alpha_arg0, s.alpha_arg1, s.alpha_arg2)[3]);
         if (s.result == 5) r.temp = result;
         else r.current = result;
     }

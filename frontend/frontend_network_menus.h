@@ -111,8 +111,10 @@ bool network_menu_construct(std::uint8_t* storage, std::size_t size, std::uint32
 // which do nothing: the carousel and the overlay are sprites that the
 // sprite table draws). `result` is 1 for an init, 0 for the other slots
 // but the control. False for another slot or kind, a short storage, or a
-// refusal (see NetworkMenuServices). An item index that the control reads
-// from the object outside the kind's items raises std::out_of_range.
+// refusal (see NetworkMenuServices). A current item outside the kind's
+// items (the object's own word) is refused by the carousel's tick
+// (0x51BE30) before the confirm looks at it; the confirm checks it again
+// and raises std::out_of_range rather than read past kind 6's screen table.
 bool network_menu_slot(std::uint8_t* storage, std::size_t size, std::uint32_t kind, std::uint32_t slot,
                        NetworkMenuServices& services, std::uint32_t& result);
 

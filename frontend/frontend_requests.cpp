@@ -89,7 +89,8 @@ struct Text {
 // Formats `format` with one text argument (`arg`, or none): literal
 // characters, "%%" and "%s" are expanded here; any other conversion goes
 // through the guest formatter over a scratch map of the two texts, which
-// reads a missing argument as 0. False when the result does not fit.
+// reads a missing argument as 0. False when the result does not fit or a
+// conversion is unknown.
 bool format_text(std::string_view format, const char* arg, Text& out) {
     std::size_t n = 0;
     bool plain = true;
@@ -126,11 +127,16 @@ bool format_text(std::string_view format, const char* arg, Text& out) {
     scratch.map_const(kFormatAt, reinterpret_cast<const std::uint8_t*>(format_copy.c_str()), format_copy.size() + 1);
     scratch.map_const(kArgumentAt, reinterpret_cast<const std::uint8_t*>(arg_copy.c_str()), arg_copy.size() + 1);
     bool given = false;
-    const std::string text = guest_format(scratch, kFormatAt, [&]() -> u32 {
-        if (arg == nullptr || given) return 0;
-        given = true;
-        return kArgumentAt;
-    });
+    std::string text;
+    try {
+        text = guest_format(scratch, kFormatAt, [&]() -> u32 {
+            if (arg == nullptr || given) return 0;
+            given = true;
+            return kArgumentAt;
+        });
+    } catch (const std::runtime_error&) {
+        return false;  // a conversion the formatter does not know
+    }
     if (text.size() >= out.bytes.size()) return false;
     std::memcpy(out.bytes.data(), text.data(), text.size());
     out.length = text.size();

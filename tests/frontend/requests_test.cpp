@@ -416,6 +416,32 @@ TEST(RequestScreen, DescriptionOfAStageWithoutGrades) {
     EXPECT_EQ(lines(s.glyphs), (std::vector<Line>{{300.0f, 330.0f, "UNGRADED"}})) << "a stage of no categories";
 }
 
+// The description is printed as a format of its own: its conversions take
+// no argument (a number reads 0), and one the formatter does not know
+// refuses the print.
+TEST(RequestScreen, TheDescriptionIsItsOwnFormat) {
+    struct Case {
+        std::string text;
+        bool printed;
+        std::string shown;
+    };
+    for (const Case& c : {Case{"50%% DONE", true, "50% DONE"}, Case{"AT %d OF %s", true, "AT 0 OF"},
+                          Case{"%-4d|", true, "0   |"}, Case{"BAD %q", false, ""}}) {
+        SCOPED_TRACE(c.text);
+        Screen s;
+        const auto file = velora::request_fixture::text_file(2100, {{1122, c.text}});
+        ASSERT_TRUE(s.texts.parse(file.data(), file.size()));
+        init(s);
+        s.glyphs.clear();
+        EXPECT_EQ(frontend_requests_display_4ea610(s.state, s.s), c.printed);
+        if (c.printed) {
+            EXPECT_EQ(lines(s.glyphs), (std::vector<Line>{{300.0f, 330.0f, c.shown}}));
+        } else {
+            EXPECT_EQ(s.s.missing, 0x48EE80u);
+        }
+    }
+}
+
 TEST(RequestScreen, CategoryModeShowsTheRequestCaptions) {
     Screen s;
     s.position(2);  // stage 1, course 31

@@ -189,7 +189,10 @@ TEST(NetworkMenu, InitsSetTheCarouselAndTheGuestWords) {
                           Case{8, 0x5C9760, 4, 1, {}}}) {
         SCOPED_TRACE(c.kind);
         Rig r(c.kind);
-        r.object[nm::kLeaving] = 1;
+        if (c.kind == 8) {
+            r.object[nm::kLeaving] = 1;
+            std::memset(r.object.data() + nm::kLeaveResult, 0x22, 4);
+        }
         u32 result = 0;
         ASSERT_TRUE(r.slot(4, result));
         EXPECT_EQ(result, 1u);

@@ -35,6 +35,7 @@
 #include "frontend/frontend_keyboard.h"
 #include "frontend/frontend_option.h"
 #include "frontend/frontend_scroll_text.h"
+#include "tests/frontend/request_fixture.h"
 #include "tests/frontend/widget_fixture.h"
 
 namespace {
@@ -696,5 +697,12 @@ int main(int argc, char** argv) {
           join({0}, encode_ogg_vorbis(sine_frames(4000, 1, 8000, 440.0), 1, 8000)), false);
     write(folder, "music_stream_fuzz", "stereo_loop",
           join({1}, encode_ogg_vorbis(sine_frames(2205, 2, 22050, 300.0), 2, 22050)), false);
+    // A course's request records: three categories, the selector byte 1
+    // picking the one with two records.
+    velora::request_fixture::Requests requests;
+    requests[0] = {{1, 0}};
+    requests[1] = {{16, 2}, {3, 1}};
+    requests[3] = {{5, 2}, {11, 1}, {24, 0}};
+    write(folder, "frontend_requests_fuzz", "three_categories", velora::request_fixture::request_file(requests));
     return all_accepted ? 0 : 1;
 }

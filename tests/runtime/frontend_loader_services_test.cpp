@@ -148,7 +148,8 @@ TEST_F(Loader, SpriteRecordsNeedExactlyTheirSize) {
     for (const Case& c : cases) {
         auto fresh = std::make_unique<NativeRuntimeContext>();
         LoaderAssetPack own;
-        if (c.size >= 0) own.records.push_back({0x10000, 0, std::vector<uint8_t>(static_cast<std::size_t>(c.size), 0x77)});
+        if (c.size >= 0)
+            own.records.push_back({0x10000, 0, std::vector<uint8_t>(static_cast<std::size_t>(c.size), 0x77)});
         fresh->frontend.loader_pack = &own;
         NativeEventFunction36State& s = fresh->frontend;
         EXPECT_EQ(native_shared_loader_call(s, 0x4239C0, right.data(), 2), c.size >= 0 ? 0x71000001u : 0u) << c.name;

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <string>
 #include <vector>
 
 #include "install/category_files.h"
@@ -115,7 +114,8 @@ std::uint32_t native_frontend_bulk_call(void* state, std::uint32_t routine, cons
 unsigned native_frontend_loader_call(NativeRuntimeContext& context, unsigned routine, unsigned& out);
 
 // Category blob n (-4 to 59, signed) opened from loader asset 0x20004 + n;
-// the service keeps the bytes of the last blob it opened.
+// the service keeps the bytes of the last blob it opened (a blob it opened
+// before is invalid after the next call) and must not outlive `state`.
 using NativeCategoryBlobService = std::function<bool(unsigned n, driving::PcRelocCategoryBlobR077& blob)>;
 NativeCategoryBlobService native_category_blob_service(NativeEventFunction36State& state);
 

@@ -156,7 +156,7 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   0u, 0u, 0u, c.start.stage_word, 0u, 0u, c.start.loader_bytes, 0u, 0u, 0u, 0u, 0u, 0, 0u,
                   c.start.failing_routine, c.start.waits);
     result_printf(f, "START scene owner 49BA80 calls=%u stage=%u sprite 2B/8 requests=%u bytes=%u next service=%08x\n",
-                  0u, 0u, 0u, 0u, 0u);
+                  0u, 0u, 0u, 0u, c.start.next_service);
     result_printf(f,
                   "START scene audio reset=%u channels_active=%u command=%u phase=%u scheduler_passes=%u "
                   "sound_checks=%u stage22_requests=%u\n",

@@ -507,6 +507,16 @@ void pmt_seeds(const std::string& folder) {
     write(folder, "pmt_bank_fuzz", "cube", write_pmt(boxes), false);
 }
 
+// Media/morph_var.dat: two groups, the second right after the first's data
+// words, and a group without entries.
+void morph_table_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> file;
+    for (std::uint32_t w : {3u, 0u, 3u, 7u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 1020u, 4u, 2u, 8u, 9u, 5000u, 0u, 1u, 10u}) {
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    }
+    write(folder, "morph_table_fuzz", "groups", file, false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -516,6 +526,7 @@ int main(int argc, char** argv) {
     shader_seeds(folder);
     soft_draw_seeds(folder);
     pmt_seeds(folder);
+    morph_table_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -23,6 +23,10 @@ struct NativeModuleEntries {
     void (*race_input_update_453bb0)(NativeRuntimeContext& context, const PcInputDevice& device,
                                      bool idle) = nullptr;
     void (*rob_chr_load_488b80)(NativeRuntimeContext& context) = nullptr;
+    // The robot motion tables (0x4F2470) and the object database reset
+    // (0x448AB0) the frontend's shared loader runs.
+    void (*rob_motion_tables_init_4f2470)(NativeRuntimeContext& context) = nullptr;
+    void (*object_db_reset_448ab0)(NativeRuntimeContext& context) = nullptr;
     void (*race_end_miles_init)(NativeRuntimeContext& context) = nullptr;
     bool (*race_end_mode_active)(std::uint32_t mode) = nullptr;
     void (*race_end_mode)(NativeRuntimeContext& context, std::uint32_t mode, std::uint32_t routine,

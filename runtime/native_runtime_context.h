@@ -29,6 +29,7 @@
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"
 #include "runtime/frontend_links.h"
+#include "runtime/frontend_loader_services.h"
 #include "runtime/frontend_profile_records.h"
 #include "runtime/frontend_records.h"
 #include "runtime/input_state.h"
@@ -129,6 +130,12 @@ struct NativeStartModeState {
     GuestBytes<44> g_8367c0{};
     GuestBytes<96> g_84bd08{};
     GuestBytes<350> g_84bf60{};
+    // The scene owner's fault record: the first routine that was not
+    // answered, the one it waits for or that failed last, and the first
+    // fault's message.
+    u32 first_missing_service = 0;
+    u32 next_service = 0;
+    std::string fault_text;
 };
 
 // Group 8: the mission events' state.
@@ -254,6 +261,10 @@ struct NativeEventFunction36State {
     GuestWord g_8a8cdc{};
     // The frontend's ten fonts, when the host has them.
     const FrontendFontPack* font_pack = nullptr;
+    // The context the frontend's calls reach; set when a call attaches it.
+    NativeRuntimeContext* context = nullptr;
+    // The loader words of the frontend's staged and bulk loaders.
+    NativeFrontendLoaderState loader;
 };
 
 // Group 16: statistics of the object-database step.
@@ -306,6 +317,8 @@ struct NativeRuntimeContext {
     u32 frame_number = 0;
     u32 first_handle = 0;
     u32 second_handle = 0;
+    // The races pack relocated for the frontend's loaders.
+    NativeRacesRelocation races;
     // Group 15: module runtimes, created on first use by their accessors.
     std::shared_ptr<NativeRaceAreaRuntime> race_area;
     std::shared_ptr<NativeSprite2d> sprite2d;

@@ -161,6 +161,21 @@ TEST_F(Report, GhostLineCarriesTheGhostRuntimesCountersAndFault) {
         << log;
 }
 
+TEST_F(Report, SceneOwnerLineCarriesTheNextService) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    context->start.first_missing_service = 0x44F880;
+    context->start.next_service = 0x4B00D0;
+    testing::internal::CaptureStdout();
+    runtime::write_final_status_report(inputs(0));
+    testing::internal::GetCapturedStdout();
+    const std::string log = slurp(home.path() + "/VeloraMac.log");
+    EXPECT_NE(log.find("START scene owner 49BA80 calls=0 stage=0 sprite 2B/8 requests=0 bytes=0 "
+                       "next service=004b00d0\n"),
+              std::string::npos)
+        << log;
+}
+
 TEST_F(Report, SoundLinesCarryTheMenuSoundManagerAndMusicCounters) {
     test_support::TempDir home;
     runtime::fix_home(home.path());

@@ -1,0 +1,28 @@
+#include "runtime/licence_rating.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "runtime/event_metadata.h"
+
+namespace velora::platform {
+
+void rating_4eee60(driving::Bytes block) {
+    block.require(12);
+    float rating = block.f32(0);
+    // Also turns -0.0 into +0.0.
+    if (rating <= 0.0f) rating = 0.0f;
+    block.putf(0, rating);
+    std::int32_t rank = -1;
+    for (std::int32_t i = 0; i < 24; ++i) {
+        float threshold;
+        std::memcpy(&threshold, RatingThresholds4eee60.data() + 4 * i, 4);
+        if (threshold > rating) {
+            rank = i;
+            break;
+        }
+    }
+    block.puti(8, rank);
+}
+
+}  // namespace velora::platform

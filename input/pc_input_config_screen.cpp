@@ -432,7 +432,7 @@ void ConfigScreen::listening_step(i32 listened, i32 timer) {
                 if (m_.u32(d + kDevAxes + 4 * w) == axis) m_.put32(d + kDevAxes + 4 * w, old);
             m_.put32(field, axis);
         }
-        const X87 y = X87(17 * m_.i32(kList)) + rows_top(m_);
+        const X87 y = X87(static_cast<i32>(17u * m_.u32(kList))) + rows_top(m_);
         call(0x446340, kSlider, {kSliderTable, 0, 10, m_.u32(kValueX), bits(y.stored()), m_.u32(kLayout)});
         m_.put32(kState, 2);
         m_.put32(kTimer, kListenTicks);

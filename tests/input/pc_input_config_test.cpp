@@ -453,6 +453,31 @@ INSTANTIATE_TEST_SUITE_P(Movements, AxisThreshold,
                                            Movement{12288, 12288, 0, 3}, Movement{-20000, 12288, 0, 1},
                                            Movement{12288, 12288, -12288, 4}));
 
+// Movement is |current - baseline| in the game's 32-bit words: from the
+// lowest to the highest value the difference wraps to -1 and its magnitude
+// is 1, and |0x80000000| stays negative; neither counts as moved.
+TEST_F(AxisListening, MovementWrapsAsTheGamesWords) {
+    init();
+    select_row(2);
+    PcDirectInputPad p;
+    p.y = INT32_MIN;
+    p.rx = 0;
+    set_pad(p);
+    press(kConfirm);
+    ticks(70);  // the baseline is taken at 541
+    p.y = INT32_MAX;
+    p.rx = INT32_MIN;
+    set_pad(p);
+    ticks(601 - 70 - 1);
+    ASSERT_EQ(owner32(kState), 1u);
+    EXPECT_EQ(m().i32(pad() + 0x274 + 4 * 1), 1);
+    EXPECT_EQ(m().i32(pad() + 0x274 + 4 * 3), 0);
+    ticks(1);
+    ASSERT_EQ(owner32(kState), 2u);
+    EXPECT_EQ(owner32(kRangeAxis), 8u);
+    EXPECT_EQ(m().u32(pad() + 0x54 + 4), 8u);
+}
+
 TEST_F(AxisListening, CaptureRunsThroughStatesOneTwoAndThree) {
     PcDirectInputPad p;
     p.x = 20000;

@@ -148,7 +148,8 @@ unsigned long ConfigScreen::owner_offset(u32 callee, u32 ecx) const {
 
 u32 ConfigScreen::forward(u32 callee, unsigned long offset, const std::array<u32, 12>& words,
                           const std::vector<std::string>& strings) {
-    if (access_.call == nullptr) throw std::runtime_error(hex_text("input devices: PC callee %08X not bridged", callee));
+    if (access_.call == nullptr)
+        throw std::runtime_error(hex_text("input devices: PC callee %08X not bridged", callee));
     u32 result = 0;
     if (!access_.call(widgets_, callee, offset, words.data(), words.size(), strings, result))
         throw std::runtime_error(hex_text("configuration: owner call %08X failed", callee));
@@ -268,7 +269,8 @@ bool run(NativeRuntimeContext& context, FrontendTitleWidgets& widgets, u32 routi
         mappings = state.memory->count();
     } catch (const std::exception& e) {
         // The statistics are the devices' own static record.
-        record(const_cast<NativePcInputStats&>(native_pc_input_stats()), hex_text("configuration %08X: ", routine) + e.what());
+        record(const_cast<NativePcInputStats&>(native_pc_input_stats()),
+               hex_text("configuration %08X: ", routine) + e.what());
         return false;
     }
     PcRaceMemory& m = *state.memory;
@@ -324,8 +326,8 @@ bool pc_input_config_testing::hook(NativeRuntimeContext& context, FrontendTitleW
                                    std::uint32_t ecx, const std::vector<std::uint32_t>& args, std::uint32_t& result) {
     std::array<std::uint32_t, 12> words{};
     for (std::size_t i = 0; i < args.size() && i < words.size(); ++i) words[i] = args[i];
-    return input_config::run(
-        context, widgets, callee, [&](input_config::ConfigScreen& s) { return s.call_words(callee, ecx, words); }, result);
+    const auto body = [&](input_config::ConfigScreen& s) { return s.call_words(callee, ecx, words); };
+    return input_config::run(context, widgets, callee, body, result);
 }
 
 }  // namespace velora::platform

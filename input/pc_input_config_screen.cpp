@@ -299,9 +299,11 @@ X87 rows_top(const PcRaceMemory& m) { return (X87(m.f32(kOriginY)) + X87(38)) + 
 }  // namespace
 
 u32 ConfigScreen::owner_input_14() {
-    if (access_.input == nullptr) throw std::runtime_error(hex_text("input devices: PC callee %08X not bridged", 0x48F5F0));
+    if (access_.input == nullptr)
+        throw std::runtime_error(hex_text("input devices: PC callee %08X not bridged", 0x48F5F0));
     u32 action = kNone;
-    if (!access_.input(widgets_, 1, action)) throw std::runtime_error(hex_text("configuration: owner call %08X failed", 0x48F5F0));
+    if (!access_.input(widgets_, 1, action))
+        throw std::runtime_error(hex_text("configuration: owner call %08X failed", 0x48F5F0));
     return action;
 }
 
@@ -385,10 +387,12 @@ u32 ConfigScreen::display_4d6a60() {
                 sprintf_84b100(kActiveFormat, {kNames});
                 text = kText;
             }
-            if (shown > 0) call(0x42D280, 0, {0, kArrowImage, 0xFFFFFFFFu, static_cast<u32>(x) - 16, static_cast<u32>(y), 0});
+            // Arrows: the list image's words (image, colour, x, y, mirrored).
+            const u32 arrow_y = static_cast<u32>(y);
+            if (shown > 0) call(0x42D280, 0, {0, kArrowImage, 0xFFFFFFFFu, static_cast<u32>(x) - 16, arrow_y, 0});
             if (shown < devices - 1)
                 call(0x42D280, 0,
-                     {0, kArrowImage, 0xFFFFFFFFu, static_cast<u32>(x) + static_cast<u32>(column), static_cast<u32>(y), 1});
+                     {0, kArrowImage, 0xFFFFFFFFu, static_cast<u32>(x) + static_cast<u32>(column), arrow_y, 1});
         } else if (row <= 6) {
             if (!keys) {
                 const u32 word = m_.u32(d + kDevAxes + 4 * static_cast<u32>(kRowField[row]));

@@ -325,6 +325,35 @@ TEST_F(ConfigScreen, DisplayShowsTheDeviceAxesAndButtons) {
     EXPECT_EQ(arrows[0]->words[5], 1u);
 }
 
+TEST_F(ConfigScreen, WithoutAShownDeviceEveryRowSaysSo) {
+    init();
+    put_owner32(kShown, 0xFFFFFFFFu);
+    ASSERT_EQ(run_ok(0x4D6A60), 0u);
+    std::vector<std::string> values;
+    for (const auto* c : calls_of(0x42CE70)) values.push_back(c->strings.at(1));
+    std::vector<std::string> expected(17, "---");
+    expected[0] = "NO DEVICE";
+    EXPECT_EQ(values, expected);
+    EXPECT_TRUE(calls_of(0x42D280).empty());
+}
+
+TEST_F(ConfigScreen, InitWithoutAnActiveDeviceShowsTheLastOne) {
+    ASSERT_EQ(native_pc_input_create_403de0(*context), 1u);
+    m().put32(kActive, 0xFFFFFFFFu);
+    ASSERT_EQ(run_ok(0x4D7E00), 1u);
+    EXPECT_EQ(owner_i32(kShown), 1);
+    EXPECT_EQ(owner_i32(kSaved), -1);
+    // The keyboard's rows.
+    std::vector<u32> enabled;
+    for (const auto* c : calls_of(0x4ED390)) enabled.push_back(c->words[0]);
+    EXPECT_EQ(enabled, (std::vector<u32>{7, 8}));
+    calls.clear();
+    ASSERT_EQ(run_ok(0x4D6A60), 0u);
+    const auto values = calls_of(0x42CE70);
+    ASSERT_FALSE(values.empty());
+    EXPECT_EQ(values[0]->strings.at(1), "Keyboard");  // not the active one: no brackets
+}
+
 TEST_F(ConfigScreen, ValueColumnIsTheX87TruncationOfTheWidth) {
     struct Case {
         std::int16_t width;

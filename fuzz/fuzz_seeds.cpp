@@ -504,6 +504,14 @@ void pmt_seeds(const std::string& folder) {
     PmtBankPlan boxes;
     boxes.objects.push_back(box);
     write(folder, "pmt_bank_fuzz", "cube", write_pmt(boxes), false);
+    // The same cube as a shadow mesh: its draw call names one index range
+    // (word +12), a triangle list the shadow edges are built from.
+    PmtBankLayout shadow_layout;
+    box.parts[0].indices = {0, 1, 2, 2, 1, 3, 0, 2, 4, 4, 2, 5};
+    box.index_ranges = {{4, 0, 4}};
+    std::vector<std::uint8_t> shadow = write_pmt(boxes, &shadow_layout);
+    pack_put32(shadow, static_cast<std::size_t>(shadow_layout.system_at(shadow_layout.objects[0].draw_calls + 12)), 1);
+    write(folder, "pmt_bank_fuzz", "shadow", shadow, false);
 }
 
 int main(int argc, char** argv) {

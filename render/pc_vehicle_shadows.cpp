@@ -187,29 +187,73 @@ void put_vertex(const PcRaceMemory& m, std::uint32_t at, const std::array<float,
     m.putf(at + 8, v[2]);
 }
 
-float dot_light(const PcRaceMemory& m, std::uint32_t normal, const float light[3]) {
-    const X87 x(m.f32(normal)), y(m.f32(normal + 4)), z(m.f32(normal + 8));
+float dot_light(Bytes record, std::size_t normal, const float light[3]) {
+    const X87 x(record.f32(normal)), y(record.f32(normal + 4)), z(record.f32(normal + 8));
     return ((y * X87(light[1]) + z * X87(light[2])) + x * X87(light[0])).stored();
 }
 
 }  // namespace
 
 std::size_t PcShadowEdgeIndex::KeyHash::operator()(const Key& key) const {
-    std::uint64_t h = 0xCBF29CE484222325ull;
-    for (std::uint32_t w : key.bits) {
-        h ^= w;
-        h *= 0x100000001B3ull;
-        h ^= h >> 29;
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = 0; i < key.bits.size(); i += 2) {
+        h ^= (std::uint64_t{key.bits[i]} << 32) | key.bits[i + 1];
+        h ^= h >> 30;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 27;
+        h *= 0x94D049BB133111EBull;
+        h ^= h >> 31;
     }
     return static_cast<std::size_t>(h);
 }
 
-std::int64_t PcShadowEdgeIndex::find(const Key& key) const {
-    const auto found = first_.find(key);
-    return found == first_.end() ? -1 : std::int64_t{found->second};
+void PcShadowEdgeIndex::clear() {
+    used_ = 0;
+    if (++generation_ != 0) return;
+    // The generations wrapped: forget every slot once.
+    for (Slot& slot : slots_) slot.generation = 0;
+    generation_ = 1;
 }
 
-void PcShadowEdgeIndex::note(const Key& key, std::uint32_t edge_number) { first_.emplace(key, edge_number); }
+void PcShadowEdgeIndex::reserve(std::size_t edges) {
+    if (2 * edges > slots_.size()) grow(2 * edges);
+}
+
+void PcShadowEdgeIndex::grow(std::size_t capacity) {
+    std::size_t size = 16;
+    while (size < capacity) size *= 2;
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(size, Slot{});
+    used_ = 0;
+    for (const Slot& slot : old)
+        if (taken(slot)) {
+            slots_[slot_of(slot.key)] = slot;
+            ++used_;
+        }
+}
+
+std::size_t PcShadowEdgeIndex::slot_of(const Key& key) const {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t at = KeyHash{}(key) & mask;
+    while (taken(slots_[at]) && !(slots_[at].key == key)) at = (at + 1) & mask;
+    return at;
+}
+
+std::int64_t PcShadowEdgeIndex::find(const Key& key) const {
+    if (slots_.empty()) return -1;
+    const Slot& slot = slots_[slot_of(key)];
+    return taken(slot) ? std::int64_t{slot.edge} : -1;
+}
+
+void PcShadowEdgeIndex::note(const Key& key, std::uint32_t edge_number) {
+    if (2 * (used_ + 1) > slots_.size()) grow(2 * (used_ + 1));
+    Slot& slot = slots_[slot_of(key)];
+    if (taken(slot)) return;
+    slot.key = key;
+    slot.edge = edge_number;
+    slot.generation = generation_;
+    ++used_;
+}
 
 void shadow_alloc_46ba20(PcShadowServices& sv, std::uint32_t model) {
     const PcRaceMemory& m = sv.memory;
@@ -444,21 +488,26 @@ void shadow_silhouette_421740(PcShadowServices& sv, std::uint32_t block, const f
         const Bytes vertices =
             vertex_buffer(sv, mesh, m.u32(batch), "421740: shadow model vertex buffer not lockable");
         const std::uint32_t range = guest(batch_ranges + 8ull * k, "421740 shadow batch range");
-        const std::uint32_t end = m.u32(range + 4);
-        for (std::uint32_t e = m.u32(range); e < end; ++e) {
-            const std::uint32_t record = guest(edge_list + std::uint64_t{edge::kSize} * e, "421740 shadow edge");
-            const bool f1 = dot_light(m, record + edge::kNormalA, light) >= 0.0f;
+        const std::uint32_t first = m.u32(range), end = m.u32(range + 4);
+        if (end <= first) continue;
+        // The batch's edge records, checked against the guest map at once.
+        const std::uint64_t bytes = std::uint64_t{edge::kSize} * (end - first);
+        const std::uint32_t start = guest(edge_list + std::uint64_t{edge::kSize} * first, "421740 shadow edge");
+        const Bytes records(m.at(start, static_cast<std::size_t>(bytes), false), static_cast<std::size_t>(bytes));
+        for (std::uint32_t e = 0; e < end - first; ++e) {
+            const Bytes record = records.sub(std::size_t{edge::kSize} * e, edge::kSize);
+            const bool f1 = dot_light(record, edge::kNormalA, light) >= 0.0f;
             bool toward;
-            if (m.u8(record + edge::kTwoFaces) != 0) {
-                const bool f2 = dot_light(m, record + edge::kNormalB, light) >= 0.0f;
+            if (record.data[edge::kTwoFaces] != 0) {
+                const bool f2 = dot_light(record, edge::kNormalB, light) >= 0.0f;
                 if (f1 == f2) continue;
                 toward = f2;
             } else {
                 if (!f1) continue;
                 toward = false;
             }
-            const auto p = position(vertices, m.u32(record + edge::kFirst), "421850 vertex outside the vertex buffer");
-            const auto q = position(vertices, m.u32(record + edge::kSecond), "421850 vertex outside the vertex buffer");
+            const auto p = position(vertices, record.u32(edge::kFirst), "421850 vertex outside the vertex buffer");
+            const auto q = position(vertices, record.u32(edge::kSecond), "421850 vertex outside the vertex buffer");
             std::array<float, 3> p2, q2;
             for (int i = 0; i < 3; ++i) {
                 p2[i] = (X87(p[i]) - X87(light[i])).stored();

@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace velora::platform {
 
@@ -112,15 +112,30 @@ public:
         std::size_t operator()(const Key& key) const;
     };
 
-    void clear() { first_.clear(); }
-    void reserve(std::size_t edges) { first_.reserve(edges); }
+    void clear();
+    // Room for `edges` keys without growing.
+    void reserve(std::size_t edges);
     // The first edge noted under the key, or -1.
     std::int64_t find(const Key& key) const;
     // Notes `edge` under the key unless an earlier edge holds it.
     void note(const Key& key, std::uint32_t edge);
 
 private:
-    std::unordered_map<Key, std::uint32_t, KeyHash> first_;
+    // Open addressing over a power-of-two table, at most half full. A slot
+    // is taken when its generation is the table's: clearing starts a new
+    // generation instead of touching every slot.
+    struct Slot {
+        Key key;
+        std::uint32_t edge = 0;
+        std::uint32_t generation = 0;
+    };
+    bool taken(const Slot& slot) const { return slot.generation == generation_; }
+    std::size_t slot_of(const Key& key) const;
+    void grow(std::size_t capacity);
+
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
+    std::uint32_t generation_ = 1;
 };
 
 // 0x46BA20: allocates and builds the shadow blocks of car model `model`

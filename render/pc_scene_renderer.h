@@ -32,6 +32,8 @@ struct PcRaceCameraInputs;
 namespace velora::platform {
 
 struct NativeRuntimeContext;
+struct PcShadowServices;
+struct PcVehicleDrawCall;
 
 class PcSceneRenderer {
 public:
@@ -75,6 +77,14 @@ public:
     // frees; true when done.
     bool shadow_alloc(driving::Bytes model);
     bool shadow_free(driving::Bytes model);
+    // One shadow call of a car draw list (0x422550 casts the volume,
+    // 0x422740 darkens) for the car model `model`; true when it drew.
+    bool shadow_leaf(const PcVehicleDrawCall& call, driving::Bytes model);
+    // Runs `operation` over the guest memory of the shadow code (the model
+    // at 0x7F000000, the light table, the shadow heap, the banks mapped for
+    // shadows) with the renderer's services; an error is counted as a
+    // shadow fault, its text kept, and the answer is false.
+    bool with_shadow(driving::Bytes model, const std::function<void(PcShadowServices&)>& operation);
 
     std::unique_ptr<Bank> open_bank(std::vector<std::uint8_t>&& file, std::string& error) {
         return banks.open_bank(std::move(file), error);

@@ -1,7 +1,7 @@
-// The car displays, the headlight display and the car shadow models are
-// not rewritten yet. Each answers as an unported routine does: one
-// service-hole line and false, so the frame counts the display as missing
-// and the game carries on without the car.
+// The car displays and the headlight display are not rewritten yet. Each
+// answers as an unported routine does: one service-hole line and false, so
+// the frame counts the display as missing and the game carries on without
+// the car.
 #include "render/pc_scene_renderer.h"
 #include "runtime/service_hole.h"
 
@@ -31,16 +31,6 @@ bool PcSceneRenderer::display_select_car() {
 
 bool PcSceneRenderer::display_headlight_49f400() {
     service_hole("display_headlight_49f400", "headlight display");
-    return false;
-}
-
-bool PcSceneRenderer::shadow_alloc(driving::Bytes) {
-    service_hole("shadow_alloc_46ba20", "shadow volumes");
-    return false;
-}
-
-bool PcSceneRenderer::shadow_free(driving::Bytes) {
-    service_hole("shadow_free_46bb20", "shadow volumes");
     return false;
 }
 

@@ -53,6 +53,7 @@ struct Mesh {
     std::vector<Vec> positions;
     std::vector<std::uint16_t> indices;
     std::vector<Call> calls;
+    std::uint32_t batches = 1;  // copies of the batch, all naming the same calls
 };
 
 // A bank of one object per mesh, each with one node, one mesh, one batch.
@@ -74,7 +75,8 @@ std::vector<std::uint8_t> shadow_bank(const std::vector<Mesh>& meshes, PmtBankLa
             o.draw_calls.push_back({call.base, 0, static_cast<std::uint32_t>(o.index_ranges.size())});
             for (const Range& r : call.ranges) o.index_ranges.push_back({r.type, r.start, r.count});
         }
-        o.batches = {{0, 0, 0, static_cast<std::uint32_t>(mesh.calls.size()), 0}};
+        o.batches.assign(mesh.batches, {0, 0, 0, static_cast<std::uint32_t>(mesh.calls.size()), 0});
+        o.meshes = {{0, mesh.batches}};
         plan.objects.push_back(o);
     }
     PmtBankLayout layout;
@@ -379,6 +381,25 @@ TEST_F(ShadowModels, BadMeshesAreShadowFaultsWithTheirText) {
         EXPECT_FALSE(renderer.shadow_alloc(model()));
         EXPECT_EQ(renderer.last_shadow_fault, c.fault);
     }
+}
+
+TEST_F(ShadowModels, AWalkOfSharedCallsAndRangesIsBounded) {
+    // 64 batches of the same 128 calls, each of 128 ranges that draw
+    // nothing: over a million steps from a quarter of a megabyte.
+    Mesh mesh = cube_mesh();
+    mesh.calls.assign(128, Call{0, std::vector<Range>(128, Range{1, 0, 0})});
+    mesh.batches = 64;
+    load({mesh});
+    layout(0, 0);
+    EXPECT_FALSE(renderer.shadow_alloc(model()));
+    EXPECT_EQ(renderer.last_shadow_fault, "420E50 shadow mesh names too many draw calls and ranges");
+    // Half as many batches walk in bounds and cast nothing.
+    mesh.batches = 32;
+    renderer.banks.installed.clear();
+    renderer.banks.resources_index.clear();
+    load({mesh});
+    EXPECT_TRUE(renderer.shadow_alloc(model())) << renderer.last_shadow_fault;
+    EXPECT_TRUE(edges(word(0x2BC)).empty());
 }
 
 TEST_F(ShadowModels, AMissingBankCastsNothing) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -584,6 +585,26 @@ TEST_F(ShadowModels, NothingWithShadowsOff) {
     EXPECT_FALSE(call(0x422740, word(0x2BC)));
     EXPECT_TRUE(device.log.empty());
     EXPECT_EQ(renderer.shadow_faults, 0u);
+}
+
+TEST_F(ShadowModels, DebugTracesOfAVolumeAndADarken) {
+    load({cube_mesh()});
+    layout(0, 0);
+    ASSERT_TRUE(renderer.shadow_alloc(model()));
+    ::setenv("VLR_SHADOW_DEBUG", "1", 1);
+    testing::internal::CaptureStderr();
+    call(0x422550, word(0x2BC));
+    call(0x422740, word(0x2BC));
+    const std::string text = testing::internal::GetCapturedStderr();
+    ::unsetenv("VLR_SHADOW_DEBUG");
+    EXPECT_NE(text.find("[shadow] obj=60000018 verts=16 light=(0.000000,-1.000000,0.000000) vs="), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[shadow] stencil nonzero=0 box=0,0..-1,-1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[shadow] darken tex0=0 stencil=0 shaded=0 quad: (0,0,0.000,1.000 5f000000) (640,0,"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[shadow] colour sum 0 -> 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[shadow] after darken shaded=0 stencil=0 rs: 7=1 14=1"), std::string::npos) << text;
 }
 
 using ShadowOnTheSoftDevice = ShadowScene<PcSoftD3D9Device>;

@@ -122,6 +122,9 @@ inline std::vector<std::uint8_t> textured_bank(const std::vector<std::array<floa
     object.index_ranges = {{5, 0, primitives}};
     std::array<std::uint8_t, 88> material{};
     material[4] = 0x2;  // no culling
+    // Layer 0: wrapping in u and v, linear filtering.
+    const std::uint32_t layer0 = (1u << 10) | (1u << 13) | (2u << 16);
+    std::memcpy(material.data() + 8, &layer0, 4);
     for (int layer = 1; layer < 3; ++layer)
         for (int b = 0; b < 4; ++b) material[8 + 20 * layer + 16 + b] = 0xFF;
     object.materials = {material};
@@ -171,6 +174,12 @@ struct Scene {
     explicit Scene(platform::PcD3D9Device& device) {
         const std::uint32_t viewport[6] = {0, 0, kWidth, kHeight, 0, 0x3F800000u};
         device.set_viewport(viewport);
+        // The samplers as a new Direct3D 9 device has them: wrapping, point
+        // filtering, no mip filter.
+        for (std::uint32_t sampler = 0; sampler < 6; ++sampler) {
+            for (std::uint32_t type : {1u, 2u, 3u, 5u, 6u}) device.set_sampler_state(sampler, type, 1);
+            device.set_sampler_state(sampler, 7, 0);
+        }
         renderer = std::make_unique<platform::PcSceneRenderer>(device);
         platform::PcSceneRenderer& r = *renderer;
         r.car_camera_views = [this](driving::Bytes& c, driving::Bytes& k) {

@@ -231,7 +231,7 @@ struct Scene {
         for (std::size_t i = 0; i < 4; ++i) lights.putf(328 + 4 * i, 1.0f);
     }
 
-    void set_camera(platform::PcD3D9Device&) {
+    void set_camera(platform::PcD3D9Device& device) {
         platform::PcSceneRenderer& r = *renderer;
         std::array<float, 16> projection{}, view{};
         driving::pc_d3dx_perspective_fov_rh(driving::Bytes(projection.data(), 64), 1.0f, 4.0f / 3.0f, 1.0f, 100.0f);
@@ -240,6 +240,10 @@ struct Scene {
         platform::render_set_matrix_410f90(*r.flush_context, projection, 1);
         platform::render_set_matrix_410f90(*r.flush_context, view, 0);
         platform::render_set_matrix_410f90(*r.flush_context, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 6);
+        // The fixed-function path (the headlight beams) takes the camera
+        // from the device's view and projection transforms.
+        device.set_transform(2, view.data());
+        device.set_transform(3, projection.data());
         r.render_view.view = view;
         r.render_view.projection[3] = projection[5];
         r.render_view.near_distance = 1.0f;

@@ -97,9 +97,10 @@ inline std::vector<std::uint8_t> texture(std::uint8_t r0, std::uint8_t g0, std::
 }
 
 // One object of one textured part: vertices (x, y, z, u, v) drawn as one
-// strip of `primitives` triangles.
+// range of `primitives` triangles of the given type (4 list, 5 strip).
 inline std::vector<std::uint8_t> textured_bank(const std::vector<std::array<float, 5>>& vertices,
-                                               std::vector<std::uint16_t> indices, std::uint32_t primitives,
+                                               std::vector<std::uint16_t> indices, std::uint32_t type,
+                                               std::uint32_t primitives,
                                                float radius, std::vector<std::vector<std::uint8_t>> textures) {
     PmtObjectPlan object = pmt_node_chain_object(1);
     object.nodes[0].flags = 0x1;
@@ -119,7 +120,7 @@ inline std::vector<std::uint8_t> textured_bank(const std::vector<std::array<floa
     object.meshes = {{0, 1}};
     object.batches = {{0, 0, 0, 1, 0}};
     object.draw_calls = {{0, 0, 0}};
-    object.index_ranges = {{5, 0, primitives}};
+    object.index_ranges = {{type, 0, primitives}};
     std::array<std::uint8_t, 88> material{};
     material[4] = 0x2;  // no culling
     // Layer 0: wrapping in u and v, linear filtering.
@@ -132,7 +133,14 @@ inline std::vector<std::uint8_t> textured_bank(const std::vector<std::array<floa
     PmtBankPlan plan;
     plan.objects.push_back(object);
     plan.textures = std::move(textures);
-    return write_pmt(plan);
+    PmtBankLayout layout;
+    std::vector<std::uint8_t> bank = write_pmt(plan, &layout);
+    // The draw call names its one index range, as the shadow model's
+    // edge pass reads it.
+    const std::uint64_t ranges = layout.system_at(layout.objects[0].draw_calls + 12);
+    const std::uint32_t one = 1;
+    std::memcpy(bank.data() + ranges, &one, 4);
+    return bank;
 }
 
 // The car body: a box of 1.6 x 1 x 3 on the origin; a second texture
@@ -142,13 +150,18 @@ inline std::vector<std::uint8_t> car_bank() {
     for (std::uint32_t i = 0; i < 8; ++i)
         v.push_back({i & 1 ? 0.8f : -0.8f, i & 2 ? 0.5f : -0.5f, i & 4 ? 1.5f : -1.5f, static_cast<float>(i & 1),
                      static_cast<float>(((i >> 1) ^ (i >> 2)) & 1)});
-    return textured_bank(v, {3, 2, 7, 6, 4, 2, 0, 3, 1, 7, 5, 4, 1, 0}, 12, 1.8f,
+    // A closed list, every triangle wound outward, so its shadow model has
+    // a silhouette from any side.
+    return textured_bank(v,
+                         {0, 6, 2, 0, 4, 6, 1, 3, 7, 1, 7, 5, 0, 1, 5, 0, 5, 4,
+                          2, 7, 3, 2, 6, 7, 0, 3, 1, 0, 2, 3, 4, 5, 7, 4, 7, 6},
+                         4, 12, 1.8f,
                          {texture(0xD0, 0x20, 0x20, 0xF0, 0xC0, 0x30), texture(0x80, 0x80, 0x80, 0x90, 0x90, 0x90)});
 }
 
 // The floor: a 16 x 16 square at y = 0.
 inline std::vector<std::uint8_t> shared_bank() {
-    return textured_bank({{-8, 0, -8, 0, 0}, {8, 0, -8, 4, 0}, {-8, 0, 8, 0, 4}, {8, 0, 8, 4, 4}}, {0, 1, 2, 3}, 2,
+    return textured_bank({{-8, 0, -8, 0, 0}, {8, 0, -8, 4, 0}, {-8, 0, 8, 0, 4}, {8, 0, 8, 4, 4}}, {0, 1, 2, 3}, 5, 2,
                          11.4f, {texture(0x40, 0x60, 0x40, 0x70, 0x90, 0x70)});
 }
 

@@ -150,12 +150,8 @@ inline std::vector<std::uint8_t> car_bank() {
     for (std::uint32_t i = 0; i < 8; ++i)
         v.push_back({i & 1 ? 0.8f : -0.8f, i & 2 ? 0.5f : -0.5f, i & 4 ? 1.5f : -1.5f, static_cast<float>(i & 1),
                      static_cast<float>(((i >> 1) ^ (i >> 2)) & 1)});
-    // A closed list, every triangle wound outward, so its shadow model has
-    // a silhouette from any side.
-    return textured_bank(v,
-                         {0, 6, 2, 0, 4, 6, 1, 3, 7, 1, 7, 5, 0, 1, 5, 0, 5, 4,
-                          2, 7, 3, 2, 6, 7, 0, 3, 1, 0, 2, 3, 4, 5, 7, 4, 7, 6},
-                         4, 12, 1.8f,
+    // One closed strip (the renderer draws every range as a strip).
+    return textured_bank(v, {3, 2, 7, 6, 4, 2, 0, 3, 1, 7, 5, 4, 1, 0}, 5, 12, 1.8f,
                          {texture(0xD0, 0x20, 0x20, 0xF0, 0xC0, 0x30), texture(0x80, 0x80, 0x80, 0x90, 0x90, 0x90)});
 }
 

@@ -125,10 +125,17 @@ PcVehicleDisplayContext context_of(PcSceneRenderer& r, const CarViews& v) {
 }
 
 // The shadow calls of race, ending and select lists go to the renderer's
-// shadow code; what it does not draw is counted as a missing leaf.
-void attach_shadows(PcSceneRenderer& r, PcVehicleDisplayContext& c, Bytes car) {
-    c.shadow_leaf = [&r, car](const PcVehicleDrawCall& call) { return r.shadow_leaf(call, car); };
-    c.report = [&r](std::uint32_t routine) { ++r.missing_leaves[routine]; };
+// shadow code; what it does not draw is counted as a missing leaf. The
+// function objects hold one pointer each to this record (kept by the
+// display), so making them allocates nothing.
+struct ShadowTarget {
+    PcSceneRenderer* renderer;
+    Bytes car;
+};
+
+void attach_shadows(PcVehicleDisplayContext& c, const ShadowTarget& target) {
+    c.shadow_leaf = [&target](const PcVehicleDrawCall& call) { return target.renderer->shadow_leaf(call, target.car); };
+    c.report = [&target](std::uint32_t routine) { ++target.renderer->missing_leaves[routine]; };
 }
 
 }  // namespace
@@ -227,7 +234,8 @@ bool PcSceneRenderer::display_race_car() {
     CarViews v;
     if (!start_display(*this, v)) return false;
     PcVehicleDisplayContext c = context_of(*this, v);
-    attach_shadows(*this, c, v.car);
+    const ShadowTarget target{this, v.car};
+    attach_shadows(c, target);
     std::function<void(std::uint32_t)> report = std::move(c.report);
     c.report = nullptr;
     vehicle_race_display_46bd30(c, race_car_display_state, PcRaceCarDisplayInputs{}, v.car, std::move(report));
@@ -239,7 +247,8 @@ bool PcSceneRenderer::display_ending_car() {
     CarViews v;
     if (!start_display(*this, v)) return false;
     PcVehicleDisplayContext c = context_of(*this, v);
-    attach_shadows(*this, c, v.car);
+    const ShadowTarget target{this, v.car};
+    attach_shadows(c, target);
     driving::pc_matrix_push_load(matrix_stack, v.car.sub(kCarWorld, 64));
     PcVehicleDrawList& list = scratch_list();
     try {
@@ -258,7 +267,8 @@ bool PcSceneRenderer::display_select_car() {
     CarViews v;
     if (!start_display(*this, v)) return false;
     PcVehicleDisplayContext c = context_of(*this, v);
-    attach_shadows(*this, c, v.car);
+    const ShadowTarget target{this, v.car};
+    attach_shadows(c, target);
     std::array<float, 4> kept = read_colour(c.environment.lights);
     const std::int32_t depth = matrix_stack.depth;
     bool answered = true;

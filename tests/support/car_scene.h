@@ -97,9 +97,10 @@ inline std::vector<std::uint8_t> texture(std::uint8_t r0, std::uint8_t g0, std::
 }
 
 // One object of one textured part: vertices (x, y, z, u, v) drawn as one
-// strip of `primitives` triangles.
+// range of `primitives` triangles of the given type (4 list, 5 strip).
 inline std::vector<std::uint8_t> textured_bank(const std::vector<std::array<float, 5>>& vertices,
-                                               std::vector<std::uint16_t> indices, std::uint32_t primitives,
+                                               std::vector<std::uint16_t> indices, std::uint32_t type,
+                                               std::uint32_t primitives,
                                                float radius, std::vector<std::vector<std::uint8_t>> textures) {
     PmtObjectPlan object = pmt_node_chain_object(1);
     object.nodes[0].flags = 0x1;
@@ -119,9 +120,12 @@ inline std::vector<std::uint8_t> textured_bank(const std::vector<std::array<floa
     object.meshes = {{0, 1}};
     object.batches = {{0, 0, 0, 1, 0}};
     object.draw_calls = {{0, 0, 0}};
-    object.index_ranges = {{5, 0, primitives}};
+    object.index_ranges = {{type, 0, primitives}};
     std::array<std::uint8_t, 88> material{};
     material[4] = 0x2;  // no culling
+    // Layer 0: wrapping in u and v, linear filtering.
+    const std::uint32_t layer0 = (1u << 10) | (1u << 13) | (2u << 16);
+    std::memcpy(material.data() + 8, &layer0, 4);
     for (int layer = 1; layer < 3; ++layer)
         for (int b = 0; b < 4; ++b) material[8 + 20 * layer + 16 + b] = 0xFF;
     object.materials = {material};
@@ -129,7 +133,14 @@ inline std::vector<std::uint8_t> textured_bank(const std::vector<std::array<floa
     PmtBankPlan plan;
     plan.objects.push_back(object);
     plan.textures = std::move(textures);
-    return write_pmt(plan);
+    PmtBankLayout layout;
+    std::vector<std::uint8_t> bank = write_pmt(plan, &layout);
+    // The draw call names its one index range, as the shadow model's
+    // edge pass reads it.
+    const std::uint64_t ranges = layout.system_at(layout.objects[0].draw_calls + 12);
+    const std::uint32_t one = 1;
+    std::memcpy(bank.data() + ranges, &one, 4);
+    return bank;
 }
 
 // The car body: a box of 1.6 x 1 x 3 on the origin; a second texture
@@ -139,13 +150,14 @@ inline std::vector<std::uint8_t> car_bank() {
     for (std::uint32_t i = 0; i < 8; ++i)
         v.push_back({i & 1 ? 0.8f : -0.8f, i & 2 ? 0.5f : -0.5f, i & 4 ? 1.5f : -1.5f, static_cast<float>(i & 1),
                      static_cast<float>(((i >> 1) ^ (i >> 2)) & 1)});
-    return textured_bank(v, {3, 2, 7, 6, 4, 2, 0, 3, 1, 7, 5, 4, 1, 0}, 12, 1.8f,
+    // One closed strip (the renderer draws every range as a strip).
+    return textured_bank(v, {3, 2, 7, 6, 4, 2, 0, 3, 1, 7, 5, 4, 1, 0}, 5, 12, 1.8f,
                          {texture(0xD0, 0x20, 0x20, 0xF0, 0xC0, 0x30), texture(0x80, 0x80, 0x80, 0x90, 0x90, 0x90)});
 }
 
 // The floor: a 16 x 16 square at y = 0.
 inline std::vector<std::uint8_t> shared_bank() {
-    return textured_bank({{-8, 0, -8, 0, 0}, {8, 0, -8, 4, 0}, {-8, 0, 8, 0, 4}, {8, 0, 8, 4, 4}}, {0, 1, 2, 3}, 2,
+    return textured_bank({{-8, 0, -8, 0, 0}, {8, 0, -8, 4, 0}, {-8, 0, 8, 0, 4}, {8, 0, 8, 4, 4}}, {0, 1, 2, 3}, 5, 2,
                          11.4f, {texture(0x40, 0x60, 0x40, 0x70, 0x90, 0x70)});
 }
 
@@ -171,6 +183,12 @@ struct Scene {
     explicit Scene(platform::PcD3D9Device& device) {
         const std::uint32_t viewport[6] = {0, 0, kWidth, kHeight, 0, 0x3F800000u};
         device.set_viewport(viewport);
+        // The samplers as a new Direct3D 9 device has them: wrapping, point
+        // filtering, no mip filter.
+        for (std::uint32_t sampler = 0; sampler < 6; ++sampler) {
+            for (std::uint32_t type : {1u, 2u, 3u, 5u, 6u}) device.set_sampler_state(sampler, type, 1);
+            device.set_sampler_state(sampler, 7, 0);
+        }
         renderer = std::make_unique<platform::PcSceneRenderer>(device);
         platform::PcSceneRenderer& r = *renderer;
         r.car_camera_views = [this](driving::Bytes& c, driving::Bytes& k) {
@@ -222,7 +240,7 @@ struct Scene {
         for (std::size_t i = 0; i < 4; ++i) lights.putf(328 + 4 * i, 1.0f);
     }
 
-    void set_camera(platform::PcD3D9Device&) {
+    void set_camera(platform::PcD3D9Device& device) {
         platform::PcSceneRenderer& r = *renderer;
         std::array<float, 16> projection{}, view{};
         driving::pc_d3dx_perspective_fov_rh(driving::Bytes(projection.data(), 64), 1.0f, 4.0f / 3.0f, 1.0f, 100.0f);
@@ -231,6 +249,10 @@ struct Scene {
         platform::render_set_matrix_410f90(*r.flush_context, projection, 1);
         platform::render_set_matrix_410f90(*r.flush_context, view, 0);
         platform::render_set_matrix_410f90(*r.flush_context, {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, 6);
+        // The fixed-function path (the headlight beams) takes the camera
+        // from the device's view and projection transforms.
+        device.set_transform(2, view.data());
+        device.set_transform(3, projection.data());
         r.render_view.view = view;
         r.render_view.projection[3] = projection[5];
         r.render_view.near_distance = 1.0f;

@@ -505,6 +505,37 @@ void pmt_seeds(const std::string& folder) {
     PmtBankPlan boxes;
     boxes.objects.push_back(box);
     write(folder, "pmt_bank_fuzz", "cube", write_pmt(boxes), false);
+    // The same cube as a shadow mesh: its draw call names one index range
+    // (word +12), a triangle list the shadow edges are built from.
+    PmtBankLayout shadow_layout;
+    box.parts[0].indices = {0, 1, 2, 2, 1, 3, 0, 2, 4, 4, 2, 5};
+    box.index_ranges = {{4, 0, 4}};
+    std::vector<std::uint8_t> shadow = write_pmt(boxes, &shadow_layout);
+    pack_put32(shadow, static_cast<std::size_t>(shadow_layout.system_at(shadow_layout.objects[0].draw_calls + 12)), 1);
+    write(folder, "pmt_bank_fuzz", "shadow", shadow, false);
+}
+
+// One builder byte, the 30 layout records (model 5 with every object
+// present and a raising lamp), a full-detail car of model 5 with its lamps
+// on, and a physical work with turned wheels.
+void vehicle_draw_seeds(const std::string& folder) {
+    for (std::uint8_t builder = 0; builder < 4; ++builder) {
+        std::vector<std::uint8_t> bytes(1 + 8880 + 4336 + 1384, 0);
+        bytes[0] = static_cast<std::uint8_t>(builder | (5 << 2) | 0x80);
+        for (std::size_t i = 0; i < 8880; i += 4) pack_put32(bytes, 1 + i, 0xFFFFFFFFu);
+        const std::size_t layout = 1 + 296 * 5;
+        for (std::size_t o : {0u, 4u, 8u, 12u, 16u, 20u, 24u, 40u, 56u, 72u, 96u, 100u, 124u, 128u, 132u})
+            pack_put32(bytes, layout + o, 0x10000u + static_cast<std::uint32_t>(o));
+        pack_put32(bytes, layout + 116, 0x40800000u);  // raise time 4
+        pack_put32(bytes, layout + 120, 0x3F800000u);  // raised angle 1
+        const std::size_t car = 1 + 8880;
+        pack_put32(bytes, car + 4, (1u << 14) | 0x500u);
+        bytes[car + 17] = 5;
+        pack_put32(bytes, car + 452, 0x40000000u);
+        const std::size_t physical = car + 4336;
+        for (std::size_t w = 0; w < 4; ++w) pack_put32(bytes, physical + 648 + 244 * w, 0xFD000400u);
+        write(folder, "vehicle_draw_fuzz", "car" + std::to_string(builder), bytes, false);
+    }
 }
 
 // Media/morph_var.dat: two groups, the second right after the first's data
@@ -527,6 +558,7 @@ int main(int argc, char** argv) {
     soft_draw_seeds(folder);
     pmt_seeds(folder);
     morph_table_seeds(folder);
+    vehicle_draw_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));
     for (const char* tag : {"VLRFEP3", "VLRFEP4", "VLRFEP5", "VLRFEP6", "VLRLDP1", "VLRLDP2"})

@@ -8,11 +8,16 @@
 // objects together before one flush, then the material census runs. The
 // flush reads the bank's records in place, so every offset it follows is
 // the file's. Refusals and errors are fine; a crash, a sanitizer report or
-// a hang is a finding.
+// a hang is a finding. Last, the shadow model of every object is built
+// over a guest map of the bank, and its silhouette cast, as the car
+// shadows do with the bank of a car's shadow mesh.
+#include "render/pc_vehicle_shadows.h"
 #include "support/render_fixture.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,50 @@ void flush_queues(RenderFixture& r) {
     if (!order.empty()) {
         guarded([&] { render_queue_sort_4499e0(r.alpha, order, 0, static_cast<std::int32_t>(order.size()) - 1); });
         guarded([&] { render_queue_flush_405890(r.flush, r.alpha, order); });
+    }
+}
+
+// The shadow model of each object (up to 64) over a guest map of the bank
+// at the shadow banks' base and a heap of at most 16 MiB of blocks.
+void shadow_models(KeepingRenderDevice& device, PcPmtResources& resources, std::uint32_t objects) {
+    constexpr std::uint32_t kBase = kShadowBankBase;
+    constexpr std::uint64_t kHeapLimit = 16u << 20;
+    PcRaceMemory memory;
+    memory.map(kBase, resources.system.data(), resources.system.size());
+    std::map<std::uint32_t, std::vector<std::uint8_t>> heap;
+    std::uint64_t next = kShadowHeapBase;
+    PcShadowServices sv{memory, device, nullptr, nullptr, nullptr, nullptr, nullptr};
+    sv.alloc = [&](std::uint32_t size) -> std::uint32_t {
+        const std::uint64_t end = next + ((std::uint64_t{size} + 15) & ~std::uint64_t{15});
+        if (end - kShadowHeapBase > kHeapLimit) throw std::runtime_error("fuzz shadow heap full");
+        const auto at = static_cast<std::uint32_t>(next);
+        heap[at].assign(size, 0);
+        memory.map(at, heap[at].data(), size);
+        next = end;
+        return at;
+    };
+    sv.free = [](std::uint32_t) {};
+    sv.bank_objects = [&](std::uint32_t bank, std::uint32_t& count, std::uint32_t& table) {
+        if (bank != 5 || resources.system.size() < 24) return false;
+        count = resources.object_count;
+        table = kBase + velora::driving::Bytes(resources.system.data(), resources.system.size()).u32(20);
+        return true;
+    };
+    sv.block_base = [&](std::uint32_t address) -> std::uint32_t {
+        return address >= kBase && address - kBase < resources.system.size() ? kBase : 0;
+    };
+    sv.lock_buffer = [&](std::uint32_t buffer, std::uint32_t, std::uint32_t& size) -> const std::uint8_t* {
+        auto found = device.buffers.find(buffer);
+        if (found == device.buffers.end() || found->second.empty()) return nullptr;
+        size = static_cast<std::uint32_t>(found->second.size());
+        return found->second.data();
+    };
+    const float light[3] = {0.0f, 25.0f, 0.0f};
+    for (std::uint32_t i = 0; i < objects; ++i) {
+        guarded([&] {
+            const std::uint32_t block = sv.alloc(shadow_block::kSize);
+            if (shadow_build_420e50(sv, (5u << 16) | i, block, 3) == 0) shadow_silhouette_421740(sv, block, light);
+        });
     }
 }
 
@@ -106,5 +155,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     guarded([&] { pmt_object_draw_4116f0(r.flush, *resources, objects, stack); });
     if (stack.depth != 0 || stack.offset != 0) std::abort();
     guarded([&] { render_material_census(r.flush, 5); });
+    shadow_models(device, *resources, objects);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "render/pc_render_globals.h"
 #include "render/pc_render_queue.h"
 #include "render/pc_scene_environment.h"
+#include "render/pc_vehicle_display.h"
 
 #include <array>
 #include <cstdint>
@@ -32,6 +33,8 @@ struct PcRaceCameraInputs;
 namespace velora::platform {
 
 struct NativeRuntimeContext;
+struct PcShadowServices;
+struct PcVehicleDrawCall;
 
 class PcSceneRenderer {
 public:
@@ -71,10 +74,23 @@ public:
     bool display_ending_car();
     bool display_select_car();
     bool display_headlight_49f400();
+    // The answer to game routine 0x46BBC0: the car's reflection texture
+    // swapped for the reflection cube.
+    std::uint32_t environment_map_46bbc0(driving::Bytes car);
+    // The pixel shader the race effects keep at guest 0x95AF9C.
+    std::uint32_t pixel_shader_95af9c();
     // The car model's stencil shadow models: 0x46BA20 allocates, 0x46BB20
     // frees; true when done.
     bool shadow_alloc(driving::Bytes model);
     bool shadow_free(driving::Bytes model);
+    // One shadow call of a car draw list (0x422550 casts the volume,
+    // 0x422740 darkens) for the car model `model`; true when it drew.
+    bool shadow_leaf(const PcVehicleDrawCall& call, driving::Bytes model);
+    // Runs `operation` over the guest memory of the shadow code (the model
+    // at 0x7F000000, the light table, the shadow heap, the banks mapped for
+    // shadows) with the renderer's services; an error is counted as a
+    // shadow fault, its text kept, and the answer is false.
+    bool with_shadow(driving::Bytes model, const std::function<void(PcShadowServices&)>& operation);
 
     std::unique_ptr<Bank> open_bank(std::vector<std::uint8_t>&& file, std::string& error) {
         return banks.open_bank(std::move(file), error);
@@ -160,7 +176,16 @@ public:
     ShadowHeap shadow_heap;
     std::uint32_t shadow_vertex_shader = 0;
     std::uint8_t shadow_shader_created = 0;
-    std::uint32_t pixel_shader_95af9c = 0;
+    // The pixel shader of game global 0x95AF9C, made once.
+    std::uint32_t pixel_shader_95af9c_handle = 0;
+    std::uint8_t pixel_shader_95af9c_made = 0;
+    // The car displays' counters and the race car display's save area.
+    std::uint32_t car_displays = 0;
+    std::uint32_t race_car_displays = 0;
+    std::uint32_t ending_displays = 0;
+    std::uint32_t select_displays = 0;
+    std::uint32_t reflection_texture_misses = 0;
+    PcRaceCarDisplayState race_car_display_state;
     std::uint16_t course_environment_word = 0;
     float environment_result = 0.0f;
     std::array<std::uint8_t, 588> course_environment{};

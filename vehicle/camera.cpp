@@ -1,5 +1,6 @@
 #include "vehicle/camera.h"
 
+#include "bridge/pc_view_projection.h"
 #include "bridge/x87.h"
 #include "vehicle/course_surface.h"
 
@@ -91,21 +92,10 @@ float camera_fov_483c10(Bytes camera, const PcCameraScreen& screen) {
 
 void camera_perspective_404310(PcMatrixStack& stack, float fov, float aspect, float near_plane, float far_plane,
                                float offset_x, float offset_y, PcCameraDevice& device) {
-    const X87 l = X87(x87_tan(X87(fov) * X87(0.5f))) * X87(near_plane);
-    const X87 o = l * X87(aspect);
-    const X87 t = l * X87(offset_y);
-    const X87 w = o * X87(offset_x);
-    const float top = st(l + t), bottom = st(t - l), right = st(o + w), left = st(-o + w);
-    const Bytes current = stack.current();
-    pc_d3dx_perspective_off_center_rh(current, left, right, bottom, top, near_plane, far_plane);
-    device.frustum = {left, right, bottom, top, near_plane, far_plane};
-    const CourseProbe origin{0.0f, 0.0f, 0.0f};
-    const CourseProbe lt{-left, -top, near_plane}, rt{-right, -top, near_plane};
-    const CourseProbe rb{-right, -bottom, near_plane}, lb{-left, -bottom, near_plane};
-    device.planes[0] = pc_d3dx_plane_from_points(origin, lt, lb);
-    device.planes[1] = pc_d3dx_plane_from_points(origin, rb, rt);
-    device.planes[2] = pc_d3dx_plane_from_points(origin, lb, rb);
-    device.planes[3] = pc_d3dx_plane_from_points(origin, rt, lt);
+    const PcPerspectiveFrustum frustum =
+        pc_perspective_404310(stack, fov, aspect, near_plane, far_plane, offset_x, offset_y);
+    device.frustum = frustum.bounds;
+    device.planes = frustum.planes;
 }
 
 PcMatrixStack& camera_view_482f20(Bytes camera, PcMatrixStack& stack, PcCameraDevice& device, float weight) {

@@ -41,7 +41,6 @@ constexpr std::size_t parameters_end = 0x1648;
 }  // namespace cruise
 
 constexpr double kUnitRadians = 9.58738019107841e-05;
-constexpr float kHalfPi = 1.5707964f;
 
 }  // namespace
 
@@ -137,40 +136,6 @@ float pc_manager_road_mu_4fc390(float mu, unsigned kind, unsigned) {
 float pc_manager_road_mu_lookup(void* mu_pointer, unsigned unused, unsigned kind) {
     if (mu_pointer == nullptr) throw std::invalid_argument("road-mu manager context");
     return pc_manager_road_mu_4fc390(*static_cast<const float*>(mu_pointer), kind, unused);
-}
-
-std::array<float, 3> pc_matrix_angles_449640(Bytes matrix) {
-    matrix.require(48);
-    CourseProbe r[3];
-    for (std::size_t i = 0; i < 3; ++i) {
-        r[i] = read_vec(matrix, 16 * i);
-        pc_unit_vector_40eeb0(r[i]);
-        write_vec(matrix, 16 * i, r[i]);
-    }
-    float x, z, e, a;
-    if (std::fabs(r[1].y) > 1e-4f) {
-        z = static_cast<float>(x87_atan2(X87(r[0].y), X87(r[1].y)));
-        const X87 ratio = X87(r[1].y) / X87(x87_cos(X87(z)));
-        x = static_cast<float>(x87_atan2(X87(0.0f - r[2].y), ratio));
-        e = r[2].x;
-        a = r[2].z;
-        if (std::fabs(x) > kHalfPi) {
-            e = -e;
-            a = -a;
-        }
-    } else if (std::fabs(r[0].y) > 1e-4f) {
-        x = static_cast<float>(x87_atan2(X87(0.0f - r[2].y), X87(r[0].y)));
-        z = kHalfPi;
-        e = r[1].z;
-        a = 0.0f - r[1].x;
-    } else {
-        z = 0.0f;
-        x = r[2].y > 0.0f ? -kHalfPi : kHalfPi;
-        e = 0.0f - r[0].z;
-        a = r[0].x;
-    }
-    const float y = static_cast<float>(x87_atan2(X87(e), X87(a)));
-    return {x, y, z};
 }
 
 std::uint16_t pc_reference_course_position_456bb0(Bytes records, Bytes const* slot_records,

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "bridge/bytes.h"
+#include "bridge/pc_matrix_angles.h"  // pc_matrix_angles_449640
 
 #include <array>
 #include <cstddef>
@@ -20,10 +21,6 @@ void pc_manager_forced_cruise_4fb870(Bytes manager, Bytes car, Bytes wheels, Byt
 float pc_manager_road_mu_4fc390(float mu, unsigned kind, unsigned unused);
 // The same with mu read through a pointer; a null pointer is refused.
 float pc_manager_road_mu_lookup(void* mu_pointer, unsigned unused, unsigned kind);
-
-// 0x449640: normalises the three rows of a 48-byte view in place and
-// returns the Euler angles (x, y, z).
-std::array<float, 3> pc_matrix_angles_449640(Bytes matrix);
 
 // 0x456BB0: the highest reference course position among the race records
 // whose slot is racing or finished (and recent, when asked).

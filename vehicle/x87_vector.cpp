@@ -53,17 +53,7 @@ CourseProbe projective_vec_x87(CourseProbe v, CourseProbe n) {
             (X87(v.z) - d * X87(n.z)).stored()};
 }
 
-X87 unit_vector_ext(CourseProbe& v) {
-    const X87 len = x87_length3(v.x, v.y, v.z);
-    if (!(len.value > kShort)) return len;
-    const X87 r = X87(1.0f) / len;
-    v.x = (r * X87(v.x)).stored();
-    v.y = (r * X87(v.y)).stored();
-    v.z = (r * X87(v.z)).stored();
-    return len;
-}
-
-X87 pc_unit_vector_40eeb0(CourseProbe& v) { return unit_vector_ext(v); }
+X87 unit_vector_ext(CourseProbe& v) { return pc_unit_vector_40eeb0(v); }
 
 CourseProbe r032_normalize_scale(CourseProbe v, float s) {
     const X87 len = x87_length3(v.x, v.y, v.z);

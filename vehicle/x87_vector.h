@@ -8,6 +8,7 @@
 
 #include "bridge/bytes.h"
 #include "bridge/course_probe.h"
+#include "bridge/pc_matrix_angles.h"  // pc_unit_vector_40eeb0
 #include "bridge/x87.h"
 
 #include <cstddef>
@@ -33,7 +34,6 @@ CourseProbe projective_vec_x87(CourseProbe v, CourseProbe n);
 // v scaled in place to unit length when its length exceeds 0.0001 (NaN
 // included in "not greater"); returns the length, extended (0x40EEB0).
 X87 unit_vector_ext(CourseProbe& v);
-X87 pc_unit_vector_40eeb0(CourseProbe& v);
 // A vector of length s along v; v itself when |v| <= 0.0001 (0x40F080).
 CourseProbe r032_normalize_scale(CourseProbe v, float s);
 

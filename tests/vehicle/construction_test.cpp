@@ -307,7 +307,12 @@ TEST(VehicleConstruction, PointerOutsideTheImageStopsInstallation) {
         test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error);
         FAIL() << "installed";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("is outside VLRPCGTDW.EXE"), std::string::npos) << e.what();
+        // The renderer's layout binding checks the same pointers and may
+        // refuse the image first.
+        const std::string what = e.what();
+        EXPECT_TRUE(what.find("is outside VLRPCGTDW.EXE") != std::string::npos ||
+                    what == "vehicle layout table is not consecutive")
+            << what;
     }
 }
 

@@ -83,6 +83,10 @@ enum : std::uint32_t {
 };
 
 const char kHeapFull[] = "46BA20 shadow heap would reach the model at 7F000000";
+// Batches may share draw calls and calls share index ranges, so a small
+// file can name a walk of billions of steps; none of the game's meshes
+// comes near this many.
+constexpr std::uint32_t kMaxMeshWalk = 1u << 20;
 
 // Read first, set when different: the game's state layer.
 void render_state(PcD3D9Device& device, std::uint32_t state, std::uint32_t value) {
@@ -313,15 +317,21 @@ std::uint32_t shadow_build_420e50(PcShadowServices& sv, std::uint32_t resource, 
     // takes the same walk. Fans of the first draw call become strips in
     // the bank, as the game rewrites them.
     std::uint64_t edges = 0;
+    std::uint32_t walked = 0;
+    auto step = [&walked] {
+        if (++walked > kMaxMeshWalk) throw std::runtime_error("420E50 shadow mesh names too many draw calls and ranges");
+    };
     for (std::uint32_t k = 0; k < mesh.batch_count; ++k) {
         const std::uint32_t batch = mesh.batch(k);
         const std::uint32_t first_call = m.u32(batch + 4);
         const std::uint32_t calls = m.u32(batch + 12);
         for (std::uint32_t c = 0; c < calls; ++c) {
+            step();
             const std::uint32_t call = mesh.draw_call(first_call + c);
             const std::uint32_t first_range = m.u32(call + 8);
             const std::uint32_t ranges = m.u32(call + 12);
             for (std::uint32_t r = 0; r < ranges; ++r) {
+                step();
                 const std::uint32_t range = mesh.index_range(first_range + r);
                 std::uint32_t type = m.u32(range);
                 if (type == kPcTriangleFan && c == 0) {

@@ -17,6 +17,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -53,6 +54,7 @@ struct Mesh {
     std::vector<Vec> positions;
     std::vector<std::uint16_t> indices;
     std::vector<Call> calls;
+    std::uint32_t batches = 1;  // copies of the batch, all naming the same calls
 };
 
 // A bank of one object per mesh, each with one node, one mesh, one batch.
@@ -74,7 +76,8 @@ std::vector<std::uint8_t> shadow_bank(const std::vector<Mesh>& meshes, PmtBankLa
             o.draw_calls.push_back({call.base, 0, static_cast<std::uint32_t>(o.index_ranges.size())});
             for (const Range& r : call.ranges) o.index_ranges.push_back({r.type, r.start, r.count});
         }
-        o.batches = {{0, 0, 0, static_cast<std::uint32_t>(mesh.calls.size()), 0}};
+        o.batches.assign(mesh.batches, {0, 0, 0, static_cast<std::uint32_t>(mesh.calls.size()), 0});
+        o.meshes = {{0, mesh.batches}};
         plan.objects.push_back(o);
     }
     PmtBankLayout layout;
@@ -381,6 +384,25 @@ TEST_F(ShadowModels, BadMeshesAreShadowFaultsWithTheirText) {
     }
 }
 
+TEST_F(ShadowModels, AWalkOfSharedCallsAndRangesIsBounded) {
+    // 64 batches of the same 128 calls, each of 128 ranges that draw
+    // nothing: over a million steps from a quarter of a megabyte.
+    Mesh mesh = cube_mesh();
+    mesh.calls.assign(128, Call{0, std::vector<Range>(128, Range{1, 0, 0})});
+    mesh.batches = 64;
+    load({mesh});
+    layout(0, 0);
+    EXPECT_FALSE(renderer.shadow_alloc(model()));
+    EXPECT_EQ(renderer.last_shadow_fault, "420E50 shadow mesh names too many draw calls and ranges");
+    // Half as many batches walk in bounds and cast nothing.
+    mesh.batches = 32;
+    renderer.banks.installed.clear();
+    renderer.banks.resources_index.clear();
+    load({mesh});
+    EXPECT_TRUE(renderer.shadow_alloc(model())) << renderer.last_shadow_fault;
+    EXPECT_TRUE(edges(word(0x2BC)).empty());
+}
+
 TEST_F(ShadowModels, AMissingBankCastsNothing) {
     layout(0, 0);
     const std::uint32_t id = (9u << 16);
@@ -563,6 +585,26 @@ TEST_F(ShadowModels, NothingWithShadowsOff) {
     EXPECT_FALSE(call(0x422740, word(0x2BC)));
     EXPECT_TRUE(device.log.empty());
     EXPECT_EQ(renderer.shadow_faults, 0u);
+}
+
+TEST_F(ShadowModels, DebugTracesOfAVolumeAndADarken) {
+    load({cube_mesh()});
+    layout(0, 0);
+    ASSERT_TRUE(renderer.shadow_alloc(model()));
+    ::setenv("VLR_SHADOW_DEBUG", "1", 1);
+    testing::internal::CaptureStderr();
+    call(0x422550, word(0x2BC));
+    call(0x422740, word(0x2BC));
+    const std::string text = testing::internal::GetCapturedStderr();
+    ::unsetenv("VLR_SHADOW_DEBUG");
+    EXPECT_NE(text.find("[shadow] obj=60000018 verts=16 light=(0.000000,-1.000000,0.000000) vs="), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[shadow] stencil nonzero=0 box=0,0..-1,-1\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[shadow] darken tex0=0 stencil=0 shaded=0 quad: (0,0,0.000,1.000 5f000000) (640,0,"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("[shadow] colour sum 0 -> 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[shadow] after darken shaded=0 stencil=0 rs: 7=1 14=1"), std::string::npos) << text;
 }
 
 using ShadowOnTheSoftDevice = ShadowScene<PcSoftD3D9Device>;

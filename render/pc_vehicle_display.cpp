@@ -21,6 +21,7 @@ namespace {
 using driving::Bytes;
 using driving::X87;
 
+// The model bank of each car model (car work +17).
 constexpr std::array<std::uint32_t, kVehicleLayoutCount> kModelBanks = {
     1,   2,   3,   10,  5,   4,   7,   8,   9,   11,  6,   330, 331, 332, 333,
     334, 335, 336, 343, 338, 337, 340, 341, 342, 344, 339, 345, 346, 347, 348,
@@ -139,11 +140,6 @@ void attach_shadows(PcVehicleDisplayContext& c, const ShadowTarget& target) {
 }
 
 }  // namespace
-
-std::uint32_t vehicle_model_bank(std::uint32_t model) {
-    if (model >= kVehicleLayoutCount) throw std::out_of_range("car model outside the thirty model banks");
-    return kModelBanks[model];
-}
 
 void vehicle_draw_calls_execute(PcVehicleDisplayContext& c, const PcVehicleDrawList& list) {
     if (list.empty()) return;

@@ -65,8 +65,7 @@ void vehicle_race_display_46bd30(PcVehicleDisplayContext& context, PcRaceCarDisp
                                  const PcRaceCarDisplayInputs& inputs, driving::Bytes car,
                                  std::function<void(std::uint32_t)> report);
 
-// The car model's model bank, 0..29.
-std::uint32_t vehicle_model_bank(std::uint32_t model);
+// The bank every car display needs besides the car model's own.
 inline constexpr std::uint32_t kSharedCarBank = 187;
 
 }  // namespace velora::platform

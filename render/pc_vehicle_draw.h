@@ -1,5 +1,5 @@
 // Car draw lists. The game draws a car through four routines that walk the
-// car's layout record, move the matrix stack and issue render calls for the
+// car's layout record, move the matrix stack and make render calls for the
 // car's parts; their native rewrites here draw nothing themselves. Each
 // records every render call the game routine would make, in order, with the
 // matrix current at that moment, so that a car display can play the list

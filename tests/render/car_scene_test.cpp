@@ -60,6 +60,14 @@ TEST(CarScene, SoftwareDeviceDrawsTheKeptPicture) {
     EXPECT_EQ(car.renderer->shadow_faults, 0u) << car.renderer->last_shadow_fault;
     EXPECT_GE(car.cube_stats.faces, 2u);
     EXPECT_TRUE(car.renderer->missing_leaves.empty());
+    // The car's reflection texture (texture 1 of bank 1) is the cube now.
+    EXPECT_EQ(car.renderer->reflection_texture_misses, 0u);
+    const velora::platform::PcPmtResources* bank = car.renderer->banks.resources(scene::kCarBank);
+    ASSERT_NE(bank, nullptr);
+    const velora::driving::Bytes system(const_cast<std::uint8_t*>(bank->system.data()), bank->system.size());
+    const std::uint32_t cube = car.renderer->globals.w(0x8A89F4);
+    EXPECT_NE(cube, 0u);
+    EXPECT_EQ(system.u32(system.u32(bank->texture_table) + 4), cube);
     velora::test_support::compare_with_golden_text("render", "car_scene_draws", device.log);
     velora::test_support::compare_with_golden_image("render", "car_scene", device.colour_buffer(), scene::kWidth,
                                                     scene::kHeight);

@@ -604,6 +604,63 @@ TEST_F(PcInput, ScriptedPadToRecordAndSnapshotGoldens) {
     EXPECT_TRUE(same_bytes(native_pc_input_record(*context), record));
 }
 
+TEST_F(PcInput, DefaultAssignmentScriptToGoldens) {
+    // No stored profile: the pad defaults (logical 0 from button 5, 4 and
+    // 12 both from button 7) over the creation's ranges -32768..32767, in a
+    // race. The ranges are not exact: -16384 reads as -16383, and lZ at
+    // 32767 as 32768, which the combined pedal scales to 254.
+    context->mode.current = 16;
+    ASSERT_EQ(native_pc_input_profile_4040f0(*context), 1u) << native_pc_input_stats().text;
+    PcDirectInputPad first{};
+    first.buttons[5] = 0x80;
+    first.buttons[7] = 0x80;
+    first.x = 16384;
+    PcDirectInputPad second = first;
+    second.x = -16384;
+    second.z = 32767;
+    struct Step {
+        const char* name;
+        PcDirectInputPad pad;
+        std::array<std::uint8_t, sizeof(PcInputDevice)> snapshot;
+    };
+    const Step steps[] = {
+        {"two buttons and axis 0 right", first,
+         golden<100>({{0, 4, 0x40802},
+                      {snap_row(0), 2, 255},
+                      {snap_row(1), 2, 255},
+                      {snap_row(11), 2, 255},
+                      {snap_row(14), 2, 16384}})},
+        {"held on, axis 0 left, accelerator down", second,
+         golden<100>({{0, 4, 0x81803},
+                      {snap_row(0), 2, 255},
+                      {snap_row(1), 2, 255},
+                      {snap_row(11), 2, 255},
+                      {snap_row(12), 2, 254},
+                      {snap_row(14), 2, 0xC001}})},
+        {"all released", PcDirectInputPad{}, golden<100>({})},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const PcInputDevice out = tick(step.pad);
+        EXPECT_TRUE(same_bytes(snapshot_bytes(out).data(), step.snapshot));
+    }
+    const auto record = golden<468>({
+        {0x00C, 4, 0x81803},  // released
+        {0x010, 4, 0xC1803},  // toggles
+        {0x018, 4, 0x81803},
+        {0x01C, 4, 0x40802},
+        {0x024 + 4 * 1, 4, 2},
+        {0x10C + 4 * 18, 4, 1},  // released a tick earlier
+        {0x17C + 0, 1, 1},
+        {0x17C + 1, 1, 1},
+        {0x17C + 11, 1, 1},
+        {0x17C + 12, 1, 1},
+        {0x17C + 18, 1, 1},
+        {0x17C + 19, 1, 1},
+    });
+    EXPECT_TRUE(same_bytes(native_pc_input_record(*context), record));
+}
+
 TEST_F(PcInput, HoldCountersCountOnlyBitsOneToFour) {
     exact_pad_profile();
     struct Case {

@@ -14,6 +14,7 @@
 #include "install/embedded_exe_ranges.h"
 #include "input/pc_input_devices.h"
 #include "runtime/native_runtime_context.h"
+#include "tests/input/input_test_image.h"
 #include "tests/support/synthetic_image.h"
 
 namespace {
@@ -21,56 +22,14 @@ namespace {
 using namespace velora::platform;
 using velora::test_support::ImageStateScope;
 using velora::test_support::SyntheticImage;
+using velora::test_support::place_input_tables;
 using u32 = std::uint32_t;
 
 constexpr u32 kSlots = 0x8606D4, kCount = 0x95AEC4, kSelected = 0x7398D4, kScratch = 0xF480000;
 constexpr u32 kProfiles = 0x7C211C;
-constexpr u32 kLoopTable = 0x624A00;
 constexpr char kPadGuid[] = "VLRPCGSWITCHPAD1";
-constexpr char kKeyboardGuid[] = "KEYBOARDGUID0001";
-
-// Method tables and constants of a small image: the joystick map is the
-// identity, axes scale so that a range of -32768..32768 maps a value onto
-// itself, and the dead zone and thresholds are round numbers.
-void place_input_tables(SyntheticImage& image) {
-    const u32 tables[3][5] = {{0x624AD8, 0x402380, 0x4023E0, 0, 0},
-                              {0x624B30, 0x402380, 0x4023E0, 0x4028D0, 0x402900},
-                              {0x624B88, 0x402380, 0x4023E0, 0x4037D0, 0x403800}};
-    for (const auto& t : tables) {
-        image.put32(t[0] + 0x0C, t[1]);
-        image.put32(t[0] + 0x10, t[2]);
-        image.put32(t[0] + 0x48, t[3]);
-        image.put32(t[0] + 0x50, t[4]);
-    }
-    for (u32 k = 0; k < 16; ++k) {
-        image.put32(0x738B48 + 4 * k, k);
-        image.put32(0x61E678 + 4 * k, 0x10 + k);
-        image.put32(0x61E6B8 + 4 * k, 0x30 + k);
-    }
-    image.put(0x59672C, kKeyboardGuid, 16);
-    image.putf(0x628064, 0.5f);
-    image.putf(0x628168, 65536.0f);
-    image.putf(0x628164, 32768.0f);
-    image.putf(0x628174, 1.0f / 32768.0f);
-    image.putf(0x628170, 0.5f);
-    image.putf(0x62816C, 2.0f);
-    image.putf(0x619A34, 0.0f);
-    image.putf(0x6280C4, -1.0f);
-    image.putf(0x62806C, 1.0f);
-    image.putf(0x6280D4, 8000.0f);
-    image.putf(0x6280D8, 4000.0f);
-    image.putf(0x6280CC, -8000.0f);
-    image.putf(0x6280D0, -4000.0f);
-    image.putf(0x62827C, 0.25f);
-    // Just above one half, so that a negated axis of 0x80000000 taken as
-    // +2^31 would leave a mark in the low 16 bits of its row.
-    image.putf(0x628154, 0.5f + 1.0f / 65536.0f);
-    image.putf(0x5A91B8, 1.0f);
-    // A table whose poll and own poll are both the base poll: the methods
-    // would call each other without end.
-    image.put32(kLoopTable + 0x10, 0x4023E0);
-    image.put32(kLoopTable + 0x50, 0x4023E0);
-}
+constexpr const char* kKeyboardGuid = velora::test_support::kInputKeyboardGuid;
+constexpr u32 kLoopTable = velora::test_support::kInputLoopTable;
 
 u32 rd32(const std::uint8_t* p) {
     u32 v;

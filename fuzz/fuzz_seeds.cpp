@@ -747,5 +747,37 @@ int main(int argc, char** argv) {
     requests[1] = {{16, 2}, {3, 1}};
     requests[3] = {{5, 2}, {11, 1}, {24, 0}};
     write(folder, "frontend_requests_fuzz", "three_categories", velora::request_fixture::request_file(requests));
+
+    // Input profiles: a race-mode head, profile 0 for the pad (identity
+    // buttons, the creation's axis sources and ranges), then three ticks of
+    // pads: a button with the stick right, the hat with the brake, nothing.
+    std::vector<std::uint8_t> input(1 + 704, 0);
+    input[0] = 1;
+    const auto put32 = [&input](std::size_t at, std::uint32_t v) { std::memcpy(input.data() + at, &v, 4); };
+    input[1] = 1;
+    std::memcpy(input.data() + 1 + 4, "VLRPCGSWITCHPAD1", 16);
+    const std::uint32_t axes[7] = {8, 8, 2, 0, 4, 1, 3};
+    for (std::uint32_t i = 0; i < 7; ++i) put32(1 + 20 + 4 * i, axes[i]);
+    for (std::uint32_t k = 0; k < 16; ++k) put32(1 + 48 + 4 * k, k);
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        put32(1 + 112 + 8 * i, static_cast<std::uint32_t>(-32768));
+        put32(1 + 116 + 8 * i, 32767);
+    }
+    for (int tick = 0; tick < 3; ++tick) {
+        std::uint8_t pad[72] = {};
+        std::uint32_t pov = tick == 1 ? 9000 : 0xFFFFFFFF;
+        std::memcpy(pad + 32, &pov, 4);
+        if (tick == 0) {
+            const std::int32_t x = 20000;
+            std::memcpy(pad, &x, 4);
+            pad[36] = 0x80;
+        }
+        if (tick == 1) {
+            const std::int32_t z = -20000;
+            std::memcpy(pad + 8, &z, 4);
+        }
+        input.insert(input.end(), pad, pad + 72);
+    }
+    write(folder, "input_profiles_fuzz", "pad_profile", input, false);
     return all_accepted ? 0 : 1;
 }

@@ -243,12 +243,15 @@ void put_text(const PcRaceMemory& m, u32 address, const char* text) {
 // for NaN and out-of-range values).
 i32 truncate(X87 v) { return static_cast<i32>(vlrx86::fpu_round_mode(3, v.value, 32)); }
 
-// The game's 32-bit wrapping words.
+// The game's 32-bit wrapping words, computed in unsigned arithmetic so that
+// no step overflows a signed int: |0x80000000| and -0x80000000 stay
+// 0x80000000, and a product keeps its low 32 bits.
 i32 wrap_abs(i32 v) { return static_cast<i32>(v < 0 ? 0u - static_cast<u32>(v) : static_cast<u32>(v)); }
 i32 wrap_neg(i32 v) { return static_cast<i32>(0u - static_cast<u32>(v)); }
 i32 wrap_mul(i32 a, i32 b) { return static_cast<i32>(static_cast<u32>(a) * static_cast<u32>(b)); }
-// Signed division as the processor's, truncating toward zero; only
-// 0x80000000 / -1 could trap and no divisor here is negative.
+// The pedal scale's signed division, truncating toward zero; the divisor
+// is 32786 (not 32768), so full travel gives 254. Only 0x80000000 / -1
+// could overflow, and the divisor is positive.
 i32 div_pedal(i32 v) { return v / 32786; }
 
 // The creation half: device construction on the game's records.
@@ -470,12 +473,12 @@ struct InputFrame {
         }
     }
 
-    // Logical axis `n` of the polled state `js` (80 bytes) as the game's
-    // scaled integer.
-    i32 axis(u32 d, const u8* js, u32 n) {
+    // Logical axis `n` of the polled DIJOYSTATE at guest `js` as the game's
+    // scaled integer. A range with min = max divides by zero: the infinity
+    // or NaN truncates to 0x80000000, as on the game's x87.
+    i32 axis(u32 d, u32 js, u32 n) {
         const u32 source = m.u32(d + kAxisSources + 4 * n);
-        i32 v = 0;
-        if (source <= 7) std::memcpy(&v, js + 4 * source, 4);
+        const i32 v = source <= 7 ? m.i32(js + 4 * source) : 0;
         X87 c = X87(m.f32(0x628064));
         if (v != 0) {
             const i32 lo = m.i32(d + kRanges + 8 * source);
@@ -494,25 +497,27 @@ struct InputFrame {
         if (m.u32(d + kDevice) == 0 && vcall(d, 0x48) == 0) return 0;
         if (vcall(d, 0x0C) == 0) return 0;
 
-        u8 js[80];
-        std::memcpy(js, s.pad.data(), 36);  // eight axes and the first hat
-        std::memset(js + 36, 0xFF, 12);     // hats 1 to 3 centred
-        std::memcpy(js + 48, s.pad.data() + 36, 32);
+        u8 polled[80];
+        std::memcpy(polled, s.pad.data(), 36);  // eight axes and the first hat
+        std::memset(polled + 36, 0xFF, 12);     // hats 1 to 3 centred
+        std::memcpy(polled + 48, s.pad.data() + 36, 32);
 
         std::memcpy(m.at(d + kPrevValues, 64, true), m.at(d + kValues, 64, false), 64);
         fill(m, d + kValues, 64, 0);
         m.put32(d + kPrevBits, m.u32(d + kBits));
         m.put32(d + kBits, 0);
-        std::memcpy(m.at(d + kPolled, 80, true), js, 80);
+        // From here on the poll reads the state the record now holds, so
+        // every source word indexes guest memory, never a host array.
+        const u32 js = d + kPolled;
+        std::memcpy(m.at(js, 80, true), polled, 80);
 
         for (u32 k = 0; k < 16; ++k) {
             const u32 source = m.u32(d + kButtonSources + 4 * k);
             if (source > 31) throw std::logic_error("402900: button source past rgbButtons");
-            if (js[48 + source] != 0) press(d, k, 255);
+            if (m.u8(js + 48 + source) != 0) press(d, k, 255);
         }
 
-        u32 pov;
-        std::memcpy(&pov, js + 32, 4);
+        const u32 pov = m.u32(js + 32);
         static constexpr struct {
             u32 angle;
             int a, b;
@@ -536,6 +541,10 @@ struct InputFrame {
             m.putf(d + kNormalised + 4 * i, (e * side).stored());
         }
 
+        // Pedals: a source word of 7 means "not used". The scale is the
+        // game's wrapping 32-bit arithmetic: the indefinite axis 0x80000000
+        // has |r| = 0x80000000 and r x 255 = 0x80000000, which divides to
+        // -65500 and is kept as the game keeps it.
         if (m.u32(d + kAxisSources + 8) != 7) {
             const i32 r = axis(d, js, 2);
             const u32 value = static_cast<u32>(div_pedal(wrap_mul(wrap_abs(r), 255)));
@@ -646,10 +655,13 @@ struct InputFrame {
         m.put32(r + 0x1C, m.u32(r + 0x18));
         m.put32(r + 0x18, m.u32(r + 0x14));
 
+        // The count and the index are the game's ints: with no device,
+        // count - 1 is -1 and its slot the word before the first.
         const u32 count = m.u32(kCount);
+        const i32 last_index = static_cast<i32>(count - 1);
         const i32 selected = m.i32(kSelected);
         const auto slot = [&](u32 i) { return m.u32(kSlots + 4 * i); };
-        if (selected >= 0 && static_cast<u32>(selected) < count - 1) vcall(slot(static_cast<u32>(selected)), 0x10);
+        if (selected >= 0 && selected < last_index) vcall(slot(static_cast<u32>(selected)), 0x10);
         if (selected >= 0)
             vcall(slot(count - 1), 0x10);
         else if (count == 1)
@@ -813,7 +825,11 @@ void native_pc_input_set_pad(NativeRuntimeContext&, const PcDirectInputPad& pad)
     std::memcpy(state().pad.data(), &pad, 68);
 }
 
-std::uint8_t* native_pc_input_record(NativeRuntimeContext&) { return state().record.data(); }
+std::uint8_t* native_pc_input_record(NativeRuntimeContext& context) {
+    State* s = &state();
+    adopt(context, s);
+    return s->record.data();
+}
 
 const NativePcInputStats& native_pc_input_stats() { return stats(); }
 
@@ -838,6 +854,11 @@ std::uint32_t native_pc_input_method(NativeRuntimeContext& context, std::uint32_
 void pc_input_testing::reset() {
     state_slot().reset();
     stats() = NativePcInputStats{};
+}
+
+void pc_input_testing::use_heap(std::uint32_t bytes) {
+    State& s = state();
+    s.heap_used = bytes < kHeapBytes ? bytes : kHeapBytes;
 }
 
 }  // namespace velora::platform

@@ -61,6 +61,9 @@ namespace pc_input_testing {
 // Drops the module state and zeroes the statistics, for tests that run
 // several games in one process.
 void reset();
+// Marks the first `bytes` of the device heap (at most all of it) as used,
+// as earlier allocations would have.
+void use_heap(std::uint32_t bytes);
 }  // namespace pc_input_testing
 
 }  // namespace velora::platform

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
+#include <climits>
+#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "install/embedded_exe_ranges.h"
 #include "input/pc_input_devices.h"
 #include "runtime/native_runtime_context.h"
+#include "tests/input/input_test_image.h"
 #include "tests/support/synthetic_image.h"
 
 namespace {
@@ -17,55 +22,55 @@ namespace {
 using namespace velora::platform;
 using velora::test_support::ImageStateScope;
 using velora::test_support::SyntheticImage;
+using velora::test_support::place_input_tables;
 using u32 = std::uint32_t;
 
 constexpr u32 kSlots = 0x8606D4, kCount = 0x95AEC4, kSelected = 0x7398D4, kScratch = 0xF480000;
 constexpr u32 kProfiles = 0x7C211C;
 constexpr char kPadGuid[] = "VLRPCGSWITCHPAD1";
-constexpr char kKeyboardGuid[] = "KEYBOARDGUID0001";
-
-// Method tables and constants of a small image: the joystick map is the
-// identity, axes scale so that a range of -32768..32768 maps a value onto
-// itself, and the dead zone and thresholds are round numbers.
-void place_input_tables(SyntheticImage& image) {
-    const u32 tables[3][5] = {{0x624AD8, 0x402380, 0x4023E0, 0, 0},
-                              {0x624B30, 0x402380, 0x4023E0, 0x4028D0, 0x402900},
-                              {0x624B88, 0x402380, 0x4023E0, 0x4037D0, 0x403800}};
-    for (const auto& t : tables) {
-        image.put32(t[0] + 0x0C, t[1]);
-        image.put32(t[0] + 0x10, t[2]);
-        image.put32(t[0] + 0x48, t[3]);
-        image.put32(t[0] + 0x50, t[4]);
-    }
-    for (u32 k = 0; k < 16; ++k) {
-        image.put32(0x738B48 + 4 * k, k);
-        image.put32(0x61E678 + 4 * k, 0x10 + k);
-        image.put32(0x61E6B8 + 4 * k, 0x30 + k);
-    }
-    image.put(0x59672C, kKeyboardGuid, 16);
-    image.putf(0x628064, 0.5f);
-    image.putf(0x628168, 65536.0f);
-    image.putf(0x628164, 32768.0f);
-    image.putf(0x628174, 1.0f / 32768.0f);
-    image.putf(0x628170, 0.5f);
-    image.putf(0x62816C, 2.0f);
-    image.putf(0x619A34, 0.0f);
-    image.putf(0x6280C4, -1.0f);
-    image.putf(0x62806C, 1.0f);
-    image.putf(0x6280D4, 8000.0f);
-    image.putf(0x6280D8, 4000.0f);
-    image.putf(0x6280CC, -8000.0f);
-    image.putf(0x6280D0, -4000.0f);
-    image.putf(0x62827C, 0.25f);
-    image.putf(0x628154, 0.5f);
-    image.putf(0x5A91B8, 1.0f);
-}
+constexpr const char* kKeyboardGuid = velora::test_support::kInputKeyboardGuid;
+constexpr u32 kLoopTable = velora::test_support::kInputLoopTable;
 
 u32 rd32(const std::uint8_t* p) {
     u32 v;
     std::memcpy(&v, p, 4);
     return v;
 }
+
+// A golden byte image given by its fields that are not zero.
+struct Field {
+    u32 offset, width, value;
+};
+template <std::size_t N>
+std::array<std::uint8_t, N> golden(std::initializer_list<Field> fields) {
+    std::array<std::uint8_t, N> b{};
+    for (const Field& f : fields)
+        for (u32 i = 0; i < f.width; ++i) b.at(f.offset + i) = static_cast<std::uint8_t>(f.value >> (8 * i));
+    return b;
+}
+
+// Every byte that differs from the golden, by offset.
+template <std::size_t N>
+::testing::AssertionResult same_bytes(const std::uint8_t* got, const std::array<std::uint8_t, N>& want) {
+    std::string diff;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (got[i] == want[i]) continue;
+        char text[48];
+        std::snprintf(text, sizeof text, " +0x%03zX is %02X, golden %02X;", i, got[i], want[i]);
+        diff += text;
+    }
+    if (diff.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "bytes differ:" << diff;
+}
+
+std::array<std::uint8_t, sizeof(PcInputDevice)> snapshot_bytes(const PcInputDevice& device) {
+    std::array<std::uint8_t, sizeof(PcInputDevice)> b{};
+    std::memcpy(b.data(), &device, b.size());
+    return b;
+}
+
+// Offset of analog row `i` in the snapshot (after the u32 bits).
+constexpr u32 snap_row(u32 i) { return 4 + 2 * i; }
 
 class PcInput : public ::testing::Test {
 public:
@@ -163,21 +168,27 @@ TEST_F(PcInput, ProfilesAndPadDefaults) {
     struct Case {
         const char* name;
         std::vector<std::pair<int, const char*>> profiles;
+        u32 devices;         // the device count when the profiles are applied
         u32 expect_button0;  // joystick's logical button 0 source afterwards
         std::int32_t expect_range_max;
         u32 expect_keyboard_race0;
     };
     const Case cases[] = {
-        {"no profile: pad defaults", {}, 5, 32767, 0x30},
-        {"unknown device: defaults only", {{1, "SOMEOTHERDEVICE!"}}, 5, 32767, 0x30},
-        {"pad profile: no defaults", {{2, kPadGuid}}, 0, 32768, 0x30},
-        {"keyboard profile fills the race table", {{0, kKeyboardGuid}}, 5, 32767, 0},
+        {"no profile: pad defaults", {}, 2, 5, 32767, 0x30},
+        {"unknown device: defaults only", {{1, "SOMEOTHERDEVICE!"}}, 2, 5, 32767, 0x30},
+        {"pad profile: no defaults", {{2, kPadGuid}}, 2, 0, 32768, 0x30},
+        {"pad profile beside an unknown one", {{0, "SOMEOTHERDEVICE!"}, {1, kPadGuid}}, 2, 0, 32768, 0x30},
+        {"keyboard profile fills the race table", {{0, kKeyboardGuid}}, 2, 5, 32767, 0},
+        {"one device: never the defaults", {}, 1, 0, 32767, 0x30},
+        {"one device: the keyboard is not visited", {{0, kKeyboardGuid}}, 1, 0, 32767, 0x30},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         pc_input_testing::reset();
         context = std::make_unique<NativeRuntimeContext>();
         for (const auto& [p, guid] : c.profiles) put_profile(p, guid);
+        ASSERT_EQ(native_pc_input_create_403de0(*context), 1u) << native_pc_input_stats().text;
+        memory().put32(kCount, c.devices);  // as the configuration screen may leave it
         ASSERT_EQ(native_pc_input_profile_4040f0(*context), 1u) << native_pc_input_stats().text;
         PcRaceMemory& m = memory();
         const u32 j = m.u32(kSlots), k = m.u32(kSlots + 4);
@@ -231,25 +242,39 @@ TEST_F(PcInput, PointOfViewTable) {
 
 TEST_F(PcInput, PedalsAndTheirThresholds) {
     exact_pad_profile();
+    constexpr u32 kNone = 7;
     struct Case {
-        std::int32_t z;
+        const char* name;
+        u32 words[3];  // axis source words 0 and 1 (pedals of their own), 2 (the combined pedal)
+        std::int32_t z, slider;
         u32 bits;  // device bits 6 and 7
         u32 value6, value7;
     };
     const Case cases[] = {
-        {30, 0, 0, 0},
-        {-30, 0, 0, 0},
-        {31, 1u << 6, 0, 0},
-        {-31, 1u << 7, 0, 0},
-        {32767, 1u << 6, 254, 0},
-        {-32768, 1u << 7, 0, 254},
+        {"combined at 30", {kNone, kNone, 2}, 30, 0, 0, 0, 0},
+        {"combined at -30", {kNone, kNone, 2}, -30, 0, 0, 0, 0},
+        {"combined at 31", {kNone, kNone, 2}, 31, 0, 1u << 6, 0, 0},
+        {"combined at -31", {kNone, kNone, 2}, -31, 0, 1u << 7, 0, 0},
+        {"combined at 32767", {kNone, kNone, 2}, 32767, 0, 1u << 6, 254, 0},
+        {"combined at -32768", {kNone, kNone, 2}, -32768, 0, 1u << 7, 0, 254},
+        {"combined unused", {kNone, kNone, kNone}, 32767, 0, 0, 0, 0},
+        // 3858 x 255 / 32786 is 30; 3987 x 255 / 32786 is 31.
+        {"own pedal 0 scaled to 30", {6, kNone, kNone}, 0, 3858, 0, 0, 0},
+        {"own pedal 0 scaled to 31", {6, kNone, kNone}, 0, 3987, 1u << 7, 0, 31},
+        {"own pedal 0 at 32767", {6, kNone, kNone}, 0, 32767, 1u << 7, 0, 254},
+        {"own pedal 0 below zero", {6, kNone, kNone}, 0, -32768, 0, 0, 0},
+        {"own pedal 1 at 32767", {kNone, 6, kNone}, 0, 32767, 1u << 6, 254, 0},
+        // The combined pedal clears button 6, then the own pedal 1 sets it.
+        {"combined braking, own pedal 1", {kNone, 6, 2}, -16393, 32767, (1u << 6) | (1u << 7), 254, 127},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.z);
+        SCOPED_TRACE(c.name);
+        PcRaceMemory& m = memory();
+        for (u32 w = 0; w < 3; ++w) m.put32(joystick() + 0x54 + 4 * w, c.words[w]);
         PcDirectInputPad pad{};
         pad.z = c.z;
+        pad.slider[0] = c.slider;
         tick(pad);
-        PcRaceMemory& m = memory();
         EXPECT_EQ(m.u32(joystick() + 0x4C) & 0xC0, c.bits);
         EXPECT_EQ(m.u32(joystick() + 0xB0 + 4 * 6), c.value6);
         EXPECT_EQ(m.u32(joystick() + 0xB0 + 4 * 7), c.value7);
@@ -305,40 +330,73 @@ TEST_F(PcInput, AxesNormalisedAndAnalogRows) {
 }
 
 TEST_F(PcInput, DegenerateRangesAndExtremeAxes) {
+    // Game axis 3, the combined pedal and pedal 0 all read lZ through the
+    // range of lZ. The expected words are the x87's results with single
+    // rounding and its truncation (0x80000000 for infinity, NaN and out of
+    // range), and the game's 32-bit wrapping |a|, -a and a x 255.
     exact_pad_profile();
     PcRaceMemory& m = memory();
     const u32 j = joystick();
+    constexpr std::int32_t kIndefinite = INT32_MIN;
     struct Case {
         const char* name;
         std::int32_t lo, hi, z;
-        std::int32_t axis;  // game axis 0 reads source 0, as the pedal reads source 2
+        std::int32_t axis;       // game axis 3
+        std::int32_t pedal;      // combined: button 6 (axis above 30) or 7 (below -30)
+        std::int32_t own_pedal;  // pedal 0: axis x 255 / 32786, taken above 30
+        std::int32_t scaled;     // |axis| x factor, raising rows 1, 23 (axis > 0) or 2, 24 (< 0)
     };
     const Case cases[] = {
-        {"min = max", 5, 5, 100, static_cast<std::int32_t>(0x80000000u)},
-        {"min > max", 32768, -32768, 16384, -16384},
-        {"top of the range", -32768, 32768, 2147483647, static_cast<std::int32_t>(0x80000000u)},
-        {"bottom of the range", -32768, 32768, static_cast<std::int32_t>(0x80000000u),
-         static_cast<std::int32_t>(0x80000000u)},
+        {"min = max: infinity", 5, 5, 100, kIndefinite, -65500, -65500, -1073774592},
+        {"min = max at the value: 0 / 0", 100, 100, 100, kIndefinite, -65500, -65500, -1073774592},
+        {"min = max with lZ at 0: no division", 5, 5, 0, 0, 0, 0, 0},
+        {"min > max", 32768, -32768, 16384, -16384, 127, -127, 8192},
+        {"lZ at 2^31 - 1 rounds to 2^31: out of range", -32768, 32768, INT32_MAX, kIndefinite, -65500, -65500,
+         -1073774592},
+        {"lZ at -2^31", -32768, 32768, INT32_MIN, INT32_MIN, -65500, -65500, -1073774592},
+        {"min > max with lZ at -2^31", 32767, -32768, INT32_MIN, kIndefinite, -65500, -65500, -1073774592},
+        {"near the top of the int range", 0, 1, 32768, 2147450880, 65245, 65245, 536862720},
+        {"the creation's range, top", -32768, 32767, 32767, 32768, 254, 254, 8192},
+        {"the creation's range, bottom", -32768, 32767, -32768, -32768, 254, -254, 16384},
     };
+    constexpr u32 kNone = 7, kLz = 2, kConstant = 8;
+    const u32 combined[7] = {kNone, kNone, kLz, kConstant, kLz, kConstant, kConstant};
+    const u32 own[7] = {kLz, kNone, kNone, kConstant, kLz, kConstant, kConstant};
+    const auto row = [](std::int32_t v) { return static_cast<std::uint16_t>(v); };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        m.put32(j + 0x54 + 12, 2);  // game axis 0 reads lZ too
-        m.put32(j + 0x170 + 16, static_cast<u32>(c.lo));
-        m.put32(j + 0x174 + 16, static_cast<u32>(c.hi));
-        PcDirectInputPad pad{};
-        pad.z = c.z;
-        tick(pad);
-        EXPECT_EQ(m.i32(j + 0x1B0), c.axis);
+        for (const u32* words : {combined, own}) {
+            SCOPED_TRACE(std::string(c.name) + (words == combined ? ", combined pedal" : ", pedal 0"));
+            for (u32 w = 0; w < 7; ++w) m.put32(j + 0x54 + 4 * w, words[w]);
+            m.put32(j + 0x170 + 8 * kLz, static_cast<u32>(c.lo));
+            m.put32(j + 0x174 + 8 * kLz, static_cast<u32>(c.hi));
+            PcDirectInputPad pad{};
+            pad.z = c.z;
+            const PcInputDevice out = tick(pad);
+
+            EXPECT_EQ(m.i32(j + 0x1BC), c.axis);
+            EXPECT_EQ(out.values[22], row(c.axis));
+            const bool up = c.axis > 0, down = c.axis < 0;
+            const std::uint16_t scaled = c.scaled > 0 ? row(c.scaled) : 0;
+            EXPECT_EQ(out.values[1], up ? scaled : 0);
+            EXPECT_EQ(out.values[23], up ? scaled : 0);
+            EXPECT_EQ(out.values[2], down ? scaled : 0);
+            EXPECT_EQ(out.values[24], down ? scaled : 0);
+
+            u32 value6 = 0, value7 = 0;
+            if (words == combined) {
+                if (c.axis > 30) value6 = static_cast<u32>(c.pedal);
+                if (c.axis < -30) value7 = static_cast<u32>(c.pedal);
+            } else if (c.own_pedal > 30) {
+                value7 = static_cast<u32>(c.own_pedal);
+            }
+            EXPECT_EQ(m.u32(j + 0xB0 + 4 * 6), value6);
+            EXPECT_EQ(m.u32(j + 0xB0 + 4 * 7), value7);
+            const u32 bits = (value6 != 0 ? 1u << 6 : 0) | (value7 != 0 ? 1u << 7 : 0);
+            EXPECT_EQ(m.u32(j + 0x4C) & 0xC0, bits);
+            EXPECT_EQ(out.values[12], row(static_cast<std::int32_t>(value6)));
+            EXPECT_EQ(out.values[13], row(static_cast<std::int32_t>(value7)));
+        }
     }
-    // The indefinite pedal: |0x80000000| x 255 wraps to 0x80000000, divided
-    // toward zero: -65500 as the button value, and bit 7.
-    m.put32(j + 0x170 + 16, 5);
-    m.put32(j + 0x174 + 16, 5);
-    PcDirectInputPad pad{};
-    pad.z = 100;
-    const PcInputDevice out = tick(pad);
-    EXPECT_EQ(m.u32(j + 0xB0 + 4 * 7), static_cast<u32>(-65500));
-    EXPECT_EQ(out.values[13], static_cast<std::uint16_t>(-65500));
 }
 
 TEST_F(PcInput, FailuresAreRecordedWithTheirEntryPoint) {
@@ -352,6 +410,24 @@ TEST_F(PcInput, FailuresAreRecordedWithTheirEntryPoint) {
         {"slot holds another device",
          [](PcInput&, PcRaceMemory& m) { m.put32(kSlots, kScratch + 0x400); }, 0,
          "input 403DE0: 403EF0: the device slot is not a joystick"},
+        {"no room for the joystick",
+         [](PcInput&, PcRaceMemory&) { pc_input_testing::use_heap(0x40000 - 712 + 1); }, 0,
+         "input 403DE0: input device heap full"},
+        {"no room for the keyboard",
+         [](PcInput&, PcRaceMemory&) { pc_input_testing::use_heap(0x40000 - 712 - 1040 + 1); }, 0,
+         "input 403DE0: input device heap full"},
+        {"profiles over a slot that points nowhere",
+         [](PcInput& t, PcRaceMemory& m) {
+             ASSERT_EQ(native_pc_input_create_403de0(*t.context), 1u);
+             m.put32(kSlots, 0x12345678);
+         },
+         1, "input 4040F0: race area: PC address 0x12345678 (+4) is not mapped"},
+        {"methods that call each other without end",
+         [](PcInput& t, PcRaceMemory& m) {
+             ASSERT_EQ(native_pc_input_create_403de0(*t.context), 1u);
+             m.put32(m.u32(kSlots), kLoopTable);
+         },
+         2, "input 406FA0: input device methods nest too deep"},
         {"unknown method",
          [](PcInput& t, PcRaceMemory& m) {
              ASSERT_EQ(native_pc_input_create_403de0(*t.context), 1u);
@@ -382,8 +458,9 @@ TEST_F(PcInput, FailuresAreRecordedWithTheirEntryPoint) {
         c.prepare(*this, memory());
         PcInputDevice out{};
         out.buttons = 0xABCD;
-        const u32 result = c.entry == 0 ? native_pc_input_create_403de0(*context)
-                                        : native_pc_input_update_406fa0(*context, out);
+        const u32 result = c.entry == 0   ? native_pc_input_create_403de0(*context)
+                           : c.entry == 1 ? native_pc_input_profile_4040f0(*context)
+                                          : native_pc_input_update_406fa0(*context, out);
         EXPECT_EQ(result, 0u);
         EXPECT_EQ(native_pc_input_stats().text, c.text);
         EXPECT_EQ(native_pc_input_stats().failures, 1u);
@@ -418,6 +495,201 @@ TEST_F(PcInput, GuidMismatchLeavesClassNotRegistered) {
     PcInputDevice out{};
     EXPECT_EQ(native_pc_input_update_406fa0(*context, out), 1u);
     EXPECT_EQ(m.u32(j + 8), 0x80040154u);
+}
+
+TEST_F(PcInput, ScriptedPadToRecordAndSnapshotGoldens) {
+    // Exact scaling: an axis reads as its pad value; thresholds 8000 to
+    // enter and 4000 to stay; axis 3 scaled by 0.25 upwards.
+    exact_pad_profile();
+    PcDirectInputPad first{};
+    first.buttons[0] = 0x80;
+    first.x = 10000;
+    PcDirectInputPad second{};
+    second.buttons[0] = 0x80;
+    second.pov = 9000;
+    second.ry = 20000;
+    second.z = -16393;  // 16393 x 255 / 32786 = 127
+    PcDirectInputPad third{};
+    third.pov = 9000;
+    PcDirectInputPad fourth{};
+    fourth.buttons[0] = 0x80;
+    struct Step {
+        const char* name;
+        PcDirectInputPad pad;
+        std::array<std::uint8_t, sizeof(PcInputDevice)> snapshot;
+    };
+    const Step steps[] = {
+        {"button 0 and axis 0 past its threshold", first,
+         golden<100>({{0, 4, 0x40002}, {snap_row(1), 2, 255}, {snap_row(14), 2, 10000}})},
+        {"hat right, axis 3 up, combined pedal down", second,
+         golden<100>({{0, 4, 0x802002},
+                      {snap_row(1), 2, 5000},
+                      {snap_row(7), 2, 255},
+                      {snap_row(13), 2, 127},
+                      {snap_row(22), 2, 20000},
+                      {snap_row(23), 2, 5000}})},
+        {"hat held on a second poll, the rest released", third,
+         golden<100>({{0, 4, 0x80}, {snap_row(7), 2, 255}})},
+        {"button 0 again, one tick after its release", fourth, golden<100>({{0, 4, 0x2}, {snap_row(1), 2, 255}})},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const PcInputDevice out = tick(step.pad);
+        EXPECT_TRUE(same_bytes(snapshot_bytes(out).data(), step.snapshot));
+    }
+    const auto record = golden<468>({
+        {0x004, 4, 0x2},       // current bits
+        {0x008, 4, 0x2},       // pressed
+        {0x00C, 4, 0x80},      // released
+        {0x010, 4, 0x842080},  // toggles
+        {0x014, 4, 0x2},
+        {0x018, 4, 0x80},      // one tick ago
+        {0x01C, 4, 0x802002},  // two
+        {0x020, 4, 0x40002},   // three
+        {0x024 + 4 * 1, 4, 3}, // bit 1 held 2 ticks, kept on its release, held again
+        {0x094 + 2 * 1, 2, 255},
+        {0x104, 4, 0x2},       // double press of bit 1
+        {0x108, 4, 0x2},       // its repeat starts again
+        {0x10C + 4 * 1, 4, 1},
+        {0x10C + 4 * 13, 4, 1},
+        {0x10C + 4 * 18, 4, 2},
+        {0x10C + 4 * 23, 4, 1},
+        {0x17C + 7, 1, 1},     // bits released and waiting for a second press
+        {0x17C + 13, 1, 1},
+        {0x17C + 18, 1, 1},
+        {0x17C + 23, 1, 1},
+        {0x1B4 + 1, 1, 1},     // bit 1 repeating
+    });
+    EXPECT_TRUE(same_bytes(native_pc_input_record(*context), record));
+}
+
+TEST_F(PcInput, DefaultAssignmentScriptToGoldens) {
+    // No stored profile: the pad defaults (logical 0 from button 5, 4 and
+    // 12 both from button 7) over the creation's ranges -32768..32767, in a
+    // race. The ranges are not exact: -16384 reads as -16383, and lZ at
+    // 32767 as 32768, which the combined pedal scales to 254.
+    context->mode.current = 16;
+    ASSERT_EQ(native_pc_input_profile_4040f0(*context), 1u) << native_pc_input_stats().text;
+    PcDirectInputPad first{};
+    first.buttons[5] = 0x80;
+    first.buttons[7] = 0x80;
+    first.x = 16384;
+    PcDirectInputPad second = first;
+    second.x = -16384;
+    second.z = 32767;
+    struct Step {
+        const char* name;
+        PcDirectInputPad pad;
+        std::array<std::uint8_t, sizeof(PcInputDevice)> snapshot;
+    };
+    const Step steps[] = {
+        {"two buttons and axis 0 right", first,
+         golden<100>({{0, 4, 0x40802},
+                      {snap_row(0), 2, 255},
+                      {snap_row(1), 2, 255},
+                      {snap_row(11), 2, 255},
+                      {snap_row(14), 2, 16384}})},
+        {"held on, axis 0 left, accelerator down", second,
+         golden<100>({{0, 4, 0x81803},
+                      {snap_row(0), 2, 255},
+                      {snap_row(1), 2, 255},
+                      {snap_row(11), 2, 255},
+                      {snap_row(12), 2, 254},
+                      {snap_row(14), 2, 0xC001}})},
+        {"all released", PcDirectInputPad{}, golden<100>({})},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const PcInputDevice out = tick(step.pad);
+        EXPECT_TRUE(same_bytes(snapshot_bytes(out).data(), step.snapshot));
+    }
+    const auto record = golden<468>({
+        {0x00C, 4, 0x81803},  // released
+        {0x010, 4, 0xC1803},  // toggles
+        {0x018, 4, 0x81803},
+        {0x01C, 4, 0x40802},
+        {0x024 + 4 * 1, 4, 2},
+        {0x10C + 4 * 18, 4, 1},  // released a tick earlier
+        {0x17C + 0, 1, 1},
+        {0x17C + 1, 1, 1},
+        {0x17C + 11, 1, 1},
+        {0x17C + 12, 1, 1},
+        {0x17C + 18, 1, 1},
+        {0x17C + 19, 1, 1},
+    });
+    EXPECT_TRUE(same_bytes(native_pc_input_record(*context), record));
+}
+
+TEST_F(PcInput, HoldCountersCountOnlyBitsOneToFour) {
+    exact_pad_profile();
+    struct Case {
+        const char* name;
+        u32 button;  // pad button, the logical button of the same number
+        u32 bit;     // its input bit
+        bool counts;
+    };
+    const Case cases[] = {
+        {"button 0: bit 1", 0, 1, true},    {"button 1: bit 2", 1, 2, true},
+        {"button 2: bit 3", 2, 3, true},    {"button 3: bit 4", 3, 4, true},
+        {"button 12: bit 0", 12, 0, false}, {"button 9: bit 5", 9, 5, false},
+        {"button 5: bit 10", 5, 10, false}, {"button 7: bit 13", 7, 13, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcDirectInputPad down{};
+        down.buttons[c.button] = 0x80;
+        for (int t = 0; t < 6; ++t) tick(down);
+        const PcInputDevice held = tick(down);
+        ASSERT_NE(held.buttons & (1u << c.bit), 0u);
+        EXPECT_EQ(record32(0x24 + 4 * c.bit), c.counts ? 7u : 0u);
+        tick(PcDirectInputPad{});
+        EXPECT_EQ(record32(0x24 + 4 * c.bit), c.counts ? 7u : 0u);  // kept on the release
+        tick(PcDirectInputPad{});
+        EXPECT_EQ(record32(0x24 + 4 * c.bit), 0u);
+    }
+}
+
+TEST_F(PcInput, AutoRepeatByBit) {
+    exact_pad_profile();
+    struct Case {
+        const char* name;
+        u32 button, bit;
+        std::vector<int> fired;  // ticks of a 40-tick hold that repeat
+    };
+    const Case cases[] = {
+        {"button 0: bit 1", 0, 1, {1, 17, 25, 33}},
+        {"button 5: bit 10", 5, 10, {1, 17, 25, 33}},
+        {"button 9, held from its second poll: bit 5", 9, 5, {2, 18, 26, 34}},
+        {"button 12: bit 0, outside the mask", 12, 0, {}},
+        {"button 7: bit 13, outside the mask", 7, 13, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PcDirectInputPad down{};
+        down.buttons[c.button] = 0x80;
+        std::vector<int> fired;
+        for (int t = 1; t <= 40; ++t) {
+            tick(down);
+            if (record32(0x108) >> c.bit & 1) fired.push_back(t);
+        }
+        EXPECT_EQ(fired, c.fired);
+        tick(PcDirectInputPad{});
+        EXPECT_EQ(native_pc_input_record(*context)[0x1B4 + c.bit], 0);  // released: back to the first state
+        tick(PcDirectInputPad{});
+    }
+}
+
+TEST_F(PcInput, PadDefaultsAssignTheJoystick) {
+    ASSERT_EQ(native_pc_input_profile_4040f0(*context), 1u) << native_pc_input_stats().text;
+    PcRaceMemory& m = memory();
+    const u32 j = joystick();
+    const u32 buttons[16] = {5, 4, 1, 2, 7, 9, 10, 11, 12, 13, 14, 15, 7, 6, 8, 9};
+    const u32 axes[7] = {8, 8, 2, 0, 4, 1, 3};
+    for (u32 k = 0; k < 16; ++k) EXPECT_EQ(m.u32(j + 0x70 + 4 * k), buttons[k]) << k;
+    for (u32 i = 0; i < 7; ++i) EXPECT_EQ(m.u32(j + 0x54 + 4 * i), axes[i]) << i;
+    // Written where the game writes them, and no ranges with them.
+    for (u32 k = 0; k < 16; ++k) EXPECT_EQ(m.u32(kScratch + 4 * k), buttons[k]) << k;
+    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(m.i32(j + 0x174 + 8 * i), 32767) << i;
 }
 
 }  // namespace

@@ -839,6 +839,18 @@ PcRaceMemory& native_pc_input_memory(NativeRuntimeContext& context) {
     return s->memory;
 }
 
+PcInputScreenState native_pc_input_screen_state(NativeRuntimeContext& context) {
+    State* s = &state();
+    map_state(context, s);
+    return {&s->memory, &s->arena_offset, &s->heap_used, s->pad.data(), &stats()};
+}
+
+std::uint32_t native_pc_input_method(NativeRuntimeContext& context, std::uint32_t device, std::uint32_t slot) {
+    State* s = &state();
+    map_state(context, s);
+    return InputFrame{*s, s->memory}.vcall(device, slot);
+}
+
 void pc_input_testing::reset() {
     state_slot().reset();
     stats() = NativePcInputStats{};

@@ -42,6 +42,21 @@ const NativePcInputStats& native_pc_input_stats();
 // configuration screen reads and changes the devices through it.
 PcRaceMemory& native_pc_input_memory(NativeRuntimeContext& context);
 
+// What the input configuration screen works with of the module state,
+// mapped for `context` as by native_pc_input_memory.
+struct PcInputScreenState {
+    PcRaceMemory* memory = nullptr;
+    std::uint32_t* arena_offset = nullptr;  // write offset in the string arena at 0xF490000
+    std::uint32_t* heap_used = nullptr;     // bytes taken of the device heap at 0xF400000
+    const std::uint8_t* pad = nullptr;      // the 68 bytes of the pad state the host gave last
+    NativePcInputStats* stats = nullptr;
+};
+PcInputScreenState native_pc_input_screen_state(NativeRuntimeContext& context);
+
+// Runs the method in virtual slot `slot` of the device record at guest
+// `device`, as the tick's polling does; raises what the method raises.
+std::uint32_t native_pc_input_method(NativeRuntimeContext& context, std::uint32_t device, std::uint32_t slot);
+
 namespace pc_input_testing {
 // Drops the module state and zeroes the statistics, for tests that run
 // several games in one process.

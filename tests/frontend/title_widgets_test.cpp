@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "input/pc_input_config.h"
+#include "input/pc_input_devices.h"
+#include "runtime/native_runtime_context.h"
 #include "runtime/frontend_records.h"
 #include "runtime/service_hole.h"
 #include "support/pack_writers_frontend.h"
@@ -248,11 +250,16 @@ TEST_F(Widgets, ConfigurationRunnerIsReachedOnlyOnceInstalled) {
     EXPECT_EQ(result, 0u);
     EXPECT_EQ(widgets->failing_routine(), 0x4D7E00u);
 
-    int context = 0;
-    widgets->configuration(&context, &platform::native_pc_input_config_runner);
+    // Without a game image the devices cannot be made, so the runner is
+    // reached and fails with the devices' creation.
+    platform::pc_input_testing::reset();
+    auto context = std::make_unique<platform::NativeRuntimeContext>();
+    widgets->configuration(context.get(), &platform::native_pc_input_config_runner);
     EXPECT_FALSE(widgets->configure(0x4D7E00, result));
     EXPECT_EQ(result, 0u);
-    EXPECT_EQ(driving::service_hole_count("native_pc_input_config_runner", "input configuration screen"), 1u);
+    EXPECT_EQ(platform::native_pc_input_stats().failures, 1u);
+    EXPECT_EQ(platform::native_pc_input_stats().text.rfind("input 403DE0: ", 0), 0u);
+    platform::pc_input_testing::reset();
 }
 
 TEST_F(Widgets, VolumeGoesThroughTheHostsCallback) {

@@ -76,6 +76,8 @@ constexpr u32 kVtable = 0x000, kCreated = 0x004, kEnabled = 0x005, kResult = 0x0
               kCaps = 0x010, kGuid = 0x03C, kBits = 0x04C, kPrevBits = 0x050, kAxisSources = 0x054,
               kButtonSources = 0x070, kValues = 0x0B0, kPrevValues = 0x0F0, kRanges = 0x170, kGameAxes = 0x1B0,
               kNormalised = 0x1C0;
+// A button source the configuration screen has cleared.
+constexpr u32 kUnassignedSource = 0xFFFFFFFF;
 // Joystick record.
 constexpr u32 kBaseline = 0x1D0, kPolled = 0x224;
 // Keyboard record.
@@ -513,6 +515,10 @@ struct InputFrame {
 
         for (u32 k = 0; k < 16; ++k) {
             const u32 source = m.u32(d + kButtonSources + 4 * k);
+            // The configuration screen clears a row to 0xFFFFFFFF; such a
+            // button is simply never pressed, or one cleared row would fail
+            // every later poll of the pad.
+            if (source == kUnassignedSource) continue;
             if (source > 31) throw std::logic_error("402900: button source past rgbButtons");
             if (m.u8(js + 48 + source) != 0) press(d, k, 255);
         }

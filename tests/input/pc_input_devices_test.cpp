@@ -468,6 +468,21 @@ TEST_F(PcInput, FailuresAreRecordedWithTheirEntryPoint) {
     }
 }
 
+TEST_F(PcInput, ClearedButtonRowIsNeverPressedAndThePollGoesOn) {
+    // Backspace on the configuration screen stores 0xFFFFFFFF as a button
+    // source; the pad must keep working with every button down.
+    exact_pad_profile();
+    PcRaceMemory& m = memory();
+    m.put32(joystick() + 0x70 + 4 * 0, 0xFFFFFFFF);
+    PcDirectInputPad pad{};
+    for (std::uint8_t& b : pad.buttons) b = 0x80;
+    tick(pad);
+    EXPECT_EQ(native_pc_input_stats().failures, 0u) << native_pc_input_stats().text;
+    EXPECT_EQ(m.u32(joystick() + 0xB0 + 4 * 0), 0u);
+    EXPECT_EQ(m.u32(joystick() + 0xB0 + 4 * 1), 255u);
+    EXPECT_EQ(m.u32(joystick() + 0x4C) & 1u, 0u);
+}
+
 TEST(PcInputNoImage, JoystickMapOutsideTheImage) {
     // As before any image is installed: no range has bytes.
     pc_input_testing::reset();

@@ -17,7 +17,7 @@ namespace {
 // routines. The context keeps no race-variant word yet; variant 0 is the
 // plain race.
 bool scene_renderer_entry(const EventOffer& offer) {
-    return platform::pc_scene_invoke(*offer.host.scene_renderer, offer.routine, 0, offer.event,
+    return platform::pc_scene_invoke(*offer.host.scene_renderer, offer.routine, 0, offer.work,
                                      offer.context.mode.current, 0);
 }
 

@@ -211,7 +211,7 @@ extern bool g_pc_car_shadows;
 
 // True when the renderer ran an event routine (camera, scene, environment,
 // display routines).
-bool pc_scene_invoke(PcSceneRenderer& renderer, std::uint32_t routine, std::uint32_t argument, std::uint32_t event,
+bool pc_scene_invoke(PcSceneRenderer& renderer, std::uint32_t routine, std::uint32_t argument, std::uint32_t work,
                      std::uint32_t mode, std::uint32_t variant);
 float pc_scene_view_width(const PcSceneRenderer& renderer);
 void pc_scene_set_view(PcSceneRenderer& renderer, float width, float height);

@@ -82,7 +82,6 @@ enum : std::uint32_t {
     kFvfXyzrhwDiffuse = 0x44,
 };
 
-const char kHeapFull[] = "46BA20 shadow heap would reach the model at 7F000000";
 // Batches may share draw calls and calls share index ranges, so a small
 // file can name a walk of billions of steps; none of the game's meshes
 // comes near this many.
@@ -347,7 +346,7 @@ std::uint32_t shadow_build_420e50(PcShadowServices& sv, std::uint32_t resource, 
     const std::uint64_t range_bytes = (8ull * mesh.batch_count + 31) & ~std::uint64_t{31};
     const std::uint64_t volume_bytes = (48 * edges + 31) & ~std::uint64_t{31};
     const std::uint64_t area = edge_bytes + range_bytes + volume_bytes;
-    if ((area | 8) > kShadowModelGuest - kShadowHeapBase) throw std::runtime_error(kHeapFull);
+    if ((area | 8) > kShadowModelGuest - kShadowHeapBase) throw std::runtime_error(kShadowHeapFull);
     const std::uint32_t start = sv.alloc(static_cast<std::uint32_t>(area | 8));
     if (start == 0) return kNoArea;
     const std::uint32_t tail = start + static_cast<std::uint32_t>(area);

@@ -32,6 +32,8 @@ inline constexpr std::uint32_t kShadowLightTableBytes = 2400;
 // The shadow heap's first block, and the first guest base of a bank mapped
 // for shadows.
 inline constexpr std::uint32_t kShadowHeapBase = 0x7A000000;
+// What an allocation that would run into the mapped model fails with.
+inline constexpr char kShadowHeapFull[] = "46BA20 shadow heap would reach the model at 7F000000";
 inline constexpr std::uint32_t kShadowBankBase = 0x60000000;
 
 // Car model record fields.

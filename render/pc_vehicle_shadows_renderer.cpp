@@ -21,7 +21,6 @@ using driving::Bytes;
 constexpr std::uint64_t kBankAlignment = 1ull << 20;
 constexpr std::uint32_t kShadowShaderTokens = 0x623E38;
 constexpr std::uint32_t kRoutineVolume = 0x422550;
-const char kHeapFull[] = "46BA20 shadow heap would reach the model at 7F000000";
 
 std::uint64_t round16(std::uint64_t n) { return (n + 15) & ~std::uint64_t{15}; }
 
@@ -42,7 +41,7 @@ std::uint32_t heap_place(PcSceneRenderer::ShadowHeap& heap, std::uint64_t size) 
     }
     if (at + need <= heap.next_block) return static_cast<std::uint32_t>(at);
     const std::uint64_t top = heap.next_block;
-    if (top + need > kShadowModelGuest) throw std::runtime_error(kHeapFull);
+    if (top + need > kShadowModelGuest) throw std::runtime_error(kShadowHeapFull);
     heap.next_block = static_cast<std::uint32_t>(top + need);
     return static_cast<std::uint32_t>(top);
 }

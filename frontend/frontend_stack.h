@@ -75,7 +75,8 @@ bool frontend_pop_444f40(driving::Bytes owner, const FrontendStackServices& serv
 // raises std::out_of_range.
 bool frontend_unwind_4448c0(driving::Bytes owner, std::uint32_t cls, const FrontendStackServices& services);
 
-// x86 0x4430B0 over the owner's object window (at least 1,174 bytes): the
+// x86 0x4430B0 over the owner's object window (at least 2,344 bytes once a
+// screen is up: the release reads the owner's state-pair levels): the
 // child and then the overlay screen, each when its up byte is set, are
 // released through the services' release, their handle words and up bytes
 // cleared.

@@ -204,7 +204,7 @@ void car_reflection_align_40a6d0(PcMatrixStack& stack, CourseProbe a, CourseProb
                      (X87(b.x) * X87(a.y) - X87(a.x) * X87(b.y)).stored()};
     const X87 cosine = (X87(b.x) * X87(a.x) + X87(b.z) * X87(a.z)) + X87(b.y) * X87(a.y);
     const X87 squared = (X87(axis.z) * X87(axis.z) + X87(axis.y) * X87(axis.y)) + X87(axis.x) * X87(axis.x);
-    if (squared.value >= 0.00000011920929) {
+    if (squared.value >= 0x1p-23) {  // the game's float 0.00000011920929
         const X87 length = driving::pc_unit_vector_40eeb0(axis);
         render_rotate_axis_40a580(stack, axis, length.stored(), cosine.stored());
     } else if (cosine.value < 0.0) {

@@ -436,6 +436,19 @@ TEST_F(CarCube, AlignWithItselfAndWithItsOpposite) {
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(m[i], expected[i], 1e-6f) << i;
 }
 
+TEST_F(CarCube, AlignRotatesFromASquaredAxisOfExactlyTwoToTheMinus23) {
+    // The cross product (2^-12, -2^-12, 0) has a squared length of exactly
+    // 2^-23: not below the threshold, so the matrix turns; a hair shorter
+    // axis with a cosine of 0 leaves it alone.
+    const float e = 0x1p-12f;
+    velora::driving::pc_matrix_identity(stack);
+    car_reflection_align_40a6d0(stack, CourseProbe{0, 0, 1}, CourseProbe{e, e, 0});
+    EXPECT_NE(read_matrix(stack.current()), kIdentity);
+    velora::driving::pc_matrix_identity(stack);
+    car_reflection_align_40a6d0(stack, CourseProbe{0, 0, 1}, CourseProbe{e, std::nextafter(e, 0.0f), 0});
+    EXPECT_EQ(read_matrix(stack.current()), kIdentity);
+}
+
 TEST_F(CarCube, AlignTurnsOneAxisOntoTheOther) {
     velora::driving::pc_matrix_identity(stack);
     car_reflection_align_40a6d0(stack, CourseProbe{1, 0, 0}, CourseProbe{0, 0, 1});

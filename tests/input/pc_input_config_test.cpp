@@ -18,6 +18,7 @@
 #include "runtime/native_runtime_context.h"
 #include "tests/frontend/widget_fixture.h"
 #include "tests/support/pack_writers_frontend.h"
+#include "tests/input/input_test_image.h"
 #include "tests/support/synthetic_image.h"
 
 namespace {
@@ -77,36 +78,9 @@ FrontendTextTable make_texts() {
 // The devices' method tables, key tables and constants (as in the devices'
 // own tests), then the screen's layout block, formats and key tables.
 void place_tables(SyntheticImage& image) {
-    const u32 tables[3][5] = {{0x624AD8, 0x402380, 0x4023E0, 0, 0},
-                              {0x624B30, 0x402380, 0x4023E0, 0x4028D0, 0x402900},
-                              {0x624B88, 0x402380, 0x4023E0, 0x4037D0, 0x403800}};
-    for (const auto& t : tables) {
-        image.put32(t[0] + 0x0C, t[1]);
-        image.put32(t[0] + 0x10, t[2]);
-        image.put32(t[0] + 0x48, t[3]);
-        image.put32(t[0] + 0x50, t[4]);
-    }
-    for (u32 k = 0; k < 16; ++k) {
-        image.put32(0x738B48 + 4 * k, k);
-        image.put32(0x61E678 + 4 * k, 0x10 + k);
-        image.put32(0x61E6B8 + 4 * k, 0x30 + k);
-    }
-    image.put(0x59672C, "KEYBOARDGUID0001", 16);
-    image.putf(0x628064, 0.5f);
-    image.putf(0x628168, 65536.0f);
-    image.putf(0x628164, 32768.0f);
-    image.putf(0x628174, 1.0f / 32768.0f);
-    image.putf(0x628170, 0.5f);
-    image.putf(0x62816C, 2.0f);
-    image.putf(0x6280C4, -1.0f);
-    image.putf(0x62806C, 1.0f);
-    image.putf(0x6280D4, 8000.0f);
-    image.putf(0x6280D8, 4000.0f);
-    image.putf(0x6280CC, -8000.0f);
-    image.putf(0x6280D0, -4000.0f);
-    image.putf(0x62827C, 0.25f);
+    test_support::place_input_tables(image);
+    // The scaled rows' factor at an exact one half.
     image.putf(0x628154, 0.5f);
-    image.putf(0x5A91B8, 1.0f);
 
     // The layout block at 0x692B00.
     image.put32(0x692B28, 13);

@@ -3,7 +3,6 @@
 // neutral answer (false or 0, nothing changed).
 #include "runtime/car_events.h"
 #include "runtime/course_loading.h"
-#include "runtime/frontend_event.h"
 #include "runtime/game_mode.h"
 #include "runtime/object_runtime.h"
 #include "runtime/service_hole.h"
@@ -43,25 +42,6 @@ std::uint32_t native_object_db_step_448b90(NativeRuntimeContext&) {
 bool native_car_loader_tick_48bfe0(NativeRuntimeContext&) {
     service_hole("native_car_loader_tick_48bfe0", "native rewrite");
     return false;
-}
-
-unsigned native_runtime_event_function36_invoke(NativeRuntimeContext&, unsigned routine, unsigned event) {
-    if (event == 405 && (routine == 0x49E490 || routine == 0x49E4A0 || routine == 0x49E4C0))
-        service_hole("native_runtime_event_function36_invoke", "native rewrite");
-    return 0;
-}
-unsigned native_runtime_event_function36_display(NativeRuntimeContext&) {
-    service_hole("native_runtime_event_function36_display", "native rewrite");
-    return 0;
-}
-unsigned native_frontend_commands(NativeEventFunction36State&, unsigned, driving::Bytes, unsigned long,
-                                  const unsigned*, unsigned long) {
-    service_hole("native_frontend_commands", "native rewrite");
-    return 0;
-}
-unsigned native_stage12_handle_virtual(void*, unsigned, unsigned) {
-    service_hole("native_stage12_handle_virtual", "native rewrite");
-    return 0;
 }
 
 }  // namespace velora::platform

@@ -28,6 +28,7 @@
 #include "runtime/course_data.h"
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"
+#include "runtime/frontend_event_state.h"
 #include "runtime/frontend_links.h"
 #include "runtime/frontend_loader_services.h"
 #include "runtime/frontend_profile_records.h"
@@ -265,6 +266,12 @@ struct NativeEventFunction36State {
     NativeRuntimeContext* context = nullptr;
     // The loader words of the frontend's staged and bulk loaders.
     NativeFrontendLoaderState loader;
+    // The event's words, the native screens, the services' words and the
+    // welcome and board words.
+    NativeFrontendEventWords event;
+    NativeFrontendScreens screens;
+    NativeFrontendServiceWords service;
+    NativeFrontendWelcomeWords welcome;
 };
 
 // Group 16: statistics of the object-database step.
@@ -319,6 +326,8 @@ struct NativeRuntimeContext {
     u32 second_handle = 0;
     // The races pack relocated for the frontend's loaders.
     NativeRacesRelocation races;
+    // The host's navigation requests and the words the frontend answers with.
+    NativeRuntimeWords words;
     // Group 15: module runtimes, created on first use by their accessors.
     std::shared_ptr<NativeRaceAreaRuntime> race_area;
     std::shared_ptr<NativeSprite2d> sprite2d;

@@ -1,0 +1,8 @@
+// The native screens' storages inside the frontend state.
+#pragma once
+
+namespace velora::platform {
+
+struct NativeFrontendScreenStore {};
+
+}  // namespace velora::platform

@@ -36,3 +36,30 @@ void native_rob_chr_load_488b80(NativeRuntimeContext&) {
 }
 
 }  // namespace velora::platform
+
+#include "runtime/race_services.h"
+
+namespace velora::platform {
+
+// The race manager is not built: the race is never over.
+std::uint32_t race_over_state_450240(const NativeRaceManager&) { return 0; }
+
+unsigned native_race_manager_call(NativeRuntimeContext&, std::uint32_t, const std::uint32_t*, unsigned long,
+                                  std::uint32_t& out, bool) {
+    out = 0;
+    driving::service_hole("native_race_manager_call", "native rewrite");
+    return 0;
+}
+
+// The race end keeps no state block yet; only its result word exists.
+driving::Bytes native_race_end_view(NativeRuntimeContext&) { return {}; }
+
+std::uint32_t native_race_end_word(NativeRuntimeContext& context, std::uint32_t routine) {
+    return routine == 0x4EDCE0 ? native_race_end(context).result : 0;
+}
+
+void native_race_end_set_word(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t value) {
+    if (routine == 0x4EDCE0) native_race_end(context).result = value;
+}
+
+}  // namespace velora::platform

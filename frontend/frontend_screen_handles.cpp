@@ -92,9 +92,7 @@ FrontendUiResources make_ui(State& s) {
     return ui;
 }
 
-bool network_class(u32 cls) {
-    return cls >= 11 && cls <= 74 && ((0xF84400080083C15Full >> (cls - 11)) & 1u) != 0;
-}
+bool network_class(u32 cls) { return cls >= 11 && cls <= 74 && ((0xF84400080083C15Full >> (cls - 11)) & 1u) != 0; }
 
 // The class word (+8) of a handle's storage in the table; 83 when the
 // handle is not there or its storage cannot hold the word.
@@ -309,14 +307,8 @@ bool net_read8(void*, u32 address, u8& value) {
     return true;
 }
 
-// The active licence's name (its first 32 bytes up to the first 0) into
-// the 16-byte name buffer, cut to 15 characters so the buffer always ends
-// inside itself.
 bool net_copy_name(void* user) {
-    State& s = *as_state(user);
-    std::array<u8, network_guest::kNameBufferSize> buffer{};
-    network_name_copy(Bytes(s.g_7c23e0.data(), 32), Bytes(buffer.data(), buffer.size()));
-    native_network_put_string(network_guest::kNameBuffer, std::string(reinterpret_cast<const char*>(buffer.data())));
+    native_network_put_string(network_guest::kNameBuffer, native_network_menu_name(*as_state(user)));
     return true;
 }
 
@@ -427,9 +419,7 @@ bool title_window_answer(void* user, u32 routine, Bytes view, u32 offset, std::i
         }
         return ok;
     }
-    default:
-        s.screens.title_missing = routine;
-        return false;
+    default: s.screens.title_missing = routine; return false;
     }
 }
 
@@ -568,18 +558,30 @@ struct ScreenRow {
 
 // The native screens by factory: class (or two), handle and table index.
 constexpr ScreenRow kScreens[] = {
-    {0x441450, 0, kNoClass, sh::kWelcome, 0},          {0x441F90, 22, kNoClass, sh::kGate, 1},
-    {0x4414B0, 1, kNoClass, sh::kChoice1, 2},          {0x441510, 2, kNoClass, sh::kChoice2, 3},
-    {0x441B10, 44, kNoClass, sh::kTitle, 4},           {0x442110, 21, kNoClass, sh::kLicence21, 5},
-    {0x441E70, 24, kNoClass, sh::kLicence24, 6},       {0x442590, 58, kNoClass, sh::kCategories, 7},
-    {0x4425F0, 59, kNoClass, sh::kMissions, 8},        {0x4417B0, 10, kNoClass, sh::kCarSelect, 9},
-    {0x441E10, 16, kNoClass, sh::kTransmission, 10},   {0x441810, 4, kNoClass, sh::kMusic, 11},
-    {0x441870, 36, kNoClass, sh::kRankings, 12},       {0x441990, 37, kNoClass, sh::kGhosts, 13},
-    {0x4419F0, 38, kNoClass, sh::kCourses, 14},        {0x441AB0, 43, kNoClass, sh::kShowroom, 15},
-    {0x441B70, 49, kNoClass, sh::kRankingSelector, 16}, {0x441930, 51, kNoClass, sh::kModes, 17},
-    {0x4418D0, 57, 48, sh::kBoard48, 18},              {0x441BD0, 53, 50, sh::kBoard50, 19},
-    {0x441570, 6, kNoClass, sh::kNetwork6, 20},        {0x441630, 8, kNoClass, sh::kNetwork8, 21},
-    {0x4415D0, 7, kNoClass, sh::kNetwork7, 42},        {0x442650, 60, kNoClass, sh::kRequests, 43},
+    {0x441450, 0, kNoClass, sh::kWelcome, 0},
+    {0x441F90, 22, kNoClass, sh::kGate, 1},
+    {0x4414B0, 1, kNoClass, sh::kChoice1, 2},
+    {0x441510, 2, kNoClass, sh::kChoice2, 3},
+    {0x441B10, 44, kNoClass, sh::kTitle, 4},
+    {0x442110, 21, kNoClass, sh::kLicence21, 5},
+    {0x441E70, 24, kNoClass, sh::kLicence24, 6},
+    {0x442590, 58, kNoClass, sh::kCategories, 7},
+    {0x4425F0, 59, kNoClass, sh::kMissions, 8},
+    {0x4417B0, 10, kNoClass, sh::kCarSelect, 9},
+    {0x441E10, 16, kNoClass, sh::kTransmission, 10},
+    {0x441810, 4, kNoClass, sh::kMusic, 11},
+    {0x441870, 36, kNoClass, sh::kRankings, 12},
+    {0x441990, 37, kNoClass, sh::kGhosts, 13},
+    {0x4419F0, 38, kNoClass, sh::kCourses, 14},
+    {0x441AB0, 43, kNoClass, sh::kShowroom, 15},
+    {0x441B70, 49, kNoClass, sh::kRankingSelector, 16},
+    {0x441930, 51, kNoClass, sh::kModes, 17},
+    {0x4418D0, 57, 48, sh::kBoard48, 18},
+    {0x441BD0, 53, 50, sh::kBoard50, 19},
+    {0x441570, 6, kNoClass, sh::kNetwork6, 20},
+    {0x441630, 8, kNoClass, sh::kNetwork8, 21},
+    {0x4415D0, 7, kNoClass, sh::kNetwork7, 42},
+    {0x442650, 60, kNoClass, sh::kRequests, 43},
 };
 
 const ScreenRow* screen_row(u32 factory, u32 cls) {
@@ -589,8 +591,8 @@ const ScreenRow* screen_row(u32 factory, u32 cls) {
 }
 
 bool needs_context(u32 handle) {
-    return handle == sh::kCarSelect || handle == sh::kTransmission || handle == sh::kMusic ||
-           handle == sh::kShowroom || handle == sh::kTitle;
+    return handle == sh::kCarSelect || handle == sh::kTransmission || handle == sh::kMusic || handle == sh::kShowroom ||
+           handle == sh::kTitle;
 }
 
 std::size_t board_of(u32 handle) {
@@ -684,12 +686,8 @@ unsigned native_stage12_factory_allocate(void* p, unsigned routine, unsigned siz
     case 500:
         if (cls == 8) return sh::kNetwork8;
         return cls == 16 && context ? sh::kTransmission : 0;
-    case 1880:
-        ++st.counters.welcome_allocations;
-        return s.screens.welcome_handle = sh::kWelcome;
-    case 6072:
-        ++st.counters.gate_allocations;
-        return s.screens.gate_handle = sh::kGate;
+    case 1880: ++st.counters.welcome_allocations; return s.screens.welcome_handle = sh::kWelcome;
+    case 6072: ++st.counters.gate_allocations; return s.screens.gate_handle = sh::kGate;
     case 7568: return s.screens.title_handle = sh::kTitle;
     case 51048: return owners ? sh::kLicence21 : 0;
     case 4516: return owners ? sh::kLicence24 : 0;
@@ -783,8 +781,10 @@ unsigned native_stage12_factory_construct(void* p, unsigned routine, unsigned ha
         if (routine == 0x4CB300 && board == board_index::kRankings) built = native_rankings_virtual(s, routine);
         if (routine == 0x4CEBF0 && board == board_index::kGhosts) built = native_ghosts_virtual(s, routine);
         if (routine == 0x4D05E0 && board == board_index::kCourses) built = native_courses_virtual(s, routine);
-        if (routine == 0x4CE170 && board == board_index::kModes) built = native_rankings_menu_virtual(s, false, routine);
-        if (routine == 0x4CCFC0 && board == board_index::kBoard48) built = native_rankings_menu_virtual(s, true, routine);
+        if (routine == 0x4CE170 && board == board_index::kModes)
+            built = native_rankings_menu_virtual(s, false, routine);
+        if (routine == 0x4CCFC0 && board == board_index::kBoard48)
+            built = native_rankings_menu_virtual(s, true, routine);
         if (routine == 0x4DA2F0 && board == board_index::kBoard50) built = native_rankings_list_virtual(s, routine);
         if (built == 0) return 0;
         st.board_constructed[board] = 1;
@@ -797,7 +797,8 @@ unsigned native_stage12_factory_construct(void* p, unsigned routine, unsigned ha
         if (s.context == nullptr) return 0;
         u32 built = 0;
         if (routine == 0x4C8DE0 && handle == sh::kCarSelect) built = native_car_select_virtual(*s.context, routine);
-        if (routine == 0x4DD410 && handle == sh::kTransmission) built = native_transmission_virtual(*s.context, routine);
+        if (routine == 0x4DD410 && handle == sh::kTransmission)
+            built = native_transmission_virtual(*s.context, routine);
         if (routine == 0x4C9A90 && handle == sh::kMusic) built = native_music_virtual(*s.context, routine);
         if (routine == 0x4D4230 && handle == sh::kShowroom) built = native_showroom_virtual(*s.context, routine);
         if (built == 0) return 0;
@@ -1141,6 +1142,13 @@ void native_title_pause_flag(NativeEventFunction36State& state) {
     if (state.event.event_pause == nullptr || state.event.pause_flag == nullptr) return;
     driving::set_ev_pause_flag_440930(*state.event.event_pause, driving::PcEventPauseServices{&state, &pause_setter});
     ++native_frontend_screen_store(state).counters.pause_flags;
+}
+
+std::string native_network_menu_name(const NativeEventFunction36State& state) {
+    std::array<u8, network_guest::kNameBufferSize> buffer{};
+    auto& licence = const_cast<NativeEventFunction36State&>(state).g_7c23e0;
+    const std::size_t n = network_name_copy(Bytes(licence.data(), 32), Bytes(buffer.data(), buffer.size()));
+    return std::string(reinterpret_cast<const char*>(buffer.data()), n);
 }
 
 NetworkMenuServices native_network_menu_services(NativeEventFunction36State& state, FrontendUiResources& ui) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "frontend/frontend_network_menus.h"
 #include "frontend/frontend_ui_resources.h"
@@ -27,6 +28,11 @@ void native_title_pause_flag(NativeEventFunction36State& state);
 // The network menus' services over the state, with `ui` as their UI
 // resources: the network ready byte, guest reads and writes, the two name
 // copies into the 16-byte name buffer 0x830C10, and the network routines.
+// The name the copy service writes to the name buffer 0x830C10: the
+// active licence's first 32 bytes up to the first 0, cut to 15 characters
+// so that it and its terminator stay inside the 16-byte buffer.
+std::string native_network_menu_name(const NativeEventFunction36State& state);
+
 NetworkMenuServices native_network_menu_services(NativeEventFunction36State& state, FrontendUiResources& ui);
 
 }  // namespace velora::platform

@@ -104,7 +104,9 @@ struct NativeScreenCounters {
 };
 
 struct NativeFrontendScreenStore {
-    NativeFrontendScreenStore() { ranking_globals.bytes = driving::Bytes(ranking_globals_bytes.data(), ranking_globals_bytes.size()); }
+    NativeFrontendScreenStore() {
+        ranking_globals.bytes = driving::Bytes(ranking_globals_bytes.data(), ranking_globals_bytes.size());
+    }
     NativeFrontendScreenStore(const NativeFrontendScreenStore&) = delete;
     NativeFrontendScreenStore& operator=(const NativeFrontendScreenStore&) = delete;
 
@@ -133,10 +135,9 @@ struct NativeFrontendScreenStore {
     RankingSelectorGlobals ranking_globals;
 
     // Handles 0x73000015, 0x73000016 and 0x73000017.
-    std::array<NativeNetworkMenuStore, 3> network_menus{
-        NativeNetworkMenuStore{{}, network_menu::kSmallSize, 6, 0, 0},
-        NativeNetworkMenuStore{{}, network_menu::kLargeSize, 8, 0, 0},
-        NativeNetworkMenuStore{{}, network_menu::kSmallSize, 7, 0, 0}};
+    std::array<NativeNetworkMenuStore, 3> network_menus{NativeNetworkMenuStore{{}, network_menu::kSmallSize, 6, 0, 0},
+                                                        NativeNetworkMenuStore{{}, network_menu::kLargeSize, 8, 0, 0},
+                                                        NativeNetworkMenuStore{{}, network_menu::kSmallSize, 7, 0, 0}};
 
     // The objects of the screens whose state lives with the context (car
     // select, transmission, music, showroom): the handle table's view, in

@@ -1,0 +1,656 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "frontend/font_pack.h"
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_license_owners.h"
+#include "frontend/frontend_screen_entries.h"
+#include "frontend/frontend_screen_handles.h"
+#include "frontend/frontend_screen_store.h"
+#include "frontend/frontend_text.h"
+#include "frontend/frontend_title_widgets.h"
+#include "runtime/native_runtime_context.h"
+
+namespace velora::platform {
+namespace {
+
+namespace sh = screen_handle;
+using u32 = std::uint32_t;
+
+constexpr u32 kOperatorNew = 0x5802CF;
+
+class ScreenHandles : public ::testing::Test {
+protected:
+    std::unique_ptr<NativeRuntimeContext> c_ = std::make_unique<NativeRuntimeContext>();
+    NativeEventFunction36State& s_ = c_->frontend;
+    FrontendFontPack fonts_;
+    FrontendTextTable texts_;
+
+    void attach() { s_.context = c_.get(); }
+    NativeFrontendScreenStore& store() { return native_frontend_screen_store(s_); }
+    const driving::PcNativeHandleEntry* entry(u32 handle) const {
+        for (u32 i = 0; i < s_.screens.handle_count; ++i)
+            if (s_.screens.handles[i].handle == handle) return &s_.screens.handles[i];
+        return nullptr;
+    }
+    u32 build(u32 factory, u32 cls) { return native_stage12_callback(&s_, factory, cls); }
+};
+
+TEST_F(ScreenHandles, NullStateAnswersZeroEverywhere) {
+    EXPECT_EQ(native_stage12_callback(nullptr, 0x441450, 0), 0u);
+    EXPECT_EQ(native_stage12_factory_allocate(nullptr, kOperatorNew, 1880), 0u);
+    EXPECT_EQ(native_stage12_factory_construct(nullptr, 0x4C5120, sh::kWelcome), 0u);
+    EXPECT_EQ(native_stage12_handle_virtual(nullptr, sh::kWelcome, 8), 0u);
+    EXPECT_EQ(native_state2_selector_virtual(nullptr, sh::kWelcome, 8), 0u);
+    EXPECT_EQ(native_state2_selector_void(nullptr, 0x453CA0, 0), 0u);
+    EXPECT_EQ(native_commit_virtual(nullptr, sh::kGate, 16, 0, false), 0u);
+}
+
+TEST_F(ScreenHandles, AllocationAnswersBySizeAndClass) {
+    struct Case {
+        u32 size;
+        u32 cls;
+        bool context;
+        bool owners;
+        u32 handle;
+    };
+    const Case cases[] = {
+        {332, 6, false, false, sh::kNetwork6},
+        {332, 7, false, false, sh::kNetwork7},
+        {332, 8, false, false, 0},
+        {340, 1, false, false, sh::kChoice1},
+        {340, 2, false, false, sh::kChoice2},
+        {340, 9, false, false, sh::kChoice2},
+        {500, 8, false, false, sh::kNetwork8},
+        {500, 16, true, false, sh::kTransmission},
+        {500, 16, false, false, 0},
+        {500, 6, true, false, 0},
+        {1880, 0, false, false, sh::kWelcome},
+        {1880, 17, false, false, sh::kWelcome},
+        {6072, 22, false, false, sh::kGate},
+        {7568, 44, false, false, sh::kTitle},
+        {51048, 21, true, true, sh::kLicence21},
+        {51048, 21, true, false, 0},
+        {4516, 24, true, true, sh::kLicence24},
+        {4516, 24, true, false, 0},
+        {1140, 4, true, false, sh::kMusic},
+        {1140, 4, false, false, 0},
+        {1140, 5, true, false, 0},
+        {1516, 49, false, false, sh::kRankingSelector},
+        {1516, 48, false, false, 0},
+        {1652, 58, false, false, sh::kCategories},
+        {1652, 59, false, false, 0},
+        {5748, 10, true, false, sh::kCarSelect},
+        {5748, 10, false, false, 0},
+        {9224, 60, false, false, sh::kRequests},
+        {9224, 59, false, false, 0},
+        {10492, 43, true, false, sh::kShowroom},
+        {10492, 43, false, false, 0},
+        {17544, 59, false, false, sh::kMissions},
+        {17544, 58, false, false, 0},
+        {162244, 51, false, false, sh::kModes},
+        {162244, 50, false, false, 0},
+        {162408, 37, false, false, sh::kGhosts},
+        {162408, 38, false, false, 0},
+        {162568, 53, false, false, sh::kBoard50},
+        {162568, 50, false, false, sh::kBoard50},
+        {162568, 51, false, false, 0},
+        {162728, 38, false, false, sh::kCourses},
+        {162728, 37, false, false, 0},
+        {163740, 36, false, false, sh::kRankings},
+        {163740, 57, false, false, sh::kBoard48},
+        {163740, 48, false, false, sh::kBoard48},
+        {163740, 37, false, false, 0},
+        {100, 0, true, true, 0},
+        {0, 0, true, true, 0},
+    };
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        std::unique_ptr<FrontendLicenseOwners> owners;
+        if (k.owners) {
+            owners = std::make_unique<FrontendLicenseOwners>(*c, fonts_, texts_);
+            c->session.license_owners = owners.get();
+        }
+        if (k.context) s.context = c.get();
+        s.screens.building_class = k.cls;
+        EXPECT_EQ(native_stage12_factory_allocate(&s, kOperatorNew, k.size), k.handle)
+            << k.size << " bytes, class " << k.cls << (k.context ? ", context" : "") << (k.owners ? ", owners" : "");
+        // Only the game's operator new is answered.
+        EXPECT_EQ(native_stage12_factory_allocate(&s, 0x5802D0, k.size), 0u);
+    }
+}
+
+TEST_F(ScreenHandles, AllocationKeepsAndCountsTheHandlesItHandsOut) {
+    s_.screens.building_class = 1;
+    native_stage12_factory_allocate(&s_, kOperatorNew, 340);
+    s_.screens.building_class = 5;
+    native_stage12_factory_allocate(&s_, kOperatorNew, 340);
+    native_stage12_factory_allocate(&s_, kOperatorNew, 1880);
+    native_stage12_factory_allocate(&s_, kOperatorNew, 1880);
+    native_stage12_factory_allocate(&s_, kOperatorNew, 6072);
+    native_stage12_factory_allocate(&s_, kOperatorNew, 7568);
+    EXPECT_EQ(s_.screens.choice_handle[0], sh::kChoice1);
+    EXPECT_EQ(s_.screens.choice_handle[1], sh::kChoice2);
+    EXPECT_EQ(s_.screens.welcome_handle, sh::kWelcome);
+    EXPECT_EQ(s_.screens.gate_handle, sh::kGate);
+    EXPECT_EQ(s_.screens.title_handle, sh::kTitle);
+    EXPECT_EQ(store().counters.welcome_allocations, 2u);
+    EXPECT_EQ(store().counters.gate_allocations, 1u);
+}
+
+TEST_F(ScreenHandles, BuildingRecordsEachScreenAtItsTableIndex) {
+    attach();
+    struct Case {
+        u32 factory;
+        u32 cls;
+        u32 handle;
+        u32 index;
+        u32 length;
+        u32 class_word;  // the word at +8 of the recorded storage
+    };
+    const Case cases[] = {
+        {0x441450, 0, sh::kWelcome, 0, 1880, 0},     {0x441F90, 22, sh::kGate, 1, 6072, 22},
+        {0x4414B0, 1, sh::kChoice1, 2, 340, 1},      {0x441510, 2, sh::kChoice2, 3, 340, 2},
+        {0x441B10, 44, sh::kTitle, 4, 7568, 44},     {0x441570, 6, sh::kNetwork6, 20, 332, 6},
+        {0x441630, 8, sh::kNetwork8, 21, 500, 8},    {0x4415D0, 7, sh::kNetwork7, 42, 332, 7},
+        {0x442650, 60, sh::kRequests, 43, 9224, 60},
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(build(k.factory, k.cls), k.handle) << std::hex << k.factory;
+        const auto* e = entry(k.handle);
+        ASSERT_NE(e, nullptr) << std::hex << k.handle;
+        EXPECT_EQ(e, &s_.screens.handles[k.index]) << std::hex << k.handle;
+        EXPECT_EQ(e->length, k.length) << std::hex << k.handle;
+        EXPECT_EQ(driving::Bytes(e->storage, e->length).u32(8), k.class_word) << std::hex << k.handle;
+    }
+    EXPECT_EQ(s_.screens.handle_count, 44u);
+    // The gate starts with its result word 2 and the list built from the
+    // state's gate flags (no profiles: four entries).
+    EXPECT_EQ(driving::Bytes(store().gate.data(), store().gate.size()).u32(6068), 2u);
+    EXPECT_EQ(s_.event.gate_list.count, 4u);
+    EXPECT_EQ(store().counters.welcome_constructions, 1u);
+    EXPECT_EQ(store().counters.gate_constructions, 1u);
+    EXPECT_EQ(store().counters.title_constructions, 1u);
+    for (const auto& menu : store().network_menus) EXPECT_EQ(menu.constructed, 1u) << menu.kind;
+    EXPECT_EQ(store().requests_constructed, 1u);
+}
+
+TEST_F(ScreenHandles, UnservedPairsAndRefusedConstructorsBuildNothing) {
+    struct Case {
+        u32 factory;
+        u32 cls;
+        bool context;
+        u32 unserved;  // 0xFFFFFFFF: not stored as unserved
+        u32 missing;
+    };
+    const Case cases[] = {
+        {0x441450, 5, true, 5, 0},                   // the welcome factory for another class
+        {0x4417B0, 10, false, 10, 0},                // the car select needs the context
+        {0x441B10, 44, false, 44, 0},                // the title owner's storage is the context's
+        {0x442110, 21, true, 21, 0},                 // no licence owners
+        {0x441690, 11, true, 11, 0},                 // a network class with no network play
+        {0x442590, 58, true, 0xFFFFFFFF, 0x4E8130},  // categories: the constructor refuses
+        {0x441B70, 49, true, 0xFFFFFFFF, 0x4D9010},  // the ranking selector's constructor refuses
+        {0x4417B0, 10, true, 0xFFFFFFFF, 0x4C9290},  // the car select's entry refuses
+    };
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        if (k.context) s.context = c.get();
+        EXPECT_EQ(native_stage12_callback(&s, k.factory, k.cls), 0u) << std::hex << k.factory;
+        EXPECT_EQ(s.screens.unserved_class, k.unserved) << std::hex << k.factory;
+        EXPECT_EQ(s.event.missing, k.missing) << std::hex << k.factory;
+        EXPECT_EQ(s.screens.handle_count, 0u) << std::hex << k.factory;
+    }
+}
+
+TEST_F(ScreenHandles, ConstructionAcceptsOnlyTheKeptHandle) {
+    EXPECT_EQ(native_stage12_factory_construct(&s_, 0x4C5120, sh::kWelcome),
+              0u);  // nothing kept yet
+    s_.screens.building_class = 0;
+    native_stage12_factory_allocate(&s_, kOperatorNew, 1880);
+    EXPECT_EQ(native_stage12_factory_construct(&s_, 0x4C5120, sh::kWelcome), sh::kWelcome);
+    EXPECT_EQ(native_stage12_factory_construct(&s_, 0x4C5120, 0), 0u);
+    EXPECT_EQ(native_stage12_factory_construct(&s_, 0x4DEC60, sh::kWelcome), 0u);
+    // A network menu's constructor with another menu's handle.
+    EXPECT_EQ(native_stage12_factory_construct(&s_, 0x4C5CD0, sh::kNetwork7), 0u);
+    EXPECT_EQ(native_stage12_factory_construct(&s_, 0x4C5CD0, sh::kNetwork6), sh::kNetwork6);
+    EXPECT_EQ(native_stage12_factory_construct(&s_, 0x123456, sh::kNetwork6), 0u);
+}
+
+TEST_F(ScreenHandles, BoardsBuiltFreshStartFromZero) {
+    attach();
+    s_.rankings[board_index::kGhosts].buffer.assign(10, 0xAB);
+    s_.rankings[board_index::kRankings].buffer.assign(10, 0xAB);
+    build(0x441990, 37);
+    build(0x441870, 36);
+    EXPECT_EQ(s_.rankings[board_index::kGhosts].buffer, std::vector<std::uint8_t>(162408, 0));
+    // The rankings board's storage is used as it is.
+    EXPECT_EQ(s_.rankings[board_index::kRankings].buffer, std::vector<std::uint8_t>(10, 0xAB));
+}
+
+// Each slot of each screen from a fresh state: the answer and the routine
+// left in the missing-routine word.
+TEST_F(ScreenHandles, VirtualDispatchPerHandleAndSlot) {
+    struct Case {
+        u32 handle;
+        unsigned slot;
+        u32 result;
+        u32 missing;
+    };
+    const Case cases[] = {
+        {sh::kCategories, 4, 0, 0x4E8760},
+        {sh::kCategories, 8, 0, 0x4E8780},
+        {sh::kCategories, 12, 0, 0x4E8C60},
+        {sh::kCategories, 16, 0, 0},
+        {sh::kCategories, 0, 0, 0},
+        {sh::kCategories, 20, 0, 0x4E8780},
+        {sh::kMissions, 4, 0, 0x4E92D0},
+        {sh::kMissions, 8, 0, 0x4E9360},
+        {sh::kMissions, 12, 0, 0x4E95A0},
+        {sh::kMissions, 16, 0, 0},
+        {sh::kMissions, 0, 0, 0},
+        {sh::kRequests, 16, 0, 0x4EAEB0},
+        {sh::kRequests, 8, 0, 0x4EA3C0},
+        {sh::kRankingSelector, 4, 0, 0x4D8EE0},
+        {sh::kRankingSelector, 8, 0, 0x4D90A0},
+        {sh::kRankingSelector, 12, 1, 0},
+        {sh::kRankingSelector, 16, 0, 0x4D8FD0},
+        {sh::kRankingSelector, 0, 0, 0x4D8FD0},
+        {sh::kNetwork6, 4, 0, 0x4C5BF0},
+        {sh::kNetwork8, 8, 0, 0x4C61A0},
+        {sh::kNetwork7, 12, 0, 0x4C5DF0},
+        {sh::kChoice1, 8, 0, 0x4C5620},
+        {sh::kChoice2, 8, 0, 0x4C5A50},
+        {sh::kChoice1, 12, 0, 0},
+        {sh::kWelcome, 4, 0, 0x4C5180},
+        {sh::kWelcome, 8, 0, 0x4C5210},
+        {sh::kWelcome, 0, 0, 0},
+        {sh::kWelcome, 12, 0, 0},
+        {sh::kGate, 4, 1, 0},
+        {sh::kGate, 8, 0, 0},
+        {sh::kGate, 16, 0, 0},
+        {sh::kTitle, 4, 0, 0x4D5D00},
+        {sh::kTitle, 8, 0, 0x4D8C50},
+        {sh::kTitle, 12, 0, 0},
+        {sh::kLicence21, 8, 0, 0x443EB0},
+        {sh::kLicence24, 4, 0, 0x443EB0},
+        {sh::kCarSelect, 8, 0, 0x4C9290},
+        {sh::kTransmission, 8, 0, 0x4DD4A0},
+        {sh::kMusic, 8, 0, 0x4C9C20},
+        {sh::kShowroom, 8, 0, 0x4D5880},
+        {sh::kNetworkBase + 11, 8, 0, sh::kNetworkBase + 11},
+        {sh::kNetworkBase + 10, 8, 0, 0},
+        {0x73000099, 8, 0, 0},
+        {0, 8, 0, 0},
+    };
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        s.context = c.get();
+        for (auto [factory, cls] : {std::pair{0x441450u, 0u},
+                                    {0x441F90u, 22u},
+                                    {0x4414B0u, 1u},
+                                    {0x441510u, 2u},
+                                    {0x441B10u, 44u},
+                                    {0x442650u, 60u}})
+            ASSERT_NE(native_stage12_callback(&s, factory, cls), 0u);
+        s.event.missing = 0;
+        EXPECT_EQ(native_stage12_handle_virtual(&s, k.handle, k.slot), k.result)
+            << std::hex << k.handle << " slot " << std::dec << k.slot;
+        EXPECT_EQ(s.event.missing, k.missing) << std::hex << k.handle << " slot " << std::dec << k.slot;
+    }
+}
+
+// A refusal latches; a latched screen answers only destroy and suspend.
+TEST_F(ScreenHandles, LatchedScreensAnswerOnlyDestroyAndSuspend) {
+    struct Case {
+        u32 handle;
+        u32 latch;
+    };
+    const Case cases[] = {
+        {sh::kCategories, 0x4E8780}, {sh::kMissions, 0x4E9360}, {sh::kRankingSelector, 0x4D90A0},
+        {sh::kNetwork6, 0x4C5BF0},   {sh::kChoice1, 0x4C5620},
+    };
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        ASSERT_EQ(native_stage12_callback(&s, 0x4414B0, 1), sh::kChoice1);
+        EXPECT_EQ(native_stage12_handle_virtual(&s, k.handle, 8), 0u);
+        EXPECT_EQ(s.event.missing, k.latch) << std::hex << k.handle;
+        for (unsigned slot : {4u, 8u, 12u}) {
+            s.event.missing = 0;
+            EXPECT_EQ(native_stage12_handle_virtual(&s, k.handle, slot), 0u);
+            EXPECT_EQ(s.event.missing, 0u) << std::hex << k.handle << " ran slot " << std::dec << slot;
+        }
+        // Destroy and suspend still run: a refusal there leaves the first
+        // latch in the word.
+        for (unsigned slot : {16u, 0u}) {
+            s.event.missing = 0;
+            native_stage12_handle_virtual(&s, k.handle, slot);
+            EXPECT_TRUE(s.event.missing == 0 || s.event.missing == k.latch) << std::hex << k.handle;
+        }
+        // The next init clears the latch.
+        native_frontend_clear_screens(s);
+        ASSERT_EQ(native_stage12_callback(&s, 0x4414B0, 1), sh::kChoice1);
+        s.event.missing = 0;
+        native_stage12_handle_virtual(&s, k.handle, 8);
+        EXPECT_NE(s.event.missing, 0u) << std::hex << k.handle << " still latched after the init";
+    }
+}
+
+TEST_F(ScreenHandles, WelcomeControlWaitsWhileTheMenuSoundIsMissing) {
+    attach();
+    ASSERT_EQ(build(0x441450, 0), sh::kWelcome);
+    s_.event.missing = 0x4249F0;
+    EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kWelcome, 8), 0u);
+    EXPECT_EQ(store().counters.welcome_controls, 0u);
+    EXPECT_EQ(s_.event.missing, 0x4249F0u);
+    s_.event.missing = 0;
+    EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kWelcome, 8), 0u);
+    EXPECT_EQ(store().counters.welcome_controls, 1u);
+    EXPECT_EQ(s_.event.missing, 0x4C5210u);
+}
+
+TEST_F(ScreenHandles, WelcomeInitCountsAndClearsTheProfilesReloadedByte) {
+    ASSERT_EQ(build(0x441450, 0), sh::kWelcome);
+    s_.welcome.profiles_reloaded = 1;
+    native_stage12_handle_virtual(&s_, sh::kWelcome, 4);
+    EXPECT_EQ(s_.welcome.profiles_reloaded, 0u);
+    EXPECT_EQ(store().counters.welcome_inits, 1u);
+    EXPECT_EQ(s_.event.missing, 0x4C5180u);
+}
+
+TEST_F(ScreenHandles, SelectorRunsTheScreenWhoseClassAgreesWithItsHandle) {
+    ASSERT_EQ(build(0x441450, 0), sh::kWelcome);
+    ASSERT_EQ(build(0x441570, 6), sh::kNetwork6);
+    // The welcome screen with class 0 runs the welcome control.
+    s_.event.requested_action = 1;
+    EXPECT_EQ(native_state2_selector_virtual(&s_, sh::kWelcome, 8), 0u);
+    EXPECT_EQ(store().counters.welcome_controls, 1u);
+    EXPECT_EQ(s_.event.missing, 0x4C5210u);
+    EXPECT_EQ(s_.event.requested_action, -1);
+    EXPECT_EQ(store().selector_class, 0u);
+
+    struct Case {
+        u32 handle;
+        u32 class_word;
+    };
+    // Handles whose storage names another class's screen.
+    const Case cases[] = {{sh::kWelcome, 5}, {sh::kWelcome, 1}, {sh::kNetwork6, 7}, {sh::kNetwork6, 8}};
+    for (const Case& k : cases) {
+        const auto* e = entry(k.handle);
+        ASSERT_NE(e, nullptr);
+        const u32 before = driving::Bytes(e->storage, e->length).u32(8);
+        driving::Bytes(e->storage, e->length).put32(8, k.class_word);
+        s_.event.missing = 0;
+        s_.event.requested_action = 2;
+        EXPECT_EQ(native_state2_selector_virtual(&s_, k.handle, 8), 0u);
+        EXPECT_EQ(s_.event.missing, 0u) << std::hex << k.handle << " ran with class " << k.class_word;
+        EXPECT_EQ(s_.event.requested_action, -1);
+        EXPECT_EQ(store().selector_class, k.class_word);
+        driving::Bytes(e->storage, e->length).put32(8, before);
+    }
+    EXPECT_EQ(store().counters.welcome_controls, 1u);
+    // A handle that is not in the table, and any slot but 8.
+    s_.event.requested_action = 3;
+    EXPECT_EQ(native_state2_selector_virtual(&s_, sh::kMissions, 8), 0u);
+    EXPECT_EQ(s_.event.requested_action, -1);
+    EXPECT_EQ(native_state2_selector_virtual(&s_, sh::kWelcome, 4), 0u);
+    EXPECT_EQ(store().counters.welcome_controls, 1u);
+}
+
+TEST_F(ScreenHandles, SelectorStepsTheGateWithTheRequestedAction) {
+    ASSERT_EQ(build(0x441F90, 22), sh::kGate);
+    driving::Bytes gate(store().gate.data(), store().gate.size());
+    // Forward from entry 0 to entry 1; the cursor change is counted.
+    s_.event.requested_action = 4;
+    EXPECT_EQ(native_state2_selector_virtual(&s_, sh::kGate, 8), 0u);
+    EXPECT_EQ(gate.u32(56), 1u);
+    EXPECT_EQ(store().counters.gate_moves, 1u);
+    EXPECT_EQ(s_.event.requested_action, -1);
+    // Back to entry 0 and confirm there: the gate completes.
+    s_.event.requested_action = 2;
+    native_state2_selector_virtual(&s_, sh::kGate, 8);
+    EXPECT_EQ(gate.u32(56), 0u);
+    EXPECT_EQ(store().counters.gate_moves, 2u);
+    s_.event.requested_action = 0;
+    native_state2_selector_virtual(&s_, sh::kGate, 8);
+    EXPECT_EQ(gate.u32(4), 1u);  // variant 0: key word 1
+    EXPECT_EQ(s_.event.gate_completion[0], 1u);
+}
+
+TEST_F(ScreenHandles, SelectorCountsAChangeOfTheFixedChoiceItem) {
+    ASSERT_EQ(build(0x4414B0, 1), sh::kChoice1);
+    driving::Bytes(store().choices[0].data(), store().choices[0].size()).put32(fixed_choice::kItem, 3);
+    native_state2_selector_virtual(&s_, sh::kChoice1, 8);
+    EXPECT_EQ(store().counters.choice_changes, 1u);
+    EXPECT_EQ(store().choice_item[0], 3u);
+    native_state2_selector_virtual(&s_, sh::kChoice1, 8);
+    EXPECT_EQ(store().counters.choice_changes, 1u);
+}
+
+TEST_F(ScreenHandles, CategoriesDestroyRunsTheSuspendAndClearsConstructed) {
+    struct Case {
+        u32 latch;  // a refusal latched before the destroy
+    };
+    for (const Case k : {Case{0}, Case{0x4E8780}}) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = c->frontend;
+        auto& st = native_frontend_screen_store(s);
+        st.categories_constructed = 1;
+        st.categories_latch = k.latch;
+        driving::Bytes object(st.categories.object.data(), st.categories.object.size());
+        for (std::size_t at : categories_screen::kSingles) object.put32(at + 8, 0x12345678);
+        EXPECT_EQ(native_stage12_handle_virtual(&s, sh::kCategories, 0), 0u);
+        EXPECT_EQ(st.categories_constructed, 0u) << std::hex << k.latch;
+        // The suspend ran: every record's sprite word is back to none.
+        for (std::size_t at : categories_screen::kSingles) EXPECT_EQ(object.u32(at + 8), 0xFFFFFFFFu);
+        EXPECT_EQ(st.categories_latch, k.latch);
+    }
+}
+
+TEST_F(ScreenHandles, NetworkScreenIndexTable) {
+    const std::pair<unsigned, int> cases[] = {
+        {11, 0},  {12, 1},  {13, 2},  {14, 3},  {15, 4},  {17, 5},  {19, 6},  {25, 7},   {26, 8},  {27, 9},
+        {28, 10}, {34, 11}, {46, 12}, {61, 13}, {65, 14}, {70, 15}, {71, 16}, {72, 17},  {73, 18}, {74, 19},
+        {0, 0},   {10, 0},  {16, 0},  {18, 0},  {60, 0},  {75, 0},  {83, 0},  {1000, 0},
+    };
+    for (auto [cls, index] : cases) EXPECT_EQ(native_network_screen_index(cls), index) << cls;
+}
+
+TEST_F(ScreenHandles, CommitVirtualPassesSuspendsAndForcedLicenceDestroys) {
+    ASSERT_EQ(build(0x441F90, 22), sh::kGate);
+    native_commit_virtual(&s_, sh::kGate, 16, 0, false);
+    EXPECT_EQ(store().counters.gate_calls, 1u);
+    EXPECT_EQ(native_commit_virtual(&s_, sh::kGate, 4, 0, true), 0u);
+    EXPECT_EQ(native_commit_virtual(&s_, sh::kGate, 0, 0, true), 0u);
+    EXPECT_EQ(store().counters.gate_calls, 1u);
+    s_.event.missing = 0;
+    native_commit_virtual(&s_, sh::kLicence21, 0, 0, false);
+    EXPECT_EQ(s_.event.missing, 0u);
+    native_commit_virtual(&s_, sh::kLicence21, 0, 0, true);
+    EXPECT_EQ(s_.event.missing, 0x443EB0u);
+}
+
+TEST_F(ScreenHandles, DestroyTakesDownConstructedMenusAndClearEmptiesTheTable) {
+    ASSERT_EQ(build(0x441570, 6), sh::kNetwork6);
+    ASSERT_EQ(build(0x441450, 0), sh::kWelcome);
+    ASSERT_EQ(store().network_menus[0].constructed, 1u);
+    native_frontend_destroy_screens(s_);
+    EXPECT_EQ(store().network_menus[0].constructed, 0u);
+    store().welcome[100] = 7;
+    native_frontend_clear_screens(s_);
+    EXPECT_EQ(s_.screens.handle_count, 0u);
+    EXPECT_EQ(s_.screens.welcome_handle, 0u);
+    EXPECT_EQ(store().welcome[100], 0u);
+    EXPECT_EQ(s_.screens.unserved_class, 0xFFFFFFFFu);
+    // The welcome handle is no longer the welcome screen's.
+    s_.event.missing = 0;
+    EXPECT_EQ(native_stage12_handle_virtual(&s_, sh::kWelcome, 4), 0u);
+    EXPECT_EQ(s_.event.missing, 0u);
+}
+
+TEST_F(ScreenHandles, StandInEntriesRefuseWithTheirDefaultRoutine) {
+    const std::pair<u32 (*)(NativeRuntimeContext&, unsigned), u32> cases[] = {
+        {&native_car_select_virtual, 0x4C9290},
+        {&native_transmission_virtual, 0x4DD4A0},
+        {&native_music_virtual, 0x4C9C20},
+        {&native_showroom_virtual, 0x4D5880},
+    };
+    for (auto [entry_point, missing] : cases) {
+        c_->frontend.event.missing = 0;
+        EXPECT_EQ(entry_point(*c_, 8), 0u);
+        EXPECT_EQ(c_->frontend.event.missing, missing);
+    }
+}
+
+// --- The title call service -------------------------------------------------
+
+class TitleCall : public ScreenHandles {
+protected:
+    std::unique_ptr<FrontendTitleWidgets> widgets_;
+    void with_widgets() {
+        attach();
+        auto& block = c_->session.title_state;
+        widgets_ = std::make_unique<FrontendTitleWidgets>(
+            block.data(), block.size(), driving::Bytes(s_.object_arena.data(), s_.object_arena.size()), s_.sprites,
+            fonts_, texts_, c_->session.input, c_->session.input_word);
+        c_->session.title_widgets = widgets_.get();
+    }
+};
+
+TEST_F(TitleCall, AnswersTheGameWordOf55A930) {
+    struct Case {
+        bool context;
+        u32 word;
+        bool served;
+        u32 out;
+        u32 missing;
+    };
+    const Case cases[] = {{false, 9, true, 0, 0}, {true, 0, true, 0, 0}, {true, 9, false, 9, 0x46C270}};
+    for (const Case& k : cases) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        c->words.word_55a930 = k.word;
+        if (k.context) c->frontend.context = c.get();
+        u32 out = 77;
+        EXPECT_EQ(native_title_call(c->frontend, 0x55A930, 0, out), k.served);
+        EXPECT_EQ(out, k.out);
+        EXPECT_EQ(c->frontend.screens.title_missing, k.missing);
+        EXPECT_EQ(c->frontend.event.missing, 0u);  // the title's own word only
+    }
+}
+
+TEST_F(TitleCall, WithWidgetsEveryRoutineGoesToThem) {
+    with_widgets();
+    auto& title = store().title;
+    struct Case {
+        u32 routine;
+        u32 phase;
+        u32 variant;
+        std::uint8_t session_read;
+        bool served;
+        u32 out;
+        u32 missing;
+    };
+    const Case cases[] = {
+        {0x4D6510, 0, 0, 0, true, 5, 0},  // the confirmation display answers
+        {0x4D6510, 3, 4, 1, true, 5, 0},
+        {0x4D6510, 3, 4, 0, false, 0, 0x4D5E40},  // the session was not read yet
+        {0x4D6510, 3, 1, 0, true, 5, 0},
+        {0x4D5E40, 0, 0, 0, false, 0, 0x4D5E40},  // the widgets' own refusal
+        {0x48D420, 0, 0, 0, false, 0, 0x48D420},
+    };
+    widgets_->confirm(5);
+    for (const Case& k : cases) {
+        title.phase = k.phase;
+        title.variant = k.variant;
+        title.session_read = k.session_read;
+        s_.screens.title_missing = 0xDEAD;
+        u32 out = 0;
+        EXPECT_EQ(native_title_call(s_, k.routine, 0, out), k.served) << std::hex << k.routine;
+        EXPECT_EQ(out, k.out) << std::hex << k.routine;
+        EXPECT_EQ(s_.screens.title_missing, k.missing) << std::hex << k.routine;
+    }
+    EXPECT_EQ(store().counters.title_controller_ticks, 1u);
+}
+
+TEST_F(TitleCall, WithoutWidgetsOnlyTheControllerTickIsServed) {
+    attach();
+    struct Case {
+        u32 routine;
+        unsigned long offset;
+        bool served;
+        u32 missing;
+    };
+    const Case cases[] = {
+        {0x48D420, 2492, true, 0},  // a closed window answers at once
+        {0x48D420, 0, false, 0x48D420},
+        {0x4D5E40, 0, false, 0x4D5E40},
+        {0x4D6510, 0, false, 0x4D6510},
+    };
+    for (const Case& k : cases) {
+        s_.screens.title_missing = 0;
+        u32 out = 99;
+        EXPECT_EQ(native_title_call(s_, k.routine, k.offset, out), k.served) << std::hex << k.routine;
+        EXPECT_EQ(s_.screens.title_missing, k.missing) << std::hex << k.routine;
+        if (k.served) {
+            EXPECT_EQ(out, 0u);
+        }
+    }
+    EXPECT_EQ(store().counters.title_controller_ticks, 1u);
+    // Without the context there is no title owner to tick.
+    s_.context = nullptr;
+    u32 out = 0;
+    EXPECT_FALSE(native_title_call(s_, 0x48D420, 2492, out));
+    EXPECT_EQ(s_.screens.title_missing, 0x48D420u);
+}
+
+TEST_F(TitleCall, PauseFlagServiceNeedsTheEventPauseAndTheFlag) {
+    native_title_pause_flag(s_);
+    EXPECT_EQ(store().counters.pause_flags, 0u);
+    driving::PcEventControlState events{};
+    std::uint8_t flag = 0;
+    s_.event.event_pause = &events;
+    s_.event.pause_flag = &flag;
+    native_title_pause_flag(s_);
+    EXPECT_EQ(store().counters.pause_flags, 1u);
+}
+
+// --- The network menus' name copy --------------------------------------------
+
+TEST_F(ScreenHandles, NetworkMenuNameCopyIsBoundToTheNameBuffer) {
+    struct Case {
+        std::string licence_name;
+        std::string copied;
+    };
+    const Case cases[] = {
+        {"ALICE", "ALICE"},
+        {"", ""},
+        {"ABCDEFGHIJKLMNO", "ABCDEFGHIJKLMNO"},
+        {"ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNO"},
+        {std::string(32, 'Z'), std::string(15, 'Z')},
+    };
+    for (const Case& k : cases) {
+        s_.g_7c23e0.fill(0);
+        std::memcpy(s_.g_7c23e0.data(), k.licence_name.data(), k.licence_name.size());
+        EXPECT_EQ(native_network_menu_name(s_), k.copied) << k.licence_name;
+    }
+    FrontendUiResources ui;
+    NetworkMenuServices services = native_network_menu_services(s_, ui);
+    ASSERT_NE(services.copy_name, nullptr);
+    EXPECT_TRUE(services.copy_name(services.user));
+    EXPECT_TRUE(services.copy_entered_name(services.user));
+    // No network play: not ready, and its routines are refused.
+    EXPECT_FALSE(services.ready(services.user));
+    u32 eax = 5;
+    EXPECT_FALSE(services.call(services.user, 0x454220, 0, nullptr, 0, eax));
+    EXPECT_EQ(eax, 0u);
+}
+
+}  // namespace
+}  // namespace velora::platform

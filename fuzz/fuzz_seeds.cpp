@@ -548,6 +548,16 @@ void morph_table_seeds(const std::string& folder) {
     write(folder, "morph_table_fuzz", "groups", file, false);
 }
 
+// \Common\object_db_bin.sz as inflated: a size word and a list of one
+// terminated pair.
+void object_db_list_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> file;
+    for (std::uint32_t w : {12u, 4u, 0u, 0xFFFFFFFFu}) {
+        for (int i = 0; i < 4; ++i) file.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    }
+    write(folder, "object_db_list_fuzz", "list", file, false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -558,6 +568,7 @@ int main(int argc, char** argv) {
     soft_draw_seeds(folder);
     pmt_seeds(folder);
     morph_table_seeds(folder);
+    object_db_list_seeds(folder);
     vehicle_draw_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));

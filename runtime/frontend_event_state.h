@@ -137,6 +137,26 @@ struct NativeFrontendWelcomeWords {
     std::uint32_t profiles_loaded = 0;
     std::uint32_t profile_load_result = 0;
     std::string save_path;  // empty: the store's "SaveGame" path
+    // Calls the welcome service counted: music starts and stops, and the
+    // welcome state words it stored.
+    std::uint32_t music_starts = 0;
+    std::uint32_t music_stops = 0;
+    std::uint32_t welcome_state_sets = 0;
+    // The six boards (rankings, ghosts, courses, modes, board48, board50
+    // list): the routine each last refused (0 when none; it stays once
+    // set) and whether each is constructed.
+    std::array<std::uint32_t, 6> board_fault{};
+    std::array<std::uint8_t, 6> board_constructed{};
+    // The boards' shared globals block (ranking mode, selected rows, book
+    // lookup words), handed to every board call.
+    std::array<std::uint8_t, 64> rankings_globals{};
+    // Calls of the title's leave check (0x4D7C9A) that reached the owner.
+    std::uint32_t leave_checks = 0;
+    // The object database step (0x448B90): its first word and its state
+    // (0 not started, 1 running, 2 failed). Its load count and error text
+    // are the context's object-database statistics and message.
+    std::uint32_t object_db_first = 0;
+    std::uint32_t object_db_state = 0;
 };
 
 }  // namespace velora::platform

@@ -34,11 +34,6 @@ void native_game_load_course(NativeGameModeState&, std::uint32_t, std::uint8_t) 
     service_hole("native_game_load_course", "native rewrite");
 }
 
-std::uint32_t native_object_db_step_448b90(NativeRuntimeContext&) {
-    service_hole("native_object_db_step_448b90", "native rewrite");
-    return 0;
-}
-
 bool native_car_loader_tick_48bfe0(NativeRuntimeContext&) {
     service_hole("native_car_loader_tick_48bfe0", "native rewrite");
     return false;

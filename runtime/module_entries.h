@@ -27,6 +27,9 @@ struct NativeModuleEntries {
     // (0x448AB0) the frontend's shared loader runs.
     void (*rob_motion_tables_init_4f2470)(NativeRuntimeContext& context) = nullptr;
     void (*object_db_reset_448ab0)(NativeRuntimeContext& context) = nullptr;
+    // Fills the game's object table from the object list (the file after
+    // its size word); the object database step (0x448B90) runs it.
+    void (*object_db_build_448b90)(NativeRuntimeContext& context, driving::Bytes list) = nullptr;
     void (*race_end_miles_init)(NativeRuntimeContext& context) = nullptr;
     bool (*race_end_mode_active)(std::uint32_t mode) = nullptr;
     void (*race_end_mode)(NativeRuntimeContext& context, std::uint32_t mode, std::uint32_t routine,

@@ -25,5 +25,8 @@ unsigned native_race_manager_call(NativeRuntimeContext& context, std::uint32_t r
 driving::Bytes native_race_end_view(NativeRuntimeContext& context);
 std::uint32_t native_race_end_word(NativeRuntimeContext& context, std::uint32_t routine);
 void native_race_end_set_word(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t value);
+// The race end's copy of the byte at guest `address` of the LAN records
+// block 0x84A1D8..0x84A9CF; false when it keeps no copy of that byte.
+bool native_race_end_guest_byte(NativeRuntimeContext& context, std::uint32_t address, std::uint8_t& out);
 
 }  // namespace velora::platform

@@ -1,0 +1,46 @@
+// Race services of the runtime and the frontend that are not built yet: the
+// object database build and reset, the robots' motion tables and the race
+// end's copy of the LAN records. Each answers as an unported routine does:
+// one service-hole line and a neutral answer; the runtime reaches the first
+// three through its module entries.
+#include "race/race_glue.h"
+#include "runtime/module_entries.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/race_services.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+// x86 0x448B90's table fill: the object table stays as it is.
+void object_db_build_448b90(NativeRuntimeContext&, driving::Bytes) {
+    driving::service_hole("object_db_build_448b90", "native rewrite");
+}
+
+// x86 0x448AB0.
+void object_db_reset_448ab0(NativeRuntimeContext&) {
+    driving::service_hole("object_db_reset_448ab0", "native rewrite");
+}
+
+// x86 0x4F2470.
+void native_rob_motion_tables_init(NativeRuntimeContext&) {
+    driving::service_hole("native_rob_motion_tables_init", "native rewrite");
+}
+
+bool native_race_end_guest_byte(NativeRuntimeContext&, std::uint32_t, std::uint8_t& out) {
+    out = 0;
+    driving::service_hole("native_race_end_guest_byte", "native rewrite");
+    return false;
+}
+
+namespace {
+
+const bool registered = [] {
+    NativeModuleEntries& e = native_module_entries();
+    e.object_db_build_448b90 = &object_db_build_448b90;
+    e.object_db_reset_448ab0 = &object_db_reset_448ab0;
+    e.rob_motion_tables_init_4f2470 = &native_rob_motion_tables_init;
+    return true;
+}();
+
+}  // namespace
+}  // namespace velora::platform

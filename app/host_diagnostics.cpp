@@ -216,9 +216,12 @@ std::uint64_t host_progress_hash(const HostProgressWords& w) {
     return h;
 }
 
-std::string host_status_line(const NativeRuntimeContext& c) {
+namespace {
+
+// The status line into a fixed buffer, so that a poll of the trace block
+// allocates nothing.
+void format_status(const NativeRuntimeContext& c, char (&line)[kStatusMax + 1]) {
     const HostProgressWords w = host_progress_words(c);
-    char line[kStatusMax + 1];
     std::snprintf(line, sizeof line,
                   "mode=%u child=%u depth=%u welcome=%x start=%u/%u owner=%u missing=%x/%x/%u game=%d/%d "
                   "ui_missing=%x key=%x/%x cl=%u/%u/%u title=%u/%x",
@@ -227,6 +230,13 @@ std::string host_status_line(const NativeRuntimeContext& c) {
                   static_cast<int>(c.mode.requested), w.ui_service, w.key, w.action, c.frontend.event.current_class,
                   c.frontend.screens.building_class, c.frontend.screens.unserved_class, w.title_stage,
                   w.title_service);
+}
+
+}  // namespace
+
+std::string host_status_line(const NativeRuntimeContext& c) {
+    char line[kStatusMax + 1];
+    format_status(c, line);
     return line;
 }
 
@@ -357,7 +367,8 @@ void HostDiagnostics::trace(GameHost& host, const HostDiagnosticSettings& s, std
     NativeRuntimeContext& c = *host.context;
     const unsigned polls = host.input_polls;
     const std::uint32_t mode = c.mode.current;
-    const std::string status = host_status_line(c);
+    char status[kStatusMax + 1];
+    format_status(c, status);
 
     if (s.racers && mode == 16 && !racers_done_ && event_dumps_ == 0) {
         racers_done_ = true;
@@ -471,10 +482,10 @@ void HostDiagnostics::trace(GameHost& host, const HostDiagnosticSettings& s, std
         event_dump(host, out);
     }
 
-    if (status != last_status_ || pressed != 0) {
-        appendf(out, "[%u] %s down=%llx %s | %s\n", polls, status.c_str(), static_cast<unsigned long long>(pressed),
+    if (last_status_ != status || pressed != 0) {
+        appendf(out, "[%u] %s down=%llx %s | %s\n", polls, status, static_cast<unsigned long long>(pressed),
                 c.words.status_texts[0].c_str(), c.words.status_texts[1].c_str());
-        last_status_ = status;
+        last_status_.assign(status);
     }
 }
 

@@ -364,7 +364,8 @@ TEST_F(Diagnostics, GoalCourseWritesThroughTheRaceAreaMapOrReportsOnce) {
 }
 
 TEST_F(Diagnostics, UnlockSetsTheLicenceBitsBelow7968) {
-    settings = settings_of({{"VLR_HOST_UNLOCK", "0,9;7967,7968,99999"}});
+    // 2^32 + 5 is no bit 5: the numbers are not cut to 32 bits.
+    settings = settings_of({{"VLR_HOST_UNLOCK", "0,9;7967,7968,99999,4294967301"}});
     const auto before = context->frontend.g_7c23e0;
     poll();
     auto expected = before;
@@ -509,6 +510,29 @@ TEST_F(Diagnostics, NothingButTheStallDetectorActsWithoutSwitches) {
     // Without a context nothing is printed at all.
     host.context = nullptr;
     EXPECT_EQ(polls(10), "");
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velora;
+
+// Until the race area is built its map holds the context's own blocks, and
+// the race status texts are empty.
+TEST(HostDiagnosticStandIns, RaceAreaMapHoldsTheContextBlocksAndStatusTextsAreEmpty) {
+    auto context = std::make_unique<platform::NativeRuntimeContext>();
+    platform::set_guest_word(context->race.g_8367f4, 1234);
+    context->frontend.g_79fe10[0x10] = 7;
+    platform::PcRaceMemory& memory = platform::native_race_area_memory(*context);
+    EXPECT_EQ(&memory, &platform::native_race_area_memory(*context));
+    EXPECT_EQ(memory.u32(0x8367F4), 1234u);
+    EXPECT_EQ(memory.u8(0x79FE10 + 0x10), 7);
+    memory.put32(0x8367F4, 5);
+    EXPECT_EQ(platform::guest_word(context->race.g_8367f4), 5u);
+    EXPECT_THROW(memory.u32(0x799D18), platform::PcRaceUnmapped);
+    EXPECT_EQ(platform::native_race_area_status(*context), "");
+    EXPECT_EQ(platform::native_race_manager_status(*context), "");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/input_sampling.h"
 
 #include "app/autoplay.h"
+#include "app/host_diagnostics.h"
 #include "app/host_records.h"
 #include "app/input_state.h"
 #include "app/presenter.h"
@@ -63,6 +64,8 @@ void input_sample(void* user, platform::NativeInputState& state) {
     }
 
     if (context != nullptr && state.pad_present) platform::native_pc_input_set_pad(*context, state.pad);
+
+    host_diagnostics_poll(host, pressed);
 
     host.last_input = state;
     host.seen_input |= held | pressed;

@@ -20,4 +20,8 @@ struct PcGameControlGlobals;
 // as a global call of 0x43F9E0 through its caller's services.
 void set_game_state_byte_43f9e0(PcGameControlGlobals& globals, unsigned char value);
 
+// Sets the race-over state of the race manager (0x450230); the host's race
+// goal switch uses it.
+void race_set_over_state_450230(NativeRaceManager& manager, std::uint32_t state);
+
 }  // namespace velora::platform

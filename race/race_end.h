@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "runtime/mode_state.h"
 
@@ -28,6 +29,9 @@ bool native_race_end_mode_active(std::uint32_t mode);
 // The race-end module's work for one phase of a race-end mode.
 void native_race_end_mode(NativeRuntimeContext& context, std::uint32_t mode, std::uint32_t routine,
                           NativeModePhase phase);
+
+// One status text of the race end; empty until the race end keeps one.
+std::string native_race_end_status(const NativeRuntimeContext& context);
 
 // Initialises the race end's distance records.
 void native_race_end_miles_init(NativeRuntimeContext& context);

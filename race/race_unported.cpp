@@ -63,3 +63,46 @@ void native_race_end_set_word(NativeRuntimeContext& context, std::uint32_t routi
 }
 
 }  // namespace velora::platform
+
+#include "race/race_area_manager.h"
+#include "race/race_sound.h"
+
+namespace velora::platform {
+
+// The race manager is not built: its race-over state is not kept.
+void race_set_over_state_450230(NativeRaceManager&, std::uint32_t) {
+    driving::service_hole("race_set_over_state_450230", "native rewrite");
+}
+
+// Until the race area maps its own blocks, its map holds the context's.
+PcRaceMemory& native_race_area_memory(NativeRuntimeContext& context) {
+    NativeRaceAreaRuntime& area = native_race_area(context);
+    if (!area.memory_mapped) {
+        driving::service_hole("native_race_area_memory", "native rewrite");
+        map_native_runtime_guest_blocks(context, area.memory);
+        area.memory_mapped = true;
+    }
+    return area.memory;
+}
+
+std::string native_race_area_status(const NativeRuntimeContext&) {
+    driving::service_hole("native_race_area_status", "native rewrite");
+    return {};
+}
+
+std::string native_race_manager_status(const NativeRuntimeContext&) {
+    driving::service_hole("native_race_manager_status", "native rewrite");
+    return {};
+}
+
+std::string native_race_sound_status(const NativeRuntimeContext&) {
+    driving::service_hole("native_race_sound_status", "native rewrite");
+    return {};
+}
+
+std::string native_race_end_status(const NativeRuntimeContext&) {
+    driving::service_hole("native_race_end_status", "native rewrite");
+    return {};
+}
+
+}  // namespace velora::platform

@@ -196,6 +196,9 @@ struct NativeRuntimeWords {
     std::array<std::uint8_t, 16> setup_tail{};
     std::vector<std::uint32_t> race_keys;
     std::uint32_t chosen_race[2] = {};
+    // The two frontend texts the host's status line ends with (the
+    // frontend's current screen and its last note); empty until set.
+    std::string status_texts[2];
 };
 
 }  // namespace velora::platform

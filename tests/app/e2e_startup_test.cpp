@@ -140,6 +140,35 @@ TEST(EndToEnd, WithTextsAndMenuSoundsTheFrontendOpensAndTheGameLoopRuns) {
                  slurp(game.home.path() + "/SaveGame/VeloraMac.log").find("verdict=FAIL") != std::string::npos);
 }
 
+// The host's stall detector over the real run: the title waits on a
+// frontend screen that is not built, which the detector names once, and the
+// autoplay script's frame count ends the run cleanly.
+// Disabled until the frontend's glue is joined: the title's screen key is only set then.
+TEST(EndToEnd, DISABLED_TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
+    SyntheticGame game;
+    game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
+    game.install.write("Sound/MENU.pak", velora::test_support::write_menu_bank(false));
+    game.install.write("Sound/FE.PAK", velora::test_support::write_menu_bank(true));
+    {
+        // The home folder of the run is the SaveGame folder under --home.
+        fs::create_directories(game.home.path() + "/SaveGame");
+        std::ofstream script(game.home.path() + "/SaveGame/autoplay.txt", std::ios::binary);
+        script << "frames=240\n";
+    }
+    TempDir user;
+    const RunResult r = velora::test_support::run_process(
+        {binary(), "--data=" + game.install.root(), "--home=" + game.home.path()},
+        {"HOME=" + user.path(), "XDG_DATA_HOME=" + user.path() + "/data", "SDL_VIDEODRIVER=dummy",
+         "SDL_AUDIODRIVER=dummy", "VLR_HOST_STALL=30"},
+        {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 60000);
+    ASSERT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::string line = "[stall] not ported: frontend screen key 4C5180 (mode 32, the owner waits here)\n";
+    const std::size_t at = r.output.find(line);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << r.output;
+}
+
 }  // namespace
 
 namespace {

@@ -1,0 +1,69 @@
+// One control step of the frontend event 405 (0x49E4A0) per frame: the
+// lists emptied, the licence progress tables rebuilt, the sprites ticked,
+// the host's navigation read and the owner's running frame (phase 2: the
+// transition, UI, embedded slots, gates, queue and shutdown calls and the
+// selector) over the title owner on the owner's stack.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "frontend/frontend_glue.h"
+#include "runtime/frontend_event.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/object_records.h"
+
+namespace {
+
+using namespace velora::platform;
+using velora::driving::Bytes;
+namespace ol = velora::driving::owner_layout;
+
+constexpr std::uint32_t kTitleOwner = 0x73000005;
+
+struct Frontend {
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    std::vector<std::uint8_t> title = std::vector<std::uint8_t>(7568, 0);
+
+    Frontend() {
+        NativeRuntimeContext& c = *context;
+        native_runtime_event_function36_invoke(c, 0x49E490, 405);
+        c.mode.current = 32;
+        c.words.frontend_visible = 1;
+        c.frontend.frame_seconds = 1.0f / 60.0f;
+        // Sixteen animated sprites of the title layer.
+        FrontendSpriteTiming timing;
+        timing.frames = 120.0f;
+        c.frontend.sprites.bind_timing(32, {timing});
+        for (int i = 0; i < 16; ++i) c.frontend.sprites.create(0x200000, 1, kSpriteLoop, 0, -1, false, 0);
+        // The loaded frontend: the staged loader done, the title owner (the
+        // screen the first build puts up) on the stack, the owner running.
+        Bytes title_view(title.data(), title.size());
+        title_view.put32(8, 44);
+        NativeFrontendScreens& screens = c.frontend.screens;
+        screens.handles[4] = velora::driving::PcNativeHandleEntry{kTitleOwner, title.data(), title.size()};
+        screens.handle_count = 5;
+        screens.title_handle = kTitleOwner;
+        const Bytes owner(c.frontend.object_arena.data(), c.frontend.object_arena.size());
+        owner.put32(0, 14);
+        owner.put32(ol::kPhase, 2);
+        owner.puti(ol::kStackDepth, 1);
+        owner.put32(ol::kStack + 4, kTitleOwner);
+    }
+};
+
+void BM_FrontendEventControl(benchmark::State& state) {
+    Frontend f;
+    NativeRuntimeContext& c = *f.context;
+    for (auto _ : state) {
+        ++c.frame.presented;
+        if (native_runtime_event_function36_invoke(c, 0x49E4A0, 405) != 1) {
+            state.SkipWithError("the control step was refused");
+            break;
+        }
+        benchmark::DoNotOptimize(c.frontend.event.result_byte);
+    }
+}
+BENCHMARK(BM_FrontendEventControl)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

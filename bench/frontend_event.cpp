@@ -12,6 +12,7 @@
 #include "runtime/frontend_event.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/object_records.h"
+#include "tests/support/pack_writers_world.h"
 
 namespace {
 
@@ -24,10 +25,29 @@ constexpr std::uint32_t kTitleOwner = 0x73000005;
 struct Frontend {
     std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
     std::vector<std::uint8_t> title = std::vector<std::uint8_t>(7568, 0);
+    RaceAssetPack races;
+    RaceAssignmentPack assignment;
 
     Frontend() {
         NativeRuntimeContext& c = *context;
         native_runtime_event_function36_invoke(c, 0x49E490, 405);
+        // The race packs and request tables the licence progress tables are
+        // rebuilt from every step.
+        using namespace velora::test_support;
+        const auto race_bytes = write_races(default_races_plan());
+        parse_race_asset_pack(race_bytes.data(), race_bytes.size(), races);
+        std::vector<std::uint32_t> keys;
+        for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 31);
+        const auto key_bytes = write_race_assignment(keys);
+        parse_race_assignment_pack(key_bytes.data(), key_bytes.size(), assignment);
+        const char* names[3] = {"Request_Course_SP", "Request_Course_VLR", "Req_Course_MIX_PS2"};
+        for (std::uint32_t t = 0; t < 3; ++t) {
+            const auto table = write_request_courses(names[t], std::vector<std::vector<std::uint8_t>>(
+                                                                   15, std::vector<std::uint8_t>(120, 0)));
+            parse_frontend_course_table(t, table.data(), table.size(), c.frontend.course_tables[t]);
+        }
+        c.frontend.race_pack = &races;
+        c.frontend.assignment_pack = &assignment;
         c.mode.current = 32;
         c.words.frontend_visible = 1;
         c.frontend.frame_seconds = 1.0f / 60.0f;
@@ -63,6 +83,7 @@ void BM_FrontendEventControl(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(c.frontend.event.result_byte);
     }
+    if (c.frontend.event.progress.flags[0] != 1) state.SkipWithError("the progress tables were not built");
 }
 BENCHMARK(BM_FrontendEventControl)->Unit(benchmark::kMicrosecond);
 

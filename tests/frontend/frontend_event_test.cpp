@@ -16,6 +16,7 @@
 #include "runtime/frontend_event.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/object_records.h"
+#include "support/pack_writers_world.h"
 
 namespace {
 
@@ -407,6 +408,65 @@ TEST_F(FrontendEventNavigation, BothGateCompletionsMarkTheGateDone) {
     EXPECT_EQ(s().event.gate_completion[1], 0u);
 }
 
+// The title with the race packs attached: 94 races, 40 menu keys
+// 1000 + i % 31, and the three request-course tables.
+struct FrontendEventWithRaces : FrontendEventNavigation {
+    platform::RaceAssetPack races;
+    platform::RaceAssignmentPack assignment;
+
+    void SetUp() override {
+        FrontendEventNavigation::SetUp();
+        using namespace velora::test_support;
+        const auto race_bytes = write_races(default_races_plan());
+        ASSERT_TRUE(platform::parse_race_asset_pack(race_bytes.data(), race_bytes.size(), races));
+        std::vector<std::uint32_t> keys;
+        for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 31);
+        const auto key_bytes = write_race_assignment(keys);
+        ASSERT_TRUE(platform::parse_race_assignment_pack(key_bytes.data(), key_bytes.size(), assignment));
+        const char* names[3] = {"Request_Course_SP", "Request_Course_VLR", "Req_Course_MIX_PS2"};
+        for (std::uint32_t t = 0; t < 3; ++t) {
+            std::vector<std::vector<std::uint8_t>> records(15, std::vector<std::uint8_t>(120, 0));
+            const auto table = write_request_courses(names[t], records);
+            ASSERT_TRUE(platform::parse_frontend_course_table(t, table.data(), table.size(), s().course_tables[t]));
+        }
+        s().race_pack = &races;
+        s().assignment_pack = &assignment;
+    }
+};
+
+TEST_F(FrontendEventWithRaces, ACommitChoosesTheRequestedRace) {
+    s().event.commit_slot = 2;
+    s().event.commit_choice = 1;
+    c->words.commit = 1;
+    ASSERT_EQ(call(kControl), 1u);
+    EXPECT_EQ(c->words.chosen_race[0], 1002u);
+    EXPECT_EQ(c->words.chosen_race[1], 2u);
+    EXPECT_EQ(c->races.race_chosen, 1);
+    EXPECT_EQ(c->races.race_requested, 1);
+    EXPECT_EQ(s().event.choice_done, 1);
+}
+
+TEST_F(FrontendEventWithRaces, AnUnknownSlotChoosesNoRaceButStillCommits) {
+    s().event.commit_slot = 40;
+    c->words.commit = 1;
+    ASSERT_EQ(call(kControl), 1u);
+    EXPECT_EQ(c->races.race_chosen, 0);
+    EXPECT_EQ(s().event.choice_done, 1);
+    EXPECT_EQ(driving::object_take_token_440dc0(owner()), 13u);
+}
+
+TEST_F(FrontendEventWithRaces, ControlRebuildsTheProgressTablesUnlessPinned) {
+    ASSERT_EQ(call(kControl), 1u);
+    EXPECT_EQ(s().event.progress.mode, 32u);
+    EXPECT_EQ(s().event.progress.race_counts[0], 3);  // key 1000 is carried by three races
+
+    s().event.progress = platform::LicenseProgressTables{};
+    s().loader.course_tables_byte = 1;
+    ASSERT_EQ(call(kControl), 1u);
+    EXPECT_EQ(s().event.progress.mode, 0u);
+    EXPECT_EQ(s().event.progress.race_counts[0], 0);
+}
+
 TEST_F(FrontendEvent, DisplayRunsOnlyForItsRunningSlot) {
     struct Row {
         const char* name;
@@ -516,6 +576,19 @@ TEST_F(FrontendEvent, OwnerCallRunsTheEmbeddedTickAndCountsIt) {
     platform::native_event36_owner_call(&s(), 0x446CF0, owner(), ol::kSlots);
     EXPECT_EQ(s().event.owner_calls[0x446CF0], 1u);
     EXPECT_EQ(s().event.missing, 0u);
+}
+
+TEST_F(FrontendEvent, ATransitionRequestTurnsIntoDone) {
+    ASSERT_EQ(call(kInit), 1u);
+    for (unsigned routine : {0x444530u, 0x444650u}) {
+        SCOPED_TRACE(routine);
+        s().service.network_globals.first_transition = 1;
+        s().service.network_globals.second_transition = 0;
+        platform::native_event36_owner_call(&s(), routine, owner(), 0);
+        EXPECT_EQ(s().service.network_globals.first_transition, 0);
+        EXPECT_EQ(s().service.network_globals.second_transition, 1);
+        EXPECT_EQ(s().event.owner_calls[routine], 1u);
+    }
 }
 
 TEST_F(FrontendEvent, FrontendCommandsCheckTheirView) {

@@ -529,6 +529,8 @@ unsigned init_49e490(NativeRuntimeContext& c) {
     e.missing = 0;
     e.text_words[0] = 0x295;
     e.text_words[1] = 0x296;
+    s.text_ids[0] = 0x295;
+    s.text_ids[1] = 0x296;
     owner.puti(kOwnerWordA, -1);
     owner.puti(kOwnerWordB, -1);
 

@@ -114,6 +114,7 @@ TEST_F(FrontendEvent, InitSetsTheOwnerUpAndTheReadyFlag) {
     s().event.pending_select = 1;
     s().event.choice_done = 1;
     s().event.clock = 3.0f;
+    s().text_ids[0] = 7;
     ASSERT_EQ(call(kInit), 1u);
     EXPECT_EQ(c->object_runtime_ready, 1);
     EXPECT_EQ(s().event.inits, 1u);
@@ -125,6 +126,8 @@ TEST_F(FrontendEvent, InitSetsTheOwnerUpAndTheReadyFlag) {
     EXPECT_EQ(s().event.clock, 0.0f);
     EXPECT_EQ(s().event.current_class, 0xFFFFFFFFu);
     EXPECT_EQ(s().event.progress.mode, 32u);
+    EXPECT_EQ(s().text_ids[0], 0x295u);
+    EXPECT_EQ(s().text_ids[1], 0x296u);
     EXPECT_EQ(owner().i32(3152), -1);
     EXPECT_EQ(owner().i32(3324), -1);
     // The runtime's init: the owner's state word and the callback table.

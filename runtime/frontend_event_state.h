@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "install/race_asset_packs.h"
 #include "runtime/float_transition.h"
 #include "runtime/frontend_input.h"
+#include "runtime/frontend_loader.h"
 #include "runtime/native_handles.h"
 #include "runtime/object_lifecycle.h"
 #include "runtime/object_records.h"
@@ -77,6 +79,38 @@ struct NativeFrontendEventWords {
     std::uint32_t command_calls = 0;
     std::uint32_t object_state_resets = 0;
     std::map<std::uint32_t, std::uint32_t> owner_calls;
+
+    // The game's race variant word (guest 0x780258) and the pause flag byte
+    // the title's pause services write (0x43F9D0); the control step points
+    // `pause_flag` at it.
+    std::uint32_t race_variant = 0;
+    std::uint8_t pause_byte = 0;
+    // The frontend task's state word (7 once the init ran).
+    std::uint32_t task_state = 0;
+    // The licence progress tables the category screens grade against.
+    LicenseProgressTables progress{};
+    // The course the host's commit asks for: menu slot and choice.
+    std::uint32_t commit_slot = 0;
+    std::uint32_t commit_choice = 0;
+    std::uint32_t commits = 0;
+    std::uint32_t selects_delivered[2] = {};
+    // The owner runtime's own records across control steps: the selector's
+    // waiting screen, the commit snapshot's flag and the float transition
+    // the owner's blend publishes.
+    driving::PcObjectSelectorGlobals selector{};
+    std::uint8_t had_screens = 0;
+    driving::PcFloatTransitionGlobals transition{};
+    // The staged loader: the 52-byte loader record of stage 3, the shared
+    // loader of stage 5 and its last answer, and the stage-12 record.
+    std::array<std::uint8_t, 52> loader_record{};
+    driving::PcRuntimeSharedLoaderState49e580 shared_loader{};
+    std::uint8_t shared_result = 0;
+    driving::PcRuntimeTopLoaderStage12StateR112 stage12{};
+    std::uint32_t last_class = 0xFFFFFFFF;
+    std::uint32_t builds = 0;
+    std::uint32_t loader_passes = 0;
+    // Commands the display accepted (0x446A50).
+    std::uint32_t display_commands = 0;
 };
 
 // The native screens: their storages, the handle table the object runtime

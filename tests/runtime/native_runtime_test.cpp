@@ -658,7 +658,6 @@ TEST(FrameBridge, GhostAndRecordFramesNeedAGhostRuntime) {
 namespace {
 
 TEST(FrameBridge, FrontendDisplayCountsOnlyADisplayThatRan) {
-    using velora::driving::service_hole_count;
     struct Row {
         const char* name;
         std::uint8_t ready;
@@ -681,12 +680,8 @@ TEST(FrameBridge, FrontendDisplayCountsOnlyADisplayThatRan) {
         FakeHost host;
         const NativeRuntimeLoopServices loop = host.frame_only();
         NativeFrameBridge bridge{c.get(), &loop};
-        const auto holes = service_hole_count("native_runtime_event_function36_display", "native rewrite");
         native_frame_platform_call(&bridge, 0x449050, nullptr, 0);
-        EXPECT_EQ(service_hole_count("native_runtime_event_function36_display", "native rewrite"),
-                  holes + (row.offered ? 1 : 0));
-        // The frontend display is not built yet: it runs nothing, so nothing is counted.
-        EXPECT_EQ(c->frontend.display_count, 0u);
+        EXPECT_EQ(c->frontend.display_count, row.offered ? 1u : 0u);
         EXPECT_EQ(host.calls, (std::vector<Call>{{Phase::frame, 0x449050, {}}}));
     }
 }

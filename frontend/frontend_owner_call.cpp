@@ -234,7 +234,8 @@ unsigned resource_call(NativeRuntimeContext& c, u32 routine, u32 self, const u32
 
 bool net_screens_trace() { return frontend_owner_trace().screens; }
 
-unsigned base_call(State& s, u32 routine, u32 self, const u32* args, unsigned long count, u32& out) {
+unsigned base_call(NativeRuntimeContext& c, u32 routine, u32 self, const u32* args, unsigned long count, u32& out) {
+    State& s = c.frontend;
     std::uint8_t* view = calls().network_view(self, kBaseSize);
     if (view == nullptr) return 0;
     if (routine == 0x48F4D0) {
@@ -245,8 +246,7 @@ unsigned base_call(State& s, u32 routine, u32 self, const u32* args, unsigned lo
     FrontendUiResources ui;
     ui.sprites = &s.sprites;
     ui.step = s.frame_seconds;
-    if (s.context != nullptr && s.context->session.effect.play != nullptr)
-        ui.sound = {&s.context->session.effect, effect_play};
+    if (c.session.effect.play != nullptr) ui.sound = {&c.session.effect, effect_play};
     FrontendUiFeedback feedback{&ui, frontend_owner_bytes(s)};
     u32 action = kNoAction;
     const std::int32_t argument = count >= 1 ? static_cast<std::int32_t>(args[0]) : 0;
@@ -518,14 +518,15 @@ unsigned native_frontend_owner_call(NativeRuntimeContext& context, unsigned rout
     out = 0;
     if (args == nullptr) count = 0;
     State& s = context.frontend;
-    if (routine >= kResourceFirst && routine <= kResourceLast) return resource_call(context, routine, self, args, count, out);
+    if (routine >= kResourceFirst && routine <= kResourceLast)
+        return resource_call(context, routine, self, args, count, out);
     const bool in_owner = self >= kFrontendOwnerGuest && self - kFrontendOwnerGuest < kFrontendOwnerPage;
     if (in_owner && (routine == 0x440EA0 || routine == 0x442AC0 || (routine >= 0x446A80 && routine <= 0x4470F0))) {
         const unsigned long offset = routine == 0x440EA0 ? ol::kSlots : self - kFrontendOwnerGuest;
         return frontend_command_step(s, routine, offset, args, count, out);
     }
     if (routine == 0x48F480 || routine == 0x48F4D0 || routine == 0x48F5F0)
-        return base_call(s, routine, self, args, count, out);
+        return base_call(context, routine, self, args, count, out);
     unsigned answer = 0;
     if (owner_call(context, routine, args, count, out, answer)) return answer;
     if (text_call(context, routine, args, count, out, answer)) return answer;

@@ -256,6 +256,19 @@ TEST_F(StackServices, TheReleaseSuspendsDestroysLicenceOwnersAndPopsTheirLevel) 
     EXPECT_TRUE(none.log.empty());
 }
 
+TEST_F(StackServices, ClosingTheOverlaysReleasesTheChildThenTheOverlay) {
+    World w;
+    w.put(ol::kChild, kChild);
+    w.byte(ol::kChildUp) = 1;
+    w.put(ol::kOverlay, 0x73000007);
+    w.byte(ol::kOverlayUp) = 1;
+    platform::native_event36_close_overlays_443ea0(*w.context);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"slot 16 73000003", "slot 16 73000007", "slot 0 73000007"}));
+    EXPECT_EQ(w.word(ol::kChild), 0u);
+    EXPECT_EQ(w.word(ol::kOverlay), 0u);
+    EXPECT_EQ(w.byte(ol::kChildUp) + w.byte(ol::kOverlayUp), 0);
+}
+
 TEST_F(StackServices, TheStackEventsKeepTheHeaderAndTheStatusCode) {
     World w;
     const platform::FrontendStackServices stack = platform::native_frontend_stack(w.s);

@@ -458,6 +458,9 @@ u32 frontend_handle_class(State& s, u32 handle) {
 }
 
 u32 frontend_create_screen(State& s, u32 cls) {
+    // The creation steers the game mode only while the owner commits (phase
+    // 3): its targets are the mode the frontend runs in and the mode asked
+    // for next, so a screen opened over the race (16) asks for mode 18.
     driving::PcObjectEventModeInputs inputs;
     inputs.current_mode = s.event.mode_copy;
     inputs.first_target = s.event.mode_copy;

@@ -160,6 +160,42 @@ struct NativeFrontendServiceWords {
     driving::PcRuntimeControlGlobals network_globals{};
     // The current UI resource code (-1 for none).
     std::uint32_t current_resource = 0xFFFFFFFF;
+    // The UI resource word (owner offset 3316) the last open recorded.
+    std::uint32_t open_resource = 0xFFFFFFFF;
+    // The sprite the last sprite creation gave (0x428320, 0x428460).
+    std::uint32_t last_sprite = 0xFFFFFFFF;
+    // The race variant word, guest 0x780258, that the race set-up's commit
+    // prepares; the context keeps no mirror of it elsewhere.
+    std::uint32_t race_variant = 0;
+    // The float transition's globals the owner's transition routines share.
+    driving::PcFloatTransitionGlobals transition{};
+    // The text layer: the current font (an index of the font table, -1 for
+    // none), the style, the clip span, the cursor (with the copy of x the
+    // line start takes), the ready and drawn words, and the lists drawn into
+    // when no context is attached.
+    std::uint32_t font = 0xFFFFFFFF;
+    float text_scale[2] = {1.0f, 1.0f};
+    std::uint32_t text_colour = 0xFFFFFFFF;
+    std::uint32_t text_mode = 0;
+    std::int32_t clip_start = 0;
+    std::int32_t clip_end = 640;
+    std::uint16_t cursor_x = 0;
+    std::uint16_t cursor_y = 0;
+    std::uint16_t cursor_line_x = 0;
+    std::uint32_t text_ready = 0;
+    std::uint32_t text_drawn = 0;
+    std::shared_ptr<struct NativeFrontendLists> text_lists;
+    // Counters, read only by the host's status lines: calls served by the
+    // x86 routine they answer, pushes of the two fixed choices (classes 1
+    // and 2), title music starts ({0, 30, 1}), race-end words of 2, gate and
+    // transition calls and the traced text draws.
+    std::map<std::uint32_t, std::uint32_t> calls;
+    std::uint32_t choice_pushes[2] = {};
+    std::uint32_t title_music_starts = 0;
+    std::uint32_t race_end_twos = 0;
+    std::uint32_t gate_configures = 0;
+    std::uint32_t transition_activations = 0;
+    std::uint32_t text_draw_calls = 0;
 };
 
 // The welcome screen's and the boards' words.

@@ -1,0 +1,450 @@
+// The frontend owner call by x86 address: the owner routines on the owner
+// object (overlay, stack top, state-pair stack, rebuild of the stack), the
+// UI resource methods on records in the network play's memory, the command
+// interpreter step and its missing-routine rule, the widget base routines
+// with their trace, and the text and sprite layer.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_screen_lists.h"
+#include "glue_services_fixture.h"
+
+namespace {
+
+using namespace velora;
+using namespace velora::glue_fixture;
+
+using OwnerCall = GlueServices;
+using driving::Bytes;
+
+constexpr u32 kNone = 0xFFFFFFFF;
+constexpr u32 kOverlay = 0x73000011;  // a screen of class 49
+constexpr u32 kBase = 0x10000;        // a widget base in the network memory
+
+unsigned call(World& w, u32 routine, u32 self, std::vector<u32> args, u32& out) {
+    return platform::native_frontend_owner_call(*w.context, routine, self, args.data(), args.size(), out);
+}
+
+struct Row {
+    const char* name;
+    u32 routine;
+    std::vector<u32> args;
+    std::function<void(World&)> setup;
+    unsigned answer;
+    u32 out;
+    std::function<void(World&)> check;
+};
+
+void overlay_up(World& w) {
+    w.screen(kOverlay, 49);
+    w.put(ol::kOverlay, kOverlay);
+    w.byte(ol::kOverlayUp) = 1;
+}
+
+void pair_depth(World& w, std::int8_t depth) {
+    w.byte(ol::kPairDepth) = static_cast<std::uint8_t>(depth);
+    w.byte(ol::kPairFirst + depth) = 1;
+    w.byte(ol::kPairSecond + depth) = 1;
+}
+
+TEST_F(OwnerCall, OwnerRoutinesByAddress) {
+    const auto nothing = [](World&) {};
+    const Row rows[] = {
+        {"0x441300 with 83 closes the overlay whatever its class", 0x441300, {83}, overlay_up, 1, 1,
+         [](World& w) {
+             EXPECT_EQ(w.word(ol::kOverlay), 0u);
+             EXPECT_EQ(w.byte(ol::kOverlayUp), 0);
+             EXPECT_TRUE(w.logged("slot 16 73000011"));
+         }},
+        {"0x441300 with the overlay's class closes it", 0x441300, {49}, overlay_up, 1, 1,
+         [](World& w) { EXPECT_EQ(w.byte(ol::kOverlayUp), 0); }},
+        {"0x441300 with another class leaves it", 0x441300, {48}, overlay_up, 1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.word(ol::kOverlay), kOverlay);
+             EXPECT_EQ(w.byte(ol::kOverlayUp), 1);
+         }},
+        {"0x441300 with 83 and no overlay up", 0x441300, {83}, nothing, 1, 1, nothing},
+        {"0x441300 without its argument", 0x441300, {}, overlay_up, 0, 0,
+         [](World& w) { EXPECT_EQ(w.byte(ol::kOverlayUp), 1); }},
+        {"0x4412C0 the overlay's class", 0x4412C0, {}, overlay_up, 1, 49, nothing},
+        {"0x4412C0 without an overlay up", 0x4412C0, {}, [](World& w) { w.put(ol::kOverlay, kOverlay); }, 1, 83,
+         nothing},
+        {"0x4412F0 the overlay-up byte", 0x4412F0, {}, overlay_up, 1, 1, nothing},
+        {"0x442EF0 the class of the top screen", 0x442EF0, {},
+         [](World& w) {
+             w.screen(0x73000001, 0);
+             w.screen(0x73000008, 58);
+             w.stack({0x73000001, 0x73000008});
+         },
+         1, 58, nothing},
+        {"0x442EF0 on an empty stack", 0x442EF0, {}, nothing, 1, 83, nothing},
+        {"0x440E00 sets the class word", 0x440E00, {12}, nothing, 1, 0,
+         [](World& w) { EXPECT_EQ(w.word(ol::kClass), 12u); }},
+        {"0x440E00 without its argument", 0x440E00, {}, nothing, 0, 0,
+         [](World& w) { EXPECT_EQ(w.word(ol::kClass), 0u); }},
+        {"0x440E10 pushes the state-pair stack", 0x440E10, {}, [](World& w) { pair_depth(w, 3); }, 1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.byte(ol::kPairDepth), 4);
+             EXPECT_EQ(w.byte(ol::kPairFirst + 4), 1);
+             EXPECT_EQ(w.byte(ol::kPairSecond + 4), 1);
+             EXPECT_TRUE(w.logged("command 446FC0 @1308"));
+         }},
+        {"0x440E10 at depth 32 changes nothing and answers 1", 0x440E10, {},
+         [](World& w) {
+             pair_depth(w, 32);
+             w.command_refusal = 0x446FC0;
+         },
+         1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.byte(ol::kPairDepth), 32);
+             EXPECT_TRUE(w.log.empty());
+         }},
+        {"0x440E10 whose command refuses answers 0", 0x440E10, {},
+         [](World& w) {
+             pair_depth(w, 3);
+             w.command_refusal = 0x446FC0;
+         },
+         0, 0, [](World& w) { EXPECT_EQ(w.s.event.missing, 0x446FC0u); }},
+        {"0x440E60 pops the state-pair stack", 0x440E60, {},
+         [](World& w) {
+             pair_depth(w, 3);
+             w.put(ol::kSlotsLevel, 2);
+         },
+         1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.byte(ol::kPairDepth), 2);
+             EXPECT_EQ(w.byte(ol::kPairFirst + 3), 0);
+             EXPECT_EQ(w.word(ol::kSlotsLevel), 1u);
+         }},
+        {"0x440E60 on an empty state-pair stack", 0x440E60, {}, [](World& w) { w.put(ol::kSlotsLevel, 2); }, 1, 0,
+         [](World& w) { EXPECT_EQ(w.word(ol::kSlotsLevel), 2u); }},
+        {"0x442F20 stores the pair at the current level", 0x442F20, {1, 0x101},
+         [](World& w) { w.byte(ol::kPairDepth) = 2; }, 1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.byte(ol::kPairFirst + 2), 1);
+             EXPECT_EQ(w.byte(ol::kPairSecond + 2), 1);
+         }},
+        {"0x440F70 with two arguments", 0x440F70, {1, 2}, nothing, 0, 0, nothing},
+        {"0x444780 opens the overlay of a class", 0x444780, {49},
+         [](World& w) { w.makes(49, kOverlay); }, 1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.word(ol::kOverlay), kOverlay);
+             EXPECT_EQ(w.byte(ol::kOverlayUp), 1);
+         }},
+        {"0x4459F0 with the low byte set pushes class 46", 0x4459F0, {0x101},
+         [](World& w) { w.makes(46, 0x7300012E); }, 1, 0x7300012E,
+         [](World& w) { EXPECT_EQ(w.owner().i32(ol::kStackDepth), 1); }},
+        {"0x4459F0 with the low byte clear opens class 46", 0x4459F0, {0x100},
+         [](World& w) { w.makes(46, 0x7300012E); }, 1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.owner().i32(ol::kStackDepth), 0);
+             EXPECT_EQ(w.word(ol::kOverlay), 0x7300012Eu);
+         }},
+        {"0x4440F0 makes the class the callback list", 0x4440F0, {58},
+         [](World& w) { w.makes(58, 0x73000008); }, 1, 0x73000008,
+         [](World& w) { EXPECT_EQ(w.owner().i32(ol::kListCount), 1); }},
+        {"0x4440F0 with the class listed", 0x4440F0, {58},
+         [](World& w) {
+             w.screen(0x73000008, 58);
+             w.put(ol::kList, 0x73000008);
+             w.owner().puti(ol::kListCount, 1);
+         },
+         1, 0, [](World& w) { EXPECT_EQ(w.s.service.stack_missing, 0u); }},
+        {"0x4440F0 with another class listed", 0x4440F0, {59},
+         [](World& w) {
+             w.screen(0x73000008, 58);
+             w.put(ol::kList, 0x73000008);
+             w.owner().puti(ol::kListCount, 1);
+         },
+         0, 0, [](World& w) { EXPECT_EQ(w.s.service.stack_missing, 0x4440F0u); }},
+        {"0x4440F0 whose init refuses empties the list again", 0x4440F0, {58},
+         [](World& w) {
+             w.makes(58, 0x73000008);
+             w.init_answers[0x73000008] = 0;
+         },
+         1, 0,
+         [](World& w) {
+             EXPECT_EQ(w.owner().i32(ol::kListCount), 0);
+             EXPECT_EQ(w.word(ol::kList), 0u);
+         }},
+        {"0x43FA00 at 60 Hz answers 1", 0x43FA00, {}, [](World& w) { w.context->words.word_43fa00 = 3; }, 1, 1,
+         nothing},
+        {"a routine nobody answers", 0x440000, {}, nothing, 0, 0, nothing},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        World w;
+        r.setup(w);
+        u32 out = 0xDEAD;
+        EXPECT_EQ(call(w, r.routine, platform::kFrontendOwnerGuest, r.args, out), r.answer);
+        EXPECT_EQ(out, r.out);
+        r.check(w);
+    }
+}
+
+TEST_F(OwnerCall, TheCommandStepRestoresTheMissingWordOnlyWhenNothingWasRefused) {
+    struct Case {
+        const char* name;
+        u32 refusal;
+        unsigned answer;
+        u32 missing_after;
+    };
+    const Case cases[] = {{"served: the earlier word comes back", 0, 1, 0x4E8780},
+                          {"refused: the refused routine stays", 0x465860, 0, 0x465860}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.s.event.missing = 0x4E8780;
+        w.command_refusal = c.refusal;
+        w.command_result = 77;
+        u32 out = 0;
+        // 0x440EA0 runs on the embedded slots block; the others at `self`.
+        EXPECT_EQ(call(w, 0x440EA0, platform::kFrontendOwnerGuest + 8, {1, 2}, out), c.answer);
+        EXPECT_EQ(out, 77u);
+        EXPECT_EQ(w.s.event.missing, c.missing_after);
+        EXPECT_TRUE(w.logged("command 440EA0 @1308 1 2"));
+        call(w, 0x446FC0, platform::kFrontendOwnerGuest + 1308, {}, out);
+        EXPECT_TRUE(w.logged("command 446FC0 @1308"));
+    }
+    // Outside the owner's page the routines are not commands.
+    World w;
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x446FC0, platform::kFrontendOwnerGuest + platform::kFrontendOwnerPage, {}, out), 0u);
+    EXPECT_TRUE(w.log.empty());
+}
+
+TEST_F(OwnerCall, TheRebuildOfTheStackFromTheWelcomeScreens) {
+    struct Case {
+        const char* name;
+        std::vector<u32> args;  // keep top, refresh, drop overlay
+        u32 class_word;
+        std::int32_t depth;
+        std::vector<u32> table;  // state table words 12, 16, 20, 24
+    };
+    const Case cases[] = {
+        {"an empty stack refreshed writes the table only", {0, 1, 1}, 0, 0, {0, 1, 6, 8}},
+        {"kept top, the fourth code is left out", {1, 1, 0}, 0, 0, {0, 1, 6, 83}},
+        {"class word set: code 7", {0, 1, 0}, 1, 0, {0, 1, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.put(ol::kClass, c.class_word);
+        w.put(ol::kFlags, 0x1F);
+        overlay_up(w);
+        u32 out = 0;
+        EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, c.args, out), 1u);
+        EXPECT_EQ(w.owner().i32(ol::kStackDepth), c.depth);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(w.word(ol::kStateTable + 4 * i), c.table[i]);
+        EXPECT_EQ(w.word(ol::kFlags), 0x3u | 4u);
+        EXPECT_EQ(w.word(ol::kCommit), 1u);
+        EXPECT_EQ(w.byte(ol::kOverlayUp), c.args[2] != 0 ? 0 : 1);
+        // The snapshot holds object bytes 4..531: the table starts at its byte 8.
+        u32 first = 0;
+        std::memcpy(&first, w.s.service.runtime_snapshot.data() + 8 + 4, 4);
+        EXPECT_EQ(first, 1u);
+    }
+}
+
+TEST_F(OwnerCall, TheRebuildOfAFullStackReleasesItAndPushesTheWelcomeScreens) {
+    World w;
+    w.screen(0x73000009, 59);
+    w.screen(0x7300000A, 10);
+    w.stack({0x73000009, 0x7300000A});
+    pair_depth(w, 2);
+    w.makes(0, 0x73000001);
+    w.makes(1, 0x73000003);
+    w.makes(6, 0x73000015);
+    w.makes(8, 0x73000016);
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, {0, 0, 0}, out), 1u);
+    EXPECT_TRUE(w.logged("slot 16 7300000A"));
+    EXPECT_TRUE(w.logged("slot 16 73000009"));
+    EXPECT_EQ(w.owner().i32(ol::kStackDepth), 4);
+    EXPECT_EQ(w.word(ol::kStack + 4), 0x73000001u);
+    EXPECT_EQ(w.word(ol::kStack + 16), 0x73000016u);
+    EXPECT_TRUE(w.logged("slot 4 73000016"));
+    EXPECT_TRUE(w.logged("command 446FC0 @1308"));
+    EXPECT_EQ(w.word(ol::kCommit), 1u);
+}
+
+// --- The UI resource methods -------------------------------------------------------
+
+TEST_F(OwnerCall, TheUiResourceMethodsWorkOnRecordsOfTheNetworkMemory) {
+    World w;
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x465160, 0x20000, {}, out), 0u);  // no record there
+    w.views[0x20000] = std::vector<std::uint8_t>(160, 0xAA);
+    EXPECT_EQ(call(w, 0x465160, 0x20000, {}, out), 1u);
+    EXPECT_EQ(Bytes(w.views[0x20000].data(), 160).u32(8), kNone);
+    // 0x465770: the colour word of the record's sprite slot.
+    Bytes(w.views[0x20000].data(), 160).put32(8, 5);
+    EXPECT_EQ(call(w, 0x465770, 0x20000, {0x80FF0000}, out), 1u);
+    EXPECT_EQ(w.s.sprites.get(5)->colour, 0x80FF0000u);
+    Bytes(w.views[0x20000].data(), 160).put32(8, 1344);
+    EXPECT_EQ(call(w, 0x465770, 0x20000, {0x1}, out), 1u);
+    // 0x4652E0 answers ready in `out`; a request with missing words is
+    // refused and stored.
+    EXPECT_EQ(call(w, 0x4652E0, 0x20000, {}, out), 1u);
+    EXPECT_EQ(call(w, 0x465860, 0x20000, {1, 2}, out), 0u);
+    EXPECT_EQ(w.s.event.missing, 0x465860u);
+}
+
+// --- The widget base -----------------------------------------------------------------
+
+TEST_F(OwnerCall, TheInputActionIsTracedUnlessItIsTheNoAction) {
+    platform::frontend_owner_trace().screens = true;
+    struct Case {
+        const char* name;
+        std::uint32_t buttons;
+        u32 action;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"no input: action 12, not traced", 0, 12, ""},
+        {"confirm: action 0, traced", 0x1, 0, "[screen] input 00010000 action 0 ok 1\n"},
+        {"back: action 1, traced", 0x8, 1, "[screen] input 00010000 action 1 ok 1\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.views[kBase] = std::vector<std::uint8_t>(52, 0);
+        w.s.event.input.buttons = c.buttons;
+        u32 out = 0;
+        testing::internal::CaptureStdout();
+        const unsigned answer = call(w, 0x48F5F0, kBase, {}, out);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(answer, 1u);
+        EXPECT_EQ(out, c.action);
+        EXPECT_EQ(w.s.screens.input_word, c.action);
+    }
+    platform::frontend_owner_trace().screens = false;
+}
+
+TEST_F(OwnerCall, TheWidgetBaseConstructAndDestroy) {
+    World w;
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x48F4D0, kBase, {}, out), 0u);  // no view
+    w.views[kBase] = std::vector<std::uint8_t>(52, 0xAA);
+    EXPECT_EQ(call(w, 0x48F480, kBase, {}, out), 1u);
+    EXPECT_EQ(Bytes(w.views[kBase].data(), 52).u32(0), 0x5C18C8u);
+    EXPECT_EQ(Bytes(w.views[kBase].data(), 52).u32(12), 0u);
+    EXPECT_EQ(w.s.screens.input_word, 12u);
+    Bytes(w.views[kBase].data(), 52).put32(0, 0x5C0000);
+    EXPECT_EQ(call(w, 0x48F4D0, kBase, {}, out), 1u);
+    EXPECT_EQ(Bytes(w.views[kBase].data(), 52).u32(0), 0x5C18C8u);
+}
+
+// --- The text and sprite layer ------------------------------------------------------------
+
+TEST_F(OwnerCall, TheTextLayerWords) {
+    World w;
+    platform::FrontendFontPack fonts;
+    auto& t = w.s.service;
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x42CA60, 0, {9}, out), 0u);  // no font table
+    w.s.font_pack = &fonts;
+    EXPECT_EQ(call(w, 0x42CA60, 0, {10}, out), 0u);
+    t.text_scale[0] = 3.0f;
+    EXPECT_EQ(call(w, 0x42CA60, 0, {9}, out), 1u);
+    EXPECT_EQ(t.font, 9u);
+    EXPECT_EQ(t.text_scale[0], 1.0f);
+    EXPECT_EQ(t.text_ready, 1u);
+    call(w, 0x42CC00, 0, {0x12345, 0x10002}, out);
+    EXPECT_EQ(t.cursor_x, 0x2345);
+    EXPECT_EQ(t.cursor_line_x, 0x2345);
+    EXPECT_EQ(t.cursor_y, 2);
+    call(w, 0x42CC60, 0, {std::bit_cast<u32>(0.0f), std::bit_cast<u32>(0.5f)}, out);
+    EXPECT_EQ(t.text_scale[0], 1.0f);
+    EXPECT_EQ(t.text_scale[1], 0.5f);
+    call(w, 0x42CC60, 0, {std::bit_cast<u32>(-0.0f), std::bit_cast<u32>(2.0f)}, out);
+    EXPECT_EQ(t.text_scale[0], 1.0f);
+    call(w, 0x42C820, 0, {10, 300}, out);
+    EXPECT_EQ(t.clip_start, 10);
+    EXPECT_EQ(t.clip_end, 300);
+    call(w, 0x42C840, 0, {}, out);
+    EXPECT_EQ(t.clip_start, 0);
+    EXPECT_EQ(t.clip_end, 640);
+    call(w, 0x42CCA0, 0, {0xFF112233}, out);
+    call(w, 0x42CCB0, 0, {14}, out);
+    EXPECT_EQ(t.text_colour, 0xFF112233u);
+    EXPECT_EQ(t.text_mode, 14u);
+    EXPECT_EQ(call(w, 0x429810, 0, {}, out), 0u);
+    EXPECT_EQ(call(w, 0x429810, 0, {4}, out), 1u);
+    EXPECT_EQ(t.sprite_pause, 4u);
+}
+
+TEST_F(OwnerCall, ListImagesTakeTheirArgumentWords) {
+    World w;
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x42D280, 0, {1, 2, 3, 4, 5}, out), 0u);
+    EXPECT_EQ(call(w, 0x42D280, 0, {1, 2, 3, 4, 5, 6}, out), 1u);
+    EXPECT_EQ(call(w, 0x42D300, 0, {1, 2, 3, 4, 5, 6, 7, 8, 9}, out), 1u);
+    const auto& images = platform::native_frontend_lists(*w.context).images;
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].routine, 0x42D280u);
+    EXPECT_EQ(images[0].args[5], 6u);
+    EXPECT_EQ(images[0].args[6], 0u);
+    EXPECT_EQ(images[1].args[8], 9u);
+}
+
+TEST_F(OwnerCall, TheHalfSizeOfASpriteScene) {
+    struct Case {
+        const char* name;
+        u32 scene;
+        u32 out;
+        std::map<u32, u32> written;
+    };
+    const Case cases[] = {
+        {"a failing bank scene: out -1, still served", 0x2C0009, kNone, {}},
+        {"each extent truncated, then halved", 0x2C0000, 0,
+         {{0x30000, std::bit_cast<u32>(100.5f)}, {0x30004, std::bit_cast<u32>(60.0f)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        ASSERT_TRUE(w.s.sprites.bind_timing(0x2C, {platform::FrontendSpriteTiming{10, 0, 201.9f, 120.0f, 0}}));
+        u32 out = 0;
+        EXPECT_EQ(call(w, 0x4294C0, 0, {c.scene, 0x30000, 0x30004}, out), 1u);
+        EXPECT_EQ(out, c.out);
+        EXPECT_EQ(w.words, c.written);
+    }
+}
+
+TEST_F(OwnerCall, TheNetworkTextDrawsInTheCurrentFont) {
+    World w;
+    platform::FrontendFontPack fonts;
+    platform::FrontendFont& font = fonts.fonts[9];
+    font.index = 9;
+    font.metric_a = font.metric_b = 16;
+    font.first_char = 32;
+    font.glyph_count = 96;
+    for (u32 i = 0; i < 96; ++i) {
+        font.glyphs.push_back(i == 0 ? 0 : 8);
+        font.glyphs.push_back(10);
+    }
+    font.texture.width = 256;
+    font.texture.height = 128;
+    w.strings[0x40000] = "AB C";
+    u32 out = 0;
+    EXPECT_EQ(call(w, 0x42CDD0, 0, {0x40000}, out), 0u);  // no font yet
+    w.s.font_pack = &fonts;
+    call(w, 0x42CA60, 0, {9}, out);
+    call(w, 0x42CC00, 0, {20, 30}, out);
+    EXPECT_EQ(call(w, 0x42CDD0, 0, {0x40000, 1, 2}, out), 1u);
+    const auto& glyphs = platform::native_frontend_lists(*w.context).glyphs;
+    ASSERT_EQ(glyphs.size(), 3u);
+    EXPECT_EQ(glyphs[0].x, 20.0f);
+    EXPECT_EQ(glyphs[2].x, 50.0f);
+    EXPECT_EQ(w.s.service.text_drawn, 1u);
+    EXPECT_EQ(call(w, 0x42C370, 0, {0x40000}, out), 1u);
+    EXPECT_EQ(out, 40u);
+}
+
+}  // namespace

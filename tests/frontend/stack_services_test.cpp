@@ -1,0 +1,599 @@
+// The frontend stack and object-runtime services over a frontend state whose
+// screens the test registers: which keys the stack admits for open and push,
+// the close-child step's bounded pause clear, the release of 0x441200, the
+// text draw's "%s" and "%d", the queued network message, the stage-12 calls
+// with the rebuild of the stack from the runtime snapshot, the race set-up
+// commit and the pause service.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_license_owners.h"
+#include "frontend/frontend_screen_lists.h"
+#include "glue_services_fixture.h"
+#include "runtime/event_control.h"
+
+namespace {
+
+using namespace velora;
+using namespace velora::glue_fixture;
+using platform::NativeFrontendScreens;
+
+constexpr u32 kTop = 0x73000001;     // the screen on the stack (class 0)
+constexpr u32 kChild = 0x73000003;   // the child screen (class 1)
+constexpr u32 kListed = 0x73000004;  // the callback list's head (class 2)
+constexpr u32 kNone = 0xFFFFFFFF;
+
+using StackServices = GlueServices;
+
+struct Admission {
+    const char* name;
+    u32 routine;
+    int kind;
+    u32 flag;
+    u32 key;
+    bool attached;
+    bool owners;
+    // Expected: the unserved class, the stack's missing routine, the depth
+    // and the overlay handle afterwards (0: the old one, not up, stays).
+    u32 unserved;
+    u32 missing;
+    std::int32_t depth;
+    u32 overlay;
+};
+
+TEST_F(StackServices, AdmitsKeysByRoutineKindAndWhatTheStateHolds) {
+    // Before each call the unserved class is 99 and the missing word 0x1234:
+    // a refusal overwrites them, a push clears them, an open leaves them.
+    const Admission cases[] = {
+        {"open 16 without a context", 0x4442A0, 0, 0, 16, false, false, 16, 0x4442A0, 1, 0},
+        {"open 16 with the context", 0x4442A0, 0, 0, 16, true, false, 99, 0x1234, 1, 0x7300B010},
+        {"open 24 without licence owners", 0x4442A0, 0, 0, 24, true, false, 24, 0x4442A0, 1, 0},
+        {"open 24 with licence owners", 0x4442A0, 0, 0, 24, true, true, 99, 0x1234, 1, 0x7300B018},
+        {"open the network class 46 needs no context", 0x4442A0, 0, 0, 46, false, false, 99, 0x1234, 1,
+         0x7300B02E},
+        {"open class 10, not a network class", 0x4442A0, 0, 0, 10, true, true, 10, 0x4442A0, 1, 0},
+        {"open from the overlay's key", 0x4442A0, 1, 0, 16, false, false, 16, 0x4442A0, 1, 0x73000005},
+        {"push 21 without licence owners", 0x4450A0, 0, 0, 21, true, false, 21, 0x4450A0, 1, 0},
+        {"push 21 with licence owners", 0x4450A0, 0, 0, 21, true, true, kNone, 0, 2, 0},
+        {"push 24 with licence owners", 0x4450A0, 0, 0, 24, true, true, kNone, 0, 2, 0},
+        {"push 10", 0x4450A0, 0, 0, 10, false, false, kNone, 0, 2, 0},
+        {"push 3 is never pushed", 0x4450A0, 0, 0, 3, true, true, 3, 0x4450A0, 1, 0},
+        {"push 69 is never pushed", 0x4450A0, 0, 0, 69, true, true, 69, 0x4450A0, 1, 0},
+        {"push 74, the last class pushed", 0x4450A0, 0, 0, 74, false, false, kNone, 0, 2, 0},
+        {"push 75 lies beyond the classes", 0x4450A0, 0, 0, 75, true, true, 75, 0x4450A0, 1, 0},
+        {"push with flag 1", 0x4450A0, 0, 1, 10, true, true, 99, 0x4450A0, 1, 0},
+        {"close child from the stack top", 0x445160, 0, 1, 10, true, true, 99, 0x445160, 1, 0},
+        {"pop of the callback list", 0x445160, 3, 0, 10, true, true, 99, 0x445160, 1, 0},
+        {"unwind with flag 1", 0x4448C0, 0, 1, 10, true, true, 99, 0x4448C0, 1, 0},
+        {"a routine the stack does not serve", 0x444000, 0, 0, 10, true, true, 99, 0x444000, 1, 0},
+        {"a kind beyond the list", 0x4450A0, 4, 0, 10, true, true, 99, 0x4450A0, 1, 0},
+    };
+    platform::FrontendFontPack fonts;
+    platform::FrontendTextTable texts;
+    for (const Admission& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        platform::FrontendLicenseOwners owners(*w.context, fonts, texts);
+        if (c.attached) w.s.context = w.context.get();
+        if (c.owners) w.context->session.license_owners = &owners;
+        w.screen(kTop, 0, c.key);
+        w.screen(0x73000005, 44, c.key);
+        w.stack({kTop});
+        w.put(ol::kOverlay, 0x73000005);  // an overlay that is not up
+        w.makes(c.key, c.routine == 0x4442A0 ? 0x7300B000 + c.key : 0x7300A000 + c.key);
+        w.s.screens.unserved_class = 99;
+        w.s.service.stack_missing = 0x1234;
+        platform::native_state2_owner_action(&w.s, c.routine, w.owner(), c.kind, c.flag);
+        EXPECT_EQ(w.s.screens.unserved_class, c.unserved);
+        EXPECT_EQ(w.s.service.stack_missing, c.missing);
+        EXPECT_EQ(w.owner().i32(ol::kStackDepth), c.depth);
+        if (c.depth == 2) {
+            EXPECT_EQ(w.word(ol::kStack + 8), w.made[c.key]);
+        }
+        // 0: the overlay that is not up stays as it was.
+        EXPECT_EQ(w.word(ol::kOverlay), c.overlay == 0 ? 0x73000005 : c.overlay);
+        EXPECT_EQ(w.byte(ol::kOverlayUp), c.overlay == 0 || c.overlay == 0x73000005 ? 0 : 1);
+    }
+}
+
+TEST_F(StackServices, AHandleOutsideTheTableEndsTheCallUntouched) {
+    World w;
+    w.s.context = w.context.get();
+    w.stack({0x7300F000});
+    w.s.service.stack_missing = 0x1234;
+    platform::native_state2_owner_action(&w.s, 0x4450A0, w.owner(), 0, 0);
+    EXPECT_EQ(w.s.service.stack_missing, 0x1234u);
+    EXPECT_EQ(w.owner().i32(ol::kStackDepth), 1);
+    EXPECT_TRUE(w.log.empty());
+    EXPECT_NO_THROW(platform::native_state2_owner_action(nullptr, 0x4450A0, w.owner(), 0, 0));
+}
+
+TEST_F(StackServices, AnOpenWhoseInitRefusesReleasesTheScreenAgain) {
+    World w;
+    w.s.context = w.context.get();
+    w.screen(kTop, 0, 16);
+    w.stack({kTop});
+    w.makes(16, 0x7300B010);
+    w.init_answers[0x7300B010] = 0x100;  // only the low byte counts
+    platform::native_state2_owner_action(&w.s, 0x4442A0, w.owner(), 0, 0);
+    EXPECT_EQ(w.word(ol::kOverlay), 0u);
+    EXPECT_EQ(w.byte(ol::kOverlayUp), 0);
+    EXPECT_TRUE(w.logged("slot 16 7300B010"));
+}
+
+TEST_F(StackServices, AnOpenFromTheListReleasesItsHeadAndCompactsTheList) {
+    World w;
+    w.s.context = w.context.get();
+    w.screen(kListed, 2, 16);
+    w.put(ol::kList, kListed);
+    w.put(ol::kList + 4, 0x7300C000);
+    w.owner().puti(ol::kListCount, 2);
+    w.makes(16, 0x7300B010);
+    platform::native_state2_owner_action(&w.s, 0x4442A0, w.owner(), 3, 0);
+    EXPECT_EQ(w.word(ol::kOverlay), 0x7300B010u);
+    EXPECT_EQ(w.word(ol::kList), 0x7300C000u);
+    EXPECT_EQ(w.owner().i32(ol::kListCount), 1);
+    EXPECT_TRUE(w.logged("slot 16 73000004"));
+}
+
+TEST_F(StackServices, UnwindAndPopByKind) {
+    struct Case {
+        const char* name;
+        u32 routine;
+        int kind;
+        std::int32_t depth;
+        bool child_up;
+    };
+    const Case cases[] = {
+        {"unwind from the top to class 0", 0x4448C0, 0, 1, true},
+        {"unwind from the child drops it", 0x4448C0, 2, 1, false},
+        {"pop of the top closes the overlays first", 0x445160, 0, 2, false},
+        {"pop of the child", 0x445160, 2, 3, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.screen(kTop, 0, 0);
+        w.screen(0x73000002, 5, 0);
+        w.screen(0x73000006, 7, 0);
+        w.screen(kChild, 1, 0);
+        w.stack({kTop, 0x73000002, 0x73000006});
+        w.put(ol::kChild, kChild);
+        w.byte(ol::kChildUp) = 1;
+        platform::native_state2_owner_action(&w.s, c.routine, w.owner(), c.kind, 0);
+        EXPECT_EQ(w.owner().i32(ol::kStackDepth), c.depth);
+        EXPECT_EQ(w.byte(ol::kChildUp), c.child_up ? 1 : 0);
+    }
+}
+
+struct PauseWorld : World {
+    std::uint8_t flag = 1;
+    PauseWorld(u32 pause_depth) {
+        s.context = context.get();
+        s.event.event_pause = &context->events;
+        s.event.pause_flag = &flag;
+        context->events.pause_depth = pause_depth;
+        put(ol::kPhase, 3);
+        screen(kChild, 1, 0);
+        put(ol::kChild, kChild);
+        byte(ol::kChildUp) = 1;
+        s.service.title_pause = 1;
+    }
+};
+
+TEST_F(StackServices, TheCloseChildStepClearsThePauseFlagAtMost256Times) {
+    // A deep pause keeps the flag set through every clear: the step gives up
+    // after 256 of them.
+    PauseWorld deep(1000);
+    platform::native_state2_owner_action(&deep.s, 0x445160, deep.owner(), 2, 1);
+    EXPECT_EQ(deep.context->events.pause_depth, 744u);
+    EXPECT_EQ(deep.flag, 1);
+    EXPECT_EQ(deep.s.service.title_pause, 0);
+    EXPECT_EQ(deep.word(ol::kChild), 0u);
+    EXPECT_EQ(deep.byte(ol::kChildUp), 0);
+    EXPECT_TRUE(deep.logged("slot 16 73000003"));
+
+    // A single pause level: the first clear ends it and the setter writes
+    // the flag back to 0.
+    PauseWorld single(1);
+    platform::native_state2_owner_action(&single.s, 0x445160, single.owner(), 2, 1);
+    EXPECT_EQ(single.context->events.pause_depth, 0u);
+    EXPECT_EQ(single.flag, 0);
+}
+
+TEST_F(StackServices, TheCloseChildStepKeepsThePauseWhileAScreenIsActive) {
+    PauseWorld w(1);
+    w.put(ol::kOverlay, 0x7300B000);
+    w.byte(ol::kOverlayUp) = 1;
+    platform::native_state2_owner_action(&w.s, 0x445160, w.owner(), 2, 1);
+    EXPECT_EQ(w.context->events.pause_depth, 1u);
+    EXPECT_EQ(w.flag, 1);
+    EXPECT_EQ(w.s.service.title_pause, 1);
+}
+
+TEST_F(StackServices, TheCloseChildStepInMode18PicksTheModeToReturnTo) {
+    struct Case {
+        u32 previous;
+        std::int32_t request_before;
+        std::int32_t request_after;
+    };
+    const Case cases[] = {{13, -1, 13}, {18, -1, 16}, {13, 32, 32}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.previous);
+        PauseWorld w(1);
+        w.s.event.mode_copy = 18;
+        w.context->mode.previous = c.previous;
+        w.owner().puti(ol::kModeRequest, c.request_before);
+        platform::native_state2_owner_action(&w.s, 0x445160, w.owner(), 2, 1);
+        EXPECT_EQ(w.owner().i32(ol::kModeRequest), c.request_after);
+    }
+}
+
+TEST_F(StackServices, TheReleaseSuspendsDestroysLicenceOwnersAndPopsTheirLevel) {
+    struct Case {
+        u32 handle;
+        bool destroyed;
+    };
+    for (const Case& c : {Case{0x73000006, true}, Case{0x73000007, true}, Case{0x73000008, false}}) {
+        SCOPED_TRACE(c.handle);
+        World w;
+        w.byte(ol::kPairDepth) = 2;
+        w.byte(ol::kPairFirst + 2) = 1;
+        w.put(ol::kSlotsLevel, 5);
+        platform::native_frontend_release_441200(&w.s, c.handle);
+        EXPECT_TRUE(w.logged("slot 16 " + World::hex(c.handle)));
+        EXPECT_EQ(w.logged("slot 0 " + World::hex(c.handle)), c.destroyed);
+        EXPECT_EQ(w.byte(ol::kPairDepth), 1);
+        EXPECT_EQ(w.byte(ol::kPairFirst + 2), 0);
+        EXPECT_EQ(w.word(ol::kSlotsLevel), 4u);
+    }
+    World none;
+    platform::native_frontend_release_441200(&none.s, 0);
+    EXPECT_TRUE(none.log.empty());
+}
+
+TEST_F(StackServices, ClosingTheOverlaysReleasesTheChildThenTheOverlay) {
+    World w;
+    w.put(ol::kChild, kChild);
+    w.byte(ol::kChildUp) = 1;
+    w.put(ol::kOverlay, 0x73000007);
+    w.byte(ol::kOverlayUp) = 1;
+    platform::native_event36_close_overlays_443ea0(*w.context);
+    EXPECT_EQ(w.log, (std::vector<std::string>{"slot 16 73000003", "slot 16 73000007", "slot 0 73000007"}));
+    EXPECT_EQ(w.word(ol::kChild), 0u);
+    EXPECT_EQ(w.word(ol::kOverlay), 0u);
+    EXPECT_EQ(w.byte(ol::kChildUp) + w.byte(ol::kOverlayUp), 0);
+}
+
+TEST_F(StackServices, TheStackEventsKeepTheHeaderAndTheStatusCode) {
+    World w;
+    const platform::FrontendStackServices stack = platform::native_frontend_stack(w.s);
+    // Class 61 lies beyond the event table: no header.
+    EXPECT_EQ(stack.event(&w.s, 0x444880, 61), 0u);
+    EXPECT_EQ(w.owner().i32(ol::kHeaderRequested), -1);
+    EXPECT_EQ(w.byte(3312), 0);
+    const u32 header = stack.event(&w.s, 0x4432B0, 1);
+    w.byte(3313) = 1;
+    stack.event(&w.s, 0x444880, 1);
+    EXPECT_EQ(w.word(ol::kHeaderRequested), header);
+    EXPECT_EQ(w.byte(3312), header != kNone ? 1 : 0);
+    EXPECT_EQ(w.byte(3313), 0);
+    // Without an active status line there is no status code.
+    stack.event(&w.s, 0x4448C0, 1);
+    EXPECT_EQ(w.s.service.current_resource, kNone);
+}
+
+// --- The text draw ---------------------------------------------------------------
+
+struct TextWorld : World {
+    platform::FrontendFontPack fonts = glue_fixture_fonts();
+    platform::FrontendTextTable texts;
+    TextWorld() {
+        const auto file = text_file(8, {{1, "Hi %s"}, {2, "N%d!"}, {3, "%s=%d"}, {4, "plain"}});
+        EXPECT_TRUE(texts.parse(file.data(), file.size()));
+        s.font_pack = &fonts;
+        s.context = context.get();
+        context->session.text_table = &texts;
+        strings[0x830C20] = "Bob";
+    }
+    static platform::FrontendFontPack glue_fixture_fonts() {
+        platform::FrontendFontPack pack;
+        platform::FrontendFont& font = pack.fonts[9];
+        font.index = 9;
+        font.metric_a = font.metric_b = 16;
+        font.first_char = 32;
+        font.glyph_count = 96;
+        for (u32 i = 0; i < 96; ++i) {
+            font.glyphs.push_back(i == 0 ? 0 : 8);
+            font.glyphs.push_back(10);
+        }
+        font.texture.width = 256;
+        font.texture.height = 128;
+        return pack;
+    }
+    std::vector<platform::FrontendGlyph>& glyphs() { return platform::native_frontend_lists(*context).glyphs; }
+};
+
+TEST_F(StackServices, TheTextDrawReplacesTheFirstPercentSOrElseTheFirstPercentD) {
+    struct Case {
+        const char* name;
+        u32 id;
+        u32 value;
+        bool string_flag;
+        std::size_t glyphs;  // one per drawn character; the space draws none
+    };
+    const Case cases[] = {
+        {"%s takes the network string", 1, 0x830C20, true, 5},           // "Hi Bob"
+        {"%s without the string flag is empty", 1, 0x830C20, false, 2},  // "Hi "
+        {"%d takes the value in decimal", 2, static_cast<u32>(-42), false, 5},  // "N-42!"
+        {"a text with both replaces only %s", 3, 0x830C20, true, 6},     // "Bob=%d"
+        {"a text without either", 4, 7, true, 5},                        // "plain"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextWorld w;
+        w.s.event.ui_globals.alternative = c.string_flag ? 1 : 0;
+        w.s.event.ui_globals.x = 100;
+        w.s.event.ui_globals.y = 50;
+        w.s.event.ui_globals.colour = 0xFF00FF00;
+        w.s.event.ui_globals.draw_mode = 7;
+        const auto ui = platform::native_state2_ui_services(w.s);
+        ui.value_void(ui.user, 0x42CA60, 9);
+        ui.draw(ui.user, 0x42CDD0, ui.lookup(ui.user, 0x465EB0, c.id), c.value);
+        ASSERT_EQ(w.glyphs().size(), c.glyphs);
+        EXPECT_EQ(w.s.service.text_drawn, 1u);
+        EXPECT_EQ(w.glyphs()[0].colour, 0xFF00FF00u);
+        EXPECT_EQ(w.glyphs()[0].x, 100.0f);
+        EXPECT_EQ(w.s.service.cursor_y, 50);
+        EXPECT_EQ(w.s.service.text_mode, 7u);
+    }
+}
+
+TEST_F(StackServices, TheTextDrawWithoutAFontOrATextDrawsNothing) {
+    TextWorld w;
+    const auto ui = platform::native_state2_ui_services(w.s);
+    ui.draw(ui.user, 0x42CDD0, 1, 0);  // no font chosen yet
+    ui.value_void(ui.user, 0x42CA60, 10);  // no font 10
+    ui.draw(ui.user, 0x42CDD0, 1, 0);
+    ui.value_void(ui.user, 0x42CA60, 9);
+    ui.draw(ui.user, 0x42CDD0, 99, 0);  // no text 99
+    EXPECT_TRUE(w.glyphs().empty());
+    EXPECT_EQ(w.s.service.text_drawn, 0u);
+}
+
+// --- The queued network message ---------------------------------------------------------
+
+struct QueueCase {
+    const char* name;
+    std::size_t formatted;
+    std::size_t written;
+};
+
+TEST_F(StackServices, TheNetworkMessageIsCutTo1023Characters) {
+    const QueueCase cases[] = {{"short", 12, 12}, {"exactly the buffer", 1023, 1023}, {"too long", 1500, 1023}};
+    for (const QueueCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextWorld w;
+        const auto file = text_file(0x342, {{0x340, "say %s"}, {0x341, "shout %s"}});
+        ASSERT_TRUE(w.texts.parse(file.data(), file.size()));
+        w.formatted = std::string(c.formatted, 'x');
+        std::vector<std::uint8_t> message = {'z', 'z', 'h', 'e', 'y', 0, 'q'};
+        platform::native_state2_queue_format(&w.s, 1, 0xABCD, driving::Bytes(message.data(), message.size()), 2, 5,
+                                             6);
+        EXPECT_EQ(w.strings[0x65D80C], "shout %s");
+        EXPECT_EQ(w.strings[0x65DC0C], "hey");
+        EXPECT_EQ(w.strings[0x65D40C].size(), c.written);
+        ASSERT_EQ(w.invoked.size(), 1u);
+        EXPECT_EQ(w.invoked[0].first, 0x492690u);
+        EXPECT_EQ(w.invoked[0].second, (std::vector<u32>{0, 0xABCD, 0x65D40C, 5, 6}));
+    }
+}
+
+TEST_F(StackServices, TheNetworkMessageWithoutTheNetworkIsAHole) {
+    TextWorld w;
+    const auto file = text_file(0x342, {});
+    ASSERT_TRUE(w.texts.parse(file.data(), file.size()));
+    w.mapped = false;
+    std::vector<std::uint8_t> message = {'a', 0};
+    platform::native_state2_queue_format(&w.s, 0, 1, driving::Bytes(message.data(), message.size()), 0, 0, 0);
+    EXPECT_TRUE(w.invoked.empty());
+    EXPECT_EQ(w.strings.count(0x65D40C), 0u);
+    // A start beyond the message is the view's range error.
+    w.mapped = true;
+    EXPECT_THROW(platform::native_state2_queue_format(&w.s, 0, 1, driving::Bytes(message.data(), message.size()), 3,
+                                                      0, 0),
+                 std::out_of_range);
+}
+
+// --- Stage 12 -----------------------------------------------------------------------------
+
+TEST_F(StackServices, TheRebuildPushesTheSnapshotsScreens) {
+    World w;
+    // The snapshot's state table (object bytes 12..523 at snapshot 8..519)
+    // names classes 0, 1 and 6; the rest is none or negative.
+    auto& snap = w.s.service.runtime_snapshot;
+    std::fill(snap.begin(), snap.end(), 0xFF);
+    const u32 classes[] = {0, 1, 6, 83};
+    for (std::size_t i = 0; i < 4; ++i) std::memcpy(snap.data() + 8 + 4 * i, &classes[i], 4);
+    w.makes(0, 0x73000001);
+    w.makes(1, 0x73000003);
+    w.makes(6, 0x73000015);
+    EXPECT_EQ(platform::native_stage12_this_call(&w.s, 0x444E10, w.owner(), 0, nullptr, 0), 1u);
+    EXPECT_EQ(w.owner().i32(ol::kStackDepth), 3);
+    EXPECT_EQ(w.word(ol::kStack + 4), 0x73000001u);
+    EXPECT_EQ(w.word(ol::kStack + 8), 0x73000003u);
+    EXPECT_EQ(w.word(ol::kStack + 12), 0x73000015u);
+    EXPECT_TRUE(w.logged("slot 4 73000015"));
+    EXPECT_TRUE(w.logged("command 447000 @1308 0 1"));
+    EXPECT_TRUE(w.logged("command 447000 @1308 1 0"));
+    EXPECT_EQ(w.s.service.calls[0x444E10], 1u);
+}
+
+TEST_F(StackServices, TheRebuildStopsAtAScreenThatCannotBeMade) {
+    World w;
+    auto& snap = w.s.service.runtime_snapshot;
+    std::fill(snap.begin(), snap.end(), 0xFF);
+    const u32 cls = 5;
+    std::memcpy(snap.data() + 8, &cls, 4);
+    EXPECT_EQ(platform::native_stage12_this_call(&w.s, 0x444E10, w.owner(), 0, nullptr, 0), 0u);
+    EXPECT_EQ(w.s.event.missing, 0x444E4Eu);
+}
+
+TEST_F(StackServices, TheRebuildRefusesAStackBeyond128Levels) {
+    World w;
+    auto& snap = w.s.service.runtime_snapshot;
+    std::fill(snap.begin(), snap.end(), 0xFF);
+    const u32 cls = 0;
+    std::memcpy(snap.data() + 8, &cls, 4);
+    w.makes(0, 0x73000001);
+    // The snapshot does not reach the depth word: a stack already full stays.
+    w.owner().puti(ol::kStackDepth, 128);
+    try {
+        platform::native_stage12_this_call(&w.s, 0x444E10, w.owner(), 0, nullptr, 0);
+        FAIL() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "444E10 callback list capacity");
+    }
+}
+
+TEST_F(StackServices, TheStageTwelveCallsByRoutineAndArguments) {
+    World w;
+    w.s.context = w.context.get();
+    struct Music {
+        u32 track = 0, loop = 0, calls = 0;
+    } music;
+    w.context->session.music.user = &music;
+    w.context->session.music.play = [](void* user, u32, u32 track, u32 loop) {
+        auto& m = *static_cast<Music*>(user);
+        m.track = track;
+        m.loop = loop;
+        ++m.calls;
+        return true;
+    };
+    const u32 title[3] = {0, 30, 1};
+    const u32 other[3] = {0, 12, 0};
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x401000, title, 3), 1u);
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x401000, other, 3), 1u);
+    EXPECT_EQ(platform::native_stage12_global_call(&w.s, 0x401000, other, 2), 0u);
+    EXPECT_EQ(music.calls, 2u);
+    EXPECT_EQ(music.track, 12u);
+    EXPECT_EQ(w.s.welcome.last_music_track, 12u);
+    EXPECT_EQ(w.s.service.title_music_starts, 1u);
+    EXPECT_EQ(w.s.service.calls[0x401000], 2u);
+
+    const u32 end[2] = {0x659930, 2};
+    const u32 elsewhere[2] = {0x659934, 2};
+    platform::native_stage12_global_call(&w.s, 0x4EDCE0, end, 2);
+    platform::native_stage12_global_call(&w.s, 0x4EDCE0, elsewhere, 2);
+    EXPECT_EQ(w.s.service.race_end_twos, 1u);
+
+    // The loading animation's sprite goes when it is the animation's scene.
+    w.context->words.loading_sprite = 7;
+    platform::native_stage12_global_call(&w.s, 0x4999F0, nullptr, 0);
+    EXPECT_EQ(w.context->words.loading_sprite, kNone);
+
+    const u32 zero[2] = {0, 0};
+    const u32 one[2] = {0, 1};
+    EXPECT_EQ(platform::native_stage12_this_call(&w.s, 0x447000, w.owner(), 1308, zero, 2), 0u);
+    EXPECT_TRUE(w.logged("command 447000 @1308 0 0"));
+    w.log.clear();
+    platform::native_stage12_this_call(&w.s, 0x447000, w.owner(), 1308, one, 2);
+    platform::native_stage12_this_call(&w.s, 0x447000, w.owner(), 0, zero, 2);
+    EXPECT_TRUE(w.log.empty());
+    w.makes(0, 0x73000001);
+    EXPECT_EQ(platform::native_stage12_this_call(&w.s, 0x443EB0, w.owner(), 0, zero, 1), 0x73000001u);
+    EXPECT_EQ(platform::native_stage12_this_call(&w.s, 0x443EB0, w.owner(), 0, one + 1, 1), 0u);
+}
+
+// --- Pause, commit and the network query ---------------------------------------------------
+
+TEST_F(StackServices, ThePauseServiceSetsEveryPauseWord) {
+    World w;
+    std::uint8_t flag = 0;
+    EXPECT_EQ(platform::native_stage12_dispatch_global(&w.s, 0x440930, 0), 0u);  // nothing to pause yet
+    w.s.event.event_pause = &w.context->events;
+    w.s.event.pause_flag = &flag;
+    EXPECT_EQ(platform::native_stage12_dispatch_global(&w.s, 0x440930, 0), 1u);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(w.s.service.sprite_pause, 1u);
+    EXPECT_EQ(w.s.service.second_pause, 1u);
+    EXPECT_EQ(w.context->events.pause_depth, 1u);
+    platform::native_stage12_dispatch_global(&w.s, 0x43F9E0, 5);
+    EXPECT_EQ(w.s.service.title_pause, 5);
+}
+
+TEST_F(StackServices, TheCommitPreparesTheRaceSetUpFromTheContextsWords) {
+    World w;
+    w.s.context = w.context.get();
+    w.context->words.race_keys = {100, 200};
+    w.context->races.race_requested = 0;
+    // Settings word 0 (owner +524): primary mode 1, route configuration of
+    // kind 0 over category 0: entry 1 of the first race key is chosen.
+    platform::native_commit_prepare(&w.s, 0x4EEC80, w.owner(), 4);
+    EXPECT_EQ(w.context->words.setup_first, 1u);
+    EXPECT_EQ(w.s.service.race_variant, 6u);
+    EXPECT_EQ(w.context->words.chosen_race[0], 100u);
+    EXPECT_EQ(w.context->words.chosen_race[1], 1u);
+    EXPECT_EQ(w.context->races.race_chosen, 1);
+    EXPECT_EQ(w.context->races.race_requested, 1);
+    EXPECT_EQ(w.s.service.calls[0x4EEC80], 1u);
+
+    platform::native_commit_global(&w.s, 0x4957E0, 0);
+    EXPECT_EQ(w.context->races.race_requested, 0);
+    platform::native_commit_global(&w.s, 0x43F870, 3);
+    EXPECT_EQ(w.context->words.game_byte_43f870, 3);
+    platform::native_commit_global(&w.s, 0x44DA00, 3);
+    EXPECT_EQ(w.s.service.stack_missing, 0x44DA00u);
+}
+
+TEST_F(StackServices, TheNetworkQueryAnswersTheLowByteWithAContext) {
+    World w;
+    EXPECT_EQ(platform::native_state2_network_query(&w.s, 0x453CA0, 0x98A650), 0u);
+    EXPECT_TRUE(w.invoked.empty());
+    w.s.context = w.context.get();
+    platform::native_state2_network_query(&w.s, 0x453CA0, 0x98A650);
+    ASSERT_EQ(w.invoked.size(), 1u);
+    EXPECT_EQ(w.invoked[0].second, std::vector<u32>{0x98A650});
+    EXPECT_EQ(platform::native_state2_network_query(&w.s, 0x453CA1, 1), 0u);
+}
+
+TEST_F(StackServices, TheNetworkGlobalsAreCopiedInOnlyWhileTheNetworkIsMapped) {
+    World w;
+    w.words = {{0x7D68D4, 1}, {0x7D68AC, 0x98A650}, {0x7D68B0, 0x98A700}, {0x836130, 1}, {0x7D68D2, 1},
+               {0x7D68BF, 1}, {0x7D68D1, 1}, {0x659930, 9}, {0x7D68CB, 1}, {0x7D68D0, 1}};
+    w.mapped = false;
+    platform::native_network_globals_in(w.s);
+    EXPECT_EQ(w.s.service.network_globals.session_handle, 0u);
+    w.mapped = true;
+    platform::native_network_globals_in(w.s);
+    const auto& g = w.s.service.network_globals;
+    EXPECT_EQ(g.gate, 1);
+    EXPECT_EQ(g.session_handle, 0x98A650u);
+    EXPECT_EQ(g.target_session, 0x98A700u);
+    EXPECT_EQ(g.session_mode, 1u);
+    EXPECT_EQ(g.listener_word, 9u);
+    EXPECT_EQ(g.first_transition + g.second_transition + g.session_active + g.shutdown_busy + g.finished, 5);
+}
+
+TEST_F(StackServices, TheUiResourceCallCountsCreationsAndKeepsTheLastSprite) {
+    World w;
+    EXPECT_EQ(platform::native_state2_ui_resource_call(nullptr, 0x428320, nullptr, 0), kNone);
+    const u32 missing[1] = {0};
+    platform::native_state2_ui_resource_call(&w.s, 0x428320, missing, 1);
+    EXPECT_EQ(w.s.event.missing, 0x428320u);
+    EXPECT_EQ(w.s.service.calls.count(0x428320), 0u);
+    ASSERT_TRUE(w.s.sprites.bind_timing(0x2C, {platform::FrontendSpriteTiming{10, 0, 640, 480, 0}}));
+    const u32 scene[3] = {0x2C0000, 1, 0};
+    EXPECT_EQ(platform::native_state2_ui_resource_call(&w.s, 0x428320, scene, 3), 64u);
+    EXPECT_EQ(w.s.service.last_sprite, 64u);
+    EXPECT_EQ(w.s.service.calls[0x428320], 1u);
+    const u32 speed[2] = {64, 0x3F800000};
+    platform::native_state2_ui_resource_call(&w.s, 0x428800, speed, 2);
+    EXPECT_EQ(w.s.service.calls[0x428800], 1u);
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include "install/font_pack.h"
 #include "install/frontend_packs.h"
+#include "install/exe_packs.h"
 #include "install/image_cache.h"
 #include "install/world_source_pack.h"
 #include "support/pack_writers_exe.h"
@@ -17,6 +18,27 @@
 
 namespace velora::test_support {
 
+namespace {
+
+// The rows of the game's event and mode tables that run the frontend: event
+// slot 405 opens at start-up with routine descriptor 36 (init, control,
+// display, no shadow, destructor), and mode 32 names its enter, control and
+// leave routines. The pattern the synthetic image fills the rest with leaves
+// every other slot and mode to routines nothing answers.
+void place_frontend_event_rows(SyntheticImage& image) {
+    const std::uint32_t slot = platform::kEventRecordsAddress + 405 * 24;
+    const std::uint32_t event[6] = {405, 0, 0, 1, 36, 0};
+    for (std::uint32_t w = 0; w < 6; ++w) image.put32(slot + 4 * w, event[w]);
+    const std::uint32_t routines = platform::kEventFunctionsAddress + 36 * 20;
+    const std::uint32_t frontend[5] = {0x49E490, 0x49E4A0, 0x49E4B0, 0, 0x49E4C0};
+    for (std::uint32_t w = 0; w < 5; ++w) image.put32(routines + 4 * w, frontend[w]);
+    const std::uint32_t mode = platform::kGameModesAddress + 32 * 16;
+    const std::uint32_t title[4] = {0, 0x49E380, 0x49E3E0, 0x49E410};
+    for (std::uint32_t w = 0; w < 4; ++w) image.put32(mode + 4 * w, title[w]);
+}
+
+}  // namespace
+
 void write_synthetic_game(const std::string& data, const std::string& home) {
     using namespace velora::platform;
     std::filesystem::create_directories(data);
@@ -29,6 +51,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     };
     write_install_markers(data);
     SyntheticImage image;
+    place_frontend_event_rows(image);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.

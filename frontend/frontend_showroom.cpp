@@ -994,6 +994,7 @@ bool frontend_showroom_suspend_4d4b70(FrontendShowroom& state, FrontendShowroomS
 }
 
 bool frontend_showroom_destroy_4d5760(FrontendShowroom& state, FrontendShowroomServices& services) {
+    if (services.fault_out == 0) services.fault_out = state.fault;
     if (state.constructed == 0) return true;
     bool done = guarded(state, services, [&] { Bytes(state.object.data(), state.object.size()).put32(sr::kRunState, 2); });
     done = frontend_showroom_suspend_4d4b70(state, services) && done;

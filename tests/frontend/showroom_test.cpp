@@ -256,6 +256,14 @@ TEST(ShowroomFaults, TheFirstFaultStaysAndLaterOnesAreStillReported) {
     EXPECT_FALSE(rig.suspend());
     EXPECT_EQ(rig.sv.fault_out, 0x401030u);
     EXPECT_EQ(rig.state.fault, 0x4C50D0u);
+    // Destroy still runs and takes the screen down; the latched fault is
+    // reported, also by a destroy of the screen no longer constructed.
+    rig.refused_external.clear();
+    EXPECT_TRUE(rig.destroy());
+    EXPECT_EQ(rig.sv.fault_out, 0x4C50D0u);
+    EXPECT_EQ(rig.state.constructed, 0);
+    EXPECT_TRUE(rig.destroy());
+    EXPECT_EQ(rig.sv.fault_out, 0x4C50D0u);
     // A construct clears it.
     ASSERT_TRUE(rig.construct());
     EXPECT_EQ(rig.state.fault, 0u);

@@ -629,6 +629,33 @@ int main(int argc, char** argv) {
         write(folder, "frontend_showroom_fuzz", "music", input, false);
     }
     {
+        // Group 0 on item 2 with tracks 7 and 8 unlocked, seed 1; then frames
+        // of 19 bytes (the input snapshot, an object offset of 0xFFFF that
+        // writes nothing, a value): the intros, a move right, a group switch,
+        // a random pick and confirm.
+        std::vector<std::uint8_t> input = {2, 0, 0, 0, 0, 0, 0, 0, 0xEE, 1, 0, 0, 0};
+        std::vector<std::uint8_t> licence(40, 0);
+        licence[21] = 0x30;  // unlock bits 172 and 173, in licence byte 61
+        input.insert(input.end(), licence.begin(), licence.end());
+        const auto frame = [&](std::uint32_t buttons, std::uint32_t second) {
+            std::uint8_t f[19] = {};
+            std::memcpy(f + 8, &buttons, 4);
+            std::memcpy(f + 12, &second, 4);
+            f[16] = 0xFF;
+            f[17] = 0xFF;
+            input.insert(input.end(), f, f + 19);
+        };
+        for (int i = 0; i < 20; ++i) frame(0, 0);
+        frame(0x2000, 0);
+        frame(0, 0);
+        frame(0, 0x2000);
+        frame(0, 0);
+        frame(0, 0x10);
+        frame(0x4, 0);
+        for (int i = 0; i < 20; ++i) frame(0, 0);
+        write(folder, "frontend_selects_fuzz", "browse", input, false);
+    }
+    {
         // Both lists as their constructors leave them, each followed by three
         // shown, choosable rows (the choice rows' first 336 bytes and link).
         namespace vp = velora::platform;

@@ -186,6 +186,23 @@ struct FrontendRankings {
     std::vector<std::uint8_t> buffer;  // 163,740 bytes once constructed
 };
 
+// The transmission select: the game's 500-byte object, the first failure's
+// x86 address (0 while none) and whether construct completed.
+struct FrontendTransmission {
+    static constexpr std::size_t kSize = 500;
+    std::array<std::uint8_t, kSize> object{};
+    std::uint32_t fault = 0;
+    std::uint8_t constructed = 0;
+};
+
+// The music select, the same way over its 1,140-byte object.
+struct FrontendMusic {
+    static constexpr std::size_t kSize = 1140;
+    std::array<std::uint8_t, kSize> object{};
+    std::uint32_t fault = 0;
+    std::uint8_t constructed = 0;
+};
+
 struct FrontendUiResources;
 class FrontendChoiceList;
 struct FrontendShowroomOutput;

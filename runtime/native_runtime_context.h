@@ -230,6 +230,8 @@ struct NativeEventFunction36State {
     FrontendCarSelect car_select;
     NetworkWidgets network_widgets;
     FrontendShowroom showroom;
+    FrontendTransmission transmission;
+    FrontendMusic music;
     u32 title_mode = 32;
     u32 selection = 0xFFFFFFFF;
     u32 fade_in = 7;

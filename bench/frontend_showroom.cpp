@@ -38,7 +38,8 @@ struct Showroom {
         for (std::uint32_t i = 0; i < prices.size(); ++i) prices[i] = 10 * i;
         const float miles = 123456.0f;
         std::memcpy(licence.data() + showroom::kLicenceMiles, &miles, 4);
-        services.owner = Bytes(owner.data(), owner.size());
+        services.owner = owner.data();
+        services.owner_size = owner.size();
         services.notify = &notify;
         services.licence = Bytes(licence.data(), licence.size());
         services.last_action = &last_action;

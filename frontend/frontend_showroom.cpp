@@ -119,9 +119,10 @@ public:
     u32 res(std::size_t offset, u32 routine, const u32* words = nullptr, std::size_t count = 0) {
         FrontendUiResources& service = ui();
         service.error = 0;
-        u32 result = 0;
-        if (!service.call(routine, o_.sub(offset, ui_resource::kSize), words, count, result) || service.error != 0)
-            fault(service.error != 0 ? service.error : routine);
+        u32 result = 0, failure = 0;
+        if (!frontend_ui_request(&service, sv_.route, routine, o_.sub(offset, ui_resource::kSize), words, count,
+                                 result, failure))
+            fault(failure);
         return result;
     }
     void reset(std::size_t offset) { res(offset, ui_routine::kReset); }
@@ -245,16 +246,19 @@ public:
 
     FrontendShowroomOutput& out() { return frontend_showroom_output(s_); }
 
+    // The owner view; null with a length raises the view's error.
+    Bytes owner() const { return screen_owner(sv_); }
+
     // The input feedback through the UI record on the owner.
     u32 map_input(i32 feedback_argument) { return map_over(o_, feedback_argument); }
     u32 map_over(Bytes base, i32 feedback_argument) {
         FrontendUiResources& service = ui();
-        FrontendUiFeedback feedback{&service, sv_.owner};
+        FrontendScreenFeedback feedback{&service, sv_.route, owner()};
         u32& previous = last_action(kInputAction);
         service.error = 0;
         u32 action = kNoAction;
         if (!frontend_input_action_48f5f0(base.data, base.size, sv_.input, feedback_argument, previous, &feedback,
-                                          frontend_ui_input_feedback, action))
+                                          frontend_screen_input_feedback, action))
             fault(service.error != 0 ? service.error : kInputAction);
         return action;
     }
@@ -646,7 +650,7 @@ public:
     }
 
     void control(u32& out_word) {
-        driving::object_store_depth_pair_442f20(sv_.owner, 0, 1);
+        driving::object_store_depth_pair_442f20(owner(), 0, 1);
 
         tick(sr::kBadge);
         const bool refresh = byte(sr::kRefresh) != 0;
@@ -843,14 +847,15 @@ public:
         text_set(sr::kMilesText, text, 0xFF3F474A);
         text_place(sr::kMilesText, 480.0f, 87.0f);
         owned_show();
-        if (sv_.notify == nullptr || !sv_.owner.fits(1308, 0)) fault(kHints);
+        const Bytes o = owner();
+        if (sv_.notify == nullptr || o.size < 1308) fault(kHints);
         const u32 hints[8] = {4, 0x295, 0xFFFFFFFF, 0xFFFFFFFF, 0x4000, 0x29A, 8, 0x296};
         FrontendUiResources& service = ui();
         service.error = 0;
-        u32 result = 0;
-        const Bytes block(sv_.owner.data + 1308, static_cast<std::size_t>(sv_.owner.size - 1308));
-        if (!service.commands(kHints, block, hints, 8, *sv_.notify, result) || service.error != 0)
-            fault(service.error != 0 ? service.error : kHints);
+        u32 result = 0, failure = 0;
+        if (!frontend_ui_command(&service, sv_.route, kHints, o.sub(1308, static_cast<std::size_t>(o.size - 1308)),
+                                 hints, 8, *sv_.notify, result, failure))
+            fault(failure);
         set_state(0);
     }
 

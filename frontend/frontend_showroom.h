@@ -16,6 +16,7 @@
 #include "bridge/bytes.h"
 #include "frontend/frontend_choice_list.h"
 #include "frontend/frontend_items.h"
+#include "frontend/frontend_screen_frame.h"
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_ui_resources.h"
 #include "frontend/frontend_vehicle_preview.h"
@@ -217,9 +218,12 @@ struct FrontendShowroomExternal {
 };
 
 // The services record the runtime builds for each call. The showroom has
-// no `ui` member: it draws through the state's own UI record.
+// no `ui` member: it draws through the state's own UI record, its requests
+// sent through `route` when one is given.
 struct FrontendShowroomServices {
-    driving::Bytes owner;                        // the frontend owner object, 4,096 bytes
+    const FrontendUiRoute* route = nullptr;      // null in the runtime's records
+    std::uint8_t* owner = nullptr;               // the frontend owner object
+    std::size_t owner_size = 0;                  // 4,096
     driving::PcUiNotifyGlobals* notify = nullptr;
     driving::Bytes licence;                      // the active licence record, 1,036 bytes
     FrontendInputSnapshot input{};

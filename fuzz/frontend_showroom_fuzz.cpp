@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     FrontendShowroom state;
     FrontendShowroomServices services;
-    services.owner = velora::driving::Bytes(owner.data(), owner.size());
+    services.owner = owner.data();
+    services.owner_size = owner.size();
     services.notify = &notify;
     services.licence = velora::driving::Bytes(licence.data(), licence.size());
     services.last_action = &last_action;

@@ -1,6 +1,7 @@
-// The car showroom driven slot by slot over a real sprite table, with
-// recording menu-sound, external-call and preview services, scripted input
-// and a synthetic licence, font pack and text table.
+// The car showroom driven slot by slot over the screens' recording UI
+// service (a real sprite table behind it), with recording external-call and
+// preview services, scripted input and a synthetic licence, font pack and
+// text table.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -18,6 +19,7 @@
 #include "frontend/frontend_text_widget.h"
 #include "frontend/frontend_window.h"
 #include "runtime/event_metadata.h"
+#include "tests/frontend/screen_services_fixture.h"
 #include "tests/frontend/widget_fixture.h"
 #include "tests/support/pack_writers_frontend.h"
 
@@ -37,13 +39,14 @@ struct Call {
 };
 
 struct Rig {
-    std::unique_ptr<FrontendSprites> sprites = std::make_unique<FrontendSprites>();
+    velora::screen_fixture::ScreenServices fx;
+    std::unique_ptr<FrontendSprites>& sprites = fx.sprites;
     FrontendFontPack fonts = velora::widget_fixture::font_pack();
     FrontendTextTable texts;
-    std::vector<std::uint8_t> owner = std::vector<std::uint8_t>(4096, 0);
+    std::vector<std::uint8_t>& owner = fx.owner;
     std::vector<std::uint8_t> licence = std::vector<std::uint8_t>(1036, 0);
-    velora::driving::PcUiNotifyGlobals notify;
-    u32 last_action = 12;
+    velora::driving::PcUiNotifyGlobals& notify = fx.notify;
+    u32& last_action = fx.last_action;
     std::array<u32, sr::kItems> prices{};
     std::vector<std::uint8_t> loader = std::vector<std::uint8_t>(vehicle_loader::kSize, 0);
     std::vector<std::uint8_t> car = std::vector<std::uint8_t>(vehicle_preview_car::kSize, 0);
@@ -51,14 +54,11 @@ struct Rig {
     std::int32_t preview_shown = -1;
     std::vector<Call> external;
     std::set<u32> refused_external;
-    std::vector<u32> sounds;
-    bool sound_ok = true;
     FrontendShowroom state;
     FrontendShowroomServices sv;
     u32 out = 0xFFFFFFFF;
 
     Rig() {
-        EXPECT_TRUE(sprites->bind_timing(0x44, std::vector<FrontendSpriteTiming>(0xE0, {300, 0, 64, 48, 0})));
         fonts.fonts[0] = fonts.fonts[9];
         fonts.fonts[0].index = 0;
         std::vector<std::vector<std::uint16_t>> strings(934);
@@ -102,7 +102,9 @@ struct Rig {
     // The services as the runtime builds them for one call.
     FrontendShowroomServices& services(u32 buttons = 0) {
         sv = FrontendShowroomServices{};
-        sv.owner = Bytes(owner.data(), owner.size());
+        sv.route = &fx.route;
+        sv.owner = owner.data();
+        sv.owner_size = owner.size();
         sv.notify = &notify;
         sv.licence = Bytes(licence.data(), licence.size());
         sv.input.buttons = buttons;
@@ -121,19 +123,17 @@ struct Rig {
             rig.external.push_back({routine, std::vector<u32>(words, words + count)});
             return rig.refused_external.count(routine) == 0;
         };
-        if (state.ui) {
-            state.ui->sound.user = this;
-            state.ui->sound.play = [](void* user, u32 sound) {
-                auto& rig = *static_cast<Rig*>(user);
-                rig.sounds.push_back(sound);
-                return rig.sound_ok;
-            };
-            state.ui->step = 1.0f;
-        }
+        fx.fresh();
         return sv;
     }
 
-    bool construct() { return frontend_showroom_construct_4d4230(state, sprites.get(), last_action); }
+    // The screen's own UI record is the recording service's record, as the
+    // runtime would refresh it before each call.
+    bool construct() {
+        const bool built = frontend_showroom_construct_4d4230(state, sprites.get(), last_action);
+        if (state.ui) state.ui = std::shared_ptr<FrontendUiResources>(&fx.ui, [](FrontendUiResources*) {});
+        return built;
+    }
     bool init() { return frontend_showroom_init_4d4a30(state, services()); }
     bool control(u32 buttons = 0) {
         out = 0xFFFFFFFF;
@@ -306,10 +306,93 @@ TEST(ShowroomFaults, RefusedUiRequestsAndAMissingSpriteTable) {
     {
         Rig rig;
         rig.open();
-        rig.sound_ok = false;
+        rig.fx.sound_accepted = false;
         EXPECT_FALSE(rig.control(kDown));
         EXPECT_EQ(rig.sv.fault_out, 0x4249F0u) << "the strip's move sound";
     }
+}
+
+TEST(ShowroomFaults, ATrueAnswerWithTheErrorWordSetFailsWithThatAddress) {
+    using velora::screen_fixture::Hook;
+    Rig rig;
+    ASSERT_TRUE(rig.construct());
+    const std::uint8_t* title = rig.state.object.data() + sr::kTitle;
+    rig.fx.refuse({Hook::kCall, ui_routine::kCommit, title, true, 0x465860, 0});
+    EXPECT_FALSE(rig.init());
+    EXPECT_EQ(rig.state.fault, 0x465860u);
+    EXPECT_EQ(rig.sv.fault_out, 0x465860u);
+}
+
+TEST(ShowroomFrame, TheBadgeLoopsTheHoldOfItsSetOnceItsAnimationEnds) {
+    struct Case {
+        std::uint8_t set;
+        std::size_t entry;  // 0: fault 0x4D4520
+    };
+    const Case cases[] = {{0, 8}, {1, 11}, {2, 14}, {3, 0}};
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.open();
+        rig.open_list(1);
+        const std::uint8_t* badge = rig.state.object.data() + sr::kBadge;
+        rig.state.object[sr::kOwned] = c.set;
+        rig.fx.script_ready(badge, {1});
+        rig.fx.clear_log();
+        if (c.entry == 0) {
+            EXPECT_FALSE(rig.control());
+            EXPECT_EQ(rig.sv.fault_out, 0x4D4520u);
+            continue;
+        }
+        ASSERT_TRUE(rig.control()) << std::hex << rig.sv.fault_out;
+        const FrontendSpriteEntry& e = ShowroomSprites5cae00[c.entry];
+        EXPECT_EQ(rig.fx.configured(badge), (std::vector<u32>{e.scene, e.first, e.last, 0, 0, 0, 0, 0x3F800000,
+                                                              0x3F800000, 0x3F800000, 0}));
+        EXPECT_EQ(rig.fx.calls(ui_routine::kCommit, badge).size(), 1u);
+    }
+}
+
+TEST(ShowroomFrame, TheStripHoldsItsRowThenLeavesAndArrivesAtTheNext) {
+    Rig rig;
+    rig.open();
+    const std::uint8_t* marker = rig.state.object.data() + sr::kStripMarker;
+    const u32 one = 0x3F800000;
+    // Main menu: scene 0x44005E, 20 frames a row, hold at 10.
+    rig.fx.script_ready(marker, {0});
+    rig.fx.clear_log();
+    ASSERT_TRUE(rig.control());
+    EXPECT_TRUE(rig.fx.calls(ui_routine::kConfigure, marker).empty()) << "still arriving";
+    rig.fx.script_ready(marker, {1});
+    ASSERT_TRUE(rig.control());
+    EXPECT_EQ(rig.fx.configured(marker), (std::vector<u32>{0x44005E, 10, 10, 4, 0, 0, 0, one, one, one, 0}));
+
+    rig.fx.clear_log();
+    rig.fx.script_ready(marker, {0});
+    ASSERT_TRUE(rig.control(kDown));
+    EXPECT_EQ(rig.fx.configured(marker), (std::vector<u32>{0x44005E, 10, 20, 4, 3, 0, 0, one, one, one, 0}))
+        << "leaves row 0";
+    EXPECT_EQ(rig.object().i32(sr::kStripCurrent), 1);
+    EXPECT_EQ(rig.fx.sounds(), std::vector<u32>{1});
+
+    // Its sprite freed, the marker arrives at row 1.
+    rig.object().put32(sr::kStripMarker + ui_resource::kHandle, 0xFFFFFFFF);
+    rig.fx.script_ready(marker, {1});
+    ASSERT_TRUE(rig.control());
+    EXPECT_EQ(rig.fx.configured(marker), (std::vector<u32>{0x44005E, 21, 30, 4, 1, 0, 0, one, one, one, 0}));
+}
+
+TEST(ShowroomFrame, AConfirmReportsItsButtonBeforeTheDialogSounds) {
+    using velora::screen_fixture::Hook;
+    Rig rig;
+    rig.open();
+    rig.open_list(2);  // courses: items 193 to 206
+    rig.fx.clear_log();
+    ASSERT_TRUE(rig.control(kConfirm));
+    std::vector<std::pair<Hook, std::vector<u32>>> hooks;
+    for (const auto& e : rig.fx.log)
+        if (e.kind == Hook::kFeedback || e.kind == Hook::kSound) hooks.emplace_back(e.kind, e.words);
+    const std::vector<std::pair<Hook, std::vector<u32>>> expected = {{Hook::kFeedback, {4, 0}},
+                                                                     {Hook::kSound, {64}}};
+    EXPECT_EQ(hooks, expected);
+    EXPECT_EQ(rig.word(sr::kDialogItem), 193u);
 }
 
 TEST(ShowroomDisplay, MilesOutOfTheIntegerRangeShowTheIndefinite) {
@@ -409,7 +492,7 @@ TEST(ShowroomPurchase, BuyingSellsTheItemAndSavesWhileTheMarkStays) {
     rig.open();
     rig.open_list(3);  // music: rows are items 172 to 192
     EXPECT_EQ(rig.word(sr::kItemBase), 172u);
-    rig.sounds.clear();
+    rig.fx.clear_log();
     rig.external.clear();
 
     // Confirm on item 172 (1,720 miles) opens the dialog, affordable.
@@ -421,7 +504,7 @@ TEST(ShowroomPurchase, BuyingSellsTheItemAndSavesWhileTheMarkStays) {
     EXPECT_EQ(rig.byte(sr::kAccepts), 1);
     EXPECT_EQ(rig.word(sr::kAnswerIcon + ui_resource::kFirst), 0u) << "icon frame 0";
     EXPECT_EQ(rig.byte(sr::kWindow + frontend_window::kOpen), 1);
-    EXPECT_EQ(rig.sounds, std::vector<u32>{64});
+    EXPECT_EQ(rig.fx.sounds(), std::vector<u32>{64});
 
     // The window opens and draws; confirm buys.
     ASSERT_TRUE(rig.control()) << std::hex << rig.sv.fault_out;
@@ -470,12 +553,12 @@ TEST(ShowroomPurchase, AnItemDearerThanTheMilesIsRefused) {
     rig.set_miles(1719.0f);
     rig.open();
     rig.open_list(3);
-    rig.sounds.clear();
+    rig.fx.clear_log();
     ASSERT_TRUE(rig.control(kConfirm));
     EXPECT_EQ(rig.run_state(), 22u);
     EXPECT_EQ(rig.word(sr::kAnswerIcon + ui_resource::kFirst), 4u) << "icon frame 4";
     EXPECT_EQ(rig.byte(sr::kAccepts), 0);
-    EXPECT_EQ(rig.sounds, std::vector<u32>{3});
+    EXPECT_EQ(rig.fx.sounds(), std::vector<u32>{3});
     ASSERT_TRUE(rig.control(kLeft));
     ASSERT_TRUE(rig.control(kRight));
     EXPECT_EQ(rig.run_state(), 22u) << "left and right answer nothing";

@@ -198,7 +198,8 @@ public:
     u32 item() const {
         const i32 b = base();
         if (b == 207) return 0;
-        if (b >= 0) return static_cast<u32>(b + selected_row());
+        // In 32-bit words, as the game adds them, without a signed overflow.
+        if (b >= 0) return static_cast<u32>(b) + static_cast<u32>(selected_row());
         const u32 row = static_cast<u32>(selected_row());
         if (row >= sr::kRecordCount) fault(kItemRow);
         return rec(row).u32(sr::kRecItem);
@@ -446,7 +447,7 @@ public:
         strip_tick();
         banner_hold(hold_entry, true);
         switch (map_input(0)) {
-        case kActionConfirm: purchase(static_cast<u32>(base() + selected_row()), state); break;
+        case kActionConfirm: purchase(static_cast<u32>(base()) + static_cast<u32>(selected_row()), state); break;
         case kActionBack: next_state(); break;
         case kActionUp:
             list_up();

@@ -437,6 +437,11 @@ TEST(MusicSelect, BackRestartsMenuMusicAndChoosingDoesNot) {
     chose.clear_log();
     EXPECT_EQ(chose.frame(buttons(fx::kConfirm)), 0u);
     EXPECT_EQ(flat(chose.hooks()), flat({sound(menu_sound::kChoice), stop()}));
+    // The hints hear confirm with feedback argument 0: the screen sounds
+    // the choice itself.
+    const auto feedback = chose.events(Hook::kFeedback);
+    ASSERT_EQ(feedback.size(), 1u);
+    EXPECT_EQ(feedback[0].words, (std::vector<u32>{fx::kConfirm, 0}));
     EXPECT_EQ(chose.selection[8], 20);
     EXPECT_EQ(chose.highlight(2), 4);
 }

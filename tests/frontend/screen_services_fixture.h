@@ -47,9 +47,9 @@ struct HookEvent {
     std::vector<u32> words;
 };
 
-// A scripted refusal: the first `skip` matching requests pass, the next one
-// answers `answer` with `error` left in the record's error word (0 keeps
-// the word as it was). `at` null matches any resource.
+// A scripted refusal, used once: the first `skip` matching requests pass,
+// the next one answers `answer` with `error` left in the record's error
+// word (0 keeps the word as it was). `at` null matches any resource.
 struct Refusal {
     Hook kind = Hook::kCall;
     u32 routine = 0;
@@ -57,6 +57,7 @@ struct Refusal {
     bool answer = false;
     u32 error = 0;
     int skip = 0;
+    bool used = false;  // set once it has answered
 };
 
 // Input snapshots.
@@ -205,9 +206,12 @@ private:
     // The scripted refusal for this request, if one is due.
     const Refusal* due(Hook kind, u32 routine, const std::uint8_t* at) {
         for (Refusal& r : refusals) {
-            if (r.kind != kind || r.routine != routine || (r.at != nullptr && r.at != at)) continue;
-            if (r.skip-- > 0) continue;
-            r.skip = -1000000;  // used up
+            if (r.used || r.kind != kind || r.routine != routine || (r.at != nullptr && r.at != at)) continue;
+            if (r.skip > 0) {
+                --r.skip;
+                continue;
+            }
+            r.used = true;
             return &r;
         }
         return nullptr;

@@ -191,6 +191,10 @@ TEST(TransmissionSelect, EachWayOutHasItsCodeAnimationAndAnswer) {
         rig.clear_log();
 
         EXPECT_EQ(rig.frame(buttons(c.button)), 0u);
+        // The hints hear the button with feedback argument 1.
+        const auto feedback = rig.events(Hook::kFeedback);
+        ASSERT_EQ(feedback.size(), 1u);
+        EXPECT_EQ(feedback[0].words, (std::vector<u32>{c.button, 1}));
         EXPECT_EQ(rig.leave_code, c.code);
         EXPECT_EQ(rig.transmission, c.button == fx::kConfirm ? (c.second_item ? 1 : 0) : 0xEE);
         EXPECT_EQ(rig.configured(rig.animation()), (std::vector<u32>{0x440045, c.first, c.last, 12, 3, 0, 0, kOne,

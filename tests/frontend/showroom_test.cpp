@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <set>
@@ -57,6 +58,7 @@ struct Rig {
     FrontendShowroom state;
     FrontendShowroomServices sv;
     u32 out = 0xFFFFFFFF;
+    std::function<void(FrontendShowroomServices&)> tweak;  // applied to every services record
 
     Rig() {
         fonts.fonts[0] = fonts.fonts[9];
@@ -124,6 +126,7 @@ struct Rig {
             return rig.refused_external.count(routine) == 0;
         };
         fx.fresh();
+        if (tweak) tweak(sv);
         return sv;
     }
 
@@ -393,6 +396,66 @@ TEST(ShowroomFrame, AConfirmReportsItsButtonBeforeTheDialogSounds) {
                                                                      {Hook::kSound, {64}}};
     EXPECT_EQ(hooks, expected);
     EXPECT_EQ(rig.word(sr::kDialogItem), 193u);
+}
+
+TEST(ShowroomFaults, AMissingOrRefusingServiceFailsAtItsRoutine) {
+    struct Case {
+        const char* what;
+        int main_row;          // the list opened before the change
+        u32 buttons;           // the frame that fails
+        std::function<void(Rig&)> change;
+        u32 fault;
+    };
+    const Case cases[] = {
+        {"no text table", 3, kConfirm, [](Rig& r) { r.tweak = [](auto& s) { s.texts = nullptr; }; }, 0x465EB0},
+        {"no price table", 3, kConfirm, [](Rig& r) { r.tweak = [](auto& s) { s.prices = nullptr; }; }, 0x4EF4D0},
+        {"music refused", 3, kDown, [](Rig& r) { r.refused_external.insert(0x401000); }, 0x401000},
+        {"no preview services", -1, kDown, [](Rig& r) { r.tweak = [](auto& s) { s.preview = nullptr; }; }, 0x48C170},
+        {"preview fault word", 0, kDown, [](Rig& r) { r.preview.fault = 0x4406F0; }, 0x4406F0},
+        {"sound refused", 1, kUp, [](Rig& r) { r.fx.sound_accepted = false; }, 0x4249F0},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.open();
+        if (c.main_row >= 0) {
+            rig.open_list(c.main_row);
+        } else {
+            ASSERT_TRUE(rig.control(kConfirm));  // the car list opens on the next frame
+        }
+        c.change(rig);
+        EXPECT_FALSE(rig.control(c.buttons)) << c.what;
+        EXPECT_EQ(rig.sv.fault_out, c.fault) << c.what;
+        EXPECT_EQ(rig.state.fault, c.fault) << c.what;
+    }
+}
+
+TEST(ShowroomRun, SuspendReleasesTheListThePreviewAndTheSprites) {
+    Rig rig;
+    rig.open();
+    rig.open_list(0);
+    ASSERT_TRUE(rig.control());
+    ASSERT_EQ(rig.word(sr::kPreview), 1u);
+    rig.fx.clear_log();
+    ASSERT_TRUE(rig.suspend()) << std::hex << rig.sv.fault_out;
+    EXPECT_EQ(rig.word(sr::kPreview), 0u);
+    EXPECT_EQ(rig.preview_shown, 0);
+    EXPECT_EQ(rig.byte(sr::kStripActive), 0);
+    EXPECT_EQ(rig.byte(sr::kPriceText + text_widget::kVisible), 0);
+    EXPECT_EQ(rig.byte(sr::kMilesText + text_widget::kVisible), 0);
+    for (std::size_t r : {sr::kTitle, sr::kBanner, sr::kSpare, sr::kBadge, sr::kBackground, sr::kAnswerIcon,
+                          sr::kStripMarker})
+        EXPECT_EQ(rig.word(r + ui_resource::kHandle), 0xFFFFFFFFu) << r;
+    // The badge's out-animation was configured (not owned: 15 to 0, mode 3)
+    // before the resets.
+    const std::uint8_t* badge = rig.state.object.data() + sr::kBadge;
+    const auto configures = rig.fx.calls(ui_routine::kConfigure, badge);
+    ASSERT_FALSE(configures.empty());
+    EXPECT_EQ(std::vector<u32>(configures[0].words.begin(), configures[0].words.begin() + 5),
+              (std::vector<u32>{0x440033, 15, 0, 0, 3}));
+    const std::vector<Call> stops = rig.calls_of(0x401030);
+    ASSERT_FALSE(stops.empty());
+    EXPECT_EQ(stops.back().words, std::vector<u32>{0u});
+    EXPECT_EQ(rig.external.back().routine, 0x4C5110u) << "the transition is cleared last";
 }
 
 TEST(ShowroomDisplay, MilesOutOfTheIntegerRangeShowTheIndefinite) {

@@ -628,6 +628,18 @@ int main(int argc, char** argv) {
         write(folder, "frontend_carousel_fuzz", "carousel", record, false);
     }
     {
+        // A licence of 5,000 miles owning item 173, then a script that walks
+        // down to the music list, opens it and buys its first track.
+        std::vector<std::uint8_t> input(1036, 0);
+        const float miles = 5000.0f;
+        std::memcpy(input.data() + 36, &miles, 4);
+        input[40 + 173 / 8] = static_cast<std::uint8_t>(1u << (173 % 8));
+        const std::uint32_t script[] = {0, 0, 0x800, 0, 0x800, 0, 0x800, 0, 0x4, 0, 0, 0x4, 0, 0x4, 0, 0};
+        for (std::uint32_t buttons : script)
+            for (int k = 0; k < 4; ++k) input.push_back(static_cast<std::uint8_t>(buttons >> (8 * k)));
+        write(folder, "frontend_showroom_fuzz", "music", input, false);
+    }
+    {
         // Group 0 on item 2 with tracks 7 and 8 unlocked, seed 1; then frames
         // of 19 bytes (the input snapshot, an object offset of 0xFFFF that
         // writes nothing, a value): the intros, a move right, a group switch,

@@ -2,6 +2,7 @@
 // its state. Declarations; the race-end subsystem fills them in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,15 @@ public:
     std::uint32_t showroom = 0;
     std::uint32_t start_word = 0;
     std::uint8_t start_byte = 0;
+    // The showroom's price table in miles, one per item: 10 x i for item i
+    // until the miles file's PRICES records replace entries.
+    std::array<std::uint32_t, 207> prices = default_prices();
+
+    static constexpr std::array<std::uint32_t, 207> default_prices() {
+        std::array<std::uint32_t, 207> p{};
+        for (std::uint32_t i = 0; i < p.size(); ++i) p[i] = 10 * i;
+        return p;
+    }
 };
 // Created on first use.
 NativeRaceEnd& native_race_end(NativeRuntimeContext& context);

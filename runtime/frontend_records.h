@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "install/gui_pack.h"
@@ -202,7 +203,25 @@ struct FrontendMusic {
     std::uint8_t constructed = 0;
 };
 
-struct FrontendShowroom {};
+struct FrontendUiResources;
+class FrontendChoiceList;
+struct FrontendShowroomOutput;
+
+// The car showroom's state (frontend/frontend_showroom.h works on it): the
+// game object in its own layout, the sprite table its UI record draws into,
+// the screen's own UI record and choice list (made on first use), the
+// first fault and the constructed flag, the line table of its texts and the
+// items its control and display hand the presenter.
+struct FrontendShowroom {
+    std::vector<std::uint8_t> object;  // the game object, zeroed and rebuilt by construct
+    FrontendSprites* sprites = nullptr;
+    std::shared_ptr<FrontendUiResources> ui;
+    std::shared_ptr<FrontendChoiceList> list;  // over the object's list record
+    std::uint32_t fault = 0;
+    std::uint8_t constructed = 0;
+    std::array<std::array<char, 128>, 16> lines{};
+    std::shared_ptr<FrontendShowroomOutput> output;  // glyphs, list images and window icons
+};
 
 // The network screens' widgets.
 struct NetworkWidgets {};

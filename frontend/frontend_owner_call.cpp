@@ -284,7 +284,7 @@ bool owner_call(NativeRuntimeContext& c, u32 routine, const u32* args, unsigned 
     case 0x440F70:
         if (needs(3))
             driving::object_transition_config_440f70(owner, static_cast<std::uint8_t>(args[0]), args[1], args[2],
-                                                     s.service.transition);
+                                                     s.event.transition);
         return true;
     case 0x441130:
         driving::object_transition_latch_441130(owner);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/frontend_board_entries.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_entries.h"
@@ -786,8 +787,8 @@ unsigned native_stage12_factory_construct(void* p, unsigned routine, unsigned ha
         if (routine == 0x4CCFC0 && board == board_index::kBoard48)
             built = native_rankings_menu_virtual(s, true, routine);
         if (routine == 0x4DA2F0 && board == board_index::kBoard50) built = native_rankings_list_virtual(s, routine);
+        // The board entries keep the constructed byte themselves.
         if (built == 0) return 0;
-        st.board_constructed[board] = 1;
         return handle;
     }
     case 0x4C8DE0:
@@ -956,7 +957,6 @@ unsigned native_stage12_handle_virtual(void* p, unsigned handle, unsigned slot) 
         case board_index::kBoard48: result = native_rankings_menu_virtual(s, true, slot); break;
         default: result = native_rankings_list_virtual(s, slot); break;
         }
-        if (slot == 0) st.board_constructed[board] = 0;
         return result;
     }
     case sh::kLicence21:
@@ -1087,10 +1087,12 @@ void native_frontend_destroy_screens(NativeEventFunction36State& s) {
     if (st.missions_constructed != 0) native_stage12_handle_virtual(&s, sh::kMissions, 0);
     if (st.requests_constructed != 0) native_stage12_handle_virtual(&s, sh::kRequests, 0);
     for (u32 handle : {sh::kRankings, sh::kGhosts, sh::kCourses})
-        if (st.board_constructed[board_of(handle)] != 0) native_stage12_handle_virtual(&s, handle, 0);
+        if (native_board_constructed(s, static_cast<NativeBoard>(board_of(handle))))
+            native_stage12_handle_virtual(&s, handle, 0);
     if (st.showroom_constructed != 0) native_stage12_handle_virtual(&s, sh::kShowroom, 0);
     for (u32 handle : {sh::kModes, sh::kBoard48, sh::kBoard50})
-        if (st.board_constructed[board_of(handle)] != 0) native_stage12_handle_virtual(&s, handle, 0);
+        if (native_board_constructed(s, static_cast<NativeBoard>(board_of(handle))))
+            native_stage12_handle_virtual(&s, handle, 0);
     for (std::size_t i = 0; i < st.network_menus.size(); ++i)
         if (st.network_menus[i].constructed != 0)
             native_stage12_handle_virtual(&s, i == 0 ? sh::kNetwork6 : i == 1 ? sh::kNetwork8 : sh::kNetwork7, 0);
@@ -1113,7 +1115,7 @@ void native_frontend_clear_screens(NativeEventFunction36State& s) {
         menu.constructed = 0;
         menu.latch = 0;
     }
-    st.board_constructed.fill(0);
+    s.welcome.board_constructed.fill(0);
     st.showroom_constructed = 0;
     st.selector_class = kNoClass;
     st.title.session_read = 0;

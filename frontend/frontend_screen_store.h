@@ -147,8 +147,6 @@ struct NativeFrontendScreenStore {
     std::array<std::uint8_t, kMusicScreenSize> music{};
     std::array<std::uint8_t, kShowroomScreenSize> showroom{};
     std::uint8_t showroom_constructed = 0;
-    // The six boards (board_index order) built by the stage-12 factories.
-    std::array<std::uint8_t, 6> board_constructed{};
 
     // The selector's words: the class of the screen it last controlled,
     // the per-control word and the gate cursor it last saw.

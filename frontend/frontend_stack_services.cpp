@@ -863,7 +863,7 @@ void native_commit_prepare(void* state, unsigned routine, Bytes object, unsigned
     driving::PcRuntimePrepareState prepared;
     auto* bytes = reinterpret_cast<std::uint8_t*>(&prepared);
     prepared.primary_mode = c.words.setup_first;
-    prepared.route_mode = s->service.race_variant;
+    prepared.route_mode = s->event.race_variant;
     std::memcpy(bytes + 8, c.words.setup_block.data(), c.words.setup_block.size());
     std::memcpy(bytes + 40, c.words.setup_tail.data(), sizeof prepared - 40);
     prepared.selection_active = c.races.race_requested;
@@ -876,7 +876,7 @@ void native_commit_prepare(void* state, unsigned routine, Bytes object, unsigned
         prepared.route_mode = hooks.variant;
     }
     c.words.setup_first = prepared.primary_mode;
-    s->service.race_variant = prepared.route_mode;
+    s->event.race_variant = prepared.route_mode;
     std::memcpy(c.words.setup_block.data(), bytes + 8, c.words.setup_block.size());
     std::memcpy(c.words.setup_tail.data(), bytes + 40, sizeof prepared - 40);
     c.races.race_requested = prepared.selection_active != 0 ? 1 : 0;

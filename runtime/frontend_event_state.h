@@ -164,11 +164,6 @@ struct NativeFrontendServiceWords {
     std::uint32_t open_resource = 0xFFFFFFFF;
     // The sprite the last sprite creation gave (0x428320, 0x428460).
     std::uint32_t last_sprite = 0xFFFFFFFF;
-    // The race variant word, guest 0x780258, that the race set-up's commit
-    // prepares; the context keeps no mirror of it elsewhere.
-    std::uint32_t race_variant = 0;
-    // The float transition's globals the owner's transition routines share.
-    driving::PcFloatTransitionGlobals transition{};
     // The text layer: the current font (an index of the font table, -1 for
     // none), the style, the clip span, the cursor (with the copy of x the
     // line start takes), the ready and drawn words, and the lists drawn into

@@ -535,7 +535,7 @@ TEST_F(StackServices, TheCommitPreparesTheRaceSetUpFromTheContextsWords) {
     // kind 0 over category 0: entry 1 of the first race key is chosen.
     platform::native_commit_prepare(&w.s, 0x4EEC80, w.owner(), 4);
     EXPECT_EQ(w.context->words.setup_first, 1u);
-    EXPECT_EQ(w.s.service.race_variant, 6u);
+    EXPECT_EQ(w.s.event.race_variant, 6u);
     EXPECT_EQ(w.context->words.chosen_race[0], 100u);
     EXPECT_EQ(w.context->words.chosen_race[1], 1u);
     EXPECT_EQ(w.context->races.race_chosen, 1);

@@ -64,7 +64,7 @@ unsigned board_entry(NativeEventFunction36State& state, NativeBoard which, unsig
 
     FrontendRankingServices services;
     services.ui = &ui;
-    services.owner = driving::Bytes(state.object_arena.data(), state.object_arena.size());
+    services.owner = frontend_owner_bytes(state);
     services.notify = &state.event.ui_globals;
     services.licence = &state.profiles.active;
     services.common = &state.profiles.common;

@@ -67,7 +67,6 @@ constexpr std::size_t kOwnerWordB = 3324;
 
 NativeEventFunction36State& as_state(void* user) { return *static_cast<NativeEventFunction36State*>(user); }
 
-Bytes arena(NativeEventFunction36State& s) { return Bytes(s.object_arena.data(), s.object_arena.size()); }
 
 driving::PcNativeHandleResolver resolver(const NativeEventFunction36State& s) {
     const std::uint64_t count = std::min<std::uint64_t>(s.screens.handle_count, NativeFrontendScreens::kHandles);
@@ -341,7 +340,7 @@ unsigned close_49e4c0(NativeRuntimeContext& c) {
     NativeEventFunction36State& s = c.frontend;
     native_frontend_destroy_screens(s);
     reset_session_widgets(c);
-    driving::runtime_destroy_entry_49e4c0(arena(s), driving::PcObjectRuntimeTeardownServices{});
+    driving::runtime_destroy_entry_49e4c0(frontend_owner_bytes(s), driving::PcObjectRuntimeTeardownServices{});
     free_course_tables(s);
     c.object_runtime_ready = 0;
     ++s.event.closes;
@@ -352,7 +351,7 @@ unsigned close_49e4c0(NativeRuntimeContext& c) {
 void navigate(NativeEventFunction36State& s, NativeRuntimeContext& c) {
     NativeFrontendEventWords& e = s.event;
     const NativeRuntimeWords& w = c.words;
-    const Bytes owner = arena(s);
+    const Bytes owner = frontend_owner_bytes(s);
     const i32 depth = owner.i32(ol::kStackDepth);
     const u32 top = depth >= 1 && depth <= 128 ? owner.u32(ol::kStack + 4 * static_cast<std::size_t>(depth)) : 0;
     const u32 first = s.screens.choice_handle[0];
@@ -485,7 +484,7 @@ unsigned control_49e4a0(NativeRuntimeContext& c) {
     services.control = control_services(s);
     services.commit = driving::PcObjectRuntimeCommitServices{&s, native_commit_prepare, commit_global, commit_virtual};
     const driving::PcRuntimeOwnerInputs445be0 inputs{static_cast<float>(c.frame.presented), kFrameStep};
-    const bool result = driving::runtime_owner_entry_49e4a0(arena(s), snapshot, e.selector, inputs, services);
+    const bool result = driving::runtime_owner_entry_49e4a0(frontend_owner_bytes(s), snapshot, e.selector, inputs, services);
     s.service.runtime_snapshot = snapshot.bytes;
     e.had_screens = snapshot.had_screens;
 
@@ -504,7 +503,7 @@ void init_owner_handle_void(void* s, u32 routine, u32 handle) { native_state2_ui
 unsigned init_49e490(NativeRuntimeContext& c) {
     NativeEventFunction36State& s = c.frontend;
     NativeFrontendEventWords& e = s.event;
-    const Bytes owner = arena(s);
+    const Bytes owner = frontend_owner_bytes(s);
 
     // 1. Destroy what was built and clear the frontend tables.
     native_frontend_destroy_screens(s);
@@ -607,7 +606,7 @@ unsigned native_runtime_event_function36_display(NativeRuntimeContext& context) 
     if ((slot.flags & driving::kEventRunning) == 0 || slot.display != kDisplay) return 0;
     NativeEventFunction36State& s = context.frontend;
     const driving::PcObjectStateServices services{&s, display_slot, display_command, native_state2_runtime_u32};
-    driving::runtime_display_entry_49e4b0(arena(s), services);
+    driving::runtime_display_entry_49e4b0(frontend_owner_bytes(s), services);
     return 1;
 }
 

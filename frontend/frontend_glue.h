@@ -17,6 +17,9 @@ struct NativeRuntimeContext;
 struct NativeEventFunction36State;
 struct NativeFrontendScreenStore;
 
+// The frontend owner object: the 4,096-byte page of the object arena.
+driving::Bytes frontend_owner_bytes(NativeEventFunction36State& state);
+
 // --- The event (slot 405) ---------------------------------------------------
 
 // The object runtime's call-out for game routines that take an object.

@@ -12,21 +12,16 @@
 #include "bridge/bytes.h"
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_carousel.h"
+#include "frontend/frontend_stack.h"
 #include "frontend/frontend_ui_resources.h"
 #include "runtime/frontend_input.h"
 #include "runtime/object_ui.h"
 
 namespace velora::platform {
 
-// The slot values besides construct, whose slot value is the x86 address
-// of the game's constructor.
-namespace screen_slot {
-inline constexpr std::uint32_t kDestroy = 0;
-inline constexpr std::uint32_t kInit = 4;
-inline constexpr std::uint32_t kControl = 8;
-inline constexpr std::uint32_t kDisplay = 12;
-inline constexpr std::uint32_t kSuspend = 16;
-}  // namespace screen_slot
+// The slot values (screen_slot, frontend/frontend_stack.h) are those of
+// every screen; construct's slot value is the x86 address of the game's
+// constructor.
 
 // The frontend owner object's view in every services record.
 inline constexpr std::size_t kScreenOwnerSize = 4096;

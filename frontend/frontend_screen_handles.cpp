@@ -60,7 +60,6 @@ constexpr u32 kNetworkSession = 0x7D68AC;
 
 State* as_state(void* p) { return static_cast<State*>(p); }
 
-Bytes owner_object(State& s) { return Bytes(s.object_arena.data(), s.object_arena.size()); }
 
 FrontendLicenseOwners* licence_owners(State& s) {
     return s.context != nullptr ? s.context->session.license_owners : nullptr;
@@ -122,13 +121,13 @@ bool fixed_choice_call(void* user, u32 routine, const u32* args, std::size_t cou
     State& s = *as_state(user);
     if (routine == fixed_choice_routine::kPromptPair) {
         if (count < 2) return false;
-        driving::object_store_depth_pair_442f20(owner_object(s), static_cast<u8>(args[0]), static_cast<u8>(args[1]));
+        driving::object_store_depth_pair_442f20(frontend_owner_bytes(s), static_cast<u8>(args[0]), static_cast<u8>(args[1]));
         return true;
     }
     if (routine == fixed_choice_routine::kPromptBar || routine == fixed_choice_routine::kPrompts) {
         const u32 before = s.event.missing;
         s.event.missing = 0;
-        native_frontend_commands(s, routine, owner_object(s), kOwnerSlots, args, count);
+        native_frontend_commands(s, routine, frontend_owner_bytes(s), kOwnerSlots, args, count);
         const bool refused = s.event.missing != 0;
         if (!refused) s.event.missing = before;
         return !refused;
@@ -140,7 +139,7 @@ FixedChoiceServices choice_services(State& s, FrontendUiResources& ui) {
     FixedChoiceServices services;
     services.ui = &ui;
     services.step = s.frame_seconds;
-    services.owner = owner_object(s);
+    services.owner = frontend_owner_bytes(s);
     services.records = &s.record_manager;
     services.user = &s;
     services.call = &fixed_choice_call;
@@ -220,7 +219,7 @@ u32 missions_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
 FrontendRequestServices request_services(State& s, FrontendUiResources& ui) {
     FrontendRequestServices services;
     services.ui = &ui;
-    services.owner = owner_object(s);
+    services.owner = frontend_owner_bytes(s);
     services.licence = Bytes(s.g_7c23e0.data(), s.g_7c23e0.size());
     services.input = &s.event.input;
     services.input_word = &s.screens.input_word;
@@ -405,12 +404,12 @@ bool title_window_answer(void* user, u32 routine, Bytes view, u32 offset, std::i
     case 0x48CC00: {
         ++st.counters.title_motions;
         if (!view.fits(0, frontend_window::kSize)) return false;
-        return title_controller_motion_48cc00(view.sub(0, frontend_window::kSize), owner_object(s).f32(kOwnerStep));
+        return title_controller_motion_48cc00(view.sub(0, frontend_window::kSize), frontend_owner_bytes(s).f32(kOwnerStep));
     }
     case 0x48F5F0: {
         if (!view.fits(offset, 52)) return false;
         FrontendUiResources ui = make_ui(s);
-        FrontendUiFeedback feedback{&ui, owner_object(s)};
+        FrontendUiFeedback feedback{&ui, frontend_owner_bytes(s)};
         const bool ok = frontend_input_action_48f5f0(view.data + offset, 52, s.event.input, argument,
                                                      s.screens.input_word, &feedback, &frontend_ui_input_feedback, out);
         if (!ok) {
@@ -430,7 +429,7 @@ u32 title_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
     Bytes title = title_storage(s);
     if (title.size == 0) return 0;
     FrontendTitleWidgets* widgets = title_widgets(s);
-    Bytes owner = owner_object(s);
+    Bytes owner = frontend_owner_bytes(s);
     if (slot == 4) {
         if (widgets != nullptr && !widgets->clear()) return 0;
         TitleOwnerServices services{&s, 0};
@@ -508,7 +507,7 @@ bool title_tick_call(State& s, u32 routine, unsigned long offset, u32& out) {
             return false;
         }
         ++st.counters.title_controller_ticks;
-        FrontendWindowServices services{&s, &title_window_answer, owner_object(s).u32(kOwnerPhase)};
+        FrontendWindowServices services{&s, &title_window_answer, frontend_owner_bytes(s).u32(kOwnerPhase)};
         if (!title_controller_tick_48d420(title.sub(kTitleController, kTitleControllerSize), services, out)) {
             if (s.screens.title_missing == 0) s.screens.title_missing = routine;
             return false;
@@ -1044,7 +1043,7 @@ unsigned native_state2_selector_virtual(void* p, unsigned handle, unsigned slot)
             Bytes gate(st.gate.data(), st.gate.size());
             const u32 action = static_cast<u32>(s.event.requested_action);
             result = driving::frontend_gate_control_4df120(gate, action, gate.u32(kGateListWord) == 0,
-                                                           owner_object(s).i32(kOwnerCallbackCount) > 0,
+                                                           frontend_owner_bytes(s).i32(kOwnerCallbackCount) > 0,
                                                            s.event.variant_copy, &s.event.gate_list);
             if (action == 0 || action == 1) {
                 if (gate.data[kGateConfirmed] == 0 && gate.u32(kGateResult) != 0) s.event.gate_completion[0] = 1;
@@ -1159,7 +1158,7 @@ NetworkMenuServices native_network_menu_services(NativeEventFunction36State& sta
     services.step = state.frame_seconds;
     services.input = &state.event.input;
     services.input_word = &state.screens.input_word;
-    services.owner = owner_object(state);
+    services.owner = frontend_owner_bytes(state);
     services.user = &state;
     services.ready = &net_ready;
     services.read8 = &net_read8;

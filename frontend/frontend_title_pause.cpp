@@ -28,10 +28,6 @@ bool leave_debug() {
     return on;
 }
 
-driving::Bytes owner_of(NativeEventFunction36State& state) {
-    return driving::Bytes(state.object_arena.data(), state.object_arena.size());
-}
-
 // x86 0x4D7C9A (a call site in the title owner): may the title leave?
 unsigned leave_check(NativeEventFunction36State& state, NativeRuntimeContext& context, unsigned& out,
                      const TitlePauseCalls& calls) {
@@ -75,7 +71,7 @@ unsigned leave_for_network(NativeRuntimeContext& context, unsigned& out, const T
 // x86 0x4EEF20: the active licence loses 32 rating points per step and is
 // ranked again.
 void lower_rating(NativeEventFunction36State& state, unsigned steps) {
-    if (owner_of(state).u32(8) != 1) return;
+    if (frontend_owner_bytes(state).u32(8) != 1) return;
     const driving::Bytes block(state.profiles.active.data() + kRatingOffset, 12);
     const auto loss = static_cast<float>(static_cast<std::int64_t>(static_cast<std::int32_t>(steps)) * 32);
     float rating = block.f32(0) - loss;
@@ -105,7 +101,7 @@ unsigned title_pause_service(NativeEventFunction36State* state, unsigned routine
     NativeRuntimeContext* context = state->context;
     switch (routine) {
     case 0x440DE0:
-        driving::object_set_token_440de0(owner_of(*state), index);
+        driving::object_set_token_440de0(frontend_owner_bytes(*state), index);
         return 1;
     case 0x416420:
         if (context != nullptr && context->session.license_owners != nullptr)

@@ -19,10 +19,6 @@ namespace {
 constexpr unsigned long kEmbeddedSlots = 1308;  // the owner's embedded slots block
 constexpr unsigned kProfilesMissing = 21;       // 0x416380's answer when no licence was loaded
 
-driving::Bytes owner_of(NativeEventFunction36State& state) {
-    return driving::Bytes(state.object_arena.data(), state.object_arena.size());
-}
-
 // x86 0x416380 as the welcome screen asks it: the licence profiles are
 // reloaded from the save folder once per opening of the screen.
 unsigned reload_profiles(NativeEventFunction36State& state) {
@@ -95,17 +91,17 @@ unsigned native_welcome_call(void* user, unsigned routine, const unsigned* args,
         return 0;
     case 0x440EA0:  // embedded slot commands
     case 0x447000:
-        return native_frontend_commands(state, routine, owner_of(state), kEmbeddedSlots, args, args != nullptr ? count : 0);
+        return native_frontend_commands(state, routine, frontend_owner_bytes(state), kEmbeddedSlots, args, args != nullptr ? count : 0);
     case 0x4413F0: {  // status line on or off
         if (!has(1)) return 0;
         FrontendUiResources ui;
         ui.sprites = &state.sprites;
-        driving::ui_set_active_4413f0(owner_of(state), static_cast<unsigned char>(args[0]), ui.notify());
+        driving::ui_set_active_4413f0(frontend_owner_bytes(state), static_cast<unsigned char>(args[0]), ui.notify());
         return 0;
     }
     case 0x442F20:  // prompt depth pair
         if (!has(2)) return 0;
-        driving::object_store_depth_pair_442f20(owner_of(state), static_cast<unsigned char>(args[0]),
+        driving::object_store_depth_pair_442f20(frontend_owner_bytes(state), static_cast<unsigned char>(args[0]),
                                                 static_cast<unsigned char>(args[1]));
         return 0;
     case 0x4536C0:  // asked while action 0 is requested

@@ -76,8 +76,6 @@ void BM_ShowroomControlFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
     }
     if (!ok) state.SkipWithError("control refused");
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1.0e6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShowroomControlFrame);
 
@@ -92,8 +90,6 @@ void BM_ShowroomDisplayFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(ok);
     }
     if (!ok || out.glyphs.empty()) state.SkipWithError("display refused");
-    state.counters["us_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) / 1.0e6,
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ShowroomDisplayFrame);
 

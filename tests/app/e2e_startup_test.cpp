@@ -142,9 +142,11 @@ TEST(EndToEnd, WithTextsAndMenuSoundsTheFrontendOpensAndTheGameLoopRuns) {
 
 // The host's stall detector over the real run: the title waits on a
 // frontend screen that is not built, which the detector names once, and the
-// autoplay script's frame count ends the run cleanly.
-// Disabled until the frontend's glue is joined: the title's screen key is only set then.
-TEST(EndToEnd, DISABLED_TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
+// autoplay script's frame count ends the run cleanly. The owner's loader gets
+// through every stage on the synthetic data (shared parts, morph table,
+// sprite block, relocated races and the sixty-four category files) and
+// builds the title, whose welcome screen refuses its init.
+TEST(EndToEnd, TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
     SyntheticGame game;
     game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
     game.install.write("Sound/MENU.pak", velora::test_support::write_menu_bank(false));
@@ -167,6 +169,8 @@ TEST(EndToEnd, DISABLED_TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
     const std::size_t at = r.output.find(line);
     EXPECT_NE(at, std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << r.output;
+    // The loader found its morph table on the way.
+    EXPECT_EQ(r.output.find("[service] hole: 40ED70"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "support/synthetic_game.h"
 
+#include "install/category_files.h"
 #include "install/font_pack.h"
 #include "install/frontend_packs.h"
 #include "install/exe_packs.h"
 #include "install/image_cache.h"
 #include "install/world_source_pack.h"
+#include "support/category_file_writer.h"
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
 
+#include <bit>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -35,6 +38,46 @@ void place_frontend_event_rows(SyntheticImage& image) {
     const std::uint32_t mode = platform::kGameModesAddress + 32 * 16;
     const std::uint32_t title[4] = {0, 0x49E380, 0x49E3E0, 0x49E410};
     for (std::uint32_t w = 0; w < 4; ++w) image.put32(mode + 4 * w, title[w]);
+}
+
+// The sixty-four category files the frontend's bulk loader opens (loader
+// assets 0x20000 + n, Scripts/bin/<name>.bin): the first four are the
+// request-course tables of fifteen course records each, the others hold one
+// small category of their own.
+void write_frontend_category_files(const std::string& data) {
+    static const char* const kNames[64] = {
+        "Request_Course_SP", "Request_Course_VLR", "Req_Course_MIX_PS2", "Req_Course_MIX_PSP",
+        "Req_Palm_Beach", "Req_Deep_Lake", "Req_Industrial_Complex", "Req_Alpine", "Req_Snow_Mountain",
+        "Req_Cloudy_Highland", "Req_Castle_Wall", "Req_Ghost_Forest", "Req_Coniferous_Forest", "Req_Desert",
+        "Req_Tulip_Garden", "Req_Metropolis", "Req_Ancient_Ruins", "Req_Cape_Way", "Req_Imperial_Avenue",
+        "Req_Beach", "Req_Sequoia", "Req_Niagara", "Req_Las_Vegas", "Req_Alaska", "Req_Grand_Canyon",
+        "Req_San_Francisco", "Req_Amazon", "Req_MachuPicchu", "Req_Yose", "Req_Maya", "Req_New_York",
+        "Req_Prince_Edward", "Req_Florida", "Req_Easter_Island",
+        "Req_Palm_Beach_r", "Req_Deep_Lake_r", "Req_Industrial_Complex_r", "Req_Alpine_r", "Req_Snow_Mountain_r",
+        "Req_Cloudy_Highland_r", "Req_Castle_Wall_r", "Req_Ghost_Forest_r", "Req_Coniferous_Forest_r",
+        "Req_Desert_r", "Req_Tulip_Garden_r", "Req_Metropolis_r", "Req_Ancient_Ruins_r", "Req_Cape_Way_r",
+        "Req_Imperial_Avenue_r", "Req_Beach_r", "Req_Sequoia_r", "Req_Niagara_r", "Req_Las_Vegas_r",
+        "Req_Alaska_r", "Req_Grand_Canyon_r", "Req_San_Francisco_r", "Req_Amazon_r", "Req_MachuPicchu_r",
+        "Req_Yose_r", "Req_Maya_r", "Req_New_York_r", "Req_Prince_Edward_r", "Req_Florida_r",
+        "Req_Easter_Island_r",
+    };
+    for (std::uint32_t n = 0; n < 64; ++n) {
+        std::vector<std::uint8_t> bytes;
+        if (n < 4) {
+            std::vector<std::vector<std::uint8_t>> records;
+            for (std::uint32_t k = 0; k < 15; ++k) records.push_back(course_record(100 + k, k, k));
+            bytes = write_request_courses(kNames[n], records);
+        } else {
+            CategoryFilePlan plan;
+            CategoryPlan category;
+            category.hash = driving::runtime_category_hash_4f1260(kNames[n]);
+            category.count = 1;
+            category.records = {static_cast<std::uint8_t>(n), 0, 0, 0};
+            plan.categories.push_back(category);
+            bytes = write_category_file(plan);
+        }
+        write_install_file(data, std::string("Scripts/bin/") + kNames[n] + ".bin", bytes);
+    }
 }
 
 }  // namespace
@@ -106,8 +149,20 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     // The loader's core resources.
     for (const char* file : {"Common/obj_vshadow_pmt.sz", "Common/obj_pc_color_pmt.sz",
                              "Sprite/spr_SPRANI_ETC_CVT_Exst.sz", "Sprite/spr_sprani_common_cvt_xst.sz",
-                             "Sprite/spr_SPRANI_KOVA_LOADING_Exst.sz", "Common/sel_dl_edit0.tgt"})
+                             "Sprite/spr_SPRANI_KOVA_LOADING_Exst.sz"})
         write(file, bytes_of("resource"));
+    // The frontend loader's sprite block: 128 records of 176 bytes.
+    std::vector<std::uint8_t> sprite_block(128 * 176);
+    for (std::size_t i = 0; i < sprite_block.size(); ++i) sprite_block[i] = static_cast<std::uint8_t>(i / 176);
+    write("Common/sel_dl_edit0.tgt", sprite_block);
+    // The morph table: one group of four entries over eight data words.
+    std::vector<std::uint8_t> morph;
+    auto morph_word = [&morph](std::uint32_t w) {
+        for (int i = 0; i < 4; ++i) morph.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+    };
+    for (std::uint32_t w : {1u, 0u, 4u, 8u}) morph_word(w);
+    for (int i = 0; i < 8; ++i) morph_word(std::bit_cast<std::uint32_t>(0.125f * static_cast<float>(i)));
+    write("Media/morph_var.dat", morph);
     // Courses, races, and the BEAC world.
     write("Scripts/bin/csc_data_cvt.bin", write_course_blob(default_course_records()));
     write("Scripts/bin/Races.bin", write_races(default_races_plan()));
@@ -116,6 +171,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     write("Scripts/bin/RaceAssignment.bin", write_race_assignment(keys));
     const auto world = default_world_source_plan().data;
     for (std::size_t i = 0; i < world.size(); ++i) write_sz(kWorldSourceFiles[i].path, world[i]);
+    write_frontend_category_files(data);
 
     std::string error;
     if (!exe_image_write_cache(home + "/VLRPCGTDW.cache", image.bytes, &error))

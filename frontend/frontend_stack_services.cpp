@@ -773,7 +773,7 @@ unsigned native_stage12_global_call(void* state, unsigned routine, const unsigne
         if (args[0] == 0 && args[1] == 30 && args[2] == 1) ++s.service.title_music_starts;
         s.welcome.last_music_track = args[1];
         if (s.context != nullptr && s.context->session.music.play != nullptr)
-            s.context->session.music.play(s.context->session.music.user, routine, args[1], args[2]);
+            s.context->session.music.play(s.context->session.music.user, args[0], args[1], args[2]);
         return 1;
     case 0x416420:
         tally(s, routine);

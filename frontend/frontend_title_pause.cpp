@@ -141,9 +141,10 @@ unsigned title_pause_service(NativeEventFunction36State* state, unsigned routine
         const std::uint32_t address = c.words.address_4964b0;
         if (address != 0 && c.race_end != nullptr) {
             if (address < kLanRecordsFirst || address > kLanRecordsLast) return 0;
+            // A race end that keeps no copy of the byte reads as 0; the
+            // call is still served.
             std::uint8_t byte = 0;
-            if (calls.race_end_byte == nullptr || !calls.race_end_byte(c, address, byte)) return 0;
-            out = byte;
+            if (calls.race_end_byte != nullptr && calls.race_end_byte(c, address, byte)) out = byte;
         }
         return 1;
     }

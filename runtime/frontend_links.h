@@ -24,12 +24,13 @@ struct NativeFrontendEffect {
     bool (*play)(void* user, std::uint32_t command) = nullptr;
 };
 
-// Starts (track, loop) or stops the menu music; the routine is the game's
-// caller.
+// Starts or stops the menu music with the game's own arguments: the
+// start (0x401000) gets its channel, track and loop words, a stop (0x401030,
+// 0x401050) its first word.
 struct NativeFrontendMusic {
     void* user = nullptr;
-    bool (*play)(void* user, std::uint32_t routine, std::uint32_t track, std::uint32_t loop) = nullptr;
-    bool (*stop)(void* user, std::uint32_t routine) = nullptr;
+    bool (*play)(void* user, std::uint32_t channel, std::uint32_t track, std::uint32_t loop) = nullptr;
+    bool (*stop)(void* user, std::uint32_t channel) = nullptr;
 };
 
 // The race end's rankings service.

@@ -118,10 +118,9 @@ TEST(EndToEnd, WithTheTextsButNoMenuSoundsTheFrontendStopsAtTheMenuAudio) {
 }
 
 // With the texts and both menu sound banks the frontend opens and the game
-// loop runs. Nothing ends it yet: the game's input routine (0x453BB0) has no
-// native rewrite, so the host's input sampler, and with it the autoplay
-// script's exit chord, is never reached. The test stops the run once the
-// loop has reported that routine.
+// loop runs until something ends it; without an autoplay script nothing
+// does, so the test stops the run once the loop has reported the game's
+// input routine (0x453BB0), which has no native rewrite.
 TEST(EndToEnd, WithTextsAndMenuSoundsTheFrontendOpensAndTheGameLoopRuns) {
     SyntheticGame game;
     game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));

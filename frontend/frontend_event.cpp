@@ -68,18 +68,9 @@ constexpr std::size_t kOwnerWordB = 3324;
 NativeEventFunction36State& as_state(void* user) { return *static_cast<NativeEventFunction36State*>(user); }
 
 
-driving::PcNativeHandleResolver resolver(const NativeEventFunction36State& s) {
-    const std::uint64_t count = std::min<std::uint64_t>(s.screens.handle_count, NativeFrontendScreens::kHandles);
-    return driving::PcNativeHandleResolver{s.screens.handles.data(), count};
-}
-
-bool network_class(u32 cls) {
-    return cls >= 11 && cls <= 74 && ((0xF84400080083C15FULL >> (cls - 11)) & 1) != 0;
-}
-
 bool network_handle(u32 handle) {
     return handle >= kNetworkScreens && handle < kNetworkScreens + kNetworkClasses &&
-           network_class(handle - kNetworkScreens);
+           frontend_network_class(handle - kNetworkScreens);
 }
 
 bool licence_owner(u32 handle) { return handle == kLicenceOwner21 || handle == kLicenceOwner24; }
@@ -382,7 +373,7 @@ void navigate(NativeEventFunction36State& s, NativeRuntimeContext& c) {
 
     bool welcome_ready = false;
     if (top != 0 && top == s.screens.welcome_handle) {
-        const driving::PcNativeHandleEntry* entry = driving::native_handle_find(resolver(s), top);
+        const driving::PcNativeHandleEntry* entry = driving::native_handle_find(frontend_handle_resolver(s), top);
         if (entry != nullptr && entry->storage != nullptr)
             welcome_ready = Bytes(entry->storage, entry->length).u32(welcome::kState) == 1;
     }
@@ -630,7 +621,7 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
             inputs.race_entry = loading_sprite(s);
             inputs.race_over = race_over(s);
             inputs.flags = static_cast<u8>(s.event.mode_flags);
-            driving::object_runtime_gate_444470(object, object, resolver(s), inputs, open.context(), gate_services(s));
+            driving::object_runtime_gate_444470(object, object, frontend_handle_resolver(s), inputs, open.context(), gate_services(s));
             break;
         }
         case 0x445500: staged_loader_445500(s, object); break;
@@ -665,7 +656,7 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
             driving::PcRuntimeControlGlobals& globals = s.service.network_globals;
             driving::PcRuntimeTransitionFlags444530 flags{globals.first_transition, globals.second_transition};
             const OpenServices open(s);
-            driving::object_runtime_transition_444530(object, flags, globals, resolver(s), open.context());
+            driving::object_runtime_transition_444530(object, flags, globals, frontend_handle_resolver(s), open.context());
             globals.first_transition = flags.request;
             globals.second_transition = flags.done;
             if (native_network_mapped()) {
@@ -681,7 +672,7 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
             const driving::PcUiNotifyServices notify = native_state2_ui_services(s);
             const driving::PcUiResourceTickServices4659f0 tick = ui.ticks();
             const driving::PcRuntimeUiTickServices444840 services{&s, ui_open_state};
-            driving::object_runtime_ui_tick_444840(object, resolver(s), notify, tick, services);
+            driving::object_runtime_ui_tick_444840(object, frontend_handle_resolver(s), notify, tick, services);
             if (ui.error != 0) s.event.missing = ui.error;
             take_ui_report(s);
             count_owner_call(s, routine);
@@ -695,7 +686,7 @@ void native_event36_owner_call(void* state, unsigned routine, Bytes object, unsi
             inputs.event_flags = s.event.input.buttons;
             inputs.event_code = s.event.mode_copy;
             inputs.open_code = s.event.variant_copy == 4 ? 1 : 0;
-            driving::object_runtime_gate_445810(object, object, resolver(s), inputs, open.context(), gate_services(s));
+            driving::object_runtime_gate_445810(object, object, frontend_handle_resolver(s), inputs, open.context(), gate_services(s));
             count_owner_call(s, routine);
             break;
         }

@@ -9,6 +9,7 @@
 #include "bridge/bytes.h"
 #include "frontend/frontend_stack.h"
 #include "runtime/frontend_event.h"
+#include "runtime/native_handles.h"
 #include "runtime/object_ui.h"
 
 namespace velora::platform {
@@ -16,9 +17,20 @@ namespace velora::platform {
 struct NativeRuntimeContext;
 struct NativeEventFunction36State;
 struct NativeFrontendScreenStore;
+class FrontendLicenseOwners;
 
 // The frontend owner object: the 4,096-byte page of the object arena.
 driving::Bytes frontend_owner_bytes(NativeEventFunction36State& state);
+// The object runtime's view of the state's handle table.
+driving::PcNativeHandleResolver frontend_handle_resolver(const NativeEventFunction36State& state);
+// The class word (+8) of a screen handle's storage; 83 (none) for a handle
+// the table does not hold or whose storage cannot hold the word.
+std::uint32_t frontend_handle_class(const NativeEventFunction36State& state, std::uint32_t handle);
+// The classes the network play builds: 11 to 74 where bit (class - 11) of
+// 0xF84400080083C15F is set.
+bool frontend_network_class(unsigned cls);
+// The licence owners of the attached context's session, or null.
+FrontendLicenseOwners* frontend_licence_owners(const NativeEventFunction36State& state);
 
 // --- The event (slot 405) ---------------------------------------------------
 

@@ -61,10 +61,6 @@ constexpr u32 kNetworkSession = 0x7D68AC;
 State* as_state(void* p) { return static_cast<State*>(p); }
 
 
-FrontendLicenseOwners* licence_owners(State& s) {
-    return s.context != nullptr ? s.context->session.license_owners : nullptr;
-}
-
 FrontendTitleWidgets* title_widgets(State& s) {
     return s.context != nullptr ? s.context->session.title_widgets : nullptr;
 }
@@ -90,21 +86,6 @@ FrontendUiResources make_ui(State& s) {
     ui.step = s.frame_seconds;
     ui.sound = FrontendSoundHook{&s, &effect_hook};
     return ui;
-}
-
-bool network_class(u32 cls) { return cls >= 11 && cls <= 74 && ((0xF84400080083C15Full >> (cls - 11)) & 1u) != 0; }
-
-// The class word (+8) of a handle's storage in the table; 83 when the
-// handle is not there or its storage cannot hold the word.
-u32 handle_class(State& s, u32 handle) {
-    if (handle == 0) return kNoClass;
-    for (std::size_t i = 0; i < s.screens.handle_count && i < s.screens.handles.size(); ++i) {
-        const auto& e = s.screens.handles[i];
-        if (e.handle != handle) continue;
-        if (e.storage == nullptr || e.length < 12) return kNoClass;
-        return Bytes(e.storage, static_cast<std::size_t>(e.length)).u32(8);
-    }
-    return kNoClass;
 }
 
 void record_handle(State& s, std::size_t index, u32 handle, u8* storage, std::size_t length) {
@@ -617,7 +598,7 @@ Bytes screen_storage(State& s, NativeFrontendScreenStore& st, u32 handle) {
     case sh::kTitle: return title_storage(s);
     case sh::kLicence21:
     case sh::kLicence24: {
-        FrontendLicenseOwners* owners = licence_owners(s);
+        FrontendLicenseOwners* owners = frontend_licence_owners(s);
         const unsigned kind = handle == sh::kLicence21 ? kLicenseChooserKind : kLicenseEditorKind;
         if (owners == nullptr || owners->storage(kind) == nullptr) return {};
         return Bytes(owners->storage(kind), owners->size(kind));
@@ -677,7 +658,7 @@ unsigned native_stage12_factory_allocate(void* p, unsigned routine, unsigned siz
     auto& st = native_frontend_screen_store(s);
     const u32 cls = s.screens.building_class;
     const bool context = s.context != nullptr;
-    const bool owners = licence_owners(s) != nullptr;
+    const bool owners = frontend_licence_owners(s) != nullptr;
     switch (size) {
     case 332: return cls == 6 ? sh::kNetwork6 : cls == 7 ? sh::kNetwork7 : 0;
     case 340:
@@ -807,7 +788,7 @@ unsigned native_stage12_factory_construct(void* p, unsigned routine, unsigned ha
     }
     case kLicenseChooserConstructor:
     case kLicenseEditorConstructor: {
-        FrontendLicenseOwners* owners = licence_owners(s);
+        FrontendLicenseOwners* owners = frontend_licence_owners(s);
         const bool chooser = routine == kLicenseChooserConstructor;
         if (owners == nullptr || handle != (chooser ? sh::kLicence21 : sh::kLicence24)) return 0;
         const unsigned kind = chooser ? kLicenseChooserKind : kLicenseEditorKind;
@@ -859,7 +840,7 @@ unsigned native_stage12_callback(void* p, unsigned factory, unsigned long cls_lo
     if (const ScreenRow* row = screen_row(factory, cls)) {
         if (needs_context(row->handle) && s.context == nullptr) return unserved();
         const bool licence = row->handle == sh::kLicence21 || row->handle == sh::kLicence24;
-        if (licence && licence_owners(s) == nullptr) return unserved();
+        if (licence && frontend_licence_owners(s) == nullptr) return unserved();
         const std::size_t board = board_of(row->handle);
         if (board == board_index::kGhosts || board == board_index::kCourses || board == board_index::kModes ||
             board == board_index::kBoard50) {
@@ -906,7 +887,7 @@ unsigned native_stage12_callback(void* p, unsigned factory, unsigned long cls_lo
         return handle;
     }
 
-    if (network_class(cls) && s.context != nullptr && native_network_mapped()) {
+    if (frontend_network_class(cls) && s.context != nullptr && native_network_mapped()) {
         const u32 object = native_network_screen_create(*s.context, factory);
         const u32 length = object != 0 ? native_network_size(object) : 0;
         u8* view = length != 0 ? native_network_view(object, length) : nullptr;
@@ -960,7 +941,7 @@ unsigned native_stage12_handle_virtual(void* p, unsigned handle, unsigned slot) 
     }
     case sh::kLicence21:
     case sh::kLicence24: {
-        FrontendLicenseOwners* owners = licence_owners(s);
+        FrontendLicenseOwners* owners = frontend_licence_owners(s);
         const unsigned kind = handle == sh::kLicence21 ? kLicenseChooserKind : kLicenseEditorKind;
         u32 out = 0;
         if (owners == nullptr) {
@@ -983,7 +964,7 @@ unsigned native_stage12_handle_virtual(void* p, unsigned handle, unsigned slot) 
         return slot == 4 ? 1 : 0;
     }
     if (handle != 0 && handle == s.screens.title_handle) return title_slot(s, st, slot);
-    if (handle >= sh::kNetworkBase && handle < sh::kNetworkBase + 96 && network_class(handle - sh::kNetworkBase))
+    if (handle >= sh::kNetworkBase && handle < sh::kNetworkBase + 96 && frontend_network_class(handle - sh::kNetworkBase))
         return network_screen_slot(s, st, handle, slot);
     return 0;
 }
@@ -994,7 +975,7 @@ unsigned native_state2_selector_virtual(void* p, unsigned handle, unsigned slot)
     auto& st = native_frontend_screen_store(s);
     ++st.counters.selector_controls;
     st.control_word = 0;
-    const u32 cls = handle_class(s, handle);
+    const u32 cls = frontend_handle_class(s, handle);
     st.selector_class = cls;
 
     const auto agrees = [&]() -> bool {
@@ -1025,7 +1006,7 @@ unsigned native_state2_selector_virtual(void* p, unsigned handle, unsigned slot)
         case 58: return handle == sh::kCategories;
         case 59: return handle == sh::kMissions;
         case 60: return handle == sh::kRequests;
-        default: return network_class(cls) && handle == sh::kNetworkBase + cls;
+        default: return frontend_network_class(cls) && handle == sh::kNetworkBase + cls;
         }
     };
 

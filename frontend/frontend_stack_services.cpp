@@ -59,24 +59,17 @@ State* state_of(void* state) { return static_cast<State*>(state); }
 
 void tally(State& s, u32 routine) { ++s.service.calls[routine]; }
 
-driving::PcNativeHandleResolver resolver(State& s) {
-    const u32 n = std::min<u32>(s.screens.handle_count, NativeFrontendScreens::kHandles);
-    return {s.screens.handles.data(), n};
-}
-
 // The key word (+4) of a handle's storage; false when the table lacks it.
 bool handle_key(State& s, u32 handle, u32& key) {
-    const auto r = resolver(s);
+    const auto r = frontend_handle_resolver(s);
     if (driving::native_handle_find(r, handle) == nullptr) return false;
     key = driving::native_handle_key_48f4e0(r, handle);
     return true;
 }
 
-bool licence_owners(State& s) { return s.context != nullptr && s.context->session.license_owners != nullptr; }
 
 // A class is a network class when it lies in 11..74 and its bit of the
 // game's mask is set.
-bool network_class(u32 cls) { return cls >= 11 && cls <= 74 && ((0xF84400080083C15FULL >> (cls - 11)) & 1) != 0; }
 
 u32 virtual_slot(State& s, u32 handle, u32 slot) { return g_calls.handle_virtual(&s, handle, slot); }
 
@@ -187,7 +180,7 @@ void suspend_and_pop(State& s, Bytes owner, u32 handle) {
 }
 
 bool key_admitted_for_open(State& s, u32 key) {
-    return network_class(key) || (key == 16 && s.context != nullptr) || (key == 24 && licence_owners(s));
+    return frontend_network_class(key) || (key == 16 && s.context != nullptr) || (key == 24 && frontend_licence_owners(s) != nullptr);
 }
 
 bool key_admitted_for_push(State& s, u32 key) {
@@ -199,7 +192,7 @@ bool key_admitted_for_push(State& s, u32 key) {
         return false;
     case 21:
     case 24:
-        return licence_owners(s);
+        return frontend_licence_owners(s) != nullptr;
     default:
         return true;
     }
@@ -447,14 +440,6 @@ const FrontendServiceCalls& frontend_service_calls() { return g_calls; }
 
 void frontend_set_service_calls(const FrontendServiceCalls* calls) {
     g_calls = calls != nullptr ? *calls : frontend_default_service_calls();
-}
-
-Bytes frontend_owner_bytes(State& s) { return Bytes(s.object_arena.data(), s.object_arena.size()); }
-
-u32 frontend_handle_class(State& s, u32 handle) {
-    const auto r = resolver(s);
-    if (driving::native_handle_find(r, handle) == nullptr) return kNoClass;
-    return driving::native_handle_state_564c90(r, handle);
 }
 
 u32 frontend_create_screen(State& s, u32 cls) {
@@ -777,7 +762,7 @@ unsigned native_stage12_global_call(void* state, unsigned routine, const unsigne
         return 1;
     case 0x416420:
         tally(s, routine);
-        if (licence_owners(s)) s.context->session.license_owners->save_active();
+        if (FrontendLicenseOwners* owners = frontend_licence_owners(s)) owners->save_active();
         return 0;
     case 0x4285A0:
         return count == 1 ? s.sprites.release(args[0]) : 0;

@@ -61,9 +61,6 @@ FrontendOwnerTrace& frontend_owner_trace();
 inline constexpr std::uint32_t kFrontendOwnerGuest = 0xEF00000;
 inline constexpr std::uint32_t kFrontendOwnerPage = 4096;
 
-// The class word of a screen handle through the state's handle table; 83
-// (none) for a handle the table does not hold.
-std::uint32_t frontend_handle_class(NativeEventFunction36State& state, std::uint32_t handle);
 
 // Stack lambda 0: creates the screen (callback object) of class `cls` on the
 // owner; its handle, 0 when none was made.

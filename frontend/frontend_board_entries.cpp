@@ -1,5 +1,7 @@
 #include "frontend/frontend_board_entries.h"
 
+#include <exception>
+
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_rankings.h"
 #include "frontend/frontend_ui_resources.h"
@@ -9,23 +11,8 @@
 namespace velora::platform {
 namespace {
 
-using Slot = bool (*)(FrontendRankings&, FrontendRankingServices&);
-using Control = bool (*)(FrontendRankings&, FrontendRankingServices&, std::uint32_t&);
-
-struct BoardRoutines {
-    std::uint32_t constructor;
-    std::uint32_t default_fault;  // latched when a refusal names no routine
-    Slot construct;
-    Slot destroy;   // slot 0
-    Slot init;      // slot 4
-    Control control;  // slot 8
-    Slot display;   // slot 12; null: answered with 0 at once
-    Slot suspend;   // slot 16
-    bool menu;      // gets the record manager and the race end's records book
-};
-
 // By NativeBoard.
-constexpr BoardRoutines kBoards[6] = {
+constexpr NativeBoardRoutines kBoards[6] = {
     {0x4CB300, 0x4CB480, frontend_rankings_construct_4cb300, frontend_rankings_destroy_4caeb0,
      frontend_rankings_init_4caf80, frontend_rankings_control_4cb480, frontend_rankings_display_4cc390,
      frontend_rankings_suspend_4ca6f0, false},
@@ -45,9 +32,11 @@ constexpr BoardRoutines kBoards[6] = {
      frontend_board50_suspend_4d9460, true},
 };
 
-unsigned board_entry(NativeEventFunction36State& state, NativeBoard which, unsigned slot) {
+}  // namespace
+
+unsigned native_board_entry(NativeEventFunction36State& state, NativeBoard which, unsigned slot,
+                            const NativeBoardRoutines& board) {
     const auto index = static_cast<unsigned>(which);
-    const BoardRoutines& board = kBoards[index];
     std::uint32_t& fault = state.welcome.board_fault[index];
     // A board that refused once still gets its constructor, destroy and
     // suspend, so it can be taken down.
@@ -83,42 +72,59 @@ unsigned board_entry(NativeEventFunction36State& state, NativeBoard which, unsig
     FrontendRankings& record = state.rankings[index];
     bool ok = false;
     unsigned answer = 0;
-    if (slot == board.constructor) {
-        ok = board.construct(record, services);
-        if (ok) {
-            state.welcome.board_constructed[index] = 1;
-            answer = 1;
+    // A slot answers its own refusals; anything else it lets out (a null
+    // byte view, a bad allocation) must not leave the frame either, so it
+    // is answered as a refused slot below.
+    try {
+        if (slot == board.constructor) {
+            ok = board.construct(record, services);
+            if (ok) {
+                // A board built afresh runs again: its construct cleared
+                // the fault it kept.
+                fault = 0;
+                state.welcome.board_constructed[index] = 1;
+                answer = 1;
+            }
+        } else {
+            switch (slot) {
+            case 0:
+                ok = board.destroy(record, services);
+                state.welcome.board_constructed[index] = 0;
+                break;
+            case 4:
+                ok = board.init(record, services);
+                answer = 1;
+                break;
+            case 8: {
+                std::uint32_t result = 0;
+                ok = board.control(record, services, result);
+                answer = result;
+                break;
+            }
+            case 12:
+                ok = board.display(record, services);
+                break;
+            case 16:
+                ok = board.suspend(record, services);
+                break;
+            default:
+                break;  // no such slot: a refusal
+            }
         }
-    } else {
-        switch (slot) {
-        case 0:
-            ok = board.destroy(record, services);
-            state.welcome.board_constructed[index] = 0;
-            break;
-        case 4:
-            ok = board.init(record, services);
-            answer = 1;
-            break;
-        case 8: {
-            std::uint32_t result = 0;
-            ok = board.control(record, services, result);
-            answer = result;
-            break;
-        }
-        case 12:
-            ok = board.display(record, services);
-            break;
-        case 16:
-            ok = board.suspend(record, services);
-            break;
-        default:
-            break;  // no such slot: a refusal
-        }
+    } catch (const std::exception&) {
+        ok = false;
+        services.fault_out = 0;
     }
     if (ok) return answer;
     if (fault == 0) fault = services.fault_out != 0 ? services.fault_out : board.default_fault;
     state.event.missing = fault;
     return 0;
+}
+
+namespace {
+
+unsigned board_entry(NativeEventFunction36State& state, NativeBoard which, unsigned slot) {
+    return native_board_entry(state, which, slot, kBoards[static_cast<unsigned>(which)]);
 }
 
 }  // namespace

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "frontend/frontend_board_entries.h"
 #include "frontend/frontend_glue.h"
+#include "frontend/frontend_rankings.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
@@ -154,6 +157,69 @@ TEST_F(BoardEntries, EachBoardKeepsItsOwnLatch) {
     // The rankings board still runs its init.
     EXPECT_EQ(native_rankings_virtual(state(), 4), 0u);
     EXPECT_EQ(latch(NativeBoard::rankings), 0x4CAF80u);
+}
+
+// Slots that let a standard error out instead of refusing: each throws what
+// `thrown` says and counts its calls.
+int g_slot_calls = 0;
+int g_thrown = 0;  // 0 "null byte view", 1 a range error, 2 no memory
+[[noreturn]] void throw_it() {
+    ++g_slot_calls;
+    if (g_thrown == 0) throw std::invalid_argument("null byte view");
+    if (g_thrown == 1) throw std::out_of_range("array::at");
+    throw std::bad_alloc();
+}
+bool throwing_slot(FrontendRankings&, FrontendRankingServices& services) {
+    services.fault_out = 0x4C0000;  // what a slot reported before it threw is not a refusal
+    throw_it();
+}
+bool throwing_control(FrontendRankings&, FrontendRankingServices&, std::uint32_t& result) {
+    result = 1;
+    throw_it();
+}
+constexpr NativeBoardRoutines kThrowing{0x4CB300,      0x4CB480,         throwing_slot, throwing_slot, throwing_slot,
+                                        throwing_control, throwing_slot, throwing_slot, false};
+
+TEST_F(BoardEntries, ASlotThatLetsAStandardErrorOutAnswersAsARefusedSlot) {
+    struct Row {
+        const char* name;
+        unsigned slot;
+        int thrown;
+        std::uint32_t latched_before;  // 0: nothing latched yet
+        std::uint32_t latched;         // the latch afterwards, also the missing-routine word
+    };
+    const Row rows[] = {
+        {"construct, null byte view", 0x4CB300, 0, 0, 0x4CB480},
+        {"init, null byte view", 4, 0, 0, 0x4CB480},
+        {"control, null byte view", 8, 0, 0, 0x4CB480},
+        {"display, range error", 12, 1, 0, 0x4CB480},
+        {"suspend, no memory", 16, 2, 0, 0x4CB480},
+        {"destroy, null byte view", 0, 0, 0, 0x4CB480},
+        {"suspend after a latch keeps it", 16, 0, 0x4CAF80, 0x4CAF80},
+        {"destroy after a latch keeps it", 0, 2, 0x4CAF80, 0x4CAF80},
+        {"construct after a latch keeps it", 0x4CB300, 0, 0x4CAF80, 0x4CAF80},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto context = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = context->frontend;
+        s.context = context.get();
+        s.welcome.board_fault[0] = r.latched_before;
+        s.event.missing = 0;
+        g_slot_calls = 0;
+        g_thrown = r.thrown;
+        unsigned answer = 1;
+        EXPECT_NO_THROW(answer = native_board_entry(s, NativeBoard::rankings, r.slot, kThrowing));
+        EXPECT_EQ(answer, 0u);
+        EXPECT_EQ(g_slot_calls, 1) << "the slot ran";
+        EXPECT_EQ(s.welcome.board_fault[0], r.latched);
+        EXPECT_EQ(s.event.missing, r.latched);
+        EXPECT_FALSE(native_board_constructed(s, NativeBoard::rankings));
+        // The latched board answers init and control at once from now on.
+        g_slot_calls = 0;
+        EXPECT_EQ(native_board_entry(s, NativeBoard::rankings, 8, kThrowing), 0u);
+        EXPECT_EQ(g_slot_calls, 0);
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "bridge/bytes.h"
 #include "runtime/frontend_input.h"
@@ -18,6 +19,9 @@ namespace velora::platform {
 struct FrontendUiResources;
 struct FrontendFontPack;
 class FrontendTextTable;
+namespace rankings {
+struct LogEntry;  // frontend/frontend_rankings_shared.h
+}
 
 // What a board call gets; built afresh for every call.
 struct FrontendRankingServices {
@@ -48,6 +52,11 @@ struct FrontendRankingServices {
     driving::Bytes book;
     // The routine the call could not serve (0 on entry).
     std::uint32_t fault_out = 0;
+    // A call log for tests: every UI request, text display and list image
+    // of the call, in order (null in every runtime entry); object addresses
+    // are logged as offsets from `log_base`.
+    std::vector<rankings::LogEntry>* log = nullptr;
+    const std::uint8_t* log_base = nullptr;
 };
 
 // Each routine is one game routine by x86 address; true on success, false

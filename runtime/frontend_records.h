@@ -180,10 +180,18 @@ struct FrontendRecordManager {
     std::uint32_t reset();
 };
 
+struct FrontendRankingsOutput;
+
 // The record of a board screen (rankings, ghosts, courses, modes, board48,
-// board50).
+// board50): the game object, the latest fault's x86 address (0 while none;
+// only construct clears it), whether construct completed, and what the
+// display hands the host (frontend/frontend_rankings_shared.h: the line
+// table, the glyphs and the list images), made on first use.
 struct FrontendRankings {
     std::vector<std::uint8_t> buffer;  // 163,740 bytes once constructed
+    std::uint32_t fault = 0;
+    std::uint8_t constructed = 0;
+    std::shared_ptr<FrontendRankingsOutput> output;
 };
 
 // The transmission select: the game's 500-byte object, the first failure's

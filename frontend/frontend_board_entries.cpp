@@ -71,6 +71,7 @@ unsigned native_board_entry(NativeEventFunction36State& state, NativeBoard which
 
     FrontendRankings& record = state.rankings[index];
     bool ok = false;
+    bool escaped = false;
     unsigned answer = 0;
     // A slot answers its own refusals; anything else it lets out (a null
     // byte view, a bad allocation) must not leave the frame either, so it
@@ -113,10 +114,16 @@ unsigned native_board_entry(NativeEventFunction36State& state, NativeBoard which
         }
     } catch (const std::exception&) {
         ok = false;
-        services.fault_out = 0;
+        escaped = true;
     }
     if (ok) return answer;
-    if (fault == 0) fault = services.fault_out != 0 ? services.fault_out : board.default_fault;
+    if (!escaped && record.fault != 0) {
+        // The board latched its latest failure itself.
+        fault = record.fault;
+    } else if (fault == 0) {
+        fault = !escaped && services.fault_out != 0 ? services.fault_out : board.default_fault;
+    }
+    record.fault = fault;
     state.event.missing = fault;
     return 0;
 }

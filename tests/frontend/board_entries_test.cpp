@@ -1,8 +1,13 @@
-// The record boards' entries over their screens as they stand (each screen
-// routine refuses with its own address): which slots run while a refusal is
-// latched, what the latch takes, and the modes menu's display.
+// The record boards' entries: which slots run while a refusal is latched,
+// what the latch takes (the board's own latest fault, else the reported
+// routine, else the board's default), that a slot letting any standard
+// error out is answered as a refused slot, and the modes menu's display.
+// The entry's rules run over scripted routines; the public entries are
+// checked on boards that were never constructed, whose init, control and
+// display refuse with their own addresses.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -11,215 +16,270 @@
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_rankings.h"
 #include "runtime/native_runtime_context.h"
-#include "runtime/service_hole.h"
 
 namespace {
 
 using namespace velora::platform;
-using velora::driving::service_hole_count;
 
-struct Board {
-    const char* name;
-    NativeBoard board;
-    unsigned (*entry)(NativeEventFunction36State&, unsigned);
-    unsigned constructor;
-    unsigned default_fault;
-    // The hole names of the routines of slots 0, 4 and 16.
-    const char* destroy;
-    const char* init;
-    const char* suspend;
+// ---------------------------------------------------------------------------
+// Scripted routines: each slot answers, reports and throws as told and
+// counts its calls.
+
+struct Script {
+    bool answer = true;
+    std::uint32_t reported = 0;  // into fault_out
+    std::uint32_t latched = 0;   // into the board's own fault
+    int thrown = -1;             // -1 none, 0 "null byte view", 1 a range error, 2 no memory
+    std::uint32_t result = 0;    // control's result word
+    int calls = 0;
 };
+// By slot: 0 construct, 1 destroy, 2 init, 3 control, 4 display, 5 suspend.
+std::array<Script, 6> g_script;
 
-unsigned modes(NativeEventFunction36State& s, unsigned slot) { return native_rankings_menu_virtual(s, false, slot); }
-unsigned board48(NativeEventFunction36State& s, unsigned slot) { return native_rankings_menu_virtual(s, true, slot); }
+bool play(int which, FrontendRankings& board, FrontendRankingServices& services) {
+    Script& s = g_script[static_cast<std::size_t>(which)];
+    ++s.calls;
+    if (s.thrown == 0) throw std::invalid_argument("null byte view");
+    if (s.thrown == 1) throw std::out_of_range("array::at");
+    if (s.thrown == 2) throw std::bad_alloc();
+    services.fault_out = s.reported;
+    if (s.latched != 0) board.fault = s.latched;
+    if (which == 0 && s.answer) board.fault = 0;  // a construct clears the board's fault
+    return s.answer;
+}
+bool s_construct(FrontendRankings& b, FrontendRankingServices& s) { return play(0, b, s); }
+bool s_destroy(FrontendRankings& b, FrontendRankingServices& s) { return play(1, b, s); }
+bool s_init(FrontendRankings& b, FrontendRankingServices& s) { return play(2, b, s); }
+bool s_control(FrontendRankings& b, FrontendRankingServices& s, std::uint32_t& result) {
+    result = g_script[3].result;
+    return play(3, b, s);
+}
+bool s_display(FrontendRankings& b, FrontendRankingServices& s) { return play(4, b, s); }
+bool s_suspend(FrontendRankings& b, FrontendRankingServices& s) { return play(5, b, s); }
 
-// The hole texts are compared by address, so each name is one literal.
-const Board kBoards[] = {
-    {"rankings", NativeBoard::rankings, native_rankings_virtual, 0x4CB300, 0x4CB480,
-     "frontend_rankings_destroy_4caeb0", "frontend_rankings_init_4caf80", "frontend_rankings_suspend_4ca6f0"},
-    {"ghosts", NativeBoard::ghosts, native_ghosts_virtual, 0x4CEBF0, 0x4CEF30, "frontend_ghosts_destroy_4ce830",
-     "frontend_ghosts_init_4cece0", "frontend_ghosts_suspend_4ce3e0"},
-    {"courses", NativeBoard::courses, native_courses_virtual, 0x4D05E0, 0x4D06D0, "frontend_courses_destroy_4d00d0",
-     "frontend_courses_init_4d01a0", "frontend_courses_suspend_4cfb40"},
-    {"modes", NativeBoard::modes, modes, 0x4CE170, 0x4CDF40, "frontend_modes_destroy_4cdea0",
-     "frontend_modes_init_4cdc10", "frontend_modes_suspend_4cdd50"},
-    {"board48", NativeBoard::board48, board48, 0x4CCFC0, 0x4CD140, "frontend_board48_destroy_4ccaf0",
-     "frontend_board48_init_4ccbc0", "frontend_board48_suspend_4cc3c0"},
-    {"board50 list", NativeBoard::board50, native_rankings_list_virtual, 0x4DA2F0, 0x4DA3F0,
-     "frontend_board50_destroy_4d9cb0", "frontend_board50_init_4d9d70", "frontend_board50_suspend_4d9460"},
-};
+constexpr NativeBoardRoutines kScripted{0x4CB300, 0x4CB480, s_construct, s_destroy, s_init,
+                                        s_control, s_display, s_suspend, false};
+constexpr unsigned kConstruct = 0x4CB300;
 
 class BoardEntries : public ::testing::Test {
 protected:
     void SetUp() override {
-        velora::driving::service_hole_reset_for_tests();
+        g_script = {};
         state().context = context_.get();
     }
     NativeEventFunction36State& state() { return context_->frontend; }
-    std::uint32_t latch(NativeBoard b) { return state().welcome.board_fault[static_cast<unsigned>(b)]; }
+    std::uint32_t latch() { return state().welcome.board_fault[0]; }
+    unsigned entry(unsigned slot) { return native_board_entry(state(), NativeBoard::rankings, slot, kScripted); }
+    int calls(int which) { return g_script[static_cast<std::size_t>(which)].calls; }
 
     std::unique_ptr<NativeRuntimeContext> context_ = std::make_unique<NativeRuntimeContext>();
 };
 
-TEST_F(BoardEntries, ARefusedConstructLatchesTheConstructor) {
-    for (const Board& b : kBoards) {
-        SCOPED_TRACE(b.name);
-        state().event.missing = 0;
-        EXPECT_EQ(b.entry(state(), b.constructor), 0u);
-        EXPECT_EQ(latch(b.board), b.constructor);
-        EXPECT_EQ(state().event.missing, b.constructor);
-        EXPECT_FALSE(native_board_constructed(state(), b.board));
-    }
+TEST_F(BoardEntries, AnswersOfSlotsThatSucceed) {
+    g_script[3].result = 2;
+    EXPECT_EQ(entry(kConstruct), 1u);
+    EXPECT_TRUE(native_board_constructed(state(), NativeBoard::rankings));
+    EXPECT_EQ(entry(4), 1u);
+    EXPECT_EQ(entry(8), 2u) << "control answers its result word";
+    EXPECT_EQ(entry(12), 0u);
+    EXPECT_EQ(entry(16), 0u);
+    EXPECT_EQ(entry(0), 0u);
+    EXPECT_FALSE(native_board_constructed(state(), NativeBoard::rankings));
+    EXPECT_EQ(latch(), 0u);
+    EXPECT_EQ(state().event.missing, 0u);
 }
 
-TEST_F(BoardEntries, ALatchedBoardStillRunsDestroyAndSuspendOnly) {
-    for (const Board& b : kBoards) {
-        SCOPED_TRACE(b.name);
-        ASSERT_EQ(b.entry(state(), b.constructor), 0u);
-        struct Row {
-            unsigned slot;
-            const char* hole;  // the screen routine the slot runs; null: answered at once
-        };
-        const Row rows[] = {{4, nullptr}, {8, nullptr}, {12, nullptr}, {20, nullptr}, {0, b.destroy}, {16, b.suspend}};
-        for (const Row& r : rows) {
-            SCOPED_TRACE(r.slot);
-            state().event.missing = 0;
-            const std::uint64_t before = r.hole != nullptr ? service_hole_count(r.hole, "native rewrite") : 0;
-            EXPECT_EQ(b.entry(state(), r.slot), 0u);
-            EXPECT_EQ(latch(b.board), b.constructor) << "the first refusal stays latched";
-            if (r.hole != nullptr) {
-                EXPECT_EQ(service_hole_count(r.hole, "native rewrite"), before + 1) << "the screen routine ran";
-                EXPECT_EQ(state().event.missing, b.constructor) << "its refusal reports the latch";
-            } else {
-                EXPECT_EQ(state().event.missing, 0u) << "answered before any routine ran";
-            }
-        }
-        EXPECT_EQ(service_hole_count(b.init, "native rewrite"), 0u);
-    }
-}
-
-TEST_F(BoardEntries, AnUnlatchedRefusalTakesTheReportedRoutineElseTheDefault) {
+TEST_F(BoardEntries, WhatARefusedSlotLatches) {
     struct Row {
         const char* name;
-        const Board& board;
         unsigned slot;
-        unsigned latched;
+        std::uint32_t reported, latched_by_board;
+        std::uint32_t latched_before;
+        std::uint32_t latch;  // afterwards, also the missing-routine word
     };
     const Row rows[] = {
-        {"rankings init", kBoards[0], 4, 0x4CAF80},
-        {"rankings control", kBoards[0], 8, 0x4CB480},
-        {"rankings display", kBoards[0], 12, 0x4CC390},
-        {"ghosts suspend", kBoards[1], 16, 0x4CE3E0},
-        {"courses display", kBoards[2], 12, 0x4CFB10},
-        {"board48 display is the rankings display", kBoards[4], 12, 0x4CC390},
-        {"board50 destroy", kBoards[5], 0, 0x4D9CB0},
-        {"no such slot: the rankings default", kBoards[0], 20, 0x4CB480},
-        {"no such slot: the modes default", kBoards[3], 24, 0x4CDF40},
-        {"no such slot: the board50 default", kBoards[5], 5, 0x4DA3F0},
+        {"construct reporting its routine", kConstruct, 0x4CB300, 0, 0, 0x4CB300},
+        {"construct reporting nothing: the default", kConstruct, 0, 0, 0, 0x4CB480},
+        {"init with the board's own fault", 4, 0x51C440, 0x51C440, 0, 0x51C440},
+        {"control reporting a UI refusal", 8, 0x465970, 0, 0, 0x465970},
+        {"the board's latest fault replaces the latch", 16, 0x4CA6F0, 0x4CA6F0, 0x4CB49D, 0x4CA6F0},
+        {"a report without the board's fault keeps the latch", 0, 0x4CAEB0, 0, 0x4CB49D, 0x4CB49D},
+        {"no such slot: the default", 20, 0, 0, 0, 0x4CB480},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         auto context = std::make_unique<NativeRuntimeContext>();
         NativeEventFunction36State& s = context->frontend;
-        EXPECT_EQ(r.board.entry(s, r.slot), 0u);
-        EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(r.board.board)], r.latched);
-        EXPECT_EQ(s.event.missing, r.latched);
-        // Another refusal keeps the first one.
-        EXPECT_EQ(r.board.entry(s, 0), 0u);
-        EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(r.board.board)], r.latched);
-        EXPECT_EQ(s.event.missing, r.latched);
-    }
-}
-
-TEST_F(BoardEntries, TheModesMenuAnswersDisplayWithZeroAndNeverLatchesForIt) {
-    state().event.missing = 0;
-    EXPECT_EQ(native_rankings_menu_virtual(state(), false, 12), 0u);
-    EXPECT_EQ(latch(NativeBoard::modes), 0u);
-    EXPECT_EQ(state().event.missing, 0u);
-    // Also while latched, and without a context.
-    ASSERT_EQ(native_rankings_menu_virtual(state(), false, 4), 0u);
-    ASSERT_EQ(latch(NativeBoard::modes), 0x4CDC10u);
-    state().event.missing = 0;
-    state().context = nullptr;
-    EXPECT_EQ(native_rankings_menu_virtual(state(), false, 12), 0u);
-    EXPECT_EQ(state().event.missing, 0u);
-    EXPECT_EQ(latch(NativeBoard::modes), 0x4CDC10u);
-}
-
-TEST_F(BoardEntries, EachBoardKeepsItsOwnLatch) {
-    ASSERT_EQ(native_ghosts_virtual(state(), 8), 0u);
-    EXPECT_EQ(latch(NativeBoard::ghosts), 0x4CEF30u);
-    for (const Board& b : kBoards) {
-        if (b.board != NativeBoard::ghosts) {
-            EXPECT_EQ(latch(b.board), 0u) << b.name;
+        g_script = {};
+        for (Script& sc : g_script) {
+            sc.answer = false;
+            sc.reported = r.reported;
+            sc.latched = r.latched_by_board;
         }
+        s.welcome.board_fault[0] = r.latched_before;
+        s.rankings[0].fault = r.latched_before;
+        EXPECT_EQ(native_board_entry(s, NativeBoard::rankings, r.slot, kScripted), 0u);
+        EXPECT_EQ(s.welcome.board_fault[0], r.latch);
+        EXPECT_EQ(s.rankings[0].fault, r.latch) << "the board keeps the latch too";
+        EXPECT_EQ(s.event.missing, r.latch);
     }
-    // The rankings board still runs its init.
-    EXPECT_EQ(native_rankings_virtual(state(), 4), 0u);
-    EXPECT_EQ(latch(NativeBoard::rankings), 0x4CAF80u);
 }
 
-// Slots that let a standard error out instead of refusing: each throws what
-// `thrown` says and counts its calls.
-int g_slot_calls = 0;
-int g_thrown = 0;  // 0 "null byte view", 1 a range error, 2 no memory
-[[noreturn]] void throw_it() {
-    ++g_slot_calls;
-    if (g_thrown == 0) throw std::invalid_argument("null byte view");
-    if (g_thrown == 1) throw std::out_of_range("array::at");
-    throw std::bad_alloc();
+TEST_F(BoardEntries, ALatchedBoardStillRunsItsConstructorDestroyAndSuspendOnly) {
+    g_script[2].answer = false;
+    g_script[2].reported = 0x4CAF80;
+    ASSERT_EQ(entry(4), 0u);
+    ASSERT_EQ(latch(), 0x4CAF80u);
+    struct Row {
+        unsigned slot;
+        int runs;  // the scripted slot that runs, -1 for none
+    };
+    const Row rows[] = {{4, -1}, {8, -1}, {12, -1}, {0, 1}, {16, 5}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.slot);
+        const std::array<Script, 6> before = g_script;
+        state().event.missing = 0;
+        entry(r.slot);
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(calls(k), before[static_cast<std::size_t>(k)].calls + (k == r.runs ? 1 : 0)) << k;
+        EXPECT_EQ(latch(), 0x4CAF80u);
+        if (r.runs < 0) EXPECT_EQ(state().event.missing, 0u) << "answered before any routine ran";
+    }
+    // A construct that succeeds clears the latch: the board runs again.
+    EXPECT_EQ(entry(kConstruct), 1u);
+    EXPECT_EQ(latch(), 0u);
+    g_script[2] = Script{};
+    EXPECT_EQ(entry(4), 1u);
+    EXPECT_EQ(calls(2), 1);
 }
-bool throwing_slot(FrontendRankings&, FrontendRankingServices& services) {
-    services.fault_out = 0x4C0000;  // what a slot reported before it threw is not a refusal
-    throw_it();
-}
-bool throwing_control(FrontendRankings&, FrontendRankingServices&, std::uint32_t& result) {
-    result = 1;
-    throw_it();
-}
-constexpr NativeBoardRoutines kThrowing{0x4CB300,      0x4CB480,         throwing_slot, throwing_slot, throwing_slot,
-                                        throwing_control, throwing_slot, throwing_slot, false};
 
 TEST_F(BoardEntries, ASlotThatLetsAStandardErrorOutAnswersAsARefusedSlot) {
     struct Row {
         const char* name;
         unsigned slot;
+        int which;
         int thrown;
         std::uint32_t latched_before;  // 0: nothing latched yet
         std::uint32_t latched;         // the latch afterwards, also the missing-routine word
     };
     const Row rows[] = {
-        {"construct, null byte view", 0x4CB300, 0, 0, 0x4CB480},
-        {"init, null byte view", 4, 0, 0, 0x4CB480},
-        {"control, null byte view", 8, 0, 0, 0x4CB480},
-        {"display, range error", 12, 1, 0, 0x4CB480},
-        {"suspend, no memory", 16, 2, 0, 0x4CB480},
-        {"destroy, null byte view", 0, 0, 0, 0x4CB480},
-        {"suspend after a latch keeps it", 16, 0, 0x4CAF80, 0x4CAF80},
-        {"destroy after a latch keeps it", 0, 2, 0x4CAF80, 0x4CAF80},
-        {"construct after a latch keeps it", 0x4CB300, 0, 0x4CAF80, 0x4CAF80},
+        {"construct, null byte view", kConstruct, 0, 0, 0, 0x4CB480},
+        {"init, null byte view", 4, 2, 0, 0, 0x4CB480},
+        {"control, null byte view", 8, 3, 0, 0, 0x4CB480},
+        {"display, range error", 12, 4, 1, 0, 0x4CB480},
+        {"suspend, no memory", 16, 5, 2, 0, 0x4CB480},
+        {"destroy, null byte view", 0, 1, 0, 0, 0x4CB480},
+        {"suspend after a latch keeps it", 16, 5, 0, 0x4CAF80, 0x4CAF80},
+        {"destroy after a latch keeps it", 0, 1, 2, 0x4CAF80, 0x4CAF80},
+        {"construct after a latch keeps it", kConstruct, 0, 0, 0x4CAF80, 0x4CAF80},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         auto context = std::make_unique<NativeRuntimeContext>();
         NativeEventFunction36State& s = context->frontend;
         s.context = context.get();
+        g_script = {};
+        g_script[static_cast<std::size_t>(r.which)].thrown = r.thrown;
         s.welcome.board_fault[0] = r.latched_before;
         s.event.missing = 0;
-        g_slot_calls = 0;
-        g_thrown = r.thrown;
         unsigned answer = 1;
-        EXPECT_NO_THROW(answer = native_board_entry(s, NativeBoard::rankings, r.slot, kThrowing));
+        EXPECT_NO_THROW(answer = native_board_entry(s, NativeBoard::rankings, r.slot, kScripted));
         EXPECT_EQ(answer, 0u);
-        EXPECT_EQ(g_slot_calls, 1) << "the slot ran";
+        EXPECT_EQ(g_script[static_cast<std::size_t>(r.which)].calls, 1) << "the slot ran";
         EXPECT_EQ(s.welcome.board_fault[0], r.latched);
         EXPECT_EQ(s.event.missing, r.latched);
         EXPECT_FALSE(native_board_constructed(s, NativeBoard::rankings));
         // The latched board answers init and control at once from now on.
-        g_slot_calls = 0;
-        EXPECT_EQ(native_board_entry(s, NativeBoard::rankings, 8, kThrowing), 0u);
-        EXPECT_EQ(g_slot_calls, 0);
+        g_script = {};
+        EXPECT_EQ(native_board_entry(s, NativeBoard::rankings, 8, kScripted), 0u);
+        EXPECT_EQ(g_script[3].calls, 0);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The public entries
+
+struct Board {
+    const char* name;
+    NativeBoard board;
+    unsigned (*entry)(NativeEventFunction36State&, unsigned);
+    unsigned init, control, display;  // the refusals of a board never constructed
+};
+
+unsigned modes(NativeEventFunction36State& s, unsigned slot) { return native_rankings_menu_virtual(s, false, slot); }
+unsigned board48(NativeEventFunction36State& s, unsigned slot) { return native_rankings_menu_virtual(s, true, slot); }
+
+const Board kBoards[] = {
+    {"rankings", NativeBoard::rankings, native_rankings_virtual, 0x4CAF80, 0x4CB480, 0x4CC390},
+    {"ghosts", NativeBoard::ghosts, native_ghosts_virtual, 0x4CECE0, 0x4CEF30, 0x4CE3B0},
+    {"courses", NativeBoard::courses, native_courses_virtual, 0x4D01A0, 0x4D06D0, 0x4CFB10},
+    {"modes", NativeBoard::modes, modes, 0x4CDC10, 0x4CDF40, 0},
+    {"board48", NativeBoard::board48, board48, 0x4CCBC0, 0x4CD140, 0x4CC390},
+    {"board50 list", NativeBoard::board50, native_rankings_list_virtual, 0x4D9D70, 0x4DA3F0, 0x4D9430},
+};
+
+TEST(BoardEntryRoutes, EachEntryRunsItsOwnBoard) {
+    for (const Board& b : kBoards) {
+        SCOPED_TRACE(b.name);
+        struct Row {
+            unsigned slot;
+            unsigned refusal;
+        };
+        const Row rows[] = {{4, b.init}, {8, b.control}, {12, b.display}};
+        for (const Row& r : rows) {
+            if (r.refusal == 0) continue;
+            auto context = std::make_unique<NativeRuntimeContext>();
+            NativeEventFunction36State& s = context->frontend;
+            s.context = context.get();
+            EXPECT_EQ(b.entry(s, r.slot), 0u) << r.slot;
+            EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(b.board)], r.refusal) << r.slot;
+            EXPECT_EQ(s.event.missing, r.refusal) << r.slot;
+            // Another refusal keeps the first one; a destroy of a board
+            // never built refuses nothing new.
+            EXPECT_EQ(b.entry(s, 8), 0u);
+            EXPECT_EQ(b.entry(s, 0), 0u);
+            EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(b.board)], r.refusal) << r.slot;
+            for (const Board& other : kBoards)
+                if (other.board != b.board)
+                    EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(other.board)], 0u) << other.name;
+        }
+    }
+}
+
+TEST(BoardEntryRoutes, NoSuchSlotRefusesWithTheBoardsDefault) {
+    struct Row {
+        const Board& board;
+        unsigned slot;
+        unsigned latched;
+    };
+    const Row rows[] = {{kBoards[0], 20, 0x4CB480}, {kBoards[3], 24, 0x4CDF40}, {kBoards[5], 5, 0x4DA3F0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.board.name);
+        auto context = std::make_unique<NativeRuntimeContext>();
+        NativeEventFunction36State& s = context->frontend;
+        EXPECT_EQ(r.board.entry(s, r.slot), 0u);
+        EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(r.board.board)], r.latched);
+        EXPECT_EQ(s.event.missing, r.latched);
+    }
+}
+
+TEST(BoardEntryRoutes, TheModesMenuAnswersDisplayWithZeroAndNeverLatchesForIt) {
+    auto context = std::make_unique<NativeRuntimeContext>();
+    NativeEventFunction36State& s = context->frontend;
+    s.context = context.get();
+    const auto latch = [&] { return s.welcome.board_fault[static_cast<unsigned>(NativeBoard::modes)]; };
+    s.event.missing = 0;
+    EXPECT_EQ(native_rankings_menu_virtual(s, false, 12), 0u);
+    EXPECT_EQ(latch(), 0u);
+    EXPECT_EQ(s.event.missing, 0u);
+    // Also while latched, and without a context.
+    ASSERT_EQ(native_rankings_menu_virtual(s, false, 4), 0u);
+    ASSERT_EQ(latch(), 0x4CDC10u);
+    s.event.missing = 0;
+    s.context = nullptr;
+    EXPECT_EQ(native_rankings_menu_virtual(s, false, 12), 0u);
+    EXPECT_EQ(s.event.missing, 0u);
+    EXPECT_EQ(latch(), 0x4CDC10u);
 }
 
 }  // namespace

@@ -74,22 +74,4 @@ void list_filter_51f460(driving::Bytes, std::int8_t, bool, bool, FrontendRanking
 
 void list_release_51c600(driving::Bytes, FrontendRankingServices&) { fault(0x51C600); }
 
-// ---------------------------------------------------------------------------
-// Rows and display (frontend_rankings_rows.cpp replaces these)
-
-bool frontend_rankings_list_add_51e140(driving::Bytes, const EntrySpec&, FrontendRankingServices&) {
-    fault(0x51E140);
-}
-
-void list_add_51e140(driving::Bytes, const EntrySpec&, FrontendRankingServices&) { fault(0x51E140); }
-
-std::uint32_t frontend_rankings_frame_51c710(std::int32_t, std::int32_t, const FrontendRankingServices&, bool& ok) {
-    ok = false;
-    fault(0x51C710);
-}
-
-bool frontend_rankings_list_display_51edc0(driving::Bytes, FrontendRankings&, FrontendRankingServices&) {
-    fault(0x51EDC0);
-}
-
 }  // namespace velora::platform::rankings

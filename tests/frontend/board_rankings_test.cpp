@@ -60,6 +60,12 @@ struct Board : Rig {
     std::int32_t top() { return int_at(rb::kTop); }
     std::int32_t rows() { return int_at(kCount); }
     u32 category() { return owner_word() & 3; }
+    // A list reset clears every row's highlight: bank-A row 14, which no
+    // load fills, shows whether one ran since `mark_list`.
+    void mark_list() { object().sub(rb::kList + rk::list::kBankA + rk::row::kSize * 14, rk::row::kSize).puti(rk::row::kHighlight, 1); }
+    bool list_reset() {
+        return object().sub(rb::kList + rk::list::kBankA + rk::row::kSize * 14, rk::row::kSize).i32(rk::row::kHighlight) == 0;
+    }
     Bytes row_b(int i) {
         return object().sub(rb::kList + rk::list::kBankB + rk::row::kSize * static_cast<std::size_t>(i), rk::row::kSize);
     }
@@ -294,12 +300,13 @@ TEST(RankingsBoard, CarouselEndsAndMoves) {
         SCOPED_TRACE(r.name);
         Board b;
         b.open(r.owner);
+        b.mark_list();
         EXPECT_EQ(b.frame(r.button), 0u);
         EXPECT_EQ(b.item(), r.item_after);
         EXPECT_EQ(b.category(), r.category_after);
         EXPECT_EQ(b.sounds, r.moved ? std::vector<u32>{1} : std::vector<u32>{});
         EXPECT_EQ(b.rows(), r.rows_after);
-        EXPECT_EQ(b.logged(0x51C440).empty(), !r.moved) << "a move resets the list";
+        EXPECT_EQ(b.list_reset(), r.moved) << "a move resets the list";
         if (r.moved) {
             EXPECT_EQ(b.top(), 0);
             EXPECT_EQ(b.text(rb::kText), "");
@@ -470,6 +477,7 @@ TEST(RankingsBoard, ASetLeaveFlagAnswersWithoutReadingInput) {
     b.set_byte(rb::kLeave, 1);
     b.object().put32(rb::kResult, 1);
     b.last_action = 12;
+    b.mark_list();
     const std::vector<std::uint8_t> base(b.state.buffer.begin() + 12, b.state.buffer.begin() + 52);
     for (u32 button : {kConfirm, kBack, kRight}) {
         EXPECT_EQ(b.frame(button), 1u);
@@ -478,7 +486,7 @@ TEST(RankingsBoard, ASetLeaveFlagAnswersWithoutReadingInput) {
         EXPECT_EQ(b.item(), 0);
         EXPECT_TRUE(b.sounds.empty());
     }
-    EXPECT_TRUE(b.logged(0x51C440).empty());
+    EXPECT_FALSE(b.list_reset());
 }
 
 TEST(RankingsBoard, TheFilterTitleFollowsThePhase) {
@@ -519,10 +527,11 @@ TEST(RankingsBoard, FilterActionsShowPhaseZeroAgain) {
         Board b;
         b.open(mode(2));
         b.set_byte(kPhase, 2);
+        b.mark_list();
         EXPECT_EQ(b.frame(button), 0u);
         EXPECT_EQ(b.byte(kPhase), 0);
         EXPECT_EQ(b.rows(), 5) << "the rows are shown again, not loaded";
-        EXPECT_TRUE(b.logged(0x51C440).empty());
+        EXPECT_FALSE(b.list_reset());
         const auto hints = b.logged(0x440EA0);
         ASSERT_FALSE(hints.empty());
         EXPECT_EQ(hints.back().words[1], 661u);
@@ -722,14 +731,18 @@ TEST(RankingsBoard, SuspendReleasesTheSpritesAndTheLeaveFlag) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(b.row_b(i).u32(rk::row::kVisible), 0u) << i;
     EXPECT_EQ(b.byte(rb::kLeave), 0);
     EXPECT_EQ(b.state.constructed, 1) << "suspend keeps the object";
+    // The first init cleared owner bit 1 (category 2 became 0), so the next
+    // one starts on item 0 with the five ranking rows and the sixth.
     ASSERT_TRUE(b.init());
-    EXPECT_EQ(b.rows(), 10);
+    EXPECT_EQ(b.item(), 0);
+    EXPECT_EQ(b.rows(), 6);
 }
 
 TEST(RankingsBoard, DestroyReleasesEveryRowAndTheResources) {
     Board b;
     b.open(mode(2));
     b.frame(kIdle);
+    b.log.clear();
     ASSERT_TRUE(b.destroy());
     EXPECT_EQ(b.state.constructed, 0);
     // The list's release of all thirty records, then +656, +496, +336, +60.

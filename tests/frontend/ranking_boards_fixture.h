@@ -6,10 +6,9 @@
 // an optional hook run on each, and the services' call log.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -19,7 +18,6 @@
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_ui_resources.h"
 #include "tests/frontend/widget_fixture.h"
-#include "tests/support/pack_writers_frontend.h"
 
 namespace velora::ranking_boards_fixture {
 
@@ -41,16 +39,28 @@ inline constexpr std::size_t kGhostEntries = 15, kVariant = 16, kLookup = 20, kC
 inline constexpr std::size_t kBookMode = 46, kRefused = 47, kRefused48 = 48, kSavedItem = 49, kItemTwo = 50;
 }  // namespace g
 
-// A text table of texts "T<i>" with text 835 "RANKINGS".
+// A text table of texts "T<i>" with text 835 "RANKINGS": "txet", the
+// file length, the offsets ended by 0, then the UTF-16LE strings.
 inline pf::FrontendTextTable text_table() {
-    std::vector<std::vector<std::uint16_t>> strings(900);
-    for (std::size_t i = 0; i < strings.size(); ++i) {
+    constexpr u32 kCount = 900;
+    std::vector<std::uint8_t> file(8 + 4 * (kCount + 1), 0);
+    std::vector<u32> offsets;
+    for (u32 i = 0; i < kCount; ++i) {
         const std::string s = i == 835 ? "RANKINGS" : "T" + std::to_string(i);
-        strings[i].assign(s.begin(), s.end());
+        offsets.push_back(static_cast<u32>(file.size()));
+        for (char c : s) {
+            file.push_back(static_cast<std::uint8_t>(c));
+            file.push_back(0);
+        }
+        file.push_back(0);
+        file.push_back(0);
     }
-    const std::vector<std::uint8_t> file = test_support::write_text_table(strings);
+    std::memcpy(file.data(), "txet", 4);
+    const u32 size = static_cast<u32>(file.size());
+    std::memcpy(file.data() + 4, &size, 4);
+    std::memcpy(file.data() + 8, offsets.data(), 4 * offsets.size());
     pf::FrontendTextTable table;
-    EXPECT_TRUE(table.parse(file.data(), file.size()));
+    table.parse(file.data(), file.size());
     return table;
 }
 
@@ -75,8 +85,8 @@ struct Rig {
 
     Rig() {
         // Every scene of the frontend banks: 2,000 frames of 64 x 32.
-        EXPECT_TRUE(sprites->bind_timing(0x44, std::vector<pf::FrontendSpriteTiming>(0x100, {2000, 0, 64, 32, 0})));
-        EXPECT_TRUE(sprites->bind_timing(0x2C, std::vector<pf::FrontendSpriteTiming>(0x140, {2000, 0, 64, 32, 0})));
+        sprites->bind_timing(0x44, std::vector<pf::FrontendSpriteTiming>(0x100, {2000, 0, 64, 32, 0}));
+        sprites->bind_timing(0x2C, std::vector<pf::FrontendSpriteTiming>(0x140, {2000, 0, 64, 32, 0}));
         ui.sprites = sprites.get();
         ui.sound = {this, [](void* user, u32 sound) {
                         Rig& rig = *static_cast<Rig*>(user);

@@ -28,9 +28,10 @@ void put_record(Rig& rig, std::size_t base, std::size_t size, std::size_t n, std
 
 std::unique_ptr<Rig> opened(u32 owner_word) {
     auto rig = std::make_unique<Rig>();
-    // The rows the two lists read: ten of the 32-byte table at 0x0004, five
-    // of the 48-byte table at 0x2804 and the first of the 88-byte table.
-    for (std::size_t n = 0; n < 10; ++n) put_record(*rig, 0x0004, 32, n, 83456 + 1000 * static_cast<u32>(n));
+    // The rows the two lists read: ten of the 32-byte variant table at
+    // 0x0C84, five of the 48-byte table at 0x2804 and the first of the
+    // 88-byte table.
+    for (std::size_t n = 0; n < 10; ++n) put_record(*rig, 0x0C84, 32, n, 83456 + 1000 * static_cast<u32>(n));
     for (std::size_t n = 0; n < 50; n += 10) put_record(*rig, 0x2804, 48, n, 93456 + 100 * static_cast<u32>(n));
     put_record(*rig, 0x9154, 88, 0, 99999);
     rig->set_owner_word(owner_word);

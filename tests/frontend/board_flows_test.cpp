@@ -12,6 +12,7 @@
 #include "frontend/frontend_rankings_rankings_modes.h"
 #include "runtime/service_hole.h"
 #include "tests/frontend/ranking_boards_fixture.h"
+#include "support/synthetic_image.h"
 
 namespace {
 
@@ -25,10 +26,17 @@ using Control = bool (*)(pfl::FrontendRankings&, pfl::FrontendRankingServices&, 
 
 // One owner word, one globals block, one sprite table and one set of
 // services for every board of the flow; each board keeps its own state.
+// The default test image is installed, so the boards' tables copied from
+// the game image are there.
 struct Flow : Rig {
     pfl::FrontendRankings menu, rankings, board48, board50, ghosts;
 
     Flow() {
+        // Once per process: the image stays installed for the test cases
+        // that follow.
+        static std::string error;
+        static const bool installed = velora::test_support::install_default_synthetic_image(&error);
+        EXPECT_TRUE(installed) << error;
         for (pfl::FrontendRankings* s : {&menu, &rankings, &board48}) s->buffer.assign(163740, 0);
         board50.buffer.assign(162568, 0);
         ghosts.buffer.assign(162408, 0);

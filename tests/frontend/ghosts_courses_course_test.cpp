@@ -177,6 +177,9 @@ TEST_F(CourseBoard, ALockedCourseRefusesWithSoundThreeAndShowsTheLock) {
     };
     const Row rows[] = {
         {"first set, item 0", owner(0, 0), 0, -1, false, 0},
+        {"first set, item 1", owner(0, 1), 0, -1, false, 1},
+        {"first set, item 2, other tables", owner(2, 2), 0, -1, false, 2},
+        {"first set, item 3", owner(0, 3), 0, -1, false, 3},
         {"first set, item 4", owner(0, 4), 0, -1, false, 4},
         {"first set, item 5, bit 204 clear", owner(0, 5), 0, -1, true, 0},
         {"first set, item 5, bit 204 set", owner(0, 5), 0, 204, false, 5},

@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+
+#include "frontend/frontend_board_entries.h"
+#include "frontend/frontend_glue.h"
+#include "runtime/native_runtime_context.h"
 
 #include "tests/frontend/ghosts_courses_fixture.h"
 
@@ -208,6 +213,61 @@ TEST_F(GhostsCourses, GhostBoardThenCourseBoardOverOneOwnerWordAndGlobals) {
         EXPECT_EQ(course.byte(c::kSet), 0);
         EXPECT_EQ(course.sword(c::kCarousel + cs::kCurrent), 0);
     }
+}
+
+TEST_F(GhostsCourses, TheFlowThroughTheRuntimeEntries) {
+    // The runtime's own owner object, globals block, input and sound hook.
+    auto context = std::make_unique<vp::NativeRuntimeContext>();
+    vp::NativeEventFunction36State& s = context->frontend;
+    s.context = context.get();
+    const std::vector<vp::FrontendSpriteTiming> scenes(1024, {2000, 0, 64, 48, 0});
+    s.sprites.bind_timing(0x44, scenes);
+    s.frame_seconds = 1.0f;
+    const vp::FrontendFontPack fonts = velora::widget_fixture::font_pack();
+    s.font_pack = &fonts;
+    vp::FrontendTextTable texts;
+    const std::vector<std::uint8_t> table = text_table_file(835, "RANKING");
+    ASSERT_TRUE(texts.parse(table.data(), table.size()));
+    context->session.text_table = &texts;
+    std::vector<u32> sounds;
+    context->session.effect.user = &sounds;
+    context->session.effect.play = [](void* user, u32 sound) {
+        static_cast<std::vector<u32>*>(user)->push_back(sound);
+        return true;
+    };
+    const velora::driving::Bytes owner = vp::frontend_owner_bytes(s);
+    owner.put32(524, 0x880 | (4u << 12));
+    const auto frame = [&](unsigned (*entry)(vp::NativeEventFunction36State&, unsigned), u32 buttons) {
+        s.event.input = {};
+        s.event.input.buttons = buttons;
+        return entry(s, 8);
+    };
+
+    ASSERT_EQ(vp::native_ghosts_virtual(s, 0x4CEBF0), 1u);
+    ASSERT_EQ(vp::native_ghosts_virtual(s, 4), 1u) << std::hex << s.event.missing;
+    const vp::FrontendRankings& ghost = s.rankings[static_cast<unsigned>(vp::NativeBoard::ghosts)];
+    EXPECT_EQ(ghost.buffer.size(), 162408u);
+    EXPECT_EQ(frame(vp::native_ghosts_virtual, kConfirm), 0u);
+    EXPECT_EQ(frame(vp::native_ghosts_virtual, 0), 1u);
+    EXPECT_EQ(velora::driving::Bytes::load32(ghost.buffer.data() + 4), 38u);
+    EXPECT_EQ(vp::native_ghosts_virtual(s, 12), 0u);
+    EXPECT_EQ(vp::native_ghosts_virtual(s, 16), 0u);
+    EXPECT_EQ(vp::native_ghosts_virtual(s, 0), 0u);
+
+    ASSERT_EQ(vp::native_courses_virtual(s, 0x4D05E0), 1u);
+    ASSERT_EQ(vp::native_courses_virtual(s, 4), 1u) << std::hex << s.event.missing;
+    const vp::FrontendRankings& course = s.rankings[static_cast<unsigned>(vp::NativeBoard::courses)];
+    EXPECT_EQ(velora::driving::Bytes(const_cast<std::uint8_t*>(course.buffer.data()), course.buffer.size())
+                  .i32(c::kCarousel + cs::kCurrent),
+              4);
+    EXPECT_EQ(frame(vp::native_courses_virtual, kLeft), 0u);
+    EXPECT_EQ(frame(vp::native_courses_virtual, kConfirm), 0u);
+    EXPECT_EQ(frame(vp::native_courses_virtual, 0), 1u);
+    EXPECT_EQ(velora::driving::Bytes::load32(course.buffer.data() + 4), 10u);
+    EXPECT_EQ(owner.u32(524), 0x880u | (3u << 12));
+    EXPECT_EQ(sounds, (std::vector<u32>{1, 64}));
+    EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(vp::NativeBoard::courses)], 0u);
+    EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(vp::NativeBoard::ghosts)], 0u);
 }
 
 TEST_F(GhostsCourses, ARankingModeOtherThan80StopsTheFlowAtTheCourseBoard) {

@@ -61,6 +61,7 @@ protected:
 TEST_F(BoardEntries, ARefusedConstructLatchesTheConstructor) {
     for (const Board& b : kBoards) {
         SCOPED_TRACE(b.name);
+        if (b.board == NativeBoard::ghosts || b.board == NativeBoard::courses) continue;  // built: their own tests
         state().event.missing = 0;
         EXPECT_EQ(b.entry(state(), b.constructor), 0u);
         EXPECT_EQ(latch(b.board), b.constructor);
@@ -72,6 +73,7 @@ TEST_F(BoardEntries, ARefusedConstructLatchesTheConstructor) {
 TEST_F(BoardEntries, ALatchedBoardStillRunsDestroyAndSuspendOnly) {
     for (const Board& b : kBoards) {
         SCOPED_TRACE(b.name);
+        if (b.board == NativeBoard::ghosts || b.board == NativeBoard::courses) continue;  // built: their own tests
         ASSERT_EQ(b.entry(state(), b.constructor), 0u);
         struct Row {
             unsigned slot;
@@ -106,7 +108,7 @@ TEST_F(BoardEntries, AnUnlatchedRefusalTakesTheReportedRoutineElseTheDefault) {
         {"rankings init", kBoards[0], 4, 0x4CAF80},
         {"rankings control", kBoards[0], 8, 0x4CB480},
         {"rankings display", kBoards[0], 12, 0x4CC390},
-        {"ghosts suspend", kBoards[1], 16, 0x4CE3E0},
+        {"ghosts init before construct", kBoards[1], 4, 0x4CECE0},
         {"courses display", kBoards[2], 12, 0x4CFB10},
         {"board48 display is the rankings display", kBoards[4], 12, 0x4CC390},
         {"board50 destroy", kBoards[5], 0, 0x4D9CB0},

@@ -456,4 +456,37 @@ TEST_F(CourseBoard, RestoreAfterTheFilterPutsTheArrowsBack) {
     }
 }
 
+TEST_F(CourseBoard, DisplaySuspendAndDestroyInTheirOrder) {
+    open(owner(0, 5));
+    board.set_byte(kListAt + lst::kPhase, 4);
+    board.frame();
+    board.log.clear();
+    ASSERT_TRUE(board.display()) << std::hex << board.fault_out;
+    const auto texts = board.logged(0x48F3C0);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2].object, c::kText);
+    EXPECT_EQ(texts.back().object, c::kFilterText);
+    EXPECT_FALSE(vp::frontend_rankings_output(board.state).glyphs.empty());
+
+    ASSERT_TRUE(board.holds(c::kLock));
+    board.log.clear();
+    ASSERT_TRUE(board.suspend());
+    {
+        const auto resets = board.logged(0x465250);
+        ASSERT_GE(resets.size(), 4u);
+        const std::size_t order[] = {c::kLock, c::kTitle, c::kMarker, c::kSetSprite};
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(resets[i].object, order[i]) << i;
+        EXPECT_EQ(resets[4].object, kListAt + lst::kFrame) << "then the list";
+    }
+    EXPECT_TRUE(vp::frontend_rankings_output(board.state).glyphs.empty());
+    board.log.clear();
+    ASSERT_TRUE(board.destroy());
+    const auto resets = board.logged(0x465250);
+    ASSERT_GE(resets.size(), 5u);
+    EXPECT_EQ(resets[0].object, kListAt + lst::kFrame);
+    const std::size_t order[] = {c::kSetSprite, c::kMarker, c::kTitle, c::kLock, 60};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(resets[resets.size() - 5 + i].object, order[i]) << i;
+    EXPECT_EQ(board.state.constructed, 0);
+}
+
 }  // namespace

@@ -62,7 +62,6 @@ static_assert(sizeof Carousel5ca3c8 == 300);
 constexpr u32 kBaseConstruct = 0x48F480;
 constexpr u32 kWidgetConstruct = 0x48E590;
 constexpr u32 kTextDisplay = 0x48F3C0;
-constexpr u32 kPromptPair = 0x442F20;
 
 // The filter phase 0, 1, 2 picks the title of this index.
 constexpr std::array<u32, 3> kPhaseTitle = {6, 2, 1};
@@ -104,27 +103,22 @@ void carousel_done(bool done, const FrontendCarouselServices& carousel) {
 void carousel_init(Bytes carousel, const FrontendCarouselTable& table, u32 in_use,
                    FrontendRankingServices& services) {
     FrontendCarouselServices cs = carousel_services(services);
-    log(services, carousel_routine::kInit, carousel.data, {table.guest, 0, in_use});
     carousel_done(frontend_carousel_init_51b7b0(carousel, table, 0, in_use, cs), cs);
 }
-void carousel_select(Bytes carousel, i32 item, FrontendRankingServices& services) {
-    log(services, carousel_routine::kSelect, carousel.data, {static_cast<u32>(item)});
+void carousel_select(Bytes carousel, i32 item) {
     if (!frontend_carousel_select_51bdb0(carousel, item)) fault(carousel_routine::kSelect);
 }
 void carousel_tick(Bytes carousel, const FrontendCarouselTable& table, FrontendRankingServices& services) {
     FrontendCarouselServices cs = carousel_services(services);
-    log(services, carousel_routine::kTick, carousel.data, {table.guest});
     carousel_done(frontend_carousel_tick_51be30(carousel, table, cs), cs);
 }
 void carousel_move(Bytes carousel, const FrontendCarouselTable& table, bool right,
                    FrontendRankingServices& services) {
     FrontendCarouselServices cs = carousel_services(services);
-    log(services, right ? carousel_routine::kStepForward : carousel_routine::kStepBack, carousel.data, {table.guest});
     carousel_done(frontend_carousel_move(carousel, table, right, cs), cs);
 }
 void carousel_release(Bytes carousel, FrontendRankingServices& services) {
     FrontendCarouselServices cs = carousel_services(services);
-    log(services, carousel_routine::kRelease, carousel.data);
     carousel_done(frontend_carousel_release_51bc30(carousel, cs), cs);
 }
 
@@ -185,8 +179,8 @@ void focus_marker(Bytes object, std::size_t focus, std::size_t marker, FrontendR
     call(services, resource, ui_routine::kTick);
 }
 
+// The owner operation 0x442F20 with the bytes 0 and 0.
 void prompt_pair(FrontendRankingServices& services) {
-    log(services, kPromptPair, nullptr, {0, 0});
     driving::object_store_depth_pair_442f20(services.owner, 0, 0);
 }
 
@@ -358,7 +352,7 @@ bool ghosts_init(FrontendRankings& state, FrontendRankingServices& services) {
     const u32 mode = word & 0xE0;
     const Bytes carousel = object.sub(ghost::kCarousel, carousel::kSize);
     carousel_init(carousel, ghost_table(services), 4, services);
-    carousel_select(carousel, remembered ? 0 : 1, services);
+    carousel_select(carousel, remembered ? 0 : 1);
 
     object.puti(ghost::kTop, 0);
     if (mode == 0xA0) {
@@ -883,7 +877,7 @@ void course_carousel_4cfc40(FrontendRankings& state, FrontendRankingServices& se
         item = static_cast<i32>((owner_word_get(services.owner) >> 12) & 0x3F);
         if (get8(object, course::kSet) == 1) item -= 6;
     }
-    if (item >= 0) carousel_select(carousel, item, services);
+    if (item >= 0) carousel_select(carousel, item);
 }
 
 void course_title_4cfdb0(FrontendRankings& state, FrontendRankingServices& services, u32 a) {

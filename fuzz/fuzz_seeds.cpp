@@ -697,6 +697,30 @@ int main(int argc, char** argv) {
         write(folder, "frontend_selects_fuzz", "browse", input, false);
     }
     {
+        // The ghost board and the course board in ranking mode 0x80, table
+        // choice 1, course 9 remembered in the second set (globals +44),
+        // unlock bit 201 set; a poke of the focus byte to 0; then frames: a
+        // move right, down, up, confirm, and the course board's set switch.
+        for (const std::uint8_t course : {0, 1}) {
+            std::vector<std::uint8_t> input(1 + 4 + 64 + 40 + 4, 0);
+            input[0] = course;
+            const std::uint32_t word = 0x81 | (9u << 12);
+            std::memcpy(input.data() + 1, &word, 4);
+            input[5 + 44] = 1;
+            input[69 + 201 / 8] = 1u << (201 % 8);
+            input[109] = 52;
+            const auto frame = [&](std::uint32_t buttons, std::uint32_t second) {
+                std::uint8_t f[8];
+                std::memcpy(f, &buttons, 4);
+                std::memcpy(f + 4, &second, 4);
+                input.insert(input.end(), f, f + 8);
+            };
+            for (const std::uint32_t buttons : {0x2000u, 0u, 0x800u, 0x400u, 0u, 0x4u}) frame(buttons, 0);
+            frame(0, 0x2000);
+            write(folder, "frontend_ghosts_courses_fuzz", course ? "course" : "ghost", input, false);
+        }
+    }
+    {
         // Both lists as their constructors leave them, each followed by three
         // shown, choosable rows (the choice rows' first 336 bytes and link).
         namespace vp = velora::platform;

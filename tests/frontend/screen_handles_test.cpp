@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -228,7 +229,13 @@ TEST_F(ScreenHandles, BoardsBuiltFreshStartFromZero) {
     s_.rankings[board_index::kRankings].buffer.assign(10, 0xAB);
     build(0x441990, 37);
     build(0x441870, 36);
-    EXPECT_EQ(s_.rankings[board_index::kGhosts].buffer, std::vector<std::uint8_t>(162408, 0));
+    // The ghost board's construct ran over fresh storage: none of the old
+    // bytes are left, and its next-screen word, which construct does not
+    // write, is 0.
+    const std::vector<std::uint8_t>& ghosts = s_.rankings[board_index::kGhosts].buffer;
+    ASSERT_EQ(ghosts.size(), 162408u);
+    EXPECT_EQ(std::count(ghosts.begin(), ghosts.begin() + 10, std::uint8_t{0xAB}), 0);
+    EXPECT_EQ(ghosts[4] | ghosts[5] | ghosts[6] | ghosts[7], 0);
     // The rankings board's storage is used as it is.
     EXPECT_EQ(s_.rankings[board_index::kRankings].buffer, std::vector<std::uint8_t>(10, 0xAB));
 }

@@ -640,6 +640,36 @@ int main(int argc, char** argv) {
         write(folder, "frontend_showroom_fuzz", "music", input, false);
     }
     {
+        // Ranking mode 1 (the 32-byte tables), step 1.0 and three rows of
+        // kind 0 over records 0 to 2; then one 32-byte record, repeated
+        // over the common block and the book: a name, a car, a time and
+        // flags. The second seed reads the same rows from the book.
+        for (const bool book : {false, true}) {
+            std::vector<std::uint8_t> input(4 + 64 + 4 + 1, 0);
+            input[0] = 0x20;
+            if (book) input[4 + 46] = 1;
+            const float step = 1.0f;
+            std::memcpy(input.data() + 68, &step, 4);
+            input[72] = 3;
+            for (std::int32_t i = 0; i < 3; ++i) {
+                const std::int32_t spec[12] = {0, 18 + i, 0, 0, 0, 0, 1, 0, i, 0, 0, -1};
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(spec);
+                input.insert(input.end(), bytes, bytes + sizeof spec);
+            }
+            // The 32-byte tables start at block byte 4: the record is laid
+            // out from there.
+            std::uint8_t record[32] = {'S', 'E', 'E', 'D'};
+            record[16] = 3;     // car
+            record[17] = 1;     // extra
+            const std::uint32_t time = 83456;
+            std::memcpy(record + 20, &time, 4);
+            std::memcpy(record + 24, &time, 4);
+            record[28] = 0x0B;  // flags: both bits and class 2
+            for (std::size_t k = 0; k < 32; ++k) input.push_back(record[(k + 28) % 32]);
+            write(folder, "frontend_ranking_rows_fuzz", book ? "book" : "tables", input, false);
+        }
+    }
+    {
         // Group 0 on item 2 with tracks 7 and 8 unlocked, seed 1; then frames
         // of 19 bytes (the input snapshot, an object offset of 0xFFFF that
         // writes nothing, a value): the intros, a move right, a group switch,

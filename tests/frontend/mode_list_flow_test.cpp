@@ -79,9 +79,19 @@ TEST(ModeListRefusals, ANullCommonBlockLatchesTheSlotsDefault) {
     ASSERT_TRUE(r.construct());
     auto& s = r.sv();
     s.common = nullptr;
+    // The fetch of the first entry meets the null view: the init's own
+    // address, not an exception out of the slot.
     EXPECT_FALSE(vp::frontend_board48_init_4ccbc0(r.state, s));
-    EXPECT_NE(r.state.fault, 0u);
-    EXPECT_EQ(r.state.fault, s.fault_out);
+    EXPECT_EQ(r.state.fault, 0x4CCBC0u);
+    EXPECT_EQ(s.fault_out, 0x4CCBC0u);
+
+    Rig l{Which::board50};
+    l.set_owner_word(0x20);
+    ASSERT_TRUE(l.construct());
+    auto& t = l.sv();
+    t.common = nullptr;
+    EXPECT_FALSE(vp::frontend_board50_init_4d9d70(l.state, t));
+    EXPECT_EQ(l.state.fault, 0x4D9D70u);
 }
 
 // The modes menu left ranking mode 0x80 (item 2, globals +50 set) in the

@@ -341,6 +341,68 @@ TEST_F(Board50, RowFocusMovesTheHighlight) {
     }
 }
 
+struct RestoreCase {
+    u8 focus;
+    i32 top;  // the page before the move
+    i32 sel;
+    u8 focus_after;
+    i32 top_after;
+    i32 sel_after;
+    u8 arrows;
+    i32 lit;  // the highlighted row, -1 for none
+};
+
+// A course move refills the list from the top and then puts the page, the
+// arrow state and the highlighted row back as they were.
+TEST_F(Board50, ACourseMoveKeepsThePageAndTheHighlightedRow) {
+    const RestoreCase cases[] = {
+        {1, 5, 5, 1, 5, 5, 1, -1},  // on the lower arrow at the second page
+        {7, 5, 0, 7, 5, 0, 2, -1},  // on the upper arrow
+        {3, 0, 3, 3, 0, 3, 0, 3},   // on a row of the first page
+        {4, 5, 2, 4, 5, 2, 0, 7},   // on a row of the second page
+        {0, 5, 5, 0, 0, 5, 0, -1},  // on the carousel nothing is put back
+    };
+    for (const RestoreCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "focus " << int(c.focus) << " top " << c.top);
+        Rig r{Which::board50};
+        r.set_owner_word(0x20);
+        r.open();
+        if (c.top == 5) {
+            r.state.buffer[b50::kFocus] = 1;
+            ASSERT_TRUE(r.control(kConfirm));
+            ASSERT_EQ(r.object().i32(b50::kTop), 5);
+        }
+        r.state.buffer[b50::kFocus] = c.focus;
+        r.glob().puti(gl::kSel50, c.sel);
+        ASSERT_TRUE(r.control(kRight)) << std::hex << r.state.fault;
+        EXPECT_EQ(r.item(), 1);
+        EXPECT_EQ(r.byte(b50::kFocus), c.focus_after);
+        EXPECT_EQ(r.object().i32(b50::kTop), c.top_after);
+        EXPECT_EQ(r.gword(gl::kSel50), c.sel_after);
+        EXPECT_EQ(r.arrows(), c.arrows);
+        for (i32 row = 0; row < 10; ++row) {
+            EXPECT_EQ(r.highlight(row), row == c.lit ? 1u : 0u) << row;
+            EXPECT_EQ(rk::rec(r.list(), rk::list::kBankB, row).u32(rk::row::kVisible),
+                      row >= c.top_after && row < c.top_after + 5 ? 1u : 0u)
+                << row;
+        }
+    }
+}
+
+TEST_F(Board50, ABookFilterStepKeepsTheHighlightedRow) {
+    rig.with_book = true;
+    rig.set_owner_word(0x80);
+    rig.globals[gl::kBook] = 1;
+    rig.open();
+    rig.state.buffer[b50::kFocus] = 4;
+    rig.glob().puti(gl::kSel50, 2);
+    ASSERT_TRUE(rig.control(kFilter));
+    EXPECT_EQ(rig.phase(), 8);
+    EXPECT_EQ(rig.highlight(2), 1u);
+    EXPECT_EQ(rig.gword(gl::kSel50), 2);
+    EXPECT_EQ(rig.byte(b50::kFocus), 4);
+}
+
 // --- the course set ----------------------------------------------------------
 
 TEST_F(Board50, TheSetSwitchKeepsTheItemClearsTheFilterAndRedrawsTheSetSprite) {

@@ -61,6 +61,7 @@ protected:
 TEST_F(BoardEntries, ARefusedConstructLatchesTheConstructor) {
     for (const Board& b : kBoards) {
         SCOPED_TRACE(b.name);
+        if (b.board == NativeBoard::board48 || b.board == NativeBoard::board50) continue;  // built: their own tests
         state().event.missing = 0;
         EXPECT_EQ(b.entry(state(), b.constructor), 0u);
         EXPECT_EQ(latch(b.board), b.constructor);
@@ -72,6 +73,7 @@ TEST_F(BoardEntries, ARefusedConstructLatchesTheConstructor) {
 TEST_F(BoardEntries, ALatchedBoardStillRunsDestroyAndSuspendOnly) {
     for (const Board& b : kBoards) {
         SCOPED_TRACE(b.name);
+        if (b.board == NativeBoard::board48 || b.board == NativeBoard::board50) continue;  // built: their own tests
         ASSERT_EQ(b.entry(state(), b.constructor), 0u);
         struct Row {
             unsigned slot;
@@ -109,7 +111,7 @@ TEST_F(BoardEntries, AnUnlatchedRefusalTakesTheReportedRoutineElseTheDefault) {
         {"ghosts suspend", kBoards[1], 16, 0x4CE3E0},
         {"courses display", kBoards[2], 12, 0x4CFB10},
         {"board48 display is the rankings display", kBoards[4], 12, 0x4CC390},
-        {"board50 destroy", kBoards[5], 0, 0x4D9CB0},
+        {"board50 display before construct", kBoards[5], 12, 0x4D9430},
         {"no such slot: the rankings default", kBoards[0], 20, 0x4CB480},
         {"no such slot: the modes default", kBoards[3], 24, 0x4CDF40},
         {"no such slot: the board50 default", kBoards[5], 5, 0x4DA3F0},

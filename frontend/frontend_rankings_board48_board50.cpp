@@ -361,22 +361,23 @@ void restore_rule(const RestoreView& b, FrontendRankingServices& services, bool 
 
 namespace b48 = rankings::board48;
 
-Bytes list48(Bytes object) { return object.sub(b48::kList, rl::kSize); }
+// The list view of board48 (object +828), laid out as the rankings board's.
+Bytes list_of(Bytes object) { return object.sub(b48::kList, rl::kSize); }
 
 RestoreView restore48(Bytes object, FrontendRankingServices& services) {
-    return {object, list48(object), services.globals.sub(g::kSel48, 4), b48::kFocus, b48::kTop, false};
+    return {object, list_of(object), services.globals.sub(g::kSel48, 4), b48::kFocus, b48::kTop, false};
 }
 
 void show_hints48(Bytes object, FrontendRankingServices& services) {
     rankings::labels(services, rankings::labels48(services.globals, rankings::owner_word_get(services.owner),
-                                                  get8(list48(object), rl::kPhase)));
+                                                  get8(list_of(object), rl::kPhase)));
 }
 
 // x86 0x4CC410: the five ranking entries, and a sixth in modes 0x20 and
 // 0x80 (added with the table variant flag set).
 void load_4cc410(Bytes object, FrontendRankingServices& services) {
     const Bytes globals = services.globals;
-    const Bytes list = list48(object);
+    const Bytes list = list_of(object);
     put8(globals, g::kVariant, 0);
     put8(globals, g::kGhosts, 0);
     put8(globals, g::kCourseSet, 0);
@@ -400,7 +401,7 @@ void title_4cc5f0(Bytes object, FrontendRankingServices& services, u32 a) {
 
 // x86 0x4CC650: clears and refills the list with the current filter.
 void reload_4cc650(Bytes object, FrontendRankingServices& services) {
-    const Bytes list = list48(object);
+    const Bytes list = list_of(object);
     put8(object, b48::kListGuard, 0);
     rankings::text_printf(object.sub(b48::kTextLow, text_widget::kSize), "", 0);
     object.puti(b48::kTop, 0);
@@ -445,7 +446,7 @@ bool frontend_board48_construct_4ccfc0(FrontendRankings& state, FrontendRankingS
             const Bytes resource = object.sub(at, ui_resource::kSize);
             if (!title_ui_resource_construct_465160(resource.data, resource.size)) fault(ui_routine::kConstruct);
         }
-        rankings::frontend_rankings_list_construct_51e080(list48(object), services);
+        rankings::frontend_rankings_list_construct_51e080(list_of(object), services);
         for (const std::size_t at : {b48::kTextLow, b48::kTextMid, b48::kTextHigh})
             if (!title_widget_construct_48e590(object.sub(at, text_widget::kSize), last_action(services)))
                 fault(0x48E590);
@@ -468,7 +469,7 @@ bool frontend_board48_init_4ccbc0(FrontendRankings& state, FrontendRankingServic
         if (state.constructed == 0) fault(0x4CCBC0);
         const Bytes object = object_of(state);
         const Bytes globals = services.globals;
-        const Bytes list = list48(object);
+        const Bytes list = list_of(object);
         put8(object, b48::kGuard, 0);
         put8(object, b48::kHints, 0);
         globals.puti(g::kLookupA, 0);
@@ -509,7 +510,7 @@ bool frontend_board48_control_4cd140(FrontendRankings& state, FrontendRankingSer
         const Bytes object = object_of(state);
         const Bytes globals = services.globals;
         const Bytes owner = services.owner;
-        const Bytes list = list48(object);
+        const Bytes list = list_of(object);
         if (get8(globals, g::kRefused) != 0) fault(0x4CD15B);
         if (get8(object, b48::kGuard) != 0) fault(0x4CD222);
 
@@ -621,7 +622,7 @@ bool frontend_board48_suspend_4cc3c0(FrontendRankings& state, FrontendRankingSer
         carousel_done(frontend_carousel_release_51bc30(object.sub(b48::kCarousel, carousel::kSize), cs), cs);
         for (const std::size_t at : {b48::kLock, b48::kTitle, b48::kMarker, b48::kList + rl::kFrame})
             rankings::call(services, object.sub(at, ui_resource::kSize), ui_routine::kReset);
-        rankings::list_release_51c600(list48(object), services);
+        rankings::list_release_51c600(list_of(object), services);
         put8(object, b48::kLeave, 0);
         return true;
     });
@@ -632,7 +633,7 @@ bool frontend_board48_destroy_4ccaf0(FrontendRankings& state, FrontendRankingSer
     if (state.constructed == 0) return true;
     return rankings::slot_edge(state, services, 0x4CCAF0, [&] {
         const Bytes object = object_of(state);
-        rankings::release_list_records(list48(object), services);
+        rankings::release_list_records(list_of(object), services);
         for (const std::size_t at : {b48::kMarker, b48::kLock, b48::kTitle, std::size_t{60}})
             rankings::call(services, object.sub(at, ui_resource::kSize), ui_routine::kReset);
         state.constructed = 0;

@@ -167,7 +167,7 @@ struct Board {
 
 // Keeps the button hints in step with the highlight of bank-B rows 0 to 9:
 // {8, 662} alone (state 1) while one is highlighted, else {4, 661} and
-// {8, 662} (state 0); issued only when the hint-state byte changes. Nothing
+// {8, 662} (state 0); sent only when the hint-state byte changes. Nothing
 // while globals +47 is set. Faults as labels.
 void board_labels(const Board& board, FrontendRankingServices& services);
 
@@ -303,9 +303,9 @@ void list_release_51c600(driving::Bytes list, FrontendRankingServices& services)
 // ---------------------------------------------------------------------------
 // Rows and display
 
-// An add's entry spec: e[0] row kind, e[1] rank index, e[6] the +88 cell,
-// e[7] and e[8] the table indices a and b (as s16), e[9] (low byte 0) the
-// title flag.
+// The twelve words an add is given: e[0] row kind, e[1] rank index, e[6]
+// the +88 cell, e[7] and e[8] the table indices a and b (as s16), e[9]
+// (low byte 0) the title flag.
 using EntrySpec = std::array<std::int32_t, 12>;
 
 // x86 0x51E140: adds one row; true (faults are thrown).

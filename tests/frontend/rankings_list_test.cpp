@@ -312,17 +312,18 @@ struct CellCase {
     std::vector<std::size_t> ticked;     // after the plate
     std::vector<std::size_t> started;    // configured, in order
     std::vector<std::size_t> uncommitted;
+    std::size_t matrices;  // sprites the row holds afterwards
 };
 
 TEST(RankingsList, TickCellsByRowKind) {
     const CellCase cases[] = {
-        {0, 114, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4396, 4236, 4556, 4716, 4876, 5036}, {3916}},
-        {1, 114, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4396, 4236, 4556, 4716, 4876, 5036}, {}},
-        {2, 20, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4076, 4396, 4236, 4556, 4716, 4876, 5036}, {}},
-        {3, 94, {3916, 4076, 4396}, {3916, 4396}, {}},
-        {4, 114, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4396, 4236, 4556, 4716, 5036}, {}},
-        {5, 113, {3916, 4076, 4396}, {3916, 4396}, {}},
-        {8, 94, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4396, 4236, 4556, 4716, 4876}, {}},
+        {0, 114, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4396, 4236, 4556, 4716, 4876, 5036}, {3916}, 7},
+        {1, 114, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4396, 4236, 4556, 4716, 4876, 5036}, {}, 8},
+        {2, 20, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4076, 4396, 4236, 4556, 4716, 4876, 5036}, {}, 9},
+        {3, 94, {3916, 4076, 4396}, {3916, 4396}, {}, 3},
+        {4, 114, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4396, 4236, 4556, 4716, 5036}, {}, 7},
+        {5, 113, {3916, 4076, 4396}, {3916, 4396}, {}, 3},
+        {8, 94, {4076, 4396, 4236, 4556, 4716, 4876, 5036}, {3916, 4396, 4236, 4556, 4716, 4876}, {}, 7},
     };
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -349,6 +350,10 @@ TEST(RankingsList, TickCellsByRowKind) {
         EXPECT_EQ(ticked, text(c.ticked));
         EXPECT_EQ(started, text(c.started));
         EXPECT_EQ(uncommitted, text(c.uncommitted));
+        // Every drawn resource that holds a sprite gets the row's matrix.
+        const auto matrices = std::count_if(r.log.begin(), r.log.end(),
+                                            [](const rk::LogEntry& e) { return e.routine == kMatrix; });
+        EXPECT_EQ(static_cast<std::size_t>(matrices), c.matrices);
     }
 }
 

@@ -218,7 +218,7 @@ rk::Board board_of(Rig& r) {
     return rk::Board{r.object(), r.list(), 10, 12, 11, r.sv.globals.sub(32, 4)};
 }
 
-TEST(RankingsShared, BoardLabelsFollowTheHighlightAndIssueOnlyOnAChange) {
+TEST(RankingsShared, BoardLabelsFollowTheHighlightAndAreSentOnlyOnAChange) {
     Rig r;
     const rk::Board b = board_of(r);
     r.state.buffer[11] = 0xFF;

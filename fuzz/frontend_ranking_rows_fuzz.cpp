@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (at < size) {
         const std::size_t n = size - at;
         for (std::size_t i = 0; i < rig->common->size(); ++i) (*rig->common)[i] = data[at + i % n];
-        for (std::size_t i = 0; i < rig->book.size(); ++i) rig->book[i] = data[at + (i + 1) % n];
+        for (std::size_t i = 0; i < rig->book.size(); ++i) rig->book[i] = data[at + i % n];
     }
 
     if (!slot(*rig, [&] { return rk::frontend_rankings_list_construct_51e080(rig->view(), rig->services); }))

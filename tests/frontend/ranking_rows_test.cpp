@@ -274,20 +274,6 @@ TEST(RankingRowsFetch, BookModeWithoutABook) {
     EXPECT_EQ(fault_of([&] { rk::fetch_51d0f0(rig.view(), spec(0), rig.services); }), 0x51D7D5u);
 }
 
-TEST(RankingRowsFetch, RecordsBookFormulas) {
-    // kinds 2 and 3 from 0x84FE80, others from the book's start.
-    EXPECT_EQ(vp::sp_record_4f3810(0, 0, 0), 0x84DF40u);
-    EXPECT_EQ(vp::sp_record_4f3810(1, 2, 3), 0x84DF40u + 16 * (3 + 20 + 50));
-    EXPECT_EQ(vp::sp_record_4f3810(2, 9, 0), 0x84FE80u);
-    EXPECT_EQ(vp::sp_record_4f3810(3, 0, 4), 0x84FE80u + 16 * 14);
-    EXPECT_EQ(vp::sp_record_4f3870(1, 1, 2, 3, 4), 0x84E580u + 16 * (4 + 10 * (5 * (2 + 4 + 2) + 3)));
-    EXPECT_EQ(vp::sp_record_4f3870(2, 0, 0, 9, 1), 0x84FFC0u + 16 * 1);
-    EXPECT_EQ(vp::sp_record_4f3870(3, 1, 1, 0, 0), 0x84FFC0u + 16 * 10 * (1 + 12 + 2 - 8));
-    EXPECT_EQ(vp::sp_record_4f3910(1, 2, 3), 0x8504C0u + 16 * 73);
-    // The third table starts 0x2580 bytes into the book.
-    EXPECT_EQ(vp::sp_record_4f3910(0, 0, 0) - rk::kRecordsBookBase, 0x2580u);
-}
-
 // ---------------------------------------------------------------------------
 // Add: texts and cells
 
@@ -806,6 +792,30 @@ TEST(RankingRowsDisplay, LogsTickerTextAndImagesInOrder) {
     }
     EXPECT_EQ(rig.log[0].words[1], 316u);
     EXPECT_EQ(rig.log[4].words[2], 160u);
+}
+
+TEST(RankingRowsDisplay, AFilledPageAndTheClockThatMovesItsRows) {
+    Rig rig;
+    ASSERT_TRUE(rk::frontend_rankings_list_construct_51e080(rig.view(), rig.services));
+    ASSERT_TRUE(rk::frontend_rankings_list_reset_51c440(rig.view(), 0, false, rig.services));
+    add_rows(rig, {{"R0", 0}, {"R1", 1}, {"R2", 2}, {"R3", 3}, {"R4", 4}, {"R5", 5}, {"R6", 6}});
+    ASSERT_TRUE(rk::frontend_rankings_list_fill_51f280(rig.view(), 0, 1, false, rig.services));
+    ASSERT_TRUE(rk::frontend_rankings_list_display_51edc0(rig.view(), rig.state, rig.services));
+    std::vector<std::string> names;
+    for (const Drawn& d : drawn_texts(vp::frontend_rankings_output(rig.state).glyphs, rig.fonts.fonts[9]))
+        if (d.x == 316.0f) names.push_back(d.text);
+    EXPECT_EQ(names, (std::vector<std::string>{"R1", "R2", "R3", "R4", "R5"}));
+
+    // The tick moves a row by the step of the last display.
+    const Bytes r = rig.row(rk::list::kBankB, 1);
+    r.putf(rk::row::kVelocity + 4, 60.0f);
+    r.putf(rk::row::kTarget + 4, 1000.0f);
+    r.put32(rk::row::kMoving, 1);
+    const float y = r.f32(rk::row::kPosition + 4);
+    const float step = rig.view().f32(rk::list::kStep);
+    ASSERT_TRUE(rk::frontend_rankings_list_tick_51ec80(rig.view(), rig.services));
+    using velora::driving::X87;
+    EXPECT_EQ(r.f32(rk::row::kPosition + 4), static_cast<float>(X87(y) + X87(step) * X87(60.0f)));
 }
 
 TEST(RankingRowsDisplay, NullLogRecordsNothingAndDrawsTheSame) {

@@ -775,7 +775,8 @@ TEST(RankingRowsDisplay, FaultsWithoutFontsOrOnRefusals) {
 
 TEST(RankingRowsDisplay, LogsTickerTextAndImagesInOrder) {
     Rig rig;
-    add_rows(rig, {{"ANN", 20}, {"BOB", 1}});
+    // Rank index 20 draws the number 21; 19 has a rank image (frame 113).
+    add_rows(rig, {{"ANN", 20}, {"BOB", 19}});
     rig.owner_word(0, 4);  // mode 4: the time is shown
     rig.log.clear();
     rk::frontend_rankings_list_display_51edc0(rig.view(), rig.state, rig.services);

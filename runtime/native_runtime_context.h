@@ -37,6 +37,7 @@
 #include "runtime/mode_state.h"
 #include "runtime/native_car_select.h"
 #include "runtime/race_records.h"
+#include "runtime/scene_world_state.h"
 #include "runtime/sound_record.h"
 
 namespace velora::platform {
@@ -345,6 +346,8 @@ struct NativeRuntimeContext {
     std::function<PcPmtResources*(u32 bank)> model_bank;
     // Group 17: the host's answer to the game's camera reset (0x4857C0).
     std::function<void()> camera_reset;
+    // The scene owner's world loaders, model list and their services.
+    NativeSceneWorldState scene_world;
 };
 
 // The module runtimes of group 15 are created on first use by their

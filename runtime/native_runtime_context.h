@@ -26,6 +26,7 @@
 #include "install/retail_asset_store.h"
 #include "install/world_source_pack.h"
 #include "runtime/course_data.h"
+#include "runtime/course_load_state.h"
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"
 #include "runtime/frontend_event_state.h"
@@ -38,6 +39,7 @@
 #include "runtime/native_car_select.h"
 #include "runtime/race_records.h"
 #include "runtime/scene_world_state.h"
+#include "runtime/screen_entry_state.h"
 #include "runtime/sound_record.h"
 
 namespace velora::platform {
@@ -96,6 +98,8 @@ struct NativeGameModeState {
     u8 course_world_ready = 0;
     u8 running = 0;
     u8 token_taken = 0;
+    // Course loading's own words.
+    NativeCourseLoadWords loading;
 };
 
 // Group 7: the start mode (13) and the scene-owner faults.
@@ -138,6 +142,8 @@ struct NativeStartModeState {
     u32 first_missing_service = 0;
     u32 next_service = 0;
     std::string fault_text;
+    // The goal course's words.
+    NativeGoalCourseWords goal;
 };
 
 // Group 8: the mission events' state.
@@ -348,6 +354,8 @@ struct NativeRuntimeContext {
     std::function<void()> camera_reset;
     // The scene owner's world loaders, model list and their services.
     NativeSceneWorldState scene_world;
+    // The car select, transmission, music and showroom entries' words.
+    NativeScreenEntriesState screen_entries;
 };
 
 // The module runtimes of group 15 are created on first use by their

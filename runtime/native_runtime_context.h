@@ -25,6 +25,7 @@
 #include "install/race_asset_packs.h"
 #include "install/retail_asset_store.h"
 #include "install/world_source_pack.h"
+#include "runtime/car_event_records.h"
 #include "runtime/course_data.h"
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"
@@ -35,6 +36,7 @@
 #include "runtime/frontend_records.h"
 #include "runtime/input_state.h"
 #include "runtime/mode_state.h"
+#include "runtime/mission_event_records.h"
 #include "runtime/native_car_select.h"
 #include "runtime/race_records.h"
 #include "runtime/sound_record.h"
@@ -345,6 +347,9 @@ struct NativeRuntimeContext {
     std::function<PcPmtResources*(u32 bank)> model_bank;
     // Group 17: the host's answer to the game's camera reset (0x4857C0).
     std::function<void()> camera_reset;
+    // The car events' and the mission events' states.
+    NativeCarEventState car_events;
+    NativeMissionEventState mission_events;
 };
 
 // The module runtimes of group 15 are created on first use by their

@@ -25,6 +25,7 @@
 #include "install/race_asset_packs.h"
 #include "install/retail_asset_store.h"
 #include "install/world_source_pack.h"
+#include "runtime/car_event_records.h"
 #include "runtime/course_data.h"
 #include "runtime/course_load_state.h"
 #include "runtime/event_control.h"
@@ -36,6 +37,7 @@
 #include "runtime/frontend_records.h"
 #include "runtime/input_state.h"
 #include "runtime/mode_state.h"
+#include "runtime/mission_event_records.h"
 #include "runtime/native_car_select.h"
 #include "runtime/race_records.h"
 #include "runtime/scene_world_state.h"
@@ -356,6 +358,9 @@ struct NativeRuntimeContext {
     NativeSceneWorldState scene_world;
     // The car select, transmission, music and showroom entries' words.
     NativeScreenEntriesState screen_entries;
+    // The car events' and the mission events' states.
+    NativeCarEventState car_events;
+    NativeMissionEventState mission_events;
 };
 
 // The module runtimes of group 15 are created on first use by their

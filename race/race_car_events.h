@@ -1,0 +1,49 @@
+// The car events: the station of the host's event order that offers an
+// event routine to the car-related modules (robots, race variants, ghost
+// and traffic cars, course objects, race effects) and then answers the
+// player car's own routines (arcade, PAS and control, the race-end camera,
+// the car display, the vehicle preview and the three car initialisers).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "bridge/bytes.h"
+#include "bridge/pc_matrix_stack.h"
+#include "vehicle/pc_scene_router.h"
+
+namespace velora::platform {
+
+struct NativeRuntimeContext;
+struct VehicleCreationQueue;
+
+// Given by the host: prepares an environment pass over the car block and
+// the environment block and runs the step inside it (at most once).
+using PcEnvironmentRunner =
+    std::function<void(driving::Bytes car, driving::Bytes environment, const PcEnvironmentStep& step)>;
+
+// One module of the claim order: true when it claims (and ran) the routine.
+using CarEventStation = bool (*)(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack& stack);
+
+// The modules offered a routine before the car events' own routines, in
+// order: robots, race variants, ghost cars, traffic cars, course objects,
+// race effects. A null station is passed over.
+struct CarEventStations {
+    std::array<CarEventStation, 6> stations{};
+};
+
+const CarEventStations& system_car_event_stations();
+
+// True when the routine is claimed (and run). Every own routine is claimed
+// whatever its outcome; a failure leaves its address in the car missing
+// word (first failure only).
+bool native_car_event_invoke(NativeRuntimeContext& context, std::uint32_t routine, const PcEnvironmentRunner& runner,
+                             driving::PcMatrixStack& stack);
+bool native_car_event_invoke(NativeRuntimeContext& context, std::uint32_t routine, const PcEnvironmentRunner& runner,
+                             driving::PcMatrixStack& stack, const CarEventStations& stations);
+
+// The context's vehicle creation queue, created on first use.
+VehicleCreationQueue& native_vehicle_creation_queue(NativeRuntimeContext& context);
+
+}  // namespace velora::platform

@@ -32,4 +32,19 @@ std::uint32_t native_showroom_virtual(NativeRuntimeContext& context, unsigned) {
     return 0;
 }
 
+bool menu_external(void*, std::uint32_t, const std::uint32_t*, std::size_t, driving::Bytes) {
+    driving::service_hole("menu_external", "native rewrite");
+    return false;
+}
+
+bool showroom_external(void*, std::uint32_t, const std::uint32_t*, std::size_t) {
+    driving::service_hole("showroom_external", "native rewrite");
+    return false;
+}
+
+bool preview_call(void*, std::uint32_t, const std::uint32_t*, std::size_t) {
+    driving::service_hole("preview_call", "native rewrite");
+    return false;
+}
+
 }  // namespace velora::platform

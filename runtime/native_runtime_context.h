@@ -40,6 +40,7 @@
 #include "runtime/mission_event_records.h"
 #include "runtime/native_car_select.h"
 #include "runtime/race_records.h"
+#include "runtime/scene_world_state.h"
 #include "runtime/screen_entry_state.h"
 #include "runtime/sound_record.h"
 
@@ -353,6 +354,8 @@ struct NativeRuntimeContext {
     std::function<PcPmtResources*(u32 bank)> model_bank;
     // Group 17: the host's answer to the game's camera reset (0x4857C0).
     std::function<void()> camera_reset;
+    // The scene owner's world loaders, model list and their services.
+    NativeSceneWorldState scene_world;
     // The car select, transmission, music and showroom entries' words.
     NativeScreenEntriesState screen_entries;
     // The car events' and the mission events' states.

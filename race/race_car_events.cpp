@@ -108,11 +108,12 @@ void player_car_init(NativeRuntimeContext& c, driving::PcMatrixStack& stack) {
     }
     NativeCarEventState& e = c.car_events;
     bool ok = false;
+    GamePlCarInit init;
+    init.results = e.results;
     try {
         const driving::CourseWorldTables tables = c.scene_world.collision.world.tables();
         driving::EasyLctPredictionState prediction;
         driving::CourseWorldQuery query{tables, stack, prediction};
-        GamePlCarInit init;
         init.queue = &native_vehicle_creation_queue(c);
         init.pack = c.game_mode.driving_data;
         init.selection = parameter_selection(c);
@@ -130,15 +131,16 @@ void player_car_init(NativeRuntimeContext& c, driving::PcMatrixStack& stack) {
         init.first_hook = [&c](Bytes car) { car_display(c, kShadowAlloc, car); };
         init.second_hook = [&c](Bytes car) { environment_map(c, car); };
         ok = game_pl_car_init_4a6ed0(player_car(c), init, nullptr);
-        e.results = init.results;
     } catch (const std::exception& error) {
         dev_log("4a6ed0: %s", error.what());
         ok = false;
     }
-    e.start_record.fill(0);
-    e.start_record[0] = e.results[1];
-    e.start_record[1] = e.results[0] >> 16;       // the 16-bit field at byte 4
-    e.start_record[16] = e.results[0] & 0xFFFFu;  // the 16-bit field at byte 64
+    // The bundle's callbacks hold the context only for this call.
+    init.grid = nullptr;
+    init.first_hook = nullptr;
+    init.second_hook = nullptr;
+    e.results = init.results;
+    player_car_start_record(e);
     if (ok)
         ++e.counters.player_car_inits;
     else
@@ -249,6 +251,13 @@ bool own_routine(NativeRuntimeContext& c, u32 routine, const PcEnvironmentRunner
 }
 
 }  // namespace
+
+void player_car_start_record(NativeCarEventState& state) {
+    state.start_record.fill(0);
+    state.start_record[0] = state.results[1];
+    state.start_record[1] = state.results[0] >> 16;       // the 16-bit field at byte 4
+    state.start_record[16] = state.results[0] & 0xFFFFu;  // the 16-bit field at byte 64
+}
 
 bool car_event_grid_4a6ed0(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t argument,
                            driving::Bytes car, driving::Bytes position) {

@@ -7,6 +7,7 @@
 #include "app/input_sampling.h"
 #include "app/presenter.h"
 #include "app/profile.h"
+#include "app/scene_world_links.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/dev_hooks.h"
 #include "runtime/mode_control.h"
@@ -59,6 +60,7 @@ void check(GameHost& host, bool ok) {
 bool bind_runtime(GameHost& host, platform::NativeRuntimeContext& context, RuntimeBinding& binding) {
     host.context = &context;
     developer_switches();
+    attach_scene_world_services(context);
     if (binding.platform.ticks == nullptr) binding.platform = platform::make_system_runtime_platform();
 
     binding.input = platform::NativeInputServices{&host, &input_sample, 0};

@@ -558,6 +558,37 @@ void object_db_list_seeds(const std::string& folder) {
     write(folder, "object_db_list_fuzz", "list", file, false);
 }
 
+// The world loaders' checks: a course object table of one record, a
+// size-prefixed geometry file, and a motion directory whose group 3 names
+// one name and a list of one.
+void scene_world_checks_seeds(const std::string& folder) {
+    auto put32 = [](std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    std::vector<std::uint8_t> table(1 + 4 + 96, 0);
+    table[0] = 0;
+    put32(table, 1, 96);
+    put32(table, 1 + 4, 16);
+    for (std::uint32_t w = 4; w <= 76; w += 8) put32(table, 1 + 4 + 16 + w, 8);
+    write(folder, "scene_world_checks_fuzz", "object_table", table, false);
+    std::vector<std::uint8_t> geometry(1 + 4 + 12, 0x5A);
+    geometry[0] = 1;
+    put32(geometry, 1, 12);
+    write(folder, "scene_world_checks_fuzz", "size_word", geometry, false);
+    std::vector<std::uint8_t> motion(1 + 2 + 15360, 0);
+    motion[0] = 0x82;
+    motion[1] = 3;
+    const std::size_t dir = 3;
+    const std::uint32_t names = 15360 - 16;
+    motion[dir + names] = 'w';
+    motion[dir + names + 2] = 'a';
+    put32(motion, dir + 15360 - 32, names + 2);
+    put32(motion, dir + 16 * 3, names);
+    put32(motion, dir + 16 * 3 + 4, 15360 - 32);
+    put32(motion, dir + 16 * 3 + 8, 1);
+    write(folder, "scene_world_checks_fuzz", "motion_directory", motion, false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -569,6 +600,7 @@ int main(int argc, char** argv) {
     pmt_seeds(folder);
     morph_table_seeds(folder);
     object_db_list_seeds(folder);
+    scene_world_checks_seeds(folder);
     vehicle_draw_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)
         write(folder, "loader_asset_pack_fuzz", "v" + std::to_string(v), write_loader_pack(v, default_loader_records(v)));

@@ -3,7 +3,13 @@
 // runtime/race_records.h). Declarations; the race subsystems fill them in.
 #pragma once
 
+#include <cstdint>
+
+#include "bridge/bytes.h"
+#include "bridge/pc_matrix_stack.h"
+#include "race/mission_services.h"
 #include "runtime/input_state.h"
+#include "runtime/mission_event_records.h"
 #include "runtime/race_records.h"
 
 namespace velora::platform {
@@ -23,5 +29,30 @@ void set_game_state_byte_43f9e0(PcGameControlGlobals& globals, unsigned char val
 // Sets the race-over state of the race manager (0x450230); the host's race
 // goal switch uses it.
 void race_set_over_state_450230(NativeRaceManager& manager, std::uint32_t state);
+
+// The race variants' event routines; true when the race variant module
+// claims (and ran) the routine.
+bool native_race_variant_invoke(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack& stack);
+
+// The player car's own event routines, run natively; true when done.
+bool race_player_car_arcade_475670(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+bool race_player_car_pas_475720(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+bool race_player_car_control_4a8330(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+
+// Builds the racers of a racer record (0 for the default record) into the
+// state (game routine 0x47CF40); false with the stop address in the
+// services.
+bool racer_setup_47cf40(RacerSetupState& state, RacerSetupServices& services, std::uint32_t record,
+                        bool use_player_values);
+
+// The race camera override's start (0x4866D0), the game clock task
+// (0x4AF420 init, 0x4AF4A0 one frame; the 36-byte record mirrored at guest
+// 0x84210C) and the race frame counter (0x49ACE0, 0x49ACF0; the word at
+// guest 0x8367F4).
+void race_camera_override_init_4866d0(RaceCameraOverride& override);
+void race_clock_init_4af420(driving::Bytes clock);
+void race_clock_control_4af4a0(driving::Bytes clock);
+void race_frame_counter_init_49ace0(driving::Bytes counter);
+void race_frame_counter_control_49acf0(driving::Bytes counter);
 
 }  // namespace velora::platform

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bridge/pc_matrix_stack.h"
 #include "runtime/mode_state.h"
 
 namespace velora::platform {
@@ -45,5 +46,8 @@ std::string native_race_end_status(const NativeRuntimeContext& context);
 
 // Initialises the race end's distance records.
 void native_race_end_miles_init(NativeRuntimeContext& context);
+
+// The race-end camera (0x4874A0).
+void native_race_end_camera_4874a0(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
 
 }  // namespace velora::platform

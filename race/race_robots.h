@@ -3,6 +3,9 @@
 // mode. Declarations; the robots subsystem fills them in.
 #pragma once
 
+#include <cstdint>
+
+#include "bridge/pc_matrix_stack.h"
 #include "race/race_ghosts.h"
 #include "runtime/race_records.h"
 
@@ -12,5 +15,8 @@ struct NativeRuntimeContext;
 
 // Loads the robot character data (game routine 0x488B80) and counts the load.
 void native_rob_chr_load_488b80(NativeRuntimeContext& context);
+
+// The robots' event routines; true when the robots claim (and ran) it.
+bool native_race_robots_invoke(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack& stack);
 
 }  // namespace velora::platform

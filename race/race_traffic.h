@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "bridge/pc_matrix_stack.h"
+
 namespace velora::platform {
 
 struct NativeRuntimeContext;
@@ -15,5 +17,16 @@ public:
 
 // Created on first use.
 NativeRaceTraffic& native_race_traffic(NativeRuntimeContext& context);
+
+// The traffic cars' and the course objects' event routines; true when
+// they claim (and ran) the routine.
+bool native_race_traffic_car_invoke(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack& stack);
+bool native_race_traffic_object_invoke(NativeRuntimeContext& context, std::uint32_t routine,
+                                       driving::PcMatrixStack& stack);
+
+// Places the player car on the LAN grid (the grid part of 0x4A6ED0);
+// `argument` is the fourth word of event slot 8.
+bool native_race_network_grid_4a6ed0(NativeRuntimeContext& context, driving::PcMatrixStack& stack,
+                                     std::uint32_t argument);
 
 }  // namespace velora::platform

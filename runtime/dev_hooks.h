@@ -8,6 +8,9 @@
 namespace velora::platform {
 
 struct DevHooks {
+    // The developer log's switch. Nothing in the program sets it, so the
+    // log stays silent unless a debugger or a test turns it on.
+    std::uint8_t log = 0;
     bool fixed_clock = false;  // VLR_HOST_FIXEDCLOCK: time callbacks count calls instead of reading a clock
     bool glyphs = false;       // VLR_HOST_GLYPHS
     std::uint32_t variant = 0;  // VLR_HOST_VARIANT, when variant_set
@@ -15,5 +18,9 @@ struct DevHooks {
 };
 
 DevHooks& dev_hooks();
+
+// The developer log: the formatted text and a newline on standard error
+// while the log switch is 1; nothing otherwise.
+void dev_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 }  // namespace velora::platform

@@ -1,8 +1,6 @@
 // Entry points of this runtime that are not built yet. Each answers as a
 // routine without a native rewrite does: one service-hole line and a
 // neutral answer (false or 0, nothing changed).
-#include "runtime/car_events.h"
-#include "runtime/course_loading.h"
 #include "runtime/game_mode.h"
 #include "runtime/object_runtime.h"
 #include "runtime/service_hole.h"
@@ -27,15 +25,6 @@ bool native_game_mode_init(NativeRuntimeContext&) {
 }
 bool native_game_mode_control(NativeRuntimeContext&) {
     service_hole("native_game_mode_control", "native rewrite");
-    return false;
-}
-
-void native_game_load_course(NativeGameModeState&, std::uint32_t, std::uint8_t) {
-    service_hole("native_game_load_course", "native rewrite");
-}
-
-bool native_car_loader_tick_48bfe0(NativeRuntimeContext&) {
-    service_hole("native_car_loader_tick_48bfe0", "native rewrite");
     return false;
 }
 

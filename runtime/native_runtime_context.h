@@ -25,7 +25,9 @@
 #include "install/race_asset_packs.h"
 #include "install/retail_asset_store.h"
 #include "install/world_source_pack.h"
+#include "runtime/car_event_records.h"
 #include "runtime/course_data.h"
+#include "runtime/course_load_state.h"
 #include "runtime/event_control.h"
 #include "runtime/frame_states.h"
 #include "runtime/frontend_event_state.h"
@@ -35,8 +37,11 @@
 #include "runtime/frontend_records.h"
 #include "runtime/input_state.h"
 #include "runtime/mode_state.h"
+#include "runtime/mission_event_records.h"
 #include "runtime/native_car_select.h"
 #include "runtime/race_records.h"
+#include "runtime/scene_world_state.h"
+#include "runtime/screen_entry_state.h"
 #include "runtime/sound_record.h"
 
 namespace velora::platform {
@@ -95,6 +100,8 @@ struct NativeGameModeState {
     u8 course_world_ready = 0;
     u8 running = 0;
     u8 token_taken = 0;
+    // Course loading's own words.
+    NativeCourseLoadWords loading;
 };
 
 // Group 7: the start mode (13) and the scene-owner faults.
@@ -137,6 +144,8 @@ struct NativeStartModeState {
     u32 first_missing_service = 0;
     u32 next_service = 0;
     std::string fault_text;
+    // The goal course's words.
+    NativeGoalCourseWords goal;
 };
 
 // Group 8: the mission events' state.
@@ -345,6 +354,13 @@ struct NativeRuntimeContext {
     std::function<PcPmtResources*(u32 bank)> model_bank;
     // Group 17: the host's answer to the game's camera reset (0x4857C0).
     std::function<void()> camera_reset;
+    // The scene owner's world loaders, model list and their services.
+    NativeSceneWorldState scene_world;
+    // The car select, transmission, music and showroom entries' words.
+    NativeScreenEntriesState screen_entries;
+    // The car events' and the mission events' states.
+    NativeCarEventState car_events;
+    NativeMissionEventState mission_events;
 };
 
 // The module runtimes of group 15 are created on first use by their

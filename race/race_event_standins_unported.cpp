@@ -1,0 +1,97 @@
+// The neighbours of the car and mission events that are not built yet. Each
+// answers as a routine without a native rewrite: one service-hole line and a
+// neutral answer (nothing claimed, false or 0, nothing changed).
+#include "race/race_core.h"
+#include "race/race_effects.h"
+#include "race/race_end.h"
+#include "race/race_hud_missions.h"
+#include "race/race_robots.h"
+#include "race/race_traffic.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+using driving::service_hole;
+
+bool native_race_robots_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
+    service_hole("native_race_robots_invoke", "native rewrite");
+    return false;
+}
+bool native_race_variant_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
+    service_hole("native_race_variant_invoke", "native rewrite");
+    return false;
+}
+bool native_race_traffic_car_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
+    service_hole("native_race_traffic_car_invoke", "native rewrite");
+    return false;
+}
+bool native_race_traffic_object_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
+    service_hole("native_race_traffic_object_invoke", "native rewrite");
+    return false;
+}
+bool native_race_effects_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
+    service_hole("native_race_effects_invoke", "native rewrite");
+    return false;
+}
+
+bool race_player_car_arcade_475670(NativeRuntimeContext&, driving::PcMatrixStack&) {
+    service_hole("race_player_car_arcade_475670", "native rewrite");
+    return false;
+}
+bool race_player_car_pas_475720(NativeRuntimeContext&, driving::PcMatrixStack&) {
+    service_hole("race_player_car_pas_475720", "native rewrite");
+    return false;
+}
+bool race_player_car_control_4a8330(NativeRuntimeContext&, driving::PcMatrixStack&) {
+    service_hole("race_player_car_control_4a8330", "native rewrite");
+    return false;
+}
+bool native_race_network_grid_4a6ed0(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t) {
+    service_hole("native_race_network_grid_4a6ed0", "native rewrite");
+    return false;
+}
+void native_race_end_camera_4874a0(NativeRuntimeContext&, driving::PcMatrixStack&) {
+    service_hole("native_race_end_camera_4874a0", "native rewrite");
+}
+
+// The racer set-up builds no racers: it stops where it starts.
+bool racer_setup_47cf40(RacerSetupState&, RacerSetupServices& services, std::uint32_t, bool) {
+    service_hole("racer_setup_47cf40", "native rewrite");
+    services.stop_address = 0x47CF40;
+    return false;
+}
+
+void race_camera_override_init_4866d0(RaceCameraOverride&) {
+    service_hole("race_camera_override_init_4866d0", "native rewrite");
+}
+void race_clock_init_4af420(driving::Bytes) { service_hole("race_clock_init_4af420", "native rewrite"); }
+void race_clock_control_4af4a0(driving::Bytes) { service_hole("race_clock_control_4af4a0", "native rewrite"); }
+void race_frame_counter_init_49ace0(driving::Bytes) {
+    service_hole("race_frame_counter_init_49ace0", "native rewrite");
+}
+void race_frame_counter_control_49acf0(driving::Bytes) {
+    service_hole("race_frame_counter_control_49acf0", "native rewrite");
+}
+
+void mission_manager_init_495b90(MissionManagerState&) {
+    service_hole("mission_manager_init_495b90", "native rewrite");
+}
+void mission_manager_destroy_4964d0(MissionManagerState&) {
+    service_hole("mission_manager_destroy_4964d0", "native rewrite");
+}
+bool mission_manager_time_4961f0(const MissionManagerState&, const MissionManagerServices&, std::int32_t& time) {
+    service_hole("mission_manager_time_4961f0", "native rewrite");
+    time = 0;
+    return false;
+}
+void native_race_hud_mission_control(NativeRuntimeContext&, MissionManagerServices&) {
+    service_hole("native_race_hud_mission_control", "native rewrite");
+}
+bool course_length_44b820(driving::Bytes, driving::Bytes, const driving::PcCourseDescriptorPackR078&, std::int32_t,
+                          std::uint32_t& out) {
+    service_hole("course_length_44b820", "native rewrite");
+    out = 0;
+    return false;
+}
+
+}  // namespace velora::platform

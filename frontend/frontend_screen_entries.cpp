@@ -27,13 +27,9 @@
 #include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "runtime/start_owned_call.h"
 
 namespace velora::platform {
-
-// The start-owned calls of the vehicle menu (0x48B130, 0x48B150, 0x48B190);
-// their verdict.
-bool screen_entries_start_owned_call(NativeRuntimeContext& context, std::uint32_t x86, const std::uint32_t* args,
-                                     std::size_t count);
 
 namespace {
 
@@ -392,7 +388,10 @@ bool menu_external(void* user, std::uint32_t x86, const std::uint32_t* args, std
     case 0x48B130:
     case 0x48B150:
     case 0x48B190:
-        return screen_entries_start_owned_call(c, x86, args, count);
+    {
+        std::uint32_t result = 0;
+        return native_start_owned_call(c, x86, args, count, result);
+    }
     case 0x48CA30:
         view.require(kMenuWindowBytes);
         frontend_window_suspend_48ca30(view);

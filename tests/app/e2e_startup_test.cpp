@@ -175,8 +175,12 @@ TEST(EndToEnd, TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
     // Mode 32's enter asked for course 1 (Scripts/bin/csc_data_2.bin), which
     // the synthetic installation lacks: nothing loaded, nothing failed.
     EXPECT_NE(r.output.find("course load=1 success=0 reads=1 bytes=0 provider=0 "), std::string::npos) << r.output;
-    // The course entry point is there now: it answers as no stand-in.
+    // Every pass with the object runtime ready ran the car loader's tick,
+    // whose loader is not ported: its address is the car missing word.
+    EXPECT_NE(r.output.find("car select missing=0048bfe0 "), std::string::npos) << r.output;
+    // Both entry points are there now: neither answers as a stand-in.
     EXPECT_EQ(r.output.find("[service] hole: native_game_load_course "), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("[service] hole: native_car_loader_tick_48bfe0 "), std::string::npos) << r.output;
 }
 
 // With a course file for course 1 the title's enter loads it: three stages

@@ -14,6 +14,7 @@
 #include "race/race_mission_events.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "tests/support/synthetic_install.h"
 
 namespace {
 
@@ -90,15 +91,24 @@ TEST_F(MissionEvents, GoalWordsOf48B8F0And48B920) {
     EXPECT_EQ(context->frontend.loader.course_table_built, (std::array<std::uint8_t, 4>{}));
 }
 
-TEST_F(MissionEvents, TheGoalCourseFollows48B8F0WithStatusOne) {
-    context->start.goal.status = 3;  // a loaded goal course: 0x48B550 would answer at once
-    set_guest_word(context->start.g_656234, 61);
+// 0x48B950 runs the goal course with the status word: above 2 it answers
+// at once; after 0x48B8F0 (status 1) it goes to the installation for the
+// goal code's course file (here absent, so nothing loads).
+TEST_F(MissionEvents, TheGoalCourseAfter48B8F0GoesForItsCourse) {
+    velora::test_support::OpenedInstall install;
+    CourseAssetPack pack;
+    context->game_mode.course_pack = &pack;
+    context->game_mode.retail_store = &install.store;
+    set_guest_word(context->start.g_656234, 15);
+    context->start.goal.status = 3;
+    EXPECT_TRUE(native_mission_event_invoke(*context, 0x48B950));
+    EXPECT_EQ(context->game_mode.loading.last_path, "");
     EXPECT_TRUE(native_mission_event_invoke(*context, 0x48B8F0));
     ASSERT_EQ(context->start.goal.status, 1u);
     EXPECT_TRUE(native_mission_event_invoke(*context, 0x48B950));
-    // The goal course ran with status 1: it tried to load (no course pack
-    // here, so nothing loaded) instead of answering at once.
-    EXPECT_LE(context->start.goal.status, 2u);
+    EXPECT_EQ(context->game_mode.loading.last_path, "\\Scripts\\bin\\VLR_goals.bin");
+    EXPECT_EQ(context->start.goal.status, 1u);
+    EXPECT_EQ(context->game_mode.loading.loaded_courses, 0u);
 }
 
 TEST_F(MissionEvents, TheLanRecordIsTakenOnlyInsideItsWindowWithARaceEnd) {

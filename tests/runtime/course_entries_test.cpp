@@ -542,7 +542,9 @@ TEST(CoursePackRead, ReadsThePackOrAScriptsFileAndRefusesEverythingElse) {
             << row.name;
         EXPECT_EQ(length, row.length) << row.name;
         const bool pack_file = row.path != nullptr && std::strcmp(row.path, "\\Scripts\\bin\\csc_data_cvt.bin") == 0;
-        if (row.ok) EXPECT_EQ(out[row.length - 1], pack_file ? rig.pack->course_blob.back() : 0x5A) << row.name;
+        if (row.ok) {
+            EXPECT_EQ(out[row.length - 1], pack_file ? rig.pack->course_blob.back() : 0x5A) << row.name;
+        }
     }
     EXPECT_EQ(rig.words().reads, std::size(rows));
 }

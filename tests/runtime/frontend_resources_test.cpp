@@ -88,7 +88,9 @@ TEST(FrontendResources, IdsPastTheTableAreRefusedWithTheirOwnRoutineOnlyWhileThe
                                         : native_frontend_resource_ready(*rig.context, row.id, ready);
         EXPECT_EQ(answer, row.answer) << row.name;
         EXPECT_EQ(rig.missing(), row.missing_after) << row.name;
-        if (!row.request && !row.answer) EXPECT_FALSE(ready) << row.name;
+        if (!row.request && !row.answer) {
+            EXPECT_FALSE(ready) << row.name;
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 #include "app/autoplay.h"
 #include "app/game_host.h"
 #include "app/profile.h"
-#include "race/race_car_events.h"
+#include "vehicle/car_event_invoke.h"
 #include "race/race_mission_events.h"
 #include "race/sprite_2d_entries.h"
 #include "render/pc_scene_renderer.h"

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "bridge/pc_matrix_stack.h"
-#include "race/race_car_events.h"
+#include "vehicle/car_event_invoke.h"
 #include "race/race_mission_events.h"
 #include "runtime/native_runtime_context.h"
 

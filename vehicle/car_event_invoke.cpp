@@ -1,4 +1,4 @@
-#include "race/race_car_events.h"
+#include "vehicle/car_event_invoke.h"
 
 #include <exception>
 

@@ -13,7 +13,7 @@
 
 #include "bridge/bytes.h"
 #include "bridge/pc_matrix_stack.h"
-#include "race/race_car_events.h"
+#include "vehicle/car_event_invoke.h"
 #include "runtime/car_events.h"
 #include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"

@@ -2,7 +2,6 @@
 // routine without a native rewrite does: one service-hole line and a
 // neutral answer (false or 0, nothing changed).
 #include "runtime/car_events.h"
-#include "runtime/game_mode.h"
 #include "runtime/object_runtime.h"
 #include "runtime/service_hole.h"
 #include "runtime/start_mode.h"
@@ -19,15 +18,6 @@ void native_start_mode_control(NativeRuntimeContext&, const NativeModeServices&)
     service_hole("native_start_mode_control", "native rewrite");
 }
 void native_start_mode_leave(NativeRuntimeContext&) { service_hole("native_start_mode_leave", "native rewrite"); }
-
-bool native_game_mode_init(NativeRuntimeContext&) {
-    service_hole("native_game_mode_init", "native rewrite");
-    return false;
-}
-bool native_game_mode_control(NativeRuntimeContext&) {
-    service_hole("native_game_mode_control", "native rewrite");
-    return false;
-}
 
 bool native_car_loader_tick_48bfe0(NativeRuntimeContext&) {
     service_hole("native_car_loader_tick_48bfe0", "native rewrite");

@@ -3,6 +3,8 @@
 #include "app/autoplay.h"
 #include "app/game_host.h"
 #include "app/profile.h"
+#include "race/race_car_events.h"
+#include "race/race_mission_events.h"
 #include "race/sprite_2d_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
@@ -23,12 +25,28 @@ bool scene_renderer_entry(const EventOffer& offer) {
 
 bool sprites_2d_entry(const EventOffer& offer) { return platform::native_sprite2d_event(offer.context, offer.routine); }
 
-// Every other module of the table (missions, race end, race HUD, race
-// sound, race manager, race area, car events, race requests and the
-// translated fallback) joins the table as it is built.
+bool missions_entry(const EventOffer& offer) { return platform::native_mission_event_invoke(offer.context, offer.routine); }
+
+// The car events run their environment passes through the renderer's
+// environment state and draw with its matrix stack. The runner holds only
+// the renderer, so it is made without allocating.
+bool cars_entry(const EventOffer& offer) {
+    platform::PcSceneRenderer& renderer = *offer.host.scene_renderer;
+    const platform::PcEnvironmentRunner runner = [&renderer](driving::Bytes car, driving::Bytes environment,
+                                                             const platform::PcEnvironmentStep& step) {
+        platform::with_environment(renderer, car, environment, step);
+    };
+    return platform::native_car_event_invoke(offer.context, offer.routine, runner, renderer.matrix_stack);
+}
+
+// Every other module of the table (race end, race HUD, race sound, race
+// manager, race area, race requests and the translated fallback) joins the
+// table as it is built.
 EventRoutes make_system_routes() {
     EventRoutes routes;
+    routes.entries[kEventMissions] = &missions_entry;
     routes.entries[kEventSprites2d] = &sprites_2d_entry;
+    routes.entries[kEventCars] = &cars_entry;
     routes.entries[kEventSceneRenderer] = &scene_renderer_entry;
     return routes;
 }

@@ -76,6 +76,9 @@ bool open_frontend(GameHost& host, platform::NativeRuntimeContext& context, plat
     // 2.
     context.frontend.font_pack = fonts;
     context.session.text_table = &session.texts;
+    // The showroom's UI record is made over the frontend's sprite table.
+    context.screen_entries.showroom_attached = 1;
+    context.screen_entries.showroom_source = &context.frontend.sprites;
     // 3. The title widgets, over the title owner's block and the frontend
     // owner object.
     platform::NativeFrontendLinks& links = context.session;

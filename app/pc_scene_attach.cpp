@@ -241,6 +241,14 @@ void attach_pc_scene(GameHost& host, platform::NativeRuntimeContext& context, pl
                platform::native_race_hud_display(*ctx, *scene, routine, 0, 0);
     };
     platform::native_car_reflection_init(renderer);
+    // The car events hand the player car's shadow models (0x46BA20
+    // allocates, 0x46BB20 frees) and its environment map to this renderer.
+    context.car_events.scene_renderer = scene;
+    context.car_events.car_display = [scene](std::uint32_t routine, Bytes view) {
+        if (routine == 0x46BA20) return scene->shadow_alloc(view);
+        if (routine == 0x46BB20) return scene->shadow_free(view);
+        return false;
+    };
     renderer.headlight_input = [ctx, scene] { return sprite_scene_word(*ctx, scene->device); };
     renderer.leaf_call = [owner, ctx, scene](std::uint32_t routine, std::uint32_t work) {
         return pass_leaf(*owner, *ctx, *scene, routine, work);

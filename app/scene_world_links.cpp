@@ -1,6 +1,7 @@
 #include "app/scene_world_links.h"
 
 #include "network/pc_network_services.h"
+#include "race/race_attack_models.h"
 #include "race/race_ghosts.h"
 #include "runtime/native_runtime_context.h"
 #include "vehicle/course_environment.h"
@@ -20,6 +21,12 @@ std::int32_t ghost_car(void*, platform::NativeRuntimeContext& context, std::uint
 
 std::uint32_t network_u32(void*, std::uint32_t address) { return platform::native_network_u32(address); }
 
+// 0x4B0390.
+bool attack_models(void*, platform::NativeRuntimeContext& context, std::uint32_t, std::uint8_t* models,
+                   std::uint32_t count) {
+    return platform::native_race_attack_models_4b0390(context, models, count);
+}
+
 }  // namespace
 
 void attach_scene_world_services(platform::NativeRuntimeContext& context) {
@@ -28,6 +35,7 @@ void attach_scene_world_services(platform::NativeRuntimeContext& context) {
     s.environment_finish = &environment_finish;
     s.ghost_car = &ghost_car;
     s.network_u32 = &network_u32;
+    s.attack_models = &attack_models;
 }
 
 }  // namespace velora::runtime

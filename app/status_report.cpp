@@ -275,8 +275,13 @@ const char* write_final_status_report(const StatusReportInputs& in) {
     result_printf(f, "game16 resume=%u/%u empty440d90=%u effect=%u/%x timing_reset=%u polls=%u/%u\n", 0u, 0u, 0u, 0u,
                   0u, 0u, 0u, 0u);
     result_printf(f, "game16 PC owner command last=%08x\n", 0u);
+    const platform::NativeCourseLoadWords& loading = c.game_mode.loading;
     result_printf(f, "course load=%u success=%u reads=%u bytes=%u provider=%u phase=%u sync=%u\n",
-                  c.game_mode.course_loads, 0u, 0u, 0u, 0u, 0u, 0u);
+                  c.game_mode.course_loads, loading.loaded_courses, loading.reads,
+                  static_cast<unsigned>(loading.bytes_read), static_cast<unsigned>(loading.provider_flag), 0u, 0u);
+    const platform::NativeCarSelectWords& car = c.screen_entries.car_select;
+    result_printf(f, "car select missing=%08x slots=%u/%u/%u/%u/%u\n", car.missing, car.slot_calls[0],
+                  car.slot_calls[1], car.slot_calls[2], car.slot_calls[3], car.slot_calls[4]);
     result_printf(f, "course descriptors=%u/%u records=%d depth=%d selected=%d copy=%u matrix=%u\n",
                   static_cast<unsigned>(data.course_pack.descriptors.descriptor_count),
                   static_cast<unsigned>(data.course_pack.descriptors.word_count), 0, 0, 0, 0u,

@@ -9,7 +9,6 @@
 // and answers true when it answered the routine.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -39,9 +38,5 @@ bool showroom_external(void* user, std::uint32_t x86, const std::uint32_t* args,
 // The vehicle preview's calls: 0x40EC60, 0x440110, 0x4401D0, 0x440330,
 // 0x44A1A0, 0x44C3D0, 0x4F2210, 0x49A650, 0x44C0D0 and 0x44C0A0.
 bool preview_call(void* user, std::uint32_t x86, const std::uint32_t* args, std::size_t count);
-
-// The showroom's prices: the race end's table, made on first use (the race
-// folder answers it).
-const std::array<std::uint32_t, 207>* native_race_end_prices(NativeRuntimeContext& context);
 
 }  // namespace velora::platform

@@ -15,6 +15,7 @@
 
 namespace velora::platform {
 
+struct NativeCarEventState;
 struct NativeRuntimeContext;
 struct VehicleCreationQueue;
 
@@ -42,6 +43,18 @@ bool native_car_event_invoke(NativeRuntimeContext& context, std::uint32_t routin
                              driving::PcMatrixStack& stack);
 bool native_car_event_invoke(NativeRuntimeContext& context, std::uint32_t routine, const PcEnvironmentRunner& runner,
                              driving::PcMatrixStack& stack, const CarEventStations& stations);
+
+// The player car's LAN grid (the grid service of 0x4A6ED0): when
+// native_race_network_grid_4a6ed0 places the car, its position (the three
+// floats at bytes 20, 24 and 28 of the car view, which must hold 32 bytes)
+// becomes the position record's. Answers the grid routine's result.
+bool car_event_grid_4a6ed0(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t argument,
+                           driving::Bytes car, driving::Bytes position);
+
+// The player-car start record (31 words) from the init's two result words:
+// words 1 to 30 cleared, word 0 the second result, the 16-bit fields at
+// bytes 64 and 4 the first result's low and high halves.
+void player_car_start_record(NativeCarEventState& state);
 
 // The context's vehicle creation queue, created on first use.
 VehicleCreationQueue& native_vehicle_creation_queue(NativeRuntimeContext& context);

@@ -1,20 +1,30 @@
 // What the runtime's course loading and the frontend's screen entries read
-// of the race modules: the traffic runtime's course level and the race
-// end's showroom prices. Each creates its runtime on first use.
-#include "frontend/frontend_screen_entries.h"
+// of the race modules, registered with the runtime when the program starts:
+// the traffic runtime's course level and the race end's showroom prices and
+// word. Each creates its runtime on first use.
 #include "race/race_end.h"
 #include "race/race_traffic.h"
-#include "runtime/course_loading.h"
+#include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
 
 namespace velora::platform {
+namespace {
 
-std::uint32_t& native_race_traffic_course_level(NativeRuntimeContext& context) {
-    return native_race_traffic(context).course_level;
-}
+std::uint32_t* traffic_course_level(NativeRuntimeContext& context) { return &native_race_traffic(context).course_level; }
 
-const std::array<std::uint32_t, 207>* native_race_end_prices(NativeRuntimeContext& context) {
+const std::array<std::uint32_t, 207>* race_end_prices(NativeRuntimeContext& context) {
     return &native_race_end(context).prices;
 }
 
+std::uint32_t* race_end_showroom_word(NativeRuntimeContext& context) { return &native_race_end(context).showroom; }
+
+const bool registered = [] {
+    NativeModuleEntries& e = native_module_entries();
+    e.race_traffic_course_level = &traffic_course_level;
+    e.race_end_prices = &race_end_prices;
+    e.race_end_showroom_word = &race_end_showroom_word;
+    return true;
+}();
+
+}  // namespace
 }  // namespace velora::platform

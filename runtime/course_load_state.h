@@ -28,6 +28,8 @@ struct NativeCourseLoadWords {
     // Courses that loaded with a placement (the request and mode courses)
     // or by goal code.
     std::uint32_t loaded_courses = 0;
+    // The load-by-number state word (0x44DA00's; 1 after a load with flag 0).
+    std::uint32_t load_state = 0;
 };
 
 // Held at the end of the start-mode state (NativeStartModeState::goal). The

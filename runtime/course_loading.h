@@ -36,9 +36,10 @@ bool native_goal_course_48b550(NativeRuntimeContext& context, std::uint32_t code
 bool native_course_load_named(NativeRuntimeContext& context, const char* category, const char* record,
                               std::int32_t index, std::uint32_t level);
 
-// x86 0x46C2F0: the course of the start-mode state's course request index;
-// the course data application's answer, 0 without a pack or for an index
-// of 16 or more.
+// x86 0x46C2F0: the course of the start-mode state's course request index,
+// at the traffic runtime's course level; the course data application's
+// answer, 0 without a pack, for an index of 16 or more, or when the traffic
+// runtime is not there.
 std::uint32_t native_game_load_request_course(NativeRuntimeContext& context);
 
 // The course file reader handed to the course provider: the pack's own
@@ -55,10 +56,6 @@ void native_scene_owner_reset_49ba50(NativeRuntimeContext& context);
 // The mission screens' reload (0x496170, 0x496180, 0x4E85E0, 0x4E8620)
 // through the frontend's shared loader; its verdict.
 bool native_mission_reload_call(NativeRuntimeContext& context, std::uint32_t x86);
-
-// The traffic runtime's course level word (the race folder's traffic state,
-// created on first use); the request course reads it and raises it to 3.
-std::uint32_t& native_race_traffic_course_level(NativeRuntimeContext& context);
 
 // One step of the object database build (0x448B90); 0 when it is done.
 std::uint32_t native_object_db_step_448b90(NativeRuntimeContext& context);

@@ -1,7 +1,6 @@
 // Entry points of this runtime that are not built yet. Each answers as a
 // routine without a native rewrite does: one service-hole line and a
 // neutral answer (false or 0, nothing changed).
-#include "runtime/car_events.h"
 #include "runtime/object_runtime.h"
 #include "runtime/service_hole.h"
 #include "runtime/start_mode.h"
@@ -18,10 +17,5 @@ void native_start_mode_control(NativeRuntimeContext&, const NativeModeServices&)
     service_hole("native_start_mode_control", "native rewrite");
 }
 void native_start_mode_leave(NativeRuntimeContext&) { service_hole("native_start_mode_leave", "native rewrite"); }
-
-bool native_car_loader_tick_48bfe0(NativeRuntimeContext&) {
-    service_hole("native_car_loader_tick_48bfe0", "native rewrite");
-    return false;
-}
 
 }  // namespace velora::platform

@@ -7,6 +7,7 @@
 // neutral answer.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "bridge/bytes.h"
@@ -48,6 +49,13 @@ struct NativeModuleEntries {
     std::uint32_t (*pc_input_update_406fa0)(NativeRuntimeContext& context, PcInputDevice& device) = nullptr;
     // Network.
     void (*network_tick_454670)(NativeRuntimeContext& context) = nullptr;
+    // The traffic runtime's course level word, which the request course
+    // reads and raises (made on first use).
+    std::uint32_t* (*race_traffic_course_level)(NativeRuntimeContext& context) = nullptr;
+    // The race end's showroom prices (miles per item) and its showroom word
+    // (made on first use).
+    const std::array<std::uint32_t, 207>* (*race_end_prices)(NativeRuntimeContext& context) = nullptr;
+    std::uint32_t* (*race_end_showroom_word)(NativeRuntimeContext& context) = nullptr;
 };
 
 // The process's one table, filled by the module folders' registrations

@@ -125,14 +125,13 @@ struct ModelList {
         return true;
     }
 
+    // The racer set-up's racers: an entry the list does not hold is not read.
     void racers() {
-        NativeSceneWorldServices& s = context.scene_world.services;
-        if (s.racer_entries == nullptr) {
-            driving::service_hole("RacerSetupState", "scene world service");
-            return;
-        }
-        const Bytes entries = s.racer_entries(s.user, context);
-        for (std::uint64_t at = 0; at + kRacerEntrySize <= entries.size; at += kRacerEntrySize) {
+        const RacerSetupState& setup = context.mission_events.racer_setup;
+        const Bytes entries(const_cast<std::uint8_t*>(setup.racers.data()), setup.racers.size());
+        for (std::uint32_t k = 0; k < setup.count; ++k) {
+            const std::uint64_t at = std::uint64_t{kRacerEntrySize} * k;
+            if (!entries.fits(at, kRacerEntrySize)) break;
             if (entries.u32(at + 84) == 0 || entries.u32(at + 92) != 0) continue;
             const std::uint8_t model = entries.data[at + 114];
             if (model < kModelCount) models[model] = 1;

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "bridge/bytes.h"
 #include "install/course_environment_runtime.h"
 #include "install/course_world.h"
 
@@ -29,8 +28,8 @@ inline constexpr std::uint32_t kLaneAdmitted = 2;  // admitted, or absent
 // The neighbours the loaders and the model list call. A higher folder fills
 // them in (the host does, when it binds the runtime); a null member is a
 // missing service: it is reported once through service_hole and answers a
-// neutral value (no finish, no ghost, network word 0, no racers, refused
-// attack models).
+// neutral value (no finish, no ghost, network word 0, refused attack
+// models).
 struct NativeSceneWorldServices {
     void* user = nullptr;
     // 0x44AA80's finish (course_environment_finish_44aa80): the current game
@@ -47,9 +46,6 @@ struct NativeSceneWorldServices {
     // flags); false when a model lies outside the tables.
     bool (*attack_models)(void* user, NativeRuntimeContext& context, std::uint32_t x86, std::uint8_t* models,
                           std::uint32_t count) = nullptr;
-    // The racer set-up state's racer list: 160-byte entries, the view holding
-    // exactly the listed ones (empty when none).
-    driving::Bytes (*racer_entries)(void* user, NativeRuntimeContext& context) = nullptr;
 };
 
 // A lane whose whole file is kept as bytes (geometry, stage objects, the

@@ -56,7 +56,6 @@ struct NativeScreenEntriesState {
     // cannot be made).
     std::uint8_t showroom_attached = 0;
     FrontendSprites* showroom_source = nullptr;
-    std::uint8_t showroom_ui_made = 0;
     // Music requests and stops the music select and the showroom made, and
     // the last track asked for.
     std::uint32_t music_requests = 0;
@@ -66,6 +65,11 @@ struct NativeScreenEntriesState {
     // 0x44C3D0, 0x4F2210) and the showroom's 0x42E020.
     std::uint32_t preview_counted = 0;
     std::uint32_t showroom_counted = 0;
+    // The transmission select's leave code (5 to 8 once leaving) and the
+    // music select's selection (three highlights, the group and the chosen
+    // track, whose byte the game reads at 0x830364).
+    std::int32_t transmission_leave = 0;
+    std::array<std::uint8_t, 9> music_selection{};
 };
 
 }  // namespace velora::platform

@@ -5,6 +5,8 @@
 #include "install/frontend_packs.h"
 #include "install/image_cache.h"
 #include "install/world_source_pack.h"
+#include "install/category_files.h"
+#include "support/category_file_writer.h"
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
@@ -170,6 +172,47 @@ TEST(EndToEnd, TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
     EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << r.output;
     // The loader found its morph table on the way.
     EXPECT_EQ(r.output.find("[service] hole: 40ED70"), std::string::npos) << r.output;
+    // Mode 32's enter asked for course 1 (Scripts/bin/csc_data_2.bin), which
+    // the synthetic installation lacks: nothing loaded, nothing failed.
+    EXPECT_NE(r.output.find("course load=1 success=0 reads=1 bytes=0 provider=0 "), std::string::npos) << r.output;
+    // The course entry point is there now: it answers as no stand-in.
+    EXPECT_EQ(r.output.find("[service] hole: native_game_load_course "), std::string::npos) << r.output;
+}
+
+// With a course file for course 1 the title's enter loads it: three stages
+// over the synthetic image's descriptors, placed, and counted once.
+TEST(EndToEnd, TheTitleLoadsCourseOneWhenTheInstallationHasIt) {
+    SyntheticGame game;
+    game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
+    game.install.write("Sound/MENU.pak", velora::test_support::write_menu_bank(false));
+    game.install.write("Sound/FE.PAK", velora::test_support::write_menu_bank(true));
+    velora::test_support::CategoryFilePlan plan;
+    velora::test_support::CategoryPlan course;
+    course.hash = velora::driving::runtime_category_hash_4f1260("csc_data_2_course");
+    course.count = 3;
+    for (const auto& record : {velora::test_support::course_record(100, 1, 0, 101, 102),
+                               velora::test_support::course_record(101, 2, 1),
+                               velora::test_support::course_record(102, 3, 2)})
+        course.records.insert(course.records.end(), record.begin(), record.end());
+    plan.categories.push_back(course);
+    const std::vector<std::uint8_t> file = velora::test_support::write_category_file(plan);
+    game.install.write("Scripts/bin/csc_data_2.bin", file);
+    {
+        fs::create_directories(game.home.path() + "/SaveGame");
+        std::ofstream script(game.home.path() + "/SaveGame/autoplay.txt", std::ios::binary);
+        script << "frames=120\n";
+    }
+    TempDir user;
+    const RunResult r = velora::test_support::run_process(
+        {binary(), "--data=" + game.install.root(), "--home=" + game.home.path()},
+        {"HOME=" + user.path(), "XDG_DATA_HOME=" + user.path() + "/data", "SDL_VIDEODRIVER=dummy",
+         "SDL_AUDIODRIVER=dummy"},
+        {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 60000);
+    ASSERT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("course load=1 success=1 reads=1 bytes=" + std::to_string(file.size()) + " provider=1 "),
+              std::string::npos)
+        << r.output;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // test context, the switches read from the environment, the loader assets
 // and model banks read from a small installation, the summary line, and a
 // whole headless run whose frames the attached renderer draws.
+#include "app/event_routing.h"
 #include "app/game_host.h"
 #include "app/host_records.h"
 #include "app/pc_scene_attach.h"
@@ -349,6 +350,33 @@ TEST_F(SceneAttach, HeadlessRunDrawsEveryPresentedFrameOnTheOfferedDevice) {
     mac_runtime::mac_renderer_shutdown(renderer);
     host.presenter = nullptr;
     SDL_Quit();
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velora;
+
+// The host's routing gives the mission events the first offer (answered even
+// before a scene renderer exists, and not counted as claimed) and the car
+// events the eighth, with the attached renderer behind the car display.
+TEST_F(SceneAttach, MissionAndCarEventsTakeTheirPlacesInTheHostsOrder) {
+    host.event_routes = nullptr;
+    runtime::event_invoke(&host, 0x4964C0, 0, 12);
+    EXPECT_EQ(context->mission_events.counters.inits, 1u);
+    EXPECT_EQ(host.claimed_callbacks, 0u);
+    runtime::event_invoke(&host, 0x49F4E0, 0, 12);  // no renderer yet: dropped
+    EXPECT_EQ(context->car_events.counters.display_calls, 0u);
+
+    platform::PcSceneRenderer& renderer = attach();
+    EXPECT_EQ(context->car_events.scene_renderer, &renderer);
+    ASSERT_TRUE(context->car_events.car_display);
+    EXPECT_FALSE(context->car_events.car_display(0x46BBC0, Bytes()));  // not a car display routine
+    runtime::event_invoke(&host, 0x49F4E0, 0, 12);
+    EXPECT_EQ(context->car_events.counters.display_calls, 1u);
+    EXPECT_EQ(host.claimed_callbacks, 1u);
+    EXPECT_TRUE(host.unhandled_callbacks.empty());
 }
 
 }  // namespace

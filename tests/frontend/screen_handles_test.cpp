@@ -195,7 +195,7 @@ TEST_F(ScreenHandles, UnservedPairsAndRefusedConstructorsBuildNothing) {
         {0x441690, 11, true, 11, 0},                 // a network class with no network play
         {0x442590, 58, true, 0xFFFFFFFF, 0x4E8130},  // categories: the constructor refuses
         {0x441B70, 49, true, 0xFFFFFFFF, 0x4D9010},  // the ranking selector's constructor refuses
-        {0x4417B0, 10, true, 0xFFFFFFFF, 0x4C9290},  // the car select's entry refuses
+        {0x4417B0, 10, true, 0xFFFFFFFF, 0x4C8DE0},  // the car select's constructor is not ported
     };
     for (const Case& k : cases) {
         auto c = std::make_unique<NativeRuntimeContext>();
@@ -282,7 +282,7 @@ TEST_F(ScreenHandles, VirtualDispatchPerHandleAndSlot) {
         {sh::kCarSelect, 8, 0, 0x4C9290},
         {sh::kTransmission, 8, 0, 0x4DD4A0},
         {sh::kMusic, 8, 0, 0x4C9C20},
-        {sh::kShowroom, 8, 0, 0x4D5880},
+        {sh::kShowroom, 8, 0, 0},  // a showroom the host never attached reports nothing
         {sh::kNetworkBase + 11, 8, 0, sh::kNetworkBase + 11},
         {sh::kNetworkBase + 10, 8, 0, 0},
         {0x73000099, 8, 0, 0},
@@ -495,12 +495,15 @@ TEST_F(ScreenHandles, DestroyTakesDownConstructedMenusAndClearEmptiesTheTable) {
     EXPECT_EQ(s_.event.missing, 0u);
 }
 
-TEST_F(ScreenHandles, StandInEntriesRefuseWithTheirDefaultRoutine) {
+// A control of a screen that was never built: the car select's unported
+// control and the selects' control refuse with their control routine; a
+// showroom the host never attached answers 0 and reports nothing.
+TEST_F(ScreenHandles, EntriesOfScreensNeverBuiltRefuseTheirControl) {
     const std::pair<u32 (*)(NativeRuntimeContext&, unsigned), u32> cases[] = {
         {&native_car_select_virtual, 0x4C9290},
         {&native_transmission_virtual, 0x4DD4A0},
         {&native_music_virtual, 0x4C9C20},
-        {&native_showroom_virtual, 0x4D5880},
+        {&native_showroom_virtual, 0},
     };
     for (auto [entry_point, missing] : cases) {
         c_->frontend.event.missing = 0;

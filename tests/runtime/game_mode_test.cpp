@@ -19,7 +19,6 @@
 #include "runtime/event_control.h"
 #include "runtime/event_metadata.h"
 #include "runtime/native_runtime_context.h"
-#include "runtime/service_hole.h"
 #include "tests/support/course_builder.h"
 #include "tests/vehicle/pc_drive_pack.h"
 
@@ -27,7 +26,6 @@ namespace {
 
 using namespace velora::platform;
 using velora::driving::Bytes;
-using velora::driving::service_hole_count;
 using velora::test_support::CourseLanePlan;
 using velora::test_support::CourseWorldFixture;
 
@@ -37,6 +35,8 @@ struct GameMode : ::testing::Test {
     std::unique_ptr<NativeRuntimeContext> c = std::make_unique<NativeRuntimeContext>();
     NativeGameModeState& g = c->game_mode;
     NativeRaceModeWords& w = c->race_mode;
+    // An empty course pack: enough for a course load to run and be counted.
+    CourseAssetPack course_pack;
 
     bool enter_from(std::uint32_t previous) {
         c->mode.previous = previous;
@@ -111,10 +111,11 @@ TEST_F(GameMode, EnterFromSeventeenOrEighteenLeavesCourseAndCarAlone) {
         w.placement.car_placed = 1;
         w.placement.camera_placed = 1;
         w.placement.heading = 1.5f;
-        const auto loads = service_hole_count("native_game_load_course", "native rewrite");
+        g.course_pack = &course_pack;
+        const auto loads = g.course_loads;
         EXPECT_FALSE(enter_from(from));
         EXPECT_EQ(w.placement_count, 0u);
-        EXPECT_EQ(service_hole_count("native_game_load_course", "native rewrite"), loads);
+        EXPECT_EQ(g.course_loads, loads);
         EXPECT_EQ(g.course_world_ready, 1);
         EXPECT_EQ(w.placement.car_placed, 1);
         EXPECT_EQ(w.placement.camera_placed, 1);
@@ -147,11 +148,11 @@ TEST_F(GameMode, CoursePreparationByEntryModeAndLoadedCourse) {
         c->race_mode.placement.car_placed = 1;
         c->race_mode.placement.camera_placed = 1;
         if (k.start_ready) make_start_course_ready();
-        const auto loads = service_hole_count("native_game_load_course", "native rewrite");
+        c->game_mode.course_pack = &course_pack;
         c->mode.previous = k.from;
         native_game_mode_init(*c);
         EXPECT_EQ(c->race_mode.placement_count, 1u);
-        EXPECT_EQ(service_hole_count("native_game_load_course", "native rewrite") - loads, k.loads ? 1u : 0u);
+        EXPECT_EQ(c->game_mode.course_loads, k.loads ? 1u : 0u);
         EXPECT_EQ(c->game_mode.course_world_ready, k.ready);
         EXPECT_EQ(c->race_mode.placement.car_placed, 0);
         EXPECT_EQ(c->race_mode.placement.camera_placed, 0);

@@ -209,7 +209,6 @@ struct Services {
     uint32_t network = 0;
     bool attack_answer = true;
     std::vector<uint32_t> attack_models;
-    Blob racers;
 };
 
 struct SceneWorld : ::testing::Test {
@@ -262,10 +261,6 @@ struct SceneWorld : ::testing::Test {
             for (uint32_t m : f.attack_models)
                 if (m < count) models[m] = 1;
             return f.attack_answer;
-        };
-        s.racer_entries = [](void* u, NativeRuntimeContext&) {
-            Blob& r = static_cast<Services*>(u)->racers;
-            return Bytes(r.data(), r.size());
         };
     }
 
@@ -790,7 +785,8 @@ TEST_F(SceneWorld, ModelListForEachRaceVariant) {
         SCOPED_TRACE(c.variant);
         auto ctx = std::make_unique<NativeRuntimeContext>();
         wire(ctx->scene_world.services);
-        fake.racers = racers;
+        ctx->mission_events.racer_setup.racers = racers;
+        ctx->mission_events.racer_setup.count = 4;
         fake.ghosts = {-1, 12, 35};
         fake.network = 1;
         fake.attack_models = {1, 3, 41};
@@ -873,6 +869,17 @@ TEST_F(SceneWorld, ModelListFailures) {
         EXPECT_EQ(c->start.first_missing_service, k.fault);
         EXPECT_EQ(c->start.fault_text, k.text);
     }
+}
+
+TEST_F(SceneWorld, RacerCountPastTheListReadsOnlyTheList) {
+    context->frontend.event.race_variant = 6;
+    RacerSetupState& setup = context->mission_events.racer_setup;
+    setup.racers.assign(160, 0);
+    Bytes(setup.racers.data(), 160).put32(84, 1);
+    setup.racers[114] = 5;
+    setup.count = 1000;
+    EXPECT_TRUE(native_scene_owner_models_49b870(*context));
+    EXPECT_EQ(context->scene_world.model_resources, std::vector<uint32_t>{0x105});
 }
 
 TEST_F(SceneWorld, LanPlayersUpToTheBlockEnd) {

@@ -1,0 +1,227 @@
+// The mission events: the routines they answer and their counters, the goal
+// words, the mission services (the LAN window, the callbacks), the course
+// length callback's checks and the racer set-up.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bridge/bytes.h"
+#include "install/exe_packs.h"
+#include "race/race_end.h"
+#include "race/race_mission_events.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+
+namespace {
+
+using namespace velora::platform;
+using velora::driving::Bytes;
+using velora::driving::service_hole_count;
+
+struct MissionEvents : testing::Test {
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    void SetUp() override { velora::driving::service_hole_reset_for_tests(); }
+    NativeMissionEventState& m() { return context->mission_events; }
+};
+
+TEST_F(MissionEvents, EachEventRoutineIsClaimedAndCountedOthersAreNot) {
+    struct Row {
+        std::uint32_t routine;
+        const char* runs;  // the neighbour it hands the call to
+        std::uint32_t NativeMissionEventCounters::*counter;
+    };
+    const Row rows[] = {
+        {0x4866D0, "race_camera_override_init_4866d0", nullptr},
+        {0x4964C0, "mission_manager_init_495b90", &NativeMissionEventCounters::inits},
+        {0x4964D0, "mission_manager_destroy_4964d0", &NativeMissionEventCounters::destroys},
+        {0x4970E0, "native_race_hud_mission_control", &NativeMissionEventCounters::controls},
+        {0x49ACE0, "race_frame_counter_init_49ace0", nullptr},
+        {0x49ACF0, "race_frame_counter_control_49acf0", &NativeMissionEventCounters::frame_counter_controls},
+        {0x4AF420, "race_clock_init_4af420", nullptr},
+        {0x4AF4A0, "race_clock_control_4af4a0", &NativeMissionEventCounters::clock_controls},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.runs);
+        context = std::make_unique<NativeRuntimeContext>();
+        EXPECT_TRUE(native_mission_event_invoke(*context, row.routine));
+        EXPECT_GE(service_hole_count(row.runs, "native rewrite"), 1u);
+        if (row.counter != nullptr) EXPECT_EQ(m().counters.*row.counter, 1u);
+    }
+    for (std::uint32_t other : {0u, 0x4970E1u, 0x48B900u, 0x49F4E0u}) EXPECT_FALSE(native_mission_event_invoke(*context, other));
+}
+
+TEST_F(MissionEvents, DestroySetsTheMissionByteAndControlCountsTwiceInTheRace) {
+    EXPECT_TRUE(native_mission_event_invoke(*context, 0x4964D0));
+    EXPECT_EQ(context->scene_world.start_words.mission_byte, 1);
+    for (std::uint32_t mode : {13u, 16u}) {
+        context->mode.current = mode;
+        EXPECT_TRUE(native_mission_event_invoke(*context, 0x4970E0));
+    }
+    EXPECT_EQ(m().counters.controls, 2u);
+    EXPECT_EQ(m().counters.race_controls, 1u);
+}
+
+TEST_F(MissionEvents, GoalWordsOf48B8F0And48B920) {
+    NativeGoalCourseWords& goal = context->start.goal;
+    goal = NativeGoalCourseWords{3, 7, 9, 2};
+    EXPECT_TRUE(native_mission_event_invoke(*context, 0x48B8F0));
+    EXPECT_EQ(m().goal_byte, 1);
+    EXPECT_EQ(goal.status, 1u);
+    EXPECT_EQ(goal.goal_mode, 0u);
+    EXPECT_EQ(goal.goal_record, 0u);
+    EXPECT_EQ(goal.request_index, 2u);
+
+    goal = NativeGoalCourseWords{3, 7, 9, 2};
+    context->frontend.course_tables[2].records.assign(240, 1);
+    context->frontend.course_tables[2].count = 2;
+    context->frontend.loader.course_table_built = {1, 1, 1, 1};
+    EXPECT_TRUE(native_mission_event_invoke(*context, 0x48B920));
+    EXPECT_EQ(m().goal_byte, 0);
+    EXPECT_EQ(goal.status, 1u);
+    EXPECT_EQ(goal.goal_mode, 0u);
+    EXPECT_EQ(goal.goal_record, 0u);
+    for (const FrontendCourseTable& table : context->frontend.course_tables) {
+        EXPECT_TRUE(table.records.empty());
+        EXPECT_EQ(table.count, 0u);
+    }
+    EXPECT_EQ(context->frontend.loader.course_table_built, (std::array<std::uint8_t, 4>{}));
+}
+
+TEST_F(MissionEvents, TheGoalCourseFollows48B8F0WithStatusOne) {
+    context->start.goal.status = 3;  // a loaded goal course: 0x48B550 would answer at once
+    set_guest_word(context->start.g_656234, 61);
+    EXPECT_TRUE(native_mission_event_invoke(*context, 0x48B8F0));
+    ASSERT_EQ(context->start.goal.status, 1u);
+    EXPECT_TRUE(native_mission_event_invoke(*context, 0x48B950));
+    // The goal course ran with status 1: it tried to load (no course pack
+    // here, so nothing loaded) instead of answering at once.
+    EXPECT_LE(context->start.goal.status, 2u);
+}
+
+TEST_F(MissionEvents, TheLanRecordIsTakenOnlyInsideItsWindowWithARaceEnd) {
+    struct Row {
+        std::uint32_t record;
+        std::uint32_t variant;
+        bool race_end;
+        std::uint8_t present;
+    };
+    const Row rows[] = {
+        {0x84A1DB, 4, true, 0}, {0x84A1DC, 4, true, 1}, {0x84A9D4, 4, true, 1}, {0x84A9D5, 4, true, 0},
+        {0x84A500, 4, false, 0}, {0x84A500, 3, true, 0}, {0, 4, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.record << " variant " << row.variant);
+        context = std::make_unique<NativeRuntimeContext>();
+        m().network_record = row.record;
+        context->frontend.event.race_variant = row.variant;
+        context->race.car_world.car_block_7de418[0] = 3;
+        if (row.race_end) native_race_end(*context);
+        const MissionManagerServices s = mission_services(*context);
+        EXPECT_EQ(s.mode, row.variant);
+        EXPECT_EQ(s.lan_present, row.present);
+        EXPECT_EQ(s.lan_words[0], row.present ? 3u : 0u);
+        if (row.present == 0) {
+            EXPECT_EQ(s.lan_index, 0u);
+            EXPECT_EQ(s.lan_kind, 0u);
+            EXPECT_EQ(s.lan_time_kind, 0);
+            EXPECT_EQ(s.lan_divisor, 0);
+        }
+    }
+}
+
+TEST_F(MissionEvents, TheServicesCarryTheRaceAndTheirCallbacksReachTheContext) {
+    RaceAssetPack pack;
+    context->start.race_pack = &pack;
+    context->words.chosen_race[0] = 5;
+    context->words.chosen_race[1] = 2;
+    MissionManagerServices s = mission_services(*context);
+    EXPECT_EQ(s.pack, &pack);
+    EXPECT_EQ(s.licence.data, context->frontend.g_7c23e0.data());
+    EXPECT_EQ(s.licence.size, 1036u);
+    EXPECT_EQ(s.category, 5u);
+    EXPECT_EQ(s.index, 2u);
+    ASSERT_TRUE(s.preset_setter && s.goal_loader && s.course_apply && s.record_start);
+    s.preset_setter(0x1234);
+    EXPECT_EQ(m().mission_scene, 0x1234u);
+    // Without a course descriptor pack no course applies or loads.
+    RaceCourseSelection selection;
+    EXPECT_FALSE(s.course_apply(selection, true));
+    EXPECT_FALSE(s.goal_loader("VLR_goals", "GOAL_A"));
+}
+
+// The course-length callback's checks, each failing alone; the offset of
+// the first record is computed in 64 bits, so an index whose 32-bit product
+// would wrap back inside the list is refused too.
+TEST_F(MissionEvents, CourseLengthChecksTheFirstRecordInsideTheList) {
+    CourseAssetPack pack;
+    struct Row {
+        bool pack;
+        std::size_t records;
+        std::uint32_t first;
+        bool reached;
+    };
+    const Row rows[] = {
+        {false, 240, 0, false}, {true, 0, 0, false},          {true, 240, 2, false},
+        {true, 240, 0x2222223, false}, {true, 240, 1, true}, {true, 240, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.pack << " " << row.records << " " << row.first);
+        context = std::make_unique<NativeRuntimeContext>();
+        velora::driving::service_hole_reset_for_tests();
+        context->game_mode.course_pack = row.pack ? &pack : nullptr;
+        m().manager.selection.records.assign(row.records, 0);
+        context->game_mode.course.first_index = row.first;
+        std::uint32_t length = 77;
+        EXPECT_FALSE(mission_course_length(*context, 1, length));  // the length routine is a stand-in
+        EXPECT_EQ(service_hole_count("course_length_44b820", "native rewrite"), row.reached ? 1u : 0u);
+    }
+}
+
+// A races pack of one 68-byte record after a 32-byte head; the record's
+// racer word (+28) names a racer record.
+RaceAssetPack one_race_pack(std::vector<std::uint8_t>& blob) {
+    blob.assign(8 + 32 + 68, 0);
+    Bytes(blob.data(), blob.size()).put32(8 + 32 + 28, 0x1000);
+    RaceAssetPack pack;
+    pack.bytes = blob;
+    pack.records_offset = 32;
+    pack.count = 1;
+    return pack;
+}
+
+TEST_F(MissionEvents, RacerSetupReadsTheRacerWordThroughTheRelocatedView) {
+    EXPECT_FALSE(mission_setup_racer(*context, 0));  // no race records
+    EXPECT_EQ(m().race_view_built, 0);
+
+    std::vector<std::uint8_t> blob;
+    const RaceAssetPack pack = one_race_pack(blob);
+    context->start.race_pack = &pack;
+    // Racer 1's word lies past the relocated records: refused before the
+    // set-up runs, and nothing of its state changes.
+    EXPECT_FALSE(mission_setup_racer(*context, 1));
+    EXPECT_EQ(m().race_view_built, 1);
+    EXPECT_EQ(m().failed_service, 0u);
+    EXPECT_EQ(service_hole_count("racer_setup_47cf40", "native rewrite"), 0u);
+    const std::uint8_t* relocated = m().relocated_races.data();
+
+    // Racer 0: the set-up runs (not built: no racers) and its refusal stays.
+    EXPECT_FALSE(mission_setup_racer(*context, 0));
+    EXPECT_EQ(service_hole_count("racer_setup_47cf40", "native rewrite"), 1u);
+    EXPECT_EQ(m().failed_service, 0x47CF40u);
+    EXPECT_EQ(m().racer_setup_result, -1);
+    EXPECT_EQ(m().relocated_races.data(), relocated);  // built once, kept
+}
+
+TEST_F(MissionEvents, RecordStartIsTheRacerSetUp) {
+    std::vector<std::uint8_t> blob;
+    const RaceAssetPack pack = one_race_pack(blob);
+    context->start.race_pack = &pack;
+    MissionManagerServices s = mission_services(*context);
+    EXPECT_FALSE(s.record_start(0));
+    EXPECT_EQ(m().failed_service, 0x47CF40u);
+}
+
+}  // namespace

@@ -183,6 +183,7 @@ bool native_game_mode_init(NativeRuntimeContext& c) {
     w.placement.contact_words = {};
     w.placement.start_position = {};
     w.placement.output = {};
+    w.placement.queries = 0;
     g.eye_height = 3.3f;
     g.pose_filter = VehiclePoseFilterState{0.0f, 1.0f};
     static_assert(std::is_trivially_copyable_v<PcVehicleControlState>);

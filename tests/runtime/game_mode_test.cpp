@@ -18,6 +18,7 @@
 #include "install/driving_data.h"
 #include "runtime/event_control.h"
 #include "runtime/event_metadata.h"
+#include "runtime/mode_control.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/support/course_builder.h"
 #include "tests/vehicle/pc_drive_pack.h"
@@ -472,6 +473,40 @@ TEST(GameModeRequests, RaceOverStatesOneToFive) {
         std::uint32_t mode = 0;
         EXPECT_EQ(native_game_mode_race_over_request(k.state, mode), k.requests);
         EXPECT_EQ(mode, k.mode);
+    }
+}
+
+// Through the mode machine: the pause's request of 16 enters with entry mode
+// 15, and mode 18 runs the race control only for kind 4.
+TEST_F(GameMode, ReachedFromTheModeMachine) {
+    std::vector<std::uint32_t> reported;
+    struct Host {
+        std::vector<std::uint32_t>* reported;
+    } host{&reported};
+    const NativeModeServices services{&host,
+                                      [](void* user, std::uint32_t routine, std::uint32_t, NativeModePhase) {
+                                          static_cast<Host*>(user)->reported->push_back(routine);
+                                      },
+                                      nullptr, nullptr};
+    c->mode_table[15] = {0, 0x600150, 0x600154, 0x600158};
+    c->mode_table[16] = {0, 0x499D90, 0x49C840, 0x499E50};
+    c->mode_table[18] = {0, 0x600180, 0x49C980, 0x49A050};
+    c->mode.current = 15;
+    native_runtime_request_mode(*c, 16);
+    ASSERT_TRUE(native_runtime_mode_control(*c, services));
+    EXPECT_EQ(w.entry_mode, 15u);
+    EXPECT_EQ(w.resume_calls, 9u);
+    EXPECT_EQ(g.init_count, 1u);
+    EXPECT_EQ(g.control_count, 1u);
+
+    for (const std::uint32_t kind : {1u, 4u}) {
+        SCOPED_TRACE(kind);
+        g.kind = kind;
+        g.running = 1;
+        c->mode.current = 18;
+        const auto before = g.control_count;
+        ASSERT_TRUE(native_runtime_mode_control(*c, services));
+        EXPECT_EQ(g.control_count - before, kind == 4 ? 1u : 0u);
     }
 }
 

@@ -1,7 +1,6 @@
 // Entry points of this runtime that are not built yet. Each answers as a
 // routine without a native rewrite does: one service-hole line and a
 // neutral answer (false or 0, nothing changed).
-#include "runtime/game_mode.h"
 #include "runtime/object_runtime.h"
 #include "runtime/service_hole.h"
 #include "runtime/start_mode.h"
@@ -18,14 +17,5 @@ void native_start_mode_control(NativeRuntimeContext&, const NativeModeServices&)
     service_hole("native_start_mode_control", "native rewrite");
 }
 void native_start_mode_leave(NativeRuntimeContext&) { service_hole("native_start_mode_leave", "native rewrite"); }
-
-bool native_game_mode_init(NativeRuntimeContext&) {
-    service_hole("native_game_mode_init", "native rewrite");
-    return false;
-}
-bool native_game_mode_control(NativeRuntimeContext&) {
-    service_hole("native_game_mode_control", "native rewrite");
-    return false;
-}
 
 }  // namespace velora::platform

@@ -39,6 +39,7 @@
 #include "runtime/mode_state.h"
 #include "runtime/mission_event_records.h"
 #include "runtime/native_car_select.h"
+#include "runtime/race_mode_state.h"
 #include "runtime/race_records.h"
 #include "runtime/scene_world_state.h"
 #include "runtime/screen_entry_state.h"
@@ -361,6 +362,8 @@ struct NativeRuntimeContext {
     // The car events' and the mission events' states.
     NativeCarEventState car_events;
     NativeMissionEventState mission_events;
+    // The running race's words beside the game-mode state.
+    NativeRaceModeWords race_mode;
 };
 
 // The module runtimes of group 15 are created on first use by their

@@ -191,34 +191,6 @@ u32& last_action(FrontendRankingServices& services) {
 
 u32 mode_of(const FrontendRankingServices& services) { return rankings::owner_word_get(services.owner) & 0xE0; }
 
-FrontendCarouselServices carousel_services(FrontendRankingServices& services) {
-    FrontendCarouselServices cs;
-    cs.ui = services.ui;
-    cs.step = services.step;
-    return cs;
-}
-
-// A carousel operation's answer: a failure is its fault word, else 0x51BE30.
-void carousel_done(bool done, const FrontendCarouselServices& cs) {
-    if (!done) fault(cs.fault != 0 ? cs.fault : carousel_routine::kTick);
-}
-
-void sound(FrontendRankingServices& services, u32 effect) {
-    if (services.ui == nullptr || !services.ui->play_sound(effect)) fault(ui_routine::kSound);
-}
-
-// The input action (0x48F5F0) on the board object with the owner's hint
-// feedback; its failure is the UI `error`, else 0x48F5F0.
-u32 input_action(Bytes object, FrontendRankingServices& services, std::int32_t feedback_argument) {
-    if (services.input == nullptr) Bytes::null_view();
-    FrontendUiFeedback feedback{services.ui, services.owner};
-    u32 action = kNoAction;
-    if (!frontend_input_action_48f5f0(object.data, object.size, *services.input, feedback_argument,
-                                      last_action(services), &feedback, frontend_ui_input_feedback, action))
-        fault(services.ui != nullptr && services.ui->error != 0 ? services.ui->error : 0x48F5F0);
-    return action;
-}
-
 // The two text widgets at (60, 342) and (60, 82): initialised, given the
 // boards' format (font 9, size 13, colour 0xFF3F474A) and the empty text.
 void texts_init(Bytes object, std::size_t low, std::size_t high) {
@@ -483,11 +455,11 @@ bool frontend_board48_init_4ccbc0(FrontendRankings& state, FrontendRankingServic
 
         texts_init(object, b48::kTextLow, b48::kTextHigh);
 
-        FrontendCarouselServices cs = carousel_services(services);
+        FrontendCarouselServices cs = rankings::board_carousel_services(services);
         const Bytes carousel = object.sub(b48::kCarousel, carousel::kSize);
-        carousel_done(frontend_carousel_init_51b7b0(carousel, kCarousel48, 0, 4, cs), cs);
+        rankings::board_carousel_done(frontend_carousel_init_51b7b0(carousel, kCarousel48, 0, 4, cs), cs);
         const u32 word = rankings::owner_word_get(services.owner);
-        if ((word & 2) == 0) carousel_done(frontend_carousel_select_51bdb0(carousel, static_cast<i32>(word & 1)), cs);
+        if ((word & 2) == 0) rankings::board_carousel_done(frontend_carousel_select_51bdb0(carousel, static_cast<i32>(word & 1)), cs);
 
         rankings::frontend_rankings_list_reset_51c440(list, object.u32(b48::kListKind) == 5 ? 5 : 6, false, services);
         const bool book = (word & 0xE0) == 0x80 && get8(globals, g::kRefused) == 0 && get8(globals, g::kBook) != 0;
@@ -534,9 +506,9 @@ bool frontend_board48_control_4cd140(FrontendRankings& state, FrontendRankingSer
             return true;
         }
 
-        FrontendCarouselServices cs = carousel_services(services);
+        FrontendCarouselServices cs = rankings::board_carousel_services(services);
         const Bytes carousel = object.sub(b48::kCarousel, carousel::kSize);
-        carousel_done(frontend_carousel_tick_51be30(carousel, kCarousel48, cs), cs);
+        rankings::board_carousel_done(frontend_carousel_tick_51be30(carousel, kCarousel48, cs), cs);
         if (get8(object, b48::kListGuard) != 0) fault(0x4CD462);
 
         const std::uint8_t phase = get8(list, rl::kPhase);
@@ -551,7 +523,7 @@ bool frontend_board48_control_4cd140(FrontendRankings& state, FrontendRankingSer
         const i32 sel = globals.i32(g::kSel48);
         const i32 top = object.i32(b48::kTop);
         const i32 kind = list.i32(rl::kKind);
-        const u32 action = input_action(object, services, 1);
+        const u32 action = rankings::board_input_action(object, services, 1);
         const i32 item = object.i32(b48::kItem);
         const u32 m = (rankings::owner_word_get(owner) >> 5) & 7;
 
@@ -586,7 +558,7 @@ bool frontend_board48_control_4cd140(FrontendRankings& state, FrontendRankingSer
             rankings::frontend_rankings_list_reset_51c440(list, object.u32(b48::kListKind) == 5 ? 5 : 6, false,
                                                           services);
             category_store(services, right ? 1 : 0);
-            carousel_done(frontend_carousel_move(carousel, kCarousel48, right, cs), cs);
+            rankings::board_carousel_done(frontend_carousel_move(carousel, kCarousel48, right, cs), cs);
             reload_4cc650(object, services);
             restore_4cc740(object, services, true, top, sel, kind);
             break;
@@ -618,8 +590,8 @@ bool frontend_board48_suspend_4cc3c0(FrontendRankings& state, FrontendRankingSer
     if (state.constructed == 0) return true;
     return rankings::slot_edge(state, services, 0x4CC3C0, [&] {
         const Bytes object = object_of(state);
-        FrontendCarouselServices cs = carousel_services(services);
-        carousel_done(frontend_carousel_release_51bc30(object.sub(b48::kCarousel, carousel::kSize), cs), cs);
+        FrontendCarouselServices cs = rankings::board_carousel_services(services);
+        rankings::board_carousel_done(frontend_carousel_release_51bc30(object.sub(b48::kCarousel, carousel::kSize), cs), cs);
         for (const std::size_t at : {b48::kLock, b48::kTitle, b48::kMarker, b48::kList + rl::kFrame})
             rankings::call(services, object.sub(at, ui_resource::kSize), ui_routine::kReset);
         rankings::list_release_51c600(list_of(object), services);
@@ -678,12 +650,12 @@ void labels_shifted(FrontendRankingServices& services, u32 b, u32 t) {
 void carousel_4d9750(Bytes object, FrontendRankingServices& services, bool keep) {
     const Bytes carousel = object.sub(b50::kCarousel, carousel::kSize);
     const i32 item = object.i32(b50::kItem);
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_done(frontend_carousel_release_51bc30(carousel, cs), cs);
+    FrontendCarouselServices cs = rankings::board_carousel_services(services);
+    rankings::board_carousel_done(frontend_carousel_release_51bc30(carousel, cs), cs);
     const FrontendCarouselTable table = current_table50(object, services);
     if (table.count == 0) return;
-    carousel_done(frontend_carousel_init_51b7b0(carousel, table, 0, table.count - 1, cs), cs);
-    carousel_done(frontend_carousel_select_51bdb0(carousel, keep ? item : 0), cs);
+    rankings::board_carousel_done(frontend_carousel_init_51b7b0(carousel, table, 0, table.count - 1, cs), cs);
+    rankings::board_carousel_done(frontend_carousel_select_51bdb0(carousel, keep ? item : 0), cs);
 }
 
 // x86 0x4D94A0: the ten entries of the current course. The course word c
@@ -760,8 +732,8 @@ void course_move(Bytes object, FrontendRankingServices& services, bool right, i3
     object.puti(b50::kTop, 0);
     rankings::list_release_51c600(list, services);
     rankings::frontend_rankings_list_reset_51c440(list, 1, false, services);
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_done(frontend_carousel_move(object.sub(b50::kCarousel, carousel::kSize), current_table50(object, services),
+    FrontendCarouselServices cs = rankings::board_carousel_services(services);
+    rankings::board_carousel_done(frontend_carousel_move(object.sub(b50::kCarousel, carousel::kSize), current_table50(object, services),
                                          right, cs),
                   cs);
     object.puti(b50::kTop, 0);
@@ -881,8 +853,8 @@ bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingSer
             return true;
         }
 
-        FrontendCarouselServices cs = carousel_services(services);
-        carousel_done(frontend_carousel_tick_51be30(object.sub(b50::kCarousel, carousel::kSize),
+        FrontendCarouselServices cs = rankings::board_carousel_services(services);
+        rankings::board_carousel_done(frontend_carousel_tick_51be30(object.sub(b50::kCarousel, carousel::kSize),
                                                     current_table50(object, services), cs),
                       cs);
         if (get8(object, b50::kListGuard) != 0) fault(0x4DA722);
@@ -899,7 +871,7 @@ bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingSer
         i32 sel = globals.i32(g::kSel50);
         const i32 kind = list.i32(rl::kKind);
         i32 top = object.i32(b50::kTop);
-        const u32 action = input_action(object, services, 1);
+        const u32 action = rankings::board_input_action(object, services, 1);
         const i32 item = object.i32(b50::kItem);
 
         switch (action) {
@@ -954,7 +926,7 @@ bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingSer
             }
             put8(object, b50::kFocus, next);
             globals.puti(g::kSel50, sel);
-            sound(services, menu_sound::kMove);
+            rankings::board_sound(services, menu_sound::kMove);
             break;
         }
         case kActionDown: {
@@ -984,7 +956,7 @@ bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingSer
             }
             put8(object, b50::kFocus, next);
             globals.puti(g::kSel50, sel);
-            sound(services, menu_sound::kMove);
+            rankings::board_sound(services, menu_sound::kMove);
             break;
         }
         case kActionLeft:
@@ -1040,8 +1012,8 @@ bool frontend_board50_suspend_4d9460(FrontendRankings& state, FrontendRankingSer
     if (state.constructed == 0) return true;
     return rankings::slot_edge(state, services, 0x4D9460, [&] {
         const Bytes object = object_of(state);
-        FrontendCarouselServices cs = carousel_services(services);
-        carousel_done(frontend_carousel_release_51bc30(object.sub(b50::kCarousel, carousel::kSize), cs), cs);
+        FrontendCarouselServices cs = rankings::board_carousel_services(services);
+        rankings::board_carousel_done(frontend_carousel_release_51bc30(object.sub(b50::kCarousel, carousel::kSize), cs), cs);
         for (const std::size_t at : {b50::kSetSprite, b50::kTitle, b50::kMarker})
             rankings::call(services, object.sub(at, ui_resource::kSize), ui_routine::kReset);
         rankings::list_release_51c600(list50(object), services);

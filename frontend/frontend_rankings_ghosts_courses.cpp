@@ -84,42 +84,26 @@ const LicenseRecord& licence_of(const FrontendRankingServices& services) {
 
 bool holds_sprite(Bytes resource) { return resource.i32(ui_resource::kHandle) != -1; }
 
-// The menu sound hook; missing or refused is 0x4249F0.
-void sound(FrontendRankingServices& services, u32 effect) {
-    if (services.ui == nullptr || !services.ui->play_sound(effect)) fault(ui_routine::kSound);
-}
-
-// The carousel services of this call, and its answer taken over.
-FrontendCarouselServices carousel_services(const FrontendRankingServices& services) {
-    FrontendCarouselServices out;
-    out.ui = services.ui;
-    out.step = services.step;
-    return out;
-}
-void carousel_done(bool done, const FrontendCarouselServices& carousel) {
-    if (!done) fault(carousel.fault != 0 ? carousel.fault : carousel_routine::kTick);
-}
-
 void carousel_init(Bytes carousel, const FrontendCarouselTable& table, u32 in_use,
                    FrontendRankingServices& services) {
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_done(frontend_carousel_init_51b7b0(carousel, table, 0, in_use, cs), cs);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_init_51b7b0(carousel, table, 0, in_use, cs), cs);
 }
 void carousel_select(Bytes carousel, i32 item) {
     if (!frontend_carousel_select_51bdb0(carousel, item)) fault(carousel_routine::kSelect);
 }
 void carousel_tick(Bytes carousel, const FrontendCarouselTable& table, FrontendRankingServices& services) {
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_done(frontend_carousel_tick_51be30(carousel, table, cs), cs);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_tick_51be30(carousel, table, cs), cs);
 }
 void carousel_move(Bytes carousel, const FrontendCarouselTable& table, bool right,
                    FrontendRankingServices& services) {
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_done(frontend_carousel_move(carousel, table, right, cs), cs);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_move(carousel, table, right, cs), cs);
 }
 void carousel_release(Bytes carousel, FrontendRankingServices& services) {
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_done(frontend_carousel_release_51bc30(carousel, cs), cs);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_release_51bc30(carousel, cs), cs);
 }
 
 // The game's base object over the whole view, with the board's vtable.
@@ -184,18 +168,6 @@ void prompt_pair(FrontendRankingServices& services) {
     driving::object_store_depth_pair_442f20(services.owner, 0, 0);
 }
 
-// The input action on the board object; the board's feedback runs the
-// owner's input feedback.
-u32 input_action(Bytes object, FrontendRankingServices& services, i32 argument) {
-    if (services.input == nullptr || services.last_action == nullptr) fault(kScreenInputRoutine);
-    FrontendUiFeedback feedback{services.ui, services.owner};
-    u32 action = kNoAction;
-    if (!frontend_input_action_48f5f0(object.data, static_cast<std::size_t>(object.size), *services.input, argument,
-                                      *services.last_action, &feedback, frontend_ui_input_feedback, action))
-        fault(services.ui != nullptr && services.ui->error != 0 ? services.ui->error : kScreenInputRoutine);
-    return action;
-}
-
 void highlight(Bytes list, i32 row, i32 value) { flag_row(list, row).puti(row::kHighlight, value); }
 
 // The filter title, or "UNKNOWN FILTER" past the three known phases.
@@ -228,11 +200,11 @@ void rows_up(const Rows& r, FrontendRankingServices& services) {
     const u8 focus = get8(r.object, r.focus);
     if (focus >= 7) return;
     i32 sel = r.sel;
-    if (r.course || focus == 1) sound(services, menu_sound::kMove);
+    if (r.course || focus == 1) board_sound(services, menu_sound::kMove);
     if (focus == 0) {
         put8(r.object, r.focus, 1);
         put8(r.list, list::kArrows, 1);
-        if (!r.course) sound(services, menu_sound::kMove);
+        if (!r.course) board_sound(services, menu_sound::kMove);
     } else if (focus == 1) {
         put8(r.object, r.focus, 7);
         put8(r.list, list::kArrows, 2);
@@ -257,16 +229,16 @@ void rows_down(const Rows& r, FrontendRankingServices& services) {
     const u8 focus = get8(r.object, r.focus);
     if (focus == 0 || focus > 7) return;
     i32 sel = r.sel;
-    if (focus == 7 || (r.course && focus != 2)) sound(services, menu_sound::kMove);
+    if (focus == 7 || (r.course && focus != 2)) board_sound(services, menu_sound::kMove);
     if (focus == 2) {
         put8(r.object, r.focus, 1);
         put8(r.list, list::kArrows, 1);
         highlight(r.list, r.top + sel, 0);
-        if (r.course) sound(services, menu_sound::kMove);
+        if (r.course) board_sound(services, menu_sound::kMove);
     } else if (focus == 1) {
         put8(r.object, r.focus, 0);
         put8(r.list, list::kArrows, 0);
-        if (!r.course) sound(services, menu_sound::kMove);
+        if (!r.course) board_sound(services, menu_sound::kMove);
     } else if (focus <= 6) {
         put8(r.list, list::kArrows, 0);
         if (sel <= 3) {
@@ -425,7 +397,7 @@ bool ghosts_control(FrontendRankings& state, FrontendRankingServices& services, 
     const i32 sel = g.i32(globals::kGhostSelected);
     const i32 top = object.i32(ghost::kTop);
     const i32 kind = list.i32(list::kKind);
-    const u32 action = input_action(object, services, 1);
+    const u32 action = board_input_action(object, services, 1);
     const i32 item = carousel.i32(carousel::kCurrent);
     const u32 mode = mode_of(services);
     const Rows rows{object, list, ghost::kFocus, g.sub(globals::kGhostSelected, 4), top, sel, false};
@@ -561,7 +533,7 @@ void course_choose(FrontendRankings& state, FrontendRankingServices& services, u
     owner_word_set(services.owner, word);
     object.put32(course::kResult, 1);
     object.put32(frontend_base::kTargetKind, 10);
-    sound(services, menu_sound::kChoice);
+    board_sound(services, menu_sound::kChoice);
     put8(object, course::kLeave, 1);
 }
 
@@ -664,7 +636,7 @@ bool courses_control(FrontendRankings& state, FrontendRankingServices& services,
     const i32 top = object.i32(course::kTop);
     const i32 kind = list.i32(list::kKind);
     const i32 item = carousel.i32(carousel::kCurrent);
-    const u32 action = input_action(object, services, 0);
+    const u32 action = board_input_action(object, services, 0);
     const Rows rows{object, list, course::kFocus, g.sub(globals::kCourseSelected, 4), top, sel, true};
 
     switch (action) {
@@ -674,14 +646,14 @@ bool courses_control(FrontendRankings& state, FrontendRankingServices& services,
             if (top >= 1) {
                 list_scroll(list, top - 5, 5, true, services);
                 object.puti(course::kTop, top - 5);
-                sound(services, menu_sound::kChoice);
+                board_sound(services, menu_sound::kChoice);
             }
             put8(list, list::kArrows, 2);
         } else if (focus == 1) {
             if (top <= 4) {
                 list_scroll(list, top + 5, 5, false, services);
                 object.puti(course::kTop, top + 5);
-                sound(services, menu_sound::kChoice);
+                board_sound(services, menu_sound::kChoice);
             }
             put8(list, list::kArrows, 1);
         } else if (focus == 0) {
@@ -690,7 +662,7 @@ bool courses_control(FrontendRankings& state, FrontendRankingServices& services,
             const bool locked = bit >= 0 && unlocked_4474e0(licence_of(services), static_cast<u32>(bit)) == 0;
             if (item == 5 || (set1 && item >= 0 && item <= 4)) {
                 if (locked) {
-                    sound(services, menu_sound::kRefused);
+                    board_sound(services, menu_sound::kRefused);
                 } else {
                     course_choose(state, services, item == 5 ? (set1 ? 11u : 5u) : static_cast<u32>(item + 6), true);
                 }

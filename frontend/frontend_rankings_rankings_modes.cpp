@@ -24,8 +24,6 @@ namespace {
 using driving::Bytes;
 using u32 = std::uint32_t;
 
-constexpr u32 kSound = 0x4249F0;
-constexpr u32 kInputAction = 0x48F5F0;
 constexpr u32 kBaseConstruct = 0x48F480;
 constexpr u32 kResourceConstruct = 0x465160;
 constexpr u32 kWidgetConstruct = 0x48E590;
@@ -76,30 +74,12 @@ constexpr FrontendCarouselEntry kCarousel5ca250[6] = {
 // The ranking mode 0 to 7 of the owner word.
 u32 mode_of(u32 word) { return (word >> 5) & 7; }
 
-// The menu sound hook (0x4249F0); a missing hook or a refusal stops the step.
-void sound(FrontendRankingServices& services, u32 effect) {
-    FrontendUiResources* ui = services.ui;
-    if (ui == nullptr || ui->sound.play == nullptr || !ui->sound.play(ui->sound.user, effect)) fault(kSound);
-}
-
 const LicenseRecord& licence_of(const FrontendRankingServices& services) {
     if (services.licence == nullptr) Bytes::null_view();
     return *services.licence;
 }
 
 Bytes object_of(FrontendRankings& state) { return Bytes(state.buffer.data(), state.buffer.size()); }
-
-FrontendCarouselServices carousel_services(FrontendRankingServices& services) {
-    FrontendCarouselServices c;
-    c.ui = services.ui;
-    c.step = services.step;
-    return c;
-}
-
-// A carousel operation's refusal: its own fault word, else the tick 0x51BE30.
-void carousel_check(bool ok, const FrontendCarouselServices& c) {
-    if (!ok) fault(c.fault != 0 ? c.fault : carousel_routine::kTick);
-}
 
 void base_construct(Bytes object, FrontendRankingServices& services) {
     std::uint32_t dummy = kNoAction;
@@ -140,19 +120,6 @@ void text_display(Bytes widget, FrontendRankings& state, FrontendRankingServices
     FrontendRankingsOutput& out = frontend_rankings_output(state);
     if (services.fonts == nullptr || !frontend_text_display_48f3c0(widget, services.fonts, out.lines, out.glyphs))
         fault(kTextDisplay);
-}
-
-// The input action of this frame; feedback through the owner's hints.
-u32 input_action(Bytes object, FrontendRankingServices& services, std::int32_t feedback_argument) {
-    if (services.input == nullptr || services.last_action == nullptr) fault(kInputAction);
-    FrontendUiFeedback feedback{services.ui, services.owner};
-    u32 action = kNoAction;
-    if (!frontend_input_action_48f5f0(object.data, object.size, *services.input, feedback_argument,
-                                      *services.last_action, &feedback, frontend_ui_input_feedback, action)) {
-        const u32 error = services.ui != nullptr ? services.ui->error : 0;
-        fault(error != 0 ? error : kInputAction);
-    }
-    return action;
 }
 
 // ---------------------------------------------------------------------------
@@ -230,15 +197,15 @@ bool rankings_init(FrontendRankings& state, FrontendRankingServices& services) {
     text_setup(object.sub(rb::kFilterText, text_widget::kSize), 60.0f, 82.0f);
 
     const Bytes carousel = object.sub(rb::kCarousel, carousel::kSize);
-    FrontendCarouselServices cs = carousel_services(services);
+    FrontendCarouselServices cs = board_carousel_services(services);
     const u32 w = owner_word_get(services.owner);
     if (mode_of(w) == 1) {
-        carousel_check(frontend_carousel_init_51b7b0(carousel, Carousel5c9f98, 0, 8, cs), cs);
-        carousel_check(frontend_carousel_select_51bdb0(carousel, static_cast<std::int32_t>(w & 3)), cs);
+        board_carousel_done(frontend_carousel_init_51b7b0(carousel, Carousel5c9f98, 0, 8, cs), cs);
+        board_carousel_done(frontend_carousel_select_51bdb0(carousel, static_cast<std::int32_t>(w & 3)), cs);
         owner_word_set(services.owner, owner_word_get(services.owner) & ~2u);
     } else {
-        carousel_check(frontend_carousel_init_51b7b0(carousel, Carousel5c9f58, 0, 4, cs), cs);
-        if ((w & 2) == 0) carousel_check(frontend_carousel_select_51bdb0(carousel, static_cast<std::int32_t>(w & 1)), cs);
+        board_carousel_done(frontend_carousel_init_51b7b0(carousel, Carousel5c9f58, 0, 4, cs), cs);
+        if ((w & 2) == 0) board_carousel_done(frontend_carousel_select_51bdb0(carousel, static_cast<std::int32_t>(w & 1)), cs);
     }
     const std::int32_t item = object.i32(rb::kItem);
     const std::int32_t kind = get8(object, rb::kListKind) != 5 ? 6 : (item < 2 ? 5 : 1);
@@ -286,8 +253,8 @@ void rankings_move(Bytes object, FrontendRankingServices& services, bool right) 
     list_release_51c600(list, services);
     if (!frontend_rankings_list_reset_51c440(list, own_kind(object), false, services)) fault(0x51C440);
     const u32 mode = mode_of(owner_word_get(services.owner));
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_check(frontend_carousel_move(object.sub(rb::kCarousel, carousel::kSize), board_table(mode), right, cs), cs);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_move(object.sub(rb::kCarousel, carousel::kSize), board_table(mode), right, cs), cs);
     const std::int32_t item = object.i32(rb::kItem);
     set_category(services, item == 0 || item == 2 ? 0 : 1);
     put8(object, rb::kGuard160224, 0);
@@ -326,24 +293,24 @@ bool rankings_choose(Bytes object, FrontendRankingServices& services) {
     case 2:
     case 3:
         if (item > 1 && unlocked_4474e0(licence_of(services), item == 2 ? 204 : 203) == 0) {
-            sound(services, kSoundRefused);
+            board_sound(services, kSoundRefused);
             break;
         }
         set_category(services, static_cast<u32>(item) & 3);
         leave(object, 1, 10);
-        sound(services, kSoundChoice);
+        board_sound(services, kSoundChoice);
         put8(object, rb::kLeave, 1);
         return true;
     case 4:
     case 5:
         leave(object, 1, 37);
         owner_word_set(services.owner, owner_word_get(services.owner) | 0x800);
-        sound(services, kSoundChoice);
+        board_sound(services, kSoundChoice);
         put8(object, rb::kLeave, 1);
         break;
     case 6:
         leave(object, 1, 43);
-        sound(services, kSoundChoice);
+        board_sound(services, kSoundChoice);
         put8(object, rb::kLeave, 1);
         break;
     default:
@@ -365,7 +332,7 @@ void rankings_page(Bytes object, FrontendRankingServices& services) {
             object.puti(rb::kTop, top - 5);
         }
         put8(list, list::kArrows, 2);
-        sound(services, kSoundChoice);
+        board_sound(services, kSoundChoice);
         break;
     case 1:
         if (top < 5) {
@@ -373,7 +340,7 @@ void rankings_page(Bytes object, FrontendRankingServices& services) {
             object.puti(rb::kTop, top + 5);
         }
         put8(list, list::kArrows, 1);
-        sound(services, kSoundChoice);
+        board_sound(services, kSoundChoice);
         break;
     default:
         break;
@@ -415,7 +382,7 @@ void rankings_up(Bytes object, FrontendRankingServices& services) {
     default:
         return;
     }
-    sound(services, kSoundMove);
+    board_sound(services, kSoundMove);
 }
 
 void rankings_down(Bytes object, FrontendRankingServices& services) {
@@ -453,7 +420,7 @@ void rankings_down(Bytes object, FrontendRankingServices& services) {
     default:
         return;
     }
-    sound(services, kSoundMove);
+    board_sound(services, kSoundMove);
 }
 
 // Actions 6 and 8: the next filter phase, shown again from bank A.
@@ -491,8 +458,8 @@ bool rankings_control(FrontendRankings& state, FrontendRankingServices& services
         return true;
     }
     const u32 mode = mode_of(owner_word_get(services.owner));
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_check(frontend_carousel_tick_51be30(object.sub(rb::kCarousel, carousel::kSize), board_table(mode), cs), cs);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_tick_51be30(object.sub(rb::kCarousel, carousel::kSize), board_table(mode), cs), cs);
     if (get8(object, rb::kGuard160224) != 0) fault(0x4CB708);
     if (get8(services.globals, kRefused) != 0) fault(0x4CB285);
     const std::uint8_t phase = get8(list, list::kPhase);
@@ -503,7 +470,7 @@ bool rankings_control(FrontendRankings& state, FrontendRankingServices& services
         text_printf(object.sub(rb::kFilterText, text_widget::kSize), "UNKNOWN FILTER", 14);
     }
 
-    const u32 action = input_action(object, services, 0);
+    const u32 action = board_input_action(object, services, 0);
     const std::int32_t item = object.i32(rb::kItem);
     const bool pages = mode == 1 && item > 1;
     switch (action) {
@@ -558,8 +525,8 @@ bool rankings_suspend(FrontendRankings& state, FrontendRankingServices& services
     if (state.constructed == 0) return true;
     const Bytes object = object_of(state);
     const Bytes list = list_of(object);
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_check(frontend_carousel_release_51bc30(object.sub(rb::kCarousel, carousel::kSize), cs), cs);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_release_51bc30(object.sub(rb::kCarousel, carousel::kSize), cs), cs);
     for (std::size_t at : {rb::kLock, rb::kTitle, rb::kMarker}) call(services, object.sub(at, ui_resource::kSize), kReset);
     call(services, list.sub(list::kFrame, ui_resource::kSize), kReset);
     list_release_51c600(list, services);
@@ -609,8 +576,8 @@ void mode_field(Bytes object, FrontendRankingServices& services, bool left) {
 }
 
 void menu_release(Bytes object, FrontendRankingServices& services) {
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_check(frontend_carousel_release_51bc30(object.sub(mm::kCarousel, carousel::kSize), cs), cs);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_release_51bc30(object.sub(mm::kCarousel, carousel::kSize), cs), cs);
 }
 
 bool modes_construct(FrontendRankings& state, FrontendRankingServices& services) {
@@ -645,9 +612,9 @@ bool modes_init(FrontendRankings& state, FrontendRankingServices& services) {
     text_setup(object.sub(mm::kText2, text_widget::kSize), 60.0f, 82.0f);
     const FrontendCarouselTable& table = menu_table(services);
     const Bytes carousel = object.sub(mm::kCarousel, carousel::kSize);
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_check(frontend_carousel_init_51b7b0(carousel, table, 0, table.count - 1, cs), cs);
-    carousel_check(frontend_carousel_select_51bdb0(carousel, get8(services.globals, kSavedItem)), cs);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_init_51b7b0(carousel, table, 0, table.count - 1, cs), cs);
+    board_carousel_done(frontend_carousel_select_51bdb0(carousel, get8(services.globals, kSavedItem)), cs);
     const Bytes list = mlist(object);
     if (!frontend_rankings_list_reset_51c440(list, 6, false, services)) fault(0x51C440);
     put8(list, list::kPhase, 0);
@@ -663,9 +630,9 @@ bool modes_control(FrontendRankings& state, FrontendRankingServices& services, u
     }
     const FrontendCarouselTable& table = menu_table(services);
     const Bytes carousel = object.sub(mm::kCarousel, carousel::kSize);
-    FrontendCarouselServices cs = carousel_services(services);
-    carousel_check(frontend_carousel_tick_51be30(carousel, table, cs), cs);
-    const u32 action = input_action(object, services, 1);
+    FrontendCarouselServices cs = board_carousel_services(services);
+    board_carousel_done(frontend_carousel_tick_51be30(carousel, table, cs), cs);
+    const u32 action = board_input_action(object, services, 1);
     const std::int32_t c = object.i32(mm::kItem);
     switch (action) {
     case kActionConfirm:
@@ -684,13 +651,13 @@ bool modes_control(FrontendRankings& state, FrontendRankingServices& services, u
         break;
     case kActionLeft:
         if (c == 0) break;
-        carousel_check(frontend_carousel_move(carousel, table, false, cs), cs);
+        board_carousel_done(frontend_carousel_move(carousel, table, false, cs), cs);
         choose_item(services, object.i32(mm::kItem));
         mode_field(object, services, true);
         break;
     case kActionRight:
         if (c == 2) break;
-        carousel_check(frontend_carousel_move(carousel, table, true, cs), cs);
+        board_carousel_done(frontend_carousel_move(carousel, table, true, cs), cs);
         mode_field(object, services, false);
         break;
     default:

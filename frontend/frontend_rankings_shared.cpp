@@ -5,6 +5,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "frontend/frontend_base.h"
 #include "frontend/frontend_screen_frame.h"
 #include "frontend/frontend_ui_resources.h"
 
@@ -319,6 +320,33 @@ void release_list_records(Bytes list, FrontendRankingServices& services) {
                      ui_routine::kReset);
         }
     }
+}
+
+void board_sound(FrontendRankingServices& services, std::uint32_t effect) {
+    if (services.ui == nullptr || !services.ui->play_sound(effect)) fault(ui_routine::kSound);
+}
+
+std::uint32_t board_input_action(driving::Bytes object, FrontendRankingServices& services,
+                                 std::int32_t feedback_argument) {
+    if (services.input == nullptr || services.last_action == nullptr) fault(kScreenInputRoutine);
+    FrontendUiFeedback feedback{services.ui, services.owner};
+    std::uint32_t action = kNoAction;
+    if (!frontend_input_action_48f5f0(object.data, static_cast<std::size_t>(object.size), *services.input,
+                                      feedback_argument, *services.last_action, &feedback,
+                                      frontend_ui_input_feedback, action))
+        fault(services.ui != nullptr && services.ui->error != 0 ? services.ui->error : kScreenInputRoutine);
+    return action;
+}
+
+FrontendCarouselServices board_carousel_services(const FrontendRankingServices& services) {
+    FrontendCarouselServices carousel;
+    carousel.ui = services.ui;
+    carousel.step = services.step;
+    return carousel;
+}
+
+void board_carousel_done(bool done, const FrontendCarouselServices& carousel) {
+    if (!done) fault(carousel.fault != 0 ? carousel.fault : carousel_routine::kTick);
 }
 
 }  // namespace rankings

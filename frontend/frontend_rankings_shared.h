@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bridge/bytes.h"
+#include "frontend/frontend_carousel.h"
 #include "frontend/frontend_items.h"
 #include "frontend/frontend_rankings.h"
 #include "frontend/frontend_text_widget.h"
@@ -322,6 +323,27 @@ std::uint32_t frontend_rankings_frame_51c710(std::int32_t kind, std::int32_t val
 // rows' texts and tickers and the rank numbers into the state's output.
 bool frontend_rankings_list_display_51edc0(driving::Bytes list, FrontendRankings& state,
                                            FrontendRankingServices& services);
+
+// ---------------------------------------------------------------------------
+// Steps every board makes alike
+
+// A menu sound through the UI record's hook (x86 0x4249F0); a missing or
+// refused hook is a fault 0x4249F0.
+void board_sound(FrontendRankingServices& services, std::uint32_t effect);
+
+// The input action (x86 0x48F5F0) on the board object with the frame's
+// input, reporting to the owner's input feedback; the action taken. Missing
+// input or previous-action word, or a refusal: the UI record's error, else
+// 0x48F5F0.
+std::uint32_t board_input_action(driving::Bytes object, FrontendRankingServices& services,
+                                 std::int32_t feedback_argument);
+
+// The carousel services of a call: the UI record and the frame step.
+FrontendCarouselServices board_carousel_services(const FrontendRankingServices& services);
+
+// Takes over a carousel operation's answer: a failure is the carousel's
+// fault word, else the carousel tick's address.
+void board_carousel_done(bool done, const FrontendCarouselServices& carousel);
 
 }  // namespace rankings
 }  // namespace velora::platform

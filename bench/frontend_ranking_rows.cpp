@@ -24,7 +24,7 @@ std::unique_ptr<Rig> ten_rows(bool all_visible) {
         const std::string name = "DRIVER NUMBER " + std::to_string(i);
         rig->put_record(rk::R32, i, name, 1000000 + 7919 * static_cast<u32>(i), 83456 + 1000 * static_cast<u32>(i),
                         static_cast<std::uint8_t>(i), 0, static_cast<std::uint8_t>(i));
-        rk::frontend_rankings_list_add_51e140(rig->view(), spec(0, 20 + i, 0, i), rig->services);
+        rk::frontend_rankings_list_add_51e140(rig->view(), entry_words(0, 20 + i, 0, i), rig->services);
     }
     rk::frontend_rankings_list_fill_51f280(rig->view(), 0, 0, false, rig->services);
     if (all_visible)

@@ -255,8 +255,8 @@ void rows_down(const Rows& r, FrontendRankingServices& services) {
     r.selected.puti(0, sel);
 }
 
-void add(Bytes list, const EntrySpec& spec, FrontendRankingServices& services) {
-    frontend_rankings_list_add_51e140(list, spec, services);
+void add(Bytes list, const EntryWords& entry_words, FrontendRankingServices& services) {
+    frontend_rankings_list_add_51e140(list, entry_words, services);
 }
 
 // ---------------------------------------------------------------------------

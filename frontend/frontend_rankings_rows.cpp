@@ -36,7 +36,7 @@ using i32 = std::int32_t;
 // Game routines the steps report by x86 address.
 enum : u32 {
     kAdd = 0x51E140,
-    kAddSpec = 0x51E1A0,
+    kAddEntry = 0x51E1A0,
     kFetch = 0x51D0F0,
     kFetchMode = 0x51D1C4,
     kNoBook = 0x51D7D5,
@@ -200,13 +200,13 @@ std::uint32_t frontend_rankings_frame_51c710(std::int32_t kind, std::int32_t val
     }
 }
 
-EntrySource entry_source_51d0f0(const EntrySpec& spec, const FrontendRankingServices& services) {
+EntrySource entry_source_51d0f0(const EntryWords& entry_words, const FrontendRankingServices& services) {
     const Bytes globals = services.globals;
     const u32 word = owner_word_get(services.owner);
     const i32 u = static_cast<i32>(word & 3);
     const u32 k = kKinds[ranking_mode(word)];
-    const i32 a = s16(spec[7]);
-    const i32 b = s16(spec[8]);
+    const i32 a = s16(entry_words[7]);
+    const i32 b = s16(entry_words[8]);
     const i32 c = get8(globals, g::kCourseSet);
     const bool ghosts = get8(globals, g::kGhosts) != 0;
     const bool variant = get8(globals, g::kVariant) != 0;
@@ -264,9 +264,9 @@ EntrySource entry_source_51d0f0(const EntrySpec& spec, const FrontendRankingServ
 }
 
 // x86 0x51D0F0.
-void fetch_51d0f0(driving::Bytes list, const EntrySpec& spec, const FrontendRankingServices& services) {
+void fetch_51d0f0(driving::Bytes list, const EntryWords& entry_words, const FrontendRankingServices& services) {
     const Bytes out = list.sub(list::kEntry, list::kEntrySize);
-    const EntrySource source = entry_source_51d0f0(spec, services);
+    const EntrySource source = entry_source_51d0f0(entry_words, services);
     std::array<std::uint8_t, list::kEntrySize> cleared{};
     const Bytes e(cleared.data(), cleared.size());
     if (source.table != nullptr) {
@@ -352,21 +352,21 @@ void draw_number_51cc40(std::int32_t value, std::int32_t x, std::int32_t y0, std
 }
 
 // x86 0x51E140.
-void list_add_51e140(driving::Bytes list, const EntrySpec& spec, FrontendRankingServices& services) {
+void list_add_51e140(driving::Bytes list, const EntryWords& entry_words, FrontendRankingServices& services) {
     list.require(list::kSize);
     const Bytes globals = services.globals;
-    if ((spec[9] & 0xFF) != 0) fault(kAddSpec);
+    if ((entry_words[9] & 0xFF) != 0) fault(kAddEntry);
     const i32 count = list.i32(list::kCount);
     const Bytes r = rec(list, list::kBankA, count);
-    const i32 kind = spec[0];
+    const i32 kind = entry_words[0];
     r.puti(row::kKind, kind);
     r.puti(row::kHighlight, 0);
     put8(r, row::kVariant, get8(globals, g::kVariant));
     put16(r, 57, 0);
     put8(r, 59, 0);
-    put8(globals, g::kTitle, static_cast<u8>(spec[9]));
+    put8(globals, g::kTitle, static_cast<u8>(entry_words[9]));
 
-    if (ranking_mode(owner_word_get(services.owner)) != 0) fetch_51d0f0(list, spec, services);
+    if (ranking_mode(owner_word_get(services.owner)) != 0) fetch_51d0f0(list, entry_words, services);
     const Bytes e = list.sub(list::kEntry, list::kEntrySize);
 
     row_text(r.sub(row::kTextB, text_widget::kSize), name_of(e.data + entry::kName));
@@ -390,27 +390,27 @@ void list_add_51e140(driving::Bytes list, const EntrySpec& spec, FrontendRanking
     case 5:
     case 6:
     case 7:
-        frame(0, cell(6, spec[1], services));
+        frame(0, cell(6, entry_words[1], services));
         put8(list, list::kTitleVisible, 1);
         break;
     case 1:
-    case 4: frame(0, cell(7, spec[1], services)); break;
-    case 2: frame(0, cell(0, spec[1], services)); break;
+    case 4: frame(0, cell(7, entry_words[1], services)); break;
+    case 2: frame(0, cell(0, entry_words[1], services)); break;
     default: break;
     }
-    if (kind == 2) frame(1, cell(11, s16(spec[7]), services));
+    if (kind == 2) frame(1, cell(11, s16(entry_words[7]), services));
     frame(2, cell(1, get8(e, entry::kFlag0), services));
     frame(3, cell(2, get8(e, entry::kCar), services));
     frame(4, cell(3, get8(e, entry::kFlag1), services));
     frame(5, cell(4, get8(e, entry::kClass), services));
-    frame(6, cell(5, spec[6], services));
+    frame(6, cell(5, entry_words[6], services));
     switch (kind) {
     case 1:
     case 4:
     case 6:
         frame(7, get8(r, row::kVariant) == 0 ? cell(9, get8(e, entry::kExtra), services) : cell(8, 0, services));
         break;
-    case 7: frame(7, cell(0, s16(spec[7]), services)); break;
+    case 7: frame(7, cell(0, s16(entry_words[7]), services)); break;
     default: frame(7, 92); break;
     }
 
@@ -425,9 +425,9 @@ void list_add_51e140(driving::Bytes list, const EntrySpec& spec, FrontendRanking
     list.puti(list::kCount, wrap_add(count, 1));
 }
 
-bool frontend_rankings_list_add_51e140(driving::Bytes list, const EntrySpec& spec,
+bool frontend_rankings_list_add_51e140(driving::Bytes list, const EntryWords& entry_words,
                                        FrontendRankingServices& services) {
-    list_add_51e140(list, spec, services);
+    list_add_51e140(list, entry_words, services);
     return true;
 }
 

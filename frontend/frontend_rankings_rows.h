@@ -63,15 +63,15 @@ struct EntrySource {
     std::int64_t record = 0;
     std::uint32_t address = 0;  // book record
 };
-EntrySource entry_source_51d0f0(const EntrySpec& spec, const FrontendRankingServices& services);
+EntrySource entry_source_51d0f0(const EntryWords& entry_words, const FrontendRankingServices& services);
 
-// x86 0x51D0F0: the ranking entry of the spec under the owner word's mode,
+// x86 0x51D0F0: the ranking entry of the entry words under the owner word's mode,
 // into a cleared 44-byte entry at list +4. Faults 0x51D1C4 (no table for
 // the mode), 0x51D0F0 (negative record number), 0x51D7D5 (no book),
 // 0x51DA50 (no book lookup for the mode), 0x51DA33 (record outside the
 // book); a table record beyond the common block raises the view's range
 // error.
-void fetch_51d0f0(driving::Bytes list, const EntrySpec& spec, const FrontendRankingServices& services);
+void fetch_51d0f0(driving::Bytes list, const EntryWords& entry_words, const FrontendRankingServices& services);
 
 // The frame lookup's data, one 172-byte region as the game's data segment
 // holds it: B30 at bytes 4 to 33, B16 at 36 to 51, thirty s32 T4 at 52 to

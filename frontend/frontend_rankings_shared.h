@@ -307,12 +307,12 @@ void list_release_51c600(driving::Bytes list, FrontendRankingServices& services)
 // The twelve words an add is given: e[0] row kind, e[1] rank index, e[6]
 // the +88 cell, e[7] and e[8] the table indices a and b (as s16), e[9]
 // (low byte 0) the title flag.
-using EntrySpec = std::array<std::int32_t, 12>;
+using EntryWords = std::array<std::int32_t, 12>;
 
 // x86 0x51E140: adds one row; true (faults are thrown).
-bool frontend_rankings_list_add_51e140(driving::Bytes list, const EntrySpec& spec,
+bool frontend_rankings_list_add_51e140(driving::Bytes list, const EntryWords& entry_words,
                                        FrontendRankingServices& services);
-void list_add_51e140(driving::Bytes list, const EntrySpec& spec, FrontendRankingServices& services);
+void list_add_51e140(driving::Bytes list, const EntryWords& entry_words, FrontendRankingServices& services);
 
 // x86 0x51C710: the frame-table index of a cell of lookup kind `kind` for
 // `value`; `ok` cleared on a failed lookup.

@@ -1,9 +1,9 @@
 // The ranking list's add and display over a common block, records book,
-// entry specs and globals of any value. The input gives the owner word
+// entries and globals of any value. The input gives the owner word
 // (4 bytes), the globals block (64), the frame step (4, float bits), one
 // byte whose bits 0 to 4 are the number of adds (up to 16, so a full list
 // is reached) and whose bit 7 keeps the book view empty, then the adds'
-// entry specs (48 bytes each); the rest is repeated over the whole common
+// entries (48 bytes each); the rest is repeated over the whole common
 // block and the book. The list is constructed, the rows are added, shown,
 // ticked and displayed twice. Every slot ends in success or with a fault
 // latched in the board's record, as a board slot latches it; anything else
@@ -21,7 +21,7 @@ namespace {
 using namespace velora::ranking_rows_fixture;
 
 constexpr std::size_t kHead = 4 + 64 + 4 + 1;
-constexpr std::size_t kSpec = 48;
+constexpr std::size_t kEntryBytes = 48;
 
 // One slot: true, or false with a fault latched.
 template <class Body>
@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(rig->owner.data() + 524, head.data(), 4);
     std::memcpy(rig->globals.data(), head.data() + 4, 64);
     std::memcpy(&rig->services.step, head.data() + 68, 4);
-    std::size_t at = kHead + adds * kSpec;
+    std::size_t at = kHead + adds * kEntryBytes;
     if (at < size) {
         const std::size_t n = size - at;
         for (std::size_t i = 0; i < rig->common->size(); ++i) (*rig->common)[i] = data[at + i % n];
@@ -56,10 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!slot(*rig, [&] { return rk::frontend_rankings_list_construct_51e080(rig->view(), rig->services); }))
         return 0;
     for (std::size_t i = 0; i < adds; ++i) {
-        rk::EntrySpec spec{};
-        const std::size_t from = kHead + i * kSpec;
-        if (from + kSpec <= size) std::memcpy(spec.data(), data + from, kSpec);
-        slot(*rig, [&] { return rk::frontend_rankings_list_add_51e140(rig->view(), spec, rig->services); });
+        rk::EntryWords entry_words{};
+        const std::size_t from = kHead + i * kEntryBytes;
+        if (from + kEntryBytes <= size) std::memcpy(entry_words.data(), data + from, kEntryBytes);
+        slot(*rig, [&] { return rk::frontend_rankings_list_add_51e140(rig->view(), entry_words, rig->services); });
     }
     slot(*rig, [&] { return rk::frontend_rankings_list_fill_51f280(rig->view(), 0, 0, true, rig->services); });
     for (int frame = 0; frame < 2; ++frame) {

@@ -684,9 +684,9 @@ int main(int argc, char** argv) {
             std::memcpy(input.data() + 68, &step, 4);
             input[72] = 3;
             for (std::int32_t i = 0; i < 3; ++i) {
-                const std::int32_t spec[12] = {0, 18 + i, 0, 0, 0, 0, 1, 0, i, 0, 0, -1};
-                const auto* bytes = reinterpret_cast<const std::uint8_t*>(spec);
-                input.insert(input.end(), bytes, bytes + sizeof spec);
+                const std::int32_t entry_words[12] = {0, 18 + i, 0, 0, 0, 0, 1, 0, i, 0, 0, -1};
+                const auto* bytes = reinterpret_cast<const std::uint8_t*>(entry_words);
+                input.insert(input.end(), bytes, bytes + sizeof entry_words);
             }
             // The 32-byte tables start at block byte 4: the record is laid
             // out from there.

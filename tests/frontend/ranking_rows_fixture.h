@@ -139,9 +139,9 @@ struct Rig {
     }
 };
 
-// Entry spec of a row of `kind` at rank index `rank` over table indices
+// entry words of a row of `kind` at rank index `rank` over table indices
 // a and b.
-inline rk::EntrySpec spec(std::int32_t kind, std::int32_t rank = 0, std::int32_t a = 0, std::int32_t b = 0) {
+inline rk::EntryWords entry_words(std::int32_t kind, std::int32_t rank = 0, std::int32_t a = 0, std::int32_t b = 0) {
     return {kind, rank, 0, 0, 0, 0, 0, a, b, 0, 0, -1};
 }
 

@@ -114,7 +114,7 @@ struct TableCase {
     std::uint8_t g15, g16;
     u32 u;               // table choice
     std::uint8_t c;      // course set
-    std::int32_t a, b;   // entry spec e[7], e[8]
+    std::int32_t a, b;   // entry words e[7], e[8]
     const rk::RankingTable* table;
     std::int64_t n;      // record number; -1: fault 0x51D0F0
 };
@@ -144,7 +144,7 @@ TEST(RankingRowsFetch, EachTablesIndexAtItsEdges) {
         rig.globals[15] = c.g15;
         rig.globals[16] = c.g16;
         rig.globals[28] = c.c;
-        rk::EntrySpec e = spec(0, 0, c.a, c.b);
+        rk::EntryWords e = entry_words(0, 0, c.a, c.b);
         if (c.n < 0) {
             EXPECT_EQ(fault_of([&] { rk::fetch_51d0f0(rig.view(), e, rig.services); }), 0x51D0F0u) << c.what;
             continue;
@@ -173,7 +173,7 @@ TEST(RankingRowsFetch, EntryIsClearedAndNameBoundedTo16Bytes) {
     // Sixteen characters run straight into the car byte: the copy stops at
     // the field's 16 bytes.
     rig.put_record(rk::R32, 0, "ABCDEFGHIJKLMNOP", 1, 2, 0x41, 0x42, 0);
-    rk::fetch_51d0f0(rig.view(), spec(0), rig.services);
+    rk::fetch_51d0f0(rig.view(), entry_words(0), rig.services);
     const Bytes e = rig.entry();
     EXPECT_EQ(std::memcmp(e.data + rk::entry::kName, "ABCDEFGHIJKLMNOP", 16), 0);
     EXPECT_EQ(e.data[42], 0);
@@ -182,7 +182,7 @@ TEST(RankingRowsFetch, EntryIsClearedAndNameBoundedTo16Bytes) {
     // A short name is NUL padded.
     rig.put_record(rk::R32, 0, "AB", 1, 2, 0, 0, 0);
     rig.common->data()[rk::R32.base + 3] = 'Z';  // after the NUL: not copied
-    rk::fetch_51d0f0(rig.view(), spec(0), rig.services);
+    rk::fetch_51d0f0(rig.view(), entry_words(0), rig.services);
     EXPECT_EQ(e.data[rk::entry::kName + 2], 0);
     EXPECT_EQ(e.data[rk::entry::kName + 3], 0);
 }
@@ -193,13 +193,13 @@ TEST(RankingRowsFetch, RecordsBeyondTheCommonBlockAreRangeErrors) {
     // R32 record 2,142 ends at byte 68,580 exactly: it is read.
     const std::int32_t last = (68580 - 4) / 32 - 1;
     rig.put_record(rk::R32, last, "END", 9, 9, 0, 0, 0);
-    rk::fetch_51d0f0(rig.view(), spec(0, 0, 0, last), rig.services);
+    rk::fetch_51d0f0(rig.view(), entry_words(0, 0, 0, last), rig.services);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(rig.entry().data + rk::entry::kName)), "END");
     // The next one does not lie in the block.
-    EXPECT_THROW(rk::fetch_51d0f0(rig.view(), spec(0, 0, 0, last + 1), rig.services), std::out_of_range);
+    EXPECT_THROW(rk::fetch_51d0f0(rig.view(), entry_words(0, 0, 0, last + 1), rig.services), std::out_of_range);
     // A record past its own table reads the next table, as the game does.
     rig.put_record(rk::R32, (0x0C84 - 4) / 32, "NEXT", 0, 0, 0, 0, 0);
-    rk::fetch_51d0f0(rig.view(), spec(0, 0, 0, (0x0C84 - 4) / 32), rig.services);
+    rk::fetch_51d0f0(rig.view(), entry_words(0, 0, 0, (0x0C84 - 4) / 32), rig.services);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(rig.entry().data + rk::entry::kName)), "NEXT");
 }
 
@@ -243,7 +243,7 @@ TEST(RankingRowsFetch, BookAddresses) {
         rig.globals[16] = c.g16;
         std::memcpy(&rig.globals[20], &c.g20, 4);
         std::memcpy(&rig.globals[24], &c.g24, 4);
-        const rk::EntrySpec e = spec(0, 0, c.a, c.b);
+        const rk::EntryWords e = entry_words(0, 0, c.a, c.b);
         if (c.address == 0) {
             EXPECT_EQ(fault_of([&] { rk::fetch_51d0f0(rig.view(), e, rig.services); }), c.fault) << c.what;
             continue;
@@ -271,7 +271,7 @@ TEST(RankingRowsFetch, BookModeWithoutABook) {
     Rig rig;  // the book view stays empty, as the board entries pass it
     rig.owner_word(0, 1);
     rig.globals[46] = 2;
-    EXPECT_EQ(fault_of([&] { rk::fetch_51d0f0(rig.view(), spec(0), rig.services); }), 0x51D7D5u);
+    EXPECT_EQ(fault_of([&] { rk::fetch_51d0f0(rig.view(), entry_words(0), rig.services); }), 0x51D7D5u);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,7 +302,7 @@ TEST(RankingRowsAdd, TextsOverSyntheticEntries) {
         Rig rig;
         rig.owner_word(0, 1);
         rig.put_record(rk::R32, 0, c.name, c.score, c.time, 0, 0, 0);
-        ASSERT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), spec(0), rig.services); }), 0u) << c.what;
+        ASSERT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), entry_words(0), rig.services); }), 0u) << c.what;
         const Bytes r = rig.row(rk::list::kBankA, 0);
         EXPECT_EQ(text_of(r.sub(rk::row::kTextB, tw::kSize)), c.name) << c.what;
         EXPECT_EQ(text_of(r.sub(rk::row::kTextC, tw::kSize)), c.time_text) << c.what;
@@ -321,7 +321,7 @@ TEST(RankingRowsAdd, APercentInANameIsNeverAFormat) {
     Rig rig;
     rig.owner_word(0, 1);
     rig.put_record(rk::R32, 0, "A%sB", 1, 1, 0, 0, 0);
-    EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), spec(0), rig.services); }), 0x48F280u);
+    EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), entry_words(0), rig.services); }), 0x48F280u);
     // The row was not added.
     EXPECT_EQ(rig.view().i32(rk::list::kCount), 0);
 }
@@ -343,10 +343,10 @@ TEST(RankingRowsAdd, ModeZeroRepeatsThePreviousEntry) {
     rig.owner_word(0, 1);
     rig.put_record(rk::R32, 0, "FIRST", 100, 61000, 0, 0, 0);
     rig.put_record(rk::R32, 1, "SECOND", 200, 62000, 0, 0, 0);
-    rk::list_add_51e140(rig.view(), spec(0, 0, 0, 0), rig.services);
+    rk::list_add_51e140(rig.view(), entry_words(0, 0, 0, 0), rig.services);
     rig.owner_word(0, 0);
-    rk::list_add_51e140(rig.view(), spec(0, 1, 0, 1), rig.services);
-    rk::list_add_51e140(rig.view(), spec(0, 2, 0, 1), rig.services);
+    rk::list_add_51e140(rig.view(), entry_words(0, 1, 0, 1), rig.services);
+    rk::list_add_51e140(rig.view(), entry_words(0, 2, 0, 1), rig.services);
     for (std::int32_t i = 0; i < 3; ++i) {
         const Bytes r = rig.row(rk::list::kBankA, i);
         EXPECT_EQ(text_of(r.sub(rk::row::kTextB, tw::kSize)), "FIRST") << i;
@@ -365,7 +365,7 @@ TEST(RankingRowsAdd, RowRecordAndPlacement) {
     const Bytes r1 = rig.row(rk::list::kBankA, 1);
     std::memset(r1.data, 0xCC, 104);
     rig.view().puti(rk::list::kCount, 1);
-    rk::list_add_51e140(rig.view(), spec(0, 3), rig.services);
+    rk::list_add_51e140(rig.view(), entry_words(0, 3), rig.services);
     EXPECT_EQ(r1.i32(rk::row::kIndex), 1);
     EXPECT_EQ(r1.u32(rk::row::kVisible), 0u);
     EXPECT_EQ(r1.f32(rk::row::kStep), 0.0f);
@@ -387,18 +387,18 @@ TEST(RankingRowsAdd, RowRecordAndPlacement) {
     EXPECT_EQ(rig.list[rk::list::kTitleVisible], 1);
 }
 
-TEST(RankingRowsAdd, RefusedSpecsAndAFullList) {
+TEST(RankingRowsAdd, RefusedEntriesAndAFullList) {
     Rig rig;
-    rk::EntrySpec e = spec(0);
+    rk::EntryWords e = entry_words(0);
     e[9] = 0x100;  // only the low byte counts
     EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), e, rig.services); }), 0u);
     e[9] = 1;
     EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), e, rig.services); }), 0x51E1A0u);
     rig.view().puti(rk::list::kCount, 14);
-    EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), spec(0), rig.services); }), 0u);
-    EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), spec(0), rig.services); }), 0x51E140u);
+    EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), entry_words(0), rig.services); }), 0u);
+    EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), entry_words(0), rig.services); }), 0x51E140u);
     rig.view().puti(rk::list::kCount, 0);
-    EXPECT_TRUE(rk::frontend_rankings_list_add_51e140(rig.view(), spec(0), rig.services));
+    EXPECT_TRUE(rk::frontend_rankings_list_add_51e140(rig.view(), entry_words(0), rig.services));
     EXPECT_EQ(rig.view().i32(rk::list::kCount), 1);
 }
 
@@ -440,7 +440,7 @@ TEST(RankingRowsAdd, CellFramesByKind) {
         e.data[rk::entry::kExtra] = c.extra;
         const Bytes r = rig.row(rk::list::kBankA, 0);
         for (std::size_t i = 0; i < 8; ++i) r.puti(rk::row::kFrames + 4 * i, -2);
-        rk::EntrySpec s = spec(c.kind, c.rank, c.a);
+        rk::EntryWords s = entry_words(c.kind, c.rank, c.a);
         s[6] = c.e6;
         ASSERT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), s, rig.services); }), 0u) << c.what;
         for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(r.i32(rk::row::kFrames + 4 * i), c.frames[i]) << c.what << " cell " << i;
@@ -459,7 +459,7 @@ TEST(RankingRowsAdd, FailedLookupDumpsWhenAsked) {
         else
             unsetenv("VLR_FE_DUMP");
         testing::internal::CaptureStderr();
-        const u32 f = fault_of([&] { rk::list_add_51e140(rig.view(), spec(0), rig.services); });
+        const u32 f = fault_of([&] { rk::list_add_51e140(rig.view(), entry_words(0), rig.services); });
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(f, 0x51C710u);
         EXPECT_EQ(err, dump ? "51C710 kind=4 v=30\n" : "");
@@ -470,7 +470,7 @@ TEST(RankingRowsAdd, FailedLookupDumpsWhenAsked) {
     Rig rig;
     setenv("VLR_FE_DUMP", "", 1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), spec(2, 0, 0x1FFE2), rig.services); }), 0x51C710u);
+    EXPECT_EQ(fault_of([&] { rk::list_add_51e140(rig.view(), entry_words(2, 0, 0x1FFE2), rig.services); }), 0x51C710u);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "51C710 kind=11 v=-30\n");
     unsetenv("VLR_FE_DUMP");
 }
@@ -520,7 +520,7 @@ void add_rows(Rig& rig, const std::vector<std::pair<std::string, std::int32_t>>&
     for (std::size_t i = 0; i < rows.size(); ++i) {
         rig.put_record(rk::R32, static_cast<std::int64_t>(i), rows[i].first, 10 * (static_cast<u32>(i) + 1),
                        61000 + static_cast<u32>(i), 0, 0, 0);
-        rk::list_add_51e140(rig.view(), spec(kind, rows[i].second, 0, static_cast<std::int32_t>(i)), rig.services);
+        rk::list_add_51e140(rig.view(), entry_words(kind, rows[i].second, 0, static_cast<std::int32_t>(i)), rig.services);
     }
     rig.show(static_cast<std::int32_t>(rows.size()));
 }
@@ -607,7 +607,7 @@ TEST(RankingRowsDisplay, NumbersInLargeAndSmallDigits) {
 TEST(RankingRowsDisplay, TheRankCapIs99999) {
     Rig rig;
     rig.owner_word(0, 0);
-    rk::list_add_51e140(rig.view(), spec(0, 0x7FFFFF00), rig.services);
+    rk::list_add_51e140(rig.view(), entry_words(0, 0x7FFFFF00), rig.services);
     rig.show(1);
     rk::frontend_rankings_list_display_51edc0(rig.view(), rig.state, rig.services);
     const auto& images = vp::frontend_rankings_output(rig.state).images;
@@ -640,7 +640,7 @@ TEST(RankingRowsDisplay, WhichTextAndWhetherTheRankNumber) {
         Rig rig(true);
         rig.owner_word(0, 1);
         rig.put_record(rk::R32, 0, "X", 10, 61000, 0, 0, 0);
-        rk::list_add_51e140(rig.view(), spec(c.kind, 20), rig.services);
+        rk::list_add_51e140(rig.view(), entry_words(c.kind, 20), rig.services);
         rig.show(1);
         // kinds 1 and 2 pick other rank frames: make them all drawable.
         rig.row(rk::list::kBankB, 0).puti(rk::row::kFrames, 114);

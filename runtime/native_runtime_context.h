@@ -41,9 +41,11 @@
 #include "runtime/native_car_select.h"
 #include "runtime/race_mode_state.h"
 #include "runtime/race_records.h"
+#include "runtime/scene_owner_state.h"
 #include "runtime/scene_world_state.h"
 #include "runtime/screen_entry_state.h"
 #include "runtime/sound_record.h"
+#include "runtime/start_owned_state.h"
 
 namespace velora::platform {
 
@@ -113,7 +115,9 @@ struct NativeStartModeState {
     u32 fail_count = 0;
     u32 failing_routine = 0;
     u32 waits = 0;
-    u32 loader_bytes = 0;
+    u32 loader_bytes = 0;   // the START loading asset's size, latched once
+    u32 loader_asset_id = 0;  // 47, or 73 with network play
+    u32 size_latched = 0;     // 1 once loader_bytes is stored
     u32 stage_word = 5;
     u32 offset_pair[2] = {0xFFFFFFB9, 0x38};
     u32 before_owner = 0;
@@ -147,6 +151,9 @@ struct NativeStartModeState {
     std::string fault_text;
     // The goal course's words.
     NativeGoalCourseWords goal;
+    // The start-owned calls' words and the scene-owner service's.
+    NativeStartOwnedWords owned;
+    NativeSceneOwnerWords scene_owner;
 };
 
 // Group 8: the mission events' state.

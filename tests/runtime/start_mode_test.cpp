@@ -20,8 +20,10 @@
 
 #include "install/exe_packs.h"
 #include "runtime/mode_control.h"
+#include "runtime/exe_view.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "runtime/start_owned_call.h"
 #include "tests/runtime/recorded_calls.h"
 #include "tests/support/category_file_writer.h"
 #include "tests/support/module_entries_guard.h"
@@ -996,6 +998,76 @@ TEST_F(StartMode, EveryPassBeginsWithAZeroResultWord) {
     pass();
     pass();
     EXPECT_EQ(host.arrivals, (std::vector<std::uint32_t>{0, 0, 0}));
+}
+
+// --- Step 65 through the start-owned calls ---------------------------------------------
+
+// 0x43F980 answers the mode argument of this pass, not the requested or the
+// current mode: a pass argument of 0 lets step 65 request the race even
+// while 29 is what the mode state asked for last.
+TEST_F(StartMode, StepSixtyFiveOverTheStartOwnedCallsRequestsTheRaceByThePassArgument) {
+    struct Row {
+        std::uint32_t pass_argument;
+        std::uint32_t requested;
+    };
+    for (const Row row : {Row{0, 16}, Row{5, 29}}) {
+        host.forward = [this](std::uint32_t x86, const std::uint32_t* args, std::size_t count, std::uint32_t& result) {
+            return native_start_owned_call(*c, x86, args, count, result);
+        };
+        at(65);
+        c->race_mode.countdown = 1;  // 0x43FA90 counts it to 0: done
+        c->mode.current = 13;
+        c->mode.requested = 29;
+        c->mode.request_pending = 0;
+        c->mode.pass_argument = row.pass_argument;
+        pass();
+        EXPECT_EQ(host.log, (Log{"43fa90", "43f9c0", "44fce0 0", "43f980"}));
+        EXPECT_EQ(s().fail_count, 0u);
+        EXPECT_EQ(s().finish_count, 1u);
+        EXPECT_EQ(c->mode.requested, row.requested);
+        EXPECT_EQ(c->mode.request_pending, 1u);
+        EXPECT_EQ(c->race_mode.countdown, 179);  // the hold byte is clear
+    }
+}
+
+// The id slots of 0x4299C0 and 0x42DFB0 take two and three ids a sequence;
+// without the enter's reset a second start would stall in step 64.
+TEST_F(StartMode, ASecondStartRunsStepSixtyFourAgainOverTheStartOwnedCalls) {
+    host.forward = [this](std::uint32_t x86, const std::uint32_t* args, std::size_t count, std::uint32_t& result) {
+        return native_start_owned_call(*c, x86, args, count, result);
+    };
+    for (int start = 0; start < 2; ++start) {
+        at(64);
+        c->race_mode.countdown = 400;  // step 65 keeps waiting
+        pass();
+        EXPECT_EQ(s().step, 65u) << start;
+        EXPECT_EQ(s().step64_index, 8u);
+        EXPECT_EQ(s().failing_routine, 0u);
+        EXPECT_EQ(c->start.owned.ids_4299c0_count, 2u);
+        EXPECT_EQ(c->start.owned.ids_42dfb0_count, 3u);
+    }
+}
+
+TEST_F(StartMode, TheEnterStartsTheSceneOwnersRecordsAfresh) {
+    scene_owner_fault_at(c->start, 0x49B390, "first");
+    c->scene_world.model_resources = {4, 5};
+    c->scene_world.model_resource_count = 2;
+    c->scene_world.collision.lanes = {2, 2, 2, 2};
+    c->scene_world.collision.state = 2;
+    c->scene_world.objects.stage_objects.state = kLaneAdmitted;
+    c->scene_world.objects.object_table.bytes = {1, 2, 3};
+    c->start.stage_word = 9;
+    ASSERT_TRUE(enter());
+    EXPECT_EQ(c->start.first_missing_service, 0u);
+    EXPECT_EQ(c->start.next_service, 0u);
+    EXPECT_TRUE(c->start.fault_text.empty());
+    EXPECT_TRUE(c->scene_world.model_resources.empty());
+    EXPECT_EQ(c->scene_world.model_resource_count, 0u);
+    EXPECT_EQ(c->scene_world.collision.lanes, (std::array<std::uint32_t, 4>{}));
+    EXPECT_EQ(c->scene_world.collision.state, 0u);
+    EXPECT_EQ(c->scene_world.objects.stage_objects.state, kLaneNotAsked);
+    EXPECT_TRUE(c->scene_world.objects.object_table.bytes.empty());
+    EXPECT_EQ(c->start.stage_word, 5u);
 }
 
 // --- The environment switches ---------------------------------------------------------

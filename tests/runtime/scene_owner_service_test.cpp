@@ -911,6 +911,9 @@ TEST_F(SceneOwner, WorldLoaderRowsPassTheirArguments) {
     EXPECT_EQ(world.objects.object_table.state, kLaneAdmitted);
     EXPECT_EQ(call(0x44A080), 0u);
     EXPECT_EQ(world.environment.resets, 1u);
+    call(0x44AA80, 0, {0, 0, 0});
+    EXPECT_EQ(world.environment.lanes, (std::array<uint32_t, 3>{kLaneAdmitted, kLaneAdmitted, kLaneAdmitted}))
+        << "no paths: three absent lanes";
     EXPECT_EQ(call(0x44C2E0), 0u);
     EXPECT_EQ(world.geometry.resets, 1u);
     EXPECT_EQ(world.geometry.lanes[1].state, kLaneNotAsked);

@@ -12,7 +12,6 @@
 #include "runtime/dev_hooks.h"
 #include "runtime/mode_control.h"
 #include "runtime/native_runtime_context.h"
-#include "runtime/service_hole.h"
 #include "runtime/start_owned_call.h"
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_screen_lists.h"
@@ -144,14 +143,12 @@ void mode_invoke(void* user, std::uint32_t routine, std::uint32_t, platform::Nat
     host.last_callback = routine;
 }
 
-// The START owner's resource test is not in the runtime yet. Without a
-// context there is nothing to ask; with one, the question goes unanswered as
-// any routine without a rewrite: reported, and 0. The start calls go to the
-// runtime's start-owned calls.
-bool start_ready(void* user, std::uint32_t) {
-    if (host_of(user).context == nullptr) return false;
-    driving::service_hole("native_start_owned_resource_ready", "native rewrite");
-    return false;
+// The START loading readiness and the start calls go to the runtime's
+// start-owned calls; without a context there is nobody to ask.
+bool start_ready(void* user, std::uint32_t x86) {
+    platform::NativeRuntimeContext* context = host_of(user).context;
+    if (context == nullptr) return false;
+    return platform::native_start_owned_resource_ready(*context, x86);
 }
 
 bool start_call(void* user, std::uint32_t x86, const std::uint32_t* words, std::size_t count, std::uint32_t& result) {

@@ -31,6 +31,19 @@ NativeRaceAreaRuntime& native_race_area(NativeRuntimeContext& context);
 // it maps the context's own guest blocks only.
 PcRaceMemory& native_race_area_memory(NativeRuntimeContext& context);
 
+// The race area's resource sets: whether `id` is loaded, and admitting it
+// (loaded from now on, no longer failed).
+bool native_race_area_resource_loaded(NativeRuntimeContext& context, std::uint32_t id);
+void native_race_area_resource_admit(NativeRuntimeContext& context, std::uint32_t id);
+
+// The race area's time table of a kind (0x44C020).
+void race_time_table_44c020(NativeRuntimeContext& context, std::uint32_t kind);
+
+// The road-table loader: its reset (0x46FC30) and one step of it (0x46FE50),
+// which may throw.
+std::uint32_t native_race_road_tables_46fc30(NativeRuntimeContext& context, std::uint32_t a);
+std::uint32_t native_race_road_tables_46fe50(NativeRuntimeContext& context, std::uint32_t a, std::uint32_t b);
+
 // One status line each of the race area and the race manager; empty until
 // those modules are built.
 std::string native_race_area_status(const NativeRuntimeContext& context);

@@ -11,6 +11,7 @@
 #include "runtime/input_state.h"
 #include "runtime/mission_event_records.h"
 #include "runtime/race_records.h"
+#include "runtime/scene_owner_inputs.h"
 
 namespace velora::platform {
 
@@ -29,6 +30,10 @@ void set_game_state_byte_43f9e0(PcGameControlGlobals& globals, unsigned char val
 // Sets the race-over state of the race manager (0x450230); the host's race
 // goal switch uses it.
 void race_set_over_state_450230(NativeRaceManager& manager, std::uint32_t state);
+
+// One step of the game's scene owner (0x49BA80) at `stage`: reaches every
+// game routine it needs through `calls`; 1 when the step completed.
+std::uint32_t scene_owner_49ba80(std::uint32_t& stage, const SceneOwnerInputs& inputs, const SceneOwnerCalls& calls);
 
 // The race variants' event routines; true when the race variant module
 // claims (and ran) the routine.

@@ -30,6 +30,10 @@ public:
         for (std::uint32_t i = 0; i < p.size(); ++i) p[i] = 10 * i;
         return p;
     }
+    // The 32-bit entries that 0x452DB0 and 0x452E30 copy into the selection
+    // words; zero until the race end fills them.
+    static constexpr std::uint32_t kSelectionEntries = 2832;
+    std::array<std::uint32_t, kSelectionEntries> selection_table{};
 };
 // Created on first use.
 NativeRaceEnd& native_race_end(NativeRuntimeContext& context);
@@ -46,6 +50,25 @@ std::string native_race_end_status(const NativeRuntimeContext& context);
 
 // Initialises the race end's distance records.
 void native_race_end_miles_init(NativeRuntimeContext& context);
+
+// What the race start sets in the race end. The start word is the network
+// player count byte the start's enter hands over; the arcade vehicle init
+// reads it with the start byte, which the start's loading step (step 2)
+// clears so that no flag of an earlier race reaches the new one.
+void native_race_end_set_start(NativeRuntimeContext& context, std::uint32_t start_word);
+void native_race_end_clear_start_byte(NativeRuntimeContext& context);
+
+// Selection word `which` (0 or 1) := entry `index` of the selection table;
+// false, and nothing changed, when the index lies outside the table or
+// `which` names no selection word.
+bool native_race_end_select(NativeRuntimeContext& context, std::uint32_t which, std::uint32_t index);
+
+// The race-start camera (0x4871A0) of kind 10 to 14.
+void native_race_start_camera_4871a0(NativeRuntimeContext& context, std::uint32_t kind);
+
+// Binds a sprite-animation bank to the frontend sprites; false, with
+// `error` (when given) set, when it could not.
+bool native_sprani_bind_bank(NativeRuntimeContext& context, std::uint32_t bank, std::string* error);
 
 // The race-end camera (0x4874A0).
 void native_race_end_camera_4874a0(NativeRuntimeContext& context, driving::PcMatrixStack& stack);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "bridge/bytes.h"
 #include "install/category_files.h"
@@ -22,6 +23,11 @@ bool mission_manager_time_4961f0(const MissionManagerState& state, const Mission
 
 // The mission manager's per-frame control (0x496A30) with the HUD's sprites.
 void native_race_hud_mission_control(NativeRuntimeContext& context, MissionManagerServices& services);
+
+// The quest object of a course record (0x45C470): true with its value,
+// false with the reason in `error`.
+bool native_race_hud_quest_object_45c470(NativeRuntimeContext& context, std::uint32_t record, std::uint32_t& value,
+                                         std::string& error);
 
 // The length of a course (0x44B820) from its first record (120 bytes) and
 // the records from it on.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "bridge/pc_matrix_stack.h"
 #include "race/race_ghosts.h"
@@ -15,6 +16,11 @@ struct NativeRuntimeContext;
 
 // Loads the robot character data (game routine 0x488B80) and counts the load.
 void native_rob_chr_load_488b80(NativeRuntimeContext& context);
+
+// Loads robot motion group `group` into a slot (0x4F2020); false with the
+// robots' error text in `error`.
+bool native_rob_motion_group_request_4f2020(NativeRuntimeContext& context, std::uint32_t group,
+                                            std::uint32_t argument, std::string& error);
 
 // The robots' event routines; true when the robots claim (and ran) it.
 bool native_race_robots_invoke(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack& stack);

@@ -126,6 +126,25 @@ struct NativeStartModeState {
     u8 active = 0;
     u8 start_flag = 1;  // the game's byte read through 0x43F860, written through 0x43F870
     u32 start_word = 0;
+    // The start sequence's counters and words (the enter 0x49DB20 clears all
+    // but the enter, control and leave counts).
+    u32 enter_count = 0;    // successful enters
+    u32 control_count = 0;  // control passes while active
+    u32 leave_count = 0;
+    u32 loader_id_count = 0;
+    u32 event_count = 0;         // events set up by the enter and step 2
+    u32 step60_event_count = 0;  // events set up in step 60
+    u32 voice_value = 0;         // 10 to 14, chosen in step 60
+    u32 step64_index = 0;        // 0 to 8
+    u32 finish_count = 0;        // successful finishes of step 65
+    u32 course_loads = 0;        // step 0's loads and the loads that changed the course
+    u32 courses_loaded = 0;
+    u32 step3_flag = 0;  // step 3 ran its extra calls
+    u32 kind5_flag = 0;
+    u32 timer = 0;       // 180 for kinds 3 and 4, else 120
+    u32 record_word = 0;  // the record and ghost words the enter clears
+    u32 ghost_word = 0;
+    u32 mark_word = 0;    // set to 0xFFFFFFFF beside 0x67F614 by the enter
     GuestBytes<601> block{};
     const RaceAssetPack* race_pack = nullptr;
     const RaceAssignmentPack* assignment_pack = nullptr;

@@ -8,8 +8,18 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 
+// The enter's diagnostic switches: VLR_680AD4_OLD keeps the traffic count
+// as it is, VLR_680AD4_TRACE prints the change of it. Read once.
+struct NativeStartSwitches {
+    bool old_traffic = false;
+    bool trace = false;
+};
+const NativeStartSwitches& native_start_switches();
+
 // False when the enter fails; the phase is then not reported to the host.
 bool native_start_mode_enter(NativeRuntimeContext& context);
+// The same with the switches given instead of the environment's.
+bool native_start_mode_enter(NativeRuntimeContext& context, const NativeStartSwitches& switches);
 void native_start_mode_control(NativeRuntimeContext& context, const NativeModeServices& services);
 void native_start_mode_leave(NativeRuntimeContext& context);
 

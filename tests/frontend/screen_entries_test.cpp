@@ -379,10 +379,21 @@ TEST(ScreenExternalCalls, TheWindowSuspendNeedsAWholeWindow) {
 
 TEST(ScreenExternalCalls, TheStartOwnedCallsAreAskedOfTheStartOwner) {
     auto c = std::make_unique<NativeRuntimeContext>();
-    const u32 arg = 3;
-    // Nothing answers them yet: declined.
-    for (u32 x86 : {0x48B130u, 0x48B150u, 0x48B190u})
-        EXPECT_FALSE(menu_external(c.get(), x86, &arg, 1, velora::driving::Bytes{})) << std::hex << x86;
+    // The car select's choices go to the start owner's words.
+    const u32 car = 0x10C, first = 2, second = 5;
+    EXPECT_TRUE(menu_external(c.get(), 0x48B130, &car, 1, velora::driving::Bytes{}));
+    EXPECT_TRUE(menu_external(c.get(), 0x48B150, &first, 1, velora::driving::Bytes{}));
+    EXPECT_TRUE(menu_external(c.get(), 0x48B190, &second, 1, velora::driving::Bytes{}));
+    EXPECT_EQ(c->scene_world.start_words.selected_car, 0x0C);
+    EXPECT_EQ(c->start.owned.options[0], 2);
+    EXPECT_EQ(c->start.owned.options[1], 5);
+    // Without their one argument they are declined and change nothing.
+    for (u32 x86 : {0x48B130u, 0x48B150u, 0x48B190u}) {
+        EXPECT_FALSE(menu_external(c.get(), x86, nullptr, 1, velora::driving::Bytes{})) << std::hex << x86;
+        EXPECT_FALSE(menu_external(c.get(), x86, &car, 0, velora::driving::Bytes{})) << std::hex << x86;
+    }
+    EXPECT_EQ(c->scene_world.start_words.selected_car, 0x0C);
+    EXPECT_EQ(c->start.owned.options[0], 2);
 }
 
 struct MusicLog {

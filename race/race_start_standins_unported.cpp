@@ -1,0 +1,74 @@
+// The race start's neighbours that are not built yet. Each answers as a
+// routine without a native rewrite: one service-hole line under its own
+// name and a neutral answer (nothing done, false, or the answer that lets
+// its caller wait).
+#include "race/race_area_manager.h"
+#include "race/race_core.h"
+#include "race/race_end.h"
+#include "race/race_hud_missions.h"
+#include "race/race_robots.h"
+#include "race/race_traffic.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+using driving::service_hole;
+
+// 0x49BA80: never completes, so the race start waits at its scene step.
+std::uint32_t scene_owner_49ba80(std::uint32_t&, const SceneOwnerInputs&, const SceneOwnerCalls&) {
+    service_hole("scene_owner_49ba80", "native rewrite");
+    return 0;
+}
+
+bool native_race_requests_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
+                               std::size_t, std::uint32_t& result) {
+    result = 0;
+    service_hole("native_race_requests_call", "native rewrite");
+    return false;
+}
+
+bool native_sprani_bind_bank(NativeRuntimeContext&, std::uint32_t, std::string*) {
+    service_hole("native_sprani_bind_bank", "native rewrite");
+    return false;
+}
+
+// 0x4F2020: refused without a reason of its own.
+bool native_rob_motion_group_request_4f2020(NativeRuntimeContext&, std::uint32_t, std::uint32_t,
+                                            std::string& error) {
+    error.clear();
+    service_hole("native_rob_motion_group_request_4f2020", "native rewrite");
+    return false;
+}
+
+// 0x45C470.
+bool native_race_hud_quest_object_45c470(NativeRuntimeContext&, std::uint32_t, std::uint32_t& value,
+                                         std::string& error) {
+    value = 0;
+    error.clear();
+    service_hole("native_race_hud_quest_object_45c470", "native rewrite");
+    return false;
+}
+
+// 0x46FC30.
+std::uint32_t native_race_road_tables_46fc30(NativeRuntimeContext&, std::uint32_t) {
+    service_hole("native_race_road_tables_46fc30", "native rewrite");
+    return 0;
+}
+
+// 0x46FE50: 1, the loader is not done.
+std::uint32_t native_race_road_tables_46fe50(NativeRuntimeContext&, std::uint32_t, std::uint32_t) {
+    service_hole("native_race_road_tables_46fe50", "native rewrite");
+    return 1;
+}
+
+// 0x44C020.
+void race_time_table_44c020(NativeRuntimeContext&, std::uint32_t) {
+    service_hole("race_time_table_44c020", "native rewrite");
+}
+
+// 0x4871A0.
+void native_race_start_camera_4871a0(NativeRuntimeContext&, std::uint32_t) {
+    service_hole("native_race_start_camera_4871a0", "native rewrite");
+}
+
+}  // namespace velora::platform

@@ -897,6 +897,37 @@ TEST_F(SceneOwner, StartLoadingWaitSetsOnlyTheNextService) {
     }
 }
 
+TEST_F(SceneOwner, StartLoadingWaitNeedsTheStartLoadingAndTheSceneResources) {
+    // The START loading asset as the start mode latched it, and the
+    // frontend's shared loader done with its three parts.
+    add_asset(47, 2, 64);
+    start().loader_asset_id = 47;
+    start().loader_bytes = 64;
+    start().size_latched = 1;
+    context->frontend.event.shared_result = 1;
+    context->frontend.event.shared_loader.step = 6;
+    NativeFrontendLoaderState& loader = context->frontend.loader;
+    loader.parts_pending = 0;
+    loader.morph_waiting = 0;
+    loader.more_to_load = 0;
+    loader.parts_loaded = 2;
+    for (uint32_t x86 : {0x4299A0u, 0x42DF90u}) {
+        start().next_service = 0;
+        EXPECT_EQ(call(x86), 0u) << std::hex << x86 << ": no scene resource requested yet";
+        EXPECT_EQ(start().next_service, x86);
+    }
+    add_asset(43, 8, 10);
+    ASSERT_TRUE(scene_owner_request(*context, 43, 8));
+    start().next_service = 0;
+    EXPECT_EQ(call(0x4299A0), 1u);
+    EXPECT_EQ(call(0x42DF90), 0u) << "two shared parts of three";
+    EXPECT_EQ(start().next_service, 0x42DF90u);
+    loader.parts_loaded = 3;
+    start().next_service = 0;
+    EXPECT_EQ(call(0x42DF90), 1u);
+    expect_clean("both ready");
+}
+
 // ------------------------------------------------------------ world loader rows
 
 TEST_F(SceneOwner, WorldLoaderRowsPassTheirArguments) {

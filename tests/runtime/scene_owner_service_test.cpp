@@ -56,10 +56,12 @@ constexpr uint32_t kWorldDefaultAnswer = 0x5D53;
 uint32_t world_stage_answer(uint32_t stage) { return 0x4FD0 + stage; }
 
 // Resource paths: id 200 names a file the installation holds, 201 one it
-// does not; 547 (past the last id) names the first one too.
+// does not, 204 the first one by a path that climbs out of a folder; 547
+// (past the last id) names the first one too.
 constexpr uint32_t kPathTable = 0x633558;
 constexpr uint32_t kRawPath = 0x5F1000;
 constexpr uint32_t kMissingPath = 0x5F1040;
+constexpr uint32_t kClimbingPath = 0x5F1080;
 
 void install_scene_image() {
     static const bool installed = [] {
@@ -82,8 +84,10 @@ void install_scene_image() {
         };
         text(kRawPath, "Data\\raw200.bin");
         text(kMissingPath, "Data\\missing.bin");
+        text(kClimbingPath, "Data\\..\\Data\\raw200.bin");
         image.put32(kPathTable + 4 * 200, kRawPath);
         image.put32(kPathTable + 4 * 201, kMissingPath);
+        image.put32(kPathTable + 4 * 204, kClimbingPath);
         image.put32(kPathTable + 4 * 547, kRawPath);
         std::string error;
         if (!velora::test_support::install_synthetic_image(
@@ -701,6 +705,7 @@ TEST_F(SceneOwnerInstall, RuntimeAssetRowTakesPlainFilesByPath) {
         {"a path the installation lacks", 201, 8, 1, 1, 1, 0x448AD0},
         {"past the last id", 547, 8, 1, 1, 1, 0x448AD0},
         {"no path pointer", 203, 8, 1, 1, 1, 0x448AD0},
+        {"a path that climbs out of a folder is refused", 204, 8, 1, 1, 1, 0x448AD0},
     };
     for (const Case& c : cases) {
         start().first_missing_service = 0;
@@ -717,7 +722,7 @@ TEST_F(SceneOwnerInstall, RuntimeAssetRowTakesPlainFilesByPath) {
         }
     }
     EXPECT_EQ(words().resource_paths[0], "Data\\raw200.bin");
-    EXPECT_EQ(context->scene_world.model_resources, (std::vector<uint32_t>{200, 0xBA, 200, 201, 547, 203}))
+    EXPECT_EQ(context->scene_world.model_resources, (std::vector<uint32_t>{200, 0xBA, 200, 201, 547, 203, 204}))
         << "the model resource list is the row's log";
 }
 

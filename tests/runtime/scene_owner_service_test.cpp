@@ -56,10 +56,12 @@ constexpr uint32_t kWorldDefaultAnswer = 0x5D53;
 uint32_t world_stage_answer(uint32_t stage) { return 0x4FD0 + stage; }
 
 // Resource paths: id 200 names a file the installation holds, 201 one it
-// does not; 547 (past the last id) names the first one too.
+// does not, 204 the first one by a path that climbs out of a folder; 547
+// (past the last id) names the first one too.
 constexpr uint32_t kPathTable = 0x633558;
 constexpr uint32_t kRawPath = 0x5F1000;
 constexpr uint32_t kMissingPath = 0x5F1040;
+constexpr uint32_t kClimbingPath = 0x5F1080;
 
 void install_scene_image() {
     static const bool installed = [] {
@@ -82,8 +84,10 @@ void install_scene_image() {
         };
         text(kRawPath, "Data\\raw200.bin");
         text(kMissingPath, "Data\\missing.bin");
+        text(kClimbingPath, "Data\\..\\Data\\raw200.bin");
         image.put32(kPathTable + 4 * 200, kRawPath);
         image.put32(kPathTable + 4 * 201, kMissingPath);
+        image.put32(kPathTable + 4 * 204, kClimbingPath);
         image.put32(kPathTable + 4 * 547, kRawPath);
         std::string error;
         if (!velora::test_support::install_synthetic_image(
@@ -701,6 +705,7 @@ TEST_F(SceneOwnerInstall, RuntimeAssetRowTakesPlainFilesByPath) {
         {"a path the installation lacks", 201, 8, 1, 1, 1, 0x448AD0},
         {"past the last id", 547, 8, 1, 1, 1, 0x448AD0},
         {"no path pointer", 203, 8, 1, 1, 1, 0x448AD0},
+        {"a path that climbs out of a folder is refused", 204, 8, 1, 1, 1, 0x448AD0},
     };
     for (const Case& c : cases) {
         start().first_missing_service = 0;
@@ -717,7 +722,7 @@ TEST_F(SceneOwnerInstall, RuntimeAssetRowTakesPlainFilesByPath) {
         }
     }
     EXPECT_EQ(words().resource_paths[0], "Data\\raw200.bin");
-    EXPECT_EQ(context->scene_world.model_resources, (std::vector<uint32_t>{200, 0xBA, 200, 201, 547, 203}))
+    EXPECT_EQ(context->scene_world.model_resources, (std::vector<uint32_t>{200, 0xBA, 200, 201, 547, 203, 204}))
         << "the model resource list is the row's log";
 }
 
@@ -897,6 +902,37 @@ TEST_F(SceneOwner, StartLoadingWaitSetsOnlyTheNextService) {
     }
 }
 
+TEST_F(SceneOwner, StartLoadingWaitNeedsTheStartLoadingAndTheSceneResources) {
+    // The START loading asset as the start mode latched it, and the
+    // frontend's shared loader done with its three parts.
+    add_asset(47, 2, 64);
+    start().loader_asset_id = 47;
+    start().loader_bytes = 64;
+    start().size_latched = 1;
+    context->frontend.event.shared_result = 1;
+    context->frontend.event.shared_loader.step = 6;
+    NativeFrontendLoaderState& loader = context->frontend.loader;
+    loader.parts_pending = 0;
+    loader.morph_waiting = 0;
+    loader.more_to_load = 0;
+    loader.parts_loaded = 2;
+    for (uint32_t x86 : {0x4299A0u, 0x42DF90u}) {
+        start().next_service = 0;
+        EXPECT_EQ(call(x86), 0u) << std::hex << x86 << ": no scene resource requested yet";
+        EXPECT_EQ(start().next_service, x86);
+    }
+    add_asset(43, 8, 10);
+    ASSERT_TRUE(scene_owner_request(*context, 43, 8));
+    start().next_service = 0;
+    EXPECT_EQ(call(0x4299A0), 1u);
+    EXPECT_EQ(call(0x42DF90), 0u) << "two shared parts of three";
+    EXPECT_EQ(start().next_service, 0x42DF90u);
+    loader.parts_loaded = 3;
+    start().next_service = 0;
+    EXPECT_EQ(call(0x42DF90), 1u);
+    expect_clean("both ready");
+}
+
 // ------------------------------------------------------------ world loader rows
 
 TEST_F(SceneOwner, WorldLoaderRowsPassTheirArguments) {
@@ -911,6 +947,9 @@ TEST_F(SceneOwner, WorldLoaderRowsPassTheirArguments) {
     EXPECT_EQ(world.objects.object_table.state, kLaneAdmitted);
     EXPECT_EQ(call(0x44A080), 0u);
     EXPECT_EQ(world.environment.resets, 1u);
+    call(0x44AA80, 0, {0, 0, 0});
+    EXPECT_EQ(world.environment.lanes, (std::array<uint32_t, 3>{kLaneAdmitted, kLaneAdmitted, kLaneAdmitted}))
+        << "no paths: three absent lanes";
     EXPECT_EQ(call(0x44C2E0), 0u);
     EXPECT_EQ(world.geometry.resets, 1u);
     EXPECT_EQ(world.geometry.lanes[1].state, kLaneNotAsked);

@@ -44,7 +44,8 @@ void developer_switches() {
 }
 
 // What the frame reads of the context.
-std::uint32_t start_stage(const platform::NativeRuntimeContext& c) { return c.start.stage_word; }
+// The start mode's step (0 to 65), not the scene owner's stage word.
+std::uint32_t start_stage(const platform::NativeRuntimeContext& c) { return c.start.step; }
 std::uint32_t frontend_ready(const platform::NativeRuntimeContext& c) { return c.session.ready; }
 std::uint32_t fallback_token(const platform::NativeRuntimeContext& c) { return c.startup_routine; }
 std::uint8_t frontend_screen_byte(const platform::NativeRuntimeContext& c) { return c.session.screen; }

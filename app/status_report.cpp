@@ -88,6 +88,22 @@ const char* write_final_status_report(const StatusReportInputs& in) {
     }
     const std::uint32_t effect = asset_size(in.store, 60, 9);
     v.pack_complete = meters == 10 && effect != 0;
+    // The START probe's values: the start mode's counters and words, the
+    // scene owner's step and the scene-owner service's counters.
+    const platform::NativeStartModeState& start = c.start;
+    const platform::NativeStartOwnedWords& owned = start.owned;
+    const platform::NativeSceneOwnerWords& scene = start.scene_owner;
+    // The scene owner's own sprite bank request: asset 0x2B of kind 8.
+    std::uint32_t sprite_requests = 0;
+    for (std::uint32_t k = 0; k < scene.requests.count && k < platform::kSceneResourceRequests; ++k)
+        if (scene.requests.ids[k] == 0x2B && scene.requests.kinds[k] == 8) ++sprite_requests;
+    v.start_init = start.enter_count;
+    v.start_stage = start.step;
+    v.start_owner_stage = start.stage_word;
+    v.start_sprite_requests = sprite_requests;
+    v.start_sprite_asset_size = asset_size(in.store, 0x2B, 8);
+    v.start_sprite_bytes = sprite_requests * v.start_sprite_asset_size;
+    v.start_next_service = start.next_service;
     const ReportChecks checks = report_checks(v);
     const char* verdict = report_verdict(v);
 
@@ -150,21 +166,29 @@ const char* write_final_status_report(const StatusReportInputs& in) {
     result_printf(f, "PC profiles queried=%u loaded=%u invalid=%u selected=%u active=%u next_key=%u\n",
                   profiles.queried, profiles.loaded, profiles.invalid, platform::frontend_profiles_selected(profiles),
                   platform::frontend_profiles_active(profiles), platform::frontend_profiles_next_key(profiles));
+    // The START probe block. Nothing keeps a START probe request, the route,
+    // the scene audio's channels and scheduler, the stage-22 requests, the
+    // selected meter or the marker.
     result_printf(f,
                   "START requested=%u init=%u ctrl=%u stage=%u resource=%02x/2 ready=%u bytes=%u course=%u/%u "
                   "events=%u race=%u route=%u countdown=%d game_requests=%u missing=%08x waits=%u\n",
-                  0u, 0u, 0u, c.start.stage_word, 0u, 0u, c.start.loader_bytes, 0u, 0u, 0u, 0u, 0u, 0, 0u,
-                  c.start.failing_routine, c.start.waits);
+                  v.start_requested, v.start_init, start.control_count, v.start_stage, start.loader_asset_id,
+                  start.size_latched, start.loader_bytes, start.course_loads, start.courses_loaded,
+                  start.event_count, start.step60_event_count, 0u, static_cast<int>(c.race_mode.countdown),
+                  start.finish_count, start.failing_routine, start.waits);
     result_printf(f, "START scene owner 49BA80 calls=%u stage=%u sprite 2B/8 requests=%u bytes=%u next service=%08x\n",
-                  0u, 0u, 0u, 0u, c.start.next_service);
+                  owned.scene_owner_calls, v.start_owner_stage, v.start_sprite_requests, v.start_sprite_bytes,
+                  v.start_next_service);
     result_printf(f,
                   "START scene audio reset=%u channels_active=%u command=%u phase=%u scheduler_passes=%u "
                   "sound_checks=%u stage22_requests=%u\n",
-                  0u, 0u, 0u, 0u, 0u, 0u, 0u);
+                  scene.counters.audio_resets, 0u, scene.audio_command, scene.audio_phase, 0u,
+                  scene.counters.sound_requests, 0u);
     result_printf(f,
                   "START scene resources requests=%u bytes=%u releases=%u selected_meter=%02x/8 scene_state=%u "
                   "known=%u marker=%d\n",
-                  0u, 0u, 0u, 0u, 0u, 0u, 0);
+                  scene.requests.count, static_cast<std::uint32_t>(scene.requests.bytes), scene.counters.releases, 0u,
+                  owned.scene_state, static_cast<unsigned>(owned.scene_known), 0);
     result_printf(f, "START world descriptor=%u ids=%03x/%03x/%03x ready=%u stage51_requests=%u\n", 0u, 0u, 0u, 0u, 0u,
                   0u);
     result_printf(f, "START world source=%u collision state=%u requests=%u bytes=%u reset=%u env=%u/%u bytes=%u\n",

@@ -5,9 +5,9 @@
 #include "runtime/display_rate.h"
 #include "app/game_host.h"
 #include "app/presenter.h"
+#include "install/loader_asset_pack.h"
 #include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
-#include "runtime/service_hole.h"
 
 #include <gtest/gtest.h>
 
@@ -129,25 +129,39 @@ TEST_F(Host, ContinueTestStopsOnFailureOrExitRequest) {
     EXPECT_EQ(runtime::run_exit_code(1, host), 3);
 }
 
-TEST_F(Host, StartOwnerQuestionsWithAContextAreReportedAsUnported) {
-    const auto holes = [] {
-        return driving::service_hole_count("native_start_owned_resource_ready", "native rewrite") +
-               driving::service_hole_count("native_start_owned_call", "native rewrite");
-    };
-    const std::uint64_t before = holes();
+// The START loading readiness and the start calls are the start-owned
+// calls' once a context is bound; before that nobody is asked.
+TEST_F(Host, StartQuestionsGoToTheStartOwnedCallsOfTheBoundContext) {
+    // A START loading asset of 100 bytes, latched, and an idle frontend
+    // loader at its last step with its three shared parts.
+    platform::LoaderAssetPack pack;
+    pack.records.push_back({47, 2, std::vector<std::uint8_t>(100, 1)});
+    context->frontend.loader_pack = &pack;
+    context->start.loader_asset_id = 47;
+    context->start.loader_bytes = 100;
+    context->start.size_latched = 1;
+    context->frontend.event.shared_result = 1;
+    context->frontend.event.shared_loader.step = 6;
+    context->frontend.loader.parts_loaded = 3;
+    context->frontend.loader.more_to_load = 0;
+    const std::uint32_t seven[1] = {7};
+
     std::uint32_t result = 77;
-    // Without a context there is nobody to ask.
-    EXPECT_FALSE(runtime::start_ready(&host, 3));
-    EXPECT_FALSE(runtime::start_call(&host, 0x49BA80, nullptr, 0, result));
+    EXPECT_FALSE(runtime::start_ready(&host, 0x4299A0));
+    EXPECT_FALSE(runtime::start_call(&host, 0x4999A0, seven, 1, result));
     EXPECT_EQ(result, 0u);
-    EXPECT_EQ(holes(), before);
-    // With one, the runtime has no answer yet: 0, and the hole is on record.
+
     host.context = context.get();
-    result = 77;
+    EXPECT_TRUE(runtime::start_ready(&host, 0x4299A0));
+    EXPECT_TRUE(runtime::start_ready(&host, 0x42DF90));
     EXPECT_FALSE(runtime::start_ready(&host, 3));
-    EXPECT_FALSE(runtime::start_call(&host, 0x49BA80, nullptr, 0, result));
-    EXPECT_EQ(result, 0u);
-    EXPECT_EQ(holes(), before + 2);
+    context->frontend.loader.parts_loaded = 2;  // only 0x42DF90 waits for the third part
+    EXPECT_TRUE(runtime::start_ready(&host, 0x4299A0));
+    EXPECT_FALSE(runtime::start_ready(&host, 0x42DF90));
+    result = 77;
+    EXPECT_TRUE(runtime::start_call(&host, 0x4999A0, seven, 1, result));
+    EXPECT_EQ(result, 1u);
+    EXPECT_FALSE(runtime::start_call(&host, 0x4999A0, nullptr, 1, result));  // declined
 }
 
 TEST_F(Host, FrontendThatFailsToOpenEndsWithTheCodeOfItsPhase) {
@@ -243,7 +257,8 @@ TEST_F(Host, StartLoadingViewShowsInModeThirteenUpToStage64) {
         SCOPED_TRACE(c.stage);
         presenter.calls.clear();
         context->mode.current = c.mode;
-        context->start.stage_word = c.stage;
+        context->start.step = c.stage;
+        context->start.stage_word = 61;  // the scene owner's stage word is not the start's step
         runtime::present_frame_449050(host);
         ASSERT_GE(presenter.calls.size(), 2u);
         if (c.shown) {

@@ -161,19 +161,40 @@ TEST_F(Report, GhostLineCarriesTheGhostRuntimesCountersAndFault) {
         << log;
 }
 
-TEST_F(Report, SceneOwnerLineCarriesTheNextService) {
+TEST_F(Report, StartLinesCarryTheStartModeAndSceneOwnerCounters) {
     test_support::TempDir home;
     runtime::fix_home(home.path());
-    context->start.first_missing_service = 0x44F880;
-    context->start.next_service = 0x4B00D0;
+    // The scene owner's sprite bank (43 of kind 8) is 500 bytes.
+    store.lookup_cache[(std::uint64_t{8} << 32) | 0x2B] = {0x2B, 8, std::vector<std::uint8_t>(500, 1)};
+    platform::NativeStartModeState& s = context->start;
+    s.enter_count = 1, s.control_count = 40, s.step = 5, s.stage_word = 61;
+    s.loader_asset_id = 47, s.size_latched = 1, s.loader_bytes = 321;
+    s.course_loads = 2, s.courses_loaded = 1, s.event_count = 3, s.step60_event_count = 9, s.finish_count = 1;
+    s.failing_routine = 0x49BA80, s.waits = 4;
+    context->race_mode.countdown = -2;
+    s.first_missing_service = 0x44F880;
+    s.next_service = 0x4B00D0;
+    s.owned.scene_owner_calls = 12, s.owned.scene_state = 6, s.owned.scene_known = 1;
+    platform::NativeSceneOwnerWords& o = s.scene_owner;
+    o.counters.audio_resets = 2, o.counters.sound_requests = 7, o.counters.releases = 3;
+    o.audio_command = 4, o.audio_phase = 5;
+    o.requests.ids[0] = 0x2B, o.requests.kinds[0] = 8;
+    o.requests.ids[1] = 0x2B, o.requests.kinds[1] = 9;  // another kind: not the sprite bank
+    o.requests.count = 2, o.requests.bytes = 900;
     testing::internal::CaptureStdout();
     runtime::write_final_status_report(inputs(0));
     testing::internal::GetCapturedStdout();
     const std::string log = slurp(home.path() + "/VeloraMac.log");
-    EXPECT_NE(log.find("START scene owner 49BA80 calls=0 stage=0 sprite 2B/8 requests=0 bytes=0 "
-                       "next service=004b00d0\n"),
-              std::string::npos)
-        << log;
+    for (const char* line : {
+             "START requested=0 init=1 ctrl=40 stage=5 resource=2f/2 ready=1 bytes=321 course=2/1 events=3 race=9 "
+             "route=0 countdown=-2 game_requests=1 missing=0049ba80 waits=4\n",
+             "START scene owner 49BA80 calls=12 stage=61 sprite 2B/8 requests=1 bytes=500 next service=004b00d0\n",
+             "START scene audio reset=2 channels_active=0 command=4 phase=5 scheduler_passes=0 sound_checks=7 "
+             "stage22_requests=0\n",
+             "START scene resources requests=2 bytes=900 releases=3 selected_meter=00/8 scene_state=6 known=1 "
+             "marker=0\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 
 TEST_F(Report, SoundLinesCarryTheMenuSoundManagerAndMusicCounters) {

@@ -1094,3 +1094,56 @@ TEST(StartSwitches, AreReadOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+bool forward_start_call(void* user, std::uint32_t x86, const std::uint32_t* words, std::size_t count,
+                        std::uint32_t& result) {
+    return native_start_owned_call(*static_cast<NativeRuntimeContext*>(user), x86, words, count, result);
+}
+
+bool forward_start_ready(void* user, std::uint32_t x86) {
+    return native_start_owned_resource_ready(*static_cast<NativeRuntimeContext*>(user), x86);
+}
+
+void ignore_report(void*, std::uint32_t, std::uint32_t, P) {}
+
+}  // namespace
+
+// Mode 13 run by the mode control over the registered neighbours and the
+// real start-owned calls: with the scene owner not built yet, the start
+// gets through the loading asset and the voice set and then waits in step 5
+// for a scene-owner step that never completes, asking it once a tick.
+TEST(StartModeOverTheRuntime, WaitsInStepFiveForTheSceneOwner) {
+    velora::driving::service_hole_reset_for_tests();
+    auto c = std::make_unique<NativeRuntimeContext>();
+    c->mode_table[13] = {0, 0x49DB20, 0x49DD40, 0x499D80};
+    LoaderAssetPack loader;
+    loader.records.push_back({47, 2, std::vector<std::uint8_t>(10, 0xA5)});
+    c->frontend.loader_pack = &loader;
+    c->frontend.event.shared_result = 1;
+    c->frontend.event.shared_loader.step = 6;
+    c->frontend.loader.parts_loaded = 3;
+    c->frontend.loader.more_to_load = 0;  // the bulk loader is done
+    c->game_mode.kind = 6;
+    c->start.start_flag = 1;
+    const NativeModeServices services{c.get(), ignore_report, forward_start_ready, forward_start_call};
+
+    ASSERT_TRUE(native_runtime_request_mode(*c, 13));
+    for (int tick = 0; tick < 4; ++tick) native_runtime_mode_control(*c, services);
+
+    const NativeStartModeState& s = c->start;
+    EXPECT_EQ(c->mode.current, 13u);
+    EXPECT_EQ(s.active, 1u);
+    EXPECT_EQ(s.enter_count, 1u);
+    EXPECT_EQ(s.step, 5u);
+    EXPECT_EQ(s.loader_asset_id, 47u);
+    EXPECT_EQ(s.loader_bytes, 10u);
+    EXPECT_EQ(s.size_latched, 1u);
+    EXPECT_EQ(s.failing_routine, 0u);
+    // Step 5's zero answer from 0x49BA80 is a stop: once in the pass that
+    // reached step 5 and once in each of the two passes after it.
+    EXPECT_EQ(s.owned.scene_owner_calls, 3u);
+    EXPECT_EQ(s.owned.scene_owner_completed, 0u);
+    EXPECT_EQ(s.fail_count, 3u);
+}

@@ -189,21 +189,30 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   "known=%u marker=%d\n",
                   scene.requests.count, static_cast<std::uint32_t>(scene.requests.bytes), scene.counters.releases, 0u,
                   owned.scene_state, static_cast<unsigned>(owned.scene_known), 0);
-    result_printf(f, "START world descriptor=%u ids=%03x/%03x/%03x ready=%u stage51_requests=%u\n", 0u, 0u, 0u, 0u, 0u,
-                  0u);
+    // The scene owner's start course world, environment and geometry. The
+    // world ids, the stage-51 requests and the environment's fix-ups,
+    // spline and active words are kept by nobody.
+    const platform::NativeSceneWorldState& sw = c.scene_world;
+    result_printf(f, "START world descriptor=%u ids=%03x/%03x/%03x ready=%u stage51_requests=%u\n",
+                  sw.collision.descriptor_index, 0u, 0u, 0u, sw.collision.world.query_ready() ? 1u : 0u, 0u);
     result_printf(f, "START world source=%u collision state=%u requests=%u bytes=%u reset=%u env=%u/%u bytes=%u\n",
-                  data.world_source_label.empty() ? 0u : 1u, 0u, 0u, 0u, 0u, 0u, 0u, 0u);
+                  data.world_source_label.empty() ? 0u : 1u, sw.collision.state, sw.collision.requests,
+                  static_cast<std::uint32_t>(sw.collision.bytes), sw.environment.resets, sw.environment.admitted,
+                  sw.environment.requests, static_cast<std::uint32_t>(sw.environment.bytes));
     result_printf(f,
                   "START native environment inputs=%u initialized=%u fixups=%u phase=%u spline=%u active=%u "
                   "error=%s\n",
-                  0u, 0u, 0u, 0u, 0u, 0u, "none");
+                  sw.environment.runtime.inputs_ready() ? 1u : 0u, sw.environment.initialisations, 0u,
+                  sw.environment.phase, 0u, 0u, or_none(sw.environment.error));
     result_printf(f, "PC renderer device=%s callbacks=%u %s\n", in.device_error.empty() ? "ok" : in.device_error.c_str(),
                   0u, in.scene_summary.c_str());
     result_printf(f, "%s\n", "");  // race sound status
     result_printf(f, "%s\n", platform::native_sprite2d_status(c).c_str());
     result_printf(f, "%s", "");    // race HUD report
-    result_printf(f, "START geometry allocations=%u/%u bytes=%u states=%u/%u resets=%u error=%s\n", 0u, 0u, 0u, 0u, 0u,
-                  0u, "none");
+    result_printf(f, "START geometry allocations=%u/%u bytes=%u states=%u/%u resets=%u error=%s\n",
+                  sw.geometry.allocations, sw.geometry.requests, static_cast<std::uint32_t>(sw.geometry.bytes),
+                  sw.geometry.lanes[0].state, sw.geometry.lanes[1].state, sw.geometry.resets,
+                  or_none(sw.geometry.error));
     const platform::CourseWorldRuntime& world = c.game_mode.world;
     const bool root = world.lane_loaded(0);
     result_printf(f, "START native collision root=%u query_ready=%u polygons=%u primary=%u lengths=%u error=%s\n",

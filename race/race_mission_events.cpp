@@ -145,7 +145,6 @@ bool native_mission_event_invoke(NativeRuntimeContext& context, std::uint32_t ro
 }
 
 MissionManagerServices mission_services(NativeRuntimeContext& context) {
-    NativeMissionEventState& m = context.mission_events;
     MissionManagerServices services;
     services.pack = context.start.race_pack;
     services.licence = view_of(context.frontend.g_7c23e0.data(), context.frontend.g_7c23e0.size());

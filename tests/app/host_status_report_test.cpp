@@ -197,6 +197,29 @@ TEST_F(Report, StartLinesCarryTheStartModeAndSceneOwnerCounters) {
         EXPECT_NE(log.find(line), std::string::npos) << line << log;
 }
 
+TEST_F(Report, StartWorldLinesCarryTheSceneOwnersWorldEnvironmentAndGeometry) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    platform::NativeSceneWorldState& w = context->scene_world;
+    w.collision.descriptor_index = 7, w.collision.state = 2, w.collision.requests = 3, w.collision.bytes = 4096;
+    w.environment.resets = 1, w.environment.requests = 3, w.environment.admitted = 2, w.environment.bytes = 640;
+    w.environment.initialisations = 1, w.environment.phase = 3;
+    w.geometry.allocations = 2, w.geometry.requests = 5, w.geometry.bytes = 900, w.geometry.resets = 4;
+    w.geometry.lanes[0].state = 2, w.geometry.lanes[1].state = 1;
+    w.geometry.error = "geometry file missing";
+    testing::internal::CaptureStdout();
+    runtime::write_final_status_report(inputs(0));
+    testing::internal::GetCapturedStdout();
+    const std::string log = slurp(home.path() + "/VeloraMac.log");
+    for (const char* line : {
+             "START world descriptor=7 ids=000/000/000 ready=0 stage51_requests=0\n",
+             "collision state=2 requests=3 bytes=4096 reset=1 env=2/3 bytes=640\n",
+             "START native environment inputs=0 initialized=1 fixups=0 phase=3 spline=0 active=0 error=none\n",
+             "START geometry allocations=2/5 bytes=900 states=2/1 resets=4 error=geometry file missing\n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << log;
+}
+
 TEST_F(Report, SoundLinesCarryTheMenuSoundManagerAndMusicCounters) {
     test_support::TempDir home;
     runtime::fix_home(home.path());

@@ -421,7 +421,9 @@ TEST_F(SceneOwner, CourseWorldIdsByKind) {
     for (const Kind& k : kinds) {
         uint32_t out = 0x55555555;
         EXPECT_EQ(course_world_id(kPrimary, kSecondary, k.kind, out), k.ok) << k.kind;
-        if (k.ok) EXPECT_EQ(out, k.answer) << k.kind;
+        if (k.ok) {
+            EXPECT_EQ(out, k.answer) << k.kind;
+        }
     }
     uint32_t out = 0;
     EXPECT_FALSE(course_world_id(0, kSecondary, 0, out)) << "no descriptor";

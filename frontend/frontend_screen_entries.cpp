@@ -106,8 +106,8 @@ bool showroom_call(void* user, u32 x86, const u32* args, std::size_t count) {
 }
 
 template <class State, class Services>
-bool run_slot(const ScreenSlotRoutines<State, Services>& r, State& state, Services& services, unsigned slot,
-              u32 display_answer, u32& answer) {
+bool run_slot_unguarded(const ScreenSlotRoutines<State, Services>& r, State& state, Services& services,
+                        unsigned slot, u32 display_answer, u32& answer) {
     answer = 0;
     switch (slot) {
     case 0:
@@ -125,6 +125,27 @@ bool run_slot(const ScreenSlotRoutines<State, Services>& r, State& state, Servic
         return r.suspend != nullptr && r.suspend(state, services);
     default:
         return false;  // no such slot: a refusal
+    }
+}
+
+// A screen's standard error answers as a refusal of its slot.
+template <class State, class Services>
+bool run_slot(const ScreenSlotRoutines<State, Services>& r, State& state, Services& services, unsigned slot,
+              u32 display_answer, u32& answer) {
+    try {
+        return run_slot_unguarded(r, state, services, slot, display_answer, answer);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// A construct that throws a standard error has not constructed the screen.
+template <class Construct>
+bool constructed(Construct construct) {
+    try {
+        return construct();
+    } catch (const std::exception&) {
+        return false;
     }
 }
 
@@ -165,27 +186,19 @@ std::uint32_t native_car_select_virtual(NativeRuntimeContext& context, unsigned 
 
     if (slot == kCarSelectConstructor) {
         w.missing = 0;
-        bool built = false;
-        try {
-            built = routines.car_select_construct != nullptr && routines.car_select_construct(menu, services);
-        } catch (const std::exception&) {
-            built = false;
-        }
-        if (built) return 1;
+        if (constructed([&] {
+                return routines.car_select_construct != nullptr && routines.car_select_construct(menu, services);
+            }))
+            return 1;
         if (services.missing != 0) context.frontend.event.missing = services.missing;
         return 0;
     }
     if (slot <= 16 && slot % 4 == 0) w.slot_calls[slot / 4] += 1;
     if (latched_out(slot, w.missing)) return 0;
 
-    bool ok = false;
     u32 answer = 0;
-    try {
-        // The car select has no destroy of its own: slot 0 suspends.
-        ok = run_slot(routines.car_select, menu, services, slot, 0, answer);
-    } catch (const std::exception&) {
-        ok = false;
-    }
+    // The car select has no destroy of its own: slot 0 suspends.
+    const bool ok = run_slot(routines.car_select, menu, services, slot, 0, answer);
     if (slot == 8) w.result = answer;
     if (ok) return answer;
     // The car missing word keeps the first refusal: the car events write it
@@ -205,14 +218,12 @@ std::uint32_t native_transmission_virtual(NativeRuntimeContext& context, unsigne
     FrontendTransmission& state = fe.transmission;
     if (slot == kTransmissionConstructor) {
         e.transmission_refusal = 0;
-        try {
-            return routines.transmission_construct != nullptr &&
-                           routines.transmission_construct(state, fe.screens.input_word)
-                       ? 1
-                       : 0;
-        } catch (const std::exception&) {
-            return 0;
-        }
+        return constructed([&] {
+                   return routines.transmission_construct != nullptr &&
+                          routines.transmission_construct(state, fe.screens.input_word);
+               })
+                   ? 1
+                   : 0;
     }
     if (latched_out(slot, e.transmission_refusal)) return 0;
     if (slot == 12) return 1;  // the transmission select draws nothing of its own
@@ -232,13 +243,8 @@ std::uint32_t native_transmission_virtual(NativeRuntimeContext& context, unsigne
     services.step = fe.frame_seconds;
     services.fault_out = 0;
 
-    bool ok = false;
     u32 answer = 0;
-    try {
-        ok = run_slot(routines.transmission, state, services, slot, 1, answer);
-    } catch (const std::exception&) {
-        ok = false;
-    }
+    const bool ok = run_slot(routines.transmission, state, services, slot, 1, answer);
     if (ok) return answer;
     keep_first(e.transmission_refusal, services.fault_out != 0 ? services.fault_out : kTransmissionRefusal);
     fe.event.missing = e.transmission_refusal;
@@ -254,12 +260,11 @@ std::uint32_t native_music_virtual(NativeRuntimeContext& context, unsigned slot)
     FrontendMusic& state = fe.music;
     if (slot == kMusicConstructor) {
         e.music_refusal = 0;
-        try {
-            return routines.music_construct != nullptr && routines.music_construct(state, fe.screens.input_word) ? 1
-                                                                                                                : 0;
-        } catch (const std::exception&) {
-            return 0;
-        }
+        return constructed([&] {
+                   return routines.music_construct != nullptr && routines.music_construct(state, fe.screens.input_word);
+               })
+                   ? 1
+                   : 0;
     }
     if (latched_out(slot, e.music_refusal)) return 0;
     if (slot == 12) return 1;  // the music select draws nothing of its own
@@ -284,13 +289,8 @@ std::uint32_t native_music_virtual(NativeRuntimeContext& context, unsigned slot)
     services.hooks = FrontendMusicHooks{&context, music_play, music_stop};
     services.fault_out = 0;
 
-    bool ok = false;
     u32 answer = 0;
-    try {
-        ok = run_slot(routines.music, state, services, slot, 1, answer);
-    } catch (const std::exception&) {
-        ok = false;
-    }
+    const bool ok = run_slot(routines.music, state, services, slot, 1, answer);
     fe.g_830364[0] = e.music_selection[music_selection::kChosen];
     if (ok) return answer;
     keep_first(e.music_refusal, services.fault_out != 0 ? services.fault_out : kMusicRefusal);
@@ -320,14 +320,12 @@ std::uint32_t native_showroom_virtual(NativeRuntimeContext& context, unsigned sl
         // A failed construct latches nothing: the screen is then one that
         // was never constructed.
         e.showroom_refusal = 0;
-        try {
-            return routines.showroom_construct != nullptr &&
-                           routines.showroom_construct(state, e.showroom_source, fe.screens.input_word)
-                       ? 1
-                       : 0;
-        } catch (const std::exception&) {
-            return 0;
-        }
+        return constructed([&] {
+                   return routines.showroom_construct != nullptr &&
+                          routines.showroom_construct(state, e.showroom_source, fe.screens.input_word);
+               })
+                   ? 1
+                   : 0;
     }
     if (latched_out(slot, e.showroom_refusal)) return 0;
     if (state.constructed == 0) return slot == 0 || slot == 16 ? 1 : 0;
@@ -364,13 +362,8 @@ std::uint32_t native_showroom_virtual(NativeRuntimeContext& context, unsigned sl
     services.external = FrontendShowroomExternal{&context, showroom_call};
     services.fault_out = 0;
 
-    bool ok = false;
     u32 answer = 0;
-    try {
-        ok = run_slot(routines.showroom, state, services, slot, 1, answer);
-    } catch (const std::exception&) {
-        ok = false;
-    }
+    const bool ok = run_slot(routines.showroom, state, services, slot, 1, answer);
     if (ok) return slot == 0 ? 0 : answer;
     const u32 refusal = preview.fault != 0 ? preview.fault : services.fault_out;
     keep_first(e.showroom_refusal, refusal != 0 ? refusal : kShowroomRefusal);

@@ -21,11 +21,6 @@
 namespace velora::platform {
 namespace {
 
-// The installation paths of the numbered resources: a pointer to a guest
-// string per id, ids 0 to 546.
-constexpr std::uint32_t kResourcePaths = 0x633558;
-constexpr std::uint32_t kLastResourceId = 546;
-
 // The race end's selection table has this many entries; 0x452E30 reads four
 // past its index.
 constexpr std::uint32_t kSelectionEntries = 2832;
@@ -37,11 +32,6 @@ void fault(NativeRuntimeContext& context, std::uint32_t address, const char* tex
 // A neighbour's message goes in as the fault text; an empty one sets none.
 void fault(NativeRuntimeContext& context, std::uint32_t address, const std::string& text) {
     fault(context, address, text.empty() ? nullptr : text.c_str());
-}
-
-RetailAssetStore* retail_store(NativeRuntimeContext& context) {
-    if (context.frontend.retail_store != nullptr) return context.frontend.retail_store;
-    return context.game_mode.retail_store;
 }
 
 std::string resource_text(std::uint32_t id, std::uint32_t kind) {
@@ -95,15 +85,12 @@ std::uint32_t runtime_asset_49b3f0(NativeRuntimeContext& context, std::uint32_t 
         ++w.counters.resources;
         return 0;
     }
-    if (runtime_asset(context.frontend, id, kind) == nullptr && id <= kLastResourceId) {
-        std::uint32_t pointer = 0;
-        RetailAssetStore* store = retail_store(context);
-        if (exe_view().u32(kResourcePaths + 4 * id, pointer) && pointer != 0 && store != nullptr) {
-            std::string path = exe_view().string(pointer);
-            if (!path.empty() && retail_asset_guest_path(*store, path, false) != nullptr) {
-                w.resource_paths.push_back(std::move(path));
-                return 0;
-            }
+    if (runtime_asset(context.frontend, id, kind) == nullptr) {
+        std::string path = resource_path_633558(id);
+        RetailAssetStore* store = scene_retail_store(context);
+        if (store != nullptr && !path.empty() && retail_asset_guest_path(*store, path, false) != nullptr) {
+            w.resource_paths.push_back(std::move(path));
+            return 0;
         }
     }
     return resource_request(context, id, kind, 0x448AD0);

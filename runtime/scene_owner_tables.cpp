@@ -72,14 +72,30 @@ bool guest_u32(const PcRaceMemory& memory, std::uint32_t address, std::uint32_t&
 
 }  // namespace
 
-std::uint32_t course_record_id(const NativeRuntimeContext& context) {
-    return Bytes::load32(context.game_mode.course.first_copy + 4);
+std::uint32_t course_first_record_word(const NativeRuntimeContext& context, std::size_t offset) {
+    return Bytes::load32(context.game_mode.course.first_copy + offset);
 }
+std::uint32_t course_record_id(const NativeRuntimeContext& context) { return course_first_record_word(context, 4); }
 std::uint32_t course_descriptor_entry(const NativeRuntimeContext& context) {
-    return Bytes::load32(context.game_mode.course.first_copy + 20);
+    return course_first_record_word(context, 20);
 }
 std::uint32_t course_secondary_descriptor(const NativeRuntimeContext& context) {
-    return Bytes::load32(context.game_mode.course.first_copy + 24);
+    return course_first_record_word(context, 24);
+}
+std::uint32_t course_descriptor_index(const NativeRuntimeContext& context) {
+    return course_first_record_word(context, 28);
+}
+
+RetailAssetStore* scene_retail_store(NativeRuntimeContext& context) {
+    if (context.frontend.retail_store != nullptr) return context.frontend.retail_store;
+    return context.game_mode.retail_store;
+}
+
+std::string resource_path_633558(std::uint32_t id) {
+    constexpr std::uint32_t kResourcePaths = 0x633558;
+    std::uint32_t pointer = 0;
+    if (id > kLastResourceId || !exe_view().u32(kResourcePaths + 4 * id, pointer) || pointer == 0) return {};
+    return exe_view().string(pointer);
 }
 
 // 0x44C220

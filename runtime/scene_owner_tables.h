@@ -4,18 +4,33 @@
 // words.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace velora::platform {
 
+struct RetailAssetStore;
 struct NativeRuntimeContext;
 
-// The course's first record copy (guest 0x7D30A8): its record id (+4), its
-// descriptor entry id (+20, "P") and its secondary descriptor word (+24,
-// "S").
+// The course's first record copy (guest 0x7D30A8): the word at `offset`;
+// its record id (+4), its descriptor entry id (+20, "P"), its secondary
+// descriptor word (+24, "S") and its descriptor index (+28).
+std::uint32_t course_first_record_word(const NativeRuntimeContext& context, std::size_t offset);
 std::uint32_t course_record_id(const NativeRuntimeContext& context);
 std::uint32_t course_descriptor_entry(const NativeRuntimeContext& context);
 std::uint32_t course_secondary_descriptor(const NativeRuntimeContext& context);
+std::uint32_t course_descriptor_index(const NativeRuntimeContext& context);
+
+// The installation the start sequence reads files from: the frontend's,
+// else the game mode's; null when neither has one.
+RetailAssetStore* scene_retail_store(NativeRuntimeContext& context);
+
+// The numbered resources' installation paths: the guest string the game's
+// pointer table at 0x633558 names for ids 0 to 546; empty for a higher id,
+// a null pointer or a table the image does not hold.
+inline constexpr std::uint32_t kLastResourceId = 546;
+std::string resource_path_633558(std::uint32_t id);
 
 // 0x44C220: which descriptor (the secondary one, else the entry) and which
 // offset field `index` reads; null for an index above 15.

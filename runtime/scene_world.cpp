@@ -11,6 +11,7 @@
 #include "install/exe_packs.h"
 #include "runtime/exe_view.h"
 #include "runtime/native_runtime_context.h"
+#include "runtime/scene_owner_tables.h"
 #include "runtime/scene_world_checks.h"
 #include "runtime/service_hole.h"
 
@@ -29,20 +30,6 @@ void fault(NativeRuntimeContext& context, std::uint32_t address, const char* tex
     scene_owner_fault_at(context.start, address, text);
 }
 
-RetailAssetStore* retail_store(NativeRuntimeContext& context) {
-    if (context.frontend.retail_store != nullptr) return context.frontend.retail_store;
-    return context.game_mode.retail_store;
-}
-
-// The course's first record copy: descriptor entry id at +20, secondary
-// descriptor word at +24, descriptor index at +28.
-std::uint32_t first_record_word(const NativeRuntimeContext& context, std::size_t offset) {
-    return Bytes::load32(context.game_mode.course.first_copy + offset);
-}
-std::uint32_t descriptor_entry_id(const NativeRuntimeContext& context) { return first_record_word(context, 20); }
-std::uint32_t secondary_descriptor(const NativeRuntimeContext& context) { return first_record_word(context, 24); }
-std::uint32_t descriptor_index(const NativeRuntimeContext& context) { return first_record_word(context, 28); }
-
 std::array<float, 16> matrix_of(const std::uint8_t (&bytes)[64]) {
     std::array<float, 16> m{};
     std::memcpy(m.data(), bytes, 64);
@@ -51,7 +38,7 @@ std::array<float, 16> matrix_of(const std::uint8_t (&bytes)[64]) {
 
 CourseWorldSourceIdentity identity_of(const NativeRuntimeContext& context, std::uint32_t descriptor_word,
                                       std::uint32_t path_address, const WorldFile& file) {
-    return {descriptor_index(context), descriptor_word, path_address, file.crc32};
+    return {course_descriptor_index(context), descriptor_word, path_address, file.crc32};
 }
 
 // The byte lanes (geometry, stage objects, course object table) admit a
@@ -59,13 +46,58 @@ CourseWorldSourceIdentity identity_of(const NativeRuntimeContext& context, std::
 void keep_file(NativeSceneByteLane& lane, const NativeRuntimeContext& context, std::uint32_t path_address,
                const WorldFile& file) {
     lane.bytes.assign(file.bytes->begin(), file.bytes->end());
-    lane.identity = identity_of(context, descriptor_entry_id(context), path_address, file);
+    lane.identity = identity_of(context, course_descriptor_entry(context), path_address, file);
     lane.state = kLaneAdmitted;
 }
 
 void clear_lane(NativeSceneByteLane& lane) {
     lane.bytes.clear();
     lane.identity = {};
+}
+
+// What sets one byte-lane loader apart: where a missing file is blamed,
+// whether the first ask makes the scene owner wait on the loader, and its
+// counters.
+struct ByteLaneLoader {
+    std::uint32_t routine = 0;
+    const char* missing = nullptr;
+    bool waits = true;
+    std::uint32_t& requests;
+    std::uint32_t& files;
+    std::uint64_t& bytes;
+};
+
+// The polled steps every byte lane takes once it is asked with a path: the
+// file is found, counted on the first ask (1: not done yet), and on a later
+// ask checked by `check` (which records its own fault) and kept whole.
+template <typename Check>
+std::uint32_t load_byte_lane(NativeRuntimeContext& context, NativeSceneByteLane& lane, std::uint32_t path_address,
+                             const ByteLaneLoader& loader, Check check) {
+    WorldFile file;
+    if (!world_file(context, path_address, file)) {
+        fault(context, loader.routine, loader.missing);
+        return 1;
+    }
+    if (lane.state == kLaneNotAsked) {
+        lane.state = kLaneCounted;
+        ++loader.requests;
+        if (loader.waits) context.start.next_service = kLoaderWait;
+        return 1;
+    }
+    if (!check(*file.bytes)) return 1;
+    keep_file(lane, context, path_address, file);
+    ++loader.files;
+    loader.bytes += file.bytes->size();
+    return 0;
+}
+
+// A size-prefixed file's check; a mismatch is a fault at the shared check.
+auto size_prefixed(NativeRuntimeContext& context, const char* mismatch) {
+    return [&context, mismatch](const std::vector<std::uint8_t>& bytes) {
+        if (size_prefixed_file_ok(bytes.data(), bytes.size())) return true;
+        fault(context, kSizeWordCheck, mismatch);
+        return false;
+    };
 }
 
 }  // namespace
@@ -81,7 +113,7 @@ bool world_file(NativeRuntimeContext& context, std::uint32_t path_address, World
     }
     if (covering == nullptr || covering->bytes == nullptr) return false;
     std::string path = view.string(path_address);
-    RetailAssetStore* store = retail_store(context);
+    RetailAssetStore* store = scene_retail_store(context);
     if (store == nullptr || path.empty()) return false;
     // Exactly these two spellings mark a compressed file.
     const bool compressed =
@@ -120,8 +152,8 @@ std::uint32_t native_scene_owner_collision_43dba0(NativeRuntimeContext& context,
         return 1;
     }
     const driving::PcCourseRuntimeState44d720& course = context.game_mode.course;
-    const std::uint32_t word = lane < 2 ? descriptor_entry_id(context) : secondary_descriptor(context);
-    c.descriptor_index = descriptor_index(context);
+    const std::uint32_t word = lane < 2 ? course_descriptor_entry(context) : course_secondary_descriptor(context);
+    c.descriptor_index = course_descriptor_index(context);
     c.source_set = 1;
     const bool admitted =
         c.world.admit_lane(lane, file.bytes->data(), file.bytes->size(), identity_of(context, word, path_address, file),
@@ -179,7 +211,7 @@ std::uint32_t native_scene_owner_environment_44aa80(NativeRuntimeContext& contex
             context.start.next_service = kLoaderWait;
             return 1;
         }
-        const CourseWorldSourceIdentity identity = identity_of(context, descriptor_entry_id(context), paths[lane], file);
+        const CourseWorldSourceIdentity identity = identity_of(context, course_descriptor_entry(context), paths[lane], file);
         if (!e.runtime.admit_lane(lane, file.bytes->data(), file.bytes->size(), identity, &e.error)) {
             fault(context, 0x44A940, "environment file rejected");
             return 1;
@@ -235,25 +267,9 @@ std::uint32_t native_scene_owner_geometry_44c310(NativeRuntimeContext& context, 
         l.state = kLaneAdmitted;
         return 0;
     }
-    WorldFile file;
-    if (!world_file(context, path_address, file)) {
-        fault(context, 0x44C310, "geometry file missing");
-        return 1;
-    }
-    if (l.state == kLaneNotAsked) {
-        l.state = kLaneCounted;
-        ++g.requests;
-        context.start.next_service = kLoaderWait;
-        return 1;
-    }
-    if (!size_prefixed_file_ok(file.bytes->data(), file.bytes->size())) {
-        fault(context, kSizeWordCheck, "geometry allocation size prefix mismatch");
-        return 1;
-    }
-    keep_file(l, context, path_address, file);
-    ++g.allocations;
-    g.bytes += file.bytes->size();
-    return 0;
+    const ByteLaneLoader loader{0x44C310, "geometry file missing", true, g.requests, g.allocations, g.bytes};
+    return load_byte_lane(context, l, path_address, loader,
+                          size_prefixed(context, "geometry allocation size prefix mismatch"));
 }
 
 // 0x4F10D0
@@ -269,25 +285,8 @@ std::uint32_t native_scene_owner_object_4f10d0(NativeRuntimeContext& context, st
         }
         return 0;
     }
-    WorldFile file;
-    if (!world_file(context, path_address, file)) {
-        fault(context, 0x4F10D0, "stage object file missing");
-        return 1;
-    }
-    if (l.state == kLaneNotAsked) {
-        l.state = kLaneCounted;
-        ++o.requests;
-        context.start.next_service = kLoaderWait;
-        return 1;
-    }
-    if (!size_prefixed_file_ok(file.bytes->data(), file.bytes->size())) {
-        fault(context, kSizeWordCheck, "stage object size prefix mismatch");
-        return 1;
-    }
-    keep_file(l, context, path_address, file);
-    ++o.files;
-    o.bytes += file.bytes->size();
-    return 0;
+    const ByteLaneLoader loader{0x4F10D0, "stage object file missing", true, o.requests, o.files, o.bytes};
+    return load_byte_lane(context, l, path_address, loader, size_prefixed(context, "stage object size prefix mismatch"));
 }
 
 // 0x4F0430
@@ -305,43 +304,30 @@ std::uint32_t native_scene_owner_object_4f0430(NativeRuntimeContext& context, st
         l.state = kLaneAdmitted;
         return 0;
     }
-    WorldFile file;
-    if (!world_file(context, path_address, file)) {
-        fault(context, 0x4F0430, "course object table file missing");
-        return 1;
-    }
-    if (l.state == kLaneNotAsked) {
-        // This loader leaves the scene owner's next service alone.
-        l.state = kLaneCounted;
-        ++o.requests;
-        return 1;
-    }
-    switch (course_object_table_check_4f04b0(file.bytes->data(), file.bytes->size())) {
-    case CourseObjectTableCheck::ok:
-        break;
-    case CourseObjectTableCheck::size_mismatch:
-        fault(context, kSizeWordCheck, "course object table size prefix mismatch");
-        return 1;
-    case CourseObjectTableCheck::unterminated:
-        fault(context, 0x4F04B0, "course object table unterminated");
-        return 1;
-    case CourseObjectTableCheck::record_outside:
-        fault(context, 0x4F04B0, "course object record outside file");
-        return 1;
-    case CourseObjectTableCheck::pointer_outside:
-        fault(context, 0x4F04B0, "course object pointer outside file");
-        return 1;
-    }
-    keep_file(l, context, path_address, file);
-    ++o.files;
-    o.bytes += file.bytes->size();
-    return 0;
+    // This loader leaves the scene owner's next service alone.
+    const ByteLaneLoader loader{0x4F0430, "course object table file missing", false, o.requests, o.files, o.bytes};
+    return load_byte_lane(context, l, path_address, loader, [&context](const std::vector<std::uint8_t>& bytes) {
+        switch (course_object_table_check_4f04b0(bytes.data(), bytes.size())) {
+        case CourseObjectTableCheck::ok: return true;
+        case CourseObjectTableCheck::size_mismatch:
+            fault(context, kSizeWordCheck, "course object table size prefix mismatch");
+            return false;
+        case CourseObjectTableCheck::unterminated: fault(context, 0x4F04B0, "course object table unterminated"); return false;
+        case CourseObjectTableCheck::record_outside:
+            fault(context, 0x4F04B0, "course object record outside file");
+            return false;
+        case CourseObjectTableCheck::pointer_outside:
+            fault(context, 0x4F04B0, "course object pointer outside file");
+            return false;
+        }
+        return false;
+    });
 }
 
 // 0x4EFB50 (table 68) and 0x4EFAF0 (table 6C).
 std::uint32_t native_scene_owner_static_tables(NativeRuntimeContext& context, std::uint32_t routine,
                                                std::uint32_t identity) {
-    const std::uint32_t index = descriptor_index(context);
+    const std::uint32_t index = course_descriptor_index(context);
     if (context.stage_pack == nullptr || index >= 66) {
         fault(context, routine, "stage17 table pack missing");
         return 1;

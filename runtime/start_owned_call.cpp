@@ -19,6 +19,7 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
 #include "runtime/scene_owner.h"
+#include "runtime/scene_owner_tables.h"
 
 namespace velora::platform {
 namespace {
@@ -31,10 +32,6 @@ constexpr u32 kStartLoadingKind = 2;
 // all three shared parts are in.
 constexpr u32 kSharedLoaderDone = 6;
 constexpr u32 kSharedParts = 3;
-
-// The game's table of installation paths by resource id, and its last id.
-constexpr u32 kResourcePaths = 0x633558;
-constexpr u32 kLastResource = 546;
 
 // The network play's session word: non-zero while a session exists.
 constexpr u32 kNetworkSession = 0x7D68AC;
@@ -65,19 +62,6 @@ bool answer(u32& result, u32 value) {
 }
 
 u8 network_player_count(const NativeRuntimeContext& c) { return c.race.car_world.car_block_7de418[0]; }
-
-RetailAssetStore* retail_store(NativeRuntimeContext& c) {
-    if (c.frontend.retail_store != nullptr) return c.frontend.retail_store;
-    return c.game_mode.retail_store;
-}
-
-// The course's first record copy: the descriptor entry id at +20, the
-// secondary descriptor word at +24.
-u32 first_record_word(const NativeRuntimeContext& c, std::size_t offset) {
-    return Bytes::load32(c.game_mode.course.first_copy + offset);
-}
-u32 descriptor_entry_id(const NativeRuntimeContext& c) { return first_record_word(c, 20); }
-u32 secondary_descriptor(const NativeRuntimeContext& c) { return first_record_word(c, 24); }
 
 // The four frontend loader flags the 0x448980 readiness ORs together.
 u32 loader_flags(const NativeRuntimeContext& c) {
@@ -163,10 +147,8 @@ u32 resource_loaded_448960(NativeRuntimeContext& c, u32 id) {
 // 0x448AD0: the resource's installation file, compressed; found, the race
 // area takes it as loaded.
 bool resource_admit_448ad0(NativeRuntimeContext& c, u32 id) {
-    u32 pointer = 0;
-    if (!exe_view().u32(kResourcePaths + 4 * id, pointer) || pointer == 0) return false;
-    const std::string path = exe_view().string(pointer);
-    RetailAssetStore* store = retail_store(c);
+    const std::string path = resource_path_633558(id);
+    RetailAssetStore* store = scene_retail_store(c);
     if (store == nullptr || path.empty()) return false;
     if (retail_asset_guest_path(*store, path, true, nullptr) == nullptr) return false;
     NativeModuleEntries& e = native_module_entries();
@@ -206,7 +188,7 @@ void race_start_camera_4871a0(NativeRuntimeContext& c, u32 kind) {
 // 0x44C2D0: word 0 of the course's descriptor.
 bool course_descriptor_44c2d0(const NativeRuntimeContext& c, u32& result) {
     u32 word = 0;
-    if (!read_descriptor(descriptor_entry_id(c), 0, word)) return false;
+    if (!read_descriptor(course_descriptor_entry(c), 0, word)) return false;
     result = word;
     return true;
 }
@@ -258,10 +240,10 @@ bool native_start_owned_call(NativeRuntimeContext& c, u32 x86, const u32* args, 
             if (!no_args(count)) return false;
             return ghost_open(c, native_module_entries().ghost_open_440880, "ghost_open_440880") && answer(result, 0);
         case 0x448960:
-            if (!one_arg(args, count) || args[0] > kLastResource) return false;
+            if (!one_arg(args, count) || args[0] > kLastResourceId) return false;
             return answer(result, resource_loaded_448960(c, args[0]));
         case 0x448AD0:
-            if (!two_args(args, count) || args[0] > kLastResource) return false;
+            if (!two_args(args, count) || args[0] > kLastResourceId) return false;
             return resource_admit_448ad0(c, args[0]) && answer(result, 0);
         case 0x44C2D0:
             if (!no_args(count)) return false;
@@ -402,10 +384,10 @@ u32 native_scene_owner_step(NativeRuntimeContext& c) {
     inputs.branch_flag = c.game_mode.course.loaded;
     if (inputs.branch_flag == 1) {
         // A descriptor the image does not hold gives 0, as no descriptor.
-        const u32 secondary = secondary_descriptor(c);
+        const u32 secondary = course_secondary_descriptor(c);
         if (!read_descriptor(secondary, 24, inputs.lane2_key)) inputs.lane2_key = 0;
         if (!read_descriptor(secondary, 28, inputs.lane3_key)) inputs.lane3_key = 0;
-        inputs.course_extra = first_record_word(c, 100);
+        inputs.course_extra = course_first_record_word(c, 100);
     }
     start.next_service = 0;
     NativeModuleEntries& e = native_module_entries();

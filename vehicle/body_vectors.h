@@ -7,7 +7,7 @@
 #include "bridge/bytes.h"
 #include "bridge/course_probe.h"
 #include "bridge/x87.h"
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/x87_vector.h"
 
 #include <cmath>

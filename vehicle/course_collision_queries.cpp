@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 
 namespace velora::driving {
 

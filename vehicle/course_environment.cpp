@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bridge/x87.h"
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/environment_direction.h"
 #include "vehicle/x87_vector.h"

@@ -1,7 +1,7 @@
 #include "vehicle/crash_entry.h"
 
 #include "bridge/x87.h"
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/wrecker.h"
 
 #include <algorithm>

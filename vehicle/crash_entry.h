@@ -5,7 +5,7 @@
 #include "bridge/bytes.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/crash_keys.h"
-#include "vehicle/sound_ring.h"
+#include "bridge/sound_ring.h"
 #include "vehicle/stage_routes.h"
 #include "vehicle/vehicle_records.h"
 #include "vehicle/wall_response.h"

@@ -1,4 +1,4 @@
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/driving_steps.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "vehicle/race_camera.h"
 
 #include "bridge/x87.h"
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/race_camera_bytes.h"
 
 #include <array>

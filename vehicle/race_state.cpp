@@ -2,7 +2,7 @@
 
 #include "bridge/x87.h"
 #include "race/road_stage_gate.h"
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/vehicle_records.h"
 #include "vehicle/x87_vector.h"
 

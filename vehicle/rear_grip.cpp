@@ -1,7 +1,7 @@
 // The rear-grip assists of the player car: how much grip the rear tyres
 // keep through a slide, and the smoothed slip angle whose steering
 // correction the cornering assist adds.
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/driving_steps.h"
 
 #include <bit>

@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/wall_response.h"
 
 namespace velora::driving {

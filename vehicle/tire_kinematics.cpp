@@ -1,5 +1,5 @@
 #include "bridge/d3dx_math.h"
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/driving_steps.h"
 
 #include <cmath>

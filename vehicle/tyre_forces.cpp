@@ -1,7 +1,7 @@
 // Brakes, grip, side forces, driving forces and the friction circle: the
 // tyre steps of a car's physics tick. A physics frame is 1/60.2 s; every
 // check raises before the wheel or axle it guards is written.
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/driving_steps.h"
 #include "vehicle/tyre_common.h"
 

@@ -9,7 +9,7 @@
 #include "install/course_world.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/crash_entry.h"
-#include "vehicle/sound_ring.h"
+#include "bridge/sound_ring.h"
 #include "vehicle/wall_response.h"
 
 #include <array>

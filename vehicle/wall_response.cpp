@@ -1,6 +1,6 @@
 #include "vehicle/wall_response.h"
 
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/x87_vector.h"
 
 #include <cmath>

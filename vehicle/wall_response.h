@@ -9,7 +9,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
 #include "vehicle/course_surface.h"
-#include "vehicle/sound_ring.h"
+#include "bridge/sound_ring.h"
 #include "vehicle/stage_routes.h"
 
 #include <cstdint>

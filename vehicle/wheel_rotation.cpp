@@ -1,6 +1,6 @@
 // Wheel rotation, the engine carried by the rear axle, slip ratios and the
 // rolling and running resistances: the last drivetrain steps of a tick.
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/driving_steps.h"
 #include "vehicle/tyre_common.h"
 

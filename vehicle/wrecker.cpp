@@ -1,7 +1,7 @@
 #include "vehicle/wrecker.h"
 
 #include "bridge/x87.h"
-#include "vehicle/checked_convert.h"
+#include "bridge/checked_convert.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/display_matrix.h"
 #include "vehicle/road_info.h"

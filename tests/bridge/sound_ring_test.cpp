@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "vehicle/sound_ring.h"
+#include "bridge/sound_ring.h"
 
 namespace velora::test_vehicle {
 namespace {

@@ -1,4 +1,4 @@
-#include "vehicle/sound_ring.h"
+#include "bridge/sound_ring.h"
 
 #include <stdexcept>
 

@@ -164,3 +164,79 @@ void BM_KitCallWithinSetUnderTheBridge(benchmark::State& state) {
 BENCHMARK(BM_KitCallWithinSetUnderTheBridge);
 
 }  // namespace
+
+namespace {
+
+// A call that leaves the set through the call service: the bytes the callee
+// removes come from the set's pops table, looked up on every such call.
+namespace service {
+
+struct Set {
+    template <u32 A>
+    static constexpr vlrx86::Routine routine = nullptr;
+    template <u32 A>
+    static constexpr int removes = -1;
+};
+constexpr u32 kNativeCallee = 0x4A0004;  // between two lines of the table, without one of its own
+u32 many_external(Ctx<Set>& k, u32 n) {
+    u32 sum = 0;
+    for (u32 i = 0; i < n; ++i) sum += k.external(kNativeCallee, i);
+    return sum;
+}
+void F_405040(Cpu& c) { vlrx86::kit::plain<Set, 0x405040, 0>(c, many_external); }
+
+// A pops table of the bulk set's full length (1,290 lines), ascending.
+std::vector<TranslatedPops> make_pops() {
+    std::vector<TranslatedPops> t;
+    for (u32 i = 0; i < 1290; ++i) t.push_back({0x401000 + 0x100 * i, 4 + 4 * (i % 12)});
+    t.push_back({0, 0});
+    return t;
+}
+
+}  // namespace service
+
+void BM_ServiceCallPopsTable(benchmark::State& state) {
+    static const std::vector<TranslatedPops> pops = service::make_pops();
+    PcRaceMemory memory;
+    const TranslatedFunction table[] = {{0x405040, service::F_405040}, {0, nullptr}};
+    TranslatedModule module;
+    module.functions = table;
+    module.pops = state.range(0) ? pops.data() : nullptr;
+    PcCallService service = [](const PcRaceCall& c) { return c.args[0]; };
+    constexpr u32 kCalls = 1000;
+    for (auto _ : state) benchmark::DoNotOptimize(translated_call(memory, service, module, 0x405040, 0, {kCalls}));
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations() * kCalls),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ServiceCallPopsTable)->Arg(0)->Arg(1)->ArgName("pops1290");
+
+// An outermost call of a set whose routines read 14 ranges of the image's
+// code area as data (the bulk set's count), against one without any.
+const std::uint8_t* bench_image(u32 address, u32 length) {
+    static std::vector<std::uint8_t> image(0x190000);
+    const u32 base = 0x400000;
+    if (address < base || length > image.size() || address - base > image.size() - length) return nullptr;
+    return image.data() + (address - base);
+}
+
+void BM_OutermostCallCodeData(benchmark::State& state) {
+    translated_set_image_source(bench_image);
+    PcRaceMemory memory;
+    std::vector<std::uint8_t> globals(0x1000);
+    memory.map(0x30000, globals.data(), globals.size());
+    // Ranges of 0x100 with two runs of neighbours, as the game's case tables lie.
+    std::vector<TranslatedCodeData> ranges;
+    const u32 starts[14] = {0x402000, 0x402100, 0x402200, 0x40A000, 0x411000, 0x420000, 0x420100,
+                            0x433000, 0x44C000, 0x460000, 0x4A0000, 0x4C0000, 0x4E7920, 0x520000};
+    for (u32 s : starts) ranges.push_back({s, s == 0x4E7920 ? 0x130u : 0x100u, nullptr});
+    ranges.push_back({0, 0, nullptr});
+    const TranslatedFunction table[] = {{0x405010, B_405010}, {0, nullptr}};
+    TranslatedModule module;
+    module.functions = table;
+    module.code_data = state.range(0) ? ranges.data() : nullptr;
+    PcCallService service = [](const PcRaceCall&) { return 0u; };
+    for (auto _ : state) benchmark::DoNotOptimize(translated_call(memory, service, module, 0x405010, 0, {1, 2}));
+}
+BENCHMARK(BM_OutermostCallCodeData)->Arg(0)->Arg(1)->ArgName("ranges14");
+
+}  // namespace

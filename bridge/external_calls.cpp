@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "bridge/d3dx_math.h"
 #include "bridge/translated_bridge.h"
@@ -186,6 +188,66 @@ void fmod_stack(Cpu& cpu) {
     vlrx86::fpu_pop(cpu);
 }
 
+namespace pl = pops_line;
+
+std::string site_name(const CallSite& site, u32 target) {
+    if (!site.noted) return "the call to " + vlrx86::hex(target);
+    return "call " + std::to_string(site.ordinal) + " of " + vlrx86::hex(site.routine) + " to " + vlrx86::hex(target);
+}
+// A fault of the call site: of the calling routine when the kit noted it,
+// else at the return address.
+[[noreturn]] void site_fault(Cpu& cpu, const CallSite& site, u32 target, const std::string& text) {
+    const u32 at = site.noted ? site.routine : vlrx86::rd32(cpu, cpu.esp);
+    cpu.fault(cpu, at, (site_name(site, target) + " " + text).c_str());
+    throw std::logic_error("fault hook returned");
+}
+
+std::string reads_text(std::uint8_t reads) {
+    std::string out;
+    for (auto [bit, name] : {std::pair{pl::kReadsEdx, "edx"}, {pl::kReadsEbx, "ebx"}, {pl::kReadsEsi, "esi"},
+                             {pl::kReadsEdi, "edi"}})
+        if (reads & bit) out += out.empty() ? name : std::string(", ") + name;
+    return out;
+}
+
+// The call against the callee's line: every register it passes must be one
+// the line reads, and a result read from ST(0) must be one the line marks.
+void check_site(Cpu& cpu, const CallSite& site, u32 target, std::uint8_t reads, std::uint8_t shape) {
+    if (const std::uint8_t extra = site.reads & ~reads)
+        site_fault(cpu, site, target,
+                   "passes " + reads_text(extra) + ", which the callee's second-list line does not read");
+    if (site.st0 && !(shape & pl::kGivesSt0))
+        site_fault(cpu, site, target, "reads an ST(0) result, which the callee's second-list line does not mark");
+}
+
+// The service's answer in the shape the line gives: a value the line does
+// not mark would be lost, and one it marks but the answer lacks would leave
+// a stale register, so both fault.
+void apply_answer(Cpu& cpu, const CallSite& site, u32 target, std::uint8_t shape, u32 result,
+                  const PcCallAnswer& answer) {
+    const std::uint8_t gave = answer.gave;
+    const std::uint8_t marks = shape & (pl::kGivesEcx | pl::kGivesEdx | pl::kGivesSt0);
+    static_assert(PcCallAnswer::kEcx == pl::kGivesEcx && PcCallAnswer::kEdx == pl::kGivesEdx &&
+                  PcCallAnswer::kSt0 == pl::kGivesSt0);
+    if (gave != marks) [[unlikely]] {
+        auto names = [](std::uint8_t bits) {
+            std::string out;
+            for (auto [bit, name] : {std::pair{pl::kGivesEcx, "ecx"}, {pl::kGivesEdx, "edx"}, {pl::kGivesSt0, "ST(0)"}})
+                if (bits & bit) out += out.empty() ? name : std::string(", ") + name;
+            return out;
+        };
+        if (gave & ~marks)
+            site_fault(cpu, site, target,
+                       "was answered with " + names(gave & ~marks) + ", which the callee's second-list line does not mark");
+        site_fault(cpu, site, target,
+                   "was answered without " + names(marks & ~gave) + ", which the callee's second-list line marks");
+    }
+    if (!(shape & pl::kKeepsEax)) cpu.eax = result;
+    if (shape & pl::kGivesEcx) cpu.ecx = answer.ecx;
+    if (shape & pl::kGivesEdx) cpu.edx = answer.edx;
+    if (shape & pl::kGivesSt0) vlrx86::fpu_push(cpu, answer.st0);
+}
+
 }  // namespace
 
 void external_call(Cpu& cpu, u32 target) {
@@ -193,6 +255,9 @@ void external_call(Cpu& cpu, u32 target) {
     if (s == nullptr || s->module == nullptr)
         throw std::logic_error("translated call to " + vlrx86::hex(target) + " outside the bridge");
     const TranslatedModule& module = *s->module;
+    // The call's site, taken before anything else runs and may note its own.
+    const CallSite site = s->site;
+    s->site.noted = false;
 
     if (vlrx86::Routine r = translated_find(module.functions, target)) return r(cpu);
     for (const TranslatedModule* n = module.next; n != nullptr; n = n->next)
@@ -239,12 +304,22 @@ void external_call(Cpu& cpu, u32 target) {
     call.address = target;
     call.eax = cpu.eax;
     call.ecx = cpu.ecx;
+    call.edx = cpu.edx;
+    call.ebx = cpu.ebx;
+    call.esi = cpu.esi;
+    call.edi = cpu.edi;
     call.count = 12;
     for (u32 i = 0; i < 12; ++i) call.args[i] = translated_arg(cpu, i);
+    const TranslatedPops* line = translated_pops_line(module.pops, target);
+    const std::uint8_t reads = line ? line->reads : 0;
+    const std::uint8_t shape = line ? line->shape : 0;
+    if (site.noted) check_site(cpu, site, target, reads, shape);
+    PcCallAnswer answer;
+    call.answer = &answer;
     if (s->service == nullptr || !*s->service) throw std::bad_function_call();
     const u32 result = (*s->service)(call);
-    cpu.eax = result;
-    cpu.esp += 4 + translated_pops(module.pops, target);
+    apply_answer(cpu, site, target, shape, result, answer);
+    cpu.esp += 4 + (line ? line->bytes : 0);
 }
 
 }  // namespace velora::platform

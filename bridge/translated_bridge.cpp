@@ -27,15 +27,45 @@ using vlrx86::hex;
 // that line). Entries of a line are adjacent in a sorted table, and a line
 // holds at most a handful of routine starts, so a lookup reads one slot and
 // compares one or two entries.
+// A set's image-bound aliases: its lines, and the addresses the installed
+// image gave them.
+struct AliasSet {
+    static constexpr std::size_t kMax = 32;
+    std::span<const TranslatedAlias> lines;
+    struct Entered {
+        std::uint32_t x86;
+        const TranslatedAlias* line;
+    };
+    std::array<Entered, kMax> entered{};
+    std::size_t count = 0;
+
+    vlrx86::Routine find(std::uint32_t x86) const {
+        for (std::size_t i = 0; i < count; ++i)
+            if (entered[i].x86 == x86) return entered[i].line->routine;
+        return nullptr;
+    }
+};
+
 struct TableIndex {
     const TranslatedFunction* table = nullptr;
     std::size_t length = 0;
     std::uint32_t base = 0;
     std::vector<std::uint32_t> slots;
+    // Consulted only after the constant index misses; null without aliases.
+    AliasSet* aliases = nullptr;
+
+    [[gnu::noinline]] vlrx86::Routine find_alias(std::uint32_t x86) const {
+        return aliases ? aliases->find(x86) : nullptr;
+    }
 
     // The line's first entry is nearly always the one asked for, so it is
     // compared before the walk tests whether the next entry shares the line.
     [[gnu::always_inline]] vlrx86::Routine find(std::uint32_t x86) const {
+        if (vlrx86::Routine r = find_constant(x86)) [[likely]]
+            return r;
+        return find_alias(x86);
+    }
+    [[gnu::always_inline]] vlrx86::Routine find_constant(std::uint32_t x86) const {
         const std::uint32_t line = (x86 - base) >> 4;
         if (line >= slots.size()) return nullptr;  // also every x86 below base, wrapped
         std::uint32_t i = slots[line];
@@ -71,6 +101,10 @@ struct ThreadState {
     std::uint8_t* stack = nullptr;  // 64 KiB, zero when the thread first needs it
     StackWindow window;
     const TableIndex* last_index = nullptr;  // the last table asked for
+    // The code-data table an active call has mapped, and into which map: a
+    // nested call of the same set finds its ranges mapped already.
+    const TranslatedCodeData* code_data = nullptr;
+    const PcRaceMemory* code_data_memory = nullptr;
 };
 
 constinit thread_local ThreadState t_state{};
@@ -179,6 +213,34 @@ TranslatedImageBytes& image_source() {
     return source;
 }
 
+// The code-data ranges of a set, each run of contiguous ranges as one
+// mapping (their image bytes are contiguous too).
+void map_code_data(PcRaceMemory& memory, const TranslatedCodeData* d, std::uint32_t x86) {
+    while (d->length != 0) {
+        std::uint32_t start = d->address;
+        std::uint64_t end = std::uint64_t{d->address} + d->length;
+        const std::uint8_t* host = d->host;
+        const TranslatedCodeData* next = d + 1;
+        while (next->length != 0 && next->address == end &&
+               (host == nullptr ? next->host == nullptr : next->host == host + (end - start))) {
+            end += next->length;
+            ++next;
+        }
+        const std::uint32_t length = static_cast<std::uint32_t>(end - start);
+        if (host == nullptr) {
+            if (image_source() == nullptr)
+                throw std::runtime_error("translated call " + hex(x86) + ": no executable image for code data at " +
+                                         hex(start));
+            host = image_source()(start, length);
+            if (host == nullptr)
+                throw std::runtime_error("translated call " + hex(x86) + ": the executable image lacks code data at " +
+                                         hex(start));
+        }
+        memory.map_const(start, host, length);
+        d = next;
+    }
+}
+
 void print_fault_stack(Cpu& cpu, PcRaceMemory& memory, std::uint32_t x86) {
     std::fprintf(stderr, "[tr] fault in %s, eip-ish stack:", hex(x86).c_str());
     for (std::uint64_t a = cpu.esp; a <= kGuestStackLastWord; a += 4) {
@@ -204,9 +266,18 @@ namespace {
 
 constexpr std::size_t kMaxTables = 16;
 
+struct PopsTable {
+    const TranslatedPops* table = nullptr;
+    std::size_t length = 0;
+};
+
 struct Registry {
     std::array<TableIndex, kMaxTables> tables;
     std::size_t count = 0;
+    std::array<PopsTable, kMaxTables> pops;
+    std::size_t pops_count = 0;
+    std::array<AliasSet, 4> alias_sets;
+    std::size_t alias_count = 0;
 };
 // Constant-initialised, so a lookup needs no guard and a set may register
 // from any static initialiser.
@@ -259,6 +330,7 @@ void translated_register_static_table(const TranslatedFunction* table, std::size
     Registry& r = registry();
     for (std::size_t i = 0; i < r.count; ++i)
         if (r.tables[i].table == table) {
+            index.aliases = r.tables[i].aliases;
             r.tables[i] = std::move(index);
             return;
         }
@@ -272,16 +344,152 @@ vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x
 }
 
 void translated_fault(Cpu&, std::uint32_t x86, const char* text) {
+    if (x86 < kCodeAreaFirst || x86 >= kCodeAreaEnd) {  // an alias's routine: its slot word's address
+        const std::string name = translated_routine_name(x86);
+        if (name != hex(x86)) throw std::runtime_error("translated code at vtable " + name + ": " + text);
+    }
     throw std::runtime_error(vlrx86::fault_message(x86, text));
 }
 
 void translated_set_image_source(TranslatedImageBytes source) { image_source() = source; }
 
-std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86) {
-    if (table == nullptr) return 0;
+namespace {
+
+const PopsTable* pops_of(const TranslatedPops* table) {
+    thread_local const PopsTable* last = nullptr;
+    if (last && last->table == table) [[likely]]
+        return last;
+    const Registry& r = registry();
+    for (std::size_t i = 0; i < r.pops_count; ++i)
+        if (r.pops[i].table == table) return last = &r.pops[i];
+    return nullptr;
+}
+
+TableIndex* mutable_index_of(const TranslatedFunction* table) {
+    Registry& r = registry();
+    for (std::size_t i = 0; i < r.count; ++i)
+        if (r.tables[i].table == table) return &r.tables[i];
+    return nullptr;
+}
+
+}  // namespace
+
+void translated_register_pops_table(const TranslatedPops* table, std::size_t length) {
+    for (std::size_t i = 1; i < length; ++i)
+        if (table[i].x86 <= table[i - 1].x86)
+            throw std::logic_error("translated call: pops line " + hex(table[i].x86) + " out of address order");
+    Registry& r = registry();
+    for (std::size_t i = 0; i < r.pops_count; ++i)
+        if (r.pops[i].table == table) {
+            r.pops[i].length = length;
+            return;
+        }
+    if (r.pops_count == kMaxTables) throw std::logic_error("translated call: too many registered pops tables");
+    r.pops[r.pops_count++] = {table, length};
+}
+
+const TranslatedPops* translated_pops_line(const TranslatedPops* table, std::uint32_t x86) {
+    if (table == nullptr) return nullptr;
+    if (const PopsTable* p = pops_of(table)) {
+        const TranslatedPops* first = p->table;
+        const TranslatedPops* last = p->table + p->length;
+        const TranslatedPops* at =
+            std::lower_bound(first, last, x86, [](const TranslatedPops& l, std::uint32_t a) { return l.x86 < a; });
+        return at != last && at->x86 == x86 ? at : nullptr;
+    }
+    // A table built for one call, whose order nothing has checked: walked.
     for (; table->x86 != 0; ++table)
-        if (table->x86 == x86) return table->bytes;
-    return 0;
+        if (table->x86 == x86) return table;
+    return nullptr;
+}
+
+std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86) {
+    const TranslatedPops* line = translated_pops_line(table, x86);
+    return line ? line->bytes : 0;
+}
+
+void translated_register_aliases(const TranslatedFunction* table, std::span<const TranslatedAlias> aliases) {
+    TableIndex* index = mutable_index_of(table);
+    if (index == nullptr) throw std::logic_error("translated call: aliases of a table that is not registered");
+    if (aliases.size() > AliasSet::kMax) throw std::logic_error("translated call: too many aliases");
+    Registry& r = registry();
+    if (index->aliases == nullptr) {
+        if (r.alias_count == r.alias_sets.size()) throw std::logic_error("translated call: too many alias lists");
+        index->aliases = &r.alias_sets[r.alias_count++];
+    }
+    index->aliases->lines = aliases;
+    index->aliases->count = 0;
+}
+
+std::string translated_bind_aliases(const TranslatedFunction* table, bool (*read)(std::uint32_t, std::uint32_t&)) {
+    TableIndex* index = mutable_index_of(table);
+    if (index == nullptr || index->aliases == nullptr) return "";
+    AliasSet& set = *index->aliases;
+    set.count = 0;
+    std::string refused;
+    for (const TranslatedAlias& line : set.lines) {
+        const std::string who = std::string(line.name) + " (vtable " + hex(line.vtable) + " slot " +
+                                std::to_string(line.slot) + ")";
+        std::uint32_t x86 = 0;
+        bool have = false;
+        try {
+            have = read(line.vtable + 4 * line.slot, x86);
+        } catch (...) {
+            have = false;
+        }
+        if (!have) {
+            refused += who + ": the image has no such slot\n";
+        } else if (x86 < kCodeAreaFirst || x86 >= kCodeAreaEnd) {
+            refused += who + ": " + hex(x86) + " lies outside the code area\n";
+        } else if (index->find_constant(x86) != nullptr) {
+            refused += who + ": " + hex(x86) + " is a routine of the constant table\n";
+        } else if (set.find(x86) != nullptr) {
+            refused += who + ": " + hex(x86) + " is entered for another alias already\n";
+        } else {
+            set.entered[set.count++] = {x86, &line};
+        }
+    }
+    return refused;
+}
+
+void translated_unbind_aliases(const TranslatedFunction* table) {
+    if (TableIndex* index = mutable_index_of(table); index && index->aliases) index->aliases->count = 0;
+}
+
+const TranslatedAlias* translated_alias_at(const TranslatedFunction* table, std::uint32_t x86) {
+    const TableIndex* index = table ? index_of(table) : nullptr;
+    if (index == nullptr || index->aliases == nullptr) return nullptr;
+    for (std::size_t i = 0; i < index->aliases->count; ++i)
+        if (index->aliases->entered[i].x86 == x86) return index->aliases->entered[i].line;
+    return nullptr;
+}
+
+std::string translated_routine_name(std::uint32_t x86) {
+    const Registry& r = registry();
+    for (std::size_t i = 0; i < r.alias_count; ++i)
+        for (const TranslatedAlias& line : r.alias_sets[i].lines)
+            if (line.vtable + 4 * line.slot == x86)
+                return hex(line.vtable) + " slot " + std::to_string(line.slot) + " (" + line.name + ")";
+    return hex(x86);
+}
+
+bool pc_answer_ecx(const PcRaceCall& call, std::uint32_t ecx) {
+    if (call.answer == nullptr) return false;
+    call.answer->ecx = ecx;
+    call.answer->gave |= PcCallAnswer::kEcx;
+    return true;
+}
+bool pc_answer_edx(const PcRaceCall& call, std::uint32_t edx) {
+    if (call.answer == nullptr) return false;
+    call.answer->edx = edx;
+    call.answer->gave |= PcCallAnswer::kEdx;
+    return true;
+}
+bool pc_answer_st0(const PcRaceCall& call, double st0) {
+    if (call.answer == nullptr) return false;
+    call.answer->st0 = st0;
+    call.answer->gave |= PcCallAnswer::kSt0;
+    return true;
 }
 
 vlrx86::Routine lookup(std::uint32_t x86) {
@@ -325,6 +533,8 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
     const TranslatedModule* saved_lookup = ts.lookup_module;
     const TableIndex* saved_index = ts.lookup_index;
     const StackWindow saved_window = ts.window;
+    const TranslatedCodeData* const saved_code_data = ts.code_data;
+    const PcRaceMemory* const saved_code_data_memory = ts.code_data_memory;
     Cpu* const saved_innermost = ts.innermost;
     std::array<std::uint8_t, driving::kMatrixStackRecordBytes> record{};
     const driving::Bytes record_bytes(record.data(), record.size());
@@ -349,22 +559,18 @@ std::uint32_t translated_call_list(PcRaceMemory& memory, const PcCallService& se
         ts.lookup_module = saved_lookup;
         ts.lookup_index = saved_index;
         ts.window = saved_window;
+        ts.code_data = saved_code_data;
+        ts.code_data_memory = saved_code_data_memory;
         memory.truncate(n0);
     };
     try {
         const bool own_stack = !stack_served(memory);
         if (own_stack) memory.map(kGuestStackBase, thread_stack(), kGuestStackSize);
-        if (module.code_data)
-            for (const TranslatedCodeData* d = module.code_data; d->length != 0; ++d) {
-                const std::uint8_t* host = d->host;
-                if (host == nullptr) {
-                    if (image_source() == nullptr)
-                        throw std::runtime_error("translated call " + hex(x86) + ": no executable image for code data at " +
-                                                 hex(d->address));
-                    host = image_source()(d->address, d->length);
-                }
-                memory.map_const(d->address, host, d->length);
-            }
+        if (module.code_data && (ts.code_data != module.code_data || ts.code_data_memory != &memory)) {
+            map_code_data(memory, module.code_data, x86);
+            ts.code_data = module.code_data;
+            ts.code_data_memory = &memory;
+        }
         if (matrices) {
             memory.map(driving::kMatrixArenaGuest, matrices->arena, matrices->size);
             memory.map(driving::kMatrixStackRecordGuest, record.data(), record.size());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bridge/pc_matrix_stack.h"
@@ -20,16 +21,37 @@ namespace velora::platform {
 
 struct PcVehicleDrawCall;
 
+struct PcCallAnswer;
+
 // One call of a game routine by x86 address. From translated code it always
-// carries the twelve stack words above the return address.
+// carries the twelve stack words above the return address, and the
+// registers EDX, EBX, ESI and EDI as they were at the call.
 struct PcRaceCall {
     std::uint32_t address = 0;
     std::uint32_t eax = 0;
     std::uint32_t ecx = 0;
     std::uint32_t count = 0;
     std::uint32_t args[12] = {};
+    std::uint32_t edx = 0, ebx = 0, esi = 0, edi = 0;
+    // Where an answer gives back ECX, EDX or an x87 value beside its EAX; null
+    // when the caller takes EAX alone (a native caller).
+    PcCallAnswer* answer = nullptr;
 };
-static_assert(sizeof(PcRaceCall) == 64);
+
+// What a call service gives back beside its EAX (the pc_answer_* functions
+// fill it). The caller applies only what the callee's line marks, and a
+// value the line does not mark is a fault of the call site, never dropped.
+struct PcCallAnswer {
+    enum : std::uint8_t { kEcx = 1, kEdx = 2, kSt0 = 4 };
+    std::uint32_t ecx = 0;
+    std::uint32_t edx = 0;
+    double st0 = 0;
+    std::uint8_t gave = 0;
+};
+// Each returns false when the call has no answer record (a native caller).
+bool pc_answer_ecx(const PcRaceCall& call, std::uint32_t ecx);
+bool pc_answer_edx(const PcRaceCall& call, std::uint32_t edx);
+bool pc_answer_st0(const PcRaceCall& call, double st0);
 
 using PcCallService = std::function<std::uint32_t(const PcRaceCall&)>;
 
@@ -50,10 +72,23 @@ struct TranslatedFunction {
     std::uint32_t x86;
     vlrx86::Routine routine;
 };
-// {x86 address, argument bytes the routine removes}, ended by address 0.
+// A second-list line's registers read and result shape (TranslatedPops).
+namespace pops_line {
+// Registers the callee reads beside EAX and ECX.
+inline constexpr std::uint8_t kReadsEdx = 1, kReadsEbx = 2, kReadsEsi = 4, kReadsEdi = 8;
+// What it answers: EAX alone (0), and besides ECX, EDX, an x87 value in ST(0);
+// with kKeepsEax the callee leaves EAX as it was.
+inline constexpr std::uint8_t kGivesEcx = 1, kGivesEdx = 2, kGivesSt0 = 4, kKeepsEax = 8;
+}  // namespace pops_line
+
+// {x86 address, argument bytes the routine removes, registers it reads,
+// result shape}, ascending, ended by address 0. A line of two fields reads
+// no register and answers in EAX.
 struct TranslatedPops {
     std::uint32_t x86;
     std::uint32_t bytes;
+    std::uint8_t reads = 0;
+    std::uint8_t shape = 0;
 };
 // {guest address, length, host bytes or null for the image's own}, ended by
 // length 0.
@@ -82,11 +117,25 @@ struct TranslatedModule {
 };
 
 // The bridge's record of one running call (the processor's runner_frame).
+// The call a translated routine is making when it leaves its set: which
+// routine, its call's ordinal, the registers it passes (pops_line kReads
+// bits) and whether it reads an x87 result. The kit notes it, and the
+// external-call resolution takes it (and clears it) to check the callee's
+// line and to name the call site in its faults.
+struct CallSite {
+    std::uint32_t routine = 0;
+    std::uint32_t ordinal = 0;
+    std::uint8_t reads = 0;
+    bool st0 = false;
+    bool noted = false;
+};
+
 struct Session {
     PcRaceMemory* memory = nullptr;
     const PcCallService* service = nullptr;
     const TranslatedModule* module = nullptr;
     std::uint8_t* matrix_record = nullptr;  // 12 bytes, or null without a matrix stack
+    CallSite site;
 };
 
 inline constexpr std::uint32_t kGuestStackBase = 0xFF00000;
@@ -116,8 +165,46 @@ vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x
 // registered (built for one call) are walked. Refuses a table out of address
 // order; at most sixteen tables.
 void translated_register_static_table(const TranslatedFunction* table, std::size_t length);
-// The bytes a pops table gives for that address, 0 when it has no entry.
+// The bytes a pops table gives for that address, 0 when it has no entry. A
+// registered table (a set's own, with its length, at start-up) is searched
+// by halving; one that is not (built for a call or a test) is walked.
 std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86);
+// The whole line of that address, or null.
+const TranslatedPops* translated_pops_line(const TranslatedPops* table, std::uint32_t x86);
+// Refuses a table out of address order or with an address twice; at most
+// sixteen tables.
+void translated_register_pops_table(const TranslatedPops* table, std::size_t length);
+
+// A routine whose address only the installed image gives: slot `slot` of the
+// guest vtable at `vtable`. A set lists each once; its installation binding
+// reads the slot and enters the address, unless the set's constant table
+// holds it or it lies outside the code area. Lookups in the set's table
+// consult the entered aliases only when the constant table has no routine.
+struct TranslatedAlias {
+    std::uint32_t vtable;
+    std::uint32_t slot;
+    vlrx86::Routine routine;
+    std::uint32_t bytes;  // argument bytes the routine removes
+    const char* name;
+};
+// The code area of the image, where an alias's routine must lie.
+inline constexpr std::uint32_t kCodeAreaFirst = 0x401000;
+inline constexpr std::uint32_t kCodeAreaEnd = 0x590000;
+// Registers a set's aliases with its (registered) constant table; none is
+// entered yet.
+void translated_register_aliases(const TranslatedFunction* table, std::span<const TranslatedAlias> aliases);
+// Enters the aliases of `table` from the image: `read` gives the word at a
+// guest address (false when the image lacks it). Never throws; returns the
+// text of what was refused, one line each ("" when everything was entered).
+// Entering again replaces the earlier entries.
+std::string translated_bind_aliases(const TranslatedFunction* table, bool (*read)(std::uint32_t, std::uint32_t&));
+// Forgets the entered aliases of `table` (as before installation).
+void translated_unbind_aliases(const TranslatedFunction* table);
+// The name faults give a routine: its address, or for an alias's routine
+// (which runs under its slot word's address) the vtable, slot and name.
+std::string translated_routine_name(std::uint32_t x86);
+// The alias line whose routine answers at x86 in `table`, or null.
+const TranslatedAlias* translated_alias_at(const TranslatedFunction* table, std::uint32_t x86);
 
 // Stack argument i of the call being answered ([esp + 4 + 4i]); 0 when that
 // word would lie above the guest stack's last word.

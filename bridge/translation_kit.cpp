@@ -10,7 +10,7 @@ std::string site_text(u32 return_address) {
 void fault_text(Cpu& c, u32 x86, const std::string& text) { fault(c, x86, text.c_str()); }
 
 void fault_call(Cpu& c, u32 x86, u32 site, u32 target, bool x87, i64 got, i64 expected) {
-    std::string text = "call at " + hex(site) + " to " + hex(target);
+    std::string text = "call " + std::to_string(site - x86) + " of " + hex(x86) + " to " + hex(target);
     if (x87) {
         text += " left " + std::to_string(got) + " values on the x87 stack, the verb expects " + std::to_string(expected);
         if (got == 1 && expected == 0) text += " (its result is in ST(0), not EAX: call it with call_st0)";
@@ -32,5 +32,12 @@ void fault_ret(Cpu& c, u32 x86, u32 entry_ret) { fault_text(c, x86, kFaultRet + 
 void fault_preserved(Cpu& c, u32 x86, const char* reg, u32 was, u32 now) {
     fault_text(c, x86, std::string(reg) + " not preserved (" + hex(was) + " at entry, " + hex(now) + " at ret)");
 }
+
+namespace detail {
+void answer_unreachable(const velora::platform::PcRaceCall& call, const char* what) {
+    throw std::logic_error("answer of " + hex(call.address) + ": " + what +
+                           " for a caller that takes EAX alone (a native caller without an answer record)");
+}
+}  // namespace detail
 
 }  // namespace vlrx86::kit

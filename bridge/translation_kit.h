@@ -29,8 +29,12 @@
 //
 // Call sites: every call pushes the caller's entry address plus the call's
 // ordinal within the running routine (0 for its first call) as the return
-// address, so the frames of a recursive routine differ, a fault names the
-// call site, and a fault's stack dump still points into the caller.
+// address, so the frames of a recursive routine differ and a fault's stack
+// dump still points into the caller; a fault names the ordinal and the
+// routine ("call 40 of 523D60"), since a loop's later calls reach past the
+// routine's own address. A call that leaves the set notes its site in the
+// bridge's session, where the callee's second-list line is checked against
+// the registers it passes and the result it reads.
 //
 // Parameter shapes: u32, i32, u16, i16, u8, i8, bool (the low byte of its
 // word), float (the word's bit pattern) take one stack word; u64, i64 and
@@ -39,7 +43,9 @@
 // `Xmm0In` from xmm0 lane 0. Results: integers to EAX, `Al` to AL (the rest
 // of EAX kept), u64 and i64 to EDX:EAX, float and double pushed on the x87
 // stack as ST(0), `Xmm0` to xmm0 lane 0, void leaves the registers alone,
-// `Tail` ends the routine in a jump (see `jump`).
+// `Tail` ends the routine in a jump (see `jump`) or a return made by `done`,
+// `done_al`, `done_u64` or `done_st0`. Translated sources build with
+// -Werror=unused-result, so a discarded jump token does not compile.
 #pragma once
 
 #include <array>
@@ -98,10 +104,23 @@ struct Xmm0 {
 // body can neither jump and return nor jump twice.
 class [[nodiscard]] Tail {
 public:
+    // How a plain return sets its result.
+    enum class Result : u8 { eax, al, edx_eax, st0 };
     Routine routine = nullptr;  // null with `jumps`: leaves through call_external
     u32 target = 0;
     bool jumps = false;
     u32 eax = 0;
+    Result result = Result::eax;
+    u32 edx = 0;
+    double st0 = 0;
+};
+
+// Results of a call service's answer (`answer`, `answer_method`) beside EAX:
+// the value R as usual and ECX too.
+template <class R>
+struct AndEcx {
+    R value;
+    u32 ecx;
 };
 
 template <class T>
@@ -336,12 +355,15 @@ struct Ctx {
         // and restore them around it.
         constexpr bool saves = ((std::is_same_v<W, Ebx> || std::is_same_v<W, Esi> || std::is_same_v<W, Edi>) || ...);
         [[maybe_unused]] const u32 kept[3] = {c.ebx, c.esi, c.edi};
-        const u32 at = x86 + site++;
+        const u32 ordinal = site++;
+        const u32 at = x86 + ordinal;
         const u32 bytes = push_frame(at, args...);
-        if (r)
+        if (r) {
             r(c);
-        else
+        } else {
+            note_site(ordinal, reads_of<W...>(), Fpu == -1);
             leave(target);
+        }
         if constexpr (saves) c.ebx = kept[0], c.esi = kept[1], c.edi = kept[2];
         const u32 removed = c.esp - (before - bytes);
         const u32 expected = E == Removes::arguments ? bytes : 0;
@@ -354,6 +376,24 @@ struct Ctx {
         }
         if constexpr (E == Removes::nothing) c.esp += bytes;
         return c.eax;
+    }
+
+    // Registers a call passes that a callee's second-list line must read.
+    template <class... W>
+    static constexpr u8 reads_of() {
+        namespace pl = velora::platform::pops_line;
+        return static_cast<u8>((0 | ... |
+                                (std::is_same_v<W, Edx>   ? pl::kReadsEdx
+                                 : std::is_same_v<W, Ebx> ? pl::kReadsEbx
+                                 : std::is_same_v<W, Esi> ? pl::kReadsEsi
+                                 : std::is_same_v<W, Edi> ? pl::kReadsEdi
+                                                          : 0)));
+    }
+    // Tells the external-call resolution who calls, so the callee's line is
+    // checked against the call and its faults name the call site.
+    void note_site(u32 ordinal, u8 reads, bool st0) {
+        if (velora::platform::Session* s = velora::platform::translated_session(c))
+            s->site = {x86, ordinal, reads, st0, true};
     }
 
     // Leaves the set; outside the bridge there is nobody to answer.
@@ -422,6 +462,14 @@ struct Ctx {
     u32 external_pops(u32 target, W... args) {
         return raw_call<Removes::arguments>(target, nullptr, args...);
     }
+    // A routine outside the set whose float result comes back in ST(0): pops
+    // it. Answered natively, its second-list line must mark ST(0). `Pops`
+    // says whether the callee removes its arguments.
+    template <bool Pops = false, class... W>
+    double external_st0(u32 target, W... args) {
+        raw_call<(Pops ? Removes::arguments : Removes::nothing), -1>(target, nullptr, args...);
+        return fpu_pop(c);
+    }
     // An indirect call through a guest code pointer: the running set's routine
     // when find_routine knows the target, else call_external. `callee_pops`
     // says whether the target removes its own arguments.
@@ -430,6 +478,16 @@ struct Ctx {
         const Routine r = c.find_routine ? c.find_routine(target) : nullptr;
         if (callee_pops) return raw_call<Removes::arguments>(target, r, args...);
         return raw_call<Removes::nothing>(target, r, args...);
+    }
+    // The same, for a target whose float result comes back in ST(0).
+    template <class... W>
+    double indirect_st0(u32 target, bool callee_pops, W... args) {
+        const Routine r = c.find_routine ? c.find_routine(target) : nullptr;
+        if (callee_pops)
+            raw_call<Removes::arguments, -1>(target, r, args...);
+        else
+            raw_call<Removes::nothing, -1>(target, r, args...);
+        return fpu_pop(c);
     }
     // A virtual method: slot `slot` of the object's vtable, object in ecx; the
     // method removes its arguments.
@@ -456,8 +514,14 @@ struct Ctx {
         jump_check(target);
         return Tail{c.find_routine ? c.find_routine(target) : nullptr, target, true, 0};
     }
-    // The other way out of a body that may jump: a plain return with EAX.
+    // The other ways out of a body that may jump: a plain return with EAX,
+    // with AL (the rest of EAX kept), with EDX:EAX, or with a float in ST(0).
     Tail done(u32 eax) const { return Tail{nullptr, 0, false, eax}; }
+    Tail done_al(Al al) const { return Tail{nullptr, 0, false, al.value, Tail::Result::al}; }
+    Tail done_u64(u64 v) const {
+        return Tail{nullptr, 0, false, static_cast<u32>(v), Tail::Result::edx_eax, static_cast<u32>(v >> 32)};
+    }
+    Tail done_st0(double v) const { return Tail{nullptr, 0, false, 0, Tail::Result::st0, 0, v}; }
     void jump_check(u32 target) const {
         if (c.esp != entry_esp) [[unlikely]]
             fault_text(c, x86, "jump to " + hex(target) + " with " + std::to_string(entry_esp - c.esp) +
@@ -696,7 +760,12 @@ inline void finish(Ctx<S>& k, const Preserved<P...>& saved, Call&& invoke) {
                 k.leave(t.target);
             return;
         }
-        k.c.eax = t.eax;
+        switch (t.result) {
+            case Tail::Result::eax: k.c.eax = t.eax; break;
+            case Tail::Result::al: set_result(k.c, Al{static_cast<u8>(t.eax)}); break;
+            case Tail::Result::edx_eax: k.c.eax = t.eax, k.c.edx = t.edx; break;
+            case Tail::Result::st0: fpu_push(k.c, t.st0); break;
+        }
     } else if constexpr (std::is_void_v<R>) {
         invoke();
     } else {
@@ -750,10 +819,12 @@ inline void method(Cpu& c, R (*body)(Ctx<S>&, u32, P...)) {
 
 // The same typed signatures answering a call that arrives as a PcRaceCall (a
 // native rewrite behind a call service): the parameters come from the call's
-// argument words (the object and an ECX parameter from its ecx, an EAX
-// parameter from its eax), the result becomes EAX (an `Al` result replaces
-// only the low byte of the call's EAX). A call service returns EAX only: a
-// float, double, 8-byte or xmm0 result cannot answer one.
+// argument words and registers (the object from its ecx), the result becomes
+// EAX (an `Al` result replaces only the low byte of the call's EAX). A
+// float or double result goes back as the answer's ST(0) value with EAX
+// kept, a u64 as EDX:EAX, an `AndEcx` result gives ECX too: the callee's
+// second-list line must mark that shape, or the caller faults. An xmm0 or
+// Tail result cannot answer a call.
 namespace detail {
 template <class T>
 inline T call_param(const velora::platform::PcRaceCall& call, u32 offset) {
@@ -761,21 +832,41 @@ inline T call_param(const velora::platform::PcRaceCall& call, u32 offset) {
         return {call.eax};
     else if constexpr (std::is_same_v<T, Ecx>)
         return {call.ecx};
+    else if constexpr (std::is_same_v<T, Edx>)
+        return {call.edx};
+    else if constexpr (std::is_same_v<T, Ebx>)
+        return {call.ebx};
+    else if constexpr (std::is_same_v<T, Esi>)
+        return {call.esi};
+    else if constexpr (std::is_same_v<T, Edi>)
+        return {call.edi};
     else if constexpr (is_register<T>::value)
-        static_assert(!is_register<T>::value, "a call service call carries only EAX and ECX");
+        static_assert(!is_register<T>::value, "a call service call carries no xmm0");
     else if constexpr (is_wide<T>)
         return from_words<T>(call.args[offset], call.args[offset + 1]);
     else
         return from_word<T>(call.args[offset]);
 }
+[[noreturn]] void answer_unreachable(const velora::platform::PcRaceCall& call, const char* what);
+
 template <class R>
 inline u32 call_result(const velora::platform::PcRaceCall& call, R r) {
-    static_assert(!is_wide<R> && !std::is_same_v<R, float> && !std::is_same_v<R, Xmm0> && !std::is_same_v<R, Tail>,
-                  "a call service returns EAX only");
-    if constexpr (std::is_same_v<R, Al>)
+    static_assert(!std::is_same_v<R, Xmm0> && !std::is_same_v<R, Tail>, "a call service cannot answer in xmm0 or by a jump");
+    if constexpr (std::is_same_v<R, Al>) {
         return (call.eax & 0xFFFFFF00u) | r.value;
-    else
+    } else if constexpr (std::is_same_v<R, float> || std::is_same_v<R, double>) {
+        if (!velora::platform::pc_answer_st0(call, static_cast<double>(r))) answer_unreachable(call, "an x87 result");
+        return call.eax;
+    } else if constexpr (std::is_same_v<R, u64> || std::is_same_v<R, i64>) {
+        if (!velora::platform::pc_answer_edx(call, static_cast<u32>(static_cast<u64>(r) >> 32)))
+            answer_unreachable(call, "an EDX result");
+        return static_cast<u32>(static_cast<u64>(r));
+    } else if constexpr (requires { r.ecx; r.value; }) {
+        if (!velora::platform::pc_answer_ecx(call, r.ecx)) answer_unreachable(call, "an ECX result");
+        return call_result(call, r.value);
+    } else {
         return to_word(r);
+    }
 }
 }  // namespace detail
 

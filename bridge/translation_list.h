@@ -10,11 +10,29 @@
 //   VLR_LIST_FUNCTION  each function-table entry
 //   VLR_LIST_LINE      each line as data, for the checks below and the tests
 //
-// and a set's list of routines answered natively, P(address, bytes removed),
-// with VLR_LIST_POPS. The set type is `Set` in the namespace of expansion.
+// The set's second list, of routines answered natively that remove their own
+// arguments or read registers or answer beyond EAX, has lines
+// P(address, bytes removed, registers read, result shape), made into pops
+// lines by VLR_LIST_POPS: the registers `none` or any of `edx | ebx | esi |
+// edi`; the shape `eax`, `eax_ecx`, `eax_edx`, `st0_set` (the x87 value and
+// EAX) or `st0_kept` (the x87 value, EAX as it was), or a union of them
+// (`st0_set | eax_ecx`). A line of two fields reads none and answers eax.
+//
+// Its alias list, of routines whose address only the installed image gives,
+// has lines Y(vtable, slot, name, binder, bytes removed, body), the name
+// `V_<vtable>_<slot>`:
+//
+//   VLR_ALIAS_DECLARE  the declaration of each alias routine
+//   VLR_ALIAS_ENTRY    each entry function (its faults name vtable and slot)
+//   VLR_ALIAS_LINE     each line as a TranslatedAlias
+//
+// Its code-data lines D(start, length), the ranges of the code area its
+// routines read as data, ascending, become its code-data table with
+// VLR_LIST_CODE_DATA. The set type is `Set` in the namespace of expansion.
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "bridge/translated_bridge.h"
@@ -31,9 +49,64 @@
     void N(::vlrx86::Cpu& c) { ::vlrx86::kit::B<Set, A, P>(c, __VA_ARGS__); }
 #define VLR_LIST_FUNCTION(A, N, B, P, ...) {A, N},
 #define VLR_LIST_LINE(A, N, B, P, ...) {A, #N, P},
-#define VLR_LIST_POPS(A, P) {A, P},
+#define VLR_LIST_POPS(A, P, ...) \
+    {A, P __VA_OPT__(, ::vlrx86::kit::lines::Shape{__VA_ARGS__}.reads, ::vlrx86::kit::lines::Shape{__VA_ARGS__}.result)},
+#define VLR_ALIAS_DECLARE(V, S, N, B, P, ...) void N(::vlrx86::Cpu&);
+#define VLR_ALIAS_ENTRY(V, S, N, B, P, ...)                                                    \
+    static_assert(::vlrx86::kit::alias_name_matches(#N, V, S), "alias line " #N ": its name and slot disagree"); \
+    void N(::vlrx86::Cpu& c) { ::vlrx86::kit::B<Set, ::vlrx86::kit::alias_key(V, S), P>(c, __VA_ARGS__); }
+#define VLR_ALIAS_LINE(V, S, N, B, P, ...) {V, S, N, P, #N},
+#define VLR_LIST_CODE_DATA(A, L) {A, L, nullptr},
 
 namespace vlrx86::kit {
+
+// The words of a second-list line (see above).
+namespace lines {
+namespace pl = velora::platform::pops_line;
+inline constexpr u8 none = 0, edx = pl::kReadsEdx, ebx = pl::kReadsEbx, esi = pl::kReadsEsi, edi = pl::kReadsEdi;
+// Shapes are kept apart from register bits by the type, so a line cannot
+// swap its two fields.
+struct Result {
+    u8 bits;
+};
+constexpr Result operator|(Result a, Result b) { return {static_cast<u8>(a.bits | b.bits)}; }
+inline constexpr Result eax{0}, eax_ecx{pl::kGivesEcx}, eax_edx{pl::kGivesEdx}, st0_set{pl::kGivesSt0},
+    st0_kept{pl::kGivesSt0 | pl::kKeepsEax};
+struct Shape {
+    u8 reads;
+    u8 result;
+    constexpr Shape(int r, Result s) : reads(static_cast<u8>(r)), result(s.bits) {}
+};
+}  // namespace lines
+
+// The address an alias's routine runs under: its slot word's, outside the
+// code area, so its faults name the vtable and slot.
+constexpr u32 alias_key(u32 vtable, u32 slot) { return vtable + 4 * slot; }
+
+// True when `name` is "V_", the vtable in six or more lower-case hexadecimal
+// digits, "_" and the slot in decimal.
+constexpr bool alias_name_matches(const char* name, u32 vtable, u32 slot) {
+    if (name[0] != 'V' || name[1] != '_') return false;
+    const char* p = name + 2;
+    u32 v = 0;
+    int digits = 0;
+    for (; *p && *p != '_'; ++p, ++digits) {
+        if (*p >= '0' && *p <= '9')
+            v = v * 16 + static_cast<u32>(*p - '0');
+        else if (*p >= 'a' && *p <= 'f')
+            v = v * 16 + static_cast<u32>(*p - 'a' + 10);
+        else
+            return false;
+        if (digits >= 8) return false;
+    }
+    if (digits < 6 || v != vtable || *p != '_' || p[1] == 0) return false;
+    u32 n = 0;
+    for (++p; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        n = n * 10 + static_cast<u32>(*p - '0');
+    }
+    return n == slot;
+}
 
 // One line of a routine list as data.
 struct ListLine {
@@ -94,6 +167,68 @@ constexpr std::array<velora::platform::TranslatedPops, Count + 1> merged_pops(
     for (std::size_t i = 1; i < n; ++i)  // insertion sort: the table is small and built at compile time
         for (std::size_t j = i; j > 0 && out[j - 1].x86 > out[j].x86; --j) std::swap(out[j - 1], out[j]);
     out[Count] = {0, 0};
+    return out;
+}
+
+// What is wrong with a set's aliases (empty when nothing): an alias line
+// twice, or one whose routine the image placed (`placed`, 0 when not known)
+// at an address the constant table holds or outside the code area.
+template <std::size_t N>
+std::string alias_mistakes(const std::array<ListLine, N>& lines, std::span<const velora::platform::TranslatedAlias> aliases,
+                           std::span<const u32> placed = {}) {
+    std::string out;
+    for (std::size_t i = 0; i < aliases.size(); ++i) {
+        const auto& a = aliases[i];
+        const std::string who = std::string(a.name) + " (vtable " + hex(a.vtable) + " slot " + std::to_string(a.slot) + ")";
+        for (std::size_t j = 0; j < i; ++j)
+            if (aliases[j].vtable == a.vtable && aliases[j].slot == a.slot) out += who + " is listed twice; ";
+        if (!alias_name_matches(a.name, a.vtable, a.slot)) out += who + ": its name does not carry its slot; ";
+        if (i >= placed.size() || placed[i] == 0) continue;
+        const u32 x86 = placed[i];
+        if (x86 < velora::platform::kCodeAreaFirst || x86 >= velora::platform::kCodeAreaEnd)
+            out += who + " placed at " + hex(x86) + ", outside the code area; ";
+        for (const ListLine& l : lines)
+            if (l.address == x86) out += who + " placed at " + hex(x86) + ", the address of " + l.name + "; ";
+    }
+    return out;
+}
+
+// What is wrong with a set's code-data lines (empty when nothing): a range
+// out of ascending order, overlapping the one before, outside the code area,
+// or of another length than 0x100 unless `other_lengths` names its start
+// and length. Each range is named by its start address.
+constexpr bool code_data_fine(std::span<const velora::platform::TranslatedCodeData> ranges,
+                              std::span<const velora::platform::TranslatedCodeData> other_lengths = {}) {
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        const auto& d = ranges[i];
+        if (d.length == 0) break;
+        if (i > 0 && ranges[i - 1].address >= d.address) return false;
+        if (i > 0 && u64{ranges[i - 1].address} + ranges[i - 1].length > d.address) return false;
+        if (d.address < velora::platform::kCodeAreaFirst || u64{d.address} + d.length > velora::platform::kCodeAreaEnd)
+            return false;
+        bool named = d.length == 0x100;
+        for (const auto& o : other_lengths) named = named || (o.address == d.address && o.length == d.length);
+        if (!named) return false;
+    }
+    return true;
+}
+inline std::string code_data_mistakes(std::span<const velora::platform::TranslatedCodeData> ranges,
+                                      std::span<const velora::platform::TranslatedCodeData> other_lengths = {}) {
+    std::string out;
+    for (std::size_t i = 0; i < ranges.size() && ranges[i].length != 0; ++i) {
+        const auto& d = ranges[i];
+        const std::string who = "code data " + hex(d.address);
+        if (i > 0 && ranges[i - 1].address >= d.address)
+            out += who + " out of ascending order (after " + hex(ranges[i - 1].address) + "); ";
+        else if (i > 0 && u64{ranges[i - 1].address} + ranges[i - 1].length > d.address)
+            out += who + " overlaps code data " + hex(ranges[i - 1].address) + "; ";
+        if (d.address < velora::platform::kCodeAreaFirst || u64{d.address} + d.length > velora::platform::kCodeAreaEnd)
+            out += who + " lies outside the code area; ";
+        const velora::platform::TranslatedCodeData one[] = {d, {0, 0, nullptr}};
+        if (code_data_fine({one, 1}, other_lengths) || d.address < velora::platform::kCodeAreaFirst) continue;
+        if (u64{d.address} + d.length <= velora::platform::kCodeAreaEnd)
+            out += who + " holds 0x" + hex(d.length) + " bytes, not 0x100; ";
+    }
     return out;
 }
 

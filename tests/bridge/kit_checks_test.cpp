@@ -164,13 +164,13 @@ TEST_F(KitChecks, PlantedMistakesAreCaughtAtTheirRoutineAndCallSite) {
         // no call site of its own).
         {0x403010, "translated code at 403010: ret with 4 bytes left on the stack"},
         // `call` of a routine that removes its argument.
-        {0x403020, "translated code at 403020: call at 403020 to 480000 removed 4 argument bytes, the verb expects 0 "
+        {0x403020, "translated code at 403020: call 0 of 403020 to 480000 removed 4 argument bytes, the verb expects 0 "
                    "(difference 4)"},
         // A callee taken to remove its argument that leaves it.
-        {0x403030, "translated code at 403030: call at 403030 to 480004 removed 0 argument bytes, the verb expects 4 "
+        {0x403030, "translated code at 403030: call 0 of 403030 to 480004 removed 0 argument bytes, the verb expects 4 "
                    "(difference -4)"},
         // A float result read from EAX.
-        {0x403050, "translated code at 403050: call at 403050 to 403040 left 1 values on the x87 stack, the verb "
+        {0x403050, "translated code at 403050: call 0 of 403050 to 403040 left 1 values on the x87 stack, the verb "
                    "expects 0 (its result is in ST(0), not EAX: call it with call_st0)"},
         // A jump while guest-stack locals are alive.
         {0x403060, "translated code at 403060: jump to 403000 with 4 bytes of guest-stack locals alive"},

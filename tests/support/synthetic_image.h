@@ -68,6 +68,11 @@ private:
 // its own tables, then runs every SyntheticImagePlacer.
 void place_default_tables(SyntheticImage& image);
 
+// The free code addresses every default image places in the destroy slots
+// of race event kinds 2 and 22 (synthetic_image_aliases.cpp).
+inline constexpr std::uint32_t kSyntheticKind2Destroy = 0x512CC0;
+inline constexpr std::uint32_t kSyntheticKind22Destroy = 0x512CE0;
+
 using SyntheticImagePlacerFn = void (*)(SyntheticImage&);
 inline std::vector<SyntheticImagePlacerFn>& synthetic_image_placers() {
     static std::vector<SyntheticImagePlacerFn> placers;

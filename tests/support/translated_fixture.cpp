@@ -100,6 +100,7 @@ void TranslatedFixture::driver(vlrx86::Cpu& c) {
     f.result_.ecx = c.ecx;
     f.result_.edx = c.edx;
     f.result_.fpu_top = c.fpu_top;
+    f.result_.st0 = vlrx86::st(c, 0);
     c.esp = entry + 4;
 }
 

@@ -46,6 +46,7 @@ public:
         std::uint32_t eax = 0, ecx = 0, edx = 0;
         std::uint32_t removed = 0;  // argument bytes the routine removed (return address excluded)
         std::uint32_t fpu_top = 0;  // x87 TOP after the routine (0 when balanced)
+        double st0 = 0;             // ST(0) after the routine (its float result, if it has one)
     };
     // Values loaded onto the x87 stack before the routine runs (the last is ST(0)).
     std::vector<double> fpu;

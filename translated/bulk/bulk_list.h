@@ -55,12 +55,29 @@
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X) VLR_BULK_NETLIB_BASE(X)
 
-// The second list: game routines that only native code answers and that
-// remove their own stack arguments, with the bytes removed. Calls of them
-// from the set leave through the call service, and the bridge raises the
-// guest stack by these bytes.
+// The second list: game routines outside the set that only native code
+// answers and that remove their own stack arguments, read registers beyond
+// EAX and ECX, or answer beyond EAX. Calls of them from the set leave
+// through the call service, which receives the registers; the bridge raises
+// the guest stack by the bytes removed and applies exactly the result shape
+// (translated/README.md).
 //
-//   P(address, bytes removed)
+//   P(address, bytes removed, registers read, result shape)
 #define VLR_BULK_NATIVE_POPS(P)                                                  \
-    P(0x5235A0, 4) /* bit-stream buffer, deleting destructor */                  \
-    P(0x55C6F0, 4) /* message object, deleting destructor */
+    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
+    P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */
+
+// Routines whose address only the installed image gives: slot 0, the
+// destroy slot, of the vtables of race event kinds 2 and 22, which no
+// constant address of the set holds. The installation enters them.
+//
+//   Y(vtable, slot, name, binder, bytes removed, body)
+#define VLR_BULK_ALIASES(Y)                                                              \
+    Y(0x5E6144, 0, V_5e6144_0, method, 4, body::scalar_deleting<Set, 0x512CB0>)          \
+    Y(0x5E58DC, 0, V_5e58dc_0, method, 4, body::scalar_deleting<Set, 0x508AB0>)
+
+// Ranges of the code area that the set's routines read as data, ascending,
+// each named by its own start address; 0x100 bytes each.
+//
+//   D(start, length)
+#define VLR_BULK_CODE_DATA(D)

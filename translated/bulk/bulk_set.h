@@ -26,6 +26,8 @@ struct Set {
 // The routines, one per game routine, named after its x86 address.
 VLR_BULK_ROUTINES(VLR_LIST_DECLARE)
 VLR_BULK_ROUTINES(VLR_LIST_KNOW)
+// The routines the installed image places, named after their vtable slot.
+VLR_BULK_ALIASES(VLR_ALIAS_DECLARE)
 
 }  // namespace vlrx86::tr_bulk
 
@@ -38,6 +40,9 @@ std::span<const vlrx86::kit::ListLine> bulk_list();
 std::span<const TranslatedPops> bulk_native_pops();
 // The argument bytes that game routines remove (ended by address 0).
 const TranslatedPops* bulk_pops_table();
+// The image-bound aliases' lines, and the code-data lines of the list.
+std::span<const TranslatedAlias> bulk_aliases();
+std::span<const TranslatedCodeData> bulk_code_data_lines();
 
 struct BulkStats {
     std::map<std::uint32_t, std::uint64_t> calls;
@@ -45,6 +50,7 @@ struct BulkStats {
 };
 
 BulkStats& bulk_stats();
+// The constant table, and after installation the aliases the image placed.
 bool bulk_translated(std::uint32_t x86);
 
 // The bulk thread block at guest 0xEFB8000 (fs:[0] starts as the end-of-chain

@@ -1,4 +1,8 @@
 // The bulk set's tables, made from its routine list.
+#include <cstdio>
+#include <string>
+
+#include "install/exe_image.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace vlrx86::tr_bulk {
@@ -11,13 +15,23 @@ using namespace vlrx86::tr_bulk;
 
 const TranslatedFunction bulk_functions[] = {VLR_BULK_ROUTINES(VLR_LIST_FUNCTION){0, nullptr}};
 
-// No built routine reads the image's code area as data yet.
-const TranslatedCodeData bulk_code_data[] = {{0, 0, nullptr}};
+constexpr TranslatedCodeData bulk_code_data[] = {VLR_BULK_CODE_DATA(VLR_LIST_CODE_DATA){0, 0, nullptr}};
+static_assert(vlrx86::kit::code_data_fine(bulk_code_data),
+              "the bulk code-data lines are ascending, apart, in the code area and 0x100 bytes each");
 
 namespace {
 
 constexpr auto kLines = std::to_array<vlrx86::kit::ListLine>({VLR_BULK_ROUTINES(VLR_LIST_LINE)});
+using namespace vlrx86::kit::lines;
 constexpr auto kNative = std::to_array<TranslatedPops>({VLR_BULK_NATIVE_POPS(VLR_LIST_POPS)});
+constexpr TranslatedAlias kAliases[] = {VLR_BULK_ALIASES(VLR_ALIAS_LINE)};
+constexpr bool aliases_apart() {
+    for (std::size_t i = 0; i < std::size(kAliases); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (kAliases[i].vtable == kAliases[j].vtable && kAliases[i].slot == kAliases[j].slot) return false;
+    return true;
+}
+static_assert(aliases_apart(), "an alias line is listed once");
 
 constexpr bool in_order() {
     for (std::size_t i = 1; i < kLines.size(); ++i)
@@ -31,7 +45,8 @@ constexpr bool native_apart() {
             if (p.x86 == l.address) return false;
     return true;
 }
-static_assert(native_apart(), "a natively answered routine's pops line names a routine of the list");
+static_assert(native_apart(),
+              "a natively answered routine's line names a routine of the list: the change that lists it deletes the line");
 
 // Routines that remove their own stack arguments, with the bytes removed.
 constexpr auto bulk_pops = vlrx86::kit::merged_pops<vlrx86::kit::pops_count(kLines, kNative)>(kLines, kNative);
@@ -40,13 +55,39 @@ constexpr auto bulk_pops = vlrx86::kit::merged_pops<vlrx86::kit::pops_count(kLin
 // read.
 const bool registered = [] {
     translated_register_static_table(bulk_functions, kLines.size());
+    translated_register_pops_table(bulk_pops.data(), bulk_pops.size() - 1);
+    translated_register_aliases(bulk_functions, kAliases);
     return true;
 }();
+
+// A word of the installed image, or false when the image lacks it.
+bool image_word(std::uint32_t address, std::uint32_t& word) {
+    try {
+        word = exe_image_u32(address);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The aliases are entered once the image is there; what the image places
+// wrongly is reported and left out, never thrown, so it stops no
+// installation.
+const ExeBind bind_aliases([] {
+    try {
+        const std::string refused = translated_bind_aliases(bulk_functions, image_word);
+        if (!refused.empty()) std::fprintf(stderr, "[bulk] image-bound routines left out:\n%s", refused.c_str());
+    } catch (...) {
+        std::fprintf(stderr, "[bulk] image-bound routines left out\n");
+    }
+});
 
 }  // namespace
 
 const TranslatedPops* bulk_pops_table() { return bulk_pops.data(); }
 std::span<const vlrx86::kit::ListLine> bulk_list() { return kLines; }
 std::span<const TranslatedPops> bulk_native_pops() { return kNative; }
+std::span<const TranslatedAlias> bulk_aliases() { return kAliases; }
+std::span<const TranslatedCodeData> bulk_code_data_lines() { return {bulk_code_data, std::size(bulk_code_data) - 1}; }
 
 }  // namespace velora::platform

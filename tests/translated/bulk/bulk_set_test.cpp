@@ -89,7 +89,8 @@ TEST(BulkTables, PopsTableIsTheListsBytesAndTheNativeLines) {
             EXPECT_LT(p[n - 1].x86, p[n].x86);
         }
         EXPECT_EQ(p[n].bytes % 4, 0u);
-        EXPECT_GE(p[n].bytes, 4u);
+        // A line that removes nothing is there for its registers or shape.
+        if (p[n].reads == 0 && p[n].shape == 0) EXPECT_GE(p[n].bytes, 4u);
         EXPECT_LE(p[n].bytes, 48u);
         table[p[n].x86] = p[n].bytes;
     }
@@ -98,6 +99,15 @@ TEST(BulkTables, PopsTableIsTheListsBytesAndTheNativeLines) {
         EXPECT_EQ(d->length, 0x100u);
         EXPECT_EQ(d->host, nullptr);
     }
+    // The code-data table is the list's D lines, as the compile-time check
+    // wants them; the aliases are apart from each other and named by slot.
+    const auto lines = bulk_code_data_lines();
+    std::vector<TranslatedCodeData> ranges(lines.begin(), lines.end());
+    ranges.push_back({0, 0, nullptr});
+    EXPECT_EQ(vlrx86::kit::code_data_mistakes(ranges), "");
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(bulk_code_data[i].address, lines[i].address);
+    EXPECT_EQ(bulk_code_data[lines.size()].length, 0u);
+    EXPECT_EQ(vlrx86::kit::alias_mistakes(std::array<vlrx86::kit::ListLine, 0>{}, bulk_aliases()), "");
 }
 
 // Mistakes a list can hold, each named by the check the table test and the

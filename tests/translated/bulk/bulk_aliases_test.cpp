@@ -1,0 +1,137 @@
+// The bulk set's image-bound routines: entered when the image is installed,
+// reached by a virtual call through the image's vtable slot and by the bulk
+// fallback, while the set's constant tables stay as they were.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/translation_kit.h"
+#include "install/exe_image.h"
+#include "support/synthetic_image.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace {
+
+using namespace velora::platform;
+using velora::test_support::kSyntheticKind22Destroy;
+using velora::test_support::kSyntheticKind2Destroy;
+using vlrx86::u32;
+namespace kit = vlrx86::kit;
+
+constexpr u32 kObject = 0x30000;
+constexpr u32 kKind2Dtor = 0x512CB0;
+constexpr u32 kKind22Dtor = 0x508AB0;
+constexpr u32 kDelete = 0x5801A7;
+
+// A caller outside the bulk set that deletes an object through its vtable's
+// destroy slot; the bulk set is chained behind it.
+struct Caller {
+    template <u32 A>
+    static constexpr vlrx86::Routine routine = nullptr;
+    template <u32 A>
+    static constexpr int removes = -1;
+};
+u32 delete_object(kit::Ctx<Caller>& k, u32 object) { return k.virtual_call(object, 0, 1u); }
+void F_401000(vlrx86::Cpu& c) { kit::plain<Caller, 0x401000, 0>(c, delete_object); }
+const TranslatedFunction kCaller[] = {{0x401000, F_401000}, {0, nullptr}};
+
+std::vector<TranslatedFunction> constant_table() {
+    std::vector<TranslatedFunction> t;
+    for (const TranslatedFunction* f = bulk_functions; f->routine; ++f) t.push_back(*f);
+    return t;
+}
+std::vector<std::pair<u32, u32>> pops_table() {
+    std::vector<std::pair<u32, u32>> t;
+    for (const TranslatedPops* p = bulk_pops_table(); p->x86; ++p) t.emplace_back(p->x86, p->bytes);
+    return t;
+}
+
+struct BulkAliases : ::testing::Test {
+    PcRaceMemory memory;
+    std::vector<std::uint8_t> objects = std::vector<std::uint8_t>(0x100);
+    std::vector<std::uint8_t> vtables = std::vector<std::uint8_t>(0x1000);
+    std::vector<PcRaceCall> calls;
+    vlrx86::Routine seen_at_slot = nullptr;
+    PcCallService service = [this](const PcRaceCall& c) -> u32 {
+        calls.push_back(c);
+        // While the bulk set runs, its own lookup finds the alias too.
+        seen_at_slot = lookup(kSyntheticKind22Destroy);
+        return 0;
+    };
+    void SetUp() override {
+        memory.map(kObject, objects.data(), objects.size());
+        // The image's vtable words as the routines read them.
+        memory.map_const(0x5E6000, vtables.data(), vtables.size());
+        vtables[0x144] = kSyntheticKind2Destroy & 0xFF;
+        vtables[0x145] = (kSyntheticKind2Destroy >> 8) & 0xFF;
+        vtables[0x146] = (kSyntheticKind2Destroy >> 16) & 0xFF;
+    }
+    void TearDown() override { translated_unbind_aliases(bulk_functions); }
+};
+
+TEST_F(BulkAliases, EnteredAtInstallationAndReachedThroughTheVtableSlot) {
+    const auto functions = constant_table();
+    const auto pops = pops_table();
+    translated_unbind_aliases(bulk_functions);
+    EXPECT_FALSE(bulk_translated(kSyntheticKind2Destroy));
+    EXPECT_FALSE(bulk_translated(kSyntheticKind22Destroy));
+
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+    EXPECT_TRUE(bulk_translated(kSyntheticKind2Destroy));
+    EXPECT_TRUE(bulk_translated(kSyntheticKind22Destroy));
+    ASSERT_NE(translated_alias_at(bulk_functions, kSyntheticKind2Destroy), nullptr);
+    EXPECT_STREQ(translated_alias_at(bulk_functions, kSyntheticKind2Destroy)->name, "V_5e6144_0");
+    EXPECT_STREQ(translated_alias_at(bulk_functions, kSyntheticKind22Destroy)->name, "V_5e58dc_0");
+    // The constant tables and their index are as they were.
+    EXPECT_EQ(constant_table().size(), functions.size());
+    for (const TranslatedFunction& f : functions) EXPECT_EQ(translated_find(bulk_functions, f.x86), f.routine);
+    EXPECT_EQ(pops_table(), pops);
+
+    // A virtual call through slot 0 of the kind-2 vtable: the destructor,
+    // then the free (flag bit 0), and the slot's 4 bytes removed.
+    memory.put32(kObject, 0x5E6144);
+    TranslatedModule bulk;
+    bulk.functions = bulk_functions;
+    bulk.pops = bulk_pops_table();
+    TranslatedModule caller;
+    caller.functions = kCaller;
+    caller.next = &bulk;
+    EXPECT_EQ(translated_call(memory, service, caller, 0x401000, 0, {kObject}), kObject);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].address, kKind2Dtor);
+    EXPECT_EQ(calls[0].ecx, kObject);
+    EXPECT_EQ(calls[1].address, kDelete);
+    EXPECT_EQ(calls[1].args[0], kObject);
+
+    // The bulk fallback by the image's address of kind 22's slot: the
+    // destructor only (flags 0), found by the set's own lookup as well.
+    calls.clear();
+    PcRaceCall call;
+    call.address = kSyntheticKind22Destroy;
+    call.ecx = kObject;
+    call.count = 1;
+    EXPECT_EQ(bulk_call(memory, service, call, nullptr, nullptr, nullptr), kObject);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].address, kKind22Dtor);
+    EXPECT_EQ(seen_at_slot, vlrx86::tr_bulk::V_5e58dc_0);
+}
+
+// An image whose slot holds a listed routine's address, or one outside the
+// code area, installs all the same; the alias is left out.
+TEST_F(BulkAliases, WrongSlotsAreLeftOutWithoutStoppingTheInstallation) {
+    velora::test_support::SyntheticImage image;
+    image.put32(0x5E6144, bulk_list()[0].address);
+    image.put32(0x5E58DC, 0x7F0000);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(
+        image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    EXPECT_EQ(translated_find(bulk_functions, bulk_list()[0].address), bulk_functions[0].routine);
+    EXPECT_EQ(translated_alias_at(bulk_functions, bulk_list()[0].address), nullptr);
+    EXPECT_EQ(translated_alias_at(bulk_functions, 0x7F0000), nullptr);
+    EXPECT_FALSE(bulk_translated(0x7F0000));
+}
+
+}  // namespace

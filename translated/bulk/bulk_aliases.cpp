@@ -1,0 +1,9 @@
+// The bulk set's routines that the installed image places (its alias list).
+#include "translated/bulk/bulk_set.h"
+#include "translated/routines/destroy_slot.h"
+
+namespace vlrx86::tr_bulk {
+
+VLR_BULK_ALIASES(VLR_ALIAS_ENTRY)
+
+}  // namespace vlrx86::tr_bulk

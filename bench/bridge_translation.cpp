@@ -202,6 +202,8 @@ void BM_ServiceCallPopsTable(benchmark::State& state) {
     TranslatedModule module;
     module.functions = table;
     module.pops = state.range(0) ? pops.data() : nullptr;
+    // Registered at start-up, as a set registers its own.
+    translated_register_pops_table(pops.data(), pops.size() - 1);
     PcCallService service = [](const PcRaceCall& c) { return c.args[0]; };
     constexpr u32 kCalls = 1000;
     for (auto _ : state) benchmark::DoNotOptimize(translated_call(memory, service, module, 0x405040, 0, {kCalls}));

@@ -266,9 +266,24 @@ namespace {
 
 constexpr std::size_t kMaxTables = 16;
 
+// A registered pops table's index: for each 4 KiB of the address span, the
+// first line at or above it, so a lookup compares the few lines of one
+// bucket (about three for a set's 1,290 lines).
 struct PopsTable {
     const TranslatedPops* table = nullptr;
     std::size_t length = 0;
+    std::uint32_t base = 0;
+    std::vector<std::uint32_t> first;  // one per bucket, then the length
+
+    const TranslatedPops* find(std::uint32_t x86) const {
+        const std::uint32_t b = (x86 - base) >> 12;
+        if (b + std::size_t{1} >= first.size()) return nullptr;  // also every x86 below base, wrapped
+        for (std::uint32_t i = first[b], end = first[b + 1]; i < end; ++i) {
+            if (table[i].x86 == x86) return &table[i];
+            if (table[i].x86 > x86) break;
+        }
+        return nullptr;
+    }
 };
 
 struct Registry {
@@ -343,12 +358,16 @@ vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x
     return find_in(index_of(table), table, x86);
 }
 
-void translated_fault(Cpu&, std::uint32_t x86, const char* text) {
-    if (x86 < kCodeAreaFirst || x86 >= kCodeAreaEnd) {  // an alias's routine: its slot word's address
+std::string translated_fault_message(std::uint32_t x86, const std::string& text) {
+    if (x86 < kCodeAreaFirst || x86 >= kCodeAreaEnd) {  // an alias's routine runs under its slot word's address
         const std::string name = translated_routine_name(x86);
-        if (name != hex(x86)) throw std::runtime_error("translated code at vtable " + name + ": " + text);
+        if (name != hex(x86)) return "translated code at vtable " + name + ": " + text;
     }
-    throw std::runtime_error(vlrx86::fault_message(x86, text));
+    return vlrx86::fault_message(x86, text);
+}
+
+void translated_fault(Cpu&, std::uint32_t x86, const char* text) {
+    throw std::runtime_error(translated_fault_message(x86, text));
 }
 
 void translated_set_image_source(TranslatedImageBytes source) { image_source() = source; }
@@ -378,25 +397,34 @@ void translated_register_pops_table(const TranslatedPops* table, std::size_t len
     for (std::size_t i = 1; i < length; ++i)
         if (table[i].x86 <= table[i - 1].x86)
             throw std::logic_error("translated call: pops line " + hex(table[i].x86) + " out of address order");
+    PopsTable index;
+    index.table = table;
+    index.length = length;
+    if (length != 0) {
+        index.base = table[0].x86 & ~0xFFFu;
+        const std::uint32_t buckets = ((table[length - 1].x86 - index.base) >> 12) + 1;
+        index.first.resize(buckets + 1);
+        std::uint32_t i = 0;
+        for (std::uint32_t b = 0; b < buckets; ++b) {
+            const std::uint64_t start = std::uint64_t{index.base} + (std::uint64_t{b} << 12);
+            while (i < length && table[i].x86 < start) ++i;
+            index.first[b] = i;
+        }
+        index.first[buckets] = static_cast<std::uint32_t>(length);
+    }
     Registry& r = registry();
     for (std::size_t i = 0; i < r.pops_count; ++i)
         if (r.pops[i].table == table) {
-            r.pops[i].length = length;
+            r.pops[i] = std::move(index);
             return;
         }
     if (r.pops_count == kMaxTables) throw std::logic_error("translated call: too many registered pops tables");
-    r.pops[r.pops_count++] = {table, length};
+    r.pops[r.pops_count++] = std::move(index);
 }
 
 const TranslatedPops* translated_pops_line(const TranslatedPops* table, std::uint32_t x86) {
     if (table == nullptr) return nullptr;
-    if (const PopsTable* p = pops_of(table)) {
-        const TranslatedPops* first = p->table;
-        const TranslatedPops* last = p->table + p->length;
-        const TranslatedPops* at =
-            std::lower_bound(first, last, x86, [](const TranslatedPops& l, std::uint32_t a) { return l.x86 < a; });
-        return at != last && at->x86 == x86 ? at : nullptr;
-    }
+    if (const PopsTable* p = pops_of(table)) return p->find(x86);
     // A table built for one call, whose order nothing has checked: walked.
     for (; table->x86 != 0; ++table)
         if (table->x86 == x86) return table;

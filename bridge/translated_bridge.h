@@ -166,8 +166,9 @@ vlrx86::Routine translated_find(const TranslatedFunction* table, std::uint32_t x
 // order; at most sixteen tables.
 void translated_register_static_table(const TranslatedFunction* table, std::size_t length);
 // The bytes a pops table gives for that address, 0 when it has no entry. A
-// registered table (a set's own, with its length, at start-up) is searched
-// by halving; one that is not (built for a call or a test) is walked.
+// registered table (a set's own, with its length, at start-up) is looked up
+// in its index, a few lines per lookup; one that is not (built for a call or
+// a test) is walked.
 std::uint32_t translated_pops(const TranslatedPops* table, std::uint32_t x86);
 // The whole line of that address, or null.
 const TranslatedPops* translated_pops_line(const TranslatedPops* table, std::uint32_t x86);
@@ -203,6 +204,9 @@ void translated_unbind_aliases(const TranslatedFunction* table);
 // The name faults give a routine: its address, or for an alias's routine
 // (which runs under its slot word's address) the vtable, slot and name.
 std::string translated_routine_name(std::uint32_t x86);
+// The text of a fault at x86: "translated code at <x86>: <text>", an alias's
+// routine named by its vtable and slot.
+std::string translated_fault_message(std::uint32_t x86, const std::string& text);
 // The alias line whose routine answers at x86 in `table`, or null.
 const TranslatedAlias* translated_alias_at(const TranslatedFunction* table, std::uint32_t x86);
 

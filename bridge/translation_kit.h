@@ -227,7 +227,7 @@ std::string site_text(u32 return_address);
 // The error a body raises for a condition of its own (same format as every
 // fault of translated code).
 inline std::runtime_error error(u32 x86, const std::string& text) {
-    return std::runtime_error(fault_message(x86, text));
+    return std::runtime_error(velora::platform::translated_fault_message(x86, text));
 }
 
 // Guest-stack locals: lowers esp on creation, raises it again when the scope
@@ -358,12 +358,10 @@ struct Ctx {
         const u32 ordinal = site++;
         const u32 at = x86 + ordinal;
         const u32 bytes = push_frame(at, args...);
-        if (r) {
+        if (r)
             r(c);
-        } else {
-            note_site(ordinal, reads_of<W...>(), Fpu == -1);
-            leave(target);
-        }
+        else
+            leave_from(target, ordinal, reads_of<W...>(), Fpu == -1);
         if constexpr (saves) c.ebx = kept[0], c.esi = kept[1], c.edi = kept[2];
         const u32 removed = c.esp - (before - bytes);
         const u32 expected = E == Removes::arguments ? bytes : 0;
@@ -389,11 +387,13 @@ struct Ctx {
                                  : std::is_same_v<W, Edi> ? pl::kReadsEdi
                                                           : 0)));
     }
-    // Tells the external-call resolution who calls, so the callee's line is
-    // checked against the call and its faults name the call site.
-    void note_site(u32 ordinal, u8 reads, bool st0) {
+    // Leaves the set, telling the external-call resolution who calls, so the
+    // callee's line is checked against the call and its faults name the call
+    // site. Out of line: a call within the set stays as short as it was.
+    [[gnu::noinline]] void leave_from(u32 target, u32 ordinal, u8 reads, bool st0) {
         if (velora::platform::Session* s = velora::platform::translated_session(c))
             s->site = {x86, ordinal, reads, st0, true};
+        leave(target);
     }
 
     // Leaves the set; outside the bridge there is nobody to answer.

@@ -289,8 +289,9 @@ TEST(NativeLinesFixture, ABodyThatMayJumpReturnsAlEdxEaxOrSt0) {
 
 // ---- Pops lines ---------------------------------------------------------------
 
-// A registered table is searched by halving, an unregistered one walked:
-// both give the same answer for every address, listed or not.
+// A registered table is looked up in its index, an unregistered one walked:
+// both give the same answer for every address, listed or not, on both sides
+// of every bucket border and beyond the table's ends.
 TEST(PopsLines, RegisteredAndWalkedTablesAgree) {
     static std::vector<TranslatedPops> registered, walked;
     for (u32 i = 0; i < 1290; ++i) registered.push_back({0x401000 + 0x40 * i + (i % 3) * 4, 4 + 4 * (i % 12)});
@@ -304,6 +305,8 @@ TEST(PopsLines, RegisteredAndWalkedTablesAgree) {
     EXPECT_EQ(translated_pops(registered.data(), 0x401044), 8u);
     EXPECT_EQ(translated_pops(registered.data(), 0x401040), 0u);
     EXPECT_EQ(translated_pops(nullptr, 0x401000), 0u);
+    EXPECT_EQ(translated_pops(registered.data(), 0xFFFFFFFC), 0u);
+    EXPECT_EQ(translated_pops(registered.data(), 0), 0u);
     // A table out of order is refused at registration.
     static const TranslatedPops unordered[] = {{0x402000, 4}, {0x401000, 4}, {0, 0}};
     EXPECT_THROW(translated_register_pops_table(unordered, 2), std::logic_error);
@@ -427,6 +430,9 @@ TEST(ImageAliases, OnlyFreeCodeAddressesAreEnteredAndTheRefusalsNameTheSlot) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "translated code at vtable 5E0010 slot 1 (V_5e0010_1): jump table index");
     }
+    EXPECT_STREQ(kit::error(kit::alias_key(0x5E0000, 0), "library allocation returned 0").what(),
+                 "translated code at vtable 5E0000 slot 0 (V_5e0000_0): library allocation returned 0");
+    EXPECT_STREQ(kit::error(0x403000, "x").what(), "translated code at 403000: x");
     translated_unbind_aliases(kAliasTable);
     EXPECT_EQ(translated_find(kAliasTable, 0x4C0000), nullptr);
 }

@@ -868,6 +868,11 @@ int main(int argc, char** argv) {
     }
     write(folder, "crash_keys_fuzz", "three_keys", crash, false);
 
+    // Image-bound aliases: a free code address, a listed one, one beyond the
+    // code area; the fourth slot missing.
+    write(folder, "bridge_image_aliases_fuzz", "three_slots",
+          {0xC0, 0x2C, 0x51, 0x00, 0x00, 0x00, 0x4A, 0x00, 0x00, 0x00, 0x70, 0x00}, false);
+
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
     write(folder, "pc_sound_bank_fuzz", "effects",
           join({3}, write_sound_bank({{1, ramp_samples(64)}, {2, ramp_samples(9)}, {576, ramp_samples(4)}})), false);

@@ -90,7 +90,9 @@ TEST(BulkTables, PopsTableIsTheListsBytesAndTheNativeLines) {
         }
         EXPECT_EQ(p[n].bytes % 4, 0u);
         // A line that removes nothing is there for its registers or shape.
-        if (p[n].reads == 0 && p[n].shape == 0) EXPECT_GE(p[n].bytes, 4u);
+        if (p[n].reads == 0 && p[n].shape == 0) {
+            EXPECT_GE(p[n].bytes, 4u);
+        }
         EXPECT_LE(p[n].bytes, 48u);
         table[p[n].x86] = p[n].bytes;
     }

@@ -9,7 +9,6 @@ namespace vlrx86::body {
 
 using kit::Ctx;
 
-using kit::Al;
 using kit::Tail;
 
 namespace runtime {
@@ -179,13 +178,13 @@ void F_444b20(Ctx<S>& k, u32 self, u8 no_extra_root, u8 refresh, u8 close_overla
     }
 }
 
-// 0x4AFEA0: stores the loader flag byte; AL = the old byte, CL = the new.
+// 0x4AFEA0: stores the loader flag byte; EAX = the old byte, CL = the new.
 template <class S>
-Al F_4afea0(Ctx<S>& k, u32 value) {
+u32 F_4afea0(Ctx<S>& k, u32 value) {
     const u8 old = k.r8(0x842198);
     k.w8(0x842198, value & 0xFF);
     k.c.ecx = (k.c.ecx & 0xFFFFFF00u) | (value & 0xFF);
-    return {old};
+    return old;
 }
 
 }  // namespace vlrx86::body

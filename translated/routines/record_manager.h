@@ -9,7 +9,6 @@ namespace vlrx86::body {
 
 using kit::Ctx;
 
-using kit::Al;
 using kit::Tail;
 
 namespace records {
@@ -96,10 +95,10 @@ void F_493de0(Ctx<S>& k, u32 self, u32 board, u32 kind, u32 position, u32 count)
     k.w32(self + kSlotCount, static_cast<u32>(used + 1));
 }
 
-// 0x493E50: hands the lowest pending slot to the record request; AL 0 when
+// 0x493E50: hands the lowest pending slot to the record request; 0 when
 // no slot is pending.
 template <class S>
-Al F_493e50(Ctx<S>& k, u32 self) {
+u32 F_493e50(Ctx<S>& k, u32 self) {
     using namespace records;
     const i32 used = static_cast<i32>(k.r32(self + kSlotCount));
     u32 slot = 0;
@@ -110,7 +109,7 @@ Al F_493e50(Ctx<S>& k, u32 self) {
             break;
         }
     }
-    if (slot == 0) return {0};
+    if (slot == 0) return 0;
     const u32 board = k.r32(slot), kind = k.r32(slot + 4), position = k.r32(slot + 12), count = k.r32(slot + 16);
     // The request's operation (same set, in the LAN session's routines); its
     // six words are left to the caller in this set's pops table until it
@@ -155,14 +154,14 @@ Al F_493e50(Ctx<S>& k, u32 self) {
         k.w32(self + kOther, 0);
     }
     k.w8(slot + 8, 1);
-    return {1};
+    return 1;
 }
 
-// 0x494010: AL 1 when row r has a key.
+// 0x494010: 1 when row r has a key.
 template <class S>
-Al F_494010(Ctx<S>& k, u32 self, u32 row) {
+u32 F_494010(Ctx<S>& k, u32 self, u32 row) {
     const u32 at = self + records::kRowSize * row + records::kRowKey;
-    return {static_cast<u8>(k.r32(at) != 0 || k.r32(at + 4) != 0 ? 1 : 0)};
+    return k.r32(at) != 0 || k.r32(at + 4) != 0 ? 1 : 0;
 }
 
 // 0x494030: starts the record detail request for row r. The game continues
@@ -175,21 +174,21 @@ u32 F_494030(Ctx<S>& k, u32 row) {
     return k.template method_c<0x4378c0>(records::kDetail, row);
 }
 
-// 0x494040: AL 1 when the record request and the record detail request are
+// 0x494040: 1 when the record request and the record detail request are
 // both idle.
 template <class S>
-Al F_494040(Ctx<S>& k) {
+u32 F_494040(Ctx<S>& k) {
     using namespace records;
-    if ((k.template method<0x436240>(kRequest) & 0xFF) == 0) return {0};
-    return {static_cast<u8>((k.template method<0x437980>(kDetail) & 0xFF) != 0 ? 1 : 0)};
+    if ((k.template method<0x436240>(kRequest) & 0xFF) == 0) return 0;
+    return (k.template method<0x437980>(kDetail) & 0xFF) != 0 ? 1 : 0;
 }
 
-// 0x4940B0: AL 1 when rows 0 to 4 are all empty.
+// 0x4940B0: 1 when rows 0 to 4 are all empty.
 template <class S>
-Al F_4940b0(Ctx<S>& k, u32 self) {
+u32 F_4940b0(Ctx<S>& k, u32 self) {
     for (u32 r = 0; r < 5; ++r)
-        if (k.r32(self + records::kRowSize * r + records::kRowEmpty) != 0xFFFFFFFFu) return {0};
-    return {1};
+        if (k.r32(self + records::kRowSize * r + records::kRowEmpty) != 0xFFFFFFFFu) return 0;
+    return 1;
 }
 
 }  // namespace vlrx86::body

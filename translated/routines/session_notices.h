@@ -19,17 +19,17 @@ inline constexpr u32 kStrncpy = 0x581780, kTextLookup = 0x465EB0, kObjectRuntime
 inline constexpr u32 kHolderVtable = 0x627C30;
 }  // namespace notice
 
-// 0x492690: the frontend message the message box shows. The kind is stored
+// 0x492690 (EAX 1): the frontend message the message box shows. The kind is stored
 // before the text is copied; a text of 4,096 bytes or more fills the buffer
 // without a terminator.
 template <class S>
-Al F_492690(Ctx<S>& k, u32 type, u32 text, u32 kind, u32 panel) {
+u32 F_492690(Ctx<S>& k, u32 type, u32 text, u32 kind, u32 panel) {
     using namespace notice;
     k.w32(kKind, kind);
     k.external(kStrncpy, kText, text, kTextSize);
     k.w32(kType, type);
     k.w32(kPanel, panel);
-    return {1};
+    return 1;
 }
 
 // 0x49E4D0: asks the object runtime to add an object of a kind.
@@ -44,7 +44,7 @@ u32 F_49e4d0(Ctx<S>& k, u32 kind) {
 // for the object of kind 70 instead. The game has texts for the codes 1 to 7
 // only: any other code sets no message and opens nothing.
 template <class S>
-Al F_48fc70(Ctx<S>& k, u8 flag) {
+u32 F_48fc70(Ctx<S>& k, u8 flag) {
     using namespace notice;
     const i32 code = static_cast<i32>(k.r32(kErrorCode));
     u32 text_id = 0;
@@ -57,15 +57,15 @@ Al F_48fc70(Ctx<S>& k, u8 flag) {
         case 6:
             k.w8(kResumeByte, 0);
             k.template call<0x49e4d0>(70u);
-            return {0};
+            return 0;
         case 7: text_id = 1145; break;
-        default: return {0};
+        default: return 0;
     }
     const u32 text = k.external(kTextLookup, text_id);
     k.template call<0x492690>(24u, text, 0xFFFFFFFFu, 10u);
     k.c.ecx = k.external(kObjectRuntime);
     k.external_pops(kOpenBox, 0u);
-    return {1};
+    return 1;
 }
 
 // 0x48F990: the message code for a record request's state.

@@ -25,7 +25,7 @@ TEST_F(FrontendTest, RuntimeFlagResetsTouchOnlyTheirOwnBytes) {
     EXPECT_TRUE(f.calls.empty());
 }
 
-TEST_F(FrontendTest, LoaderFlagByteAnswersTheOldByteInAlAndTheNewInCl) {
+TEST_F(FrontendTest, LoaderFlagByteAnswersTheOldByteInEaxAndTheNewInCl) {
     f.block(0x842190, 16);
     const struct {
         std::uint8_t old;
@@ -38,7 +38,7 @@ TEST_F(FrontendTest, LoaderFlagByteAnswersTheOldByteInAlAndTheNewInCl) {
         const auto r = f.run(0x4AFEA0, 0x12345678, {c.argument}, 0xAABBCCDD);
         EXPECT_EQ(f.u8(0x842198), c.stored);
         EXPECT_EQ(f.u8(0x842199), 0x5C);
-        EXPECT_EQ(r.eax, 0xAABBCC00u | c.old);
+        EXPECT_EQ(r.eax, c.old);
         EXPECT_EQ(r.ecx, 0x12345600u | c.stored);
         EXPECT_EQ(r.removed, 0u);
     }

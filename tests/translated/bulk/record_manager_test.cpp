@@ -93,7 +93,7 @@ TEST_F(RecordManagerTest, PendingScanAndOperations) {
         f.put32(kManager + 0x13D28, 9);
         f.put32(kManager + 0x13D2C, 9);
         const auto r = f.run(0x493E50, kManager, {}, 0x12345678);
-        EXPECT_EQ(r.eax & 0xFF, 1u);
+        EXPECT_EQ(r.eax, 1u);
         EXPECT_EQ(r.removed, 0u);
         if (c.words.empty())
             expect_log({});
@@ -106,7 +106,7 @@ TEST_F(RecordManagerTest, PendingScanAndOperations) {
         f.calls.clear();
         const auto before = f.read(kManager + 0x13D00, 0x40);
         const auto again = f.run(0x493E50, kManager, {}, 0x12345678);
-        EXPECT_EQ(again.eax, 0x12345600u);
+        EXPECT_EQ(again.eax, 0u);
         EXPECT_EQ(f.read(kManager + 0x13D00, 0x40), before);
         expect_log({});
     }
@@ -147,16 +147,16 @@ TEST_F(RecordManagerTest, RowTestsDetailIdleAndReset) {
     f.put32(row(3) + 52, 9);
     f.put32(row(4) + 48, 0);
     f.put32(row(4) + 52, 0);
-    EXPECT_EQ(f.run(0x494010, kManager, {3}, 0xAAAAAAAA).eax, 0xAAAAAA01u);
+    EXPECT_EQ(f.run(0x494010, kManager, {3}, 0xAAAAAAAA).eax, 1u);
     const auto none = f.run(0x494010, kManager, {4});
-    EXPECT_EQ(none.eax & 0xFF, 0u);
+    EXPECT_EQ(none.eax, 0u);
     EXPECT_EQ(none.removed, 4u);
 
     for (std::uint32_t i = 0; i < 15; ++i) f.put32(row(i) + 20, 0xFFFFFFFF);
     f.put32(row(5) + 20, 2);
-    EXPECT_EQ(f.run(0x4940B0, kManager, {}).eax & 0xFF, 1u);
+    EXPECT_EQ(f.run(0x4940B0, kManager, {}, 0xCCCCCCCC).eax, 1u);
     f.put32(row(3) + 20, 0);
-    EXPECT_EQ(f.run(0x4940B0, kManager, {}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.run(0x4940B0, kManager, {}, 0xCCCCCCCC).eax, 0u);
 
     auto r = f.run(0x494030, 0, {7});
     expect_log({{kDetailStart, kDetail, {7}}});
@@ -173,7 +173,7 @@ TEST_F(RecordManagerTest, RowTestsDetailIdleAndReset) {
         request_idle = c.request;
         detail_idle = c.detail;
         r = f.run(0x494040, 0, {});
-        EXPECT_EQ(r.eax & 0xFF, c.idle);
+        EXPECT_EQ(r.eax, c.idle);
         ASSERT_EQ(f.calls.size(), c.calls);
         EXPECT_EQ(f.calls[0].ecx, kRequest);
         if (c.calls == 2) {

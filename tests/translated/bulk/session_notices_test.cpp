@@ -63,7 +63,7 @@ TEST_F(NoticeTest, FrontendMessageStoresKindTextTypeAndPanel) {
         ASSERT_EQ(f.u8(0x65D00C + i), 0) << i;
     EXPECT_EQ(f.u32(0x65E00C), 24u);
     EXPECT_EQ(f.u32(0x65E010), 10u);
-    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(r.eax, 1u);
     EXPECT_EQ(r.removed, 0u);
 
     // A text of 4,096 bytes fills the buffer with no terminator; the type
@@ -95,7 +95,7 @@ TEST_F(NoticeTest, ErrorNoticeByCode) {
         f.put32(0x65D008, 0x12121212);
         f.put8(0x659951, 0x33);
         const auto r = f.run(0x48FC70, 0, {c.flag});
-        EXPECT_EQ(r.eax & 0xFF, c.al);
+        EXPECT_EQ(r.eax, c.al);
         EXPECT_EQ(r.removed, 4u);
         if (c.text != 0) {
             std::vector<Logged> expected;

@@ -325,6 +325,8 @@ TEST_F(PlayerListTest, BoxAnswers) {
         {10, {{kAnswer, 0x988F40, {2}}}, 0, 0, 0},
         {3, {}, 0, 0, 0},
         {5, {}, 0, 0, 0},
+        {6, {}, 0, 0, 0},
+        {7, {}, 0, 0, 0},
         {11, {}, 0, 0, 0},
     };
     for (const auto& c : cases) {

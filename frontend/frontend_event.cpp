@@ -12,6 +12,7 @@
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_profiles.h"
 #include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_stack_services.h"
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_title_widgets.h"
 #include "frontend/frontend_ui_resources.h"
@@ -250,12 +251,71 @@ u32 stage12_this(void* s, u32 routine, Bytes object, unsigned long offset, const
 }
 
 u8 stage12_virtual(void* s, u32 handle, u32 slot) {
-    return static_cast<u8>(native_stage12_handle_virtual(s, handle, slot));
+    return static_cast<u8>(frontend_service_calls().handle_virtual(s, handle, slot));
+}
+
+// The loader sprite's scene (bank 71, scene 0) and the UI banks the first
+// stages ask for.
+constexpr u32 kLoaderSprite = 0x470000;
+constexpr u32 kLoaderBank[2] = {71, 2};
+constexpr u32 kControlSlot = 8;
+constexpr u32 kFinished = 2;
+
+// The embedded slots shown (x86 0x447000 with 0, 0 on the embedded-slot
+// record).
+void slots_visible(NativeEventFunction36State& s, Bytes object) {
+    const u32 zero[2] = {0, 0};
+    native_stage12_this_call(&s, 0x447000, object, ol::kSlots, zero, 2);
+}
+
+// Stages 0 to 2: the loader sprite's UI bank requested, committed once every
+// request is done, and the loader sprite made once the banks are ready.
+// Answers true when stage 3 follows in the same call.
+bool loader_first_stages(NativeEventFunction36State& s, Bytes object, u32 stage) {
+    NativeFrontendEventWords& e = s.event;
+    switch (stage) {
+        case 0:
+            slots_visible(s, object);
+            native_shared_loader_call(s, 0x42DEB0, kLoaderBank, 2);
+            object.put32(0, 1);
+            return false;
+        case 1:
+            slots_visible(s, object);
+            if (native_shared_loader_call(s, 0x42DF90, nullptr, 0) == 0) return false;
+            native_shared_loader_call(s, 0x429920, kLoaderBank, 2);
+            object.put32(0, 2);
+            return false;
+        default:
+            if (native_shared_loader_call(s, 0x4299A0, nullptr, 0) == 0) return false;
+            e.runtime_flag = 0;
+            e.stage12.release_handle = s.sprites.create(kLoaderSprite, 0, 1, -1, -1, false, 0);
+            e.loader_flag = 1;
+            object.put32(0, 3);
+            return true;
+    }
+}
+
+// From stage 3 on, a listed loading object runs first: the stages wait until
+// its control answers finished, and the object is released and unlisted in
+// that call.
+bool loading_list_served(NativeEventFunction36State& s, Bytes object) {
+    if (object.i32(ol::kListCount) <= 0) return false;
+    const u32 head = object.u32(ol::kList);
+    if (frontend_service_calls().handle_virtual(&s, head, kControlSlot) == kFinished) {
+        native_frontend_release_441200(&s, head);
+        driving::compact_u32_list_441410(object.sub(ol::kList, 132), 0);
+    }
+    return true;
 }
 
 void staged_loader_445500(NativeEventFunction36State& s, Bytes object) {
     NativeFrontendEventWords& e = s.event;
-    const u32 stage = object.u32(0);
+    u32 stage = object.u32(0);
+    if (stage >= 3 && loading_list_served(s, object)) return;
+    if (stage <= 2) {
+        if (!loader_first_stages(s, object, stage)) return;
+        stage = 3;
+    }
     switch (stage) {
         case 3: {
             const driving::PcRuntimeLoaderServices48bf20 services{&s, loader_request};
@@ -266,7 +326,8 @@ void staged_loader_445500(NativeEventFunction36State& s, Bytes object) {
         case 4:
             driving::object_runtime_loader_stage4_4455f2(object, s.loader.busy);
             ++e.loader_passes;
-            break;
+            if (object.u32(0) != 5) break;
+            [[fallthrough]];
         case 5: {
             const driving::PcRuntimeSharedLoaderServices49e580 services{&s, shared_call};
             const bool done = driving::runtime_shared_loader_49e580(e.shared_loader, services);
@@ -287,8 +348,9 @@ void staged_loader_445500(NativeEventFunction36State& s, Bytes object) {
             const driving::PcRuntimeTopLoaderServicesR110 services{&s, shared_call};
             driving::object_runtime_loader_stages6_to11_445627(object, services);
             ++e.loader_passes;
-            break;
+            if (object.u32(0) != 12) break;
         }
+            [[fallthrough]];
         case 12: {
             // The record takes the state's words before each call: the
             // reset byte as the release-pending flag, the class being built
@@ -305,6 +367,16 @@ void staged_loader_445500(NativeEventFunction36State& s, Bytes object) {
             }
             break;
         }
+        case 13:
+            // The active profile is saved when the options ask for it, as
+            // at the end of stage 12 (the same words stand for the profile
+            // index and the options).
+            e.stage12.start_word = static_cast<i32>(e.current_class);
+            if (e.stage12.start_word != -1 && (e.stage12.start_flags & 2) != 0) {
+                native_stage12_global_call(&s, 0x416420, nullptr, 0);
+            }
+            object.put32(0, 14);
+            break;
         default: break;
     }
 }

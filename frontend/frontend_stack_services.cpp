@@ -21,11 +21,13 @@
 #include "network/pc_network_services.h"
 #include "runtime/dev_hooks.h"
 #include "runtime/event_control.h"
+#include "runtime/mode_control.h"
 #include "runtime/frontend_event.h"
 #include "runtime/native_handles.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/object_lifecycle.h"
 #include "runtime/object_overlays.h"
+#include "runtime/object_runtime.h"
 #include "runtime/object_states.h"
 #include "runtime/object_ui.h"
 #include "runtime/race_services.h"
@@ -813,6 +815,30 @@ unsigned native_stage12_this_call(void* state, unsigned routine, Bytes object, u
     case 0x444E10:
         if (offset != 0 || count != 0) return 0;
         return rebuild_from_snapshot(s, frontend_owner_bytes(s));
+    // A first screen whose init failed is released, and the object runtime
+    // torn down.
+    case 0x441200:
+        if (offset != 0 || count != 1) return 0;
+        ++s.service.calls[routine];
+        native_frontend_release_441200(&s, args[0]);
+        return 0;
+    case 0x443C30: {
+        if (offset != 0 || count != 0) return 0;
+        ++s.service.calls[routine];
+        driving::PcObjectRuntimeTeardownServices services{};
+        services.user = &s;
+        // The teardown's clear routine is the embedded-slot record's: run on
+        // the owner's head it would wipe the loader stage, which stays 12.
+        services.reset_runtime = [](void* user, u32 r, Bytes owner, unsigned long) -> u32 {
+            return g_calls.commands(*static_cast<State*>(user), r, owner, ol::kSlots, nullptr, 0);
+        };
+        services.handle_virtual = [](void* user, u32 slot, u32 handle, u32) -> u32 {
+            return g_calls.handle_virtual(user, handle, slot);
+        };
+        services.global_call = native_mode32_pair_counter;
+        driving::object_runtime_teardown_443c30(object, services);
+        return 0;
+    }
     default:
         return 0;
     }

@@ -109,6 +109,10 @@ struct NativeFrontendEventWords {
     std::uint32_t last_class = 0xFFFFFFFF;
     std::uint32_t builds = 0;
     std::uint32_t loader_passes = 0;
+    // The loader's own flag bytes of the game (guest 0x842198, which stage 2
+    // sets, and the runtime flag 0x95AF3C, which it clears).
+    std::uint8_t loader_flag = 0;
+    std::uint8_t runtime_flag = 0;
     // Commands the display accepted (0x446A50).
     std::uint32_t display_commands = 0;
 };

@@ -248,9 +248,13 @@ TEST_F(FrontendEvent, ControlRunsTheOwnersFrame) {
     owner().put32(0, 9);
     c->frame.presented = 60;
     ASSERT_EQ(call(kControl), 1u);
-    // The owner's loader took its step through the owner call.
+    // The owner's loader took its step through the owner call: stage 9 runs
+    // on into stage 12, where the welcome screen's init is refused here (no
+    // installation), so the screen is released and the runtime torn down
+    // (phase 4) with the stage kept at 12.
     EXPECT_EQ(owner().u32(0), 12u);
-    EXPECT_EQ(owner().u32(ol::kPhase), 1u);
+    EXPECT_EQ(s().event.missing, 0x4C5180u);
+    EXPECT_EQ(owner().u32(ol::kPhase), 4u);
     EXPECT_EQ(owner().f32(ol::kTimer), static_cast<float>(60.0 * static_cast<double>(0.016611295f)));
     EXPECT_EQ(s().event.result_byte, 1);
     EXPECT_EQ(s().event.active_controls, 1u);
@@ -543,7 +547,8 @@ TEST_F(FrontendEvent, LoaderStagesAdvanceTheStageWord) {
         {"stage 4 with the loader idle", 4, 0, 0, 5},
         {"stage 4 while busy", 4, 0, 1, 4},
         {"stage 9 jumps to 12", 9, 0, 0, 12},
-        {"stage 13 is not the loader's", 13, 0, 0, 13},
+        {"stage 13 ends the loading", 13, 0, 0, 14},
+        {"stage 14 stays", 14, 0, 0, 14},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -10,14 +10,100 @@
 // gives its parameters and result.
 #pragma once
 
-// The network library's base layer (translated/routines/netlib_base.h).
-#define VLR_BULK_NETLIB_BASE(X)                                                  \
+// The families, each split where another family's addresses come between
+// its own, so that the list reads in address order from top to bottom; a
+// family's file expands the family as a whole.
+//
+// Runtime flags, screen stack and loader flag (translated/routines/object_runtime.h).
+// Network library base layer (translated/routines/netlib_base.h).
+// UI resource record (translated/routines/ui_resource.h).
+// Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
+// Session notices and event holder base (translated/routines/session_notices.h).
+// Player list (translated/routines/player_list.h).
+// Record manager (translated/routines/record_manager.h).
+// Scroll-text label (translated/routines/scroll_label.h).
+
+#define VLR_BULK_OBJECT_RUNTIME_1(X)                                             \
+    X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
+    X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
+
+#define VLR_BULK_NETLIB_BASE_1(X)                                                \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
-    X(0x433A40, F_433a40, plain, 0, body::F_433a40<Set>)                         \
-    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
-    X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)                        \
+    X(0x433A40, F_433a40, plain, 0, body::F_433a40<Set>)
+
+#define VLR_BULK_OBJECT_RUNTIME_2(X)                                             \
+    X(0x440DA0, F_440da0, method, 0, body::F_440da0<Set>)                        \
+    X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)                        \
+    X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
+
+#define VLR_BULK_NETLIB_BASE_2(X)                                                \
+    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+
+#define VLR_BULK_UI_RESOURCE(X)                                                  \
+    X(0x465200, F_465200, method, 4, body::F_465200<Set>)                        \
+    X(0x465220, F_465220, method, 12, body::F_465220<Set>)                       \
+    X(0x465290, F_465290, method, 4, body::F_465290<Set>)                        \
+    X(0x465750, F_465750, method, 4, body::F_465750<Set>)                        \
+    X(0x465770, F_465770, method, 4, body::F_465770<Set>)                        \
+    X(0x465790, F_465790, method, 0, body::F_465790<Set>)
+
+#define VLR_BULK_NETLIB_BASE_3(X)                                                \
+    X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
+
+#define VLR_BULK_WIDGETS(X)                                                      \
+    X(0x48E4D0, F_48e4d0, method, 0, body::F_48e4d0<Set>)                        \
+    X(0x48E510, F_48e510, method, 8, body::F_48e510<Set>)                        \
+    X(0x48E570, F_48e570, method, 4, body::F_48e570<Set>)                        \
+    X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
+    X(0x48EE70, F_48ee70, method, 4, body::F_48ee70<Set>)                        \
+    X(0x48EF70, F_48ef70, method, 4, body::F_48ef70<Set>)                        \
+    X(0x48F2D0, F_48f2d0, method, 4, body::F_48f2d0<Set>)                        \
+    X(0x48F4D0, F_48f4d0, method, 0, body::F_48f4d0<Set>)                        \
+    X(0x48F5D0, F_48f5d0, method, 4, body::F_48f5d0<Set>)
+
+#define VLR_BULK_SESSION_NOTICES_1(X)                                            \
+    X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x48F980, F_48f980, method, 16, body::F_48f980<Set>)                       \
+    X(0x48F990, F_48f990, method, 8, body::F_48f990<Set>)                        \
+    X(0x48FA00, F_48fa00, plain, 20, body::F_48fa00<Set>)                        \
+    X(0x48FC70, F_48fc70, plain, 4, body::F_48fc70<Set>)                         \
+    X(0x48FFF0, F_48fff0, method, 0, body::F_48fff0<Set>)
+
+#define VLR_BULK_PLAYER_LIST(X)                                                  \
+    X(0x491E70, F_491e70, method, 28, body::F_491e70<Set>)                       \
+    X(0x491F80, F_491f80, method, 20, body::F_491f80<Set>)                       \
+    X(0x491FE0, F_491fe0, method, 8, body::F_491fe0<Set>)                        \
+    X(0x4920D0, F_4920d0, method, 0, body::F_4920d0<Set>)                        \
+    X(0x4920E0, F_4920e0, method, 4, body::F_4920e0<Set>)                        \
+    X(0x492280, F_492280, method, 12, body::F_492280<Set>)                       \
+    X(0x492410, F_492410, method, 24, body::F_492410<Set>)                       \
+    X(0x492520, F_492520, method, 8, body::F_492520<Set>)
+
+#define VLR_BULK_SESSION_NOTICES_2(X)                                            \
+    X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
+
+#define VLR_BULK_RECORD_MANAGER(X)                                               \
+    X(0x493C10, F_493c10, plain, 24, body::F_493c10<Set>)                        \
+    X(0x493DD0, F_493dd0, plain, 0, body::F_493dd0<Set>)                         \
+    X(0x493DE0, F_493de0, method, 16, body::F_493de0<Set>)                       \
+    X(0x493E50, F_493e50, method, 0, body::F_493e50<Set>)                        \
+    X(0x494010, F_494010, method, 4, body::F_494010<Set>)                        \
+    X(0x494030, F_494030, plain, 4, body::F_494030<Set>)                         \
+    X(0x494040, F_494040, plain, 0, body::F_494040<Set>)                         \
+    X(0x4940B0, F_4940b0, method, 0, body::F_4940b0<Set>)
+
+#define VLR_BULK_SESSION_NOTICES_3(X)                                            \
+    X(0x49E4D0, F_49e4d0, plain, 0, body::F_49e4d0<Set>)
+
+#define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
+    X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
+
+#define VLR_BULK_SCROLL_LABEL_1(X)                                               \
+    X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
+
+#define VLR_BULK_NETLIB_BASE_4(X)                                                \
     X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \
     X(0x523180, F_523180, plain, 0, body::set_hook<Set, body::kFreeHook>)        \
     X(0x523190, F_523190, plain, 0, body::set_hook<Set, body::kReallocHook>)     \
@@ -49,11 +135,42 @@
     X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)                        \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)                       \
     X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)                        \
-    X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)                        \
+    X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
+
+#define VLR_BULK_SCROLL_LABEL_2(X)                                               \
+    X(0x570AC0, F_570ac0, method, 0, body::F_570ac0<Set>)
+
+#define VLR_BULK_NETLIB_BASE_5(X)                                                \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
+// The families as wholes, for their files.
+#define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X)
+#define VLR_BULK_NETLIB_BASE(X)                                                                      \
+    VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) \
+        VLR_BULK_NETLIB_BASE_5(X)
+#define VLR_BULK_SESSION_NOTICES(X) \
+    VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
+#define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
+
 // Every routine of the set, in address order.
-#define VLR_BULK_ROUTINES(X) VLR_BULK_NETLIB_BASE(X)
+#define VLR_BULK_ROUTINES(X)                                                                          \
+    VLR_BULK_OBJECT_RUNTIME_1(X) \
+    VLR_BULK_NETLIB_BASE_1(X) \
+    VLR_BULK_OBJECT_RUNTIME_2(X) \
+    VLR_BULK_NETLIB_BASE_2(X) \
+    VLR_BULK_UI_RESOURCE(X) \
+    VLR_BULK_NETLIB_BASE_3(X) \
+    VLR_BULK_WIDGETS(X) \
+    VLR_BULK_SESSION_NOTICES_1(X) \
+    VLR_BULK_PLAYER_LIST(X) \
+    VLR_BULK_SESSION_NOTICES_2(X) \
+    VLR_BULK_RECORD_MANAGER(X) \
+    VLR_BULK_SESSION_NOTICES_3(X) \
+    VLR_BULK_OBJECT_RUNTIME_3(X) \
+    VLR_BULK_SCROLL_LABEL_1(X) \
+    VLR_BULK_NETLIB_BASE_4(X) \
+    VLR_BULK_SCROLL_LABEL_2(X) \
+    VLR_BULK_NETLIB_BASE_5(X)
 
 // The second list: game routines outside the set that only native code
 // answers and that remove their own stack arguments, read registers beyond
@@ -64,8 +181,12 @@
 //
 //   P(address, bytes removed, registers read, result shape)
 #define VLR_BULK_NATIVE_POPS(P)                                                  \
+    P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */    \
+    P(0x4459F0, 4, none, eax) /* object runtime, open the message box */       \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
-    P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */
+    P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */       \
+    P(0x58165D, 16, none, eax) /* array iterator with an element routine */   \
+    P(0x5816BD, 20, none, eax) /* array constructor with element routines */
 
 // Routines whose address only the installed image gives: slot 0, the
 // destroy slot, of the vtables of race event kinds 2 and 22, which no

@@ -1,0 +1,376 @@
+// The player list of the licence profile screens: the searches, one entry,
+// the arrays, the display entries, the selection and the box answer.
+#include <string>
+
+#include "frontend_fixture.h"
+
+namespace velora::test {
+namespace {
+
+constexpr std::uint32_t kList = 0x830D48, kReceived = 0x989330, kCount = 0x98A5F0, kSessionPointer = 0x7D68AC;
+constexpr std::uint32_t kGame = 0x98A650, kLobby = 0x988DC8, kSlotTable = 0x7DCBE0, kSlotCount = 0x7DD130;
+constexpr std::uint32_t kPlayers = 0x0B000000, kEmpty = 0x6255D5;
+constexpr std::uint32_t kSessionList = 0x454800, kById = 0x453E70, kEventClear = 0x48F8E0, kKind5 = 0x434CD0,
+                        kAnswer = 0x434C60;
+constexpr std::uint32_t kRecvArray = kList + 18584, kPlayerArray = kList + 18984, kInfoArray = kList + 19384,
+                        kKeys = kList + 19784, kListed = kList + 21384;
+
+std::uint32_t player(std::uint32_t i) { return kPlayers + 2160 * i; }
+std::uint32_t info(std::uint32_t p, std::uint32_t j) { return p + 32 + 136 * j; }
+std::uint32_t received(std::uint32_t k) { return kReceived + 48 * k; }
+std::uint32_t display(std::uint32_t k) { return kList + 184 + 184 * k; }
+
+class PlayerListTest : public FrontendTest {
+protected:
+    // What the session list answers: information records and their players.
+    std::vector<std::uint32_t> listed_infos, listed_players;
+
+    void SetUp() override {
+        f.block(0x830D40, 0x5400);
+        f.block(0x7D68A0, 16);
+        f.block(0x988D00, 0x1B00);
+        f.block(kSlotTable, 0x560);
+        f.block(0x659930, 0x20);
+        f.block(kPlayers, 0x4000);
+        f.stand_in(kSessionList, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            for (std::size_t i = 0; i < listed_infos.size(); ++i) {
+                x.put32(c.args[0] + 4 * static_cast<std::uint32_t>(i), listed_infos[i]);
+                x.put32(c.args[1] + 4 * static_cast<std::uint32_t>(i), listed_players[i]);
+            }
+            return static_cast<std::uint32_t>(listed_infos.size());
+        });
+        f.stand_in(kById, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            for (std::uint32_t i = 0; i < 4; ++i)
+                if (x.u16(player(i)) == (c.args[0] & 0xFFFF)) return player(i);
+            return 0u;
+        });
+        f.stand_in(kEventClear, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, 0);
+            x.put32(c.ecx + 4, 0);
+            x.put32(c.ecx + 8, 0xFFFFFFFF);
+            return c.eax;
+        });
+        f.stand_in(kKind5, 0);
+        f.stand_in(kAnswer, 0);
+    }
+    // A received entry with an identity pair and a name.
+    void receive(std::uint32_t k, std::uint32_t id1, std::uint32_t id2, std::uint32_t first = 0) {
+        f.put32(received(k), first);
+        f.put32(received(k) + 16, id1);
+        f.put32(received(k) + 20, id2);
+        f.put32(received(k) + 24, id1 + 1);
+        f.put32(received(k) + 28, id2 + 1);
+    }
+    // An information record with an identity pair and its flag byte.
+    void identify(std::uint32_t s, std::uint32_t id1, std::uint32_t id2, std::uint8_t flag = 0) {
+        f.put32(s + 24, id1);
+        f.put32(s + 28, id2);
+        f.put32(s + 32, id1 + 1);
+        f.put32(s + 36, id2 + 1);
+        f.put8(s + 43, flag);
+    }
+    // The game session, open, with players 0 to n - 1; player 1 is its own.
+    void game_session(std::uint32_t n) {
+        f.put32(kSessionPointer, kGame);
+        f.put8(kGame + 5, 1);
+        f.put32(kGame + 20, n);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            f.put32(kGame + 24 + 4 * i, player(i));
+            f.put32(player(i) + 8, 3);
+        }
+        f.put32(kGame + 88, player(1));
+    }
+};
+
+TEST_F(PlayerListTest, ReceivedEntrySearchAndCount) {
+    receive(0, 5, 6);
+    receive(1, 7, 8);
+    receive(2, 7, 8);
+    const std::uint32_t out = kPlayers + 0x3F00;
+    const struct {
+        std::uint32_t count, id1, id2, found;
+    } cases[] = {{3, 7, 8, received(1)}, {3, 5, 6, received(0)}, {3, 5, 8, 0}, {1, 7, 8, 0},
+                 {0, 5, 6, 0},           {0xFFFFFFFF, 5, 6, 0}};
+    for (const auto& c : cases) {
+        f.put32(kCount, c.count);
+        f.put32(out, 0xDDDDDDDD);
+        const auto r = f.run(0x491F80, kList, {c.id1, c.id2, 0, 0, out});
+        EXPECT_EQ(f.u32(out), c.found) << c.count << " " << c.id1 << "," << c.id2;
+        EXPECT_EQ(r.removed, 20u);
+        const auto n = f.run(0x4920D0, 0, {});
+        EXPECT_EQ(n.eax, c.count);
+        EXPECT_EQ(n.removed, 0u);
+    }
+    EXPECT_TRUE(f.calls.empty());
+}
+
+TEST_F(PlayerListTest, SessionPlayerSearch) {
+    game_session(3);
+    f.put32(player(0) + 8, 7);  // out of play
+    identify(info(player(0), 0), 1, 1);
+    f.put32(player(0) + 24, 1);
+    identify(info(player(1), 0), 2, 2);  // the own player
+    f.put32(player(1) + 24, 1);
+    identify(info(player(2), 0), 3, 3);
+    identify(info(player(2), 1), 4, 4);
+    f.put32(player(2) + 24, 2);
+    identify(kSlotTable + 136, 5, 5);
+    f.put32(kSlotCount, 2);
+    const std::uint32_t out = kPlayers + 0x3F00;
+    const struct {
+        std::uint32_t session, id, player, info;
+    } cases[] = {{kGame, 4, player(2), info(player(2), 1)}, {kGame, 3, player(2), info(player(2), 0)},
+                 {kGame, 1, 0, 0},                          {kGame, 2, 0, 0},
+                 {kGame, 5, 0, kSlotTable + 136},           {kGame, 9, 0, 0},
+                 {kLobby, 4, 0, 0},                         {0, 5, 0, 0}};
+    for (const auto& c : cases) {
+        f.put32(kSessionPointer, c.session);
+        f.put32(out, 0xDDDDDDDD);
+        f.put32(out + 4, 0xDDDDDDDD);
+        const auto r = f.run(0x492410, kList, {c.id, c.id, 0, 0, out, out + 4});
+        EXPECT_EQ(f.u32(out), c.player) << c.session << " " << c.id;
+        EXPECT_EQ(f.u32(out + 4), c.info) << c.session << " " << c.id;
+        EXPECT_EQ(r.removed, 24u);
+    }
+    // A closed game session finds nothing either.
+    f.put32(kSessionPointer, kGame);
+    f.put8(kGame + 5, 0);
+    f.run(0x492410, kList, {3, 3, 0, 0, out, out + 4});
+    EXPECT_EQ(f.u32(out + 4), 0u);
+}
+
+TEST_F(PlayerListTest, OneEntryFromItsSources) {
+    const std::uint32_t entry = kPlayers + 0x3000, t = received(4), r = player(2), s = info(player(2), 0);
+    f.put32(t, 1);
+    f.put8(s + 43, 0x9C);
+    const struct {
+        std::uint32_t t, r, s, text;
+        std::uint8_t flags[7];  // +40 to +46
+    } cases[] = {
+        {t, r, s, t + 32, {1, 0, 1, 0, 1, 0, 0x9C}}, {t, 0, s, t + 32, {1, 0, 0, 1, 1, 0, 0}},
+        {0, 0, s, s, {0, 0, 0, 1, 0, 0, 0x9C}},      {0, r, 0, kEmpty, {0, 0, 1, 0, 0, 0, 0}},
+        {0, 0, 0, kEmpty, {0, 0, 0, 0, 0, 0, 0}},    {received(5), 0, 0, received(5) + 32, {1, 0, 0, 0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        for (std::uint32_t o = 0; o < 184; ++o) f.put8(entry + o, 0xEE);
+        const auto res = f.run(0x491E70, entry, {c.t, c.r, c.s, 11, 12, 13, 14});
+        EXPECT_EQ(res.removed, 28u);
+        EXPECT_EQ(f.u32(entry), c.t);
+        EXPECT_EQ(f.u32(entry + 4), c.r);
+        EXPECT_EQ(f.u32(entry + 8), c.s);
+        EXPECT_EQ(f.u32(entry + 12), c.text);
+        for (std::uint32_t w = 0; w < 4; ++w) EXPECT_EQ(f.u32(entry + 16 + 4 * w), 11 + w);
+        for (std::uint32_t b = 0; b < 7; ++b) EXPECT_EQ(f.u8(entry + 40 + b), c.flags[b]) << c.t << " +" << 40 + b;
+        for (std::uint32_t b = 47; b < 56; ++b) EXPECT_EQ(f.u8(entry + b), 0);
+        EXPECT_EQ(f.u32(entry + 32), 0xEEEEEEEEu);
+        EXPECT_EQ(f.u8(entry + 56), 0xEE);
+    }
+    EXPECT_TRUE(f.calls.empty());  // the no-answer method is a routine of the set
+}
+
+TEST_F(PlayerListTest, ArraysFromReceivedEntriesAndFromTheSessionList) {
+    for (std::uint32_t k = 0; k < 3; ++k) receive(k, 100 + k, 200 + k);
+    f.put32(kCount, 3);
+    f.put32(kListed, 77);
+    auto r = f.run(0x492520, kList, {0xFF01, 9});
+    EXPECT_EQ(r.eax, 3u);
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(f.u32(kListed), 77u);
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(f.u32(kRecvArray + 4 * k), received(k));
+        EXPECT_EQ(f.u32(kKeys + 16 * k), 100 + k);
+        EXPECT_EQ(f.u32(kKeys + 16 * k + 12), 201 + k);
+        EXPECT_EQ(f.u32(kPlayerArray + 4 * k), 0u);  // no open game session
+        EXPECT_EQ(f.u32(kInfoArray + 4 * k), 0u);
+    }
+    EXPECT_TRUE(f.calls.empty());
+
+    // From the session list: the second record has a received entry.
+    f.put32(kSessionPointer, kLobby);
+    identify(info(player(0), 0), 50, 60);
+    identify(kSlotTable, 101, 201);
+    listed_infos = {info(player(0), 0), kSlotTable};
+    listed_players = {player(0), 0};
+    for (std::uint32_t kind : {0u, 1u}) {
+        f.calls.clear();
+        r = f.run(0x492520, kList, {0, kind});
+        EXPECT_EQ(r.eax, 0u);
+        expect_log({{kSessionList, kLobby, {kInfoArray, kPlayerArray, kind == 0 ? 3u : 4u, 0}}});
+        EXPECT_EQ(f.u32(kListed), 2u);
+        EXPECT_EQ(f.u32(kRecvArray), 0u);
+        EXPECT_EQ(f.u32(kRecvArray + 4), received(1));
+        EXPECT_EQ(f.u32(kKeys), 50u);
+        EXPECT_EQ(f.u32(kKeys + 16 + 8), 102u);
+    }
+    // Without a session nothing is listed.
+    f.calls.clear();
+    f.put32(kSessionPointer, 0);
+    f.run(0x492520, kList, {0, 1});
+    EXPECT_EQ(f.u32(kListed), 0u);
+    expect_log({});
+}
+
+TEST_F(PlayerListTest, DisplayEntries) {
+    // Mode 2 with exactly 100 received entries fills every display entry.
+    for (std::uint32_t k = 0; k < 100; ++k) {
+        receive(k, 1000 + k, 1);
+        f.put32(kRecvArray + 4 * k, received(k));
+        f.put32(kKeys + 16 * k, 1000 + k);
+    }
+    f.put32(kCount, 100);
+    auto r = f.run(0x4920E0, kList, {2});
+    EXPECT_EQ(r.removed, 4u);
+    for (std::uint32_t k = 0; k < 100; ++k) {
+        ASSERT_EQ(f.u32(display(k)), received(k)) << k;
+        ASSERT_EQ(f.u32(display(k) + 12), received(k) + 32) << k;
+        ASSERT_EQ(f.u32(display(k) + 16), 1000 + k) << k;
+    }
+    EXPECT_TRUE(f.calls.empty());
+
+    // Without a session, mode 1 empties entry 0 and stops.
+    f.put8(display(0) + 44, 1);
+    r = f.run(0x4920E0, kList, {1});
+    EXPECT_EQ(f.u32(display(0) + 12), kEmpty);
+    EXPECT_EQ(f.u8(display(0) + 40), 1);  // not among the bytes cleared
+    for (std::uint32_t b = 41; b < 56; ++b) EXPECT_EQ(f.u8(display(0) + b), 0);
+    EXPECT_EQ(f.u32(display(0)), received(0));
+    EXPECT_EQ(f.u32(display(1) + 12), received(1) + 32);
+
+    // Mode 0 with a session: one player with a received entry, one without.
+    f.put32(kCount, 2);
+    receive(0, 70, 71);
+    f.put32(kSessionPointer, kLobby);
+    identify(info(player(0), 0), 70, 71, 0x41);
+    identify(info(player(2), 0), 90, 91, 0x42);
+    listed_infos = {info(player(0), 0), info(player(2), 0)};
+    listed_players = {player(0), player(2)};
+    r = f.run(0x4920E0, kList, {0});
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0].args[2], 3u);
+    EXPECT_EQ(f.calls[0].args[3], 0u);
+    EXPECT_EQ(f.u32(display(0)), received(0));
+    EXPECT_EQ(f.u32(display(0) + 12), received(0) + 32);  // the received entry's name wins
+    EXPECT_EQ(f.u8(display(0) + 46), 0x41);
+    EXPECT_EQ(f.u32(display(1)), 0u);
+    EXPECT_EQ(f.u32(display(1) + 12), info(player(2), 0));
+    EXPECT_EQ(f.u8(display(1) + 46), 0x42);
+    EXPECT_EQ(f.u32(display(2) + 12), kEmpty);
+    EXPECT_EQ(f.u32(display(2)), received(2));  // the entry just past the last keeps its words
+    EXPECT_EQ(f.u32(display(3) + 12), received(3) + 32);
+}
+
+TEST_F(PlayerListTest, Selection) {
+    // Received-entry mode copies display entry l of received entry l.
+    receive(0, 5, 6);
+    receive(1, 7, 8);
+    f.put32(kCount, 2);
+    f.put32(kKeys + 16 * 3, 7);
+    f.put32(kKeys + 16 * 3 + 4, 8);
+    for (std::uint32_t o = 0; o < 184; o += 4) f.put32(display(1) + o, 0x51000000 + o);
+    auto r = f.run(0x492280, kList, {3, 0, 2});
+    EXPECT_EQ(r.removed, 12u);
+    for (std::uint32_t o = 0; o < 184; o += 4) ASSERT_EQ(f.u32(kList + o), 0x51000000 + o) << o;
+    // No match: the selection stays.
+    f.put32(kKeys + 16 * 3 + 4, 9);
+    f.put32(kList, 0xAB);
+    f.run(0x492280, kList, {3, 0, 2});
+    EXPECT_EQ(f.u32(kList), 0xABu);
+
+    // Session-list mode: the listed record with the key's pair.
+    f.put32(kSessionPointer, kLobby);
+    identify(info(player(0), 0), 7, 8, 0x17);
+    identify(info(player(3), 0), 7, 9);
+    listed_infos = {info(player(3), 0), info(player(0), 0)};
+    listed_players = {player(3), player(0)};
+    f.put32(kKeys + 16 * 3 + 4, 8);
+    f.calls.clear();
+    r = f.run(0x492280, kList, {3, 1, 1});
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0].address, kSessionList);
+    EXPECT_EQ(f.calls[0].ecx, kLobby);
+    EXPECT_EQ(f.calls[0].args[1], f.calls[0].args[0] + 64);  // two lists of 16 words on the stack
+    EXPECT_EQ(f.calls[0].args[2], 4u);
+    EXPECT_EQ(f.calls[0].args[3], 0u);
+    EXPECT_EQ(f.u32(kList), received(1));
+    EXPECT_EQ(f.u32(kList + 4), player(0));
+    EXPECT_EQ(f.u32(kList + 8), info(player(0), 0));
+    EXPECT_EQ(f.u32(kList + 12), received(1) + 32);
+    EXPECT_EQ(f.u8(kList + 46), 0x17);
+    // Without a session it does nothing.
+    f.put32(kSessionPointer, 0);
+    f.put32(kList, 0xCD);
+    f.calls.clear();
+    f.run(0x492280, kList, {3, 1, 1});
+    EXPECT_EQ(f.u32(kList), 0xCDu);
+    expect_log({});
+}
+
+TEST_F(PlayerListTest, BoxAnswers) {
+    game_session(3);
+    const std::uint32_t s = info(player(2), 0), t = received(6);
+    identify(s, 0x111, 0x222);
+    receive(6, 0x333, 0x444);
+    f.put32(kList + 8, s);
+    f.put32(kList, t);
+    const struct {
+        std::uint32_t answer;
+        std::vector<Logged> log;
+        std::uint32_t kind, low, high;  // kind 0: no request posted
+    } cases[] = {
+        {1, {{kEventClear, 0x988F44, {}}}, 1, 0x111, 0x222},
+        {4, {{kEventClear, 0x988F44, {}}}, 2, 0x333, 0x444},
+        {2, {{kKind5, 0x988F40, {}}}, 0, 0, 0},
+        {8, {{kAnswer, 0x988F40, {1}}}, 0, 0, 0},
+        {9, {{kAnswer, 0x988F40, {0}}}, 0, 0, 0},
+        {10, {{kAnswer, 0x988F40, {2}}}, 0, 0, 0},
+        {3, {}, 0, 0, 0},
+        {5, {}, 0, 0, 0},
+        {6, {}, 0, 0, 0},
+        {7, {}, 0, 0, 0},
+        {11, {}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        f.calls.clear();
+        for (std::uint32_t a : {0x98A5F8u, 0x98A5FCu, 0x98A610u, 0x98A61Cu, 0x988F44u}) f.put32(a, 0x5A5A5A5A);
+        f.put8(0x98A60D, 0x5A);
+        const auto r = f.run(0x491FE0, kList, {c.answer, 0});
+        EXPECT_EQ(r.removed, 8u);
+        expect_log(c.log);
+        if (c.kind != 0) {
+            EXPECT_EQ(f.u32(0x98A5F8), c.low);
+            EXPECT_EQ(f.u32(0x98A5FC), c.high);
+            EXPECT_EQ(f.u32(0x98A610), c.kind);
+            EXPECT_EQ(f.u8(0x98A60D), 0);
+            EXPECT_EQ(f.u32(0x98A61C), 0u);
+            EXPECT_EQ(f.u32(0x988F44), 1u);
+            EXPECT_EQ(f.u32(0x988F48), 0u);
+            EXPECT_EQ(f.u32(0x988F4C), 0xFFFFFFFFu);
+        } else {
+            EXPECT_EQ(f.u32(0x98A610), 0x5A5A5A5Au);
+        }
+    }
+}
+
+TEST_F(PlayerListTest, AnswerZeroMarksTheRoomsSelectedPlayerAsLeaving) {
+    game_session(3);
+    for (std::uint32_t i = 0; i < 3; ++i) f.put32(player(i), 0xFFFF0000 | (40 + i));
+    f.put32(0x659940, 2);
+    for (std::uint32_t reason : {0u, 0x107u}) {
+        f.calls.clear();
+        f.put8(player(2) + 620, 0);
+        f.put8(player(2) + 621, 0xEE);
+        f.run(0x491FE0, kList, {0, reason});
+        expect_log({{kById, kGame, {42}}});
+        EXPECT_EQ(f.u8(player(2) + 620), 1);
+        EXPECT_EQ(f.u8(player(2) + 621), reason & 0xFF);
+    }
+    // Without a session: nothing.
+    f.put32(kSessionPointer, 0);
+    f.calls.clear();
+    f.run(0x491FE0, kList, {0, 3});
+    expect_log({});
+}
+
+}  // namespace
+}  // namespace velora::test

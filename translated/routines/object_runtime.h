@@ -1,0 +1,190 @@
+// The object runtime's screen stack reset, the kind of its top screen, the
+// release of the embedded-slot record's UI resources, and the small flag
+// routines of the staged loader.
+#pragma once
+
+#include "bridge/translation_kit.h"
+
+namespace vlrx86::body {
+
+using kit::Ctx;
+
+using kit::Tail;
+
+namespace runtime {
+// Object runtime record fields.
+inline constexpr u32 kStateCode = 0x004, kRootSelector = 0x008, kKindTable = 0x00C, kFlags = 0x20C,
+                     kHistoryDepth = 0x220, kHistoryA = 0x221, kHistoryB = 0x241, kStack = 0x284,
+                     kStackDepth = 0x484, kOverlay = 0x488, kOverlayOpen = 0x48C, kSlots = 0x51C,
+                     kLayout = 0xCE8, kLayoutValid = 0xCF0, kLayoutSpare = 0xCF1;
+inline constexpr u32 kHistoryTop = 31;
+inline constexpr u32 kKindCopy = 0x7B15E0;
+inline constexpr u32 kNoScreen = 83;
+
+// Routines of the native runtime.
+inline constexpr u32 kSlotsPop = 0x4464F0, kSlotsPush = 0x446FC0, kRelease = 0x441200, kLatch = 0x441130,
+                     kCreate = 0x443EB0, kRefreshKinds = 0x442E70, kScreenKind = 0x564C90, kLayoutOf = 0x4432B0,
+                     kHeaderOpen = 0x4447D0;
+inline constexpr u32 kArrayDestroy = 0x58165D, kUiReset = 0x465250;
+
+// Screen object slots.
+inline constexpr u32 kDestroy = 0, kInit = 1, kSuspend = 4;
+
+// A screen slot that leaves its (absent) arguments alone.
+template <class S>
+u32 screen_slot(Ctx<S>& k, u32 screen, u32 slot) {
+    k.c.ecx = screen;
+    return k.indirect(k.r32(k.r32(screen) + 4 * slot), false);
+}
+
+// The stack word of level `depth` - 1 (the top one at the stack depth), in
+// the guest's 32-bit arithmetic.
+inline u32 stack_entry(u32 self, u32 depth) { return self + kStack - 4 + 4 * depth; }
+
+template <class S>
+i32 history_depth(Ctx<S>& k, u32 self) {
+    return static_cast<std::int8_t>(k.r8(self + kHistoryDepth));
+}
+
+template <class S>
+void set_history(Ctx<S>& k, u32 self, u32 value) {
+    const i32 level = history_depth(k, self);
+    k.w8(self + kHistoryA + level, value);
+    k.w8(self + kHistoryB + level, value);
+}
+
+// Creates a screen of a kind and stacks it, 0 when none was made; its level
+// takes `value` in both history bytes.
+template <class S>
+void stack_new_screen(Ctx<S>& k, u32 self, u32 kind, u32 value) {
+    k.c.ecx = self;
+    // The native runtime's calls below leave their argument words to the
+    // caller in this set's pops table.
+    const u32 screen = k.external(kCreate, kind);
+    const u32 depth = k.r32(self + kStackDepth);
+    k.w32(stack_entry(self, depth + 1), screen);
+    k.w32(self + kStackDepth, depth + 1);
+    set_history(k, self, value);
+}
+}  // namespace runtime
+
+// 0x4176D0: clears the runtime flag byte.
+template <class S>
+void F_4176d0(Ctx<S>& k) {
+    k.w8(0x95AF3C, 0);
+}
+
+// 0x417F80: clears the runtime word.
+template <class S>
+void F_417f80(Ctx<S>& k) {
+    k.w32(0x8A8CC4, 0);
+}
+
+// 0x440DA0: resets the embedded-slot record's four UI resources through the
+// game's array iterator.
+template <class S>
+u32 F_440da0(Ctx<S>& k, u32 self) {
+    return k.external_pops(runtime::kArrayDestroy, self + 0x40C, 160u, 4u, runtime::kUiReset);
+}
+
+// 0x442EF0: the kind of the top screen, or 83 for an empty (or negative)
+// stack; the kind comes from the screen's own query, entered as a jump.
+template <class S>
+Tail F_442ef0(Ctx<S>& k, u32 self) {
+    using namespace runtime;
+    const i32 depth = static_cast<i32>(k.r32(self + kStackDepth));
+    if (depth <= 0) return k.done(kNoScreen);
+    k.c.ecx = k.r32(stack_entry(self, static_cast<u32>(depth)));
+    return k.jump_to(kScreenKind);
+}
+
+// 0x444B20: back to the root screens. Every stacked screen is suspended and
+// destroyed (a level of history and of embedded slots popped with each),
+// the first overlay closed when asked, the root screens created again, and
+// the top one opened or the kind table refreshed; then one more history
+// level is pushed while there is room.
+template <class S>
+void F_444b20(Ctx<S>& k, u32 self, u8 no_extra_root, u8 refresh, u8 close_overlay) {
+    using namespace runtime;
+    const i32 depth = static_cast<i32>(k.r32(self + kStackDepth));
+    for (i32 n = 0; n < depth; ++n) {
+        const u32 at = k.r32(self + kStackDepth);
+        const u32 top = k.r32(stack_entry(self, at));
+        if (top != 0) {
+            screen_slot(k, top, kSuspend);
+            k.virtual_call(top, kDestroy, 1u);
+            const i32 level = history_depth(k, self);
+            if (level > 0) {
+                k.w8(self + kHistoryA + level, 0);
+                k.w8(self + kHistoryB + level, 0);
+                k.w8(self + kHistoryDepth, static_cast<u32>(level - 1));
+                k.c.ecx = self + kSlots;
+                k.external(kSlotsPop);
+            }
+        }
+        k.w32(self + kStackDepth, at - 1);
+    }
+
+    if (close_overlay != 0 && k.r8(self + kOverlayOpen) != 0) {
+        const u32 overlay = k.r32(self + kOverlay);
+        if (overlay != 0) {
+            k.c.ecx = self;
+            k.external(kRelease, overlay);
+            k.w32(self + kOverlay, 0);
+        }
+        k.w8(self + kOverlayOpen, 0);
+        k.c.ecx = self;
+        k.external(kLatch);
+    }
+
+    stack_new_screen(k, self, 0, 0);
+    stack_new_screen(k, self, 1, 1);
+    stack_new_screen(k, self, 6, 1);
+    k.w32(self + kStateCode, 1);
+    k.w32(self + kFlags, (k.r32(self + kFlags) & ~0x1Cu) | 4u);
+    if (no_extra_root == 0) stack_new_screen(k, self, k.r32(self + kRootSelector) == 0 ? 8 : 7, 1);
+
+    if (refresh != 0) {
+        k.c.ecx = self;
+        k.external(kRefreshKinds);
+        for (u32 i = 0; i < 128; ++i) k.w32(kKindCopy + 4 * i, k.r32(self + kKindTable + 4 * i));
+    } else {
+        const u32 at = k.r32(self + kStackDepth);
+        const u32 top = k.r32(stack_entry(self, at));
+        // A last root screen that was not made leaves 0 on top: there is no
+        // screen whose layout could be opened (the game would call through
+        // the vtable of guest object 0).
+        if (top != 0) {
+            screen_slot(k, top, kInit);
+            k.c.ecx = top;
+            const u32 kind = k.external(kScreenKind);
+            k.c.ecx = self;
+            const u32 layout = k.external(kLayoutOf, kind);
+            k.w32(self + kLayout, layout);
+            k.w8(self + kLayoutValid, layout != 0xFFFFFFFFu ? 1 : 0);
+            k.w8(self + kLayoutSpare, 0);
+            k.c.ecx = self;
+            k.external(kHeaderOpen, kind);
+        }
+    }
+
+    const i32 level = history_depth(k, self);
+    if (level < static_cast<i32>(kHistoryTop)) {
+        k.w8(self + kHistoryDepth, static_cast<u32>(level + 1));
+        k.w8(self + kHistoryA + level + 1, k.r8(self + kHistoryA + level));
+        k.w8(self + kHistoryB + level + 1, k.r8(self + kHistoryB + level));
+        k.c.ecx = self + kSlots;
+        k.external(kSlotsPush);
+    }
+}
+
+// 0x4AFEA0: stores the loader flag byte; EAX = the old byte, CL = the new.
+template <class S>
+u32 F_4afea0(Ctx<S>& k, u32 value) {
+    const u8 old = k.r8(0x842198);
+    k.w8(0x842198, value & 0xFF);
+    k.c.ecx = (k.c.ecx & 0xFFFFFF00u) | (value & 0xFF);
+    return old;
+}
+
+}  // namespace vlrx86::body

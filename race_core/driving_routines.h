@@ -36,7 +36,7 @@ std::uint32_t get_race_flag0_44fe70(std::uint32_t w);
 
 // The last step of 0x44DC50 (the stage value of the race area): a when the
 // flag is set, else b. The routine's one body is the race area's
-// `course_value_44dc50`, which is not built yet.
+// `course_value_44dc50` (race/race_area_values.h), which takes this step.
 std::uint32_t course_stage_unique_44dc50(bool flag, std::uint32_t a, std::uint32_t b);
 
 // Setters.

@@ -1111,10 +1111,10 @@ void ignore_report(void*, std::uint32_t, std::uint32_t, P) {}
 }  // namespace
 
 // Mode 13 run by the mode control over the registered neighbours and the
-// real start-owned calls: with the scene owner not built yet, the start
-// gets through the loading asset and the voice set and then waits in step 5
-// for a scene-owner step that never completes, asking it once a tick.
-TEST(StartModeOverTheRuntime, WaitsInStepFiveForTheSceneOwner) {
+// real start-owned calls: the start gets through the loading asset and the
+// voice set and then waits in step 5 for the scene owner, whose first step
+// stops at the first service the installation cannot answer.
+TEST(StartModeOverTheRuntime, WaitsInStepFiveNamingTheFirstMissingService) {
     velora::driving::service_hole_reset_for_tests();
     auto c = std::make_unique<NativeRuntimeContext>();
     c->mode_table[13] = {0, 0x49DB20, 0x49DD40, 0x499D80};
@@ -1146,4 +1146,12 @@ TEST(StartModeOverTheRuntime, WaitsInStepFiveForTheSceneOwner) {
     EXPECT_EQ(s.owned.scene_owner_calls, 3u);
     EXPECT_EQ(s.owned.scene_owner_completed, 0u);
     EXPECT_EQ(s.fail_count, 3u);
+    // The scene owner ran from 5 through its loader requests of scene 61:
+    // the installation holds no loader asset 43 of group 8, so the request
+    // (0x42DEB0) is the first missing service, the step waits at 62 and the
+    // start names it in every pass after.
+    EXPECT_EQ(s.first_missing_service, 0x42DEB0u);
+    EXPECT_EQ(s.next_service, 0x42DEB0u);
+    EXPECT_EQ(s.stage_word, 62u);
+    EXPECT_EQ(s.fault_text, "retail resource 43/8 unavailable");
 }

@@ -100,6 +100,27 @@ TEST(RaceManagerTime, PreviousStageSecondsUseTheCheckedConversion) {
     EXPECT_EQ(race_previous_stage_seconds(r.state), 71344968);
 }
 
+// The sub-tick fraction: d1 (second offset now) over d0 - d1 (d0 the first
+// offset a tick before), limited to -2..2; a NaN stays NaN.
+TEST(RaceManagerTime, SubTickFraction) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        float first, second, want;
+    } cases[] = {{4.0f, -4.0f, -0.5f}, {3.0f, 1.0f, 0.5f}, {1.0f, 1.0f, 2.0f}, {1.0f, 0.999f, 2.0f},
+                 {-1.0f, -1.0f, -2.0f}, {0.0f, 0.0f, nan}, {nan, 1.0f, nan}};
+    for (const auto& c : cases) {
+        Race r;
+        r.svc.offsets = {c.first, c.second};
+        r.player().put32(w::kCourseLength, 9);
+        const float g = race_sector_progress_4506b0(r.svc, r.player());
+        if (std::isnan(c.want))
+            EXPECT_TRUE(std::isnan(g)) << c.first << " " << c.second;
+        else
+            EXPECT_EQ(g, c.want) << c.first << " " << c.second;
+        EXPECT_EQ(r.svc.log, (Log{"4A4440(9)", "4A4440(9)"}));
+    }
+}
+
 TEST(RaceManagerStageLevel, LooksUpCachesAndRefusesMissingRecords) {
     Race r;
     EXPECT_EQ(race_stage_level_44c940(r.world, 4), 2);

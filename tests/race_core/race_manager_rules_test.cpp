@@ -720,6 +720,15 @@ TEST(RaceManagerScript, ThreeStagesWithTheirCalls) {
         race_manager_control_4515b0(r.state, r.world, r.svc);
         p.data[w::kStageFlags] = 0;
         EXPECT_EQ(p.u32(w::kStageKey), next);
+        // The first clear: the new key, the chain of stage ends, the
+        // extension, and sector 3 of level 0 timed in the same tick.
+        if (next == 1)
+            EXPECT_EQ(r.svc.log,
+                      (Log{"456D60", "55A930", "44BDD0", "45A2B0(0)", "4957F0", "4B00D0", "48B310", "495490",
+                           "4957F0", "4B00D0", "476760(8)", "4B00D0", "476760(9)", "4B00D0", "476760(A)", "4B00D0",
+                           "476760(B)", "43F860", "456D60", "46C500", "48B1A0", "43F960", "456D60", "4F2B20(0)",
+                           "49B2D0", "49B2D0", "47EC00", "4F0E40", "4F2DF0", "44DC50(1)", "48B310", "48B310",
+                           "4A4440(0)", "4A4440(0)", "48B310", "48B310"}));
         EXPECT_EQ(r.geti(kStageKeys + 4 * static_cast<std::uint32_t>(race_stage_level_44c940(r.world, next))),
                   static_cast<std::int32_t>(next));
         // the extension follows the clear in the same tick

@@ -3,6 +3,8 @@
 // runtime/race_records.h). Declarations; the race subsystems fill them in.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "bridge/bytes.h"
@@ -20,8 +22,13 @@ struct NativeRuntimeContext;
 // The game's per-tick input routine (0x453BB0).
 void race_input_update_453bb0(NativeRuntimeContext& context, const PcInputDevice& device, bool idle);
 
-// The game control globals of the race core (not built yet).
-struct PcGameControlGlobals;
+// The game-control block: {u8 flag, u8 state byte, 2 bytes, u32 state word}.
+struct PcGameControlGlobals {
+    std::uint8_t flag = 0;
+    std::uint8_t state_byte = 0;
+    std::array<std::uint8_t, 2> pad{};
+    std::uint32_t state_word = 0;
+};
 
 // Stores the game-state byte (0x43F9E0). The object runtime reaches it only
 // as a global call of 0x43F9E0 through its caller's services.
@@ -49,6 +56,19 @@ bool race_player_car_control_4a8330(NativeRuntimeContext& context, driving::PcMa
 // services.
 bool racer_setup_47cf40(RacerSetupState& state, RacerSetupServices& services, std::uint32_t record,
                         bool use_player_values);
+
+// The layout of the game clock task's 36-byte record (guest 0x84210C): +0
+// zero, accumulated ticks, tick rate, pending rate (-1 for none), whole
+// ticks of this frame, two further floats, +28 and +32 zero.
+struct RaceGameClock {
+    static constexpr std::size_t kBytes = 36;
+    static constexpr std::size_t kAccumulated = 4;  // f32
+    static constexpr std::size_t kRate = 8;         // f32
+    static constexpr std::size_t kPending = 12;     // f32
+    static constexpr std::size_t kWhole = 16;       // i32
+    static constexpr std::size_t kFloat20 = 20;     // f32
+    static constexpr std::size_t kFloat24 = 24;     // f32
+};
 
 // The race camera override's start (0x4866D0), the game clock task
 // (0x4AF420 init, 0x4AF4A0 one frame; the 36-byte record mirrored at guest

@@ -61,18 +61,6 @@ bool racer_setup_47cf40(RacerSetupState&, RacerSetupServices& services, std::uin
     return false;
 }
 
-void race_camera_override_init_4866d0(RaceCameraOverride&) {
-    service_hole("race_camera_override_init_4866d0", "native rewrite");
-}
-void race_clock_init_4af420(driving::Bytes) { service_hole("race_clock_init_4af420", "native rewrite"); }
-void race_clock_control_4af4a0(driving::Bytes) { service_hole("race_clock_control_4af4a0", "native rewrite"); }
-void race_frame_counter_init_49ace0(driving::Bytes) {
-    service_hole("race_frame_counter_init_49ace0", "native rewrite");
-}
-void race_frame_counter_control_49acf0(driving::Bytes) {
-    service_hole("race_frame_counter_control_49acf0", "native rewrite");
-}
-
 void mission_manager_init_495b90(MissionManagerState&) {
     service_hole("mission_manager_init_495b90", "native rewrite");
 }

@@ -14,12 +14,6 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-// 0x49BA80: never completes, so the race start waits at its scene step.
-std::uint32_t scene_owner_49ba80(std::uint32_t&, const SceneOwnerInputs&, const SceneOwnerCalls&) {
-    service_hole("scene_owner_49ba80", "native rewrite");
-    return 0;
-}
-
 bool native_race_requests_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
                                std::size_t, std::uint32_t& result) {
     result = 0;

@@ -10,13 +10,6 @@
 
 namespace velora::platform {
 
-void race_input_update_453bb0(NativeRuntimeContext&, const PcInputDevice&, bool) {
-    driving::service_hole("race_input_update_453bb0", "native rewrite");
-}
-
-void set_game_state_byte_43f9e0(PcGameControlGlobals&, unsigned char) {
-    driving::service_hole("set_game_state_byte_43f9e0", "native rewrite");
-}
 
 bool native_race_end_mode_active(std::uint32_t mode) {
     return (mode >= 1 && mode <= 5) || (mode >= 7 && mode <= 12) || (mode >= 19 && mode <= 31) ||
@@ -40,9 +33,6 @@ void native_rob_chr_load_488b80(NativeRuntimeContext&) {
 #include "runtime/race_services.h"
 
 namespace velora::platform {
-
-// The race manager is not built: the race is never over.
-std::uint32_t race_over_state_450240(const NativeRaceManager&) { return 0; }
 
 unsigned native_race_manager_call(NativeRuntimeContext&, std::uint32_t, const std::uint32_t*, unsigned long,
                                   std::uint32_t& out, bool) {
@@ -68,11 +58,6 @@ void native_race_end_set_word(NativeRuntimeContext& context, std::uint32_t routi
 #include "race/race_sound.h"
 
 namespace velora::platform {
-
-// The race manager is not built: its race-over state is not kept.
-void race_set_over_state_450230(NativeRaceManager&, std::uint32_t) {
-    driving::service_hole("race_set_over_state_450230", "native rewrite");
-}
 
 // Until the race area maps its own blocks, its map holds the context's.
 PcRaceMemory& native_race_area_memory(NativeRuntimeContext& context) {

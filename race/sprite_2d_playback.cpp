@@ -19,6 +19,7 @@
 #include <exception>
 
 #include "bridge/bytes.h"
+#include "bridge/checked_convert.h"
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
 #include "d3d9/pc_d3d9_device.h"
@@ -93,10 +94,7 @@ void wf(Ctx& ctx, std::uint32_t a, float v) { w32(ctx, a, std::bit_cast<std::uin
 
 // Truncation toward zero of an x87 value; NaN and values outside the
 // 32-bit range give the integer indefinite.
-std::int32_t truncate(X87 v) {
-    if (!(v.value > -2147483649.0 && v.value < 2147483648.0)) return static_cast<std::int32_t>(0x80000000u);
-    return static_cast<std::int32_t>(v.value);
-}
+std::int32_t truncate(X87 v) { return driving::truncate_or(v.value); }
 
 void multiply(PcMatrixStack& stack, Matrix m) { driving::pc_matrix_multiply_current(stack, Bytes(m.data(), 64)); }
 

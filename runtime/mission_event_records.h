@@ -44,10 +44,22 @@ struct MissionManagerState {
     std::array<std::uint8_t, 160> banner_object{};
 };
 
-// The race camera override's record; its active word (+24) gates the
-// race-end camera event.
+// The race camera override's record, the mirror of the game's 48 bytes at
+// guest 0x82E7C0; its active word (+24) gates the race-end camera event.
+// The player car reads +12, +20, +24 and +44; the start leaves +40 alone.
 struct RaceCameraOverride {
-    static constexpr std::size_t kActive = 24;
+    static constexpr std::size_t kWord0 = 0;      // i32
+    static constexpr std::size_t kHalf4 = 4;      // i16
+    static constexpr std::size_t kWord8 = 8;      // i32
+    static constexpr std::size_t kHalf12 = 12;    // i16
+    static constexpr std::size_t kWord16 = 16;    // i32
+    static constexpr std::size_t kByte20 = 20;    // u8
+    static constexpr std::size_t kActive = 24;    // i32
+    static constexpr std::size_t kHalf28 = 28;    // i16
+    static constexpr std::size_t kLimit32 = 32;   // f32
+    static constexpr std::size_t kWord36 = 36;    // i32
+    static constexpr std::size_t kWord40 = 40;    // i32
+    static constexpr std::size_t kWord44 = 44;    // i32
     std::array<std::uint8_t, 48> bytes{};
 };
 

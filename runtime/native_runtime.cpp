@@ -306,8 +306,18 @@ void input_step(NativeRuntimeContext& c, NativeInputServices& input) {
             idle = record.u32(0x1D0) == 0;
         }
     }
-    if (native_module_entry(e.race_input_update_453bb0, "race_input_update_453bb0"))
+    if (!native_module_entry(e.race_input_update_453bb0, "race_input_update_453bb0")) return;
+    // A bad option or layout byte raises out of the mapping; the tick keeps
+    // what was written before it and the text is printed once per text.
+    try {
         e.race_input_update_453bb0(c, s.device, idle);
+    } catch (const std::exception& error) {
+        static std::string reported;
+        if (reported != error.what()) {
+            reported = error.what();
+            std::fprintf(stderr, "[input] 453BB0: %s\n", reported.c_str());
+        }
+    }
 }
 
 }  // namespace

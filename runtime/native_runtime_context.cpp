@@ -14,7 +14,6 @@ NativeRuntimeContext::NativeRuntimeContext() {
     for (int i = 0; i < 4; ++i) robots.robots.blocks[i].assign(robot_blocks[i], 0);
     robots.ghosts.blocks[0].assign(13496, 0);
     robots.ghosts.blocks[1].assign(52, 0);
-    race.sound.buffer.assign(99728, 0);
 
     effects.selected = 0xFFFFFFFF;
     effects.enabled = 1;
@@ -76,7 +75,7 @@ std::array<NativeRuntimeGuestBlock, kNativeRuntimeGuestBlockCount> native_runtim
         block(0x7D33C0, g6.course.depth, 6),
         block(0x7D33C4, g6.course.record_count, 6),
         block(0x7D33D8, g6.course.inline_record, 6),
-        block(0x7D3650, g9.manager.block_7d3650, 9),
+        block(0x7D3650, g9.manager.state.bytes, 9),
         block(0x7D6764, g9.g_7d6764, 9),
         block(0x7DD138, g9.g_7dd138, 9),
         block(0x7DE418, g9.car_world.car_block_7de418, 9),

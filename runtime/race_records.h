@@ -8,6 +8,7 @@
 #include <functional>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,23 +16,93 @@
 
 namespace velora::platform {
 
-// The race manager; its first 944 bytes are the game's race-manager block at
-// guest 0x7D3650.
-struct NativeRaceManager {
-    std::array<std::uint8_t, 944> block_7d3650{};
+// The race manager's state: the host mirror of the game's 944-byte block at
+// guest 0x7D3650. Its accessors take guest addresses and refuse anything
+// outside the block, naming it; the rules index it by level, sector and
+// rank, and an index the game would let run on stays inside these bytes or
+// is refused here.
+struct RaceManagerState {
+    static constexpr std::uint32_t kBase = 0x7D3650;
+    static constexpr std::uint32_t kBytes = 944;
+    std::array<std::uint8_t, kBytes> bytes{};
+
+    std::uint32_t u32(std::uint32_t address) const {
+        const std::uint32_t at = checked(address, 4, "race manager read outside 7D3650..7D39FF");
+        return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    }
+    void put32(std::uint32_t address, std::uint32_t value) {
+        const std::uint32_t at = checked(address, 4, "race manager write outside 7D3650..7D39FF");
+        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+    std::uint8_t u8(std::uint32_t address) const {
+        return bytes[checked(address, 1, "race manager read outside 7D3650..7D39FF")];
+    }
+    void put8(std::uint32_t address, std::uint8_t value) {
+        bytes[checked(address, 1, "race manager write outside 7D3650..7D39FF")] = value;
+    }
+
+private:
+    static std::uint32_t checked(std::uint32_t address, std::uint32_t width, const char* text) {
+        const std::uint32_t at = address - kBase;  // below the base wraps far above it
+        if (at > kBytes - width) throw std::out_of_range(text);
+        return at;
+    }
 };
 
-// The game's car world; its first member is the 8,192-byte car block that
-// the game keeps at guest 0x7DE418.
+// The race manager: its state (guest 0x7D3650) and the other cars' works,
+// 23 x 4,336 bytes that the race area maps at guest 0x7815A0.
+struct NativeRaceManager {
+    static constexpr std::size_t kCarWorkBytes = 4336;
+    static constexpr std::size_t kCarWorks = 23;
+    RaceManagerState state;
+    std::vector<std::uint8_t> car_works = std::vector<std::uint8_t>(kCarWorks * kCarWorkBytes);
+};
+
+// The race input's records, which the player car reads its controls from:
+// the switch bits with their edges, and the analog values (steering
+// -127..127, pedals 0..255, four raw axes) with last tick's and the pedal
+// edges.
+struct PcInputSwitchRecord {
+    std::uint32_t current = 0;
+    std::uint32_t previous = 0;
+    std::uint32_t pressed = 0;
+    std::uint32_t released = 0;
+};
+
+struct PcInputAnalog {
+    struct Values {
+        std::int32_t steer = 0;
+        std::uint32_t accel = 0;
+        std::uint32_t brake = 0;
+        std::int32_t axes[4] = {};
+    };
+    Values current;
+    Values previous;
+    std::uint32_t accel_edge = 0;
+    std::uint32_t brake_edge = 0;
+};
+static_assert(sizeof(PcInputAnalog) == 64);
+
+struct RaceInputState {
+    PcInputSwitchRecord switches;
+    PcInputAnalog analog;
+    float digital_steer = 0.0f;          // -1..1
+    std::uint32_t joystick_config = 0;   // the game's 0x7D6880
+    std::int8_t steering_option = 0;     // copy of the option byte 0x7C24CB
+};
+
+// The game's car world: the race input state, then the 8,192-byte car block
+// that the game keeps at guest 0x7DE418.
 struct RaceCarWorld {
+    RaceInputState input;
     std::array<std::uint8_t, 8192> car_block_7de418{};
     std::string name;
     std::map<std::uint32_t, std::uint32_t> cars;
 };
 
-// The race sound's state, with its work buffer (99,728 bytes once built).
+// The race sound's state.
 struct NativeRaceSound {
-    std::vector<std::uint8_t> buffer;
     // Installed by the host: whether its audio output is open; plays a
     // sound command (true when the id, the low 11 bits, is at most 576 and
     // its effect buffer holds samples; false when the host cannot pump its

@@ -110,8 +110,13 @@ float pc_lane_ratio_4506b0(Bytes car, const PcRoadInfoResult& now, const PcRoadI
     if (car.data == nullptr) Bytes::null_view();
     const V3 p = vec(car, kPosition);
     const V3 q = vec(car, kPreviousPosition);
-    const float a = -pc_road_side_offsets_4a4440(now, {p.x, p.y, p.z}).second;
-    const float b = pc_road_side_offsets_4a4440(before, {q.x, q.y, q.z}).first;
+    return pc_crossing_ratio_4506b0(pc_road_side_offsets_4a4440(now, {p.x, p.y, p.z}).second,
+                                    pc_road_side_offsets_4a4440(before, {q.x, q.y, q.z}).first);
+}
+
+float pc_crossing_ratio_4506b0(float now_second, float before_first) {
+    const float a = -now_second;
+    const float b = before_first;
     const float r = -(a / (a + b));
     if (r < -2.0f) return -2.0f;
     if (r > 2.0f) return 2.0f;
@@ -124,38 +129,6 @@ float pc_lane_ratio_4506b0(Bytes car, PcRoadInfoContext& context) {
     const PcRoadInfoResult now = fetch(car, kPlace, lane, now_record, context);
     const PcRoadInfoResult before = fetch(car, kPreviousPlace, lane, before_record, context);
     return pc_lane_ratio_4506b0(car, now, before);
-}
-
-std::uint64_t pc_time_split_449b30(unsigned frames, float fraction) {
-    const double t = (static_cast<double>(frames) + static_cast<double>(fraction)) * 0.016611294820904732;
-    const float ts = static_cast<float>(t);
-    std::uint32_t s = static_cast<std::uint32_t>(truncate_or(t, 0));
-    float ms = (ts - static_cast<float>(static_cast<std::uint16_t>(s))) * 1000.0f;
-    if (ms < 0.0f) {
-        ms += 1000.0f;
-        s -= 1;
-    }
-    // The 64-bit truncation's indefinite for NaN or out of range.
-    const std::uint64_t m = (ms >= -9223372036854775808.0f && ms < 9223372036854775808.0f)
-                                ? static_cast<std::uint64_t>(static_cast<std::int64_t>(ms))
-                                : 0x8000000000000000ull;
-    std::uint16_t field;
-    if (static_cast<std::uint16_t>(m) >= 1000) {
-        field = static_cast<std::uint16_t>(m - 1000);
-        s += 1;
-    } else {
-        field = static_cast<std::uint16_t>(m);
-    }
-    const std::uint32_t s16 = static_cast<std::uint16_t>(s);
-    const std::uint64_t hours = s16 / 3600;
-    const std::uint64_t minutes = (s16 / 60) % 60;
-    const std::uint64_t seconds = s16 - (s16 / 60) * 60;
-    return hours | minutes << 16 | seconds << 32 | static_cast<std::uint64_t>(field) << 48;
-}
-
-unsigned pc_time_join_449c10(unsigned short hours, unsigned short minutes, unsigned short seconds,
-                             unsigned short milliseconds) {
-    return ((static_cast<unsigned>(hours) * 60u + minutes) * 60u + seconds) * 1000u + milliseconds;
 }
 
 unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,

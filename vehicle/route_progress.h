@@ -13,6 +13,7 @@
 
 #include "bridge/bytes.h"
 #include "bridge/course_probe.h"
+#include "bridge/time_split.h"
 #include "vehicle/road_info.h"
 
 namespace velora::driving {
@@ -39,13 +40,10 @@ float pc_route_state4_457770(Bytes car, unsigned char slot, Bytes records, PcRoa
 std::pair<float, float> pc_road_side_offsets_4a4440(const PcRoadInfoResult& road, CourseProbe point);
 
 float pc_lane_ratio_4506b0(Bytes car, const PcRoadInfoResult& now, const PcRoadInfoResult& before);
+// The ratio itself, from the second offset of the car's place now and the
+// first offset of its place a tick before; limited to -2..2, NaN kept.
+float pc_crossing_ratio_4506b0(float now_second, float before_first);
 float pc_lane_ratio_4506b0(Bytes car, PcRoadInfoContext& context);
-
-// Packed time: hours in bits 0..15, minutes 16..31, seconds 32..47,
-// milliseconds 48..63.
-std::uint64_t pc_time_split_449b30(unsigned frames, float fraction);
-unsigned pc_time_join_449c10(unsigned short hours, unsigned short minutes, unsigned short seconds,
-                             unsigned short milliseconds);
 
 unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,
                                    const PcRoadInfoResult& now, const PcRoadInfoResult& before);

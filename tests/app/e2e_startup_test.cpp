@@ -121,8 +121,8 @@ TEST(EndToEnd, WithTheTextsButNoMenuSoundsTheFrontendStopsAtTheMenuAudio) {
 
 // With the texts and both menu sound banks the frontend opens and the game
 // loop runs until something ends it; without an autoplay script nothing
-// does, so the test stops the run once the loop has reported the game's
-// input routine (0x453BB0), which has no native rewrite.
+// does, so the test stops the run once the loop has reported the network
+// tick of its frame (0x454670), which has no native rewrite.
 TEST(EndToEnd, WithTextsAndMenuSoundsTheFrontendOpensAndTheGameLoopRuns) {
     SyntheticGame game;
     game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
@@ -135,7 +135,9 @@ TEST(EndToEnd, WithTextsAndMenuSoundsTheFrontendOpensAndTheGameLoopRuns) {
          "SDL_AUDIODRIVER=dummy"},
         {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 20000);
     EXPECT_TRUE(r.timed_out) << r.output;
-    EXPECT_NE(r.output.find("[service] hole: race_input_update_453bb0"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[service] hole: native_network_tick_454670"), std::string::npos) << r.output;
+    // The race input runs natively every tick.
+    EXPECT_EQ(r.output.find("[service] hole: race_input_update_453bb0"), std::string::npos) << r.output;
     // No start-up step failed: the failure entry is written before any exit.
     EXPECT_FALSE(std::filesystem::exists(game.home.path() + "/SaveGame/VeloraMac.log") &&
                  slurp(game.home.path() + "/SaveGame/VeloraMac.log").find("verdict=FAIL") != std::string::npos);

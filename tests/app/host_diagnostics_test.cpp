@@ -5,6 +5,8 @@
 
 #include "app/profile.h"
 #include "race/race_area_manager.h"
+#include "race/race_core.h"
+#include "runtime/race_services.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
@@ -251,13 +253,14 @@ TEST_F(Diagnostics, RaceGoalSetsTheStateOnceOrInEveryRace) {
     struct Case {
         const char* value;
         unsigned sets;  // over two races of 700 frames
+        std::uint32_t state;
     };
-    for (const Case c : {Case{"600", 1}, Case{"600:2:every", 2}}) {
+    for (const Case c : {Case{"600", 1, 1}, Case{"600:3:every", 2, 3}}) {
         SCOPED_TRACE(c.value);
         diagnostics = HostDiagnostics{};
         settings = settings_of({{"VLR_HOST_GOAL", c.value}});
         context->mode.current = 16;
-        driving::service_hole_reset_for_tests();
+        platform::race_set_over_state_450230(context->race.manager, 0);
         std::string out;
         for (int race = 0; race < 2; ++race) {
             for (std::uint32_t f = 0; f < 700; ++f) {
@@ -268,7 +271,8 @@ TEST_F(Diagnostics, RaceGoalSetsTheStateOnceOrInEveryRace) {
             }
         }
         EXPECT_EQ(occurrences(out, "host: race goal state set\n"), c.sets);
-        EXPECT_EQ(driving::service_hole_count("race_set_over_state_450230", "native rewrite"), c.sets);
+        // The race manager holds the state the goal set.
+        EXPECT_EQ(platform::race_over_state_450240(context->race.manager), c.state);
     }
 }
 

@@ -33,22 +33,26 @@ TEST_F(MissionEvents, EachEventRoutineIsClaimedAndCountedOthersAreNot) {
         std::uint32_t routine;
         const char* runs;  // the neighbour it hands the call to
         std::uint32_t NativeMissionEventCounters::*counter;
+        bool built;  // false: the neighbour is a stand-in that reports itself
     };
     const Row rows[] = {
-        {0x4866D0, "race_camera_override_init_4866d0", nullptr},
-        {0x4964C0, "mission_manager_init_495b90", &NativeMissionEventCounters::inits},
-        {0x4964D0, "mission_manager_destroy_4964d0", &NativeMissionEventCounters::destroys},
-        {0x4970E0, "native_race_hud_mission_control", &NativeMissionEventCounters::controls},
-        {0x49ACE0, "race_frame_counter_init_49ace0", nullptr},
-        {0x49ACF0, "race_frame_counter_control_49acf0", &NativeMissionEventCounters::frame_counter_controls},
-        {0x4AF420, "race_clock_init_4af420", nullptr},
-        {0x4AF4A0, "race_clock_control_4af4a0", &NativeMissionEventCounters::clock_controls},
+        {0x4866D0, "race_camera_override_init_4866d0", nullptr, true},
+        {0x4964C0, "mission_manager_init_495b90", &NativeMissionEventCounters::inits, false},
+        {0x4964D0, "mission_manager_destroy_4964d0", &NativeMissionEventCounters::destroys, false},
+        {0x4970E0, "native_race_hud_mission_control", &NativeMissionEventCounters::controls, false},
+        {0x49ACE0, "race_frame_counter_init_49ace0", nullptr, true},
+        {0x49ACF0, "race_frame_counter_control_49acf0", &NativeMissionEventCounters::frame_counter_controls, true},
+        {0x4AF420, "race_clock_init_4af420", nullptr, true},
+        {0x4AF4A0, "race_clock_control_4af4a0", &NativeMissionEventCounters::clock_controls, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.runs);
         context = std::make_unique<NativeRuntimeContext>();
         EXPECT_TRUE(native_mission_event_invoke(*context, row.routine));
-        EXPECT_GE(service_hole_count(row.runs, "native rewrite"), 1u);
+        if (row.built)
+            EXPECT_EQ(service_hole_count(row.runs, "native rewrite"), 0u);
+        else
+            EXPECT_GE(service_hole_count(row.runs, "native rewrite"), 1u);
         if (row.counter != nullptr) EXPECT_EQ(m().counters.*row.counter, 1u);
     }
     for (std::uint32_t other : {0u, 0x4970E1u, 0x48B900u, 0x49F4E0u}) EXPECT_FALSE(native_mission_event_invoke(*context, other));

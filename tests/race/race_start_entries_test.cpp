@@ -95,13 +95,6 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
         std::string answer;
     };
     const std::vector<Row> rows = {
-        {"scene_owner_49ba80",
-         [&](NativeRuntimeContext&) {
-             std::uint32_t stage = 5;
-             const std::uint32_t r = e.scene_owner_49ba80(stage, SceneOwnerInputs{}, SceneOwnerCalls{});
-             return std::to_string(r) + " stage " + std::to_string(stage);
-         },
-         "0 stage 5"},
         {"native_race_requests_call",
          [&](NativeRuntimeContext& c) {
              const std::uint32_t args[1] = {0xFFFFFFFF};

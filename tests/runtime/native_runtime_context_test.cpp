@@ -39,7 +39,7 @@ TEST(NativeRuntimeContext, FreshContextDefaults) {
     EXPECT_EQ(c->frontend.random_seed, 1u);
     EXPECT_EQ(c->input.pad.pov, 0xFFFFFFFFu);
     EXPECT_EQ(c->race.robots.heap.bases, (std::array<std::uint32_t, 4>{0x70000000, 0x71000000, 0x72000000, 0x73900000}));
-    EXPECT_EQ(c->race.sound.buffer.size(), 99728u);
+    EXPECT_EQ(c->race.manager.car_works.size(), 99728u);
     for (const auto& r : c->frontend.rankings) EXPECT_EQ(r.buffer.size(), 163740u);
     EXPECT_EQ(c->frontend.car_select.buffer.size(), 10492u);
     EXPECT_EQ(c->frontend.sprites.get(1343)->colour, 0xFFFFFFFFu);
@@ -120,7 +120,7 @@ TEST(NativeRuntimeContext, MappedBlocksAreTheContextMembers) {
     memory.put8(0x83036C, 255);
     EXPECT_EQ(c->race.g_83036c[0], 255);
     memory.put32(0x7D3650, 0xAABBCCDD);
-    EXPECT_EQ(c->race.manager.block_7d3650[0], 0xDD);
+    EXPECT_EQ(c->race.manager.state.bytes[0], 0xDD);
     memory.put32(0x7DE418 + 8188, 7);
     EXPECT_EQ(c->race.car_world.car_block_7de418[8188], 7);
     memory.put32(0x7C23DC - 4, 0x01020304);

@@ -20,6 +20,8 @@
 
 #include "install/exe_packs.h"
 #include "runtime/mode_control.h"
+#include "runtime/module_entries.h"
+#include "runtime/scene_owner_inputs.h"
 #include "runtime/exe_view.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
@@ -269,6 +271,42 @@ TEST_F(StartMode, AWholeSequenceFromTheEnterToTheRaceRequest) {
     EXPECT_EQ(sprite->end_frame, 119.0f);
     // Every result word a pass begins with is 0.
     EXPECT_EQ(host.arrivals.front(), 0u);
+}
+
+// The scene owner's own step over neighbours that answer every row (the
+// loaders ready, every request accepted): it completes in the pass that
+// reaches step 5, which goes on, and the sequence requests the race.
+std::uint32_t every_row(void*, std::uint32_t x86, std::uint32_t, const std::array<std::uint32_t, 3>&) {
+    return x86 == 0x448980 || x86 == 0x4F21B0 || x86 == 0x42DF90 || x86 == 0x4299A0 ? 1u : 0u;
+}
+
+TEST_F(StartMode, TheSceneOwnerOverNeighboursThatAnswerEveryRowLeavesStepFiveAndRequestsTheRace) {
+    ASSERT_NE(native_module_entries().scene_owner_49ba80, nullptr);
+    c->start.start_flag = 0;
+    c->start.preset = 0;
+    c->frontend.sprites.bind_timing(0x2F, bank_2f());
+    host.answer(0x4557F0, true, 1);
+    host.answer(0x45A920, true, 1);
+    host.answer(0x43FA90, true, 1);
+    unsigned owner_calls = 0;
+    host.forward = [&](std::uint32_t x86, const std::uint32_t*, std::size_t, std::uint32_t& result) {
+        if (x86 == 0x49BA80) {
+            ++owner_calls;
+            const SceneOwnerCalls calls{nullptr, &every_row};
+            result = native_module_entries().scene_owner_49ba80(c->start.stage_word, SceneOwnerInputs{}, calls);
+            return true;
+        }
+        const auto f = host.fixed.find(x86);
+        result = f != host.fixed.end() ? f->second.result : 0;
+        return f == host.fixed.end() || f->second.ok;
+    };
+    native_runtime_request_mode(*c, 13);
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(native_runtime_mode_control(*c, services));
+    EXPECT_EQ(owner_calls, 1u);
+    EXPECT_EQ(c->start.stage_word, 56u);
+    EXPECT_EQ(s().fail_count, 0u);
+    EXPECT_EQ(s().step, 65u);
+    EXPECT_EQ(c->mode.requested, 16u);
 }
 
 // --- The enter -------------------------------------------------------------------
@@ -1111,10 +1149,10 @@ void ignore_report(void*, std::uint32_t, std::uint32_t, P) {}
 }  // namespace
 
 // Mode 13 run by the mode control over the registered neighbours and the
-// real start-owned calls: with the scene owner not built yet, the start
-// gets through the loading asset and the voice set and then waits in step 5
-// for a scene-owner step that never completes, asking it once a tick.
-TEST(StartModeOverTheRuntime, WaitsInStepFiveForTheSceneOwner) {
+// real start-owned calls: the start gets through the loading asset and the
+// voice set and then waits in step 5 for the scene owner, whose first step
+// stops at the first service the installation cannot answer.
+TEST(StartModeOverTheRuntime, WaitsInStepFiveNamingTheFirstMissingService) {
     velora::driving::service_hole_reset_for_tests();
     auto c = std::make_unique<NativeRuntimeContext>();
     c->mode_table[13] = {0, 0x49DB20, 0x49DD40, 0x499D80};
@@ -1146,4 +1184,12 @@ TEST(StartModeOverTheRuntime, WaitsInStepFiveForTheSceneOwner) {
     EXPECT_EQ(s.owned.scene_owner_calls, 3u);
     EXPECT_EQ(s.owned.scene_owner_completed, 0u);
     EXPECT_EQ(s.fail_count, 3u);
+    // The scene owner ran from 5 through its loader requests of scene 61:
+    // the installation holds no loader asset 43 of group 8, so the request
+    // (0x42DEB0) is the first missing service, the step waits at 62 and the
+    // start names it in every pass after.
+    EXPECT_EQ(s.first_missing_service, 0x42DEB0u);
+    EXPECT_EQ(s.next_service, 0x42DEB0u);
+    EXPECT_EQ(s.stage_word, 62u);
+    EXPECT_EQ(s.fault_text, "retail resource 43/8 unavailable");
 }

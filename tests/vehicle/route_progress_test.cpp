@@ -1,6 +1,6 @@
 // Route progress within a road segment, the edge offsets and the crossing
-// ratio of a car, the race-time split and join, and the race time of a car
-// that crossed the line.
+// ratio of a car, and the race time of a car that crossed the line (the
+// time split itself is tested with bridge/time_split.h).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -39,35 +39,6 @@ struct Car {
         view().putf(offset + 8, z);
     }
 };
-
-std::string clock(std::uint64_t packed) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%u:%02u:%02u.%03u", static_cast<unsigned>(packed & 0xFFFF),
-                  static_cast<unsigned>((packed >> 16) & 0xFFFF), static_cast<unsigned>((packed >> 32) & 0xFFFF),
-                  static_cast<unsigned>(packed >> 48));
-    return text;
-}
-
-TEST(RouteTimes, SplitOfFrameCounts) {
-    const struct {
-        unsigned frames;
-        float fraction;
-        const char* want;
-    } cases[] = {
-        {0, 0.0f, "0:00:00.000"},     {1, 0.0f, "0:00:00.016"},     {60, 0.0f, "0:00:00.996"},
-        {602, 0.0f, "0:00:09.999"},   {3612, 0.0f, "0:00:59.999"},  {3613, 0.0f, "0:01:00.016"},
-        {216720, 0.0f, "0:59:59.999"}, {1, -0.5f, "0:00:00.008"},   {0, -1.0f, "18:12:15.983"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(clock(pc_time_split_449b30(c.frames, c.fraction)), c.want) << c.frames;
-}
-
-TEST(RouteTimes, JoinInUnsignedArithmetic) {
-    EXPECT_EQ(pc_time_join_449c10(1, 2, 3, 4), 3723004u);
-    EXPECT_EQ(pc_time_join_449c10(0, 0, 0, 0), 0u);
-    // Beyond 32 bits the sum wraps, as the game's does, without overflow.
-    const std::uint64_t wide = ((65535ull * 60 + 65535) * 60 + 65535) * 1000 + 65535;
-    EXPECT_EQ(pc_time_join_449c10(65535, 65535, 65535, 65535), static_cast<unsigned>(wide));
-}
 
 TEST(RouteProgress, WithinTheSegment) {
     Segment s;

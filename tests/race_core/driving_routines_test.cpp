@@ -1,0 +1,233 @@
+// The small routines of the race core: a table of the selectors and tests,
+// the setters, and the ghost bookkeeping with its slot checks.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "race_core/driving_routines.h"
+#include "tests/support/thrown.h"
+
+namespace velora::test_race_core {
+namespace {
+
+using namespace driving;
+using test_support::thrown;
+
+TEST(DrivingRoutines, SelectorsAndTests) {
+    std::array<std::uint8_t, 66 * 4> table{};
+    const Bytes view(table.data(), table.size());
+    for (std::uint32_t i = 0; i < 66; ++i) view.put32(4 * i, 100 + i);
+    const float speed = 12.5f;
+    const struct Row {
+        const char* name;
+        std::function<std::uint32_t()> fn;
+        std::uint32_t want;
+    } rows[] = {
+        {"44FF10", [] { return platform_flag_bit2_44ff10(4); }, 1},
+        {"44FF10 clear", [] { return platform_flag_bit2_44ff10(0xFB); }, 0},
+        {"4505A0", [&] { return platform_index_value_4505a0(view, 3); }, 103},
+        {"450630", [&] { return platform_pair_value_450630(view, 2, 3); }, 111},
+        {"450750 4 clear", [] { return platform_slot_kind_450750(4, false); }, 1},
+        {"450750 4 set", [] { return platform_slot_kind_450750(4, true); }, 0},
+        {"450750 14 set", [] { return platform_slot_kind_450750(14, true); }, 1},
+        {"48B350 59", [] { return platform_counter_lt_60_48b350(59); }, 1},
+        {"48B350 60", [] { return platform_counter_lt_60_48b350(60); }, 0},
+        {"48B350 negative", [] { return platform_counter_lt_60_48b350(-5); }, 1},
+        {"44BDB0 set", [] { return course_nested_marker_44bdb0(true, 9); }, 9},
+        {"44BDB0 clear", [] { return course_nested_marker_44bdb0(false, 9); }, 0},
+        {"44BE00", [] { return course_stage_limit_44be00(77); }, 77},
+        {"44BE10 set", [] { return course_active_slot_44be10(true, 3); }, 3},
+        {"44BE10 clear", [] { return course_active_slot_44be10(false, 3); }, 15},
+        {"44BE30 17", [] { return course_primary_ready_44be30(17); }, 0},
+        {"44BE30 18", [] { return course_primary_ready_44be30(18); }, 1},
+        {"44BE40 20", [] { return course_secondary_ready_44be40(20); }, 0},
+        {"44BE40 21", [] { return course_secondary_ready_44be40(21); }, 1},
+        {"44BE50 flag b=20", [] { return course_type_gate_44be50(true, 0, 20); }, 1},
+        {"44BE50 flag b=19", [] { return course_type_gate_44be50(true, 99, 19); }, 0},
+        {"44BE50 a=10", [] { return course_type_gate_44be50(false, 10, 0); }, 1},
+        {"44BE50 a=9", [] { return course_type_gate_44be50(false, 9, 20); }, 0},
+        {"44BE80 65", [&] { return course_index_lookup_44be80(view, 65); }, 165},
+        {"44BE80 66", [&] { return course_index_lookup_44be80(view, 66); }, 100},
+        {"44BE80 1000", [&] { return course_index_lookup_44be80(view, 1000); }, 100},
+        {"44BED0", [] { return course_disp_matrix_choice_44bed0(true); }, 1},
+        {"44BEF0", [] { return course_area_matrix_choice_44bef0(false); }, 0},
+        {"44DC50 set", [] { return course_stage_unique_44dc50(true, 5, 6); }, 5},
+        {"44DC50 clear", [] { return course_stage_unique_44dc50(false, 5, 6); }, 6},
+        {"45C440", [] { return get_now_thrill_calc_mode_45c440(7); }, 7},
+        {"45D0E0", [&] { return static_cast<std::uint32_t>(tcm_nos_speed_45d0e0(speed) * 2); }, 25},
+        {"44FDF0", [] { return race_counter_44fdf0(42); }, 42},
+        {"44FE40", [] { return get_timeup_counter_44fe40(43); }, 43},
+        {"44FE70", [] { return get_race_flag0_44fe70(3); }, 1},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.fn(), r.want) << r.name;
+    EXPECT_EQ(thrown<std::out_of_range>([&] { course_index_lookup_44be80(view, -1); }),
+              "negative course lookup index");
+}
+
+TEST(DrivingRoutines, SessionModes) {
+    const struct {
+        std::uint8_t b0, b1;
+        std::uint32_t mode;
+        std::uint32_t four, six;
+    } cases[] = {{1, 1, 4, 1, 0}, {1, 3, 6, 0, 1}, {1, 0, 4, 0, 0}, {2, 1, 4, 0, 0}, {1, 1, 5, 0, 0}};
+    for (const auto& c : cases) {
+        std::array<std::uint8_t, 8> in{c.b0, c.b1};
+        const Bytes b(in.data(), in.size());
+        b.put32(4, c.mode);
+        EXPECT_EQ(session_mode4_4962a0(b), c.four);
+        EXPECT_EQ(session_mode6_4962d0(b), c.six);
+    }
+}
+
+TEST(DrivingRoutines, Setters) {
+    std::uint32_t w = 0xFF;
+    set_race_flag2_44fef0(w, false);
+    EXPECT_EQ(w, 0xFBu);
+    set_race_flag2_44fef0(w, true);
+    set_race_flag0_44fe50(w, false);
+    EXPECT_EQ(w, 0xFEu);
+    set_timeup_counter_44fe30(w, 5);
+    EXPECT_EQ(w, 5u);
+
+    PcGameControlGlobals g;
+    set_game_flag_43f9d0(g, 3);
+    set_game_state_byte_43f9e0(g, 4);
+    set_game_state_dword_43fa10(g, 0x12345678);
+    EXPECT_EQ(game_flag_43f9c0(g), 3);
+    EXPECT_EQ(game_state_byte_43f9f0(g), 4);
+    EXPECT_EQ(game_state_dword_43fa00(g), 0x12345678u);
+    EXPECT_EQ(sizeof(PcGameControlGlobals), 8u);
+
+    std::array<std::uint8_t, 72> block{};
+    game_broadcast_43cc20(Bytes(block.data(), block.size()), 9);
+    for (std::size_t i = 0; i < 18; ++i)
+        EXPECT_EQ(Bytes(block.data(), block.size()).u32(4 * i), i == 15 || i == 17 ? 0u : 9u) << i;
+    EXPECT_THROW(game_broadcast_43cc20(Bytes(block.data(), 64), 1), std::out_of_range);
+
+    PcCourseServiceState s;
+    std::memset(s.cleared, 7, sizeof s.cleared);
+    s.mode = 2;
+    course_clear_service_state_44bf10(s);
+    course_mark_ready_44c080(s);
+    EXPECT_EQ(s.cleared[11], 0);
+    EXPECT_EQ(s.ready, 1u);
+    EXPECT_EQ(course_get_mode_byte_44c090(s), 2);
+    course_set_mode_byte_44c0a0(s, 5);
+    EXPECT_EQ(s.mode, 5);
+
+    std::vector<std::uint8_t> from(120, 0xAA), to(120, 0), short_view(119, 0);
+    course_copy_snapshot_44c0b0(Bytes(to.data(), to.size()), Bytes(from.data(), from.size()));
+    EXPECT_EQ(to, from);
+    EXPECT_THROW(course_copy_snapshot_44c0b0(Bytes(short_view.data(), short_view.size()), Bytes(from.data(), 120)),
+                 std::out_of_range);
+    EXPECT_THROW(course_copy_snapshot_44c0b0(Bytes(to.data(), 120), Bytes(from.data(), 119)), std::out_of_range);
+    EXPECT_EQ(short_view, std::vector<std::uint8_t>(119, 0));
+}
+
+struct Ghost {
+    std::vector<std::uint8_t> car = std::vector<std::uint8_t>(105);
+    std::vector<std::uint8_t> records = std::vector<std::uint8_t>(4052 * 16);
+    std::vector<std::uint8_t> words = std::vector<std::uint8_t>(4 * 16);
+    std::vector<std::uint8_t> entries = std::vector<std::uint8_t>(16 * 16);
+    std::array<std::uint8_t, 32> inputs{};
+    std::array<std::uint8_t, 32> state{};
+    Bytes in() { return Bytes(inputs.data(), inputs.size()); }
+    Bytes st() { return Bytes(state.data(), state.size()); }
+    Bytes slot(std::size_t s) { return Bytes(records.data() + 4052 * s, 4052); }
+    Ghost() {
+        for (std::uint32_t i = 0; i < 16; ++i) {
+            Bytes(words.data(), words.size()).put32(4 * i, 0x100 + i);
+            for (std::uint32_t k = 0; k < 4; ++k) Bytes(entries.data(), entries.size()).put32(16 * i + 4 * k, 0x200 + 16 * i + k);
+        }
+        car[104] = 0x5C;
+        in().put32(4, 16);
+    }
+    void run() {
+        platform_ghost_record_47f780(Bytes(car.data(), car.size()), Bytes(records.data(), records.size()),
+                                     Bytes(words.data(), words.size()), Bytes(entries.data(), entries.size()), in(),
+                                     st());
+    }
+};
+
+TEST(DrivingRoutines, GhostRecordWritesItsSlotAndResetsTheState) {
+    Ghost g;
+    g.in().puti(0, 4);
+    g.in().put32(16, 4);  // bit 2
+    g.in().put32(20, 0xABC);
+    g.st().put32(0, 1);
+    g.st().put32(4, 0x77);
+    g.run();
+    EXPECT_EQ(std::memcmp(g.slot(4).data, "QHOT", 4), 0);
+    EXPECT_EQ(g.slot(4).u32(8), 0xABCu);
+    EXPECT_EQ(g.slot(4).u32(12), 0x77u);
+    EXPECT_EQ(g.slot(4).u32(4), 0x104u);
+    EXPECT_EQ(g.slot(4).u32(20), 0x240u);
+    EXPECT_EQ(g.slot(4).u32(24), 0x241u);
+    EXPECT_EQ(g.slot(4).u32(28), 0x104u);  // slot k takes the array's word
+    EXPECT_EQ(g.slot(4).u32(32), 0x104u);
+    EXPECT_EQ(g.st().u32(0), 1u);
+    EXPECT_EQ(g.st().u32(12), 0xC7C34FFFu);
+    EXPECT_EQ(g.st().u32(20), 0xC7C34FFFu);
+    EXPECT_EQ(g.state[26], 0);  // step 2 ends the routine
+
+    // Bit 0 of +12: slot s's own words, then the common write one slot lower.
+    Ghost h;
+    h.in().puti(0, 3);
+    h.inputs[12] = 1;
+    h.in().put32(28, 0xDEF);
+    h.in().put32(24, 0);
+    h.inputs[26] = 61;
+    h.run();
+    EXPECT_EQ(h.slot(3).data[47], 0x5C);
+    EXPECT_EQ(h.slot(3).u32(16), 0u);  // s is not k
+    EXPECT_EQ(h.slot(2).u32(20), 0x220u);
+    EXPECT_EQ(h.slot(2).u32(28), 0x222u);
+    EXPECT_EQ(h.state[27], 1);
+    EXPECT_EQ(h.state[26], 0);
+
+    // Slot 0 with bit 0: the common write reaches slot -1.
+    Ghost n;
+    n.inputs[12] = 1;
+    EXPECT_EQ(thrown<std::out_of_range>([&] { n.run(); }), "platform ghost record slot");
+    EXPECT_EQ(n.slot(0).data[47], 0x5C);  // writes before the failure stay
+
+    // Not in game mode 16: nothing.
+    Ghost q;
+    q.in().put32(4, 18);
+    q.inputs[12] = 1;
+    q.run();
+    EXPECT_EQ(q.state, (std::array<std::uint8_t, 32>{}));
+}
+
+TEST(DrivingRoutines, GhostRoute) {
+    std::array<std::uint8_t, 24> car{};
+    car[17] = 0x11;
+    car[18] = 0x22;
+    std::array<std::uint8_t, 24> in{}, st{};
+    const Bytes i(in.data(), in.size()), s(st.data(), st.size());
+    i.put32(0, 16);
+    i.put32(4, 7);
+    i.put32(20, 59);
+    platform_ghost_route_4671d0(Bytes(car.data(), car.size()), i, s);
+    EXPECT_EQ(st[14], 1);
+    EXPECT_EQ(st[20], 1);
+    EXPECT_EQ(s.u32(16), 1u);
+    st = {};
+    in[16] = 61;
+    platform_ghost_route_4671d0(Bytes(car.data(), car.size()), i, s);
+    EXPECT_EQ(s.u32(0), 288u);
+    EXPECT_EQ(s.u32(4), 288u);
+    EXPECT_EQ(st[12], 0x11);
+    EXPECT_EQ(st[13], 0x22);
+    // Mode 17: nothing.
+    st = {};
+    i.put32(0, 17);
+    platform_ghost_route_4671d0(Bytes(car.data(), car.size()), i, s);
+    EXPECT_EQ(st, (std::array<std::uint8_t, 24>{}));
+}
+
+}  // namespace
+}  // namespace velora::test_race_core

@@ -39,6 +39,16 @@ inline std::uint8_t truncate_low_byte(double v) {
     return static_cast<std::uint8_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
 }
 
+// x86 0x582194, the runtime's float-to-integer conversion as its callers
+// use it: toward zero through a signed 64-bit integer, of which the low 32
+// bits are the answer. NaN and values outside [-2^63, 2^63) give the 64-bit
+// integer indefinite 0x8000000000000000, whose low half is 0. A single
+// converts exactly, so the one body serves float and x87 callers alike.
+inline std::uint32_t pc_ftol2_582194(double v) {
+    if (!(v >= -9223372036854775808.0 && v < 9223372036854775808.0)) return 0;
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+}
+
 // 16-bit angle arithmetic: sums and differences formed in unsigned 32-bit
 // and cut to 16 bits, so no signed overflow is ever involved.
 inline std::uint16_t angle_add(std::int32_t a, std::int32_t b) {

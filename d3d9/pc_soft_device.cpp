@@ -307,12 +307,14 @@ std::uint32_t PcSoftD3D9Device::create_depth_stencil_surface(std::uint32_t width
 std::uint32_t PcSoftD3D9Device::surface_of(std::uint32_t texture, std::uint32_t face, std::uint32_t level) {
     const Object* t = live(texture);
     if (t == nullptr || t->kind != kTexture || t->format == 0) return 0;
+    // The range first: the key's fields are 8 bits wide, so a face or level
+    // of 256 or more would find another level's or texture's surface.
+    if (face >= t->texture.faces.size() || level >= t->texture.faces[face].size()) return 0;
     const std::uint64_t key = surface_key(texture, face, level);
     if (auto it = surface_cache_.find(key); it != surface_cache_.end()) {
         add_ref(it->second);
         return it->second;
     }
-    if (face >= t->texture.faces.size() || level >= t->texture.faces[face].size()) return 0;
     const PcDdsTexture::Level& lv = t->texture.faces[face][level];
     Object o;
     o.kind = kSurface;

@@ -27,15 +27,17 @@ struct PixelAttributes {
     float fog;
 };
 
-// Attribute sum (p0 a0 + p1 a1 + p2 a2) / s over up to three vertices.
+// Attribute sum (p0 a0 + p1 a1 + p2 a2) / s over up to three vertices. A
+// division, not a product with 1 / s: the two differ in the last bit, and
+// a coordinate on a texel boundary would then fall to the texel before it.
 struct Perspective {
     const soft::Vertex* v[3];
     float p[3];
-    float inv_s;
+    float s;
 
     V4 of(const float* a, const float* b, const float* c) const {
-        return {(p[0] * a[0] + p[1] * b[0] + p[2] * c[0]) * inv_s, (p[0] * a[1] + p[1] * b[1] + p[2] * c[1]) * inv_s,
-                (p[0] * a[2] + p[1] * b[2] + p[2] * c[2]) * inv_s, (p[0] * a[3] + p[1] * b[3] + p[2] * c[3]) * inv_s};
+        return {(p[0] * a[0] + p[1] * b[0] + p[2] * c[0]) / s, (p[0] * a[1] + p[1] * b[1] + p[2] * c[1]) / s,
+                (p[0] * a[2] + p[1] * b[2] + p[2] * c[2]) / s, (p[0] * a[3] + p[1] * b[3] + p[2] * c[3]) / s};
     }
     V4 tex(int set) const { return of(v[0]->tex[set], v[1]->tex[set], v[2]->tex[set]); }
 };
@@ -44,7 +46,7 @@ Perspective perspective(const soft::Vertex* a, const soft::Vertex* b, const soft
                         float rc, float la, float lb, float lc, float& s) {
     Perspective w{{a, b, c}, {la * ra, lb * rb, lc * rc}, 0.0f};
     s = w.p[0] + w.p[1] + w.p[2];
-    w.inv_s = 1.0f / s;
+    w.s = s;
     return w;
 }
 
@@ -239,7 +241,7 @@ void PcSoftD3D9Device::raster(const Vertex* vertices, std::size_t count) {
             const float depth = w.a * t.A.z + w.b * t.B.z + w.c * t.C.z;
             px.diffuse = p.of(va->diffuse, vb->diffuse, vc->diffuse);
             px.specular = p.of(va->specular, vb->specular, vc->specular);
-            px.fog = (p.p[0] * va->fog + p.p[1] * vb->fog + p.p[2] * vc->fog) * p.inv_s;
+            px.fog = (p.p[0] * va->fog + p.p[1] * vb->fog + p.p[2] * vc->fog) / p.s;
             if (sets != 0) {
                 const float fx = static_cast<float>(x);
                 const float fy = static_cast<float>(y);
@@ -279,7 +281,7 @@ void PcSoftD3D9Device::raster_segment(const Vertex& a, const Vertex& b) {
         const Perspective p = perspective(&a, &b, &b, sa.rw, sb.rw, 0.0f, 1.0f - t, t, 0.0f, sum);
         px.diffuse = p.of(a.diffuse, b.diffuse, b.diffuse);
         px.specular = p.of(a.specular, b.specular, b.specular);
-        px.fog = (p.p[0] * a.fog + p.p[1] * b.fog) * p.inv_s;
+        px.fog = (p.p[0] * a.fog + p.p[1] * b.fog) / p.s;
         for (int k = 0; k < 8; ++k)
             if ((sets >> k & 1u) != 0) px.at[k] = px.right[k] = px.below[k] = p.tex(k);
         const float depth = sa.z + t * (sb.z - sa.z);

@@ -364,6 +364,9 @@ void staged_loader_445500(NativeEventFunction36State& s, Bytes object) {
                 s.arena_reset_byte = e.stage12.release_pending;
                 ++e.builds;
                 e.last_class = e.current_class;
+                // The title's screens are built: the host may show the
+                // frontend layer from now on (cleared when mode 32 leaves).
+                if (s.context != nullptr) s.context->session.ready = 1;
             }
             break;
         }

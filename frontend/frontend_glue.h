@@ -68,7 +68,6 @@ void native_state2_owner_action(void* state, unsigned routine, driving::Bytes ob
 unsigned native_state2_runtime_u32(void* state, unsigned routine, unsigned handle);
 unsigned native_state2_network_query(void* state, unsigned routine, unsigned value);
 unsigned native_state2_ui_open(void* state, unsigned routine, driving::Bytes object, unsigned value);
-unsigned native_state2_ui_release(void* state, unsigned routine, unsigned sprite);
 unsigned native_state2_ui_resource_call(void* state, unsigned routine, const unsigned* args, unsigned long count);
 unsigned native_state2_ui_finalize(void* state, unsigned routine, driving::Bytes object);
 void native_state2_ui_invalid(void* state, unsigned routine);

@@ -158,10 +158,9 @@ unsigned rebuild_stack(State& s, Bytes owner, bool keep_top, bool refresh, bool 
     }
     for (std::int32_t level = depth; level > 0; --level) {
         const u32 top = owner.u32(ol::kStack + 4 * static_cast<std::size_t>(level));
-        if (top != 0) {
-            native_frontend_release_441200(&s, top);
-            if (static_cast<std::int8_t>(byte_at(owner, ol::kPairDepth)) > 0) pop_pair(owner);
-        }
+        // The release pops the screen's state-pair level itself: one level
+        // per released screen.
+        if (top != 0) native_frontend_release_441200(&s, top);
         owner.puti(ol::kStackDepth, level - 1);
     }
     if (drop_overlay_up && byte_at(owner, ol::kOverlayUp) != 0) {

@@ -413,7 +413,7 @@ u32 title_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
     Bytes owner = frontend_owner_bytes(s);
     if (slot == 4) {
         if (widgets != nullptr && !widgets->clear()) return 0;
-        TitleOwnerServices services{&s, 0};
+        TitleOwnerServices services = native_title_init_services(s);
         if (!title_owner_init_4d5d00(title, owner.u32(kOwnerPhase), s.event.variant_copy,
                                      Bytes(st.title.owner.data(), st.title.owner.size()), services)) {
             s.event.missing = services.missing != 0 ? services.missing : title_owner_routine::kInit;
@@ -445,7 +445,7 @@ u32 title_slot(State& s, NativeFrontendScreenStore& st, unsigned slot) {
         if (s.context != nullptr && s.context->words.input_config == 1)
             widgets->configuration(s.context, &native_pc_input_config_runner);
     }
-    TitleOwnerServices services{&s, 0};
+    TitleOwnerServices services = native_title_tick_services(s);
     u32 result = 0;
     if (!title_owner_tick_4d8c50(title, services, result)) {
         s.event.missing = services.missing != 0 ? services.missing : title_owner_routine::kTick;
@@ -1124,6 +1124,27 @@ void native_title_pause_flag(NativeEventFunction36State& state) {
     if (state.event.event_pause == nullptr || state.event.pause_flag == nullptr) return;
     driving::set_ev_pause_flag_440930(*state.event.event_pause, driving::PcEventPauseServices{&state, &pause_setter});
     ++native_frontend_screen_store(state).counters.pause_flags;
+}
+
+TitleOwnerServices native_title_init_services(NativeEventFunction36State& state) {
+    TitleOwnerServices services;
+    services.user = &state;
+    services.controller_init = [](void* user) {
+        const Bytes title = title_storage(*as_state(user));
+        if (title.size != 0) title_controller_init_48c5b0(title.sub(title_owner::kWindow, frontend_window::kSize));
+    };
+    if (state.event.event_pause != nullptr && state.event.pause_flag != nullptr)
+        services.pause_flag = [](void* user) { native_title_pause_flag(*as_state(user)); };
+    return services;
+}
+
+TitleOwnerServices native_title_tick_services(NativeEventFunction36State& state) {
+    TitleOwnerServices services;
+    services.user = &state;
+    services.call = [](void* user, u32 routine, unsigned long offset, u32& out) {
+        return title_tick_call(*as_state(user), routine, offset, out);
+    };
+    return services;
 }
 
 std::string native_network_menu_name(const NativeEventFunction36State& state) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "frontend/frontend_network_menus.h"
+#include "frontend/frontend_title_owner.h"
 #include "frontend/frontend_ui_resources.h"
 
 namespace velora::platform {
@@ -24,6 +25,13 @@ bool native_title_call(NativeEventFunction36State& state, std::uint32_t routine,
 // 0x440930) through the pause setter; nothing without the event-pause word
 // and the flag pointer.
 void native_title_pause_flag(NativeEventFunction36State& state);
+
+// The services the title owner's init (0x4D5D00) and tick (0x4D8C50) are
+// given over the state: the init the controller init and, with the
+// event-pause word and the flag pointer, the pause-flag service; the tick
+// the call service above.
+TitleOwnerServices native_title_init_services(NativeEventFunction36State& state);
+TitleOwnerServices native_title_tick_services(NativeEventFunction36State& state);
 
 // The network menus' services over the state, with `ui` as their UI
 // resources: the network ready byte, guest reads and writes, the two name

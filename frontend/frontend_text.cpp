@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "bridge/checked_convert.h"
 #include "bridge/x87.h"
 #include "install/exe_packs.h"
 #include "install/pack_bytes.h"
@@ -21,15 +22,6 @@ const PackFileRule kTextFileRule{12,
                                  "cannot size text table",
                                  "text table file outside bounds",
                                  "text table read mismatch"};
-
-// The low 32 bits of the runtime's conversion toward zero into 64 bits
-// (x86 0x582194): NaN and magnitudes of 2^63 or more give the integer
-// indefinite 0x8000000000000000, whose low half is 0.
-std::int32_t truncate_low32(double v) {
-    if (!(std::fabs(v) < 9223372036854775808.0)) return 0;
-    const auto whole = static_cast<std::int64_t>(std::trunc(v));
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole)));
-}
 
 // The glyph index of `c`, or -1 outside the font.
 std::int64_t glyph_index(const FrontendFont& font, std::uint8_t c) {
@@ -60,6 +52,7 @@ bool FrontendTextTable::parse(const std::uint8_t* data, std::uint64_t size, std:
         std::uint64_t at = offset;
         for (;;) {
             if (size - at < 2) return fail(error, "text table string not ended");
+            if (text.size() >= size) return fail(error, "text table texts too large");
             const std::uint8_t low = data[at];
             if (low == 0 && data[at + 1] == 0) break;
             text.push_back(static_cast<char>(low));
@@ -129,7 +122,7 @@ std::int32_t frontend_char_advance_42c410(const FrontendFont& font, std::uint8_t
         v = driving::X87(w) + driving::X87(spacing);
     }
     v = v * driving::X87(scale);
-    return truncate_low32(v.value);
+    return static_cast<std::int32_t>(driving::pc_ftol2_582194(v.value));
 }
 
 void frontend_text_advance_42c5a0(const FrontendFont& font, const FrontendTextStyle& style,
@@ -137,7 +130,7 @@ void frontend_text_advance_42c5a0(const FrontendFont& font, const FrontendTextSt
     if (c == '\n') {
         cursor.x = cursor.line_x;
         const driving::X87 down = driving::X87(static_cast<std::int32_t>(font.metric_b)) * driving::X87(style.scale_y);
-        cursor.y = static_cast<std::int16_t>(static_cast<std::uint16_t>(cursor.y + truncate_low32(down.value)));
+        cursor.y = static_cast<std::int16_t>(static_cast<std::uint16_t>(cursor.y + driving::pc_ftol2_582194(down.value)));
         return;
     }
     const std::int32_t advance = frontend_char_advance_42c410(font, c, 0, style.scale_x, font.value_a);

@@ -31,7 +31,11 @@ public:
 
     // Replaces the table only when the whole file is sound: an offset table
     // that ends inside the file, every offset even and inside it, every
-    // string ended by a 0 unit inside it. `error` is cleared first.
+    // string ended by a 0 unit inside it, and the kept strings, their 0
+    // bytes included, no more bytes together than the file has. Each entry
+    // keeps its own copy, so entries sharing one long string would otherwise
+    // ask for (entries x length) bytes; distinct strings hold at most half
+    // the file. `error` is cleared first.
     bool parse(const std::uint8_t* data, std::uint64_t size, std::string* error = nullptr);
     bool load(const char* path, std::string* error = nullptr);
 

@@ -33,10 +33,19 @@ inline constexpr std::uint32_t kMenuRecords = 0x4D5E40;
 }  // namespace title_owner_routine
 
 // What the title owner's init and tick are given; `missing` keeps the first
-// routine that could not be served.
+// routine that could not be served. The init gets the controller init and,
+// where the event pause exists, the pause-flag service; the tick gets the
+// call service.
 struct TitleOwnerServices {
     void* user = nullptr;
     std::uint32_t missing = 0;
+    // A routine called on the title owner at `offset`: true when served,
+    // with eax in `out`.
+    bool (*call)(void* user, std::uint32_t routine, unsigned long offset, std::uint32_t& out) = nullptr;
+    // x86 0x48C5B0 on the title owner's controller block.
+    void (*controller_init)(void* user) = nullptr;
+    // x86 0x440930 on the event-pause word through the pause setter.
+    void (*pause_flag)(void* user) = nullptr;
 };
 
 // The title menu's globals as the title widgets take them.

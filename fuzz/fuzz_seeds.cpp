@@ -610,6 +610,10 @@ int main(int argc, char** argv) {
     write(folder, "shared_ui_pack_fuzz", "shared", write_gui_pack(gui(11)));
     write(folder, "frontend_font_pack_fuzz", "fonts", write_font_pack(default_fonts()));
     write(folder, "frontend_text_table_fuzz", "texts", write_text_table({{'O', 'K'}, {}, {0x00E9, 0x3042}}), false);
+    // 65,536 entries naming one string of 196,000 units: 640 KiB, within the
+    // 1 MiB libFuzzer reads of a seed when no -max_len is given, that would
+    // keep 12 GiB of copies.
+    write(folder, "frontend_text_table_fuzz", "shared", write_shared_text_table(65536, 196000), false);
     {
         // A window with a wrapped message and a title longer than its limit.
         std::vector<std::uint8_t> window(velora::platform::frontend_window::kSize, 0);

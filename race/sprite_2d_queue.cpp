@@ -159,7 +159,9 @@ void pc_image_42d300(PcSprite2dState& state, std::uint32_t mode, std::uint32_t i
         const std::int32_t d = static_cast<std::int32_t>(le32(edges + 16));
 
         std::uint32_t handle = 0;
-        const std::uint32_t bank = t >> 16;
+        // A texture word's bank is bits 16 to 22; an entry's own high bits
+        // above them do not move it to another bank.
+        const std::uint32_t bank = (t >> 16) & 0x7F;
         if (bank < kSpriteBankCount && state.banks[bank].state == 2) {
             const std::vector<std::uint32_t>& textures = state.banks[bank].textures;
             if ((t & 0xFFFF) >= textures.size()) throw Fault{0x42D3F9, t};

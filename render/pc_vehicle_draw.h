@@ -93,8 +93,4 @@ void vehicle_ending_model_draw_469ff0(driving::Bytes car, std::int32_t layout, d
 // A car of a race (0x469600).
 void vehicle_race_model_draw_469600(const PcRaceModelDraw& in, driving::PcMatrixStack& stack, PcVehicleDrawList& out);
 
-// 0x449640: the rotation angles (x, y, z) of a 48-byte matrix view, whose
-// rows are normalised in place.
-std::array<float, 3> matrix_angles_449640(driving::Bytes matrix);
-
 }  // namespace velora::platform

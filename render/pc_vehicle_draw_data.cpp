@@ -1,6 +1,5 @@
 // The layout records and colour lists of the car models, bound from the
 // installed executable, and the matrix angles the car code shares.
-#include "bridge/pc_matrix_angles.h"
 #include "install/exe_image.h"
 #include "render/pc_vehicle_draw.h"
 
@@ -28,7 +27,5 @@ void bind_embedded_vehicle_draw_tables() {
 namespace {
 const ExeBind bind_vehicle_draw_tables(&bind_embedded_vehicle_draw_tables);
 }  // namespace
-
-std::array<float, 3> matrix_angles_449640(driving::Bytes matrix) { return driving::pc_matrix_angles_449640(matrix); }
 
 }  // namespace velora::platform

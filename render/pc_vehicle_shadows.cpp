@@ -344,7 +344,10 @@ std::uint32_t shadow_build_420e50(PcShadowServices& sv, std::uint32_t resource, 
 
     const std::uint64_t edge_bytes = (36 * edges + 31) & ~std::uint64_t{31};
     const std::uint64_t range_bytes = (8ull * mesh.batch_count + 31) & ~std::uint64_t{31};
-    const std::uint64_t volume_bytes = (48 * edges + 31) & ~std::uint64_t{31};
+    // The silhouette writes six vertices for each edge it keeps, and on an
+    // open or light-facing mesh it keeps every edge: room for four, as the
+    // game had, would run past the area into the tail and the next block.
+    const std::uint64_t volume_bytes = (6 * kVolumeVertexBytes * edges + 31) & ~std::uint64_t{31};
     const std::uint64_t area = edge_bytes + range_bytes + volume_bytes;
     if ((area | 8) > kShadowModelGuest - kShadowHeapBase) throw std::runtime_error(kShadowHeapFull);
     const std::uint32_t start = sv.alloc(static_cast<std::uint32_t>(area | 8));
@@ -491,6 +494,10 @@ void shadow_silhouette_421740(PcShadowServices& sv, std::uint32_t block, const f
     const std::uint32_t edge_list = m.u32(block + blk::kEdges);
     const std::uint32_t batch_ranges = m.u32(block + blk::kRanges);
     const std::uint32_t volume = m.u32(block + blk::kVolume);
+    // The volume area ends at the tail; the edges the batch ranges name may
+    // not fill more of it than that.
+    const std::uint32_t tail = m.u32(block + blk::kTail);
+    const std::uint32_t room = tail > volume ? (tail - volume) / (6 * kVolumeVertexBytes) : 0;
     std::uint32_t written = 0;
     for (std::uint32_t k = 0; k < mesh.batch_count; ++k) {
         const std::uint32_t batch = mesh.batch(k);
@@ -524,6 +531,7 @@ void shadow_silhouette_421740(PcShadowServices& sv, std::uint32_t block, const f
             }
             const std::array<float, 3>* tris[6] = {&p, &q, &p2, &q, &q2, &p2};
             const std::array<float, 3>* flipped[6] = {&q, &p, &q2, &q2, &p, &p2};
+            if (written >= room) throw std::runtime_error("421740 shadow volume area full");
             const std::uint32_t at = volume + 6 * kVolumeVertexBytes * written;
             for (std::uint32_t v = 0; v < 6; ++v) put_vertex(m, at + kVolumeVertexBytes * v, *(toward ? flipped : tris)[v]);
             ++written;

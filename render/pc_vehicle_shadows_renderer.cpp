@@ -128,12 +128,21 @@ bool PcSceneRenderer::shadow_alloc(Bytes model) {
 
 bool PcSceneRenderer::shadow_free(Bytes model) {
     // The list words name the blocks to hand back once the game's routine
-    // has run; a short model has none.
+    // has run; a short model has none. The game's free clears only the
+    // block words, so a list word outlives its block: it counts only while
+    // the model's block word still names the block the list word is in.
+    // Otherwise a second free would erase whatever block reused the place.
     std::uint32_t lists[2] = {0, 0};
-    if (model.fits(kShadowModelListA, 4)) lists[0] = model.u32(kShadowModelListA);
-    if (model.fits(kShadowModelListB, 4)) lists[1] = model.u32(kShadowModelListB);
+    const std::uint32_t fields[2][2] = {{kShadowModelListA, kShadowModelBlockA}, {kShadowModelListB, kShadowModelBlockB}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (!model.fits(fields[i][0], 4) || !model.fits(fields[i][1], 4)) continue;
+        const std::uint32_t list = model.u32(fields[i][0]);
+        const std::uint32_t owned = model.u32(fields[i][1]);
+        if (owned != 0 && list == owned + shadow_block::kSelf) lists[i] = list;
+    }
     if (!with_shadow(model, [](PcShadowServices& sv) { shadow_free_46bb20(sv, kShadowModelGuest); })) return false;
     for (const std::uint32_t list : lists) {
+        if (list == 0) continue;
         // The block holding the list word, and the block address it holds.
         auto holder = shadow_heap.blocks.upper_bound(list);
         if (holder == shadow_heap.blocks.begin()) continue;

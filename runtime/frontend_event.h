@@ -22,4 +22,8 @@ unsigned native_frontend_commands(NativeEventFunction36State& state, unsigned ro
 // Virtual slot `slot` of the native screen `handle`.
 unsigned native_stage12_handle_virtual(void* state, unsigned handle, unsigned slot);
 
+// The sprite release (routine 0x4285A0) over the frontend state: the
+// slot's former in-use flag; 0 for another routine.
+unsigned native_state2_ui_release(void* state, unsigned routine, unsigned sprite);
+
 }  // namespace velora::platform

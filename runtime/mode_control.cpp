@@ -28,6 +28,10 @@ u32 teardown_handle_virtual(void* user, u32 slot, u32 handle, u32) {
     return native_stage12_handle_virtual(user, handle, slot);
 }
 
+void teardown_release_sprite(void* frontend, u32 routine, u32 handle) {
+    native_state2_ui_release(frontend, routine, handle);
+}
+
 void title_enter(NativeRuntimeContext& c) {
     const NativeModuleEntries& e = native_module_entries();
     if (c.race.robots.chr_load_count == 0 && native_module_entry(e.rob_chr_load_488b80, "native_rob_chr_load_488b80"))
@@ -64,12 +68,18 @@ void title_control(NativeRuntimeContext& c) {
 void title_leave(NativeRuntimeContext& c) {
     driving::event_close_4401d0(c.events, 406);
     ++c.mode.mode32_leaves;
+    // The title is no longer up; its loader sets the word again when it has
+    // built the screens of the next title.
+    c.session.ready = 0;
     if (!c.object_runtime_ready) return;
     driving::PcObjectRuntimeTeardownServices services{};
     services.user = &c.frontend;
     services.reset_runtime = teardown_reset_runtime;
     services.handle_virtual = teardown_handle_virtual;
     services.global_call = native_mode32_pair_counter;
+    // The header's and status line's sprites go back to the frontend's table.
+    services.second_user = &c.frontend;
+    services.handle_void = teardown_release_sprite;
     driving::object_runtime_teardown_443c30(object_arena(c), services);
     ++c.mode.teardowns;
 }

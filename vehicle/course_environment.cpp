@@ -80,6 +80,12 @@ constexpr SunField kSunFields[] = {{0, 8},    {4, 12},   {8, 16},   {12, 24},  {
                                    {28, 112}, {32, 116}, {36, 120}, {40, 124}, {44, 128}, {60, 144}};
 
 // The light direction record fields from the two angles.
+// The context's matrix stack, checked before a routine writes anything.
+PcMatrixStack& stack_of(const PcEnvironmentBlendContext& ctx) {
+    if (ctx.stack == nullptr) throw std::invalid_argument("PcEnvironmentBlendContext.stack is null");
+    return *ctx.stack;
+}
+
 void write_sun_direction(Bytes rec, PcMatrixStack& stack) {
     write3(rec, 68, environment_direction_44a430(rec.f32(132), rec.f32(136), stack));
 }
@@ -185,9 +191,9 @@ void course_environment_finish_44aa80(unsigned kind, std::array<unsigned, 6>& fo
 
 void course_environment_record_44a520(Bytes entry, const CourseCollisionTables& tables, PcEnvironmentBlendContext& ctx) {
     entry.require(48);
+    PcMatrixStack& stack = stack_of(ctx);
     const std::uint16_t i = entry.u16(0);
     const std::uint16_t j = entry.u16(16);
-    PcMatrixStack& stack = *ctx.stack;
     const CourseProbe pi = course_point(tables, i);
     pc_matrix_push_load(stack, ctx.course_matrix);
     const CourseProbe a = pc_matrix_point(stack, pi);
@@ -265,6 +271,8 @@ void course_environment_blend_44ab10(const std::array<Bytes, 3>& lists, unsigned
         std::memmove(old.data, cur.data, bytes);
         return;
     }
+    // The sun's records need the stack; the fog's do not.
+    PcMatrixStack* const stack = sun ? &stack_of(ctx) : nullptr;
     const float m = static_cast<float>(ctx.countdown) / ctx.total;
     const float o = 1.0f - m;
     for (unsigned f = 0; f < 3; ++f) {
@@ -278,17 +286,16 @@ void course_environment_blend_44ab10(const std::array<Bytes, 3>& lists, unsigned
                 rec.putf(s.to, m * was.f32(s.to) + o * list.f32(48 + s.from));
             rec.putf(20, 1.0f);
             rec.putf(36, 0.0f);
-            PcMatrixStack& stack = *ctx.stack;
-            pc_matrix_push_load(stack, ctx.course_matrix);
+            pc_matrix_push_load(*stack, ctx.course_matrix);
             const float heading = (X87(list.f32(48 + 52)) * X87(kDegree)).stored();
             const float elevation = (X87(list.f32(48 + 48)) * X87(kDegree)).stored();
-            const CourseProbe local = environment_direction_44a430(elevation, heading, stack);
-            const auto [e, h] = environment_angles_44a480(pc_matrix_vector(stack, local));
+            const CourseProbe local = environment_direction_44a430(elevation, heading, *stack);
+            const auto [e, h] = environment_angles_44a480(pc_matrix_vector(*stack, local));
             rec.putf(132, extended_lerp(was.f32(132), e, m, o));
             rec.putf(136, extended_lerp(was.f32(136), h, m, o));
-            pc_matrix_pop(stack);
+            pc_matrix_pop(*stack);
             rec.putf(140, extended_lerp(was.f32(140), list.f32(48 + 56), m, o));
-            write_sun_direction(rec, stack);
+            write_sun_direction(rec, *stack);
         } else {
             const Bytes rec = cur.sub(kFogRecordBytes * f, kFogRecordBytes);
             const Bytes was = old.sub(kFogRecordBytes * f, kFogRecordBytes);
@@ -314,7 +321,7 @@ void course_environment_progress_44b020(const std::array<Bytes, 3>& lists, unsig
     }
     vehicle.require(102);
     force_flags.require(12 * std::uint64_t{set} + 12);
-    PcMatrixStack& stack = *ctx.stack;
+    PcMatrixStack& stack = stack_of(ctx);
     pc_matrix_push_load(stack, ctx.course_matrix);
     const int course = vehicle.i16(100);
     const bool sun = set == 1;

@@ -97,6 +97,14 @@ void validate(Bytes car, Bytes physical, Bytes contacts, const PcMatrixStack& st
     physical.require(kPhysicalBytes);
     context.materials.require(16);
     if (context.tables == nullptr) throw std::invalid_argument("PcWallControllerContext.tables is null");
+    // The records the response may reach, before anything is written: a
+    // missing one found where it is used would leave the face record, hit
+    // words, side code and a rebound already written.
+    if (context.response.wall.stages == nullptr)
+        throw std::invalid_argument("PcWallControllerContext.response.wall.stages is null");
+    if (context.crash == nullptr || context.crush == nullptr || context.material_sounds == nullptr ||
+        context.sound == nullptr)
+        throw std::invalid_argument("PcWallControllerContext crush records are null");
     bool any = false;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!qualifies(contacts, i)) continue;

@@ -236,6 +236,31 @@ TEST(SoftResources, SurfaceCacheCounts) {
     EXPECT_EQ(d.live_objects(), 0u);
 }
 
+// The cache key gives face and level 8 bits each: a face or level of 256
+// or more names another surface's key and must be refused before the
+// cache is looked at.
+TEST(SoftResources, OutOfRangeSurfacesNeverFindAnotherInTheCache) {
+    Device d(8, 8);
+    const std::uint32_t cube = d.create_cube_texture(4, 1, 0, 21, 0);
+    const std::uint32_t plain = d.create_texture(4, 4, 1, 0, 21, 0);
+    ASSERT_EQ(plain, cube + 1);
+    const std::uint32_t face1 = d.get_cube_map_surface(cube, 1, 0);    // key cube << 16 | 1 << 8
+    const std::uint32_t next = d.get_surface_level(plain, 0);          // key (cube + 1) << 16
+    ASSERT_NE(face1, 0u);
+    ASSERT_NE(next, 0u);
+    const struct {
+        const char* name;
+        std::uint32_t face, level;
+    } cases[] = {{"level 256 as face 1", 0, 256}, {"face 256 as the next texture", 256, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(d.get_cube_map_surface(cube, c.face, c.level), 0u);
+    }
+    EXPECT_EQ(refs(d, face1), 1u);
+    EXPECT_EQ(refs(d, next), 1u);
+    EXPECT_EQ(d.surface_cache().size(), 2u);
+}
+
 TEST(SoftResources, TexturesFromFiles) {
     Device d(8, 8);
     velora::test_support::DdsHeader header;

@@ -190,6 +190,41 @@ TEST(Rasteriser, PerspectiveAttributesAndLinearDepth) {
     EXPECT_EQ(d.depth_buffer()[2], 0.5f);
 }
 
+// Attributes are the weighted sum divided by s. A coordinate of 0.5 at
+// every vertex is exactly half of s at every pixel, so its quotient is 0.5
+// everywhere and always samples texel 1 of a two-texel row; the product
+// with 1 / s falls just below 0.5 at some pixels and samples texel 0.
+TEST(Rasteriser, AttributesAreDividedBySNotMultipliedByItsReciprocal) {
+    SoftDrawDevice d(16, 16);
+    d.set_render_state(22, 1);
+    d.set_render_state(7, 0);
+    d.screen_space(true);
+    const std::uint32_t tex = d.create_texture(2, 1, 1, 0, 21, 0);
+    ASSERT_NE(tex, 0u);
+    const std::uint32_t surface = d.get_surface_level(tex, 0);
+    std::uint32_t pitch = 0;
+    auto* texels = static_cast<std::uint8_t*>(d.lock_rect(surface, pitch));
+    ASSERT_NE(texels, nullptr);
+    const std::uint8_t row[8] = {0, 0, 0, 255, 0, 0, 255, 255};  // B G R A: black, then red
+    std::memcpy(texels, row, sizeof row);
+    d.unlock_rect(surface);
+    d.release(surface);
+    d.set_texture(0, tex);
+    // Three different 1/w, so s takes many values over the triangle.
+    const Vertex v[3] = {textured(vertex(0, 0, 0.5f, 1.0f), 0.5f, 0.5f), textured(vertex(16, 0, 0.5f, 3.0f), 0.5f, 0.5f),
+                         textured(vertex(0, 16, 0.5f, 7.0f), 0.5f, 0.5f)};
+    d.raster(v, 3);
+    std::size_t covered = 0, black = 0;
+    for (std::uint32_t i = 0; i < 16 * 16; ++i) {
+        const std::uint8_t* px = d.colour_buffer().data() + 4 * std::size_t{i};
+        if (px[3] == 0) continue;  // not drawn
+        ++covered;
+        if (px[0] != 255) ++black;
+    }
+    EXPECT_GT(covered, 100u);
+    EXPECT_EQ(black, 0u) << "of " << covered << " pixels";
+}
+
 // The steps after shading, on one pixel.
 struct StepCase {
     const char* name;

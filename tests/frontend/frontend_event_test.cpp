@@ -561,6 +561,20 @@ TEST_F(FrontendEvent, LoaderStagesAdvanceTheStageWord) {
     }
 }
 
+// The frontend-ready word the host's first showing waits for is set when
+// the loader's last stage has built the title's screens, not before.
+TEST_F(FrontendEvent, TheLoadersLastStageSetsTheFrontendReadyWord) {
+    s().context = c.get();
+    owner().put32(0, 4);
+    platform::native_event36_owner_call(&s(), 0x445500, owner(), 0);
+    EXPECT_EQ(c->session.ready, 0u);
+    owner().put32(0, 12);
+    s().event.stage12.skip_build = 1;
+    platform::native_event36_owner_call(&s(), 0x445500, owner(), 0);
+    ASSERT_EQ(owner().u32(0), 14u);
+    EXPECT_EQ(c->session.ready, 1u);
+}
+
 TEST_F(FrontendEvent, LoaderStage3RequestsBothLoaderResources) {
     owner().put32(0, 3);
     platform::native_event36_owner_call(&s(), 0x445500, owner(), 0);

@@ -274,6 +274,32 @@ TEST_F(OwnerCall, TheRebuildOfAFullStackReleasesItAndPushesTheWelcomeScreens) {
     EXPECT_EQ(w.word(ol::kCommit), 1u);
 }
 
+// The release of each screen pops its state-pair level; the rebuild pops no
+// further level of its own, so what it leaves is what it left over an empty
+// stack, one level lower per released screen.
+TEST_F(OwnerCall, TheRebuildPopsOneStatePairLevelPerReleasedScreen) {
+    const auto rebuilt_depth = [](std::size_t screens) {
+        World w;
+        const u32 handles[2] = {0x73000009, 0x7300000A};
+        for (std::size_t i = 0; i < screens; ++i) {
+            w.screen(handles[i], i == 0 ? 59 : 10);
+            w.put(ol::kStack + 4 * (i + 1), handles[i]);
+        }
+        w.owner().puti(ol::kStackDepth, static_cast<std::int32_t>(screens));
+        pair_depth(w, 5);
+        w.makes(0, 0x73000001);
+        w.makes(1, 0x73000003);
+        w.makes(6, 0x73000015);
+        w.makes(8, 0x73000016);
+        u32 out = 0;
+        EXPECT_EQ(call(w, 0x444B20, platform::kFrontendOwnerGuest, {0, 0, 0}, out), 1u);
+        return static_cast<int>(w.byte(ol::kPairDepth));
+    };
+    const int empty = rebuilt_depth(0);
+    EXPECT_EQ(rebuilt_depth(1), empty - 1);
+    EXPECT_EQ(rebuilt_depth(2), empty - 2);
+}
+
 // --- The UI resource methods -------------------------------------------------------
 
 TEST_F(OwnerCall, TheUiResourceMethodsWorkOnRecordsOfTheNetworkMemory) {

@@ -13,6 +13,7 @@
 #include "frontend/frontend_screen_store.h"
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_title_widgets.h"
+#include "frontend/frontend_window.h"
 #include "runtime/native_runtime_context.h"
 
 namespace velora::platform {
@@ -629,6 +630,43 @@ TEST_F(TitleCall, PauseFlagServiceNeedsTheEventPauseAndTheFlag) {
     s_.event.pause_flag = &flag;
     native_title_pause_flag(s_);
     EXPECT_EQ(store().counters.pause_flags, 1u);
+}
+
+// The title owner's init is handed the controller init and the pause-flag
+// service, its tick the call service: each reaches the body built for it.
+TEST_F(TitleCall, TheTitleOwnersInitAndTickAreHandedTheirServices) {
+    attach();
+    TitleOwnerServices init = native_title_init_services(s_);
+    EXPECT_EQ(init.user, &s_);
+    EXPECT_EQ(init.call, nullptr);
+    EXPECT_EQ(init.pause_flag, nullptr);  // no event pause yet
+    ASSERT_NE(init.controller_init, nullptr);
+    auto& block = c_->session.title_state;
+    const std::size_t window = title_owner::kWindow;
+    block[window + frontend_window::kOpen] = 1;
+    block[window + frontend_window::kSkipInput] = 0;
+    init.controller_init(init.user);
+    EXPECT_EQ(block[window + frontend_window::kOpen], 0);
+    EXPECT_EQ(block[window + frontend_window::kSkipInput], 1);
+
+    driving::PcEventControlState events{};
+    std::uint8_t flag = 0;
+    s_.event.event_pause = &events;
+    s_.event.pause_flag = &flag;
+    init = native_title_init_services(s_);
+    ASSERT_NE(init.pause_flag, nullptr);
+    init.pause_flag(init.user);
+    EXPECT_EQ(store().counters.pause_flags, 1u);
+
+    const TitleOwnerServices tick = native_title_tick_services(s_);
+    EXPECT_EQ(tick.controller_init, nullptr);
+    ASSERT_NE(tick.call, nullptr);
+    c_->words.word_55a930 = 9;
+    u32 out = 0;
+    EXPECT_FALSE(tick.call(tick.user, 0x55A930, 0, out));
+    EXPECT_EQ(out, 9u);
+    EXPECT_EQ(s_.screens.title_missing, 0x46C270u);
+    EXPECT_TRUE(tick.call(tick.user, 0x48D420, title_owner::kWindow, out));  // the closed controller ticks
 }
 
 // --- The network menus' name copy --------------------------------------------

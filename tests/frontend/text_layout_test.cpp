@@ -94,6 +94,39 @@ TEST(FrontendTextTable, RefusesUnsoundFilesAndKeepsTheTableItHad) {
     EXPECT_EQ(error, "null text table path");
 }
 
+// Entries may share a string, but what they keep together is bounded by
+// the file's own size: a file whose entries all point at one long string is
+// refused before it asks for (entries x length) bytes, and the table loaded
+// before stays.
+TEST(FrontendTextTable, BoundsWhatSharedStringsHoldTogether) {
+    using velora::test_support::write_shared_text_table;
+    const struct {
+        const char* name;
+        std::uint32_t entries, length;
+        bool kept;
+    } cases[] = {
+        {"a few entries share a string", 3, 5, true},
+        {"exactly the file's 56 bytes", 4, 13, true},     // 4 x 14 kept
+        {"one byte over the file's 58", 4, 14, false},   // 4 x 15 kept
+        {"a small file sharing one string", 4096, 8192, false},  // 32 KiB asking for 32 MiB
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FrontendTextTable table;
+        ASSERT_EQ(load_text_table(text_file({{'K', 'E', 'P', 'T'}}), table), "");
+        const std::string error = load_text_table(write_shared_text_table(c.entries, c.length), table);
+        if (c.kept) {
+            EXPECT_EQ(error, "");
+            ASSERT_EQ(table.count(), c.entries);
+            EXPECT_EQ(std::strlen(table.get(c.entries - 1)), c.length);
+        } else {
+            EXPECT_EQ(error, "text table texts too large");
+            ASSERT_EQ(table.count(), 1u);
+            EXPECT_STREQ(table.get(0), "KEPT");
+        }
+    }
+}
+
 // Font 3: the characters 'A' to 'D', cells of 8 x 10 in a 16 x 20 atlas
 // (two columns, two rows), with a 4 x 4 kerning table.
 struct Font {

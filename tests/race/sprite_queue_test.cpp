@@ -132,6 +132,27 @@ TEST(Sprite2dQueue, QuadNodeOfAListImage) {
     EXPECT_EQ(q.s.list_heads[5], kNode);
 }
 
+// The texture word's bank is bits 16 to 22: high bits of the entry's own
+// texture word above them leave the bank and the index as they are.
+TEST(Sprite2dQueue, AListImageTakesItsBankFromBitsSixteenToTwentyTwo) {
+    const struct {
+        std::uint32_t entry_word;
+        std::uint32_t texture;
+    } cases[] = {{0x00000003, 3}, {0x01000003, 3}, {0x80000002, 2}, {0xFF800001, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry_word);
+        Queue q;
+        std::vector<std::uint8_t>& header = q.s.banks[3].header;
+        const std::uint32_t entry = le32(header.data() + 28) + 28 * 1;  // image 1's texture word
+        pack_put32(header, entry, c.entry_word);
+        pc_image_42d300(q.s, 0, 0x30001, 0, 0, 4.0f, 4.0f, 5.0f, 0xFFFFFFFFu);
+        const std::uint32_t r = 88;
+        EXPECT_EQ(q.word(1, r + 0), c.entry_word | 0x30000u);
+        EXPECT_EQ(q.word(1, r + 12), q.s.banks[3].textures[c.texture]);
+        EXPECT_NE(q.word(1, r + 12), 0u);
+    }
+}
+
 TEST(Sprite2dQueue, TexturePairsBitForBit) {
     const struct {
         std::uint32_t mode;

@@ -290,11 +290,4 @@ TEST(VehicleDrawTables, BindingTakesTheColourLists) {
     EXPECT_EQ(Bytes(const_cast<std::uint8_t*>(EmbeddedVehicleLayouts), 8880).u32(296 * 2), 0xFFFFFFFFu);
 }
 
-TEST(VehicleDrawTables, MatrixAnglesIsTheSharedRoutine) {
-    float m[12] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0};
-    const std::array<float, 3> a = matrix_angles_449640(Bytes(m, sizeof m));
-    EXPECT_EQ(a, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(m[0], 1.0f);  // rows normalised in place
-}
-
 }  // namespace

@@ -270,7 +270,7 @@ TEST_F(ShadowModels, AllocBuildsTheBlocksOfBothMeshes) {
     const std::uint32_t area = heap(a + blk::kEdges);
     EXPECT_EQ(heap(a + blk::kRanges), area + 1312);
     EXPECT_EQ(heap(a + blk::kVolume), area + 1312 + 32);
-    EXPECT_EQ(heap(a + blk::kTail), area + 1312 + 32 + 1728);
+    EXPECT_EQ(heap(a + blk::kTail), area + 1312 + 32 + 2592);  // six vertices an edge
     EXPECT_EQ(heap(heap(a + blk::kTail)), area);
     // The darken strip.
     const float xy[6][2] = {{0, 0}, {640, 0}, {0, 440}, {640, 440}, {0, 480}, {640, 480}};
@@ -520,6 +520,70 @@ TEST_F(ShadowModels, FreeingErasesTheBlocksAndTheirEdgeAreasAndALongSessionReuse
     ASSERT_TRUE(renderer.shadow_free(model()));
     ASSERT_TRUE(renderer.shadow_alloc(model()));
     EXPECT_EQ(word(0x2BC), first);
+}
+
+// The game sized the volume for four vertices an edge but writes six: an
+// open mesh facing the light keeps every edge and would run past its area
+// into the tail word and the next block.
+TEST_F(ShadowModels, AnOpenMeshFacingTheLightFitsItsVolumeArea) {
+    Mesh sheet;  // a square of two triangles facing up, towards the light
+    sheet.positions = {{0, 0, 0}, {0, 0, 1}, {1, 0, 0}, {1, 0, 1}};
+    sheet.indices = {0, 1, 2, 2, 1, 3};
+    sheet.calls = {Call{0, {{kPcTriangleList, 0, 2}}}};
+    for (const std::uint32_t triangles : {1u, 2u}) {
+        SCOPED_TRACE(triangles);
+        Mesh mesh = sheet;
+        mesh.calls[0].ranges[0].count = triangles;
+        renderer.banks.installed.clear();
+        renderer.banks.resources_index.clear();
+        renderer.shadow_heap = {};
+        load({mesh});
+        layout(0, 0);
+        ASSERT_TRUE(renderer.shadow_alloc(model())) << renderer.last_shadow_fault;
+        const std::uint32_t block = word(0x2BC);
+        const std::uint32_t tail = heap(block + blk::kTail), area = heap(block + blk::kEdges);
+        device.drawn.clear();
+        ASSERT_TRUE(call(0x422550, block)) << renderer.last_shadow_fault;
+        // Every edge but the shared diagonal is on the silhouette.
+        const std::uint32_t silhouette = triangles == 1 ? 3 : 4;
+        EXPECT_EQ(heap(block + blk::kVolumeCount), 4 * silhouette);
+        EXPECT_LE(heap(block + blk::kVolume) + 72 * silhouette, tail);
+        EXPECT_EQ(heap(tail), area);  // the tail still names the area
+        EXPECT_EQ(heap(tail + 4), 0u);
+        ASSERT_EQ(device.drawn.size(), 2u);
+        EXPECT_EQ(device.drawn[0].size(), 72u * silhouette);
+    }
+}
+
+// A second free of the same model must not reach a block another model
+// has since been given at the freed place.
+TEST_F(ShadowModels, ASecondFreeLeavesTheBlockThatReusedThePlace) {
+    load({cube_mesh()});
+    layout(0, 0);
+    std::vector<std::uint8_t> other(4336, 0);
+    const Bytes second(other.data(), other.size());
+    ASSERT_TRUE(renderer.shadow_alloc(model()));
+    const std::uint32_t freed = word(0x2BC);
+    ASSERT_TRUE(renderer.shadow_free(model()));
+    ASSERT_TRUE(renderer.shadow_alloc(second));
+    std::uint32_t reused;
+    std::memcpy(&reused, other.data() + 0x2BC, 4);
+    ASSERT_EQ(reused, freed);
+    const std::size_t live = renderer.shadow_heap.blocks.size();
+    ASSERT_TRUE(renderer.shadow_free(model()));
+    ASSERT_EQ(renderer.shadow_heap.blocks.size(), live);
+    EXPECT_EQ(heap(reused + blk::kSelf), reused);
+    device.drawn.clear();
+    PcVehicleDrawCall volume;
+    volume.routine = 0x422550;
+    volume.count = 2;
+    volume.args[0] = reused;
+    volume.args[1] = kLight;
+    ASSERT_TRUE(renderer.shadow_leaf(volume, second)) << renderer.last_shadow_fault;
+    EXPECT_EQ(device.drawn.size(), 2u);
+    // Its own free still hands it back.
+    ASSERT_TRUE(renderer.shadow_free(second));
+    EXPECT_TRUE(renderer.shadow_heap.blocks.empty());
 }
 
 TEST_F(ShadowModels, VolumeStatesAndTheTwoStencilDraws) {

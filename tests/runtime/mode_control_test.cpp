@@ -323,6 +323,55 @@ TEST_F(TitleMode, ControlTakesTokensAndCountsRaceRequests) {
     EXPECT_EQ(d->mode.current, 6u);
 }
 
+// The leave's teardown hands the header's and the status line's sprites
+// back to the frontend's table; none is kept and no service is missing.
+TEST_F(TitleMode, LeaveReleasesTheOwnersHeaderAndStatusLineSprites) {
+    native_runtime_request_mode(*c, 32);
+    pass();
+    c->object_runtime_ready = 1;
+    FrontendSprites& sprites = c->frontend.sprites;
+    const std::uint32_t header = 70, status = 130;  // record +8 holds the handle, +36 the keep word
+    sprites.get(header)->in_use = 1;
+    sprites.get(status)->in_use = 1;
+    arena().put32(2984 + 8, header);
+    arena().put32(3316 + 8, status);
+    const auto missing = velora::driving::service_hole_count("r059_handle_void", "s.handle_void");
+    arena().put32(540, 6);  // the title's token: leave for mode 6 in this pass
+    pass();
+    ASSERT_EQ(c->mode.teardowns, 1u);
+    EXPECT_EQ(sprites.get(header)->in_use, 0);
+    EXPECT_EQ(sprites.get(status)->in_use, 0);
+    EXPECT_EQ(arena().i32(2984 + 8), -1);
+    EXPECT_EQ(arena().i32(3316 + 8), -1);
+    EXPECT_EQ(velora::driving::service_hole_count("r059_handle_void", "s.handle_void"), missing);
+}
+
+// The frontend-ready word belongs to the title: its leave clears it, with
+// or without the object runtime.
+TEST_F(TitleMode, LeaveClearsTheFrontendReadyWord) {
+    for (const std::uint8_t runtime : {0, 1}) {
+        SCOPED_TRACE(int(runtime));
+        auto d = std::make_unique<NativeRuntimeContext>();
+        d->mode_table = c->mode_table;
+        host.context = d.get();
+        native_runtime_request_mode(*d, 32);
+        native_runtime_mode_control(*d, services);
+        d->object_runtime_ready = runtime;
+        velora::driving::Bytes(d->frontend.object_arena.data(), 4096).put32(540, 0xFFFFFFFF);  // no token
+        d->session.ready = 1;
+        native_runtime_mode_control(*d, services);
+        EXPECT_EQ(d->session.ready, 1u);  // still up
+        // Mode 6 asked for while the title runs: the title leaves in this pass.
+        host.on_report = [&](const Report& r) {
+            if (r.phase == P::control && r.mode == 32) native_runtime_request_mode(*d, 6);
+        };
+        native_runtime_mode_control(*d, services);
+        host.on_report = nullptr;
+        EXPECT_EQ(d->mode.mode32_leaves, 1u);
+        EXPECT_EQ(d->session.ready, 0u);
+    }
+}
+
 TEST(PairCounter, KeysAndCounts) {
     auto c = std::make_unique<NativeRuntimeContext>();
     EXPECT_EQ(native_mode32_pair_counter(&c->frontend, 0x43F9E0, 1, 1), 0u);

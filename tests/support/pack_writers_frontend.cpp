@@ -514,4 +514,14 @@ std::vector<std::uint8_t> write_text_table(const std::vector<std::vector<std::ui
     return b;
 }
 
+std::vector<std::uint8_t> write_shared_text_table(std::uint32_t entries, std::uint32_t length) {
+    const std::size_t string_at = 8 + 4 * (static_cast<std::size_t>(entries) + 1);
+    std::vector<std::uint8_t> b(string_at + 2 * (static_cast<std::size_t>(length) + 1), 0);
+    pack_put32(b, 0, 0x74657874);
+    pack_put32(b, 4, static_cast<std::uint32_t>(b.size()));
+    for (std::uint32_t i = 0; i < entries; ++i) pack_put32(b, 8 + 4 * i, static_cast<std::uint32_t>(string_at));
+    for (std::uint32_t i = 0; i < length; ++i) b[string_at + 2 * i] = 'A';
+    return b;
+}
+
 }  // namespace velora::test_support

@@ -514,6 +514,52 @@ TEST(CourseEnvironmentUpdate, ShortViewsThrow) {
     EXPECT_THROW(course_environment_blend_44ab10({view(fog).sub(12, 178), Bytes{}, Bytes{}}, 0, n.ctx), std::out_of_range);
 }
 
+// Without a matrix stack every routine that needs one refuses before it
+// writes a record.
+TEST(CourseEnvironmentUpdate, AMissingMatrixStackIsRefusedBeforeAnyWrite) {
+    const struct {
+        const char* name;
+        void (*run)(Stretch&);
+    } cases[] = {
+        {"stretch record", [](Stretch& s) { course_environment_record_44a520(s.entry(), s.tables, s.ctx); }},
+        {"sun fade",
+         [](Stretch& s) {
+             s.ctx.phase = 2;
+             s.ctx.countdown = 10;
+             s.ctx.total = 20.0f;
+             course_environment_blend_44ab10(s.frame.sun_lists, 1, s.ctx);
+         }},
+        {"following the course",
+         [](Stretch& s) {
+             s.course_index(2);
+             course_environment_update_44a8df(s.frame, s.tables, PcEnvironmentTransition{}, s.ctx);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Stretch s;
+        s.ctx.stack = nullptr;
+        const auto sun = s.sun;
+        const auto fog = s.fog;
+        const std::vector<std::uint8_t> table = s.fog_table;
+        try {
+            c.run(s);
+            ADD_FAILURE() << "not refused";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "PcEnvironmentBlendContext.stack is null");
+        }
+        EXPECT_EQ(s.sun, sun);
+        EXPECT_EQ(s.fog, fog);
+        EXPECT_EQ(s.fog_table, table);
+    }
+    // The fog's fade needs no stack.
+    Stretch s;
+    s.ctx.stack = nullptr;
+    s.ctx.phase = 2;
+    s.ctx.total = 20.0f;
+    EXPECT_NO_THROW(course_environment_blend_44ab10(s.frame.fog_lists, 0, s.ctx));
+}
+
 TEST(CourseEnvironmentUpdate, SunAnglesTakeTheCourseMatrix) {
     // Start and end blocks both 30 degrees: elevation and heading of 30
     // degrees in course space. A course matrix turned a quarter about y

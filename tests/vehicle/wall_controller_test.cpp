@@ -24,6 +24,10 @@ struct WallRig {
     std::vector<std::uint8_t> attribute_bytes = std::vector<std::uint8_t>(64);
     std::vector<std::uint8_t> material_bytes = std::vector<std::uint8_t>(16);
     std::array<std::uint8_t, 8> cache{};
+    PcSoundQueue sound;
+    PcCrashEntryContext crash;
+    PcCrushSelection crush;
+    PcMaterialSounds material_sounds;
     PcWallControllerContext context;
 
     WallRig() {
@@ -34,6 +38,10 @@ struct WallRig {
         context.materials = Bytes(material_bytes.data(), material_bytes.size());
         context.response.wall.stages = &stages;
         context.property_cache = Bytes(cache.data(), cache.size());
+        context.sound = &sound;
+        context.crash = &crash;
+        context.crush = &crush;
+        context.material_sounds = &material_sounds;
     }
     Bytes car() { return Bytes(car_bytes.data(), car_bytes.size()); }
     Bytes physical() { return Bytes(physical_bytes.data(), physical_bytes.size()); }
@@ -244,6 +252,41 @@ TEST(CbwColiWall, SideCodeFollowsThePressingPointsQuadrant) {
         cbw_coli_wall(r.car(), r.physical(), r.contacts(), r.f.stack, r.context);
         EXPECT_EQ(r.car().data[641], c.code) << c.what;
         EXPECT_EQ(r.physical().u32(1648), 0x80000000u) << c.what;
+    }
+}
+
+// Every record the response may reach is checked at entry: a missing one
+// refuses the call before the face record, hit words or side code are
+// written, whichever response the contact would have taken.
+TEST(CbwColiWall, MissingResponseRecordsRefuseBeforeWriting) {
+    struct Case {
+        const char* what;
+        void (*drop)(PcWallControllerContext&);
+        const char* text;
+    };
+    const Case cases[] = {
+        {"stages", [](PcWallControllerContext& c) { c.response.wall.stages = nullptr; },
+         "PcWallControllerContext.response.wall.stages is null"},
+        {"crash", [](PcWallControllerContext& c) { c.crash = nullptr; }, "PcWallControllerContext crush records are null"},
+        {"crush", [](PcWallControllerContext& c) { c.crush = nullptr; }, "PcWallControllerContext crush records are null"},
+        {"material sounds", [](PcWallControllerContext& c) { c.material_sounds = nullptr; },
+         "PcWallControllerContext crush records are null"},
+        {"sound", [](PcWallControllerContext& c) { c.sound = nullptr; }, "PcWallControllerContext crush records are null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WallFaceRig r(0x03, 0x12);
+        c.drop(r.context);
+        const std::vector<std::uint8_t> physical_before = r.physical_bytes;
+        const std::vector<std::uint8_t> car_before = r.car_bytes;
+        try {
+            cbw_coli_wall(r.car(), r.physical(), r.contacts(), r.f.stack, r.context);
+            ADD_FAILURE() << "not refused";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.text);
+        }
+        EXPECT_EQ(r.physical_bytes, physical_before);
+        EXPECT_EQ(r.car_bytes, car_before);
     }
 }
 

@@ -6,7 +6,7 @@
 #include "bridge/translated_bridge.h"
 
 #include <cstdint>
-#include <span>
+#include <string>
 
 namespace velora::platform {
 

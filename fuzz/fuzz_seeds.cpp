@@ -637,8 +637,6 @@ void race_particle_display_seeds(const std::string& folder) {
     write(folder, "race_particle_display_fuzz", "quads", input, false);
 }
 
-}
-
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");

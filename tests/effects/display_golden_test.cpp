@@ -163,5 +163,43 @@ TEST(EffectsDisplayGolden, AllKindsOnTheSoftwareDevice) {
     compare_with_golden_image("effects", "particle_display", small, 64, 48);
 }
 
+// A draw routine no part answers: the display's own service refuses it,
+// the fault is latched under the display's address with its prefix, the
+// device gets back every reference the save took, and later displays are
+// claimed without running.
+TEST(EffectsDisplayEntry, AFaultLatchesTheDisplayAndRestoresTheDevice) {
+    SyntheticImage image;
+    place_scene_render_words(image);
+    std::string error;
+    ASSERT_TRUE(install_synthetic_image(image.bytes, synthetic_identity(image.bytes), &error)) << error;
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    auto c = std::make_unique<platform::NativeRuntimeContext>();
+    EXPECT_FALSE(platform::native_race_effects_display(*c, 0x41BC60, renderer));
+    EXPECT_EQ(c->effects.memory.count(), 0u);
+
+    platform::race_effects_map_memory(*c, true);
+    PcRaceMemory& m = c->effects.memory;
+    m.put32(kDisplaySwitch, 1);
+    m.put32(kDrawTable + 4, 0x41ABCD);
+    m.put32(emitter_address(2) + em::kFlags, 0x80000001u);
+    renderer.pixel_shader_95af9c();  // made once, by the first display
+    const std::uint32_t live = device.live_objects();
+    const std::int64_t offset = renderer.matrix_stack.offset;
+    const std::int32_t depth = renderer.matrix_stack.depth;
+
+    EXPECT_TRUE(platform::native_race_effects_display(*c, 0x41BD10, renderer));
+    EXPECT_EQ(c->effects.particle_fault, 0x41BD10u);
+    EXPECT_EQ(c->effects.particle_message, "display: PC callee 0041abcd is not ported natively");
+    EXPECT_EQ(c->effects.unported[0x41ABCD], 1u);
+    EXPECT_EQ(c->effects.displays, 0u);
+    EXPECT_EQ(device.live_objects(), live);
+    EXPECT_EQ(renderer.matrix_stack.offset, offset);
+    EXPECT_EQ(renderer.matrix_stack.depth, depth);
+
+    EXPECT_TRUE(platform::native_race_effects_display(*c, 0x41BD10, renderer));
+    EXPECT_EQ(c->effects.unported[0x41ABCD], 1u);
+}
+
 }  // namespace
 }  // namespace velora::test_support

@@ -1,5 +1,5 @@
 // The particle families, the smoke and flare emission and the scene
-// effects, which a later part of this module builds. Each reports its hole
+// effects, not ported natively yet. Each reports its hole
 // once and writes nothing, so a race runs without them.
 #include "effects/particles.h"
 #include "runtime/service_hole.h"

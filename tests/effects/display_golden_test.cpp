@@ -137,12 +137,17 @@ TEST(EffectsDisplayGolden, AllKindsOnTheSoftwareDevice) {
         world_vertex(m, base + 120, x1, -0.6f, 0.5f, colour);
     }
 
+    // The two renderer words each restore resets through the display's service.
+    renderer.globals.w(0x89EDE0) = 5;
+    renderer.globals.w(0x89EDE8) = 6;
     device.clear(1 | 2, 0xFF203040u, 1.0f, 0);
     const std::size_t errors = device.errors().size();
     ASSERT_TRUE(platform::native_race_effects_display(*c, 0x41BD10, renderer));
     EXPECT_TRUE(c->effects.particle_message.empty()) << c->effects.particle_message;
     EXPECT_EQ(c->effects.displays, 1u);
     EXPECT_EQ(device.errors().size(), errors) << device.errors().back();
+    EXPECT_EQ(renderer.globals.w(0x89EDE0), 0u);
+    EXPECT_EQ(renderer.globals.w(0x89EDE8), 0u);
     EXPECT_EQ(m.u32(kDrawnCounts + 4), 3u);
     EXPECT_EQ(m.u32(kDrawnCounts + 8), 4u);
     EXPECT_EQ(m.u32(kDrawnCounts + 12), 5u);

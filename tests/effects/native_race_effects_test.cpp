@@ -304,6 +304,21 @@ TEST_F(Module, EventServiceRows) {
     EXPECT_EQ(c->effects.unported[0x4D1234], 2u);
 }
 
+TEST_F(Module, RoadInformationRunsOnTheCourseWorldOrAnEmptyOne) {
+    build();
+    PcRaceCall call;
+    call.address = 0x43E3B0;
+    call.count = 3;
+    call.args[0] = 0x8FA340;
+    call.args[1] = 0x8FA340 + 100;
+    call.args[2] = static_cast<std::uint32_t>(-5);
+    // No course world is loaded: the empty tables answer, nothing is refused.
+    EXPECT_NO_THROW(platform::race_effects_event_call(*c, *run, call));
+    EXPECT_TRUE(c->effects.unported.empty());
+    call.args[1] = 0x7FFF8000;  // the 16-byte place outside the map
+    EXPECT_THROW(platform::race_effects_event_call(*c, *run, call), platform::PcRaceUnmapped);
+}
+
 // The player builder reads its first wheel record through a pointer the
 // test aims outside the map.
 void aim_wheel_outside(platform::NativeRuntimeContext& c) {

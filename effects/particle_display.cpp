@@ -336,14 +336,16 @@ std::uint32_t draw_camera_billboards(D& d, std::uint32_t array, std::uint32_t e)
     rs_diff(dev, rs::kZEnable, m.u32(e + em::kDepthTest) != 0 ? 1 : 0);
     rs_diff(dev, rs::kZWrite, 0);
 
+    // Every alive particle is gathered, as the game does; the first 512 are drawn.
     const std::uint32_t count = m.u32(e + em::kCount);
-    std::uint32_t n = 0;
+    std::uint32_t gathered = 0;
     std::uint32_t particle = array;
-    for (std::uint32_t i = 0; i < count && n < kMaxQuads; ++i, particle += 92) {
+    for (std::uint32_t i = 0; i < count; ++i, particle += 92) {
         if (m.i32(particle) >= 0) continue;
-        m.put32(kGatherList + 20 * n, particle);
-        ++n;
+        m.put32(kGatherList + 20 * gathered, particle);
+        ++gathered;
     }
+    const std::uint32_t n = gathered < kMaxQuads ? gathered : kMaxQuads;
     const std::uint32_t camera = m.u32(0x79F574);
     const float r[3] = {m.f32(camera + 320), m.f32(camera + 336), m.f32(camera + 352)};
     const float up[3] = {m.f32(camera + 324), m.f32(camera + 340), m.f32(camera + 356)};

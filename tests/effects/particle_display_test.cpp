@@ -380,6 +380,7 @@ TEST_F(Display, CameraBillboardsGoldenAndTheirGuard) {
         EXPECT_EQ(dev.f(d, v, 20), golden[v].v) << v;
     }
     EXPECT_EQ(m().u32(0x8D1318 + 20 * 511), array + 92 * 511);
+    EXPECT_EQ(m().u32(0x8D1318 + 20 * 599), array + 92 * 599);  // gathered, not drawn
     std::vector<std::string> shaders;
     for (const std::string& s : dev.sets)
         if (s.rfind("ps ", 0) == 0) shaders.push_back(s);

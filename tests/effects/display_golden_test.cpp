@@ -146,6 +146,21 @@ TEST(EffectsDisplayGolden, AllKindsOnTheSoftwareDevice) {
     EXPECT_TRUE(c->effects.particle_message.empty()) << c->effects.particle_message;
     EXPECT_EQ(c->effects.displays, 1u);
     EXPECT_EQ(device.errors().size(), errors) << device.errors().back();
+    // The display build's own rows: the renderer globals copied from
+    // 0x95D860 and the screen half-size pair, read-only, after the map.
+    const auto& regions = m.regions();
+    ASSERT_GE(regions.size(), 2u);
+    const auto& copy = regions[regions.size() - 2];
+    const auto& pair = regions.back();
+    EXPECT_EQ(copy.base, 0x95D860u);
+    EXPECT_EQ(copy.length, 576u);
+    EXPECT_TRUE(copy.writable);
+    EXPECT_EQ(pair.base, 0x740C8Cu);
+    EXPECT_EQ(pair.length, 8u);
+    EXPECT_FALSE(pair.writable);
+    EXPECT_EQ(m.f32(0x740C90), 480.0f);
+    EXPECT_EQ(m.u32(0x95D860 + 4 * 5), renderer.globals.w(0x95D860 + 4 * 5));
+    EXPECT_EQ(m.u32(kPixelShader), renderer.pixel_shader_95af9c());
     EXPECT_EQ(renderer.globals.w(0x89EDE0), 0u);
     EXPECT_EQ(renderer.globals.w(0x89EDE8), 0u);
     EXPECT_EQ(m.u32(kDrawnCounts + 4), 3u);

@@ -6,6 +6,7 @@
 #include "race/race_end.h"
 #include "race/race_area_manager.h"
 #include "render/pc_flush.h"
+#include "runtime/dev_hooks.h"
 
 #include <tuple>
 
@@ -340,7 +341,15 @@ TEST_F(Module, AParticleFaultLatchesWithItsAddressAndLeavesTheSceneRunning) {
     aim_wheel_outside(*c);
     stack.offset = 0;
     stack.depth = 0;
+    platform::dev_hooks().log = 1;
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(platform::native_race_effects_invoke(*c, 0x41BC60, stack));
+    const std::string log = testing::internal::GetCapturedStderr();
+    platform::dev_hooks().log = 0;
+    EXPECT_NE(log.find("race effects fault cb=41bc60 pc=123456b4: race area: PC address 0x123456b4 (+4) is not "
+                       "mapped\n"),
+              std::string::npos)
+        << log;
     EXPECT_EQ(stack.offset, 0);
     EXPECT_EQ(stack.depth, 0);  // the builder had pushed the body matrix
     const auto& s = c->effects;

@@ -9,6 +9,7 @@
 
 #include "app/profile.h"
 #include "bridge/pc_race_memory.h"
+#include "effects/native_race_effects.h"
 #include "race/race_area_manager.h"
 #include "race/race_core.h"
 #include "race/race_end.h"
@@ -251,10 +252,11 @@ void HostDiagnostics::poll(GameHost& host, const HostDiagnosticSettings& s, std:
         exe_state_done_ = true;
         std::uint32_t robots = 2166136261u;
         for (const auto& block : c->race.robots.robots.blocks) robots = fnv1a32(robots, block.data(), block.size());
-        // The particle and tire-mark states keep no bytes until their
-        // modules are built: their hashes are those of no bytes.
-        const std::uint32_t particles = 2166136261u;
-        const std::uint32_t tire_marks = 2166136261u;
+        const platform::PcParticleState& p = c->particles;
+        std::uint32_t particles = fnv1a32(2166136261u, p.data.data(), p.data.size());
+        particles = fnv1a32(particles, p.work.data(), p.work.size());
+        particles = fnv1a32(particles, p.second.data(), p.second.size());
+        const std::uint32_t tire_marks = fnv1a32(2166136261u, p.tire_marks.data(), p.tire_marks.size());
         appendf(out, "exe-state robots=%08x particles=%08x tire-marks=%08x\n", robots, particles, tire_marks);
     }
 
@@ -537,8 +539,8 @@ void HostDiagnostics::event_dump(GameHost& host, std::string& out) {
     } else {
         out += "\n  camera: inits=0 controls=0 faults=0";
     }
-    // Modules that are not built yet keep no counters: they show 0.
-    out += "\n  race effects: inits=0 controls=0";
+    out += "\n  ";
+    out += platform::race_effects_status(c);
     if (c.ghosts) {
         appendf(out, "\n  ghosts: displays=%u shadows=%u objects=%u faults=%u", c.ghosts->displays,
                 c.ghosts->shadows, c.ghosts->objects, c.ghosts->faults);

@@ -273,6 +273,10 @@ void attach_pc_scene(GameHost& host, platform::NativeRuntimeContext& context, pl
     sound.clear_all = [owner] { stop_scene_effects(*owner); };
     platform::RetailAssetStore* const assets = &store;
     context.model_bank = [scene, assets](std::uint32_t bank) { return model_bank(*scene, *assets, bank); };
+    // The race effects map the renderer's light tables and its copy of the
+    // render global block at 0x8A8C18 in place.
+    context.effects.renderer_lights = renderer.environment.bytes.data();
+    context.effects.renderer_globals_8a8c18 = reinterpret_cast<std::uint8_t*>(&renderer.globals.w(0x8A8C18));
     renderer.asset_reader = [assets](std::uint32_t id, std::vector<std::uint8_t>& bytes) {
         return read_loader_asset(*assets, id, bytes);
     };

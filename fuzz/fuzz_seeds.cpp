@@ -589,6 +589,54 @@ void scene_world_checks_seeds(const std::string& folder) {
     write(folder, "scene_world_checks_fuzz", "motion_directory", motion, false);
 }
 
+// The texture size query: handle 0x500 listed at byte 20 of a bank whose
+// table word sits at 16 and whose entries start at 64, the DDS image of a
+// 100 x 60 texture at the start of the video data.
+void race_texture_size_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> bank(256, 0), input;
+    auto put = [](std::vector<std::uint8_t>& b, std::size_t o, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(bank, 8, 1);
+    put(bank, 16, 20);
+    put(bank, 20, 0x500);
+    std::vector<std::uint8_t> head(16, 0), video(128, 0);
+    put(head, 0, 0x500);
+    put(head, 4, 16);
+    put(head, 8, 64);
+    put(head, 12, 256);
+    put(video, 0, 0x20534444u);
+    put(video, 12, 60);
+    put(video, 16, 100);
+    input = head;
+    input.insert(input.end(), bank.begin(), bank.end());
+    input.insert(input.end(), video.begin(), video.end());
+    write(folder, "race_texture_size_fuzz", "bank", input, false);
+}
+
+// The particle display: emitter 1 active with the screen-quad routine over
+// two particles at 0x8FA340, one tyre-mark ring of one quad.
+void race_particle_display_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> input(11 * 132 + 60 + 32 + 32 + 8192, 0);
+    auto put = [&](std::size_t o, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) input[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    const std::size_t e = 132;
+    put(e + 0, 0x80000001u);
+    put(e + 4, 2);
+    put(e + 8, 0x8FA340);
+    put(e + 68, 0x3C800000u);  // 1/64
+    const std::size_t marks = 11 * 132;
+    put(marks + 8, 1);
+    put(marks + 12, 0x819638);
+    const std::size_t table = marks + 60;
+    put(table + 4, 0x418590);
+    const std::size_t array = table + 64;
+    put(array, 0x80000000u);
+    put(array + 12, 0x3F800000u);
+    write(folder, "race_particle_display_fuzz", "quads", input, false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -599,6 +647,8 @@ int main(int argc, char** argv) {
     soft_draw_seeds(folder);
     pmt_seeds(folder);
     morph_table_seeds(folder);
+    race_texture_size_seeds(folder);
+    race_particle_display_seeds(folder);
     object_db_list_seeds(folder);
     scene_world_checks_seeds(folder);
     vehicle_draw_seeds(folder);

@@ -34,6 +34,9 @@ public:
     // words; zero until the race end fills them.
     static constexpr std::uint32_t kSelectionEntries = 2832;
     std::array<std::uint32_t, kSelectionEntries> selection_table{};
+    // The race end's 384-byte state block at guest 0x638DF0, which the race
+    // effects map; zero until the race end fills it.
+    std::array<std::uint8_t, 384> block_638df0{};
 };
 // Created on first use.
 NativeRaceEnd& native_race_end(NativeRuntimeContext& context);

@@ -29,10 +29,6 @@ bool native_race_traffic_object_invoke(NativeRuntimeContext&, std::uint32_t, dri
     service_hole("native_race_traffic_object_invoke", "native rewrite");
     return false;
 }
-bool native_race_effects_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
-    service_hole("native_race_effects_invoke", "native rewrite");
-    return false;
-}
 
 bool race_player_car_arcade_475670(NativeRuntimeContext&, driving::PcMatrixStack&) {
     service_hole("race_player_car_arcade_475670", "native rewrite");

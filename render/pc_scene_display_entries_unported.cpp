@@ -37,9 +37,4 @@ bool native_race_hud_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint3
     return false;
 }
 
-bool native_race_effects_display(NativeRuntimeContext&, std::uint32_t, PcSceneRenderer&) {
-    service_hole("native_race_effects_display", "race effects");
-    return false;
-}
-
 }  // namespace velora::platform

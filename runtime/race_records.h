@@ -110,15 +110,88 @@ struct NativeRaceSound {
     std::function<bool()> audio_ready;
     std::function<bool(std::uint32_t command)> play;
     std::function<void()> clear_all;
+    // The ring of one-shot sound requests the race sound drains: 32 ids, the
+    // drained and write indices, and the gate byte.
+    std::array<std::uint8_t, 128> ring{};
+    std::array<std::uint8_t, 8> ring_indices{};
+    std::uint8_t ring_gate = 0;
 };
 
+// The race effects' own state. The game blocks it shares with the rest of
+// the context (0x780280, 0x79F5EC, 0x842130, 0x8A8C18, 0x95AF4C, 0x95D860,
+// 0x98ABCC) stay in the context's effects globals; this holds what only the
+// module uses: the renderer's two blocks, the scratch blocks every map
+// build refills, the two fault latches, the run counters and the map.
 struct NativeRaceEffectsState {
     std::uint32_t selected = 0;  // 0xFFFFFFFF in a fresh context
     std::uint8_t enabled = 0;    // 1 in a fresh context
+
+    // Set by the host when it attaches the scene renderer; either may be null.
+    std::uint8_t* renderer_lights = nullptr;        // 2,400 bytes, guest 0x899B98
+    std::uint8_t* renderer_globals_8a8c18 = nullptr;  // 68 bytes, guest 0x8A8C18
+    // Bank 87 was asked for once and missing: it is not asked for again.
+    std::uint8_t bank87_missing = 0;
+
+    // Scratch blocks, rebuilt by every map build.
+    std::array<std::uint8_t, 4> pointer_79f5ec{};
+    std::array<std::uint8_t, 40> event_status{};
+    std::array<std::uint8_t, 36> race_globals{};
+    std::array<std::uint8_t, 4> alias_799d18{};
+    std::array<std::uint8_t, 4> alias_79f574{};
+    std::array<std::uint8_t, 16> lane_first{};
+    std::array<std::uint8_t, 16> lane_second{};
+    std::array<std::uint8_t, 44> block_82e7c0{};
+    std::array<std::uint8_t, 72> bank87_descriptor{};
+    std::array<std::uint8_t, 4> bank87_pointer{};
+    std::array<std::uint8_t, 72> bank208_descriptor{};
+    std::array<std::uint8_t, 4> bank208_pointer{};
+    std::array<std::uint8_t, 4> zero_7f94c0{};
+    std::array<std::uint8_t, 4> word_95af0c{};
+    std::array<std::uint8_t, 8> screen_pair{};
+
+    // The latches: the scene's (address, 0 = none) and the particles'
+    // (message, empty = none). Nothing clears them.
+    std::uint32_t scene_fault = 0;
+    std::string scene_message;
+    std::uint32_t particle_fault = 0;
+    std::string particle_message;
+
+    // Runs that raised nothing.
+    std::uint32_t scene_inits = 0;
+    std::uint32_t scene_controls = 0;
+    std::uint32_t scene_destroys = 0;
+    std::uint32_t particle_inits = 0;
+    std::uint32_t particle_controls = 0;
+    std::uint32_t displays = 0;
+    std::uint32_t smokes = 0;
+    std::uint32_t flares = 0;
+
+    // Refusals of the unported service, per callee.
+    std::map<std::uint32_t, std::uint32_t> unported;
+
+    PcRaceMemory memory;
 };
 
-// The particle state, constructed in place in the context.
-struct PcParticleState {};
+// The particle state, constructed in place in the context. Its first word
+// (0x98ABCC), 68-byte scratch block (0x8A8C18) and 120-byte globals
+// (0x95AF4C) are the context's effects globals.
+struct PcParticleState {
+    static constexpr std::size_t kDataBytes = 6048;       // guest 0x74E8E0
+    static constexpr std::size_t kWorkBytes = 707916;     // guest 0x8A8CE4
+    static constexpr std::size_t kTireMarkBytes = 60;     // guest 0x64FE1C
+    static constexpr std::size_t kSecondBytes = 86408;    // guest 0x819638
+
+    PcParticleState() : work(kWorkBytes), second(kSecondBytes) {}
+
+    // The copies of the executable's particle data and tyre-mark table,
+    // taken once per context on first use: what the game writes there stays
+    // for later races.
+    std::array<std::uint8_t, kDataBytes> data{};
+    std::array<std::uint8_t, kTireMarkBytes> tire_marks{};
+    std::uint8_t copied = 0;
+    std::vector<std::uint8_t> work;
+    std::vector<std::uint8_t> second;
+};
 
 // The ghost state held in place in the robots' part of the context.
 struct PcGhostState {

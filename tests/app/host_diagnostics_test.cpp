@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -405,10 +406,20 @@ TEST_F(Diagnostics, ExeStateHashesTheStateBytesOnceInARace) {
     context->mode.current = 16;
     for (auto& block : context->race.robots.robots.blocks) block.clear();
     context->race.robots.robots.blocks[2] = {'a'};
+    platform::PcParticleState& p = context->particles;
+    p.data[5] = 'p';
+    p.second.back() = 's';
+    p.tire_marks[59] = 't';
     const std::string out = poll();
-    // FNV-1a of "a" and of no bytes.
-    EXPECT_NE(out.find("exe-state robots=e40c292c particles=811c9dc5 tire-marks=811c9dc5\n"), std::string::npos)
-        << out;
+    auto fnv = [](std::uint32_t h, const auto& bytes) {
+        for (const std::uint8_t b : bytes) h = (h ^ b) * 16777619u;
+        return h;
+    };
+    // FNV-1a of "a"; of the particle data, work areas and tyre-mark table.
+    char expected[96];
+    std::snprintf(expected, sizeof expected, "exe-state robots=e40c292c particles=%08x tire-marks=%08x\n",
+                  fnv(fnv(fnv(2166136261u, p.data), p.work), p.second), fnv(2166136261u, p.tire_marks));
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
     EXPECT_EQ(occurrences(polls(3), "exe-state"), 0u);
 }
 

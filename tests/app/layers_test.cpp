@@ -26,7 +26,7 @@ int layer_of(const std::string& folder) {
     static const std::map<std::string, int> layers = {
         {"bridge", 0}, {"install", 1},  {"runtime", 2},  {"metal", 3},  {"d3d9", kSubsystems},     {"render", kSubsystems},
         {"audio", kSubsystems},         {"input", kSubsystems},  {"race", kSubsystems}, {"vehicle", kSubsystems},
-        {"race_core", kSubsystems},
+        {"race_core", kSubsystems},     {"effects", kSubsystems},
         {"frontend", kSubsystems},      {"network", kSubsystems}, {"translated", kSubsystems},
         {"app", kSubsystems + 1},    {"mac", kSubsystems + 2}};
     const auto it = layers.find(folder);
@@ -64,7 +64,7 @@ std::vector<Include> project_includes(const fs::path& root) {
     static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Include> found;
     for (const char* folder : {"bridge", "install", "runtime", "metal", "d3d9", "render", "audio", "input", "race", "vehicle",
-                               "race_core", "frontend", "network", "translated", "app", "mac"}) {
+                               "race_core", "effects", "frontend", "network", "translated", "app", "mac"}) {
         const fs::path base = root / folder;
         if (!fs::is_directory(base)) continue;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {
@@ -105,6 +105,8 @@ TEST(Layers, TheRuleReadsTheOrder) {
         {"race/race_core.h", "runtime/input_state.h", true},
         {"race_core/race_manager.h", "vehicle/stage_routes.h", true},
         {"runtime/native_runtime.cpp", "race_core/race_manager.h", false},
+        {"effects/particle_core.cpp", "vehicle/road_info.h", true},
+        {"effects/particles.h", "app/game_host.h", false},
         {"mac/pad.cpp", "app/pad_mapping.h", true},
         {"render/scene.cpp", "d3d9/device.h", true},  // peers: only cycles are refused
         {"translated/bulk/x.cpp", "translated/routines/y.h", true},

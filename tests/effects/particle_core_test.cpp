@@ -1,0 +1,244 @@
+// The emitter pool: init, control, birth, the free-particle search, the run
+// of an emitter, the routine dispatch and the colour scaling.
+#include "effects_fixture.h"
+
+#include <cmath>
+#include <limits>
+
+namespace velora::test_support {
+namespace {
+
+using namespace platform::particles;
+using driving::service_hole_count;
+
+using ParticleCore = EffectsFixture;
+
+TEST_F(ParticleCore, InitReplicatesTheTemplateIntoEveryEmitterAndRunsTheFamiliesByMode) {
+    for (int mode : {16, 24}) {
+        c->mode.current = static_cast<std::uint32_t>(mode);
+        driving::service_hole_reset_for_tests();
+        PcRaceMemory& mem = build();
+        for (std::uint32_t i = 0; i < 33; ++i) mem.put32(kTemplate + 4 * i, 0xA0000000u + i);
+        for (std::uint32_t i = 0; i < 11 * 33; ++i) mem.put32(kEmitters + 4 * i, 0xDEAD0000u + i);
+        mem.put32(kWorkBase, 77);
+        platform::particles_init_41bbf0(*pc);
+        for (std::uint32_t k = 0; k < kEmitterCount; ++k)
+            for (std::uint32_t i = 0; i < 33; ++i)
+                ASSERT_EQ(mem.u32(emitter_address(k) + 4 * i), 0xA0000000u + i) << "emitter " << k << " word " << i;
+        EXPECT_EQ(mem.u32(kWorkBase), 0u);
+        EXPECT_EQ(service_hole_count("tire_mark_init_41fb10", "native rewrite"), 1u);
+        EXPECT_EQ(service_hole_count("pc_tire_smoke_init_41c420", "native rewrite"), 1u);
+        EXPECT_EQ(service_hole_count("effect_init_420470", "native rewrite"), mode == 24 ? 1u : 0u) << mode;
+        EXPECT_EQ(service_hole_count("spark_init_41d6b0", "native rewrite"), mode == 24 ? 0u : 1u) << mode;
+        EXPECT_EQ(service_hole_count("effect_init_420200", "native rewrite"), mode == 24 ? 0u : 1u) << mode;
+    }
+}
+
+TEST_F(ParticleCore, ControlAsksForRequestsByModeAndTheSlotEightBit) {
+    struct Case {
+        std::uint32_t mode;
+        std::uint8_t status;
+        bool spark, requests;
+    };
+    const Case cases[] = {
+        {16, 0x00, true, true}, {16, 0x10, false, false}, {19, 0x00, false, true},
+        {19, 0x10, false, false}, {24, 0x00, false, false},
+    };
+    for (const Case& k : cases) {
+        c->mode.current = k.mode;
+        c->events.slots[8].flags = k.status;
+        driving::service_hole_reset_for_tests();
+        build();
+        platform::particles_control_41bc60(*pc);
+        EXPECT_EQ(service_hole_count("spark_req_41d810", "native rewrite"), k.spark ? 1u : 0u) << k.mode;
+        EXPECT_EQ(service_hole_count("gravel_req_41df00", "native rewrite"), k.requests ? 1u : 0u) << k.mode;
+        EXPECT_EQ(service_hole_count("tire_mark_req_41fb50", "native rewrite"), k.requests ? 1u : 0u) << k.mode;
+        EXPECT_EQ(service_hole_count("glow_colour_4160f0", "native rewrite"), 1u);
+    }
+}
+
+TEST_F(ParticleCore, ControlRunsOnlyActiveEmittersThroughTheirRoutines) {
+    PcRaceMemory& mem = build();
+    const std::uint32_t array = 0x8FA340;
+    const std::uint32_t e1 = emitter_address(1), e2 = emitter_address(2);
+    for (std::uint32_t e : {e1, e2}) {
+        mem.put32(e + em::kCount, 2);
+        mem.put32(e + em::kArray, array);
+        mem.put32(e + em::kStride, 80);
+    }
+    mem.put32(e1 + em::kFlags, 0x80000000u);
+    mem.put32(array + 28, 0x41E230);
+    mem.put32(array + 80 + 28, 0x41E230);
+    platform::particles_control_41bc60(*pc);
+    ASSERT_EQ(calls.size(), 2u);  // emitter 2 is not active
+    EXPECT_EQ(calls[0].address, 0x41E230u);
+    EXPECT_EQ(calls[0].count, 2u);
+    EXPECT_EQ(calls[0].args[0], array);
+    EXPECT_EQ(calls[0].args[1], e1);
+    EXPECT_EQ(calls[1].args[0], array + 80);
+}
+
+// Emitter 3 with two particles at 0x9183D8 and the random record set.
+struct Birth : EffectsFixture {
+    std::uint32_t e = emitter_address(3);
+    std::uint32_t particle = 0x9183D8;
+    void SetUp() override {
+        EffectsFixture::SetUp();
+        PcRaceMemory& mem = build();
+        mem.put32(kRandom, 0x10000);  // state
+        mem.put32(kRandom + 4, 1);    // multiplier
+        mem.put32(kRandom + 8, 0x7FFF);
+        mem.putf(kRandom + 12, 1.0f / 32768.0f);
+        mem.putf(kRandom + 16, 0.0f);
+        mem.put32(e + em::kThreshold, 0x7FFF);
+        mem.put32(e + em::kRoutine, 0x41DCC0);
+        for (std::uint32_t i = 0; i < 6; ++i) {
+            mem.putf(e + em::kBase + 4 * i, 10.0f * static_cast<float>(i));
+            mem.putf(e + em::kSpread + 4 * i, 2.0f);
+        }
+        mem.put32(kSelected, e);
+    }
+};
+
+TEST_F(Birth, ABirthDrawsSixValuesAndRunsTheRoutineOnce) {
+    platform::particles_born_418350(*pc, particle);
+    // g = 0x10000 each step: S = 1 + 0x4000 + 0x2000 + 0x1000 + 0x800 = 30721.
+    const float unit = 30721.0f / 32768.0f;
+    for (std::uint32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(m().f32(particle + 4 + 4 * i), 10.0f * static_cast<float>(i) + 2.0f * unit) << i;
+    EXPECT_EQ(m().u32(particle + 28), 0x41DCC0u);
+    EXPECT_EQ(m().u32(e + em::kLive), 1u);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].address, 0x41DCC0u);
+    EXPECT_EQ(calls[0].args[0], particle);
+    EXPECT_EQ(calls[0].args[1], e);
+}
+
+TEST_F(Birth, TheThresholdRefusesAndOnlyTheRandomStateMoves) {
+    m().put32(kRandom + 4, 3);
+    m().put32(e + em::kThreshold, 0xFFFFFFFFu);  // -1
+    platform::particles_born_418350(*pc, particle);
+    EXPECT_EQ(m().u32(kRandom), 0x30000u);
+    EXPECT_EQ(m().u32(particle + 28), 0u);
+    EXPECT_EQ(m().u32(e + em::kLive), 0u);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Birth, ParticleZeroChangesNothing) {
+    platform::particles_born_418350(*pc, 0);
+    EXPECT_EQ(m().u32(kRandom), 0x10000u);
+    EXPECT_EQ(m().u32(kBirthRandom), 0u);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Birth, TheProductsWrapInThirtyTwoBits) {
+    m().put32(kRandom, 0xFFFFFFFFu);
+    m().put32(kRandom + 4, 0xFFFFFFFFu);
+    platform::particles_born_418350(*pc, particle);
+    // (2^32 - 1)^2 wraps to 1; the six draws alternate between 2^32 - 1 and
+    // 1 and end on 1, which becomes the state.
+    EXPECT_EQ(m().u32(kRandom), 1u);
+    EXPECT_EQ(m().u32(particle + 28), 0x41DCC0u);
+}
+
+// Emitter 3 with four 80-byte particles and a free list of four words.
+struct Pool : EffectsFixture {
+    std::uint32_t e = emitter_address(3);
+    std::uint32_t array = 0x9183D8;
+    std::uint32_t list = 0x904340;
+    void SetUp() override {
+        EffectsFixture::SetUp();
+        PcRaceMemory& mem = build();
+        mem.put32(e + em::kCount, 4);
+        mem.put32(e + em::kArray, array);
+        mem.put32(e + em::kStride, 80);
+        mem.put32(e + em::kFreeList, list);
+    }
+    std::uint32_t p(std::uint32_t i) const { return array + 80 * i; }
+};
+
+TEST_F(Pool, ARunRebuildsTheFreeListInArrayOrderAndTheSearchTakesItFromTheEnd) {
+    m().put32(p(1) + 28, 0x41DCC0);
+    m().put32(p(1), 0x80000000u);
+    m().put32(e + em::kFreeCount, 99);
+    platform::particles_source_ctrl_418540(*pc, array, e);
+    EXPECT_EQ(m().u32(e + em::kFreeCount), 3u);
+    EXPECT_EQ(m().u32(list), p(0));
+    EXPECT_EQ(m().u32(list + 4), p(2));
+    EXPECT_EQ(m().u32(list + 8), p(3));
+    EXPECT_EQ(m().u32(e + em::kLive), 1u);
+
+    EXPECT_EQ(platform::particles_get_work_418420(*pc, 3), p(3));
+    EXPECT_EQ(m().u32(kSelected), e);
+    EXPECT_EQ(platform::particles_get_work_418420(*pc, 3), p(2));
+    EXPECT_EQ(platform::particles_get_work_418420(*pc, 3), p(0));
+    EXPECT_EQ(platform::particles_get_work_418420(*pc, 3), 0u);  // free particles remain, the list is empty
+}
+
+TEST_F(Pool, AllFreeParticlesGiveAFullListAndNoLiveOnes) {
+    m().put32(e + em::kLive, 7);
+    platform::particles_source_ctrl_418540(*pc, array, e);
+    EXPECT_EQ(m().u32(e + em::kFreeCount), 4u);
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(m().u32(list + 4 * i), p(i));
+    EXPECT_EQ(m().u32(e + em::kLive), 0u);
+}
+
+TEST_F(Pool, WithoutAFreeListTheSearchWalksTheArray) {
+    m().put32(e + em::kFreeList, 0);
+    m().put32(p(0) + 28, 0x41DCC0);
+    EXPECT_EQ(platform::particles_get_work_418420(*pc, 3), p(1));
+    for (std::uint32_t i = 1; i < 4; ++i) m().put32(p(i) + 28, 0x41DCC0);
+    EXPECT_EQ(platform::particles_get_work_418420(*pc, 3), 0u);
+}
+
+TEST_F(Pool, TheDeadRoutineFreesTheParticleWithoutTheService) {
+    for (std::uint32_t o = 0; o < 32; o += 4) m().put32(p(0) + o, 0x11111111u);
+    m().put32(p(0), 0x80000000u);
+    m().put32(p(0) + 28, kDeadRoutine);
+    platform::particles_source_ctrl_418540(*pc, array, e);
+    for (std::uint32_t o : {0u, 4u, 8u, 12u, 28u}) EXPECT_EQ(m().u32(p(0) + o), 0u) << o;
+    for (std::uint32_t o : {16u, 20u, 24u}) EXPECT_EQ(m().u32(p(0) + o), 0x11111111u) << o;
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(m().u32(e + em::kLive), 0u);
+}
+
+TEST_F(Pool, ARoutineWithoutAServiceFails) {
+    run->service = nullptr;
+    m().put32(p(0) + 28, 0x41DCC0);
+    try {
+        platform::particles_source_ctrl_418540(*pc, array, e);
+        FAIL() << "no error";
+    } catch (const std::logic_error& error) {
+        EXPECT_STREQ(error.what(), "particles: no service for PC call");
+    }
+}
+
+TEST_F(ParticleCore, ColourScalingPerChannelWithTheCheckedTruncation) {
+    build();
+    struct Case {
+        std::uint32_t colour;
+        float a, r, g, b;
+        std::uint32_t scaled;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {0x80FF4020u, 0.5f, 1.0f, 0.5f, 2.0f, 0x40FF2040u},
+        {0xFFFFFFFFu, 2.0f, 1.0f, 1.0f, 1.0f, 0xFEFFFFFFu},  // the low 8 bits of 510
+        {0xFFFFFFFFu, 1e30f, 1.0f, 1.0f, 1.0f, 0x00FFFFFFu},  // beyond 64 bits: 0
+        {0xFFFFFFFFu, 1.0f, nan, 1.0f, -1.0f, 0xFF00FF01u},   // NaN: 0; -255 keeps its low byte
+        {0x01010101u, 0.99f, 0.5f, 1.5f, 0.0f, 0x00000100u},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(platform::particles_colour_scale_41ff70(*pc, k.colour, k.a, k.r, k.g, k.b), k.scaled)
+            << std::hex << k.colour;
+}
+
+TEST_F(ParticleCore, TheTyreResetRunsMarksThenSmoke) {
+    build();
+    platform::particles_tire_reset_41fb10_41c420(*pc);
+    EXPECT_EQ(service_hole_count("tire_mark_init_41fb10", "native rewrite"), 1u);
+    EXPECT_EQ(service_hole_count("pc_tire_smoke_init_41c420", "native rewrite"), 1u);
+}
+
+}  // namespace
+}  // namespace velora::test_support

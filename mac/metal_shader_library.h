@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace velora::mac::shader_library {
 
@@ -148,5 +149,17 @@ inline constexpr std::uint32_t kUniformBuffer = 0;
 
 // The source as registered, for callers that look entries up directly.
 const metal::LibrarySource& source();
+
+// The GLSL of the entries for the GPU executor (mac/metal_shader_glsl.cpp).
+// pc_native_vertex, pc_ps11 and pc_ps14 have none yet: their draws run on
+// the processor executor within the GPU executor's passes.
+namespace glsl {
+bool vertex(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+bool fixed_function(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+bool fxaa_vertex(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+bool fxaa_fragment(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+// The Uniforms record as the std140 block `vlr_fragment_buffer0 { ... } u`.
+std::string uniform_block();
+}  // namespace glsl
 
 }  // namespace velora::mac::shader_library

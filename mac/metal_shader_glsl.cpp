@@ -11,19 +11,7 @@ namespace velora::mac::shader_library::glsl {
 
 namespace {
 
-const char* kVaryingsOut = R"(
-out vec4 vlr_d0;
-out vec4 vlr_d1;
-out vec4 vlr_t[8];
-out float vlr_fog;
-)";
-
-const char* kVaryingsIn = R"(
-in vec4 vlr_d0;
-in vec4 vlr_d1;
-in vec4 vlr_t[8];
-in float vlr_fog;
-)";
+const char* kVaryings = "vec4 d0; vec4 d1; vec4 t[8]; float fog;";
 
 // The alpha test and fog after the colour, then the clamp of the written
 // colour; NaN is held to 0 as on the processor.
@@ -60,7 +48,7 @@ bool vlr_epilogue(vec4 c, out vec4 colour) {
             float k = u.fog_params.z * d;
             f = exp(-(k * k));
         } else {
-            f = vlr_fog;
+            f = vlr_in.fog;
         }
         f = clamp01(f);
         c.xyz = u.fog_colour.xyz + f * (c.xyz - u.fog_colour.xyz);
@@ -75,10 +63,10 @@ const char* kCascade = R"(
 vec4 colour_of(vec4 c) { return floor(clamp01(c) * 255.0 + 0.5) / 255.0; }
 
 vec4 coordinate_set(int s) {
-    if (s == 0) return vlr_t[0];
-    if (s == 1) return vlr_t[1];
-    if (s == 2) return vlr_t[2];
-    return vlr_t[3];
+    if (s == 0) return vlr_in.t[0];
+    if (s == 1) return vlr_in.t[1];
+    if (s == 2) return vlr_in.t[2];
+    return vlr_in.t[3];
 }
 
 struct Registers {
@@ -173,20 +161,20 @@ const char* kBiasComponent[4] = {"x", "y", "z", "w"};
 std::string uniform_block() { return uniform_block_source(); }
 
 bool vertex(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
-    out.source = kVaryingsOut;
-    out.source += R"(
+    out.varyings = kVaryings;
+    out.source = R"(
 vec4 vlr_vertex() {
-    vlr_d0 = vlr_attribute1;
-    vlr_d1 = vlr_attribute2;
-    vlr_t[0] = vlr_attribute3;
-    vlr_t[1] = vlr_attribute4;
-    vlr_t[2] = vlr_attribute5;
-    vlr_t[3] = vlr_attribute6;
-    vlr_t[4] = vlr_attribute7;
-    vlr_t[5] = vlr_attribute8;
-    vlr_t[6] = vlr_attribute9;
-    vlr_t[7] = vlr_attribute10;
-    vlr_fog = vlr_attribute11.x;
+    vlr_out.d0 = vlr_attribute1;
+    vlr_out.d1 = vlr_attribute2;
+    vlr_out.t[0] = vlr_attribute3;
+    vlr_out.t[1] = vlr_attribute4;
+    vlr_out.t[2] = vlr_attribute5;
+    vlr_out.t[3] = vlr_attribute6;
+    vlr_out.t[4] = vlr_attribute7;
+    vlr_out.t[5] = vlr_attribute8;
+    vlr_out.t[6] = vlr_attribute9;
+    vlr_out.t[7] = vlr_attribute10;
+    vlr_out.fog = vlr_attribute11.x;
     return vlr_attribute0;
 }
 )";
@@ -205,8 +193,7 @@ vec4 vlr_vertex() {
 }
 
 bool fixed_function(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
-    std::string s = kVaryingsIn;
-    s += uniform_block_source();
+    std::string s = uniform_block_source();
     for (std::uint32_t n = 0; n < 4; ++n) {
         s += "uniform sampler2D vlr_texture" + std::to_string(IO::tex2d + n) + ";\n";
         s += "uniform samplerCube vlr_texture" + std::to_string(IO::texcube + n) + ";\n";
@@ -218,11 +205,11 @@ bool fixed_function(const metal::FunctionConstantValues&, metal::GlslStage& out,
     s += R"(
 bool vlr_fragment(out vec4 colour) {
     Registers r;
-    r.diffuse = vlr_d0;
-    r.current = vlr_d0;
+    r.diffuse = vlr_in.d0;
+    r.current = vlr_in.d0;
     r.temp = vec4(0.0);
     r.factor = colour_of(u.tfactor);
-    r.specular = vlr_d1;
+    r.specular = vlr_in.d1;
     bool running = true;
 )";
     for (std::uint32_t n = 0; n < 4; ++n) {
@@ -243,7 +230,7 @@ bool vlr_fragment(out vec4 colour) {
     }
     s += R"(
     vec4 c = r.current;
-    if (u.flags.x != 0) c.xyz += vlr_d1.xyz;
+    if (u.flags.x != 0) c.xyz += vlr_in.d1.xyz;
     return vlr_epilogue(clamp01(c), colour);
 }
 )";

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -24,7 +25,11 @@ GlExecutor::Counts& totals() {
 
 bool has_extension(const char* name) { return epoxy_has_gl_extension(name); }
 
-bool zero_to_one_depth() { return gl::version() >= 45 || has_extension("GL_ARB_clip_control"); }
+// With clip control, GL takes depth 0 to w as this API has it; without it,
+// the vertex stage maps depth onto -w to w. The vertex stage flips y either
+// way: with the lower-left origin, the fill rule keeps the edges the
+// processor keeps on axis-aligned edges (where 2D quads put them).
+bool clip_control() { return gl::version() >= 45 || has_extension("GL_ARB_clip_control"); }
 
 // ---------------------------------------------------------------- programs of the executor's own
 
@@ -40,7 +45,8 @@ GLuint compile(GLenum type, const std::string& source, std::string& error) {
         glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
         std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
         glGetShaderInfoLog(shader, length, nullptr, log.data());
-        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : "fragment") + " GLSL does not compile: " +
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : type == GL_GEOMETRY_SHADER ? "geometry" : "fragment") +
+                " GLSL does not compile: " +
                 log.c_str();
         glDeleteShader(shader);
         return 0;
@@ -48,7 +54,8 @@ GLuint compile(GLenum type, const std::string& source, std::string& error) {
     return shader;
 }
 
-GLuint link(const std::string& vertex, const std::string& fragment, std::string& error) {
+GLuint link(const std::string& vertex, const std::string& fragment, std::string& error,
+            const std::string& geometry = {}) {
     const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
     if (vs == 0) return 0;
     const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
@@ -56,13 +63,24 @@ GLuint link(const std::string& vertex, const std::string& fragment, std::string&
         glDeleteShader(vs);
         return 0;
     }
+    GLuint gs = 0;
+    if (!geometry.empty()) {
+        gs = compile(GL_GEOMETRY_SHADER, geometry, error);
+        if (gs == 0) {
+            glDeleteShader(vs);
+            glDeleteShader(fs);
+            return 0;
+        }
+    }
     const GLuint program = glCreateProgram();
     glAttachShader(program, vs);
     glAttachShader(program, fs);
+    if (gs != 0) glAttachShader(program, gs);
     glBindFragDataLocation(program, 0, "vlr_colour_out");
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
+    if (gs != 0) glDeleteShader(gs);
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (ok == 0) {
@@ -96,8 +114,108 @@ struct GlSampler {
     }
 };
 
+// One varying member: its type, name and array length (1 for none).
+struct Member {
+    std::string type, name;
+    int count = 1;
+};
+
+// "vec4 d0; vec4 t[8];" as members; false for a form it does not know.
+bool parse_members(const std::string& text, std::vector<Member>& out) {
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = text.find(';', at);
+        if (end == std::string::npos) break;
+        std::string item = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t b = item.find_first_not_of(" \n\t");
+        if (b == std::string::npos) continue;
+        item = item.substr(b);
+        const std::size_t space = item.find(' ');
+        if (space == std::string::npos) return false;
+        Member m;
+        m.type = item.substr(0, space);
+        std::string name = item.substr(space + 1);
+        name.erase(name.find_last_not_of(" \n\t") + 1);
+        const std::size_t bracket = name.find('[');
+        if (bracket != std::string::npos) {
+            m.count = std::atoi(name.c_str() + bracket + 1);
+            if (m.count <= 0) return false;
+            name = name.substr(0, bracket);
+        }
+        m.name = name;
+        out.push_back(m);
+    }
+    return true;
+}
+
+// Segments as the processor draws them: one pixel across, the minor axis
+// rounded at each whole step of the major axis over [start, end). Each
+// segment, clipped to 0 <= z <= w here, becomes a quad half a pixel to
+// either side of it along the minor axis, which covers those very pixel
+// centres under the fill rule.
+std::string line_geometry(const std::string& varyings, bool zero_to_one) {
+    std::vector<Member> members;
+    parse_members(varyings, members);
+    std::string g = kVersion;
+    g += "layout(lines) in;\nlayout(triangle_strip, max_vertices = 4) out;\nuniform vec2 vlr_viewport_size;\n";
+    // The direction of growing rows in the y the rasteriser is handed.
+    g += "#define VLR_ROW_SIGN 1.0\n";
+    if (!members.empty()) {
+        g += "in VlrVaryings { " + varyings + " } vlr_in[];\n";
+        g += "out VlrVaryings { " + varyings + " } vlr_out;\n";
+    }
+    g += "void emit(float t, vec2 offset) {\n"
+         "    vec4 p = mix(gl_in[0].gl_Position, gl_in[1].gl_Position, t);\n"
+         "    gl_Position = vec4(p.xy + offset * 2.0 / vlr_viewport_size * p.w, p.zw);\n";
+    for (const Member& m : members) {
+        if (m.count == 1) {
+            g += "    vlr_out." + m.name + " = mix(vlr_in[0]." + m.name + ", vlr_in[1]." + m.name + ", t);\n";
+        } else {
+            g += "    for (int k = 0; k < " + std::to_string(m.count) + "; ++k) vlr_out." + m.name + "[k] = mix(vlr_in[0]." +
+                 m.name + "[k], vlr_in[1]." + m.name + "[k], t);\n";
+        }
+    }
+    g += "    EmitVertex();\n}\n";
+    // Clip depth as the rasteriser sees it: z, or z' = 2z - w.
+    g += zero_to_one ? "float near_of(vec4 p) { return p.z; }\nfloat far_of(vec4 p) { return p.w - p.z; }\n"
+                     : "float near_of(vec4 p) { return p.z + p.w; }\nfloat far_of(vec4 p) { return p.w - p.z; }\n";
+    g += R"(
+void main() {
+    vec4 a = gl_in[0].gl_Position, b = gl_in[1].gl_Position;
+    float t0 = 0.0, t1 = 1.0;
+    float na = near_of(a), nb = near_of(b);
+    if (na < 0.0 && nb < 0.0) return;
+    if (na < 0.0) t0 = max(t0, na / (na - nb));
+    if (nb < 0.0) t1 = min(t1, na / (na - nb));
+    float fa = far_of(a), fb = far_of(b);
+    if (fa < 0.0 && fb < 0.0) return;
+    if (fa < 0.0) t0 = max(t0, fa / (fa - fb));
+    if (fb < 0.0) t1 = min(t1, fa / (fa - fb));
+    if (!(t0 < t1)) return;
+    vec4 p = mix(a, b, t0), q = mix(a, b, t1);
+    if (p.w <= 1e-6 || q.w <= 1e-6) return;
+    vec2 sp = p.xy / p.w * vlr_viewport_size, sq = q.xy / q.w * vlr_viewport_size;
+    // A minor coordinate exactly halfway rounds up on the processor, while
+    // the fill rule keeps the lower of two edges: the quad sits one
+    // sub-pixel step further along the minor axis.
+    bool x_major = abs(sq.x - sp.x) >= abs(sq.y - sp.y);
+    vec2 o = x_major ? vec2(0.0, 0.5) : vec2(0.5, 0.0);
+    vec2 nudge = x_major ? vec2(0.0, VLR_ROW_SIGN / 256.0) : vec2(1.0 / 256.0, 0.0);
+    emit(t0, nudge - o);
+    emit(t0, nudge + o);
+    emit(t1, nudge - o);
+    emit(t1, nudge + o);
+    EndPrimitive();
+}
+)";
+    return g;
+}
+
 struct GlProgram {
     GLuint program = 0;
+    GLuint line_program = 0;  // the same with segments drawn as the processor draws them
+    GLint line_viewport = -1;
     bool processor = false;  // no GLSL: drawn by the processor executor
     std::string failure;
     bool own_layout = false;
@@ -106,7 +224,9 @@ struct GlProgram {
     std::array<GLint, kFragmentBufferSlots> fragment_block_size{};  // 0: no such block
     std::array<GLint, kVertexBufferSlots> vertex_block_size{};
     ~GlProgram() {
-        if (program != 0 && gl::make_current()) glDeleteProgram(program);
+        if (!gl::make_current()) return;
+        if (program != 0) glDeleteProgram(program);
+        if (line_program != 0) glDeleteProgram(line_program);
     }
 };
 
@@ -477,6 +597,26 @@ GLuint sampler_of(const SamplerState& s) {
     return n;
 }
 
+void bind_blocks_and_textures(GlProgram& p, GLuint program) {
+    glUseProgram(program);
+    for (std::uint32_t t = 0; t < kFragmentTextures; ++t) {
+        const GLint at = glGetUniformLocation(program, ("vlr_texture" + std::to_string(t)).c_str());
+        if (at >= 0) glUniform1i(at, static_cast<GLint>(t));
+    }
+    auto block = [&](const std::string& name, GLuint binding) -> GLint {
+        const GLuint index = glGetUniformBlockIndex(program, name.c_str());
+        if (index == GL_INVALID_INDEX) return 0;
+        glUniformBlockBinding(program, index, binding);
+        GLint size = 0;
+        glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        return size;
+    };
+    for (std::uint32_t b = 0; b < kFragmentBufferSlots; ++b)
+        p.fragment_block_size[b] = block("vlr_fragment_buffer" + std::to_string(b), b);
+    for (std::uint32_t b = 0; b < kVertexBufferSlots; ++b)
+        p.vertex_block_size[b] = block("vlr_vertex_buffer" + std::to_string(b), kFragmentBufferSlots + b);
+}
+
 const GlProgram& program_of(const RenderPipelineState& pipeline) {
     if (auto* made = static_cast<GlProgram*>(pipeline.executor_object.get())) return *made;
     auto made = std::make_shared<GlProgram>();
@@ -496,14 +636,22 @@ const GlProgram& program_of(const RenderPipelineState& pipeline) {
         return p;
     }
     std::string vs = kVersion;
-    vs += zero_to_one_depth() ? "#define VLR_ZERO_TO_ONE 1\n" : "#define VLR_ZERO_TO_ONE 0\n";
+    vs += clip_control() ? "#define VLR_CLIP_CONTROL 1\n" : "#define VLR_CLIP_CONTROL 0\n";
     for (std::uint32_t i = 0; i < kVertexAttributes; ++i)
         vs += "layout(location = " + std::to_string(i) + ") in vec4 vlr_attribute" + std::to_string(i) + ";\n";
+    std::vector<Member> members;
+    if (!parse_members(vertex.varyings, members)) {
+        p.processor = true;
+        p.failure = "varyings the executor cannot read: " + vertex.varyings;
+        return p;
+    }
+    if (!members.empty()) vs += "out VlrVaryings { " + vertex.varyings + " } vlr_out;\n";
     vs += vertex.source;
     vs += "\nvoid main() {\n    vec4 p = vlr_vertex();\n"
-          "    gl_Position = vec4(p.x, -p.y, VLR_ZERO_TO_ONE != 0 ? p.z : 2.0 * p.z - p.w, p.w);\n}\n";
+          "    gl_Position = vec4(p.x, -p.y, VLR_CLIP_CONTROL != 0 ? p.z : 2.0 * p.z - p.w, p.w);\n}\n";
     std::string fs = kVersion;
     fs += "out vec4 vlr_colour_out;\nvec4 vlr_position;\n";
+    if (!members.empty()) fs += "in VlrVaryings { " + vertex.varyings + " } vlr_in;\n";
     fs += fragment.source;
     fs += "\nvoid main() {\n    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
           "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
@@ -517,24 +665,32 @@ const GlProgram& program_of(const RenderPipelineState& pipeline) {
     p.own_layout = vertex.own_layout;
     p.layout = vertex.own_layout ? vertex.layout : d.vertex_descriptor;
     p.texture_sampler = fragment.texture_sampler;
-    glUseProgram(p.program);
-    for (std::uint32_t t = 0; t < kFragmentTextures; ++t) {
-        const GLint at = glGetUniformLocation(p.program, ("vlr_texture" + std::to_string(t)).c_str());
-        if (at >= 0) glUniform1i(at, static_cast<GLint>(t));
+    bind_blocks_and_textures(p, p.program);
+    p.line_program = link(vs, fs, error, line_geometry(vertex.varyings, clip_control()));
+    if (p.line_program != 0) {
+        bind_blocks_and_textures(p, p.line_program);
+        p.line_viewport = glGetUniformLocation(p.line_program, "vlr_viewport_size");
     }
-    auto block = [&](const std::string& name, GLuint binding) -> GLint {
-        const GLuint index = glGetUniformBlockIndex(p.program, name.c_str());
-        if (index == GL_INVALID_INDEX) return 0;
-        glUniformBlockBinding(p.program, index, binding);
-        GLint size = 0;
-        glGetActiveUniformBlockiv(p.program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
-        return size;
-    };
-    for (std::uint32_t b = 0; b < kFragmentBufferSlots; ++b)
-        p.fragment_block_size[b] = block("vlr_fragment_buffer" + std::to_string(b), b);
-    for (std::uint32_t b = 0; b < kVertexBufferSlots; ++b)
-        p.vertex_block_size[b] = block("vlr_vertex_buffer" + std::to_string(b), kFragmentBufferSlots + b);
     return p;
+}
+
+// Whether GL makes multisample textures of exactly this count (a software
+// rasteriser may offer 4 and round 2 up to it).
+bool sample_count_supported(std::uint32_t samples) {
+    static std::array<int, 5> known{};  // 0 unknown, 1 yes, 2 no
+    if (samples <= 1) return true;
+    if (samples >= known.size()) return false;
+    if (known[samples] == 0) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLsizei>(samples), GL_RGBA8, 1, 1, GL_TRUE);
+        GLint made = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &made);
+        glDeleteTextures(1, &t);
+        known[samples] = made == static_cast<GLint>(samples) ? 1 : 2;
+    }
+    return known[samples] == 1;
 }
 
 float clear_depth_of(double d) {
@@ -563,7 +719,12 @@ struct GlExecutor::State {
     std::vector<Placed> placed;
     std::unordered_map<const std::uint8_t*, std::pair<std::size_t, std::size_t>> staged;  // bytes -> (at, length)
     std::vector<GLuint> queries;
-    std::vector<std::pair<GLuint, std::size_t>> counting;  // query, visibility offset
+    struct Counting {
+        GLuint query = 0;
+        std::size_t offset = 0;
+        std::uint64_t factor = 1;
+    };
+    std::vector<Counting> counting;
 
     std::size_t stage(const std::uint8_t* bytes, std::size_t length, std::size_t alignment) {
         std::size_t at = (staging.size() + alignment - 1) / alignment * alignment;
@@ -598,7 +759,7 @@ GlExecutor::GlExecutor(TileExecutor& fallback) : state_(std::make_unique<State>(
     glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &s.uniform_alignment);
     if (s.uniform_alignment <= 0) s.uniform_alignment = 256;
     s.float_viewport = gl::version() >= 41 || has_extension("GL_ARB_viewport_array");
-    if (zero_to_one_depth()) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    if (clip_control()) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     Transfer& x = transfer();
     if (x.vao == 0) {
         glGenVertexArrays(1, &x.vao);
@@ -715,6 +876,7 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
     const RenderPassDepthAttachment& da = r.depth_attachment;
     const RenderPassStencilAttachment& sa = r.stencil_attachment;
     Texture& colour = *ca.texture;
+    const std::uint32_t samples = colour.sample_count();
     const bool single_plane = [](const Texture& t) { return t.mipmap_level_count() == 1 && t.slice_count() == 1; }(colour);
     const bool colour_cleared = first_segment && ca.load_action == LoadAction::Clear && single_plane;
     resident(colour, colour_cleared);
@@ -818,15 +980,21 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
 
     counting.clear();
     const DrawState* applied = nullptr;
+    GLuint applied_program = 0;
     for (std::size_t i = first; i < last; ++i) {
         const DrawCommand& c = pass.draws[i];
         const DrawState& st = *c.state;
         const GlProgram& p = program_of(*st.pipeline);
         const Placed& at = placed[i - first];
         const RenderPipelineDescriptor& pd = st.pipeline->descriptor();
-        if (&st != applied) {
+        const bool segments = c.primitive == PrimitiveType::Line && p.line_program != 0;
+        const GLuint program = segments ? p.line_program : p.program;
+        if (&st != applied || program != applied_program) {
             applied = &st;
-            glUseProgram(p.program);
+            applied_program = program;
+            glUseProgram(program);
+            if (segments)
+                glUniform2f(p.line_viewport, static_cast<float>(st.viewport.width), static_cast<float>(st.viewport.height));
             // Blending and the write mask.
             const ColorAttachmentDescriptor& b = pd.color_attachment;
             if (b.blending_enabled) {
@@ -863,7 +1031,7 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
             }
             // Rasterisation.
             glFrontFace(st.front_facing == Winding::Clockwise ? GL_CCW : GL_CW);
-            if (st.cull_mode == CullMode::None) {
+            if (st.cull_mode == CullMode::None || segments) {
                 glDisable(GL_CULL_FACE);
             } else {
                 glEnable(GL_CULL_FACE);
@@ -940,9 +1108,15 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
                 glGenQueries(static_cast<GLsizei>(more), queries.data() + queries.size() - more);
             }
             const GLuint q = queries[counting.size()];
-            counting.emplace_back(q, st.visibility_offset);
+            // Segments on a multisample target are drawn with multisampling
+            // off, which counts a pixel once; the processor counts its samples.
+            const bool whole_pixels = c.primitive == PrimitiveType::Line || st.fill_mode == TriangleFillMode::Lines;
+            counting.push_back({q, st.visibility_offset, whole_pixels ? samples : 1u});
             glBeginQuery(GL_SAMPLES_PASSED, q);
         }
+        // Segments cover whole pixels, every sample alike, as on the processor.
+        if (c.primitive == PrimitiveType::Line || st.fill_mode == TriangleFillMode::Lines) glDisable(GL_MULTISAMPLE);
+        else glEnable(GL_MULTISAMPLE);
         const GLenum mode = c.primitive == PrimitiveType::Line       ? GL_LINES
                             : c.primitive == PrimitiveType::Triangle ? GL_TRIANGLES
                                                                      : GL_TRIANGLE_STRIP;
@@ -980,9 +1154,10 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
     if (!counting.empty()) {
         std::uint8_t* bytes = r.visibility_result_buffer->contents();
         const std::size_t size = r.visibility_result_buffer->length();
-        for (const auto& [q, offset] : counting) {
-            GLuint64 samples = 0;
-            glGetQueryObjectui64v(q, GL_QUERY_RESULT, &samples);
+        for (const auto& [q, offset, factor] : counting) {
+            GLuint64 passed = 0;
+            glGetQueryObjectui64v(q, GL_QUERY_RESULT, &passed);
+            const std::uint64_t samples = passed * factor;
             if (offset > size || size - offset < 8) continue;
             std::uint64_t stored;
             std::memcpy(&stored, bytes + offset, 8);
@@ -1047,6 +1222,14 @@ bool GlExecutor::run(const RenderPass& pass, std::string& error) {
             error = "render pipeline sample count differs from the attachments'";
             return false;
         }
+    }
+    // A sample count GL cannot make exactly is the processor's whole pass.
+    if (!sample_count_supported(samples)) {
+        for (const DrawCommand& c : pass.draws)
+            for (const auto& t : c.state->fragment_textures)
+                if (t != nullptr) t->synchronise();
+        totals().processor_draws += pass.draws.size();
+        return s.fallback->run(pass, error);
     }
     // Runs of draws on one executor, in order.
     std::size_t first = 0;

@@ -495,17 +495,22 @@ struct VertexDescriptor {
 // constants. The executor wraps it:
 //   vertex:   the source defines `vec4 vlr_vertex()`, which returns the clip
 //             position (this API's conventions: y up, 0 <= z <= w) and
-//             writes its own `out` varyings; it reads the attributes as
+//             writes the members of `vlr_out`; it reads the attributes as
 //             `vlr_attribute0` to `vlr_attribute15` (vec4, declared by the
 //             executor) and gl_VertexID;
 //   fragment: the source defines `bool vlr_fragment(out vec4 colour)`, false
 //             to discard, reading `vlr_position` (vec4: the pixel centre,
-//             depth and 1 / clip w) and the matching `in` varyings.
+//             depth and 1 / clip w) and the members of `vlr_in`.
 // Textures are `uniform sampler2D/samplerCube vlr_textureN` (N the texture
 // index), bytes are std140 blocks `vlr_fragment_bufferN` and
 // `vlr_vertex_bufferN`.
 struct GlslStage {
     std::string source;
+    // Vertex: the varyings as block members ("vec4 d0; float fog[2];"),
+    // which the executor declares as `out VlrVaryings { ... } vlr_out` in
+    // the vertex stage and `in VlrVaryings { ... } vlr_in` in the fragment
+    // stage; empty for none.
+    std::string varyings;
     // Vertex: fetch attributes by `layout` rather than the pipeline's
     // vertex descriptor (for a function that reads its buffer itself).
     bool own_layout = false;

@@ -5,6 +5,8 @@
 // record as a std140 block.
 #include "mac/metal_shader_library.h"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace velora::mac::shader_library::glsl {
@@ -21,10 +23,10 @@ vec4 clamp01(vec4 v) { return vec4(clamp01(v.x), clamp01(v.y), clamp01(v.z), cla
 
 bool vlr_epilogue(vec4 c, out vec4 colour) {
     colour = vec4(0.0);
-    if (u.alpha_test.x != 0.0) {
+    if (VLR_ALPHA_ENABLE != 0.0) {
         float a = floor(clamp01(c.w) * 255.0 + 0.5);
         float ref = u.alpha_test.y;
-        float f = u.alpha_test.z;
+        float f = VLR_ALPHA_FUNCTION;
         bool pass = false;
         if (f == 8.0) pass = true;
         else if (f == 2.0) pass = a < ref;
@@ -35,9 +37,9 @@ bool vlr_epilogue(vec4 c, out vec4 colour) {
         else if (f == 7.0) pass = a >= ref;
         if (!pass) return false;
     }
-    if (u.fog_params.x != 0.0) {
-        float d = u.fog_params.w != 0.0 ? 1.0 / vlr_position.w : vlr_position.z;
-        float mode = u.fog_params.x;
+    if (VLR_FOG_MODE != 0.0) {
+        float d = VLR_FOG_RANGE != 0.0 ? 1.0 / vlr_position.w : vlr_position.z;
+        float mode = VLR_FOG_MODE;
         float f;
         if (mode == 3.0) {
             float range = u.fog_colour.w - u.fog_params.y;
@@ -192,8 +194,33 @@ vec4 vlr_vertex() {
     return true;
 }
 
-bool fixed_function(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+namespace {
+
+// The fixed-function source; with `baked`, the stage words, the specular
+// switch, the alpha test's switch and function and the fog mode are
+// literals, so the compiler keeps only the operations the stages use.
+std::string fixed_function_source(const Uniforms* baked, metal::GlslStage& out) {
     std::string s = uniform_block_source();
+    auto ints = [](const int4& v) {
+        return "ivec4(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ", " +
+               std::to_string(v.w) + ")";
+    };
+    auto bits = [](float f) {
+        std::uint32_t w;
+        std::memcpy(&w, &f, sizeof w);
+        return "uintBitsToFloat(" + std::to_string(w) + "u)";
+    };
+    for (std::uint32_t n = 0; n < 4; ++n) {
+        const std::string i = std::to_string(n);
+        s += "#define VLR_OP" + i + " " + (baked ? ints(baked->op[n]) : "u.op[" + i + "]") + "\n";
+        s += "#define VLR_ARG" + i + " " + (baked ? ints(baked->arg[n]) : "u.arg[" + i + "]") + "\n";
+        s += "#define VLR_MISC" + i + " " + (baked ? ints(baked->misc[n]) : "u.misc[" + i + "]") + "\n";
+    }
+    s += "#define VLR_SPECULAR " + (baked ? std::to_string(baked->flags.x) : std::string("u.flags.x")) + "\n";
+    s += "#define VLR_ALPHA_ENABLE " + (baked ? bits(baked->alpha_test.x) : std::string("u.alpha_test.x")) + "\n";
+    s += "#define VLR_ALPHA_FUNCTION " + (baked ? bits(baked->alpha_test.z) : std::string("u.alpha_test.z")) + "\n";
+    s += "#define VLR_FOG_MODE " + (baked ? bits(baked->fog_params.x) : std::string("u.fog_params.x")) + "\n";
+    s += "#define VLR_FOG_RANGE " + (baked ? bits(baked->fog_params.w) : std::string("u.fog_params.w")) + "\n";
     for (std::uint32_t n = 0; n < 4; ++n) {
         s += "uniform sampler2D vlr_texture" + std::to_string(IO::tex2d + n) + ";\n";
         s += "uniform samplerCube vlr_texture" + std::to_string(IO::texcube + n) + ";\n";
@@ -215,26 +242,50 @@ bool vlr_fragment(out vec4 colour) {
     for (std::uint32_t n = 0; n < 4; ++n) {
         const std::string i = std::to_string(n);
         const std::string bias = "u.lod_bias[" + std::to_string(n / 4) + "]." + kBiasComponent[n % 4];
-        s += "    running = running && u.op[" + i + "].x >= 2;\n";
+        s += "    running = running && VLR_OP" + i + ".x >= 2;\n";
         s += "    if (running) {\n";
         s += "        r.texel = vec4(1.0);\n";
-        s += "        vec4 at = coordinate_set(u.misc[" + i + "].y & 3);\n";
-        s += "        if (u.misc[" + i + "].z != 0) r.texel = texture(vlr_texture" + std::to_string(IO::tex2d + n) +
+        s += "        vec4 at = coordinate_set(VLR_MISC" + i + ".y & 3);\n";
+        s += "        if (VLR_MISC" + i + ".z != 0) r.texel = texture(vlr_texture" + std::to_string(IO::tex2d + n) +
              ", at.xy, " + bias + ");\n";
-        s += "        else if (u.misc[" + i + "].w != 0) r.texel = texture(vlr_texture" +
+        s += "        else if (VLR_MISC" + i + ".w != 0) r.texel = texture(vlr_texture" +
              std::to_string(IO::texcube + n) + ", at.xyz, " + bias + ");\n";
         s += "        r.constant = colour_of(u.konst[" + i + "]);\n";
-        s += "        run_stage(u.op[" + i + "].x, u.op[" + i + "].w, u.op[" + i + "], u.arg[" + i + "], u.misc[" + i +
-             "].x, r);\n";
+        s += "        run_stage(VLR_OP" + i + ".x, VLR_OP" + i + ".w, VLR_OP" + i + ", VLR_ARG" + i + ", VLR_MISC" + i +
+             ".x, r);\n";
         s += "    }\n";
     }
     s += R"(
     vec4 c = r.current;
-    if (u.flags.x != 0) c.xyz += vlr_in.d1.xyz;
+    if (VLR_SPECULAR != 0) c.xyz += vlr_in.d1.xyz;
     return vlr_epilogue(clamp01(c), colour);
 }
 )";
-    out.source = std::move(s);
+    return s;
+}
+
+bool bake_fixed_function(const std::uint8_t* buffer0, std::size_t length, metal::GlslStage& out, std::string&) {
+    Uniforms u{};
+    if (buffer0 != nullptr) std::memcpy(&u, buffer0, std::min(length, sizeof u));
+    out.source = fixed_function_source(&u, out);
+    return true;
+}
+
+}  // namespace
+
+bool fixed_function(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = fixed_function_source(nullptr, out);
+    // The words that choose what a pixel computes; colours, constants and
+    // fog distances stay uniforms.
+    out.baked_ranges = {{offsetof(Uniforms, op), sizeof(Uniforms::op)},
+                        {offsetof(Uniforms, arg), sizeof(Uniforms::arg)},
+                        {offsetof(Uniforms, misc), sizeof(Uniforms::misc)},
+                        {offsetof(Uniforms, flags), 4},
+                        {offsetof(Uniforms, alpha_test), 4},
+                        {offsetof(Uniforms, alpha_test) + 8, 4},
+                        {offsetof(Uniforms, fog_params), 4},
+                        {offsetof(Uniforms, fog_params) + 12, 4}};
+    out.bake = bake_fixed_function;
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -213,6 +214,13 @@ void main() {
 }
 
 struct GlProgram {
+    // A pipeline whose fragment function bakes bytes in: its programs are
+    // the variants, one per content of those bytes.
+    bool baked = false;
+    GlslStage vertex, fragment;
+    VertexDescriptor pipeline_layout{};
+    mutable std::map<std::string, std::unique_ptr<GlProgram>> variants;
+    mutable std::string key;
     GLuint program = 0;
     GLuint line_program = 0;  // the same with segments drawn as the processor draws them
     GLint line_viewport = -1;
@@ -617,6 +625,49 @@ void bind_blocks_and_textures(GlProgram& p, GLuint program) {
         p.vertex_block_size[b] = block("vlr_vertex_buffer" + std::to_string(b), kFragmentBufferSlots + b);
 }
 
+// Links `p` from the two stages; false (with `p` drawn by the processor)
+// when GL refuses them.
+bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragment, const VertexDescriptor& pipeline_layout) {
+    std::string error;
+    std::string vs = kVersion;
+    vs += clip_control() ? "#define VLR_CLIP_CONTROL 1\n" : "#define VLR_CLIP_CONTROL 0\n";
+    for (std::uint32_t i = 0; i < kVertexAttributes; ++i)
+        vs += "layout(location = " + std::to_string(i) + ") in vec4 vlr_attribute" + std::to_string(i) + ";\n";
+    std::vector<Member> members;
+    if (!parse_members(vertex.varyings, members)) {
+        p.processor = true;
+        p.failure = "varyings the executor cannot read: " + vertex.varyings;
+        return false;
+    }
+    if (!members.empty()) vs += "out VlrVaryings { " + vertex.varyings + " } vlr_out;\n";
+    vs += vertex.source;
+    vs += "\nvoid main() {\n    vec4 p = vlr_vertex();\n"
+          "    gl_Position = vec4(p.x, -p.y, VLR_CLIP_CONTROL != 0 ? p.z : 2.0 * p.z - p.w, p.w);\n}\n";
+    std::string fs = kVersion;
+    fs += "out vec4 vlr_colour_out;\nvec4 vlr_position;\n";
+    if (!members.empty()) fs += "in VlrVaryings { " + vertex.varyings + " } vlr_in;\n";
+    fs += fragment.source;
+    fs += "\nvoid main() {\n    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
+          "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
+    p.program = link(vs, fs, error);
+    if (p.program == 0) {
+        p.processor = true;
+        p.failure = error;
+        return false;
+    }
+    ++totals().programs;
+    p.own_layout = vertex.own_layout;
+    p.layout = vertex.own_layout ? vertex.layout : pipeline_layout;
+    p.texture_sampler = fragment.texture_sampler;
+    bind_blocks_and_textures(p, p.program);
+    p.line_program = link(vs, fs, error, line_geometry(vertex.varyings, clip_control()));
+    if (p.line_program != 0) {
+        bind_blocks_and_textures(p, p.line_program);
+        p.line_viewport = glGetUniformLocation(p.line_program, "vlr_viewport_size");
+    }
+    return true;
+}
+
 const GlProgram& program_of(const RenderPipelineState& pipeline) {
     if (auto* made = static_cast<GlProgram*>(pipeline.executor_object.get())) return *made;
     auto made = std::make_shared<GlProgram>();
@@ -635,43 +686,44 @@ const GlProgram& program_of(const RenderPipelineState& pipeline) {
         p.failure = error.empty() ? "no GLSL for the pipeline's functions" : error;
         return p;
     }
-    std::string vs = kVersion;
-    vs += clip_control() ? "#define VLR_CLIP_CONTROL 1\n" : "#define VLR_CLIP_CONTROL 0\n";
-    for (std::uint32_t i = 0; i < kVertexAttributes; ++i)
-        vs += "layout(location = " + std::to_string(i) + ") in vec4 vlr_attribute" + std::to_string(i) + ";\n";
-    std::vector<Member> members;
-    if (!parse_members(vertex.varyings, members)) {
-        p.processor = true;
-        p.failure = "varyings the executor cannot read: " + vertex.varyings;
+    if (!fragment.baked_ranges.empty() && fragment.bake != nullptr) {
+        // Programs come per baked content; this one only holds the stages.
+        p.baked = true;
+        p.vertex = std::move(vertex);
+        p.fragment = std::move(fragment);
+        p.pipeline_layout = d.vertex_descriptor;
         return p;
     }
-    if (!members.empty()) vs += "out VlrVaryings { " + vertex.varyings + " } vlr_out;\n";
-    vs += vertex.source;
-    vs += "\nvoid main() {\n    vec4 p = vlr_vertex();\n"
-          "    gl_Position = vec4(p.x, -p.y, VLR_CLIP_CONTROL != 0 ? p.z : 2.0 * p.z - p.w, p.w);\n}\n";
-    std::string fs = kVersion;
-    fs += "out vec4 vlr_colour_out;\nvec4 vlr_position;\n";
-    if (!members.empty()) fs += "in VlrVaryings { " + vertex.varyings + " } vlr_in;\n";
-    fs += fragment.source;
-    fs += "\nvoid main() {\n    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
-          "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
-    p.program = link(vs, fs, error);
-    if (p.program == 0) {
-        p.processor = true;
-        p.failure = error;
-        return p;
-    }
-    ++totals().programs;
-    p.own_layout = vertex.own_layout;
-    p.layout = vertex.own_layout ? vertex.layout : d.vertex_descriptor;
-    p.texture_sampler = fragment.texture_sampler;
-    bind_blocks_and_textures(p, p.program);
-    p.line_program = link(vs, fs, error, line_geometry(vertex.varyings, clip_control()));
-    if (p.line_program != 0) {
-        bind_blocks_and_textures(p, p.line_program);
-        p.line_viewport = glGetUniformLocation(p.line_program, "vlr_viewport_size");
-    }
+    make_program(p, vertex, fragment, d.vertex_descriptor);
     return p;
+}
+
+// The program a draw runs: the pipeline's, or its variant for the bytes the
+// fragment function bakes in.
+const GlProgram& program_for(const DrawState& st) {
+    const GlProgram& base = program_of(*st.pipeline);
+    if (!base.baked) return base;
+    const BufferView v = st.fragment_buffers[0].view();
+    std::string& key = base.key;
+    key.clear();
+    for (const auto& [offset, length] : base.fragment.baked_ranges)
+        for (std::uint32_t i = 0; i < length; ++i) {
+            const std::uint64_t at = std::uint64_t{offset} + i;
+            key.push_back(v.bytes != nullptr && at < v.length ? static_cast<char>(v.bytes[at]) : '\0');
+        }
+    if (const auto found = base.variants.find(key); found != base.variants.end()) return *found->second;
+    auto variant = std::make_unique<GlProgram>();
+    variant->texture_sampler.fill(-1);
+    GlslStage fragment = base.fragment;
+    std::string error;
+    std::vector<std::uint8_t> bytes(v.bytes != nullptr ? v.bytes : nullptr, v.bytes != nullptr ? v.bytes + v.length : nullptr);
+    if (!base.fragment.bake(bytes.data(), bytes.size(), fragment, error)) {
+        variant->processor = true;
+        variant->failure = error;
+    } else {
+        make_program(*variant, base.vertex, fragment, base.pipeline_layout);
+    }
+    return *base.variants.emplace(key, std::move(variant)).first->second;
 }
 
 // Whether GL makes multisample textures of exactly this count (a software
@@ -893,7 +945,7 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
     // Textures the draws sample, before the framebuffer is bound.
     for (std::size_t i = first; i < last; ++i) {
         const DrawState& st = *pass.draws[i].state;
-        const GlProgram& p = program_of(*st.pipeline);
+        const GlProgram& p = program_for(st);
         for (std::uint32_t t = 0; t < kFragmentTextures; ++t)
             if (p.texture_sampler[t] >= 0 && st.fragment_textures[t] != nullptr) resident(*st.fragment_textures[t]);
     }
@@ -938,7 +990,7 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
     for (std::size_t i = first; i < last; ++i) {
         const DrawCommand& c = pass.draws[i];
         const DrawState& st = *c.state;
-        const GlProgram& p = program_of(*st.pipeline);
+        const GlProgram& p = program_for(st);
         Placed& at = placed[i - first];
         const std::int64_t top = last_vertex(c);
         std::array<std::uint64_t, kVertexBufferSlots> needed{};
@@ -984,7 +1036,7 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
     for (std::size_t i = first; i < last; ++i) {
         const DrawCommand& c = pass.draws[i];
         const DrawState& st = *c.state;
-        const GlProgram& p = program_of(*st.pipeline);
+        const GlProgram& p = program_for(st);
         const Placed& at = placed[i - first];
         const RenderPipelineDescriptor& pd = st.pipeline->descriptor();
         const bool segments = c.primitive == PrimitiveType::Line && p.line_program != 0;
@@ -1238,8 +1290,8 @@ bool GlExecutor::run(const RenderPass& pass, std::string& error) {
         bool processor = false;
         std::size_t last = first;
         if (first < pass.draws.size()) {
-            processor = program_of(*pass.draws[first].state->pipeline).processor;
-            while (last < pass.draws.size() && program_of(*pass.draws[last].state->pipeline).processor == processor)
+            processor = program_for(*pass.draws[first].state).processor;
+            while (last < pass.draws.size() && program_for(*pass.draws[last].state).processor == processor)
                 ++last;
         }
         const bool last_segment = last >= pass.draws.size();

@@ -518,6 +518,12 @@ struct GlslStage {
     // Fragment: the sampler index each texture index is read through, -1
     // for a texture the function does not read.
     std::array<std::int8_t, kFragmentTextures> texture_sampler{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // Fragment: byte ranges (offset, length) of fragment buffer 0 whose
+    // values the function may take as constants. With any, the executor
+    // makes one program per distinct content of those bytes, its source
+    // from `bake` (handed the bound bytes, zeros where the buffer ends).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> baked_ranges;
+    bool (*bake)(const std::uint8_t* buffer0, std::size_t length, GlslStage& out, std::string& error) = nullptr;
 };
 
 enum class BlendFactor : std::uint8_t {

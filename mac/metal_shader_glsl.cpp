@@ -162,6 +162,8 @@ const char* kBiasComponent[4] = {"x", "y", "z", "w"};
 
 std::string uniform_block() { return uniform_block_source(); }
 
+const char* epilogue() { return kEpilogue; }
+
 bool vertex(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
     out.varyings = kVaryings;
     out.source = R"(

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -651,6 +652,8 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
           "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
     p.program = link(vs, fs, error);
     if (p.program == 0) {
+        // Said once per program: its draws go on, on the processor.
+        std::fprintf(stderr, "GPU executor: a program is drawn by the processor: %s\n", error.c_str());
         p.processor = true;
         p.failure = error;
         return false;

@@ -1,9 +1,12 @@
 // The shared 64 x 48 scene drawn by the GPU executor on the process's GL
 // context, against the tile executor's kept images: every render scale the
 // kept images have up to 3, multisampling 2 and 4, and FXAA, on both vertex
-// paths (the executor vertex path's vertex programs, and the pixel programs
-// on both, are drawn by the processor within the GPU passes).
+// paths. Every draw goes to GL, the game's programs as written GLSL, but
+// for a sample count GL cannot make exactly (llvmpipe offers 4 samples, not
+// 2), which the processor draws.
 #include "mac/metal_d3d9_device.h"
+#include "mac/metal_d3d9_impl.h"
+#include "metal/gl_executor.h"
 #include "metal_gpu_fixture.h"
 #include "metal_scene_fixture.h"
 
@@ -33,15 +36,22 @@ TEST_P(MetalGpuScene, MatchesTheTileExecutorsKeptImage) {
     const scene::SceneBlobs blobs;
     ASSERT_TRUE(blobs.decoded);
     const scene::VertexPathSwitch path(c.cpu_vertex ? "1" : nullptr);
-    const gpu::ExecutorSwitch executor("gpu");
+    const gpu::ExecutorSwitch on_gpu("gpu");
     MetalD3D9Device d(scene::kWidth, scene::kHeight, c.scale, 2);
     ASSERT_TRUE(d.on_gpu()) << d.device_name();
     d.msaa_samples = c.msaa;
     d.fxaa = c.fxaa ? 1 : 0;
+    velora::metal::GlExecutor& executor = *d.metal().device->gl_executor();
+    const velora::metal::GlExecutor::Counts before = executor.counts();
     d.begin_frame();
     scene::draw_scene(d, [&] { d.finish_scene(); });
     d.end_frame();
     ASSERT_TRUE(d.errors().empty()) << d.errors().front();
+    const velora::metal::GlExecutor::Counts after = executor.counts();
+    EXPECT_GT(after.gpu_draws, before.gpu_draws);
+    if (c.msaa != 2) {
+        EXPECT_EQ(after.processor_draws, before.processor_draws) << "draws left to the processor";
+    }
     gpu::expect_close(c.golden, gpu::kept_image(c.golden), d.colour_buffer(), d.presentation_width(),
                       d.presentation_height());
 }

@@ -67,3 +67,41 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+
+namespace {
+
+// A steady frame of the same scene finds every GL object made: no program
+// or sampler more, no texture upload but the scene's own texture (made
+// afresh each frame) and one download, the read-back.
+TEST(MetalGpuSceneObjects, ASteadyFrameMakesAndUploadsNothing) {
+    gpu::require_gpu();
+    const scene::SceneBlobs blobs;
+    ASSERT_TRUE(blobs.decoded);
+    const gpu::ExecutorSwitch on_gpu("gpu");
+    MetalD3D9Device d(scene::kWidth, scene::kHeight, 1, 1);
+    velora::metal::GlExecutor& executor = *d.metal().device->gl_executor();
+    auto frame = [&] {
+        d.begin_frame();
+        scene::draw_scene(d, [&] { d.finish_scene(); });
+        d.end_frame();
+    };
+    // The scene leaves its last states set, so its second frame starts from
+    // other states than its first: the third is the steady one.
+    frame();
+    const velora::metal::GlExecutor::Counts start = executor.counts();
+    frame();
+    const velora::metal::GlExecutor::Counts first = executor.counts();
+    frame();
+    const velora::metal::GlExecutor::Counts second = executor.counts();
+    ASSERT_TRUE(d.errors().empty()) << d.errors().front();
+    EXPECT_EQ(second.programs, first.programs);
+    EXPECT_EQ(second.samplers, first.samplers);
+    // Only the scene's own texture, made afresh each frame, goes up again:
+    // the targets are cleared whole, the placeholders stay resident.
+    EXPECT_EQ(second.uploads - first.uploads, 1u);
+    EXPECT_EQ(second.downloads - first.downloads, 1u);  // the read-back
+    EXPECT_EQ(second.gpu_draws - first.gpu_draws, first.gpu_draws - start.gpu_draws);
+    EXPECT_EQ(second.processor_draws, start.processor_draws);
+}
+
+}  // namespace

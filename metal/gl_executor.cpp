@@ -1304,6 +1304,17 @@ bool GlExecutor::run(const RenderPass& pass, std::string& error) {
         first = last;
         first_segment = false;
     } while (first < pass.draws.size());
+    // GL reports what it could not do (memory for a texture, say) only when
+    // asked: a pass it did not draw fails rather than reading as drawn.
+    const GLenum status = glGetError();
+    if (status != GL_NO_ERROR) {
+        char text[96];
+        std::snprintf(text, sizeof text, "GPU executor: GL error 0x%04X while drawing the pass", status);
+        error = text;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return false;
+    }
     return true;
 }
 

@@ -1122,6 +1122,10 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
                 if (texture != nullptr) {
                     GlTexture& m = mirror_of(*texture);
                     glBindTexture(m.target, m.name);
+                } else {
+                    // Nothing of an earlier draw's binding may show through.
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
                 }
                 const SamplerState* s = static_cast<std::uint32_t>(sampler) < kFragmentSamplers
                                             ? st.fragment_samplers[static_cast<std::size_t>(sampler)].get()

@@ -273,6 +273,10 @@ static_assert(sizeof(PackedDepth) == 8);
 // context is one.
 struct Transfer {
     GLuint read_fbo = 0, draw_fbo = 0, vao = 0;
+    // Whether multisample textures can be brought down and up (stencil
+    // texturing and stencil export); without, multisample passes are the
+    // processor's.
+    bool multisample = false;
     GLuint colour_fetch = 0, depth_fetch = 0, stencil_fetch = 0;  // multisample to a wide single-sample target
     GLuint colour_store = 0, depth_store = 0;                      // wide single-sample to multisample
     std::vector<std::uint8_t> bytes;
@@ -289,8 +293,7 @@ GLuint transfer_program(const char* fragment) {
     const GLuint p = link(std::string(kVersion) + kCoverVertex,
                           std::string(kVersion) + "#extension GL_ARB_shader_stencil_export : enable\n" + fragment,
                           error);
-    if (p == 0) throw std::runtime_error("GPU executor sample transfer: " + error);
-    return p;
+    return p;  // 0 when GL cannot take it: multisample passes then go to the processor
 }
 
 // A wide single-sample texture: the samples of a pixel side by side, as the
@@ -734,6 +737,7 @@ const GlProgram& program_for(const DrawState& st) {
 bool sample_count_supported(std::uint32_t samples) {
     static std::array<int, 5> known{};  // 0 unknown, 1 yes, 2 no
     if (samples <= 1) return true;
+    if (!transfer().multisample) return false;
     if (samples >= known.size()) return false;
     if (known[samples] == 0) {
         GLuint t = 0;
@@ -845,6 +849,9 @@ void main() {
     gl_FragStencilRefARB = int(texelFetch(stencil_source, q, 0).r);
 }
 )");
+        x.multisample = (gl::version() >= 43 || has_extension("GL_ARB_stencil_texturing")) &&
+                        has_extension("GL_ARB_shader_stencil_export") && x.colour_fetch != 0 && x.depth_fetch != 0 &&
+                        x.stencil_fetch != 0 && x.colour_store != 0 && x.depth_store != 0;
     }
 }
 

@@ -25,15 +25,26 @@ Context make() {
     }
     const char* extensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     const std::string client = extensions != nullptr ? extensions : "";
-    if (client.find("EGL_MESA_platform_surfaceless") == std::string::npos) {
-        c.failure = "EGL has no surfaceless platform";
+    EGLint major = 0, minor = 0;
+    // Mesa's surfaceless platform needs no display server; elsewhere the
+    // default display, drawn on without a surface.
+    if (client.find("EGL_MESA_platform_surfaceless") != std::string::npos) {
+        c.display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        if (c.display != EGL_NO_DISPLAY && eglInitialize(c.display, &major, &minor) != EGL_TRUE) c.display = EGL_NO_DISPLAY;
+    }
+    if (c.display == EGL_NO_DISPLAY) {
+        c.display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+        if (c.display != EGL_NO_DISPLAY && eglInitialize(c.display, &major, &minor) != EGL_TRUE) c.display = EGL_NO_DISPLAY;
+    }
+    if (c.display == EGL_NO_DISPLAY) {
+        c.failure = "no EGL display can be initialised";
         return c;
     }
-    c.display = eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
-    EGLint major = 0, minor = 0;
-    if (c.display == EGL_NO_DISPLAY || eglInitialize(c.display, &major, &minor) != EGL_TRUE) {
-        c.failure = "EGL surfaceless display cannot be initialised";
-        c.display = EGL_NO_DISPLAY;
+    const char* display_extensions = eglQueryString(c.display, EGL_EXTENSIONS);
+    const std::string offered = display_extensions != nullptr ? display_extensions : "";
+    if (offered.find("EGL_KHR_surfaceless_context") == std::string::npos ||
+        offered.find("EGL_KHR_no_config_context") == std::string::npos) {
+        c.failure = "EGL offers no context without a surface";
         return c;
     }
     if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {

@@ -1,6 +1,7 @@
 // The process's OpenGL context for the GPU executor: 3.3 core at least,
 // made once, without a window, through EGL's surfaceless platform (any GPU
-// or, with none, Mesa's software rasteriser), and kept for the life of the
+// or, with none, Mesa's software rasteriser; EGL's default display where
+// that platform is missing), and kept for the life of the
 // process so that objects of every device share it. It is made current on
 // the thread that draws; the GPU executor is used from one thread at a time.
 #pragma once

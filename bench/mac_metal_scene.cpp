@@ -1,15 +1,24 @@
 // The executor device drawing the shared synthetic frame (soft_scene.h)
 // as the host drives it: begin the frame, clear, hand the triangles over,
 // one draw, finish and read back. Reported as a fraction of a 60 Hz frame
-// and as a ratio to the software device drawing the same frame.
+// and as a ratio to the software device drawing the same frame; on the
+// tile executor and on the GPU executor side by side, and once more as a
+// presented frame, the read-back pixels handed to the window (SDL's dummy
+// video driver when no display is set) and presented without pacing.
 #include <benchmark/benchmark.h>
 
 #include "d3d9/pc_soft_device.h"
 #include "mac/metal_d3d9_device.h"
+#include "mac/sdl_display.h"
 #include "soft_scene.h"
 
+#include <SDL.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
@@ -49,16 +58,40 @@ double software_frame_ms(const velora::bench::SoftScene& scene) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / kFrames;
 }
 
-// Arguments: render scale, executor threads.
+// The device on the executor the benchmark's argument names (0 the tile
+// executor, 1 the GPU); null, with the reason skipped, when it cannot be made.
+std::unique_ptr<velora::mac::MetalD3D9Device> make_device(benchmark::State& state, const velora::bench::SoftScene& scene,
+                                                          std::uint32_t scale, unsigned threads, bool gpu) {
+    setenv("VLR_MAC_EXECUTOR", gpu ? "gpu" : "cpu", 1);
+    try {
+        auto d = std::make_unique<velora::mac::MetalD3D9Device>(scene.width, scene.height, scale, threads);
+        state.SetLabel(d->device_name());
+        return d;
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
+
+// Arguments: render scale, executor threads, executor (0 tile, 1 GPU).
 void BM_MetalDeviceSceneFrame(benchmark::State& state) {
     const velora::bench::SoftScene scene = velora::bench::make_soft_scene();
     const auto scale = static_cast<std::uint32_t>(state.range(0));
     const auto threads = static_cast<unsigned>(state.range(1));
-    velora::mac::MetalD3D9Device d(scene.width, scene.height, scale, threads);
+    const std::unique_ptr<velora::mac::MetalD3D9Device> device =
+        make_device(state, scene, scale, threads, state.range(2) != 0);
+    if (device == nullptr) return;
+    velora::mac::MetalD3D9Device& d = *device;
     if (!prepare(d, scene)) {
         state.SkipWithError("no texture surface");
         return;
     }
+    // One frame first: the GPU executor compiles its programs on first use.
+    d.begin_frame();
+    d.clear(7, scene.clear_colour, 1.0f, 0);
+    draw_triangles(d, scene);
+    d.flush();
+    d.end_frame();
     double seconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -79,10 +112,63 @@ void BM_MetalDeviceSceneFrame(benchmark::State& state) {
     state.counters["gpu_ms"] = static_cast<double>(d.gpu_nanoseconds()) / 1e6;
 }
 BENCHMARK(BM_MetalDeviceSceneFrame)
-    ->Args({1, 1})
-    ->Args({1, 2})
-    ->Args({1, 4})
-    ->Args({3, 4})
+    ->Args({1, 1, 0})
+    ->Args({1, 2, 0})
+    ->Args({1, 4, 0})
+    ->Args({3, 4, 0})
+    ->Args({1, 4, 1})
+    ->Args({3, 4, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+std::uint64_t no_clock(void*) { return 0; }
+void no_sleep(void*, std::uint64_t) {}
+
+// A frame from begin to present: drawn, read back, handed to the window and
+// presented. Arguments: render scale, executor threads, executor.
+void BM_MetalDevicePresentedFrame(benchmark::State& state) {
+    const velora::bench::SoftScene scene = velora::bench::make_soft_scene();
+    const auto scale = static_cast<std::uint32_t>(state.range(0));
+    const std::unique_ptr<velora::mac::MetalD3D9Device> device =
+        make_device(state, scene, scale, static_cast<unsigned>(state.range(1)), state.range(2) != 0);
+    if (device == nullptr) return;
+    velora::mac::MetalD3D9Device& d = *device;
+    if (!prepare(d, scene)) {
+        state.SkipWithError("no texture surface");
+        return;
+    }
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
+    velora::mac_runtime::SdlDisplay display;
+    std::string error;
+    if (!display.open(1280, 720, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    display.set_clock({nullptr, no_clock, no_sleep});
+    d.begin_frame();
+    d.clear(7, scene.clear_colour, 1.0f, 0);
+    draw_triangles(d, scene);
+    d.flush();
+    d.end_frame();
+    for (auto _ : state) {
+        d.begin_frame();
+        d.clear(7, scene.clear_colour, 1.0f, 0);
+        draw_triangles(d, scene);
+        d.flush();
+        d.end_frame();
+        display.clear();
+        display.rgba(&d, d.presentation_pixels().data(), d.presentation_width(), d.presentation_height(), 0, 0, 1280,
+                     720, true);
+        if (!display.present(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    if (!d.errors().empty()) state.SkipWithError(d.errors().front().c_str());
+}
+BENCHMARK(BM_MetalDevicePresentedFrame)
+    ->Args({3, 4, 0})
+    ->Args({3, 4, 1})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

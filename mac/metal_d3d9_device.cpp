@@ -4,11 +4,13 @@
 #include "mac/metal_d3d9_device.h"
 
 #include "mac/metal_d3d9_impl.h"
+#include "mac/metal_shader_library.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -107,8 +109,8 @@ bool fxaa_fs(const metal::FragmentIn& in, float4& colour) {
 }
 
 const metal::FunctionEntry kFxaaEntries[] = {
-    {"fxaa_vs", metal::FunctionType::Vertex, &fxaa_vs, nullptr, 0, nullptr, ~0u},
-    {"fxaa_fs", metal::FunctionType::Fragment, nullptr, &fxaa_fs, 0, nullptr, 0u},
+    {"fxaa_vs", metal::FunctionType::Vertex, &fxaa_vs, nullptr, 0, nullptr, ~0u, shader_library::glsl::fxaa_vertex},
+    {"fxaa_fs", metal::FunctionType::Fragment, nullptr, &fxaa_fs, 0, nullptr, 0u, shader_library::glsl::fxaa_fragment},
 };
 const metal::LibrarySourceRegistration kFxaaSource({kFxaaShaderSource, kFxaaEntries, std::size(kFxaaEntries)});
 
@@ -144,7 +146,9 @@ MetalD3D9Device::MetalD3D9Device(std::uint32_t width, std::uint32_t height, std:
     : PcSoftD3D9Device(width, height), impl(std::make_unique<Impl>(*this)) {
     require(scale >= 1 && scale <= 4, "Metal render scale must be between 1 and 4");
     Impl& m = *impl;
-    m.device = std::make_shared<metal::Device>(worker_threads);
+    const bool gpu = use_gpu_executor(std::getenv("VLR_MAC_EXECUTOR"), m.executor_note);
+    m.device = std::make_shared<metal::Device>(worker_threads,
+                                               gpu ? metal::ExecutorKind::Gpu : metal::ExecutorKind::Processor);
     require(m.device != nullptr, "No Metal GPU available");
     m.queue = m.device->new_command_queue();
     require(m.queue != nullptr, "Cannot create Metal queue");
@@ -230,7 +234,27 @@ void MetalD3D9Device::resize_back_buffer(std::uint32_t width, std::uint32_t heig
 std::uint32_t MetalD3D9Device::presentation_width() const { return impl->colour_target->width(); }
 std::uint32_t MetalD3D9Device::presentation_height() const { return impl->colour_target->height(); }
 std::uint64_t MetalD3D9Device::gpu_nanoseconds() const { return impl->gpu_time; }
-std::string MetalD3D9Device::device_name() const { return impl->device->name(); }
+std::string MetalD3D9Device::device_name() const {
+    if (impl->executor_note.empty()) return impl->device->name();
+    return impl->device->name() + " (" + impl->executor_note + ")";
+}
+bool MetalD3D9Device::on_gpu() const { return impl->device->executor_kind() == metal::ExecutorKind::Gpu; }
+
+bool use_gpu_executor(const char* setting, std::string& note) {
+    note.clear();
+    const std::string value = setting != nullptr ? setting : "";
+    std::string why;
+    if (value == "cpu") return false;
+    if (value == "gpu") {
+        if (metal::Device::gpu_available(&why)) return true;
+        throw std::runtime_error("VLR_MAC_EXECUTOR=gpu, but no OpenGL 3.3 context can be made: " + why);
+    }
+    if (!value.empty())
+        throw std::runtime_error("VLR_MAC_EXECUTOR must be gpu or cpu, not \"" + value + "\"");
+    if (metal::Device::gpu_available(&why)) return true;
+    note = "no OpenGL 3.3 context (" + why + "), drawing on the processor";
+    return false;
+}
 
 void MetalD3D9Device::Impl::ensure_msaa(std::uint32_t samples) {
     const std::uint32_t w = colour_target->width(), h = colour_target->height();

@@ -35,6 +35,12 @@ void require(bool condition, const char* text);
 // or "Metal returned nil" when there is no error object.
 [[noreturn]] void metal_error(const metal::Error* error, const char* text);
 
+// Which executor draws: VLR_MAC_EXECUTOR=gpu or cpu (`setting`, null when
+// unset). Unset, the GPU when an OpenGL 3.3 context can be made, else the
+// processor, with `note` saying why. "gpu" without a context, or any other
+// value, raises an error naming it.
+bool use_gpu_executor(const char* setting, std::string& note);
+
 class MetalD3D9Device : public platform::PcSoftD3D9Device {
 public:
     struct Impl;
@@ -64,7 +70,10 @@ public:
         return colour_target_ == kOwnColour ? colour_ : stored_colour_;
     }
     std::uint64_t gpu_nanoseconds() const;
+    // The executor's name, with the reason the processor draws when the GPU
+    // was wanted but could not be had.
     std::string device_name() const;
+    bool on_gpu() const;
 
     // Targets.
     using platform::PcSoftD3D9Device::clear;

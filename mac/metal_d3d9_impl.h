@@ -31,6 +31,8 @@ struct MetalD3D9Device::Impl {
 
     MetalD3D9Device* owner;
     std::shared_ptr<metal::Device> device;
+    // Why the processor draws although the GPU was not declined.
+    std::string executor_note;
     std::shared_ptr<metal::CommandQueue> queue;
     std::shared_ptr<metal::Library> library;
     std::shared_ptr<metal::CommandBuffer> command_buffer;

@@ -370,11 +370,12 @@ constexpr std::uint32_t kSets0To3 = 0x3Cu;
 constexpr std::uint32_t kSets0To5 = 0xFCu;
 
 const metal::FunctionEntry kEntries[] = {
-    {kVertex, metal::FunctionType::Vertex, pc_vertex, nullptr, kVaryingCount, nullptr, ~0u},
-    {kNativeVertex, metal::FunctionType::Vertex, pc_native_vertex, nullptr, kVaryingCount, prepare_vertex, ~0u},
-    {kFixedFunction, metal::FunctionType::Fragment, nullptr, pc_ffp, 0, nullptr, kSets0To3},
-    {kPixel11, metal::FunctionType::Fragment, nullptr, pc_ps11, 0, prepare_pixel, kSets0To3},
-    {kPixel14, metal::FunctionType::Fragment, nullptr, pc_ps14, 0, prepare_pixel, kSets0To5},
+    {kVertex, metal::FunctionType::Vertex, pc_vertex, nullptr, kVaryingCount, nullptr, ~0u, glsl::vertex},
+    {kNativeVertex, metal::FunctionType::Vertex, pc_native_vertex, nullptr, kVaryingCount, prepare_vertex, ~0u,
+     glsl::native_vertex},
+    {kFixedFunction, metal::FunctionType::Fragment, nullptr, pc_ffp, 0, nullptr, kSets0To3, glsl::fixed_function},
+    {kPixel11, metal::FunctionType::Fragment, nullptr, pc_ps11, 0, prepare_pixel, kSets0To3, glsl::pixel11},
+    {kPixel14, metal::FunctionType::Fragment, nullptr, pc_ps14, 0, prepare_pixel, kSets0To5, glsl::pixel14},
 };
 
 const metal::LibrarySource kSource{kSourceName, kEntries, std::size(kEntries)};

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace velora::mac::shader_library {
 
@@ -148,5 +149,26 @@ inline constexpr std::uint32_t kUniformBuffer = 0;
 
 // The source as registered, for callers that look entries up directly.
 const metal::LibrarySource& source();
+
+// The GLSL of the entries for the GPU executor (mac/metal_shader_glsl.cpp,
+// and mac/metal_shader_glsl_programs.cpp for the game's programs, written
+// from the decoded op lists of the blobs the constants name). A program the
+// writer cannot take is refused, and its draws run on the processor
+// executor within the GPU executor's passes.
+namespace glsl {
+bool vertex(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+bool native_vertex(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+bool fixed_function(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+bool pixel11(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+bool pixel14(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+// The alpha test and fog after the colour: `bool vlr_epilogue(vec4, out
+// vec4)`, reading the macros VLR_ALPHA_ENABLE, VLR_ALPHA_FUNCTION,
+// VLR_FOG_MODE and VLR_FOG_RANGE and the uniform block `u`.
+const char* epilogue();
+bool fxaa_vertex(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+bool fxaa_fragment(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
+// The Uniforms record as the std140 block `vlr_fragment_buffer0 { ... } u`.
+std::string uniform_block();
+}  // namespace glsl
 
 }  // namespace velora::mac::shader_library

@@ -21,6 +21,7 @@
 #include "metal/float4.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -54,6 +55,14 @@ class BlitCommandEncoder;
 // counts) and every draw's ranges (index bytes, vertex bytes of the
 // pipeline's attributes, visibility offsets).
 class TileExecutor;
+
+// The GPU executor of render passes and copies, in metal/gl_executor.h:
+// the same passes drawn through OpenGL 3.3 core. A device made with
+// ExecutorKind::Gpu hands it every pass and copy; the command buffer's
+// checks stay in front of it, so a refusal reads the same on both.
+class GlExecutor;
+
+enum class ExecutorKind : std::uint8_t { Processor, Gpu };
 
 struct Error {
     std::string description;
@@ -146,6 +155,18 @@ struct TexturePlane {
     std::uint32_t samples = 1;
 };
 
+// A GPU executor's copy of a texture. The processor copy stays the one every
+// processor-side reader and writer sees: a texture whose GPU copy was drawn
+// into more recently is downloaded before any of them touches it, and every
+// processor-side write advances the texture's generation, which the GPU
+// executor compares with what it last uploaded.
+class TextureMirror {
+public:
+    virtual ~TextureMirror() = default;
+    // Brings the processor copy (resident_plane) up to the GPU copy.
+    virtual void download(Texture& texture) = 0;
+};
+
 class Texture {
 public:
     // Use Device::new_texture; the descriptor is checked there.
@@ -175,9 +196,24 @@ public:
     bool get_bytes(void* out, std::size_t bytes_per_row, const Region& region, std::uint32_t level,
                    std::uint32_t slice, Error* error = nullptr) const;
 
-    // Null pointers for a level or slice the texture lacks.
+    // Null pointers for a level or slice the texture lacks. Both bring a
+    // newer GPU copy down first; the non-const one is taken as a write.
     TexturePlane plane(std::uint32_t level, std::uint32_t slice);
     TexturePlane plane(std::uint32_t level, std::uint32_t slice) const;
+
+    // For executors: the processor copy as it stands, with no download and
+    // no change of generation.
+    TexturePlane resident_plane(std::uint32_t level, std::uint32_t slice) const;
+    // Advanced by every processor-side write (starts at 1).
+    std::uint64_t generation() const { return generation_.load(std::memory_order_relaxed); }
+    TextureMirror* mirror() const { return mirror_.get(); }
+    void set_mirror(std::unique_ptr<TextureMirror> mirror) { mirror_ = std::move(mirror); }
+    // Set by a GPU executor that drew into its copy; cleared by a download.
+    void mark_gpu_newer() { gpu_newer_.store(true, std::memory_order_relaxed); }
+    bool gpu_newer() const { return gpu_newer_.load(std::memory_order_relaxed); }
+    // Downloads a newer GPU copy. Called on the thread that owns the GPU
+    // executor (processor workers find it done already).
+    void synchronise() const;
 
 private:
     struct Storage {
@@ -187,6 +223,9 @@ private:
     };
     TextureDescriptor descriptor_;
     std::vector<Storage> planes_;  // slice-major: slice x levels + level
+    std::unique_ptr<TextureMirror> mirror_;
+    mutable std::atomic<bool> gpu_newer_{false};
+    std::atomic<std::uint64_t> generation_{1};
 };
 
 // ---------------------------------------------------------------- samplers
@@ -224,6 +263,8 @@ public:
     const SamplerDescriptor& descriptor() const { return descriptor_; }
     // The sampler as the shared sampling rules' state words (LOD bias 0).
     const std::array<std::uint32_t, 14>& words() const { return words_; }
+    // What a GPU executor made for this sampler, made once on first use.
+    mutable std::shared_ptr<void> executor_object;
 
 private:
     SamplerDescriptor descriptor_;
@@ -358,6 +399,9 @@ private:
 // do not fit.
 using PrepareFunction = std::shared_ptr<const void> (*)(const FunctionConstantValues& constants, std::string& error);
 
+struct GlslStage;  // below, with the vertex descriptor
+using GlslFunction = bool (*)(const FunctionConstantValues& constants, GlslStage& out, std::string& error);
+
 enum class FunctionType : std::uint8_t { Vertex, Fragment };
 
 struct FunctionEntry {
@@ -370,6 +414,9 @@ struct FunctionEntry {
     // Fragment functions: bit n asks for the derivatives of varyings 4n to
     // 4n + 3 (the others read 0), so a pixel costs only what it reads.
     std::uint32_t derivative_mask = ~0u;
+    // The function for the GPU executor; null: its draws run on the
+    // processor executor within the GPU executor's pass.
+    GlslFunction glsl = nullptr;
 };
 
 // A library's "source": its name and its entry points.
@@ -390,16 +437,19 @@ struct LibrarySourceRegistration {
 
 class Function {
 public:
-    Function(const FunctionEntry& entry, std::shared_ptr<const void> specialised)
-        : entry_(&entry), specialised_(std::move(specialised)) {}
+    Function(const FunctionEntry& entry, std::shared_ptr<const void> specialised,
+             FunctionConstantValues constants = {})
+        : entry_(&entry), specialised_(std::move(specialised)), constants_(std::move(constants)) {}
     const char* name() const { return entry_->name; }
     FunctionType function_type() const { return entry_->type; }
     const FunctionEntry& entry() const { return *entry_; }
     const void* specialised() const { return specialised_.get(); }
+    const FunctionConstantValues& constants() const { return constants_; }
 
 private:
     const FunctionEntry* entry_;
     std::shared_ptr<const void> specialised_;
+    FunctionConstantValues constants_;
 };
 
 class Library {
@@ -439,6 +489,41 @@ struct VertexBufferLayoutDescriptor {
 struct VertexDescriptor {
     std::array<VertexAttributeDescriptor, kVertexAttributes> attributes{};
     std::array<VertexBufferLayoutDescriptor, kVertexBufferSlots> layouts{};
+};
+
+// A function as GLSL 3.30 for the GPU executor, specialised with the same
+// constants. The executor wraps it:
+//   vertex:   the source defines `vec4 vlr_vertex()`, which returns the clip
+//             position (this API's conventions: y up, 0 <= z <= w) and
+//             writes the members of `vlr_out`; it reads the attributes as
+//             `vlr_attribute0` to `vlr_attribute15` (vec4, declared by the
+//             executor) and gl_VertexID;
+//   fragment: the source defines `bool vlr_fragment(out vec4 colour)`, false
+//             to discard, reading `vlr_position` (vec4: the pixel centre,
+//             depth and 1 / clip w) and the members of `vlr_in`.
+// Textures are `uniform sampler2D/samplerCube vlr_textureN` (N the texture
+// index), bytes are std140 blocks `vlr_fragment_bufferN` and
+// `vlr_vertex_bufferN`.
+struct GlslStage {
+    std::string source;
+    // Vertex: the varyings as block members ("vec4 d0; float fog[2];"),
+    // which the executor declares as `out VlrVaryings { ... } vlr_out` in
+    // the vertex stage and `in VlrVaryings { ... } vlr_in` in the fragment
+    // stage; empty for none.
+    std::string varyings;
+    // Vertex: fetch attributes by `layout` rather than the pipeline's
+    // vertex descriptor (for a function that reads its buffer itself).
+    bool own_layout = false;
+    VertexDescriptor layout{};
+    // Fragment: the sampler index each texture index is read through, -1
+    // for a texture the function does not read.
+    std::array<std::int8_t, kFragmentTextures> texture_sampler{-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // Fragment: byte ranges (offset, length) of fragment buffer 0 whose
+    // values the function may take as constants. With any, the executor
+    // makes one program per distinct content of those bytes, its source
+    // from `bake` (handed the bound bytes, zeros where the buffer ends).
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> baked_ranges;
+    bool (*bake)(const std::uint8_t* buffer0, std::size_t length, GlslStage& out, std::string& error) = nullptr;
 };
 
 enum class BlendFactor : std::uint8_t {
@@ -494,6 +579,9 @@ public:
     const RenderPipelineDescriptor& descriptor() const { return descriptor_; }
     const Function& vertex_function() const { return *descriptor_.vertex_function; }
     const Function& fragment_function() const { return *descriptor_.fragment_function; }
+    // What a GPU executor made for this pipeline (its program), made once
+    // on first use.
+    mutable std::shared_ptr<void> executor_object;
 
 private:
     RenderPipelineDescriptor descriptor_;
@@ -735,7 +823,11 @@ private:
 class Device {
 public:
     // `worker_threads` 0 takes the machine's hardware threads (at least 1).
-    explicit Device(unsigned worker_threads = 0);
+    // ExecutorKind::Gpu needs the process's GL context (metal/gl_context.h);
+    // check gpu_available first, as the constructor throws without it.
+    explicit Device(unsigned worker_threads = 0, ExecutorKind kind = ExecutorKind::Processor);
+    // Whether a GL 3.3 core context can be had; `why` says why not.
+    static bool gpu_available(std::string* why = nullptr);
     ~Device();
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -758,11 +850,18 @@ public:
                                                                    Error* error = nullptr);
 
     TileExecutor& executor() { return *executor_; }
+    ExecutorKind executor_kind() const { return gl_ != nullptr ? ExecutorKind::Gpu : ExecutorKind::Processor; }
+    // Null on the processor executor.
+    GlExecutor* gl_executor() { return gl_.get(); }
+    // A render pass or a copy on this device's executor.
+    bool run_pass(const RenderPass& pass, std::string& error);
+    void copy(const TextureCopy& copy);
 
 private:
     std::string name_;
     unsigned worker_threads_;
     std::unique_ptr<TileExecutor> executor_;
+    std::unique_ptr<GlExecutor> gl_;
 };
 
 }  // namespace velora::metal

@@ -2,11 +2,13 @@
 // while recording and at commit, and the commit that runs the commands in
 // encoding order.
 #include "metal/metal_api.h"
+#include "metal/gl_executor.h"
 #include "metal/tile_executor.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace velora::metal {
 
@@ -155,7 +157,7 @@ bool check_vertex_reads(const DrawCommand& draw, std::string& why) {
 }
 
 void copy_texture_region(const TextureCopy& c) {
-    const TexturePlane from = c.source->plane(c.source_level, c.source_slice);
+    const TexturePlane from = std::as_const(*c.source).plane(c.source_level, c.source_slice);
     const TexturePlane to = c.destination->plane(c.destination_level, c.destination_slice);
     const std::size_t n = from.samples;
     for (std::uint32_t row = 0; row < c.size.height; ++row) {
@@ -169,6 +171,16 @@ void copy_texture_region(const TextureCopy& c) {
 }
 
 }  // namespace
+
+bool Device::run_pass(const RenderPass& pass, std::string& error) {
+    if (gl_ != nullptr) return gl_->run(pass, error);
+    return executor_->run(pass, error);
+}
+
+void Device::copy(const TextureCopy& c) {
+    if (gl_ != nullptr && gl_->copy(c)) return;
+    copy_texture_region(c);
+}
 
 // ---------------------------------------------------------------- render encoder
 
@@ -514,7 +526,7 @@ void CommandBuffer::commit() {
     for (std::size_t i = 0; why.empty() && i < commands_.size(); ++i) {
         const Command& c = commands_[i];
         if (!c.render) {
-            for (const TextureCopy& copy : c.copies) copy_texture_region(copy);
+            for (const TextureCopy& copy : c.copies) device_->copy(copy);
             continue;
         }
         for (std::size_t d = 0; why.empty() && d < c.pass.draws.size(); ++d) {
@@ -522,7 +534,7 @@ void CommandBuffer::commit() {
             if (!check_vertex_reads(c.pass.draws[d], reason))
                 why = "render pass " + std::to_string(i) + ", draw " + std::to_string(d) + ": " + reason;
         }
-        if (why.empty() && !device_->executor().run(c.pass, why) && why.empty())
+        if (why.empty() && !device_->run_pass(c.pass, why) && why.empty())
             why = "render pass " + std::to_string(i) + " failed";
     }
     gpu_end_ = now_seconds();

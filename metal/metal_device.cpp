@@ -1,5 +1,7 @@
 // The device: what it makes and the checks each creation makes first.
 #include "metal/metal_api.h"
+#include "metal/gl_context.h"
+#include "metal/gl_executor.h"
 #include "metal/tile_executor.h"
 
 #include <cmath>
@@ -68,11 +70,17 @@ std::uint32_t vertex_format_size(VertexFormat format) {
     return 0;
 }
 
-Device::Device(unsigned worker_threads)
+Device::Device(unsigned worker_threads, ExecutorKind kind)
     : worker_threads_(worker_threads == 0 ? hardware_threads() : worker_threads),
       executor_(std::make_unique<TileExecutor>(worker_threads_)) {
     name_ = "CPU tile renderer (" + std::to_string(worker_threads_) + (worker_threads_ == 1 ? " thread)" : " threads)");
+    if (kind == ExecutorKind::Gpu) {
+        gl_ = std::make_unique<GlExecutor>(*executor_);
+        name_ = "OpenGL " + gl::renderer();
+    }
 }
+
+bool Device::gpu_available(std::string* why) { return gl::available(why); }
 
 Device::~Device() = default;
 

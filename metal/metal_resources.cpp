@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace velora::metal {
 
@@ -47,9 +48,9 @@ std::uint32_t Texture::level_height(std::uint32_t level) const {
     return std::max<std::uint32_t>(1, descriptor_.height >> level);
 }
 
-TexturePlane Texture::plane(std::uint32_t level, std::uint32_t slice) {
+TexturePlane Texture::resident_plane(std::uint32_t level, std::uint32_t slice) const {
     if (level >= descriptor_.mipmap_level_count || slice >= slice_count()) return {};
-    Storage& p = planes_[std::size_t{slice} * descriptor_.mipmap_level_count + level];
+    auto& p = const_cast<Storage&>(planes_[std::size_t{slice} * descriptor_.mipmap_level_count + level]);
     return {p.rgba.empty() ? nullptr : p.rgba.data(),
             p.depth.empty() ? nullptr : p.depth.data(),
             p.stencil.empty() ? nullptr : p.stencil.data(),
@@ -58,8 +59,21 @@ TexturePlane Texture::plane(std::uint32_t level, std::uint32_t slice) {
             descriptor_.sample_count};
 }
 
+void Texture::synchronise() const {
+    if (!gpu_newer() || mirror_ == nullptr) return;
+    mirror_->download(const_cast<Texture&>(*this));
+    gpu_newer_.store(false, std::memory_order_relaxed);
+}
+
+TexturePlane Texture::plane(std::uint32_t level, std::uint32_t slice) {
+    synchronise();
+    generation_.fetch_add(1, std::memory_order_relaxed);
+    return resident_plane(level, slice);
+}
+
 TexturePlane Texture::plane(std::uint32_t level, std::uint32_t slice) const {
-    return const_cast<Texture*>(this)->plane(level, slice);
+    synchronise();
+    return resident_plane(level, slice);
 }
 
 namespace {
@@ -108,7 +122,7 @@ bool Texture::get_bytes(void* out, std::size_t bytes_per_row, const Region& regi
     if (!region_copy_allowed(*this, region, level, slice, bytes_per_row, "get_bytes", error)) return false;
     if (out == nullptr && region.size.width != 0 && region.size.height != 0)
         return fail(error, "get_bytes: no destination");
-    const TexturePlane p = plane(level, slice);
+    const TexturePlane p = std::as_const(*this).plane(level, slice);
     auto* target = static_cast<std::uint8_t*>(out);
     for (std::uint32_t row = 0; row < region.size.height; ++row) {
         const std::uint8_t* from = p.rgba + ((std::size_t{region.origin.y} + row) * p.width + region.origin.x) * 4;
@@ -257,7 +271,7 @@ std::shared_ptr<Function> Library::new_function(std::string_view name, const Fun
             return nullptr;
         }
     }
-    return std::make_shared<Function>(*entry, std::move(specialised));
+    return std::make_shared<Function>(*entry, std::move(specialised), constants);
 }
 
 }  // namespace velora::metal

@@ -12,6 +12,7 @@ PACKAGES=(
   libvorbis-dev libogg-dev
   libtommath-dev libtomcrypt-dev
   clang-14 libclang-rt-14-dev
+  libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 )
 
 missing=()

@@ -26,6 +26,8 @@ struct TestEnvironment {
     TestEnvironment() {
         setenv("SDL_VIDEODRIVER", "dummy", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // The tile executor is the reference; a GPU test pins the GPU itself.
+        setenv("VLR_MAC_EXECUTOR", "cpu", 0);
         setenv("VLR_SOURCE_DIR", VLR_TEST_SOURCE_DIR, 0);
         setenv("VLR_BINARY_DIR", VLR_TEST_BINARY_DIR, 0);
         // The 3D device draws on the processor: tests draw at the logical

@@ -1,0 +1,1362 @@
+#include "metal/gl_executor.h"
+
+#include "metal/gl_context.h"
+#include "metal/tile_executor.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace velora::metal {
+
+namespace {
+
+GlExecutor::Counts& totals() {
+    static GlExecutor::Counts counts;
+    return counts;
+}
+
+bool has_extension(const char* name) { return epoxy_has_gl_extension(name); }
+
+// With clip control, GL takes depth 0 to w as this API has it; without it,
+// the vertex stage maps depth onto -w to w. The vertex stage flips y either
+// way: with the lower-left origin, the fill rule keeps the edges the
+// processor keeps on axis-aligned edges (where 2D quads put them).
+bool clip_control() { return gl::version() >= 45 || has_extension("GL_ARB_clip_control"); }
+
+// ---------------------------------------------------------------- programs of the executor's own
+
+GLuint compile(GLenum type, const std::string& source, std::string& error) {
+    const GLuint shader = glCreateShader(type);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok == 0) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        error = std::string(type == GL_VERTEX_SHADER ? "vertex" : type == GL_GEOMETRY_SHADER ? "geometry" : "fragment") +
+                " GLSL does not compile: " +
+                log.c_str();
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint link(const std::string& vertex, const std::string& fragment, std::string& error,
+            const std::string& geometry = {}) {
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    if (vs == 0) return 0;
+    const GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    if (fs == 0) {
+        glDeleteShader(vs);
+        return 0;
+    }
+    GLuint gs = 0;
+    if (!geometry.empty()) {
+        gs = compile(GL_GEOMETRY_SHADER, geometry, error);
+        if (gs == 0) {
+            glDeleteShader(vs);
+            glDeleteShader(fs);
+            return 0;
+        }
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    if (gs != 0) glAttachShader(program, gs);
+    glBindFragDataLocation(program, 0, "vlr_colour_out");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    if (gs != 0) glDeleteShader(gs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok == 0) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        error = std::string("GLSL does not link: ") + log.c_str();
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+const char* kVersion = "#version 330 core\n";
+
+// A full-target triangle for the executor's sample transfers.
+const char* kCoverVertex = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(2.0 * p - 1.0, 0.0, 1.0);
+}
+)";
+
+// ---------------------------------------------------------------- GL names held by API objects
+
+struct GlSampler {
+    GLuint name = 0;
+    ~GlSampler() {
+        if (name != 0 && gl::make_current()) glDeleteSamplers(1, &name);
+    }
+};
+
+// One varying member: its type, name and array length (1 for none).
+struct Member {
+    std::string type, name;
+    int count = 1;
+};
+
+// "vec4 d0; vec4 t[8];" as members; false for a form it does not know.
+bool parse_members(const std::string& text, std::vector<Member>& out) {
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t end = text.find(';', at);
+        if (end == std::string::npos) break;
+        std::string item = text.substr(at, end - at);
+        at = end + 1;
+        const std::size_t b = item.find_first_not_of(" \n\t");
+        if (b == std::string::npos) continue;
+        item = item.substr(b);
+        const std::size_t space = item.find(' ');
+        if (space == std::string::npos) return false;
+        Member m;
+        m.type = item.substr(0, space);
+        std::string name = item.substr(space + 1);
+        name.erase(name.find_last_not_of(" \n\t") + 1);
+        const std::size_t bracket = name.find('[');
+        if (bracket != std::string::npos) {
+            m.count = std::atoi(name.c_str() + bracket + 1);
+            if (m.count <= 0) return false;
+            name = name.substr(0, bracket);
+        }
+        m.name = name;
+        out.push_back(m);
+    }
+    return true;
+}
+
+// Segments as the processor draws them: one pixel across, the minor axis
+// rounded at each whole step of the major axis over [start, end). Each
+// segment, clipped to 0 <= z <= w here, becomes a quad half a pixel to
+// either side of it along the minor axis, which covers those very pixel
+// centres under the fill rule.
+std::string line_geometry(const std::string& varyings, bool zero_to_one) {
+    std::vector<Member> members;
+    parse_members(varyings, members);
+    std::string g = kVersion;
+    g += "layout(lines) in;\nlayout(triangle_strip, max_vertices = 4) out;\nuniform vec2 vlr_viewport_size;\n";
+    // The direction of growing rows in the y the rasteriser is handed.
+    g += "#define VLR_ROW_SIGN 1.0\n";
+    if (!members.empty()) {
+        g += "in VlrVaryings { " + varyings + " } vlr_in[];\n";
+        g += "out VlrVaryings { " + varyings + " } vlr_out;\n";
+    }
+    g += "void emit(float t, vec2 offset) {\n"
+         "    vec4 p = mix(gl_in[0].gl_Position, gl_in[1].gl_Position, t);\n"
+         "    gl_Position = vec4(p.xy + offset * 2.0 / vlr_viewport_size * p.w, p.zw);\n";
+    for (const Member& m : members) {
+        if (m.count == 1) {
+            g += "    vlr_out." + m.name + " = mix(vlr_in[0]." + m.name + ", vlr_in[1]." + m.name + ", t);\n";
+        } else {
+            g += "    for (int k = 0; k < " + std::to_string(m.count) + "; ++k) vlr_out." + m.name + "[k] = mix(vlr_in[0]." +
+                 m.name + "[k], vlr_in[1]." + m.name + "[k], t);\n";
+        }
+    }
+    g += "    EmitVertex();\n}\n";
+    // Clip depth as the rasteriser sees it: z, or z' = 2z - w.
+    g += zero_to_one ? "float near_of(vec4 p) { return p.z; }\nfloat far_of(vec4 p) { return p.w - p.z; }\n"
+                     : "float near_of(vec4 p) { return p.z + p.w; }\nfloat far_of(vec4 p) { return p.w - p.z; }\n";
+    g += R"(
+void main() {
+    vec4 a = gl_in[0].gl_Position, b = gl_in[1].gl_Position;
+    float t0 = 0.0, t1 = 1.0;
+    float na = near_of(a), nb = near_of(b);
+    if (na < 0.0 && nb < 0.0) return;
+    if (na < 0.0) t0 = max(t0, na / (na - nb));
+    if (nb < 0.0) t1 = min(t1, na / (na - nb));
+    float fa = far_of(a), fb = far_of(b);
+    if (fa < 0.0 && fb < 0.0) return;
+    if (fa < 0.0) t0 = max(t0, fa / (fa - fb));
+    if (fb < 0.0) t1 = min(t1, fa / (fa - fb));
+    if (!(t0 < t1)) return;
+    vec4 p = mix(a, b, t0), q = mix(a, b, t1);
+    if (p.w <= 1e-6 || q.w <= 1e-6) return;
+    vec2 sp = p.xy / p.w * vlr_viewport_size, sq = q.xy / q.w * vlr_viewport_size;
+    // A minor coordinate exactly halfway rounds up on the processor, while
+    // the fill rule keeps the lower of two edges: the quad sits one
+    // sub-pixel step further along the minor axis.
+    bool x_major = abs(sq.x - sp.x) >= abs(sq.y - sp.y);
+    vec2 o = x_major ? vec2(0.0, 0.5) : vec2(0.5, 0.0);
+    vec2 nudge = x_major ? vec2(0.0, VLR_ROW_SIGN / 256.0) : vec2(1.0 / 256.0, 0.0);
+    emit(t0, nudge - o);
+    emit(t0, nudge + o);
+    emit(t1, nudge - o);
+    emit(t1, nudge + o);
+    EndPrimitive();
+}
+)";
+    return g;
+}
+
+struct GlProgram {
+    // A pipeline whose fragment function bakes bytes in: its programs are
+    // the variants, one per content of those bytes.
+    bool baked = false;
+    GlslStage vertex, fragment;
+    VertexDescriptor pipeline_layout{};
+    mutable std::map<std::string, std::unique_ptr<GlProgram>> variants;
+    mutable std::string key;
+    GLuint program = 0;
+    GLuint line_program = 0;  // the same with segments drawn as the processor draws them
+    GLint line_viewport = -1;
+    bool processor = false;  // no GLSL: drawn by the processor executor
+    std::string failure;
+    bool own_layout = false;
+    VertexDescriptor layout{};
+    std::array<std::int8_t, kFragmentTextures> texture_sampler{};
+    std::array<GLint, kFragmentBufferSlots> fragment_block_size{};  // 0: no such block
+    std::array<GLint, kVertexBufferSlots> vertex_block_size{};
+    ~GlProgram() {
+        if (!gl::make_current()) return;
+        if (program != 0) glDeleteProgram(program);
+        if (line_program != 0) glDeleteProgram(line_program);
+    }
+};
+
+// ---------------------------------------------------------------- textures
+
+struct GlTexture;
+void download_texture(GlTexture& mirror, Texture& texture);
+
+struct GlTexture final : TextureMirror {
+    GLuint name = 0;
+    GLenum target = GL_TEXTURE_2D;
+    std::uint64_t uploaded = 0;  // the generation the GPU copy holds
+    ~GlTexture() override {
+        if (name != 0 && gl::make_current()) glDeleteTextures(1, &name);
+    }
+    void download(Texture& texture) override { download_texture(*this, texture); }
+};
+
+bool depth_format(const Texture& t) { return t.pixel_format() == PixelFormat::Depth32Float_Stencil8; }
+
+GLenum face_target(const Texture& t, std::uint32_t slice) {
+    if (t.texture_type() == TextureType::TypeCube) return GL_TEXTURE_CUBE_MAP_POSITIVE_X + slice;
+    return t.sample_count() > 1 ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+}
+
+// Depth and stencil as GL packs them: the float, then a word whose low byte
+// is the stencil.
+struct PackedDepth {
+    float depth;
+    std::uint32_t stencil;
+};
+static_assert(sizeof(PackedDepth) == 8);
+
+// The shared scratch of transfers and passes; one executor's worth, as the
+// context is one.
+struct Transfer {
+    GLuint read_fbo = 0, draw_fbo = 0, vao = 0;
+    // Whether multisample textures can be brought down and up (stencil
+    // texturing and stencil export); without, multisample passes are the
+    // processor's.
+    bool multisample = false;
+    GLuint colour_fetch = 0, depth_fetch = 0, stencil_fetch = 0;  // multisample to a wide single-sample target
+    GLuint colour_store = 0, depth_store = 0;                      // wide single-sample to multisample
+    std::vector<std::uint8_t> bytes;
+    std::vector<PackedDepth> packed;
+};
+
+Transfer& transfer() {
+    static Transfer t;
+    return t;
+}
+
+GLuint transfer_program(const char* fragment) {
+    std::string error;
+    const GLuint p = link(std::string(kVersion) + kCoverVertex,
+                          std::string(kVersion) + "#extension GL_ARB_shader_stencil_export : enable\n" + fragment,
+                          error);
+    return p;  // 0 when GL cannot take it: multisample passes then go to the processor
+}
+
+// A wide single-sample texture: the samples of a pixel side by side, as the
+// processor copy lays them out.
+GLuint wide_texture(GLenum internal, GLenum format, GLenum type, std::uint32_t width, std::uint32_t height,
+                    const void* bytes) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), static_cast<GLsizei>(width),
+                 static_cast<GLsizei>(height), 0, format, type, bytes);
+    return name;
+}
+
+void reset_raster_state() {
+    glDisable(GL_BLEND);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDisable(GL_POLYGON_OFFSET_LINE);
+    glDisable(GL_SAMPLE_MASK);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFF);
+}
+
+// Multisample texture to its processor copy: each sample fetched into a
+// target `samples` times as wide, read back row by row.
+void download_multisample(GlTexture& m, Texture& t) {
+    Transfer& x = transfer();
+    const std::uint32_t w = t.width(), h = t.height(), s = t.sample_count();
+    const TexturePlane plane = t.resident_plane(0, 0);
+    reset_raster_state();
+    glBindVertexArray(x.vao);
+    glBindFramebuffer(GL_FRAMEBUFFER, x.draw_fbo);
+    glViewport(0, 0, static_cast<GLsizei>(w * s), static_cast<GLsizei>(h));
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, m.name);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    auto fetch = [&](GLuint program, GLenum internal, GLenum format, GLenum type, void* out) {
+        const GLuint wide = wide_texture(internal, format, type, w * s, h, nullptr);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, wide, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, m.name);
+        glUseProgram(program);
+        glUniform1i(glGetUniformLocation(program, "source"), 0);
+        glUniform1i(glGetUniformLocation(program, "samples"), static_cast<GLint>(s));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glReadPixels(0, 0, static_cast<GLsizei>(w * s), static_cast<GLsizei>(h), format, type, out);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glDeleteTextures(1, &wide);
+    };
+    if (!depth_format(t)) {
+        fetch(x.colour_fetch, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, plane.rgba);
+    } else {
+        glTexParameteri(GL_TEXTURE_2D_MULTISAMPLE, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_DEPTH_COMPONENT);
+        fetch(x.depth_fetch, GL_R32F, GL_RED, GL_FLOAT, plane.depth);
+        glTexParameteri(GL_TEXTURE_2D_MULTISAMPLE, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_STENCIL_INDEX);
+        fetch(x.stencil_fetch, GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE, plane.stencil);
+        glTexParameteri(GL_TEXTURE_2D_MULTISAMPLE, GL_DEPTH_STENCIL_TEXTURE_MODE, GL_DEPTH_COMPONENT);
+    }
+}
+
+// The processor copy onto a multisample texture: sample by sample through
+// the sample mask, depth through gl_FragDepth and stencil through the
+// exported reference.
+void upload_multisample(GlTexture& m, const Texture& t) {
+    Transfer& x = transfer();
+    const std::uint32_t w = t.width(), h = t.height(), s = t.sample_count();
+    const TexturePlane plane = t.resident_plane(0, 0);
+    reset_raster_state();
+    glBindVertexArray(x.vao);
+    glBindFramebuffer(GL_FRAMEBUFFER, x.draw_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    GLuint program = 0;
+    std::vector<GLuint> wides;
+    if (!depth_format(t)) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, m.name, 0);
+        wides.push_back(wide_texture(GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, w * s, h, plane.rgba));
+        program = x.colour_store;
+    } else {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D_MULTISAMPLE, m.name, 0);
+        glDrawBuffer(GL_NONE);
+        wides.push_back(wide_texture(GL_R32F, GL_RED, GL_FLOAT, w * s, h, plane.depth));
+        wides.push_back(wide_texture(GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE, w * s, h, plane.stencil));
+        program = x.depth_store;
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_ALWAYS);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_ALWAYS, 0, 0xFF);
+        glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    }
+    glViewport(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h));
+    glUseProgram(program);
+    for (std::size_t i = 0; i < wides.size(); ++i) {
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
+        glBindSampler(static_cast<GLuint>(i), 0);
+        glBindTexture(GL_TEXTURE_2D, wides[i]);
+    }
+    glUniform1i(glGetUniformLocation(program, "source"), 0);
+    glUniform1i(glGetUniformLocation(program, "stencil_source"), 1);
+    glUniform1i(glGetUniformLocation(program, "samples"), static_cast<GLint>(s));
+    glEnable(GL_SAMPLE_MASK);
+    for (std::uint32_t k = 0; k < s; ++k) {
+        glSampleMaski(0, 1u << k);
+        glUniform1i(glGetUniformLocation(program, "sample"), static_cast<GLint>(k));
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+    glDisable(GL_SAMPLE_MASK);
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glDeleteTextures(static_cast<GLsizei>(wides.size()), wides.data());
+    reset_raster_state();
+}
+
+void download_texture(GlTexture& m, Texture& t) {
+    if (!gl::make_current()) return;
+    ++totals().downloads;
+    if (t.sample_count() > 1) {
+        download_multisample(m, t);
+        return;
+    }
+    Transfer& x = transfer();
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindTexture(m.target, m.name);
+    for (std::uint32_t slice = 0; slice < t.slice_count(); ++slice) {
+        for (std::uint32_t level = 0; level < t.mipmap_level_count(); ++level) {
+            const TexturePlane p = t.resident_plane(level, slice);
+            const GLenum target = face_target(t, slice);
+            if (!depth_format(t)) {
+                glGetTexImage(target, static_cast<GLint>(level), GL_RGBA, GL_UNSIGNED_BYTE, p.rgba);
+                continue;
+            }
+            const std::size_t n = std::size_t{p.width} * p.height;
+            x.packed.resize(n);
+            glGetTexImage(target, static_cast<GLint>(level), GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV,
+                          x.packed.data());
+            for (std::size_t i = 0; i < n; ++i) {
+                p.depth[i] = x.packed[i].depth;
+                p.stencil[i] = static_cast<std::uint8_t>(x.packed[i].stencil & 0xFFu);
+            }
+        }
+    }
+}
+
+GlTexture& mirror_of(Texture& t) {
+    if (auto* m = dynamic_cast<GlTexture*>(t.mirror())) return *m;
+    // A mirror of another kind cannot hold a newer copy for this executor.
+    t.synchronise();
+    auto made = std::make_unique<GlTexture>();
+    GlTexture& m = *made;
+    glGenTextures(1, &m.name);
+    const bool cube = t.texture_type() == TextureType::TypeCube;
+    const bool multisample = t.sample_count() > 1;
+    m.target = cube ? GL_TEXTURE_CUBE_MAP : multisample ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+    glBindTexture(m.target, m.name);
+    const GLenum internal = depth_format(t) ? GL_DEPTH32F_STENCIL8 : GL_RGBA8;
+    if (multisample) {
+        glTexImage2DMultisample(m.target, static_cast<GLsizei>(t.sample_count()), internal,
+                                static_cast<GLsizei>(t.width()), static_cast<GLsizei>(t.height()), GL_TRUE);
+    } else {
+        glTexParameteri(m.target, GL_TEXTURE_BASE_LEVEL, 0);
+        glTexParameteri(m.target, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(t.mipmap_level_count() - 1));
+        glTexParameteri(m.target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(m.target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        const GLenum format = depth_format(t) ? GL_DEPTH_STENCIL : GL_RGBA;
+        const GLenum type = depth_format(t) ? GL_FLOAT_32_UNSIGNED_INT_24_8_REV : GL_UNSIGNED_BYTE;
+        for (std::uint32_t slice = 0; slice < t.slice_count(); ++slice)
+            for (std::uint32_t level = 0; level < t.mipmap_level_count(); ++level)
+                glTexImage2D(face_target(t, slice), static_cast<GLint>(level), static_cast<GLint>(internal),
+                             static_cast<GLsizei>(t.level_width(level)), static_cast<GLsizei>(t.level_height(level)),
+                             0, format, type, nullptr);
+    }
+    t.set_mirror(std::move(made));
+    return m;
+}
+
+// Brings the GPU copy up to the processor copy when the processor wrote
+// since; `overwritten` skips the bytes of a texture the pass clears whole.
+GlTexture& resident(Texture& t, bool overwritten = false) {
+    GlTexture& m = mirror_of(t);
+    if (m.uploaded == t.generation()) return m;
+    m.uploaded = t.generation();
+    if (overwritten) return m;
+    ++totals().uploads;
+    if (t.sample_count() > 1) {
+        upload_multisample(m, t);
+        return m;
+    }
+    Transfer& x = transfer();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glBindTexture(m.target, m.name);
+    for (std::uint32_t slice = 0; slice < t.slice_count(); ++slice) {
+        for (std::uint32_t level = 0; level < t.mipmap_level_count(); ++level) {
+            const TexturePlane p = t.resident_plane(level, slice);
+            const GLenum target = face_target(t, slice);
+            if (!depth_format(t)) {
+                glTexSubImage2D(target, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(p.width),
+                                static_cast<GLsizei>(p.height), GL_RGBA, GL_UNSIGNED_BYTE, p.rgba);
+                continue;
+            }
+            const std::size_t n = std::size_t{p.width} * p.height;
+            x.packed.resize(n);
+            for (std::size_t i = 0; i < n; ++i) x.packed[i] = {p.depth[i], p.stencil[i]};
+            glTexSubImage2D(target, static_cast<GLint>(level), 0, 0, static_cast<GLsizei>(p.width),
+                            static_cast<GLsizei>(p.height), GL_DEPTH_STENCIL, GL_FLOAT_32_UNSIGNED_INT_24_8_REV,
+                            x.packed.data());
+        }
+    }
+    return m;
+}
+
+// ---------------------------------------------------------------- state translation
+
+GLenum compare(CompareFunction f) { return GL_NEVER + (static_cast<GLenum>(f) - 1); }
+
+GLenum stencil_op(StencilOperation o) {
+    switch (o) {
+        case StencilOperation::Keep: return GL_KEEP;
+        case StencilOperation::Zero: return GL_ZERO;
+        case StencilOperation::Replace: return GL_REPLACE;
+        case StencilOperation::IncrementClamp: return GL_INCR;
+        case StencilOperation::DecrementClamp: return GL_DECR;
+        case StencilOperation::Invert: return GL_INVERT;
+        case StencilOperation::IncrementWrap: return GL_INCR_WRAP;
+        case StencilOperation::DecrementWrap: return GL_DECR_WRAP;
+    }
+    return GL_KEEP;
+}
+
+GLenum blend_factor(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero: return GL_ZERO;
+        case BlendFactor::One: return GL_ONE;
+        case BlendFactor::SourceColor: return GL_SRC_COLOR;
+        case BlendFactor::OneMinusSourceColor: return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::SourceAlpha: return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSourceAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+        case BlendFactor::DestinationAlpha: return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDestinationAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::DestinationColor: return GL_DST_COLOR;
+        case BlendFactor::OneMinusDestinationColor: return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SourceAlphaSaturated: return GL_SRC_ALPHA_SATURATE;
+    }
+    return GL_ONE;
+}
+
+GLenum blend_equation(BlendOperation o) {
+    switch (o) {
+        case BlendOperation::Add: return GL_FUNC_ADD;
+        case BlendOperation::Subtract: return GL_FUNC_SUBTRACT;
+        case BlendOperation::ReverseSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+        case BlendOperation::Min: return GL_MIN;
+        case BlendOperation::Max: return GL_MAX;
+    }
+    return GL_FUNC_ADD;
+}
+
+GLint address(SamplerAddressMode m) {
+    switch (m) {
+        case SamplerAddressMode::ClampToEdge: return GL_CLAMP_TO_EDGE;
+        case SamplerAddressMode::MirrorClampToEdge:
+            return gl::version() >= 44 || has_extension("GL_ARB_texture_mirror_clamp_to_edge")
+                       ? GL_MIRROR_CLAMP_TO_EDGE
+                       : GL_MIRRORED_REPEAT;
+        case SamplerAddressMode::Repeat: return GL_REPEAT;
+        case SamplerAddressMode::MirrorRepeat: return GL_MIRRORED_REPEAT;
+        case SamplerAddressMode::ClampToZero:
+        case SamplerAddressMode::ClampToBorderColor: return GL_CLAMP_TO_BORDER;
+    }
+    return GL_CLAMP_TO_EDGE;
+}
+
+GLuint sampler_of(const SamplerState& s) {
+    if (auto* made = static_cast<GlSampler*>(s.executor_object.get())) return made->name;
+    auto made = std::make_shared<GlSampler>();
+    glGenSamplers(1, &made->name);
+    const GLuint n = made->name;
+    const SamplerDescriptor& d = s.descriptor();
+    glSamplerParameteri(n, GL_TEXTURE_WRAP_S, address(d.s_address_mode));
+    glSamplerParameteri(n, GL_TEXTURE_WRAP_T, address(d.t_address_mode));
+    glSamplerParameteri(n, GL_TEXTURE_WRAP_R, address(d.r_address_mode));
+    const bool linear_min = d.min_filter == SamplerMinMagFilter::Linear || d.max_anisotropy > 1;
+    const bool linear_mag = d.mag_filter == SamplerMinMagFilter::Linear || d.max_anisotropy > 1;
+    GLint min = linear_min ? GL_LINEAR : GL_NEAREST;
+    if (d.mip_filter == SamplerMipFilter::Nearest) min = linear_min ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
+    if (d.mip_filter == SamplerMipFilter::Linear) min = linear_min ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    glSamplerParameteri(n, GL_TEXTURE_MIN_FILTER, min);
+    glSamplerParameteri(n, GL_TEXTURE_MAG_FILTER, linear_mag ? GL_LINEAR : GL_NEAREST);
+    const float lod = d.lod_min_clamp > 0.0f ? static_cast<float>(static_cast<int>(std::min(d.lod_min_clamp, 16.0f)))
+                                             : 0.0f;
+    glSamplerParameterf(n, GL_TEXTURE_MIN_LOD, lod);
+    float border[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    const bool zero = d.s_address_mode == SamplerAddressMode::ClampToZero ||
+                      d.t_address_mode == SamplerAddressMode::ClampToZero ||
+                      d.r_address_mode == SamplerAddressMode::ClampToZero;
+    if (!zero && d.border_color == SamplerBorderColor::OpaqueBlack) border[3] = 1.0f;
+    if (!zero && d.border_color == SamplerBorderColor::OpaqueWhite) border[0] = border[1] = border[2] = border[3] = 1.0f;
+    glSamplerParameterfv(n, GL_TEXTURE_BORDER_COLOR, border);
+    ++totals().samplers;
+    s.executor_object = made;
+    return n;
+}
+
+void bind_blocks_and_textures(GlProgram& p, GLuint program) {
+    glUseProgram(program);
+    for (std::uint32_t t = 0; t < kFragmentTextures; ++t) {
+        const GLint at = glGetUniformLocation(program, ("vlr_texture" + std::to_string(t)).c_str());
+        if (at >= 0) glUniform1i(at, static_cast<GLint>(t));
+    }
+    auto block = [&](const std::string& name, GLuint binding) -> GLint {
+        const GLuint index = glGetUniformBlockIndex(program, name.c_str());
+        if (index == GL_INVALID_INDEX) return 0;
+        glUniformBlockBinding(program, index, binding);
+        GLint size = 0;
+        glGetActiveUniformBlockiv(program, index, GL_UNIFORM_BLOCK_DATA_SIZE, &size);
+        return size;
+    };
+    for (std::uint32_t b = 0; b < kFragmentBufferSlots; ++b)
+        p.fragment_block_size[b] = block("vlr_fragment_buffer" + std::to_string(b), b);
+    for (std::uint32_t b = 0; b < kVertexBufferSlots; ++b)
+        p.vertex_block_size[b] = block("vlr_vertex_buffer" + std::to_string(b), kFragmentBufferSlots + b);
+}
+
+// Links `p` from the two stages; false (with `p` drawn by the processor)
+// when GL refuses them.
+bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragment, const VertexDescriptor& pipeline_layout) {
+    std::string error;
+    std::string vs = kVersion;
+    vs += clip_control() ? "#define VLR_CLIP_CONTROL 1\n" : "#define VLR_CLIP_CONTROL 0\n";
+    for (std::uint32_t i = 0; i < kVertexAttributes; ++i)
+        vs += "layout(location = " + std::to_string(i) + ") in vec4 vlr_attribute" + std::to_string(i) + ";\n";
+    std::vector<Member> members;
+    if (!parse_members(vertex.varyings, members)) {
+        p.processor = true;
+        p.failure = "varyings the executor cannot read: " + vertex.varyings;
+        return false;
+    }
+    if (!members.empty()) vs += "out VlrVaryings { " + vertex.varyings + " } vlr_out;\n";
+    vs += vertex.source;
+    vs += "\nvoid main() {\n    vec4 p = vlr_vertex();\n"
+          "    gl_Position = vec4(p.x, -p.y, VLR_CLIP_CONTROL != 0 ? p.z : 2.0 * p.z - p.w, p.w);\n}\n";
+    std::string fs = kVersion;
+    fs += "out vec4 vlr_colour_out;\nvec4 vlr_position;\n";
+    if (!members.empty()) fs += "in VlrVaryings { " + vertex.varyings + " } vlr_in;\n";
+    fs += fragment.source;
+    fs += "\nvoid main() {\n    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
+          "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
+    p.program = link(vs, fs, error);
+    if (p.program == 0) {
+        // Said once per program: its draws go on, on the processor.
+        std::fprintf(stderr, "GPU executor: a program is drawn by the processor: %s\n", error.c_str());
+        p.processor = true;
+        p.failure = error;
+        return false;
+    }
+    ++totals().programs;
+    p.own_layout = vertex.own_layout;
+    p.layout = vertex.own_layout ? vertex.layout : pipeline_layout;
+    p.texture_sampler = fragment.texture_sampler;
+    bind_blocks_and_textures(p, p.program);
+    p.line_program = link(vs, fs, error, line_geometry(vertex.varyings, clip_control()));
+    if (p.line_program != 0) {
+        bind_blocks_and_textures(p, p.line_program);
+        p.line_viewport = glGetUniformLocation(p.line_program, "vlr_viewport_size");
+    }
+    return true;
+}
+
+const GlProgram& program_of(const RenderPipelineState& pipeline) {
+    if (auto* made = static_cast<GlProgram*>(pipeline.executor_object.get())) return *made;
+    auto made = std::make_shared<GlProgram>();
+    GlProgram& p = *made;
+    pipeline.executor_object = made;
+    p.texture_sampler.fill(-1);
+    const RenderPipelineDescriptor& d = pipeline.descriptor();
+    const FunctionEntry& ve = d.vertex_function->entry();
+    const FunctionEntry* fe = d.fragment_function ? &d.fragment_function->entry() : nullptr;
+    GlslStage vertex, fragment;
+    std::string error;
+    if (ve.glsl == nullptr || fe == nullptr || fe->glsl == nullptr ||
+        !ve.glsl(d.vertex_function->constants(), vertex, error) ||
+        !fe->glsl(d.fragment_function->constants(), fragment, error)) {
+        p.processor = true;
+        p.failure = error.empty() ? "no GLSL for the pipeline's functions" : error;
+        return p;
+    }
+    if (!fragment.baked_ranges.empty() && fragment.bake != nullptr) {
+        // Programs come per baked content; this one only holds the stages.
+        p.baked = true;
+        p.vertex = std::move(vertex);
+        p.fragment = std::move(fragment);
+        p.pipeline_layout = d.vertex_descriptor;
+        return p;
+    }
+    make_program(p, vertex, fragment, d.vertex_descriptor);
+    return p;
+}
+
+// The program a draw runs: the pipeline's, or its variant for the bytes the
+// fragment function bakes in.
+const GlProgram& program_for(const DrawState& st) {
+    const GlProgram& base = program_of(*st.pipeline);
+    if (!base.baked) return base;
+    const BufferView v = st.fragment_buffers[0].view();
+    std::string& key = base.key;
+    key.clear();
+    for (const auto& [offset, length] : base.fragment.baked_ranges)
+        for (std::uint32_t i = 0; i < length; ++i) {
+            const std::uint64_t at = std::uint64_t{offset} + i;
+            key.push_back(v.bytes != nullptr && at < v.length ? static_cast<char>(v.bytes[at]) : '\0');
+        }
+    if (const auto found = base.variants.find(key); found != base.variants.end()) return *found->second;
+    auto variant = std::make_unique<GlProgram>();
+    variant->texture_sampler.fill(-1);
+    GlslStage fragment = base.fragment;
+    std::string error;
+    std::vector<std::uint8_t> bytes(v.bytes != nullptr ? v.bytes : nullptr, v.bytes != nullptr ? v.bytes + v.length : nullptr);
+    if (!base.fragment.bake(bytes.data(), bytes.size(), fragment, error)) {
+        variant->processor = true;
+        variant->failure = error;
+    } else {
+        make_program(*variant, base.vertex, fragment, base.pipeline_layout);
+    }
+    return *base.variants.emplace(key, std::move(variant)).first->second;
+}
+
+// Whether GL makes multisample textures of exactly this count (a software
+// rasteriser may offer 4 and round 2 up to it).
+bool sample_count_supported(std::uint32_t samples) {
+    static std::array<int, 5> known{};  // 0 unknown, 1 yes, 2 no
+    if (samples <= 1) return true;
+    if (!transfer().multisample) return false;
+    if (samples >= known.size()) return false;
+    if (known[samples] == 0) {
+        GLuint t = 0;
+        glGenTextures(1, &t);
+        glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, t);
+        glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, static_cast<GLsizei>(samples), GL_RGBA8, 1, 1, GL_TRUE);
+        GLint made = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D_MULTISAMPLE, 0, GL_TEXTURE_SAMPLES, &made);
+        glDeleteTextures(1, &t);
+        known[samples] = made == static_cast<GLint>(samples) ? 1 : 2;
+    }
+    return known[samples] == 1;
+}
+
+float clear_depth_of(double d) {
+    if (!(d >= 0.0)) return d < 0.0 ? 0.0f : 1.0f;
+    return d <= 1.0 ? static_cast<float>(d) : 1.0f;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the executor
+
+struct GlExecutor::State {
+    TileExecutor* fallback = nullptr;
+    GLuint pass_fbo = 0, resolve_fbo = 0, vao = 0, stream = 0;
+    GLint uniform_alignment = 256;
+    bool float_viewport = false;
+    std::vector<std::uint8_t> staging;
+    // Where each draw's bytes went in the staging buffer.
+    struct Placed {
+        std::array<std::size_t, kVertexBufferSlots> vertex{};  // start of the bound bytes
+        std::array<bool, kVertexBufferSlots> vertex_staged{};
+        std::size_t index = 0;
+        std::array<std::size_t, kFragmentBufferSlots> fragment_block{};
+        std::array<std::size_t, kVertexBufferSlots> vertex_block{};
+    };
+    std::vector<Placed> placed;
+    std::unordered_map<const std::uint8_t*, std::pair<std::size_t, std::size_t>> staged;  // bytes -> (at, length)
+    std::vector<GLuint> queries;
+    struct Counting {
+        GLuint query = 0;
+        std::size_t offset = 0;
+        std::uint64_t factor = 1;
+    };
+    std::vector<Counting> counting;
+
+    std::size_t stage(const std::uint8_t* bytes, std::size_t length, std::size_t alignment) {
+        std::size_t at = (staging.size() + alignment - 1) / alignment * alignment;
+        staging.resize(at + length);
+        if (length != 0) std::memcpy(staging.data() + at, bytes, length);
+        return at;
+    }
+    std::size_t stage_block(const BufferView& view, GLint size) {
+        const std::size_t at = stage(nullptr, 0, static_cast<std::size_t>(uniform_alignment));
+        staging.resize(at + static_cast<std::size_t>(size), 0);
+        const std::size_t n = std::min<std::size_t>(view.length, static_cast<std::size_t>(size));
+        if (view.bytes != nullptr && n != 0) std::memcpy(staging.data() + at, view.bytes, n);
+        return at;
+    }
+
+    void attach(GLuint fbo, GLenum point, Texture* t, std::uint32_t level, std::uint32_t slice);
+    bool draw_on_gpu(const RenderPass& pass, std::size_t first, std::size_t last, bool first_segment,
+                     bool last_segment, std::string& error);
+    bool draw_on_processor(const RenderPass& pass, std::size_t first, std::size_t last, bool first_segment,
+                           bool last_segment, std::string& error);
+};
+
+GlExecutor::GlExecutor(TileExecutor& fallback) : state_(std::make_unique<State>()) {
+    std::string why;
+    if (!gl::available(&why) || !gl::make_current()) throw std::runtime_error("GPU executor: " + why);
+    State& s = *state_;
+    s.fallback = &fallback;
+    glGenFramebuffers(1, &s.pass_fbo);
+    glGenFramebuffers(1, &s.resolve_fbo);
+    glGenVertexArrays(1, &s.vao);
+    glGenBuffers(1, &s.stream);
+    glGetIntegerv(GL_UNIFORM_BUFFER_OFFSET_ALIGNMENT, &s.uniform_alignment);
+    if (s.uniform_alignment <= 0) s.uniform_alignment = 256;
+    s.float_viewport = gl::version() >= 41 || has_extension("GL_ARB_viewport_array");
+    if (clip_control()) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+    Transfer& x = transfer();
+    if (x.vao == 0) {
+        glGenVertexArrays(1, &x.vao);
+        glGenFramebuffers(1, &x.read_fbo);
+        glGenFramebuffers(1, &x.draw_fbo);
+        x.colour_fetch = transfer_program(R"(
+uniform sampler2DMS source; uniform int samples; out vec4 o;
+void main() { ivec2 p = ivec2(gl_FragCoord.xy); o = texelFetch(source, ivec2(p.x / samples, p.y), p.x % samples); }
+)");
+        x.depth_fetch = transfer_program(R"(
+uniform sampler2DMS source; uniform int samples; out vec4 o;
+void main() { ivec2 p = ivec2(gl_FragCoord.xy); o = vec4(texelFetch(source, ivec2(p.x / samples, p.y), p.x % samples).r); }
+)");
+        x.stencil_fetch = transfer_program(R"(
+uniform usampler2DMS source; uniform int samples; out uvec4 o;
+void main() { ivec2 p = ivec2(gl_FragCoord.xy); o = uvec4(texelFetch(source, ivec2(p.x / samples, p.y), p.x % samples).r); }
+)");
+        x.colour_store = transfer_program(R"(
+uniform sampler2D source; uniform int samples; uniform int sample; out vec4 o;
+void main() { ivec2 p = ivec2(gl_FragCoord.xy); o = texelFetch(source, ivec2(p.x * samples + sample, p.y), 0); }
+)");
+        x.depth_store = transfer_program(R"(
+uniform sampler2D source; uniform usampler2D stencil_source; uniform int samples; uniform int sample;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 q = ivec2(p.x * samples + sample, p.y);
+    gl_FragDepth = texelFetch(source, q, 0).r;
+    gl_FragStencilRefARB = int(texelFetch(stencil_source, q, 0).r);
+}
+)");
+        x.multisample = (gl::version() >= 43 || has_extension("GL_ARB_stencil_texturing")) &&
+                        has_extension("GL_ARB_shader_stencil_export") && x.colour_fetch != 0 && x.depth_fetch != 0 &&
+                        x.stencil_fetch != 0 && x.colour_store != 0 && x.depth_store != 0;
+    }
+}
+
+GlExecutor::~GlExecutor() {
+    if (!gl::make_current()) return;
+    State& s = *state_;
+    glDeleteFramebuffers(1, &s.pass_fbo);
+    glDeleteFramebuffers(1, &s.resolve_fbo);
+    glDeleteVertexArrays(1, &s.vao);
+    glDeleteBuffers(1, &s.stream);
+    if (!s.queries.empty()) glDeleteQueries(static_cast<GLsizei>(s.queries.size()), s.queries.data());
+}
+
+const GlExecutor::Counts& GlExecutor::counts() const { return totals(); }
+
+void GlExecutor::State::attach(GLuint fbo, GLenum point, Texture* t, std::uint32_t level, std::uint32_t slice) {
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    if (t == nullptr) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, point, GL_TEXTURE_2D, 0, 0);
+        return;
+    }
+    GlTexture& m = mirror_of(*t);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, point, face_target(*t, slice), m.name, static_cast<GLint>(level));
+}
+
+namespace {
+
+// The highest vertex a draw reads, or -1 for none.
+std::int64_t last_vertex(const DrawCommand& c) {
+    if (!c.indexed) return c.vertex_count == 0 ? -1 : std::int64_t{c.vertex_start} + c.vertex_count - 1;
+    if (c.index_buffer == nullptr || c.index_count == 0) return -1;
+    const std::uint8_t* at = c.index_buffer->contents() + c.index_offset;
+    std::uint16_t top = 0;
+    for (std::uint32_t i = 0; i < c.index_count; ++i) {
+        std::uint16_t v;
+        std::memcpy(&v, at + 2 * std::size_t{i}, 2);
+        top = std::max(top, v);
+    }
+    return std::int64_t{top} + c.base_vertex;
+}
+
+void set_attribute(GLuint location, const VertexAttributeDescriptor& a, std::size_t base, GLsizei stride) {
+    const auto pointer = reinterpret_cast<const void*>(base + a.offset);
+    switch (a.format) {
+        case VertexFormat::Float: glVertexAttribPointer(location, 1, GL_FLOAT, GL_FALSE, stride, pointer); break;
+        case VertexFormat::Float2: glVertexAttribPointer(location, 2, GL_FLOAT, GL_FALSE, stride, pointer); break;
+        case VertexFormat::Float3: glVertexAttribPointer(location, 3, GL_FLOAT, GL_FALSE, stride, pointer); break;
+        case VertexFormat::Float4: glVertexAttribPointer(location, 4, GL_FLOAT, GL_FALSE, stride, pointer); break;
+        case VertexFormat::UChar4Normalized_BGRA:
+            glVertexAttribPointer(location, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, pointer);
+            break;
+        case VertexFormat::UChar4: glVertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, GL_FALSE, stride, pointer); break;
+        case VertexFormat::Invalid: break;
+    }
+}
+
+// One attribute as a constant read from the bytes (a constant step).
+void constant_attribute(GLuint location, const VertexAttributeDescriptor& a, const BufferView& view) {
+    float v[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const std::uint32_t size = vertex_format_size(a.format);
+    if (view.bytes != nullptr && std::uint64_t{a.offset} + size <= view.length) {
+        const std::uint8_t* p = view.bytes + a.offset;
+        switch (a.format) {
+            case VertexFormat::Float:
+            case VertexFormat::Float2:
+            case VertexFormat::Float3:
+            case VertexFormat::Float4: std::memcpy(v, p, size); break;
+            case VertexFormat::UChar4Normalized_BGRA:
+                v[0] = p[2] / 255.0f, v[1] = p[1] / 255.0f, v[2] = p[0] / 255.0f, v[3] = p[3] / 255.0f;
+                break;
+            case VertexFormat::UChar4: v[0] = p[0], v[1] = p[1], v[2] = p[2], v[3] = p[3]; break;
+            case VertexFormat::Invalid: break;
+        }
+    }
+    glVertexAttrib4fv(location, v);
+}
+
+}  // namespace
+
+bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, std::size_t last, bool first_segment,
+                                    bool last_segment, std::string& error) {
+    const RenderPassDescriptor& r = pass.descriptor;
+    const RenderPassColorAttachment& ca = r.color_attachment;
+    const RenderPassDepthAttachment& da = r.depth_attachment;
+    const RenderPassStencilAttachment& sa = r.stencil_attachment;
+    Texture& colour = *ca.texture;
+    const std::uint32_t samples = colour.sample_count();
+    const bool single_plane = [](const Texture& t) { return t.mipmap_level_count() == 1 && t.slice_count() == 1; }(colour);
+    const bool colour_cleared = first_segment && ca.load_action == LoadAction::Clear && single_plane;
+    resident(colour, colour_cleared);
+    Texture* depth = da.texture.get();
+    Texture* stencil = sa.texture.get();
+    if (depth != nullptr) {
+        const bool whole = first_segment && da.load_action == LoadAction::Clear &&
+                           (stencil == nullptr || (stencil == depth && sa.load_action == LoadAction::Clear)) &&
+                           depth->mipmap_level_count() == 1 && depth->slice_count() == 1;
+        resident(*depth, whole);
+    }
+    if (stencil != nullptr && stencil != depth) resident(*stencil);
+
+    // Textures the draws sample, before the framebuffer is bound.
+    for (std::size_t i = first; i < last; ++i) {
+        const DrawState& st = *pass.draws[i].state;
+        const GlProgram& p = program_for(st);
+        for (std::uint32_t t = 0; t < kFragmentTextures; ++t)
+            if (p.texture_sampler[t] >= 0 && st.fragment_textures[t] != nullptr) resident(*st.fragment_textures[t]);
+    }
+
+    attach(pass_fbo, GL_COLOR_ATTACHMENT0, &colour, ca.level, ca.slice);
+    attach(pass_fbo, GL_DEPTH_STENCIL_ATTACHMENT, nullptr, 0, 0);
+    if (depth != nullptr && depth == stencil && da.level == sa.level && da.slice == sa.slice) {
+        attach(pass_fbo, GL_DEPTH_STENCIL_ATTACHMENT, depth, da.level, da.slice);
+    } else {
+        attach(pass_fbo, GL_DEPTH_ATTACHMENT, depth, da.level, da.slice);
+        attach(pass_fbo, GL_STENCIL_ATTACHMENT, stencil, sa.level, sa.slice);
+    }
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "GPU executor: the pass's attachments make no complete framebuffer (" + std::to_string(status) + ")";
+        return false;
+    }
+    glDrawBuffer(GL_COLOR_ATTACHMENT0);
+    reset_raster_state();
+
+    // Load actions.
+    if (first_segment) {
+        if (ca.load_action == LoadAction::Clear) {
+            const float c[4] = {static_cast<float>(ca.clear_color.red), static_cast<float>(ca.clear_color.green),
+                                static_cast<float>(ca.clear_color.blue), static_cast<float>(ca.clear_color.alpha)};
+            glClearBufferfv(GL_COLOR, 0, c);
+        }
+        if (depth != nullptr && da.load_action == LoadAction::Clear) {
+            const float z = clear_depth_of(da.clear_depth);
+            glClearBufferfv(GL_DEPTH, 0, &z);
+        }
+        if (stencil != nullptr && sa.load_action == LoadAction::Clear) {
+            const GLint v = static_cast<GLint>(sa.clear_stencil & 0xFFu);
+            glClearBufferiv(GL_STENCIL, 0, &v);
+        }
+    }
+
+    // Every draw's bytes into one stream buffer.
+    staging.clear();
+    staged.clear();
+    placed.assign(last - first, Placed{});
+    for (std::size_t i = first; i < last; ++i) {
+        const DrawCommand& c = pass.draws[i];
+        const DrawState& st = *c.state;
+        const GlProgram& p = program_for(st);
+        Placed& at = placed[i - first];
+        const std::int64_t top = last_vertex(c);
+        std::array<std::uint64_t, kVertexBufferSlots> needed{};
+        for (std::uint32_t a = 0; a < kVertexAttributes; ++a) {
+            const VertexAttributeDescriptor& attribute = p.layout.attributes[a];
+            if (attribute.format == VertexFormat::Invalid || attribute.buffer_index >= kVertexBufferSlots) continue;
+            const VertexBufferLayoutDescriptor& l = p.layout.layouts[attribute.buffer_index];
+            if (l.step_function != VertexStepFunction::PerVertex || top < 0) continue;
+            const std::uint64_t end = static_cast<std::uint64_t>(top + 1) * l.stride;
+            needed[attribute.buffer_index] = std::max(needed[attribute.buffer_index], end);
+        }
+        for (std::uint32_t b = 0; b < kVertexBufferSlots; ++b) {
+            if (needed[b] == 0) continue;
+            const BufferView v = st.vertex_buffers[b].view();
+            const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(needed[b], v.length));
+            const auto found = staged.find(v.bytes);
+            if (found != staged.end() && found->second.second >= length) {
+                at.vertex[b] = found->second.first;
+            } else {
+                at.vertex[b] = stage(v.bytes, length, 16);
+                staged[v.bytes] = {at.vertex[b], length};
+            }
+            at.vertex_staged[b] = true;
+        }
+        if (c.indexed && c.index_buffer != nullptr)
+            at.index = stage(c.index_buffer->contents() + c.index_offset, std::size_t{c.index_count} * 2, 4);
+        for (std::uint32_t b = 0; b < kFragmentBufferSlots; ++b)
+            if (p.fragment_block_size[b] > 0)
+                at.fragment_block[b] = stage_block(st.fragment_buffers[b].view(), p.fragment_block_size[b]);
+        for (std::uint32_t b = 0; b < kVertexBufferSlots; ++b)
+            if (p.vertex_block_size[b] > 0)
+                at.vertex_block[b] = stage_block(st.vertex_buffers[b].view(), p.vertex_block_size[b]);
+    }
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, stream);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(std::max<std::size_t>(staging.size(), 16)),
+                 staging.empty() ? nullptr : staging.data(), GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, stream);
+
+    counting.clear();
+    const DrawState* applied = nullptr;
+    GLuint applied_program = 0;
+    for (std::size_t i = first; i < last; ++i) {
+        const DrawCommand& c = pass.draws[i];
+        const DrawState& st = *c.state;
+        const GlProgram& p = program_for(st);
+        const Placed& at = placed[i - first];
+        const RenderPipelineDescriptor& pd = st.pipeline->descriptor();
+        const bool segments = c.primitive == PrimitiveType::Line && p.line_program != 0;
+        const GLuint program = segments ? p.line_program : p.program;
+        if (&st != applied || program != applied_program) {
+            applied = &st;
+            applied_program = program;
+            glUseProgram(program);
+            if (segments)
+                glUniform2f(p.line_viewport, static_cast<float>(st.viewport.width), static_cast<float>(st.viewport.height));
+            // Blending and the write mask.
+            const ColorAttachmentDescriptor& b = pd.color_attachment;
+            if (b.blending_enabled) {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(blend_factor(b.source_rgb_blend_factor), blend_factor(b.destination_rgb_blend_factor),
+                                    blend_factor(b.source_alpha_blend_factor),
+                                    blend_factor(b.destination_alpha_blend_factor));
+                glBlendEquationSeparate(blend_equation(b.rgb_blend_operation), blend_equation(b.alpha_blend_operation));
+            } else {
+                glDisable(GL_BLEND);
+            }
+            glColorMask((b.write_mask & ColorWriteMask::Red) != 0, (b.write_mask & ColorWriteMask::Green) != 0,
+                        (b.write_mask & ColorWriteMask::Blue) != 0, (b.write_mask & ColorWriteMask::Alpha) != 0);
+            // Depth and stencil.
+            const DepthStencilDescriptor ds = st.depth_stencil ? st.depth_stencil->descriptor() : DepthStencilDescriptor{};
+            if (depth != nullptr) {
+                glEnable(GL_DEPTH_TEST);
+                glDepthFunc(compare(ds.depth_compare_function));
+                glDepthMask(ds.depth_write_enabled ? GL_TRUE : GL_FALSE);
+            } else {
+                glDisable(GL_DEPTH_TEST);
+            }
+            if (stencil != nullptr && ds.stencil_enabled) {
+                const StencilDescriptor& sd = ds.stencil;
+                glEnable(GL_STENCIL_TEST);
+                glStencilFunc(compare(sd.stencil_compare_function), static_cast<GLint>(st.stencil_reference & 0xFFu),
+                              sd.read_mask);
+                glStencilOp(stencil_op(sd.stencil_failure_operation), stencil_op(sd.depth_failure_operation),
+                            stencil_op(sd.depth_stencil_pass_operation));
+                glStencilMask(sd.write_mask);
+            } else {
+                glDisable(GL_STENCIL_TEST);
+                glStencilMask(0xFF);
+            }
+            // Rasterisation.
+            glFrontFace(st.front_facing == Winding::Clockwise ? GL_CCW : GL_CW);
+            if (st.cull_mode == CullMode::None || segments) {
+                glDisable(GL_CULL_FACE);
+            } else {
+                glEnable(GL_CULL_FACE);
+                glCullFace(st.cull_mode == CullMode::Front ? GL_FRONT : GL_BACK);
+            }
+            glPolygonMode(GL_FRONT_AND_BACK, st.fill_mode == TriangleFillMode::Lines ? GL_LINE : GL_FILL);
+            const Viewport& v = st.viewport;
+            if (float_viewport) {
+                glViewportIndexedf(0, static_cast<float>(v.origin_x), static_cast<float>(v.origin_y),
+                                   static_cast<float>(v.width), static_cast<float>(v.height));
+            } else {
+                glViewport(static_cast<GLint>(v.origin_x), static_cast<GLint>(v.origin_y), static_cast<GLsizei>(v.width),
+                           static_cast<GLsizei>(v.height));
+            }
+            glDepthRange(v.znear, v.zfar);
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(static_cast<GLint>(st.scissor.x), static_cast<GLint>(st.scissor.y),
+                      static_cast<GLsizei>(st.scissor.width), static_cast<GLsizei>(st.scissor.height));
+            if (st.depth_bias != 0.0f || st.slope_scale != 0.0f) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glEnable(GL_POLYGON_OFFSET_LINE);
+                glPolygonOffset(st.slope_scale, st.depth_bias);
+            } else {
+                glDisable(GL_POLYGON_OFFSET_FILL);
+                glDisable(GL_POLYGON_OFFSET_LINE);
+            }
+            // Textures and samplers.
+            for (std::uint32_t t = 0; t < kFragmentTextures; ++t) {
+                const std::int8_t sampler = p.texture_sampler[t];
+                if (sampler < 0) continue;
+                glActiveTexture(GL_TEXTURE0 + t);
+                Texture* texture = st.fragment_textures[t].get();
+                if (texture != nullptr) {
+                    GlTexture& m = mirror_of(*texture);
+                    glBindTexture(m.target, m.name);
+                } else {
+                    // Nothing of an earlier draw's binding may show through.
+                    glBindTexture(GL_TEXTURE_2D, 0);
+                    glBindTexture(GL_TEXTURE_CUBE_MAP, 0);
+                }
+                const SamplerState* s = static_cast<std::uint32_t>(sampler) < kFragmentSamplers
+                                            ? st.fragment_samplers[static_cast<std::size_t>(sampler)].get()
+                                            : nullptr;
+                glBindSampler(t, s != nullptr ? sampler_of(*s) : 0);
+            }
+        }
+        // Vertex fetch.
+        for (std::uint32_t a = 0; a < kVertexAttributes; ++a) {
+            const VertexAttributeDescriptor& attribute = p.layout.attributes[a];
+            if (attribute.format == VertexFormat::Invalid || attribute.buffer_index >= kVertexBufferSlots) {
+                glDisableVertexAttribArray(a);
+                glVertexAttrib4f(a, 0.0f, 0.0f, 0.0f, 1.0f);
+                continue;
+            }
+            const VertexBufferLayoutDescriptor& l = p.layout.layouts[attribute.buffer_index];
+            if (l.step_function != VertexStepFunction::PerVertex || !at.vertex_staged[attribute.buffer_index]) {
+                glDisableVertexAttribArray(a);
+                constant_attribute(a, attribute, st.vertex_buffers[attribute.buffer_index].view());
+                continue;
+            }
+            glEnableVertexAttribArray(a);
+            set_attribute(a, attribute, at.vertex[attribute.buffer_index], static_cast<GLsizei>(l.stride));
+        }
+        for (std::uint32_t b = 0; b < kFragmentBufferSlots; ++b)
+            if (p.fragment_block_size[b] > 0)
+                glBindBufferRange(GL_UNIFORM_BUFFER, b, stream, static_cast<GLintptr>(at.fragment_block[b]),
+                                  p.fragment_block_size[b]);
+        for (std::uint32_t b = 0; b < kVertexBufferSlots; ++b)
+            if (p.vertex_block_size[b] > 0)
+                glBindBufferRange(GL_UNIFORM_BUFFER, kFragmentBufferSlots + b, stream,
+                                  static_cast<GLintptr>(at.vertex_block[b]), p.vertex_block_size[b]);
+
+        const bool count = st.visibility_mode == VisibilityResultMode::Counting && r.visibility_result_buffer != nullptr;
+        if (count) {
+            if (counting.size() >= queries.size()) {
+                const std::size_t more = std::max<std::size_t>(64, queries.size());
+                queries.resize(queries.size() + more);
+                glGenQueries(static_cast<GLsizei>(more), queries.data() + queries.size() - more);
+            }
+            const GLuint q = queries[counting.size()];
+            // Segments on a multisample target are drawn with multisampling
+            // off, which counts a pixel once; the processor counts its samples.
+            const bool whole_pixels = c.primitive == PrimitiveType::Line || st.fill_mode == TriangleFillMode::Lines;
+            counting.push_back({q, st.visibility_offset, whole_pixels ? samples : 1u});
+            glBeginQuery(GL_SAMPLES_PASSED, q);
+        }
+        // Segments cover whole pixels, every sample alike, as on the processor.
+        if (c.primitive == PrimitiveType::Line || st.fill_mode == TriangleFillMode::Lines) glDisable(GL_MULTISAMPLE);
+        else glEnable(GL_MULTISAMPLE);
+        const GLenum mode = c.primitive == PrimitiveType::Line       ? GL_LINES
+                            : c.primitive == PrimitiveType::Triangle ? GL_TRIANGLES
+                                                                     : GL_TRIANGLE_STRIP;
+        if (c.indexed) {
+            glDrawElementsBaseVertex(mode, static_cast<GLsizei>(c.index_count), GL_UNSIGNED_SHORT,
+                                     reinterpret_cast<const void*>(at.index), c.base_vertex);
+        } else {
+            glDrawArrays(mode, static_cast<GLint>(c.vertex_start), static_cast<GLsizei>(c.vertex_count));
+        }
+        if (count) glEndQuery(GL_SAMPLES_PASSED);
+        ++totals().gpu_draws;
+    }
+
+    // Store actions.
+    reset_raster_state();
+    if (last_segment && ca.store_action == StoreAction::MultisampleResolve && ca.resolve_texture != nullptr) {
+        Texture& to = *ca.resolve_texture;
+        const bool whole = to.mipmap_level_count() == 1 && to.slice_count() == 1;
+        resident(to, whole);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, pass_fbo);
+        GlTexture& rm = mirror_of(to);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve_fbo);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face_target(to, ca.resolve_slice), rm.name,
+                               static_cast<GLint>(ca.resolve_level));
+        const GLint w = static_cast<GLint>(colour.level_width(ca.level));
+        const GLint h = static_cast<GLint>(colour.level_height(ca.level));
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        to.mark_gpu_newer();
+    }
+    colour.mark_gpu_newer();
+    if (depth != nullptr) depth->mark_gpu_newer();
+    if (stencil != nullptr) stencil->mark_gpu_newer();
+
+    // Visibility counts, added where the draws name.
+    if (!counting.empty()) {
+        std::uint8_t* bytes = r.visibility_result_buffer->contents();
+        const std::size_t size = r.visibility_result_buffer->length();
+        for (const auto& [q, offset, factor] : counting) {
+            GLuint64 passed = 0;
+            glGetQueryObjectui64v(q, GL_QUERY_RESULT, &passed);
+            const std::uint64_t samples = passed * factor;
+            if (offset > size || size - offset < 8) continue;
+            std::uint64_t stored;
+            std::memcpy(&stored, bytes + offset, 8);
+            stored += samples;
+            std::memcpy(bytes + offset, &stored, 8);
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return true;
+}
+
+bool GlExecutor::State::draw_on_processor(const RenderPass& pass, std::size_t first, std::size_t last,
+                                          bool first_segment, bool last_segment, std::string& error) {
+    RenderPass part;
+    part.descriptor = pass.descriptor;
+    if (!first_segment) {
+        part.descriptor.color_attachment.load_action = LoadAction::Load;
+        part.descriptor.depth_attachment.load_action = LoadAction::Load;
+        part.descriptor.stencil_attachment.load_action = LoadAction::Load;
+    }
+    if (!last_segment) part.descriptor.color_attachment.store_action = StoreAction::Store;
+    part.draws.assign(pass.draws.begin() + static_cast<std::ptrdiff_t>(first),
+                      pass.draws.begin() + static_cast<std::ptrdiff_t>(last));
+    // Workers sample what is resident; bring every read texture down here.
+    for (const DrawCommand& c : part.draws)
+        for (const auto& t : c.state->fragment_textures)
+            if (t != nullptr) t->synchronise();
+    totals().processor_draws += part.draws.size();
+    return fallback->run(part, error);
+}
+
+bool GlExecutor::run(const RenderPass& pass, std::string& error) {
+    if (!gl::make_current()) {
+        error = "GPU executor: the GL context cannot be made current";
+        return false;
+    }
+    State& s = *state_;
+    const RenderPassDescriptor& r = pass.descriptor;
+    const RenderPassColorAttachment& ca = r.color_attachment;
+    if (ca.texture == nullptr) {
+        error = "render pass colour attachment has no such level or slice";
+        return false;
+    }
+    const std::uint32_t samples = ca.texture->sample_count();
+    for (const RenderPassAttachment* a : {static_cast<const RenderPassAttachment*>(&r.depth_attachment),
+                                          static_cast<const RenderPassAttachment*>(&r.stencil_attachment)}) {
+        if (a->texture == nullptr) continue;
+        if (a->texture->sample_count() != samples ||
+            a->texture->level_width(a->level) < ca.texture->level_width(ca.level) ||
+            a->texture->level_height(a->level) < ca.texture->level_height(ca.level)) {
+            error = "render pass depth or stencil attachment does not match the colour attachment";
+            return false;
+        }
+    }
+    for (const DrawCommand& c : pass.draws) {
+        const DrawState* st = c.state.get();
+        if (st == nullptr || !st->pipeline || !st->pipeline->descriptor().vertex_function) {
+            error = "draw without a render pipeline";
+            return false;
+        }
+        if (st->pipeline->descriptor().raster_sample_count != samples) {
+            error = "render pipeline sample count differs from the attachments'";
+            return false;
+        }
+    }
+    // A sample count GL cannot make exactly is the processor's whole pass.
+    if (!sample_count_supported(samples)) {
+        for (const DrawCommand& c : pass.draws)
+            for (const auto& t : c.state->fragment_textures)
+                if (t != nullptr) t->synchronise();
+        totals().processor_draws += pass.draws.size();
+        return s.fallback->run(pass, error);
+    }
+    // Runs of draws on one executor, in order.
+    std::size_t first = 0;
+    bool first_segment = true;
+    do {
+        bool processor = false;
+        std::size_t last = first;
+        if (first < pass.draws.size()) {
+            processor = program_for(*pass.draws[first].state).processor;
+            while (last < pass.draws.size() && program_for(*pass.draws[last].state).processor == processor)
+                ++last;
+        }
+        const bool last_segment = last >= pass.draws.size();
+        const bool ok = processor ? s.draw_on_processor(pass, first, last, first_segment, last_segment, error)
+                                  : s.draw_on_gpu(pass, first, last, first_segment, last_segment, error);
+        if (!ok) return false;
+        first = last;
+        first_segment = false;
+    } while (first < pass.draws.size());
+    // GL reports what it could not do (memory for a texture, say) only when
+    // asked: a pass it did not draw fails rather than reading as drawn.
+    const GLenum status = glGetError();
+    if (status != GL_NO_ERROR) {
+        char text[96];
+        std::snprintf(text, sizeof text, "GPU executor: GL error 0x%04X while drawing the pass", status);
+        error = text;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return false;
+    }
+    return true;
+}
+
+bool GlExecutor::copy(const TextureCopy& c) {
+    Texture& from = *c.source;
+    Texture& to = *c.destination;
+    if (!from.gpu_newer() || depth_format(from) || from.sample_count() != 1 || to.sample_count() != 1 ||
+        !gl::make_current())
+        return false;
+    State& s = *state_;
+    resident(from);
+    const bool whole = to.mipmap_level_count() == 1 && to.slice_count() == 1 && c.destination_origin.x == 0 &&
+                       c.destination_origin.y == 0 && c.size.width == to.width() && c.size.height == to.height();
+    resident(to, whole);
+    GlTexture& fm = mirror_of(from);
+    GlTexture& tm = mirror_of(to);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolve_fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face_target(from, c.source_slice), fm.name,
+                           static_cast<GLint>(c.source_level));
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.pass_fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, face_target(to, c.destination_slice), tm.name,
+                           static_cast<GLint>(c.destination_level));
+    glDisable(GL_SCISSOR_TEST);
+    const auto sx = static_cast<GLint>(c.source_origin.x), sy = static_cast<GLint>(c.source_origin.y);
+    const auto dx = static_cast<GLint>(c.destination_origin.x), dy = static_cast<GLint>(c.destination_origin.y);
+    const auto w = static_cast<GLint>(c.size.width), h = static_cast<GLint>(c.size.height);
+    glBlitFramebuffer(sx, sy, sx + w, sy + h, dx, dy, dx + w, dy + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    to.mark_gpu_newer();
+    return true;
+}
+
+}  // namespace velora::metal

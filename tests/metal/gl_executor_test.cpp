@@ -1,0 +1,540 @@
+// The GPU executor against the tile executor through the same API: one
+// table of small passes (depth, culling and winding, stencil, blending,
+// sampling modes, mipmaps, segments, multisampling with its resolve, clears
+// and load actions, a draw without GLSL among GPU draws) drawn on both,
+// compared pixel by pixel within 2 units, with equal visibility counts; the
+// refusals of the command buffer read the same on both; a pipeline and a
+// sampler make one GL object each; copies and read-back after GPU passes.
+#include "metal/gl_executor.h"
+#include "metal/metal_api.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace metal = velora::metal;
+using metal::float4;
+
+// ---------------------------------------------------------------- a library in both languages
+
+// Vertex: position, colour, coordinate (attributes 0 to 2).
+struct V {
+    float p[4];
+    float c[4];
+    float t[4];
+};
+
+void plain_vertex(const metal::VertexIn& in, metal::VertexOut& out) {
+    out.position = in.attributes[0];
+    const float4& c = in.attributes[1];
+    const float4& t = in.attributes[2];
+    const float v[8] = {c.x, c.y, c.z, c.w, t.x, t.y, t.z, t.w};
+    std::memcpy(out.varyings.data(), v, sizeof v);
+}
+
+bool plain_vertex_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.varyings = "vec4 colour; vec4 coordinate;";
+    out.source = R"(
+vec4 vlr_vertex() {
+    vlr_out.colour = vlr_attribute1;
+    vlr_out.coordinate = vlr_attribute2;
+    return vlr_attribute0;
+})";
+    return true;
+}
+
+bool flat_fragment(const metal::FragmentIn& in, float4& colour) {
+    colour = {in.varyings[0], in.varyings[1], in.varyings[2], in.varyings[3]};
+    return true;
+}
+
+bool flat_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source = "bool vlr_fragment(out vec4 colour) { colour = vlr_in.colour; return true; }";
+    return true;
+}
+
+bool textured_fragment(const metal::FragmentIn& in, float4& colour) {
+    const float4 t = in.sample(0, 0, {in.varyings[4], in.varyings[5], 0, 0}, {in.ddx[4], in.ddx[5]},
+                               {in.ddy[4], in.ddy[5]}, 0.0f);
+    colour = {t.x * in.varyings[0], t.y * in.varyings[1], t.z * in.varyings[2], t.w * in.varyings[3]};
+    return true;
+}
+
+bool textured_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.texture_sampler[0] = 0;
+    out.source = R"(
+uniform sampler2D vlr_texture0;
+bool vlr_fragment(out vec4 colour) {
+    colour = texture(vlr_texture0, vlr_in.coordinate.xy) * vlr_in.colour;
+    return true;
+})";
+    return true;
+}
+
+// Discards where the colour's alpha is below one half.
+bool cutout_fragment(const metal::FragmentIn& in, float4& colour) {
+    if (in.varyings[3] < 0.5f) return false;
+    return flat_fragment(in, colour);
+}
+
+bool cutout_fragment_glsl(const metal::FunctionConstantValues&, metal::GlslStage& out, std::string&) {
+    out.source =
+        "bool vlr_fragment(out vec4 colour) { colour = vlr_in.colour; return vlr_in.colour.w >= 0.5; }";
+    return true;
+}
+
+const metal::FunctionEntry kEntries[] = {
+    {"plain_vertex", metal::FunctionType::Vertex, plain_vertex, nullptr, 8, nullptr, ~0u, plain_vertex_glsl},
+    {"flat", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, flat_fragment_glsl},
+    {"textured", metal::FunctionType::Fragment, nullptr, textured_fragment, 0, nullptr, ~0u, textured_fragment_glsl},
+    {"cutout", metal::FunctionType::Fragment, nullptr, cutout_fragment, 0, nullptr, ~0u, cutout_fragment_glsl},
+    // The same as "flat" with no GLSL: the processor draws it inside GPU passes.
+    {"flat_processor_only", metal::FunctionType::Fragment, nullptr, flat_fragment, 0, nullptr, ~0u, nullptr},
+};
+const metal::LibrarySourceRegistration kLibrary({"gl executor test library", kEntries, std::size(kEntries)});
+
+// ---------------------------------------------------------------- passes
+
+constexpr std::uint32_t kW = 40, kH = 30;
+
+V at(float x, float y, float z, float4 c, float u = 0, float v = 0, float w = 1) {
+    const float nx = x / kW * 2.0f - 1.0f, ny = 1.0f - y / kH * 2.0f;
+    return {{nx * w, ny * w, z * w, w}, {c.x, c.y, c.z, c.w}, {u, v, 0, 0}};
+}
+
+struct Scene {
+    metal::Device& device;
+    std::shared_ptr<metal::Library> library;
+    std::uint32_t samples = 1;
+
+    std::shared_ptr<metal::RenderPipelineState> pipeline(const char* fragment,
+                                                         const metal::ColorAttachmentDescriptor* blend = nullptr) {
+        metal::RenderPipelineDescriptor d;
+        d.vertex_function = library->new_function("plain_vertex");
+        d.fragment_function = library->new_function(fragment);
+        for (std::uint32_t a = 0; a < 3; ++a) d.vertex_descriptor.attributes[a] = {metal::VertexFormat::Float4, 16 * a, 0};
+        d.vertex_descriptor.layouts[0] = {sizeof(V), metal::VertexStepFunction::PerVertex, 1};
+        d.color_attachment.pixel_format = metal::PixelFormat::RGBA8Unorm;
+        if (blend != nullptr) d.color_attachment = *blend;
+        d.depth_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+        d.stencil_attachment_pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+        d.raster_sample_count = samples;
+        metal::Error e;
+        auto p = device.new_render_pipeline_state(d, &e);
+        EXPECT_NE(p, nullptr) << e.description;
+        return p;
+    }
+    std::shared_ptr<metal::Buffer> vertices(const std::vector<V>& v) {
+        return device.new_buffer(v.data(), v.size() * sizeof(V));
+    }
+    std::shared_ptr<metal::DepthStencilState> depth(metal::CompareFunction f, bool write) {
+        metal::DepthStencilDescriptor d;
+        d.depth_compare_function = f;
+        d.depth_write_enabled = write;
+        return device.new_depth_stencil_state(d);
+    }
+    // A 16 x 16 texture of four colour blocks with a ramp in alpha, `levels` levels.
+    std::shared_ptr<metal::Texture> texture(std::uint32_t levels = 1) {
+        metal::TextureDescriptor d;
+        d.width = d.height = 16;
+        d.mipmap_level_count = levels;
+        auto t = device.new_texture(d);
+        for (std::uint32_t l = 0; l < levels; ++l) {
+            const std::uint32_t n = t->level_width(l);
+            std::vector<std::uint8_t> px(std::size_t{n} * n * 4);
+            for (std::uint32_t y = 0; y < n; ++y)
+                for (std::uint32_t x = 0; x < n; ++x) {
+                    std::uint8_t* p = &px[(std::size_t{y} * n + x) * 4];
+                    const bool right = x * 2 >= n, low = y * 2 >= n;
+                    p[0] = right ? 230 : 20;
+                    p[1] = low ? 200 : 60;
+                    p[2] = static_cast<std::uint8_t>(40 + 50 * l);
+                    p[3] = static_cast<std::uint8_t>(100 + 9 * x);
+                }
+            t->replace_region({{0, 0}, {n, n}}, l, 0, px.data(), std::size_t{n} * 4);
+        }
+        return t;
+    }
+};
+
+struct Drawn {
+    std::vector<std::uint8_t> rgba;
+    std::vector<std::uint64_t> visible;
+    std::string error;
+};
+
+using Encode = std::function<void(Scene&, metal::RenderCommandEncoder&)>;
+
+struct PassCase {
+    const char* name;
+    std::uint32_t samples;
+    Encode encode;
+};
+
+Drawn draw(metal::ExecutorKind kind, const PassCase& c) {
+    metal::Device device(2, kind);
+    Scene s{device, device.new_library("gl executor test library"), c.samples};
+    metal::TextureDescriptor td;
+    td.width = kW;
+    td.height = kH;
+    td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+    auto resolved = device.new_texture(td);
+    td.sample_count = c.samples;
+    td.texture_type = c.samples > 1 ? metal::TextureType::Type2DMultisample : metal::TextureType::Type2D;
+    td.storage_mode = metal::StorageMode::Private;
+    auto colour = c.samples > 1 ? device.new_texture(td) : resolved;
+    td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    auto depth = device.new_texture(td);
+    auto visibility = device.new_buffer(64);
+
+    metal::RenderPassDescriptor pass;
+    pass.color_attachment.texture = colour;
+    pass.color_attachment.load_action = metal::LoadAction::Clear;
+    pass.color_attachment.clear_color = {0.1, 0.2, 0.3, 1.0};
+    if (c.samples > 1) {
+        pass.color_attachment.store_action = metal::StoreAction::MultisampleResolve;
+        pass.color_attachment.resolve_texture = resolved;
+    }
+    pass.depth_attachment.texture = depth;
+    pass.depth_attachment.load_action = metal::LoadAction::Clear;
+    pass.depth_attachment.clear_depth = 1.0;
+    pass.stencil_attachment.texture = depth;
+    pass.stencil_attachment.load_action = metal::LoadAction::Clear;
+    pass.visibility_result_buffer = visibility;
+    auto queue = device.new_command_queue();
+    auto buffer = queue->command_buffer();
+    auto e = buffer->render_command_encoder(pass);
+    c.encode(s, *e);
+    e->end_encoding();
+    buffer->commit();
+    Drawn d;
+    if (buffer->status() != metal::CommandBufferStatus::Completed) {
+        d.error = buffer->error() != nullptr ? buffer->error()->description : "?";
+        return d;
+    }
+    d.rgba.resize(std::size_t{kW} * kH * 4);
+    EXPECT_TRUE(resolved->get_bytes(d.rgba.data(), kW * 4, {{0, 0}, {kW, kH}}, 0, 0));
+    d.visible.resize(8);
+    std::memcpy(d.visible.data(), visibility->contents(), 64);
+    return d;
+}
+
+const float4 kRed{0.9f, 0.2f, 0.1f, 1.0f}, kGreen{0.1f, 0.8f, 0.3f, 0.6f}, kBlue{0.2f, 0.3f, 0.9f, 0.3f};
+
+void triangles(Scene& s, metal::RenderCommandEncoder& e, const std::vector<V>& v, const char* fragment = "flat") {
+    e.set_render_pipeline_state(s.pipeline(fragment));
+    e.set_vertex_buffer(s.vertices(v), 0, 0);
+    e.draw_primitives(metal::PrimitiveType::Triangle, 0, static_cast<std::uint32_t>(v.size()));
+}
+
+void textured(Scene& s, metal::RenderCommandEncoder& e, const metal::SamplerDescriptor& sampler, float repeat,
+              std::uint32_t levels, float size) {
+    e.set_render_pipeline_state(s.pipeline("textured"));
+    e.set_fragment_texture(s.texture(levels), 0);
+    e.set_fragment_sampler_state(s.device.new_sampler_state(sampler), 0);
+    const float4 white{1, 1, 1, 1};
+    const float x0 = 3, y0 = 2, x1 = 3 + size, y1 = 2 + size * 0.75f;
+    e.set_vertex_buffer(s.vertices({at(x0, y0, 0.5f, white, -repeat * 0.3f, -repeat * 0.2f),
+                                    at(x1, y0, 0.5f, white, repeat, -repeat * 0.2f), at(x1, y1, 0.5f, white, repeat, repeat),
+                                    at(x0, y0, 0.5f, white, -repeat * 0.3f, -repeat * 0.2f),
+                                    at(x1, y1, 0.5f, white, repeat, repeat), at(x0, y1, 0.5f, white, -repeat * 0.3f, repeat)}),
+                        0, 0);
+    e.draw_primitives(metal::PrimitiveType::Triangle, 0, 6);
+}
+
+metal::SamplerDescriptor sampler(metal::SamplerAddressMode mode, metal::SamplerMinMagFilter filter,
+                                 metal::SamplerMipFilter mip = metal::SamplerMipFilter::NotMipmapped) {
+    metal::SamplerDescriptor d;
+    d.s_address_mode = d.t_address_mode = mode;
+    d.min_filter = d.mag_filter = filter;
+    d.mip_filter = mip;
+    return d;
+}
+
+// Two overlapping triangles, the nearer drawn second, each counted.
+void depth_and_counts(Scene& s, metal::RenderCommandEncoder& e) {
+    e.set_depth_stencil_state(s.depth(metal::CompareFunction::Less, true));
+    e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+    triangles(s, e, {at(2.13f, 2.27f, 0.6f, kRed), at(36.31f, 4.09f, 0.2f, kRed), at(10.23f, 28.11f, 0.6f, kRed)});
+    e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
+    triangles(s, e, {at(5, 25, 0.4f, kGreen), at(38, 26, 0.4f, kGreen), at(20, 1, 0.4f, kGreen)});
+    e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 16);
+    // Entirely behind what is drawn: counts nothing.
+    triangles(s, e, {at(14, 12, 0.9f, kBlue), at(22, 12, 0.9f, kBlue), at(18, 18, 0.9f, kBlue)});
+}
+
+const PassCase kCases[] = {
+    {"depth_and_counts", 1, depth_and_counts},
+    {"culling_and_winding", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_cull_mode(metal::CullMode::Back);
+         e.set_front_facing_winding(metal::Winding::Clockwise);
+         // Clockwise on screen (y down): kept; the other way round: culled.
+         triangles(s, e, {at(2, 2, 0.5f, kRed), at(18, 2, 0.5f, kRed), at(2, 20, 0.5f, kRed)});
+         triangles(s, e, {at(20, 2, 0.5f, kGreen), at(20, 20, 0.5f, kGreen), at(38, 2, 0.5f, kGreen)});
+         e.set_front_facing_winding(metal::Winding::CounterClockwise);
+         triangles(s, e, {at(20, 10, 0.5f, kBlue), at(38, 28, 0.5f, kBlue), at(38, 10, 0.5f, kBlue)});
+     }},
+    {"stencil_mask", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         metal::DepthStencilDescriptor write;
+         write.stencil_enabled = true;
+         write.stencil.depth_stencil_pass_operation = metal::StencilOperation::Replace;
+         e.set_depth_stencil_state(s.device.new_depth_stencil_state(write));
+         e.set_stencil_reference_value(7);
+         triangles(s, e, {at(0, 0, 0.5f, kRed), at(30, 0, 0.5f, kRed), at(0, 30, 0.5f, kRed)});
+         metal::DepthStencilDescriptor test;
+         test.stencil_enabled = true;
+         test.stencil.stencil_compare_function = metal::CompareFunction::Equal;
+         test.stencil.depth_stencil_pass_operation = metal::StencilOperation::IncrementClamp;
+         e.set_depth_stencil_state(s.device.new_depth_stencil_state(test));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(10, 5, 0.5f, kGreen), at(40, 5, 0.5f, kGreen), at(10, 30, 0.5f, kGreen)});
+     }},
+    {"blending_and_discard", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         triangles(s, e, {at(0, 0, 0.5f, kRed), at(40, 0, 0.5f, kRed), at(0, 30, 0.5f, kRed)});
+         metal::ColorAttachmentDescriptor over;
+         over.pixel_format = metal::PixelFormat::RGBA8Unorm;
+         over.blending_enabled = true;
+         over.source_rgb_blend_factor = over.source_alpha_blend_factor = metal::BlendFactor::SourceAlpha;
+         over.destination_rgb_blend_factor = over.destination_alpha_blend_factor =
+             metal::BlendFactor::OneMinusSourceAlpha;
+         over.write_mask = metal::ColorWriteMask::Red | metal::ColorWriteMask::Green | metal::ColorWriteMask::Blue;
+         e.set_render_pipeline_state(s.pipeline("flat", &over));
+         e.set_vertex_buffer(s.vertices({at(4, 4, 0.5f, kGreen), at(38, 8, 0.5f, kBlue), at(8, 28, 0.5f, kGreen)}), 0,
+                             0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+         triangles(s, e, {at(20, 14, 0.5f, kBlue), at(39, 29, 0.5f, kGreen), at(20, 29, 0.5f, kRed)}, "cutout");
+     }},
+    {"repeat_linear", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e, sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Linear), 1.5f, 1, 34);
+     }},
+    {"clamp_nearest", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e, sampler(metal::SamplerAddressMode::ClampToEdge, metal::SamplerMinMagFilter::Nearest), 1.3f, 1,
+                  34);
+     }},
+    {"mirror_linear", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e, sampler(metal::SamplerAddressMode::MirrorRepeat, metal::SamplerMinMagFilter::Linear), 2.0f, 1,
+                  34);
+     }},
+    {"border_nearest", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         auto d = sampler(metal::SamplerAddressMode::ClampToBorderColor, metal::SamplerMinMagFilter::Nearest);
+         d.border_color = metal::SamplerBorderColor::OpaqueWhite;
+         textured(s, e, d, 1.4f, 1, 34);
+     }},
+    {"mipmaps_minified", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         textured(s, e,
+                  sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Nearest,
+                          metal::SamplerMipFilter::Nearest),
+                  3.7f, 5, 23.3f);
+     }},
+    {"segments", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_vertex_buffer(s.vertices({at(1.2f, 1.7f, 0.5f, kRed), at(37.6f, 9.3f, 0.5f, kGreen),
+                                         at(5.3f, 28.6f, 0.5f, kBlue), at(11.7f, 2.4f, 0.5f, kRed),
+                                         at(30.2f, 29.1f, 0.5f, kGreen), at(30.3f, 12.2f, 0.5f, kGreen),
+                                         at(2.1f, 20.3f, 0.5f, kBlue), at(38.8f, 20.2f, 0.5f, kBlue)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Line, 0, 8);
+     }},
+    {"multisample_4", 4,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         depth_and_counts(s, e);
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_vertex_buffer(s.vertices({at(0.5f, 29, 0.1f, kBlue), at(39, 0.5f, 0.1f, kRed)}), 0, 0);
+         e.draw_primitives(metal::PrimitiveType::Line, 0, 2);
+     }},
+    {"processor_draw_between_gpu_draws", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_depth_stencil_state(s.depth(metal::CompareFunction::LessEqual, true));
+         triangles(s, e, {at(2.13f, 2.27f, 0.5f, kRed), at(36.31f, 4.09f, 0.5f, kRed), at(10.23f, 28.11f, 0.5f, kRed)});
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(5, 25, 0.3f, kGreen), at(38, 26, 0.7f, kGreen), at(20, 1, 0.3f, kGreen)},
+                   "flat_processor_only");
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
+         triangles(s, e, {at(0, 10, 0.4f, kBlue), at(40, 12, 0.4f, kBlue), at(20, 30, 0.4f, kBlue)});
+     }},
+    {"processor_draw_multisampled", 4,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         e.set_depth_stencil_state(s.depth(metal::CompareFunction::LessEqual, true));
+         triangles(s, e, {at(2.13f, 2.27f, 0.5f, kRed), at(36.31f, 4.09f, 0.5f, kRed), at(10.23f, 28.11f, 0.5f, kRed)});
+         triangles(s, e, {at(5, 25, 0.3f, kGreen), at(38, 26, 0.7f, kGreen), at(20, 1, 0.3f, kGreen)},
+                   "flat_processor_only");
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
+         triangles(s, e, {at(0, 10, 0.4f, kBlue), at(40, 12, 0.4f, kBlue), at(20, 30, 0.4f, kBlue)});
+     }},
+};
+
+class GlExecutorPasses : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    const Drawn tile = draw(metal::ExecutorKind::Processor, GetParam());
+    const Drawn gpu = draw(metal::ExecutorKind::Gpu, GetParam());
+    ASSERT_EQ(tile.error, "");
+    ASSERT_EQ(gpu.error, "");
+    // GL snaps vertices to sub-pixel steps, so a sample within a step of an
+    // edge may fall the other way: counts agree within 1%, pixels within 2
+    // units but for a few such edge samples.
+    ASSERT_EQ(gpu.visible.size(), tile.visible.size());
+    for (std::size_t i = 0; i < tile.visible.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(gpu.visible[i]), static_cast<double>(tile.visible[i]),
+                    0.01 * static_cast<double>(tile.visible[i]))
+            << "visibility slot " << i;
+    std::size_t far = 0, near = 0;
+    std::string first;
+    for (std::size_t p = 0; p < tile.rgba.size() / 4; ++p) {
+        int worst = 0;
+        for (std::size_t k = 0; k < 4; ++k) worst = std::max(worst, std::abs(tile.rgba[4 * p + k] - gpu.rgba[4 * p + k]));
+        if (worst <= 2) continue;
+        ++near;
+        if (worst <= 16) continue;
+        if (far++ == 0) {
+            first = "(" + std::to_string(p % kW) + ", " + std::to_string(p / kW) + ") gpu";
+            for (std::size_t k = 0; k < 4; ++k) first += " " + std::to_string(gpu.rgba[4 * p + k]);
+            first += " tile";
+            for (std::size_t k = 0; k < 4; ++k) first += " " + std::to_string(tile.rgba[4 * p + k]);
+        }
+    }
+    EXPECT_LE(near * 100, tile.rgba.size() / 4) << "pixels beyond 2 units";
+    EXPECT_LE(far, 3u) << "pixels beyond 16 units; first at " << first;
+}
+
+INSTANTIATE_TEST_SUITE_P(Passes, GlExecutorPasses, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<PassCase>& info) { return std::string(info.param.name); });
+
+// The command buffer's checks come first, so a refusal reads the same.
+TEST(GlExecutorRefusals, ReadAsOnTheProcessor) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    const PassCase cases[] = {
+        {"draw beyond the vertex bytes", 1,
+         [](Scene& s, metal::RenderCommandEncoder& e) {
+             e.set_render_pipeline_state(s.pipeline("flat"));
+             e.set_vertex_buffer(s.vertices({at(0, 0, 0.5f, kRed)}), 0, 0);
+             e.draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+         }},
+        {"pipeline of another sample count", 1,
+         [](Scene& s, metal::RenderCommandEncoder& e) {
+             s.samples = 4;
+             triangles(s, e, {at(0, 0, 0.5f, kRed), at(9, 0, 0.5f, kRed), at(0, 9, 0.5f, kRed)});
+         }},
+    };
+    for (const PassCase& c : cases) {
+        const Drawn tile = draw(metal::ExecutorKind::Processor, c);
+        const Drawn gpu = draw(metal::ExecutorKind::Gpu, c);
+        EXPECT_NE(tile.error, "") << c.name;
+        EXPECT_EQ(gpu.error, tile.error) << c.name;
+    }
+}
+
+// One GL program per pipeline and one GL sampler per sampler state, however
+// many passes use them; the sampled texture goes up once while the
+// processor does not write it, and again after it does; attachments the
+// pass clears whole are not uploaded at all.
+TEST(GlExecutorObjects, MadeOncePerStateObject) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    ASSERT_NE(device.gl_executor(), nullptr);
+    Scene s{device, device.new_library("gl executor test library"), 1};
+    auto pipeline = s.pipeline("textured");
+    auto state = device.new_sampler_state(sampler(metal::SamplerAddressMode::Repeat, metal::SamplerMinMagFilter::Linear));
+    auto texture = s.texture();
+    metal::TextureDescriptor td;
+    td.width = kW;
+    td.height = kH;
+    td.usage = metal::TextureUsage::RenderTarget;
+    auto target = device.new_texture(td);
+    td.pixel_format = metal::PixelFormat::Depth32Float_Stencil8;
+    auto depth = device.new_texture(td);
+    auto vertices = s.vertices({at(0, 0, 0.5f, kRed, 0, 0), at(40, 0, 0.5f, kRed, 1, 0), at(0, 30, 0.5f, kRed, 0, 1)});
+    const metal::GlExecutor::Counts before = device.gl_executor()->counts();
+    auto run = [&] {
+        metal::RenderPassDescriptor pass;
+        pass.color_attachment.texture = target;
+        pass.color_attachment.load_action = metal::LoadAction::Clear;
+        pass.depth_attachment.texture = depth;
+        pass.depth_attachment.load_action = metal::LoadAction::Clear;
+        pass.stencil_attachment.texture = depth;
+        pass.stencil_attachment.load_action = metal::LoadAction::Clear;
+        auto buffer = device.new_command_queue()->command_buffer();
+        auto e = buffer->render_command_encoder(pass);
+        for (int k = 0; k < 3; ++k) {
+            e->set_render_pipeline_state(pipeline);
+            e->set_fragment_texture(texture, 0);
+            e->set_fragment_sampler_state(state, 0);
+            e->set_vertex_buffer(vertices, 0, 0);
+            e->draw_primitives(metal::PrimitiveType::Triangle, 0, 3);
+        }
+        e->end_encoding();
+        buffer->commit();
+        ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed) << buffer->error()->description;
+    };
+    run();
+    run();
+    metal::GlExecutor::Counts after = device.gl_executor()->counts();
+    EXPECT_EQ(after.programs - before.programs, 1u);
+    EXPECT_EQ(after.samplers - before.samplers, 1u);
+    EXPECT_EQ(after.uploads - before.uploads, 1u);
+    EXPECT_EQ(after.gpu_draws - before.gpu_draws, 6u);
+    const std::uint8_t texel[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(texture->replace_region({{0, 0}, {1, 1}}, 0, 0, texel, 4));
+    run();
+    after = device.gl_executor()->counts();
+    EXPECT_EQ(after.uploads - before.uploads, 2u);
+    EXPECT_EQ(after.programs - before.programs, 1u);
+}
+
+// A copy of what a GPU pass drew, read back through the processor copy, and
+// a processor write of the copied texture seen by the next GPU pass.
+TEST(GlExecutorCopies, CopyAndReadBackAfterAGpuPass) {
+    std::string why;
+    ASSERT_TRUE(metal::Device::gpu_available(&why)) << why;
+    metal::Device device(1, metal::ExecutorKind::Gpu);
+    metal::TextureDescriptor td;
+    td.width = 8;
+    td.height = 4;
+    td.usage = metal::TextureUsage::RenderTarget | metal::TextureUsage::ShaderRead;
+    auto drawn = device.new_texture(td);
+    auto copy = device.new_texture(td);
+    auto buffer = device.new_command_queue()->command_buffer();
+    metal::RenderPassDescriptor pass;
+    pass.color_attachment.texture = drawn;
+    pass.color_attachment.load_action = metal::LoadAction::Clear;
+    pass.color_attachment.clear_color = {1.0, 0.5, 0.0, 1.0};
+    buffer->render_command_encoder(pass)->end_encoding();
+    auto blit = buffer->blit_command_encoder();
+    blit->copy_from_texture(drawn, 0, 0, {2, 1}, {3, 2}, copy, 0, 0, {4, 2});
+    blit->end_encoding();
+    buffer->commit();
+    ASSERT_EQ(buffer->status(), metal::CommandBufferStatus::Completed);
+    EXPECT_TRUE(copy->gpu_newer());
+    std::vector<std::uint8_t> px(8 * 4 * 4);
+    ASSERT_TRUE(copy->get_bytes(px.data(), 32, {{0, 0}, {8, 4}}, 0, 0));
+    for (std::uint32_t y = 0; y < 4; ++y)
+        for (std::uint32_t x = 0; x < 8; ++x) {
+            const bool inside = x >= 4 && x < 7 && y >= 2;
+            const std::uint8_t* p = &px[(y * 8 + x) * 4];
+            EXPECT_EQ(p[0], inside ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(p[1], inside ? 128 : 0) << x << "," << y;
+            EXPECT_EQ(p[3], inside ? 255 : 0) << x << "," << y;
+        }
+}
+
+}  // namespace

@@ -84,10 +84,11 @@ TEST_F(CarEvents, TheSystemOrderIsRobotsVariantsGhostsTrafficObjectsEffects) {
     const CarEventStations& s = system_car_event_stations();
     for (CarEventStation st : s.stations) EXPECT_NE(st, nullptr);
     // None of them is built: an address nobody answers is not claimed and
-    // each stand-in reports itself once.
+    // each stand-in reports itself once (the course objects only for their
+    // own callbacks).
     EXPECT_FALSE(native_car_event_invoke(*context, 0x4A0000, runner, stack));
     for (const char* name : {"native_race_robots_invoke", "native_race_variant_invoke", "native_race_traffic_car_invoke",
-                             "native_race_traffic_object_invoke", "native_race_effects_invoke"})
+                             "native_race_effects_invoke"})
         EXPECT_EQ(velora::driving::service_hole_count(name, "native rewrite"), 1u) << name;
 }
 

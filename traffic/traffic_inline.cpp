@@ -13,6 +13,7 @@
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/scene_world.h"
+#include "traffic/request_files.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 #include "vehicle/driving_steps.h"
@@ -95,23 +96,15 @@ u32 file_load_4f12a0(Run& run, const PcRaceCall& c) {
     RetailAssetStore* store = run.context->game_mode.retail_store;
     const bool read = store != nullptr && retail_asset_read_relative(*store, path, bytes, kRequestFileLimit);
     if (read && bytes.size() >= 8) {
+        // The table itself and every entry must lie in the file before
+        // anything is allocated or written.
+        if (!request_file_relocations_fit(bytes)) run.missing(0x4F12A0, path + ": relocation outside the file");
         const std::uint64_t size = bytes.size();
         const std::uint64_t n = driving::Bytes::load32(bytes.data() + 4);
-        // The table itself must lie in the file before any entry is read.
-        if (8 + 8 * n > size) run.missing(0x4F12A0, path + ": relocation outside the file");
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const std::uint64_t offset = driving::Bytes::load32(bytes.data() + 8 + 8 * i);
-            const std::uint64_t target = driving::Bytes::load32(bytes.data() + 12 + 8 * i);
-            if (offset + 4 > size || target > size) run.missing(0x4F12A0, path + ": relocation outside the file");
-        }
         const u32 p = t.request_heap->alloc(static_cast<u32>(size));
         if (p == 0) run.missing(0x4F12A0, "request manager heap full (" + path + ")");
+        request_file_relocate(bytes, p);
         std::memcpy(m.at(p, size, true), bytes.data(), size);
-        for (std::uint64_t i = 0; i < n; ++i) {
-            const u32 offset = driving::Bytes::load32(bytes.data() + 8 + 8 * i);
-            const u32 target = driving::Bytes::load32(bytes.data() + 12 + 8 * i);
-            m.put32(p + offset, p + target);
-        }
         m.put32(record + 4, p);
         m.put32(record, static_cast<u32>(p + 8 + 8 * n));
         m.put32(record + 8, 3);
@@ -137,14 +130,7 @@ bool category_lookup(Run& run, const PcRaceCall& c, u32& result) {
     const std::string name = guest_string(m, c.args[0]);
     const u32 h = driving::runtime_category_hash_4f1260(name.c_str());
     const u32 n = m.u32(block);
-    u32 lo = 0, hi = n;
-    while (lo < hi) {
-        const u32 mid = lo + (hi - lo) / 2;
-        if (m.u32(entries + 12 * mid) < h)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
+    const u32 lo = category_lower_bound(m, entries, n, h);
     result = 0;
     if (lo < n && m.u32(entries + 12 * lo) == h)
         result = c.address == 0x4F1A90 ? block + m.u32(entries + 12 * lo + 8) : m.u32(entries + 12 * lo + 4);

@@ -152,6 +152,14 @@ bool native_race_requests_call(NativeRuntimeContext& context, driving::PcMatrixS
 // The request manager's block, heap and tables lent to a map.
 void native_race_requests_map(NativeRuntimeContext& context, NativeRaceTraffic& traffic, PcRaceMemory& memory);
 
+// The road offset of the car work `car` (game routine 0x4A4010): gathers
+// the road cache, the course tables, the race area's lane tables and, with
+// `with_route`, the route width and flags, and runs the computation. False
+// after a route-width failure while the car's word +636 is 0; the failure's
+// text is in `error` either way.
+bool native_get_road_ofs_4a4010(NativeRuntimeContext& context, PcRaceMemory& memory, driving::Bytes car,
+                                driving::PcMatrixStack& stack, bool with_route, std::string& error);
+
 // Places the player car on the LAN grid (the grid part of 0x4A6ED0);
 // `argument` is the fourth word of event slot 8.
 bool native_race_network_grid_4a6ed0(NativeRuntimeContext& context, driving::PcMatrixStack& stack,

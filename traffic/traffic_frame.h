@@ -14,6 +14,7 @@
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
 #include "race/race_traffic.h"
+#include "vehicle/road_offset.h"
 
 namespace velora::platform {
 struct NativeRuntimeContext;
@@ -95,6 +96,12 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 void fill_racers(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 // Checks the racer block's table pointers and copies the rest back.
 void racers_out(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
+
+// Steps 1 to 6 of the road offset: the inputs and the sample tables of the
+// car; false after a route-width failure (its text in `error`).
+bool road_offset_inputs(NativeRuntimeContext& context, PcRaceMemory& memory, driving::Bytes car,
+                        driving::PcMatrixStack& stack, bool with_route, std::string& error,
+                        driving::PcGetRoadOfsInputs& inputs, driving::PcRoadSampleTables& samples);
 
 // Latches the exception in flight (call inside a catch block): a refusal
 // with its address, an unmapped access with "unmapped PC address: ", any

@@ -521,6 +521,14 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         driving::auto_transmission(ev(a[0]), params(a[0]));
         return true;
 
+    case 0x4A4010: {
+        routed(y);
+        std::string error;
+        if (!native_get_road_ofs_4a4010(*context, m, ev(a[0]), *matrices, m.u32(0x80FB14) != 0, error))
+            missing(0x479D90, "47B890 route width: " + error);
+        return true;
+    }
+
     // Scene and lights.
     case 0x406630: {
         routed(y);

@@ -1,6 +1,6 @@
 // The traffic router's readers on arbitrary bytes: the first two bytes split
 // the input into a request file and a category table. An accepted file's
-// relocations all land inside it; the category search over the table (its
+// relocations all land inside it, even where one rewrites a later pair; the category search over the table (its
 // entry count taken from the table's first word) reads only mapped words
 // and stops inside the count.
 #include <cstdint>
@@ -15,11 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2) return 0;
     const std::size_t split = std::min<std::size_t>(size - 2, data[0] | (data[1] << 8));
     std::vector<std::uint8_t> file(data + 2, data + 2 + split);
-    if (velora::platform::request_file_relocations_fit(file)) {
-        const std::vector<std::uint8_t> before = file;
-        velora::platform::request_file_relocate(file, 0xD000000);
-        if (file.size() != before.size()) __builtin_trap();
-    }
+    const std::size_t before = file.size();
+    velora::platform::request_file_relocate(file, 0xD000000);
+    if (file.size() != before) __builtin_trap();
 
     std::vector<std::uint8_t> table(data + 2 + split, data + size);
     if (table.size() < 8) return 0;

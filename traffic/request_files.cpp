@@ -8,7 +8,7 @@ std::uint64_t word(const std::vector<std::uint8_t>& f, std::uint64_t at) { retur
 
 }  // namespace
 
-bool request_file_relocations_fit(const std::vector<std::uint8_t>& file) {
+bool request_file_relocate(std::vector<std::uint8_t>& file, std::uint32_t base) {
     const std::uint64_t size = file.size();
     if (size < 8) return false;
     const std::uint64_t n = word(file, 4);
@@ -17,17 +17,9 @@ bool request_file_relocations_fit(const std::vector<std::uint8_t>& file) {
         const std::uint64_t offset = word(file, 8 + 8 * i);
         const std::uint64_t target = word(file, 12 + 8 * i);
         if (offset + 4 > size || target > size) return false;
+        driving::Bytes::store32(file.data() + offset, static_cast<std::uint32_t>(base + target));
     }
     return true;
-}
-
-void request_file_relocate(std::vector<std::uint8_t>& file, std::uint32_t base) {
-    const std::uint64_t n = word(file, 4);
-    for (std::uint64_t i = 0; i < n; ++i) {
-        const std::uint64_t offset = word(file, 8 + 8 * i);
-        const std::uint32_t target = static_cast<std::uint32_t>(word(file, 12 + 8 * i));
-        driving::Bytes::store32(file.data() + offset, base + target);
-    }
 }
 
 std::uint32_t category_lower_bound(const PcRaceMemory& memory, std::uint32_t entries, std::uint32_t count,

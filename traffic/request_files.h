@@ -9,15 +9,15 @@
 
 namespace velora::platform {
 
-// True when a request file of `size` bytes holds its whole relocation table
-// ({u32 offset, u32 target} pairs counted by the word at +4, from +8) and
-// every entry's word and target lie in the file; all sums in 64 bits. Files
-// under 8 bytes have no table and answer false.
-bool request_file_relocations_fit(const std::vector<std::uint8_t>& file);
-
-// Writes base + target at each entry's offset, in the host copy that will
-// lie at guest `base`; the file must have passed the check above.
-void request_file_relocate(std::vector<std::uint8_t>& file, std::uint32_t base);
+// Relocates a request file in the host copy that will lie at guest `base`:
+// the relocation table ({u32 offset, u32 target} pairs counted by the word at
+// +4, from +8) must lie in the file, then each pair, read as the game reads
+// it (after the pairs before it were applied, which may have rewritten it),
+// must have its word and its target in the file, and base + target is
+// written at its offset. All sums in 64 bits. False at the first fault (the
+// copy is then half relocated and must be dropped); files under 8 bytes have
+// no table and answer false.
+bool request_file_relocate(std::vector<std::uint8_t>& file, std::uint32_t base);
 
 // The index of the first of `count` 12-byte entries {hash, value, offset}
 // at guest `entries` whose hash is not below `hash` (unsigned), or `count`.

@@ -96,14 +96,18 @@ u32 file_load_4f12a0(Run& run, const PcRaceCall& c) {
     RetailAssetStore* store = run.context->game_mode.retail_store;
     const bool read = store != nullptr && retail_asset_read_relative(*store, path, bytes, kRequestFileLimit);
     if (read && bytes.size() >= 8) {
-        // The table itself and every entry must lie in the file before
-        // anything is allocated or written.
-        if (!request_file_relocations_fit(bytes)) run.missing(0x4F12A0, path + ": relocation outside the file");
         const std::uint64_t size = bytes.size();
         const std::uint64_t n = driving::Bytes::load32(bytes.data() + 4);
+        // The table itself must lie in the file before any entry is read;
+        // the pairs are applied to a host copy, so a fault half-way leaves
+        // nothing allocated or written.
+        if (8 + 8 * n > size) run.missing(0x4F12A0, path + ": relocation outside the file");
         const u32 p = t.request_heap->alloc(static_cast<u32>(size));
         if (p == 0) run.missing(0x4F12A0, "request manager heap full (" + path + ")");
-        request_file_relocate(bytes, p);
+        if (!request_file_relocate(bytes, p)) {
+            t.request_heap->free(p);
+            run.missing(0x4F12A0, path + ": relocation outside the file");
+        }
         std::memcpy(m.at(p, size, true), bytes.data(), size);
         m.put32(record + 4, p);
         m.put32(record, static_cast<u32>(p + 8 + 8 * n));

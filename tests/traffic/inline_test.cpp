@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "install/category_files.h"
 #include "install/retail_asset_store.h"
 #include "support/thrown.h"
 #include "traffic_rig.h"
@@ -190,6 +191,30 @@ TEST(TrafficInline, ArrayElementsReceiveTheirOwnAddressInEcx) {
     }
 }
 
+TEST(TrafficInline, CategoryLookupFindsExactHashesOnly) {
+    TrafficRig rig;
+    std::uint8_t* name = rig.block(0x900000, 16);
+    std::memcpy(name, "ABC", 4);
+    const std::uint32_t h = velora::driving::runtime_category_hash_4f1260("ABC");
+    std::uint8_t* record = rig.block(0x900100, 8);
+    std::uint8_t* entries = rig.block(0x900200, 36);
+    std::uint8_t* block = rig.block(0x900300, 4);
+    velora::driving::Bytes::store32(record, 0x900200);
+    velora::driving::Bytes::store32(record + 4, 0x900300);
+    velora::driving::Bytes::store32(block, 3);
+    const std::uint32_t hashes[3] = {h - 1, h, h + 1};  // sorted, unsigned
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        velora::driving::Bytes::store32(entries + 12 * i, hashes[i]);
+        velora::driving::Bytes::store32(entries + 12 * i + 4, 100 + i);
+        velora::driving::Bytes::store32(entries + 12 * i + 8, 0x40 + i);
+    }
+    EXPECT_EQ(rig.call(0x4F1BA0, {0x900000, 0x900100}), 101u);
+    EXPECT_EQ(rig.call(0x4F1A90, {0x900000, 0x900100}), 0x900300u + 0x41);
+    velora::driving::Bytes::store32(entries + 12, h + 1);  // no exact match left
+    EXPECT_EQ(rig.call(0x4F1BA0, {0x900000, 0x900100}), 0u);
+    EXPECT_EQ(rig.routed(0x4F1BA0), 2u);
+}
+
 TEST(TrafficInline, CategoryLookupFallsThroughWithoutItsTable) {
     TrafficRig rig;
     std::uint8_t* name = rig.block(0x900000, 16);
@@ -242,6 +267,9 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
         {"table.bin", words({0, 2, 16, 4}), 0, 0, "PC 4F12A0: Scripts/bin/table.bin: relocation outside the file"},
         {"offset.bin", words({0, 1, 17, 4, 0}), 0, 0, "PC 4F12A0: Scripts/bin/offset.bin: relocation outside the file"},
         {"target.bin", words({0, 1, 16, 21, 0}), 0, 0, "PC 4F12A0: Scripts/bin/target.bin: relocation outside the file"},
+        // The first pair rewrites the second's target with a guest address:
+        // read as the game reads it, the second then leaves the file.
+        {"chain.bin", words({0, 2, 20, 4, 8, 4}), 0, 0, "PC 4F12A0: Scripts/bin/chain.bin: relocation outside the file"},
         {"huge.bin", words({0, 0x20000000, 16, 4}), 0, 0,
          "PC 4F12A0: Scripts/bin/huge.bin: relocation outside the file"},
     };

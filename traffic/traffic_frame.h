@@ -13,12 +13,14 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "install/course_world.h"
 #include "race/race_traffic.h"
 #include "vehicle/road_offset.h"
 
 namespace velora::platform {
 struct NativeRuntimeContext;
 class PcSceneRenderer;
+class CourseWorldRuntime;
 }  // namespace velora::platform
 
 namespace velora::platform::traffic_module {
@@ -94,6 +96,13 @@ void mirror_events(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 // Rebuilds the module's guest map and fills the racer block.
 void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 void fill_racers(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
+// Lends the course collision tables (each kind and lane in a 4 MiB window
+// from 0x60000000) and the window block at 0x780100 to a map; a table
+// larger than its window raises std::length_error, the lanes before it
+// staying mapped.
+void map_course_world_pc(PcRaceMemory& memory, const CourseWorldRuntime& world);
+// The same over a tables record and the course's first 16 bytes.
+void map_course_tables(PcRaceMemory& memory, const driving::CourseWorldTables& tables, const std::int32_t* first16);
 // Checks the racer block's table pointers and copies the rest back.
 void racers_out(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 

@@ -16,7 +16,10 @@
 #include "traffic/request_files.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
+#include "race/player_car_input.h"
+#include "vehicle/crash_entry.h"
 #include "vehicle/driving_steps.h"
+#include "vehicle/road_info.h"
 #include "vehicle/race_state.h"
 #include "vehicle/stage_routes.h"
 #include "vehicle/vehicle_body_setup.h"
@@ -525,6 +528,78 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         driving::auto_transmission(ev(a[0]), params(a[0]));
         return true;
 
+    // Course queries on the course world's tables (the empty record before
+    // the world is loaded).
+    case 0x43D440: {
+        routed(y);
+        if (a[0] > 3) missing(y, "course type outside 0..3");
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        const Bytes polygons = tables.lanes[a[0]].polygon_table;
+        if (polygons.data == nullptr || polygons.size == 0)
+            result = a[0] & 0xFFFF0000u;
+        else if (a[1] == 0xFFFFFFFF)
+            result = 0xFFFF0000u;
+        else
+            result = ((a[1] >> 10) << 16) |
+                     static_cast<u16>(polygons.i16(static_cast<std::size_t>(std::uint64_t{a[1]} * 64 + 60)));
+        return true;
+    }
+    case 0x43E3B0: {
+        routed(y);
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        driving::PcRoadInfoContext road{&tables, matrices, 0.0f, 0.0f};
+        result = static_cast<u32>(
+            driving::pc_get_cs_road_info_by_cs_len(m.bytes(a[0], 100), m.bytes(a[1], 16), static_cast<int>(a[2]), road));
+        return true;
+    }
+    case 0x4A3F80: {
+        routed(y);
+        const Bytes car = ev(a[0]);
+        const std::int32_t cached = car.i32(0x10D0);
+        if (cached >= 0 && static_cast<u32>(cached) == a[1] && car.u32(0x5C) == car.u32(0x10C0) &&
+            car.u16(0x64) == car.u16(0x10C8) && car.u32(0x68) == car.u32(0x10CC)) {
+            result = 1;
+            return true;
+        }
+        if (cached >= 0) car.put32(0x10D0, 0xFFFFFFFF);
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        driving::PcRoadInfoContext road{&tables, matrices, 0.0f, 0.0f};
+        if (driving::pc_get_cs_road_info_by_cs_len(car.sub(0x105C, 100), car.sub(0x5C, 16), static_cast<int>(a[1]),
+                                                   road) == 0)
+            return true;
+        car.put32(0x10D0, a[1]);
+        for (u32 i = 0; i < 4; ++i) car.put32(0x10C0 + 4 * i, car.u32(0x5C + 4 * i));
+        result = 1;
+        return true;
+    }
+    case 0x46C780: {
+        routed(y);
+        // The feedback tables are copied out of guest memory first, as the
+        // game's caller hands copies.
+        std::memcpy(feedback_head, m.at(m.u32(0x64DEEC), 12, false), 12);
+        std::memcpy(feedback_body, m.at(m.u32(0x64DEF0), 80, false), 80);
+        driving::PcImpactFeedback feedback{Bytes(feedback_head, 12), Bytes(feedback_body, 80),
+                                           m.u32(0x80FB14) != 0};
+        float amount;
+        std::memcpy(&amount, &a[2], 4);
+        driving::pc_add_impact_feedback(ev(a[0]), a[1], amount, feedback);
+        return true;
+    }
+    case 0x4A2EE0:
+        routed(y);
+        driving::set_old_param_buffer_4a2ee0(ev(a[0]));
+        return true;
+    case 0x4A2910: {
+        routed(y);
+        const Bytes car = ev(a[0]);
+        driving::PcCheckReverseInputs inputs;
+        const u32 words = 0x650520 + 68 * u32{car.data[17]};
+        for (u32 i = 0; i < 4; ++i) inputs.words[i] = m.u32(words + 4 * i);
+        inputs.random = car.u32(0x1F4) > 100 ? nested(0x580F40, {}) : 0;
+        inputs.reverse_word = context->mode.current;
+        driving::check_reverse_car_4a2910(car, inputs, *matrices);
+        return true;
+    }
     case 0x4A4010: {
         routed(y);
         std::string error;

@@ -3,7 +3,9 @@
 // racer block that is filled before and checked after every run.
 #include <cstdio>
 #include <cstdlib>
+#include <array>
 #include <cstring>
+#include <stdexcept>
 
 #include "bridge/perf_zone.h"
 #include "install/embedded_exe_ranges.h"
@@ -249,6 +251,53 @@ void racers_out(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
     r.word0 = b.u32(0x28);
     r.word1 = b.u32(0x28);
     set_guest_word(mission.g_80fb2c, b.u32(0x2C));
+}
+
+namespace {
+
+// Guest 0x780100..0x78023F: the window addresses of the course tables by
+// kind and lane, the course's first 16 bytes, a flag byte and a word.
+std::array<std::uint8_t, 320> course_windows{};
+
+}  // namespace
+
+void map_course_world_pc(PcRaceMemory& m, const CourseWorldRuntime& world) {
+    map_course_tables(m, world.tables(), world.length_bases.data());
+}
+
+void map_course_tables(PcRaceMemory& m, const driving::CourseWorldTables& tables, const std::int32_t* first16) {
+    course_windows.fill(0);
+    // The kinds in the order the collision record holds them; G is the run
+    // table, present only with its flag.
+    struct Kind {
+        u32 window, slot;
+    };
+    constexpr Kind kA{0x60000000, 0x780100}, kB{0x61000000, 0x780110}, kC{0x62000000, 0x780120},
+        kD{0x63000000, 0x780140}, kE{0x64000000, 0x780218}, kF{0x65000000, 0x7801F8}, kG{0x66000000, 0x7801E8};
+    for (u32 i = 0; i < 4; ++i) {
+        const driving::CourseCollisionTables& lane = tables.lanes[i];
+        const u32 b = i * 0x400000;
+        auto lend = [&](const Kind& k, const Bytes& table) {
+            if (table.data == nullptr || table.size == 0) return;
+            if (table.size > 0x400000) throw std::length_error("course table larger than its synthetic window");
+            m.map(k.window + b, table.data, static_cast<std::size_t>(table.size));
+            Bytes::store32(course_windows.data() + (k.slot - 0x780100) + 4 * i, k.window + b);
+        };
+        lend(kA, lane.header);
+        lend(kB, lane.length_table);
+        lend(kC, lane.kind_table);
+        lend(kD, lane.polygon_table);
+        lend(kE, lane.normal_table);
+        lend(kF, lane.area_lists);
+        if (lane.run_flag_b != 0) lend(kG, lane.run_table);
+    }
+    std::memcpy(course_windows.data() + (0x780208 - 0x780100), first16, 16);
+    course_windows[0x780190 - 0x780100] = tables.lanes[0].run_flag_a;
+    Bytes::store32(course_windows.data() + (0x780238 - 0x780100), tables.lanes[0].run_count);
+    for (u32 at : {0x780100u, 0x780110u, 0x780120u, 0x780140u, 0x7801E8u, 0x7801F8u, 0x780208u, 0x780218u})
+        m.map(at, course_windows.data() + (at - 0x780100), 16);
+    m.map(0x780190, course_windows.data() + (0x780190 - 0x780100), 1);
+    m.map(0x780238, course_windows.data() + (0x780238 - 0x780100), 4);
 }
 
 }  // namespace velora::platform::traffic_module

@@ -68,6 +68,30 @@ TEST_F(TrafficEntries, HookTable) {
     }
 }
 
+TEST_F(TrafficEntries, ATrafficFaultSkipsTheHookUntilTheNextInit) {
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_service(context, 0x479671, 0x900000, stack));
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_service(context, 0x479670, 0, stack));
+    EXPECT_FALSE(t.traffic.latched);  // neither ran
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_service(context, 0x479670, 0x900000, stack));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\nrace traffic latched: race traffic: unknown control part\n"), std::string::npos) << err;
+    EXPECT_TRUE(t.traffic.latched);
+    EXPECT_EQ(t.traffic.address, 0x47EC00u);  // a plain error takes the entry's address
+    EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47EC00, stack));
+    EXPECT_EQ(t.skipped, 1u);
+    EXPECT_EQ(t.controls, 1u);
+    EXPECT_FALSE(velora::platform::native_race_traffic_ranking(context, 0, stack));  // latched: 0
+    EXPECT_EQ(t.rankings, 0u);
+    const std::string s = velora::platform::native_race_traffic_status(context);
+    EXPECT_NE(s.find("latched=1 fault=47EC00 (race traffic: unknown control part) routed:"), std::string::npos) << s;
+    EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47DAC0, stack));
+    EXPECT_FALSE(t.traffic.latched);
+    EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47EC00, stack));
+    EXPECT_EQ(t.skipped, 1u);
+}
+
 TEST_F(TrafficEntries, ScoreFaultLatchesOnceWithItsLine) {
     NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
     context.frontend.event.race_variant = 9;

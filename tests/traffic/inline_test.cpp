@@ -339,3 +339,37 @@ TEST(TrafficInline, NetworkRowsAnswerZeroOnlyWithoutASession) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrafficInline, CachedRoadInfo4A3F80) {
+    TrafficRig rig;
+    std::uint8_t* car = rig.block(0x900000, 4336);
+    const velora::driving::Bytes c(car, 4336);
+    c.put32(0x5C, 0);
+    c.put32(0x64, 0x120033);
+    c.put32(0x68, 7);
+    for (std::uint32_t i = 0; i < 4; ++i) c.put32(0x10C0 + 4 * i, c.u32(0x5C + 4 * i));
+    c.put32(0x10D0, 40);
+    // Current for section length 40: answered from the cache.
+    EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+    EXPECT_EQ(c.u32(0x10D0), 40u);
+    // The upper half of +0x64 is not part of the key.
+    c.put32(0x64, 0x990033);
+    EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+    // Another length: the cache is dropped before the road is asked; no
+    // course is loaded, so nothing is found and it stays dropped.
+    const std::uint32_t answer = rig.call(0x4A3F80, {0x900000, 41});
+    if (answer == 0) EXPECT_EQ(c.u32(0x10D0), 0xFFFFFFFFu);
+    else EXPECT_EQ(c.u32(0x10D0), 41u);
+    EXPECT_EQ(rig.routed(0x4A3F80), 3u);
+}
+
+TEST(TrafficInline, PolygonWord43D440) {
+    TrafficRig rig;
+    EXPECT_EQ(rig.call(0x43D440, {2, 5}), 0u);  // no table: the lane's upper half
+    EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { rig.call(0x43D440, {4, 5}); }),
+              "PC 43D440: course type outside 0..3");
+}
+
+}  // namespace

@@ -163,3 +163,33 @@ TEST(TrafficState, CourseTablesBeforeTheWorldIsLoadedAreTheEmptyRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrafficState, CourseTablesFillTheirWindowsUpTo4MiB) {
+    for (std::size_t size : {std::size_t{0x400000}, std::size_t{0x400001}}) {
+        std::vector<std::uint8_t> small(64), big(size);
+        velora::driving::CourseWorldTables tables;
+        tables.lanes[0].polygon_table = velora::driving::Bytes(small.data(), small.size());
+        tables.lanes[1].polygon_table = velora::driving::Bytes(big.data(), big.size());
+        const std::int32_t first16[4] = {1, 2, 3, 4};
+        velora::platform::PcRaceMemory memory;
+        if (size == 0x400000) {
+            velora::platform::traffic_module::map_course_tables(memory, tables, first16);
+            memory.put32(0x63400000 + 0x3FFFFC, 7);  // the last word of lane 1's window
+            EXPECT_EQ(memory.u32(0x780140), 0x63000000u);
+            EXPECT_EQ(memory.u32(0x780144), 0x63400000u);
+            EXPECT_EQ(memory.u32(0x780148), 0u);
+            EXPECT_EQ(memory.u32(0x780208), 1u);
+            EXPECT_EQ(memory.u32(0x780214), 4u);
+        } else {
+            EXPECT_EQ(velora::test_support::thrown<std::length_error>(
+                          [&] { velora::platform::traffic_module::map_course_tables(memory, tables, first16); }),
+                      "course table larger than its synthetic window");
+            // The lane before stays mapped.
+            EXPECT_NO_THROW(memory.u32(0x63000000));
+        }
+    }
+}
+
+}  // namespace

@@ -373,3 +373,38 @@ TEST(TrafficInline, PolygonWord43D440) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TrafficInline, RaceRecordWordsStayInsideRacesBin) {
+    velora::platform::RaceAssetPack pack;
+    pack.records_offset = 16;
+    pack.count = 3;
+    pack.bytes.assign(16 + 2 * 68 + 0x24, 0);  // the third record is cut after +0x20
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x20, 3);
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x34, 0x77);
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 2 * 68 + 0x20, 5);
+    struct Case {
+        std::int32_t index;
+        std::uint32_t address;
+        std::uint32_t answer;
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, 0x495880, 0x77, false}, {1, 0x495B20, 3, false}, {2, 0x495B20, 5, false},
+        {2, 0x495880, 0, true},     {3, 0x495880, 0, false},  // not selected: 0
+        {-1, 0x495B20, 0, false},
+    };
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        rig.context.start.race_pack = &pack;
+        rig.context.scene_world.start_words.mission_race_index = c.index;
+        if (c.refused)
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(c.address, {}); }),
+                      "PC 4F1A90: Races record outside Races.bin");
+        else
+            EXPECT_EQ(rig.call(c.address, {}), c.answer) << c.index << " " << std::hex << c.address;
+    }
+}
+
+}  // namespace

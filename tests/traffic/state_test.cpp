@@ -110,6 +110,7 @@ TEST(TrafficState, ImageCopiesAreEmptyWithoutAnImageAndFilledWithOne) {
     image.put32(0x681200, 0x33333333);
     image.put32(0x6A5DF8, 0x44444444);
     image.put32(0x6A6FFC, 0x55555555);
+    image.put32(0x5A460C, 0x66666666);
     std::string error;
     ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) << error;
     velora::platform::NativeRuntimeContext context;
@@ -122,6 +123,13 @@ TEST(TrafficState, ImageCopiesAreEmptyWithoutAnImageAndFilledWithOne) {
     EXPECT_EQ(velora::driving::Bytes::load32(t.image_681200.data()), 0x33333333u);
     EXPECT_EQ(velora::driving::Bytes::load32(t.image_6a5df8.data()), 0x44444444u);
     EXPECT_EQ(velora::driving::Bytes::load32(t.image_6a5df8.data() + 0x1204), 0x55555555u);
+    // The image's constants reach the traffic map through the race area's
+    // map, read-only; the copies answer in their ranges, writable.
+    velora::platform::traffic_module::map_memory(context, t);
+    EXPECT_EQ(t.memory.u32(0x5A460C), 0x66666666u);
+    EXPECT_THROW(t.memory.put32(0x5A460C, 1), std::logic_error);
+    t.memory.put32(0x64EFFC, 9);
+    EXPECT_EQ(velora::driving::Bytes::load32(t.image_64de00.data() + 0x11FC), 9u);
 }
 
 TEST(TrafficState, InitResetKeepsTheBooksAndClearsTheLatches) {

@@ -3,6 +3,7 @@
 // table, the C runtime's seed and array loops, and the request files and
 // category tables.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -23,6 +24,7 @@
 #include "vehicle/race_state.h"
 #include "vehicle/stage_routes.h"
 #include "vehicle/vehicle_body_setup.h"
+#include "vehicle/wall_contact.h"
 #include "vehicle/vehicle_construction.h"
 
 namespace velora::platform::traffic_module {
@@ -497,6 +499,10 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         routed(y);
         result = history_4a20f0(*this, y, a[0]);
         return true;
+    case 0x4B00D0:
+    case 0x4B00E0:
+        // The context keeps no valid copy of the word at 0x8421C0 yet.
+        missing(y, "8421C0 unknown");
     case 0x55A930:
         routed(y);
         result = network;
@@ -521,6 +527,15 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         routed(y);
         const Bytes car = ev(a[0]);
         vehicle_collision_init_4f6e40(car, m.bytes(0x5E8A88 + 60 * car.data[17], 60));
+        return true;
+    }
+    case 0x502E20: {
+        routed(y);
+        const std::array<Bytes, 4> points{m.bytes(a[2], 12), m.bytes(a[3], 12), m.bytes(a[4], 12), m.bytes(a[5], 12)};
+        float x, z;
+        std::memcpy(&x, &a[0], 4);
+        std::memcpy(&z, &a[1], 4);
+        driving::calc_coli_wall_face(x, z, points);
         return true;
     }
     case 0x502420:

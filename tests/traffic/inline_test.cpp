@@ -320,6 +320,17 @@ TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
     }
 }
 
+TEST(TrafficInline, UnknownWord8421C0IsCountedAsMissingOnly) {
+    for (std::uint32_t y : {0x4B00D0u, 0x4B00E0u}) {
+        TrafficRig rig;
+        char text[40];
+        std::snprintf(text, sizeof text, "PC %X: 8421C0 unknown", y);
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {}); }), text);
+        EXPECT_EQ(rig.routed(y), 0u);
+        EXPECT_EQ(rig.missing(y), 1u);
+    }
+}
+
 TEST(TrafficInline, NetworkRowsAnswerZeroOnlyWithoutASession) {
     struct Case {
         std::uint32_t address, network;
@@ -405,6 +416,24 @@ TEST(TrafficInline, RaceRecordWordsStayInsideRacesBin) {
         else
             EXPECT_EQ(rig.call(c.address, {}), c.answer) << c.index << " " << std::hex << c.address;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrafficInline, WallFaceTakesItsFourPointsFromGuestMemory) {
+    TrafficRig rig;
+    rig.block(0x900000, 48);
+    const float one = 1.0f;
+    std::uint32_t bits;
+    std::memcpy(&bits, &one, 4);
+    EXPECT_EQ(rig.call(0x502E20, {bits, bits, 0x900000, 0x90000C, 0x900018, 0x900024}), 0u);
+    EXPECT_EQ(rig.routed(0x502E20), 1u);
+    // A point outside the map is the map's error, counted as routed only.
+    EXPECT_THROW(rig.call(0x502E20, {bits, bits, 0x900000, 0x90000C, 0x900018, 0x900028}), PcRaceUnmapped);
+    EXPECT_EQ(rig.routed(0x502E20), 2u);
+    EXPECT_EQ(rig.missing(0x502E20), 0u);
 }
 
 }  // namespace

@@ -22,6 +22,10 @@ std::atomic<std::uint64_t> g_news{0};
 
 }  // namespace
 
+// The replacement pair below allocates with malloc and frees with free; the
+// compiler's new/delete pairing check cannot see that they match.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void* operator new(std::size_t n) {
     g_news.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n == 0 ? 1 : n)) return p;

@@ -203,11 +203,16 @@ bool native_race_traffic_car_call(NativeRuntimeContext& context, u32 x86, u32 ar
     NativeRaceTraffic& t = native_race_traffic(context);
     Run run = make_run(context, t, stack);
     TrafficLatch none;
-    if (!run_in_frame(context, t, stack, none, x86, run, nullptr, [] {},
-                      [&](PcRaceContext& race) { out = traffic_control_part(race, x86, argument, 0, 0); })) {
-        error = none.text;
+    // The error string takes the exception's own message.
+    if (!run_in_frame(context, t, stack, none, x86, run, nullptr, [] {}, [&](PcRaceContext& race) {
+            try {
+                out = traffic_control_part(race, x86, argument, 0, 0);
+            } catch (const std::exception& e) {
+                error = e.what();
+                throw;
+            }
+        }))
         return false;
-    }
     return true;
 }
 

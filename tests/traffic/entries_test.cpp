@@ -179,6 +179,21 @@ TEST_F(TrafficEntries, MatrixStackIsRestoredAfterAFaultTwoPushesDeep) {
     EXPECT_EQ(latch.text, "race traffic: two deep");
 }
 
+TEST_F(TrafficEntries, CarCallAndCourseDifferenceLatchNothing) {
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    std::uint32_t out = 5;
+    std::string error;
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_call(context, 0x46E4B1, 0, stack, out, error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_call(context, 0x46E4B0, 0x900000, stack, out, error));
+    EXPECT_EQ(error, "race traffic: unknown control part");
+    std::int32_t diff = 77;
+    EXPECT_FALSE(velora::platform::native_race_traffic_cs_diff(context, stack, 1, 2, diff));
+    EXPECT_EQ(diff, 77);
+    EXPECT_FALSE(t.traffic.latched);
+    EXPECT_EQ(velora::platform::native_race_traffic_status(context).find("LATCHED"), std::string::npos);
+}
+
 TEST_F(TrafficEntries, ObjectEntriesClaimNothingYet) {
     velora::driving::service_hole_reset_for_tests();
     EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4A0000, stack));

@@ -9,6 +9,7 @@
 #include "frontend/frontend_profiles.h"
 #include "install/retail_asset_store.h"
 #include "race/race_ghosts.h"
+#include "race/race_traffic.h"
 #include "race/sprite_2d_entries.h"
 #include "runtime/native_runtime_context.h"
 
@@ -148,7 +149,7 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   static_cast<unsigned long long>(host.menu_audio != nullptr ? host.menu_audio->mixed_frames() : 0),
                   static_cast<unsigned long long>(menu.movie_frames));
     result_printf(f, "%s\n", c.sound.status().c_str());
-    result_printf(f, "%s\n", "");  // traffic status
+    result_printf(f, "%s\n", platform::native_race_traffic_status(c).c_str());
     // The ghost runtime's counters; all zero when no race made one.
     const platform::NativeGhostRuntime* ghosts = c.ghosts.get();
     result_printf(f, "car displays (ghost/traffic 4AE5F0/4ADAC0) displays=%u shadows=%u objects=%u faults=%u error=%s\n",

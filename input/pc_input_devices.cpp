@@ -148,14 +148,6 @@ State& state() {
     return *s;
 }
 
-const EmbeddedExeRange* image_range_covering(u32 address, u32 length) {
-    for (const EmbeddedExeRange& r : EmbeddedExeRanges) {
-        if (r.bytes == nullptr) continue;
-        if (r.address <= address && std::uint64_t{address} + length <= std::uint64_t{r.address} + r.length) return &r;
-    }
-    return nullptr;
-}
-
 template <std::size_t N>
 void map_array(PcRaceMemory& m, u32 base, std::array<u8, N>& a) {
     m.map(base, a.data(), N);

@@ -161,6 +161,13 @@ driving::CourseWorldTables CourseWorldRuntime::tables() const {
     return t;
 }
 
+driving::CourseWorldTables CourseWorldRuntime::tables_or_empty() const {
+    if (query_ready()) return tables();
+    driving::CourseWorldTables t;
+    for (std::uint32_t i = 0; i < 4; ++i) t.lanes[i].lane = i;
+    return t;
+}
+
 std::array<float, 16> course_world_identity_transform() {
     std::array<float, 16> m{};
     m[0] = m[5] = m[10] = m[15] = 1.0f;

@@ -79,6 +79,9 @@ public:
     // Throws std::logic_error "collision world transform not initialized"
     // unless ready. The views borrow this runtime's storage.
     driving::CourseWorldTables tables() const;
+    // The tables when query-ready, else the empty record: no views, lanes
+    // numbered 0 to 3 with their valid bytes 0, both scales 1.0. Never throws.
+    driving::CourseWorldTables tables_or_empty() const;
 
     // The ground under (x, z) through the game's spline query, lent this
     // runtime's probe cache; never throws. Non-finite input leaves the cache

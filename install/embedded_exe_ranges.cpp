@@ -57,4 +57,12 @@ namespace {
 ExeBind vlr_exe_bind_0(bind_embedded_exe_ranges);
 }  // namespace
 
+const EmbeddedExeRange* image_range_covering(std::uint32_t address, std::uint32_t length) {
+    for (const EmbeddedExeRange& r : EmbeddedExeRanges) {
+        if (r.bytes == nullptr) continue;
+        if (r.address <= address && std::uint64_t{address} + length <= std::uint64_t{r.address} + r.length) return &r;
+    }
+    return nullptr;
+}
+
 }  // namespace velora::platform

@@ -22,4 +22,8 @@ extern EmbeddedExeRange EmbeddedExeRanges[EmbeddedExeRangeCount];
 // Points every row at the installed image; registered as an image binding.
 void bind_embedded_exe_ranges();
 
+// The first bound row that holds [address, address + length) whole, or
+// null (before the image is installed, or when no row holds it).
+const EmbeddedExeRange* image_range_covering(std::uint32_t address, std::uint32_t length);
+
 }  // namespace velora::platform

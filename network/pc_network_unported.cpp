@@ -50,3 +50,14 @@ unsigned native_network_screen_slot(NativeRuntimeContext&, std::uint32_t, std::u
 }
 
 }  // namespace velora::platform
+
+#include "network/network_map_shared.h"
+
+namespace velora::platform {
+
+// The network play maps no windows of its own yet: nothing to lend.
+void native_network_map_shared(NativeRuntimeContext&, PcRaceMemory&) {
+    driving::service_hole("native_network_map_shared", "native rewrite");
+}
+
+}  // namespace velora::platform

@@ -3,9 +3,11 @@
 // subsystems fill them in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "runtime/race_records.h"
 
@@ -22,6 +24,16 @@ public:
     // The race area's guest memory map; made by native_race_area_memory.
     PcRaceMemory memory;
     bool memory_mapped = false;
+    // The three road blocks (lent at 0x804480, 0x800DA8, 0x80A670): the
+    // main road's six lane tables, the middle block, the branch road's
+    // twelve. Zero (no lane table) until the race area loads them.
+    std::array<std::vector<std::uint8_t>, 3> road_blocks{std::vector<std::uint8_t>(24864),
+                                                         std::vector<std::uint8_t>(8288),
+                                                         std::vector<std::uint8_t>(21648)};
+    // Two words of each of the three road descriptors, in guest order
+    // (lent at 0x84D6C0), and the block lent at 0x6A5DC4.
+    std::array<std::uint32_t, 6> road_words{};
+    std::array<std::uint8_t, 24> block_6a5dc4{};
 };
 // The race area runtime, created on first use.
 NativeRaceAreaRuntime& native_race_area(NativeRuntimeContext& context);

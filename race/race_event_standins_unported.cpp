@@ -6,7 +6,6 @@
 #include "race/race_end.h"
 #include "race/race_hud_missions.h"
 #include "race/race_robots.h"
-#include "race/race_traffic.h"
 #include "runtime/service_hole.h"
 
 namespace velora::platform {
@@ -21,15 +20,6 @@ bool native_race_variant_invoke(NativeRuntimeContext&, std::uint32_t, driving::P
     service_hole("native_race_variant_invoke", "native rewrite");
     return false;
 }
-bool native_race_traffic_car_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
-    service_hole("native_race_traffic_car_invoke", "native rewrite");
-    return false;
-}
-bool native_race_traffic_object_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
-    service_hole("native_race_traffic_object_invoke", "native rewrite");
-    return false;
-}
-
 bool race_player_car_arcade_475670(NativeRuntimeContext&, driving::PcMatrixStack&) {
     service_hole("race_player_car_arcade_475670", "native rewrite");
     return false;

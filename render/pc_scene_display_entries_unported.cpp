@@ -27,11 +27,6 @@ bool native_race_robots_display(NativeRuntimeContext&, std::uint32_t, std::uint3
     return false;
 }
 
-bool native_race_objects_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t, std::uint32_t) {
-    service_hole("native_race_objects_display", "race objects");
-    return false;
-}
-
 bool native_race_hud_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t, std::uint32_t, std::uint32_t) {
     service_hole("native_race_hud_display", "race hud");
     return false;

@@ -49,6 +49,9 @@ struct NativeRaceModeWords {
     // The player vehicle's five scale words.
     std::array<float, 5> vehicle_scale{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
     NativeRaceModePlacement placement;
+    // The player car's stage progress history: {stage word, value}, oldest
+    // first, at most 30 entries.
+    std::vector<std::array<std::uint16_t, 2>> stage_progress;
 };
 
 }  // namespace velora::platform

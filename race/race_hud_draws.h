@@ -1,0 +1,51 @@
+// The sprite draws that race modules hand to the race HUD, the HUD's binding
+// of a Thrill Chase run, and the HUD and race-area services a race module's
+// map and draw list use.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bridge/pc_race_memory.h"
+
+namespace velora::platform {
+
+struct NativeRuntimeContext;
+struct PcVehicleDrawCall;
+class PcSceneRenderer;
+
+// One recorded 2D draw of a game sprite routine: the routine, its argument
+// words, the matrix (or three floats) it read from guest memory, and the
+// text of a text draw (at most 15 characters and the zero).
+struct RaceHudDraw {
+    std::uint32_t routine = 0;
+    std::uint32_t words[12] = {};
+    std::uint32_t word_count = 0;
+    float matrix[16] = {};
+    std::uint32_t float_count = 0;  // 16 for a matrix, 3 for a point, 0 for none
+    char text[16] = {};
+    std::uint8_t reserved[28] = {};
+};
+static_assert(sizeof(RaceHudDraw) == 168);
+
+// What the HUD gives a Thrill Chase run: its own map callback with its user
+// data, its 2D draw list, whether the run is a display, the 3D draw list and
+// the renderer of a display run.
+struct NativeThrillBinding {
+    void* user = nullptr;
+    void (*map)(void* user, PcRaceMemory& memory) = nullptr;
+    std::vector<RaceHudDraw>* hud_draws = nullptr;
+    bool display = false;
+    std::vector<PcVehicleDrawCall>* draws = nullptr;
+    PcSceneRenderer* renderer = nullptr;
+};
+
+// Lends the HUD's navigation and Thrill Chase blocks to a map.
+void native_race_hud_map_thrill(NativeRuntimeContext& context, PcRaceMemory& memory);
+// Lends the attack models' blocks to a map.
+void native_race_attack_map(NativeRuntimeContext& context, PcRaceMemory& memory);
+// Plays a course-object display's recorded draws on the renderer.
+void native_race_draw_list_execute(NativeRuntimeContext& context, PcSceneRenderer& renderer,
+                                   std::vector<PcVehicleDrawCall>& draws);
+
+}  // namespace velora::platform

@@ -1,0 +1,21 @@
+// The HUD, attack-model and race-area services that the traffic module's
+// runs use and that are not built yet: each reports its hole once and lends,
+// maps or draws nothing.
+#include "race/race_hud_draws.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+void native_race_hud_map_thrill(NativeRuntimeContext&, PcRaceMemory&) {
+    driving::service_hole("native_race_hud_map_thrill", "native rewrite");
+}
+
+void native_race_attack_map(NativeRuntimeContext&, PcRaceMemory&) {
+    driving::service_hole("native_race_attack_map", "native rewrite");
+}
+
+void native_race_draw_list_execute(NativeRuntimeContext&, PcSceneRenderer&, std::vector<PcVehicleDrawCall>&) {
+    driving::service_hole("native_race_draw_list_execute", "native rewrite");
+}
+
+}  // namespace velora::platform

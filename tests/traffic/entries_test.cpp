@@ -1,0 +1,230 @@
+// The entries: the hook table with its latch, the latch lines, the fault
+// kinds a runner latches, the matrix stack after a fault and the status
+// line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "runtime/service_hole.h"
+#include "traffic_rig.h"
+
+namespace {
+
+using velora::platform::NativeRaceTraffic;
+using velora::platform::NativeRuntimeContext;
+using velora::platform::PcRaceContext;
+using velora::platform::PcRaceUnmapped;
+using velora::platform::TrafficLatch;
+using velora::platform::traffic_module::TrafficUnported;
+
+struct TrafficEntries : ::testing::Test {
+    std::unique_ptr<NativeRuntimeContext> owned = std::make_unique<NativeRuntimeContext>();
+    NativeRuntimeContext& context = *owned;
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+};
+
+TEST_F(TrafficEntries, StatusLineOfAFreshState) {
+    EXPECT_EQ(velora::platform::native_race_traffic_status(context), "race traffic: not started");
+    velora::platform::native_race_traffic(context);
+    EXPECT_EQ(velora::platform::native_race_traffic_status(context),
+              "race traffic inits=0 controls=0 destroys=0 cars: init=0 ctrl=0 dest=0 rankings=0 skipped=0 "
+              "texture_swaps_not_applied=0 latched=0 routed: missing:");
+}
+
+TEST_F(TrafficEntries, HookTable) {
+    struct Case {
+        std::uint32_t x86;
+        bool latched_before;
+        bool answer;
+        std::uint32_t inits, controls, destroys, skipped;
+        bool latched_after;
+    };
+    const Case cases[] = {
+        {0x47D8B0, false, true, 0, 0, 0, 0, false},
+        {0x47DAC0, false, true, 1, 0, 0, 0, false},
+        {0x47DC00, false, true, 0, 0, 1, 0, false},
+        {0x47EC00, false, true, 0, 1, 0, 0, false},
+        {0x4B0330, false, true, 0, 0, 0, 0, false},
+        {0x47EC01, false, false, 0, 0, 0, 0, false},
+        // Latched: the running cases skip and answer 1; destroy still counts.
+        {0x47D8B0, true, true, 0, 0, 0, 1, true},
+        {0x47EC00, true, true, 0, 1, 0, 1, true},
+        {0x4B0330, true, true, 0, 0, 0, 1, true},
+        {0x47DC00, true, true, 0, 0, 1, 0, true},
+        // Init resets before its latch test and runs.
+        {0x47DAC0, true, true, 1, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        NativeRuntimeContext ctx;
+        NativeRaceTraffic& t = velora::platform::native_race_traffic(ctx);
+        if (c.latched_before) t.traffic = {true, 0x47D8B0, "PC 47D8B0: x"};
+        EXPECT_EQ(velora::platform::native_race_traffic_hook(ctx, c.x86, stack), c.answer) << std::hex << c.x86;
+        EXPECT_EQ(t.inits, c.inits) << std::hex << c.x86;
+        EXPECT_EQ(t.controls, c.controls) << std::hex << c.x86;
+        EXPECT_EQ(t.destroys, c.destroys) << std::hex << c.x86;
+        EXPECT_EQ(t.skipped, c.skipped) << std::hex << c.x86;
+        EXPECT_EQ(t.traffic.latched, c.latched_after) << std::hex << c.x86;
+    }
+}
+
+TEST_F(TrafficEntries, ATrafficFaultSkipsTheHookUntilTheNextInit) {
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_service(context, 0x479671, 0x900000, stack));
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_service(context, 0x479670, 0, stack));
+    EXPECT_FALSE(t.traffic.latched);  // neither ran
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_service(context, 0x479670, 0x900000, stack));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\nrace traffic latched: race traffic: unknown control part\n"), std::string::npos) << err;
+    EXPECT_TRUE(t.traffic.latched);
+    EXPECT_EQ(t.traffic.address, 0x47EC00u);  // a plain error takes the entry's address
+    EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47EC00, stack));
+    EXPECT_EQ(t.skipped, 1u);
+    EXPECT_EQ(t.controls, 1u);
+    EXPECT_FALSE(velora::platform::native_race_traffic_ranking(context, 0, stack));  // latched: 0
+    EXPECT_EQ(t.rankings, 0u);
+    const std::string s = velora::platform::native_race_traffic_status(context);
+    EXPECT_NE(s.find("latched=1 fault=47EC00 (race traffic: unknown control part) routed:"), std::string::npos) << s;
+    EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47DAC0, stack));
+    EXPECT_FALSE(t.traffic.latched);
+    EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47EC00, stack));
+    EXPECT_EQ(t.skipped, 1u);
+}
+
+TEST_F(TrafficEntries, ScoreFaultLatchesOnceWithItsLine) {
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    context.frontend.event.race_variant = 9;
+    context.mode.current = 16;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(velora::platform::native_race_score(context, stack, 0x4F2DF0, 5));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("race score latched: race traffic: unknown control part (pc 4f2df0 arg 5, mode 16 variant 9, "
+                       "last service 0)\n"),
+              std::string::npos)
+        << err;
+    EXPECT_TRUE(t.score.latched);
+    EXPECT_EQ(t.score.address, 0x4F2DF0u);
+    EXPECT_FALSE(velora::platform::native_race_score(context, stack, 0x4F2DF0, 5));
+    EXPECT_EQ(t.score_runs, 1u);
+    EXPECT_EQ(t.score_skipped, 1u);
+    const std::string s = velora::platform::native_race_traffic_status(context);
+    EXPECT_NE(s.find(" score runs=1 skipped=1 SCORE LATCHED fault=4F2DF0 (race traffic: unknown control part)"),
+              std::string::npos)
+        << s;
+    // The traffic init clears the score's latch too.
+    EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47DAC0, stack));
+    EXPECT_FALSE(t.score.latched);
+}
+
+TEST_F(TrafficEntries, ThrillFaultLineAndItsEventDump) {
+    setenv("VLR_THRILL_DEBUG", "1", 1);
+    context.events.slots[20].flags = 2;
+    context.events.slots[20].argument = 0x1234;
+    context.events.slots[20].init = 0x4A5F10;
+    velora::platform::NativeThrillBinding binding;
+    ::testing::internal::CaptureStderr();
+    EXPECT_FALSE(velora::platform::native_race_traffic_thrill(context, stack, 0x464D20, binding));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    unsetenv("VLR_THRILL_DEBUG");
+    EXPECT_NE(err.find("thrill chase latched: race traffic: unknown control part\n"
+                       "  event 14 flags 2 work 1234 init 4a5f10 ctrl 0 fn 0\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_thrill", "thrill.map"), 1u);
+}
+
+TEST_F(TrafficEntries, LatchedFaultKinds) {
+    struct Case {
+        int kind;
+        std::uint32_t address;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, 0x44C8D0, "PC 44C8D0: traffic service not ported"},
+        {1, 0x900000, "unmapped PC address: race area: PC address 0x900000 (+4) is not mapped"},
+        {2, 0x47EC00, "race traffic: scratch stack overflow"},
+    };
+    for (const Case& c : cases) {
+        velora::test_support::TrafficRig rig;
+        velora::platform::traffic_module::Run run = rig.run;
+        TrafficLatch latch;
+        const bool ok = velora::platform::traffic_module::run_in_frame(
+            rig.context, rig.traffic, rig.stack, latch, 0x47EC00, run, nullptr, [] {}, [&](PcRaceContext& race) {
+                velora::platform::traffic_module::T t(race);
+                if (c.kind == 0) t.call(0x44C8D0, {1});
+                if (c.kind == 1) race.memory.u32(0x900000);
+                if (c.kind == 2) t.reserve(0x4010);
+            });
+        EXPECT_FALSE(ok);
+        EXPECT_TRUE(latch.latched);
+        EXPECT_EQ(latch.address, c.address);
+        EXPECT_EQ(latch.text, c.text);
+    }
+}
+
+TEST_F(TrafficEntries, MatrixStackIsRestoredAfterAFaultTwoPushesDeep) {
+    velora::test_support::TrafficRig rig;
+    velora::driving::pc_matrix_push_unit(rig.stack);
+    const std::int32_t depth = rig.stack.depth;
+    TrafficLatch latch;
+    const bool ok = velora::platform::traffic_module::run_in_frame(
+        rig.context, rig.traffic, rig.stack, latch, 0x47EC00, rig.run, nullptr, [] {}, [&](PcRaceContext& race) {
+            velora::driving::pc_matrix_push(race.matrices);
+            velora::driving::pc_matrix_push(race.matrices);
+            throw std::logic_error("race traffic: two deep");
+        });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(rig.stack.depth, depth);
+    EXPECT_EQ(latch.text, "race traffic: two deep");
+}
+
+TEST_F(TrafficEntries, CarCallAndCourseDifferenceLatchNothing) {
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    std::uint32_t out = 5;
+    std::string error;
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_call(context, 0x46E4B1, 0, stack, out, error));
+    EXPECT_TRUE(error.empty());
+    EXPECT_FALSE(velora::platform::native_race_traffic_car_call(context, 0x46E4B0, 0x900000, stack, out, error));
+    EXPECT_EQ(error, "race traffic: unknown control part");
+    std::int32_t diff = 77;
+    EXPECT_FALSE(velora::platform::native_race_traffic_cs_diff(context, stack, 1, 2, diff));
+    EXPECT_EQ(diff, 77);
+    EXPECT_FALSE(t.traffic.latched);
+    EXPECT_EQ(velora::platform::native_race_traffic_status(context).find("LATCHED"), std::string::npos);
+}
+
+TEST_F(TrafficEntries, ObjectEntriesClaimNothingYet) {
+    velora::driving::service_hole_reset_for_tests();
+    EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4A0000, stack));
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_object_invoke", "native rewrite"), 0u);
+    EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4AEF50, stack));
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_object_invoke", "native rewrite"), 1u);
+    setenv("VLR_NO_OBJECTS", "1", 1);
+    EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4A8A60, stack));
+    unsetenv("VLR_NO_OBJECTS");
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_object_invoke", "native rewrite"), 1u);
+}
+
+TEST_F(TrafficEntries, TrafficAndNetworkCarSlots) {
+    struct Case {
+        std::uint32_t init, control, destroy;
+        bool car;
+    };
+    const Case cases[] = {
+        {0x4A5F10, 0x4A60D0, 0x49A650, true},  {0x4A5B90, 0x4A5C70, 0x49A650, true},
+        {0x4A5B90, 0x47E780, 0x49A650, true},  {0x4A5F10, 0x47E780, 0x49A650, true},
+        {0x4704A0, 0x47E780, 0x470560, true},  {0x4AD280, 0x47E780, 0x470560, true},
+        {0x4AD310, 0x47E780, 0x470560, true},  {0x4704A0, 0x47E780, 0x49A650, false},
+        {0x4A5F10, 0x4A60D0, 0x470560, false}, {0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        velora::driving::PcEventSlot s;
+        s.init = c.init;
+        s.control = c.control;
+        s.destructor = c.destroy;
+        EXPECT_EQ(velora::platform::native_traffic_car_slot(s), c.car) << std::hex << c.init << " " << c.control;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,439 @@
+// The inline services as tables of cases: arguments, answer, what they
+// write, how they are counted, and their refusals.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "install/category_files.h"
+#include "install/retail_asset_store.h"
+#include "support/thrown.h"
+#include "traffic_rig.h"
+
+namespace {
+
+using velora::platform::PcRaceUnmapped;
+using velora::platform::traffic_module::TrafficUnported;
+using velora::test_support::thrown;
+using velora::test_support::TrafficRig;
+
+TEST(TrafficInline, EventWorkOf440A60) {
+    struct Case {
+        std::uint32_t slot, size;
+        std::uint32_t work;  // 0: refused
+        const char* text;
+    };
+    const Case cases[] = {
+        {3, 1272, 0x5F000000 + 3 * 1280, nullptr},
+        {3, 1273, 0, "PC 440A60: 440A60 work of event 3 size 1273"},
+        {409, 16, 0x5F07FD00, nullptr},
+        {410, 16, 0, "PC 440A60: 440A60 work of event 410 size 16"},
+        // a0 + 8 wraps to 0 in 32 bits; the test is made in 64.
+        {3, 0xFFFFFFF8, 0, "PC 440A60: 440A60 work of event 3 size 4294967288"},
+    };
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        rig.context.events.current = c.slot;
+        if (c.work != 0) {
+            EXPECT_EQ(rig.call(0x440A60, {c.size}), c.work);
+            EXPECT_EQ(rig.context.events.slots[c.slot].argument, c.work);
+            EXPECT_EQ(rig.context.events.slots[c.slot].work_end, c.work + c.size);
+            EXPECT_EQ(rig.memory().u32(0x799B38 + 60 * c.slot), c.work);  // mirrored
+            rig.memory().put32(c.work + c.size - 4, 1);                  // inside the arena
+            EXPECT_EQ(rig.missing(0x440A60), 0u);
+        } else {
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x440A60, {c.size}); }), c.text);
+            EXPECT_EQ(rig.missing(0x440A60), 1u);
+        }
+        EXPECT_EQ(rig.routed(0x440A60), 1u);  // a refusing row counts both
+    }
+}
+
+TEST(TrafficInline, Generator44B750UsesOnlyTheLowHalfOfItsSeed) {
+    for (std::uint32_t seed : {0x5u, 0xABCD0005u, 0xFFFFu, 0xFFFFFFFFu}) {
+        TrafficRig rig;
+        rig.memory().put32(0x6A4E2C + 4, seed);
+        const std::uint32_t expect = ((seed & 0xFFFF) * 1509 + 41) & 0xFFFF;
+        EXPECT_EQ(rig.call(0x44B750, {1}), expect);
+        EXPECT_EQ(rig.memory().u32(0x6A4E30), expect);
+        EXPECT_LT(rig.memory().u32(0x6A4E30), 0x10000u);
+        EXPECT_EQ(rig.memory().u32(0x6A4E34), 0xA5DEu);  // the others untouched
+    }
+}
+
+TEST(TrafficInline, StageLevel44C940AnswersACachedKeyWithoutTheRecords) {
+    TrafficRig rig;
+    std::uint8_t* cache = rig.block(0x635F2C, 8);
+    std::uint8_t* words = rig.block(0x7D33BC, 12);  // 0x7D33BC address, 0x7D33C4 count
+    std::uint8_t* records = rig.block(0x920000, 240);
+    velora::driving::Bytes::store32(words, 0x920000);
+    velora::driving::Bytes::store32(words + 8, 2);
+    velora::driving::Bytes::store32(records + 120 + 4, 0x55);
+    velora::driving::Bytes::store32(records + 120 + 8, 3);
+    EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
+    EXPECT_EQ(velora::driving::Bytes::load32(cache), 0x55u);
+    EXPECT_EQ(velora::driving::Bytes::load32(cache + 4), 3u);
+    // The cached key answers even when the records are gone.
+    velora::driving::Bytes::store32(words + 8, 0);
+    velora::driving::Bytes::store32(records + 120 + 8, 9);
+    EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
+    EXPECT_EQ(velora::driving::Bytes::load32(cache + 4), 3u);
+    EXPECT_EQ(rig.call(0x44C940, {0x56}), 0u);  // none: 0, and cached
+    EXPECT_EQ(velora::driving::Bytes::load32(cache), 0x56u);
+    EXPECT_EQ(rig.routed(0x44C940), 3u);
+}
+
+TEST(TrafficInline, StageProgressHistory) {
+    struct Case {
+        std::vector<std::array<std::uint16_t, 2>> history;
+        std::uint32_t address, key;
+        std::uint32_t answer;
+        const char* text;  // null: answered
+    };
+    const std::vector<std::array<std::uint16_t, 2>> three = {{10, 100}, {20, 200}, {30, 300}};
+    std::vector<std::array<std::uint16_t, 2>> thirty_one(31, {1, 1});
+    const Case cases[] = {
+        {{}, 0x4A20F0, 5, 0xFFFFFFFF, nullptr},
+        {three, 0x4A20F0, 0xFFFF0015, 200, nullptr},  // only the low half is compared
+        {three, 0x4A20F0, 30, 0xFFFFFFFF, nullptr},
+        {three, 0x4A20F0, 5, 0, "PC 4A20F0: stage progress word 841B4E (before the history)"},
+        {thirty_one, 0x4A20F0, 0, 0, "PC 4A20F0: stage progress history count past 30"},
+        {three, 0x4A2120, 0, 300, nullptr},
+        {{}, 0x4A2120, 0, 0, "PC 4A2120: stage progress word 841B4E (before the history)"},
+    };
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        rig.context.race_mode.stage_progress = c.history;
+        if (c.text == nullptr)
+            EXPECT_EQ(rig.call(c.address, {c.key}), c.answer) << std::hex << c.address << " " << c.key;
+        else
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(c.address, {c.key}); }), c.text);
+    }
+}
+
+TEST(TrafficInline, PendingSpriteDrawsStopAt4096WithoutError) {
+    TrafficRig rig;
+    rig.block(0x900000, 64);
+    for (int i = 0; i < 4097; ++i) rig.call(0x4289E0, {1, 2, i == 0 ? 0x900000u : 0u});
+    EXPECT_EQ(rig.traffic.pending_draws.size(), 4096u);
+    EXPECT_EQ(rig.traffic.pending_draws[0].float_count, 16u);
+    EXPECT_EQ(rig.traffic.pending_draws[1].float_count, 0u);
+    EXPECT_EQ(rig.routed(0x4289E0), 4097u);
+}
+
+TEST(TrafficInline, TextSubmission4BC990TakesFifteenCharacters) {
+    TrafficRig rig;
+    std::vector<velora::platform::RaceHudDraw> draws;
+    velora::platform::NativeThrillBinding binding;
+    binding.hud_draws = &draws;
+    binding.display = true;
+    std::uint8_t* text = rig.block(0x900000, 32);
+    // Outside a display it is refused.
+    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4BC990, {1, 2, 3, 0x900000}); }),
+              "PC 4BC990: Thrill Chase 2D submission outside its display");
+    rig.run.binding = &binding;
+    std::memset(text, 'a', 15);
+    rig.call(0x4BC990, {1, 2, 3, 0x900000});
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(std::string(draws[0].text), std::string(15, 'a'));
+    text[15] = 'b';
+    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4BC990, {1, 2, 3, 0x900000}); }),
+              "PC 4BC990: 4BC990 text longer than 15 characters");
+    EXPECT_EQ(draws.size(), 1u);
+}
+
+TEST(TrafficInline, ArrayRowsCallEachElementOrRefuseBeforeTheFirst) {
+    struct Case {
+        std::uint32_t routine, base, size, count;
+        std::vector<std::uint32_t> slots;  // the slot answers in order; empty when refused
+    };
+    // 0x440B80 answers the current slot; the element routine sees ecx, so
+    // the test counts the calls and checks the refusal instead.
+    const Case cases[] = {
+        {0x5816BD, 0x900000, 16, 3, {1, 1, 1}},
+        {0x58165D, 0x900000, 16, 3, {1, 1, 1}},
+        {0x5816BD, 0x900000, 16, 0, {}},
+        {0x5816BD, 0x900000, 0, 0, {}},
+        {0x5816BD, 0x900000, 0, 5, {}},          // size 0 needs count 0
+        {0x5816BD, 0x900000, 16, 0x10000, {}},  // past the mapping
+        {0x58165D, 0xFFFFFFF0, 16, 0x10000000, {}},  // past 2^32
+    };
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        rig.block(0x900000, 64);
+        const bool refused = c.slots.empty() && c.count != 0;
+        if (refused) {
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(c.routine, {c.base, c.size, c.count, 0x417F70}); }),
+                      (c.routine == 0x5816BD ? std::string("PC 5816BD") : std::string("PC 58165D")) +
+                          ": array outside the guest map");
+            EXPECT_EQ(rig.routed(0x417F70), 0u);
+        } else {
+            EXPECT_EQ(rig.call(c.routine, {c.base, c.size, c.count, 0x417F70}), 0u);
+            EXPECT_EQ(rig.routed(0x417F70), c.count);
+        }
+    }
+}
+
+TEST(TrafficInline, ArrayElementsReceiveTheirOwnAddressInEcx) {
+    for (std::uint32_t routine : {0x5816BDu, 0x58165Du}) {
+        TrafficRig rig;
+        rig.block(0x900000, 3 * 160);
+        // The resource constructor writes its three -1 words into the object
+        // in ecx: every element is built, and nothing outside them.
+        EXPECT_EQ(rig.call(routine, {0x900000, 160, 2, 0x465160}), 0u);
+        for (std::uint32_t e = 0; e < 3; ++e) {
+            int none = 0;
+            for (std::uint32_t o = 0; o < 160; o += 4) none += rig.memory().u32(0x900000 + 160 * e + o) == 0xFFFFFFFFu;
+            EXPECT_EQ(none, e < 2 ? 3 : 0) << e;
+        }
+        EXPECT_EQ(rig.routed(0x465160), 2u);
+    }
+}
+
+TEST(TrafficInline, CategoryLookupFindsExactHashesOnly) {
+    TrafficRig rig;
+    std::uint8_t* name = rig.block(0x900000, 16);
+    std::memcpy(name, "ABC", 4);
+    const std::uint32_t h = velora::driving::runtime_category_hash_4f1260("ABC");
+    std::uint8_t* record = rig.block(0x900100, 8);
+    std::uint8_t* entries = rig.block(0x900200, 36);
+    std::uint8_t* block = rig.block(0x900300, 4);
+    velora::driving::Bytes::store32(record, 0x900200);
+    velora::driving::Bytes::store32(record + 4, 0x900300);
+    velora::driving::Bytes::store32(block, 3);
+    const std::uint32_t hashes[3] = {h - 1, h, h + 1};  // sorted, unsigned
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        velora::driving::Bytes::store32(entries + 12 * i, hashes[i]);
+        velora::driving::Bytes::store32(entries + 12 * i + 4, 100 + i);
+        velora::driving::Bytes::store32(entries + 12 * i + 8, 0x40 + i);
+    }
+    EXPECT_EQ(rig.call(0x4F1BA0, {0x900000, 0x900100}), 101u);
+    EXPECT_EQ(rig.call(0x4F1A90, {0x900000, 0x900100}), 0x900300u + 0x41);
+    velora::driving::Bytes::store32(entries + 12, h + 1);  // no exact match left
+    EXPECT_EQ(rig.call(0x4F1BA0, {0x900000, 0x900100}), 0u);
+    EXPECT_EQ(rig.routed(0x4F1BA0), 2u);
+}
+
+TEST(TrafficInline, CategoryLookupFallsThroughWithoutItsTable) {
+    TrafficRig rig;
+    std::uint8_t* name = rig.block(0x900000, 16);
+    std::memcpy(name, "ABC", 4);
+    // No record: not answered here and not counted as routed.
+    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4F1A90, {0x900000, 0}); }),
+              "PC 4F1A90: traffic service not ported");
+    EXPECT_EQ(rig.routed(0x4F1A90), 0u);
+    EXPECT_EQ(rig.missing(0x4F1A90), 1u);
+}
+
+struct RequestFiles {
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("vlr_traffic_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                  "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    velora::platform::RetailAssetStore store;
+    RequestFiles() {
+        std::filesystem::create_directories(root / "Scripts" / "bin");
+        store.root = root.string() + "/";
+    }
+    ~RequestFiles() { std::filesystem::remove_all(root); }
+    void write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        std::ofstream(root / "Scripts" / "bin" / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+};
+
+std::vector<std::uint8_t> words(std::initializer_list<std::uint32_t> w) {
+    std::vector<std::uint8_t> out;
+    for (std::uint32_t v : w)
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    return out;
+}
+
+TEST(TrafficInline, RequestFileLoad4F12A0) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;  // empty: no file
+        std::uint32_t keep_waiting;
+        std::uint32_t answer;
+        const char* text;  // refusal
+    };
+    const std::vector<std::uint8_t> seven(7, 1);
+    const Case cases[] = {
+        {"missing.bin", {}, 0, 1, nullptr},
+        {"missing.bin", {}, 1, 0, nullptr},
+        {"seven.bin", seven, 0, 1, nullptr},
+        {"good.bin", words({0, 1, 16, 4, 0xAA}), 0, 1, nullptr},
+        // Two entries claimed, one present: the table leaves the file.
+        {"table.bin", words({0, 2, 16, 4}), 0, 0, "PC 4F12A0: Scripts/bin/table.bin: relocation outside the file"},
+        {"offset.bin", words({0, 1, 17, 4, 0}), 0, 0, "PC 4F12A0: Scripts/bin/offset.bin: relocation outside the file"},
+        {"target.bin", words({0, 1, 16, 21, 0}), 0, 0, "PC 4F12A0: Scripts/bin/target.bin: relocation outside the file"},
+        // The first pair rewrites the second's target with a guest address:
+        // read as the game reads it, the second then leaves the file.
+        {"chain.bin", words({0, 2, 20, 4, 8, 4}), 0, 0, "PC 4F12A0: Scripts/bin/chain.bin: relocation outside the file"},
+        {"huge.bin", words({0, 0x20000000, 16, 4}), 0, 0,
+         "PC 4F12A0: Scripts/bin/huge.bin: relocation outside the file"},
+    };
+    for (const Case& c : cases) {
+        RequestFiles files;
+        if (!c.bytes.empty()) files.write(c.name, c.bytes);
+        TrafficRig rig;
+        rig.context.game_mode.retail_store = &files.store;
+        std::uint8_t* path = rig.block(0x900000, 64);
+        const std::string p = std::string("\\Scripts\\bin\\") + c.name;
+        std::memcpy(path, p.c_str(), p.size() + 1);
+        std::uint8_t* record = rig.block(0x900100, 12);
+        velora::driving::Bytes::store32(record + 8, 1);
+        if (c.text != nullptr) {
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4F12A0, {0x900000, 0x900100, c.keep_waiting}); }),
+                      c.text);
+            EXPECT_EQ(velora::driving::Bytes::load32(record + 8), 1u) << c.name;  // still requested
+            continue;
+        }
+        EXPECT_EQ(rig.call(0x4F12A0, {0x900000, 0x900100, c.keep_waiting}), c.answer) << c.name;
+        const std::uint32_t data = velora::driving::Bytes::load32(record);
+        const std::uint32_t file = velora::driving::Bytes::load32(record + 4);
+        const std::uint32_t state = velora::driving::Bytes::load32(record + 8);
+        if (c.answer == 0) {
+            EXPECT_EQ(state, 1u) << c.name;
+        } else if (c.bytes.size() < 8) {
+            EXPECT_EQ(state, 3u) << c.name;
+            EXPECT_EQ(data, 0u);
+            EXPECT_EQ(file, 0u);
+        } else {
+            EXPECT_EQ(state, 3u);
+            EXPECT_GE(file, 0xD000000u);
+            EXPECT_EQ(data, file + 16);
+            EXPECT_EQ(rig.memory().u32(file + 16), file + 4);  // relocated
+        }
+    }
+}
+
+TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
+    for (std::uint32_t y : {0x43F960u, 0x44C8D0u, 0x44DDC0u, 0x4A2130u, 0x4A2270u, 0x4A25F0u, 0x4A45F0u, 0x4A6EA0u,
+                            0x4B00F0u, 0x4B01A0u, 0x5041B0u}) {
+        TrafficRig rig;
+        char text[64];
+        std::snprintf(text, sizeof text, "PC %X: traffic service not ported", y);
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {0, 0, 0}); }), text);
+        EXPECT_EQ(rig.routed(y), 1u);
+        EXPECT_EQ(rig.missing(y), 1u);
+    }
+}
+
+TEST(TrafficInline, UnknownWord8421C0IsCountedAsMissingOnly) {
+    for (std::uint32_t y : {0x4B00D0u, 0x4B00E0u}) {
+        TrafficRig rig;
+        char text[40];
+        std::snprintf(text, sizeof text, "PC %X: 8421C0 unknown", y);
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {}); }), text);
+        EXPECT_EQ(rig.routed(y), 0u);
+        EXPECT_EQ(rig.missing(y), 1u);
+    }
+}
+
+TEST(TrafficInline, NetworkRowsAnswerZeroOnlyWithoutASession) {
+    struct Case {
+        std::uint32_t address, network;
+        bool refused, counted;
+    };
+    const Case cases[] = {{0x45AFF0, 0, false, true}, {0x45AFF0, 1, true, true},
+                          {0x46C500, 0, false, true}, {0x46C500, 1, true, false}};
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        velora::platform::set_guest_word(rig.context.start.g_7f94c0, c.network);
+        if (c.refused)
+            EXPECT_THROW(rig.call(c.address, {}), TrafficUnported);
+        else
+            EXPECT_EQ(rig.call(c.address, {}), 0u);
+        EXPECT_EQ(rig.routed(c.address), c.counted ? 1u : 0u) << std::hex << c.address;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrafficInline, CachedRoadInfo4A3F80) {
+    TrafficRig rig;
+    std::uint8_t* car = rig.block(0x900000, 4336);
+    const velora::driving::Bytes c(car, 4336);
+    c.put32(0x5C, 0);
+    c.put32(0x64, 0x120033);
+    c.put32(0x68, 7);
+    for (std::uint32_t i = 0; i < 4; ++i) c.put32(0x10C0 + 4 * i, c.u32(0x5C + 4 * i));
+    c.put32(0x10D0, 40);
+    // Current for section length 40: answered from the cache.
+    EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+    EXPECT_EQ(c.u32(0x10D0), 40u);
+    // The upper half of +0x64 is not part of the key.
+    c.put32(0x64, 0x990033);
+    EXPECT_EQ(rig.call(0x4A3F80, {0x900000, 40}), 1u);
+    // Another length: the cache is dropped before the road is asked; no
+    // course is loaded, so nothing is found and it stays dropped.
+    const std::uint32_t answer = rig.call(0x4A3F80, {0x900000, 41});
+    if (answer == 0) EXPECT_EQ(c.u32(0x10D0), 0xFFFFFFFFu);
+    else EXPECT_EQ(c.u32(0x10D0), 41u);
+    EXPECT_EQ(rig.routed(0x4A3F80), 3u);
+}
+
+TEST(TrafficInline, PolygonWord43D440) {
+    TrafficRig rig;
+    EXPECT_EQ(rig.call(0x43D440, {2, 5}), 0u);  // no table: the lane's upper half
+    EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { rig.call(0x43D440, {4, 5}); }),
+              "PC 43D440: course type outside 0..3");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrafficInline, RaceRecordWordsStayInsideRacesBin) {
+    velora::platform::RaceAssetPack pack;
+    pack.records_offset = 16;
+    pack.count = 3;
+    pack.bytes.assign(16 + 2 * 68 + 0x24, 0);  // the third record is cut after +0x20
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x20, 3);
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 68 + 0x34, 0x77);
+    velora::driving::Bytes::store32(pack.bytes.data() + 16 + 2 * 68 + 0x20, 5);
+    struct Case {
+        std::int32_t index;
+        std::uint32_t address;
+        std::uint32_t answer;
+        bool refused;
+    };
+    const Case cases[] = {
+        {1, 0x495880, 0x77, false}, {1, 0x495B20, 3, false}, {2, 0x495B20, 5, false},
+        {2, 0x495880, 0, true},     {3, 0x495880, 0, false},  // not selected: 0
+        {-1, 0x495B20, 0, false},
+    };
+    for (const Case& c : cases) {
+        TrafficRig rig;
+        rig.context.start.race_pack = &pack;
+        rig.context.scene_world.start_words.mission_race_index = c.index;
+        if (c.refused)
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(c.address, {}); }),
+                      "PC 4F1A90: Races record outside Races.bin");
+        else
+            EXPECT_EQ(rig.call(c.address, {}), c.answer) << c.index << " " << std::hex << c.address;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrafficInline, WallFaceTakesItsFourPointsFromGuestMemory) {
+    TrafficRig rig;
+    rig.block(0x900000, 48);
+    const float one = 1.0f;
+    std::uint32_t bits;
+    std::memcpy(&bits, &one, 4);
+    EXPECT_EQ(rig.call(0x502E20, {bits, bits, 0x900000, 0x90000C, 0x900018, 0x900024}), 0u);
+    EXPECT_EQ(rig.routed(0x502E20), 1u);
+    // A point outside the map is the map's error, counted as routed only.
+    EXPECT_THROW(rig.call(0x502E20, {bits, bits, 0x900000, 0x90000C, 0x900018, 0x900028}), PcRaceUnmapped);
+    EXPECT_EQ(rig.routed(0x502E20), 2u);
+    EXPECT_EQ(rig.missing(0x502E20), 0u);
+}
+
+}  // namespace

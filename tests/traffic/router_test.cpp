@@ -1,0 +1,89 @@
+// The router's order and book: inline answers, refusals, the C runtime on
+// the request heap, the UI resource range and its nested fault address.
+#include <gtest/gtest.h>
+
+#include "runtime/service_hole.h"
+#include "support/thrown.h"
+#include "traffic_rig.h"
+
+namespace {
+
+using velora::platform::PcRaceUnmapped;
+using velora::platform::traffic_module::TrafficUnported;
+using velora::test_support::thrown;
+using velora::test_support::TrafficRig;
+
+TEST(TrafficRouter, AnInlineAnswerIsCountedOnceAndIsTheLastService) {
+    TrafficRig rig;
+    rig.context.events.current = 17;
+    rig.context.events.slots[17].slot_number = 17;
+    EXPECT_EQ(rig.call(0x440B80, {}), 17u);
+    EXPECT_EQ(rig.routed(0x440B80), 1u);
+    EXPECT_EQ(rig.traffic.last_service, 0x440B80u);
+    EXPECT_TRUE(rig.traffic.missing.empty());
+    // The race manager was not asked: its stand-in reports itself when it is.
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_manager_call", "native rewrite"), 0u);
+}
+
+TEST(TrafficRouter, WhatNobodyAnswersIsRefusedAtItsOwnAddress) {
+    for (std::uint32_t variant : {0u, 4u}) {
+        TrafficRig rig;
+        rig.context.frontend.event.race_variant = variant;
+        // In a LAN race the control part does not know it and the LAN cars
+        // do not hold it either: the order goes on to the refusal.
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5F10, {1}); }), "PC 4A5F10: traffic service not ported");
+        EXPECT_EQ(rig.missing(0x4A5F10), 1u);
+        EXPECT_EQ(rig.routed(0x4A5F10), 0u);
+    }
+}
+
+TEST(TrafficRouter, TheCRuntimeAllocatesInTheRequestHeap) {
+    TrafficRig rig;
+    // Before the heap exists the C runtime is not asked.
+    EXPECT_THROW(rig.call(0x580253, {32}), TrafficUnported);
+    rig.traffic.request_heap = std::make_unique<velora::platform::GuestHeap>(0xD000000, 8u << 20);
+    rig.rebuild();
+    const std::uint32_t p = rig.call(0x580253, {32});
+    EXPECT_GE(p, 0xD000000u);
+    EXPECT_LT(p, 0xD800000u);
+    EXPECT_EQ(rig.routed(0x580253), 1u);
+    rig.memory().put32(p, 5);  // mapped and writable
+}
+
+TEST(TrafficRouter, TheUiResourceRangeEndsAt4659F0) {
+    TrafficRig rig;
+    rig.block(0x900000, 160);
+    EXPECT_EQ(rig.call(0x465160, {}, 0x900000), 0x900000u);  // constructed in place
+    EXPECT_EQ(rig.routed(0x465160), 1u);
+    int none = 0;  // the handle and both frames are -1
+    for (std::uint32_t o = 0; o < 160; o += 4) none += rig.memory().u32(0x900000 + o) == 0xFFFFFFFFu;
+    EXPECT_EQ(none, 3);
+    rig.call(0x4659F0, {}, 0x900000);
+    EXPECT_EQ(rig.routed(0x4659F0), 1u);
+    // The address above is no resource routine: no view is taken, the bulk
+    // set does not hold it, and it is refused.
+    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4659F1, {}, 0x12345678); }),
+              "PC 4659F1: traffic service not ported");
+    // Inside the range the resource object must be mapped.
+    EXPECT_THROW(rig.call(0x4659F0, {}, 0x12345678), PcRaceUnmapped);
+}
+
+TEST(TrafficRouter, AResourceFaultIsRefusedAtTheFaultingAddress) {
+    TrafficRig rig;
+    rig.block(0x900000, 160);
+    EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x465500, {}, 0x900000); }),
+              "PC 465500: sprite resource service");
+    EXPECT_EQ(rig.missing(0x465500), 1u);
+}
+
+TEST(TrafficRouter, TheBookListsAddressesInAscendingOrder) {
+    TrafficRig rig;
+    rig.call(0x440B80, {});
+    rig.call(0x417F70, {});
+    rig.call(0x440B80, {});
+    EXPECT_THROW(rig.call(0x401000, {}), TrafficUnported);
+    const std::string s = velora::platform::native_race_traffic_status(rig.context);
+    EXPECT_NE(s.find(" routed: 417F70x1 440B80x2 missing: 401000x1"), std::string::npos) << s;
+}
+
+}  // namespace

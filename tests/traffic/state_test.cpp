@@ -1,0 +1,203 @@
+// The module state and its map: lazy creation, the racer block's fill,
+// check and copy-back, the variant-dependent maps, the image copies and the
+// course tables' empty record.
+#include <gtest/gtest.h>
+
+#include "install/course_world.h"
+#include "runtime/service_hole.h"
+#include "support/synthetic_image.h"
+#include "support/thrown.h"
+#include "traffic_rig.h"
+
+namespace {
+
+using velora::platform::NativeRaceTraffic;
+using velora::platform::PcRaceUnmapped;
+using velora::platform::traffic_module::TrafficUnported;
+using velora::test_support::TrafficRig;
+
+TEST(TrafficState, CreatedOnceAndKeptByTheContext) {
+    velora::platform::NativeRuntimeContext context;
+    EXPECT_EQ(context.traffic, nullptr);
+    NativeRaceTraffic& a = velora::platform::native_race_traffic(context);
+    NativeRaceTraffic& b = velora::platform::native_race_traffic(context);
+    EXPECT_EQ(&a, &b);
+    EXPECT_EQ(context.traffic.get(), &a);
+    EXPECT_EQ(a.seeds[0], 0xA5DEu);
+    EXPECT_EQ(a.seeds[2], 0xA5DEu);
+    EXPECT_EQ(a.globals.size(), 0xF100u);
+    EXPECT_EQ(a.event_arena.size(), 410u * 1280);
+}
+
+TEST(TrafficState, EmptyRacerTableLeavesItsWindowUnmapped) {
+    TrafficRig rig;
+    EXPECT_EQ(rig.memory().u32(0x80FB00), 0u);
+    EXPECT_THROW(rig.memory().u32(0x5D000000), PcRaceUnmapped);
+    // A game routine that stores a table there makes the run fail.
+    rig.memory().put32(0x80FB00, 0x5D000000);
+    EXPECT_EQ(velora::test_support::thrown<TrafficUnported>(
+                  [&] { velora::platform::traffic_module::racers_out(rig.context, rig.traffic); }),
+              "PC 80FB00: racer table pointer replaced");
+}
+
+TEST(TrafficState, EachReplacedTablePointerFailsAndNothingIsCopiedBack) {
+    const std::uint32_t fields[] = {0x80FB00, 0x80FB1C, 0x80FB20, 0x80FB30};
+    for (std::uint32_t field : fields) {
+        TrafficRig rig;
+        auto& r = rig.context.mission_events.racer_setup;
+        r.racers.assign(160, 0);
+        r.table20.assign(40, 0);
+        r.table28.assign(56, 0);
+        r.table8.assign(16, 0);
+        rig.rebuild();
+        EXPECT_EQ(rig.memory().u32(0x80FB00), 0x5D000000u);
+        EXPECT_EQ(rig.memory().u32(0x80FB1C), 0x5D100000u);
+        EXPECT_EQ(rig.memory().u32(0x80FB20), 0x5D200000u);
+        EXPECT_EQ(rig.memory().u32(0x80FB30), 0x5D300000u);
+        rig.memory().put32(0x80FB04, 77);  // would be copied back
+        rig.memory().put32(field, 0x12345678);
+        try {
+            velora::platform::traffic_module::racers_out(rig.context, rig.traffic);
+            ADD_FAILURE() << std::hex << field;
+        } catch (const TrafficUnported& e) {
+            EXPECT_EQ(e.address, field);
+        }
+        EXPECT_EQ(velora::platform::guest_word(rig.context.mission.g_80fb04), 0u) << std::hex << field;
+    }
+}
+
+TEST(TrafficState, RacerFieldsAreCopiedBackAfterAGoodRun) {
+    TrafficRig rig;
+    rig.memory().put32(0x80FB04, 5);
+    rig.memory().put32(0x80FB14, 1);
+    rig.memory().put32(0x80FB28, 0x99);
+    rig.memory().put32(0x680AD4, 3);
+    velora::platform::traffic_module::copy_back(rig.context, rig.traffic);
+    EXPECT_EQ(velora::platform::guest_word(rig.context.mission.g_80fb04), 5u);
+    EXPECT_EQ(velora::platform::guest_word(rig.context.race.g_80fb14), 1u);
+    EXPECT_EQ(rig.context.mission_events.racer_setup.word0, 0x99u);
+    EXPECT_EQ(rig.context.mission_events.racer_setup.word1, 0x99u);
+    EXPECT_EQ(velora::platform::guest_word(rig.context.mission.g_680ad4), 3u);
+}
+
+TEST(TrafficState, VariantsTwoAndFourBorrowTheirNeighboursMapsOnly) {
+    struct Case {
+        std::uint32_t variant;
+        std::uint64_t hud, network;
+    };
+    for (const Case c : {Case{2, 1, 0}, Case{4, 0, 1}, Case{9, 0, 0}}) {
+        velora::driving::service_hole_reset_for_tests();
+        TrafficRig rig;
+        rig.context.frontend.event.race_variant = c.variant;
+        rig.rebuild();
+        EXPECT_EQ(velora::driving::service_hole_count("native_race_hud_map_thrill", "native rewrite"), c.hud);
+        EXPECT_EQ(velora::driving::service_hole_count("native_network_map_shared", "native rewrite"), c.network);
+    }
+}
+
+TEST(TrafficState, ImageCopiesAreEmptyWithoutAnImageAndFilledWithOne) {
+    {
+        velora::platform::NativeRuntimeContext context;
+        NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+        EXPECT_TRUE(t.image_64de00.empty());
+        EXPECT_TRUE(t.image_681200.empty());
+        EXPECT_TRUE(t.image_6a5df8.empty());
+    }
+    velora::test_support::ImageStateScope scope;
+    velora::test_support::SyntheticImage image;
+    image.put32(0x64DE00, 0x11111111);
+    image.put32(0x64EFFC, 0x22222222);
+    image.put32(0x681200, 0x33333333);
+    image.put32(0x6A5DF8, 0x44444444);
+    image.put32(0x6A6FFC, 0x55555555);
+    image.put32(0x5A460C, 0x66666666);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) << error;
+    velora::platform::NativeRuntimeContext context;
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    ASSERT_EQ(t.image_64de00.size(), 0x1200u);
+    ASSERT_EQ(t.image_681200.size(), 0x1200u);
+    ASSERT_EQ(t.image_6a5df8.size(), 0x1208u);
+    EXPECT_EQ(velora::driving::Bytes::load32(t.image_64de00.data()), 0x11111111u);
+    EXPECT_EQ(velora::driving::Bytes::load32(t.image_64de00.data() + 0x11FC), 0x22222222u);
+    EXPECT_EQ(velora::driving::Bytes::load32(t.image_681200.data()), 0x33333333u);
+    EXPECT_EQ(velora::driving::Bytes::load32(t.image_6a5df8.data()), 0x44444444u);
+    EXPECT_EQ(velora::driving::Bytes::load32(t.image_6a5df8.data() + 0x1204), 0x55555555u);
+    // The image's constants reach the traffic map through the race area's
+    // map, read-only; the copies answer in their ranges, writable.
+    velora::platform::traffic_module::map_memory(context, t);
+    EXPECT_EQ(t.memory.u32(0x5A460C), 0x66666666u);
+    EXPECT_THROW(t.memory.put32(0x5A460C, 1), std::logic_error);
+    t.memory.put32(0x64EFFC, 9);
+    EXPECT_EQ(velora::driving::Bytes::load32(t.image_64de00.data() + 0x11FC), 9u);
+}
+
+TEST(TrafficState, InitResetKeepsTheBooksAndClearsTheLatches) {
+    TrafficRig rig;
+    NativeRaceTraffic& t = rig.traffic;
+    t.globals[5] = 1;
+    t.scratch[7] = 2;
+    t.routed[0x440B80] = 3;
+    t.inits = 4;
+    for (auto* l : {&t.traffic, &t.objects, &t.thrill, &t.score}) *l = {true, 0x1234, "x"};
+    t.pending_draws.resize(3);
+    t.reset_for_race();
+    EXPECT_EQ(t.globals[5], 0);
+    EXPECT_EQ(t.scratch[7], 0);
+    EXPECT_EQ(t.globals.size(), 0xF100u);
+    EXPECT_TRUE(t.pending_draws.empty());
+    for (auto* l : {&t.traffic, &t.objects, &t.thrill, &t.score}) {
+        EXPECT_FALSE(l->latched);
+        EXPECT_EQ(l->address, 0u);
+        EXPECT_TRUE(l->text.empty());
+    }
+    EXPECT_EQ(t.routed.at(0x440B80), 3u);
+    EXPECT_EQ(t.inits, 4u);
+}
+
+TEST(TrafficState, CourseTablesBeforeTheWorldIsLoadedAreTheEmptyRecord) {
+    velora::platform::CourseWorldRuntime world;
+    const velora::driving::CourseWorldTables t = world.tables_or_empty();
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(t.lanes[i].lane, i);
+        EXPECT_EQ(t.lanes[i].valid, 0);
+        EXPECT_EQ(t.valid[i], 0);
+        EXPECT_EQ(t.grids[i].size, 0u);
+        EXPECT_EQ(t.lanes[i].polygon_table.size, 0u);
+    }
+    EXPECT_EQ(t.scale[0], 1.0f);
+    EXPECT_EQ(t.scale[1], 1.0f);
+    EXPECT_THROW(world.tables(), std::logic_error);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrafficState, CourseTablesFillTheirWindowsUpTo4MiB) {
+    for (std::size_t size : {std::size_t{0x400000}, std::size_t{0x400001}}) {
+        std::vector<std::uint8_t> small(64), big(size);
+        velora::driving::CourseWorldTables tables;
+        tables.lanes[0].polygon_table = velora::driving::Bytes(small.data(), small.size());
+        tables.lanes[1].polygon_table = velora::driving::Bytes(big.data(), big.size());
+        const std::int32_t first16[4] = {1, 2, 3, 4};
+        velora::platform::PcRaceMemory memory;
+        if (size == 0x400000) {
+            velora::platform::traffic_module::map_course_tables(memory, tables, first16);
+            memory.put32(0x63400000 + 0x3FFFFC, 7);  // the last word of lane 1's window
+            EXPECT_EQ(memory.u32(0x780140), 0x63000000u);
+            EXPECT_EQ(memory.u32(0x780144), 0x63400000u);
+            EXPECT_EQ(memory.u32(0x780148), 0u);
+            EXPECT_EQ(memory.u32(0x780208), 1u);
+            EXPECT_EQ(memory.u32(0x780214), 4u);
+        } else {
+            EXPECT_EQ(velora::test_support::thrown<std::length_error>(
+                          [&] { velora::platform::traffic_module::map_course_tables(memory, tables, first16); }),
+                      "course table larger than its synthetic window");
+            // The lane before stays mapped.
+            EXPECT_NO_THROW(memory.u32(0x63000000));
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The routine frame: calls by x86 address and the scratch stack.
+#include "traffic/traffic_frame.h"
+
+#include <cstdio>
+
+namespace velora::platform::traffic_module {
+
+namespace {
+
+std::string refusal_text(u32 address, const std::string& text) {
+    char head[16];
+    std::snprintf(head, sizeof head, "PC %X: ", address);
+    return head + text;
+}
+
+}  // namespace
+
+TrafficUnported::TrafficUnported(u32 x86, const std::string& text)
+    : std::runtime_error(refusal_text(x86, text)), address(x86) {}
+
+u32 T::call(u32 x86, std::initializer_list<u32> args, u32 ecx, u32 further) {
+    return call(x86, args.begin(), args.size(), ecx, further);
+}
+
+u32 T::call(u32 x86, const u32* args, std::size_t count, u32 ecx, u32) {
+    if (count > 12) throw std::logic_error("race traffic: too many PC call arguments");
+    PcRaceCall c;
+    c.address = x86;
+    c.eax = 0;
+    c.ecx = ecx;
+    c.count = static_cast<u32>(count);
+    for (std::size_t i = 0; i < count; ++i) c.args[i] = args[i];
+    if (!context->service) throw std::logic_error("race traffic: no service for PC call");
+    return context->service(c);
+}
+
+u32 T::reserve(u32 n) {
+    const u32 next = scratch - n;
+    scratch = next & ~u32{15};
+    if (next < kScratchFloor) throw std::logic_error("race traffic: scratch stack overflow");
+    return scratch;
+}
+
+}  // namespace velora::platform::traffic_module

@@ -1,0 +1,697 @@
+// The game routines the traffic router answers itself: event control,
+// values the runtime keeps, small game routines written out, the sprite
+// table, the C runtime's seed and array loops, and the request files and
+// category tables.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <string>
+
+#include "bridge/guest_string.h"
+#include "frontend/frontend_sprite_calls.h"
+#include "frontend/frontend_text.h"
+#include "install/category_files.h"
+#include "render/pc_scene_renderer.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/scene_world.h"
+#include "traffic/request_files.h"
+#include "traffic/traffic_frame.h"
+#include "traffic/traffic_wrappers.h"
+#include "race/player_car_input.h"
+#include "vehicle/crash_entry.h"
+#include "vehicle/driving_steps.h"
+#include "vehicle/road_info.h"
+#include "vehicle/race_state.h"
+#include "vehicle/stage_routes.h"
+#include "vehicle/vehicle_body_setup.h"
+#include "vehicle/wall_contact.h"
+#include "vehicle/vehicle_construction.h"
+
+namespace velora::platform::traffic_module {
+
+namespace {
+
+using driving::Bytes;
+
+constexpr u32 kArenaBase = 0x5F000000;
+constexpr u32 kArenaSlotBytes = 1280;
+constexpr u32 kSeeds = 0x6A4E2C;
+constexpr u32 kStageCount = 0x7D33C4;
+constexpr u32 kStageRecords = 0x7D33BC;
+constexpr u32 kStageCache = 0x635F2C;
+constexpr u32 kRequestHeapBase = 0xD000000;
+constexpr u32 kRequestHeapSize = 8u << 20;
+constexpr u32 kRequestFileLimit = 0x800000;
+
+u32 flag(bool b) { return b ? 1u : 0u; }
+
+// The car services the event-open and event-close routines call for car
+// events' init and destroy callbacks.
+struct CarServices {
+    Run* run;
+    static void call(void* user, u32 routine, u32 argument, u32) {
+        Run& r = *static_cast<CarServices*>(user)->run;
+        switch (routine) {
+        case 0x4704A0:
+        case 0x4AD280:
+        case 0x4AD310:
+            ++r.traffic->car_inits;
+            traffic_car_init(*r.race, routine, argument);
+            return;
+        case 0x470560:
+            ++r.traffic->car_destroys;
+            r.race->memory.put32(argument + 0x10D0, 0xFFFFFFFF);
+            return;
+        default:
+            throw TrafficUnported(routine, "traffic event callback outside the car function 0x55");
+        }
+    }
+};
+
+// The word of `a` is a car work's, of stage records; 0x44C940's one body is
+// the vehicle code's stage property.
+u32 stage_property(Run& run, u32 key) {
+    PcRaceMemory& m = run.race->memory;
+    const u32 n = m.u32(kStageCount);
+    driving::PcStageViews views;
+    views.count = n;
+    if (n != 0) views.records = m.bytes(m.u32(kStageRecords), std::size_t{n} * 120);
+    return driving::pc_stage_property(views, key, m.bytes(kStageCache, 8));
+}
+
+u32 file_load_4f12a0(Run& run, const PcRaceCall& c) {
+    PcRaceMemory& m = run.race->memory;
+    const u32 record = c.args[1];
+    if (record == 0 || m.u32(record + 8) != 1) return 0;
+    std::string path = guest_string(m, c.args[0]);
+    std::size_t skip = 0;
+    while (skip < path.size() && (path[skip] == '\\' || path[skip] == '/')) ++skip;
+    path.erase(0, skip);
+    std::replace(path.begin(), path.end(), '\\', '/');
+    NativeRaceTraffic& t = *run.traffic;
+    if (!t.request_heap) {
+        t.request_heap = std::make_unique<GuestHeap>(kRequestHeapBase, kRequestHeapSize);
+        t.request_heap->map(m);
+    }
+    if (const u32 old = m.u32(record + 4); old != 0) {
+        t.request_heap->free(old);
+        m.put32(record + 4, 0);
+    }
+    std::vector<u8> bytes;
+    RetailAssetStore* store = run.context->game_mode.retail_store;
+    const bool read = store != nullptr && retail_asset_read_relative(*store, path, bytes, kRequestFileLimit);
+    if (read && bytes.size() >= 8) {
+        const std::uint64_t size = bytes.size();
+        const std::uint64_t n = driving::Bytes::load32(bytes.data() + 4);
+        // The table itself must lie in the file before any entry is read;
+        // the pairs are applied to a host copy, so a fault half-way leaves
+        // nothing allocated or written.
+        if (8 + 8 * n > size) run.missing(0x4F12A0, path + ": relocation outside the file");
+        const u32 p = t.request_heap->alloc(static_cast<u32>(size));
+        if (p == 0) run.missing(0x4F12A0, "request manager heap full (" + path + ")");
+        if (!request_file_relocate(bytes, p)) {
+            t.request_heap->free(p);
+            run.missing(0x4F12A0, path + ": relocation outside the file");
+        }
+        std::memcpy(m.at(p, size, true), bytes.data(), size);
+        m.put32(record + 4, p);
+        m.put32(record, static_cast<u32>(p + 8 + 8 * n));
+        m.put32(record + 8, 3);
+        return 1;
+    }
+    if (c.args[2] != 0) return 0;
+    m.put32(record, 0);
+    m.put32(record + 4, 0);
+    m.put32(record + 8, 3);
+    return 1;
+}
+
+// 0x4F1A90 and 0x4F1BA0; false when the table record is absent (the call
+// goes down the order uncounted).
+bool category_lookup(Run& run, const PcRaceCall& c, u32& result) {
+    PcRaceMemory& m = run.race->memory;
+    const u32 rec = c.args[1];
+    if (rec == 0) return false;
+    const u32 entries = m.u32(rec);
+    const u32 block = m.u32(rec + 4);
+    if (entries == 0 || block == 0) return false;
+    run.routed(c.address);
+    const std::string name = guest_string(m, c.args[0]);
+    const u32 h = driving::runtime_category_hash_4f1260(name.c_str());
+    const u32 n = m.u32(block);
+    const u32 lo = category_lower_bound(m, entries, n, h);
+    result = 0;
+    if (lo < n && m.u32(entries + 12 * lo) == h)
+        result = c.address == 0x4F1A90 ? block + m.u32(entries + 12 * lo + 8) : m.u32(entries + 12 * lo + 4);
+    return true;
+}
+
+// 0x5816BD (forward) and 0x58165D (backward): the whole array must lie in
+// one mapping before the first element's routine runs.
+u32 array_loop(Run& run, const PcRaceCall& c) {
+    const u32 base = c.args[0], size = c.args[1], count = c.args[2], routine = c.args[3];
+    const std::uint64_t bytes = std::uint64_t{size} * count;
+    const bool fits = size == 0 ? count == 0
+                                : std::uint64_t{base} + bytes <= 0x100000000ull &&
+                                      run.race->memory.find(base, static_cast<std::size_t>(bytes)) != nullptr;
+    if (count != 0 && !fits) run.missing(c.address, "array outside the guest map");
+    if (c.address == 0x5816BD) {
+        for (u32 i = 0; i < count; ++i) run.nested(routine, {}, base + size * i);
+    } else {
+        for (u32 i = count; i-- > 0;) run.nested(routine, {}, base + size * i);
+    }
+    return 0;
+}
+
+void record_draw(Run& run, const PcRaceCall& c) {
+    RaceHudDraw d;
+    d.routine = c.address;
+    d.word_count = std::min<u32>(c.count, 12);
+    std::copy_n(c.args, d.word_count, d.words);
+    const u32 matrix = c.address == 0x4289E0 ? c.args[2] : c.address == 0x428AC0 ? c.args[1] : 0;
+    if (matrix != 0) {
+        for (u32 i = 0; i < 16; ++i) d.matrix[i] = run.race->memory.f32(matrix + 4 * i);
+        d.float_count = 16;
+    }
+    NativeThrillBinding* b = run.binding;
+    if (b != nullptr && b->hud_draws != nullptr &&
+        (c.address == 0x4289E0 || (c.address == 0x429530 && b->display))) {
+        b->hud_draws->push_back(d);
+        return;
+    }
+    if (run.traffic->pending_draws.size() < NativeRaceTraffic::kPendingDrawLimit) run.traffic->pending_draws.push_back(d);
+}
+
+u32 thrill_submission(Run& run, const PcRaceCall& c) {
+    NativeThrillBinding* b = run.binding;
+    if (b == nullptr || !b->display || b->hud_draws == nullptr)
+        run.missing(c.address, "Thrill Chase 2D submission outside its display");
+    RaceHudDraw d;
+    d.routine = c.address;
+    d.word_count = std::min<u32>(c.count, 12);
+    std::copy_n(c.args, d.word_count, d.words);
+    if (c.address == 0x4295D0) {
+        for (u32 i = 0; i < 3; ++i) d.matrix[i] = run.race->memory.f32(c.args[1] + 4 * i);
+        d.float_count = 3;
+    } else {
+        u32 n = 0;
+        for (; n < 16; ++n) {
+            const u8 ch = run.race->memory.u8(c.args[3] + n);
+            if (ch == 0) break;
+            d.text[n < 15 ? n : 15] = static_cast<char>(ch);
+        }
+        if (n >= 16) run.missing(0x4BC990, "4BC990 text longer than 15 characters");
+        d.text[n] = 0;
+    }
+    b->hud_draws->push_back(d);
+    return 0;
+}
+
+u32 history_4a20f0(Run& run, u32 address, u32 key) {
+    const auto& h = run.context->race_mode.stage_progress;
+    if (h.size() > 30) run.missing(address, "stage progress history count past 30");
+    if (address == 0x4A2120) {
+        if (h.empty()) run.missing(address, "stage progress word 841B4E (before the history)");
+        return h.back()[1];
+    }
+    const u32 low = key & 0xFFFF;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        if (h[i][0] > low) {
+            if (i == 0) run.missing(address, "stage progress word 841B4E (before the history)");
+            return h[i - 1][1];
+        }
+    }
+    return 0xFFFFFFFF;
+}
+
+}  // namespace
+
+bool Run::inline_service(const PcRaceCall& c, u32& result) {
+    const u32 y = c.address;
+    const u32* a = c.args;
+    PcRaceMemory& m = race->memory;
+    driving::PcEventControlState& events = context->events;
+    const u32 network = guest_word(context->start.g_7f94c0);
+    const u32 variant = context->frontend.event.race_variant;
+    result = 0;
+    auto mirror = [&] {
+        mirror_events(*context, *traffic);
+        result = 0;
+    };
+
+    switch (y) {
+    // Event control.
+    case 0x440110:
+        routed(y);
+        driving::event_setup_440110(events, a[0], a[1], context->event_descriptors, context->routine_descriptors);
+        mirror();
+        return true;
+    case 0x440180:
+    case 0x440200: {
+        routed(y);
+        CarServices user{this};
+        driving::PcEventServices services{&user, &CarServices::call, nullptr};
+        if (y == 0x440180)
+            driving::event_open_static_440180(events, a[0], a[1], context->event_descriptors,
+                                              context->routine_descriptors, services);
+        else
+            driving::event_close_immediate_440200(events, a[0], services);
+        mirror();
+        return true;
+    }
+    case 0x4401D0:
+        routed(y);
+        driving::event_close_4401d0(events, a[0]);
+        mirror();
+        return true;
+    case 0x440370:
+        routed(y);
+        result = m.u8(0x79FB48 + a[0]) & 4u;
+        return true;
+    case 0x440A60: {
+        routed(y);
+        const u32 s = events.current;
+        // Tested in 64 bits: a size near 2^32 must not wrap below the limit.
+        if (s > 409 || std::uint64_t{a[0]} + 8 > kArenaSlotBytes)
+            missing(y, "440A60 work of event " + std::to_string(s) + " size " + std::to_string(a[0]));
+        const u32 work = kArenaBase + s * kArenaSlotBytes;
+        events.slots[s].argument = work;
+        events.slots[s].work_end = work + a[0];
+        mirror();
+        result = work;
+        return true;
+    }
+    case 0x440B20:
+        routed(y);
+        if (events.current <= 409) events.slots[events.current].work_end = 0;
+        mirror();
+        return true;
+    case 0x440B80:
+        routed(y);
+        result = driving::get_now_event_id_440b80(events);
+        return true;
+    case 0x440B90:
+        routed(y);
+        driving::change_ctrl_func_440bb0(events, events.current, a[0]);
+        mirror();
+        return true;
+    case 0x440BB0:
+        routed(y);
+        driving::change_ctrl_func_440bb0(events, a[0], a[1]);
+        mirror();
+        return true;
+    case 0x440BD0:
+        routed(y);
+        driving::change_disp_scene_440bd0(events, a[0], a[1]);
+        mirror();
+        return true;
+
+    // Counted answers of 0.
+    case 0x417F70:
+    case 0x49A650:
+    case 0x440D30:
+    case 0x440D50:
+    case 0x440D70:
+        routed(y);
+        return true;
+    case 0x45AFF0:
+    case 0x45B510:
+    case 0x45B810:
+    case 0x45D820:
+        routed(y);
+        if (network != 0) missing(y, "network session globals");
+        return true;
+    case 0x46C500:
+        if (network != 0) return false;
+        routed(y);
+        return true;
+
+    // Race area, stage and race values.
+    case 0x43F940:
+        routed(y);
+        context->frontend.event.race_variant = a[0];
+        return true;
+    case 0x43F960:
+    case 0x44C8D0:
+    case 0x44DDC0:
+    case 0x4A2130:
+    case 0x4A2270:
+    case 0x4A25F0:
+    case 0x4A45F0:
+    case 0x4A6EA0:
+    case 0x4B00F0:
+    case 0x4B01A0:
+    case 0x5041B0:
+        routed(y);
+        missing(y, "traffic service not ported");
+    case 0x43FA00:
+        routed(y);
+        result = context->words.word_43fa00;
+        return true;
+    case 0x44B750: {
+        routed(y);
+        const u32 at = kSeeds + 4 * a[0];
+        const u32 next = ((m.u32(at) & 0xFFFF) * 1509 + 41) & 0xFFFF;
+        m.put32(at, next);
+        result = next;
+        return true;
+    }
+    case 0x44B7B0:
+        routed(y);
+        if (m.u8(0x7D33D0) == 0 || a[0] != 0) {
+            const u32 p = m.u32(0x7D3188);
+            if (!(m.u32(p + 44) == 0xFFFFFFFF && m.u32(p + 48) == 0xFFFFFFFF && a[0] == 0)) return true;
+            m.put8(0x7D33D0, 1);
+        }
+        result = 1;
+        return true;
+    case 0x44BDD0: {
+        routed(y);
+        const u32 p = m.u32(0x7D3188);
+        if (p != 0) {
+            if (m.u32(0x7D2E80) > 8) {
+                result = m.u32(p + 4);
+                return true;
+            }
+            const u32 q = m.u32(0x7D31DC);
+            if (q != 0) {
+                result = m.u32(q + 4);
+                return true;
+            }
+        }
+        result = m.u32(0x7D30AC);
+        return true;
+    }
+    case 0x44BE00:
+        routed(y);
+        result = m.u32(0x7D33AC);
+        return true;
+    case 0x44BE10: {
+        routed(y);
+        const u32 q = m.u32(0x7D31DC);
+        result = q == 0 ? 15 : m.u32(q + 4);
+        return true;
+    }
+    case 0x44BE30:
+        routed(y);
+        result = flag(m.i32(0x7D2E80) > 17);
+        return true;
+    case 0x44BE50:
+        routed(y);
+        if (a[0] != 0)
+            m.put32(0x7D2E88, 20);
+        else
+            result = flag(m.i32(0x7D2E80) > 9);
+        return true;
+    case 0x44BEA0:
+        routed(y);
+        result = 0x7D2DA0;
+        return true;
+    case 0x44BEC0:
+        routed(y);
+        result = 0x7D3190;
+        return true;
+    case 0x44BED0:
+        routed(y);
+        result = a[0] != 0 ? 0x7D3190 : 0x7D2DA0;
+        return true;
+    case 0x44C520:
+        routed(y);
+        result = m.u32(0x7D31D4);
+        return true;
+    case 0x44C940:
+        routed(y);
+        result = stage_property(*this, a[0]);
+        return true;
+    case 0x44C990:
+        routed(y);
+        result = (a[0] & 0xFFFF0000u) | m.u16(m.u32(0x6A54E0 + 4 * a[0]) + 126);
+        return true;
+    case 0x44F0F0:
+        routed(y);
+        result = flag(driving::pc_road_stage_gate_44f0f0(static_cast<int>(a[0]), static_cast<u16>(a[1]),
+                                                         m.u16(m.u32(0x6A55C8) + 126)));
+        return true;
+    case 0x450250: {
+        routed(y);
+        if ((m.u32(0x78024C) & 0xFFFE) == 2) {
+            result = a[0] + 1;
+            return true;
+        }
+        const u32 r = nested(0x44C940, {a[0]});
+        if (r == 0)
+            result = a[1] == 1 ? 2 : 1;
+        else if (r >= 1 && r <= 3 && r + a[0] != 0xFFFFFFFE)
+            result = r + a[0] + 1 + (a[1] == 1 ? 1 : 0);
+        else
+            result = 0xFFFFFFFF;
+        return true;
+    }
+    case 0x456D60:
+        routed(y);
+        result = m.u8(0x7DE418);
+        return true;
+    case 0x45C440:
+        routed(y);
+        result = guest_word(context->race.g_7f2428);
+        return true;
+    case 0x45C450:
+    case 0x45C460: {
+        routed(y);
+        const u32 p = m.u32(0x7F2430);
+        result = (p & 0xFFFF0000u) | m.u16(y == 0x45C450 ? p : p + 2);
+        return true;
+    }
+    case 0x495800:
+        routed(y);
+        result = guest_word(context->mission.g_836388);
+        return true;
+    case 0x495880:
+        routed(y);
+        result = race_selected() ? record_u32(0x34) : 0;
+        return true;
+    case 0x495B00:
+        routed(y);
+        result = flag(variant == 4);
+        return true;
+    case 0x495B20:
+        routed(y);
+        result = race_selected() ? record_u32(0x20) : 0;
+        return true;
+    case 0x4962A0:
+        routed(y);
+        result = flag(native_mission_type4_4962a0(*context));
+        return true;
+    case 0x496390:
+        routed(y);
+        result = variant != 4 && race_selected() ? record_u32(0x08) : 0;
+        return true;
+    case 0x4963B0:
+        routed(y);
+        result = variant == 4 && race_selected() ? flag(record_u32(0x0C) != 0) : 1;
+        return true;
+    case 0x499BA0:
+        routed(y);
+        result = m.u8(0x8367C0 + static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(a[0]))));
+        return true;
+    case 0x4A20F0:
+    case 0x4A2120:
+        routed(y);
+        result = history_4a20f0(*this, y, a[0]);
+        return true;
+    case 0x4B00D0:
+    case 0x4B00E0:
+        // The context keeps no valid copy of the word at 0x8421C0 yet.
+        missing(y, "8421C0 unknown");
+    case 0x55A930:
+        routed(y);
+        result = network;
+        return true;
+
+    // Car works.
+    case 0x483E90: {
+        routed(y);
+        const u32 w = traffic->slot385_work;
+        for (u32 i = 0; i < 3; ++i) m.put32(a[0] + 4 * i, m.u32(w + 248 + 4 * i));
+        return true;
+    }
+    case 0x4874F0:
+        routed(y);
+        if (!vehicle_clear_4874f0(ev(a[0]), a[1] != 0)) missing(y, "4874F0 car work view");
+        return true;
+    case 0x487570:
+        routed(y);
+        if (!vehicle_gear_thresholds_487570(ev(a[0]), params(a[0]))) missing(y, "487570 gear count above 6");
+        return true;
+    case 0x4F6E40: {
+        routed(y);
+        const Bytes car = ev(a[0]);
+        vehicle_collision_init_4f6e40(car, m.bytes(0x5E8A88 + 60 * car.data[17], 60));
+        return true;
+    }
+    case 0x502E20: {
+        routed(y);
+        const std::array<Bytes, 4> points{m.bytes(a[2], 12), m.bytes(a[3], 12), m.bytes(a[4], 12), m.bytes(a[5], 12)};
+        float x, z;
+        std::memcpy(&x, &a[0], 4);
+        std::memcpy(&z, &a[1], 4);
+        driving::calc_coli_wall_face(x, z, points);
+        return true;
+    }
+    case 0x502420:
+        routed(y);
+        driving::auto_transmission(ev(a[0]), params(a[0]));
+        return true;
+
+    // Course queries on the course world's tables (the empty record before
+    // the world is loaded).
+    case 0x43D440: {
+        routed(y);
+        if (a[0] > 3) missing(y, "course type outside 0..3");
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        const Bytes polygons = tables.lanes[a[0]].polygon_table;
+        if (polygons.data == nullptr || polygons.size == 0)
+            result = a[0] & 0xFFFF0000u;
+        else if (a[1] == 0xFFFFFFFF)
+            result = 0xFFFF0000u;
+        else
+            result = ((a[1] >> 10) << 16) |
+                     static_cast<u16>(polygons.i16(static_cast<std::size_t>(std::uint64_t{a[1]} * 64 + 60)));
+        return true;
+    }
+    case 0x43E3B0: {
+        routed(y);
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        driving::PcRoadInfoContext road{&tables, matrices, 0.0f, 0.0f};
+        result = static_cast<u32>(
+            driving::pc_get_cs_road_info_by_cs_len(m.bytes(a[0], 100), m.bytes(a[1], 16), static_cast<int>(a[2]), road));
+        return true;
+    }
+    case 0x4A3F80: {
+        routed(y);
+        const Bytes car = ev(a[0]);
+        const std::int32_t cached = car.i32(0x10D0);
+        if (cached >= 0 && static_cast<u32>(cached) == a[1] && car.u32(0x5C) == car.u32(0x10C0) &&
+            car.u16(0x64) == car.u16(0x10C8) && car.u32(0x68) == car.u32(0x10CC)) {
+            result = 1;
+            return true;
+        }
+        if (cached >= 0) car.put32(0x10D0, 0xFFFFFFFF);
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        driving::PcRoadInfoContext road{&tables, matrices, 0.0f, 0.0f};
+        if (driving::pc_get_cs_road_info_by_cs_len(car.sub(0x105C, 100), car.sub(0x5C, 16), static_cast<int>(a[1]),
+                                                   road) == 0)
+            return true;
+        car.put32(0x10D0, a[1]);
+        for (u32 i = 0; i < 4; ++i) car.put32(0x10C0 + 4 * i, car.u32(0x5C + 4 * i));
+        result = 1;
+        return true;
+    }
+    case 0x46C780: {
+        routed(y);
+        // The feedback tables are copied out of guest memory first, as the
+        // game's caller hands copies.
+        std::memcpy(feedback_head, m.at(m.u32(0x64DEEC), 12, false), 12);
+        std::memcpy(feedback_body, m.at(m.u32(0x64DEF0), 80, false), 80);
+        driving::PcImpactFeedback feedback{Bytes(feedback_head, 12), Bytes(feedback_body, 80),
+                                           m.u32(0x80FB14) != 0};
+        float amount;
+        std::memcpy(&amount, &a[2], 4);
+        driving::pc_add_impact_feedback(ev(a[0]), a[1], amount, feedback);
+        return true;
+    }
+    case 0x4A2EE0:
+        routed(y);
+        driving::set_old_param_buffer_4a2ee0(ev(a[0]));
+        return true;
+    case 0x4A2910: {
+        routed(y);
+        const Bytes car = ev(a[0]);
+        driving::PcCheckReverseInputs inputs;
+        const u32 words = 0x650520 + 68 * u32{car.data[17]};
+        for (u32 i = 0; i < 4; ++i) inputs.words[i] = m.u32(words + 4 * i);
+        inputs.random = car.u32(0x1F4) > 100 ? nested(0x580F40, {}) : 0;
+        inputs.reverse_word = context->mode.current;
+        driving::check_reverse_car_4a2910(car, inputs, *matrices);
+        return true;
+    }
+    case 0x4A4010: {
+        routed(y);
+        std::string error;
+        if (!native_get_road_ofs_4a4010(*context, m, ev(a[0]), *matrices, m.u32(0x80FB14) != 0, error))
+            missing(0x479D90, "47B890 route width: " + error);
+        return true;
+    }
+
+    // Scene and lights.
+    case 0x406630: {
+        routed(y);
+        PcSceneRenderer* renderer = context->car_events.scene_renderer;
+        if (renderer == nullptr || renderer->texture_swap_406630(a[0], a[1]) == 0) ++traffic->swaps_not_applied;
+        return true;
+    }
+    case 0x4082B0:
+        routed(y);
+        if (display == nullptr) missing(y, "4082B0 outside a display");
+        result = a[1] == 0   ? (a[0] + a[2]) * 160 + 0x899B98
+                 : a[1] == 1 ? a[0] * 320 + a[2] * 160 + 0x89A138
+                             : a[0] * 320 + a[2] * 160 + 0x899D78;
+        return true;
+
+    // Frontend sprites and HUD draws.
+    case 0x428320:
+    case 0x428460:
+    case 0x4285A0:
+    case 0x428770:
+    case 0x4287B0:
+    case 0x428800:
+    case 0x428880:
+    case 0x428940:
+    case 0x4294C0:
+    case 0x429780: {
+        routed(y);
+        const FrontendSpriteAnswer answer =
+            frontend_sprite_call(context->frontend.sprites, y, a, std::min<u32>(c.count, 12), 0, m, result);
+        if (answer == FrontendSpriteAnswer::missing_arguments || answer == FrontendSpriteAnswer::unknown_routine)
+            missing(y, "sprite call arguments");
+        return true;
+    }
+    case 0x4289E0:
+    case 0x428AC0:
+    case 0x429530:
+        routed(y);
+        record_draw(*this, c);
+        return true;
+    case 0x4295D0:
+    case 0x4BC990:
+        routed(y);
+        result = thrill_submission(*this, c);
+        return true;
+
+    // C runtime and files.
+    case 0x580F33:
+        routed(y);
+        context->frontend.random_seed = a[0];
+        return true;
+    case 0x580F40:
+        routed(y);
+        result = frontend_crt_random_580f40(context->frontend.random_seed);
+        return true;
+    case 0x5816BD:
+    case 0x58165D:
+        routed(y);
+        result = array_loop(*this, c);
+        return true;
+    case 0x4F12A0:
+        routed(y);
+        result = file_load_4f12a0(*this, c);
+        return true;
+    case 0x4F1A90:
+    case 0x4F1BA0:
+        return category_lookup(*this, c, result);
+    default:
+        return false;
+    }
+}
+
+}  // namespace velora::platform::traffic_module

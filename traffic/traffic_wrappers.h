@@ -1,0 +1,32 @@
+// The traffic module's entry wrappers: each runs one routine of the module
+// in a fresh routine frame on the run's context.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bridge/translated_bridge.h"
+
+namespace velora::platform {
+
+// The native rewrite for x86 with up to three argument words; throws
+// std::logic_error "race traffic: unknown control part" for an address it
+// does not hold.
+std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::uint32_t a0, std::uint32_t a1,
+                                   std::uint32_t a2);
+// A LAN-car routine it holds natively: true with eax in result; false with
+// nothing done otherwise.
+bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t ecx, const std::uint32_t* args,
+                          std::size_t count, std::uint32_t& result);
+
+// The traffic hook's routines.
+void traffic_init_47dac0(PcRaceContext& race);
+void traffic_spawn_47d8b0(PcRaceContext& race);
+void traffic_control_47ec00(PcRaceContext& race);
+void traffic_mark_4b0330(PcRaceContext& race);
+// A car event's init callback (0x4704A0, 0x4AD280, 0x4AD310) and the car
+// control 0x47E780.
+void traffic_car_init(PcRaceContext& race, std::uint32_t callback, std::uint32_t work);
+void traffic_car_control_47e780(PcRaceContext& race, std::uint32_t work);
+
+}  // namespace velora::platform

@@ -1,0 +1,11 @@
+// The network-car set's tables. No routine of the set is written yet: the
+// table holds only its end mark, so every call leaves the set.
+#include "translated/network_cars/network_cars_set.h"
+
+namespace velora::platform {
+
+const TranslatedFunction network_cars_functions[] = {{0, nullptr}};
+
+const TranslatedCodeData network_cars_code_data[] = {{0x4F76D0, 256, nullptr}, {0, 0, nullptr}};
+
+}  // namespace velora::platform

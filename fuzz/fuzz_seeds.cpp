@@ -637,6 +637,29 @@ void race_particle_display_seeds(const std::string& folder) {
     write(folder, "race_particle_display_fuzz", "quads", input, false);
 }
 
+// The traffic readers: a 32-byte request file whose one relocation points its
+// word at +24 to +16, then a category table of three sorted entries.
+void traffic_request_file_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> file(32, 0), table(8 + 3 * 12, 0), input;
+    auto put = [](std::vector<std::uint8_t>& b, std::size_t o, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(file, 4, 1);
+    put(file, 8, 24);
+    put(file, 12, 16);
+    put(table, 0, 3);
+    put(table, 4, 0x20);
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        put(table, 8 + 12 * i, 0x10 * (i + 1));
+        put(table, 12 + 12 * i, i);
+        put(table, 16 + 12 * i, 4 * i);
+    }
+    input = {static_cast<std::uint8_t>(file.size()), 0};
+    input.insert(input.end(), file.begin(), file.end());
+    input.insert(input.end(), table.begin(), table.end());
+    write(folder, "traffic_request_file_fuzz", "relocated", input, false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -649,6 +672,7 @@ int main(int argc, char** argv) {
     morph_table_seeds(folder);
     race_texture_size_seeds(folder);
     race_particle_display_seeds(folder);
+    traffic_request_file_seeds(folder);
     object_db_list_seeds(folder);
     scene_world_checks_seeds(folder);
     vehicle_draw_seeds(folder);

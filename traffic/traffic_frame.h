@@ -15,6 +15,7 @@
 #include "bridge/translated_bridge.h"
 #include "install/course_world.h"
 #include "race/race_traffic.h"
+#include "vehicle/course_surface.h"
 #include "vehicle/road_offset.h"
 
 namespace velora::platform {
@@ -70,6 +71,8 @@ struct Run {
     PcSceneRenderer* display = nullptr;
     u8 feedback_head[12] = {};
     u8 feedback_body[80] = {};
+    // The ground queries' course-type hint, kept for the run.
+    driving::EasyLctPredictionState prediction;
 
     u32 operator()(const PcRaceCall& call);
 

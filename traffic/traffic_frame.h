@@ -71,6 +71,9 @@ struct Run {
     PcSceneRenderer* display = nullptr;
     u8 feedback_head[12] = {};
     u8 feedback_body[80] = {};
+    // Stands in for the control part in a LAN race when set (tests); null
+    // keeps the direct call, so a run pays one predictable test only.
+    u32 (*control_part)(PcRaceContext& race, u32 x86, u32 a0, u32 a1, u32 a2) = nullptr;
     // The ground queries' course-type hint, kept for the run.
     driving::EasyLctPredictionState prediction;
 

@@ -15,6 +15,7 @@
 #include "bridge/translated_bridge.h"
 #include "install/course_world.h"
 #include "race/race_traffic.h"
+#include "vehicle/course_surface.h"
 #include "vehicle/road_offset.h"
 
 namespace velora::platform {
@@ -70,6 +71,11 @@ struct Run {
     PcSceneRenderer* display = nullptr;
     u8 feedback_head[12] = {};
     u8 feedback_body[80] = {};
+    // Stands in for the control part in a LAN race when set (tests); null
+    // keeps the direct call, so a run pays one predictable test only.
+    u32 (*control_part)(PcRaceContext& race, u32 x86, u32 a0, u32 a1, u32 a2) = nullptr;
+    // The ground queries' course-type hint, kept for the run.
+    driving::EasyLctPredictionState prediction;
 
     u32 operator()(const PcRaceCall& call);
 

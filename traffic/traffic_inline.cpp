@@ -8,9 +8,12 @@
 #include <string>
 
 #include "bridge/guest_string.h"
+#include "bridge/sound_ring.h"
 #include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_text.h"
 #include "install/category_files.h"
+#include "render/pc_flush.h"
+#include "render/pc_scene_pass_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/scene_world.h"
@@ -18,8 +21,10 @@
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 #include "race/player_car_input.h"
+#include "vehicle/course_surface.h"
 #include "vehicle/crash_entry.h"
 #include "vehicle/driving_steps.h"
+#include "vehicle/ground_contact.h"
 #include "vehicle/road_info.h"
 #include "vehicle/race_state.h"
 #include "vehicle/stage_routes.h"
@@ -224,6 +229,46 @@ u32 history_4a20f0(Run& run, u32 address, u32 key) {
     return 0xFFFFFFFF;
 }
 
+// The optional in/out words of the ground queries: read before the query
+// (their default when the address is 0), written back after.
+struct GroundWords {
+    PcRaceMemory& m;
+    u32 at[3];
+    u32 value[3];
+    GroundWords(PcRaceMemory& memory, u32 a, u32 b, u32 c) : m(memory), at{a, b, c}, value{0xFFFFFFFF, 0, 1} {
+        for (u32 i = 0; i < 3; ++i)
+            if (at[i] != 0) value[i] = m.u32(at[i]);
+    }
+    void write_back() const {
+        for (u32 i = 0; i < 3; ++i)
+            if (at[i] != 0) m.put32(at[i], value[i]);
+    }
+};
+
+driving::CourseProbe read_probe(PcRaceMemory& m, u32 at) { return {m.f32(at), m.f32(at + 4), m.f32(at + 8)}; }
+
+void write_probe(PcRaceMemory& m, u32 at, const driving::CourseProbe& p) {
+    m.putf(at, p.x);
+    m.putf(at + 4, p.y);
+    m.putf(at + 8, p.z);
+}
+
+u32 course_type(Run& run, u32 address, u32 type) {
+    if (type > 3) run.missing(address, "course type outside 0..3");
+    return type;
+}
+
+// The collision parameter choice reads what the car selection set up.
+VehicleParameterSelection parameter_selection(const NativeRuntimeContext& c) {
+    VehicleParameterSelection s;
+    s.column_pair = c.car_events.option_bytes[1];
+    s.player_count = c.race.car_world.car_block_7de418[0];
+    s.game_variant = c.frontend.event.race_variant;
+    s.variant_choice = 0;
+    s.choice_word = c.screen_entries.car_select.preview_word;
+    return s;
+}
+
 }  // namespace
 
 bool Run::inline_service(const PcRaceCall& c, u32& result) {
@@ -342,6 +387,12 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x4B00F0:
     case 0x4B01A0:
     case 0x5041B0:
+    // No crash tables, no camera blend word and no host creation queue are
+    // kept by the context yet.
+    case 0x4A2400:
+    case 0x4493E0:
+    case 0x4A2650:
+    case 0x4A5830:
         routed(y);
         missing(y, "traffic service not ported");
     case 0x43FA00:
@@ -523,6 +574,16 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         routed(y);
         if (!vehicle_gear_thresholds_487570(ev(a[0]), params(a[0]))) missing(y, "487570 gear count above 6");
         return true;
+    case 0x5051D0: {
+        routed(y);
+        const DrivingDataPack* pack = context->game_mode.driving_data;
+        if (pack == nullptr) missing(y, "driving data pack not loaded");
+        VehicleParameterChoice choice;
+        if (!vehicle_parameter_choice_5051d0(*pack, a[1] & 0xFF, parameter_selection(*context), choice))
+            missing(y, "model outside the parameter maps");
+        ev(a[0]).put32(0x2B4, choice.window);
+        return true;
+    }
     case 0x4F6E40: {
         routed(y);
         const Bytes car = ev(a[0]);
@@ -565,6 +626,70 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         driving::PcRoadInfoContext road{&tables, matrices, 0.0f, 0.0f};
         result = static_cast<u32>(
             driving::pc_get_cs_road_info_by_cs_len(m.bytes(a[0], 100), m.bytes(a[1], 16), static_cast<int>(a[2]), road));
+        return true;
+    }
+    case 0x43D1D0: {
+        routed(y);
+        const u32 type = course_type(*this, y, a[1]);
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        driving::cop_coli_point(tables, a[0], type, *matrices,
+                                {m.bytes(a[2], 12), m.bytes(a[3], 12), m.bytes(a[4], 12), m.bytes(a[5], 12)});
+        return true;
+    }
+    case 0x43D390: {
+        routed(y);
+        const u32 type = course_type(*this, y, a[1]);
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        const driving::CourseVec3 n = driving::course_collision_world_normal(
+            tables.lanes[type], static_cast<int>(a[0]), *matrices, type == 0 ? tables.transform0 : tables.transform1);
+        write_probe(m, a[2], {n.x, n.y, n.z});
+        return true;
+    }
+    case 0x43D470: {
+        routed(y);
+        const u32 type = course_type(*this, y, a[0]);
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        const driving::CourseCollisionTables& lane = tables.lanes[type];
+        result = driving::pc_course_end_position({lane.header, lane.run_flag_b == 1, lane.length_table});
+        return true;
+    }
+    case 0x43E570:
+    case 0x43E6C0: {
+        routed(y);
+        const u32 type = course_type(*this, y, m.u32(a[1]));
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        const Bytes selector = m.bytes(a[1], 12);
+        const Bytes run = m.bytes(a[0], 88);
+        const int hint = static_cast<int>(a[2]);
+        result = static_cast<u32>(y == 0x43E570 ? driving::course_run_geometry_43e570(tables.lanes[type], selector, run, hint)
+                                                : driving::course_run_length_43e6c0(tables.lanes[type], selector, run, hint));
+        return true;
+    }
+    case 0x43EB60:
+    case 0x43ED20:
+    case 0x43F110: {
+        routed(y);
+        u32 key = 0;
+        if (y == 0x43F110) key = nested(0x451350, {nested(0x44C940, {nested(0x450380, {8})})});
+        const u32 at = y == 0x43EB60 ? a[1] : a[2];
+        const u32* words = y == 0x43EB60 ? a + 2 : a + 3;
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        driving::CourseWorldQuery query{tables, *matrices, prediction};
+        driving::CourseProbe probe = read_probe(m, at);
+        GroundWords w(m, words[0], words[1], words[2]);
+        if (y == 0x43EB60)
+            result = driving::get_y_position_prog(query, a[0], probe, &w.value[0], &w.value[1], &w.value[2]);
+        else if (y == 0x43ED20)
+            result = driving::get_y_position_43ed20(query, a[0], a[1], probe, &w.value[0], &w.value[1], &w.value[2],
+                                                    m.f32(0x599440));
+        else
+            result = driving::get_y_position_branch_43f110(query, key, a[1], probe, &w.value[0], &w.value[1],
+                                                           &w.value[2]);
+        if (y == 0x43EB60)
+            write_probe(m, at, probe);
+        else
+            m.putf(at + 4, probe.y);
+        w.write_back();
         return true;
     }
     case 0x4A3F80: {
@@ -637,6 +762,35 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
                  : a[1] == 1 ? a[0] * 320 + a[2] * 160 + 0x89A138
                              : a[0] * 320 + a[2] * 160 + 0x899D78;
         return true;
+
+    case 0x410740:
+    case 0x4107A0:
+        routed(y);
+        if (display == nullptr || !display->flush_context)
+            missing(y, y == 0x410740 ? "410740 outside a display" : "4107A0 outside a display");
+        if (y == 0x410740)
+            render_lights_reset_410740(*display->flush_context);
+        else
+            render_light_add_4107a0(*display->flush_context, m.bytes(a[0], 148));
+        return true;
+    case 0x414040: {
+        routed(y);
+        // The context keeps no reflection texture word of its own for a run
+        // without a scene renderer.
+        PcSceneRenderer* renderer = context->car_events.scene_renderer;
+        if (renderer == nullptr) missing(y, "traffic service not ported");
+        native_car_reflection_init(*renderer);
+        result = renderer->globals.w(0x8A89F4);
+        return true;
+    }
+    case 0x424940: {
+        routed(y);
+        NativeRaceSound& sound = context->race.sound;
+        driving::PcSoundQueue queue{Bytes(sound.ring.data(), sound.ring.size()),
+                                    Bytes(sound.ring_indices.data(), sound.ring_indices.size()), sound.ring_gate};
+        driving::pc_enqueue_sound(queue, a[0]);
+        return true;
+    }
 
     // Frontend sprites and HUD draws.
     case 0x428320:

@@ -79,7 +79,9 @@ u32 Run::operator()(const PcRaceCall& call) {
 
     if (context->frontend.event.race_variant == 4 && race != nullptr) {  // 3
         try {
-            result = traffic_control_part(*race, y, call.args[0], call.args[1], call.args[2]);
+            result = control_part == nullptr
+                         ? traffic_control_part(*race, y, call.args[0], call.args[1], call.args[2])
+                         : control_part(*race, y, call.args[0], call.args[1], call.args[2]);
             routed(y);
             return result;
         } catch (const std::logic_error& e) {

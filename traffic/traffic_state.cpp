@@ -202,6 +202,9 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
     m.map(0x80A670, area.road_blocks[2].data(), area.road_blocks[2].size());
     if (variant == 4) {  // 24
         native_network_map_shared(context, m);
+        // The network module's own view of the entries wins when it lends one.
+        std::array<std::uint8_t, 8192>& entries = context.race.car_world.car_block_7de418;
+        if (m.find(0x7DE418, 4) == nullptr) m.map(0x7DE418, entries.data(), entries.size());
         if (m.find(0x7DD138, 1) == nullptr) map_block(m, 0x7DD138, context.race.g_7dd138);
         map_word(m, 0x7F1938, context.race.g_7f1938);
     }

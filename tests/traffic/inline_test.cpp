@@ -5,9 +5,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "install/category_files.h"
 #include "install/retail_asset_store.h"
+#include "vehicle/course_surface.h"
+#include "support/course_builder.h"
+#include "tests/vehicle/driving_pack.h"
 #include "support/thrown.h"
 #include "traffic_rig.h"
 
@@ -310,7 +316,7 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
 
 TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
     for (std::uint32_t y : {0x43F960u, 0x44C8D0u, 0x44DDC0u, 0x4A2130u, 0x4A2270u, 0x4A25F0u, 0x4A45F0u, 0x4A6EA0u,
-                            0x4B00F0u, 0x4B01A0u, 0x5041B0u}) {
+                            0x4B00F0u, 0x4B01A0u, 0x5041B0u, 0x4A2400u, 0x4493E0u, 0x4A2650u, 0x4A5830u}) {
         TrafficRig rig;
         char text[64];
         std::snprintf(text, sizeof text, "PC %X: traffic service not ported", y);
@@ -434,6 +440,235 @@ TEST(TrafficInline, WallFaceTakesItsFourPointsFromGuestMemory) {
     EXPECT_THROW(rig.call(0x502E20, {bits, bits, 0x900000, 0x90000C, 0x900018, 0x900028}), PcRaceUnmapped);
     EXPECT_EQ(rig.routed(0x502E20), 2u);
     EXPECT_EQ(rig.missing(0x502E20), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+using velora::driving::Bytes;
+
+// A rig whose course world holds the standard lane as course type 0.
+struct CourseRig : TrafficRig {
+    velora::test_support::BuiltCourseLane lane;
+    CourseRig() {
+        velora::test_support::CourseWorldFixture f;
+        lane = f.admit(0, velora::test_support::flat_and_sloped_lane());
+        context.game_mode.world = std::move(f.world);
+    }
+};
+
+const velora::platform::DrivingDataPack& pack() {
+    static const velora::platform::DrivingDataPack p = velora::test_vehicle::default_pack();
+    return p;
+}
+
+// The course, sound, light, reflection and parameter rows: arguments,
+// answer, what they write, their counts and refusals.
+TEST(TrafficInline, CourseSoundLightAndCarRows) {
+    struct Case {
+        const char* name;
+        std::uint32_t address;
+        std::vector<std::uint32_t> args;
+        bool course;                                 // the standard lane loaded as type 0
+        std::function<void(TrafficRig&)> setup;      // may be empty
+        std::uint32_t answer;                        // checked when `text` is null
+        const char* text;                            // the refusal
+        std::function<void(TrafficRig&, CourseRig*)> check;  // may be empty
+        std::uint32_t missing = 0;                   // missing count after the call
+    };
+    constexpr std::uint32_t kOut = 0x900000;  // 256 writable bytes
+    constexpr std::uint32_t kCar = 0x910000;
+    const Case cases[] = {
+        {"end position of type 0", 0x43D470, {0}, true, {}, 5, nullptr, {}},
+        {"end position without a course", 0x43D470, {2}, false, {}, 0, nullptr, {}},
+        {"end position of type 4", 0x43D470, {4}, false, {}, 0, "PC 43D470: course type outside 0..3", {}, 1},
+        {"four corners of polygon 4",
+         0x43D1D0,
+         {4, 0, kOut, kOut + 12, kOut + 24, kOut + 36},
+         true,
+         {},
+         0,
+         nullptr,
+         [](TrafficRig& r, CourseRig* c) {
+             const Bytes corners = velora::driving::course_quad_vertices(
+                 r.context.game_mode.world.tables().lanes[0], 4);
+             for (std::uint32_t i = 0; i < 12; ++i)
+                 EXPECT_EQ(r.memory().u32(kOut + 4 * i), corners.u32(4 * i)) << i;
+             EXPECT_EQ(c->lane.runs.size(), 6u);
+         }},
+        {"corners of type 5", 0x43D1D0, {4, 5, kOut, kOut, kOut, kOut}, true, {}, 0,
+         "PC 43D1D0: course type outside 0..3", {}, 1},
+        {"normal of a flat polygon",
+         0x43D390,
+         {1, 0, kOut + 100},
+         true,
+         {},
+         0,
+         nullptr,
+         [](TrafficRig& r, CourseRig*) {
+             EXPECT_EQ(r.memory().f32(kOut + 100), 0.0f);
+             EXPECT_EQ(r.memory().f32(kOut + 104), 1.0f);
+             EXPECT_EQ(r.memory().f32(kOut + 108), 0.0f);
+             EXPECT_EQ(r.stack.depth, 0);  // the stack is left as it was
+         }},
+        {"run geometry at key 2",
+         0x43E570,
+         {kOut + 64, kOut, 0xFFFFFFFF},
+         true,
+         [](TrafficRig& r) {
+             r.memory().put32(kOut, 0);
+             r.memory().put32(kOut + 4, 0xFFFFFFFF);
+             r.memory().put32(kOut + 8, 2);
+         },
+         1,
+         nullptr,
+         [](TrafficRig& r, CourseRig* c) {
+             EXPECT_EQ(r.memory().u32(kOut + 64), c->lane.runs[2].first);
+             EXPECT_EQ(r.memory().u32(kOut + 68), c->lane.runs[2].last);
+         }},
+        {"run of type 7", 0x43E6C0, {kOut + 64, kOut, 0}, true,
+         [](TrafficRig& r) { r.memory().put32(kOut, 7); }, 0, "PC 43E6C0: course type outside 0..3", {}, 1},
+        {"ground height with default words",
+         0x43EB60,
+         {256, kOut, 0, 0, 0},
+         true,
+         [](TrafficRig& r) {
+             r.memory().putf(kOut, -4.0f);
+             r.memory().putf(kOut + 4, 10.0f);
+             r.memory().putf(kOut + 8, -2.0f);
+         },
+         0,
+         nullptr,
+         [](TrafficRig& r, CourseRig*) {
+             EXPECT_EQ(r.memory().f32(kOut), -4.0f);
+             EXPECT_EQ(r.memory().f32(kOut + 4), 0.0f);  // the ground under the point
+             EXPECT_EQ(r.memory().f32(kOut + 8), -2.0f);
+         }},
+        {"ground height writes its segment word back",
+         0x43EB60,
+         {256, kOut, kOut + 16, 0, 0},
+         true,
+         [](TrafficRig& r) {
+             r.memory().putf(kOut, -4.0f);
+             r.memory().putf(kOut + 4, 10.0f);
+             r.memory().putf(kOut + 8, -2.0f);
+             r.memory().put32(kOut + 16, 0xFFFFFFFF);
+         },
+         0,
+         nullptr,
+         [](TrafficRig& r, CourseRig* c) {
+             EXPECT_EQ(r.memory().u32(kOut + 16), c->lane.runs[0].first);
+         }},
+        {"ground height of a given type",
+         0x43ED20,
+         {0, 256, kOut, 0, 0, 0},
+         true,
+         [](TrafficRig& r) {
+             r.block(0x599440, 4);  // the image's default height
+             r.memory().putf(kOut, -4.0f);
+             r.memory().putf(kOut + 4, 10.0f);
+             r.memory().putf(kOut + 8, -2.0f);
+         },
+         0,
+         nullptr,
+         [](TrafficRig& r, CourseRig*) { EXPECT_EQ(r.memory().f32(kOut + 4), 0.0f); }},
+        {"sound queued while the gate is open",
+         0x424940,
+         {0x92},
+         false,
+         [](TrafficRig& r) {
+             r.context.race.sound.ring.fill(0xFF);
+             r.context.race.sound.ring_indices.fill(0);
+             r.context.race.sound.ring_indices[0] = 31;
+             r.context.race.sound.ring_gate = 2;
+         },
+         0,
+         nullptr,
+         [](TrafficRig& r, CourseRig*) {
+             EXPECT_EQ(Bytes::load32(r.context.race.sound.ring.data()), 0x92u);
+             EXPECT_EQ(Bytes::load32(r.context.race.sound.ring_indices.data() + 4), 1u);
+         }},
+        {"sound dropped while the gate is closed",
+         0x424940,
+         {0x92},
+         false,
+         [](TrafficRig& r) {
+             r.context.race.sound.ring.fill(0xFF);
+             r.context.race.sound.ring_indices[0] = 31;
+             r.context.race.sound.ring_gate = 3;
+         },
+         0,
+         nullptr,
+         [](TrafficRig& r, CourseRig*) {
+             EXPECT_EQ(Bytes::load32(r.context.race.sound.ring.data()), 0xFFFFFFFFu);
+             EXPECT_EQ(Bytes::load32(r.context.race.sound.ring_indices.data() + 4), 0u);
+         }},
+        {"light reset outside a display", 0x410740, {}, false, {}, 0, "PC 410740: 410740 outside a display", {}, 1},
+        {"light add outside a display", 0x4107A0, {kOut}, false, {}, 0, "PC 4107A0: 4107A0 outside a display", {}, 1},
+        {"reflection without a renderer", 0x414040, {}, false, {}, 0, "PC 414040: traffic service not ported", {}, 1},
+        {"parameter choice without the pack", 0x5051D0, {kOut, 3}, false, {}, 0,
+         "PC 5051D0: driving data pack not loaded", {}, 1},
+        {"parameter choice stores the record's address",
+         0x5051D0,
+         {kCar, 0x103},  // only the low byte is the model
+         false,
+         [](TrafficRig& r) {
+             r.context.game_mode.driving_data = &pack();
+             r.block(kCar, 4336);
+         },
+         0,
+         nullptr,
+         [](TrafficRig& r, CourseRig*) {
+             const std::uint32_t window = r.memory().u32(kCar + 0x2B4);
+             EXPECT_GE(window, 0x5E3140u);
+             EXPECT_LT(window, 0x5E3140u + 4 * 19);
+             EXPECT_EQ(window % 4, 0u);
+         }},
+        {"parameter choice of model 30",
+         0x5051D0,
+         {kCar, 30},
+         false,
+         [](TrafficRig& r) {
+             r.context.game_mode.driving_data = &pack();
+             r.block(kCar, 4336);
+         },
+         0,
+         "PC 5051D0: model outside the parameter maps",
+         [](TrafficRig& r, CourseRig*) { EXPECT_EQ(r.memory().u32(kCar + 0x2B4), 0u); },
+         1},
+        {"branch ground height asks the route first",
+         0x43F110,
+         {0, 256, kOut, 0, 0, 0},
+         true,
+         {},
+         0,
+         "PC 450380: traffic service not ported",
+         {},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CourseRig> course;
+        std::unique_ptr<TrafficRig> plain;
+        if (c.course) course = std::make_unique<CourseRig>();
+        else plain = std::make_unique<TrafficRig>();
+        TrafficRig& rig = c.course ? *course : *plain;
+        rig.rebuild();
+        rig.block(kOut, 256);
+        if (c.setup) c.setup(rig);
+        velora::platform::PcRaceCall call;
+        call.address = c.address;
+        call.count = static_cast<std::uint32_t>(c.args.size());
+        std::copy(c.args.begin(), c.args.end(), call.args);
+        if (c.text == nullptr)
+            EXPECT_EQ(rig.run(call), c.answer);
+        else
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.run(call); }), c.text);
+        EXPECT_EQ(rig.routed(c.address), 1u);
+        EXPECT_EQ(rig.missing(c.address), c.missing);
+        if (c.check) c.check(rig, course.get());
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // the request heap, the UI resource range and its nested fault address.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <vector>
+
 #include "runtime/service_hole.h"
 #include "support/thrown.h"
 #include "traffic_rig.h"
@@ -74,6 +77,82 @@ TEST(TrafficRouter, AResourceFaultIsRefusedAtTheFaultingAddress) {
     EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x465500, {}, 0x900000); }),
               "PC 465500: sprite resource service");
     EXPECT_EQ(rig.missing(0x465500), 1u);
+}
+
+// The control part's stage of a LAN race, with a recording fake in place
+// of the control part.
+struct ControlPartFake {
+    static inline std::vector<std::uint32_t> calls;
+    static inline const char* error = nullptr;  // null: answers 0x77
+    static std::uint32_t part(velora::platform::PcRaceContext&, std::uint32_t x86, std::uint32_t a0, std::uint32_t,
+                              std::uint32_t) {
+        calls.push_back(x86);
+        calls.push_back(a0);
+        if (error != nullptr) throw std::logic_error(error);
+        return 0x77;
+    }
+};
+
+TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
+    struct Case {
+        const char* name;
+        std::uint32_t variant;
+        const char* error;
+        std::uint32_t answer;  // 0: refused
+        const char* text;      // the refusal or the propagated error
+        std::size_t calls;     // words the fake recorded
+        std::uint32_t routed, missing;
+    };
+    const Case cases[] = {
+        {"answered once in a LAN race", 4, nullptr, 0x77, nullptr, 2, 1, 0},
+        {"not asked outside a LAN race", 0, nullptr, 0, "PC 4A5F10: traffic service not ported", 0, 0, 1},
+        {"an unknown part goes on down the order", 4, "race traffic: unknown control part", 0,
+         "PC 4A5F10: traffic service not ported", 2, 0, 1},
+        {"another error propagates as it is", 4, "race traffic: lane outside 0..11", 0,
+         "race traffic: lane outside 0..11", 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ControlPartFake::calls.clear();
+        ControlPartFake::error = c.error;
+        TrafficRig rig;
+        rig.context.frontend.event.race_variant = c.variant;
+        rig.run.control_part = &ControlPartFake::part;
+        if (c.text == nullptr) {
+            EXPECT_EQ(rig.call(0x4A5F10, {5}), c.answer);
+        } else if (c.missing != 0) {
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5F10, {5}); }), c.text);
+        } else {
+            try {
+                rig.call(0x4A5F10, {5});
+                ADD_FAILURE() << "no error";
+            } catch (const TrafficUnported&) {
+                ADD_FAILURE() << "turned into a refusal";
+            } catch (const std::logic_error& e) {
+                EXPECT_STREQ(e.what(), c.text);
+            }
+        }
+        EXPECT_EQ(ControlPartFake::calls.size(), c.calls);
+        if (c.calls != 0) {
+            EXPECT_EQ(ControlPartFake::calls[0], 0x4A5F10u);
+            EXPECT_EQ(ControlPartFake::calls[1], 5u);
+        }
+        EXPECT_EQ(rig.routed(0x4A5F10), c.routed);
+        EXPECT_EQ(rig.missing(0x4A5F10), c.missing);
+    }
+}
+
+TEST(TrafficRouter, AnInlineAnswerNeverReachesTheControlPart) {
+    ControlPartFake::calls.clear();
+    ControlPartFake::error = nullptr;
+    TrafficRig rig;
+    rig.context.frontend.event.race_variant = 4;
+    rig.run.control_part = &ControlPartFake::part;
+    rig.context.events.current = 17;
+    rig.context.events.slots[17].slot_number = 17;
+    EXPECT_EQ(rig.call(0x440B80, {}), 17u);
+    EXPECT_TRUE(ControlPartFake::calls.empty());
+    EXPECT_EQ(rig.routed(0x440B80), 1u);
 }
 
 TEST(TrafficRouter, TheBookListsAddressesInAscendingOrder) {

@@ -95,6 +95,19 @@ TEST(TrafficState, VariantsTwoAndFourBorrowTheirNeighboursMapsOnly) {
     }
 }
 
+TEST(TrafficState, LanRaceEntriesAnswerFromTheContextsCopy) {
+    TrafficRig rig;
+    rig.context.frontend.event.race_variant = 4;
+    rig.context.race.car_world.car_block_7de418[0] = 3;
+    rig.context.race.car_world.car_block_7de418[8191] = 0x5A;
+    rig.rebuild();
+    EXPECT_EQ(rig.memory().u8(0x7DE418), 3u);
+    EXPECT_EQ(rig.memory().u8(0x7DE418 + 8191), 0x5Au);
+    rig.memory().put8(0x7DE419, 9);  // writable, and the context's own bytes
+    EXPECT_EQ(rig.context.race.car_world.car_block_7de418[1], 9u);
+    EXPECT_EQ(rig.call(0x456D60, {}), 3u);  // the entry count as the manager byte reads it
+}
+
 TEST(TrafficState, ImageCopiesAreEmptyWithoutAnImageAndFilledWithOne) {
     {
         velora::platform::NativeRuntimeContext context;

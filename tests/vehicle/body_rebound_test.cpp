@@ -83,7 +83,7 @@ TEST(Rebound, BaseTurnsTheVelocityAndSpinsByAThirtieth) {
 TEST(Rebound, BaseVelocityBitForBit) {
     using test_x87::host_x87;
     using test_x87::Op;
-    const std::int16_t heading = 0x1234;
+    const std::int16_t heading = 0x1250;  // where narrowing the sine or cosine first shows
     const CourseProbe v{3.3f, 7.0f, -4.1f};
     PassRig r;
     put_angle(r.car(), 646, heading);

@@ -2,11 +2,13 @@
 # Builds the libFuzzer targets (fuzz/*_fuzz.cpp) in their own clang build and
 # runs each for a few seconds on the seeds the test writers make. Any crash,
 # sanitizer report or leak ends the script with a failure. The targets run
-# one after another, so the run takes as long on any number of cores.
-#   VLR_FUZZ_TOTAL_SECONDS  wall time shared by all targets (default 120):
-#                           each gets an even share of what is left when it
-#                           starts, at least 2 seconds
+# side by side, one a processor, on a fixed budget of processor time, so
+# every target gets the same seconds on any machine and the run takes the
+# budget divided by the processors.
+#   VLR_FUZZ_TOTAL_SECONDS  processor seconds shared by all targets (default
+#                           120): each gets an even share, at least 2
 #   VLR_FUZZ_SECONDS  run time per target instead
+#   VLR_FUZZ_JOBS  targets at a time (default: VLR_JOBS, else the processors)
 #   VLR_FUZZ_BUILD_DIR  build folder (default build-fuzz)
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -47,36 +49,50 @@ report() {
 
 # The list has no final newline, which read reports as end of file.
 IFS=';' read -r -a TARGETS < "$BUILD/fuzz_targets.txt" || true
-# Each run takes about a second more than it is given (start, seed
-# loading, exit), so the share comes from the wall time left, not a fixed
-# split, and the whole loop keeps to the total.
 TOTAL="${VLR_FUZZ_TOTAL_SECONDS:-120}"
-START=$SECONDS
-left=${#TARGETS[@]}
+FUZZ_JOBS="${VLR_FUZZ_JOBS:-$JOBS}"
+if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
+  SECONDS_PER_TARGET="$VLR_FUZZ_SECONDS"
+else
+  SECONDS_PER_TARGET=$(( TOTAL / (${#TARGETS[@]} > 0 ? ${#TARGETS[@]} : 1) ))
+  if [ "$SECONDS_PER_TARGET" -lt 2 ]; then SECONDS_PER_TARGET=2; fi
+fi
+# A target left to start from nothing rarely gets past its header checks.
 for target in "${TARGETS[@]}"; do
-  [ -n "$target" ] || continue
-  corpus="$BUILD/corpus/$target"
-  mkdir -p "$corpus"
-  # A target left to start from nothing rarely gets past its header checks.
-  if [ ! -d "$SEEDS/$target" ]; then
+  if [ -n "$target" ] && [ ! -d "$SEEDS/$target" ]; then
     echo "fuzz: $target has no seeds (fuzz/fuzz_seeds.cpp writes them)" >&2
     exit 1
   fi
-  dirs=("$corpus" "$SEEDS/$target")
-  if [ -n "${VLR_FUZZ_SECONDS:-}" ]; then
-    SECONDS_PER_TARGET="$VLR_FUZZ_SECONDS"
-  else
-    SECONDS_PER_TARGET=$(( (TOTAL - (SECONDS - START)) / (left > 0 ? left : 1) ))
-    if [ "$SECONDS_PER_TARGET" -lt 2 ]; then SECONDS_PER_TARGET=2; fi
-  fi
-  left=$(( left - 1 ))
-  echo "fuzz: $target for ${SECONDS_PER_TARGET}s"
+done
+
+# One target; its exit status goes to <target>.status, read once all ended.
+run_target() {
+  local target=$1 corpus="$BUILD/corpus/$1" status=0
+  mkdir -p "$corpus"
   # New inputs go to the first folder only; the seeds stay as written.
   "$BUILD/$target" -max_total_time="$SECONDS_PER_TARGET" -timeout=25 -rss_limit_mb=2048 \
-    -print_final_stats=0 -artifact_prefix="$BUILD/crash-$target-" "${dirs[@]}" \
-    > "$BUILD/$target.log" 2>&1 || {
-      report "$target" >&2
-      exit 1
-    }
+    -print_final_stats=0 -artifact_prefix="$BUILD/crash-$target-" "$corpus" "$SEEDS/$target" \
+    > "$BUILD/$target.log" 2>&1 || status=$?
+  echo "$status" > "$BUILD/$target.status"
+}
+
+echo "fuzz: ${#TARGETS[@]} targets for ${SECONDS_PER_TARGET}s each, $FUZZ_JOBS at a time"
+START=$SECONDS
+for target in "${TARGETS[@]}"; do
+  [ -n "$target" ] || continue
+  rm -f "$BUILD/$target.status"
+  while [ "$(jobs -rp | wc -l)" -ge "$FUZZ_JOBS" ]; do wait -n || true; done
+  run_target "$target" &
 done
+wait
+failed=0
+for target in "${TARGETS[@]}"; do
+  [ -n "$target" ] || continue
+  status=$(cat "$BUILD/$target.status" 2>/dev/null || echo missing)
+  if [ "$status" != 0 ]; then
+    report "$target" >&2
+    failed=1
+  fi
+done
+if [ "$failed" -ne 0 ]; then exit 1; fi
 echo "fuzz: ${#TARGETS[@]} targets ran without a finding in $(( SECONDS - START ))s"

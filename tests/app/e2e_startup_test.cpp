@@ -61,38 +61,53 @@ TEST(EndToEnd, SyntheticInstallationWithImageCacheStopsAtTheFrontendData) {
     EXPECT_NE(log.find("\ndetail="), std::string::npos) << log;
 }
 
-// Everything the game data loading reads, made up (the START loading
-// textures and animation, the font descriptors in the image with their
-// atlas pages, the two menu animations, the loader's core resources, the
-// course records, the race tables and the BEAC world with its collision),
-// as vlr_synthetic_install writes it; the image cache goes to the home
-// folder, which the run takes as its cache folder.
+// Everything the game data loading and the title read, made up (the START
+// loading textures and animation, the font descriptors in the image with
+// their atlas pages, the two menu animations, the loader's core resources,
+// the course records, the race tables, the BEAC world with its collision,
+// the frontend's texts, both menu sound banks and course 1), as
+// vlr_synthetic_install writes it; the image cache goes to the home folder,
+// which the run takes as its cache folder.
 struct SyntheticGame {
     SyntheticInstall install;
     TempDir home;
 
     SyntheticGame() { velora::test_support::write_synthetic_game(install.root(), home.path()); }
+
+    // The run's own script: the home folder of the run is the SaveGame
+    // folder under --home.
+    void autoplay(int frames) const {
+        fs::create_directories(home.path() + "/SaveGame");
+        std::ofstream script(home.path() + "/SaveGame/autoplay.txt", std::ios::binary);
+        script << "frames=" << frames << "\n";
+    }
 };
 
-RunResult run_game(const std::string& root, const std::string& home) {
+RunResult run_game(const std::string& root, const std::string& home, const std::string& extra_env = {},
+                   int timeout_ms = 60000) {
     TempDir user;
-    return velora::test_support::run_process(
-        {binary(), "--data=" + root, "--home=" + home},
-        {"HOME=" + user.path(), "XDG_DATA_HOME=" + user.path() + "/data", "SDL_VIDEODRIVER=dummy",
-         "SDL_AUDIODRIVER=dummy"},
-        {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 60000);
+    std::vector<std::string> env = {"HOME=" + user.path(), "XDG_DATA_HOME=" + user.path() + "/data",
+                                    "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+    if (!extra_env.empty()) env.push_back(extra_env);
+    return velora::test_support::run_process({binary(), "--data=" + root, "--home=" + home}, env,
+                                             {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"},
+                                             timeout_ms);
 }
 
-// Where the complete synthetic data ends without the game's texts: every
+// Without the game's texts the complete data ends at the frontend: every
 // game-data step loads, the driving data configures the player's car, the
 // renderer (start-up step 18) takes the synthetic START loading scenes, the
 // frontend sprites (step 19) take the two menu animations, and the frontend
 // (step 22) finds no text table.
-void expect_stop_after_game_data(const RunResult& r, const std::string& home_path) {
+TEST(EndToEnd, WithoutTheTextsStartUpPassesTheFrontendSpritesAndStopsAtTheFrontendTexts) {
+    SyntheticGame game;
+    game.install.remove("Text/English_US.bin");
+    const RunResult r = run_game(game.install.root(), game.home.path());
+    ASSERT_FALSE(r.timed_out) << r.output;
     EXPECT_EQ(r.exit_code, 5) << r.output;
     EXPECT_EQ(r.output.find("Frontend data failed: "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("driving data: VLRPCGTDW.EXE/driving tables\n"), std::string::npos) << r.output;
-    const std::string log = slurp(home_path + "/SaveGame/VeloraMac.log");
+    const std::string log = slurp(game.home.path() + "/SaveGame/VeloraMac.log");
     EXPECT_EQ(log.find("phase=embedded-driving"), std::string::npos) << log;
     EXPECT_EQ(log.find("phase=renderer"), std::string::npos) << log;
     EXPECT_EQ(log.find("phase=frontend-instances"), std::string::npos) << log;
@@ -100,18 +115,11 @@ void expect_stop_after_game_data(const RunResult& r, const std::string& home_pat
     EXPECT_NE(log.find("detail=cannot open text table"), std::string::npos) << log;
 }
 
-TEST(EndToEnd, CompleteSyntheticDataPassesTheFrontendSpritesAndStopsAtTheFrontendTexts) {
-    SyntheticGame game;
-    const RunResult r = run_game(game.install.root(), game.home.path());
-    ASSERT_FALSE(r.timed_out) << r.output;
-    expect_stop_after_game_data(r, game.home.path());
-}
-
 // With the game's texts the frontend goes on to the menu sounds: without
 // MENU.pak it stops there with code 6.
-TEST(EndToEnd, WithTheTextsButNoMenuSoundsTheFrontendStopsAtTheMenuAudio) {
+TEST(EndToEnd, WithoutTheMenuSoundsTheFrontendStopsAtTheMenuAudio) {
     SyntheticGame game;
-    game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
+    game.install.remove("Sound/MENU.pak");
     const RunResult r = run_game(game.install.root(), game.home.path());
     ASSERT_FALSE(r.timed_out) << r.output;
     EXPECT_EQ(r.exit_code, 6) << r.output;
@@ -119,21 +127,13 @@ TEST(EndToEnd, WithTheTextsButNoMenuSoundsTheFrontendStopsAtTheMenuAudio) {
     EXPECT_NE(log.find("verdict=FAIL\nphase=menu-audio\ncode=6\n"), std::string::npos) << log;
 }
 
-// With the texts and both menu sound banks the frontend opens and the game
-// loop runs until something ends it; without an autoplay script nothing
-// does, so the test stops the run once the loop has reported the network
-// tick of its frame (0x454670), which has no native rewrite.
-TEST(EndToEnd, WithTextsAndMenuSoundsTheFrontendOpensAndTheGameLoopRuns) {
+// Over the complete data the frontend opens and the game loop runs until
+// something ends it; without an autoplay script nothing does, so the test
+// stops the run once the loop has reported the network tick of its frame
+// (0x454670), which has no native rewrite.
+TEST(EndToEnd, TheFrontendOpensAndTheGameLoopRuns) {
     SyntheticGame game;
-    game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
-    game.install.write("Sound/MENU.pak", velora::test_support::write_menu_bank(false));
-    game.install.write("Sound/FE.PAK", velora::test_support::write_menu_bank(true));
-    TempDir user;
-    const RunResult r = velora::test_support::run_process(
-        {binary(), "--data=" + game.install.root(), "--home=" + game.home.path()},
-        {"HOME=" + user.path(), "XDG_DATA_HOME=" + user.path() + "/data", "SDL_VIDEODRIVER=dummy",
-         "SDL_AUDIODRIVER=dummy"},
-        {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 20000);
+    const RunResult r = run_game(game.install.root(), game.home.path(), {}, 20000);
     EXPECT_TRUE(r.timed_out) << r.output;
     EXPECT_NE(r.output.find("[service] hole: native_network_tick_454670"), std::string::npos) << r.output;
     // The race input runs natively every tick.
@@ -143,40 +143,34 @@ TEST(EndToEnd, WithTextsAndMenuSoundsTheFrontendOpensAndTheGameLoopRuns) {
                  slurp(game.home.path() + "/SaveGame/VeloraMac.log").find("verdict=FAIL") != std::string::npos);
 }
 
-// The host's stall detector over the real run: the title waits on a
-// frontend screen that is not built, which the detector names once, and the
-// autoplay script's frame count ends the run cleanly. The owner's loader gets
-// through every stage on the synthetic data (shared parts, morph table,
+// Where a run over the complete data ends: the title waits on a frontend
+// screen that is not built, which the host's stall detector names once, and
+// the autoplay script's frame count ends the run cleanly. The owner's loader
+// gets through every stage on the synthetic data (shared parts, morph table,
 // sprite block, relocated races and the sixty-four category files) and
 // builds the title, whose welcome screen refuses its init.
-TEST(EndToEnd, TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
-    SyntheticGame game;
-    game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
-    game.install.write("Sound/MENU.pak", velora::test_support::write_menu_bank(false));
-    game.install.write("Sound/FE.PAK", velora::test_support::write_menu_bank(true));
-    {
-        // The home folder of the run is the SaveGame folder under --home.
-        fs::create_directories(game.home.path() + "/SaveGame");
-        std::ofstream script(game.home.path() + "/SaveGame/autoplay.txt", std::ios::binary);
-        script << "frames=240\n";
-    }
-    TempDir user;
-    const RunResult r = velora::test_support::run_process(
-        {binary(), "--data=" + game.install.root(), "--home=" + game.home.path()},
-        {"HOME=" + user.path(), "XDG_DATA_HOME=" + user.path() + "/data", "SDL_VIDEODRIVER=dummy",
-         "SDL_AUDIODRIVER=dummy", "VLR_HOST_STALL=30"},
-        {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 60000);
+void expect_title_stall(const RunResult& r) {
     ASSERT_FALSE(r.timed_out) << r.output;
     EXPECT_EQ(r.exit_code, 0) << r.output;
     const std::string line = "[stall] not ported: frontend screen key 4C5180 (mode 32, the owner waits here)\n";
     const std::size_t at = r.output.find(line);
     EXPECT_NE(at, std::string::npos) << r.output;
     EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << r.output;
+}
+
+TEST(EndToEnd, TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
+    SyntheticGame game;
+    game.autoplay(240);
+    const RunResult r = run_game(game.install.root(), game.home.path(), "VLR_HOST_STALL=30");
+    expect_title_stall(r);
     // The loader found its morph table on the way.
     EXPECT_EQ(r.output.find("[service] hole: 40ED70"), std::string::npos) << r.output;
-    // Mode 32's enter asked for course 1 (Scripts/bin/csc_data_2.bin), which
-    // the synthetic installation lacks: nothing loaded, nothing failed.
-    EXPECT_NE(r.output.find("course load=1 success=0 reads=1 bytes=0 provider=0 "), std::string::npos) << r.output;
+    // Mode 32's enter loaded course 1: three stages over the synthetic
+    // image's descriptors, placed, and counted once.
+    const auto course = fs::file_size(game.install.path(velora::test_support::kCourseOnePath));
+    EXPECT_NE(r.output.find("course load=1 success=1 reads=1 bytes=" + std::to_string(course) + " provider=1 "),
+              std::string::npos)
+        << r.output;
     // Every pass with the object runtime ready ran the car loader's tick,
     // whose loader is not ported: its address is the car missing word.
     EXPECT_NE(r.output.find("car select missing=0048bfe0 "), std::string::npos) << r.output;
@@ -185,40 +179,16 @@ TEST(EndToEnd, TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
     EXPECT_EQ(r.output.find("[service] hole: native_car_loader_tick_48bfe0 "), std::string::npos) << r.output;
 }
 
-// With a course file for course 1 the title's enter loads it: three stages
-// over the synthetic image's descriptors, placed, and counted once.
-TEST(EndToEnd, TheTitleLoadsCourseOneWhenTheInstallationHasIt) {
+// Without course 1 the title's enter asks for it, loads nothing and fails
+// nothing.
+TEST(EndToEnd, WithoutCourseOneTheTitleLoadsNothingAndGoesOn) {
     SyntheticGame game;
-    game.install.write("Text/English_US.bin", velora::test_support::write_text_table({{'O', 'K'}}));
-    game.install.write("Sound/MENU.pak", velora::test_support::write_menu_bank(false));
-    game.install.write("Sound/FE.PAK", velora::test_support::write_menu_bank(true));
-    velora::test_support::CategoryFilePlan plan;
-    velora::test_support::CategoryPlan course;
-    course.hash = velora::driving::runtime_category_hash_4f1260("csc_data_2_course");
-    course.count = 3;
-    for (const auto& record : {velora::test_support::course_record(100, 1, 0, 101, 102),
-                               velora::test_support::course_record(101, 2, 1),
-                               velora::test_support::course_record(102, 3, 2)})
-        course.records.insert(course.records.end(), record.begin(), record.end());
-    plan.categories.push_back(course);
-    const std::vector<std::uint8_t> file = velora::test_support::write_category_file(plan);
-    game.install.write("Scripts/bin/csc_data_2.bin", file);
-    {
-        fs::create_directories(game.home.path() + "/SaveGame");
-        std::ofstream script(game.home.path() + "/SaveGame/autoplay.txt", std::ios::binary);
-        script << "frames=120\n";
-    }
-    TempDir user;
-    const RunResult r = velora::test_support::run_process(
-        {binary(), "--data=" + game.install.root(), "--home=" + game.home.path()},
-        {"HOME=" + user.path(), "XDG_DATA_HOME=" + user.path() + "/data", "SDL_VIDEODRIVER=dummy",
-         "SDL_AUDIODRIVER=dummy"},
-        {"VLR_GAME_ROOT", "VLR_EXE", "VLR_MAC_RENDER_SCALE", "VLR_HOST_FRAME_HZ"}, 60000);
+    game.install.remove(velora::test_support::kCourseOnePath);
+    game.autoplay(120);
+    const RunResult r = run_game(game.install.root(), game.home.path());
     ASSERT_FALSE(r.timed_out) << r.output;
     EXPECT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_NE(r.output.find("course load=1 success=1 reads=1 bytes=" + std::to_string(file.size()) + " provider=1 "),
-              std::string::npos)
-        << r.output;
+    EXPECT_NE(r.output.find("course load=1 success=0 reads=1 bytes=0 provider=0 "), std::string::npos) << r.output;
 }
 
 }  // namespace
@@ -267,8 +237,10 @@ TEST(EndToEnd, SpoiltFileStopsStartUpAtItsOwnStep) {
 namespace {
 
 // The same game written by the test-support program into folders of the
-// caller's choosing: a run over them ends where the tests' own runs end.
-TEST(EndToEnd, TheSupportProgramWritesAGameThatRunsToTheSameStep) {
+// caller's choosing, run as the README's hand-run (with the stall detector
+// sooner and an autoplay script to end it): it reaches the title's stall
+// line, where the tests' own runs end.
+TEST(EndToEnd, TheSupportProgramWritesAGameThatReachesTheTitle) {
     TempDir data, home;
     const std::string program = fs::path(binary()).parent_path().string() + "/tests/vlr_synthetic_install";
     const RunResult usage = velora::test_support::run_process({program, data.path()}, {}, {}, 60000);
@@ -276,9 +248,9 @@ TEST(EndToEnd, TheSupportProgramWritesAGameThatRunsToTheSameStep) {
     const RunResult written =
         velora::test_support::run_process({program, data.path() + "/game", home.path() + "/home"}, {}, {}, 60000);
     ASSERT_EQ(written.exit_code, 0) << written.output;
-    const RunResult r = run_game(data.path() + "/game", home.path() + "/home");
-    ASSERT_FALSE(r.timed_out) << r.output;
-    expect_stop_after_game_data(r, home.path() + "/home");
+    fs::create_directories(home.path() + "/home/SaveGame");
+    std::ofstream(home.path() + "/home/SaveGame/autoplay.txt", std::ios::binary) << "frames=240\n";
+    expect_title_stall(run_game(data.path() + "/game", home.path() + "/home", "VLR_HOST_STALL=30"));
 }
 
 }  // namespace

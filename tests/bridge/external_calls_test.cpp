@@ -369,6 +369,12 @@ TEST_F(D3dxTest, PlaneThroughThreePoints) {
     run(0x439388, {kOut, kA, kA + 12, kA + 24});
     EXPECT_EQ(g_seen.removed, 0x14u);
     EXPECT_EQ(out(4), (std::vector<float>{0, 0, 1, -2}));
+    // A slanted plane, whose distance shows the order of its three products
+    // in the last bit.
+    const float q[9] = {77.625f, 87.375f, -32.0f, 75.125f, 90.375f, -31.0f, 75.125f, 91.125f, -34.5f};
+    put_floats(kA, q, 9);
+    run(0x439388, {kOut, kA, kA + 12, kA + 24});
+    EXPECT_EQ(memory.u32(kOut + 12), 0x42DB8590u);
 }
 
 TEST_F(D3dxTest, ProductIntoItsOwnInputMatchesASeparateOutput) {

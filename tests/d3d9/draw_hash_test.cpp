@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <regex>
 
 namespace {
@@ -50,6 +51,44 @@ TEST(DrawHash, SameCallsGiveOneChainAndAChangeShowsInEveryLaterHash) {
     w.hash_draw(1, other, 3);
     EXPECT_NE(k1.draw_hash(), k2.draw_hash());
     EXPECT_NE(k1.draw_hash(), w.draw_hash());
+}
+
+// Every hashed group counts, up to its last word: one change in each, made
+// to a device that then draws as an untouched one does, changes the hash.
+TEST(DrawHash, EveryGroupCountsToItsLastWord) {
+    struct Case {
+        const char* group;
+        std::function<void(PcSoftD3D9Device&)> change;
+    };
+    const float one[4] = {0, 0, 0, 1};
+    const Case cases[] = {
+        {"render state 255", [](PcSoftD3D9Device& d) { d.set_render_state(255, 7); }},
+        {"sampler 0", [](PcSoftD3D9Device& d) { d.set_sampler_state(0, 1, 3); }},
+        {"sampler 15, state 13", [](PcSoftD3D9Device& d) { d.set_sampler_state(15, 13, 3); }},
+        {"stage 0", [](PcSoftD3D9Device& d) { d.set_texture_stage_state(0, 1, 5); }},
+        {"stage 7, state 32", [](PcSoftD3D9Device& d) { d.set_texture_stage_state(7, 32, 5); }},
+        {"texture 0", [](PcSoftD3D9Device& d) { d.set_texture(0, 0x40); }},
+        {"texture 15", [](PcSoftD3D9Device& d) { d.set_texture(15, 0x40); }},
+        {"stream 3 stride", [](PcSoftD3D9Device& d) { d.set_stream_source(3, 0, 0, 24); }},
+        {"index buffer", [](PcSoftD3D9Device& d) { d.set_indices(0x41); }},
+        {"declaration", [](PcSoftD3D9Device& d) { d.set_vertex_declaration(0x42); }},
+        {"vertex shader", [](PcSoftD3D9Device& d) { d.set_vertex_shader(0x43); }},
+        {"pixel shader", [](PcSoftD3D9Device& d) { d.set_pixel_shader(0x44); }},
+        {"FVF", [](PcSoftD3D9Device& d) { d.set_fvf(0x142); }},
+        {"vertex constant 0", [one](PcSoftD3D9Device& d) { d.set_vertex_shader_constant_f(0, one, 1); }},
+        {"vertex constant 255", [one](PcSoftD3D9Device& d) { d.set_vertex_shader_constant_f(255, one, 1); }},
+        {"pixel constant 0", [one](PcSoftD3D9Device& d) { d.set_pixel_shader_constant_f(0, one, 1); }},
+        {"pixel constant 7", [one](PcSoftD3D9Device& d) { d.set_pixel_shader_constant_f(7, one, 1); }},
+    };
+    const std::uint32_t words[3] = {5, 2, 28};
+    PcSoftD3D9Device plain(8, 8);
+    plain.hash_draw(2, words, 3);
+    for (const Case& c : cases) {
+        PcSoftD3D9Device d(8, 8);
+        c.change(d);
+        d.hash_draw(2, words, 3);
+        EXPECT_NE(d.draw_hash(), plain.draw_hash()) << c.group;
+    }
 }
 
 std::uint64_t bytes_hash(std::size_t zero_bytes) {

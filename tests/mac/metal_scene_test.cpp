@@ -113,7 +113,9 @@ TEST_P(MetalSceneIdentity, SameBytesAsOneThreadOnTheExecutorVertexPath) {
 INSTANTIATE_TEST_SUITE_P(ThreadsAndPaths, MetalSceneIdentity,
                          ::testing::Values(MetalRun{1, 1, false, 2, false}, MetalRun{1, 1, false, 4, false},
                                            MetalRun{1, 1, false, 1, true}, MetalRun{1, 1, false, 4, true},
-                                           MetalRun{1, 4, false, 4, true}, MetalRun{2, 1, true, 2, true}),
+                                           MetalRun{1, 4, false, 4, true}, MetalRun{2, 1, true, 2, true},
+                                           // 192 x 144: thirty tiles of 32 shared by seven workers.
+                                           MetalRun{3, 1, false, 7, false}),
                          [](const ::testing::TestParamInfo<MetalRun>& info) {
                              const MetalRun& r = info.param;
                              return "scale" + std::to_string(r.scale) + "_msaa" + std::to_string(r.msaa) +

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -40,6 +41,13 @@ protected:
         return globals->w(0x89B5B4 + 4 * (74 * s + 35 + 8 * n + k));
     }
     std::uint32_t W(std::uint32_t n) { return globals->w(0x89B5B4 + 4 * n); }
+    std::uint32_t transform(std::uint32_t n) { return globals->w(0x95D860 + 4 * n); }
+    // A clean combiner mirror, for the next case of a table.
+    void fresh_globals() {
+        globals = std::make_unique<PcRenderGlobals>();
+        context.globals = globals.get();
+        device.log.clear();
+    }
     std::uint32_t taken_log_size() {
         const std::size_t n = device.log.size();
         device.log.clear();
@@ -196,6 +204,72 @@ TEST_F(RenderStates, LayerAddressModesAndFilters) {
         Flush(context).texture_stage_409430(c.changed, 1, c.flags, Bytes());
         EXPECT_EQ(device.log, c.log);
     }
+}
+
+// The layer-feature steps of a texture stage (stage 1), each switched on
+// alone from a clean stage, then two together, where the later step's
+// colour instruction and alpha mode win, and the switch-off.
+TEST_F(RenderStates, LayerFeatureSteps) {
+    struct Case {
+        const char* what;
+        std::uint32_t changed, flags;
+        std::uint32_t transform;                      // transform word 414
+        std::uint32_t colour_mode, alpha_mode;        // words 13 and 480
+        std::uint32_t colour_count;
+        std::vector<std::uint32_t> colour;            // (op, modifier) of each colour instruction
+        std::uint32_t alpha_op;
+    };
+    const Case cases[] = {
+        {"camera-space normal", 0x04, 0x04, 0x10000, 13, 3, 1, {0x09190C39, 0xC00}, 0x1C301010},
+        {"reflection", 0x08, 0x08, 0x30000, 13, 3, 1, {0x09190C39, 0xC00}, 0x1C301010},
+        {"reflection through the combiner", 0x80, 0x80, 0x30000, 27, 27, 4,
+         {0x15203519, 0xD00, 0x090D0C20, 0xC00, 0x05080000, 0x50, 0x05380000, 0x20050}, 0x14301010},
+        {"single-instruction reflection", 0x02, 0x02, 0x30000, 27, 2, 1, {0x0C201C09, 0xC00}, 0x19301010},
+        {"texture colour", 0x01, 0x01, 0, 27, 4, 1, {0x09050000, 0x50}, 0x191C1010},
+        {"camera-space normal, then texture colour", 0x05, 0x05, 0x10000, 27, 4, 1, {0x09050000, 0x50}, 0x191C1010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh_globals();
+        Flush(context).texture_stage_409430(c.changed, 1, c.flags, Bytes());
+        EXPECT_EQ(transform(414), c.transform);
+        EXPECT_EQ(W(13), c.colour_mode);
+        EXPECT_EQ(W(480), c.alpha_mode);
+        EXPECT_EQ(W(74 + 33), c.colour_count);
+        for (std::uint32_t n = 0; n < c.colour.size() / 2; ++n) {
+            EXPECT_EQ(combiner(1, n, 0), c.colour[2 * n]) << n;
+            EXPECT_EQ(combiner(1, n, 1), c.colour[2 * n + 1]) << n;
+        }
+        EXPECT_EQ(combiner(1, 0, 2), c.alpha_op);
+        EXPECT_EQ(combiner(1, 0, 3), 0xC0u);
+        EXPECT_EQ(W(74 + 34), 1u);
+    }
+
+    // The bump step with a layer: the bump matrix from the layer's +12.
+    fresh_globals();
+    std::uint8_t layer[16] = {};
+    Bytes(layer, 16).put32(12, 0x3F000000);
+    device.set_texture_stage_state(1, 8, 5);
+    device.set_texture_stage_state(1, 9, 5);
+    Flush(context).texture_stage_409430(0x20, 1, 0x20, Bytes(layer, 16));
+    for (const std::uint32_t state : {7u, 8u, 9u, 10u})
+        EXPECT_EQ(device.get_texture_stage_state(1, state), state == 7 || state == 10 ? 0x3F000000u : 0u) << state;
+
+    // Switching the reflection off: the stage mode of the layer's flags,
+    // alpha mode 4, the three transform words cleared and c72..c75 the
+    // identity.
+    fresh_globals();
+    Flush(context).texture_stage_409430(0x08, 1, 0x08, Bytes());
+    ASSERT_EQ(transform(414), 0x30000u);
+    Flush(context).texture_stage_409430(0x08, 1, 0, Bytes());
+    EXPECT_EQ(W(13), pc_shader_data_u32(0x61E750));
+    EXPECT_EQ(W(480), 4u);
+    EXPECT_EQ(combiner(1, 0, 2), 0x191C1010u);
+    EXPECT_EQ(transform(414), 0u);
+    EXPECT_EQ(transform(418), 0u);
+    EXPECT_EQ(transform(422), 0u);
+    for (int r = 72; r < 76; ++r)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(device.vs_constants()[r][k], (r - 72 == k) ? 1.0f : 0.0f) << r;
 }
 
 TEST_F(RenderStates, DisabledPassChangesNothing) {

@@ -10,6 +10,7 @@
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
+#include "support/sound_bank_writer.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_install.h"
 
@@ -172,6 +173,21 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     const auto world = default_world_source_plan().data;
     for (std::size_t i = 0; i < world.size(); ++i) write_sz(kWorldSourceFiles[i].path, world[i]);
     write_frontend_category_files(data);
+    // The frontend's texts and both menu sound banks: with them the frontend
+    // opens and mode 32 builds the title.
+    write("Text/English_US.bin", write_text_table({{'O', 'K'}}));
+    write("Sound/MENU.pak", write_menu_bank(false));
+    write("Sound/FE.PAK", write_menu_bank(true));
+    // Course 1 (Scripts/bin/csc_data_2.bin), which the title's enter loads:
+    // three stages over the synthetic image's descriptors.
+    CategoryFilePlan course_plan;
+    CategoryPlan course;
+    course.hash = driving::runtime_category_hash_4f1260("csc_data_2_course");
+    course.count = 3;
+    for (const auto& record : {course_record(100, 1, 0, 101, 102), course_record(101, 2, 1), course_record(102, 3, 2)})
+        course.records.insert(course.records.end(), record.begin(), record.end());
+    course_plan.categories.push_back(course);
+    write(kCourseOnePath, write_category_file(course_plan));
 
     std::string error;
     if (!exe_image_write_cache(home + "/VLRPCGTDW.cache", image.bytes, &error))

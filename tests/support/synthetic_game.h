@@ -1,8 +1,10 @@
 // The complete synthetic game of the end-to-end runs: an installation with
-// everything the game data loading reads, made up, and the image cache this
-// program would have written. The end-to-end tests build it with this, and
-// the program vlr_synthetic_install writes the same into folders named on
-// its command line, so that any such run can be repeated by hand:
+// everything the game data loading and the title read (the frontend's texts,
+// both menu sound banks and course 1 among them), made up, and the image
+// cache this program would have written; a run over it reaches the title.
+// The end-to-end tests build it with this, and the program
+// vlr_synthetic_install writes the same into folders named on its command
+// line, so that any such run can be repeated by hand:
 //
 //   vlr_synthetic_install DATA HOME
 //   SDL_VIDEODRIVER=dummy VeloraMac --data=DATA --home=HOME
@@ -11,6 +13,9 @@
 #include <string>
 
 namespace velora::test_support {
+
+// The file of course 1, which the title's enter loads.
+inline constexpr const char* kCourseOnePath = "Scripts/bin/csc_data_2.bin";
 
 // Writes the installation into `data` and the image cache into `home` (the
 // folder --home= names, which is the run's cache folder); both are created

@@ -1,9 +1,11 @@
+#include "tests/bridge/x87_oracle.h"
 #include "tests/support/thrown.h"
 #include "tests/vehicle/body_pass_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -73,6 +75,32 @@ TEST(Rebound, BaseTurnsTheVelocityAndSpinsByAThirtieth) {
             EXPECT_EQ(r.phys().f32(24), 0.0f) << k.spin;
         }
     }
+}
+
+// The base routine's velocity word for word, against the host's own x87
+// unit: the angle to radians and the root at single precision, the sine and
+// cosine by fsin and fcos, each product with the speed rounded once.
+TEST(Rebound, BaseVelocityBitForBit) {
+    using test_x87::host_x87;
+    using test_x87::Op;
+    const std::int16_t heading = 0x1250;  // where narrowing the sine or cosine first shows
+    const CourseProbe v{3.3f, 7.0f, -4.1f};
+    PassRig r;
+    put_angle(r.car(), 646, heading);
+    write_vec(r.phys(), 92, {v.x, v.y, v.z});
+    reb_pl_body_base_4a0200(r.car(), r.phys(), r.stack());
+
+    const float sum = v.x * v.x + v.z * v.z;
+    const double h = static_cast<float>(host_x87(Op::sqrt, sum, 0.0));
+    const double theta = static_cast<float>(host_x87(Op::mul, heading, 9.58738019107841e-05));
+    const double s = static_cast<double>(test_x87::host_fsin(theta));
+    const double c = static_cast<double>(test_x87::host_fcos(theta));
+    const float x = -static_cast<float>(host_x87(Op::mul, s, h));
+    const float z = -static_cast<float>(host_x87(Op::mul, c, h));
+    const CourseProbe out = read_vec(r.phys(), 92);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(out.x), std::bit_cast<std::uint32_t>(x)) << out.x << " " << x;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(out.y), std::bit_cast<std::uint32_t>(v.y));
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(out.z), std::bit_cast<std::uint32_t>(z)) << out.z << " " << z;
 }
 
 TEST(Rebound, BaseStopsTurningNearTheReferenceYaw) {

@@ -141,6 +141,55 @@ TEST(CameraPlane, OrientationAndDistance) {
     }
 }
 
+// A slanted plane, where the order of the distance's three products shows
+// in its last bit (x first would give 0x42DB8591).
+TEST(CameraPlane, SlantedPlaneDistanceInTheGamesOrder) {
+    const PcVec4 p = pc_d3dx_plane_from_points({77.625f, 87.375f, -32.0f}, {75.125f, 90.375f, -31.0f},
+                                               {75.125f, 91.125f, -34.5f});
+    EXPECT_EQ(bits(p[3]), 0x42DB8590u);
+    // The normal, against the same cross product in double precision.
+    const double u[3] = {2.5, -3.0, -1.0}, v[3] = {2.5, -3.75, 2.5};
+    double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(p[i], n[i] / len, 1e-6) << i;
+}
+
+// The four side planes of the perspective step: each through the eye and
+// two corners of the near rectangle, in the corner order that makes every
+// normal point into the frustum. Off-centre offsets keep the left and right
+// (and top and bottom) planes from mirroring each other.
+TEST(CameraPerspective, SidePlanesThroughTheEyeAndTwoNearCorners) {
+    Stack s;
+    PcCameraDevice device;
+    const float fov = 0.87266463f, aspect = 1.3333334f, near_plane = 0.5f;
+    camera_perspective_404310(s.stack, fov, aspect, near_plane, 5000.0f, 0.125f, -0.25f, device);
+    const float left = device.frustum[0], right = device.frustum[1], bottom = device.frustum[2],
+                top = device.frustum[3];
+    ASSERT_LT(left, right);
+    ASSERT_LT(bottom, top);
+    ASSERT_NE(left, -right);
+    ASSERT_NE(bottom, -top);
+    struct Corner {
+        double x, y, z;
+    };
+    const Corner lt{-left, -top, near_plane}, rt{-right, -top, near_plane}, rb{-right, -bottom, near_plane},
+        lb{-left, -bottom, near_plane};
+    const std::pair<Corner, Corner> through[4] = {{lt, lb}, {rb, rt}, {lb, rb}, {rt, lt}};
+    // The middle of the near rectangle lies inside every side plane.
+    const Corner inside{-(left + right) / 2.0, -(bottom + top) / 2.0, near_plane};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const Corner a = through[k].first, b = through[k].second;
+        // u = O - a, v = O - b.
+        const double n[3] = {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+        const double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        const PcVec4& plane = device.planes[k];
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(plane[i], n[i] / len, 1e-6) << i;
+        EXPECT_EQ(plane[3] + 0.0f, 0.0f);
+        EXPECT_GT(plane[0] * inside.x + plane[1] * inside.y + plane[2] * inside.z, 0.0) << "normal points out";
+    }
+}
+
 TEST(CameraWords, EveryWordIsCheckedAndTheTwoViewFormStopsAtThree) {
     std::array<std::uint8_t, 16> a{}, b{};
     for (std::size_t i = 0; i < 16; ++i) b[i] = static_cast<std::uint8_t>(i + 1);

@@ -43,8 +43,23 @@ TEST(VehicleDrivingControl, FailureLabels) {
         const char* label;
         std::function<void(CarBlocks&, DrivingControlInputs&)> spoil;
     };
+    const float nan = std::nanf("");
     const Case cases[] = {
+        {"tire_velocity",
+         [nan](CarBlocks& c, DrivingControlInputs&) {
+             for (std::size_t k = 0; k < 4; ++k) c.pw().putf(phys::body_matrix + 12 + 16 * k, nan);
+         }},
         {"steering_operation", [](CarBlocks& c, DrivingControlInputs&) { c.row(85, 0.5f); }},
+        {"auto_transmission", [](CarBlocks& c, DrivingControlInputs&) { c.cw().put32(car::gear, 9); }},
+        {"manual_transmission",
+         [](CarBlocks& c, DrivingControlInputs&) {
+             put_u8(c.cw(), car::transmission, 1);
+             c.cw().put32(car::auto_in_manual, 1);
+             c.cw().put32(car::gear, 9);
+         }},
+        {"engine_torque", [](CarBlocks& c, DrivingControlInputs&) { put_u8(c.cw(), car::transmission, 2); }},
+        {"rear_driving_force", [](CarBlocks& c, DrivingControlInputs&) { c.row(77, 0.0f); }},
+        {"rear_wheel_rotation", [](CarBlocks& c, DrivingControlInputs&) { c.row(43, 0.0f); }},
         {"distribute_brake_torque", [](CarBlocks& c, DrivingControlInputs&) { c.row(81, -1.0f); }},
         {"get_road_mu", [](CarBlocks&, DrivingControlInputs& in) { in.road_mu.available = true; }},
         {"cornering_power", [](CarBlocks& c, DrivingControlInputs&) { c.row(52, 0.0f); }},
@@ -105,11 +120,18 @@ TEST(VehicleDrivingControl, TransmissionKindPicksTheGearbox) {
         drive(c, game_inputs());
         EXPECT_EQ(c.cw().u32(car::gear), k.gear_after) << int(k.kind);
     }
+    // A car work too short for its transmission byte: the steering step,
+    // the first to read the car work, names the failure.
     std::vector<std::uint8_t> short_car(19);
     CarBlocks c;
     make_sample_car(c);
-    EXPECT_THROW(driving_control(Bytes(short_car.data(), short_car.size()), c.pw(), c.pv(), c.tables(), game_inputs()),
-                 std::runtime_error);
+    try {
+        driving_control(Bytes(short_car.data(), short_car.size()), c.pw(), c.pv(), c.tables(), game_inputs());
+        ADD_FAILURE() << "no failure";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("DrivingControl steering_operation: PC field outside view", 0), 0u)
+            << e.what();
+    }
 }
 
 bool unit_as_normalised(Vec3 v) {

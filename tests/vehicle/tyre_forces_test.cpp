@@ -409,33 +409,49 @@ namespace {
 // The rear axle's coupled speeds and driving forces in first gear with
 // the clutch coupling unclamped, against values worked out with exact
 // rational arithmetic rounded to single after every operation in the
-// order the step uses (delta = ws - (DRt h'Rt + DL h'L) / S = -7.1443653).
+// order the step uses (delta = ws - (DRt h'Rt + DL h'L) / S). The first
+// inputs give the same words in any order of the sums; the second are
+// chosen so that delta as two quotients, or the engine-speed step taken
+// in another order, changes the last bits of all four words.
 TEST(VehicleDrivingForce, RearCouplingGolden) {
-    CarBlocks c;
-    c.row(39, 0.32f);
-    c.row(77, 0.25f);
-    c.row(43, 1.3f);
-    c.row(59, 3.2f);
-    c.row(65, 3.9f);
-    c.row(57, 1.0f);
-    c.cw().put32(car::gear, 1);
-    c.cw().putf(car::engine_speed, 300.0f);
-    c.cw().putf(car::engine_torque, 150.0f);
-    c.cw().putf(car::clutch_capacity, 60000.0f);
-    c.cw().putf(car::rear_split, 0.25f);
-    const float road[2] = {10.0f, 10.5f};
-    const float spin[2] = {31.0f, 33.5f};
-    const float load[2] = {3500.0f, 3000.0f};
-    for (int i = 0; i < 2; ++i) {
-        c.wheel(2 + i).putf(wheel::road_speed, road[i]);
-        c.wheel(2 + i).putf(wheel::turning_rate, spin[i]);
-        c.wheel(2 + i).putf(wheel::reference_load, load[i]);
+    struct Case {
+        const char* what;
+        float engine_speed, engine_torque;
+        float road[2], spin[2];
+        std::uint32_t coupled[2], force[2];
+    };
+    const Case cases[] = {
+        {"round inputs", 300.0f, 150.0f, {10.0f, 10.5f}, {31.0f, 33.5f},
+         {0x41E39020u, 0x41F50C56u}, {0xC696A57Du, 0xC648DF05u}},
+        {"order-sensitive inputs", 168.62f, 166.3f, {8.34f, 17.44f}, {44.62f, 45.67f},
+         {0x41874B1Cu, 0x4239A968u}, {0xC775C2FFu, 0xC73A1B86u}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CarBlocks c;
+        c.row(39, 0.32f);
+        c.row(77, 0.25f);
+        c.row(43, 1.3f);
+        c.row(59, 3.2f);
+        c.row(65, 3.9f);
+        c.row(57, 1.0f);
+        c.cw().put32(car::gear, 1);
+        c.cw().putf(car::engine_speed, k.engine_speed);
+        c.cw().putf(car::engine_torque, k.engine_torque);
+        c.cw().putf(car::clutch_capacity, 60000.0f);
+        c.cw().putf(car::rear_split, 0.25f);
+        const float load[2] = {3500.0f, 3000.0f};
+        for (int i = 0; i < 2; ++i) {
+            c.wheel(2 + i).putf(wheel::road_speed, k.road[i]);
+            c.wheel(2 + i).putf(wheel::turning_rate, k.spin[i]);
+            c.wheel(2 + i).putf(wheel::reference_load, load[i]);
+        }
+        rear_driving_force(c.cw(), c.pw(), c.pv());
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(bits(c.wheel(2 + i).f32(wheel::coupled_turning_rate)), k.coupled[i]) << "wheel " << 2 + i;
+            EXPECT_EQ(bits(c.wheel(2 + i).f32(wheel::driving_force)), k.force[i]) << "wheel " << 2 + i;
+        }
     }
-    rear_driving_force(c.cw(), c.pw(), c.pv());
-    EXPECT_EQ(bits(c.wheel(2).f32(wheel::coupled_turning_rate)), 0x41E39020u);
-    EXPECT_EQ(bits(c.wheel(3).f32(wheel::coupled_turning_rate)), 0x41F50C56u);
-    EXPECT_EQ(bits(c.wheel(2).f32(wheel::driving_force)), 0xC696A57Du);
-    EXPECT_EQ(bits(c.wheel(3).f32(wheel::driving_force)), 0xC648DF05u);
 }
 
 }  // namespace

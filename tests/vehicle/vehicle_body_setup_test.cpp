@@ -287,6 +287,46 @@ TEST(VehicleBodyInit, WheelsBoxAndPlaceOnTheCourse) {
     EXPECT_EQ(course.f.stack.depth, before.depth);
 }
 
+// The car's orientation turns about y (yaw, +46), then x (pitch, +44), then
+// z (roll, +48); with all three angles non-zero any other order gives
+// another matrix.
+TEST(VehicleBodyInit, OrientationTurnsAboutYThenXThenZ) {
+    const std::int16_t yaw = 0x1800, pitch = 0x0900, roll = -0x0C00;
+    Course course;
+    CarBlocks c;
+    typical_rows(c, 0.9f);
+    c.row(38, 0.3f);
+    c.row(39, 0.25f);
+    c.vec(c.cw(), 20, 1.0f, 0.0f, -10.0f);
+    put_u16(c.cw(), 44, static_cast<std::uint16_t>(pitch));
+    put_u16(c.cw(), 46, static_cast<std::uint16_t>(yaw));
+    put_u16(c.cw(), 48, static_cast<std::uint16_t>(roll));
+    CourseWorldQuery q = course.query();
+    vehicle_body_init_4a69f0(c.cw(), c.pw(), c.pv(), 0x1000u, q);
+
+    auto radians = [](std::int16_t a) { return (X87(static_cast<std::int32_t>(a)) * X87(9.58738019107841e-05)).stored(); };
+    // The three turns in a given order on a stack of their own.
+    auto turned = [&](const char* order) {
+        std::vector<std::uint8_t> arena(64 * 2);
+        PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 2};
+        pc_matrix_identity(stack);
+        for (const char* o = order; *o; ++o) {
+            if (*o == 'y') pc_matrix_rotate_y(stack, radians(yaw));
+            if (*o == 'x') pc_matrix_rotate_x(stack, radians(pitch));
+            if (*o == 'z') pc_matrix_rotate_z(stack, radians(roll));
+        }
+        std::array<std::uint8_t, 64> m{};
+        pc_matrix_get(stack, Bytes(m.data(), m.size()));
+        return m;
+    };
+    std::array<std::uint8_t, 64> car{};
+    for (std::size_t i = 0; i < 64; ++i) car[i] = c.car[112 + i];
+    // The rotation rows; the translation row is the car's place.
+    auto rows = [](const std::array<std::uint8_t, 64>& m) { return std::vector<std::uint8_t>(m.begin(), m.begin() + 48); };
+    EXPECT_EQ(rows(car), rows(turned("yxz")));
+    for (const char* other : {"xyz", "xzy", "yzx", "zxy", "zyx"}) EXPECT_NE(rows(turned("yxz")), rows(turned(other))) << other;
+}
+
 struct GuestCase {
     std::uint32_t guest;
     bool accepted;

@@ -4,7 +4,9 @@
 
 #include "app/presenter.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace velora::test_support {
@@ -27,6 +29,16 @@ public:
     void scene_to_frame() override {}
     void cycle_pc_diagnostic() override {}
     void disable_pc_specialised_shaders() override {}
+};
+
+// Holds the present open a little, as a real draw does, so that another
+// thread waiting for the host's lock gets it.
+class SlowPresenter final : public AcceptingPresenter {
+public:
+    bool draw() override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return true;
+    }
 };
 
 }  // namespace velora::test_support

@@ -46,16 +46,6 @@ public:
     std::uint32_t queued_frames() const override { return 0; }
 };
 
-// Holds the present open a little, as a real draw does, so that the audio
-// thread gets the lock.
-class SlowPresenter final : public test_support::AcceptingPresenter {
-public:
-    bool draw() override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return true;
-    }
-};
-
 TEST(FrontendSessionThreads, OpenAndCloseWithTheAudioThreadMixing) {
     std::string error;
     ASSERT_TRUE(test_support::install_default_synthetic_image(&error)) << error;
@@ -71,7 +61,7 @@ TEST(FrontendSessionThreads, OpenAndCloseWithTheAudioThreadMixing) {
 
     auto context = std::make_unique<platform::NativeRuntimeContext>();
     runtime::GameHost host;
-    SlowPresenter presenter;
+    test_support::SlowPresenter presenter;
     CountingOutput output;
     host.context = context.get();
     host.presenter = &presenter;

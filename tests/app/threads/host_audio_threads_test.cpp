@@ -39,23 +39,13 @@ public:
     std::uint32_t queued_frames() const override { return 0; }
 };
 
-// Holds the present window open a little, as a real draw does, so the
-// audio thread gets the lock.
-class SlowPresenter final : public test_support::AcceptingPresenter {
-public:
-    bool draw() override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        return true;
-    }
-};
-
 TEST(HostAudioThreads, AudioThreadMixesWhileTheMainThreadLoadsPlaysAndTicks) {
     std::string err;
     ASSERT_TRUE(test_support::install_default_synthetic_image(&err)) << err;
     const platform::SoundTables& tables = platform::image_sound_tables();
     auto context = std::make_unique<platform::NativeRuntimeContext>();
     runtime::GameHost host;
-    SlowPresenter presenter;
+    test_support::SlowPresenter presenter;
     CountingOutput output;
     host.context = context.get();
     host.presenter = &presenter;

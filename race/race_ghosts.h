@@ -282,6 +282,9 @@ bool native_records_init_480fe0(NativeRuntimeContext& context, std::uint32_t a, 
 bool native_records_load_481230(NativeRuntimeContext& context, std::uint32_t a, std::uint32_t b, std::uint32_t c);
 bool native_ghost_goal_467190(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
 bool native_ghost_restart_467e00(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+// One ghost packet for the frame (0x4671D0) and the player car into its
+// recorded-car record (0x47F780): defined by the race core with their frame
+// steps (race_core/ghost_recording.cpp).
 bool native_ghost_record_4671d0(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
 bool native_records_player_47f780(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
 bool native_ghost_save_467880(NativeRuntimeContext& context);

@@ -131,8 +131,6 @@ bool native_records_load_481230(NativeRuntimeContext& context, std::uint32_t, st
 }
 bool native_ghost_goal_467190(NativeRuntimeContext& context, driving::PcMatrixStack&) { return empty(context); }
 bool native_ghost_restart_467e00(NativeRuntimeContext& context, driving::PcMatrixStack&) { return empty(context); }
-bool native_ghost_record_4671d0(NativeRuntimeContext& context, driving::PcMatrixStack&) { return empty(context); }
-bool native_records_player_47f780(NativeRuntimeContext& context, driving::PcMatrixStack&) { return empty(context); }
 bool native_ghost_save_467880(NativeRuntimeContext& context) { return empty(context); }
 bool native_ghost_save_467960(NativeRuntimeContext& context) { return empty(context); }
 bool native_ghost_save_close_416830(NativeRuntimeContext& context) { return empty(context); }

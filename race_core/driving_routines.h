@@ -1,7 +1,7 @@
 // Small game routines of the race core: tests and selectors of words the
-// caller has already read, setters of the caller's words and blocks, and
-// two routines of the ghost and recorded-car bookkeeping. Each stands for
-// the game routine at the address in its name.
+// caller has already read, and setters of the caller's words and blocks.
+// Each stands for the game routine at the address in its name. (The two
+// ghost and recorded-car routines are in race_core/ghost_recording.h.)
 #pragma once
 
 #include <cstdint>
@@ -26,7 +26,8 @@ std::uint32_t course_type_gate_44be50(bool flag, std::int32_t a, std::int32_t b)
 std::uint32_t course_index_lookup_44be80(Bytes view, std::int32_t i);
 std::uint32_t course_disp_matrix_choice_44bed0(bool flag);
 std::uint32_t course_area_matrix_choice_44bef0(bool flag);
-std::uint32_t session_mode4_4962a0(Bytes inputs);
+// The mission type-6 test over the caller's bytes. (The type-4 test, 0x4962A0,
+// is the runtime's `native_mission_type4_4962a0`, runtime/scene_world.h.)
 std::uint32_t session_mode6_4962d0(Bytes inputs);
 std::uint32_t get_now_thrill_calc_mode_45c440(std::uint32_t mode);
 float tcm_nos_speed_45d0e0(float speed);
@@ -69,12 +70,5 @@ void course_set_mode_byte_44c0a0(PcCourseServiceState& state, std::uint8_t value
 // Copies a 120-byte stage snapshot; either view shorter raises the
 // out-of-view error before anything is written.
 void course_copy_snapshot_44c0b0(Bytes destination, Bytes source);
-
-// The ghost route step (car work of at least 19 bytes; inputs and state
-// as the game lays them out).
-void platform_ghost_route_4671d0(Bytes car, Bytes inputs, Bytes state);
-// The recorded-car write: records of 4,052-byte slots, a u32 array and an
-// array of 16-byte entries; every access checked against its view.
-void platform_ghost_record_47f780(Bytes car, Bytes records, Bytes words, Bytes entries, Bytes inputs, Bytes state);
 
 }  // namespace velora::driving

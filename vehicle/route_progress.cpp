@@ -131,29 +131,4 @@ float pc_lane_ratio_4506b0(Bytes car, PcRoadInfoContext& context) {
     return pc_lane_ratio_4506b0(car, now, before);
 }
 
-unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,
-                                   const PcRoadInfoResult& now, const PcRoadInfoResult& before) {
-    if (live == 0 || state.count >= 60) {
-        const std::int32_t stored = state.mode == 2 || state.mode == 3 ? state.stored_time_23 : state.stored_time;
-        return stored == -1 ? 0u : static_cast<unsigned>(stored);
-    }
-    const float r = pc_lane_ratio_4506b0(car, now, before);
-    const std::uint64_t packed = pc_time_split_449b30(state.frames, r);
-    const unsigned hours = static_cast<std::uint16_t>(packed);
-    const unsigned minutes = static_cast<std::uint16_t>(packed >> 16);
-    const unsigned seconds = static_cast<std::uint16_t>(packed >> 32);
-    const unsigned ms = static_cast<std::uint16_t>(packed >> 48);
-    return (static_cast<std::uint16_t>(hours * 60u + minutes) * 60u + seconds) * 1000u + ms;
-}
-
-unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,
-                                   PcRoadInfoContext& context) {
-    if (live == 0 || state.count >= 60) return pc_allocate_result_451180(live, state, car, {}, {});
-    const int lane = car.i32(kLaneArgument);
-    std::array<std::uint8_t, 100> now_record{}, before_record{};
-    const PcRoadInfoResult now = fetch(car, kPlace, lane, now_record, context);
-    const PcRoadInfoResult before = fetch(car, kPreviousPlace, lane, before_record, context);
-    return pc_allocate_result_451180(live, state, car, now, before);
-}
-
 }  // namespace velora::driving

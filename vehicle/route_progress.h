@@ -2,10 +2,11 @@
 // a line: the route progress (0x457480) and its store into the race record
 // (0x457770), the signed offsets of a point from a segment's two edges
 // (0x4A4440), the sub-frame ratio of a line crossing (0x4506B0), the split
-// of a frame count into a packed time and its inverse (0x449B30, 0x449C10)
-// and the race time of a car that crossed the line (0x451180). Each road
-// routine takes road info the caller has, or fetches it through a
-// PcRoadInfoContext.
+// of a frame count into a packed time and its inverse (0x449B30, 0x449C10).
+// Each road routine takes road info the caller has, or fetches it through a
+// PcRoadInfoContext. (The race time of a car that crossed the line, 0x451180,
+// is the race manager's `race_time_451180`, which takes the crossing ratio
+// from here.)
 #pragma once
 
 #include <cstdint>
@@ -19,16 +20,6 @@
 namespace velora::driving {
 
 inline constexpr std::size_t kRaceRecordBytes = 108;
-
-// The race-time state of the race manager: +0 count, +4 frames, +8 mode,
-// +12 stored time of modes 2 and 3, +16 stored time of the other modes.
-struct PcAllocateResultState {
-    std::int32_t count = 0;
-    std::uint32_t frames = 0;
-    std::uint32_t mode = 0;
-    std::int32_t stored_time_23 = 0;
-    std::int32_t stored_time = 0;
-};
 
 double pc_route_progress_457480(Bytes car, const PcRoadInfoResult& road);
 double pc_route_progress_457480(Bytes car, PcRoadInfoContext& context);
@@ -44,10 +35,5 @@ float pc_lane_ratio_4506b0(Bytes car, const PcRoadInfoResult& now, const PcRoadI
 // first offset of its place a tick before; limited to -2..2, NaN kept.
 float pc_crossing_ratio_4506b0(float now_second, float before_first);
 float pc_lane_ratio_4506b0(Bytes car, PcRoadInfoContext& context);
-
-unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,
-                                   const PcRoadInfoResult& now, const PcRoadInfoResult& before);
-unsigned pc_allocate_result_451180(unsigned live, const PcAllocateResultState& state, Bytes car,
-                                   PcRoadInfoContext& context);
 
 }  // namespace velora::driving

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "race_core/driving_routines.h"
+#include "race_core/ghost_recording.h"
 #include "tests/support/thrown.h"
 
 namespace velora::test_race_core {
@@ -71,13 +72,12 @@ TEST(DrivingRoutines, SessionModes) {
     const struct {
         std::uint8_t b0, b1;
         std::uint32_t mode;
-        std::uint32_t four, six;
-    } cases[] = {{1, 1, 4, 1, 0}, {1, 3, 6, 0, 1}, {1, 0, 4, 0, 0}, {2, 1, 4, 0, 0}, {1, 1, 5, 0, 0}};
+        std::uint32_t six;
+    } cases[] = {{1, 1, 4, 0}, {1, 3, 6, 1}, {1, 0, 6, 0}, {2, 1, 6, 0}, {1, 1, 5, 0}};
     for (const auto& c : cases) {
         std::array<std::uint8_t, 8> in{c.b0, c.b1};
         const Bytes b(in.data(), in.size());
         b.put32(4, c.mode);
-        EXPECT_EQ(session_mode4_4962a0(b), c.four);
         EXPECT_EQ(session_mode6_4962d0(b), c.six);
     }
 }
@@ -146,7 +146,7 @@ struct Ghost {
         in().put32(4, 16);
     }
     void run() {
-        platform_ghost_record_47f780(Bytes(car.data(), car.size()), Bytes(records.data(), records.size()),
+        record_player_frame(Bytes(car.data(), car.size()), Bytes(records.data(), records.size()),
                                      Bytes(words.data(), words.size()), Bytes(entries.data(), entries.size()), in(),
                                      st());
     }
@@ -211,13 +211,13 @@ TEST(DrivingRoutines, GhostRoute) {
     i.put32(0, 16);
     i.put32(4, 7);
     i.put32(20, 59);
-    platform_ghost_route_4671d0(Bytes(car.data(), car.size()), i, s);
+    ghost_route_frame(Bytes(car.data(), car.size()), i, s);
     EXPECT_EQ(st[14], 1);
     EXPECT_EQ(st[20], 1);
     EXPECT_EQ(s.u32(16), 1u);
     st = {};
     in[16] = 61;
-    platform_ghost_route_4671d0(Bytes(car.data(), car.size()), i, s);
+    ghost_route_frame(Bytes(car.data(), car.size()), i, s);
     EXPECT_EQ(s.u32(0), 288u);
     EXPECT_EQ(s.u32(4), 288u);
     EXPECT_EQ(st[12], 0x11);
@@ -225,7 +225,7 @@ TEST(DrivingRoutines, GhostRoute) {
     // Mode 17: nothing.
     st = {};
     i.put32(0, 17);
-    platform_ghost_route_4671d0(Bytes(car.data(), car.size()), i, s);
+    ghost_route_frame(Bytes(car.data(), car.size()), i, s);
     EXPECT_EQ(st, (std::array<std::uint8_t, 24>{}));
 }
 

@@ -121,6 +121,42 @@ TEST(RaceManagerTime, SubTickFraction) {
     }
 }
 
+// The race time: the stored sector time unless the flag is set and the
+// counter is still below 60, then the frames of the previous stage split with
+// the sub-tick fraction at the line. The road-side Part's cases, whose
+// "live", "count" and "mode 2 or 3" are the flag, 0x48B350 and 0x43F960 here.
+TEST(RaceManagerTime, RaceTimeStoredOrInterpolatedAtTheLine) {
+    const struct {
+        const char* what;
+        bool flag;
+        std::uint32_t below_60, other_column;
+        std::uint32_t level4, level14;
+        std::uint32_t want;
+        Log log;
+    } cases[] = {
+        {"flag clear", false, 1, 0, 1234, 99, 1234, {"43F960"}},
+        {"counter at 60, other column", true, 0, 1, 99, 777, 777, {"48B350", "43F960"}},
+        {"counter at 60, level 4", true, 0, 0, 99, 777, 99, {"48B350", "43F960"}},
+        {"stored -1", false, 1, 0, 0xFFFFFFFF, 777, 0, {"43F960"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Race r;
+        r.svc.standing = {{"48B350", c.below_60}, {"43F960", c.other_column}};
+        r.set(kSectorTimes + 4 * (4 * 4 + 2), c.level4);
+        r.set(kSectorTimes + 4 * (14 * 4 + 2), c.level14);
+        r.set(kPreviousFrames, 3613);
+        EXPECT_EQ(race_time_451180(r.state, r.svc, r.player(), c.flag), c.want);
+        EXPECT_EQ(r.svc.log, c.log);  // no line offsets asked
+    }
+    // 3613 frames less a quarter (d1 = -1, d0 = 3): 0:01:00.012.
+    Race r;
+    r.svc.standing = {{"48B350", 1}};
+    r.svc.offsets = {3.0f, -1.0f};
+    r.set(kPreviousFrames, 3613);
+    EXPECT_EQ(race_time_451180(r.state, r.svc, r.player(), true), 60012u);
+}
+
 TEST(RaceManagerStageLevel, LooksUpCachesAndRefusesMissingRecords) {
     Race r;
     EXPECT_EQ(race_stage_level_44c940(r.world, 4), 2);

@@ -915,6 +915,7 @@ TEST_F(SceneWorld, MissionTypeFourPicksTheSelectedCarForVariantSix) {
         {"another type", 1, 0, true, 1001, 2, false},
         {"no such race", 1, 0, true, 999, 1, false},
         {"mission byte 0", 0, 0, true, 1001, 3, false},
+        {"mission byte 2", 2, 0, true, 1001, 3, false},  // the byte must be exactly 1
         {"negative race index", 1, -1, true, 1001, 3, false},
         {"no race records", 1, 0, false, 1001, 3, false},
     };

@@ -1,6 +1,6 @@
 // Route progress within a road segment, the edge offsets and the crossing
-// ratio of a car, and the race time of a car that crossed the line (the
-// time split itself is tested with bridge/time_split.h).
+// ratio of a car (the race time that takes the ratio is the race manager's,
+// tested with it).
 #include <gtest/gtest.h>
 
 #include <array>
@@ -101,35 +101,6 @@ TEST(RouteProgress, EdgeOffsetsAndCrossingRatio) {
     still.at(0x14, 0.0f, 0.0f, -4.0f);
     still.at(0x16C, 0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(std::isnan(pc_lane_ratio_4506b0(still.view(), s.road(), s.road()))) << "0 / 0 is returned as it is";
-}
-
-TEST(RouteTimes, RaceTimeOfACarThatCrossedTheLine) {
-    Segment s;
-    Car car;
-    car.at(0x14, 0.0f, 0.0f, -4.0f);
-    car.at(0x16C, 0.0f, 0.0f, 0.0f);  // the crossing ratio of these is NaN: never read below
-    const struct {
-        const char* what;
-        unsigned live;
-        PcAllocateResultState state;
-        unsigned want;
-    } stored[] = {
-        {"not live", 0, {5, 100, 2, 1234, 99}, 1234},
-        {"count 60, mode 3", 1, {60, 100, 3, 777, 99}, 777},
-        {"count 60, mode 1", 1, {60, 100, 1, 777, 99}, 99},
-        {"stored -1", 0, {0, 100, 4, 777, -1}, 0},
-    };
-    for (const auto& c : stored) {
-        SCOPED_TRACE(c.what);
-        // The road info is not touched: an empty result would fail the ratio.
-        EXPECT_EQ(pc_allocate_result_451180(c.live, c.state, car.view(), PcRoadInfoResult{}, PcRoadInfoResult{}),
-                  c.want);
-    }
-    Car crossing;
-    crossing.at(0x14, 0.0f, 0.0f, -3.0f);
-    crossing.at(0x16C, 0.0f, 0.0f, -3.0f);
-    // 3613 frames less a quarter: 0:01:00.012.
-    EXPECT_EQ(pc_allocate_result_451180(1, {3, 3613, 1, 0, 0}, crossing.view(), s.road(), s.road()), 60012u);
 }
 
 }  // namespace

@@ -38,6 +38,16 @@ std::string failure_text(CarBlocks& c, const DrivingControlInputs& in) {
     return "(no failure)";
 }
 
+// Every step that can fail, made to fail by one spoiled value. The other six
+// cannot fail on any input: toe_angle, auto_clutch_control,
+// resolve_wheel_forces, running_resistance and copy_physical_work hold no
+// conversion, no checked divisor and no computed index, only fields at fixed
+// offsets of views that an earlier step refuses when they are cut short (a
+// car work, physical work or parameter view of any length fails first in
+// tire_velocity, steering_operation, auto_transmission or engine_torque);
+// slip_ratio's one check, on the radii of rows 38 and 39, is made first by
+// front_driving_force and rear_driving_force in the same tick, and no step
+// writes the parameters.
 TEST(VehicleDrivingControl, FailureLabels) {
     struct Case {
         const char* label;
@@ -50,6 +60,8 @@ TEST(VehicleDrivingControl, FailureLabels) {
              for (std::size_t k = 0; k < 4; ++k) c.pw().putf(phys::body_matrix + 12 + 16 * k, nan);
          }},
         {"steering_operation", [](CarBlocks& c, DrivingControlInputs&) { c.row(85, 0.5f); }},
+        // A NaN toe reaches the heading conversion.
+        {"tire_direction", [nan](CarBlocks& c, DrivingControlInputs&) { c.row(26, nan); }},
         {"auto_transmission", [](CarBlocks& c, DrivingControlInputs&) { c.cw().put32(car::gear, 9); }},
         {"manual_transmission",
          [](CarBlocks& c, DrivingControlInputs&) {
@@ -58,6 +70,22 @@ TEST(VehicleDrivingControl, FailureLabels) {
              c.cw().put32(car::gear, 9);
          }},
         {"engine_torque", [](CarBlocks& c, DrivingControlInputs&) { put_u8(c.cw(), car::transmission, 2); }},
+        // The predicted engine speed divides by the rear radius parameter.
+        {"accel_operation", [](CarBlocks& c, DrivingControlInputs&) { c.pv().putf(2964, 0.0f); }},
+        // The manual gearbox leaves gear 17 alone; the predicted speed refuses it.
+        {"accel_operation",
+         [](CarBlocks& c, DrivingControlInputs&) {
+             put_u8(c.cw(), car::transmission, 1);
+             c.cw().put32(car::gear, 17);
+         }},
+        // A NaN compliance from the toe rows makes the denominator NaN.
+        {"side_force", [nan](CarBlocks& c, DrivingControlInputs&) { c.row(28, nan); }},
+        {"side_force", [nan](CarBlocks& c, DrivingControlInputs&) { c.wheel(3).putf(wheel::reference_load, nan); }},
+        // An infinite rear wheel inertia leaves a NaN coupled rate for the force
+        // direction's conversion; so does a road speed past the float range.
+        {"friction_circle", [](CarBlocks& c, DrivingControlInputs&) { c.row(43, INFINITY); }},
+        {"friction_circle",
+         [](CarBlocks& c, DrivingControlInputs&) { c.vec(c.pw(), phys::linear_velocity, 3e38f, 0.0f, 3e38f); }},
         {"rear_driving_force", [](CarBlocks& c, DrivingControlInputs&) { c.row(77, 0.0f); }},
         {"rear_wheel_rotation", [](CarBlocks& c, DrivingControlInputs&) { c.row(43, 0.0f); }},
         {"distribute_brake_torque", [](CarBlocks& c, DrivingControlInputs&) { c.row(81, -1.0f); }},

@@ -7,6 +7,7 @@
 #include "race/race_core.h"
 #include "race_core/driving_routines.h"
 #include "runtime/race_services.h"
+#include "vehicle/race_state.h"
 
 namespace velora::platform {
 
@@ -111,7 +112,9 @@ void race_set_flag2_44fef0(State& s, std::uint32_t bit) {
 }
 std::uint32_t race_flag2_44ff10(const State& s) { return driving::platform_flag_bit2_44ff10(word(s, kFlags)); }
 void race_set_flag1_450110(State& s, std::uint32_t bit) { set_bit(s, 1, bit); }
-std::uint32_t race_flag1_450130(const State& s) { return bit_of(s, 1); }
+std::uint32_t race_flag1_450130(const State& s) {
+    return driving::pc_protected_gate_450130(word(s, kFlags)) ? 1u : 0u;
+}
 void race_set_flag3_450140(State& s, std::uint32_t bit) { set_bit(s, 3, bit); }
 std::uint32_t race_flag3_450160(const State& s) { return bit_of(s, 3); }
 std::uint32_t race_flag5_4502c0(const State& s) { return bit_of(s, 5); }

@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "bridge/bytes.h"
+#include "runtime/object_records.h"
+#include "runtime/runtime_prepare.h"
 
 namespace velora::driving {
 namespace {
@@ -75,11 +77,11 @@ const PcNativeHandleEntry* native_handle_find(const PcNativeHandleResolver& reso
 }
 
 u32 native_handle_state_564c90(const PcNativeHandleResolver& resolver, u32 handle) {
-    return resolve(resolver, handle, "r074 unresolved handle state").u32(8);
+    return runtime_child_state_564c90(resolve(resolver, handle, "r074 unresolved handle state"));
 }
 
 u32 native_handle_key_48f4e0(const PcNativeHandleResolver& resolver, u32 handle) {
-    return resolve(resolver, handle, "r074 unresolved handle key").u32(4);
+    return callback_key_48f4e0(resolve(resolver, handle, "r074 unresolved handle key"));
 }
 
 }  // namespace velora::driving

@@ -205,8 +205,6 @@ void runtime_external_block_4872e0(std::uint32_t) {}
 
 bool runtime_system_handle_active_4999c0(std::uint32_t handle) { return handle != 0xFFFFFFFF; }
 
-void runtime_menu_state_450240(std::uint32_t) {}
-
 std::uint32_t runtime_current_player_47f110() { return 0; }
 
 std::uint32_t runtime_feature_mask_4536f0(std::uint32_t a, std::uint32_t b) { return a & b; }

@@ -98,7 +98,6 @@ std::uint32_t runtime_commit_virtual_bridge_r078(void* bridge, std::uint32_t rou
 // Small game routines the native runtime answers itself.
 void runtime_external_block_4872e0(std::uint32_t value);
 bool runtime_system_handle_active_4999c0(std::uint32_t handle);
-void runtime_menu_state_450240(std::uint32_t value);
 std::uint32_t runtime_current_player_47f110();
 std::uint32_t runtime_feature_mask_4536f0(std::uint32_t a, std::uint32_t b);
 std::uint32_t callback_key_48f4e0(Bytes object);

@@ -5,10 +5,12 @@
 // the start mode reports the first one.
 #include "runtime/scene_owner.h"
 
+#include <array>
 #include <exception>
 #include <string>
 
 #include "bridge/bytes.h"
+#include "install/race_asset_packs.h"
 #include "install/retail_asset_store.h"
 #include "runtime/exe_view.h"
 #include "runtime/frontend_loader.h"
@@ -27,6 +29,20 @@ constexpr std::uint32_t kSelectionEntries = 2832;
 
 void fault(NativeRuntimeContext& context, std::uint32_t address, const char* text = nullptr) {
     scene_owner_fault_at(context.start, address, text);
+}
+
+// The bytes of a course descriptor record that its sixteen fields (0x44C220)
+// can reach, copied out of the image up to the first word it does not hold;
+// the count copied, 0 for a null descriptor.
+constexpr std::size_t kDescriptorFieldBytes = 112;
+std::uint64_t descriptor_record(std::uint32_t descriptor, std::array<std::uint8_t, kDescriptorFieldBytes>& bytes) {
+    std::uint64_t size = 0;
+    std::uint32_t word = 0;
+    while (size < bytes.size() && read_descriptor(descriptor, static_cast<std::uint32_t>(size), word)) {
+        driving::Bytes::store32(bytes.data() + size, word);
+        size += 4;
+    }
+    return size;
 }
 
 // A neighbour's message goes in as the fault text; an empty one sets none.
@@ -169,12 +185,13 @@ std::uint32_t dispatch(NativeRuntimeContext& context, std::uint32_t x86, std::ui
     case 0x44AA80:
         return native_scene_owner_environment_44aa80(context, r0, r1, r2);
     case 0x44C220: {
-        const SceneDescriptorField* field = scene_descriptor_field_44c220(r0);
-        if (field == nullptr) return 0;
-        const std::uint32_t descriptor =
-            field->secondary ? course_secondary_descriptor(context) : course_descriptor_entry(context);
+        std::array<std::uint8_t, kDescriptorFieldBytes> first{}, second{};
+        const std::uint64_t a = descriptor_record(course_descriptor_entry(context), first);
+        const std::uint64_t b = descriptor_record(course_secondary_descriptor(context), second);
         std::uint32_t value = 0;
-        if (!read_descriptor(descriptor, field->offset, value)) fault(context, 0x44C220);
+        if (!course_field_44c220(a != 0 ? first.data() : nullptr, a, b != 0 ? second.data() : nullptr, b, r0,
+                                 value))
+            fault(context, 0x44C220);
         return value;
     }
     case 0x44C2C0:

@@ -18,27 +18,6 @@ namespace {
 
 using driving::Bytes;
 
-// 0x44C220's sixteen fields: P = the descriptor entry, S = the secondary
-// descriptor.
-constexpr std::array<SceneDescriptorField, 16> kDescriptorFields{{
-    {false, 12},   // 0  P
-    {true, 12},    // 1  S
-    {true, 24},    // 2  S
-    {true, 28},    // 3  S
-    {false, 32},   // 4  P
-    {false, 36},   // 5  P
-    {false, 40},   // 6  P
-    {false, 44},   // 7  P
-    {false, 48},   // 8  P
-    {true, 48},    // 9  S
-    {false, 52},   // 10 P
-    {true, 52},    // 11 S
-    {false, 100},  // 12 P
-    {false, 104},  // 13 P
-    {true, 104},   // 14 S
-    {false, 108},  // 15 P
-}};
-
 // 0x46BBE0
 constexpr std::array<std::uint32_t, 30> kTableA{1,   2,   3,   10,  5,   4,   7,   8,   9,   11,
                                                 6,   330, 331, 332, 333, 334, 335, 336, 343, 338,
@@ -96,11 +75,6 @@ std::string resource_path_633558(std::uint32_t id) {
     std::uint32_t pointer = 0;
     if (id > kLastResourceId || !exe_view().u32(kResourcePaths + 4 * id, pointer) || pointer == 0) return {};
     return exe_view().string(pointer);
-}
-
-// 0x44C220
-const SceneDescriptorField* scene_descriptor_field_44c220(std::uint32_t index) {
-    return index < kDescriptorFields.size() ? &kDescriptorFields[index] : nullptr;
 }
 
 // 0x46BBE0

@@ -32,14 +32,6 @@ RetailAssetStore* scene_retail_store(NativeRuntimeContext& context);
 inline constexpr std::uint32_t kLastResourceId = 546;
 std::string resource_path_633558(std::uint32_t id);
 
-// 0x44C220: which descriptor (the secondary one, else the entry) and which
-// offset field `index` reads; null for an index above 15.
-struct SceneDescriptorField {
-    bool secondary = false;
-    std::uint32_t offset = 0;
-};
-const SceneDescriptorField* scene_descriptor_field_44c220(std::uint32_t index);
-
 // 0x46BBE0 (table A) and 0x4BABE0 (table B): entry `index`; false for an
 // index above 29.
 bool scene_table_a_46bbe0(std::uint32_t index, std::uint32_t& out);

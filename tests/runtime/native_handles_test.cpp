@@ -178,7 +178,7 @@ TEST(NativeHandleResolver, Failures) {
         {"empty registry", empty, 5, false, "r074 unresolved handle state"},
         {"null array", no_array, 5, true, "r074 null handle registry"},
         {"null storage", r, 4, false, "null byte view"},
-        {"empty storage", r, 9, true, "PC field outside view (+4/4 of 0)"},
+        {"empty storage", r, 9, true, "PC field outside view (+0/8 of 0)"},  // the key's 8-byte object
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -159,14 +159,6 @@ std::uint16_t pc_reference_course_position_456bb0(Bytes records, Bytes const* sl
     return best;
 }
 
-unsigned pc_comm_race_get_rank_45a2b0(unsigned car, Bytes ranks, unsigned mode, unsigned lan) {
-    if (mode == 16) {
-        if (lan == 3 || lan == 4) throw std::logic_error("45A2B0 network rank path (456870/459D10/459E10) not ported");
-        return lan & ~0xFFu;
-    }
-    return (car & ~0xFFu) | get_u8(ranks, car);
-}
-
 unsigned pc_race_ready_4963e0(unsigned a, bool b, unsigned c) { return (a == 4 && c != 0) ? (b ? 1u : 0u) : 0u; }
 
 bool pc_versus_flag_4f53b0(unsigned char flag) { return flag != 0; }

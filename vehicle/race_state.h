@@ -28,8 +28,8 @@ std::uint16_t pc_reference_course_position_456bb0(Bytes records, Bytes const* sl
                                                    std::size_t slot_count, unsigned now,
                                                    unsigned char recent_only);
 
-// 0x45A2B0: a car's race rank; the network path is refused.
-unsigned pc_comm_race_get_rank_45a2b0(unsigned car, Bytes ranks, unsigned mode, unsigned lan);
+// (0x45A2B0, a car's race rank, is `rank_provider_gateway_45a2b0`,
+// race/player_car_input.h.)
 
 unsigned pc_race_ready_4963e0(unsigned a, bool b, unsigned c);    // 0x4963E0
 bool pc_versus_flag_4f53b0(unsigned char flag);                    // 0x4F53B0

@@ -192,8 +192,6 @@ std::vector<ErrorCase> cases() {
                  {}});
     v.push_back({"456BB0 slot record view missing", Kind::range, [](CarBlocks& c) { c.cw().put32(0, 1); },
                  [](CarBlocks& c) { pc_reference_course_position_456bb0(c.cw(), nullptr, 0, 0, 0); }, {}});
-    v.push_back({"45A2B0 network rank path (456870/459D10/459E10) not ported", Kind::logic, [](CarBlocks&) {},
-                 [](CarBlocks& c) { pc_comm_race_get_rank_45a2b0(1, c.cw(), 16, 3); }, {}});
     v.push_back({"road-mu manager context", Kind::argument, [](CarBlocks&) {},
                  [](CarBlocks&) { pc_manager_road_mu_lookup(nullptr, 0, 4); }, {}});
     return v;

@@ -171,12 +171,6 @@ TEST(VehicleRaceState, ReferenceCoursePosition) {
 }
 
 TEST(VehicleRaceState, RankAndGates) {
-    std::uint8_t ranks[256] = {};
-    ranks[5] = 3;
-    EXPECT_EQ(pc_comm_race_get_rank_45a2b0(5, Bytes(ranks, 256), 0, 0), 3u);
-    EXPECT_EQ(pc_comm_race_get_rank_45a2b0(5, Bytes(ranks, 256), 16, 0x1205), 0x1200u);
-    EXPECT_THROW(pc_comm_race_get_rank_45a2b0(0x105, Bytes(ranks, 256), 0, 0), std::out_of_range);
-
     EXPECT_EQ(pc_race_ready_4963e0(4, true, 1), 1u);
     EXPECT_EQ(pc_race_ready_4963e0(4, true, 0), 0u);
     EXPECT_EQ(pc_race_ready_4963e0(3, true, 1), 0u);

@@ -98,18 +98,34 @@ void record_player_frame(Bytes car, Bytes records, Bytes words, Bytes entries, B
 
 namespace velora::platform {
 
+namespace {
+
+// The ghost record the race records into (u32 0x7F9228) and the recorded-car
+// slot bound for the race (u32 0x810124), in the runtime's blocks.
+constexpr std::uint32_t kRecordingGhost = 0x7F9228;
+constexpr std::uint32_t kBoundSlot = 0x810124;
+
+std::uint32_t block_word(const std::uint8_t* block, std::uint32_t base, std::uint32_t address) {
+    return driving::Bytes::load32(block + (address - base));
+}
+
+}  // namespace
+
 // The entries create the ghost runtime (their callers rely on it existing
-// afterwards). The steps' words are the recording's and the recorded-car
-// pool's; this build binds neither (nothing starts a ghost recording or loads
-// a recorded car), so each entry answers that empty state: nothing to write.
+// afterwards). With no recording and no bound slot there is nothing to write,
+// which is every race of this build; once one is bound, the frame's words
+// that the steps read are not gathered here, so the entry reports itself
+// unported instead of dropping the packet unseen.
 bool native_ghost_record_4671d0(NativeRuntimeContext& context, driving::PcMatrixStack&) {
-    native_race_ghosts(context);
-    return true;
+    NativeGhostRuntime& runtime = native_race_ghosts(context);
+    if (block_word(runtime.ghost.data(), NativeGhostRuntime::kGhostBase, kRecordingGhost) == 0) return true;
+    return runtime.latch(GhostUnported(0x4671D0));
 }
 
 bool native_records_player_47f780(NativeRuntimeContext& context, driving::PcMatrixStack&) {
-    native_race_ghosts(context);
-    return true;
+    NativeGhostRuntime& runtime = native_race_ghosts(context);
+    if (block_word(runtime.records.data(), NativeGhostRuntime::kRecordsBase, kBoundSlot) == 0) return true;
+    return runtime.latch(GhostUnported(0x47F780));
 }
 
 }  // namespace velora::platform

@@ -31,6 +31,11 @@ void fault(NativeRuntimeContext& context, std::uint32_t address, const char* tex
     scene_owner_fault_at(context.start, address, text);
 }
 
+// A neighbour's message goes in as the fault text; an empty one sets none.
+void fault(NativeRuntimeContext& context, std::uint32_t address, const std::string& text) {
+    fault(context, address, text.empty() ? nullptr : text.c_str());
+}
+
 // The bytes of a course descriptor record that its sixteen fields (0x44C220)
 // can reach, copied out of the image up to the first word it does not hold;
 // the count copied, 0 for a null descriptor.
@@ -43,11 +48,6 @@ std::uint64_t descriptor_record(std::uint32_t descriptor, std::array<std::uint8_
         size += 4;
     }
     return size;
-}
-
-// A neighbour's message goes in as the fault text; an empty one sets none.
-void fault(NativeRuntimeContext& context, std::uint32_t address, const std::string& text) {
-    fault(context, address, text.empty() ? nullptr : text.c_str());
 }
 
 std::string resource_text(std::uint32_t id, std::uint32_t kind) {

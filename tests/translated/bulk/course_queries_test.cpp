@@ -3,10 +3,12 @@
 // native road-height body, as the race's router answers it), the world
 // vertex normals, the world direction of a polygon and the two accessors.
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "race_setup_fixture.h"
 #include "tests/support/course_builder.h"
+#include "tests/support/thrown.h"
 #include "vehicle/course_surface.h"
 
 namespace velora::test {
@@ -306,6 +308,22 @@ TEST_F(PlacementTest, KindZeroPlacesNothing) {
     ASSERT_EQ(f.calls.size(), 1u);
     EXPECT_NE(f.u32(f.calls[0].args[3]), 0xFFFFFFFFu);  // a polygon was found
     EXPECT_EQ(f.u32(f.calls[0].args[5]), 1u);
+}
+
+// A callee that overwrites the routine's return address on the guest stack
+// is caught at the routine's return, in the routine's name.
+TEST_F(PlacementTest, AChangedReturnAddressFaults) {
+    build(1);
+    f.stand_in(kRoadHeight, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+        for (std::uint32_t a = c.args[2]; a < kStackBase + platform::kGuestStackSize; a += 4)
+            if (fx.u32(a) == kFixtureReturn) {
+                fx.put32(a, 0x0BADC0DE);
+                break;
+            }
+        return 0u;
+    });
+    const std::string text = test_support::thrown<std::runtime_error>([&] { place(-4, 0, -6, 0); });
+    EXPECT_NE(text.find("translated code at 43F730: ret to an unknown address"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TranslatedFixture::Result TranslatedFixture::run(std::uint32_t x86, std::uint32_
         TranslatedFixture* saved;
         ~Restore() { g_running = saved; }
     } restore{saved};
-    platform::TranslatedRegisters r;
+    platform::TranslatedRegisters r = registers;
     r.eax = eax;
     platform::translated_call_list(memory, service_, module, kFixtureDriver, r, {});
     return result_;

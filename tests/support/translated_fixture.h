@@ -50,6 +50,9 @@ public:
     };
     // Values loaded onto the x87 stack before the routine runs (the last is ST(0)).
     std::vector<double> fpu;
+    // EDX, EBX, ESI and EDI as the routine receives them (its EAX and ECX
+    // are run's).
+    platform::TranslatedRegisters registers;
     // Runs x86 with ecx and stack arguments through translated_call_list.
     Result run(std::uint32_t x86, std::uint32_t ecx, const std::vector<std::uint32_t>& args,
                std::uint32_t eax = 0);

@@ -22,6 +22,19 @@
 // Player list (translated/routines/player_list.h).
 // Record manager (translated/routines/record_manager.h).
 // Scroll-text label (translated/routines/scroll_label.h).
+// Race set-up: matrix stack, course queries and numeric helpers
+// (translated/routines/matrix_stack.h, course_queries.h, numeric_helpers.h).
+
+#define VLR_BULK_RACE_SETUP_1(X)                                                 \
+    X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
+    X(0x40A190, F_40a190, plain, 0, body::F_40a190<Set>)                         \
+    X(0x40A3A0, F_40a3a0, plain, 0, body::F_40a3a0<Set>)                         \
+    X(0x40A470, F_40a470, plain, 0, body::F_40a470<Set>)                         \
+    X(0x40A950, F_40a950, plain, 0, body::F_40a950<Set>)                         \
+    X(0x40A9B0, F_40a9b0, plain, 0, body::F_40a9b0<Set>)                         \
+    X(0x40AA50, F_40aa50, plain, 0, body::F_40aa50<Set>)                         \
+    X(0x40F280, F_40f280, plain, 0, body::F_40f280<Set>)                         \
+    X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_1(X)                                             \
     X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
@@ -33,10 +46,23 @@
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 0, body::F_433a40<Set>)
 
+#define VLR_BULK_RACE_SETUP_2(X)                                                 \
+    X(0x43D2D0, F_43d2d0, plain, 0, body::F_43d2d0<Set>)                         \
+    X(0x43D340, F_43d340, plain, 0, body::F_43d340<Set>)                         \
+    X(0x43D4A0, F_43d4a0, plain, 0, body::F_43d4a0<Set>)                         \
+    X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)                         \
+    X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)
+
 #define VLR_BULK_OBJECT_RUNTIME_2(X)                                             \
     X(0x440DA0, F_440da0, method, 0, body::F_440da0<Set>)                        \
     X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)                        \
     X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
+
+#define VLR_BULK_RACE_SETUP_3(X)                                                 \
+    X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)                         \
+    X(0x449C40, F_449c40, plain, 0, body::F_449c40<Set>)                         \
+    X(0x449CD0, F_449cd0, plain, 0, body::F_449cd0<Set>)                         \
+    X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
@@ -151,12 +177,16 @@
 #define VLR_BULK_SESSION_NOTICES(X) \
     VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
+#define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
+    VLR_BULK_RACE_SETUP_1(X) \
     VLR_BULK_OBJECT_RUNTIME_1(X) \
     VLR_BULK_NETLIB_BASE_1(X) \
+    VLR_BULK_RACE_SETUP_2(X) \
     VLR_BULK_OBJECT_RUNTIME_2(X) \
+    VLR_BULK_RACE_SETUP_3(X) \
     VLR_BULK_NETLIB_BASE_2(X) \
     VLR_BULK_UI_RESOURCE(X) \
     VLR_BULK_NETLIB_BASE_3(X) \

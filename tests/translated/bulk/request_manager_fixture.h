@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,10 +81,20 @@ protected:
     void set_field(std::uint32_t offset, std::uint32_t v) { f.put32(rm::field(offset), v); }
 
     // The request tables' page with its tables zero, and the script name
-    // table's first part before it.
-    void place_page() {
+    // table (course id -> name address), whose entries 50 to 65 lie in the
+    // page.
+    void place_page(const std::map<std::uint32_t, std::uint32_t>& script_names = {}) {
+        std::vector<std::uint8_t> head(rm::kPage - rm::kScriptNames, 0);
         f.block(rm::kPage, 0x100);
-        f.image(rm::kScriptNames, std::vector<std::uint8_t>(rm::kPage - rm::kScriptNames, 0));
+        for (const auto& [id, name] : script_names) {
+            const std::uint32_t at = rm::kScriptNames + 4 * id;
+            if (at >= rm::kPage) {
+                f.put32(at, name);
+                continue;
+            }
+            for (std::uint32_t i = 0; i < 4; ++i) head[at - rm::kScriptNames + i] = static_cast<std::uint8_t>(name >> (8 * i));
+        }
+        f.image(rm::kScriptNames, head);
     }
     // Image strings, one after another from kStrings on; `string_at` gives
     // each one's address, in the order placed.

@@ -247,8 +247,8 @@
     VLR_BULK_NETLIB_BASE_5(X)
 
 // The second list: game routines outside the set that only native code
-// answers and that remove their own stack arguments, read registers beyond
-// EAX and ECX, or answer beyond EAX. Calls of them from the set leave
+// answers (or that the set does not hold yet) and that remove their own
+// stack arguments, read registers beyond EAX and ECX, or answer beyond EAX. Calls of them from the set leave
 // through the call service, which receives the registers; the bridge raises
 // the guest stack by the bytes removed and applies exactly the result shape
 // (translated/README.md).

@@ -24,6 +24,9 @@
 // Scroll-text label (translated/routines/scroll_label.h).
 // Race set-up: matrix stack, course queries and numeric helpers
 // (translated/routines/matrix_stack.h, course_queries.h, numeric_helpers.h).
+// Request manager: entry stubs, pointer lists and accessors, race event
+// object builder, stage scripts, life cycle, sound banks and course object
+// copy (translated/routines/request_stubs.h and the headers it includes).
 
 #define VLR_BULK_RACE_SETUP_1(X)                                                 \
     X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
@@ -74,6 +77,40 @@
     X(0x465750, F_465750, method, 4, body::F_465750<Set>)                        \
     X(0x465770, F_465770, method, 4, body::F_465770<Set>)                        \
     X(0x465790, F_465790, method, 0, body::F_465790<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_1(X)                                            \
+    X(0x46C1F0, F_46c1f0, plain, 0, body::F_46c1f0<Set>)                         \
+    X(0x46C230, F_46c230, plain, 0, body::F_46c230<Set>)                         \
+    X(0x46C240, F_46c240, plain, 0, body::F_46c240<Set>)                         \
+    X(0x46C250, F_46c250, plain, 0, body::F_46c250<Set>)                         \
+    X(0x46C260, F_46c260, plain, 0, body::F_46c260<Set>)                         \
+    X(0x46C280, F_46c280, plain, 0, body::F_46c280<Set>)                         \
+    X(0x46C2B0, F_46c2b0, plain, 0, body::F_46c2b0<Set>)                         \
+    X(0x46C2C0, F_46c2c0, plain, 4, body::F_46c2c0<Set>)                         \
+    X(0x46C2D0, F_46c2d0, plain, 0, body::F_46c2d0<Set>)                         \
+    X(0x46C2F0, F_46c2f0, plain, 0, body::F_46c2f0<Set>)                         \
+    X(0x46C370, F_46c370, plain, 0, body::F_46c370<Set>)                         \
+    X(0x46C380, F_46c380, plain, 0, body::F_46c380<Set>)                         \
+    X(0x46C440, F_46c440, plain, 0, body::F_46c440<Set>)                         \
+    X(0x46C4C0, F_46c4c0, plain, 0, body::F_46c4c0<Set>)                         \
+    X(0x481250, F_481250, method, 4, body::F_481250<Set>)                        \
+    X(0x481490, F_481490, method, 0, body::F_481490<Set>)                        \
+    X(0x481540, F_481540, method, 0, body::F_481540<Set>)                        \
+    X(0x481640, F_481640, method, 4, body::F_481640<Set>)                        \
+    X(0x481650, F_481650, method, 4, body::F_481650<Set>)                        \
+    X(0x481760, F_481760, method, 0, body::F_481760<Set>)                        \
+    X(0x481770, F_481770, method, 0, body::F_481770<Set>)                        \
+    X(0x481BC0, F_481bc0, method, 0, body::F_481bc0<Set>)                        \
+    X(0x4820B0, F_4820b0, method, 4, body::F_4820b0<Set>)                        \
+    X(0x482340, F_482340, method, 0, body::F_482340<Set>)                        \
+    X(0x482820, F_482820, method, 0, body::F_482820<Set>)                        \
+    X(0x482920, F_482920, method, 0, body::F_482920<Set>)                        \
+    X(0x482980, F_482980, method, 0, body::F_482980<Set>)                        \
+    X(0x482AF0, F_482af0, method, 4, body::F_482af0<Set>)                        \
+    X(0x482B90, F_482b90, method, 4, body::F_482b90<Set>)                        \
+    X(0x482CF0, F_482cf0, method, 0, body::F_482cf0<Set>)                        \
+    X(0x482DE0, F_482de0, method, 0, body::F_482de0<Set>)                        \
+    X(0x482E70, F_482e70, plain, 0, body::F_482e70<Set>)
 
 #define VLR_BULK_NETLIB_BASE_3(X)                                                \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
@@ -129,6 +166,10 @@
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
 
+#define VLR_BULK_REQUEST_MANAGER_2(X)                                            \
+    X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
+    X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
+
 #define VLR_BULK_NETLIB_BASE_4(X)                                                \
     X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \
     X(0x523180, F_523180, plain, 0, body::set_hook<Set, body::kFreeHook>)        \
@@ -178,6 +219,7 @@
     VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X)
+#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
@@ -189,6 +231,7 @@
     VLR_BULK_RACE_SETUP_3(X) \
     VLR_BULK_NETLIB_BASE_2(X) \
     VLR_BULK_UI_RESOURCE(X) \
+    VLR_BULK_REQUEST_MANAGER_1(X) \
     VLR_BULK_NETLIB_BASE_3(X) \
     VLR_BULK_WIDGETS(X) \
     VLR_BULK_SESSION_NOTICES_1(X) \
@@ -198,13 +241,14 @@
     VLR_BULK_SESSION_NOTICES_3(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
+    VLR_BULK_REQUEST_MANAGER_2(X) \
     VLR_BULK_NETLIB_BASE_4(X) \
     VLR_BULK_SCROLL_LABEL_2(X) \
     VLR_BULK_NETLIB_BASE_5(X)
 
 // The second list: game routines outside the set that only native code
-// answers and that remove their own stack arguments, read registers beyond
-// EAX and ECX, or answer beyond EAX. Calls of them from the set leave
+// answers (or that the set does not hold yet) and that remove their own
+// stack arguments, read registers beyond EAX and ECX, or answer beyond EAX. Calls of them from the set leave
 // through the call service, which receives the registers; the bridge raises
 // the guest stack by the bytes removed and applies exactly the result shape
 // (translated/README.md).
@@ -213,6 +257,15 @@
 #define VLR_BULK_NATIVE_POPS(P)                                                  \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */    \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */       \
+    P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
+    P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */      \
+    P(0x4F1490, 4, none, eax) /* category table, chain release (D) */         \
+    P(0x4F14C0, 4, none, eax) /* category table, entry i */                   \
+    P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
+    P(0x4F1730, 4, none, eax) /* category table, record i */                  \
+    P(0x4FF030, 8, none, eax) /* race events, reset a course request record */ \
+    P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
+    P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */       \
     P(0x58165D, 16, none, eax) /* array iterator with an element routine */   \

@@ -1,0 +1,298 @@
+// The request manager's files: the course data applied from its words, the
+// stage request script loaded for the current or requested stage with the
+// script step listing a category's request records, and the file drop. The
+// file loader and the category lookups stand in over a synthetic script of
+// request records on the guest heap.
+#include "request_manager_fixture.h"
+
+namespace velora::test {
+namespace {
+
+using namespace rm;
+
+constexpr std::uint32_t kLoad = 0x46C240, kStep = 0x482820, kDrop = 0x482AF0, kApply = 0x46C2F0;
+constexpr std::uint32_t kCurrentStage = 0x44C830, kLevelOf = 0x44C940, kLoader = 0x4F12A0, kRecords = 0x4F1A90,
+                        kCount = 0x4F1BA0, kPushB = 0x440D50, kPopB = 0x440D70, kClearRun = 0x4FF130,
+                        kSetUp = 0x5053A0, kApplyData = 0x44D720;
+constexpr std::uint32_t kFormat = 0x5A4310;
+constexpr std::uint32_t kArea = 0x7D2D00, kDefaultKey = 0x7D2DE4, kDefaultDescriptor = 0x7D2DF4,
+                        kCurrentRecord = 0x7D3188;
+constexpr std::uint32_t kWorld = 0x0C200000;  // descriptors and course records
+constexpr std::uint32_t kScript = 0x0C300000;  // the loaded script's request records
+constexpr std::uint32_t kScriptData = kManager + kScriptFile;
+
+class RequestScriptsTest : public RequestManagerTest {
+protected:
+    std::vector<std::string> paths;  // the loader's path texts
+    std::uint32_t load_answer = 1;
+    std::uint32_t category_records = kScript, category_count = 3;
+    std::uint32_t stage = 7;
+
+    void SetUp() override {
+        RequestManagerTest::SetUp();
+        const std::string format = "\\Scripts\\bin\\%s.bin";
+        f.image(kFormat, std::vector<std::uint8_t>(format.begin(), format.end() + 1));
+        place_strings({"canyon_b", "last_one", "EASY", "HARD"});
+        // Course ids 3 and 65 (the last entry, in the page) have names.
+        place_page({{3, string_at[0]}, {65, string_at[1]}});
+        f.put32(kCategoryNames, string_at[2]);
+        f.put32(kCategoryNames + 4, string_at[3]);
+        f.block(kArea, 0x600);
+        f.block(kWorld, 0x100);
+        f.block(kScript, 116 * 8);
+        f.put32(kWorld + 0x00, 3);    // descriptor of course id 3
+        f.put32(kWorld + 0x10, 65);   // descriptor of course id 65
+        f.put32(kWorld + 0x40 + 0x14, kWorld + 0x10);  // current course record -> id 65
+        f.put32(kCurrentRecord, kWorld + 0x40);
+        f.put32(kDefaultKey, 0x2B);
+        f.put32(kDefaultDescriptor, kWorld);
+        set_field(kLoadDepth, 0xFFFFFFFF);
+        set_field(kRequestedToken, 0xFFFFFFFF);
+        set_field(kScriptFile + 8, 1);
+        set_field(kRequestList, new_list(0));
+
+        f.stand_in(kCurrentStage, 0, [this](TranslatedFixture&, const PcRaceCall&) { return stage; });
+        f.stand_in(kLevelOf, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] + 100; });
+        f.stand_in(kLoader, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
+            paths.push_back(platform::guest_string(fx.memory, c.args[0]));
+            if (load_answer != 0) fx.put32(c.args[1] + 8, 3);
+            return load_answer;
+        });
+        f.stand_in(kPushB, 0);
+        f.stand_in(kPopB, 0);
+        f.stand_in(kRecords, 0, [this](TranslatedFixture&, const PcRaceCall&) { return category_records; });
+        f.stand_in(kCount, 0, [this](TranslatedFixture&, const PcRaceCall&) { return category_count; });
+        f.stand_in(kClearRun, 8, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            for (std::uint32_t i = 0; i < 56; ++i) fx.put8(c.args[0] + i, 0);
+            return c.args[0] + 24;
+        });
+        f.stand_in(kSetUp, 4);
+    }
+    std::uint32_t list() const { return field(kRequestList); }
+};
+
+TEST_F(RequestScriptsTest, ALoadedScriptIsKeptAndNothingIsTouched) {
+    set_field(kScriptFile + 8, 3);
+    const auto before = f.read(kManager, kManagerBytes);
+    const auto r = f.run(kLoad, 0, {}, 0x5555);
+    EXPECT_EQ(r.eax, 1u);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_TRUE(f.read(kManager, kManagerBytes) == before);
+    EXPECT_TRUE(f.calls.empty());
+}
+
+// Which stage's script a load takes: the current stage's (its course record
+// or, without a stage, the default record at 0x7D2DE0) or the requested one.
+TEST_F(RequestScriptsTest, TheStageAndCourseComeFromTheCurrentRecordTheDefaultOrTheRequest) {
+    struct Case {
+        const char* what;
+        std::uint32_t current_stage, requested, course_before;
+        std::uint32_t token, course, level;
+        const char* path;
+    } cases[] = {
+        {"current stage", 7, 0xFFFFFFFF, 0, 7, 65, 0x5A5A, "\\Scripts\\bin\\last_one.bin"},
+        {"no current stage (token 15)", 15, 0xFFFFFFFF, 0, 0x2B, 3, 0x5A5A, "\\Scripts\\bin\\canyon_b.bin"},
+        {"requested token keeps the course", 7, 9, 3, 9, 3, 9 + 100 - 1, "\\Scripts\\bin\\canyon_b.bin"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.calls.clear(), paths.clear();
+        stage = c.current_stage;
+        set_field(kScriptFile + 8, 1);
+        set_field(kRequestedToken, c.requested);
+        set_field(kCourseId, c.course_before);
+        set_field(kStageLevel, 0x5A5A);
+        set_field(kLoadDepth, 0xFFFFFFFF);
+        const auto r = f.run(kLoad, 0, {});
+        EXPECT_EQ(r.eax, 1u);
+        EXPECT_EQ(field(kStageToken), c.token);
+        EXPECT_EQ(field(kCourseId), c.course);
+        EXPECT_EQ(field(kStageLevel), c.level);
+        ASSERT_EQ(paths.size(), 1u);
+        EXPECT_EQ(paths[0], c.path);
+        const auto load = f.calls_to(kLoader).at(0);
+        EXPECT_EQ(load.args[1], kScriptData);
+        EXPECT_EQ(load.args[2], 1u);
+        EXPECT_EQ(load.args[3], 1u);
+        EXPECT_GE(load.args[0], kStackBase) << "the path buffer lies in the routine's frame";
+        EXPECT_EQ(f.calls_to(kSprintf).at(0).args[1], kFormat);
+        EXPECT_EQ(field(kRequestedToken), 0xFFFFFFFFu);
+        EXPECT_EQ(field(kLoadDepth), 0u);
+        EXPECT_EQ(field(kScriptHistory), c.course);
+        EXPECT_EQ(f.calls_to(kCurrentStage).size(), c.requested == 0xFFFFFFFF ? 1u : 0u);
+        EXPECT_EQ(f.calls_to(kLevelOf).size(), c.requested == 0xFFFFFFFF ? 0u : 1u);
+    }
+}
+
+TEST_F(RequestScriptsTest, AFailedLoadChangesNothingMoreAndAnswers0) {
+    load_answer = 0;
+    set_field(kCourseId, 3);
+    set_field(kRequestedToken, 9);
+    set_field(kLoadDepth, 2);
+    const auto r = f.run(kLoad, 0, {});
+    EXPECT_EQ(r.eax, 0u);
+    EXPECT_EQ(field(kRequestedToken), 9u);
+    EXPECT_EQ(field(kLoadDepth), 2u);
+    EXPECT_TRUE(items(list()).empty());
+    EXPECT_TRUE(f.calls_to(kPushB).empty());
+    EXPECT_TRUE(f.calls_to(kRecords).empty());
+    // The next call tries again.
+    load_answer = 1;
+    EXPECT_EQ(f.run(kLoad, 0, {}).eax, 1u);
+    EXPECT_EQ(paths.size(), 2u);
+    EXPECT_EQ(field(kLoadDepth), 3u);
+    EXPECT_EQ(field(kScriptHistory + 4 * 3), 3u);
+}
+
+// The script step of a load: the category (the enabled index, or the one
+// already active), each record cleared, set up and listed in file order,
+// and the course's request record counting them.
+TEST_F(RequestScriptsTest, TheLoadListsTheCategorysRecordsInFileOrder) {
+    for (const bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "category enabled" : "category kept");
+        f.calls.clear();
+        set_field(kScriptFile + 8, 1);
+        set_field(kLoadDepth, 0xFFFFFFFF);
+        set_field(kRequestedToken, 9);
+        set_field(kCourseId, 3);
+        set_field(kCategoryEnabled, enabled ? 1 : 0);
+        set_field(kCategoryIndex, 1);
+        set_field(kActiveCategory, 0);
+        set_field(kRequestList, new_list(0));
+        for (std::uint32_t i = 0; i < 3; ++i) f.write(kScript + 116 * i + 0x20, std::vector<std::uint8_t>(56, 0xEE));
+        f.put32(course_request(3) + 4, 0x77);
+        f.put32(course_request(3) + 8, 0x77);
+        EXPECT_EQ(f.run(kLoad, 0, {}).eax, 1u);
+
+        EXPECT_EQ(field(kActiveCategory), enabled ? 1u : 0u);
+        const std::uint32_t name = string_at[enabled ? 3 : 2];
+        expect_log({{kLevelOf, kAnyEcx, {9}},
+                    {kSprintf, kAnyEcx, {}},
+                    {kLoader, kAnyEcx, {}},
+                    {kPushB, kAnyEcx, {1}},
+                    {kRecords, kAnyEcx, {name, kScriptData}},
+                    {kCount, kAnyEcx, {name, kScriptData}},
+                    {kClearRun, kAnyEcx, {kScript + 0x20, 1}},
+                    {kSetUp, kAnyEcx, {kScript}},
+                    {kNew, kAnyEcx, {12}},
+                    {kClearRun, kAnyEcx, {kScript + 116 + 0x20, 1}},
+                    {kSetUp, kAnyEcx, {kScript + 116}},
+                    {kNew, kAnyEcx, {12}},
+                    {kClearRun, kAnyEcx, {kScript + 232 + 0x20, 1}},
+                    {kSetUp, kAnyEcx, {kScript + 232}},
+                    {kNew, kAnyEcx, {12}},
+                    {kPopB, kAnyEcx, {}}});
+        EXPECT_EQ(items(list()), (std::vector<std::uint32_t>{kScript, kScript + 116, kScript + 232}));
+        EXPECT_EQ(field(kRequestCount), 3u);
+        EXPECT_EQ(f.u32(course_request(3) + 0), 9u);
+        EXPECT_EQ(f.u32(course_request(3) + 4), 3u);
+        EXPECT_EQ(f.u32(course_request(3) + 8), 0xFFFFFFFFu);
+        EXPECT_TRUE(f.read(kScript + 116 * 2 + 0x20, 56) == std::vector<std::uint8_t>(56, 0));
+    }
+}
+
+TEST_F(RequestScriptsTest, ScriptStepWithoutCategoryOrList) {
+    set_field(kLoadDepth, 0);
+    set_field(kScriptHistory, 5);
+    f.put32(course_request(5) + 4, 0x77);
+    f.put32(course_request(5) + 8, 0x77);
+    set_field(kRequestCount, 0x99);
+    category_records = 0;
+    auto r = f.run(kStep, kManager, {}, 0x5555);
+    EXPECT_EQ(r.eax, 0u);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.u32(course_request(5) + 4), 0u);
+    EXPECT_EQ(f.u32(course_request(5) + 8), 0xFFFFFFFFu);
+    EXPECT_EQ(field(kRequestCount), 0x99u);
+    EXPECT_TRUE(f.calls_to(kCount).empty());
+    EXPECT_TRUE(items(list()).empty());
+
+    set_field(kRequestList, 0);
+    f.calls.clear();
+    r = f.run(kStep, kManager, {}, 0x5555);
+    EXPECT_EQ(r.eax, 0u);
+    EXPECT_TRUE(f.calls.empty());
+}
+
+TEST_F(RequestScriptsTest, PopAfterLoadKeepsTheDepthButRecordsTheScript) {
+    set_field(kPopAfterLoad, 1);
+    set_field(kLoadDepth, 1);
+    set_field(kScriptHistory + 4, 0x11);
+    stage = 15;
+    EXPECT_EQ(f.run(kLoad, 0, {}).eax, 1u);
+    EXPECT_EQ(field(kLoadDepth), 1u);
+    EXPECT_EQ(field(kScriptHistory + 4), 0x11u);
+    EXPECT_EQ(field(kScriptHistory + 8), 3u);
+    // The step counted in the record of the new entry's course.
+    EXPECT_EQ(f.u32(course_request(3) + 4), 3u);
+}
+
+TEST_F(RequestScriptsTest, DropEmptiesOneFileAndWhatWasBuiltFromIt) {
+    const std::uint32_t block = heap.alloc(64);
+    for (const std::uint32_t file : {kCourseFile, kScriptFile}) {
+        set_field(file, 0x1000), set_field(file + 4, block), set_field(file + 8, 3);
+    }
+    const std::uint32_t requests = list();
+    f.run(0x4820B0, requests, {kScript});
+    set_field(kRequestCount, 1);
+    for (std::uint32_t i = 0; i < 14; ++i) set_field(kResourceWanted + 4 * i, 1);
+    set_field(kResourceState, 2);
+    f.calls.clear();
+
+    auto r = f.run(kDrop, kManager, {1});
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(field(kScriptFile + 8), 1u);
+    EXPECT_EQ(field(kScriptFile + 4), block) << "the block stays for the loader";
+    EXPECT_EQ(field(kCourseFile + 8), 3u);
+    EXPECT_TRUE(items(requests).empty());
+    EXPECT_EQ(field(kRequestCount), 0u);
+    EXPECT_EQ(field(kResourceState), 2u);
+    EXPECT_EQ(live(), (std::set<std::uint32_t>{block, requests}));
+
+    r = f.run(kDrop, kManager, {0});
+    EXPECT_EQ(field(kCourseFile + 8), 1u);
+    EXPECT_EQ(field(kCourseFile), 0x1000u);
+    for (std::uint32_t i = 0; i < 14; ++i) EXPECT_EQ(field(kResourceWanted + 4 * i), 0u) << i;
+    EXPECT_EQ(field(kResourceState), 0u);
+}
+
+// The course data words go to the course data routine as its fifteen words;
+// the three the routine leaves unset are its frame's, read from the stack.
+TEST_F(RequestScriptsTest, ApplyPassesTheCourseDataWords) {
+    f.put32(kCourseDataNames + 8, 0x5A6000);
+    set_field(kCourseIndex, 2);
+    set_field(kCourseOption, 0x0F);
+    set_field(kCategoryIndex, 6);
+    set_field(kCourseExtra, 0xE7);
+    std::vector<std::vector<std::uint32_t>> words;
+    f.stand_in(kApplyData, 0, [&](TranslatedFixture& fx, const PcRaceCall& c) {
+        // Words 13 to 15 lie above the twelve the call carries: find them on
+        // the guest stack after the first twelve.
+        std::vector<std::uint32_t> all(c.args, c.args + 12);
+        for (std::uint32_t a = kStackBase + 0xF000; a + 60 <= kStackBase + 0x10000; a += 4) {
+            bool here = true;
+            for (std::uint32_t i = 0; i < 12 && here; ++i) here = fx.u32(a + 4 * i) == c.args[i];
+            if (!here) continue;
+            for (std::uint32_t i = 12; i < 15; ++i) all.push_back(fx.u32(a + 4 * i));
+            break;
+        }
+        words.push_back(all);
+        return 0x3Cu + static_cast<std::uint32_t>(words.size());
+    });
+    for (const std::uint32_t enabled : {1u, 0u}) {
+        set_field(kCategoryEnabled, enabled);
+        const auto r = f.run(kApply, 0x0BAD, {}, 0x5555);
+        EXPECT_EQ(r.eax, 0x3Cu + words.size());
+        EXPECT_EQ(r.removed, 0u);
+        ASSERT_EQ(words.back().size(), 15u);
+        const auto& w = words.back();
+        EXPECT_EQ(std::vector<std::uint32_t>(w.begin(), w.begin() + 10),
+                  (std::vector<std::uint32_t>{0x5A6000, 0x5A6000, kManager + kCourseFile, enabled ? 0x0Fu : 0u,
+                                              enabled, 1, 0, 0, 0, 0}));
+        EXPECT_EQ(w[13], 6u);
+        EXPECT_EQ(w[14], 0xE7u);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,11 @@
+// The bulk set's request manager routines: the record's list routines and
+// accessors, its entry stubs, the race event object builder, the stage
+// scripts, its life cycle, its sound banks and the course object copy.
+#include "translated/bulk/bulk_set.h"
+#include "translated/routines/request_stubs.h"
+
+namespace vlrx86::tr_bulk {
+
+VLR_BULK_REQUEST_MANAGER(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_bulk

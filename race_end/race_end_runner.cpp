@@ -291,6 +291,49 @@ void race_end_settle_releases(NativeRaceEnd& end) {
     }
 }
 
+// ---- The runner's services ----------------------------------------------------------
+
+void race_end_pause_store(NativeRuntimeContext& context, u32 x86, u32 value) {
+    if (x86 == 0x43F9D0) context.frontend.event.pause_byte = static_cast<u8>(value);
+}
+
+driving::PcEventPauseServices race_end_pause_services(NativeRuntimeContext& context) {
+    driving::PcEventPauseServices services;
+    services.user = &context;
+    services.call = [](void* user, u32 x86, u32 value) {
+        race_end_pause_store(*static_cast<NativeRuntimeContext*>(user), x86, value);
+    };
+    return services;
+}
+
+driving::PcEventWorkServices race_end_work_services(RaceEndWorkUser& user) {
+    driving::PcEventWorkServices services;
+    services.user = &user;
+    services.allocate = [](void* u, u32 length) {
+        RaceEndWorkUser& w = *static_cast<RaceEndWorkUser*>(u);
+        return race_end_allocate(*w.end, w.memory, length);
+    };
+    services.release = [](void* u, u32 address) { race_end_release(*static_cast<RaceEndWorkUser*>(u)->end, address); };
+    return services;
+}
+
+u32 race_end_manager_accessor(NativeRuntimeContext& context, const PcRaceCall& call) {
+    u32 out = 0;
+    if (!race_end_fallbacks().manager(context, call, out)) throw EndUnported(call.address, "race manager accessor refused");
+    return out;
+}
+
+void race_end_released(NativeRaceEnd& end, u32 x86) { ++end.released[x86]; }
+
+bool race_end_car_slot_write(PcRaceMemory& memory, u32 variable, u32 value) {
+    if (memory.find(variable, 4) == nullptr) return false;
+    const u32 target = memory.u32(variable);
+    if (target == 0 || memory.find(target + 0x1054, 4) == nullptr) return false;
+    memory.put32(target + 0x1054, value);
+    memory.put8(target + 0x10, static_cast<u8>(value));
+    return true;
+}
+
 // ---- Tables -------------------------------------------------------------------------
 
 void goal_camera_map_tables(PcRaceMemory& memory) {

@@ -83,6 +83,31 @@ void race_end_release(NativeRaceEnd& end, std::uint32_t address);
 // At the end of the outermost run: blocks released during it become gaps.
 void race_end_settle_releases(NativeRaceEnd& end);
 
+// The runner's services for the call hook and the event control routines it
+// calls.
+// The pause routines' effects: the low byte of the value for 0x43F9D0 goes
+// to the context's pause byte; the words of 0x429810 and 0x449040 have no
+// keeper in the context yet and are dropped; other addresses are ignored.
+void race_end_pause_store(NativeRuntimeContext& context, std::uint32_t x86, std::uint32_t value);
+driving::PcEventPauseServices race_end_pause_services(NativeRuntimeContext& context);
+// The event work services over the running run's map; `user` must outlive
+// the services.
+struct RaceEndWorkUser {
+    NativeRaceEnd* end = nullptr;
+    PcRaceMemory* memory = nullptr;
+};
+driving::PcEventWorkServices race_end_work_services(RaceEndWorkUser& user);
+// A race manager accessor: its answer, or EndUnported "race manager
+// accessor refused" at the call's address.
+std::uint32_t race_end_manager_accessor(NativeRuntimeContext& context, const PcRaceCall& call);
+// One more call answered by doing nothing or by a replacement.
+void race_end_released(NativeRaceEnd& end, std::uint32_t x86);
+// Through the pointer variable (0x799D18 for the player car): when it is
+// mapped and not 0 and its target + 0x1054 is mapped, the value as a word at
+// target + 0x1054 and as a byte at target + 0x10. False when nothing was
+// written.
+bool race_end_car_slot_write(PcRaceMemory& memory, std::uint32_t variable, std::uint32_t value);
+
 // The read-only tables of the goal camera: 208 zero bytes at 0x8572EC and
 // the image's ranges from 0x6BB3C8 (357,312 bytes) and 0x5E61A0 (336).
 void goal_camera_map_tables(PcRaceMemory& memory);

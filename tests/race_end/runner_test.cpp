@@ -195,6 +195,51 @@ TEST_F(Runner, ScratchWindowAndRecordGoWithTheirStepAlsoByAFault) {
     EXPECT_FALSE(end().latched());
 }
 
+TEST_F(Runner, ServicesOfTheCallHook) {
+    RecordingFallbacks fb;
+    fb.manager = {{0x450240, 3}};
+    {
+        const velora::driving::PcEventPauseServices pause = race_end_pause_services(context);
+        pause.call(pause.user, 0x43F9D0, 0x1FF);
+        EXPECT_EQ(context.frontend.event.pause_byte, 0xFF);
+        pause.call(pause.user, 0x429810, 0);  // no keeper: dropped
+        EXPECT_EQ(context.frontend.event.pause_byte, 0xFF);
+    }
+    PcRaceCall call;
+    call.address = 0x450240;
+    EXPECT_EQ(race_end_manager_accessor(context, call), 3u);
+    call.address = 0x4505A0;
+    try {
+        race_end_manager_accessor(context, call);
+        ADD_FAILURE() << "no refusal";
+    } catch (const EndUnported& e) {
+        EXPECT_EQ(e.address, 0x4505A0u);
+        EXPECT_STREQ(e.what(), "PC 4505A0: race manager accessor refused");
+    }
+    race_end_released(end(), 0x406630);
+    race_end_released(end(), 0x406630);
+    EXPECT_EQ(end().released.at(0x406630), 2u);
+    std::uint32_t word = 0;
+    EXPECT_FALSE(race_end_image_word(0x990000 - 2, word));  // past the image
+    EXPECT_TRUE(race_end_image_word(0x5C4740, word));
+
+    EXPECT_TRUE(run([&](PcRaceContext& race) {
+        RaceEndWorkUser user{&end(), &race.memory};
+        const velora::driving::PcEventWorkServices work = race_end_work_services(user);
+        const std::uint32_t a = work.allocate(work.user, 64);
+        race.memory.put32(a + 60, 1);
+        work.release(work.user, a);
+        EXPECT_EQ(race.memory.u32(a + 60), 1u);
+        // The player car's slot words through 0x799D18.
+        EXPECT_TRUE(race_end_car_slot_write(race.memory, 0x799D18, 0x1234));
+        EXPECT_EQ(race.memory.u32(0x7804B0 + 0x1054), 0x1234u);
+        EXPECT_EQ(race.memory.u8(0x7804B0 + 0x10), 0x34);
+        EXPECT_FALSE(race_end_car_slot_write(race.memory, 0x7FFF0000, 1));  // the variable is not mapped
+        race.memory.put32(0x7804B0, 0);
+        EXPECT_FALSE(race_end_car_slot_write(race.memory, 0x7804B0, 1));   // target 0
+    }));
+}
+
 // ---- Event work -----------------------------------------------------------------
 
 TEST_F(Runner, WorkAddressesGoUpInWholePagesAndMapAtOnce) {

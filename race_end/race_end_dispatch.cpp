@@ -69,7 +69,7 @@ constexpr u32 kArcadeCallbacks[] = {0x4BF4D0, 0x4BF500, 0x4BF510, 0x4BFB90, 0x4B
                                     0x4C30B0, 0x4C3510, 0x4C3530, 0x4C3960, 0x4C3DC0, 0x4C4880};
 constexpr u32 kLogoCallbacks[] = {0x4AEF30, 0x4AEF80, 0x4AF090, 0x4AF0E0, 0x4AF120, 0x4AF160, 0x4AF1D0, 0x4AF200};
 
-enum class EventWork { none, lights, car_init, car_dest, routine, logos, name_entry2, arcade };
+enum class EventWork { none, lights, car_init, routine, logos, name_entry2, arcade };
 
 struct EventRoutine {
     u32 callback;
@@ -96,7 +96,8 @@ EventWork event_work(const NativeRuntimeContext& context, u32 callback) {
     switch (callback) {
     case 0x451D10: return EventWork::lights;
     case 0x49F410: return EventWork::car_init;
-    case 0x49F4E0: return EventWork::car_dest;
+    // 0x49F4E0 already has its one body in the car events, which draw the
+    // player car with it; the offer passes on to them.
     case 0x4B2F00:
     case 0x4B42C0: return EventWork::name_entry2;
     case 0x4AEF50: {
@@ -195,12 +196,6 @@ bool native_race_end_event_invoke(NativeRuntimeContext& context, u32 callback) {
         run_end(context, [&](PcRaceContext& race) {
             player_car_check();
             ending_car_init_49f410(race, kPlayerCar);
-        });
-        break;
-    case EventWork::car_dest:
-        run_end(context, [&](PcRaceContext& race) {
-            player_car_check();
-            ending_car_dest_49f4e0(race, kPlayerCar);
         });
         break;
     case EventWork::routine: {

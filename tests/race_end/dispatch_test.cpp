@@ -114,7 +114,8 @@ TEST_F(Dispatch, EventCallbacks) {
         {"second name entry", 0x4B42C0, 0, 0, 0, true, 1, 0, ""},
         {"ending car, other work", 0x49F410, 0, 0, 0x7815A0, true, 1, 0x49F410,
          "PC 49F410: event 8 work is not the player car"},
-        {"ending car, the player car", 0x49F4E0, 0, 0, 0x7804B0, true, 1, 0x49A1E0, "ghost: 49F4E0 not ported"},
+        {"ending car, the player car", 0x49F410, 0, 0, 0x7804B0, true, 1, 0x49A1E0, "ghost: 49F410 not ported"},
+        {"the car events' display", 0x49F4E0, 0, 0, 0x7804B0, false, 0, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,7 @@
 // event runner and the status line.
 #include <gtest/gtest.h>
 
+#include "bridge/bytes.h"
 #include "race_end/race_end_runner.h"
 #include "race_end_fixture.h"
 #include "runtime/service_hole.h"
@@ -64,6 +65,17 @@ TEST_F(Dispatch, ModeCallbacksByKind) {
         EXPECT_EQ(fb.seen.size(), translated ? 1u : 0u);
     }
     EXPECT_FALSE(end().latched());
+}
+
+TEST_F(Dispatch, TheFirstCallbackTakenMakesTheStateWithTheBookReset) {
+    EXPECT_EQ(native_race_end_status(context), "race end: idle");
+    EXPECT_FALSE(native_race_end_mode(context, 7, 0x4C9990, NativeModePhase::enter));  // not taken: nothing made
+    EXPECT_EQ(context.race_end, nullptr);
+    EXPECT_TRUE(native_race_end_mode(context, 7, 0x48AE40, NativeModePhase::enter));
+    ASSERT_NE(context.race_end, nullptr);
+    EXPECT_EQ(velora::driving::Bytes::load32(context.race_end->block_84df40.data() + 4), 290000u);  // a default row
+    EXPECT_EQ(velora::driving::Bytes::load32(context.race_end->block_7d3a90.data() + 204 + 4), 290000u);
+    EXPECT_EQ(context.race_end->modes, 1u);
 }
 
 TEST_F(Dispatch, ModeTwentyFourLeaveRunsWhateverTheMode) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "bridge/bytes.h"
+#include "install/embedded_exe_ranges.h"
 #include "install/exe_image.h"
 #include "race_end/race_end_runner.h"
 #include "race_end/race_records_book.h"
@@ -114,6 +115,27 @@ TEST(RaceEndState, ImageBlocksComeFromPlacedTablesAndTheirCopiesAreMadeOnce) {
     race_end_map_tables(again);
     EXPECT_EQ(exe_image_testing::registry_sizes().copies, before.copies);  // made once
     EXPECT_THROW(t.put32(0x5C4740, 1), std::logic_error);
+}
+
+TEST(RaceEndState, GoalCameraTablesAreTheImagesRangesReadOnly) {
+    RaceEndFixture::install([](SyntheticImage& image) {
+        image.put32(0x6BB3C8, 0x01020304);
+        image.put32(0x6BB3C8 + 357308, 0x05060708);
+        image.put32(0x5E61A0 + 332, 0x090A0B0C);
+    });
+    PcRaceMemory m;
+    goal_camera_map_tables(m);
+    for (std::uint32_t i = 0; i < 208; i += 4) EXPECT_EQ(m.u32(0x8572EC + i), 0u);
+    EXPECT_THROW(m.u8(0x8572EC + 208), PcRaceUnmapped);
+    EXPECT_THROW(m.put8(0x8572EC, 1), std::logic_error);
+    // Each range is served when a bound row of the image holds it whole.
+    if (image_range_covering(0x6BB3C8, 357312) != nullptr) {
+        EXPECT_EQ(m.u32(0x6BB3C8), 0x01020304u);
+        EXPECT_EQ(m.u32(0x6BB3C8 + 357308), 0x05060708u);
+    }
+    ASSERT_NE(image_range_covering(0x5E61A0, 336), nullptr);
+    EXPECT_EQ(m.u32(0x5E61A0 + 332), 0x090A0B0Cu);
+    EXPECT_THROW(m.put32(0x5E61A0, 1), std::logic_error);
 }
 
 TEST_F(RaceEndFixture, ImageBlocksStayZeroWithoutTheirTables) {

@@ -4,6 +4,7 @@
 #include "app/game_host.h"
 #include "app/profile.h"
 #include "vehicle/car_event_invoke.h"
+#include "race/race_end.h"
 #include "race/race_mission_events.h"
 #include "race/sprite_2d_entries.h"
 #include "render/pc_scene_renderer.h"
@@ -27,6 +28,14 @@ bool sprites_2d_entry(const EventOffer& offer) { return platform::native_sprite2
 
 bool missions_entry(const EventOffer& offer) { return platform::native_mission_event_invoke(offer.context, offer.routine); }
 
+bool race_end_entry(const EventOffer& offer) { return platform::native_race_end_event_invoke(offer.context, offer.routine); }
+
+// The translated fallback draws with the scene renderer's matrix stack.
+bool bulk_fallback_entry(const EventOffer& offer) {
+    return platform::native_bulk_event_invoke(offer.context, offer.routine, offer.work,
+                                              offer.host.scene_renderer->matrix_stack);
+}
+
 // The car events run their environment passes through the renderer's
 // environment state and draw with its matrix stack. The runner holds only
 // the renderer, so it is made without allocating.
@@ -39,15 +48,16 @@ bool cars_entry(const EventOffer& offer) {
     return platform::native_car_event_invoke(offer.context, offer.routine, runner, renderer.matrix_stack);
 }
 
-// Every other module of the table (race end, race HUD, race sound, race
-// manager, race area, race requests and the translated fallback) joins the
-// table as it is built.
+// Every other module of the table (race HUD, race sound, race manager, race
+// area and race requests) joins the table as it is built.
 EventRoutes make_system_routes() {
     EventRoutes routes;
     routes.entries[kEventMissions] = &missions_entry;
+    routes.entries[kEventRaceEnd] = &race_end_entry;
     routes.entries[kEventSprites2d] = &sprites_2d_entry;
     routes.entries[kEventCars] = &cars_entry;
     routes.entries[kEventSceneRenderer] = &scene_renderer_entry;
+    routes.entries[kEventBulkFallback] = &bulk_fallback_entry;
     return routes;
 }
 

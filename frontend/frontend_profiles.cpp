@@ -184,56 +184,21 @@ bool valid_file(ProfileFileOps& ops, const std::string& path, std::size_t record
     return read_save(ops, path, record_size, bytes, payload, error) == SaveRead::valid;
 }
 
-// Writes one save file in place (see the header). `placed` runs once the new
-// file has replaced the old one; a failure after that still answers false.
+// Writes one save file through profile_save_file; `placed` runs once the
+// new file has replaced the old one, and a failure after that still
+// answers false.
 template <typename Placed>
 bool save_file(FrontendProfiles& profiles, ProfileFileOps& ops, const std::string& folder, const std::string& name,
                const std::uint8_t* record, std::size_t record_size, Placed placed) {
-    if (folder.empty()) {
-        profiles.error = ENOENT;
-        return false;
-    }
-    const std::string path = join(folder, name);
-    const std::string fresh = path + ".new";
-    const std::string backup = path + ".bak";
-    std::vector<std::uint8_t> bytes(record_size + 4);
-    Bytes::store32(bytes.data(), static_cast<std::uint32_t>(record_size));
-    std::memcpy(bytes.data() + 4, record, record_size);
     int error = 0;
-    if (!ops.write(fresh, bytes.data(), bytes.size(), error)) {
-        profiles.error = error;
-        int ignored = 0;
-        ops.remove(fresh, ignored);
-        return false;
+    bool in_place = false;
+    const bool ok = profile_save_file(ops, folder, name, record, record_size, error, in_place);
+    if (in_place) {
+        placed();
+        profiles.saves += 1;
     }
-    // The current file becomes the backup only when it is a sound one: an
-    // invalid file must not push a good backup out while the new file is not
-    // in place yet.
-    if (valid_file(ops, path, record_size)) {
-        if (!ops.remove(backup, error) || !ops.link(path, backup, error)) {
-            // Where the file system has no links, a flushed copy serves.
-            std::vector<std::uint8_t> current;
-            std::uint64_t size = 0;
-            bool missing = false;
-            const std::string copy = backup + ".new";
-            if (!ops.read(path, record_size + 4, current, size, missing, error) ||
-                !ops.write(copy, current.data(), current.size(), error) || !ops.rename(copy, backup, error)) {
-                profiles.error = error;
-                return false;
-            }
-        }
-    }
-    if (!ops.rename(fresh, path, error)) {
-        profiles.error = error;
-        return false;
-    }
-    placed();
-    profiles.saves += 1;
-    if (!ops.sync_folder(folder, error)) {
-        profiles.error = error;
-        return false;
-    }
-    return true;
+    if (!ok) profiles.error = error;
+    return ok;
 }
 
 std::size_t active_slot(const FrontendProfiles& profiles) {
@@ -254,6 +219,44 @@ constexpr float kGradePoints[8] = {10.0f, 20.0f, 30.0f, 40.0f, 60.0f, 80.0f, 100
 constexpr float kOneSeventh = std::bit_cast<float>(std::uint32_t{0x3E124925});  // 0x59DCE0
 
 }  // namespace
+
+bool profile_save_file(ProfileFileOps& ops, const std::string& folder, const std::string& name,
+                       const std::uint8_t* record, std::size_t record_size, int& error, bool& placed) {
+    placed = false;
+    if (folder.empty()) {
+        error = ENOENT;
+        return false;
+    }
+    const std::string path = join(folder, name);
+    const std::string fresh = path + ".new";
+    const std::string backup = path + ".bak";
+    std::vector<std::uint8_t> bytes(record_size + 4);
+    Bytes::store32(bytes.data(), static_cast<std::uint32_t>(record_size));
+    if (record_size != 0) std::memcpy(bytes.data() + 4, record, record_size);
+    if (!ops.write(fresh, bytes.data(), bytes.size(), error)) {
+        int ignored = 0;
+        ops.remove(fresh, ignored);
+        return false;
+    }
+    // The current file becomes the backup only when it is a sound one: an
+    // invalid file must not push a good backup out while the new file is not
+    // in place yet.
+    if (valid_file(ops, path, record_size)) {
+        if (!ops.remove(backup, error) || !ops.link(path, backup, error)) {
+            // Where the file system has no links, a flushed copy serves.
+            std::vector<std::uint8_t> current;
+            std::uint64_t size = 0;
+            bool missing = false;
+            const std::string copy = backup + ".new";
+            if (!ops.read(path, record_size + 4, current, size, missing, error) ||
+                !ops.write(copy, current.data(), current.size(), error) || !ops.rename(copy, backup, error))
+                return false;
+        }
+    }
+    if (!ops.rename(fresh, path, error)) return false;
+    placed = true;
+    return ops.sync_folder(folder, error);
+}
 
 ProfileFileOps& profile_file_ops_posix() {
     static PosixProfileFileOps ops;

@@ -54,6 +54,15 @@ public:
 // The operations on the host's file system.
 ProfileFileOps& profile_file_ops_posix();
 
+// Writes `record` behind its u32 length as folder/name without ever leaving
+// a half-written file in its place: the bytes go to name.new (flushed), a
+// sound current file is kept as name.bak, name.new is renamed over name and
+// the folder is flushed. `placed` turns true once the new file is in place;
+// false, with `error` set to an errno value, when a step fails (ENOENT for
+// an empty folder).
+bool profile_save_file(ProfileFileOps& ops, const std::string& folder, const std::string& name,
+                       const std::uint8_t* record, std::size_t record_size, int& error, bool& placed);
+
 // The file names: "License1.dat" to "License4.dat" for slots 0 to 3, and
 // "common.dat".
 std::string frontend_license_file_name(std::uint32_t slot);

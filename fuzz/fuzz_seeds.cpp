@@ -913,6 +913,21 @@ int main(int argc, char** argv) {
         write(folder, "frontend_profiles_fuzz", "common_backup", save_file(3, 68580), false);
     }
 
+    // rankings.dat: a whole file and no backup; a file whose length word is
+    // one short, with a whole backup behind it.
+    {
+        std::vector<std::uint8_t> seed{1, 0x0B, 0x25};  // the file: 11,412 bytes
+        for (std::uint8_t b : {0x90, 0x2C, 0x00, 0x00}) seed.push_back(b);
+        seed.resize(3 + 11412, 0x11);
+        write(folder, "rankings_file_fuzz", "whole", seed, false);
+        std::vector<std::uint8_t> damaged = seed;
+        damaged[0] = 3;
+        damaged[3] = 0x8F;
+        for (std::uint8_t b : {0x90, 0x2C, 0x00, 0x00}) damaged.push_back(b);
+        damaged.resize(damaged.size() + 11408, 0x22);
+        write(folder, "rankings_file_fuzz", "damaged_with_backup", damaged, false);
+    }
+
     // Shader data: FVF 0x1110E, link key 0, a declaration at offset 16 of
     // the tables (one position element, then the end marker).
     std::vector<std::uint8_t> shader_data = {0x0E, 0x11, 0x01, 0x00, 0, 0, 0, 0, 16, 0, 0, 0};

@@ -1,69 +1,217 @@
-// What the native runtime uses of the race end: the race-end mode work and
-// its state. Declarations; the race-end subsystem fills them in.
+// What the native runtime and the other modules use of the race end: its
+// state, the guest blocks of the post-race screens it mirrors, its entry
+// points and the fault records its rewrites throw. The bodies live in
+// race_end/.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "bridge/pc_matrix_stack.h"
+#include "bridge/pc_race_memory.h"
+#include "bridge/translated_bridge.h"
+#include "race/race_hud_draws.h"
+#include "runtime/event_control.h"
 #include "runtime/mode_state.h"
 
 namespace velora::platform {
 
 struct NativeRuntimeContext;
+struct FrontendGlyph;
 
-// The race end's state as the runtime reaches it.
-class NativeRaceEnd {
+// One guest block of the race-end state: where the game keeps it and the
+// host bytes that stand for it.
+struct PcRaceEndBlock {
+    std::uint32_t address = 0;
+    std::uint8_t* host = nullptr;
+    std::uint32_t length = 0;
+};
+
+// The game globals of the post-race screens, one host block per block of
+// game globals, in the order they are mapped. Each is mapped writable at its
+// guest address in every race-end run.
+struct PcRaceEndState {
+    static constexpr std::size_t kBlocks = 39;
+
+    PcRaceEndState();
+
+    std::array<std::uint8_t, 2> block_836ce0{};
+    std::array<std::uint8_t, 16> block_836d08{};
+    std::array<std::uint8_t, 4> block_8367ac{};
+    std::array<std::uint8_t, 184> block_842048{};
+    std::array<std::uint8_t, 8> block_687774{};
+    std::array<std::uint8_t, 4> block_842888{};
+    std::array<std::uint8_t, 44> block_84288c{};
+    std::array<std::uint8_t, 104> block_842820{};
+    std::array<std::uint8_t, 1432> block_842288{};
+    std::array<std::uint8_t, 112> block_780440{};  // the arcade result screens' event work
+    std::array<std::uint8_t, 408> block_844928{};
+    std::array<std::uint8_t, 2040> block_84a208{};  // layer-8 flag at 0x84A318, slots at 0x84A320
+    std::array<std::uint8_t, 1856> block_6898c0{};  // from the image
+    std::array<std::uint8_t, 32> block_65a7a0{};    // from the image
+    std::array<std::uint8_t, 4> block_830368{};
+    std::array<std::uint8_t, 4> block_830380{};
+    std::array<std::uint8_t, 11408> block_7d3a90{};  // the records book
+    std::array<std::uint8_t, 11200> block_84df40{};  // the record tables
+    std::array<std::uint8_t, 68> block_7d6720{};     // the book's settings block
+    std::array<std::uint8_t, 8> block_7d6768{};
+    std::array<std::uint8_t, 96> block_83dae0{};
+    std::array<std::uint8_t, 32> block_7f1958{};
+    std::array<std::uint8_t, 4> block_67ee3c{};
+    std::array<std::uint8_t, 4> block_65994c{};
+    std::array<std::uint8_t, 20> block_836d18{};
+    std::array<std::uint8_t, 812> block_8369b4{};
+    std::array<std::uint8_t, 12> block_67f638{};
+    std::array<std::uint8_t, 1024> block_84b900{};
+    std::array<std::uint8_t, 8240> block_651758{};  // a writable copy of the image's bytes
+    std::array<std::uint8_t, 24> block_7d68bc{};
+    std::array<std::uint8_t, 4> block_836ce4{};  // the start display's counter
+    std::array<std::uint8_t, 2> block_8367f0{};  // the start word
+    std::array<std::uint8_t, 28> block_7d3a74{};
+    std::array<std::uint8_t, 384> block_638df0{};  // from the image
+    std::array<std::uint8_t, 4> block_836848{};
+    std::array<std::uint8_t, 8> block_8367a0{};
+    std::array<std::uint8_t, 4> block_67ee50{};
+    std::array<std::uint8_t, 20> block_8366ac{};
+    std::array<std::uint8_t, 8> block_68697c{};
+
+    // The 39 blocks in mapping order.
+    std::array<PcRaceEndBlock, kBlocks> blocks();
+    // Adds the 39 writable mappings.
+    void map(PcRaceMemory& memory);
+    // The host bytes of [address, address + length) when one block holds them
+    // whole, else null.
+    std::uint8_t* guest(std::uint32_t address, std::uint32_t length);
+};
+
+// The race end's module record: the state's blocks, then its own
+// bookkeeping. Created on first use and kept for the life of the context.
+class NativeRaceEnd : public PcRaceEndState {
 public:
-    std::uint32_t result = 0;       // written for the game routine 0x4EDCE0
-    std::uint32_t selection[2] = {};
-    std::uint32_t showroom = 0;
-    std::uint32_t start_word = 0;
-    std::uint8_t start_byte = 0;
+    NativeRaceEnd();
+    NativeRaceEnd(const NativeRaceEnd&) = delete;
+    NativeRaceEnd& operator=(const NativeRaceEnd&) = delete;
+
+    std::map<std::uint32_t, std::uint32_t> call_histogram;
+    std::map<std::uint32_t, std::uint32_t> released;
+    std::uint32_t modes = 0;
+    std::uint32_t events = 0;
+    std::uint32_t banks = 0;
+    std::uint32_t matrices = 0;
+    std::uint32_t camera = 0;
+    std::uint32_t start_camera = 0;
+    std::uint32_t records = 0;
+    std::uint32_t rankings_saves = 0;
+    std::int32_t last_reward = -1;
+    std::uint32_t rewards = 0;
+    std::uint32_t word_4493c0 = 0;  // the language index, 0 to 5
+    // The vehicle draw list of the scene display that runs, else null.
+    std::vector<PcVehicleDrawCall>* context_word = nullptr;
+    std::uint32_t scene_displays = 0;
+    std::uint32_t scene_display_faults = 0;
+    std::uint32_t scene_display_fault_address = 0;
+    std::uint32_t scene_displays_skipped = 0;
+    std::string scene_display_fault_text;
+    std::vector<RaceHudDraw>* display_list = nullptr;
+    std::vector<FrontendGlyph>* glyph_list = nullptr;
+    // [0] of 0x4EDCE0 (mapped at 0x83037C), [1] of 0x48B200, [2] of 0x47EF20.
+    std::uint32_t result_words[4] = {};
+    std::array<std::uint32_t, 9> layers{};
+    bool deferred_draws = false;
+    // Event work handed to game code, by guest address.
+    std::map<std::uint32_t, std::vector<std::uint8_t>> allocations;
+    // Released while a run held them: kept until that run ends.
+    std::vector<std::vector<std::uint8_t>> released_in_run;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> released_gaps;  // of the running run
+    // Released in earlier runs, free for reuse at the ceiling: address -> length.
+    std::map<std::uint32_t, std::uint32_t> free_gaps;
+    std::map<std::uint32_t, std::uint32_t> bulk_skip;
+    std::map<std::uint32_t, std::uint32_t> bulk_counts;
+    std::map<std::uint32_t, driving::PcEventWorkHandle> event_work_handles;
+    std::uint32_t next_allocation = 0x7E000000;
+    std::vector<RaceHudDraw> deferred;
+    std::array<std::uint8_t, 1024> text_buffer{};  // guest 0x5EF00000
+    bool miles_loaded = false;
+    // The latched fault: its x86 or guest address (0 is a guest address
+    // like any other, so the latch is a flag of its own) and its text.
+    bool fault_latched = false;
+    std::uint32_t fault_address = 0;
+    std::string fault_text;
+    // Runs in progress (a run may start another through the call service),
+    // and one map for each depth, kept so that a run reuses its storage.
+    std::uint32_t depth = 0;
+    std::vector<std::unique_ptr<PcRaceMemory>> maps;
+
     // The showroom's price table in miles, one per item: 10 x i for item i
     // until the miles file's PRICES records replace entries.
     std::array<std::uint32_t, 207> prices = default_prices();
+    std::uint32_t showroom = 0;
 
     static constexpr std::array<std::uint32_t, 207> default_prices() {
         std::array<std::uint32_t, 207> p{};
         for (std::uint32_t i = 0; i < p.size(); ++i) p[i] = 10 * i;
         return p;
     }
-    // The 32-bit entries that 0x452DB0 and 0x452E30 copy into the selection
-    // words; zero until the race end fills them.
+    // The 2,832 words that 0x452DB0 and 0x452E30 copy into the selection
+    // words: the book from 0x7D3AE0 on.
     static constexpr std::uint32_t kSelectionEntries = 2832;
-    std::array<std::uint32_t, kSelectionEntries> selection_table{};
-    // The race end's 384-byte state block at guest 0x638DF0, which the race
-    // effects map; zero until the race end fills it.
-    std::array<std::uint8_t, 384> block_638df0{};
+    static constexpr std::uint32_t kSelectionTable = 0x7D3AE0;
+    static constexpr std::uint32_t kSelectionWords[2] = {0x7D6760, 0x7D6768};
+
+    bool latched() const { return fault_latched; }
+    // The start word (the u16 at 0x8367F0) and the start display's counter
+    // (0x836CE4) as the arcade vehicle init reads them.
+    std::uint32_t start_word() const { return block_8367f0[0] | (block_8367f0[1] << 8); }
+    std::uint8_t start_byte() const { return block_836ce4[0]; }
 };
-// Created on first use.
+
+// The record of a rewrite that would read a stack slot the game never
+// wrote, and of a branch that no game path takes: the x86 address.
+struct PcRaceEndUndefined {
+    std::uint32_t address = 0;
+};
+struct PcRaceEndUnreachable {
+    std::uint32_t address = 0;
+};
+
+// Created on first use. A fault of the first records-book reset (no image)
+// latches the new state; the state is returned all the same.
 NativeRaceEnd& native_race_end(NativeRuntimeContext& context);
 
 // True for the race and result modes: 1 to 5, 7 to 12, 19 to 31 and 33 to 36.
 bool native_race_end_mode_active(std::uint32_t mode);
 
-// The race-end module's work for one phase of a race-end mode.
-void native_race_end_mode(NativeRuntimeContext& context, std::uint32_t mode, std::uint32_t routine,
+// The race-end module's work for one mode callback; true when taken.
+bool native_race_end_mode(NativeRuntimeContext& context, std::uint32_t mode, std::uint32_t routine,
                           NativeModePhase phase);
 
-// One status text of the race end; empty until the race end keeps one.
+// A game event callback offered to the race end; true when taken.
+bool native_race_end_event_invoke(NativeRuntimeContext& context, std::uint32_t callback);
+
+// The last resort of the event invoker: the callback's translation, run under
+// the race end's map; true when the bulk set holds it.
+bool native_bulk_event_invoke(NativeRuntimeContext& context, std::uint32_t callback, std::uint32_t argument,
+                              driving::PcMatrixStack& stack);
+
+// The race end's status line; "race end: idle" before the state exists.
 std::string native_race_end_status(const NativeRuntimeContext& context);
 
 // Initialises the race end's distance records.
 void native_race_end_miles_init(NativeRuntimeContext& context);
 
-// What the race start sets in the race end. The start word is the network
-// player count byte the start's enter hands over; the arcade vehicle init
-// reads it with the start byte, which the start's loading step (step 2)
-// clears so that no flag of an earlier race reaches the new one.
+// What the race start sets in the race end: the start word (the u16 at
+// 0x8367F0) and the clear of the start display's counter (0x836CE4) before
+// slot 389 is armed.
 void native_race_end_set_start(NativeRuntimeContext& context, std::uint32_t start_word);
 void native_race_end_clear_start_byte(NativeRuntimeContext& context);
 
-// Selection word `which` (0 or 1) := entry `index` of the selection table;
-// false, and nothing changed, when the index lies outside the table or
-// `which` names no selection word.
+// Selection word `which` (0 or 1, guest 0x7D6760 and 0x7D6768) := entry
+// `index` of the selection table; false, and nothing changed, when the index
+// lies outside the table or `which` names no selection word.
 bool native_race_end_select(NativeRuntimeContext& context, std::uint32_t which, std::uint32_t index);
 
 // The race-start camera (0x4871A0) of kind 10 to 14.
@@ -75,5 +223,14 @@ bool native_sprani_bind_bank(NativeRuntimeContext& context, std::uint32_t bank, 
 
 // The race-end camera (0x4874A0).
 void native_race_end_camera_4874a0(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+
+// x86 0x4F3440: where each of one to four candidate rows (16 bytes each)
+// would rank in the list of (kind, m, c, a, b) of the record tables at
+// 0x84DF40, without changing them: `places` gets one place (0 to 9, or -1)
+// per candidate in best-first order. 0 when it ran; -1, places untouched,
+// for a count outside 1..4 or candidates of different routes.
+std::int32_t sp_rank_query_4f3440(const PcRaceMemory& memory, std::vector<std::array<std::uint32_t, 4>> candidates,
+                                  std::vector<std::int32_t>& places, std::uint32_t kind, std::uint32_t m,
+                                  std::uint32_t c, std::uint32_t a, std::uint32_t b);
 
 }  // namespace velora::platform

@@ -7,6 +7,7 @@
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
 #include "install/exe_image.h"
+#include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "runtime/event_control.h"
 #include "runtime/native_runtime_context.h"
@@ -158,15 +159,22 @@ std::uint32_t name_entry_record_4b1dd0(PcRaceContext& context) {
         c.args[0] = a0;
         return context.service(c);
     };
-    call(0x4B99D0, 0, 0);  // score
-    call(0x48B140, 0, 0);  // selection
-    call(0x451180, 1, 1);  // total race time
-    call(0x48B180, 0, 0);  // flags
-    call(0x48B1A0, 0, 0);
-    call(0x450320, 0, 0);  // route
+    const std::uint32_t score = call(0x4B99D0, 0, 0);
+    const std::uint32_t selection = call(0x48B140, 0, 0);
+    const std::uint32_t time = call(0x451180, 1, 1);  // total race time
+    const std::uint32_t flag_a = call(0x48B180, 0, 0) & 1;
+    const std::uint32_t flag_b = call(0x48B1A0, 0, 0) & 1;
+    const std::uint32_t route = call(0x450320, 0, 0) & 15;
     if (context.memory.u32(0x780258) != 0) return 0;
-    driving::service_hole("sp_rank_query_4f3440", "race-end rank query");
-    return 0;
+    // The run earns a name entry when it would take one of the first five
+    // rows of its time list.
+    const std::array<std::uint32_t, 4> candidate = {(score & 0xFFFFFF) | route << 24 | (selection & 15) << 28, time,
+                                                    flag_a << 17 | flag_b << 18, 0};
+    std::vector<std::int32_t> places;
+    if (sp_rank_query_4f3440(context.memory, {candidate}, places, 0, context.memory.u32(0x78024C), route, flag_a,
+                             flag_b) != 0)
+        return 0;
+    return places[0] >= 0 && places[0] <= 4 ? 1 : 0;
 }
 
 }  // namespace velora::platform

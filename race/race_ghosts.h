@@ -310,7 +310,8 @@ bool native_ghost_car_display(NativeRuntimeContext& context, PcSceneRenderer& re
 // One frame of the record board's slide (counter 0x8426F8).
 void name_entry_slide_4b0970(PcRaceMemory& memory);
 // The name entry's record step: 0 when the race-variant word 0x780258 is not
-// 0; the rank query is not built and answers 0.
+// 0; else 1 when the run would take one of the first five rows of its time
+// list in the record tables (mode word 0x78024C, course = the run's route).
 std::uint32_t name_entry_record_4b1dd0(PcRaceContext& context);
 
 // ---- Unported -----------------------------------------------------------------

@@ -1,8 +1,7 @@
 // Race services of the runtime and the frontend that are not built yet: the
-// object database build and reset, the robots' motion tables and the race
-// end's copy of the LAN records. Each answers as an unported routine does:
-// one service-hole line and a neutral answer; the runtime reaches the first
-// three through its module entries.
+// object database build and reset and the robots' motion tables. Each
+// answers as an unported routine does: one service-hole line and a neutral
+// answer; the runtime reaches them through its module entries.
 #include "race/race_glue.h"
 #include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
@@ -24,12 +23,6 @@ void object_db_reset_448ab0(NativeRuntimeContext&) {
 // x86 0x4F2470.
 void native_rob_motion_tables_init(NativeRuntimeContext&) {
     driving::service_hole("native_rob_motion_tables_init", "native rewrite");
-}
-
-bool native_race_end_guest_byte(NativeRuntimeContext&, std::uint32_t, std::uint8_t& out) {
-    out = 0;
-    driving::service_hole("native_race_end_guest_byte", "native rewrite");
-    return false;
 }
 
 namespace {

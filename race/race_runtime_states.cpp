@@ -1,7 +1,6 @@
 // Accessors of the race modules' runtimes held in the context: each creates
 // its runtime on first use and hands back the same one afterwards.
 #include "race/race_area_manager.h"
-#include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_hud_sprites.h"
 #include "race/race_traffic.h"
@@ -15,7 +14,6 @@ NativeRaceAreaRuntime& native_race_area(NativeRuntimeContext& context) {
 NativeSprite2d& native_sprite2d(NativeRuntimeContext& context) { return native_runtime_state(context.sprite2d); }
 NativeRaceHudRuntime& native_race_hud(NativeRuntimeContext& context) { return native_runtime_state(context.race_hud); }
 NativeGhostRuntime& native_race_ghosts(NativeRuntimeContext& context) { return native_runtime_state(context.ghosts); }
-NativeRaceEnd& native_race_end(NativeRuntimeContext& context) { return native_runtime_state(context.race_end); }
 NativeRaceTraffic& native_race_traffic(NativeRuntimeContext& context) { return native_runtime_state(context.traffic); }
 
 }  // namespace velora::platform

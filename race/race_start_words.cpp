@@ -1,8 +1,6 @@
-// What the race start reads and writes of the race area and the race end:
-// the race area's resource sets and the race end's start and selection
-// words. Each creates its runtime on first use.
+// What the race start reads and writes of the race area: its resource
+// sets. Each creates the runtime on first use.
 #include "race/race_area_manager.h"
-#include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
 
 namespace velora::platform {
@@ -15,19 +13,6 @@ void native_race_area_resource_admit(NativeRuntimeContext& context, std::uint32_
     NativeRaceAreaRuntime& area = native_race_area(context);
     area.loaded_resources.insert(id);
     area.failed_resources.erase(id);
-}
-
-void native_race_end_set_start(NativeRuntimeContext& context, std::uint32_t start_word) {
-    native_race_end(context).start_word = start_word;
-}
-
-void native_race_end_clear_start_byte(NativeRuntimeContext& context) { native_race_end(context).start_byte = 0; }
-
-bool native_race_end_select(NativeRuntimeContext& context, std::uint32_t which, std::uint32_t index) {
-    if (which > 1 || index >= NativeRaceEnd::kSelectionEntries) return false;
-    NativeRaceEnd& end = native_race_end(context);
-    end.selection[which] = end.selection_table[index];
-    return true;
 }
 
 }  // namespace velora::platform

@@ -1,24 +1,15 @@
 // The race modules are not built yet. Each entry point the native runtime
 // reaches answers as an unported routine does: one service-hole line and a
-// neutral answer. The race-end mode test is complete and needs no
-// module.
+// neutral answer.
 #include "race/race_core.h"
 #include "race/race_end.h"
+#include "race/race_hud_sprites.h"
 #include "race/race_robots.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
 namespace velora::platform {
 
-
-bool native_race_end_mode_active(std::uint32_t mode) {
-    return (mode >= 1 && mode <= 5) || (mode >= 7 && mode <= 12) || (mode >= 19 && mode <= 31) ||
-           (mode >= 33 && mode <= 36);
-}
-
-void native_race_end_mode(NativeRuntimeContext&, std::uint32_t, std::uint32_t, NativeModePhase) {
-    driving::service_hole("native_race_end_mode", "native rewrite");
-}
 
 void native_race_end_miles_init(NativeRuntimeContext&) {
     driving::service_hole("native_race_end_miles_init", "native rewrite");
@@ -41,16 +32,13 @@ unsigned native_race_manager_call(NativeRuntimeContext&, std::uint32_t, const st
     return 0;
 }
 
-// The race end keeps no state block yet; only its result word exists.
-driving::Bytes native_race_end_view(NativeRuntimeContext&) { return {}; }
-
-std::uint32_t native_race_end_word(NativeRuntimeContext& context, std::uint32_t routine) {
-    return routine == 0x4EDCE0 ? native_race_end(context).result : 0;
+// The race HUD's blocks for the race end's map: the HUD runtime keeps none
+// yet, so the race end's own bytes answer at their addresses.
+void native_race_hud_map_end_blocks(NativeRuntimeContext&, PcRaceMemory&) {
+    driving::service_hole("native_race_hud_map_end_blocks", "native rewrite");
 }
 
-void native_race_end_set_word(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t value) {
-    if (routine == 0x4EDCE0) native_race_end(context).result = value;
-}
+std::uint8_t* native_race_hud_end_word(NativeRuntimeContext&) { return nullptr; }
 
 }  // namespace velora::platform
 
@@ -86,11 +74,6 @@ std::string native_race_manager_status(const NativeRuntimeContext&) {
 
 std::string native_race_sound_status(const NativeRuntimeContext&) {
     driving::service_hole("native_race_sound_status", "native rewrite");
-    return {};
-}
-
-std::string native_race_end_status(const NativeRuntimeContext&) {
-    driving::service_hole("native_race_end_status", "native rewrite");
     return {};
 }
 

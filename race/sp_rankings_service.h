@@ -9,9 +9,10 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-// The record boards' rankings are not built yet: every call is reported as
-// a missing service and answered 0, which the callers take as a failed
-// service.
+// Code 0x4165C0 loads rankings.dat from the save folder over the records
+// book (a damaged file, or none, leaves the book as it is), code 0x4F3CC0
+// builds the record tables from the book; both answer 1. Any other code
+// answers 0.
 std::uint32_t native_sp_rankings_service(NativeRuntimeContext& context, int value);
 
 }  // namespace velora::platform

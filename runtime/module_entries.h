@@ -41,7 +41,7 @@ struct NativeModuleEntries {
     void (*object_db_build_448b90)(NativeRuntimeContext& context, driving::Bytes list) = nullptr;
     void (*race_end_miles_init)(NativeRuntimeContext& context) = nullptr;
     bool (*race_end_mode_active)(std::uint32_t mode) = nullptr;
-    void (*race_end_mode)(NativeRuntimeContext& context, std::uint32_t mode, std::uint32_t routine,
+    bool (*race_end_mode)(NativeRuntimeContext& context, std::uint32_t mode, std::uint32_t routine,
                           NativeModePhase phase) = nullptr;
     void (*records_frame_480f80)(NativeRuntimeContext& context) = nullptr;
     void (*ghost_frame_4666a0)(NativeRuntimeContext& context) = nullptr;

@@ -141,7 +141,7 @@ bool native_race_score(NativeRuntimeContext& context, driving::PcMatrixStack& st
         context, t, stack, t.score, x86, run, nullptr,
         [&] {
             native_race_hud_map_thrill(context, t.memory);
-            t.memory.map(0x84BCF8, reinterpret_cast<std::uint8_t*>(&end.result), 4);
+            t.memory.map(0x84BCF8, end.guest(0x84BCF8, 4), 4);
         },
         [&](PcRaceContext& race) { traffic_control_part(race, x86, argument, 0, 0); });
     if (!ok)

@@ -182,8 +182,8 @@ void environment_car_init(NativeRuntimeContext& c, u32 routine, const PcEnvironm
                        };
                        arcade.arcade_mode = c.mode.current;
                        if (c.race_end) {
-                           arcade.result_kind = c.race_end->start_word;
-                           arcade.result_flag = c.race_end->start_byte;
+                           arcade.result_kind = c.race_end->start_word();
+                           arcade.result_flag = c.race_end->start_byte();
                        }
                        ok = vehicle_arcade_init_4a7080(player_car(c), init, arcade);
                    });

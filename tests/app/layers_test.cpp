@@ -26,7 +26,7 @@ int layer_of(const std::string& folder) {
     static const std::map<std::string, int> layers = {
         {"bridge", 0}, {"install", 1},  {"runtime", 2},  {"metal", 3},  {"d3d9", kSubsystems},     {"render", kSubsystems},
         {"audio", kSubsystems},         {"input", kSubsystems},  {"race", kSubsystems}, {"vehicle", kSubsystems},
-        {"race_core", kSubsystems},     {"effects", kSubsystems},
+        {"race_core", kSubsystems},     {"race_end", kSubsystems},  {"effects", kSubsystems},
         {"frontend", kSubsystems},      {"network", kSubsystems}, {"translated", kSubsystems},
         {"traffic", kSubsystems},
         {"app", kSubsystems + 1},    {"mac", kSubsystems + 2}};
@@ -65,7 +65,7 @@ std::vector<Include> project_includes(const fs::path& root) {
     static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Include> found;
     for (const char* folder : {"bridge", "install", "runtime", "metal", "d3d9", "render", "audio", "input", "race", "vehicle",
-                               "race_core", "effects", "frontend", "network", "translated", "traffic", "app", "mac"}) {
+                               "race_core", "race_end", "effects", "frontend", "network", "translated", "traffic", "app", "mac"}) {
         const fs::path base = root / folder;
         if (!fs::is_directory(base)) continue;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {

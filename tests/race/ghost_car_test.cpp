@@ -276,7 +276,7 @@ TEST(NameEntry, SlideCountsUpRestartsForALeavingPageAndStopsOutOfRange) {
     }
 }
 
-TEST(NameEntry, RecordStepReadsTheRunAndRanksNothingYet) {
+TEST(NameEntry, RecordStepReadsTheRunAndRanksNothingOutsideThePlainRace) {
     GhostGuest g;
     g.add(0x780258, 4);
     velora::driving::PcMatrixStack stack;
@@ -288,10 +288,6 @@ TEST(NameEntry, RecordStepReadsTheRunAndRanksNothingYet) {
     g.memory.put32(0x780258, 1);
     EXPECT_EQ(name_entry_record_4b1dd0(race), 0u);
     EXPECT_EQ(called, (std::vector<std::uint32_t>{0x4B99D0, 0x48B140, 0x451180, 0x48B180, 0x48B1A0, 0x450320}));
-    EXPECT_EQ(velora::driving::service_hole_count("sp_rank_query_4f3440", "race-end rank query"), 0u);
-    g.memory.put32(0x780258, 0);
-    EXPECT_EQ(name_entry_record_4b1dd0(race), 0u);
-    EXPECT_EQ(velora::driving::service_hole_count("sp_rank_query_4f3440", "race-end rank query"), 1u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "race/race_area_manager.h"
 #include "race/race_core.h"
+#include "bridge/bytes.h"
 #include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_hud_missions.h"
@@ -161,16 +162,21 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
     }
 }
 
-TEST(RaceStartEntries, SelectionTableIsZeroInAFreshContextAndEndsAtItsLastEntry) {
+// The selection table is the records book from 0x7D3AE0 to its end; the
+// selection words are 0x7D6760 and 0x7D6768.
+TEST(RaceStartEntries, SelectionTableIsTheBookFrom7D3AE0AndEndsAtItsLastWord) {
     const NativeModuleEntries& e = native_module_entries();
     auto context = std::make_unique<NativeRuntimeContext>();
     NativeRaceEnd& end = native_race_end(*context);
-    ASSERT_EQ(end.selection_table.size(), 2832u);
-    for (std::uint32_t v : end.selection_table) ASSERT_EQ(v, 0u);
+    auto word = [&](std::uint32_t address) { return velora::driving::Bytes::load32(end.guest(address, 4)); };
+    auto set = [&](std::uint32_t address, std::uint32_t v) { velora::driving::Bytes::store32(end.guest(address, 4), v); };
+    ASSERT_EQ(end.guest(0x7D3AE0 + 4 * 2831, 4), end.block_7d3a90.data() + 11404);
 
-    end.selection_table[2831] = 0xA1;
-    end.selection_table[4] = 0xB2;
-    end.selection[0] = end.selection[1] = 0x55;
+    set(0x7D3AE0 + 4 * 2831, 0xA1);
+    set(0x7D3AE0 + 4 * 4, 0xB2);
+    set(0x7D3AE0, 0);
+    set(0x7D6760, 0x55);
+    set(0x7D6768, 0x55);
     struct Row {
         std::uint32_t which, index;
         bool answered;
@@ -187,24 +193,25 @@ TEST(RaceStartEntries, SelectionTableIsZeroInAFreshContextAndEndsAtItsLastEntry)
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.which << "/" << row.index);
         EXPECT_EQ(e.race_end_select(*context, row.which, row.index), row.answered);
-        EXPECT_EQ(end.selection[0], row.first);
-        EXPECT_EQ(end.selection[1], row.second);
+        EXPECT_EQ(word(0x7D6760), row.first);
+        EXPECT_EQ(word(0x7D6768), row.second);
     }
 }
 
-// The enter hands the player count byte to the race end; the loading step
-// clears the start byte and leaves that word, which the arcade init reads.
-TEST(RaceStartEntries, StartWordIsSetAndTheStartStepClearsOnlyTheStartByte) {
+// The enter hands the player count byte to the race end as the start word
+// (0x8367F0); the loading step clears the start display's counter
+// (0x836CE4) and leaves that word, which the arcade init reads.
+TEST(RaceStartEntries, StartWordIsSetAndTheStartStepClearsOnlyTheStartCounter) {
     const NativeModuleEntries& e = native_module_entries();
     auto context = std::make_unique<NativeRuntimeContext>();
     NativeRaceEnd& end = native_race_end(*context);
-    end.start_byte = 1;
-    e.race_end_set_start(*context, 3);
-    EXPECT_EQ(end.start_word, 3u);
-    EXPECT_EQ(end.start_byte, 1);
+    end.block_836ce4 = {1, 2, 3, 4};
+    e.race_end_set_start(*context, 0x10003);
+    EXPECT_EQ(end.start_word(), 3u);  // a u16
+    EXPECT_EQ(end.start_byte(), 1);
     e.race_end_clear_start_word(*context);
-    EXPECT_EQ(end.start_word, 3u);
-    EXPECT_EQ(end.start_byte, 0);
+    EXPECT_EQ(end.start_word(), 3u);
+    EXPECT_EQ(end.block_836ce4, (std::array<std::uint8_t, 4>{}));
 }
 
 TEST(RaceStartEntries, AdmittedResourceIsLoadedAndNoLongerFailed) {

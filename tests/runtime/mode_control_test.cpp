@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
@@ -159,16 +160,18 @@ TEST_F(ModeControl, PlainModesOnlyReportAndRaceEndModesReachTheRaceEnd) {
         fresh->mode_table = c->mode_table;
         host.reports.clear();
         native_runtime_request_mode(*fresh, m);
-        const auto race_end = velora::driving::service_hole_count("native_race_end_mode", "native rewrite");
         EXPECT_TRUE(native_runtime_mode_control(*fresh, services));
-        EXPECT_EQ(velora::driving::service_hole_count("native_race_end_mode", "native rewrite"), race_end);
+        EXPECT_EQ(fresh->race_end, nullptr);
         EXPECT_EQ(host.reports.size(), 2u);
     }
-    // A race-end mode hands each phase to the race end (not built: a hole).
+    // A race-end mode hands each phase to the race end, which counts the
+    // callbacks of its own table.
+    c->mode_table[19].control = 0x49CC50;
     native_runtime_request_mode(*c, 19);
     pass();
-    EXPECT_GE(velora::driving::service_hole_count("native_race_end_mode", "native rewrite"), 1u);
-    EXPECT_EQ(host.reports.back(), (Report{control_of(19), 19, P::control}));
+    ASSERT_NE(c->race_end, nullptr);
+    EXPECT_EQ(c->race_end->modes, 1u);
+    EXPECT_EQ(host.reports.back(), (Report{0x49CC50, 19, P::control}));
 }
 
 TEST_F(ModeControl, TwoModeRoutinesSetTheRaceSoundByte) {

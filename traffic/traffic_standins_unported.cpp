@@ -3,15 +3,9 @@
 #include "runtime/service_hole.h"
 #include "traffic/traffic_wrappers.h"
 
-#include <stdexcept>
-
 namespace velora::platform {
 
 using driving::service_hole;
-
-std::uint32_t traffic_control_part(PcRaceContext&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
-    throw std::logic_error("race traffic: unknown control part");
-}
 
 bool traffic_network_call(PcRaceContext&, std::uint32_t, std::uint32_t, const std::uint32_t*, std::size_t,
                           std::uint32_t&) {
@@ -21,7 +15,6 @@ bool traffic_network_call(PcRaceContext&, std::uint32_t, std::uint32_t, const st
 void traffic_init_47dac0(PcRaceContext&) { service_hole("traffic_init_47dac0", "native rewrite"); }
 void traffic_spawn_47d8b0(PcRaceContext&) { service_hole("traffic_spawn_47d8b0", "native rewrite"); }
 void traffic_control_47ec00(PcRaceContext&) { service_hole("traffic_control_47ec00", "native rewrite"); }
-void traffic_mark_4b0330(PcRaceContext&) { service_hole("traffic_mark_4b0330", "native rewrite"); }
 void traffic_car_init(PcRaceContext&, std::uint32_t, std::uint32_t) {
     service_hole("traffic_car_init", "native rewrite");
 }

@@ -24,10 +24,19 @@ inline void guest_swap(PcRaceMemory& memory, std::uint32_t p, std::uint32_t q, s
     }
 }
 
-template <class Compare>
+// Sees every exchange the sort asks for (p = q included), before it is made.
+struct GuestSortNoTrace {
+    void operator()(std::uint32_t, std::uint32_t) const {}
+};
+
+template <class Compare, class Trace = GuestSortNoTrace>
 void guest_qsort_580cb0(PcRaceMemory& memory, std::uint32_t base, std::uint32_t count, std::uint32_t width,
-                        Compare&& compare) {
+                        Compare&& compare, Trace&& trace = Trace{}) {
     using u32 = std::uint32_t;
+    auto exchange = [&](u32 p, u32 q) {
+        trace(p, q);
+        guest_swap(memory, p, q, width);
+    };
     if (count < 2 || width == 0) return;
     constexpr int kStack = 30;
     u32 lo_stack[kStack];
@@ -44,14 +53,14 @@ void guest_qsort_580cb0(PcRaceMemory& memory, std::uint32_t base, std::uint32_t 
                 u32 max = lo;
                 for (u32 p = lo + width; p <= hi; p += width)
                     if (compare(p, max) > 0) max = p;
-                guest_swap(memory, max, hi, width);
+                exchange(max, hi);
                 hi -= width;
             }
         } else {
             u32 mid = lo + (size / 2) * width;
-            if (compare(lo, mid) > 0) guest_swap(memory, lo, mid, width);
-            if (compare(lo, hi) > 0) guest_swap(memory, lo, hi, width);
-            if (compare(mid, hi) > 0) guest_swap(memory, mid, hi, width);
+            if (compare(lo, mid) > 0) exchange(lo, mid);
+            if (compare(lo, hi) > 0) exchange(lo, hi);
+            if (compare(mid, hi) > 0) exchange(mid, hi);
             u32 loguy = lo;
             u32 higuy = hi;
             for (;;) {
@@ -69,7 +78,7 @@ void guest_qsort_580cb0(PcRaceMemory& memory, std::uint32_t base, std::uint32_t 
                     higuy -= width;
                 } while (higuy > mid && compare(higuy, mid) > 0);
                 if (higuy < loguy) break;
-                guest_swap(memory, loguy, higuy, width);
+                exchange(loguy, higuy);
                 if (mid == higuy) mid = loguy;
             }
             higuy += width;

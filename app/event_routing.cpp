@@ -5,6 +5,7 @@
 #include "app/profile.h"
 #include "vehicle/car_event_invoke.h"
 #include "race/race_mission_events.h"
+#include "race/race_traffic.h"
 #include "race/sprite_2d_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
@@ -39,15 +40,22 @@ bool cars_entry(const EventOffer& offer) {
     return platform::native_car_event_invoke(offer.context, offer.routine, runner, renderer.matrix_stack);
 }
 
+// The request manager's callbacks run on the renderer's matrix stack.
+bool race_requests_entry(const EventOffer& offer) {
+    return platform::native_race_requests_event(offer.context, offer.routine, offer.work,
+                                                offer.host.scene_renderer->matrix_stack);
+}
+
 // Every other module of the table (race end, race HUD, race sound, race
-// manager, race area, race requests and the translated fallback) joins the
-// table as it is built.
+// manager, race area and the translated fallback) joins the table as it is
+// built.
 EventRoutes make_system_routes() {
     EventRoutes routes;
     routes.entries[kEventMissions] = &missions_entry;
     routes.entries[kEventSprites2d] = &sprites_2d_entry;
     routes.entries[kEventCars] = &cars_entry;
     routes.entries[kEventSceneRenderer] = &scene_renderer_entry;
+    routes.entries[kEventRaceRequests] = &race_requests_entry;
     return routes;
 }
 

@@ -72,14 +72,14 @@ u32 T::appear_rec_4efb90(u32 probe) {
         if (m.u32(course + 100 + 4 * type) == 0 && scaling) {
             const u32 race = m.u32(rec::kRivalRace);
             float density = race == 0 ? 0.0f : m.f32(race + 32);
-            if (race == 0 || density == 0.0f) density = m.f32(kOne);
+            if (race == 0 || density == 0.0f) density = image_f32(kOne);
             const auto count = static_cast<std::int8_t>(m.u8(d + rec::density::kCount));
             m.put8(d + rec::density::kCount,
                    static_cast<std::uint8_t>(driving::truncate_or((X87(density) * X87(count)).value)));
             if (density > 0.0f) {
                 const auto gap = static_cast<std::int8_t>(m.u8(d + rec::density::kGap));
                 const X87 q = X87(gap) / X87(density);
-                const X87 cap(m.f32(kGapCap));
+                const X87 cap(image_f32(kGapCap));
                 m.put8(d + rec::density::kGap,
                        static_cast<std::uint8_t>(driving::truncate_or((q < cap ? q : cap).value)));
             }
@@ -133,14 +133,14 @@ u32 T::speed_rec_4f0030(u32 probe, u32 density) {
         byte = static_cast<std::int8_t>(m.u8(rec::density::kRecord + rec::density::kCount));
     }
     m.put16(0x84C6FC, byte < 10 ? 10 : 7);
-    const float h = m.f32(mode == 3 || mode == 4 ? kFastScale : kOne);
-    m.put16(0x84C714, speed_word(h, m.f32(0x5DA03C)));
-    m.put16(0x84C716, speed_word(h, m.f32(0x5DA038)));
+    const float h = image_f32(mode == 3 || mode == 4 ? kFastScale : kOne);
+    m.put16(0x84C714, speed_word(h, image_f32(0x5DA03C)));
+    m.put16(0x84C716, speed_word(h, image_f32(0x5DA038)));
     // The game takes 0x5DA038 here too, not the next factor.
-    m.put16(0x84C718, speed_word(h, m.f32(0x5DA038)));
-    m.put16(0x84C71A, speed_word(h, m.f32(0x5DA040)));
-    m.put16(0x84C71C, speed_word(h, m.f32(0x5DA044)));
-    m.put16(0x84C71E, speed_word(h, m.f32(0x5DA048)));
+    m.put16(0x84C718, speed_word(h, image_f32(0x5DA038)));
+    m.put16(0x84C71A, speed_word(h, image_f32(0x5DA040)));
+    m.put16(0x84C71C, speed_word(h, image_f32(0x5DA044)));
+    m.put16(0x84C71E, speed_word(h, image_f32(0x5DA048)));
     words(0x84C706, {250, 250, 250, 290, 290, 310});
     m.put16(0x84C6FE, 1);
     words(0x84C722, {35, 40, 35, 50, 60, 94});
@@ -157,7 +157,7 @@ float T::progress_4a6cf0(u32 car) {
     PcRaceMemory& m = *memory;
     namespace pr = rec::progress;
     for (u32 i = 0; i < pr::kWords; ++i) m.put32(pr::kFirst + 4 * i, 0);
-    if (call(0x4A3F80, {car, m.u32(car + rec::car::kRoadIndex)}) == 0) return m.f32(kNoRoad);
+    if (call(0x4A3F80, {car, m.u32(car + rec::car::kRoadIndex)}) == 0) return image_f32(kNoRoad);
     // The projections take their blocks below the fixed words.
     const u32 saved = scratch;
     if (scratch > pr::kFirst) scratch = pr::kFirst;

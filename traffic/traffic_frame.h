@@ -61,6 +61,10 @@ public:
     // answers the new top; the caller puts the old pointer back on return.
     u32 reserve(u32 n);
 
+    // A single of the game's constant data: from the map where it is lent,
+    // else from the installed image; the map's unmapped fault otherwise.
+    float image_f32(u32 address) const;
+
     // ---- The game's vector and matrix library (traffic_vector.cpp) ----
     // Guest vectors are three singles, guest matrices sixteen, row-major;
     // x87 results keep their 24-bit value with a double's range.
@@ -116,6 +120,12 @@ public:
     u32 leader_car_4773f0();
     u32 first_racer_car_477390();
     driving::X87 ahead_46e250(u32 a, u32 b);
+
+    // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
+    u32 rob_anim_487d60(u32 id);
+    u32 rob_face_487d90(u32 id);
+    u32 section_43f370(u32 car);
+    u32 heading_46d180(u32 car, u32 angles);
 };
 
 // The x87 load of an unsigned word: exact below 2^31, else the signed word
@@ -150,6 +160,10 @@ struct Run {
     // The inline services; false when the address is not one of them (or
     // the row passes the call down the order), nothing counted then.
     bool inline_service(const PcRaceCall& call, u32& result);
+    // The rows of the game's small library routines and the other answers
+    // translated callers need in every race variant; false when the address
+    // is not one of them. x87 results go to the call's answer record.
+    bool library_row(const PcRaceCall& call, u32& result);
 
     // A word of the current race's record, and whether a race is selected.
     bool race_selected() const;
@@ -158,6 +172,9 @@ struct Run {
     driving::Bytes ev(u32 address) const;
     driving::Bytes params(u32 work) const;
 };
+
+// The request heap, made when it does not exist yet.
+GuestHeap& ensure_request_heap(NativeRaceTraffic& traffic);
 
 // Refreshes the event works and flags from the context's event slots.
 void mirror_events(NativeRuntimeContext& context, NativeRaceTraffic& traffic);

@@ -82,14 +82,14 @@ void T::mark_traffic_4b0330() {
 // ---- Places, shares and the entries -------------------------------------------
 
 u32 T::car_place(u32 car) {
-    const X87 product = X87(memory->f32(car + rec::car::kFraction)) * X87(memory->f32(kPlaceScale));
+    const X87 product = X87(memory->f32(car + rec::car::kFraction)) * X87(image_f32(kPlaceScale));
     return 256u * memory->u16(car + rec::car::kRoutePosition) - driving::pc_ftol2_582194(product.value);
 }
 
 u32 T::racer_place(u32 record) {
     const float position = memory->f32(record + rec::racer::kPosition);
     const X87 fraction = X87(position) - X87(trunc64(position));
-    const X87 product = fraction * X87(memory->f32(kPlaceScale));
+    const X87 product = fraction * X87(image_f32(kPlaceScale));
     return 256u * memory->u32(record + rec::racer::kWhole) - driving::pc_ftol2_582194(product.value);
 }
 

@@ -137,7 +137,7 @@ void T::cross_40eff0(u32 dst, u32 a, u32 b) { put_vec(*memory, dst, driving::cro
 void T::project_40f1f0(u32 dst, u32 a, u32 n) { put_vec(*memory, dst, driving::partial_vector_x87(vec(a), vec(n))); }
 
 float T::project_449860(u32 dst, u32 p, u32 o, u32 n) {
-    const float e = memory->f32(kSmallThreshold);
+    const float e = image_f32(kSmallThreshold);
     const CourseProbe nv = vec(n);
     if (e > std::fabs(nv.x) && e > std::fabs(nv.y) && e > std::fabs(nv.z)) {
         if (dst != 0)
@@ -157,13 +157,13 @@ void T::project_449940(u32 p, u32 out, float sx, float sy) {
     Scratch block(*this, 16);
     put_vec(*memory, block.at, driving::pc_matrix_point(context->matrices, vec(p)));
     const CourseProbe q = vec(block.at);
-    if (memory->f32(kSmallThreshold) > std::fabs(q.z)) {
+    if (image_f32(kSmallThreshold) > std::fabs(q.z)) {
         memory->put32(out + 8, 0);
         memory->put32(out + 4, 0);
         memory->put32(out, 0);
         return;
     }
-    const float k = memory->f32(kProjectionFactor) / (0.0f - q.z);
+    const float k = image_f32(kProjectionFactor) / (0.0f - q.z);
     put_vec(*memory, out, {q.x * (sx * k), q.y * (sy * k), q.z});
 }
 

@@ -38,6 +38,10 @@ void guest_qsort_580cb0(PcRaceMemory& memory, std::uint32_t base, std::uint32_t 
         guest_swap(memory, p, q, width);
     };
     if (count < 2 || width == 0) return;
+    // The whole array must lie below 2^32: a range that wraps would have
+    // the partition compare addresses out of order.
+    const std::uint64_t bytes = std::uint64_t{width} * count;
+    if (std::uint64_t{base} + bytes > 0x100000000ull) throw PcRaceUnmapped(base, static_cast<std::size_t>(bytes));
     constexpr int kStack = 30;
     u32 lo_stack[kStack];
     u32 hi_stack[kStack];

@@ -240,12 +240,31 @@ TEST_F(SortTest, ComparisonsAndExchangesFollowTheSortsSteps) {
     }
 }
 
+// Keys 0x80000000 apart order by the sign of their wrapped difference, and
+// 0x4765D0 reads its key unsigned.
+TEST_F(SortTest, WrappedAndUnsignedKeys) {
+    const u32 a = kBase, b = kBase + 0x40;
+    f.memory.put32(a, 1);
+    f.memory.put32(b, 0x80000002);
+    EXPECT_EQ(f.t.compare(0x477310, a, b), static_cast<int>(0x80000001u));
+    EXPECT_EQ(f.t.compare(0x4772D0, a, b), static_cast<int>(0x80000001u));
+    f.memory.put32(a + 20, 0xFFFFFFFF);
+    f.memory.put32(b + 20, 1);
+    EXPECT_EQ(f.t.compare(0x4765D0, a, b), -1);  // 0xFFFFFFFF sorts first
+    EXPECT_EQ(f.t.compare(0x4765D0, b, a), 1);
+    f.memory.put32(a + 4, 0xFFFFFFFF);  // -1, signed
+    f.memory.put32(b + 4, 1);
+    EXPECT_EQ(f.t.compare(0x4765A0, a, b), -1);
+}
+
 TEST_F(SortTest, NothingHappensBelowTwoElementsOrAtWidthZeroAndUnknownComparatorsRefuse) {
     f.t.qsort_580cb0(kBase, 1, 4, 0x123456);
     f.t.qsort_580cb0(kBase, 5, 0, 0x123456);
     f.memory.put32(kBase, 1);
     f.memory.put32(kBase + 4, 2);
     EXPECT_THROW(f.t.qsort_580cb0(kBase, 2, 4, 0x123456), std::logic_error);
+    // An array that would wrap past 2^32 is refused before any comparison.
+    EXPECT_THROW(f.t.qsort_580cb0(0xFFFFFFF0, 8, 4, 0x477310), velora::platform::PcRaceUnmapped);
 }
 
 // ---- The ranking tables' helpers ----------------------------------------------

@@ -117,6 +117,22 @@ TEST_F(VectorTest, AngleLerpTakesTheShortWayAndEndsOnHugeAngles) {
     EXPECT_EQ(f.t.lerp_449580(1.0f, 2.0f, 0.5f), velora::driving::camera_angle_lerp_449580(1.0f, 2.0f, 0.5f));
 }
 
+TEST_F(VectorTest, HeadingAndPitchOfADirection) {
+    f.putv(kA, 0.0f, 0.0f, 1.0f);
+    f.t.angles_449800(kOut, kA);
+    EXPECT_EQ(f.bits(kOut), 0x80000000u);  // -atan2(0, 1): minus zero
+    EXPECT_EQ(f.bits(kOut + 4), 0u);
+    EXPECT_EQ(f.bits(kOut + 8), 0u);
+    f.putv(kA, 0.0f, 1.0f, 0.0f);
+    f.t.angles_449800(kOut, kA);
+    EXPECT_EQ(f.bits(kOut), 0xBFC90FDBu);
+    EXPECT_EQ(f.bits(kOut + 4), 0u);
+    // The horizontal length: 3 and 4 give 5, the pitch of (3, 5, 4) is -pi/4.
+    f.putv(kA, 3.0f, 5.0f, 4.0f);
+    f.t.angles_449800(kOut, kA);
+    EXPECT_EQ(f.bits(kOut), 0xBF490FDBu);
+}
+
 TEST(TrafficFild, UnsignedWordsLoadAsTheX87LoadsThem) {
     EXPECT_EQ(fild_u32(0x7FFFFFFF).value, 2147483647.0);
     EXPECT_EQ(fild_u32(0xFFFFFFFF).value, 4294967296.0);
@@ -159,6 +175,33 @@ TEST_F(VectorTest, DestinationMayBeAnOperand) {
     f.t.mul_439394(kM3, kM, kM2);
     f.t.mul_439394(kM, kM, kM2);
     EXPECT_EQ(std::memcmp(f.memory.at(kM, 64, false), f.memory.at(kM3, 64, false), 64), 0);
+}
+
+TEST_F(VectorTest, ScreenProjectionAndTheWrittenMatrices) {
+    f.block(0x628000, 0x400);
+    f.memory.putf(0x6281F0, 0x1p-23f);
+    f.memory.putf(0x62806C, 1.0f);
+    f.putv(kA, 2.0f, 4.0f, -8.0f);
+    f.t.project_449940(kA, kOut, 1.0f, 2.0f);  // the current matrix is the identity
+    EXPECT_EQ(f.memory.f32(kOut), 0.25f);
+    EXPECT_EQ(f.memory.f32(kOut + 4), 1.0f);
+    EXPECT_EQ(f.memory.f32(kOut + 8), -8.0f);
+    EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
+    f.putv(kA, 2.0f, 4.0f, 0.0f);  // at the eye plane
+    f.t.project_449940(kA, kOut, 1.0f, 2.0f);
+    EXPECT_EQ(f.t.vec(kOut).x, 0.0f);
+    EXPECT_EQ(f.t.vec(kOut).z, 0.0f);
+
+    for (u32 i = 0; i < 16; ++i) f.memory.putf(kM + 4 * i, 9.0f);
+    f.t.unit_40a060(kM);
+    f.t.translation_4393a6(kM2, 1.0f, 2.0f, 3.0f);
+    for (u32 i = 0; i < 16; ++i) {
+        const float diagonal = i % 5 == 0 ? 1.0f : 0.0f;
+        EXPECT_EQ(f.memory.f32(kM + 4 * i), diagonal) << i;
+        if (i < 12) EXPECT_EQ(f.memory.f32(kM2 + 4 * i), diagonal) << i;
+    }
+    EXPECT_EQ(f.memory.f32(kM2 + 52), 2.0f);
+    EXPECT_EQ(f.memory.f32(kM2 + 60), 1.0f);
 }
 
 TEST_F(VectorTest, ProjectionOntoALineAndItsDegenerateDirection) {

@@ -2,7 +2,8 @@
 // mix of members (dot, length, add, cross, blend) on guest vectors against
 // the same plain float operations on host vectors, as ns_member, ns_plain
 // and their ratio. BM_TrafficRouterDot: 0x40EFD0 answered by the router to
-// a translated caller (with the x87 answer record). BM_TrafficSort: the
+// a translated caller through the bridge, ns_per_call (seconds per call as
+// the counter prints it). BM_TrafficSort: the
 // game's sort of 24 event slots by view depth (0x46E420) and of 9 rank
 // entries (0x4772D0), each from the same unsorted order. Both read as the
 // time per iteration.
@@ -12,11 +13,46 @@
 #include <cmath>
 #include <cstring>
 #include <cstdint>
+#include <functional>
 #include <random>
+#include <span>
 #include <vector>
 
+#include "bridge/translation_kit.h"
+#include "bridge/translation_list.h"
 #include "traffic/frame_fixture.h"
 #include "traffic/traffic_rig.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace bench_dot {
+
+using namespace velora::platform;
+using vlrx86::u32;
+using vlrx86::kit::Ctx;
+namespace kit = vlrx86::kit;
+
+struct Set {
+    template <u32 A>
+    static constexpr vlrx86::Routine routine = nullptr;
+    template <u32 A>
+    static constexpr int removes = -1;
+};
+
+// A translated caller of the dot product: a hundred calls, the sum returned.
+u32 hundred_dots(Ctx<Set>& k, u32 a, u32 b) {
+    double sum = 0;
+    for (int i = 0; i < 100; ++i) sum += k.external_st0(0x40EFD0, a, b);
+    return static_cast<u32>(sum);
+}
+
+#define BENCH_DOT_LIST(X) X(0x403400, F_403400, plain, 0, hundred_dots)
+BENCH_DOT_LIST(VLR_LIST_DECLARE)
+BENCH_DOT_LIST(VLR_LIST_KNOW)
+BENCH_DOT_LIST(VLR_LIST_ENTRY)
+using namespace kit::lines;
+const TranslatedFunction kTable[] = {BENCH_DOT_LIST(VLR_LIST_FUNCTION){0, nullptr}};
+
+}  // namespace bench_dot
 
 namespace {
 
@@ -76,18 +112,18 @@ void BM_TrafficRouterDot(benchmark::State& state) {
     rig.block(0x900000, 32);
     rig.memory().putf(0x900000, 1.5f);
     rig.memory().putf(0x900010, 2.0f);
-    velora::platform::PcCallAnswer answer;
-    velora::platform::PcRaceCall call;
-    call.address = 0x40EFD0;
-    call.count = 2;
-    call.args[0] = 0x900000;
-    call.args[1] = 0x900010;
-    call.answer = &answer;
-    for (auto _ : state) {
-        answer.gave = 0;
-        benchmark::DoNotOptimize(rig.run(call));
-        benchmark::DoNotOptimize(answer.st0);
-    }
+    velora::platform::TranslatedModule set;
+    set.functions = bench_dot::kTable;
+    set.pops = velora::platform::bulk_pops_table();
+    set.matrix_stack = &rig.stack;
+    const velora::platform::PcCallService service = std::ref(rig.run);
+    const std::uint32_t args[2] = {0x900000, 0x900010};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(velora::platform::translated_call_list(rig.memory(), service, set, 0x403400, {},
+                                                                      std::span<const std::uint32_t>(args, 2)));
+    // One iteration is a hundred answered calls.
+    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * 100,
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TrafficRouterDot);
 

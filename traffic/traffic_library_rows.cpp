@@ -339,7 +339,9 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         return true;
     case 0x4AF500:
         routed(y);
-        st0(context->frontend.event.event_timer);
+        // The game timer: the float at 0x842110, +4 of the clock record the
+        // context keeps for 0x84210C.
+        st0(std::bit_cast<float>(driving::Bytes::load32(context->race.g_84210c.data() + 4)));
         return true;
     case 0x487DD0:
         routed(y);

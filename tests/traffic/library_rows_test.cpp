@@ -132,7 +132,8 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     EXPECT_EQ(velora::driving::service_hole_count("native_race_hud_voice_45bd30", "native rewrite"), 1u);
     EXPECT_EQ(call(0x487DD0, {5}), 0u);
     EXPECT_EQ(rig.routed(0x487DD0), 1u);
-    rig.context.frontend.event.event_timer = 0.25f;
+    const float timer = 0.25f;
+    std::memcpy(rig.context.race.g_84210c.data() + 4, &timer, 4);  // guest 0x842110
     EXPECT_EQ(call(0x4AF500, {}), 0x5EEDu);
     EXPECT_EQ(answer.st0, 0.25);
     const struct {

@@ -29,7 +29,7 @@ static_assert(kManagerFlags == 0x79FCCE);
 static_assert(kSlotWork == kSlotRecords + 8);
 
 // ---- Game state words ----------------------------------------------------
-inline constexpr u32 kRacingCount = 0x680AD4;    // racing cars (piece of the traffic count word)
+inline constexpr u32 kRacingCount = 0x680AD4;    // racing-car count (8, 6 or 4), also read as the traffic count
 inline constexpr u32 kFurtherCount = 0x680AD8;
 inline constexpr u32 kGameMode = 0x780258;       // race variant word
 inline constexpr u32 kRaceState = 0x78026C;      // 16 while racing

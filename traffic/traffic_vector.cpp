@@ -46,7 +46,17 @@ X87 fild_u32(u32 u) {
     return X87(static_cast<double>(static_cast<std::int32_t>(u))) + X87(4294967296.0);
 }
 
-CourseProbe T::vec(u32 v) const { return {memory->f32(v), memory->f32(v + 4), memory->f32(v + 8)}; }
+// One checked look-up for the whole vector; a vector across two mappings
+// is read word by word.
+CourseProbe T::vec(u32 v) const {
+    CourseProbe out;
+    try {
+        std::memcpy(&out, memory->at(v, 12, false), 12);
+    } catch (const PcRaceUnmapped&) {
+        return {memory->f32(v), memory->f32(v + 4), memory->f32(v + 8)};
+    }
+    return out;
+}
 
 driving::PcMatrix16 T::mtx(u32 m) const {
     driving::PcMatrix16 out{};
@@ -57,9 +67,16 @@ driving::PcMatrix16 T::mtx(u32 m) const {
 namespace {
 
 void put_vec(PcRaceMemory& m, u32 at, const CourseProbe& v) {
-    m.putf(at, v.x);
-    m.putf(at + 4, v.y);
-    m.putf(at + 8, v.z);
+    std::uint8_t* p = nullptr;
+    try {
+        p = m.at(at, 12, true);
+    } catch (const PcRaceUnmapped&) {
+        m.putf(at, v.x);
+        m.putf(at + 4, v.y);
+        m.putf(at + 8, v.z);
+        return;
+    }
+    std::memcpy(p, &v, 12);
 }
 
 }  // namespace

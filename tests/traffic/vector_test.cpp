@@ -133,6 +133,18 @@ TEST_F(VectorTest, HeadingAndPitchOfADirection) {
     EXPECT_EQ(f.bits(kOut), 0xBF490FDBu);
 }
 
+// A vector whose words lie in two neighbouring mappings reads and writes
+// as one.
+TEST_F(VectorTest, AVectorAcrossTwoMappings) {
+    f.block(0x210000, 8);
+    f.block(0x210008, 8);
+    f.putv(0x210000, 1.0f, 2.0f, 3.0f);
+    f.putv(kB, 1.0f, 1.0f, 1.0f);
+    EXPECT_EQ(f.t.dot_40efd0(0x210000, kB).value, 6.0);
+    f.t.add3_40ef40(0x210000, kB, kB);
+    EXPECT_EQ(f.memory.f32(0x210008), 2.0f);
+}
+
 TEST(TrafficFild, UnsignedWordsLoadAsTheX87LoadsThem) {
     EXPECT_EQ(fild_u32(0x7FFFFFFF).value, 2147483647.0);
     EXPECT_EQ(fild_u32(0xFFFFFFFF).value, 4294967296.0);

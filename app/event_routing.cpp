@@ -6,6 +6,7 @@
 #include "vehicle/car_event_invoke.h"
 #include "race/race_end.h"
 #include "race/race_mission_events.h"
+#include "race/race_traffic.h"
 #include "race/sprite_2d_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
@@ -48,8 +49,14 @@ bool cars_entry(const EventOffer& offer) {
     return platform::native_car_event_invoke(offer.context, offer.routine, runner, renderer.matrix_stack);
 }
 
-// Every other module of the table (race HUD, race sound, race manager, race
-// area and race requests) joins the table as it is built.
+// The request manager's callbacks run on the renderer's matrix stack.
+bool race_requests_entry(const EventOffer& offer) {
+    return platform::native_race_requests_event(offer.context, offer.routine, offer.work,
+                                                offer.host.scene_renderer->matrix_stack);
+}
+
+// Every other module of the table (race HUD, race sound, race manager and
+// race area) joins the table as it is built.
 EventRoutes make_system_routes() {
     EventRoutes routes;
     routes.entries[kEventMissions] = &missions_entry;
@@ -58,6 +65,7 @@ EventRoutes make_system_routes() {
     routes.entries[kEventCars] = &cars_entry;
     routes.entries[kEventSceneRenderer] = &scene_renderer_entry;
     routes.entries[kEventBulkFallback] = &bulk_fallback_entry;
+    routes.entries[kEventRaceRequests] = &race_requests_entry;
     return routes;
 }
 

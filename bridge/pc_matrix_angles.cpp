@@ -43,9 +43,11 @@ std::array<float, 3> pc_matrix_angles_449640(Bytes matrix) {
         x = static_cast<float>(x87_atan2(X87(0.0f - r[2].y), ratio));
         e = r[2].x;
         a = r[2].z;
-        if (std::fabs(x) > kHalfPi) {
-            e = -e;
-            a = -a;
+        // A pitch past a right angle, or not a number, turns the heading
+        // round; the turn is 0 - x, so a zero stays +0.
+        if (!(std::fabs(x) <= kHalfPi)) {
+            e = 0.0f - e;
+            a = 0.0f - a;
         }
     } else if (std::fabs(r[0].y) > 1e-4f) {
         x = static_cast<float>(x87_atan2(X87(0.0f - r[2].y), X87(r[0].y)));

@@ -1,5 +1,7 @@
 #include "install/exe_image.h"
 
+#include "install/embedded_exe_ranges.h"
+
 #include "install/directories.h"
 #include "install/exe_packs.h"
 #include "install/image_cache.h"
@@ -44,6 +46,8 @@ bool g_autoload_attempted = false;
 const char* g_autoloaded_from = nullptr;  // VLR_EXE, while the image is the one it gave
 
 void drop_image() {
+    // The embedded ranges point into the storage: they forget it first.
+    for (EmbeddedExeRange& row : EmbeddedExeRanges) row.bytes = nullptr;
     image_storage().clear();
     image_storage().shrink_to_fit();
     g_autoloaded_from = nullptr;

@@ -42,6 +42,10 @@ struct NativeThrillBinding {
 
 // Lends the HUD's navigation and Thrill Chase blocks to a map.
 void native_race_hud_map_thrill(NativeRuntimeContext& context, PcRaceMemory& memory);
+// 0x45BD30, the HUD's voice request as translated callers reach it: the
+// context and three signed 16-bit words; its answer is the routine's eax.
+std::uint32_t native_race_hud_voice_45bd30(NativeRuntimeContext& context, std::int16_t a0, std::int16_t a1,
+                                           std::int16_t a2);
 // Lends the attack models' blocks to a map.
 void native_race_attack_map(NativeRuntimeContext& context, PcRaceMemory& memory);
 // Plays a course-object display's recorded draws on the renderer.

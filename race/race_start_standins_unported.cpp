@@ -14,13 +14,6 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-bool native_race_requests_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
-                               std::size_t, std::uint32_t& result) {
-    result = 0;
-    service_hole("native_race_requests_call", "native rewrite");
-    return false;
-}
-
 bool native_sprani_bind_bank(NativeRuntimeContext&, std::uint32_t, std::string*) {
     service_hole("native_sprani_bind_bank", "native rewrite");
     return false;

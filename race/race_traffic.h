@@ -13,6 +13,7 @@
 #include "bridge/guest_heap.h"
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
+#include "bridge/translated_bridge.h"
 #include "race/race_hud_draws.h"
 
 namespace velora::driving {
@@ -74,7 +75,13 @@ public:
     std::uint32_t lane_tables[4] = {0, 0, 0, 0};         // guest 0x780228
     std::uint32_t slot387_work = 0;                      // guest 0x79F5EC
     std::vector<std::uint8_t> request_block;
-    std::unique_ptr<GuestHeap> request_heap;  // guest 0xD000000, 8 MiB, made on first need
+    // Guest 0xD000000, 8 MiB less the 256 bytes of the script path block at
+    // 0xD7FFF00, which is a mapping of its own; made by the first map.
+    std::unique_ptr<GuestHeap> request_heap;
+    std::vector<std::uint8_t> request_path;
+    // Stands in for the bulk set in the request manager's calls when set
+    // (tests); null keeps the bulk set.
+    const TranslatedModule* request_set = nullptr;
     struct RequestTable {
         std::uint32_t address = 0;
         std::vector<std::uint8_t> bytes;
@@ -149,8 +156,14 @@ bool native_race_traffic_object_invoke(NativeRuntimeContext& context, std::uint3
 bool native_race_requests_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t x86,
                                const std::uint32_t* args, std::size_t count, std::uint32_t& result);
 
-// The request manager's block, heap and tables lent to a map.
+// The request manager's block, heap, script path block and tables lent to
+// a map (the heap and the tables made by the first map).
 void native_race_requests_map(NativeRuntimeContext& context, NativeRaceTraffic& traffic, PcRaceMemory& memory);
+// The request manager's event callbacks (0x46C1F0, 0x46C200, 0x46C210,
+// 0x46C230) run with their work as the one argument; false, nothing run,
+// for any other callback.
+bool native_race_requests_event(NativeRuntimeContext& context, std::uint32_t callback, std::uint32_t work,
+                                driving::PcMatrixStack& stack);
 
 // The road offset of the car work `car` (game routine 0x4A4010): gathers
 // the road cache, the course tables, the race area's lane tables and, with

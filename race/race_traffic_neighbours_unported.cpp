@@ -10,6 +10,12 @@ void native_race_hud_map_thrill(NativeRuntimeContext&, PcRaceMemory&) {
     driving::service_hole("native_race_hud_map_thrill", "native rewrite");
 }
 
+// 0x45BD30: 0, no voice queued.
+std::uint32_t native_race_hud_voice_45bd30(NativeRuntimeContext&, std::int16_t, std::int16_t, std::int16_t) {
+    driving::service_hole("native_race_hud_voice_45bd30", "native rewrite");
+    return 0;
+}
+
 void native_race_attack_map(NativeRuntimeContext&, PcRaceMemory&) {
     driving::service_hole("native_race_attack_map", "native rewrite");
 }

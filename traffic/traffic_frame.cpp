@@ -1,7 +1,10 @@
 // The routine frame: calls by x86 address and the scratch stack.
 #include "traffic/traffic_frame.h"
 
+#include <bit>
 #include <cstdio>
+
+#include "install/embedded_exe_ranges.h"
 
 namespace velora::platform::traffic_module {
 
@@ -32,6 +35,13 @@ u32 T::call(u32 x86, const u32* args, std::size_t count, u32 ecx, u32) {
     for (std::size_t i = 0; i < count; ++i) c.args[i] = args[i];
     if (!context->service) throw std::logic_error("race traffic: no service for PC call");
     return context->service(c);
+}
+
+float T::image_f32(u32 address) const {
+    if (memory->find(address, 4) == nullptr)
+        if (const EmbeddedExeRange* r = image_range_covering(address, 4))
+            return std::bit_cast<float>(driving::Bytes::load32(r->bytes + (address - r->address)));
+    return memory->f32(address);
 }
 
 u32 T::reserve(u32 n) {

@@ -12,6 +12,8 @@
 
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
+#include "bridge/course_probe.h"
+#include "bridge/x87.h"
 #include "bridge/translated_bridge.h"
 #include "install/course_world.h"
 #include "race/race_traffic.h"
@@ -58,7 +60,77 @@ public:
     // Reserves n bytes of scratch (the pointer is rounded down to 16) and
     // answers the new top; the caller puts the old pointer back on return.
     u32 reserve(u32 n);
+
+    // A single of the game's constant data: from the map where it is lent,
+    // else from the installed image; the map's unmapped fault otherwise.
+    float image_f32(u32 address) const;
+
+    // ---- The game's vector and matrix library (traffic_vector.cpp) ----
+    // Guest vectors are three singles, guest matrices sixteen, row-major;
+    // x87 results keep their 24-bit value with a double's range.
+    void unit_40a060(u32 m);
+    void translation_4393a6(u32 m, float x, float y, float z);
+    void mul_439394(u32 dst, u32 a, u32 b);
+    void point_40a7d0(u32 dst, u32 p);
+    void add_40ef10(u32 a, u32 b);
+    void add3_40ef40(u32 dst, u32 a, u32 b);
+    void sub_40ef70(u32 a, u32 b);
+    void sub_40efa0(u32 dst, u32 a, u32 b);
+    void scale_40f050(u32 dst, u32 v, float s);
+    void blend_40f180(u32 dst, u32 a, u32 b, float s, float t);
+    driving::X87 dot_40efd0(u32 a, u32 b);
+    driving::X87 dot2_40f110(u32 v);
+    driving::X87 len_40f0e0(u32 v);
+    driving::X87 dist_40f140(u32 a, u32 b);
+    driving::X87 unit_40eeb0(u32 v);
+    void cross_40eff0(u32 dst, u32 a, u32 b);
+    void project_40f1f0(u32 dst, u32 a, u32 n);
+    // The line parameter of the foot (0 for a line too short to have one).
+    float project_449860(u32 dst, u32 p, u32 o, u32 n);
+    void project_449940(u32 p, u32 out, float sx, float sy);
+    void angles_449800(u32 out, u32 v);
+    void euler_449640(u32 out, u32 m);
+    void euler_cur_449640(u32 out);
+    float lerp_449580(float a, float b, float t);
+    void lerp_40f480(u32 dst, u32 a, u32 b, float t);
+    driving::CourseProbe vec(u32 v) const;
+    driving::PcMatrix16 mtx(u32 m) const;
+
+    // ---- Density and speed records, course progress (traffic_density.cpp) ----
+    u32 appear_rec_4efb90(u32 probe);
+    u32 speed_rec_4f0030(u32 probe, u32 density);
+    float progress_4a6cf0(u32 car);
+
+    // ---- Ranking, course difference and the game's sort (traffic_ranking.cpp) ----
+    std::int32_t diff_46f990(u32 a, u32 b);
+    void ranking_476760(u32 car);
+    u32 end_43d470(u32 course_type);
+    void mark_traffic_4b0330();
+    void qsort_580cb0(u32 base, u32 count, u32 width, u32 comparator);
+    int compare(u32 comparator, u32 a, u32 b);
+    void entry_set(u32 entry, u32 whole, float x);
+    void player_entry(u32 entry, u32 car);
+    void player_entry(u32 car, u32 first, u32 second);
+    u32 car_place(u32 car);
+    u32 racer_place(u32 record);
+    void racer_entry(u32 record, u32 first, u32 second);
+    u32 share(u32 a, u32 b, u32 c);
+    u32 racer_by_id_476380(u32 slot);
+    void insert_4765f0(u32 id, u32 t1, u32 t2, u32 t3, u32 first, u32 second, u32 value, u32 address, u32 player);
+    u32 leader_car_4773f0();
+    u32 first_racer_car_477390();
+    driving::X87 ahead_46e250(u32 a, u32 b);
+
+    // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
+    u32 rob_anim_487d60(u32 id);
+    u32 rob_face_487d90(u32 id);
+    u32 section_43f370(u32 car);
+    u32 heading_46d180(u32 car, u32 angles);
 };
+
+// The x87 load of an unsigned word: exact below 2^31, else the signed word
+// plus 2^32, rounded.
+driving::X87 fild_u32(u32 u);
 
 // The call service of one run: inline services, the race manager, the LAN
 // cars, the C runtime, the bulk set and the UI resources, in that order.
@@ -88,6 +160,10 @@ struct Run {
     // The inline services; false when the address is not one of them (or
     // the row passes the call down the order), nothing counted then.
     bool inline_service(const PcRaceCall& call, u32& result);
+    // The rows of the game's small library routines and the other answers
+    // translated callers need in every race variant; false when the address
+    // is not one of them. x87 results go to the call's answer record.
+    bool library_row(const PcRaceCall& call, u32& result);
 
     // A word of the current race's record, and whether a race is selected.
     bool race_selected() const;
@@ -96,6 +172,9 @@ struct Run {
     driving::Bytes ev(u32 address) const;
     driving::Bytes params(u32 work) const;
 };
+
+// The request heap, made when it does not exist yet.
+GuestHeap& ensure_request_heap(NativeRaceTraffic& traffic);
 
 // Refreshes the event works and flags from the context's event slots.
 void mirror_events(NativeRuntimeContext& context, NativeRaceTraffic& traffic);

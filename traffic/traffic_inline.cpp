@@ -44,8 +44,6 @@ constexpr u32 kSeeds = 0x6A4E2C;
 constexpr u32 kStageCount = 0x7D33C4;
 constexpr u32 kStageRecords = 0x7D33BC;
 constexpr u32 kStageCache = 0x635F2C;
-constexpr u32 kRequestHeapBase = 0xD000000;
-constexpr u32 kRequestHeapSize = 8u << 20;
 constexpr u32 kRequestFileLimit = 0x800000;
 
 u32 flag(bool b) { return b ? 1u : 0u; }
@@ -95,7 +93,7 @@ u32 file_load_4f12a0(Run& run, const PcRaceCall& c) {
     std::replace(path.begin(), path.end(), '\\', '/');
     NativeRaceTraffic& t = *run.traffic;
     if (!t.request_heap) {
-        t.request_heap = std::make_unique<GuestHeap>(kRequestHeapBase, kRequestHeapSize);
+        ensure_request_heap(t);
         t.request_heap->map(m);
     }
     if (const u32 old = m.u32(record + 4); old != 0) {
@@ -844,7 +842,7 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x4F1BA0:
         return category_lookup(*this, c, result);
     default:
-        return false;
+        return library_row(c, result);
     }
 }
 

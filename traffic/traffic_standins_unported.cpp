@@ -1,17 +1,12 @@
 // The traffic routines that later work builds. Each reports its hole and
 // does nothing: no traffic car is placed or driven, and no latch is set.
 #include "runtime/service_hole.h"
+#include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
-
-#include <stdexcept>
 
 namespace velora::platform {
 
 using driving::service_hole;
-
-std::uint32_t traffic_control_part(PcRaceContext&, std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t) {
-    throw std::logic_error("race traffic: unknown control part");
-}
 
 bool traffic_network_call(PcRaceContext&, std::uint32_t, std::uint32_t, const std::uint32_t*, std::size_t,
                           std::uint32_t&) {
@@ -21,7 +16,6 @@ bool traffic_network_call(PcRaceContext&, std::uint32_t, std::uint32_t, const st
 void traffic_init_47dac0(PcRaceContext&) { service_hole("traffic_init_47dac0", "native rewrite"); }
 void traffic_spawn_47d8b0(PcRaceContext&) { service_hole("traffic_spawn_47d8b0", "native rewrite"); }
 void traffic_control_47ec00(PcRaceContext&) { service_hole("traffic_control_47ec00", "native rewrite"); }
-void traffic_mark_4b0330(PcRaceContext&) { service_hole("traffic_mark_4b0330", "native rewrite"); }
 void traffic_car_init(PcRaceContext&, std::uint32_t, std::uint32_t) {
     service_hole("traffic_car_init", "native rewrite");
 }
@@ -30,3 +24,26 @@ void traffic_car_control_47e780(PcRaceContext&, std::uint32_t) {
 }
 
 }  // namespace velora::platform
+
+namespace velora::platform::traffic_module {
+
+// Robot, section and heading routines that translated callers reach through
+// the router: each refuses with its own address until its rewrite lands.
+u32 T::rob_anim_487d60(u32) {
+    driving::service_hole("T::rob_anim_487d60", "native rewrite");
+    throw TrafficUnported(0x487D60, "robot animation not ported");
+}
+u32 T::rob_face_487d90(u32) {
+    driving::service_hole("T::rob_face_487d90", "native rewrite");
+    throw TrafficUnported(0x487D90, "robot face not ported");
+}
+u32 T::section_43f370(u32) {
+    driving::service_hole("T::section_43f370", "native rewrite");
+    throw TrafficUnported(0x43F370, "course section not ported");
+}
+u32 T::heading_46d180(u32, u32) {
+    driving::service_hole("T::heading_46d180", "native rewrite");
+    throw TrafficUnported(0x46D180, "heading class not ported");
+}
+
+}  // namespace velora::platform::traffic_module

@@ -59,15 +59,6 @@ void NativeRaceTraffic::reset_for_race() {
     scratch.assign(kScratch, 0);
 }
 
-// While 14.206's request manager is not built, its block and heap are the
-// whole of what it lends.
-void native_race_requests_map(NativeRuntimeContext&, NativeRaceTraffic& traffic, PcRaceMemory& memory) {
-    memory.map(0x7F9460, traffic.request_block.data(), traffic.request_block.size());
-    if (traffic.request_heap) traffic.request_heap->map(memory);
-    for (NativeRaceTraffic::RequestTable& t : traffic.request_tables)
-        if (!t.bytes.empty()) memory.map(t.address, t.bytes.data(), t.bytes.size());
-}
-
 }  // namespace velora::platform
 
 namespace velora::platform::traffic_module {

@@ -29,4 +29,15 @@ void traffic_mark_4b0330(PcRaceContext& race);
 void traffic_car_init(PcRaceContext& race, std::uint32_t callback, std::uint32_t work);
 void traffic_car_control_47e780(PcRaceContext& race, std::uint32_t work);
 
+// The game's sort (0x580CB0) over guest elements with a comparator by its
+// x86 address.
+void traffic_qsort_580cb0(PcRaceContext& race, std::uint32_t base, std::uint32_t count, std::uint32_t width,
+                          std::uint32_t comparator);
+// The density record (0x4EFB90, always 0x84CAB4) and the speed record
+// (0x4F0030: the override word when set, else 0x84C6F8) of a road probe.
+std::uint32_t traffic_appear_rec_4efb90(PcRaceContext& race, std::uint32_t probe);
+std::uint32_t traffic_speed_rec_4f0030(PcRaceContext& race, std::uint32_t probe, std::uint32_t density);
+// A car's course progress (0x4A6CF0).
+float traffic_progress_4a6cf0(PcRaceContext& race, std::uint32_t car);
+
 }  // namespace velora::platform

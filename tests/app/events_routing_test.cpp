@@ -4,6 +4,7 @@
 #include "app/event_routing.h"
 #include "app/game_host.h"
 #include "race/race_hud_sprites.h"
+#include "race/race_traffic.h"
 #include "runtime/native_runtime_context.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,26 @@ TEST_F(EventRouting, TheSystemTableGivesTheAnimationEventsToThe2dSprites) {
     ASSERT_TRUE(context->sprite2d);
     EXPECT_EQ(context->sprite2d->inits, 1u);
     EXPECT_TRUE(host.unhandled_callbacks.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The request manager's four callbacks are claimed in the system table;
+// 0x46C220 is left to the fallback, unclaimed.
+TEST_F(EventRouting, TheSystemTableGivesTheRequestCallbacksToTheRequestManager) {
+    host.event_routes = nullptr;
+    attach_scene();
+    EXPECT_NE(runtime::system_event_routes().entries[runtime::kEventRaceRequests], nullptr);
+    testing::internal::CaptureStderr();
+    runtime::event_invoke(&host, 0x46C200, 0, 396);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(host.claimed_callbacks, 1u);
+    ASSERT_TRUE(context->traffic);
+    EXPECT_TRUE(context->traffic->traffic.latched);  // no translation of its routine yet
+    runtime::event_invoke(&host, 0x46C220, 0, 396);
+    EXPECT_EQ(host.claimed_callbacks, 1u);
 }
 
 }  // namespace

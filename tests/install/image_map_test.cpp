@@ -1,10 +1,12 @@
 // Mapping a PE file to the executable image.
+#include "install/embedded_exe_ranges.h"
 #include "install/exe_image.h"
 #include "support/synthetic_image.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -167,3 +169,23 @@ TEST(ImageMapPe, PackedMarkerOnAnotherFileFallsBackToThePlainExecutable) {
 }
 
 }  // namespace
+
+// Dropping the image takes the embedded ranges' view of it away too: no
+// range answers for bytes that are gone.
+TEST(ImageMapRanges, DroppedImageLeavesNoRangeBehind) {
+    {
+        velora::test_support::ImageStateScope scope;
+        velora::test_support::SyntheticImage image;
+        image.put32(0x64DE00, 0x11111111);
+        std::string error;
+        ASSERT_TRUE(velora::test_support::install_synthetic_image(
+            image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+            << error;
+        const velora::platform::EmbeddedExeRange* r = velora::platform::image_range_covering(0x64DE00, 4);
+        ASSERT_NE(r, nullptr);
+        std::uint32_t word;
+        std::memcpy(&word, r->bytes + (0x64DE00 - r->address), 4);
+        EXPECT_EQ(word, 0x11111111u);
+    }
+    EXPECT_EQ(velora::platform::image_range_covering(0x64DE00, 4), nullptr);
+}

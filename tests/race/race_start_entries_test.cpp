@@ -96,14 +96,6 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
         std::string answer;
     };
     const std::vector<Row> rows = {
-        {"native_race_requests_call",
-         [&](NativeRuntimeContext& c) {
-             const std::uint32_t args[1] = {0xFFFFFFFF};
-             std::uint32_t result = 77;
-             const bool ok = e.race_requests_call(c, stack, 0x46C2D0, args, 1, result);
-             return std::string(ok ? "true" : "false") + " result " + std::to_string(result);
-         },
-         "false result 0"},
         {"native_sprani_bind_bank",
          [&](NativeRuntimeContext& c) {
              std::string error;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "runtime/service_hole.h"
+#include "support/thrown.h"
+#include "traffic/traffic_wrappers.h"
 #include "traffic_rig.h"
 
 namespace {
@@ -225,6 +227,54 @@ TEST_F(TrafficEntries, TrafficAndNetworkCarSlots) {
         s.destructor = c.destroy;
         EXPECT_EQ(velora::platform::native_traffic_car_slot(s), c.car) << std::hex << c.init << " " << c.control;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The course difference and the ranking run through their entries now: the
+// difference of two probes in section mode, and the ranking of a car at a
+// ranking point up to the race time, which nothing answers yet.
+TEST_F(TrafficEntries, CourseDifferenceAndRankingRunThroughTheirEntries) {
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    velora::platform::set_guest_word(context.race.g_80fb14, 1);
+    context.mission.g_804388[0] = 50;
+    // Two probes in the request block, which every map lends.
+    const std::uint32_t a = 0x7FB000, b = 0x7FB010;
+    auto probe = [&](std::uint32_t at, std::uint16_t section) {
+        velora::driving::Bytes::store32(t.request_block.data() + (at - 0x7F9460), 1);
+        t.request_block[at - 0x7F9460 + 8] = static_cast<std::uint8_t>(section);
+        t.request_block[at - 0x7F9460 + 9] = static_cast<std::uint8_t>(section >> 8);
+    };
+    probe(a, 30);
+    probe(b, 42);
+    std::int32_t diff = 0;
+    ASSERT_TRUE(velora::platform::native_race_traffic_cs_diff(context, stack, a, b, diff)) << t.traffic.text;
+    EXPECT_EQ(diff, -12);
+
+    // The ranking runs natively: a car on the main road returns at once.
+    context.race.work.assign(4336, 0);
+    context.events.slots[8].argument = 0x7A0000;
+    context.race.work[605] = 0x01;  // u16 +604 = 0x100, a ranking point
+    EXPECT_TRUE(velora::platform::native_race_traffic_ranking(context, 0x7A0000, stack)) << t.traffic.text;
+    EXPECT_EQ(t.rankings, 1u);
+    EXPECT_FALSE(t.traffic.latched);
+}
+
+// Off the main road on the final stage the ranking asks for the race time,
+// which nothing answers yet: the refusal that latches the module.
+TEST(TrafficRanking, TheRaceTimeIsRefusedUntilTheAreaAnswersIt) {
+    velora::test_support::TrafficRig rig;
+    std::uint8_t* car = rig.block(0x7A0000, 4336);
+    car[605] = 0x01;
+    car[92] = 1;
+    std::uint8_t* area = rig.block(0x7D3188, 0x300);
+    area[0x7D33D0 - 0x7D3188] = 1;  // the final stage is reached
+    rig.block(0x5B4430, 4);  // the place scale (0: whole sections only)
+    EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { velora::platform::traffic_control_part(*rig.race, 0x476760, 0x7A0000, 0, 0); }),
+              "PC 4505D0: traffic service not ported");
+    EXPECT_EQ(rig.routed(0x44B7B0), 1u);
 }
 
 }  // namespace

@@ -42,13 +42,12 @@ TEST(TrafficRouter, WhatNobodyAnswersIsRefusedAtItsOwnAddress) {
 
 TEST(TrafficRouter, TheCRuntimeAllocatesInTheRequestHeap) {
     TrafficRig rig;
-    // Before the heap exists the C runtime is not asked.
-    EXPECT_THROW(rig.call(0x580253, {32}), TrafficUnported);
-    rig.traffic.request_heap = std::make_unique<velora::platform::GuestHeap>(0xD000000, 8u << 20);
-    rig.rebuild();
+    // The first map made the heap; it stops short of the script path block.
+    ASSERT_TRUE(rig.traffic.request_heap);
+    EXPECT_EQ(rig.traffic.request_heap->size(), 0x800000u - 256u);
     const std::uint32_t p = rig.call(0x580253, {32});
     EXPECT_GE(p, 0xD000000u);
-    EXPECT_LT(p, 0xD800000u);
+    EXPECT_LT(p, 0xD7FFF00u);
     EXPECT_EQ(rig.routed(0x580253), 1u);
     rig.memory().put32(p, 5);  // mapped and writable
 }

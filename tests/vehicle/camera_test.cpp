@@ -91,6 +91,13 @@ TEST(CameraAngles, WrapAndLerp) {
         EXPECT_TRUE(std::isnan(camera_angle_lerp_449580(a, 0.0f, 0.5f))) << a;
         EXPECT_TRUE(std::isnan(camera_angle_lerp_449580(0.0f, a, 0.5f))) << a;
     }
+    // The traffic library's cases: 3 to -3 at t = 0.5 ends on the single
+    // pi exactly (the difference wraps to 0x3E90FDB0 first), and the product
+    // is rounded before the sum.
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(camera_angle_lerp_449580(3.0f, -3.0f, 0.5f)), 0x40490FDBu);
+    const float d = 1.0f - 0.7f;
+    EXPECT_EQ(camera_angle_lerp_449580(0.7f, 1.0f, 0.1f), 0.1f * d + 0.7f);
+    EXPECT_TRUE(std::isnan(camera_angle_lerp_449580(0.0f, 1e30f, 0.5f)));
     // Right at 2^27 the loop still ends (one subtraction rounds back to a
     // smaller value), so it wraps as written.
     EXPECT_FALSE(std::isnan(camera_angle_wrap(100.0f)));

@@ -2,7 +2,9 @@
 // angles, the reference course position, race rank and the gates.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
@@ -118,12 +120,19 @@ TEST(VehicleRaceState, MatrixAngles) {
         {"r2.y = 1: x is -pi/2", {1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0}, 0xBFC90FDBu, 0x00000000u, 0x00000000u},
         {"r2.y = -1: x is pi/2", {1, 0, 0, 0, 0, 0, 1, 0, 0, -1, 0, 0}, 0x3FC90FDBu, 0x00000000u, 0x00000000u},
         {"r1.y = 0, r0.y = 1: z is pi/2", {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0}, 0x00000000u, 0x00000000u, 0x3FC90FDBu},
+        // A pitch that is not a number turns the heading round, each part
+        // as 0 - x: atan2(+0, -1) is +pi (a plain negation would give -pi).
+        {"x not a number: y is +pi", {1, 0, 0, 0, 0, 1, 0, 0, 0, std::numeric_limits<float>::quiet_NaN(), 1, 0},
+         0x7FC00000u, 0x40490FDBu, 0x00000000u},
     };
     for (const AngleCase& a : cases) {
         float m[12];
         std::memcpy(m, a.rows, sizeof m);
         const std::array<float, 3> r = pc_matrix_angles_449640(Bytes(m, sizeof m));
-        EXPECT_EQ(bits(r[0]), a.x) << a.what;
+        if (a.x == 0x7FC00000u)
+            EXPECT_TRUE(std::isnan(r[0])) << a.what;
+        else
+            EXPECT_EQ(bits(r[0]), a.x) << a.what;
         EXPECT_EQ(bits(r[1]), a.y) << a.what;
         EXPECT_EQ(bits(r[2]), a.z) << a.what;
     }

@@ -255,8 +255,22 @@
 //
 //   P(address, bytes removed, registers read, result shape)
 #define VLR_BULK_NATIVE_POPS(P)                                                  \
+    P(0x40EEB0, 0, none, st0_kept) /* vector library, unit vector: its length */ \
+    P(0x40EFD0, 0, none, st0_set) /* vector library, dot product */            \
+    P(0x40F0E0, 0, none, st0_set) /* vector library, length */                 \
+    P(0x40F110, 0, none, st0_set) /* vector library, squared length */         \
+    P(0x40F140, 0, none, st0_set) /* vector library, distance */               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */    \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */       \
+    P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */            \
+    P(0x449360, 0, none, st0_kept) /* float helpers, sine */                   \
+    P(0x449370, 0, none, st0_kept) /* float helpers, cosine */                 \
+    P(0x449380, 0, none, st0_kept) /* float helpers, square root */            \
+    P(0x449390, 0, none, st0_kept) /* float helpers, absolute value */         \
+    P(0x4493A0, 0, none, st0_kept) /* float helpers, integer in ecx to float */ \
+    P(0x449580, 0, none, st0_kept) /* angle helpers, angle interpolation */    \
+    P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */         \
+    P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
     P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */      \
     P(0x4F1490, 4, none, eax) /* category table, chain release (D) */         \

@@ -1,0 +1,158 @@
+// The router's rows for the library routines and the other answers of
+// translated callers: eax as each routine leaves it (the caller's where it
+// is kept), the x87 result in the call's answer record, the matrix stack at
+// its limit, and the refusing stand-ins with their own addresses.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "runtime/service_hole.h"
+#include "support/thrown.h"
+#include "traffic_rig.h"
+
+namespace {
+
+using velora::platform::PcCallAnswer;
+using velora::platform::PcRaceCall;
+using velora::platform::traffic_module::TrafficUnported;
+using velora::test_support::TrafficRig;
+using u32 = std::uint32_t;
+
+constexpr u32 bits(float f) { return std::bit_cast<u32>(f); }
+
+struct Rows : ::testing::Test {
+    TrafficRig rig;
+    PcCallAnswer answer;
+    Rows() { rig.block(0x900000, 0x200); }
+    u32 call(u32 x86, std::initializer_list<u32> args, u32 eax = 0x5EED, u32 ecx = 0) {
+        PcRaceCall c;
+        c.address = x86;
+        c.eax = eax;
+        c.ecx = ecx;
+        c.count = static_cast<u32>(args.size());
+        std::copy(args.begin(), args.end(), c.args);
+        c.answer = &answer;
+        answer = {};
+        return rig.run(c);
+    }
+    bool st0() const { return (answer.gave & PcCallAnswer::kSt0) != 0; }
+};
+
+TEST_F(Rows, FloatHelpersAnswerInST0AndKeepEax) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        u32 x86;
+        std::initializer_list<u32> args;
+        u32 ecx;
+        double st0;
+    };
+    const Case cases[] = {
+        {0x449390, {bits(-2.5f)}, 0, 2.5},
+        {0x449380, {bits(2.0f)}, 0, static_cast<double>(static_cast<float>(std::sqrt(2.0)))},
+        {0x4493A0, {0x11111111}, static_cast<u32>(-7), -7.0},  // from ecx, not the stack
+        {0x449330, {bits(0.0f), bits(-1.0f)}, 0, 3.141592653589793},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(call(c.x86, c.args, 0x5EED, c.ecx), 0x5EEDu) << std::hex << c.x86;
+        EXPECT_TRUE(st0());
+        EXPECT_EQ(answer.st0, c.st0) << std::hex << c.x86;
+    }
+    call(0x449390, {bits(nan) | 1u});
+    EXPECT_TRUE(std::isnan(answer.st0));
+    // The conversion answers in eax; out of range and NaN the indefinite.
+    EXPECT_EQ(call(0x4493B0, {bits(-1.5f)}), 0xFFFFFFFFu);
+    EXPECT_EQ(call(0x4493B0, {bits(2147483648.0f)}), 0x80000000u);
+    EXPECT_EQ(call(0x4493B0, {bits(nan)}), 0x80000000u);
+    EXPECT_FALSE(st0());
+}
+
+TEST_F(Rows, VectorRowsFollowTheirStackOrderAndResults) {
+    rig.memory().putf(0x900000, 3.0f);
+    rig.memory().putf(0x900004, 4.0f);
+    // Length in ST(0), eax the vector.
+    EXPECT_EQ(call(0x40F0E0, {0x900000}), 0x900000u);
+    EXPECT_EQ(answer.st0, 5.0);
+    // Blend: out, a, sa, b, sb on the stack.
+    rig.memory().putf(0x900010, 1.0f);
+    EXPECT_EQ(call(0x40F180, {0x900020, 0x900000, bits(2.0f), 0x900010, bits(10.0f)}), 0x900020u);
+    EXPECT_EQ(rig.memory().f32(0x900020), 16.0f);
+    EXPECT_EQ(rig.memory().f32(0x900024), 8.0f);
+    // The unit vector keeps eax and answers the former length.
+    EXPECT_EQ(call(0x40EEB0, {0x900000}), 0x5EEDu);
+    EXPECT_EQ(answer.st0, 5.0);
+    EXPECT_EQ(rig.memory().f32(0x900000), 0.6f);
+    // Scale to a length: a zero vector leaves the output and eax alone.
+    rig.memory().putf(0x900040, 9.0f);
+    EXPECT_EQ(call(0x40F080, {0x900040, 0x900030, bits(2.0f)}), 0x5EEDu);
+    EXPECT_EQ(rig.memory().f32(0x900040), 9.0f);
+    EXPECT_EQ(call(0x40F080, {0x900040, 0x900000, bits(2.0f)}), 0x900040u);
+    EXPECT_EQ(rig.memory().f32(0x900040), 1.2f);
+}
+
+TEST_F(Rows, MatrixStackRowsAtAndBelowTheLimit) {
+    auto& stack = rig.stack;
+    // Below the limit a push moves to the next slot: eax the new current.
+    EXPECT_EQ(call(0x409F30, {}), 0xFD00000u + 64u);
+    EXPECT_EQ(stack.depth, 1);
+    // A pop keeps eax.
+    EXPECT_EQ(call(0x40A010, {}), 0x5EEDu);
+    EXPECT_EQ(stack.depth, 0);
+    // At the limit the depth counts on and eax is the depth.
+    stack.depth = stack.limit - 1;
+    stack.offset = 64 * (stack.limit - 1);
+    EXPECT_EQ(call(0x409EF0, {}), static_cast<u32>(stack.limit));
+    EXPECT_EQ(stack.offset, 64 * (stack.limit - 1));
+    stack.depth = 0;
+    stack.offset = 0;
+    // Copying the current matrix to 0 copies nothing and answers it.
+    EXPECT_EQ(call(0x40A0D0, {0}), 0xFD00000u);
+    // Angles of the current matrix leave the stack alone.
+    const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(rig.arena.data(), unit, 64);
+    EXPECT_EQ(call(0x40A3E0, {bits(0.5f)}), 0xFD00000u);
+    const std::vector<std::uint8_t> before(rig.arena.begin(), rig.arena.begin() + 64);
+    call(0x449640, {0x900100, 0});
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.arena.begin()));
+    EXPECT_NEAR(rig.memory().f32(0x900100), 0.5f, 1e-6f);
+    // A matrix without an inverse: eax 0, the matrix unchanged.
+    std::fill(rig.arena.begin(), rig.arena.begin() + 64, 0);
+    EXPECT_EQ(call(0x40A240, {}), 0u);
+}
+
+TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
+    velora::driving::service_hole_reset_for_tests();
+    call(0x4EF870, {0x7F23E0});
+    EXPECT_EQ(rig.memory().u32(0x84CC18), 0x7F23E0u);
+    call(0x4EF870, {0});
+    EXPECT_EQ(rig.memory().u32(0x84CC18), 0u);
+    EXPECT_EQ(call(0x45BD30, {1, 2, 3}), 0u);
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_hud_voice_45bd30", "native rewrite"), 1u);
+    EXPECT_EQ(call(0x487DD0, {5}), 0u);
+    EXPECT_EQ(rig.routed(0x487DD0), 1u);
+    const float timer = 0.25f;
+    std::memcpy(rig.context.race.g_84210c.data() + 4, &timer, 4);  // guest 0x842110
+    EXPECT_EQ(call(0x4AF500, {}), 0x5EEDu);
+    EXPECT_EQ(answer.st0, 0.25);
+    const struct {
+        u32 x86;
+        const char* text;
+    } refusals[] = {{0x487D60, "PC 487D60: robot animation not ported"},
+                    {0x487D90, "PC 487D90: robot face not ported"},
+                    {0x43F370, "PC 43F370: course section not ported"},
+                    {0x46D180, "PC 46D180: heading class not ported"}};
+    for (const auto& r : refusals)
+        EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(r.x86, {0x900000, 1}); }), r.text);
+    // No body under the router: refused as before.
+    for (u32 x86 : {0x4AA370u, 0x43D920u, 0x429580u, 0x42A030u})
+        EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(x86, {}); }),
+                  "PC " + [&] {
+                      char b[16];
+                      std::snprintf(b, sizeof b, "%X", x86);
+                      return std::string(b);
+                  }() + ": traffic service not ported");
+}
+
+}  // namespace

@@ -1,0 +1,319 @@
+// The request manager inside the traffic module: stage scripts loaded from a
+// temporary installation into the request heap, the request routines run as
+// translations, and a translated routine's calls answered by the router in
+// a plain race (variant 0).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bridge/translated_bridge.h"
+#include "bridge/translation_kit.h"
+#include "bridge/translation_list.h"
+#include "frontend/frontend_text.h"
+#include "install/exe_packs.h"
+#include "install/retail_asset_store.h"
+#include "race/race_traffic.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+#include "support/synthetic_image.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace requests_fake {
+
+using namespace velora::platform;
+using vlrx86::u32;
+using vlrx86::kit::Ctx;
+namespace kit = vlrx86::kit;
+
+struct Set {
+    template <u32 A>
+    static constexpr vlrx86::Routine routine = nullptr;
+    template <u32 A>
+    static constexpr int removes = -1;
+};
+
+constexpr u32 kOut = 0x7FB000;  // inside the request block, apart from its words
+constexpr u32 kCar = 0x7A0000;  // the player's car work
+constexpr u32 bits(float f) { return std::bit_cast<u32>(f); }
+
+// A request routine's calls out of its set, one of each shape.
+u32 calls_out(Ctx<Set>& k, u32 out) {
+    k.external(0x4EF870, 0x7F23E0u);
+    k.w32(out, k.external(0x4F0030, out + 0x40, 0u));
+    const double progress = k.external_st0(0x4A6CF0, kCar);
+    k.w32(out + 4, k.c.eax);
+    k.wf(out + 8, static_cast<float>(progress));
+    k.wf(out + 12, static_cast<float>(k.external_st0(0x40F0E0, out + 0x50)));
+    k.wf(out + 16, static_cast<float>(k.external_st0(0x449360, bits(0.5f))));
+    k.w32(out + 20, k.external(0x40A410, bits(0.25f)));
+    k.external(0x424940, 7u);
+    k.w32(out + 24, k.external(0x580F40));
+    return 1;
+}
+u32 calls_unknown(Ctx<Set>& k) { return k.external(0x4ABCDE, 1u); }
+u32 starts_script(Ctx<Set>& k, kit::Ecx self) {
+    k.w32(self + 0x700, 0x5C5C);
+    return 0;
+}
+
+#define FAKE_LIST(X)                                    \
+    X(0x403200, F_403200, plain, 0, calls_out)          \
+    X(0x403300, F_403300, plain, 0, calls_unknown)      \
+    X(0x482820, F_482820, plain, 0, starts_script)
+
+FAKE_LIST(VLR_LIST_DECLARE)
+FAKE_LIST(VLR_LIST_KNOW)
+FAKE_LIST(VLR_LIST_ENTRY)
+
+using namespace kit::lines;
+const TranslatedFunction kTable[] = {FAKE_LIST(VLR_LIST_FUNCTION){0, nullptr}};
+
+}  // namespace requests_fake
+
+namespace {
+
+using velora::platform::NativeRaceTraffic;
+using velora::platform::NativeRuntimeContext;
+using u32 = std::uint32_t;
+
+// A temporary installation with the stage scripts a case writes.
+struct Installation {
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("vlr_requests_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    velora::platform::RetailAssetStore store;
+    Installation() {
+        std::filesystem::create_directories(root / "Scripts" / "bin");
+        store.root = root.string() + "/";
+    }
+    ~Installation() { std::filesystem::remove_all(root); }
+    void write(const std::string& name) {
+        const std::uint8_t bytes[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0xAB, 0xCD, 0, 0};
+        std::ofstream(root / "Scripts" / "bin" / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes), 12);
+    }
+};
+
+struct RequestsTest : ::testing::Test {
+    velora::test_support::ImageStateScope scope;
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    Installation install;
+    velora::platform::CourseAssetPack pack;
+    std::unique_ptr<NativeRuntimeContext> owned;
+    NativeRuntimeContext* context = nullptr;
+    NativeRaceTraffic* traffic = nullptr;
+
+    void SetUp() override {
+        velora::test_support::SyntheticImage image;
+        image.putf(0x6281F0, 0x1p-23f);
+        image.putf(0x6280C4, -1.0f);
+        // Script names: course 3 "STAGE3", course 65 "LAST"; 0x64EF38 + 4 x 65
+        // lies in the request table at 0x64F000.
+        image.put(0x64E100, "STAGE3", 7);
+        image.put(0x64E110, "LAST", 5);
+        image.put32(0x64EF38 + 4 * 3, 0x64E100);
+        image.put32(0x64EF38 + 4 * 65, 0x64E110);
+        std::string long_name(250, 'X');
+        image.put(0x64E200, long_name.c_str(), 251);
+        image.put32(0x64EF38 + 4 * 4, 0x64E200);
+        std::string error;
+        ASSERT_TRUE(velora::test_support::install_synthetic_image(
+            image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+            << error;
+        owned = std::make_unique<NativeRuntimeContext>();
+        context = owned.get();
+        traffic = &velora::platform::native_race_traffic(*context);
+        context->game_mode.retail_store = &install.store;
+        const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(arena.data(), unit, 64);
+    }
+
+    // The descriptor the default stage record names leads to `course`.
+    void descriptors(u32 course) {
+        velora::driving::Bytes::store32(context->game_mode.course.second_copy + 4, 15);
+        velora::driving::Bytes::store32(context->game_mode.course.second_copy + 20, 0x7777);
+        pack.descriptors.images[0] = {};
+        velora::driving::Bytes::store32(pack.descriptors.images[0].data(), course);
+        pack.descriptors.entries[0] = {0x7777, pack.descriptors.images[0].data(), 152};
+        pack.descriptors.descriptor_count = 1;
+        context->game_mode.course_pack = &pack;
+    }
+    std::uint8_t* block() { return traffic->request_block.data(); }
+    u32 word(u32 guest) { return velora::driving::Bytes::load32(block() + (guest - 0x7F9460)); }
+    void put(u32 guest, u32 v) { velora::driving::Bytes::store32(block() + (guest - 0x7F9460), v); }
+    bool script(u32& result) { return velora::platform::native_race_requests_call(*context, stack, 0x46C240, nullptr, 0, result); }
+};
+
+TEST_F(RequestsTest, StageScriptLoadsOnceAndCountsItsStart) {
+    install.write("LAST.bin");
+    descriptors(65);
+    velora::platform::TranslatedModule set;
+    set.functions = requests_fake::kTable;
+    set.pops = velora::platform::bulk_pops_table();
+    traffic->request_set = &set;
+    put(0x7F9508, 1);
+    put(0x7F95C8, 0xFFFFFFFF);
+    put(0x7F95C8 + 0, 0xFFFFFFFF);
+    put(0x7F94C8, 1);
+    put(0x7F94D0, 0xBEEF);
+    u32 result = 9;
+    ASSERT_TRUE(script(result)) << traffic->traffic.text;
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(word(0x7F9508), 3u);
+    EXPECT_EQ(word(0x7F95A0), 65u);
+    EXPECT_EQ(word(0x7F959C), 15u);
+    EXPECT_EQ(word(0x7F95D0), 1u);
+    EXPECT_EQ(word(0x7F9564), 65u);
+    EXPECT_EQ(word(0x7FEC70), 0xBEEFu);
+    EXPECT_EQ(word(0x7F9460 + 0x700), 0x5C5Cu);  // the script start ran
+    const u32 file = word(0x7F9504);
+    EXPECT_GE(file, 0xD000000u);
+    EXPECT_LT(file, 0xD7FFF00u);
+    const std::string path(reinterpret_cast<const char*>(traffic->request_path.data()));
+    EXPECT_EQ(path, "\\Scripts\\bin\\LAST.bin");
+
+    // Already loaded: answers 1 and loads nothing more.
+    const std::size_t blocks = traffic->request_heap->allocated().size();
+    ASSERT_TRUE(script(result));
+    EXPECT_EQ(result, 1u);
+    EXPECT_EQ(word(0x7F95D0), 1u);
+    EXPECT_EQ(traffic->request_heap->allocated().size(), blocks);
+}
+
+TEST_F(RequestsTest, AMissingScriptKeepsTheLoaderWaiting) {
+    descriptors(3);
+    put(0x7F9508, 1);
+    put(0x7F95C8, 0xFFFFFFFF);
+    u32 result = 9;
+    ASSERT_TRUE(script(result)) << traffic->traffic.text;
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(word(0x7F9508), 1u);
+    EXPECT_EQ(word(0x7F95D0), 0u);
+    EXPECT_EQ(word(0x7F95C8), 0xFFFFFFFFu);
+}
+
+TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
+    struct Case {
+        const char* name;
+        u32 course;      // 0xFFFFFFFF: no descriptor pack
+        const char* text;
+    };
+    const Case cases[] = {
+        {"course 66", 66, "PC 4829D0: course id outside the 64EF38 script names"},
+        {"no pack", 0xFFFFFFFF, "PC 4829D0: no course descriptors"},
+        {"long name", 4, "PC 4829D0: stage script name too long"},
+        // Without a translation of the script start the router refuses it.
+        {"no start", 3, "PC 482820: traffic service not ported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owned = std::make_unique<NativeRuntimeContext>();
+        context = owned.get();
+        traffic = &velora::platform::native_race_traffic(*context);
+        context->game_mode.retail_store = &install.store;
+        install.write("STAGE3.bin");
+        if (c.course != 0xFFFFFFFF) descriptors(c.course);
+        u32 result = 9;
+        velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
+        put(0x7F9508, 1);
+        put(0x7F95C8, 0xFFFFFFFF);
+        EXPECT_FALSE(script(result));
+        EXPECT_EQ(result, 0u);
+        EXPECT_TRUE(traffic->traffic.latched);
+        EXPECT_EQ(traffic->traffic.text, c.text);
+    }
+}
+
+TEST_F(RequestsTest, EventsClaimFourCallbacks) {
+    velora::platform::TranslatedModule set;
+    set.functions = requests_fake::kTable;
+    set.pops = velora::platform::bulk_pops_table();
+    traffic->request_set = &set;
+    EXPECT_FALSE(velora::platform::native_race_requests_event(*context, 0x46C220, 0, stack));
+    EXPECT_FALSE(traffic->traffic.latched);
+    // 0x46C200 has a substitute the fake set does not hold: claimed, and the
+    // refusal names the requested address.
+    EXPECT_TRUE(velora::platform::native_race_requests_event(*context, 0x46C200, 0, stack));
+    EXPECT_EQ(traffic->traffic.text, "PC 46C200: request manager entry neither native nor translated");
+    // Latched: a later claim runs nothing.
+    const u32 skipped = traffic->skipped;
+    EXPECT_TRUE(velora::platform::native_race_requests_event(*context, 0x46C1F0, 0, stack));
+    EXPECT_EQ(traffic->skipped, skipped + 1);
+}
+
+TEST_F(RequestsTest, TranslatedCallsAreAnsweredInAPlainRace) {
+    velora::platform::TranslatedModule set;
+    set.functions = requests_fake::kTable;
+    set.pops = velora::platform::bulk_pops_table();
+    traffic->request_set = &set;
+    ASSERT_EQ(context->frontend.event.race_variant, 0u);
+    // The player's car work with two road cross-sections and a cached road.
+    context->race.work.assign(4336, 0);
+    context->events.slots[8].argument = requests_fake::kCar;
+    auto putf = [&](u32 offset, float v) { std::memcpy(context->race.work.data() + offset, &v, 4); };
+    putf(4260, 10.0f);
+    putf(4224 + 8, 10.0f);
+    putf(4236, 10.0f);
+    putf(4236 + 8, 10.0f);
+    putf(20, 3.0f);
+    putf(28, 4.0f);
+    context->race.work[100] = 40;
+    context->race.work[0x10C8] = 40;  // the cached road matches the probe
+    std::uint32_t seed = context->frontend.random_seed;
+    const u32 expected_random = velora::platform::frontend_crt_random_580f40(seed);
+
+    // The vector for the length lies in the request block, kept by the state.
+    const u32 g = requests_fake::kOut - 0x7F9460;
+    const float v[3] = {3.0f, 4.0f, 0.0f};
+    std::memcpy(traffic->request_block.data() + g + 0x50, v, 12);
+    const u32 args[1] = {requests_fake::kOut};
+    u32 result = 0;
+    ASSERT_TRUE(velora::platform::native_race_requests_call(*context, stack, 0x403200, args, 1, result))
+        << traffic->traffic.text;
+    EXPECT_EQ(result, 1u);
+    auto out = [&](u32 offset) { return velora::driving::Bytes::load32(traffic->request_block.data() + g + offset); };
+    auto outf = [&](u32 offset) { return std::bit_cast<float>(out(offset)); };
+    EXPECT_EQ(traffic->second_globals[0x84CC18 - 0x84BD00], 0xE0);  // the override installed
+    EXPECT_EQ(out(0), 0x7F23E0u);                                    // and answered
+    EXPECT_EQ(outf(8), 40.4f);                                       // ST(0)
+    EXPECT_EQ(out(4), std::bit_cast<u32>(40.4f));                    // and eax
+    EXPECT_EQ(outf(12), 5.0f);
+    EXPECT_EQ(outf(16), static_cast<float>(velora::driving::x87_sin(velora::driving::X87(0.5f))));
+    EXPECT_EQ(out(20), 0xFD00000u);  // the current matrix, rotated in place
+    EXPECT_EQ(std::bit_cast<float>(velora::driving::Bytes::load32(arena.data())),
+              static_cast<float>(velora::driving::x87_cos(velora::driving::X87(0.25f))));
+    EXPECT_EQ(out(24), expected_random);
+    EXPECT_EQ(traffic->routed[0x424940], 1u);
+    EXPECT_FALSE(traffic->traffic.latched);
+
+    // An unknown callee: refused, latched once, and the next call runs nothing.
+    EXPECT_FALSE(velora::platform::native_race_requests_call(*context, stack, 0x403300, nullptr, 0, result));
+    EXPECT_EQ(traffic->traffic.text, "PC 4ABCDE: traffic service not ported");
+    EXPECT_FALSE(velora::platform::native_race_requests_call(*context, stack, 0x403300, nullptr, 0, result));
+    EXPECT_EQ(traffic->missing[0x4ABCDE], 1u);
+}
+
+TEST_F(RequestsTest, MapReusesHeapAndTablesAndWritesTheNetworkWord) {
+    velora::platform::set_guest_word(context->start.g_7f94c0, 0x42);
+    velora::platform::PcRaceMemory a, b;
+    velora::platform::native_race_requests_map(*context, *traffic, a);
+    const velora::platform::GuestHeap* heap = traffic->request_heap.get();
+    ASSERT_EQ(traffic->request_tables.size(), 7u);
+    const std::uint8_t* first = traffic->request_tables[0].bytes.data();
+    EXPECT_EQ(word(0x7F94C0), 0x42u);
+    velora::platform::native_race_requests_map(*context, *traffic, b);
+    EXPECT_EQ(traffic->request_heap.get(), heap);
+    EXPECT_EQ(traffic->request_tables[0].bytes.data(), first);
+    // The table at 0x64F000 copies the image (course 65's name address).
+    EXPECT_EQ(b.u32(0x64F03C), 0x64E110u);
+    b.put32(0x85B340 + 380, 1);  // writable to its end
+    // The heap and the path block are apart.
+    EXPECT_EQ(heap->base() + heap->size(), 0xD7FFF00u);
+    EXPECT_NE(b.find(0xD7FFF00, 256), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+// The control-part dispatcher: the native rewrites the router and the
+// module's entries reach by x86 address with up to three argument words.
+#include <stdexcept>
+
+#include "traffic/traffic_frame.h"
+#include "traffic/traffic_wrappers.h"
+
+namespace velora::platform {
+
+std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::uint32_t a0, std::uint32_t a1,
+                                   std::uint32_t) {
+    traffic_module::T t(race);
+    switch (x86) {
+    case 0x46F990:
+        return static_cast<std::uint32_t>(t.diff_46f990(a0, a1));
+    case 0x476760:
+        t.ranking_476760(a0);
+        return 0;
+    default:
+        throw std::logic_error("race traffic: unknown control part");
+    }
+}
+
+}  // namespace velora::platform

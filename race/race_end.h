@@ -21,6 +21,8 @@ public:
     std::uint32_t showroom = 0;
     std::uint32_t start_word = 0;
     std::uint8_t start_byte = 0;
+    // The race end's state word; game routine 0x45AEE0 compares it with 2.
+    std::uint32_t state = 0;
     // The showroom's price table in miles, one per item: 10 x i for item i
     // until the miles file's PRICES records replace entries.
     std::array<std::uint32_t, 207> prices = default_prices();

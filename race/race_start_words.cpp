@@ -1,5 +1,5 @@
 // What the race start reads and writes of the race area and the race end:
-// the race area's resource sets and the race end's start and selection
+// the race area's bank sets and the race end's start and selection
 // words. Each creates its runtime on first use.
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
@@ -8,13 +8,13 @@
 namespace velora::platform {
 
 bool native_race_area_resource_loaded(NativeRuntimeContext& context, std::uint32_t id) {
-    return native_race_area(context).loaded_resources.count(id) != 0;
+    return native_race_area(context).requested_banks.count(id) != 0;
 }
 
 void native_race_area_resource_admit(NativeRuntimeContext& context, std::uint32_t id) {
     NativeRaceAreaRuntime& area = native_race_area(context);
-    area.loaded_resources.insert(id);
-    area.failed_resources.erase(id);
+    area.requested_banks.insert(id);
+    area.released_banks.erase(id);
 }
 
 void native_race_end_set_start(NativeRuntimeContext& context, std::uint32_t start_word) {

@@ -7,6 +7,7 @@
 // with its free 0x5801A7), as ns_per_call.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -48,16 +49,17 @@ void BM_RaceAreaRebuild(benchmark::State& state) {
     auto c = race_context();
     platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
     platform::race_area::rebuild(*c, r, nullptr);
+    std::uint64_t rebuilds = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         platform::race_area::rebuild(*c, r, nullptr);
         benchmark::DoNotOptimize(r.memory.count());
+        ++rebuilds;
     }
-    state.counters["us_per_rebuild"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-6, benchmark::Counter::kIsRate |
-                                                                              benchmark::Counter::kInvert);
-    state.counters["four_a_frame_share"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 16.67e-3 / 4.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double per = rebuilds != 0 ? us / static_cast<double>(rebuilds) : 0.0;
+    state.counters["us_per_rebuild"] = per;
+    state.counters["four_a_frame_share"] = 4.0 * per / (1e6 / 60.0);
 }
 BENCHMARK(BM_RaceAreaRebuild)->Unit(benchmark::kMicrosecond);
 
@@ -82,6 +84,8 @@ void BM_RaceAreaServiceCall(benchmark::State& state) {
     platform::PcRaceCall release;
     release.address = 0x5801A7;
     release.count = 1;
+    std::uint64_t calls = 0;
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         const std::uint32_t eax = service(call);
         if (crt) {
@@ -89,9 +93,11 @@ void BM_RaceAreaServiceCall(benchmark::State& state) {
             service(release);
         }
         benchmark::DoNotOptimize(eax);
+        calls += crt ? 2 : 1;
     }
-    state.counters["ns_per_call"] = benchmark::Counter(static_cast<double>(state.iterations()) * (crt ? 2e-9 : 1e-9),
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["ns_per_call"] = calls != 0 ? ns / static_cast<double>(calls) : 0.0;
+    state.SetLabel(crt ? "C runtime 0x580253/0x5801A7" : "native 0x448980");
 }
 BENCHMARK(BM_RaceAreaServiceCall)->Arg(0)->Arg(1);
 

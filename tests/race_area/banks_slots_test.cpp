@@ -250,9 +250,15 @@ TEST_F(RaceAreaSlots, SubmitPollTakeAndRelease) {
     EXPECT_EQ(driving::Bytes::load32(out.data() + 8), 0u);
     EXPECT_EQ(r().windows.count(0x42000000), 0u);
     EXPECT_EQ(r().allocator_states.count_a, 0u);
-    // A take without a data pointer frees the window at once.
+    // A take without a data pointer frees the window at once; the map of
+    // that call still reads its bytes until the next rebuild.
     EXPECT_EQ(call(0x44FC60, {upper, 0, 0, 0}), 0u);
     EXPECT_EQ(r().windows.count(0x46000000), 0u);
+    ASSERT_EQ(r().retired_buffers.size(), 1u);
+    EXPECT_EQ(m.u8(0x46000001), 8);
+    call(0x448980);
+    EXPECT_TRUE(r().retired_buffers.empty());
+    EXPECT_THROW(m.u8(0x46000001), platform::PcRaceUnmapped);
     EXPECT_EQ(r().slots[1].name, "");
 }
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "d3d9/pc_soft_device.h"
 #include "race/race_area_manager.h"
 #include "race/race_traffic.h"
+#include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
 
@@ -170,6 +172,31 @@ TEST(RaceMemoryMap, RowsReachTheirOwnersStorage) {
     m.put32(0x8A8C18 + 64, 9);
     EXPECT_EQ(globals[64], 9);
     EXPECT_THROW(m.u32(0x4B000000), platform::PcRaceUnmapped);
+}
+
+TEST(RaceMemoryMap, WithARendererItsGlobalAndTheViewMatrixCopy) {
+    test_support::SyntheticImage image;
+    std::string error;
+    ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    auto c = fresh();
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    std::array<float, 16> view{};
+    for (int i = 0; i < 16; ++i) view[static_cast<std::size_t>(i)] = 0.5f * static_cast<float>(i + 1);
+    renderer.globals.put_matrix(0x95DBA0, view);
+    std::array<std::uint8_t, 68> context_globals{};
+    c->effects.renderer_globals_8a8c18 = context_globals.data();  // the renderer's wins
+    PcRaceMemory& m = platform::native_race_area_memory(*c, &renderer);
+    NativeRaceAreaRuntime& r = platform::native_race_area(*c);
+    EXPECT_TRUE(r.view_matrix_valid);
+    EXPECT_EQ(r.view_matrix, view);
+    EXPECT_EQ(m.f32(0x95DBA0 + 60), 8.0f);
+    m.put32(0x95DBA0, 0);  // a copy: the renderer's matrix stays
+    EXPECT_EQ(renderer.globals.matrix(0x95DBA0)[0], 0.5f);
+    m.put32(0x8A8C18, 0x600DF00D);
+    EXPECT_EQ(renderer.globals.w_search(0x8A8C18), 0x600DF00Du);
+    EXPECT_EQ(context_globals[0], 0);
 }
 
 TEST(RaceMemoryMap, RebuildsOncePerFrameAndNeverWithoutRefresh) {

@@ -126,7 +126,9 @@ u32 Service::camera_key_487320() {
             return primary.length_table.u16(static_cast<std::size_t>(2 * p));
         };
         if (status != 1) return key_of(polygon);
-        if (primary.polygon_table.size == 0 || primary.run_flag_b != 1 || primary.header.size < 16) return 0xFFFF;
+        if ((primary.valid & 1) == 0 || primary.polygon_table.size == 0 || primary.run_flag_b != 1 ||
+            primary.header.size < 16)
+            return 0xFFFF;
         const std::int32_t keyed = primary.header.i32(12);
         if (keyed < 1) return 0xFFFF;
         std::uint64_t best = 0;

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "d3d9/pc_soft_device.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
 #include "race/race_traffic.h"
 #include "race_area/race_area_service.h"
+#include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
 #include "support/course_builder.h"
 #include "translated/bulk/bulk_set.h"
 
@@ -270,6 +273,44 @@ TEST_F(CourseService, EndPositionAndTheCameraKeyInEveryMode) {
     EXPECT_EQ(call(0x487320), 0xFFFFu);
     in.camera_query_mode = 1;
     EXPECT_EQ(refusal(0x487320), "PC 487320: camera course query needs the renderer matrices");
+}
+
+TEST_F(CourseService, CameraKeyFromTheCameraPosition) {
+    test_support::SyntheticImage image;
+    std::string error;
+    ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    auto& in = c->race_area_inputs;
+    in.camera_query_mode = 1;
+    // On the road: the key of the run under the camera.
+    const test_support::CourseRunPlace& run = lane.runs[2];
+    in.camera_position = {0.0f, 0.0f, 0.5f * (run.back_z + run.front_z)};
+    EXPECT_EQ(platform::native_race_area_call(*c, &renderer, call_of(0x487320)), run.key);
+
+    // Off the road: the keyed polygon whose centre lies nearest; of two at
+    // the same distance the later one.
+    const driving::CourseWorldTables tables = c->game_mode.world.tables();
+    const driving::Bytes polygons = tables.lanes[0].polygon_table;
+    const std::uint32_t keyed = static_cast<std::uint32_t>(tables.lanes[0].header.i32(12));
+    ASSERT_GT(keyed, 13u);
+    const float x = 500.0f, y = 0.0f, z = 500.0f;
+    for (std::uint32_t p = 0; p < keyed; ++p)
+        for (std::uint32_t k = 0; k < 3; ++k) polygons.putf(64 * p + 48 + 4 * k, 2000.0f);
+    auto centre = [&](std::uint32_t p, float px, float py, float pz) {
+        polygons.putf(64 * p + 48, px);
+        polygons.putf(64 * p + 52, py);
+        polygons.putf(64 * p + 56, pz);
+    };
+    centre(1, x + 3.0f, y, z);
+    centre(13, x, y, z - 3.0f);
+    in.camera_position = {x, y, z};
+    const std::uint16_t key13 = tables.lanes[0].length_table.u16(2 * 13);
+    EXPECT_NE(key13, tables.lanes[0].length_table.u16(2));
+    EXPECT_EQ(platform::native_race_area_call(*c, &renderer, call_of(0x487320)), key13);
+    centre(1, x + 2.0f, y, z);  // now strictly nearer
+    EXPECT_EQ(platform::native_race_area_call(*c, &renderer, call_of(0x487320)), tables.lanes[0].length_table.u16(2));
 }
 
 }  // namespace

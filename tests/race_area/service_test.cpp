@@ -123,6 +123,10 @@ TEST_F(RaceAreaService, AnswersOfTheContextAndTheRuntime) {
     platform::set_guest_word(c->start.g_7f94c0, 1);
     platform::native_race_traffic(*c).request_block[0x7F94C8 - 0x7F9460] = 1;
     EXPECT_EQ(call(0x46C500), 1u);
+    EXPECT_EQ(call(0x4278C0, {0x0203}), 0u);
+    EXPECT_EQ(call(0x4278C0, {0x0504}), 0u);
+    EXPECT_EQ(c->race_area_inputs.unloaded_sound_banks, (std::vector<std::uint32_t>{0x0203, 0x0504}));
+    EXPECT_EQ(call(0x451E90), 0u);  // the sky's step before the sky is built
     c->events.slots[12].flags = 1;  // open pending: 0x4401D0 withdraws it
     EXPECT_EQ(call(0x4401D0, {12}), 0u);
     EXPECT_EQ(c->events.slots[12].flags, 0);
@@ -148,6 +152,8 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
         {0x4F21C0, {2}, 0, "PC 4f21c0: 4F21C0 before the RobMotion tables"},
         {0x450630, {}, 0, "PC 450630: race manager (event 359, 7D39xx) not ported: hook unset"},
         {0x123456, {}, 0, "PC 123456: not ported"},
+        // The request manager's routines decline, then take the fallback.
+        {0x46C240, {}, 0, "PC 46c240: not ported"},
     };
     for (const Row& row : rows) {
         c->race_area_inputs.network_manager = static_cast<std::uint8_t>(row.network);
@@ -174,10 +180,12 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
     r.manager_hook = nullptr;
     EXPECT_EQ(call(0x450310), 0u);
     EXPECT_EQ(r.missing[0x450310], 1u);
+    EXPECT_EQ(call(0x46C4C0), 0u);  // a soft one of them
+    EXPECT_EQ(r.missing[0x46C4C0], 1u);
     // A second refusal of the same address counts without a second first.
     EXPECT_EQ(call(0x407C30), 0u);
     EXPECT_EQ(r.missing[0x407C30], 2u);
-    EXPECT_EQ(r.missing_first.size(), 3u + std::size(rows));
+    EXPECT_EQ(r.missing_first.size(), 4u + std::size(rows));
 }
 
 TEST_F(RaceAreaService, AnEventTextWithoutAddressGivesWayToTheFirstRefusal) {

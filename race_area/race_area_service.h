@@ -1,5 +1,6 @@
 // The race area's call service and the map steps, as the files of this
-// folder share them. Nothing outside race_area/ includes this header.
+// folder share them. No other folder of the program includes this header
+// (tests and benchmarks do).
 #pragma once
 
 #include <cstdint>

@@ -2,6 +2,7 @@
 // synthetic windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -286,6 +287,15 @@ TEST_F(RaceAreaSlots, RefusalsOfTheSubmit) {
         ADD_FAILURE();
     } catch (const PcRaceMissingService& e) {
         EXPECT_STREQ(e.what(), "PC 44f990: Stage/file8.sz: inflated .sz size word 1 != payload 0");
+    }
+    // A name without its zero within 260 bytes.
+    std::vector<std::uint8_t>& block = platform::native_race_traffic(*c).request_block;
+    std::fill(block.begin() + 0x1000, block.begin() + 0x1000 + 300, 'a');
+    try {
+        call(0x44FD80, {0x7F9460 + 0x1000, 2});
+        ADD_FAILURE();
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "PC string at 7fa460 not terminated");
     }
     c->game_mode.retail_store = nullptr;
     try {

@@ -524,11 +524,11 @@ void HostDiagnostics::event_dump(GameHost& host, std::string& out) {
     out += "\n  START resources:";
     if (c.race_area) {
         unsigned shown = 0;
-        for (const std::uint32_t id : c.race_area->loaded_resources) {
+        for (const std::uint32_t id : c.race_area->requested_banks) {
             if (shown++ == 64) break;
             appendf(out, " %x/%u", id, 1u);
         }
-        for (const std::uint32_t id : c.race_area->failed_resources) {
+        for (const std::uint32_t id : c.race_area->released_banks) {
             if (shown++ >= 64) break;
             appendf(out, " %x/%u", id, 0u);
         }

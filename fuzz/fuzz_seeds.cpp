@@ -951,6 +951,26 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 96; ++i) road.push_back(static_cast<std::uint8_t>(i * 37 + 5));
     write(folder, "road_table_fuzz", "lines", road, false);
 
+    // A course-object file: one relocation entry, one record with two
+    // pointers, two objects and the list's end; sized, with its size word.
+    {
+        std::vector<std::uint8_t> objects(0xC0, 0);
+        auto put = [&objects](std::size_t at, std::uint32_t v) { std::memcpy(objects.data() + at, &v, 4); };
+        put(0, 0x20);
+        put(0x24, 0x60);
+        put(0x2C, 0x88);
+        const float place = 1.0f, end = -20000.0f;
+        std::memcpy(objects.data() + 0x64, &place, 4);
+        put(0x60 + 28, 1);
+        std::memcpy(objects.data() + 0x8C, &place, 4);
+        std::memcpy(objects.data() + 0xB4, &end, 4);
+        std::vector<std::uint8_t> seed(4, 0);
+        const std::uint32_t length = static_cast<std::uint32_t>(objects.size());
+        std::memcpy(seed.data(), &length, 4);
+        seed.insert(seed.end(), objects.begin(), objects.end());
+        write(folder, "race_area_loader_fuzz", "objects", seed, false);
+    }
+
     // Crash keys: three keys, a 0.05 s crash of kind 1 just entered.
     std::vector<std::uint8_t> crash = {3, 0, 0xCD, 0xCC, 0x4C, 0x3D, 0, 0, 2, 1, 1, 0,
                                        0, 0, 0x80, 0x3F, 7, 0, 0, 0, 0, 0, 0, 0};

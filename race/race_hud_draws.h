@@ -3,7 +3,9 @@
 // map and draw list use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "bridge/pc_race_memory.h"
@@ -51,5 +53,10 @@ void native_race_attack_map(NativeRuntimeContext& context, PcRaceMemory& memory)
 // Plays a course-object display's recorded draws on the renderer.
 void native_race_draw_list_execute(NativeRuntimeContext& context, PcSceneRenderer& renderer,
                                    std::vector<PcVehicleDrawCall>& draws);
+
+// The HUD routines the race area passes on (0x45C470, 0x45DFB0, 0x45E000,
+// 0x47FBD0): true with eax set, or false with the reason in `error`.
+bool native_race_hud_service(NativeRuntimeContext& context, std::uint32_t x86, const std::uint32_t* args,
+                             std::size_t count, std::uint32_t& eax, std::string& error);
 
 }  // namespace velora::platform

@@ -22,6 +22,10 @@ void native_rob_chr_load_488b80(NativeRuntimeContext& context);
 bool native_rob_motion_group_request_4f2020(NativeRuntimeContext& context, std::uint32_t group,
                                             std::uint32_t argument, std::string& error);
 
+// Releases robot motion group `group` (0x4F21C0): false, with the robots'
+// text in the context, while the motion tables are not loaded.
+bool native_rob_motion_group_release_4f21c0(NativeRuntimeContext& context, std::uint32_t group);
+
 // The robots' event routines; true when the robots claim (and ran) it.
 bool native_race_robots_invoke(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack& stack);
 

@@ -1,6 +1,7 @@
 // Accessors of the race modules' runtimes held in the context: each creates
-// its runtime on first use and hands back the same one afterwards.
-#include "race/race_area_manager.h"
+// its runtime on first use and hands back the same one afterwards. The race
+// area's, which also installs its manager hook, lives with the race area, and
+// the race end's with the race end.
 #include "race/race_ghosts.h"
 #include "race/race_hud_sprites.h"
 #include "race/race_traffic.h"
@@ -8,9 +9,6 @@
 
 namespace velora::platform {
 
-NativeRaceAreaRuntime& native_race_area(NativeRuntimeContext& context) {
-    return native_runtime_state(context.race_area);
-}
 NativeSprite2d& native_sprite2d(NativeRuntimeContext& context) { return native_runtime_state(context.sprite2d); }
 NativeRaceHudRuntime& native_race_hud(NativeRuntimeContext& context) { return native_runtime_state(context.race_hud); }
 NativeGhostRuntime& native_race_ghosts(NativeRuntimeContext& context) { return native_runtime_state(context.ghosts); }

@@ -42,25 +42,10 @@ std::uint8_t* native_race_hud_end_word(NativeRuntimeContext&) { return nullptr; 
 
 }  // namespace velora::platform
 
-#include "install/embedded_exe_ranges.h"
 #include "race/race_area_manager.h"
 #include "race/race_sound.h"
 
 namespace velora::platform {
-
-// Until the race area maps its own blocks, its map holds the image's bound
-// rows (read-only, so the game's constants answer) and the context's blocks.
-PcRaceMemory& native_race_area_memory(NativeRuntimeContext& context) {
-    NativeRaceAreaRuntime& area = native_race_area(context);
-    if (!area.memory_mapped) {
-        driving::service_hole("native_race_area_memory", "native rewrite");
-        for (const EmbeddedExeRange& r : EmbeddedExeRanges)
-            if (r.bytes != nullptr) area.memory.map_const(r.address, r.bytes, static_cast<std::size_t>(r.length));
-        map_native_runtime_guest_blocks(context, area.memory);
-        area.memory_mapped = true;
-    }
-    return area.memory;
-}
 
 std::string native_race_area_status(const NativeRuntimeContext&) {
     driving::service_hole("native_race_area_status", "native rewrite");

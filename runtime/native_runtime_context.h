@@ -39,6 +39,7 @@
 #include "runtime/mode_state.h"
 #include "runtime/mission_event_records.h"
 #include "runtime/native_car_select.h"
+#include "runtime/race_area_inputs.h"
 #include "runtime/race_mode_state.h"
 #include "runtime/race_records.h"
 #include "runtime/scene_owner_state.h"
@@ -390,6 +391,8 @@ struct NativeRuntimeContext {
     NativeMissionEventState mission_events;
     // The running race's words beside the game-mode state.
     NativeRaceModeWords race_mode;
+    // The words only the race area reads.
+    NativeRaceAreaInputs race_area_inputs;
 };
 
 // The module runtimes of group 15 are created on first use by their

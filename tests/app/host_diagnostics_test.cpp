@@ -337,31 +337,30 @@ TEST_F(Diagnostics, CameraSwitchStaysInsideTheBlock) {
 TEST_F(Diagnostics, GoalCourseWritesThroughTheRaceAreaMapOrReportsOnce) {
     settings = settings_of({{"VLR_HOST_GOAL_COURSE", "0x21"}});
     context->mode.current = 33;
-    // Outside the race area's map: reported once, skipped, never thrown.
+    // The root (0x799D18, event 8's work word in the race area's event
+    // mirror) is 0 without a player car: nothing is written, nothing said.
     std::string out;
     EXPECT_NO_THROW(out = polls(5));
-    EXPECT_EQ(occurrences(out, "host: goal course not written: "), 1u) << out;
+    EXPECT_EQ(occurrences(out, "goal course"), 0u) << out;
 
+    // Within the frame a root of the test's own stands over the mirror.
     platform::PcRaceMemory& memory = platform::native_race_area_memory(*context);
     std::array<std::uint8_t, 4> root{};
     std::array<std::uint8_t, 256> record{};
     memory.map(0x799D18, root.data(), root.size());
     memory.map(0x1000000, record.data(), record.size());
-    // A null root writes nothing.
-    EXPECT_NO_THROW(polls(2));
-    for (auto b : record) EXPECT_EQ(b, 0);
+    // Roots whose field lies outside the map, or beyond the guest space:
+    // reported once, skipped, never thrown.
+    for (std::uint32_t bad : {0x2000000u, 0xFFFFFFB0u}) {
+        driving::Bytes::store32(root.data(), bad);
+        EXPECT_NO_THROW(out += polls(3));
+    }
+    EXPECT_EQ(occurrences(out, "host: goal course not written: "), 1u) << out;
     driving::Bytes::store32(root.data(), 0x1000000);
     context->mode.current = 19;
     poll();
     EXPECT_EQ(driving::Bytes::load32(record.data() + 104), 0x21u);
-    // Roots whose field lies outside the map, or beyond the guest space.
-    for (std::uint32_t bad : {0x2000000u, 0xFFFFFFB0u}) {
-        driving::Bytes::store32(root.data(), bad);
-        EXPECT_NO_THROW(out = polls(3));
-        EXPECT_EQ(occurrences(out, "goal course"), 0u);
-    }
     // Other modes leave it alone.
-    driving::Bytes::store32(root.data(), 0x1000000);
     driving::Bytes::store32(record.data() + 104, 0);
     context->mode.current = 32;
     poll();
@@ -533,19 +532,18 @@ namespace {
 
 using namespace velora;
 
-// Until the race area is built its map holds the context's own blocks, and
-// the race status texts are empty.
-TEST(HostDiagnosticStandIns, RaceAreaMapHoldsTheContextBlocksAndStatusTextsAreEmpty) {
+// The race area's map holds the race's own rows (the context's blocks the
+// game reaches elsewhere are not in it), and the race status texts are
+// empty.
+TEST(HostDiagnosticStandIns, RaceAreaMapHoldsTheRaceRowsAndStatusTextsAreEmpty) {
     auto context = std::make_unique<platform::NativeRuntimeContext>();
-    platform::set_guest_word(context->race.g_8367f4, 1234);
-    context->frontend.g_79fe10[0x10] = 7;
+    platform::set_guest_word(context->race.g_7d2e80, 1234);
     platform::PcRaceMemory& memory = platform::native_race_area_memory(*context);
     EXPECT_EQ(&memory, &platform::native_race_area_memory(*context));
-    EXPECT_EQ(memory.u32(0x8367F4), 1234u);
-    EXPECT_EQ(memory.u8(0x79FE10 + 0x10), 7);
-    memory.put32(0x8367F4, 5);
-    EXPECT_EQ(platform::guest_word(context->race.g_8367f4), 5u);
-    EXPECT_THROW(memory.u32(0x799D18), platform::PcRaceUnmapped);
+    EXPECT_EQ(memory.u32(0x7D2E80), 1234u);
+    memory.put32(0x7D2E80, 5);
+    EXPECT_EQ(platform::guest_word(context->race.g_7d2e80), 5u);
+    EXPECT_THROW(memory.u32(0x8367F4), platform::PcRaceUnmapped);
     EXPECT_EQ(platform::native_race_area_status(*context), "");
     EXPECT_EQ(platform::native_race_manager_status(*context), "");
 }

@@ -28,7 +28,7 @@ int layer_of(const std::string& folder) {
         {"audio", kSubsystems},         {"input", kSubsystems},  {"race", kSubsystems}, {"vehicle", kSubsystems},
         {"race_core", kSubsystems},     {"race_end", kSubsystems},  {"effects", kSubsystems},
         {"frontend", kSubsystems},      {"network", kSubsystems}, {"translated", kSubsystems},
-        {"traffic", kSubsystems},
+        {"traffic", kSubsystems},       {"race_area", kSubsystems},
         {"app", kSubsystems + 1},    {"mac", kSubsystems + 2}};
     const auto it = layers.find(folder);
     return it == layers.end() ? -1 : it->second;
@@ -65,7 +65,7 @@ std::vector<Include> project_includes(const fs::path& root) {
     static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Include> found;
     for (const char* folder : {"bridge", "install", "runtime", "metal", "d3d9", "render", "audio", "input", "race", "vehicle",
-                               "race_core", "race_end", "effects", "frontend", "network", "translated", "traffic", "app", "mac"}) {
+                               "race_core", "race_end", "effects", "frontend", "network", "translated", "traffic", "race_area", "app", "mac"}) {
         const fs::path base = root / folder;
         if (!fs::is_directory(base)) continue;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {
@@ -108,6 +108,8 @@ TEST(Layers, TheRuleReadsTheOrder) {
         {"runtime/native_runtime.cpp", "race_core/race_manager.h", false},
         {"effects/particle_core.cpp", "vehicle/road_info.h", true},
         {"effects/particles.h", "app/game_host.h", false},
+        {"race_area/race_memory_map.cpp", "vehicle/road_tables.h", true},
+        {"runtime/native_runtime_context.h", "race_area/race_area_service.h", false},
         {"mac/pad.cpp", "app/pad_mapping.h", true},
         {"render/scene.cpp", "d3d9/device.h", true},  // peers: only cycles are refused
         {"translated/bulk/x.cpp", "translated/routines/y.h", true},

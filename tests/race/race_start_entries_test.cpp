@@ -210,17 +210,17 @@ TEST(RaceStartEntries, AdmittedResourceIsLoadedAndNoLongerFailed) {
     const NativeModuleEntries& e = native_module_entries();
     auto context = std::make_unique<NativeRuntimeContext>();
     NativeRaceAreaRuntime& area = native_race_area(*context);
-    area.failed_resources = {7, 8};
-    area.loaded_resources = {1};
+    area.released_banks = {7, 8};
+    area.requested_banks = {1};
     EXPECT_TRUE(e.race_area_resource_loaded(*context, 1));
     EXPECT_FALSE(e.race_area_resource_loaded(*context, 7));
     e.race_area_resource_admit(*context, 7);
     EXPECT_TRUE(e.race_area_resource_loaded(*context, 7));
-    EXPECT_EQ(area.failed_resources, (std::set<std::uint32_t>{8}));
-    EXPECT_EQ(area.loaded_resources, (std::set<std::uint32_t>{1, 7}));
+    EXPECT_EQ(area.released_banks, (std::set<std::uint32_t>{8}));
+    EXPECT_EQ(area.requested_banks, (std::set<std::uint32_t>{1, 7}));
     // Admitting twice changes nothing more.
     e.race_area_resource_admit(*context, 7);
-    EXPECT_EQ(area.loaded_resources, (std::set<std::uint32_t>{1, 7}));
+    EXPECT_EQ(area.requested_banks, (std::set<std::uint32_t>{1, 7}));
 }
 
 TEST(RaceStartEntries, RaceAreaMemoryIsTheAreasOwnMap) {

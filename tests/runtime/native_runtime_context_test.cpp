@@ -159,9 +159,9 @@ TEST(NativeRuntimeContext, ModuleRuntimesAreCreatedOnFirstUseAndKept) {
     auto c = std::make_unique<NativeRuntimeContext>();
     NativeRaceAreaRuntime& area = native_race_area(*c);
     ASSERT_TRUE(c->race_area);
-    area.loaded_resources.insert(7);
+    area.requested_banks.insert(7);
     EXPECT_EQ(&native_race_area(*c), &area);
-    EXPECT_EQ(native_race_area(*c).loaded_resources.count(7), 1u);
+    EXPECT_EQ(native_race_area(*c).requested_banks.count(7), 1u);
     EXPECT_FALSE(c->ghosts);
     native_race_ghosts(*c).fault_address = 0x4666A0;
     EXPECT_EQ(c->ghosts->fault_address, 0x4666A0u);

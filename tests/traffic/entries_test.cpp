@@ -78,7 +78,7 @@ TEST_F(TrafficEntries, ATrafficFaultSkipsTheHookUntilTheNextInit) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(velora::platform::native_race_traffic_car_service(context, 0x479670, 0x900000, stack));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("\nrace traffic latched: race traffic: unknown control part\n"), std::string::npos) << err;
+    EXPECT_NE(("\n" + err).find("\nrace traffic latched: race traffic: unknown control part\n"), std::string::npos) << err;
     EXPECT_TRUE(t.traffic.latched);
     EXPECT_EQ(t.traffic.address, 0x47EC00u);  // a plain error takes the entry's address
     EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47EC00, stack));

@@ -1,0 +1,38 @@
+// The neighbours the race area's call service reaches before their modules
+// are built: each answers as an unported routine does (one service-hole
+// line) with the answer its module gives while it has nothing loaded.
+#include <cstdio>
+
+#include "race/race_area_manager.h"
+#include "race/race_hud_draws.h"
+#include "race/race_robots.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+void race_sky_reset_451dd0(PcRaceContext&) { driving::service_hole("race_sky_reset_451dd0", "native rewrite"); }
+
+bool race_sky_step_451e90(PcRaceContext&) {
+    driving::service_hole("race_sky_step_451e90", "native rewrite");
+    return false;
+}
+
+bool native_race_hud_service(NativeRuntimeContext&, std::uint32_t x86, const std::uint32_t*, std::size_t,
+                             std::uint32_t& eax, std::string& error) {
+    driving::service_hole("native_race_hud_service", "native rewrite");
+    eax = 0;
+    char text[48];
+    std::snprintf(text, sizeof text, "race HUD service %X not ported", x86);
+    error = text;
+    return false;
+}
+
+// Without the robots' module no motion table is ever loaded.
+bool native_rob_motion_group_release_4f21c0(NativeRuntimeContext& context, std::uint32_t) {
+    driving::service_hole("native_rob_motion_group_release_4f21c0", "native rewrite");
+    context.race_area_inputs.robot_error = "4F21C0 before the RobMotion tables";
+    return false;
+}
+
+}  // namespace velora::platform

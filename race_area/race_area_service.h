@@ -1,0 +1,85 @@
+// The race area's call service and the map steps, as the files of this
+// folder share them. No other folder of the program includes this header
+// (tests and benchmarks do).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "race/race_area_manager.h"
+
+namespace velora::platform {
+struct NativeRuntimeContext;
+class PcSceneRenderer;
+}  // namespace velora::platform
+
+namespace velora::platform::race_area {
+
+using u32 = std::uint32_t;
+
+// Lower-case hexadecimal without prefix.
+std::string hex(std::uint64_t value);
+
+// The 46 addresses whose refusal by `missing` only counts and returns 0.
+bool soft_address(u32 x86);
+
+// The call service of one race-area entry; never stored.
+class Service {
+public:
+    NativeRuntimeContext* context = nullptr;
+    NativeRaceAreaRuntime* runtime = nullptr;
+    PcSceneRenderer* renderer = nullptr;
+    PcRaceContext* race = nullptr;
+
+    u32 operator()(const PcRaceCall& call);
+
+    void routed(u32 x86);
+    void count_missing(u32 x86, const std::string& reason);
+    [[noreturn]] void missing_value(u32 x86, const std::string& reason);
+    // 0 for a soft address; throws for every other.
+    u32 missing(u32 x86, const std::string& reason);
+    std::string exe_string(u32 address);
+
+    // Model banks and START resources.
+    bool ensure_bank(u32 bank);
+    bool bank_bytes(u32 bank, std::vector<std::uint8_t>& bytes, std::string& error);
+    void queue_bank(u32 bank);
+    u32 resident(u32 bank);
+    std::string resource_path(u32 bank);
+    u32 resources_481590();
+    // True when `call` is one of the bank and START resource routines; eax
+    // in `eax`.
+    bool bank_call(const PcRaceCall& call, u32& eax);
+
+    // Asynchronous file slots.
+    u32 submit_44fd80(u32 name_address, u32 flags);
+    u32 poll_44f880(u32 token);
+    u32 take_44fc60(u32 token, u32 out_base, u32 out_fifth, u32 out_data);
+    u32 release_440cd0(u32 pointer);
+
+    // The key of course type `type`'s last keyed polygon.
+    u32 course_end_position(u32 type);
+    u32 camera_key_487320();
+
+private:
+    u32 dispatch(const PcRaceCall& call);
+    u32 fallback(const PcRaceCall& call);
+    u32 scene_effect(const PcRaceCall& call);
+    void sound_request(u32 id);
+};
+
+// The window base the next allocation takes (the counter advances).
+u32 next_window_base(NativeRaceAreaRuntime& runtime);
+// Stores an image as a window, retiring the bytes it replaces.
+void store_window(NativeRaceAreaRuntime& runtime, u32 base, std::vector<std::uint8_t>&& image);
+// Erases a window, retiring its bytes.
+void erase_window(NativeRaceAreaRuntime& runtime, u32 base);
+
+// The map steps (race_memory_map.cpp).
+void rebuild(NativeRuntimeContext& context, NativeRaceAreaRuntime& runtime, PcSceneRenderer* renderer);
+void sync_start_lanes(NativeRuntimeContext& context, NativeRaceAreaRuntime& runtime);
+bool find_table(NativeRuntimeContext& context, NativeRaceAreaRuntime& runtime);
+void bind_records(NativeRuntimeContext& context, NativeRaceAreaRuntime& runtime);
+
+}  // namespace velora::platform::race_area

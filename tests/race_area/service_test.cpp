@@ -142,6 +142,7 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
         std::vector<std::uint32_t> args;
         std::uint32_t network;
         const char* message;
+        std::uint32_t refused = 0;  // where the refusal falls, when not x86
     };
     const Row rows[] = {
         {0x43D470, {4}, 0, "PC 43d470: course type outside 0..3"},
@@ -152,8 +153,10 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
         {0x4F21C0, {2}, 0, "PC 4f21c0: 4F21C0 before the RobMotion tables"},
         {0x450630, {}, 0, "PC 450630: race manager (event 359, 7D39xx) not ported: hook unset"},
         {0x123456, {}, 0, "PC 123456: not ported"},
-        // The request manager's routines decline, then take the fallback.
-        {0x46C240, {}, 0, "PC 46c240: not ported"},
+        // The request manager's routines decline, then take the fallback: the
+        // bulk set's translation, refused at the first callee the area does
+        // not answer.
+        {0x46C240, {}, 0, "PC 44c940: not ported", 0x44C940},
     };
     for (const Row& row : rows) {
         c->race_area_inputs.network_manager = static_cast<std::uint8_t>(row.network);
@@ -165,9 +168,9 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
             ADD_FAILURE() << std::hex << row.x86 << " answered";
         } catch (const PcRaceMissingService& e) {
             EXPECT_EQ(std::string(e.what()), row.message);
-            EXPECT_EQ(e.address, row.x86);
+            EXPECT_EQ(e.address, row.refused != 0 ? row.refused : row.x86);
         }
-        EXPECT_EQ(r.missing[row.x86], 1u) << std::hex << row.x86;
+        EXPECT_EQ(r.missing[row.refused != 0 ? row.refused : row.x86], 1u) << std::hex << row.x86;
     }
     c->race_area_inputs.network_manager = 0;
     EXPECT_EQ(r.first_fault, "PC 407c30: no renderer (light tables 899B98)");
@@ -180,12 +183,12 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
     r.manager_hook = nullptr;
     EXPECT_EQ(call(0x450310), 0u);
     EXPECT_EQ(r.missing[0x450310], 1u);
-    EXPECT_EQ(call(0x46C4C0), 0u);  // a soft one of them
-    EXPECT_EQ(r.missing[0x46C4C0], 1u);
+    EXPECT_EQ(call(0x46C4C0), 0u);  // a soft one of them, answered by its translation
+    EXPECT_EQ(r.missing.count(0x46C4C0), 0u);
     // A second refusal of the same address counts without a second first.
     EXPECT_EQ(call(0x407C30), 0u);
     EXPECT_EQ(r.missing[0x407C30], 2u);
-    EXPECT_EQ(r.missing_first.size(), 4u + std::size(rows));
+    EXPECT_EQ(r.missing_first.size(), 3u + std::size(rows));
 }
 
 TEST_F(RaceAreaService, AnEventTextWithoutAddressGivesWayToTheFirstRefusal) {
@@ -209,11 +212,9 @@ TEST_F(RaceAreaService, FallbackOrderManagerThenCrtThenTranslated) {
     EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x450630, 0x451350}));
     EXPECT_EQ(r.routed[0x450630], 1u);
 
-    // The C runtime answers on the traffic heap once it exists.
+    // The C runtime answers on the request heap, which the requests' map
+    // makes on first use.
     PcRaceCall malloc16 = call_of(0x580253, {16});
-    EXPECT_THROW(bare(malloc16), PcRaceMissingService);
-    platform::NativeRaceTraffic& t = platform::native_race_traffic(*c);
-    t.request_heap = std::make_unique<platform::GuestHeap>(0xD000000, 0x800000);
     call(0x448980);  // a rebuild maps the heap
     const std::uint32_t block = bare(malloc16);
     EXPECT_GE(block, 0xD000000u);

@@ -206,8 +206,6 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         {"course 66", 66, "PC 4829D0: course id outside the 64EF38 script names"},
         {"no pack", 0xFFFFFFFF, "PC 4829D0: no course descriptors"},
         {"long name", 4, "PC 4829D0: stage script name too long"},
-        // Without a translation of the script start the router refuses it.
-        {"no start", 3, "PC 482820: traffic service not ported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,6 +224,19 @@ TEST_F(RequestsTest, RefusalsOfTheScriptRequest) {
         EXPECT_TRUE(traffic->traffic.latched);
         EXPECT_EQ(traffic->traffic.text, c.text);
     }
+    // A good course goes on to the script start, which the bulk set holds.
+    owned = std::make_unique<NativeRuntimeContext>();
+    context = owned.get();
+    traffic = &velora::platform::native_race_traffic(*context);
+    context->game_mode.retail_store = &install.store;
+    descriptors(3);
+    u32 result = 9;
+    velora::platform::native_race_requests_map(*context, *traffic, traffic->memory);
+    put(0x7F9508, 1);
+    put(0x7F95C8, 0xFFFFFFFF);
+    EXPECT_TRUE(script(result));
+    EXPECT_EQ(result, 1u);
+    EXPECT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
 }
 
 TEST_F(RequestsTest, EventsClaimFourCallbacks) {

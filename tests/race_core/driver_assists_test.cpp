@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #include "race_core/driver_assists.h"
 #include "support/synthetic_image.h"
@@ -30,9 +31,12 @@ const test_support::SyntheticImagePlacer assist_tables(place_assist_tables);
 class DriverAssists : public testing::Test {
 protected:
     static void SetUpTestSuite() {
+        scope = std::make_unique<test_support::ImageStateScope>();
         std::string error;
         ASSERT_TRUE(test_support::install_default_synthetic_image(&error)) << error;
     }
+    static void TearDownTestSuite() { scope.reset(); }
+    static inline std::unique_ptr<test_support::ImageStateScope> scope;
 };
 
 TEST_F(DriverAssists, TablesComeFromTheImage) {

@@ -81,6 +81,29 @@ std::unique_ptr<ExeTables> create() {
     return t;
 }
 
+// The surroundings of a crash or wall step, from the frame and the context.
+driving::PcCrashRouteContext route_context(Frame& frame, std::array<std::uint8_t, 8>& property) {
+    NativeRuntimeContext& c = frame.context;
+    driving::PcCourseRuntimeState44d720& course = c.game_mode.course;
+    driving::PcCrashRouteContext route;
+    route.tables = &frame.tables;
+    route.stack = &frame.stack;
+    route.route_floats = {Bytes(course.cleared_a, 12).f32(4), Bytes(course.cleared_b, 12).f32(4)};
+    route.route_words = native_race_route_words(c);
+    route.current_stage = Bytes(frame.current_stage.data(), frame.current_stage.size());
+    route.network_block = Bytes(frame.world.car_block_7de418.data(), frame.world.car_block_7de418.size());
+    route.network_flag = c.race.g_7dd138[0];
+    route.network_frame = guest_word(c.race.g_7f1938);
+    route.mode_word = c.frontend.event.race_variant;
+    route.coli_flag = frame.world.coli_flag;
+    route.course_ends = frame.ends;
+    route.stages = &frame.stages;
+    Bytes(property.data(), 8).put32(0, course.word_a);
+    Bytes(property.data(), 8).put32(4, course.word_b);
+    route.property_source = Bytes(property.data(), 8);
+    return route;
+}
+
 }  // namespace
 
 Bytes ExeTables::view(u32 address, u32 length) const {
@@ -124,6 +147,12 @@ bool race_car_crash_entry(NativeRuntimeContext& context, driving::PcMatrixStack&
         entry.stages = &stages;
         entry.reroute = tables.view(0x5C2570, 2576);
         entry.feedback = feedback;
+        std::array<std::uint8_t, 8> property{};
+        const driving::PcCrashRouteContext route = route_context(frame, property);
+        entry.physical = frame.physical;
+        entry.parameters = frame.params;
+        entry.wheel_block = frame.physical.sub(600, 976);
+        entry.route = &route;
         if (routine == 0x4A6EA0)
             driving::pc_start_crash(frame.car, a, b, c, entry);
         else
@@ -153,6 +182,12 @@ bool race_car_cbw_coli_wall_5041b0(NativeRuntimeContext& context, driving::PcMat
         entry.tables = &crash;
         entry.stages = &stages;
         entry.reroute = tables.view(0x5C2570, 2576);
+        std::array<std::uint8_t, 8> property{};
+        const driving::PcCrashRouteContext route = route_context(frame, property);
+        entry.physical = physical;
+        entry.parameters = parameters;
+        entry.wheel_block = physical.sub(600, 976);
+        entry.route = &route;
 
         driving::PcCrushSelection crush;
         crush.c = {-170.0f, -130.0f, 216.72f, -20.0f, -33.0f, 0.17453294f};
@@ -173,10 +208,8 @@ bool race_car_cbw_coli_wall_5041b0(NativeRuntimeContext& context, driving::PcMat
         wall_context.response.wall.collision_level = world.coli_flag;
         wall_context.response.wall.friction_rate_side_set = constants.f32(0);
         wall_context.response.wall.friction_rate_side_clear = constants.f32(4);
-        std::array<std::uint8_t, 8> property{};
-        Bytes(property.data(), 8).put32(0, context.game_mode.course.word_a);
-        Bytes(property.data(), 8).put32(4, context.game_mode.course.word_b);
-        wall_context.response.property_cache = Bytes(property.data(), 8);
+        std::array<std::uint8_t, 8> cache = property;
+        wall_context.response.property_cache = Bytes(cache.data(), 8);
         wall_context.response.route.words = native_race_route_words(context);
         wall_context.response.route.records = Bytes(world.car_block_7de418.data() + 4, 8 * 108 + 4);
         wall_context.response.route.slot = world.car_block_7de418[0];
@@ -190,8 +223,17 @@ bool race_car_cbw_coli_wall_5041b0(NativeRuntimeContext& context, driving::PcMat
         wall_context.material_sounds = &material_sounds;
         wall_context.course_ends = frame.ends;
         wall_context.crush_effect = 1.0f;
+        wall_context.coli_carry = world.coli_carry;
+        wall_context.coli_block = Bytes(world.coli_block.data(), world.coli_block.size());
+        wall_context.coli_words = Bytes(world.coli_words.data(), world.coli_words.size());
+        wall_context.network_count = world.car_block_7de418[0];
+        wall_context.slot383_state = context.events.slots[383].flags;
+        wall_context.road_flag = guest_word(context.race.g_80fb14) != 0;
+        wall_context.mode_word = context.frontend.event.race_variant;
+        wall_context.route = &route;
 
         driving::cbw_coli_wall(frame.car, physical, wall, stack, wall_context);
+        world.coli_carry = wall_context.coli_carry;
         return true;
     } catch (const std::exception& e) {
         error = e.what();

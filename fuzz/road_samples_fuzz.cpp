@@ -22,9 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> rest(data + 24, data + size);
     PcRoadSampleTables tables;
     const std::size_t blocks = tables.main.size() + tables.branch.size();
-    const std::size_t piece = rest.size() / blocks;
+    const std::size_t share = rest.size() / blocks;
     for (std::size_t k = 0; k < blocks; ++k) {
-        const Bytes view(piece == 0 ? nullptr : rest.data() + k * piece, piece);
+        const Bytes view(share == 0 ? nullptr : rest.data() + k * share, share);
         if (k < tables.main.size())
             tables.main[k] = view;
         else

@@ -981,6 +981,32 @@ int main(int argc, char** argv) {
     }
     write(folder, "crash_keys_fuzz", "three_keys", crash, false);
 
+    // Road samples: the point (900, 0), rows 0 and 3, a record of the first
+    // set at index 1; eighteen 16-byte blocks, each with the magic and two
+    // samples (x 4096 and -4096).
+    std::vector<std::uint8_t> samples(24, 0);
+    const float point_x = 900.0f;
+    std::memcpy(samples.data(), &point_x, 4);
+    samples[8] = 0;
+    samples[9] = 3;
+    samples[20] = 1;  // record +8: index 1
+    for (int k = 0; k < 18; ++k) {
+        const std::uint8_t block[16] = {0x53, 0x4F, 0, 0, 0, 0, 0, 0, 0, 0,
+                                        0x00, static_cast<std::uint8_t>(k % 2 ? 0xF0 : 0x10), 0, 0, 0xFF, 0x7F};
+        samples.insert(samples.end(), block, block + 16);
+    }
+    write(folder, "road_samples_fuzz", "two_sets", samples, false);
+
+    // Car frame: a loaded lane of 3 polygons whose attribute section starts
+    // at 64, and three stage records read against a range at 0x5E0000.
+    std::vector<std::uint8_t> lane(16 + 360, 0);
+    const std::uint32_t lane_words[4] = {7, 36, 1, 0x5E0000};
+    std::memcpy(lane.data(), lane_words, 16);
+    const std::uint32_t section = 64, stage_data = 0x5E0010;
+    std::memcpy(lane.data() + 16 + 36, &section, 4);
+    for (int k = 0; k < 3; ++k) std::memcpy(lane.data() + 16 + 120 * k + 20, &stage_data, 4);
+    write(folder, "car_frame_fuzz", "lane_and_stages", lane, false);
+
     // Image-bound aliases: a free code address, a listed one, one beyond the
     // code area; the fourth slot missing.
     write(folder, "bridge_image_aliases_fuzz", "three_slots",

@@ -45,9 +45,15 @@ std::vector<void (*)()>& bind_registry() {
 bool g_autoload_attempted = false;
 const char* g_autoloaded_from = nullptr;  // VLR_EXE, while the image is the one it gave
 
+std::vector<void (*)()>& drop_listeners() {
+    static std::vector<void (*)()> listeners;
+    return listeners;
+}
+
 void drop_image() {
     // The embedded ranges point into the storage: they forget it first.
     for (EmbeddedExeRange& row : EmbeddedExeRanges) row.bytes = nullptr;
+    for (void (*listener)() : drop_listeners()) listener();
     image_storage().clear();
     image_storage().shrink_to_fit();
     g_autoloaded_from = nullptr;
@@ -350,6 +356,8 @@ ExeBind::ExeBind(void (*callback)()) {
     bind_registry().push_back(callback);
     if (exe_image_loaded()) run_registration_now(callback);
 }
+
+void exe_image_on_drop(void (*listener)()) { drop_listeners().push_back(listener); }
 
 namespace exe_image_testing {
 RegistrySizes registry_sizes() { return RegistrySizes{copy_registry().size(), bind_registry().size()}; }

@@ -108,6 +108,11 @@ public:
     explicit ExeBind(void (*callback)());
 };
 
+// Registers a function run whenever the installed image is dropped, so that
+// a holder of views into the image can forget them before they dangle.
+// Declare as a file-static registration; it is not an image binding.
+void exe_image_on_drop(void (*listener)());
+
 // Process-wide state for tests: each test case normally runs in its own
 // process; a test that installs several images in one process takes the
 // registry sizes first and resets to them afterwards.

@@ -46,20 +46,4 @@ std::uint8_t rank_provider_gateway_45a2b0(std::uint8_t position, const PcRankPro
     return static_cast<std::uint8_t>(services.callback(services.user, 0x45A2B0, position));
 }
 
-void set_old_param_buffer_4a2ee0(Bytes car_work) {
-    car_work.require(3384);
-    service_hole("set_old_param_buffer_4a2ee0", "native rewrite");
-}
-
-void check_reverse_car_4a2910(Bytes car_work, const PcCheckReverseInputs&, PcMatrixStack&) {
-    car_work.require(816);
-    service_hole("check_reverse_car_4a2910", "native rewrite");
-}
-
-void record_ghost_car_4a4710(Bytes car_work, Bytes steering_history, const PcSteeringHistoryInputs&) {
-    car_work.require(518);
-    steering_history.require(60);
-    service_hole("record_ghost_car_4a4710", "native rewrite");
-}
-
 }  // namespace velora::driving

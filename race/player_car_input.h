@@ -1,7 +1,7 @@
 // The player car's operation input (0x49FAD0) and the gateway through which
-// the car asks for its race position's rank (0x45A2B0), with the steps of
-// the player-car control that other issues build and that answer here as
-// unported routines (0x4A2EE0, 0x4A2910, 0x4A4710).
+// the car asks for its race position's rank (0x45A2B0), with the display
+// steps of the player-car control that the vehicle code also runs
+// (0x4A2EE0, 0x4A2910, 0x4A4710).
 #pragma once
 
 #include <cstddef>
@@ -41,22 +41,30 @@ void operation_input_49fad0(Bytes car_work, const PcOperationInputInputs& inputs
 // as a service hole and answers 0.
 std::uint8_t rank_provider_gateway_45a2b0(std::uint8_t position, const PcRankProviderServices& services);
 
-// The inputs of the body display matrix step.
+// The inputs of the body display matrix (0x4A2910): the four floats of
+// the model's constructor record (bytes 16..31: lowest pitch, highest
+// pitch, roll scale, roll limit) as their bit patterns, the random word
+// (0 unless the integer speed exceeds 100) and the body mode.
 struct PcCheckReverseInputs {
-    std::uint32_t words[4] = {};    // the model's constructor bytes 16..31
-    std::uint32_t random = 0;       // 0, or the next random value above 100 units of speed
-    std::uint32_t reverse_word = 0;
+    std::uint32_t words[4] = {};    // +0
+    std::uint32_t random = 0;       // +16
+    std::uint32_t reverse_word = 0; // +20 body mode
 };
+static_assert(offsetof(PcCheckReverseInputs, random) == 16 && offsetof(PcCheckReverseInputs, reverse_word) == 20);
 
-// The steering history step's inputs.
+// The steering history's inputs (0x4A4710).
 struct PcSteeringHistoryInputs {
-    std::uint32_t record_mode = 0;
-    std::uint16_t override_steering = 0;
-    std::uint32_t reverse_word = 0;
+    std::uint32_t override_switch = 0;    // +0
+    std::int16_t override_steering = 0;   // +4
+    std::uint32_t record_mode = 0;        // +8
 };
+static_assert(offsetof(PcSteeringHistoryInputs, override_steering) == 4 &&
+              offsetof(PcSteeringHistoryInputs, record_mode) == 8);
 
-// Built with the car work copy and display state; until then each reports
-// itself as unported and writes nothing.
+// The car work's display state after the physics (bodies in race_core/):
+// the 21-frame mean drift (car work 3,384 bytes), the body display matrix
+// (816 bytes) and the 30-frame steering history (518 bytes; the history
+// 60 bytes).
 void set_old_param_buffer_4a2ee0(Bytes car_work);
 void check_reverse_car_4a2910(Bytes car_work, const PcCheckReverseInputs& inputs, PcMatrixStack& stack);
 void record_ghost_car_4a4710(Bytes car_work, Bytes steering_history, const PcSteeringHistoryInputs& inputs);

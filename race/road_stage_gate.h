@@ -5,8 +5,9 @@
 
 namespace velora::platform {
 
-// Not yet rewritten: reports its service hole and answers 0, so every gate
-// built on it stays closed until the race core provides it.
-std::uint32_t road_stage_gate_44f0f0(int layout, std::uint16_t position, std::uint16_t value, std::uint32_t mode);
+// `value` inside a split-road window of the stage (stage key 28, sections
+// 96..574; stage key 58, sections end - 573..end - 95), else 0.
+std::uint32_t road_stage_gate_44f0f0(int stage_key, std::uint16_t section, std::uint16_t stage_end,
+                                     std::uint32_t value);
 
 }  // namespace velora::platform

@@ -92,13 +92,28 @@ struct RaceInputState {
     std::int8_t steering_option = 0;     // copy of the option byte 0x7C24CB
 };
 
-// The game's car world: the race input state, then the 8,192-byte car block
-// that the game keeps at guest 0x7DE418.
+// The player car's side of the race, kept between frames, in the game's
+// order. The game words it mirrors besides the network block live once in
+// the race state (NativeRaceState): network flag g_7dd138, network frame
+// g_7f1938, ghost record g_83db30, road flag g_80fb14, thrill mode g_7f2428
+// and set speed g_7f8abc.
 struct RaceCarWorld {
     RaceInputState input;
+    // The network block (guest 0x7DE418..0x7E0417): +0 player record count,
+    // 108-byte records from +4, the rank table at +3,328.
     std::array<std::uint8_t, 8192> car_block_7de418{};
-    std::string name;
-    std::map<std::uint32_t, std::uint32_t> cars;
+    std::uint8_t coli_flag = 0;
+    float slip_input = 0.0f;
+    std::array<std::uint8_t, 960> vibration_table{};
+    std::uint32_t course_end_word = 0;
+    std::array<std::uint8_t, 128> coli_block{};
+    std::array<std::uint8_t, 8> coli_words{};
+    std::array<std::uint8_t, 8> coli_carry{};
+    std::uint32_t run_count = 0;
+    // x86 address of a child nobody answered -> times.
+    std::map<std::uint32_t, std::uint32_t> misses;
+    std::uint32_t fault_address = 0;
+    std::string fault_message;
 };
 
 // The race sound's state.

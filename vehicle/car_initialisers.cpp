@@ -272,7 +272,7 @@ void vehicle_preview_control_4a5b20(Bytes car, VehiclePreviewControl& control) {
     reverse.reverse_word = control.reverse_word;
     driving::check_reverse_car_4a2910(car, reverse, stack);
     driving::record_ghost_car_4a4710(car, control.history,
-                                     {control.history_word, control.history_half, control.reverse_word});
+                                     {control.history_word, static_cast<std::int16_t>(control.history_half), control.reverse_word});
 }
 
 }  // namespace velora::platform

@@ -41,12 +41,36 @@ struct PcImpactBands {
     Bytes band3_intensity;   // f32
 };
 
+// What the race core hands the crash and wall steps of its surroundings:
+// the course query, the route of the race and the network state. The crash
+// steps themselves read none of it yet.
+struct PcCrashRouteContext {
+    const CourseWorldTables* tables = nullptr;
+    PcMatrixStack* stack = nullptr;
+    std::array<float, 2> route_floats{};  // lane 0 (0x7D3128), lanes 1 to 3 (0x7D317C)
+    Bytes route_words;                    // 96 bytes, guest 0x7D39A0
+    Bytes current_stage;                  // 120 bytes, guest 0x7D30A8
+    Bytes network_block;                  // 8,192 bytes, guest 0x7DE418
+    std::uint8_t network_flag = 0;
+    std::uint32_t network_frame = 0;
+    std::uint32_t mode_word = 0;
+    std::uint8_t coli_flag = 0;
+    std::array<PcCourseEndView, 4> course_ends{};
+    const PcStageViews* stages = nullptr;
+    Bytes property_source;  // 8 bytes, guest 0x635F2C
+    float scale = 1.0f;
+};
+
 struct PcCrashEntryContext {
     const PcCrashTables* tables = nullptr;
     const PcStageViews* stages = nullptr;
     Bytes reroute;  // 64 bytes a stage: 16 x {i16 first, i16 last}
     PcImpactFeedback feedback;
     const PcCrashWreckerInputs* wrecker = nullptr;
+    Bytes physical;
+    Bytes parameters;
+    Bytes wheel_block;  // physical work +600, 976 bytes
+    const PcCrashRouteContext* route = nullptr;
 };
 
 struct EntryPlan {

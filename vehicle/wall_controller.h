@@ -33,6 +33,17 @@ struct PcWallControllerContext {
     const PcMaterialSounds* material_sounds = nullptr;
     std::array<PcCourseEndView, 4> course_ends{};
     float crush_effect = 0.0f;  // handed unchanged to the crush
+    // The car world's collision bytes (the carry is copied in before the
+    // step and back after it), the network player count, the state byte of
+    // event slot 383, the road flag, the mode word and the route context.
+    std::array<std::uint8_t, 8> coli_carry{};
+    Bytes coli_block;  // 128 bytes
+    Bytes coli_words;  // 8 bytes
+    std::uint8_t network_count = 0;
+    std::uint8_t slot383_state = 0;
+    bool road_flag = false;
+    std::uint32_t mode_word = 0;
+    const PcCrashRouteContext* route = nullptr;
 };
 
 // The two impact-angle thresholds of the response choice (radians).

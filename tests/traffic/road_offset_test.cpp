@@ -119,7 +119,17 @@ TEST(TrafficRoadOffset, ARouteWidthFailureAnswersBySideState) {
         rig.memory().map_const(0x7D3190, matrix, 64);
         rig.put(4, 1);
         rig.put(92, 0);
-        rig.put(636, side);
+        // A cached road section 8 wide along -z with its left edge at x = 4;
+        // the road offset places the car on it (side 0) or off its right
+        // edge (side 2).
+        const float corners[8] = {4, 0, -4, 0, 4, -10, -4, -10};  // P0, P1, P2, P3 as (x, z)
+        for (int k = 0; k < 4; ++k) {
+            std::memcpy(rig.car + 4188 + 36 + 12 * k, &corners[2 * k], 4);
+            std::memcpy(rig.car + 4188 + 44 + 12 * k, &corners[2 * k + 1], 4);
+        }
+        const float x = side == 0 ? 0.0f : -6.0f, z = -5.0f;
+        std::memcpy(rig.car + 20, &x, 4);
+        std::memcpy(rig.car + 28, &z, 4);
         rig.put(0x10D0, 3);
         rig.put(448, 3);
         std::memcpy(rig.car + 4288, rig.car + 92, 16);

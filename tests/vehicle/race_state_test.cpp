@@ -190,10 +190,10 @@ TEST(VehicleRaceState, RankAndGates) {
     EXPECT_EQ(pc_owner_mode_4b5fd0(6, 42), 42);
     EXPECT_EQ(pc_owner_mode_4b5fd0(7, 42), 0);
 
-    // Until the race core provides its gate, the stand-in reports its hole
-    // and the gate stays closed.
+    // The gate opens only inside a split-road window of the stage.
     EXPECT_FALSE(pc_road_stage_gate_44f0f0(1, 2, 3));
-    EXPECT_GE(service_hole_count("road_stage_gate_44f0f0", "native rewrite"), 1u);
+    EXPECT_TRUE(pc_road_stage_gate_44f0f0(28, 96, 0));
+    EXPECT_FALSE(pc_road_stage_gate_44f0f0(28, 575, 0));
 
     std::vector<std::uint8_t> car(4336);
     Bytes(car.data(), car.size()).put32(0x10D0, 0xAB);

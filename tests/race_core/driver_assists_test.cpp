@@ -1,0 +1,411 @@
+// The driving checks and assists over frame sequences: skill level, the
+// chicken-driver check and assist, the handicap, slipstream, shift warning
+// and wanderer. The skill thresholds and handicap gains come from the
+// installed image; this file places them in every default test image.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+#include "race_core/driver_assists.h"
+#include "support/synthetic_image.h"
+#include "tests/race_core/car_records.h"
+#include "tests/support/thrown.h"
+
+namespace velora::test_race_core {
+namespace {
+
+using namespace driving;
+using test_support::thrown;
+
+constexpr std::int32_t kThresholds[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+constexpr float kGains[9] = {0.5f, 0.25f, 1.0f, 2.0f, 0.125f, 3.0f, 4.0f, 5.0f, 6.0f};
+
+void place_assist_tables(test_support::SyntheticImage& image) {
+    for (int k = 0; k < 8; ++k) image.put32(0x680BD4 + 4 * k, static_cast<std::uint32_t>(kThresholds[k]));
+    for (int k = 0; k < 9; ++k) image.putf(0x5A9098 + 4 * k, kGains[k]);
+}
+const test_support::SyntheticImagePlacer assist_tables(place_assist_tables);
+
+class DriverAssists : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        scope = std::make_unique<test_support::ImageStateScope>();
+        std::string error;
+        ASSERT_TRUE(test_support::install_default_synthetic_image(&error)) << error;
+    }
+    static void TearDownTestSuite() { scope.reset(); }
+    static inline std::unique_ptr<test_support::ImageStateScope> scope;
+};
+
+TEST_F(DriverAssists, TablesComeFromTheImage) {
+    EXPECT_EQ(skill_thresholds()[7], 80);
+    EXPECT_EQ(handicap_gains()[8], 6.0f);
+}
+
+TEST_F(DriverAssists, SkillLevelRisesToSevenAndRefusesBadInputs) {
+    CarWork car;
+    car.put32(3572, 6);
+    car.put32(3568, 69);
+    car.put32(3564, 1);  // reaches 0 this frame: the count rises to 70
+    check_driving_skill_4a4830(car.view(), {0, 2});
+    EXPECT_EQ(car.u32(3572), 7u);
+    EXPECT_EQ(car.u32(3568), 70u);
+    car.put32(3568, 1000);
+    check_driving_skill_4a4830(car.view(), {0, 2});
+    EXPECT_EQ(car.u32(3572), 7u);  // stays at 7
+
+    EXPECT_EQ(thrown<std::domain_error>([&] { check_driving_skill_4a4830(car.view(), {-1, 2}); }),
+              "CheckDrivingSkill stage level -1");
+    car.put32(3572, 8);
+    EXPECT_EQ(thrown<std::out_of_range>([&] { check_driving_skill_4a4830(car.view(), {0, 2}); }),
+              "CheckDrivingSkill level outside 0..7");
+
+    // The stage data may hold -2 with a count of -2^31: the x86 divide would
+    // trap; in 64 bits the quotient is 2^31.
+    CarWork trap;
+    trap.put32(3568, 0x80000000u);
+    check_driving_skill_4a4830(trap.view(), {-2, 2});
+    EXPECT_EQ(trap.u32(3572), 1u);
+    CarWork top;  // INT_MAX + 1 does not overflow
+    top.put32(3568, 0x7FFFFFFF);
+    check_driving_skill_4a4830(top.view(), {0x7FFFFFFF, 2});
+    EXPECT_EQ(top.u32(3572), 0u);
+}
+
+TEST_F(DriverAssists, SkillSwitchFromHandicapAndChickenRate) {
+    const struct Row {
+        std::uint8_t mode;
+        float factor, rate;
+        std::uint32_t level, want_switch;
+        float want_factor;
+    } rows[] = {{2, 0.5f, 0.5f, 3, 1, 0.5f},  // 3/7 + 0.5/7 = 0.5
+                {2, 0.5f, 0.4f, 3, 0, 0.5f},
+                {2, 0.4f, 1.0f, 7, 0, 0.4f},
+                {1, 0.9f, 1.0f, 7, 0, 0.0f}};
+    for (const auto& r : rows) {
+        CarWork car;
+        car.put32(3576, 1);
+        car.putf(3508, r.factor);
+        car.putf(3588, r.rate);
+        car.put32(3572, r.level);
+        car.put32(3564, 100);
+        check_driving_skill_4a4830(car.view(), {0, r.mode});
+        EXPECT_EQ(car.u32(3576), r.want_switch) << r.level << " " << r.rate;
+        EXPECT_EQ(car.f32(3508), r.want_factor);
+    }
+}
+
+TEST_F(DriverAssists, ChickenRateBySampleCount) {
+    const struct Row {
+        std::int32_t samples_before, count_before;
+        float want;
+    } rows[] = {{8, 8, 0.0f}, {9, 9, 0.01f}, {998, 100, 0.0054999893f}, {999, 999, 1.0f}, {999, 240, 0.705f}};
+    for (const auto& r : rows) {
+        CarWork car;
+        car.put32(3584, static_cast<std::uint32_t>(r.samples_before));
+        car.put32(3580, static_cast<std::uint32_t>(r.count_before));
+        car.put16(608, 5);
+        car.put16(610, 4);
+        check_chicken_driver_4a4900(car.view(), {{0, 0, 0}, {0, 0, 0}, 100});
+        EXPECT_EQ(car.i32(3584), r.samples_before + 1);
+        EXPECT_EQ(car.i32(3580), r.count_before + 1);
+        EXPECT_NEAR(car.f32(3588), r.want, 1e-6f) << r.samples_before;
+    }
+    CarWork still;  // no progress: no sample
+    still.put16(608, 5);
+    still.put16(610, 5);
+    check_chicken_driver_4a4900(still.view(), {{0, 0, 0}, {0, 0, 0}, 100});
+    EXPECT_EQ(still.i32(3584), 0);
+}
+
+TEST_F(DriverAssists, BendFactorMovesSlowlyUpAndFasterDown) {
+    const struct Row {
+        std::uint32_t kind;
+        std::int32_t a1, a2;
+        float old, want;
+    } rows[] = {
+        {0, 0x400, -0x3FF, 1.0f, 1.0f},      // D below 0x800
+        {0, 0x1000, -0x1000, 1.0f, 0.9f},    // D = 0x2000: r = 0, at most -0.1
+        {0, 0x1000, -0x1000, 0.0f, 0.0f},
+        {1, 0x1000, 0x1000, 0.5f, 0.51f},    // the difference only: D = 0, r = 1, at most +0.01
+        {1, 0x0B00, -0x0B00, 0.5f, 0.4f},    // D = 0x1600: r = 0.36, at most -0.1
+    };
+    for (const auto& r : rows) {
+        CarWork car;
+        car.put32(92, r.kind);
+        car.putf(3596, r.old);
+        check_chicken_driver_4a4900(car.view(), {{1, 1, 1}, {0, r.a1, r.a2}, 0});
+        EXPECT_NEAR(car.f32(3596), r.want, 1e-6f) << r.a1;
+    }
+}
+
+TEST_F(DriverAssists, ChickenAssistDropsAtOnceAndRisesSlowly) {
+    const auto car_with = [](float step) {
+        CarWork car;
+        car.putf(452, 1.0f);
+        car.putf(3516, 1.0f);
+        car.putf(3684, 2.0f);
+        car.putf(3508, 1.0f);
+        car.putf(3588, 1.0f);
+        car.putf(3592, step);
+        return car;
+    };
+    CarWork rise = car_with(0.0f);
+    assist_chicken_driver_4a4ba0(rise.view(), {2, 255, 0});
+    EXPECT_EQ(rise.f32(3592), 0.003f);
+    EXPECT_EQ(rise.f32(3516), 1.003f);
+
+    CarWork wall = car_with(0.5f);
+    wall.put8(643, 1);
+    assist_chicken_driver_4a4ba0(wall.view(), {2, 255, 0});
+    EXPECT_EQ(wall.f32(3592), 0.0f);
+    EXPECT_EQ(wall.f32(3516), 1.0f);
+
+    CarWork fall = car_with(0.5f);
+    fall.putf(3684, 1.0f);  // target reached: w = 0, falls by at most 0.02
+    assist_chicken_driver_4a4ba0(fall.view(), {2, 255, 0});
+    EXPECT_EQ(fall.f32(3592), 0.48f);
+
+    CarWork menu = car_with(0.5f);
+    assist_chicken_driver_4a4ba0(menu.view(), {1, 255, 0});
+    EXPECT_EQ(menu.f32(3592), 0.0f);
+    EXPECT_EQ(menu.f32(3516), 1.0f);  // untouched
+    Record short_car(3687);
+    EXPECT_THROW(assist_chicken_driver_4a4ba0(short_car.view(), {2, 255, 0}), std::out_of_range);
+}
+
+struct Handicap {
+    CarWork car;
+    PcHandicapInputs in;
+    Handicap() {
+        car.put8(16, 2);
+        in.players = 2;
+        in.player_id = 2;
+        in.flags = 1;
+        in.gain_index = 0;
+        in.length = 200;
+        in.alternative_length = 300;
+    }
+    void run() { handicap_control_458e40(car.view(), in); }
+};
+
+TEST_F(DriverAssists, HandicapLevelCounterAndFadeIn) {
+    Handicap none;  // gap 0: level 0, the counter falls
+    none.car.put16(3512, 5);
+    none.car.put16(608, 40);
+    none.in.leader_progress = 40;
+    none.run();
+    EXPECT_EQ(none.car.u8(3505), 0);
+    EXPECT_EQ(none.car.u16(3512), 4);
+    EXPECT_EQ(none.car.f32(3508), 0.0f);
+    EXPECT_NEAR(none.car.f32(3520), 1.0001f, 1e-7f);  // the counter's own 4 x 2.5e-05
+
+    Handicap behind;  // gap 20 x gain 0.5 = level 10
+    behind.car.put16(608, 20);
+    behind.in.leader_progress = 40;
+    behind.run();
+    EXPECT_EQ(behind.car.u8(3505), 10);
+    EXPECT_EQ(behind.car.u16(3512), 1);
+    EXPECT_EQ(behind.car.f32(3508), 10 * 0.06666667f);
+
+    Handicap fading = behind;
+    fading.car.put16(3514, 1300);
+    fading.run();
+    EXPECT_EQ(fading.car.f32(3520), 1.0f);
+    EXPECT_EQ(fading.car.i16(3514), 1299);
+
+    Handicap frozen = behind;
+    frozen.car.put32(4, 1u << 21);
+    frozen.run();
+    EXPECT_EQ(frozen.car.u8(3505), 0);
+
+    Handicap bad = behind;
+    bad.in.gain_index = 9;
+    EXPECT_EQ(thrown<std::out_of_range>([&] { bad.run(); }), "HandicapControl node table index");
+
+    Handicap alone = behind;
+    alone.in.players = 1;
+    alone.car.putf(3516, 5.0f);
+    alone.run();
+    EXPECT_EQ(alone.car.f32(3516), 1.0f);
+    EXPECT_EQ(alone.car.u16(3512), 1);  // untouched
+}
+
+TEST_F(DriverAssists, HandicapSpeedOnAndOffTheLeadersStage) {
+    const struct Row {
+        const char* name;
+        std::uint32_t kind;
+        bool on_stage;
+        std::int16_t section;
+        std::uint16_t length;
+        float want_multiplier, want_divisor;
+    } rows[] = {
+        {"on stage, first half", 0, true, 50, 200, 1.1133584f, 1.1133584f},
+        {"on stage, length 0", 0, true, 5, 0, 1.1333333f, 1.0f},  // d = 5 / 0.0 kept at 1
+        {"off stage, kind 0, far", 0, false, 50, 200, 1.1133584f, 1.1133584f},
+        {"off stage, kind 0, near the end", 0, false, 195, 200, 1.0566792f, 1.1133584f},
+        {"off stage, kind 1, before", 1, false, 50, 200, 1.0f, 1.1133584f},
+    };
+    for (const auto& r : rows) {
+        Handicap h;
+        h.car.put32(92, r.kind);
+        h.car.put16(100, static_cast<std::uint16_t>(r.section));
+        h.car.put16(608, 20);
+        h.car.putf(452, 0.2f);
+        h.car.putf(376, 0.2f);
+        h.in.leader_progress = 40;
+        h.in.length = r.length;
+        h.in.stage_key = 3;
+        h.in.leader_stage_key = r.on_stage ? 3 : 4;
+        h.run();
+        EXPECT_NEAR(h.car.f32(3516), r.want_multiplier, 2e-6f) << r.name;
+        EXPECT_NEAR(h.car.f32(3520), r.want_divisor, 2e-6f) << r.name;
+    }
+}
+
+struct Slip {
+    CarWork car;
+    PcCheckSlipStreamInputs in;
+    Slip() {
+        car.vec(32, 0.0f, 0.0f, -1.0f);
+        car.put32(52, 255);
+    }
+    Bytes other(std::size_t k, float z, float kmh) {
+        const Bytes r = in.record(k);
+        r.data[0] = 2;
+        r.putf(12 + 8, z);
+        r.putf(24 + 8, -1.0f);
+        r.putf(36, kmh / 216.72f);
+        return r;
+    }
+    void run() { check_slipstream_4a4d20(car.view(), in); }
+};
+
+TEST_F(DriverAssists, SlipstreamByDistanceStrengthAndRamp) {
+    Slip near;
+    const Bytes r = near.other(3, -9.9f, 300.0f);
+    near.run();
+    EXPECT_EQ(near.car.f32(3688), 1.0f);
+    EXPECT_EQ(near.car.i32(3700), 12);
+    EXPECT_EQ(r.i16(40), 179);  // caught (180), then counted down
+    EXPECT_NE(near.car.u32(12) & (1u << 18), 0u);
+    EXPECT_EQ(near.car.u32(3704), 1u);
+    EXPECT_EQ(near.car.u8(3696), 1);
+    EXPECT_NEAR(near.car.f32(3692), 0.0055555557f, 1e-9f);
+
+    Slip far;
+    far.car.put32(12, 1u << 18);
+    far.other(0, -50.0f, 300.0f);
+    far.run();
+    EXPECT_EQ(far.car.f32(3688), 0.0f);
+    EXPECT_EQ(far.car.i32(3700), -1);
+    EXPECT_EQ(far.car.u32(12) & (1u << 18), 0u);
+
+    for (float kmh : {0.17f * 300.0f, 0.19f * 300.0f}) {  // the catch needs a strength above 0.18
+        Slip s;
+        const Bytes o = s.other(0, -5.0f, kmh);
+        s.run();
+        EXPECT_EQ(s.car.i32(3700), 9);
+        EXPECT_EQ(o.i16(40), kmh > 54.0f ? 179 : 0) << kmh;
+    }
+
+    Slip excluded;
+    const Bytes x = excluded.other(0, -5.0f, 300.0f);
+    x.data[4] = 0x40;
+    excluded.run();
+    EXPECT_EQ(excluded.car.i32(3700), -1);
+
+    Slip ramp;  // the ramp counter stops at 180
+    ramp.other(0, -5.0f, 300.0f);
+    ramp.car.put8(3696, 180);
+    ramp.car.putf(3692, 0.5f);
+    ramp.run();
+    EXPECT_EQ(ramp.car.u8(3696), 180);
+    EXPECT_EQ(ramp.car.f32(3692), 1.0f);
+
+    Slip decay;  // no slipstream: the boost falls by 1/n
+    decay.car.put8(3696, 4);
+    decay.car.putf(3692, 0.8f);
+    decay.run();
+    EXPECT_EQ(decay.car.u8(3696), 3);
+    EXPECT_EQ(decay.car.f32(3692), 0.6f);
+}
+
+TEST_F(DriverAssists, ShiftWarningAt180AndAutomaticAt480) {
+    const struct Row {
+        std::int32_t before;
+        bool over;
+        std::int32_t want;
+        std::uint32_t want_warning, want_auto;
+    } rows[] = {{178, true, 179, 0, 0}, {179, true, 180, 1, 0}, {479, true, 0, 0, 1},
+                {300, false, 180, 1, 0}, {0, false, 0, 0, 0}};
+    for (const auto& r : rows) {
+        CarWork car;
+        Parameters params;
+        params.put32(4256, 5);
+        car.put8(19, 1);
+        car.put32(520, 1);
+        car.putf(3604, 1.0f);
+        car.putf(452, r.over ? 2.0f : 0.5f);
+        car.put32(60, 255);
+        car.put32(3708, static_cast<std::uint32_t>(r.before));
+        check_shift_warning_4a50f0(car.view(), params.view(), {200, 0});
+        EXPECT_EQ(car.i32(3708), r.want) << r.before;
+        EXPECT_EQ(car.u32(3712), r.want_warning) << r.before;
+        EXPECT_EQ(car.u32(3716), r.want_auto) << r.before;
+    }
+    CarWork automatic;  // automatic shifting on: nothing counts
+    Parameters params;
+    automatic.put8(19, 1);
+    automatic.put32(3716, 1);
+    automatic.put32(3708, 50);
+    check_shift_warning_4a50f0(automatic.view(), params.view(), {200, 0});
+    EXPECT_EQ(automatic.i32(3708), 50);
+}
+
+TEST_F(DriverAssists, WandererTimeToTheEdge) {
+    const struct Row {
+        const char* name;
+        float vx, vz;
+        std::string want;
+    } rows[] = {
+        {"straight along the road", 0.0f, -5.0f, "3.40282e+38"},
+        {"to the left", -5.0f, 0.0f, "36.12"},
+        {"to the right", 5.0f, 0.0f, "-24.08"},
+    };
+    for (const auto& r : rows) {
+        CarWork car;
+        PhysicalWork physical;
+        car.put32(3728, 1);
+        car.put32(580, 0x100);
+        car.putf(612, 2.0f);
+        car.putf(616, 3.0f);
+        car.put32(3720, 50);
+        physical.vec(92, r.vx, 0.0f, r.vz);
+        physical.vec(1576, 0.0f, 1.0f, 0.0f);
+        check_wanderer_4a5260(car.view(), physical.view(), {1, 0});
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(car.f32(3736)));
+        EXPECT_EQ(std::string(text), r.want) << r.name;
+        EXPECT_EQ(car.u32(3728), 0u);
+        EXPECT_EQ(car.i32(3720), 49);
+    }
+    CarWork back;  // back on the road
+    PhysicalWork physical;
+    back.putf(620, 1.5f);
+    back.put32(580, 0x8004);  // bits outside both masks
+    back.put32(3720, 119);
+    check_wanderer_4a5260(back.view(), physical.view(), {1, 1});
+    EXPECT_EQ(back.u32(3728), 1u);
+    EXPECT_EQ(back.f32(3732), 1.5f);
+    EXPECT_EQ(back.i32(3720), 120);
+    EXPECT_EQ(back.i32(3724), 120);
+    back.put8(643, 1);
+    check_wanderer_4a5260(back.view(), physical.view(), {1, 1});
+    EXPECT_EQ(back.i32(3720), 0);
+}
+
+}  // namespace
+}  // namespace velora::test_race_core

@@ -49,6 +49,11 @@ struct EffectsFixture : ::testing::Test {
         std::memcpy(arena.data(), unit.data(), 64);
     }
 
+    // The scene renderer's light tables, which the families read the scene
+    // light colour from; attached by tests that run family requests.
+    std::vector<std::uint8_t> lights = std::vector<std::uint8_t>(2400);
+    void attach_lights() { c->effects.renderer_lights = lights.data(); }
+
     // Builds the map and a particle context over it whose service records.
     PcRaceMemory& build(bool particles = true) {
         platform::race_effects_map_memory(*c, particles);

@@ -86,7 +86,8 @@ TEST_F(Kernel, CallCopyAndTheDispatcherWithoutFamilies) {
     mem.putf(0x915230, 12.0f);
     EXPECT_EQ(pd::distance_to(p, 0x915228, Particle{}), 13.0f);
 
-    EXPECT_EQ(pd::effect_callback(p, 0x41D1E0, 0x922018, emitter_address(4)), 0u);
+    // An address outside the families' table is left to the caller.
+    EXPECT_EQ(pd::effect_callback(p, 0x41D000, 0x922018, emitter_address(4)), 0u);
     EXPECT_EQ(calls.size(), 1u);
 
     run->service = nullptr;

@@ -86,6 +86,8 @@ struct RaceRig : EffectsFixture {
     // rings; all in the particle data and tyre-mark copies, which keep what
     // is written for the life of the context.
     void tune() {
+        // The template's birth chance: always.
+        w(kTemplate + 16, 0x7FFF);
         // Birth: a multiplicative generator; S x scale - offset spans -1..1.
         w(kRandom, 12345);
         w(kRandom + 4, 0x41C64E6D);

@@ -40,9 +40,12 @@ struct EffectsFixture : ::testing::Test {
     std::unique_ptr<PcRaceContext> run;
     std::unique_ptr<platform::PcParticleContext> pc;
 
+    // The image a test runs over; a fixture may install another.
+    virtual bool install_image(std::string* error) { return install_default_synthetic_image(error); }
+
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(install_default_synthetic_image(&error)) << error;
+        ASSERT_TRUE(install_image(&error)) << error;
         driving::service_hole_reset_for_tests();
         std::array<float, 16> unit{};
         for (int i = 0; i < 4; ++i) unit[5 * i] = 1.0f;

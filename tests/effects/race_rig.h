@@ -12,6 +12,7 @@
 #include "effects/particle_families.h"
 #include "render/pc_flush.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -57,6 +58,14 @@ struct RaceRig : EffectsFixture {
 
     void SetUp() override {
         EffectsFixture::SetUp();
+        prepare();
+    }
+
+    // Everything but the image, so a test can run a second race in a fresh
+    // context.
+    void prepare() {
+        std::fill(spec.begin(), spec.end(), 0);
+        std::fill(lights.begin(), lights.end(), 0);
         attach_lights();
         c->model_bank = [this](std::uint32_t n) -> platform::PcPmtResources* { return n == 87 ? &bank.r : nullptr; };
         platform::native_race_area_memory(*c).map(kSpec, spec.data(), spec.size());

@@ -125,6 +125,15 @@ TEST_F(Sparks, AScrapeStartsOneSoundAndSparksFollowTheWheel) {
     EXPECT_EQ(count(0x428320), 1u);
 }
 
+TEST_F(Sparks, ARefusedSoundStartLeavesNoMatrixWindow) {
+    scrape(0.5f);
+    throw_on = 0x428320;
+    const std::size_t regions = m().count();
+    EXPECT_THROW(request(), std::runtime_error);
+    EXPECT_EQ(m().count(), regions);
+    EXPECT_EQ(m().find(0x7FFF0240, 4), nullptr);
+}
+
 TEST_F(Sparks, AWheelThatBarelyMovedStartsNothingButKeepsItsCountdown) {
     platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
     scrape(0.005f);

@@ -261,6 +261,18 @@ TEST_F(TyreSmoke, OtherCarsSmokeFromTheirRearWheelsOnly) {
     EXPECT_EQ(m().u32(platform::particles::wheel_entry(1, 3) + 84), 2u);
     EXPECT_EQ(puffs(), 2u);
     EXPECT_EQ(m().u32(kPuffs + 28), 0x41D5C0u);
+
+    // Kinds 6 and 7 read past the six colour-table words: the words after
+    // them (the smoke test's threshold and the next) serve as the table.
+    w(kWork + 4, 0x08000000u | (7u << 28));
+    P q(*pc);
+    try {
+        pd::oc_tire_smoke_req_41c940(q);
+    } catch (const platform::PcRaceUnmapped&) {
+        // The threshold's bits name no table in the map: the game's own fault.
+    }
+    EXPECT_EQ(m().u32(platform::particles::wheel_entry(1, 2) + 84), 7u);
+    EXPECT_EQ(m().u32(platform::particles::wheel_entry(1, 2) + 88), m().u32(0x74FF60));
 }
 
 // The smoke emission with a count near 2^31 stops once emitter 4 is full;

@@ -201,6 +201,34 @@ void BM_ParticleFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_ParticleFrame)->Unit(benchmark::kMicrosecond);
 
+// The two halves of the frame alone: the control (requests and every
+// particle's step) and the display (every emitter's vertices).
+void BM_ParticleControl(benchmark::State& state) {
+    BusyRace race;
+    std::uint64_t frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        race.control();
+        ++frames;
+    }
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.counters["us_per_control"] = frames != 0 ? us / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_ParticleControl)->Unit(benchmark::kMicrosecond);
+
+void BM_ParticleDisplay(benchmark::State& state) {
+    BusyRace race;
+    std::uint64_t frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        race.display();
+        ++frames;
+    }
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.counters["us_per_display"] = frames != 0 ? us / static_cast<double>(frames) : 0.0;
+}
+BENCHMARK(BM_ParticleDisplay)->Unit(benchmark::kMicrosecond);
+
 void BM_EffectsMapBuild(benchmark::State& state) {
     BusyRace race;
     std::uint64_t builds = 0;

@@ -160,6 +160,32 @@ TEST_F(TyreSmoke, APuffFadesLinearlyAndDiesWhenItsFramesRunOut) {
     EXPECT_EQ(m().u32(q), 0u);
 }
 
+TEST_F(TyreSmoke, ThePuffsAlphaProductWrapsAndDividesTowardZero) {
+    struct Case {
+        std::int32_t frames, alpha0, initial;
+        std::uint32_t alpha;
+    };
+    // frames - 1 times alpha0 in 32 bits, divided toward zero; the least
+    // integer by -1 keeps its wrapped value; the low byte is the alpha.
+    const Case cases[] = {{0x10001, 0x10000, 1, 0},          {4, -200, 3, static_cast<std::uint32_t>(-200) & 0xFF},
+                          {0x40001, 0x2000, -1, 0},           {11, 7, 0, 0},
+                          {0x7FFFFFFF, 2, 3, 0xFF}};
+    f(wheel(0) + 8, -5.0f);
+    P p(*pc);
+    for (const Case& k : cases) {
+        const std::uint32_t q = kPuffs;
+        m().put32(q, 0x80000000u);
+        vec(q + 4, 0.0f, 1.0f, 0.0f);
+        vec(q + 16, 0.0f, 0.0f, 0.0f);
+        w(q + 28, 0x41D330);
+        w(q + 68, static_cast<std::uint32_t>(k.frames));
+        w(q + 72, static_cast<std::uint32_t>(k.initial));
+        w(q + 80, static_cast<std::uint32_t>(k.alpha0));
+        pd::smoke_ctrl_41d330(p, q, kSmoke);
+        EXPECT_EQ(m().u32(q + 36) >> 24, k.alpha) << k.frames << " " << k.alpha0 << " " << k.initial;
+    }
+}
+
 TEST_F(TyreSmoke, APuffBehindTheCameraOrFarFromItDies) {
     struct Case {
         float x, y, z;

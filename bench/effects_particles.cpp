@@ -62,7 +62,7 @@ struct BusyRace {
     std::array<std::uint8_t, 576> view{};
     std::array<std::uint8_t, 8> screen{};
     std::vector<std::uint8_t> lights = std::vector<std::uint8_t>(2400);
-    std::vector<std::uint8_t> spec = std::vector<std::uint8_t>(6144);
+    std::vector<std::uint8_t> car_data = std::vector<std::uint8_t>(6144);
     std::vector<std::uint8_t> course = std::vector<std::uint8_t>(64);
     SyntheticBank bank{42};
     DiscardingDevice device;
@@ -82,7 +82,7 @@ struct BusyRace {
         c.events.slots[8].flags = 2;
         c.effects.renderer_lights = lights.data();
         c.model_bank = [this](std::uint32_t n) -> PcPmtResources* { return n == 87 ? &bank.r : nullptr; };
-        native_race_area_memory(c).map(kSpec, spec.data(), spec.size());
+        native_race_area_memory(c).map(kCarData, car_data.data(), car_data.size());
         native_race_area_memory(c).map(0x7FF80000, course.data(), course.size());
         race_effects_map_memory(c, true);
         PcRaceMemory& m = c.effects.memory;

@@ -109,7 +109,7 @@ float tire_mark_quad_41fdd0(P& p, std::uint32_t last_edge, std::uint32_t kind, f
 void tire_mark_req_41fb50(P& p) {
     PcRaceMemory& m = p.memory;
     const std::uint32_t work = player_work(p);
-    const std::uint32_t spec = m.u32(work + 692);
+    const std::uint32_t car_data = m.u32(work + 692);
     for (std::uint32_t i = 0; i < 4; ++i) {
         const std::uint32_t w = wheel_entry(0, i);
         const std::uint32_t s = kWheelStates + 40 * i;
@@ -123,7 +123,7 @@ void tire_mark_req_41fb50(P& p) {
         CourseProbe side{(X87(motion.y) * X87(normal.z) - X87(motion.z) * X87(normal.y)).stored(),
                          (X87(motion.z) * X87(normal.x) - X87(motion.x) * X87(normal.z)).stored(),
                          (X87(motion.x) * X87(normal.y) - X87(motion.y) * X87(normal.x)).stored()};
-        const float width = m.f32(spec + (i < 2 ? 3040 : 3116));
+        const float width = m.f32(car_data + (i < 2 ? 3040 : 3116));
         side = driving::r032_normalize_scale(side, (X87(width) * X87(0.5f)).stored());
         const CourseProbe left = driving::add_vec_x87(contact, side);
         const CourseProbe right = driving::sub_vec_x87(contact, side);

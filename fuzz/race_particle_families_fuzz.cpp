@@ -88,7 +88,7 @@ struct Blocks {
                               marks = std::vector<std::uint8_t>(60), second = std::vector<std::uint8_t>(86408),
                               rdata = std::vector<std::uint8_t>(5848), car = std::vector<std::uint8_t>(4336),
                               camera = std::vector<std::uint8_t>(1024), physical = std::vector<std::uint8_t>(2304),
-                              lights = std::vector<std::uint8_t>(2400), spec = std::vector<std::uint8_t>(6144),
+                              lights = std::vector<std::uint8_t>(2400), car_data = std::vector<std::uint8_t>(6144),
                               exhaust = std::vector<std::uint8_t>(24 * 257), view = std::vector<std::uint8_t>(576),
                               course = std::vector<std::uint8_t>(64);
     std::uint8_t flag_word[4] = {}, frame_word[4] = {}, zero_word[4] = {}, block_82e7b8[52] = {}, lanes[32] = {},
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     m.map(0x61000000, b.camera.data(), b.camera.size());
     m.map(0x899B98, b.lights.data(), b.lights.size());
     m.map(0x7D2DF4, b.area_kind, 4);
-    m.map(test_support::kSpec, b.spec.data(), b.spec.size());
+    m.map(test_support::kCarData, b.car_data.data(), b.car_data.size());
     m.map(0x6238C8, b.exhaust.data(), b.exhaust.size());
     m.map(0x7FF80000, b.course.data(), b.course.size());
 
@@ -155,8 +155,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     take(b.physical.data(), b.physical.size());
     take(b.camera.data(), b.camera.size());
     take(b.lights.data(), 512);
-    take(b.spec.data() + 3040, 80);
-    take(b.spec.data() + 5700, 4);
+    take(b.car_data.data() + 3040, 80);
+    take(b.car_data.data() + 5700, 4);
 
     // What stays as tuned or made safe.
     std::copy(template_words.begin(), template_words.end(), b.data.begin());
@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* input, std::size_t siz
     for (std::uint32_t o : {20u, 32u}) small_floats(b.car.data() + o, 3);
     small_floats(b.car.data() + 176, 32);  // the body and exhaust matrices
     small_floats(b.car.data() + 304, 12);
-    m.put32(test_support::kWork + 692, test_support::kSpec);
+    m.put32(test_support::kWork + 692, test_support::kCarData);
     for (std::uint32_t k = 0; k < 4; ++k) {
         const std::uint32_t record = 0x82EB00 + 240 * k;
         m.put32(0x82EA38 + 4 * k, record);

@@ -1,5 +1,5 @@
 // A race the particle families can run in: the effects bank with 42
-// textures, the scene renderer's light tables, a car specification record
+// textures, the scene renderer's light tables, a car data record
 // lent through the race area's map, the player car with its wheels and
 // matrices, the camera record, tyre-mark rings in the second work area, and
 // tuning words of plausible size in the particle data copy. Everything
@@ -23,7 +23,7 @@ using namespace platform::particles;
 
 struct RaceRig : EffectsFixture {
     SyntheticBank bank{42};
-    std::vector<std::uint8_t> spec = std::vector<std::uint8_t>(6144);
+    std::vector<std::uint8_t> car_data = std::vector<std::uint8_t>(6144);
 
     void SetUp() override {
         EffectsFixture::SetUp();
@@ -33,11 +33,11 @@ struct RaceRig : EffectsFixture {
     // Everything but the image, so a test can run a second race in a fresh
     // context.
     void prepare() {
-        std::fill(spec.begin(), spec.end(), 0);
+        std::fill(car_data.begin(), car_data.end(), 0);
         std::fill(lights.begin(), lights.end(), 0);
         attach_lights();
         c->model_bank = [this](std::uint32_t n) -> platform::PcPmtResources* { return n == 87 ? &bank.r : nullptr; };
-        platform::native_race_area_memory(*c).map(kSpec, spec.data(), spec.size());
+        platform::native_race_area_memory(*c).map(kCarData, car_data.data(), car_data.size());
         c->mode.current = 16;
         c->events.slots[8].flags = 2;
         build();

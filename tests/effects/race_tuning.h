@@ -46,7 +46,7 @@ struct SyntheticBank {
 
 inline constexpr std::uint32_t kWork = 0x60000000;
 inline constexpr std::uint32_t kCamera = 0x61000000;
-inline constexpr std::uint32_t kSpec = 0x7FF00000;
+inline constexpr std::uint32_t kCarData = 0x7FF00000;
 inline constexpr std::uint32_t kColourTables = 0x74F100;
 
 namespace race_tuning {
@@ -183,13 +183,13 @@ inline void tune_particle_race(const platform::PcRaceMemory& m) {
     }
 }
 
-// The player car at the origin, its wheels, its specification and the
+// The player car at the origin, its wheels, its car data and the
 // camera behind it; the scene light white.
 inline void place_particle_car(const platform::PcRaceMemory& m, std::uint8_t* lights) {
     using namespace race_tuning;
     matrix(m, kWork + 176);
     matrix(m, kWork + 240, 0.0f, 0.3f, 2.0f);
-    w(m, kWork + 692, kSpec);
+    w(m, kWork + 692, kCarData);
     w(m, kWork + 4, 0xC000);
     f(m, kWork + 88, 1.0f);
     const float wheels[4][3] = {{-0.8f, 0.0f, -1.3f}, {0.8f, 0.0f, -1.3f}, {-0.8f, 0.0f, 1.3f}, {0.8f, 0.0f, 1.3f}};
@@ -200,9 +200,9 @@ inline void place_particle_car(const platform::PcRaceMemory& m, std::uint8_t* li
         vec(m, record + 112, 0.0f, 1.0f, 0.0f);
         f(m, record + 228, 1.0f);
     }
-    f(m, kSpec + 3040, 0.3f);
-    f(m, kSpec + 3116, 0.35f);
-    f(m, kSpec + 5700, 700.0f);
+    f(m, kCarData + 3040, 0.3f);
+    f(m, kCarData + 3116, 0.35f);
+    f(m, kCarData + 5700, 700.0f);
     vec(m, kCamera + 212, 0.0f, 0.0f, 0.0f);
     vec(m, kCamera + 248, 0.0f, 3.0f, 10.0f);
     vec(m, kCamera + 260, 0.0f, 0.0f, 0.0f);

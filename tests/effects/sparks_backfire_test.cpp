@@ -291,7 +291,7 @@ TEST_F(Backfire, ALimitBelowAThousandRpmMakesTheThresholdHuge) {
     for (const Case& k : cases) {
         for (std::uint32_t i = 0; i < 8; ++i) w(kArray + 92 * i + 28, 0);
         calls.clear();
-        f(kSpec + 5700, k.limit);
+        f(kCarData + 5700, k.limit);
         w(kPlayerSummary + 20, k.engine);
         request();
         EXPECT_EQ(calls.size(), k.burst ? 1u : 0u) << k.limit << " " << k.engine;

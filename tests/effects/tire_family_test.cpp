@@ -1,5 +1,6 @@
 // Tyre smoke, the smoke emission service and tyre marks over scripted wheel
 // entries.
+#include "race/race_effects.h"
 #include "race_rig.h"
 
 #include <cmath>
@@ -329,6 +330,26 @@ TEST_F(TyreSmoke, AHugeEmissionEndsWhenTheEmitterIsFullWithThePlainLoopsBytes) {
     EXPECT_TRUE(c->particles.data == mended_data);
     EXPECT_TRUE(c->effects_globals.g_95af4c == mended_globals);
     EXPECT_EQ(c->frontend.random_seed, mended_seed);
+}
+
+// The services other modules call: the smoke births through the module's
+// own map and service, the tyre reset sets the marks and smoke up again,
+// and neither latches.
+TEST_F(TyreSmoke, TheServicesRunThroughTheModule) {
+    EXPECT_EQ(platform::native_race_effects_smoke_4208a0(*c, stack, 3, bits_of(1.0f), bits_of(2.0f), bits_of(3.0f),
+                                                         0x80FFFFFFu),
+              1u);
+    EXPECT_EQ(c->effects.smokes, 1u);
+    build();
+    EXPECT_EQ(puffs(), 3u);
+    EXPECT_EQ(m().u32(kPuffs + 28), 0x420A70u);
+    EXPECT_NEAR(m().f32(kPuffs + 4), 1.0f, 0.011f);
+    w(0x9174D8, 1);
+    EXPECT_EQ(platform::native_race_effects_tire_reset(*c, stack), 1u);
+    build();
+    EXPECT_EQ(m().u32(0x9174D8), 0u);
+    EXPECT_EQ(puffs(), 0u);  // the set-up blanks the puffs' slots
+    EXPECT_TRUE(c->effects.particle_message.empty()) << c->effects.particle_message;
 }
 
 TEST_F(TyreSmoke, AnEmissionOfNothingOnlyConfiguresTheEmitter) {

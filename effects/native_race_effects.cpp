@@ -212,6 +212,8 @@ void race_effects_map_memory(NativeRuntimeContext& c, bool particles) {
     memory.map(0x79F5EC, s.pointer_79f5ec.data(), 4);
     for (std::size_t i = 0; i < s.event_status.size(); ++i) s.event_status[i] = c.events.slots[i].flags;
     memory.map(0x79FB48, s.event_status.data(), s.event_status.size());
+    s.event_status_397[0] = c.events.slots[397].flags;
+    memory.map(0x79FB48 + 397, s.event_status_397.data(), 1);
     s.race_globals.fill(0);
     put_word(s.race_globals.data() + 12, c.frontend.event.race_variant);
     put_word(s.race_globals.data() + 32, c.mode.current);

@@ -127,11 +127,6 @@ void init_particles(P& p, std::uint32_t base, std::uint32_t count, std::uint32_t
     for (std::uint32_t i = 0; i < count; ++i) p.copy(base + i * stride, kHeaderTemplate, 8);
 }
 
-std::uint32_t effect_callback(P&, std::uint32_t, std::uint32_t, std::uint32_t) {
-    // No family is native yet: every routine goes to the call service.
-    return 0;
-}
-
 void make_plcar_param_41bd50(P& p) {
     PcRaceMemory& m = p.memory;
     driving::PcMatrixStack& stack = p.runtime.matrices;

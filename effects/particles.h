@@ -112,7 +112,7 @@ void bounce(Particle& p, const RoadPlane& r);
 float hyp(X87 a, X87 b, X87 c);
 float distance_to(P& p, std::uint32_t q, const Particle& particle);
 void init_particles(P& p, std::uint32_t base, std::uint32_t count, std::uint32_t stride);
-// 1 when a family routine answered the address (none yet), else 0.
+// 1 when a family routine answered the address, else 0.
 std::uint32_t effect_callback(P& p, std::uint32_t routine, std::uint32_t particle, std::uint32_t emitter);
 
 void make_plcar_param_41bd50(P& p);

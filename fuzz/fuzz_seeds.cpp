@@ -637,6 +637,15 @@ void race_particle_display_seeds(const std::string& folder) {
     write(folder, "race_particle_display_fuzz", "quads", input, false);
 }
 
+// The particle families: XORed over a tuned race, so zero bytes keep it.
+// Mode 16 with the player's slot running for eight frames, mode 19 for
+// four, and the ending's mode for two.
+void race_particle_families_seeds(const std::string& folder) {
+    write(folder, "race_particle_families_fuzz", "race16", std::vector<std::uint8_t>{0, 2, 0, 7}, false);
+    write(folder, "race_particle_families_fuzz", "race19", std::vector<std::uint8_t>{1, 2, 0, 3}, false);
+    write(folder, "race_particle_families_fuzz", "ending", std::vector<std::uint8_t>{2, 2, 2, 1}, false);
+}
+
 // The traffic readers: a 32-byte request file whose one relocation points its
 // word at +24 to +16, then a category table of three sorted entries.
 void traffic_request_file_seeds(const std::string& folder) {
@@ -672,6 +681,7 @@ int main(int argc, char** argv) {
     morph_table_seeds(folder);
     race_texture_size_seeds(folder);
     race_particle_display_seeds(folder);
+    race_particle_families_seeds(folder);
     traffic_request_file_seeds(folder);
     object_db_list_seeds(folder);
     scene_world_checks_seeds(folder);

@@ -150,6 +150,7 @@ struct NativeRaceEffectsState {
     // Scratch blocks, rebuilt by every map build.
     std::array<std::uint8_t, 4> pointer_79f5ec{};
     std::array<std::uint8_t, 40> event_status{};
+    std::array<std::uint8_t, 1> event_status_397{};  // the ending's slot, which the flare reads
     std::array<std::uint8_t, 36> race_globals{};
     std::array<std::uint8_t, 4> alias_799d18{};
     std::array<std::uint8_t, 4> alias_79f574{};

@@ -9,6 +9,7 @@
 
 #include "bridge/guest_string.h"
 #include "bridge/sound_ring.h"
+#include "effects/scene_effects.h"
 #include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_text.h"
 #include "install/category_files.h"
@@ -756,9 +757,7 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x4082B0:
         routed(y);
         if (display == nullptr) missing(y, "4082B0 outside a display");
-        result = a[1] == 0   ? (a[0] + a[2]) * 160 + 0x899B98
-                 : a[1] == 1 ? a[0] * 320 + a[2] * 160 + 0x89A138
-                             : a[0] * 320 + a[2] * 160 + 0x899D78;
+        result = scene_light_address_4082b0(a[0], a[1], a[2]);
         return true;
 
     case 0x410740:

@@ -40,14 +40,22 @@ struct EffectsFixture : ::testing::Test {
     std::unique_ptr<PcRaceContext> run;
     std::unique_ptr<platform::PcParticleContext> pc;
 
+    // The image a test runs over; a fixture may install another.
+    virtual bool install_image(std::string* error) { return install_default_synthetic_image(error); }
+
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(install_default_synthetic_image(&error)) << error;
+        ASSERT_TRUE(install_image(&error)) << error;
         driving::service_hole_reset_for_tests();
         std::array<float, 16> unit{};
         for (int i = 0; i < 4; ++i) unit[5 * i] = 1.0f;
         std::memcpy(arena.data(), unit.data(), 64);
     }
+
+    // The scene renderer's light tables, which the families read the scene
+    // light colour from; attached by tests that run family requests.
+    std::vector<std::uint8_t> lights = std::vector<std::uint8_t>(2400);
+    void attach_lights() { c->effects.renderer_lights = lights.data(); }
 
     // Builds the map and a particle context over it whose service records.
     PcRaceMemory& build(bool particles = true) {

@@ -1,6 +1,7 @@
 // The race-effects module: its map, its call services with the texture size
 // query, its entries, latches and counters.
 #include "effects_fixture.h"
+#include "race_rig.h"
 
 #include "race/race_effects.h"
 #include "race/race_end.h"
@@ -61,7 +62,7 @@ TEST_F(Module, SceneBuildRows) {
     build(false);
     const std::vector<Row> scene = {
         {0x780280, 436, true},    {0x842130, 104, true}, {0x79F5EC, 4, true},    {0x79FB48, 40, true},
-        {0x78024C, 36, true},     {0x799D18, 4, true},   {0x60000000, 4336, true}, {0x79F574, 4, true},
+        {0x79FB48 + 397, 1, true}, {0x78024C, 36, true},     {0x799D18, 4, true},   {0x60000000, 4336, true}, {0x79F574, 4, true},
         {0x61000000, 1024, true},
     };
     EXPECT_EQ(rows_from(m(), shared), scene);
@@ -99,14 +100,14 @@ TEST_F(Module, ParticleBuildRowsWithAndWithoutARendererAndInModeTwentyFour) {
                     if (std::get<0>(rows[i]) == base) return static_cast<int>(i);
                 return -1;
             };
-            ASSERT_EQ(position(0x74E8E0), 9);
-            const std::vector<Row> particles(rows.begin() + 9, rows.begin() + 17);
+            ASSERT_EQ(position(0x74E8E0), 10);
+            const std::vector<Row> particles(rows.begin() + 10, rows.begin() + 18);
             EXPECT_EQ(particles, (std::vector<Row>{{0x74E8E0, 6048, true}, {0x8A8CE4, 707916, true},
                                                    {0x8A8C18, 68, true}, {0x95AF4C, 120, true},
                                                    {0x64FE1C, 60, true}, {0x819638, 86408, true},
                                                    {0x98ABCC, 4, true}, {0x622528, 5848, false}}));
-            EXPECT_EQ(rows[17], (Row{0x650500, 30 * 68, false}));  // the ghost car tables
-            int i = 18;
+            EXPECT_EQ(rows[18], (Row{0x650500, 30 * 68, false}));  // the ghost car tables
+            int i = 19;
             if (renderer) EXPECT_EQ(rows[i++], (Row{0x8A8C18, 68, true}));
             EXPECT_EQ(rows[i++], (Row{0x95AF0C, 4, true}));
             EXPECT_EQ(rows[i++], (Row{0x7F94C0, 4, true}));
@@ -327,14 +328,18 @@ void aim_wheel_outside(platform::NativeRuntimeContext& c) {
     driving::Bytes::store32(c.frontend.g_82e7f0.data() + (0x82EA38 - 0x82E7F0), 0x12345678);
 }
 
-TEST_F(Module, OnlyItsFiveEventsAreClaimed) {
+using RaceModule = RaceRig;
+
+TEST_F(RaceModule, OnlyItsFiveEventsAreClaimed) {
+    c->effects.memory.truncate(0);
     EXPECT_FALSE(platform::native_race_effects_invoke(*c, 0x41BD10, stack));
     EXPECT_FALSE(platform::native_race_effects_invoke(*c, 0x4AFBB1, stack));
     EXPECT_EQ(c->effects.memory.count(), 0u);
     for (std::uint32_t cb : {0x41BBF0u, 0x41BC60u, 0x4AFBB0u, 0x4AFC70u, 0x4AFDC0u})
         EXPECT_TRUE(platform::native_race_effects_invoke(*c, cb, stack)) << std::hex << cb;
     const auto& s = c->effects;
-    EXPECT_EQ(s.particle_inits + s.particle_controls + s.scene_inits + s.scene_destroys + s.scene_controls, 5u);
+    EXPECT_EQ(s.particle_inits + s.particle_controls + s.scene_inits + s.scene_destroys + s.scene_controls, 5u)
+        << platform::race_effects_status(*c);
 }
 
 TEST_F(Module, AParticleFaultLatchesWithItsAddressAndLeavesTheSceneRunning) {
@@ -434,14 +439,6 @@ TEST_F(Failing, ServicesLatchTheirOwnAddressAndPrefix) {
     EXPECT_EQ(platform::native_race_effects_tire_reset(*c, stack), 1u);
     EXPECT_EQ(c->effects.flares, 1u);
     EXPECT_EQ(c->effects.smokes, 1u);
-}
-
-TEST_F(Module, TheSetterAnswersNothingYet) {
-    PcRaceCall call;
-    call.address = 0x4AF550;
-    std::uint32_t eax = 7;
-    EXPECT_EQ(platform::native_race_effects_setter(*c, call, eax), 0u);
-    EXPECT_EQ(eax, 7u);
 }
 
 TEST_F(Module, TheStatusLineCarriesCountersLatchesAndRefusals) {

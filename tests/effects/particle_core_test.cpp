@@ -1,6 +1,7 @@
 // The emitter pool: init, control, birth, the free-particle search, the run
 // of an emitter, the routine dispatch and the colour scaling.
 #include "effects_fixture.h"
+#include "race_rig.h"
 
 #include <cmath>
 #include <limits>
@@ -9,55 +10,72 @@ namespace velora::test_support {
 namespace {
 
 using namespace platform::particles;
-using driving::service_hole_count;
 
 using ParticleCore = EffectsFixture;
 
 TEST_F(ParticleCore, InitReplicatesTheTemplateIntoEveryEmitterAndRunsTheFamiliesByMode) {
     for (int mode : {16, 24}) {
         c->mode.current = static_cast<std::uint32_t>(mode);
-        driving::service_hole_reset_for_tests();
         PcRaceMemory& mem = build();
         for (std::uint32_t i = 0; i < 33; ++i) mem.put32(kTemplate + 4 * i, 0xA0000000u + i);
         for (std::uint32_t i = 0; i < 11 * 33; ++i) mem.put32(kEmitters + 4 * i, 0xDEAD0000u + i);
         mem.put32(kWorkBase, 77);
         platform::particles_init_41bbf0(*pc);
-        for (std::uint32_t k = 0; k < kEmitterCount; ++k)
+        // No family sets up emitter 0; in mode 24 only tyre smoke (4) and
+        // effect C (10) are set up, the rest keep the template.
+        for (std::uint32_t k = 0; k < kEmitterCount; ++k) {
+            const bool configured = k == 4 || (mode == 24 ? k == 10 : k != 0 && k != 10);
+            if (configured) continue;
             for (std::uint32_t i = 0; i < 33; ++i)
                 ASSERT_EQ(mem.u32(emitter_address(k) + 4 * i), 0xA0000000u + i) << "emitter " << k << " word " << i;
+        }
         EXPECT_EQ(mem.u32(kWorkBase), 0u);
-        EXPECT_EQ(service_hole_count("tire_mark_init_41fb10", "native rewrite"), 1u);
-        EXPECT_EQ(service_hole_count("pc_tire_smoke_init_41c420", "native rewrite"), 1u);
-        EXPECT_EQ(service_hole_count("effect_init_420470", "native rewrite"), mode == 24 ? 1u : 0u) << mode;
-        EXPECT_EQ(service_hole_count("spark_init_41d6b0", "native rewrite"), mode == 24 ? 0u : 1u) << mode;
-        EXPECT_EQ(service_hole_count("effect_init_420200", "native rewrite"), mode == 24 ? 0u : 1u) << mode;
+        EXPECT_EQ(mem.u32(emitter_address(4) + em::kCount), 512u) << mode;
+        EXPECT_EQ(mem.u32(emitter_address(10) + em::kRoutine), mode == 24 ? 0x4207B0u : 0xA0000003u) << mode;
+        EXPECT_EQ(mem.u32(emitter_address(3) + em::kCount), mode == 24 ? 0xA0000001u : 500u) << mode;
+        EXPECT_EQ(mem.u32(emitter_address(9) + em::kCount), mode == 24 ? 0xA0000001u : 2048u) << mode;
     }
 }
 
-TEST_F(ParticleCore, ControlAsksForRequestsByModeAndTheSlotEightBit) {
+using RaceCore = RaceRig;
+
+TEST_F(RaceCore, ControlAsksForRequestsByModeAndTheSlotEightBit) {
     struct Case {
         std::uint32_t mode;
         std::uint8_t status;
         bool spark, requests;
     };
     const Case cases[] = {
-        {16, 0x00, true, true}, {16, 0x10, false, false}, {19, 0x00, false, true},
-        {19, 0x10, false, false}, {24, 0x00, false, false},
+        {16, 0x02, true, true}, {16, 0x12, false, false}, {19, 0x02, false, true},
+        {19, 0x12, false, false}, {24, 0x02, false, false},
     };
     for (const Case& k : cases) {
         c->mode.current = k.mode;
         c->events.slots[8].flags = k.status;
-        driving::service_hole_reset_for_tests();
-        build();
+        PcRaceMemory& mem = build();
+        const std::uint32_t work = 0x60000000;
+        // A scraping wheel 0 (the spark request's countdown), a smoking
+        // flag (cleared by the player's tyre-smoke request), the marks'
+        // wheel bits (cleared by the tyre-mark request) and a sentinel in
+        // the glow block (replaced by the glow colour every frame).
+        mem.put32(0x82EE60, 0x80000000u);
+        mem.put32(0x82EA38, 0x82EB00);
+        mem.put32(work + 0x2A8, 0x20);
+        mem.put32(0x74FF6C, 7);
+        mem.put32(0x9366C8, 0);
+        mem.put32(work + 4, 0x08000000u);
+        mem.put32(0x95AFA8, 0xF);
+        mem.put32(0x8A8C18, 0xDEADBEEFu);
         platform::particles_control_41bc60(*pc);
-        EXPECT_EQ(service_hole_count("spark_req_41d810", "native rewrite"), k.spark ? 1u : 0u) << k.mode;
-        EXPECT_EQ(service_hole_count("gravel_req_41df00", "native rewrite"), k.requests ? 1u : 0u) << k.mode;
-        EXPECT_EQ(service_hole_count("tire_mark_req_41fb50", "native rewrite"), k.requests ? 1u : 0u) << k.mode;
-        EXPECT_EQ(service_hole_count("glow_colour_4160f0", "native rewrite"), 1u);
+        EXPECT_EQ(mem.u32(0x9366C8), k.spark ? 6u : 0u) << k.mode << " " << int(k.status);
+        EXPECT_EQ(mem.u32(work + 4), k.requests ? 0u : 0x08000000u) << k.mode << " " << int(k.status);
+        EXPECT_EQ(mem.u32(0x95AFA8), k.requests ? 0u : 0xFu) << k.mode << " " << int(k.status);
+        EXPECT_EQ(mem.u32(0x8A8C18), mem.u32(0x622528)) << k.mode;
     }
 }
 
 TEST_F(ParticleCore, ControlRunsOnlyActiveEmittersThroughTheirRoutines) {
+    c->events.slots[8].flags = 0x10;  // no requests: only the emitters' routines reach the service
     PcRaceMemory& mem = build();
     const std::uint32_t array = 0x8FA340;
     const std::uint32_t e1 = emitter_address(1), e2 = emitter_address(2);
@@ -67,11 +85,11 @@ TEST_F(ParticleCore, ControlRunsOnlyActiveEmittersThroughTheirRoutines) {
         mem.put32(e + em::kStride, 80);
     }
     mem.put32(e1 + em::kFlags, 0x80000000u);
-    mem.put32(array + 28, 0x41E230);
-    mem.put32(array + 80 + 28, 0x41E230);
+    mem.put32(array + 28, 0x41E000);
+    mem.put32(array + 80 + 28, 0x41E000);
     platform::particles_control_41bc60(*pc);
     ASSERT_EQ(calls.size(), 2u);  // emitter 2 is not active
-    EXPECT_EQ(calls[0].address, 0x41E230u);
+    EXPECT_EQ(calls[0].address, 0x41E000u);
     EXPECT_EQ(calls[0].count, 2u);
     EXPECT_EQ(calls[0].args[0], array);
     EXPECT_EQ(calls[0].args[1], e1);
@@ -91,7 +109,7 @@ struct Birth : EffectsFixture {
         mem.putf(kRandom + 12, 1.0f / 32768.0f);
         mem.putf(kRandom + 16, 0.0f);
         mem.put32(e + em::kThreshold, 0x7FFF);
-        mem.put32(e + em::kRoutine, 0x41DCC0);
+        mem.put32(e + em::kRoutine, 0x41D000);
         for (std::uint32_t i = 0; i < 6; ++i) {
             mem.putf(e + em::kBase + 4 * i, 10.0f * static_cast<float>(i));
             mem.putf(e + em::kSpread + 4 * i, 2.0f);
@@ -106,10 +124,10 @@ TEST_F(Birth, ABirthDrawsSixValuesAndRunsTheRoutineOnce) {
     const float unit = 30721.0f / 32768.0f;
     for (std::uint32_t i = 0; i < 6; ++i)
         EXPECT_EQ(m().f32(particle + 4 + 4 * i), 10.0f * static_cast<float>(i) + 2.0f * unit) << i;
-    EXPECT_EQ(m().u32(particle + 28), 0x41DCC0u);
+    EXPECT_EQ(m().u32(particle + 28), 0x41D000u);
     EXPECT_EQ(m().u32(e + em::kLive), 1u);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].address, 0x41DCC0u);
+    EXPECT_EQ(calls[0].address, 0x41D000u);
     EXPECT_EQ(calls[0].args[0], particle);
     EXPECT_EQ(calls[0].args[1], e);
 }
@@ -138,7 +156,7 @@ TEST_F(Birth, TheProductsWrapInThirtyTwoBits) {
     // (2^32 - 1)^2 wraps to 1; the six draws alternate between 2^32 - 1 and
     // 1 and end on 1, which becomes the state.
     EXPECT_EQ(m().u32(kRandom), 1u);
-    EXPECT_EQ(m().u32(particle + 28), 0x41DCC0u);
+    EXPECT_EQ(m().u32(particle + 28), 0x41D000u);
 }
 
 // Emitter 3 with four 80-byte particles and a free list of four words.
@@ -158,7 +176,7 @@ struct Pool : EffectsFixture {
 };
 
 TEST_F(Pool, ARunRebuildsTheFreeListInArrayOrderAndTheSearchTakesItFromTheEnd) {
-    m().put32(p(1) + 28, 0x41DCC0);
+    m().put32(p(1) + 28, 0x41D000);
     m().put32(p(1), 0x80000000u);
     m().put32(e + em::kFreeCount, 99);
     platform::particles_source_ctrl_418540(*pc, array, e);
@@ -185,9 +203,9 @@ TEST_F(Pool, AllFreeParticlesGiveAFullListAndNoLiveOnes) {
 
 TEST_F(Pool, WithoutAFreeListTheSearchWalksTheArray) {
     m().put32(e + em::kFreeList, 0);
-    m().put32(p(0) + 28, 0x41DCC0);
+    m().put32(p(0) + 28, 0x41D000);
     EXPECT_EQ(platform::particles_get_work_418420(*pc, 3), p(1));
-    for (std::uint32_t i = 1; i < 4; ++i) m().put32(p(i) + 28, 0x41DCC0);
+    for (std::uint32_t i = 1; i < 4; ++i) m().put32(p(i) + 28, 0x41D000);
     EXPECT_EQ(platform::particles_get_work_418420(*pc, 3), 0u);
 }
 
@@ -204,7 +222,7 @@ TEST_F(Pool, TheDeadRoutineFreesTheParticleWithoutTheService) {
 
 TEST_F(Pool, ARoutineWithoutAServiceFails) {
     run->service = nullptr;
-    m().put32(p(0) + 28, 0x41DCC0);
+    m().put32(p(0) + 28, 0x41D000);
     try {
         platform::particles_source_ctrl_418540(*pc, array, e);
         FAIL() << "no error";
@@ -234,10 +252,16 @@ TEST_F(ParticleCore, ColourScalingPerChannelWithTheCheckedTruncation) {
 }
 
 TEST_F(ParticleCore, TheTyreResetRunsMarksThenSmoke) {
-    build();
+    PcRaceMemory& mem = build();
+    mem.put32(0x9174D8, 1);           // a running strip of wheel 0
+    mem.put32(0x9174D8 + 40 * 95, 1);  // and of the last wheel state
+    mem.put32(0x95AFAC, 5);
     platform::particles_tire_reset_41fb10_41c420(*pc);
-    EXPECT_EQ(service_hole_count("tire_mark_init_41fb10", "native rewrite"), 1u);
-    EXPECT_EQ(service_hole_count("pc_tire_smoke_init_41c420", "native rewrite"), 1u);
+    EXPECT_EQ(mem.u32(0x9174D8), 0u);
+    EXPECT_EQ(mem.u32(0x9174D8 + 40 * 95), 0u);
+    EXPECT_EQ(mem.u32(emitter_address(4) + em::kCount), 512u);
+    EXPECT_EQ(mem.u32(emitter_address(4) + em::kRoutine), 0x41D1E0u);
+    EXPECT_EQ(mem.u32(0x95AFAC), 0u);
 }
 
 }  // namespace

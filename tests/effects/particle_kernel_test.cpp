@@ -1,5 +1,6 @@
 // The particle kernel and the car parameters the families read.
 #include "effects_fixture.h"
+#include "race_rig.h"
 
 #include <cmath>
 
@@ -86,7 +87,8 @@ TEST_F(Kernel, CallCopyAndTheDispatcherWithoutFamilies) {
     mem.putf(0x915230, 12.0f);
     EXPECT_EQ(pd::distance_to(p, 0x915228, Particle{}), 13.0f);
 
-    EXPECT_EQ(pd::effect_callback(p, 0x41D1E0, 0x922018, emitter_address(4)), 0u);
+    // An address outside the families' table is left to the caller.
+    EXPECT_EQ(pd::effect_callback(p, 0x41D000, 0x922018, emitter_address(4)), 0u);
     EXPECT_EQ(calls.size(), 1u);
 
     run->service = nullptr;
@@ -324,6 +326,30 @@ TEST_F(PlayerCar, OtherCarsGolden) {
     pd::make_occar_param_41c190(p);
     EXPECT_EQ(m().f32(w(1, 0, 14)), 0.0f);
     EXPECT_EQ(m().f32(w(1, 0, 15)), 1.0f);
+}
+
+// Every routine the families answer runs natively: none reaches the call
+// service, and an address outside the table is left to it.
+using Dispatch = RaceRig;
+
+TEST_F(Dispatch, TheFamiliesAnswerTheirTwentySevenAddresses) {
+    const std::uint32_t routines[] = {0x41D1E0, 0x41D330, 0x41D270, 0x41D5C0, 0x4209D0, 0x420A70, 0x41DC60,
+                                      0x41DCC0, 0x41E190, 0x41E230, 0x41E780, 0x41E820, 0x41ED00, 0x41ED80,
+                                      0x41F180, 0x41F2F0, 0x41F7F0, 0x41F870, 0x41F8F0, 0x41F970, 0x41F9F0,
+                                      0x420110, 0x420180, 0x420350, 0x4203E0, 0x4207B0, 0x420820};
+    P p(*pc);
+    const std::uint32_t q = 0x9183D8, e = emitter_address(3);
+    w(e + em::kAux, wheel(0));
+    for (std::uint32_t routine : routines) {
+        for (std::uint32_t o = 0; o < 92; o += 4) w(q + o, 0);
+        w(q, 0x80000000u);
+        w(q + 28, routine);
+        w(q + 32, 10);
+        w(q + 36, 0x00010001u);  // a period of 1 for the texture cells
+        EXPECT_EQ(pd::effect_callback(p, routine, q, e), 1u) << std::hex << routine;
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(pd::effect_callback(p, 0x41F000, q, e), 0u);
 }
 
 }  // namespace

@@ -1,0 +1,333 @@
+// Sparks with their scrape sound, and backfire flames.
+#include "race_rig.h"
+
+#include <cmath>
+
+namespace velora::test_support {
+namespace {
+
+namespace pd = platform::particles_detail;
+using driving::X87;
+using pd::P;
+
+constexpr std::uint32_t kSparks = 0x8A8EA4;  // emitter 3
+constexpr std::uint32_t kSparkArray = 0x9183D8;
+
+struct Sparks : RaceRig {
+    // Records every call; answers the sound status from `playing` and the
+    // sound start from `handle`, and writes a 64 x 32 level description.
+    bool playing = false;
+    std::uint32_t handle = 7;
+    bool describe = true;
+    std::uint32_t throw_on = 0;
+    void SetUp() override {
+        RaceRig::SetUp();
+        install();
+        P p(*pc);
+        pd::spark_init_41d6b0(p);
+        calls.clear();
+    }
+    void install() {
+        run->service = [this](const PcRaceCall& call) -> std::uint32_t {
+            calls.push_back(call);
+            if (call.address == throw_on) throw std::runtime_error("service refused");
+            switch (call.address) {
+            case 0x10000044:
+                if (describe) {
+                    m().put32(call.args[2] + 24, 64);
+                    m().put32(call.args[2] + 28, 32);
+                }
+                return 0;
+            case 0x428880: return playing ? 1 : 0;
+            case 0x428320: return handle;
+            default: return 0;
+            }
+        };
+    }
+    std::uint32_t count(std::uint32_t address) const {
+        std::uint32_t n = 0;
+        for (const PcRaceCall& call : calls) n += call.address == address ? 1 : 0;
+        return n;
+    }
+    std::uint32_t sparks() {
+        std::uint32_t n = 0;
+        for (std::uint32_t i = 0; i < 500; ++i) n += m().u32(kSparkArray + 80 * i + 28) != 0 ? 1 : 0;
+        return n;
+    }
+    // Wheel 0 scraping (its contact bit and a body contact flag), moved.
+    void scrape(float moved) {
+        const std::uint32_t W = wheel(0);
+        w(W + 76, 0x80000000u);
+        w(kWork + 0x2A8, 0x20);
+        f(W, moved);
+        vec(W + 4, 0.0f, 0.0f, 1.0f);
+        vec(W + 28, 0.0f, 0.0f, 1.0f - moved);
+    }
+    void request() {
+        P p(*pc);
+        pd::spark_req_41d810(p);
+    }
+};
+
+TEST_F(Sparks, TheSetupTakesTheSpriteSizeAndClearsTheWheels) {
+    EXPECT_EQ(m().f32(kSparks + em::kSize), 64.0f);
+    EXPECT_EQ(m().f32(kSparks + em::kPointSize), 32.0f);
+    EXPECT_EQ(m().u32(kSparks + em::kTexture), 0x500u + 20);
+    EXPECT_EQ(m().u32(kSparks + em::kFreeList), 0x904340u);
+    EXPECT_EQ(m().u32(kSparks + em::kFlags) & 0x80000007u, 0x80000005u);
+    for (std::uint32_t k = 0; k < 4; ++k) EXPECT_EQ(m().i32(0x8FA32C + 4 * k), -1);
+    EXPECT_EQ(m().find(0x7FFF0100, 4), nullptr);
+}
+
+TEST_F(Sparks, AnUnwrittenDescriptionGivesSizeZeroAndAThrowingServiceLeavesNoWindow) {
+    describe = false;
+    P p(*pc);
+    pd::spark_init_41d6b0(p);
+    EXPECT_EQ(m().f32(kSparks + em::kSize), 0.0f);
+    EXPECT_EQ(m().f32(kSparks + em::kPointSize), 0.0f);
+    const std::size_t regions = m().count();
+    throw_on = 0x10000044;
+    EXPECT_THROW(pd::spark_init_41d6b0(p), std::runtime_error);
+    EXPECT_EQ(m().count(), regions);
+    EXPECT_EQ(m().find(0x7FFF0100, 4), nullptr);
+    run->service = nullptr;
+    EXPECT_THROW(pd::spark_init_41d6b0(p), std::logic_error);
+}
+
+TEST_F(Sparks, AScrapeStartsOneSoundAndSparksFollowTheWheel) {
+    scrape(0.5f);
+    request();
+    EXPECT_EQ(count(0x428320), 1u);
+    EXPECT_EQ(count(0x4287B0), 1u);
+    EXPECT_EQ(m().u32(0x8FA32C), 7u);
+    EXPECT_EQ(m().u32(0x9366C8), 9u);  // 10, less this frame's
+    EXPECT_EQ(sparks(), 0u);           // the free stack fills on the emitter's first run
+    // The sound's placement: the screen point in the translation row.
+    const PcRaceCall& place = calls.back();
+    EXPECT_EQ(place.args[0], 7u);
+    EXPECT_EQ(place.args[1], 0x7FFF0240u);
+    EXPECT_EQ(m().find(0x7FFF0240, 4), nullptr);
+
+    platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
+    playing = true;
+    calls.clear();
+    request();
+    EXPECT_EQ(count(0x428880), 1u);  // still playing: no second sound
+    EXPECT_EQ(count(0x428320), 0u);
+    EXPECT_EQ(sparks(), 3u);
+    EXPECT_EQ(m().f32(kSparks + em::kSpread + 16), (X87(0.02f) * X87(3.0f)).stored());
+    EXPECT_EQ(m().u32(kSparks + em::kAux), wheel(0));
+
+    playing = false;
+    calls.clear();
+    request();
+    EXPECT_EQ(count(0x4285A0), 1u);  // stopped: released, then started again
+    EXPECT_EQ(count(0x428320), 1u);
+}
+
+TEST_F(Sparks, ARefusedSoundStartLeavesNoMatrixWindow) {
+    scrape(0.5f);
+    throw_on = 0x428320;
+    const std::size_t regions = m().count();
+    EXPECT_THROW(request(), std::runtime_error);
+    EXPECT_EQ(m().count(), regions);
+    EXPECT_EQ(m().find(0x7FFF0240, 4), nullptr);
+}
+
+TEST_F(Sparks, AWheelThatBarelyMovedStartsNothingButKeepsItsCountdown) {
+    platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
+    scrape(0.005f);
+    request();
+    EXPECT_EQ(count(0x428320), 0u);
+    EXPECT_EQ(sparks(), 0u);
+    EXPECT_EQ(m().u32(0x9366C8), 9u);
+    scrape(0.5f);
+    w(wheel(0) + 76, 0);  // no longer scraping: the countdown carries the sparks
+    calls.clear();
+    request();
+    EXPECT_EQ(sparks(), 3u);
+    EXPECT_EQ(m().u32(0x9366C8), 8u);
+    EXPECT_EQ(count(0x428320), 0u);
+}
+
+TEST_F(Sparks, ASideContactSparksWithTheWideSpread) {
+    platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
+    f(wheel(2), 0.5f);
+    w(kWork + 0x514 + 4 * 2, 1);
+    request();
+    EXPECT_EQ(m().u32(0x9366C8 + 8), 9u);
+    EXPECT_EQ(m().f32(0x92E818 + 24), (X87(0.02f) * X87(3.0f)).stored());
+    EXPECT_EQ(m().f32(0x92E818 + 28), 0.02f);
+    EXPECT_EQ(sparks(), 3u);
+    EXPECT_EQ(count(0x428320), 0u);
+}
+
+TEST_F(Sparks, NoSparksWithoutACountAndNoSoundOnTheCameraPlane) {
+    platform::particles_source_ctrl_418540(*pc, kSparkArray, kSparks);
+    for (std::int32_t n : {0, -5}) {
+        w(0x74FF68, static_cast<std::uint32_t>(n));
+        scrape(0.5f);
+        request();
+        EXPECT_EQ(sparks(), 0u);
+    }
+    // The contact point on the camera plane: screen point (0, 0, 0), no
+    // sound (its z is not below 0). The view matrix moves z by -10.
+    w(0x8FA32C, 0xFFFFFFFFu);
+    calls.clear();
+    scrape(0.5f);
+    vec(wheel(0) + 4, 0.0f, 0.0f, 10.0f);
+    request();
+    EXPECT_EQ(count(0x428320), 0u);
+}
+
+TEST_F(Sparks, SparkLivesFallBounceAndTheLastPicksTheTexture) {
+    P p(*pc);
+    const std::uint32_t q = kSparkArray;
+    w(kSparks + em::kColour, 0xFF102030u);
+    for (int n = 0; n < 200; ++n) {
+        pd::spark_born_41dc60(p, q, kSparks);
+        EXPECT_GE(m().i32(q + 36), 10);
+        EXPECT_LE(m().i32(q + 36), 30);
+    }
+    EXPECT_EQ(m().u32(q + 56), 0xFF102030u);
+    EXPECT_EQ(m().f32(q + 60), 1.0f);
+    // The life's product wraps in 32 bits and divides toward zero.
+    w(0x74FF84, 0x80000000u);
+    w(0x74FF88, 0x7FFFFFFFu);
+    const std::uint32_t seed = c->frontend.random_seed * 214013u + 2531011u;
+    const std::int32_t r = static_cast<std::int32_t>((seed >> 16) & 0x7FFF);
+    pd::spark_born_41dc60(p, q, kSparks);
+    const std::int32_t wrapped = static_cast<std::int32_t>(static_cast<std::uint32_t>(r) * 0xFFFFFFFFu);
+    EXPECT_EQ(m().i32(q + 36), static_cast<std::int32_t>(0x80000000u + static_cast<std::uint32_t>(wrapped / 0x7FFF)));
+
+    // Ground at y 0 under wheel 0's entry; a spark falling into it bounces.
+    const std::uint32_t W = wheel(0);
+    vec(W + 4, 0.0f, 0.0f, 0.0f);
+    vec(W + 16, 0.0f, 1.0f, 0.0f);
+    w(kSparks + em::kAux, W);
+    vec(q + 4, 0.0f, 0.05f, 0.0f);
+    vec(q + 16, 0.0f, -0.1f, 0.0f);
+    w(q + 36, 5);
+    pd::spark_ctrl_41dcc0(p, q, kSparks);
+    EXPECT_GT(m().f32(q + 20), 0.0f);
+    EXPECT_EQ(m().u32(kSparks + em::kTexture), 0x500u + 20);  // odd old frames
+    w(q + 36, 4);
+    pd::spark_ctrl_41dcc0(p, q, kSparks);
+    EXPECT_EQ(m().u32(kSparks + em::kTexture), 0x500u + 19);
+    w(q + 36, 1);
+    pd::spark_ctrl_41dcc0(p, q, kSparks);
+    EXPECT_EQ(m().u32(q + 28), 0u);
+    EXPECT_EQ(m().u32(kSparks + em::kTexture), 0x500u + 20);
+}
+
+// Backfire flames.
+struct Backfire : RaceRig {
+    static constexpr std::uint32_t kFlames = 0x8A90B4, kArray = 0x954750;
+    void SetUp() override {
+        RaceRig::SetUp();
+        P p(*pc);
+        pd::backfire_init_41f4b0(p);
+        w(kFlames + em::kThreshold, 0x7FFF);
+        // Near the limit (700 rad/s is 6684 rpm) with the throttle open.
+        m().put8(kPlayerSummary + 24, 1);
+        w(kPlayerSummary + 20, 6000);
+        w(kPlayerSummary + 16, 255);
+    }
+    std::uint32_t flames() {
+        std::uint32_t n = 0;
+        for (std::uint32_t i = 0; i < 8; ++i) n += m().u32(kArray + 92 * i + 28) != 0 ? 1 : 0;
+        return n;
+    }
+    void request() {
+        P p(*pc);
+        pd::backfire_req_41f5f0(p);
+    }
+};
+
+TEST_F(Backfire, ABurstFillsTheFreeSlotsAndAlwaysSounds) {
+    for (std::uint32_t i = 0; i < 5; ++i) w(kArray + 92 * i + 28, 0x41F9F0);
+    request();
+    EXPECT_EQ(flames(), 8u);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].address, 0x424940u);
+    EXPECT_EQ(calls[0].args[0], 81u);
+    // The first free slot got the first routine's flame: pipe 0, not mirrored.
+    EXPECT_EQ(m().u32(kArray + 92 * 5 + 68), 0u);
+    EXPECT_EQ(m().u32(kArray + 92 * 6 + 68), 1u);
+    EXPECT_EQ(m().u32(kArray + 92 * 7 + 72), 1u);
+    request();  // full: no flame, still the sound
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(Backfire, ABurstFrameNeverAlsoThrowsTheRandomPair) {
+    std::vector<std::uint8_t> amount(4);
+    w(0x7F94C0, 1);
+    m().map(0x800AD0, amount.data(), amount.size());
+    f(0x800AD0, 1.0f);
+    const std::uint32_t seed = c->frontend.random_seed;
+    request();
+    // Eight births, each drawing once; no draw of the pair.
+    std::uint32_t expected = seed;
+    for (int i = 0; i < 8; ++i) expected = expected * 214013u + 2531011u;
+    EXPECT_EQ(c->frontend.random_seed, expected);
+
+    // Without the burst the pair's draws come first.
+    w(kPlayerSummary + 16, 0);
+    for (std::uint32_t i = 0; i < 8; ++i) w(kArray + 92 * i + 28, 0);
+    c->frontend.random_seed = 0;  // 0 then 2531011: bits 16-17 of the first are 2
+    request();
+    EXPECT_EQ(flames(), 2u);
+    EXPECT_EQ(calls.size(), 1u);
+}
+
+TEST_F(Backfire, ALimitBelowAThousandRpmMakesTheThresholdHuge) {
+    struct Case {
+        float limit;
+        std::uint32_t engine;
+        bool burst;
+    };
+    const Case cases[] = {{700.0f, 6000, true}, {700.0f, 5684, false}, {700.0f, 5685, true},
+                          {100.0f, 20000, false}, {100.0f, 0xFFFFFFF0u, true}};
+    for (const Case& k : cases) {
+        for (std::uint32_t i = 0; i < 8; ++i) w(kArray + 92 * i + 28, 0);
+        calls.clear();
+        f(kCarData + 5700, k.limit);
+        w(kPlayerSummary + 20, k.engine);
+        request();
+        EXPECT_EQ(calls.size(), k.burst ? 1u : 0u) << k.limit << " " << k.engine;
+    }
+}
+
+TEST_F(Backfire, AFlameWaitsHiddenThenShowsItsStripAndFollowsThePipe) {
+    // Exhaust pipes of model 0: (0.3, 0.1, 2) and (0.5, 0.1, 2).
+    std::vector<std::uint8_t> table(24);
+    m().map(0x6238C8, table.data(), table.size());
+    vec(0x6238C8, 0.3f, 0.1f, 2.0f);
+    vec(0x6238C8 + 12, 0.5f, 0.1f, 2.0f);
+    const std::uint32_t q = kArray;
+    P p(*pc);
+    pd::backfire_born(p, q, 1, 1);
+    EXPECT_EQ(m().u32(q + 28), 0x41F9F0u);
+    const std::int32_t n = m().i32(q + 76);
+    EXPECT_GE(n, 8);
+    EXPECT_LE(n, 17);
+    w(q + 76, 10);
+    pd::backfire_ctrl_41f9f0(p, q, kFlames);
+    EXPECT_EQ(m().u32(q) & 0x80000000u, 0u);  // hidden while the counter is above 8
+    w(q + 76, 8);
+    pd::backfire_ctrl_41f9f0(p, q, kFlames);
+    EXPECT_NE(m().u32(q) & 0x80000000u, 0u);
+    EXPECT_EQ(m().f32(q + 52), 1.0f);  // cell 7: u from 7/8 to 1
+    EXPECT_EQ(m().f32(q + 60), 0.875f);
+    // Body matrix at the origin, the exhaust's local matrix moved by
+    // (0, 0.3, 2): the mirrored pipe 1 sits at (-0.5, 0.4, 4).
+    EXPECT_EQ(m().f32(q + 4), -0.5f);
+    EXPECT_EQ(m().f32(q + 8), (X87(0.1f) + X87(0.3f)).stored());
+    EXPECT_EQ(m().f32(q + 12), 4.0f);
+    w(q + 76, 1);
+    pd::backfire_ctrl_41f9f0(p, q, kFlames);
+    EXPECT_EQ(m().u32(q + 28), 0u);
+}
+
+}  // namespace
+}  // namespace velora::test_support

@@ -272,6 +272,7 @@ static_assert(sizeof(PackedDepth) == 8);
 // The shared scratch of transfers and passes; one executor's worth, as the
 // context is one.
 struct Transfer {
+    unsigned context = 0;  // the context generation the names below belong to
     GLuint read_fbo = 0, draw_fbo = 0, vao = 0;
     // Whether multisample textures can be brought down and up (stencil
     // texturing and stencil export); without, multisample passes are the
@@ -820,7 +821,10 @@ GlExecutor::GlExecutor(TileExecutor& fallback) : state_(std::make_unique<State>(
     s.float_viewport = gl::version() >= 41 || has_extension("GL_ARB_viewport_array");
     if (clip_control()) glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
     Transfer& x = transfer();
-    if (x.vao == 0) {
+    if (x.context != gl::generation()) {
+        // Names of a context that has gone (a window's, closed) name nothing.
+        x = Transfer{};
+        x.context = gl::generation();
         glGenVertexArrays(1, &x.vao);
         glGenFramebuffers(1, &x.read_fbo);
         glGenFramebuffers(1, &x.draw_fbo);
@@ -1321,6 +1325,46 @@ bool GlExecutor::run(const RenderPass& pass, std::string& error) {
     if (status != GL_NO_ERROR) {
         char text[96];
         std::snprintf(text, sizeof text, "GPU executor: GL error 0x%04X while drawing the pass", status);
+        error = text;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return false;
+    }
+    return true;
+}
+
+bool GlExecutor::present(Texture& source, unsigned int name, std::string& error) {
+    if (depth_format(source) || source.sample_count() != 1 || source.texture_type() != TextureType::Type2D) {
+        error = "GPU executor: only a single-sample colour texture can be presented";
+        return false;
+    }
+    if (!gl::make_current()) {
+        error = "GPU executor: the GL context cannot be made current";
+        return false;
+    }
+    State& s = *state_;
+    GlTexture& m = resident(source);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.resolve_fbo);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m.name, 0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.pass_fbo);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, 0, 0);
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    const GLenum complete = glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER);
+    if (complete == GL_FRAMEBUFFER_COMPLETE) {
+        glDisable(GL_SCISSOR_TEST);
+        const auto w = static_cast<GLint>(source.width()), h = static_cast<GLint>(source.height());
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The window's context reads the texture next: another context sees
+    // what this one wrote only once it has finished.
+    glFinish();
+    const GLenum status = glGetError();
+    if (complete != GL_FRAMEBUFFER_COMPLETE || status != GL_NO_ERROR) {
+        char text[96];
+        std::snprintf(text, sizeof text, "GPU executor: the frame cannot be presented (GL 0x%04X)",
+                      complete != GL_FRAMEBUFFER_COMPLETE ? complete : status);
         error = text;
         while (glGetError() != GL_NO_ERROR) {
         }

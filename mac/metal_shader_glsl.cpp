@@ -307,40 +307,69 @@ bool fxaa_fragment(const metal::FunctionConstantValues&, metal::GlslStage& out, 
     out.source = R"(
 uniform sampler2D vlr_texture0;
 
-vec4 fxaa_at(float qx, float qy, float width, float height) {
-    qx = clamp(qx, 0.5, width - 0.5);
-    qy = clamp(qy, 0.5, height - 0.5);
-    return textureLod(vlr_texture0, vec2(qx / width, qy / height), 0.0);
+// The processor's linear filter with the edges clamped, to its rounding:
+// FXAA's thresholds turn a filter's last bit into a whole pixel apart.
+// VLR_PRECISE (the executor's) keeps GL from fusing or reordering.
+vec4 fxaa_texel(int x, int y) {
+    VLR_PRECISE vec4 bytes = floor(texelFetch(vlr_texture0, ivec2(x, y), 0) * 255.0 + 0.5);
+    VLR_PRECISE vec4 unit = bytes / 255.0;
+    return unit;
 }
 
-float luma(vec4 c) { return c.x * 0.299 + c.y * 0.587 + c.z * 0.114; }
+vec4 fxaa_at(float qx, float qy, float width, float height) {
+    VLR_PRECISE float cx = clamp(qx, 0.5, width - 0.5);
+    VLR_PRECISE float cy = clamp(qy, 0.5, height - 0.5);
+    VLR_PRECISE float u = cx / width;
+    VLR_PRECISE float v = cy / height;
+    u = u >= 0.0 ? (u <= 1.0 ? u : 1.0) : 0.0;
+    v = v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0;
+    VLR_PRECISE float fx = u * width - 0.5;
+    VLR_PRECISE float fy = v * height - 0.5;
+    float x0f = floor(fx), y0f = floor(fy);
+    int x0 = int(x0f), y0 = int(y0f);
+    int last_x = int(width) - 1, last_y = int(height) - 1;
+    int xa = clamp(x0, 0, last_x), xb = clamp(x0 + 1, 0, last_x);
+    int ya = clamp(y0, 0, last_y), yb = clamp(y0 + 1, 0, last_y);
+    VLR_PRECISE float tx = fx - x0f;
+    VLR_PRECISE float ty = fy - y0f;
+    vec4 ta = fxaa_texel(xa, ya), tb = fxaa_texel(xb, ya), ba = fxaa_texel(xa, yb), bb = fxaa_texel(xb, yb);
+    VLR_PRECISE vec4 top = ta + (tb - ta) * tx;
+    VLR_PRECISE vec4 bottom = ba + (bb - ba) * tx;
+    VLR_PRECISE vec4 out_colour = top + (bottom - top) * ty;
+    return out_colour;
+}
+
+float luma(vec4 c) {
+    VLR_PRECISE float l = c.x * 0.299 + c.y * 0.587 + c.z * 0.114;
+    return l;
+}
 
 bool vlr_fragment(out vec4 colour) {
     ivec2 size = textureSize(vlr_texture0, 0);
-    float w = float(size.x), h = float(size.y);
+    VLR_PRECISE float w = float(size.x), h = float(size.y);
     float qx = vlr_position.x, qy = vlr_position.y;
-    vec4 cM = fxaa_at(qx, qy, w, h);
-    float lNW = luma(fxaa_at(qx - 1.0, qy - 1.0, w, h));
-    float lNE = luma(fxaa_at(qx + 1.0, qy - 1.0, w, h));
-    float lSW = luma(fxaa_at(qx - 1.0, qy + 1.0, w, h));
-    float lSE = luma(fxaa_at(qx + 1.0, qy + 1.0, w, h));
-    float lM = luma(cM);
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    float dx = -((lNW + lNE) - (lSW + lSE));
-    float dy = (lNW + lSW) - (lNE + lSE);
-    float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
-    float rcp_min = 1.0 / (min(abs(dx), abs(dy)) + reduce);
+    VLR_PRECISE vec4 cM = fxaa_at(qx, qy, w, h);
+    VLR_PRECISE float lNW = luma(fxaa_at(qx - 1.0, qy - 1.0, w, h));
+    VLR_PRECISE float lNE = luma(fxaa_at(qx + 1.0, qy - 1.0, w, h));
+    VLR_PRECISE float lSW = luma(fxaa_at(qx - 1.0, qy + 1.0, w, h));
+    VLR_PRECISE float lSE = luma(fxaa_at(qx + 1.0, qy + 1.0, w, h));
+    VLR_PRECISE float lM = luma(cM);
+    VLR_PRECISE float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    VLR_PRECISE float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    VLR_PRECISE float dx = -((lNW + lNE) - (lSW + lSE));
+    VLR_PRECISE float dy = (lNW + lSW) - (lNE + lSE);
+    VLR_PRECISE float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
+    VLR_PRECISE float rcp_min = 1.0 / (min(abs(dx), abs(dy)) + reduce);
     dx = clamp(dx * rcp_min, -8.0, 8.0);
     dy = clamp(dy * rcp_min, -8.0, 8.0);
-    float k1 = 1.0 / 3.0 - 0.5, k2 = 2.0 / 3.0 - 0.5;
-    vec4 a1 = fxaa_at(qx + dx * k1, qy + dy * k1, w, h);
-    vec4 a2 = fxaa_at(qx + dx * k2, qy + dy * k2, w, h);
-    vec4 b1 = fxaa_at(qx - 0.5 * dx, qy - 0.5 * dy, w, h);
-    vec4 b2 = fxaa_at(qx + 0.5 * dx, qy + 0.5 * dy, w, h);
-    vec3 a = 0.5 * (a1.xyz + a2.xyz);
-    vec3 b = 0.5 * a + 0.25 * (b1.xyz + b2.xyz);
-    float lB = b.x * 0.299 + b.y * 0.587 + b.z * 0.114;
+    VLR_PRECISE float k1 = 1.0 / 3.0 - 0.5, k2 = 2.0 / 3.0 - 0.5;
+    VLR_PRECISE vec4 a1 = fxaa_at(qx + dx * k1, qy + dy * k1, w, h);
+    VLR_PRECISE vec4 a2 = fxaa_at(qx + dx * k2, qy + dy * k2, w, h);
+    VLR_PRECISE vec4 b1 = fxaa_at(qx - 0.5 * dx, qy - 0.5 * dy, w, h);
+    VLR_PRECISE vec4 b2 = fxaa_at(qx + 0.5 * dx, qy + 0.5 * dy, w, h);
+    VLR_PRECISE vec3 a = 0.5 * (a1.xyz + a2.xyz);
+    VLR_PRECISE vec3 b = 0.5 * a + 0.25 * (b1.xyz + b2.xyz);
+    VLR_PRECISE float lB = b.x * 0.299 + b.y * 0.587 + b.z * 0.114;
     bool outside = lB < lMin || lB > lMax;
     if (lMax - lMin < max(0.0312, 0.125 * lMax)) colour = cM;
     else if (outside) colour = vec4(a, cM.w);

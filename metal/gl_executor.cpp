@@ -214,6 +214,282 @@ void main() {
     return g;
 }
 
+// Triangles covered as the processor covers them. GL's own coverage and
+// depth differ from the processor's where a pixel centre lies on an edge
+// (the processor decides such ties in its float arithmetic, GL on snapped
+// vertices), which shows as whole pixels apart. So each triangle is set up
+// here with the processor's operations in their order (screen mapping,
+// area, winding, owned edges, box, depth offset), widened a little so that
+// GL reaches every pixel the processor could cover, and the fragment stage
+// keeps exactly the pixels the processor's edge values keep and writes the
+// processor's depth. Varyings at the widened corners are extended along
+// the triangle's own perspective, so they read as GL's elsewhere.
+const char* kPrecise = "#extension GL_ARB_gpu_shader5 : require\n";
+
+std::string triangle_geometry(const std::string& varyings) {
+    std::vector<Member> members;
+    parse_members(varyings, members);
+    std::string g = kVersion;
+    g += kPrecise;
+    g += "layout(triangles) in;\nlayout(triangle_strip, max_vertices = 3) out;\n"
+         "uniform vec4 vlr_view;\nuniform vec2 vlr_depth_range;\nuniform vec3 vlr_bias;\nuniform int vlr_cull;\n"
+         "flat out vec4 vlr_tri_ab;\nflat out vec4 vlr_tri_c;\nflat out vec4 vlr_tri_z;\nflat out ivec4 vlr_tri_own;\n"
+         "flat out vec4 vlr_tri_box;\n";
+    if (!members.empty()) {
+        g += "in VlrVaryings { " + varyings + " } vlr_in[];\n";
+        g += "out VlrVaryings { " + varyings + " } vlr_out;\n";
+    }
+    // One output corner: weights l of the input corners, extended along
+    // the perspective (q = l / w, summed to 1 / w of the corner).
+    g += "void emit(vec3 l) {\n"
+         "    vec3 q = l * vec3(1.0 / gl_in[0].gl_Position.w, 1.0 / gl_in[1].gl_Position.w, 1.0 / gl_in[2].gl_Position.w);\n"
+         "    float s = q.x + q.y + q.z;\n"
+         "    vec3 k = q / s;\n"
+         "    gl_Position = k.x * gl_in[0].gl_Position + k.y * gl_in[1].gl_Position + k.z * gl_in[2].gl_Position;\n";
+    for (const Member& m : members) {
+        if (m.count == 1) {
+            g += "    vlr_out." + m.name + " = k.x * vlr_in[0]." + m.name + " + k.y * vlr_in[1]." + m.name +
+                 " + k.z * vlr_in[2]." + m.name + ";\n";
+        } else {
+            g += "    for (int i = 0; i < " + std::to_string(m.count) + "; ++i) vlr_out." + m.name + "[i] = k.x * vlr_in[0]." +
+                 m.name + "[i] + k.y * vlr_in[1]." + m.name + "[i] + k.z * vlr_in[2]." + m.name + "[i];\n";
+        }
+    }
+    g += "    EmitVertex();\n}\n";
+    g += R"(
+// The processor's screen position, in its coordinates (pixel centres at
+// the integers, y down).
+vec3 screen_of(vec4 p) {
+    precise float r = 1.0 / p.w;
+    precise float y = -p.y;
+    precise float x = vlr_view.x + vlr_view.z * (p.x * r + 1.0) * 0.5;
+    precise float yy = vlr_view.y + vlr_view.w * (1.0 - y * r) * 0.5;
+    precise float z = vlr_depth_range.x + (vlr_depth_range.y - vlr_depth_range.x) * p.z * r;
+    precise float sx = x - 0.5;
+    precise float sy = yy - 0.5;
+    return vec3(sx, sy, z);
+}
+
+bool owns(vec2 s, vec2 e) { return e.y < s.y || (e.y == s.y && e.x > s.x); }
+
+// The unit normal of edge a to b on the side away from c.
+vec2 outward(vec2 a, vec2 b, vec2 c) {
+    vec2 d = b - a;
+    vec2 n = normalize(vec2(d.y, -d.x));
+    return dot(n, c - a) > 0.0 ? -n : n;
+}
+
+void main() {
+    vec4 p0 = gl_in[0].gl_Position, p1 = gl_in[1].gl_Position, p2 = gl_in[2].gl_Position;
+    // What the processor clips away it draws as other triangles: GL's own
+    // coverage then, as for a pass without the processor's rules.
+    bool inside = p0.z >= 0.0 && p1.z >= 0.0 && p2.z >= 0.0 && p0.w - p0.z >= 0.0 && p1.w - p1.z >= 0.0 &&
+                  p2.w - p2.z >= 0.0 && p0.w > 1e-6 && p1.w > 1e-6 && p2.w > 1e-6;
+    vec3 s0 = screen_of(p0), s1 = screen_of(p1), s2 = screen_of(p2);
+    precise float area = (s1.x - s0.x) * (s2.y - s0.y) - (s2.x - s0.x) * (s1.y - s0.y);
+    if (isnan(area) || area == 0.0) return;
+    if (vlr_cull == 2 && area > 0.0) return;
+    if (vlr_cull == 3 && area < 0.0) return;
+    vec3 A = s0, B = area > 0.0 ? s1 : s2, C = area > 0.0 ? s2 : s1;
+    precise float offset = vlr_bias.x;
+    if (vlr_bias.y != 0.0) {
+        precise float e1x = B.x - A.x, e1y = B.y - A.y, e2x = C.x - A.x, e2y = C.y - A.y;
+        precise float dz1 = B.z - A.z, dz2 = C.z - A.z;
+        precise float det = e1x * e2y - e2x * e1y;
+        precise float dzdx = (dz1 * e2y - dz2 * e1y) / det;
+        precise float dzdy = (dz2 * e1x - dz1 * e2x) / det;
+        precise float slope = max(abs(dzdx), abs(dzdy));
+        if (!isnan(slope) && !isinf(slope)) offset += vlr_bias.y * slope;
+    }
+    if (vlr_bias.z > 0.0) offset = min(offset, vlr_bias.z);
+    if (vlr_bias.z < 0.0) offset = max(offset, vlr_bias.z);
+    vlr_tri_ab = vec4(A.xy, B.xy);
+    vlr_tri_c = vec4(C.xy, abs(area), offset);
+    vlr_tri_z = vec4(A.z, B.z, C.z, 0.0);
+    vlr_tri_own = ivec4(owns(B.xy, C.xy), owns(C.xy, A.xy), owns(A.xy, B.xy), inside);
+    vlr_tri_box = vec4(ceil(min(min(s0.x, s1.x), s2.x)), ceil(min(min(s0.y, s1.y), s2.y)),
+                       floor(max(max(s0.x, s1.x), s2.x)), floor(max(max(s0.y, s1.y), s2.y)));
+    // Each corner moved out so that both its edges move out by a sixty-
+    // fourth of a pixel (at most a pixel at a very sharp corner): every
+    // centre the processor's rounding may count in lies inside.
+    vec2 c[3] = vec2[3](s0.xy, s1.xy, s2.xy);
+    vec3 l[3] = vec3[3](vec3(1.0, 0.0, 0.0), vec3(0.0, 1.0, 0.0), vec3(0.0, 0.0, 1.0));
+    float area2 = (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y);
+    bool widen = inside;
+    for (int i = 0; i < 3 && widen; ++i) {
+        vec2 a = c[(i + 2) % 3], v = c[i], b = c[(i + 1) % 3];
+        if (length(v - a) < 1e-4 || length(b - v) < 1e-4) { widen = false; break; }
+        vec2 n1 = outward(a, v, b), n2 = outward(v, b, a);
+        float bend = 1.0 + dot(n1, n2);
+        vec2 m = (n1 + n2) / max(bend, 1e-30);
+        float reach = length(m);
+        if (reach > 64.0) m *= 64.0 / reach;
+        vec2 moved = v + m / 64.0;
+        float l1 = ((moved.x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (moved.y - c[0].y)) / area2;
+        float l2 = ((c[1].x - c[0].x) * (moved.y - c[0].y) - (moved.x - c[0].x) * (c[1].y - c[0].y)) / area2;
+        l[i] = vec3(1.0 - l1 - l2, l1, l2);
+        vec3 q = l[i] / vec3(p0.w, p1.w, p2.w);
+        if (!(q.x + q.y + q.z > 0.0)) widen = false;
+    }
+    for (int i = 0; i < 3; ++i) emit(widen ? l[i] : vec3(i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0));
+    EndPrimitive();
+}
+)";
+    return g;
+}
+
+// Segments as the processor draws them, to the pixel: clipped with its
+// operations in their order, mapped to its screen coordinates, and drawn as
+// a quad a pixel wider than the segment on every side, of which the
+// fragment stage keeps the one pixel per whole step of the major axis that
+// the processor's double-precision rounding picks, at its depth.
+std::string segment_geometry(const std::string& varyings) {
+    std::vector<Member> members;
+    parse_members(varyings, members);
+    std::string g = kVersion;
+    g += kPrecise;
+    g += "layout(lines) in;\nlayout(triangle_strip, max_vertices = 4) out;\n"
+         "uniform vec4 vlr_view;\nuniform vec2 vlr_depth_range;\nuniform float vlr_bias;\n"
+         "flat out vec4 vlr_seg_ab;\nflat out vec4 vlr_seg_z;\n";
+    if (!members.empty()) {
+        g += "in VlrVaryings { " + varyings + " } vlr_in[];\n";
+        g += "out VlrVaryings { " + varyings + " } vlr_out;\n";
+    }
+    // A corner at screen parameter u of the clipped segment (its ends at
+    // ta and tb of the drawn one), moved by `offset` pixels.
+    g += "void emit(vec4 a, vec4 b, float ta, float tb, float u, vec2 offset) {\n"
+         "    vec2 q = vec2((1.0 - u) / a.w, u / b.w);\n"
+         "    vec2 k = q / (q.x + q.y);\n"
+         "    vec4 p = k.x * a + k.y * b;\n"
+         "    gl_Position = vec4(p.xy + offset * 2.0 / vlr_view.zw * p.w, p.zw);\n"
+         "    float t = k.x * ta + k.y * tb;\n";
+    for (const Member& m : members) {
+        if (m.count == 1) {
+            g += "    vlr_out." + m.name + " = mix(vlr_in[0]." + m.name + ", vlr_in[1]." + m.name + ", t);\n";
+        } else {
+            g += "    for (int i = 0; i < " + std::to_string(m.count) + "; ++i) vlr_out." + m.name + "[i] = mix(vlr_in[0]." +
+                 m.name + "[i], vlr_in[1]." + m.name + "[i], t);\n";
+        }
+    }
+    g += "    EmitVertex();\n}\n";
+    g += R"(
+vec3 screen_of(vec4 p) {
+    precise float r = 1.0 / p.w;
+    precise float y = -p.y;
+    precise float x = vlr_view.x + vlr_view.z * (p.x * r + 1.0) * 0.5;
+    precise float yy = vlr_view.y + vlr_view.w * (1.0 - y * r) * 0.5;
+    precise float z = vlr_depth_range.x + (vlr_depth_range.y - vlr_depth_range.x) * p.z * r;
+    precise float sx = x - 0.5;
+    precise float sy = yy - 0.5;
+    return vec3(sx, sy, z);
+}
+
+// One clip pass against the plane whose distances are da and db; false
+// when nothing remains.
+bool clip(inout vec4 a, inout vec4 b, inout float ta, inout float tb, float da, float db) {
+    bool a_in = da >= 0.0, b_in = db >= 0.0;
+    if (!a_in && !b_in) return false;
+    if (a_in && b_in) return true;
+    precise float t = da / (da - db);
+    precise vec4 cut = a + t * (b - a);
+    float tc = ta + t * (tb - ta);
+    if (a_in) { b = cut; tb = tc; } else { a = cut; ta = tc; }
+    return true;
+}
+
+void main() {
+    vec4 a = gl_in[0].gl_Position, b = gl_in[1].gl_Position;
+    float ta = 0.0, tb = 1.0;
+    if (!clip(a, b, ta, tb, a.z, b.z)) return;
+    precise float fa = a.w - a.z, fb = b.w - b.z;
+    if (!clip(a, b, ta, tb, fa, fb)) return;
+    if (!(a.w > 1e-6 && b.w > 1e-6)) return;
+    vec3 sa = screen_of(a), sb = screen_of(b);
+    if (any(isnan(sa)) || any(isnan(sb))) return;
+    vlr_seg_ab = vec4(sa.xy, sb.xy);
+    vlr_seg_z = vec4(sa.z, sb.z, vlr_bias, 0.0);
+    bool x_major = abs(sb.x - sa.x) >= abs(sb.y - sa.y);
+    float along = x_major ? abs(sb.x - sa.x) : abs(sb.y - sa.y);
+    if (!(along > 0.0)) return;
+    // A pixel past either end and to either side; the ends no further out
+    // than the perspective allows.
+    float u0 = -1.0 / along, u1 = 1.0 + 1.0 / along;
+    if (!((1.0 - u0) / a.w + u0 / b.w > 0.0) || !((1.0 - u1) / a.w + u1 / b.w > 0.0)) { u0 = 0.0; u1 = 1.0; }
+    vec2 side = x_major ? vec2(0.0, 1.5) : vec2(1.5, 0.0);
+    emit(a, b, ta, tb, u0, -side);
+    emit(a, b, ta, tb, u0, side);
+    emit(a, b, ta, tb, u1, -side);
+    emit(a, b, ta, tb, u1, side);
+    EndPrimitive();
+}
+)";
+    return g;
+}
+
+const char* kSegmentCoverage = R"(
+flat in vec4 vlr_seg_ab;
+flat in vec4 vlr_seg_z;
+bool vlr_covered() {
+    precise double fx = double(gl_FragCoord.x) - 0.5;
+    precise double fy = double(gl_FragCoord.y) - 0.5;
+    dvec2 a = dvec2(vlr_seg_ab.xy), b = dvec2(vlr_seg_ab.zw);
+    precise double dx = b.x - a.x;
+    precise double dy = b.y - a.y;
+    bool x_major = abs(dx) >= abs(dy);
+    double a0 = x_major ? a.x : a.y, a1 = x_major ? b.x : b.y;
+    double m0 = x_major ? a.y : a.x, m1 = x_major ? b.y : b.x;
+    precise double first = ceil(min(a0, a1));
+    precise double last = ceil(max(a0, a1)) - 1.0;
+    double c = x_major ? fx : fy, mine = x_major ? fy : fx;
+    if (!(first <= last) || c < first || c > last) return false;
+    precise double span = a1 - a0;
+    precise double t = (c - a0) / span;
+    precise double m = floor(m0 + t * (m1 - m0) + 0.5);
+    if (m != mine) return false;
+    precise float tf = float(t);
+    precise float depth = vlr_seg_z.x + tf * (vlr_seg_z.y - vlr_seg_z.x);
+    precise float z = depth + vlr_seg_z.z;
+    gl_FragDepth = z >= 0.0 ? (z <= 1.0 ? z : 1.0) : 0.0;
+    return true;
+}
+)";
+
+// The fragment stage's part of the above: the processor's edge values at
+// the pixel centre, its coverage test, box and depth.
+const char* kTriangleCoverage = R"(
+flat in vec4 vlr_tri_ab;
+flat in vec4 vlr_tri_c;
+flat in vec4 vlr_tri_z;
+flat in ivec4 vlr_tri_own;
+flat in vec4 vlr_tri_box;
+bool vlr_covered() {
+    if (vlr_tri_own.w == 0) {
+        gl_FragDepth = gl_FragCoord.z;
+        return true;
+    }
+    precise float fx = gl_FragCoord.x - 0.5;
+    precise float fy = gl_FragCoord.y - 0.5;
+    if (fx < vlr_tri_box.x || fy < vlr_tri_box.y || fx > vlr_tri_box.z || fy > vlr_tri_box.w) return false;
+    vec2 A = vlr_tri_ab.xy, B = vlr_tri_ab.zw, C = vlr_tri_c.xy;
+    precise float kx0 = C.x - B.x, ky0 = C.y - B.y;
+    precise float kx1 = A.x - C.x, ky1 = A.y - C.y;
+    precise float kx2 = B.x - A.x, ky2 = B.y - A.y;
+    precise float bc = (fy - B.y) * kx0 - (fx - B.x) * ky0;
+    precise float ca = (fy - C.y) * kx1 - (fx - C.x) * ky1;
+    precise float ab = (fy - A.y) * kx2 - (fx - A.x) * ky2;
+    bool in0 = bc > 0.0 || (bc == 0.0 && vlr_tri_own.x != 0);
+    bool in1 = ca > 0.0 || (ca == 0.0 && vlr_tri_own.y != 0);
+    bool in2 = ab > 0.0 || (ab == 0.0 && vlr_tri_own.z != 0);
+    if (!(in0 && in1 && in2)) return false;
+    precise float area = vlr_tri_c.z;
+    precise float wa = bc / area, wb = ca / area, wc = ab / area;
+    precise float depth = wa * vlr_tri_z.x + wb * vlr_tri_z.y + wc * vlr_tri_z.z;
+    precise float z = depth + vlr_tri_c.w;
+    gl_FragDepth = z >= 0.0 ? (z <= 1.0 ? z : 1.0) : 0.0;
+    return true;
+}
+)";
+
 struct GlProgram {
     // A pipeline whose fragment function bakes bytes in: its programs are
     // the variants, one per content of those bytes.
@@ -225,6 +501,10 @@ struct GlProgram {
     GLuint program = 0;
     GLuint line_program = 0;  // the same with segments drawn as the processor draws them
     GLint line_viewport = -1;
+    bool exact_segments = false;  // line_program draws the processor's pixels (else GL's near them)
+    GLint segment_view = -1, segment_depth_range = -1, segment_bias = -1;
+    GLuint triangle_program = 0;  // triangles covered as the processor covers them
+    GLint triangle_view = -1, triangle_depth_range = -1, triangle_bias = -1, triangle_cull = -1;
     bool processor = false;  // no GLSL: drawn by the processor executor
     std::string failure;
     bool own_layout = false;
@@ -236,6 +516,7 @@ struct GlProgram {
         if (!gl::make_current()) return;
         if (program != 0) glDeleteProgram(program);
         if (line_program != 0) glDeleteProgram(line_program);
+        if (triangle_program != 0) glDeleteProgram(triangle_program);
     }
 };
 
@@ -648,12 +929,20 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
     vs += vertex.source;
     vs += "\nvoid main() {\n    vec4 p = vlr_vertex();\n"
           "    gl_Position = vec4(p.x, -p.y, VLR_CLIP_CONTROL != 0 ? p.z : 2.0 * p.z - p.w, p.w);\n}\n";
-    std::string fs = kVersion;
-    fs += "out vec4 vlr_colour_out;\nvec4 vlr_position;\n";
-    if (!members.empty()) fs += "in VlrVaryings { " + vertex.varyings + " } vlr_in;\n";
-    fs += fragment.source;
-    fs += "\nvoid main() {\n    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
-          "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
+    std::string body = "out vec4 vlr_colour_out;\nvec4 vlr_position;\n";
+    if (!members.empty()) body += "in VlrVaryings { " + vertex.varyings + " } vlr_in;\n";
+    body += fragment.source;
+    // Fragment functions keep the processor's rounding with VLR_PRECISE.
+    const bool precise = gl::version() >= 40 || has_extension("GL_ARB_gpu_shader5");
+    const std::string header = std::string(kVersion) + (precise ? std::string(kPrecise) + "#define VLR_PRECISE precise\n"
+                                                                : std::string("#define VLR_PRECISE\n"));
+    const std::string fs = header + body +
+                           "\nvoid main() {\n    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
+                           "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
+    const std::string covered_fs = header + body + kTriangleCoverage +
+                                   "\nvoid main() {\n    if (!vlr_covered()) discard;\n"
+                                   "    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
+                                   "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
     p.program = link(vs, fs, error);
     if (p.program == 0) {
         // Said once per program: its draws go on, on the processor.
@@ -667,10 +956,43 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
     p.layout = vertex.own_layout ? vertex.layout : pipeline_layout;
     p.texture_sampler = fragment.texture_sampler;
     bind_blocks_and_textures(p, p.program);
-    p.line_program = link(vs, fs, error, line_geometry(vertex.varyings, clip_control()));
+    const bool exact = clip_control() && (gl::version() >= 40 || (has_extension("GL_ARB_gpu_shader5") &&
+                                                                   has_extension("GL_ARB_gpu_shader_fp64")));
+    if (exact) {
+        const std::string segment_fs = header + "#extension GL_ARB_gpu_shader_fp64 : require\n" + body +
+                                       kSegmentCoverage +
+                                       "\nvoid main() {\n    if (!vlr_covered()) discard;\n"
+                                       "    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
+                                       "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
+        std::string ignored;
+        p.line_program = link(vs, segment_fs, ignored, segment_geometry(vertex.varyings));
+        if (p.line_program != 0) {
+            p.exact_segments = true;
+            p.segment_view = glGetUniformLocation(p.line_program, "vlr_view");
+            p.segment_depth_range = glGetUniformLocation(p.line_program, "vlr_depth_range");
+            p.segment_bias = glGetUniformLocation(p.line_program, "vlr_bias");
+        } else if (std::getenv("VLR_GL_DEBUG") != nullptr) {
+            std::fprintf(stderr, "segment program: %s\n", ignored.c_str());
+        }
+    }
+    if (p.line_program == 0) p.line_program = link(vs, fs, error, line_geometry(vertex.varyings, clip_control()));
     if (p.line_program != 0) {
         bind_blocks_and_textures(p, p.line_program);
         p.line_viewport = glGetUniformLocation(p.line_program, "vlr_viewport_size");
+    }
+    // Without clip control or precise arithmetic GL's own coverage stays.
+    if (clip_control() && precise) {
+        std::string ignored;
+        p.triangle_program = link(vs, covered_fs, ignored, triangle_geometry(vertex.varyings));
+        if (p.triangle_program != 0) {
+            bind_blocks_and_textures(p, p.triangle_program);
+            p.triangle_view = glGetUniformLocation(p.triangle_program, "vlr_view");
+            p.triangle_depth_range = glGetUniformLocation(p.triangle_program, "vlr_depth_range");
+            p.triangle_bias = glGetUniformLocation(p.triangle_program, "vlr_bias");
+            p.triangle_cull = glGetUniformLocation(p.triangle_program, "vlr_cull");
+        } else if (std::getenv("VLR_GL_DEBUG") != nullptr) {
+            std::fprintf(stderr, "triangle program: %s\n", ignored.c_str());
+        }
     }
     return true;
 }
@@ -1054,13 +1376,34 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
         const Placed& at = placed[i - first];
         const RenderPipelineDescriptor& pd = st.pipeline->descriptor();
         const bool segments = c.primitive == PrimitiveType::Line && p.line_program != 0;
-        const GLuint program = segments ? p.line_program : p.program;
+        const bool covered = !segments && c.primitive != PrimitiveType::Line && p.triangle_program != 0 &&
+                             samples == 1 && st.fill_mode == TriangleFillMode::Fill;
+        const GLuint program = segments ? p.line_program : covered ? p.triangle_program : p.program;
         if (&st != applied || program != applied_program) {
             applied = &st;
             applied_program = program;
             glUseProgram(program);
-            if (segments)
+            if (segments && p.exact_segments) {
+                const Viewport& v = st.viewport;
+                glUniform4f(p.segment_view, static_cast<float>(v.origin_x), static_cast<float>(v.origin_y),
+                            static_cast<float>(v.width), static_cast<float>(v.height));
+                glUniform2f(p.segment_depth_range, static_cast<float>(v.znear), static_cast<float>(v.zfar));
+                glUniform1f(p.segment_bias, st.depth_bias);
+            } else if (segments) {
                 glUniform2f(p.line_viewport, static_cast<float>(st.viewport.width), static_cast<float>(st.viewport.height));
+            }
+            if (covered) {
+                // The processor's float view of the viewport and its cull code.
+                const Viewport& v = st.viewport;
+                glUniform4f(p.triangle_view, static_cast<float>(v.origin_x), static_cast<float>(v.origin_y),
+                            static_cast<float>(v.width), static_cast<float>(v.height));
+                glUniform2f(p.triangle_depth_range, static_cast<float>(v.znear), static_cast<float>(v.zfar));
+                glUniform3f(p.triangle_bias, st.depth_bias, st.slope_scale, st.depth_bias_clamp);
+                GLint cull = 1;
+                if (st.cull_mode == CullMode::Front) cull = st.front_facing == Winding::Clockwise ? 2 : 3;
+                if (st.cull_mode == CullMode::Back) cull = st.front_facing == Winding::Clockwise ? 3 : 2;
+                glUniform1i(p.triangle_cull, cull);
+            }
             // Blending and the write mask.
             const ColorAttachmentDescriptor& b = pd.color_attachment;
             if (b.blending_enabled) {
@@ -1097,7 +1440,7 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
             }
             // Rasterisation.
             glFrontFace(st.front_facing == Winding::Clockwise ? GL_CCW : GL_CW);
-            if (st.cull_mode == CullMode::None || segments) {
+            if (st.cull_mode == CullMode::None || segments || covered) {
                 glDisable(GL_CULL_FACE);
             } else {
                 glEnable(GL_CULL_FACE);

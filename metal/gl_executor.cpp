@@ -454,6 +454,61 @@ bool vlr_covered() {
 }
 )";
 
+// What the exact programs store: the colour held in [0, 1], blended with
+// the stored bytes by the processor's factors and operations where the
+// fragment stage may read them (VLR_FETCH), and rounded to a byte as the
+// processor rounds (halves up), so that GL's own conversion keeps it.
+const char* kExactStore = R"(
+uniform ivec4 vlr_blend_rgb;    // source factor, destination factor, operation, 1 when blended here
+uniform ivec4 vlr_blend_alpha;
+float vlr_unit(float v) { return v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0; }
+float vlr_factor(int code, vec4 s, vec4 d, int i) {
+    VLR_PRECISE float f;
+    if (code == 1) f = 0.0;
+    else if (code == 2) f = 1.0;
+    else if (code == 3) f = s[i];
+    else if (code == 4) f = 1.0 - s[i];
+    else if (code == 5) f = s.w;
+    else if (code == 6) f = 1.0 - s.w;
+    else if (code == 7) f = d.w;
+    else if (code == 8) f = 1.0 - d.w;
+    else if (code == 9) f = d[i];
+    else if (code == 10) f = 1.0 - d[i];
+    else if (code == 11) f = i == 3 ? 1.0 : min(s.w, 1.0 - d.w);
+    else f = 1.0;
+    return f;
+}
+float vlr_blend(ivec4 codes, vec4 s, vec4 d, int i) {
+    VLR_PRECISE float a = s[i] * vlr_factor(codes.x, s, d, i);
+    VLR_PRECISE float b = d[i] * vlr_factor(codes.y, s, d, i);
+    VLR_PRECISE float v;
+    if (codes.z == 2) v = a - b;
+    else if (codes.z == 3) v = b - a;
+    else if (codes.z == 4) v = min(s[i], d[i]);
+    else if (codes.z == 5) v = max(s[i], d[i]);
+    else v = a + b;
+    return vlr_unit(v);
+}
+vec4 vlr_store(vec4 colour) {
+    vec4 s = vec4(vlr_unit(colour.x), vlr_unit(colour.y), vlr_unit(colour.z), vlr_unit(colour.w));
+    vec4 v = s;
+#if VLR_FETCH
+    if (vlr_blend_rgb.w != 0) {
+        VLR_PRECISE vec4 bytes = floor(vlr_colour_out * 255.0 + 0.5);
+        VLR_PRECISE vec4 d = bytes / 255.0;
+        v = vec4(vlr_blend(vlr_blend_rgb, s, d, 0), vlr_blend(vlr_blend_rgb, s, d, 1), vlr_blend(vlr_blend_rgb, s, d, 2),
+                 vlr_blend(vlr_blend_alpha, s, d, 3));
+    }
+#endif
+    VLR_PRECISE vec4 x = vec4(vlr_unit(v.x), vlr_unit(v.y), vlr_unit(v.z), vlr_unit(v.w)) * 255.0;
+    vec4 whole = floor(x);
+    VLR_PRECISE vec4 fraction = x - whole;
+    VLR_PRECISE vec4 rounded = whole + vec4(greaterThanEqual(fraction, vec4(0.5)));
+    VLR_PRECISE vec4 stored = rounded / 255.0;
+    return stored;
+}
+)";
+
 // The fragment stage's part of the above: the processor's edge values at
 // the pixel centre, its coverage test, box and depth.
 const char* kTriangleCoverage = R"(
@@ -505,11 +560,18 @@ struct GlProgram {
     GLint segment_view = -1, segment_depth_range = -1, segment_bias = -1;
     GLuint triangle_program = 0;  // triangles covered as the processor covers them
     GLint triangle_view = -1, triangle_depth_range = -1, triangle_bias = -1, triangle_cull = -1;
+    GLint triangle_blend_rgb = -1, triangle_blend_alpha = -1, segment_blend_rgb = -1, segment_blend_alpha = -1;
+    bool fetch = false;  // the exact programs blend in the fragment stage
     bool processor = false;  // no GLSL: drawn by the processor executor
     std::string failure;
     bool own_layout = false;
     VertexDescriptor layout{};
     std::array<std::int8_t, kFragmentTextures> texture_sampler{};
+    // Where each of the three programs takes `vlr_exact<n>` (-1: it does not).
+    std::array<std::array<GLint, kFragmentTextures>, 3> exact_at{};
+    const std::array<GLint, kFragmentTextures>& exact_of(GLuint name) const {
+        return exact_at[name == line_program ? 1 : name == triangle_program ? 2 : 0];
+    }
     std::array<GLint, kFragmentBufferSlots> fragment_block_size{};  // 0: no such block
     std::array<GLint, kVertexBufferSlots> vertex_block_size{};
     ~GlProgram() {
@@ -893,6 +955,10 @@ GLuint sampler_of(const SamplerState& s) {
 
 void bind_blocks_and_textures(GlProgram& p, GLuint program) {
     glUseProgram(program);
+    std::array<GLint, kFragmentTextures>& exact =
+        p.exact_at[program == p.line_program ? 1 : program == p.triangle_program ? 2 : 0];
+    for (std::uint32_t t = 0; t < kFragmentTextures; ++t)
+        exact[t] = glGetUniformLocation(program, ("vlr_exact" + std::to_string(t)).c_str());
     for (std::uint32_t t = 0; t < kFragmentTextures; ++t) {
         const GLint at = glGetUniformLocation(program, ("vlr_texture" + std::to_string(t)).c_str());
         if (at >= 0) glUniform1i(at, static_cast<GLint>(t));
@@ -929,9 +995,18 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
     vs += vertex.source;
     vs += "\nvoid main() {\n    vec4 p = vlr_vertex();\n"
           "    gl_Position = vec4(p.x, -p.y, VLR_CLIP_CONTROL != 0 ? p.z : 2.0 * p.z - p.w, p.w);\n}\n";
-    std::string body = "out vec4 vlr_colour_out;\nvec4 vlr_position;\n";
-    if (!members.empty()) body += "in VlrVaryings { " + vertex.varyings + " } vlr_in;\n";
-    body += fragment.source;
+    std::string inputs = "vec4 vlr_position;\n";
+    if (!members.empty()) inputs += "in VlrVaryings { " + vertex.varyings + " } vlr_in;\n";
+    inputs += fragment.source;
+    const std::string body = "out vec4 vlr_colour_out;\n" + inputs;
+    // The programs with the processor's coverage store as it stores: with
+    // framebuffer fetch they blend in the fragment stage.
+    const bool fetch = has_extension("GL_EXT_shader_framebuffer_fetch");
+    p.fetch = fetch;
+    const std::string exact_body =
+        (fetch ? "#extension GL_EXT_shader_framebuffer_fetch : require\n#define VLR_FETCH 1\ninout vec4 vlr_colour_out;\n"
+               : "#define VLR_FETCH 0\nout vec4 vlr_colour_out;\n") +
+        inputs + kExactStore;
     // Fragment functions keep the processor's rounding with VLR_PRECISE.
     const bool precise = gl::version() >= 40 || has_extension("GL_ARB_gpu_shader5");
     const std::string header = std::string(kVersion) + (precise ? std::string(kPrecise) + "#define VLR_PRECISE precise\n"
@@ -939,10 +1014,10 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
     const std::string fs = header + body +
                            "\nvoid main() {\n    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
                            "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
-    const std::string covered_fs = header + body + kTriangleCoverage +
+    const std::string covered_fs = header + exact_body + kTriangleCoverage +
                                    "\nvoid main() {\n    if (!vlr_covered()) discard;\n"
                                    "    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
-                                   "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
+                                   "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = vlr_store(c);\n}\n";
     p.program = link(vs, fs, error);
     if (p.program == 0) {
         // Said once per program: its draws go on, on the processor.
@@ -959,11 +1034,11 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
     const bool exact = clip_control() && (gl::version() >= 40 || (has_extension("GL_ARB_gpu_shader5") &&
                                                                    has_extension("GL_ARB_gpu_shader_fp64")));
     if (exact) {
-        const std::string segment_fs = header + "#extension GL_ARB_gpu_shader_fp64 : require\n" + body +
+        const std::string segment_fs = header + "#extension GL_ARB_gpu_shader_fp64 : require\n" + exact_body +
                                        kSegmentCoverage +
                                        "\nvoid main() {\n    if (!vlr_covered()) discard;\n"
                                        "    vlr_position = vec4(gl_FragCoord.xy, gl_FragCoord.z, gl_FragCoord.w);\n"
-                                       "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = c;\n}\n";
+                                       "    vec4 c;\n    if (!vlr_fragment(c)) discard;\n    vlr_colour_out = vlr_store(c);\n}\n";
         std::string ignored;
         p.line_program = link(vs, segment_fs, ignored, segment_geometry(vertex.varyings));
         if (p.line_program != 0) {
@@ -971,6 +1046,8 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
             p.segment_view = glGetUniformLocation(p.line_program, "vlr_view");
             p.segment_depth_range = glGetUniformLocation(p.line_program, "vlr_depth_range");
             p.segment_bias = glGetUniformLocation(p.line_program, "vlr_bias");
+            p.segment_blend_rgb = glGetUniformLocation(p.line_program, "vlr_blend_rgb");
+            p.segment_blend_alpha = glGetUniformLocation(p.line_program, "vlr_blend_alpha");
         } else if (std::getenv("VLR_GL_DEBUG") != nullptr) {
             std::fprintf(stderr, "segment program: %s\n", ignored.c_str());
         }
@@ -990,6 +1067,8 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
             p.triangle_depth_range = glGetUniformLocation(p.triangle_program, "vlr_depth_range");
             p.triangle_bias = glGetUniformLocation(p.triangle_program, "vlr_bias");
             p.triangle_cull = glGetUniformLocation(p.triangle_program, "vlr_cull");
+            p.triangle_blend_rgb = glGetUniformLocation(p.triangle_program, "vlr_blend_rgb");
+            p.triangle_blend_alpha = glGetUniformLocation(p.triangle_program, "vlr_blend_alpha");
         } else if (std::getenv("VLR_GL_DEBUG") != nullptr) {
             std::fprintf(stderr, "triangle program: %s\n", ignored.c_str());
         }
@@ -1081,6 +1160,22 @@ float clear_depth_of(double d) {
 }
 
 }  // namespace
+
+// Whether a fragment function may sample `texture` through `sampler` as
+// the processor does (the GLSL's vlr_exact_sample): level 0 of a flat
+// colour texture whatever the level of detail, one filter for both sides of
+// it, and an address mode other than the border. Else GL's sampler stands
+// in, off by its filter's rounding.
+std::array<GLint, 4> exact_sampling(const Texture* texture, const SamplerState* sampler) {
+    if (texture == nullptr || sampler == nullptr || texture->texture_type() != TextureType::Type2D ||
+        texture->sample_count() != 1 || depth_format(*texture))
+        return {0, 0, 0, 0};
+    const auto& w = sampler->words();
+    const bool level_zero = w[7] == 0 ? w[9] == 0 : texture->mipmap_level_count() == 1;
+    auto plain = [](std::uint32_t mode) { return mode == 1 || mode == 2 || mode == 3 || mode == 5; };
+    if (!level_zero || w[5] != w[6] || !plain(w[1]) || !plain(w[2])) return {0, 0, 0, 0};
+    return {1, static_cast<GLint>(w[1]), static_cast<GLint>(w[2]), static_cast<GLint>(w[5])};
+}
 
 // ---------------------------------------------------------------- the executor
 
@@ -1406,7 +1501,19 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
             }
             // Blending and the write mask.
             const ColorAttachmentDescriptor& b = pd.color_attachment;
-            if (b.blending_enabled) {
+            const bool exact_program = covered || (segments && p.exact_segments);
+            const bool blend_here = exact_program && p.fetch && b.blending_enabled;
+            if (exact_program) {
+                const GLint rgb = covered ? p.triangle_blend_rgb : p.segment_blend_rgb;
+                const GLint alpha = covered ? p.triangle_blend_alpha : p.segment_blend_alpha;
+                glUniform4i(rgb, static_cast<GLint>(b.source_rgb_blend_factor),
+                            static_cast<GLint>(b.destination_rgb_blend_factor), static_cast<GLint>(b.rgb_blend_operation),
+                            blend_here ? 1 : 0);
+                glUniform4i(alpha, static_cast<GLint>(b.source_alpha_blend_factor),
+                            static_cast<GLint>(b.destination_alpha_blend_factor),
+                            static_cast<GLint>(b.alpha_blend_operation), 0);
+            }
+            if (b.blending_enabled && !blend_here) {
                 glEnable(GL_BLEND);
                 glBlendFuncSeparate(blend_factor(b.source_rgb_blend_factor), blend_factor(b.destination_rgb_blend_factor),
                                     blend_factor(b.source_alpha_blend_factor),
@@ -1485,6 +1592,11 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
                                             ? st.fragment_samplers[static_cast<std::size_t>(sampler)].get()
                                             : nullptr;
                 glBindSampler(t, s != nullptr ? sampler_of(*s) : 0);
+                const GLint exact = p.exact_of(program)[t];
+                if (exact >= 0) {
+                    const std::array<GLint, 4> e = exact_sampling(texture, s);
+                    glUniform4i(exact, e[0], e[1], e[2], e[3]);
+                }
             }
         }
         // Vertex fetch.

@@ -455,12 +455,11 @@ bool vlr_covered() {
 )";
 
 // What the exact programs store: the colour held in [0, 1], blended with
-// the stored bytes by the processor's factors and operations where the
-// fragment stage may read them (VLR_FETCH), and rounded to a byte as the
-// processor rounds (halves up), so that GL's own conversion keeps it.
+// the stored bytes by the processor's factors and operations (the
+// pipeline's, VLR_BLEND_RGB and VLR_BLEND_ALPHA) where the fragment stage
+// may read them (VLR_FETCH), and rounded to a byte as the processor rounds
+// (halves up), so that GL's own conversion keeps it.
 const char* kExactStore = R"(
-uniform ivec4 vlr_blend_rgb;    // source factor, destination factor, operation, 1 when blended here
-uniform ivec4 vlr_blend_alpha;
 float vlr_unit(float v) { return v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0; }
 float vlr_factor(int code, vec4 s, vec4 d, int i) {
     VLR_PRECISE float f;
@@ -478,7 +477,7 @@ float vlr_factor(int code, vec4 s, vec4 d, int i) {
     else f = 1.0;
     return f;
 }
-float vlr_blend(ivec4 codes, vec4 s, vec4 d, int i) {
+float vlr_blend(ivec3 codes, vec4 s, vec4 d, int i) {
     VLR_PRECISE float a = s[i] * vlr_factor(codes.x, s, d, i);
     VLR_PRECISE float b = d[i] * vlr_factor(codes.y, s, d, i);
     VLR_PRECISE float v;
@@ -493,12 +492,10 @@ vec4 vlr_store(vec4 colour) {
     vec4 s = vec4(vlr_unit(colour.x), vlr_unit(colour.y), vlr_unit(colour.z), vlr_unit(colour.w));
     vec4 v = s;
 #if VLR_FETCH
-    if (vlr_blend_rgb.w != 0) {
-        VLR_PRECISE vec4 bytes = floor(vlr_colour_out * 255.0 + 0.5);
-        VLR_PRECISE vec4 d = bytes / 255.0;
-        v = vec4(vlr_blend(vlr_blend_rgb, s, d, 0), vlr_blend(vlr_blend_rgb, s, d, 1), vlr_blend(vlr_blend_rgb, s, d, 2),
-                 vlr_blend(vlr_blend_alpha, s, d, 3));
-    }
+    VLR_PRECISE vec4 bytes = floor(vlr_colour_out * 255.0 + 0.5);
+    VLR_PRECISE vec4 d = bytes / 255.0;
+    v = vec4(vlr_blend(VLR_BLEND_RGB, s, d, 0), vlr_blend(VLR_BLEND_RGB, s, d, 1), vlr_blend(VLR_BLEND_RGB, s, d, 2),
+             vlr_blend(VLR_BLEND_ALPHA, s, d, 3));
 #endif
     VLR_PRECISE vec4 x = vec4(vlr_unit(v.x), vlr_unit(v.y), vlr_unit(v.z), vlr_unit(v.w)) * 255.0;
     vec4 whole = floor(x);
@@ -551,6 +548,7 @@ struct GlProgram {
     bool baked = false;
     GlslStage vertex, fragment;
     VertexDescriptor pipeline_layout{};
+    ColorAttachmentDescriptor pipeline_colour{};
     mutable std::map<std::string, std::unique_ptr<GlProgram>> variants;
     mutable std::string key;
     GLuint program = 0;
@@ -560,7 +558,6 @@ struct GlProgram {
     GLint segment_view = -1, segment_depth_range = -1, segment_bias = -1;
     GLuint triangle_program = 0;  // triangles covered as the processor covers them
     GLint triangle_view = -1, triangle_depth_range = -1, triangle_bias = -1, triangle_cull = -1;
-    GLint triangle_blend_rgb = -1, triangle_blend_alpha = -1, segment_blend_rgb = -1, segment_blend_alpha = -1;
     bool fetch = false;  // the exact programs blend in the fragment stage
     bool processor = false;  // no GLSL: drawn by the processor executor
     std::string failure;
@@ -979,7 +976,8 @@ void bind_blocks_and_textures(GlProgram& p, GLuint program) {
 
 // Links `p` from the two stages; false (with `p` drawn by the processor)
 // when GL refuses them.
-bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragment, const VertexDescriptor& pipeline_layout) {
+bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragment, const VertexDescriptor& pipeline_layout,
+                  const ColorAttachmentDescriptor& colour) {
     std::string error;
     std::string vs = kVersion;
     vs += clip_control() ? "#define VLR_CLIP_CONTROL 1\n" : "#define VLR_CLIP_CONTROL 0\n";
@@ -1001,12 +999,22 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
     const std::string body = "out vec4 vlr_colour_out;\n" + inputs;
     // The programs with the processor's coverage store as it stores: with
     // framebuffer fetch they blend in the fragment stage.
-    const bool fetch = has_extension("GL_EXT_shader_framebuffer_fetch");
-    p.fetch = fetch;
+    // The pipeline's blend, as constants, so that GL folds the rest away;
+    // only a blending pipeline reads the stored colour.
+    p.fetch = colour.blending_enabled && has_extension("GL_EXT_shader_framebuffer_fetch");
+    auto codes = [](BlendFactor source, BlendFactor destination, BlendOperation operation) {
+        return "ivec3(" + std::to_string(static_cast<int>(source)) + ", " + std::to_string(static_cast<int>(destination)) +
+               ", " + std::to_string(static_cast<int>(operation)) + ")";
+    };
     const std::string exact_body =
-        (fetch ? "#extension GL_EXT_shader_framebuffer_fetch : require\n#define VLR_FETCH 1\ninout vec4 vlr_colour_out;\n"
-               : "#define VLR_FETCH 0\nout vec4 vlr_colour_out;\n") +
-        inputs + kExactStore;
+        std::string(p.fetch ? "#extension GL_EXT_shader_framebuffer_fetch : require\n#define VLR_FETCH 1\n"
+                              "inout vec4 vlr_colour_out;\n"
+                            : "#define VLR_FETCH 0\nout vec4 vlr_colour_out;\n") +
+        "#define VLR_BLEND_RGB " +
+        codes(colour.source_rgb_blend_factor, colour.destination_rgb_blend_factor, colour.rgb_blend_operation) +
+        "\n#define VLR_BLEND_ALPHA " +
+        codes(colour.source_alpha_blend_factor, colour.destination_alpha_blend_factor, colour.alpha_blend_operation) +
+        "\n" + inputs + kExactStore;
     // Fragment functions keep the processor's rounding with VLR_PRECISE.
     const bool precise = gl::version() >= 40 || has_extension("GL_ARB_gpu_shader5");
     const std::string header = std::string(kVersion) + (precise ? std::string(kPrecise) + "#define VLR_PRECISE precise\n"
@@ -1046,8 +1054,7 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
             p.segment_view = glGetUniformLocation(p.line_program, "vlr_view");
             p.segment_depth_range = glGetUniformLocation(p.line_program, "vlr_depth_range");
             p.segment_bias = glGetUniformLocation(p.line_program, "vlr_bias");
-            p.segment_blend_rgb = glGetUniformLocation(p.line_program, "vlr_blend_rgb");
-            p.segment_blend_alpha = glGetUniformLocation(p.line_program, "vlr_blend_alpha");
+
         } else if (std::getenv("VLR_GL_DEBUG") != nullptr) {
             std::fprintf(stderr, "segment program: %s\n", ignored.c_str());
         }
@@ -1067,8 +1074,7 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
             p.triangle_depth_range = glGetUniformLocation(p.triangle_program, "vlr_depth_range");
             p.triangle_bias = glGetUniformLocation(p.triangle_program, "vlr_bias");
             p.triangle_cull = glGetUniformLocation(p.triangle_program, "vlr_cull");
-            p.triangle_blend_rgb = glGetUniformLocation(p.triangle_program, "vlr_blend_rgb");
-            p.triangle_blend_alpha = glGetUniformLocation(p.triangle_program, "vlr_blend_alpha");
+
         } else if (std::getenv("VLR_GL_DEBUG") != nullptr) {
             std::fprintf(stderr, "triangle program: %s\n", ignored.c_str());
         }
@@ -1100,9 +1106,10 @@ const GlProgram& program_of(const RenderPipelineState& pipeline) {
         p.vertex = std::move(vertex);
         p.fragment = std::move(fragment);
         p.pipeline_layout = d.vertex_descriptor;
+        p.pipeline_colour = d.color_attachment;
         return p;
     }
-    make_program(p, vertex, fragment, d.vertex_descriptor);
+    make_program(p, vertex, fragment, d.vertex_descriptor, d.color_attachment);
     return p;
 }
 
@@ -1129,7 +1136,7 @@ const GlProgram& program_for(const DrawState& st) {
         variant->processor = true;
         variant->failure = error;
     } else {
-        make_program(*variant, base.vertex, fragment, base.pipeline_layout);
+        make_program(*variant, base.vertex, fragment, base.pipeline_layout, base.pipeline_colour);
     }
     return *base.variants.emplace(key, std::move(variant)).first->second;
 }
@@ -1501,18 +1508,8 @@ bool GlExecutor::State::draw_on_gpu(const RenderPass& pass, std::size_t first, s
             }
             // Blending and the write mask.
             const ColorAttachmentDescriptor& b = pd.color_attachment;
-            const bool exact_program = covered || (segments && p.exact_segments);
-            const bool blend_here = exact_program && p.fetch && b.blending_enabled;
-            if (exact_program) {
-                const GLint rgb = covered ? p.triangle_blend_rgb : p.segment_blend_rgb;
-                const GLint alpha = covered ? p.triangle_blend_alpha : p.segment_blend_alpha;
-                glUniform4i(rgb, static_cast<GLint>(b.source_rgb_blend_factor),
-                            static_cast<GLint>(b.destination_rgb_blend_factor), static_cast<GLint>(b.rgb_blend_operation),
-                            blend_here ? 1 : 0);
-                glUniform4i(alpha, static_cast<GLint>(b.source_alpha_blend_factor),
-                            static_cast<GLint>(b.destination_alpha_blend_factor),
-                            static_cast<GLint>(b.alpha_blend_operation), 0);
-            }
+            // The exact programs of a blending pipeline blend for themselves.
+            const bool blend_here = (covered || (segments && p.exact_segments)) && p.fetch;
             if (b.blending_enabled && !blend_here) {
                 glEnable(GL_BLEND);
                 glBlendFuncSeparate(blend_factor(b.source_rgb_blend_factor), blend_factor(b.destination_rgb_blend_factor),

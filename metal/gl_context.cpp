@@ -20,7 +20,7 @@ struct Context {
     bool live() const { return context != EGL_NO_CONTEXT || host_live; }
 };
 
-// Names the current context; empty when it is below 3.3.
+// Names the current context; false when it is below 3.3.
 bool describe(Context& c) {
     c.version = epoxy_gl_version();
     if (c.version < 33) {

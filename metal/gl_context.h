@@ -30,8 +30,8 @@ struct HostContext {
     bool (*make_current)(void* user) = nullptr;
 };
 // Takes the host's context, current on the calling thread, as the process's
-// context. False with the reason when the windowless one exists already or
-// the host's is below 3.3; the windowless one is then what the process has.
+// context. False with the reason when the process has a live context
+// already (the windowless one stays) or the host's is below 3.3.
 bool adopt_host_context(const HostContext& host, std::string* why = nullptr);
 // The host's context is about to go: every GL name of it goes with it, and
 // until another is adopted there is no context. Nothing when the process's

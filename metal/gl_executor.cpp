@@ -234,7 +234,12 @@ std::string triangle_geometry(const std::string& varyings) {
     g += "layout(triangles) in;\nlayout(triangle_strip, max_vertices = 3) out;\n"
          "uniform vec4 vlr_view;\nuniform vec2 vlr_depth_range;\nuniform vec3 vlr_bias;\nuniform int vlr_cull;\n"
          "flat out vec4 vlr_tri_ab;\nflat out vec4 vlr_tri_c;\nflat out vec4 vlr_tri_z;\nflat out ivec4 vlr_tri_own;\n"
-         "flat out vec4 vlr_tri_box;\n";
+         "flat out vec4 vlr_tri_box;\n"
+         // Outputs are undefined after each EmitVertex: the set-up is kept
+         // here and written with every corner.
+         "vec4 set_ab, set_c, set_z, set_box;\nivec4 set_own;\n"
+         "void emit_setup() {\n    vlr_tri_ab = set_ab;\n    vlr_tri_c = set_c;\n    vlr_tri_z = set_z;\n"
+         "    vlr_tri_own = set_own;\n    vlr_tri_box = set_box;\n}\n";
     if (!members.empty()) {
         g += "in VlrVaryings { " + varyings + " } vlr_in[];\n";
         g += "out VlrVaryings { " + varyings + " } vlr_out;\n";
@@ -242,6 +247,7 @@ std::string triangle_geometry(const std::string& varyings) {
     // One output corner: weights l of the input corners, extended along
     // the perspective (q = l / w, summed to 1 / w of the corner).
     g += "void emit(vec3 l) {\n"
+         "    emit_setup();\n"
          "    vec3 q = l * vec3(1.0 / gl_in[0].gl_Position.w, 1.0 / gl_in[1].gl_Position.w, 1.0 / gl_in[2].gl_Position.w);\n"
          "    float s = q.x + q.y + q.z;\n"
          "    vec3 k = q / s;\n"
@@ -255,6 +261,10 @@ std::string triangle_geometry(const std::string& varyings) {
                  m.name + "[i] + k.y * vlr_in[1]." + m.name + "[i] + k.z * vlr_in[2]." + m.name + "[i];\n";
         }
     }
+    g += "    EmitVertex();\n}\n";
+    // An input corner as it came.
+    g += "void emit_corner(int i) {\n    emit_setup();\n    gl_Position = gl_in[i].gl_Position;\n";
+    for (const Member& m : members) g += "    vlr_out." + m.name + " = vlr_in[i]." + m.name + ";\n";
     g += "    EmitVertex();\n}\n";
     g += R"(
 // The processor's screen position, in its coordinates (pixel centres at
@@ -285,6 +295,21 @@ void main() {
     // coverage then, as for a pass without the processor's rules.
     bool inside = p0.z >= 0.0 && p1.z >= 0.0 && p2.z >= 0.0 && p0.w - p0.z >= 0.0 && p1.w - p1.z >= 0.0 &&
                   p2.w - p2.z >= 0.0 && p0.w > 1e-6 && p1.w > 1e-6 && p2.w > 1e-6;
+    if (!inside) {
+        // Culled by the winding of the part that stays: the sign of the
+        // homogeneous determinant (x, y, w), y up, is that of its area, and
+        // the opposite of its area on the screen, y down.
+        vec3 a = vec3(p0.x, -p0.y, p0.w), b = vec3(p1.x, -p1.y, p1.w), c = vec3(p2.x, -p2.y, p2.w);
+        float screen_area = -dot(a, cross(b, c));
+        if (isnan(screen_area) || screen_area == 0.0) return;
+        if (vlr_cull == 2 && screen_area > 0.0) return;
+        if (vlr_cull == 3 && screen_area < 0.0) return;
+        set_ab = set_c = set_z = set_box = vec4(0.0);
+        set_own = ivec4(0);
+        for (int i = 0; i < 3; ++i) emit_corner(i);
+        EndPrimitive();
+        return;
+    }
     vec3 s0 = screen_of(p0), s1 = screen_of(p1), s2 = screen_of(p2);
     precise float area = (s1.x - s0.x) * (s2.y - s0.y) - (s2.x - s0.x) * (s1.y - s0.y);
     if (isnan(area) || area == 0.0) return;
@@ -303,11 +328,11 @@ void main() {
     }
     if (vlr_bias.z > 0.0) offset = min(offset, vlr_bias.z);
     if (vlr_bias.z < 0.0) offset = max(offset, vlr_bias.z);
-    vlr_tri_ab = vec4(A.xy, B.xy);
-    vlr_tri_c = vec4(C.xy, abs(area), offset);
-    vlr_tri_z = vec4(A.z, B.z, C.z, 0.0);
-    vlr_tri_own = ivec4(owns(B.xy, C.xy), owns(C.xy, A.xy), owns(A.xy, B.xy), inside);
-    vlr_tri_box = vec4(ceil(min(min(s0.x, s1.x), s2.x)), ceil(min(min(s0.y, s1.y), s2.y)),
+    set_ab = vec4(A.xy, B.xy);
+    set_c = vec4(C.xy, abs(area), offset);
+    set_z = vec4(A.z, B.z, C.z, 0.0);
+    set_own = ivec4(owns(B.xy, C.xy), owns(C.xy, A.xy), owns(A.xy, B.xy), 1);
+    set_box = vec4(ceil(min(min(s0.x, s1.x), s2.x)), ceil(min(min(s0.y, s1.y), s2.y)),
                        floor(max(max(s0.x, s1.x), s2.x)), floor(max(max(s0.y, s1.y), s2.y)));
     // Each corner moved out so that both its edges move out by a sixty-
     // fourth of a pixel (at most a pixel at a very sharp corner): every
@@ -315,7 +340,7 @@ void main() {
     vec2 c[3] = vec2[3](s0.xy, s1.xy, s2.xy);
     vec3 l[3] = vec3[3](vec3(1.0, 0.0, 0.0), vec3(0.0, 1.0, 0.0), vec3(0.0, 0.0, 1.0));
     float area2 = (c[1].x - c[0].x) * (c[2].y - c[0].y) - (c[2].x - c[0].x) * (c[1].y - c[0].y);
-    bool widen = inside;
+    bool widen = true;
     for (int i = 0; i < 3 && widen; ++i) {
         vec2 a = c[(i + 2) % 3], v = c[i], b = c[(i + 1) % 3];
         if (length(v - a) < 1e-4 || length(b - v) < 1e-4) { widen = false; break; }
@@ -331,7 +356,10 @@ void main() {
         vec3 q = l[i] / vec3(p0.w, p1.w, p2.w);
         if (!(q.x + q.y + q.z > 0.0)) widen = false;
     }
-    for (int i = 0; i < 3; ++i) emit(widen ? l[i] : vec3(i == 0 ? 1.0 : 0.0, i == 1 ? 1.0 : 0.0, i == 2 ? 1.0 : 0.0));
+    for (int i = 0; i < 3; ++i) {
+        if (widen) emit(l[i]);
+        else emit_corner(i);
+    }
     EndPrimitive();
 }
 )";
@@ -350,7 +378,7 @@ std::string segment_geometry(const std::string& varyings) {
     g += kPrecise;
     g += "layout(lines) in;\nlayout(triangle_strip, max_vertices = 4) out;\n"
          "uniform vec4 vlr_view;\nuniform vec2 vlr_depth_range;\nuniform float vlr_bias;\n"
-         "flat out vec4 vlr_seg_ab;\nflat out vec4 vlr_seg_z;\n";
+         "flat out vec4 vlr_seg_ab;\nflat out vec4 vlr_seg_z;\nvec4 set_ab, set_z;\n";
     if (!members.empty()) {
         g += "in VlrVaryings { " + varyings + " } vlr_in[];\n";
         g += "out VlrVaryings { " + varyings + " } vlr_out;\n";
@@ -358,6 +386,7 @@ std::string segment_geometry(const std::string& varyings) {
     // A corner at screen parameter u of the clipped segment (its ends at
     // ta and tb of the drawn one), moved by `offset` pixels.
     g += "void emit(vec4 a, vec4 b, float ta, float tb, float u, vec2 offset) {\n"
+         "    vlr_seg_ab = set_ab;\n    vlr_seg_z = set_z;\n"
          "    vec2 q = vec2((1.0 - u) / a.w, u / b.w);\n"
          "    vec2 k = q / (q.x + q.y);\n"
          "    vec4 p = k.x * a + k.y * b;\n"
@@ -406,8 +435,8 @@ void main() {
     if (!(a.w > 1e-6 && b.w > 1e-6)) return;
     vec3 sa = screen_of(a), sb = screen_of(b);
     if (any(isnan(sa)) || any(isnan(sb))) return;
-    vlr_seg_ab = vec4(sa.xy, sb.xy);
-    vlr_seg_z = vec4(sa.z, sb.z, vlr_bias, 0.0);
+    set_ab = vec4(sa.xy, sb.xy);
+    set_z = vec4(sa.z, sb.z, vlr_bias, 0.0);
     bool x_major = abs(sb.x - sa.x) >= abs(sb.y - sa.y);
     float along = x_major ? abs(sb.x - sa.x) : abs(sb.y - sa.y);
     if (!(along > 0.0)) return;
@@ -1054,9 +1083,8 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
             p.segment_view = glGetUniformLocation(p.line_program, "vlr_view");
             p.segment_depth_range = glGetUniformLocation(p.line_program, "vlr_depth_range");
             p.segment_bias = glGetUniformLocation(p.line_program, "vlr_bias");
-
-        } else if (std::getenv("VLR_GL_DEBUG") != nullptr) {
-            std::fprintf(stderr, "segment program: %s\n", ignored.c_str());
+        } else {
+            std::fprintf(stderr, "GPU executor: segments of a program drawn as GL draws them: %s\n", ignored.c_str());
         }
     }
     if (p.line_program == 0) p.line_program = link(vs, fs, error, line_geometry(vertex.varyings, clip_control()));
@@ -1074,9 +1102,9 @@ bool make_program(GlProgram& p, const GlslStage& vertex, const GlslStage& fragme
             p.triangle_depth_range = glGetUniformLocation(p.triangle_program, "vlr_depth_range");
             p.triangle_bias = glGetUniformLocation(p.triangle_program, "vlr_bias");
             p.triangle_cull = glGetUniformLocation(p.triangle_program, "vlr_cull");
-
-        } else if (std::getenv("VLR_GL_DEBUG") != nullptr) {
-            std::fprintf(stderr, "triangle program: %s\n", ignored.c_str());
+        } else {
+            std::fprintf(stderr, "GPU executor: triangles of a program covered as GL covers them: %s\n",
+                         ignored.c_str());
         }
     }
     return true;

@@ -376,6 +376,21 @@ const PassCase kCases[] = {
                              0, 0);
          e.draw_primitives(metal::PrimitiveType::Line, 0, 4);
      }},
+    {"near_plane_culled", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // Triangles with a corner behind the near plane (one behind the
+         // eye as well): kept or culled by the winding of what stays.
+         e.set_cull_mode(metal::CullMode::Back);
+         e.set_front_facing_winding(metal::Winding::Clockwise);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(3.3f, 2.7f, 0.5f, kRed), at(18.6f, 3.1f, 0.5f, kRed), at(6.2f, 22.9f, -0.4f, kRed, 0, 0, 0.5f)});
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
+         triangles(s, e, {at(21.3f, 2.7f, 0.5f, kGreen), at(24.2f, 22.9f, -0.4f, kGreen, 0, 0, 0.5f),
+                          at(36.6f, 3.1f, 0.5f, kGreen)});
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 16);
+         triangles(s, e, {at(4.4f, 14.1f, 0.3f, kBlue), at(33.7f, 16.3f, 0.3f, kBlue),
+                          at(20.1f, 27.9f, 0.6f, kBlue, 0, 0, -0.7f)});
+     }},
     {"multisample_4", 4,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          depth_and_counts(s, e);

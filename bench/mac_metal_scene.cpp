@@ -4,7 +4,11 @@
 // and as a ratio to the software device drawing the same frame; on the
 // tile executor and on the GPU executor side by side, and once more as a
 // presented frame, the read-back pixels handed to the window (SDL's dummy
-// video driver when no display is set) and presented without pacing.
+// video driver when no display is set) and presented without pacing, or,
+// with the window's own GL context (SDL's offscreen driver when no display
+// is set), the frame copied to the window on the GPU without a read-back.
+// That last case needs a process whose GL context is not made yet: run it
+// alone (--benchmark_filter=PresentedFrame/3/4/2).
 #include <benchmark/benchmark.h>
 
 #include "d3d9/pc_soft_device.h"
@@ -124,27 +128,39 @@ BENCHMARK(BM_MetalDeviceSceneFrame)
 std::uint64_t no_clock(void*) { return 0; }
 void no_sleep(void*, std::uint64_t) {}
 
+bool fill_from(void* device, unsigned int name, std::string& error) {
+    return static_cast<velora::mac::MetalD3D9Device*>(device)->present_to_gl(name, error);
+}
+
 // A frame from begin to present: drawn, read back, handed to the window and
-// presented. Arguments: render scale, executor threads, executor.
+// presented. Arguments: render scale, executor threads, executor (0 tile,
+// 1 GPU, 2 GPU with the frame handed to the window on the GPU).
 void BM_MetalDevicePresentedFrame(benchmark::State& state) {
     const velora::bench::SoftScene scene = velora::bench::make_soft_scene();
     const auto scale = static_cast<std::uint32_t>(state.range(0));
+    const bool gpu_frames = state.range(2) == 2;
+    // The window first: with GPU frames its context is the executor's.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", gpu_frames ? "offscreen" : "dummy", 1);
+    velora::mac_runtime::SdlDisplay display;
+    std::string error;
+    if (!display.open(1280, 720, error, gpu_frames)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    if (gpu_frames && !display.gpu_frames()) {
+        state.SkipWithError("no OpenGL window (run this case alone, before any GL context is made)");
+        return;
+    }
+    display.set_clock({nullptr, no_clock, no_sleep});
     const std::unique_ptr<velora::mac::MetalD3D9Device> device =
         make_device(state, scene, scale, static_cast<unsigned>(state.range(1)), state.range(2) != 0);
     if (device == nullptr) return;
     velora::mac::MetalD3D9Device& d = *device;
+    d.gpu_presentation = gpu_frames ? 1 : 0;
     if (!prepare(d, scene)) {
         state.SkipWithError("no texture surface");
         return;
     }
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr) setenv("SDL_VIDEODRIVER", "dummy", 1);
-    velora::mac_runtime::SdlDisplay display;
-    std::string error;
-    if (!display.open(1280, 720, error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    display.set_clock({nullptr, no_clock, no_sleep});
     d.begin_frame();
     d.clear(7, scene.clear_colour, 1.0f, 0);
     draw_triangles(d, scene);
@@ -157,8 +173,16 @@ void BM_MetalDevicePresentedFrame(benchmark::State& state) {
         d.flush();
         d.end_frame();
         display.clear();
-        display.rgba(&d, d.presentation_pixels().data(), d.presentation_width(), d.presentation_height(), 0, 0, 1280,
-                     720, true);
+        try {
+            if (gpu_frames)
+                display.gpu_frame(&d, d.presentation_width(), d.presentation_height(), 0, 0, 1280, 720, fill_from, &d);
+            else
+                display.rgba(&d, d.presentation_pixels().data(), d.presentation_width(), d.presentation_height(), 0, 0,
+                             1280, 720, true);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
         if (!display.present(error)) {
             state.SkipWithError(error.c_str());
             return;
@@ -169,6 +193,7 @@ void BM_MetalDevicePresentedFrame(benchmark::State& state) {
 BENCHMARK(BM_MetalDevicePresentedFrame)
     ->Args({3, 4, 0})
     ->Args({3, 4, 1})
+    ->Args({3, 4, 2})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

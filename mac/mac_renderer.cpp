@@ -385,7 +385,11 @@ bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& err
         }
     }
 
-    if (!r.display.open(1280, 720, error)) return false;
+    // The window gets a GL context of its own unless the processor is asked
+    // for: the GPU executor then draws in it and frames skip the read-back.
+    const char* executor = std::getenv("VLR_MAC_EXECUTOR");
+    const bool gpu_frames = executor == nullptr || std::string(executor) == "gpu";
+    if (!r.display.open(1280, 720, error, gpu_frames)) return false;
     unsigned int scale = 3;
     if (!mac_render_scale(std::getenv("VLR_MAC_RENDER_SCALE"), scale, error)) return false;
     try {
@@ -394,6 +398,7 @@ bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& err
         error = e.what();
         return false;
     }
+    r.device->gpu_presentation = r.display.gpu_frames() && r.device->on_gpu() ? 1 : 0;
     std::printf("Metal GPU: %s; 3D resolution %ux%u\n", r.device->device_name().c_str(),
                 r.device->presentation_width(), r.device->presentation_height());
     r.selection = render_selection(std::getenv("VLR_MAC_RENDER_EVERY"), std::getenv("VLR_MAC_RENDER_BEGIN"),
@@ -515,7 +520,14 @@ void compose(RendererImpl& r) {
         ++r.stats.start_updates;
         return;
     }
-    if (r.device != nullptr) {
+    if (r.device != nullptr && r.device->gpu_presentation != 0) {
+        mac::MetalD3D9Device& d = *r.device;
+        const auto fill = [](void* device, unsigned int name, std::string& why) {
+            return static_cast<mac::MetalD3D9Device*>(device)->present_to_gl(name, why);
+        };
+        const int x = g_widescreen ? 0 : 160, width = g_widescreen ? 1280 : 960;
+        r.display.gpu_frame(&d, d.presentation_width(), d.presentation_height(), x, 0, width, 720, fill, &d);
+    } else if (r.device != nullptr) {
         const mac::MetalD3D9Device& d = *r.device;
         const std::vector<std::uint8_t>& pixels = d.presentation_pixels();
         const std::uint32_t w = d.presentation_width(), h = d.presentation_height();

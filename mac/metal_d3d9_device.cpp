@@ -5,6 +5,7 @@
 
 #include "mac/metal_d3d9_impl.h"
 #include "mac/metal_shader_library.h"
+#include "metal/gl_executor.h"
 
 #include <algorithm>
 #include <array>
@@ -526,7 +527,18 @@ void MetalD3D9Device::end_frame() {
         colour_target_ = previous;
     }
     impl->finish();
-    readback();
+    if (gpu_presentation == 0 || !on_gpu()) readback();
+}
+
+bool MetalD3D9Device::present_to_gl(unsigned int name, std::string& error) {
+    Impl& m = *impl;
+    metal::GlExecutor* gpu = m.device->gl_executor();
+    if (gpu == nullptr) {
+        error = "the frame is drawn on the processor";
+        return false;
+    }
+    m.finish();
+    return gpu->present(*m.colour_target, name, error);
 }
 
 void MetalD3D9Device::readback() {

@@ -69,6 +69,11 @@ public:
     const std::vector<std::uint8_t>& presentation_pixels() const {
         return colour_target_ == kOwnColour ? colour_ : stored_colour_;
     }
+    // Hands the presentation texture to the 2D GL texture `name` of the
+    // presentation size (of the process's GL context or one sharing its
+    // objects) without a read-back. False with the reason, among them a
+    // device drawing on the processor.
+    bool present_to_gl(unsigned int name, std::string& error);
     std::uint64_t gpu_nanoseconds() const;
     // The executor's name, with the reason the processor draws when the GPU
     // was wanted but could not be had.
@@ -134,6 +139,9 @@ public:
     // Written by the host before each begin_frame: 1, 2 or 4.
     std::uint32_t msaa_samples = 1;
     std::uint8_t msaa_active = 0;
+    // Written by the host that shows frames through present_to_gl: on the
+    // GPU, end_frame then leaves the read-back to whoever asks for it.
+    std::uint8_t gpu_presentation = 0;
     // Written by the host.
     std::uint8_t widescreen = 0;
     std::uint8_t fxaa = 0;

@@ -158,7 +158,72 @@ layout(std140) uniform vlr_fragment_buffer0 {
 
 const char* kBiasComponent[4] = {"x", "y", "z", "w"};
 
+// GL filters with weights of a few bits: a texel blend a unit off turns
+// into whole pixels apart wherever a threshold (alpha test, FXAA) follows.
+// The processor's address modes, texel indices, byte quotients and lerps,
+// in its order; VLR_PRECISE keeps GL from fusing or reordering them.
+const char* kExactSampling = R"(
+float vlr_address(float c, int mode) {
+    if (mode == 2) {
+        VLR_PRECISE float a = abs(c);
+        VLR_PRECISE float h = a / 2.0;
+        float whole = h < 8388608.0 ? trunc(h) : h;
+        VLR_PRECISE float m = a - 2.0 * whole;
+        VLR_PRECISE float back = 2.0 - m;
+        return m > 1.0 ? back : m;
+    }
+    if (mode == 3) return c >= 0.0 ? (c <= 1.0 ? c : 1.0) : 0.0;
+    if (mode == 5) {
+        float a = abs(c);
+        return a <= 1.0 ? a : 1.0;
+    }
+    VLR_PRECISE float w = c - floor(c);
+    return w;
+}
+int vlr_texel_index(int i, int n, int mode) {
+    if (mode == 1) {
+        if (i < 0) i += n;
+        else if (i >= n) i -= n;
+        if (i < 0 || i >= n) i = ((i % n) + n) % n;
+        return i;
+    }
+    return clamp(i, 0, n - 1);
+}
+vec4 vlr_texel(sampler2D t, int x, int y) {
+    VLR_PRECISE vec4 bytes = floor(texelFetch(t, ivec2(x, y), 0) * 255.0 + 0.5);
+    VLR_PRECISE vec4 unit = bytes / 255.0;
+    return unit;
+}
+vec4 vlr_exact_sample(sampler2D t, vec2 c, ivec4 e) {
+    ivec2 size = textureSize(t, 0);
+    float u = vlr_address(c.x, e.y), v = vlr_address(c.y, e.z);
+    u = u >= 0.0 ? (u <= 1.0 ? u : 1.0) : 0.0;
+    v = v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0;
+    float w = float(size.x), h = float(size.y);
+    if (e.w >= 2) {
+        VLR_PRECISE float fx = u * w - 0.5;
+        VLR_PRECISE float fy = v * h - 0.5;
+        float x0f = floor(fx), y0f = floor(fy);
+        int x0 = int(x0f), y0 = int(y0f);
+        int xa = vlr_texel_index(x0, size.x, e.y), xb = vlr_texel_index(x0 + 1, size.x, e.y);
+        int ya = vlr_texel_index(y0, size.y, e.z), yb = vlr_texel_index(y0 + 1, size.y, e.z);
+        VLR_PRECISE float tx = fx - x0f;
+        VLR_PRECISE float ty = fy - y0f;
+        vec4 ta = vlr_texel(t, xa, ya), tb = vlr_texel(t, xb, ya), ba = vlr_texel(t, xa, yb), bb = vlr_texel(t, xb, yb);
+        VLR_PRECISE vec4 top = ta + (tb - ta) * tx;
+        VLR_PRECISE vec4 bottom = ba + (bb - ba) * tx;
+        VLR_PRECISE vec4 blend = top + (bottom - top) * ty;
+        return blend;
+    }
+    VLR_PRECISE float sx = u * w;
+    VLR_PRECISE float sy = v * h;
+    return vlr_texel(t, vlr_texel_index(int(floor(sx)), size.x, e.y), vlr_texel_index(int(floor(sy)), size.y, e.z));
+}
+)";
+
 }  // namespace
+
+const char* exact_sampling() { return kExactSampling; }
 
 std::string uniform_block() { return uniform_block_source(); }
 
@@ -225,10 +290,12 @@ std::string fixed_function_source(const Uniforms* baked, metal::GlslStage& out) 
     s += "#define VLR_FOG_RANGE " + (baked ? bits(baked->fog_params.w) : std::string("u.fog_params.w")) + "\n";
     for (std::uint32_t n = 0; n < 4; ++n) {
         s += "uniform sampler2D vlr_texture" + std::to_string(IO::tex2d + n) + ";\n";
+        s += "uniform ivec4 vlr_exact" + std::to_string(IO::tex2d + n) + ";\n";
         s += "uniform samplerCube vlr_texture" + std::to_string(IO::texcube + n) + ";\n";
         out.texture_sampler[IO::tex2d + n] = static_cast<std::int8_t>(IO::smp + n);
         out.texture_sampler[IO::texcube + n] = static_cast<std::int8_t>(IO::smp + n);
     }
+    s += kExactSampling;
     s += kEpilogue;
     s += kCascade;
     s += R"(
@@ -248,8 +315,9 @@ bool vlr_fragment(out vec4 colour) {
         s += "    if (running) {\n";
         s += "        r.texel = vec4(1.0);\n";
         s += "        vec4 at = coordinate_set(VLR_MISC" + i + ".y & 3);\n";
-        s += "        if (VLR_MISC" + i + ".z != 0) r.texel = texture(vlr_texture" + std::to_string(IO::tex2d + n) +
-             ", at.xy, " + bias + ");\n";
+        const std::string t2 = std::to_string(IO::tex2d + n);
+        s += "        if (VLR_MISC" + i + ".z != 0) r.texel = vlr_exact" + t2 + ".x != 0 ? vlr_exact_sample(vlr_texture" +
+             t2 + ", at.xy, vlr_exact" + t2 + ") : texture(vlr_texture" + t2 + ", at.xy, " + bias + ");\n";
         s += "        else if (VLR_MISC" + i + ".w != 0) r.texel = texture(vlr_texture" +
              std::to_string(IO::texcube + n) + ", at.xyz, " + bias + ");\n";
         s += "        r.constant = colour_of(u.konst[" + i + "]);\n";
@@ -307,40 +375,69 @@ bool fxaa_fragment(const metal::FunctionConstantValues&, metal::GlslStage& out, 
     out.source = R"(
 uniform sampler2D vlr_texture0;
 
-vec4 fxaa_at(float qx, float qy, float width, float height) {
-    qx = clamp(qx, 0.5, width - 0.5);
-    qy = clamp(qy, 0.5, height - 0.5);
-    return textureLod(vlr_texture0, vec2(qx / width, qy / height), 0.0);
+// The processor's linear filter with the edges clamped, to its rounding:
+// FXAA's thresholds turn a filter's last bit into a whole pixel apart.
+// VLR_PRECISE (the executor's) keeps GL from fusing or reordering.
+vec4 fxaa_texel(int x, int y) {
+    VLR_PRECISE vec4 bytes = floor(texelFetch(vlr_texture0, ivec2(x, y), 0) * 255.0 + 0.5);
+    VLR_PRECISE vec4 unit = bytes / 255.0;
+    return unit;
 }
 
-float luma(vec4 c) { return c.x * 0.299 + c.y * 0.587 + c.z * 0.114; }
+vec4 fxaa_at(float qx, float qy, float width, float height) {
+    VLR_PRECISE float cx = clamp(qx, 0.5, width - 0.5);
+    VLR_PRECISE float cy = clamp(qy, 0.5, height - 0.5);
+    VLR_PRECISE float u = cx / width;
+    VLR_PRECISE float v = cy / height;
+    u = u >= 0.0 ? (u <= 1.0 ? u : 1.0) : 0.0;
+    v = v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0;
+    VLR_PRECISE float fx = u * width - 0.5;
+    VLR_PRECISE float fy = v * height - 0.5;
+    float x0f = floor(fx), y0f = floor(fy);
+    int x0 = int(x0f), y0 = int(y0f);
+    int last_x = int(width) - 1, last_y = int(height) - 1;
+    int xa = clamp(x0, 0, last_x), xb = clamp(x0 + 1, 0, last_x);
+    int ya = clamp(y0, 0, last_y), yb = clamp(y0 + 1, 0, last_y);
+    VLR_PRECISE float tx = fx - x0f;
+    VLR_PRECISE float ty = fy - y0f;
+    vec4 ta = fxaa_texel(xa, ya), tb = fxaa_texel(xb, ya), ba = fxaa_texel(xa, yb), bb = fxaa_texel(xb, yb);
+    VLR_PRECISE vec4 top = ta + (tb - ta) * tx;
+    VLR_PRECISE vec4 bottom = ba + (bb - ba) * tx;
+    VLR_PRECISE vec4 out_colour = top + (bottom - top) * ty;
+    return out_colour;
+}
+
+float luma(vec4 c) {
+    VLR_PRECISE float l = c.x * 0.299 + c.y * 0.587 + c.z * 0.114;
+    return l;
+}
 
 bool vlr_fragment(out vec4 colour) {
     ivec2 size = textureSize(vlr_texture0, 0);
-    float w = float(size.x), h = float(size.y);
+    VLR_PRECISE float w = float(size.x), h = float(size.y);
     float qx = vlr_position.x, qy = vlr_position.y;
-    vec4 cM = fxaa_at(qx, qy, w, h);
-    float lNW = luma(fxaa_at(qx - 1.0, qy - 1.0, w, h));
-    float lNE = luma(fxaa_at(qx + 1.0, qy - 1.0, w, h));
-    float lSW = luma(fxaa_at(qx - 1.0, qy + 1.0, w, h));
-    float lSE = luma(fxaa_at(qx + 1.0, qy + 1.0, w, h));
-    float lM = luma(cM);
-    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
-    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
-    float dx = -((lNW + lNE) - (lSW + lSE));
-    float dy = (lNW + lSW) - (lNE + lSE);
-    float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
-    float rcp_min = 1.0 / (min(abs(dx), abs(dy)) + reduce);
+    VLR_PRECISE vec4 cM = fxaa_at(qx, qy, w, h);
+    VLR_PRECISE float lNW = luma(fxaa_at(qx - 1.0, qy - 1.0, w, h));
+    VLR_PRECISE float lNE = luma(fxaa_at(qx + 1.0, qy - 1.0, w, h));
+    VLR_PRECISE float lSW = luma(fxaa_at(qx - 1.0, qy + 1.0, w, h));
+    VLR_PRECISE float lSE = luma(fxaa_at(qx + 1.0, qy + 1.0, w, h));
+    VLR_PRECISE float lM = luma(cM);
+    VLR_PRECISE float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    VLR_PRECISE float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    VLR_PRECISE float dx = -((lNW + lNE) - (lSW + lSE));
+    VLR_PRECISE float dy = (lNW + lSW) - (lNE + lSE);
+    VLR_PRECISE float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
+    VLR_PRECISE float rcp_min = 1.0 / (min(abs(dx), abs(dy)) + reduce);
     dx = clamp(dx * rcp_min, -8.0, 8.0);
     dy = clamp(dy * rcp_min, -8.0, 8.0);
-    float k1 = 1.0 / 3.0 - 0.5, k2 = 2.0 / 3.0 - 0.5;
-    vec4 a1 = fxaa_at(qx + dx * k1, qy + dy * k1, w, h);
-    vec4 a2 = fxaa_at(qx + dx * k2, qy + dy * k2, w, h);
-    vec4 b1 = fxaa_at(qx - 0.5 * dx, qy - 0.5 * dy, w, h);
-    vec4 b2 = fxaa_at(qx + 0.5 * dx, qy + 0.5 * dy, w, h);
-    vec3 a = 0.5 * (a1.xyz + a2.xyz);
-    vec3 b = 0.5 * a + 0.25 * (b1.xyz + b2.xyz);
-    float lB = b.x * 0.299 + b.y * 0.587 + b.z * 0.114;
+    VLR_PRECISE float k1 = 1.0 / 3.0 - 0.5, k2 = 2.0 / 3.0 - 0.5;
+    VLR_PRECISE vec4 a1 = fxaa_at(qx + dx * k1, qy + dy * k1, w, h);
+    VLR_PRECISE vec4 a2 = fxaa_at(qx + dx * k2, qy + dy * k2, w, h);
+    VLR_PRECISE vec4 b1 = fxaa_at(qx - 0.5 * dx, qy - 0.5 * dy, w, h);
+    VLR_PRECISE vec4 b2 = fxaa_at(qx + 0.5 * dx, qy + 0.5 * dy, w, h);
+    VLR_PRECISE vec3 a = 0.5 * (a1.xyz + a2.xyz);
+    VLR_PRECISE vec3 b = 0.5 * a + 0.25 * (b1.xyz + b2.xyz);
+    VLR_PRECISE float lB = b.x * 0.299 + b.y * 0.587 + b.z * 0.114;
     bool outside = lB < lMin || lB > lMax;
     if (lMax - lMin < max(0.0312, 0.125 * lMax)) colour = cM;
     else if (outside) colour = vec4(a, cM.w);

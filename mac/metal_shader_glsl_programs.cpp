@@ -261,11 +261,15 @@ std::string samplers(std::uint32_t stages) {
         const std::string i = std::to_string(n);
         const std::string bias = "u.lod_bias[" + std::to_string(n / 4) + "]." + component[n % 4];
         const std::string kind = "u.stage_kind[" + std::to_string(n / 4) + "]." + component[n % 4];
-        s += "uniform sampler2D vlr_texture" + std::to_string(IO::tex2d + n) + ";\n";
+        const std::string t2 = std::to_string(IO::tex2d + n);
+        s += "uniform sampler2D vlr_texture" + t2 + ";\n";
+        s += "uniform ivec4 vlr_exact" + t2 + ";\n";
         s += "uniform samplerCube vlr_texture" + std::to_string(IO::texcube + n) + ";\n";
         s += "vec4 vlr_sample" + i + "(vec4 c) {\n";
         s += "    if (" + kind + " == 1) return texture(vlr_texture" + std::to_string(IO::texcube + n) + ", c.xyz, " +
              bias + ");\n";
+        s += "    if (vlr_exact" + t2 + ".x != 0) return vlr_exact_sample(vlr_texture" + t2 + ", c.xy, vlr_exact" + t2 +
+             ");\n";
         s += "    float scale = exp2(" + bias + ");\n";
         s += "    return textureGrad(vlr_texture" + std::to_string(IO::tex2d + n) + ", c.xy, dFdx(vlr_in.t[" + i +
              "].xy) * scale, dFdy(vlr_in.t[" + i + "].xy) * scale);\n}\n";
@@ -296,6 +300,7 @@ bool pixel(Family family, const metal::FunctionConstantValues& constants, metal:
          "#define VLR_FOG_MODE u.fog_params.x\n#define VLR_FOG_RANGE u.fog_params.w\n";
     s += kHelpers;
     s += epilogue();
+    s += exact_sampling();
     s += samplers(stages);
     for (std::uint32_t n = 0; n < stages; ++n) {
         out.texture_sampler[IO::tex2d + n] = static_cast<std::int8_t>(IO::smp + n);

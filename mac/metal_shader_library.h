@@ -169,6 +169,12 @@ bool fxaa_vertex(const metal::FunctionConstantValues& constants, metal::GlslStag
 bool fxaa_fragment(const metal::FunctionConstantValues& constants, metal::GlslStage& out, std::string& error);
 // The Uniforms record as the std140 block `vlr_fragment_buffer0 { ... } u`.
 std::string uniform_block();
+// `vec4 vlr_exact_sample(sampler2D, vec2, ivec4)`: level 0 of a 2D texture
+// sampled as the processor samples it, to its rounding (the ivec4 as the
+// GPU executor sets `uniform ivec4 vlr_exact<n>` for texture n: x 1 when
+// the sampler's words let it stand for the processor's sampling, y and z
+// the address words, w the filter word).
+const char* exact_sampling();
 }  // namespace glsl
 
 }  // namespace velora::mac::shader_library

@@ -1,6 +1,7 @@
 #include "mac/sdl_display.h"
 
 #include "d3d9/pc_dds.h"
+#include "metal/gl_context.h"
 
 #include <chrono>
 #include <climits>
@@ -31,6 +32,8 @@ float unit_clamp(float value) {
     if (!(value >= 0.0f)) return 0.0f;  // negative or not a number
     return value > 1.0f ? 1.0f : value;
 }
+
+constexpr unsigned int kGlTextureBinding2D = 0x8069;  // GL_TEXTURE_BINDING_2D
 
 // A frame counter for file names and for the frame the player asked a
 // screenshot of; it numbers presents of the whole process from 1.
@@ -68,11 +71,62 @@ void SdlDisplay::destroy() {
     cache_.clear();
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
+    if (gl_.adopted) metal::gl::release_host_context();
+    if (gl_.context != nullptr) SDL_GL_DeleteContext(gl_.context);
+    gl_ = GlWindow{};
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
 }
 
-bool SdlDisplay::open(unsigned int width, unsigned int height, std::string& error) {
+bool SdlDisplay::make_gl_current(void* user) {
+    const auto* gl = static_cast<const GlWindow*>(user);
+    if (SDL_GL_GetCurrentContext() == gl->context && SDL_GL_GetCurrentWindow() == gl->window) return true;
+    return SDL_GL_MakeCurrent(gl->window, gl->context) == 0;
+}
+
+bool SdlDisplay::open_gl_window(int width, int height, std::string& why) {
+    window_ = SDL_CreateWindow("Velora PC macOS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_OPENGL);
+    if (window_ == nullptr) {
+        why = SDL_GetError();
+        return false;
+    }
+    gl_.window = window_;
+    SDL_GL_ResetAttributes();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    gl_.context = SDL_GL_CreateContext(window_);
+    SDL_GL_ResetAttributes();
+    if (gl_.context == nullptr) {
+        why = SDL_GetError();
+        return false;
+    }
+    // SDL's OpenGL renderer, its context sharing objects with the one just
+    // made (current now): only its textures can be written by the executor.
+    int index = -1;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info;
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == "opengl") index = i;
+    }
+    if (index < 0) {
+        why = "SDL has no OpenGL renderer";
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 1);
+    renderer_ = SDL_CreateRenderer(window_, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    SDL_GL_SetAttribute(SDL_GL_SHARE_WITH_CURRENT_CONTEXT, 0);
+    if (renderer_ == nullptr) {
+        why = SDL_GetError();
+        return false;
+    }
+    if (!metal::gl::adopt_host_context(metal::gl::HostContext{&gl_, &SdlDisplay::make_gl_current}, &why))
+        return false;
+    gl_.adopted = true;
+    return true;
+}
+
+bool SdlDisplay::open(unsigned int width, unsigned int height, std::string& error, bool gpu_frames) {
     // A second open starts over with a new window; the old textures belong
     // to the old renderer and go with it.
     destroy();
@@ -97,17 +151,26 @@ bool SdlDisplay::open(unsigned int width, unsigned int height, std::string& erro
         error = "invalid display size";
         return false;
     }
-    window_ = SDL_CreateWindow("Velora PC macOS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               static_cast<int>(width), static_cast<int>(height),
-                               SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (window_ == nullptr) {
-        error = SDL_GetError();
-        return false;
+    if (gpu_frames) {
+        std::string why;
+        if (!open_gl_window(static_cast<int>(width), static_cast<int>(height), why)) {
+            destroy();
+            std::printf("macOS display: no OpenGL window (%s), frames read back\n", why.c_str());
+        }
     }
-    // Any renderer will do: an accelerated one synchronised with the
-    // display when the system has one, else SDL's software renderer.
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (window_ == nullptr) {
+        window_ = SDL_CreateWindow("Velora PC macOS", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   static_cast<int>(width), static_cast<int>(height),
+                                   SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (window_ == nullptr) {
+            error = SDL_GetError();
+            return false;
+        }
+        // Any renderer will do: an accelerated one synchronised with the
+        // display when the system has one, else SDL's software renderer.
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (renderer_ == nullptr ||
         SDL_RenderSetLogicalSize(renderer_, static_cast<int>(width), static_cast<int>(height)) != 0 ||
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND) != 0) {
@@ -116,8 +179,8 @@ bool SdlDisplay::open(unsigned int width, unsigned int height, std::string& erro
         return false;
     }
     const char* driver = SDL_GetCurrentVideoDriver();
-    std::printf("macOS display: SDL driver=%s, Metal D3D9 rasterisation + Metal composition\n",
-                driver != nullptr ? driver : "");
+    std::printf("macOS display: SDL driver=%s, Metal D3D9 rasterisation + Metal composition%s\n",
+                driver != nullptr ? driver : "", gl_.adopted ? ", frames handed over on the GPU" : "");
     return true;
 }
 
@@ -197,6 +260,50 @@ void SdlDisplay::rgba(const void* key, const unsigned char* pixels, unsigned int
     if (SDL_SetTextureBlendMode(texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND) != 0) throw_sdl();
     const SDL_Rect target{x, y, w, h};
     if (SDL_RenderCopy(renderer_, texture, nullptr, &target) != 0) throw_sdl();
+}
+
+void SdlDisplay::gpu_frame(const void* key, unsigned int width, unsigned int height, int x, int y, int w, int h,
+                           GpuFill fill, void* user) {
+    if (!gl_.adopted) throw std::runtime_error("the window has no OpenGL context for GPU frames");
+    if (width == 0 || height == 0 || width > INT_MAX || height > INT_MAX)
+        throw std::runtime_error("invalid display texture");
+    CachedTexture& entry = cache_[key];
+    if (entry.texture != nullptr && (entry.width != width || entry.height != height || entry.gl_name == 0)) {
+        SDL_DestroyTexture(entry.texture);
+        entry = CachedTexture{};
+    }
+    if (entry.texture == nullptr) {
+        SDL_Texture* texture = SDL_CreateTexture(renderer_, kTextureFormat, SDL_TEXTUREACCESS_STATIC,
+                                                 static_cast<int>(width), static_cast<int>(height));
+        if (texture == nullptr) {
+            cache_.erase(key);
+            throw_sdl();
+        }
+        // The renderer's GL name for it: bound on the renderer's context.
+        float scale_x = 0.0f, scale_y = 0.0f;
+        int name = 0;
+        const bool bound = SDL_GL_BindTexture(texture, &scale_x, &scale_y) == 0;
+        if (bound) {
+            using GetIntegerv = void (*)(unsigned int, int*);
+            if (auto get = reinterpret_cast<GetIntegerv>(SDL_GL_GetProcAddress("glGetIntegerv")))
+                get(kGlTextureBinding2D, &name);
+            SDL_GL_UnbindTexture(texture);
+        }
+        if (!bound || name <= 0 || scale_x != 1.0f || scale_y != 1.0f ||
+            SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE) != 0 ||
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear) != 0) {
+            const std::string message = bound ? "the window's renderer keeps no 2D texture the frame can be copied into"
+                                              : SDL_GetError();
+            SDL_DestroyTexture(texture);
+            cache_.erase(key);
+            throw std::runtime_error(message);
+        }
+        entry = CachedTexture{texture, width, height, static_cast<unsigned int>(name)};
+    }
+    std::string error;
+    if (!fill(user, entry.gl_name, error)) throw std::runtime_error(error);
+    const SDL_Rect target{x, y, w, h};
+    if (SDL_RenderCopy(renderer_, entry.texture, nullptr, &target) != 0) throw_sdl();
 }
 
 bool SdlDisplay::read_pixels(std::vector<unsigned char>& out, std::string& error) {

@@ -6,6 +6,11 @@
 //
 // The coordinate space is the logical size given at opening; SDL scales it
 // to the window, which the player may resize.
+//
+// Opened for GPU frames, the window has an OpenGL context that becomes the
+// process's GL context (metal/gl_context.h) and an OpenGL renderer sharing
+// its objects: the 3D frame is copied on the GPU into one of the renderer's
+// textures and composed under the 2D layers there, with no read-back.
 #pragma once
 
 #include "frontend/mesh_preview.h"
@@ -59,7 +64,12 @@ public:
     SdlDisplay(const SdlDisplay&) = delete;
     SdlDisplay& operator=(const SdlDisplay&) = delete;
 
-    bool open(unsigned int width, unsigned int height, std::string& error);
+    // `gpu_frames` asks for the window with an OpenGL context; where SDL
+    // or GL cannot give one (or the process has a GL context already), the
+    // window is opened without, says why, and gpu_frames() is false.
+    bool open(unsigned int width, unsigned int height, std::string& error, bool gpu_frames = false);
+    // Whether frames can be handed over on the GPU (gpu_frame).
+    bool gpu_frames() const { return gl_.adopted; }
 
     // Drawing: each throws std::runtime_error with SDL's text on failure.
     void clear();
@@ -76,6 +86,12 @@ public:
               unsigned int);
     void rgba(const void* key, const unsigned char* pixels, unsigned int width, unsigned int height, int x, int y,
               int w, int h, bool opaque);
+    // Draws an opaque `width` x `height` picture at (x, y, w, h) that `fill`
+    // copies on the GPU into the window renderer's 2D texture `name` (kept
+    // per `key`); `fill` answers false with the reason, which is thrown.
+    using GpuFill = bool (*)(void* user, unsigned int name, std::string& error);
+    void gpu_frame(const void* key, unsigned int width, unsigned int height, int x, int y, int w, int h, GpuFill fill,
+                   void* user);
 
     bool read_pixels(std::vector<unsigned char>& out, std::string& error);
     bool present(std::string& error);
@@ -92,6 +108,14 @@ private:
         SDL_Texture* texture = nullptr;
         std::uint32_t width = 0;
         std::uint32_t height = 0;
+        unsigned int gl_name = 0;  // of a gpu_frame texture
+    };
+
+    // The window's own GL context, handed to the GPU executor.
+    struct GlWindow {
+        SDL_Window* window = nullptr;
+        SDL_GLContext context = nullptr;
+        bool adopted = false;
     };
 
     struct ScreenshotRequest {
@@ -103,10 +127,13 @@ private:
     };
 
     void destroy();
+    static bool make_gl_current(void* user);
+    bool open_gl_window(int width, int height, std::string& why);
     bool write_screenshot(std::uint32_t frame, const char* folder, std::string& error);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
+    GlWindow gl_;
     std::map<const void*, CachedTexture> cache_;
     unsigned int width_ = 0;
     unsigned int height_ = 0;

@@ -12,10 +12,28 @@ namespace {
 struct Context {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
+    HostContext host;  // the window's, in place of the EGL one
+    bool host_live = false;
     std::string failure;
     std::string renderer;
     int version = 0;
+    bool live() const { return context != EGL_NO_CONTEXT || host_live; }
 };
+
+// Names the current context; false when it is below 3.3.
+bool describe(Context& c) {
+    c.version = epoxy_gl_version();
+    if (c.version < 33) {
+        c.failure = "OpenGL " + std::to_string(c.version / 10) + "." + std::to_string(c.version % 10) +
+                    " is below 3.3";
+        return false;
+    }
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    c.renderer = std::string(name != nullptr ? name : "unknown renderer") + ", OpenGL " +
+                 (text != nullptr ? text : "?");
+    return true;
+}
 
 Context make() {
     Context c;
@@ -68,41 +86,46 @@ Context make() {
         c.context = EGL_NO_CONTEXT;
         return c;
     }
-    c.version = epoxy_gl_version();
-    if (c.version < 33) {
-        c.failure = "OpenGL " + std::to_string(c.version / 10) + "." + std::to_string(c.version % 10) +
-                    " is below 3.3";
-        c.context = EGL_NO_CONTEXT;
-        return c;
-    }
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    const auto* text = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    c.renderer = std::string(name != nullptr ? name : "unknown renderer") + ", OpenGL " +
-                 (text != nullptr ? text : "?");
+    if (!describe(c)) c.context = EGL_NO_CONTEXT;
     return c;
 }
 
+struct Process {
+    std::mutex guard;
+    bool settled = false;  // a context was made or adopted (and maybe released since)
+    Context context;
+    unsigned generation = 0;
+};
+
+Process& process() {
+    static Process p;
+    return p;
+}
+
+// The process's context, the windowless one made on the first call when
+// the host handed none over.
 Context& context() {
-    static Context c = make();
-    return c;
-}
-
-std::mutex& guard() {
-    static std::mutex m;
-    return m;
+    Process& p = process();
+    std::lock_guard<std::mutex> lock(p.guard);
+    if (!p.settled) {
+        p.context = make();
+        p.settled = true;
+        ++p.generation;
+    }
+    return p.context;
 }
 
 }  // namespace
 
 bool available(std::string* why) {
-    std::lock_guard<std::mutex> lock(guard());
     const Context& c = context();
-    if (c.context == EGL_NO_CONTEXT && why != nullptr) *why = c.failure;
-    return c.context != EGL_NO_CONTEXT;
+    if (!c.live() && why != nullptr) *why = c.failure;
+    return c.live();
 }
 
 bool make_current() {
     const Context& c = context();
+    if (c.host_live) return c.host.make_current(c.host.user);
     if (c.context == EGL_NO_CONTEXT) return false;
     if (eglGetCurrentContext() == c.context) return true;
     return eglMakeCurrent(c.display, EGL_NO_SURFACE, EGL_NO_SURFACE, c.context) == EGL_TRUE;
@@ -111,5 +134,44 @@ bool make_current() {
 const std::string& renderer() { return context().renderer; }
 
 int version() { return context().version; }
+
+bool adopt_host_context(const HostContext& host, std::string* why) {
+    Process& p = process();
+    std::lock_guard<std::mutex> lock(p.guard);
+    if (p.settled && p.context.live()) {
+        if (why != nullptr) *why = "the process's OpenGL context exists already";
+        return false;
+    }
+    Context c;
+    if (host.make_current == nullptr || !host.make_current(host.user)) {
+        if (why != nullptr) *why = "the window's OpenGL context cannot be made current";
+        return false;
+    }
+    if (!describe(c)) {
+        if (why != nullptr) *why = c.failure;
+        return false;
+    }
+    c.host = host;
+    c.host_live = true;
+    p.context = std::move(c);
+    p.settled = true;
+    ++p.generation;
+    return true;
+}
+
+void release_host_context() {
+    Process& p = process();
+    std::lock_guard<std::mutex> lock(p.guard);
+    if (!p.context.host_live) return;
+    p.context.host_live = false;
+    p.context.failure = "the window's OpenGL context is gone";
+}
+
+unsigned generation() {
+    context();
+    Process& p = process();
+    std::lock_guard<std::mutex> lock(p.guard);
+    return p.generation;
+}
 
 }  // namespace velora::metal::gl

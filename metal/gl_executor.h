@@ -38,6 +38,11 @@ public:
     // A copy between textures drawn on the GPU; false when the copy is the
     // processor's to do (the caller then copies the processor copies).
     bool copy(const TextureCopy& copy);
+    // Copies `source` (single-sample colour, level 0) into level 0 of the 2D
+    // GL texture `name` of the same size, a texture of the process's context
+    // or of one sharing its objects (the window's): the frame reaches the
+    // window without a read-back. False with the reason.
+    bool present(Texture& source, unsigned int name, std::string& error);
 
     // What the executor made and did, for tests and counters.
     struct Counts {

@@ -1,11 +1,9 @@
 // What the GPU executor's tests share: the executor switch, held for the
 // life of a test, and the comparison with the tile executor's image: at
-// least 99% of pixels within 2 units in every channel, and beyond 16 only
-// the few pixels (0.5%, at least 2: one edge row across the scale-3 image)
-// whose centre lies exactly on an edge or a vertex, where GL's snapped
-// vertices and the processor's float arithmetic may decide the tie apart.
-// A failure leaves the drawn and the difference pictures in
-// <build>/golden_diff.
+// least 99% of pixels within 2 units in every channel and none beyond 16,
+// pixel centres on an edge or a vertex included (the executor covers them
+// as the processor does). A failure leaves the drawn and the difference
+// pictures in <build>/golden_diff.
 #pragma once
 
 #include "d3d9/pc_png.h"
@@ -91,8 +89,7 @@ inline void expect_close(const std::string& name, const std::vector<std::uint8_t
     ASSERT_EQ(drawn.size(), std::size_t{width} * height * 4) << name;
     std::vector<std::uint8_t> diff;
     const Closeness c = compare(expected, drawn, &diff);
-    const std::size_t ties = std::max<std::size_t>(2, c.pixels / 200);
-    const bool ok = c.within_two * 100 >= c.pixels * 99 && c.beyond_sixteen <= ties;
+    const bool ok = c.within_two * 100 >= c.pixels * 99 && c.beyond_sixteen == 0;
     if (ok) return;
     const char* binary = std::getenv("VLR_BINARY_DIR");
     const std::filesystem::path folder = std::filesystem::path(binary != nullptr ? binary : ".") / "golden_diff";

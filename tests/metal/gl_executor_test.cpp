@@ -351,6 +351,46 @@ const PassCase kCases[] = {
                              0, 0);
          e.draw_primitives(metal::PrimitiveType::Line, 0, 8);
      }},
+    {"ties_on_pixel_centres", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // A blended quad whose shared diagonal and corners lie on pixel
+         // centres (y not a binary fraction): each such pixel is blended
+         // as often as the processor blends it; and segments whose rows
+         // round from exact halves.
+         metal::ColorAttachmentDescriptor over;
+         over.pixel_format = metal::PixelFormat::RGBA8Unorm;
+         over.blending_enabled = true;
+         over.source_rgb_blend_factor = over.source_alpha_blend_factor = metal::BlendFactor::SourceAlpha;
+         over.destination_rgb_blend_factor = over.destination_alpha_blend_factor =
+             metal::BlendFactor::OneMinusSourceAlpha;
+         e.set_render_pipeline_state(s.pipeline("flat", &over));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         const V tl = at(4.5f, 3.5f, 0.5f, kGreen), tr = at(25.5f, 3.5f, 0.5f, kGreen),
+                 br = at(25.5f, 14.5f, 0.5f, kBlue), bl = at(4.5f, 14.5f, 0.5f, kBlue);
+         e.set_vertex_buffer(s.vertices({tl, tr, br, tl, br, bl}), 0, 0);
+         e.draw_primitives(metal::PrimitiveType::Triangle, 0, 6);
+         e.set_render_pipeline_state(s.pipeline("flat"));
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
+         e.set_vertex_buffer(s.vertices({at(2.5f, 20.5f, 0.5f, kRed), at(38.5f, 26.5f, 0.5f, kRed),
+                                         at(30.5f, 16.5f, 0.5f, kGreen), at(34.5f, 29.5f, 0.5f, kGreen)}),
+                             0, 0);
+         e.draw_primitives(metal::PrimitiveType::Line, 0, 4);
+     }},
+    {"near_plane_culled", 1,
+     [](Scene& s, metal::RenderCommandEncoder& e) {
+         // Triangles with a corner behind the near plane (one behind the
+         // eye as well): kept or culled by the winding of what stays.
+         e.set_cull_mode(metal::CullMode::Back);
+         e.set_front_facing_winding(metal::Winding::Clockwise);
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 0);
+         triangles(s, e, {at(3.3f, 2.7f, 0.5f, kRed), at(18.6f, 3.1f, 0.5f, kRed), at(6.2f, 22.9f, -0.4f, kRed, 0, 0, 0.5f)});
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 8);
+         triangles(s, e, {at(21.3f, 2.7f, 0.5f, kGreen), at(24.2f, 22.9f, -0.4f, kGreen, 0, 0, 0.5f),
+                          at(36.6f, 3.1f, 0.5f, kGreen)});
+         e.set_visibility_result_mode(metal::VisibilityResultMode::Counting, 16);
+         triangles(s, e, {at(4.4f, 14.1f, 0.3f, kBlue), at(33.7f, 16.3f, 0.3f, kBlue),
+                          at(20.1f, 27.9f, 0.6f, kBlue, 0, 0, -0.7f)});
+     }},
     {"multisample_4", 4,
      [](Scene& s, metal::RenderCommandEncoder& e) {
          depth_and_counts(s, e);
@@ -388,13 +428,16 @@ TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
     const Drawn gpu = draw(metal::ExecutorKind::Gpu, GetParam());
     ASSERT_EQ(tile.error, "");
     ASSERT_EQ(gpu.error, "");
-    // GL snaps vertices to sub-pixel steps, so a sample within a step of an
+    // One sample a pixel, the GPU covers as the processor covers, edge and
+    // vertex ties included: equal counts, no pixel far off. With more, GL
+    // snaps vertices to sub-pixel steps, so a sample within a step of an
     // edge may fall the other way: counts agree within 1%, pixels within 2
     // units but for a few such edge samples.
+    const bool single = GetParam().samples == 1;
     ASSERT_EQ(gpu.visible.size(), tile.visible.size());
     for (std::size_t i = 0; i < tile.visible.size(); ++i)
         EXPECT_NEAR(static_cast<double>(gpu.visible[i]), static_cast<double>(tile.visible[i]),
-                    0.01 * static_cast<double>(tile.visible[i]))
+                    single ? 0.0 : 0.01 * static_cast<double>(tile.visible[i]))
             << "visibility slot " << i;
     std::size_t far = 0, near = 0;
     std::string first;
@@ -412,7 +455,7 @@ TEST_P(GlExecutorPasses, MatchTheTileExecutor) {
         }
     }
     EXPECT_LE(near * 100, tile.rgba.size() / 4) << "pixels beyond 2 units";
-    EXPECT_LE(far, 3u) << "pixels beyond 16 units; first at " << first;
+    EXPECT_LE(far, single ? 0u : 3u) << "pixels beyond 16 units; first at " << first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Passes, GlExecutorPasses, ::testing::ValuesIn(kCases),

@@ -9,41 +9,14 @@
 #include <vector>
 
 #include "frontend/frontend_profiles.h"
+#include "fuzz/memory_profile_files.h"
 #include "race_end/race_records_book.h"
 
 namespace {
 
 using namespace velora::platform;
 
-class MemoryFiles final : public ProfileFileOps {
-public:
-    std::map<std::string, std::vector<std::uint8_t>> files;
-
-    bool read(const std::string& path, std::uint64_t limit, std::vector<std::uint8_t>& bytes, std::uint64_t& size,
-              bool& missing, int& error) override {
-        bytes.clear();
-        auto it = files.find(path);
-        missing = it == files.end();
-        if (missing) {
-            error = 2;
-            return false;
-        }
-        size = it->second.size();
-        if (size <= limit) bytes = it->second;
-        return true;
-    }
-    bool write(const std::string&, const std::uint8_t*, std::size_t, int& error) override { return refuse(error); }
-    bool remove(const std::string&, int& error) override { return refuse(error); }
-    bool link(const std::string&, const std::string&, int& error) override { return refuse(error); }
-    bool rename(const std::string&, const std::string&, int& error) override { return refuse(error); }
-    bool sync_folder(const std::string&, int& error) override { return refuse(error); }
-
-private:
-    static bool refuse(int& error) {
-        error = 30;
-        return false;
-    }
-};
+using MemoryFiles = velora::fuzzing::MemoryFiles;
 
 bool whole(const std::vector<std::uint8_t>& file) {
     return file.size() == kRankingsFileBytes && file[0] == 0x90 && file[1] == 0x2C && file[2] == 0 && file[3] == 0;

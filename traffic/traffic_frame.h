@@ -121,6 +121,14 @@ public:
     u32 first_racer_car_477390();
     driving::X87 ahead_46e250(u32 a, u32 b);
 
+    // ---- Race score (thrill_chase/race_score.cpp) ----
+    void score_4f2df0();
+    // Overtakes of the traffic list (false) or of the list after it (true).
+    void pass_cars(bool further);
+    void stage_bonus_4f2b20(std::int32_t seconds);
+    void stats_4f2cd0();
+    void score_4b9770(u32 car, u32 other, std::int32_t points, std::int32_t kind);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);

@@ -28,7 +28,7 @@ int layer_of(const std::string& folder) {
         {"audio", kSubsystems},         {"input", kSubsystems},  {"race", kSubsystems}, {"vehicle", kSubsystems},
         {"race_core", kSubsystems},     {"effects", kSubsystems},
         {"frontend", kSubsystems},      {"network", kSubsystems}, {"translated", kSubsystems},
-        {"traffic", kSubsystems},
+        {"traffic", kSubsystems},       {"thrill_chase", kSubsystems},
         {"app", kSubsystems + 1},    {"mac", kSubsystems + 2}};
     const auto it = layers.find(folder);
     return it == layers.end() ? -1 : it->second;
@@ -65,7 +65,7 @@ std::vector<Include> project_includes(const fs::path& root) {
     static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Include> found;
     for (const char* folder : {"bridge", "install", "runtime", "metal", "d3d9", "render", "audio", "input", "race", "vehicle",
-                               "race_core", "effects", "frontend", "network", "translated", "traffic", "app", "mac"}) {
+                               "race_core", "effects", "frontend", "network", "translated", "traffic", "thrill_chase", "app", "mac"}) {
         const fs::path base = root / folder;
         if (!fs::is_directory(base)) continue;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {

@@ -129,6 +129,17 @@ public:
     void stats_4f2cd0();
     void score_4b9770(u32 car, u32 other, std::int32_t points, std::int32_t kind);
 
+    // ---- Course object rigid body (thrill_chase/rigid_body.cpp) ----
+    // r is the body block, plane a ground plane record, table a contact
+    // point table; every other argument a guest vector or out word.
+    void integrate_5170d0(u32 r);
+    void force_516f20(u32 r, u32 f, u32 p);
+    void force_516fa0(u32 r, u32 f, u32 g, u32 p);
+    u32 contact_517770(u32 r, u32 plane, u32 table, u32 out, u32 flag);
+    u32 contact_point_517a40(u32 r, u32 plane, u32 table, u32 mask, u32 out);
+    void impulse_517d90(u32 r, u32 plane, u32 x, u32 out);
+    u32 ground_plane_4a92e0(u32 p, u32 plane);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);

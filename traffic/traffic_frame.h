@@ -140,10 +140,25 @@ public:
     void impulse_517d90(u32 r, u32 plane, u32 x, u32 out);
     u32 ground_plane_4a92e0(u32 p, u32 plane);
 
+    // ---- Course object records and initialisers (thrill_chase/object_records.cpp) ----
+    void object_record_4f07f0(u32 event, u32 record, u32 list);
+    u32 object_work_4f0660();
+    void blank_work(u32 size, u32 mode);
+    void place_matrix(u32 work);
+    void anim_init_4a9bd0(u32 work);
+    // The channel sampler of 0x5136C0: channel k (0..5) of the channel
+    // table at `table` at the time single at `time`.
+    float motion_channel(u32 table, u32 time, u32 k);
+    void hoop_init_4aacd0(u32 work);
+    void movable_init_4aba80(u32 work);
+    void ball_shape_4a8ea0(float radius);
+    void body_4a90b0(u32 work, u32 parameters, u32 table, float lift);
+    // The course section under a position (0 when none).
+    u32 section_43f370(u32 position);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);
-    u32 section_43f370(u32 car);
     u32 heading_46d180(u32 car, u32 angles);
 };
 

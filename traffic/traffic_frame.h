@@ -156,6 +156,11 @@ public:
     // The course section under a position (0 when none).
     u32 section_43f370(u32 position);
 
+    // ---- Course objects set-up and visibility (thrill_chase/object_setup.cpp) ----
+    void objects_4f0e40();
+    // The hoop placement of a freshly opened hoop's work.
+    void hoop_place(u32 work);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);

@@ -17,6 +17,7 @@ struct ObjectScene {
     static constexpr u32 kWorks = 0x20000000, kWorkBytes = 0x500;
     static constexpr u32 kFirstRecords = 0x21000000, kSecondRecords = 0x21100000;
     static constexpr u32 kAnimTable = 0x21200000;
+    static constexpr u32 kListWords = 0x21300000, kViewRecord = 0x21400000;
     FrameFixture f;
     u32 event = 0, next_work = kWorks;
     std::vector<std::pair<u32, u32>> allocations;  // size, mode
@@ -24,11 +25,17 @@ struct ObjectScene {
 
     ObjectScene() {
         f.block(0x799B30, 410 * 60);
+        f.block(0x79FB48, 512);
+        f.block(0x599400, 0x100);
+        f.block(0x5B4300, 0x100);
         f.block(kWorks, kWorkBytes * 64);
         f.block(kFirstRecords, 0x4000);
         f.block(kSecondRecords, 0x4000);
         f.block(kAnimTable, 0x100);
-        f.block(0x84D6C0, 0x20);
+        f.block(0x84CEA0, 0xA60);  // set-up records .. the frame counter
+        f.block(kListWords, 0x10);
+        f.block(kViewRecord, 0x200);
+        f.block(0x5C6F00, 0x100);
         f.block(0x5DA000, 0x400);  // first indexes, type and size tables
         f.block(0x7D2DA0, 64);
         f.block(0x7D3190, 64);
@@ -49,10 +56,10 @@ struct ObjectScene {
         f.memory.putf(0x5A29EC, -998.0f);
         f.memory.putf(0x628260, 1.5707964f);
         f.memory.putf(0x5C4020, 0.0f);
-        f.memory.put32(0x84D6CC, 0x84D6D8);  // list words point at the record bases
-        f.memory.put32(0x84D6D0, 0x84D6DC);
-        f.memory.put32(0x84D6D8, kFirstRecords);
-        f.memory.put32(0x84D6DC, kSecondRecords);
+        f.memory.put32(0x84D6CC, kListWords);  // list words point at the record bases
+        f.memory.put32(0x84D6D0, kListWords + 4);
+        f.memory.put32(kListWords, kFirstRecords);
+        f.memory.put32(kListWords + 4, kSecondRecords);
         f.memory.put32(0x5DA050, 100);  // first list's first event
         f.memory.put32(0x5DA058, 282);
         f.answers[0x440B80] = [this](const platform::PcRaceCall&) { return event; };

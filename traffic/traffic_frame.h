@@ -161,6 +161,16 @@ public:
     // The hoop placement of a freshly opened hoop's work.
     void hoop_place(u32 work);
 
+    // ---- Pickups, sparks and contacts with cars (thrill_chase/object_contacts.cpp) ----
+    u32 hit_cars_4a9410(u32 work);
+    u32 touch_near_4aa140(u32 work);
+    void pickup_ctrl(u32 work, u32 taken);
+    void taken_rise(u32 work, u32 variant);
+    void spark_taken(u32 work, u32 directions);
+    // Whether the 2D segments (four singles x1, z1, x2, z2 each) at a and b
+    // meet, touching included.
+    u32 segments_449d00(u32 a, u32 b);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);

@@ -444,3 +444,23 @@ TEST(ScoreMean, MeanLevelGrade) {
 }
 
 }  // namespace
+
+namespace {
+
+// The two overtake passes are control parts of their own: 0x4F2660 the
+// traffic list, 0x4F2860 the list after it.
+TEST_F(Overtake, PassesThroughTheControlParts) {
+    f.memory.put32(0x680AD4, 2);
+    f.memory.put32(0x680AD8, 1);
+    const u32 traffic = place(9, 4, 0, 0);
+    const u32 rival = place(10, 4, 0, 0);
+    velora::platform::traffic_control_part(f.race, 0x4F2860, 0, 0, 0);
+    EXPECT_EQ(f.memory.u32(traffic + 3164), 0u);
+    EXPECT_EQ(f.memory.u32(rival + 3164), 0x40u);
+    EXPECT_EQ(total(8), 750);
+    velora::platform::traffic_control_part(f.race, 0x4F2660, 0, 0, 0);
+    EXPECT_EQ(f.memory.u32(traffic + 3164), 0x40u);
+    EXPECT_EQ(total(8), 750 + 12500);
+}
+
+}  // namespace

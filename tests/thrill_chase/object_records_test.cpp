@@ -5,8 +5,10 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 
+#include "bridge/pc_matrix_stack.h"
 #include "object_fixture.h"
 #include "support/thrown.h"
 #include "thrill_chase/rigid_body.h"
@@ -248,16 +250,24 @@ TEST_F(Objects, BallShapeBitForBit) {
         for (u32 g = 0; g < 3; ++g)
             for (u32 c = 0; c < 3; ++c) EXPECT_EQ(pt(6 + 4 * g + k, c), bits(expect[g][c])) << k << " " << g << " " << c;
     }
-    // Points 18..25: points 10..17 turned an eighth about y: y kept, the
-    // length in the xz plane kept.
+    // Points 18..25: points 10..17 turned an eighth about y by the stack's
+    // own rotation matrix R: each coordinate is one rounded product (the
+    // other terms are exact zeros) and y is kept.
+    velora::driving::pc_matrix_push_unit(f.stack);
+    velora::driving::pc_matrix_rotate_y(f.stack, 0.7853982f);
+    float r[16];
+    std::memcpy(r, f.stack.current().data, 64);
+    velora::driving::pc_matrix_pop(f.stack);
     for (u32 i = 0; i < 8; ++i) {
         const float px = x(0x681548 + 4 + 12 * (10 + i)), py = x(0x681548 + 8 + 12 * (10 + i)),
                     pz = x(0x681548 + 12 + 12 * (10 + i));
-        const float qx = x(0x681548 + 4 + 12 * (18 + i)), qy = x(0x681548 + 8 + 12 * (18 + i)),
-                    qz = x(0x681548 + 12 + 12 * (18 + i));
-        EXPECT_EQ(qy, py) << i;
-        EXPECT_NEAR(std::hypot(qx, qz), std::hypot(px, pz), 1e-6) << i;
-        if (std::hypot(px, pz) > 0.5f) EXPECT_NEAR(std::fabs(qx), std::fabs(qz), 1e-6) << i;
+        const bool on_z = px == 0.0f;  // points 10..13 lie in the y-z plane, 14..17 in x-y
+        const float qx = on_z ? pz * r[8] : px * r[0];
+        const float qz = on_z ? pz * r[10] : px * r[2];
+        if (!on_z) ASSERT_EQ(pz, 0.0f);
+        EXPECT_EQ(pt(18 + i, 0), bits(qx)) << i;
+        EXPECT_EQ(pt(18 + i, 1), bits(py)) << i;
+        EXPECT_EQ(pt(18 + i, 2), bits(qz)) << i;
     }
     EXPECT_EQ(f.stack.depth, 0);
     // The table is shared: a second ball rewrites it.

@@ -16,6 +16,7 @@
 #include "install/exe_packs.h"
 #include "install/race_asset_packs.h"
 #include "install/world_source_pack.h"
+#include "vehicle/vehicle_body_setup.h"
 #include "d3d9/pc_dds.h"
 #include "support/category_file_writer.h"
 #include "support/course_builder.h"
@@ -669,6 +670,37 @@ void traffic_request_file_seeds(const std::string& folder) {
     write(folder, "traffic_request_file_fuzz", "relocated", input, false);
 }
 
+// A movable at rest half a unit above a floor: the eight constants (time
+// step, least spin, one, force factor, least lever, depth threshold, normal
+// marker, plane depth), a body block as the body set-up leaves it, awake,
+// a floor plane and the eight corners of a unit cube as contact points.
+void thrill_chase_body_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> input;
+    auto f32 = [&](float v) {
+        std::uint8_t b[4];
+        std::memcpy(b, &v, 4);
+        input.insert(input.end(), b, b + 4);
+    };
+    for (float c : {1.0f / 60.0f, 0.001f, 1.0f, 1.0f, 1.0e-4f, 0.0f, 0.0f, 0.25f}) f32(c);
+    std::vector<std::uint8_t> body(228, 0);
+    std::vector<std::uint8_t> scratch(64 * 4, 0);
+    velora::driving::PcMatrixStack stack{scratch.data(), scratch.size(), 0, 0, 4};
+    velora::platform::vehicle_rigid_body_516e10(velora::driving::Bytes(body.data(), body.size()), stack);
+    const float y = 0.5f, spin = 0.5f;
+    std::memcpy(body.data() + 0x44, &y, 4);
+    std::memcpy(body.data() + 0x54, &spin, 4);
+    input.insert(input.end(), body.begin(), body.end());
+    for (float v : {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, -0.25f, 0.0f}) f32(v);
+    const std::size_t table = input.size();
+    input.resize(table + 628, 0);
+    input[table] = 8;
+    for (std::size_t i = 0; i < 8; ++i) {
+        const float corner[3] = {(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f};
+        std::memcpy(input.data() + table + 4 + 12 * i, corner, 12);
+    }
+    write(folder, "thrill_chase_body_fuzz", "cube_on_floor", input, false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -683,6 +715,7 @@ int main(int argc, char** argv) {
     race_particle_display_seeds(folder);
     race_particle_families_seeds(folder);
     traffic_request_file_seeds(folder);
+    thrill_chase_body_seeds(folder);
     object_db_list_seeds(folder);
     scene_world_checks_seeds(folder);
     vehicle_draw_seeds(folder);

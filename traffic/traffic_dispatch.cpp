@@ -16,6 +16,24 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x476760:
         t.ranking_476760(a0);
         return 0;
+    case 0x4F0E40:
+        t.objects_4f0e40();
+        return 0;
+    case 0x4F2660:
+        t.pass_cars(false);
+        return 0;
+    case 0x4F2860:
+        t.pass_cars(true);
+        return 0;
+    case 0x4F2B20:
+        t.stage_bonus_4f2b20(static_cast<std::int32_t>(a0));
+        return 0;
+    case 0x4F2CD0:
+        t.stats_4f2cd0();
+        return 0;
+    case 0x4F2DF0:
+        t.score_4f2df0();
+        return 0;
     default:
         throw std::logic_error("race traffic: unknown control part");
     }

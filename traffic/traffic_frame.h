@@ -121,10 +121,59 @@ public:
     u32 first_racer_car_477390();
     driving::X87 ahead_46e250(u32 a, u32 b);
 
+    // ---- Race score (thrill_chase/race_score.cpp) ----
+    void score_4f2df0();
+    // Overtakes of the traffic list (false) or of the list after it (true).
+    void pass_cars(bool further);
+    void stage_bonus_4f2b20(std::int32_t seconds);
+    void stats_4f2cd0();
+    void score_4b9770(u32 car, u32 other, std::int32_t points, std::int32_t kind);
+
+    // ---- Course object rigid body (thrill_chase/rigid_body.cpp) ----
+    // r is the body block, plane a ground plane record, table a contact
+    // point table; every other argument a guest vector or out word.
+    void integrate_5170d0(u32 r);
+    void force_516f20(u32 r, u32 f, u32 p);
+    void force_516fa0(u32 r, u32 f, u32 g, u32 p);
+    u32 contact_517770(u32 r, u32 plane, u32 table, u32 out, u32 flag);
+    u32 contact_point_517a40(u32 r, u32 plane, u32 table, u32 mask, u32 out);
+    void impulse_517d90(u32 r, u32 plane, u32 x, u32 out);
+    u32 ground_plane_4a92e0(u32 p, u32 plane);
+
+    // ---- Course object records and initialisers (thrill_chase/object_records.cpp) ----
+    void object_record_4f07f0(u32 event, u32 record, u32 list);
+    u32 object_work_4f0660();
+    void blank_work(u32 size, u32 mode);
+    void place_matrix(u32 work);
+    void anim_init_4a9bd0(u32 work);
+    // The channel sampler of 0x5136C0: channel k (0..5) of the channel
+    // table at `table` at the time single at `time`.
+    float motion_channel(u32 table, u32 time, u32 k);
+    void hoop_init_4aacd0(u32 work);
+    void movable_init_4aba80(u32 work);
+    void ball_shape_4a8ea0(float radius);
+    void body_4a90b0(u32 work, u32 parameters, u32 table, float lift);
+    // The course section under a position (0 when none).
+    u32 section_43f370(u32 position);
+
+    // ---- Course objects set-up and visibility (thrill_chase/object_setup.cpp) ----
+    void objects_4f0e40();
+    // The hoop placement of a freshly opened hoop's work.
+    void hoop_place(u32 work);
+
+    // ---- Pickups, sparks and contacts with cars (thrill_chase/object_contacts.cpp) ----
+    u32 hit_cars_4a9410(u32 work);
+    u32 touch_near_4aa140(u32 work);
+    void pickup_ctrl(u32 work, u32 taken);
+    void taken_rise(u32 work, u32 variant);
+    void spark_taken(u32 work, u32 directions);
+    // Whether the 2D segments (four singles x1, z1, x2, z2 each) at a and b
+    // meet, touching included.
+    u32 segments_449d00(u32 a, u32 b);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);
-    u32 section_43f370(u32 car);
     u32 heading_46d180(u32 car, u32 angles);
 };
 

@@ -27,7 +27,7 @@ void traffic_car_control_47e780(PcRaceContext&, std::uint32_t) {
 
 namespace velora::platform::traffic_module {
 
-// Robot, section and heading routines that translated callers reach through
+// Robot and heading routines that translated callers reach through
 // the router: each refuses with its own address until its rewrite lands.
 u32 T::rob_anim_487d60(u32) {
     driving::service_hole("T::rob_anim_487d60", "native rewrite");
@@ -36,10 +36,6 @@ u32 T::rob_anim_487d60(u32) {
 u32 T::rob_face_487d90(u32) {
     driving::service_hole("T::rob_face_487d90", "native rewrite");
     throw TrafficUnported(0x487D90, "robot face not ported");
-}
-u32 T::section_43f370(u32) {
-    driving::service_hole("T::section_43f370", "native rewrite");
-    throw TrafficUnported(0x43F370, "course section not ported");
 }
 u32 T::heading_46d180(u32, u32) {
     driving::service_hole("T::heading_46d180", "native rewrite");

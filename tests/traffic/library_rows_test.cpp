@@ -141,7 +141,6 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
         const char* text;
     } refusals[] = {{0x487D60, "PC 487D60: robot animation not ported"},
                     {0x487D90, "PC 487D90: robot face not ported"},
-                    {0x43F370, "PC 43F370: course section not ported"},
                     {0x46D180, "PC 46D180: heading class not ported"}};
     for (const auto& r : refusals)
         EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(r.x86, {0x900000, 1}); }), r.text);

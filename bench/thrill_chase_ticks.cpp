@@ -1,0 +1,161 @@
+// The course objects and the score per race tick. BM_ObjectsTick: the
+// objects' tick (0x4F0E40) over 300 placed objects on three lists of 100
+// (a fifth behind the view, the rest spread in front), with no set-up
+// record pending. BM_HitCars: a movable's contact test (0x4A9410) against
+// 24 running cars, four of them with their boxes over it (the block is put
+// back between runs). BM_ScoreTick: the score's frame (0x4F2DF0) with 24
+// cars in its two lists, none overtaken, the distance and rank steps on.
+// Each reports us_per_tick and frame_share_60hz (that time as a share of a
+// 16.67 ms frame).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "thrill_chase/object_fixture.h"
+#include "thrill_chase/rigid_body.h"
+#include "thrill_chase/score_fixture.h"
+#include "vehicle/vehicle_body_setup.h"
+
+namespace {
+
+using velora::test_support::FrameFixture;
+using velora::test_support::ObjectScene;
+using velora::test_support::ScoreScene;
+using u32 = std::uint32_t;
+namespace body = velora::platform::traffic_module::body;
+
+template <class Step>
+void timed(benchmark::State& state, Step&& step) {
+    double total = 0.0;
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        total += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++n;
+    }
+    const double per = n != 0 ? total / static_cast<double>(n) : 0.0;
+    state.counters["us_per_tick"] = per;
+    state.counters["frame_share_60hz"] = per / (1e6 / 60.0);
+}
+
+void BM_ObjectsTick(benchmark::State& state) {
+    ObjectScene s;
+    FrameFixture& f = s.f;
+    constexpr u32 kObjects = 0x23000000, kBytes = 0x100;
+    f.block(kObjects, kBytes * 410);
+    f.memory.put32(0x79F574, ObjectScene::kViewRecord);
+    s.identity(ObjectScene::kViewRecord + 0x140, 0, 0, 0);
+    f.memory.putf(ObjectScene::kViewRecord + 0xB4, 1.0f);
+    f.memory.putf(ObjectScene::kViewRecord + 0xBC, 1.0f);
+    f.memory.putf(ObjectScene::kViewRecord + 0xC0, 500.0f);
+    f.memory.putf(0x6281F0, 0.01f);
+    f.memory.putf(0x5DA2D4, -1.0f);
+    f.memory.putf(0x6281C8, 1.0f);
+    f.memory.putf(0x5C6FC8, -1.0f);
+    f.memory.putf(0x6281CC, 1.0f);
+    for (u32 list = 0; list < 3; ++list) {
+        f.memory.put32(0x5DA050 + 8 * list, 32 + 100 * list);
+        f.memory.put32(0x5DA054 + 8 * list, 100);
+    }
+    for (u32 slot = 32; slot < 332; ++slot) {
+        const u32 work = kObjects + kBytes * slot;
+        f.memory.put32(0x799B38 + 60 * slot, work);
+        f.memory.put8(0x79FB48 + slot, 2);
+        const float k = static_cast<float>(slot);
+        f.putv(work + 0x40, (k - 180.0f) * 0.5f, 1.0f, slot % 5 == 0 ? 20.0f : -10.0f - k);
+        f.memory.putf(work + 0x50, 1.0f);
+        f.memory.putf(work + 0x4C, 2.0f);
+    }
+    timed(state, [&] { velora::platform::traffic_control_part(f.race, 0x4F0E40, 0, 0, 0); });
+}
+BENCHMARK(BM_ObjectsTick);
+
+void BM_HitCars(benchmark::State& state) {
+    ObjectScene s;
+    FrameFixture& f = s.f;
+    constexpr u32 kCars = 0x22000000, kCarBytes = 0x1100;
+    f.block(kCars, kCarBytes * 32);
+    f.block(0x681800, 0x600);
+    f.block(0x5C1C00, 0x100);
+    f.block(0x716200, 0x100);
+    f.block(0x780258, 0x20);
+    f.memory.put32(0x78026C, 16);
+    const std::pair<u32, float> constants[] = {
+        {0x5C1C68, 100.0f}, {0x628064, 0.5f},  {0x6280C4, -1.0f}, {0x6281F0, 0.01f}, {0x5C4030, 2.0f},
+        {0x5C4034, 3.0f},   {0x599430, 0.5f},  {0x5A29E0, 1e-4f}, {0x628118, 1.0f},  {0x7162C4, 0.5f},
+        {0x62806C, 1.0f}};
+    for (const auto& [at, v] : constants) f.memory.putf(at, v);
+    f.answer(0x55A930, 0);
+    f.answer(0x424940, 0);
+    f.putv(0x6817C0 + 20 * 5, 0.5f, 0.5f, 0.5f);
+    f.memory.putf(0x6817C0 + 20 * 5 + 12, 1.0f);
+    for (u32 slot = 8; slot < 32; ++slot) {
+        const u32 c = kCars + kCarBytes * slot;
+        f.memory.put32(0x799B38 + 60 * slot, c);
+        f.memory.put8(0x79FB48 + slot, 2);
+        f.memory.put32(c + 4, 1);
+        s.identity(c + 0x70, 0, 0, 0);
+        // Four cars over the movable, the others around it within or beyond reach.
+        const float x = slot < 12 ? 0.5f * static_cast<float>(slot - 8) : 3.0f * static_cast<float>(slot - 10);
+        f.putv(c + 0x14, x, 0, 1.0f);
+        f.putv(c + 0xD28, x, 0, 1.0f);
+        f.putv(c + 0x16C, x, 0, 0.0f);
+        f.memory.putf(c + 0x1C4, 10.0f);
+        f.memory.putf(c + 0x338, 2.0f);
+        f.memory.putf(c + 0x344, -2.0f);
+        f.memory.putf(c + 0x340, 4.0f);
+        f.memory.putf(c + 0x34C, -4.0f);
+    }
+    const u32 work = s.work_of(40);
+    f.memory.put32(work + 0x64, 0x570040);
+    f.memory.put32(work + 0x5C, 5);
+    f.memory.put32(work + 0x3F4, 0x4E);
+    const u32 r = work + body::kInWork;
+    velora::platform::vehicle_rigid_body_516e10(f.memory.bytes(r, body::kBytes), f.stack);
+    f.putv(r + body::kPosition, 0.5f, 0, 2.0f);
+    f.memory.put32(work + body::kPointsInWork, 8);
+    for (u32 i = 0; i < 8; ++i)
+        f.putv(work + body::kPointsInWork + 4 + 12 * i, (i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f,
+               (i & 4) ? 0.5f : -0.5f);
+    std::vector<std::uint8_t> saved(ObjectScene::kWorkBytes);
+    for (u32 i = 0; i < saved.size(); ++i) saved[i] = f.memory.u8(work + i);
+    std::uint8_t* host = f.memory.at(work, saved.size(), true);
+    timed(state, [&] {
+        std::memcpy(host, saved.data(), saved.size());
+        benchmark::DoNotOptimize(f.t.hit_cars_4a9410(work));
+    });
+}
+BENCHMARK(BM_HitCars);
+
+void BM_ScoreTick(benchmark::State& state) {
+    ScoreScene s;
+    FrameFixture& f = s.f;
+    f.memory.put32(0x780258, 3);
+    f.answer(0x4B00D0, 1);
+    f.answer(0x49B2D0, 30);
+    f.answer(0x45A2B0, 2);
+    f.memory.put32(0x680AD4, 16);
+    f.memory.put32(0x680AD8, 8);
+    f.putv(s.player() + 32, 0, 0, 1.0f);
+    f.memory.put32(s.player() + 3164, 0x40);
+    for (u32 slot = 9; slot < 32; ++slot) {
+        const u32 c = s.car(slot, slot - 8);
+        f.putv(c + 20, 0, 0, 5.0f + static_cast<float>(slot));  // ahead: never overtaken
+        f.memory.put32(c + 804, slot % 6);
+    }
+    std::uint16_t position = 0;
+    timed(state, [&] {
+        f.memory.put16(s.player() + 396, position);
+        position = static_cast<std::uint16_t>(position + 3);
+        f.memory.put16(s.player() + 100, position);
+        f.calls.clear();
+        velora::platform::traffic_control_part(f.race, 0x4F2DF0, 0, 0, 0);
+    });
+}
+BENCHMARK(BM_ScoreTick);
+
+}  // namespace

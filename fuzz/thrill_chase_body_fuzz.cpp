@@ -1,0 +1,68 @@
+// A movable's rigid body driven by course-file data: the body block, the
+// ground plane and the contact point table come from the input (the count
+// word included), the game's constants from its first bytes; contacts, the
+// contact point, the contact force, a force at that point and the
+// integration run for 60 rounds. Unmapped reads of a count past the table
+// end the input as the runner would latch them.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <vector>
+
+#include "bridge/pc_matrix_stack.h"
+#include "bridge/pc_race_memory.h"
+#include "bridge/translated_bridge.h"
+#include "thrill_chase/rigid_body.h"
+#include "traffic/traffic_frame.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace velora::platform;
+    namespace body = traffic_module::body;
+    constexpr std::size_t kConstants = 8 * 4;
+    constexpr std::size_t kNeed = kConstants + body::kBytes + body::plane::kBytes + body::points::kBytes;
+    if (size < kNeed) return 0;
+    const std::uint8_t* at = data;
+    // The eight constants the routines read, at their own addresses.
+    const std::uint32_t addresses[8] = {0x7162C4, 0x5E0AB8, 0x62806C, 0x628118,
+                                        0x5A29E0, 0x599430, 0x619A34, 0x6281C0};
+    std::array<std::array<std::uint8_t, 4>, 8> constants{};
+    std::vector<std::uint8_t> r(at + kConstants, at + kConstants + body::kBytes);
+    std::vector<std::uint8_t> plane(at + kConstants + body::kBytes,
+                                    at + kConstants + body::kBytes + body::plane::kBytes);
+    std::vector<std::uint8_t> table(at + kConstants + body::kBytes + body::plane::kBytes, at + kNeed);
+    std::vector<std::uint8_t> scratch(0x4000), out(64);
+    PcRaceMemory memory;
+    for (std::size_t i = 0; i < 8; ++i) {
+        std::memcpy(constants[i].data(), data + 4 * i, 4);
+        memory.map(addresses[i], constants[i].data(), 4);
+    }
+    memory.map(0x300000, r.data(), r.size());
+    memory.map(0x301000, plane.data(), plane.size());
+    memory.map(0x302000, table.data(), table.size());
+    memory.map(0x303000, out.data(), out.size());
+    memory.map(traffic_module::kScratchFloor, scratch.data(), scratch.size());
+    std::array<std::uint8_t, 64 * 16> arena{};
+    const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(arena.data(), unit, 64);
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    PcRaceContext race{memory, stack, nullptr, nullptr};
+    traffic_module::T t(race);
+    const std::uint32_t R = 0x300000, P = 0x301000, S = 0x302000, depth = 0x303000, point = 0x303010,
+                        force = 0x303020;
+    try {
+        for (int round = 0; round < 60; ++round) {
+            const std::uint32_t mask = t.contact_517770(R, P, S, depth, static_cast<std::uint32_t>(round));
+            if (t.contact_point_517a40(R, P, S, mask, point) != 0) {
+                t.impulse_517d90(R, P, point, force);
+                t.force_516f20(R, force, point);
+            }
+            t.force_516fa0(R, force, P, point);
+            t.integrate_5170d0(R);
+        }
+    } catch (const std::exception&) {
+    }
+    // Every exit gives the scratch and the matrices back.
+    if (t.scratch != traffic_module::kScratchTop || stack.depth != 0) __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,240 @@
+// The course objects' tick: the set-up records' status cycle, pending and
+// dynamic records, the frame counter, the visibility test and the hoop
+// placement on a straight, on a curve and by a coin toss after seed 0.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "object_fixture.h"
+#include "traffic/traffic_wrappers.h"
+
+namespace {
+
+using velora::platform::PcRaceCall;
+using velora::test_support::ObjectScene;
+namespace w = velora::platform::traffic_module::object;
+using u32 = std::uint32_t;
+
+// The objects' tick over ObjectScene with a view looking down -z from the
+// origin, screen bounds ±1, near 1, far 1000, and the game's random
+// generator answering as the C runtime does.
+struct Tick : ObjectScene {
+    u32 seed = 1;
+    std::vector<u32> seeds;
+    Tick() {
+        f.memory.put32(0x79F574, kViewRecord);
+        identity(kViewRecord + 0x140, 0, 0, 0);
+        f.memory.putf(kViewRecord + 0xB4, 1.0f);
+        f.memory.putf(kViewRecord + 0xBC, 1.0f);
+        f.memory.putf(kViewRecord + 0xC0, 1000.0f);
+        f.memory.putf(0x6281F0, 0.01f);
+        f.memory.putf(0x5DA2D4, -1.0f);
+        f.memory.putf(0x6281C8, 1.0f);
+        f.memory.putf(0x5C6FC8, -1.0f);
+        f.memory.putf(0x6281CC, 1.0f);
+        f.answer(0x417F70, 0);
+        f.answers[0x580F33] = [this](const PcRaceCall& c) {
+            seeds.push_back(c.args[0]);
+            seed = c.args[0];
+            return 0u;
+        };
+        f.answers[0x580F40] = [this](const PcRaceCall&) {
+            seed = seed * 214013u + 2531011u;
+            return (seed >> 16) & 0x7FFFu;
+        };
+        f.answers[0x429780] = [this](const PcRaceCall& c) {
+            f.memory.put32(c.args[1], 1);
+            f.memory.put32(c.args[2], 2);
+            return 0u;
+        };
+    }
+    void run() { velora::platform::traffic_control_part(f.race, 0x4F0E40, 0, 0, 0); }
+    static u32 setup(u32 slot) { return slot < 348 ? 0x84CEA0 + 52 * (slot - 308) : 0x84D6D8 + 52 * (slot - 348); }
+    void open(u32 slot, u32 kind, float x, float y, float z, u32 type = 5) {
+        const u32 r = setup(slot);
+        f.putv(r, x, y, z);
+        f.putv(r + 12, 0, 0, 0);
+        f.memory.put32(r + 0x18, type);
+        f.memory.put32(r + 0x28, 1);
+        f.memory.put32(r + 0x2C, kind);
+        f.memory.put32(r + 0x30, 0);
+    }
+    void state(u32 slot, std::uint8_t s) { f.memory.put8(0x79FB48 + slot, s); }
+    u32 status(u32 slot) const { return f.memory.u32(setup(slot) + 0x28); }
+};
+
+struct ObjectTick : ::testing::Test, Tick {};
+
+TEST_F(ObjectTick, StatusCyclePendingAndDynamicRecords) {
+    identity(0x7D2DA0, 0, 0, 0);
+    const u32 a = work_of(308), movable = work_of(309), d_hoop = work_of(350), d_movable = work_of(351),
+              d_anim = work_of(352);
+    open(308, 77, 0, 0, -10);
+    open(309, 93, 0, 0, -10);
+    open(350, 97, 0, 0, -10);
+    open(351, 93, 0, 0, -10);
+    open(352, 77, 0, 0, -10);
+    open(353, 12, 0, 0, -10);  // a kind only marked set up; its slot does not run yet
+    for (u32 slot : {309u, 350u, 351u, 352u}) state(slot, 2);
+    run();
+    // 308 waits for its event: no placement.
+    EXPECT_EQ(status(308), 1u);
+    EXPECT_EQ(f.memory.u32(a + w::kFlags), 0xAAAAAAAAu);
+    EXPECT_EQ(status(353), 1u);
+    EXPECT_EQ(status(309), 2u);
+    EXPECT_EQ(f.memory.u32(movable + w::kLastCar), 0xFFFFFFFFu);  // the movable's initialiser ran
+    // Dynamic hoops and movables get no initialiser, animated objects do.
+    for (u32 slot : {350u, 351u, 352u}) EXPECT_EQ(status(slot), 2u) << slot;
+    EXPECT_EQ(f.memory.u32(d_hoop + 0x94), 0xAAAAAAAAu);
+    EXPECT_EQ(f.memory.u32(d_movable + w::kLastCar), 0xAAAAAAAAu);
+    EXPECT_EQ(f.memory.u32(d_anim + 0x84), 1u);
+    EXPECT_EQ(f.count(0x429780), 0u);
+
+    state(308, 2);
+    run();
+    EXPECT_EQ(status(308), 2u);
+    EXPECT_EQ(f.memory.u32(a + 0x84), 1u);
+    EXPECT_EQ(f.memory.u32(a + w::kFlags) & 1u, 1u);  // placed, then seen
+    f.memory.put32(a + 0x84, 7);
+    run();  // set up and still running: untouched
+    EXPECT_EQ(f.memory.u32(a + 0x84), 7u);
+    EXPECT_EQ(status(308), 2u);
+    state(308, 0);
+    run();
+    EXPECT_EQ(status(308), 0u);
+    run();
+    EXPECT_EQ(status(308), 0u);
+    EXPECT_EQ(f.memory.u32(0x84D8E0), 5u);
+    f.memory.put32(0x84D8E0, 0xFFFFFFFF);
+    run();
+    EXPECT_EQ(f.memory.u32(0x84D8E0), 0u);
+    EXPECT_EQ(f.stack.depth, 0);
+    EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
+}
+
+TEST_F(ObjectTick, VisibilityCases) {
+    struct Case {
+        const char* name;
+        float x, y, z, radius;
+        bool visible;
+    } cases[] = {
+        {"ahead", 0, 0, -10, 1, true},
+        {"wholly nearer than near", 0, 0, -0.5f, 0.25f, false},
+        {"touching the near distance", 0, 0, -0.5f, 0.6f, true},
+        {"beyond far", 0, 0, -2000, 1, false},
+        {"left", -20, 0, -10, 1, false},
+        {"right", 20, 0, -10, 1, false},
+        {"below", 0, -20, -10, 1, false},
+        {"above", 0, 20, -10, 1, false},
+        {"its edge on screen", 10.5f, 0, -10, 1, true},
+        {"eye plane, small", 0, 0, 0.005f, 0.5f, false},
+        {"eye plane, large", 5, 5, 0.005f, 2, true},
+        {"behind", 0, 0, 10, 1, false},
+    };
+    for (const Case& c : cases) {
+        Tick s;
+        // One object in list 1's slots and one request object.
+        s.f.memory.put32(0x5DA058, 200);
+        s.f.memory.put32(0x5DA05C, 1);
+        for (u32 slot : {200u, 320u}) {
+            const u32 work = s.work_of(slot);
+            s.state(slot, 2);
+            s.f.putv(work + w::kPosition, c.x, c.y, c.z);
+            s.f.memory.putf(work + w::kScale, 1.0f);
+            s.f.memory.putf(work + w::kTypeParameter, c.radius);
+            s.f.memory.put32(work + w::kFlags, c.visible ? 0xAAAAAAAAu : 0xAAAAAAABu);
+        }
+        s.run();
+        for (u32 slot : {200u, 320u})
+            EXPECT_EQ(s.f.memory.u32(s.f.memory.u32(0x799B38 + 60 * slot) + w::kFlags),
+                      c.visible ? 0xAAAAAAABu : 0xAAAAAAAAu)
+                << c.name << " " << slot;
+    }
+    // Dynamic slots and stopped slots are not tested.
+    u32 works[2] = {};
+    for (u32 i = 0; i < 2; ++i) {
+        const u32 slot = i == 0 ? 350 : 321;
+        works[i] = work_of(slot);
+        state(slot, i == 0 ? 2 : 1);
+        f.putv(works[i] + w::kPosition, 0, 0, -10);
+        f.memory.putf(works[i] + w::kScale, 1.0f);
+        f.memory.putf(works[i] + w::kTypeParameter, 1.0f);
+        f.memory.put32(works[i] + w::kFlags, 0);
+    }
+    run();
+    for (u32 work : works) EXPECT_EQ(f.memory.u32(work + w::kFlags), 0u);
+}
+
+struct Hoop : ::testing::Test, Tick {
+    // A road along -z, 10 wide, 10 a section; the next section's front left
+    // corner moved by `bend` along x.
+    float bend = 0.0f;
+    Hoop() {
+        identity(0x7D2DA0, 0, 0, 0);
+        f.answers[0x43EB60] = [this](const PcRaceCall& c) {
+            f.memory.put32(c.args[2], 0xFFFFFFFF);  // no segment: section 0
+            return 0u;
+        };
+        f.answers[0x43E570] = [this](const PcRaceCall& c) {
+            const float n = static_cast<float>(f.memory.u16(c.args[1] + 8));
+            const float shift = n > 0 ? bend : 0.0f;
+            f.putv(c.args[0] + 0x24, -5 + shift, 0, -10 * n);
+            f.putv(c.args[0] + 0x30, 5 + shift, 0, -10 * n);
+            f.putv(c.args[0] + 0x3C, -5 + shift, 0, -10 * (n + 1));
+            f.putv(c.args[0] + 0x48, 5 + shift, 0, -10 * (n + 1));
+            return 0u;
+        };
+        f.memory.putf(0x6281B8, 0.0f);
+        f.memory.putf(0x62827C, 0.0f);
+        f.memory.putf(0x599434, 0.01f);
+        f.memory.putf(0x5B436C, 1.0f);
+        f.memory.putf(0x5B4368, -1.0f);
+        f.memory.putf(0x628064, 1.0f);
+        f.memory.putf(0x6280C4, -1.0f);
+    }
+    // The pointing vector's x after placing a hoop at (0, 0, -5).
+    float place() {
+        const u32 work = work_of(310);
+        f.putv(work + w::kPosition, 0, 0, -5);
+        f.putv(work + w::kAngles, 0, 0, 0);
+        f.t.hoop_place(work);
+        EXPECT_EQ(f.memory.f32(work + 0xA4 + 8), -5.0f);
+        EXPECT_EQ(f.memory.f32(work + w::kPosition), -100.0f * f.memory.f32(work + 0xB0) / 3.0f);
+        EXPECT_EQ(f.stack.depth, 0);
+        return f.memory.f32(work + 0xB0);
+    }
+};
+
+TEST_F(Hoop, StraightCurveAndCoinToss) {
+    // Straight: the sine is 0, not above 0, so the second side value.
+    EXPECT_EQ(place(), -3.0f);
+    f.memory.putf(0x5B4368, 2.0f);
+    EXPECT_EQ(place(), 3.0f);
+    // A curve: the next section bends right (sine < 0), q = dist / sine.
+    bend = 3.0f;
+    EXPECT_EQ(place(), -3.0f);
+    f.memory.putf(0x628064, -1.0f);
+    EXPECT_EQ(place(), 3.0f);
+    // Every placement seeds with 0.
+    for (u32 s : seeds) EXPECT_EQ(s, 0u);
+    EXPECT_EQ(seeds.size(), 4u);
+}
+
+TEST_F(Hoop, CoinTossAfterSeedZeroAndTheSameLift) {
+    // q = 0 on a straight: the toss is the generator's second value after
+    // seed 0 (7719, below 16383: flip); the lift uses the first (38).
+    f.memory.putf(0x5B4368, 0.0f);
+    f.memory.putf(0x6281B8, 0.5f);
+    f.memory.putf(0x62827C, 0.001f);
+    const u32 work = work_of(311);
+    for (int i = 0; i < 2; ++i) {
+        f.putv(work + w::kPosition, 0, 0, -5);
+        f.t.hoop_place(work);
+        const float x = f.memory.f32(work + 0xB0), y = f.memory.f32(work + 0xB4);
+        EXPECT_GT(x, 0.0f);
+        EXPECT_NEAR(y / x, 0.5f - 0.001f * 38.0f, 1e-6);
+    }
+    EXPECT_EQ(f.count(0x580F40), 4u);
+}
+
+}  // namespace

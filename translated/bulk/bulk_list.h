@@ -27,6 +27,8 @@
 // Request manager: entry stubs, pointer lists and accessors, race event
 // object builder, stage scripts, life cycle, sound banks and course object
 // copy (translated/routines/request_stubs.h and the headers it includes).
+// Race event objects: base class, factories and kind-record constructors
+// (translated/routines/race_event_objects.h).
 
 #define VLR_BULK_RACE_SETUP_1(X)                                                 \
     X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
@@ -170,6 +172,11 @@
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
 
+#define VLR_BULK_RACE_EVENTS(X)                                                  \
+    X(0x521910, F_521910, method, 0, body::F_521910<Set>)                        \
+    X(0x521920, F_521920, method, 0, body::F_521920<Set>)                        \
+    X(0x521930, F_521930, method, 0, body::F_521930<Set>)
+
 #define VLR_BULK_NETLIB_BASE_4(X)                                                \
     X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \
     X(0x523180, F_523180, plain, 0, body::set_hook<Set, body::kFreeHook>)        \
@@ -242,6 +249,7 @@
     VLR_BULK_OBJECT_RUNTIME_3(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
     VLR_BULK_REQUEST_MANAGER_2(X) \
+    VLR_BULK_RACE_EVENTS(X) \
     VLR_BULK_NETLIB_BASE_4(X) \
     VLR_BULK_SCROLL_LABEL_2(X) \
     VLR_BULK_NETLIB_BASE_5(X)

@@ -173,6 +173,30 @@
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
 
 #define VLR_BULK_RACE_EVENTS(X)                                                  \
+    X(0x5070B0, F_5070b0, method, 0, body::F_5070b0<Set>)                        \
+    X(0x508490, F_508490, method, 0, body::F_508490<Set>)                        \
+    X(0x508A90, F_508a90, method, 0, body::F_508a90<Set>)                        \
+    X(0x509670, F_509670, method, 0, body::F_509670<Set>)                        \
+    X(0x509CD0, F_509cd0, method, 0, body::F_509cd0<Set>)                        \
+    X(0x50AD70, F_50ad70, method, 0, body::F_50ad70<Set>)                        \
+    X(0x50B4A0, F_50b4a0, method, 0, body::F_50b4a0<Set>)                        \
+    X(0x50B730, F_50b730, method, 0, body::F_50b730<Set>)                        \
+    X(0x50DAB0, F_50dab0, method, 0, body::F_50dab0<Set>)                        \
+    X(0x50ED70, F_50ed70, method, 0, body::F_50ed70<Set>)                        \
+    X(0x50F170, F_50f170, method, 0, body::F_50f170<Set>)                        \
+    X(0x50FAB0, F_50fab0, method, 0, body::F_50fab0<Set>)                        \
+    X(0x510600, F_510600, method, 0, body::F_510600<Set>)                        \
+    X(0x5109E0, F_5109e0, method, 0, body::F_5109e0<Set>)                        \
+    X(0x510F40, F_510f40, method, 0, body::F_510f40<Set>)                        \
+    X(0x511370, F_511370, method, 0, body::F_511370<Set>)                        \
+    X(0x511AC0, F_511ac0, method, 0, body::F_511ac0<Set>)                        \
+    X(0x511EA0, F_511ea0, method, 0, body::F_511ea0<Set>)                        \
+    X(0x512190, F_512190, method, 0, body::F_512190<Set>)                        \
+    X(0x5124C0, F_5124c0, method, 0, body::F_5124c0<Set>)                        \
+    X(0x512730, F_512730, method, 0, body::F_512730<Set>)                        \
+    X(0x512950, F_512950, method, 0, body::F_512950<Set>)                        \
+    X(0x512C90, F_512c90, method, 0, body::F_512c90<Set>)                        \
+    X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)                        \
     X(0x521910, F_521910, method, 0, body::F_521910<Set>)                        \
     X(0x521920, F_521920, method, 0, body::F_521920<Set>)                        \
     X(0x521930, F_521930, method, 0, body::F_521930<Set>)

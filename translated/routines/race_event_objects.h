@@ -65,4 +65,215 @@ void F_521930(Ctx<S>& k, u32 self) {
     }
 }
 
+// ---- Factories: each runs on a fresh allocation and answers it ----------------
+
+namespace revt {
+// Kind 16: ten UI resources at +0x1208, built under an exception frame
+// {next, handler, state, this}; then the kind's own set-up (not built yet).
+inline constexpr u32 kKind16Resources = 0x1208, kKind16ResourceCount = 10, kKind16Handler = 0x591E53,
+                     kKind16SetUp = 0x50BF30;
+inline constexpr u32 kUiResourceMake = 0x465160, kUiResourceReset = 0x465250, kArrayMake = 0x5816BD;
+inline constexpr u32 kFrameBytes = 16, kFrameState = 8, kFrameThis = 12;
+}  // namespace revt
+
+// The base constructor, then the kind's vtable and number.
+template <class S>
+u32 race_event_object(Ctx<S>& k, u32 self, u32 vtable, u32 kind) {
+    k.template method<0x521910>(self);
+    k.w32(self + revt::kVtable, vtable);
+    k.w32(self + revt::kKind, kind);
+    return self;
+}
+
+// 0x5070B0: kind 24; its render target (+124, +128) and course point state.
+template <class S>
+u32 F_5070b0(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E5858, 24);
+    for (const u32 o : {124u, 128u, 12u, 24u, 32u, 36u, 108u}) k.w32(self + o, 0);
+    k.w32(self + 16, 0xFFFFFFFF);
+    k.wf(self + 104, 0.0f);
+    return self;
+}
+
+// 0x508490: kind 23.
+template <class S>
+u32 F_508490(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E589C, 23);
+    k.wf(self + 12, 0.0f);
+    return self;
+}
+
+// 0x508A90: kind 22.
+template <class S>
+u32 F_508a90(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E58DC, 22);
+}
+
+// 0x509670: kind 21.
+template <class S>
+u32 F_509670(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E5A34, 21);
+}
+
+// 0x509CD0: kind 20.
+template <class S>
+u32 F_509cd0(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E5A6C, 20);
+}
+
+// 0x50AD70: kind 19.
+template <class S>
+u32 F_50ad70(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E5AA8, 19);
+    k.w32(self + 12, 0);
+    return self;
+}
+
+// 0x50B4A0: kind 18.
+template <class S>
+u32 F_50b4a0(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E5B04, 18);
+}
+
+// 0x50B730: kind 17.
+template <class S>
+u32 F_50b730(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E5B34, 17);
+}
+
+// 0x50DAB0: kind 16. The frame's state is 0 while the resources are built
+// and 1 once they stand.
+template <class S>
+u32 F_50dab0(Ctx<S>& k, u32 self) {
+    using namespace revt;
+    Locals frame(k.c, kFrameBytes);
+    const u32 record = frame.at(0);
+    k.seh_link(record, kKind16Handler);
+    k.w32(record + kFrameState, 0);
+    k.w32(record + kFrameThis, self);
+    k.template method<0x521910>(self);
+    k.w32(self + kVtable, 0x5E5D64);
+    k.external_pops(kArrayMake, self + kKind16Resources, reqm::kUiResourceSize, kKind16ResourceCount, kUiResourceMake,
+                    kUiResourceReset);
+    k.w32(record + kFrameState, 1);
+    k.w32(self + kKind, 16);
+    k.template method<kKind16SetUp>(self);
+    k.seh_unlink(record);
+    return self;
+}
+
+// 0x50ED70: kind 15.
+template <class S>
+u32 F_50ed70(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E5DC4, 15);
+    k.wf(self + 12, 0.0f);
+    return self;
+}
+
+// 0x50F170: kind 14.
+template <class S>
+u32 F_50f170(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E5E68, 14);
+    k.w32(self + 12, 0);
+    return self;
+}
+
+// 0x50FAB0: kind 13.
+template <class S>
+u32 F_50fab0(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E5F28, 13);
+    k.w32(self + 12, 0);
+    k.w8(self + 28, 0);
+    k.w8(self + 29, 0);
+    return self;
+}
+
+// 0x510600: kind 12.
+template <class S>
+u32 F_510600(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E5F88, 12);
+}
+
+// 0x5109E0: kind 11.
+template <class S>
+u32 F_5109e0(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E5FB8, 11);
+}
+
+// 0x510F40: kind 10.
+template <class S>
+u32 F_510f40(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E5FE4, 10);
+}
+
+// 0x511370: kind 9.
+template <class S>
+u32 F_511370(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E6010, 9);
+    k.w32(self + 12, 0);
+    return self;
+}
+
+// 0x511AC0: kind 8.
+template <class S>
+u32 F_511ac0(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E603C, 8);
+    k.w32(self + 12, 0);
+    k.wf(self + 16, 0.0f);
+    k.w32(self + 20, 0);
+    k.w32(self + 24, 0);
+    return self;
+}
+
+// 0x511EA0: kind 7.
+template <class S>
+u32 F_511ea0(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E6068, 7);
+    k.w32(self + 12, 0);
+    k.w32(self + 16, 0);
+    k.wf(self + 20, 0.0f);
+    k.w32(self + 24, 0);
+    k.w32(self + 28, 0);
+    return self;
+}
+
+// 0x512190: kind 6.
+template <class S>
+u32 F_512190(Ctx<S>& k, u32 self) {
+    race_event_object(k, self, 0x5E6094, 6);
+    k.w32(self + 12, 0);
+    k.wf(self + 16, 0.0f);
+    return self;
+}
+
+// 0x5124C0: kind 5.
+template <class S>
+u32 F_5124c0(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E60C0, 5);
+}
+
+// 0x512730: kind 4.
+template <class S>
+u32 F_512730(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E60EC, 4);
+}
+
+// 0x512950: kind 3.
+template <class S>
+u32 F_512950(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E6118, 3);
+}
+
+// 0x512C90: kind 2.
+template <class S>
+u32 F_512c90(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E6144, 2);
+}
+
+// 0x512F50: kind 1.
+template <class S>
+u32 F_512f50(Ctx<S>& k, u32 self) {
+    return race_event_object(k, self, 0x5E6174, 1);
+}
+
 }  // namespace vlrx86::body

@@ -199,7 +199,31 @@
     X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)                        \
     X(0x521910, F_521910, method, 0, body::F_521910<Set>)                        \
     X(0x521920, F_521920, method, 0, body::F_521920<Set>)                        \
-    X(0x521930, F_521930, method, 0, body::F_521930<Set>)
+    X(0x521930, F_521930, method, 0, body::F_521930<Set>)                        \
+    X(0x521C20, F_521c20, method, 0, body::F_521c20<Set>)                        \
+    X(0x521C60, F_521c60, method, 0, body::F_521c60<Set>)                        \
+    X(0x521CA0, F_521ca0, method, 0, body::F_521ca0<Set>)                        \
+    X(0x521CE0, F_521ce0, method, 0, body::F_521ce0<Set>)                        \
+    X(0x521D20, F_521d20, method, 0, body::F_521d20<Set>)                        \
+    X(0x521D60, F_521d60, method, 0, body::F_521d60<Set>)                        \
+    X(0x521DA0, F_521da0, method, 0, body::F_521da0<Set>)                        \
+    X(0x521DE0, F_521de0, method, 0, body::F_521de0<Set>)                        \
+    X(0x521E20, F_521e20, method, 0, body::F_521e20<Set>)                        \
+    X(0x521E60, F_521e60, method, 0, body::F_521e60<Set>)                        \
+    X(0x521EA0, F_521ea0, method, 0, body::F_521ea0<Set>)                        \
+    X(0x521EE0, F_521ee0, method, 0, body::F_521ee0<Set>)                        \
+    X(0x521F30, F_521f30, method, 0, body::F_521f30<Set>)                        \
+    X(0x521F70, F_521f70, method, 0, body::F_521f70<Set>)                        \
+    X(0x521FB0, F_521fb0, method, 0, body::F_521fb0<Set>)                        \
+    X(0x521FF0, F_521ff0, method, 0, body::F_521ff0<Set>)                        \
+    X(0x522040, F_522040, method, 0, body::F_522040<Set>)                        \
+    X(0x522080, F_522080, method, 0, body::F_522080<Set>)                        \
+    X(0x5220C0, F_5220c0, method, 0, body::F_5220c0<Set>)                        \
+    X(0x522100, F_522100, method, 0, body::F_522100<Set>)                        \
+    X(0x522140, F_522140, method, 0, body::F_522140<Set>)                        \
+    X(0x522180, F_522180, method, 0, body::F_522180<Set>)                        \
+    X(0x5221C0, F_5221c0, method, 0, body::F_5221c0<Set>)                        \
+    X(0x522200, F_522200, method, 0, body::F_522200<Set>)
 
 #define VLR_BULK_NETLIB_BASE_4(X)                                                \
     X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \

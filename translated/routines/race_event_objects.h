@@ -276,4 +276,274 @@ u32 F_512f50(Ctx<S>& k, u32 self) {
     return race_event_object(k, self, 0x5E6174, 1);
 }
 
+// ---- Kind-record constructors: each gives a fresh record its defaults and
+// answers it ---------------------------------------------------------------------
+
+namespace reqm {
+// Kind 12's tail default, a constant of the game image.
+inline constexpr u32 kKind12Default = 0x628134;
+}  // namespace reqm
+
+// The head every kind shares: no variant, lists or rates, both options not
+// given, the traffic cleared at the event's end and, unless the kind says
+// otherwise, at its start.
+template <class S>
+void kind_record_head(Ctx<S>& k, u32 self, u32 kind, u32 clear_at_start = 1) {
+    using namespace reqm;
+    k.w16(self + kKrOptionA, 0xFFFF);
+    k.w16(self + kKrOptionB, 0xFFFF);
+    k.w32(self + kKrVariant, 0);
+    k.w32(self + kKrSectionEntries, 0);
+    k.w32(self + kKrPlacementList, 0);
+    k.w32(self + kKrPenaltyRates, 0);
+    k.w32(self + kKrKind, kind);
+    k.w32(self + kKrClearTrafficAtStart, clear_at_start);
+    k.w32(self + kKrClearTrafficAtEnd, 1);
+}
+
+// 0x521C20: kind 1's record.
+template <class S>
+u32 F_521c20(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 1);
+    k.w32(self + 0x70, 0);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    k.w32(self + 0x7C, 0);
+    return self;
+}
+
+// 0x521C60: kind 2's record.
+template <class S>
+u32 F_521c60(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 2);
+    k.w32(self + 0x70, 0);
+    k.w32(self + 0x74, 0);
+    return self;
+}
+
+// 0x521CA0: kind 3's record.
+template <class S>
+u32 F_521ca0(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 3);
+    k.w32(self + 0x70, 0);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    k.wf(self + 0x7C, 0.0f);
+    return self;
+}
+
+// 0x521CE0: kind 4's record.
+template <class S>
+u32 F_521ce0(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 4);
+    k.wf(self + 0x70, 0.0f);
+    k.w32(self + 0x74, 0);
+    return self;
+}
+
+// 0x521D20: kind 5's record.
+template <class S>
+u32 F_521d20(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 5);
+    k.wf(self + 0x70, 0.0f);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    return self;
+}
+
+// 0x521D60: kind 6's record.
+template <class S>
+u32 F_521d60(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 6);
+    k.w32(self + 0x70, 0);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    return self;
+}
+
+// 0x521DA0: kind 7's record.
+template <class S>
+u32 F_521da0(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 7);
+    k.w32(self + 0x70, 0);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    k.w32(self + 0x7C, 0);
+    return self;
+}
+
+// 0x521DE0: kind 8's record.
+template <class S>
+u32 F_521de0(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 8);
+    k.w32(self + 0x70, 0);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    k.w32(self + 0x7C, 0);
+    return self;
+}
+
+// 0x521E20: kind 9's record.
+template <class S>
+u32 F_521e20(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 9);
+    k.wf(self + 0x70, 0.0f);
+    k.wf(self + 0x74, 0.0f);
+    k.w32(self + 0x78, 0);
+    k.w32(self + 0x7C, 0);
+    return self;
+}
+
+// 0x521E60: kind 10's record. The traffic stays at the event's start.
+template <class S>
+u32 F_521e60(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 10, 0);
+    k.wf(self + 0x70, 0.0f);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    return self;
+}
+
+// 0x521EA0: kind 11's record.
+template <class S>
+u32 F_521ea0(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 11);
+    k.wf(self + 0x74, 0.0f);
+    return self;
+}
+
+// 0x521EE0: kind 12's record. Its last tail word is the image's preset.
+template <class S>
+u32 F_521ee0(Ctx<S>& k, u32 self) {
+    const float preset = k.rf(reqm::kKind12Default);
+    kind_record_head(k, self, 12);
+    k.wf(self + 0x70, 0.0f);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    k.wf(self + 0x7C, preset);
+    return self;
+}
+
+// 0x521F30: kind 13's record.
+template <class S>
+u32 F_521f30(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 13);
+    k.wf(self + 0x74, 0.0f);
+    k.w8(self + 0x78, 3);
+    k.w8(self + 0x79, 0);
+    return self;
+}
+
+// 0x521F70: kind 14's record.
+template <class S>
+u32 F_521f70(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 14);
+    k.w16(self + 0x70, 0);
+    k.w16(self + 0x72, 0);
+    return self;
+}
+
+// 0x521FB0: kind 15's record.
+template <class S>
+u32 F_521fb0(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 15);
+    k.w32(self + 0x70, 0);
+    k.w32(self + 0x74, 0);
+    return self;
+}
+
+// 0x521FF0: kind 16's record.
+template <class S>
+u32 F_521ff0(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 16);
+    k.w16(self + 0x70, 0);
+    k.w16(self + 0x72, 0);
+    k.w16(self + 0x74, 0);
+    k.w16(self + 0x76, 0);
+    k.w16(self + 0x78, 0);
+    k.w16(self + 0x7A, 0);
+    k.w32(self + 0x7C, 0);
+    k.w32(self + 0x80, 0);
+    return self;
+}
+
+// 0x522040: kind 17's record.
+template <class S>
+u32 F_522040(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 17);
+    k.wf(self + 0x70, 0.0f);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    k.w32(self + 0x7C, 0);
+    return self;
+}
+
+// 0x522080: kind 18's record.
+template <class S>
+u32 F_522080(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 18);
+    k.wf(self + 0x70, 0.0f);
+    k.w32(self + 0x74, 0);
+    return self;
+}
+
+// 0x5220C0: kind 19's record.
+template <class S>
+u32 F_5220c0(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 19);
+    k.wf(self + 0x70, 0.0f);
+    k.wf(self + 0x74, 0.0f);
+    k.w32(self + 0x78, 0);
+    k.w32(self + 0x7C, 0);
+    return self;
+}
+
+// 0x522100: kind 20's record.
+template <class S>
+u32 F_522100(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 20);
+    k.w32(self + 0x70, 0);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    return self;
+}
+
+// 0x522140: kind 21's record.
+template <class S>
+u32 F_522140(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 21);
+    k.wf(self + 0x70, 0.0f);
+    k.w32(self + 0x74, 0);
+    return self;
+}
+
+// 0x522180: kind 22's record.
+template <class S>
+u32 F_522180(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 22);
+    k.wf(self + 0x70, 0.0f);
+    k.w32(self + 0x74, 0);
+    k.w32(self + 0x78, 0);
+    k.w32(self + 0x7C, 0);
+    return self;
+}
+
+// 0x5221C0: kind 23's record.
+template <class S>
+u32 F_5221c0(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 23);
+    k.w32(self + 0x70, 0);
+    k.w32(self + 0x74, 0);
+    return self;
+}
+
+// 0x522200: kind 24's record. Its course points count from the event's start point.
+template <class S>
+u32 F_522200(Ctx<S>& k, u32 self) {
+    kind_record_head(k, self, 24);
+    k.w32(self + reqm::kKrPoints, 0);
+    k.w32(self + reqm::kKrPointsRelative, 1);
+    return self;
+}
+
 }  // namespace vlrx86::body

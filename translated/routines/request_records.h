@@ -12,8 +12,15 @@ namespace reqm {
 // Course event record (kRequestSize bytes; kind record at kRequestKindRecord).
 inline constexpr u32 kCeState = 0x08;
 
-// Kind record head.
-inline constexpr u32 kKrKind = 0x00, kKrSectionEntries = 0x58;
+// Kind record: a head every kind shares, then the kind's tail from kKrTail
+// on. An option of 0xFFFF is not given. Kind 24's tail holds its course
+// points and whether they count from the event's start point.
+inline constexpr u32 kKrKind = 0x00, kKrVariant = 0x04, kKrSubVariant = 0x08, kKrPenaltyRates = 0x0C,
+                     kKrSectionEntries = 0x58, kKrPlacementList = 0x5C, kKrPlacementRelative = 0x60,
+                     kKrOptionA = 0x64, kKrOptionB = 0x66, kKrClearTrafficAtStart = 0x68,
+                     kKrClearTrafficAtEnd = 0x6C, kKrTail = 0x70;
+inline constexpr u32 kKrHeadSize = 0x70;
+inline constexpr u32 kKrPoints = 0x70, kKrPointsRelative = 0x74;
 
 // Player car work.
 inline constexpr u32 kCarRoadPoint = 0x64;

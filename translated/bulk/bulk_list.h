@@ -27,6 +27,8 @@
 // Request manager: entry stubs, pointer lists and accessors, race event
 // object builder, stage scripts, life cycle, sound banks and course object
 // copy (translated/routines/request_stubs.h and the headers it includes).
+// Race event objects: base class, factories and kind-record constructors
+// (translated/routines/race_event_objects.h).
 
 #define VLR_BULK_RACE_SETUP_1(X)                                                 \
     X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
@@ -170,6 +172,59 @@
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
 
+#define VLR_BULK_RACE_EVENTS(X)                                                  \
+    X(0x5070B0, F_5070b0, method, 0, body::F_5070b0<Set>)                        \
+    X(0x508490, F_508490, method, 0, body::F_508490<Set>)                        \
+    X(0x508A90, F_508a90, method, 0, body::F_508a90<Set>)                        \
+    X(0x509670, F_509670, method, 0, body::F_509670<Set>)                        \
+    X(0x509CD0, F_509cd0, method, 0, body::F_509cd0<Set>)                        \
+    X(0x50AD70, F_50ad70, method, 0, body::F_50ad70<Set>)                        \
+    X(0x50B4A0, F_50b4a0, method, 0, body::F_50b4a0<Set>)                        \
+    X(0x50B730, F_50b730, method, 0, body::F_50b730<Set>)                        \
+    X(0x50DAB0, F_50dab0, method, 0, body::F_50dab0<Set>)                        \
+    X(0x50ED70, F_50ed70, method, 0, body::F_50ed70<Set>)                        \
+    X(0x50F170, F_50f170, method, 0, body::F_50f170<Set>)                        \
+    X(0x50FAB0, F_50fab0, method, 0, body::F_50fab0<Set>)                        \
+    X(0x510600, F_510600, method, 0, body::F_510600<Set>)                        \
+    X(0x5109E0, F_5109e0, method, 0, body::F_5109e0<Set>)                        \
+    X(0x510F40, F_510f40, method, 0, body::F_510f40<Set>)                        \
+    X(0x511370, F_511370, method, 0, body::F_511370<Set>)                        \
+    X(0x511AC0, F_511ac0, method, 0, body::F_511ac0<Set>)                        \
+    X(0x511EA0, F_511ea0, method, 0, body::F_511ea0<Set>)                        \
+    X(0x512190, F_512190, method, 0, body::F_512190<Set>)                        \
+    X(0x5124C0, F_5124c0, method, 0, body::F_5124c0<Set>)                        \
+    X(0x512730, F_512730, method, 0, body::F_512730<Set>)                        \
+    X(0x512950, F_512950, method, 0, body::F_512950<Set>)                        \
+    X(0x512C90, F_512c90, method, 0, body::F_512c90<Set>)                        \
+    X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)                        \
+    X(0x521910, F_521910, method, 0, body::F_521910<Set>)                        \
+    X(0x521920, F_521920, method, 0, body::F_521920<Set>)                        \
+    X(0x521930, F_521930, method, 0, body::F_521930<Set>)                        \
+    X(0x521C20, F_521c20, method, 0, body::F_521c20<Set>)                        \
+    X(0x521C60, F_521c60, method, 0, body::F_521c60<Set>)                        \
+    X(0x521CA0, F_521ca0, method, 0, body::F_521ca0<Set>)                        \
+    X(0x521CE0, F_521ce0, method, 0, body::F_521ce0<Set>)                        \
+    X(0x521D20, F_521d20, method, 0, body::F_521d20<Set>)                        \
+    X(0x521D60, F_521d60, method, 0, body::F_521d60<Set>)                        \
+    X(0x521DA0, F_521da0, method, 0, body::F_521da0<Set>)                        \
+    X(0x521DE0, F_521de0, method, 0, body::F_521de0<Set>)                        \
+    X(0x521E20, F_521e20, method, 0, body::F_521e20<Set>)                        \
+    X(0x521E60, F_521e60, method, 0, body::F_521e60<Set>)                        \
+    X(0x521EA0, F_521ea0, method, 0, body::F_521ea0<Set>)                        \
+    X(0x521EE0, F_521ee0, method, 0, body::F_521ee0<Set>)                        \
+    X(0x521F30, F_521f30, method, 0, body::F_521f30<Set>)                        \
+    X(0x521F70, F_521f70, method, 0, body::F_521f70<Set>)                        \
+    X(0x521FB0, F_521fb0, method, 0, body::F_521fb0<Set>)                        \
+    X(0x521FF0, F_521ff0, method, 0, body::F_521ff0<Set>)                        \
+    X(0x522040, F_522040, method, 0, body::F_522040<Set>)                        \
+    X(0x522080, F_522080, method, 0, body::F_522080<Set>)                        \
+    X(0x5220C0, F_5220c0, method, 0, body::F_5220c0<Set>)                        \
+    X(0x522100, F_522100, method, 0, body::F_522100<Set>)                        \
+    X(0x522140, F_522140, method, 0, body::F_522140<Set>)                        \
+    X(0x522180, F_522180, method, 0, body::F_522180<Set>)                        \
+    X(0x5221C0, F_5221c0, method, 0, body::F_5221c0<Set>)                        \
+    X(0x522200, F_522200, method, 0, body::F_522200<Set>)
+
 #define VLR_BULK_NETLIB_BASE_4(X)                                                \
     X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \
     X(0x523180, F_523180, plain, 0, body::set_hook<Set, body::kFreeHook>)        \
@@ -242,6 +297,7 @@
     VLR_BULK_OBJECT_RUNTIME_3(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
     VLR_BULK_REQUEST_MANAGER_2(X) \
+    VLR_BULK_RACE_EVENTS(X) \
     VLR_BULK_NETLIB_BASE_4(X) \
     VLR_BULK_SCROLL_LABEL_2(X) \
     VLR_BULK_NETLIB_BASE_5(X)

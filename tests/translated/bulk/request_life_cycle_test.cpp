@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 
+#include "race_event_fixture.h"
 #include "request_manager_fixture.h"
 
 namespace velora::test {
@@ -20,8 +21,7 @@ constexpr std::uint32_t kTimer = 0x4AF500, kUiMake = 0x465160, kUiReset = 0x4652
                         kEventsRestart = 0x4FD490;
 constexpr std::uint32_t kScale = 0x62812C, kUnit = 0x62806C, kAmbient = 0x5B44EC;
 constexpr std::uint32_t kHandler = 0x58FE44;
-constexpr std::uint32_t kDestroy = 0x55C6F0;  // the race event objects' destroy slot (a line of 4 bytes)
-constexpr std::uint32_t kVtable = 0x0C100000;
+constexpr std::uint32_t kDestroy = revt::kDestroy;  // the race event objects' destroy slot (a line of 4 bytes)
 
 constexpr float kScaleValue = 0.001f;
 constexpr float kUnitValue = 1.0f;
@@ -38,8 +38,6 @@ protected:
         f.image32(kUnit, {f32(kUnitValue)});
         f.image32(kAmbient, {0x8051, 0x8052, 0x8053, 0x8054});
         f.block(0x84D900, 0x80);
-        f.block(kVtable, 0x10);
-        f.put32(kVtable, kDestroy);
         f.stand_in(kTimer, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             platform::pc_answer_st0(c, timer);
             return c.eax;
@@ -48,18 +46,10 @@ protected:
             heap.free(c.ecx);
             return c.ecx;
         });
-        // The race event kinds' constructors: an object of the kind, on the
-        // vtable whose destroy slot frees it.
-        const std::uint32_t constructors[] = {0x512F50, 0x512C90, 0x512950, 0x512730, 0x5124C0, 0x512190,
-                                              0x511EA0, 0x511AC0, 0x511370, 0x510F40, 0x5109E0, 0x510600,
-                                              0x50FAB0, 0x50F170, 0x50ED70, 0x50DAB0, 0x50B730, 0x50B4A0,
-                                              0x50AD70, 0x509CD0, 0x509670, 0x508A90, 0x508490, 0x5070B0};
-        for (std::uint32_t i = 0; i < 24; ++i)
-            f.stand_in(constructors[i], 0, [i](TranslatedFixture& fx, const PcRaceCall& c) {
-                fx.put32(c.ecx, kVtable);
-                fx.put32(c.ecx + 8, i + 1);
-                return c.ecx;
-            });
+        // The race event objects are the kinds' own; their vtables' destroy
+        // slot frees them, and kind 16's own set-up is not built yet.
+        revt::place_vtables(f);
+        f.stand_in(revt::kKind16SetUp, 0);
         const auto frame = [this](TranslatedFixture& fx, const PcRaceCall&) {
             frames.push_back(fx.u32(kTib));
             return 0u;

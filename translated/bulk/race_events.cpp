@@ -1,0 +1,10 @@
+// The bulk set's race event objects: the base class, the kinds' factories and
+// the kind records' constructors.
+#include "translated/bulk/bulk_set.h"
+#include "translated/routines/race_event_objects.h"
+
+namespace vlrx86::tr_bulk {
+
+VLR_BULK_RACE_EVENTS(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_bulk

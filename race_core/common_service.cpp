@@ -1,0 +1,244 @@
+// The children of the player car's common step (0x4A8100), answered on the
+// frame of the running entry point.
+#include <array>
+#include <exception>
+#include <string>
+
+#include "frontend/frontend_text.h"
+#include "race/player_car_input.h"
+#include "race/race_area_manager.h"
+#include "race/race_ghosts.h"
+#include "race/race_traffic.h"
+#include "race_core/car_display.h"
+#include "race_core/car_math.h"
+#include "race_core/driver_assists.h"
+#include "race_core/exe_tables.h"
+#include "race_core/player_car_runner.h"
+#include "runtime/display_rate.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+#include "vehicle/body_pass.h"
+#include "vehicle/crash_keys.h"
+#include "vehicle/display_matrix.h"
+#include "vehicle/driving_steps.h"
+#include "vehicle/force_work.h"
+#include "vehicle/stage_routes.h"
+#include "vehicle/vehicle_construction.h"
+
+namespace velora::platform {
+namespace {
+
+using driving::Bytes;
+using driving::car_math::u8;
+using u32 = std::uint32_t;
+
+constexpr u32 kPlayerWork = 0x7804B0;
+
+constexpr driving::SuspensionTuning kTuning{5.0f, 60.2f, 6.6666665f, 0.4f, 19228.988f, 0.7368476f, 0.10197162f};
+
+Frame& frame_of(std::uint64_t user) { return *reinterpret_cast<Frame*>(static_cast<std::uintptr_t>(user)); }
+
+u32 race_state_word(const NativeRuntimeContext& c) { return c.mode.current; }
+u32 network_count_byte(const Frame& f) { return f.world.car_block_7de418[0]; }
+
+std::array<Bytes, 4> wheel_array(const Frame& f) { return {f.wheels[0], f.wheels[1], f.wheels[2], f.wheels[3]}; }
+
+bool slot_active(const NativeRuntimeContext& c, std::size_t slot) { return (c.events.slots[slot].flags & 3u) == 2; }
+
+// The camera blend of the display matrix: slot 6's state, the camera-blend
+// word and the display blend of the moment it is asked for.
+float camera_blend(const NativeRuntimeContext& c) {
+    return player_camera_blend(Bytes::load32(c.mission_events.camera_override.bytes.data() + 24),
+                               c.events.slots[6].flags);
+}
+
+void display_matrix_4a2650(Frame& f) {
+    NativeRuntimeContext& c = f.context;
+    if (slot_active(c, 6)) {
+        latch(f, 0x4A2650, "4B5FD0 needs the active AUTOSCENE work 799CA0");
+        return;
+    }
+    const std::uint8_t selector = c.mission_events.camera_override.bytes[20];
+    driving::PcDispMatrixContext display{&f.stack, camera_blend(c), selector};
+    driving::pc_calc_disp_matrix(f.car, display);
+    // Asked after the run: it reads the context, never the frame.
+    NativeRuntimeContext* context = &c;
+    enhancements::display_note_car(
+        f.car, [context] { return slot_active(*context, 6) ? 1.0f : camera_blend(*context); }, selector);
+}
+
+void reverse_car_4a2910(Frame& f) {
+    NativeRuntimeContext& c = f.context;
+    const u32 model = u8(f.car, 17);
+    if (model > 29) {
+        latch(f, 0x4A2910, "4866C0 model outside the constructor table");
+        return;
+    }
+    const std::array<u32, 20>& record = vehicle_constructor_data().records[model];
+    driving::PcCheckReverseInputs in;
+    for (int k = 0; k < 4; ++k) in.words[k] = record[16 + k];
+    in.random = f.car.u32(500) > 100 ? frontend_crt_random_580f40(c.frontend.random_seed) : 0;
+    in.reverse_word = race_state_word(c);
+    driving::check_reverse_car_4a2910(f.car, in, f.stack);
+}
+
+void road_offset_4a4010(Frame& f) {
+    NativeRuntimeContext& c = f.context;
+    std::string message;
+    try {
+        PcRaceMemory& memory = native_race_area_memory(c);
+        if (!native_get_road_ofs_4a4010(c, memory, f.car, f.stack, guest_word(c.race.g_80fb14) != 0, message))
+            f.miss(0x479D90);
+    } catch (const std::exception& e) {
+        f.miss(0x4A4010);
+        f.world.fault_address = 0x4A4010;
+        f.world.fault_message = e.what();
+    }
+}
+
+// A child whose answer is not built yet: one service-hole line and a miss.
+void not_built(Frame& f, const char* name, u32 address) {
+    driving::service_hole(name, "native rewrite");
+    f.miss(address);
+}
+
+void common_child(Frame& f, u32 address) {
+    NativeRuntimeContext& c = f.context;
+    const RaceInputState& input = f.world.input;
+    switch (address) {
+    case 0x4962A0:
+    case 0x49B2D0:
+        return;
+    case 0x4671D0:
+        if (!native_ghost_record_4671d0(c, f.stack)) f.miss(0x4671D0);
+        return;
+    case 0x46EB40:
+        driving::calc_disp_steering_angle_46eb40(f.car);
+        return;
+    case 0x479670:
+        if (!native_race_traffic_car_service(c, 0x479670, kPlayerWork, f.stack)) f.miss(0x479670);
+        return;
+    case 0x47F780:
+        if (!native_records_player_47f780(c, f.stack)) f.miss(0x47F780);
+        return;
+    case 0x4A0000:
+        driving::make_force_work_tire_4a0000(f.car, f.physical, f.params, wheel_array(f), f.stack);
+        return;
+    case 0x4A1140: {
+        const Bytes wheels[4] = {f.wheels[0], f.wheels[1], f.wheels[2], f.wheels[3]};
+        driving::copy_car_work_4a1140(f.car, f.physical, f.params, wheels, f.stack);
+        return;
+    }
+    case 0x4A1680:
+        driving::set_car_camera_4a1680(f.car, f.physical, f.stack);
+        return;
+    case 0x4A1A90:
+        driving::tire_load(f.car, f.physical, f.params, kTuning, f.stack);
+        return;
+    case 0x4A1B70:
+        driving::suspension_force(f.physical, f.params, kTuning);
+        return;
+    case 0x4A2400:
+        driving::pc_advance_crash_state(f.car, race_crash_tables());
+        return;
+    case 0x4A2650:
+        display_matrix_4a2650(f);
+        return;
+    case 0x4A2910:
+        reverse_car_4a2910(f);
+        return;
+    case 0x4A2D70:
+        driving::calc_vibrate_matrix_4a2d70(f.car, Bytes(f.world.vibration_table.data(), f.world.vibration_table.size()));
+        return;
+    case 0x4A2FA0:
+        (void)driving::rear_grip_ctrl(f.car, f.physical, f.params,
+                                      {static_cast<std::int32_t>(input.analog.current.accel),
+                                       static_cast<std::int32_t>(input.analog.current.brake),
+                                       static_cast<std::int32_t>(input.analog.previous.accel),
+                                       static_cast<std::int32_t>(input.analog.previous.brake)});
+        return;
+    case 0x4A3310:
+        driving::slip_angle_ctrl(f.car, f.physical, f.params, {guest_word(c.start.g_7f94c0), f.world.slip_input});
+        return;
+    case 0x4A3950:
+        driving::cornering_ctrl(f.car, f.physical, f.params, f.stack);
+        return;
+    case 0x4A3D40:
+        driving::calc_light_rate_4a3d40(f.car, f.stack);
+        return;
+    case 0x4A4010:
+        road_offset_4a4010(f);
+        return;
+    case 0x4A4710: {
+        const Bytes camera(c.mission_events.camera_override.bytes.data(), 48);
+        driving::record_ghost_car_4a4710(f.car, Bytes(c.race.g_83db30.data(), c.race.g_83db30.size()),
+                                         {camera.u32(44), static_cast<std::int16_t>(camera.u16(12)),
+                                          race_state_word(c)});
+        return;
+    }
+    case 0x4A4BA0:
+        driving::assist_chicken_driver_4a4ba0(
+            f.car, {static_cast<std::uint8_t>(network_count_byte(f)),
+                    static_cast<std::int32_t>(input.analog.current.accel),
+                    static_cast<std::int32_t>(input.analog.current.brake)});
+        return;
+    case 0x4A61F0:
+        driving::make_force_work(f.car, f.physical, f.params, wheel_array(f), f.stack);
+        return;
+    case 0x4A63C0:
+        driving::contact_matrix(f.physical);
+        return;
+    case 0x4A65C0:
+        (void)driving::maximum_velocity_check(f.physical);
+        return;
+    case 0x517410:
+        driving::action_force2(f.physical.sub(240, 496), f.car.f32(3516), f.stack);
+        return;
+    case 0x458E40:
+        not_built(f, "handicap_control_458e40 inputs", 0x458E40);
+        return;
+    case 0x4A25F0:
+        not_built(f, "check_night_and_tunnel_4a25f0 inputs", 0x4A25F0);
+        return;
+    case 0x4A4830: {
+        std::array<std::uint8_t, 8> cache{};
+        Bytes::store32(cache.data(), c.game_mode.course.word_a);
+        Bytes::store32(cache.data() + 4, c.game_mode.course.word_b);
+        const u32 property = driving::pc_stage_property(f.stages, f.car.u32(104), Bytes(cache.data(), 8));
+        c.game_mode.course.word_a = Bytes::load32(cache.data());
+        c.game_mode.course.word_b = Bytes::load32(cache.data() + 4);
+        driving::check_driving_skill_4a4830(
+            f.car, {static_cast<std::int32_t>(property), static_cast<std::uint8_t>(network_count_byte(f))});
+        return;
+    }
+    case 0x4A4900:
+        not_built(f, "check_chicken_driver_4a4900 inputs", 0x4A4900);
+        return;
+    case 0x4A45F0:
+        not_built(f, "calc_ofs_left_lane_4a45f0 inputs", 0x4A45F0);
+        return;
+    case 0x4A7EC0:
+        not_built(f, "calc_pl_body_2nd_4a7ec0 context", 0x4A7EC0);
+        return;
+    case 0x519830:
+        not_built(f, "coli_car context", 0x519830);
+        return;
+    default:
+        latch(f, address, "unknown CommonPlCar child");
+        return;
+    }
+}
+
+}  // namespace
+
+void common_service(std::uint64_t user, u32 address, u32) {
+    Frame& f = frame_of(user);
+    if (f.latched) return;
+    try {
+        common_child(f, address);
+    } catch (const std::exception& e) {
+        latch(f, address, e.what());
+    }
+}
+
+}  // namespace velora::platform

@@ -1,0 +1,267 @@
+// The player car's runner: the control, passenger-mode and arcade entries
+// over a context, their children answered on a hand-built frame, and the
+// latch of a run's first fault.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "race/race_core.h"
+#include "race_core/car_frame.h"
+#include "race_core/player_car_runner.h"
+#include "runtime/native_runtime_context.h"
+#include "tests/support/course_builder.h"
+
+namespace velora::test_race_core {
+namespace {
+
+using namespace platform;
+using driving::Bytes;
+
+void put16(Bytes v, std::size_t o, std::uint16_t x) {
+    v.put32(o, (v.u32(o) & 0xFFFF0000u) | x);
+}
+
+struct Rig {
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    std::array<std::uint8_t, 64 * 16> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    NativeRuntimeContext& c = *context;
+    RaceCarWorld& world = context->race.car_world;
+    Bytes car() { return Bytes(c.frontend.g_7804b0.data(), c.frontend.g_7804b0.size()); }
+    Bytes physical() { return Bytes(c.frontend.g_82e7f0.data(), c.frontend.g_82e7f0.size()); }
+
+    Rig() {
+        const float one = 1.0f;
+        for (int i = 0; i < 4; ++i) std::memcpy(arena.data() + 4 * (5 * i), &one, 4);
+    }
+    // Gives the context a query-ready course world of the builder's lane.
+    void course() {
+        test_support::CourseWorldFixture fixture;
+        fixture.admit(0, test_support::flat_and_sloped_lane());
+        c.game_mode.world = std::move(fixture.world);
+    }
+};
+
+// A frame over the rig's context, as the entries build theirs.
+struct HandFrame {
+    Frame frame;
+    explicit HandFrame(Rig& rig) : frame(rig.c, rig.world, rig.stack) { build_frame(frame); }
+    std::uint64_t user() { return reinterpret_cast<std::uintptr_t>(&frame); }
+    void game(std::uint32_t address) { game_service(user(), address, 0); }
+    void common(std::uint32_t address) { common_service(user(), address, 0); }
+};
+
+TEST(PlayerCarRunner, ChildRowsAnswerMissOrLatch) {
+    // Children that answer without touching the world's fault or misses.
+    struct Row {
+        std::uint32_t address;
+        bool game;
+    };
+    const Row quiet[] = {{0x409EF0, true}, {0x40A010, true}, {0x43F9C0, true}, {0x43F9F0, true},
+                         {0x44FF10, true}, {0x45C440, true}, {0x55A930, true}, {0x4A2EE0, true},
+                         {0x4962A0, false}, {0x49B2D0, false}, {0x46EB40, false}, {0x4A63C0, false}};
+    for (const Row& r : quiet) {
+        Rig rig;
+        HandFrame h(rig);
+        if (r.game)
+            h.game(r.address);
+        else
+            h.common(r.address);
+        EXPECT_FALSE(h.frame.latched) << std::hex << r.address << " " << rig.world.fault_message;
+        EXPECT_TRUE(rig.world.misses.empty()) << std::hex << r.address;
+    }
+
+    // Soft misses: the address counted, the run goes on.
+    const struct Miss {
+        std::uint32_t address;
+        std::uint32_t counted;
+    } misses[] = {{0x46C390, 0x4FB870}};
+    for (const Miss& m : misses) {
+        Rig rig;
+        HandFrame h(rig);
+        h.game(m.address);
+        EXPECT_FALSE(h.frame.latched);
+        EXPECT_EQ(rig.world.misses[m.counted], 1u) << std::hex << m.address;
+    }
+
+    // Latches with their texts.
+    const struct Latch {
+        std::uint32_t address;
+        bool game;
+        const char* text;
+    } latches[] = {
+        {0x123456, true, "unknown GamePlCar child"},
+        {0x123456, false, "unknown CommonPlCar child"},
+        {0x502C90, true, "no driving data"},
+        {0x457770, true, "457770 LAN progress (race traffic latched)"},
+    };
+    for (const Latch& l : latches) {
+        Rig rig;
+        HandFrame h(rig);
+        if (l.game)
+            h.game(l.address);
+        else
+            h.common(l.address);
+        EXPECT_TRUE(h.frame.latched);
+        EXPECT_EQ(rig.world.fault_address, l.address);
+        EXPECT_EQ(rig.world.fault_message, l.text);
+    }
+}
+
+TEST(PlayerCarRunner, FirstFaultIsKeptAndLaterChildrenDoNothing) {
+    Rig rig;
+    HandFrame h(rig);
+    h.game(0x123456);
+    h.game(0x502C90);       // would latch "no driving data"
+    h.common(0x654321);     // would latch "unknown CommonPlCar child"
+    h.game(0x46C390);       // would count a miss
+    rig.c.frontend.event.pause_byte = 1;
+    h.game(0x43F9F0);       // would report the pause byte
+    EXPECT_EQ(rig.world.fault_address, 0x123456u);
+    EXPECT_EQ(rig.world.fault_message, "unknown GamePlCar child");
+    EXPECT_TRUE(rig.world.misses.empty());
+    EXPECT_EQ(h.frame.parent_inputs.paused, 0);
+}
+
+TEST(PlayerCarRunner, TranslationTwiceFromTheCarThenFromThePoint) {
+    Rig rig;
+    HandFrame h(rig);
+    rig.car().putf(0x14, 1.0f);
+    rig.car().putf(0x18, 2.0f);
+    rig.car().putf(0x1C, 3.0f);
+    rig.physical().putf(0x220, 10.0f);
+    rig.physical().putf(0x224, 20.0f);
+    rig.physical().putf(0x228, 30.0f);
+    h.game(0x409EF0);
+    h.game(0x40A270);
+    const Bytes current(rig.arena.data() + 64, 64);
+    EXPECT_EQ(current.f32(48), 1.0f);
+    EXPECT_EQ(current.f32(56), 3.0f);
+    h.game(0x40A7D0);  // the point through the matrix translated by (1, 2, 3)
+    EXPECT_EQ(h.frame.point.x, 11.0f);
+    EXPECT_EQ(h.frame.point.z, 33.0f);
+    h.game(0x40A270);
+    EXPECT_EQ(current.f32(48), 11.0f);
+    EXPECT_EQ(current.f32(52), 22.0f);
+    EXPECT_EQ(h.frame.translation_count, 2u);
+    h.game(0x40A0D0);
+    EXPECT_EQ(rig.physical().f32(16 + 48), 11.0f);
+    EXPECT_FALSE(h.frame.latched);
+}
+
+TEST(PlayerCarRunner, LaneSelectorsAndSnapshot) {
+    for (bool bit23 : {false, true}) {
+        Rig rig;
+        rig.world.lane_selectors.fill(7);
+        rig.car().put32(0x5C, 2);
+        rig.car().put32(4, bit23 ? 1u << 23 : 0);
+        rig.physical().put32(600 + 48, 0xBEEF);
+        HandFrame h(rig);
+        h.game(0x43CC20);
+        for (std::size_t k = 0; k < 18; ++k)
+            EXPECT_EQ(rig.world.lane_selectors[k], k == 15 ? 7u : k == 16 ? 0u : 2u) << k;
+        EXPECT_EQ(h.frame.snapshot_flag, bit23 ? 1 : 0);
+        EXPECT_EQ(Bytes(h.frame.snapshot.data(), 2304).u32(600 + 48), bit23 ? 0xBEEFu : 0u);
+    }
+}
+
+TEST(PlayerCarRunner, ControlBeforeTheCourseWorldLatchesTheEntry) {
+    Rig rig;
+    EXPECT_FALSE(race_player_car_control_4a8330(rig.c, rig.stack));
+    EXPECT_EQ(rig.world.fault_address, 0x4A8330u);
+    EXPECT_EQ(rig.world.fault_message, "collision world transform not initialized");
+    EXPECT_EQ(rig.world.run_count, 1u);
+}
+
+TEST(PlayerCarRunner, ControlRunWithoutDrivingDataLatchesItsChild) {
+    Rig rig;
+    rig.course();
+    rig.world.course_end_word = 0;
+    rig.car().put32(4, 1u << 23);
+    put16(rig.physical(), 600 + 48, 0x1234);  // restored only when nothing latched
+    EXPECT_FALSE(race_player_car_control_4a8330(rig.c, rig.stack));
+    EXPECT_EQ(rig.world.fault_address, 0x502C90u);
+    EXPECT_EQ(rig.world.fault_message, "no driving data");
+    EXPECT_EQ(rig.world.run_count, 1u);
+    EXPECT_EQ(rig.world.course_end_word, 1u);  // the lane's course end plus one, kept after the fault
+}
+
+TEST(PlayerCarRunner, DisplayMatrixRefusesWhileSlotSixIsActive) {
+    Rig rig;
+    rig.c.events.slots[6].flags = 2;
+    HandFrame h(rig);
+    h.common(0x4A2650);
+    EXPECT_EQ(rig.world.fault_address, 0x4A2650u);
+    EXPECT_EQ(rig.world.fault_message, "4B5FD0 needs the active AUTOSCENE work 799CA0");
+}
+
+TEST(PlayerCarRunner, ReverseCarModels) {
+    for (std::uint8_t model : {29, 30}) {
+        Rig rig;
+        rig.car().put32(500, 50);
+        rig.c.frontend.g_7804b0[17] = model;
+        HandFrame h(rig);
+        h.common(0x4A2910);
+        EXPECT_EQ(h.frame.latched, model == 30) << int(model);
+        if (model == 30) EXPECT_EQ(rig.world.fault_message, "4866C0 model outside the constructor table");
+    }
+}
+
+TEST(PlayerCarRunner, SlipstreamMissesAnActiveSlotAwayFromItsWork) {
+    Rig rig;
+    rig.c.events.slots[9 + 3].flags = 2;
+    rig.c.events.slots[9 + 3].argument = 0x7815A0;  // slot 3's work is 0x7815A0 + 3 x 4,336
+    HandFrame h(rig);
+    h.game(0x4A4D20);
+    EXPECT_FALSE(h.frame.latched);
+    EXPECT_EQ(rig.world.misses[0x4A4D20], 1u);
+
+    Rig placed;
+    placed.c.events.slots[9 + 3].flags = 2;
+    placed.c.events.slots[9 + 3].argument = 0x7815A0 + 3 * 4336;
+    HandFrame p(placed);
+    p.game(0x4A4D20);
+    EXPECT_FALSE(p.frame.latched) << placed.world.fault_message;
+    EXPECT_TRUE(placed.world.misses.empty());
+}
+
+TEST(PlayerCarRunner, PassengerModeRefusalsLatchTheEntry) {
+    Rig rig;
+    rig.course();
+    EXPECT_FALSE(race_player_car_pas_475720(rig.c, rig.stack));
+    EXPECT_EQ(rig.world.fault_address, 0x475720u);
+    EXPECT_EQ(rig.world.fault_message, "unknown PasPlCar child");
+    EXPECT_EQ(rig.world.run_count, 1u);
+
+    // The nested control fails (no course world): the PAS frame latches.
+    Rig bare;
+    HandFrame h(bare);
+    pas_service(h.user(), 0x4A8330, 0);
+    EXPECT_TRUE(h.frame.latched);
+    EXPECT_EQ(bare.world.fault_address, 0x4A8330u);
+    EXPECT_EQ(bare.world.fault_message, "GamePlCar_Ctrl under PasPlCar");
+    EXPECT_EQ(bare.world.run_count, 1u);  // the nested run's own
+}
+
+TEST(PlayerCarRunner, ArcadePlacesTheCarThenLatchesATrafficRefusal) {
+    Rig rig;  // no course data: the arcade still runs, on empty tables
+    put16(rig.car(), 0x2E, 0xFFF0);
+    rig.car().put32(4, 0xFFFFFFFF);
+    rig.car().putf(0x300, -150.0f);
+    rig.car().put32(0x320, 2);
+    EXPECT_FALSE(race_player_car_arcade_475670(rig.c, rig.stack));
+    EXPECT_EQ(rig.car().f32(0x18), 2.5f);
+    EXPECT_EQ(rig.car().f32(0x174), -11.0f);
+    EXPECT_EQ(rig.car().u16(0x17E), 0xFFF0);
+    EXPECT_EQ(rig.car().u16(0x2E), 0x54);
+    EXPECT_EQ(rig.car().u32(4), 0xFFFDFFFFu);
+    EXPECT_EQ(rig.world.fault_address, 0x504E70u);
+    EXPECT_FALSE(rig.world.fault_message.empty());
+}
+
+}  // namespace
+}  // namespace velora::test_race_core

@@ -2,9 +2,11 @@
 // frame of the running entry point.
 #include <array>
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 #include "frontend/frontend_text.h"
+#include "network/pc_network_services.h"
 #include "race/player_car_input.h"
 #include "race/race_area_manager.h"
 #include "race/race_ghosts.h"
@@ -18,11 +20,13 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "vehicle/body_pass.h"
+#include "vehicle/course_surface.h"
 #include "vehicle/crash_keys.h"
 #include "vehicle/display_matrix.h"
 #include "vehicle/driving_steps.h"
 #include "vehicle/force_work.h"
 #include "vehicle/stage_routes.h"
+#include "vehicle/race_state.h"
 #include "vehicle/vehicle_construction.h"
 
 namespace velora::platform {
@@ -94,6 +98,32 @@ void road_offset_4a4010(Frame& f) {
         f.world.fault_address = 0x4A4010;
         f.world.fault_message = e.what();
     }
+}
+
+u32 stage_property(Frame& f) {
+    NativeRuntimeContext& c = f.context;
+    std::array<std::uint8_t, 8> cache{};
+    Bytes::store32(cache.data(), c.game_mode.course.word_a);
+    Bytes::store32(cache.data() + 4, c.game_mode.course.word_b);
+    const u32 property = driving::pc_stage_property(f.stages, f.car.u32(104), Bytes(cache.data(), 8));
+    c.game_mode.course.word_a = Bytes::load32(cache.data());
+    c.game_mode.course.word_b = Bytes::load32(cache.data() + 4);
+    return property;
+}
+
+void handicap_458e40(Frame& f) {
+    NativeRuntimeContext& c = f.context;
+    driving::PcHandicapInputs in;
+    in.players = f.world.car_block_7de418[0x7DF10F - 0x7DE418];
+    in.player_id = c.race.g_7dd138[0];
+    in.flags = race_ready_4963e0(c) ? 1 : 0;
+    in.leader_progress = reference_position_456bb0(f.world, guest_word(c.race.g_7f1938));
+    in.gain_index = static_cast<std::uint8_t>(network_count_byte(f));
+    in.stage_key = stage_property(f);
+    in.leader_stage_key = c.game_mode.course.depth;
+    in.length = driving::pc_course_end_position(f.ends[0]);
+    in.alternative_length = driving::pc_course_end_position(f.ends[1]);
+    driving::handicap_control_458e40(f.car, in);
 }
 
 // A child whose answer is not built yet: one service-hole line and a miss.
@@ -195,18 +225,13 @@ void common_child(Frame& f, u32 address) {
         driving::action_force2(f.physical.sub(240, 496), f.car.f32(3516), f.stack);
         return;
     case 0x458E40:
-        not_built(f, "handicap_control_458e40 inputs", 0x458E40);
+        handicap_458e40(f);
         return;
     case 0x4A25F0:
         not_built(f, "check_night_and_tunnel_4a25f0 inputs", 0x4A25F0);
         return;
     case 0x4A4830: {
-        std::array<std::uint8_t, 8> cache{};
-        Bytes::store32(cache.data(), c.game_mode.course.word_a);
-        Bytes::store32(cache.data() + 4, c.game_mode.course.word_b);
-        const u32 property = driving::pc_stage_property(f.stages, f.car.u32(104), Bytes(cache.data(), 8));
-        c.game_mode.course.word_a = Bytes::load32(cache.data());
-        c.game_mode.course.word_b = Bytes::load32(cache.data() + 4);
+        const u32 property = stage_property(f);
         driving::check_driving_skill_4a4830(
             f.car, {static_cast<std::int32_t>(property), static_cast<std::uint8_t>(network_count_byte(f))});
         return;
@@ -230,6 +255,53 @@ void common_child(Frame& f, u32 address) {
 }
 
 }  // namespace
+
+bool race_ready_4963e0(NativeRuntimeContext& context) {
+    const u32 mode = context.frontend.event.race_variant;
+    if (mode != 4) return false;
+    const u32 record = context.mission_events.network_record;
+    if (record != 0) {
+        const std::uint64_t flag = std::uint64_t{record} + 16;
+        if (flag < 0x84A208 || flag + 4 > 0x84AA00) throw std::out_of_range("4963E0 network record outside 84A208..");
+        // The race end keeps no mirror of its LAN records yet: as with no
+        // race-end state.
+        return false;
+    }
+    const std::int32_t index = context.scene_world.start_words.mission_race_index;
+    const NativeRacesRelocation& races = context.races;
+    if (index < 0 || races.view_ready != 1) return false;
+    u32 offset = 0;
+    if (!races.view.u32(0x30000000 + 24, offset)) return false;
+    const std::uint64_t address =
+        std::uint64_t{0x30000000} + offset + 68 * static_cast<std::uint64_t>(index) + 16;
+    u32 flag = 0;
+    if (address > 0xFFFFFFFCu || !races.view.u32(static_cast<u32>(address), flag))
+        throw std::out_of_range("4963E0 record outside the Races view");
+    return driving::pc_race_ready_4963e0(mode, flag != 0, 1) != 0;
+}
+
+std::uint16_t reference_position_456bb0(RaceCarWorld& world, u32 network_frame) {
+    const Bytes block(world.car_block_7de418.data(), world.car_block_7de418.size());
+    const u32 count = block.u32(0);
+    if (count == 0) return 0;
+    // One 12-byte peer view per record that can fit the block, from the
+    // network memory; a record past the block raises the view error before
+    // its peer is needed.
+    constexpr u32 kMostRecords = 77;
+    const u32 n = count < kMostRecords ? count : kMostRecords;
+    std::array<std::array<std::uint8_t, 12>, kMostRecords> peers{};
+    std::array<Bytes, kMostRecords> views{};
+    for (u32 i = 0; i < n; ++i) {
+        const std::uint64_t at = 4 + 108 * std::uint64_t{i};
+        if (at + 4 <= block.size) {
+            const u32 peer = block.u32(static_cast<std::size_t>(at));
+            for (u32 k = 0; k < 12; ++k) peers[i][k] = native_network_u8(peer + k);
+        }
+        views[i] = Bytes(peers[i].data(), 12);
+    }
+    return driving::pc_reference_course_position_456bb0(block, views.data(), n, network_frame,
+                                                        native_network_u8(0x850B04));
+}
 
 void common_service(std::uint64_t user, u32 address, u32) {
     Frame& f = frame_of(user);

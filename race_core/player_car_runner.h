@@ -29,6 +29,15 @@ void latch(Frame& frame, std::uint32_t address, const char* message);
 // 0x82E7D8), event slot 6's state byte and the display blend of the moment.
 float player_camera_blend(std::uint32_t blend_word, std::uint8_t slot6_state);
 
+// The handicap child's inputs from the race entry records: whether the
+// car's race entry is ready (LAN races only; the network record's flag or
+// the races record's), and the leading network position (the largest
+// position of the records whose peer answers with its identifier and
+// status 3 or 4, recent ones only while the network byte at 0x850B04 is
+// set).
+bool race_ready_4963e0(NativeRuntimeContext& context);
+std::uint16_t reference_position_456bb0(RaceCarWorld& world, std::uint32_t network_frame);
+
 // The arcade placement's work; the entry catches what it throws.
 bool arcade_475670_body(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
 

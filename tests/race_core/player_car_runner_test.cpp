@@ -263,5 +263,81 @@ TEST(PlayerCarRunner, ArcadePlacesTheCarThenLatchesATrafficRefusal) {
     EXPECT_FALSE(rig.world.fault_message.empty());
 }
 
+TEST(PlayerCarRunner, RaceReadyReadsTheRacesRecordInALanRaceOnly) {
+    std::vector<std::uint8_t> races(32 + 68 * 2);
+    Bytes(races.data(), races.size()).put32(24, 32);
+    Bytes(races.data(), races.size()).put32(32 + 68 + 16, 5);  // race 1's flag
+    const struct Row {
+        const char* name;
+        std::uint32_t mode;
+        std::uint32_t network_record;
+        std::int32_t index;
+        bool view;
+        bool want;
+        const char* error;
+    } rows[] = {
+        {"not a LAN race", 3, 0, 1, true, false, nullptr},
+        {"race 1", 4, 0, 1, true, true, nullptr},
+        {"race 0", 4, 0, 0, true, false, nullptr},
+        {"no race", 4, 0, -1, true, false, nullptr},
+        {"no races view", 4, 0, 1, false, false, nullptr},
+        {"race 2 past the races", 4, 0, 2, true, false, "4963E0 record outside the Races view"},
+        {"network record without race-end mirror", 4, 0x84A208, 1, true, false, nullptr},
+        {"network record's flag at the block's last word", 4, 0x84A9FC - 16, 1, true, false, nullptr},
+        {"network record past the block", 4, 0x84A9FD - 16, 1, true, false, "4963E0 network record outside 84A208.."},
+        {"network record before the block", 4, 0x84A1DC, 1, true, false, "4963E0 network record outside 84A208.."},
+    };
+    for (const Row& r : rows) {
+        Rig rig;
+        rig.c.frontend.event.race_variant = r.mode;
+        rig.c.mission_events.network_record = r.network_record;
+        rig.c.scene_world.start_words.mission_race_index = r.index;
+        if (r.view) {
+            rig.c.races.view.add(0x30000000, races.data(), races.size());
+            rig.c.races.view_ready = 1;
+        }
+        if (r.error != nullptr) {
+            try {
+                race_ready_4963e0(rig.c);
+                ADD_FAILURE() << r.name;
+            } catch (const std::out_of_range& e) {
+                EXPECT_STREQ(e.what(), r.error) << r.name;
+            }
+        } else {
+            EXPECT_EQ(race_ready_4963e0(rig.c), r.want) << r.name;
+        }
+    }
+}
+
+TEST(PlayerCarRunner, ReferencePositionReachesPastTheBlockAbove75Records) {
+    // Without network memory no peer answers with status 3 or 4: nothing
+    // counts, but the records are still read through the block's view.
+    for (std::uint32_t count : {0u, 1u, 75u, 76u, 77u, 0xFFFFFFFFu}) {
+        Rig rig;
+        Bytes block(rig.world.car_block_7de418.data(), 8192);
+        block.put32(0, count);
+        for (std::uint32_t i = 0; i < 75; ++i) put16(block, 4 + 108 * i + 90, static_cast<std::uint16_t>(100 + i));
+        // The 76th record's identifier and stamp still fit (its position,
+        // read only for a counting record, does not); a 77th raises.
+        if (count <= 76)
+            EXPECT_EQ(reference_position_456bb0(rig.world, 0), 0) << count;
+        else
+            EXPECT_THROW(reference_position_456bb0(rig.world, 0), std::out_of_range) << count;
+    }
+}
+
+TEST(PlayerCarRunner, HandicapLatchesTheRacesViewError) {
+    Rig rig;
+    rig.c.frontend.event.race_variant = 4;
+    rig.c.scene_world.start_words.mission_race_index = 9;
+    std::vector<std::uint8_t> races(32);
+    rig.c.races.view.add(0x30000000, races.data(), races.size());
+    rig.c.races.view_ready = 1;
+    HandFrame h(rig);
+    h.common(0x458E40);
+    EXPECT_EQ(rig.world.fault_address, 0x458E40u);
+    EXPECT_EQ(rig.world.fault_message, "4963E0 record outside the Races view");
+}
+
 }  // namespace
 }  // namespace velora::test_race_core

@@ -20,6 +20,7 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "vehicle/body_pass.h"
+#include "vehicle/car_collision_step.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/crash_keys.h"
 #include "vehicle/display_matrix.h"
@@ -27,7 +28,9 @@
 #include "vehicle/force_work.h"
 #include "vehicle/stage_routes.h"
 #include "vehicle/race_state.h"
+#include "vehicle/road_info.h"
 #include "vehicle/vehicle_construction.h"
+#include "vehicle/wrecker.h"
 
 namespace velora::platform {
 namespace {
@@ -124,6 +127,95 @@ void handicap_458e40(Frame& f) {
     in.length = driving::pc_course_end_position(f.ends[0]);
     in.alternative_length = driving::pc_course_end_position(f.ends[1]);
     driving::handicap_control_458e40(f.car, in);
+}
+
+void night_tunnel_4a25f0(Frame& f) {
+    NativeRuntimeContext& c = f.context;
+    if (c.events.slots[387].argument != 0x780280) {
+        f.miss(0x4AFB60);
+        return;
+    }
+    const PcRaceMemory& memory = native_race_area_memory(c);
+    u32 lighting = 0;
+    if (const u32 current = memory.u32(0x7D3188); current != 0) lighting = memory.u32(memory.u32(current + 0x14) + 0x3C);
+    const std::uint8_t flags = f.world.night_flags;
+    driving::check_night_and_tunnel_4a25f0(f.car, {static_cast<std::uint8_t>((flags >> 3) & 1),
+                                                   static_cast<std::uint8_t>((flags >> 4) & 1),
+                                                   static_cast<std::uint8_t>(lighting)});
+}
+
+// What the second body pass and the car-to-car collision share: the route
+// data, the road and course-advance records, the course query and the
+// display at full blend, over the frame's tables and stack.
+struct BodySurroundings {
+    explicit BodySurroundings(Frame& f) : frame(f), query{f.tables, f.stack, prediction} {
+        NativeRuntimeContext& c = f.context;
+        const driving::PcCourseRuntimeState44d720& course = c.game_mode.course;
+        Bytes::store32(cache.data(), course.word_a);
+        Bytes::store32(cache.data() + 4, course.word_b);
+        route.words = native_race_route_words(c);
+        route.links = Bytes(f.current_stage.data(), f.current_stage.size());
+        route.records = Bytes(f.world.car_block_7de418.data() + 4, 8 * 108 + 4);
+        route.slot = f.world.car_block_7de418[0];
+        route.race_kind = c.frontend.event.race_variant;
+        road = {&f.tables, &f.stack, Bytes(const_cast<std::uint8_t*>(course.cleared_a), 12).f32(4),
+                Bytes(const_cast<std::uint8_t*>(course.cleared_b), 12).f32(4)};
+        advance.ends = &f.ends;
+        advance.stages = &f.stages;
+        advance.property_cache = Bytes(cache.data(), cache.size());
+        advance.route = &route;
+        advance.current_stage = f.car.u32(104);
+        display = {&f.stack, 1.0f, c.mission_events.camera_override.bytes[20]};
+        wrecker = {&advance, &road, &query, &display};
+    }
+    BodySurroundings(const BodySurroundings&) = delete;
+    BodySurroundings& operator=(const BodySurroundings&) = delete;
+    // The stage-property cache goes back to its mirror.
+    ~BodySurroundings() {
+        frame.context.game_mode.course.word_a = Bytes::load32(cache.data());
+        frame.context.game_mode.course.word_b = Bytes::load32(cache.data() + 4);
+    }
+
+    Frame& frame;
+    std::array<std::uint8_t, 8> cache{};
+    driving::PcRouteContext route;
+    driving::PcRoadInfoContext road;
+    driving::PcCourseAdvanceContext advance;
+    driving::EasyLctPredictionState prediction;
+    driving::CourseWorldQuery query;
+    driving::PcDispMatrixContext display;
+    driving::PcPlWreckerContext wrecker;
+};
+
+// The second body pass, with the look-ahead gates of the two course words.
+void body_2nd_4a7ec0(Frame& f) {
+    NativeRuntimeContext& c = f.context;
+    BodySurroundings around(f);
+    driving::PcAssCompulsiveMoveContext compulsive;
+    compulsive.advance = &around.advance;
+    compulsive.road = &around.road;
+    compulsive.main_gate = guest_word(c.race.g_7d2e80) > 9 ? 1 : 0;
+    compulsive.branch_gate = guest_word(c.race.g_7d2e88) == 20 ? 1 : 0;
+    driving::PcCalcPlBody2Context context{&compulsive, &around.road, &f.stages, &around.wrecker};
+    driving::calc_pl_body_2nd_4a7ec0(f.car, f.physical, f.params, wheel_array(f), f.physical.sub(600, 976), context);
+}
+
+// The car against the course: set down on the ground, suspension, then the
+// body against the walls with the wall controller's surroundings.
+void coli_car_519830(Frame& f) {
+    const ExeTables& tables = exe_tables();
+    WallSurroundings walls(f, tables);
+    BodySurroundings around(f);
+    driving::GroundCollisionContext ground{around.query};
+    driving::PcBodyWallContext body;
+    body.query = &around.query;
+    body.wall = &walls.wall;
+    body.parameters = f.params;
+    body.wheel_block = f.physical.sub(600, 976);
+    body.wrecker = &around.wrecker;
+    driving::PcColiCarContext context{&ground, &body, f.params, wheel_array(f)};
+    driving::coli_car(f.car, f.physical, context);
+    f.world.coli_carry = walls.wall.coli_carry;
 }
 
 // A child whose answer is not built yet: one service-hole line and a miss.
@@ -228,7 +320,7 @@ void common_child(Frame& f, u32 address) {
         handicap_458e40(f);
         return;
     case 0x4A25F0:
-        not_built(f, "check_night_and_tunnel_4a25f0 inputs", 0x4A25F0);
+        night_tunnel_4a25f0(f);
         return;
     case 0x4A4830: {
         const u32 property = stage_property(f);
@@ -243,10 +335,10 @@ void common_child(Frame& f, u32 address) {
         not_built(f, "calc_ofs_left_lane_4a45f0 inputs", 0x4A45F0);
         return;
     case 0x4A7EC0:
-        not_built(f, "calc_pl_body_2nd_4a7ec0 context", 0x4A7EC0);
+        body_2nd_4a7ec0(f);
         return;
     case 0x519830:
-        not_built(f, "coli_car context", 0x519830);
+        coli_car_519830(f);
         return;
     default:
         latch(f, address, "unknown CommonPlCar child");

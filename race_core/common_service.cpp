@@ -15,6 +15,7 @@
 #include "race_core/car_math.h"
 #include "race_core/driver_assists.h"
 #include "race_core/exe_tables.h"
+#include "race_core/road_lanes.h"
 #include "race_core/player_car_runner.h"
 #include "runtime/display_rate.h"
 #include "runtime/native_runtime_context.h"
@@ -29,6 +30,7 @@
 #include "vehicle/stage_routes.h"
 #include "vehicle/race_state.h"
 #include "vehicle/road_info.h"
+#include "vehicle/road_tables.h"
 #include "vehicle/vehicle_construction.h"
 #include "vehicle/wrecker.h"
 
@@ -218,10 +220,88 @@ void coli_car_519830(Frame& f) {
     f.world.coli_carry = walls.wall.coli_carry;
 }
 
-// A child whose answer is not built yet: one service-hole line and a miss.
-void not_built(Frame& f, const char* name, u32 address) {
-    driving::service_hole(name, "native rewrite");
-    f.miss(address);
+// The left-lane offset: the lane's rates from its section, then the four
+// corners of the selected polygon through the lane's matrix. The entry
+// offset is taken in 64 bits: a selector near 2^26 does not wrap it.
+void left_lane_4a45f0(Frame& f) {
+    const u32 selector = driving::pc_ofs_left_lane_selector_4a45f9(f.car);
+    driving::PcLaneOffsetInputs in;
+    if (selector == 0xFFFFFFFFu) {
+        driving::calc_ofs_left_lane_4a45f0(f.car, in);
+        return;
+    }
+    const u32 lane = f.car.u32(0x5C);
+    if (lane > 3) {
+        f.miss(0x4A45F0);
+        return;
+    }
+    in.selector = static_cast<std::int32_t>(selector);
+    const Bytes section = f.coli_section(lane, 48, 4);
+    // An empty section is no table: the rates stay 1.0.
+    const std::array<float, 4> rates =
+        driving::pc_lane_rates_43d130(static_cast<int>(selector), section.size != 0 ? &section : nullptr);
+    for (std::size_t k = 0; k < 4; ++k) in.values[k] = rates[k];
+    const Bytes table = f.tables.lanes[lane].polygon_table;
+    const std::uint64_t entry = std::uint64_t{selector} * 64;
+    if (!table.fits(entry, 64)) {
+        f.miss(0x43D1D0);
+        return;
+    }
+    const Bytes matrix = lane == 0 ? f.tables.transform0 : f.tables.transform1;
+    if (matrix.size < 64) return;
+    driving::pc_matrix_push_load(f.stack, matrix);
+    const Bytes corners = table.sub(static_cast<std::size_t>(entry), 64);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const driving::CourseProbe p = driving::pc_matrix_point(
+            f.stack, {corners.f32(12 * k), corners.f32(12 * k + 4), corners.f32(12 * k + 8)});
+        in.points[k][0] = p.x;
+        in.points[k][1] = p.y;
+        in.points[k][2] = p.z;
+    }
+    driving::pc_matrix_pop(f.stack);
+    driving::calc_ofs_left_lane_4a45f0(f.car, in);
+}
+
+// The chicken-driver check: the car's run and the runs 8 sections ahead
+// and behind, each asked only when the one before was found; with all
+// three, their direction offsets along the route.
+void chicken_driver_4a4900(Frame& f) {
+    const u32 lane = f.car.u32(92);
+    if (lane > 3) {
+        f.miss(0x4A4900);
+        return;
+    }
+    std::array<std::array<std::uint8_t, 16>, 3> queries{};
+    for (auto& q : queries) {
+        Bytes::store32(q.data(), lane);
+        for (std::size_t k = 0; k < 12; ++k) q[4 + k] = f.car.data[96 + k];
+    }
+    const std::int32_t section = static_cast<std::uint16_t>(queries[0][8] | queries[0][9] << 8);
+    const std::int32_t end = driving::pc_course_end_position(f.ends[lane]);
+    const std::int32_t ahead = section + 8 > end ? (section > end ? section : end) : section + 8;
+    const std::int32_t behind = section - 8 < 0 ? (section < 0 ? section : 0) : section - 8;
+    for (auto [q, value] : {std::pair{1, ahead}, std::pair{2, behind}}) {
+        queries[q][8] = static_cast<std::uint8_t>(value);
+        queries[q][9] = static_cast<std::uint8_t>(value >> 8);
+    }
+    driving::PcChickenInputs in;
+    std::array<int, 3> first{};
+    const int hint = f.car.i32(448);
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (k > 0 && in.found[k - 1] <= 0) break;
+        int last = 0;
+        in.found[k] = driving::find_selected_course_run(f.tables, Bytes(queries[k].data(), 16), hint, first[k], last);
+    }
+    if (in.found[0] > 0 && in.found[1] > 0 && in.found[2] > 0) {
+        const driving::PcCourseRuntimeState44d720& course = f.context.game_mode.course;
+        const float x = Bytes(const_cast<std::uint8_t*>(lane == 0 ? course.cleared_a : course.cleared_b), 12).f32(4);
+        for (std::size_t k = 0; k < 3; ++k)
+            in.angle[k] = driving::course_collision_offset_direction(f.tables.lanes[lane].polygon_table,
+                                                                     static_cast<unsigned>(first[k]), x,
+                                                                     f.ends[lane].present);
+    }
+    in.accelerator = static_cast<std::int32_t>(f.world.input.analog.current.accel);
+    driving::check_chicken_driver_4a4900(f.car, in);
 }
 
 void common_child(Frame& f, u32 address) {
@@ -329,10 +409,10 @@ void common_child(Frame& f, u32 address) {
         return;
     }
     case 0x4A4900:
-        not_built(f, "check_chicken_driver_4a4900 inputs", 0x4A4900);
+        chicken_driver_4a4900(f);
         return;
     case 0x4A45F0:
-        not_built(f, "calc_ofs_left_lane_4a45f0 inputs", 0x4A45F0);
+        left_lane_4a45f0(f);
         return;
     case 0x4A7EC0:
         body_2nd_4a7ec0(f);

@@ -115,19 +115,17 @@ TEST(PlayerCarDrive, SixHundredTicksWithoutALatch) {
     const Drive a = drive();
     EXPECT_EQ(a.failed, 0u) << a.fault;
     EXPECT_TRUE(a.finite) << a.first_nonfinite;
-    // Only the children whose neighbours answer as not ported miss.
-    for (const auto& [address, count] : a.misses) {
-        EXPECT_TRUE(address == 0x4A45F0 || address == 0x4A4900 || address == 0x4A7EC0 || address == 0x519830 ||
-                    address == 0x479D90 || address == 0x4671D0 || address == 0x47F780 || address == 0x479670 ||
-                    address == 0x4AFB60 || address == 0x4A4010)
-            << std::hex << address << " " << std::dec << count;
-    }
+    // Only children whose neighbours decline miss, once a tick: the traffic
+    // service (no race traffic), the road offset (its map has no car) and
+    // the night-and-tunnel child (no lighting work in slot 387).
+    const std::map<std::uint32_t, std::uint32_t> want = {{0x479670, 600}, {0x4A4010, 600}, {0x4AFB60, 600}};
+    EXPECT_EQ(a.misses, want);
     const Drive b = drive();
     EXPECT_EQ(a.trace, b.trace);
     ASSERT_EQ(a.trace.size(), 10u);
     // Locked: the route stand-in (0x451350) answers 0 until the race
     // manager's route is ported; that port re-locks it.
-    EXPECT_EQ(a.trace.back(), 0xa151bf7fb217585cull);
+    EXPECT_EQ(a.trace.back(), 0x518fd424caa47eb9ull);
 }
 
 }  // namespace

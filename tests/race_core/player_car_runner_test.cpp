@@ -339,5 +339,47 @@ TEST(PlayerCarRunner, HandicapLatchesTheRacesViewError) {
     EXPECT_EQ(rig.world.fault_message, "4963E0 record outside the Races view");
 }
 
+TEST(PlayerCarRunner, LeftLaneEntryOffsetIsTakenIn64Bits) {
+    const struct Row {
+        const char* name;
+        std::uint32_t selector;
+        std::uint32_t lane;
+        std::uint32_t missed;  // 0: answered
+    } rows[] = {
+        {"no selector: zeroed inputs, no lane looked at", 0xFFFFFFFF, 9, 0},
+        {"polygon 0", 0, 0, 0},
+        {"lane 4", 0, 4, 0x4A45F0},
+        {"x 64 wraps to polygon 1 in 32 bits", 0x04000001, 0, 0x43D1D0},
+    };
+    for (const Row& r : rows) {
+        Rig rig;
+        rig.course();
+        rig.car().put32(0x230, r.selector);
+        rig.car().put32(0x5C, r.lane);
+        HandFrame h(rig);
+        h.common(0x4A45F0);
+        EXPECT_FALSE(h.frame.latched) << r.name << ": " << rig.world.fault_message;
+        if (r.missed != 0)
+            EXPECT_EQ(rig.world.misses[r.missed], 1u) << r.name;
+        else
+            EXPECT_TRUE(rig.world.misses.empty()) << r.name;
+    }
+}
+
+TEST(PlayerCarRunner, SoftMissesOfTheCommonStep) {
+    const struct Row {
+        std::uint32_t child;
+        std::uint32_t missed;
+    } rows[] = {{0x4A4900, 0x4A4900}, {0x4A25F0, 0x4AFB60}};
+    for (const Row& r : rows) {
+        Rig rig;
+        rig.car().put32(92, 4);  // the chicken driver's lane
+        HandFrame h(rig);
+        h.common(r.child);
+        EXPECT_FALSE(h.frame.latched) << rig.world.fault_message;
+        EXPECT_EQ(rig.world.misses[r.missed], 1u) << std::hex << r.child;
+    }
+}
+
 }  // namespace
 }  // namespace velora::test_race_core

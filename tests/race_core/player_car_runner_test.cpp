@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -245,6 +246,25 @@ TEST(PlayerCarRunner, PassengerModeRefusalsLatchTheEntry) {
     EXPECT_EQ(bare.world.fault_address, 0x4A8330u);
     EXPECT_EQ(bare.world.fault_message, "GamePlCar_Ctrl under PasPlCar");
     EXPECT_EQ(bare.world.run_count, 1u);  // the nested run's own
+}
+
+TEST(PlayerCarRunner, PassengerModeCallServiceAnswers) {
+    for (std::uint32_t answered : {0x4A2EE0u, 0x4A4710u, 0x4A2650u}) {
+        Rig rig;
+        HandFrame h(rig);
+        pas_service(h.user(), answered, 0xFFFFFFFF);
+        EXPECT_FALSE(h.frame.latched) << std::hex << answered << " " << rig.world.fault_message;
+    }
+    for (std::uint32_t refused : {0x4755C0u, 0x46BBF0u}) {
+        Rig rig;
+        HandFrame h(rig);
+        try {
+            pas_service(h.user(), refused, 0);
+            ADD_FAILURE() << std::hex << refused;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "unknown PasPlCar child");
+        }
+    }
 }
 
 TEST(PlayerCarRunner, ArcadePlacesTheCarThenLatchesATrafficRefusal) {

@@ -390,7 +390,7 @@ TEST(PlayerCarRunner, SoftMissesOfTheCommonStep) {
     const struct Row {
         std::uint32_t child;
         std::uint32_t missed;
-    } rows[] = {{0x4A4900, 0x4A4900}, {0x4A25F0, 0x4AFB60}};
+    } rows[] = {{0x4A4900, 0x4A4900}, {0x4A25F0, 0x4AFB60}, {0x4A4010, 0x4A4010}};
     for (const Row& r : rows) {
         Rig rig;
         rig.car().put32(92, 4);  // the chicken driver's lane
@@ -398,6 +398,8 @@ TEST(PlayerCarRunner, SoftMissesOfTheCommonStep) {
         h.common(r.child);
         EXPECT_FALSE(h.frame.latched) << rig.world.fault_message;
         EXPECT_EQ(rig.world.misses[r.missed], 1u) << std::hex << r.child;
+        // The road offset's exception is kept as the world's fault, unlatched.
+        if (r.child == 0x4A4010) EXPECT_EQ(rig.world.fault_address, 0x4A4010u);
     }
 }
 

@@ -266,7 +266,8 @@ void game_child(Frame& f, u32 address) {
         const Bytes wheels[4] = {f.wheels[0], f.wheels[1], f.wheels[2], f.wheels[3]};
         driving::PcCommonPlCarParentInputs in;
         in.mode = race_state_word(c);
-        in.frame_counter = static_cast<std::int16_t>(mode_word(c) & 0xFFFF);
+        // The clutch hold's counter: the 16-bit word 0x49B2D0 answers.
+        in.frame_counter = static_cast<std::int16_t>(c.race_area_inputs.word_49b2d0);
         in.record_mode = mode_word(c);
         in.record_kind = native_mission_type4_4962a0(c) ? 1 : 0;
         driving::common_pl_car_4a8100(f.car, f.physical, f.params, wheels, in,

@@ -248,6 +248,21 @@ TEST(PlayerCarRunner, PassengerModeRefusalsLatchTheEntry) {
     EXPECT_EQ(bare.world.run_count, 1u);  // the nested run's own
 }
 
+TEST(PlayerCarRunner, ClutchHoldCountsTheWordOf49B2D0) {
+    // Mode 16 holds the car once the counter passes 60: car flag bit 3 set,
+    // the physical work's first word 0. The mode word plays no part.
+    for (std::uint16_t counter : {60, 61}) {
+        Rig rig;
+        rig.c.mode.current = 16;
+        rig.c.frontend.event.race_variant = 61;
+        rig.c.race_area_inputs.word_49b2d0 = counter;
+        HandFrame h(rig);
+        h.game(0x4A8100);
+        EXPECT_EQ((rig.car().u32(4) >> 3) & 1, counter > 60 ? 1u : 0u) << counter;
+        EXPECT_EQ(rig.physical().u32(0), counter > 60 ? 0u : 1u) << counter;
+    }
+}
+
 TEST(PlayerCarRunner, PassengerModeCallServiceAnswers) {
     for (std::uint32_t answered : {0x4A2EE0u, 0x4A4710u, 0x4A2650u}) {
         Rig rig;

@@ -1050,6 +1050,19 @@ int main(int argc, char** argv) {
     for (int k = 0; k < 3; ++k) std::memcpy(lane.data() + 16 + 120 * k + 20, &stage_data, 4);
     write(folder, "car_frame_fuzz", "lane_and_stages", lane, false);
 
+    // The race-entry inputs: a LAN race, race 1 of a Races view whose
+    // records start at 32, two network records (no peer answers).
+    std::vector<std::uint8_t> ready(18 + 4 + 2 * 108, 0);
+    ready[0] = 4;
+    ready[1] = 1;  // the view is ready
+    ready[4] = 1;
+    ready[16] = static_cast<std::uint8_t>(4 + 2 * 108);
+    ready[18] = 2;
+    std::vector<std::uint8_t> races(32 + 2 * 68, 0);
+    races[24] = 32;
+    races[32 + 68 + 16] = 1;
+    write(folder, "player_car_ready_fuzz", "lan_race", join(ready, races), false);
+
     // Image-bound aliases: a free code address, a listed one, one beyond the
     // code area; the fourth slot missing.
     write(folder, "bridge_image_aliases_fuzz", "three_slots",

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "bridge/bytes.h"
 #include "bridge/pc_matrix_stack.h"
@@ -50,6 +51,14 @@ bool native_race_variant_invoke(NativeRuntimeContext& context, std::uint32_t rou
 bool race_player_car_arcade_475670(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
 bool race_player_car_pas_475720(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
 bool race_player_car_control_4a8330(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+
+// The route of a stage from the race manager (0x451350), and one game
+// network-car routine (0x457770, 0x45A2B0) run under the traffic runner:
+// false, with the reason, when the race traffic cannot run it.
+std::uint32_t native_race_route_451350(NativeRuntimeContext& context, std::int32_t stage_property);
+bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t x86,
+                              const std::uint32_t* args, std::size_t count, std::uint32_t& result,
+                              std::string& error);
 
 // Builds the racers of a racer record (0 for the default record) into the
 // state (game routine 0x47CF40); false with the stop address in the

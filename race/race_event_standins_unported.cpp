@@ -20,16 +20,15 @@ bool native_race_variant_invoke(NativeRuntimeContext&, std::uint32_t, driving::P
     service_hole("native_race_variant_invoke", "native rewrite");
     return false;
 }
-bool race_player_car_arcade_475670(NativeRuntimeContext&, driving::PcMatrixStack&) {
-    service_hole("race_player_car_arcade_475670", "native rewrite");
-    return false;
+std::uint32_t native_race_route_451350(NativeRuntimeContext&, std::int32_t) {
+    service_hole("native_race_route_451350", "native rewrite");
+    return 0;
 }
-bool race_player_car_pas_475720(NativeRuntimeContext&, driving::PcMatrixStack&) {
-    service_hole("race_player_car_pas_475720", "native rewrite");
-    return false;
-}
-bool race_player_car_control_4a8330(NativeRuntimeContext&, driving::PcMatrixStack&) {
-    service_hole("race_player_car_control_4a8330", "native rewrite");
+bool native_race_network_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
+                              std::size_t, std::uint32_t& result, std::string& error) {
+    service_hole("native_race_network_call", "native rewrite");
+    result = 0;
+    error = "not ported";
     return false;
 }
 bool native_race_network_grid_4a6ed0(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t) {

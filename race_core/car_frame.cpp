@@ -73,13 +73,13 @@ void bind_stages(Frame& frame) {
     frame.stages.default_descriptor = fallback;
 }
 
-void build_frame(Frame& frame, Bytes car) {
+void build_frame(Frame& frame, Bytes car, bool require_tables) {
     NativeRuntimeContext& c = frame.context;
     frame.car = car.data != nullptr ? car : view_of(c.frontend.g_7804b0);
     frame.physical = view_of(c.frontend.g_82e7f0);
     frame.params = view_of(c.car_events.vehicle_data);
     for (std::size_t k = 0; k < 4; ++k) frame.wheels[k] = frame.physical.sub(600 + 244 * k, 244);
-    frame.tables = c.game_mode.world.tables_or_empty();
+    frame.tables = require_tables ? c.game_mode.world.tables() : c.game_mode.world.tables_or_empty();
     for (u32 k = 0; k < 4; ++k) {
         const driving::CourseCollisionTables& lane = frame.tables.lanes[k];
         const bool present = (lane.valid & 1) != 0;

@@ -81,8 +81,10 @@ std::vector<driving::Bytes> bind_stage_data(driving::Bytes records, std::uint32_
 
 // Points the frame's views at the context's records (the car work is `car`,
 // the player's when empty), takes the course tables and lane ends, and binds
-// the stages.
-void build_frame(Frame& frame, driving::Bytes car = {});
+// the stages. With `require_tables` a course world that cannot answer
+// queries yet throws (CourseWorldRuntime::tables); otherwise it gives the
+// empty tables.
+void build_frame(Frame& frame, driving::Bytes car = {}, bool require_tables = false);
 // Fills the stage views and the current-stage copy from the context.
 void bind_stages(Frame& frame);
 

@@ -134,6 +134,58 @@ Bytes native_race_route_words(NativeRuntimeContext& context) {
     return Bytes(context.race.manager.state.bytes.data() + 0x350, 0x60);
 }
 
+WallSurroundings::WallSurroundings(Frame& frame, const ExeTables& tables) : crash(tables.crash), stages(frame.stages) {
+    entry.tables = &crash;
+    entry.stages = &stages;
+    entry.reroute = tables.view(0x5C2570, 2576);
+    route = route_context(frame, property);
+    entry.physical = frame.physical;
+    entry.parameters = frame.params;
+    entry.wheel_block = frame.physical.sub(600, 976);
+    entry.route = &route;
+
+    crush.c = {-170.0f, -130.0f, 216.72f, -20.0f, -33.0f, 0.17453294f};
+    crush.sounds = tables.view(0x5B3A3C, 80);
+    material_sounds.masks = tables.view(0x5E0F00, 32);
+    material_sounds.sounds = material_commands(tables);
+
+    const Bytes constants = tables.view(0x5B3A30, 12);
+    NativeRuntimeContext& context = frame.context;
+    RaceCarWorld& world = frame.world;
+    wall.tables = &frame.tables;
+    for (u32 k = 0; k < 4; ++k) wall.attributes[k] = frame.coli_section(k, 36, 1);
+    wall.materials = tables.view(0x5E0DE0, 16);
+    wall.response.wall.stages = &stages;
+    wall.response.wall.crush_entrapment = tables.view(0x5E0F20, 4224);
+    wall.response.wall.friction_entrapment = tables.view(0x5E1FA0, 4236);
+    wall.response.wall.collision_level = world.coli_flag;
+    wall.response.wall.friction_rate_side_set = constants.f32(0);
+    wall.response.wall.friction_rate_side_clear = constants.f32(4);
+    cache = property;
+    wall.response.property_cache = Bytes(cache.data(), 8);
+    wall.response.route.words = native_race_route_words(context);
+    wall.response.route.records = Bytes(world.car_block_7de418.data() + 4, 8 * 108 + 4);
+    wall.response.route.slot = world.car_block_7de418[0];
+    wall.response.route.race_kind = context.frontend.event.race_variant;
+    NativeRaceSound& sound = context.race.sound;
+    wall.response.sound = {Bytes(sound.ring.data(), sound.ring.size()),
+                           Bytes(sound.ring_indices.data(), sound.ring_indices.size()), sound.ring_gate};
+    wall.sound = &wall.response.sound;
+    wall.crash = &entry;
+    wall.crush = &crush;
+    wall.material_sounds = &material_sounds;
+    wall.course_ends = frame.ends;
+    wall.crush_effect = 1.0f;
+    wall.coli_carry = world.coli_carry;
+    wall.coli_block = Bytes(world.coli_block.data(), world.coli_block.size());
+    wall.coli_words = Bytes(world.coli_words.data(), world.coli_words.size());
+    wall.network_count = world.car_block_7de418[0];
+    wall.slot383_state = context.events.slots[383].flags;
+    wall.road_flag = guest_word(context.race.g_80fb14) != 0;
+    wall.mode_word = context.frontend.event.race_variant;
+    wall.route = &route;
+}
+
 bool race_car_crash_entry(NativeRuntimeContext& context, driving::PcMatrixStack& stack, Bytes car, u32 routine, u32 a,
                           u32 b, bool c, float d, const driving::PcImpactFeedback& feedback, std::string& error) {
     try {
@@ -176,64 +228,9 @@ bool race_car_cbw_coli_wall_5041b0(NativeRuntimeContext& context, driving::PcMat
         for (std::size_t k = 0; k < 4; ++k) frame.wheels[k] = physical.sub(600 + 244 * k, 244);
         const ExeTables& tables = exe_tables();
 
-        const driving::PcCrashTables crash = tables.crash;
-        const driving::PcStageViews stages = frame.stages;
-        driving::PcCrashEntryContext entry;
-        entry.tables = &crash;
-        entry.stages = &stages;
-        entry.reroute = tables.view(0x5C2570, 2576);
-        std::array<std::uint8_t, 8> property{};
-        const driving::PcCrashRouteContext route = route_context(frame, property);
-        entry.physical = physical;
-        entry.parameters = parameters;
-        entry.wheel_block = physical.sub(600, 976);
-        entry.route = &route;
-
-        driving::PcCrushSelection crush;
-        crush.c = {-170.0f, -130.0f, 216.72f, -20.0f, -33.0f, 0.17453294f};
-        crush.sounds = tables.view(0x5B3A3C, 80);
-        driving::PcMaterialSounds material_sounds;
-        material_sounds.masks = tables.view(0x5E0F00, 32);
-        material_sounds.sounds = material_commands(tables);
-
-        const Bytes constants = tables.view(0x5B3A30, 12);
-        RaceCarWorld& world = context.race.car_world;
-        driving::PcWallControllerContext wall_context;
-        wall_context.tables = &frame.tables;
-        for (u32 k = 0; k < 4; ++k) wall_context.attributes[k] = frame.coli_section(k, 36, 1);
-        wall_context.materials = tables.view(0x5E0DE0, 16);
-        wall_context.response.wall.stages = &stages;
-        wall_context.response.wall.crush_entrapment = tables.view(0x5E0F20, 4224);
-        wall_context.response.wall.friction_entrapment = tables.view(0x5E1FA0, 4236);
-        wall_context.response.wall.collision_level = world.coli_flag;
-        wall_context.response.wall.friction_rate_side_set = constants.f32(0);
-        wall_context.response.wall.friction_rate_side_clear = constants.f32(4);
-        std::array<std::uint8_t, 8> cache = property;
-        wall_context.response.property_cache = Bytes(cache.data(), 8);
-        wall_context.response.route.words = native_race_route_words(context);
-        wall_context.response.route.records = Bytes(world.car_block_7de418.data() + 4, 8 * 108 + 4);
-        wall_context.response.route.slot = world.car_block_7de418[0];
-        wall_context.response.route.race_kind = context.frontend.event.race_variant;
-        NativeRaceSound& sound = context.race.sound;
-        wall_context.response.sound = {Bytes(sound.ring.data(), sound.ring.size()),
-                                       Bytes(sound.ring_indices.data(), sound.ring_indices.size()), sound.ring_gate};
-        wall_context.sound = &wall_context.response.sound;
-        wall_context.crash = &entry;
-        wall_context.crush = &crush;
-        wall_context.material_sounds = &material_sounds;
-        wall_context.course_ends = frame.ends;
-        wall_context.crush_effect = 1.0f;
-        wall_context.coli_carry = world.coli_carry;
-        wall_context.coli_block = Bytes(world.coli_block.data(), world.coli_block.size());
-        wall_context.coli_words = Bytes(world.coli_words.data(), world.coli_words.size());
-        wall_context.network_count = world.car_block_7de418[0];
-        wall_context.slot383_state = context.events.slots[383].flags;
-        wall_context.road_flag = guest_word(context.race.g_80fb14) != 0;
-        wall_context.mode_word = context.frontend.event.race_variant;
-        wall_context.route = &route;
-
-        driving::cbw_coli_wall(frame.car, physical, wall, stack, wall_context);
-        world.coli_carry = wall_context.coli_carry;
+        WallSurroundings surroundings(frame, tables);
+        driving::cbw_coli_wall(frame.car, physical, wall, stack, surroundings.wall);
+        context.race.car_world.coli_carry = surroundings.wall.coli_carry;
         return true;
     } catch (const std::exception& e) {
         error = e.what();

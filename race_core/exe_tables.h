@@ -14,6 +14,7 @@
 #include "runtime/exe_view.h"
 #include "vehicle/crash_entry.h"
 #include "vehicle/crash_keys.h"
+#include "vehicle/wall_controller.h"
 
 namespace velora::platform {
 
@@ -40,6 +41,29 @@ std::array<driving::Bytes, 8> material_commands(const ExeTables& tables);
 // The race manager's route words (guest 0x7D39A0..0x7D39FF, 96 bytes of its
 // state).
 driving::Bytes native_race_route_words(NativeRuntimeContext& context);
+
+struct Frame;
+
+// The surroundings of a wall response for the frame's car (its physical
+// work and parameters): copies of the crash tables and stage views, the
+// crash entry, route, crush and material records the wall controller's
+// context points at. Built over a frame, used while the frame lives; the
+// world's coli carry goes back from `wall.coli_carry` after the call.
+struct WallSurroundings {
+    WallSurroundings(Frame& frame, const ExeTables& tables);
+    WallSurroundings(const WallSurroundings&) = delete;
+    WallSurroundings& operator=(const WallSurroundings&) = delete;
+
+    driving::PcCrashTables crash;
+    driving::PcStageViews stages;
+    driving::PcCrashEntryContext entry;
+    std::array<std::uint8_t, 8> property{};
+    driving::PcCrashRouteContext route;
+    driving::PcCrushSelection crush;
+    driving::PcMaterialSounds material_sounds;
+    std::array<std::uint8_t, 8> cache{};
+    driving::PcWallControllerContext wall;
+};
 
 // 0x4A6EA0 (start: `d` is not used) or any other routine (enter) for one
 // car; false with the error text on any failure.

@@ -109,6 +109,16 @@ struct RaceCarWorld {
     std::array<std::uint8_t, 128> coli_block{};
     std::array<std::uint8_t, 8> coli_words{};
     std::array<std::uint8_t, 8> coli_carry{};
+    // The 18 course collision lane selectors, the two game bytes the
+    // control's first children report (0x43F9F0 reads the pause byte of
+    // the frontend event, 0x43F9C0 this one), the recording byte of the
+    // stage progress, the night-and-tunnel byte and the 30-entry progress history (the layout of
+    // PcStageProgressHistory: count, offsets, progress).
+    std::array<std::uint32_t, 18> lane_selectors{};
+    std::uint8_t second_flag = 0;
+    std::uint8_t progress_record = 0;
+    std::uint8_t night_flags = 0;  // bit 3 night, bit 4 tunnel
+    std::array<std::uint8_t, 124> progress_history{};
     std::uint32_t run_count = 0;
     // x86 address of a child nobody answered -> times.
     std::map<std::uint32_t, std::uint32_t> misses;

@@ -93,19 +93,19 @@ TEST_F(CarEvents, TheSystemOrderIsRobotsVariantsGhostsTrafficObjectsEffects) {
 }
 
 TEST_F(CarEvents, PlayerCarRoutinesAreClaimedAndTheFirstFailureStaysInTheMissingWord) {
+    // A bare context fails every run: no course world for the control and
+    // the passenger mode, no race traffic for the arcade placement.
     struct Row {
         std::uint32_t routine;
-        const char* stand_in;
+        std::uint32_t fault;
     };
-    const Row rows[] = {{0x475670, "race_player_car_arcade_475670"},
-                        {0x475720, "race_player_car_pas_475720"},
-                        {0x4A8330, "race_player_car_control_4a8330"}};
+    const Row rows[] = {{0x475670, 0x504E70}, {0x475720, 0x475720}, {0x4A8330, 0x4A8330}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.routine);
         context = std::make_unique<NativeRuntimeContext>();
         EXPECT_TRUE(invoke(row.routine));
         EXPECT_EQ(missing(), row.routine);
-        EXPECT_GE(velora::driving::service_hole_count(row.stand_in, "native rewrite"), 1u);
+        EXPECT_EQ(context->race.car_world.fault_address, row.fault);
         // A later failure does not replace the first.
         EXPECT_TRUE(invoke(0x475720 == row.routine ? 0x475670 : 0x475720));
         EXPECT_EQ(missing(), row.routine);

@@ -177,6 +177,12 @@ TEST(VehicleRaceState, ReferenceCoursePosition) {
     EXPECT_EQ(r.run(3, 3, 1000, 1), 500);
     EXPECT_EQ(r.run(3, 3, 999, 1), 900);  // 254 frames: still recent
     EXPECT_THROW(r.run(3, 2, 1000, 0), std::out_of_range);
+    // Peers racing (3) or finished (4) count; waiting (2) or gone (5) never.
+    for (std::uint32_t state : {2u, 5u}) {
+        r.record(2, 9, 1000, 900, state);
+        EXPECT_EQ(r.run(3, 3, 1000, 0), 500) << state;
+    }
+    EXPECT_EQ(r.run(0, 0, 1000, 0), 0);
 }
 
 TEST(VehicleRaceState, RankAndGates) {

@@ -1,0 +1,422 @@
+// The player car's runner: the control, passenger-mode and arcade entries
+// over a context, their children answered on a hand-built frame, and the
+// latch of a run's first fault.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "race/race_core.h"
+#include "race_core/car_frame.h"
+#include "race_core/player_car_runner.h"
+#include "runtime/native_runtime_context.h"
+#include "tests/support/course_builder.h"
+
+namespace velora::test_race_core {
+namespace {
+
+using namespace platform;
+using driving::Bytes;
+
+void put16(Bytes v, std::size_t o, std::uint16_t x) {
+    v.put32(o, (v.u32(o) & 0xFFFF0000u) | x);
+}
+
+struct Rig {
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    std::array<std::uint8_t, 64 * 16> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    NativeRuntimeContext& c = *context;
+    RaceCarWorld& world = context->race.car_world;
+    Bytes car() { return Bytes(c.frontend.g_7804b0.data(), c.frontend.g_7804b0.size()); }
+    Bytes physical() { return Bytes(c.frontend.g_82e7f0.data(), c.frontend.g_82e7f0.size()); }
+
+    Rig() {
+        const float one = 1.0f;
+        for (int i = 0; i < 4; ++i) std::memcpy(arena.data() + 4 * (5 * i), &one, 4);
+    }
+    // Gives the context a query-ready course world of the builder's lane.
+    void course() {
+        test_support::CourseWorldFixture fixture;
+        fixture.admit(0, test_support::flat_and_sloped_lane());
+        c.game_mode.world = std::move(fixture.world);
+    }
+};
+
+// A frame over the rig's context, as the entries build theirs.
+struct HandFrame {
+    Frame frame;
+    explicit HandFrame(Rig& rig) : frame(rig.c, rig.world, rig.stack) { build_frame(frame); }
+    std::uint64_t user() { return reinterpret_cast<std::uintptr_t>(&frame); }
+    void game(std::uint32_t address) { game_service(user(), address, 0); }
+    void common(std::uint32_t address) { common_service(user(), address, 0); }
+};
+
+TEST(PlayerCarRunner, ChildRowsAnswerMissOrLatch) {
+    // Children that answer without touching the world's fault or misses.
+    struct Row {
+        std::uint32_t address;
+        bool game;
+    };
+    const Row quiet[] = {{0x409EF0, true}, {0x40A010, true}, {0x43F9C0, true}, {0x43F9F0, true},
+                         {0x44FF10, true}, {0x45C440, true}, {0x55A930, true}, {0x4A2EE0, true},
+                         {0x4962A0, false}, {0x49B2D0, false}, {0x46EB40, false}, {0x4A63C0, false}};
+    for (const Row& r : quiet) {
+        Rig rig;
+        HandFrame h(rig);
+        if (r.game)
+            h.game(r.address);
+        else
+            h.common(r.address);
+        EXPECT_FALSE(h.frame.latched) << std::hex << r.address << " " << rig.world.fault_message;
+        EXPECT_TRUE(rig.world.misses.empty()) << std::hex << r.address;
+    }
+
+    // Soft misses: the address counted, the run goes on.
+    const struct Miss {
+        std::uint32_t address;
+        std::uint32_t counted;
+    } misses[] = {{0x46C390, 0x4FB870}};
+    for (const Miss& m : misses) {
+        Rig rig;
+        HandFrame h(rig);
+        h.game(m.address);
+        EXPECT_FALSE(h.frame.latched);
+        EXPECT_EQ(rig.world.misses[m.counted], 1u) << std::hex << m.address;
+    }
+
+    // Latches with their texts.
+    const struct Latch {
+        std::uint32_t address;
+        bool game;
+        const char* text;
+    } latches[] = {
+        {0x123456, true, "unknown GamePlCar child"},
+        {0x123456, false, "unknown CommonPlCar child"},
+        {0x502C90, true, "no driving data"},
+        {0x457770, true, "457770 LAN progress (race traffic latched)"},
+    };
+    for (const Latch& l : latches) {
+        Rig rig;
+        HandFrame h(rig);
+        if (l.game)
+            h.game(l.address);
+        else
+            h.common(l.address);
+        EXPECT_TRUE(h.frame.latched);
+        EXPECT_EQ(rig.world.fault_address, l.address);
+        EXPECT_EQ(rig.world.fault_message, l.text);
+    }
+}
+
+TEST(PlayerCarRunner, FirstFaultIsKeptAndLaterChildrenDoNothing) {
+    Rig rig;
+    HandFrame h(rig);
+    h.game(0x123456);
+    h.game(0x502C90);       // would latch "no driving data"
+    h.common(0x654321);     // would latch "unknown CommonPlCar child"
+    h.game(0x46C390);       // would count a miss
+    rig.c.frontend.event.pause_byte = 1;
+    h.game(0x43F9F0);       // would report the pause byte
+    EXPECT_EQ(rig.world.fault_address, 0x123456u);
+    EXPECT_EQ(rig.world.fault_message, "unknown GamePlCar child");
+    EXPECT_TRUE(rig.world.misses.empty());
+    EXPECT_EQ(h.frame.parent_inputs.paused, 0);
+}
+
+TEST(PlayerCarRunner, TranslationTwiceFromTheCarThenFromThePoint) {
+    Rig rig;
+    HandFrame h(rig);
+    rig.car().putf(0x14, 1.0f);
+    rig.car().putf(0x18, 2.0f);
+    rig.car().putf(0x1C, 3.0f);
+    rig.physical().putf(0x220, 10.0f);
+    rig.physical().putf(0x224, 20.0f);
+    rig.physical().putf(0x228, 30.0f);
+    h.game(0x409EF0);
+    h.game(0x40A270);
+    const Bytes current(rig.arena.data() + 64, 64);
+    EXPECT_EQ(current.f32(48), 1.0f);
+    EXPECT_EQ(current.f32(56), 3.0f);
+    h.game(0x40A7D0);  // the point through the matrix translated by (1, 2, 3)
+    EXPECT_EQ(h.frame.point.x, 11.0f);
+    EXPECT_EQ(h.frame.point.z, 33.0f);
+    h.game(0x40A270);
+    EXPECT_EQ(current.f32(48), 11.0f);
+    EXPECT_EQ(current.f32(52), 22.0f);
+    EXPECT_EQ(h.frame.translation_count, 2u);
+    h.game(0x40A0D0);
+    EXPECT_EQ(rig.physical().f32(16 + 48), 11.0f);
+    EXPECT_FALSE(h.frame.latched);
+}
+
+TEST(PlayerCarRunner, LaneSelectorsAndSnapshot) {
+    for (bool bit23 : {false, true}) {
+        Rig rig;
+        rig.world.lane_selectors.fill(7);
+        rig.car().put32(0x5C, 2);
+        rig.car().put32(4, bit23 ? 1u << 23 : 0);
+        rig.physical().put32(600 + 48, 0xBEEF);
+        HandFrame h(rig);
+        h.game(0x43CC20);
+        for (std::size_t k = 0; k < 18; ++k)
+            EXPECT_EQ(rig.world.lane_selectors[k], k == 15 ? 7u : k == 16 ? 0u : 2u) << k;
+        EXPECT_EQ(h.frame.snapshot_flag, bit23 ? 1 : 0);
+        EXPECT_EQ(Bytes(h.frame.snapshot.data(), 2304).u32(600 + 48), bit23 ? 0xBEEFu : 0u);
+    }
+}
+
+TEST(PlayerCarRunner, ControlBeforeTheCourseWorldLatchesTheEntry) {
+    Rig rig;
+    EXPECT_FALSE(race_player_car_control_4a8330(rig.c, rig.stack));
+    EXPECT_EQ(rig.world.fault_address, 0x4A8330u);
+    EXPECT_EQ(rig.world.fault_message, "collision world transform not initialized");
+    EXPECT_EQ(rig.world.run_count, 1u);
+}
+
+TEST(PlayerCarRunner, ControlRunWithoutDrivingDataLatchesItsChild) {
+    Rig rig;
+    rig.course();
+    rig.world.course_end_word = 0;
+    rig.car().put32(4, 1u << 23);
+    put16(rig.physical(), 600 + 48, 0x1234);  // restored only when nothing latched
+    EXPECT_FALSE(race_player_car_control_4a8330(rig.c, rig.stack));
+    EXPECT_EQ(rig.world.fault_address, 0x502C90u);
+    EXPECT_EQ(rig.world.fault_message, "no driving data");
+    EXPECT_EQ(rig.world.run_count, 1u);
+    EXPECT_EQ(rig.world.course_end_word, 1u);  // the lane's course end plus one, kept after the fault
+}
+
+TEST(PlayerCarRunner, DisplayMatrixRefusesWhileSlotSixIsActive) {
+    Rig rig;
+    rig.c.events.slots[6].flags = 2;
+    HandFrame h(rig);
+    h.common(0x4A2650);
+    EXPECT_EQ(rig.world.fault_address, 0x4A2650u);
+    EXPECT_EQ(rig.world.fault_message, "4B5FD0 needs the active AUTOSCENE work 799CA0");
+}
+
+TEST(PlayerCarRunner, ReverseCarModels) {
+    for (std::uint8_t model : {29, 30}) {
+        Rig rig;
+        rig.car().put32(500, 50);
+        rig.c.frontend.g_7804b0[17] = model;
+        HandFrame h(rig);
+        h.common(0x4A2910);
+        EXPECT_EQ(h.frame.latched, model == 30) << int(model);
+        if (model == 30) EXPECT_EQ(rig.world.fault_message, "4866C0 model outside the constructor table");
+    }
+}
+
+TEST(PlayerCarRunner, SlipstreamMissesAnActiveSlotAwayFromItsWork) {
+    Rig rig;
+    rig.c.events.slots[9 + 3].flags = 2;
+    rig.c.events.slots[9 + 3].argument = 0x7815A0;  // slot 3's work is 0x7815A0 + 3 x 4,336
+    HandFrame h(rig);
+    h.game(0x4A4D20);
+    EXPECT_FALSE(h.frame.latched);
+    EXPECT_EQ(rig.world.misses[0x4A4D20], 1u);
+
+    Rig placed;
+    placed.c.events.slots[9 + 3].flags = 2;
+    placed.c.events.slots[9 + 3].argument = 0x7815A0 + 3 * 4336;
+    HandFrame p(placed);
+    p.game(0x4A4D20);
+    EXPECT_FALSE(p.frame.latched) << placed.world.fault_message;
+    EXPECT_TRUE(placed.world.misses.empty());
+}
+
+TEST(PlayerCarRunner, PassengerModeRefusalsLatchTheEntry) {
+    Rig rig;
+    rig.course();
+    EXPECT_FALSE(race_player_car_pas_475720(rig.c, rig.stack));
+    EXPECT_EQ(rig.world.fault_address, 0x475720u);
+    EXPECT_EQ(rig.world.fault_message, "unknown PasPlCar child");
+    EXPECT_EQ(rig.world.run_count, 1u);
+
+    // The nested control fails (no course world): the PAS frame latches.
+    Rig bare;
+    HandFrame h(bare);
+    pas_service(h.user(), 0x4A8330, 0);
+    EXPECT_TRUE(h.frame.latched);
+    EXPECT_EQ(bare.world.fault_address, 0x4A8330u);
+    EXPECT_EQ(bare.world.fault_message, "GamePlCar_Ctrl under PasPlCar");
+    EXPECT_EQ(bare.world.run_count, 1u);  // the nested run's own
+}
+
+TEST(PlayerCarRunner, ClutchHoldCountsTheWordOf49B2D0) {
+    // Mode 16 holds the car once the counter passes 60: car flag bit 3 set,
+    // the physical work's first word 0. The mode word plays no part.
+    for (std::uint16_t counter : {60, 61}) {
+        Rig rig;
+        rig.c.mode.current = 16;
+        rig.c.frontend.event.race_variant = 61;
+        rig.c.race_area_inputs.word_49b2d0 = counter;
+        HandFrame h(rig);
+        h.game(0x4A8100);
+        EXPECT_EQ((rig.car().u32(4) >> 3) & 1, counter > 60 ? 1u : 0u) << counter;
+        EXPECT_EQ(rig.physical().u32(0), counter > 60 ? 0u : 1u) << counter;
+    }
+}
+
+TEST(PlayerCarRunner, PassengerModeCallServiceAnswers) {
+    for (std::uint32_t answered : {0x4A2EE0u, 0x4A4710u, 0x4A2650u}) {
+        Rig rig;
+        HandFrame h(rig);
+        pas_service(h.user(), answered, 0xFFFFFFFF);
+        EXPECT_FALSE(h.frame.latched) << std::hex << answered << " " << rig.world.fault_message;
+    }
+    for (std::uint32_t refused : {0x4755C0u, 0x46BBF0u}) {
+        Rig rig;
+        HandFrame h(rig);
+        try {
+            pas_service(h.user(), refused, 0);
+            ADD_FAILURE() << std::hex << refused;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "unknown PasPlCar child");
+        }
+    }
+}
+
+TEST(PlayerCarRunner, ArcadePlacesTheCarThenLatchesATrafficRefusal) {
+    Rig rig;  // no course data: the arcade still runs, on empty tables
+    put16(rig.car(), 0x2E, 0xFFF0);
+    rig.car().put32(4, 0xFFFFFFFF);
+    rig.car().putf(0x300, -150.0f);
+    rig.car().put32(0x320, 2);
+    EXPECT_FALSE(race_player_car_arcade_475670(rig.c, rig.stack));
+    EXPECT_EQ(rig.car().f32(0x18), 2.5f);
+    EXPECT_EQ(rig.car().f32(0x174), -11.0f);
+    EXPECT_EQ(rig.car().u16(0x17E), 0xFFF0);
+    EXPECT_EQ(rig.car().u16(0x2E), 0x54);
+    EXPECT_EQ(rig.car().u32(4), 0xFFFDFFFFu);
+    EXPECT_EQ(rig.world.fault_address, 0x504E70u);
+    EXPECT_FALSE(rig.world.fault_message.empty());
+}
+
+TEST(PlayerCarRunner, RaceReadyReadsTheRacesRecordInALanRaceOnly) {
+    std::vector<std::uint8_t> races(32 + 68 * 2);
+    Bytes(races.data(), races.size()).put32(24, 32);
+    Bytes(races.data(), races.size()).put32(32 + 68 + 16, 5);  // race 1's flag
+    const struct Row {
+        const char* name;
+        std::uint32_t mode;
+        std::uint32_t network_record;
+        std::int32_t index;
+        bool view;
+        bool want;
+        const char* error;
+    } rows[] = {
+        {"not a LAN race", 3, 0, 1, true, false, nullptr},
+        {"race 1", 4, 0, 1, true, true, nullptr},
+        {"race 0", 4, 0, 0, true, false, nullptr},
+        {"no race", 4, 0, -1, true, false, nullptr},
+        {"no races view", 4, 0, 1, false, false, nullptr},
+        {"race 2 past the races", 4, 0, 2, true, false, "4963E0 record outside the Races view"},
+        {"network record without race-end mirror", 4, 0x84A208, 1, true, false, nullptr},
+        {"network record's flag at the block's last word", 4, 0x84A9FC - 16, 1, true, false, nullptr},
+        {"network record past the block", 4, 0x84A9FD - 16, 1, true, false, "4963E0 network record outside 84A208.."},
+        {"network record before the block", 4, 0x84A1DC, 1, true, false, "4963E0 network record outside 84A208.."},
+    };
+    for (const Row& r : rows) {
+        Rig rig;
+        rig.c.frontend.event.race_variant = r.mode;
+        rig.c.mission_events.network_record = r.network_record;
+        rig.c.scene_world.start_words.mission_race_index = r.index;
+        if (r.view) {
+            rig.c.races.view.add(0x30000000, races.data(), races.size());
+            rig.c.races.view_ready = 1;
+        }
+        if (r.error != nullptr) {
+            try {
+                race_ready_4963e0(rig.c);
+                ADD_FAILURE() << r.name;
+            } catch (const std::out_of_range& e) {
+                EXPECT_STREQ(e.what(), r.error) << r.name;
+            }
+        } else {
+            EXPECT_EQ(race_ready_4963e0(rig.c), r.want) << r.name;
+        }
+    }
+}
+
+TEST(PlayerCarRunner, ReferencePositionReachesPastTheBlockAbove75Records) {
+    // Without network memory no peer answers with status 3 or 4: nothing
+    // counts, but the records are still read through the block's view.
+    for (std::uint32_t count : {0u, 1u, 75u, 76u, 77u, 0xFFFFFFFFu}) {
+        Rig rig;
+        Bytes block(rig.world.car_block_7de418.data(), 8192);
+        block.put32(0, count);
+        for (std::uint32_t i = 0; i < 75; ++i) put16(block, 4 + 108 * i + 90, static_cast<std::uint16_t>(100 + i));
+        // The 76th record's identifier and stamp still fit (its position,
+        // read only for a counting record, does not); a 77th raises.
+        if (count <= 76)
+            EXPECT_EQ(reference_position_456bb0(rig.world, 0), 0) << count;
+        else
+            EXPECT_THROW(reference_position_456bb0(rig.world, 0), std::out_of_range) << count;
+    }
+}
+
+TEST(PlayerCarRunner, HandicapLatchesTheRacesViewError) {
+    Rig rig;
+    rig.c.frontend.event.race_variant = 4;
+    rig.c.scene_world.start_words.mission_race_index = 9;
+    std::vector<std::uint8_t> races(32);
+    rig.c.races.view.add(0x30000000, races.data(), races.size());
+    rig.c.races.view_ready = 1;
+    HandFrame h(rig);
+    h.common(0x458E40);
+    EXPECT_EQ(rig.world.fault_address, 0x458E40u);
+    EXPECT_EQ(rig.world.fault_message, "4963E0 record outside the Races view");
+}
+
+TEST(PlayerCarRunner, LeftLaneEntryOffsetIsTakenIn64Bits) {
+    const struct Row {
+        const char* name;
+        std::uint32_t selector;
+        std::uint32_t lane;
+        std::uint32_t missed;  // 0: answered
+    } rows[] = {
+        {"no selector: zeroed inputs, no lane looked at", 0xFFFFFFFF, 9, 0},
+        {"polygon 0", 0, 0, 0},
+        {"lane 4", 0, 4, 0x4A45F0},
+        {"x 64 wraps to polygon 1 in 32 bits", 0x04000001, 0, 0x43D1D0},
+    };
+    for (const Row& r : rows) {
+        Rig rig;
+        rig.course();
+        rig.car().put32(0x230, r.selector);
+        rig.car().put32(0x5C, r.lane);
+        HandFrame h(rig);
+        h.common(0x4A45F0);
+        EXPECT_FALSE(h.frame.latched) << r.name << ": " << rig.world.fault_message;
+        if (r.missed != 0)
+            EXPECT_EQ(rig.world.misses[r.missed], 1u) << r.name;
+        else
+            EXPECT_TRUE(rig.world.misses.empty()) << r.name;
+    }
+}
+
+TEST(PlayerCarRunner, SoftMissesOfTheCommonStep) {
+    const struct Row {
+        std::uint32_t child;
+        std::uint32_t missed;
+    } rows[] = {{0x4A4900, 0x4A4900}, {0x4A25F0, 0x4AFB60}, {0x4A4010, 0x4A4010}};
+    for (const Row& r : rows) {
+        Rig rig;
+        rig.car().put32(92, 4);  // the chicken driver's lane
+        HandFrame h(rig);
+        h.common(r.child);
+        EXPECT_FALSE(h.frame.latched) << rig.world.fault_message;
+        EXPECT_EQ(rig.world.misses[r.missed], 1u) << std::hex << r.child;
+        // The road offset's exception is kept as the world's fault, unlatched.
+        if (r.child == 0x4A4010) EXPECT_EQ(rig.world.fault_address, 0x4A4010u);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test_race_core

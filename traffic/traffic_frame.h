@@ -121,6 +121,23 @@ public:
     u32 first_racer_car_477390();
     driving::X87 ahead_46e250(u32 a, u32 b);
 
+    // ---- Course-lane helpers and placement (traffic_lanes.cpp) ----
+    // Course positions are 16-byte guest records (branch, route, index,
+    // lane, road piece); points and samples are guest vectors.
+    void decode_46ffc0(u32 point, u32 out);
+    u32 preload_lane_476280(u32 skip, u32 k, u32 index, u32 out);
+    u32 same_point(u32 a, u32 b, u32 index);
+    float lane_offset_479ba0(u32 pos, u32 point, u32 set, u32 lane);
+    void shift_474e70(u32 point, u32 car, u32 pos, float x);
+    float bend_46f2f0(float x);
+    u32 three_points(u32 car, u32 arg, u32 step, u32 pos_out, u32 sample_out, u32 p1, u32 p2, u32 p3);
+    // The pair test of the LAN-owner pass: 0, 1 or 2, the difference to `out`.
+    u32 lan_pair_4780d0(u32 a, u32 b, u32 out);
+    u32 advance_46fe70(u32 pos, std::int32_t steps);
+    u32 sample_470120(u32 branch, u32 row, u32 lane, u32 index, u32 out);
+    u32 place_pose_470240(u32 pos, u32 position_out, u32 angles_out, u32 speed_out);
+    void velocity_46d060(u32 angles, u32 out, float speed);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);

@@ -137,6 +137,16 @@ public:
     u32 sample_470120(u32 branch, u32 row, u32 lane, u32 index, u32 out);
     u32 place_pose_470240(u32 pos, u32 position_out, u32 angles_out, u32 speed_out);
     void velocity_46d060(u32 angles, u32 out, float speed);
+    u32 set_work_46e830(u32 car, u32 slot, std::int8_t model, std::uint8_t variant, u32 position, u32 angles,
+                        float speed, u32 pos, std::uint16_t index, u32 clear);
+    // A car for appear record `record`; `frame` is the appearance step's
+    // scratch block (its +36 record position, +80 velocity, +92 position).
+    u32 open_car(u32 record, u32 player, u32 slot, u32 pos, u32 position, u32 angles, float speed,
+                 std::uint16_t index, bool ahead, u32 frame);
+    void open_traffic(u32 player, u32 slot, u32 type, std::int8_t model, std::uint8_t variant, u32 section, u32 pos,
+                      u32 position, u32 angles, u32 speed_at, std::int16_t index_offset, u32 velocity);
+    void side_470930(u32 car);
+    void lights_46c6e0(u32 car);
 
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);

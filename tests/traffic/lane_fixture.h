@@ -30,8 +30,8 @@ struct LaneCourse : FrameFixture {
         block(0x100000, 0x8000);   // car works and outputs
         block(0x7D2000, 0x2000);   // display matrices
         block(0x599000, 0x1000);
-        block(0x5A2000, 0x1000);
-        block(0x5B4000, 0x1000);
+        block(0x5A2000, 0x3000);
+        block(0x5B3000, 0x2000);  // the family table runs into the lane speeds
         block(0x628000, 0x1000);
         memory.putf(0x62818C, kS);
         memory.putf(0x5A29EC, kL);

@@ -16,6 +16,15 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x476760:
         t.ranking_476760(a0);
         return 0;
+    case 0x4763D0:
+        t.release_4763d0(a0);
+        return 0;
+    case 0x479670:
+        t.radius_479670(a0);
+        return 0;
+    case 0x47CA40:
+        t.appear_47ca40();
+        return 0;
     default:
         throw std::logic_error("race traffic: unknown control part");
     }

@@ -148,11 +148,36 @@ public:
     void side_470930(u32 car);
     void lights_46c6e0(u32 car);
 
+    // ---- Appearance along the course (traffic_appear.cpp) ----
+    void appear_47bc90(u32 record, u32 player, float b, float c);
+    void catchup_476480(u32 player, u32 record, float x);
+    void catchup_4764d0(u32 player, u32 record, float x);
+    u32 lane_478640(u32 player, u32 pos, u32 section);
+    // The first existing lane from `lane` by partners (k -/+ 6), or 255.
+    u32 lane_walk_46cda0(u32 branch, u32 lane);
+    u32 free_event_476350();
+    u32 free_event_46ef40();
+    u32 pick_model_46ce30(u32 section);
+    void clear_46c950();
+    void appear_47cf00();
+    void appear_47ca40();
+
+    // ---- Following, wobbles and reactions (traffic_follow.cpp) ----
+    void follow_477090(u32 record);
+    void release_4763d0(u32 slot);
+    void wobble_476ca0(u32 record);
+    void wobble_476df0(u32 record);
+    void wobble_476f40(u32 record);
+    driving::X87 random_46c570(float a);
+    void hit_476040(u32 a, u32 b, u32 kind);
+    void radius_479670(u32 car);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);
     u32 section_43f370(u32 car);
     u32 heading_46d180(u32 car, u32 angles);
+    void appear_47c8a0();
 };
 
 // The x87 load of an unsigned word: exact below 2^31, else the signed word

@@ -16,6 +16,14 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x476760:
         t.ranking_476760(a0);
         return 0;
+    case 0x46E4B0:
+        return t.settle_46e4b0(a0) ? 1 : 0;
+    case 0x46E740:
+        t.tilt_46e740(a0);
+        return 0;
+    case 0x504E70:
+        t.wall_504e70(a0);
+        return 0;
     case 0x4763D0:
         t.release_4763d0(a0);
         return 0;

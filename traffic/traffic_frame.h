@@ -172,6 +172,11 @@ public:
     void hit_476040(u32 a, u32 b, u32 kind);
     void radius_479670(u32 car);
 
+    // ---- Wall contact, settling and tilt (traffic_settle.cpp) ----
+    void wall_504e70(u32 car);
+    bool settle_46e4b0(u32 car);
+    void tilt_46e740(u32 car);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);

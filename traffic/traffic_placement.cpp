@@ -96,7 +96,7 @@ u32 T::set_work_46e830(u32 c, u32 slot, std::int8_t model, std::uint8_t variant,
     m.putf(c + 452, speed);
     m.put32(c + 500, speed_word(speed, image_f32(kSpeedToWord)));
     velocity_46d060(angles, c + 32, speed);
-    call(0x46E4B0, {c});
+    settle_46e4b0(c);
 
     const u32 shape = m.u32(m.u32(record));
     if (m.u32(shape + 4) != 0) {

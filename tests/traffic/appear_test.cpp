@@ -31,7 +31,7 @@ struct AppearTest : ::testing::Test {
         c.block(0x5B0000, 0x1000);
         c.block(0x7F9000, 0x1000);
         for (u32 x86 : {0x4874F0u, 0x43EB60u, 0x4F6E40u, 0x440180u, 0x440200u, 0x4B00D0u, 0x5051D0u, 0x487570u,
-                        0x4A2120u, 0x46E4B0u, 0x4A4010u, 0x4A20F0u, 0x49B2D0u, 0x55A930u, 0x45C440u, 0x4A6EA0u,
+                        0x4A2120u, 0x4A4010u, 0x4A20F0u, 0x49B2D0u, 0x55A930u, 0x45C440u, 0x4A6EA0u,
                         0x424940u, 0x44FE40u, 0x4957F0u})
             c.answer(x86, 0);
         c.answer(0x455C10, 1);
@@ -52,6 +52,7 @@ struct AppearTest : ::testing::Test {
         c.memory.putf(0x64D108, 0.8f);
         c.memory.put32(0x650500 + 68 * kModel, 0x650F00);
         c.memory.put32(0x650F00, 0x650F10);
+        c.memory.put32(0x650F10, 0x650C00);  // the geometry: three settle points at the origin
         for (u32 e = 0; e < 0x300; ++e) c.memory.put8(0x5B3C35 + 2 * e, 0xFF);
         c.memory.put8(0x5B3C34 + 1, kModel);
         c.memory.put32(0x84CC18, kSpeedRecord);

@@ -191,7 +191,8 @@ TEST_F(TrafficEntries, CarCallAndCourseDifferenceLatchNothing) {
     EXPECT_FALSE(velora::platform::native_race_traffic_car_call(context, 0x46E4B1, 0, stack, out, error));
     EXPECT_TRUE(error.empty());
     EXPECT_FALSE(velora::platform::native_race_traffic_car_call(context, 0x46E4B0, 0x900000, stack, out, error));
-    EXPECT_EQ(error, "race traffic: unknown control part");
+    // The settle row runs now: the car's model byte is the first unmapped read.
+    EXPECT_EQ(error, "race area: PC address 0x900011 (+1) is not mapped");
     std::int32_t diff = 77;
     EXPECT_FALSE(velora::platform::native_race_traffic_cs_diff(context, stack, 1, 2, diff));
     EXPECT_EQ(diff, 77);

@@ -34,9 +34,11 @@ struct PlacementTest : ::testing::Test {
         c.answer(0x4A4010, 0x77);
         c.answer(0x4A20F0, 5);
         c.answer(0x44BEC0, LaneCourse::kBranchMatrix);
-        c.answers[0x46E4B0] = [this](const PcRaceCall& call) {
-            settled = {c.fx(call.args[0] + 452), c.fx(call.args[0] + 40)};
-            return 1u;
+        c.answers[0x43EB60] = [this](const PcRaceCall& call) {
+            if (call.args[0] != 0x400) return 0u;
+            settled = {c.fx(kCar + 452), c.fx(kCar + 40)};
+            c.memory.put32(call.args[4], 1);  // no ground: the settle leaves the angles as set
+            return 0u;
         };
         c.memory.putf(0x6282C0, 1000.0f);  // radians to angle units
         c.memory.putf(0x628254, 0.001f);
@@ -50,7 +52,8 @@ struct PlacementTest : ::testing::Test {
         c.memory.putf(0x64D104, 0.4f);
         c.memory.putf(0x64D108, 0.8f);
         c.memory.put32(kModelRecord, 0x650F00);
-        c.memory.put32(0x650F00, 0x650F10);  // the shape record; +4 0: no ahead point
+        c.memory.put32(0x650F00, 0x650F10);
+        c.memory.put32(0x650F10, 0x650C00);  // the geometry: three settle points at the origin  // the shape record; +4 0: no ahead point
         c.memory.put32(kModelRecord + 12, 0xA1);
         c.memory.put32(kModelRecord + 16, 0xA2);
         c.memory.put32(kModelRecord + 20, 0xA3);
@@ -101,7 +104,7 @@ TEST_F(PlacementTest, SetWorkFillsTheCarAndPacksItsId) {
     EXPECT_EQ(c.calls.front().address, 0x4874F0u);
     EXPECT_EQ(c.calls.front().args[1], 1u);
     EXPECT_EQ(c.calls.back().address, 0x4A4010u);
-    EXPECT_EQ(c.count(0x43EB60), 0u) << "no ahead point for this shape";
+    EXPECT_EQ(c.count(0x43EB60), 1u) << "the refused settle's one query, no ahead point for this shape";
 
     // A speed beyond every integer range gives the word 0; a shape asking
     // for the ahead point puts it 12 units in front and queries its height.
@@ -111,7 +114,8 @@ TEST_F(PlacementTest, SetWorkFillsTheCarAndPacksItsId) {
     EXPECT_EQ(c.memory.u32(kCar + 500), 0u);
     EXPECT_EQ(c.fx(kCar + 3184), 4.0f);
     EXPECT_EQ(c.fx(kCar + 3192), 18.0f);
-    ASSERT_EQ(c.count(0x43EB60), 1u);
+    ASSERT_EQ(c.count(0x43EB60), 3u);
+    EXPECT_EQ(c.calls[c.calls.size() - 4].args[1], kCar + 3184);
     EXPECT_EQ(c.stack.depth, 0);
 }
 

@@ -43,6 +43,10 @@ private:
     u32 saved_;
 };
 
+// The game's 32-bit sums and differences wrap.
+std::int32_t add32(std::int32_t a, std::int32_t b) { return static_cast<std::int32_t>(static_cast<u32>(a) + static_cast<u32>(b)); }
+std::int32_t sub32(std::int32_t a, std::int32_t b) { return static_cast<std::int32_t>(static_cast<u32>(a) - static_cast<u32>(b)); }
+
 // The low 16 bits of a position word; 0 outside the integer range.
 u32 position_word(float v) { return static_cast<u32>(driving::truncate_or(v, 0)) & 0xFFFFu; }
 
@@ -107,30 +111,30 @@ void T::appear_47bc90(u32 r, u32 p, float b, float c) {
     const std::int32_t h = m.i16(rec::kWrapLength);
     std::int32_t l;
     if (h >= 1) {
-        f = f % h + h * (g / h);
-        l = g - f;
+        f = add32(f % h, h * (g / h));
+        l = sub32(g, f);
         if (l >= 1) {
             if (l <= (h >> 1)) {
                 m.put32(r + 80, 1);
             } else {
                 m.put32(r + 80, 0);
-                l -= h;
+                l = sub32(l, h);
             }
         } else if (l >= -(h >> 1)) {
             m.put32(r + 80, 0);
         } else {
             m.put32(r + 80, 1);
-            l += h;
+            l = add32(l, h);
         }
-        f = g - l;
+        f = sub32(g, l);
     } else {
-        l = g - f;
+        l = sub32(g, f);
     }
     const float x = static_cast<float>(f);
     m.put32(s + 20, static_cast<u32>(f));
     m.put32(s + 24, static_cast<u32>(l));
     m.put32(s + 36, static_cast<u32>(g));
-    const std::uint16_t index = static_cast<std::uint16_t>(l + f);
+    const std::uint16_t index = static_cast<std::uint16_t>(add32(l, f));
 
     // The lane of a new position, folded onto the road it lies on.
     const auto lane_and_pose = [&](u32 speed_at, u32 height_at, u32 status_at) {
@@ -147,7 +151,7 @@ void T::appear_47bc90(u32 r, u32 p, float b, float c) {
         const u32 slot = free_event_476350();
         if (m.u32(kBehindCooldown) != 0 || slot == rec::kNoSlot) {
             if (h < 1) return catchup_4764d0(p, r, x);
-            float j = static_cast<float>(g - l) - 10.0f;
+            float j = static_cast<float>(sub32(g, l)) - 10.0f;
             j = j - 1.0f;
             if (0.0f < j && j < m.f32(r + racer::kPosition)) {
                 m.putf(r + racer::kPosition, j);
@@ -158,7 +162,7 @@ void T::appear_47bc90(u32 r, u32 p, float b, float c) {
             return;
         }
         copy_words(m, cpos, p + rec::car::kProbe, 16);
-        const std::int16_t j = static_cast<std::int16_t>(l + m.i16(cpos + probe::kPosition));
+        const std::int16_t j = static_cast<std::int16_t>(add32(l, m.i16(cpos + probe::kPosition)));
         std::int32_t steps = l;
         if (j < 0) {
             const u32 piece = call(0x44BDD0, {});
@@ -207,7 +211,7 @@ void T::appear_47bc90(u32 r, u32 p, float b, float c) {
     copy_words(m, cpos, p + rec::car::kProbe, 16);
     m.put32(s + 32, 0);
     const u32 e = end_43d470(m.u32(cpos + probe::kCourseType));
-    const std::int16_t reach = static_cast<std::int16_t>(l + m.u16(cpos + probe::kPosition));
+    const std::int16_t reach = static_cast<std::int16_t>(add32(l, m.u16(cpos + probe::kPosition)));
     std::int32_t steps = l;
     std::int8_t stage = 0;
     if (static_cast<std::int32_t>(e) < reach) {

@@ -134,6 +134,21 @@ TEST_F(AppearTest, ARecordThatCannotAppearWaits61AheadNeverBackwards) {
     EXPECT_EQ(c.memory.u32(s + 60), 89u);
 }
 
+TEST_F(AppearTest, DistanceOfAFarRecordWrapsAsTheGameDoes) {
+    // g - f across the integer range: the 32-bit difference wraps to a
+    // large positive distance, so the record counts as ahead and, with its
+    // ahead flag clear, is pushed to 61 ahead.
+    const u32 r = place(0, 0, 0);
+    c.memory.put32(r + 60, 0x80000000u);
+    c.memory.putf(r + 64, 0.0f);
+    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+    EXPECT_EQ(c.fx(r + 64), 161.0f);
+    c.memory.put16(0x804388, 1000);
+    c.memory.put32(r + 60, 0x80000000u);
+    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+    EXPECT_EQ(c.memory.u32(r + 80), 1u);
+}
+
 TEST_F(AppearTest, MainRoadLaneChoiceAvoidsTheBusiestClass) {
     const u32 counts[6] = {5, 0, 0, 0, 0, 3};
     for (u32 k = 0; k < 6; ++k) c.memory.put32(0x803718 + 4 * k, counts[k]);

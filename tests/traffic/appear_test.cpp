@@ -388,3 +388,22 @@ TEST_F(RacerPass, FrameZeroHoldsFarRacersAndTheThirdWobbleRunsAhead) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
+    c.memory.put32(0x78026C, 16);
+    c.memory.put32(0x80FB00, 0);  // the racer pass returns at once
+    c.memory.put8(0x80FB18, 1);
+    c.t.appear_47cf00();
+    EXPECT_EQ(c.memory.u8(0x80FB09), 1u);
+    c.memory.put16(0x804388, 1000);  // a wrapping course: the rival advance, not built yet
+    try {
+        c.t.appear_47cf00();
+        ADD_FAILURE() << "no refusal";
+    } catch (const velora::platform::traffic_module::TrafficUnported& e) {
+        EXPECT_EQ(e.address, 0x47C8A0u);
+    }
+}
+
+}  // namespace

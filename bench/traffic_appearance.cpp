@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "traffic/lane_fixture.h"
+#include "support/traffic_course.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <exception>
 
-#include "traffic/lane_fixture.h"
+#include "support/traffic_course.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "lane_fixture.h"
+#include "support/traffic_course.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "lane_fixture.h"
+#include "support/traffic_course.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "lane_fixture.h"
+#include "support/traffic_course.h"
 
 namespace {
 

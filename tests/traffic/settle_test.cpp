@@ -2,7 +2,7 @@
 // ground points and the tilt from the road normal.
 #include <gtest/gtest.h>
 
-#include "lane_fixture.h"
+#include "support/traffic_course.h"
 
 namespace {
 

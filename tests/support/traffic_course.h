@@ -1,13 +1,15 @@
-// A small traffic course on a bare frame: the main road's six and the branch
-// road's twelve lane tables, the two preloaded tables, the display matrices
-// of both roads, the image constants the lane routines read (chosen values)
-// and the course queries answered from the fixture's own words.
+// A small traffic course on a bare frame, shared by the traffic tests, the
+// benchmark and the fuzz target: the main road's six and the branch road's
+// twelve lane tables, the two preloaded tables, the display matrices of both
+// roads, the image constants the lane routines read (chosen values) and the
+// course queries (road ends, current piece, stage and limit bytes, route)
+// answered from the fixture's own words.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#include "frame_fixture.h"
+#include "traffic/frame_fixture.h"
 
 namespace velora::test_support {
 

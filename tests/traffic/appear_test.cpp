@@ -407,3 +407,16 @@ TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RacerPass, AFarPositionKeepsTheLowSixteenBitsOfItsWhole) {
+    c.memory.put32(record(3) + 72, static_cast<u32>(-30));
+    c.memory.putf(record(3) + 64, 70000.0f);
+    c.memory.putf(record(3) + 68, 0.25f);  // 0.25 x 2 per pass
+    c.t.appear_47ca40();
+    EXPECT_EQ(c.fx(record(3) + 64), 70000.5f);
+    EXPECT_EQ(c.memory.u32(record(3) + 60), 4464u);
+}
+
+}  // namespace

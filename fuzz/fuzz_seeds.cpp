@@ -701,6 +701,32 @@ void thrill_chase_body_seeds(const std::string& folder) {
     write(folder, "thrill_chase_body_fuzz", "cube_on_floor", input, false);
 }
 
+// Traffic appearance: a quiet section, a course that does not wrap, race
+// state 16, and sixteen records spread round the player at 100, half of
+// them ahead.
+void traffic_appear_seeds(const std::string& folder) {
+    std::vector<std::uint8_t> input(12 + 2 + 4 + 4 + 160 * 16, 0);
+    auto put = [&](std::size_t o, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) input[o + i] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(18, 16);
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        const std::size_t r = 22 + 160 * i;
+        const std::uint32_t at = 80 + 5 * i;
+        const float f = static_cast<float>(at), one = 1.0f;
+        std::uint32_t bits, unit;
+        std::memcpy(&bits, &f, 4);
+        std::memcpy(&unit, &one, 4);
+        put(r, unit);
+        put(r + 60, at);
+        put(r + 64, bits);
+        put(r + 76, 0xFFFFFFFFu);
+        put(r + 80, i % 2);
+        put(r + 84, 1);
+    }
+    write(folder, "traffic_appear_fuzz", "window", input, false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
@@ -716,6 +742,7 @@ int main(int argc, char** argv) {
     race_particle_families_seeds(folder);
     traffic_request_file_seeds(folder);
     thrill_chase_body_seeds(folder);
+    traffic_appear_seeds(folder);
     object_db_list_seeds(folder);
     scene_world_checks_seeds(folder);
     vehicle_draw_seeds(folder);

@@ -34,6 +34,23 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x4F2DF0:
         t.score_4f2df0();
         return 0;
+    case 0x46E4B0:
+        return t.settle_46e4b0(a0) ? 1 : 0;
+    case 0x46E740:
+        t.tilt_46e740(a0);
+        return 0;
+    case 0x504E70:
+        t.wall_504e70(a0);
+        return 0;
+    case 0x4763D0:
+        t.release_4763d0(a0);
+        return 0;
+    case 0x479670:
+        t.radius_479670(a0);
+        return 0;
+    case 0x47CA40:
+        t.appear_47ca40();
+        return 0;
     default:
         throw std::logic_error("race traffic: unknown control part");
     }

@@ -171,10 +171,67 @@ public:
     // meet, touching included.
     u32 segments_449d00(u32 a, u32 b);
 
+    // ---- Course-lane helpers and placement (traffic_lanes.cpp) ----
+    // Course positions are 16-byte guest records (branch, route, index,
+    // lane, road piece); points and samples are guest vectors.
+    void decode_46ffc0(u32 point, u32 out);
+    u32 preload_lane_476280(u32 skip, u32 k, u32 index, u32 out);
+    u32 same_point(u32 a, u32 b, u32 index);
+    float lane_offset_479ba0(u32 pos, u32 point, u32 set, u32 lane);
+    void shift_474e70(u32 point, u32 car, u32 pos, float x);
+    float bend_46f2f0(float x);
+    u32 three_points(u32 car, u32 arg, u32 step, u32 pos_out, u32 sample_out, u32 p1, u32 p2, u32 p3);
+    // The pair test of the LAN-owner pass: 0, 1 or 2, the difference to `out`.
+    u32 lan_pair_4780d0(u32 a, u32 b, u32 out);
+    u32 advance_46fe70(u32 pos, std::int32_t steps);
+    u32 sample_470120(u32 branch, u32 row, u32 lane, u32 index, u32 out);
+    u32 place_pose_470240(u32 pos, u32 position_out, u32 angles_out, u32 speed_out);
+    void velocity_46d060(u32 angles, u32 out, float speed);
+    u32 set_work_46e830(u32 car, u32 slot, std::int8_t model, std::uint8_t variant, u32 position, u32 angles,
+                        float speed, u32 pos, std::uint16_t index, u32 clear);
+    // A car for appear record `record`; `frame` is the appearance step's
+    // scratch block (its +36 record position, +80 velocity, +92 position).
+    u32 open_car(u32 record, u32 player, u32 slot, u32 pos, u32 position, u32 angles, float speed,
+                 std::uint16_t index, bool ahead, u32 frame);
+    void open_traffic(u32 player, u32 slot, u32 type, std::int8_t model, std::uint8_t variant, u32 section, u32 pos,
+                      u32 position, u32 angles, u32 speed_at, std::int16_t index_offset, u32 velocity);
+    void side_470930(u32 car);
+    void lights_46c6e0(u32 car);
+
+    // ---- Appearance along the course (traffic_appear.cpp) ----
+    void appear_47bc90(u32 record, u32 player, float b, float c);
+    void catchup_476480(u32 player, u32 record, float x);
+    void catchup_4764d0(u32 player, u32 record, float x);
+    u32 lane_478640(u32 player, u32 pos, u32 section);
+    // The first existing lane from `lane` by partners (k -/+ 6), or 255.
+    u32 lane_walk_46cda0(u32 branch, u32 lane);
+    u32 free_event_476350();
+    u32 free_event_46ef40();
+    u32 pick_model_46ce30(u32 section);
+    void clear_46c950();
+    void appear_47cf00();
+    void appear_47ca40();
+
+    // ---- Following, wobbles and reactions (traffic_follow.cpp) ----
+    void follow_477090(u32 record);
+    void release_4763d0(u32 slot);
+    void wobble_476ca0(u32 record);
+    void wobble_476df0(u32 record);
+    void wobble_476f40(u32 record);
+    driving::X87 random_46c570(float a);
+    void hit_476040(u32 a, u32 b, u32 kind);
+    void radius_479670(u32 car);
+
+    // ---- Wall contact, settling and tilt (traffic_settle.cpp) ----
+    void wall_504e70(u32 car);
+    bool settle_46e4b0(u32 car);
+    void tilt_46e740(u32 car);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);
     u32 heading_46d180(u32 car, u32 angles);
+    void appear_47c8a0();
 };
 
 // The x87 load of an unsigned word: exact below 2^31, else the signed word

@@ -19,6 +19,7 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/scene_world.h"
 #include "traffic/request_files.h"
+#include "race_core/exe_tables.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 #include "race/player_car_input.h"
@@ -382,10 +383,8 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x4A2270:
     case 0x4A25F0:
     case 0x4A45F0:
-    case 0x4A6EA0:
     case 0x4B00F0:
     case 0x4B01A0:
-    case 0x5041B0:
     // No crash tables, no camera blend word and no host creation queue are
     // kept by the context yet.
     case 0x4A2400:
@@ -709,6 +708,26 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         car.put32(0x10D0, a[1]);
         for (u32 i = 0; i < 4; ++i) car.put32(0x10C0 + 4 * i, car.u32(0x5C + 4 * i));
         result = 1;
+        return true;
+    }
+    case 0x4A6EA0: {
+        routed(y);
+        std::memcpy(feedback_head, m.at(m.u32(0x64DEEC), 12, false), 12);
+        std::memcpy(feedback_body, m.at(m.u32(0x64DEF0), 80, false), 80);
+        const driving::PcImpactFeedback feedback{Bytes(feedback_head, 12), Bytes(feedback_body, 80),
+                                                 m.u32(0x80FB14) != 0};
+        std::string error;
+        if (!race_car_crash_entry(*context, *matrices, ev(a[0]), y, a[1], a[2], a[3] != 0, 0.0f, feedback, error))
+            missing(y, error);
+        return true;
+    }
+    case 0x5041B0: {
+        routed(y);
+        // The wall work and the probe records are the caller's guest blocks.
+        std::string error;
+        if (!race_car_cbw_coli_wall_5041b0(*context, *matrices, ev(a[0]), m.bytes(a[1], 2304), params(a[0]),
+                                           m.bytes(a[2], 64), error))
+            missing(y, error);
         return true;
     }
     case 0x46C780: {

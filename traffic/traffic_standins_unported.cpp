@@ -42,4 +42,9 @@ u32 T::heading_46d180(u32, u32) {
     throw TrafficUnported(0x46D180, "heading class not ported");
 }
 
+void T::appear_47c8a0() {
+    driving::service_hole("T::appear_47c8a0", "native rewrite");
+    throw TrafficUnported(0x47C8A0, "rival advance not ported");
+}
+
 }  // namespace velora::platform::traffic_module

@@ -78,16 +78,19 @@ TEST_F(TrafficEntries, ATrafficFaultSkipsTheHookUntilTheNextInit) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(velora::platform::native_race_traffic_car_service(context, 0x479670, 0x900000, stack));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(("\n" + err).find("\nrace traffic latched: race traffic: unknown control part\n"), std::string::npos) << err;
+    // The radius row runs now: the unmapped car work is the fault, latched with its address.
+    EXPECT_NE(("\n" + err).find("\nrace traffic latched: unmapped PC address: race area: PC address 0x900000"),
+              std::string::npos)
+        << err;
     EXPECT_TRUE(t.traffic.latched);
-    EXPECT_EQ(t.traffic.address, 0x47EC00u);  // a plain error takes the entry's address
+    EXPECT_EQ(t.traffic.address, 0x900000u);
     EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47EC00, stack));
     EXPECT_EQ(t.skipped, 1u);
     EXPECT_EQ(t.controls, 1u);
     EXPECT_FALSE(velora::platform::native_race_traffic_ranking(context, 0, stack));  // latched: 0
     EXPECT_EQ(t.rankings, 0u);
     const std::string s = velora::platform::native_race_traffic_status(context);
-    EXPECT_NE(s.find("latched=1 fault=47EC00 (race traffic: unknown control part) routed:"), std::string::npos) << s;
+    EXPECT_NE(s.find("latched=1 fault=900000 (unmapped PC address: race area: PC address 0x900000"), std::string::npos) << s;
     EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47DAC0, stack));
     EXPECT_FALSE(t.traffic.latched);
     EXPECT_TRUE(velora::platform::native_race_traffic_hook(context, 0x47EC00, stack));
@@ -190,7 +193,8 @@ TEST_F(TrafficEntries, CarCallAndCourseDifferenceLatchNothing) {
     EXPECT_FALSE(velora::platform::native_race_traffic_car_call(context, 0x46E4B1, 0, stack, out, error));
     EXPECT_TRUE(error.empty());
     EXPECT_FALSE(velora::platform::native_race_traffic_car_call(context, 0x46E4B0, 0x900000, stack, out, error));
-    EXPECT_EQ(error, "race traffic: unknown control part");
+    // The settle row runs now: the car's model byte is the first unmapped read.
+    EXPECT_EQ(error, "race area: PC address 0x900011 (+1) is not mapped");
     std::int32_t diff = 77;
     EXPECT_FALSE(velora::platform::native_race_traffic_cs_diff(context, stack, 1, 2, diff));
     EXPECT_EQ(diff, 77);

@@ -315,14 +315,25 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
 }
 
 TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
-    for (std::uint32_t y : {0x43F960u, 0x44C8D0u, 0x44DDC0u, 0x4A2130u, 0x4A2270u, 0x4A25F0u, 0x4A45F0u, 0x4A6EA0u,
-                            0x4B00F0u, 0x4B01A0u, 0x5041B0u, 0x4A2400u, 0x4493E0u, 0x4A2650u, 0x4A5830u}) {
+    for (std::uint32_t y : {0x43F960u, 0x44C8D0u, 0x44DDC0u, 0x4A2130u, 0x4A2270u, 0x4A25F0u, 0x4A45F0u, 0x4B00F0u,
+                            0x4B01A0u, 0x4A2400u, 0x4493E0u, 0x4A2650u, 0x4A5830u}) {
         TrafficRig rig;
         char text[64];
         std::snprintf(text, sizeof text, "PC %X: traffic service not ported", y);
         EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {0, 0, 0}); }), text);
         EXPECT_EQ(rig.routed(y), 1u);
         EXPECT_EQ(rig.missing(y), 1u);
+    }
+}
+
+TEST(TrafficInline, CrashStartAndWallCollisionReachTheRaceCore) {
+    // Unmapped operands: the rows read them (a fault of the map), where
+    // they used to refuse before reading anything.
+    for (std::uint32_t y : {0x4A6EA0u, 0x5041B0u}) {
+        TrafficRig rig;
+        EXPECT_THROW(rig.call(y, {0x900000, 0x910000, 0x920000, 0}), velora::platform::PcRaceUnmapped) << std::hex << y;
+        EXPECT_EQ(rig.routed(y), 1u);
+        EXPECT_EQ(rig.missing(y), 0u);
     }
 }
 

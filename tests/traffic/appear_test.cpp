@@ -1,0 +1,422 @@
+// Appear records near the player: the window, the wrap of a looping course,
+// the push out of the window, the lane choice, the model class, the free
+// slots, the racer pass, following, the wobbles, the hit and the radius.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/traffic_course.h"
+
+namespace {
+
+using velora::platform::PcRaceCall;
+using velora::test_support::LaneCourse;
+using u32 = std::uint32_t;
+
+constexpr u32 kPlayer = LaneCourse::kCarB, kSlotWorks = 0x110000, kRecords = 0x120000, kRanks = 0x121000;
+constexpr u32 kSection = 0x106800, kSpeedRecord = 0x106900, kCourse = 0x106A00, kBlock = 0x106B00;
+constexpr u32 kModel = 9;
+
+struct AppearTest : ::testing::Test {
+    LaneCourse c;
+    AppearTest() {
+        c.block(0x110000, 0x20000);  // slot works and records
+        c.block(0x650000, 0x1000);
+        c.block(0x799000, 0x8000);
+        c.block(0x84C000, 0x1000);
+        c.block(0x64D000, 0x2000);
+        c.block(0x680000, 0x1000);
+        c.block(0x6A4000, 0x1000);
+        c.block(0x780000, 0x1000);
+        c.block(0x5B0000, 0x1000);
+        c.block(0x7F9000, 0x1000);
+        for (u32 x86 : {0x4874F0u, 0x43EB60u, 0x4F6E40u, 0x440180u, 0x440200u, 0x4B00D0u, 0x5051D0u, 0x487570u,
+                        0x4A2120u, 0x4A4010u, 0x4A20F0u, 0x49B2D0u, 0x55A930u, 0x45C440u, 0x4A6EA0u,
+                        0x424940u, 0x44FE40u, 0x4957F0u})
+            c.answer(x86, 0);
+        c.answer(0x455C10, 1);
+        c.answer(0x4EFB90, kSection);
+        c.answers[0x43E570] = [this](const PcRaceCall& call) {
+            c.memory.putf(call.args[0] + 84, 6.0f);  // six lanes on the main road
+            return 1u;
+        };
+        c.memory.putf(0x628088, 1.0f);
+        c.memory.putf(0x6282C0, 1000.0f);
+        c.memory.putf(0x5A460C, 1.0f);
+        c.memory.putf(0x5B43A4, 0.5f);
+        c.memory.putf(0x6282A0, 0.9f);
+        c.memory.putf(0x62813C, 0.1f);
+        c.memory.put32(0x64DEEC, 0x64D100);
+        c.memory.putf(0x64D100, 0.2f);
+        c.memory.putf(0x64D104, 0.4f);
+        c.memory.putf(0x64D108, 0.8f);
+        c.memory.put32(0x650500 + 68 * kModel, 0x650F00);
+        c.memory.put32(0x650F00, 0x650F10);
+        c.memory.put32(0x650F10, 0x650C00);  // the geometry: three settle points at the origin
+        for (u32 e = 0; e < 0x300; ++e) c.memory.put8(0x5B3C35 + 2 * e, 0xFF);
+        c.memory.put8(0x5B3C34 + 1, kModel);
+        c.memory.put32(0x84CC18, kSpeedRecord);
+        c.memory.put16(kSpeedRecord + 38, 40);
+        c.memory.put32(0x680AD4, 8);  // traffic slots 9..15
+        for (u32 s = 8; s < 32; ++s) c.memory.put32(0x799B38 + 60 * s, kSlotWorks + 0x1000 * (s - 8));
+        c.memory.put32(0x799D18, kPlayer);
+        c.position(kPlayer + 92, 0, 0, 20, 2, c.piece);
+        c.memory.put16(kPlayer + 608, 100);
+        c.memory.put32(0x80FB00, kRecords);
+    }
+    u32 record(u32 i) const { return kRecords + 160 * i; }
+    // An unbound, unranked record at whole position g.
+    u32 place(u32 i, std::int32_t g, u32 ahead_flag) {
+        const u32 r = record(i);
+        c.memory.put32(r + 60, static_cast<u32>(g));
+        c.memory.putf(r + 64, static_cast<float>(g));
+        c.memory.put32(r + 76, 0xFFFFFFFFu);
+        c.memory.put32(r + 80, ahead_flag);
+        c.memory.put32(r + 84, 1);
+        c.memory.put32(r + 108, 0);
+        c.memory.putf(r, 1.0f);
+        c.memory.put8(r + 114, kModel);
+        return r;
+    }
+    bool opened(u32 r) const { return c.memory.u32(r + 76) != 0xFFFFFFFFu; }
+};
+
+TEST_F(AppearTest, WindowOpensAt59AheadAnd10Behind) {
+    struct Case {
+        std::int32_t g;
+        u32 ahead;
+        bool opens;
+    } cases[] = {{159, 1, true}, {160, 1, false}, {90, 0, true}, {89, 0, false}};
+    for (const Case& k : cases) {
+        const u32 r = place(0, k.g, k.ahead);
+        c.memory.put8(0x79FB48 + 9, 0);
+        c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+        EXPECT_EQ(opened(r), k.opens) << k.g;
+        if (k.opens) EXPECT_EQ(c.memory.u32(r + 76), 9u);
+        if (!k.opens) EXPECT_EQ(c.fx(r + 64), static_cast<float>(k.g)) << "left where it was";
+        c.memory.put32(0x800D98, 0);
+        c.memory.put32(0x80A5A0, 0);
+    }
+    EXPECT_EQ(c.t.scratch, velora::platform::traffic_module::kScratchTop);
+}
+
+TEST_F(AppearTest, AWrappingCourseMeasuresTheShortWayRound) {
+    c.memory.put16(0x804388, 1000);
+    c.memory.put16(kPlayer + 608, 10);
+    const u32 r = place(0, 990, 1);
+    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+    EXPECT_EQ(c.memory.u32(r + 80), 0u) << "20 behind";
+    EXPECT_FALSE(opened(r));
+    c.memory.put16(kPlayer + 608, 990);
+    const u32 s = place(1, 10, 0);
+    c.t.appear_47bc90(s, kPlayer, 1.0f, 1.0f);
+    EXPECT_EQ(c.memory.u32(s + 80), 1u) << "20 ahead";
+    EXPECT_TRUE(opened(s));
+}
+
+TEST_F(AppearTest, ARecordThatCannotAppearWaits61AheadNeverBackwards) {
+    c.memory.put32(0x680AD4, 1);  // no free slot
+    const u32 r = place(0, 120, 1);
+    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+    EXPECT_EQ(c.fx(r + 64), 161.0f);
+    EXPECT_EQ(c.memory.u32(r + 60), 161u);
+    EXPECT_FALSE(opened(r));
+    c.memory.putf(r + 64, 300.0f);
+    c.memory.put32(r + 60, 120);
+    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+    EXPECT_EQ(c.fx(r + 64), 300.0f);
+
+    // Behind without a slot: 11 behind the player.
+    const u32 s = place(1, 95, 0);
+    c.memory.putf(s + 64, 200.0f);
+    c.t.appear_47bc90(s, kPlayer, 1.0f, 1.0f);
+    EXPECT_EQ(c.fx(s + 64), 89.0f);
+    EXPECT_EQ(c.memory.u32(s + 60), 89u);
+}
+
+TEST_F(AppearTest, DistanceOfAFarRecordWrapsAsTheGameDoes) {
+    // g - f across the integer range: the 32-bit difference wraps to a
+    // large positive distance, so the record counts as ahead and, with its
+    // ahead flag clear, is pushed to 61 ahead.
+    const u32 r = place(0, 0, 0);
+    c.memory.put32(r + 60, 0x80000000u);
+    c.memory.putf(r + 64, 0.0f);
+    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+    EXPECT_EQ(c.fx(r + 64), 161.0f);
+    c.memory.put16(0x804388, 1000);
+    c.memory.put32(r + 60, 0x80000000u);
+    c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
+    EXPECT_EQ(c.memory.u32(r + 80), 1u);
+}
+
+TEST_F(AppearTest, MainRoadLaneChoiceAvoidsTheBusiestClass) {
+    const u32 counts[6] = {5, 0, 0, 0, 0, 3};
+    for (u32 k = 0; k < 6; ++k) c.memory.put32(0x803718 + 4 * k, counts[k]);
+    c.position(LaneCourse::kOut, 0, 0, 10, 0, c.piece);
+    EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
+    EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 2u);
+    EXPECT_EQ(c.memory.u32(0x803748), LaneCourse::kOut);
+
+    // Closed lanes weigh 42: only classes 4 and 5 stay candidates.
+    c.memory.put8(kSection + 11, 0x0F);
+    EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
+    EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 4u);
+}
+
+TEST_F(AppearTest, LaneWalkTakesThePartnerOrGivesUp) {
+    // Branch lane 3 missing: its partner 9.
+    c.memory.put16(LaneCourse::branch_table(3), 0);
+    c.memory.put8(0x800D38, 3);
+    c.memory.put32(kPlayer + 92, 0);
+    c.memory.put32(kPlayer + 96, 7);  // neither route: the lane is kept unless closed
+    c.position(LaneCourse::kOut, 1, 100, 10, 0, c.piece);
+    EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 1u);
+    EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 9u);
+    EXPECT_EQ(c.memory.u8(0x800D38), 4u);
+    // Both partners missing: back at the start, no lane.
+    c.memory.put16(LaneCourse::branch_table(9), 0);
+    c.memory.put8(0x800D38, 3);
+    EXPECT_EQ(c.t.lane_478640(kPlayer, LaneCourse::kOut, kSection), 0u);
+    EXPECT_EQ(c.memory.u8(LaneCourse::kOut + 10), 255u);
+
+    // Lanes outside 0..11 (a corrupt cursor): from 200 the walk climbs to
+    // lane 4 in 10 moves; with lanes 4 and 10 gone it circles for ever.
+    c.block(0x811000, 0x6A000);  // what the branch road's lanes 12..255 read
+    EXPECT_EQ(c.t.lane_walk_46cda0(1, 200), 4u);
+    EXPECT_EQ(c.t.lane_walk_46cda0(0, 200), 4u);
+    c.memory.put16(LaneCourse::branch_table(4), 0);
+    c.memory.put16(LaneCourse::branch_table(10), 0);
+    try {
+        c.t.lane_walk_46cda0(1, 200);
+        ADD_FAILURE() << "no refusal";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "46CDA0: endless lane walk (lane outside 0..11)");
+    }
+    // A table found in the memory an outside lane reads ends the walk there.
+    c.memory.put16(LaneCourse::branch_table(218), 0x4F53);
+    EXPECT_EQ(c.t.lane_walk_46cda0(1, 200), 218u);
+}
+
+TEST_F(AppearTest, ModelClassAndFreeSlots) {
+    c.memory.put32(0x78024C, 1);
+    // All weights 0: class 4; its counter, now 1, picks the second model.
+    EXPECT_EQ(c.t.pick_model_46ce30(kSection), 32u);
+    EXPECT_EQ(c.memory.u32(0x800D9C), 4u);
+    EXPECT_EQ(c.memory.u8(0x800D40), 1u);
+    EXPECT_EQ(c.t.pick_model_46ce30(kSection), 33u);
+    // Weight 100 on class 1: the first draw of class 0's state lands above
+    // its weight 0, so the cursor moves to 1.
+    c.memory.put32(0x800D9C, 0);
+    c.memory.put8(kSection + 7, 100);
+    EXPECT_EQ(c.t.pick_model_46ce30(kSection), 40u);
+    EXPECT_EQ(c.memory.u32(0x800D9C), 1u);
+
+    c.memory.put32(0x680AD4, 1);
+    EXPECT_EQ(c.t.free_event_476350(), 410u);
+    c.memory.put32(0x680AD4, 4);
+    c.memory.put8(0x79FB48 + 9, 2);
+    EXPECT_EQ(c.t.free_event_476350(), 10u);
+    c.memory.put8(0x79FB48 + 10, 1);
+    c.memory.put8(0x79FB48 + 11, 2);
+    EXPECT_EQ(c.t.free_event_476350(), 410u);
+    c.answer(0x456D60, 1);
+    EXPECT_EQ(c.t.free_event_46ef40(), 12u);
+    c.memory.put32(0x680AD4, 24);
+    EXPECT_EQ(c.t.free_event_46ef40(), 410u);
+}
+
+TEST_F(AppearTest, ClearResetsTheSpawningState) {
+    c.memory.put32(0x800D9C, 3);
+    c.memory.put32(0x803718 + 20, 9);
+    c.memory.put8(0x800D3C + 2, 5);
+    c.t.clear_46c950();
+    EXPECT_EQ(c.memory.u32(0x800D9C), 0u);
+    EXPECT_EQ(c.memory.u32(0x803718 + 20), 0u);
+    EXPECT_EQ(c.memory.u8(0x800D3C + 2), 0u);
+    const std::uint8_t states[5] = {120, 103, 105, 94, 212};
+    for (u32 k = 0; k < 5; ++k) EXPECT_EQ(c.memory.u8(0x80A668 + k), states[k]);
+}
+
+// ---- Following, wobbles, hit, radius ----
+
+TEST_F(AppearTest, RandomFromSeedZero) {
+    c.memory.put32(0x6A4E2C, 0);
+    EXPECT_EQ(c.t.random_46c570(2.0f).value, 82.0 / 65536.0);
+    EXPECT_EQ(c.memory.u32(0x6A4E2C), 41u);
+}
+
+TEST_F(AppearTest, WobbleTimersGrowByHPlusHOrTwoOverH) {
+    c.memory.put32(0x80FB0C, kCourse);
+    c.memory.put32(kCourse + 68, kBlock);
+    c.memory.put32(0x803710, 500);
+    for (float h : {0.25f, 4.0f}) {
+        const u32 r = place(0, 100, 0);
+        c.memory.putf(kBlock, h);
+        c.memory.putf(r + 36, 100.0f);
+        c.memory.putf(r + 40, 1.0f);
+        c.memory.put32(r + 100, 0);
+        c.memory.put8(r + 113, 0xF1);
+        c.t.wobble_476ca0(r);
+        EXPECT_EQ(c.fx(r + 40), 1.5f) << h;
+        EXPECT_EQ(c.memory.u8(r + 113), 0xF0u) << h;
+    }
+    // Beyond the limit: the bit is cleared, nothing else.
+    const u32 r = place(0, 501, 0);
+    c.memory.put8(r + 113, 0x01);
+    c.memory.putf(r + 40, 1.0f);
+    c.t.wobble_476ca0(r);
+    EXPECT_EQ(c.memory.u8(r + 113), 0u);
+    EXPECT_EQ(c.fx(r + 40), 1.0f);
+    // A course without a third-wobble block: the third does nothing at all.
+    c.memory.put8(r + 113, 0x08);
+    c.t.wobble_476f40(r);
+    EXPECT_EQ(c.memory.u8(r + 113), 0x08u);
+}
+
+TEST_F(AppearTest, ReleasingAnUnboundSlotChangesNothing) {
+    place(0, 100, 0);
+    c.memory.put32(0x80FB04, 1);
+    c.memory.put32(0x800D98, 7);
+    c.t.release_4763d0(12);
+    EXPECT_EQ(c.memory.u32(0x800D98), 7u);
+    EXPECT_EQ(c.count(0x440200), 0u);
+    c.memory.put32(record(0) + 76, 12);
+    c.t.release_4763d0(12);
+    EXPECT_EQ(c.memory.u32(record(0) + 76), 0xFFFFFFFFu);
+    EXPECT_EQ(c.memory.u32(0x800D98), 0u);
+    EXPECT_EQ(c.memory.u32(record(0) + 80), 0u) << "level with the player is not ahead";
+}
+
+TEST_F(AppearTest, HitOfKind17PlaysSound94) {
+    std::vector<u32> sounds;
+    c.answers[0x424940] = [&](const PcRaceCall& call) {
+        sounds.push_back(call.args[0]);
+        return 0u;
+    };
+    const u32 a = LaneCourse::kCarA, b = kSlotWorks;
+    c.memory.putf(a + 620, 1.0f);
+    c.memory.putf(a + 452, 10.0f);
+    c.memory.putf(0x5B005C, 0.5f);
+    c.t.hit_476040(a, b, 17);
+    EXPECT_EQ(sounds, std::vector<u32>{94});
+    EXPECT_EQ(c.memory.u32(b + 2904), 11u);
+    EXPECT_EQ(c.fx(b + 452), 5.0f);
+    EXPECT_EQ(c.memory.u16(b + 2916), 120u);
+    EXPECT_EQ(c.memory.u32(b + 3164) & 1u, 1u);
+    sounds.clear();
+    c.answer(0x45C440, 20);  // the spin request
+    c.answer(0x44FE40, 1);
+    c.t.hit_476040(a, b, 17);
+    EXPECT_EQ(sounds, (std::vector<u32>{206, 208}));
+}
+
+TEST_F(AppearTest, RadiusRenewedEveryFifthTick) {
+    const u32 car = kSlotWorks;
+    c.position(car + 92, 0, 0, 20, 2, c.piece);
+    c.answers[0x43E570] = [this](const PcRaceCall& call) {
+        const float z = static_cast<float>(c.memory.i16(call.args[1] + 8));
+        c.putv(call.args[0] + 8, z * z * 0.01f, 0.0f, z);
+        return 1u;
+    };
+    for (int tick = 0; tick < 6; ++tick) c.t.radius_479670(car);
+    EXPECT_EQ(c.count(0x43E570), 6u) << "two renewals of three samples";
+    EXPECT_NE(c.fx(car + 2900), 0.0f);
+    EXPECT_EQ(c.memory.u8(car + 2898), 4u);
+}
+
+// ---- The odd-tick racer pass ----
+
+struct RacerPass : AppearTest {
+    RacerPass() {
+        c.memory.put32(0x80FB04, 4);
+        c.memory.put32(0x80FB1C, kRanks);
+        for (u32 e = 0; e <= 4; ++e) c.memory.put32(kRanks + 20 * e + 16, e);
+        c.memory.put8(kPlayer + 3126, 2);  // entries 0, 1 ahead, 3, 4 behind
+        c.memory.put32(0x64DF64, 0x64E000);
+        c.memory.put8(0x80FB09, 1);
+        c.memory.put32(0x80FB0C, kCourse);
+        c.memory.put32(kCourse + 72, kBlock);
+        c.memory.put32(0x803710, 1000);
+        c.answer(0x44FDF0, 2000);
+        for (u32 i = 0; i <= 4; ++i) {
+            const u32 r = place(i, 100, 0);
+            c.memory.put32(r + 108, 1);  // ranked: the appearance step only moves them
+            c.memory.putf(r + 68, 1.0f);
+            c.memory.putf(r + 36, 1000.0f);
+        }
+    }
+};
+
+TEST_F(RacerPass, FarModeStartsBeyond20BehindAnd80Ahead) {
+    struct Case {
+        std::int32_t behind, ahead;
+        bool behind_far, ahead_far;
+    } cases[] = {{-20, 80, false, false}, {-21, 81, true, true}};
+    for (const Case& k : cases) {
+        c.memory.put32(record(3) + 72, static_cast<u32>(k.behind));
+        c.memory.put32(record(1) + 72, static_cast<u32>(k.ahead));
+        c.memory.put32(0x800D98, 5);
+        c.t.appear_47ca40();
+        // The appearance step outside race state 16 zeroes the cooldowns;
+        // with every record far it never runs and the pass only counts down.
+        EXPECT_EQ(c.memory.u32(0x800D98), k.behind_far && k.ahead_far ? 4u : 0u);
+        // Far records move by speed x 2 per pass.
+        EXPECT_EQ(c.fx(record(3) + 64), k.behind_far ? 102.0f : 100.0f);
+        EXPECT_EQ(c.fx(record(1) + 64), k.ahead_far ? 102.0f : 100.0f);
+        for (u32 i = 0; i <= 4; ++i) c.memory.putf(record(i) + 64, 100.0f);
+    }
+}
+
+TEST_F(RacerPass, FrameZeroHoldsFarRacersAndTheThirdWobbleRunsAhead) {
+    c.answer(0x44FDF0, 0);
+    c.memory.putf(0x5B4460, 0.001f);
+    c.memory.put32(record(3) + 72, static_cast<u32>(-30));
+    c.memory.put32(record(1) + 72, 10);
+    c.memory.put32(record(0) + 72, 10);
+    c.memory.put8(record(1) + 113, 0x01);
+    c.t.appear_47ca40();
+    EXPECT_EQ(c.fx(record(3) + 64), 100.0f);
+    EXPECT_EQ(c.fx(record(4) + 64), 100.0f);
+    // Ranked records do not wobble: the third wobble clears bit 3 only.
+    EXPECT_EQ(c.memory.u8(record(1) + 113), 0x01u) << "bit 3 clear in the flags: the first wobble leaves bit 0";
+    c.memory.put32(record(1) + 108, 0);
+    c.memory.put8(record(1) + 113, 0x01);
+    c.memory.putf(0x5B0058, 0.25f);  // the third wobble's growth h
+    c.t.appear_47ca40();
+    EXPECT_NE(c.fx(record(1) + 48), 0.0f) << "the third wobble's timer grew";
+    EXPECT_EQ(c.fx(record(3) + 48), 0.0f) << "behind it needs bit 3";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
+    c.memory.put32(0x78026C, 16);
+    c.memory.put32(0x80FB00, 0);  // the racer pass returns at once
+    c.memory.put8(0x80FB18, 1);
+    c.t.appear_47cf00();
+    EXPECT_EQ(c.memory.u8(0x80FB09), 1u);
+    c.memory.put16(0x804388, 1000);  // a wrapping course: the rival advance, not built yet
+    try {
+        c.t.appear_47cf00();
+        ADD_FAILURE() << "no refusal";
+    } catch (const velora::platform::traffic_module::TrafficUnported& e) {
+        EXPECT_EQ(e.address, 0x47C8A0u);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RacerPass, AFarPositionKeepsTheLowSixteenBitsOfItsWhole) {
+    c.memory.put32(record(3) + 72, static_cast<u32>(-30));
+    c.memory.putf(record(3) + 64, 70000.0f);
+    c.memory.putf(record(3) + 68, 0.25f);  // 0.25 x 2 per pass
+    c.t.appear_47ca40();
+    EXPECT_EQ(c.fx(record(3) + 64), 70000.5f);
+    EXPECT_EQ(c.memory.u32(record(3) + 60), 4464u);
+}
+
+}  // namespace

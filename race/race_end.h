@@ -136,6 +136,9 @@ public:
     std::vector<RaceHudDraw> deferred;
     std::array<std::uint8_t, 1024> text_buffer{};  // guest 0x5EF00000
     bool miles_loaded = false;
+    // The LAN start-up unpack's player count and done byte.
+    std::uint8_t lan_player_count = 0;
+    std::uint8_t lan_unpacked = 0;
     // The latched fault: its x86 or guest address (0 is a guest address
     // like any other, so the latch is a flag of its own) and its text.
     bool fault_latched = false;

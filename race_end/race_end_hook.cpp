@@ -1,0 +1,706 @@
+// The race end's call hook: one sorted table of the answered addresses and
+// their rows, then the fallbacks.
+#include "race_end/race_end_hook.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bridge/bytes.h"
+#include "bridge/guest_string.h"
+#include "frontend/frontend_text.h"
+#include "network/pc_network_services.h"
+#include "race/race_end.h"
+#include "race_end/race_end_fallbacks.h"
+#include "race_end/race_end_format.h"
+#include "race_end/race_end_routines.h"
+#include "race_end/race_end_runner.h"
+#include "race_end/race_records_book.h"
+#include "runtime/event_control.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+namespace {
+
+using u32 = std::uint32_t;
+using u8 = std::uint8_t;
+
+struct HookRow;
+using Answer = u32 (*)(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow& row);
+
+struct HookRow {
+    u32 address;
+    Answer answer;
+    const char* standin;  // the hole line's name of a row not built yet
+};
+
+std::string hex(u32 v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", v);
+    return text;
+}
+
+// ---- Rows of the hook itself ------------------------------------------------------
+
+u32 row_standin(RaceEndHookFrame&, const PcRaceCall&, const HookRow& row) {
+    driving::service_hole(row.standin, "native rewrite");
+    return 0;
+}
+u32 row_zero(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { return 0; }
+u32 row_one(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { return 1; }
+u32 row_ten_thousand(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { return 10000; }
+// Where the runner maps the context's current-object state block.
+u32 row_object_state_4035f0(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { return 0x5E000000; }
+u32 row_released(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    return 0;
+}
+u32 row_released_one(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    return 1;
+}
+
+constexpr const char* kAttractData = "attract data 7F1964 held (45AE40 loader not ported)";
+u32 row_attract_data_440cd0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    throw EndUnported(c.address, kAttractData);
+}
+u32 row_gad_pub(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    throw EndUnported(c.address, "GAD_PUB display not ported");
+}
+u32 row_attract_demo_49ba80(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    throw EndUnported(c.address, "attract demo race (830380) not reachable");
+}
+u32 row_attract_reset_45aef0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    if (m.u32(0x7F1964) != 0) throw EndUnported(0x440CD0, kAttractData);
+    m.put32(0x7F195C, 0);
+    m.put32(0x7F1960, 2);
+    m.put32(0x7F196C, 15);
+    return 0;
+}
+
+// ---- Guest C runtime ----------------------------------------------------------------
+
+u32 row_sprintf_5802dd(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return crt_sprintf_5802dd(*f.memory, c.args, c.count);
+}
+u32 row_random_580f40(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return frontend_crt_random_580f40(f.context->frontend.random_seed);
+}
+u32 row_strstr_581000(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const std::string haystack = guest_cstring(*f.memory, c.args[0]);
+    const std::string needle = guest_cstring(*f.memory, c.args[1]);
+    const std::size_t at = haystack.find(needle);
+    return at == std::string::npos ? 0 : c.args[0] + static_cast<u32>(at);
+}
+// The count is the guest's: only the mappings bound it, as in the game.
+u32 row_strncpy_581780(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    bool ended = false;
+    for (u32 i = 0; i < c.args[2]; ++i) {
+        const u8 byte = ended ? 0 : m.u8(c.args[1] + i);
+        m.put8(c.args[0] + i, byte);
+        if (byte == 0) ended = true;
+    }
+    return c.args[0];
+}
+u32 row_stricmp_58dd1e(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    for (u32 i = 0;; ++i) {
+        const int a = std::tolower(m.u8(c.args[0] + i));
+        const int b = std::tolower(m.u8(c.args[1] + i));
+        if (a != b) return static_cast<u32>(a - b);
+        if (a == 0) return 0;
+    }
+}
+
+// ---- Sound and records -------------------------------------------------------------------
+
+u32 row_volume_427aa0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const NativeRaceSound& sound = f.context->race.sound;
+    return std::bit_cast<u32>(race_end_volume_427aa0(sound.sound_flags, sound.race_volume, c.args[0]));
+}
+u32 row_rankings_save_4165f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return sp_rankings_save_4165f0(*f.context, *f.memory, nullptr);
+}
+u32 row_race_close_49a4f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    race_close_49a4f0(*f.race);
+    return 0;
+}
+
+// ---- Game-state words and events --------------------------------------------------------
+
+u32 row_event_destroy_440200(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    // The game indexes its 410-slot table with the guest's word unchecked;
+    // a slot past the table does nothing, as 0x4401D0 does.
+    if (c.args[0] >= driving::kEventSlotCount) return 0;
+    driving::PcEventSlot& slot = f.context->events.slots[c.args[0]];
+    if (slot.flags & driving::kEventOpenPending) {
+        slot.flags = static_cast<u8>(slot.flags & ~driving::kEventOpenPending);
+        return 0;
+    }
+    if ((slot.flags & driving::kEventRunning) == 0) return 0;
+    slot.flags = 0;
+    const u32 callback = slot.destructor;
+    if (callback == 0 || callback == 0x49A650) return 0;
+    if (c.args[0] == 4) {
+        arcade_event4_invoke(*f.race, callback, 0x780440);
+        return 0;
+    }
+    throw EndUnported(c.address, "event destroy callback " + hex(callback));
+}
+u32 row_event_close_4401d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_close_4401d0(f.context->events, c.args[0]);
+    return 0;
+}
+u32 row_event_close_all_440240(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    driving::event_close_all_440240(f.context->events);
+    return 0;
+}
+u32 row_event_close_serial_440330(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_close_serial_440330(f.context->events, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_event_suspend_440a10(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_suspend_440a10(f.context->events, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_event_resume_440a30(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_resume_440a30(f.context->events, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_game_byte_43f860(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->words.game_byte_43f870;
+}
+u32 row_word_43fa00(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.context->words.word_43fa00; }
+u32 row_flag_46c500(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->words.word_55a930 != 0 ? 1 : 0;
+}
+u32 row_word_55a930(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.context->words.word_55a930; }
+u32 row_language_4493c0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->word_4493c0; }
+u32 row_layers_448fd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    for (u32 i = 0; i < f.end->layers.size(); ++i)
+        if (c.args[0] & (1u << i)) f.end->layers[i] = c.args[1];
+    return 0;
+}
+u32 row_guest_word_4532e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x7D6744); }
+u32 row_guest_word_453320(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x7D673C); }
+u32 row_guest_word_4872e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x82E7D8); }
+u32 row_guest_word_49b460(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x8369C0); }
+u32 row_guest_byte_44b7b0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u8(0x7D33D0); }
+u32 row_word_table_449fa0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) { return 0x7D26A8 + 4 * c.args[0]; }
+u32 row_word_array_49f7c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.memory->put32(0x841B20 + 4 * c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_requested_mode_43f8e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->mode.requested;
+}
+u32 row_previous_mode_43f8f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->mode.previous;
+}
+u32 row_pass_argument_43f980(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->mode.pass_argument;
+}
+u32 row_race_variant_43f940(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.context->frontend.event.race_variant = c.args[0];
+    return 0;
+}
+
+// ---- LAN: the CommRace block ----------------------------------------------------------
+
+constexpr u32 kCommRace = 0x7DE418;
+constexpr u32 kCommRaceBytes = 8192;
+constexpr u32 kEntryBytes = 108;
+
+u8& comm_byte(RaceEndHookFrame& f, u32 guest) {
+    if (guest - kCommRace >= kCommRaceBytes) throw EndUnported(guest, "CommRace block");
+    return f.context->race.car_world.car_block_7de418[guest - kCommRace];
+}
+u8& comm_at(RaceEndHookFrame& f, u32 offset) { return comm_byte(f, kCommRace + offset); }
+
+u32 row_lan_unpack_457a60(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    lan_startup_unpack_457a60(f);
+    return 0;
+}
+u32 row_comm_players_456d60(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return comm_at(f, 0); }
+u32 row_comm_local_455b10(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return comm_at(f, 0xCF2); }
+u32 row_comm_local_signed_455c20(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(comm_at(f, 0xCF2))));
+}
+u32 row_comm_local_next_455c10(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(comm_at(f, 0xCF3))) + 1);
+}
+u32 row_comm_byte_455b00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return comm_byte(f, 0x7DF110 + c.args[0]);
+}
+u32 row_comm_word_455660(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    for (u32 i = 0; i < 4; ++i) comm_at(f, 0xD88 + i) = static_cast<u8>(c.args[0] >> (8 * i));
+    return 0;
+}
+u32 row_comm_byte_4556e0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    comm_at(f, 0xDA0) = static_cast<u8>(c.args[0]);
+    return 0;
+}
+
+// ---- The table ---------------------------------------------------------------------------
+
+constexpr HookRow kRows[] = {
+    {0x401000, &row_standin, "race_end_hook_401000"},
+    {0x401030, &row_standin, "race_end_hook_401030"},
+    {0x401050, &row_standin, "race_end_hook_401050"},
+    {0x4021B0, &row_zero, nullptr},
+    {0x4035F0, &row_object_state_4035f0, nullptr},
+    {0x4066D0, &row_standin, "race_end_hook_4066d0"},
+    {0x406730, &row_standin, "race_end_hook_406730"},
+    {0x406780, &row_standin, "race_end_hook_406780"},
+    {0x407CF0, &row_standin, "race_end_hook_407cf0"},
+    {0x407D60, &row_standin, "race_end_hook_407d60"},
+    {0x407DD0, &row_standin, "race_end_hook_407dd0"},
+    {0x407E40, &row_standin, "race_end_hook_407e40"},
+    {0x407F40, &row_standin, "race_end_hook_407f40"},
+    {0x408030, &row_standin, "race_end_hook_408030"},
+    {0x4080A0, &row_standin, "race_end_hook_4080a0"},
+    {0x408390, &row_standin, "race_end_hook_408390"},
+    {0x4083C0, &row_standin, "race_end_hook_4083c0"},
+    {0x408880, &row_released, nullptr},
+    {0x40EC60, &row_standin, "race_end_hook_40ec60"},
+    {0x40ECB0, &row_standin, "race_end_hook_40ecb0"},
+    {0x4103F0, &row_standin, "race_end_hook_4103f0"},
+    {0x4162B0, &row_standin, "race_end_hook_4162b0"},
+    {0x4165F0, &row_rankings_save_4165f0, nullptr},
+    {0x417F70, &row_zero, nullptr},
+    {0x41C420, &row_zero, nullptr},
+    {0x41FB10, &row_standin, "race_end_hook_41fb10"},
+    {0x4239C0, &row_standin, "race_end_hook_4239c0"},
+    {0x423BD0, &row_zero, nullptr},
+    {0x423CB0, &row_standin, "race_end_hook_423cb0"},
+    {0x424940, &row_standin, "race_end_hook_424940"},
+    {0x4249F0, &row_standin, "race_end_hook_4249f0"},
+    {0x424AE0, &row_standin, "race_end_hook_424ae0"},
+    {0x427630, &row_standin, "race_end_hook_427630"},
+    {0x4276B0, &row_standin, "race_end_hook_4276b0"},
+    {0x427700, &row_standin, "race_end_hook_427700"},
+    {0x4278C0, &row_standin, "race_end_hook_4278c0"},
+    {0x427AA0, &row_volume_427aa0, nullptr},
+    {0x427B10, &row_standin, "race_end_hook_427b10"},
+    {0x428320, &row_standin, "race_end_hook_428320"},
+    {0x428460, &row_standin, "race_end_hook_428460"},
+    {0x4285A0, &row_standin, "race_end_hook_4285a0"},
+    {0x428600, &row_standin, "race_end_hook_428600"},
+    {0x428730, &row_standin, "race_end_hook_428730"},
+    {0x428770, &row_standin, "race_end_hook_428770"},
+    {0x4287B0, &row_standin, "race_end_hook_4287b0"},
+    {0x428800, &row_standin, "race_end_hook_428800"},
+    {0x428840, &row_standin, "race_end_hook_428840"},
+    {0x428880, &row_standin, "race_end_hook_428880"},
+    {0x4288C0, &row_standin, "race_end_hook_4288c0"},
+    {0x428980, &row_standin, "race_end_hook_428980"},
+    {0x4289B0, &row_standin, "race_end_hook_4289b0"},
+    {0x4294C0, &row_standin, "race_end_hook_4294c0"},
+    {0x429530, &row_standin, "race_end_hook_429530"},
+    {0x429920, &row_standin, "race_end_hook_429920"},
+    {0x4299A0, &row_standin, "race_end_hook_4299a0"},
+    {0x4299C0, &row_released, nullptr},
+    {0x429A10, &row_released, nullptr},
+    {0x42C2F0, &row_standin, "race_end_hook_42c2f0"},
+    {0x42C360, &row_standin, "race_end_hook_42c360"},
+    {0x42C370, &row_standin, "race_end_hook_42c370"},
+    {0x42CA60, &row_standin, "race_end_hook_42ca60"},
+    {0x42CC00, &row_standin, "race_end_hook_42cc00"},
+    {0x42CC60, &row_standin, "race_end_hook_42cc60"},
+    {0x42CCA0, &row_standin, "race_end_hook_42cca0"},
+    {0x42CCB0, &row_standin, "race_end_hook_42ccb0"},
+    {0x42CCC0, &row_standin, "race_end_hook_42ccc0"},
+    {0x42CCE0, &row_standin, "race_end_hook_42cce0"},
+    {0x42CDD0, &row_standin, "race_end_hook_42cdd0"},
+    {0x42CFE0, &row_standin, "race_end_hook_42cfe0"},
+    {0x42D200, &row_standin, "race_end_hook_42d200"},
+    {0x42D280, &row_standin, "race_end_hook_42d280"},
+    {0x42D5C0, &row_standin, "race_end_hook_42d5c0"},
+    {0x42DEB0, &row_standin, "race_end_hook_42deb0"},
+    {0x42DF70, &row_one, nullptr},
+    {0x42DF90, &row_one, nullptr},
+    {0x42DFB0, &row_released, nullptr},
+    {0x42DFD0, &row_standin, "race_end_hook_42dfd0"},
+    {0x42E020, &row_one, nullptr},
+    {0x42EBF0, &row_released, nullptr},
+    {0x43DE50, &row_standin, "race_end_hook_43de50"},
+    {0x43F860, &row_game_byte_43f860, nullptr},
+    {0x43F8C0, &row_standin, "race_end_hook_43f8c0"},
+    {0x43F8E0, &row_requested_mode_43f8e0, nullptr},
+    {0x43F8F0, &row_previous_mode_43f8f0, nullptr},
+    {0x43F900, &row_standin, "race_end_hook_43f900"},
+    {0x43F910, &row_standin, "race_end_hook_43f910"},
+    {0x43F920, &row_standin, "race_end_hook_43f920"},
+    {0x43F940, &row_race_variant_43f940, nullptr},
+    {0x43F950, &row_standin, "race_end_hook_43f950"},
+    {0x43F960, &row_standin, "race_end_hook_43f960"},
+    {0x43F980, &row_pass_argument_43f980, nullptr},
+    {0x43F990, &row_standin, "race_end_hook_43f990"},
+    {0x43FA00, &row_word_43fa00, nullptr},
+    {0x43FA90, &row_standin, "race_end_hook_43fa90"},
+    {0x440110, &row_standin, "race_end_hook_440110"},
+    {0x4401D0, &row_event_close_4401d0, nullptr},
+    {0x440200, &row_event_destroy_440200, nullptr},
+    {0x440240, &row_event_close_all_440240, nullptr},
+    {0x440330, &row_event_close_serial_440330, nullptr},
+    {0x4406A0, &row_standin, "race_end_hook_4406a0"},
+    {0x440A10, &row_event_suspend_440a10, nullptr},
+    {0x440A30, &row_event_resume_440a30, nullptr},
+    {0x440A60, &row_standin, "race_end_hook_440a60"},
+    {0x440B20, &row_standin, "race_end_hook_440b20"},
+    {0x440BB0, &row_standin, "race_end_hook_440bb0"},
+    {0x440CD0, &row_attract_data_440cd0, nullptr},
+    {0x443EA0, &row_standin, "race_end_hook_443ea0"},
+    {0x446A50, &row_standin, "race_end_hook_446a50"},
+    {0x446CF0, &row_standin, "race_end_hook_446cf0"},
+    {0x446D90, &row_standin, "race_end_hook_446d90"},
+    {0x447000, &row_standin, "race_end_hook_447000"},
+    {0x447090, &row_standin, "race_end_hook_447090"},
+    {0x4470F0, &row_standin, "race_end_hook_4470f0"},
+    {0x447750, &row_standin, "race_end_hook_447750"},
+    {0x4478F0, &row_standin, "race_end_hook_4478f0"},
+    {0x447A60, &row_standin, "race_end_hook_447a60"},
+    {0x447C10, &row_standin, "race_end_hook_447c10"},
+    {0x448960, &row_standin, "race_end_hook_448960"},
+    {0x448980, &row_standin, "race_end_hook_448980"},
+    {0x448990, &row_released_one, nullptr},
+    {0x4489C0, &row_standin, "race_end_hook_4489c0"},
+    {0x4489F0, &row_released, nullptr},
+    {0x448AD0, &row_standin, "race_end_hook_448ad0"},
+    {0x448B90, &row_standin, "race_end_hook_448b90"},
+    {0x448CD0, &row_standin, "race_end_hook_448cd0"},
+    {0x448FD0, &row_layers_448fd0, nullptr},
+    {0x4493C0, &row_language_4493c0, nullptr},
+    {0x449AC0, &row_standin, "race_end_hook_449ac0"},
+    {0x449FA0, &row_word_table_449fa0, nullptr},
+    {0x44A1A0, &row_standin, "race_end_hook_44a1a0"},
+    {0x44B7B0, &row_guest_byte_44b7b0, nullptr},
+    {0x44C0A0, &row_standin, "race_end_hook_44c0a0"},
+    {0x44C0B0, &row_standin, "race_end_hook_44c0b0"},
+    {0x44C0D0, &row_standin, "race_end_hook_44c0d0"},
+    {0x44C3D0, &row_standin, "race_end_hook_44c3d0"},
+    {0x44C500, &row_standin, "race_end_hook_44c500"},
+    {0x44C510, &row_standin, "race_end_hook_44c510"},
+    {0x44C8D0, &row_standin, "race_end_hook_44c8d0"},
+    {0x44C940, &row_standin, "race_end_hook_44c940"},
+    {0x44DA00, &row_standin, "race_end_hook_44da00"},
+    {0x44DBB0, &row_standin, "race_end_hook_44dbb0"},
+    {0x44DC50, &row_standin, "race_end_hook_44dc50"},
+    {0x44FCC0, &row_standin, "race_end_hook_44fcc0"},
+    {0x44FCE0, &row_standin, "race_end_hook_44fce0"},
+    {0x44FD00, &row_standin, "race_end_hook_44fd00"},
+    {0x44FF10, &row_standin, "race_end_hook_44ff10"},
+    {0x450230, &row_standin, "race_end_hook_450230"},
+    {0x450240, &row_standin, "race_end_hook_450240"},
+    {0x450250, &row_standin, "race_end_hook_450250"},
+    {0x4502E0, &row_standin, "race_end_hook_4502e0"},
+    {0x450320, &row_standin, "race_end_hook_450320"},
+    {0x450380, &row_standin, "race_end_hook_450380"},
+    {0x450560, &row_standin, "race_end_hook_450560"},
+    {0x4505A0, &row_standin, "race_end_hook_4505a0"},
+    {0x4505D0, &row_standin, "race_end_hook_4505d0"},
+    {0x4505E0, &row_zero, nullptr},
+    {0x4505F0, &row_zero, nullptr},
+    {0x4506A0, &row_standin, "race_end_hook_4506a0"},
+    {0x451180, &row_standin, "race_end_hook_451180"},
+    {0x451350, &row_standin, "race_end_hook_451350"},
+    {0x451800, &row_standin, "race_end_hook_451800"},
+    {0x4518C0, &row_standin, "race_end_hook_4518c0"},
+    {0x451A00, &row_released, nullptr},
+    {0x452CD0, &row_standin, "race_end_hook_452cd0"},
+    {0x452D20, &row_standin, "race_end_hook_452d20"},
+    {0x452ED0, &row_standin, "race_end_hook_452ed0"},
+    {0x4532E0, &row_guest_word_4532e0, nullptr},
+    {0x453320, &row_guest_word_453320, nullptr},
+    {0x4536C0, &row_standin, "race_end_hook_4536c0"},
+    {0x4536F0, &row_standin, "race_end_hook_4536f0"},
+    {0x453720, &row_standin, "race_end_hook_453720"},
+    {0x453750, &row_standin, "race_end_hook_453750"},
+    {0x453780, &row_standin, "race_end_hook_453780"},
+    {0x455660, &row_comm_word_455660, nullptr},
+    {0x4556E0, &row_comm_byte_4556e0, nullptr},
+    {0x4556F0, &row_standin, "race_end_hook_4556f0"},
+    {0x455710, &row_standin, "race_end_hook_455710"},
+    {0x455730, &row_standin, "race_end_hook_455730"},
+    {0x455AB0, &row_standin, "race_end_hook_455ab0"},
+    {0x455AD0, &row_standin, "race_end_hook_455ad0"},
+    {0x455AE0, &row_standin, "race_end_hook_455ae0"},
+    {0x455B00, &row_comm_byte_455b00, nullptr},
+    {0x455B10, &row_comm_local_455b10, nullptr},
+    {0x455B40, &row_standin, "race_end_hook_455b40"},
+    {0x455B60, &row_zero, nullptr},
+    {0x455BF0, &row_zero, nullptr},
+    {0x455C10, &row_comm_local_next_455c10, nullptr},
+    {0x455C20, &row_comm_local_signed_455c20, nullptr},
+    {0x456D40, &row_standin, "race_end_hook_456d40"},
+    {0x456D60, &row_comm_players_456d60, nullptr},
+    {0x456D70, &row_standin, "race_end_hook_456d70"},
+    {0x456E10, &row_standin, "race_end_hook_456e10"},
+    {0x457840, &row_standin, "race_end_hook_457840"},
+    {0x457940, &row_standin, "race_end_hook_457940"},
+    {0x457A30, &row_standin, "race_end_hook_457a30"},
+    {0x457A40, &row_standin, "race_end_hook_457a40"},
+    {0x457A60, &row_lan_unpack_457a60, nullptr},
+    {0x4591C0, &row_standin, "race_end_hook_4591c0"},
+    {0x4591F0, &row_standin, "race_end_hook_4591f0"},
+    {0x45A0B0, &row_standin, "race_end_hook_45a0b0"},
+    {0x45A2B0, &row_standin, "race_end_hook_45a2b0"},
+    {0x45A840, &row_standin, "race_end_hook_45a840"},
+    {0x45A920, &row_standin, "race_end_hook_45a920"},
+    {0x45AA50, &row_standin, "race_end_hook_45aa50"},
+    {0x45AEF0, &row_attract_reset_45aef0, nullptr},
+    {0x45B820, &row_standin, "race_end_hook_45b820"},
+    {0x45B830, &row_standin, "race_end_hook_45b830"},
+    {0x45B840, &row_ten_thousand, nullptr},
+    {0x45BD30, &row_standin, "race_end_hook_45bd30"},
+    {0x45BF30, &row_standin, "race_end_hook_45bf30"},
+    {0x465EB0, &row_standin, "race_end_hook_465eb0"},
+    {0x465F70, &row_standin, "race_end_hook_465f70"},
+    {0x465FA0, &row_standin, "race_end_hook_465fa0"},
+    {0x466190, &row_standin, "race_end_hook_466190"},
+    {0x467880, &row_standin, "race_end_hook_467880"},
+    {0x467960, &row_standin, "race_end_hook_467960"},
+    {0x46BA20, &row_standin, "race_end_hook_46ba20"},
+    {0x46BB20, &row_standin, "race_end_hook_46bb20"},
+    {0x46BBC0, &row_standin, "race_end_hook_46bbc0"},
+    {0x46BBE0, &row_standin, "race_end_hook_46bbe0"},
+    {0x46C220, &row_standin, "race_end_hook_46c220"},
+    {0x46C3F0, &row_standin, "race_end_hook_46c3f0"},
+    {0x46C400, &row_standin, "race_end_hook_46c400"},
+    {0x46C420, &row_standin, "race_end_hook_46c420"},
+    {0x46C440, &row_standin, "race_end_hook_46c440"},
+    {0x46C500, &row_flag_46c500, nullptr},
+    {0x46FC30, &row_standin, "race_end_hook_46fc30"},
+    {0x476710, &row_standin, "race_end_hook_476710"},
+    {0x47ED40, &row_released, nullptr},
+    {0x47EE70, &row_standin, "race_end_hook_47ee70"},
+    {0x47EF10, &row_standin, "race_end_hook_47ef10"},
+    {0x47EF20, &row_standin, "race_end_hook_47ef20"},
+    {0x47EF30, &row_standin, "race_end_hook_47ef30"},
+    {0x47F110, &row_zero, nullptr},
+    {0x480D00, &row_standin, "race_end_hook_480d00"},
+    {0x481180, &row_standin, "race_end_hook_481180"},
+    {0x487240, &row_standin, "race_end_hook_487240"},
+    {0x4872E0, &row_guest_word_4872e0, nullptr},
+    {0x487B70, &row_standin, "race_end_hook_487b70"},
+    {0x48B130, &row_standin, "race_end_hook_48b130"},
+    {0x48B140, &row_standin, "race_end_hook_48b140"},
+    {0x48B150, &row_standin, "race_end_hook_48b150"},
+    {0x48B160, &row_standin, "race_end_hook_48b160"},
+    {0x48B170, &row_standin, "race_end_hook_48b170"},
+    {0x48B180, &row_standin, "race_end_hook_48b180"},
+    {0x48B190, &row_standin, "race_end_hook_48b190"},
+    {0x48B1A0, &row_standin, "race_end_hook_48b1a0"},
+    {0x48B1B0, &row_standin, "race_end_hook_48b1b0"},
+    {0x48B1C0, &row_standin, "race_end_hook_48b1c0"},
+    {0x48B1D0, &row_standin, "race_end_hook_48b1d0"},
+    {0x48B1E0, &row_standin, "race_end_hook_48b1e0"},
+    {0x48B1F0, &row_standin, "race_end_hook_48b1f0"},
+    {0x48B200, &row_standin, "race_end_hook_48b200"},
+    {0x48B310, &row_standin, "race_end_hook_48b310"},
+    {0x48B320, &row_standin, "race_end_hook_48b320"},
+    {0x48B350, &row_standin, "race_end_hook_48b350"},
+    {0x48B430, &row_standin, "race_end_hook_48b430"},
+    {0x48C5F0, &row_gad_pub, nullptr},
+    {0x48F970, &row_zero, nullptr},
+    {0x495490, &row_standin, "race_end_hook_495490"},
+    {0x4954F0, &row_standin, "race_end_hook_4954f0"},
+    {0x4956C0, &row_standin, "race_end_hook_4956c0"},
+    {0x4957D0, &row_standin, "race_end_hook_4957d0"},
+    {0x4957F0, &row_standin, "race_end_hook_4957f0"},
+    {0x495820, &row_standin, "race_end_hook_495820"},
+    {0x495830, &row_standin, "race_end_hook_495830"},
+    {0x495890, &row_standin, "race_end_hook_495890"},
+    {0x4959E0, &row_standin, "race_end_hook_4959e0"},
+    {0x495A10, &row_standin, "race_end_hook_495a10"},
+    {0x495A20, &row_standin, "race_end_hook_495a20"},
+    {0x495A60, &row_standin, "race_end_hook_495a60"},
+    {0x495B10, &row_standin, "race_end_hook_495b10"},
+    {0x495B20, &row_standin, "race_end_hook_495b20"},
+    {0x495B80, &row_standin, "race_end_hook_495b80"},
+    {0x495C10, &row_standin, "race_end_hook_495c10"},
+    {0x496170, &row_standin, "race_end_hook_496170"},
+    {0x496180, &row_standin, "race_end_hook_496180"},
+    {0x496440, &row_standin, "race_end_hook_496440"},
+    {0x496510, &row_standin, "race_end_hook_496510"},
+    {0x497900, &row_gad_pub, nullptr},
+    {0x499890, &row_standin, "race_end_hook_499890"},
+    {0x4999D0, &row_standin, "race_end_hook_4999d0"},
+    {0x4999F0, &row_standin, "race_end_hook_4999f0"},
+    {0x49A060, &row_gad_pub, nullptr},
+    {0x49A4F0, &row_race_close_49a4f0, nullptr},
+    {0x49A650, &row_zero, nullptr},
+    {0x49B460, &row_guest_word_49b460, nullptr},
+    {0x49BA50, &row_standin, "race_end_hook_49ba50"},
+    {0x49BA80, &row_attract_demo_49ba80, nullptr},
+    {0x49F7C0, &row_word_array_49f7c0, nullptr},
+    {0x49F7D0, &row_standin, "race_end_hook_49f7d0"},
+    {0x49FA60, &row_standin, "race_end_hook_49fa60"},
+    {0x4A7D70, &row_standin, "race_end_hook_4a7d70"},
+    {0x4AF550, &row_standin, "race_end_hook_4af550"},
+    {0x4AF560, &row_standin, "race_end_hook_4af560"},
+    {0x4AF570, &row_standin, "race_end_hook_4af570"},
+    {0x4AF580, &row_standin, "race_end_hook_4af580"},
+    {0x4AF590, &row_standin, "race_end_hook_4af590"},
+    {0x4AF5A0, &row_standin, "race_end_hook_4af5a0"},
+    {0x4AFB40, &row_standin, "race_end_hook_4afb40"},
+    {0x4AFB50, &row_standin, "race_end_hook_4afb50"},
+    {0x4AFB60, &row_standin, "race_end_hook_4afb60"},
+    {0x4AFB70, &row_standin, "race_end_hook_4afb70"},
+    {0x4AFB80, &row_standin, "race_end_hook_4afb80"},
+    {0x4AFB90, &row_standin, "race_end_hook_4afb90"},
+    {0x4AFBA0, &row_standin, "race_end_hook_4afba0"},
+    {0x4AFD90, &row_standin, "race_end_hook_4afd90"},
+    {0x4B0100, &row_standin, "race_end_hook_4b0100"},
+    {0x4B0960, &row_standin, "race_end_hook_4b0960"},
+    {0x4B1DD0, &row_standin, "race_end_hook_4b1dd0"},
+    {0x4B5F60, &row_standin, "race_end_hook_4b5f60"},
+    {0x4B5FC0, &row_standin, "race_end_hook_4b5fc0"},
+    {0x4B5FD0, &row_standin, "race_end_hook_4b5fd0"},
+    {0x4B6EE0, &row_standin, "race_end_hook_4b6ee0"},
+    {0x4B6F80, &row_standin, "race_end_hook_4b6f80"},
+    {0x4B72F0, &row_standin, "race_end_hook_4b72f0"},
+    {0x4B7630, &row_standin, "race_end_hook_4b7630"},
+    {0x4B88D0, &row_standin, "race_end_hook_4b88d0"},
+    {0x4B89B0, &row_standin, "race_end_hook_4b89b0"},
+    {0x4B89E0, &row_standin, "race_end_hook_4b89e0"},
+    {0x4B8C00, &row_standin, "race_end_hook_4b8c00"},
+    {0x4B8E20, &row_standin, "race_end_hook_4b8e20"},
+    {0x4B8E30, &row_standin, "race_end_hook_4b8e30"},
+    {0x4B99D0, &row_standin, "race_end_hook_4b99d0"},
+    {0x4B9C80, &row_standin, "race_end_hook_4b9c80"},
+    {0x4BB7C0, &row_zero, nullptr},
+    {0x4BC990, &row_standin, "race_end_hook_4bc990"},
+    {0x4BEA50, &row_standin, "race_end_hook_4bea50"},
+    {0x4BFB20, &row_standin, "race_end_hook_4bfb20"},
+    {0x4E85E0, &row_standin, "race_end_hook_4e85e0"},
+    {0x4E8620, &row_standin, "race_end_hook_4e8620"},
+    {0x4EDCE0, &row_standin, "race_end_hook_4edce0"},
+    {0x4EF710, &row_standin, "race_end_hook_4ef710"},
+    {0x4F0600, &row_standin, "race_end_hook_4f0600"},
+    {0x4F11B0, &row_standin, "race_end_hook_4f11b0"},
+    {0x4F1210, &row_standin, "race_end_hook_4f1210"},
+    {0x4F12A0, &row_standin, "race_end_hook_4f12a0"},
+    {0x4F1A90, &row_standin, "race_end_hook_4f1a90"},
+    {0x4F2020, &row_standin, "race_end_hook_4f2020"},
+    {0x4F21B0, &row_standin, "race_end_hook_4f21b0"},
+    {0x4F2210, &row_standin, "race_end_hook_4f2210"},
+    {0x4F6E40, &row_standin, "race_end_hook_4f6e40"},
+    {0x55A930, &row_word_55a930, nullptr},
+    {0x5802DD, &row_sprintf_5802dd, nullptr},
+    {0x580C38, &row_standin, "race_end_hook_580c38"},
+    {0x580F40, &row_random_580f40, nullptr},
+    {0x580F92, &row_zero, nullptr},
+    {0x581000, &row_strstr_581000, nullptr},
+    {0x581780, &row_strncpy_581780, nullptr},
+    {0x58DD1E, &row_stricmp_58dd1e, nullptr},
+};
+
+constexpr bool ascending() {
+    for (std::size_t i = 1; i < std::size(kRows); ++i)
+        if (kRows[i - 1].address >= kRows[i].address) return false;
+    return true;
+}
+static_assert(ascending(), "the hook's rows must be sorted, each address once");
+
+constexpr std::array<u32, std::size(kRows)> kAddresses = [] {
+    std::array<u32, std::size(kRows)> a{};
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = kRows[i].address;
+    return a;
+}();
+
+const HookRow* find_row(u32 x86) {
+    const auto it = std::lower_bound(kAddresses.begin(), kAddresses.end(), x86);
+    if (it == kAddresses.end() || *it != x86) return nullptr;
+    return &kRows[it - kAddresses.begin()];
+}
+
+// 0.9 lowered by the sound's offset; index 0 to 15.
+constexpr float kOffset[16] = {0.0f,   0.0f,  0.0f,  0.0f,  -0.15f, -0.2f, -0.2f, -0.25f,
+                               -0.25f, -0.25f, -0.25f, -0.3f, -0.3f,  -0.3f, -0.3f, 0.0f};
+
+}  // namespace
+
+float race_end_volume_427aa0(u8 sound_flags, float race_volume, u32 sound) {
+    float volume = (sound_flags & 3) == 2 ? race_volume : 0.9f;
+    if (sound >= 0x22 && sound <= 0x30)
+        volume += kOffset[sound - 0x21];
+    else if (sound >= 1 && sound <= 15)
+        volume += kOffset[sound];
+    // A NaN volume from the context stays out of the clamp's comparisons as 0.
+    if (!(volume > 0.0f)) return 0.0f;
+    return volume > 1.0f ? 1.0f : volume;
+}
+
+void lan_startup_unpack_457a60(RaceEndHookFrame& f) {
+    const u8 players = comm_at(f, 0);
+    u32 entries = 0;
+    for (u32 i = 0; i < 4; ++i) entries |= u32{comm_at(f, i)} << (8 * i);
+    NativeRaceEnd& end = *f.end;
+    end.lan_player_count = players;
+    end.lan_unpacked = 1;
+    u32 own = 0xFFFFFFFF;
+    const u32 session = native_network_u32(0x7D68AC);
+    if (session != 0) {
+        const u32 q = native_network_u32(session + 0x58);
+        if (q != 0) own = u32{native_network_u8(q)} | u32{native_network_u8(q + 1)} << 8;
+    }
+    // The counts come from the peers: the search stops at the last entry
+    // whose session word lies in the block, the numbering at the last whose
+    // index word does.
+    constexpr u32 kSearchable = (kCommRaceBytes - 12) / kEntryBytes + 1;  // 76
+    constexpr u32 kNumberable = (kCommRaceBytes - 100) / kEntryBytes + 1;  // 75
+    std::int32_t local = -1;
+    const u32 searched = std::min(entries, kSearchable);
+    for (u32 k = 0; k < searched; ++k) {
+        const u8* word = &comm_at(f, 8 + kEntryBytes * k);
+        if (driving::Bytes::load32(word) == own) {
+            local = static_cast<std::int32_t>(k);
+            break;
+        }
+    }
+    const u32 local_word = static_cast<u32>(local);
+    race_end_car_slot_write(*f.memory, 0x799D18, local_word);
+    comm_at(f, 0xCF8) = static_cast<u8>(local_word);
+    comm_at(f, 0xCF3) = static_cast<u8>(local_word);
+    f.context->race.g_7dd138[0] = static_cast<u8>(local_word);
+    if (players >= 2) {
+        std::int32_t next = 0;
+        for (u32 m = 1; m < players; ++m) {
+            if (next == local) ++next;
+            comm_at(f, 0xCF9 + m - 1) = static_cast<u8>(next);
+            race_end_car_slot_write(*f.memory, 0x799D54 + 60 * (m - 1), static_cast<u32>(next));
+            ++next;
+        }
+    }
+    const u32 numbered = std::min<u32>(players, kNumberable);
+    for (u32 k = 0; k < numbered; ++k) driving::Bytes::store32(&comm_at(f, 96 + kEntryBytes * k), k);
+}
+
+std::span<const u32> race_end_hook_addresses() { return kAddresses; }
+
+bool race_end_hook_row_is_standin(u32 x86) {
+    const HookRow* row = find_row(x86);
+    return row != nullptr && row->answer == &row_standin;
+}
+
+u32 race_end_hook(RaceEndHookFrame& f, const PcRaceCall& call) {
+    if (const HookRow* row = find_row(call.address)) return row->answer(f, call, *row);
+    const RaceEndFallbacks& fb = race_end_fallbacks();
+    u32 out = 0;
+    if (fb.manager(*f.context, call, out)) return out;
+    if (fb.crt(*f.context, *f.memory, call, out)) return out;
+    if (fb.bulk_has(call.address))
+        return fb.bulk_run(*f.memory, *f.service, call, f.stack, &f.context->frontend.random_seed,
+                           f.lan ? lan_network_module(*f.context) : nullptr);
+    throw EndUnported(call.address, "race end: PC service not ported");
+}
+
+}  // namespace velora::platform

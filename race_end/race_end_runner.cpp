@@ -178,8 +178,6 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
 
 }  // namespace
 
-EndUnported::EndUnported(u32 x86, const std::string& text) : std::runtime_error("PC " + hex(x86) + ": " + text), address(x86) {}
-
 bool race_end_fault(std::exception_ptr fault, u32& address, std::string& text, u32 other) {
     try {
         std::rethrow_exception(fault);

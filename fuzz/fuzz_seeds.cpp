@@ -928,6 +928,37 @@ int main(int argc, char** argv) {
         write(folder, "rankings_file_fuzz", "damaged_with_backup", damaged, false);
     }
 
+    // The race end's guest formatting: the game's sprintf of a lap line
+    // into the destination, the text draw's formatting of a string and a
+    // padded number, and the UI number format with a zero-padded width.
+    {
+        auto seed = [&](std::uint8_t routine, std::vector<std::uint32_t> words, std::uint8_t count,
+                        const std::string& text) {
+            std::vector<std::uint8_t> bytes{routine};
+            words.resize(12, 0);
+            for (std::uint32_t w : words)
+                for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+            bytes.push_back(count);
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            bytes.push_back(0);
+            return bytes;
+        };
+        write(folder, "race_end_guest_format_fuzz", "sprintf",
+              seed(0, {0x20000, 0x10000, 2, 3, 255}, 5, "lap %d of %-3d|%x"), false);
+        write(folder, "race_end_guest_format_fuzz", "draw",
+              seed(1, {0x10000, 0x1000B, 42}, 3, std::string("%8.3s %05i\0Velora", 17)), false);
+        write(folder, "race_end_guest_format_fuzz", "number", seed(2, {0x10000, 0xFFFFFFD6}, 2, "%05d pts"), false);
+    }
+
+    // An animation bank of three scene pointers over one scene, as the
+    // synthetic installation writes its banks.
+    {
+        SprAniPlan bank;
+        bank.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
+        bank.pointer_count = 3;
+        write(folder, "sprani_ani_wrapper_fuzz", "three_pointers", sprani_file(sprani_body(bank)), false);
+    }
+
     // Shader data: FVF 0x1110E, link key 0, a declaration at offset 16 of
     // the tables (one position element, then the end marker).
     std::vector<std::uint8_t> shader_data = {0x0E, 0x11, 0x01, 0x00, 0, 0, 0, 0, 16, 0, 0, 0};

@@ -136,6 +136,10 @@ public:
     std::vector<RaceHudDraw> deferred;
     std::array<std::uint8_t, 1024> text_buffer{};  // guest 0x5EF00000
     bool miles_loaded = false;
+    // A bank request whose bind failed, reported by the next bank check; it
+    // stays set for the life of the state.
+    bool bank_latched = false;
+    std::string bank_latch_text;
     // The LAN start-up unpack's player count and done byte.
     std::uint8_t lan_player_count = 0;
     std::uint8_t lan_unpacked = 0;

@@ -21,11 +21,6 @@ bool native_race_requests_call(NativeRuntimeContext&, driving::PcMatrixStack&, s
     return false;
 }
 
-bool native_sprani_bind_bank(NativeRuntimeContext&, std::uint32_t, std::string*) {
-    service_hole("native_sprani_bind_bank", "native rewrite");
-    return false;
-}
-
 // 0x4F2020: refused without a reason of its own.
 bool native_rob_motion_group_request_4f2020(NativeRuntimeContext&, std::uint32_t, std::uint32_t,
                                             std::string& error) {

@@ -20,6 +20,8 @@
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "race_end/race_records_book.h"
+#include "race_end/sprani_bind.h"
+#include "race/sprite_2d_runtime.h"
 #include "runtime/event_control.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
@@ -131,6 +133,38 @@ u32 row_rankings_save_4165f0(RaceEndHookFrame& f, const PcRaceCall&, const HookR
 u32 row_race_close_49a4f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
     race_close_49a4f0(*f.race);
     return 0;
+}
+
+// ---- Sprite banks -------------------------------------------------------------------------
+
+// A bank request: the texture packs are the sprites' own (only counted);
+// an animation bank is bound now and a failure reported by the next check.
+u32 bank_request(RaceEndHookFrame& f, const PcRaceCall& c, bool bind) {
+    const u32 bank = c.args[0];
+    if (bank <= 0x1F && native_sprite2d_xst_path(bank)) {
+        race_end_released(*f.end, c.address);
+        return 0;
+    }
+    if (bank < 0x20 || bank > 0x4A) throw EndUnported(c.address, "resource " + hex(bank));
+    if (!bind) return 0;
+    std::string error;
+    if (bind_bank(*f.context, bank, error)) {
+        ++f.end->banks;
+    } else if (!f.end->bank_latched) {
+        f.end->bank_latched = true;
+        f.end->bank_latch_text = error;
+    }
+    return 0;
+}
+u32 row_bank_request_429920(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return bank_request(f, c, true);
+}
+u32 row_bank_request_42deb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return bank_request(f, c, false);
+}
+u32 row_bank_check_4299a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (f.end->bank_latched) throw EndUnported(c.address, f.end->bank_latch_text);
+    return 1;
 }
 
 // ---- Game-state words and events --------------------------------------------------------
@@ -304,8 +338,8 @@ constexpr HookRow kRows[] = {
     {0x4289B0, &row_standin, "race_end_hook_4289b0"},
     {0x4294C0, &row_standin, "race_end_hook_4294c0"},
     {0x429530, &row_standin, "race_end_hook_429530"},
-    {0x429920, &row_standin, "race_end_hook_429920"},
-    {0x4299A0, &row_standin, "race_end_hook_4299a0"},
+    {0x429920, &row_bank_request_429920, nullptr},
+    {0x4299A0, &row_bank_check_4299a0, nullptr},
     {0x4299C0, &row_released, nullptr},
     {0x429A10, &row_released, nullptr},
     {0x42C2F0, &row_standin, "race_end_hook_42c2f0"},
@@ -323,7 +357,7 @@ constexpr HookRow kRows[] = {
     {0x42D200, &row_standin, "race_end_hook_42d200"},
     {0x42D280, &row_standin, "race_end_hook_42d280"},
     {0x42D5C0, &row_standin, "race_end_hook_42d5c0"},
-    {0x42DEB0, &row_standin, "race_end_hook_42deb0"},
+    {0x42DEB0, &row_bank_request_42deb0, nullptr},
     {0x42DF70, &row_one, nullptr},
     {0x42DF90, &row_one, nullptr},
     {0x42DFB0, &row_released, nullptr},

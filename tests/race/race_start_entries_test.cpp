@@ -104,12 +104,6 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
              return std::string(ok ? "true" : "false") + " result " + std::to_string(result);
          },
          "false result 0"},
-        {"native_sprani_bind_bank",
-         [&](NativeRuntimeContext& c) {
-             std::string error;
-             return std::string(e.sprani_bind_bank(c, 0x2F, &error) ? "true" : "false");
-         },
-         "false"},
         {"native_rob_motion_group_request_4f2020",
          [&](NativeRuntimeContext& c) {
              std::string error = "earlier text";

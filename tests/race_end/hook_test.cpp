@@ -17,6 +17,10 @@
 #include "race_end_fixture.h"
 #include "runtime/event_control.h"
 
+// The counter replaces the global allocation functions; the compiler sees
+// their malloc and free pair as mismatched with new and delete.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
 std::atomic<std::size_t> g_allocations{0};
 }  // namespace
@@ -192,10 +196,11 @@ TEST_F(Hook, OwnRowsEdgeCases) {
     for (const Case& c : cases) {
         const Outcome o = call_one(c.address, {c.args.empty() ? 0u : c.args[0]});
         EXPECT_EQ(o.ok, c.fault == nullptr) << c.what;
-        if (c.fault == nullptr)
+        if (c.fault == nullptr) {
             EXPECT_EQ(o.eax, c.eax) << c.what;
-        else
+        } else {
             EXPECT_EQ(o.fault, c.fault) << c.what;
+        }
     }
     EXPECT_EQ(end().released.at(0x448990), 1u);
     EXPECT_EQ(end().rankings_saves, 0u);
@@ -270,7 +275,9 @@ TEST_F(Hook, EventDestroyStaysInsideTheSlotTable) {
         slot.destructor = c.destructor;
         const Outcome o = call_one(0x440200, {c.slot});
         EXPECT_EQ(o.ok, c.fault == nullptr) << c.what;
-        if (c.fault != nullptr) EXPECT_EQ(o.fault, c.fault) << c.what;
+        if (c.fault != nullptr) {
+            EXPECT_EQ(o.fault, c.fault) << c.what;
+        }
         EXPECT_EQ(slot.flags, c.flags_after) << c.what;
     }
     // Past the table: nothing, eax 0, as the close does.
@@ -323,13 +330,16 @@ TEST_F(Hook, LanUnpackBoundsTheCountsPeersSend) {
         std::uint8_t next = 0;
         for (u32 m = 1; m < c.count[0]; ++m, ++next) {
             if (next == c.local) ++next;
-            if (!index_word_covers(0xCF9 + m - 1)) ASSERT_EQ(block[0xCF9 + m - 1], next) << c.what << " player " << m;
+            if (!index_word_covers(0xCF9 + m - 1)) {
+                ASSERT_EQ(block[0xCF9 + m - 1], next) << c.what << " player " << m;
+            }
         }
         for (u32 k = 0; k < c.numbered; ++k) {
             // Numbering wrote k unless the car numbers overlaid the word since.
             const u32 word = 96 + 108 * k;
-            if (word + 4 <= 0xCF9 || word >= 0xCF9 + 254u)
+            if (word + 4 <= 0xCF9 || word >= 0xCF9 + 254u) {
                 ASSERT_EQ(driving::Bytes::load32(block.data() + word), k) << c.what << " entry " << k;
+            }
         }
     }
 }

@@ -136,6 +136,11 @@ public:
     std::vector<RaceHudDraw> deferred;
     std::array<std::uint8_t, 1024> text_buffer{};  // guest 0x5EF00000
     bool miles_loaded = false;
+    // The last installation file 0x4239C0 loaded, and the picture words of
+    // 0x423CB0 with their count.
+    std::vector<std::uint8_t> file_buffer;
+    std::array<std::uint32_t, 3> picture_words{};
+    std::uint32_t pictures = 0;
     // A bank request whose bind failed, reported by the next bank check; it
     // stays set for the life of the state.
     bool bank_latched = false;

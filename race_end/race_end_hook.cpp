@@ -22,7 +22,13 @@
 #include "race_end/race_records_book.h"
 #include "race_end/sprani_bind.h"
 #include "race/sprite_2d_runtime.h"
+#include "install/retail_asset_store.h"
+#include "runtime/course_loading.h"
 #include "runtime/event_control.h"
+#include "runtime/frontend_resources.h"
+#include "runtime/mode_control.h"
+#include "runtime/scene_owner.h"
+#include "runtime/start_owned_call.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
@@ -246,6 +252,134 @@ u32 row_race_variant_43f940(RaceEndHookFrame& f, const PcRaceCall& c, const Hook
     return 0;
 }
 
+// The game bytes the runner maps from context fields: the rows read and
+// write the fields.
+u8& game_byte(NativeRuntimeContext& c, u32 address) {
+    switch (address) {
+    case 0x655B59: return c.start.g_655b59[0];
+    case 0x830374: return c.frontend.g_830374[0];
+    case 0x83036D: return c.start.g_83036d[0];
+    case 0x83036C: return c.race.g_83036c[0];
+    default: return c.frontend.g_830364[0];
+    }
+}
+u32 put_game_byte(RaceEndHookFrame& f, u32 address, u32 value) {
+    game_byte(*f.context, address) = static_cast<u8>(value);
+    return 0;
+}
+u32 row_set_655b59_48b130(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x655B59, c.args[0]); }
+u32 row_get_655b59_48b140(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x655B59); }
+u32 row_set_830374_48b170(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x830374, c.args[0]); }
+u32 row_get_830374_48b180(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x830374); }
+u32 row_set_83036d_48b190(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x83036D, c.args[0]); }
+u32 row_get_83036d_48b1a0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x83036D); }
+u32 row_set_83036c_48b1b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x83036C, c.args[0]); }
+u32 row_get_83036c_48b1c0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x83036C); }
+u32 row_set_830364_48b1d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x830364, c.args[0]); }
+u32 row_get_830364_48b1e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x830364); }
+u32 row_byte_495490(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.context->start.owned.byte_495490; }
+
+// The race end's result words: 0x4EDCE0's is the one the runner maps at
+// 0x83037C; 0x48B200 and 0x48B1F0 share theirs.
+u32 row_result_4edce0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.end->result_words[0] = c.args[0];
+    return 0;
+}
+u32 row_result_47ef20(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.end->result_words[1] = c.args[0];
+    return 0;
+}
+u32 row_result_48b200(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.end->result_words[2] = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(c.args[0])));
+    return 0;
+}
+u32 row_result_48b1f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->result_words[2]; }
+
+u32 row_request_mode_43f8c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (!native_runtime_request_mode(*f.context, c.args[0]))
+        throw EndUnported(c.address, "mode " + hex(c.args[0]) + " outside the mode table");
+    return 0;
+}
+
+// A file of the installation by the game's path. The store's reader refuses
+// any path that would leave the installation.
+u32 row_file_4239c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::string path;
+    for (u32 a = c.args[0]; path.size() < 256; ++a) {
+        const u8 byte = f.memory->u8(a);
+        if (byte == 0) break;
+        path.push_back(byte == '\\' ? '/' : static_cast<char>(byte));
+    }
+    if (!path.empty() && path[0] == '/') path.erase(0, 1);
+    f.end->file_buffer.clear();
+    RetailAssetStore* store = f.context->frontend.retail_store;
+    if (store == nullptr) return 0;
+    std::string error;
+    const bool read = retail_asset_read_relative(*store, path, f.end->file_buffer, 0x100000, error);
+    if (!read) f.end->file_buffer.clear();
+    return read && !f.end->file_buffer.empty() ? 1 : 0;
+}
+u32 row_picture_423cb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[3] != 1) throw EndUnported(c.address, "picture handle");
+    for (u32 i = 0; i < 3; ++i) f.end->picture_words[i] = c.args[i];
+    ++f.end->pictures;
+    return 0;
+}
+
+u32 row_event_setup_440110(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_setup_440110(f.context->events, c.args[0], c.args[1], f.context->event_descriptors,
+                                f.context->routine_descriptors);
+    return 0;
+}
+// The work handle of the running event, made on first use.
+driving::PcEventWorkHandle& work_handle(RaceEndHookFrame& f) {
+    const driving::PcEventControlState& events = f.context->events;
+    const u32 key = events.current < driving::kEventSlotCount ? events.slots[events.current].event_id : 0xFFFFFFFF;
+    return f.end->event_work_handles[key];
+}
+u32 row_event_work_440a60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    RaceEndWorkUser user{f.end, f.memory};
+    return driving::malloc_now_event_work_440a60(f.context->events, work_handle(f), c.args[0], c.args[1],
+                                                 race_end_work_services(user));
+}
+u32 row_event_work_free_440b20(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    RaceEndWorkUser user{f.end, f.memory};
+    driving::free_now_event_work_440b20(f.context->events, work_handle(f), race_end_work_services(user));
+    return 0;
+}
+u32 row_control_440bb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::change_ctrl_func_440bb0(f.context->events, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_object_db_step_448b90(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return native_object_db_step_448b90(*f.context);
+}
+u32 row_mission_reload(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return native_mission_reload_call(*f.context, c.address) ? 1 : 0;
+}
+u32 row_loading_close_4999f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_loading_animation_close_4999f0(*f.context);
+    return 0;
+}
+u32 row_scene_owner_reset_49ba50(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_scene_owner_reset_49ba50(*f.context);
+    return 0;
+}
+u32 row_load_course_44da00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    native_runtime_load_course(*f.context, c.args[0], static_cast<u8>(c.args[1]));
+    return 1;
+}
+u32 row_course_world_44dbb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    u32 id = 0;
+    if (!native_course_world_id_44dbb0(*f.context, c.args[0], id)) throw EndUnported(c.address, "course world id");
+    return id;
+}
+u32 row_resource_ready_448960(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    bool ready = false;
+    if (!native_frontend_resource_ready(*f.context, c.args[0], ready)) throw EndUnported(c.address, "resource state");
+    return ready ? 1 : 0;
+}
+
 // ---- LAN: the CommRace block ----------------------------------------------------------
 
 constexpr u32 kCommRace = 0x7DE418;
@@ -311,9 +445,9 @@ constexpr HookRow kRows[] = {
     {0x417F70, &row_zero, nullptr},
     {0x41C420, &row_zero, nullptr},
     {0x41FB10, &row_standin, "race_end_hook_41fb10"},
-    {0x4239C0, &row_standin, "race_end_hook_4239c0"},
+    {0x4239C0, &row_file_4239c0, nullptr},
     {0x423BD0, &row_zero, nullptr},
-    {0x423CB0, &row_standin, "race_end_hook_423cb0"},
+    {0x423CB0, &row_picture_423cb0, nullptr},
     {0x424940, &row_standin, "race_end_hook_424940"},
     {0x4249F0, &row_standin, "race_end_hook_4249f0"},
     {0x424AE0, &row_standin, "race_end_hook_424ae0"},
@@ -366,7 +500,7 @@ constexpr HookRow kRows[] = {
     {0x42EBF0, &row_released, nullptr},
     {0x43DE50, &row_standin, "race_end_hook_43de50"},
     {0x43F860, &row_game_byte_43f860, nullptr},
-    {0x43F8C0, &row_standin, "race_end_hook_43f8c0"},
+    {0x43F8C0, &row_request_mode_43f8c0, nullptr},
     {0x43F8E0, &row_requested_mode_43f8e0, nullptr},
     {0x43F8F0, &row_previous_mode_43f8f0, nullptr},
     {0x43F900, &row_standin, "race_end_hook_43f900"},
@@ -379,7 +513,7 @@ constexpr HookRow kRows[] = {
     {0x43F990, &row_standin, "race_end_hook_43f990"},
     {0x43FA00, &row_word_43fa00, nullptr},
     {0x43FA90, &row_standin, "race_end_hook_43fa90"},
-    {0x440110, &row_standin, "race_end_hook_440110"},
+    {0x440110, &row_event_setup_440110, nullptr},
     {0x4401D0, &row_event_close_4401d0, nullptr},
     {0x440200, &row_event_destroy_440200, nullptr},
     {0x440240, &row_event_close_all_440240, nullptr},
@@ -387,9 +521,9 @@ constexpr HookRow kRows[] = {
     {0x4406A0, &row_standin, "race_end_hook_4406a0"},
     {0x440A10, &row_event_suspend_440a10, nullptr},
     {0x440A30, &row_event_resume_440a30, nullptr},
-    {0x440A60, &row_standin, "race_end_hook_440a60"},
-    {0x440B20, &row_standin, "race_end_hook_440b20"},
-    {0x440BB0, &row_standin, "race_end_hook_440bb0"},
+    {0x440A60, &row_event_work_440a60, nullptr},
+    {0x440B20, &row_event_work_free_440b20, nullptr},
+    {0x440BB0, &row_control_440bb0, nullptr},
     {0x440CD0, &row_attract_data_440cd0, nullptr},
     {0x443EA0, &row_standin, "race_end_hook_443ea0"},
     {0x446A50, &row_standin, "race_end_hook_446a50"},
@@ -402,13 +536,13 @@ constexpr HookRow kRows[] = {
     {0x4478F0, &row_standin, "race_end_hook_4478f0"},
     {0x447A60, &row_standin, "race_end_hook_447a60"},
     {0x447C10, &row_standin, "race_end_hook_447c10"},
-    {0x448960, &row_standin, "race_end_hook_448960"},
+    {0x448960, &row_resource_ready_448960, nullptr},
     {0x448980, &row_standin, "race_end_hook_448980"},
     {0x448990, &row_released_one, nullptr},
     {0x4489C0, &row_standin, "race_end_hook_4489c0"},
     {0x4489F0, &row_released, nullptr},
     {0x448AD0, &row_standin, "race_end_hook_448ad0"},
-    {0x448B90, &row_standin, "race_end_hook_448b90"},
+    {0x448B90, &row_object_db_step_448b90, nullptr},
     {0x448CD0, &row_standin, "race_end_hook_448cd0"},
     {0x448FD0, &row_layers_448fd0, nullptr},
     {0x4493C0, &row_language_4493c0, nullptr},
@@ -424,8 +558,8 @@ constexpr HookRow kRows[] = {
     {0x44C510, &row_standin, "race_end_hook_44c510"},
     {0x44C8D0, &row_standin, "race_end_hook_44c8d0"},
     {0x44C940, &row_standin, "race_end_hook_44c940"},
-    {0x44DA00, &row_standin, "race_end_hook_44da00"},
-    {0x44DBB0, &row_standin, "race_end_hook_44dbb0"},
+    {0x44DA00, &row_load_course_44da00, nullptr},
+    {0x44DBB0, &row_course_world_44dbb0, nullptr},
     {0x44DC50, &row_standin, "race_end_hook_44dc50"},
     {0x44FCC0, &row_standin, "race_end_hook_44fcc0"},
     {0x44FCE0, &row_standin, "race_end_hook_44fce0"},
@@ -516,7 +650,7 @@ constexpr HookRow kRows[] = {
     {0x47ED40, &row_released, nullptr},
     {0x47EE70, &row_standin, "race_end_hook_47ee70"},
     {0x47EF10, &row_standin, "race_end_hook_47ef10"},
-    {0x47EF20, &row_standin, "race_end_hook_47ef20"},
+    {0x47EF20, &row_result_47ef20, nullptr},
     {0x47EF30, &row_standin, "race_end_hook_47ef30"},
     {0x47F110, &row_zero, nullptr},
     {0x480D00, &row_standin, "race_end_hook_480d00"},
@@ -524,27 +658,27 @@ constexpr HookRow kRows[] = {
     {0x487240, &row_standin, "race_end_hook_487240"},
     {0x4872E0, &row_guest_word_4872e0, nullptr},
     {0x487B70, &row_standin, "race_end_hook_487b70"},
-    {0x48B130, &row_standin, "race_end_hook_48b130"},
-    {0x48B140, &row_standin, "race_end_hook_48b140"},
+    {0x48B130, &row_set_655b59_48b130, nullptr},
+    {0x48B140, &row_get_655b59_48b140, nullptr},
     {0x48B150, &row_standin, "race_end_hook_48b150"},
     {0x48B160, &row_standin, "race_end_hook_48b160"},
-    {0x48B170, &row_standin, "race_end_hook_48b170"},
-    {0x48B180, &row_standin, "race_end_hook_48b180"},
-    {0x48B190, &row_standin, "race_end_hook_48b190"},
-    {0x48B1A0, &row_standin, "race_end_hook_48b1a0"},
-    {0x48B1B0, &row_standin, "race_end_hook_48b1b0"},
-    {0x48B1C0, &row_standin, "race_end_hook_48b1c0"},
-    {0x48B1D0, &row_standin, "race_end_hook_48b1d0"},
-    {0x48B1E0, &row_standin, "race_end_hook_48b1e0"},
-    {0x48B1F0, &row_standin, "race_end_hook_48b1f0"},
-    {0x48B200, &row_standin, "race_end_hook_48b200"},
+    {0x48B170, &row_set_830374_48b170, nullptr},
+    {0x48B180, &row_get_830374_48b180, nullptr},
+    {0x48B190, &row_set_83036d_48b190, nullptr},
+    {0x48B1A0, &row_get_83036d_48b1a0, nullptr},
+    {0x48B1B0, &row_set_83036c_48b1b0, nullptr},
+    {0x48B1C0, &row_get_83036c_48b1c0, nullptr},
+    {0x48B1D0, &row_set_830364_48b1d0, nullptr},
+    {0x48B1E0, &row_get_830364_48b1e0, nullptr},
+    {0x48B1F0, &row_result_48b1f0, nullptr},
+    {0x48B200, &row_result_48b200, nullptr},
     {0x48B310, &row_standin, "race_end_hook_48b310"},
     {0x48B320, &row_standin, "race_end_hook_48b320"},
     {0x48B350, &row_standin, "race_end_hook_48b350"},
     {0x48B430, &row_standin, "race_end_hook_48b430"},
     {0x48C5F0, &row_gad_pub, nullptr},
     {0x48F970, &row_zero, nullptr},
-    {0x495490, &row_standin, "race_end_hook_495490"},
+    {0x495490, &row_byte_495490, nullptr},
     {0x4954F0, &row_standin, "race_end_hook_4954f0"},
     {0x4956C0, &row_standin, "race_end_hook_4956c0"},
     {0x4957D0, &row_standin, "race_end_hook_4957d0"},
@@ -560,19 +694,19 @@ constexpr HookRow kRows[] = {
     {0x495B20, &row_standin, "race_end_hook_495b20"},
     {0x495B80, &row_standin, "race_end_hook_495b80"},
     {0x495C10, &row_standin, "race_end_hook_495c10"},
-    {0x496170, &row_standin, "race_end_hook_496170"},
-    {0x496180, &row_standin, "race_end_hook_496180"},
+    {0x496170, &row_mission_reload, nullptr},
+    {0x496180, &row_mission_reload, nullptr},
     {0x496440, &row_standin, "race_end_hook_496440"},
     {0x496510, &row_standin, "race_end_hook_496510"},
     {0x497900, &row_gad_pub, nullptr},
     {0x499890, &row_standin, "race_end_hook_499890"},
     {0x4999D0, &row_standin, "race_end_hook_4999d0"},
-    {0x4999F0, &row_standin, "race_end_hook_4999f0"},
+    {0x4999F0, &row_loading_close_4999f0, nullptr},
     {0x49A060, &row_gad_pub, nullptr},
     {0x49A4F0, &row_race_close_49a4f0, nullptr},
     {0x49A650, &row_zero, nullptr},
     {0x49B460, &row_guest_word_49b460, nullptr},
-    {0x49BA50, &row_standin, "race_end_hook_49ba50"},
+    {0x49BA50, &row_scene_owner_reset_49ba50, nullptr},
     {0x49BA80, &row_attract_demo_49ba80, nullptr},
     {0x49F7C0, &row_word_array_49f7c0, nullptr},
     {0x49F7D0, &row_standin, "race_end_hook_49f7d0"},
@@ -614,9 +748,9 @@ constexpr HookRow kRows[] = {
     {0x4BC990, &row_standin, "race_end_hook_4bc990"},
     {0x4BEA50, &row_standin, "race_end_hook_4bea50"},
     {0x4BFB20, &row_standin, "race_end_hook_4bfb20"},
-    {0x4E85E0, &row_standin, "race_end_hook_4e85e0"},
-    {0x4E8620, &row_standin, "race_end_hook_4e8620"},
-    {0x4EDCE0, &row_standin, "race_end_hook_4edce0"},
+    {0x4E85E0, &row_mission_reload, nullptr},
+    {0x4E8620, &row_mission_reload, nullptr},
+    {0x4EDCE0, &row_result_4edce0, nullptr},
     {0x4EF710, &row_standin, "race_end_hook_4ef710"},
     {0x4F0600, &row_standin, "race_end_hook_4f0600"},
     {0x4F11B0, &row_standin, "race_end_hook_4f11b0"},

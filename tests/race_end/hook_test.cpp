@@ -14,7 +14,9 @@
 
 #include "bridge/bytes.h"
 #include "race_end/race_end_hook.h"
+#include "install/retail_asset_store.h"
 #include "race_end_fixture.h"
+#include "support/synthetic_install.h"
 #include "runtime/event_control.h"
 
 // The counter replaces the global allocation functions; the compiler sees
@@ -342,6 +344,74 @@ TEST_F(Hook, LanUnpackBoundsTheCountsPeersSend) {
             }
         }
     }
+}
+
+TEST_F(Hook, GameStateWordRows) {
+    struct Pair {
+        u32 set, get;
+        std::uint8_t* field;
+    };
+    const Pair pairs[] = {
+        {0x48B130, 0x48B140, context.start.g_655b59.data()},
+        {0x48B170, 0x48B180, context.frontend.g_830374.data()},
+        {0x48B190, 0x48B1A0, context.start.g_83036d.data()},
+        {0x48B1B0, 0x48B1C0, context.race.g_83036c.data()},
+        {0x48B1D0, 0x48B1E0, context.frontend.g_830364.data()},
+    };
+    for (const Pair& p : pairs) {
+        EXPECT_TRUE(call_one(p.set, {0x1A5}).ok);
+        EXPECT_EQ(*p.field, 0xA5) << std::hex << p.set;
+        EXPECT_EQ(call_one(p.get).eax, 0xA5u) << std::hex << p.get;
+    }
+    // 0x48B200 keeps the low byte sign-extended for 0x48B1F0.
+    call_one(0x48B200, {0x1FF});
+    EXPECT_EQ(call_one(0x48B1F0).eax, 0xFFFFFFFFu);
+    call_one(0x4EDCE0, {77});
+    EXPECT_EQ(end().result_words[0], 77u);
+
+    EXPECT_TRUE(call_one(0x43F8C0, {36}).ok);
+    EXPECT_EQ(context.mode.requested, 36u);
+    EXPECT_EQ(call_one(0x43F8E0).eax, 36u);
+    EXPECT_EQ(call_one(0x43F8C0, {37}).fault, "PC 43F8C0: mode 25 outside the mode table");
+
+    EXPECT_EQ(call_one(0x423CB0, {1, 2, 3, 0}).fault, "PC 423CB0: picture handle");
+    EXPECT_TRUE(call_one(0x423CB0, {1, 2, 3, 1}).ok);
+    EXPECT_EQ(end().picture_words, (std::array<u32, 3>{1, 2, 3}));
+    EXPECT_EQ(end().pictures, 1u);
+
+    call_one(0x448FD0, {0x105, 0x4AB000});
+    EXPECT_EQ(end().layers[0], 0x4AB000u);
+    EXPECT_EQ(end().layers[2], 0x4AB000u);
+    EXPECT_EQ(end().layers[8], 0x4AB000u);
+    EXPECT_EQ(end().layers[1], 0u);
+}
+
+TEST_F(Hook, InstallationFilesByTheGamesPathStayInsideTheInstallation) {
+    velora::test_support::SyntheticInstall install;
+    install.write("Scripts/bin/Extra.bin", std::string_view("extra"));
+    const u32 path = 0x5EF00000;
+    auto put = [&](const char* s) { std::memcpy(end().text_buffer.data(), s, std::strlen(s) + 1); };
+    put("\\Scripts\\bin\\Extra.bin");
+    // Without the installation attached: nothing read.
+    end().file_buffer = {1, 2};
+    EXPECT_EQ(call_one(0x4239C0, {path}).eax, 0u);
+    EXPECT_TRUE(end().file_buffer.empty());
+
+    RetailAssetStore store;
+    std::string error;
+    ASSERT_TRUE(retail_asset_store_open(store, install.root(), &error)) << error;
+    context.frontend.retail_store = &store;
+    EXPECT_EQ(call_one(0x4239C0, {path}).eax, 1u);
+    EXPECT_EQ(std::string(end().file_buffer.begin(), end().file_buffer.end()), "extra");
+    // A path out of the installation is refused by the store's reader.
+    velora::test_support::write_install_file(install.root() + "/..", "outside.bin",
+                                             std::vector<std::uint8_t>{1, 2, 3});
+    for (const char* escape : {"\\..\\outside.bin", "Scripts\\..\\..\\outside.bin", "/../outside.bin"}) {
+        put(escape);
+        EXPECT_EQ(call_one(0x4239C0, {path}).eax, 0u) << escape;
+        EXPECT_TRUE(end().file_buffer.empty()) << escape;
+    }
+    std::filesystem::remove(install.root() + "/../outside.bin");
 }
 
 TEST_F(Hook, WordRowsAllocateNothing) {

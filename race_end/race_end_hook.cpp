@@ -392,6 +392,71 @@ u8& comm_byte(RaceEndHookFrame& f, u32 guest) {
 }
 u8& comm_at(RaceEndHookFrame& f, u32 offset) { return comm_byte(f, kCommRace + offset); }
 
+u32 row_local_index_455ad0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->race.g_7dd138[0];
+}
+u32 lan_session() { return native_network_u32(0x7D68AC); }
+u32 row_entry_cars_4591c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (lan_session() == 0) return 0;
+    const u8 cars = comm_byte(f, kCommRace + kEntryBytes * c.args[0] + 14);
+    return cars == 0 ? 1 : std::min<u32>(cars, 8);
+}
+u32 row_entry_byte_4591f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (lan_session() == 0) return 0;
+    return comm_byte(f, kCommRace + kEntryBytes * c.args[0] + 13);
+}
+u32 row_session_byte_455ae0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    const u32 p = lan_session();
+    if (p == 0) return 0;
+    if (static_cast<std::int32_t>(c.args[0]) >= static_cast<std::int32_t>(native_network_u32(p + 0x14))) return 0;
+    return native_network_u8(native_network_u32(native_network_u32(p + 0x18) + 4 * c.args[0]) + 0x9C);
+}
+u32 row_goal_service(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    u32 out = 0;
+    const std::uint32_t args[2] = {c.args[0], c.args[1]};
+    if (lan_session() == 0 || !native_network_invoke(*f.context, c.address, c.ecx, args, 2, out))
+        throw EndUnported(c.address, "variant 3/4 goal service: no LAN session");
+    return out;
+}
+
+// A method of the game's manager object (0x7F9460), run by the bulk set.
+u32 manager_method(RaceEndHookFrame& f, u32 method, std::initializer_list<u32> args) {
+    const RaceEndFallbacks& fb = race_end_fallbacks();
+    if (!fb.bulk_has(method)) throw EndUnported(method, "7F9460 manager method neither native nor translated");
+    PcRaceCall call;
+    call.address = method;
+    call.ecx = 0x7F9460;
+    for (u32 a : args) call.args[call.count++] = a;
+    return fb.bulk_run(*f.memory, *f.service, call, f.stack, &f.context->frontend.random_seed, nullptr);
+}
+u32 row_manager_46c440(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return manager_method(f, 0x481760, {}); }
+u32 row_manager_46c220(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return manager_method(f, 0x481A40, {}); }
+u32 row_manager_46c420(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    manager_method(f, 0x5000E0, {0});
+    return manager_method(f, 0x4FE290, {});
+}
+
+// Car reset: the car's motion cleared, then the car step run a1 + 1 times.
+u32 row_car_reset_4a7d70(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    const u32 car = m.u32(0x799B38 + 60 * c.args[0]);
+    for (u32 offset : {0x14u, 0x18u, 0x1Cu, 0x16Cu, 0x170u, 0x174u, 0x178u, 0x1C4u}) m.putf(car + offset, 0.0f);
+    for (u32 offset : {0x30u, 0x2Eu, 0x2Cu}) m.put16(car + offset, 0);
+    m.put32(0x841F70 + 4 * c.args[0], 0);
+    if (c.args[1] == 0xFFFFFFFF) return 0;
+    const RaceEndFallbacks& fb = race_end_fallbacks();
+    if (!fb.bulk_has(0x4A7C50)) throw EndUnported(0x4A7C50, "4A7C50 neither native nor translated");
+    PcRaceCall step;
+    step.address = 0x4A7C50;
+    step.count = 1;
+    step.args[0] = car;
+    // a1 + 1 steps, counted in 64 bits so a1 = 0xFFFFFFFE does not wrap.
+    for (std::uint64_t i = 0; i < std::uint64_t{c.args[1]} + 1; ++i)
+        fb.bulk_run(m, *f.service, step, f.stack, &f.context->frontend.random_seed,
+                    f.lan ? lan_network_module(*f.context) : nullptr);
+    return 0;
+}
+
 u32 row_lan_unpack_457a60(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
     lan_startup_unpack_457a60(f);
     return 0;
@@ -598,8 +663,8 @@ constexpr HookRow kRows[] = {
     {0x455710, &row_standin, "race_end_hook_455710"},
     {0x455730, &row_standin, "race_end_hook_455730"},
     {0x455AB0, &row_standin, "race_end_hook_455ab0"},
-    {0x455AD0, &row_standin, "race_end_hook_455ad0"},
-    {0x455AE0, &row_standin, "race_end_hook_455ae0"},
+    {0x455AD0, &row_local_index_455ad0, nullptr},
+    {0x455AE0, &row_session_byte_455ae0, nullptr},
     {0x455B00, &row_comm_byte_455b00, nullptr},
     {0x455B10, &row_comm_local_455b10, nullptr},
     {0x455B40, &row_standin, "race_end_hook_455b40"},
@@ -607,19 +672,19 @@ constexpr HookRow kRows[] = {
     {0x455BF0, &row_zero, nullptr},
     {0x455C10, &row_comm_local_next_455c10, nullptr},
     {0x455C20, &row_comm_local_signed_455c20, nullptr},
-    {0x456D40, &row_standin, "race_end_hook_456d40"},
+    {0x456D40, &row_goal_service, nullptr},
     {0x456D60, &row_comm_players_456d60, nullptr},
-    {0x456D70, &row_standin, "race_end_hook_456d70"},
-    {0x456E10, &row_standin, "race_end_hook_456e10"},
-    {0x457840, &row_standin, "race_end_hook_457840"},
+    {0x456D70, &row_goal_service, nullptr},
+    {0x456E10, &row_goal_service, nullptr},
+    {0x457840, &row_goal_service, nullptr},
     {0x457940, &row_standin, "race_end_hook_457940"},
-    {0x457A30, &row_standin, "race_end_hook_457a30"},
-    {0x457A40, &row_standin, "race_end_hook_457a40"},
+    {0x457A30, &row_goal_service, nullptr},
+    {0x457A40, &row_goal_service, nullptr},
     {0x457A60, &row_lan_unpack_457a60, nullptr},
-    {0x4591C0, &row_standin, "race_end_hook_4591c0"},
-    {0x4591F0, &row_standin, "race_end_hook_4591f0"},
-    {0x45A0B0, &row_standin, "race_end_hook_45a0b0"},
-    {0x45A2B0, &row_standin, "race_end_hook_45a2b0"},
+    {0x4591C0, &row_entry_cars_4591c0, nullptr},
+    {0x4591F0, &row_entry_byte_4591f0, nullptr},
+    {0x45A0B0, &row_goal_service, nullptr},
+    {0x45A2B0, &row_goal_service, nullptr},
     {0x45A840, &row_standin, "race_end_hook_45a840"},
     {0x45A920, &row_standin, "race_end_hook_45a920"},
     {0x45AA50, &row_standin, "race_end_hook_45aa50"},
@@ -639,11 +704,11 @@ constexpr HookRow kRows[] = {
     {0x46BB20, &row_standin, "race_end_hook_46bb20"},
     {0x46BBC0, &row_standin, "race_end_hook_46bbc0"},
     {0x46BBE0, &row_standin, "race_end_hook_46bbe0"},
-    {0x46C220, &row_standin, "race_end_hook_46c220"},
+    {0x46C220, &row_manager_46c220, nullptr},
     {0x46C3F0, &row_standin, "race_end_hook_46c3f0"},
     {0x46C400, &row_standin, "race_end_hook_46c400"},
-    {0x46C420, &row_standin, "race_end_hook_46c420"},
-    {0x46C440, &row_standin, "race_end_hook_46c440"},
+    {0x46C420, &row_manager_46c420, nullptr},
+    {0x46C440, &row_manager_46c440, nullptr},
     {0x46C500, &row_flag_46c500, nullptr},
     {0x46FC30, &row_standin, "race_end_hook_46fc30"},
     {0x476710, &row_standin, "race_end_hook_476710"},
@@ -711,7 +776,7 @@ constexpr HookRow kRows[] = {
     {0x49F7C0, &row_word_array_49f7c0, nullptr},
     {0x49F7D0, &row_standin, "race_end_hook_49f7d0"},
     {0x49FA60, &row_standin, "race_end_hook_49fa60"},
-    {0x4A7D70, &row_standin, "race_end_hook_4a7d70"},
+    {0x4A7D70, &row_car_reset_4a7d70, nullptr},
     {0x4AF550, &row_standin, "race_end_hook_4af550"},
     {0x4AF560, &row_standin, "race_end_hook_4af560"},
     {0x4AF570, &row_standin, "race_end_hook_4af570"},

@@ -414,6 +414,80 @@ TEST_F(Hook, InstallationFilesByTheGamesPathStayInsideTheInstallation) {
     std::filesystem::remove(install.root() + "/../outside.bin");
 }
 
+TEST_F(Hook, LanRowsWithoutASessionAndTheManagerMethods) {
+    RecordingFallbacks fb;
+    EXPECT_EQ(call_one(0x4591C0, {1}).eax, 0u);
+    EXPECT_EQ(call_one(0x4591F0, {1}).eax, 0u);
+    EXPECT_EQ(call_one(0x455AE0, {0}).eax, 0u);
+    context.race.g_7dd138[0] = 3;
+    EXPECT_EQ(call_one(0x455AD0).eax, 3u);
+    for (u32 goal : {0x456D40u, 0x457A30u, 0x45A2B0u}) {
+        const Outcome o = call_one(goal, {1, 2});
+        EXPECT_EQ(o.fault_address, goal);
+        EXPECT_NE(o.fault.find(": variant 3/4 goal service: no LAN session"), std::string::npos) << o.fault;
+    }
+    // Manager methods: through the bulk set with the manager as this, or refused at the method.
+    Outcome o = call_one(0x46C420);
+    EXPECT_EQ(o.fault, "PC 5000E0: 7F9460 manager method neither native nor translated");
+    fb.bulk = {{0x5000E0, 5}, {0x4FE290, 9}, {0x481760, 4}};
+    std::vector<std::pair<u32, u32>> seen;
+    fb.bulk_body = [&](PcRaceMemory&, const PcRaceCall& c) {
+        seen.emplace_back(c.address, c.ecx);
+        return fb.bulk.at(c.address);
+    };
+    EXPECT_EQ(call_one(0x46C420).eax, 9u);
+    EXPECT_EQ(call_one(0x46C440).eax, 4u);
+    EXPECT_EQ(seen, (std::vector<std::pair<u32, u32>>{{0x5000E0, 0x7F9460}, {0x4FE290, 0x7F9460}, {0x481760, 0x7F9460}}));
+    EXPECT_EQ(call_one(0x46C220).fault, "PC 481A40: 7F9460 manager method neither native nor translated");
+}
+
+TEST_F(Hook, CarResetClearsTheCarAndStepsItAOnePlusTimes) {
+    RecordingFallbacks fb;
+    std::vector<std::uint8_t> table(60 * 10, 0), car(0x200, 0xAB), words(64, 0xCD);
+    PcRaceMemory memory;
+    memory.map(0x799B38, table.data(), table.size());
+    memory.map(0x600000, car.data(), car.size());
+    memory.map(0x841F70, words.data(), words.size());
+    driving::Bytes::store32(table.data() + 60 * 9, 0x600000);
+    std::array<std::uint8_t, 1024> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    PcCallService service = [](const PcRaceCall&) { return 0u; };
+    RaceEndHookFrame frame;
+    frame.context = &context;
+    frame.end = &end();
+    frame.memory = &memory;
+    frame.stack = &stack;
+    frame.service = &service;
+    PcRaceCall call;
+    call.address = 0x4A7D70;
+    call.count = 2;
+    call.args[0] = 9;
+    call.args[1] = 0xFFFFFFFF;
+    // No steps: the bulk set is not even asked.
+    EXPECT_EQ(race_end_hook(frame, call), 0u);
+    for (u32 offset : {0x14u, 0x18u, 0x1Cu, 0x16Cu, 0x170u, 0x174u, 0x178u, 0x1C4u}) EXPECT_EQ(memory.f32(0x600000 + offset), 0.0f);
+    for (u32 offset : {0x2Cu, 0x2Eu, 0x30u}) EXPECT_EQ(memory.u16(0x600000 + offset), 0u);
+    EXPECT_EQ(memory.u32(0x600020), 0xABABABABu);
+    EXPECT_EQ(memory.u32(0x841F70 + 36), 0u);
+    EXPECT_EQ(memory.u32(0x841F70 + 32), 0xCDCDCDCDu);
+    EXPECT_TRUE(fb.seen.empty());
+    call.args[1] = 2;
+    try {
+        race_end_hook(frame, call);
+        ADD_FAILURE() << "stepped without the car step";
+    } catch (const EndUnported& e) {
+        EXPECT_STREQ(e.what(), "PC 4A7C50: 4A7C50 neither native nor translated");
+    }
+    fb.bulk = {{0x4A7C50, 0}};
+    std::vector<u32> cars;
+    fb.bulk_body = [&](PcRaceMemory&, const PcRaceCall& c) {
+        cars.push_back(c.args[0]);
+        return 0u;
+    };
+    race_end_hook(frame, call);
+    EXPECT_EQ(cars, (std::vector<u32>{0x600000, 0x600000, 0x600000}));
+}
+
 TEST_F(Hook, WordRowsAllocateNothing) {
     auto memory = std::make_unique<PcRaceMemory>();
     std::array<std::uint8_t, 1024> arena{};

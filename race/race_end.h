@@ -14,6 +14,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "install/category_files.h"
 #include "race/race_hud_draws.h"
 #include "runtime/event_control.h"
 #include "runtime/mode_state.h"
@@ -136,6 +137,12 @@ public:
     std::vector<RaceHudDraw> deferred;
     std::array<std::uint8_t, 1024> text_buffer{};  // guest 0x5EF00000
     bool miles_loaded = false;
+    // Scripts/bin/VeloraMiles.bin as 0x4F12A0 loaded it (mapped at
+    // 0x5D000000) and the category view over those bytes; the deletes of
+    // that block the game asked for (0x580C38), which only count.
+    std::vector<std::uint8_t> miles_file;
+    driving::PcRelocCategoryBlobR077 miles_blob;
+    std::uint32_t block_deletes = 0;
     // The last installation file 0x4239C0 loaded, and the picture words of
     // 0x423CB0 with their count.
     std::vector<std::uint8_t> file_buffer;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bridge/bytes.h"
+#include "bridge/checked_convert.h"
 #include "bridge/guest_string.h"
 #include "frontend/frontend_text.h"
 #include "network/pc_network_services.h"
@@ -22,6 +23,7 @@
 #include "race_end/race_records_book.h"
 #include "race_end/sprani_bind.h"
 #include "race/sprite_2d_runtime.h"
+#include "install/category_files.h"
 #include "install/retail_asset_store.h"
 #include "runtime/course_loading.h"
 #include "runtime/event_control.h"
@@ -380,6 +382,144 @@ u32 row_resource_ready_448960(RaceEndHookFrame& f, const PcRaceCall& c, const Ho
     return ready ? 1 : 0;
 }
 
+// ---- Frontend sprites ------------------------------------------------------------------
+
+// The bank of a sprite resident before it is used: bound when the sprites
+// do not know the scene.
+void bank_guarantee(RaceEndHookFrame& f, u32 id) {
+    FrontendSpriteTiming timing{0, 0, 640.0f, 480.0f, 0};
+    if (f.context->frontend.sprites.bank_scene(id, timing)) return;
+    std::string error;
+    if (!bind_bank(*f.context, id >> 16, error)) throw EndUnported(0x42DEB0, "SPRANI bank " + hex(id >> 16) + ": " + error);
+    ++f.end->banks;
+}
+FrontendSprites& sprites(RaceEndHookFrame& f) { return f.context->frontend.sprites; }
+// The slot a sprite id below 0x540 names; larger ids name none.
+FrontendSprite* slot(RaceEndHookFrame& f, u32 id) {
+    return id < FrontendSprites::kSlots ? sprites(f).get(id) : nullptr;
+}
+
+u32 row_sprite_create_428320(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    bank_guarantee(f, c.args[0]);
+    return sprites(f).create(c.args[0], c.args[1], c.args[2], -1, -1, false, 0);
+}
+u32 row_sprite_create_428460(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    bank_guarantee(f, c.args[0]);
+    return sprites(f).create(c.args[0], c.args[1], c.args[2], static_cast<std::int32_t>(c.args[3]),
+                             static_cast<std::int32_t>(c.args[4]), true, 0);
+}
+u32 row_sprite_release_4285a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] < FrontendSprites::kSlots) sprites(f).release(c.args[0]);
+    return 0;
+}
+u32 row_sprite_clear_428600(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    sprites(f).clear_allocations();
+    return 0;
+}
+u32 row_sprite_shown_428730(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (FrontendSprite* s = slot(f, c.args[0])) s->shown = c.args[1] != 0 ? 1 : 0;
+    return 0;
+}
+u32 row_sprite_user_428770(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (FrontendSprite* s = slot(f, c.args[0])) s->control = c.args[1];
+    return 0;
+}
+u32 row_sprite_matrix_4287b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] >= FrontendSprites::kSlots) return 0;
+    std::array<float, 16> matrix;
+    for (u32 i = 0; i < 16; ++i) matrix[i] = f.memory->f32(c.args[1] + 4 * i);
+    sprites(f).set_matrix(c.args[0], matrix);
+    ++f.end->matrices;
+    return 0;
+}
+u32 row_sprite_speed_428800(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] < FrontendSprites::kSlots) sprites(f).set_speed(c.args[0], std::bit_cast<float>(c.args[1]));
+    return 0;
+}
+u32 row_sprite_frame_428840(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendSprite* s = slot(f, c.args[0]);
+    return s != nullptr ? static_cast<u32>(s->frame) : 0;
+}
+u32 row_sprite_status_428880(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (static_cast<std::int32_t>(c.args[0]) < 0) return 0;
+    return sprites(f).status(c.args[0]);
+}
+u32 row_sprite_set_frame_4288c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (!sprites(f).set_frame(c.args[0], static_cast<std::int32_t>(c.args[1]))) race_end_released(*f.end, c.address);
+    return 0;
+}
+u32 row_sprite_half_size_4294c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    FrontendSpriteTiming timing{0, 0, 640.0f, 480.0f, 0};
+    if (!sprites(f).bank_scene(c.args[0], timing)) return 0xFFFFFFFF;
+    f.memory->putf(c.args[1], static_cast<float>(driving::truncate_or(timing.width * 0.5)));
+    f.memory->putf(c.args[2], static_cast<float>(driving::truncate_or(timing.height * 0.5)));
+    return 0;
+}
+u32 row_loading_sprite_4999d0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    bank_guarantee(f, 0x480000);
+    f.memory->put32(0x67F614, sprites(f).create(0x480000, 3, 0, 40, 59, true, 0));
+    return 0;
+}
+
+// ---- Scene and race manager --------------------------------------------------------------
+
+u32 row_manager_accessor(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return race_end_manager_accessor(*f.context, c);
+}
+// The robots' motion tables keep no block this row could read yet.
+u32 row_motion_tables_4f21b0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    throw EndUnported(c.address, "motion tables not loaded");
+}
+u32 row_vehicle_resource_46bbe0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    u32 value = 0;
+    if (!race_end_image_word(0x5B2FE0 + 8 * c.args[0], value)) throw EndUnported(c.address, "vehicle resource table");
+    return value;
+}
+
+// ---- The miles data file -------------------------------------------------------------------
+
+constexpr u32 kMilesBase = 0x5D000000;
+
+u32 row_miles_load_4f12a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] != 0x5CEE0C || c.args[1] != 0x84BCB0) throw EndUnported(c.address, "unexpected category file");
+    RetailAssetStore* store = f.context->frontend.retail_store;
+    if (store == nullptr) throw EndUnported(c.address, "no retail store");
+    NativeRaceEnd& end = *f.end;
+    std::string error;
+    std::vector<u8> bytes;
+    if (!retail_asset_read_relative(*store, "Scripts/bin/VeloraMiles.bin", bytes, 0x100000, error))
+        throw EndUnported(c.address, "VeloraMiles.bin: " + error);
+    // The running maps may still point at the bytes of an earlier load:
+    // they live until the outermost run ends.
+    if (end.depth > 0 && !end.miles_file.empty()) end.released_in_run.push_back(std::move(end.miles_file));
+    end.miles_file = std::move(bytes);
+    end.miles_loaded = false;
+    if (!driving::course_reloc_blob_open_r077(end.miles_file.data(), end.miles_file.size(), end.miles_blob))
+        throw EndUnported(c.address, "VeloraMiles.bin: category blob rejected");
+    end.miles_loaded = true;
+    f.memory->map_const(kMilesBase, end.miles_file.data(), end.miles_file.size());
+    const u32 data = static_cast<u32>(end.miles_blob.data - end.miles_file.data());
+    f.memory->put32(0x84BCB0, kMilesBase + data);
+    f.memory->put32(0x84BCB4, kMilesBase);
+    f.memory->put32(0x84BCB8, 2);
+    f.memory->put32(0x84BCBC, static_cast<u32>(end.miles_file.size()));
+    return 1;
+}
+u32 row_miles_records_4f1a90(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const char* name = c.args[0] == 0x5CEDFC ? "PRICES" : c.args[0] == 0x5CEE04 ? "SETUP" : nullptr;
+    if (name == nullptr || c.args[1] != 0x84BCB0 || !f.end->miles_loaded) throw EndUnported(c.address, "unexpected category");
+    return race_end_miles_records(*f.end, name);
+}
+u32 row_miles_count_4f1210(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (!f.end->miles_loaded) throw EndUnported(c.address, "no category blob");
+    return race_end_miles_count(*f.end, c.args[0]);
+}
+u32 row_block_delete_580c38(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] != kMilesBase) throw EndUnported(c.address, "delete of an unknown block");
+    ++f.end->block_deletes;
+    return 0;
+}
+
 // ---- LAN: the CommRace block ----------------------------------------------------------
 
 constexpr u32 kCommRace = 0x7DE418;
@@ -522,20 +662,20 @@ constexpr HookRow kRows[] = {
     {0x4278C0, &row_standin, "race_end_hook_4278c0"},
     {0x427AA0, &row_volume_427aa0, nullptr},
     {0x427B10, &row_standin, "race_end_hook_427b10"},
-    {0x428320, &row_standin, "race_end_hook_428320"},
-    {0x428460, &row_standin, "race_end_hook_428460"},
-    {0x4285A0, &row_standin, "race_end_hook_4285a0"},
-    {0x428600, &row_standin, "race_end_hook_428600"},
-    {0x428730, &row_standin, "race_end_hook_428730"},
-    {0x428770, &row_standin, "race_end_hook_428770"},
-    {0x4287B0, &row_standin, "race_end_hook_4287b0"},
-    {0x428800, &row_standin, "race_end_hook_428800"},
-    {0x428840, &row_standin, "race_end_hook_428840"},
-    {0x428880, &row_standin, "race_end_hook_428880"},
-    {0x4288C0, &row_standin, "race_end_hook_4288c0"},
+    {0x428320, &row_sprite_create_428320, nullptr},
+    {0x428460, &row_sprite_create_428460, nullptr},
+    {0x4285A0, &row_sprite_release_4285a0, nullptr},
+    {0x428600, &row_sprite_clear_428600, nullptr},
+    {0x428730, &row_sprite_shown_428730, nullptr},
+    {0x428770, &row_sprite_user_428770, nullptr},
+    {0x4287B0, &row_sprite_matrix_4287b0, nullptr},
+    {0x428800, &row_sprite_speed_428800, nullptr},
+    {0x428840, &row_sprite_frame_428840, nullptr},
+    {0x428880, &row_sprite_status_428880, nullptr},
+    {0x4288C0, &row_sprite_set_frame_4288c0, nullptr},
     {0x428980, &row_standin, "race_end_hook_428980"},
     {0x4289B0, &row_standin, "race_end_hook_4289b0"},
-    {0x4294C0, &row_standin, "race_end_hook_4294c0"},
+    {0x4294C0, &row_sprite_half_size_4294c0, nullptr},
     {0x429530, &row_standin, "race_end_hook_429530"},
     {0x429920, &row_bank_request_429920, nullptr},
     {0x4299A0, &row_bank_check_4299a0, nullptr},
@@ -625,25 +765,25 @@ constexpr HookRow kRows[] = {
     {0x44C940, &row_standin, "race_end_hook_44c940"},
     {0x44DA00, &row_load_course_44da00, nullptr},
     {0x44DBB0, &row_course_world_44dbb0, nullptr},
-    {0x44DC50, &row_standin, "race_end_hook_44dc50"},
+    {0x44DC50, &row_manager_accessor, nullptr},
     {0x44FCC0, &row_standin, "race_end_hook_44fcc0"},
     {0x44FCE0, &row_standin, "race_end_hook_44fce0"},
     {0x44FD00, &row_standin, "race_end_hook_44fd00"},
-    {0x44FF10, &row_standin, "race_end_hook_44ff10"},
-    {0x450230, &row_standin, "race_end_hook_450230"},
-    {0x450240, &row_standin, "race_end_hook_450240"},
-    {0x450250, &row_standin, "race_end_hook_450250"},
-    {0x4502E0, &row_standin, "race_end_hook_4502e0"},
-    {0x450320, &row_standin, "race_end_hook_450320"},
-    {0x450380, &row_standin, "race_end_hook_450380"},
-    {0x450560, &row_standin, "race_end_hook_450560"},
-    {0x4505A0, &row_standin, "race_end_hook_4505a0"},
-    {0x4505D0, &row_standin, "race_end_hook_4505d0"},
+    {0x44FF10, &row_manager_accessor, nullptr},
+    {0x450230, &row_manager_accessor, nullptr},
+    {0x450240, &row_manager_accessor, nullptr},
+    {0x450250, &row_manager_accessor, nullptr},
+    {0x4502E0, &row_manager_accessor, nullptr},
+    {0x450320, &row_manager_accessor, nullptr},
+    {0x450380, &row_manager_accessor, nullptr},
+    {0x450560, &row_manager_accessor, nullptr},
+    {0x4505A0, &row_manager_accessor, nullptr},
+    {0x4505D0, &row_manager_accessor, nullptr},
     {0x4505E0, &row_zero, nullptr},
     {0x4505F0, &row_zero, nullptr},
-    {0x4506A0, &row_standin, "race_end_hook_4506a0"},
-    {0x451180, &row_standin, "race_end_hook_451180"},
-    {0x451350, &row_standin, "race_end_hook_451350"},
+    {0x4506A0, &row_manager_accessor, nullptr},
+    {0x451180, &row_manager_accessor, nullptr},
+    {0x451350, &row_manager_accessor, nullptr},
     {0x451800, &row_standin, "race_end_hook_451800"},
     {0x4518C0, &row_standin, "race_end_hook_4518c0"},
     {0x451A00, &row_released, nullptr},
@@ -703,7 +843,7 @@ constexpr HookRow kRows[] = {
     {0x46BA20, &row_standin, "race_end_hook_46ba20"},
     {0x46BB20, &row_standin, "race_end_hook_46bb20"},
     {0x46BBC0, &row_standin, "race_end_hook_46bbc0"},
-    {0x46BBE0, &row_standin, "race_end_hook_46bbe0"},
+    {0x46BBE0, &row_vehicle_resource_46bbe0, nullptr},
     {0x46C220, &row_manager_46c220, nullptr},
     {0x46C3F0, &row_standin, "race_end_hook_46c3f0"},
     {0x46C400, &row_standin, "race_end_hook_46c400"},
@@ -765,7 +905,7 @@ constexpr HookRow kRows[] = {
     {0x496510, &row_standin, "race_end_hook_496510"},
     {0x497900, &row_gad_pub, nullptr},
     {0x499890, &row_standin, "race_end_hook_499890"},
-    {0x4999D0, &row_standin, "race_end_hook_4999d0"},
+    {0x4999D0, &row_loading_sprite_4999d0, nullptr},
     {0x4999F0, &row_loading_close_4999f0, nullptr},
     {0x49A060, &row_gad_pub, nullptr},
     {0x49A4F0, &row_race_close_49a4f0, nullptr},
@@ -819,16 +959,16 @@ constexpr HookRow kRows[] = {
     {0x4EF710, &row_standin, "race_end_hook_4ef710"},
     {0x4F0600, &row_standin, "race_end_hook_4f0600"},
     {0x4F11B0, &row_standin, "race_end_hook_4f11b0"},
-    {0x4F1210, &row_standin, "race_end_hook_4f1210"},
-    {0x4F12A0, &row_standin, "race_end_hook_4f12a0"},
-    {0x4F1A90, &row_standin, "race_end_hook_4f1a90"},
+    {0x4F1210, &row_miles_count_4f1210, nullptr},
+    {0x4F12A0, &row_miles_load_4f12a0, nullptr},
+    {0x4F1A90, &row_miles_records_4f1a90, nullptr},
     {0x4F2020, &row_standin, "race_end_hook_4f2020"},
-    {0x4F21B0, &row_standin, "race_end_hook_4f21b0"},
+    {0x4F21B0, &row_motion_tables_4f21b0, nullptr},
     {0x4F2210, &row_standin, "race_end_hook_4f2210"},
     {0x4F6E40, &row_standin, "race_end_hook_4f6e40"},
     {0x55A930, &row_word_55a930, nullptr},
     {0x5802DD, &row_sprintf_5802dd, nullptr},
-    {0x580C38, &row_standin, "race_end_hook_580c38"},
+    {0x580C38, &row_block_delete_580c38, nullptr},
     {0x580F40, &row_random_580f40, nullptr},
     {0x580F92, &row_zero, nullptr},
     {0x581000, &row_strstr_581000, nullptr},
@@ -915,6 +1055,19 @@ void lan_startup_unpack_457a60(RaceEndHookFrame& f) {
     }
     const u32 numbered = std::min<u32>(players, kNumberable);
     for (u32 k = 0; k < numbered; ++k) driving::Bytes::store32(&comm_at(f, 96 + kEntryBytes * k), k);
+}
+
+u32 race_end_miles_records(const NativeRaceEnd& end, const char* name) {
+    const u8* records = driving::runtime_category_records_4f1a90(name, end.miles_blob);
+    return records == nullptr ? 0 : kMilesBase + static_cast<u32>(records - end.miles_file.data());
+}
+
+u32 race_end_miles_count(const NativeRaceEnd& end, u32 records) {
+    for (const char* name : {"SETUP", "PRICES"}) {
+        const u32 at = race_end_miles_records(end, name);
+        if (at != 0 && at == records) return driving::runtime_category_count_4f1ba0(name, end.miles_blob);
+    }
+    return 0;
 }
 
 std::span<const u32> race_end_hook_addresses() { return kAddresses; }

@@ -16,6 +16,8 @@
 #include "race_end/race_end_hook.h"
 #include "install/retail_asset_store.h"
 #include "race_end_fixture.h"
+#include "install/category_files.h"
+#include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
 #include "runtime/event_control.h"
 
@@ -139,11 +141,14 @@ TEST_F(Hook, EveryListedAddressHasExactlyOneRowAndNoOtherDoes) {
     const auto rows = race_end_hook_addresses();
     EXPECT_EQ(std::vector<u32>(rows.begin(), rows.end()), expected);
 
-    // A row answers whatever it does with the call: the fallbacks never see it.
+    // A row answers whatever it does with the call: the chain behind the
+    // rows is never walked (a row may ask the race manager itself, or the
+    // bulk set for a manager method or the car step).
     RecordingFallbacks fb;
     for (u32 address : kAnswered) {
-        call_one(address);
-        EXPECT_TRUE(fb.seen.empty()) << std::hex << address;
+        const Outcome o = call_one(address);
+        for (const RecordingFallbacks::Seen& seen : fb.seen) EXPECT_NE(seen.by, "crt") << std::hex << address;
+        EXPECT_EQ(o.fault.find("race end: PC service not ported"), std::string::npos) << o.fault;
         fb.seen.clear();
     }
 }
@@ -189,6 +194,7 @@ TEST_F(Hook, OwnRowsEdgeCases) {
         {"constant one", 0x42DF90, {}, 1, nullptr},
         {"empty", 0x49A650, {7}, 0, nullptr},
         {"released with 1", 0x448990, {}, 1, nullptr},
+        {"motion tables", 0x4F21B0, {}, 0, "PC 4F21B0: motion tables not loaded"},
         {"attract data", 0x440CD0, {}, 0, "PC 440CD0: attract data 7F1964 held (45AE40 loader not ported)"},
         {"display", 0x497900, {}, 0, "PC 497900: GAD_PUB display not ported"},
         {"demo race", 0x49BA80, {}, 0, "PC 49BA80: attract demo race (830380) not reachable"},
@@ -488,6 +494,95 @@ TEST_F(Hook, CarResetClearsTheCarAndStepsItAOnePlusTimes) {
     EXPECT_EQ(cars, (std::vector<u32>{0x600000, 0x600000, 0x600000}));
 }
 
+TEST_F(Hook, SpriteRowsNameSlotsBelow540) {
+    FrontendSprites& sprites = context.frontend.sprites;
+    ASSERT_TRUE(sprites.bind_timing(0x20, {FrontendSpriteTiming{10, 0, 101.0f, 51.0f, 0}}));
+    const Outcome created = call_one(0x428320, {0x200000, 2, 0});
+    ASSERT_TRUE(created.ok) << created.fault;
+    const u32 id = created.eax;
+    ASSERT_LT(id, FrontendSprites::kSlots);
+    call_one(0x428730, {id, 0});
+    call_one(0x428770, {id, 0x1234});
+    EXPECT_EQ(sprites.get(id)->shown, 0);
+    EXPECT_EQ(sprites.get(id)->control, 0x1234u);
+    call_one(0x428800, {id, std::bit_cast<u32>(2.5f)});
+    EXPECT_EQ(sprites.get(id)->speed, 2.5f);
+    // Ids of 0x540 and above change nothing and answer 0.
+    for (u32 address : {0x428730u, 0x428770u, 0x4287B0u, 0x428800u, 0x4285A0u, 0x428840u}) {
+        const Outcome o = call_one(address, {0x540, 1});
+        EXPECT_TRUE(o.ok) << std::hex << address;
+        EXPECT_EQ(o.eax, 0u) << std::hex << address;
+    }
+    EXPECT_EQ(sprites.get(id)->speed, 2.5f);
+    EXPECT_EQ(end().matrices, 0u);
+    EXPECT_EQ(call_one(0x428880, {0xFFFFFFFF}).eax, 0u);
+
+    // Half sizes, truncated, as floats; nothing written for an unknown scene.
+    const u32 out = 0x5EF00000;
+    std::memset(end().text_buffer.data(), 0x77, 8);
+    EXPECT_EQ(call_one(0x4294C0, {0x200001, out, out + 4}).eax, 0xFFFFFFFFu);
+    EXPECT_EQ(end().text_buffer[0], 0x77);
+    EXPECT_EQ(call_one(0x4294C0, {0x200000, out, out + 4}).eax, 0u);
+    float half[2];
+    std::memcpy(half, end().text_buffer.data(), 8);
+    EXPECT_EQ(half[0], 50.0f);
+    EXPECT_EQ(half[1], 25.0f);
+
+    // A bank the sprites do not know is bound first; without an installation that faults.
+    const Outcome unbound = call_one(0x428460, {0x210000, 2, 0, 0, 3});
+    EXPECT_EQ(unbound.fault_address, 0x42DEB0u);
+    EXPECT_EQ(unbound.fault, "PC 42DEB0: SPRANI bank 21: no retail store");
+}
+
+TEST_F(Hook, MilesFileCategoriesAsTheGameSeesThem) {
+    using velora::test_support::CategoryPlan;
+    CategoryPlan prices{driving::runtime_category_hash_4f1260("PRICES"), 3, std::vector<std::uint8_t>(24, 1), {}};
+    CategoryPlan setup{driving::runtime_category_hash_4f1260("SETUP"), 2, std::vector<std::uint8_t>(16, 2), {}};
+    velora::test_support::CategoryFilePlan plan;
+    plan.categories = {prices, setup};
+    std::sort(plan.categories.begin(), plan.categories.end(),
+              [](const CategoryPlan& a, const CategoryPlan& b) { return a.hash < b.hash; });
+    velora::test_support::SyntheticInstall install;
+    install.write("Scripts/bin/VeloraMiles.bin", velora::test_support::write_category_file(plan));
+
+    EXPECT_EQ(call_one(0x4F1210, {0}).fault, "PC 4F1210: no category blob");
+    EXPECT_EQ(call_one(0x4F12A0, {0x5CEE0C, 0x84BCB0}).fault, "PC 4F12A0: no retail store");
+    RetailAssetStore store;
+    std::string error;
+    ASSERT_TRUE(retail_asset_store_open(store, install.root(), &error)) << error;
+    context.frontend.retail_store = &store;
+    EXPECT_EQ(call_one(0x4F12A0, {0x5CEE0C, 0x84BCB1}).fault, "PC 4F12A0: unexpected category file");
+    const Outcome loaded = call_one(0x4F12A0, {0x5CEE0C, 0x84BCB0});
+    ASSERT_TRUE(loaded.ok) << loaded.fault;
+    EXPECT_EQ(loaded.eax, 1u);
+
+    u32 prices_at = 0, setup_at = 0, count_prices = 0, count_setup = 0, first_byte = 0, size_word = 0;
+    ASSERT_TRUE(run([&](PcRaceContext& race) {
+        prices_at = call(race, 0x4F1A90, {0x5CEDFC, 0x84BCB0});
+        setup_at = call(race, 0x4F1A90, {0x5CEE04, 0x84BCB0});
+        count_prices = call(race, 0x4F1210, {prices_at});
+        count_setup = call(race, 0x4F1210, {setup_at});
+        first_byte = race.memory.u8(setup_at);
+        size_word = race.memory.u32(0x84BCBC);
+    }));
+    EXPECT_GE(prices_at, 0x5D000000u);
+    EXPECT_EQ(count_prices, 3u);
+    EXPECT_EQ(count_setup, 2u);
+    EXPECT_EQ(first_byte, 2u);
+    EXPECT_EQ(size_word, end().miles_file.size());
+    EXPECT_EQ(call_one(0x4F1210, {prices_at + 1}).eax, 0u);
+    EXPECT_EQ(call_one(0x4F1A90, {0x5CEE0C, 0x84BCB0}).fault, "PC 4F1A90: unexpected category");
+    EXPECT_EQ(call_one(0x580C38, {0x5D000001}).fault, "PC 580C38: delete of an unknown block");
+    EXPECT_TRUE(call_one(0x580C38, {0x5D000000}).ok);
+    EXPECT_EQ(end().block_deletes, 1u);
+    EXPECT_TRUE(end().miles_loaded);
+
+    // A damaged file is refused by name.
+    install.write("Scripts/bin/VeloraMiles.bin", std::string_view("not a category file"));
+    store.guest_file_cache.clear();
+    EXPECT_EQ(call_one(0x4F12A0, {0x5CEE0C, 0x84BCB0}).fault, "PC 4F12A0: VeloraMiles.bin: category blob rejected");
+}
+
 TEST_F(Hook, WordRowsAllocateNothing) {
     auto memory = std::make_unique<PcRaceMemory>();
     std::array<std::uint8_t, 1024> arena{};
@@ -515,7 +610,7 @@ TEST_F(Hook, WordRowsAllocateNothing) {
 }
 
 TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
-    for (u32 address : {0x449AC0u, 0x4B72F0u, 0x4B6EE0u, 0x4F21B0u, 0x42CDD0u}) {
+    for (u32 address : {0x449AC0u, 0x4B72F0u, 0x4B6EE0u, 0x406780u, 0x42CDD0u}) {
         EXPECT_TRUE(race_end_hook_row_is_standin(address)) << std::hex << address;
         testing::internal::CaptureStderr();
         u32 eax = 1;

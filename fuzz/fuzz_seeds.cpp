@@ -2,6 +2,7 @@
 // fuzz_seeds <folder> makes <folder>/<target>/<seed> files. A target that
 // takes a leading fix-up byte gets 1 there, so its mutations start past the
 // CRC checks.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -957,6 +958,19 @@ int main(int argc, char** argv) {
         bank.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
         bank.pointer_count = 3;
         write(folder, "sprani_ani_wrapper_fuzz", "three_pointers", sprani_file(sprani_body(bank)), false);
+    }
+
+    // VeloraMiles.bin: both categories, sorted by hash, the count asked at
+    // the file's start.
+    {
+        using velora::driving::runtime_category_hash_4f1260;
+        CategoryFilePlan plan;
+        plan.categories = {{runtime_category_hash_4f1260("PRICES"), 3, std::vector<std::uint8_t>(24, 1), {}},
+                           {runtime_category_hash_4f1260("SETUP"), 2, std::vector<std::uint8_t>(16, 2), {}}};
+        std::sort(plan.categories.begin(), plan.categories.end(),
+                  [](const CategoryPlan& a, const CategoryPlan& b) { return a.hash < b.hash; });
+        write(folder, "race_end_miles_fuzz", "two_categories",
+              join({0x00, 0x00, 0x00, 0x5D}, write_category_file(plan)), false);
     }
 
     // Shader data: FVF 0x1110E, link key 0, a declaration at offset 16 of

@@ -18,6 +18,7 @@
 #include "race/race_end.h"
 #include "race_end/race_end_fallbacks.h"
 #include "race_end/race_end_format.h"
+#include "race_end/race_end_miles.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "race_end/race_records_book.h"
@@ -478,7 +479,7 @@ u32 row_vehicle_resource_46bbe0(RaceEndHookFrame&, const PcRaceCall& c, const Ho
 
 // ---- The miles data file -------------------------------------------------------------------
 
-constexpr u32 kMilesBase = 0x5D000000;
+constexpr u32 kMilesBase = kRaceEndMilesBase;
 
 u32 row_miles_load_4f12a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     if (c.args[0] != 0x5CEE0C || c.args[1] != 0x84BCB0) throw EndUnported(c.address, "unexpected category file");
@@ -508,11 +509,19 @@ u32 row_miles_load_4f12a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRo
 u32 row_miles_records_4f1a90(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     const char* name = c.args[0] == 0x5CEDFC ? "PRICES" : c.args[0] == 0x5CEE04 ? "SETUP" : nullptr;
     if (name == nullptr || c.args[1] != 0x84BCB0 || !f.end->miles_loaded) throw EndUnported(c.address, "unexpected category");
-    return race_end_miles_records(*f.end, name);
+    try {
+        return race_end_miles_records(f.end->miles_file, f.end->miles_blob, name);
+    } catch (const std::out_of_range& e) {
+        throw EndUnported(c.address, std::string("VeloraMiles.bin: ") + e.what());
+    }
 }
 u32 row_miles_count_4f1210(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     if (!f.end->miles_loaded) throw EndUnported(c.address, "no category blob");
-    return race_end_miles_count(*f.end, c.args[0]);
+    try {
+        return race_end_miles_count(f.end->miles_file, f.end->miles_blob, c.args[0]);
+    } catch (const std::out_of_range& e) {
+        throw EndUnported(c.address, std::string("VeloraMiles.bin: ") + e.what());
+    }
 }
 u32 row_block_delete_580c38(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     if (c.args[0] != kMilesBase) throw EndUnported(c.address, "delete of an unknown block");
@@ -1055,19 +1064,6 @@ void lan_startup_unpack_457a60(RaceEndHookFrame& f) {
     }
     const u32 numbered = std::min<u32>(players, kNumberable);
     for (u32 k = 0; k < numbered; ++k) driving::Bytes::store32(&comm_at(f, 96 + kEntryBytes * k), k);
-}
-
-u32 race_end_miles_records(const NativeRaceEnd& end, const char* name) {
-    const u8* records = driving::runtime_category_records_4f1a90(name, end.miles_blob);
-    return records == nullptr ? 0 : kMilesBase + static_cast<u32>(records - end.miles_file.data());
-}
-
-u32 race_end_miles_count(const NativeRaceEnd& end, u32 records) {
-    for (const char* name : {"SETUP", "PRICES"}) {
-        const u32 at = race_end_miles_records(end, name);
-        if (at != 0 && at == records) return driving::runtime_category_count_4f1ba0(name, end.miles_blob);
-    }
-    return 0;
 }
 
 std::span<const u32> race_end_hook_addresses() { return kAddresses; }

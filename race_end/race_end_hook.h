@@ -41,13 +41,6 @@ bool race_end_hook_row_is_standin(std::uint32_t x86);
 // 0..1.
 float race_end_volume_427aa0(std::uint8_t sound_flags, float race_volume, std::uint32_t sound);
 
-// The miles file's category records as the game sees them (mapped at
-// 0x5D000000): the records' guest address of category `name`, 0 when it has
-// none; the count of the category whose records lie at guest `records`
-// ("SETUP" first), 0 for any other address.
-std::uint32_t race_end_miles_records(const NativeRaceEnd& end, const char* name);
-std::uint32_t race_end_miles_count(const NativeRaceEnd& end, std::uint32_t records);
-
 // The LAN start-up unpack (0x457A60) over the run's memory.
 void lan_startup_unpack_457a60(RaceEndHookFrame& frame);
 

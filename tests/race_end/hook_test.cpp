@@ -577,6 +577,21 @@ TEST_F(Hook, MilesFileCategoriesAsTheGameSeesThem) {
     EXPECT_EQ(end().block_deletes, 1u);
     EXPECT_TRUE(end().miles_loaded);
 
+    // A file the open accepts whose entry after the table, where the search
+    // for a missing category stops, gives a record offset past the file:
+    // refused at the row, by name.
+    const std::vector<std::uint8_t> hostile = {
+        0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x12, 0xCA, 0x95, 0x42, 0x03, 0x00, 0x00,
+        0x00, 0x2C, 0x00, 0x00, 0x00, 0xCD, 0x31, 0x47, 0xB3, 0x02, 0x00, 0x00, 0x00, 0x2C, 0x00,
+        0x00, 0x00, 0xCD, 0x31, 0x47, 0xBA, 0x02, 0x00, 0x00, 0x00, 0x44, 0x00, 0x00, 0x00, 0x02};
+    install.write("Scripts/bin/VeloraMiles.bin", hostile);
+    store.guest_file_cache.clear();
+    ASSERT_TRUE(call_one(0x4F12A0, {0x5CEE0C, 0x84BCB0}).ok);
+    const Outcome outside = call_one(0x4F1A90, {0x5CEE04, 0x84BCB0});
+    EXPECT_EQ(outside.fault_address, 0x4F1A90u);
+    EXPECT_EQ(outside.fault.rfind("PC 4F1A90: VeloraMiles.bin: ", 0), 0u) << outside.fault;
+    EXPECT_EQ(call_one(0x4F1210, {0x5D000000}).fault_address, 0x4F1210u);
+
     // A damaged file is refused by name.
     install.write("Scripts/bin/VeloraMiles.bin", std::string_view("not a category file"));
     store.guest_file_cache.clear();

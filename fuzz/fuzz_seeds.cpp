@@ -973,6 +973,19 @@ int main(int argc, char** argv) {
               join({0x00, 0x00, 0x00, 0x5D}, write_category_file(plan)), false);
     }
 
+    // A CommRace block: three players, the second holding the local
+    // session id 0x1234; and a block whose counts claim 255 players.
+    {
+        std::vector<std::uint8_t> three = {0x34, 0x12, 0, 0};
+        std::vector<std::uint8_t> block(8192, 0);
+        block[0] = 3;
+        block[8 + 108] = 0x34;
+        block[8 + 108 + 1] = 0x12;
+        write(folder, "race_end_comm_race_fuzz", "three_players", join(three, block), false);
+        std::fill(block.begin(), block.begin() + 4, 0xFF);
+        write(folder, "race_end_comm_race_fuzz", "hostile_counts", join({0xFF, 0xFF, 0xFF, 0xFF}, block), false);
+    }
+
     // Shader data: FVF 0x1110E, link key 0, a declaration at offset 16 of
     // the tables (one position element, then the end marker).
     std::vector<std::uint8_t> shader_data = {0x0E, 0x11, 0x01, 0x00, 0, 0, 0, 0, 16, 0, 0, 0};

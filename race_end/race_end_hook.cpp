@@ -17,6 +17,7 @@
 #include "network/pc_network_services.h"
 #include "race/race_end.h"
 #include "race_end/race_end_fallbacks.h"
+#include "race_end/comm_race.h"
 #include "race_end/race_end_format.h"
 #include "race_end/race_end_miles.h"
 #include "race_end/race_end_routines.h"
@@ -531,13 +532,11 @@ u32 row_block_delete_580c38(RaceEndHookFrame& f, const PcRaceCall& c, const Hook
 
 // ---- LAN: the CommRace block ----------------------------------------------------------
 
-constexpr u32 kCommRace = 0x7DE418;
-constexpr u32 kCommRaceBytes = 8192;
-constexpr u32 kEntryBytes = 108;
+constexpr u32 kCommRace = kCommRaceGuest;
+constexpr u32 kEntryBytes = kCommRaceEntryBytes;
 
 u8& comm_byte(RaceEndHookFrame& f, u32 guest) {
-    if (guest - kCommRace >= kCommRaceBytes) throw EndUnported(guest, "CommRace block");
-    return f.context->race.car_world.car_block_7de418[guest - kCommRace];
+    return comm_race_byte(CommRaceBlock(f.context->race.car_world.car_block_7de418), guest);
 }
 u8& comm_at(RaceEndHookFrame& f, u32 offset) { return comm_byte(f, kCommRace + offset); }
 
@@ -1022,11 +1021,9 @@ float race_end_volume_427aa0(u8 sound_flags, float race_volume, u32 sound) {
 }
 
 void lan_startup_unpack_457a60(RaceEndHookFrame& f) {
-    const u8 players = comm_at(f, 0);
-    u32 entries = 0;
-    for (u32 i = 0; i < 4; ++i) entries |= u32{comm_at(f, i)} << (8 * i);
+    CommRaceBlock block(f.context->race.car_world.car_block_7de418);
     NativeRaceEnd& end = *f.end;
-    end.lan_player_count = players;
+    end.lan_player_count = block[0];
     end.lan_unpacked = 1;
     u32 own = 0xFFFFFFFF;
     const u32 session = native_network_u32(0x7D68AC);
@@ -1034,36 +1031,13 @@ void lan_startup_unpack_457a60(RaceEndHookFrame& f) {
         const u32 q = native_network_u32(session + 0x58);
         if (q != 0) own = u32{native_network_u8(q)} | u32{native_network_u8(q + 1)} << 8;
     }
-    // The counts come from the peers: the search stops at the last entry
-    // whose session word lies in the block, the numbering at the last whose
-    // index word does.
-    constexpr u32 kSearchable = (kCommRaceBytes - 12) / kEntryBytes + 1;  // 76
-    constexpr u32 kNumberable = (kCommRaceBytes - 100) / kEntryBytes + 1;  // 75
-    std::int32_t local = -1;
-    const u32 searched = std::min(entries, kSearchable);
-    for (u32 k = 0; k < searched; ++k) {
-        const u8* word = &comm_at(f, 8 + kEntryBytes * k);
-        if (driving::Bytes::load32(word) == own) {
-            local = static_cast<std::int32_t>(k);
-            break;
-        }
-    }
-    const u32 local_word = static_cast<u32>(local);
-    race_end_car_slot_write(*f.memory, 0x799D18, local_word);
-    comm_at(f, 0xCF8) = static_cast<u8>(local_word);
-    comm_at(f, 0xCF3) = static_cast<u8>(local_word);
-    f.context->race.g_7dd138[0] = static_cast<u8>(local_word);
-    if (players >= 2) {
-        std::int32_t next = 0;
-        for (u32 m = 1; m < players; ++m) {
-            if (next == local) ++next;
-            comm_at(f, 0xCF9 + m - 1) = static_cast<u8>(next);
-            race_end_car_slot_write(*f.memory, 0x799D54 + 60 * (m - 1), static_cast<u32>(next));
-            ++next;
-        }
-    }
-    const u32 numbered = std::min<u32>(players, kNumberable);
-    for (u32 k = 0; k < numbered; ++k) driving::Bytes::store32(&comm_at(f, 96 + kEntryBytes * k), k);
+    const std::int32_t local = comm_race_unpack(
+        block, own,
+        [](void* user, u32 pointer, u32 number) {
+            race_end_car_slot_write(*static_cast<PcRaceMemory*>(user), pointer, number);
+        },
+        f.memory);
+    f.context->race.g_7dd138[0] = static_cast<u8>(local);
 }
 
 std::span<const u32> race_end_hook_addresses() { return kAddresses; }

@@ -14,6 +14,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "frontend/frontend_text.h"
 #include "install/category_files.h"
 #include "race/race_hud_draws.h"
 #include "runtime/event_control.h"
@@ -23,6 +24,7 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 struct FrontendGlyph;
+struct FrontendFont;
 
 // One guest block of the race-end state: where the game keeps it and the
 // host bytes that stand for it.
@@ -148,6 +150,20 @@ public:
     std::vector<std::uint8_t> file_buffer;
     std::array<std::uint32_t, 3> picture_words{};
     std::uint32_t pictures = 0;
+    // The race text engine's state between calls: the selected font (an
+    // entry of the context's font pack, or none), style and cursor, and the
+    // 16-bit word kept beside the cursor's y.
+    struct RaceText {
+        const FrontendFont* font = nullptr;
+        std::uint32_t font_index = 0;
+        FrontendTextStyle style;
+        FrontendTextCursor cursor;
+        std::int16_t y_word = 0;
+    };
+    RaceText race_text;
+    // 2D image entries by guest address, with the value their next record
+    // draw takes.
+    std::map<std::uint32_t, std::uint32_t> image_map;
     // A bank request whose bind failed, reported by the next bank check; it
     // stays set for the life of the state.
     bool bank_latched = false;

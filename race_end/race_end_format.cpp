@@ -12,8 +12,9 @@ constexpr std::uint32_t kSprintf = 0x5802DD;
 constexpr std::size_t kUiTextLimit = 255;
 constexpr std::uint32_t kArgumentWords = 12;
 
-// At most `limit` bytes of the guest string at `address`.
-std::string bounded_string(const PcRaceMemory& memory, std::uint32_t address, std::size_t limit) {
+}  // namespace
+
+std::string bounded_guest_string(const PcRaceMemory& memory, std::uint32_t address, std::size_t limit) {
     std::string text;
     for (std::uint32_t a = address; text.size() < limit; ++a) {
         const std::uint8_t byte = *memory.at(a, 1, false);
@@ -22,8 +23,6 @@ std::string bounded_string(const PcRaceMemory& memory, std::uint32_t address, st
     }
     return text;
 }
-
-}  // namespace
 
 std::string guest_cstring(const PcRaceMemory& memory, std::uint32_t address) {
     // The bridge's reader lets address 0 pass as an empty string; the game
@@ -56,7 +55,7 @@ std::uint32_t crt_sprintf_5802dd(const PcRaceMemory& memory, const std::uint32_t
 }
 
 std::string format_42cce0(const PcRaceMemory& memory, std::uint32_t format_address, std::uint32_t value) {
-    const std::string format = bounded_string(memory, format_address, kUiTextLimit);
+    const std::string format = bounded_guest_string(memory, format_address, kUiTextLimit);
     auto refuse = [&]() -> std::logic_error { return std::logic_error("42CCE0 format not modelled: " + format); };
     std::string out;
     bool converted = false;
@@ -88,7 +87,7 @@ std::string format_42cce0(const PcRaceMemory& memory, std::uint32_t format_addre
         if (conversion == 'd') {
             body = std::to_string(static_cast<std::int32_t>(value));
         } else if (conversion == 's') {
-            body = bounded_string(memory, value, kUiTextLimit);
+            body = bounded_guest_string(memory, value, kUiTextLimit);
         } else {
             throw refuse();
         }

@@ -16,6 +16,9 @@ namespace velora::platform {
 // an unmapped byte (address 0 included) raises PcRaceUnmapped.
 std::string guest_cstring(const PcRaceMemory& memory, std::uint32_t address);
 
+// At most `limit` bytes of the guest string at `address`.
+std::string bounded_guest_string(const PcRaceMemory& memory, std::uint32_t address, std::size_t limit);
+
 // printf-style formatting over a call's argument words: the format string's
 // address is word (format_index - 1), values follow from word format_index.
 // Length modifiers end the specification as an unknown conversion. Faults

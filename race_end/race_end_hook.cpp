@@ -13,6 +13,8 @@
 #include "bridge/bytes.h"
 #include "bridge/checked_convert.h"
 #include "bridge/guest_string.h"
+#include "frontend/font_pack.h"
+#include "frontend/frontend_items.h"
 #include "frontend/frontend_text.h"
 #include "network/pc_network_services.h"
 #include "race/race_end.h"
@@ -384,6 +386,199 @@ u32 row_resource_ready_448960(RaceEndHookFrame& f, const PcRaceCall& c, const Ho
     return ready ? 1 : 0;
 }
 
+// ---- Draw records and race text ------------------------------------------------------------
+
+// A zero-filled record of the display list, written as the renderer reads
+// it: 42 words, the first the game routine.
+RaceHudDraw draw_record(u32 kind, std::initializer_list<std::pair<u32, u32>> words) {
+    std::array<u32, sizeof(RaceHudDraw) / 4> raw{};
+    raw[0] = kind;
+    for (const auto& [index, value] : words) raw[index] = value;
+    RaceHudDraw record;
+    std::memcpy(&record, raw.data(), sizeof record);
+    return record;
+}
+std::vector<RaceHudDraw>& display_list(RaceEndHookFrame& f, u32 x86, const char* text) {
+    if (f.end->display_list == nullptr) throw EndUnported(x86, text);
+    return *f.end->display_list;
+}
+
+u32 row_sprite_draw_428980(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    display_list(f, c.address, "sprite draw outside a display")
+        .push_back(draw_record(c.address, {{1, c.args[0]}, {2, c.args[1]}}));
+    return 0;
+}
+u32 row_sprite_draw_4289b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::vector<RaceHudDraw>& list = display_list(f, c.address, "sprite draw outside a display");
+    RaceHudDraw record = draw_record(c.address, {{1, c.args[0]}, {2, c.args[1]}, {4, c.args[3]}});
+    std::array<u32, sizeof(RaceHudDraw) / 4> raw;
+    std::memcpy(raw.data(), &record, sizeof record);
+    if (c.args[2] == 0) {
+        raw[5] = 1;
+    } else {
+        for (u32 i = 0; i < 16; ++i) raw[8 + i] = f.memory->u32(c.args[2] + 4 * i);
+    }
+    std::memcpy(&record, raw.data(), sizeof record);
+    list.push_back(record);
+    return 0;
+}
+u32 row_hud_draw_429530(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const RaceHudDraw record = draw_record(
+        c.address, {{1, c.args[0]}, {2, c.args[1]}, {3, c.args[2]}, {4, c.args[3]}, {5, c.args[4]}});
+    if (f.end->display_list != nullptr)
+        f.end->display_list->push_back(record);
+    else if (f.end->deferred_draws)
+        f.end->deferred.push_back(record);
+    else
+        throw EndUnported(c.address, "HUD draw outside a display");
+    return 0;
+}
+u32 row_image_draw_seven(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    display_list(f, c.address, "2D image outside a display")
+        .push_back(draw_record(c.address, {{1, c.args[0]}, {2, c.args[1]}, {3, c.args[2]}, {4, c.args[3]},
+                                           {5, c.args[4]}, {6, c.args[5]}, {7, c.args[6]}}));
+    return 0;
+}
+u32 row_image_draw_42d5c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    display_list(f, c.address, "2D image outside a display")
+        .push_back(draw_record(c.address,
+                               {{1, c.args[0]}, {2, c.args[1]}, {3, c.args[2]}, {4, c.args[3]}, {5, c.args[4]}}));
+    return 0;
+}
+u32 row_image_record_42cfe0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::vector<RaceHudDraw>& list = display_list(f, c.address, "2D image record outside a display");
+    RaceHudDraw record = draw_record(c.address, {{1, c.args[1]}});
+    std::array<u8, sizeof(RaceHudDraw)> raw;
+    std::memcpy(raw.data(), &record, sizeof record);
+    std::memcpy(raw.data() + 96, f.memory->at(c.args[0], 72, false), 72);
+    const auto kept = f.end->image_map.find(c.args[0]);
+    if (kept != f.end->image_map.end()) {
+        driving::Bytes::store32(raw.data() + 8, kept->second);
+        driving::Bytes::store32(raw.data() + 12, 1);
+        f.end->image_map.erase(kept);
+    }
+    std::memcpy(&record, raw.data(), sizeof record);
+    list.push_back(record);
+    return 0;
+}
+
+NativeRaceEnd::RaceText& text_state(RaceEndHookFrame& f) { return f.end->race_text; }
+const FrontendFont& text_font(RaceEndHookFrame& f, u32 x86, const char* text) {
+    if (f.end->race_text.font == nullptr) throw EndUnported(x86, text);
+    return *f.end->race_text.font;
+}
+std::vector<FrontendGlyph>& glyph_list(RaceEndHookFrame& f, u32 x86) {
+    if (f.end->glyph_list == nullptr) throw EndUnported(x86, "race text outside a display");
+    return *f.end->glyph_list;
+}
+// Where the glyphs laid out since `first` belong among the display's draws.
+void glyph_marker(RaceEndHookFrame& f, u32 first) {
+    const u32 count = static_cast<u32>(f.end->glyph_list->size());
+    if (f.end->display_list == nullptr || count == first) return;
+    f.end->display_list->push_back(draw_record(0xF0000001, {{1, first}, {2, count}}));
+}
+
+u32 row_text_font_42ca60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFontPack* pack = f.context->frontend.font_pack;
+    if (pack == nullptr || c.args[0] > 9 || pack->fonts[c.args[0]].index != c.args[0])
+        throw EndUnported(c.address, "race text: font not loaded");
+    NativeRaceEnd::RaceText& t = text_state(f);
+    t.font = &pack->fonts[c.args[0]];
+    t.font_index = c.args[0];
+    t.style.scale_x = 1.0f;
+    t.style.scale_y = 1.0f;
+    t.style.colour = 0xFFFFFFFF;
+    t.style.flags = 1;
+    return 0;
+}
+u32 row_text_cursor_42cc00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRaceEnd::RaceText& t = text_state(f);
+    t.cursor.line_x = t.cursor.x = static_cast<std::int16_t>(c.args[0]);
+    t.cursor.y = t.y_word = static_cast<std::int16_t>(c.args[1]);
+    return 0;
+}
+u32 row_text_scales_42cc60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRaceEnd::RaceText& t = text_state(f);
+    const float x = std::bit_cast<float>(c.args[0]), y = std::bit_cast<float>(c.args[1]);
+    if (x != 0.0f) t.style.scale_x = x;
+    if (y != 0.0f) t.style.scale_y = y;
+    return 0;
+}
+u32 row_text_colour_42cca0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    text_state(f).style.colour = c.args[0];
+    return 0;
+}
+u32 row_text_style_42ccb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    text_state(f).style.mode = c.args[0];
+    return 0;
+}
+u32 row_text_flags_42c360(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    text_state(f).style.flags = c.args[0];
+    return 0;
+}
+u32 row_text_width_42c370(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFont& font = text_font(f, c.address, "race text width without a font");
+    const std::string text = bounded_guest_string(*f.memory, c.args[0], 255);
+    return static_cast<u32>(frontend_text_width_42c480(font, text_state(f).style, text, 0.3f));
+}
+u32 row_text_char_42ccc0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFont& font = text_font(f, c.address, "race text without a font");
+    std::vector<FrontendGlyph>& glyphs = glyph_list(f, c.address);
+    NativeRaceEnd::RaceText& t = text_state(f);
+    const u32 first = static_cast<u32>(glyphs.size());
+    const u8 ch = static_cast<u8>(c.args[0]);
+    FrontendGlyph glyph;
+    if (frontend_text_glyph_42c720(font, t.font_index, t.style, t.cursor, ch, glyph)) glyphs.push_back(glyph);
+    frontend_text_advance_42c5a0(font, t.style, t.cursor, ch);
+    glyph_marker(f, first);
+    return 0;
+}
+u32 row_text_number_42cce0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFont& font = text_font(f, c.address, "race text without a font");
+    std::vector<FrontendGlyph>& glyphs = glyph_list(f, c.address);
+    NativeRaceEnd::RaceText& t = text_state(f);
+    const std::string text = format_42cce0(*f.memory, c.args[0], c.args[1]);
+    const u32 flags = t.style.flags;
+    std::int32_t x = t.cursor.x, y = t.cursor.y;
+    if ((flags & 1) == 0) {
+        const std::int32_t w = frontend_text_width_42c480(font, t.style, text, 0.3f);
+        x -= (flags & 4) == 0 ? w : w / 2;
+    }
+    const std::int16_t line = static_cast<std::int16_t>(font.metric_b);
+    if (flags & 8) {
+        // A 16-bit height times -0.5 is exact in single precision, so the
+        // x87's product is this one; truncation toward zero as FISTP with
+        // the game's control word.
+        y += static_cast<std::int32_t>(static_cast<float>(line) * -0.5f);
+    } else if (flags & 16) {
+        y -= line;
+    }
+    t.cursor.x = static_cast<std::int16_t>(x);
+    t.cursor.y = static_cast<std::int16_t>(y);
+    const u32 first = static_cast<u32>(glyphs.size());
+    for (char ch : text) {
+        FrontendGlyph glyph;
+        if (frontend_text_glyph_42c720(font, t.font_index, t.style, t.cursor, static_cast<u8>(ch), glyph))
+            glyphs.push_back(glyph);
+        frontend_text_advance_42c5a0(font, t.style, t.cursor, static_cast<u8>(ch));
+    }
+    glyph_marker(f, first);
+    t.style.flags = 1;
+    return 0;
+}
+u32 row_text_format_42cdd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFont& font = text_font(f, c.address, "race text without a font");
+    std::vector<FrontendGlyph>& glyphs = glyph_list(f, c.address);
+    NativeRaceEnd::RaceText& t = text_state(f);
+    const std::string text = race_end_guest_format(*f.memory, c.args, c.count, 1);
+    const u32 first = static_cast<u32>(glyphs.size());
+    if (!frontend_text_draw(font, t.font_index, t.style, t.cursor, text, glyphs))
+        throw EndUnported(c.address, "race text outside the font");
+    glyph_marker(f, first);
+    t.style.flags = 1;
+    return 0;
+}
+
 // ---- Frontend sprites ------------------------------------------------------------------
 
 // The bank of a sprite resident before it is used: bound when the sprites
@@ -681,29 +876,29 @@ constexpr HookRow kRows[] = {
     {0x428840, &row_sprite_frame_428840, nullptr},
     {0x428880, &row_sprite_status_428880, nullptr},
     {0x4288C0, &row_sprite_set_frame_4288c0, nullptr},
-    {0x428980, &row_standin, "race_end_hook_428980"},
-    {0x4289B0, &row_standin, "race_end_hook_4289b0"},
+    {0x428980, &row_sprite_draw_428980, nullptr},
+    {0x4289B0, &row_sprite_draw_4289b0, nullptr},
     {0x4294C0, &row_sprite_half_size_4294c0, nullptr},
-    {0x429530, &row_standin, "race_end_hook_429530"},
+    {0x429530, &row_hud_draw_429530, nullptr},
     {0x429920, &row_bank_request_429920, nullptr},
     {0x4299A0, &row_bank_check_4299a0, nullptr},
     {0x4299C0, &row_released, nullptr},
     {0x429A10, &row_released, nullptr},
     {0x42C2F0, &row_standin, "race_end_hook_42c2f0"},
-    {0x42C360, &row_standin, "race_end_hook_42c360"},
-    {0x42C370, &row_standin, "race_end_hook_42c370"},
-    {0x42CA60, &row_standin, "race_end_hook_42ca60"},
-    {0x42CC00, &row_standin, "race_end_hook_42cc00"},
-    {0x42CC60, &row_standin, "race_end_hook_42cc60"},
-    {0x42CCA0, &row_standin, "race_end_hook_42cca0"},
-    {0x42CCB0, &row_standin, "race_end_hook_42ccb0"},
-    {0x42CCC0, &row_standin, "race_end_hook_42ccc0"},
-    {0x42CCE0, &row_standin, "race_end_hook_42cce0"},
-    {0x42CDD0, &row_standin, "race_end_hook_42cdd0"},
-    {0x42CFE0, &row_standin, "race_end_hook_42cfe0"},
-    {0x42D200, &row_standin, "race_end_hook_42d200"},
-    {0x42D280, &row_standin, "race_end_hook_42d280"},
-    {0x42D5C0, &row_standin, "race_end_hook_42d5c0"},
+    {0x42C360, &row_text_flags_42c360, nullptr},
+    {0x42C370, &row_text_width_42c370, nullptr},
+    {0x42CA60, &row_text_font_42ca60, nullptr},
+    {0x42CC00, &row_text_cursor_42cc00, nullptr},
+    {0x42CC60, &row_text_scales_42cc60, nullptr},
+    {0x42CCA0, &row_text_colour_42cca0, nullptr},
+    {0x42CCB0, &row_text_style_42ccb0, nullptr},
+    {0x42CCC0, &row_text_char_42ccc0, nullptr},
+    {0x42CCE0, &row_text_number_42cce0, nullptr},
+    {0x42CDD0, &row_text_format_42cdd0, nullptr},
+    {0x42CFE0, &row_image_record_42cfe0, nullptr},
+    {0x42D200, &row_image_draw_seven, nullptr},
+    {0x42D280, &row_image_draw_seven, nullptr},
+    {0x42D5C0, &row_image_draw_42d5c0, nullptr},
     {0x42DEB0, &row_bank_request_42deb0, nullptr},
     {0x42DF70, &row_one, nullptr},
     {0x42DF90, &row_one, nullptr},

@@ -16,6 +16,8 @@
 #include "race_end/race_end_hook.h"
 #include "install/retail_asset_store.h"
 #include "race_end_fixture.h"
+#include "frontend/font_pack.h"
+#include "frontend/frontend_items.h"
 #include "install/category_files.h"
 #include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
@@ -625,7 +627,7 @@ TEST_F(Hook, WordRowsAllocateNothing) {
 }
 
 TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
-    for (u32 address : {0x449AC0u, 0x4B72F0u, 0x4B6EE0u, 0x406780u, 0x42CDD0u}) {
+    for (u32 address : {0x449AC0u, 0x4B72F0u, 0x4B6EE0u, 0x406780u, 0x465EB0u}) {
         EXPECT_TRUE(race_end_hook_row_is_standin(address)) << std::hex << address;
         testing::internal::CaptureStderr();
         u32 eax = 1;
@@ -638,6 +640,104 @@ TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
     }
     EXPECT_FALSE(race_end_hook_row_is_standin(0x440200));
     EXPECT_FALSE(race_end_hook_row_is_standin(0x4A0000));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace velora::platform;
+using u32 = std::uint32_t;
+namespace driving = velora::driving;
+
+// Font 9: characters 32 to 127 advancing 10 pixels in cells of 16, the
+// space drawing nothing; a text of n characters measures 10n.
+velora::platform::FrontendFontPack race_text_fonts() {
+    velora::platform::FrontendFontPack pack;
+    velora::platform::FrontendFont& font = pack.fonts[9];
+    font.index = 9;
+    font.metric_a = font.metric_b = 16;
+    font.first_char = 32;
+    font.glyph_count = 96;
+    for (std::uint32_t i = 0; i < 96; ++i) {
+        font.glyphs.push_back(i == 0 ? 0 : 8);
+        font.glyphs.push_back(10);
+    }
+    font.texture.width = 256;
+    font.texture.height = 128;
+    return pack;
+}
+
+TEST_F(Hook, DrawRecordsGoToTheDisplayAndTextToItsGlyphs) {
+    // Outside a display: refused by name, except HUD draws of an event routine.
+    EXPECT_EQ(call_one(0x428980, {1, 2}).fault, "PC 428980: sprite draw outside a display");
+    EXPECT_EQ(call_one(0x429530, {1}).fault, "PC 429530: HUD draw outside a display");
+    EXPECT_EQ(call_one(0x42CFE0, {0x5EF00000}).fault, "PC 42CFE0: 2D image record outside a display");
+    end().deferred_draws = true;
+    EXPECT_TRUE(call_one(0x429530, {1, 2, 3, 4, 5}).ok);
+    end().deferred_draws = false;
+    ASSERT_EQ(end().deferred.size(), 1u);
+    EXPECT_EQ(end().deferred[0].words[4], 5u);
+
+    const velora::platform::FrontendFontPack fonts = race_text_fonts();
+    context.frontend.font_pack = &fonts;
+    std::vector<RaceHudDraw> draws;
+    std::vector<FrontendGlyph> glyphs;
+    auto raw = [](const RaceHudDraw& d) {
+        std::array<u32, 42> w;
+        std::memcpy(w.data(), &d, sizeof d);
+        return w;
+    };
+    std::uint8_t* buffer = end().text_buffer.data();
+    for (u32 i = 0; i < 16; ++i) driving::Bytes::store32(buffer + 4 * i, 0x3F800000 + i);
+    std::memcpy(buffer + 100, "%d", 3);
+    std::memcpy(buffer + 110, "ab", 3);
+    std::memcpy(buffer + 120, "", 1);
+    for (u32 i = 0; i < 72; ++i) buffer[200 + i] = static_cast<std::uint8_t>(i);
+    end().image_map[0x5EF000C8] = 0x77;
+    const u32 b = 0x5EF00000;
+    ASSERT_TRUE(run([&](PcRaceContext& race) {
+        end().display_list = &draws;
+        end().glyph_list = &glyphs;
+        call(race, 0x4289B0, {1, 2, 0, 4});
+        call(race, 0x4289B0, {1, 2, b, 4});
+        call(race, 0x42CFE0, {b + 200, 9});
+        call(race, 0x42CA60, {9});
+        call(race, 0x42CC00, {100, 50});
+        call(race, 0x42CCE0, {b + 100, 123});  // flags 1: at the cursor
+        call(race, 0x42C360, {0});
+        call(race, 0x42CC00, {100, 60});
+        call(race, 0x42CCE0, {b + 100, 123});  // flags 0: right-aligned
+        call(race, 0x42CC60, {0, std::bit_cast<u32>(2.0f)});
+        call(race, 0x42CDD0, {b + 120});  // nothing laid out: no marker
+        call(race, 0x42CDD0, {b + 110});
+        end().display_list = nullptr;
+        end().glyph_list = nullptr;
+    })) << end().fault_text;
+    ASSERT_EQ(draws.size(), 6u);
+    EXPECT_EQ(raw(draws[0])[5], 1u);
+    EXPECT_EQ(raw(draws[0])[8], 0u);
+    EXPECT_EQ(raw(draws[1])[5], 0u);
+    EXPECT_EQ(raw(draws[1])[8], 0x3F800000u);
+    EXPECT_EQ(raw(draws[1])[23], 0x3F80000Fu);
+    EXPECT_EQ(raw(draws[2])[1], 9u);
+    EXPECT_EQ(raw(draws[2])[2], 0x77u);
+    EXPECT_EQ(raw(draws[2])[3], 1u);
+    EXPECT_EQ(raw(draws[2])[24], 0x03020100u);
+    EXPECT_TRUE(end().image_map.empty());
+    // Glyph markers: three glyphs each for the numbers, two for "ab".
+    EXPECT_EQ(raw(draws[3]), (std::array<u32, 42>{0xF0000001, 0, 3}));
+    EXPECT_EQ(raw(draws[4]), (std::array<u32, 42>{0xF0000001, 3, 6}));
+    EXPECT_EQ(raw(draws[5]), (std::array<u32, 42>{0xF0000001, 6, 8}));
+    // The right-aligned number ends where the cursor was.
+    EXPECT_EQ(end().race_text.cursor.x, 100);
+    EXPECT_EQ(end().race_text.style.scale_x, 1.0f);
+    EXPECT_EQ(end().race_text.style.scale_y, 2.0f);
+    EXPECT_EQ(end().race_text.style.flags, 1u);
+    EXPECT_EQ(call_one(0x42C370, {b + 110}).eax, 20u);
+    EXPECT_EQ(call_one(0x42CA60, {10}).fault, "PC 42CA60: race text: font not loaded");
+    EXPECT_EQ(call_one(0x42CA60, {3}).fault, "PC 42CA60: race text: font not loaded");
+    EXPECT_EQ(call_one(0x42CCC0, {'A'}).fault, "PC 42CCC0: race text outside a display");
 }
 
 }  // namespace

@@ -17,7 +17,10 @@
 #include "frontend/frontend_items.h"
 #include "frontend/frontend_text.h"
 #include "network/pc_network_services.h"
+#include "race/race_area_manager.h"
 #include "race/race_end.h"
+#include "race/race_ghosts.h"
+#include "race/race_robots.h"
 #include "race_end/race_end_fallbacks.h"
 #include "race_end/comm_race.h"
 #include "race_end/race_end_format.h"
@@ -579,6 +582,97 @@ u32 row_text_format_42cdd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookR
     return 0;
 }
 
+// ---- Records, ghosts and other modules' services --------------------------------------------
+
+u32 row_sp_stats_count_452cd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    sp_stats_count_452cd0(*f.memory, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_sp_stats_average_452d20(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    sp_stats_average_452d20(*f.memory, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_sp_stats_set_452ed0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    sp_stats_set_452ed0(*f.memory, c.args[0], c.args[1]);
+    return 0;
+}
+std::string ghost_fault(RaceEndHookFrame& f) { return native_race_ghosts(*f.context).fault; }
+u32 row_stage_flags_47ee70(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::array<u32, 32> values{};
+    std::array<bool, 32> flags{};
+    if (!native_records_stage_flags_47ee70(*f.context, values, flags)) throw EndUnported(c.address, "47EE70: " + ghost_fault(f));
+    for (u32 i = 0; i < 32; ++i)
+        if (flags[i]) f.memory->put32(c.args[0] + 4 * i, values[i]);
+    return 0;
+}
+u32 row_ranking_47ef30(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    u32 rank = 0;
+    if (!native_records_ranking_47ef30(*f.context, c.args[0], rank)) throw EndUnported(c.address, "47EF30: " + ghost_fault(f));
+    return rank;
+}
+u32 row_records_store_480d00(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_records_store_480d00(*f.context);
+    return 0;
+}
+u32 row_records_store_481180(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    native_records_store_481180(*f.context, c.args[0]);
+    return 0;
+}
+u32 row_ghost_save_close_47ef10(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_ghost_save_close_416830(*f.context);
+    return 0;
+}
+u32 row_ghost_release_465fa0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_ghost_release_465fa0(*f.context);
+    return 0;
+}
+u32 row_ghost_save_467880(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_ghost_save_467880(*f.context);
+    return 0;
+}
+u32 row_ghost_save_467960(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_ghost_save_467960(*f.context);
+    return 0;
+}
+// The ghost records as the ghost runtime maps them: 40,108-byte records from
+// the guest word 0x7F9224, each tagged "NHOT" when it holds a ghost.
+constexpr u32 kGhostTag = 0x544F484E;
+u32 ghost_record(RaceEndHookFrame& f, PcRaceMemory& ghosts, u32 index) {
+    native_race_ghosts(*f.context).map(ghosts);
+    return ghosts.u32(0x7F9224) == 0 ? 0 : ghosts.u32(0x7F9224) + index * 0x9CAC;
+}
+u32 row_ghost_tag_465f70(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory ghosts;
+    const u32 record = ghost_record(f, ghosts, c.args[0]);
+    return record != 0 && ghosts.u32(record) == kGhostTag ? 1 : 0;
+}
+u32 row_ghost_word_466190(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory ghosts;
+    native_race_ghosts(*f.context).map(ghosts);
+    const u32 record = ghosts.u32(0x7F9224) + c.args[0] * 0x9CAC;
+    return ghosts.u32(record) != kGhostTag ? 0xFFFFFFFF : ghosts.u32(record + 4);
+}
+u32 row_records_bind_49f7d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    records_bind_47f260(*f.memory, c.args[0], c.args[0] - 8, 0, 0x83DB70 + c.args[1] * 0xFD4);
+    return 0;
+}
+u32 row_name_entry_done_4b0960(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return name_entry_done_4b0960(*f.race);
+}
+u32 row_name_entry_record_4b1dd0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return name_entry_record_4b1dd0(*f.race);
+}
+u32 row_motion_group_4f2020(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::string error;
+    if (!native_rob_motion_group_request_4f2020(*f.context, c.args[0], c.args[1], error))
+        throw EndUnported(0x4F2060, "motion group " + hex(c.args[0]) + ": " + error);
+    return 0;
+}
+u32 row_road_tables_46fc30(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    return native_race_road_tables_46fc30(*f.context, c.args[0]);
+}
+
 // ---- Frontend sprites ------------------------------------------------------------------
 
 // The bank of a sprite resident before it is used: bound when the sprites
@@ -990,9 +1084,9 @@ constexpr HookRow kRows[] = {
     {0x451800, &row_standin, "race_end_hook_451800"},
     {0x4518C0, &row_standin, "race_end_hook_4518c0"},
     {0x451A00, &row_released, nullptr},
-    {0x452CD0, &row_standin, "race_end_hook_452cd0"},
-    {0x452D20, &row_standin, "race_end_hook_452d20"},
-    {0x452ED0, &row_standin, "race_end_hook_452ed0"},
+    {0x452CD0, &row_sp_stats_count_452cd0, nullptr},
+    {0x452D20, &row_sp_stats_average_452d20, nullptr},
+    {0x452ED0, &row_sp_stats_set_452ed0, nullptr},
     {0x4532E0, &row_guest_word_4532e0, nullptr},
     {0x453320, &row_guest_word_453320, nullptr},
     {0x4536C0, &row_standin, "race_end_hook_4536c0"},
@@ -1038,11 +1132,11 @@ constexpr HookRow kRows[] = {
     {0x45BD30, &row_standin, "race_end_hook_45bd30"},
     {0x45BF30, &row_standin, "race_end_hook_45bf30"},
     {0x465EB0, &row_standin, "race_end_hook_465eb0"},
-    {0x465F70, &row_standin, "race_end_hook_465f70"},
-    {0x465FA0, &row_standin, "race_end_hook_465fa0"},
-    {0x466190, &row_standin, "race_end_hook_466190"},
-    {0x467880, &row_standin, "race_end_hook_467880"},
-    {0x467960, &row_standin, "race_end_hook_467960"},
+    {0x465F70, &row_ghost_tag_465f70, nullptr},
+    {0x465FA0, &row_ghost_release_465fa0, nullptr},
+    {0x466190, &row_ghost_word_466190, nullptr},
+    {0x467880, &row_ghost_save_467880, nullptr},
+    {0x467960, &row_ghost_save_467960, nullptr},
     {0x46BA20, &row_standin, "race_end_hook_46ba20"},
     {0x46BB20, &row_standin, "race_end_hook_46bb20"},
     {0x46BBC0, &row_standin, "race_end_hook_46bbc0"},
@@ -1053,16 +1147,16 @@ constexpr HookRow kRows[] = {
     {0x46C420, &row_manager_46c420, nullptr},
     {0x46C440, &row_manager_46c440, nullptr},
     {0x46C500, &row_flag_46c500, nullptr},
-    {0x46FC30, &row_standin, "race_end_hook_46fc30"},
+    {0x46FC30, &row_road_tables_46fc30, nullptr},
     {0x476710, &row_standin, "race_end_hook_476710"},
     {0x47ED40, &row_released, nullptr},
-    {0x47EE70, &row_standin, "race_end_hook_47ee70"},
-    {0x47EF10, &row_standin, "race_end_hook_47ef10"},
+    {0x47EE70, &row_stage_flags_47ee70, nullptr},
+    {0x47EF10, &row_ghost_save_close_47ef10, nullptr},
     {0x47EF20, &row_result_47ef20, nullptr},
-    {0x47EF30, &row_standin, "race_end_hook_47ef30"},
+    {0x47EF30, &row_ranking_47ef30, nullptr},
     {0x47F110, &row_zero, nullptr},
-    {0x480D00, &row_standin, "race_end_hook_480d00"},
-    {0x481180, &row_standin, "race_end_hook_481180"},
+    {0x480D00, &row_records_store_480d00, nullptr},
+    {0x481180, &row_records_store_481180, nullptr},
     {0x487240, &row_standin, "race_end_hook_487240"},
     {0x4872E0, &row_guest_word_4872e0, nullptr},
     {0x487B70, &row_standin, "race_end_hook_487b70"},
@@ -1117,7 +1211,7 @@ constexpr HookRow kRows[] = {
     {0x49BA50, &row_scene_owner_reset_49ba50, nullptr},
     {0x49BA80, &row_attract_demo_49ba80, nullptr},
     {0x49F7C0, &row_word_array_49f7c0, nullptr},
-    {0x49F7D0, &row_standin, "race_end_hook_49f7d0"},
+    {0x49F7D0, &row_records_bind_49f7d0, nullptr},
     {0x49FA60, &row_standin, "race_end_hook_49fa60"},
     {0x4A7D70, &row_car_reset_4a7d70, nullptr},
     {0x4AF550, &row_standin, "race_end_hook_4af550"},
@@ -1135,8 +1229,8 @@ constexpr HookRow kRows[] = {
     {0x4AFBA0, &row_standin, "race_end_hook_4afba0"},
     {0x4AFD90, &row_standin, "race_end_hook_4afd90"},
     {0x4B0100, &row_standin, "race_end_hook_4b0100"},
-    {0x4B0960, &row_standin, "race_end_hook_4b0960"},
-    {0x4B1DD0, &row_standin, "race_end_hook_4b1dd0"},
+    {0x4B0960, &row_name_entry_done_4b0960, nullptr},
+    {0x4B1DD0, &row_name_entry_record_4b1dd0, nullptr},
     {0x4B5F60, &row_standin, "race_end_hook_4b5f60"},
     {0x4B5FC0, &row_standin, "race_end_hook_4b5fc0"},
     {0x4B5FD0, &row_standin, "race_end_hook_4b5fd0"},
@@ -1165,7 +1259,7 @@ constexpr HookRow kRows[] = {
     {0x4F1210, &row_miles_count_4f1210, nullptr},
     {0x4F12A0, &row_miles_load_4f12a0, nullptr},
     {0x4F1A90, &row_miles_records_4f1a90, nullptr},
-    {0x4F2020, &row_standin, "race_end_hook_4f2020"},
+    {0x4F2020, &row_motion_group_4f2020, nullptr},
     {0x4F21B0, &row_motion_tables_4f21b0, nullptr},
     {0x4F2210, &row_standin, "race_end_hook_4f2210"},
     {0x4F6E40, &row_standin, "race_end_hook_4f6e40"},

@@ -201,6 +201,8 @@ TEST_F(Hook, OwnRowsEdgeCases) {
         {"display", 0x497900, {}, 0, "PC 497900: GAD_PUB display not ported"},
         {"demo race", 0x49BA80, {}, 0, "PC 49BA80: attract demo race (830380) not reachable"},
         {"rankings save without a folder", 0x4165F0, {}, 1, nullptr},
+        {"motion group refused: at its loader", 0x4F2020, {0x2A}, 0, "PC 4F2060: motion group 2A: "},
+        {"not ranked", 0x47EF30, {3}, 0, nullptr},
     };
     context.frontend.save_folder.clear();
     for (const Case& c : cases) {

@@ -1,8 +1,8 @@
 // The race end's call hook: a word row found in the sorted table and
 // answered (ns_per_call), an address no row, race manager, guest C runtime
 // or translation answers, walked to its refusal and the refusal caught
-// (ns_per_refusal), and the formatting of a 20-character line of the text
-// draw with two conversions (us_per_format).
+// (ns_per_refusal), and a 20-character formatted text draw (0x42CDD0) laid
+// out into the display's glyphs with its marker (us_per_draw).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -12,8 +12,9 @@
 #include <memory>
 
 #include "bridge/pc_matrix_stack.h"
+#include "frontend/font_pack.h"
+#include "frontend/frontend_items.h"
 #include "race/race_end.h"
-#include "race_end/race_end_format.h"
 #include "race_end/race_end_hook.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
@@ -70,24 +71,58 @@ void BM_RaceEndHookRefusal(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceEndHookRefusal);
 
-void BM_RaceEndFormatLine(benchmark::State& state) {
+void BM_RaceEndTextDraw(benchmark::State& state) {
+    HookBench b;
+    FrontendFontPack fonts;
+    FrontendFont& font = fonts.fonts[9];
+    font.index = 9;
+    font.metric_a = font.metric_b = 16;
+    font.first_char = 32;
+    font.glyph_count = 96;
+    for (std::uint32_t i = 0; i < 96; ++i) {
+        font.glyphs.push_back(i == 0 ? 0 : 8);
+        font.glyphs.push_back(10);
+    }
+    font.texture.width = 256;
+    font.texture.height = 128;
+    b.context->frontend.font_pack = &fonts;
     std::array<std::uint8_t, 64> text{};
     const char* format = "LAP %d/%d  %s";
     std::memcpy(text.data(), format, std::strlen(format) + 1);
-    std::memcpy(text.data() + 32, "BEST 1:02", 10);
-    PcRaceMemory memory;
-    memory.map(0x10000, text.data(), text.size());
-    const std::uint32_t args[4] = {0x10000, 2, 3, 0x10020};
-    std::uint64_t lines = 0;
+    std::memcpy(text.data() + 32, "BEST 1:02", 10);  // "LAP 12/13  BEST 1:02": 20 characters
+    b.memory->map(0x10000, text.data(), text.size());
+    std::vector<RaceHudDraw> draws;
+    std::vector<FrontendGlyph> glyphs;
+    NativeRaceEnd& end = *b.frame.end;
+    end.display_list = &draws;
+    end.glyph_list = &glyphs;
+    PcRaceCall select;
+    select.address = 0x42CA60;
+    select.count = 1;
+    select.args[0] = 9;
+    race_end_hook(b.frame, select);
+    PcRaceCall draw;
+    draw.address = 0x42CDD0;
+    draw.count = 4;
+    draw.args[0] = 0x10000;
+    draw.args[1] = 12;
+    draw.args[2] = 13;
+    draw.args[3] = 0x10020;
+    std::uint64_t calls = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        const std::string line = race_end_guest_format(memory, args, 4, 1);  // "LAP 2/3  BEST 1:02" and more
-        benchmark::DoNotOptimize(line.data());
-        ++lines;
+        draws.clear();
+        glyphs.clear();
+        race_end_hook(b.frame, draw);
+        benchmark::DoNotOptimize(glyphs.data());
+        ++calls;
     }
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
-    state.counters["us_per_format"] = lines != 0 ? us / static_cast<double>(lines) : 0.0;
+    state.counters["us_per_draw"] = calls != 0 ? us / static_cast<double>(calls) : 0.0;
+    state.counters["glyphs"] = static_cast<double>(glyphs.size());
+    end.display_list = nullptr;
+    end.glyph_list = nullptr;
 }
-BENCHMARK(BM_RaceEndFormatLine);
+BENCHMARK(BM_RaceEndTextDraw);
 
 }  // namespace

@@ -46,6 +46,7 @@ namespace {
 
 using u32 = std::uint32_t;
 using u8 = std::uint8_t;
+using u64 = std::uint64_t;
 
 struct HookRow;
 using Answer = u32 (*)(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow& row);
@@ -582,6 +583,63 @@ u32 row_text_format_42cdd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookR
     return 0;
 }
 
+u32 row_text_lookup_465eb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendTextTable* table = f.context->session.text_table;
+    const char* text = table != nullptr ? table->get(c.args[0]) : nullptr;
+    if (text == nullptr) throw EndUnported(c.address, "text " + hex(c.args[0]) + " not loaded");
+    std::array<u8, 1024>& buffer = f.end->text_buffer;
+    const std::size_t n = std::min<std::size_t>(std::strlen(text), buffer.size() - 1);
+    std::memcpy(buffer.data(), text, n);
+    buffer[n] = 0;
+    return 0x5EF00000;
+}
+
+// The four captions of the embedded slots' current page, drawn with font 9
+// at the positions the game image keeps.
+u32 row_slot_captions_446a50(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.ecx != 0x84A320) throw EndUnported(c.address, "embedded slots outside 84A320");
+    constexpr u32 kSlotsBytes = 0x68C;
+    const u8* block = f.end->guest(0x84A320, kSlotsBytes);
+    if (block == nullptr || block[0] == 0) return 0;
+    // The block's own view: a word outside it faults as a guest read does.
+    auto word = [&](u64 offset) -> u32 {
+        if (offset + 4 > kSlotsBytes) throw PcRaceUnmapped(static_cast<u32>(0x84A320 + offset), 4);
+        return driving::Bytes::load32(block + offset);
+    };
+    const u64 page = word(0x408);
+    for (u32 i = 0; i < 4; ++i) {
+        const u64 off = 4 * u64{i} + 32 * page;
+        const u32 first = word(off + 8), text_id = word(off + 24);
+        if (first == 0xFFFFFFFF || text_id == 0xFFFFFFFF) continue;
+        const FrontendFontPack* pack = f.context->frontend.font_pack;
+        if (pack == nullptr || pack->fonts[9].index != 9) throw EndUnported(0x42CA60, "slot captions: font 9 not loaded");
+        if (f.end->glyph_list == nullptr) throw EndUnported(c.address, "slot captions outside a display");
+        NativeRaceEnd::RaceText& t = text_state(f);
+        t.font = &pack->fonts[9];
+        t.font_index = 9;
+        t.style.scale_x = t.style.scale_y = 1.0f;
+        t.style.colour = 0xFFFFFFFF;
+        t.style.mode = 14;
+        t.style.flags = i < 2 ? 9 : 10;
+        u32 px = 0, py = 0, d = 0;
+        if (!race_end_image_word(0x59DC84 + 8 * i, px) || !race_end_image_word(0x59DC88 + 8 * i, py) ||
+            !race_end_image_word(0x59DCA4 + 4 * i, d))
+            throw EndUnported(0x446510, "caption positions");
+        const std::int32_t x = driving::truncate_or(std::bit_cast<float>(px), 0) + (i < 2 ? 17 : -20) -
+                               static_cast<std::int32_t>(d) + 320;
+        const std::int32_t y = driving::truncate_or(std::bit_cast<float>(py), 0) + 240;
+        t.cursor.line_x = t.cursor.x = static_cast<std::int16_t>(x);
+        t.cursor.y = t.y_word = static_cast<std::int16_t>(y);
+        const FrontendTextTable* table = f.context->session.text_table;
+        const char* text = table != nullptr ? table->get(text_id) : nullptr;
+        if (text == nullptr) throw EndUnported(0x465EB0, "slot caption text");
+        if (!frontend_text_draw(*t.font, 9, t.style, t.cursor, text, *f.end->glyph_list))
+            throw EndUnported(0x42CDD0, "slot caption outside the font");
+        t.style.flags = 1;
+    }
+    return 0;
+}
+
 // ---- Records, ghosts and other modules' services --------------------------------------------
 
 u32 row_sp_stats_count_452cd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
@@ -1028,7 +1086,7 @@ constexpr HookRow kRows[] = {
     {0x440BB0, &row_control_440bb0, nullptr},
     {0x440CD0, &row_attract_data_440cd0, nullptr},
     {0x443EA0, &row_standin, "race_end_hook_443ea0"},
-    {0x446A50, &row_standin, "race_end_hook_446a50"},
+    {0x446A50, &row_slot_captions_446a50, nullptr},
     {0x446CF0, &row_standin, "race_end_hook_446cf0"},
     {0x446D90, &row_standin, "race_end_hook_446d90"},
     {0x447000, &row_standin, "race_end_hook_447000"},
@@ -1131,7 +1189,7 @@ constexpr HookRow kRows[] = {
     {0x45B840, &row_ten_thousand, nullptr},
     {0x45BD30, &row_standin, "race_end_hook_45bd30"},
     {0x45BF30, &row_standin, "race_end_hook_45bf30"},
-    {0x465EB0, &row_standin, "race_end_hook_465eb0"},
+    {0x465EB0, &row_text_lookup_465eb0, nullptr},
     {0x465F70, &row_ghost_tag_465f70, nullptr},
     {0x465FA0, &row_ghost_release_465fa0, nullptr},
     {0x466190, &row_ghost_word_466190, nullptr},

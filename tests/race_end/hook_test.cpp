@@ -18,6 +18,8 @@
 #include "race_end_fixture.h"
 #include "frontend/font_pack.h"
 #include "frontend/frontend_items.h"
+#include "frontend/frontend_text.h"
+#include "support/pack_writers_frontend.h"
 #include "install/category_files.h"
 #include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
@@ -629,7 +631,7 @@ TEST_F(Hook, WordRowsAllocateNothing) {
 }
 
 TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
-    for (u32 address : {0x449AC0u, 0x4B72F0u, 0x4B6EE0u, 0x406780u, 0x465EB0u}) {
+    for (u32 address : {0x449AC0u, 0x4B72F0u, 0x4B6EE0u, 0x406780u, 0x4BC990u}) {
         EXPECT_TRUE(race_end_hook_row_is_standin(address)) << std::hex << address;
         testing::internal::CaptureStderr();
         u32 eax = 1;
@@ -668,6 +670,66 @@ velora::platform::FrontendFontPack race_text_fonts() {
     font.texture.width = 256;
     font.texture.height = 128;
     return pack;
+}
+
+TEST_F(Hook, TextLookupAndSlotCaptions) {
+    std::vector<std::vector<std::uint16_t>> strings(4);
+    const std::string texts[4] = {"BACK", "NEXT", std::string(1500, 'L'), "OK"};
+    for (std::size_t i = 0; i < 4; ++i) strings[i].assign(texts[i].begin(), texts[i].end());
+    const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
+    FrontendTextTable table;
+    ASSERT_TRUE(table.parse(file.data(), file.size()));
+    EXPECT_EQ(call_one(0x465EB0, {1}).fault, "PC 465EB0: text 1 not loaded");
+    context.session.text_table = &table;
+    EXPECT_EQ(call_one(0x465EB0, {1}).eax, 0x5EF00000u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(end().text_buffer.data()), "NEXT");
+    // A long text is cut to the buffer, its zero kept.
+    call_one(0x465EB0, {2});
+    EXPECT_EQ(std::strlen(reinterpret_cast<const char*>(end().text_buffer.data())), 1023u);
+    EXPECT_EQ(call_one(0x465EB0, {9}).fault, "PC 465EB0: text 9 not loaded");
+
+    // Captions: nothing while the slots' first byte is 0, not even a font.
+    std::uint8_t* slots = end().guest(0x84A320, 0x68C);
+    ASSERT_NE(slots, nullptr);
+    std::memset(slots, 0, 0x68C);
+    EXPECT_TRUE(call_one(0x446A50, {}, 0x84A320).ok);
+    EXPECT_EQ(call_one(0x446A50, {}, 0x84A321).fault, "PC 446A50: embedded slots outside 84A320");
+    slots[0] = 1;
+    // Page 0: captions 0 and 3 name texts 0 and 3, 1 and 2 are skipped.
+    for (u32 i = 0; i < 4; ++i) {
+        const bool shown = i == 0 || i == 3;
+        driving::Bytes::store32(slots + 8 + 4 * i, shown ? 0 : 0xFFFFFFFF);
+        driving::Bytes::store32(slots + 24 + 4 * i, i);
+    }
+    EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 42CA60: slot captions: font 9 not loaded");
+    FrontendFontPack fonts = race_text_fonts();
+    context.frontend.font_pack = &fonts;
+    EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 446A50: slot captions outside a display");
+    std::vector<RaceHudDraw> draws;
+    std::vector<FrontendGlyph> glyphs;
+    const bool ok = run([&](PcRaceContext& race) {
+        end().display_list = &draws;
+        end().glyph_list = &glyphs;
+        call(race, 0x446A50, {}, 0x84A320);
+        end().display_list = nullptr;
+        end().glyph_list = nullptr;
+    });
+    // Without caption positions in the installed image the row says so.
+    u32 probe = 0;
+    const bool positions = race_end_image_word(0x59DC84, probe) && race_end_image_word(0x59DCB0, probe);
+    EXPECT_EQ(ok, positions) << end().fault_text;
+    if (!ok) {
+        EXPECT_EQ(end().fault_text, "PC 446510: caption positions");
+        end().fault_latched = false;
+    } else {
+        EXPECT_EQ(glyphs.size(), 6u);  // "BACK" and "OK"
+        EXPECT_TRUE(draws.empty());    // no marker for captions
+        EXPECT_EQ(end().race_text.style.flags, 1u);
+    }
+    // A page word that puts the caption words past the block faults as a guest read.
+    driving::Bytes::store32(slots + 0x408, 0x40);
+    const Outcome past = call_one(0x446A50, {}, 0x84A320);
+    EXPECT_NE(past.fault.find("unmapped"), std::string::npos) << past.fault;
 }
 
 TEST_F(Hook, DrawRecordsGoToTheDisplayAndTextToItsGlyphs) {

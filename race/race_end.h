@@ -164,6 +164,20 @@ public:
     // 2D image entries by guest address, with the value their next record
     // draw takes.
     std::map<std::uint32_t, std::uint32_t> image_map;
+    // Game words that only the call hook's routine pairs read and write.
+    struct PairWords {
+        std::uint32_t word_40ec60 = 0;
+        std::uint32_t word_40ecb0 = 0;
+        std::uint8_t byte_44c0a0 = 0;
+        std::array<std::array<std::uint8_t, 120>, 2> blocks_44c0b0{};
+        std::uint32_t word_4518c0 = 0;
+        std::uint32_t word_46c3f0 = 0;
+        std::uint8_t byte_655b5a = 0;
+        std::uint8_t byte_48b310 = 0;
+        std::uint32_t word_4954f0 = 0;
+        std::uint8_t byte_4957d0 = 0;
+    };
+    PairWords pair_words;
     // A bank request whose bind failed, reported by the next bank check; it
     // stays set for the life of the state.
     bool bank_latched = false;

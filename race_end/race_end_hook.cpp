@@ -877,6 +877,43 @@ u32 row_block_delete_580c38(RaceEndHookFrame& f, const PcRaceCall& c, const Hook
     return 0;
 }
 
+// Words only these routine pairs use, kept in the race-end state.
+NativeRaceEnd::PairWords& pair_words(RaceEndHookFrame& f) { return f.end->pair_words; }
+u32 row_word_46c3f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).word_46c3f0; }
+u32 row_set_word_46c400(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    pair_words(f).word_46c3f0 = c.args[0];
+    return c.args[0];
+}
+u32 row_set_byte_4957d0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    pair_words(f).byte_4957d0 = 1;
+    return 0;
+}
+u32 row_byte_4957f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).byte_4957d0; }
+u32 row_set_byte_48b150(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    pair_words(f).byte_655b5a = static_cast<u8>(c.args[0]);
+    return 0;
+}
+u32 row_byte_48b160(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).byte_655b5a; }
+u32 row_words_40ec60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    pair_words(f).word_40ec60 = c.args[0];
+    return 0;
+}
+u32 row_word_40ecb0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).word_40ecb0; }
+u32 row_byte_44c0a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    pair_words(f).byte_44c0a0 = static_cast<u8>(c.args[0]);
+    return 0;
+}
+u32 row_blocks_44c0b0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    pair_words(f).blocks_44c0b0[0] = pair_words(f).blocks_44c0b0[1];
+    return 0;
+}
+u32 row_clear_4518c0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    pair_words(f).word_4518c0 = 0;
+    return 0;
+}
+u32 row_byte_48b310(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).byte_48b310; }
+u32 row_word_4954f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).word_4954f0; }
+
 // ---- LAN: the CommRace block ----------------------------------------------------------
 
 constexpr u32 kCommRace = kCommRaceGuest;
@@ -997,8 +1034,8 @@ constexpr HookRow kRows[] = {
     {0x408390, &row_standin, "race_end_hook_408390"},
     {0x4083C0, &row_standin, "race_end_hook_4083c0"},
     {0x408880, &row_released, nullptr},
-    {0x40EC60, &row_standin, "race_end_hook_40ec60"},
-    {0x40ECB0, &row_standin, "race_end_hook_40ecb0"},
+    {0x40EC60, &row_words_40ec60, nullptr},
+    {0x40ECB0, &row_word_40ecb0, nullptr},
     {0x4103F0, &row_standin, "race_end_hook_4103f0"},
     {0x4162B0, &row_standin, "race_end_hook_4162b0"},
     {0x4165F0, &row_rankings_save_4165f0, nullptr},
@@ -1110,8 +1147,8 @@ constexpr HookRow kRows[] = {
     {0x449FA0, &row_word_table_449fa0, nullptr},
     {0x44A1A0, &row_standin, "race_end_hook_44a1a0"},
     {0x44B7B0, &row_guest_byte_44b7b0, nullptr},
-    {0x44C0A0, &row_standin, "race_end_hook_44c0a0"},
-    {0x44C0B0, &row_standin, "race_end_hook_44c0b0"},
+    {0x44C0A0, &row_byte_44c0a0, nullptr},
+    {0x44C0B0, &row_blocks_44c0b0, nullptr},
     {0x44C0D0, &row_standin, "race_end_hook_44c0d0"},
     {0x44C3D0, &row_standin, "race_end_hook_44c3d0"},
     {0x44C500, &row_standin, "race_end_hook_44c500"},
@@ -1140,7 +1177,7 @@ constexpr HookRow kRows[] = {
     {0x451180, &row_manager_accessor, nullptr},
     {0x451350, &row_manager_accessor, nullptr},
     {0x451800, &row_standin, "race_end_hook_451800"},
-    {0x4518C0, &row_standin, "race_end_hook_4518c0"},
+    {0x4518C0, &row_clear_4518c0, nullptr},
     {0x451A00, &row_released, nullptr},
     {0x452CD0, &row_sp_stats_count_452cd0, nullptr},
     {0x452D20, &row_sp_stats_average_452d20, nullptr},
@@ -1200,8 +1237,8 @@ constexpr HookRow kRows[] = {
     {0x46BBC0, &row_standin, "race_end_hook_46bbc0"},
     {0x46BBE0, &row_vehicle_resource_46bbe0, nullptr},
     {0x46C220, &row_manager_46c220, nullptr},
-    {0x46C3F0, &row_standin, "race_end_hook_46c3f0"},
-    {0x46C400, &row_standin, "race_end_hook_46c400"},
+    {0x46C3F0, &row_word_46c3f0, nullptr},
+    {0x46C400, &row_set_word_46c400, nullptr},
     {0x46C420, &row_manager_46c420, nullptr},
     {0x46C440, &row_manager_46c440, nullptr},
     {0x46C500, &row_flag_46c500, nullptr},
@@ -1220,8 +1257,8 @@ constexpr HookRow kRows[] = {
     {0x487B70, &row_standin, "race_end_hook_487b70"},
     {0x48B130, &row_set_655b59_48b130, nullptr},
     {0x48B140, &row_get_655b59_48b140, nullptr},
-    {0x48B150, &row_standin, "race_end_hook_48b150"},
-    {0x48B160, &row_standin, "race_end_hook_48b160"},
+    {0x48B150, &row_set_byte_48b150, nullptr},
+    {0x48B160, &row_byte_48b160, nullptr},
     {0x48B170, &row_set_830374_48b170, nullptr},
     {0x48B180, &row_get_830374_48b180, nullptr},
     {0x48B190, &row_set_83036d_48b190, nullptr},
@@ -1232,17 +1269,17 @@ constexpr HookRow kRows[] = {
     {0x48B1E0, &row_get_830364_48b1e0, nullptr},
     {0x48B1F0, &row_result_48b1f0, nullptr},
     {0x48B200, &row_result_48b200, nullptr},
-    {0x48B310, &row_standin, "race_end_hook_48b310"},
+    {0x48B310, &row_byte_48b310, nullptr},
     {0x48B320, &row_standin, "race_end_hook_48b320"},
     {0x48B350, &row_standin, "race_end_hook_48b350"},
     {0x48B430, &row_standin, "race_end_hook_48b430"},
     {0x48C5F0, &row_gad_pub, nullptr},
     {0x48F970, &row_zero, nullptr},
     {0x495490, &row_byte_495490, nullptr},
-    {0x4954F0, &row_standin, "race_end_hook_4954f0"},
+    {0x4954F0, &row_word_4954f0, nullptr},
     {0x4956C0, &row_standin, "race_end_hook_4956c0"},
-    {0x4957D0, &row_standin, "race_end_hook_4957d0"},
-    {0x4957F0, &row_standin, "race_end_hook_4957f0"},
+    {0x4957D0, &row_set_byte_4957d0, nullptr},
+    {0x4957F0, &row_byte_4957f0, nullptr},
     {0x495820, &row_standin, "race_end_hook_495820"},
     {0x495830, &row_standin, "race_end_hook_495830"},
     {0x495890, &row_standin, "race_end_hook_495890"},

@@ -375,6 +375,14 @@ TEST_F(Hook, GameStateWordRows) {
         EXPECT_EQ(*p.field, 0xA5) << std::hex << p.set;
         EXPECT_EQ(call_one(p.get).eax, 0xA5u) << std::hex << p.get;
     }
+    // Pairs of one word the race end keeps.
+    EXPECT_EQ(call_one(0x46C400, {0x99}).eax, 0x99u);
+    EXPECT_EQ(call_one(0x46C3F0).eax, 0x99u);
+    EXPECT_EQ(call_one(0x4957F0).eax, 0u);
+    call_one(0x4957D0);
+    EXPECT_EQ(call_one(0x4957F0).eax, 1u);
+    call_one(0x48B150, {0x1F0});
+    EXPECT_EQ(call_one(0x48B160).eax, 0xF0u);
     // 0x48B200 keeps the low byte sign-extended for 0x48B1F0.
     call_one(0x48B200, {0x1FF});
     EXPECT_EQ(call_one(0x48B1F0).eax, 0xFFFFFFFFu);

@@ -18,6 +18,7 @@
 #include "frontend/frontend_text.h"
 #include "network/pc_network_services.h"
 #include "race/race_area_manager.h"
+#include "race/race_effects.h"
 #include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_robots.h"
@@ -731,6 +732,20 @@ u32 row_road_tables_46fc30(RaceEndHookFrame& f, const PcRaceCall& c, const HookR
     return native_race_road_tables_46fc30(*f.context, c.args[0]);
 }
 
+u32 row_tire_reset_41fb10(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (native_race_effects_tire_reset(*f.context, *f.stack) == 0)
+        throw EndUnported(c.address, "41FB10: " + f.context->effects.particle_message);
+    return 0;
+}
+// The scene effects' accessors work on the work of their event (387), which
+// must be open.
+u32 row_scene_effects_setter(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (f.context->events.slots[387].work_end == 0) throw EndUnported(c.address, "SCN_EFC (event 387) work not open");
+    u32 eax = 0;
+    if (native_race_effects_setter(*f.context, c, eax) == 0) throw EndUnported(c.address, "SCN_EFC setter");
+    return eax;
+}
+
 // ---- Frontend sprites ------------------------------------------------------------------
 
 // The bank of a sprite resident before it is used: bound when the sprites
@@ -1041,7 +1056,7 @@ constexpr HookRow kRows[] = {
     {0x4165F0, &row_rankings_save_4165f0, nullptr},
     {0x417F70, &row_zero, nullptr},
     {0x41C420, &row_zero, nullptr},
-    {0x41FB10, &row_standin, "race_end_hook_41fb10"},
+    {0x41FB10, &row_tire_reset_41fb10, nullptr},
     {0x4239C0, &row_file_4239c0, nullptr},
     {0x423BD0, &row_zero, nullptr},
     {0x423CB0, &row_picture_423cb0, nullptr},
@@ -1309,20 +1324,20 @@ constexpr HookRow kRows[] = {
     {0x49F7D0, &row_records_bind_49f7d0, nullptr},
     {0x49FA60, &row_standin, "race_end_hook_49fa60"},
     {0x4A7D70, &row_car_reset_4a7d70, nullptr},
-    {0x4AF550, &row_standin, "race_end_hook_4af550"},
-    {0x4AF560, &row_standin, "race_end_hook_4af560"},
-    {0x4AF570, &row_standin, "race_end_hook_4af570"},
-    {0x4AF580, &row_standin, "race_end_hook_4af580"},
-    {0x4AF590, &row_standin, "race_end_hook_4af590"},
-    {0x4AF5A0, &row_standin, "race_end_hook_4af5a0"},
-    {0x4AFB40, &row_standin, "race_end_hook_4afb40"},
-    {0x4AFB50, &row_standin, "race_end_hook_4afb50"},
-    {0x4AFB60, &row_standin, "race_end_hook_4afb60"},
-    {0x4AFB70, &row_standin, "race_end_hook_4afb70"},
-    {0x4AFB80, &row_standin, "race_end_hook_4afb80"},
-    {0x4AFB90, &row_standin, "race_end_hook_4afb90"},
-    {0x4AFBA0, &row_standin, "race_end_hook_4afba0"},
-    {0x4AFD90, &row_standin, "race_end_hook_4afd90"},
+    {0x4AF550, &row_scene_effects_setter, nullptr},
+    {0x4AF560, &row_scene_effects_setter, nullptr},
+    {0x4AF570, &row_scene_effects_setter, nullptr},
+    {0x4AF580, &row_scene_effects_setter, nullptr},
+    {0x4AF590, &row_scene_effects_setter, nullptr},
+    {0x4AF5A0, &row_scene_effects_setter, nullptr},
+    {0x4AFB40, &row_scene_effects_setter, nullptr},
+    {0x4AFB50, &row_scene_effects_setter, nullptr},
+    {0x4AFB60, &row_scene_effects_setter, nullptr},
+    {0x4AFB70, &row_scene_effects_setter, nullptr},
+    {0x4AFB80, &row_scene_effects_setter, nullptr},
+    {0x4AFB90, &row_scene_effects_setter, nullptr},
+    {0x4AFBA0, &row_scene_effects_setter, nullptr},
+    {0x4AFD90, &row_scene_effects_setter, nullptr},
     {0x4B0100, &row_standin, "race_end_hook_4b0100"},
     {0x4B0960, &row_name_entry_done_4b0960, nullptr},
     {0x4B1DD0, &row_name_entry_record_4b1dd0, nullptr},

@@ -205,6 +205,7 @@ TEST_F(Hook, OwnRowsEdgeCases) {
         {"rankings save without a folder", 0x4165F0, {}, 1, nullptr},
         {"motion group refused: at its loader", 0x4F2020, {0x2A}, 0, "PC 4F2060: motion group 2A: "},
         {"not ranked", 0x47EF30, {3}, 0, nullptr},
+        {"scene effects without their work", 0x4AFB40, {1}, 0, "PC 4AFB40: SCN_EFC (event 387) work not open"},
     };
     context.frontend.save_folder.clear();
     for (const Case& c : cases) {
@@ -217,6 +218,10 @@ TEST_F(Hook, OwnRowsEdgeCases) {
         }
     }
     EXPECT_EQ(end().released.at(0x448990), 1u);
+    // With the work open the scene effects' own accessor is asked; without
+    // a scene built it refuses.
+    context.events.slots[387].work_end = 0x7E001000;
+    EXPECT_EQ(call_one(0x4AF550, {1}).fault, "PC 4AF550: SCN_EFC setter");
     EXPECT_EQ(end().rankings_saves, 0u);
 
     // The race's own volume when the flags say so, clamped both ways.

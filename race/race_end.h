@@ -129,6 +129,7 @@ public:
     std::map<std::uint32_t, std::vector<std::uint8_t>> allocations;
     // Released while a run held them: kept until that run ends.
     std::vector<std::vector<std::uint8_t>> released_in_run;
+    std::vector<std::shared_ptr<void>> kept_in_run;  // objects let go during the running run
     std::vector<std::pair<std::uint32_t, std::uint32_t>> released_gaps;  // of the running run
     // Released in earlier runs, free for reuse at the ceiling: address -> length.
     std::map<std::uint32_t, std::uint32_t> free_gaps;

@@ -746,6 +746,21 @@ u32 row_scene_effects_setter(RaceEndHookFrame& f, const PcRaceCall& c, const Hoo
     return eax;
 }
 
+u32 row_area_release_44fd00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    // The running maps may point into the area's blocks: it lives until the
+    // outermost run ends.
+    if (f.end->depth > 0) f.end->kept_in_run.push_back(f.context->race_area);
+    f.context->race_area.reset();
+    return 0;
+}
+u32 row_area_word_44c500(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return native_race_area_memory(*f.context).u32(0x7D2E90);
+}
+u32 row_area_word_44c510(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return native_race_area_memory(*f.context).u32(0x7D31E4);
+}
+
 // ---- Frontend sprites ------------------------------------------------------------------
 
 // The bank of a sprite resident before it is used: bound when the sprites
@@ -1166,8 +1181,8 @@ constexpr HookRow kRows[] = {
     {0x44C0B0, &row_blocks_44c0b0, nullptr},
     {0x44C0D0, &row_standin, "race_end_hook_44c0d0"},
     {0x44C3D0, &row_standin, "race_end_hook_44c3d0"},
-    {0x44C500, &row_standin, "race_end_hook_44c500"},
-    {0x44C510, &row_standin, "race_end_hook_44c510"},
+    {0x44C500, &row_area_word_44c500, nullptr},
+    {0x44C510, &row_area_word_44c510, nullptr},
     {0x44C8D0, &row_standin, "race_end_hook_44c8d0"},
     {0x44C940, &row_standin, "race_end_hook_44c940"},
     {0x44DA00, &row_load_course_44da00, nullptr},
@@ -1175,7 +1190,7 @@ constexpr HookRow kRows[] = {
     {0x44DC50, &row_manager_accessor, nullptr},
     {0x44FCC0, &row_standin, "race_end_hook_44fcc0"},
     {0x44FCE0, &row_standin, "race_end_hook_44fce0"},
-    {0x44FD00, &row_standin, "race_end_hook_44fd00"},
+    {0x44FD00, &row_area_release_44fd00, nullptr},
     {0x44FF10, &row_manager_accessor, nullptr},
     {0x450230, &row_manager_accessor, nullptr},
     {0x450240, &row_manager_accessor, nullptr},

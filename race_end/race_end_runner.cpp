@@ -256,6 +256,7 @@ void race_end_settle_releases(NativeRaceEnd& end) {
     for (const auto& [address, size] : end.released_gaps) end.free_gaps[address] = size;
     end.released_gaps.clear();
     end.released_in_run.clear();
+    end.kept_in_run.clear();
     // Neighbouring gaps become one.
     for (auto it = end.free_gaps.begin(); it != end.free_gaps.end();) {
         const auto next = std::next(it);

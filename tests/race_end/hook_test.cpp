@@ -21,6 +21,7 @@
 #include "frontend/frontend_text.h"
 #include "support/pack_writers_frontend.h"
 #include "install/category_files.h"
+#include "race/race_area_manager.h"
 #include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
 #include "runtime/event_control.h"
@@ -218,6 +219,11 @@ TEST_F(Hook, OwnRowsEdgeCases) {
         }
     }
     EXPECT_EQ(end().released.at(0x448990), 1u);
+    // The race area is let go; asked again it is made anew.
+    native_race_area(context).loaded_resources.insert(7);
+    EXPECT_TRUE(call_one(0x44FD00).ok);
+    EXPECT_EQ(context.race_area, nullptr);
+    EXPECT_EQ(end().released.at(0x44FD00), 1u);
     // With the work open the scene effects' own accessor is asked; without
     // a scene built it refuses.
     context.events.slots[387].work_end = 0x7E001000;

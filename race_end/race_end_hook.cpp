@@ -944,6 +944,34 @@ u32 row_clear_4518c0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
 u32 row_byte_48b310(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).byte_48b310; }
 u32 row_word_4954f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).word_4954f0; }
 
+// The race input: held and pressed switch masks, two sets of seven
+// analogue channels (this tick's and the last), the two pedal edges.
+RaceInputState& race_input(RaceEndHookFrame& f) { return f.context->race.car_world.input; }
+u32 row_input_held_4536c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return c.args[0] & race_input(f).switches.current;
+}
+u32 row_input_pressed_4536f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return c.args[0] & race_input(f).switches.pressed;
+}
+u32 analog_channel(const PcInputAnalog::Values& values, const PcRaceCall& c) {
+    if (c.args[0] >= 7) throw EndUnported(c.address, "analogue channel");
+    std::array<u32, 7> words;
+    static_assert(sizeof(PcInputAnalog::Values) == sizeof(words));
+    std::memcpy(words.data(), &values, sizeof words);
+    return words[c.args[0]];
+}
+u32 row_analog_453720(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return analog_channel(race_input(f).analog.current, c);
+}
+u32 row_analog_previous_453750(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return analog_channel(race_input(f).analog.previous, c);
+}
+u32 row_analog_edge_453780(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] == 1) return race_input(f).analog.accel_edge;
+    if (c.args[0] == 2) return race_input(f).analog.brake_edge;
+    throw EndUnported(c.address, "analogue channel edge");
+}
+
 // ---- LAN: the CommRace block ----------------------------------------------------------
 
 constexpr u32 kCommRace = kCommRaceGuest;
@@ -1214,11 +1242,11 @@ constexpr HookRow kRows[] = {
     {0x452ED0, &row_sp_stats_set_452ed0, nullptr},
     {0x4532E0, &row_guest_word_4532e0, nullptr},
     {0x453320, &row_guest_word_453320, nullptr},
-    {0x4536C0, &row_standin, "race_end_hook_4536c0"},
-    {0x4536F0, &row_standin, "race_end_hook_4536f0"},
-    {0x453720, &row_standin, "race_end_hook_453720"},
-    {0x453750, &row_standin, "race_end_hook_453750"},
-    {0x453780, &row_standin, "race_end_hook_453780"},
+    {0x4536C0, &row_input_held_4536c0, nullptr},
+    {0x4536F0, &row_input_pressed_4536f0, nullptr},
+    {0x453720, &row_analog_453720, nullptr},
+    {0x453750, &row_analog_previous_453750, nullptr},
+    {0x453780, &row_analog_edge_453780, nullptr},
     {0x455660, &row_comm_word_455660, nullptr},
     {0x4556E0, &row_comm_byte_4556e0, nullptr},
     {0x4556F0, &row_standin, "race_end_hook_4556f0"},

@@ -394,6 +394,25 @@ TEST_F(Hook, GameStateWordRows) {
     EXPECT_EQ(call_one(0x4957F0).eax, 1u);
     call_one(0x48B150, {0x1F0});
     EXPECT_EQ(call_one(0x48B160).eax, 0xF0u);
+    // The race input: masks, seven channels of each set, the pedal edges.
+    RaceInputState& input = context.race.car_world.input;
+    input.switches.current = 0x0F0;
+    input.switches.pressed = 0x300;
+    input.analog.current.steer = -5;
+    input.analog.current.axes[3] = 77;
+    input.analog.previous.brake = 200;
+    input.analog.accel_edge = 11;
+    input.analog.brake_edge = 12;
+    EXPECT_EQ(call_one(0x4536C0, {0x1F}).eax, 0x10u);
+    EXPECT_EQ(call_one(0x4536F0, {0x1FF}).eax, 0x100u);
+    EXPECT_EQ(call_one(0x453720, {0}).eax, 0xFFFFFFFBu);
+    EXPECT_EQ(call_one(0x453720, {6}).eax, 77u);
+    EXPECT_EQ(call_one(0x453750, {2}).eax, 200u);
+    EXPECT_EQ(call_one(0x453720, {7}).fault, "PC 453720: analogue channel");
+    EXPECT_EQ(call_one(0x453750, {0xFFFFFFFF}).fault, "PC 453750: analogue channel");
+    EXPECT_EQ(call_one(0x453780, {1}).eax, 11u);
+    EXPECT_EQ(call_one(0x453780, {2}).eax, 12u);
+    EXPECT_EQ(call_one(0x453780, {0}).fault, "PC 453780: analogue channel edge");
     // 0x48B200 keeps the low byte sign-extended for 0x48B1F0.
     call_one(0x48B200, {0x1FF});
     EXPECT_EQ(call_one(0x48B1F0).eax, 0xFFFFFFFFu);

@@ -14,6 +14,7 @@
 #include "bridge/checked_convert.h"
 #include "bridge/guest_string.h"
 #include "frontend/font_pack.h"
+#include "frontend/frontend_glue.h"
 #include "frontend/frontend_items.h"
 #include "frontend/frontend_text.h"
 #include "network/pc_network_services.h"
@@ -972,6 +973,12 @@ u32 row_analog_edge_453780(RaceEndHookFrame& f, const PcRaceCall& c, const HookR
     throw EndUnported(c.address, "analogue channel edge");
 }
 
+u32 row_close_overlays_443ea0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.ecx != 0x5E000000) throw EndUnported(c.address, "443EA0 on another object");
+    native_event36_close_overlays_443ea0(*f.context);
+    return 0;
+}
+
 // ---- LAN: the CommRace block ----------------------------------------------------------
 
 constexpr u32 kCommRace = kCommRaceGuest;
@@ -1180,7 +1187,7 @@ constexpr HookRow kRows[] = {
     {0x440B20, &row_event_work_free_440b20, nullptr},
     {0x440BB0, &row_control_440bb0, nullptr},
     {0x440CD0, &row_attract_data_440cd0, nullptr},
-    {0x443EA0, &row_standin, "race_end_hook_443ea0"},
+    {0x443EA0, &row_close_overlays_443ea0, nullptr},
     {0x446A50, &row_slot_captions_446a50, nullptr},
     {0x446CF0, &row_standin, "race_end_hook_446cf0"},
     {0x446D90, &row_standin, "race_end_hook_446d90"},

@@ -424,6 +424,8 @@ TEST_F(Hook, GameStateWordRows) {
     EXPECT_EQ(call_one(0x43F8E0).eax, 36u);
     EXPECT_EQ(call_one(0x43F8C0, {37}).fault, "PC 43F8C0: mode 25 outside the mode table");
 
+    EXPECT_EQ(call_one(0x443EA0, {}, 0x5E000004).fault, "PC 443EA0: 443EA0 on another object");
+    EXPECT_TRUE(call_one(0x443EA0, {}, 0x5E000000).ok);
     EXPECT_EQ(call_one(0x423CB0, {1, 2, 3, 0}).fault, "PC 423CB0: picture handle");
     EXPECT_TRUE(call_one(0x423CB0, {1, 2, 3, 1}).ok);
     EXPECT_EQ(end().picture_words, (std::array<u32, 3>{1, 2, 3}));

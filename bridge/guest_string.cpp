@@ -182,7 +182,8 @@ void format_text(std::string& out, const Directive& directive, std::string_view 
 
 }  // namespace
 
-std::string guest_format(const PcRaceMemory& memory, std::uint32_t format, const GuestFormatArgs& next) {
+std::string guest_format(const PcRaceMemory& memory, std::uint32_t format, const GuestFormatArgs& next,
+                         GuestFormatRules rules) {
     std::string out;
     std::uint32_t a = format;
     auto take = [&]() { return *memory.at(a++, 1, false); };
@@ -210,7 +211,7 @@ std::string guest_format(const PcRaceMemory& memory, std::uint32_t format, const
                 directive_text.push_back(static_cast<char>(last));
             } while (is_digit(last));
         }
-        if (last == 'h' || last == 'l') {
+        if (rules.length_modifiers && (last == 'h' || last == 'l')) {
             directive_text.pop_back();
             last = take();
             directive_text.push_back(static_cast<char>(last));
@@ -243,7 +244,7 @@ std::string guest_format(const PcRaceMemory& memory, std::uint32_t format, const
                 break;
             }
             default:
-                throw std::runtime_error("sprintf conversion " + directive_text);
+                throw GuestFormatRefused("sprintf conversion " + directive_text);
         }
     }
     return out;

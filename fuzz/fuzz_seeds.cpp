@@ -2,6 +2,7 @@
 // fuzz_seeds <folder> makes <folder>/<target>/<seed> files. A target that
 // takes a leading fix-up byte gets 1 there, so its mutations start past the
 // CRC checks.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -996,6 +997,63 @@ int main(int argc, char** argv) {
         for (std::uint8_t b : {0x90, 0x2C, 0x00, 0x00}) damaged.push_back(b);
         damaged.resize(damaged.size() + 11408, 0x22);
         write(folder, "rankings_file_fuzz", "damaged_with_backup", damaged, false);
+    }
+
+    // The race end's guest formatting: the game's sprintf of a lap line
+    // into the destination, the text draw's formatting of a string and a
+    // padded number, and the UI number format with a zero-padded width.
+    {
+        auto seed = [&](std::uint8_t routine, std::vector<std::uint32_t> words, std::uint8_t count,
+                        const std::string& text) {
+            std::vector<std::uint8_t> bytes{routine};
+            words.resize(12, 0);
+            for (std::uint32_t w : words)
+                for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+            bytes.push_back(count);
+            bytes.insert(bytes.end(), text.begin(), text.end());
+            bytes.push_back(0);
+            return bytes;
+        };
+        write(folder, "race_end_guest_format_fuzz", "sprintf",
+              seed(0, {0x20000, 0x10000, 2, 3, 255}, 5, "lap %d of %-3d|%x"), false);
+        write(folder, "race_end_guest_format_fuzz", "draw",
+              seed(1, {0x10000, 0x1000B, 42}, 3, std::string("%8.3s %05i\0Velora", 17)), false);
+        write(folder, "race_end_guest_format_fuzz", "number", seed(2, {0x10000, 0xFFFFFFD6}, 2, "%05d pts"), false);
+    }
+
+    // An animation bank of three scene pointers over one scene, as the
+    // synthetic installation writes its banks.
+    {
+        SprAniPlan bank;
+        bank.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
+        bank.pointer_count = 3;
+        write(folder, "sprani_ani_wrapper_fuzz", "three_pointers", sprani_file(sprani_body(bank)), false);
+    }
+
+    // VeloraMiles.bin: both categories, sorted by hash, the count asked at
+    // the file's start.
+    {
+        using velora::driving::runtime_category_hash_4f1260;
+        CategoryFilePlan plan;
+        plan.categories = {{runtime_category_hash_4f1260("PRICES"), 3, std::vector<std::uint8_t>(24, 1), {}},
+                           {runtime_category_hash_4f1260("SETUP"), 2, std::vector<std::uint8_t>(16, 2), {}}};
+        std::sort(plan.categories.begin(), plan.categories.end(),
+                  [](const CategoryPlan& a, const CategoryPlan& b) { return a.hash < b.hash; });
+        write(folder, "race_end_miles_fuzz", "two_categories",
+              join({0x00, 0x00, 0x00, 0x5D}, write_category_file(plan)), false);
+    }
+
+    // A CommRace block: three players, the second holding the local
+    // session id 0x1234; and a block whose counts claim 255 players.
+    {
+        std::vector<std::uint8_t> three = {0x34, 0x12, 0, 0};
+        std::vector<std::uint8_t> block(8192, 0);
+        block[0] = 3;
+        block[8 + 108] = 0x34;
+        block[8 + 108 + 1] = 0x12;
+        write(folder, "race_end_comm_race_fuzz", "three_players", join(three, block), false);
+        std::fill(block.begin(), block.begin() + 4, 0xFF);
+        write(folder, "race_end_comm_race_fuzz", "hostile_counts", join({0xFF, 0xFF, 0xFF, 0xFF}, block), false);
     }
 
     // Shader data: FVF 0x1110E, link key 0, a declaration at offset 16 of

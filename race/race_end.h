@@ -14,6 +14,8 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
+#include "frontend/frontend_text.h"
+#include "install/category_files.h"
 #include "race/race_hud_draws.h"
 #include "runtime/event_control.h"
 #include "runtime/mode_state.h"
@@ -22,6 +24,7 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 struct FrontendGlyph;
+struct FrontendFont;
 
 // One guest block of the race-end state: where the game keeps it and the
 // host bytes that stand for it.
@@ -126,6 +129,7 @@ public:
     std::map<std::uint32_t, std::vector<std::uint8_t>> allocations;
     // Released while a run held them: kept until that run ends.
     std::vector<std::vector<std::uint8_t>> released_in_run;
+    std::vector<std::shared_ptr<void>> kept_in_run;  // objects let go during the running run
     std::vector<std::pair<std::uint32_t, std::uint32_t>> released_gaps;  // of the running run
     // Released in earlier runs, free for reuse at the ceiling: address -> length.
     std::map<std::uint32_t, std::uint32_t> free_gaps;
@@ -136,6 +140,52 @@ public:
     std::vector<RaceHudDraw> deferred;
     std::array<std::uint8_t, 1024> text_buffer{};  // guest 0x5EF00000
     bool miles_loaded = false;
+    // Scripts/bin/VeloraMiles.bin as 0x4F12A0 loaded it (mapped at
+    // 0x5D000000) and the category view over those bytes; the deletes of
+    // that block the game asked for (0x580C38), which only count.
+    std::vector<std::uint8_t> miles_file;
+    driving::PcRelocCategoryBlobR077 miles_blob;
+    std::uint32_t block_deletes = 0;
+    // The last installation file 0x4239C0 loaded, and the picture words of
+    // 0x423CB0 with their count.
+    std::vector<std::uint8_t> file_buffer;
+    std::array<std::uint32_t, 3> picture_words{};
+    std::uint32_t pictures = 0;
+    // The race text engine's state between calls: the selected font (an
+    // entry of the context's font pack, or none), style and cursor, and the
+    // 16-bit word kept beside the cursor's y.
+    struct RaceText {
+        const FrontendFont* font = nullptr;
+        std::uint32_t font_index = 0;
+        FrontendTextStyle style;
+        FrontendTextCursor cursor;
+        std::int16_t y_word = 0;
+    };
+    RaceText race_text;
+    // 2D image entries by guest address, with the value their next record
+    // draw takes.
+    std::map<std::uint32_t, std::uint32_t> image_map;
+    // Game words that only the call hook's routine pairs read and write.
+    struct PairWords {
+        std::uint32_t word_40ec60 = 0;
+        std::uint32_t word_40ecb0 = 0;
+        std::uint8_t byte_44c0a0 = 0;
+        std::array<std::array<std::uint8_t, 120>, 2> blocks_44c0b0{};
+        std::uint32_t word_4518c0 = 0;
+        std::uint32_t word_46c3f0 = 0;
+        std::uint8_t byte_655b5a = 0;
+        std::uint8_t byte_48b310 = 0;
+        std::uint32_t word_4954f0 = 0;
+        std::uint8_t byte_4957d0 = 0;
+    };
+    PairWords pair_words;
+    // A bank request whose bind failed, reported by the next bank check; it
+    // stays set for the life of the state.
+    bool bank_latched = false;
+    std::string bank_latch_text;
+    // The LAN start-up unpack's player count and done byte.
+    std::uint8_t lan_player_count = 0;
+    std::uint8_t lan_unpacked = 0;
     // The latched fault: its x86 or guest address (0 is a guest address
     // like any other, so the latch is a flag of its own) and its text.
     bool fault_latched = false;

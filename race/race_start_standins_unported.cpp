@@ -14,11 +14,6 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-bool native_sprani_bind_bank(NativeRuntimeContext&, std::uint32_t, std::string*) {
-    service_hole("native_sprani_bind_bank", "native rewrite");
-    return false;
-}
-
 // 0x4F2020: refused without a reason of its own.
 bool native_rob_motion_group_request_4f2020(NativeRuntimeContext&, std::uint32_t, std::uint32_t,
                                             std::string& error) {

@@ -17,6 +17,7 @@
 #include "race/race_hud_sprites.h"
 #include "race/race_traffic.h"
 #include "race_end/race_end_fallbacks.h"
+#include "race_end/race_end_hook.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
 #include "translated/bulk/bulk_set.h"
@@ -67,29 +68,6 @@ RaceEndFallbacks& race_end_fallbacks() {
 }
 
 namespace {
-
-// One run's frame, which its call service holds by address.
-struct RunFrame {
-    NativeRuntimeContext* context = nullptr;
-    NativeRaceEnd* end = nullptr;
-    PcRaceMemory* memory = nullptr;
-    driving::PcMatrixStack* stack = nullptr;
-    const PcCallService* service = nullptr;
-    bool lan = false;
-};
-
-u32 call_service(RunFrame& f, const PcRaceCall& call) {
-    ++f.end->call_histogram[call.address];
-    // The call hook's own routines come first; its table joins here.
-    const RaceEndFallbacks& fb = race_end_fallbacks();
-    u32 out = 0;
-    if (fb.manager(*f.context, call, out)) return out;
-    if (fb.crt(*f.context, *f.memory, call, out)) return out;
-    if (fb.bulk_has(call.address))
-        return fb.bulk_run(*f.memory, *f.service, call, f.stack, &f.context->frontend.random_seed,
-                           f.lan ? lan_network_module(*f.context) : nullptr);
-    throw EndUnported(call.address, "race end: PC service not ported");
-}
 
 void map_word(PcRaceMemory& m, u32 guest, u8* word) { m.map(guest, word, 4); }
 
@@ -149,6 +127,7 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     m.map(0x7C23E0, c.frontend.profiles.active.data(), c.frontend.profiles.active.size());
     m.map(0x7B17F8, c.frontend.profiles.common.data(), c.frontend.profiles.common.size());
     m.map(0x5EF00000, end.text_buffer.data(), end.text_buffer.size());
+    if (end.miles_loaded) m.map_const(0x5D000000, end.miles_file.data(), end.miles_file.size());
     m.map(0x84DEF8, c.race.g_84def8.data(), c.race.g_84def8.size());
     m.map(0x79FB4C, &c.events.slots[4].flags, 1);
     Bytes::store32(w.w799c28, 0x780440);
@@ -199,8 +178,6 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
 }
 
 }  // namespace
-
-EndUnported::EndUnported(u32 x86, const std::string& text) : std::runtime_error("PC " + hex(x86) + ": " + text), address(x86) {}
 
 bool race_end_fault(std::exception_ptr fault, u32& address, std::string& text, u32 other) {
     try {
@@ -279,6 +256,7 @@ void race_end_settle_releases(NativeRaceEnd& end) {
     for (const auto& [address, size] : end.released_gaps) end.free_gaps[address] = size;
     end.released_gaps.clear();
     end.released_in_run.clear();
+    end.kept_in_run.clear();
     // Neighbouring gaps become one.
     for (auto it = end.free_gaps.begin(); it != end.free_gaps.end();) {
         const auto next = std::next(it);
@@ -404,15 +382,20 @@ bool race_end_run(NativeRuntimeContext& context, void (*body)(void*, PcRaceConte
     RunWords words;
     build_map(context, end, memory, words, options);
 
-    RunFrame frame;
+    RaceEndHookFrame frame;
     frame.context = &context;
     frame.end = &end;
     frame.memory = &memory;
     frame.stack = &stack;
     frame.lan = context.frontend.event.race_variant == 4;
-    PcRaceContext race{memory, stack, [&frame](const PcRaceCall& c) { return call_service(frame, c); },
+    PcRaceContext race{memory, stack,
+                       [&frame](const PcRaceCall& c) {
+                           ++frame.end->call_histogram[c.address];
+                           return race_end_hook(frame, c);
+                       },
                        end.context_word};
     frame.service = &race.service;
+    frame.race = &race;
 
     bool ok = true;
     try {

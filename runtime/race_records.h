@@ -140,6 +140,10 @@ struct NativeRaceSound {
     std::array<std::uint8_t, 128> ring{};
     std::array<std::uint8_t, 8> ring_indices{};
     std::uint8_t ring_gate = 0;
+    // The sound-flags byte (its two low bits 2: the race's own volume) and
+    // the race's sound volume.
+    std::uint8_t sound_flags = 0;
+    float race_volume = 0.0f;
 };
 
 // The race effects' own state. The game blocks it shares with the rest of

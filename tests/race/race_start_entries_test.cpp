@@ -96,12 +96,6 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
         std::string answer;
     };
     const std::vector<Row> rows = {
-        {"native_sprani_bind_bank",
-         [&](NativeRuntimeContext& c) {
-             std::string error;
-             return std::string(e.sprani_bind_bank(c, 0x2F, &error) ? "true" : "false");
-         },
-         "false"},
         {"native_rob_motion_group_request_4f2020",
          [&](NativeRuntimeContext& c) {
              std::string error = "earlier text";

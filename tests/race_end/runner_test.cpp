@@ -133,7 +133,7 @@ TEST_F(Runner, RaceModeBlockFollowsTheStartOwnedByte) {
 
 TEST_F(Runner, FallbacksAreAskedInOrder) {
     RecordingFallbacks fb;
-    fb.manager = {{0x450240, 7}};
+    fb.manager = {{0x4A1230, 7}};
     fb.crt = {{0x580253, 8}};
     fb.bulk = {{0x4B0000, 9}};
     using Seen = RecordingFallbacks::Seen;
@@ -143,7 +143,7 @@ TEST_F(Runner, FallbacksAreAskedInOrder) {
         std::vector<Seen> seen;
     };
     const Case cases[] = {
-        {0x450240, 7, {{"manager", 0x450240}}},
+        {0x4A1230, 7, {{"manager", 0x4A1230}}},
         {0x580253, 8, {{"manager", 0x580253}, {"crt", 0x580253}}},
         {0x4B0000, 9, {{"manager", 0x4B0000}, {"crt", 0x4B0000}, {"bulk", 0x4B0000}}},
     };
@@ -161,7 +161,7 @@ TEST_F(Runner, FallbacksAreAskedInOrder) {
     EXPECT_EQ(fb.seen, (std::vector<Seen>{{"manager", 0x4C9990}, {"crt", 0x4C9990}}));
     EXPECT_EQ(end().fault_address, 0x4C9990u);
     EXPECT_EQ(end().fault_text, "PC 4C9990: race end: PC service not ported");
-    EXPECT_EQ(end().call_histogram.at(0x450240), 1u);
+    EXPECT_EQ(end().call_histogram.at(0x4A1230), 1u);
     EXPECT_EQ(end().call_histogram.at(0x4C9990), 1u);
 }
 

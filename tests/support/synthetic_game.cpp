@@ -6,6 +6,7 @@
 #include "install/exe_packs.h"
 #include "install/image_cache.h"
 #include "install/world_source_pack.h"
+#include "race/sprite_2d_runtime.h"
 #include "support/category_file_writer.h"
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
@@ -146,6 +147,17 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
         menu.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
         menu.pointer_count = scenes;
         write_sz(std::string("Sprani/ani_SPRANI_") + name + "_CVT.sz", sprani_file(sprani_body(menu)));
+    }
+    // The animation banks the race start and the race end bind: one scene
+    // behind 128 scene pointers each, in the folder the menu animations use
+    // (the store matches letter case per folder). Bank 0x2F is the start's
+    // loading picture above.
+    for (std::uint32_t bank : {0x20u, 0x21u, 0x22u, 0x2Eu, 0x32u, 0x34u, 0x36u, 0x37u, 0x3Du, 0x42u}) {
+        const std::string path = *native_sprite2d_ani_path(bank);
+        SprAniPlan plan;
+        plan.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
+        plan.pointer_count = 128;
+        write_sz("Sprani/" + path.substr(path.find('/') + 1), sprani_file(sprani_body(plan)));
     }
     // The loader's core resources.
     for (const char* file : {"Common/obj_vshadow_pmt.sz", "Common/obj_pc_color_pmt.sz",

@@ -1,0 +1,1511 @@
+// The race end's call hook: one sorted table of the answered addresses and
+// their rows, then the fallbacks.
+#include "race_end/race_end_hook.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bridge/bytes.h"
+#include "bridge/checked_convert.h"
+#include "bridge/guest_string.h"
+#include "frontend/font_pack.h"
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_items.h"
+#include "frontend/frontend_text.h"
+#include "network/pc_network_services.h"
+#include "race/race_area_manager.h"
+#include "race/race_effects.h"
+#include "race/race_end.h"
+#include "race/race_ghosts.h"
+#include "race/race_robots.h"
+#include "race_end/race_end_fallbacks.h"
+#include "race_end/comm_race.h"
+#include "race_end/race_end_format.h"
+#include "race_end/race_end_miles.h"
+#include "race_end/race_end_routines.h"
+#include "race_end/race_end_runner.h"
+#include "race_end/race_records_book.h"
+#include "race_end/sprani_bind.h"
+#include "race/sprite_2d_runtime.h"
+#include "install/category_files.h"
+#include "install/retail_asset_store.h"
+#include "runtime/course_loading.h"
+#include "runtime/event_control.h"
+#include "runtime/frontend_resources.h"
+#include "runtime/mode_control.h"
+#include "runtime/scene_owner.h"
+#include "runtime/start_owned_call.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+namespace {
+
+using u32 = std::uint32_t;
+using u8 = std::uint8_t;
+using u64 = std::uint64_t;
+
+struct HookRow;
+using Answer = u32 (*)(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow& row);
+
+struct HookRow {
+    u32 address;
+    Answer answer;
+    const char* standin;  // the hole line's name of a row not built yet
+};
+
+std::string hex(u32 v) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%X", v);
+    return text;
+}
+
+// ---- Rows of the hook itself ------------------------------------------------------
+
+u32 row_standin(RaceEndHookFrame&, const PcRaceCall&, const HookRow& row) {
+    driving::service_hole(row.standin, "native rewrite");
+    return 0;
+}
+u32 row_zero(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { return 0; }
+u32 row_one(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { return 1; }
+u32 row_ten_thousand(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { return 10000; }
+// Where the runner maps the context's current-object state block.
+u32 row_object_state_4035f0(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { return 0x5E000000; }
+u32 row_released(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    return 0;
+}
+u32 row_released_one(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    return 1;
+}
+
+constexpr const char* kAttractData = "attract data 7F1964 held (45AE40 loader not ported)";
+u32 row_attract_data_440cd0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    throw EndUnported(c.address, kAttractData);
+}
+u32 row_gad_pub(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    throw EndUnported(c.address, "GAD_PUB display not ported");
+}
+u32 row_attract_demo_49ba80(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    throw EndUnported(c.address, "attract demo race (830380) not reachable");
+}
+u32 row_attract_reset_45aef0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    if (m.u32(0x7F1964) != 0) throw EndUnported(0x440CD0, kAttractData);
+    m.put32(0x7F195C, 0);
+    m.put32(0x7F1960, 2);
+    m.put32(0x7F196C, 15);
+    return 0;
+}
+
+// ---- Guest C runtime ----------------------------------------------------------------
+
+u32 row_sprintf_5802dd(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return crt_sprintf_5802dd(*f.memory, c.args, c.count);
+}
+u32 row_random_580f40(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return frontend_crt_random_580f40(f.context->frontend.random_seed);
+}
+u32 row_strstr_581000(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const std::string haystack = guest_cstring(*f.memory, c.args[0]);
+    const std::string needle = guest_cstring(*f.memory, c.args[1]);
+    const std::size_t at = haystack.find(needle);
+    return at == std::string::npos ? 0 : c.args[0] + static_cast<u32>(at);
+}
+// The count is the guest's: only the mappings bound it, as in the game.
+u32 row_strncpy_581780(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    bool ended = false;
+    for (u32 i = 0; i < c.args[2]; ++i) {
+        const u8 byte = ended ? 0 : m.u8(c.args[1] + i);
+        m.put8(c.args[0] + i, byte);
+        if (byte == 0) ended = true;
+    }
+    return c.args[0];
+}
+u32 row_stricmp_58dd1e(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    for (u32 i = 0;; ++i) {
+        const int a = std::tolower(m.u8(c.args[0] + i));
+        const int b = std::tolower(m.u8(c.args[1] + i));
+        if (a != b) return static_cast<u32>(a - b);
+        if (a == 0) return 0;
+    }
+}
+
+// ---- Sound and records -------------------------------------------------------------------
+
+u32 row_volume_427aa0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const NativeRaceSound& sound = f.context->race.sound;
+    return std::bit_cast<u32>(race_end_volume_427aa0(sound.sound_flags, sound.race_volume, c.args[0]));
+}
+u32 row_rankings_save_4165f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return sp_rankings_save_4165f0(*f.context, *f.memory, nullptr);
+}
+u32 row_race_close_49a4f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    race_close_49a4f0(*f.race);
+    return 0;
+}
+
+// ---- Sprite banks -------------------------------------------------------------------------
+
+// A bank request: the texture packs are the sprites' own (only counted);
+// an animation bank is bound now and a failure reported by the next check.
+u32 bank_request(RaceEndHookFrame& f, const PcRaceCall& c, bool bind) {
+    const u32 bank = c.args[0];
+    if (bank <= 0x1F && native_sprite2d_xst_path(bank)) {
+        race_end_released(*f.end, c.address);
+        return 0;
+    }
+    if (bank < 0x20 || bank > 0x4A) throw EndUnported(c.address, "resource " + hex(bank));
+    if (!bind) return 0;
+    std::string error;
+    if (bind_bank(*f.context, bank, error)) {
+        ++f.end->banks;
+    } else if (!f.end->bank_latched) {
+        f.end->bank_latched = true;
+        f.end->bank_latch_text = error;
+    }
+    return 0;
+}
+u32 row_bank_request_429920(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return bank_request(f, c, true);
+}
+u32 row_bank_request_42deb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return bank_request(f, c, false);
+}
+u32 row_bank_check_4299a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (f.end->bank_latched) throw EndUnported(c.address, f.end->bank_latch_text);
+    return 1;
+}
+
+// ---- Game-state words and events --------------------------------------------------------
+
+u32 row_event_destroy_440200(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    // The game indexes its 410-slot table with the guest's word unchecked;
+    // a slot past the table does nothing, as 0x4401D0 does.
+    if (c.args[0] >= driving::kEventSlotCount) return 0;
+    driving::PcEventSlot& slot = f.context->events.slots[c.args[0]];
+    if (slot.flags & driving::kEventOpenPending) {
+        slot.flags = static_cast<u8>(slot.flags & ~driving::kEventOpenPending);
+        return 0;
+    }
+    if ((slot.flags & driving::kEventRunning) == 0) return 0;
+    slot.flags = 0;
+    const u32 callback = slot.destructor;
+    if (callback == 0 || callback == 0x49A650) return 0;
+    if (c.args[0] == 4) {
+        arcade_event4_invoke(*f.race, callback, 0x780440);
+        return 0;
+    }
+    throw EndUnported(c.address, "event destroy callback " + hex(callback));
+}
+u32 row_event_close_4401d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_close_4401d0(f.context->events, c.args[0]);
+    return 0;
+}
+u32 row_event_close_all_440240(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    driving::event_close_all_440240(f.context->events);
+    return 0;
+}
+u32 row_event_close_serial_440330(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_close_serial_440330(f.context->events, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_event_suspend_440a10(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_suspend_440a10(f.context->events, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_event_resume_440a30(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_resume_440a30(f.context->events, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_game_byte_43f860(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->words.game_byte_43f870;
+}
+u32 row_word_43fa00(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.context->words.word_43fa00; }
+u32 row_flag_46c500(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->words.word_55a930 != 0 ? 1 : 0;
+}
+u32 row_word_55a930(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.context->words.word_55a930; }
+u32 row_language_4493c0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->word_4493c0; }
+u32 row_layers_448fd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    for (u32 i = 0; i < f.end->layers.size(); ++i)
+        if (c.args[0] & (1u << i)) f.end->layers[i] = c.args[1];
+    return 0;
+}
+u32 row_guest_word_4532e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x7D6744); }
+u32 row_guest_word_453320(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x7D673C); }
+u32 row_guest_word_4872e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x82E7D8); }
+u32 row_guest_word_49b460(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x8369C0); }
+u32 row_guest_byte_44b7b0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u8(0x7D33D0); }
+u32 row_word_table_449fa0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) { return 0x7D26A8 + 4 * c.args[0]; }
+u32 row_word_array_49f7c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.memory->put32(0x841B20 + 4 * c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_requested_mode_43f8e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->mode.requested;
+}
+u32 row_previous_mode_43f8f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->mode.previous;
+}
+u32 row_pass_argument_43f980(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->mode.pass_argument;
+}
+u32 row_race_variant_43f940(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.context->frontend.event.race_variant = c.args[0];
+    return 0;
+}
+
+// The game bytes the runner maps from context fields: the rows read and
+// write the fields.
+u8& game_byte(NativeRuntimeContext& c, u32 address) {
+    switch (address) {
+    case 0x655B59: return c.start.g_655b59[0];
+    case 0x830374: return c.frontend.g_830374[0];
+    case 0x83036D: return c.start.g_83036d[0];
+    case 0x83036C: return c.race.g_83036c[0];
+    default: return c.frontend.g_830364[0];
+    }
+}
+u32 put_game_byte(RaceEndHookFrame& f, u32 address, u32 value) {
+    game_byte(*f.context, address) = static_cast<u8>(value);
+    return 0;
+}
+u32 row_set_655b59_48b130(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x655B59, c.args[0]); }
+u32 row_get_655b59_48b140(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x655B59); }
+u32 row_set_830374_48b170(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x830374, c.args[0]); }
+u32 row_get_830374_48b180(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x830374); }
+u32 row_set_83036d_48b190(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x83036D, c.args[0]); }
+u32 row_get_83036d_48b1a0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x83036D); }
+u32 row_set_83036c_48b1b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x83036C, c.args[0]); }
+u32 row_get_83036c_48b1c0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x83036C); }
+u32 row_set_830364_48b1d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) { return put_game_byte(f, 0x830364, c.args[0]); }
+u32 row_get_830364_48b1e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return game_byte(*f.context, 0x830364); }
+u32 row_byte_495490(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.context->start.owned.byte_495490; }
+
+// The race end's result words: 0x4EDCE0's is the one the runner maps at
+// 0x83037C; 0x48B200 and 0x48B1F0 share theirs.
+u32 row_result_4edce0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.end->result_words[0] = c.args[0];
+    return 0;
+}
+u32 row_result_47ef20(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.end->result_words[1] = c.args[0];
+    return 0;
+}
+u32 row_result_48b200(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.end->result_words[2] = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(c.args[0])));
+    return 0;
+}
+u32 row_result_48b1f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->result_words[2]; }
+
+u32 row_request_mode_43f8c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (!native_runtime_request_mode(*f.context, c.args[0]))
+        throw EndUnported(c.address, "mode " + hex(c.args[0]) + " outside the mode table");
+    return 0;
+}
+
+// A file of the installation by the game's path. The store's reader refuses
+// any path that would leave the installation.
+u32 row_file_4239c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::string path;
+    for (u32 a = c.args[0]; path.size() < 256; ++a) {
+        const u8 byte = f.memory->u8(a);
+        if (byte == 0) break;
+        path.push_back(byte == '\\' ? '/' : static_cast<char>(byte));
+    }
+    if (!path.empty() && path[0] == '/') path.erase(0, 1);
+    f.end->file_buffer.clear();
+    RetailAssetStore* store = f.context->frontend.retail_store;
+    if (store == nullptr) return 0;
+    std::string error;
+    const bool read = retail_asset_read_relative(*store, path, f.end->file_buffer, 0x100000, error);
+    if (!read) f.end->file_buffer.clear();
+    return read && !f.end->file_buffer.empty() ? 1 : 0;
+}
+u32 row_picture_423cb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[3] != 1) throw EndUnported(c.address, "picture handle");
+    for (u32 i = 0; i < 3; ++i) f.end->picture_words[i] = c.args[i];
+    ++f.end->pictures;
+    return 0;
+}
+
+u32 row_event_setup_440110(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::event_setup_440110(f.context->events, c.args[0], c.args[1], f.context->event_descriptors,
+                                f.context->routine_descriptors);
+    return 0;
+}
+// The work handle of the running event, made on first use.
+driving::PcEventWorkHandle& work_handle(RaceEndHookFrame& f) {
+    const driving::PcEventControlState& events = f.context->events;
+    const u32 key = events.current < driving::kEventSlotCount ? events.slots[events.current].event_id : 0xFFFFFFFF;
+    return f.end->event_work_handles[key];
+}
+u32 row_event_work_440a60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    RaceEndWorkUser user{f.end, f.memory};
+    return driving::malloc_now_event_work_440a60(f.context->events, work_handle(f), c.args[0], c.args[1],
+                                                 race_end_work_services(user));
+}
+u32 row_event_work_free_440b20(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    RaceEndWorkUser user{f.end, f.memory};
+    driving::free_now_event_work_440b20(f.context->events, work_handle(f), race_end_work_services(user));
+    return 0;
+}
+u32 row_control_440bb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    driving::change_ctrl_func_440bb0(f.context->events, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_object_db_step_448b90(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return native_object_db_step_448b90(*f.context);
+}
+u32 row_mission_reload(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return native_mission_reload_call(*f.context, c.address) ? 1 : 0;
+}
+u32 row_loading_close_4999f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_loading_animation_close_4999f0(*f.context);
+    return 0;
+}
+u32 row_scene_owner_reset_49ba50(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_scene_owner_reset_49ba50(*f.context);
+    return 0;
+}
+u32 row_load_course_44da00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    native_runtime_load_course(*f.context, c.args[0], static_cast<u8>(c.args[1]));
+    return 1;
+}
+u32 row_course_world_44dbb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    u32 id = 0;
+    if (!native_course_world_id_44dbb0(*f.context, c.args[0], id)) throw EndUnported(c.address, "course world id");
+    return id;
+}
+u32 row_resource_ready_448960(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    bool ready = false;
+    if (!native_frontend_resource_ready(*f.context, c.args[0], ready)) throw EndUnported(c.address, "resource state");
+    return ready ? 1 : 0;
+}
+
+// ---- Draw records and race text ------------------------------------------------------------
+
+// A zero-filled record of the display list, written as the renderer reads
+// it: 42 words, the first the game routine.
+RaceHudDraw draw_record(u32 kind, std::initializer_list<std::pair<u32, u32>> words) {
+    std::array<u32, sizeof(RaceHudDraw) / 4> raw{};
+    raw[0] = kind;
+    for (const auto& [index, value] : words) raw[index] = value;
+    RaceHudDraw record;
+    std::memcpy(&record, raw.data(), sizeof record);
+    return record;
+}
+std::vector<RaceHudDraw>& display_list(RaceEndHookFrame& f, u32 x86, const char* text) {
+    if (f.end->display_list == nullptr) throw EndUnported(x86, text);
+    return *f.end->display_list;
+}
+
+u32 row_sprite_draw_428980(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    display_list(f, c.address, "sprite draw outside a display")
+        .push_back(draw_record(c.address, {{1, c.args[0]}, {2, c.args[1]}}));
+    return 0;
+}
+u32 row_sprite_draw_4289b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::vector<RaceHudDraw>& list = display_list(f, c.address, "sprite draw outside a display");
+    RaceHudDraw record = draw_record(c.address, {{1, c.args[0]}, {2, c.args[1]}, {4, c.args[3]}});
+    std::array<u32, sizeof(RaceHudDraw) / 4> raw;
+    std::memcpy(raw.data(), &record, sizeof record);
+    if (c.args[2] == 0) {
+        raw[5] = 1;
+    } else {
+        for (u32 i = 0; i < 16; ++i) raw[8 + i] = f.memory->u32(c.args[2] + 4 * i);
+    }
+    std::memcpy(&record, raw.data(), sizeof record);
+    list.push_back(record);
+    return 0;
+}
+u32 row_hud_draw_429530(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const RaceHudDraw record = draw_record(
+        c.address, {{1, c.args[0]}, {2, c.args[1]}, {3, c.args[2]}, {4, c.args[3]}, {5, c.args[4]}});
+    if (f.end->display_list != nullptr)
+        f.end->display_list->push_back(record);
+    else if (f.end->deferred_draws)
+        f.end->deferred.push_back(record);
+    else
+        throw EndUnported(c.address, "HUD draw outside a display");
+    return 0;
+}
+u32 row_image_draw_seven(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    display_list(f, c.address, "2D image outside a display")
+        .push_back(draw_record(c.address, {{1, c.args[0]}, {2, c.args[1]}, {3, c.args[2]}, {4, c.args[3]},
+                                           {5, c.args[4]}, {6, c.args[5]}, {7, c.args[6]}}));
+    return 0;
+}
+u32 row_image_draw_42d5c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    display_list(f, c.address, "2D image outside a display")
+        .push_back(draw_record(c.address,
+                               {{1, c.args[0]}, {2, c.args[1]}, {3, c.args[2]}, {4, c.args[3]}, {5, c.args[4]}}));
+    return 0;
+}
+u32 row_image_record_42cfe0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::vector<RaceHudDraw>& list = display_list(f, c.address, "2D image record outside a display");
+    RaceHudDraw record = draw_record(c.address, {{1, c.args[1]}});
+    std::array<u8, sizeof(RaceHudDraw)> raw;
+    std::memcpy(raw.data(), &record, sizeof record);
+    std::memcpy(raw.data() + 96, f.memory->at(c.args[0], 72, false), 72);
+    const auto kept = f.end->image_map.find(c.args[0]);
+    if (kept != f.end->image_map.end()) {
+        driving::Bytes::store32(raw.data() + 8, kept->second);
+        driving::Bytes::store32(raw.data() + 12, 1);
+        f.end->image_map.erase(kept);
+    }
+    std::memcpy(&record, raw.data(), sizeof record);
+    list.push_back(record);
+    return 0;
+}
+
+NativeRaceEnd::RaceText& text_state(RaceEndHookFrame& f) { return f.end->race_text; }
+const FrontendFont& text_font(RaceEndHookFrame& f, u32 x86, const char* text) {
+    if (f.end->race_text.font == nullptr) throw EndUnported(x86, text);
+    return *f.end->race_text.font;
+}
+std::vector<FrontendGlyph>& glyph_list(RaceEndHookFrame& f, u32 x86) {
+    if (f.end->glyph_list == nullptr) throw EndUnported(x86, "race text outside a display");
+    return *f.end->glyph_list;
+}
+// Where the glyphs laid out since `first` belong among the display's draws.
+void glyph_marker(RaceEndHookFrame& f, u32 first) {
+    const u32 count = static_cast<u32>(f.end->glyph_list->size());
+    if (f.end->display_list == nullptr || count == first) return;
+    f.end->display_list->push_back(draw_record(0xF0000001, {{1, first}, {2, count}}));
+}
+
+u32 row_text_font_42ca60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFontPack* pack = f.context->frontend.font_pack;
+    if (pack == nullptr || c.args[0] > 9 || pack->fonts[c.args[0]].index != c.args[0])
+        throw EndUnported(c.address, "race text: font not loaded");
+    NativeRaceEnd::RaceText& t = text_state(f);
+    t.font = &pack->fonts[c.args[0]];
+    t.font_index = c.args[0];
+    t.style.scale_x = 1.0f;
+    t.style.scale_y = 1.0f;
+    t.style.colour = 0xFFFFFFFF;
+    t.style.flags = 1;
+    return 0;
+}
+u32 row_text_cursor_42cc00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRaceEnd::RaceText& t = text_state(f);
+    t.cursor.line_x = t.cursor.x = static_cast<std::int16_t>(c.args[0]);
+    t.cursor.y = t.y_word = static_cast<std::int16_t>(c.args[1]);
+    return 0;
+}
+u32 row_text_scales_42cc60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRaceEnd::RaceText& t = text_state(f);
+    const float x = std::bit_cast<float>(c.args[0]), y = std::bit_cast<float>(c.args[1]);
+    if (x != 0.0f) t.style.scale_x = x;
+    if (y != 0.0f) t.style.scale_y = y;
+    return 0;
+}
+u32 row_text_colour_42cca0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    text_state(f).style.colour = c.args[0];
+    return 0;
+}
+u32 row_text_style_42ccb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    text_state(f).style.mode = c.args[0];
+    return 0;
+}
+u32 row_text_flags_42c360(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    text_state(f).style.flags = c.args[0];
+    return 0;
+}
+u32 row_text_width_42c370(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFont& font = text_font(f, c.address, "race text width without a font");
+    const std::string text = bounded_guest_string(*f.memory, c.args[0], 255);
+    return static_cast<u32>(frontend_text_width_42c480(font, text_state(f).style, text, 0.3f));
+}
+u32 row_text_char_42ccc0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFont& font = text_font(f, c.address, "race text without a font");
+    std::vector<FrontendGlyph>& glyphs = glyph_list(f, c.address);
+    NativeRaceEnd::RaceText& t = text_state(f);
+    const u32 first = static_cast<u32>(glyphs.size());
+    const u8 ch = static_cast<u8>(c.args[0]);
+    FrontendGlyph glyph;
+    if (frontend_text_glyph_42c720(font, t.font_index, t.style, t.cursor, ch, glyph)) glyphs.push_back(glyph);
+    frontend_text_advance_42c5a0(font, t.style, t.cursor, ch);
+    glyph_marker(f, first);
+    return 0;
+}
+u32 row_text_number_42cce0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFont& font = text_font(f, c.address, "race text without a font");
+    std::vector<FrontendGlyph>& glyphs = glyph_list(f, c.address);
+    NativeRaceEnd::RaceText& t = text_state(f);
+    const std::string text = format_42cce0(*f.memory, c.args[0], c.args[1]);
+    const u32 flags = t.style.flags;
+    std::int32_t x = t.cursor.x, y = t.cursor.y;
+    if ((flags & 1) == 0) {
+        const std::int32_t w = frontend_text_width_42c480(font, t.style, text, 0.3f);
+        x -= (flags & 4) == 0 ? w : w / 2;
+    }
+    const std::int16_t line = static_cast<std::int16_t>(font.metric_b);
+    if (flags & 8) {
+        // A 16-bit height times -0.5 is exact in single precision, so the
+        // x87's product is this one; truncation toward zero as FISTP with
+        // the game's control word.
+        y += static_cast<std::int32_t>(static_cast<float>(line) * -0.5f);
+    } else if (flags & 16) {
+        y -= line;
+    }
+    t.cursor.x = static_cast<std::int16_t>(x);
+    t.cursor.y = static_cast<std::int16_t>(y);
+    const u32 first = static_cast<u32>(glyphs.size());
+    for (char ch : text) {
+        FrontendGlyph glyph;
+        if (frontend_text_glyph_42c720(font, t.font_index, t.style, t.cursor, static_cast<u8>(ch), glyph))
+            glyphs.push_back(glyph);
+        frontend_text_advance_42c5a0(font, t.style, t.cursor, static_cast<u8>(ch));
+    }
+    glyph_marker(f, first);
+    t.style.flags = 1;
+    return 0;
+}
+u32 row_text_format_42cdd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendFont& font = text_font(f, c.address, "race text without a font");
+    std::vector<FrontendGlyph>& glyphs = glyph_list(f, c.address);
+    NativeRaceEnd::RaceText& t = text_state(f);
+    const std::string text = race_end_guest_format(*f.memory, c.args, c.count, 1);
+    const u32 first = static_cast<u32>(glyphs.size());
+    if (!frontend_text_draw(font, t.font_index, t.style, t.cursor, text, glyphs))
+        throw EndUnported(c.address, "race text outside the font");
+    glyph_marker(f, first);
+    t.style.flags = 1;
+    return 0;
+}
+
+u32 row_text_lookup_465eb0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendTextTable* table = f.context->session.text_table;
+    const char* text = table != nullptr ? table->get(c.args[0]) : nullptr;
+    if (text == nullptr) throw EndUnported(c.address, "text " + hex(c.args[0]) + " not loaded");
+    std::array<u8, 1024>& buffer = f.end->text_buffer;
+    const std::size_t n = std::min<std::size_t>(std::strlen(text), buffer.size() - 1);
+    std::memcpy(buffer.data(), text, n);
+    buffer[n] = 0;
+    return 0x5EF00000;
+}
+
+// The four captions of the embedded slots' current page, drawn with font 9
+// at the positions the game image keeps.
+u32 row_slot_captions_446a50(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.ecx != 0x84A320) throw EndUnported(c.address, "embedded slots outside 84A320");
+    constexpr u32 kSlotsBytes = 0x68C;
+    const u8* block = f.end->guest(0x84A320, kSlotsBytes);
+    if (block == nullptr || block[0] == 0) return 0;
+    // The block's own view: a word outside it faults as a guest read does.
+    auto word = [&](u64 offset) -> u32 {
+        if (offset + 4 > kSlotsBytes) throw PcRaceUnmapped(static_cast<u32>(0x84A320 + offset), 4);
+        return driving::Bytes::load32(block + offset);
+    };
+    const u64 page = word(0x408);
+    for (u32 i = 0; i < 4; ++i) {
+        const u64 off = 4 * u64{i} + 32 * page;
+        const u32 first = word(off + 8), text_id = word(off + 24);
+        if (first == 0xFFFFFFFF || text_id == 0xFFFFFFFF) continue;
+        const FrontendFontPack* pack = f.context->frontend.font_pack;
+        if (pack == nullptr || pack->fonts[9].index != 9) throw EndUnported(0x42CA60, "slot captions: font 9 not loaded");
+        if (f.end->glyph_list == nullptr) throw EndUnported(c.address, "slot captions outside a display");
+        NativeRaceEnd::RaceText& t = text_state(f);
+        t.font = &pack->fonts[9];
+        t.font_index = 9;
+        t.style.scale_x = t.style.scale_y = 1.0f;
+        t.style.colour = 0xFFFFFFFF;
+        t.style.mode = 14;
+        t.style.flags = i < 2 ? 9 : 10;
+        u32 px = 0, py = 0, d = 0;
+        if (!race_end_image_word(0x59DC84 + 8 * i, px) || !race_end_image_word(0x59DC88 + 8 * i, py) ||
+            !race_end_image_word(0x59DCA4 + 4 * i, d))
+            throw EndUnported(0x446510, "caption positions");
+        const std::int32_t x = driving::truncate_or(std::bit_cast<float>(px), 0) + (i < 2 ? 17 : -20) -
+                               static_cast<std::int32_t>(d) + 320;
+        const std::int32_t y = driving::truncate_or(std::bit_cast<float>(py), 0) + 240;
+        t.cursor.line_x = t.cursor.x = static_cast<std::int16_t>(x);
+        t.cursor.y = t.y_word = static_cast<std::int16_t>(y);
+        const FrontendTextTable* table = f.context->session.text_table;
+        const char* text = table != nullptr ? table->get(text_id) : nullptr;
+        if (text == nullptr) throw EndUnported(0x465EB0, "slot caption text");
+        if (!frontend_text_draw(*t.font, 9, t.style, t.cursor, text, *f.end->glyph_list))
+            throw EndUnported(0x42CDD0, "slot caption outside the font");
+        t.style.flags = 1;
+    }
+    return 0;
+}
+
+// ---- Records, ghosts and other modules' services --------------------------------------------
+
+u32 row_sp_stats_count_452cd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    sp_stats_count_452cd0(*f.memory, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_sp_stats_average_452d20(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    sp_stats_average_452d20(*f.memory, c.args[0], c.args[1]);
+    return 0;
+}
+u32 row_sp_stats_set_452ed0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    sp_stats_set_452ed0(*f.memory, c.args[0], c.args[1]);
+    return 0;
+}
+std::string ghost_fault(RaceEndHookFrame& f) { return native_race_ghosts(*f.context).fault; }
+u32 row_stage_flags_47ee70(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::array<u32, 32> values{};
+    std::array<bool, 32> flags{};
+    if (!native_records_stage_flags_47ee70(*f.context, values, flags)) throw EndUnported(c.address, "47EE70: " + ghost_fault(f));
+    for (u32 i = 0; i < 32; ++i)
+        if (flags[i]) f.memory->put32(c.args[0] + 4 * i, values[i]);
+    return 0;
+}
+u32 row_ranking_47ef30(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    u32 rank = 0;
+    if (!native_records_ranking_47ef30(*f.context, c.args[0], rank)) throw EndUnported(c.address, "47EF30: " + ghost_fault(f));
+    return rank;
+}
+u32 row_records_store_480d00(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_records_store_480d00(*f.context);
+    return 0;
+}
+u32 row_records_store_481180(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    native_records_store_481180(*f.context, c.args[0]);
+    return 0;
+}
+u32 row_ghost_save_close_47ef10(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_ghost_save_close_416830(*f.context);
+    return 0;
+}
+u32 row_ghost_release_465fa0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_ghost_release_465fa0(*f.context);
+    return 0;
+}
+u32 row_ghost_save_467880(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_ghost_save_467880(*f.context);
+    return 0;
+}
+u32 row_ghost_save_467960(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_ghost_save_467960(*f.context);
+    return 0;
+}
+// The ghost records as the ghost runtime maps them: 40,108-byte records from
+// the guest word 0x7F9224, each tagged "NHOT" when it holds a ghost.
+constexpr u32 kGhostTag = 0x544F484E;
+u32 ghost_record(RaceEndHookFrame& f, PcRaceMemory& ghosts, u32 index) {
+    native_race_ghosts(*f.context).map(ghosts);
+    return ghosts.u32(0x7F9224) == 0 ? 0 : ghosts.u32(0x7F9224) + index * 0x9CAC;
+}
+u32 row_ghost_tag_465f70(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory ghosts;
+    const u32 record = ghost_record(f, ghosts, c.args[0]);
+    return record != 0 && ghosts.u32(record) == kGhostTag ? 1 : 0;
+}
+u32 row_ghost_word_466190(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory ghosts;
+    native_race_ghosts(*f.context).map(ghosts);
+    const u32 record = ghosts.u32(0x7F9224) + c.args[0] * 0x9CAC;
+    return ghosts.u32(record) != kGhostTag ? 0xFFFFFFFF : ghosts.u32(record + 4);
+}
+u32 row_records_bind_49f7d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    records_bind_47f260(*f.memory, c.args[0], c.args[0] - 8, 0, 0x83DB70 + c.args[1] * 0xFD4);
+    return 0;
+}
+u32 row_name_entry_done_4b0960(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return name_entry_done_4b0960(*f.race);
+}
+u32 row_name_entry_record_4b1dd0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return name_entry_record_4b1dd0(*f.race);
+}
+u32 row_motion_group_4f2020(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::string error;
+    if (!native_rob_motion_group_request_4f2020(*f.context, c.args[0], c.args[1], error))
+        throw EndUnported(0x4F2060, "motion group " + hex(c.args[0]) + ": " + error);
+    return 0;
+}
+u32 row_road_tables_46fc30(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    return native_race_road_tables_46fc30(*f.context, c.args[0]);
+}
+
+u32 row_tire_reset_41fb10(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (native_race_effects_tire_reset(*f.context, *f.stack) == 0)
+        throw EndUnported(c.address, "41FB10: " + f.context->effects.particle_message);
+    return 0;
+}
+// The scene effects' accessors work on the work of their event (387), which
+// must be open.
+u32 row_scene_effects_setter(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (f.context->events.slots[387].work_end == 0) throw EndUnported(c.address, "SCN_EFC (event 387) work not open");
+    u32 eax = 0;
+    if (native_race_effects_setter(*f.context, c, eax) == 0) throw EndUnported(c.address, "SCN_EFC setter");
+    return eax;
+}
+
+u32 row_area_release_44fd00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    // The running maps may point into the area's blocks: it lives until the
+    // outermost run ends.
+    if (f.end->depth > 0) f.end->kept_in_run.push_back(f.context->race_area);
+    f.context->race_area.reset();
+    return 0;
+}
+u32 row_area_word_44c500(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return native_race_area_memory(*f.context).u32(0x7D2E90);
+}
+u32 row_area_word_44c510(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return native_race_area_memory(*f.context).u32(0x7D31E4);
+}
+
+// ---- Frontend sprites ------------------------------------------------------------------
+
+// The bank of a sprite resident before it is used: bound when the sprites
+// do not know the scene.
+void bank_guarantee(RaceEndHookFrame& f, u32 id) {
+    FrontendSpriteTiming timing{0, 0, 640.0f, 480.0f, 0};
+    if (f.context->frontend.sprites.bank_scene(id, timing)) return;
+    std::string error;
+    if (!bind_bank(*f.context, id >> 16, error)) throw EndUnported(0x42DEB0, "SPRANI bank " + hex(id >> 16) + ": " + error);
+    ++f.end->banks;
+}
+FrontendSprites& sprites(RaceEndHookFrame& f) { return f.context->frontend.sprites; }
+// The slot a sprite id below 0x540 names; larger ids name none.
+FrontendSprite* slot(RaceEndHookFrame& f, u32 id) {
+    return id < FrontendSprites::kSlots ? sprites(f).get(id) : nullptr;
+}
+
+u32 row_sprite_create_428320(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    bank_guarantee(f, c.args[0]);
+    return sprites(f).create(c.args[0], c.args[1], c.args[2], -1, -1, false, 0);
+}
+u32 row_sprite_create_428460(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    bank_guarantee(f, c.args[0]);
+    return sprites(f).create(c.args[0], c.args[1], c.args[2], static_cast<std::int32_t>(c.args[3]),
+                             static_cast<std::int32_t>(c.args[4]), true, 0);
+}
+u32 row_sprite_release_4285a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] < FrontendSprites::kSlots) sprites(f).release(c.args[0]);
+    return 0;
+}
+u32 row_sprite_clear_428600(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    sprites(f).clear_allocations();
+    return 0;
+}
+u32 row_sprite_shown_428730(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (FrontendSprite* s = slot(f, c.args[0])) s->shown = c.args[1] != 0 ? 1 : 0;
+    return 0;
+}
+u32 row_sprite_user_428770(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (FrontendSprite* s = slot(f, c.args[0])) s->control = c.args[1];
+    return 0;
+}
+u32 row_sprite_matrix_4287b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] >= FrontendSprites::kSlots) return 0;
+    std::array<float, 16> matrix;
+    for (u32 i = 0; i < 16; ++i) matrix[i] = f.memory->f32(c.args[1] + 4 * i);
+    sprites(f).set_matrix(c.args[0], matrix);
+    ++f.end->matrices;
+    return 0;
+}
+u32 row_sprite_speed_428800(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] < FrontendSprites::kSlots) sprites(f).set_speed(c.args[0], std::bit_cast<float>(c.args[1]));
+    return 0;
+}
+u32 row_sprite_frame_428840(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const FrontendSprite* s = slot(f, c.args[0]);
+    return s != nullptr ? static_cast<u32>(s->frame) : 0;
+}
+u32 row_sprite_status_428880(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (static_cast<std::int32_t>(c.args[0]) < 0) return 0;
+    return sprites(f).status(c.args[0]);
+}
+u32 row_sprite_set_frame_4288c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (!sprites(f).set_frame(c.args[0], static_cast<std::int32_t>(c.args[1]))) race_end_released(*f.end, c.address);
+    return 0;
+}
+u32 row_sprite_half_size_4294c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    FrontendSpriteTiming timing{0, 0, 640.0f, 480.0f, 0};
+    if (!sprites(f).bank_scene(c.args[0], timing)) return 0xFFFFFFFF;
+    f.memory->putf(c.args[1], static_cast<float>(driving::truncate_or(timing.width * 0.5)));
+    f.memory->putf(c.args[2], static_cast<float>(driving::truncate_or(timing.height * 0.5)));
+    return 0;
+}
+u32 row_loading_sprite_4999d0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    bank_guarantee(f, 0x480000);
+    f.memory->put32(0x67F614, sprites(f).create(0x480000, 3, 0, 40, 59, true, 0));
+    return 0;
+}
+
+// ---- Scene and race manager --------------------------------------------------------------
+
+u32 row_manager_accessor(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return race_end_manager_accessor(*f.context, c);
+}
+// The robots' motion tables keep no block this row could read yet.
+u32 row_motion_tables_4f21b0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    throw EndUnported(c.address, "motion tables not loaded");
+}
+u32 row_vehicle_resource_46bbe0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    u32 value = 0;
+    if (!race_end_image_word(0x5B2FE0 + 8 * c.args[0], value)) throw EndUnported(c.address, "vehicle resource table");
+    return value;
+}
+
+// ---- The miles data file -------------------------------------------------------------------
+
+constexpr u32 kMilesBase = kRaceEndMilesBase;
+
+u32 row_miles_load_4f12a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] != 0x5CEE0C || c.args[1] != 0x84BCB0) throw EndUnported(c.address, "unexpected category file");
+    RetailAssetStore* store = f.context->frontend.retail_store;
+    if (store == nullptr) throw EndUnported(c.address, "no retail store");
+    NativeRaceEnd& end = *f.end;
+    std::string error;
+    std::vector<u8> bytes;
+    if (!retail_asset_read_relative(*store, "Scripts/bin/VeloraMiles.bin", bytes, 0x100000, error))
+        throw EndUnported(c.address, "VeloraMiles.bin: " + error);
+    // The running maps may still point at the bytes of an earlier load:
+    // they live until the outermost run ends.
+    if (end.depth > 0 && !end.miles_file.empty()) end.released_in_run.push_back(std::move(end.miles_file));
+    end.miles_file = std::move(bytes);
+    end.miles_loaded = false;
+    if (!driving::course_reloc_blob_open_r077(end.miles_file.data(), end.miles_file.size(), end.miles_blob))
+        throw EndUnported(c.address, "VeloraMiles.bin: category blob rejected");
+    end.miles_loaded = true;
+    f.memory->map_const(kMilesBase, end.miles_file.data(), end.miles_file.size());
+    const u32 data = static_cast<u32>(end.miles_blob.data - end.miles_file.data());
+    f.memory->put32(0x84BCB0, kMilesBase + data);
+    f.memory->put32(0x84BCB4, kMilesBase);
+    f.memory->put32(0x84BCB8, 2);
+    f.memory->put32(0x84BCBC, static_cast<u32>(end.miles_file.size()));
+    return 1;
+}
+u32 row_miles_records_4f1a90(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const char* name = c.args[0] == 0x5CEDFC ? "PRICES" : c.args[0] == 0x5CEE04 ? "SETUP" : nullptr;
+    if (name == nullptr || c.args[1] != 0x84BCB0 || !f.end->miles_loaded) throw EndUnported(c.address, "unexpected category");
+    try {
+        return race_end_miles_records(f.end->miles_file, f.end->miles_blob, name);
+    } catch (const std::out_of_range& e) {
+        throw EndUnported(c.address, std::string("VeloraMiles.bin: ") + e.what());
+    }
+}
+u32 row_miles_count_4f1210(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (!f.end->miles_loaded) throw EndUnported(c.address, "no category blob");
+    try {
+        return race_end_miles_count(f.end->miles_file, f.end->miles_blob, c.args[0]);
+    } catch (const std::out_of_range& e) {
+        throw EndUnported(c.address, std::string("VeloraMiles.bin: ") + e.what());
+    }
+}
+u32 row_block_delete_580c38(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] != kMilesBase) throw EndUnported(c.address, "delete of an unknown block");
+    ++f.end->block_deletes;
+    return 0;
+}
+
+// Words only these routine pairs use, kept in the race-end state.
+NativeRaceEnd::PairWords& pair_words(RaceEndHookFrame& f) { return f.end->pair_words; }
+u32 row_word_46c3f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).word_46c3f0; }
+u32 row_set_word_46c400(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    pair_words(f).word_46c3f0 = c.args[0];
+    return c.args[0];
+}
+u32 row_set_byte_4957d0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    pair_words(f).byte_4957d0 = 1;
+    return 0;
+}
+u32 row_byte_4957f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).byte_4957d0; }
+u32 row_set_byte_48b150(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    pair_words(f).byte_655b5a = static_cast<u8>(c.args[0]);
+    return 0;
+}
+u32 row_byte_48b160(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).byte_655b5a; }
+u32 row_words_40ec60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    pair_words(f).word_40ec60 = c.args[0];
+    return 0;
+}
+u32 row_word_40ecb0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).word_40ecb0; }
+u32 row_byte_44c0a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    pair_words(f).byte_44c0a0 = static_cast<u8>(c.args[0]);
+    return 0;
+}
+u32 row_blocks_44c0b0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    pair_words(f).blocks_44c0b0[0] = pair_words(f).blocks_44c0b0[1];
+    return 0;
+}
+u32 row_clear_4518c0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    pair_words(f).word_4518c0 = 0;
+    return 0;
+}
+u32 row_byte_48b310(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).byte_48b310; }
+u32 row_word_4954f0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return pair_words(f).word_4954f0; }
+
+// The race input: held and pressed switch masks, two sets of seven
+// analogue channels (this tick's and the last), the two pedal edges.
+RaceInputState& race_input(RaceEndHookFrame& f) { return f.context->race.car_world.input; }
+u32 row_input_held_4536c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return c.args[0] & race_input(f).switches.current;
+}
+u32 row_input_pressed_4536f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return c.args[0] & race_input(f).switches.pressed;
+}
+u32 analog_channel(const PcInputAnalog::Values& values, const PcRaceCall& c) {
+    if (c.args[0] >= 7) throw EndUnported(c.address, "analogue channel");
+    std::array<u32, 7> words;
+    static_assert(sizeof(PcInputAnalog::Values) == sizeof(words));
+    std::memcpy(words.data(), &values, sizeof words);
+    return words[c.args[0]];
+}
+u32 row_analog_453720(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return analog_channel(race_input(f).analog.current, c);
+}
+u32 row_analog_previous_453750(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return analog_channel(race_input(f).analog.previous, c);
+}
+u32 row_analog_edge_453780(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] == 1) return race_input(f).analog.accel_edge;
+    if (c.args[0] == 2) return race_input(f).analog.brake_edge;
+    throw EndUnported(c.address, "analogue channel edge");
+}
+
+u32 row_close_overlays_443ea0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.ecx != 0x5E000000) throw EndUnported(c.address, "443EA0 on another object");
+    native_event36_close_overlays_443ea0(*f.context);
+    return 0;
+}
+
+// ---- LAN: the CommRace block ----------------------------------------------------------
+
+constexpr u32 kCommRace = kCommRaceGuest;
+constexpr u32 kEntryBytes = kCommRaceEntryBytes;
+
+u8& comm_byte(RaceEndHookFrame& f, u32 guest) {
+    return comm_race_byte(CommRaceBlock(f.context->race.car_world.car_block_7de418), guest);
+}
+u8& comm_at(RaceEndHookFrame& f, u32 offset) { return comm_byte(f, kCommRace + offset); }
+
+u32 row_local_index_455ad0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.context->race.g_7dd138[0];
+}
+u32 lan_session() { return native_network_u32(0x7D68AC); }
+u32 row_entry_cars_4591c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (lan_session() == 0) return 0;
+    const u8 cars = comm_byte(f, kCommRace + kEntryBytes * c.args[0] + 14);
+    return cars == 0 ? 1 : std::min<u32>(cars, 8);
+}
+u32 row_entry_byte_4591f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (lan_session() == 0) return 0;
+    return comm_byte(f, kCommRace + kEntryBytes * c.args[0] + 13);
+}
+u32 row_session_byte_455ae0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
+    const u32 p = lan_session();
+    if (p == 0) return 0;
+    if (static_cast<std::int32_t>(c.args[0]) >= static_cast<std::int32_t>(native_network_u32(p + 0x14))) return 0;
+    return native_network_u8(native_network_u32(native_network_u32(p + 0x18) + 4 * c.args[0]) + 0x9C);
+}
+u32 row_goal_service(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    u32 out = 0;
+    const std::uint32_t args[2] = {c.args[0], c.args[1]};
+    if (lan_session() == 0 || !native_network_invoke(*f.context, c.address, c.ecx, args, 2, out))
+        throw EndUnported(c.address, "variant 3/4 goal service: no LAN session");
+    return out;
+}
+
+// A method of the game's manager object (0x7F9460), run by the bulk set.
+u32 manager_method(RaceEndHookFrame& f, u32 method, std::initializer_list<u32> args) {
+    const RaceEndFallbacks& fb = race_end_fallbacks();
+    if (!fb.bulk_has(method)) throw EndUnported(method, "7F9460 manager method neither native nor translated");
+    PcRaceCall call;
+    call.address = method;
+    call.ecx = 0x7F9460;
+    for (u32 a : args) call.args[call.count++] = a;
+    return fb.bulk_run(*f.memory, *f.service, call, f.stack, &f.context->frontend.random_seed, nullptr);
+}
+u32 row_manager_46c440(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return manager_method(f, 0x481760, {}); }
+u32 row_manager_46c220(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return manager_method(f, 0x481A40, {}); }
+u32 row_manager_46c420(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    manager_method(f, 0x5000E0, {0});
+    return manager_method(f, 0x4FE290, {});
+}
+
+// Car reset: the car's motion cleared, then the car step run a1 + 1 times.
+u32 row_car_reset_4a7d70(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    const u32 car = m.u32(0x799B38 + 60 * c.args[0]);
+    for (u32 offset : {0x14u, 0x18u, 0x1Cu, 0x16Cu, 0x170u, 0x174u, 0x178u, 0x1C4u}) m.putf(car + offset, 0.0f);
+    for (u32 offset : {0x30u, 0x2Eu, 0x2Cu}) m.put16(car + offset, 0);
+    m.put32(0x841F70 + 4 * c.args[0], 0);
+    if (c.args[1] == 0xFFFFFFFF) return 0;
+    const RaceEndFallbacks& fb = race_end_fallbacks();
+    if (!fb.bulk_has(0x4A7C50)) throw EndUnported(0x4A7C50, "4A7C50 neither native nor translated");
+    PcRaceCall step;
+    step.address = 0x4A7C50;
+    step.count = 1;
+    step.args[0] = car;
+    // a1 + 1 steps, counted in 64 bits so a1 = 0xFFFFFFFE does not wrap.
+    for (std::uint64_t i = 0; i < std::uint64_t{c.args[1]} + 1; ++i)
+        fb.bulk_run(m, *f.service, step, f.stack, &f.context->frontend.random_seed,
+                    f.lan ? lan_network_module(*f.context) : nullptr);
+    return 0;
+}
+
+u32 row_lan_unpack_457a60(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    lan_startup_unpack_457a60(f);
+    return 0;
+}
+u32 row_comm_players_456d60(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return comm_at(f, 0); }
+u32 row_comm_local_455b10(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return comm_at(f, 0xCF2); }
+u32 row_comm_local_signed_455c20(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(comm_at(f, 0xCF2))));
+}
+u32 row_comm_local_next_455c10(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(comm_at(f, 0xCF3))) + 1);
+}
+u32 row_comm_byte_455b00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return comm_byte(f, 0x7DF110 + c.args[0]);
+}
+u32 row_comm_word_455660(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    for (u32 i = 0; i < 4; ++i) comm_at(f, 0xD88 + i) = static_cast<u8>(c.args[0] >> (8 * i));
+    return 0;
+}
+u32 row_comm_byte_4556e0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    comm_at(f, 0xDA0) = static_cast<u8>(c.args[0]);
+    return 0;
+}
+
+// ---- The table ---------------------------------------------------------------------------
+
+constexpr HookRow kRows[] = {
+    {0x401000, &row_standin, "race_end_hook_401000"},
+    {0x401030, &row_standin, "race_end_hook_401030"},
+    {0x401050, &row_standin, "race_end_hook_401050"},
+    {0x4021B0, &row_zero, nullptr},
+    {0x4035F0, &row_object_state_4035f0, nullptr},
+    {0x4066D0, &row_standin, "race_end_hook_4066d0"},
+    {0x406730, &row_standin, "race_end_hook_406730"},
+    {0x406780, &row_standin, "race_end_hook_406780"},
+    {0x407CF0, &row_standin, "race_end_hook_407cf0"},
+    {0x407D60, &row_standin, "race_end_hook_407d60"},
+    {0x407DD0, &row_standin, "race_end_hook_407dd0"},
+    {0x407E40, &row_standin, "race_end_hook_407e40"},
+    {0x407F40, &row_standin, "race_end_hook_407f40"},
+    {0x408030, &row_standin, "race_end_hook_408030"},
+    {0x4080A0, &row_standin, "race_end_hook_4080a0"},
+    {0x408390, &row_standin, "race_end_hook_408390"},
+    {0x4083C0, &row_standin, "race_end_hook_4083c0"},
+    {0x408880, &row_released, nullptr},
+    {0x40EC60, &row_words_40ec60, nullptr},
+    {0x40ECB0, &row_word_40ecb0, nullptr},
+    {0x4103F0, &row_standin, "race_end_hook_4103f0"},
+    {0x4162B0, &row_standin, "race_end_hook_4162b0"},
+    {0x4165F0, &row_rankings_save_4165f0, nullptr},
+    {0x417F70, &row_zero, nullptr},
+    {0x41C420, &row_zero, nullptr},
+    {0x41FB10, &row_tire_reset_41fb10, nullptr},
+    {0x4239C0, &row_file_4239c0, nullptr},
+    {0x423BD0, &row_zero, nullptr},
+    {0x423CB0, &row_picture_423cb0, nullptr},
+    {0x424940, &row_standin, "race_end_hook_424940"},
+    {0x4249F0, &row_standin, "race_end_hook_4249f0"},
+    {0x424AE0, &row_standin, "race_end_hook_424ae0"},
+    {0x427630, &row_standin, "race_end_hook_427630"},
+    {0x4276B0, &row_standin, "race_end_hook_4276b0"},
+    {0x427700, &row_standin, "race_end_hook_427700"},
+    {0x4278C0, &row_standin, "race_end_hook_4278c0"},
+    {0x427AA0, &row_volume_427aa0, nullptr},
+    {0x427B10, &row_standin, "race_end_hook_427b10"},
+    {0x428320, &row_sprite_create_428320, nullptr},
+    {0x428460, &row_sprite_create_428460, nullptr},
+    {0x4285A0, &row_sprite_release_4285a0, nullptr},
+    {0x428600, &row_sprite_clear_428600, nullptr},
+    {0x428730, &row_sprite_shown_428730, nullptr},
+    {0x428770, &row_sprite_user_428770, nullptr},
+    {0x4287B0, &row_sprite_matrix_4287b0, nullptr},
+    {0x428800, &row_sprite_speed_428800, nullptr},
+    {0x428840, &row_sprite_frame_428840, nullptr},
+    {0x428880, &row_sprite_status_428880, nullptr},
+    {0x4288C0, &row_sprite_set_frame_4288c0, nullptr},
+    {0x428980, &row_sprite_draw_428980, nullptr},
+    {0x4289B0, &row_sprite_draw_4289b0, nullptr},
+    {0x4294C0, &row_sprite_half_size_4294c0, nullptr},
+    {0x429530, &row_hud_draw_429530, nullptr},
+    {0x429920, &row_bank_request_429920, nullptr},
+    {0x4299A0, &row_bank_check_4299a0, nullptr},
+    {0x4299C0, &row_released, nullptr},
+    {0x429A10, &row_released, nullptr},
+    {0x42C2F0, &row_standin, "race_end_hook_42c2f0"},
+    {0x42C360, &row_text_flags_42c360, nullptr},
+    {0x42C370, &row_text_width_42c370, nullptr},
+    {0x42CA60, &row_text_font_42ca60, nullptr},
+    {0x42CC00, &row_text_cursor_42cc00, nullptr},
+    {0x42CC60, &row_text_scales_42cc60, nullptr},
+    {0x42CCA0, &row_text_colour_42cca0, nullptr},
+    {0x42CCB0, &row_text_style_42ccb0, nullptr},
+    {0x42CCC0, &row_text_char_42ccc0, nullptr},
+    {0x42CCE0, &row_text_number_42cce0, nullptr},
+    {0x42CDD0, &row_text_format_42cdd0, nullptr},
+    {0x42CFE0, &row_image_record_42cfe0, nullptr},
+    {0x42D200, &row_image_draw_seven, nullptr},
+    {0x42D280, &row_image_draw_seven, nullptr},
+    {0x42D5C0, &row_image_draw_42d5c0, nullptr},
+    {0x42DEB0, &row_bank_request_42deb0, nullptr},
+    {0x42DF70, &row_one, nullptr},
+    {0x42DF90, &row_one, nullptr},
+    {0x42DFB0, &row_released, nullptr},
+    {0x42DFD0, &row_standin, "race_end_hook_42dfd0"},
+    {0x42E020, &row_one, nullptr},
+    {0x42EBF0, &row_released, nullptr},
+    {0x43DE50, &row_standin, "race_end_hook_43de50"},
+    {0x43F860, &row_game_byte_43f860, nullptr},
+    {0x43F8C0, &row_request_mode_43f8c0, nullptr},
+    {0x43F8E0, &row_requested_mode_43f8e0, nullptr},
+    {0x43F8F0, &row_previous_mode_43f8f0, nullptr},
+    {0x43F900, &row_standin, "race_end_hook_43f900"},
+    {0x43F910, &row_standin, "race_end_hook_43f910"},
+    {0x43F920, &row_standin, "race_end_hook_43f920"},
+    {0x43F940, &row_race_variant_43f940, nullptr},
+    {0x43F950, &row_standin, "race_end_hook_43f950"},
+    {0x43F960, &row_standin, "race_end_hook_43f960"},
+    {0x43F980, &row_pass_argument_43f980, nullptr},
+    {0x43F990, &row_standin, "race_end_hook_43f990"},
+    {0x43FA00, &row_word_43fa00, nullptr},
+    {0x43FA90, &row_standin, "race_end_hook_43fa90"},
+    {0x440110, &row_event_setup_440110, nullptr},
+    {0x4401D0, &row_event_close_4401d0, nullptr},
+    {0x440200, &row_event_destroy_440200, nullptr},
+    {0x440240, &row_event_close_all_440240, nullptr},
+    {0x440330, &row_event_close_serial_440330, nullptr},
+    {0x4406A0, &row_standin, "race_end_hook_4406a0"},
+    {0x440A10, &row_event_suspend_440a10, nullptr},
+    {0x440A30, &row_event_resume_440a30, nullptr},
+    {0x440A60, &row_event_work_440a60, nullptr},
+    {0x440B20, &row_event_work_free_440b20, nullptr},
+    {0x440BB0, &row_control_440bb0, nullptr},
+    {0x440CD0, &row_attract_data_440cd0, nullptr},
+    {0x443EA0, &row_close_overlays_443ea0, nullptr},
+    {0x446A50, &row_slot_captions_446a50, nullptr},
+    {0x446CF0, &row_standin, "race_end_hook_446cf0"},
+    {0x446D90, &row_standin, "race_end_hook_446d90"},
+    {0x447000, &row_standin, "race_end_hook_447000"},
+    {0x447090, &row_standin, "race_end_hook_447090"},
+    {0x4470F0, &row_standin, "race_end_hook_4470f0"},
+    {0x447750, &row_standin, "race_end_hook_447750"},
+    {0x4478F0, &row_standin, "race_end_hook_4478f0"},
+    {0x447A60, &row_standin, "race_end_hook_447a60"},
+    {0x447C10, &row_standin, "race_end_hook_447c10"},
+    {0x448960, &row_resource_ready_448960, nullptr},
+    {0x448980, &row_standin, "race_end_hook_448980"},
+    {0x448990, &row_released_one, nullptr},
+    {0x4489C0, &row_standin, "race_end_hook_4489c0"},
+    {0x4489F0, &row_released, nullptr},
+    {0x448AD0, &row_standin, "race_end_hook_448ad0"},
+    {0x448B90, &row_object_db_step_448b90, nullptr},
+    {0x448CD0, &row_standin, "race_end_hook_448cd0"},
+    {0x448FD0, &row_layers_448fd0, nullptr},
+    {0x4493C0, &row_language_4493c0, nullptr},
+    {0x449AC0, &row_standin, "race_end_hook_449ac0"},
+    {0x449FA0, &row_word_table_449fa0, nullptr},
+    {0x44A1A0, &row_standin, "race_end_hook_44a1a0"},
+    {0x44B7B0, &row_guest_byte_44b7b0, nullptr},
+    {0x44C0A0, &row_byte_44c0a0, nullptr},
+    {0x44C0B0, &row_blocks_44c0b0, nullptr},
+    {0x44C0D0, &row_standin, "race_end_hook_44c0d0"},
+    {0x44C3D0, &row_standin, "race_end_hook_44c3d0"},
+    {0x44C500, &row_area_word_44c500, nullptr},
+    {0x44C510, &row_area_word_44c510, nullptr},
+    {0x44C8D0, &row_standin, "race_end_hook_44c8d0"},
+    {0x44C940, &row_standin, "race_end_hook_44c940"},
+    {0x44DA00, &row_load_course_44da00, nullptr},
+    {0x44DBB0, &row_course_world_44dbb0, nullptr},
+    {0x44DC50, &row_manager_accessor, nullptr},
+    {0x44FCC0, &row_standin, "race_end_hook_44fcc0"},
+    {0x44FCE0, &row_standin, "race_end_hook_44fce0"},
+    {0x44FD00, &row_area_release_44fd00, nullptr},
+    {0x44FF10, &row_manager_accessor, nullptr},
+    {0x450230, &row_manager_accessor, nullptr},
+    {0x450240, &row_manager_accessor, nullptr},
+    {0x450250, &row_manager_accessor, nullptr},
+    {0x4502E0, &row_manager_accessor, nullptr},
+    {0x450320, &row_manager_accessor, nullptr},
+    {0x450380, &row_manager_accessor, nullptr},
+    {0x450560, &row_manager_accessor, nullptr},
+    {0x4505A0, &row_manager_accessor, nullptr},
+    {0x4505D0, &row_manager_accessor, nullptr},
+    {0x4505E0, &row_zero, nullptr},
+    {0x4505F0, &row_zero, nullptr},
+    {0x4506A0, &row_manager_accessor, nullptr},
+    {0x451180, &row_manager_accessor, nullptr},
+    {0x451350, &row_manager_accessor, nullptr},
+    {0x451800, &row_standin, "race_end_hook_451800"},
+    {0x4518C0, &row_clear_4518c0, nullptr},
+    {0x451A00, &row_released, nullptr},
+    {0x452CD0, &row_sp_stats_count_452cd0, nullptr},
+    {0x452D20, &row_sp_stats_average_452d20, nullptr},
+    {0x452ED0, &row_sp_stats_set_452ed0, nullptr},
+    {0x4532E0, &row_guest_word_4532e0, nullptr},
+    {0x453320, &row_guest_word_453320, nullptr},
+    {0x4536C0, &row_input_held_4536c0, nullptr},
+    {0x4536F0, &row_input_pressed_4536f0, nullptr},
+    {0x453720, &row_analog_453720, nullptr},
+    {0x453750, &row_analog_previous_453750, nullptr},
+    {0x453780, &row_analog_edge_453780, nullptr},
+    {0x455660, &row_comm_word_455660, nullptr},
+    {0x4556E0, &row_comm_byte_4556e0, nullptr},
+    {0x4556F0, &row_standin, "race_end_hook_4556f0"},
+    {0x455710, &row_standin, "race_end_hook_455710"},
+    {0x455730, &row_standin, "race_end_hook_455730"},
+    {0x455AB0, &row_standin, "race_end_hook_455ab0"},
+    {0x455AD0, &row_local_index_455ad0, nullptr},
+    {0x455AE0, &row_session_byte_455ae0, nullptr},
+    {0x455B00, &row_comm_byte_455b00, nullptr},
+    {0x455B10, &row_comm_local_455b10, nullptr},
+    {0x455B40, &row_standin, "race_end_hook_455b40"},
+    {0x455B60, &row_zero, nullptr},
+    {0x455BF0, &row_zero, nullptr},
+    {0x455C10, &row_comm_local_next_455c10, nullptr},
+    {0x455C20, &row_comm_local_signed_455c20, nullptr},
+    {0x456D40, &row_goal_service, nullptr},
+    {0x456D60, &row_comm_players_456d60, nullptr},
+    {0x456D70, &row_goal_service, nullptr},
+    {0x456E10, &row_goal_service, nullptr},
+    {0x457840, &row_goal_service, nullptr},
+    {0x457940, &row_standin, "race_end_hook_457940"},
+    {0x457A30, &row_goal_service, nullptr},
+    {0x457A40, &row_goal_service, nullptr},
+    {0x457A60, &row_lan_unpack_457a60, nullptr},
+    {0x4591C0, &row_entry_cars_4591c0, nullptr},
+    {0x4591F0, &row_entry_byte_4591f0, nullptr},
+    {0x45A0B0, &row_goal_service, nullptr},
+    {0x45A2B0, &row_goal_service, nullptr},
+    {0x45A840, &row_standin, "race_end_hook_45a840"},
+    {0x45A920, &row_standin, "race_end_hook_45a920"},
+    {0x45AA50, &row_standin, "race_end_hook_45aa50"},
+    {0x45AEF0, &row_attract_reset_45aef0, nullptr},
+    {0x45B820, &row_standin, "race_end_hook_45b820"},
+    {0x45B830, &row_standin, "race_end_hook_45b830"},
+    {0x45B840, &row_ten_thousand, nullptr},
+    {0x45BD30, &row_standin, "race_end_hook_45bd30"},
+    {0x45BF30, &row_standin, "race_end_hook_45bf30"},
+    {0x465EB0, &row_text_lookup_465eb0, nullptr},
+    {0x465F70, &row_ghost_tag_465f70, nullptr},
+    {0x465FA0, &row_ghost_release_465fa0, nullptr},
+    {0x466190, &row_ghost_word_466190, nullptr},
+    {0x467880, &row_ghost_save_467880, nullptr},
+    {0x467960, &row_ghost_save_467960, nullptr},
+    {0x46BA20, &row_standin, "race_end_hook_46ba20"},
+    {0x46BB20, &row_standin, "race_end_hook_46bb20"},
+    {0x46BBC0, &row_standin, "race_end_hook_46bbc0"},
+    {0x46BBE0, &row_vehicle_resource_46bbe0, nullptr},
+    {0x46C220, &row_manager_46c220, nullptr},
+    {0x46C3F0, &row_word_46c3f0, nullptr},
+    {0x46C400, &row_set_word_46c400, nullptr},
+    {0x46C420, &row_manager_46c420, nullptr},
+    {0x46C440, &row_manager_46c440, nullptr},
+    {0x46C500, &row_flag_46c500, nullptr},
+    {0x46FC30, &row_road_tables_46fc30, nullptr},
+    {0x476710, &row_standin, "race_end_hook_476710"},
+    {0x47ED40, &row_released, nullptr},
+    {0x47EE70, &row_stage_flags_47ee70, nullptr},
+    {0x47EF10, &row_ghost_save_close_47ef10, nullptr},
+    {0x47EF20, &row_result_47ef20, nullptr},
+    {0x47EF30, &row_ranking_47ef30, nullptr},
+    {0x47F110, &row_zero, nullptr},
+    {0x480D00, &row_records_store_480d00, nullptr},
+    {0x481180, &row_records_store_481180, nullptr},
+    {0x487240, &row_standin, "race_end_hook_487240"},
+    {0x4872E0, &row_guest_word_4872e0, nullptr},
+    {0x487B70, &row_standin, "race_end_hook_487b70"},
+    {0x48B130, &row_set_655b59_48b130, nullptr},
+    {0x48B140, &row_get_655b59_48b140, nullptr},
+    {0x48B150, &row_set_byte_48b150, nullptr},
+    {0x48B160, &row_byte_48b160, nullptr},
+    {0x48B170, &row_set_830374_48b170, nullptr},
+    {0x48B180, &row_get_830374_48b180, nullptr},
+    {0x48B190, &row_set_83036d_48b190, nullptr},
+    {0x48B1A0, &row_get_83036d_48b1a0, nullptr},
+    {0x48B1B0, &row_set_83036c_48b1b0, nullptr},
+    {0x48B1C0, &row_get_83036c_48b1c0, nullptr},
+    {0x48B1D0, &row_set_830364_48b1d0, nullptr},
+    {0x48B1E0, &row_get_830364_48b1e0, nullptr},
+    {0x48B1F0, &row_result_48b1f0, nullptr},
+    {0x48B200, &row_result_48b200, nullptr},
+    {0x48B310, &row_byte_48b310, nullptr},
+    {0x48B320, &row_standin, "race_end_hook_48b320"},
+    {0x48B350, &row_standin, "race_end_hook_48b350"},
+    {0x48B430, &row_standin, "race_end_hook_48b430"},
+    {0x48C5F0, &row_gad_pub, nullptr},
+    {0x48F970, &row_zero, nullptr},
+    {0x495490, &row_byte_495490, nullptr},
+    {0x4954F0, &row_word_4954f0, nullptr},
+    {0x4956C0, &row_standin, "race_end_hook_4956c0"},
+    {0x4957D0, &row_set_byte_4957d0, nullptr},
+    {0x4957F0, &row_byte_4957f0, nullptr},
+    {0x495820, &row_standin, "race_end_hook_495820"},
+    {0x495830, &row_standin, "race_end_hook_495830"},
+    {0x495890, &row_standin, "race_end_hook_495890"},
+    {0x4959E0, &row_standin, "race_end_hook_4959e0"},
+    {0x495A10, &row_standin, "race_end_hook_495a10"},
+    {0x495A20, &row_standin, "race_end_hook_495a20"},
+    {0x495A60, &row_standin, "race_end_hook_495a60"},
+    {0x495B10, &row_standin, "race_end_hook_495b10"},
+    {0x495B20, &row_standin, "race_end_hook_495b20"},
+    {0x495B80, &row_standin, "race_end_hook_495b80"},
+    {0x495C10, &row_standin, "race_end_hook_495c10"},
+    {0x496170, &row_mission_reload, nullptr},
+    {0x496180, &row_mission_reload, nullptr},
+    {0x496440, &row_standin, "race_end_hook_496440"},
+    {0x496510, &row_standin, "race_end_hook_496510"},
+    {0x497900, &row_gad_pub, nullptr},
+    {0x499890, &row_standin, "race_end_hook_499890"},
+    {0x4999D0, &row_loading_sprite_4999d0, nullptr},
+    {0x4999F0, &row_loading_close_4999f0, nullptr},
+    {0x49A060, &row_gad_pub, nullptr},
+    {0x49A4F0, &row_race_close_49a4f0, nullptr},
+    {0x49A650, &row_zero, nullptr},
+    {0x49B460, &row_guest_word_49b460, nullptr},
+    {0x49BA50, &row_scene_owner_reset_49ba50, nullptr},
+    {0x49BA80, &row_attract_demo_49ba80, nullptr},
+    {0x49F7C0, &row_word_array_49f7c0, nullptr},
+    {0x49F7D0, &row_records_bind_49f7d0, nullptr},
+    {0x49FA60, &row_standin, "race_end_hook_49fa60"},
+    {0x4A7D70, &row_car_reset_4a7d70, nullptr},
+    {0x4AF550, &row_scene_effects_setter, nullptr},
+    {0x4AF560, &row_scene_effects_setter, nullptr},
+    {0x4AF570, &row_scene_effects_setter, nullptr},
+    {0x4AF580, &row_scene_effects_setter, nullptr},
+    {0x4AF590, &row_scene_effects_setter, nullptr},
+    {0x4AF5A0, &row_scene_effects_setter, nullptr},
+    {0x4AFB40, &row_scene_effects_setter, nullptr},
+    {0x4AFB50, &row_scene_effects_setter, nullptr},
+    {0x4AFB60, &row_scene_effects_setter, nullptr},
+    {0x4AFB70, &row_scene_effects_setter, nullptr},
+    {0x4AFB80, &row_scene_effects_setter, nullptr},
+    {0x4AFB90, &row_scene_effects_setter, nullptr},
+    {0x4AFBA0, &row_scene_effects_setter, nullptr},
+    {0x4AFD90, &row_scene_effects_setter, nullptr},
+    {0x4B0100, &row_standin, "race_end_hook_4b0100"},
+    {0x4B0960, &row_name_entry_done_4b0960, nullptr},
+    {0x4B1DD0, &row_name_entry_record_4b1dd0, nullptr},
+    {0x4B5F60, &row_standin, "race_end_hook_4b5f60"},
+    {0x4B5FC0, &row_standin, "race_end_hook_4b5fc0"},
+    {0x4B5FD0, &row_standin, "race_end_hook_4b5fd0"},
+    {0x4B6EE0, &row_standin, "race_end_hook_4b6ee0"},
+    {0x4B6F80, &row_standin, "race_end_hook_4b6f80"},
+    {0x4B72F0, &row_standin, "race_end_hook_4b72f0"},
+    {0x4B7630, &row_standin, "race_end_hook_4b7630"},
+    {0x4B88D0, &row_standin, "race_end_hook_4b88d0"},
+    {0x4B89B0, &row_standin, "race_end_hook_4b89b0"},
+    {0x4B89E0, &row_standin, "race_end_hook_4b89e0"},
+    {0x4B8C00, &row_standin, "race_end_hook_4b8c00"},
+    {0x4B8E20, &row_standin, "race_end_hook_4b8e20"},
+    {0x4B8E30, &row_standin, "race_end_hook_4b8e30"},
+    {0x4B99D0, &row_standin, "race_end_hook_4b99d0"},
+    {0x4B9C80, &row_standin, "race_end_hook_4b9c80"},
+    {0x4BB7C0, &row_zero, nullptr},
+    {0x4BC990, &row_standin, "race_end_hook_4bc990"},
+    {0x4BEA50, &row_standin, "race_end_hook_4bea50"},
+    {0x4BFB20, &row_standin, "race_end_hook_4bfb20"},
+    {0x4E85E0, &row_mission_reload, nullptr},
+    {0x4E8620, &row_mission_reload, nullptr},
+    {0x4EDCE0, &row_result_4edce0, nullptr},
+    {0x4EF710, &row_standin, "race_end_hook_4ef710"},
+    {0x4F0600, &row_standin, "race_end_hook_4f0600"},
+    {0x4F11B0, &row_standin, "race_end_hook_4f11b0"},
+    {0x4F1210, &row_miles_count_4f1210, nullptr},
+    {0x4F12A0, &row_miles_load_4f12a0, nullptr},
+    {0x4F1A90, &row_miles_records_4f1a90, nullptr},
+    {0x4F2020, &row_motion_group_4f2020, nullptr},
+    {0x4F21B0, &row_motion_tables_4f21b0, nullptr},
+    {0x4F2210, &row_standin, "race_end_hook_4f2210"},
+    {0x4F6E40, &row_standin, "race_end_hook_4f6e40"},
+    {0x55A930, &row_word_55a930, nullptr},
+    {0x5802DD, &row_sprintf_5802dd, nullptr},
+    {0x580C38, &row_block_delete_580c38, nullptr},
+    {0x580F40, &row_random_580f40, nullptr},
+    {0x580F92, &row_zero, nullptr},
+    {0x581000, &row_strstr_581000, nullptr},
+    {0x581780, &row_strncpy_581780, nullptr},
+    {0x58DD1E, &row_stricmp_58dd1e, nullptr},
+};
+
+constexpr bool ascending() {
+    for (std::size_t i = 1; i < std::size(kRows); ++i)
+        if (kRows[i - 1].address >= kRows[i].address) return false;
+    return true;
+}
+static_assert(ascending(), "the hook's rows must be sorted, each address once");
+
+constexpr std::array<u32, std::size(kRows)> kAddresses = [] {
+    std::array<u32, std::size(kRows)> a{};
+    for (std::size_t i = 0; i < a.size(); ++i) a[i] = kRows[i].address;
+    return a;
+}();
+
+const HookRow* find_row(u32 x86) {
+    const auto it = std::lower_bound(kAddresses.begin(), kAddresses.end(), x86);
+    if (it == kAddresses.end() || *it != x86) return nullptr;
+    return &kRows[it - kAddresses.begin()];
+}
+
+// 0.9 lowered by the sound's offset; index 0 to 15.
+constexpr float kOffset[16] = {0.0f,   0.0f,  0.0f,  0.0f,  -0.15f, -0.2f, -0.2f, -0.25f,
+                               -0.25f, -0.25f, -0.25f, -0.3f, -0.3f,  -0.3f, -0.3f, 0.0f};
+
+}  // namespace
+
+float race_end_volume_427aa0(u8 sound_flags, float race_volume, u32 sound) {
+    float volume = (sound_flags & 3) == 2 ? race_volume : 0.9f;
+    if (sound >= 0x22 && sound <= 0x30)
+        volume += kOffset[sound - 0x21];
+    else if (sound >= 1 && sound <= 15)
+        volume += kOffset[sound];
+    // A NaN volume from the context stays out of the clamp's comparisons as 0.
+    if (!(volume > 0.0f)) return 0.0f;
+    return volume > 1.0f ? 1.0f : volume;
+}
+
+void lan_startup_unpack_457a60(RaceEndHookFrame& f) {
+    CommRaceBlock block(f.context->race.car_world.car_block_7de418);
+    NativeRaceEnd& end = *f.end;
+    end.lan_player_count = block[0];
+    end.lan_unpacked = 1;
+    u32 own = 0xFFFFFFFF;
+    const u32 session = native_network_u32(0x7D68AC);
+    if (session != 0) {
+        const u32 q = native_network_u32(session + 0x58);
+        if (q != 0) own = u32{native_network_u8(q)} | u32{native_network_u8(q + 1)} << 8;
+    }
+    const std::int32_t local = comm_race_unpack(
+        block, own,
+        [](void* user, u32 pointer, u32 number) {
+            race_end_car_slot_write(*static_cast<PcRaceMemory*>(user), pointer, number);
+        },
+        f.memory);
+    f.context->race.g_7dd138[0] = static_cast<u8>(local);
+}
+
+std::span<const u32> race_end_hook_addresses() { return kAddresses; }
+
+bool race_end_hook_row_is_standin(u32 x86) {
+    const HookRow* row = find_row(x86);
+    return row != nullptr && row->answer == &row_standin;
+}
+
+u32 race_end_hook(RaceEndHookFrame& f, const PcRaceCall& call) {
+    if (const HookRow* row = find_row(call.address)) return row->answer(f, call, *row);
+    const RaceEndFallbacks& fb = race_end_fallbacks();
+    u32 out = 0;
+    if (fb.manager(*f.context, call, out)) return out;
+    if (fb.crt(*f.context, *f.memory, call, out)) return out;
+    if (fb.bulk_has(call.address))
+        return fb.bulk_run(*f.memory, *f.service, call, f.stack, &f.context->frontend.random_seed,
+                           f.lan ? lan_network_module(*f.context) : nullptr);
+    throw EndUnported(call.address, "race end: PC service not ported");
+}
+
+}  // namespace velora::platform

@@ -220,14 +220,15 @@ TEST_F(Hook, OwnRowsEdgeCases) {
     }
     EXPECT_EQ(end().released.at(0x448990), 1u);
     // The race area is let go; asked again it is made anew.
-    native_race_area(context).loaded_resources.insert(7);
+    native_race_area(context).requested_banks.insert(7);
     EXPECT_TRUE(call_one(0x44FD00).ok);
     EXPECT_EQ(context.race_area, nullptr);
     EXPECT_EQ(end().released.at(0x44FD00), 1u);
     // With the work open the scene effects' own accessor is asked; without
-    // a scene built it refuses.
+    // a scene built its work holds no record, and the read through it faults.
     context.events.slots[387].work_end = 0x7E001000;
-    EXPECT_EQ(call_one(0x4AF550, {1}).fault, "PC 4AF550: SCN_EFC setter");
+    EXPECT_EQ(call_one(0x4AF550, {1}).fault,
+              "race end: unmapped PC address: race area: PC address 0x80 (+4) is not mapped");
     EXPECT_EQ(end().rankings_saves, 0u);
 
     // The race's own volume when the flags say so, clamped both ways.

@@ -212,6 +212,17 @@ std::uint32_t native_race_road_tables_46fe50(NativeRuntimeContext& context, std:
 void race_sky_reset_451dd0(PcRaceContext& context);
 bool race_sky_step_451e90(PcRaceContext& context);
 
+// Routines of other modules the race manager's callees reach; each answers
+// as not done until its module is built: the network routine with the
+// CommRace block (false), the attack race's values (0) and the variant-8
+// stage end (nothing).
+bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t x86,
+                              const std::uint32_t* args, std::uint32_t count, std::uint32_t& result,
+                              std::uint32_t block, std::uint32_t& out);
+std::uint32_t native_race_attack_value(NativeRuntimeContext& context, std::uint32_t x86, const std::uint32_t* args,
+                                       std::uint32_t count);
+void native_race_variant8_stage_end_495610(NativeRuntimeContext& context);
+
 // One status line each of the race area and the race manager; empty until
 // those modules are built.
 std::string native_race_area_status(const NativeRuntimeContext& context);

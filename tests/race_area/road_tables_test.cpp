@@ -1,0 +1,79 @@
+// The race area's road tables: the copy into the three blocks with its
+// handles and its overrun refusal, and the loader run over the arena.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "race/race_area_manager.h"
+#include "race_area/race_road_tables.h"
+#include "runtime/native_runtime_context.h"
+
+namespace {
+
+using namespace velora;
+using platform::NativeRaceAreaRuntime;
+
+std::string overrun(NativeRaceAreaRuntime& r, const std::vector<std::uint8_t>& payload, std::uint8_t region,
+                    std::uint32_t offset) {
+    try {
+        platform::race_road_table_copy(r, "t.sz", payload.data(), payload.size(), region, offset);
+    } catch (const std::runtime_error& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(RaceRoadTables, HandlesStartAtTwoAndRegionsChooseTheBlock) {
+    NativeRaceAreaRuntime r;
+    const std::vector<std::uint8_t> payload = {1, 2, 3, 4};
+    struct Row {
+        std::uint8_t region;
+        std::size_t block;
+    };
+    const Row rows[] = {{0, 0}, {1, 1}, {7, 2}};
+    std::uint32_t handle = 2;
+    for (const Row& row : rows) {
+        EXPECT_EQ(platform::race_road_table_copy(r, "t", payload.data(), payload.size(), row.region, 8), handle++);
+        EXPECT_EQ(r.road_blocks[row.block][8], 1);
+        EXPECT_EQ(r.road_blocks[row.block][11], 4);
+        EXPECT_EQ(r.road_blocks[row.block][12], 0);
+    }
+    EXPECT_EQ(r.road_requests, 3u);
+    EXPECT_EQ(r.road_bytes, 12u);
+}
+
+TEST(RaceRoadTables, AnExactFitIsTakenAndOneByteMoreOverruns) {
+    NativeRaceAreaRuntime r;
+    const std::vector<std::uint8_t> payload(100, 0xAB);
+    const std::uint32_t end = 8288;  // the second block
+    EXPECT_EQ(overrun(r, payload, 1, end - 100), "");
+    EXPECT_EQ(r.road_blocks[1][end - 1], 0xAB);
+    EXPECT_EQ(overrun(r, payload, 1, end - 99), "road table t.sz (100 bytes) overruns its region");
+    // An offset near the top does not wrap back into the block.
+    EXPECT_EQ(overrun(r, std::vector<std::uint8_t>(32, 1), 0, 0xFFFFFFF0), "road table t.sz (32 bytes) overruns its region");
+    EXPECT_EQ(r.road_blocks[0][0], 0);
+    EXPECT_EQ(r.road_requests, 1u);  // refusals count nothing
+    EXPECT_EQ(r.road_bytes, 100u);
+}
+
+TEST(RaceRoadTables, TheArenaIsTheRuntimesBlocksAndAStepWithoutAStoreRefuses) {
+    auto c = std::make_unique<platform::NativeRuntimeContext>();
+    const driving::PcRoadTableArena arena = platform::native_race_road_tables(*c);
+    NativeRaceAreaRuntime& r = platform::native_race_area(*c);
+    EXPECT_EQ(arena.stage.data, r.road_blocks[0].data());
+    EXPECT_EQ(arena.second.size, 8288u);
+    EXPECT_EQ(arena.branch.data, r.road_blocks[2].data());
+    EXPECT_EQ(platform::native_race_road_tables_46fc30(*c, 0), 0u);
+    ASSERT_TRUE(r.road_loader);
+    try {
+        platform::native_race_road_tables_46fe50(*c, 0, 0);
+        SUCCEED();  // nothing to request in this state
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find(": no retail store"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace

@@ -59,21 +59,29 @@ TEST(RaceRoadTables, AnExactFitIsTakenAndOneByteMoreOverruns) {
     EXPECT_EQ(r.road_bytes, 100u);
 }
 
-TEST(RaceRoadTables, TheArenaIsTheRuntimesBlocksAndAStepWithoutAStoreRefuses) {
+TEST(RaceRoadTables, TheArenaIsTheRuntimesBlocksAndTheResetMakesTheLoader) {
     auto c = std::make_unique<platform::NativeRuntimeContext>();
     const driving::PcRoadTableArena arena = platform::native_race_road_tables(*c);
     NativeRaceAreaRuntime& r = platform::native_race_area(*c);
     EXPECT_EQ(arena.stage.data, r.road_blocks[0].data());
     EXPECT_EQ(arena.second.size, 8288u);
     EXPECT_EQ(arena.branch.data, r.road_blocks[2].data());
+    EXPECT_FALSE(r.road_loader);
     EXPECT_EQ(platform::native_race_road_tables_46fc30(*c, 0), 0u);
     ASSERT_TRUE(r.road_loader);
+}
+
+TEST(RaceRoadTables, ASubmitWithoutTheInstallationNamesTheTable) {
+    auto c = std::make_unique<platform::NativeRuntimeContext>();
+    driving::PcRoadTableRequest request;
+    request.path = "\\Common\\road.sz";
     try {
-        platform::native_race_road_tables_46fe50(*c, 0, 0);
-        SUCCEED();  // nothing to request in this state
+        platform::race_road_table_submit(*c, request);
+        FAIL() << "answered without a store";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find(": no retail store"), std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()), "road table \\Common\\road.sz: no retail store");
     }
+    EXPECT_EQ(platform::native_race_area(*c).road_requests, 0u);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "race/race_ghosts.h"
 #include "race/race_traffic.h"
 #include "race_area/race_area_leaves.h"
+#include "race_area/race_area_port.h"
 #include "race_core/driving_routines.h"
 #include "race_core/race_accessors.h"
 #include "race_core/race_manager.h"
@@ -779,19 +780,9 @@ std::uint32_t native_race_route_451350(NativeRuntimeContext& context, std::int32
     return native_race_manager_call(context, 0x451350, &argument, 1, result, false) != 0 ? result : 0;
 }
 
-// The layout word of the stage of `key`; the stage record at 0x7D2DE0
-// stands in when none has the key.
+// The area's one body of 0x44DC50, over the race memory map.
 std::uint32_t course_value_44dc50(NativeRuntimeContext& context, u32 key) {
-    PcRaceMemory& memory = native_race_area_memory(context);
-    const std::int32_t count = memory.i32(0x7D33C4);
-    const u32 table = memory.u32(0x7D33BC);
-    u32 record = 0;
-    for (std::int32_t i = 0; table != 0 && i < count && record == 0; ++i) {
-        const u32 at = table + 120u * static_cast<u32>(i);
-        if (memory.u32(at + 4) == key) record = at;
-    }
-    const u32 layout = driving::course_stage_unique_44dc50(record != 0, record + 20, 0x7D2DF4);
-    return memory.u32(memory.u32(layout));
+    return race_area::Port(nullptr, &native_race_area_memory(context)).course_value_44dc50(key);
 }
 
 std::string native_race_manager_status(const NativeRuntimeContext& context) {

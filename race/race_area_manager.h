@@ -143,6 +143,10 @@ public:
     std::array<std::uint8_t, 24> block_6a5dc4{0x00, 0x00, 0x00, 0x00, 0x02, 0x14, 0x00, 0x00, 0x00, 0x00, 0x64, 0x0C,
                                               0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x50, 0x40, 0x30, 0x10, 0x40};
     bool object_defaults_used = false;
+    // The ids of the current row records A (guest 0x84BD08) and B
+    // (0x84BF60) and whether each is loaded.
+    std::uint32_t row_a_id = 0, row_b_id = 0;
+    bool row_a_loaded = false, row_b_loaded = false;
     std::uint32_t collision_releases = 0;
     // Storage replaced or erased while the map still pointed into it; freed
     // at the next rebuild.

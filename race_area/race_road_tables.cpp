@@ -3,7 +3,6 @@
 // installation's files.
 #include "race_area/race_road_tables.h"
 
-#include <cstring>
 #include <stdexcept>
 
 #include "install/retail_asset_store.h"
@@ -45,16 +44,8 @@ driving::PcRoadTableArena native_race_road_tables(NativeRuntimeContext& context)
 std::uint32_t race_road_table_copy(NativeRaceAreaRuntime& runtime, const std::string& name,
                                    const std::uint8_t* payload, std::uint64_t length, std::uint8_t region,
                                    std::uint32_t offset) {
-    std::vector<std::uint8_t>& block = runtime.road_blocks[region == 0 ? 0 : region == 1 ? 1 : 2];
-    // In 64 bits: an offset near the top of the range must not wrap back
-    // into the block.
-    if (static_cast<std::uint64_t>(offset) + length > block.size())
-        throw std::runtime_error("road table " + name + " (" + std::to_string(length) + " bytes) overruns its region");
-    if (length != 0) std::memcpy(block.data() + offset, payload, static_cast<std::size_t>(length));
-    const std::uint32_t handle = runtime.road_requests + 2;
-    ++runtime.road_requests;
-    runtime.road_bytes += static_cast<std::uint32_t>(length);
-    return handle;
+    return race_road_table_copy(runtime.road_blocks, runtime.road_requests, runtime.road_bytes, name, payload, length,
+                                region, offset);
 }
 
 std::uint32_t race_road_table_submit(NativeRuntimeContext& context, const driving::PcRoadTableRequest& request) {

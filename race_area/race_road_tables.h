@@ -2,6 +2,7 @@
 // the file service that reads the installation's tables into it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +25,10 @@ driving::PcRoadTableArena native_race_road_tables(NativeRuntimeContext& context)
 std::uint32_t race_road_table_copy(NativeRaceAreaRuntime& runtime, const std::string& name,
                                    const std::uint8_t* payload, std::uint64_t length, std::uint8_t region,
                                    std::uint32_t offset);
+// The same over the three blocks and the two counters themselves.
+std::uint32_t race_road_table_copy(std::array<std::vector<std::uint8_t>, 3>& blocks, std::uint32_t& requests,
+                                   std::uint32_t& bytes, const std::string& name, const std::uint8_t* payload,
+                                   std::uint64_t length, std::uint8_t region, std::uint32_t offset);
 
 // The file service's submit: reads the request's file from the
 // installation, makes its loader image and copies the payload.

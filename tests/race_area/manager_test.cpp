@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -288,6 +289,33 @@ TEST_F(ManagerFixture, NewCourseBaseMatrixTakesTheStageMatrix) {
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(mm.f32(0x7D3124 + 4 * i), 0.0f);
     EXPECT_EQ(stack.depth, 0);
     EXPECT_EQ(m.routed.at(0x44B900), 2u);
+}
+
+// Kind 0 places the stage matrix by the six floats at 0x636048: the new
+// course base matrix and its angles as the game computes them.
+TEST_F(ManagerFixture, NewCourseBaseMatrixOfKind0IsPlaced) {
+    PcRaceMemory& mm = map();
+    for (std::uint32_t i = 0; i < 16; ++i) mm.putf(0x7D3190 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+    mm.putf(0x7D3190 + 48, 10.0f);
+    const float place[6] = {1.0f, 2.0f, 3.0f, 0.5f, 0.25f, 0.125f};
+    for (std::uint32_t i = 0; i < 6; ++i) mm.putf(0x636048 + 4 * i, place[i]);
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 9);
+    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(0); });
+    std::string hex;
+    char word[12];
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        std::snprintf(word, sizeof word, "%08x ", mm.u32(0x7D2DA0 + 4 * i));
+        hex += word;
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        std::snprintf(word, sizeof word, "%08x ", mm.u32(0x7D3124 + 4 * i));
+        hex += word;
+    }
+    // The translation is the stage's (10, 0, 0) plus (1, 2, 3); the angles
+    // come back as 0.5, 0.25 and 0.125 less one unit in the last place.
+    EXPECT_EQ(hex,
+              "3f79e459 3de01397 be400f9d 00000000 bb4bfc00 3f5ee884 3efbc59d 00000000 3e5e5406 bef57744 3f59ad4d "
+              "00000000 41300000 40000000 40400000 3f800000 3f000000 3e800000 3dfffffe ");
 }
 
 // The records table of code 5: ten entries with times 10, 20, ..., 100.

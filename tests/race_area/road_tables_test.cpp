@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "install/retail_asset_store.h"
 #include "race/race_area_manager.h"
 #include "race_area/race_road_tables.h"
 #include "runtime/native_runtime_context.h"
@@ -82,6 +83,31 @@ TEST(RaceRoadTables, ASubmitWithoutTheInstallationNamesTheTable) {
         EXPECT_EQ(std::string(e.what()), "road table \\Common\\road.sz: no retail store");
     }
     EXPECT_EQ(platform::native_race_area(*c).road_requests, 0u);
+}
+
+TEST(RaceRoadTables, ASubmitReadsTheInflatedFileAndCopiesItsPayload) {
+    auto c = std::make_unique<platform::NativeRuntimeContext>();
+    platform::RetailAssetStore store;
+    c->game_mode.retail_store = &store;
+    // Inflated .sz: a size word, then the payload.
+    store.guest_file_cache["I:Road/r1.sz"] = {3, 0, 0, 0, 7, 8, 9};
+    driving::PcRoadTableRequest request;
+    request.path = "Road/r1.sz";
+    request.region = 1;
+    request.offset = 16;
+    EXPECT_EQ(platform::race_road_table_submit(*c, request), 2u);
+    NativeRaceAreaRuntime& r = platform::native_race_area(*c);
+    EXPECT_EQ(r.road_blocks[1][16], 7);
+    EXPECT_EQ(r.road_blocks[1][18], 9);
+    EXPECT_EQ(r.road_blocks[1][19], 0);  // the trailer is not copied
+    EXPECT_EQ(r.road_bytes, 3u);
+    request.path = "Road/none.sz";
+    try {
+        platform::race_road_table_submit(*c, request);
+        FAIL() << "a missing file answered";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("road table Road/none.sz: ", 0), 0u) << e.what();
+    }
 }
 
 }  // namespace

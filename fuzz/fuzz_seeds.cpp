@@ -1125,6 +1125,11 @@ int main(int argc, char** argv) {
     }
     write(folder, "road_samples_fuzz", "two_sets", samples, false);
 
+    // A road table of 12 bytes into the second block at 0x100, unsized.
+    std::vector<std::uint8_t> road_io = {1, 0x00, 0x01, 0, 0};
+    for (int i = 0; i < 12; ++i) road_io.push_back(static_cast<std::uint8_t>(i + 1));
+    write(folder, "race_road_io_fuzz", "second_block", road_io, false);
+
     // Car frame: a loaded lane of 3 polygons whose attribute section starts
     // at 64, and three stage records read against a range at 0x5E0000.
     std::vector<std::uint8_t> lane(16 + 360, 0);

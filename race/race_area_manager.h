@@ -143,6 +143,10 @@ public:
     std::array<std::uint8_t, 24> block_6a5dc4{0x00, 0x00, 0x00, 0x00, 0x02, 0x14, 0x00, 0x00, 0x00, 0x00, 0x64, 0x0C,
                                               0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x50, 0x40, 0x30, 0x10, 0x40};
     bool object_defaults_used = false;
+    // The ids of the current row records A (guest 0x84BD08) and B
+    // (0x84BF60) and whether each is loaded.
+    std::uint32_t row_a_id = 0, row_b_id = 0;
+    bool row_a_loaded = false, row_b_loaded = false;
     std::uint32_t collision_releases = 0;
     // Storage replaced or erased while the map still pointed into it; freed
     // at the next rebuild.
@@ -211,6 +215,17 @@ std::uint32_t native_race_road_tables_46fe50(NativeRuntimeContext& context, std:
 // The sky's reset (0x451DD0) and step (0x451E90), which the area code calls.
 void race_sky_reset_451dd0(PcRaceContext& context);
 bool race_sky_step_451e90(PcRaceContext& context);
+
+// Routines of other modules the race manager's callees reach; each answers
+// as not done until its module is built: the network routine with the
+// CommRace block (false), the attack race's values (0) and the variant-8
+// stage end (nothing).
+bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t x86,
+                              const std::uint32_t* args, std::uint32_t count, std::uint32_t& result,
+                              std::uint32_t block, std::uint32_t& out);
+std::uint32_t native_race_attack_value(NativeRuntimeContext& context, std::uint32_t x86, const std::uint32_t* args,
+                                       std::uint32_t count);
+void native_race_variant8_stage_end_495610(NativeRuntimeContext& context);
 
 // One status line each of the race area and the race manager; empty until
 // those modules are built.

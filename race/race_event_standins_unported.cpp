@@ -20,10 +20,6 @@ bool native_race_variant_invoke(NativeRuntimeContext&, std::uint32_t, driving::P
     service_hole("native_race_variant_invoke", "native rewrite");
     return false;
 }
-std::uint32_t native_race_route_451350(NativeRuntimeContext&, std::int32_t) {
-    service_hole("native_race_route_451350", "native rewrite");
-    return 0;
-}
 bool native_race_network_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
                               std::size_t, std::uint32_t& result, std::string& error) {
     service_hole("native_race_network_call", "native rewrite");

@@ -31,23 +31,6 @@ bool native_race_hud_quest_object_45c470(NativeRuntimeContext&, std::uint32_t, s
     return false;
 }
 
-// 0x46FC30.
-std::uint32_t native_race_road_tables_46fc30(NativeRuntimeContext&, std::uint32_t) {
-    service_hole("native_race_road_tables_46fc30", "native rewrite");
-    return 0;
-}
-
-// 0x46FE50: 1, the loader is not done.
-std::uint32_t native_race_road_tables_46fe50(NativeRuntimeContext&, std::uint32_t, std::uint32_t) {
-    service_hole("native_race_road_tables_46fe50", "native rewrite");
-    return 1;
-}
-
-// 0x44C020.
-void race_time_table_44c020(NativeRuntimeContext&, std::uint32_t) {
-    service_hole("race_time_table_44c020", "native rewrite");
-}
-
 // 0x4871A0.
 void native_race_start_camera_4871a0(NativeRuntimeContext&, std::uint32_t) {
     service_hole("native_race_start_camera_4871a0", "native rewrite");

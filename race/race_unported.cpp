@@ -25,13 +25,6 @@ void native_rob_chr_load_488b80(NativeRuntimeContext&) {
 
 namespace velora::platform {
 
-unsigned native_race_manager_call(NativeRuntimeContext&, std::uint32_t, const std::uint32_t*, unsigned long,
-                                  std::uint32_t& out, bool) {
-    out = 0;
-    driving::service_hole("native_race_manager_call", "native rewrite");
-    return 0;
-}
-
 // The race HUD's blocks for the race end's map: the HUD runtime keeps none
 // yet, so the race end's own bytes answer at their addresses.
 void native_race_hud_map_end_blocks(NativeRuntimeContext&, PcRaceMemory&) {
@@ -52,9 +45,19 @@ std::string native_race_area_status(const NativeRuntimeContext&) {
     return {};
 }
 
-std::string native_race_manager_status(const NativeRuntimeContext&) {
-    driving::service_hole("native_race_manager_status", "native rewrite");
-    return {};
+bool native_race_network_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
+                              std::uint32_t, std::uint32_t&, std::uint32_t, std::uint32_t&) {
+    driving::service_hole("native_race_network_call", "native rewrite");
+    return false;
+}
+
+std::uint32_t native_race_attack_value(NativeRuntimeContext&, std::uint32_t, const std::uint32_t*, std::uint32_t) {
+    driving::service_hole("native_race_attack_value", "native rewrite");
+    return 0;
+}
+
+void native_race_variant8_stage_end_495610(NativeRuntimeContext&) {
+    driving::service_hole("native_race_variant8_stage_end_495610", "native rewrite");
 }
 
 std::string native_race_sound_status(const NativeRuntimeContext&) {

@@ -40,8 +40,8 @@ constexpr u32 kManagerSet[] = {0x44FF10, 0x450130, 0x4502C0, 0x4502D0, 0x450300,
 constexpr u32 kSceneEffects[] = {0x4AF550, 0x4AF560, 0x4AF570, 0x4AF580, 0x4AF590, 0x4AF5A0, 0x4AFB40,
                                  0x4AFB50, 0x4AFB60, 0x4AFB70, 0x4AFB80, 0x4AFB90, 0x4AFBA0, 0x4AFD90};
 
-// The stage objects, lanes and row tables are answered by the race area's
-// second part; until then they take the fallback chain.
+// The stage objects, lanes and row tables; what the objects' own answers
+// leave (the collision release) takes the fallback chain.
 constexpr u32 kStageObjects[] = {0x43DE50, 0x4EF850, 0x4EF860, 0x4EFAF0, 0x4EFB50, 0x4EFD20, 0x4F03A0,
                                  0x4F0430, 0x4F0600, 0x4F0910, 0x4F0CB0, 0x4F0D10, 0x4F10D0, 0x4F11B0};
 
@@ -209,7 +209,7 @@ u32 Service::dispatch(const PcRaceCall& call) {
     u32 eax = 0;
     if (bank_call(call, eax)) return eax;
     if (in(kSceneEffects, x86)) return scene_effect(call);
-    if (in(kStageObjects, x86)) return fallback(call);
+    if (in(kStageObjects, x86)) return object_call(call, eax) ? eax : fallback(call);
     if (in(kRequests, x86)) {
         std::array<std::uint8_t, 64> matrix{};
         driving::PcMatrixStack local{matrix.data(), matrix.size(), 0, 0, 1};

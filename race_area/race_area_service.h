@@ -58,6 +58,19 @@ public:
     u32 take_44fc60(u32 token, u32 out_base, u32 out_fifth, u32 out_data);
     u32 release_440cd0(u32 pointer);
 
+    // Stage objects: the lanes, their event slots and the row records. True
+    // when `call` is one of their routines; eax in `eax`.
+    bool object_call(const PcRaceCall& call, u32& eax);
+    StageObjectLane& object_lane(bool group, u32 lane, u32 x86);
+    u32 object_load(bool group, u32 name, u32 lane);
+    void object_release(bool group, u32 lane);
+    void object_open(u32 lane);
+    u32 visibility_frame_4f0910(u32 frame);
+    void dynamic_open_4f0cb0(u32 event, u32 a1, u32 a2);
+    void copy_4efd20(u32 id, u32 flag);
+    u32 row_record(bool b, u32 id);
+    static void open_event(void* user, u32 event, u32 function);
+
     // The key of course type `type`'s last keyed polygon.
     u32 course_end_position(u32 type);
     u32 camera_key_487320();

@@ -10,6 +10,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bridge/pc_race_memory.h"
@@ -57,6 +58,37 @@ struct NativeRaceManager {
     static constexpr std::size_t kCarWorks = 23;
     RaceManagerState state;
     std::vector<std::uint8_t> car_works = std::vector<std::uint8_t>(kCarWorks * kCarWorkBytes);
+    // Cleared by 0x4F0DD0 and 0x4F2AC0.
+    std::vector<std::uint8_t> visibility_work = std::vector<std::uint8_t>(4 * 651);
+    std::vector<std::uint8_t> score_record = std::vector<std::uint8_t>(65);
+    std::uint32_t value_7de388 = 0;  // 0x458450's copy of 0x7F1938
+    std::uint8_t byte_84490c = 0;    // the rules' time-extended byte, kept between calls
+    // Words the manager's callees keep that no other module holds yet: the
+    // words of 0x46C410 and 0x46C400, the counter of 0x495B60, the route
+    // lamp word (0x48B330), the racer word 0x47DC00 clears, the game flag
+    // byte (0x780260), the mission flag byte (0x836374), the variant-8
+    // active byte, the variant-9 state word and its known flag, the current
+    // mission record index (-1: none) and the ranks of the cars by position.
+    std::uint32_t word_46c410 = 0, word_46c400 = 0, counter_495b60 = 0, route_lamp = 0, racer_word = 0;
+    std::uint8_t game_flag = 0, mission_flag = 0, variant8_active = 0;
+    std::uint32_t variant9_state = 0, variant9_known = 0;
+    std::int32_t mission_index = -1;
+    std::array<std::uint8_t, 256> ranks{};
+    // Calls answered (or passed on with success), left unanswered, and
+    // skipped without a fault, per routine; the first frame each routine
+    // went missing, in order.
+    std::map<std::uint32_t, std::uint32_t> routed, missing, skipped;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> first_missing;
+    std::uint32_t init_count = 0, control_count = 0, display_count = 0, destroy_count = 0, skipped_count = 0;
+    std::uint32_t accessor_calls = 0;
+    std::uint32_t fault_value = 0, fault_frame = 0;
+    std::string first_message, last_message;
+    bool init_complete = false, latched = false;
+    std::uint32_t frame = 0;
+    // The context's guest blocks as a map, made on first use (the context
+    // does not move).
+    PcRaceMemory context_blocks;
+    bool context_blocks_made = false;
 };
 
 // The race input's records, which the player car reads its controls from:

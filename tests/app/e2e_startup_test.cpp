@@ -158,6 +158,21 @@ void expect_title_stall(const RunResult& r) {
     EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << r.output;
 }
 
+// With the race switch the run ends with the race manager's report, which
+// no race has touched.
+TEST(EndToEnd, TheRaceSwitchPrintsTheRaceManagerReportAtShutdown) {
+    SyntheticGame game;
+    game.autoplay(30);
+    const RunResult r = run_game(game.install.root(), game.home.path(), "VLR_HOST_RACE=1");
+    ASSERT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("race manager report:\nmanager init=0 ctl=0 disp=0 dest=0 skipped=0 time7D394C=0 "
+                            "flags7D39F0=0 lamp7D38E8=0 over7D38F0=0 total=0 stage=0 cd=0 avg=0 zone=0 route=00000\n"
+                            "  routed:\n  missing (first frame):\n  accessor calls="),
+              std::string::npos)
+        << r.output;
+}
+
 TEST(EndToEnd, TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
     SyntheticGame game;
     game.autoplay(240);

@@ -111,16 +111,6 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
              return std::string(ok ? "true" : "false") + " value " + std::to_string(value) + " error '" + error + "'";
          },
          "false value 0 error ''"},
-        {"native_race_road_tables_46fc30",
-         [&](NativeRuntimeContext& c) { return std::to_string(e.race_road_tables_46fc30(c, 4)); }, "0"},
-        {"native_race_road_tables_46fe50",
-         [&](NativeRuntimeContext& c) { return std::to_string(e.race_road_tables_46fe50(c, 4, 5)); }, "1"},
-        {"race_time_table_44c020",
-         [&](NativeRuntimeContext& c) {
-             e.race_time_table_44c020(c, 2);
-             return std::string("done");
-         },
-         "done"},
         {"native_race_start_camera_4871a0",
          [&](NativeRuntimeContext& c) {
              e.race_start_camera_4871a0(c, 12);

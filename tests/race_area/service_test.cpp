@@ -158,8 +158,11 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
         // not answer.
         {0x46C240, {}, 0, "PC 44c940: not ported", 0x44C940},
     };
+    // The manager's two rows refuse as they do while no manager answers.
+    const auto hook = r.manager_hook;
     for (const Row& row : rows) {
         c->race_area_inputs.network_manager = static_cast<std::uint8_t>(row.network);
+        r.manager_hook = row.x86 == 0x451350 || row.x86 == 0x450630 ? nullptr : hook;
         PcRaceCall k;
         k.address = row.x86;
         for (std::uint32_t a : row.args) k.args[k.count++] = a;
@@ -173,13 +176,16 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
         EXPECT_EQ(r.missing[row.refused != 0 ? row.refused : row.x86], 1u) << std::hex << row.x86;
     }
     c->race_area_inputs.network_manager = 0;
+    r.manager_hook = hook;
     EXPECT_EQ(r.first_fault, "PC 407c30: no renderer (light tables 899B98)");
     EXPECT_EQ(r.missing_first.size(), 1u + std::size(rows));
     // Routed before the refusal where the answer starts routed.
     EXPECT_EQ(r.routed[0x43D470], 1u);
     EXPECT_EQ(r.routed.count(0x4556F0), 0u);
-    // The manager's soft addresses with the hook declining or unset.
+    // The manager's soft addresses: answered by the manager, or refused with
+    // the hook unset.
     EXPECT_EQ(call(0x4502D0), 0u);
+    EXPECT_EQ(r.missing.count(0x4502D0), 0u);
     r.manager_hook = nullptr;
     EXPECT_EQ(call(0x450310), 0u);
     EXPECT_EQ(r.missing[0x450310], 1u);
@@ -188,7 +194,7 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
     // A second refusal of the same address counts without a second first.
     EXPECT_EQ(call(0x407C30), 0u);
     EXPECT_EQ(r.missing[0x407C30], 2u);
-    EXPECT_EQ(r.missing_first.size(), 3u + std::size(rows));
+    EXPECT_EQ(r.missing_first.size(), 2u + std::size(rows));
 }
 
 TEST_F(RaceAreaService, AnEventTextWithoutAddressGivesWayToTheFirstRefusal) {

@@ -270,7 +270,7 @@ TEST_F(TrafficEntries, CourseDifferenceAndRankingRunThroughTheirEntries) {
 
 // Off the main road on the final stage the ranking asks for the race time,
 // which nothing answers yet: the refusal that latches the module.
-TEST(TrafficRanking, TheRaceTimeIsRefusedUntilTheAreaAnswersIt) {
+TEST(TrafficRanking, TheRaceTimeComesFromTheManager) {
     velora::test_support::TrafficRig rig;
     std::uint8_t* car = rig.block(0x7A0000, 4336);
     car[605] = 0x01;
@@ -278,9 +278,12 @@ TEST(TrafficRanking, TheRaceTimeIsRefusedUntilTheAreaAnswersIt) {
     std::uint8_t* area = rig.block(0x7D3188, 0x300);
     area[0x7D33D0 - 0x7D3188] = 1;  // the final stage is reached
     rig.block(0x5B4430, 4);  // the place scale (0: whole sections only)
-    EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { velora::platform::traffic_control_part(*rig.race, 0x476760, 0x7A0000, 0, 0); }),
-              "PC 4505D0: traffic service not ported");
+    // The ranking reads on into the racers, which this rig does not map.
+    EXPECT_THROW(velora::platform::traffic_control_part(*rig.race, 0x476760, 0x7A0000, 0, 0),
+                 velora::platform::PcRaceUnmapped);
     EXPECT_EQ(rig.routed(0x44B7B0), 1u);
+    EXPECT_EQ(rig.routed(0x4505D0), 1u);
+    EXPECT_EQ(rig.context.race.manager.accessor_calls, 1u);
 }
 
 }  // namespace

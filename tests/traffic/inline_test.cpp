@@ -15,6 +15,7 @@
 #include "support/course_builder.h"
 #include "tests/vehicle/driving_pack.h"
 #include "support/thrown.h"
+#include "race/race_area_manager.h"
 #include "traffic_rig.h"
 
 namespace {
@@ -648,15 +649,6 @@ TEST(TrafficInline, CourseSoundLightAndCarRows) {
          "PC 5051D0: model outside the parameter maps",
          [](TrafficRig& r, CourseRig*) { EXPECT_EQ(r.memory().u32(kCar + 0x2B4), 0u); },
          1},
-        {"branch ground height asks the route first",
-         0x43F110,
-         {0, 256, kOut, 0, 0, 0},
-         true,
-         {},
-         0,
-         "PC 450380: traffic service not ported",
-         {},
-         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -680,6 +672,26 @@ TEST(TrafficInline, CourseSoundLightAndCarRows) {
         EXPECT_EQ(rig.missing(c.address), c.missing);
         if (c.check) c.check(rig, course.get());
     }
+}
+
+// The branch ground height asks the race manager for the route first; the
+// manager answers it, and the height reads on into the course's stage cache,
+// which this rig does not map.
+TEST(TrafficInline, BranchGroundHeightTakesTheRouteFromTheManager) {
+    CourseRig rig;
+    rig.rebuild();
+    constexpr std::uint32_t kOut = 0x900000;
+    rig.block(kOut, 256);
+    rig.context.events.slots[8].argument = 0x7804B0;
+    velora::platform::native_race_area_memory(rig.context);
+    velora::platform::PcRaceCall call;
+    call.address = 0x43F110;
+    const std::uint32_t args[] = {0, 256, kOut, 0, 0, 0};
+    call.count = 6;
+    std::copy(std::begin(args), std::end(args), call.args);
+    EXPECT_THROW(rig.run(call), velora::platform::PcRaceUnmapped);
+    EXPECT_EQ(rig.context.race.manager.accessor_calls, 1u);
+    EXPECT_EQ(rig.routed(0x450380), 1u);
 }
 
 }  // namespace

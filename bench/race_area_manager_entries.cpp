@@ -1,0 +1,70 @@
+// The race manager's entries. BM_RaceManagerAccessor: one accessor call on
+// a map built this frame, a state rule (0x4505D0) and a world rule
+// (0x450380, which fills the world first), as ns_per_call.
+// BM_RaceManagerControl: the control event entry with its fill over the
+// race area's map (built once for the frame), as us_per_entry.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+#include "race/race_area_manager.h"
+#include "race_area/race_manager_runtime.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/race_services.h"
+
+namespace {
+
+using namespace velora;
+using platform::NativeRuntimeContext;
+
+// A race whose start stage record is current and the last one.
+std::unique_ptr<NativeRuntimeContext> race_context() {
+    auto c = std::make_unique<NativeRuntimeContext>();
+    c->events.slots[8].argument = 0x7804B0;
+    platform::PcRaceMemory& m = platform::native_race_area_memory(*c);
+    m.put32(0x7D3188, 0x7D30A8);
+    m.put32(0x7D30A8 + 20, 0x7D33D8);
+    m.put32(0x7D30A8 + 44, 0xFFFFFFFF);
+    m.put32(0x7D30A8 + 48, 0xFFFFFFFF);
+    m.put32(0x7D2DF4, 0x7D33D8);
+    return c;
+}
+
+void BM_RaceManagerAccessor(benchmark::State& state) {
+    auto c = race_context();
+    const std::uint32_t routine = state.range(0) == 0 ? 0x4505D0 : 0x450380;
+    const std::uint32_t args[1] = {8};
+    std::uint64_t calls = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::uint32_t out = 0;
+        benchmark::DoNotOptimize(platform::native_race_manager_call(*c, routine, args, 1, out, true));
+        benchmark::DoNotOptimize(out);
+        ++calls;
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["ns_per_call"] = calls != 0 ? ns / static_cast<double>(calls) : 0.0;
+    state.SetLabel(state.range(0) == 0 ? "state rule 0x4505D0" : "world rule 0x450380");
+}
+BENCHMARK(BM_RaceManagerAccessor)->Arg(0)->Arg(1);
+
+void BM_RaceManagerControl(benchmark::State& state) {
+    auto c = race_context();
+    std::array<std::uint8_t, 64 * 16> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    platform::native_race_manager_invoke(*c, 0x450790, stack, nullptr);
+    std::uint64_t entries = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::native_race_manager_invoke(*c, 0x4515B0, stack, nullptr));
+        ++entries;
+    }
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    state.counters["us_per_entry"] = entries != 0 ? us / static_cast<double>(entries) : 0.0;
+    state.SetLabel(c->race.manager.latched ? "latched: " + c->race.manager.first_message : "control with fill");
+}
+BENCHMARK(BM_RaceManagerControl);
+
+}  // namespace

@@ -1,0 +1,106 @@
+// The race area's state access: stage-record lookups and the Port layer.
+#include "race_area/race_area_port.h"
+
+#include <stdexcept>
+
+#include "bridge/pc_matrix_angles.h"
+#include "bridge/pc_matrix_stack.h"
+#include "race_core/driving_routines.h"
+#include "vehicle/stage_routes.h"
+
+namespace velora::platform {
+
+namespace {
+
+using u32 = std::uint32_t;
+
+constexpr u32 kTableAddress = 0x7D33BC;
+constexpr u32 kRecordCount = 0x7D33C4;
+constexpr u32 kStageCache = 0x635F2C;
+
+// A view the map has no host bytes for.
+driving::Bytes view(const PcRaceMemory& memory, u32 address, std::size_t length) {
+    driving::Bytes bytes = memory.bytes(address, length);
+    if (bytes.data == nullptr) throw std::invalid_argument("null byte view");
+    return bytes;
+}
+
+}  // namespace
+
+u32 race_area_record_44c8d0(const PcRaceMemory& memory, u32 key) {
+    const std::int32_t count = memory.i32(kRecordCount);
+    if (count <= 0) return 0;
+    const u32 table = memory.u32(kTableAddress);
+    for (std::int32_t i = 0; i < count; ++i) {
+        const u32 record = table + 120u * static_cast<u32>(i);
+        if (memory.u32(record + 4) == key) return record;
+    }
+    return 0;
+}
+
+u32 race_area_value_44c940(PcRaceMemory& memory, u32 key) {
+    const driving::Bytes cache = view(memory, kStageCache, 8);
+    if (cache.u32(0) == key) return cache.u32(4);
+    const u32 record = race_area_record_44c8d0(memory, key);
+    // The one body of the property step, over a view of the one record.
+    driving::PcStageViews views;
+    if (record != 0) {
+        views.records = view(memory, record, 120);
+        views.count = 1;
+    }
+    return driving::pc_stage_property(views, key, cache);
+}
+
+namespace race_area {
+
+u32 Port::call(u32 routine, std::initializer_list<u32> args) {
+    if (context_ == nullptr || !context_->service) throw std::logic_error("race area: no service for PC call");
+    PcRaceCall c;
+    c.address = routine;
+    for (u32 a : args) {
+        if (c.count == 12) break;
+        c.args[c.count++] = a;
+    }
+    return context_->service(c);
+}
+
+bool Port::byte_call(u32 routine) { return (call(routine) & 0xFF) != 0; }
+
+u32 Port::kind(u32 index) {
+    if (index == 0xFFFFFFFF) return 66;
+    return memory_->u32(memory_->u32(kTableAddress) + 120u * index);
+}
+
+bool Port::both_none(u32 record) {
+    if (memory_->u32(record + 44) != 0xFFFFFFFF) return false;
+    return memory_->u32(record + 48) == 0xFFFFFFFF;
+}
+
+u32 Port::course_value_44dc50(u32 key) {
+    const u32 record = race_area_record_44c8d0(*memory_, key);
+    const u32 layout = driving::course_stage_unique_44dc50(record != 0, record + 20, 0x7D2DF4);
+    return memory_->u32(memory_->u32(layout));
+}
+
+void Port::stats_reset_44ba00() {
+    for (u32 i = 0; i < 13; ++i) memory_->put32(0x7D3074 + 4 * i, 0);
+    memory_->put32(0x7D308C, 1000);
+}
+
+void Port::push_load(u32 address) { driving::pc_matrix_push_load(context_->matrices, view(*memory_, address, 64)); }
+
+void Port::get(u32 address) { driving::pc_matrix_get(context_->matrices, view(*memory_, address, 64)); }
+
+void Port::translate_at(u32 address) {
+    driving::pc_matrix_translate_vector(context_->matrices,
+                                        {memory_->f32(address), memory_->f32(address + 4), memory_->f32(address + 8)});
+}
+
+void Port::angles(u32 out, u32 matrix) {
+    const std::array<float, 3> a = driving::pc_matrix_angles_449640(view(*memory_, matrix, 48));
+    for (u32 i = 0; i < 3; ++i) memory_->putf(out + 4 * i, a[i]);
+}
+
+}  // namespace race_area
+
+}  // namespace velora::platform

@@ -1,0 +1,123 @@
+// The race area's state access: the stage-record lookup and the stage
+// property with its cache, and the Port layer's calls, record words,
+// statistics reset and matrix steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "area_fixture.h"
+#include "race_area/race_area_port.h"
+
+namespace {
+
+using namespace velora;
+using platform::race_area::Port;
+using test_race_area::AreaFixture;
+
+struct AreaState : ::testing::Test, AreaFixture {
+    std::vector<platform::PcRaceCall> calls;
+    platform::PcRaceContext race{memory, stack, [this](const platform::PcRaceCall& c) {
+                                     calls.push_back(c);
+                                     return c.address == 0x4000 ? 0x1200u : 0x0301u;
+                                 }};
+    Port port{&race, &memory};
+};
+
+TEST_F(AreaState, RecordLookupByKeyAndTheCountsThatReadNoTable) {
+    EXPECT_EQ(platform::race_area_record_44c8d0(memory, 102), kTable + 240);
+    EXPECT_EQ(platform::race_area_record_44c8d0(memory, 99), 0u);
+    memory.put32(0x7D33BC, 0xDEAD0000);  // unmapped: reading it would throw
+    for (std::uint32_t count : {0u, 0xFFFFFFFFu}) {
+        memory.put32(0x7D33C4, count);
+        EXPECT_EQ(platform::race_area_record_44c8d0(memory, 102), 0u);
+    }
+    memory.put32(0x7D33C4, 1);
+    EXPECT_THROW(platform::race_area_record_44c8d0(memory, 102), platform::PcRaceUnmapped);
+}
+
+TEST_F(AreaState, StagePropertyCachesItsKeyAndDoesNotSearchAgain) {
+    EXPECT_EQ(platform::race_area_value_44c940(memory, 101), 201u);
+    EXPECT_EQ(memory.u32(kImage), 101u);
+    EXPECT_EQ(memory.u32(kImage + 4), 201u);
+    EXPECT_EQ(platform::race_area_value_44c940(memory, 77), 0u);  // no record: cached as 0
+    EXPECT_EQ(memory.u32(kImage), 77u);
+    EXPECT_EQ(memory.u32(kImage + 4), 0u);
+    memory.put32(0x7D33BC, 0xDEAD0000);
+    EXPECT_EQ(platform::race_area_value_44c940(memory, 77), 0u);  // from the cache: no search
+    EXPECT_THROW(platform::race_area_value_44c940(memory, 101), platform::PcRaceUnmapped);
+}
+
+TEST_F(AreaState, KindReadsTheRecordWithoutARangeTest) {
+    EXPECT_EQ(port.kind(2), 12u);
+    memory.put32(0x7D33C4, 1);
+    EXPECT_EQ(port.kind(3), 13u);  // past the count: read all the same
+    EXPECT_THROW(port.kind(7), platform::PcRaceUnmapped);  // past the mapped table
+}
+
+TEST_F(AreaState, KindOfNoneReadsNothing) {
+    platform::PcRaceMemory empty;
+    Port bare(&race, &empty);
+    EXPECT_EQ(bare.kind(0xFFFFFFFF), 66u);
+    EXPECT_THROW(bare.kind(0), platform::PcRaceUnmapped);
+}
+
+TEST_F(AreaState, LinksAndLayoutWords) {
+    EXPECT_FALSE(port.both_none(kTable));
+    EXPECT_TRUE(port.both_none(kTable + 120 * (kRecords - 1)));
+    memory.put32(kTable + 44, 0xFFFFFFFF);
+    memory.put32(kTable + 48, 5);
+    EXPECT_FALSE(port.both_none(kTable));
+    EXPECT_EQ(port.course_value_44dc50(101), 301u);
+    EXPECT_EQ(port.course_value_44dc50(55), 303u);  // the record at 0x7D2DE0's layout
+}
+
+TEST_F(AreaState, StatisticsReset) {
+    for (std::uint32_t i = 0; i < 13; ++i) memory.put32(0x7D3074 + 4 * i, 9);
+    memory.put32(0x7D30A8, 9);
+    port.stats_reset_44ba00();
+    for (std::uint32_t i = 0; i < 13; ++i)
+        EXPECT_EQ(memory.u32(0x7D3074 + 4 * i), 0x7D3074 + 4 * i == 0x7D308C ? 1000u : 0u) << i;
+    EXPECT_EQ(memory.u32(0x7D30A8), 9u);  // the word after them stays
+}
+
+TEST_F(AreaState, CallsCarryTheirArgumentsAndNeedAService) {
+    EXPECT_EQ(port.call(0x4000, {1, 2, 3}), 0x1200u);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].count, 3u);
+    EXPECT_EQ(calls[0].args[2], 3u);
+    EXPECT_EQ(calls[0].args[3], 0u);
+    EXPECT_FALSE(port.byte_call(0x4000));  // low byte 0
+    EXPECT_TRUE(port.byte_call(0x4001));
+    platform::PcRaceContext none{memory, stack, {}};
+    Port bare(&none, &memory);
+    try {
+        bare.call(0x4000);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "race area: no service for PC call");
+    }
+}
+
+TEST_F(AreaState, MatrixStepsThroughGuestMemory) {
+    const float m[16] = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 1, 2, 3, 1};
+    std::memcpy(globals.data() + (0x7D2DA0 - kGlobals), m, 64);
+    memory.putf(0x7D3490, 10.0f);
+    memory.putf(0x7D3494, 20.0f);
+    memory.putf(0x7D3498, 30.0f);
+    port.push_load(0x7D2DA0);
+    EXPECT_EQ(stack.depth, 1);
+    port.translate_at(0x7D3490);
+    port.get(0x7D3130);
+    EXPECT_EQ(memory.f32(0x7D3130 + 48), 1.0f + 2.0f * 10.0f);
+    EXPECT_EQ(memory.f32(0x7D3130 + 52), 2.0f + 3.0f * 20.0f);
+    EXPECT_EQ(memory.f32(0x7D3130 + 56), 3.0f + 4.0f * 30.0f);
+    port.angles(0x7D3124, 0x7D3130);
+    EXPECT_EQ(memory.f32(0x7D3130), 1.0f);  // the rows normalised in place
+    EXPECT_EQ(memory.f32(0x7D3130 + 20), 1.0f);
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(memory.f32(0x7D3124 + 4 * i), 0.0f) << i;
+}
+
+}  // namespace

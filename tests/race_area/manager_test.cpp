@@ -1,0 +1,468 @@
+// The race manager's runtime: its event, display and accessor entries over
+// the race core's real rules, the latch, the services binding's operations
+// (answers, routed, missing and skipped counts, refusal texts), the status
+// line and the report, and the area time tables.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "race/race_area_manager.h"
+#include "race_area/race_manager_runtime.h"
+#include "race_core/race_manager.h"
+#include "render/pc_scene_display_entries.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/race_services.h"
+#include "support/synthetic_image.h"
+
+namespace {
+
+using namespace velora;
+using platform::NativeRaceManager;
+using platform::NativeRuntimeContext;
+using platform::PcRaceMemory;
+using platform::RaceManagerServices;
+using platform::RaceManagerWorld;
+
+constexpr std::uint32_t kTimeTables[4] = {0x5A2A20, 0x5A2BE2, 0x5A32EA, 0x5A34AC};
+
+
+struct ManagerFixture : ::testing::Test {
+    std::unique_ptr<NativeRuntimeContext> c = std::make_unique<NativeRuntimeContext>();
+    NativeRaceManager& m = c->race.manager;
+    std::array<std::uint8_t, 64 * 8> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 8};
+    PcRaceMemory blocks;
+
+    ManagerFixture() {
+        c->events.slots[8].argument = 0x7804B0;
+        platform::map_native_runtime_guest_blocks(*c, blocks);
+    }
+    PcRaceMemory& map() { return platform::native_race_area_memory(*c); }
+    void with(driving::PcMatrixStack* s, const std::function<void(RaceManagerServices&, RaceManagerWorld&)>& body) {
+        platform::race_manager_with_services(*c, s, body);
+    }
+    // The refusal text of an operation, "" when it answers.
+    std::string refusal(driving::PcMatrixStack* s, const std::function<void(RaceManagerServices&)>& body) {
+        try {
+            with(s, [&](RaceManagerServices& services, RaceManagerWorld&) { body(services); });
+        } catch (const std::runtime_error& e) {
+            return e.what();
+        }
+        return "";
+    }
+    std::uint32_t accessor(std::uint32_t x86, std::initializer_list<std::uint32_t> args, bool* answered = nullptr) {
+        std::uint32_t out = 0xDEAD;
+        const unsigned done = platform::native_race_manager_call(*c, x86, args.begin(), args.size(), out, false);
+        if (answered != nullptr) *answered = done != 0;
+        return out;
+    }
+    std::uint32_t state_word(std::uint32_t guest) const { return m.state.u32(guest); }
+};
+
+// ---- event entries
+
+TEST_F(ManagerFixture, ControlBeforeInitIsRefusedWithoutLatching) {
+    EXPECT_TRUE(platform::native_race_manager_invoke(*c, 0x4515B0, stack, nullptr));
+    EXPECT_EQ(m.control_count, 1u);
+    EXPECT_EQ(m.skipped_count, 1u);
+    EXPECT_EQ(m.last_message, "4515B0 without a completed 450790");
+    EXPECT_FALSE(m.latched);
+    EXPECT_FALSE(platform::native_race_manager_invoke(*c, 0x44FE00, stack, nullptr));  // display is not an event
+    EXPECT_FALSE(platform::native_race_manager_invoke(*c, 0x4515B1, stack, nullptr));
+    EXPECT_EQ(m.init_count + m.destroy_count, 0u);
+}
+
+TEST_F(ManagerFixture, InitControlAndDestroyRunTheRulesAndRestoreTheStack) {
+    c->frame_number = 7;
+    // The start stage record is the current one; its layout record is the
+    // stage record at 0x7D33D8; it is the last stage.
+    PcRaceMemory& mm = map();
+    mm.put32(0x7D3188, 0x7D30A8);
+    mm.put32(0x7D30A8 + 20, 0x7D33D8);
+    mm.put32(0x7D30A8 + 44, 0xFFFFFFFF);
+    mm.put32(0x7D30A8 + 48, 0xFFFFFFFF);
+    mm.put32(0x7D2DF4, 0x7D33D8);  // the fallback layout record
+    ASSERT_TRUE(platform::native_race_manager_invoke(*c, 0x450790, stack, nullptr));
+    ASSERT_FALSE(m.latched) << m.first_message;
+    EXPECT_TRUE(m.init_complete);
+    ASSERT_TRUE(platform::native_race_manager_invoke(*c, 0x4515B0, stack, nullptr));
+    ASSERT_FALSE(m.latched) << platform::native_race_manager_report(*c);
+    EXPECT_EQ(m.frame, 7u);
+    EXPECT_EQ(stack.depth, 0);
+    EXPECT_EQ(stack.offset, 0);
+    ASSERT_TRUE(platform::native_race_manager_invoke(*c, 0x44FE10, stack, nullptr));
+    EXPECT_FALSE(m.init_complete);
+    EXPECT_EQ(m.init_count, 1u);
+    EXPECT_EQ(m.control_count, 1u);
+    EXPECT_EQ(m.destroy_count, 1u);
+    EXPECT_EQ(m.skipped_count, 0u);
+    EXPECT_FALSE(m.routed.empty());
+}
+
+TEST_F(ManagerFixture, AnOpenSlotWithoutACarOwnerLatchesTheFillAndOnlyDestroyStillRuns) {
+    driving::PcEventSlot& slot = c->events.slots[12];
+    slot.flags = 2;
+    slot.argument = 0x5F001000;
+    slot.init = 0x401000;
+    slot.control = 0x402000;
+    slot.destructor = 0x403000;
+    c->frame_number = 3;
+    ASSERT_TRUE(platform::native_race_manager_invoke(*c, 0x450790, stack, nullptr));
+    ASSERT_TRUE(m.latched);
+    EXPECT_EQ(m.fault_value, 0x799E08u);
+    EXPECT_EQ(m.fault_frame, 3u);
+    EXPECT_EQ(m.first_message,
+              "PC 799E08: event 12 is open: its work 5F001000 has no native owner (callbacks 401000/402000/403000, "
+              "flags 2)");
+    EXPECT_FALSE(m.init_complete);
+    EXPECT_EQ(m.missing.at(0x799E08), 1u);
+
+    m.init_complete = true;  // even so, the latch refuses the rules
+    platform::native_race_manager_invoke(*c, 0x450790, stack, nullptr);
+    platform::native_race_manager_invoke(*c, 0x4515B0, stack, nullptr);
+    EXPECT_EQ(m.skipped_count, 2u);
+    EXPECT_EQ(m.missing.at(0x799E08), 1u);
+    c->frame_number = 9;
+    slot.flags = 0;  // closed: the fill passes
+    platform::native_race_manager_invoke(*c, 0x44FE10, stack, nullptr);
+    EXPECT_EQ(m.destroy_count, 1u);
+    EXPECT_FALSE(m.init_complete);
+    EXPECT_EQ(m.fault_frame, 3u);  // sticky: the first fault stays
+    EXPECT_EQ(m.missing.at(0x799E08), 1u);
+}
+
+TEST_F(ManagerFixture, AWrongPlayerWorkTokenLatchesWithoutAnAddress) {
+    c->events.slots[8].argument = 0x7804B4;
+    platform::native_race_manager_invoke(*c, 0x450790, stack, nullptr);
+    ASSERT_TRUE(m.latched);
+    EXPECT_EQ(m.fault_value, 0xFFFFFFFFu);
+    EXPECT_EQ(m.first_message, "event 8 work token 7804B4 is not the car work 7804B0");
+}
+
+TEST_F(ManagerFixture, TheLatchKeepsTheFirstFaultAndTheLatestMessage) {
+    m.frame = 4;
+    platform::race_manager_latch(m, 0x10, "first");
+    m.frame = 5;
+    platform::race_manager_latch(m, 0x20, "second");
+    EXPECT_EQ(m.fault_value, 0x10u);
+    EXPECT_EQ(m.fault_frame, 4u);
+    EXPECT_EQ(m.first_message, "first");
+    EXPECT_EQ(m.last_message, "second");
+}
+
+TEST_F(ManagerFixture, DisplayClaimsOnly44FE00) {
+    EXPECT_TRUE(platform::native_race_manager_display(*c, 0x44FE00));
+    EXPECT_FALSE(platform::native_race_manager_display(*c, 0x44FE10));
+    EXPECT_EQ(m.display_count, 1u);
+}
+
+TEST_F(ManagerFixture, ARuleThatThrowsStillWritesTheCacheAndTheByteBack) {
+    c->game_mode.course.word_a = 0x11;
+    m.byte_84490c = 0;
+    EXPECT_THROW(with(nullptr,
+                      [](RaceManagerServices&, RaceManagerWorld& world) {
+                          EXPECT_EQ(world.level_cache[0], 0x11);
+                          world.level_cache = {1, 2, 3, 4, 5, 6, 7, 8};
+                          world.time_extended = 1;
+                          throw std::runtime_error("rule");
+                      }),
+                 std::runtime_error);
+    EXPECT_EQ(c->game_mode.course.word_a, 0x04030201u);
+    EXPECT_EQ(c->game_mode.course.word_b, 0x08070605u);
+    EXPECT_EQ(m.byte_84490c, 1);
+}
+
+// ---- accessor calls
+
+TEST_F(ManagerFixture, AccessorCallsAnswerTheTableAndNothingElse) {
+    bool answered = true;
+    accessor(0x450789, {}, &answered);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(m.accessor_calls, 0u);
+
+    accessor(0x44FE30, {77}, &answered);
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(accessor(0x44FE40, {}), 77u);
+    m.game_flag = 5;
+    EXPECT_EQ(accessor(0x43F860, {}), 5u);  // a world rule
+    EXPECT_EQ(m.routed.at(0x43F860), 1u);
+    EXPECT_EQ(m.accessor_calls, 3u);
+
+    try {
+        accessor(0x450610, {1});
+        FAIL() << "a missing second argument answered";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "race manager accessor 450610: missing argument");
+    }
+    EXPECT_EQ(m.accessor_calls, 3u);
+    EXPECT_EQ(platform::native_race_route_451350(*c, 0), accessor(0x451350, {0}));
+}
+
+// ---- the binding's operations
+
+TEST_F(ManagerFixture, LastLevelFollowsTheCoursePreset) {
+    const std::uint32_t expected[5] = {4, 4, 14, 14, 4};
+    for (std::uint32_t preset = 0; preset < 5; ++preset) {
+        c->start.preset = preset;
+        c->frame_number = preset + 1;  // a fresh map takes the new preset
+        std::uint32_t got = 0;
+        with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_4ef710(); });
+        EXPECT_EQ(got, expected[preset]) << preset;
+    }
+    EXPECT_EQ(m.routed.at(0x4EF710), 5u);
+}
+
+TEST_F(ManagerFixture, CourseEndPositionRefusesType4AndAnswersAnAbsentLane) {
+    EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_43d470(4); }),
+              "PC 43D470: course type 4 outside 0..3");
+    EXPECT_EQ(m.missing.at(0x43D470), 1u);
+    EXPECT_EQ(m.routed.count(0x43D470), 0u);
+    std::uint16_t got = 0xFFFF;
+    with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_43d470(3); });
+    EXPECT_EQ(got, 0u);
+    EXPECT_EQ(m.routed.at(0x43D470), 1u);
+}
+
+TEST_F(ManagerFixture, UnansweredTrafficAndScoreCallsAreSkippedNotFaulted) {
+    m.frame = 6;
+    EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) {
+                  s.pc_47dac0();
+                  s.pc_47dac0();
+                  s.pc_4f2b20(3);
+              }),
+              "");
+    EXPECT_EQ(m.missing.at(0x47DAC0), 2u);
+    EXPECT_EQ(m.skipped.at(0x47DAC0), 2u);
+    EXPECT_EQ(m.skipped.at(0x4F2B20), 1u);
+    ASSERT_EQ(m.first_missing.size(), 2u);
+    EXPECT_EQ(m.first_missing[0], std::make_pair(0x47DAC0u, 6u));
+    EXPECT_EQ(m.first_missing[1], std::make_pair(0x4F2B20u, 6u));
+}
+
+TEST_F(ManagerFixture, StackBoundOperationsRefuseWithoutTheStack) {
+    struct Row {
+        std::function<void(RaceManagerServices&)> call;
+        const char* text;
+    };
+    const Row rows[] = {
+        {[](RaceManagerServices& s) { s.pc_409f90(0x7D3190); }, "PC 409F90: goal side test without the matrix stack"},
+        {[](RaceManagerServices& s) { s.pc_40a010(); }, "PC 40A010: goal side test without the matrix stack"},
+        {[](RaceManagerServices& s) { s.pc_456720(1); }, "PC 456720: CommRace save without the matrix stack"},
+        {[](RaceManagerServices& s) { s.pc_467190(); }, "PC 467190: 467190 needs the race matrix stack"},
+        {[](RaceManagerServices& s) { s.pc_467e00(); }, "PC 467E00: 467E00 needs the race matrix stack"},
+        {[](RaceManagerServices& s) { s.pc_476760({}); }, "PC 476760: ranking without the matrix stack"},
+        {[](RaceManagerServices& s) { s.pc_4a4440(0, {}, {}); }, "PC 4A4440: no matrix stack for 43E3B0"},
+    };
+    for (const Row& row : rows) EXPECT_EQ(refusal(nullptr, row.call), row.text);
+    // With the stack, a ranking work outside the car works.
+    std::array<std::uint8_t, 16> elsewhere{};
+    EXPECT_EQ(refusal(&stack, [&](RaceManagerServices& s) { s.pc_476760(driving::Bytes(elsewhere.data(), 16)); }),
+              "PC 476760: ranking work outside the car works");
+}
+
+TEST_F(ManagerFixture, NewCourseBaseMatrixTakesTheStageMatrix) {
+    PcRaceMemory& mm = map();
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        mm.putf(0x7D3190 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+        mm.putf(0x7D2DA0 + 4 * i, 2.0f + static_cast<float>(i));
+    }
+    mm.putf(0x7D3190 + 48, 10.0f);
+    mm.putf(0x7D3190 + 52, 20.0f);
+    mm.putf(0x7D3190 + 56, 30.0f);
+    std::array<std::uint8_t, 64> old_base{};
+    std::memcpy(old_base.data(), mm.bytes(0x7D2DA0, 64).data, 64);
+
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 7);  // below 8: nothing
+    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(2); });
+    EXPECT_EQ(std::memcmp(mm.bytes(0x7D2DA0, 64).data, old_base.data(), 64), 0);
+
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 8);
+    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(2); });
+    EXPECT_EQ(std::memcmp(mm.bytes(0x7D2DA0, 64).data, mm.bytes(0x7D3190, 64).data, 64), 0);
+    EXPECT_EQ(std::memcmp(mm.bytes(0x7D3130, 64).data, old_base.data(), 64), 0);
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(mm.f32(0x7D3124 + 4 * i), 0.0f);
+    EXPECT_EQ(stack.depth, 0);
+    EXPECT_EQ(m.routed.at(0x44B900), 2u);
+}
+
+// Kind 0 places the stage matrix by the six floats at 0x636048: the new
+// course base matrix and its angles as the game computes them.
+TEST_F(ManagerFixture, NewCourseBaseMatrixOfKind0IsPlaced) {
+    PcRaceMemory& mm = map();
+    for (std::uint32_t i = 0; i < 16; ++i) mm.putf(0x7D3190 + 4 * i, (i % 5 == 0) ? 1.0f : 0.0f);
+    mm.putf(0x7D3190 + 48, 10.0f);
+    const float place[6] = {1.0f, 2.0f, 3.0f, 0.5f, 0.25f, 0.125f};
+    for (std::uint32_t i = 0; i < 6; ++i) mm.putf(0x636048 + 4 * i, place[i]);
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 9);
+    with(&stack, [](RaceManagerServices& s, RaceManagerWorld&) { s.pc_44b900(0); });
+    std::string hex;
+    char word[12];
+    for (std::uint32_t i = 0; i < 16; ++i) {
+        std::snprintf(word, sizeof word, "%08x ", mm.u32(0x7D2DA0 + 4 * i));
+        hex += word;
+    }
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        std::snprintf(word, sizeof word, "%08x ", mm.u32(0x7D3124 + 4 * i));
+        hex += word;
+    }
+    // The translation is the stage's (10, 0, 0) plus (1, 2, 3); the angles
+    // come back as 0.5, 0.25 and 0.125 less one unit in the last place.
+    EXPECT_EQ(hex,
+              "3f79e459 3de01397 be400f9d 00000000 bb4bfc00 3f5ee884 3efbc59d 00000000 3e5e5406 bef57744 3f59ad4d "
+              "00000000 41300000 40000000 40400000 3f800000 3f000000 3e800000 3dfffffe ");
+}
+
+// The records table of code 5: ten entries with times 10, 20, ..., 100.
+struct RecordsFixture : ManagerFixture {
+    static constexpr std::uint32_t kTable = 0x7B657C + 280 * 5;
+    RecordsFixture() {
+        blocks.put32(0x656234, 5);
+        for (std::uint32_t i = 0; i < 10; ++i) {
+            blocks.put8(kTable + 28 * i, static_cast<std::uint8_t>('A' + i));
+            blocks.put32(kTable + 28 * i + 20, 10 * (i + 1));
+        }
+        const char name[] = "ABCDEFGHIJKLMNOPQRS";
+        for (std::uint32_t i = 0; i < sizeof name; ++i) blocks.put8(0x7C23E0 + i, static_cast<std::uint8_t>(name[i]));
+        blocks.put8(0x7C23FC, 0x42);
+        blocks.put8(0x830374, 1);
+        blocks.put8(0x655B59, 3);
+    }
+    std::uint32_t insert(std::uint32_t time) {
+        m.state.put32(platform::RaceManagerState::kBase + platform::race_manager::kSplit, time);
+        std::uint32_t got = 0;
+        with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { got = s.pc_48b3d0(); });
+        return got;
+    }
+    std::uint32_t time(std::uint32_t i) const { return blocks.u32(kTable + 28 * i + 20); }
+};
+
+TEST_F(RecordsFixture, AnEqualTimeGoesBeforeTheOldEntryAndEntry9Drops) {
+    EXPECT_EQ(insert(40), 40u);
+    EXPECT_EQ(time(3), 40u);
+    EXPECT_EQ(blocks.u8(kTable + 28 * 3 + 24), 1 | 3 << 2);
+    EXPECT_EQ(blocks.u8(kTable + 28 * 3 + 16), 0x42);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(blocks.bytes(kTable + 28 * 3, 16).data), 16),
+              "ABCDEFGHIJKLMNOP");  // no zero within 16 bytes: none copied
+    EXPECT_EQ(blocks.u8(kTable + 28 * 4), 'D');  // the old entry moved down
+    EXPECT_EQ(time(4), 40u);
+    EXPECT_EQ(time(9), 90u);  // the old entry 9 dropped
+    EXPECT_EQ(m.accessor_calls, 1u);
+}
+
+TEST_F(RecordsFixture, ATimeBeyondEntry9LeavesTheTableAndAHighCodeDoesNothing) {
+    std::array<std::uint8_t, 280> before{};
+    std::memcpy(before.data(), blocks.bytes(kTable, 280).data, 280);
+    EXPECT_EQ(insert(101), 101u);
+    EXPECT_EQ(std::memcmp(before.data(), blocks.bytes(kTable, 280).data, 280), 0);
+    blocks.put32(0x656234, 60);
+    EXPECT_EQ(insert(5), 0u);
+    EXPECT_EQ(m.accessor_calls, 1u);
+    EXPECT_EQ(std::memcmp(before.data(), blocks.bytes(kTable, 280).data, 280), 0);
+    blocks.put32(0x656234, 0xFFFFFFFF);  // negative: outside the common save
+    EXPECT_THROW(insert(5), std::runtime_error);
+    EXPECT_EQ(m.missing.at(0x447F60), 1u);
+}
+
+TEST_F(ManagerFixture, MissionRecordFaults) {
+    EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),
+              "PC 495B30: 495B30 without a mission record (the PC reads [0+2C/1C])");
+    std::uint32_t word = 1;
+    with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { word = s.pc_495b10(); });
+    EXPECT_EQ(word, 0u);
+
+    platform::RaceAssetPack pack;
+    pack.bytes.assign(4 + 68 * 2, 0);
+    pack.records_offset = 4;
+    pack.count = 2;
+    driving::Bytes::store32(pack.bytes.data() + 4 + 68 + 20, 0x1234);
+    c->start.race_pack = &pack;
+    m.mission_index = 1;
+    with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { word = s.pc_495b10(); });
+    EXPECT_EQ(word, 0x1234u);
+    with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { word = s.pc_495b30(); });
+    EXPECT_EQ(word, 0u);  // +28 holds no pointer
+    driving::Bytes::store32(pack.bytes.data() + 4 + 68 + 28, 0x40);
+    EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),
+              "PC 495B30: record +1C pointer not relocated");
+    m.mission_index = 2;
+    EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b10(); }),
+              "PC 495B10: mission record 83637C outside Races.bin");
+    EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),
+              "PC 495B30: mission record 83637C outside Races.bin");
+    c->start.race_pack = nullptr;
+}
+
+// ---- status, report and tables
+
+TEST_F(ManagerFixture, StatusLineAndReportByteForByte) {
+    using platform::RaceManagerState;
+    RaceManagerState& s = m.state;
+    m.init_count = 1;
+    m.control_count = 2;
+    m.display_count = 3;
+    m.destroy_count = 4;
+    m.skipped_count = 5;
+    s.put32(0x7D394C, static_cast<std::uint32_t>(-5));
+    s.put32(0x7D39F0, 0x24);
+    s.put32(0x7D38E8, 0xAB);
+    s.put32(0x7D38F0, 3);
+    s.put32(0x7D39DC, 1234);
+    s.put32(0x7D3930, 56);
+    s.put32(0x7D3884, 7);
+    s.put32(0x7D3888, 0x3FC00000);  // 1.5
+    s.put8(0x7D399D, 0xFF);
+    const std::uint32_t route[5] = {0, 1, 0, 0, 1};
+    for (std::uint32_t i = 0; i < 5; ++i) s.put32(0x7D39A0 + 4 * i, route[i]);
+    const std::string line =
+        "manager init=1 ctl=2 disp=3 dest=4 skipped=5 time7D394C=-5 flags7D39F0=24 lamp7D38E8=ab over7D38F0=3 "
+        "total=1234 stage=56 cd=7 avg=1.5 zone=-1 route=01001";
+    EXPECT_EQ(platform::native_race_manager_status(*c), line);
+
+    m.frame = 9;
+    platform::race_manager_latch(m, 1, "PC 1: x");
+    m.routed = {{0x4EF710, 1}, {0x44C2C0, 2}};
+    m.first_missing = {{0x47DAC0, 3}, {0x43D470, 4}};
+    m.missing = {{0x47DAC0, 2}, {0x43D470, 1}};
+    m.skipped = {{0x47DAC0, 2}};
+    m.accessor_calls = 6;
+    blocks.put32(0x6840EC, 1);
+    blocks.put32(0x6840F0, 2);
+    blocks.putf(0x6840F4, 0.25f);
+    m.value_7de388 = 9;
+    blocks.put32(0x7D6764, 10);
+    m.byte_84490c = 1;
+    EXPECT_EQ(platform::native_race_manager_report(*c),
+              line + " LATCHED@9: PC 1: x\n  routed: 44c2c0x2 4ef710x1\n  missing (first frame): 47dac0@3x2(skipped) "
+                     "43d470@4x1(fault)\n  accessor calls=6 6840EC=1/2/0.25 7DE388=9 7D6764=10 84490C=1\n");
+}
+
+TEST(RaceManagerTables, TimeTablesByKindAndIntoTheAreaGlobals) {
+    // Each table carries its kind in every byte.
+    test_support::SyntheticImage image;
+    for (std::uint32_t k = 0; k < 4; ++k)
+        for (std::uint32_t i = 0; i < 450; ++i) image.put8(kTimeTables[k] + i, static_cast<std::uint8_t>(0x10 * k + 1));
+    std::string error;
+    ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    std::array<std::uint8_t, 450> out{};
+    const std::uint8_t first[8] = {0x01, 0x11, 0x21, 0x31, 0x01, 0x01, 0x01, 0x01};
+    for (std::uint32_t kind = 0; kind < 8; ++kind) {
+        platform::race_time_table_44c020(kind, out.data());
+        EXPECT_EQ(out[0], first[kind]) << kind;
+        EXPECT_EQ(out[449], first[kind]) << kind;
+    }
+    auto c = std::make_unique<NativeRuntimeContext>();
+    platform::race_time_table_44c020(*c, 2);
+    PcRaceMemory& mm = platform::native_race_area_memory(*c);
+    EXPECT_EQ(mm.u8(0x7D2E98), 0x21);
+    EXPECT_EQ(mm.u8(0x7D2E98 + 449), 0x21);
+    EXPECT_EQ(mm.u8(0x7D2E98 + 450), 0);
+}
+
+}  // namespace

@@ -71,6 +71,7 @@ Drive drive() {
     car.putf(0x1C, -4.0f);
     c.mode.current = 16;
     c.frontend.event.race_variant = 1;
+    c.events.slots[8].argument = 0x7804B0;  // the player car's work, which the race manager reads
     race_set_time_44fe30(c.race.manager.state, 60 * 60 * 3);
 
     std::array<std::uint8_t, 64 * 16> arena{};
@@ -115,17 +116,17 @@ TEST(PlayerCarDrive, SixHundredTicksWithoutALatch) {
     const Drive a = drive();
     EXPECT_EQ(a.failed, 0u) << a.fault;
     EXPECT_TRUE(a.finite) << a.first_nonfinite;
-    // Only children whose neighbours decline miss, once a tick: the traffic
-    // service (no race traffic), the road offset (its map has no car) and
-    // the night-and-tunnel child (no lighting work in slot 387).
-    const std::map<std::uint32_t, std::uint32_t> want = {{0x479670, 600}, {0x4A4010, 600}, {0x4AFB60, 600}};
+    // Only children whose neighbours decline miss, once a tick: the road
+    // offset (its map has no car) and the night-and-tunnel child (no
+    // lighting work in slot 387).
+    const std::map<std::uint32_t, std::uint32_t> want = {{0x4A4010, 600}, {0x4AFB60, 600}};
     EXPECT_EQ(a.misses, want);
     const Drive b = drive();
     EXPECT_EQ(a.trace, b.trace);
     ASSERT_EQ(a.trace.size(), 10u);
-    // Locked: the route stand-in (0x451350) answers 0 until the race
-    // manager's route is ported; that port re-locks it.
-    EXPECT_EQ(a.trace.back(), 0x518fd424caa47eb9ull);
+    // Locked over the race manager's route (0x451350) and the traffic's
+    // turning radius (0x479670).
+    EXPECT_EQ(a.trace.back(), 0xaf7c35849cf42663ull);
 }
 
 }  // namespace

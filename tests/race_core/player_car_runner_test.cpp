@@ -38,6 +38,7 @@ struct Rig {
     Rig() {
         const float one = 1.0f;
         for (int i = 0; i < 4; ++i) std::memcpy(arena.data() + 4 * (5 * i), &one, 4);
+        c.events.slots[8].argument = 0x7804B0;  // the player car's work, which the race manager reads
     }
     // Gives the context a query-ready course world of the builder's lane.
     void course() {

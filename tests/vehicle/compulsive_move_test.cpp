@@ -202,6 +202,49 @@ TEST(CompulsiveMove, SecondCorrectionBlendsByTheEdgeRatio) {
     }
 }
 
+// The course turned so that its path heads `heading` (16-bit units) while
+// the road's direction words say otherwise.
+void turn_course_to(PassRig& r, std::int16_t heading) {
+    const double t = heading * (2.0 * 3.14159265358979323846 / 65536.0);
+    const float c = static_cast<float>(std::cos(t));
+    const float s = static_cast<float>(std::sin(t));
+    r.f.set_transform(0, {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1});
+}
+
+TEST(CompulsiveMove, SecondCorrectionGateKeepsTheHeadingDifferenceSigned) {
+    // Road heading and target heading on either side of the half-turn seam:
+    // the difference is about +-64000, not the 16-bit +-1536 it wraps to, so
+    // the skip rule sees the sign the car work gives it. The car drifts as in
+    // the blend cases above (the cross product positive), steering right.
+    struct Case {
+        std::int16_t road, target;
+        float blend;  // +3416 afterwards: 0.5 blended, 0.7 (before) skipped
+    };
+    const Case cases[] = {{-32000, 32000, 0.5f}, {32000, -32000, 0.7f}, {-300, 0, 0.5f}, {300, 0, 0.7f}};
+    for (const Case& k : cases) {
+        MoveRig r(k.road);
+        turn_course_to(r, k.target);
+        const double h = k.road * (2.0 * 3.14159265358979323846 / 65536.0);
+        const float ch = static_cast<float>(std::cos(h)), sh = static_cast<float>(std::sin(h));
+        write_vec(r.phys(), 332, {-2 * ch - 10 * sh, 0, 2 * sh - 10 * ch});
+        put_angle(r.car(), 352, k.road);
+        put_angle(r.car(), 78, -8192);
+        put_angle(r.car(), 3398, 16384);
+        put_u8(r.car(), 3382, 12);
+        r.car().putf(620, -1.0f);
+        r.car().putf(612, 1.0f);
+        r.car().putf(616, 1.0f + 0x1p-20f);
+        r.c.row(114, 1.0f);
+        r.c.row(115, 1.0f);
+        r.c.row(116, 1.0f);
+        r.car().putf(3416, 0.7f);
+        r.run();
+        ASSERT_NEAR(r.car().i16(3404), k.road, 1) << k.road;
+        ASSERT_NEAR(r.car().i16(3406), k.target, 2) << k.road;
+        EXPECT_NEAR(r.car().f32(3416), k.blend, 1e-5f) << k.road << " -> " << k.target;
+    }
+}
+
 TEST(CompulsiveMove, HeadingsOutOfTheIntegerRangeBecomeZero) {
     // A road turning 1000 units a key, and road offsets one unit in the last
     // place apart near the float maximum: the ratio is about 1.5e7, the

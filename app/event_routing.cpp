@@ -5,6 +5,7 @@
 #include "app/profile.h"
 #include "vehicle/car_event_invoke.h"
 #include "race/race_mission_events.h"
+#include "race/race_sound.h"
 #include "race/sprite_2d_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
@@ -27,6 +28,10 @@ bool sprites_2d_entry(const EventOffer& offer) { return platform::native_sprite2
 
 bool missions_entry(const EventOffer& offer) { return platform::native_mission_event_invoke(offer.context, offer.routine); }
 
+bool race_sound_entry(const EventOffer& offer) {
+    return platform::native_race_sound_invoke(offer.context, offer.routine, offer.host.scene_renderer.get());
+}
+
 // The car events run their environment passes through the renderer's
 // environment state and draw with its matrix stack. The runner holds only
 // the renderer, so it is made without allocating.
@@ -39,13 +44,14 @@ bool cars_entry(const EventOffer& offer) {
     return platform::native_car_event_invoke(offer.context, offer.routine, runner, renderer.matrix_stack);
 }
 
-// Every other module of the table (race end, race HUD, race sound, race
-// manager, race area, race requests and the translated fallback) joins the
-// table as it is built.
+// Every other module of the table (race end, race HUD, race manager, race
+// area, race requests and the translated fallback) joins the table as it is
+// built.
 EventRoutes make_system_routes() {
     EventRoutes routes;
     routes.entries[kEventMissions] = &missions_entry;
     routes.entries[kEventSprites2d] = &sprites_2d_entry;
+    routes.entries[kEventRaceSound] = &race_sound_entry;
     routes.entries[kEventCars] = &cars_entry;
     routes.entries[kEventSceneRenderer] = &scene_renderer_entry;
     return routes;

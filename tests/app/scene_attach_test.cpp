@@ -12,6 +12,7 @@
 #include "mac/presenter.h"
 #include "race/race_hud_sprites.h"
 #include "render/pc_scene_renderer.h"
+#include "runtime/game_mode.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "vehicle/camera.h"
@@ -430,6 +431,32 @@ TEST_F(SceneAttach, MissionAndCarEventsTakeTheirPlacesInTheHostsOrder) {
     EXPECT_EQ(context->car_events.counters.display_calls, 1u);
     EXPECT_EQ(host.claimed_callbacks, 1u);
     EXPECT_TRUE(host.unhandled_callbacks.empty());
+}
+
+// The race mode queues its end-of-race requests for the race sound; the
+// race sound's control, offered fifth, takes them at its next tick, so the
+// queue stays bounded however many races are run.
+TEST_F(SceneAttach, EndOfRaceSoundRequestsAreTakenByTheRaceSoundEachTick) {
+    host.event_routes = nullptr;
+    attach();
+    platform::NativeRuntimeContext& c = *context;
+    const std::vector<std::uint32_t> requests{519, 34459};
+    for (int race = 0; race < 200; ++race) {
+        SCOPED_TRACE(race);
+        c.game_mode.running = 1;
+        c.game_mode.kind = 4;
+        c.race_mode.countdown = 0;
+        c.race_mode.timer = 1;
+        platform::set_guest_word(c.race.g_7d2e88, 20);
+        platform::native_game_mode_control(c);
+        ASSERT_EQ(c.race_mode.sound_queue, requests);
+        runtime::event_invoke(&host, 0x424700, 0, 7);
+        ASSERT_TRUE(c.race_mode.sound_queue.empty());
+    }
+    // Other race sound routines leave a pending request where it is.
+    c.race_mode.sound_queue = {519};
+    runtime::event_invoke(&host, 0x424650, 0, 7);
+    EXPECT_EQ(c.race_mode.sound_queue.size(), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "race/race_end.h"
 #include "race/race_mission_events.h"
 #include "race/race_traffic.h"
+#include "race/race_sound.h"
 #include "race/sprite_2d_entries.h"
 #include "race_area/race_manager_runtime.h"
 #include "render/pc_scene_renderer.h"
@@ -38,6 +39,10 @@ bool bulk_fallback_entry(const EventOffer& offer) {
                                               offer.host.scene_renderer->matrix_stack);
 }
 
+bool race_sound_entry(const EventOffer& offer) {
+    return platform::native_race_sound_invoke(offer.context, offer.routine, offer.host.scene_renderer.get());
+}
+
 // The car events run their environment passes through the renderer's
 // environment state and draw with its matrix stack. The runner holds only
 // the renderer, so it is made without allocating.
@@ -62,14 +67,15 @@ bool race_requests_entry(const EventOffer& offer) {
                                                 offer.host.scene_renderer->matrix_stack);
 }
 
-// Every other module of the table (race HUD, race sound and race area)
-// joins the table as it is built.
+// Every other module of the table (race HUD and race area) joins the table
+// as it is built.
 EventRoutes make_system_routes() {
     EventRoutes routes;
     routes.entries[kEventMissions] = &missions_entry;
     routes.entries[kEventRaceEnd] = &race_end_entry;
     routes.entries[kEventSprites2d] = &sprites_2d_entry;
     routes.entries[kEventRaceManager] = &race_manager_entry;
+    routes.entries[kEventRaceSound] = &race_sound_entry;
     routes.entries[kEventCars] = &cars_entry;
     routes.entries[kEventSceneRenderer] = &scene_renderer_entry;
     routes.entries[kEventBulkFallback] = &bulk_fallback_entry;

@@ -54,8 +54,10 @@ void reset_host_records_for_tests() {
     g_breadcrumbs.mode.store(0);
 }
 
+// Set by the options file and the autoplay script; VLR_NOCUBE is read by
+// each scene attach instead.
 bool& cube_disabled() {
-    static bool disabled = std::getenv("VLR_NOCUBE") != nullptr;
+    static bool disabled = false;
     return disabled;
 }
 

@@ -29,7 +29,8 @@ const char* crash_file_path();
 // fixed, no breadcrumbs. For tests that run in one process one after another.
 void reset_host_records_for_tests();
 
-// Turns the cars' cube-map reflections off; starts true when VLR_NOCUBE is set.
+// Turns the cars' cube-map reflections off (options file, autoplay script);
+// VLR_NOCUBE is read by each scene attach.
 bool& cube_disabled();
 
 // A scene stage's name: a text fixed at compile time, so that the pointer

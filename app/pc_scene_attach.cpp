@@ -117,13 +117,13 @@ platform::PcPmtResources* model_bank(platform::PcSceneRenderer& renderer, platfo
 
 // The pass leaves, first match wins.
 bool pass_leaf(GameHost& host, platform::NativeRuntimeContext& context, platform::PcSceneRenderer& renderer,
-               std::uint32_t routine, std::uint32_t work) {
+               bool nocube, std::uint32_t routine, std::uint32_t work) {
     if (routine == kLeafRaceEndLayer_4bfa20 || routine == kLeafRaceEndLayer_49a650)
         return platform::native_race_end_layer_invoke(context, routine);
     if (routine == kLeafSpriteFlush_42d710 && host.presenter != nullptr) host.presenter->scene_to_frame();
     if (platform::native_course_pass_leaf(context, renderer, routine, work)) return true;
     if (routine == kLeafReflection_414340) {
-        if (cube_disabled()) return false;
+        if (nocube || cube_disabled()) return false;
         ProfileScope zone(display_zone(kLeafReflection_414340));
         return platform::native_car_reflection_leaf(context, renderer);
     }
@@ -184,7 +184,8 @@ void attach_pc_scene(GameHost& host, platform::NativeRuntimeContext& context, pl
     };
     // The context keeps no race timer word yet: the timer hook stays empty.
 
-    static const bool shadows_off = std::getenv("VLR_SHADOW_OFF") != nullptr;
+    // Read at every attach, so that a later attach sees a changed switch.
+    const bool shadows_off = std::getenv("VLR_SHADOW_OFF") != nullptr;
     renderer.car_shadows = platform::g_pc_car_shadows && !shadows_off ? 1 : 0;
 
     Autoplay& script = autoplay();
@@ -242,16 +243,17 @@ void attach_pc_scene(GameHost& host, platform::NativeRuntimeContext& context, pl
     };
     platform::native_car_reflection_init(renderer);
     // The car events hand the player car's shadow models (0x46BA20
-    // allocates, 0x46BB20 frees) and its environment map to this renderer.
+    // allocates, every other routine frees) and its environment map to this
+    // renderer.
     context.car_events.scene_renderer = scene;
     context.car_events.car_display = [scene](std::uint32_t routine, Bytes view) {
         if (routine == 0x46BA20) return scene->shadow_alloc(view);
-        if (routine == 0x46BB20) return scene->shadow_free(view);
-        return false;
+        return scene->shadow_free(view);
     };
     renderer.headlight_input = [ctx, scene] { return sprite_scene_word(*ctx, scene->device); };
-    renderer.leaf_call = [owner, ctx, scene](std::uint32_t routine, std::uint32_t work) {
-        return pass_leaf(*owner, *ctx, *scene, routine, work);
+    const bool nocube = std::getenv("VLR_NOCUBE") != nullptr;
+    renderer.leaf_call = [owner, ctx, scene, nocube](std::uint32_t routine, std::uint32_t work) {
+        return pass_leaf(*owner, *ctx, *scene, nocube, routine, work);
     };
     renderer.pass_end_routine = [ctx](std::uint32_t pass) {
         return platform::native_race_end_layer_callback(*ctx, pass);
@@ -262,6 +264,9 @@ void attach_pc_scene(GameHost& host, platform::NativeRuntimeContext& context, pl
         flags = platform::native_course_pass_flags(*ctx);
     };
     renderer.perf_sample = &profile_zone;
+    context.renderer_links.renderer = scene;
+    context.renderer_links.environment = &renderer.environment;
+    context.renderer_links.globals_8a8c18 = reinterpret_cast<std::uint8_t*>(&renderer.globals.w(0x8A8C18));
     renderer.effects_display = [ctx, scene](std::uint32_t routine) {
         ProfileScope zone(display_zone(routine));
         return platform::native_race_effects_display(*ctx, routine, *scene);

@@ -237,7 +237,7 @@ bool any_highlight(Bytes list) {
     return false;
 }
 
-void highlight(Bytes list, i32 row, u32 value) { rankings::flag_row(list, row).put32(rankings::row::kHighlight, value); }
+void highlight(Bytes list, std::int64_t row, u32 value) { rankings::flag_row(list, row).put32(rankings::row::kHighlight, value); }
 
 void set_arrows(Bytes list, std::uint8_t state) { put8(list, rl::kArrows, state); }
 
@@ -285,7 +285,7 @@ void restore_rule(const RestoreView& b, FrontendRankingServices& services, bool 
                     sel = 4;
                 }
             }
-            highlight(b.list, top + sel, 1);
+            highlight(b.list, std::int64_t{top} + sel, 1);
         } else if (now == 5 || now == 6) {
             if (focus == 1) {
                 sel = now == 5 ? 4 : 5;
@@ -294,7 +294,7 @@ void restore_rule(const RestoreView& b, FrontendRankingServices& services, bool 
                 sel = 0;
             }
             top = 0;
-            highlight(b.list, top + sel, 1);
+            highlight(b.list, std::int64_t{top} + sel, 1);
         } else if (now == 1) {
             if (focus == 1) {
                 set_arrows(b.list, 1);
@@ -306,13 +306,13 @@ void restore_rule(const RestoreView& b, FrontendRankingServices& services, bool 
                 sel = 0;
             } else {
                 scroll();
-                highlight(b.list, top + sel, 1);
+                highlight(b.list, std::int64_t{top} + sel, 1);
             }
         } else {
-            highlight(b.list, top + sel, 1);
+            highlight(b.list, std::int64_t{top} + sel, 1);
         }
     } else if (kind != 1) {
-        highlight(b.list, top + sel, 1);
+        highlight(b.list, std::int64_t{top} + sel, 1);
     } else {
         if (focus == 1) {
             set_arrows(b.list, 1);
@@ -322,7 +322,7 @@ void restore_rule(const RestoreView& b, FrontendRankingServices& services, bool 
             sel = 0;
         }
         if (flag && now == 1) scroll();
-        if (focus != 1 && focus != 7) highlight(b.list, top + sel, 1);
+        if (focus != 1 && focus != 7) highlight(b.list, std::int64_t{top} + sel, 1);
     }
     put8(b.object, b.focus, focus);
     b.object.puti(b.top, top);
@@ -545,7 +545,7 @@ bool frontend_board48_control_4cd140(FrontendRankings& state, FrontendRankingSer
             break;
         case kActionBack:
             rankings::owner_word_set(owner, rankings::owner_word_get(owner) & ~0x803u);
-            highlight(list, top + sel, 0);
+            highlight(list, std::int64_t{top} + sel, 0);
             object.put32(b48::kResult, 2);
             put8(object, b48::kLeave, 1);
             break;
@@ -896,7 +896,7 @@ bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingSer
             put8(globals, g::kListOpen, 0);
             object.put32(b50::kResult, 2);
             put8(globals, g::kGhosts, 0);
-            highlight(list, top + sel, 0);
+            highlight(list, std::int64_t{top} + sel, 0);
             put8(object, b50::kLeave, 1);
             break;
         case kActionUp: {
@@ -911,14 +911,14 @@ bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingSer
             } else if (focus >= 2 && focus <= 5) {
                 set_arrows(list, 0);
                 if (sel > 0) {
-                    highlight(list, top + sel, 0);
+                    highlight(list, std::int64_t{top} + sel, 0);
                     --sel;
-                    highlight(list, top + sel, 1);
+                    highlight(list, std::int64_t{top} + sel, 1);
                 }
-                highlight(list, top + sel, 1);
+                highlight(list, std::int64_t{top} + sel, 1);
                 next = static_cast<std::uint8_t>(focus + 1);
             } else if (focus == 6) {
-                highlight(list, top + sel, 0);
+                highlight(list, std::int64_t{top} + sel, 0);
                 next = 7;
                 set_arrows(list, 2);
             } else {
@@ -933,7 +933,7 @@ bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingSer
             std::uint8_t next = focus;
             if (focus == 2) {
                 next = 1;
-                highlight(list, top + sel, 0);
+                highlight(list, std::int64_t{top} + sel, 0);
                 set_arrows(list, 1);
             } else if (focus == 1) {
                 next = 0;
@@ -942,11 +942,11 @@ bool frontend_board50_control_4da3f0(FrontendRankings& state, FrontendRankingSer
             } else if (focus >= 3 && focus <= 6) {
                 set_arrows(list, 0);
                 if (sel <= 3) {
-                    highlight(list, top + sel, 0);
+                    highlight(list, std::int64_t{top} + sel, 0);
                     ++sel;
-                    highlight(list, top + sel, 1);
+                    highlight(list, std::int64_t{top} + sel, 1);
                 }
-                highlight(list, top + sel, 1);
+                highlight(list, std::int64_t{top} + sel, 1);
                 next = static_cast<std::uint8_t>(focus - 1);
             } else if (focus == 7) {
                 next = 1;

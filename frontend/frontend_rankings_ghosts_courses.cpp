@@ -168,7 +168,7 @@ void prompt_pair(FrontendRankingServices& services) {
     driving::object_store_depth_pair_442f20(services.owner, 0, 0);
 }
 
-void highlight(Bytes list, i32 row, i32 value) { flag_row(list, row).puti(row::kHighlight, value); }
+void highlight(Bytes list, std::int64_t row, i32 value) { flag_row(list, row).puti(row::kHighlight, value); }
 
 // The filter title, or "UNKNOWN FILTER" past the three known phases.
 template <class Title>
@@ -211,14 +211,14 @@ void rows_up(const Rows& r, FrontendRankingServices& services) {
     } else if (focus <= 5) {
         put8(r.list, list::kArrows, 0);
         if (sel > 0) {
-            highlight(r.list, r.top + sel, 0);
+            highlight(r.list, std::int64_t{r.top} + sel, 0);
             --sel;
-            highlight(r.list, r.top + sel, 1);
+            highlight(r.list, std::int64_t{r.top} + sel, 1);
         }
-        highlight(r.list, r.top + sel, 1);
+        highlight(r.list, std::int64_t{r.top} + sel, 1);
         put8(r.object, r.focus, static_cast<u8>(focus + 1));
     } else if (focus == 6) {
-        highlight(r.list, r.top + sel, 0);
+        highlight(r.list, std::int64_t{r.top} + sel, 0);
         put8(r.object, r.focus, 7);
         put8(r.list, list::kArrows, 2);
     }
@@ -233,7 +233,7 @@ void rows_down(const Rows& r, FrontendRankingServices& services) {
     if (focus == 2) {
         put8(r.object, r.focus, 1);
         put8(r.list, list::kArrows, 1);
-        highlight(r.list, r.top + sel, 0);
+        highlight(r.list, std::int64_t{r.top} + sel, 0);
         if (r.course) board_sound(services, menu_sound::kMove);
     } else if (focus == 1) {
         put8(r.object, r.focus, 0);
@@ -242,11 +242,11 @@ void rows_down(const Rows& r, FrontendRankingServices& services) {
     } else if (focus <= 6) {
         put8(r.list, list::kArrows, 0);
         if (sel <= 3) {
-            highlight(r.list, r.top + sel, 0);
+            highlight(r.list, std::int64_t{r.top} + sel, 0);
             ++sel;
-            highlight(r.list, r.top + sel, 1);
+            highlight(r.list, std::int64_t{r.top} + sel, 1);
         }
-        highlight(r.list, r.top + sel, 1);
+        highlight(r.list, std::int64_t{r.top} + sel, 1);
         put8(r.object, r.focus, static_cast<u8>(focus - 1));
     } else if (focus == 7) {
         put8(r.object, r.focus, 1);
@@ -426,7 +426,7 @@ bool ghosts_control(FrontendRankings& state, FrontendRankingServices& services, 
         object.put32(ghost::kResult, 2);
         owner_word_set(services.owner, owner_word_get(services.owner) | 0x800);
         put8(g, globals::kGhostEntries, 0);
-        highlight(list, top + sel, 0);
+        highlight(list, std::int64_t{top} + sel, 0);
         put8(object, ghost::kLeave, 1);
         break;
     case kActionUp:
@@ -676,7 +676,7 @@ bool courses_control(FrontendRankings& state, FrontendRankingServices& services,
         put8(g, globals::kRememberedSet, 0);
         owner_word_set(services.owner, owner_word_get(services.owner) & ~(0x3Fu << 12));
         object.put32(course::kResult, 2);
-        highlight(list, top + sel, 0);
+        highlight(list, std::int64_t{top} + sel, 0);
         put8(object, course::kLeave, 1);
         break;
     case kActionUp:
@@ -880,7 +880,7 @@ void course_restore_4cfe10(FrontendRankings& state, FrontendRankingServices& ser
                     sel = 4;
                 }
             }
-            highlight(list, top + sel, 1);
+            highlight(list, std::int64_t{top} + sel, 1);
         } else if (now == 5 || now == 6) {
             top = 0;
             if (focus == 1) {
@@ -889,7 +889,7 @@ void course_restore_4cfe10(FrontendRankings& state, FrontendRankingServices& ser
                 put8(object, course::kFocus, now == 5 ? 5 : 6);
                 sel = 0;
             }
-            highlight(list, top + sel, 1);
+            highlight(list, std::int64_t{top} + sel, 1);
         } else if (now == 1) {
             if (focus == 1) {
                 put8(list, list::kArrows, 1);
@@ -901,13 +901,13 @@ void course_restore_4cfe10(FrontendRankings& state, FrontendRankingServices& ser
                 sel = 0;
             } else {
                 list_scroll(list, top, top, false, services);
-                highlight(list, top + sel, 1);
+                highlight(list, std::int64_t{top} + sel, 1);
             }
         } else {
-            highlight(list, top + sel, 1);
+            highlight(list, std::int64_t{top} + sel, 1);
         }
     } else if (kind != 1) {
-        highlight(list, top + sel, 1);
+        highlight(list, std::int64_t{top} + sel, 1);
     } else {
         if (focus == 1) {
             put8(list, list::kArrows, 1);
@@ -917,7 +917,7 @@ void course_restore_4cfe10(FrontendRankings& state, FrontendRankingServices& ser
             sel = 0;
         }
         if (flag && now == 1) list_scroll(list, top, top, false, services);
-        if (focus != 1 && focus != 7) highlight(list, top + sel, 1);
+        if (focus != 1 && focus != 7) highlight(list, std::int64_t{top} + sel, 1);
     }
     object.puti(course::kTop, top);
     services.globals.puti(globals::kCourseSelected, sel);

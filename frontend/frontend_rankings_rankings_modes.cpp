@@ -145,7 +145,7 @@ void set_category(FrontendRankingServices& services, u32 category) {
 }
 
 // The highlight word of bank-B row `index`.
-void highlight(Bytes list, std::int32_t index, std::int32_t value) { flag_row(list, index).puti(row::kHighlight, value); }
+void highlight(Bytes list, std::int64_t index, std::int32_t value) { flag_row(list, index).puti(row::kHighlight, value); }
 
 // The list kind the board's object chose at construct: 5 or 6.
 std::int32_t own_kind(Bytes object) { return object.u32(rb::kListKind) == 5 ? 5 : 6; }
@@ -367,15 +367,15 @@ void rankings_up(Bytes object, FrontendRankingServices& services) {
     case 5:
         put8(list, list::kArrows, 0);
         if (sel > 0) {
-            highlight(list, top + sel, 0);
+            highlight(list, std::int64_t{top} + sel, 0);
             --sel;
             services.globals.puti(kSelected, sel);
         }
-        highlight(list, top + sel, 1);
+        highlight(list, std::int64_t{top} + sel, 1);
         put8(object, rb::kFocus, static_cast<std::uint8_t>(focus + 1));
         break;
     case 6:
-        highlight(list, top + sel, 0);
+        highlight(list, std::int64_t{top} + sel, 0);
         put8(object, rb::kFocus, 7);
         put8(list, list::kArrows, 2);
         break;
@@ -394,7 +394,7 @@ void rankings_down(Bytes object, FrontendRankingServices& services) {
     case 2:
         put8(object, rb::kFocus, 1);
         put8(list, list::kArrows, 1);
-        highlight(list, top + sel, 0);
+        highlight(list, std::int64_t{top} + sel, 0);
         break;
     case 1:
         put8(object, rb::kFocus, 0);
@@ -406,11 +406,11 @@ void rankings_down(Bytes object, FrontendRankingServices& services) {
     case 6:
         put8(list, list::kArrows, 0);
         if (sel < 4) {
-            highlight(list, top + sel, 0);
+            highlight(list, std::int64_t{top} + sel, 0);
             ++sel;
             services.globals.puti(kSelected, sel);
         }
-        highlight(list, top + sel, 1);
+        highlight(list, std::int64_t{top} + sel, 1);
         put8(object, rb::kFocus, static_cast<std::uint8_t>(focus - 1));
         break;
     case 7:

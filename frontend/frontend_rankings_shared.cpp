@@ -190,9 +190,11 @@ u32 owner_word_get(Bytes owner) { return owner.u32(kOwnerWord); }
 
 void owner_word_set(Bytes owner, u32 value) { owner.put32(kOwnerWord, value); }
 
-Bytes flag_row(Bytes list, std::int32_t row) {
+// The row number comes as a 64-bit sum of two game words (top row plus
+// selected row), so that crafted words cannot overflow before the check.
+Bytes flag_row(Bytes list, std::int64_t row) {
     // Rows -15 to -1 lie in bank A's bytes: the game's own reach, kept.
-    if (row < -15) fault(0x51F280);
+    if (row < -15 || row > (std::int64_t{1} << 40)) fault(0x51F280);
     const std::int64_t at = static_cast<std::int64_t>(list::kBankB) + std::int64_t{row::kSize} * row;
     if (!list.fits(static_cast<std::uint64_t>(at), 56)) fault(0x51F280);
     return list.sub(static_cast<std::size_t>(at), 56);
@@ -215,7 +217,7 @@ void board_labels(const Board& board, FrontendRankingServices& services) {
 void board_put(Bytes object, u32 offset, u32 value) { object.put32(offset, value); }
 
 void board_highlight(const Board& board, bool moved, std::int32_t sel, std::int32_t top) {
-    if (!moved) flag_row(board.list, top + sel).puti(row::kHighlight, 1);
+    if (!moved) flag_row(board.list, std::int64_t{top} + sel).puti(row::kHighlight, 1);
     board.selected.puti(0, sel);
     board_put(board.object, board.top, static_cast<u32>(top));
 }
@@ -235,7 +237,7 @@ void board_restore(const Board& board, FrontendRankingServices& services, bool r
         board.selected.puti(0, kNoRow);
     };
     auto highlight_row = [&] {
-        flag_row(l, top + sel).puti(row::kHighlight, 1);
+        flag_row(l, std::int64_t{top} + sel).puti(row::kHighlight, 1);
         board_put(object, board.top, static_cast<u32>(top));
         board.selected.puti(0, sel);
     };

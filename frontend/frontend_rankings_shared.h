@@ -151,7 +151,7 @@ void owner_word_set(driving::Bytes owner, std::uint32_t value);
 // The 56-byte head of bank-B row record i (for its highlight word +52); i
 // from -15 on reaches into bank A's bytes. Fault 0x51F280 for i below -15
 // or a list too short for 78,044 + 5,196 i bytes.
-driving::Bytes flag_row(driving::Bytes list, std::int32_t row);
+driving::Bytes flag_row(driving::Bytes list, std::int64_t row);
 
 // ---------------------------------------------------------------------------
 // Board helpers

@@ -342,8 +342,10 @@ void car_reflection_frame_414340(PcFlushContext& context, PcMatrixStack& stack, 
             } else {
                 face = face + 1;
             }
-            g.w(cube::kNextFace) = face;
         }
+        // Stored once: a frame whose face fails starts the next frame from
+        // the same face as it did.
+        g.w(cube::kNextFace) = face;
     } catch (...) {
         // The cube face must not stay the render target: every later frame
         // would save it as its main target.

@@ -181,7 +181,9 @@ bool native_goal_course_48b550(NativeRuntimeContext& context, std::uint32_t code
     const char* record = "GOAL_A";
     std::int32_t index = -1;
     if (code >= 60) {
-        const bool ta = flag != 0 && context.start.start_flag != 0;
+        // The time-attack record follows the mission's goal byte; the flag
+        // argument only moves the one-descriptor courses below.
+        const bool ta = context.mission_events.goal_byte != 0 && context.start.start_flag != 0;
         const char* const* names = ta ? kGoalNamesTa : kGoalNames;
         if (code < 65) {
             record = names[code - 60];

@@ -123,6 +123,8 @@ std::array<NativeRuntimeGuestBlock, kNativeRuntimeGuestBlockCount> native_runtim
 
 void map_native_runtime_guest_blocks(NativeRuntimeContext& context, PcRaceMemory& memory) {
     for (const NativeRuntimeGuestBlock& b : native_runtime_guest_blocks(context)) memory.map(b.guest, b.host, b.length);
+    // An attached renderer's block replaces the context's own.
+    if (context.renderer_links.globals_8a8c18 != nullptr) memory.map(0x8A8C18, context.renderer_links.globals_8a8c18, 68);
 }
 
 }  // namespace velora::platform

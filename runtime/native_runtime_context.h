@@ -50,6 +50,8 @@
 
 namespace velora::platform {
 
+struct PcSceneEnvironment;
+
 struct FrontendFontPack;
 struct PcPmtResources;
 
@@ -343,6 +345,15 @@ struct NativeRuntimeContext {
     NativeRaceEffectsState effects;
     PcParticleState particles;
     NativeRaceEffectsGlobals effects_globals;
+    // The attached scene renderer, its environment and the host address of
+    // its render global block at 0x8A8C18; all null without one. With the
+    // last set, the game's 0x8A8C18 is the renderer's block, not the 68
+    // bytes of `effects_globals`.
+    struct RendererLinks {
+        PcSceneRenderer* renderer = nullptr;
+        PcSceneEnvironment* environment = nullptr;
+        u8* globals_8a8c18 = nullptr;
+    } renderer_links;
     // Group 12: the start-up routine's and main loop's states.
     driving::PcPlatformInitState417740 platform_init;
     driving::PcRuntimeLoopSetupState417a20 loop_setup;

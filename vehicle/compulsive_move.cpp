@@ -224,7 +224,9 @@ std::int16_t ass_compulsive_move_5184b0(Bytes car, Bytes physical, Bytes paramet
 
         const CourseProbe p2 = move.probe();
         const float cr2 = r034_cross(hv, p2).y;
-        const std::int32_t an = diff16(target_heading, road_heading);
+        // Signed, not wrapped: across the half-turn seam the difference keeps
+        // its sign of the car work's two words.
+        const std::int32_t an = static_cast<std::int32_t>(target_heading) - road_heading;
         const std::int16_t steer = car.i16(78);
         const bool skip = std::abs(an) >= 257 &&
                           ((cr2 > 0.0f && an < 0 && steer < 0) || (cr2 < 0.0f && an >= 1 && steer > 0));

@@ -12,6 +12,7 @@
 #include "mac/presenter.h"
 #include "race/race_hud_sprites.h"
 #include "render/pc_scene_renderer.h"
+#include "runtime/game_mode.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "vehicle/camera.h"
@@ -130,24 +131,78 @@ TEST_F(SceneAttach, PassLeavesGoToTheirModulesFirstMatchWinning) {
     EXPECT_EQ(driving::service_hole_count("native_course_pass_leaf", "course passes"), 0u);
 }
 
+// Both switches are read at every attach, so one process sees them change.
 TEST_F(SceneAttach, NocubeAnswersTheReflectionLeafFalseWithoutReachingIt) {
-    ::setenv("VLR_NOCUBE", "1", 1);
+    for (const bool nocube : {true, false, true, false}) {
+        SCOPED_TRACE(nocube);
+        if (nocube)
+            ::setenv("VLR_NOCUBE", "1", 1);
+        else
+            ::unsetenv("VLR_NOCUBE");
+        platform::PcSceneRenderer& r = attach();
+        driving::service_hole_reset_for_tests();
+        EXPECT_FALSE(r.leaf_call(0x414340, 0));
+        EXPECT_EQ(driving::service_hole_count("native_car_reflection_leaf", "car reflection"), nocube ? 0u : 1u);
+        EXPECT_EQ(driving::service_hole_count("native_course_pass_leaf", "course passes"), 1u);
+    }
+    // The options file's and the script's switch holds without the variable.
+    runtime::cube_disabled() = true;
     platform::PcSceneRenderer& r = attach();
-    ASSERT_TRUE(runtime::cube_disabled());
     driving::service_hole_reset_for_tests();
     EXPECT_FALSE(r.leaf_call(0x414340, 0));
     EXPECT_EQ(driving::service_hole_count("native_car_reflection_leaf", "car reflection"), 0u);
-    EXPECT_EQ(driving::service_hole_count("native_course_pass_leaf", "course passes"), 1u);
+    runtime::cube_disabled() = false;
 }
 
-TEST_F(SceneAttach, EmptyShadowOffTurnsCarShadowsOff) {
+TEST_F(SceneAttach, ShadowOffEvenEmptyTurnsCarShadowsOffAtEachAttach) {
     ::setenv("VLR_SHADOW_OFF", "", 1);
     EXPECT_EQ(attach().car_shadows, 0u);
-}
-
-TEST_F(SceneAttach, CarShadowsFollowTheGlobalSwitchWithoutShadowOff) {
     ::unsetenv("VLR_SHADOW_OFF");
     EXPECT_EQ(attach().car_shadows, 1u);
+    ::setenv("VLR_SHADOW_OFF", "1", 1);
+    EXPECT_EQ(attach().car_shadows, 0u);
+    ::unsetenv("VLR_SHADOW_OFF");
+}
+
+// The context reaches the renderer, its environment and its 0x8A8C18 block;
+// the game's writes there land in the renderer's globals.
+TEST_F(SceneAttach, ContextLinksTheRendererAndItsRenderGlobalBlock) {
+    platform::PcRaceMemory before;
+    platform::map_native_runtime_guest_blocks(*context, before);
+    before.put32(0x8A8C18, 7);
+    EXPECT_EQ(context->effects_globals.g_8a8c18[0], 7u);  // without a renderer: the context's own block
+
+    platform::PcSceneRenderer& r = attach();
+    EXPECT_EQ(context->renderer_links.renderer, &r);
+    EXPECT_EQ(context->renderer_links.environment, &r.environment);
+    EXPECT_EQ(context->renderer_links.globals_8a8c18, reinterpret_cast<std::uint8_t*>(&r.globals.w(0x8A8C18)));
+    platform::PcRaceMemory memory;
+    platform::map_native_runtime_guest_blocks(*context, memory);
+    memory.put32(0x8A8C18 + 4, 0xABCD);
+    memory.put32(0x8A8C18 + 64, 0x1234);
+    EXPECT_EQ(r.globals.w(0x8A8C1C), 0xABCDu);
+    EXPECT_EQ(r.globals.w(0x8A8C58), 0x1234u);
+    EXPECT_EQ(context->effects_globals.g_8a8c18[4], 0u);
+}
+
+// Routine 0x46BA20 allocates the car's shadow models; any other frees them.
+TEST_F(SceneAttach, ShadowModelHookFreesForEveryOtherRoutine) {
+    platform::PcSceneRenderer& r = attach();
+    // A model whose layout lies outside the game's table: the free reaches
+    // the renderer and is refused there, counted as a shadow fault.
+    std::vector<std::uint8_t> model(0x400, 0);
+    model[0x11] = 30;
+    const Bytes view(model.data(), model.size());
+    for (const std::uint32_t routine : {0x46BB20u, 0x46BBC0u, 0u}) {
+        SCOPED_TRACE(routine);
+        const std::uint32_t faults = r.shadow_faults;
+        EXPECT_FALSE(context->car_events.car_display(routine, view));
+        EXPECT_EQ(r.shadow_faults, faults + 1);
+    }
+    const std::uint32_t faults = r.shadow_faults;
+    EXPECT_FALSE(context->car_events.car_display(0x46BA20, view));
+    EXPECT_EQ(r.shadow_faults, faults + 1);
+    EXPECT_EQ(r.shadow_models, 0u);
 }
 
 TEST_F(SceneAttach, HeadlightInputIsTheTenthTextureOfLoadedBankThree) {
@@ -372,11 +427,36 @@ TEST_F(SceneAttach, MissionAndCarEventsTakeTheirPlacesInTheHostsOrder) {
     platform::PcSceneRenderer& renderer = attach();
     EXPECT_EQ(context->car_events.scene_renderer, &renderer);
     ASSERT_TRUE(context->car_events.car_display);
-    EXPECT_FALSE(context->car_events.car_display(0x46BBC0, Bytes()));  // not a car display routine
     runtime::event_invoke(&host, 0x49F4E0, 0, 12);
     EXPECT_EQ(context->car_events.counters.display_calls, 1u);
     EXPECT_EQ(host.claimed_callbacks, 1u);
     EXPECT_TRUE(host.unhandled_callbacks.empty());
+}
+
+// The race mode queues its end-of-race requests for the race sound; the
+// race sound's control, offered fifth, takes them at its next tick, so the
+// queue stays bounded however many races are run.
+TEST_F(SceneAttach, EndOfRaceSoundRequestsAreTakenByTheRaceSoundEachTick) {
+    host.event_routes = nullptr;
+    attach();
+    platform::NativeRuntimeContext& c = *context;
+    const std::vector<std::uint32_t> requests{519, 34459};
+    for (int race = 0; race < 200; ++race) {
+        SCOPED_TRACE(race);
+        c.game_mode.running = 1;
+        c.game_mode.kind = 4;
+        c.race_mode.countdown = 0;
+        c.race_mode.timer = 1;
+        platform::set_guest_word(c.race.g_7d2e88, 20);
+        platform::native_game_mode_control(c);
+        ASSERT_EQ(c.race_mode.sound_queue, requests);
+        runtime::event_invoke(&host, 0x424700, 0, 7);
+        ASSERT_TRUE(c.race_mode.sound_queue.empty());
+    }
+    // Other race sound routines leave a pending request where it is.
+    c.race_mode.sound_queue = {519};
+    runtime::event_invoke(&host, 0x424650, 0, 7);
+    EXPECT_EQ(c.race_mode.sound_queue.size(), 1u);
 }
 
 }  // namespace

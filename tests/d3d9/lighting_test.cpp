@@ -1,5 +1,6 @@
 // Fixed-function lighting of one vertex and the indexed draw from caller
 // memory that lights its vertices and hands them on, pre-lit.
+#include "d3d9/pc_soft_device.h"
 #include "minimal_device.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,73 @@ std::vector<OutVertex> out_vertices(const RecordingDevice::Draw& draw) {
     std::vector<OutVertex> out(draw.bytes.size() / sizeof(OutVertex));
     std::memcpy(out.data(), draw.bytes.data(), out.size() * sizeof(OutVertex));
     return out;
+}
+
+// The software device under a world of scale 2 moved by (1, 0, 0) and a
+// view turned a quarter about y (x, y, z -> z, y, -x) and moved by (0, 0, 3):
+// the vertex at the model origin sits at eye (0, 0, 2), its model normal
+// (0, 0, -1) is eye (-2, 0, 0). Material diffuse (0.8, 0.4, 0.2, 0.6) and
+// ambient 0.2; light diffuse (1, 0.5, 1), ambient 0.5, attenuation
+// (0.5, 0.25, 0.25). Expected colours are worked by hand from those.
+TEST(FixedFunctionLighting, TransformedLightsAttenuationAndNormalisedNormals) {
+    struct Case {
+        const char* what;
+        std::uint32_t type;
+        float where[3];  // world position (point) or direction (directional)
+        float range;
+        std::uint32_t normalize;
+        float rgb[3];
+    };
+    const Case cases[] = {
+        // Eye light (-2, 0, 2): d = 2, L = (-1, 0, 0), a = 0.5 + 0.5 + 1 = 2.
+        {"point at distance 2, normals normalised", 1, {1, 0, -2}, 100, 1, {0.45f, 0.15f, 0.15f}},
+        // The unnormalised eye normal is twice as long: N.L = 2.
+        {"point at distance 2, normals as transformed", 1, {1, 0, -2}, 100, 0, {0.85f, 0.25f, 0.25f}},
+        // d = 4, a = 0.5 + 1 + 4 = 5.5: (0.1 + 0.8, 0.1 + 0.2, 0.1 + 0.2) / 5.5.
+        {"point at distance 4", 1, {1, 0, -4}, 100, 1, {0.9f / 5.5f, 0.3f / 5.5f, 0.3f / 5.5f}},
+        {"point beyond its range", 1, {1, 0, -4}, 3, 1, {0, 0, 0}},
+        // World direction (0, 0, 1) is eye (1, 0, 0): L = (-1, 0, 0), f = 1.
+        {"directional towards the normal", 3, {0, 0, 1}, 0, 1, {0.9f, 0.3f, 0.3f}},
+        {"directional from behind", 3, {0, 0, -1}, 0, 1, {0.1f, 0.1f, 0.1f}},
+    };
+    const float world[16] = {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1};
+    const float view[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 3, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        velora::platform::PcSoftD3D9Device d(8, 8);
+        d.set_transform(velora::platform::kPcTransformWorld, world);
+        d.set_transform(velora::platform::kPcTransformView, view);
+        float m[17] = {};
+        m[0] = 0.8f;
+        m[1] = 0.4f;
+        m[2] = 0.2f;
+        m[3] = 0.6f;
+        m[4] = m[5] = m[6] = 0.2f;
+        m[7] = 1.0f;
+        d.set_material(m);
+        d.set_render_state(143, c.normalize);
+        PcLight light{};
+        light.type = c.type;
+        light.diffuse[0] = 1.0f;
+        light.diffuse[1] = 0.5f;
+        light.diffuse[2] = 1.0f;
+        light.ambient[0] = light.ambient[1] = light.ambient[2] = 0.5f;
+        std::memcpy(c.type == 3 ? light.direction : light.position, c.where, sizeof c.where);
+        light.range = c.range;
+        light.attenuation0 = 0.5f;
+        light.attenuation1 = 0.25f;
+        light.attenuation2 = 0.25f;
+        std::uint32_t words[26];
+        std::memcpy(words, &light, sizeof words);
+        d.set_light(0, words);
+        d.light_enable(0, 1);
+        const float position[3] = {0, 0, 0}, normal[3] = {0, 0, -1};
+        float diffuse[4], specular[4];
+        d.ffp_light(position, normal, nullptr, nullptr, diffuse, specular);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(diffuse[k], c.rgb[k], 1e-6f) << k;
+        EXPECT_EQ(diffuse[3], 0.6f);
+        EXPECT_EQ(specular[3], 1.0f);
+    }
 }
 
 TEST(IndexedUserDraw, EmitsIndexedVerticesInOrderWithTheFormatAndLightingPutBack) {

@@ -7,6 +7,9 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
+#include <algorithm>
 
 #include "runtime/race_services.h"
 #include "tests/frontend/rankings_fixture.h"
@@ -326,6 +329,25 @@ TEST(RankingsShared, BoardHighlightSkipsTheRowAfterAScroll) {
     EXPECT_EQ(r.row_b(5).i32(rk::row::kHighlight), 1);
     rk::board_put(r.object(), 20, 0xABCD);
     EXPECT_EQ(r.object().u32(20), 0xABCDu);
+}
+
+TEST(RankingsShared, TopPlusSelectedRowIsFormedWithoutWrapping) {
+    // Top and selected row come from the game's words; their sum is taken in
+    // 64 bits, so a pair that would wrap to row -2 (bank A) is refused and
+    // leaves every row as it was.
+    constexpr std::int32_t kMax = 0x7FFFFFFF;
+    const std::int32_t pairs[][2] = {{kMax, kMax}, {kMax, 1}, {-0x7FFFFFFF - 1, -1}};
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(std::to_string(p[0]) + " + " + std::to_string(p[1]));
+        Rig r;
+        const std::vector<std::uint8_t> before(r.list().data, r.list().data + r.list().size);
+        const rk::Board b = board_of(r);
+        EXPECT_EQ(fault_of([&] { rk::board_highlight(b, false, p[1], p[0]); }), 0x51F280u);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), r.list().data));
+    }
+    Rig r;
+    EXPECT_EQ(fault_of([&] { rk::flag_row(r.list(), std::int64_t{1} << 40); }), 0x51F280u);
+    EXPECT_EQ(fault_of([&] { rk::flag_row(r.list(), std::int64_t{-1} << 40); }), 0x51F280u);
 }
 
 TEST(RankingsShared, ListImageIsOneDeferredImageCall) {

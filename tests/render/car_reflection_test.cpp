@@ -394,8 +394,9 @@ TEST_F(CarCube, AFailingSceneGivesBackTheTargetsTheFlagAndTheStack) {
     EXPECT_EQ(globals.w(cube::kSavedDepth), 0u);
     EXPECT_EQ(stack.depth, 1);
     EXPECT_EQ(stack.offset, offset);
-    // The face that failed is the next one drawn.
-    EXPECT_EQ(globals.w(cube::kNextFace), 2u);
+    // The next face is stored once after the loop: the failed frame leaves
+    // the face it started from (1), not the one after the face that drew (2).
+    EXPECT_EQ(globals.w(cube::kNextFace), 1u);
     // A later frame saves the real main target again, not a cube face.
     services.sky_451c20 = [] {};
     device.log.clear();

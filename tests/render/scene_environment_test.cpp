@@ -116,6 +116,49 @@ TEST_F(SceneEnvironment, ControlGates) {
     }
 }
 
+// Every mode's gate, one row each, with answers that tell the gates apart:
+// query 49EED0 answers 0 (go on as gate 2), query 49B2D0 answers neither
+// 300 nor 360 (the owner update runs).
+TEST_F(SceneEnvironment, EveryModesGate) {
+    constexpr int kNone = -1;  // outside 3 to 36: fog off without a call
+    struct Row {
+        std::uint32_t mode;
+        int gate;
+    };
+    const Row rows[] = {
+        {3, 0}, {4, 3}, {5, 3}, {6, 3}, {7, 3}, {8, 3}, {9, 3}, {10, 1},
+        {11, 3}, {12, 3}, {13, 2}, {14, 2}, {15, 1}, {16, 1}, {17, 1}, {18, 1},
+        {19, 1}, {20, 1}, {21, 1}, {22, 3}, {23, 1}, {24, 1}, {25, 3}, {26, 3},
+        {27, 1}, {28, 1}, {29, 3}, {30, 3}, {31, 3}, {32, 1}, {33, 1}, {34, 1},
+        {35, 1}, {36, 1},
+        {0, kNone}, {1, kNone}, {2, kNone}, {37, kNone}, {38, kNone}, {0xFFFFFFFF, kNone},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << r.mode << " gate " << r.gate);
+        fog_all_on();
+        environment.light(1).putf(56, 12345.0f);
+        bool updated = false, asked_eed0 = false, asked_b2d0 = false;
+        PcSceneEnvironmentControl control;
+        control.mode = r.mode;
+        control.query_49eed0 = [&](const PcSceneEnvironmentControl&) {
+            asked_eed0 = true;
+            return 0u;
+        };
+        control.query_49b2d0 = [&](const PcSceneEnvironmentControl&) {
+            asked_b2d0 = true;
+            return 5u;
+        };
+        control.owner_update = [&] { updated = true; };
+        scene_environment_control_44a890(environment, control);
+        const bool fog_off = !fog_on(0) && !fog_on(1) && !fog_on(2);
+        EXPECT_EQ(fog_off, r.gate == 3 || r.gate == kNone);
+        EXPECT_EQ(updated, r.gate == 0 || r.gate == 1 || r.gate == 2);
+        EXPECT_EQ(asked_eed0, r.gate == 0);
+        EXPECT_EQ(asked_b2d0, r.gate == 0 || r.gate == 2);
+        EXPECT_NE(environment.light(1).f32(56), 12345.0f);
+    }
+}
+
 TEST_F(SceneEnvironment, MissingServices) {
     struct Case {
         std::uint32_t mode;

@@ -171,63 +171,66 @@ TEST(GoalCourse, EachCodeLoadsItsCourseWithAndWithoutTheFlagAndTheTimeAttackChoi
     struct Row {
         std::uint32_t code;
         std::uint8_t flag;
+        std::uint8_t goal_byte;
         std::uint8_t start_flag;
         const char* file;
         const char* record;     // a record list; null: a one-descriptor course
         std::int32_t descriptor;  // of the one-descriptor course
     };
     const Row rows[] = {
-        // Codes 0 to 59: one descriptor of VLR_goals; the flag moves four of them.
-        {0, 0, 1, "VLR_goals", nullptr, 60},
-        {0, 1, 1, "VLR_goals", nullptr, 62},
-        {15, 0, 1, "VLR_goals", nullptr, 61},
-        {15, 1, 1, "VLR_goals", nullptr, 63},
-        {30, 0, 1, "VLR_goals", nullptr, 30},
-        {30, 1, 1, "VLR_goals", nullptr, 64},
-        {45, 0, 1, "VLR_goals", nullptr, 45},
-        {45, 1, 1, "VLR_goals", nullptr, 65},
-        {59, 0, 1, "VLR_goals", nullptr, 56},
-        {59, 1, 1, "VLR_goals", nullptr, 56},
-        // Codes 60 to 83 name a record; time attack needs the flag and the
-        // start-mode flag both.
-        {60, 1, 1, "VLR_goals", "GOAL_A", 0},
-        {61, 0, 1, "VLR_goals", "GOAL_B", 0},
-        {61, 1, 1, "VLR_goals", "GOAL_B_TA", 0},
-        {62, 1, 0, "VLR_goals", "GOAL_C", 0},
-        {62, 1, 1, "VLR_goals", "GOAL_C_TA", 0},
-        {63, 1, 1, "VLR_goals", "GOAL_D_TA", 0},
-        {64, 1, 1, "VLR_goals", "GOAL_E", 0},
-        {65, 0, 0, "SP_goals", "GOAL_A", 0},
-        {66, 1, 1, "SP_goals", "GOAL_B_TA", 0},
-        {67, 0, 1, "SP_goals", "GOAL_C", 0},
-        {68, 1, 1, "SP_goals", "GOAL_D_TA", 0},
-        {69, 1, 1, "SP_goals", "GOAL_E", 0},
-        {70, 0, 0, "VLR_reverse_goals", "GOAL_A", 0},
-        {71, 1, 1, "VLR_reverse_goals", "GOAL_B_TA", 0},
-        {72, 0, 1, "VLR_reverse_goals", "GOAL_C", 0},
-        {73, 1, 1, "VLR_reverse_goals", "GOAL_D_TA", 0},
-        {74, 1, 0, "VLR_reverse_goals", "GOAL_E", 0},
-        {75, 0, 0, "SP_reverse_goals", "GOAL_A", 0},
-        {76, 1, 1, "SP_reverse_goals", "GOAL_B_TA", 0},
-        {77, 1, 0, "SP_reverse_goals", "GOAL_C", 0},
-        {78, 1, 1, "SP_reverse_goals", "GOAL_D_TA", 0},
-        {79, 0, 1, "SP_reverse_goals", "GOAL_E", 0},
-        {80, 0, 1, "csc_data_2_ren", "csc_data_2_ren_course", 0},
-        {80, 1, 1, "csc_data_2_ren", "csc_data_2_ren_course_TA", 0},
-        {81, 1, 0, "csc_data_2_ren", "csc_data_2_reverse_ren_course", 0},
-        {81, 1, 1, "csc_data_2_ren", "csc_data_2_reverse_ren_course_TA", 0},
-        {82, 0, 0, "csc_data_cvt_ren", "csc_data_cvt_ren_course", 0},
-        {82, 1, 1, "csc_data_cvt_ren", "csc_data_cvt_ren_course_TA", 0},
-        {83, 0, 1, "csc_data_cvt_ren", "csc_data_cvt_reverse_ren_course", 0},
-        {83, 1, 1, "csc_data_cvt_ren", "csc_data_cvt_reverse_ren_course_TA", 0},
+        // Codes 0 to 59: one descriptor of VLR_goals; the flag moves four of
+        // them and the goal byte plays no part.
+        {0, 0, 0, 1, "VLR_goals", nullptr, 60},
+        {0, 1, 0, 1, "VLR_goals", nullptr, 62},
+        {15, 0, 1, 1, "VLR_goals", nullptr, 61},
+        {15, 1, 1, 1, "VLR_goals", nullptr, 63},
+        {30, 0, 0, 1, "VLR_goals", nullptr, 30},
+        {30, 1, 0, 1, "VLR_goals", nullptr, 64},
+        {45, 0, 1, 1, "VLR_goals", nullptr, 45},
+        {45, 1, 1, 1, "VLR_goals", nullptr, 65},
+        {59, 0, 1, 1, "VLR_goals", nullptr, 56},
+        {59, 1, 1, 1, "VLR_goals", nullptr, 56},
+        // Codes 60 to 83 name a record; time attack needs the goal byte and
+        // the start-mode flag both, whatever the flag argument says.
+        {60, 0, 1, 1, "VLR_goals", "GOAL_A", 0},
+        {61, 1, 0, 1, "VLR_goals", "GOAL_B", 0},
+        {61, 0, 1, 1, "VLR_goals", "GOAL_B_TA", 0},
+        {62, 0, 1, 0, "VLR_goals", "GOAL_C", 0},
+        {62, 0, 1, 1, "VLR_goals", "GOAL_C_TA", 0},
+        {63, 0, 1, 1, "VLR_goals", "GOAL_D_TA", 0},
+        {64, 0, 1, 1, "VLR_goals", "GOAL_E", 0},
+        {65, 1, 0, 0, "SP_goals", "GOAL_A", 0},
+        {66, 0, 1, 1, "SP_goals", "GOAL_B_TA", 0},
+        {67, 1, 0, 1, "SP_goals", "GOAL_C", 0},
+        {68, 0, 1, 1, "SP_goals", "GOAL_D_TA", 0},
+        {69, 0, 1, 1, "SP_goals", "GOAL_E", 0},
+        {70, 1, 0, 0, "VLR_reverse_goals", "GOAL_A", 0},
+        {71, 0, 1, 1, "VLR_reverse_goals", "GOAL_B_TA", 0},
+        {72, 1, 0, 1, "VLR_reverse_goals", "GOAL_C", 0},
+        {73, 0, 1, 1, "VLR_reverse_goals", "GOAL_D_TA", 0},
+        {74, 0, 1, 0, "VLR_reverse_goals", "GOAL_E", 0},
+        {75, 1, 0, 0, "SP_reverse_goals", "GOAL_A", 0},
+        {76, 0, 1, 1, "SP_reverse_goals", "GOAL_B_TA", 0},
+        {77, 0, 1, 0, "SP_reverse_goals", "GOAL_C", 0},
+        {78, 0, 1, 1, "SP_reverse_goals", "GOAL_D_TA", 0},
+        {79, 1, 0, 1, "SP_reverse_goals", "GOAL_E", 0},
+        {80, 1, 0, 1, "csc_data_2_ren", "csc_data_2_ren_course", 0},
+        {80, 0, 1, 1, "csc_data_2_ren", "csc_data_2_ren_course_TA", 0},
+        {81, 0, 1, 0, "csc_data_2_ren", "csc_data_2_reverse_ren_course", 0},
+        {81, 0, 1, 1, "csc_data_2_ren", "csc_data_2_reverse_ren_course_TA", 0},
+        {82, 1, 0, 0, "csc_data_cvt_ren", "csc_data_cvt_ren_course", 0},
+        {82, 0, 1, 1, "csc_data_cvt_ren", "csc_data_cvt_ren_course_TA", 0},
+        {83, 1, 0, 1, "csc_data_cvt_ren", "csc_data_cvt_reverse_ren_course", 0},
+        {83, 0, 1, 1, "csc_data_cvt_ren", "csc_data_cvt_reverse_ren_course_TA", 0},
     };
     Rig rig;
     rig.write_goal_files();
     std::uint32_t loaded = 0;
     for (const Row& row : rows) {
-        SCOPED_TRACE("code " + std::to_string(row.code) + " flag " + std::to_string(row.flag) + " start flag " +
-                     std::to_string(row.start_flag));
+        SCOPED_TRACE("code " + std::to_string(row.code) + " flag " + std::to_string(row.flag) + " goal byte " +
+                     std::to_string(row.goal_byte) + " start flag " + std::to_string(row.start_flag));
         rig.context->start.start_flag = row.start_flag;
+        rig.context->mission_events.goal_byte = row.goal_byte;
         std::uint32_t status = 1;
         ASSERT_TRUE(native_goal_course_48b550(*rig.context, row.code, row.flag, status));
         EXPECT_EQ(status, 3u);
@@ -299,6 +302,7 @@ TEST(GoalCourse, TheDumpSwitchPrintsOneLinePerLoad) {
     testing::internal::CaptureStderr();
     ASSERT_TRUE(native_goal_course_48b550(*rig.context, 15, 0, status));
     rig.install.install.remove("Scripts/bin/SP_goals.bin");
+    rig.context->mission_events.goal_byte = 1;
     status = 0;
     EXPECT_FALSE(native_goal_course_48b550(*rig.context, 66, 1, status));
     const std::string err = testing::internal::GetCapturedStderr();

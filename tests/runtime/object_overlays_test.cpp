@@ -463,6 +463,33 @@ TEST(ObjectOverlays, MissingServicesReportAndTakeTheirDefaults) {
     }
 }
 
+// The insert checks the slot it will store into before the factory runs:
+// a refused store leaves no screen created and no level pushed.
+TEST(ObjectOverlays, InsertChecksItsTargetSlotBeforeTheFactory) {
+    struct Case {
+        const char* what;
+        std::int32_t count;
+        bool insert_before_last;
+    };
+    const Case cases[] = {
+        {"append at a count far below the list", -0x7FFFFFFF - 1, false},
+        {"append to a full list", 32, false},
+        {"insert before the last of a full list", 32, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        f.view().puti(ol::kListCount, c.count);
+        if (c.insert_before_last) f.w.slots[{0, 24}] = 1;
+        const std::vector<std::uint8_t> before = f.bytes;
+        EXPECT_THROW(f.insert(5), std::out_of_range);
+        EXPECT_EQ(std::count_if(f.w.calls.begin(), f.w.calls.end(),
+                                [](const std::string& call) { return call.rfind("factory", 0) == 0; }),
+                  0);
+        EXPECT_EQ(f.bytes, before);
+    }
+}
+
 TEST(ObjectOverlays, ErrorTexts) {
     Fixture f;
     Tables short_table;

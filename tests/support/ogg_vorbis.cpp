@@ -58,7 +58,14 @@ std::vector<float> sine_frames(std::size_t frames, int channels, long rate, doub
 std::vector<std::uint8_t> encode_ogg_vorbis(const std::vector<float>& interleaved, int channels, long rate) {
     vorbis_info info;
     vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) {
+    // Layouts of more than two channels are written without channel
+    // coupling: the encoder library's six-channel coupled set-up loses a
+    // block it allocates (libvorbisenc 1.3.7), which the leak checker of a
+    // sanitizer build reports. The stream stays a valid Vorbis stream.
+    int no_coupling = 0;
+    if (vorbis_encode_setup_vbr(&info, channels, rate, 0.4f) != 0 ||
+        (channels > 2 && vorbis_encode_ctl(&info, OV_ECTL_COUPLING_SET, &no_coupling) != 0) ||
+        vorbis_encode_setup_init(&info) != 0) {
         vorbis_info_clear(&info);
         throw std::runtime_error("vorbis encoder refused the layout");
     }

@@ -1,8 +1,13 @@
 #include "tests/support/thrown.h"
 #include "tests/vehicle/body_pass_rig.h"
+#include "tests/vehicle/fpu_kinds.h"
+#include "tests/vehicle/vector_formulas.h"
+#include "vehicle/body_vectors.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -200,6 +205,161 @@ TEST(CompulsiveMove, SecondCorrectionBlendsByTheEdgeRatio) {
         r.run();
         EXPECT_NEAR(r.car().f32(3416), k.blend, 1e-5f) << k.what;
     }
+}
+
+// The course turned so that its path heads `heading` (16-bit units) while
+// the road's direction words say otherwise.
+void turn_course_to(PassRig& r, std::int16_t heading) {
+    const double t = heading * (2.0 * 3.14159265358979323846 / 65536.0);
+    const float c = static_cast<float>(std::cos(t));
+    const float s = static_cast<float>(std::sin(t));
+    r.f.set_transform(0, {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1});
+}
+
+TEST(CompulsiveMove, SecondCorrectionGateKeepsTheHeadingDifferenceSigned) {
+    // Road heading and target heading on either side of the half-turn seam:
+    // the difference is about +-64000, not the 16-bit +-1536 it wraps to, so
+    // the skip rule sees the sign the car work gives it. The car drifts as in
+    // the blend cases above (the cross product positive), steering right.
+    struct Case {
+        std::int16_t road, target;
+        float blend;  // +3416 afterwards: 0.5 blended, 0.7 (before) skipped
+    };
+    const Case cases[] = {{-32000, 32000, 0.5f}, {32000, -32000, 0.7f}, {-300, 0, 0.5f}, {300, 0, 0.7f}};
+    for (const Case& k : cases) {
+        MoveRig r(k.road);
+        turn_course_to(r, k.target);
+        const double h = k.road * (2.0 * 3.14159265358979323846 / 65536.0);
+        const float ch = static_cast<float>(std::cos(h)), sh = static_cast<float>(std::sin(h));
+        write_vec(r.phys(), 332, {-2 * ch - 10 * sh, 0, 2 * sh - 10 * ch});
+        put_angle(r.car(), 352, k.road);
+        put_angle(r.car(), 78, -8192);
+        put_angle(r.car(), 3398, 16384);
+        put_u8(r.car(), 3382, 12);
+        r.car().putf(620, -1.0f);
+        r.car().putf(612, 1.0f);
+        r.car().putf(616, 1.0f + 0x1p-20f);
+        r.c.row(114, 1.0f);
+        r.c.row(115, 1.0f);
+        r.c.row(116, 1.0f);
+        r.car().putf(3416, 0.7f);
+        r.run();
+        ASSERT_NEAR(r.car().i16(3404), k.road, 1) << k.road;
+        ASSERT_NEAR(r.car().i16(3406), k.target, 2) << k.road;
+        EXPECT_NEAR(r.car().f32(3416), k.blend, 1e-5f) << k.road << " -> " << k.target;
+    }
+}
+
+// Steps 10 to 13 written out once more in the written order, every x87 step
+// on the host unit, every unmarked product in single precision.
+struct CorrectionOracle {
+    CourseProbe hv, velocity, normal;
+    float speed;
+
+    CourseProbe probe(CourseProbe extra) const {
+        CourseProbe p = f_add<HostFpu>(f_scale<HostFpu>(extra, 0.016611295f), velocity);
+        f_unit<HostFpu>(p);
+        return p;
+    }
+    CourseProbe correct(CourseProbe b, float w) const {
+        CourseProbe blend = f_add<HostFpu>(b, f_scale<HostFpu>(f_sub<HostFpu>(hv, b), w));
+        f_unit<HostFpu>(blend);
+        const CourseProbe desired = f_scale<HostFpu>(blend, speed);
+        return f_scale<HostFpu>(f_projective<HostFpu>(f_sub<HostFpu>(desired, velocity), normal),
+                                std::bit_cast<float>(0x4270CCCDu));
+    }
+};
+
+float sine_of(std::int32_t angle) {
+    return static_cast<float>(driving::x87_sin(X87(driving::body_detail::radians(angle))));
+}
+
+void expect_bits(CourseProbe got, CourseProbe want, const char* what) {
+    EXPECT_EQ(fbits(got.x), fbits(want.x)) << what;
+    EXPECT_EQ(fbits(got.y), fbits(want.y)) << what;
+    EXPECT_EQ(fbits(got.z), fbits(want.z)) << what;
+}
+
+float moderate(test_x87::Rng& rng, int lo, int hi) {
+    const float f = std::ldexp(static_cast<float>(0x800000u | (rng.next() & 0x7FFFFFu)), rng.range(lo, hi) - 23);
+    return rng.chance(50) ? -f : f;
+}
+
+TEST(CompulsiveMove, CorrectionsBitForBitInTheWrittenOrder) {
+    // A road heading off the axes, a tilted ground normal and a drifting
+    // body, so that no product or sum of the corrections is trivial; the
+    // body's velocity, extra acceleration and the normal's tilt drawn at
+    // random, the steering on either side.
+    constexpr std::int16_t kRoad = 1234;
+    constexpr std::int16_t kKept = 9000;
+    const float p111 = 0.3f, p112 = 0.45f, p113 = 0.6f, p114 = 1.7f, p115 = 0.7f, p116 = 1.3f;
+    test_x87::Rng rng(0xC0A1E5Cu);
+    int second = 0, skipped = 0;
+    for (int n = 0; n < 400; ++n) {
+        SCOPED_TRACE(n);
+        const std::int16_t steer = rng.chance(50) ? 3000 : -3000;
+        const double h = kRoad * (2.0 * 3.14159265358979323846 / 65536.0);
+        const float ch = static_cast<float>(std::cos(h)), sh = static_cast<float>(std::sin(h));
+        const float drift = moderate(rng, 0, 2), along = -std::fabs(moderate(rng, 3, 4));
+        const CourseProbe velocity{drift * ch + along * sh, moderate(rng, -3, -1), -drift * sh + along * ch};
+        const CourseProbe extra{moderate(rng, -2, 1), moderate(rng, -2, 1), moderate(rng, -2, 1)};
+        const CourseProbe normal{moderate(rng, -5, -3), 0.9948f, moderate(rng, -5, -3)};
+
+        MoveRig r(kRoad);
+        r.compulsive.main_gate = 0;
+        write_vec(r.phys(), 332, velocity);
+        write_vec(r.phys(), 192, extra);
+        write_vec(r.phys(), 1576, normal);
+        put_angle(r.car(), 352, kRoad);
+        put_angle(r.car(), 78, steer);
+        put_angle(r.car(), 3398, kKept);
+        put_u8(r.car(), 3382, 5);
+        r.car().putf(620, -1.0f);
+        r.car().putf(612, -3.0f);
+        r.car().putf(616, 1.37f);
+        r.car().putf(3416, 0.25f);
+        r.c.row(111, p111);
+        r.c.row(112, p112);
+        r.c.row(113, p113);
+        r.c.row(114, p114);
+        r.c.row(115, p115);
+        r.c.row(116, p116);
+        r.run();
+
+        host_band() = false;
+        const std::int16_t road = r.car().i16(3404);
+        CorrectionOracle o{driving::body_detail::r033_heading(road), velocity, normal,
+                           narrow(f_length<HostFpu>(velocity))};
+        o.hv = f_projective<HostFpu>(o.hv, normal);
+        f_unit<HostFpu>(o.hv);
+        const CourseProbe p1 = o.probe(extra);
+        const float cr = f_cross<HostFpu>(o.hv, p1).y;
+        const float s = sine_of(kKept);
+        const float w1 = std::fabs(s) * (wide(HostFpu(cr) * HostFpu(s)) < 0.0 ? p112 : p113);
+        const CourseProbe first = o.correct(p1, w1);
+        const CourseProbe p2 = o.probe(first);
+        const float cr2 = f_cross<HostFpu>(o.hv, p2).y;
+        const std::int32_t an = std::int32_t{r.car().i16(3406)} - road;
+        const bool skip =
+            std::abs(an) >= 257 && ((cr2 > 0.0f && an < 0 && steer < 0) || (cr2 < 0.0f && an >= 1 && steer > 0));
+        float aq = 0.0f;
+        if (cr2 > 0.0f) aq = -1.0f / (-1.0f - 1.37f);
+        const float a = std::fabs(sine_of(steer > 0 ? std::min(2 * steer, int{kKept}) : std::max(2 * steer, int{kKept})));
+        const float sq = narrow(HostFpu(a) * HostFpu(a));
+        const float av = 5.0f * 0.083333336f;
+        const float edge = aq * p114;
+        const float res = edge * ((sq * p115) * (av * p116));
+        const float aw = res > 0.0f ? (res > 1.0f ? 1.0f : res) : 0.0f;
+        const CourseProbe want = skip ? first : o.correct(p2, aw);
+        if (host_band()) continue;
+        expect_bits(read_vec(r.phys(), 192), want, skip ? "skipped" : "both");
+        EXPECT_EQ(fbits(r.car().f32(3416)), fbits(skip ? 0.25f : aw));
+        if (skip) ++skipped;
+        else if (aw > 0.0f && fbits(res) != fbits((edge * (sq * p115)) * (av * p116))) ++second;
+    }
+    // Both branches seen, and blends whose regrouped product differs.
+    EXPECT_GT(skipped, 50);
+    EXPECT_GT(second, 10);
 }
 
 TEST(CompulsiveMove, HeadingsOutOfTheIntegerRangeBecomeZero) {

@@ -202,19 +202,21 @@ TEST(RoadAdvance, AlongAndOffTheCourse) {
 }
 
 TEST(RoadAdvance, ReturnFromABranchTakesTheCurrentStage) {
+    // The branch's place starts on stage 3, the context on stage 7: leaving
+    // the branch writes the context's stage into the place.
     AdvanceRig rig(1, 0, 1);
     rig.context.current_stage = 7;
-    rig.place.view().put32(12, 7);
+    rig.place.view().put32(12, 3);
     rig.run(1, 100, 4, 1);
     EXPECT_EQ(rig.place.view().u32(12), 7u);
     // The stage id changes even though the lane cannot follow the route.
     AdvanceRig other(0, 0, 1);
-    other.cache.view().put32(0, 7);
     other.context.current_stage = 7;
-    other.place.view().put32(12, 7);
+    other.place.view().put32(12, 12);
     other.run(2, 100, 4, 5);
     EXPECT_EQ(other.place.view().u32(12), 7u);
     EXPECT_EQ(other.length(), 4);
+    EXPECT_EQ(other.lane(), 4);
 }
 
 TEST(RoadAdvance, RefusedBeforeAnyWrite) {

@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
+#include "tests/bridge/x87_oracle.h"
 #include "tests/support/thrown.h"
 #include "vehicle/route_progress.h"
+#include "vehicle/wall_response.h"
 
 namespace velora::test_vehicle {
 namespace {
@@ -101,6 +104,97 @@ TEST(RouteProgress, EdgeOffsetsAndCrossingRatio) {
     still.at(0x14, 0.0f, 0.0f, -4.0f);
     still.at(0x16C, 0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(std::isnan(pc_lane_ratio_4506b0(still.view(), s.road(), s.road()))) << "0 / 0 is returned as it is";
+}
+
+// A skewed segment: edges neither along an axis nor parallel, a tilted up
+// vector, so that every product and sum of the routines is inexact.
+struct SkewedSegment {
+    std::array<std::uint8_t, 100> block{};
+    std::array<float, 15> v{};  // N, A, B, C, D
+    explicit SkewedSegment(test_x87::Rng& rng) {
+        auto draw = [&](float centre, float spread) {
+            return centre + spread * static_cast<float>(rng.range(-100000, 100000)) / 100000.0f;
+        };
+        v = {draw(0.1f, 0.1f),   draw(0.99f, 0.01f), draw(-0.1f, 0.1f),  // N
+             draw(-7.3f, 1.0f),  draw(1.1f, 0.5f),   draw(3.7f, 1.0f),   // A
+             draw(6.9f, 1.0f),   draw(1.6f, 0.5f),   draw(-2.3f, 1.0f),  // B
+             draw(-4.1f, 1.0f),  draw(0.7f, 0.5f),   draw(11.3f, 1.0f),  // C
+             draw(9.7f, 1.0f),   draw(1.3f, 0.5f),   draw(6.1f, 1.0f)};  // D
+        Bytes b(block.data(), block.size());
+        for (std::size_t i = 0; i < v.size(); ++i) b.putf(24 + 4 * i, v[i]);
+    }
+    PcRoadInfoResult road() { return {true, block.data(), block.size()}; }
+};
+
+// The route progress as written: differences single; products, sums, roots
+// and quotients double, with the cross components, both lengths and q1
+// rounded to single and q2 kept double.
+double written_progress(const std::array<float, 15>& v, CourseProbe p, std::uint16_t segment) {
+    const double nx = v[0], ny = v[1], nz = v[2];
+    const float e1x = v[6] - v[3], e1y = v[7] - v[4], e1z = v[8] - v[5];
+    const float e2x = v[12] - v[9], e2y = v[13] - v[10], e2z = v[14] - v[11];
+    const float c1x = static_cast<float>(e1y * nz - e1z * ny), c1y = static_cast<float>(e1z * nx - e1x * nz),
+                c1z = static_cast<float>(e1x * ny - e1y * nx);
+    const float c2x = static_cast<float>(ny * e2z - nz * e2y), c2y = static_cast<float>(nz * e2x - nx * e2z),
+                c2z = static_cast<float>(nx * e2y - ny * e2x);
+    auto length = [](double x, double y, double z) { return static_cast<float>(std::sqrt(z * z + (x * x + y * y))); };
+    const double q1 = static_cast<float>(
+        (c1x * double(p.x - v[3]) + (c1z * double(p.z - v[5]) + c1y * double(p.y - v[4]))) / length(c1x, c1y, c1z));
+    const double q2 =
+        (c2x * double(p.x - v[9]) + (c2z * double(p.z - v[11]) + c2y * double(p.y - v[10]))) / length(c2x, c2y, c2z);
+    return q2 / (q2 + q1) + segment;
+}
+
+// The edge offsets as written: the midpoints' sums and halves double
+// rounded to single, the rest single.
+std::pair<float, float> written_offsets(const std::array<float, 15>& v, CourseProbe p) {
+    const float m1x = static_cast<float>((double(v[3]) + v[6]) * 0.5), m1z = static_cast<float>((double(v[5]) + v[8]) * 0.5);
+    const float m2x = static_cast<float>((double(v[9]) + v[12]) * 0.5), m2z = static_cast<float>((double(v[11]) + v[14]) * 0.5);
+    std::array<std::uint8_t, 8> out{};
+    pc_direction_xz(m2x, m2z, m1x, m1z, Bytes(out.data(), 4), Bytes(out.data() + 4, 4));  // M2 - M1
+    const float dx = Bytes(out.data(), 8).f32(0), dz = Bytes(out.data(), 8).f32(4);
+    const float first = -(dx * (v[6] - p.x) + dz * (v[8] - p.z));
+    const float second = -(dx * (v[12] - p.x) + dz * (v[14] - p.z));
+    return {first, second};
+}
+
+TEST(RouteProgress, SkewedSegmentsFollowTheSingleAndDoublePrecisionRules) {
+    test_x87::Rng rng(0x5E6E47u);
+    int unlike_double = 0, unlike_single = 0;
+    for (int n = 0; n < 2000; ++n) {
+        SCOPED_TRACE(n);
+        SkewedSegment s(rng);
+        const CourseProbe p{static_cast<float>(rng.range(-90000, 90000)) / 10000.0f,
+                            static_cast<float>(rng.range(0, 30000)) / 10000.0f,
+                            static_cast<float>(rng.range(-40000, 120000)) / 10000.0f};
+        const auto segment = static_cast<std::uint16_t>(rng.range(0, 500));
+        Car car;
+        car.at(0x14, p.x, p.y, p.z);
+        car.view().put32(0x260, segment);
+        const double want = written_progress(s.v, p, segment);
+        const double got = pc_route_progress_457480(car.view(), s.road());
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(want));
+        const auto offsets = pc_road_side_offsets_4a4440(s.road(), p);
+        const auto written = written_offsets(s.v, p);
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(offsets.first), std::bit_cast<std::uint32_t>(written.first));
+        ASSERT_EQ(std::bit_cast<std::uint32_t>(offsets.second), std::bit_cast<std::uint32_t>(written.second));
+
+        // The same progress all in double, or with q2 rounded like q1,
+        // differs: the cases tell the rules apart.
+        const auto& v = s.v;
+        const double e1x = double(v[6]) - v[3], e1y = double(v[7]) - v[4], e1z = double(v[8]) - v[5];
+        const double c1x = e1y * v[2] - e1z * v[1], c1y = e1z * v[0] - e1x * v[2], c1z = e1x * v[1] - e1y * v[0];
+        const double e2x = double(v[12]) - v[9], e2y = double(v[13]) - v[10], e2z = double(v[14]) - v[11];
+        const double c2x = v[1] * e2z - v[2] * e2y, c2y = v[2] * e2x - v[0] * e2z, c2z = v[0] * e2y - v[1] * e2x;
+        const double q1 = (c1x * (p.x - double(v[3])) + (c1z * (p.z - double(v[5])) + c1y * (p.y - double(v[4])))) /
+                          std::sqrt(c1z * c1z + (c1x * c1x + c1y * c1y));
+        const double q2 = (c2x * (p.x - double(v[9])) + (c2z * (p.z - double(v[11])) + c2y * (p.y - double(v[10])))) /
+                          std::sqrt(c2z * c2z + (c2x * c2x + c2y * c2y));
+        if (q2 / (q2 + q1) + segment != want) ++unlike_double;
+        if (float(want - segment) != float(float(q2) / (float(q2) + float(q1)))) ++unlike_single;
+    }
+    EXPECT_GT(unlike_double, 1000);
+    EXPECT_GT(unlike_single, 100);
 }
 
 }  // namespace

@@ -406,6 +406,64 @@ WheelKinematics host_tire_velocity(const PcMatrix16& k, const PcMatrix16& b, Cou
     return out;
 }
 
+// The contact matrix's two rotations, every step on the host unit in the
+// written order (the matrix product and the trigonometry from the bridge,
+// checked on their own), against the routine bit for bit.
+PcMatrix16 host_rotate(const PcMatrix16& m, CourseProbe axis, float angle) {
+    f_d3dx_normalize<HostFpu>(axis);
+    const float s = static_cast<float>(driving::x87_sin(X87(angle)));
+    const float c = static_cast<float>(driving::x87_cos(X87(angle)));
+    return driving::pc_d3dx_matrix_multiply(f_axis_rotation<HostFpu>(axis, s, c), m);
+}
+
+PcMatrix16 host_contact_rotation(const PcMatrix16& b, CourseProbe n, CourseProbe g) {
+    const CourseProbe delta{g.x - b[12], g.y - b[13], g.z - b[14]};
+    const float t =
+        narrow(HostFpu(n.x) * HostFpu(delta.x) + ((HostFpu(n.z) * HostFpu(delta.z)) + (HostFpu(n.y) * HostFpu(delta.y))));
+    const CourseProbe h{t * n.x, t * n.y, t * n.z};
+    CourseProbe d{(0.0f - b[8]) - h.x, (0.0f - b[9]) - h.y, (0.0f - b[10]) - h.z};
+    f_d3dx_normalize<HostFpu>(d);
+    const CourseProbe dl = f_inverse_vector<HostFpu>(b, d);
+    const CourseProbe nl = f_inverse_vector<HostFpu>(b, n);
+    PcMatrix16 m{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (wide(f_scalar2<HostFpu>(f_cross<HostFpu>(dl, nl))) == 0.0) return m;
+    CourseProbe a = f_cross<HostFpu>({0.0f, 0.0f, -1.0f}, dl);
+    float s = f_unit_vector_pc<HostFpu>(a);
+    if (s == 0.0f) a = {0.0f, 1.0f, 0.0f};
+    m = host_rotate(m, a, static_cast<float>(driving::x87_atan2(X87(s), X87(-dl.z))));
+    const CourseProbe up = f_inverse_vector<HostFpu>(m, nl);
+    a = f_cross<HostFpu>({0.0f, 1.0f, 0.0f}, up);
+    s = f_unit_vector_pc<HostFpu>(a);
+    if (s == 0.0f) a = {0.0f, 1.0f, 0.0f};
+    return host_rotate(m, a, static_cast<float>(driving::x87_atan2(X87(s), X87(up.y))));
+}
+
+TEST(VehicleVectorOracle, ContactRotationMatchesTheHostUnit) {
+    Rng rng(0xC0417A7u);
+    std::vector<std::uint8_t> phys(2304);
+    int turned = 0;
+    for (int n = 0; n < 20000; ++n) {
+        PcMatrix16 b;
+        for (float& x : b) x = moderate(rng);
+        const CourseProbe normal{moderate(rng), moderate(rng), moderate(rng)};
+        const CourseProbe ground{moderate(rng), moderate(rng), moderate(rng)};
+        host_band() = false;
+        const PcMatrix16 want = host_contact_rotation(b, normal, ground);
+        if (host_band()) continue;
+        Bytes pw(phys.data(), phys.size());
+        driving::write_mat(pw, driving::phys::body_matrix, b);
+        driving::write_vec(pw, driving::phys::ground_normal, normal);
+        driving::write_vec(pw, driving::phys::ground_point, ground);
+        driving::contact_matrix(pw);
+        const PcMatrix16 got = driving::read_mat(pw, driving::phys::contact_matrix);
+        // Elements 12 to 14 hold the contact offset, checked above.
+        for (int i : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15})
+            ASSERT_EQ(fbits(got[i]), fbits(want[i])) << "sample " << n << " element " << i;
+        if (want[1] != 0.0f) ++turned;
+    }
+    EXPECT_GT(turned, 10000);
+}
+
 TEST(VehicleVectorOracle, TyreVelocityMatchesTheHostUnit) {
     Rng rng(0x7E10C17u);
     std::vector<std::uint8_t> phys(2304);

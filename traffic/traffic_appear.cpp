@@ -7,6 +7,7 @@
 #include "bridge/checked_convert.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
+#include "traffic/traffic_scratch.h"
 
 namespace velora::platform::traffic_module {
 
@@ -27,21 +28,7 @@ constexpr std::uint16_t kLaneMagic = 0x4F53;
 namespace racer = rec::racer;
 namespace probe = rec::probe;
 
-class Scratch {
-public:
-    Scratch(T& t, u32 n) : t_(t), saved_(t.scratch) {
-        at = t.reserve(n);
-        for (u32 i = 0; i < ((n + 15) & ~u32{15}); i += 4) t.memory->put32(at + i, 0);
-    }
-    ~Scratch() { t_.scratch = saved_; }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    u32 at = 0;
-
-private:
-    T& t_;
-    u32 saved_;
-};
+using Scratch = ScratchBlock;
 
 // The game's 32-bit sums and differences wrap.
 std::int32_t add32(std::int32_t a, std::int32_t b) { return static_cast<std::int32_t>(static_cast<u32>(a) + static_cast<u32>(b)); }

@@ -7,6 +7,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
+#include "traffic/traffic_scratch.h"
 
 namespace velora::platform::traffic_module {
 
@@ -33,22 +34,7 @@ constexpr u32 kFarStage = 0x44BE50, kRouteOf = 0x451350;
 
 namespace pos = rec::probe;
 
-// A zeroed block of the scratch stack for the life of one member.
-class Scratch {
-public:
-    Scratch(T& t, u32 n) : t_(t), saved_(t.scratch) {
-        at = t.reserve(n);
-        for (u32 i = 0; i < ((n + 15) & ~u32{15}); i += 4) t.memory->put32(at + i, 0);
-    }
-    ~Scratch() { t_.scratch = saved_; }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    u32 at = 0;
-
-private:
-    T& t_;
-    u32 saved_;
-};
+using Scratch = ScratchBlock;
 
 // Pops the matrix stack back to its depth on every exit after a push.
 class Pushed {

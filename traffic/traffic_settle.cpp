@@ -9,6 +9,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
+#include "traffic/traffic_scratch.h"
 
 namespace velora::platform::traffic_module {
 
@@ -23,21 +24,7 @@ constexpr u32 kWallMatrix = kWallWork + 0x10, kWallPosition = kWallWork + 0x40, 
 constexpr u32 kProbeCount = kWallWork + 0x68C, kProbePoints = kWallWork + 0x690;
 constexpr u32 kWallBits = 0x10F4060;
 
-class Scratch {
-public:
-    Scratch(T& t, u32 n) : t_(t), saved_(t.scratch) {
-        at = t.reserve(n);
-        for (u32 i = 0; i < ((n + 15) & ~u32{15}); i += 4) t.memory->put32(at + i, 0);
-    }
-    ~Scratch() { t_.scratch = saved_; }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    u32 at = 0;
-
-private:
-    T& t_;
-    u32 saved_;
-};
+using Scratch = ScratchBlock;
 
 // A unit matrix pushed for the life of a block.
 class UnitFrame {

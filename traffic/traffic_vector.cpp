@@ -9,6 +9,7 @@
 #include "bridge/pc_matrix_angles.h"
 #include "bridge/pc_matrix_stack.h"
 #include "traffic/traffic_frame.h"
+#include "traffic/traffic_scratch.h"
 #include "vehicle/camera.h"
 #include "vehicle/x87_vector.h"
 
@@ -22,22 +23,7 @@ using driving::X87;
 constexpr u32 kSmallThreshold = 0x6281F0;  // single
 constexpr u32 kProjectionFactor = 0x62806C;
 
-// A zeroed block of the scratch stack for the life of one member.
-class Scratch {
-public:
-    Scratch(T& t, u32 n) : t_(t), saved_(t.scratch) {
-        at = t.reserve(n);
-        for (u32 i = 0; i < ((n + 15) & ~u32{15}); i += 4) t.memory->put32(at + i, 0);
-    }
-    ~Scratch() { t_.scratch = saved_; }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    u32 at = 0;
-
-private:
-    T& t_;
-    u32 saved_;
-};
+using Scratch = ScratchBlock;
 
 }  // namespace
 

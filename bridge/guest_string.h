@@ -30,7 +30,7 @@ public:
 };
 
 // Callers differ in whether one h or l before the conversion is skipped or
-// ends the specification as an unknown conversion.
+// ends the directive as an unknown conversion.
 struct GuestFormatRules {
     bool length_modifiers = true;
 };

@@ -21,10 +21,10 @@ std::string bounded_guest_string(const PcRaceMemory& memory, std::uint32_t addre
 
 // printf-style formatting over a call's argument words: the format string's
 // address is word (format_index - 1), values follow from word format_index.
-// Length modifiers end the specification as an unknown conversion. Faults
+// Length modifiers end the directive as an unknown conversion. Faults
 // (EndUnported at 0x5802DD): "sprintf: missing argument" when a value's
 // index reaches the argument count, "sprintf conversion " + the collected
-// specification for an unknown conversion.
+// directive for an unknown conversion.
 std::string race_end_guest_format(const PcRaceMemory& memory, const std::uint32_t* args, std::uint32_t count,
                                   std::uint32_t format_index);
 

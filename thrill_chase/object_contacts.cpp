@@ -9,9 +9,9 @@
 #include "bridge/d3dx_math.h"
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
-#include "thrill_chase/frame_blocks.h"
 #include "thrill_chase/object_work.h"
 #include "thrill_chase/rigid_body.h"
+#include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
 

@@ -6,8 +6,8 @@
 #include "bridge/course_probe.h"
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
-#include "thrill_chase/frame_blocks.h"
 #include "thrill_chase/object_work.h"
+#include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
 

@@ -7,8 +7,8 @@
 #include "bridge/course_probe.h"
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
-#include "thrill_chase/frame_blocks.h"
 #include "thrill_chase/rigid_body.h"
+#include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
 
 namespace velora::platform::traffic_module {

@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "bridge/checked_convert.h"
+#include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
-#include "traffic/traffic_scratch.h"
 
 namespace velora::platform::traffic_module {
 

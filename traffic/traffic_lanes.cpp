@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "bridge/pc_matrix_stack.h"
+#include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
-#include "traffic/traffic_scratch.h"
 
 namespace velora::platform::traffic_module {
 
@@ -35,18 +35,6 @@ constexpr u32 kFarStage = 0x44BE50, kRouteOf = 0x451350;
 namespace pos = rec::probe;
 
 using Scratch = ScratchBlock;
-
-// Pops the matrix stack back to its depth on every exit after a push.
-class Pushed {
-public:
-    Pushed(driving::PcMatrixStack& s, driving::Bytes m) : s_(s) { driving::pc_matrix_push_load(s, m); }
-    ~Pushed() { driving::pc_matrix_pop(s_); }
-    Pushed(const Pushed&) = delete;
-    Pushed& operator=(const Pushed&) = delete;
-
-private:
-    driving::PcMatrixStack& s_;
-};
 
 // The raw point's three components scaled as the game does: S first, then L.
 float scaled(float raw, float s, float l) {
@@ -111,7 +99,7 @@ float T::lane_offset_479ba0(u32 p, u32 pt, u32 set, u32 lane) {
     Scratch block(*this, 48);
     const u32 a = block.at, b = block.at + 20;
     const u32 m = call(kBranchMatrix, {memory->u32(p + pos::kCourseType)});
-    Pushed pushed(context->matrices, memory->bytes(m, 64));
+    PushedMatrix pushed(*this, m);
     const float none = image_f32(kNoLine);
     u32 table = 0;
     if (memory->u32(p + pos::kCourseType) != 0)
@@ -145,7 +133,7 @@ void T::shift_474e70(u32 p, u32 car, u32 cpos, float x) {
         return;
     {
         const u32 m = call(kBranchMatrix, {memory->u32(cpos + pos::kCourseType)});
-        Pushed pushed(context->matrices, memory->bytes(m, 64));
+        PushedMatrix pushed(*this, m);
         put_probe(*memory, s, driving::pc_matrix_point(context->matrices, vec(s)));
     }
     const CourseProbe S = vec(s), P = vec(p);
@@ -255,7 +243,7 @@ u32 T::place_pose_470240(u32 p, u32 position_out, u32 angles_out, u32 speed_out)
         return 0;
     {
         const u32 m = call(kBranchMatrix, {memory->u32(p + pos::kCourseType)});
-        Pushed pushed(context->matrices, memory->bytes(m, 64));
+        PushedMatrix pushed(*this, m);
         put_probe(*memory, first, driving::pc_matrix_point(context->matrices, vec(first)));
         if (memory->u32(copy + pos::kCourseType) != memory->u32(p + pos::kCourseType)) {
             const u32 other = call(kBranchMatrix, {memory->u32(copy + pos::kCourseType)});

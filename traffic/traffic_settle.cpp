@@ -7,9 +7,9 @@
 #include "bridge/checked_convert.h"
 #include "bridge/pc_matrix_angles.h"
 #include "bridge/pc_matrix_stack.h"
+#include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
-#include "traffic/traffic_scratch.h"
 
 namespace velora::platform::traffic_module {
 

@@ -8,8 +8,8 @@
 #include "bridge/d3dx_math.h"
 #include "bridge/pc_matrix_angles.h"
 #include "bridge/pc_matrix_stack.h"
+#include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
-#include "traffic/traffic_scratch.h"
 #include "vehicle/camera.h"
 #include "vehicle/x87_vector.h"
 

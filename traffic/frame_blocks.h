@@ -1,13 +1,28 @@
-// Scratch blocks (traffic/traffic_scratch.h) and pushed matrices that the
-// course-object routines hold for the life of one member and give back on
-// every exit, an exception's included.
+// What a routine-frame member holds for its own life and gives back on every
+// exit, an exception's included: scratch blocks and pushed matrices.
 #pragma once
 
 #include "bridge/pc_matrix_stack.h"
 #include "traffic/traffic_frame.h"
-#include "traffic/traffic_scratch.h"
 
 namespace velora::platform::traffic_module {
+
+// A zeroed block of the frame's scratch stack.
+class ScratchBlock {
+public:
+    ScratchBlock(T& t, u32 n) : t_(t), saved_(t.scratch) {
+        at = t.reserve(n);
+        for (u32 i = 0; i < ((n + 15) & ~u32{15}); i += 4) t.memory->put32(at + i, 0);
+    }
+    ~ScratchBlock() { t_.scratch = saved_; }
+    ScratchBlock(const ScratchBlock&) = delete;
+    ScratchBlock& operator=(const ScratchBlock&) = delete;
+    u32 at = 0;
+
+private:
+    T& t_;
+    u32 saved_;
+};
 
 // A copy of a guest matrix pushed on the context's matrix stack, popped once.
 class PushedMatrix {

@@ -15,16 +15,17 @@ namespace {
 
 const char* kVaryings = "vec4 d0; vec4 d1; vec4 t[8]; float fog;";
 
-// The alpha test and fog after the colour, then the clamp of the written
-// colour; NaN is held to 0 as on the processor.
+// The colour held in [0, 1] first, NaN to 0 as on the processor, then the
+// alpha test and fog.
 const char* kEpilogue = R"(
 float clamp01(float v) { return v >= 0.0 ? (v <= 1.0 ? v : 1.0) : 0.0; }
 vec4 clamp01(vec4 v) { return vec4(clamp01(v.x), clamp01(v.y), clamp01(v.z), clamp01(v.w)); }
 
 bool vlr_epilogue(vec4 c, out vec4 colour) {
     colour = vec4(0.0);
+    c = clamp01(c);
     if (VLR_ALPHA_ENABLE != 0.0) {
-        float a = floor(clamp01(c.w) * 255.0 + 0.5);
+        float a = floor(c.w * 255.0 + 0.5);
         float ref = u.alpha_test.y;
         float f = VLR_ALPHA_FUNCTION;
         bool pass = false;

@@ -163,10 +163,13 @@ bool stage_is_cube(const Uniforms& u, std::uint32_t n) {
     return kinds[n % 4] == 1;
 }
 
-// Alpha test and fog after the colour, then the clamp of the written colour.
+// The colour held in [0, 1] (NaN to 0) first, as the processor device holds
+// a program's result before its alpha test and fog see it; then the alpha
+// test and fog.
 bool epilogue(const Uniforms& u, const metal::FragmentIn& in, float4 c, float4& colour) {
+    c = {clamp01(c.x), clamp01(c.y), clamp01(c.z), clamp01(c.w)};
     if (u.alpha_test.x != 0.0f) {
-        const float a = std::floor(clamp01(c.w) * 255.0f + 0.5f);
+        const float a = std::floor(c.w * 255.0f + 0.5f);
         const float ref = u.alpha_test.y;
         bool pass = false;
         // The function arrives converted by value; anything outside 1 to 8

@@ -7,8 +7,10 @@
 #include "d3d9/pc_shader.h"
 #include "mac/metal_shader_library.h"
 #include "metal/metal_api.h"
+#include "metal/raster_rules.h"
 #include "tests/d3d9/shader_words.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -250,6 +252,46 @@ TEST(MetalLibrary, PixelProgramsRunTheListedBlobsInOrder) {
         for (auto id : c.ids) ids += std::to_string(id) + " ";
         expect_colour(colour, c.want, std::string(c.name) + " ids " + ids);
     }
+}
+
+// A program may leave r0 above 1 or NaN: the colour is held in [0, 1]
+// before fog mixes it, as the processor device's pixel steps do, so both
+// devices write the same pixel (fog colour 0 and factor 0.5 give 0.5 for
+// red 1.5, not 0.75; NaN gives 0).
+TEST(MetalLibrary, PixelProgramResultIsClampedBeforeFog) {
+    using namespace sw;
+    Blobs blobs;
+    blobs.put(velora::platform::kPcPs11, 2, {op(MOV), d(kTemp, 0), s(kConst, 2)});
+    const auto l = library();
+    ASSERT_NE(l, nullptr);
+    const float4 result{1.5f, kNaN, -0.5f, 1.5f};
+    Fragment f;
+    for (int k = 0; k < 8; ++k) f.uniforms.PC[k] = {0.0f, 0.0f, 0.0f, 0.0f};
+    f.uniforms.PC[2] = result;
+    f.varyings[lib::kVaryingFog] = 0.5f;
+    f.uniforms.fog_colour = {0.0f, 0.0f, 0.0f, 0.0f};
+    f.uniforms.fog_params = {4.0f, 0.0f, 0.0f, 1.0f};
+    metal::Error error;
+    f.function = l->new_function("pc_ps11", pixel_programs({2}), &error);
+    ASSERT_NE(f.function, nullptr) << error.description;
+    float4 colour{-1, -1, -1, -1};
+    ASSERT_TRUE(f.run(colour));
+    expect_colour(colour, {0.5f, 0.0f, 0.0f, 1.0f}, "r0 (1.5, NaN, -0.5, 1.5) under fog 0.5");
+
+    // The processor device's steps over the same colour and fog.
+    metal::rules::PixelRules rules{};
+    rules.fog = true;
+    rules.fog_mode = 0;
+    rules.fog_colour = {0.0f, 0.0f, 0.0f, 0.0f};
+    rules.write_mask = 0xF;
+    std::array<std::uint8_t, 4> pixel{9, 9, 9, 9};
+    float depth = 1.0f;
+    std::uint8_t stencil = 0;
+    const metal::rules::PixelTarget target{pixel.data(), &depth, &stencil};
+    ASSERT_EQ(metal::rules::pixel_steps(rules, {result.x, result.y, result.z, result.w}, 0.5f, 1.0f, 0.5f, target, 0),
+              metal::rules::PixelOutcome::written);
+    const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(v * 255.0f)); };
+    EXPECT_EQ(pixel, (std::array<std::uint8_t, 4>{byte(colour.x), byte(colour.y), byte(colour.z), byte(colour.w)}));
 }
 
 // The alpha test and fog after every fragment function's colour, shown

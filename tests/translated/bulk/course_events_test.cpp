@@ -439,3 +439,25 @@ TEST_F(CourseEventsTest, CourseRecordResetKeepsTheAverageSpeedAndByItsFlagTheAtt
 
 }  // namespace
 }  // namespace velora::test
+
+namespace velora::test {
+namespace {
+
+// The two routines the game leaves empty for the manager: the stage end
+// without a restart, and the course event's entry action (kind record in
+// EAX, which it keeps).
+TEST_F(CourseEventsTest, EmptyRoutinesChangeNothing) {
+    for (std::uint32_t o = 0; o < rm::kManagerBytes; o += 4) set_field(o, 0xC0DE0000 + o);
+    const auto before = f.read(kManager, rm::kManagerBytes);
+    auto r = f.run(0x4FDF20, kManager, {}, 0x5555);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(r.eax, 0x5555u);
+    r = f.run(0x5217C0, kManager, {}, kKindRecords);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(r.eax, kKindRecords);
+    EXPECT_EQ(f.read(kManager, rm::kManagerBytes), before);
+    EXPECT_TRUE(f.calls.empty());
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -79,7 +79,7 @@
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_2(X)                                           \
+#define VLR_BULK_REQUEST_MANAGER_2(X)                                            \
     X(0x45AF80, F_45af80, plain, 0, body::F_45af80<Set>)                         \
     X(0x45AF90, F_45af90, plain, 0, body::F_45af90<Set>)                         \
     X(0x45AFA0, F_45afa0, plain, 0, body::F_45afa0<Set>)                         \

@@ -48,6 +48,9 @@ void native_race_hud_map_thrill(NativeRuntimeContext& context, PcRaceMemory& mem
 // context and three signed 16-bit words; its answer is the routine's eax.
 std::uint32_t native_race_hud_voice_45bd30(NativeRuntimeContext& context, std::int16_t a0, std::int16_t a1,
                                            std::int16_t a2);
+// 0x45BCD0, the navigation voice pump the request manager's frame step ends
+// in: plays the queued voice requests; its answer is the routine's eax.
+std::uint32_t navi_voice_pump_45bcd0(NativeRuntimeContext& context);
 // Lends the attack models' blocks to a map.
 void native_race_attack_map(NativeRuntimeContext& context, PcRaceMemory& memory);
 // Plays a course-object display's recorded draws on the renderer.

@@ -16,6 +16,12 @@ std::uint32_t native_race_hud_voice_45bd30(NativeRuntimeContext&, std::int16_t, 
     return 0;
 }
 
+// 0x45BCD0: 0, nothing played.
+std::uint32_t navi_voice_pump_45bcd0(NativeRuntimeContext&) {
+    driving::service_hole("navi_voice_pump_45bcd0", "native rewrite");
+    return 0;
+}
+
 void native_race_attack_map(NativeRuntimeContext&, PcRaceMemory&) {
     driving::service_hole("native_race_attack_map", "native rewrite");
 }

@@ -321,6 +321,10 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         result = native_race_hud_voice_45bd30(*context, static_cast<std::int16_t>(a[0]),
                                               static_cast<std::int16_t>(a[1]), static_cast<std::int16_t>(a[2]));
         return true;
+    case 0x45BCD0:
+        routed(y);
+        result = navi_voice_pump_45bcd0(*context);
+        return true;
     case 0x487D60:
         routed(y);
         result = t.rob_anim_487d60(a[1]);

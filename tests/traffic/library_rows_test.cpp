@@ -130,6 +130,10 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     EXPECT_EQ(rig.memory().u32(0x84CC18), 0u);
     EXPECT_EQ(call(0x45BD30, {1, 2, 3}), 0u);
     EXPECT_EQ(velora::driving::service_hole_count("native_race_hud_voice_45bd30", "native rewrite"), 1u);
+    // The voice pump the request manager's frame step ends in.
+    EXPECT_EQ(call(0x45BCD0, {}), 0u);
+    EXPECT_EQ(velora::driving::service_hole_count("navi_voice_pump_45bcd0", "native rewrite"), 1u);
+    EXPECT_EQ(rig.routed(0x45BCD0), 1u);
     EXPECT_EQ(call(0x487DD0, {5}), 0u);
     EXPECT_EQ(rig.routed(0x487DD0), 1u);
     const float timer = 0.25f;

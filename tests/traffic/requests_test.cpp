@@ -256,6 +256,17 @@ TEST_F(RequestsTest, EventsClaimFourCallbacks) {
     EXPECT_EQ(traffic->skipped, skipped + 1);
 }
 
+TEST_F(RequestsTest, FrameCallbacksRunTheBulkSetsStubs) {
+    // The display with nothing listed draws nothing and runs through.
+    EXPECT_TRUE(velora::platform::native_race_requests_event(*context, 0x46C210, 0, stack));
+    EXPECT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
+    // The step: the timer answered by the router, then the first routine
+    // nothing answers yet, named.
+    EXPECT_TRUE(velora::platform::native_race_requests_event(*context, 0x46C200, 0, stack));
+    EXPECT_EQ(traffic->routed[0x4AF500], 1u);
+    EXPECT_EQ(traffic->traffic.text, "PC 4FAEB0: traffic service not ported");
+}
+
 TEST_F(RequestsTest, TranslatedCallsAreAnsweredInAPlainRace) {
     velora::platform::TranslatedModule set;
     set.functions = requests_fake::kTable;

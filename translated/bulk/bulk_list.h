@@ -25,8 +25,10 @@
 // Race set-up: matrix stack, course queries and numeric helpers
 // (translated/routines/matrix_stack.h, course_queries.h, numeric_helpers.h).
 // Request manager: entry stubs, pointer lists and accessors, race event
-// object builder, stage scripts, life cycle, sound banks and course object
-// copy (translated/routines/request_stubs.h and the headers it includes).
+// object builder, stage scripts, life cycle, sound banks, course object
+// copy, frame step and display, main step, course events and the Thrill
+// Chase lookups (translated/routines/request_stubs.h and the headers it
+// includes).
 // Race event objects: base class, factories and kind-record constructors
 // (translated/routines/race_event_objects.h).
 
@@ -64,13 +66,32 @@
     X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
 
 #define VLR_BULK_RACE_SETUP_3(X)                                                 \
-    X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)                         \
+    X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_1(X)                                            \
+    X(0x449470, F_449470, plain, 0, body::F_449470<Set>)
+
+#define VLR_BULK_RACE_SETUP_4(X)                                                 \
     X(0x449C40, F_449c40, plain, 0, body::F_449c40<Set>)                         \
     X(0x449CD0, F_449cd0, plain, 0, body::F_449cd0<Set>)                         \
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_2(X)                                            \
+    X(0x45AF80, F_45af80, plain, 0, body::F_45af80<Set>)                         \
+    X(0x45AF90, F_45af90, plain, 0, body::F_45af90<Set>)                         \
+    X(0x45AFA0, F_45afa0, plain, 0, body::F_45afa0<Set>)                         \
+    X(0x45B850, F_45b850, plain, 0, body::F_45b850<Set>)                         \
+    X(0x45BCC0, F_45bcc0, plain, 0, body::F_45bcc0<Set>)                         \
+    X(0x45DF60, F_45df60, plain, 0, body::F_45df60<Set>)                         \
+    X(0x45DF80, F_45df80, plain, 0, body::F_45df80<Set>)                         \
+    X(0x45DF90, F_45df90, plain, 0, body::F_45df90<Set>)                         \
+    X(0x45DFA0, F_45dfa0, plain, 0, body::F_45dfa0<Set>)                         \
+    X(0x45DFB0, F_45dfb0, plain, 0, body::F_45dfb0<Set>)                         \
+    X(0x45E000, F_45e000, plain, 0, body::F_45e000<Set>)                         \
+    X(0x45E290, F_45e290, plain, 0, body::F_45e290<Set>)
 
 #define VLR_BULK_UI_RESOURCE(X)                                                  \
     X(0x465200, F_465200, method, 4, body::F_465200<Set>)                        \
@@ -80,12 +101,15 @@
     X(0x465770, F_465770, method, 4, body::F_465770<Set>)                        \
     X(0x465790, F_465790, method, 0, body::F_465790<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_1(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_3(X)                                            \
     X(0x46C1F0, F_46c1f0, plain, 0, body::F_46c1f0<Set>)                         \
+    X(0x46C200, F_46c200, plain, 0, body::F_46c200<Set>)                         \
+    X(0x46C210, F_46c210, plain, 0, body::F_46c210<Set>)                         \
     X(0x46C230, F_46c230, plain, 0, body::F_46c230<Set>)                         \
     X(0x46C240, F_46c240, plain, 0, body::F_46c240<Set>)                         \
     X(0x46C250, F_46c250, plain, 0, body::F_46c250<Set>)                         \
     X(0x46C260, F_46c260, plain, 0, body::F_46c260<Set>)                         \
+    X(0x46C270, F_46c270, plain, 0, body::F_46c270<Set>)                         \
     X(0x46C280, F_46c280, plain, 0, body::F_46c280<Set>)                         \
     X(0x46C2B0, F_46c2b0, plain, 0, body::F_46c2b0<Set>)                         \
     X(0x46C2C0, F_46c2c0, plain, 4, body::F_46c2c0<Set>)                         \
@@ -97,13 +121,18 @@
     X(0x46C4C0, F_46c4c0, plain, 0, body::F_46c4c0<Set>)                         \
     X(0x481250, F_481250, method, 4, body::F_481250<Set>)                        \
     X(0x481490, F_481490, method, 0, body::F_481490<Set>)                        \
+    X(0x481500, F_481500, method, 0, body::F_481500<Set>)                        \
     X(0x481540, F_481540, method, 0, body::F_481540<Set>)                        \
     X(0x481640, F_481640, method, 4, body::F_481640<Set>)                        \
     X(0x481650, F_481650, method, 4, body::F_481650<Set>)                        \
     X(0x481760, F_481760, method, 0, body::F_481760<Set>)                        \
     X(0x481770, F_481770, method, 0, body::F_481770<Set>)                        \
+    X(0x481810, F_481810, method, 0, body::F_481810<Set>)                        \
+    X(0x4819C0, F_4819c0, method, 0, body::F_4819c0<Set>)                        \
     X(0x481BC0, F_481bc0, method, 0, body::F_481bc0<Set>)                        \
+    X(0x482010, F_482010, method, 0, body::F_482010<Set>)                        \
     X(0x4820B0, F_4820b0, method, 4, body::F_4820b0<Set>)                        \
+    X(0x482140, F_482140, method, 0, body::F_482140<Set>)                        \
     X(0x482340, F_482340, method, 0, body::F_482340<Set>)                        \
     X(0x482820, F_482820, method, 0, body::F_482820<Set>)                        \
     X(0x482920, F_482920, method, 0, body::F_482920<Set>)                        \
@@ -168,11 +197,18 @@
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_2(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
-    X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
+    X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)                         \
+    X(0x4FC490, F_4fc490, method, 0, body::F_4fc490<Set>)                        \
+    X(0x4FD490, F_4fd490, method, 0, body::F_4fd490<Set>)                        \
+    X(0x4FDF20, F_4fdf20, method, 0, body::F_4fdf20<Set>)                        \
+    X(0x4FF030, F_4ff030, method, 8, body::F_4ff030<Set>)                        \
+    X(0x4FF170, F_4ff170, method, 4, body::F_4ff170<Set>)                        \
+    X(0x4FFE10, F_4ffe10, plain, 4, body::F_4ffe10<Set>)                         \
+    X(0x505850, F_505850, method, 4, body::F_505850<Set>)
 
-#define VLR_BULK_RACE_EVENTS(X)                                                  \
+#define VLR_BULK_RACE_EVENTS_1(X)                                                \
     X(0x5070B0, F_5070b0, method, 0, body::F_5070b0<Set>)                        \
     X(0x508490, F_508490, method, 0, body::F_508490<Set>)                        \
     X(0x508A90, F_508a90, method, 0, body::F_508a90<Set>)                        \
@@ -196,7 +232,12 @@
     X(0x512730, F_512730, method, 0, body::F_512730<Set>)                        \
     X(0x512950, F_512950, method, 0, body::F_512950<Set>)                        \
     X(0x512C90, F_512c90, method, 0, body::F_512c90<Set>)                        \
-    X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)                        \
+    X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
+    X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)
+
+#define VLR_BULK_RACE_EVENTS_2(X)                                                \
     X(0x521910, F_521910, method, 0, body::F_521910<Set>)                        \
     X(0x521920, F_521920, method, 0, body::F_521920<Set>)                        \
     X(0x521930, F_521930, method, 0, body::F_521930<Set>)                        \
@@ -273,8 +314,12 @@
 #define VLR_BULK_SESSION_NOTICES(X) \
     VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
-#define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X)
-#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X)
+#define VLR_BULK_RACE_SETUP(X) \
+    VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
+#define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
+    VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
+        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X)
+#define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
@@ -284,9 +329,12 @@
     VLR_BULK_RACE_SETUP_2(X) \
     VLR_BULK_OBJECT_RUNTIME_2(X) \
     VLR_BULK_RACE_SETUP_3(X) \
-    VLR_BULK_NETLIB_BASE_2(X) \
-    VLR_BULK_UI_RESOURCE(X) \
     VLR_BULK_REQUEST_MANAGER_1(X) \
+    VLR_BULK_RACE_SETUP_4(X) \
+    VLR_BULK_NETLIB_BASE_2(X) \
+    VLR_BULK_REQUEST_MANAGER_2(X) \
+    VLR_BULK_UI_RESOURCE(X) \
+    VLR_BULK_REQUEST_MANAGER_3(X) \
     VLR_BULK_NETLIB_BASE_3(X) \
     VLR_BULK_WIDGETS(X) \
     VLR_BULK_SESSION_NOTICES_1(X) \
@@ -296,8 +344,10 @@
     VLR_BULK_SESSION_NOTICES_3(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
-    VLR_BULK_REQUEST_MANAGER_2(X) \
-    VLR_BULK_RACE_EVENTS(X) \
+    VLR_BULK_REQUEST_MANAGER_4(X) \
+    VLR_BULK_RACE_EVENTS_1(X) \
+    VLR_BULK_REQUEST_MANAGER_5(X) \
+    VLR_BULK_RACE_EVENTS_2(X) \
     VLR_BULK_NETLIB_BASE_4(X) \
     VLR_BULK_SCROLL_LABEL_2(X) \
     VLR_BULK_NETLIB_BASE_5(X)
@@ -333,9 +383,23 @@
     P(0x4F14C0, 4, none, eax) /* category table, entry i */                   \
     P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
     P(0x4F1730, 4, none, eax) /* category table, record i */                  \
-    P(0x4FF030, 8, none, eax) /* race events, reset a course request record */ \
+    P(0x4FB390, 4, none, eax) /* race events, incident step */                  \
+    P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
+    P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
+    P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \
+    P(0x4FD4E0, 8, none, eax) /* race events, place a gauge lamp */             \
+    P(0x4FD690, 4, none, eax) /* race events, gauge refresh on finished sprites */ \
     P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
+    P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
+    P(0x4FFEC0, 4, none, eax) /* race events, gauge lamp refresh */             \
+    P(0x500070, 4, none, eax) /* race events, course rank award */              \
+    P(0x5000E0, 4, none, eax) /* race events, rank award */                     \
     P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
+    P(0x505E90, 8, none, eax) /* race events, course band pass */               \
+    P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \
+    P(0x521420, 4, none, eax) /* race events, announce a course event */        \
+    P(0x5217E0, 8, none, eax) /* race events, voice a grade */                  \
+    P(0x521890, 4, none, eax) /* race events, react to a grade */               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */       \
     P(0x58165D, 16, none, eax) /* array iterator with an element routine */   \

@@ -22,7 +22,7 @@ inline constexpr u32 kNoState = 0xFFFFFFFF;
 inline constexpr u32 kTimer = 0x4AF500, kUiResourceMake = 0x465160, kUiResourceReset = 0x465250,
                      kArrayMake = 0x5816BD, kArrayUnmake = 0x58165D, kGameStateWord = 0x43F940,
                      kClearCourseService = 0x44BF10, kResourceBackdrop = 494;
-// Race event manager routines of the set (not built yet).
+// The course record and lamp resets of the set.
 inline constexpr u32 kResetCourseRequest = 0x4FF030, kRaceEventsRestart = 0x4FD490;
 
 // The race event object of each kind 1..24: size and constructor.

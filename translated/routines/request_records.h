@@ -10,8 +10,8 @@
 //   closing_stage kPopAfterLoad, stage_index kStageLevel,
 //   last_stage kLoadDepth, previous_time kTimePrevious, current_time kTimeNow,
 //   frame_time kTimeDelta, event_hold kVoiceHold, course_records
-//   kCourseRequests, level kActiveCategory, end_state kRequestLatch
-//   (request_stubs.h), player_car kPlayerWork, event_step_result kVoiceResult.
+//   kCourseRequests, level kActiveCategory, end_state kRequestLatch,
+//   player_car kPlayerWork, event_step_result kVoiceResult.
 #pragma once
 
 #include "translated/routines/request_manager.h"
@@ -26,6 +26,7 @@ inline constexpr u32 kTotalPoints = 0x57FC, kShownTotalPoints = 0x5800, kTotalRo
                      kRankAwardPoints = 0x580C, kStatsActive = 0x5814, kStatsWords = 0x5818;
 inline constexpr u32 kLampStates = 0x75A0, kLampCount = 19, kPresentState = 0x75F8, kClosingAwardDone = 0x7600,
                      kRatedStage = 0x7610, kBannerFrames = 0x762C;
+inline constexpr u32 kRequestLatch = 0x7604;  // end_state, set by 0x46C370
 inline constexpr u32 kSpeedSamples = 0x7678, kSpeedSum = 0x767C, kAverageSpeed = 0x7680, kMarkerX = 0x7684,
                      kMarkerY = 0x7688, kCarProgress = 0x7690, kPreviousProgress = 0x7694;
 inline constexpr u32 kNoCourse = 0xFFFFFFFF;  // next_course and last_stage: none

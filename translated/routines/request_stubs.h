@@ -1,10 +1,12 @@
 // The request manager's entry stubs: each loads the record into ECX and
 // jumps to its method, calls it, or holds its method's body (0x46C240 and
-// 0x46C250); three have bodies of their own.
+// 0x46C250, and the frame step and display for 0x46C200 and 0x46C210);
+// three have bodies of their own.
 #pragma once
 
 #include "translated/routines/course_object_copy.h"
 #include "translated/routines/request_life_cycle.h"
+#include "translated/routines/request_frame.h"
 #include "translated/routines/request_manager.h"
 #include "translated/routines/request_scripts.h"
 #include "translated/routines/request_sounds.h"
@@ -13,7 +15,6 @@ namespace vlrx86::body {
 
 namespace reqm {
 inline constexpr u32 kRaceSetUpState = 5;
-inline constexpr u32 kRequestLatch = 0x7604;
 }  // namespace reqm
 
 // 0x46C1F0: the reset event callback (flag 0); answers 0.
@@ -21,6 +22,18 @@ template <class S>
 u32 F_46c1f0(Ctx<S>& k) {
     k.template method<0x481250>(reqm::kManager, 0u);
     return 0;
+}
+
+// 0x46C200: the frame event callback (the frame step's body).
+template <class S>
+Tail F_46c200(Ctx<S>& k) {
+    return request_frame_step(k, reqm::kManager);
+}
+
+// 0x46C210: the display event callback (the display's body).
+template <class S>
+void F_46c210(Ctx<S>& k) {
+    request_display(k, reqm::kManager);
 }
 
 // 0x46C230: the release event callback.
@@ -47,6 +60,13 @@ template <class S>
 Tail F_46c260(Ctx<S>& k) {
     k.c.ecx = reqm::kManager;
     return k.template jump<0x481490>();
+}
+
+// 0x46C270: the request sound effect.
+template <class S>
+Tail F_46c270(Ctx<S>& k) {
+    k.c.ecx = reqm::kManager;
+    return k.template jump<0x481500>();
 }
 
 // 0x46C280: stores the five course data words from `words`; EAX the fifth,

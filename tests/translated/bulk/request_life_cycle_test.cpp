@@ -17,8 +17,7 @@ constexpr std::uint32_t kReset = 0x481250, kRestart = 0x482B90, kRelease = 0x482
                         kDestruct = 0x482DE0, kTables = 0x4F1860;
 constexpr std::uint32_t kTimer = 0x4AF500, kUiMake = 0x465160, kUiReset = 0x465250, kArrayMake = 0x5816BD,
                         kArrayUnmake = 0x58165D, kStateWord = 0x43F940, kCourseService = 0x44BF10,
-                        kReleaseResource = 0x448990, kUnload = 0x4278C0, kResetCourseRequest = 0x4FF030,
-                        kEventsRestart = 0x4FD490;
+                        kReleaseResource = 0x448990, kUnload = 0x4278C0;
 constexpr std::uint32_t kScale = 0x62812C, kUnit = 0x62806C, kAmbient = 0x5B44EC;
 constexpr std::uint32_t kHandler = 0x58FE44;
 constexpr std::uint32_t kDestroy = revt::kDestroy;  // the race event objects' destroy slot (a line of 4 bytes)
@@ -54,9 +53,8 @@ protected:
             frames.push_back(fx.u32(kTib));
             return 0u;
         };
-        for (const std::uint32_t a : {kUiMake, kUiReset, kCourseService, kReleaseResource, kUnload, kResetCourseRequest,
-                                      kEventsRestart, kStateWord})
-            f.stand_in(a, a == kResetCourseRequest ? 8 : 0);
+        for (const std::uint32_t a : {kUiMake, kUiReset, kCourseService, kReleaseResource, kUnload, kStateWord})
+            f.stand_in(a, 0);
         f.stand_in(kArrayMake, 20, frame);
         f.stand_in(kArrayUnmake, 16, frame);
     }
@@ -139,6 +137,9 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
     for (const std::uint32_t o : {0x57FCu, 0x5800u, 0x5804u}) set_field(o, 9);
     for (std::uint32_t i = 0; i < 15; ++i) set_field(kScriptHistory + 4 * i, i + 1);
     set_field(kStageLevel, 4);
+    // Every course record and lamp holds something the full reset clears.
+    for (std::uint32_t o = kCourseRequests; o < 0x57FC; o += 4) set_field(o, 5);
+    for (std::uint32_t i = 0; i < 19; ++i) set_field(0x75A0 + 4 * i, 1);
 
     auto r = f.run(kRestart, kManager, {0x2C}, 0x5555);
     EXPECT_EQ(r.removed, 4u);
@@ -160,15 +161,16 @@ TEST_F(RequestLifeCycleTest, RestartsDropTheFirstListsThenFreeTheOldOnes) {
     EXPECT_EQ(f.u32(requests + kListOwns), 0u);
     EXPECT_TRUE(items(requests).empty());
     for (const std::uint32_t o : {0x57FCu, 0x5800u, 0x5804u}) EXPECT_EQ(field(o), 0u);
-    const auto resets = f.calls_to(kResetCourseRequest);
-    ASSERT_EQ(resets.size(), 66u);
+    // All 66 course records fully reset (the stage's average speed kept),
+    // then the lamps.
     for (std::uint32_t i = 0; i < 66; ++i) {
-        EXPECT_EQ(resets[i].ecx, kManager);
-        EXPECT_EQ(resets[i].args[0], i);
-        EXPECT_EQ(resets[i].args[1], 1u);
+        const std::uint32_t r = course_request(i);
+        EXPECT_EQ(f.u32(r + 4), 0u) << i;
+        EXPECT_EQ(f.u32(r + 8), 0xFFFFFFFFu) << i;
+        EXPECT_EQ(f.u32(r + 0x2C), 7u) << i;
+        EXPECT_EQ(f.u32(r + 0x70), 5u) << i;
     }
-    EXPECT_EQ(f.calls.back().address, kEventsRestart);
-    EXPECT_EQ(f.calls.back().ecx, kManager);
+    for (std::uint32_t i = 0; i < 19; ++i) EXPECT_EQ(field(0x75A0 + 4 * i), 0u) << i;
     EXPECT_EQ(field(kStageLevel), 0u);
     EXPECT_EQ(field(kLoadDepth), 0xFFFFFFFFu);
     for (std::uint32_t i = 0; i < 15; ++i) EXPECT_EQ(field(kScriptHistory + 4 * i), 0u) << i;

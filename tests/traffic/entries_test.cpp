@@ -202,16 +202,44 @@ TEST_F(TrafficEntries, CarCallAndCourseDifferenceLatchNothing) {
     EXPECT_EQ(velora::platform::native_race_traffic_status(context).find("LATCHED"), std::string::npos);
 }
 
-TEST_F(TrafficEntries, ObjectEntriesClaimNothingYet) {
-    velora::driving::service_hole_reset_for_tests();
-    EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4A0000, stack));
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_object_invoke", "native rewrite"), 0u);
-    EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4AEF50, stack));
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_object_invoke", "native rewrite"), 1u);
+TEST_F(TrafficEntries, ObjectInvokeRunsCountsAndLatches) {
+    using velora::platform::native_race_traffic_object_invoke;
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    // Not one of the 39, and any callback while objects are switched off:
+    // not claimed, nothing counted.
+    EXPECT_FALSE(native_race_traffic_object_invoke(context, 0x4A0000, stack));
+    EXPECT_FALSE(native_race_traffic_object_invoke(context, 0x4A9030, stack));  // a display
+    EXPECT_FALSE(native_race_traffic_object_invoke(context, 0x5170D0, stack));  // dispatch only
     setenv("VLR_NO_OBJECTS", "1", 1);
-    EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4A8A60, stack));
+    EXPECT_FALSE(native_race_traffic_object_invoke(context, 0x4AEF50, stack));
     unsetenv("VLR_NO_OBJECTS");
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_object_invoke", "native rewrite"), 1u);
+    EXPECT_EQ(t.object_init + t.object_ctrl + t.object_dest + t.object_skipped, 0u);
+
+    // The end gives the work back through the router.
+    context.events.current = 40;
+    context.events.slots[40].init = 0x4A8A60;
+    context.events.slots[40].work_end = 0x1234;
+    EXPECT_TRUE(native_race_traffic_object_invoke(context, 0x4AEF50, stack));
+    EXPECT_EQ(t.object_dest, 1u);
+    EXPECT_EQ(context.events.slots[40].work_end, 0u);
+    EXPECT_FALSE(t.objects.latched);
+
+    // A control on a work that is not mapped latches and still answers 1;
+    // the stack is back at its depth.
+    context.events.slots[40].argument = 0x900000;
+    EXPECT_TRUE(native_race_traffic_object_invoke(context, 0x4ACBC0, stack));
+    EXPECT_EQ(t.object_ctrl, 1u);
+    EXPECT_TRUE(t.objects.latched);
+    EXPECT_EQ(t.objects.text.rfind("unmapped PC address: ", 0), 0u) << t.objects.text;
+    EXPECT_EQ(stack.depth, 0);
+
+    // Latched: counted as the slot's init, skipped, answered.
+    EXPECT_TRUE(native_race_traffic_object_invoke(context, 0x4A8A60, stack));
+    EXPECT_EQ(t.object_init, 1u);
+    EXPECT_EQ(t.object_skipped, 1u);
+    const std::string status = velora::platform::native_race_traffic_status(context);
+    EXPECT_NE(status.find(" objects init=1 ctrl=1 disp=0 dest=1 skipped=1 draw_faults=0"), std::string::npos) << status;
+    EXPECT_NE(status.find(" OBJECTS LATCHED fault=900"), std::string::npos) << status;
 }
 
 TEST_F(TrafficEntries, TrafficAndNetworkCarSlots) {

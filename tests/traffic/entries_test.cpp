@@ -5,7 +5,12 @@
 
 #include <cstdlib>
 
+#include "d3d9/pc_soft_device.h"
+#include "render/pc_scene_display_entries.h"
+#include "render/pc_scene_renderer.h"
 #include "runtime/service_hole.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
 #include "support/thrown.h"
 #include "traffic/traffic_wrappers.h"
 #include "traffic_rig.h"
@@ -240,6 +245,48 @@ TEST_F(TrafficEntries, ObjectInvokeRunsCountsAndLatches) {
     const std::string status = velora::platform::native_race_traffic_status(context);
     EXPECT_NE(status.find(" objects init=1 ctrl=1 disp=0 dest=1 skipped=1 draw_faults=0"), std::string::npos) << status;
     EXPECT_NE(status.find(" OBJECTS LATCHED fault=900"), std::string::npos) << status;
+}
+
+TEST_F(TrafficEntries, ObjectDisplayRunsItsRoutineAndHandsOnTheList) {
+    using velora::platform::native_race_objects_display;
+    velora::test_support::SyntheticImage image;
+    velora::test_support::place_scene_render_words(image);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes,
+                                                              velora::test_support::synthetic_identity(image.bytes),
+                                                              &error))
+        << error;
+    velora::platform::PcSoftD3D9Device soft(64, 48);
+    velora::platform::PcSceneRenderer renderer(soft);
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    EXPECT_FALSE(native_race_objects_display(context, renderer, 0x4A8A60, 0));  // a start, not a display
+    EXPECT_FALSE(native_race_objects_display(context, renderer, 0x4A9031, 0));
+    // A placed movable in the event arena: one model draw, recorded and
+    // handed to the draw list's player.
+    velora::driving::service_hole_reset_for_tests();
+    const std::uint32_t slot = 40, work = 0x5F000000 + 1280 * slot;
+    const auto put = [&](std::uint32_t offset, std::uint32_t v) {
+        velora::driving::Bytes(t.event_arena.data(), t.event_arena.size()).put32(1280 * slot + offset, v);
+    };
+    put(0x54, 1);
+    put(0x60, 0x57001A);
+    put(0x00, 0x3F800000);
+    EXPECT_TRUE(native_race_objects_display(context, renderer, 0x4A9030, work));
+    EXPECT_FALSE(t.objects.latched) << t.objects.text;
+    EXPECT_EQ(t.object_disp, 1u);
+    ASSERT_EQ(t.object_draws.size(), 1u);
+    EXPECT_EQ(t.object_draws[0].routine, 0x405360u);
+    EXPECT_EQ(t.object_draws[0].args[0], 0x57001Au);
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_draw_list_execute", "native rewrite"), 1u);
+    // A display on a work that is not mapped latches, answers 1 and hands
+    // nothing on; later displays skip.
+    EXPECT_TRUE(native_race_objects_display(context, renderer, 0x4A9030, 0x900000));
+    EXPECT_TRUE(t.objects.latched);
+    EXPECT_EQ(t.object_disp, 1u);
+    EXPECT_EQ(renderer.matrix_stack.depth, 0);
+    EXPECT_TRUE(native_race_objects_display(context, renderer, 0x4A8A90, work));
+    EXPECT_EQ(t.object_skipped, 1u);
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_draw_list_execute", "native rewrite"), 1u);
 }
 
 TEST_F(TrafficEntries, TrafficAndNetworkCarSlots) {

@@ -71,11 +71,27 @@ TEST(MovableLife, RestHitTumbleSleepBlinkAndCloseAtAge900) {
     EXPECT_EQ(m.f.memory.u32(m.work + w::kHit), 1u);
     m.away();
     std::ostringstream trace;
-    u32 slept = 0, closed = 0;
+    u32 slept = 0, closed = 0, woken = 0, slept_again = 0;
     for (u32 tick = 0; tick < 1000 && closed == 0; ++tick) {
+        // Ten ticks after it fell asleep the car comes back for one tick.
+        const bool returning = slept != 0 && woken == 0 && m.age() == slept + 10;
+        if (returning)
+            m.put_car(m.player, m.f.memory.f32(m.work + 0xC0), 0.0f, m.f.memory.f32(m.work + 0xC8) + 4.2f);
+        const std::size_t probes = m.f.count(0x43EB60);
         EXPECT_EQ(m.run(0x4ACBC0, m.work), 1u);
+        // Asleep, a body is not stepped: no ground query.
+        if (slept != 0 && !returning && m.awake() == 0) EXPECT_EQ(m.f.count(0x43EB60), probes);
+        if (returning) {
+            m.away();
+            // Woken by the car and stepped at once; with its corners on the
+            // ground and hardly turning it falls asleep again in that step.
+            woken = m.f.count(0x43EB60) > probes ? m.age() : 1;
+            slept_again = m.awake() == 0 ? m.age() : 0;
+            EXPECT_EQ(m.f.memory.u32(m.work + w::kLastCar), 8u);
+        } else {
+            EXPECT_EQ(m.f.memory.u32(m.work + w::kLastCar), 0xFFFFFFFFu);
+        }
         EXPECT_EQ(m.f.memory.u32(m.work + w::kHit), 0u);
-        EXPECT_EQ(m.f.memory.u32(m.work + w::kLastCar), 0xFFFFFFFFu);
         if (slept == 0 && m.awake() == 0) slept = m.age();
         if (m.age() >= 894) trace << m.age() << ":" << m.blinking() << " ";
         if (m.take_log().find("close 4401d0 64") != std::string::npos) closed = m.age();
@@ -84,6 +100,9 @@ TEST(MovableLife, RestHitTumbleSleepBlinkAndCloseAtAge900) {
     // on while it slept.
     EXPECT_GT(slept, 1u);
     EXPECT_LT(slept, 100u);
+    // The car's return woke it, and it came to rest again.
+    EXPECT_EQ(woken, slept + 11);
+    EXPECT_EQ(slept_again, woken);
     EXPECT_EQ(m.awake(), 0u);
     EXPECT_EQ(trace.str(), "894:0 895:1 896:0 897:1 898:0 899:1 900:1 ");
     EXPECT_EQ(closed, 900u);

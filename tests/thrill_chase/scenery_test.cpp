@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
 #include "callback_fixture.h"
@@ -151,6 +152,17 @@ TEST(PlayerLight, FadesInOnStage28OvershootingOnceThenHolds) {
     s.run(0x4A8C60, s.work);
     EXPECT_EQ(s.f.memory.f32(s.work + 0x78), 0.5f);
     EXPECT_EQ(s.f.memory.u32(s.work + 0x74), 0u);
+    EXPECT_EQ(s.f.stack.depth, 0);
+}
+
+TEST(PlayerLight, DisplayGivesTheLightRecordBackEvenWhenTheSceneRefuses) {
+    Scenery s(0x4A8C20, 0.0f, 0.0f, 0.0f);
+    for (u32 i = 0; i < 64; ++i) s.f.memory.put8(ObjectWorld::kLight + i, static_cast<std::uint8_t>(0x80 + i));
+    s.f.answers[0x4107A0] = [](const velora::platform::PcRaceCall&) -> u32 {
+        throw std::runtime_error("no light slot");
+    };
+    EXPECT_THROW(s.run(0x4A8D80, s.work), std::runtime_error);
+    for (u32 i = 0; i < 64; ++i) EXPECT_EQ(s.f.memory.u8(ObjectWorld::kLight + i), 0x80 + i) << i;
     EXPECT_EQ(s.f.stack.depth, 0);
 }
 

@@ -220,11 +220,16 @@ TEST_F(TrafficEntries, ObjectInvokeRunsCountsAndLatches) {
     unsetenv("VLR_NO_OBJECTS");
     EXPECT_EQ(t.object_init + t.object_ctrl + t.object_dest + t.object_skipped, 0u);
 
-    // The end gives the work back through the router.
+    // The end gives the work back through the router, traced on request.
     context.events.current = 40;
     context.events.slots[40].init = 0x4A8A60;
     context.events.slots[40].work_end = 0x1234;
+    context.events.slots[40].flags = 2;
+    setenv("VLR_OBJECTS_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(native_race_traffic_object_invoke(context, 0x4AEF50, stack));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[objects] frame 0 event 28 callback 4aef50 work 0 flags 2\n");
+    unsetenv("VLR_OBJECTS_TRACE");
     EXPECT_EQ(t.object_dest, 1u);
     EXPECT_EQ(context.events.slots[40].work_end, 0u);
     EXPECT_FALSE(t.objects.latched);

@@ -7,15 +7,27 @@
 // into a recorded list, 100 each by the model display (0x4A8A90), the
 // blended display (0x4A9DF0) and the movable display (0x4A9030). Each
 // reports us_per_tick (or us_per_frame) and frame_share_60hz.
+// BM_ObjectsDisplayEntry: the same 300 displays, each through the object
+// display entry of a fresh runtime context (map rebuild, run, list handed
+// on) on a renderer over a device that draws nothing.
 #include <benchmark/benchmark.h>
 
 #include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "render/pc_scene_display_entries.h"
+#include "render/pc_scene_renderer.h"
+#include "support/render_fixture.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
 #include "thrill_chase/callback_fixture.h"
+#include "traffic/traffic_rig.h"
 #include "traffic/traffic_wrappers.h"
 
 namespace {
@@ -112,5 +124,58 @@ void BM_ObjectsDisplay(benchmark::State& state) {
     state.counters["draws_per_frame"] = static_cast<double>(s.draws.size());
 }
 BENCHMARK(BM_ObjectsDisplay);
+
+void BM_ObjectsDisplayEntry(benchmark::State& state) {
+    // The image is installed once per process; the benchmark runs again.
+    static const std::string error = [] {
+        velora::test_support::SyntheticImage image;
+        velora::test_support::place_scene_render_words(image);
+        std::string e;
+        velora::test_support::install_synthetic_image(image.bytes, velora::test_support::synthetic_identity(image.bytes),
+                                                      &e);
+        return e;
+    }();
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    velora::test_support::KeepingRenderDevice device;
+    std::unique_ptr<velora::platform::PcSceneRenderer> renderer;
+    try {
+        renderer = std::make_unique<velora::platform::PcSceneRenderer>(device);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    velora::test_support::TrafficRig rig;
+    constexpr u32 kArena = 0x5F000000, kSlotBytes = 1280;
+    const velora::driving::Bytes arena(rig.traffic.event_arena.data(), rig.traffic.event_arena.size());
+    const u32 displays[3] = {0x4A8A90, 0x4A9DF0, 0x4A9030};
+    for (u32 i = 0; i < 3 * kCount; ++i) {
+        const u32 at = kSlotBytes * (i + 8);
+        for (u32 k = 0; k < 16; ++k) {
+            arena.putf(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+            arena.putf(at + 0xE0 + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+        }
+        arena.putf(at + 0x30, static_cast<float>(i));
+        arena.put32(at + 0x54, 1);
+        arena.put32(at + 0x60, 0x570010 + i % 7);
+        arena.put32(at + 0x64, 0x570010 + i % 7);
+    }
+    for (u32 i = 0; i < 3 * kCount; ++i)
+        velora::platform::native_race_objects_display(rig.context, *renderer, displays[i / kCount],
+                                                      kArena + kSlotBytes * (i + 8));
+    if (rig.traffic.objects.latched) {
+        state.SkipWithError(rig.traffic.objects.text.c_str());
+        return;
+    }
+    timed(state, "us_per_frame", [&] {
+        for (u32 i = 0; i < 3 * kCount; ++i)
+            benchmark::DoNotOptimize(velora::platform::native_race_objects_display(
+                rig.context, *renderer, displays[i / kCount], kArena + kSlotBytes * (i + 8)));
+    });
+    state.counters["draws_last_list"] = static_cast<double>(rig.traffic.object_draws.size());
+}
+BENCHMARK(BM_ObjectsDisplayEntry);
 
 }  // namespace

@@ -700,6 +700,9 @@ void thrill_chase_body_seeds(const std::string& folder) {
         std::memcpy(input.data() + table + 4 + 12 * i, corner, 12);
     }
     write(folder, "thrill_chase_body_fuzz", "cube_on_floor", input, false);
+    // The movable's step: counter 3, type 13, on the ground.
+    for (std::uint8_t b : {3, 0, 0, 0, 13, 0, 0, 0}) input.push_back(b);
+    write(folder, "thrill_chase_body_fuzz", "cube_stepping", input, false);
 }
 
 // Traffic appearance: a quiet section, a course that does not wrap, race

@@ -2,12 +2,16 @@
 // ground plane and the contact point table come from the input (the count
 // word included), the game's constants from its first bytes; contacts, the
 // contact point, the contact force, a force at that point and the
-// integration run for 60 rounds. Unmapped reads of a count past the table
-// end the input as the runner would latch them.
+// integration run for 60 rounds. Then a movable's physics step runs on a
+// work holding that body and table, its step counter, type and ground from
+// the input's last bytes, for 60 more rounds. Unmapped reads of a count past
+// the table end the input as the runner would latch them.
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 #include "bridge/pc_matrix_stack.h"
@@ -60,6 +64,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             t.force_516fa0(R, force, P, point);
             t.integrate_5170d0(R);
         }
+    } catch (const std::exception&) {
+    }
+    if (t.scratch != traffic_module::kScratchTop || stack.depth != 0) __builtin_trap();
+
+    // The movable: body block at +0x80, contact table at +0x170 (its count
+    // from the input), step counter at +0x3F0, type at +0x5C.
+    std::vector<std::uint8_t> work(0x500, 0), types(20 * 256, 0), constants2(0x28, 0);
+    std::memcpy(work.data() + 0x80, r.data(), r.size());
+    std::memcpy(work.data() + 0x170, table.data(), table.size());
+    std::uint8_t tail[8] = {};
+    if (size > kNeed) std::memcpy(tail, data + kNeed, std::min<std::size_t>(8, size - kNeed));
+    std::memcpy(work.data() + 0x3F0, tail, 4);
+    work[0x5C] = tail[4];
+    const bool ground = (tail[5] & 1u) == 0;
+    std::memcpy(constants2.data(), data, constants2.size());
+    memory.map(0x310000, work.data(), work.size());
+    memory.map(0x6817C0, types.data(), types.size());
+    memory.map(0x5C4028, constants2.data(), constants2.size());
+    race.service = [&](const PcRaceCall& c) -> std::uint32_t {
+        if (c.address == 0x43EB60) {
+            memory.putf(c.args[1] + 4, 0.0f);
+            memory.put32(c.args[2], ground ? 0u : 0xFFFFFFFFu);
+            return 0;
+        }
+        if (c.address == 0x43D1D0) {
+            const float tri[9] = {0, 0, 0, 1, 0, 0, 1, 0, 1};
+            for (std::uint32_t i = 0; i < 9; ++i) memory.putf(c.args[2 + i / 3] + 4 * (i % 3), tri[i]);
+            return 0;
+        }
+        throw std::logic_error("fuzz: unanswered call");
+    };
+    try {
+        for (int round = 0; round < 60; ++round) t.movable_step_4abce0(0x310000);
     } catch (const std::exception&) {
     }
     // Every exit gives the scratch and the matrices back.

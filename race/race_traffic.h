@@ -15,6 +15,7 @@
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
 #include "race/race_hud_draws.h"
+#include "render/pc_vehicle_draw.h"
 
 namespace velora::driving {
 struct PcEventSlot;
@@ -105,6 +106,8 @@ public:
     std::uint32_t object_init = 0, object_ctrl = 0, object_disp = 0, object_dest = 0, object_skipped = 0;
     std::uint32_t draw_faults = 0;
     TrafficLatch objects;
+    // The object display's draw list, emptied by every display run.
+    std::vector<PcVehicleDrawCall> object_draws;
     std::uint32_t thrill_runs = 0, thrill_skipped = 0;
     TrafficLatch thrill;
     std::uint32_t score_runs = 0, score_skipped = 0;

@@ -6,8 +6,11 @@
 #include <string>
 
 #include "race/race_end.h"
+#include "race/race_hud_draws.h"
 #include "race/race_traffic.h"
 #include "render/pc_scene_display_entries.h"
+#include "render/pc_scene_renderer.h"
+#include "render/pc_vehicle_draw.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "traffic/traffic_frame.h"
@@ -239,18 +242,76 @@ bool holds(const u32 (&set)[N], u32 x86) {
 
 }  // namespace
 
-// The course-object callbacks and displays claim nothing until their
-// dispatch is built: a callback of theirs reports the hole and answers 0.
-bool native_race_traffic_object_invoke(NativeRuntimeContext&, u32 callback, driving::PcMatrixStack&) {
-    if (std::getenv("VLR_NO_OBJECTS") != nullptr || !holds(kObjectCallbacks, callback)) return false;
-    driving::service_hole("native_race_traffic_object_invoke", "native rewrite");
-    return false;
+namespace {
+
+void objects_latched_line(const NativeRuntimeContext& context, const NativeRaceTraffic& t) {
+    std::fprintf(stderr, "course objects latched: %s (mode %u variant %u, last service %x)\n", t.objects.text.c_str(),
+                 context.mode.current, context.frontend.event.race_variant, t.last_service);
 }
 
-bool native_race_objects_display(NativeRuntimeContext&, PcSceneRenderer&, u32 callback, u32) {
+}  // namespace
+
+bool native_race_traffic_object_invoke(NativeRuntimeContext& context, u32 callback, driving::PcMatrixStack& stack) {
+    if (std::getenv("VLR_NO_OBJECTS") != nullptr || !holds(kObjectCallbacks, callback)) return false;
+    NativeRaceTraffic& t = native_race_traffic(context);
+    const u32 slot = context.events.current;
+    const driving::PcEventSlot* event = slot < driving::kEventSlotCount ? &context.events.slots[slot] : nullptr;
+    const u32 work = event != nullptr ? event->argument : 0;
+    if (std::getenv("VLR_OBJECTS_TRACE") != nullptr)
+        std::fprintf(stderr, "[objects] frame %u event %x callback %x work %x flags %x\n", context.frame_number, slot,
+                     callback, work, event != nullptr ? event->flags : 0u);
+    if (callback == 0x4AEF50)
+        ++t.object_dest;
+    else if (event != nullptr && callback == event->init)
+        ++t.object_init;
+    else
+        ++t.object_ctrl;
+    if (t.objects.latched) {
+        ++t.object_skipped;
+        return true;
+    }
+    Run run = make_run(context, t, stack);
+    if (!run_in_frame(context, t, stack, t.objects, 0x4A8A90, run, nullptr, [] {}, [&](PcRaceContext& race) {
+            if (traffic_object_callback(race, callback, work) == 0)
+                throw TrafficUnported(callback, "course object callback");
+        }))
+        objects_latched_line(context, t);
+    return true;
+}
+
+bool native_race_objects_display(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 callback, u32 work) {
     if (!holds(kObjectDisplays, callback)) return false;
-    driving::service_hole("native_race_objects_display", "native rewrite");
-    return false;
+    NativeRaceTraffic& t = native_race_traffic(context);
+    if (std::getenv("VLR_OBJECTS_TRACE") != nullptr)
+        std::fprintf(stderr, "[objects] frame %u display %x work %x\n", context.frame_number, callback, work);
+    if (t.objects.latched) {
+        ++t.object_skipped;
+        return true;
+    }
+    driving::PcMatrixStack& stack = renderer.matrix_stack;
+    Run run = make_run(context, t, stack);
+    run.display = &renderer;
+    // The list keeps its capacity from frame to frame.
+    std::vector<PcVehicleDrawCall>& draws = t.object_draws;
+    draws.clear();
+    if (!run_in_frame(
+            context, t, stack, t.objects, 0x4A8A90, run, &draws,
+            [&] { t.memory.map(0x899B98, renderer.environment.bytes.data(), PcSceneEnvironment::kLightBytes); },
+            [&](PcRaceContext& race) {
+                if (traffic_object_callback(race, callback, work) == 0)
+                    throw TrafficUnported(callback, "course object display");
+            })) {
+        objects_latched_line(context, t);
+        return true;
+    }
+    ++t.object_disp;
+    try {
+        native_race_draw_list_execute(context, renderer, draws);
+    } catch (const std::exception& e) {
+        ++t.draw_faults;
+        if (t.objects.text.empty()) t.objects.text = std::string("object draw list: ") + e.what();
+    }
+    return true;
 }
 
 bool native_traffic_car_slot(const driving::PcEventSlot& s) {

@@ -171,6 +171,21 @@ public:
     // meet, touching included.
     u32 segments_449d00(u32 a, u32 b);
 
+    // ---- Draw leaves and course object callbacks (thrill_chase/object_*.cpp) ----
+    // One draw of a display routine: recorded with the current matrix in the
+    // context's draw list, or made at once through `call` without a list.
+    void draw_leaf(u32 routine, std::initializer_list<u32> args);
+    void draw_leaf(u32 routine, const u32* args, std::size_t count);
+    // 1 when x86 is one of the course objects' callbacks (it ran), else 0
+    // with nothing touched.
+    u32 object_callback(u32 x86, u32 work);
+    void movable_ctrl_4acd50(u32 work);
+    void movable_step_4abce0(u32 work);
+    u32 change_ctrl_440b90(u32 routine);
+    // climb: address of the ring's climb single.
+    void ring_place(u32 climb, u32 hoop, float speed);
+    u32 lane_43f3d0(u32 position);
+
     // ---- Course-lane helpers and placement (traffic_lanes.cpp) ----
     // Course positions are 16-byte guest records (branch, route, index,
     // lane, road piece); points and samples are guest vectors.

@@ -4,6 +4,7 @@
 // category tables.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "runtime/scene_world.h"
 #include "traffic/request_files.h"
 #include "race_core/exe_tables.h"
+#include "race_core/player_car_runner.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 #include "race/player_car_input.h"
@@ -388,7 +390,6 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     // No crash tables, no camera blend word and no host creation queue are
     // kept by the context yet.
     case 0x4A2400:
-    case 0x4493E0:
     case 0x4A2650:
     case 0x4A5830:
         routed(y);
@@ -397,6 +398,16 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         routed(y);
         result = context->words.word_43fa00;
         return true;
+    // The display blend: slot 6's state, the camera-blend word and the
+    // display blend of the moment.
+    case 0x4493E0: {
+        routed(y);
+        const float t = player_camera_blend(
+            driving::Bytes::load32(context->mission_events.camera_override.bytes.data() + 24), events.slots[6].flags);
+        result = std::bit_cast<u32>(t);
+        pc_answer_st0(c, t);
+        return true;
+    }
     case 0x44B750: {
         routed(y);
         const u32 at = kSeeds + 4 * a[0];

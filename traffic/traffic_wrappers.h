@@ -14,6 +14,13 @@ namespace velora::platform {
 // does not hold.
 std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::uint32_t a0, std::uint32_t a1,
                                    std::uint32_t a2);
+// A course object's event routine (start, control, display or end) on its
+// work: 1 when x86 is one of the 46 callbacks (it ran), 0 untouched else.
+std::uint32_t traffic_object_callback(PcRaceContext& race, std::uint32_t x86, std::uint32_t work);
+// One rigid-body or course routine run directly with up to six argument
+// words; std::logic_error "course objects: no debug entry" for any other.
+std::uint32_t traffic_object_debug(PcRaceContext& race, std::uint32_t x86, std::uint32_t a, std::uint32_t b,
+                                   std::uint32_t c, std::uint32_t d, std::uint32_t e, std::uint32_t f);
 // A LAN-car routine it holds natively: true with eax in result; false with
 // nothing done otherwise.
 bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t ecx, const std::uint32_t* args,

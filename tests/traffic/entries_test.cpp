@@ -5,7 +5,12 @@
 
 #include <cstdlib>
 
+#include "d3d9/pc_soft_device.h"
+#include "render/pc_scene_display_entries.h"
+#include "render/pc_scene_renderer.h"
 #include "runtime/service_hole.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
 #include "support/thrown.h"
 #include "traffic/traffic_wrappers.h"
 #include "traffic_rig.h"
@@ -202,16 +207,91 @@ TEST_F(TrafficEntries, CarCallAndCourseDifferenceLatchNothing) {
     EXPECT_EQ(velora::platform::native_race_traffic_status(context).find("LATCHED"), std::string::npos);
 }
 
-TEST_F(TrafficEntries, ObjectEntriesClaimNothingYet) {
-    velora::driving::service_hole_reset_for_tests();
-    EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4A0000, stack));
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_object_invoke", "native rewrite"), 0u);
-    EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4AEF50, stack));
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_object_invoke", "native rewrite"), 1u);
+TEST_F(TrafficEntries, ObjectInvokeRunsCountsAndLatches) {
+    using velora::platform::native_race_traffic_object_invoke;
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    // Not one of the 39, and any callback while objects are switched off:
+    // not claimed, nothing counted.
+    EXPECT_FALSE(native_race_traffic_object_invoke(context, 0x4A0000, stack));
+    EXPECT_FALSE(native_race_traffic_object_invoke(context, 0x4A9030, stack));  // a display
+    EXPECT_FALSE(native_race_traffic_object_invoke(context, 0x5170D0, stack));  // dispatch only
     setenv("VLR_NO_OBJECTS", "1", 1);
-    EXPECT_FALSE(velora::platform::native_race_traffic_object_invoke(context, 0x4A8A60, stack));
+    EXPECT_FALSE(native_race_traffic_object_invoke(context, 0x4AEF50, stack));
     unsetenv("VLR_NO_OBJECTS");
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_object_invoke", "native rewrite"), 1u);
+    EXPECT_EQ(t.object_init + t.object_ctrl + t.object_dest + t.object_skipped, 0u);
+
+    // The end gives the work back through the router, traced on request.
+    context.events.current = 40;
+    context.events.slots[40].init = 0x4A8A60;
+    context.events.slots[40].work_end = 0x1234;
+    context.events.slots[40].flags = 2;
+    setenv("VLR_OBJECTS_TRACE", "1", 1);
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(native_race_traffic_object_invoke(context, 0x4AEF50, stack));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[objects] frame 0 event 28 callback 4aef50 work 0 flags 2\n");
+    unsetenv("VLR_OBJECTS_TRACE");
+    EXPECT_EQ(t.object_dest, 1u);
+    EXPECT_EQ(context.events.slots[40].work_end, 0u);
+    EXPECT_FALSE(t.objects.latched);
+
+    // A control on a work that is not mapped latches and still answers 1;
+    // the stack is back at its depth.
+    context.events.slots[40].argument = 0x900000;
+    EXPECT_TRUE(native_race_traffic_object_invoke(context, 0x4ACBC0, stack));
+    EXPECT_EQ(t.object_ctrl, 1u);
+    EXPECT_TRUE(t.objects.latched);
+    EXPECT_EQ(t.objects.text.rfind("unmapped PC address: ", 0), 0u) << t.objects.text;
+    EXPECT_EQ(stack.depth, 0);
+
+    // Latched: counted as the slot's init, skipped, answered.
+    EXPECT_TRUE(native_race_traffic_object_invoke(context, 0x4A8A60, stack));
+    EXPECT_EQ(t.object_init, 1u);
+    EXPECT_EQ(t.object_skipped, 1u);
+    const std::string status = velora::platform::native_race_traffic_status(context);
+    EXPECT_NE(status.find(" objects init=1 ctrl=1 disp=0 dest=1 skipped=1 draw_faults=0"), std::string::npos) << status;
+    EXPECT_NE(status.find(" OBJECTS LATCHED fault=900"), std::string::npos) << status;
+}
+
+TEST_F(TrafficEntries, ObjectDisplayRunsItsRoutineAndHandsOnTheList) {
+    using velora::platform::native_race_objects_display;
+    velora::test_support::SyntheticImage image;
+    velora::test_support::place_scene_render_words(image);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes,
+                                                              velora::test_support::synthetic_identity(image.bytes),
+                                                              &error))
+        << error;
+    velora::platform::PcSoftD3D9Device soft(64, 48);
+    velora::platform::PcSceneRenderer renderer(soft);
+    NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
+    EXPECT_FALSE(native_race_objects_display(context, renderer, 0x4A8A60, 0));  // a start, not a display
+    EXPECT_FALSE(native_race_objects_display(context, renderer, 0x4A9031, 0));
+    // A placed movable in the event arena: one model draw, recorded and
+    // handed to the draw list's player.
+    velora::driving::service_hole_reset_for_tests();
+    const std::uint32_t slot = 40, work = 0x5F000000 + 1280 * slot;
+    const auto put = [&](std::uint32_t offset, std::uint32_t v) {
+        velora::driving::Bytes(t.event_arena.data(), t.event_arena.size()).put32(1280 * slot + offset, v);
+    };
+    put(0x54, 1);
+    put(0x60, 0x57001A);
+    put(0x00, 0x3F800000);
+    EXPECT_TRUE(native_race_objects_display(context, renderer, 0x4A9030, work));
+    EXPECT_FALSE(t.objects.latched) << t.objects.text;
+    EXPECT_EQ(t.object_disp, 1u);
+    ASSERT_EQ(t.object_draws.size(), 1u);
+    EXPECT_EQ(t.object_draws[0].routine, 0x405360u);
+    EXPECT_EQ(t.object_draws[0].args[0], 0x57001Au);
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_draw_list_execute", "native rewrite"), 1u);
+    // A display on a work that is not mapped latches, answers 1 and hands
+    // nothing on; later displays skip.
+    EXPECT_TRUE(native_race_objects_display(context, renderer, 0x4A9030, 0x900000));
+    EXPECT_TRUE(t.objects.latched);
+    EXPECT_EQ(t.object_disp, 1u);
+    EXPECT_EQ(renderer.matrix_stack.depth, 0);
+    EXPECT_TRUE(native_race_objects_display(context, renderer, 0x4A8A90, work));
+    EXPECT_EQ(t.object_skipped, 1u);
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_draw_list_execute", "native rewrite"), 1u);
 }
 
 TEST_F(TrafficEntries, TrafficAndNetworkCarSlots) {

@@ -2,6 +2,7 @@
 // write, how they are counted, and their refusals.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "tests/vehicle/driving_pack.h"
 #include "support/thrown.h"
 #include "race/race_area_manager.h"
+#include "race_core/player_car_runner.h"
 #include "traffic_rig.h"
 
 namespace {
@@ -317,7 +319,7 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
 
 TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
     for (std::uint32_t y : {0x43F960u, 0x44C8D0u, 0x44DDC0u, 0x4A2130u, 0x4A2270u, 0x4A25F0u, 0x4A45F0u, 0x4B00F0u,
-                            0x4B01A0u, 0x4A2400u, 0x4493E0u, 0x4A2650u, 0x4A5830u}) {
+                            0x4B01A0u, 0x4A2400u, 0x4A2650u, 0x4A5830u}) {
         TrafficRig rig;
         char text[64];
         std::snprintf(text, sizeof text, "PC %X: traffic service not ported", y);
@@ -325,6 +327,16 @@ TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
         EXPECT_EQ(rig.routed(y), 1u);
         EXPECT_EQ(rig.missing(y), 1u);
     }
+}
+
+TEST(TrafficInline, DisplayBlendIsOneWhileTheCameraBlendWordHoldsIt) {
+    TrafficRig rig;
+    const float free = std::bit_cast<float>(rig.call(0x4493E0, {}));
+    EXPECT_EQ(free, velora::platform::player_camera_blend(0, 0));
+    rig.context.mission_events.camera_override.bytes[24] = 1;
+    EXPECT_EQ(std::bit_cast<float>(rig.call(0x4493E0, {})), 1.0f);
+    EXPECT_EQ(rig.routed(0x4493E0), 2u);
+    EXPECT_EQ(rig.missing(0x4493E0), 0u);
 }
 
 TEST(TrafficInline, CrashStartAndWallCollisionReachTheRaceCore) {

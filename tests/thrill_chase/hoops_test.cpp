@@ -1,0 +1,240 @@
+// Pickups, hoops, gate-line pickups, gates and markers through the dispatch,
+// tick by tick: the control routines they switch to, the sounds and sprites
+// they make and the work words they leave.
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <sstream>
+#include <string>
+
+#include "callback_fixture.h"
+
+namespace {
+
+using velora::test_support::ObjectWorld;
+namespace w = velora::platform::traffic_module::object;
+using u32 = std::uint32_t;
+
+// One object started by its start routine from event 100's record at
+// (x, 0, z) of type `type`, then made visible as the view test would.
+struct Started : ObjectWorld {
+    u32 work = 0, player = 0;
+    Started(u32 start, u32 type, float x = 0.0f, float z = 0.0f) {
+        player = car(8, 500.0f, 0.0f, 500.0f);
+        record(false, 0, x, 0.0f, z, 0.0f, type);
+        f.memory.put32(0x5DA2A0, 0x100);
+        event = 100;
+        f.memory.put8(0x79FB48 + 100, 2);
+        EXPECT_EQ(run(start, 0), 1u);
+        work = f.memory.u32(0x799B38 + 60 * 100);
+        f.memory.put32(work + w::kFlags, 1);
+        take_log();
+    }
+    void tick(u32 routine) { EXPECT_EQ(run(routine, work), 1u); }
+    u32 routine() const {
+        const auto it = control.find(100);
+        return it == control.end() ? 0 : it->second;
+    }
+};
+
+TEST(PickupLife, TakenRisesOrVanishesWithinFiveTicksOfAnotherTake) {
+    struct Case {
+        const char* name;
+        bool other;
+        u32 counter;
+        bool rises;
+    } cases[] = {
+        {"first take", false, 0, true},
+        {"another take showing, 3 ticks", true, 3, false},
+        {"another take showing, 5 ticks", true, 5, false},
+        {"another take showing, 6 ticks", true, 6, true},
+    };
+    for (const Case& c : cases) {
+        Started s(0x4AA560, 10, 2.0f, 3.0f);
+        EXPECT_EQ(s.f.memory.f32(s.work + 0x90), 2.0f) << c.name;  // type 10's half size
+        EXPECT_EQ(s.f.memory.u32(s.work + 0x98), 10u);
+        if (c.other) {
+            const u32 other = s.work_of(101);
+            s.f.memory.put8(0x79FB48 + 101, 2);
+            s.f.memory.put32(other + w::kType, 34);
+            s.f.memory.put32(other + 0xA4, 1);
+            s.f.memory.put32(other + 0x94, 1);
+        }
+        s.f.memory.put32(0x84D8E0, c.counter);
+        s.tick(0x4ABF20);  // the car is away: it spins
+        EXPECT_EQ(s.routine(), 0u) << c.name;
+        EXPECT_EQ(s.f.memory.f32(s.work + 0x6C), 0.125f) << c.name;
+        EXPECT_EQ(s.f.memory.f32(s.work + 0x34), 0.75f) << c.name;  // lifted
+        s.put_car(s.player, 2.0f, 0.0f, 3.5f);
+        s.tick(0x4ABF20);
+        EXPECT_EQ(s.routine(), 0x4AA620u) << c.name;
+        EXPECT_EQ(s.f.memory.u32(s.work + 0x7C), 1u);
+        EXPECT_EQ(s.f.memory.f32(s.work + 0x8C), 3.5f);
+        EXPECT_EQ(s.f.memory.f32(s.work + 0x6C), 0.0f);
+        EXPECT_EQ(s.take_log(), "sound 424940 d6\ncontrol 440b90 4aa620\n") << c.name;
+        if (c.rises) {
+            EXPECT_EQ(s.f.memory.u32(0x84D8E0), 0u) << c.name;
+            EXPECT_EQ(s.f.memory.u32(s.work + 0xA4), 1u) << c.name;
+            EXPECT_EQ(s.f.memory.f32(s.work + w::kScale), 0.5f) << c.name;
+            EXPECT_EQ(s.f.memory.f32(s.work + 0x28), 0.5f) << c.name;  // the pose's scale
+            EXPECT_EQ(s.f.memory.u32(s.work + 0x94), 1u) << c.name;
+        } else {
+            EXPECT_EQ(s.f.memory.u32(0x84D8E0), c.counter) << c.name;
+            EXPECT_EQ(s.f.memory.f32(s.work + w::kScale), 0.0f) << c.name;
+            EXPECT_EQ(s.f.memory.u32(s.work + 0x94), 0u) << c.name;
+        }
+    }
+    // Type 57 sits one above its position.
+    Started s(0x4AA560, 57);
+    s.tick(0x4ABF20);
+    EXPECT_EQ(s.f.memory.f32(s.work + 0x34), 1.0f);
+    EXPECT_EQ(s.f.memory.f32(s.work + 0x90), 1.0f);
+}
+
+// A hoop from the moving-hoop start, its arrow switched on, the player away.
+struct Hoop : Started {
+    Hoop() : Started(0x4AADC0, 0, -6.0f, -5.0f) { f.memory.put32(work + 0xC0, 1); }
+    void touch() {
+        put_car(player, f.memory.f32(work + 0x40), f.memory.f32(work + 0x44), f.memory.f32(work + 0x48));
+    }
+};
+
+TEST(HoopLife, ArrowPlaysOnEverySecondFrameOnceWithOneSoundThenTheTakeRises) {
+    Hoop h;
+    std::ostringstream frames;
+    for (u32 tick = 0; tick < 9; ++tick) {
+        h.tick(0x4AC440);
+        frames << h.f.memory.u32(h.work + 0x98) << " ";
+    }
+    EXPECT_EQ(frames.str(), "12 14 16 18 21 21 21 21 21 ");
+    const std::string log = h.take_log();
+    EXPECT_EQ(log.find("sound 424940 216e\n"), 0u) << log;
+    EXPECT_EQ(log.find("sound", 1), std::string::npos) << log;
+    std::size_t arrows = 0;
+    for (std::size_t at = log.find("arrow 428ac0 2c0006"); at != std::string::npos; at = log.find("arrow", at + 1))
+        ++arrows;
+    EXPECT_EQ(arrows, 5u) << log;  // frames 10 to 18: the step to 20 ends it
+    // Frames in the log's hexadecimal: 10, 12, ... 18, never an odd one.
+    for (const char* frame : {" a ", " c ", " e ", " 10 ", " 12 "}) EXPECT_NE(log.find(frame), std::string::npos) << frame;
+    for (const char* frame : {" b ", " 11 ", " 14 "}) EXPECT_EQ(log.find(frame), std::string::npos) << frame;
+    EXPECT_FLOAT_EQ(h.f.memory.f32(h.work + 0x6C), 9 * 0.25f);
+    EXPECT_EQ(h.routine(), 0u);
+
+    const float scale = h.f.memory.f32(h.work + w::kScale);
+    h.touch();
+    h.tick(0x4AC440);
+    EXPECT_EQ(h.routine(), 0x4AAFC0u);
+    EXPECT_EQ(h.f.memory.u32(h.work + 0x7C), 1u);
+    EXPECT_EQ(h.f.memory.f32(h.work + w::kScale), scale * 0.5f);
+    EXPECT_EQ(h.f.stack.depth, 0);
+    EXPECT_EQ(h.f.t.scratch, 0x7FFC4000u);
+
+    // Without its arrow switched on a hoop never shows it.
+    Hoop quiet;
+    quiet.f.memory.put32(quiet.work + 0xC0, 0);
+    for (u32 tick = 0; tick < 3; ++tick) quiet.tick(0x4AC440);
+    EXPECT_EQ(quiet.take_log(), "");
+}
+
+TEST(HoopLife, CountdownBlinksItsLastTicksAndCloses) {
+    Hoop h;
+    h.tick(0x4ACB00);
+    EXPECT_EQ(h.routine(), 0u);
+    h.touch();
+    h.tick(0x4ACB00);
+    EXPECT_EQ(h.routine(), 0x4AB960u);
+    EXPECT_EQ(h.f.memory.u32(h.work + 0x7C), 1u);
+    h.take_log();
+    // Countdown off: nothing.
+    h.tick(0x4AB960);
+    EXPECT_EQ(h.f.memory.u32(h.work + 0xD4), 0u);
+    h.f.memory.put32(h.work + 0xD0, 1);
+    h.f.memory.put32(h.work + 0xD4, 6);
+    std::ostringstream trace;
+    for (u32 tick = 0; tick < 6; ++tick) {
+        h.tick(0x4AB960);
+        trace << h.f.memory.i32(h.work + 0xD4) << ":" << ((h.f.memory.u32(h.work + w::kFlags) >> 1) & 1u) << " ";
+    }
+    // The blink threshold is 4: ticks 5 shows, then 4..1 take their low bit.
+    EXPECT_EQ(trace.str(), "5:0 4:0 3:1 2:0 1:1 0:1 ");
+    EXPECT_EQ(h.take_log(), "close 4401d0 64\n");
+    for (std::int32_t start : {1, 0, -3}) {
+        Hoop c;
+        c.f.memory.put32(c.work + 0xD0, 1);
+        c.f.memory.put32(c.work + 0xD4, static_cast<u32>(start));
+        c.tick(0x4AB960);
+        EXPECT_EQ(c.take_log(), "close 4401d0 64\n") << start;
+    }
+}
+
+TEST(GateLife, ThePlayersCarLeavesAMarkerARivalNothing) {
+    Started g(0x4AB160, 0, 0.0f, 0.0f);
+    EXPECT_EQ(g.f.memory.f32(g.work + w::kScale), 0.25f);
+    g.tick(0x4AC790);
+    g.tick(0x4AC790);
+    EXPECT_EQ(g.f.memory.u32(g.work + 0x98), 2u);
+    EXPECT_EQ(g.f.memory.f32(g.work), 0.0f);  // drawn at no size
+    // A rival in the gate is not tested.
+    g.car(9, 0.0f, 0.0f, 0.0f);
+    g.tick(0x4AC790);
+    EXPECT_EQ(g.routine(), 0u);
+    g.put_car(g.player, 0.5f, 0.0f, 4.5f);  // within the box plus the radius of 1
+    g.tick(0x4AC790);
+    EXPECT_EQ(g.routine(), 0x4AB1F0u);
+    EXPECT_EQ(g.f.memory.u32(g.work + 0x7C), 1u);
+    EXPECT_EQ(g.f.memory.u32(g.work + 0x80), 8u);
+    EXPECT_EQ(g.f.memory.u32(g.work + 0x98), 10u);
+    EXPECT_EQ(g.f.memory.f32(g.work + 0x90), 0.0f);
+    EXPECT_EQ(g.take_log(), "sound 424940 92\ncontrol 440b90 4ab1f0\n");
+    std::ostringstream frames;
+    for (u32 tick = 0; tick < 12; ++tick) {
+        g.tick(0x4AB1F0);
+        frames << g.f.memory.u32(g.work + 0x98) << " ";
+    }
+    EXPECT_EQ(frames.str(), "11 12 13 14 15 16 17 18 19 21 21 21 ");
+    EXPECT_EQ(g.f.memory.u32(g.work + 0x7C), 2u);
+    EXPECT_EQ(g.f.memory.u32(g.work + 0x80), 0xFFFFFFFFu);
+    const std::string log = g.take_log();
+    EXPECT_EQ(log.find("close"), std::string::npos);  // it never closes itself
+    EXPECT_EQ(log.find("sprite 429530 2c0000 "), 0u) << log;
+
+    // Out of the racing state the hit is silent.
+    Started quiet(0x4AB160, 0);
+    quiet.f.memory.put32(0x78026C, 3);
+    quiet.put_car(quiet.player, 0.0f, 0.0f, 0.0f);
+    quiet.tick(0x4AC790);
+    EXPECT_EQ(quiet.take_log(), "control 440b90 4ab1f0\n");
+}
+
+TEST(GateLinePickup, PostsAndLaneCountsInAndOutOfRange) {
+    struct Case {
+        float width;
+        u32 lanes;
+    } cases[] = {{24.0f, 6}, {8.0f, 2}, {1e10f, 0x80000000u}, {std::numeric_limits<float>::quiet_NaN(), 0x80000000u}};
+    for (const Case& c : cases) {
+        Started s(0x4AA7D0, 0, 1.0f, 2.0f);
+        s.road_width = c.width;
+        s.run(0x4AA7D0, 0);
+        const u32 work = s.f.memory.u32(0x799B38 + 60 * 100);
+        EXPECT_EQ(s.f.memory.u32(work + 0xA4), c.lanes) << c.width;
+        EXPECT_EQ(s.f.memory.f32(work + 0xB4), 3.0f);  // post A, 2 along x
+        EXPECT_EQ(s.f.memory.f32(work + 0xB8), 2.0f);
+        EXPECT_EQ(s.f.memory.f32(work + 0xBC), 7.0f);  // post B, 6 along x
+        EXPECT_EQ(s.f.memory.u32(work + 0xA8), 10u);
+        EXPECT_EQ(s.f.memory.u32(work + 0xA0), 1u);
+    }
+}
+
+TEST(PlainWork, ZeroedWithItsTimeAtOne) {
+    ObjectWorld s;
+    s.event = 100;
+    s.work_of(100);
+    const u32 work = s.next_work;
+    for (u32 i = 0; i < 0x100; i += 4) s.f.memory.put32(work + i, 0xAAAAAAAA);
+    EXPECT_EQ(s.run(0x4AB2B0, 0), 1u);
+    for (u32 i = 0; i < 0x80; i += 4) EXPECT_EQ(s.f.memory.u32(work + i), i == 0x74 ? 0x3F800000u : 0u) << i;
+    EXPECT_EQ(s.f.memory.u32(work + 0x80), 0xAAAAAAAAu);
+    EXPECT_EQ(s.allocations.back(), std::make_pair(0x80u, 1u));
+}
+
+}  // namespace

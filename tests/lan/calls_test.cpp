@@ -13,6 +13,7 @@
 #include "lan_rig.h"
 #include "race/race_area_manager.h"
 #include "support/pack_writers_frontend.h"
+#include "translated/network/network_set.h"
 
 namespace {
 
@@ -387,6 +388,68 @@ TEST(LanImports, SystemSlots) {
     EXPECT_EQ(refusal([] { run_probe(0xFA20008, {}); }), "system import 008 not bridged");
     EXPECT_EQ(refusal([] { run_probe(0xFA20124, {}); }), "system import 124 not bridged");
     EXPECT_EQ(refusal([] { run_probe(0xFA10000 + 4 * 7, {1, 2, 3}); }), "Winsock import 7 not bridged");
+}
+
+}  // namespace
+
+namespace {
+
+// The network set's tables as the translated runs see them.
+TEST(LanTables, SecondListAndCodeData) {
+    EXPECT_EQ(network_functions[0].routine, nullptr);  // no routine written yet
+    struct Line {
+        u32 address;
+        u32 bytes;
+    };
+    const Line lines[] = {{0x4249F0, 0},  {0x42FC90, 0},  {0x440E00, 4},  {0x440EA0, 32}, {0x440F70, 12},
+                          {0x442F20, 8},  {0x444B20, 12}, {0x4653C0, 16}, {0x465860, 44}, {0x48F5F0, 4},
+                          {0x4C05F0, 0},  {0x5252D0, 0},  {0x58165D, 16}, {0x5816BD, 20}};
+    for (const Line& l : lines) {
+        EXPECT_TRUE(network_frontend_call(l.address)) << std::hex << l.address;
+        EXPECT_EQ(translated_pops(FrontendCalls, l.address), l.bytes) << std::hex << l.address;
+    }
+    EXPECT_FALSE(network_frontend_call(0x4035F0));
+    EXPECT_FALSE(network_frontend_call(0x580CB0));
+    EXPECT_EQ(FrontendCalls[kFrontendCallCount].x86, 0u);
+    std::vector<std::pair<u32, u32>> data;
+    for (const TranslatedCodeData* d = network_code_data; d->length != 0; ++d) data.emplace_back(d->address, d->length);
+    EXPECT_EQ(data, (std::vector<std::pair<u32, u32>>{{0x410FE0, 0x100},
+                                                      {0x433FD8, 0x100},
+                                                      {0x492B28, 0x100},
+                                                      {0x492F90, 0x100},
+                                                      {0x4DCB9C, 0x100},
+                                                      {0x4DD168, 0x100},
+                                                      {0x4E7920, 0x130},
+                                                      {0x52C1A4, 0x100},
+                                                      {0x5355C8, 0x100},
+                                                      {0x535B94, 0x100}}));
+    // The runs' settings.
+    lan::State& s = lan::state();
+    const TranslatedModule m = lan::network_module(context(), s);
+    EXPECT_EQ(m.functions, network_functions);
+    EXPECT_EQ(m.pops, FrontendCalls);
+    EXPECT_EQ(m.code_data, network_code_data);
+    EXPECT_EQ(m.tib, 0xEFA0000u);
+    EXPECT_EQ(m.import_user, &s);
+    EXPECT_EQ(m.rand_seed, &context().frontend.random_seed);
+    EXPECT_EQ(m.matrix_stack, nullptr);
+    EXPECT_EQ(m.next, nullptr);
+}
+
+// The back end moves into the state member by member.
+TEST(LanTables, PlatformIsMovedIn) {
+    PcNetworkPlatform platform;
+    int opened = 0;
+    platform.open = [&opened](unsigned short port, bool) { return opened = port; };
+    platform.interfaces = [] { return std::vector<PcNetworkInterface>(2); };
+    native_network_set_platform(std::move(platform));
+    const PcNetworkPlatform& installed = native_network_platform();
+    ASSERT_TRUE(installed.open);
+    EXPECT_EQ(installed.open(41455, true), 41455);
+    EXPECT_EQ(opened, 41455);
+    EXPECT_EQ(installed.interfaces().size(), 2u);
+    EXPECT_FALSE(installed.send);
+    EXPECT_FALSE(installed.close);
 }
 
 }  // namespace

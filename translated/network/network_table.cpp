@@ -10,10 +10,7 @@ namespace velora::platform {
 
 namespace {
 
-#define VLR_NETWORK_POPS_LINE(A, P) {A, P},
-#define VLR_NETWORK_DATA_LINE(A, L) {A, L, nullptr},
-
-constexpr auto kCalls = std::to_array<TranslatedPops>({VLR_NETWORK_NATIVE_POPS(VLR_NETWORK_POPS_LINE){0, 0}});
+constexpr auto kCalls = std::to_array<TranslatedPops>({VLR_NETWORK_NATIVE_POPS(VLR_LIST_POPS){0, 0}});
 static_assert(kCalls.size() == kFrontendCallCount + 1);
 
 constexpr bool calls_in_order() {
@@ -23,7 +20,7 @@ constexpr bool calls_in_order() {
 }
 static_assert(calls_in_order(), "the second list is ascending, each address once");
 
-constexpr TranslatedCodeData kData[] = {VLR_NETWORK_CODE_DATA(VLR_NETWORK_DATA_LINE){0, 0, nullptr}};
+constexpr TranslatedCodeData kData[] = {VLR_NETWORK_CODE_DATA(VLR_LIST_CODE_DATA){0, 0, nullptr}};
 // The one range of another length that the set reads.
 constexpr TranslatedCodeData kLonger[] = {{0x4E7920, 0x130, nullptr}};
 static_assert(vlrx86::kit::code_data_fine(kData, kLonger),
@@ -32,8 +29,8 @@ static_assert(vlrx86::kit::code_data_fine(kData, kLonger),
 }  // namespace
 
 const TranslatedFunction network_functions[] = {VLR_NETWORK_ROUTINES(VLR_LIST_FUNCTION){0, nullptr}};
-const TranslatedCodeData network_code_data[] = {VLR_NETWORK_CODE_DATA(VLR_NETWORK_DATA_LINE){0, 0, nullptr}};
-const TranslatedPops FrontendCalls[] = {VLR_NETWORK_NATIVE_POPS(VLR_NETWORK_POPS_LINE){0, 0}};
+const TranslatedCodeData network_code_data[] = {VLR_NETWORK_CODE_DATA(VLR_LIST_CODE_DATA){0, 0, nullptr}};
+const TranslatedPops FrontendCalls[] = {VLR_NETWORK_NATIVE_POPS(VLR_LIST_POPS){0, 0}};
 
 bool network_frontend_call(std::uint32_t address) {
     const auto end = kCalls.begin() + kFrontendCallCount;

@@ -135,8 +135,7 @@ N::Frame::Frame(N& n, u32 size) : saved_(sp), address_(0) {
     // In 64 bits: a size near 2^32 must not wrap past the floor.
     const std::int64_t below = std::int64_t{sp} - std::int64_t{size};
     if (below < std::int64_t{kScratchBase}) throw std::runtime_error("network: native scratch stack overflow");
-    const u32 at = static_cast<u32>(below) & ~15u;
-    if (at < kScratchBase) throw std::runtime_error("network: native scratch stack overflow");
+    const u32 at = static_cast<u32>(below) & ~15u;  // the base is a multiple of 16: still inside
     const u32 words = std::max<u32>(1, (saved_ - at) / 4);
     u8* host = n.memory.at(at, std::size_t{words} * 4, true);
     std::memset(host, 0, std::size_t{words} * 4);

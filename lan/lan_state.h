@@ -83,13 +83,8 @@ struct State {
     std::array<u32, 24> car_works{};
     std::vector<u8> scratch;
 
-    // Host words behind windows the set-up maps: the constant work word of
-    // event record 4 and the words of the per-call stage.
+    // The constant work word of event record 4, mapped read-only.
     u32 work4 = 0x780440;
-    u32 mode_word = 0;
-    // Outermost calls and the lookup index builds they caused, for the
-    // benchmark and the tests of the per-call stage.
-    std::uint64_t outer_calls = 0;
 };
 
 // The state, made on first use (nothing mapped yet).

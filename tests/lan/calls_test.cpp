@@ -12,6 +12,7 @@
 #include "frontend/frontend_text.h"
 #include "lan_rig.h"
 #include "race/race_area_manager.h"
+#include "race_end/race_end_runner.h"
 #include "support/pack_writers_frontend.h"
 #include "translated/network/network_set.h"
 
@@ -106,9 +107,13 @@ TEST(LanCalls, CallServiceRows) {
     EXPECT_EQ(refusal([] { external(0x525240, {}); }), "network: frontend call 525240 failed");
     EXPECT_EQ(external(0x48F4D0, {}, 0x700000), 0u);
     EXPECT_EQ(m.u32(0x700000), 0x5C18C8u);
-    // Below 0x430000 every one of the twelve words goes along: the pause
-    // setter reads its one.
-    EXPECT_NO_THROW(external(0x429810, {1}));
+    // Below 0x430000 all twelve words of the call go along, whatever count
+    // the call carries: the pause setter finds its word.
+    PcRaceCall pause = call_of(0x429810, {});
+    pause.args[0] = 1;
+    c.frontend.service.sprite_pause = 0;
+    EXPECT_EQ(lan::network_external(c, s, pause), 0u);
+    EXPECT_EQ(c.frontend.service.sprite_pause, 1u);
     // Anything else.
     EXPECT_EQ(refusal([] { external(0x5813F3, {}); }), "network: PC callee 005813F3 not bridged");
     EXPECT_EQ(refusal([] { external(0x58171F, {}); }), "network: PC callee 0058171F not bridged");
@@ -450,6 +455,29 @@ TEST(LanTables, PlatformIsMovedIn) {
     EXPECT_EQ(installed.interfaces().size(), 2u);
     EXPECT_FALSE(installed.send);
     EXPECT_FALSE(installed.close);
+}
+
+}  // namespace
+
+namespace {
+
+// What the race end's LAN runs take: nothing before the module is mapped,
+// then the network set with its import hook and the module's state.
+TEST(LanChild, RaceEndTakesTheSetOnceMapped) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    EXPECT_EQ(lan_network_module(context()), nullptr);
+    lan::State& s = started();
+    const TranslatedModule* m = lan_network_module(context());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->functions, network_functions);
+    EXPECT_EQ(m->pops, FrontendCalls);
+    EXPECT_EQ(m->import_hook, &lan::network_import_hook);
+    EXPECT_EQ(m->import_user, &s);
+    EXPECT_EQ(m->tib, 0xEFA0000u);
+}
+TEST(LanFresh, RaceEndTakesTheSetOnceMapped) {
+    const auto r = lan_test::child("LanChild.RaceEndTakesTheSetOnceMapped");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 }  // namespace

@@ -202,6 +202,24 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     }
 }
 
+// A listener chain that loops back on itself in guest memory is a fault,
+// not a host that never returns.
+TEST(LanRunner, ALoopingListenerChainIsRefused) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    lan::map_state(c, s);
+    s.memory.put32(kObj + 12, kObj + 0x200);
+    s.memory.put32(kObj + 0x204, 0);
+    s.memory.put32(kObj + 0x210, kObj + 0x200);  // its next link is itself
+    u32 result = 0;
+    try {
+        lan::network_native(c, s, 0x453CA0, kObj, nullptr, 0, result);
+        FAIL() << "the walk returned";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "network: listener chain does not end");
+    }
+}
+
 TEST(LanRunner, AWaitingRowReportsItsRewriteOnce) {
     started();
     testing::internal::CaptureStderr();

@@ -1,4 +1,4 @@
-// The network module's private pieces, shared by every file of LAN play:
+// What every file of LAN play shares and nothing else sees:
 // the one state object with its guest windows, the view handed to native
 // rewrites, the runner and the doors through which calls leave network code.
 // Nothing outside lan/ includes this header; other modules use network/.

@@ -146,7 +146,7 @@ TEST(LanWindows, PrivateDataAndBorrowing) {
     EXPECT_EQ(lan_test::invoke(0x48C360, 0x7D6900), std::make_pair(true, 0x5Au));
     PcRaceMemory other;
     EXPECT_EQ(other.find(0x7D6900, 1), nullptr);
-    // A read-only piece inside a lent range stays read-only in the borrower
+    // A read-only mapping inside a lent range stays read-only in the borrower
     // (added after the last outermost call, so still in the module's map).
     static const std::uint8_t constant[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     s.memory.map_const(0x850B38, constant, sizeof constant);

@@ -1,7 +1,8 @@
 // What every file of LAN play shares and nothing else sees:
 // the one state object with its guest windows, the view handed to native
 // rewrites, the runner and the doors through which calls leave network code.
-// Nothing outside lan/ includes this header; other modules use network/.
+// No other folder of the program includes this header (tests and benchmarks
+// do); other modules use network/.
 #pragma once
 
 #include <array>

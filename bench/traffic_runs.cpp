@@ -34,6 +34,10 @@ void* operator new(std::size_t n) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
+// The count of the replacement above, for the other benchmarks of this
+// executable (there is one operator new per program).
+std::uint64_t vlr_bench_allocations() { return g_news.load(); }
+
 namespace {
 
 using namespace velora::platform;

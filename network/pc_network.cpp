@@ -2,20 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 
 namespace velora::platform {
 
 namespace {
-
-struct State {
-    PcNetworkPlatform platform;
-};
-
-State& state() {
-    static State s;
-    return s;
-}
 
 std::string& kind() {
     static std::string k = "udp";
@@ -35,9 +25,5 @@ PcNetworkPlatform pc_network_bsd_platform() {
 }
 
 const std::string& network_platform_kind() { return kind(); }
-
-void native_network_set_platform(PcNetworkPlatform platform) { state().platform = std::move(platform); }
-
-const PcNetworkPlatform& native_network_platform() { return state().platform; }
 
 }  // namespace velora::platform

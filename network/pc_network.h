@@ -10,8 +10,10 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-// The network play's part of the game loop (game routine 0x454670).
-void native_network_tick_454670(NativeRuntimeContext& context);
+// The network play's part of the game loop (game routine 0x454670); the
+// first call sets the module up. False when the module is spent or the tick
+// failed.
+bool native_network_tick_454670(NativeRuntimeContext& context);
 
 // The session's listener reset and the connection close that the frontend's
 // shutdown reaches (as 0x453C40 with the session handle and 0x490530 with
@@ -47,7 +49,8 @@ PcNetworkPlatform pc_network_bsd_platform();
 // "vlan:<address>" or "udp": the back end the last pc_network_bsd_platform call selected.
 const std::string& network_platform_kind();
 
-// Installs the back end in the network state, created on first use.
+// Installs the back end in the network state, created on first use
+// (member by member, so the caller's value is left empty).
 void native_network_set_platform(PcNetworkPlatform platform);
 // The installed back end.
 const PcNetworkPlatform& native_network_platform();

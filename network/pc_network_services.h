@@ -1,7 +1,7 @@
-// What the runtime and the frontend use of the network play: its guest
-// memory, its routines by x86 address and its screens. Until the network
-// play is built these answer as no network: nothing is mapped, no screen is
-// made, every read gives 0 and every call is refused.
+// What the runtime, the race modules and the frontend use of the network
+// play: its guest memory, its routines by x86 address, its screens and its
+// counters. Before the first network tick nothing is mapped: every read
+// gives 0 and every call is refused.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,19 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-// Whether the network play's memory is mapped.
+// The network module's counters. Once `faults` reaches 8 the tick and the
+// routine calls answer 0 for the rest of the run; the accessors keep working.
+struct NativeNetworkStats {
+    std::uint32_t ticks = 0;
+    std::uint32_t faults = 0;
+    std::uint32_t sent = 0;
+    std::uint32_t received = 0;
+    std::string last_fault;
+};
+NativeNetworkStats& native_network_stats();
+
+// Whether the network play's memory is mapped, its first tick has run and
+// it is not spent.
 bool native_network_mapped();
 
 // Reads and writes of the network memory; reads give 0 (or an empty

@@ -76,7 +76,4 @@ void name_entry2_4b2f00(NativeRuntimeContext&, PcRaceContext&, std::uint32_t) {
     driving::service_hole("name_entry2_4b2f00", "native rewrite");
 }
 
-// The network translation set joins LAN runs once it is built.
-const TranslatedModule* lan_network_module(const NativeRuntimeContext&) { return nullptr; }
-
 }  // namespace velora::platform

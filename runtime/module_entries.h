@@ -56,7 +56,7 @@ struct NativeModuleEntries {
     const NativePcInputStats& (*pc_input_stats)() = nullptr;
     std::uint32_t (*pc_input_update_406fa0)(NativeRuntimeContext& context, PcInputDevice& device) = nullptr;
     // Network.
-    void (*network_tick_454670)(NativeRuntimeContext& context) = nullptr;
+    bool (*network_tick_454670)(NativeRuntimeContext& context) = nullptr;
     // The traffic runtime's course level word, which the request course
     // reads and raises (made on first use).
     std::uint32_t* (*race_traffic_course_level)(NativeRuntimeContext& context) = nullptr;

@@ -315,6 +315,17 @@ struct NativeEventFunction36State {
     NativeFrontendWelcomeWords welcome;
 };
 
+// The game words only LAN play maps: two bytes beside the race entry table,
+// the mode word at 0x78024C, the LAN flags word and the stage lookup pair
+// {last key, last answer} of 0x44C940 for the network module's calls.
+struct NativeNetworkWords {
+    GuestBytes<1> g_7df108{};
+    GuestBytes<1> g_7df10f{};
+    GuestWord g_78024c{};
+    GuestWord g_659944{};
+    GuestBytes<8> stage_lookup{0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+};
+
 // Group 16: statistics of the object-database step.
 struct NativeObjectDbStats {
     u32 entries = 0;
@@ -404,6 +415,8 @@ struct NativeRuntimeContext {
     NativeRaceModeWords race_mode;
     // The words only the race area reads.
     NativeRaceAreaInputs race_area_inputs;
+    // The words LAN play keeps beside the others.
+    NativeNetworkWords network;
 };
 
 // The module runtimes of group 15 are created on first use by their

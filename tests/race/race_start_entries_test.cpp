@@ -117,9 +117,10 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
              return std::string("done");
          },
          "done"},
-        // No network play: nothing is mapped and no routine runs.
+        // Before the network's first tick nothing is mapped and no routine
+        // runs; the module refuses without a report.
         {nullptr, [&](NativeRuntimeContext&) { return std::to_string(e.network_u32(0x7D68AC)); }, "0"},
-        {"native_network_invoke",
+        {nullptr,
          [&](NativeRuntimeContext& c) {
              std::uint32_t out = 77;
              const bool ok = e.network_invoke(c, 0x4F5360, nullptr, 0, out);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "install/course_world.h"
+#include "network/pc_network.h"
+#include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "support/synthetic_image.h"
 #include "support/thrown.h"
@@ -85,13 +87,19 @@ TEST(TrafficState, VariantsTwoAndFourBorrowTheirNeighboursMapsOnly) {
         std::uint32_t variant;
         std::uint64_t hud, network;
     };
+    // The network module lends its windows once its first tick mapped them:
+    // the heap at 0xE000000 shows the loan.
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+    static auto* network = new velora::platform::NativeRuntimeContext();
+    ASSERT_TRUE(velora::platform::native_network_tick_454670(*network));
     for (const Case c : {Case{2, 1, 0}, Case{4, 0, 1}, Case{9, 0, 0}}) {
         velora::driving::service_hole_reset_for_tests();
         TrafficRig rig;
         rig.context.frontend.event.race_variant = c.variant;
         rig.rebuild();
         EXPECT_EQ(velora::driving::service_hole_count("native_race_hud_map_thrill", "native rewrite"), c.hud);
-        EXPECT_EQ(velora::driving::service_hole_count("native_network_map_shared", "native rewrite"), c.network);
+        EXPECT_EQ(rig.memory().find(0xE000000, 1) != nullptr ? 1u : 0u, c.network);
     }
 }
 

@@ -1,0 +1,245 @@
+// The calls that leave network code: native rewrites' calls by address, the
+// call service of translated network code, the guest sort and array
+// routines, and the import hook of the Winsock and system import slots.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "bridge/guest_qsort.h"
+#include "bridge/translated_crt.h"
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_text.h"
+#include "lan/lan_state.h"
+#include "race/race_area_manager.h"
+#include "race/race_end.h"
+#include "runtime/native_runtime_context.h"
+#include "translated/network/network_set.h"
+#include "vehicle/stage_routes.h"
+
+namespace velora::platform {
+namespace lan {
+
+namespace {
+
+std::string hex_text(const char* format, u32 value) {
+    char text[96];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+[[noreturn]] void array_outside() { throw std::runtime_error("network: array outside the guest map"); }
+
+// The whole array (size x count bytes, in 64 bits) must lie in one mapping.
+// A size of 0 with elements is refused too: it would name one address
+// `count` times.
+void require_array(const PcRaceMemory& memory, u32 base, u32 size, u32 count) {
+    if (count == 0) return;
+    if (size == 0) array_outside();
+    const std::uint64_t bytes = std::uint64_t{size} * count;
+    if (std::uint64_t{base} + bytes > 0x100000000ull) array_outside();
+    if (memory.find(base, static_cast<std::size_t>(bytes)) == nullptr) array_outside();
+}
+
+// The race area's stage lookup (0x44C940), with the context's pair as its cache.
+u32 stage_property(NativeRuntimeContext& context, u32 key) {
+    const driving::Bytes cache(context.network.stage_lookup.data(), context.network.stage_lookup.size());
+    if (cache.u32(0) == key) return cache.u32(4);
+    PcRaceMemory& area = native_race_area_memory(context, nullptr, false);
+    driving::PcStageViews views;
+    const std::int32_t count = area.i32(0x7D33C4);
+    const u32 table = count > 0 ? area.u32(0x7D33BC) : 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const u32 record = table + 120u * static_cast<u32>(i);
+        if (area.u32(record + 4) != key) continue;
+        views.records = area.bytes(record, 120);
+        views.count = 1;
+        break;
+    }
+    return driving::pc_stage_property(views, key, cache);
+}
+
+// 0x465EB0: the text copied into the ring; its guest address.
+u32 ring_text(NativeRuntimeContext& context, State& s, u32 id) {
+    const FrontendTextTable* table = context.session.text_table;
+    const char* text = table != nullptr ? table->get(id) : nullptr;
+    if (text == nullptr) throw std::runtime_error("465EB0 text " + std::to_string(id));
+    const std::size_t length = std::strlen(text);
+    // A text that the whole ring can't hold would be copied past its end.
+    if (length + 1 > kTextRingSize) throw std::runtime_error("465EB0 text " + std::to_string(id) + " too long");
+    if (length + 1 + s.text_used > kTextRingSize) s.text_used = 0;
+    std::memcpy(s.text_ring.data() + s.text_used, text, length + 1);
+    const u32 at = kTextRing + s.text_used;
+    s.text_used += static_cast<u32>(length / 4 * 4 + 4);
+    return at;
+}
+
+u32 frontend_call(NativeRuntimeContext& context, u32 address, u32 ecx, const u32* args, u32 count) {
+    u32 out = 0;
+    if (native_frontend_owner_call(context, address, ecx, args, count, out) == 0)
+        throw std::runtime_error(hex_text("network: frontend call %06X failed", address));
+    return out;
+}
+
+void sort_580cb0(NativeRuntimeContext& context, State& s, u32 base, u32 count, u32 size, u32 compare) {
+    if (count < 2 || size == 0) return;
+    require_array(s.memory, base, size, count);
+    guest_qsort_580cb0(s.memory, base, count, size, [&](u32 x, u32 y) {
+        return static_cast<std::int32_t>(run(context, compare, 0, {x, y}));
+    });
+}
+
+}  // namespace
+
+u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& call) {
+    u32 result = 0;
+    if (translated_crt_call(s.memory, *s.heap, call, result)) return result;
+    const u32* a = call.args;
+    switch (call.address) {
+    case 0x4035F0: return kOwnerWindow;
+    case 0x44C940: return stage_property(context, a[0]);
+    case 0x4505D0: return context.race.manager.state.u32(0x7D39DC);
+    case 0x465EB0: return ring_text(context, s, a[0]);
+    case 0x495800: return guest_word(context.mission.g_836388);
+    case 0x4C05F0:
+        if (a[0] == 0x780440 && native_race_end_event_invoke(context, 0x4C05F0)) return 0;
+        throw std::runtime_error("network: 4C05F0 on another work");
+    case 0x5231D0: return s.memory.u32(0x85DE8C) != 0 ? s.heap->alloc(a[0]) : 0;
+    case 0x523210: return s.memory.u32(0x85DE94) != 0 ? s.heap->realloc(s.memory, a[0], a[1]) : 0;
+    case 0x525150: return s.heap->alloc(a[0]);
+    case 0x525170: s.heap->free(a[0]); return 0;
+    case 0x5251E0: return s.heap->realloc(s.memory, a[0], a[1]);
+    case 0x580CB0: sort_580cb0(context, s, a[0], a[1], a[2], a[3]); return 0;
+    case 0x5816BD: {
+        require_array(s.memory, a[0], a[1], a[2]);
+        for (u32 i = 0; i < a[2]; ++i) {
+            const u32 element = a[0] + i * a[1];
+            if (network_frontend_call(a[3])) {
+                u32 out = 0;
+                if (native_frontend_owner_call(context, a[3], element, nullptr, 0, out) == 0)
+                    throw std::runtime_error("network: array constructor failed");
+            } else {
+                run(context, a[3], element, {});
+            }
+        }
+        return 0;
+    }
+    case 0x58165D: {
+        require_array(s.memory, a[0], a[1], a[2]);
+        for (u32 i = a[2]; i-- > 0;) {
+            const u32 element = a[0] + i * a[1];
+            if (network_frontend_call(a[3]))
+                frontend_call(context, a[3], element, nullptr, 0);
+            else
+                run(context, a[3], element, {});
+        }
+        return 0;
+    }
+    default: break;
+    }
+    if (network_frontend_call(call.address)) {
+        const u32 n = call.address < 0x430000 ? 12 : translated_pops(FrontendCalls, call.address) / 4;
+        return frontend_call(context, call.address, call.ecx, call.args, n);
+    }
+    throw std::runtime_error(hex_text("network: PC callee %08X not bridged", call.address));
+}
+
+// ---- Native rewrites' calls ------------------------------------------------------
+
+u32 N::call_list(u32 address, const std::vector<u32>& args, u32 ecx) {
+    if (translated_find(network_functions, address) != nullptr) return run_list(ctx, address, ecx, args);
+    u32 result = 0;
+    if (network_native(ctx, state, address, ecx, args.data(), static_cast<u32>(args.size()), result)) return result;
+    PcRaceCall call;
+    call.address = address;
+    call.ecx = ecx;
+    call.count = static_cast<u32>(args.size());
+    if (args.size() > 12) throw std::out_of_range("array::at");
+    for (std::size_t i = 0; i < args.size(); ++i) call.args[i] = args[i];
+    return network_external(ctx, state, call);
+}
+
+u32 N::call(u32 address, std::initializer_list<u32> args, u32 ecx) {
+    return call_list(address, std::vector<u32>(args), ecx);
+}
+
+u32 N::vcall(u32 object, u32 offset, std::initializer_list<u32> args) {
+    const u32 table = memory.u32(object);
+    return call_list(memory.u32(table + offset), std::vector<u32>(args), object);
+}
+
+u32 N::owner() { return call_list(0x4035F0, {}, 0); }
+
+u32 N::ws(u32 slot, std::initializer_list<u32> args) {
+    u32 pops = 0;
+    return winsock_call(state, slot, args.begin(), static_cast<u32>(args.size()), pops);
+}
+
+// ---- The import slots ------------------------------------------------------------
+
+u32 winsock_call(State&, u32 slot, const u32*, u32, u32& pops) {
+    pops = 0;
+    throw std::runtime_error("Winsock import " + std::to_string(slot) + " not bridged");
+}
+
+namespace {
+
+std::random_device& random_source() {
+    static std::random_device device;
+    return device;
+}
+
+bool system_import(vlrx86::Cpu& cpu, u32 slot) {
+    auto arg = [&](u32 i) { return translated_arg(cpu, i); };
+    switch (slot) {
+    case 0:
+        if (arg(0) != 0) vlrx86::wr32(cpu, arg(0), 1);
+        translated_return(cpu, 1, 20);
+        return true;
+    case 1: {
+        const u32 count = arg(1);
+        const u32 buffer = arg(2);
+        for (u32 i = 0; i < count; ++i) vlrx86::wr8(cpu, buffer + i, random_source()() & 0xFF);
+        translated_return(cpu, 1, 12);
+        return true;
+    }
+    case 63: {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        const std::uint64_t us =
+            static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+        vlrx86::wr32(cpu, arg(0), static_cast<u32>(us));
+        vlrx86::wr32(cpu, arg(0) + 4, static_cast<u32>(us >> 32));
+        translated_return(cpu, 1, 4);
+        return true;
+    }
+    case 65:
+        vlrx86::wr32(cpu, arg(0), 1000000);
+        vlrx86::wr32(cpu, arg(0) + 4, 0);
+        translated_return(cpu, 1, 4);
+        return true;
+    default:
+        throw std::runtime_error(hex_text("system import %03X not bridged", (slot * 4) & 0x1FC));
+    }
+}
+
+}  // namespace
+
+bool network_import_hook(vlrx86::Cpu& cpu, u32 target) {
+    if (target >= kWinsockThunks && target < kWinsockThunks + 80) {
+        State* s = static_cast<State*>(translated_import_user(cpu));
+        if (s == nullptr) s = &state();
+        u32 args[12];
+        for (u32 i = 0; i < 12; ++i) args[i] = translated_arg(cpu, i);
+        u32 pops = 0;
+        const u32 value = winsock_call(*s, (target - kWinsockThunks) / 4, args, 12, pops);
+        translated_return(cpu, value, pops);
+        return true;
+    }
+    if (target >= kSystemThunks && target < kSystemThunks + 328) return system_import(cpu, (target - kSystemThunks) / 4);
+    return false;
+}
+
+}  // namespace lan
+}  // namespace velora::platform

@@ -1,0 +1,575 @@
+// The native dispatch of network code: one switch over the 448 game
+// addresses that LAN play answers natively. Answers small enough to give in
+// place are written here; the rewrites that other parts of LAN play build
+// are rows that report themselves once and give their fixed answer, writing
+// nothing, until their bodies land.
+#include <stdexcept>
+
+#include "lan/lan_state.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+namespace lan {
+
+namespace {
+
+// A row whose rewrite is not built yet.
+inline u32 hole(const char* rewrite, u32 answer) {
+    driving::service_hole(rewrite, "native rewrite");
+    return answer;
+}
+
+// The listener chain of a session: 1 when a listener's word +4 is 1; the
+// lobby listener counts only while the session's byte +5 is set.
+u32 listener_pending(const PcRaceMemory& m, u32 self) {
+    const bool lobby = m.u8(self + 5) != 0;
+    // The chain lives in guest memory: a loop in it must not hang the host.
+    u32 steps = 0;
+    for (u32 node = m.u32(self + 12); node != 0; node = m.u32(node + 16)) {
+        if (++steps > 0x100000) throw std::runtime_error("network: listener chain does not end");
+        if (node == 0x830BEC && !lobby) continue;
+        if (m.u32(node + 4) == 1) return 1;
+    }
+    return 0;
+}
+
+u32 race_counts(const NativeRuntimeContext& c, u32 key) {
+    const LicenseProgressTables& t = c.frontend.event.progress;
+    if (key > 39 || (t.flags[3] & 1) == 0) return 0;
+    return t.race_counts[key];
+}
+
+}  // namespace
+
+bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ecx, const u32* args, u32 count,
+                    u32& r) {
+    if (bypassed(address)) return false;
+    N n(context, s);
+    PcRaceMemory& m = s.memory;
+    const u32 self = ecx;
+    // An argument word the call does not carry reads as 0.
+    auto arg = [&](u32 i) -> u32 { return i < count ? args[i] : 0; };
+    const u32 a0 = arg(0);
+    const u32 a1 = arg(1);
+    auto store8 = [&](u32 at, u32 value) {
+        m.put8(at, static_cast<u8>(value));
+        r = value;
+        return true;
+    };
+    auto store32 = [&](u32 at, u32 value, u32 answer) {
+        m.put32(at, value);
+        r = answer;
+        return true;
+    };
+    auto give = [&](u32 value) {
+        r = value;
+        return true;
+    };
+    switch (address) {
+    // ---- Answers given in place
+    case 0x440DF0: return store32(self + 4, a0, a0);
+    case 0x4474E0: return give((m.u8(self + 40 + a0 / 8) >> (a0 % 8)) & 1);
+    case 0x453CA0: return give(listener_pending(m, self));
+    case 0x454220: return store8(0x7D68D4, a0);
+    case 0x454230: return give(m.u8(0x7D68D4));
+    case 0x455AD0: return give(m.u8(0x7DD138));
+    case 0x455D30: return store32(0x7F1938, a0, a0);
+    case 0x455D40: return give(m.u32(0x7F1938));
+    case 0x456CE0: return store32(0x7DE418, 0, 0);
+    case 0x4591C0: {
+        if (m.u32(kSessionWord) == 0) return give(0);
+        const u32 b = m.u8(0x7DE418 + 108 * a0 + 14);
+        return give(b == 0 ? 1 : (b < 8 ? b : 8));
+    }
+    case 0x4591F0: return give(m.u32(kSessionWord) == 0 ? 0 : m.u8(0x7DE418 + 108 * a0 + 13));
+    case 0x47F110: return give(0);
+    case 0x48B130: return store8(0x655B59, a0);
+    case 0x48B140: return give(m.u8(0x655B59));
+    case 0x48B150: return store8(0x655B5A, a0);
+    case 0x48B160: return give(m.u8(0x655B5A));
+    case 0x48B170: return store8(0x830374, a0);
+    case 0x48B180: return give(m.u8(0x830374));
+    case 0x48B190: return store8(0x83036D, a0);
+    case 0x48B1D0: return store8(0x830364, a0);
+    case 0x48B1E0: return give(m.u8(0x830364));
+    case 0x48C360: return give(m.u32(self));
+    case 0x48CA30:
+        m.put8(self + 52, 0);
+        m.put8(self + 65, 0);
+        m.put8(self + 66, 0);
+        return give(0);
+    case 0x48CA90: return give(static_cast<u32>(std::int32_t{m.i16(self + 54)} - 37));
+    case 0x48E250: return store32(self + 32, a0, 0);
+    case 0x48E260:
+        m.put32(self + 36, a0);
+        return store32(self + 40, a1, 0);
+    case 0x48E280:
+        m.put32(self + 1116, a0);
+        return store32(self + 1120, a1, 0);
+    case 0x48E2A0: return store32(self + 44, a0, a0);
+    case 0x48E500:
+        m.put32(self, 0x5C1888);
+        return store32(self, 0x5C18C8, 0);
+    case 0x48E510:
+    case 0x48E530:
+        m.put32(self + 52, a0);
+        return store32(self + 56, a1, 0);
+    case 0x48E630:
+        m.put32(self, 0x5C18A0);
+        m.put32(self, 0x5C1888);
+        return store32(self, 0x5C18C8, 0);
+    case 0x48EE60:
+        m.put8(self + 76, 0);
+        return give(0);
+    case 0x48EF40: return store32(self + 1108, a0, a0);
+    case 0x491890:
+        m.put32(self + 16, 0);
+        return store32(self + 8, 0, 0);
+    case 0x494410:
+        // With the library holder in place the routine runs translated.
+        if (m.u32(0x98A6FC) != 0) return false;
+        return give(0);
+    case 0x495930: return give(race_counts(context, a0));
+    case 0x49A650: return give(0);
+    case 0x49B450: return store32(0x8369C0, a0, a0);
+    case 0x4ED880: return store32(self + 28, a0, 0);
+    case 0x4ED8A0:
+        m.put32(self + 32, a0);
+        return store32(self + 36, a1, 0);
+    case 0x4ED8C0: return store32(self + 40, a0, a0);
+    case 0x4EDCC0:
+        m.put32(self + 4, a0);
+        return store32(self + 8, a1, 0);
+    case 0x4EDCE0: return store32(self + 20, a0, a0);
+    case 0x4EDDA0: return store32(self + 136, a0, a0);
+    case 0x4F1CE0: return store32(self, a0, a0);
+    case 0x4F1F00: return give(m.u32(self + 160));
+    case 0x4F4580: return store32(self + 660, 0x80000000, 0);
+    case 0x4F4680:
+        return give(static_cast<u32>(std::int32_t{m.u16(m.u32(a0))} - std::int32_t{m.u16(m.u32(a1))}));
+    case 0x4F5380: return give(m.u32(0x850B1C));
+    case 0x4F5390: return give(m.u32(m.u32(kSessionWord) + 20));
+    case 0x4F53A0: return give(m.u32(0x850B10) == 1 ? 1 : 0);
+    case 0x4F53B0: return give(m.u8(0x850B04) != 0 ? 1 : 0);
+    case 0x4F6250:
+        for (u32 i = 0; i < 10; ++i) m.put32(a0 + 4 * i, 0);
+        return give(0);
+    case 0x51F560:
+    case 0x51F570:
+        m.put8(self + 48, 0);
+        m.put8(self + 49, 0);
+        return give(self);
+    case 0x51F6A0: return store8(self + 49, a0);
+    case 0x523170: return store32(0x85DE8C, a0, a0);
+    case 0x523180: return store32(0x85DE90, a0, a0);
+    case 0x523190: return store32(0x85DE94, a0, a0);
+    case 0x5231A0: return store32(0x85DE98, a0, a0);
+    case 0x5231B0: return store32(0x85DE9C, a0, a0);
+    case 0x5231C0: return store32(0x85DEA0, a0, a0);
+    case 0x523D50: return give(m.u32(m.u32(self) - 8));
+    case 0x524CF0: return store32(self, 0xDEADBEEF, 0);
+    case 0x524E00: return store32(self, a0, self);
+    case 0x534080:
+        m.put32(self, 0);
+        m.put32(self + 4, 0);
+        return store32(self + 8, 0, self);
+    case 0x534A20: return store32(self, 0xFF00FF00, self);
+    case 0x535EF0: return give(self + 4);
+    case 0x564C90: return give(m.u32(self + 8));
+    case 0x56EE70: return give(m.u32(self + 20));
+    case 0x570AC0: return give(self);
+
+    // ---- Forwards
+    case 0x4541F0: {
+        std::vector<u32> words(args, args + count);
+        return give(n.call_list(0x4F5270, words, self));
+    }
+    case 0x4EE380:
+        n.call_list(0x465250, {}, self + 1224);
+        return give(0);
+    case 0x523200: {
+        const u32 release = m.u32(0x85DE90);
+        return give(release != 0 ? n.call_list(release, {a0}, 0) : 0);
+    }
+
+    // ---- Rewrites not built yet
+    case 0x40EF10: r = hole("N::vadd_40ef10", 0); return true;
+    case 0x40F050: r = hole("N::vscale_40f050", 0); return true;
+    case 0x4305B0: r = hole("N::lobby_tick_4305b0", 0); return true;
+    case 0x430630: r = hole("N::make_current_430630", 0); return true;
+    case 0x430690: r = hole("N::start_session_454c60", 0); return true;
+    case 0x4306A0: r = hole("N::search_4306a0", 0); return true;
+    case 0x4306D0: r = hole("N::address_4306d0", 0); return true;
+    case 0x430700: r = hole("N::join_slot_430700", 0); return true;
+    case 0x430740: r = hole("N::join_address_430740", 0); return true;
+    case 0x430770: r = hole("N::reply_4307b0", 0); return true;
+    case 0x4307B0: r = hole("N::reply_4307b0", 0); return true;
+    case 0x430B00: r = hole("N::search_reset_430b00", 0); return true;
+    case 0x430B40: r = hole("N::search_430b40", 0); return true;
+    case 0x430EE0: r = hole("N::arm_430ee0", 0); return true;
+    case 0x431380: r = hole("N::listener_close_431380", 0); return true;
+    case 0x431B10: r = hole("N::host_open_431b10", 0); return true;
+    case 0x431BA0: r = hole("N::copy_431ba0", 0); return true;
+    case 0x432C60: r = hole("N::request_432c60", 0); return true;
+    case 0x434C60: r = hole("N::query_answer_434c60", 0); return true;
+    case 0x434E00: r = hole("N::query_leave_434e00", 0); return true;
+    case 0x434EB0: r = hole("N::settings_434eb0", 0); return true;
+    case 0x4355F0: r = hole("N::guest_close_4355f0", 0); return true;
+    case 0x435AE0: r = hole("N::guest_open_435ae0", 0); return true;
+    case 0x435EF0: r = hole("N::join_435ef0", 0); return true;
+    case 0x435FF0: r = hole("N::query_reset_435ff0", 0); return true;
+    case 0x438C60: r = hole("N::registry_438c60", 0); return true;
+    case 0x440D50: r = hole("N::push_440d50", 0); return true;
+    case 0x440D70: r = hole("N::pop_440d70", 0); return true;
+    case 0x441690: r = hole("N::hosts_4c6300", 0); return true;
+    case 0x4416F0: r = hole("N::room_4c6fd0", 0); return true;
+    case 0x441750: r = hole("N::guest_room_4c8030", 0); return true;
+    case 0x441C90: r = hole("N::message_new_441c90", 0); return true;
+    case 0x441D50: r = hole("N::netwait_4dc080", 0); return true;
+    case 0x445E60: r = hole("N::mover_445e60", 0); return true;
+    case 0x4465E0: r = hole("N::ready_marks_4465e0", 0); return true;
+    case 0x447520: r = hole("N::course_open_447520", 0); return true;
+    case 0x447730: r = hole("N::unlocked_4c8fc0", 0); return true;
+    case 0x453C10: r = hole("N::add_listener_453c10", 0); return true;
+    case 0x453C40: r = hole("N::reset_listeners_453c40", 0); return true;
+    case 0x453C60: r = hole("N::listeners_453c60", 0); return true;
+    case 0x453CD0: r = hole("N::pending_453cd0", 0); return true;
+    case 0x453D20: r = hole("N::leave_453d20", 0); return true;
+    case 0x453D50: r = hole("N::close_453d50", 0); return true;
+    case 0x453DA0: r = hole("N::host_only_453da0", 0); return true;
+    case 0x453DC0: r = hole("N::mark_players_453dc0", 0); return true;
+    case 0x453DF0: r = hole("N::new_player_453df0", 0); return true;
+    case 0x453E70: r = hole("N::player_by_id_453e70", 0); return true;
+    case 0x453EE0: r = hole("N::find_player_453ee0", 0); return true;
+    case 0x453F80: r = hole("N::weights_453f80", 0); return true;
+    case 0x453FE0: r = hole("N::new_id_453fe0", 0); return true;
+    case 0x454060: r = hole("N::colour_454060", 0); return true;
+    case 0x454100: r = hole("N::lan_menu_454100", 0); return true;
+    case 0x454140: r = hole("N::lan_menu_454140", 0); return true;
+    case 0x454180: r = hole("N::lan_menu_454180", 0); return true;
+    case 0x454200: r = hole("N::end_session_454200", 0); return true;
+    case 0x454260: r = hole("N::session_event_454260", 0); return true;
+    case 0x454490: r = hole("N::slot_insert_454490", 0); return true;
+    case 0x4544F0: r = hole("N::slot_remove_4544f0", 0); return true;
+    case 0x454670: r = hole("N::tick_454670", 0); return true;
+    case 0x4549F0: r = hole("N::drop_slots_4549f0", 0); return true;
+    case 0x454A90: r = hole("N::player_slots_454a90", 0); return true;
+    case 0x454BB0: r = hole("N::remove_player_454bb0", 0); return true;
+    case 0x454C60: r = hole("N::start_session_454c60", 0); return true;
+    case 0x455EF0: r = hole("N::histories_455ef0", 0); return true;
+    case 0x456560: r = hole("N::entry_456560", 0); return true;
+    case 0x4566C0: r = hole("N::block_4566c0", 0); return true;
+    case 0x4567D0: r = hole("N::packed_4567d0", 0); return true;
+    case 0x456870: r = hole("N::all_done_456870", 0); return true;
+    case 0x456AE0: r = hole("N::connected_456ae0", 0); return true;
+    case 0x456B40: r = hole("N::connected_456b40", 0); return true;
+    case 0x456C30: r = hole("N::racing_count_456c30", 0); return true;
+    case 0x456CB0: r = hole("N::commrace_456cb0", 0); return true;
+    case 0x456D70: r = hole("N::all_done_456870", 0); return true;
+    case 0x456E10: r = hole("N::connected_456b40", 0); return true;
+    case 0x456E30: r = hole("N::racing_count_456c30", 0); return true;
+    case 0x457210: r = hole("N::unpack_race_457210", 0); return true;
+    case 0x457410: r = hole("N::clock_457410", 0); return true;
+    case 0x4575B0: r = hole("N::racing_4575b0", 0); return true;
+    case 0x457790: r = hole("N::result_457790", 0); return true;
+    case 0x4578D0: r = hole("N::result_4578d0", 0); return true;
+    case 0x459210: r = hole("N::race_reset_459210", 0); return true;
+    case 0x459AA0: r = hole("N::message_459aa0", 0); return true;
+    case 0x459BB0: r = hole("N::oldest_459bb0", 0); return true;
+    case 0x459D10: r = hole("N::rank_459d10", 0); return true;
+    case 0x459F60: r = hole("N::drop_lost_459f60", 0); return true;
+    case 0x45A0B0: r = hole("N::rank_459d10", 0); return true;
+    case 0x45A0C0: r = hole("N::race_frame_45a0c0", 0); return true;
+    case 0x45A280: r = hole("N::race_frame_45a280", 0); return true;
+    case 0x45AAA0: r = hole("N::strings_clear_45aaa0", 0); return true;
+    case 0x45AAE0: r = hole("N::array_grow", 0); return true;
+    case 0x45AB50: r = hole("N::array_grow", 0); return true;
+    case 0x45AC10: r = hole("N::client_45ac10", 0); return true;
+    case 0x45ACB0: r = hole("N::startup_45acb0", 0); return true;
+    case 0x48C490: r = hole("N::panel_48c490", self); return true;
+    case 0x48C520: r = hole("N::panel_free_48c520", 0); return true;
+    case 0x48C5B0: r = hole("N::panel_reset_48c5b0", 1); return true;
+    case 0x48C5F0: r = hole("N::panel_draw_48c5f0", 0); return true;
+    case 0x48CBC0: r = hole("N::text_print_48ee80", 0); return true;
+    case 0x48CC00: r = hole("N::panel_move_48cc00", 0); return true;
+    case 0x48CE20: r = hole("N::message_scroll_48ce20", 0); return true;
+    case 0x48CED0: r = hole("N::panel_free_48c520", self); return true;
+    case 0x48CEF0: r = hole("N::panel_fit_48cef0", 0); return true;
+    case 0x48D0C0: r = hole("N::panel_open_48d0c0", 1); return true;
+    case 0x48D420: r = hole("N::panel_update_48d420", 0); return true;
+    case 0x48D570: r = hole("N::style_48d570", self); return true;
+    case 0x48D970: r = hole("N::list_init_48d970", self); return true;
+    case 0x48DA20: r = hole("N::item_free_48da20", 0); return true;
+    case 0x48DA80: r = hole("N::list_append_48da80", 0); return true;
+    case 0x48DAD0: r = hole("N::item_48dad0", self); return true;
+    case 0x48DB30: r = hole("N::list_add_48db30", 0); return true;
+    case 0x48DC10: r = hole("N::list_prev_48dc10", 0); return true;
+    case 0x48DC60: r = hole("N::list_next_48dc60", 0); return true;
+    case 0x48DDA0: r = hole("N::list_draw_48dda0", 0); return true;
+    case 0x48E310: r = hole("N::list_48e310", self); return true;
+    case 0x48E440: r = hole("N::list_clear_48e440", 0); return true;
+    case 0x48E490: r = hole("N::list_free_48e490", 0); return true;
+    case 0x48E4D0: r = hole("N::placed_48e4d0", self); return true;
+    case 0x48E590: r = hole("N::text_48e590", self); return true;
+    case 0x48E640: r = hole("N::text_reset_48e640", 0); return true;
+    case 0x48E6D0: r = hole("N::text_scroll_48e6d0", 0); return true;
+    case 0x48EA50: r = hole("N::lines_48ea50", 0); return true;
+    case 0x48EB60: r = hole("N::wrap_48eb60", 0); return true;
+    case 0x48EE80: r = hole("N::text_print_48ee80", 0); return true;
+    case 0x48EF90: r = hole("N::text_height_48ef90", 0); return true;
+    case 0x48F040: r = hole("N::draw_lines_48f040", 0); return true;
+    case 0x48F0B0: r = hole("N::draw_wrapped_48f0b0", 0); return true;
+    case 0x48F1B0: r = hole("N::text_box_48f1b0", 0); return true;
+    case 0x48F280: r = hole("N::text_set_48f280", 0); return true;
+    case 0x48F2D0: r = hole("N::text_style_48f2d0", 0); return true;
+    case 0x48F3C0: r = hole("N::text_draw_48f3c0", 0); return true;
+    case 0x48F8E0: r = hole("N::clear_event_48f8e0", self); return true;
+    case 0x48F900: r = hole("N::event_clear_48f900", 0); return true;
+    case 0x48F910: r = hole("N::event_base_48f910", self); return true;
+    case 0x48F930: r = hole("N::setup_unpack_490f50", 0); return true;
+    case 0x48F940: r = hole("N::setup_pack_491370", 0); return true;
+    case 0x48F960: r = hole("N::setup_random_490fd0", 0); return true;
+    case 0x48FC70: r = hole("N::error_notice_48fc70", 0); return true;
+    case 0x48FDF0: r = hole("N::name_banned_48fdf0", 0); return true;
+    case 0x48FEA0: r = hole("N::name_ok_48fea0", 0); return true;
+    case 0x48FF00: r = hole("N::lobby_state_48ff00", 0); return true;
+    case 0x48FFD0: r = hole("N::read_491860", 0); return true;
+    case 0x490020: r = hole("N::listener_reset_490020", 0); return true;
+    case 0x490030: r = hole("N::parse_490030", 0); return true;
+    case 0x490290: r = hole("N::take_start_490290", 0); return true;
+    case 0x4904E0: r = hole("N::in_race_4904e0", 0); return true;
+    case 0x490530: r = hole("N::close_490530", 0); return true;
+    case 0x490670: r = hole("N::stream_490670", self); return true;
+    case 0x490690: r = hole("N::receive_all_490690", 0); return true;
+    case 0x490810: r = hole("N::names_490810", 0); return true;
+    case 0x490940: r = hole("N::update_490940", 0); return true;
+    case 0x490F50: r = hole("N::setup_unpack_490f50", 0); return true;
+    case 0x490FD0: r = hole("N::setup_random_490fd0", 0); return true;
+    case 0x491090: r = hole("N::setup_course_491090", 0); return true;
+    case 0x491280: r = hole("N::setup_groups_491280", 0); return true;
+    case 0x491370: r = hole("N::setup_pack_491370", 0); return true;
+    case 0x4917A0: r = hole("N::address_4917a0", 1); return true;
+    case 0x4917D0: r = hole("N::write_address_4917d0", 0); return true;
+    case 0x491800: r = hole("N::read_address_491800", 0); return true;
+    case 0x491840: r = hole("N::checksum_491840", 0); return true;
+    case 0x491860: r = hole("N::read_491860", 0); return true;
+    case 0x4918A0: r = hole("N::tagged_4918a0", 0); return true;
+    case 0x491900: r = hole("N::write_491900", 0); return true;
+    case 0x491940: r = hole("N::write_491940", 0); return true;
+    case 0x491990: r = hole("N::open_socket_491990", 0); return true;
+    case 0x491A90: r = hole("N::receive_491a90", 0); return true;
+    case 0x491B60: r = hole("N::send_491b60", 0); return true;
+    case 0x491C50: r = hole("N::tagged_491c50", 0); return true;
+    case 0x491CC0: r = hole("N::event_clear_48f900", 0); return true;
+    case 0x491CD0: r = hole("N::join_frame_491cd0", 0); return true;
+    case 0x491E60: r = hole("N::vcall", 0); return true;
+    case 0x491FE0: r = hole("N::box_answer_491fe0", 0); return true;
+    case 0x492690: r = hole("N::message_492690", 1); return true;
+    case 0x4926F0: r = hole("N::message_4926f0", self); return true;
+    case 0x492750: r = hole("N::message_free_492750", 0); return true;
+    case 0x4927B0: r = hole("N::message_init_4927b0", 0); return true;
+    case 0x492A00: r = hole("N::message_close_ready_492a00", 0); return true;
+    case 0x492A40: r = hole("N::message_title_492a40", 0); return true;
+    case 0x492A80: r = hole("N::message_cancel_492a80", 0); return true;
+    case 0x492B50: r = hole("N::message_suspend_492b50", 0); return true;
+    case 0x492B70: r = hole("N::message_delete_492b70", self); return true;
+    case 0x492B90: r = hole("N::message_control_492b90", 0); return true;
+    case 0x492FB0: r = hole("N::message_display_492fb0", 0); return true;
+    case 0x4940D0: r = hole("N::service_reset_4940d0", 0); return true;
+    case 0x494270: r = hole("N::service_start_494270", 0); return true;
+    case 0x4942E0: r = hole("N::service_event_4942e0", 0); return true;
+    case 0x494370: r = hole("N::array_at_494370", 0); return true;
+    case 0x4944A0: r = hole("N::service_list_4944a0", self); return true;
+    case 0x494730: r = hole("N::service_list_494730", 0x836100); return true;
+    case 0x494790: r = hole("N::service_494790", 0); return true;
+    case 0x49E4D0: r = hole("N::owner_page_49e4d0", 0); return true;
+    case 0x4BFA70: r = hole("N::arcade_car_4bfa70", 0); return true;
+    case 0x4C6300: r = hole("N::hosts_4c6300", self); return true;
+    case 0x4C6390: r = hole("N::hosts_draw_4c6390", 0); return true;
+    case 0x4C63F0: r = hole("N::hosts_close_4c63f0", 0); return true;
+    case 0x4C6440: r = hole("N::hosts_ask_4c6440", 0); return true;
+    case 0x4C6540: r = hole("N::hosts_answer_4c6540", 0); return true;
+    case 0x4C6610: r = hole("N::hosts_back_4c6610", 0); return true;
+    case 0x4C6640: r = hole("N::list_next_48dc60", 0); return true;
+    case 0x4C6660: r = hole("N::list_prev_48dc10", 0); return true;
+    case 0x4C6670: r = hole("N::hosts_leave_4c6670", 0); return true;
+    case 0x4C6700: r = hole("N::hosts_settings_4c6700", 0); return true;
+    case 0x4C67C0: r = hole("N::labels_refresh_4edfc0", 0); return true;
+    case 0x4C6860: r = hole("N::hosts_fill_4c6860", 0); return true;
+    case 0x4C69C0: r = hole("N::hosts_free_4c69c0", 0); return true;
+    case 0x4C6A90: r = hole("N::hosts_open_4c6a90", 1); return true;
+    case 0x4C6B40: r = hole("N::hosts_input_4c6b40", 0); return true;
+    case 0x4C6C90: r = hole("N::hosts_free_4c69c0", self); return true;
+    case 0x4C6CB0: r = hole("N::hosts_update_4c6cb0", 0); return true;
+    case 0x4C6FD0: r = hole("N::room_4c6fd0", self); return true;
+    case 0x4C70F0: r = hole("N::room_fill_4c70f0", 0); return true;
+    case 0x4C7360: r = hole("N::room_rows_reset_4c7360", 0); return true;
+    case 0x4C73A0: r = hole("N::room_next_4c73a0", 0); return true;
+    case 0x4C73E0: r = hole("N::room_prev_4c73e0", 0); return true;
+    case 0x4C7410: r = hole("N::room_leave_4c7410", 0); return true;
+    case 0x4C74C0: r = hole("N::room_can_start_4c74c0", 0); return true;
+    case 0x4C7570: r = hole("N::room_panel_4c7570", 0); return true;
+    case 0x4C7630: r = hole("N::room_panel_close_4c7630", 0); return true;
+    case 0x4C7670: r = hole("N::room_panel_frame_4c7670", 0); return true;
+    case 0x4C76A0: r = hole("N::room_open_4c76a0", 1); return true;
+    case 0x4C7770: r = hole("N::room_update_4c7770", 0); return true;
+    case 0x4C7AB0: r = hole("N::room_close_4c7ab0", 0); return true;
+    case 0x4C7B20: r = hole("N::room_row", 0); return true;
+    case 0x4C7E30: r = hole("N::room_free_4c7e30", 0); return true;
+    case 0x4C7F30: r = hole("N::room_rows_4c7f30", 0); return true;
+    case 0x4C7F90: r = hole("N::room_free_4c7e30", self); return true;
+    case 0x4C7FB0: r = hole("N::room_draw_4c7fb0", 0); return true;
+    case 0x4C8030: r = hole("N::guest_room_4c8030", self); return true;
+    case 0x4C8140: r = hole("N::guest_room_fill_4c8140", 0); return true;
+    case 0x4C8360: r = hole("N::guest_room_update_4c8360", 0); return true;
+    case 0x4C85F0: r = hole("N::guest_room_next_4c85f0", 0); return true;
+    case 0x4C8630: r = hole("N::guest_room_prev_4c8630", 0); return true;
+    case 0x4C8660: r = hole("N::guest_room_leave_4c8660", 0); return true;
+    case 0x4C8710: r = hole("N::guest_room_open_4c8710", 1); return true;
+    case 0x4C87F0: r = hole("N::guest_room_close_4c87f0", 0); return true;
+    case 0x4C8880: r = hole("N::room_row", 0); return true;
+    case 0x4C8B90: r = hole("N::guest_room_free_4c8b90", 0); return true;
+    case 0x4C8C80: r = hole("N::guest_room_rows_4c8c80", 0); return true;
+    case 0x4C8CE0: r = hole("N::guest_room_free_4c8b90", self); return true;
+    case 0x4C8D00: r = hole("N::guest_room_draw_4c8d00", 0); return true;
+    case 0x4C8FC0: r = hole("N::unlocked_4c8fc0", 0); return true;
+    case 0x4DC080: r = hole("N::netwait_4dc080", self); return true;
+    case 0x4DC0E0: r = hole("N::netwait_free_4dc0e0", 0); return true;
+    case 0x4DC140: r = hole("N::netwait_open_4dc140", 1); return true;
+    case 0x4DC1A0: r = hole("N::netwait_update_4dc1a0", 0); return true;
+    case 0x4DCBC0: r = hole("N::netwait_close_4dcbc0", 0); return true;
+    case 0x4DCBE0: r = hole("N::netwait_free_4dc0e0", self); return true;
+    case 0x4DCC00: r = hole("N::neterror_4dcc00", self); return true;
+    case 0x4DCC60: r = hole("N::neterror_free_4dcc60", 0); return true;
+    case 0x4DCCC0: r = hole("N::neterror_4dccc0", 1); return true;
+    case 0x4DCD60: r = hole("N::neterror_update_4dcd60", 0); return true;
+    case 0x4DD190: r = hole("N::vcall", 0); return true;
+    case 0x4DD1B0: r = hole("N::vcall", 0); return true;
+    case 0x4DD1C0: r = hole("N::neterror_free_4dcc60", self); return true;
+    case 0x4E81D0: r = hole("N::grade_4e81d0", 0); return true;
+    case 0x4E8230: r = hole("N::mission_grade_4e8230", 0); return true;
+    case 0x4E82A0: r = hole("N::group_grade_4e82a0", 0); return true;
+    case 0x4E9FD0: r = hole("N::stage_score_4e9fd0", 0); return true;
+    case 0x4ECFB0: r = hole("N::menu_init_4ecfb0", 0); return true;
+    case 0x4ED020: r = hole("N::menu_item_free_4ed020", 0); return true;
+    case 0x4ED080: r = hole("N::menu_append_4ed080", 0); return true;
+    case 0x4ED100: r = hole("N::menu_item_4ed100", self); return true;
+    case 0x4ED160: r = hole("N::menu_add_4ed160", 0); return true;
+    case 0x4ED250: r = hole("N::menu_prev_4ed250", 0); return true;
+    case 0x4ED2A0: r = hole("N::menu_next_4ed2a0", 0); return true;
+    case 0x4ED3E0: r = hole("N::menu_draw_4ed3e0", 0); return true;
+    case 0x4ED950: r = hole("N::menu_4ed950", self); return true;
+    case 0x4EDA60: r = hole("N::menu_clear_4eda60", 0); return true;
+    case 0x4EDAB0: r = hole("N::menu_free_4edab0", 0); return true;
+    case 0x4EDAF0: r = hole("N::label_init_4edaf0", 0); return true;
+    case 0x4EDB90: r = hole("N::label_draw_4edb90", 0); return true;
+    case 0x4EDC80: r = hole("N::label_4edc80", self); return true;
+    case 0x4EDCF0: r = hole("N::label_text_4edcf0", 0); return true;
+    case 0x4EDD50: r = hole("N::label_text_4edd50", 0); return true;
+    case 0x4EDE00: r = hole("N::list_next_48dc60", 0); return true;
+    case 0x4EDE10: r = hole("N::list_prev_48dc10", 0); return true;
+    case 0x4EDE20: r = hole("N::setting_text_4ede20", 0); return true;
+    case 0x4EDF00: r = hole("N::settings_4edf00", 0); return true;
+    case 0x4EDFC0: r = hole("N::labels_refresh_4edfc0", 0); return true;
+    case 0x4EE090: r = hole("N::screen_draw_4ee090", 0); return true;
+    case 0x4EE2E0: r = hole("N::labels_4ee2e0", 0); return true;
+    case 0x4EE390: r = hole("N::course_allowed_4ee390", 0); return true;
+    case 0x4EE5D0: r = hole("N::screen_4ee5d0", self); return true;
+    case 0x4EE6C0: r = hole("N::screen_close_4ee6c0", 0); return true;
+    case 0x4EE720: r = hole("N::courses_4ee720", 0); return true;
+    case 0x4EE7D0: r = hole("N::cars_4ee7d0", 0); return true;
+    case 0x4EE850: r = hole("N::screen_free_4ee850", 0); return true;
+    case 0x4EE930: r = hole("N::setup_check_4ee930", 0); return true;
+    case 0x4EEA50: r = hole("N::screen_free_4ee850", self); return true;
+    case 0x4F4590: r = hole("N::own_player_4f4590", 0); return true;
+    case 0x4F46A0: r = hole("N::set_id_4f46a0", 0); return true;
+    case 0x4F4700: r = hole("N::state_byte_4f4700", 0); return true;
+    case 0x4F4740: r = hole("N::set_state_byte_4f4740", 0); return true;
+    case 0x4F4790: r = hole("N::write_state_4f4790", 0); return true;
+    case 0x4F4950: r = hole("N::read_state_4f4950", 0); return true;
+    case 0x4F4B80: r = hole("N::read_state_4f4950", 0); return true;
+    case 0x4F4B90: r = hole("N::may_send_4f4b90", 0); return true;
+    case 0x4F4BD0: r = hole("N::player_reset_4f4bd0", 0); return true;
+    case 0x4F4CD0: r = hole("N::goodbye_4f4cd0", 0); return true;
+    case 0x4F4D80: r = hole("N::flush_4f4d80", 0); return true;
+    case 0x4F4ED0: r = hole("N::queue_4f4ed0", 0); return true;
+    case 0x4F50D0: r = hole("N::new_race_4f50d0", 0); return true;
+    case 0x4F5150: r = hole("N::race_work_4f5150", 0); return true;
+    case 0x4F51E0: r = hole("N::race_records_4f51e0", 0); return true;
+    case 0x4F5270: r = hole("N::race_begin_4f5270", 0); return true;
+    case 0x4F52E0: r = hole("N::race_start_init_4f52e0", 0); return true;
+    case 0x4F5320: r = hole("N::start_reset_4f5320", 1); return true;
+    case 0x4F5340: r = hole("N::race_state_4f5a60", 0); return true;
+    case 0x4F5360: r = hole("N::start_arm_4f5360", 0); return true;
+    case 0x4F53D0: r = hole("N::start_sync_4f53d0", 0); return true;
+    case 0x4F55D0: r = hole("N::start_ask_4f55d0", 0); return true;
+    case 0x4F5680: r = hole("N::race_start_4f5680", 0); return true;
+    case 0x4F58F0: r = hole("N::record_reset_4f58f0", 0); return true;
+    case 0x4F5910: r = hole("N::race_state_in_4f5910", 0); return true;
+    case 0x4F5970: r = hole("N::result_in_4f5970", 0); return true;
+    case 0x4F59F0: r = hole("N::result_in_4f59f0", 0); return true;
+    case 0x4F5A60: r = hole("N::race_state_4f5a60", 0); return true;
+    case 0x4F5B90: r = hole("N::ping_4f5b90", 0); return true;
+    case 0x4F5C70: r = hole("N::progress_4f5c70", 0); return true;
+    case 0x4F5F00: r = hole("N::finish_send_4f5f00", 0); return true;
+    case 0x4F6020: r = hole("N::control_in_4f6020", 0); return true;
+    case 0x5153E0: r = hole("N::counters_in_5153e0", 1); return true;
+    case 0x515410: r = hole("N::setup_in_515410", 1); return true;
+    case 0x515440: r = hole("N::players_in_515440", 0); return true;
+    case 0x5155A0: r = hole("N::online_ids_in_5155a0", 0); return true;
+    case 0x515660: r = hole("N::lobby_in_515660", 1); return true;
+    case 0x5156A0: r = hole("N::starts_in_5156a0", 1); return true;
+    case 0x515700: r = hole("N::reset_in_515700", 0); return true;
+    case 0x515780: r = hole("N::ready_in_515780", 1); return true;
+    case 0x515800: r = hole("N::guest_frame_515800", 0); return true;
+    case 0x515C30: r = hole("N::host_in_515c30", 0); return true;
+    case 0x515EC0: r = hole("N::host_counters_515ec0", 0); return true;
+    case 0x515EE0: r = hole("N::put", 0); return true;
+    case 0x515EF0: r = hole("N::host_players_515ef0", 0); return true;
+    case 0x515F70: r = hole("N::host_online_515f70", 0); return true;
+    case 0x5163C0: r = hole("N::host_messages_5163c0", 0); return true;
+    case 0x516440: r = hole("N::host_message_5162f0", 0); return true;
+    case 0x516550: r = hole("N::start_answer_516550", 0); return true;
+    case 0x5165F0: r = hole("N::host_frame_5165f0", 0); return true;
+    case 0x516AC0: r = hole("N::stranger_join_516ac0", 0); return true;
+    case 0x516C10: r = hole("N::guest_in_516c10", 0); return true;
+    case 0x516CF0: r = hole("N::where_516b10", 0); return true;
+    case 0x516D10: r = hole("N::interfaces_516d10", 0); return true;
+    case 0x516DC0: r = hole("N::local_address_516dc0", 0); return true;
+    case 0x51BF10: r = hole("N::vector_51c000", self); return true;
+    case 0x51BF50: r = hole("N::number_51bf50", 0); return true;
+    case 0x51BFD0: r = hole("N::number_draw_51bfd0", 0); return true;
+    case 0x51C000: r = hole("N::vector_51c000", self); return true;
+    case 0x51F580: r = hole("N::bar_51f580", 0); return true;
+    case 0x51F5B0: r = hole("N::bar_draw_51f5b0", 0); return true;
+    case 0x5207F0: r = hole("N::info_reset_5207f0", 0); return true;
+    case 0x520840: r = hole("N::player_info_520840", 0); return true;
+    case 0x523CF0: r = hole("N::string_copy_523cf0", self); return true;
+    case 0x523D00: r = hole("N::string_equal_523d00", 0); return true;
+    case 0x523D60: r = hole("N::string_523d60", self); return true;
+    case 0x523DF0: r = hole("N::string_free_523df0", 0); return true;
+    case 0x523E40: r = hole("N::log_header_523e40", self); return true;
+    case 0x523E80: r = hole("N::logger_root_523e80", 0); return true;
+    case 0x523F40: r = hole("N::logger_523f40", 0); return true;
+    case 0x523FB0: r = hole("N::log_523fb0", 0); return true;
+    case 0x525340: r = hole("N::core_init_525340", 0); return true;
+    case 0x5253D0: r = hole("N::pow2_5253d0", 0); return true;
+    case 0x5254A0: r = hole("N::string_hash_5254a0", 0); return true;
+    case 0x5254E0: r = hole("N::hashmap_find_5254e0", 0); return true;
+    case 0x5255A0: r = hole("N::hashmap_5255a0", 0); return true;
+    case 0x525670: r = hole("N::channel_log_525670", 0); return true;
+    case 0x525860: r = hole("N::channel_525860", self); return true;
+    case 0x525F80: r = hole("N::release_525f80", 0); return true;
+    case 0x52FD20: r = hole("N::hashmap", 0); return true;
+    case 0x531060: r = hole("N::client_531060", self); return true;
+    case 0x531C10: r = hole("N::hashmap", 0); return true;
+    case 0x533510: r = hole("N::task_533510", self); return true;
+    case 0x534090: r = hole("N::ptr_push_534090", 0); return true;
+    case 0x567C10: r = hole("N::ptr_grow_567c10", 0); return true;
+    default: return false;
+    }
+}
+
+}  // namespace lan
+}  // namespace velora::platform

@@ -1,0 +1,483 @@
+// The calls that leave network code: the call service's rows, the guest
+// sort and the array rows, native rewrites' calls by address and the
+// import slots.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "bridge/translated_bridge.h"
+#include "frontend/frontend_text.h"
+#include "lan_rig.h"
+#include "race/race_area_manager.h"
+#include "race_end/race_end_runner.h"
+#include "support/pack_writers_frontend.h"
+#include "translated/network/network_set.h"
+
+namespace {
+
+using namespace velora::platform;
+using lan_test::context;
+using lan_test::started;
+using lan_test::u32;
+
+PcRaceCall call_of(u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
+    PcRaceCall c;
+    c.address = address;
+    c.ecx = ecx;
+    c.count = static_cast<u32>(args.size());
+    u32 i = 0;
+    for (u32 a : args) c.args[i++] = a;
+    return c;
+}
+
+u32 external(u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
+    return lan::network_external(context(), lan::state(), call_of(address, args, ecx));
+}
+
+std::string refusal(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+std::vector<std::uint16_t> units(const std::string& text) { return {text.begin(), text.end()}; }
+
+// The frontend text table of these tests: text 1 of 10 bytes, text 2 of
+// 16,383 (it fills the ring), text 3 of 16,384 (too long).
+const FrontendTextTable& texts() {
+    static FrontendTextTable* table = [] {
+        auto* t = new FrontendTextTable();
+        const std::vector<std::uint8_t> file = velora::test_support::write_text_table(
+            {units("zero"), units("0123456789"), units(std::string(16383, 'a')), units(std::string(16384, 'b'))});
+        std::string error;
+        if (!t->parse(file.data(), file.size(), &error)) throw std::runtime_error(error);
+        return t;
+    }();
+    return *table;
+}
+
+TEST(LanCalls, CallServiceRows) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    c.session.text_table = &texts();
+    PcRaceMemory& m = s.memory;
+    // The guest C runtime comes first: operator new on the network heap.
+    const u32 block = external(0x5802CF, {24});
+    EXPECT_GE(block, 0xE000000u);
+    EXPECT_EQ(s.heap->size_of(block), 32u);
+    EXPECT_EQ(external(0x4035F0, {}), 0xEF00000u);
+    // The race's total frame count and the word other modules map at 0x836388.
+    c.race.manager.state.bytes[0x7D39DC - 0x7D3650] = 0x34;
+    c.race.manager.state.bytes[0x7D39DD - 0x7D3650] = 0x12;
+    EXPECT_EQ(external(0x4505D0, {}), 0x1234u);
+    c.mission.g_836388 = {0x55, 0, 0, 0};
+    EXPECT_EQ(external(0x495800, {}), 0x55u);
+    // The library's allocation hooks: the heap only while their words are set.
+    const u32 hooks[3] = {m.u32(0x85DE8C), m.u32(0x85DE90), m.u32(0x85DE94)};
+    m.put32(0x85DE8C, 0);
+    m.put32(0x85DE94, 0);
+    EXPECT_EQ(external(0x5231D0, {16}), 0u);
+    EXPECT_EQ(external(0x523210, {block, 64}), 0u);
+    m.put32(0x85DE8C, 0x12345678);  // any word other than 0; the routine in it is not called
+    m.put32(0x85DE94, 1);
+    const u32 lib = external(0x5231D0, {16});
+    EXPECT_EQ(s.heap->size_of(lib), 16u);
+    m.put32(lib, 0xFEED);
+    const u32 grown = external(0x523210, {lib, 64});
+    EXPECT_EQ(s.heap->size_of(grown), 64u);
+    EXPECT_EQ(m.u32(grown), 0xFEEDu);
+    for (u32 i = 0; i < 3; ++i) m.put32(0x85DE8C + 4 * i, hooks[i]);
+    const u32 own = external(0x525150, {40});
+    EXPECT_EQ(s.heap->size_of(own), 48u);
+    m.put32(own, 7);
+    const u32 again = external(0x5251E0, {own, 100});
+    EXPECT_EQ(m.u32(again), 7u);
+    EXPECT_EQ(external(0x525170, {again}), 0u);
+    EXPECT_EQ(s.heap->size_of(again), 0u);
+    // 0x4C05F0 runs the race end's event 4 work, and only that work.
+    EXPECT_EQ(external(0x4C05F0, {0x780440}), 0u);
+    EXPECT_EQ(refusal([] { external(0x4C05F0, {0x780444}); }), "network: 4C05F0 on another work");
+    // Frontend routines go to the owner call; a refusal is a fault.
+    EXPECT_EQ(refusal([] { external(0x525240, {}); }), "network: frontend call 525240 failed");
+    EXPECT_EQ(external(0x48F4D0, {}, 0x700000), 0u);
+    EXPECT_EQ(m.u32(0x700000), 0x5C18C8u);
+    // Below 0x430000 all twelve words of the call go along, whatever count
+    // the call carries: the pause setter finds its word.
+    PcRaceCall pause = call_of(0x429810, {});
+    pause.args[0] = 1;
+    c.frontend.service.sprite_pause = 0;
+    EXPECT_EQ(lan::network_external(c, s, pause), 0u);
+    EXPECT_EQ(c.frontend.service.sprite_pause, 1u);
+    // Anything else.
+    EXPECT_EQ(refusal([] { external(0x5813F3, {}); }), "network: PC callee 005813F3 not bridged");
+    EXPECT_EQ(refusal([] { external(0x58171F, {}); }), "network: PC callee 0058171F not bridged");
+}
+
+TEST(LanCalls, TextRing) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    c.session.text_table = &texts();
+    s.text_used = 0;
+    EXPECT_EQ(external(0x465EB0, {1}), 0xEF80000u);
+    EXPECT_EQ(native_network_string(0xEF80000), "0123456789");
+    EXPECT_EQ(s.text_used, 12u);
+    EXPECT_EQ(external(0x465EB0, {0}), 0xEF80000u + 12);
+    EXPECT_EQ(s.text_used, 20u);
+    // At 16,380 a text of 10 bytes does not fit: it goes to offset 0.
+    s.text_used = 16380;
+    EXPECT_EQ(external(0x465EB0, {1}), 0xEF80000u);
+    EXPECT_EQ(external(0x465EB0, {0}), 0xEF80000u + 12);
+    // The longest text the ring holds, then the one it can't.
+    EXPECT_EQ(external(0x465EB0, {2}), 0xEF80000u);
+    EXPECT_EQ(native_network_u8(0xEF80000 + 16382), 'a');
+    EXPECT_EQ(native_network_u8(0xEF80000 + 16383), 0u);
+    const u32 before = s.text_used;
+    EXPECT_EQ(refusal([] { external(0x465EB0, {3}); }), "465EB0 text 3 too long");
+    EXPECT_EQ(s.text_used, before);
+    EXPECT_EQ(native_network_u8(0xEF80000), 'a');
+    EXPECT_EQ(refusal([] { external(0x465EB0, {99}); }), "465EB0 text 99");
+    c.session.text_table = nullptr;
+    EXPECT_EQ(refusal([] { external(0x465EB0, {1}); }), "465EB0 text 1");
+}
+
+// 0x44C940 walks the race area's stage records once per new key; the
+// context's pair answers a repeated key without reading them.
+TEST(LanCalls, StagePropertyIsCached) {
+    NativeRuntimeContext& c = context();
+    started();
+    PcRaceMemory& area = native_race_area_memory(c, nullptr, false);
+    static std::uint8_t table[4] = {};
+    static std::uint8_t records[240] = {};
+    velora::driving::Bytes::store32(table, 0x31000000);
+    area.map(0x7D33BC, table, 4);
+    static std::uint8_t count[4] = {2, 0, 0, 0};
+    area.map(0x7D33C4, count, 4);
+    area.map(0x31000000, records, sizeof records);
+    velora::driving::Bytes::store32(records + 120 + 4, 17);  // key of record 1
+    velora::driving::Bytes::store32(records + 120 + 8, 0x66);
+    EXPECT_EQ(external(0x44C940, {17}), 0x66u);
+    EXPECT_EQ(velora::driving::Bytes::load32(c.network.stage_lookup.data()), 17u);
+    EXPECT_EQ(velora::driving::Bytes::load32(c.network.stage_lookup.data() + 4), 0x66u);
+    velora::driving::Bytes::store32(records + 120 + 8, 0x77);
+    EXPECT_EQ(external(0x44C940, {17}), 0x66u);  // cached
+    EXPECT_EQ(external(0x44C940, {18}), 0u);     // no record
+    EXPECT_EQ(external(0x44C940, {17}), 0x77u);  // read again after another key
+}
+
+// ---- The sort (0x580CB0) through the counter comparison row 0x4F4680
+
+constexpr u32 kArray = 0x720000;    // element i: the address of record i
+constexpr u32 kRecords = 0x730000;  // record i: its 16-bit key at +0, 16 bytes each
+
+std::vector<u32> sorted_ids(const std::vector<std::uint16_t>& keys) {
+    lan::State& s = started();
+    for (u32 i = 0; i < keys.size(); ++i) {
+        s.memory.put32(kArray + 4 * i, kRecords + 16 * i);
+        s.memory.put16(kRecords + 16 * i, keys[i]);
+    }
+    EXPECT_EQ(external(0x580CB0, {kArray, static_cast<u32>(keys.size()), 4, 0x4F4680}), 0u);
+    std::vector<u32> ids;
+    for (u32 i = 0; i < keys.size(); ++i) ids.push_back((s.memory.u32(kArray + 4 * i) - kRecords) / 16);
+    return ids;
+}
+
+std::vector<std::uint16_t> keys_for(u32 n) {
+    std::vector<std::uint16_t> keys;
+    for (u32 i = 0; i < n; ++i) keys.push_back(static_cast<std::uint16_t>((i * 37 + 11) % std::max<u32>(2, n / 3)));
+    return keys;
+}
+
+TEST(LanSort, EqualKeysEndAsTheGamePutsThem) {
+    // A to E, one key: B, C, D, E, A.
+    EXPECT_EQ(sorted_ids({4, 4, 4, 4, 4}), (std::vector<u32>{1, 2, 3, 4, 0}));
+}
+
+TEST(LanSort, RepeatedKeys) {
+    EXPECT_EQ(sorted_ids(keys_for(2)), (std::vector<u32>{1, 0}));
+    EXPECT_EQ(sorted_ids(keys_for(8)), (std::vector<u32>{1, 5, 3, 7, 4, 6, 2, 0}));
+    EXPECT_EQ(sorted_ids(keys_for(9)), (std::vector<u32>{1, 7, 4, 2, 8, 5, 3, 0, 6}));
+    const std::vector<u32> expected200 = {
+        55,  187, 121, 14,  146, 80,  171, 105, 39,  64,  130, 196, 89,  23,  155, 114, 180, 48,  73,  139,
+        7,   32,  164, 98,  189, 123, 57,  82,  16,  148, 107, 41,  173, 66,  0,   132, 198, 157, 25,  91,
+        50,  182, 116, 9,   141, 75,  166, 100, 34,  125, 191, 59,  84,  18,  150, 109, 43,  175, 68,  2,
+        134, 159, 27,  93,  52,  184, 118, 143, 77,  11,  102, 168, 36,  193, 61,  127, 86,  20,  152, 111,
+        177, 45,  136, 70,  4,   29,  95,  161, 54,  186, 120, 145, 13,  79,  170, 38,  104, 195, 63,  129,
+        88,  22,  154, 179, 113, 47,  138, 6,   72,  163, 31,  97,  56,  122, 188, 147, 15,  81,  40,  172,
+        106, 65,  197, 131, 24,  90,  156, 49,  115, 181, 8,   140, 74,  99,  165, 33,  58,  190, 124, 83,
+        149, 17,  174, 108, 42,  133, 67,  199, 1,   26,  158, 92,  183, 117, 51,  76,  10,  142, 101, 35,
+        167, 126, 60,  192, 151, 85,  19,  176, 44,  110, 69,  3,   135, 94,  160, 28,  53,  185, 119, 144,
+        78,  12,  103, 169, 37,  194, 128, 62,  21,  87,  153, 46,  112, 178, 71,  5,   137, 96,  30,  162};
+    EXPECT_EQ(sorted_ids(keys_for(200)), expected200);
+}
+
+TEST(LanSort, ArraysOutsideTheMapAreRefused) {
+    started();
+    const std::string outside = "network: array outside the guest map";
+    // The array ends past its mapping (the ntoa window is 32 bytes).
+    EXPECT_EQ(refusal([] { external(0x580CB0, {0xEF90000, 9, 4, 0x4F4680}); }), outside);
+    // Size x count past 2^32 in 32 bits wraps to a small product.
+    EXPECT_EQ(refusal([] { external(0x580CB0, {0xE000000, 0x40000001, 4, 0x4F4680}); }), outside);
+    EXPECT_EQ(refusal([] { external(0x580CB0, {0xFFFFFFF0, 2, 16, 0x4F4680}); }), outside);
+    // Nothing to sort: nothing checked, nothing run.
+    EXPECT_EQ(external(0x580CB0, {0x20000000, 1, 4, 0x4F4680}), 0u);
+    EXPECT_EQ(external(0x580CB0, {0x20000000, 5, 0, 0x4F4680}), 0u);
+}
+
+// ---- The array rows
+
+TEST(LanArrays, ConstructAndDestroy) {
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    const u32 array = s.heap->alloc(3 * 160);
+    // A frontend constructor through the owner call: the UI resource record.
+    EXPECT_EQ(external(0x5816BD, {array, 160, 3, 0x465160, 0}), 0u);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.u32(array + 160 * i + 8), 0xFFFFFFFFu) << i;
+    // Another constructor through the runner, on every element.
+    EXPECT_EQ(external(0x5816BD, {array, 8, 4, 0x534A20, 0}), 0u);
+    for (u32 i = 0; i < 4; ++i) EXPECT_EQ(m.u32(array + 8 * i), 0xFF00FF00u) << i;
+    EXPECT_EQ(m.u32(array + 32), 0u);
+    // The destructor row runs the frontend's base destructor on each.
+    EXPECT_EQ(external(0x58165D, {array, 160, 3, 0x48F4D0}), 0u);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.u32(array + 160 * i), 0x5C18C8u) << i;
+    // Nothing to do for no elements, whatever the size.
+    EXPECT_EQ(external(0x5816BD, {0x20000000, 0, 0, 0x534A20, 0}), 0u);
+    EXPECT_EQ(external(0x58165D, {0x20000000, 4, 0, 0x534A20}), 0u);
+}
+
+// Construction goes first to last, destruction last to first: an element
+// whose work runs past the heap's end stops the row at that element.
+TEST(LanArrays, Order) {
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    const u32 array = 0xE400000 - 670;  // element i's +660 word: the third crosses the end
+    for (u32 i = 0; i < 2; ++i) m.put32(array + 4 * i + 660, 0);
+    EXPECT_NE(refusal([&] { external(0x5816BD, {array, 4, 3, 0x4F4580, 0}); }), "(no error)");
+    EXPECT_EQ(m.u32(array + 660), 0x80000000u);
+    EXPECT_EQ(m.u32(array + 4 + 660), 0x80000000u);
+    for (u32 i = 0; i < 2; ++i) m.put32(array + 4 * i + 660, 0);
+    EXPECT_NE(refusal([&] { external(0x58165D, {array, 4, 3, 0x4F4580}); }), "(no error)");
+    EXPECT_EQ(m.u32(array + 660), 0u);
+    EXPECT_EQ(m.u32(array + 4 + 660), 0u);
+}
+
+TEST(LanArrays, Refusals) {
+    started();
+    const std::string outside = "network: array outside the guest map";
+    struct Case {
+        u32 address;
+        u32 base, size, count;
+    };
+    const Case cases[] = {
+        {0x5816BD, 0xE000000, 0, 3},           // a size of 0 with elements
+        {0x58165D, 0xE000000, 0, 1},
+        {0x5816BD, 0xEF90000, 8, 5},           // past the window's end
+        {0x58165D, 0xEF90000, 8, 5},
+        {0x5816BD, 0xE000000, 0x10000, 0x10001},  // 64-bit product past 2^32
+        {0x58165D, 0xFFFFFF00, 0x80, 3},
+        {0x5816BD, 0x20000000, 4, 1},          // unmapped
+    };
+    for (const Case& k : cases) {
+        EXPECT_EQ(refusal([&] { external(k.address, {k.base, k.size, k.count, 0x534A20, 0}); }), outside)
+            << std::hex << k.address << " " << k.base;
+    }
+    // A frontend constructor the owner call refuses (its 52-byte view runs
+    // past the window).
+    EXPECT_EQ(refusal([] { external(0x5816BD, {0xEF90000, 4, 1, 0x48F480, 0}); }),
+              "network: array constructor failed");
+    EXPECT_EQ(refusal([] { external(0x58165D, {0xEF90000, 4, 1, 0x48F4D0}); }),
+              "network: frontend call 48F4D0 failed");
+}
+
+// ---- Native rewrites' calls
+
+TEST(LanCalls, CallListOrder) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    lan::N n(c, s);
+    s.memory.put32(0x700000, 0x4242);
+    // The dispatch answers before the call service.
+    EXPECT_EQ(n.call_list(0x48C360, {}, 0x700000), 0x4242u);
+    EXPECT_EQ(n.call_list(0x4035F0, {}, 0), 0xEF00000u);
+    EXPECT_EQ(n.owner(), 0xEF00000u);
+    // Twelve words at most for the call service; a native row takes more.
+    const std::vector<u32> thirteen(13, 1);
+    EXPECT_EQ(refusal([&] { n.call_list(0x5813F3, thirteen, 0); }), "array::at");
+    EXPECT_EQ(refusal([&] { n.call_list(0x5813F3, std::vector<u32>(12, 1), 0); }),
+              "network: PC callee 005813F3 not bridged");
+    EXPECT_EQ(n.call_list(0x570AC0, thirteen, 0x1234), 0x1234u);
+    // A virtual call: the routine at the table's byte offset, ecx the object.
+    s.memory.put32(0x700100, 0x700200);         // the object's table
+    s.memory.put32(0x700200 + 8, 0x570AC0);     // its slot 8
+    s.memory.put32(0x700200 + 12, 0x4F1CE0);    // its slot 12
+    EXPECT_EQ(n.vcall(0x700100, 8), 0x700100u);
+    EXPECT_EQ(n.vcall(0x700100, 12, {0x700200}), 0x700200u);
+    EXPECT_EQ(s.memory.u32(0x700100), 0x700200u);
+    // Winsock slots are the transport's; until then each is refused.
+    EXPECT_EQ(refusal([&] { n.ws(3, {1}); }), "Winsock import 3 not bridged");
+}
+
+// ---- The import slots, called from translated code
+
+struct Probe {
+    u32 target = 0;
+    std::vector<u32> args;
+    u32 eax = 0;
+    u32 removed = 0;
+} g_probe;
+
+// Pushes the probe's words and a return address and calls the target.
+void probe(vlrx86::Cpu& c) {
+    const u32 entry = c.esp;
+    for (auto it = g_probe.args.rbegin(); it != g_probe.args.rend(); ++it) vlrx86::push32(c, *it);
+    vlrx86::push32(c, 0x403005);
+    const u32 before = c.esp;
+    c.call_external(c, g_probe.target);
+    g_probe.removed = c.esp - before;
+    g_probe.eax = c.eax;
+    c.esp = entry + 4;
+}
+const TranslatedFunction kProbe[] = {{0x403000, probe}, {0, nullptr}};
+
+void run_probe(u32 target, std::vector<u32> args) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    lan::map_state(c, s);
+    g_probe = {target, std::move(args)};
+    TranslatedModule module = lan::network_module(c, s);
+    module.functions = kProbe;
+    const PcCallService service = [&](const PcRaceCall& call) { return lan::network_external(c, s, call); };
+    translated_call_list(s.memory, service, module, 0x403000, TranslatedRegisters{}, {});
+}
+
+TEST(LanImports, SystemSlots) {
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    const u32 buffer = s.heap->alloc(32);
+    // Slot 0: the word 1 at the first argument when it is not 0.
+    run_probe(0xFA20000, {buffer, 0, 0, 1, 0});
+    EXPECT_EQ(g_probe.eax, 1u);
+    EXPECT_EQ(g_probe.removed, 24u);
+    EXPECT_EQ(m.u32(buffer), 1u);
+    run_probe(0xFA20000, {0, 0, 0, 1, 0});
+    EXPECT_EQ(g_probe.eax, 1u);
+    // Slot 1: that many random bytes, nothing past them.
+    m.put32(buffer + 8, 0x5A5A5A5A);
+    m.put32(buffer, 0);
+    m.put32(buffer + 4, 0);
+    run_probe(0xFA20004, {0, 8, buffer});
+    EXPECT_EQ(g_probe.eax, 1u);
+    EXPECT_EQ(g_probe.removed, 16u);
+    EXPECT_EQ(m.u32(buffer + 8), 0x5A5A5A5Au);
+    EXPECT_FALSE(m.u32(buffer) == 0 && m.u32(buffer + 4) == 0);
+    // Slot 63: a monotonic count of microseconds; slot 65: its frequency.
+    run_probe(0xFA200FC, {buffer + 16});
+    EXPECT_EQ(g_probe.removed, 8u);
+    const std::uint64_t first = m.u32(buffer + 16) | std::uint64_t{m.u32(buffer + 20)} << 32;
+    run_probe(0xFA200FC, {buffer + 16});
+    const std::uint64_t second = m.u32(buffer + 16) | std::uint64_t{m.u32(buffer + 20)} << 32;
+    EXPECT_GT(first, 0u);
+    EXPECT_GE(second, first);
+    m.put32(buffer + 28, 9);
+    run_probe(0xFA20104, {buffer + 24});
+    EXPECT_EQ(g_probe.eax, 1u);
+    EXPECT_EQ(g_probe.removed, 8u);
+    EXPECT_EQ(m.u32(buffer + 24), 1000000u);
+    EXPECT_EQ(m.u32(buffer + 28), 0u);
+    // Every other slot is refused with its offset.
+    EXPECT_EQ(refusal([] { run_probe(0xFA20008, {}); }), "system import 008 not bridged");
+    EXPECT_EQ(refusal([] { run_probe(0xFA20124, {}); }), "system import 124 not bridged");
+    EXPECT_EQ(refusal([] { run_probe(0xFA10000 + 4 * 7, {1, 2, 3}); }), "Winsock import 7 not bridged");
+}
+
+}  // namespace
+
+namespace {
+
+// The network set's tables as the translated runs see them.
+TEST(LanTables, SecondListAndCodeData) {
+    EXPECT_EQ(network_functions[0].routine, nullptr);  // no routine written yet
+    struct Line {
+        u32 address;
+        u32 bytes;
+    };
+    const Line lines[] = {{0x4249F0, 0},  {0x42FC90, 0},  {0x440E00, 4},  {0x440EA0, 32}, {0x440F70, 12},
+                          {0x442F20, 8},  {0x444B20, 12}, {0x4653C0, 16}, {0x465860, 44}, {0x48F5F0, 4},
+                          {0x4C05F0, 0},  {0x5252D0, 0},  {0x58165D, 16}, {0x5816BD, 20}};
+    for (const Line& l : lines) {
+        EXPECT_TRUE(network_frontend_call(l.address)) << std::hex << l.address;
+        EXPECT_EQ(translated_pops(FrontendCalls, l.address), l.bytes) << std::hex << l.address;
+    }
+    EXPECT_FALSE(network_frontend_call(0x4035F0));
+    EXPECT_FALSE(network_frontend_call(0x580CB0));
+    EXPECT_EQ(FrontendCalls[kFrontendCallCount].x86, 0u);
+    std::vector<std::pair<u32, u32>> data;
+    for (const TranslatedCodeData* d = network_code_data; d->length != 0; ++d) data.emplace_back(d->address, d->length);
+    EXPECT_EQ(data, (std::vector<std::pair<u32, u32>>{{0x410FE0, 0x100},
+                                                      {0x433FD8, 0x100},
+                                                      {0x492B28, 0x100},
+                                                      {0x492F90, 0x100},
+                                                      {0x4DCB9C, 0x100},
+                                                      {0x4DD168, 0x100},
+                                                      {0x4E7920, 0x130},
+                                                      {0x52C1A4, 0x100},
+                                                      {0x5355C8, 0x100},
+                                                      {0x535B94, 0x100}}));
+    // The runs' settings.
+    lan::State& s = lan::state();
+    const TranslatedModule m = lan::network_module(context(), s);
+    EXPECT_EQ(m.functions, network_functions);
+    EXPECT_EQ(m.pops, FrontendCalls);
+    EXPECT_EQ(m.code_data, network_code_data);
+    EXPECT_EQ(m.tib, 0xEFA0000u);
+    EXPECT_EQ(m.import_user, &s);
+    EXPECT_EQ(m.rand_seed, &context().frontend.random_seed);
+    EXPECT_EQ(m.matrix_stack, nullptr);
+    EXPECT_EQ(m.next, nullptr);
+}
+
+// The back end moves into the state member by member.
+TEST(LanTables, PlatformIsMovedIn) {
+    PcNetworkPlatform platform;
+    int opened = 0;
+    platform.open = [&opened](unsigned short port, bool) { return opened = port; };
+    platform.interfaces = [] { return std::vector<PcNetworkInterface>(2); };
+    native_network_set_platform(std::move(platform));
+    const PcNetworkPlatform& installed = native_network_platform();
+    ASSERT_TRUE(installed.open);
+    EXPECT_EQ(installed.open(41455, true), 41455);
+    EXPECT_EQ(opened, 41455);
+    EXPECT_EQ(installed.interfaces().size(), 2u);
+    EXPECT_FALSE(installed.send);
+    EXPECT_FALSE(installed.close);
+}
+
+}  // namespace
+
+namespace {
+
+// What the race end's LAN runs take: nothing before the module is mapped,
+// then the network set with its import hook and the module's state.
+TEST(LanChild, RaceEndTakesTheSetOnceMapped) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    EXPECT_EQ(lan_network_module(context()), nullptr);
+    lan::State& s = started();
+    const TranslatedModule* m = lan_network_module(context());
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->functions, network_functions);
+    EXPECT_EQ(m->pops, FrontendCalls);
+    EXPECT_EQ(m->import_hook, &lan::network_import_hook);
+    EXPECT_EQ(m->import_user, &s);
+    EXPECT_EQ(m->tib, 0xEFA0000u);
+}
+TEST(LanFresh, RaceEndTakesTheSetOnceMapped) {
+    const auto r = lan_test::child("LanChild.RaceEndTakesTheSetOnceMapped");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// What the network module's tests share: one runtime context for the whole
+// process (the module maps the context's blocks once and keeps them), the
+// first tick that sets the module up, and re-runs of one case in a child
+// process for cases that need a fresh module or an environment switch.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "install/embedded_exe_ranges.h"
+#include "lan/lan_state.h"
+#include "network/pc_network.h"
+#include "network/pc_network_services.h"
+#include "runtime/native_runtime_context.h"
+#include "support/process.h"
+#include "support/synthetic_image.h"
+
+namespace lan_test {
+
+using velora::platform::NativeRuntimeContext;
+using u32 = std::uint32_t;
+
+inline NativeRuntimeContext& context() {
+    static NativeRuntimeContext* c = new NativeRuntimeContext();  // outlives the module's windows
+    return *c;
+}
+
+// The module after its first tick, over the default synthetic image (the
+// set-up reads the image's constants) unless one is installed already.
+inline void with_image() {
+    if (velora::platform::EmbeddedExeRanges[0].bytes != nullptr) return;
+    std::string error;
+    EXPECT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+}
+inline velora::platform::lan::State& started() {
+    velora::platform::lan::State& s = velora::platform::lan::state();
+    if (!s.started) {
+        with_image();
+        EXPECT_TRUE(velora::platform::native_network_tick_454670(context()))
+            << velora::platform::native_network_stats().last_fault;
+    }
+    return s;
+}
+
+// Runs the case `name` of this executable alone in a child with `env`;
+// the child's case runs only there (it skips itself otherwise).
+inline velora::test_support::RunResult child(const std::string& name, std::vector<std::string> env = {}) {
+    env.push_back("VLR_LAN_CHILD=1");
+    velora::test_support::RunResult r = velora::test_support::run_process(
+        {velora::test_support::self_exe(), "--gtest_filter=" + name}, env, {"VLR_NET_TR", "VLR_NET_DEBUG"});
+    // The child ran its one case (a filter that matches nothing passes too).
+    EXPECT_NE(r.output.find("[  PASSED  ] 1 test."), std::string::npos) << r.output;
+    return r;
+}
+inline bool in_child() { return std::getenv("VLR_LAN_CHILD") != nullptr; }
+
+// A call through the guarded entry point; the pair {ran, eax}.
+inline std::pair<bool, u32> invoke(u32 routine, u32 self, std::vector<u32> args = {}) {
+    u32 out = 0xCDCDCDCD;
+    const bool ran = velora::platform::native_network_invoke(context(), routine, self, args.data(), args.size(), out) != 0;
+    return {ran, out};
+}
+
+}  // namespace lan_test

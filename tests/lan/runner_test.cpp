@@ -1,0 +1,347 @@
+// The routine runner: the rows answered in the dispatch, the rows that wait
+// for their rewrites, the bypass list, and the fault count.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+
+#include "lan_rig.h"
+
+namespace {
+
+using namespace velora::platform;
+using lan_test::context;
+using lan_test::started;
+using lan_test::u32;
+
+constexpr u32 kObj = 0x700000;       // an object in the private data image
+constexpr u32 kSession = 0x701000;   // a session record
+constexpr u32 kPtrs = 0x702000;      // pointers and records for the counter row
+
+struct Put {
+    u32 address;
+    u32 width;  // 1, 2 or 4
+    u32 value;
+};
+
+void put(PcRaceMemory& m, const Put& p) {
+    if (p.width == 1) m.put8(p.address, static_cast<std::uint8_t>(p.value));
+    if (p.width == 2) m.put16(p.address, static_cast<std::uint16_t>(p.value));
+    if (p.width == 4) m.put32(p.address, p.value);
+}
+u32 get(const PcRaceMemory& m, const Put& p) {
+    if (p.width == 1) return m.u8(p.address);
+    if (p.width == 2) return m.u16(p.address);
+    return m.u32(p.address);
+}
+
+struct Row {
+    u32 address;
+    u32 self;
+    std::vector<u32> args;
+    std::vector<Put> before;
+    u32 eax;
+    std::vector<Put> after;
+};
+
+// Every row answered in the dispatch and the three forwards.
+TEST(LanRunner, RowsAnsweredInTheDispatch) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    c.frontend.event.progress.race_counts[5] = 3;
+    const std::vector<Row> rows = {
+        {0x440DF0, kObj, {9}, {}, 9, {{kObj + 4, 4, 9}}},
+        {0x4474E0, kObj, {10}, {{kObj + 41, 1, 0x04}}, 1, {}},
+        {0x4474E0, kObj, {11}, {{kObj + 41, 1, 0x04}}, 0, {}},
+        // The chain: the object's first link, then the lobby listener whose
+        // word +4 is 1; it counts only while the session byte +5 is set.
+        {0x453CA0, kObj, {}, {{kObj + 5, 1, 0}, {kObj + 12, 4, kObj + 0x200}, {kObj + 0x204, 4, 0}, {kObj + 0x210, 4, 0x830BEC}, {0x830BEC + 4, 4, 1}, {0x830BEC + 16, 4, 0}}, 0, {}},
+        {0x453CA0, kObj, {}, {{kObj + 5, 1, 1}}, 1, {}},
+        {0x453CA0, kObj, {}, {{kObj + 12, 4, 0}}, 0, {}},
+        {0x4541F0, kObj, {1, 2}, {}, 0, {}},  // forwards to 0x4F5270, not built yet: 0
+        {0x454220, 0, {0x1FF}, {}, 0x1FF, {{0x7D68D4, 1, 0xFF}}},
+        {0x454230, 0, {}, {{0x7D68D4, 1, 0x42}}, 0x42, {}},
+        {0x455AD0, 0, {}, {{0x7DD138, 1, 3}}, 3, {}},
+        {0x455D30, 0, {17}, {}, 17, {{0x7F1938, 4, 17}}},
+        {0x455D40, 0, {}, {{0x7F1938, 4, 21}}, 21, {}},
+        {0x456CE0, 0, {}, {{0x7DE418, 4, 5}}, 0, {{0x7DE418, 4, 0}}},
+        {0x4591C0, 0, {2}, {{0x7D68AC, 4, 0}, {0x7DE418 + 216 + 14, 1, 3}}, 0, {}},
+        {0x4591C0, 0, {2}, {{0x7D68AC, 4, kSession}, {0x7DE418 + 216 + 14, 1, 0}}, 1, {}},
+        {0x4591C0, 0, {2}, {{0x7DE418 + 216 + 14, 1, 12}}, 8, {}},
+        {0x4591C0, 0, {2}, {{0x7DE418 + 216 + 14, 1, 3}}, 3, {}},
+        {0x4591F0, 0, {1}, {{0x7DE418 + 108 + 13, 1, 0x77}}, 0x77, {}},
+        {0x4591F0, 0, {1}, {{0x7D68AC, 4, 0}}, 0, {}},
+        {0x47F110, kObj, {4}, {}, 0, {}},
+        {0x48B130, 0, {}, {{0x655B59, 1, 9}}, 0, {{0x655B59, 1, 0}}},  // no argument: 0
+        {0x48B130, 0, {5}, {}, 5, {{0x655B59, 1, 5}}},
+        {0x48B140, 0, {}, {{0x655B59, 1, 6}}, 6, {}},
+        {0x48B150, 0, {7}, {}, 7, {{0x655B5A, 1, 7}}},
+        {0x48B160, 0, {}, {{0x655B5A, 1, 8}}, 8, {}},
+        {0x48B170, 0, {2}, {}, 2, {{0x830374, 1, 2}}},
+        {0x48B180, 0, {}, {{0x830374, 1, 3}}, 3, {}},
+        {0x48B190, 0, {4}, {}, 4, {{0x83036D, 1, 4}}},
+        {0x48B1D0, 0, {5}, {}, 5, {{0x830364, 1, 5}}},
+        {0x48B1E0, 0, {}, {{0x830364, 1, 6}}, 6, {}},
+        {0x48C360, kObj, {}, {{kObj, 4, 0xABCD}}, 0xABCD, {}},
+        {0x48CA30, kObj, {}, {{kObj + 52, 1, 1}, {kObj + 65, 1, 1}, {kObj + 66, 1, 1}}, 0, {{kObj + 52, 1, 0}, {kObj + 65, 1, 0}, {kObj + 66, 1, 0}}},
+        {0x48CA90, kObj, {}, {{kObj + 54, 2, 30}}, 0xFFFFFFF9, {}},
+        {0x48CA90, kObj, {}, {{kObj + 54, 2, 0xFFFF}}, static_cast<u32>(-38), {}},
+        {0x48E250, kObj, {4}, {}, 0, {{kObj + 32, 4, 4}}},
+        {0x48E260, kObj, {4, 5}, {}, 0, {{kObj + 36, 4, 4}, {kObj + 40, 4, 5}}},
+        {0x48E280, kObj, {4, 5}, {}, 0, {{kObj + 1116, 4, 4}, {kObj + 1120, 4, 5}}},
+        {0x48E2A0, kObj, {6}, {}, 6, {{kObj + 44, 4, 6}}},
+        {0x48E500, kObj, {}, {}, 0, {{kObj, 4, 0x5C18C8}}},
+        {0x48E510, kObj, {1, 2}, {}, 0, {{kObj + 52, 4, 1}, {kObj + 56, 4, 2}}},
+        {0x48E530, kObj, {3, 4}, {}, 0, {{kObj + 52, 4, 3}, {kObj + 56, 4, 4}}},
+        {0x48E630, kObj, {}, {{kObj, 4, 0}}, 0, {{kObj, 4, 0x5C18C8}}},
+        {0x48EE60, kObj, {}, {{kObj + 76, 1, 1}}, 0, {{kObj + 76, 1, 0}}},
+        {0x48EF40, kObj, {9}, {}, 9, {{kObj + 1108, 4, 9}}},
+        {0x491890, kObj, {}, {{kObj + 16, 4, 1}, {kObj + 8, 4, 1}}, 0, {{kObj + 16, 4, 0}, {kObj + 8, 4, 0}}},
+        {0x494410, kObj, {}, {{0x98A6FC, 4, 0}}, 0, {}},
+        {0x495930, 0, {5}, {}, 0, {}},  // the table is not filled yet
+        {0x49A650, kObj, {}, {}, 0, {}},
+        {0x49B450, 0, {3}, {}, 3, {{0x8369C0, 4, 3}}},
+        {0x4ED880, kObj, {3}, {}, 0, {{kObj + 28, 4, 3}}},
+        {0x4ED8A0, kObj, {3, 4}, {}, 0, {{kObj + 32, 4, 3}, {kObj + 36, 4, 4}}},
+        {0x4ED8C0, kObj, {3}, {}, 3, {{kObj + 40, 4, 3}}},
+        {0x4EDCC0, kObj, {3, 4}, {}, 0, {{kObj + 4, 4, 3}, {kObj + 8, 4, 4}}},
+        {0x4EDCE0, kObj, {3}, {}, 3, {{kObj + 20, 4, 3}}},
+        {0x4EDDA0, kObj, {3}, {}, 3, {{kObj + 136, 4, 3}}},
+        // Forwards to the UI resource reset at this + 1224 (the frontend's body).
+        {0x4EE380, kObj, {}, {{kObj + 1224 + 8, 4, 0xFFFFFFFF}}, 0, {}},
+        {0x4F1CE0, kObj, {5}, {}, 5, {{kObj, 4, 5}}},
+        {0x4F1F00, kObj, {}, {{kObj + 160, 4, 8}}, 8, {}},
+        {0x4F4580, kObj, {}, {}, 0, {{kObj + 660, 4, 0x80000000}}},
+        {0x4F4680, 0, {kPtrs, kPtrs + 4}, {{kPtrs, 4, kPtrs + 16}, {kPtrs + 4, 4, kPtrs + 32}, {kPtrs + 16, 2, 3}, {kPtrs + 32, 2, 5}}, static_cast<u32>(-2), {}},
+        {0x4F4680, 0, {kPtrs + 4, kPtrs}, {}, 2, {}},
+        {0x4F5380, 0, {}, {{0x850B1C, 4, 77}}, 77, {}},
+        {0x4F5390, 0, {}, {{0x7D68AC, 4, kSession}, {kSession + 20, 4, 12}}, 12, {}},
+        {0x4F53A0, 0, {}, {{0x850B10, 4, 1}}, 1, {}},
+        {0x4F53A0, 0, {}, {{0x850B10, 4, 2}}, 0, {}},
+        {0x4F53B0, 0, {}, {{0x850B04, 1, 0}}, 0, {}},
+        {0x4F53B0, 0, {}, {{0x850B04, 1, 7}}, 1, {}},
+        {0x4F6250, 0, {kObj}, {{kObj, 4, 1}, {kObj + 36, 4, 1}, {kObj + 40, 4, 1}}, 0, {{kObj, 4, 0}, {kObj + 36, 4, 0}, {kObj + 40, 4, 1}}},
+        {0x51F560, kObj, {}, {{kObj + 48, 2, 0x0101}}, kObj, {{kObj + 48, 2, 0}}},
+        {0x51F570, kObj, {}, {{kObj + 48, 2, 0x0101}}, kObj, {{kObj + 48, 2, 0}}},
+        {0x51F6A0, kObj, {0x1AB}, {}, 0x1AB, {{kObj + 49, 1, 0xAB}}},
+        {0x523170, 0, {0x11}, {}, 0x11, {{0x85DE8C, 4, 0x11}}},
+        {0x523180, 0, {0x12}, {}, 0x12, {{0x85DE90, 4, 0x12}}},
+        {0x523190, 0, {0x13}, {}, 0x13, {{0x85DE94, 4, 0x13}}},
+        {0x5231A0, 0, {0x14}, {}, 0x14, {{0x85DE98, 4, 0x14}}},
+        {0x5231B0, 0, {0x15}, {}, 0x15, {{0x85DE9C, 4, 0x15}}},
+        {0x5231C0, 0, {0x16}, {}, 0x16, {{0x85DEA0, 4, 0x16}}},
+        // The release hook runs the routine in its word with the argument.
+        {0x523200, 0, {0x44}, {{0x85DE90, 4, 0x49B450}}, 0x44, {{0x8369C0, 4, 0x44}}},
+        {0x523200, 0, {0x45}, {{0x85DE90, 4, 0}}, 0, {{0x8369C0, 4, 0x44}}},
+        {0x523D50, kObj, {}, {{kObj, 4, kPtrs + 8}, {kPtrs, 4, 99}}, 99, {}},
+        {0x524CF0, kObj, {}, {}, 0, {{kObj, 4, 0xDEADBEEF}}},
+        {0x524E00, kObj, {7}, {}, kObj, {{kObj, 4, 7}}},
+        {0x534080, kObj, {}, {{kObj, 4, 1}, {kObj + 8, 4, 1}}, kObj, {{kObj, 4, 0}, {kObj + 4, 4, 0}, {kObj + 8, 4, 0}}},
+        {0x534A20, kObj, {}, {}, kObj, {{kObj, 4, 0xFF00FF00}}},
+        {0x535EF0, kObj, {}, {}, kObj + 4, {}},
+        {0x564C90, kObj, {}, {{kObj + 8, 4, 31}}, 31, {}},
+        {0x56EE70, kObj, {}, {{kObj + 20, 4, 32}}, 32, {}},
+        {0x570AC0, kObj, {}, {}, kObj, {}},
+    };
+    const u32 hooks[3] = {s.memory.u32(0x85DE8C), s.memory.u32(0x85DE90), s.memory.u32(0x85DE94)};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.address << " this " << row.self);
+        for (const Put& p : row.before) put(s.memory, p);
+        const auto [ran, eax] = lan_test::invoke(row.address, row.self, row.args);
+        ASSERT_TRUE(ran) << native_network_stats().last_fault;
+        EXPECT_EQ(eax, row.eax);
+        for (const Put& p : row.after) EXPECT_EQ(get(s.memory, p), p.value) << std::hex << p.address;
+    }
+    for (u32 i = 0; i < 3; ++i) s.memory.put32(0x85DE8C + 4 * i, hooks[i]);
+    // The race counts once the table is filled; keys past 39 count 0.
+    c.frontend.event.progress.flags[3] = 1;
+    EXPECT_EQ(lan_test::invoke(0x495930, 0, {5}).second, 3u);
+    EXPECT_EQ(lan_test::invoke(0x495930, 0, {40}).second, 0u);
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// Rows whose rewrites are built elsewhere: each answers natively, writes
+// nothing and gives its fixed answer (0, 1, this, or a fixed address).
+constexpr u32 kZero = 0, kOne = 1, kThis = 0xA5A5A5A0;
+struct StandIn {
+    u32 address;
+    const char* rewrite;
+    u32 answer;
+};
+const StandIn kStandIns[] = {
+#include "dispatch_rows.inc"
+};
+
+TEST(LanRunner, RowsWaitingForTheirRewrites) {
+    NativeRuntimeContext& c = context();
+    testing::internal::CaptureStderr();  // the first tick runs two of the rows
+    lan::State& s = started();
+    lan::map_state(c, s);
+    const std::vector<std::uint8_t> data = s.buffers.at(0);
+    const std::vector<std::uint8_t> heap = s.heap->store();
+    const u32 args[3] = {0xE000000, 1, 2};
+    for (const StandIn& row : kStandIns) {
+        u32 result = 0xCDCDCDCD;
+        ASSERT_TRUE(lan::network_native(c, s, row.address, 0xA5A5A5A0, args, 3, result)) << std::hex << row.address;
+        EXPECT_EQ(result, row.answer) << std::hex << row.address;
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    for (const StandIn& row : kStandIns) {
+        const std::string line = std::string("[service] hole: ") + row.rewrite + " has no native rewrite";
+        EXPECT_NE(err.find(line), std::string::npos) << line;
+    }
+    EXPECT_TRUE(s.buffers.at(0) == data);
+    EXPECT_TRUE(s.heap->store() == heap);
+    // With the rows answered in place, the 448 addresses of the dispatch.
+    EXPECT_EQ(std::size(kStandIns) + 75, 448u);
+    // Addresses beside the rows go on to translation.
+    for (u32 address : {0x401000u, 0x4F5271u, 0x454671u, 0x433270u, 0x4545D0u, 0x580CB0u}) {
+        u32 result = 7;
+        EXPECT_FALSE(lan::network_native(c, s, address, 0, args, 3, result)) << std::hex << address;
+    }
+}
+
+// A listener chain that loops back on itself in guest memory is a fault,
+// not a host that never returns.
+TEST(LanRunner, ALoopingListenerChainIsRefused) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    lan::map_state(c, s);
+    s.memory.put32(kObj + 12, kObj + 0x200);
+    s.memory.put32(kObj + 0x204, 0);
+    s.memory.put32(kObj + 0x210, kObj + 0x200);  // its next link is itself
+    u32 result = 0;
+    try {
+        lan::network_native(c, s, 0x453CA0, kObj, nullptr, 0, result);
+        FAIL() << "the walk returned";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "network: listener chain does not end");
+    }
+}
+
+TEST(LanRunner, AWaitingRowReportsItsRewriteOnce) {
+    started();
+    testing::internal::CaptureStderr();
+    const auto first = lan_test::invoke(0x490670, 0x1234);
+    const auto second = lan_test::invoke(0x490670, 0x5678);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, std::make_pair(true, 0x1234u));
+    EXPECT_EQ(second, std::make_pair(true, 0x5678u));
+    const std::string line = "[service] hole: N::stream_490670 has no native rewrite";
+    ASSERT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << err;
+}
+
+TEST(LanRunner, BypassList) {
+    struct Case {
+        const char* text;
+        std::vector<u32> list;
+    };
+    const Case cases[] = {
+        {nullptr, {}},
+        {"", {}},
+        {"all", {0xFFFFFFFF}},
+        {"4f4ed0,4F4D80", {0x4F4ED0, 0x4F4D80}},
+        {"0x4f4ed0,0X4F4D80", {0x4F4ED0, 0x4F4D80}},
+        {"  4f4ed0;4f4d80;", {0x4F4ED0, 0x4F4D80}},
+        {"4f4ed0,,4f4d80", {0x4F4ED0, 0, 0x4F4D80}},
+        {"z", {0}},
+        {"allx", {0xA, 0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lan::parse_bypass(c.text), c.list) << (c.text ? c.text : "(unset)");
+}
+
+TEST(LanChild, BypassSendsListedRowsToTranslation) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    const u32 args[1] = {5};
+    u32 result = 0;
+    EXPECT_FALSE(lan::network_native(c, s, 0x4F4ED0, 0, args, 1, result));
+    EXPECT_FALSE(lan::network_native(c, s, 0x4F4D80, 0, args, 1, result));
+    EXPECT_TRUE(lan::network_native(c, s, 0x4F4B90, 0, args, 1, result));
+    EXPECT_TRUE(lan::network_native(c, s, 0x48B140, 0, args, 1, result));
+}
+TEST(LanChild, AllSendsEveryRowToTranslation) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    lan_test::with_image();
+    NativeRuntimeContext& c = context();
+    // The set-up's start-up routine goes to translation too, and the set has
+    // none: the tick fails, with the windows in place.
+    EXPECT_FALSE(native_network_tick_454670(c));
+    EXPECT_EQ(native_network_stats().last_fault, "454670: translated call: 45ACB0 is not translated");
+    lan::State& s = lan::state();
+    u32 result = 0;
+    for (u32 address : {0x48B140u, 0x570AC0u, 0x4F4ED0u, 0x441690u}) {
+        EXPECT_FALSE(lan::network_native(c, s, address, 0, nullptr, 0, result)) << std::hex << address;
+    }
+}
+TEST(LanFresh, Bypass) {
+    auto r = lan_test::child("LanChild.BypassSendsListedRowsToTranslation", {"VLR_NET_TR=4f4ed0,0x4F4D80"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    r = lan_test::child("LanChild.AllSendsEveryRowToTranslation", {"VLR_NET_TR=all"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// Faults: each counted with its text; after the eighth the module is spent
+// and every entry point answers 0 at once; the accessors go on working.
+TEST(LanChild, FaultsThenSilence) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    lan::State& s = started();
+    NativeNetworkStats& stats = native_network_stats();
+    EXPECT_EQ(lan_test::invoke(0x48C360, 0x20000000), std::make_pair(false, 0u));
+    EXPECT_EQ(stats.faults, 1u);
+    EXPECT_EQ(stats.last_fault, "48C360: unmapped PC address 20000000");
+    // With the library holder in place 0x494410 runs translated, and the set
+    // has no routine there.
+    s.memory.put32(0x98A6FC, 1);
+    EXPECT_FALSE(lan_test::invoke(0x494410, 0x83612C).first);
+    EXPECT_EQ(stats.faults, 2u);
+    EXPECT_EQ(stats.last_fault.rfind("494410: ", 0), 0u) << stats.last_fault;
+    s.memory.put32(0x98A6FC, 0);
+    // A write into the read-only window.
+    EXPECT_FALSE(lan_test::invoke(0x4F1CE0, 0x799C28, {1}).first);
+    EXPECT_EQ(stats.last_fault.rfind("4F1CE0: ", 0), 0u) << stats.last_fault;
+    EXPECT_NE(stats.last_fault.find("read-only"), std::string::npos) << stats.last_fault;
+    EXPECT_EQ(s.depth, 0u);
+    for (u32 i = 3; i < 8; ++i) EXPECT_FALSE(lan_test::invoke(0x48C360, 0x30000000 + i).first);
+    EXPECT_EQ(stats.faults, 8u);
+    EXPECT_EQ(stats.last_fault, "48C360: unmapped PC address 30000007");
+    // Spent: nothing runs, nothing more is counted.
+    EXPECT_FALSE(lan_test::invoke(0x48B140, 0).first);
+    EXPECT_FALSE(lan_test::invoke(0x48C360, 0x20000000).first);
+    EXPECT_EQ(stats.faults, 8u);
+    EXPECT_EQ(stats.last_fault, "48C360: unmapped PC address 30000007");
+    EXPECT_FALSE(native_network_tick_454670(context()));
+    EXPECT_EQ(stats.ticks, 1u);
+    EXPECT_FALSE(native_network_mapped());
+    EXPECT_EQ(native_network_screen_create(context(), 0x441690), 0u);
+    native_network_put32(0x700000, 0x99);
+    EXPECT_EQ(native_network_u32(0x700000), 0x99u);
+}
+TEST(LanFresh, FaultsThenSilence) {
+    const auto r = lan_test::child("LanChild.FaultsThenSilence", {"VLR_NET_DEBUG=1"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("[net] 48C360: unmapped PC address 20000000\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[net] 48C360: unmapped PC address 30000007\n"), std::string::npos) << r.output;
+    // Nothing is printed for calls refused after the eighth fault.
+    EXPECT_EQ(r.output.find("[net] 48C360: unmapped PC address 20000000\n",
+                            r.output.find("[net] 48C360: unmapped PC address 20000000\n") + 1),
+              std::string::npos)
+        << r.output;
+}
+
+// Without VLR_NET_DEBUG nothing is printed for a fault.
+TEST(LanChild, QuietFault) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    started();
+    EXPECT_FALSE(lan_test::invoke(0x48C360, 0x20000000).first);
+}
+TEST(LanFresh, QuietFault) {
+    const auto r = lan_test::child("LanChild.QuietFault");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[net]"), std::string::npos) << r.output;
+}
+
+}  // namespace

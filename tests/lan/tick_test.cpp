@@ -1,0 +1,191 @@
+// The network tick with the module's set-up, its status lines, the game's
+// static network objects and the screen entry points.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "lan_rig.h"
+#include "support/synthetic_image.h"
+
+namespace {
+
+using namespace velora::platform;
+using lan_test::context;
+using lan_test::started;
+using lan_test::u32;
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+TEST(LanChild, StatusLines) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    lan_test::with_image();
+    for (int i = 0; i < 61; ++i) ASSERT_TRUE(native_network_tick_454670(context()));
+    EXPECT_EQ(native_network_stats().ticks, 61u);
+}
+TEST(LanFresh, StatusLinesOnTicks1And61) {
+    const auto r = lan_test::child("LanChild.StatusLines", {"VLR_NET_DEBUG=1"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("[net] tick 1 state 0 ready 0 sent 0 received 0 session 00000000 active 0 host 0 "
+                            "started 0 lan 0/0 start 0/0 flags 0 versus 0 variant 0\n"
+                            "[net]   mode 0 requested 0 pending 0 event4 00 work4 00000000 00000000\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("[net] tick 61 state 0"), std::string::npos) << r.output;
+    EXPECT_EQ(occurrences(r.output, "[net] tick "), 2u) << r.output;
+    EXPECT_EQ(occurrences(r.output, "[net]   mode "), 2u) << r.output;
+    // The start-up and the tick routine wait for their rewrites: each says so once.
+    EXPECT_EQ(occurrences(r.output, "[service] hole: N::startup_45acb0 has no native rewrite"), 1u) << r.output;
+    EXPECT_EQ(occurrences(r.output, "[service] hole: N::tick_454670 has no native rewrite"), 1u) << r.output;
+}
+TEST(LanFresh, NoStatusLinesWithoutTheSwitch) {
+    const auto r = lan_test::child("LanChild.StatusLines");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(r.output.find("[net]"), std::string::npos) << r.output;
+}
+
+// A set-up that fails is one fault and is not tried again: later ticks go
+// straight to the tick routine.
+TEST(LanChild, FailingSetUp) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    lan_test::with_image();
+    NativeNetworkStats& stats = native_network_stats();
+    EXPECT_FALSE(native_network_tick_454670(context()));
+    EXPECT_EQ(stats.faults, 1u);
+    EXPECT_EQ(stats.last_fault.rfind("454670: ", 0), 0u) << stats.last_fault;
+    EXPECT_NE(stats.last_fault.find("45ACB0"), std::string::npos) << stats.last_fault;
+    EXPECT_TRUE(native_network_tick_454670(context()));
+    EXPECT_TRUE(native_network_tick_454670(context()));
+    EXPECT_EQ(stats.faults, 1u);
+    EXPECT_EQ(stats.ticks, 2u);
+    EXPECT_TRUE(native_network_mapped());
+}
+TEST(LanFresh, FailingSetUpCountsOnce) {
+    const auto r = lan_test::child("LanChild.FailingSetUp", {"VLR_NET_TR=45acb0"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// The same fault on every tick is printed once; another text again.
+TEST(LanChild, RepeatedFault) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    lan_test::with_image();
+    for (int i = 0; i < 10; ++i) EXPECT_FALSE(native_network_tick_454670(context()));
+    EXPECT_EQ(native_network_stats().faults, 8u);
+    EXPECT_EQ(native_network_stats().ticks, 0u);
+}
+TEST(LanFresh, RepeatedFaultPrintedOnce) {
+    auto r = lan_test::child("LanChild.RepeatedFault", {"VLR_NET_TR=454670", "VLR_NET_DEBUG=1"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(occurrences(r.output, "[net] 454670: "), 1u) << r.output;
+    // With every routine sent to translation the set-up fails first, then
+    // the tick routine: two texts, each printed once.
+    r = lan_test::child("LanChild.RepeatedFault", {"VLR_NET_TR=all", "VLR_NET_DEBUG=1"});
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_EQ(occurrences(r.output, "[net] 454670: "), 2u) << r.output;
+}
+
+// The game's static network objects after the set-up, over an image that
+// holds the float the 250 records start from.
+TEST(LanChild, StaticObjects) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    velora::test_support::SyntheticImage image;
+    image.putf(0x62806C, 1.5f);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(
+        image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    testing::internal::CaptureStderr();
+    lan::State& s = started();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const PcRaceMemory& m = s.memory;
+    struct Row {
+        u32 address;
+        u32 width;
+        u32 value;
+    };
+    const Row rows[] = {
+        {0x7DBDC0, 4, 0x01010101},  {0x7DBDC0 + 144 * 24 + 20, 4, 0x01010101}, {0x7DBDC0 + 144 * 24 + 24, 4, 0},
+        {0x830BEC, 4, 0x5C1BE8},    {0x830BEC + 12, 4, 0xFFFFFFFF},          {0x83612C, 4, 0x5C1C78},
+        {0x83612C + 12, 4, 0xFFFFFFFF}, {0x85B364 + 12, 4, 0x3FC00000},      {0x85B364 + 44 * 249 + 8, 4, 0xFFFFFFFF},
+        {0x85B364 + 44 * 249 + 12, 4, 0x3FC00000}, {0x85DED8, 4, 1},         {0x988DB4, 4, 0x627BFC},
+        {0x988DC8, 4, 0x627BC8},    {0x988E78, 4, 0x627C3C},                 {0x988E8C, 4, 0x627C4C},
+        {0x988EAC, 2, 41455},       {0x988EB4, 4, 0x627C58},                 {0x988ED4, 4, 0x627C6C},
+        {0x988EFC, 4, 0x627D40},    {0x988F1C, 4, 0x627D50},                 {0x988F1C + 12, 4, 0xFFFFFFFF},
+        {0x988F40, 4, 0x627E18},    {0x988F40 + 12, 4, 0xFFFFFFFF},          {0x988F58 + 33, 4, 0x01010101},
+        {0x988F58 + 48 * 19 + 37, 4, 0x01010101}, {0x988F58 + 48 * 19 + 41, 1, 1}, {0x988F58 + 48 * 19 + 8, 4, 0},
+        {0x989328, 4, 0x01010101},  {0x98932C, 4, 0x01010101},               {0x98A628, 4, 0x627EA4},
+        {0x98A650, 4, 0x627EB8},    {0x98A708, 4, 0x627EE0},                 {0x98A71C, 4, 9},
+        {0x98A708 + 12, 4, 0xFFFFFFFF}, {0x98AAA0, 4, 0x627EFC},             {0x98AAA0 + 12, 4, 0xFFFFFFFF},
+        {0x98AAE0, 4, 0x627FCC},    {0x98AAE0 + 12, 4, 0xFFFFFFFF},          {0x98AB00, 4, 0x627FEC},
+        {0x98AB00 + 20, 4, 0x627FD8}, {0x98AB00 + 88, 4, 0xFFFFFFFF},        {0x98AB70, 4, 0x628058},
+        {0x98AB70 + 12, 4, 0xFFFFFFFF},
+    };
+    for (const Row& r : rows) {
+        const u32 v = r.width == 1 ? m.u8(r.address) : r.width == 2 ? m.u16(r.address) : m.u32(r.address);
+        EXPECT_EQ(v, r.value) << std::hex << r.address;
+    }
+    // The players and the two sessions wait for their constructors.
+    EXPECT_NE(err.find("[service] hole: N::player_433270 has no native rewrite"), std::string::npos) << err;
+    EXPECT_NE(err.find("[service] hole: N::session_base_4545d0 has no native rewrite"), std::string::npos) << err;
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+TEST(LanFresh, StaticObjects) {
+    const auto r = lan_test::child("LanChild.StaticObjects");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+// ---- Screens
+
+TEST(LanChild, ScreenSlotBeforeTheFirstTick) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    lan_test::with_image();
+    u32 out = 7;
+    EXPECT_EQ(native_network_screen_slot(context(), 0x700000, 4, out), 0u);
+    EXPECT_EQ(out, 0u);
+    EXPECT_EQ(native_network_screen_create(context(), 0x441690), 0u);
+}
+TEST(LanFresh, ScreenSlotBeforeTheFirstTick) {
+    const auto r = lan_test::child("LanChild.ScreenSlotBeforeTheFirstTick");
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+}
+
+TEST(LanScreens, CreateAndSlots) {
+    NativeRuntimeContext& c = context();
+    lan::State& s = started();
+    PcRaceMemory& m = s.memory;
+    // The factories wait for their screens: the object is 0.
+    for (u32 factory : {0x441690u, 0x4416F0u, 0x441750u, 0x441D50u}) EXPECT_EQ(native_network_screen_create(c, factory), 0u);
+    // A factory that nothing answers is a fault and gives 0.
+    EXPECT_EQ(native_network_screen_create(c, 0x401000), 0u);
+    EXPECT_EQ(native_network_stats().faults, 1u);
+    // An object whose table holds two answered rows: slot 0 (delete) gets
+    // the argument 1, slot 4 the object alone.
+    const u32 object = s.heap->alloc(64);
+    const u32 table = s.heap->alloc(32);
+    m.put32(object, table);
+    m.put32(table + 0, 0x4F1CE0);  // stores its argument at the object, answers it
+    m.put32(table + 4, 0x570AC0);  // answers the object
+    u32 out = 0;
+    EXPECT_EQ(native_network_screen_slot(c, object, 4, out), 1u);
+    EXPECT_EQ(out, object);
+    EXPECT_EQ(native_network_screen_slot(c, object, 0, out), 1u);
+    EXPECT_EQ(out, 1u);
+    EXPECT_EQ(m.u32(object), 1u);
+    // Nothing runs when the object, its table or the slot's word is not mapped.
+    const u32 faults = native_network_stats().faults;
+    out = 9;
+    EXPECT_EQ(native_network_screen_slot(c, 0x20000000, 4, out), 0u);
+    EXPECT_EQ(out, 0u);
+    m.put32(object, 0x20000000);
+    EXPECT_EQ(native_network_screen_slot(c, object, 4, out), 0u);
+    m.put32(object, 0xEF90000);
+    EXPECT_EQ(native_network_screen_slot(c, object, 32, out), 0u);
+    m.put32(object, 0xFFFFFFFC);
+    EXPECT_EQ(native_network_screen_slot(c, object, 8, out), 0u);
+    EXPECT_EQ(native_network_stats().faults, faults);
+}
+
+}  // namespace

@@ -5,13 +5,13 @@
 #include <bit>
 
 #include "bridge/checked_convert.h"
+#include "bridge/crash_channel.h"
 #include "bridge/pc_matrix_angles.h"
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
 #include "race/race_end.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
-#include "vehicle/crash_keys.h"
 
 namespace velora::platform {
 namespace {

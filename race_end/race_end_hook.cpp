@@ -475,6 +475,9 @@ u32 row_set_grade_flag_495c10(RaceEndHookFrame& f, const PcRaceCall&, const Hook
     f.end->game.grade_flag = 1;
     return 0;
 }
+u32 row_result_byte_495820(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->game.byte_495820; }
+u32 row_result_word_495830(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->game.word_495830; }
+u32 row_result_word_495890(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->game.word_495890; }
 u32 row_stage_48b320(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->game.stage; }
 u32 row_stage_below_60_48b350(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
     return f.end->game.stage < 60 ? 1 : 0;
@@ -1468,9 +1471,9 @@ constexpr HookRow kRows[] = {
     {0x4956C0, &row_standin, "race_end_hook_4956c0"},
     {0x4957D0, &row_set_byte_4957d0, nullptr},
     {0x4957F0, &row_byte_4957f0, nullptr},
-    {0x495820, &row_standin, "race_end_hook_495820"},
-    {0x495830, &row_standin, "race_end_hook_495830"},
-    {0x495890, &row_standin, "race_end_hook_495890"},
+    {0x495820, &row_result_byte_495820, nullptr},
+    {0x495830, &row_result_word_495830, nullptr},
+    {0x495890, &row_result_word_495890, nullptr},
     {0x4959E0, &row_races_open_4959e0, nullptr},
     {0x495A10, &row_standin, "race_end_hook_495a10"},
     {0x495A20, &row_races_grade_495a20, nullptr},

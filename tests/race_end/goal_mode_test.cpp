@@ -122,7 +122,9 @@ TEST_F(GoalMode, EntryByVariant) {
         EXPECT_EQ(has(0x440A10, {362, 21}), c.suspended);
         EXPECT_EQ(rig.of(0x401000), c.music);
         EXPECT_TRUE(has(0x43F900, {1200}));
-        if (c.timer > 0) EXPECT_TRUE(has(0x43F900, {static_cast<u32>(c.timer)}));
+        if (c.timer > 0) {
+            EXPECT_TRUE(has(0x43F900, {static_cast<u32>(c.timer)}));
+        }
         EXPECT_EQ(m.u8(0x836CE1), c.variant == 4 ? 0 : 9);
         EXPECT_EQ(m.u32(0x8369B4), 0x8369C8u + 12);
         EXPECT_EQ(rig.of(0x4505F0).size(), 5u);
@@ -259,7 +261,9 @@ TEST_F(GoalMode, LeaveWritesTheLicenceAndInserts) {
         const std::vector<Call> inserts = rig.of(c.insert);
         ASSERT_EQ(inserts.size(), 1u);
         EXPECT_EQ(inserts[0].args, c.args);
-        if (!c.args.empty()) EXPECT_EQ(inserts[0].ecx, 0x7B17F8u);
+        if (!c.args.empty()) {
+            EXPECT_EQ(inserts[0].ecx, 0x7B17F8u);
+        }
         EXPECT_TRUE(has(0x4B99D0, {kCar}));
         // The ghost saves, no race close with the game byte set, slot 386 resumed.
         const std::vector<u32> all = rig.addresses();

@@ -149,7 +149,9 @@ TEST_F(Stats, StatisticsStepWritesWhereTheIndicesPoint) {
         EXPECT_EQ(word(0x7D3AF0 + 4 * (12 + v)), 0x68u);
         EXPECT_EQ(word(0x7D3AE0 + 4 * (12 + v)), 0x60u);
         // Variant 8's count is the first word of the next group, (0, 2).
-        if (v == 8) EXPECT_EQ(word(0x7D3AD0 + 4 * (12 * 2 + 0)), 0x60u);
+        if (v == 8) {
+            EXPECT_EQ(word(0x7D3AD0 + 4 * (12 * 2 + 0)), 0x60u);
+        }
         EXPECT_EQ(word(0x7D3ACC), 5u + 20 + 1000);
         EXPECT_EQ(word(0x7D3B50), v == 4 ? 9u + 20 + 1000 : 9u);
         EXPECT_EQ(rig.of(0x48B1F0).size(), v == 4 ? 2u : 1u);

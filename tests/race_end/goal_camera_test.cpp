@@ -377,6 +377,7 @@ struct GoalRun : velora::test_support::RaceEndFixture {
                 image.put32(kScripts + 0x800 + 8 * i + 4, kScripts + 0xA00);
             }
             image.put32(kScripts + 0xA04, std::bit_cast<u32>(0.25f));
+            image.put32(kScriptTable + 4 * 13, 0);  // a script without a pointer
         });
         RaceEndFixture::SetUp();
     }
@@ -403,6 +404,16 @@ TEST_F(GoalRun, TheStartCameraScriptRunsToOpcode30) {
     EXPECT_EQ(camera().i16(4), 3);
     EXPECT_EQ(end().start_camera, 1u);
     EXPECT_EQ(end().camera, 3u);
+    EXPECT_FALSE(end().latched());
+}
+
+TEST_F(GoalRun, TheDefaultImagesScriptHandsTheCameraBackAtOnce) {
+    std::array<std::uint8_t, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    EXPECT_TRUE(goal_camera_start_run(context, 10));
+    EXPECT_EQ(camera().u32(24), 1u);
+    EXPECT_TRUE(goal_camera_frame_run(context, stack));
+    EXPECT_EQ(camera().u32(24), 0u);
     EXPECT_FALSE(end().latched());
 }
 

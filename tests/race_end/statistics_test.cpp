@@ -10,6 +10,7 @@
 #include "race_end/race_end_runner.h"
 #include "race_end/race_statistics.h"
 #include "recording_rig.h"
+#include "tests/bridge/x87_oracle.h"
 
 namespace {
 
@@ -76,13 +77,17 @@ TEST_F(Stats, RouteWalks) {
     }
 }
 
-// The exact rule: each step rounded to single precision, then truncated.
+// The x87 oracle: each step the exact result rounded once to 24 bits, then
+// truncated; a quotient that is not finite stores 0.
 u32 oracle(u32 count, u32 previous, u32 value) {
+    using velora::test_x87::Op;
+    using velora::test_x87::exact_round;
+    if (count == 0) return 0;
     const double n = static_cast<float>(count);
-    const double c = static_cast<float>(n - 1.0);
-    const double t = static_cast<float>(static_cast<double>(static_cast<float>(previous)) * c);
-    const double u = static_cast<float>(t + static_cast<double>(static_cast<float>(value)));
-    const double r = static_cast<float>(u / n);
+    const double c = exact_round(Op::sub, n, 1.0, 24);
+    const double t = exact_round(Op::mul, static_cast<float>(previous), c, 24);
+    const double u = exact_round(Op::add, t, static_cast<float>(value), 24);
+    const double r = exact_round(Op::div, u, n, 24);
     if (!std::isfinite(r) || r >= 9223372036854775808.0 || r < -9223372036854775808.0) return 0;
     return static_cast<u32>(static_cast<std::int64_t>(r));
 }
@@ -98,7 +103,8 @@ TEST_F(Stats, RunningAverages) {
         {0xFFFFFFFF, 500, 1234, 0},  // count 0: the quotient is not finite
         {0, 987654, 1234, 1234},     // count 1: the value itself
         {2, 100, 400, 200},          // count 3: (100 x 2 + 400) / 3
-        {2, 3000001, 16777217, oracle(3, 3000001, 16777217)},
+        {2, 3000001, 16777217, 7592406},  // (3000001 x 2 + 16777216) / 3, each step single
+        {6, 0xFFFFFF00, 0x80000001, oracle(7, 0xFFFFFF00, 0x80000001)},
     };
     for (const Case& c : cases) {
         put(0x7D3AE0 + 4 * 2 + 48 * 1, c.stored);

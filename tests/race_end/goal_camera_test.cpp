@@ -353,6 +353,25 @@ TEST_F(Roadside, SearchesBySideWithTheBit10Skip) {
     EXPECT_EQ(headings[0], -headings[1]);
 }
 
+TEST_F(Roadside, RouteZeroTakesItsSectionPairCutAtTheCount) {
+    rig.block(0x20002000, 64);
+    m.put32(0x780140, kHeader);
+    m.put32(0x780110, kRecords);
+    m.put32(0x780218, 0x20002000);
+    m.put32(0x780238, 4);  // sections 0-3: id 5 takes pair 3
+    m.put16(0x20002000 + 4 * 3, 2);
+    m.put16(0x20002000 + 4 * 3 + 2, 6);
+    m.put16(0x20002000 + 4 * 5, 9);  // the pair of id 5 itself, past the count
+    rig.answer_with(0x46C3F0, 1);
+    m.put32(kCar + 92, 0);
+    m.put32(kCar + 100, 5);
+    m.putf(kCar + 3368, 1.0f);
+    script(4, {{7, {1}}});
+    goal_camera_4871a0(rig.race, 4);
+    goal_script_486730(rig.race);
+    EXPECT_EQ(m.f32(kCar + 20), mid(2, 6));
+}
+
 // The entry points under the runner: over the image's tables, and refused
 // after a latch.
 struct GoalRun : velora::test_support::RaceEndFixture {

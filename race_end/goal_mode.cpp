@@ -31,8 +31,8 @@ constexpr u32 kRecordTable = 0x7B17F8;
 u32 byte_of(u32 eax) { return eax & 0xFF; }
 void request_mode(PcRaceContext& race, u32 mode) { call(race, 0x43F8C0, {mode}); }
 
-// A LAN win, counted when this machine's entry is no spectator and at least
-// two players raced.
+// A LAN win: counted when 0x45A0B0's byte for this machine's entry is 0
+// and 0x456E10 answers 2 or more.
 void count_lan_win(PcRaceContext& race) {
     const u32 own = byte_of(call(race, 0x455AD0, {}));
     if (byte_of(call(race, 0x45A0B0, {own})) == 0 && static_cast<std::int32_t>(call(race, 0x456E10, {})) >= 2) {

@@ -183,6 +183,28 @@ public:
     // stays set for the life of the state.
     bool bank_latched = false;
     std::string bank_latch_text;
+    // Game words the hook's rows keep here until the runtime holds them:
+    // the selection word (mapped at 0x78024C in every run), the stage word
+    // (0x48B320), the course preset (0x43F950), the Races group and entry
+    // words with the selected-race word (an index into Races.bin, passed on
+    // only while it names a record), and the result block's grade flag
+    // (0x495B80, 0x495C10), grade word and the other words its rows read.
+    struct GameWords {
+        std::uint32_t selection = 0;
+        std::uint32_t stage = 0;
+        std::uint32_t course_preset = 0;
+        std::uint32_t races_group = 0;
+        std::uint32_t races_entry = 0;
+        std::uint32_t selected_race = 0xFFFFFFFF;
+        std::uint8_t grade_flag = 0;
+        std::uint32_t grade_word = 0;
+        // The result block's byte and words that 0x495820, 0x495830 and
+        // 0x495890 answer.
+        std::uint8_t byte_495820 = 0;
+        std::uint32_t word_495830 = 0;
+        std::uint32_t word_495890 = 0;
+    };
+    GameWords game;
     // The LAN start-up unpack's player count and done byte.
     std::uint8_t lan_player_count = 0;
     std::uint8_t lan_unpacked = 0;

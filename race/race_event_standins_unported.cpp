@@ -31,9 +31,6 @@ bool native_race_network_grid_4a6ed0(NativeRuntimeContext&, driving::PcMatrixSta
     service_hole("native_race_network_grid_4a6ed0", "native rewrite");
     return false;
 }
-void native_race_end_camera_4874a0(NativeRuntimeContext&, driving::PcMatrixStack&) {
-    service_hole("native_race_end_camera_4874a0", "native rewrite");
-}
 
 // The racer set-up builds no racers: it stops where it starts.
 bool racer_setup_47cf40(RacerSetupState&, RacerSetupServices& services, std::uint32_t, bool) {

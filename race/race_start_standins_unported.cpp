@@ -31,9 +31,5 @@ bool native_race_hud_quest_object_45c470(NativeRuntimeContext&, std::uint32_t, s
     return false;
 }
 
-// 0x4871A0.
-void native_race_start_camera_4871a0(NativeRuntimeContext&, std::uint32_t) {
-    service_hole("native_race_start_camera_4871a0", "native rewrite");
-}
 
 }  // namespace velora::platform

@@ -30,6 +30,8 @@
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "race_end/race_records_book.h"
+#include "race_end/race_statistics.h"
+#include "race_end/record_tables.h"
 #include "race_end/sprani_bind.h"
 #include "race/sprite_2d_runtime.h"
 #include "install/category_files.h"
@@ -390,6 +392,130 @@ u32 row_resource_ready_448960(RaceEndHookFrame& f, const PcRaceCall& c, const Ho
     bool ready = false;
     if (!native_frontend_resource_ready(*f.context, c.args[0], ready)) throw EndUnported(c.address, "resource state");
     return ready ? 1 : 0;
+}
+
+// ---- Record tables, Races records and the race's time --------------------------------------
+
+u32 row_record_insert(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.ecx != kRecordTables) throw EndUnported(c.address, "record table on another object");
+    ++f.end->records;
+    const u32 group = c.address == 0x447750 ? 0 : c.address == 0x447A60 ? 0xF00 : 0x1B80;
+    const u32 t = ((c.args[0] & 0xFF) != 0 ? 5 : 0) + (c.args[1] & 0xFF);
+    return record_insert_447750(*f.memory, kRecordTables, group, t, c.args[2], c.args[3], c.args[4] & 0xFF,
+                                c.args[5] & 0xFF, c.args[6], c.args[7] & 0xFF);
+}
+u32 row_record_insert_4478f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.ecx != kRecordTables) throw EndUnported(c.address, "record table on another object");
+    ++f.end->records;
+    return record_insert_447750(*f.memory, kRecordTables, 0xC80, (c.args[0] & 0xFF) != 0 ? 1 : 0, c.args[1],
+                                c.args[2], c.args[3] & 0xFF, c.args[4] & 0xFF, c.args[5], 0);
+}
+// A race manager routine for the time insert; a refusal faults with `text`.
+u32 manager_value(RaceEndHookFrame& f, u32 x86, u32 argument, const char* text) {
+    PcRaceCall call;
+    call.address = x86;
+    call.count = 1;
+    call.args[0] = argument;
+    u32 out = 0;
+    if (!race_end_fallbacks().manager(*f.context, call, out)) throw EndUnported(x86, text);
+    return out;
+}
+u32 row_time_insert_48b430(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    const NativeRaceEnd::GameWords& w = f.end->game;
+    const u32 c = w.stage;
+    if (c < 60) return 0;
+    const u32 flag_value = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(game_byte(*f.context, 0x655B59))));
+    const u32 flag0 = game_byte(*f.context, 0x830374) == 1 ? 1 : 0;
+    const u32 flag1 = game_byte(*f.context, 0x83036D) == 1 ? 1 : 0;
+    const u32 m = w.course_preset == 0 || w.course_preset == 2 ? 1 : 0;
+    std::array<u32, 15> laps;
+    for (u32 i = 0; i < 15; ++i) laps[i] = manager_value(f, 0x4505A0, i, "lap time");
+    const u32 total = manager_value(f, 0x451180, 0, "total time");
+    ++f.end->records;
+    if (c < 80) return record_insert_time(*f.memory, 0x7ACF7C + 480 * c, 48, total, laps.data(), 5, flag0, flag1, flag_value, 0x2C);
+    const u32 i = (c == 81 || c == 83 ? 2 : 0) + m;
+    return record_insert_time(*f.memory, 0x7BA94C + 880 * i, 88, total, laps.data(), 15, flag0, flag1, flag_value, 0x54);
+}
+const RaceAssetPack* races(RaceEndHookFrame& f) { return f.context->frontend.race_pack; }
+std::int32_t selected(RaceEndHookFrame& f) { return races_selected_index(races(f), f.end->game.selected_race); }
+u32 grade_byte(RaceEndHookFrame& f, u32 group, u32 entry) { return f.memory->u8(kGradeTable + 5 * group + entry); }
+u32 row_races_open_4959e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    const NativeRaceEnd::GameWords& w = f.end->game;
+    if (w.races_entry >= races_count_group(races(f), w.races_group)) return 0;
+    const u32 grade = grade_byte(f, w.races_group, w.races_entry);
+    return grade > 3 && grade != 7 ? 1 : 0;
+}
+u32 row_races_grade_495a20(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    const std::int32_t index = selected(f);
+    const u32 slot = kGradeTable + 5 * races_selected_word(races(f), index, 0) + races_selected_word(races(f), index, 4);
+    const u32 grade = f.memory->u8(slot);
+    const u32 word = f.end->game.grade_word;
+    if (grade == 7 || grade < word) {
+        f.memory->put8(kProfileChanges, static_cast<u8>(f.memory->u8(kProfileChanges) | 2));
+        f.memory->put8(slot, static_cast<u8>(word));
+    }
+    return 0;
+}
+u32 row_races_unlock_495a60(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    NativeRaceEnd::GameWords& w = f.end->game;
+    if (w.grade_flag == 0) return 0;
+    if (races_selected_word(races(f), selected(f), 36) > grade_byte(f, w.races_group, w.races_entry)) return 0;
+    ++w.races_entry;
+    if (races_has_entry(races(f), w.races_group, w.races_entry)) return 1;
+    --w.races_entry;
+    return 0;
+}
+u32 row_races_word_495b10(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const std::int32_t index = selected(f);
+    if (index < 0) return 0;
+    return races_selected_word(races(f), index, c.address == 0x495B10 ? 20 : 32);
+}
+u32 row_grade_flag_495b80(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->game.grade_flag; }
+u32 row_set_grade_flag_495c10(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    f.end->game.grade_flag = 1;
+    return 0;
+}
+u32 row_result_byte_495820(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->game.byte_495820; }
+u32 row_result_word_495830(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->game.word_495830; }
+u32 row_result_word_495890(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->game.word_495890; }
+u32 row_stage_48b320(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.end->game.stage; }
+u32 row_stage_below_60_48b350(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return f.end->game.stage < 60 ? 1 : 0;
+}
+u32 row_set_preset_43f950(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.end->game.course_preset = c.args[0];
+    return 0;
+}
+u32 row_preset_long_43f960(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return (f.end->game.course_preset & ~1u) == 2 ? 1 : 0;
+}
+u32 row_preset_count_4ef710(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return (f.end->game.course_preset & ~1u) == 2 ? 14 : 4;
+}
+u32 row_time_words_449ac0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_time_words_449ac0(*f.memory, c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]);
+    return 0;
+}
+
+// The mode timer is the runtime's countdown word, which the start-owned
+// 0x43FA90 counts too; the hold byte is the one it reads.
+std::int16_t& mode_timer(RaceEndHookFrame& f) { return f.context->race_mode.countdown; }
+u32 row_set_timer_43f900(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    mode_timer(f) = static_cast<std::int16_t>(c.args[0]);
+    return 0;
+}
+u32 row_timer_43f910(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return static_cast<u32>(static_cast<std::int32_t>(mode_timer(f)));
+}
+u32 row_timer_less_43f920(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::int16_t& timer = mode_timer(f);
+    timer = static_cast<std::int16_t>(timer - static_cast<std::int16_t>(c.args[0]));
+    return static_cast<u32>(static_cast<std::int32_t>(timer));
+}
+u32 row_timer_tick_43fa90(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    std::int16_t& timer = mode_timer(f);
+    if (f.context->start.owned.hold_43f9c0 == 0) timer = static_cast<std::int16_t>(timer - 1);
+    return timer < 1 ? 1 : 0;
 }
 
 // ---- Draw records and race text ------------------------------------------------------------
@@ -1165,16 +1291,16 @@ constexpr HookRow kRows[] = {
     {0x43F8C0, &row_request_mode_43f8c0, nullptr},
     {0x43F8E0, &row_requested_mode_43f8e0, nullptr},
     {0x43F8F0, &row_previous_mode_43f8f0, nullptr},
-    {0x43F900, &row_standin, "race_end_hook_43f900"},
-    {0x43F910, &row_standin, "race_end_hook_43f910"},
-    {0x43F920, &row_standin, "race_end_hook_43f920"},
+    {0x43F900, &row_set_timer_43f900, nullptr},
+    {0x43F910, &row_timer_43f910, nullptr},
+    {0x43F920, &row_timer_less_43f920, nullptr},
     {0x43F940, &row_race_variant_43f940, nullptr},
-    {0x43F950, &row_standin, "race_end_hook_43f950"},
-    {0x43F960, &row_standin, "race_end_hook_43f960"},
+    {0x43F950, &row_set_preset_43f950, nullptr},
+    {0x43F960, &row_preset_long_43f960, nullptr},
     {0x43F980, &row_pass_argument_43f980, nullptr},
     {0x43F990, &row_standin, "race_end_hook_43f990"},
     {0x43FA00, &row_word_43fa00, nullptr},
-    {0x43FA90, &row_standin, "race_end_hook_43fa90"},
+    {0x43FA90, &row_timer_tick_43fa90, nullptr},
     {0x440110, &row_event_setup_440110, nullptr},
     {0x4401D0, &row_event_close_4401d0, nullptr},
     {0x440200, &row_event_destroy_440200, nullptr},
@@ -1194,10 +1320,10 @@ constexpr HookRow kRows[] = {
     {0x447000, &row_standin, "race_end_hook_447000"},
     {0x447090, &row_standin, "race_end_hook_447090"},
     {0x4470F0, &row_standin, "race_end_hook_4470f0"},
-    {0x447750, &row_standin, "race_end_hook_447750"},
-    {0x4478F0, &row_standin, "race_end_hook_4478f0"},
-    {0x447A60, &row_standin, "race_end_hook_447a60"},
-    {0x447C10, &row_standin, "race_end_hook_447c10"},
+    {0x447750, &row_record_insert, nullptr},
+    {0x4478F0, &row_record_insert_4478f0, nullptr},
+    {0x447A60, &row_record_insert, nullptr},
+    {0x447C10, &row_record_insert, nullptr},
     {0x448960, &row_resource_ready_448960, nullptr},
     {0x448980, &row_standin, "race_end_hook_448980"},
     {0x448990, &row_released_one, nullptr},
@@ -1208,7 +1334,7 @@ constexpr HookRow kRows[] = {
     {0x448CD0, &row_standin, "race_end_hook_448cd0"},
     {0x448FD0, &row_layers_448fd0, nullptr},
     {0x4493C0, &row_language_4493c0, nullptr},
-    {0x449AC0, &row_standin, "race_end_hook_449ac0"},
+    {0x449AC0, &row_time_words_449ac0, nullptr},
     {0x449FA0, &row_word_table_449fa0, nullptr},
     {0x44A1A0, &row_standin, "race_end_hook_44a1a0"},
     {0x44B7B0, &row_guest_byte_44b7b0, nullptr},
@@ -1335,9 +1461,9 @@ constexpr HookRow kRows[] = {
     {0x48B1F0, &row_result_48b1f0, nullptr},
     {0x48B200, &row_result_48b200, nullptr},
     {0x48B310, &row_byte_48b310, nullptr},
-    {0x48B320, &row_standin, "race_end_hook_48b320"},
-    {0x48B350, &row_standin, "race_end_hook_48b350"},
-    {0x48B430, &row_standin, "race_end_hook_48b430"},
+    {0x48B320, &row_stage_48b320, nullptr},
+    {0x48B350, &row_stage_below_60_48b350, nullptr},
+    {0x48B430, &row_time_insert_48b430, nullptr},
     {0x48C5F0, &row_gad_pub, nullptr},
     {0x48F970, &row_zero, nullptr},
     {0x495490, &row_byte_495490, nullptr},
@@ -1345,17 +1471,17 @@ constexpr HookRow kRows[] = {
     {0x4956C0, &row_standin, "race_end_hook_4956c0"},
     {0x4957D0, &row_set_byte_4957d0, nullptr},
     {0x4957F0, &row_byte_4957f0, nullptr},
-    {0x495820, &row_standin, "race_end_hook_495820"},
-    {0x495830, &row_standin, "race_end_hook_495830"},
-    {0x495890, &row_standin, "race_end_hook_495890"},
-    {0x4959E0, &row_standin, "race_end_hook_4959e0"},
+    {0x495820, &row_result_byte_495820, nullptr},
+    {0x495830, &row_result_word_495830, nullptr},
+    {0x495890, &row_result_word_495890, nullptr},
+    {0x4959E0, &row_races_open_4959e0, nullptr},
     {0x495A10, &row_standin, "race_end_hook_495a10"},
-    {0x495A20, &row_standin, "race_end_hook_495a20"},
-    {0x495A60, &row_standin, "race_end_hook_495a60"},
-    {0x495B10, &row_standin, "race_end_hook_495b10"},
-    {0x495B20, &row_standin, "race_end_hook_495b20"},
-    {0x495B80, &row_standin, "race_end_hook_495b80"},
-    {0x495C10, &row_standin, "race_end_hook_495c10"},
+    {0x495A20, &row_races_grade_495a20, nullptr},
+    {0x495A60, &row_races_unlock_495a60, nullptr},
+    {0x495B10, &row_races_word_495b10, nullptr},
+    {0x495B20, &row_races_word_495b10, nullptr},
+    {0x495B80, &row_grade_flag_495b80, nullptr},
+    {0x495C10, &row_set_grade_flag_495c10, nullptr},
     {0x496170, &row_mission_reload, nullptr},
     {0x496180, &row_mission_reload, nullptr},
     {0x496440, &row_standin, "race_end_hook_496440"},
@@ -1413,7 +1539,7 @@ constexpr HookRow kRows[] = {
     {0x4E85E0, &row_mission_reload, nullptr},
     {0x4E8620, &row_mission_reload, nullptr},
     {0x4EDCE0, &row_result_4edce0, nullptr},
-    {0x4EF710, &row_standin, "race_end_hook_4ef710"},
+    {0x4EF710, &row_preset_count_4ef710, nullptr},
     {0x4F0600, &row_standin, "race_end_hook_4f0600"},
     {0x4F11B0, &row_standin, "race_end_hook_4f11b0"},
     {0x4F1210, &row_miles_count_4f1210, nullptr},

@@ -74,7 +74,6 @@ void map_word(PcRaceMemory& m, u32 guest, u8* word) { m.map(guest, word, 4); }
 // The run's map (steps 3 and 4).
 struct RunWords {
     u8 variant[4];
-    u8 w78024c[4];
     u8 w8a8cdc[4];
     u8 w84bd00[4] = {};
     u8 w799d18[4];
@@ -110,9 +109,7 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     const u32 variant = c.frontend.event.race_variant;
     Bytes::store32(w.variant, variant);
     map_word(m, 0x780258, w.variant);
-    // The context keeps no word of its own for 0x78024C: the run sees 0.
-    Bytes::store32(w.w78024c, 0);
-    map_word(m, 0x78024C, w.w78024c);
+    m.map(0x78024C, reinterpret_cast<u8*>(&end.game.selection), 4);
     std::memcpy(w.w8a8cdc, c.frontend.g_8a8cdc.data(), 4);
     map_word(m, 0x8A8CDC, w.w8a8cdc);
     m.map(0x8367F4, c.race.g_8367f4.data(), 4);

@@ -18,9 +18,6 @@ void mode11_control_48b0b0(PcRaceContext&) { driving::service_hole("mode11_contr
 void mode12_init_48b0f0(PcRaceContext&) { driving::service_hole("mode12_init_48b0f0", "native rewrite"); }
 void mode12_control_48b120(PcRaceContext&) { driving::service_hole("mode12_control_48b120", "native rewrite"); }
 void mode12_exit_48b2a0(PcRaceContext&) { driving::service_hole("mode12_exit_48b2a0", "native rewrite"); }
-void mode19_init_49c9c0(PcRaceContext&) { driving::service_hole("mode19_init_49c9c0", "native rewrite"); }
-void mode19_control_49cc50(PcRaceContext&) { driving::service_hole("mode19_control_49cc50", "native rewrite"); }
-void mode19_exit_49cfd0(PcRaceContext&) { driving::service_hole("mode19_exit_49cfd0", "native rewrite"); }
 void mode20_init_49a1e0(PcRaceContext&) { driving::service_hole("mode20_init_49a1e0", "native rewrite"); }
 void mode20_control_49a280(PcRaceContext&) { driving::service_hole("mode20_control_49a280", "native rewrite"); }
 void mode20_exit_49d1e0(PcRaceContext&) { driving::service_hole("mode20_exit_49d1e0", "native rewrite"); }
@@ -44,8 +41,6 @@ void mode30_control_49b190(PcRaceContext&) { driving::service_hole("mode30_contr
 void mode31_init_49ab90(PcRaceContext&) { driving::service_hole("mode31_init_49ab90", "native rewrite"); }
 void mode31_control_49ac00(PcRaceContext&) { driving::service_hole("mode31_control_49ac00", "native rewrite"); }
 void mode31_exit_49ac80(PcRaceContext&) { driving::service_hole("mode31_exit_49ac80", "native rewrite"); }
-void mode33_init_49d4a0(PcRaceContext&) { driving::service_hole("mode33_init_49d4a0", "native rewrite"); }
-void mode33_control_49d850(PcRaceContext&) { driving::service_hole("mode33_control_49d850", "native rewrite"); }
 void mode34_init_49b470(PcRaceContext&) { driving::service_hole("mode34_init_49b470", "native rewrite"); }
 void mode34_control_49b570(PcRaceContext&) { driving::service_hole("mode34_control_49b570", "native rewrite"); }
 void mode34_exit_49b7c0(PcRaceContext&) { driving::service_hole("mode34_exit_49b7c0", "native rewrite"); }
@@ -55,7 +50,6 @@ void mode35_exit_49dae0(PcRaceContext&) { driving::service_hole("mode35_exit_49d
 void mode36_init_4981a0(PcRaceContext&) { driving::service_hole("mode36_init_4981a0", "native rewrite"); }
 void mode36_control_4981f0(PcRaceContext&) { driving::service_hole("mode36_control_4981f0", "native rewrite"); }
 void mode36_exit_4983d0(PcRaceContext&) { driving::service_hole("mode36_exit_4983d0", "native rewrite"); }
-void race_close_49a4f0(PcRaceContext&) { driving::service_hole("race_close_49a4f0", "native rewrite"); }
 void route_init_4ae750(PcRaceContext&) { driving::service_hole("route_init_4ae750", "native rewrite"); }
 void route_control_4ae960(PcRaceContext&) { driving::service_hole("route_control_4ae960", "native rewrite"); }
 void route_destroy_4aed20(PcRaceContext&) { driving::service_hole("route_destroy_4aed20", "native rewrite"); }

@@ -111,12 +111,6 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
              return std::string(ok ? "true" : "false") + " value " + std::to_string(value) + " error '" + error + "'";
          },
          "false value 0 error ''"},
-        {"native_race_start_camera_4871a0",
-         [&](NativeRuntimeContext& c) {
-             e.race_start_camera_4871a0(c, 12);
-             return std::string("done");
-         },
-         "done"},
         // Before the network's first tick nothing is mapped and no routine
         // runs; the module refuses without a report.
         {nullptr, [&](NativeRuntimeContext&) { return std::to_string(e.network_u32(0x7D68AC)); }, "0"},

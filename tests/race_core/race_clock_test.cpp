@@ -16,6 +16,7 @@
 #include "race/race_mission_events.h"
 #include "race_core/driving_routines.h"
 #include "race_core/race_accessors.h"
+#include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
 #include "runtime/service_hole.h"
@@ -126,10 +127,11 @@ TEST(RaceCameraOverrideStart, FieldsAndTheEndCameraGate) {
     PcEnvironmentRunner runner;
     const CarEventStations none{};
     EXPECT_TRUE(native_car_event_invoke(*c.context, 0x4874A0, runner, stack, none));
-    EXPECT_EQ(driving::service_hole_count("native_race_end_camera_4874a0", "native rewrite"), 0u);
+    EXPECT_EQ(c.context->race_end, nullptr);  // the race end never ran
     b.put32(RaceCameraOverride::kActive, 1);
     EXPECT_TRUE(native_car_event_invoke(*c.context, 0x4874A0, runner, stack, none));
-    EXPECT_EQ(driving::service_hole_count("native_race_end_camera_4874a0", "native rewrite"), 1u);
+    ASSERT_NE(c.context->race_end, nullptr);
+    EXPECT_EQ(c.context->race_end->camera, 1u);
 }
 
 TEST(RaceAccessors, ReadAndWriteTheirFields) {

@@ -16,6 +16,7 @@
 #include "vehicle/car_event_invoke.h"
 #include "runtime/car_events.h"
 #include "runtime/dev_hooks.h"
+#include "race/race_end.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
@@ -115,11 +116,12 @@ TEST_F(CarEvents, PlayerCarRoutinesAreClaimedAndTheFirstFailureStaysInTheMissing
 TEST_F(CarEvents, TheEndCameraRunsOnlyWhileTheOverrideIsActive) {
     EXPECT_TRUE(invoke(0x4874A0));
     EXPECT_EQ(context->car_events.counters.end_camera_calls, 1u);
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_end_camera_4874a0", "native rewrite"), 0u);
+    EXPECT_EQ(context->race_end, nullptr);  // the race end never ran
     Bytes(context->mission_events.camera_override.bytes.data(), 48).put32(RaceCameraOverride::kActive, 1);
     EXPECT_TRUE(invoke(0x4874A0));
     EXPECT_EQ(context->car_events.counters.end_camera_calls, 2u);
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_end_camera_4874a0", "native rewrite"), 1u);
+    ASSERT_NE(context->race_end, nullptr);
+    EXPECT_EQ(context->race_end->camera, 1u);
     EXPECT_EQ(missing(), 0u);
 }
 

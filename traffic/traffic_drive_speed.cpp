@@ -200,7 +200,7 @@ u32 T::behind_472320(u32 car, i32 c, u32 section, u32 speed, u32 order) {
         if (m34) n = static_cast<i32>(static_cast<u32>(n) - 30u);
         if (n < 2) n = 1;
         const float own = speed_of(m, car);
-        float s = (X87(speed_of(m, x) * image_f32(kFollowFactor) - own) / fild_u32(static_cast<u32>(n))).stored() + own;
+        float s = (speed_of(m, x) * image_f32(kFollowFactor) - own) / static_cast<float>(static_cast<u32>(n)) + own;
         const float top = unit * m.f32(0x80434C) + image_f32(0x5B43AC);
         if (s > top) s = top;
         m.putf(car + kSpeed, s);

@@ -137,6 +137,36 @@ TEST_F(DriveSpeed, FollowerFactorReachesZeroAtMinus50AndTheFallbackStillRuns) {
     EXPECT_EQ(c.t.behind_472320(car, -50, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), 0u);
 }
 
+TEST_F(DriveSpeed, AClosingFollowerSpreadsTheSpeedChangeOverTheFramesToContact) {
+    const u32 x = DriveCourse::car(1);
+    c.memory.put32(car + 804, 1);
+    c.memory.put32(car + 792, x);
+    c.memory.put32(x + 792, 0);
+    c.memory.putf(0x80434C, 40.0f);  // the top speed: 0.5 x 40 + 10
+    c.speed_word(16, 40);             // type 1 cruises at 20
+    struct Row {
+        u32 variant;
+        float x_speed;
+        u32 frames;
+    } rows[] = {
+        {0, 20.0f, 1},      // 5 / 10 truncates to 0: one frame
+        {0, 11.0f, 5},      // 5 / 1
+        {3, 11.0f, 1},      // 5 - 30 frames: one
+        {0, 10.25f, 32767}, // closing slower than the threshold
+    };
+    for (const Row& r : rows) {
+        c.memory.put32(0x780258, r.variant);
+        c.place(car, 2, 4.0f, 10.0f, 10.0f);
+        c.place(x, 2, 4.0f, 5.0f, r.x_speed);
+        c.table(car, x, 1.5f);  // below F: measured, 5 behind
+        c.memory.put8(kOrder, 0);
+        EXPECT_EQ(c.t.behind_472320(car, 0, DriveCourse::kSection, DriveCourse::kSpeed, kOrder), 1u);
+        const float want = (r.x_speed * 0.875f - 10.0f) / static_cast<float>(r.frames) + 10.0f;
+        EXPECT_EQ(speed(car), want) << r.variant << " " << r.x_speed;
+        EXPECT_EQ(c.memory.f32(kOrder + 4), r.x_speed > 20.0f ? r.x_speed : 20.0f);
+    }
+}
+
 TEST_F(DriveSpeed, MovingAsideAnswersZeroWhenTheOtherLaneIsNoFarther) {
     const u32 x = DriveCourse::car(1);
     c.close_lanes(0x08);  // lane 3 unsafe: the other side, lane 1, is tried

@@ -24,6 +24,7 @@ namespace velora::platform {
 struct NativeRuntimeContext;
 class PcSceneRenderer;
 class CourseWorldRuntime;
+struct VehicleCreationQueue;
 }  // namespace velora::platform
 
 namespace velora::platform::traffic_module {
@@ -273,6 +274,12 @@ public:
     void racer_lanes_47ad30(u32 car);
 };
 
+// The camera blend the traffic's callers ask for (0x4493E0): the race tick's
+// own pose, unless the camera blend word is set.
+float tick_blend_4493e0(u32 blend_word, std::uint8_t slot6_state);
+// The run's vehicle creation queue, made on first use.
+VehicleCreationQueue& creation_queue(NativeRuntimeContext& context);
+
 // The x87 load of an unsigned word: exact below 2^31, else the signed word
 // plus 2^32, rounded.
 driving::X87 fild_u32(u32 u);
@@ -309,6 +316,9 @@ struct Run {
     // translated callers need in every race variant; false when the address
     // is not one of them. x87 results go to the call's answer record.
     bool library_row(const PcRaceCall& call, u32& result);
+    // The stage progress (0x4A2130) and the left-lane offset (0x4A45F0) of
+    // a car, over the race core's records for that car.
+    void car_row(u32 x86, u32 car);
 
     // A word of the current race's record, and whether a race is selected.
     bool race_selected() const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/traffic_drive.h"
+#include "traffic/traffic_rig.h"
 #include "traffic/traffic_wrappers.h"
 
 namespace {
@@ -73,6 +74,17 @@ TEST_F(DriveRows, ARivalsLaneDecisionIsRefusedAtItsOwnAddress) {
     c.memory.put32(car + 12, 0x4000000u);
     traffic_control_part(c.race, 0x47DC10, car, DriveCourse::kSection, DriveCourse::kSpeed);
     EXPECT_EQ(c.bits(car + 3164) & 0x600u, 0u);
+}
+
+TEST(DriveRouter, TheCountdownAndTheStageValueComeFromTheRaceManager) {
+    velora::test_support::TrafficRig rig;
+    rig.call(0x44FDF0, {});
+    EXPECT_EQ(rig.routed(0x44FDF0), 1u);
+    EXPECT_EQ(rig.missing(0x44FDF0), 0u);
+    // The stage value needs a race the manager can bind: without one its
+    // own check fails, and nothing is refused as unported.
+    EXPECT_THROW(rig.call(0x44DC50, {0}), std::exception);
+    EXPECT_EQ(rig.missing(0x44DC50), 0u);
 }
 
 }  // namespace

@@ -39,6 +39,51 @@ TEST_F(DriveLanes, DecisionStartsNoChangeWithinOneLaneWidth) {
     }
 }
 
+TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
+    const u32 behind = DriveCourse::car(1);
+    struct Row {
+        const char* why;
+        u32 type, branch, route;
+        std::int8_t lane;
+        float left, lateral;
+        std::uint16_t lane5;
+        std::int32_t since;
+        std::uint8_t partner;
+        std::int16_t window;
+        u32 flag;
+        std::int8_t lane_after;
+    } rows[] = {
+        {"busier above: down", 3, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0x200, 2},
+        {"even: up", 3, 0, 1, 2, 3.5f, 0, 0, 61, 0, 0, 0x400, 2},
+        {"too soon after a change", 3, 0, 1, 2, 4.5f, 0, 9, 60, 0, 0, 0, 2},
+        {"not a busy-lane type", 0, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0, 2},
+        {"bus drifting left", 6, 0, 1, 2, 4.5f, -0.25f, 0, 0, 0, 0, 0x200, 2},
+        {"bus drifting right", 6, 0, 1, 2, 3.5f, 0.25f, 0, 0, 0, 0, 0x400, 2},
+        {"bus drifting fast", 6, 0, 1, 2, 4.5f, -0.75f, 0, 0, 0, 0, 0, 2},
+        {"bus near the player, right of it", 6, 0, 1, 2, 4.5f, 0, 0, 0, 1, 20, 0, 3},
+        {"bus near the player, left of it", 6, 0, 1, 2, 3.5f, 0, 0, 0, 1, 20, 0, 1},
+        {"branch, route 100: lane 2", 0, 1, 100, 1, 1.5f, 0, 0, 0, 0, 0, 0x400, 1},
+        {"branch, route 101: lane 5", 0, 1, 101, 4, 7.5f, 0, 0, 0, 0, 0, 0x400, 4},
+    };
+    for (const Row& r : rows) {
+        c.place(car, r.lane, r.left, 10.0f, 10.0f);
+        c.memory.put32(car + 92, r.branch);
+        c.memory.put32(car + 96, r.route);
+        c.memory.put32(car + 804, r.type);
+        c.memory.putf(car + 2900, r.lateral);
+        c.memory.put8(car + 6, r.partner);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.put32(car + 792, behind);
+        c.memory.putf(behind + 452, 5.0f);
+        c.memory.put16(0x800D2C + 10, r.lane5);
+        c.memory.put32(0x804350, static_cast<u32>(r.since));
+        c.speed_word(6, r.window);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag) << r.why;
+        EXPECT_EQ(lane(car), r.lane_after) << r.why;
+    }
+}
+
 TEST_F(DriveLanes, ClosedLaneSearchPrefersTheHigherLaneOnATieAndFaultsWhenNoneIsOpen) {
     struct Row {
         std::uint8_t mask;

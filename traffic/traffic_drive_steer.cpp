@@ -309,8 +309,8 @@ void T::lanes_47e110(u32 c, u32 section, u32 w) {
                 if (decay_only || sb(m, c + kGiveUp) < 0) {
                     o = o * decay;
                 } else {
-                    lane_range_46d0c0(c, push.at + 29, push.at + 24);
-                    const i32 lowest = sb(m, push.at + 29), highest = sb(m, push.at + 24);
+                    lane_range_46d0c0(c, push.at + 25, push.at + 24);
+                    const i32 lowest = sb(m, push.at + 25), highest = sb(m, push.at + 24);
                     const i32 lane = sb(m, c + kLane);
                     const float mine = m.f32(c + kLeft), theirs = m.f32(p + kLeft);
                     if (mine > theirs) {

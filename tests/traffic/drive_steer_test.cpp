@@ -148,6 +148,40 @@ TEST_F(DriveSteer, TrimKeepsTheCurveTermOnATieAndTakesALargerLateralTerm) {
     EXPECT_EQ(c.bits(car + 12) & 0x100000u, 0x100000u);
 }
 
+TEST_F(DriveSteer, TrimTakesTheFirstMatchingRangeRecordOfTheStagesEntry) {
+    constexpr u32 kCourse = 0x84C000, kWord = 0x84C100, kList = 0x84C110, kRun1 = 0x84C200, kRun2 = 0x84C300;
+    c.memory.put32(car + 8, 0x80000000u);
+    c.memory.put32(car + 12, 0x8000000u);
+    c.memory.put16(car + 354, 100);
+    c.memory.putf(0x5B43FC, 50.0f);
+    c.memory.put32(0x80FB0C, kCourse);
+    c.memory.put32(kCourse + 68, kWord);
+    c.memory.put32(kWord, kList);
+    const u32 list[] = {5, kRun1, 3, kRun2, 0xFFFFFFFF, 0};
+    for (u32 i = 0; i < 6; ++i) c.memory.put32(kList + 4 * i, list[i]);
+    auto record = [&](u32 at, std::uint16_t first, std::uint16_t last, u32 branch, float f2) {
+        c.memory.put16(at, first);
+        c.memory.put16(at + 2, last);
+        c.memory.put32(at + 4, branch);
+        for (u32 k = 0; k < 6; ++k) c.memory.putf(at + 8 + 4 * k, k == 1 ? f2 : 0.0f);
+    };
+    record(kRun1, 0, 100, 0, 9.0f);  // another stage's
+    c.memory.put16(kRun1 + 32, 0xFFFF);
+    record(kRun2, 0, 10, 0, 5.0f);   // before the car (index 30)
+    record(kRun2 + 32, 25, 35, 1, 6.0f);  // the branch road's
+    record(kRun2 + 64, 25, 35, 0, 3.0f);
+    record(kRun2 + 96, 0, 100, 0, 7.0f);  // after the first match
+    c.memory.put16(kRun2 + 128, 0xFFFF);
+    c.calls.clear();
+    c.t.trim_474990(car);
+    EXPECT_EQ(c.memory.i16(car + 3116), 310);  // 10 + 3 x 100
+    EXPECT_EQ(c.count(0x44DC50), 2u);
+    c.memory.put32(0x80FB0C, 0);  // no course record: the defaults
+    c.memory.put16(car + 3116, 0);
+    c.t.trim_474990(car);
+    EXPECT_EQ(c.memory.i16(car + 3116), 110);
+}
+
 TEST_F(DriveSteer, TacticOnTheBranchRoadStepsTwoWithinItsGroup) {
     const u32 t = p;
     struct Row {
@@ -172,6 +206,33 @@ TEST_F(DriveSteer, TacticOnTheBranchRoadStepsTwoWithinItsGroup) {
         EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.result != 0 ? r.line : 0x77);
         if (r.result != 0)
             EXPECT_EQ(c.memory.f32(car + 3048), 1.0f + 0.5f * static_cast<float>(r.line - r.g));
+    }
+}
+
+TEST_F(DriveSteer, TacticWeaveAddsTheSineStepFoldedIntoTheLines) {
+    // At position 30 the phase reduces to about 2.92: sine 0.219.
+    const u32 t = p;
+    c.memory.put8(t + 3122, 0);
+    c.memory.put8(car + 3122, 0);
+    c.memory.putf(t + 616, 3.0f);
+    struct Row {
+        float amplitude;
+        std::int8_t step;
+        std::uint8_t no_weave;
+        std::int8_t line;
+        float rate;
+    } rows[] = {
+        {10.0f, 2, 0, 4, 3.25f},  // 2 + 2
+        {10.0f, 4, 0, 4, 3.25f},  // 4 + 2 = 6 folds to 4
+        {1.5f, 2, 0, 2, 2.25f},   // the step truncates to 0: the rate term only
+        {10.0f, 2, 1, 2, 2.0f},   // the car's own no-weave bit
+    };
+    for (const Row& r : rows) {
+        c.memory.putf(0x6281EC, r.amplitude);
+        c.memory.put8(car + 15, r.no_weave);
+        EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, r.step, false, false, true), 1u);
+        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.line) << r.amplitude << " " << int(r.step);
+        EXPECT_EQ(c.memory.f32(car + 3048), r.rate) << r.amplitude << " " << int(r.step);
     }
 }
 

@@ -397,6 +397,15 @@ TEST(TrafficInline, CarRowsReadTheirCarAndTheContextValues) {
         rig.block(kCar, 4336);
         EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5830, {kCar}); }),
                   "PC 4A5830: driving data pack not loaded");
+        // The stage progress of a car off both numbered roads: its index
+        // plus its offset, the previous progress kept.
+        rig.memory().put32(kCar + 92, 2);
+        rig.memory().put16(kCar + 100, 30);
+        rig.memory().put16(kCar + 606, 5);
+        rig.memory().put16(kCar + 608, 7);
+        rig.call(0x4A2130, {kCar});
+        EXPECT_EQ(rig.memory().u16(kCar + 608), 35u);
+        EXPECT_EQ(rig.memory().u16(kCar + 610), 7u);
         rig.memory().put32(kCar + 0x230, 0);
         rig.memory().put32(kCar + 0x5C, 4);
         EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A45F0, {kCar}); }),

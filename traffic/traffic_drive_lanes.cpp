@@ -347,8 +347,8 @@ void T::lane_change_4736d0(u32 car, u32 section, u32 speed) {
         next = lane - 1 < 0 ? 0 : lane - 1;
     }
 
-    const bool skip = variant == 2 ? call(kCalcMode, {}) == 20
-                                   : (call(kSession, {}, kSessionObject) != 0 && m.u32(kSessionWord) != 0);
+    const bool skip = (variant == 2 && call(kCalcMode, {}) == 20) ||
+                      (call(kSession, {}, kSessionObject) != 0 && m.u32(kSessionWord) != 0);
     if (!skip) {
         const bool exempt = rival_race(m, car);
         if (sb(m, car + kGiveUp) < 0) {

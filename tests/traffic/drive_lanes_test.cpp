@@ -204,6 +204,38 @@ TEST_F(DriveLanes, ChangeIsCancelledNearTheRoadStartAndByAClosedTarget) {
     }
 }
 
+TEST_F(DriveLanes, ChecksAreSkippedInTheWeaveRequestAndInASessionWithItsWord) {
+    c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);
+    struct Row {
+        u32 variant, mode, session, word, freeze;
+        bool kept;
+        float side;  // measured anew (2) only when a check cancelled
+    } rows[] = {
+        {0, 0, 0, 0, 0, false, 2.0f},  // near the road start: cancelled
+        {2, 20, 0, 0, 0, true, 0.0f},  // the weave request
+        {2, 0, 1, 1, 0, true, 0.0f},   // a session with its word, in any variant
+        {0, 0, 1, 1, 0, true, 0.0f},
+        {0, 0, 1, 0, 0, false, 2.0f},  // the session alone does not skip
+        {0, 0, 1, 0, 1, false, 0.0f},  // the freeze: cancelled before the frame
+        {2, 6, 0, 0, 0, false, 0.0f},  // frozen modes cancel before the frame too
+    };
+    for (const Row& r : rows) {
+        c.place(car, 2, 4.0f, -11.0f, 10.0f);
+        c.memory.put32(0x780258, r.variant);
+        c.mode = r.mode;
+        c.session = r.session;
+        c.memory.put32(0x7F95F4, r.word);
+        c.memory.put32(0x800AA4, r.freeze);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.putf(car + kSide, 0.0f);
+        c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car) != 0, r.kept) << r.variant << " " << r.mode << " " << r.session << r.word << r.freeze;
+        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0) << r.variant << " " << r.mode;
+        EXPECT_EQ(c.memory.f32(car + kSide), r.side) << r.variant << " " << r.mode;
+    }
+}
+
 TEST_F(DriveLanes, SidestepRuleTestsTheCarBehindsDistanceWithTheCarAheadsLine) {
     const u32 g = DriveCourse::car(1), m = DriveCourse::car(2);
     c.memory.put32(car + 788, g);

@@ -8,7 +8,7 @@
 namespace velora::platform {
 
 std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::uint32_t a0, std::uint32_t a1,
-                                   std::uint32_t) {
+                                   std::uint32_t a2) {
     traffic_module::T t(race);
     switch (x86) {
     case 0x46F990:
@@ -50,6 +50,24 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
         return 0;
     case 0x47CA40:
         t.appear_47ca40();
+        return 0;
+    case 0x472450:
+        t.traffic_472450(a0, a1, a2);
+        return 0;
+    case 0x472FE0:
+        t.bus_472fe0(a0, a2);
+        return 0;
+    case 0x4739F0:
+        t.chase_4739f0(a0, a2, a1);
+        return 0;
+    case 0x473F30:
+        t.recover_473f30(a0);
+        return 0;
+    case 0x47DC10:
+        t.decide_47dc10(a0, a1, a2);
+        return 0;
+    case 0x47E110:
+        t.lanes_47e110(a0, a1, a2);
         return 0;
     default:
         throw std::logic_error("race traffic: unknown control part");

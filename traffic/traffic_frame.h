@@ -24,6 +24,7 @@ namespace velora::platform {
 struct NativeRuntimeContext;
 class PcSceneRenderer;
 class CourseWorldRuntime;
+struct VehicleCreationQueue;
 }  // namespace velora::platform
 
 namespace velora::platform::traffic_module {
@@ -242,12 +243,57 @@ public:
     bool settle_46e4b0(u32 car);
     void tilt_46e740(u32 car);
 
+    // ---- Lane choice and lane change (traffic_drive_lanes.cpp) ----
+    // Cars are car works; `section` the density record (byte +11 the
+    // closed-lane mask), `speed` the speed record of the car's position.
+    void decide_47dc10(u32 car, u32 section, u32 speed);
+    std::int32_t busier_4734c0(std::int8_t lane);
+    float lane_pos(u32 car);
+    void lane_counts_46cc10();
+    void lane_range_46d0c0(u32 car, u32 lo_at, u32 hi_at);
+    // The lane range of a course position (16 bytes at `pos`) for `lane`.
+    void lane_range(u32 pos, std::int8_t lane, std::int8_t& lo, std::int8_t& hi);
+    void lane_right_470ab0(u32 car, u32 section);
+    void lane_left_470a30(u32 car, u32 section);
+    void lane_change_4736d0(u32 car, u32 section, u32 speed);
+    bool keep_473b90(u32 car);
+    float offset_473620(u32 car);
+    bool safe_471010(u32 car, std::int8_t lane, u32 section, u32 speed);
+    float dist_table(u32 a, u32 b);
+
+    // ---- Speed, following and pace (traffic_drive_speed.cpp) ----
+    void stop_473460(u32 speed, u32 car);
+    void script_472090(float rate, u32 table, u32 order, u32 car);
+    float speed_470b30(u32 car, u32 speed, std::int32_t course_diff, u32 other);
+    std::int32_t lanes_apart(u32 a, u32 b);
+    u32 behind_472320(u32 car, std::int32_t course_diff, u32 section, u32 speed, u32 order);
+    u32 overtake_471680(u32 car, u32 follower, u32 section, u32 speed);
+    float pace_472b60(u32 car, u32 ahead, float v);
+    float sine_word(std::int16_t w);
+    void traffic_472450(u32 car, u32 section, u32 speed);
+    void bus_472fe0(u32 car, u32 speed);
+
+    // ---- Weave, recovery, trim, tactics and the lateral step (traffic_drive_steer.cpp) ----
+    void chase_4739f0(u32 car, u32 speed, u32 section);
+    void recover_473f30(u32 car);
+    void trim_474990(u32 car);
+    void trim_flag_474cdb(u32 car);
+    u32 tactic_4743b0(u32 car, u32 target, std::int8_t line, std::int8_t step, bool swing, bool faster, bool weave);
+    void lanes_47e110(u32 car, u32 section, u32 speed);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);
     u32 heading_46d180(u32 car, u32 angles);
     void appear_47c8a0();
+    void racer_lanes_47ad30(u32 car);
 };
+
+// The camera blend the traffic's callers ask for (0x4493E0): the race tick's
+// own pose, unless the camera blend word is set.
+float tick_blend_4493e0(u32 blend_word, std::uint8_t slot6_state);
+// The run's vehicle creation queue, made on first use.
+VehicleCreationQueue& creation_queue(NativeRuntimeContext& context);
 
 // The x87 load of an unsigned word: exact below 2^31, else the signed word
 // plus 2^32, rounded.
@@ -285,6 +331,9 @@ struct Run {
     // translated callers need in every race variant; false when the address
     // is not one of them. x87 results go to the call's answer record.
     bool library_row(const PcRaceCall& call, u32& result);
+    // The stage progress (0x4A2130) and the left-lane offset (0x4A45F0) of
+    // a car, over the race core's records for that car.
+    void car_row(u32 x86, u32 car);
 
     // A word of the current race's record, and whether a race is selected.
     bool race_selected() const;

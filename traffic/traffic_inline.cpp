@@ -20,8 +20,17 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/scene_world.h"
 #include "traffic/request_files.h"
+#include "race_core/car_display.h"
+#include "race_core/car_frame.h"
 #include "race_core/exe_tables.h"
 #include "race_core/player_car_runner.h"
+#include "race_core/road_lanes.h"
+#include "race_core/stage_progress.h"
+#include "runtime/display_rate.h"
+#include "vehicle/crash_keys.h"
+#include "vehicle/display_matrix.h"
+#include "vehicle/race_state.h"
+#include "vehicle/road_tables.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 #include "race/player_car_input.h"
@@ -273,6 +282,51 @@ VehicleParameterSelection parameter_selection(const NativeRuntimeContext& c) {
 
 }  // namespace
 
+void Run::car_row(u32 x86, u32 work) {
+    RaceCarWorld& world = context->race.car_world;
+    Frame frame(*context, world, *matrices);
+    build_frame(frame, ev(work));
+    if (x86 == 0x4A2130) {
+        driving::PcStageProgressInputs in;
+        in.length_a = driving::pc_course_end_position(frame.ends[0]);
+        in.length_b = driving::pc_course_end_position(frame.ends[1]);
+        in.record_a = race->memory.u32(0x80FB14) != 0 ? 1 : 0;
+        in.record_b = world.progress_record;
+        driving::PcStageProgressHistory history;
+        static_assert(sizeof(history) == sizeof(world.progress_history));
+        std::memcpy(&history, world.progress_history.data(), sizeof(history));
+        driving::car_calc_current_stage_progress_4a2130(frame.car, in, history);
+        std::memcpy(world.progress_history.data(), &history, sizeof(history));
+        return;
+    }
+    driving::PcLaneOffsetInputs in;
+    const u32 selector = driving::pc_ofs_left_lane_selector_4a45f9(frame.car);
+    if (selector == 0xFFFFFFFFu) return driving::calc_ofs_left_lane_4a45f0(frame.car, in);
+    const u32 lane = frame.car.u32(0x5C);
+    if (lane > 3) missing(0x4A45F0, "course type outside the tables");
+    in.selector = static_cast<std::int32_t>(selector);
+    const Bytes section = frame.coli_section(lane, 48, 4);
+    const std::array<float, 4> rates =
+        driving::pc_lane_rates_43d130(static_cast<int>(selector), section.size != 0 ? &section : nullptr);
+    for (std::size_t k = 0; k < 4; ++k) in.values[k] = rates[k];
+    const Bytes table = frame.tables.lanes[lane].polygon_table;
+    const std::uint64_t entry = std::uint64_t{selector} * 64;
+    if (!table.fits(entry, 64)) missing(0x43D1D0, "polygon corners outside the course");
+    const Bytes matrix = lane == 0 ? frame.tables.transform0 : frame.tables.transform1;
+    if (matrix.size < 64) return;
+    const Bytes corners = table.sub(static_cast<std::size_t>(entry), 64);
+    driving::pc_matrix_push_load(*matrices, matrix);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const driving::CourseProbe p = driving::pc_matrix_point(
+            *matrices, {corners.f32(12 * k), corners.f32(12 * k + 4), corners.f32(12 * k + 8)});
+        in.points[k][0] = p.x;
+        in.points[k][1] = p.y;
+        in.points[k][2] = p.z;
+    }
+    driving::pc_matrix_pop(*matrices);
+    driving::calc_ofs_left_lane_4a45f0(frame.car, in);
+}
+
 bool Run::inline_service(const PcRaceCall& c, u32& result) {
     const u32 y = c.address;
     const u32* a = c.args;
@@ -380,34 +434,81 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         return true;
     case 0x43F960:
     case 0x44C8D0:
-    case 0x44DDC0:
-    case 0x4A2130:
-    case 0x4A2270:
-    case 0x4A25F0:
-    case 0x4A45F0:
     case 0x4B00F0:
     case 0x4B01A0:
-    // No crash tables, no camera blend word and no host creation queue are
-    // kept by the context yet.
-    case 0x4A2400:
-    case 0x4A2650:
-    case 0x4A5830:
         routed(y);
         missing(y, "traffic service not ported");
+    case 0x44DDC0:
+        routed(y);
+        result = static_cast<u32>(driving::road_stage_window_44ddc0(static_cast<std::int32_t>(a[0]),
+                                                                    static_cast<std::uint16_t>(a[1]),
+                                                                    m.u16(m.u32(0x6A55C8) + 126)));
+        return true;
+    case 0x4A2130:
+    case 0x4A45F0:
+        routed(y);
+        car_row(y, a[0]);
+        return true;
+    case 0x4A25F0: {
+        routed(y);
+        const std::uint8_t flags = m.u8(m.u32(0x79F5EC));
+        const u32 current = m.u32(0x7D3188);
+        const u32 lighting = current != 0 ? m.u32(m.u32(current + 20) + 60) : 0;
+        driving::check_night_and_tunnel_4a25f0(ev(a[0]), {static_cast<std::uint8_t>((flags >> 3) & 1),
+                                                          static_cast<std::uint8_t>((flags >> 4) & 1),
+                                                          static_cast<std::uint8_t>(lighting)});
+        return true;
+    }
+    case 0x4A2400: {
+        routed(y);
+        const Bytes car = ev(a[0]);
+        driving::pc_advance_crash_state(car, race_crash_tables());
+        return true;
+    }
+    case 0x4493E0:
+    case 0x4A2650: {
+        routed(y);
+        if ((context->events.slots[6].flags & 3u) == 2) missing(0x4B5FD0, "4B5FD0 needs the active AUTOSCENE work 799CA0");
+        const std::uint8_t* camera = context->mission_events.camera_override.bytes.data();
+        const u32 word = Bytes::load32(camera + 24);
+        if (y == 0x4493E0) {
+            const float t = tick_blend_4493e0(word, context->events.slots[6].flags);
+            result = std::bit_cast<u32>(t);
+            pc_answer_st0(c, t);
+            return true;
+        }
+        const std::uint8_t selector = camera[20];
+        const Bytes car = ev(a[0]);
+        driving::PcDispMatrixContext display{matrices, player_camera_blend(word, context->events.slots[6].flags),
+                                             selector};
+        driving::pc_calc_disp_matrix(car, display);
+        NativeRuntimeContext* c = context;
+        enhancements::display_note_car(
+            car,
+            [c] {
+                const std::uint8_t state = c->events.slots[6].flags;
+                return (state & 3u) == 2
+                           ? 1.0f
+                           : player_camera_blend(Bytes::load32(c->mission_events.camera_override.bytes.data() + 24), state);
+            },
+            selector);
+        return true;
+    }
+    case 0x4A5830: {
+        routed(y);
+        const DrivingDataPack* pack = context->game_mode.driving_data;
+        if (pack == nullptr) missing(y, "driving data pack not loaded");
+        VehicleParameterChoice choice;
+        const Bytes history(context->car_events.parameter_choice.data(), context->car_events.parameter_choice.size());
+        if (!vehicle_construct_4a5830(ev(a[0]), creation_queue(*context), *pack,
+                                      parameter_selection(*context), history, &choice))
+            missing(y, "4A5830 rejected its queue / data");
+        return true;
+    }
     case 0x43FA00:
         routed(y);
         result = context->words.word_43fa00;
         return true;
-    // The display blend: slot 6's state, the camera-blend word and the
-    // display blend of the moment.
-    case 0x4493E0: {
-        routed(y);
-        const float t = player_camera_blend(
-            driving::Bytes::load32(context->mission_events.camera_override.bytes.data() + 24), events.slots[6].flags);
-        result = std::bit_cast<u32>(t);
-        pc_answer_st0(c, t);
-        return true;
-    }
     case 0x44B750: {
         routed(y);
         const u32 at = kSeeds + 4 * a[0];
@@ -721,6 +822,7 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         result = 1;
         return true;
     }
+    case 0x4A2270:
     case 0x4A6EA0: {
         routed(y);
         std::memcpy(feedback_head, m.at(m.u32(0x64DEEC), 12, false), 12);
@@ -728,7 +830,8 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         const driving::PcImpactFeedback feedback{Bytes(feedback_head, 12), Bytes(feedback_body, 80),
                                                  m.u32(0x80FB14) != 0};
         std::string error;
-        if (!race_car_crash_entry(*context, *matrices, ev(a[0]), y, a[1], a[2], a[3] != 0, 0.0f, feedback, error))
+        if (!race_car_crash_entry(*context, *matrices, ev(a[0]), y, a[1], a[2], a[3] != 0, std::bit_cast<float>(a[4]),
+                                  feedback, error))
             missing(y, error);
         return true;
     }

@@ -189,11 +189,6 @@ u32 T::first_racer_car_477390() {
     return 0;
 }
 
-X87 T::ahead_46e250(u32, u32) {
-    driving::service_hole("T::ahead_46e250", "native rewrite");
-    return X87(0.0);
-}
-
 // ---- The ranking at the goal ---------------------------------------------------
 
 void T::ranking_476760(u32 car) {

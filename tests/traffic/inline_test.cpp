@@ -318,8 +318,7 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
 }
 
 TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
-    for (std::uint32_t y : {0x43F960u, 0x44C8D0u, 0x44DDC0u, 0x4A2130u, 0x4A2270u, 0x4A25F0u, 0x4A45F0u, 0x4B00F0u,
-                            0x4B01A0u, 0x4A2400u, 0x4A2650u, 0x4A5830u}) {
+    for (std::uint32_t y : {0x43F960u, 0x44C8D0u, 0x4B00F0u, 0x4B01A0u}) {
         TrafficRig rig;
         char text[64];
         std::snprintf(text, sizeof text, "PC %X: traffic service not ported", y);
@@ -342,11 +341,91 @@ TEST(TrafficInline, DisplayBlendIsOneWhileTheCameraBlendWordHoldsIt) {
 TEST(TrafficInline, CrashStartAndWallCollisionReachTheRaceCore) {
     // Unmapped operands: the rows read them (a fault of the map), where
     // they used to refuse before reading anything.
-    for (std::uint32_t y : {0x4A6EA0u, 0x5041B0u}) {
+    for (std::uint32_t y : {0x4A6EA0u, 0x4A2270u, 0x5041B0u}) {
         TrafficRig rig;
-        EXPECT_THROW(rig.call(y, {0x900000, 0x910000, 0x920000, 0}), velora::platform::PcRaceUnmapped) << std::hex << y;
+        EXPECT_THROW(rig.call(y, {0x900000, 0x910000, 0x920000, 0, 0x3FC00000}), velora::platform::PcRaceUnmapped)
+            << std::hex << y;
         EXPECT_EQ(rig.routed(y), 1u);
         EXPECT_EQ(rig.missing(y), 0u);
+    }
+}
+
+TEST(TrafficInline, SecondRoadWindowReadsTheStageEndOfTheCurrentRecord) {
+    TrafficRig rig;
+    rig.block(0x6A55C8, 4);
+    rig.block(0x900000, 0x100);
+    rig.memory().put32(0x6A55C8, 0x900000);
+    rig.memory().put16(0x900000 + 126, 1000);
+    struct Case {
+        std::uint32_t stage, section, answer;
+    } cases[] = {{28, 96, 1275},   {28, 574, 1275},  {28, 95, 0xFFFFFFFF}, {28, 0x10000 + 100, 1275},
+                 {58, 427, 1275},  {58, 905, 1275},  {58, 426, 0xFFFFFFFF}, {58, 906, 0xFFFFFFFF},
+                 {3, 300, 0xFFFFFFFF}};
+    for (const Case& c : cases) EXPECT_EQ(rig.call(0x44DDC0, {c.stage, c.section}), c.answer) << c.stage << " " << c.section;
+    EXPECT_EQ(rig.routed(0x44DDC0), 9u);
+    EXPECT_EQ(rig.missing(0x44DDC0), 0u);
+}
+
+TEST(TrafficInline, CarRowsReadTheirCarAndTheContextValues) {
+    constexpr std::uint32_t kCar = 0x900000;
+    {
+        // Night and tunnel bits of the word 0x79F5EC names, no stage lighting.
+        TrafficRig rig;
+        rig.block(0x79F5EC, 4);
+        rig.block(0x7D3188, 4);
+        rig.block(0x910000, 4);
+        rig.block(kCar, 4336);
+        rig.memory().put32(0x79F5EC, 0x910000);
+        rig.memory().put8(0x910000, 0x18);
+        rig.memory().put8(kCar + 5, 0xF8);
+        rig.call(0x4A25F0, {kCar});
+        EXPECT_EQ(rig.memory().u8(kCar + 5), 0xFBu);
+        EXPECT_EQ(rig.missing(0x4A25F0), 0u);
+    }
+    {
+        // The tick blend: 1 from the context, a refusal while slot 6 runs
+        // its scene; the display matrix alike.
+        TrafficRig rig;
+        rig.block(kCar, 4336);
+        EXPECT_EQ(rig.call(0x4493E0, {}), 0x3F800000u);
+        rig.context.events.slots[6].flags = 2;
+        for (std::uint32_t y : {0x4493E0u, 0x4A2650u}) {
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {kCar}); }),
+                      "PC 4B5FD0: 4B5FD0 needs the active AUTOSCENE work 799CA0");
+        }
+        EXPECT_EQ(rig.missing(0x4B5FD0), 2u);
+        rig.context.events.slots[6].flags = 0;
+        const std::int32_t depth = rig.stack.depth;
+        rig.call(0x4A2650, {kCar});
+        EXPECT_EQ(rig.stack.depth, depth);
+        EXPECT_EQ(rig.missing(0x4A2650), 0u);
+    }
+    {
+        // A car work that is not mapped is a fault of the map; without the
+        // driving data the constructor refuses.
+        TrafficRig rig;
+        for (std::uint32_t y : {0x4A2400u, 0x4A2130u, 0x4A45F0u})
+            EXPECT_THROW(rig.call(y, {kCar}), velora::platform::PcRaceUnmapped) << std::hex << y;
+        rig.block(kCar, 4336);
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5830, {kCar}); }),
+                  "PC 4A5830: driving data pack not loaded");
+        // The stage progress of a car off both numbered roads: its index
+        // plus its offset, the previous progress kept.
+        rig.memory().put32(kCar + 92, 2);
+        rig.memory().put16(kCar + 100, 30);
+        rig.memory().put16(kCar + 606, 5);
+        rig.memory().put16(kCar + 608, 7);
+        rig.call(0x4A2130, {kCar});
+        EXPECT_EQ(rig.memory().u16(kCar + 608), 35u);
+        EXPECT_EQ(rig.memory().u16(kCar + 610), 7u);
+        rig.memory().put32(kCar + 0x230, 0);
+        rig.memory().put32(kCar + 0x5C, 4);
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A45F0, {kCar}); }),
+                  "PC 4A45F0: course type outside the tables");
+        // The crash tables are the image's: none is installed here.
+        EXPECT_EQ(thrown<std::out_of_range>([&] { rig.call(0x4A2400, {kCar}); }),
+                  "EXE table outside the embedded ranges");
+        EXPECT_EQ(rig.missing(0x4A2400), 0u);
     }
 }
 

@@ -168,7 +168,7 @@ std::vector<Comparator> comparators() {
         {0x479360, 4, index_element,
          [](FrameFixture& f, const Element& a, const Element& b) {
              const int d = f.memory.i16(car_work(load32(a.data())) + 100) - f.memory.i16(car_work(load32(b.data())) + 100);
-             return d < 0 ? 1 : d > 0 ? -1 : -1;  // ties: the stand-in ahead distance 0
+             return d < 0 ? 1 : d > 0 ? -1 : -1;  // ties: the plain distance ahead, never negative
          }},
         {0x4793C0, 4, index_element,
          [](FrameFixture& f, const Element& a, const Element& b) {
@@ -189,6 +189,12 @@ struct SortTest : ::testing::Test {
         f.block(0x799B30, 410 * 60);
         f.block(0x80FB00, 0x40);
         f.block(0x804388, 4);
+        // Ties measure how far one car is ahead of the other: every car one
+        // length long, and no car far enough for the heading to count.
+        f.block(0x5B3000, 0x1000);
+        f.block(0x628000, 0x1000);
+        for (u32 t = 0; t < 8; ++t) f.memory.put16(0x5B3DE4 + 2 * t, 1);
+        f.memory.putf(0x62813C, 1.0e30f);
         // Section mode of the course difference: no game call is made.
         f.memory.put32(0x80FB14, 1);
         f.memory.put16(0x804388, 100);

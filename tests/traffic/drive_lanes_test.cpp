@@ -1,0 +1,327 @@
+// Lane choice and lane change on the traffic course: the decision's lane
+// width rule and open-lane search, the occupancy and its average test, the
+// 180 frames of a change and its ends, the sidestep rule's neighbours, the
+// safety test's gaps and closed lanes, and chains that loop.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "support/traffic_drive.h"
+
+namespace {
+
+using velora::test_support::DriveCourse;
+using u32 = std::uint32_t;
+
+constexpr u32 kFlags = 3164, kRest = 2836, kSide = 2824, kLane = 102;
+
+struct DriveLanes : ::testing::Test {
+    DriveCourse c;
+    const u32 car = DriveCourse::car(0);
+    std::int8_t lane(u32 work) { return static_cast<std::int8_t>(c.memory.u8(work + kLane)); }
+    u32 direction(u32 work) { return c.bits(work + kFlags) & 0x600u; }
+};
+
+TEST_F(DriveLanes, DecisionStartsNoChangeWithinOneLaneWidth) {
+    // Lane 2's coordinate is 4; the car wishes to stay there.
+    struct Row {
+        float left;
+        u32 flag;
+    } rows[] = {{6.0f, 0}, {2.0f, 0}, {4.0f, 0}, {6.5f, 0x200}, {1.5f, 0x400}};
+    for (const Row& r : rows) {
+        c.memory.put32(car + kFlags, 0);
+        c.memory.put32(car + kRest, 0);
+        c.place(car, 2, r.left, 10.0f, 10.0f);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag) << r.left;
+        EXPECT_EQ(c.memory.i32(car + kRest), r.flag != 0 ? 180 : 0) << r.left;
+    }
+}
+
+TEST_F(DriveLanes, LaneWishesOfTheBusyLaneTheBusAndTheBranchRoad) {
+    const u32 behind = DriveCourse::car(1);
+    struct Row {
+        const char* why;
+        u32 type, branch, route;
+        std::int8_t lane;
+        float left, lateral;
+        std::uint16_t lane5;
+        std::int32_t since;
+        std::uint8_t partner;
+        std::int16_t window;
+        u32 flag;
+        std::int8_t lane_after;
+    } rows[] = {
+        {"busier above: down", 3, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0x200, 2},
+        {"even: up", 3, 0, 1, 2, 3.5f, 0, 0, 61, 0, 0, 0x400, 2},
+        {"too soon after a change", 3, 0, 1, 2, 4.5f, 0, 9, 60, 0, 0, 0, 2},
+        {"not a busy-lane type", 0, 0, 1, 2, 4.5f, 0, 9, 61, 0, 0, 0, 2},
+        {"bus drifting left", 6, 0, 1, 2, 4.5f, -0.25f, 0, 0, 0, 0, 0x200, 2},
+        {"bus drifting right", 6, 0, 1, 2, 3.5f, 0.25f, 0, 0, 0, 0, 0x400, 2},
+        {"bus drifting fast", 6, 0, 1, 2, 4.5f, -0.75f, 0, 0, 0, 0, 0, 2},
+        {"bus near the player, right of it", 6, 0, 1, 2, 4.5f, 0, 0, 0, 1, 20, 0, 3},
+        {"bus near the player, left of it", 6, 0, 1, 2, 3.5f, 0, 0, 0, 1, 20, 0, 1},
+        {"branch, route 100: lane 2", 0, 1, 100, 1, 1.5f, 0, 0, 0, 0, 0, 0x400, 1},
+        {"branch, route 101: lane 5", 0, 1, 101, 4, 7.5f, 0, 0, 0, 0, 0, 0x400, 4},
+    };
+    for (const Row& r : rows) {
+        c.place(car, r.lane, r.left, 10.0f, 10.0f);
+        c.memory.put32(car + 92, r.branch);
+        c.memory.put32(car + 96, r.route);
+        c.memory.put32(car + 804, r.type);
+        c.memory.putf(car + 2900, r.lateral);
+        c.memory.put8(car + 6, r.partner);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.put32(car + 792, behind);
+        c.memory.putf(behind + 452, 5.0f);
+        c.memory.put16(0x800D2C + 10, r.lane5);
+        c.memory.put32(0x804350, static_cast<u32>(r.since));
+        c.speed_word(6, r.window);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag) << r.why;
+        EXPECT_EQ(lane(car), r.lane_after) << r.why;
+    }
+}
+
+TEST_F(DriveLanes, ClosedLaneSearchPrefersTheHigherLaneOnATieAndFaultsWhenNoneIsOpen) {
+    struct Row {
+        std::uint8_t mask;
+        float player_left;
+        u32 flag;
+    } rows[] = {
+        {0x04, 4.0f, 0x400},  // both neighbours open, player level: higher lane
+        {0x04, 5.0f, 0x200},  // player to the right: lower lane
+        {0x0E, 4.0f, 0x400},  // the second pass finds 0 and 4
+        {0x0F, 4.0f, 0x400},  // only lane 4 in the second pass
+        {0x3C, 4.0f, 0x200},  // only lane 1 in the first pass
+    };
+    for (const Row& r : rows) {
+        c.memory.put32(car + kFlags, 0);
+        c.close_lanes(r.mask);
+        c.memory.putf(DriveCourse::kPlayer + 616, r.player_left);
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car), r.flag) << int(r.mask) << " " << r.player_left;
+    }
+
+    c.memory.put32(car + kFlags, 0);
+    c.close_lanes(0x3F);
+    try {
+        c.t.decide_47dc10(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        FAIL() << "no fault";
+    } catch (const std::logic_error& e) {
+        EXPECT_EQ(std::string(e.what()), "race traffic: 471590 found no open lane (the original loops forever)");
+    }
+    EXPECT_EQ(direction(car), 0u);
+    EXPECT_EQ(lane(car), 2);
+    EXPECT_EQ(c.t.scratch, velora::platform::traffic_module::kScratchTop);
+}
+
+TEST_F(DriveLanes, OccupancyCountsRunningMainRoadCarsByLengthAndTiesGoUp) {
+    for (u32 k = 0; k < 24; ++k) c.memory.put8(0x79FB50 + k, 0);
+    c.memory.put16(0x5B3DE4 + 4, 3);                           // type 2 is three long
+    auto add = [&](u32 i, std::int8_t l, u32 type, std::uint8_t state, u32 flags, u32 branch) {
+        const u32 w = DriveCourse::car(i);
+        c.memory.put8(w + kLane, static_cast<std::uint8_t>(l));
+        c.memory.put32(w + 804, type);
+        c.memory.put8(0x79FB50 + i + 1, state);
+        c.memory.put32(w + kFlags, flags);
+        c.memory.put32(w + 92, branch);
+    };
+    add(0, 1, 0, 2, 0, 0);
+    add(1, 7, 2, 6, 0, 0);       // lane 7 is lane 1; state 6 & 3 is 2
+    add(2, 4, 0, 2, 0, 1);       // on the branch
+    add(3, 5, 0, 1, 0x4000, 0);  // not running but counted by its flag
+    add(4, 5, 0, 1, 0, 0);       // not running
+    c.memory.put32(0x800D2C, 0xFFFFFFFF);
+    c.t.lane_counts_46cc10();
+    const std::uint16_t want[6] = {0, 4, 0, 0, 0, 1};
+    for (u32 l = 0; l < 6; ++l) EXPECT_EQ(c.memory.u16(0x800D2C + 2 * l), want[l]) << l;
+
+    for (u32 l = 0; l < 6; ++l) c.memory.put16(0x800D2C + 2 * l, 2);
+    for (std::int8_t l = 0; l < 6; ++l) EXPECT_EQ(c.t.busier_4734c0(l), 1) << int(l);
+    c.memory.put16(0x800D2C + 10, 5);  // lane 5 busier: above 2 beats below 2 from every lane
+    for (std::int8_t l = 0; l < 5; ++l) EXPECT_EQ(c.t.busier_4734c0(l), -1) << int(l);
+}
+
+TEST_F(DriveLanes, AChangeLasts180FramesAndSwitchesLaneOnTheLast) {
+    c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);  // no player hold
+    c.place(car, 2, 4.0f, 10.0f, 10.0f);
+    c.t.lane_right_470ab0(car, DriveCourse::kSection);
+    ASSERT_EQ(direction(car), 0x400u);
+    float side = 0.0f;
+    for (int k = 1; k <= 180; ++k) {
+        c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        if (k < 180) {
+            const float cc = static_cast<float>(k - 1) / 180.0f;
+            side = cc * (cc * 2.0f) + (1.0f - cc) * side;
+            ASSERT_EQ(c.memory.f32(car + kSide), side) << k;
+            ASSERT_EQ(lane(car), 2) << k;
+            ASSERT_EQ(c.memory.i32(car + kRest), 180 - k) << k;
+            ASSERT_EQ(c.memory.u16(car + 2896), k) << k;
+        }
+    }
+    EXPECT_EQ(lane(car), 3);
+    EXPECT_EQ(direction(car), 0u);
+    EXPECT_EQ(c.memory.u16(car + 2896), 0u);
+    // Measured anew from lane 3's line at x = 3: the car stands at 4.
+    EXPECT_EQ(c.memory.f32(car + kSide), 1.0f);
+}
+
+TEST_F(DriveLanes, TheLastFrameKeepsTheOuterLanes) {
+    c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);
+    struct Row {
+        std::int8_t from;
+        u32 flag;
+        std::int8_t to;
+    } rows[] = {{5, 0x400, 5}, {0, 0x200, 0}, {2, 0x400, 3}, {2, 0x200, 1}};
+    for (const Row& r : rows) {
+        c.place(car, r.from, 4.0f, 10.0f, 10.0f);
+        c.memory.put32(car + kFlags, r.flag);
+        c.memory.put32(car + kRest, 1);
+        c.memory.put32(car + 2840, 180);
+        c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(lane(car), r.to) << int(r.from) << " " << r.flag;
+        EXPECT_EQ(direction(car), 0u);
+    }
+}
+
+TEST_F(DriveLanes, ChangeIsCancelledNearTheRoadStartAndByAClosedTarget) {
+    c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);
+    struct Row {
+        float z;
+        std::uint8_t mask;
+        bool kept;
+    } rows[] = {{10.0f, 0, true}, {-11.0f, 0, false}, {-10.0f, 0, true}, {10.0f, 0x08, false}};
+    for (const Row& r : rows) {
+        c.place(car, 2, 4.0f, r.z, 10.0f);
+        c.close_lanes(r.mask);
+        c.memory.put32(car + kFlags, 0);
+        c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car) != 0, r.kept) << r.z;
+        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0) << r.z;
+    }
+}
+
+TEST_F(DriveLanes, ChecksAreSkippedInTheWeaveRequestAndInASessionWithItsWord) {
+    c.memory.put8(DriveCourse::kPlayer + kLane, 0xFF);
+    struct Row {
+        u32 variant, mode, session, word, freeze;
+        bool kept;
+        float side;  // measured anew (2) only when a check cancelled
+    } rows[] = {
+        {0, 0, 0, 0, 0, false, 2.0f},  // near the road start: cancelled
+        {2, 20, 0, 0, 0, true, 0.0f},  // the weave request
+        {2, 0, 1, 1, 0, true, 0.0f},   // a session with its word, in any variant
+        {0, 0, 1, 1, 0, true, 0.0f},
+        {0, 0, 1, 0, 0, false, 2.0f},  // the session alone does not skip
+        {0, 0, 1, 0, 1, false, 0.0f},  // the freeze: cancelled before the frame
+        {2, 6, 0, 0, 0, false, 0.0f},  // frozen modes cancel before the frame too
+    };
+    for (const Row& r : rows) {
+        c.place(car, 2, 4.0f, -11.0f, 10.0f);
+        c.memory.put32(0x780258, r.variant);
+        c.mode = r.mode;
+        c.session = r.session;
+        c.memory.put32(0x7F95F4, r.word);
+        c.memory.put32(0x800AA4, r.freeze);
+        c.memory.put32(car + kFlags, 0);
+        c.memory.putf(car + kSide, 0.0f);
+        c.t.lane_right_470ab0(car, DriveCourse::kSection);
+        c.t.lane_change_4736d0(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(direction(car) != 0, r.kept) << r.variant << " " << r.mode << " " << r.session << r.word << r.freeze;
+        EXPECT_EQ(c.memory.i32(car + kRest), r.kept ? 179 : 0) << r.variant << " " << r.mode;
+        EXPECT_EQ(c.memory.f32(car + kSide), r.side) << r.variant << " " << r.mode;
+    }
+}
+
+TEST_F(DriveLanes, SidestepRuleTestsTheCarBehindsDistanceWithTheCarAheadsLine) {
+    const u32 g = DriveCourse::car(1), m = DriveCourse::car(2);
+    c.memory.put32(car + 788, g);
+    c.memory.put32(car + 792, m);
+    c.memory.putf(g + 616, 3.0f);  // ahead: left of the car (4)
+    c.memory.putf(m + 616, 5.0f);  // behind: right of it
+    struct Row {
+        float behind;
+        bool result;
+        float side;
+    } rows[] = {
+        {3.0f, false, 0.0f},     // the car ahead is nearer but the behind's 3 is not below W
+        {1.5f, true, 0.125f},    // behind's distance, ahead's line: the car moves right
+        {0.75f, true, -0.125f},  // the behind is nearer: its own line
+    };
+    for (const Row& r : rows) {
+        c.memory.putf(car + kSide, 0.0f);
+        c.table(car, g, 1.0f);
+        c.table(car, m, r.behind);
+        EXPECT_EQ(c.t.keep_473b90(car), r.result) << r.behind;
+        EXPECT_EQ(c.memory.f32(car + kSide), r.side) << r.behind;
+    }
+    // Only the bounds stop the step.
+    c.memory.putf(car + kSide, 1.0f);
+    c.table(car, m, 1.5f);
+    EXPECT_TRUE(c.t.keep_473b90(car));
+    EXPECT_EQ(c.memory.f32(car + kSide), 1.0f);
+}
+
+TEST_F(DriveLanes, SafetyFailsOnlyForGapsBetweenWAndTheNeededDistance) {
+    const u32 u = DriveCourse::car(1);
+    c.memory.put32(car + 792, u);
+    c.memory.put32(u + 792, 0);
+    c.speed_word(8, 10);
+    c.memory.putf(0x5A29EC, 1000.0f);  // no car near: far beyond every gap
+    c.place(car, 2, 4.0f, 50.0f, 10.0f);
+    struct Row {
+        float gap, speed;
+        bool safe;
+    } rows[] = {{2.0f, 20.0f, true}, {2.5f, 20.0f, false}, {9.5f, 20.0f, false}, {10.0f, 20.0f, true},
+                {5.0f, 10.0f, true}};
+    for (const Row& r : rows) {
+        c.place(u, 3, 6.0f, 50.0f - r.gap, r.speed);
+        c.putv(u + 20, 4.0f, 0.0f, 50.0f - r.gap);
+        EXPECT_EQ(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed), r.safe) << r.gap;
+    }
+}
+
+TEST_F(DriveLanes, SafetyOfAClosedCurrentLaneLooksOnlyTowardTheTarget) {
+    c.close_lanes(0x3C);  // 2..5 closed, 1 open
+    EXPECT_FALSE(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed));
+    EXPECT_TRUE(c.t.safe_471010(car, 1, DriveCourse::kSection, DriveCourse::kSpeed));
+    c.close_lanes(0x08);  // own lane open, target closed
+    EXPECT_FALSE(c.t.safe_471010(car, 3, DriveCourse::kSection, DriveCourse::kSpeed));
+}
+
+TEST_F(DriveLanes, AChainLoopingThroughStaleLinksEndsAfter24Cars) {
+    const u32 a = DriveCourse::car(1), b = DriveCourse::car(2);
+    c.memory.put32(car + 92, 1);  // on the branch: every car of another group asks for the road end
+    c.memory.put8(car + kLane, 0);
+    c.memory.put32(car + 792, a);
+    c.memory.put32(a + 792, b);
+    c.memory.put32(b + 792, a);
+    c.memory.put8(a + kLane, 3);
+    c.memory.put8(b + kLane, 4);
+    c.calls.clear();
+    c.t.safe_471010(car, 0, DriveCourse::kSection, DriveCourse::kSpeed);
+    EXPECT_EQ(c.count(0x43D470), 24u);
+}
+
+TEST_F(DriveLanes, AheadIsTheDistanceNearAndTheHeadingProjectionFar) {
+    const u32 b = DriveCourse::car(1);
+    c.putv(car + 20, 0.0f, 0.0f, 0.0f);
+    c.putv(b + 20, 3.0f, 0.0f, 4.0f);
+    EXPECT_EQ(c.t.ahead_46e250(car, b).stored(), 5.0f);
+    c.memory.put16(0x5B3DE4, 3);  // type 0 three long: two length steps less
+    EXPECT_EQ(c.t.ahead_46e250(car, b).stored(), 4.0f);
+    c.memory.put16(0x5B3DE4, 1);
+    // Beyond the heading distance: b faces -z unturned, so a car behind it
+    // along z is ahead by the full distance.
+    c.memory.putf(0x62813C, 1.0f);
+    c.putv(b + 20, 0.0f, 0.0f, -8.0f);
+    EXPECT_EQ(c.t.ahead_46e250(car, b).stored(), 8.0f);
+    c.putv(b + 20, 0.0f, 0.0f, 8.0f);
+    EXPECT_EQ(c.t.ahead_46e250(car, b).stored(), -8.0f);
+    EXPECT_EQ(c.stack.depth, 0);
+}
+
+}  // namespace

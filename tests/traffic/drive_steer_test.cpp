@@ -1,0 +1,301 @@
+// Steering of traffic cars on the traffic course: the weave's lane changes,
+// its counter across the wrap and its offset extremes, the lane taken after
+// a hit, the steering trim's choice of term, the tactical line on the branch
+// road, and the lateral step's push, return limits and racer bias.
+#include <gtest/gtest.h>
+
+#include "support/traffic_drive.h"
+
+namespace {
+
+using velora::test_support::DriveCourse;
+using u32 = std::uint32_t;
+
+constexpr u32 kFlags = 3164, kRest = 2836, kSide = 2824, kLane = 102, kState = 2904, kOffset = 2926, kCount = 2928;
+
+struct DriveSteer : ::testing::Test {
+    DriveCourse c;
+    const u32 car = DriveCourse::car(0), p = DriveCourse::kPlayer;
+    DriveSteer() {
+        c.memory.put8(p + kLane, 0xFF);  // no player hold in lane changes
+        c.speed_word(4, 10);
+        c.speed_word(8, 10);
+    }
+    std::int8_t lane() { return static_cast<std::int8_t>(c.memory.u8(car + kLane)); }
+    void chase() { c.t.chase_4739f0(car, DriveCourse::kSpeed, DriveCourse::kSection); }
+};
+
+TEST_F(DriveSteer, AWeaveChangeEndsAfter90CallsWithOddBlendSteps) {
+    chase();  // counter 0: a change to the right starts
+    ASSERT_EQ(c.bits(car + kFlags) & 0x600u, 0x400u);
+    EXPECT_EQ(c.memory.f32(car + 452), 20.0f);  // the weave's own speed
+    float side = c.memory.f32(car + kSide);
+    int calls = 0;
+    while (c.memory.i32(car + kRest) != 0 && calls < 200) {
+        const float cc = static_cast<float>(2 * calls + 1) / 180.0f;
+        chase();
+        ++calls;
+        if (c.memory.i32(car + kRest) != 0) {
+            side = cc * (cc * 2.0f) + (1.0f - cc) * side;
+            ASSERT_EQ(c.memory.f32(car + kSide), side) << calls;
+            ASSERT_EQ(lane(), 2) << calls;
+        }
+    }
+    EXPECT_EQ(calls, 90);
+    EXPECT_EQ(lane(), 3);
+    // The offset swings by 614 a call and stops past 16384.
+    EXPECT_EQ(c.memory.i16(car + kOffset), 16578);
+    chase();
+    EXPECT_EQ(c.memory.i16(car + kOffset), 16578 - 614);
+    c.memory.put16(car + kOffset, 613);
+    chase();
+    EXPECT_EQ(c.memory.i16(car + kOffset), 0);
+}
+
+TEST_F(DriveSteer, AWeaveToTheLeftReachesTheNegativeExtreme) {
+    c.memory.put32(car + kState, 20);
+    chase();
+    ASSERT_EQ(c.bits(car + kFlags) & 0x600u, 0x200u);
+    for (int i = 0; i < 90; ++i) chase();
+    EXPECT_EQ(c.memory.i16(car + kOffset), -16578);
+    EXPECT_EQ(lane(), 1);
+}
+
+TEST_F(DriveSteer, WeaveCounterStartsEvery180CallsBut16AcrossTheWrap) {
+    // At the right edge every start is to the left; a sidestep of 5 keeps
+    // the change itself from starting, so only the state word shows it.
+    c.memory.putf(car + 612, 0.0f);
+    c.memory.putf(car + kSide, 5.0f);
+    c.memory.put16(car + kCount, static_cast<std::uint16_t>(32580));
+    std::vector<int> marks;
+    for (int i = 0; i < 400; ++i) {
+        c.memory.put32(car + kState, 0);
+        chase();
+        if (c.memory.u32(car + kState) == 20) marks.push_back(i);
+    }
+    ASSERT_GE(marks.size(), 4u);
+    EXPECT_EQ(marks[0], 0);
+    EXPECT_EQ(marks[1] - marks[0], 180);
+    EXPECT_EQ(marks[2] - marks[1], 16);
+    EXPECT_EQ(marks[3] - marks[2], 180);
+}
+
+TEST_F(DriveSteer, AfterAHitHeavyTypesKeepTheirLaneInAGameOfOne) {
+    struct Row {
+        u32 type;
+        std::uint8_t entries;
+        std::int8_t from, to;
+    } rows[] = {{3, 0, 2, 2}, {3, 1, 2, 2}, {3, 2, 2, 3}, {6, 2, 2, 3}, {0, 0, 2, 3}, {2, 0, 5, 5}};
+    for (const Row& r : rows) {
+        c.place(car, r.from, 4.0f, 10.0f, 10.0f);
+        c.memory.put32(car + 804, r.type);
+        c.memory.put8(0x800D4D, r.entries);
+        c.memory.put32(car + kState, 12);
+        c.memory.put16(car + 2912, 1);
+        c.memory.put8(car + 2924, 1);
+        c.memory.putf(car + kSide, 2.5f);  // 1.25 lanes of drift
+        c.t.recover_473f30(car);
+        EXPECT_EQ(lane(), r.to) << r.type << " " << int(r.entries) << " " << int(r.from);
+        EXPECT_EQ(c.memory.u32(car + kState), 0u);
+        EXPECT_EQ(c.memory.u8(car + 2924), 0u);
+    }
+}
+
+TEST_F(DriveSteer, RecoveryDriftsUntilTheHoldRunsOut) {
+    c.memory.put32(car + kState, 11);
+    c.memory.put16(car + 2912, 3);
+    c.memory.putf(car + kSide, 0.0f);
+    c.t.recover_473f30(car);
+    EXPECT_EQ(c.memory.f32(car + kSide), -0.0625f);
+    EXPECT_EQ(c.memory.i16(car + 2912), 2);
+    c.memory.putf(car + kSide, -0.75f);  // at the lower bound
+    c.t.recover_473f30(car);
+    EXPECT_EQ(c.memory.f32(car + kSide), -0.75f);
+    EXPECT_EQ(c.memory.u32(car + kState), 11u);
+}
+
+TEST_F(DriveSteer, TrimKeepsTheCurveTermOnATieAndTakesALargerLateralTerm) {
+    c.memory.put32(car + 8, 0x80000000u);
+    c.memory.put32(car + 12, 0x8000000u);
+    c.memory.put16(car + 354, 100);
+    c.memory.putf(0x5B43FC, 50.0f);
+    struct Row {
+        float factor;
+        std::int16_t steer;
+    } rows[] = {
+        {-10.0f, 110},   // |a3| = 100 ties the curve term: +100 kept, s = 10 + 100
+        {-10.5f, -115},  // |a3| = 105 wins: s = -(10 + 105)
+        {5.0f, 110},
+    };
+    for (const Row& r : rows) {
+        c.memory.put16(car + 3116, 0);
+        c.memory.putf(car + 3000, r.factor);
+        c.t.trim_474990(car);
+        EXPECT_EQ(c.memory.i16(car + 3116), r.steer) << r.factor;
+        EXPECT_EQ(c.bits(car + 12) & 0x100000u, 0x100000u);
+    }
+    // Without curve steering the word returns by 8 a call to 0, and the
+    // flag then follows the road's curve.
+    c.memory.put32(car + 8, 0);
+    c.memory.put16(car + 3116, 12);
+    c.t.trim_474990(car);
+    EXPECT_EQ(c.memory.i16(car + 3116), 4);
+    c.t.trim_474990(car);
+    EXPECT_EQ(c.memory.i16(car + 3116), 0);
+    EXPECT_EQ(c.bits(car + 12) & 0x100000u, 0u);  // |100 x 0.01| is not above 1
+    c.memory.put16(car + 354, 101);
+    c.t.trim_474990(car);
+    EXPECT_EQ(c.bits(car + 12) & 0x100000u, 0x100000u);
+}
+
+TEST_F(DriveSteer, TrimTakesTheFirstMatchingRangeRecordOfTheStagesEntry) {
+    constexpr u32 kCourse = 0x84C000, kWord = 0x84C100, kList = 0x84C110, kRun1 = 0x84C200, kRun2 = 0x84C300;
+    c.memory.put32(car + 8, 0x80000000u);
+    c.memory.put32(car + 12, 0x8000000u);
+    c.memory.put16(car + 354, 100);
+    c.memory.putf(0x5B43FC, 50.0f);
+    c.memory.put32(0x80FB0C, kCourse);
+    c.memory.put32(kCourse + 68, kWord);
+    c.memory.put32(kWord, kList);
+    const u32 list[] = {5, kRun1, 3, kRun2, 0xFFFFFFFF, 0};
+    for (u32 i = 0; i < 6; ++i) c.memory.put32(kList + 4 * i, list[i]);
+    auto record = [&](u32 at, std::uint16_t first, std::uint16_t last, u32 branch, float f2) {
+        c.memory.put16(at, first);
+        c.memory.put16(at + 2, last);
+        c.memory.put32(at + 4, branch);
+        for (u32 k = 0; k < 6; ++k) c.memory.putf(at + 8 + 4 * k, k == 1 ? f2 : 0.0f);
+    };
+    record(kRun1, 0, 100, 0, 9.0f);  // another stage's
+    c.memory.put16(kRun1 + 32, 0xFFFF);
+    record(kRun2, 0, 10, 0, 5.0f);   // before the car (index 30)
+    record(kRun2 + 32, 25, 35, 1, 6.0f);  // the branch road's
+    record(kRun2 + 64, 25, 35, 0, 3.0f);
+    record(kRun2 + 96, 0, 100, 0, 7.0f);  // after the first match
+    c.memory.put16(kRun2 + 128, 0xFFFF);
+    c.calls.clear();
+    c.t.trim_474990(car);
+    EXPECT_EQ(c.memory.i16(car + 3116), 310);  // 10 + 3 x 100
+    EXPECT_EQ(c.count(0x44DC50), 2u);
+    c.memory.put32(0x80FB0C, 0);  // no course record: the defaults
+    c.memory.put16(car + 3116, 0);
+    c.t.trim_474990(car);
+    EXPECT_EQ(c.memory.i16(car + 3116), 110);
+}
+
+TEST_F(DriveSteer, TacticOnTheBranchRoadStepsTwoWithinItsGroup) {
+    const u32 t = p;
+    struct Row {
+        u32 branch;
+        std::int8_t g, e, step;
+        u32 result;
+        std::int8_t line;
+    } rows[] = {
+        {1, 0, 0, 4, 1, 2},  // branch road 1: step 2
+        {0, 0, 0, 4, 1, 4},  // elsewhere the argument
+        {1, 1, 3, 2, 0, 0},  // the target in the other group
+        {0, 0, 4, 4, 0, 0},  // four lines apart
+        {1, 4, 4, 4, 1, 5},  // upper group: 4 + 2 held to 5
+    };
+    for (const Row& r : rows) {
+        c.memory.put32(car + 92, r.branch);
+        c.memory.put8(car + 3122, static_cast<std::uint8_t>(r.g));
+        c.memory.put8(t + 3122, static_cast<std::uint8_t>(r.e));
+        c.memory.putf(t + 616, 3.0f);  // the car (4) is right of the target: up
+        c.memory.put8(car + 3120, 0x77);
+        EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, r.step, false, false, false), r.result) << int(r.g) << int(r.e);
+        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.result != 0 ? r.line : 0x77);
+        if (r.result != 0)
+            EXPECT_EQ(c.memory.f32(car + 3048), 1.0f + 0.5f * static_cast<float>(r.line - r.g));
+    }
+}
+
+TEST_F(DriveSteer, TacticWeaveAddsTheSineStepFoldedIntoTheLines) {
+    // At position 30 the phase reduces to about 2.92: sine 0.219.
+    const u32 t = p;
+    c.memory.put8(t + 3122, 0);
+    c.memory.put8(car + 3122, 0);
+    c.memory.putf(t + 616, 3.0f);
+    struct Row {
+        float amplitude;
+        std::int8_t step;
+        std::uint8_t no_weave;
+        std::int8_t line;
+        float rate;
+    } rows[] = {
+        {10.0f, 2, 0, 4, 3.25f},  // 2 + 2
+        {10.0f, 4, 0, 4, 3.25f},  // 4 + 2 = 6 folds to 4
+        {1.5f, 2, 0, 2, 2.25f},   // the step truncates to 0: the rate term only
+        {10.0f, 2, 1, 2, 2.0f},   // the car's own no-weave bit
+    };
+    for (const Row& r : rows) {
+        c.memory.putf(0x6281EC, r.amplitude);
+        c.memory.put8(car + 15, r.no_weave);
+        EXPECT_EQ(c.t.tactic_4743b0(car, t, -1, r.step, false, false, true), 1u);
+        EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 3120)), r.line) << r.amplitude << " " << int(r.step);
+        EXPECT_EQ(c.memory.f32(car + 3048), r.rate) << r.amplitude << " " << int(r.step);
+    }
+}
+
+TEST_F(DriveSteer, PushHasARangeAndAStrengthThatStopsGrowingAtOneUnitApart) {
+    c.speed_word(4, 50);
+    c.memory.putf(p + 616, 3.0f);
+    struct Row {
+        float z, gap, before, after;
+    } rows[] = {
+        {5, 1.0f, 0.0f, 0.125f},   // beside the player: full strength 2
+        {19, 1.0f, 0.0f, 0.0f},    // 19 ahead: 9 past W8, beyond the range of 8
+        {5, 1.0f, 1.5f, 1.625f},   // strength 2 beats 1.5
+        {5, 3.0f, 1.5f, 1.625f},   // a wider gap adds nothing
+        {5, 0.5f, 1.5f, 1.375f},   // strength 1: decay, held by the return limit
+    };
+    for (const Row& r : rows) {
+        c.place(car, 2, 4.0f, r.z, 10.0f);
+        c.place(p, 2, 4.0f - r.gap, 0.0f, 10.0f);
+        c.putv(p + 20, 4.0f, 0.0f, 0.0f);
+        c.memory.putf(car + kSide, r.before);
+        c.t.lanes_47e110(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kSide), r.after) << r.z << " " << r.gap << " " << r.before;
+    }
+}
+
+TEST_F(DriveSteer, ANegativeLaneByteDecaysThePushAndLiftsTheReturnLimit) {
+    c.place(car, 2, 4.0f, 5.0f, 10.0f);
+    struct Row {
+        std::uint8_t give_up;
+        float after;
+    } rows[] = {{0x80, 0.5f}, {0x00, 0.875f}};  // 1 x 0.5, or held to 1 - 0.125
+    for (const Row& r : rows) {
+        c.memory.put8(car + 640, r.give_up);
+        c.memory.putf(p + 616, 4.5f);  // the player to the right, within a lane
+        c.memory.putf(car + kSide, 1.0f);
+        c.t.lanes_47e110(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kSide), r.after) << int(r.give_up);
+    }
+}
+
+TEST_F(DriveSteer, RacerOffsetReachesItsBiasInCappedStepsAndStopsOnIt) {
+    c.memory.put32(0x80FB14, 1);
+    c.memory.put8(car + 4, 0x20);
+    c.memory.put32(car + 12, 0x4000000u);
+    c.memory.putf(car + 3044, 0.0f);
+    c.memory.putf(car + 2832, 1.0f);
+    c.memory.putf(car + 3048, 1.0f);
+    c.memory.putf(car + 3052, 0.0f);
+    c.memory.putf(car + kSide, 0.0f);
+    c.memory.putf(0x628064, 0.25f);
+    const float want[] = {0.25f, 0.5f, 0.75f, 1.0f, 1.0f};
+    for (float w : want) {
+        c.t.lanes_47e110(car, DriveCourse::kSection, DriveCourse::kSpeed);
+        EXPECT_EQ(c.memory.f32(car + kSide), w);
+        EXPECT_LE(c.memory.f32(car + 3052), 0.25f);
+    }
+    // A zero bias: the step decays and the offset is scaled by the
+    // return factor (0.5 / F, at most 0.75).
+    c.memory.putf(car + 2832, 0.0f);
+    c.memory.putf(car + 3052, 0.2f);
+    c.t.lanes_47e110(car, DriveCourse::kSection, DriveCourse::kSpeed);
+    EXPECT_EQ(c.memory.f32(car + kSide), 0.5f);
+    EXPECT_EQ(c.memory.f32(car + 3052), 0.0f);
+}
+
+}  // namespace

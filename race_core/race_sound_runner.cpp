@@ -3,6 +3,7 @@
 // as views, the services answer from guest memory and the context, and the
 // first fault silences the module for good.
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -176,7 +177,14 @@ void ring_out(NativeRaceSound& s) {
     indices.put32(4, s.state.u32(kSeWrite));
 }
 
-void fill_world(NativeRuntimeContext& c, RaceSoundWorld& world, std::array<u8, RaceSoundWorld::kEventFlags>& flags) {
+// The traffic runtime's distances between event slots (guest 0x802AF0..
+// 0x80370F in its globals at 0x800A00), indexed by 24 x slot a + slot b.
+constexpr u32 kDistances = 0x802AF0;
+constexpr std::size_t kDistanceCount = (0x803710 - kDistances) / 4;
+using DistanceTable = std::array<float, kDistanceCount>;
+
+void fill_world(NativeRuntimeContext& c, RaceSoundWorld& world, std::array<u8, RaceSoundWorld::kEventFlags>& flags,
+                DistanceTable& distances) {
     NativeRaceSound& sound = c.race.sound;
     world.audio_ready = sound.audio_ready && sound.audio_ready() ? 1 : 0;
     world.mode = c.mode.current;
@@ -195,6 +203,13 @@ void fill_world(NativeRuntimeContext& c, RaceSoundWorld& world, std::array<u8, R
     world.physical = view_of(0x82E7F0, c.frontend.g_82e7f0.data(), c.frontend.g_82e7f0.size());
     const u32 params = driving::Bytes::load32(c.frontend.g_7804b0.data() + 0x2B4);
     world.params = view_of(params, c.car_events.vehicle_data.data(), c.car_events.vehicle_data.size());
+    const std::vector<u8>& globals = native_race_traffic(c).globals;
+    const std::size_t at = kDistances - 0x800A00;
+    if (globals.size() >= at + sizeof distances) {
+        std::memcpy(distances.data(), globals.data() + at, sizeof distances);
+        world.distances = distances.data();
+        world.distance_count = static_cast<u32>(distances.size());
+    }
 }
 
 void latch(NativeRaceSound& s, u32 pc, const std::string& message) {
@@ -213,7 +228,8 @@ void run(NativeRuntimeContext& c, PcSceneRenderer* renderer, u32 routine) {
         Binding binding(c, s, memory);
         RaceSoundWorld world;
         std::array<u8, RaceSoundWorld::kEventFlags> flags{};
-        fill_world(c, world, flags);
+        DistanceTable distances{};
+        fill_world(c, world, flags, distances);
         switch (routine) {
         case kInit:
             race_sound_init_424650(s.state, world, binding);

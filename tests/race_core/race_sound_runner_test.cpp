@@ -9,6 +9,7 @@
 
 #include "race/race_area_manager.h"
 #include "race/race_sound.h"
+#include "race/race_traffic.h"
 #include "race_core/race_sound_module.h"
 #include "bridge/sound_ring.h"
 #include "race_sound_fixture.h"
@@ -192,6 +193,30 @@ TEST_F(Runner, RaceFramesAnswerTheCourseServices) {
     const u32 clears = sound.clear_alls;
     invoke(0x424700);
     EXPECT_EQ(sound.clear_alls, clears + 1);
+}
+
+// A traffic car in slot 9 near the player: the near-car choice reads the
+// traffic runtime's distance between the two slots.
+TEST_F(Runner, NearCarsTakeTheTrafficRuntimesDistances) {
+    hooks();
+    race();
+    driving::PcEventSlot& slot = c.events.slots[9];
+    slot.flags = 2;
+    slot.init = 0x4704A0, slot.control = 0x47E780, slot.destructor = 0x470560;
+    driving::Bytes::store32(c.frontend.g_7804b0.data(), 8);
+    driving::Bytes car(c.race.manager.car_works.data(), NativeRaceManager::kCarWorkBytes);
+    car.put32(0x00, 9);
+    car.data[0x04] = 1;
+    car.putf(0x14, 3.0f);
+    car.put32(0x48, 5000);
+    const float distance = 3.0f;
+    std::memcpy(native_race_traffic(c).globals.data() + (0x802AF0 - 0x800A00) + 4 * (8 * 24 + 9), &distance, 4);
+    invoke(0x424650);
+    for (int k = 0; k < 2; ++k) invoke(0x424700);  // the second frame chooses the near cars
+    ASSERT_EQ(sound.fault_latched, 0u) << sound.message;
+    EXPECT_EQ(sound.state.u32(race_sound::kNearRecords), 0x7815A0u);
+    EXPECT_EQ(sound.state.f32(race_sound::kNearRecords + 28), 3.0f);
+    EXPECT_EQ(sound.state.f32(race_sound::kNearRecords + 36), 5000.0f);
 }
 
 // An address outside the map inside a service is latched with that

@@ -195,6 +195,46 @@ TEST_F(Runner, RaceFramesAnswerTheCourseServices) {
     EXPECT_EQ(sound.clear_alls, clears + 1);
 }
 
+// The course services over one course record (id 7, value word 1, its
+// first side block's u16 +124 = 60) with the trigger byte 0x7D33D0 set: the
+// mode-16 cheer ramps from the side word, the value word is cached after
+// the first search, and the trigger answers 1 on every call.
+TEST_F(Runner, CourseServicesAnswerFromTheRecordsAndTheCache) {
+    hooks();
+    race();
+    std::array<std::uint8_t, 256> block{};
+    driving::Bytes b(block.data(), block.size());
+    constexpr u32 kBase = 0x6E0000;
+    b.put32(4, 7);              // the record's id
+    b.put32(8, 1);              // its value word
+    b.put32(20, kBase + 128);   // its first side block
+    b.put32(128, kBase + 200);  // the kind word's place
+    b.put32(200, 30);           // kind 30
+    b.put32(128 + 124, 60);     // the side block's u16 +124
+    PcRaceMemory& m = native_race_area_memory(c, nullptr, true);
+    m.map(kBase, block.data(), block.size());
+    m.put32(0x7D33BC, kBase);
+    c.game_mode.course.record_count = 1;
+    m.put8(0x7D33D0, 1);
+    driving::Bytes work(c.frontend.g_7804b0.data(), c.frontend.g_7804b0.size());
+    work.put32(0x68, 7);
+    work.put32(0x64, 30);
+    invoke(0x424650);
+    invoke(0x424700);
+    ASSERT_EQ(sound.fault_latched, 0u) << sound.message;
+    EXPECT_EQ(sound.state.cheer_intensity, 50u);  // int((30 - (60 - 50)) x 0.02 x 127)
+    EXPECT_EQ(sound.state.cheer_level, 80u);
+    EXPECT_EQ(c.game_mode.course.word_a, 7u);
+    EXPECT_EQ(c.game_mode.course.word_b, 1u);
+    b.put32(8, 0);  // the cached value answers without a search
+    invoke(0x424700);
+    EXPECT_EQ(sound.state.cheer_intensity, 50u);
+    EXPECT_EQ(sound.service_calls.at(0x44C940), 2u);
+    EXPECT_EQ(sound.service_calls.at(0x44B7B0), 2u);
+    EXPECT_EQ(sound.service_calls.at(0x44DD60), 2u);
+    EXPECT_EQ(m.u8(0x7D33D0), 1u);
+}
+
 // A traffic car in slot 9 near the player: the near-car choice reads the
 // traffic runtime's distance between the two slots.
 TEST_F(Runner, NearCarsTakeTheTrafficRuntimesDistances) {

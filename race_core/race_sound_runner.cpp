@@ -277,6 +277,10 @@ void append_counts(std::string& out, const char* name, const std::map<u32, u32>&
 
 bool native_race_sound_invoke(NativeRuntimeContext& c, u32 routine, PcSceneRenderer* renderer) {
     NativeRaceSound& s = c.race.sound;
+    // The other modules queue into the shared ring through the gate that
+    // the sound-effect slot's flags give; each of the race sound's own
+    // routines brings it up to date.
+    if (routine == kInit || routine == kControl || routine == kDestroy) s.ring_gate = c.events.slots[383].flags;
     switch (routine) {
     case kInit:
         ++s.inits;

@@ -135,6 +135,7 @@ TEST_F(Runner, StartFramesAndStopReachTheSoundManager) {
     invoke(0x424650);
     ASSERT_EQ(sound.init_done, 1u) << sound.message;
     EXPECT_EQ(sound.clear_alls, 1u);
+    EXPECT_EQ(sound.ring_gate, 2u);  // other modules may queue now
     // Another module's request through the shared ring, and the race mode's.
     driving::PcSoundQueue queue{driving::Bytes(sound.ring.data(), sound.ring.size()),
                                 driving::Bytes(sound.ring_indices.data(), sound.ring_indices.size()), 2};
@@ -150,9 +151,11 @@ TEST_F(Runner, StartFramesAndStopReachTheSoundManager) {
     EXPECT_EQ(sound.ics, 85u);
     EXPECT_EQ(sound.ics_values.size(), 85u);  // five parameters of 17 channels
     EXPECT_EQ(sound.ics_values.at(0x0000000000000105ull), 512u);  // channel 0, command of parameter 5
+    c.events.slots[383].flags = 0;
     invoke(0x424790);
     EXPECT_EQ(sound.init_done, 0u);
     EXPECT_EQ(sound.clear_alls, 2u);
+    EXPECT_EQ(sound.ring_gate, 0u);
     EXPECT_EQ(sound.fault_latched, 0u) << sound.message;
 }
 

@@ -29,4 +29,8 @@ bool native_rob_motion_group_release_4f21c0(NativeRuntimeContext& context, std::
 // The robots' event routines; true when the robots claim (and ran) it.
 bool native_race_robots_invoke(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack& stack);
 
+// Maps the robots' read-only tables copied from the game image (guest
+// 0x5A91BC..0x6280C4) into `memory`.
+void race_robots_map_tables(PcRaceMemory& memory);
+
 }  // namespace velora::platform

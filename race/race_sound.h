@@ -16,8 +16,8 @@ class PcSceneRenderer;
 // the queue is empty after every tick it runs.
 bool native_race_sound_invoke(NativeRuntimeContext& context, std::uint32_t routine, PcSceneRenderer* renderer);
 
-// One status line of the native race sound (it begins "race sound inits="
-// once the race sound is built; empty until then).
+// One status line of the native race sound: its counters, what reached the
+// sound manager and its fault (it begins "race sound inits=").
 std::string native_race_sound_status(const NativeRuntimeContext& context);
 
 }  // namespace velora::platform

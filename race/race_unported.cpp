@@ -36,7 +36,6 @@ std::uint8_t* native_race_hud_end_word(NativeRuntimeContext&) { return nullptr; 
 }  // namespace velora::platform
 
 #include "race/race_area_manager.h"
-#include "race/race_sound.h"
 
 namespace velora::platform {
 
@@ -58,25 +57,6 @@ std::uint32_t native_race_attack_value(NativeRuntimeContext&, std::uint32_t, con
 
 void native_race_variant8_stage_end_495610(NativeRuntimeContext&) {
     driving::service_hole("native_race_variant8_stage_end_495610", "native rewrite");
-}
-
-// Until the race sound is built its control only takes the race mode's
-// requests (unplayed), so that they do not pile up race after race; every
-// routine stays unclaimed.
-bool native_race_sound_invoke(NativeRuntimeContext& context, std::uint32_t routine, PcSceneRenderer*) {
-    constexpr std::uint32_t kRaceSoundControl = 0x424700;
-    if (routine != kRaceSoundControl) return false;
-    std::vector<std::uint32_t>& queue = context.race_mode.sound_queue;
-    if (!queue.empty()) {
-        driving::service_hole("native_race_sound_invoke", "native rewrite");
-        queue.clear();
-    }
-    return false;
-}
-
-std::string native_race_sound_status(const NativeRuntimeContext&) {
-    driving::service_hole("native_race_sound_status", "native rewrite");
-    return {};
 }
 
 }  // namespace velora::platform

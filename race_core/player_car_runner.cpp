@@ -1,5 +1,6 @@
 #include "race_core/player_car_runner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -7,6 +8,8 @@
 
 #include "race/player_car_input.h"
 #include "race/race_core.h"
+#include "race/race_end.h"
+#include "race/race_robots.h"
 #include "race/race_traffic.h"
 #include "race_core/car_math.h"
 #include "race_core/driver_assists.h"
@@ -324,21 +327,126 @@ bool race_player_car_control_4a8330(NativeRuntimeContext& context, driving::PcMa
         latch(frame, 0x4A8330, e.what());
     }
     world.course_end_word = frame.parent_state.stage_length;
-    if (!frame.latched && ((frame.car.u32(4) >> 23) & 1) != 0) {
-        const Bytes snapshot(frame.snapshot.data(), frame.snapshot.size());
-        for (std::size_t k = 0; k < 4; ++k) {
-            const std::size_t w = 600 + 244 * k;
-            put16(frame.physical, w + 48, snapshot.u16(w + 48));
-            if (k < 2) put16(frame.physical, w + 50, snapshot.u16(w + 50));
-        }
-    }
+    if (!frame.latched) restore_wheel_words(frame);
     ++world.run_count;
     return !frame.latched;
 }
 
-void pas_service(std::uint64_t user, u32 address, u32) {
-    Frame& f = frame_of(user);
+PasRun::PasRun(Frame& f) : frame(f) {
+    race_robots_map_tables(map);
+    Bytes::store32(player_word.data(), kPlayerWork);
+    map.map(0x799D18, player_word.data(), player_word.size());
+    map.map(kPlayerWork, f.car.data, f.car.size);
+    map.map(0x82E7F0, f.physical.data, f.physical.size);
+    map.map_const(0x82E7D4, f.context.mission_events.camera_override.bytes.data() + 20, 1);
+    map.map(kScratch, scratch.data(), scratch.size());
+    Bytes(scratch.data(), scratch.size()).put32(0x30, kPlayerWork);  // the ground status starts as the car
+}
+
+namespace {
+
+// Wheel k's record in the physical work, where the control's wheel views lie.
+u32 pas_wheel(u32 k) { return 0x82E7F0 + 600 + 244 * k; }
+
+void pas_wheel_child(PasRun& run, u32 address, u32 k) {
+    Frame& f = run.frame;
+    if (k > 3) throw std::runtime_error("unknown PasPlCar child");
+    const Bytes in(run.inputs.data(), run.inputs.size());
+    const Bytes scratch(run.scratch.data(), run.scratch.size());
+    const std::size_t g = 4 + 48 * k;
+    const u32 wheel = pas_wheel(k);
     switch (address) {
+    case 0x40A7D0: {  // the wheel's car-space point in the world, twice, and where its hint lies
+        const driving::CourseProbe p = driving::pc_matrix_point(
+            f.stack, {f.car.f32(304 + 12 * k), f.car.f32(308 + 12 * k), f.car.f32(312 + 12 * k)});
+        for (std::size_t at : {std::size_t{0x14}, std::size_t{0x20}}) {
+            scratch.putf(at, p.x);
+            scratch.putf(at + 4, p.y);
+            scratch.putf(at + 8, p.z);
+        }
+        scratch.put32(0x10, wheel + 16);
+        in.putf(g, p.x);
+        in.putf(g + 4, p.y);
+        in.putf(g + 8, p.z);
+        return;
+    }
+    case 0x43EB60:
+        pas_ground_43eb60(run, {driving::kRoadModeSpline, PasRun::kScratch + 0x14, wheel + 16, 0, PasRun::kScratch + 0x30});
+        in.putf(g + 12, scratch.f32(0x18));
+        in.put32(g + 16, run.map.u32(wheel + 16));
+        in.put32(g + 20, scratch.u32(0x30));
+        return;
+    case 0x46BBF0: {  // the radius of wheel k in the car model's layout record
+        const auto model = static_cast<std::int8_t>(u8(f.car, 17));
+        const u32 record = run.map.u32(static_cast<u32>(0x5B2F68 + 4 * static_cast<std::int32_t>(model)));
+        in.putf(g + 28, run.map.f32(record + 156 + 32 * k));
+        return;
+    }
+    case 0x43D390:
+        pas_ground_normal_43d390(run, run.map.u32(wheel + 16), f.car.u32(92), wheel + 112);
+        for (u32 n = 0; n < 3; ++n) in.put32(g + 36 + 4 * n, run.map.u32(wheel + 112 + 4 * n));
+        return;
+    default: throw std::runtime_error("unknown PasPlCar child");
+    }
+}
+
+}  // namespace
+
+void pas_ground_43eb60(PasRun& run, const u32 (&a)[5]) {
+    Frame& f = run.frame;
+    if (a[3] != 0) throw std::runtime_error("43EB60 special output");
+    driving::CourseProbe probe{run.map.f32(a[1]), run.map.f32(a[1] + 4), run.map.f32(a[1] + 8)};
+    u32 polygon = run.map.u32(a[2]);
+    u32 status = run.map.u32(a[4]);
+    // The world's 18 selector words are the query's prediction slots, its
+    // index and its predicted polygon.
+    std::array<u32, 18>& words = f.world.lane_selectors;
+    driving::EasyLctPredictionState prediction;
+    std::copy(words.begin(), words.begin() + 16, prediction.slots.begin());
+    prediction.index = words[16];
+    prediction.predicted = words[17];
+    driving::CourseWorldQuery query{f.tables, f.stack, prediction};
+    driving::get_y_position_prog(query, a[0], probe, &polygon, nullptr, &status);
+    std::copy(prediction.slots.begin(), prediction.slots.end(), words.begin());
+    words[16] = prediction.index;
+    words[17] = prediction.predicted;
+    run.map.putf(a[1], probe.x);
+    run.map.putf(a[1] + 4, probe.y);
+    run.map.putf(a[1] + 8, probe.z);
+    run.map.put32(a[2], polygon);
+    run.map.put32(a[4], status);
+}
+
+void pas_ground_normal_43d390(PasRun& run, u32 hint, u32 lane, u32 out) {
+    Frame& f = run.frame;
+    if (lane > 3) throw std::runtime_error("43D390 course type");
+    const driving::CourseVec3 n = driving::course_collision_world_normal(
+        f.tables.lanes[lane], static_cast<int>(hint), f.stack, lane == 0 ? f.tables.transform0 : f.tables.transform1);
+    run.map.putf(out, n.x);
+    run.map.putf(out + 4, n.y);
+    run.map.putf(out + 8, n.z);
+}
+
+void restore_wheel_words(Frame& frame) {
+    if (((frame.car.u32(4) >> 23) & 1) == 0) return;
+    const Bytes snapshot(frame.snapshot.data(), frame.snapshot.size());
+    for (std::size_t k = 0; k < 4; ++k) {
+        const std::size_t w = 600 + 244 * k;
+        put16(frame.physical, w + 48, snapshot.u16(w + 48));
+        if (k < 2) put16(frame.physical, w + 50, snapshot.u16(w + 50));
+    }
+}
+
+void pas_service(std::uint64_t user, u32 address, u32 argument) {
+    PasRun& run = *reinterpret_cast<PasRun*>(static_cast<std::uintptr_t>(user));
+    Frame& f = run.frame;
+    switch (address) {
+    case 0x4755C0:
+        pas_save_4755c0(run.map, kPlayerWork);
+        return;
+    case 0x4872F0:  // the goal script number decides between the control and the goal pose
+        run.inputs[0] = run.map.u8(0x82E7D4);
+        return;
     case 0x4A2EE0:
         driving::set_old_param_buffer_4a2ee0(f.car);
         return;
@@ -354,7 +462,25 @@ void pas_service(std::uint64_t user, u32 address, u32) {
         return;
     case 0x4A2650:
     case 0x4A4710:
-        common_service(user, address, 0);
+        common_service(reinterpret_cast<std::uintptr_t>(&f), address, 0);
+        return;
+    case 0x409F30:  // the goal pose: an identity matrix into the car's second matrix
+        driving::pc_matrix_push_unit(f.stack);
+        return;
+    case 0x40A0D0:
+        driving::pc_matrix_get(f.stack, f.car.sub(240, 64));
+        return;
+    case 0x40A010:
+        driving::pc_matrix_pop(f.stack);
+        return;
+    case 0x409F90:  // the wheels are placed under the car's body matrix
+        driving::pc_matrix_push_load(f.stack, f.car.sub(176, 64));
+        return;
+    case 0x40A7D0:
+    case 0x43EB60:
+    case 0x46BBF0:
+    case 0x43D390:
+        pas_wheel_child(run, address, argument);
         return;
     default:
         throw std::runtime_error("unknown PasPlCar child");
@@ -364,13 +490,13 @@ void pas_service(std::uint64_t user, u32 address, u32) {
 bool race_player_car_pas_475720(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
     RaceCarWorld& world = context.race.car_world;
     Frame frame(context, world, stack);
-    std::array<std::uint8_t, 196> inputs{};
     try {
         build_frame(frame, {}, true);
+        PasRun run(frame);
         const Bytes wheels[4] = {frame.wheels[0].sub(0, 240), frame.wheels[1].sub(0, 240), frame.wheels[2].sub(0, 240),
                                  frame.wheels[3].sub(0, 240)};
-        driving::pas_pl_car_ctrl_475720(frame.car, wheels, Bytes(inputs.data(), inputs.size()),
-                                        {reinterpret_cast<std::uintptr_t>(&frame), pas_service});
+        driving::pas_pl_car_ctrl_475720(frame.car, wheels, Bytes(run.inputs.data(), run.inputs.size()),
+                                        {reinterpret_cast<std::uintptr_t>(&run), pas_service});
     } catch (const std::exception& e) {
         latch(frame, 0x475720, e.what());
     }
@@ -378,7 +504,8 @@ bool race_player_car_pas_475720(NativeRuntimeContext& context, driving::PcMatrix
     return !frame.latched;
 }
 
-bool arcade_475670_body(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
+bool arcade_475670_body(NativeRuntimeContext& context, driving::PcMatrixStack& stack, TrafficCarCall traffic) {
+    if (traffic == nullptr) traffic = native_race_traffic_car_call;
     RaceCarWorld& world = context.race.car_world;
     Frame frame(context, world, stack);
     build_frame(frame);
@@ -396,7 +523,7 @@ bool arcade_475670_body(NativeRuntimeContext& context, driving::PcMatrixStack& s
 
     auto ask = [&](u32 x86, u32& out) {
         std::string message;
-        if (native_race_traffic_car_call(context, x86, kPlayerWork, stack, out, message)) return true;
+        if (traffic(context, x86, kPlayerWork, stack, out, message)) return true;
         latch(frame, x86, message.c_str());
         return false;
     };

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <string>
@@ -158,6 +159,49 @@ struct RaceCarWorld {
     std::string fault_message;
 };
 
+// The race sound's state: the host mirror of the game's globals at guest
+// 0x955AE0..0x956467, reached by guest address and refused outside them,
+// followed by the cheer's and the road sound's own words.
+struct RaceSoundState {
+    static constexpr std::uint32_t kBase = 0x955AE0;
+    static constexpr std::uint32_t kBytes = 2440;
+    std::array<std::uint8_t, kBytes> bytes{};
+    std::uint32_t cheer_intensity = 0;
+    std::uint32_t cheer_level = 0;
+    std::uint32_t cheer_frames = 0;
+    float cheer_phase = 0.0f;
+    std::array<std::uint32_t, 2> road_ids{};  // last ICS id of channels 5 and 4
+
+    std::uint32_t u32(std::uint32_t address) const {
+        const std::uint32_t at = checked(address);
+        return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+               static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    }
+    std::int32_t i32(std::uint32_t address) const { return static_cast<std::int32_t>(u32(address)); }
+    float f32(std::uint32_t address) const {
+        const std::uint32_t bits = u32(address);
+        float f;
+        std::memcpy(&f, &bits, 4);
+        return f;
+    }
+    void put32(std::uint32_t address, std::uint32_t value) {
+        const std::uint32_t at = checked(address);
+        for (int k = 0; k < 4; ++k) bytes[at + k] = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+    void putf(std::uint32_t address, float value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        put32(address, bits);
+    }
+
+private:
+    static std::uint32_t checked(std::uint32_t address) {
+        const std::uint32_t at = address - kBase;  // below the base wraps far above it
+        if (at > kBytes - 4) throw std::out_of_range("race sound state address outside 955AE0..956467");
+        return at;
+    }
+};
+
 // The race sound's state.
 struct NativeRaceSound {
     // Installed by the host: whether its audio output is open; plays a
@@ -176,6 +220,17 @@ struct NativeRaceSound {
     // the race's sound volume.
     std::uint8_t sound_flags = 0;
     float race_volume = 0.0f;
+    RaceSoundState state;
+    // What reached the sound manager: the last value per (channel << 32) |
+    // command, the effect commands played and refused, the answered game
+    // routines and the unanswered ones, each counted.
+    std::map<std::uint64_t, std::uint32_t> ics_values;
+    std::map<std::uint32_t, std::uint32_t> played, refused, service_calls, missing;
+    std::uint32_t inits = 0, controls = 0, destroys = 0, skipped = 0, ics = 0, clear_alls = 0, comm_trans = 0;
+    std::uint8_t init_done = 0;
+    std::uint8_t fault_latched = 0;
+    std::uint32_t fault_pc = 0;
+    std::string message;  // the last fault or refusal
 };
 
 // The race effects' own state. The game blocks it shares with the rest of

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -231,22 +232,195 @@ TEST(PlayerCarRunner, SlipstreamMissesAnActiveSlotAwayFromItsWork) {
     EXPECT_TRUE(placed.world.misses.empty());
 }
 
-TEST(PlayerCarRunner, PassengerModeRefusalsLatchTheEntry) {
+// A passenger-mode run over a hand-built frame, its private map extended by
+// a model table (robot tables stand in for the image's) whose model 2 has
+// wheel radii 0.3, 0.4, 0.5 and 0.6.
+struct PasRig {
+    Rig rig;
+    std::unique_ptr<HandFrame> hand;
+    std::unique_ptr<PasRun> run;
+    std::array<std::uint8_t, 4 * 30> models{};
+    std::array<std::uint8_t, 300> record{};
+    explicit PasRig(bool course = true) {
+        if (course) rig.course();
+        hand = std::make_unique<HandFrame>(rig);
+        run = std::make_unique<PasRun>(hand->frame);
+        Bytes(models.data(), models.size()).put32(8, 0x600000);
+        for (std::uint32_t k = 0; k < 4; ++k) Bytes(record.data(), record.size()).putf(156 + 32 * k, 0.3f + 0.1f * k);
+        run->map.map(0x5B2F68, models.data(), models.size());
+        run->map.map(0x600000, record.data(), record.size());
+        Bytes car = rig.car();
+        car.put32(17, 2);
+        for (std::uint32_t i = 0; i < 16; ++i) car.putf(176 + 4 * i, i % 5 == 0 ? 1.0f : 0.0f);
+        car.putf(176 + 48, 0.0f), car.putf(176 + 52, 0.5f), car.putf(176 + 56, -2.0f);  // the body at (0, 0.5, -2)
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            car.putf(304 + 12 * k, k % 2 == 0 ? -1.0f : 1.0f);
+            car.putf(312 + 12 * k, k < 2 ? -1.0f : 1.0f);
+        }
+    }
+    std::uint64_t user() { return reinterpret_cast<std::uintptr_t>(run.get()); }
+    void call(std::uint32_t address, std::uint32_t argument = 0xFFFFFFFF) { pas_service(user(), address, argument); }
+    Bytes inputs() { return Bytes(run->inputs.data(), run->inputs.size()); }
+};
+
+std::string refusal(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(PlayerCarRunner, PassengerModePrivateMap) {
+    PasRig p(false);
+    p.rig.c.mission_events.camera_override.bytes[20] = 12;
+    PasRun run(p.hand->frame);
+    EXPECT_EQ(run.map.u32(0x799D18), 0x7804B0u);
+    EXPECT_EQ(run.map.u8(0x82E7D4), 12u);
+    EXPECT_THROW(run.map.put8(0x82E7D4, 1), std::logic_error);
+    p.rig.car().put32(0x100, 0xABCD);
+    EXPECT_EQ(run.map.u32(0x7804B0 + 0x100), 0xABCDu);
+    p.rig.physical().put32(0x248, 0x1234);
+    EXPECT_EQ(run.map.u32(0x82E7F0 + 0x248), 0x1234u);
+    EXPECT_EQ(run.map.u32(PasRun::kScratch + 0x30), 0x7804B0u);  // the ground status starts as the car
+    EXPECT_THROW(run.map.u32(0x5B2F68), PcRaceUnmapped);  // no robot tables here
+}
+
+// Each passenger-mode child: the goal script byte, the matrices of the goal
+// pose, and the wheel placement: point, ground height, radius and normal.
+TEST(PlayerCarRunner, PassengerModeCallServiceAnswers) {
+    PasRig p;
+    p.rig.c.mission_events.camera_override.bytes[20] = 20;
+    p.call(0x4872F0);
+    EXPECT_EQ(p.run->inputs[0], 20u);
+
+    p.call(0x409F30);
+    p.call(0x40A0D0);
+    p.call(0x40A010);
+    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(p.rig.car().f32(240 + 4 * i), i % 5 == 0 ? 1.0f : 0.0f) << i;
+
+    p.call(0x409F90);
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        const std::size_t g = 48 * k;
+        p.call(0x40A7D0, k);
+        EXPECT_EQ(p.inputs().f32(g + 4), k % 2 == 0 ? -1.0f : 1.0f);
+        EXPECT_EQ(p.inputs().f32(g + 8), 0.5f);
+        EXPECT_EQ(p.inputs().f32(g + 12), k < 2 ? -3.0f : -1.0f);
+        p.call(0x43EB60, k);
+        EXPECT_EQ(p.inputs().f32(g + 16), 0.0f);  // the flat runs lie at height 0
+        EXPECT_NE(p.inputs().u32(g + 24), 1u);    // ground found
+        p.call(0x46BBF0, k);
+        EXPECT_EQ(p.inputs().f32(g + 32), 0.3f + 0.1f * k);
+        p.call(0x43D390, k);
+        EXPECT_EQ(p.inputs().f32(g + 40), 0.0f);
+        EXPECT_EQ(p.inputs().f32(g + 44), 1.0f);
+        EXPECT_EQ(p.rig.physical().f32(600 + 244 * k + 116), 1.0f);
+    }
+    p.call(0x40A010);
+    EXPECT_FALSE(p.hand->frame.latched) << p.rig.world.fault_message;
+
+    for (std::uint32_t answered : {0x4A2EE0u, 0x4A4710u, 0x4A2650u, 0x4755C0u}) {
+        PasRig q;
+        q.call(answered);
+        EXPECT_FALSE(q.hand->frame.latched) << std::hex << answered << " " << q.rig.world.fault_message;
+    }
+}
+
+TEST(PlayerCarRunner, PassengerModeRefusals) {
+    PasRig p;
+    const struct {
+        const char* name;
+        std::function<void(PasRig&)> run;
+        const char* text;
+    } rows[] = {
+        {"a child it does not know", [](PasRig& r) { r.call(0x4A2910); }, "unknown PasPlCar child"},
+        {"a fifth wheel", [](PasRig& r) { r.call(0x43EB60, 4); }, "unknown PasPlCar child"},
+        {"a special output word",
+         [](PasRig& r) {
+             pas_ground_43eb60(*r.run, {1024, PasRun::kScratch + 0x14, PasRun::kScratch + 0x40, 1, PasRun::kScratch + 0x30});
+         },
+         "43EB60 special output"},
+        {"a fifth course type",
+         [](PasRig& r) { pas_ground_normal_43d390(*r.run, 0, 4, PasRun::kScratch + 0x40); },
+         "43D390 course type"},
+        {"the normal of a car on lane 4",
+         [](PasRig& r) {
+             r.rig.car().put32(92, 4);
+             r.call(0x43D390, 0);
+         },
+         "43D390 course type"},
+    };
+    for (const auto& row : rows) EXPECT_EQ(refusal([&] { row.run(p); }), row.text) << row.name;
+
+    // The whole run: the refusal leaves the control and latches the entry.
     Rig rig;
     rig.course();
+    rig.car().put32(92, 4);
+    rig.c.mission_events.camera_override.bytes[20] = 20;
     EXPECT_FALSE(race_player_car_pas_475720(rig.c, rig.stack));
     EXPECT_EQ(rig.world.fault_address, 0x475720u);
-    EXPECT_EQ(rig.world.fault_message, "unknown PasPlCar child");
+    EXPECT_NE(rig.world.fault_message, "unknown PasPlCar child");
     EXPECT_EQ(rig.world.run_count, 1u);
+    EXPECT_EQ((rig.car().u32(4) >> 23) & 1, 1u);
 
     // The nested control fails (no course world): the PAS frame latches.
-    Rig bare;
-    HandFrame h(bare);
-    pas_service(h.user(), 0x4A8330, 0);
-    EXPECT_TRUE(h.frame.latched);
-    EXPECT_EQ(bare.world.fault_address, 0x4A8330u);
-    EXPECT_EQ(bare.world.fault_message, "GamePlCar_Ctrl under PasPlCar");
-    EXPECT_EQ(bare.world.run_count, 1u);  // the nested run's own
+    PasRig bare(false);
+    bare.call(0x4A8330, 0);
+    EXPECT_TRUE(bare.hand->frame.latched);
+    EXPECT_EQ(bare.rig.world.fault_address, 0x4A8330u);
+    EXPECT_EQ(bare.rig.world.fault_message, "GamePlCar_Ctrl under PasPlCar");
+    EXPECT_EQ(bare.rig.world.run_count, 1u);  // the nested run's own
+}
+
+// The goal pose over the whole passenger-mode control: the second matrix
+// at identity, the four wheels set on the ground with their radii.
+TEST(PlayerCarRunner, PassengerModeGoalPosePlacesTheWheels) {
+    PasRig p;
+    p.rig.c.mission_events.camera_override.bytes[20] = 20;
+    Bytes car = p.rig.car();
+    car.putf(0x14, 0.0f), car.putf(0x18, 0.5f), car.putf(0x1C, -2.0f);
+    const Bytes wheels[4] = {p.hand->frame.wheels[0].sub(0, 240), p.hand->frame.wheels[1].sub(0, 240),
+                             p.hand->frame.wheels[2].sub(0, 240), p.hand->frame.wheels[3].sub(0, 240)};
+    for (int frame = 0; frame < 2; ++frame) {
+        for (std::uint32_t i = 0; i < 16; ++i) car.putf(240 + 4 * i, 7.0f);
+        const float body_y = car.f32(176 + 52);
+        std::array<float, 4> before{};
+        for (std::uint32_t k = 0; k < 4; ++k) before[k] = car.f32(308 + 12 * k);
+        driving::pas_pl_car_ctrl_475720(car, wheels, p.inputs(), {p.user(), pas_service});
+        ASSERT_FALSE(p.hand->frame.latched) << p.rig.world.fault_message;
+        for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(car.f32(240 + 4 * i), i % 5 == 0 ? 1.0f : 0.0f);
+        EXPECT_EQ((car.u32(4) >> 23) & 1, 1u);
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(k);
+            const Bytes w = wheels[k];
+            EXPECT_EQ(car.u32(588 + 4 * k), p.inputs().u32(48 * k + 24));
+            EXPECT_EQ(w.f32(60), 0.0f);
+            EXPECT_EQ(w.f32(228), 1.0f);
+            EXPECT_EQ(w.f32(116), 1.0f);
+            // The point's height grows by radius + ground - its world height.
+            const float world_y = p.inputs().f32(48 * k + 8);
+            EXPECT_FLOAT_EQ(car.f32(308 + 12 * k), before[k] + ((0.3f + 0.1f * k) - world_y));
+        }
+        (void)body_y;
+    }
+}
+
+// A run whose car flag bit 23 is set after the control gets its wheels'
+// rolling words from the snapshot, zero when 0x43CC20 took none.
+TEST(PlayerCarRunner, WheelWordsComeBackFromAZeroedSnapshot) {
+    for (bool bit23 : {false, true}) {
+        Rig rig;
+        HandFrame h(rig);
+        for (std::size_t k = 0; k < 4; ++k) rig.physical().put32(600 + 244 * k + 48, 0x22221111u);
+        rig.car().put32(4, bit23 ? 1u << 23 : 0);
+        restore_wheel_words(h.frame);
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::uint32_t word = rig.physical().u32(600 + 244 * k + 48);
+            EXPECT_EQ(word, !bit23 ? 0x22221111u : k < 2 ? 0u : 0x22220000u) << k << " " << bit23;
+        }
+    }
 }
 
 TEST(PlayerCarRunner, ClutchHoldCountsTheWordOf49B2D0) {
@@ -264,25 +438,6 @@ TEST(PlayerCarRunner, ClutchHoldCountsTheWordOf49B2D0) {
     }
 }
 
-TEST(PlayerCarRunner, PassengerModeCallServiceAnswers) {
-    for (std::uint32_t answered : {0x4A2EE0u, 0x4A4710u, 0x4A2650u}) {
-        Rig rig;
-        HandFrame h(rig);
-        pas_service(h.user(), answered, 0xFFFFFFFF);
-        EXPECT_FALSE(h.frame.latched) << std::hex << answered << " " << rig.world.fault_message;
-    }
-    for (std::uint32_t refused : {0x4755C0u, 0x46BBF0u}) {
-        Rig rig;
-        HandFrame h(rig);
-        try {
-            pas_service(h.user(), refused, 0);
-            ADD_FAILURE() << std::hex << refused;
-        } catch (const std::runtime_error& e) {
-            EXPECT_STREQ(e.what(), "unknown PasPlCar child");
-        }
-    }
-}
-
 TEST(PlayerCarRunner, ArcadePlacesTheCarThenLatchesATrafficRefusal) {
     Rig rig;  // no course data: the arcade still runs, on empty tables
     put16(rig.car(), 0x2E, 0xFFF0);
@@ -297,6 +452,68 @@ TEST(PlayerCarRunner, ArcadePlacesTheCarThenLatchesATrafficRefusal) {
     EXPECT_EQ(rig.car().u32(4), 0xFFFDFFFFu);
     EXPECT_EQ(rig.world.fault_address, 0x504E70u);
     EXPECT_FALSE(rig.world.fault_message.empty());
+}
+
+struct TrafficFake {
+    std::vector<std::uint32_t> asked;
+    std::uint32_t placed = 0;   // 0x46E4B0's answer
+    std::uint32_t refused = 0;  // the routine the traffic refuses
+};
+TrafficFake* traffic_fake = nullptr;
+
+bool fake_traffic(NativeRuntimeContext&, std::uint32_t x86, std::uint32_t argument, driving::PcMatrixStack&,
+                  std::uint32_t& out, std::string& error) {
+    EXPECT_EQ(argument, 0x7804B0u);
+    traffic_fake->asked.push_back(x86);
+    if (x86 == traffic_fake->refused) {
+        error = "traffic refused";
+        return false;
+    }
+    out = x86 == 0x46E4B0 ? traffic_fake->placed : 0;
+    return true;
+}
+
+// The arcade placement asks the traffic to place the car on the road
+// (0x46E4B0) unless it stands on lane 0 far behind the start (+0x300 below
+// -100) with its count above 1; 0x46E740 follows unless that placed it.
+TEST(PlayerCarRunner, ArcadePlacementPathsByLaneAndStartDistance) {
+    const struct {
+        const char* name;
+        std::uint32_t lane;
+        float behind;
+        std::uint32_t count;
+        std::uint32_t placed, refused;
+        std::vector<std::uint32_t> asked;
+    } rows[] = {
+        {"-150.0 and 2: only 46E740", 0, -150.0f, 2, 0, 0, {0x504E70, 0x46E740}},
+        {"-50.0: both", 0, -50.0f, 2, 0, 0, {0x504E70, 0x46E4B0, 0x46E740}},
+        {"-150.0 and 1: both", 0, -150.0f, 1, 0, 0, {0x504E70, 0x46E4B0, 0x46E740}},
+        {"placed by 46E4B0", 0, -50.0f, 2, 1, 0, {0x504E70, 0x46E4B0}},
+        {"lane 1", 1, -50.0f, 2, 0, 0, {0x504E70, 0x46E740}},
+        {"46E4B0 refused", 0, -50.0f, 2, 0, 0x46E4B0, {0x504E70, 0x46E4B0}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Rig rig;
+        TrafficFake fake;
+        fake.placed = row.placed;
+        fake.refused = row.refused;
+        traffic_fake = &fake;
+        rig.car().put32(0x5C, row.lane);
+        rig.car().putf(0x300, row.behind);
+        rig.car().put32(0x320, row.count);
+        const bool ok = arcade_475670_body(rig.c, rig.stack, fake_traffic);
+        EXPECT_EQ(fake.asked, row.asked);
+        if (row.refused != 0) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(rig.world.fault_address, row.refused);
+            EXPECT_EQ(rig.world.fault_message, "traffic refused");
+            EXPECT_EQ(rig.world.run_count, 0u);
+        } else {
+            EXPECT_EQ(rig.world.run_count, 1u);
+        }
+        traffic_fake = nullptr;
+    }
 }
 
 TEST(PlayerCarRunner, RaceReadyReadsTheRacesRecordInALanRaceOnly) {

@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "race_sound_fixture.h"
+
+namespace velora::platform {
+namespace {
+
+using namespace race_sound_test;
+using namespace race_sound;
+using Entry = std::tuple<u32, u32, u32>;
+
+constexpr u32 R = kCarRecord;
+
+struct CarSoundsTest : ::testing::Test {
+    std::unique_ptr<RaceSoundState> state = std::make_unique<RaceSoundState>();
+    RaceSoundState& s = *state;
+    World w;
+    Recorder r;
+    void SetUp() override {
+        fill_tables();
+        start(s, w, r);
+    }
+    void putf(u32 address, float v) { s.putf(address, v); }
+    void flush() {
+        for (int k = 0; k < 6; ++k) race_sound_flush_ics_424820(s, r);
+    }
+    std::string error_of(void (*f)(CarSoundsTest&)) {
+        try {
+            f(*this);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+};
+
+// The engine-table index is at least 2 and 127 when no entry is above the
+// engine speed.
+TEST_F(CarSoundsTest, EngineIndexIsClampedToTwoAndOneHundredTwentySeven) {
+    putf(R + 0x20, 0.5f);
+    s.put32(R + 0x44, 5);
+    const struct {
+        float engine;
+        u32 x;
+    } cases[] = {{0.0f, 2}, {250.0f, 2}, {950.0f, 9}, {1.0e6f, 127}, {12800.0f, 127}, {12799.0f, 127}};
+    for (const auto& k : cases) {
+        putf(R + 0x1C, k.engine);
+        race_sound_engine_4252e0(s, R, 0, 1);
+        EXPECT_EQ(channel_value(s, 0, 2), k.x) << k.engine;
+        EXPECT_EQ(channel_value(s, 1, 2), k.x) << k.engine;
+        flush();
+    }
+}
+
+// A drive level outside 0..1 is a domain error of one of the two powers.
+TEST_F(CarSoundsTest, DriveLevelOutsideTheUnitRangeRaisesThePowTexts) {
+    s.put32(R + 0x44, 5);
+    putf(R + 0x20, 1.5f);
+    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
+              "425552 _CIpow domain (1 - car sound +0x20 outside [0,1])");
+    putf(R + 0x20, -0.1f);
+    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }),
+              "425535 _CIpow domain (car sound +0x20 outside [0,1])");
+    // Full drive at top speed in top gear counts as 1 whatever the level.
+    putf(R + 0x30, 20.0f);
+    putf(R + 0x1C, 9000.0f);
+    s.put32(R + 0x40, 5);
+    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_engine_4252e0(t.s, R, 0, 1); }), "no error");
+    EXPECT_EQ(channel_value(s, 1, 0), 0u);  // (1 - 1) ^ 0.25 = 0
+    EXPECT_GT(channel_value(s, 0, 0), 0u);
+}
+
+TEST(RaceSoundPow, DomainAndValues) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double b, e, result;
+        bool domain;
+    } cases[] = {{0, 0, 0, true},     {0, 1, 0, false},     {0, -1, 0, true},      {4, 0.5, 2, false},
+                 {0.25, 0.5, 0.5, false}, {2, 10, 1024, false}, {-1, 2, nan, true},  {inf, 1, nan, true},
+                 {2, nan, nan, true}, {1, inf, nan, true}};
+    for (const auto& k : cases) {
+        bool domain = !k.domain;
+        const double v = race_sound_pow_5826d0(k.b, k.e, domain);
+        EXPECT_EQ(domain, k.domain) << k.b << "^" << k.e;
+        if (std::isnan(k.result)) EXPECT_TRUE(std::isnan(v));
+        else EXPECT_EQ(v, k.result) << k.b << "^" << k.e;
+    }
+    bool domain = false;
+    // 0.5 ^ 0.3 rounded to single, as the game's power routine delivers it.
+    const double p = race_sound_pow_5826d0(0.5, 0.30000001192092896, domain);
+    EXPECT_EQ(p, static_cast<double>(static_cast<float>(p)));
+    EXPECT_NEAR(p, 0.8122524, 1e-7);
+}
+
+// A new surface under wheel 0 first silences channel 5, then names the new
+// sound.
+TEST_F(CarSoundsTest, SurfaceChangeSilencesTheRoadChannelBeforeTheNewId) {
+    putf(R + 0x30, 10.0f);
+    s.put32(R + 0x54, 1);       // wheel 0 on asphalt
+    s.put32(R + 0x54 + 24, 1);  // wheel 1 too
+    race_sound_road_425a40(s, R, 5, 4);
+    EXPECT_EQ(channel_value(s, 5, 5), 40u);
+    EXPECT_EQ(channel_value(s, 5, 0), 8u);   // int(0.8944272 x 0.09 x 1 x 110)
+    // 10 x 0.04 is a tie between two singles and rounds to the even one,
+    // just below 0.4: int(0.39999998 x 120) = 47.
+    EXPECT_EQ(channel_value(s, 5, 2), 47u);
+    EXPECT_EQ(channel_value(s, 5, 1), static_cast<u32>(-36));
+    EXPECT_EQ(channel_value(s, 4, 1), 36u);
+    flush();
+    s.put32(R + 0x54, 2);  // gravel
+    race_sound_road_425a40(s, R, 5, 4);
+    const std::vector<Entry> queued = pending(s);
+    ASSERT_GE(queued.size(), 5u);
+    EXPECT_EQ(queued[0], Entry(5, 0, 0));
+    EXPECT_EQ(queued[1], Entry(5, 2, 0));
+    EXPECT_EQ(queued[2], Entry(5, 5, 41));
+    EXPECT_EQ(queued[3], Entry(5, 0, 4));
+    EXPECT_EQ(queued[4], Entry(5, 2, 47));
+    // No surface in the table: only silence.
+    flush();
+    s.put32(R + 0x54, 0x80);
+    race_sound_road_425a40(s, R, 5, 4);
+    EXPECT_EQ(pending(s), (std::vector<Entry>{{5, 0, 0}, {5, 2, 0}}));
+}
+
+// Wheels that all grip (value B at 0.999 and above) give a skid of K = 0
+// and balance 0; a slow car or a car event silences it.
+TEST_F(CarSoundsTest, SkidWithGrippingWheelsHasZeroStrengthAndBalance) {
+    race_sound_set_ics_4247b0(s, 3, 2, 5);
+    race_sound_set_ics_4247b0(s, 3, 1, 5);
+    putf(R + 0x30, 1.0f);
+    for (u32 wh = 0; wh < 4; ++wh) putf(R + 0x54 + 24 * wh + 16, wh == 0 ? 0.999f : 1.0f);
+    s.put32(R + 0x54, 0x400);
+    race_sound_skid_4260e0(s, R, 3);
+    EXPECT_EQ(channel_value(s, 3, 2), 0u);
+    EXPECT_EQ(channel_value(s, 3, 1), 0u);
+    EXPECT_EQ(channel_value(s, 3, 0), 11u);  // int(sqrt(0.7) x 0.09 x 151.2)
+
+    putf(R + 0x54 + 16, 0.5f);  // wheel 0 slides
+    race_sound_skid_4260e0(s, R, 3);
+    EXPECT_EQ(channel_value(s, 3, 2), 63u);                   // K = 0.5
+    EXPECT_EQ(channel_value(s, 3, 1), static_cast<u32>(-62));  // all on the left
+    s.put32(R + 0xC8, 1);
+    race_sound_skid_4260e0(s, R, 3);
+    EXPECT_EQ(channel_value(s, 3, 0), 0u);
+    EXPECT_EQ(channel_value(s, 3, 2), 0u);
+}
+
+// The wall sound starts at intensity 1 and decays by 0.05 a call; its id
+// turns -1 on the call that takes it below 0.
+TEST_F(CarSoundsTest, WallSoundDecaysAndEnds) {
+    putf(R + 0x30, 1.0f);
+    s.put32(R + 0x3C, 1);
+    s.put32(R + 0x38, 1);
+    race_sound_wall_4264c0(s, R, 6);
+    EXPECT_EQ(channel_value(s, 6, 5), 60u);
+    EXPECT_EQ(channel_value(s, 6, 0), 95u);  // int(0.75 x 127)
+    EXPECT_EQ(channel_value(s, 6, 2), 127u);
+    EXPECT_EQ(channel_value(s, 6, 1), static_cast<u32>(-37));
+    s.put32(R + 0x3C, 0);
+    float previous = 1.0f;
+    int call = 0;
+    while (call < 40) {
+        flush();
+        race_sound_wall_4264c0(s, R, 6);
+        ++call;
+        const float now = s.f32(kWall + 12);
+        if (s.i32(kWall) < 0) {
+            EXPECT_LT(previous, 0.05f);
+            EXPECT_EQ(now, 0.0f);
+            break;
+        }
+        EXPECT_NEAR(previous - now, 0.05f, 1e-5f) << call;
+        EXPECT_EQ(channel_value(s, 6, 2), static_cast<u32>(now * 127.0f)) << call;
+        previous = now;
+    }
+    EXPECT_GE(call, 20);
+    EXPECT_LE(call, 21);
+    EXPECT_EQ(channel_value(s, 6, 2), 0u);
+    // The physical-work bit takes the gain to 1.
+    s.put32(R + 0x3C, 1);
+    s.put32(R + 0x50, 1);
+    race_sound_wall_4264c0(s, R, 6);
+    EXPECT_EQ(channel_value(s, 6, 0), 127u);
+}
+
+// Equal velocities along the line between the cars: no Doppler shift.
+TEST_F(CarSoundsTest, EqualVelocitiesGiveNoDopplerShift) {
+    const u32 n = kNearRecords;
+    s.put32(n, World::car_address(9));
+    for (u32 k = 0; k < 3; ++k) {
+        putf(n + 4 + 4 * k, k == 0 ? 10.0f : 0.0f);
+        putf(n + 16 + 4 * k, k == 0 ? 5.0f : 0.0f);
+        putf(R + 0x0C + 4 * k, k == 0 ? 5.0f : 0.0f);
+    }
+    putf(n + 28, 5.0f);
+    putf(n + 32, 0.5f);
+    putf(n + 36, 500.0f);
+    s.put32(R + 0x18, World::kPlayer + 0x70);
+    w.putf(8, 0x70, 1.0f);
+    race_sound_set_ics_4247b0(s, 10, 3, 7);
+    race_sound_set_ics_4247b0(s, 10, 4, 7);
+    race_sound_enemy_426b10(s, w.world, 10, R, n, 20.0f, 1.0f);
+    EXPECT_EQ(channel_value(s, 10, 3), 0u);
+    EXPECT_EQ(channel_value(s, 10, 4), 0u);
+    EXPECT_EQ(channel_value(s, 10, 2), 5u);
+    EXPECT_EQ(channel_value(s, 10, 1), 63u);
+    EXPECT_GT(channel_value(s, 10, 0), 0u);
+
+    // Approaching at 34 units: a higher pitch.
+    putf(R + 0x0C, 39.0f);
+    race_sound_enemy_426b10(s, w.world, 10, R, n, 20.0f, 1.0f);
+    EXPECT_EQ(channel_value(s, 10, 3), 4u);  // int(log2(379/345) x 2.5 x 12)
+
+    putf(n + 28, 25.0f);  // out of range: silent
+    race_sound_enemy_426b10(s, w.world, 10, R, n, 20.0f, 1.0f);
+    EXPECT_EQ(channel_value(s, 10, 0), 0u);
+    EXPECT_EQ(channel_value(s, 10, 2), 0u);
+}
+
+struct PassingTest : CarSoundsTest {
+    void SetUp() override {
+        CarSoundsTest::SetUp();
+        w.putf(8, 0x28, 1.0f);  // the player heads along +z
+        w.put16(8, 0x260, 10);
+        place(9, 1.0f, 1);    // behind on the right, group 1
+        place(10, -1.0f, 0);  // behind on the left, group 0
+    }
+    void place(u32 slot, float x, u32 group) {
+        w.flags[slot] = 2;
+        w.putf(slot, 0x14, x);
+        w.putf(slot, 0x1C, -5.0f);
+        w.put16(slot, 0x260, 9);
+        w.put(slot, 0x31C, group);
+    }
+};
+
+// One passing sound a frame: the side decides between the group's two
+// words, and a car is whooshed once until it gets ahead again.
+TEST_F(PassingTest, OnePassingSoundAFrameBySide) {
+    for (int frame = 0; frame < 3; ++frame) race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
+    race_sound_flush_se_4249a0(s, r);
+    EXPECT_EQ(r.effects, (std::vector<u32>{0x402, 0x401}));  // word 94 (c <= 0), then word 93 (c > 0)
+    EXPECT_EQ(s.u32(kPassing), 1u);
+    EXPECT_EQ(s.u32(kPassing + 4), 1u);
+    // Car 9 three ahead again: its flag clears; slot 10 closing clears too.
+    w.put16(9, 0x260, 13);
+    w.flags[10] = 1;
+    race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
+    EXPECT_EQ(s.u32(kPassing), 0u);
+    EXPECT_EQ(s.u32(kPassing + 4), 0u);
+}
+
+TEST_F(PassingTest, SkipsAndRefusals) {
+    w.put(9, 0x2F0, 2);  // a car in a car event
+    r.network = 1;
+    w.put(10, 0xD14, 3);  // a network car in a network race
+    race_sound_passing_426f50(s, w.world, r, World::kPlayer, R);
+    EXPECT_EQ(s.u32(kPassing), 0u);
+    EXPECT_EQ(s.u32(kPassing + 4), 0u);
+    w.put(9, 0x2F0, 0);
+    w.put(9, 0x31C, 5);  // word 102: past the table
+    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
+              "race sound table read outside 623EA4..624037");
+    w.world.cars[9] = {};
+    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_passing_426f50(t.s, t.w.world, t.r, World::kPlayer, R); }),
+              "race sound: car event work not provided");
+}
+
+// The two nearest cars of the group fill the near-car records; a record
+// keeps its car while it stays among the two nearest.
+TEST_F(CarSoundsTest, NearCarsWithATableAndWithout) {
+    for (u32 slot : {9u, 10u, 11u, 12u}) {
+        w.flags[slot] = 2;
+        w.put(slot, 0x00, slot - 8);
+        w.car(slot)[0x04] = slot == 12 ? 0 : 1;  // slot 12 is not a sounding car
+        w.putf(slot, 0x20, 1.0f);
+        w.put(slot, 0x34, 255);
+    }
+    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
+              "race sound: distance table 802AF0 not provided");
+    w.distances.assign(24, 100.0f);
+    w.distances[1] = 30.0f, w.distances[2] = 10.0f, w.distances[3] = 20.0f, w.distances[4] = 1.0f;
+    w.bind();
+    race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
+    EXPECT_EQ(s.u32(kNearRecords), World::car_address(10));
+    EXPECT_EQ(s.u32(kNearRecords + 44), World::car_address(11));
+    EXPECT_EQ(s.f32(kNearRecords + 28), 10.0f);
+    EXPECT_EQ(s.f32(kNearRecords + 16), 60.2f);
+    EXPECT_EQ(s.f32(kNearRecords + 32), 1.0f);  // 255 / 255
+
+    w.distances[1] = 5.0f;  // car 9 comes closest
+    race_sound_near_cars_4267c0(s, w.world, R, World::kPlayer, 0);
+    EXPECT_EQ(s.u32(kNearRecords), World::car_address(10));  // kept
+    EXPECT_EQ(s.u32(kNearRecords + 44), World::car_address(9));
+    EXPECT_EQ(s.f32(kNearRecords + 44 + 28), 5.0f);
+
+    w.distances.resize(3);  // car 3's entry is past the table
+    w.bind();
+    EXPECT_EQ(error_of([](CarSoundsTest& t) { race_sound_near_cars_4267c0(t.s, t.w.world, R, World::kPlayer, 0); }),
+              "race sound: distance table 802AF0 not provided");
+}
+
+// The car event word picks the event sound and whether the skid stays
+// silent; the cycle queues the event sound's command.
+TEST_F(CarSoundsTest, CarEventsChooseTheEventSound) {
+    const struct {
+        u32 k, c, flag, index;
+    } cases[] = {{1, 112, 1, 1}, {2, 1, 0, 3}, {3, 41, 1, 6}, {5, 45, 0, 4}, {7, 47, 1, 5}, {7, 46, 1, 0}, {12, 0, 0, 0}};
+    for (const auto& k : cases) {
+        w.put(8, 0x2F0, 2 | k.k << 2);
+        w.put(8, 0x2F4, k.c);
+        race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
+        EXPECT_EQ(s.u32(R + 0xC8), k.flag) << k.k;
+        EXPECT_EQ(s.u32(R + 0xCC), k.index) << k.k;
+    }
+    w.put(8, 0x2F0, 2 | 3 << 2);
+    w.put(8, 0x2F4, 41);
+    race_sound_car_425100(s, w.world, r);
+    race_sound_flush_se_4249a0(s, r);
+    EXPECT_EQ(r.effects, (std::vector<u32>{0x306}));
+}
+
+TEST_F(CarSoundsTest, CarParametersScaleAndTakeTheLandingTimer) {
+    w.putf(8, 0x20, 0.5f);
+    w.put(8, 0x34, 128);
+    w.put(8, 0x48, 7000);
+    w.putf(8, 0x1CC, 0.25f);
+    w.putf(8, 0x2C8, 1.0f);  // value L is dropped
+    w.put(8, 0xD9C, 30);
+    std::memcpy(w.physical.data() + 0x330 + 2 * 0xF4 + 0x0C, "\0\0\x80\x3f", 4);  // wheel 2 B = 1
+    race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
+    EXPECT_EQ(s.f32(R + 0x0C), 30.0f);
+    EXPECT_EQ(s.f32(R + 0x20), 0.5f);
+    EXPECT_EQ(s.f32(R + 0x1C), 7000.0f);
+    EXPECT_EQ(s.f32(R + 0x34), 0.0f);
+    EXPECT_EQ(s.u32(R + 0x44), 5u);
+    EXPECT_EQ(s.u32(R + 0x18), World::kPlayer + 0x70);
+    const float g = 1.0f - 30.0f * 0.016611295f;
+    for (u32 wh = 2; wh < 4; ++wh) {
+        EXPECT_FLOAT_EQ(s.f32(R + 0x54 + 24 * wh + 16), g);
+        EXPECT_FLOAT_EQ(s.f32(R + 0x54 + 24 * wh + 12), 1.0f - g);
+    }
+    w.put(8, 0x34, 0);
+    race_sound_car_param_4256f0(s, w.world, R, World::kPlayer);
+    EXPECT_EQ(s.f32(R + 0x24), 0.5f);  // the previous drive level
+}
+
+std::uint64_t fnv(std::uint64_t h, u32 v) {
+    for (int k = 0; k < 4; ++k) h = (h ^ ((v >> (8 * k)) & 0xFF)) * 0x100000001B3ull;
+    return h;
+}
+
+// 600 frames of a race: the player drives past three cars with changing
+// surfaces, a wall touch and car events; every ICS parameter and effect
+// sent is hashed.
+std::uint64_t race_run() {
+    fill_tables();
+    auto state = std::make_unique<RaceSoundState>();
+    RaceSoundState& s = *state;
+    auto world = std::make_unique<World>();
+    World& w = *world;
+    Recorder r;
+    w.world.mode = 16;
+    w.put(8, 0x68, 4);
+    r.kinds[4] = 17;
+    w.distances.assign(4 * 24, 50.0f);
+    for (u32 slot : {9u, 10u, 11u}) {
+        w.flags[slot] = 2;
+        w.put(slot, 0x00, slot - 8);
+        w.car(slot)[0x04] = slot == 11 ? 0 : 1;  // cars 9 and 10 sound their engines, car 11 is passed
+        w.putf(slot, 0x14, (slot - 10) * 3.0f);
+        w.putf(slot, 0x28, 0.3f);
+        w.put(slot, 0x34, 180);
+        w.put(slot, 0x48, 4000 + 500 * slot);
+        w.put16(slot, 0x260, 20);
+    }
+    w.bind();
+    race_sound_init_424650(s, w.world, r);
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (u32 frame = 0; frame < 600; ++frame) {
+        const float t = static_cast<float>(frame);
+        w.putf(8, 0x1C, t * 0.5f);
+        w.putf(8, 0x28, 0.5f);
+        w.putf(8, 0x1C4, 0.1f + t * 0.0005f);
+        w.put(8, 0x34, (frame * 3) % 256);
+        w.put(8, 0x48, 1000 + frame * 13);
+        w.put(8, 0x208, 1 + frame / 150);
+        w.put(8, 0x24C, frame % 200 < 100 ? 1 : 2);
+        w.put(8, 0x250, frame % 160 < 90 ? 1 : 0x402);
+        w.put(8, 0x2A8, frame % 97 < 5 ? 1 : 0);
+        w.put(8, 0x2F0, frame % 250 == 0 ? 2 | 1 << 2 : 0);
+        w.put(8, 0x2F4, 112);
+        w.put16(8, 0x64, static_cast<std::uint16_t>(frame));
+        w.put16(8, 0x260, static_cast<std::uint16_t>(frame / 20));
+        for (u32 slot : {9u, 10u, 11u})
+            w.distances[slot - 8] = std::fabs(t * 0.5f - 40.0f * static_cast<float>(slot - 8));
+        w.bind();
+        race_sound_control_424700(s, w.world, r);
+    }
+    // Every part of the car sound spoke: the engine, both road channels,
+    // the skid, the wall, both enemy engines, the ambience, the event
+    // sound and a passing sound.
+    std::map<u32, u32> loud;
+    for (const auto& [channel, value, command] : r.ics)
+        if (command == 0x100 && value > 0) ++loud[channel];
+    for (u32 channel : {0u, 3u, 4u, 5u, 6u, 10u, 11u}) EXPECT_GT(loud[channel], 0u) << channel;
+    EXPECT_EQ(channel_value(s, 15, 5), 13u);
+    EXPECT_NE(std::find(r.effects.begin(), r.effects.end(), 0x301u), r.effects.end());
+    EXPECT_NE(std::find_if(r.effects.begin(), r.effects.end(), [](u32 e) { return e >= 0x400; }), r.effects.end());
+    for (const auto& [channel, value, command] : r.ics) h = fnv(fnv(fnv(h, channel), value), command);
+    for (u32 e : r.effects) h = fnv(h, e);
+    h = fnv(h, static_cast<u32>(r.ics.size()));
+    return fnv(h, static_cast<u32>(r.effects.size()));
+}
+
+TEST(RaceSoundRun, SixHundredModeSixteenFramesAreLockedAndRepeatable) {
+    const std::uint64_t first = race_run();
+    EXPECT_EQ(race_run(), first);
+    EXPECT_EQ(first, 0x4baaf5e35c2e04adull) << std::hex << first;
+}
+
+}  // namespace
+}  // namespace velora::platform

@@ -1,0 +1,300 @@
+// The race sound as the host offers it: claiming, counting, the latch, the
+// services answered from the context and the status line.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "race/race_area_manager.h"
+#include "race/race_sound.h"
+#include "race/race_traffic.h"
+#include "race_core/race_sound_module.h"
+#include "bridge/sound_ring.h"
+#include "race_sound_fixture.h"
+#include "runtime/native_runtime_context.h"
+
+namespace velora::platform {
+namespace {
+
+using race_sound_test::fill_tables;
+using u32 = std::uint32_t;
+
+bool ends_with(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct Runner : ::testing::Test {
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    NativeRuntimeContext& c = *context;
+    NativeRaceSound& sound = c.race.sound;
+    std::vector<u32> plays;
+    std::array<std::uint8_t, 16> defaults{};
+
+    void SetUp() override { fill_tables(); }
+    bool invoke(u32 routine) { return native_race_sound_invoke(c, routine, nullptr); }
+    void hooks() {
+        sound.audio_ready = [] { return true; };
+        sound.play = [this](u32 command) {
+            plays.push_back(command);
+            return command != 0x999;
+        };
+    }
+    // A race in mode 16: the player's event running, the course record
+    // default word mapped, the player's parameter block named.
+    void race() {
+        c.mode.current = 16;
+        c.events.slots[8].flags = 2;
+        c.events.slots[383].flags = 2;
+        driving::Bytes::store32(c.frontend.g_7804b0.data() + 0x2B4, 0x700000);
+        PcRaceMemory& m = native_race_area_memory(c, nullptr, true);
+        m.map(0x6F0000, defaults.data(), defaults.size());
+        m.put32(0x7D2DF4, 0x6F0000);
+    }
+};
+
+TEST_F(Runner, OnlyTheFourRoutinesAreClaimed) {
+    EXPECT_FALSE(invoke(0x424660));
+    EXPECT_FALSE(invoke(0x427B10));
+    EXPECT_EQ(native_race_sound_status(c).rfind("race sound inits=0 controls=0 destroys=0 skipped=0", 0), 0u);
+    EXPECT_TRUE(invoke(0x45A280));
+    EXPECT_EQ(sound.comm_trans, 1u);
+    EXPECT_TRUE(sound.missing.empty());
+}
+
+// Control with no start since the context began, or after a stop, is
+// refused without a latch.
+TEST_F(Runner, ControlBeforeStartIsRefusedNotLatched) {
+    hooks();
+    EXPECT_TRUE(invoke(0x424700));
+    EXPECT_EQ(sound.controls, 1u);
+    EXPECT_EQ(sound.skipped, 1u);
+    EXPECT_EQ(sound.fault_latched, 0u);
+    EXPECT_TRUE(ends_with(native_race_sound_status(c), " last=424700 without a completed 424650"));
+    invoke(0x424650);
+    invoke(0x424790);
+    EXPECT_EQ(sound.init_done, 0u);
+    invoke(0x424700);
+    EXPECT_EQ(sound.skipped, 2u);
+    EXPECT_EQ(sound.ics, 0u);
+}
+
+// A car slot open without a native owner fails the first start: init-done
+// stays clear, later starts and frames are skipped, the stop still runs and
+// clears init-done, and the latch keeps the first PC.
+TEST_F(Runner, FaultInTheFirstStartLatchesForGood) {
+    hooks();
+    c.events.slots[9].flags = 2;
+    invoke(0x424650);
+    EXPECT_EQ(sound.init_done, 0u);
+    EXPECT_EQ(sound.fault_latched, 1u);
+    EXPECT_EQ(sound.fault_pc, 0x799D54u);
+    const std::string text = "PC 799D54: event 9 is open: its car work has no native owner";
+    EXPECT_TRUE(ends_with(native_race_sound_status(c), " fault=799d54 " + text)) << native_race_sound_status(c);
+    invoke(0x424700);
+    invoke(0x424650);
+    EXPECT_EQ(sound.skipped, 2u);
+    EXPECT_EQ(sound.inits, 2u);
+
+    c.events.slots[9].flags = 0;
+    c.events.slots[11].flags = 1;
+    sound.init_done = 1;
+    invoke(0x424790);  // the stop runs, fails on slot 11, keeps the first PC
+    EXPECT_EQ(sound.destroys, 1u);
+    EXPECT_EQ(sound.fault_pc, 0x799D54u);
+    EXPECT_EQ(sound.message, "PC 799DCC: event 11 is open: its car work has no native owner");
+    c.events.slots[11].flags = 0;
+    invoke(0x424790);
+    EXPECT_EQ(sound.init_done, 0u);
+    EXPECT_EQ(sound.clear_alls, 1u);
+}
+
+// Without the audio-ready hook the start and the frames run but change
+// nothing; the ring stays as it was.
+TEST_F(Runner, WithoutAudioNothingChanges) {
+    sound.ring_indices = {5, 0, 0, 0, 9, 0, 0, 0};
+    sound.ring[4 * 6] = 0x42;
+    const auto ring = sound.ring;
+    invoke(0x424650);
+    EXPECT_EQ(sound.init_done, 1u);
+    invoke(0x424700);
+    EXPECT_EQ(sound.ring, ring);
+    EXPECT_EQ((std::array<std::uint8_t, 8>{5, 0, 0, 0, 9, 0, 0, 0}), sound.ring_indices);
+    EXPECT_EQ(sound.ics, 0u);
+    EXPECT_EQ(sound.clear_alls, 0u);
+    EXPECT_EQ(sound.fault_latched, 0u);
+}
+
+// The voices reach the sound manager 16 a frame; effects of the shared
+// ring and of the race mode play through the play hook, counted as played
+// or refused; the stop restores set D and stops everything.
+TEST_F(Runner, StartFramesAndStopReachTheSoundManager) {
+    hooks();
+    c.events.slots[383].flags = 2;
+    invoke(0x424650);
+    ASSERT_EQ(sound.init_done, 1u) << sound.message;
+    EXPECT_EQ(sound.clear_alls, 1u);
+    EXPECT_EQ(sound.ring_gate, 2u);  // other modules may queue now
+    // Another module's request through the shared ring, and the race mode's.
+    driving::PcSoundQueue queue{driving::Bytes(sound.ring.data(), sound.ring.size()),
+                                driving::Bytes(sound.ring_indices.data(), sound.ring_indices.size()), 2};
+    driving::pc_enqueue_sound(queue, 0x205);
+    c.race_mode.sound_queue = {0x999, 0x205};
+    invoke(0x424700);
+    EXPECT_TRUE(c.race_mode.sound_queue.empty());
+    EXPECT_EQ(sound.ics, 16u);
+    EXPECT_EQ(plays, (std::vector<u32>{0x205, 0x999}));
+    EXPECT_EQ(sound.played.at(0x205), 1u);
+    EXPECT_EQ(sound.refused.at(0x999), 1u);
+    for (int k = 0; k < 5; ++k) invoke(0x424700);
+    EXPECT_EQ(sound.ics, 85u);
+    EXPECT_EQ(sound.ics_values.size(), 85u);  // five parameters of 17 channels
+    EXPECT_EQ(sound.ics_values.at(0x0000000000000105ull), 512u);  // channel 0, command of parameter 5
+    c.events.slots[383].flags = 0;
+    invoke(0x424790);
+    EXPECT_EQ(sound.init_done, 0u);
+    EXPECT_EQ(sound.clear_alls, 2u);
+    EXPECT_EQ(sound.ring_gate, 0u);
+    EXPECT_EQ(sound.fault_latched, 0u) << sound.message;
+}
+
+// Races after races: the race mode's requests never pile up.
+TEST_F(Runner, ModeRequestsStayBoundedOverManyRaces) {
+    hooks();
+    c.events.slots[383].flags = 2;
+    for (int r = 0; r < 200; ++r) {
+        invoke(0x424650);
+        for (int k = 0; k < 3; ++k) {
+            c.race_mode.sound_queue.push_back(519);
+            c.race_mode.sound_queue.push_back(34459);
+            invoke(0x424700);
+            ASSERT_TRUE(c.race_mode.sound_queue.empty());
+        }
+        invoke(0x424790);
+    }
+    EXPECT_EQ(sound.played.at(519), 200u * 3u);
+    EXPECT_EQ(sound.fault_latched, 0u) << sound.message;
+}
+
+// A race frame in mode 16 asks the course services through the binding;
+// their answers come from guest memory and the context.
+TEST_F(Runner, RaceFramesAnswerTheCourseServices) {
+    hooks();
+    race();
+    invoke(0x424650);
+    for (int k = 0; k < 8; ++k) invoke(0x424700);
+    ASSERT_EQ(sound.fault_latched, 0u) << sound.message;
+    EXPECT_EQ(sound.service_calls.at(0x44DC50), 8u * 3u);  // the ambience, the cheer and its stage test
+    EXPECT_EQ(sound.service_calls.at(0x44C940), 8u);
+    EXPECT_EQ(sound.service_calls.at(0x43F9C0), 8u);
+    // With no records the cache holds (id, 0) and answers from it.
+    EXPECT_EQ(c.game_mode.course.word_a, 0u);
+    EXPECT_EQ(c.game_mode.course.word_b, 0u);
+    // The pause byte silences the race sound.
+    c.start.g_780248[0] = 1;
+    const u32 clears = sound.clear_alls;
+    invoke(0x424700);
+    EXPECT_EQ(sound.clear_alls, clears + 1);
+}
+
+// The course services over one course record (id 7, value word 1, its
+// first side block's u16 +124 = 60) with the trigger byte 0x7D33D0 set: the
+// mode-16 cheer ramps from the side word, the value word is cached after
+// the first search, and the trigger answers 1 on every call.
+TEST_F(Runner, CourseServicesAnswerFromTheRecordsAndTheCache) {
+    hooks();
+    race();
+    std::array<std::uint8_t, 256> block{};
+    driving::Bytes b(block.data(), block.size());
+    constexpr u32 kBase = 0x6E0000;
+    b.put32(4, 7);              // the record's id
+    b.put32(8, 1);              // its value word
+    b.put32(20, kBase + 128);   // its first side block
+    b.put32(128, kBase + 200);  // the kind word's place
+    b.put32(200, 30);           // kind 30
+    b.put32(128 + 124, 60);     // the side block's u16 +124
+    PcRaceMemory& m = native_race_area_memory(c, nullptr, true);
+    m.map(kBase, block.data(), block.size());
+    m.put32(0x7D33BC, kBase);
+    c.game_mode.course.record_count = 1;
+    m.put8(0x7D33D0, 1);
+    driving::Bytes work(c.frontend.g_7804b0.data(), c.frontend.g_7804b0.size());
+    work.put32(0x68, 7);
+    work.put32(0x64, 30);
+    invoke(0x424650);
+    invoke(0x424700);
+    ASSERT_EQ(sound.fault_latched, 0u) << sound.message;
+    EXPECT_EQ(sound.state.cheer_intensity, 50u);  // int((30 - (60 - 50)) x 0.02 x 127)
+    EXPECT_EQ(sound.state.cheer_level, 80u);
+    EXPECT_EQ(c.game_mode.course.word_a, 7u);
+    EXPECT_EQ(c.game_mode.course.word_b, 1u);
+    b.put32(8, 0);  // the cached value answers without a search
+    invoke(0x424700);
+    EXPECT_EQ(sound.state.cheer_intensity, 50u);
+    EXPECT_EQ(sound.service_calls.at(0x44C940), 2u);
+    EXPECT_EQ(sound.service_calls.at(0x44B7B0), 2u);
+    EXPECT_EQ(sound.service_calls.at(0x44DD60), 2u);
+    EXPECT_EQ(m.u8(0x7D33D0), 1u);
+}
+
+// A traffic car in slot 9 near the player: the near-car choice reads the
+// traffic runtime's distance between the two slots.
+TEST_F(Runner, NearCarsTakeTheTrafficRuntimesDistances) {
+    hooks();
+    race();
+    driving::PcEventSlot& slot = c.events.slots[9];
+    slot.flags = 2;
+    slot.init = 0x4704A0, slot.control = 0x47E780, slot.destructor = 0x470560;
+    driving::Bytes::store32(c.frontend.g_7804b0.data(), 8);
+    driving::Bytes car(c.race.manager.car_works.data(), NativeRaceManager::kCarWorkBytes);
+    car.put32(0x00, 9);
+    car.data[0x04] = 1;
+    car.putf(0x14, 3.0f);
+    car.put32(0x48, 5000);
+    const float distance = 3.0f;
+    std::memcpy(native_race_traffic(c).globals.data() + (0x802AF0 - 0x800A00) + 4 * (8 * 24 + 9), &distance, 4);
+    invoke(0x424650);
+    for (int k = 0; k < 2; ++k) invoke(0x424700);  // the second frame chooses the near cars
+    ASSERT_EQ(sound.fault_latched, 0u) << sound.message;
+    EXPECT_EQ(sound.state.u32(race_sound::kNearRecords), 0x7815A0u);
+    EXPECT_EQ(sound.state.f32(race_sound::kNearRecords + 28), 3.0f);
+    EXPECT_EQ(sound.state.f32(race_sound::kNearRecords + 36), 5000.0f);
+}
+
+// An address outside the map inside a service is latched with that
+// address.
+TEST_F(Runner, UnmappedGuestAddressIsLatchedWithIt) {
+    hooks();
+    race();
+    native_race_area_memory(c, nullptr, true).put32(0x7D2DF4, 0x10);
+    invoke(0x424650);
+    invoke(0x424700);
+    EXPECT_EQ(sound.fault_latched, 1u);
+    EXPECT_EQ(sound.fault_pc, 0x10u);
+    EXPECT_EQ(sound.message.rfind("unmapped PC address: ", 0), 0u) << sound.message;
+}
+
+// The status line, byte for byte.
+TEST_F(Runner, StatusLine) {
+    sound.inits = 2, sound.controls = 300, sound.destroys = 1, sound.skipped = 3, sound.ics = 85;
+    sound.clear_alls = 2, sound.comm_trans = 4;
+    sound.state.putf(race_sound::kFadeFactor, 0.25f);
+    sound.state.put32(race_sound::kFadeFrames, 12);
+    sound.played = {{0x205, 3}, {0x11, 1}};
+    sound.refused = {{0x999, 2}};
+    sound.missing = {{0x45A280, 1}};
+    sound.ics_values = {{(std::uint64_t{16} << 32) | 0x105, 0x7F}, {0x100, 0}};
+    EXPECT_EQ(native_race_sound_status(c),
+              "race sound inits=2 controls=300 destroys=1 skipped=3 ics=85 clear_all=2 comm_trans=4"
+              " fade9560cc=0.25 count955c9c=12 played: 11x1 205x3 refused: 999x2 missing: 45a280x1"
+              " ics(ch/code=value): 0/100=0 10/105=7f");
+    sound.message = "424700 without a completed 424650";
+    EXPECT_TRUE(ends_with(native_race_sound_status(c), "10/105=7f last=424700 without a completed 424650"));
+    sound.fault_latched = 1;
+    sound.fault_pc = 0xFFFFFFFF;
+    EXPECT_TRUE(ends_with(native_race_sound_status(c), "10/105=7f fault=ffffffff 424700 without a completed 424650"));
+}
+
+}  // namespace
+}  // namespace velora::platform

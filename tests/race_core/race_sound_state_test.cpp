@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+#include "race_sound_fixture.h"
+
+namespace velora::platform {
+namespace {
+
+using namespace race_sound_test;
+using namespace race_sound;
+using Entry = std::tuple<u32, u32, u32>;
+
+struct RaceSoundStateTest : ::testing::Test {
+    std::unique_ptr<RaceSoundState> state = std::make_unique<RaceSoundState>();
+    RaceSoundState& s = *state;
+    World w;
+    Recorder r;
+    void SetUp() override { fill_tables(); }
+};
+
+// After a start every parameter differs from the 0x7FFF it was set to, so
+// the voices queue all 85 entries: the ICS ids, then volume, parameter 2,
+// parameter 1 and parameter 4 of each channel. Frames send them in that
+// order, 16 at a time.
+TEST_F(RaceSoundStateTest, StartQueuesTheEightyFiveVoiceEntriesSentSixteenAFrame) {
+    race_sound_init_424650(s, w.world, r);
+    EXPECT_EQ(r.clears, 1u);
+    std::vector<Entry> expected;
+    expected.emplace_back(0, 5, 512);
+    expected.emplace_back(1, 5, 513);
+    for (u32 c = 2; c < 17; ++c) expected.emplace_back(c, 5, 0x200 + c);
+    for (u32 c = 0; c < 17; ++c)
+        for (u32 p : {0u, 2u, 1u, 4u}) expected.emplace_back(c, p, 0);
+    ASSERT_EQ(pending(s), expected);
+
+    std::vector<Entry> sent;
+    for (int frame = 0; frame < 6; ++frame) {
+        const std::size_t before = r.ics.size();
+        race_sound_control_424700(s, w.world, r);
+        EXPECT_EQ(r.ics.size() - before, frame < 5 ? 16u : 5u) << frame;
+    }
+    for (const auto& [channel, value, command] : r.ics) sent.emplace_back(channel, command - 0x100, value);
+    EXPECT_EQ(sent, expected);
+    EXPECT_TRUE(pending(s).empty());
+}
+
+// 87 unread entries fill the queue: the next parameter is dropped and its
+// table value stays, so it is queued again later. A value already in the
+// table queues nothing.
+TEST_F(RaceSoundStateTest, IcsQueueIsFullAtEightySevenAndQueuesOnlyChanges) {
+    race_sound_init_424650(s, w.world, r);  // 85 waiting
+    race_sound_set_ics_4247b0(s, 7, 2, 0);  // unchanged: nothing
+    EXPECT_EQ(pending(s).size(), 85u);
+    race_sound_set_ics_4247b0(s, 7, 2, 9);
+    race_sound_set_ics_4247b0(s, 8, 2, 9);
+    EXPECT_EQ(pending(s).size(), 87u);
+    race_sound_set_ics_4247b0(s, 9, 2, 9);
+    EXPECT_EQ(pending(s).size(), 87u);
+    EXPECT_EQ(channel_value(s, 9, 2), 0u);
+    race_sound_flush_ics_424820(s, r);
+    race_sound_set_ics_4247b0(s, 9, 2, 9);
+    EXPECT_EQ(std::get<0>(pending(s).back()), 9u);
+    EXPECT_EQ(channel_value(s, 9, 2), 9u);
+}
+
+// The volume scale is the active set's word by channel; the product
+// becomes a level: 0 for NaN or below 0, 127 at most.
+TEST_F(RaceSoundStateTest, VolumeScalesByChannelGroupAndClampsTheLevel) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (u32 word = 1; word <= 5; ++word) s.putf(kActiveSet + 4 * word, static_cast<float>(word));
+    const u32 word_of[17] = {1, 1, 5, 2, 5, 5, 4, 5, 3, 3, 3, 3, 3, 3, 3, 5, 5};
+    for (u32 c = 0; c < 17; ++c) EXPECT_EQ(race_sound_volume_427a20(s, c, 10), 10 * word_of[c]) << c;
+
+    const struct {
+        float scale;
+        std::int32_t value;
+        u32 level;
+    } cases[] = {{nan, 10, 0}, {200.7f, 1, 127}, {1.0f, -3, 0}, {1e30f, 1, 0}, {0.5f, 127, 63}};
+    for (const auto& k : cases) {
+        s.putf(kActiveSet + 4, k.scale);
+        EXPECT_EQ(race_sound_volume_427a20(s, 0, k.value), k.level) << k.scale << " " << k.value;
+    }
+}
+
+// The preview takes the balance set of its option (-1: words 1 to 7) and
+// sets the engine channels; an option outside the table is refused.
+TEST_F(RaceSoundStateTest, PreviewTakesTheOptionsSetAndRefusesOptionThree) {
+    start(s, w, r);
+    RaceSoundTables& t = race_sound_tables();
+    for (u32 k = 0; k < 29; ++k) t.balance[k] = k;
+    t.balance[2] = bits(2.0f);  // word 1 of the set that option -1 takes
+    race_sound_preview_427b10(s, -1, true);
+    for (u32 k = 0; k < 7; ++k)
+        if (k != 1) EXPECT_EQ(s.u32(kActiveSet + 4 * k), 1 + k);
+    EXPECT_EQ(pending(s), (std::vector<Entry>{{0, 2, 115}, {1, 2, 115}, {0, 0, 38}}));
+    race_sound_preview_427b10(s, 2, false);
+    EXPECT_EQ(s.u32(kActiveSet), 22u);
+    EXPECT_EQ(channel_value(s, 0, 2), 0u);
+    EXPECT_EQ(channel_value(s, 0, 0), 0u);
+    try {
+        race_sound_preview_427b10(s, 3, true);
+        FAIL() << "option 3 accepted";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "427B10 option outside 624238 table");
+    }
+}
+
+// The start and the frame choose the balance set by mode and token.
+TEST_F(RaceSoundStateTest, BalanceSetFollowsModeAndToken) {
+    RaceSoundTables& t = race_sound_tables();
+    for (u32 k = 0; k < 29; ++k) t.balance[k] = 1000 + k;
+    const struct {
+        u32 mode, token, first;
+    } cases[] = {{16, 0, 8}, {16, 1, 15}, {13, 2, 22}, {13, 255, 15}, {12, 2, 0}};
+    for (const auto& k : cases) {
+        w.world.mode = k.mode;
+        r.token = k.token;
+        race_sound_balance_4279c0(s, w.world, r);
+        EXPECT_EQ(s.u32(kSelectedSet), 1000 + k.first) << k.mode << " " << k.token;
+        EXPECT_EQ(s.u32(kActiveSet + 24), 1006 + k.first);
+    }
+}
+
+// The effect ring holds 31 waiting commands; a waiting command is not
+// queued twice, a played slot holds 0xFFFFFFFF and blocks nothing, a closed
+// gate drops the command; a frame plays at most six.
+TEST_F(RaceSoundStateTest, EffectRingHoldsThirtyOneWaitingAndDropsDuplicates) {
+    start(s, w, r);
+    for (u32 k = 0; k < 40; ++k) race_sound_set_se_424940(s, w.world, 0x500 + k);
+    race_sound_set_se_424940(s, w.world, 0x500);
+    u32 waiting = 0;
+    for (u32 k = 0; k < 32; ++k) waiting += s.u32(kSeSlots + 4 * k) != 0xFFFFFFFF;
+    EXPECT_EQ(waiting, 31u);
+    race_sound_flush_se_4249a0(s, r);
+    ASSERT_EQ(r.effects, (std::vector<u32>{0x500, 0x501, 0x502, 0x503, 0x504, 0x505}));
+    race_sound_set_se_424940(s, w.world, 0x501);  // played: may wait again
+    race_sound_set_se_424940(s, w.world, 0x506);  // still waiting: dropped
+    w.flags[383] = 0x12;                          // gate closed
+    race_sound_set_se_424940(s, w.world, 0x600);
+    for (int frame = 0; frame < 6; ++frame) race_sound_flush_se_4249a0(s, r);
+    ASSERT_EQ(r.effects.size(), 32u);
+    EXPECT_EQ(r.effects[30], 0x51Eu);
+    EXPECT_EQ(r.effects[31], 0x501u);
+}
+
+// The cheer of mode 19 tests the stage once per start; later frames leave
+// its intensity and level; the cheer channel moves on odd frames only.
+TEST_F(RaceSoundStateTest, ModeNineteenCheerRunsItsTestOnce) {
+    start(s, w, r);
+    w.world.mode = 19;
+    w.put(8, 0x68, 77);
+    r.kinds[77] = 3;  // not a quiet stage: the crowd cheers
+    race_sound_cheer_targets_424c80(s, w.world, r);
+    EXPECT_EQ(s.cheer_intensity, 127u);
+    EXPECT_EQ(s.cheer_level, 80u);
+    r.kinds[77] = 12;  // now quiet, but the test has run
+    s.cheer_intensity = 5;
+    race_sound_cheer_targets_424c80(s, w.world, r);
+    EXPECT_EQ(s.cheer_intensity, 5u);
+    race_sound_init_424650(s, w.world, r);  // a new start runs it again
+    race_sound_cheer_targets_424c80(s, w.world, r);
+    EXPECT_EQ(s.cheer_intensity, 0u);
+    EXPECT_EQ(s.cheer_level, 0u);
+
+    start(s, w, r);
+    s.cheer_intensity = 100;
+    s.cheer_level = 80;
+    w.world.mode = 12;
+    race_sound_cheer_424f80(s, w.world, r);  // frame 0: even, nothing
+    EXPECT_TRUE(pending(s).empty());
+    race_sound_cheer_424f80(s, w.world, r);
+    const std::vector<Entry> queued = pending(s);
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(std::get<1>(queued[0]), 2u);
+    EXPECT_NEAR(static_cast<double>(std::get<2>(queued[0])), 100.0, 9.0);
+    EXPECT_NEAR(static_cast<double>(std::get<2>(queued[1])), 80.0, 11.0);
+}
+
+// Mode 16's cheer on a course record whose value word is 0: a loud stage
+// kind ramps with the position, the stage frames fade it from 1201 on.
+TEST_F(RaceSoundStateTest, ModeSixteenCheerRampsAndFades) {
+    w.world.mode = 16;
+    w.put(8, 0x68, 5);
+    r.kinds[5] = 15;
+    w.put16(8, 0x64, 40);
+    race_sound_cheer_targets_424c80(s, w.world, r);
+    EXPECT_EQ(s.cheer_intensity, 63u);  // int(40 x 1.5875)
+    r.stage_frames = 1350;
+    race_sound_cheer_targets_424c80(s, w.world, r);
+    EXPECT_EQ(s.cheer_intensity, 31u);  // int(150 x 0.0033333334 x 63)
+    r.kinds[5] = 3;
+    race_sound_cheer_targets_424c80(s, w.world, r);
+    EXPECT_EQ(s.cheer_intensity, 0u);
+    EXPECT_EQ(s.cheer_level, 0u);
+    // A record with a value word, stage kind 30, second side at position 2.
+    r.value_44c940 = 1;
+    r.kinds[5] = 30;
+    w.put(8, 0x5C, 1);
+    w.put16(8, 0x64, 2);
+    race_sound_cheer_targets_424c80(s, w.world, r);
+    EXPECT_EQ(s.cheer_intensity, 76u);  // int(3 x 0.2 x 127)
+    EXPECT_EQ(s.cheer_level, 80u);
+}
+
+// The course ambience of kind 22 peaks in the middle of its stretch.
+TEST_F(RaceSoundStateTest, AmbienceOfKindTwentyTwo) {
+    start(s, w, r);
+    w.world.mode = 16;
+    w.put(8, 0x68, 9);
+    r.kinds[9] = 22;
+    const struct {
+        std::int16_t e;
+        u32 m;
+    } cases[] = {{170, 63}, {149, 0}, {190, 127}, {229, 3}, {300, 0}};
+    for (const auto& k : cases) {
+        w.put16(8, 0x64, static_cast<std::uint16_t>(k.e));
+        race_sound_environment_427110(s, w.world, r);
+        EXPECT_EQ(channel_value(s, 15, 2), k.m) << k.e;
+        EXPECT_EQ(channel_value(s, 15, 5), 12u);
+    }
+    r.kinds[9] = 17;
+    w.put16(8, 0x64, 387);
+    race_sound_environment_427110(s, w.world, r);
+    EXPECT_EQ(channel_value(s, 15, 2), 65u);  // 100 x 0.005 x 70 + 30
+    EXPECT_EQ(channel_value(s, 15, 5), 13u);
+}
+
+// Pause silences once (parameter 2 zeroed in the table, nothing queued);
+// without audio the frame does nothing at all, not even the flushes.
+TEST_F(RaceSoundStateTest, PauseAndMissingAudio) {
+    start(s, w, r);
+    race_sound_set_ics_4247b0(s, 4, 2, 50);
+    r.paused = 1;
+    race_sound_control_424700(s, w.world, r);
+    EXPECT_EQ(r.clears, 2u);
+    EXPECT_EQ(channel_value(s, 4, 2), 0u);
+    EXPECT_EQ(s.u32(kActive), 0u);
+    EXPECT_EQ(r.ics.size(), 1u);  // the entry queued before the pause
+    race_sound_control_424700(s, w.world, r);
+    EXPECT_EQ(r.clears, 2u);
+
+    w.world.audio_ready = 0;
+    race_sound_set_se_424940(s, w.world, 0x77);
+    race_sound_control_424700(s, w.world, r);
+    EXPECT_TRUE(r.effects.empty());
+    const RaceSoundState before = s;
+    race_sound_init_424650(s, w.world, r);
+    EXPECT_EQ(s.bytes, before.bytes);
+}
+
+TEST_F(RaceSoundStateTest, MirrorAndViewsRefuseOutsideAccesses) {
+    EXPECT_THROW(s.u32(0x956465), std::out_of_range);
+    EXPECT_THROW(s.put32(0x955ADC, 1), std::out_of_range);
+    EXPECT_NO_THROW(s.u32(0x956464));
+    w.world.event_flags = nullptr;
+    EXPECT_THROW(race_sound_cheer_targets_424c80(s, w.world, r), std::out_of_range);
+    w.bind();
+    w.world.mode = 16;
+    w.world.cars[8].length = 0;
+    try {
+        race_sound_environment_427110(s, w.world, r);
+        FAIL();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "race sound: player work 799D18 not provided");
+    }
+    w.bind();
+    try {
+        race_sound_stage_424bf0(w.world, r, World::car_address(31) + 4300);
+        FAIL();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "race sound: PC object not provided by the integrator");
+    }
+    const RaceSoundObj o = race_sound_object(w.world, World::kPlayer + 4334);
+    EXPECT_THROW(o.u32(0), std::out_of_range);
+    EXPECT_THROW(race_sound_tables().word(101), std::out_of_range);
+}
+
+TEST(RaceSoundConversions, IntAndLevelGiveZeroOutsideTheSignedRange) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(race_sound_int(nan), 0);
+    EXPECT_EQ(race_sound_int(9.3e18), 0);
+    EXPECT_EQ(race_sound_int(-9.3e18), 0);
+    EXPECT_EQ(race_sound_int(-9223372036854775808.0), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(race_sound_int(-2.9), -2);
+    EXPECT_EQ(race_sound_level(9.2e18), 127u);
+    EXPECT_EQ(race_sound_level(-1e10), 0u);
+    EXPECT_EQ(race_sound_level(126.99), 126u);
+}
+
+TEST(CommTransControl, AnswersByKindConnectionsAndState) {
+    const struct {
+        CommTransWorld world;
+        u32 answer;
+    } cases[] = {{{0, 1, 1, 3}, 2}, {{1, 1, 1, 7}, 0}, {{1, 1, 1, 3}, 1}, {{1, 0, 1, 3}, 0},
+                 {{1, 1, 0, 3}, 0}, {{1, 1, 1, 0}, 0}, {{2, 0, 0, 0}, 2}};
+    for (const auto& k : cases) EXPECT_EQ(comm_trans_control_45a280(k.world), k.answer);
+}
+
+}  // namespace
+}  // namespace velora::platform

@@ -305,9 +305,4 @@ std::int32_t sp_rank_query_4f3440(const PcRaceMemory& memory, std::vector<std::a
                                   std::vector<std::int32_t>& places, std::uint32_t kind, std::uint32_t m,
                                   std::uint32_t c, std::uint32_t a, std::uint32_t b);
 
-// The player car's pose saved as last tick's (game routine 0x4755C0): the
-// position, speed, angles, course position and three further groups of the
-// car work at guest address `car` copied into their previous-tick fields.
-void pas_save_4755c0(PcRaceMemory& memory, unsigned car);
-
 }  // namespace velora::platform

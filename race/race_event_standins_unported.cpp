@@ -60,8 +60,6 @@ bool course_length_44b820(driving::Bytes, driving::Bytes, const driving::PcCours
     return false;
 }
 
-void pas_save_4755c0(PcRaceMemory&, unsigned) { service_hole("pas_save_4755c0", "native rewrite"); }
-
 void race_robots_map_tables(PcRaceMemory&) { service_hole("race_robots_map_tables", "native rewrite"); }
 
 }  // namespace velora::platform

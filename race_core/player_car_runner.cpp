@@ -13,6 +13,7 @@
 #include "race/race_traffic.h"
 #include "race_core/car_math.h"
 #include "race_core/driver_assists.h"
+#include "race_core/pas_save.h"
 #include "race_core/race_accessors.h"
 #include "race_core/stage_progress.h"
 #include "runtime/dev_hooks.h"

@@ -255,6 +255,24 @@ struct PcParticleState {
     std::vector<std::uint8_t> second;
 };
 
+// The game's object table (guest 0x7CC1E0): name hashes and model handles,
+// filled from the installation's object list and searched by name. The
+// fields follow the game's table; the robots' folder owns the routines.
+struct PcObjectDb {
+    static constexpr std::uint32_t kCapacity = 3200;
+    struct Entry {
+        std::int32_t hash = 0;
+        std::uint32_t handle = 0;
+    };
+    std::array<Entry, kCapacity> entries{};
+    std::uint32_t count = 0;
+    std::uint8_t sorted = 0;
+    std::uint32_t word_a = 0;
+    std::uint32_t word_b = 0;
+    std::uint32_t word_c = 0;
+    std::uint8_t built = 0;
+};
+
 // The ghost state held in place in the robots' part of the context.
 struct PcGhostState {
     std::vector<std::uint8_t> blocks[2];  // 13,496 and 52 bytes once constructed

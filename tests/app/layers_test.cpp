@@ -29,7 +29,7 @@ int layer_of(const std::string& folder) {
         {"race_core", kSubsystems},     {"race_end", kSubsystems},  {"effects", kSubsystems},
         {"frontend", kSubsystems},      {"network", kSubsystems}, {"translated", kSubsystems},
         {"traffic", kSubsystems},       {"race_area", kSubsystems},
-        {"thrill_chase", kSubsystems},
+        {"robots", kSubsystems},        {"thrill_chase", kSubsystems},
         {"app", kSubsystems + 1},    {"mac", kSubsystems + 2}};
     const auto it = layers.find(folder);
     return it == layers.end() ? -1 : it->second;
@@ -66,7 +66,7 @@ std::vector<Include> project_includes(const fs::path& root) {
     static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Include> found;
     for (const char* folder : {"bridge", "install", "runtime", "metal", "d3d9", "render", "audio", "input", "race", "vehicle",
-                               "race_core", "race_end", "effects", "frontend", "network", "translated", "traffic", "race_area", "thrill_chase", "app", "mac"}) {
+                               "race_core", "race_end", "effects", "frontend", "network", "translated", "traffic", "race_area", "robots", "thrill_chase", "app", "mac"}) {
         const fs::path base = root / folder;
         if (!fs::is_directory(base)) continue;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {

@@ -251,7 +251,11 @@ void HostDiagnostics::poll(GameHost& host, const HostDiagnosticSettings& s, std:
     if (s.exe_state && c != nullptr && mode == 16 && !exe_state_done_) {
         exe_state_done_ = true;
         std::uint32_t robots = 2166136261u;
-        for (const auto& block : c->race.robots.robots.blocks) robots = fnv1a32(robots, block.data(), block.size());
+        // The robots' motion tables, display state and flag cloth blocks.
+        const platform::NativeRaceRobots& r = c->race.robots;
+        for (const std::vector<std::uint8_t>* block :
+             {&r.motion.tables, &r.display_state, &r.display_blocks[2], &r.display_blocks[3]})
+            robots = fnv1a32(robots, block->data(), block->size());
         const platform::PcParticleState& p = c->particles;
         std::uint32_t particles = fnv1a32(2166136261u, p.data.data(), p.data.size());
         particles = fnv1a32(particles, p.work.data(), p.work.size());

@@ -13,6 +13,7 @@
 #include "race/race_area_manager.h"
 #include "race/race_core.h"
 #include "race/race_end.h"
+#include "race/race_robots.h"
 #include "race/race_ghosts.h"
 #include "race/race_sound.h"
 #include "render/pc_scene_renderer.h"
@@ -554,8 +555,10 @@ void HostDiagnostics::event_dump(GameHost& host, std::string& out) {
         out += "\n  ";
         out += end;
     }
-    appendf(out, "\n  robots: missing=0 unmapped=0 chr_loads=%u", c.race.robots.chr_load_count);
-    out += "\n  autoscene: 0";
+    out += "\n  ";
+    out += platform::native_race_robots_status(c);
+    out += "\n  ";
+    out += platform::native_autoscene_status(c);
     appendf(out, "\n  object db: entries=%u builds=%u lookups=%u misses=%u", c.object_db.entries, c.object_db.builds,
             c.object_db.lookups, c.object_db.misses);
     out += " | chr 488B80: 0";

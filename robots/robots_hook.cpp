@@ -305,15 +305,16 @@ u32 Hook::row(const PcRaceCall& call, bool& answered) {
         return 0;
     }
     case 0x405580: {
-        PcSceneRenderer& s = renderer(x86);
-        ensure_bank(s, a[0]);
         // The palette's size in 64 bits: a count of 0x04000001 asks for
-        // 4 GiB + 64 bytes, which no map serves, never for 64 bytes.
+        // 4 GiB + 64 bytes, which no map serves, never for 64 bytes. Read
+        // before anything is drawn, so the count handed on is the count read.
         const std::uint64_t bytes = std::uint64_t{a[5]} * 64;
         if (bytes > 0xFFFFFFFFull) throw PcRaceUnmapped(a[4], static_cast<std::size_t>(bytes));
-        const std::uint8_t* p = m().at(a[4], static_cast<std::size_t>(bytes), false);
+        const std::uint8_t* p = bytes != 0 ? m().at(a[4], static_cast<std::size_t>(bytes), false) : nullptr;
         std::vector<PcMatrixSlot> palette(a[5]);
         if (bytes != 0) std::memcpy(palette.data(), p, static_cast<std::size_t>(bytes));
+        PcSceneRenderer& s = renderer(x86);
+        ensure_bank(s, a[0]);
         render_object_palette_405580(*s.render_context, a[0], static_cast<std::int32_t>(a[1]), a[2],
                                      static_cast<std::int32_t>(a[3]), palette.data(), a[5]);
         return 0;

@@ -60,6 +60,12 @@ struct RobotsFallbacks {
 // The process's fallbacks, the real ones until a test replaces them.
 RobotsFallbacks& robots_fallbacks();
 
+// The AUTOSCENE display's draw loop over the draws its run recorded: only
+// model draws (0x405360) are drawn; any other leaf latches AUTOSCENE. The
+// render stack comes back on every path and no error leaves here.
+void autoscene_draw(NativeRuntimeContext& context, PcSceneRenderer& renderer,
+                    const std::vector<PcVehicleDrawCall>& draws);
+
 // The stand-ins of routines later work builds (robot files and motion,
 // robot display, swing chains, flag cloth): refused with their address.
 bool robots_later_routine(std::uint32_t x86);

@@ -97,6 +97,44 @@ void map_memory(NativeRuntimeContext& c, NativeRaceRobots& r, bool with_race_end
     }
 }
 
+void autoscene_draw(NativeRuntimeContext& c, PcSceneRenderer& renderer, const std::vector<PcVehicleDrawCall>& draws) {
+    NativeRaceRobots& r = c.race.robots;
+    // Outside the runner. Every path pops what it pushed and no error
+    // leaves here: a failed draw latches AUTOSCENE as a run would.
+    PcRenderContext& rc = *renderer.render_context;
+    driving::PcMatrixStack& rs = *rc.matrix_stack;
+    const std::int64_t offset = rs.offset;
+    const std::int32_t depth = rs.depth;
+    try {
+        driving::pc_matrix_push(rs);
+        for (const PcVehicleDrawCall& d : draws) {
+            if (d.routine != 0x405360) {
+                r.autoscene_latch = d.routine;
+                r.autoscene_text = "AUTOSCENE leaf not handled";
+                break;
+            }
+            const u32 object = d.args[0];
+            if (object == 0xFFFFFFFF) continue;
+            if (object <= 0x222FFFF && !native_race_bank_ensure(c, renderer, object >> 16)) continue;
+            driving::pc_matrix_load(rs, driving::Bytes(const_cast<float*>(d.matrix.data()), 64));
+            render_object_405360(rc, object, static_cast<std::int32_t>(d.args[1]), driving::Bytes(), d.args[3],
+                                 static_cast<std::int32_t>(d.args[4]), static_cast<std::int32_t>(d.args[5]));
+            r.autoscene_draws += 1;
+        }
+        driving::pc_matrix_pop(rs);
+    } catch (const PcRaceUnmapped& e) {
+        r.unmapped[e.address] += 1;
+        r.autoscene_latch = e.address;
+        r.fault_text = e.what();
+    } catch (const std::exception& e) {
+        r.autoscene_latch = 0xFFFFFFFF;
+        r.fault_text = e.what();
+    }
+    if (r.autoscene_latch != 0 && r.autoscene_text.empty()) r.autoscene_text = r.fault_text;
+    rs.offset = offset;
+    rs.depth = depth;
+}
+
 namespace {
 
 // The robot slot of a work token, or -1 (AUTOSCENE), or -2 (refused: the
@@ -276,40 +314,7 @@ bool native_race_robots_display(NativeRuntimeContext& c, std::uint32_t callback,
     std::vector<PcVehicleDrawCall> draws;  // 3
     run(c, -1, stack, [](PcRaceContext& ctx) { autoscene_display_4b6a30(ctx, kAutosceneWork); }, &draws);
     if (r.autoscene_latch != 0) return true;
-    // 4: outside the runner. Every path pops what it pushed and no error
-    // leaves here: a failed draw latches AUTOSCENE as a run would.
-    PcRenderContext& rc = *renderer->render_context;
-    driving::PcMatrixStack& rs = *rc.matrix_stack;
-    const std::int64_t offset = rs.offset;
-    const std::int32_t depth = rs.depth;
-    try {
-        driving::pc_matrix_push(rs);
-        for (const PcVehicleDrawCall& d : draws) {
-            if (d.routine != 0x405360) {
-                r.autoscene_latch = d.routine;
-                r.autoscene_text = "AUTOSCENE leaf not handled";
-                break;
-            }
-            const u32 object = d.args[0];
-            if (object == 0xFFFFFFFF) continue;
-            if (object <= 0x222FFFF && !native_race_bank_ensure(c, *renderer, object >> 16)) continue;
-            driving::pc_matrix_load(rs, driving::Bytes(const_cast<float*>(d.matrix.data()), 64));
-            render_object_405360(rc, object, static_cast<std::int32_t>(d.args[1]), driving::Bytes(), d.args[3],
-                                 static_cast<std::int32_t>(d.args[4]), static_cast<std::int32_t>(d.args[5]));
-            r.autoscene_draws += 1;
-        }
-        driving::pc_matrix_pop(rs);
-    } catch (const PcRaceUnmapped& e) {
-        r.unmapped[e.address] += 1;
-        r.autoscene_latch = e.address;
-        r.fault_text = e.what();
-    } catch (const std::exception& e) {
-        r.autoscene_latch = 0xFFFFFFFF;
-        r.fault_text = e.what();
-    }
-    if (r.autoscene_latch != 0 && r.autoscene_text.empty()) r.autoscene_text = r.fault_text;
-    rs.offset = offset;
-    rs.depth = depth;
+    robots_detail::autoscene_draw(c, *renderer, draws);  // 4
     return true;
 }
 

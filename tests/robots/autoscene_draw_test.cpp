@@ -1,0 +1,81 @@
+// The AUTOSCENE display's draw loop on a scene renderer: what it draws,
+// what it skips, the leaf it does not handle, and the render stack on every
+// path.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "d3d9/pc_soft_device.h"
+#include "render/pc_render_queue.h"
+#include "render/pc_scene_renderer.h"
+#include "render/pc_vehicle_draw.h"
+#include "robots/robots_module.h"
+#include "runtime/native_runtime_context.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
+
+namespace velora::test_support {
+namespace {
+
+using platform::PcVehicleDrawCall;
+
+struct AutosceneDraw : ::testing::Test {
+    std::unique_ptr<platform::PcSoftD3D9Device> device;
+    std::unique_ptr<platform::PcSceneRenderer> renderer;
+    std::unique_ptr<platform::NativeRuntimeContext> c = std::make_unique<platform::NativeRuntimeContext>();
+
+    void SetUp() override {
+        SyntheticImage image;
+        place_scene_render_words(image);
+        std::string error;
+        ASSERT_TRUE(install_synthetic_image(image.bytes, synthetic_identity(image.bytes), &error)) << error;
+        device = std::make_unique<platform::PcSoftD3D9Device>(64, 64);
+        renderer = std::make_unique<platform::PcSceneRenderer>(*device);
+        c->renderer_links.renderer = renderer.get();
+    }
+    static PcVehicleDrawCall draw(std::uint32_t routine, std::uint32_t object) {
+        PcVehicleDrawCall d;
+        d.routine = routine;
+        d.count = 6;
+        d.args = {object, 1, 0, 0, 0, 0};
+        d.matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        return d;
+    }
+};
+
+TEST_F(AutosceneDraw, SkipsEmptyObjectsAndStopsAtALeafItDoesNotHandle) {
+    driving::PcMatrixStack& rs = *renderer->render_context->matrix_stack;
+    const auto offset = rs.offset;
+    const auto depth = rs.depth;
+    // Objects of banks that cannot be made resident are skipped, as are
+    // empty objects; the morph leaf ends the loop.
+    const std::vector<PcVehicleDrawCall> draws = {draw(0x405360, 0xFFFFFFFF), draw(0x405360, 0x00050001),
+                                                  draw(0x405450, 0x00050001), draw(0x405360, 0xFFFFFFFF)};
+    platform::robots_detail::autoscene_draw(*c, *renderer, draws);
+    const platform::NativeRaceRobots& r = c->race.robots;
+    EXPECT_EQ(r.autoscene_latch, 0x405450u);
+    EXPECT_EQ(r.autoscene_text, "AUTOSCENE leaf not handled");
+    EXPECT_EQ(r.autoscene_draws, 0u);
+    EXPECT_EQ(rs.offset, offset);
+    EXPECT_EQ(rs.depth, depth);
+}
+
+TEST_F(AutosceneDraw, ADrawThatThrowsLatchesAndPopsTheStack) {
+    driving::PcMatrixStack& rs = *renderer->render_context->matrix_stack;
+    const auto offset = rs.offset;
+    const auto depth = rs.depth;
+    // An object above the banks the race makes resident goes straight to
+    // the draw, which finds no bank and refuses.
+    const std::vector<PcVehicleDrawCall> draws = {draw(0x405360, 0x02300001)};
+    EXPECT_NO_THROW(platform::robots_detail::autoscene_draw(*c, *renderer, draws));
+    const platform::NativeRaceRobots& r = c->race.robots;
+    EXPECT_NE(r.autoscene_latch, 0u);
+    EXPECT_FALSE(r.autoscene_text.empty());
+    EXPECT_EQ(r.autoscene_text, r.fault_text);
+    EXPECT_EQ(rs.offset, offset);
+    EXPECT_EQ(rs.depth, depth);
+}
+
+}  // namespace
+}  // namespace velora::test_support

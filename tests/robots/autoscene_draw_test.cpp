@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "d3d9/pc_soft_device.h"
+#include "bridge/pc_matrix_stack.h"
 #include "render/pc_render_queue.h"
 #include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
@@ -75,6 +76,29 @@ TEST_F(AutosceneDraw, ADrawThatThrowsLatchesAndPopsTheStack) {
     EXPECT_EQ(r.autoscene_text, r.fault_text);
     EXPECT_EQ(rs.offset, offset);
     EXPECT_EQ(rs.depth, depth);
+}
+
+TEST_F(AutosceneDraw, TransformRowPicksTheStateByIndex) {
+    std::vector<std::uint8_t> arena(64 * 4);
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+    driving::pc_matrix_identity(stack);
+    driving::pc_matrix_translate_vector(stack, {4, 5, 6});
+    platform::NativeRaceRobots& r = c->race.robots;
+    platform::robots_detail::map_memory(*c, r, false);
+    platform::PcCallService hook = platform::robots_detail::make_hook(*c, r, stack, nullptr);
+    platform::PcRaceCall call;
+    call.address = 0x409E00;
+    call.count = 1;
+    call.args[0] = 12;  // past the table: the view
+    hook(call);
+    EXPECT_EQ(device->view()[12], 4.0f);
+    EXPECT_EQ(device->view()[14], 6.0f);
+    driving::pc_matrix_translate_vector(stack, {1, 0, 0});
+    call.args[0] = 6;  // the world
+    hook(call);
+    EXPECT_EQ(device->world()[12], 5.0f);
+    EXPECT_EQ(device->view()[12], 4.0f);
+    EXPECT_EQ(r.answered.at(0x409E00), 2u);
 }
 
 }  // namespace

@@ -393,3 +393,122 @@ TEST_F(Hook, PaletteCountIsTheCountRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows over the race area's map, the context's words and other modules.
+struct AreaRows : Hook {
+    std::vector<std::uint8_t> area = std::vector<std::uint8_t>(0x400);
+    std::vector<std::uint8_t> records = std::vector<std::uint8_t>(3 * 120 + 800);
+    void SetUp() override {
+        Hook::SetUp();
+        PcRaceMemory& am = native_race_area_memory(*c, nullptr, false);
+        am.map(0x7D3100, area.data(), area.size());
+        am.map(0x50000000, records.data(), records.size());
+        am.put32(0x7D3188, 0x50000000);
+        am.put32(0x7D33BC, 0x50000000);
+        am.put32(0x7D33C4, 3);
+        for (u32 i = 0; i < 3; ++i) {
+            am.put32(0x50000000 + 120 * i + 4, 100 + i);
+            am.put32(0x50000000 + 120 * i + 8, 7000 + i);
+        }
+    }
+    PcRaceMemory& am() { return native_race_area_memory(*c, nullptr, false); }
+};
+
+TEST_F(AreaRows, CourseEndRecordValueAndSpecialArea) {
+    // 0x44B7B0: a record with a successor is no end; without one (and a0 0)
+    // it is, and the end byte is kept.
+    am().put32(0x50000000 + 44, 5);
+    EXPECT_EQ(call(0x44B7B0, {0}), 0u);
+    am().put32(0x50000000 + 44, 0xFFFFFFFF);
+    am().put32(0x50000000 + 48, 0xFFFFFFFF);
+    EXPECT_EQ(call(0x44B7B0, {1}), 0u);
+    EXPECT_EQ(am().u8(0x7D33D0), 0u);
+    EXPECT_EQ(call(0x44B7B0, {0}), 1u);
+    EXPECT_EQ(am().u8(0x7D33D0), 1u);
+    am().put32(0x50000000 + 44, 5);
+    EXPECT_EQ(call(0x44B7B0, {0}), 1u) << "the kept end byte answers first";
+    // 0x44C940: the value of a record id, cached.
+    EXPECT_EQ(call(0x44C940, {101}), 7001u);
+    am().put32(0x50000000 + 120 + 8, 1);
+    EXPECT_EQ(call(0x44C940, {101}), 7001u) << "from the cache";
+    EXPECT_EQ(call(0x44C940, {555}), 0u);
+    EXPECT_EQ(call(0x44C940, {101}), 1u);
+    // 0x44BCE0 / 0x44BD20: the special area of a racing player car.
+    c->events.slots[8].argument = 0x7804B0;
+    robots_detail::map_memory(*c, r, true);
+    am().put32(0x50000000, 20);
+    am().put32(0x50000000 + 744, 4);
+    EXPECT_EQ(call(0x44BCE0), 0u) << "the car is not racing";
+    EXPECT_EQ(call(0x44BD20), 0xFFFFFFFFu);
+    m().put32(0x7804B0 + 388, 1);
+    m().put32(0x7804B0 + 92, 1);
+    EXPECT_EQ(call(0x44BCE0), 1u);
+    EXPECT_EQ(call(0x44BD20), 4u);
+    am().put32(0x50000000 + 744, 0xFFFFFFFF);
+    EXPECT_EQ(call(0x44BCE0), 0u);
+    am().put32(0x50000000 + 744, 4);
+    am().put32(0x50000000, 19);
+    EXPECT_EQ(call(0x44BD20), 0xFFFFFFFFu);
+}
+
+TEST_F(Hook, AutosceneWorkRowsTakeOnlyEventSixsRequest) {
+    EXPECT_EQ(refused(0x440A60, {292, 9}), 0x440A60u) << "not in event 6";
+    c->events.current = 6;
+    EXPECT_EQ(refused(0x440A60, {100, 9}), 0x440A60u) << "not the AUTOSCENE size";
+    EXPECT_EQ(call(0x440A60, {292, 9}), kAutosceneWork);
+    EXPECT_EQ(m().u32(kAutosceneWork + 292), kAutosceneWork);
+    EXPECT_EQ(m().u32(kAutosceneWork + 296), 9u);
+    EXPECT_EQ(c->events.slots[6].argument, kAutosceneWork);
+    EXPECT_EQ(c->events.slots[6].work_end, kAutosceneWork + 292);
+    EXPECT_EQ(m().u32(0x799CA0), kAutosceneWork) << "the run's snapshot follows";
+    EXPECT_EQ(call(0x440B20), 0u);
+    EXPECT_EQ(c->events.slots[6].work_end, 0u);
+    c->events.current = 7;
+    EXPECT_EQ(refused(0x440B20), 0x440B20u);
+}
+
+namespace effect_sink {
+std::vector<u32> g_ids;
+void take(void*, u32 id) { g_ids.push_back(id); }
+}  // namespace effect_sink
+
+TEST_F(Hook, SoundAndEffectRequests) {
+    // The race sound ring takes the id while its gate is open.
+    c->race.sound.ring_gate = 2;
+    std::fill(c->race.sound.ring.begin(), c->race.sound.ring.end(), 0xFF);
+    driving::Bytes::store32(c->race.sound.ring_indices.data(), 5);  // drained up to 5, writing at 0
+    EXPECT_EQ(call(0x424940, {355}), 0u);
+    EXPECT_EQ(driving::Bytes::load32(c->race.sound.ring_indices.data() + 4), 1u);
+    EXPECT_EQ(driving::Bytes::load32(c->race.sound.ring.data()), 355u);
+    // Without an effect player the request is declined.
+    EXPECT_EQ(call(0x4249F0, {12}), 0u);
+    EXPECT_EQ(count(r.declined, 0x4249F0), 1u);
+    c->race_area_inputs.effect_request = &effect_sink::take;
+    EXPECT_EQ(call(0x4249F0, {13}), 0u);
+    EXPECT_EQ(effect_sink::g_ids, (std::vector<u32>{13}));
+    EXPECT_EQ(count(r.declined, 0x4249F0), 1u);
+    EXPECT_EQ(count(r.answered, 0x4249F0), 2u);
+}
+
+TEST_F(Hook, RobotRewritesAnswerThroughTheHook) {
+    m().put32(0x79F010, 0x7A01E0);
+    robots_detail::map_memory(*c, r, true);
+    m().put32(0x79F010, 0x7A01E0);
+    EXPECT_EQ(call(0x487810, {0x7A01E0 + 2 * 144}), 0u);
+    EXPECT_EQ(m().u32(0x7A01E0 + 2 * 144), 2u);
+    EXPECT_EQ(m().u32(0x7A01E0 + 2 * 144 + 4), 0x2800Cu);
+    // Set-character reads the bone sets' base from the motion tables: not
+    // there before their load; once loaded, the later bone set routine
+    // refuses with its address.
+    EXPECT_THROW(call(0x487C30, {0x7A01E0 + 2 * 144, 5}), PcRaceUnmapped);
+    r.motion.loaded = true;
+    robots_detail::map_memory(*c, r, true);
+    EXPECT_EQ(refused(0x487C30, {0x7A01E0 + 2 * 144, 5}), 0x4F1CF0u);
+    EXPECT_EQ(count(r.missing, 0x4F1CF0), 1u);
+    EXPECT_EQ(refused(0x488450, {0x7A01E0 + 2 * 144}), 0x4F2520u);
+    EXPECT_EQ(refused(0x487B70, {0x7A01E0 + 2 * 144, 0x30001, 0}), 0x4F2320u);
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include "d3d9/pc_soft_device.h"
 #include "bridge/pc_matrix_stack.h"
 #include "render/pc_render_queue.h"
+#include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
 #include "robots/robots_module.h"
@@ -76,6 +77,22 @@ TEST_F(AutosceneDraw, ADrawThatThrowsLatchesAndPopsTheStack) {
     EXPECT_EQ(r.autoscene_text, r.fault_text);
     EXPECT_EQ(rs.offset, offset);
     EXPECT_EQ(rs.depth, depth);
+}
+
+TEST_F(AutosceneDraw, TheDisplayEntryRunsTheSceneDisplayUnderTheRunner) {
+    std::vector<std::uint8_t> arena(64 * 4);
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+    EXPECT_TRUE(platform::native_race_robots_display(*c, 0x4B6A30, 0x7A01E0, stack));
+    const platform::NativeRaceRobots& r = c->race.robots;
+    EXPECT_EQ(r.autoscene_text, "AUTOSCENE display without its work or a renderer");
+    EXPECT_EQ(r.autoscene_calls, 0u);
+    EXPECT_TRUE(platform::native_race_robots_display(*c, 0x4B6A30, platform::kAutosceneWork, stack));
+    EXPECT_EQ(r.autoscene_calls, 1u);
+    EXPECT_EQ(r.autoscene_latch, 0x4B6A30u) << "the scene display is not ported yet";
+    EXPECT_EQ(r.fault_text, "AUTOSCENE: scene callback 4B6A30 not ported");
+    EXPECT_EQ(r.autoscene_draws, 0u);
+    EXPECT_TRUE(platform::native_race_robots_display(*c, 0x4B6A30, platform::kAutosceneWork, stack));
+    EXPECT_EQ(r.autoscene_skipped, 2u);
 }
 
 TEST_F(AutosceneDraw, TransformRowPicksTheStateByIndex) {

@@ -2,6 +2,7 @@
 // check, a build of the table, then finds of every name the build took and
 // of a few names it did not. A build stops on the first refusal; what it
 // added before stays and is searched.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -40,10 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& name : names) {
         try {
             const std::uint32_t handle = object_db_find_448b10(*db, name);
-            if (handle != 0xFFFFFFFF && db->count != 0) {
+            if (handle != 0xFFFFFFFF) {
                 bool held = false;
                 const std::int32_t hash = static_cast<std::int32_t>(object_db_hash_448a70(name));
-                for (std::uint32_t k = 0; k < db->count; ++k)
+                // The slot just past the last entry counts too: the game's
+                // find reads it when the name's hash is above every entry.
+                const std::uint32_t end = std::min<std::uint32_t>(db->count + 1, PcObjectDb::kCapacity);
+                for (std::uint32_t k = 0; k < end; ++k)
                     held = held || (db->entries[k].hash == hash && db->entries[k].handle == handle);
                 if (!held) std::abort();
             }

@@ -95,6 +95,35 @@ TEST_F(AutosceneDraw, TheDisplayEntryRunsTheSceneDisplayUnderTheRunner) {
     EXPECT_EQ(r.autoscene_skipped, 2u);
 }
 
+TEST_F(AutosceneDraw, RendererStateRows) {
+    std::vector<std::uint8_t> arena(64 * 4);
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};
+    platform::NativeRaceRobots& r = c->race.robots;
+    platform::robots_detail::map_memory(*c, r, false);
+    platform::PcCallService hook = platform::robots_detail::make_hook(*c, r, stack, nullptr);
+    auto call = [&](std::uint32_t x86, std::uint32_t a0 = 0) {
+        platform::PcRaceCall k;
+        k.address = x86;
+        k.count = 1;
+        k.args[0] = a0;
+        return hook(k);
+    };
+    platform::PcRenderContext& rc = *renderer->render_context;
+    rc.immediate = 1;
+    call(0x4052B0);
+    EXPECT_EQ(rc.immediate, 0u);
+    call(0x406800, 0x3F000000);
+    EXPECT_EQ(rc.morph_word, 0x3F000000u);
+    renderer->globals.w(0x89EDE0) = 5;
+    renderer->globals.w(0x89EDE8) = 6;
+    call(0x410670);
+    EXPECT_EQ(renderer->globals.w(0x89EDE0), 0u);
+    EXPECT_EQ(renderer->globals.w(0x89EDE8), 0u);
+    // The light record the robot display scales is the renderer's.
+    EXPECT_EQ(r.memory.find(0x899B98, 2400)->host, renderer->environment.bytes.data());
+    for (std::uint32_t x86 : {0x4052B0u, 0x406800u, 0x410670u}) EXPECT_EQ(r.answered.at(x86), 1u);
+}
+
 TEST_F(AutosceneDraw, TransformRowPicksTheStateByIndex) {
     std::vector<std::uint8_t> arena(64 * 4);
     driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 4};

@@ -13,6 +13,7 @@
 #include "race/race_area_manager.h"
 #include "race/race_core.h"
 #include "race/race_end.h"
+#include "race/race_robots.h"
 #include "race/race_ghosts.h"
 #include "race/race_sound.h"
 #include "render/pc_scene_renderer.h"
@@ -251,7 +252,11 @@ void HostDiagnostics::poll(GameHost& host, const HostDiagnosticSettings& s, std:
     if (s.exe_state && c != nullptr && mode == 16 && !exe_state_done_) {
         exe_state_done_ = true;
         std::uint32_t robots = 2166136261u;
-        for (const auto& block : c->race.robots.robots.blocks) robots = fnv1a32(robots, block.data(), block.size());
+        // The robots' motion tables, display state and flag cloth blocks.
+        const platform::NativeRaceRobots& r = c->race.robots;
+        for (const std::vector<std::uint8_t>* block :
+             {&r.motion.tables, &r.display_state, &r.display_blocks[2], &r.display_blocks[3]})
+            robots = fnv1a32(robots, block->data(), block->size());
         const platform::PcParticleState& p = c->particles;
         std::uint32_t particles = fnv1a32(2166136261u, p.data.data(), p.data.size());
         particles = fnv1a32(particles, p.work.data(), p.work.size());
@@ -550,8 +555,10 @@ void HostDiagnostics::event_dump(GameHost& host, std::string& out) {
         out += "\n  ";
         out += end;
     }
-    appendf(out, "\n  robots: missing=0 unmapped=0 chr_loads=%u", c.race.robots.chr_load_count);
-    out += "\n  autoscene: 0";
+    out += "\n  ";
+    out += platform::native_race_robots_status(c);
+    out += "\n  ";
+    out += platform::native_autoscene_status(c);
     appendf(out, "\n  object db: entries=%u builds=%u lookups=%u misses=%u", c.object_db.entries, c.object_db.builds,
             c.object_db.lookups, c.object_db.misses);
     out += " | chr 488B80: 0";

@@ -170,12 +170,12 @@ void attach_pc_scene(GameHost& host, platform::NativeRuntimeContext& context, pl
     GameHost* const owner = &host;
 
     // The context blocks the renderer reads that the context keeps; the
-    // clear colour, the environment tokens and list and the AUTOSCENE work
-    // are not kept there yet and stay absent.
+    // clear colour and the environment tokens and list are not kept there
+    // yet and stay absent. The AUTOSCENE work is the robots'.
     renderer.clear_colour_source = nullptr;
     renderer.environment_tokens = nullptr;
     renderer.environment_list_source = nullptr;
-    renderer.autoscene_work = nullptr;
+    renderer.autoscene_work = context.race.robots.autoscene_work.data();
 
     renderer.car_camera_views = [ctx](Bytes& car, Bytes& camera) {
         car = Bytes(ctx->frontend.g_7804b0.data(), ctx->frontend.g_7804b0.size());

@@ -27,6 +27,7 @@
 #include "support/pack_writers_frontend.h"
 #include "support/ogg_vorbis.h"
 #include "support/pack_writers_world.h"
+#include "support/object_list_writer.h"
 #include "support/pmt_bank_writer.h"
 #include "support/sound_bank_writer.h"
 #include "support/sprite_bank_writers.h"
@@ -560,6 +561,14 @@ void object_db_list_seeds(const std::string& folder) {
     write(folder, "object_db_list_fuzz", "list", file, false);
 }
 
+// The object list with names in two lists, two of one hash and one handle.
+void robots_object_db_seeds(const std::string& folder) {
+    using velora::test_support::object_list_file;
+    write(folder, "robots_object_db_fuzz", "lists",
+          object_list_file({{{"wheel", 0x10002}, {"body", 0x10001}}, {}, {{"hand_l", 9}, {"HAND_L", 9}}}), false);
+    write(folder, "robots_object_db_fuzz", "empty", object_list_file({}), false);
+}
+
 // The world loaders' checks: a course object table of one record, a
 // size-prefixed geometry file, and a motion directory whose group 3 names
 // one name and a list of one.
@@ -748,6 +757,7 @@ int main(int argc, char** argv) {
     thrill_chase_body_seeds(folder);
     traffic_appear_seeds(folder);
     object_db_list_seeds(folder);
+    robots_object_db_seeds(folder);
     scene_world_checks_seeds(folder);
     vehicle_draw_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)

@@ -5,17 +5,12 @@
 #include "race/race_effects.h"
 #include "race/race_end.h"
 #include "race/race_hud_missions.h"
-#include "race/race_robots.h"
 #include "runtime/service_hole.h"
 
 namespace velora::platform {
 
 using driving::service_hole;
 
-bool native_race_robots_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
-    service_hole("native_race_robots_invoke", "native rewrite");
-    return false;
-}
 bool native_race_variant_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
     service_hole("native_race_variant_invoke", "native rewrite");
     return false;
@@ -59,7 +54,5 @@ bool course_length_44b820(driving::Bytes, driving::Bytes, const driving::PcCours
     out = 0;
     return false;
 }
-
-void race_robots_map_tables(PcRaceMemory&) { service_hole("race_robots_map_tables", "native rewrite"); }
 
 }  // namespace velora::platform

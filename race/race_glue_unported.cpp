@@ -1,5 +1,5 @@
 // Race services of the runtime and the frontend that are not built yet: the
-// object database build and reset and the robots' motion tables. Each
+// robots' motion tables. Each
 // answers as an unported routine does: one service-hole line and a neutral
 // answer; the runtime reaches them through its module entries.
 #include "race/race_glue.h"
@@ -10,16 +10,6 @@
 
 namespace velora::platform {
 
-// x86 0x448B90's table fill: the object table stays as it is.
-void object_db_build_448b90(NativeRuntimeContext&, driving::Bytes) {
-    driving::service_hole("object_db_build_448b90", "native rewrite");
-}
-
-// x86 0x448AB0.
-void object_db_reset_448ab0(NativeRuntimeContext&) {
-    driving::service_hole("object_db_reset_448ab0", "native rewrite");
-}
-
 // x86 0x4F2470.
 void native_rob_motion_tables_init(NativeRuntimeContext&) {
     driving::service_hole("native_rob_motion_tables_init", "native rewrite");
@@ -29,8 +19,6 @@ namespace {
 
 const bool registered = [] {
     NativeModuleEntries& e = native_module_entries();
-    e.object_db_build_448b90 = &object_db_build_448b90;
-    e.object_db_reset_448ab0 = &object_db_reset_448ab0;
     e.rob_motion_tables_init_4f2470 = &native_rob_motion_tables_init;
     return true;
 }();

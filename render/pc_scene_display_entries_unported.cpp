@@ -17,11 +17,6 @@ bool native_race_end_scene_display(NativeRuntimeContext&, PcSceneRenderer&, std:
     return false;
 }
 
-bool native_race_robots_display(NativeRuntimeContext&, std::uint32_t, std::uint32_t, driving::PcMatrixStack&) {
-    service_hole("native_race_robots_display", "robots");
-    return false;
-}
-
 bool native_race_hud_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t, std::uint32_t, std::uint32_t) {
     service_hole("native_race_hud_display", "race hud");
     return false;

@@ -6,15 +6,6 @@
 namespace velora::platform {
 
 NativeRuntimeContext::NativeRuntimeContext() {
-    NativeRaceRobots& robots = race.robots;
-    robots.heap.bases = {0x70000000, 0x71000000, 0x72000000, 0x73900000};
-    robots.extent = {2608.0f, -2608.0f};
-    robots.selected = 0xFFFFFFFF;
-    const std::size_t robot_blocks[4] = {1284, 1328, 3248, 1688};
-    for (int i = 0; i < 4; ++i) robots.robots.blocks[i].assign(robot_blocks[i], 0);
-    robots.ghosts.blocks[0].assign(13496, 0);
-    robots.ghosts.blocks[1].assign(52, 0);
-
     effects.selected = 0xFFFFFFFF;
     effects.enabled = 1;
 

@@ -396,7 +396,8 @@ struct NativeRuntimeContext {
     std::shared_ptr<NativeGhostRuntime> ghosts;
     std::shared_ptr<NativeRaceEnd> race_end;
     std::shared_ptr<NativeRaceTraffic> traffic;
-    // Group 16.
+    // Group 16: the game's object table and the step's and lookups' counts.
+    PcObjectDb object_table;
     NativeObjectDbStats object_db;
     std::string object_db_message;
     // The host's model banks: the resources of a bank by number, loaded on

@@ -310,31 +310,158 @@ struct PcParticleState {
     std::vector<std::uint8_t> second;
 };
 
-// The ghost state held in place in the robots' part of the context.
-struct PcGhostState {
-    std::vector<std::uint8_t> blocks[2];  // 13,496 and 52 bytes once constructed
+// The game's object table (guest 0x7CC1E0): name hashes and model handles,
+// filled from the installation's object list and searched by name. The
+// fields follow the game's table; the robots' folder owns the routines.
+struct PcObjectDb {
+    static constexpr std::uint32_t kCapacity = 3200;
+    struct Entry {
+        std::int32_t hash = 0;
+        std::uint32_t handle = 0;
+    };
+    std::array<Entry, kCapacity> entries{};
+    std::uint32_t count = 0;
+    std::uint8_t sorted = 0;
+    std::uint32_t word_a = 0;
+    std::uint32_t word_b = 0;
+    std::uint32_t word_c = 0;
+    std::uint8_t built = 0;
 };
 
+class PcSceneRenderer;
+
+// The robots' guest blocks (robot globals 0x82F0F0, robot works 0x7A01E0,
+// robots data image 0x654568), built once with the context and kept from
+// race to race. The data image starts as the game image's bytes.
 struct PcRaceRobotState {
-    std::vector<std::uint8_t> blocks[4];  // 1,284, 1,328, 3,248 and 1,688 bytes once constructed
+    static constexpr std::uint32_t kGlobals = 0x82F0F0, kGlobalBytes = 2592;
+    static constexpr std::uint32_t kWorks = 0x7A01E0, kWorkBytes = 1152;
+    static constexpr std::uint32_t kData = 0x654568, kDataBytes = 1120;
+    PcRaceRobotState();
+    std::vector<std::uint8_t> globals;
+    std::vector<std::uint8_t> works;
+    std::vector<std::uint8_t> data;
 };
+// The game image's robots data (0x654568, 1,120 bytes), copied at
+// installation; zero without an image.
+extern std::array<std::uint8_t, PcRaceRobotState::kDataBytes> RaceRobotsDataImage;
 
-// The robots' four guest heap bases.
+// The robot heap (guest 0x72000000 to 0x73000000): blocks of 16-byte
+// multiples handed to robot code. A freed block stays mapped (a caller may
+// still hold its address) and is handed out again to the first request it
+// fits, so the heap does not grow from race to race.
 struct RobotHeap {
-    std::array<std::uint32_t, 4> bases{};  // 0x70000000, 0x71000000, 0x72000000, 0x73900000
+    static constexpr std::uint32_t kBase = 0x72000000, kLimit = 0x73000000;
+    struct Block {
+        std::uint32_t address = 0;
+        std::vector<std::uint8_t> bytes;
+        bool live = false;
+    };
+    std::vector<Block> blocks;
+    std::uint32_t next = kBase;
+    std::uint32_t allocations = 0;
+    std::uint32_t frees = 0;
+
+    // Guest malloc: the block's address, or 0 when it cannot be had. The
+    // block's bytes read 0xCD; it is not mapped here.
+    std::uint32_t malloc(std::uint32_t n);
+    // Guest free: 0 does nothing; an address the heap did not hand out (or
+    // handed out and took back) throws.
+    void free(std::uint32_t address);
+    // Maps every block, live or dead, writable.
+    void map(PcRaceMemory& memory);
 };
 
-struct NativeRobMotionTables {};
+// A block of a robot file heap: {guest address, bytes}.
+struct RobFileHeapBlock {
+    std::uint32_t address = 0;
+    std::vector<std::uint8_t> bytes;
+};
 
+// The RobMotion tables (0x84D970, 1,284 bytes) and the motion heap
+// (0x70000000..) with the counters of their load.
+struct NativeRobMotionTables {
+    static constexpr std::uint32_t kTables = 0x84D970, kTableBytes = 1284;
+    std::vector<std::uint8_t> tables = std::vector<std::uint8_t>(kTableBytes, 0);
+    std::vector<RobFileHeapBlock> heap;
+    std::uint32_t next = 0x70000000;
+    std::uint32_t runs = 0;
+    std::uint32_t files = 0;
+    std::uint32_t fault = 0;
+    std::uint32_t groups = 0;
+    bool loaded = false;
+    std::string status;
+};
+
+// The robots module: its state, its guest map (rebuilt at every entry),
+// its heaps, latches and counters. Held in place in the context.
 struct NativeRaceRobots {
+    PcRaceRobotState robot;
     PcRaceMemory memory;
     RobotHeap heap;
+    // Host words mapped at 0x799D18, 0x79F574, 0x7F94C0, 0x78024C, 0x780258
+    // and 0x78026C: snapshots taken by each map.
+    std::array<std::uint32_t, 6> snapshot{};
+    std::array<std::uint8_t, 410> slot_bytes{};  // 0x79FB48
+    std::map<std::uint32_t, std::uint32_t> missing;
+    std::map<std::uint32_t, std::uint32_t> answered;
+    std::map<std::uint32_t, std::uint32_t> unmapped;
+    std::uint32_t inits = 0, controls = 0, displays = 0, destroys = 0;
+    std::uint32_t skipped = 0;
+    std::uint32_t completed = 0;
+    std::string fault_text;
+    std::array<std::uint32_t, 8> latches{};
+    std::array<std::string, 8> fault_texts;
     NativeRobMotionTables motion;
-    PcRaceRobotState robots;
-    PcGhostState ghosts;
-    std::array<float, 2> extent{};  // 2608.0 and -2608.0 in a fresh context
-    std::uint32_t selected = 0;     // 0xFFFFFFFF in a fresh context
+    // The robot display's state (0x8573D0), built on the first map.
+    std::vector<std::uint8_t> display_state = std::vector<std::uint8_t>(1328, 0);
+    bool display_built = false;
+    // Zero-filled game globals: 0x857900 (swing-chain scratch and joint
+    // matrices, display records of slots 3 to 7), 0x85DE50 (swing-chain
+    // globals), 0x95B270 (flag cloth record), 0x85FF20 (flag draw data),
+    // 0x95AEAC (flag globals), 0x85B2B8 (motion engine globals).
+    static constexpr std::array<std::uint32_t, 6> kDisplayBlockAddresses = {0x857900, 0x85DE50, 0x95B270,
+                                                                             0x85FF20, 0x95AEAC, 0x85B2B8};
+    static constexpr std::array<std::uint32_t, 6> kDisplayBlockBytes = {13496, 20, 3248, 1688, 24, 52};
+    std::array<std::vector<std::uint8_t>, 6> display_blocks = [] {
+        std::array<std::vector<std::uint8_t>, 6> b;
+        for (std::size_t i = 0; i < b.size(); ++i) b[i].assign(kDisplayBlockBytes[i], 0);
+        return b;
+    }();
+    std::uint32_t frame_step = 0;  // 0x842114
+    PcSceneRenderer* renderer = nullptr;
+    // The character heap (0x71000000..0x72000000).
+    std::vector<RobFileHeapBlock> character_heap;
+    std::uint32_t character_next = 0x71000000;
+    // The AUTOSCENE work (0x73800000) and the script heap (0x73900000..).
+    std::array<std::uint8_t, 304> autoscene_work{};
+    std::vector<RobFileHeapBlock> script_heap;
+    std::uint32_t script_next = 0x73900000;
+    std::vector<std::uint32_t> script_handles;
+    std::array<std::uint32_t, 22> event_work{};  // 0x79F010 + 60 k
+    std::uint32_t current_work = 0;              // 0x799CA0
+    std::uint32_t autoscene_latch = 0;
+    std::string autoscene_text;
+    std::uint32_t autoscene_calls = 0, autoscene_draws = 0, autoscene_skipped = 0;
+    std::map<std::uint32_t, std::uint32_t> declined;
+    // The race end's blocks the AUTOSCENE runs see (0x7D3A74, 0x842288):
+    // zero until the race end maps its own.
+    std::array<std::uint8_t, 28> race_end_7d3a74{};
+    std::array<std::uint8_t, 1432> race_end_842288{};
+    // The two words only 0x4AF520 uses, and 0x44C940's cache.
+    std::uint32_t word_4af520 = 0;
+    std::uint32_t word_4af520_before = 0;
+    std::uint32_t cache_44c940_key = 0xFFFFFFFF;
+    std::uint32_t cache_44c940_value = 0;
+    // The character load's counters.
     std::uint32_t chr_load_count = 0;
+    std::uint32_t chr_files = 0;
+    std::uint32_t chr_fault = 0;
+    bool chr_loaded = false;
+    std::string chr_status;
+    // Kept from the first layout of this record.
+    std::array<float, 2> extent{2608.0f, -2608.0f};
+    std::uint32_t selected = 0xFFFFFFFF;
 };
 
 // The race modules' runtimes, created on first use by their accessors in

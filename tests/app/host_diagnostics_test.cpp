@@ -403,8 +403,10 @@ TEST_F(Diagnostics, ExeStateHashesTheStateBytesOnceInARace) {
     settings = settings_of({{"VLR_HOST_EXE_STATE", "1"}});
     EXPECT_EQ(poll().find("exe-state"), std::string::npos);
     context->mode.current = 16;
-    for (auto& block : context->race.robots.robots.blocks) block.clear();
-    context->race.robots.robots.blocks[2] = {'a'};
+    platform::NativeRaceRobots& robots = context->race.robots;
+    for (auto* block : {&robots.motion.tables, &robots.display_state, &robots.display_blocks[2], &robots.display_blocks[3]})
+        block->clear();
+    robots.display_blocks[2] = {'a'};
     platform::PcParticleState& p = context->particles;
     p.data[5] = 'p';
     p.second.back() = 's';

@@ -88,7 +88,7 @@ TEST_F(SceneAttach, ViewHooksAnswerWithTheContextBlocks) {
     EXPECT_EQ(r.clear_colour_source, nullptr);
     EXPECT_EQ(r.environment_tokens, nullptr);
     EXPECT_EQ(r.environment_list_source, nullptr);
-    EXPECT_EQ(r.autoscene_work, nullptr);
+    EXPECT_EQ(r.autoscene_work, context->race.robots.autoscene_work.data()) << "the AUTOSCENE work is the robots'";
     EXPECT_FALSE(static_cast<bool>(r.timer_49b2d0));
 }
 

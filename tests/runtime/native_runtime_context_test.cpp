@@ -38,7 +38,12 @@ TEST(NativeRuntimeContext, FreshContextDefaults) {
     EXPECT_FALSE(c->camera_reset);
     EXPECT_EQ(c->frontend.random_seed, 1u);
     EXPECT_EQ(c->input.pad.pov, 0xFFFFFFFFu);
-    EXPECT_EQ(c->race.robots.heap.bases, (std::array<std::uint32_t, 4>{0x70000000, 0x71000000, 0x72000000, 0x73900000}));
+    EXPECT_EQ(c->race.robots.heap.next, 0x72000000u);
+    EXPECT_EQ(c->race.robots.motion.next, 0x70000000u);
+    EXPECT_EQ(c->race.robots.character_next, 0x71000000u);
+    EXPECT_EQ(c->race.robots.script_next, 0x73900000u);
+    EXPECT_EQ(c->race.robots.extent, (std::array<float, 2>{2608.0f, -2608.0f}));
+    EXPECT_EQ(c->race.robots.selected, 0xFFFFFFFFu);
     EXPECT_EQ(c->race.manager.car_works.size(), 99728u);
     for (const auto& r : c->frontend.rankings) EXPECT_EQ(r.buffer.size(), 163740u);
     EXPECT_EQ(c->frontend.car_select.buffer.size(), 10492u);

@@ -43,7 +43,7 @@ struct ThrillScene {
         f.block(0x7D3838, 0x20);
         f.block(0x7F1900, 0xE00);   // voice queue .. mode work .. level records
         f.block(0x7F2980, 0x10);
-        f.block(0x7F89A0, 0x400);   // request states .. road frames
+        f.block(0x7F89A0, 0x600);   // request states .. road frames, free room from 0x7F8E00
         f.block(0x8037B0, 0xBB0);
         f.block(0x842100, 0x20);
         f.block(0x84CC18, 4);

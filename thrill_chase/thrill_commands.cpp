@@ -45,10 +45,9 @@ u32 announcement(u32 kind, u32 first) {
 
 void T::quest_command(u32 entry) {
     const PcRaceMemory& m = *memory;
-    const s16 code = m.i16(entry + 2);
-    const u32 index = static_cast<u32>(static_cast<std::int32_t>(m.i16(entry + 4)));
-    const u32 first = static_cast<u32>(static_cast<std::int32_t>(m.i16(entry + 6)));
-    const u32 second = static_cast<u32>(static_cast<std::int32_t>(m.i16(entry + 8)));
+    const auto word = [&](u32 k) { return static_cast<u32>(static_cast<std::int32_t>(static_cast<s16>(image_u16(entry + k)))); };
+    const s16 code = static_cast<s16>(image_u16(entry + 2));
+    const u32 index = word(4), first = word(6), second = word(8);
     switch (code) {
     case -19: m.put8(0x7F8A64, static_cast<std::uint8_t>(index)); break;
     case -18: escort_speed_45b520(); break;
@@ -70,9 +69,9 @@ void T::quest_command(u32 entry) {
         const u32 piece = call(0x450380, {8});
         const u32 course = call(kCourseNumber, {piece});
         const u32 set = m.u32(kModelSet);
-        m.put32(kFrameAAt + 44, m.u32(kModelsA + 4 * set));
+        m.put32(kFrameAAt + 44, image_u32(kModelsA + 4 * set));
         m.put16(kFrameAAt + 4, static_cast<u16>(index));
-        m.put32(kFrameBAt + 44, m.u32(kModelsB + 4 * set));
+        m.put32(kFrameBAt + 44, image_u32(kModelsB + 4 * set));
         m.put16(kFrameBAt + 4, static_cast<u16>(first));
         m.put32(kFrameA, kFrameAAt);
         m.put32(kFrameB, kFrameBAt);
@@ -86,7 +85,7 @@ void T::quest_command(u32 entry) {
             const u16 at = m.u16(p.frame + 4);
             const u32 road = call(0x44DDC0, {course, at});
             if (road == 0xFFFFFFFFu) continue;
-            m.put32(p.second + 44, m.u32(p.models + 4 * set));
+            m.put32(p.second + 44, image_u32(p.models + 4 * set));
             m.put16(p.second + 4, at);
             m.put32(p.second, 1);
             m.put32(p.pointer, p.second);
@@ -128,9 +127,9 @@ void T::road_frame_45b000(u32 frame, u32 road) {
 
 void T::request_setup(u32 entry) {
     const PcRaceMemory& m = *memory;
-    const u16 start = m.u16(entry), end = m.u16(entry + 2);
-    const u16 first = m.u16(entry + 6), second = m.u16(entry + 8);
-    const u32 kind = m.u16(entry + 4);
+    const u16 start = image_u16(entry), end = image_u16(entry + 2);
+    const u16 first = image_u16(entry + 6), second = image_u16(entry + 8);
+    const u32 kind = image_u16(entry + 4);
     const u32 player = m.u32(rec::kPlayerWork);
     auto common = [&] {
         m.put32(0x7F1978, 0);
@@ -301,7 +300,7 @@ void T::spawn_table_45d710(u32 n) {
     if ((n & 0x80) == 0) return;
     for (u32 k = 0; k < 100; ++k) {
         const u32 e = table + 8 * k;
-        if ((m.u16(e + 4) & 0x8000) != 0 || (m.u8(e + 6) & 0x80) != 0) break;
+        if ((image_u16(e + 4) & 0x8000) != 0 || (image_u16(e + 6) & 0x80) != 0) break;
         if (spawn_45d470(e) == 0) break;
     }
 }

@@ -80,7 +80,7 @@ void T::request_end_by_kind(u32 level) {
     const s32 n = S / 10000;
     const u32 player = m.u32(rec::kPlayerWork);
     const float loss = m.f32(kStartSpeed) - m.f32(player + kSpeedometer);
-    const s32 cap = static_cast<s32>(m.u32(0x5B0038 + 4 * static_cast<u32>(grade)));
+    const s32 cap = static_cast<s32>(image_u32(0x5B0038 + 4 * static_cast<u32>(grade)));
 
     auto finish = [&](s32 raw, s32 shown, s16 graded) {
         const s32 t = result_thrills_45dce0(static_cast<u32>(raw), graded);
@@ -260,7 +260,7 @@ std::int32_t T::result_thrills_45dce0(u32 raw, std::int16_t grade) {
     s32 f = 0;
     if (grade >= 5) {
         const auto cls = static_cast<std::int8_t>(m.u8(level_record(level)));
-        const s32 class_bonus = m.i32(0x5B0088 + 4 * static_cast<u32>(static_cast<s32>(cls)));
+        const s32 class_bonus = static_cast<s32>(image_u32(0x5B0088 + 4 * static_cast<u32>(static_cast<s32>(cls))));
         f = times(plus(stage_bonus(stage), class_bonus), 30000);
     }
     const s32 r = static_cast<s32>(raw);
@@ -284,7 +284,7 @@ void T::request_end_462f10(std::int16_t a, u32 level, u32 thrills) {
     case 7: case 8: case 15: case 16: case 19: case 20: case 23: case 24: case 25: table = 0x5B0098; break;
     default: break;
     }
-    voice_45bd30(m.u32(table + 4 * g), 9);
+    voice_45bd30(image_u32(table + 4 * g), 9);
 
     if ((m.u32(kPassengerLatched) & 1) == 0) {
         m.put32(kPassengerLatched, m.u32(kPassengerLatched) | 1);
@@ -299,7 +299,7 @@ void T::request_end_462f10(std::int16_t a, u32 level, u32 thrills) {
             case 2: case 3: case 5: case 8: case 9: case 12: case 15: case 17: case 18: case 24: base = 0x5B0118; break;
             default: break;
             }
-            rob_anim_487d60(m.u32(base + 4 * g));
+            rob_anim_487d60(image_u32(base + 4 * g));
         }
     }
 

@@ -60,11 +60,11 @@ void T::requests_464350() {
         const s32 q = stage_quest(stage);
         const u32 quest = quest_bank() + static_cast<u32>(q) * kQuestBytes;
         m.put32(kRequestCount, 0);
-        if (m.i16(quest) > 0)
+        if (static_cast<s16>(image_u16(quest)) > 0)
             for (u32 n = 0; n < 32; ++n) {
                 const u32 e = quest + n * kEntryBytes;
-                if (m.i16(e + 2) > 0 && m.u16(e + 4) <= 25) m.put32(kRequestCount, m.u32(kRequestCount) + 1);
-                if (n == 31 || m.i16(e + kEntryBytes) < 1) break;
+                if (static_cast<s16>(image_u16(e + 2)) > 0 && image_u16(e + 4) <= 25) m.put32(kRequestCount, m.u32(kRequestCount) + 1);
+                if (n == 31 || static_cast<s16>(image_u16(e + kEntryBytes)) < 1) break;
             }
 
         const u32 total = m.u32(kTotal);
@@ -99,12 +99,13 @@ void T::requests_464350() {
     if (branch == 0) {
         const s32 q = stage_quest(stage);
         const u32 e = quest_bank() + static_cast<u32>(q) * kQuestBytes + m.u32(kNextEntry) * kEntryBytes;
-        const s16 start = m.i16(e);
-        if (start != 0 && x >= start && m.i16(e + 2) < 0) {
+        const s16 start = static_cast<s16>(image_u16(e));
+        const s16 second = static_cast<s16>(image_u16(e + 2));
+        if (start != 0 && x >= start && second < 0) {
             quest_command(e);
             m.put32(kNextEntry, m.u32(kNextEntry) + 1);
-        } else if (kind == kIdle && start != 0 && x >= start && m.i16(e + 2) > 0) {
-            request_start_45c0e0(static_cast<u32>(static_cast<s32>(x)), m.u16(e + 4));
+        } else if (kind == kIdle && start != 0 && x >= start && second > 0) {
+            request_start_45c0e0(static_cast<u32>(static_cast<s32>(x)), image_u16(e + 4));
             m.put32(kNextEntry, m.u32(kNextEntry) + 1);
             m.put32(kEntry, e);
             m.put32(kQuest, static_cast<u32>(q));
@@ -121,7 +122,7 @@ void T::requests_464350() {
         }
     }
 
-    if (end_check && x >= m.i16(m.u32(kEntry) + 2)) {
+    if (end_check && x >= static_cast<s16>(image_u16(m.u32(kEntry) + 2))) {
         for (u32 i = 0; i < m.u32(rec::kFurtherCount); ++i) {
             const u32 j = 8 + m.u32(rec::kRacingCount) + i;
             if ((m.u8(rec::kSlotFlags + j) & 3) != 2) continue;

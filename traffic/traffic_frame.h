@@ -64,6 +64,8 @@ public:
     // A single of the game's constant data: from the map where it is lent,
     // else from the installed image; the map's unmapped fault otherwise.
     float image_f32(u32 address) const;
+    u32 image_u32(u32 address) const;
+    std::uint16_t image_u16(u32 address) const;
 
     // ---- The game's vector and matrix library (traffic_vector.cpp) ----
     // Guest vectors are three singles, guest matrices sixteen, row-major;

@@ -22,7 +22,7 @@ struct ThrillScene {
     static constexpr u32 kWorks = 0x20000000;
     static constexpr u32 kWorkBytes = 0x1100;
     static constexpr u32 kRobotWork = 0x21000000;
-    static constexpr u32 kDummyEntry = 0x5A94D8 + 41 * 320 * 2;
+    static constexpr u32 kDummyEntry = 0x5A94D8 + 41 * 320 * 2 + 0x100;
     FrameFixture f;
     // {sound, length, priority} of each voice asked for; sounds requested.
     std::vector<std::vector<u32>> voices;
@@ -30,7 +30,8 @@ struct ThrillScene {
     u32 level = 0;      // what 0x44C940 answers
     u32 race_over = 0;  // what 0x44FF10 answers
 
-    ThrillScene() {
+    // map_bank false leaves the quest banks to the installed image.
+    explicit ThrillScene(bool map_bank = true) {
         driving::service_hole_reset_for_tests();
         f.block(0x799B30, 410 * 60);
         f.block(0x79FB48, 512);
@@ -50,7 +51,8 @@ struct ThrillScene {
         f.block(0x84DF00, 0x10);
         f.block(0x599440, 4);
         f.block(0x5A29D8, 8);
-        f.block(0x5A94D8, 41 * 320 * 2 + 0x100);  // both quest banks
+        if (map_bank) f.block(0x5A94D8, 41 * 320 * 2 + 0x100);  // both quest banks
+        f.block(kDummyEntry, 16);
         f.block(0x5AFC40, 0x700);                 // grading tables and factors
         f.block(0x5C403C, 4);
         f.block(0x628000, 0x400);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "support/synthetic_image.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
@@ -76,17 +77,29 @@ TEST(ThrillScheduler, ClassChosenFromEarlierGrades) {
     }
 }
 
+// Quest 0 (stage 0): the traffic gate at 10, a kind-6 request 10..30, a
+// pause at 40, the end. Quest 1 (stage 1): a pause at 5, the end.
+struct QuestEntry {
+    u32 quest, n;
+    std::int16_t a, b, c;
+};
+constexpr QuestEntry kTwoLevels[] = {{0, 0, 10, -2, 0}, {0, 1, 10, 30, 6}, {0, 2, 40, 50, 3}, {1, 0, 5, 20, 3}};
+
+// The same quests in every synthetic image this program installs.
+void place_two_levels(velora::test_support::SyntheticImage& image) {
+    for (const QuestEntry& e : kTwoLevels) {
+        const u32 at = 0x5A94D8 + 320 * e.quest + 10 * e.n;
+        image.put16(at, static_cast<std::uint16_t>(e.a));
+        image.put16(at + 2, static_cast<std::uint16_t>(e.b));
+        image.put16(at + 4, static_cast<std::uint16_t>(e.c));
+    }
+}
+const velora::test_support::SyntheticImagePlacer two_levels_placer(place_two_levels);
+
 // Two levels of quests driven through the mode's control frame by frame.
-TEST(ThrillScheduler, TwoLevelsFrameByFrame) {
-    ThrillScene s;
+void two_levels(ThrillScene& s) {
     auto& m = s.f.memory;
     const u32 p = s.player();
-    // Quest 0 (stage 0): the traffic gate at 10, a kind-6 request 10..30, a
-    // pause at 40, the end. Quest 1 (stage 1): a pause at 5, the end.
-    s.entry(0, 0, 10, -2, 0);
-    s.entry(0, 1, 10, 30, 6);
-    s.entry(0, 2, 40, 50, 3);
-    s.entry(1, 0, 5, 20, 3);
     m.put32(0x7F24CC, 2);           // level 0's request entries, as the level change counts them
     m.put32(0x5B0088, 2);           // class bonus of class 0
     m.put32(0x5B00D8 + 4 * 7, 777); // voice of grade 7, kind 6
@@ -164,6 +177,23 @@ TEST(ThrillScheduler, TwoLevelsFrameByFrame) {
     EXPECT_EQ(m.u32(0x7F8BC4), p);
     EXPECT_EQ(m.u16(0x7F8B2C), 7u);
     EXPECT_EQ(m.u32(0x7F19F8), 2u);
+}
+
+TEST(ThrillScheduler, TwoLevelsFrameByFrame) {
+    ThrillScene s;
+    for (const QuestEntry& e : kTwoLevels) s.entry(e.quest, e.n, e.a, e.b, e.c);
+    two_levels(s);
+}
+
+TEST(ThrillScheduler, TwoLevelsFromTheInstalledImage) {
+    velora::test_support::ImageStateScope scope;
+    velora::test_support::SyntheticImage image;
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(
+        image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    ThrillScene s(false);
+    two_levels(s);
 }
 
 TEST(ThrillScheduler, OnABranchNoEntryIsTakenButTheRequestEnds) {

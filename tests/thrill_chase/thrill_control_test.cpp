@@ -353,3 +353,104 @@ TEST(ThrillControl, SettlingDropsObjectsOntoTheGround) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace driving = velora::driving;
+
+// The road under the object: four corners of a turned, tilted segment.
+void tilted_road(ThrillScene& s, std::vector<u32>& segments) {
+    s.f.answers[0x43EB60] = [&s](const velora::platform::PcRaceCall& c) {
+        s.f.memory.put32(c.args[2], 3);  // segment 3
+        return 0u;
+    };
+    s.f.answers[0x43E570] = [&s, &segments](const velora::platform::PcRaceCall& c) {
+        segments.push_back(c.args[2]);
+        segments.push_back(s.f.memory.u16(c.args[1] + 8));
+        const u32 out = c.args[0];
+        s.f.putv(out + 36, 0.0f, 0.1f, 0.0f);
+        s.f.putv(out + 48, 1.3f, 0.7f, 9.9f);
+        s.f.putv(out + 60, 3.9f, 0.2f, -0.6f);
+        s.f.putv(out + 72, 5.1f, 0.9f, 9.4f);
+        return 0u;
+    };
+}
+
+TEST(ThrillControl, SettlingAlignsObjectsWithTheRoadBitForBit) {
+    for (u32 type : {5u, 11u}) {
+        SCOPED_TRACE(type);
+        ThrillScene s;
+        auto& m = s.f.memory;
+        auto& t = s.f.t;
+        driving::PcMatrixStack& stack = s.f.stack;
+        m.put32(0x7F24E4, 99);
+        m.put32(0x7D39F0, 2);
+        s.level = 1;
+        m.put8(0x7F2548 + 56, 1);
+        // The course table's attribute of segment 3 and the object offset.
+        m.put32(0x780228, 0x7F8F00);
+        m.put16(0x7F8F00 + 6, 0x1234);
+        m.putf(0x5B0078, 0.25f);
+        m.putf(0x5B007C, 1.5f);
+        m.putf(0x5B0080, -0.75f);
+        // The base matrix: a turn about y.
+        driving::pc_matrix_push_unit(stack);
+        driving::pc_matrix_rotate_y(stack, 0.3f);
+        driving::pc_matrix_get(stack, m.bytes(0x7D2DA0, 64));
+        driving::pc_matrix_pop(stack);
+        const u32 w = s.car(60);
+        m.put32(w + 0x5C, type);
+        s.f.putv(w + 0x40, 12.5f, 3.25f, -7.125f);
+        std::vector<u32> segments;
+        tilted_road(s, segments);
+        s.run(kControl);
+        EXPECT_EQ(segments, (std::vector<u32>{3, 0x1234}));
+        EXPECT_EQ(stack.depth, 0);
+
+        // The same steps made by hand with the game's vector routines.
+        const u32 c = 0x7F8E00, v = 0x7F8E80, r = 0x7F8EC0, a = 0x7F8F40;
+        s.f.putv(c, 0.0f, 0.1f, 0.0f);
+        s.f.putv(c + 12, 1.3f, 0.7f, 9.9f);
+        s.f.putv(c + 24, 3.9f, 0.2f, -0.6f);
+        s.f.putv(c + 36, 5.1f, 0.9f, 9.4f);
+        t.blend_40f180(v, c, c + 24, 0.5f, 0.5f);
+        t.blend_40f180(v + 12, c + 12, c + 36, 0.5f, 0.5f);
+        t.blend_40f180(v + 24, c, c + 12, 0.5f, 0.5f);
+        t.blend_40f180(v + 36, c + 24, c + 36, 0.5f, 0.5f);
+        for (u32 k = 0; k < 64; k += 4) m.put32(r + k, 0);
+        t.sub_40efa0(r, v + 12, v);
+        t.unit_40eeb0(r);
+        t.sub_40efa0(r + 32, v + 36, v + 24);
+        t.unit_40eeb0(r + 32);
+        t.cross_40eff0(r + 16, r + 32, r);
+        t.euler_449640(a, r);
+        driving::pc_matrix_push_load(stack, m.bytes(0x7D2DA0, 64));
+        driving::pc_matrix_rotate_y(stack, m.f32(a + 4));
+        driving::pc_matrix_rotate_x(stack, m.f32(a));
+        driving::pc_matrix_rotate_z(stack, m.f32(a + 8));
+        driving::pc_matrix_get(stack, m.bytes(r, 64));
+        driving::pc_matrix_pop(stack);
+        t.euler_449640(a + 16, r);
+        for (u32 k = 0; k < 12; k += 4) EXPECT_EQ(m.u32(w + 0x68 + k), m.u32(a + 16 + k)) << k;
+        driving::pc_matrix_push_unit(stack);
+        driving::pc_matrix_translate_vector(stack, {12.5f, 3.25f, -7.125f});
+        driving::pc_matrix_rotate_y(stack, m.f32(a + 20));
+        driving::pc_matrix_rotate_x(stack, m.f32(a + 16));
+        driving::pc_matrix_rotate_z(stack, m.f32(a + 24));
+        driving::CourseProbe at{12.5f, 3.25f, -7.125f};
+        if (type == 5) {
+            const driving::CourseProbe off{0.25f, 1.5f, -0.75f};
+            driving::pc_matrix_translate_vector(stack, off);
+            at = driving::pc_matrix_point(stack, off);
+        }
+        driving::pc_matrix_get(stack, m.bytes(r, 64));
+        driving::pc_matrix_pop(stack);
+        for (u32 k = 0; k < 64; k += 4) EXPECT_EQ(m.u32(w + k), m.u32(r + k)) << k;
+        EXPECT_EQ(m.f32(w + 0x40), at.x);
+        EXPECT_EQ(m.f32(w + 0x44), at.y);
+        EXPECT_EQ(m.f32(w + 0x48), at.z);
+        EXPECT_NE(m.f32(w + 0x6C), 0.0f);
+    }
+}
+
+}  // namespace

@@ -307,3 +307,32 @@ TEST(ThrillGrading, LevelBonus) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ThrillGrading, OutOfRangeSinglesAndTheLatchedPassenger) {
+    // Kind 0 on full marks over a stretch of length 0: r is infinite, its
+    // term converts to 0x80000000 and the sums wrap as the game's do.
+    Grading s;
+    s.f.memory.put32(0x7F8AB0, 30);
+    s.f.memory.put16(0x7F8AB4, 100);
+    s.f.memory.put16(0x7F8AB6, 100);
+    const Ended e = s.end(0, 850000);
+    EXPECT_EQ(e.grade, 7u);
+    const s32 raw = static_cast<s32>(0x80000000u + 800000u - 100000u);
+    EXPECT_EQ(e.thrills, static_cast<u32>(raw / 10000));
+    // The passenger's car work was latched at the first end and is kept.
+    auto& m = s.f.memory;
+    const u32 first = s.player();
+    EXPECT_EQ(m.u32(0x7F8BC4), first);
+    const u32 other = s.car(9);
+    m.put32(0x799D18, other);
+    m.put8(other + 17, 9);
+    m.put8(first + 17, 1);
+    m.put32(ThrillScene::kRobotWork + 124, 5);
+    s.f.t.request_end_462f10(5, 0, 0);
+    EXPECT_EQ(m.u32(0x7F8BC4), first);
+    EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 124), 0u);  // character 1, not 9
+}
+
+}  // namespace

@@ -276,3 +276,26 @@ TEST(ThrillScheduler, LevelChangeCountsEntriesAndPaysTheBonusAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ThrillScheduler, EntriesPastTheQuestReadTheNextQuestAndBank1ServesSets1And2) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    // Quest 0 has 32 request entries and no end; entry 32 is quest 1's first.
+    for (u32 n = 0; n < 32; ++n) s.entry(0, n, static_cast<std::int16_t>(1 + n), -7, 0);
+    s.entry(1, 0, 40, -2, 0);
+    m.put32(0x7F24E4, 32);
+    m.put16(s.player() + 0x64, 40);
+    s.run(0x464350);
+    EXPECT_EQ(m.u32(0x64E08C), 1u);
+    EXPECT_EQ(m.u32(0x7F24E4), 33u);
+    for (u32 set : {1u, 2u}) {
+        m.put32(0x78024C, set);
+        EXPECT_EQ(s.f.t.quest_bank(), 0x5AC818u);
+    }
+    m.put32(0x78024C, 0);
+    EXPECT_EQ(s.f.t.quest_bank(), 0x5A94D8u);
+}
+
+}  // namespace

@@ -45,7 +45,9 @@ u32 announcement(u32 kind, u32 first) {
 
 void T::quest_command(u32 entry) {
     const PcRaceMemory& m = *memory;
-    const auto word = [&](u32 k) { return static_cast<u32>(static_cast<std::int32_t>(static_cast<s16>(image_u16(entry + k)))); };
+    const auto word = [&](u32 k) {
+        return static_cast<u32>(static_cast<std::int32_t>(static_cast<s16>(image_u16(entry + k))));
+    };
     const s16 code = static_cast<s16>(image_u16(entry + 2));
     const u32 index = word(4), first = word(6), second = word(8);
     switch (code) {

@@ -63,7 +63,8 @@ void T::requests_464350() {
         if (static_cast<s16>(image_u16(quest)) > 0)
             for (u32 n = 0; n < 32; ++n) {
                 const u32 e = quest + n * kEntryBytes;
-                if (static_cast<s16>(image_u16(e + 2)) > 0 && image_u16(e + 4) <= 25) m.put32(kRequestCount, m.u32(kRequestCount) + 1);
+                if (static_cast<s16>(image_u16(e + 2)) > 0 && image_u16(e + 4) <= 25)
+                    m.put32(kRequestCount, m.u32(kRequestCount) + 1);
                 if (n == 31 || static_cast<s16>(image_u16(e + kEntryBytes)) < 1) break;
             }
 

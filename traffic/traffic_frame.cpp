@@ -49,7 +49,8 @@ u32 T::image_u32(u32 address) const { return std::bit_cast<u32>(image_f32(addres
 std::uint16_t T::image_u16(u32 address) const {
     if (memory->find(address, 2) == nullptr)
         if (const EmbeddedExeRange* r = image_range_covering(address, 2))
-            return static_cast<std::uint16_t>(r->bytes[address - r->address] | (r->bytes[address - r->address + 1] << 8));
+            return static_cast<std::uint16_t>(r->bytes[address - r->address] |
+                                              (r->bytes[address - r->address + 1] << 8));
     return memory->u16(address);
 }
 

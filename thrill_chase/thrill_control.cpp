@@ -196,7 +196,8 @@ void T::voice_drain(u32 clock) {
     const PcRaceMemory& m = *memory;
     const u32 read = m.u32(kVoiceRead);
     if (read == m.u32(kVoiceWrite)) return;
-    if (clock - m.u32(kVoiceStart) <= m.u32(kVoiceEntries + 12 * (read & 7) + 4)) return;
+    // The read index is used as it lies, as the game does.
+    if (clock - m.u32(kVoiceStart) <= m.u32(kVoiceEntries + 12 * read + 4)) return;
     m.put32(kVoiceStart, clock);
     const u32 next = (read + 1) & 7;
     m.put32(kVoiceRead, next);

@@ -3,6 +3,7 @@
 // kinds, the speed-record overrides and the event-object count.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -347,6 +348,70 @@ TEST(RequestSetup, EscortListAndRequestCars) {
     EXPECT_EQ(n.u16(marked + 2918), 9u);
     EXPECT_EQ(k.f.count(0x429780), 1u);
     EXPECT_EQ(k.f.calls.back().args[0], 0x002C00E5u);
+}
+
+}  // namespace
+
+namespace {
+
+// The byte ranges [from, to) of the mode's blocks that a set-up changed,
+// every byte having been 0xEE before.
+std::vector<std::pair<u32, u32>> changed_by_setup(s16 kind) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    const std::pair<u32, u32> blocks[] = {{0x7F1900, 0x7F2700}, {0x7F89A0, 0x7F8E00}};
+    for (auto [from, to] : blocks)
+        for (u32 a = from; a < to; ++a) m.put8(a, 0xEE);
+    s.entry(40, 0, 0x0102, 0x0304, kind, 0x0506, 0x0708);
+    s.f.t.request_setup(kEntry);
+    std::vector<std::pair<u32, u32>> ranges;
+    for (auto [from, to] : blocks)
+        for (u32 a = from; a < to; ++a) {
+            if (m.u8(a) == 0xEE) continue;
+            if (!ranges.empty() && ranges.back().second == a)
+                ranges.back().second = a + 1;
+            else
+                ranges.push_back({a, a + 1});
+        }
+    return ranges;
+}
+
+TEST(RequestSetup, BytesEachKindWrites) {
+    using R = std::vector<std::pair<u32, u32>>;
+    // The common reset and the meter word.
+    const R common = {{0x7F1978, 0x7F197C}, {0x7F19F8, 0x7F19FC}, {0x7F1C3C, 0x7F1C40}};
+    auto with = [&](R own, R more = {}) {
+        R r = common;
+        r.insert(r.end(), own.begin(), own.end());
+        r.insert(r.end(), more.begin(), more.end());
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const R score = {{0x7F8AFC, 0x7F8B00}};
+    const struct {
+        s16 kind;
+        R want;
+    } cases[] = {
+        {0, with({{0x7F8A90, 0x7F8AAE}, {0x7F8AB0, 0x7F8AB8}}, score)},
+        {6, with({{0x7F23BC, 0x7F23C4}}, {{0x7F8AFC, 0x7F8B00}, {0x7F8B3C, 0x7F8B40}})},
+        {7, with({{0x7F1C88, 0x7F1C94}}, score)},
+        {24, with({{0x7F1C88, 0x7F1C94}}, score)},
+        {8, with({{0x7F2530, 0x7F253E}, {0x7F2540, 0x7F2544}}, score)},
+        {16, with({{0x7F1C6C, 0x7F1C72}, {0x7F1C74, 0x7F1C78}}, score)},
+        {18, with({{0x7F8AC0, 0x7F8AD0}, {0x7F8AD2, 0x7F8AD3}}, score)},
+        {21, with({{0x7F8A68, 0x7F8A6F}}, score)},
+        {1, {}},
+        {13, {}},
+        {26, {}},
+    };
+    for (const auto& c : cases) {
+        const R got = changed_by_setup(c.kind);
+        ASSERT_EQ(got.size(), c.want.size()) << c.kind;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.want[i].first) << c.kind << " range " << i;
+            EXPECT_EQ(got[i].second, c.want[i].second) << c.kind << " range " << i;
+        }
+    }
 }
 
 }  // namespace

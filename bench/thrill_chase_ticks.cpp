@@ -5,6 +5,9 @@
 // 24 running cars, four of them with their boxes over it (the block is put
 // back between runs). BM_ScoreTick: the score's frame (0x4F2DF0) with 24
 // cars in its two lists, none overtaken, the distance and rank steps on.
+// BM_ThrillControl: the Thrill Chase mode's frame (0x464D20) with a kind-6
+// request current and its end ahead, 276 live object slots (type 4, none
+// hit), the statistics and the scheduler's quest step on.
 // Each reports us_per_tick and frame_share_60hz (that time as a share of a
 // 16.67 ms frame).
 #include <benchmark/benchmark.h>
@@ -17,6 +20,7 @@
 #include "thrill_chase/object_fixture.h"
 #include "thrill_chase/rigid_body.h"
 #include "thrill_chase/score_fixture.h"
+#include "thrill_chase/thrill_fixture.h"
 #include "vehicle/vehicle_body_setup.h"
 
 namespace {
@@ -157,5 +161,23 @@ void BM_ScoreTick(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ScoreTick);
+
+void BM_ThrillControl(benchmark::State& state) {
+    velora::test_support::ThrillScene s;
+    FrameFixture& f = s.f;
+    f.memory.put32(0x7F2428, 6);
+    s.entry(0, 0, 1000, 2000, 2);  // the next entry waits far ahead
+    f.memory.put32(s.player() + 0x5C, 0);
+    for (u32 slot = 32; slot < 308; ++slot) f.memory.put32(s.car(slot) + 0x5C, 4);
+    std::uint16_t position = 0;
+    timed(state, [&] {
+        position = static_cast<std::uint16_t>((position + 1) & 0x1FF);
+        f.memory.put16(s.player() + 0x64, position);
+        f.memory.put16(s.player() + 0x260, position);
+        f.calls.clear();
+        velora::platform::traffic_control_part(f.race, 0x464D20, 0, 0, 0);
+    });
+}
+BENCHMARK(BM_ThrillControl);
 
 }  // namespace

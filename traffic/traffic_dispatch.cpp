@@ -34,6 +34,14 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x4F2DF0:
         t.score_4f2df0();
         return 0;
+    case 0x45C7E0:
+        return static_cast<std::uint32_t>(t.quest_class_45c7e0(a0));
+    case 0x464350:
+        t.requests_464350();
+        return 0;
+    case 0x464D20:
+        t.thrill_control_464d20();
+        return 0;
     case 0x46E4B0:
         return t.settle_46e4b0(a0) ? 1 : 0;
     case 0x46E740:

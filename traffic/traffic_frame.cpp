@@ -44,6 +44,16 @@ float T::image_f32(u32 address) const {
     return memory->f32(address);
 }
 
+u32 T::image_u32(u32 address) const { return std::bit_cast<u32>(image_f32(address)); }
+
+std::uint16_t T::image_u16(u32 address) const {
+    if (memory->find(address, 2) == nullptr)
+        if (const EmbeddedExeRange* r = image_range_covering(address, 2))
+            return static_cast<std::uint16_t>(r->bytes[address - r->address] |
+                                              (r->bytes[address - r->address + 1] << 8));
+    return memory->u16(address);
+}
+
 u32 T::reserve(u32 n) {
     const u32 next = scratch - n;
     scratch = next & ~u32{15};

@@ -65,6 +65,8 @@ public:
     // A single of the game's constant data: from the map where it is lent,
     // else from the installed image; the map's unmapped fault otherwise.
     float image_f32(u32 address) const;
+    u32 image_u32(u32 address) const;
+    std::uint16_t image_u16(u32 address) const;
 
     // ---- The game's vector and matrix library (traffic_vector.cpp) ----
     // Guest vectors are three singles, guest matrices sixteen, row-major;
@@ -281,9 +283,79 @@ public:
     u32 tactic_4743b0(u32 car, u32 target, std::int8_t line, std::int8_t step, bool swing, bool faster, bool weave);
     void lanes_47e110(u32 car, u32 section, u32 speed);
 
+    // ---- Thrill Chase mode control (thrill_chase/thrill_control.cpp) ----
+    void thrill_control_464d20();
+    // The passenger's voice through the HUD's one body of 0x45BD30.
+    u32 voice_45bd30(u32 sound, u32 priority, u32 = 0);
+    void thrills_lost_45afb0(u32 n);
+    void voice_drain(u32 clock);
+    void hit_penalties(u32 player);
+    void mode_callback();
+    void thrill_statistics(u32 player);
+    // The passenger's reactions; the second word is ignored.
+    u32 rob_face_487d90(u32 face, u32 = 0);
+    u32 rob_anim_487d60(u32 animation, u32 = 0);
+
+    // ---- Request scheduler and quests (thrill_chase/thrill_scheduler.cpp) ----
+    void requests_464350();
+    void request_start_45c0e0(u32 position, u32 kind);
+    std::int32_t stage_quest(u32 stage);
+    std::int32_t quest_table_45c160(u8 quest_class, u32 stage);
+    std::int32_t quest_class_45c7e0(u32 stage);
+    u32 quest_bank() const;
+
+    // ---- Quest commands and request set-up (thrill_chase/thrill_commands.cpp) ----
+    void quest_command(u32 entry);
+    void request_setup(u32 entry);
+    void spawn_table_45d710(u32 n);
+    void traffic_gate_46e4a0(u32 value);
+    void setup_462e20(u32 second, u32 first, u32 kind);
+    void setup_45d040(std::uint16_t start, std::uint16_t end, std::uint16_t target, std::uint16_t floor);
+    u8 count_45c8e0(u32 start, u32 end, u32 kind);
+    void appear_record_copy(u32 source, u32 value);
+    void road_frame_45b000(u32 frame, u32 road);
+
+    // ---- Grading and thrill awards (thrill_chase/thrill_grading.cpp) ----
+    // Grades the running request, awards its thrills and ends it.
+    void request_end_by_kind(u32 level);
+    std::int32_t result_thrills_45dce0(u32 raw, std::int16_t grade);
+    void eval_passes(u32 level, u32 count, u32 floor, u32 target, bool keep_base);
+    float speed_keep(float loss);
+    std::int32_t speed_bonus(float loss);
+    void request_end_462f10(std::int16_t grade, u32 level, u32 thrills);
+    std::int32_t level_bonus_45d360(u32 level);
+
+    // ---- Thrill Chase routines later work builds (thrill_chase/thrill_standins_unported.cpp) ----
+    void request_45e610();
+    void request_45f3d0();
+    void request_45f540();
+    void request_45e8a0();
+    void request_45eeb0();
+    void request_45efb0();
+    void request_45f180();
+    void request_45f7f0();
+    void request_4617a0();
+    void request_461850();
+    void request_45cca0();
+    void request_462410();
+    void request_461940();
+    void request_4626e0();
+    void request_45d2a0();
+    void spawn_schedule();
+    u32 spawn_45d470(u32 entry);
+    void thrill_meter_45fb80();
+    void effects_45b950();
+    void banner_460ad0();
+    void banner_open_460970(u32 a, u32 banner, u32 flag, u32 d, u32 e);
+    void banner_close_45bec0();
+    void gates_place_4611d0(u32 index, u32 first);
+    void gates_open_461080(u32 index);
+    void gates_close_45c880(u32 index);
+    void escorts_45b5b0(u32 index, u32 first);
+    void escort_speed_45b520();
+    void escort_land_45d830();
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
-    u32 rob_anim_487d60(u32 id);
-    u32 rob_face_487d90(u32 id);
     u32 heading_46d180(u32 car, u32 angles);
     void appear_47c8a0();
     void racer_lanes_47ad30(u32 car);

@@ -27,16 +27,8 @@ void traffic_car_control_47e780(PcRaceContext&, std::uint32_t) {
 
 namespace velora::platform::traffic_module {
 
-// Robot and heading routines that translated callers reach through
+// Heading and rival routines that translated callers reach through
 // the router: each refuses with its own address until its rewrite lands.
-u32 T::rob_anim_487d60(u32) {
-    driving::service_hole("T::rob_anim_487d60", "native rewrite");
-    throw TrafficUnported(0x487D60, "robot animation not ported");
-}
-u32 T::rob_face_487d90(u32) {
-    driving::service_hole("T::rob_face_487d90", "native rewrite");
-    throw TrafficUnported(0x487D90, "robot face not ported");
-}
 u32 T::heading_46d180(u32, u32) {
     driving::service_hole("T::heading_46d180", "native rewrite");
     throw TrafficUnported(0x46D180, "heading class not ported");

@@ -139,7 +139,8 @@ TEST_F(TrafficEntries, ThrillFaultLineAndItsEventDump) {
     EXPECT_FALSE(velora::platform::native_race_traffic_thrill(context, stack, 0x464D20, binding));
     const std::string err = ::testing::internal::GetCapturedStderr();
     unsetenv("VLR_THRILL_DEBUG");
-    EXPECT_NE(err.find("thrill chase latched: race traffic: unknown control part\n"
+    // The mode's frame runs; with no player car its first read of the car faults.
+    EXPECT_NE(err.find("thrill chase latched: unmapped PC address: race area: PC address 0x68 (+4) is not mapped\n"
                        "  event 14 flags 2 work 1234 init 4a5f10 ctrl 0 fn 0\n"),
               std::string::npos)
         << err;

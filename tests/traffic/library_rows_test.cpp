@@ -1,7 +1,8 @@
 // The router's rows for the library routines and the other answers of
 // translated callers: eax as each routine leaves it (the caller's where it
 // is kept), the x87 result in the call's answer record, the matrix stack at
-// its limit, and the refusing stand-ins with their own addresses.
+// its limit, the passenger's reactions, and the refusing stand-ins with
+// their own addresses.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -143,11 +144,18 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     const struct {
         u32 x86;
         const char* text;
-    } refusals[] = {{0x487D60, "PC 487D60: robot animation not ported"},
-                    {0x487D90, "PC 487D90: robot face not ported"},
-                    {0x46D180, "PC 46D180: heading class not ported"}};
+    } refusals[] = {{0x46D180, "PC 46D180: heading class not ported"}};
     for (const auto& r : refusals)
         EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(r.x86, {0x900000, 1}); }), r.text);
+    // The passenger's reactions take the second stack word (translated
+    // callers push 1, then the id).
+    rig.block(0x79F04C, 4);
+    rig.memory().put32(0x79F04C, 0x900100);
+    call(0x487D60, {1, 0x6003D});
+    call(0x487D90, {1, 4});
+    EXPECT_EQ(rig.memory().u32(0x900100 + 0x68), 0x6003Du);
+    EXPECT_EQ(rig.memory().u32(0x900100 + 0x70), 4u);
+    EXPECT_EQ(rig.memory().u32(0x900100 + 0x7C), 1u);
     // No body under the router: refused as before.
     for (u32 x86 : {0x4AA370u, 0x43D920u, 0x429580u, 0x42A030u})
         EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(x86, {}); }),

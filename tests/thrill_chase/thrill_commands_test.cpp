@@ -1,0 +1,417 @@
+// Quest commands and request set-up: each command's words, the passenger's
+// announcements, road frames on a synthetic road, the set-up of request
+// kinds, the speed-record overrides and the event-object count.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "thrill_chase/thrill_fixture.h"
+
+namespace {
+
+using velora::platform::PcRaceCall;
+using velora::test_support::ThrillScene;
+using u32 = std::uint32_t;
+using s16 = std::int16_t;
+
+constexpr u32 kEntry = 0x5A94D8 + 40 * 320;  // quest 40's first entry
+
+void run_command(ThrillScene& s, s16 code, s16 index, s16 first = 0, s16 second = 0) {
+    s.entry(40, 0, 1, code, index, first, second);
+    s.f.t.quest_command(kEntry);
+}
+
+TEST(QuestCommands, EachCodesWords) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    run_command(s, -19, 0x1234);
+    EXPECT_EQ(m.u8(0x7F8A64), 0x34u);
+    m.put32(0x7F2528, 5);
+    m.put32(0x7F2524, 6);
+    run_command(s, -16, 0);
+    EXPECT_EQ(m.u32(0x7F2528), 0u);
+    EXPECT_EQ(m.u32(0x7F2524), 0u);
+    run_command(s, -2, 0);
+    EXPECT_EQ(m.u32(0x64E08C), 1u);
+    run_command(s, -1, 0);
+    EXPECT_EQ(m.u32(0x64E08C), 0u);
+    // The routines of later work are reached.
+    const struct {
+        s16 code;
+        const char* name;
+    } holes[] = {{-18, "T::escort_speed_45b520"}, {-17, "T::escort_land_45d830"}, {-13, "T::gates_close_45c880"},
+                 {-12, "T::escorts_45b5b0"},      {-11, "T::gates_place_4611d0"}, {-10, "T::gates_open_461080"},
+                 {-4, "T::banner_open_460970"},   {-3, "T::banner_open_460970"}};
+    for (const auto& h : holes) run_command(s, h.code, 3);
+    for (const auto& h : holes) EXPECT_GE(ThrillScene::holes(h.name), 1u) << h.code;
+    EXPECT_EQ(ThrillScene::holes("T::banner_open_460970"), 2u);
+    // Codes without an action touch nothing.
+    std::vector<std::uint8_t> before(0xE00);
+    for (u32 i = 0; i < before.size(); ++i) before[i] = m.u8(0x7F1900 + i);
+    for (s16 code : {-9, -8, -7, -20, -32768}) run_command(s, code, 7, 8, 9);
+    for (u32 i = 0; i < before.size(); ++i) ASSERT_EQ(m.u8(0x7F1900 + i), before[i]) << i;
+    EXPECT_TRUE(s.voices.empty());
+}
+
+TEST(QuestCommands, CallbackSetUpsOfKinds19And17) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    m.putf(s.player() + 20, 1.5f);
+    m.putf(s.player() + 28, -2.5f);
+    run_command(s, -15, 19, 100, 200);
+    EXPECT_EQ(m.u32(0x7F2528), 0x461940u);
+    EXPECT_EQ(m.u16(0x7F8AD8), 100u);
+    EXPECT_EQ(m.u16(0x7F8ADA), 200u);
+    EXPECT_EQ(m.u16(0x7F8AE0), 50u);
+    EXPECT_EQ(m.u16(0x7F8ADE), 40u);
+    EXPECT_EQ(m.u32(0x7F8AF4), 0xFFFFFFFFu);
+    EXPECT_EQ(m.u32(0x7F8AF8), 1u);
+    run_command(s, -15, 17, 300, 400);
+    EXPECT_EQ(m.u32(0x7F2524), 0x45CA70u);
+    EXPECT_EQ(m.u16(0x7F8A78), 300u);
+    EXPECT_EQ(m.u16(0x7F8A7A), 400u);
+    EXPECT_EQ(m.u32(0x7F8A80), 14u);
+    EXPECT_EQ(m.f32(0x7F8A84), 1.5f);
+    EXPECT_EQ(m.f32(0x7F8A8C), -2.5f);
+    // Both stay set until command -16.
+    run_command(s, -15, 5, 1, 2);
+    EXPECT_EQ(m.u32(0x7F2528), 0x461940u);
+    EXPECT_EQ(m.u32(0x7F2524), 0x45CA70u);
+}
+
+TEST(QuestCommands, SpawnTablesByCourseSet) {
+    const struct {
+        u32 set, n, table;
+    } cases[] = {{0, 2, 0x63EE68 + 1600}, {1, 2, 0x644C28 + 1600}, {2, 2, 0x63EE68 + 1600}, {0, 0x41, 0x63EE68 + 800}};
+    for (const auto& c : cases) {
+        ThrillScene s;
+        s.f.memory.put32(0x78024C, c.set);
+        s.f.memory.put32(0x7F250C, 9);
+        s.f.memory.put32(0x7F24C4, 9);
+        run_command(s, -14, static_cast<s16>(c.n));
+        EXPECT_EQ(s.f.memory.u32(0x7F24B8), c.table);
+        EXPECT_EQ(s.f.memory.u32(0x7F24C0), c.n);
+        EXPECT_EQ(s.f.memory.u32(0x7F250C), 0u);
+        EXPECT_EQ(s.f.memory.u32(0x7F24C4), 0u);
+    }
+    // Bit 7: spawned at once, stopping at the first entry the spawn refuses.
+    ThrillScene s;
+    run_command(s, -14, 0x80);
+    EXPECT_EQ(ThrillScene::holes("T::spawn_45d470"), 1u);
+    ThrillScene e;
+    e.f.memory.put16(0x63EE68 + 4, 0x8000);  // the table ends at once
+    run_command(e, -14, 0x80);
+    EXPECT_EQ(ThrillScene::holes("T::spawn_45d470"), 0u);
+}
+
+TEST(QuestCommands, Announcements) {
+    const struct {
+        s16 kind, first;
+        u32 voice;  // 0: none
+    } cases[] = {{0, 0, 229},  {2, 0, 231},  {6, 0, 230},  {7, 0, 233},  {24, 0, 233}, {8, 0, 234},
+                 {8, 1, 235},  {23, 1, 235}, {23, 2, 234}, {9, 0, 222},  {11, 0, 221}, {14, 0, 226},
+                 {15, 0, 224}, {16, 0, 227}, {25, 0, 227}, {19, 0, 225}, {20, 0, 228}, {22, 0, 223},
+                 {1, 0, 0},    {3, 0, 0},    {17, 0, 0},   {18, 0, 0},   {21, 0, 0},   {26, 0, 0}};
+    for (const auto& c : cases) {
+        ThrillScene s;
+        run_command(s, -6, c.kind, c.first);
+        if (c.voice == 0) {
+            EXPECT_TRUE(s.voices.empty()) << c.kind;
+        } else {
+            ASSERT_EQ(s.voices.size(), 1u) << c.kind;
+            EXPECT_EQ(s.voices[0], (std::vector<u32>{c.voice, 60, 10})) << c.kind;
+        }
+    }
+}
+
+// A synthetic road: the geometry routine answers a point and four corners
+// turned by the position index.
+void synthetic_road(ThrillScene& s, std::vector<std::vector<u32>>& asked) {
+    s.f.answers[0x43E570] = [&s, &asked](const PcRaceCall& c) {
+        auto& m = s.f.memory;
+        const u32 out = c.args[0];
+        const float i = static_cast<float>(m.u16(c.args[1] + 8));
+        asked.push_back({m.u16(c.args[1] + 8), c.args[2], m.u32(c.args[1]), m.u32(c.args[1] + 4)});
+        s.f.putv(out + 8, i, 2.0f, -i);
+        s.f.putv(out + 36, 0.0f, 0.0f, 0.0f);
+        s.f.putv(out + 48, 1.0f, 0.5f, 10.0f);
+        s.f.putv(out + 60, 4.0f, 0.0f, 0.3f);
+        s.f.putv(out + 72, 5.0f, 0.5f, 10.3f);
+        return 0u;
+    };
+}
+
+TEST(QuestCommands, RoadFramesOnASyntheticRoad) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    std::vector<std::vector<u32>> asked;
+    synthetic_road(s, asked);
+    m.putf(0x6280C0, 0.75f);
+    m.put32(0x7D2698, 1);
+    m.put32(0x64A9E8 + 4, 0xAAAA);
+    m.put32(0x64AA00 + 4, 0xBBBB);
+    s.f.answer(0x450380, 6);
+    // A second road at B's position only.
+    s.f.answers[0x44DDC0] = [](const PcRaceCall& c) { return c.args[1] == 70 ? 3u : 0xFFFFFFFFu; };
+    run_command(s, -5, 60, 70);
+    EXPECT_EQ(m.u32(0x7F24D0), 0x7F8C80u);
+    EXPECT_EQ(m.u32(0x7F24D4), 0x7F8CBCu);
+    EXPECT_EQ(m.u32(0x7F24D8), 0u);
+    EXPECT_EQ(m.u32(0x7F24DC), 0x7F8D34u);
+    EXPECT_EQ(m.u32(0x7F8C80 + 44), 0xAAAAu);
+    EXPECT_EQ(m.u32(0x7F8CBC + 44), 0xBBBBu);
+    EXPECT_EQ(m.u32(0x7F8D34 + 44), 0xBBBBu);
+    EXPECT_EQ(m.u32(0x7F8D34), 1u);
+    EXPECT_EQ(m.u16(0x7F8D34 + 4), 70u);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[0], (std::vector<u32>{60, 0xFFFFFFFF, 0, 0}));
+    EXPECT_EQ(asked[1], (std::vector<u32>{70, 0xFFFFFFFF, 0, 0}));
+    EXPECT_EQ(asked[2], (std::vector<u32>{70, 3, 0, 0}));
+    // The point raised; the angles of the rows along, up, across.
+    EXPECT_EQ(m.f32(0x7F8C80 + 8), 60.0f);
+    EXPECT_EQ(m.f32(0x7F8C80 + 12), 2.75f);
+    EXPECT_EQ(m.f32(0x7F8C80 + 16), -60.0f);
+    // The same rows made by hand through the game's vector routines.
+    auto& t = s.f.t;
+    const u32 w = 0x7F8E00;  // free room
+    s.f.putv(w, 0, 0, 0);
+    s.f.putv(w + 12, 1.0f, 0.5f, 10.0f);
+    s.f.putv(w + 24, 4.0f, 0.0f, 0.3f);
+    s.f.putv(w + 36, 5.0f, 0.5f, 10.3f);
+    t.blend_40f180(w + 48, w, w + 24, 0.5f, 0.5f);
+    t.blend_40f180(w + 60, w + 12, w + 36, 0.5f, 0.5f);
+    t.blend_40f180(w + 72, w, w + 12, 0.5f, 0.5f);
+    t.blend_40f180(w + 84, w + 24, w + 36, 0.5f, 0.5f);
+    const u32 r = w + 96;
+    for (u32 k = 0; k < 64; k += 4) m.put32(r + k, 0);
+    t.sub_40efa0(r, w + 60, w + 48);
+    t.unit_40eeb0(r);
+    t.sub_40efa0(r + 32, w + 84, w + 72);
+    t.unit_40eeb0(r + 32);
+    t.cross_40eff0(r + 16, r + 32, r);
+    t.euler_449640(w + 160, r);
+    for (u32 k = 0; k < 12; k += 4) {
+        EXPECT_EQ(m.u32(0x7F8C80 + 20 + k), m.u32(w + 160 + k)) << k;
+        EXPECT_EQ(m.u32(0x7F8D34 + 20 + k), m.u32(w + 160 + k)) << k;
+    }
+    EXPECT_NE(m.f32(w + 160 + 4), 0.0f);  // the road is turned
+}
+
+// An object work of kind `kind` in slot `slot`, section 0 under it.
+u32 object(ThrillScene& s, u32 slot, u32 kind) {
+    const u32 w = s.car(slot);
+    s.f.memory.put32(w + 92, kind);
+    return w;
+}
+
+TEST(RequestSetup, KindsAsByteImages) {
+    struct Case {
+        s16 kind, start, end, first, second;
+        std::vector<std::pair<u32, u32>> words;  // {address, u32 or u16 (below 0x10000 marks u16) value}
+    };
+    ThrillScene base;
+    (void)base;
+    const Case cases[] = {
+        {0, 10, 50, 0, 0, {{0x7F8A90, 1}, {0x7F8AB4, 10 | (50u << 16)}, {0x7F8AB0, 0}, {0x7F19F8, 1}}},
+        {6, 11, 51, 0, 0, {{0x7F23BC, 11 | (51u << 16)}, {0x7F23C0, 0}, {0x7F8B3C, 0}, {0x7F19F8, 1}}},
+        {7, 12, 52, 4, 3, {{0x7F1C88, 12 | (52u << 16)}, {0x7F1C90, 4}, {0x7F1C8C, 3 | (0u << 16)}}},
+        {8, 13, 53, -1, 0, {{0x7F2530, 13 | (53u << 16)}, {0x7F2538, 0xFFFF}, {0x7F253C, 0xFFFF}, {0x7F2540, 0}}},
+        {16, 14, 54, 9, 0x105, {{0x7F1C6C, 14 | (54u << 16)}, {0x7F1C74, 9}, {0x7F1C70, 0x05}}},
+        {18, 15, 55, 0, 0, {{0x7F8ACC, 15 | (55u << 16)}, {0x7F8AC8, 0}, {0x7F8AC4, 0}}},
+        {1, 16, 56, 0, 0, {{0x7F19F8, 7}, {0x7F8AFC, 5}}},  // nothing at all
+        {26, 16, 56, 0, 0, {{0x7F19F8, 7}, {0x7F8AFC, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ThrillScene s;
+        auto& m = s.f.memory;
+        m.put32(0x7F19F8, 7);
+        m.put32(0x7F8AFC, 5);
+        m.put32(0x7F1C3C, 5);
+        m.put32(0x7F1C90, 0xEEEE);
+        m.put32(0x7F2538, 0xEEEE);
+        s.entry(40, 0, c.start, c.end, c.kind, c.first, c.second);
+        s.f.t.request_setup(kEntry);
+        for (auto [at, v] : c.words) {
+            if (at == 0x7F1C70)
+                EXPECT_EQ(m.u8(at), v);
+            else
+                EXPECT_EQ(m.u32(at) & (at == 0x7F2538 || at == 0x7F1C8C ? 0xFFFFu : 0xFFFFFFFFu), v) << std::hex << at;
+        }
+        if (c.kind != 1 && c.kind != 26) {
+            EXPECT_EQ(m.u32(0x7F8AFC), 0u);
+            EXPECT_EQ(m.u32(0x7F1C3C), 0u);
+        }
+    }
+}
+
+TEST(RequestSetup, PassCountsAndTheSpeedOverrides) {
+    for (s16 kind : {2, 22, 9}) {
+        SCOPED_TRACE(kind);
+        ThrillScene s;
+        auto& m = s.f.memory;
+        m.put32(0x84DF00, 7);
+        m.put32(0x84DF0C, 5);
+        // The speed record of the player's position: 17 words and a half word.
+        const u32 record = 0x7F8F00;
+        for (u32 k = 0; k < 70; ++k) m.put8(record + k, static_cast<std::uint8_t>(k + 1));
+        s.f.answers[0x4F0030] = [&](const PcRaceCall& c) {
+            EXPECT_EQ(c.args[0], s.player() + 92);
+            EXPECT_EQ(c.args[1], 0u);
+            return record;
+        };
+        s.entry(40, 0, 100, 200, kind, 8, 12);
+        s.f.t.request_setup(kEntry);
+        if (kind != 9) {
+            EXPECT_EQ(m.u32(0x7F2988), 12u);
+            EXPECT_EQ(m.u32(0x7F8B38), 12u);
+            EXPECT_EQ(m.u16(0x7F1C50), 8u);
+            EXPECT_EQ(m.u16(0x7F1C52), 12u);
+        }
+        if (kind == 2) {
+            EXPECT_EQ(m.u32(0x84CC18), 0u);
+            continue;
+        }
+        const u32 speed = kind == 22 ? 300 : 280;
+        EXPECT_EQ(m.u32(0x84CC18), 0x7F23E0u);
+        for (u32 k = 0; k < 70; ++k) {
+            const bool overridden = k >= 14 && k < 28;
+            const std::uint8_t want = overridden ? static_cast<std::uint8_t>(k % 2 == 0 ? speed & 0xFF : speed >> 8)
+                                                 : static_cast<std::uint8_t>(k + 1);
+            EXPECT_EQ(m.u8(0x7F23E0 + k), want) << k;
+        }
+    }
+}
+
+TEST(RequestSetup, ObjectCountsAndKind19State) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    // The ground query finds no segment: every object's section is 0.
+    s.f.answers[0x43EB60] = [&](const PcRaceCall& c) {
+        m.put32(c.args[2], 0xFFFFFFFF);
+        return 0u;
+    };
+    for (u32 slot = 32; slot < 32 + 200; ++slot) object(s, slot, 18);
+    for (u32 slot = 232; slot < 240; ++slot) object(s, slot, 10);
+    object(s, 282, 10);  // past the 250 counted slots
+    m.put8(0x79FB48 + 239, 0);  // not running
+    EXPECT_EQ(s.f.t.count_45c8e0(0, 5, 10), 7u);
+    EXPECT_EQ(s.f.t.count_45c8e0(1, 5, 10), 0u);  // section 0 outside 1..5
+    // 200 objects: the 8-bit count is sign-extended into the kind-19 word.
+    s.entry(40, 0, 0, 90, 19, 33, 44);
+    s.f.t.request_setup(kEntry);
+    EXPECT_EQ(m.u16(0x7F8ADC), 0xFFC8u);
+    EXPECT_EQ(m.u16(0x7F8AE0), 44u);
+    EXPECT_EQ(m.u16(0x7F8ADE), 33u);
+    EXPECT_EQ(m.u32(0x7F19F8), 1u);
+    s.entry(40, 0, 0, 90, 15, 0, 0x0203);
+    s.f.t.request_setup(kEntry);
+    EXPECT_EQ(m.u8(0x7F1CA2), 7u);
+    EXPECT_EQ(m.u8(0x7F1CA0), 3u);
+}
+
+TEST(RequestSetup, EscortListAndRequestCars) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    const u32 p = s.player();
+    m.put16(p + 0x64, 321);
+    m.put8(p + 810, 4);
+    for (u32 slot : {9u, 12u, 32u, 33u}) m.put32(s.car(slot) + 804, 6);
+    m.put32(s.car(10) + 804, 5);
+    m.put8(0x79FB48 + 12, 1);  // not running
+    s.entry(40, 0, 5, 6, 14);
+    s.f.t.request_setup(kEntry);
+    EXPECT_EQ(m.u16(0x7F8A54), 2u);
+    EXPECT_EQ(m.u32(0x7F89A8), 9u);
+    EXPECT_EQ(m.u32(0x7F89AC), 32u);
+    EXPECT_EQ(m.u16(0x7F8A58), 3u);
+    EXPECT_EQ(m.u16(0x7F8A62), 3u);
+    EXPECT_EQ(m.u16(0x7F8A4A), 321u);
+    EXPECT_EQ(m.u16(0x7F8A60), 4u);
+    EXPECT_EQ(ThrillScene::holes("T::escort_speed_45b520"), 1u);
+    // Kind 20: the cars inside the stretch lose their recovery word.
+    ThrillScene k;
+    auto& n = k.f.memory;
+    k.f.answer(0x429780, 0);
+    const u32 in = k.car(11), out = k.car(13), marked = k.car(14);
+    n.put16(in + 0x64, 50);
+    n.put16(out + 0x64, 500);
+    n.put16(marked + 0x64, 50);
+    n.put8(marked + 4, 1);
+    for (u32 w : {in, out, marked}) n.put16(w + 2918, 9);
+    k.entry(40, 0, 40, 60, 20, 2, 3);
+    k.f.t.request_setup(kEntry);
+    EXPECT_EQ(n.u16(in + 2918), 0u);
+    EXPECT_EQ(n.u16(out + 2918), 9u);
+    EXPECT_EQ(n.u16(marked + 2918), 9u);
+    EXPECT_EQ(k.f.count(0x429780), 1u);
+    EXPECT_EQ(k.f.calls.back().args[0], 0x002C00E5u);
+}
+
+}  // namespace
+
+namespace {
+
+// The byte ranges [from, to) of the mode's blocks that a set-up changed,
+// every byte having been 0xEE before.
+std::vector<std::pair<u32, u32>> changed_by_setup(s16 kind) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    const std::pair<u32, u32> blocks[] = {{0x7F1900, 0x7F2700}, {0x7F89A0, 0x7F8E00}};
+    for (auto [from, to] : blocks)
+        for (u32 a = from; a < to; ++a) m.put8(a, 0xEE);
+    s.entry(40, 0, 0x0102, 0x0304, kind, 0x0506, 0x0708);
+    s.f.t.request_setup(kEntry);
+    std::vector<std::pair<u32, u32>> ranges;
+    for (auto [from, to] : blocks)
+        for (u32 a = from; a < to; ++a) {
+            if (m.u8(a) == 0xEE) continue;
+            if (!ranges.empty() && ranges.back().second == a)
+                ranges.back().second = a + 1;
+            else
+                ranges.push_back({a, a + 1});
+        }
+    return ranges;
+}
+
+TEST(RequestSetup, BytesEachKindWrites) {
+    using R = std::vector<std::pair<u32, u32>>;
+    // The common reset and the meter word.
+    const R common = {{0x7F1978, 0x7F197C}, {0x7F19F8, 0x7F19FC}, {0x7F1C3C, 0x7F1C40}};
+    auto with = [&](R own, R more = {}) {
+        R r = common;
+        r.insert(r.end(), own.begin(), own.end());
+        r.insert(r.end(), more.begin(), more.end());
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    const R score = {{0x7F8AFC, 0x7F8B00}};
+    const struct {
+        s16 kind;
+        R want;
+    } cases[] = {
+        {0, with({{0x7F8A90, 0x7F8AAE}, {0x7F8AB0, 0x7F8AB8}}, score)},
+        {6, with({{0x7F23BC, 0x7F23C4}}, {{0x7F8AFC, 0x7F8B00}, {0x7F8B3C, 0x7F8B40}})},
+        {7, with({{0x7F1C88, 0x7F1C94}}, score)},
+        {24, with({{0x7F1C88, 0x7F1C94}}, score)},
+        {8, with({{0x7F2530, 0x7F253E}, {0x7F2540, 0x7F2544}}, score)},
+        {16, with({{0x7F1C6C, 0x7F1C72}, {0x7F1C74, 0x7F1C78}}, score)},
+        {18, with({{0x7F8AC0, 0x7F8AD0}, {0x7F8AD2, 0x7F8AD3}}, score)},
+        {21, with({{0x7F8A68, 0x7F8A6F}}, score)},
+        {1, {}},
+        {13, {}},
+        {26, {}},
+    };
+    for (const auto& c : cases) {
+        const R got = changed_by_setup(c.kind);
+        ASSERT_EQ(got.size(), c.want.size()) << c.kind;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].first, c.want[i].first) << c.kind << " range " << i;
+            EXPECT_EQ(got[i].second, c.want[i].second) << c.kind << " range " << i;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,456 @@
+// The mode's frame: which check or penalty a request kind runs, the thrill
+// total's display, the voice queue's drain, the counting rule, the result
+// countdown, the per-request speed mean, the statistics and the passenger's
+// reactions.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "thrill_chase/thrill_fixture.h"
+
+namespace {
+
+using velora::test_support::ThrillScene;
+using u32 = std::uint32_t;
+
+constexpr u32 kControl = 0x464D20;
+
+// A crash with hit code `code` (bit 0 of the hit word set).
+void hit(ThrillScene& s, u32 code) { s.f.memory.put32(s.player() + 0x2F0, (code << 2) | 1); }
+
+TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
+    struct Case {
+        u32 kind;
+        const char* check;  // nullptr: the hit penalties run
+    };
+    const Case cases[] = {{0, "T::request_45e610"},  {1, ""},
+                          {2, "T::request_45f3d0"},  {3, nullptr},
+                          {4, nullptr},              {5, nullptr},
+                          {6, "T::request_45f540"},  {7, "T::request_45e8a0"},
+                          {8, "T::request_45eeb0"},  {9, "T::request_45efb0"},
+                          {10, nullptr},             {11, "T::request_45f180"},
+                          {12, nullptr},             {13, nullptr},
+                          {14, "T::request_45f7f0"}, {15, "T::request_4617a0"},
+                          {16, "T::request_461850"}, {17, "T::request_45cca0"},
+                          {18, "T::request_462410"}, {19, "T::request_461940"},
+                          {20, "T::request_4626e0"}, {21, "T::request_45d2a0"},
+                          {22, "T::request_45f3d0"}, {23, "T::request_45eeb0"},
+                          {24, "T::request_45e8a0"}, {25, "T::request_461850"},
+                          {26, nullptr},             {0xFFFF, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ThrillScene s;
+        s.f.memory.put32(0x7F2428, c.kind);
+        s.f.memory.put32(0x7F23C4, 1000000);
+        s.f.memory.put32(0x7F1C80, 1000000);
+        s.f.memory.put32(0x7F2548 + 52, 100);
+        hit(s, 1);
+        s.f.memory.put32(0x7F24E4, 99);  // past any entry: the quest bank reads zeros
+        s.run(kControl);
+        if (c.check == nullptr) {
+            EXPECT_EQ(s.total(), 500000);  // 50 thrills
+            EXPECT_EQ(s.f.memory.u32(0x7F2548 + 52), 50u);
+            ASSERT_EQ(s.voices.size(), 1u);
+            EXPECT_EQ(s.voices[0], (std::vector<u32>{336, 60, 5}));
+        } else {
+            EXPECT_EQ(s.total(), 1000000);
+            EXPECT_TRUE(s.voices.empty());
+            if (*c.check != '\0') EXPECT_EQ(ThrillScene::holes(c.check), 1u);
+        }
+    }
+}
+
+TEST(ThrillControl, HitClassesAndTheContactRule) {
+    struct Case {
+        u32 code, flags;
+        float mine, theirs;
+        std::int32_t lost;       // thrills
+        std::vector<u32> voices; // in order
+    };
+    const Case cases[] = {
+        {2, 0, 10, 20, 50, {336}},            // crash
+        {3, 0, 30, 20, 20, {332}},            // contact, the player faster
+        {3, 0, 10, 20, 0, {}},                // contact, the player slower
+        {3, 1u << 26, 10, 20, 30, {332, 331}},// reversed: the partner faster, and the independent rule
+        {8, 0, 30, 20, 0, {}},                // class 2
+        {15, 0, 30, 20, 0, {}},               // outside the table
+        {0, 0, 30, 20, 0, {}},                // code 0: h wraps
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        ThrillScene s;
+        const u32 other = s.car(12);
+        s.f.memory.put32(s.player() + 0xDD4, 12);
+        s.f.memory.put32(s.player() + 0x4, c.flags);
+        s.f.memory.putf(s.player() + 0x1C4, c.mine);
+        s.f.memory.putf(other + 0x1C4, c.theirs);
+        s.f.memory.put32(0x7F23C4, 1000000);
+        s.f.memory.put32(0x7F1C80, 1000000);
+        s.f.memory.put32(0x7F24E4, 99);
+        hit(s, c.code);
+        s.run(kControl);
+        EXPECT_EQ(s.total(), 1000000 - 10000 * c.lost);
+        ASSERT_EQ(s.voices.size(), c.voices.size());
+        for (std::size_t i = 0; i < c.voices.size(); ++i) EXPECT_EQ(s.voices[i][0], c.voices[i]);
+    }
+}
+
+TEST(ThrillControl, ModeCallbackRunsKind19OrFaults) {
+    ThrillScene s;
+    s.f.memory.put32(0x7F24E4, 99);
+    s.f.memory.put32(0x7F2528, 0x461940);
+    s.run(kControl);
+    EXPECT_EQ(ThrillScene::holes("T::request_461940"), 1u);
+    s.f.memory.put32(0x7F2528, 0x461941);
+    try {
+        s.run(kControl);
+        FAIL() << "no fault";
+    } catch (const std::logic_error& e) {
+        EXPECT_EQ(std::string(e.what()), "race traffic: Thrill Chase callback [7F2528] not ported");
+    }
+}
+
+TEST(ThrillControl, ThrillTotalDisplay) {
+    struct Case {
+        std::int32_t total, shown, total_after, shown_after, direction;
+    };
+    const Case cases[] = {
+        {19999, 0, 19999, 19999, 1},              // step 624: at once
+        {20000, 0, 20000, 625, 1},                // step 625: glides
+        {0, 20000, 0, 20000 - 625, -1},           // down
+        {-50000, 0, 0, 0, -1},                    // negative: both reset
+        {INT32_MIN, INT32_MAX, 0, 0, -1},         // the difference wraps, no overflow
+        {7, 7, 7, 7, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.total);
+        ThrillScene s;
+        s.f.memory.put32(0x7F24E4, 99);
+        s.f.memory.put32(0x7F23C4, static_cast<u32>(c.total));
+        s.f.memory.put32(0x7F1C80, static_cast<u32>(c.shown));
+        s.run(kControl);
+        EXPECT_EQ(s.total(), c.total_after);
+        EXPECT_EQ(s.f.memory.i32(0x7F1C80), c.shown_after);
+        EXPECT_EQ(s.f.memory.i32(0x7F1CAC), c.direction);
+    }
+}
+
+TEST(ThrillControl, VoiceQueueDrainsOneLineAFrameAndWraps) {
+    ThrillScene s;
+    s.f.memory.put32(0x7F24E4, 99);
+    auto entry = [&](u32 i, u32 sound) {
+        s.f.memory.put32(0x7F1998 + 12 * i, sound);
+        s.f.memory.put32(0x7F1998 + 12 * i + 4, 60);
+    };
+    entry(7, 100);
+    entry(0, 101);
+    entry(1, 0xFFFFFFFF);
+    entry(2, 102);
+    s.f.memory.put32(0x7F1C64, 7);
+    s.f.memory.put32(0x7F1994, 2);
+    s.f.memory.putf(0x842110, 100.0f);
+    s.f.memory.put32(0x7F8B40, 40);  // 60 frames: not past the duration
+    s.run(kControl);
+    EXPECT_TRUE(s.sounds.empty());
+    s.f.memory.putf(0x842110, 100.9f);  // truncates to 100 still
+    s.run(kControl);
+    EXPECT_TRUE(s.sounds.empty());
+    s.f.memory.putf(0x842110, 101.0f);
+    s.run(kControl);
+    EXPECT_EQ(s.sounds, std::vector<u32>{101});
+    EXPECT_EQ(s.f.memory.u32(0x7F1C64), 0u);  // 7 wrapped to 0
+    EXPECT_EQ(s.f.memory.u32(0x7F8B40), 101u);
+    s.f.memory.putf(0x842110, 162.0f);
+    s.run(kControl);  // silence: the read index moves, no sound
+    EXPECT_EQ(s.sounds, std::vector<u32>{101});
+    EXPECT_EQ(s.f.memory.u32(0x7F1C64), 1u);
+    s.f.memory.putf(0x842110, 1e30f);  // outside 2^63's range: the clock reads 0
+    s.run(kControl);
+    EXPECT_EQ(s.sounds, (std::vector<u32>{101, 102}));
+    EXPECT_EQ(s.f.memory.u32(0x7F8B40), 0u);
+    s.run(kControl);  // caught up with the write index
+    EXPECT_EQ(s.sounds.size(), 2u);
+}
+
+TEST(ThrillControl, VoiceGoesToTheOneBodyWithLength60) {
+    ThrillScene s;
+    s.f.t.voice_45bd30(198, 7, 123);
+    ASSERT_EQ(s.voices.size(), 1u);
+    EXPECT_EQ(s.voices[0], (std::vector<u32>{198, 60, 7}));
+}
+
+TEST(ThrillControl, CountingRuleAndLevelCounters) {
+    // The current level's shown thrills toward their target; then levels 1..level.
+    struct Case {
+        std::int32_t from, target;
+        std::vector<std::int32_t> steps;
+    };
+    const Case cases[] = {{0, -10, {-3, -6, -9, -10, -10}},
+                          {0, 7, {3, 6, 7, 7}},
+                          {5, 5, {5}},
+                          {0, INT32_MIN, {-3, -6}},
+                          {INT32_MAX - 1, INT32_MAX, {INT32_MIN + 1, INT32_MIN + 4}}};  // the game's wrap
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        ThrillScene s;
+        s.f.memory.put32(0x7F24E4, 99);
+        s.f.memory.put32(0x7F2464, static_cast<u32>(c.from));
+        s.f.memory.put32(0x7F1C80, 0);
+        for (std::int32_t want : c.steps) {
+            // The scheduler recomputes 0x7F2460 from the shown total; keep it at the target.
+            s.f.memory.put32(0x7F2468, static_cast<u32>(-c.target));
+            s.run(kControl);
+            EXPECT_EQ(s.f.memory.i32(0x7F2464), want);
+        }
+    }
+    ThrillScene s;
+    s.f.memory.put32(0x7F24E4, 99);
+    s.level = 2;
+    s.f.memory.put32(0x7F2438, 4);  // level 1 target
+    s.f.memory.put32(0x7F243C, 0);  // level 2 target 0: skipped
+    s.f.memory.put32(0x7F2440, 9);  // level 3: beyond the level
+    s.f.memory.put32(0x7F2450, 5);  // level 2 shown
+    s.run(kControl);
+    EXPECT_EQ(s.f.memory.u32(0x7F244C), 3u);
+    EXPECT_EQ(s.f.memory.u32(0x7F2450), 5u);
+    EXPECT_EQ(s.f.memory.u32(0x7F2454), 0u);
+}
+
+TEST(ThrillControl, ResultCountdownAndSpeedMean) {
+    ThrillScene s;
+    s.f.memory.put32(0x7F24E4, 99);
+    s.f.memory.put32(0x7F8B30, 20);
+    s.f.memory.put32(0x7F2428, 1);  // a request runs, no check
+    s.f.memory.putf(0x7F24E0, 500.0f);
+    s.f.memory.putf(s.player() + 0x1F8, 90.0f);
+    s.run(kControl);
+    EXPECT_EQ(s.sounds, std::vector<u32>{213});
+    EXPECT_EQ(s.f.memory.i32(0x7F8B30), 19);
+    s.f.memory.putf(s.player() + 0x1F8, 120.0f);
+    s.run(kControl);
+    EXPECT_EQ(s.sounds.size(), 1u);
+    EXPECT_EQ(s.f.memory.u32(0x7F2520), 2u);
+    EXPECT_EQ(s.f.memory.f32(0x7F251C), 210.0f);
+    EXPECT_EQ(s.f.memory.f32(0x7F2518), 105.0f);
+    EXPECT_EQ(s.f.memory.f32(0x7F24E0), 90.0f);
+    s.f.memory.put32(0x7F2428, 3);
+    s.run(kControl);
+    EXPECT_EQ(s.f.memory.u32(0x7F2520), 2u);
+}
+
+TEST(ThrillControl, StatisticsCountHitsSlidesAndWheelSections) {
+    ThrillScene s;
+    s.f.memory.put32(0x7F24E4, 99);
+    s.f.memory.putf(0x5B0304, 200.0f);
+    s.f.memory.putf(0x5B0074, 150.0f);
+    s.f.memory.putf(0x5AFD30, 100.0f);
+    const u32 p = s.player();
+    const u32 a = s.car(40), b = s.car(307), c = s.car(308);
+    for (u32 w : {a, b, c}) {
+        s.f.memory.put32(w + 0x5C, 4);
+        s.f.memory.put32(w + 0x3F8, 1);
+        s.f.memory.put32(w + 0x3FC, 8);
+    }
+    s.f.memory.put32(p + 0x5C, 1);
+    s.f.memory.put16(0x7F1C5A, 0xFFFF);
+    s.f.memory.put16(0x7F1C5E, 0xFFFF);
+    s.f.memory.put16(0x7F1C62, 0xFFFF);
+    const struct {
+        float speed;
+        u32 points;
+    } speeds[] = {{250, 10}, {150, 8}, {100, 4}, {99.9f, 2}};
+    u32 points = 0, hits = 0;
+    std::uint16_t index = 100;
+    for (const auto& v : speeds) {
+        s.f.memory.putf(p + 0x1F8, v.speed);
+        s.f.memory.put16(p + 0x260, index);
+        s.f.memory.put8(p + 0xD36, 5);  // sliding
+        s.f.memory.put32(p + 0x250, 0x100);  // a wheel in the flagged state
+        s.run(kControl);
+        points += 2 * v.points;  // slots 40 and 307; 308 is not an object slot
+        hits += 2;
+        EXPECT_EQ(s.f.memory.u32(0x7F1C54), points);
+        EXPECT_EQ(s.f.memory.u16(0x7F1C58), hits);
+        index = static_cast<std::uint16_t>(index + 7);
+    }
+    EXPECT_EQ(s.f.memory.u16(0x7F1C5A), 100u);
+    EXPECT_EQ(s.f.memory.u16(0x7F1C5C), 21u);  // three steps of 7
+    EXPECT_EQ(s.f.memory.u16(0x7F1C60), 21u);
+    s.f.memory.put8(p + 0xD36, 0);
+    s.f.memory.put32(p + 0x4, 1u << 19);
+    s.run(kControl);
+    EXPECT_EQ(s.f.memory.u16(0x7F1C5E), 0xFFFFu);
+    EXPECT_EQ(s.f.memory.u16(0x7F1C62), 0xFFFFu);
+    hits += 2;
+    // Not racing: nothing counted.
+    s.f.memory.put32(0x78026C, 15);
+    s.f.memory.put32(p + 0x4, 0);
+    s.run(kControl);
+    EXPECT_EQ(s.f.memory.u16(0x7F1C58), hits);
+}
+
+TEST(ThrillControl, ThrillsLostWrapAndReactions) {
+    ThrillScene s;
+    s.level = 1;
+    s.f.memory.put32(0x7F23C4, 0x80000000u);
+    s.f.memory.put32(0x7F2548 + 68 + 52, 0);
+    s.f.t.thrills_lost_45afb0(1);
+    EXPECT_EQ(s.f.memory.u32(0x7F23C4), 0x80000000u - 10000u);
+    EXPECT_EQ(s.f.memory.u32(0x7F2548 + 68 + 52), 0xFFFFFFFFu);
+    const u32 robot = ThrillScene::kRobotWork;
+    s.f.t.rob_face_487d90(4);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 0u);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x7C), 1u);
+    s.f.t.rob_anim_487d60(0x6003D);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x78), 2u);
+    // A network race with the request manager's word set: nothing.
+    s.f.answer(0x55A930, 1);
+    s.f.block(0x7F95C4, 4);
+    s.f.memory.put32(0x7F95C4, 1);
+    s.f.t.rob_anim_487d60(0x11);
+    s.f.t.rob_face_487d90(9);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x68), 0x6003Du);
+    EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
+}
+
+TEST(ThrillControl, PhaseWaveWrapsWithinTheLimits) {
+    ThrillScene s;
+    s.f.memory.put32(0x7F24E4, 99);
+    s.f.memory.putf(0x7F1C38, 3.375f);
+    s.run(kControl);
+    EXPECT_EQ(s.f.memory.f32(0x7F1C38), 3.625f - 7.0f);
+    EXPECT_EQ(s.f.memory.f32(0x7F1C40), static_cast<float>(velora::driving::x87_sin(velora::driving::X87(-3.375f))));
+}
+
+TEST(ThrillControl, SettlingDropsObjectsOntoTheGround) {
+    ThrillScene s;
+    s.f.memory.put32(0x7F24E4, 99);
+    s.f.memory.putf(0x5B0084, 1000.0f);
+    s.f.memory.put32(0x7D39F0, 2);
+    s.level = 1;
+    s.f.memory.put8(0x7F2548 + 56, 1);  // level 0 has a grade-0 result: no level bonus
+    const u32 w = s.car(50);
+    s.f.memory.put32(w + 0x5C, 57);
+    s.f.memory.putf(w + 0x44, 3.0f);
+    std::vector<float> asked;
+    s.f.answers[0x43EB60] = [&](const velora::platform::PcRaceCall& c) {
+        asked.push_back(s.f.memory.f32(c.args[1] + 4));
+        s.f.memory.putf(c.args[1] + 4, -12.5f);
+        return 0u;
+    };
+    s.run(kControl);
+    EXPECT_EQ(asked, std::vector<float>{1000.0f});
+    EXPECT_EQ(s.f.memory.f32(w + 0x44), -12.5f);
+    // The second course set settles nothing.
+    s.f.memory.put32(0x78024C, 1);
+    s.f.memory.put32(0x7F2428, 1);
+    s.run(kControl);
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+namespace driving = velora::driving;
+
+// The road under the object: four corners of a turned, tilted segment.
+void tilted_road(ThrillScene& s, std::vector<u32>& segments) {
+    s.f.answers[0x43EB60] = [&s](const velora::platform::PcRaceCall& c) {
+        s.f.memory.put32(c.args[2], 3);  // segment 3
+        return 0u;
+    };
+    s.f.answers[0x43E570] = [&s, &segments](const velora::platform::PcRaceCall& c) {
+        segments.push_back(c.args[2]);
+        segments.push_back(s.f.memory.u16(c.args[1] + 8));
+        const u32 out = c.args[0];
+        s.f.putv(out + 36, 0.0f, 0.1f, 0.0f);
+        s.f.putv(out + 48, 1.3f, 0.7f, 9.9f);
+        s.f.putv(out + 60, 3.9f, 0.2f, -0.6f);
+        s.f.putv(out + 72, 5.1f, 0.9f, 9.4f);
+        return 0u;
+    };
+}
+
+TEST(ThrillControl, SettlingAlignsObjectsWithTheRoadBitForBit) {
+    for (u32 type : {5u, 11u}) {
+        SCOPED_TRACE(type);
+        ThrillScene s;
+        auto& m = s.f.memory;
+        auto& t = s.f.t;
+        driving::PcMatrixStack& stack = s.f.stack;
+        m.put32(0x7F24E4, 99);
+        m.put32(0x7D39F0, 2);
+        s.level = 1;
+        m.put8(0x7F2548 + 56, 1);
+        // The course table's attribute of segment 3 and the object offset.
+        m.put32(0x780228, 0x7F8F00);
+        m.put16(0x7F8F00 + 6, 0x1234);
+        m.putf(0x5B0078, 0.25f);
+        m.putf(0x5B007C, 1.5f);
+        m.putf(0x5B0080, -0.75f);
+        // The base matrix: a turn about y.
+        driving::pc_matrix_push_unit(stack);
+        driving::pc_matrix_rotate_y(stack, 0.3f);
+        driving::pc_matrix_get(stack, m.bytes(0x7D2DA0, 64));
+        driving::pc_matrix_pop(stack);
+        const u32 w = s.car(60);
+        m.put32(w + 0x5C, type);
+        s.f.putv(w + 0x40, 12.5f, 3.25f, -7.125f);
+        std::vector<u32> segments;
+        tilted_road(s, segments);
+        s.run(kControl);
+        EXPECT_EQ(segments, (std::vector<u32>{3, 0x1234}));
+        EXPECT_EQ(stack.depth, 0);
+
+        // The same steps made by hand with the game's vector routines.
+        const u32 c = 0x7F8E00, v = 0x7F8E80, r = 0x7F8EC0, a = 0x7F8F40;
+        s.f.putv(c, 0.0f, 0.1f, 0.0f);
+        s.f.putv(c + 12, 1.3f, 0.7f, 9.9f);
+        s.f.putv(c + 24, 3.9f, 0.2f, -0.6f);
+        s.f.putv(c + 36, 5.1f, 0.9f, 9.4f);
+        t.blend_40f180(v, c, c + 24, 0.5f, 0.5f);
+        t.blend_40f180(v + 12, c + 12, c + 36, 0.5f, 0.5f);
+        t.blend_40f180(v + 24, c, c + 12, 0.5f, 0.5f);
+        t.blend_40f180(v + 36, c + 24, c + 36, 0.5f, 0.5f);
+        for (u32 k = 0; k < 64; k += 4) m.put32(r + k, 0);
+        t.sub_40efa0(r, v + 12, v);
+        t.unit_40eeb0(r);
+        t.sub_40efa0(r + 32, v + 36, v + 24);
+        t.unit_40eeb0(r + 32);
+        t.cross_40eff0(r + 16, r + 32, r);
+        t.euler_449640(a, r);
+        driving::pc_matrix_push_load(stack, m.bytes(0x7D2DA0, 64));
+        driving::pc_matrix_rotate_y(stack, m.f32(a + 4));
+        driving::pc_matrix_rotate_x(stack, m.f32(a));
+        driving::pc_matrix_rotate_z(stack, m.f32(a + 8));
+        driving::pc_matrix_get(stack, m.bytes(r, 64));
+        driving::pc_matrix_pop(stack);
+        t.euler_449640(a + 16, r);
+        for (u32 k = 0; k < 12; k += 4) EXPECT_EQ(m.u32(w + 0x68 + k), m.u32(a + 16 + k)) << k;
+        driving::pc_matrix_push_unit(stack);
+        driving::pc_matrix_translate_vector(stack, {12.5f, 3.25f, -7.125f});
+        driving::pc_matrix_rotate_y(stack, m.f32(a + 20));
+        driving::pc_matrix_rotate_x(stack, m.f32(a + 16));
+        driving::pc_matrix_rotate_z(stack, m.f32(a + 24));
+        driving::CourseProbe at{12.5f, 3.25f, -7.125f};
+        if (type == 5) {
+            const driving::CourseProbe off{0.25f, 1.5f, -0.75f};
+            driving::pc_matrix_translate_vector(stack, off);
+            at = driving::pc_matrix_point(stack, off);
+        }
+        driving::pc_matrix_get(stack, m.bytes(r, 64));
+        driving::pc_matrix_pop(stack);
+        for (u32 k = 0; k < 64; k += 4) EXPECT_EQ(m.u32(w + k), m.u32(r + k)) << k;
+        EXPECT_EQ(m.f32(w + 0x40), at.x);
+        EXPECT_EQ(m.f32(w + 0x44), at.y);
+        EXPECT_EQ(m.f32(w + 0x48), at.z);
+        EXPECT_NE(m.f32(w + 0x6C), 0.0f);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// The Thrill Chase routines that later work builds: the request checks, the
+// spawn schedule, the thrill meter, the screen effects, the banners, the
+// gates and the escorts. Each reports its hole and does nothing, so the
+// mode's frame goes on.
+#include "runtime/service_hole.h"
+#include "traffic/traffic_frame.h"
+
+namespace velora::platform::traffic_module {
+
+using driving::service_hole;
+
+void T::request_45e610() { service_hole("T::request_45e610", "native rewrite"); }
+void T::request_45f3d0() { service_hole("T::request_45f3d0", "native rewrite"); }
+void T::request_45f540() { service_hole("T::request_45f540", "native rewrite"); }
+void T::request_45e8a0() { service_hole("T::request_45e8a0", "native rewrite"); }
+void T::request_45eeb0() { service_hole("T::request_45eeb0", "native rewrite"); }
+void T::request_45efb0() { service_hole("T::request_45efb0", "native rewrite"); }
+void T::request_45f180() { service_hole("T::request_45f180", "native rewrite"); }
+void T::request_45f7f0() { service_hole("T::request_45f7f0", "native rewrite"); }
+void T::request_4617a0() { service_hole("T::request_4617a0", "native rewrite"); }
+void T::request_461850() { service_hole("T::request_461850", "native rewrite"); }
+void T::request_45cca0() { service_hole("T::request_45cca0", "native rewrite"); }
+void T::request_462410() { service_hole("T::request_462410", "native rewrite"); }
+void T::request_461940() { service_hole("T::request_461940", "native rewrite"); }
+void T::request_4626e0() { service_hole("T::request_4626e0", "native rewrite"); }
+void T::request_45d2a0() { service_hole("T::request_45d2a0", "native rewrite"); }
+void T::spawn_schedule() { service_hole("T::spawn_schedule", "native rewrite"); }
+u32 T::spawn_45d470(u32) {
+    service_hole("T::spawn_45d470", "native rewrite");
+    return 0;
+}
+void T::thrill_meter_45fb80() { service_hole("T::thrill_meter_45fb80", "native rewrite"); }
+void T::effects_45b950() { service_hole("T::effects_45b950", "native rewrite"); }
+void T::banner_460ad0() { service_hole("T::banner_460ad0", "native rewrite"); }
+void T::banner_open_460970(u32, u32, u32, u32, u32) { service_hole("T::banner_open_460970", "native rewrite"); }
+void T::banner_close_45bec0() { service_hole("T::banner_close_45bec0", "native rewrite"); }
+void T::gates_place_4611d0(u32, u32) { service_hole("T::gates_place_4611d0", "native rewrite"); }
+void T::gates_open_461080(u32) { service_hole("T::gates_open_461080", "native rewrite"); }
+void T::gates_close_45c880(u32) { service_hole("T::gates_close_45c880", "native rewrite"); }
+void T::escorts_45b5b0(u32, u32) { service_hole("T::escorts_45b5b0", "native rewrite"); }
+void T::escort_speed_45b520() { service_hole("T::escort_speed_45b520", "native rewrite"); }
+void T::escort_land_45d830() { service_hole("T::escort_land_45d830", "native rewrite"); }
+
+}  // namespace velora::platform::traffic_module

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/lan_datagram_harness.h"
 #include "transport_rig.h"
 
 namespace {
@@ -532,6 +533,37 @@ TEST(LanReceive, DispatchRows) {
     EXPECT_EQ(r.m.u32(buffer), 0x11223344u);
     EXPECT_EQ(lan_test::invoke(0x4918A0, w, {5, 300}).first, true);
     EXPECT_EQ(r.guest(buffer + 40, 3), (Bytes{0x45, 0x2C, 0x01}));
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's harness over its seeds and a bounded run of made-up
+// datagrams: each read or dropped, never a fault.
+TEST(LanFuzzHarness, DatagramsNeverFault) {
+    velora::test_support::LanDatagramHarness harness;
+    const std::vector<Bytes> seeds = {
+        {0x01, 0x00, 0x08, 19 | 0x20, 1, 25, 0x08, 0x00, 9, 0, 0, 0, 0},
+        {0x05, 0x00, 0x0C, 23, 1, 2, 3},
+        {0x02, 0x00, 0x0C, 11 | 0x40, 1, 2, 20, 3, 0, 0x00},
+        {0x00},
+        {0x21, 0x00, 0x08, 17, 0},
+    };
+    for (const Bytes& b : seeds) EXPECT_TRUE(harness.run(b.data(), b.size()));
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        Bytes b(1 + (x % 96));
+        for (auto& v : b) {
+            x = x * 1103515245u + 12345u;
+            v = static_cast<std::uint8_t>(x >> 16);
+        }
+        // Mostly well-shaped heads and type bytes the reader dispatches.
+        if (b.size() > 3 && (i & 1) == 0) b[3] = static_cast<std::uint8_t>(17 + (x >> 8) % 13) | (b[3] & 0x60);
+        ASSERT_TRUE(harness.run(b.data(), b.size())) << i;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u);
+    EXPECT_GT(native_network_stats().dropped, 0u);
 }
 
 }  // namespace

@@ -567,3 +567,35 @@ TEST(LanFuzzHarness, DatagramsNeverFault) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under VLR_NET_DEBUG a dropped datagram prints its reason once per new text.
+TEST(LanChild, DroppedLines) {
+    if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
+    TransportRig r;
+    const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
+    r.make_session({own}, own, own, true);
+    for (const Bytes& d : {Bytes{0x00, 0x08, 19 | 0x40}, Bytes{0x00, 0x08, 19 | 0x40}, Bytes{0x00, 0x08, 19 | 0x20, 1, 0},
+                           Bytes{0x00, 0x08, 19 | 0x40}}) {
+        r.deliver(d);
+        r.n.receive_all_490690(0);
+    }
+    EXPECT_EQ(native_network_stats().dropped, 4u);
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+TEST(LanFresh, DroppedLines) {
+    const velora::test_support::RunResult r = velora::test_support::run_process(
+        {velora::test_support::self_exe(), "--gtest_filter=LanChild.DroppedLines"},
+        {"VLR_LAN_CHILD=1", "VLR_NET_DEBUG=1"}, {"VLR_NET_TR"});
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::string trailer = "[net] dropped network: malformed datagram: trailer outside the region\n";
+    const std::string zero = "[net] dropped network: malformed datagram: record of length 0\n";
+    std::size_t count = 0;
+    for (std::size_t at = r.output.find(trailer); at != std::string::npos; at = r.output.find(trailer, at + 1)) ++count;
+    EXPECT_EQ(count, 2u) << r.output;  // the text came back after another one
+    EXPECT_NE(r.output.find(zero), std::string::npos) << r.output;
+}
+
+}  // namespace

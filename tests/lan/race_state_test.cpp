@@ -355,3 +355,36 @@ TEST(LanRaceState, Recipients) {
 }
 
 }  // namespace
+
+namespace {
+
+// The distance: the own entry's float times the game's scale, truncated to
+// 32 bits (0x80000000 when out of range or not a number), low 24 bits sent.
+TEST(LanRaceState, DistanceConversion) {
+    RaceRig r;
+    std::vector<std::uint8_t> scale(8, 0);
+    const float two = 2.0f;
+    std::memcpy(scale.data() + 4, &two, 4);
+    r.m.map_const(0x5A9210, scale.data(), scale.size());  // over the image's word
+    struct Case {
+        float distance;
+        Bytes sent;
+    };
+    const Case cases[] = {
+        {617283.95f, {0x87, 0xD6, 0x12}},  // 1,234,567.9 truncated
+        {-2.75f, {0xFB, 0xFF, 0xFF}},      // -5
+        {2.0e9f, {0x00, 0x00, 0x00}},      // 4e9: out of range
+        {NAN, {0x00, 0x00, 0x00}},
+        {8388607.0f, {0xFE, 0xFF, 0xFF}},  // 16,777,214: the top byte dropped
+    };
+    for (const Case& c : cases) {
+        r.n.new_writer(r.target + 664, r.target + 684, 1304);
+        r.m.putf(entry(0) + 100, c.distance);
+        r.n.race_state_4f5a60(r.frames);
+        const Bytes d = r.sent();
+        ASSERT_EQ(d.size(), 62u);
+        EXPECT_EQ(Bytes(d.begin() + 56, d.begin() + 59), c.sent) << c.distance;
+    }
+}
+
+}  // namespace

@@ -100,7 +100,7 @@ constexpr const char* kHelpText =
     "                         (also when SDL_VIDEODRIVER is dummy or offscreen)\n"
     "  VLR_MAC_RENDER_SCALE   1 to 4: window render scale when options.ini sets none\n"
     "  VLR_HOST_FRAME_HZ      fixed-step clock at this many frames a second\n"
-    "  VLR_NET_VLAN           address:port of a one-host virtual LAN, else UDP\n"
+    "  VLR_NET_VLAN           directory:address of a one-host virtual LAN, else UDP\n"
     "  VLR_NOCUBE             set: no cube-map reflections on the cars\n"
     "  VLR_HOST_LIVE          set: print the frame profile and hitches while running\n"
     "  VLR_HOST_FIXEDCLOCK    set: developer switch, clocks count calls\n"

@@ -740,12 +740,31 @@ void traffic_appear_seeds(const std::string& folder) {
     write(folder, "traffic_appear_fuzz", "window", input, false);
 }
 
+// LAN datagrams: a mode byte (role, sender, session), then the datagram as
+// it arrives (its head the sender's id, big-endian); and sender names of
+// the virtual LAN.
+void lan_seeds(const std::string& folder) {
+    // A host hears its member: a flag and a player state block of one entry.
+    std::vector<std::uint8_t> state = {0x01, 0x00, 0x08, 19 | 0x20, 1, 25, 0x08, 0x00, 1, 10, 0, 0, 3, 0xEF, 0xA1,
+                                       10, 0, 0, 3, 0, 2};
+    state.resize(state.size() + 75, 'n');
+    state.push_back(2);
+    write(folder, "lan_datagram_fuzz", "member_state", state, false);
+    // A stranger's race state (answered with a leave) and a guest reading
+    // its host's numbered message.
+    write(folder, "lan_datagram_fuzz", "stranger", {0x05, 0x00, 0x0C, 23, 1, 2, 3}, false);
+    write(folder, "lan_datagram_fuzz", "from_host", {0x02, 0x00, 0x0C, 11 | 0x40, 1, 2, 20, 3, 0, 0x00}, false);
+    const std::string name = "/tmp/lan/10.0.0.3:41456";
+    write(folder, "lan_vlan_sender_fuzz", "socket_name", std::vector<std::uint8_t>(name.begin(), name.end()), false);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
         return 2;
     }
     const std::string folder = argv[1];
+    lan_seeds(folder);
     shader_seeds(folder);
     soft_draw_seeds(folder);
     pmt_seeds(folder);

@@ -179,11 +179,6 @@ u32 N::ws(u32 slot, std::initializer_list<u32> args) {
 
 // ---- The import slots ------------------------------------------------------------
 
-u32 winsock_call(State&, u32 slot, const u32*, u32, u32& pops) {
-    pops = 0;
-    throw std::runtime_error("Winsock import " + std::to_string(slot) + " not bridged");
-}
-
 namespace {
 
 std::random_device& random_source() {

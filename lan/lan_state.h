@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,17 @@ struct State {
     u32 work4 = 0x780440;
 };
 
+// A received datagram that would read outside its own bytes; the receive
+// loop drops it.
+struct MalformedDatagram : std::runtime_error {
+    explicit MalformedDatagram(const std::string& what) : std::runtime_error("network: " + what) {}
+};
+
+// The race state's compact float: 16 bits of a single's sign, exponent and
+// top mantissa bits; and the single a reader makes of them.
+u32 compact_float(u32 bits);
+u32 compact_float_bits(u32 h);
+
 // The state, made on first use (nothing mapped yet).
 State& state();
 
@@ -131,6 +143,52 @@ struct N {
     u32 owner();
     // One Winsock import slot with its arguments; the bytes it pops are dropped.
     u32 ws(u32 slot, std::initializer_list<u32> args);
+
+    // ---- The datagram format (packet readers and writers, sockets, queue)
+    void new_writer(u32 writer, u32 buffer, u32 capacity);
+    // Through the writer's first virtual entry.
+    void put(u32 writer, u32 source, u32 count);
+    void put_value(u32 writer, u32 value, u32 count);
+    void write_byte(u32 writer, u32 value);
+    u32 stream_490670(u32 writer);
+    void write_491900(u32 writer, u32 source, u32 count);
+    void write_491940(u32 writer, u32 source, u32 count);
+    // Reads refuse a byte at or past the reader's bytes held.
+    void read_491860(u32 reader, u32 destination, u32 count);
+    u32 checksum_491840(u32 reader, u32 first, u32 count);
+    void tagged_4918a0(u32 writer, u32 tag, u32 value);
+    void tagged_491c50(u32 reader, u32 tag_address, u32 value_address);
+    u32 address_4917a0(u32 record, u32 address, u32 port, u32 id, u32 second);
+    void write_address_4917d0(u32 record, u32 writer);
+    void read_address_491800(u32 record, u32 reader);
+    u32 open_socket_491990(u32 kind);
+    u32 interfaces_516d10(u32 count_address, u32 handle);
+    u32 local_address_516dc0(u32 count_address);
+    u32 send_491b60(u32 writer, u32 destination, u32 broadcast);
+    u32 receive_491a90(u32 reader, u32 kind, u32 sender);
+    void queue_4f4ed0(u32 player, u32 message);
+    void flush_4f4d80(u32 player);
+    u32 may_send_4f4b90(u32 player);
+    void goodbye_4f4cd0(u32 player, u32 reason);
+    u32 parse_490030(u32 reader, u32 player);
+    void receive_all_490690(u32 flag);
+    // The own player's id, 0 without a session or an own player.
+    u32 own_id();
+    // A leave datagram with `reason` to an address record, once.
+    void send_leave(u32 destination, u32 reason);
+
+    // ---- Session players and race entries the transport needs
+    u32 find_player_453ee0(u32 session, u32 sender);
+    void set_id_4f46a0(u32 player, u32 id);
+    u32 connected_456ae0(u32 block, u32 index);
+    void drop_slots_4549f0(u32 player);
+
+    // ---- Race state messages
+    u32 write_state_4f4790(u32 player, u32 writer);
+    void read_state_4f4950(u32 player, u32 reader);
+    void ping_4f5b90();
+    void progress_4f5c70(u32 value, u32 index);
+    void race_state_4f5a60(u32 frames);
 
     // The game's static network objects, built once by the first tick.
     void init_objects();

@@ -42,12 +42,12 @@ struct PcNetworkPlatform {
 };
 
 // The back end that VLR_NET_VLAN selects: the one-host virtual LAN when it
-// holds a colon, else UDP sockets. Neither back end is built yet, so the
-// value has every operation unavailable; which one was asked for is kept
-// in network_platform_kind().
+// holds a colon, else IPv4 UDP sockets of the host.
 PcNetworkPlatform pc_network_bsd_platform();
-// "vlan:<address>" or "udp": the back end the last pc_network_bsd_platform call selected.
-const std::string& network_platform_kind();
+// The one-host virtual LAN of "directory:address" (for example
+// /tmp/lan:10.0.0.2): every socket is a local datagram socket named
+// directory/address:port.
+PcNetworkPlatform vlan_platform(const std::string& spec);
 
 // Installs the back end in the network state, created on first use
 // (member by member, so the caller's value is left empty).

@@ -19,6 +19,9 @@ struct NativeNetworkStats {
     std::uint32_t sent = 0;
     std::uint32_t received = 0;
     std::string last_fault;
+    // Received datagrams refused while they were handled (malformed, or a
+    // handler failed on them); never a fault.
+    std::uint32_t dropped = 0;
 };
 NativeNetworkStats& native_network_stats();
 

@@ -318,8 +318,10 @@ TEST(LanCalls, CallListOrder) {
     EXPECT_EQ(n.vcall(0x700100, 8), 0x700100u);
     EXPECT_EQ(n.vcall(0x700100, 12, {0x700200}), 0x700200u);
     EXPECT_EQ(s.memory.u32(0x700100), 0x700200u);
-    // Winsock slots are the transport's; until then each is refused.
-    EXPECT_EQ(refusal([&] { n.ws(3, {1}); }), "Winsock import 3 not bridged");
+    // Winsock slots reach the Winsock layer; missing arguments read as 0.
+    EXPECT_EQ(n.ws(3, {0x12345678}), 0x7856u);
+    EXPECT_EQ(n.ws(7, {}), 0xFFFFFFFFu);
+    EXPECT_EQ(refusal([&] { n.ws(12, {1}); }), "Winsock import 12 not bridged");
 }
 
 // ---- The import slots, called from translated code
@@ -392,7 +394,11 @@ TEST(LanImports, SystemSlots) {
     // Every other slot is refused with its offset.
     EXPECT_EQ(refusal([] { run_probe(0xFA20008, {}); }), "system import 008 not bridged");
     EXPECT_EQ(refusal([] { run_probe(0xFA20124, {}); }), "system import 124 not bridged");
-    EXPECT_EQ(refusal([] { run_probe(0xFA10000 + 4 * 7, {1, 2, 3}); }), "Winsock import 7 not bridged");
+    // Winsock slots from translated code: the result in eax, the arguments popped.
+    run_probe(0xFA10000 + 4 * 7, {17, 2, 3});
+    EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);
+    EXPECT_EQ(g_probe.removed, 16u);
+    EXPECT_EQ(refusal([] { run_probe(0xFA10000 + 4 * 9, {1, 2, 3}); }), "Winsock import 9 not bridged");
 }
 
 }  // namespace

@@ -194,7 +194,7 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     EXPECT_TRUE(s.buffers.at(0) == data);
     EXPECT_TRUE(s.heap->store() == heap);
     // With the rows answered in place, the 448 addresses of the dispatch.
-    EXPECT_EQ(std::size(kStandIns) + 75, 448u);
+    EXPECT_EQ(std::size(kStandIns) + 75 + 33, 448u);
     // Addresses beside the rows go on to translation.
     for (u32 address : {0x401000u, 0x4F5271u, 0x454671u, 0x433270u, 0x4545D0u, 0x580CB0u}) {
         u32 result = 7;
@@ -223,12 +223,12 @@ TEST(LanRunner, ALoopingListenerChainIsRefused) {
 TEST(LanRunner, AWaitingRowReportsItsRewriteOnce) {
     started();
     testing::internal::CaptureStderr();
-    const auto first = lan_test::invoke(0x490670, 0x1234);
-    const auto second = lan_test::invoke(0x490670, 0x5678);
+    const auto first = lan_test::invoke(0x490020, 0x1234);
+    const auto second = lan_test::invoke(0x490020, 0x5678);
     const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(first, std::make_pair(true, 0x1234u));
-    EXPECT_EQ(second, std::make_pair(true, 0x5678u));
-    const std::string line = "[service] hole: N::stream_490670 has no native rewrite";
+    EXPECT_EQ(first, std::make_pair(true, 0u));
+    EXPECT_EQ(second, std::make_pair(true, 0u));
+    const std::string line = "[service] hole: N::listener_reset_490020 has no native rewrite";
     ASSERT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << err;
 }
@@ -260,7 +260,7 @@ TEST(LanChild, BypassSendsListedRowsToTranslation) {
     u32 result = 0;
     EXPECT_FALSE(lan::network_native(c, s, 0x4F4ED0, 0, args, 1, result));
     EXPECT_FALSE(lan::network_native(c, s, 0x4F4D80, 0, args, 1, result));
-    EXPECT_TRUE(lan::network_native(c, s, 0x4F4B90, 0, args, 1, result));
+    EXPECT_TRUE(lan::network_native(c, s, 0x4F4B90, 0x7D6958, args, 1, result));
     EXPECT_TRUE(lan::network_native(c, s, 0x48B140, 0, args, 1, result));
 }
 TEST(LanChild, AllSendsEveryRowToTranslation) {

@@ -1,0 +1,71 @@
+// Session players and race entries as the transport and the race state
+// need them: the sender lookup, a player's id with its entry ids, and
+// whether a race entry's player is still connected.
+#include "lan/lan_state.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+namespace lan {
+
+namespace {
+
+constexpr u32 kOwnPublic = 0x7D6890;
+constexpr u32 kRaceStarted = 0x850B04;
+constexpr u32 kRaceFrame = 0x7F1938;
+
+// The session's players, at most the ten its pointer list holds.
+u32 player_count(const PcRaceMemory& m, u32 session) {
+    const std::int32_t n = m.i32(session + 20);
+    return n <= 0 ? 0 : n > 10 ? 10 : static_cast<u32>(n);
+}
+
+}  // namespace
+
+u32 N::find_player_453ee0(u32 session, u32 sender) {
+    const u32 count = player_count(memory, session);
+    const u32 head = memory.u16(sender + 6);
+    if (head != 0) {
+        for (u32 i = 0; i < count; ++i) {
+            const u32 p = memory.u32(session + 24 + 4 * i);
+            if (memory.u16(p) == head) return p;
+        }
+    }
+    const u32 own_public = memory.u32(kOwnPublic);
+    const u32 address = memory.u32(sender);
+    const u32 port = memory.u16(sender + 4);
+    for (u32 i = 0; i < count; ++i) {
+        const u32 p = memory.u32(session + 24 + 4 * i);
+        const u32 outside = memory.u32(p + 580);
+        // A player behind the same public address is known by its local one.
+        const u32 seen = own_public != 0 && own_public == outside ? memory.u32(p + 588) : outside;
+        if (seen == address && memory.u16(p + 584) == port) return p;
+    }
+    return 0;
+}
+
+void N::set_id_4f46a0(u32 player, u32 id) {
+    const std::uint16_t v = static_cast<std::uint16_t>(id);
+    memory.put16(player, v);
+    memory.put16(player + 72, static_cast<std::uint16_t>(v & 0xFFFC));
+    memory.put16(player + 208, static_cast<std::uint16_t>((v & 0xFFFC) | 1));
+    memory.put16(player + 344, static_cast<std::uint16_t>((v & 0xFFFC) | 2));
+    memory.put16(player + 480, static_cast<std::uint16_t>(v | 3));
+    const u32 session = memory.u32(kSessionWord);
+    if (session == 0) return;
+    call(0x580CB0, {session + 24, player_count(memory, session), 4, 0x4F4680});
+}
+
+u32 N::connected_456ae0(u32 block, u32 index) {
+    const u32 entry = block + 4 + 108 * index;
+    const u32 player = memory.u32(entry);
+    if (player == 0 || memory.u16(player) != memory.u32(entry + 4)) return 0;
+    const u32 state = memory.u32(player + 8);
+    if (state != 3 && state != 4) return 0;
+    if (memory.u8(kRaceStarted) == 0) return 1;
+    return memory.u32(kRaceFrame) - memory.u32(entry + 84) < 255 ? 1 : 0;
+}
+
+void N::drop_slots_4549f0(u32) { driving::service_hole("N::drop_slots_4549f0", "native rewrite"); }
+
+}  // namespace lan
+}  // namespace velora::platform

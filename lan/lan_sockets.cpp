@@ -1,0 +1,293 @@
+// The socket back ends: IPv4 UDP sockets of the host, and the one-host
+// virtual LAN whose sockets are local datagram sockets named after an IPv4
+// address and a port in one shared directory.
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lan/lan_sockets.h"
+
+namespace velora::platform {
+namespace lan {
+
+namespace {
+
+constexpr std::size_t kLongestName = 103;  // sun_path holds 104 bytes with its NUL
+
+bool tracing() { return std::getenv("VLR_NET_TRACE") != nullptr; }
+
+void make_nonblocking(int fd) {
+    int flags = ::fcntl(fd, F_GETFL, 0);
+    if (flags < 0) flags = 0;
+    ::fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+}
+
+// ---- UDP ------------------------------------------------------------------------
+
+int udp_open(unsigned short port, bool broadcast) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return -1;
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (broadcast) ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = 0;
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    make_nonblocking(fd);
+    return fd;
+}
+
+void close_fd(int fd) {
+    if (fd >= 0) ::close(fd);
+}
+
+int udp_send(int fd, const unsigned char* data, unsigned length, unsigned address, unsigned short port) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = port;
+    a.sin_addr.s_addr = address;
+    const ssize_t r = ::sendto(fd, data, length, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    return r < 0 ? -1 : static_cast<int>(r);
+}
+
+int udp_receive(int fd, unsigned char* buffer, unsigned capacity, unsigned& address, unsigned short& port) {
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    const ssize_t r = ::recvfrom(fd, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&a), &size);
+    if (r < 0) return errno == EAGAIN ? 0 : -1;
+    address = a.sin_addr.s_addr;
+    port = a.sin_port;
+    return static_cast<int>(r);
+}
+
+std::vector<PcNetworkInterface> interfaces() {
+    ifaddrs* list = nullptr;
+    if (::getifaddrs(&list) != 0) return {};
+    std::vector<PcNetworkInterface> out = interface_filter(list);
+    ::freeifaddrs(list);
+    return out;
+}
+
+// ---- Virtual LAN ----------------------------------------------------------------
+
+std::string dotted(unsigned address) {
+    char text[INET_ADDRSTRLEN] = {};
+    in_addr a{};
+    a.s_addr = address;
+    ::inet_ntop(AF_INET, &a, text, sizeof text);
+    return text;
+}
+
+std::string socket_name(const VlanSpec& spec, unsigned address, unsigned port) {
+    return spec.directory + "/" + dotted(address) + ":" + std::to_string(port);
+}
+
+// The full sockaddr_un of a name the caller has checked for length.
+sockaddr_un unix_address(const std::string& name) {
+    sockaddr_un a{};
+    a.sun_family = AF_UNIX;
+    std::memcpy(a.sun_path, name.data(), name.size());
+    return a;
+}
+
+unsigned subnet_broadcast(unsigned address) { return htonl((ntohl(address) & 0xFFFFFF00u) | 0xFFu); }
+
+int vlan_open(const VlanSpec& spec, unsigned short port) {
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
+    if (fd < 0) return -1;
+    const std::string name = socket_name(spec, spec.address, port);
+    if (name.size() > kLongestName) {
+        ::close(fd);
+        return -1;
+    }
+    // A stale socket of this name (an earlier run, or a copy given the
+    // same address) is taken over; any other file is not ours to remove.
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            ::close(fd);
+            return -1;
+        }
+        ::unlink(name.c_str());
+    }
+    const sockaddr_un a = unix_address(name);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    make_nonblocking(fd);
+    return fd;
+}
+
+void vlan_send_one(int fd, const std::string& path, const unsigned char* data, unsigned length) {
+    if (path.size() > kLongestName) return;
+    const sockaddr_un a = unix_address(path);
+    const ssize_t r = ::sendto(fd, data, length, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
+    if (tracing())
+        std::fprintf(stderr, "[vlan] %s: %d (errno %d) t=%ld\n", path.c_str(), static_cast<int>(r), r < 0 ? errno : 0,
+                     static_cast<long>(std::time(nullptr)));
+}
+
+int vlan_send(const VlanSpec& spec, int fd, const unsigned char* data, unsigned length, unsigned address,
+              unsigned short port) {
+    const unsigned host_port = ntohs(port);
+    if (address != 0xFFFFFFFFu && address != subnet_broadcast(spec.address)) {
+        vlan_send_one(fd, socket_name(spec, address, host_port), data, length);
+        return static_cast<int>(length);
+    }
+    const std::string suffix = ":" + std::to_string(host_port);
+    const std::string own = dotted(spec.address) + suffix;
+    DIR* dir = ::opendir(spec.directory.c_str());
+    if (dir == nullptr) return static_cast<int>(length);
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        if (name == own) continue;
+        vlan_send_one(fd, spec.directory + "/" + name, data, length);
+    }
+    ::closedir(dir);
+    return static_cast<int>(length);
+}
+
+unsigned receive_failures = 0;
+
+int vlan_receive(int fd, unsigned char* buffer, unsigned capacity, unsigned& address, unsigned short& port) {
+    sockaddr_un a{};
+    socklen_t size = sizeof a;
+    const ssize_t r = ::recvfrom(fd, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&a), &size);
+    const int error = r < 0 ? errno : 0;
+    if (tracing()) {
+        const bool print = r >= 0 || receive_failures++ % 30 == 0;
+        if (print)
+            std::fprintf(stderr, "[vlan] recv fd %d: %d (errno %d, size %u) t=%ld\n", fd, static_cast<int>(r), error,
+                         capacity, static_cast<long>(std::time(nullptr)));
+    }
+    if (r < 0) return error == EAGAIN ? 0 : -1;
+    // Only the bytes the call says it filled belong to the sender's name.
+    std::size_t length = 0;
+    const std::size_t path_offset = offsetof(sockaddr_un, sun_path);
+    if (size > path_offset) length = std::min<std::size_t>(size - path_offset, sizeof a.sun_path);
+    length = ::strnlen(a.sun_path, length);
+    vlan_sender(a.sun_path, length, address, port);
+    return static_cast<int>(r);
+}
+
+}  // namespace
+
+std::vector<PcNetworkInterface> interface_filter(const ifaddrs* list) {
+    std::vector<PcNetworkInterface> out;
+    for (const ifaddrs* e = list; e != nullptr; e = e->ifa_next) {
+        if (e->ifa_addr == nullptr || e->ifa_addr->sa_family != AF_INET) continue;
+        if ((e->ifa_flags & IFF_UP) == 0 || (e->ifa_flags & IFF_LOOPBACK) != 0) continue;
+        PcNetworkInterface i;
+        sockaddr_in address{};
+        std::memcpy(&address, e->ifa_addr, sizeof address);
+        i.address = address.sin_addr.s_addr;
+        if (e->ifa_netmask != nullptr) {
+            sockaddr_in mask{};
+            std::memcpy(&mask, e->ifa_netmask, sizeof mask);
+            i.netmask = mask.sin_addr.s_addr;
+        } else {
+            i.netmask = htonl(0xFFFFFF00u);
+        }
+        i.broadcast = i.address | ~i.netmask;
+        out.push_back(i);
+    }
+    return out;
+}
+
+bool vlan_sender(const char* name, std::size_t length, unsigned& address, unsigned short& port) {
+    const std::string text(name, length);
+    const std::size_t slash = text.rfind('/');
+    const std::size_t colon = text.rfind(':');
+    if (slash == std::string::npos || colon == std::string::npos || colon < slash) {
+        address = 0;
+        return false;
+    }
+    in_addr a{};
+    const std::string host = text.substr(slash + 1, colon - slash - 1);
+    address = ::inet_pton(AF_INET, host.c_str(), &a) == 1 ? a.s_addr : 0;
+    // A decimal 16-bit number, or 0: atoi's overflow would be undefined.
+    unsigned value = 0;
+    bool number = colon + 1 < text.size();
+    for (std::size_t i = colon + 1; number && i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9') {
+            number = false;
+            break;
+        }
+        value = value * 10 + static_cast<unsigned>(c - '0');
+        if (value > 0xFFFF) number = false;
+    }
+    port = htons(static_cast<unsigned short>(number ? value : 0));
+    return true;
+}
+
+VlanSpec vlan_spec(const std::string& spec) {
+    VlanSpec out;
+    const std::size_t colon = spec.rfind(':');
+    out.directory = colon == std::string::npos ? std::string() : spec.substr(0, colon);
+    const std::string address = colon == std::string::npos ? spec : spec.substr(colon + 1);
+    in_addr a{};
+    out.address = ::inet_pton(AF_INET, address.c_str(), &a) == 1 ? a.s_addr : 0;
+    return out;
+}
+
+}  // namespace lan
+
+PcNetworkPlatform vlan_platform(const std::string& spec) {
+    const auto s = std::make_shared<const lan::VlanSpec>(lan::vlan_spec(spec));
+    PcNetworkPlatform p;
+    p.open = [s](unsigned short port, bool) { return lan::vlan_open(*s, port); };
+    p.close = lan::close_fd;
+    p.send = [s](int fd, const unsigned char* data, unsigned length, unsigned address, unsigned short port) {
+        return lan::vlan_send(*s, fd, data, length, address, port);
+    };
+    p.receive = lan::vlan_receive;
+    p.interfaces = [s] {
+        PcNetworkInterface i;
+        i.address = s->address;
+        i.broadcast = lan::subnet_broadcast(s->address);
+        i.netmask = htonl(0xFFFFFF00u);
+        return std::vector<PcNetworkInterface>{i};
+    };
+    return p;
+}
+
+PcNetworkPlatform pc_network_bsd_platform() {
+    const char* vlan = std::getenv("VLR_NET_VLAN");
+    if (vlan != nullptr && std::strchr(vlan, ':') != nullptr) return vlan_platform(vlan);
+    PcNetworkPlatform p;
+    p.open = lan::udp_open;
+    p.close = lan::close_fd;
+    p.send = lan::udp_send;
+    p.receive = lan::udp_receive;
+    p.interfaces = lan::interfaces;
+    return p;
+}
+
+}  // namespace velora::platform

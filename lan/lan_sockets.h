@@ -1,0 +1,36 @@
+// The socket back ends' pieces that are pure functions over host data, kept
+// apart so that they can be checked without a host network.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "network/pc_network.h"
+
+struct ifaddrs;
+
+namespace velora::platform {
+namespace lan {
+
+// The usable IPv4 interfaces of a getifaddrs list, in list order: up, not
+// loopback, with an address; a missing netmask counts as 255.255.255.0.
+std::vector<PcNetworkInterface> interface_filter(const ifaddrs* list);
+
+// A virtual-LAN socket name of `length` bytes (no NUL needed) read as a
+// sender: the address between the last slash and the last colon, the port
+// after the colon. False when the name has no such shape; then `address`
+// is 0 and `port` is left alone. A port that is not a 16-bit decimal
+// number reads as 0; an address that does not parse as 0.
+bool vlan_sender(const char* name, std::size_t length, unsigned& address, unsigned short& port);
+
+// The virtual LAN's directory and own address (network byte order) of a
+// "directory:address" text; the directory may hold colons.
+struct VlanSpec {
+    std::string directory;
+    unsigned address = 0;
+};
+VlanSpec vlan_spec(const std::string& spec);
+
+}  // namespace lan
+}  // namespace velora::platform

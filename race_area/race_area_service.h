@@ -70,6 +70,9 @@ public:
     void copy_4efd20(u32 id, u32 flag);
     u32 row_record(bool b, u32 id);
     static void open_event(void* user, u32 event, u32 function);
+    // 0x43DE50: the collision lane's word cleared, its world lane released
+    // and the course query work pointed at the lane.
+    void release_collision_43de50(u32 lane);
 
     // The key of course type `type`'s last keyed polygon.
     u32 course_end_position(u32 type);

@@ -43,6 +43,9 @@ struct NativeRaceAreaInputs {
     std::uint32_t word_40ecb0 = 0;
     std::uint32_t external_block = 0;
     std::uint16_t word_49b2d0 = 0;
+    // The course query work (guest layout of the ground query's prediction
+    // record: 16 slot words, the index at byte 64, the prediction at 68).
+    std::array<std::uint32_t, 18> course_query{};
 };
 
 }  // namespace velora::platform

@@ -355,6 +355,17 @@ TEST_F(RecordsFixture, AnEqualTimeGoesBeforeTheOldEntryAndEntry9Drops) {
     EXPECT_EQ(m.accessor_calls, 1u);
 }
 
+TEST_F(RecordsFixture, OnlyAFirstPlaceRaisesTheRaceEndsNewRecordFlag) {
+    std::uint8_t flag = 0xEE;
+    insert(40);
+    ASSERT_TRUE(platform::native_race_end_guest_byte(*c, 0x84BCFC, flag));
+    EXPECT_EQ(flag, 0);  // placed fourth
+    insert(5);
+    ASSERT_TRUE(platform::native_race_end_guest_byte(*c, 0x84BCFC, flag));
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(time(0), 5u);
+}
+
 TEST_F(RecordsFixture, ATimeBeyondEntry9LeavesTheTableAndAHighCodeDoesNothing) {
     std::array<std::uint8_t, 280> before{};
     std::memcpy(before.data(), blocks.bytes(kTable, 280).data, 280);

@@ -309,6 +309,18 @@ u32 Service::dispatch(const PcRaceCall& call) {
         }
         return 0;
     }
+    case 0x44C310: {
+        routed(x86);
+        // A slot the area left idle starts a new stage's load: the lane the
+        // last stage filled is emptied first.
+        if (a[1] < 2 && runtime->memory.u32(0x7D2E70 + 4 * a[1]) == 0) {
+            NativeSceneByteLane& lane = c.scene_world.geometry.lanes[a[1]];
+            lane.state = kLaneNotAsked;
+            std::vector<std::uint8_t>().swap(lane.bytes);
+            lane.identity = {};
+        }
+        return native_scene_owner_geometry_44c310(c, a[0], a[1]);
+    }
     case 0x44F880:
         routed(x86);
         return poll_44f880(a[0]);

@@ -85,6 +85,11 @@ private:
     void sound_request(u32 id);
 };
 
+// Executes a draw list on the renderer (race_area_events.cpp); the objects
+// drawn.
+u32 execute(NativeRaceAreaRuntime& runtime, Service& service, PcSceneRenderer& renderer,
+            const std::vector<PcVehicleDrawCall>& list);
+
 // The window base the next allocation takes (the counter advances).
 u32 next_window_base(NativeRaceAreaRuntime& runtime);
 // Stores an image as a window, retiring the bytes it replaces.

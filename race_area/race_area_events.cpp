@@ -135,7 +135,9 @@ u32 execute(NativeRaceAreaRuntime& runtime, Service& service, PcSceneRenderer& r
             break;
         case kDrawQueueInOrder: {
             PcRenderQueue& queue = *r.opaque;
-            std::vector<u32> order(queue.count);
+            // Kept between lists, so a steady frame allocates nothing.
+            static thread_local std::vector<u32> order;
+            order.resize(queue.count);
             for (u32 i = 0; i < queue.count; ++i) order[i] = i;
             render_queue_flush_405890(f, queue, order);
             break;

@@ -210,7 +210,7 @@ public:
     }
     u8 pc_43f860() override {
         routed(0x43F860);
-        return manager.game_flag;
+        return blocks.u8(0x780260);
     }
     u8 pc_48b1a0() override {
         routed(0x48B1A0);
@@ -339,7 +339,7 @@ public:
     }
     u8 pc_4957f0() override {
         routed(0x4957F0);
-        return manager.mission_flag;
+        return blocks.u8(0x836374);
     }
     u8 pc_48b310() override {
         routed(0x48B310);
@@ -365,10 +365,10 @@ public:
     // without an index or pack data.
     bool mission_record(u32 x86, std::uint64_t& at) {
         const RaceAssetPack* pack = context.start.race_pack;
-        if (manager.mission_index < 0 || pack == nullptr || pack->bytes.empty()) return false;
-        if (static_cast<u32>(manager.mission_index) >= pack->count)
-            fault(x86, "mission record 83637C outside Races.bin");
-        at = pack->records_offset + 68ull * static_cast<std::uint64_t>(manager.mission_index);
+        const std::int32_t index = blocks.i32(0x83637C);
+        if (index < 0 || pack == nullptr || pack->bytes.empty()) return false;
+        if (static_cast<u32>(index) >= pack->count) fault(x86, "mission record 83637C outside Races.bin");
+        at = pack->records_offset + 68ull * static_cast<std::uint64_t>(index);
         if (at + 68 > pack->bytes.size()) fault(x86, "mission record 83637C outside Races.bin");
         return true;
     }

@@ -1,6 +1,7 @@
 // The race area's state access: stage-record lookups and the Port layer.
 #include "race_area/race_area_port.h"
 
+#include <array>
 #include <stdexcept>
 
 #include "bridge/pc_matrix_angles.h"
@@ -39,8 +40,12 @@ u32 race_area_record_44c8d0(const PcRaceMemory& memory, u32 key) {
 }
 
 u32 race_area_value_44c940(PcRaceMemory& memory, u32 key) {
-    const driving::Bytes cache = view(memory, kStageCache, 8);
-    if (cache.u32(0) == key) return cache.u32(4);
+    // The two cache words may be mapped apart (the race map lends each from
+    // the course state): read and written one word at a time.
+    if (memory.u32(kStageCache) == key) return memory.u32(kStageCache + 4);
+    std::array<std::uint8_t, 8> words{};
+    driving::Bytes::store32(words.data(), memory.u32(kStageCache));
+    driving::Bytes::store32(words.data() + 4, memory.u32(kStageCache + 4));
     const u32 record = race_area_record_44c8d0(memory, key);
     // The one body of the property step, over a view of the one record.
     driving::PcStageViews views;
@@ -48,7 +53,10 @@ u32 race_area_value_44c940(PcRaceMemory& memory, u32 key) {
         views.records = view(memory, record, 120);
         views.count = 1;
     }
-    return driving::pc_stage_property(views, key, cache);
+    const u32 value = driving::pc_stage_property(views, key, driving::Bytes(words.data(), words.size()));
+    memory.put32(kStageCache, driving::Bytes::load32(words.data()));
+    memory.put32(kStageCache + 4, driving::Bytes::load32(words.data() + 4));
+    return value;
 }
 
 namespace race_area {

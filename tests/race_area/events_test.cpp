@@ -238,3 +238,33 @@ TEST_F(Events, StatusAndReportWithoutAndWithARuntime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The trace switch is read once per process; each test runs in its own.
+TEST_F(Events, TheTracePrintsOnlyWhenItsLineChanges) {
+    ::setenv("VLR_HOST_AREA_TRACE", "1", 1);
+    NativeRaceAreaRuntime& rt = r();
+    rt.area_ready = true;
+    rt.manager_hook = [](const platform::PcRaceCall&, std::uint32_t& eax) {
+        eax = 0;
+        return true;
+    };
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 20);
+    driving::Bytes::store32(rt.area.globals.data() + (0x7D3188 - 0x7D2D80), 0x7D30A8);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) invoke(0x44F7C0);
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 18);
+    invoke(0x44F7C0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::unsetenv("VLR_HOST_AREA_TRACE");
+    std::size_t lines = 0;
+    for (std::size_t at = err.find("AREA f"); at != std::string::npos; at = err.find("AREA f", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << err;
+    EXPECT_NE(err.find("AREA f0 2E80=14 2E88=0 2D80=0 2E5C=0 33B4=0 3188=7d30a8 2E7C=0 306C=0 3070=0 lanes=0000\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(" 2E80=12 "), std::string::npos) << err;
+}
+
+}  // namespace

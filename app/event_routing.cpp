@@ -9,6 +9,7 @@
 #include "race/race_traffic.h"
 #include "race/race_sound.h"
 #include "race/sprite_2d_entries.h"
+#include "race_area/race_area_events.h"
 #include "race_area/race_manager_runtime.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
@@ -61,20 +62,28 @@ bool race_manager_entry(const EventOffer& offer) {
     return platform::native_race_manager_invoke(offer.context, offer.routine, renderer.matrix_stack, &renderer);
 }
 
+// The race area's events run on the renderer's matrix stack.
+bool race_area_entry(const EventOffer& offer) {
+    platform::PcSceneRenderer& renderer = *offer.host.scene_renderer;
+    return platform::native_race_area_event_invoke(offer.context, offer.routine, offer.work, 0, renderer.matrix_stack,
+                                                   &renderer);
+}
+
 // The request manager's callbacks run on the renderer's matrix stack.
 bool race_requests_entry(const EventOffer& offer) {
     return platform::native_race_requests_event(offer.context, offer.routine, offer.work,
                                                 offer.host.scene_renderer->matrix_stack);
 }
 
-// Every other module of the table (race HUD and race area) joins the table
-// as it is built.
+// Every other module of the table (race HUD) joins the table as it is
+// built.
 EventRoutes make_system_routes() {
     EventRoutes routes;
     routes.entries[kEventMissions] = &missions_entry;
     routes.entries[kEventRaceEnd] = &race_end_entry;
     routes.entries[kEventSprites2d] = &sprites_2d_entry;
     routes.entries[kEventRaceManager] = &race_manager_entry;
+    routes.entries[kEventRaceArea] = &race_area_entry;
     routes.entries[kEventRaceSound] = &race_sound_entry;
     routes.entries[kEventCars] = &cars_entry;
     routes.entries[kEventSceneRenderer] = &scene_renderer_entry;

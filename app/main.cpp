@@ -27,6 +27,7 @@
 #include "mac/screen_rate.h"
 #include "mac/setup_display.h"
 #include "network/pc_network.h"
+#include "race_area/race_area_events.h"
 #include "race_area/race_manager_runtime.h"
 #include "app/pc_scene_attach.h"
 #include "runtime/native_runtime_context.h"
@@ -378,7 +379,8 @@ int main(int argc, char** argv) {
     const mac_runtime::MacRendererStats stats = mac_runtime::mac_renderer_stats(renderer);
     const std::string device_error = mac_runtime::mac_renderer_pc_error(renderer);
     const std::string scene_summary = runtime::pc_scene_summary(host);
-    // The race area report (VLR_HOST_AREA) comes with that module.
+    if (std::getenv("VLR_HOST_AREA") != nullptr)
+        std::fprintf(stderr, "race area report:\n%s", platform::native_race_area_report(*context).c_str());
     if (std::getenv("VLR_HOST_RACE") != nullptr)
         std::fprintf(stderr, "race manager report:\n%s", platform::native_race_manager_report(*context).c_str());
     mac_runtime::take_down_presentation(host, backend, renderer);

@@ -53,9 +53,10 @@ std::uint32_t native_race_hud_voice_45bd30(NativeRuntimeContext& context, std::i
 std::uint32_t navi_voice_pump_45bcd0(NativeRuntimeContext& context);
 // Lends the attack models' blocks to a map.
 void native_race_attack_map(NativeRuntimeContext& context, PcRaceMemory& memory);
-// Plays a course-object display's recorded draws on the renderer.
-void native_race_draw_list_execute(NativeRuntimeContext& context, PcSceneRenderer& renderer,
-                                   std::vector<PcVehicleDrawCall>& draws);
+// Plays another module's recorded draws on the renderer; the objects drawn.
+// Its errors propagate.
+std::uint32_t native_race_draw_list_execute(NativeRuntimeContext& context, PcSceneRenderer& renderer,
+                                            const std::vector<PcVehicleDrawCall>& draws);
 
 // The HUD routines the race area passes on (0x45C470, 0x45DFB0, 0x45E000,
 // 0x47FBD0): true with eax set, or false with the reason in `error`.

@@ -26,8 +26,4 @@ void native_race_attack_map(NativeRuntimeContext&, PcRaceMemory&) {
     driving::service_hole("native_race_attack_map", "native rewrite");
 }
 
-void native_race_draw_list_execute(NativeRuntimeContext&, PcSceneRenderer&, std::vector<PcVehicleDrawCall>&) {
-    driving::service_hole("native_race_draw_list_execute", "native rewrite");
-}
-
 }  // namespace velora::platform

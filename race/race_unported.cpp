@@ -39,11 +39,6 @@ std::uint8_t* native_race_hud_end_word(NativeRuntimeContext&) { return nullptr; 
 
 namespace velora::platform {
 
-std::string native_race_area_status(const NativeRuntimeContext&) {
-    driving::service_hole("native_race_area_status", "native rewrite");
-    return {};
-}
-
 bool native_race_network_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
                               std::uint32_t, std::uint32_t&, std::uint32_t, std::uint32_t&) {
     driving::service_hole("native_race_network_call", "native rewrite");

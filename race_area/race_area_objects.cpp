@@ -2,6 +2,7 @@
 // their event slots opened and closed, the row records copied out of the
 // stage pack, and the temporary mappings the object routines run under.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "install/exe_packs.h"
@@ -199,6 +200,18 @@ void Service::copy_4efd20(u32 id, u32 flag) {
     routed(0x4EFD20);
 }
 
+void Service::release_collision_43de50(u32 lane) {
+    if (lane > 3) missing_value(0x43DE50, "collision lane outside 0..3");
+    NativeSceneCollision& collision = context->scene_world.collision;
+    collision.lanes[lane] = 0;
+    collision.world.release_lane(lane);
+    std::array<u32, 18>& query = context->race_area_inputs.course_query;
+    std::fill(query.begin(), query.begin() + 15, lane);
+    query[16] = 0;
+    query[17] = lane;
+    ++runtime->collision_releases;
+}
+
 bool Service::object_call(const PcRaceCall& call, u32& eax) {
     const u32* a = call.args;
     const u32 x86 = call.address;
@@ -226,6 +239,7 @@ bool Service::object_call(const PcRaceCall& call, u32& eax) {
         case 0x4EF860: routed(x86); runtime->row_a_loaded = false; return true;
         case 0x4EF850: routed(x86); runtime->row_b_loaded = false; return true;
         case 0x4EFD20: copy_4efd20(a[0], a[1]); return true;
+        case 0x43DE50: routed(x86); release_collision_43de50(a[0]); return true;
         default: return false;
     }
 }

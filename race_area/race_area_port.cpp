@@ -1,6 +1,7 @@
 // The race area's state access: stage-record lookups and the Port layer.
 #include "race_area/race_area_port.h"
 
+#include <array>
 #include <stdexcept>
 
 #include "bridge/pc_matrix_angles.h"
@@ -39,8 +40,12 @@ u32 race_area_record_44c8d0(const PcRaceMemory& memory, u32 key) {
 }
 
 u32 race_area_value_44c940(PcRaceMemory& memory, u32 key) {
-    const driving::Bytes cache = view(memory, kStageCache, 8);
-    if (cache.u32(0) == key) return cache.u32(4);
+    // The two cache words may be mapped apart (the race map lends each from
+    // the course state): read and written one word at a time.
+    if (memory.u32(kStageCache) == key) return memory.u32(kStageCache + 4);
+    std::array<std::uint8_t, 8> words{};
+    driving::Bytes::store32(words.data(), memory.u32(kStageCache));
+    driving::Bytes::store32(words.data() + 4, memory.u32(kStageCache + 4));
     const u32 record = race_area_record_44c8d0(memory, key);
     // The one body of the property step, over a view of the one record.
     driving::PcStageViews views;
@@ -48,7 +53,10 @@ u32 race_area_value_44c940(PcRaceMemory& memory, u32 key) {
         views.records = view(memory, record, 120);
         views.count = 1;
     }
-    return driving::pc_stage_property(views, key, cache);
+    const u32 value = driving::pc_stage_property(views, key, driving::Bytes(words.data(), words.size()));
+    memory.put32(kStageCache, driving::Bytes::load32(words.data()));
+    memory.put32(kStageCache + 4, driving::Bytes::load32(words.data() + 4));
+    return value;
 }
 
 namespace race_area {
@@ -99,6 +107,45 @@ void Port::translate_at(u32 address) {
 void Port::angles(u32 out, u32 matrix) {
     const std::array<float, 3> a = driving::pc_matrix_angles_449640(view(*memory_, matrix, 48));
     for (u32 i = 0; i < 3; ++i) memory_->putf(out + 4 * i, a[i]);
+}
+
+u32 Port::kind_b() {
+    if (byte_call(0x48B310) && byte_call(0x48B350)) return 66;
+    return kind(memory_->u32(memory_->u32(0x7D3188) + 40));
+}
+
+bool Port::net() { return memory_->u32(0x7F94C0) != 0; }
+
+void Port::stage_tables_44ca00() {
+    const u32 record = memory_->u32(0x7D3188);
+    const u32 s = memory_->u32(memory_->u32(record + 20));
+    const u32 c = kind(memory_->u32(record + 36));
+    const u32 d = kind_b();
+    const u32 stage = 0x5D5408 + 20 * s;
+    const u32 first = 0x5D4FD8 + 16 * c;
+    const u32 second = 0x5D4FD8 + 16 * d;
+    const struct {
+        u32 to, from;
+    } words[] = {{0x63685C, stage + 4},   {0x636860, first + 4},   {0x636864, stage + 12}, {0x636868, first + 12},
+                 {0x63686C, stage + 8},   {0x636870, second + 8},  {0x636874, stage + 16}, {0x636878, second + 12},
+                 {0x636894, first + 4},   {0x63689C, first + 12},  {0x6368A4, second + 8}, {0x6368AC, second + 12}};
+    for (const auto& w : words) memory_->put32(w.to, memory_->u32(w.from));
+}
+
+void Port::sky_objects_44c4b0() {
+    const u32 layout = memory_->u32(memory_->u32(0x7D3188) + 20);
+    for (const u32 offset : {76u, 80u, 84u})
+        if (const u32 id = memory_->u32(layout + offset); id != 0xFFFFFFFF) call(0x4103F0, {id, 5});
+    if (const u32 id = memory_->u32(layout + 72); id != 0xFFFFFFFF) call(0x4103F0, {id, 10});
+}
+
+void Port::weather_44bd50() {
+    const u32 f = memory_->u32(memory_->u32(memory_->u32(0x7D3188) + 20) + 60);
+    call(0x4AFD90, {f & 2});
+    call((f & 1) != 0 ? 0x4AF560 : 0x4AF570);
+    call((f & 8) != 0 ? 0x4AFB40 : 0x4AFB50);
+    call((f & 16) != 0 ? 0x4AFB70 : 0x4AFB80);
+    call((f & 4) != 0 ? 0x4AF580 : 0x4AF590);
 }
 
 }  // namespace race_area

@@ -43,6 +43,17 @@ public:
     // The angles of the matrix's first three rows (normalised in place) to
     // three floats at `out`.
     void angles(std::uint32_t out, std::uint32_t matrix);
+    // The stage number of the current record's second successor: 66 when
+    // 0x48B310 and then 0x48B350 answer true.
+    std::uint32_t kind_b();
+    // Whether a network session runs (0x7F94C0).
+    bool net();
+    // 0x44CA00: the twelve stage-table words of the area data image.
+    void stage_tables_44ca00();
+    // 0x44C4B0: the shaders of the current stage's sky models.
+    void sky_objects_44c4b0();
+    // 0x44BD50: the scene-effect switches of the current stage's flags.
+    void weather_44bd50();
 
 private:
     PcRaceContext* context_;

@@ -40,8 +40,7 @@ constexpr u32 kManagerSet[] = {0x44FF10, 0x450130, 0x4502C0, 0x4502D0, 0x450300,
 constexpr u32 kSceneEffects[] = {0x4AF550, 0x4AF560, 0x4AF570, 0x4AF580, 0x4AF590, 0x4AF5A0, 0x4AFB40,
                                  0x4AFB50, 0x4AFB60, 0x4AFB70, 0x4AFB80, 0x4AFB90, 0x4AFBA0, 0x4AFD90};
 
-// The stage objects, lanes and row tables; what the objects' own answers
-// leave (the collision release) takes the fallback chain.
+// The stage objects, lanes and row tables with the collision release.
 constexpr u32 kStageObjects[] = {0x43DE50, 0x4EF850, 0x4EF860, 0x4EFAF0, 0x4EFB50, 0x4EFD20, 0x4F03A0,
                                  0x4F0430, 0x4F0600, 0x4F0910, 0x4F0CB0, 0x4F0D10, 0x4F10D0, 0x4F11B0};
 
@@ -108,18 +107,25 @@ u32 Service::course_end_position(u32 type) {
 }
 
 u32 Service::camera_key_487320() {
-    const NativeRaceAreaInputs& in = context->race_area_inputs;
+    NativeRaceAreaInputs& in = context->race_area_inputs;
     switch (in.camera_query_mode) {
     case 3:
         return in.camera_key;
     case 1: {
         if (renderer == nullptr) missing_value(0x487320, "camera course query needs the renderer matrices");
         const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        // The query runs over the context's course query work.
         driving::EasyLctPredictionState prediction;
+        std::copy_n(in.course_query.begin(), 16, prediction.slots.begin());
+        prediction.index = in.course_query[16];
+        prediction.predicted = in.course_query[17];
         driving::CourseWorldQuery query{tables, renderer->matrix_stack, prediction};
         driving::CourseProbe probe{in.camera_position[0], in.camera_position[1], in.camera_position[2]};
         u32 polygon = 0xFFFFFFFF;
         const u32 status = driving::get_y_position_prog(query, 256, probe, &polygon, nullptr, nullptr);
+        std::copy_n(prediction.slots.begin(), 16, in.course_query.begin());
+        in.course_query[16] = prediction.index;
+        in.course_query[17] = prediction.predicted;
         const driving::CourseCollisionTables& primary = tables.lanes[0];
         auto key_of = [&primary](std::uint64_t p) -> u32 {
             if (p == 0xFFFFFFFF) return 0;
@@ -302,6 +308,18 @@ u32 Service::dispatch(const PcRaceCall& call) {
             if (value % 160 == 0) sound_request(135);
         }
         return 0;
+    }
+    case 0x44C310: {
+        routed(x86);
+        // A slot the area left idle starts a new stage's load: the lane the
+        // last stage filled is emptied first.
+        if (a[1] < 2 && runtime->memory.u32(0x7D2E70 + 4 * a[1]) == 0) {
+            NativeSceneByteLane& lane = c.scene_world.geometry.lanes[a[1]];
+            lane.state = kLaneNotAsked;
+            std::vector<std::uint8_t>().swap(lane.bytes);
+            lane.identity = {};
+        }
+        return native_scene_owner_geometry_44c310(c, a[0], a[1]);
     }
     case 0x44F880:
         routed(x86);

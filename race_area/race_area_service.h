@@ -70,6 +70,9 @@ public:
     void copy_4efd20(u32 id, u32 flag);
     u32 row_record(bool b, u32 id);
     static void open_event(void* user, u32 event, u32 function);
+    // 0x43DE50: the collision lane's word cleared, its world lane released
+    // and the course query work pointed at the lane.
+    void release_collision_43de50(u32 lane);
 
     // The key of course type `type`'s last keyed polygon.
     u32 course_end_position(u32 type);
@@ -81,6 +84,11 @@ private:
     u32 scene_effect(const PcRaceCall& call);
     void sound_request(u32 id);
 };
+
+// Executes a draw list on the renderer (race_area_events.cpp); the objects
+// drawn.
+u32 execute(NativeRaceAreaRuntime& runtime, Service& service, PcSceneRenderer& renderer,
+            const std::vector<PcVehicleDrawCall>& list);
 
 // The window base the next allocation takes (the counter advances).
 u32 next_window_base(NativeRaceAreaRuntime& runtime);

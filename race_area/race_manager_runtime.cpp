@@ -14,6 +14,7 @@
 #include "race/player_car_input.h"
 #include "race/race_area_manager.h"
 #include "race/race_area_values.h"
+#include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_traffic.h"
 #include "race_area/race_area_leaves.h"
@@ -22,6 +23,7 @@
 #include "race_core/race_accessors.h"
 #include "race_core/race_manager.h"
 #include "render/pc_scene_display_entries.h"
+#include "runtime/event_metadata.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/race_services.h"
 #include "runtime/scene_world.h"
@@ -44,6 +46,9 @@ const ExeCopy copy_time_0(TimeTables[0].data(), 0x5A2A20, kTimeTableBytes);
 const ExeCopy copy_time_1(TimeTables[1].data(), 0x5A2BE2, kTimeTableBytes);
 const ExeCopy copy_time_2(TimeTables[2].data(), 0x5A32EA, kTimeTableBytes);
 const ExeCopy copy_time_3(TimeTables[3].data(), 0x5A34AC, kTimeTableBytes);
+// The vehicle colour-unlock table, registered by every file of the game that
+// includes the shared vehicle header.
+const ExeCopy vlr_exe_copy_0(VehicleColourUnlocks.data(), 0x68EAC8, VehicleColourUnlocks.size());
 
 std::string hex_upper(u32 value) {
     char text[16];
@@ -205,7 +210,7 @@ public:
     }
     u8 pc_43f860() override {
         routed(0x43F860);
-        return manager.game_flag;
+        return blocks.u8(0x780260);
     }
     u8 pc_48b1a0() override {
         routed(0x48B1A0);
@@ -334,7 +339,7 @@ public:
     }
     u8 pc_4957f0() override {
         routed(0x4957F0);
-        return manager.mission_flag;
+        return blocks.u8(0x836374);
     }
     u8 pc_48b310() override {
         routed(0x48B310);
@@ -360,10 +365,10 @@ public:
     // without an index or pack data.
     bool mission_record(u32 x86, std::uint64_t& at) {
         const RaceAssetPack* pack = context.start.race_pack;
-        if (manager.mission_index < 0 || pack == nullptr || pack->bytes.empty()) return false;
-        if (static_cast<u32>(manager.mission_index) >= pack->count)
-            fault(x86, "mission record 83637C outside Races.bin");
-        at = pack->records_offset + 68ull * static_cast<std::uint64_t>(manager.mission_index);
+        const std::int32_t index = blocks.i32(0x83637C);
+        if (index < 0 || pack == nullptr || pack->bytes.empty()) return false;
+        if (static_cast<u32>(index) >= pack->count) fault(x86, "mission record 83637C outside Races.bin");
+        at = pack->records_offset + 68ull * static_cast<std::uint64_t>(index);
         if (at + 68 > pack->bytes.size()) fault(x86, "mission record 83637C outside Races.bin");
         return true;
     }
@@ -533,6 +538,10 @@ public:
         const driving::PcRoadInfoResult info{found != 0, result.data(), result.size()};
         return driving::pc_road_side_offsets_4a4440(info, {point[0], point[1], point[2]});
     }
+    // The race end's new-record flag (guest 0x84BCFC).
+    void set_new_record_flag() {
+        if (u8* flag = native_race_end(context).guest(0x84BCFC, 1)) *flag = 1;
+    }
     u32 pc_48b3d0() override {
         routed(0x48B3D0);
         const std::int32_t code = blocks.i32(0x656234);  // 1
@@ -547,7 +556,7 @@ public:
         u32 p = 0;  // 4
         while (p < 9 && entries.u32(p * 28 + 20) < t) ++p;
         std::memmove(entries.data + (p + 1) * 28, entries.data + p * 28, (9 - p) * 28);
-        (void)0;  // 5: the race end keeps no new-record flag yet
+        if (p == 0) set_new_record_flag();  // 5
         u8* e = entries.data + p * 28;  // 6
         std::memset(e, 0, 28);
         Bytes entry(e, 28);

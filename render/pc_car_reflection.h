@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace velora::platform {
 
@@ -87,6 +88,14 @@ struct PcCarReflectionStats {
     std::uint32_t frames = 0;
     std::uint32_t faces = 0;
     std::uint32_t scenes_without_sun = 0;
+    // The race area's own: its cube scenes of the environment model and the
+    // sky, the scenes refused or failed, the model cubes skipped before the
+    // first area init, and the text of the last failure.
+    std::uint32_t model_scenes = 0;
+    std::uint32_t sky_scenes = 0;
+    std::uint32_t cube_aborts = 0;
+    std::uint32_t skipped_model_cubes = 0;
+    std::string error;
 };
 
 // 0x413B30: creates the cube and writes every global of its state; the

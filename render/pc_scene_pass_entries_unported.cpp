@@ -38,12 +38,4 @@ std::uint32_t native_race_end_84a318(NativeRuntimeContext&) {
     return 0;
 }
 
-void native_car_reflection_init(PcSceneRenderer&) { service_hole("native_car_reflection_init", "car reflection"); }
-
-// 0x414340.
-bool native_car_reflection_leaf(NativeRuntimeContext&, PcSceneRenderer&) {
-    service_hole("native_car_reflection_leaf", "car reflection");
-    return false;
-}
-
 }  // namespace velora::platform

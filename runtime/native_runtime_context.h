@@ -436,7 +436,7 @@ struct NativeRuntimeGuestBlock {
     u8 group = 0;
 };
 
-inline constexpr std::size_t kNativeRuntimeGuestBlockCount = 78;
+inline constexpr std::size_t kNativeRuntimeGuestBlockCount = 81;
 
 // Every block of the context that the game reads at a fixed address, in
 // ascending guest order.

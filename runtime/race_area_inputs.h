@@ -43,6 +43,11 @@ struct NativeRaceAreaInputs {
     std::uint32_t word_40ecb0 = 0;
     std::uint32_t external_block = 0;
     std::uint16_t word_49b2d0 = 0;
+    // The course query work (guest layout of the ground query's prediction
+    // record: 16 slot words, the index at byte 64, the prediction at 68).
+    std::array<std::uint32_t, 18> course_query{};
+    // The car reflection's switch: 2 in its low two bits renders the cube.
+    std::uint8_t reflection_switch = 2;
 };
 
 }  // namespace velora::platform

@@ -66,15 +66,19 @@ struct NativeRaceManager {
     std::uint8_t byte_84490c = 0;    // the rules' time-extended byte, kept between calls
     // Words the manager's callees keep that no other module holds yet: the
     // words of 0x46C410 and 0x46C400, the counter of 0x495B60, the route
-    // lamp word (0x48B330), the racer word 0x47DC00 clears, the game flag
-    // byte (0x780260), the mission flag byte (0x836374), the variant-8
-    // active byte, the variant-9 state word and its known flag, the current
-    // mission record index (-1: none) and the ranks of the cars by position.
+    // lamp word (0x48B330), the racer word 0x47DC00 clears, the variant-8
+    // active byte, the variant-9 state word and its known flag and the ranks
+    // of the cars by position.
     std::uint32_t word_46c410 = 0, word_46c400 = 0, counter_495b60 = 0, route_lamp = 0, racer_word = 0;
-    std::uint8_t game_flag = 0, mission_flag = 0, variant8_active = 0;
+    std::uint8_t variant8_active = 0;
     std::uint32_t variant9_state = 0, variant9_known = 0;
-    std::int32_t mission_index = -1;
     std::array<std::uint8_t, 256> ranks{};
+    // The three the game keeps at guest addresses, mapped there with the
+    // context's blocks: the game flag byte (0x780260), the mission flag byte
+    // (0x836374) and the current mission record index (0x83637C, -1: none).
+    std::array<std::uint8_t, 1> g_780260{};
+    std::array<std::uint8_t, 1> g_836374{};
+    std::array<std::uint8_t, 4> g_83637c{0xFF, 0xFF, 0xFF, 0xFF};
     // Calls answered (or passed on with success), left unanswered, and
     // skipped without a fault, per routine; the first frame each routine
     // went missing, in order.

@@ -177,6 +177,21 @@ TEST(EndToEnd, TheRaceSwitchPrintsTheRaceManagerReportAtShutdown) {
         << r.output;
 }
 
+// With the area switch the run ends with the race area's report; the title
+// never asks for the area, so none was made.
+TEST(EndToEnd, TheAreaSwitchPrintsTheRaceAreaReportAtShutdown) {
+    SyntheticGame game;
+    game.autoplay(30);
+    const RunResult r = run_game(game.install.root(), game.home.path(), "VLR_HOST_AREA=1");
+    ASSERT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::size_t at = r.output.find("race area report:\n");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string tail = r.output.substr(at + 18);
+    EXPECT_TRUE(tail.rfind("area: no owner\n", 0) == 0 || tail.rfind("area 7D2E80=", 0) == 0) << tail;
+    EXPECT_EQ(r.output.find("race manager report:"), std::string::npos);
+}
+
 TEST(EndToEnd, TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
     SyntheticGame game;
     game.autoplay(240);

@@ -204,6 +204,7 @@ TEST_F(EventRouting, TheSystemTableGivesTheRequestCallbacksToTheRequestManager) 
     host.event_routes = nullptr;
     attach_scene();
     EXPECT_NE(runtime::system_event_routes().entries[runtime::kEventRaceRequests], nullptr);
+    EXPECT_NE(runtime::system_event_routes().entries[runtime::kEventRaceArea], nullptr);
     testing::internal::CaptureStderr();
     runtime::event_invoke(&host, 0x46C200, 0, 396);
     testing::internal::GetCapturedStderr();

@@ -535,8 +535,8 @@ namespace {
 using namespace velora;
 
 // The race area's map holds the race's own rows (the context's blocks the
-// game reaches elsewhere are not in it); the race area's status text is
-// empty and the manager's is its line of a fresh race.
+// game reaches elsewhere are not in it); the status lines are those of a
+// fresh race.
 TEST(HostDiagnosticStandIns, RaceAreaMapHoldsTheRaceRowsAndTheStatusTexts) {
     auto context = std::make_unique<platform::NativeRuntimeContext>();
     platform::set_guest_word(context->race.g_7d2e80, 1234);
@@ -546,7 +546,10 @@ TEST(HostDiagnosticStandIns, RaceAreaMapHoldsTheRaceRowsAndTheStatusTexts) {
     memory.put32(0x7D2E80, 5);
     EXPECT_EQ(platform::guest_word(context->race.g_7d2e80), 5u);
     EXPECT_THROW(memory.u32(0x8367F4), platform::PcRaceUnmapped);
-    EXPECT_EQ(platform::native_race_area_status(*context), "");
+    EXPECT_EQ(platform::native_race_area_status(*context),
+              "area 7D2E80=5 7D2E88=0 7D2D80=0 7D306C=0 7D3070=0 init=0 object_events_opened=0 object_ranges_closed=0 "
+              "ctl=0/abort 0 disp=0/abort 0 draws=0 | sky init=0 ctl=0/abort 0 disp=0/abort 0 draws=0 banks=0 "
+              "skipped=0");
     EXPECT_EQ(platform::native_race_manager_status(*context),
               "manager init=0 ctl=0 disp=0 dest=0 skipped=0 time7D394C=0 flags7D39F0=0 lamp7D38E8=0 over7D38F0=0 "
               "total=0 stage=0 cd=0 avg=0 zone=0 route=00000");

@@ -17,6 +17,7 @@
 #include "runtime/service_hole.h"
 #include "vehicle/camera.h"
 
+#include "race/race_area_manager.h"
 #include "support/audio_fakes.h"
 #include "support/headless_run.h"
 #include "support/pmt_bank_writer.h"
@@ -102,7 +103,7 @@ TEST_F(SceneAttach, RaceEndAndCoursePassHooksAnswerAsUnported) {
     EXPECT_EQ(flags, 0u);
     EXPECT_EQ(driving::service_hole_count("native_race_end_layer_callback", "race end"), 9u);
     EXPECT_EQ(driving::service_hole_count("native_course_pass_work", "course passes"), 1u);
-    EXPECT_EQ(driving::service_hole_count("native_car_reflection_init", "car reflection"), 1u);
+    EXPECT_NE(r.globals.w(0x8A89F0) & 1, 0u);  // the reflection cube made at attach
 }
 
 TEST_F(SceneAttach, PassLeavesGoToTheirModulesFirstMatchWinning) {
@@ -116,7 +117,7 @@ TEST_F(SceneAttach, PassLeavesGoToTheirModulesFirstMatchWinning) {
     const Case cases[] = {
         {0x4BFA20, false, "native_race_end_layer_invoke", "race end"},
         {0x49A650, false, "native_race_end_layer_invoke", "race end"},
-        {0x414340, false, "native_car_reflection_leaf", "car reflection"},
+        {0x414340, true, "native_course_pass_leaf", "course passes"},  // asked first, then the reflection
         {0x4C50A0, true, "native_course_pass_leaf", "course passes"},  // nothing pending: answered
         {0x40BF10, false, "native_course_pass_leaf", "course passes"},
     };
@@ -141,16 +142,17 @@ TEST_F(SceneAttach, NocubeAnswersTheReflectionLeafFalseWithoutReachingIt) {
             ::unsetenv("VLR_NOCUBE");
         platform::PcSceneRenderer& r = attach();
         driving::service_hole_reset_for_tests();
-        EXPECT_FALSE(r.leaf_call(0x414340, 0));
-        EXPECT_EQ(driving::service_hole_count("native_car_reflection_leaf", "car reflection"), nocube ? 0u : 1u);
+        const std::uint32_t frames = platform::native_race_area(*context).reflection_stats.frames;
+        EXPECT_EQ(r.leaf_call(0x414340, 0), !nocube);
+        EXPECT_EQ(platform::native_race_area(*context).reflection_stats.frames, frames + (nocube ? 0u : 1u));
         EXPECT_EQ(driving::service_hole_count("native_course_pass_leaf", "course passes"), 1u);
     }
     // The options file's and the script's switch holds without the variable.
     runtime::cube_disabled() = true;
     platform::PcSceneRenderer& r = attach();
-    driving::service_hole_reset_for_tests();
+    const std::uint32_t frames = platform::native_race_area(*context).reflection_stats.frames;
     EXPECT_FALSE(r.leaf_call(0x414340, 0));
-    EXPECT_EQ(driving::service_hole_count("native_car_reflection_leaf", "car reflection"), 0u);
+    EXPECT_EQ(platform::native_race_area(*context).reflection_stats.frames, frames);
     runtime::cube_disabled() = false;
 }
 

@@ -3,6 +3,7 @@
 // statistics reset and matrix steps.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -118,6 +119,23 @@ TEST_F(AreaState, MatrixStepsThroughGuestMemory) {
     EXPECT_EQ(memory.f32(0x7D3130), 1.0f);  // the rows normalised in place
     EXPECT_EQ(memory.f32(0x7D3130 + 20), 1.0f);
     for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(memory.f32(0x7D3124 + 4 * i), 0.0f) << i;
+}
+
+}  // namespace
+
+namespace {
+
+// The race map lends the two cache words from the course state one by one:
+// the stage property reads and writes them without an 8-byte view.
+TEST(AreaStateCache, StagePropertyWithTheCacheWordsMappedApart) {
+    AreaFixture f;
+    std::array<std::uint8_t, 4> key{0xFF, 0xFF, 0xFF, 0xFF}, value{};
+    f.memory.map(0x635F2C, key.data(), 4);
+    f.memory.map(0x635F30, value.data(), 4);
+    EXPECT_EQ(platform::race_area_value_44c940(f.memory, 102), 202u);
+    EXPECT_EQ(driving::Bytes::load32(key.data()), 102u);
+    EXPECT_EQ(driving::Bytes::load32(value.data()), 202u);
+    EXPECT_EQ(platform::race_area_value_44c940(f.memory, 102), 202u);  // from the cache
 }
 
 }  // namespace

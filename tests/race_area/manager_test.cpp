@@ -189,7 +189,7 @@ TEST_F(ManagerFixture, AccessorCallsAnswerTheTableAndNothingElse) {
     accessor(0x44FE30, {77}, &answered);
     EXPECT_TRUE(answered);
     EXPECT_EQ(accessor(0x44FE40, {}), 77u);
-    m.game_flag = 5;
+    m.g_780260[0] = 5;  // guest 0x780260
     EXPECT_EQ(accessor(0x43F860, {}), 5u);  // a world rule
     EXPECT_EQ(m.routed.at(0x43F860), 1u);
     EXPECT_EQ(m.accessor_calls, 3u);
@@ -318,6 +318,23 @@ TEST_F(ManagerFixture, NewCourseBaseMatrixOfKind0IsPlaced) {
               "00000000 41300000 40000000 40400000 3f800000 3f000000 3e800000 3dfffffe ");
 }
 
+// The game flag, the mission flag and the mission record index are read
+// where the game keeps them; a fresh context has no mission record.
+TEST_F(ManagerFixture, CalleeWordsAtTheirGuestAddresses) {
+    EXPECT_EQ(blocks.i32(0x83637C), -1);
+    blocks.put8(0x780260, 3);
+    blocks.put8(0x836374, 1);
+    std::uint32_t flag = 0, mission = 0, record = 7;
+    with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) {
+        flag = s.pc_43f860();
+        mission = s.pc_4957f0();
+        record = s.pc_495b10();
+    });
+    EXPECT_EQ(flag, 3u);
+    EXPECT_EQ(mission, 1u);
+    EXPECT_EQ(record, 0u);  // no index: no record
+}
+
 // The records table of code 5: ten entries with times 10, 20, ..., 100.
 struct RecordsFixture : ManagerFixture {
     static constexpr std::uint32_t kTable = 0x7B657C + 280 * 5;
@@ -355,6 +372,17 @@ TEST_F(RecordsFixture, AnEqualTimeGoesBeforeTheOldEntryAndEntry9Drops) {
     EXPECT_EQ(m.accessor_calls, 1u);
 }
 
+TEST_F(RecordsFixture, OnlyAFirstPlaceRaisesTheRaceEndsNewRecordFlag) {
+    std::uint8_t flag = 0xEE;
+    insert(40);
+    ASSERT_TRUE(platform::native_race_end_guest_byte(*c, 0x84BCFC, flag));
+    EXPECT_EQ(flag, 0);  // placed fourth
+    insert(5);
+    ASSERT_TRUE(platform::native_race_end_guest_byte(*c, 0x84BCFC, flag));
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(time(0), 5u);
+}
+
 TEST_F(RecordsFixture, ATimeBeyondEntry9LeavesTheTableAndAHighCodeDoesNothing) {
     std::array<std::uint8_t, 280> before{};
     std::memcpy(before.data(), blocks.bytes(kTable, 280).data, 280);
@@ -382,7 +410,7 @@ TEST_F(ManagerFixture, MissionRecordFaults) {
     pack.count = 2;
     driving::Bytes::store32(pack.bytes.data() + 4 + 68 + 20, 0x1234);
     c->start.race_pack = &pack;
-    m.mission_index = 1;
+    driving::Bytes::store32(m.g_83637c.data(), 1);  // guest 0x83637C
     with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { word = s.pc_495b10(); });
     EXPECT_EQ(word, 0x1234u);
     with(nullptr, [&](RaceManagerServices& s, RaceManagerWorld&) { word = s.pc_495b30(); });
@@ -390,7 +418,7 @@ TEST_F(ManagerFixture, MissionRecordFaults) {
     driving::Bytes::store32(pack.bytes.data() + 4 + 68 + 28, 0x40);
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),
               "PC 495B30: record +1C pointer not relocated");
-    m.mission_index = 2;
+    driving::Bytes::store32(m.g_83637c.data(), 2);
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b10(); }),
               "PC 495B10: mission record 83637C outside Races.bin");
     EXPECT_EQ(refusal(nullptr, [](RaceManagerServices& s) { s.pc_495b30(); }),

@@ -181,3 +181,24 @@ TEST_F(Rows, TheCopyRunsUnderTemporaryMappingsOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Objects, TheCollisionReleasePointsTheQueryWorkAtTheLane) {
+    c->scene_world.collision.lanes = {2, 2, 2, 2};
+    c->race_area_inputs.course_query.fill(0x55);
+    EXPECT_EQ(call(0x43DE50, {2}), 0u);
+    const std::array<std::uint32_t, 18>& q = c->race_area_inputs.course_query;
+    for (std::uint32_t i = 0; i < 15; ++i) EXPECT_EQ(q[i], 2u) << i;
+    EXPECT_EQ(q[15], 0x55u);  // word 15 is not the lane's
+    EXPECT_EQ(q[16], 0u);     // byte 64
+    EXPECT_EQ(q[17], 2u);     // byte 68
+    EXPECT_EQ(c->scene_world.collision.lanes[2], 0u);
+    EXPECT_EQ(c->scene_world.collision.lanes[1], 2u);
+    EXPECT_EQ(r().collision_releases, 1u);
+    EXPECT_EQ(r().routed.at(0x43DE50), 1u);
+    EXPECT_EQ(refusal(0x43DE50, {4}), "PC 43de50: collision lane outside 0..3");
+    EXPECT_EQ(r().collision_releases, 1u);
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The race area's event costs. BM_RaceAreaControlFrame: one control event
+// (0x44F7C0) in the idle state 20 with its map rebuild, the stage-change
+// flag answered clear, as us_per_frame and frame_share (of 16.67 ms).
+// BM_RaceAreaDrawList: a 256-record draw list of render-state, word,
+// immediate and skipped-object leaves executed on a renderer with a recording device, as ns_per_record.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "race/race_area_manager.h"
+#include "race/race_hud_draws.h"
+#include "race_area/race_area_events.h"
+#include "render/pc_scene_renderer.h"
+#include "render/recording_device.h"
+#include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
+
+namespace {
+
+using namespace velora;
+using platform::NativeRuntimeContext;
+
+bool install_image() {
+    static const bool installed = [] {
+        test_support::SyntheticImage image;
+        std::string error;
+        return test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes),
+                                                     &error);
+    }();
+    return installed;
+}
+
+void BM_RaceAreaControlFrame(benchmark::State& state) {
+    if (!install_image()) {
+        state.SkipWithError("synthetic image refused");
+        return;
+    }
+    auto c = std::make_unique<NativeRuntimeContext>();
+    platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
+    r.area_ready = true;
+    r.manager_hook = [](const platform::PcRaceCall&, std::uint32_t& eax) {
+        eax = 0;  // no stage change
+        return true;
+    };
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 20);
+    driving::Bytes::store32(r.area.globals.data() + (0x7D3188 - 0x7D2D80), 0x7D30A8);
+    test_support::LoggingDevice device;
+    device.logging = false;
+    platform::PcSceneRenderer renderer(device);
+    std::uint64_t frames = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ++c->frame_number;
+        platform::native_race_area_event_invoke(*c, 0x44F7C0, 0, 0, renderer.matrix_stack, &renderer);
+        ++frames;
+    }
+    const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+    const double per = frames != 0 ? us / static_cast<double>(frames) : 0.0;
+    state.counters["us_per_frame"] = per;
+    state.counters["frame_share"] = per / (1e6 / 60.0);
+    if (r.control_count != frames) state.SkipWithError("control refused");
+}
+BENCHMARK(BM_RaceAreaControlFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RaceAreaDrawList(benchmark::State& state) {
+    if (!install_image()) {
+        state.SkipWithError("synthetic image refused");
+        return;
+    }
+    auto c = std::make_unique<NativeRuntimeContext>();
+    test_support::LoggingDevice device;
+    device.logging = false;
+    platform::PcSceneRenderer renderer(device);
+    std::vector<platform::PcVehicleDrawCall> list(256);
+    const std::uint32_t leaves[] = {0xE4, 0x4044A0, 0x4044E0, 0x4044C0, 0x4052B0, 0x405360};
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        list[i].routine = leaves[i % 6];
+        list[i].args = {7, 1, 0, 0, 0, 0};
+        if (list[i].routine == 0x405360) list[i].args[0] = 0xFFFFFFFF;  // no object: skipped
+    }
+    std::uint64_t records = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(platform::native_race_draw_list_execute(*c, renderer, list));
+        records += list.size();
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    state.counters["ns_per_record"] = records != 0 ? ns / static_cast<double>(records) : 0.0;
+}
+BENCHMARK(BM_RaceAreaDrawList)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

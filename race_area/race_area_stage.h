@@ -1,0 +1,50 @@
+// The race area event's own routines: the area init and destroy, the sky
+// queries, the per-frame control with the stage state machine, the fade,
+// the stage geometry load and the ending choice. Each works on guest memory
+// and reaches other game routines through the race context's call service.
+// No other folder of the program includes this header (tests and
+// benchmarks do).
+#pragma once
+
+#include <cstdint>
+
+#include "bridge/translated_bridge.h"
+
+namespace velora::platform {
+
+// 0x44CB00 and 0x44B7F0.
+void race_area_init_44cb00(PcRaceContext& context);
+void race_area_destroy_44b7f0(PcRaceContext& context);
+
+// 0x44C610: the sky trigger position; 0x44C640: the number of sky steps;
+// 0x44C420: the sky id block at `out` of the current stage record, or of
+// the one left behind when `previous` is non-zero.
+std::int16_t race_area_sky_time_44c610(const PcRaceMemory& memory);
+std::uint8_t race_area_sky_steps_44c640(const PcRaceMemory& memory);
+void race_area_sky_ids_44c420(PcRaceContext& context, std::uint32_t out, std::uint32_t previous);
+
+// 0x44F7C0: one frame (the state machine, the stage step, the course-object
+// step); 0x44E590: one frame of the stage state machine.
+void race_area_control_44f7c0(PcRaceContext& context, std::uint32_t key);
+void race_area_control_44e590(PcRaceContext& context, std::uint32_t key);
+
+// 0x44C530: 1 while the fade runs. 0x44C310: 1 while the caller has to
+// come back for geometry slot `slot`.
+std::uint32_t race_area_fade_44c530(PcRaceContext& context);
+std::uint32_t race_area_geometry_load_44c310(PcRaceContext& context, std::uint32_t file, std::uint32_t slot);
+
+// 0x44D410: the ending set index, negative for none.
+std::int32_t race_area_ending_44d410(PcRaceContext& context);
+
+// The area's routines of its later steps (the stage step, the course
+// objects, the stage display, the reflection environment and the sky task).
+void race_area_stage_44cf00(PcRaceContext& context);
+void race_area_objects_44f190(PcRaceContext& context);
+void race_area_display_44f120(PcRaceContext& context);
+void race_env_model_44cd30(PcRaceContext& context);
+void race_env_sky_451c20(PcRaceContext& context, std::uint32_t work);
+void race_sky_init_451a30(PcRaceContext& context, std::uint32_t work);
+void race_sky_control_451b40(PcRaceContext& context, std::uint32_t work);
+void race_sky_display_4521c0(PcRaceContext& context, std::uint32_t work);
+
+}  // namespace velora::platform

@@ -1,0 +1,130 @@
+// The real entries on a synthetic three-stage course: the init, then
+// control frames over the call service's own answers while a scripted
+// race manager raises the stage-change flag twice; the area state runs
+// from 20 through a stage change back to 20 each time.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "install/retail_asset_store.h"
+#include "race/race_area_manager.h"
+#include "race_area/race_area_events.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+#include "support/synthetic_image.h"
+
+namespace {
+
+using namespace velora;
+
+constexpr std::uint32_t kLayouts = 0x5F3400;  // free room in the image's first data range, 128 bytes each
+
+// Stage n: layout word 1 + n, no sky models, no files.
+void place_layouts(test_support::SyntheticImage& image) {
+    for (std::uint32_t n = 0; n < 3; ++n) {
+        const std::uint32_t l = kLayouts + 128 * n;
+        image.put32(l, 1 + n);
+        for (std::uint32_t o = 68; o <= 84; o += 4) image.put32(l + o, 0xFFFFFFFF);
+    }
+}
+const test_support::SyntheticImagePlacer layouts_placer(place_layouts);
+
+struct AreaRun : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> c;
+    platform::RetailAssetStore store;
+    std::vector<std::uint8_t> records = std::vector<std::uint8_t>(3 * 120);
+    std::array<std::uint8_t, 64 * 8> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 8};
+    std::uint32_t flag = 0, key = 100, changes = 0;
+
+    void put(std::uint32_t at, std::uint32_t v) { driving::Bytes::store32(records.data() + at, v); }
+
+    void SetUp() override {
+        test_support::SyntheticImage image;
+        std::string error;
+        ASSERT_TRUE(
+            test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+            << error;
+        c = std::make_unique<platform::NativeRuntimeContext>();
+        c->game_mode.retail_store = &store;
+        for (std::uint32_t n = 0; n < 3; ++n) {
+            const std::uint32_t r = 120 * n;
+            put(r, 5 + n);
+            put(r + 4, 100 + n);
+            put(r + 8, 200 + n);
+            put(r + 20, kLayouts + 128 * n);
+            put(r + 24, kLayouts + 128 * n);
+            put(r + 36, n < 2 ? n + 1 : 0xFFFFFFFF);
+            put(r + 40, 0xFFFFFFFF);
+            put(r + 44, n < 2 ? n + 1 : 0xFFFFFFFF);
+            put(r + 48, 0xFFFFFFFF);
+        }
+        driving::PcCourseRuntimeState44d720& course = c->game_mode.course;
+        course.loaded = 1;
+        course.record_count = 3;
+        course.records = records.data();
+        course.length = records.size();
+        course.first_index = 0;
+        std::memcpy(course.first_copy, records.data(), 120);
+        c->events.slots[8].argument = 0x7804B0;
+        // The road tables of stages 2 and 3 (the layout words of records 1
+        // and 2): small inflated files, a size word and 16 bytes.
+        std::vector<std::uint8_t> table(4 + 16, 1);
+        driving::Bytes::store32(table.data(), 16);
+        for (const char* stage : {"2b", "3a"})
+            for (const char* car : {"othcar_01", "othcar_02", "othcar_03", "othcar_04", "othcar_05", "othcar_06",
+                                    "rvlcar_01", "rvlcar_02"})
+                store.guest_file_cache["I:" + platform::normalize_relative(std::string("\\OCP\\ocp_old_stg_") + stage +
+                                                                           "_" + car + "_tgt.sz")] = table;
+        platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
+        r.start_resources_owned = true;  // the loading screen's START resources
+        r.manager_hook = [this](const platform::PcRaceCall& call, std::uint32_t& eax) {
+            switch (call.address) {
+            case 0x4502C0: eax = flag; return true;
+            case 0x4502D0: flag = 0; ++changes; eax = 0; return true;
+            case 0x450380: eax = key; return true;
+            case 0x451350: eax = 0; return true;
+            default: return false;
+            }
+        };
+    }
+    bool invoke(std::uint32_t x86) {
+        ++c->frame_number;
+        return platform::native_race_area_event_invoke(*c, x86, 0, 0, stack, nullptr);
+    }
+    std::uint32_t state() const { return driving::Bytes::load32(c->race.g_7d2e80.data()); }
+};
+
+TEST_F(AreaRun, TwoStageChangesOverTheServicesOwnAnswers) {
+    ASSERT_TRUE(invoke(0x44CB00));
+    platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
+    ASSERT_EQ(r.init_count, 1u) << r.last_error;
+    ASSERT_EQ(state(), 20u);
+    for (std::uint32_t change = 0; change < 2; ++change) {
+        flag = 1;
+        key = 101 + change;
+        std::vector<std::uint32_t> states;
+        for (int frame = 0; frame < 200 && (states.empty() || states.back() != 20); ++frame) {
+            invoke(0x44F7C0);
+            states.push_back(state());
+        }
+        std::string seen;
+        for (std::uint32_t s : states) seen += std::to_string(s) + " ";
+        EXPECT_EQ(states.back(), 20u) << seen << r.last_error;
+        // One state a frame from 2 on; the road tables load over twenty
+        // frames in state 9; the first change waits once in state 14 for
+        // the course resource request, which the second finds done.
+        const std::string nines = "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 ";
+        EXPECT_EQ(seen, "2 3 4 5 6 7 " + nines + "16 11 12 13 " + (change == 0 ? "14 " : "") + "15 17 20 ");
+        EXPECT_TRUE(r.aborts.empty()) << r.last_error;
+        EXPECT_EQ(platform::native_race_area_memory(*c, nullptr, false).u32(0x7D3188), 0x41000000u + 120 * (change + 1));
+    }
+    EXPECT_EQ(changes, 2u);
+    for (const char* name : {"race_area_stage_44cf00", "race_area_objects_44f190"})
+        EXPECT_GE(driving::service_hole_count(name, "native rewrite"), 1u) << name;
+}
+
+}  // namespace

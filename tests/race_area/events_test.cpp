@@ -1,0 +1,270 @@
+// The race area's event and display entries and the draw-list executor:
+// refusals before a completed init, the abort texts, the executor leaf by
+// leaf on a recording device, the matrix stack after a throwing list, and
+// the status line and report.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "install/retail_asset_store.h"
+#include "race/race_area_manager.h"
+#include "race/race_hud_draws.h"
+#include "race_area/race_area_events.h"
+#include "race_area/race_area_service.h"
+#include "render/pc_scene_display_entries.h"
+#include "render/pc_scene_renderer.h"
+#include "runtime/native_runtime_context.h"
+#include "runtime/service_hole.h"
+#include "support/pmt_bank_writer.h"
+#include "render/recording_device.h"
+#include "support/synthetic_image.h"
+
+namespace {
+
+using namespace velora;
+using platform::NativeRaceAreaRuntime;
+using platform::PcVehicleDrawCall;
+
+constexpr std::uint32_t kBank = 17;
+constexpr std::uint32_t kBankPath = 0x5F2C00;  // free room in the image's first data range
+
+void place_bank_path(test_support::SyntheticImage& image) {
+    const char path[] = "CARS/events17.pmt";
+    image.put(kBankPath, path, sizeof path);
+    image.put32(0x633558 + 4 * kBank, kBankPath);
+}
+const test_support::SyntheticImagePlacer bank_path_placer(place_bank_path);
+
+struct Events : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> c;
+    platform::RetailAssetStore store;
+    test_support::LoggingDevice device;
+    std::unique_ptr<platform::PcSceneRenderer> renderer;
+
+    void SetUp() override {
+        test_support::SyntheticImage image;
+        std::string error;
+        ASSERT_TRUE(
+            test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+            << error;
+        c = std::make_unique<platform::NativeRuntimeContext>();
+        c->game_mode.retail_store = &store;
+        renderer = std::make_unique<platform::PcSceneRenderer>(device);
+    }
+    NativeRaceAreaRuntime& r() { return platform::native_race_area(*c); }
+    bool invoke(std::uint32_t x86, std::uint32_t work = 0) {
+        return platform::native_race_area_event_invoke(*c, x86, work, 0, renderer->matrix_stack, renderer.get());
+    }
+    bool display(std::uint32_t x86) { return platform::native_race_area_display(*c, *renderer, x86, 0, 0); }
+    static PcVehicleDrawCall leaf(std::uint32_t routine, std::initializer_list<std::uint32_t> args = {}) {
+        PcVehicleDrawCall call;
+        call.routine = routine;
+        for (std::uint32_t a : args) call.args[call.count++] = a;
+        for (std::uint32_t i = 0; i < 16; ++i) call.matrix[i] = i % 5 == 0 ? 1.0f : 0.0f;
+        return call;
+    }
+    std::string thrown(const std::vector<PcVehicleDrawCall>& list) {
+        try {
+            platform::native_race_draw_list_execute(*c, *renderer, list);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+TEST_F(Events, OnlyTheAreaAndSkyRoutinesAreClaimed) {
+    EXPECT_FALSE(invoke(0x44F7C1));
+    EXPECT_FALSE(display(0x44F121));
+    EXPECT_FALSE(c->race_area);  // nothing made for a routine not claimed
+    for (std::uint32_t x86 : {0x44B7F0u, 0x44CB00u, 0x44F7C0u, 0x451A30u, 0x451B40u}) EXPECT_TRUE(invoke(x86));
+    for (std::uint32_t x86 : {0x44F120u, 0x4521C0u, 0x44F830u}) EXPECT_TRUE(display(x86));
+}
+
+TEST_F(Events, ControlAndDisplayAreRefusedEveryFrameUntilAnInit) {
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(invoke(0x44F7C0));
+        EXPECT_TRUE(display(0x44F120));
+        EXPECT_TRUE(invoke(0x451B40));
+        EXPECT_TRUE(display(0x4521C0));
+    }
+    EXPECT_EQ(r().aborts.at("44F7C0 without a completed 44CB00"), 3u);
+    EXPECT_EQ(r().aborts.at("44F120 without a completed 44CB00"), 3u);
+    EXPECT_EQ(r().aborts.at("451B40 without a completed 451A30"), 3u);
+    EXPECT_EQ(r().aborts.at("4521C0 without a completed 451A30"), 3u);
+    EXPECT_EQ(r().control_aborts, 3u);
+    EXPECT_EQ(r().display_aborts, 3u);
+    EXPECT_EQ(r().sky_control_aborts, 3u);
+    EXPECT_EQ(r().sky_display_aborts, 3u);
+    EXPECT_TRUE(r().routed.empty());  // no game code ran
+    EXPECT_EQ(r().first_fault, "");   // counted only
+    EXPECT_EQ(r().last_error, "");
+}
+
+TEST_F(Events, AFailedInitLatchesAndKeepsRefusing) {
+    EXPECT_TRUE(invoke(0x44CB00));
+    const std::string text = "44CB00: course record table not identified (7D33BC)";
+    EXPECT_EQ(r().aborts.at(text), 1u);
+    EXPECT_EQ(r().first_fault, text);
+    EXPECT_EQ(r().last_error, text);
+    EXPECT_TRUE(r().area_failed);
+    r().area_ready = true;  // a failed flag alone refuses
+    invoke(0x44F7C0);
+    EXPECT_EQ(r().aborts.at("44F7C0 without a completed 44CB00"), 1u);
+    EXPECT_EQ(r().init_count, 0u);
+}
+
+TEST_F(Events, ControlInStateZeroAndASkyTokenMismatch) {
+    r().area_ready = true;
+    invoke(0x44F7C0);
+    EXPECT_EQ(r().aborts.at("44F7C0: 44E590 entered in state 0: needs the PC ECX"), 1u);
+    EXPECT_EQ(r().control_aborts, 1u);
+    EXPECT_EQ(r().control_count, 0u);
+
+    c->events.slots[391].argument = 0x7D3A00;
+    const auto holes = driving::service_hole_count("race_sky_init_451a30", "native rewrite");
+    for (std::uint32_t work : {0u, 0x7D3A04u}) invoke(0x451A30, work);
+    EXPECT_EQ(r().aborts.at("451A30: sky work token mismatch"), 2u);
+    EXPECT_TRUE(r().sky_failed);
+    EXPECT_EQ(driving::service_hole_count("race_sky_init_451a30", "native rewrite"), holes);  // not run
+    invoke(0x451A30, 0x7D3A00);
+    EXPECT_TRUE(r().sky_ready);
+    EXPECT_FALSE(r().sky_failed);
+    EXPECT_EQ(r().sky_init_count, 1u);
+}
+
+TEST_F(Events, TheLoadingTextIsOnlyCounted) {
+    display(0x44F830);  // no map yet: nothing to read
+    EXPECT_TRUE(r().aborts.empty());
+    platform::native_race_area_memory(*c).put32(0x7D34C4, 1);
+    display(0x44F830);
+    display(0x44F830);
+    EXPECT_EQ(r().aborts.at("44F830 LOADING text (debug font not ported)"), 2u);
+    EXPECT_EQ(r().last_error, "");
+}
+
+TEST_F(Events, ExecutorLeafByLeaf) {
+    platform::PcRenderContext& rc = *renderer->render_context;
+    rc.detail_threshold = 7;
+    rc.immediate = 1;
+    const int depth = renderer->matrix_stack.depth;
+    device.log.clear();
+    const std::vector<PcVehicleDrawCall> list = {
+        leaf(0xE4, {7, 1}), leaf(0x4044A0), leaf(0x4044E0, {3}), leaf(0x4044A0), leaf(0x4044E0, {5}),
+        leaf(0x4044C0), leaf(0x4052B0), leaf(0x405360, {0xFFFFFFFF}), leaf(0x4056D0, {(99u << 16) | 1}),
+    };
+    EXPECT_EQ(platform::native_race_draw_list_execute(*c, *renderer, list), 0u);
+    EXPECT_EQ(rc.detail_threshold, 3);  // the pop gave back the word pushed after the first set
+    EXPECT_EQ(r().render_word_stack, (std::vector<std::uint32_t>{7}));
+    EXPECT_EQ(rc.immediate, 0u);
+    ASSERT_FALSE(device.log.empty());
+    EXPECT_EQ(device.log.front(), "rs 7 1");
+    EXPECT_EQ(r().draw_leaves.at(0x4044A0), 2u);
+    EXPECT_EQ(r().draw_leaves.at(0x405360), 1u);
+    EXPECT_EQ(r().draw_records, 9u);
+    EXPECT_EQ(r().not_resident.at(99), 1u);  // the skipped object: a bank not allowed
+    EXPECT_EQ(renderer->matrix_stack.depth, depth);
+}
+
+TEST_F(Events, ThrowingListsLeaveTheMatrixStackBalanced) {
+    const int depth = renderer->matrix_stack.depth;
+    EXPECT_EQ(thrown({leaf(0x4044C0)}), "4044C0 without a 4044A0");
+    EXPECT_EQ(renderer->matrix_stack.depth, depth);
+    EXPECT_EQ(thrown({leaf(0x4052B0), leaf(0x123456)}), "race draw list leaf 123456 not handled");
+    EXPECT_EQ(renderer->matrix_stack.depth, depth);
+    for (int frame = 0; frame < 100; ++frame) thrown({leaf(0x999)});  // would overflow the stack otherwise
+    EXPECT_EQ(renderer->matrix_stack.depth, depth);
+    EXPECT_EQ(r().draw_records, 0u);  // a list that throws is not counted
+}
+
+TEST_F(Events, AMeshListWithoutItsTerminatorIsRefusedAtItsAddress) {
+    store.guest_file_cache["I:CARS/events17.pmt"] = test_support::write_pmt({});
+    r().requested_banks.insert(kBank);
+    std::vector<std::uint8_t> list = {1, 0, 2, 0, 3, 0};  // no 0xFFFF before the mapping ends
+    r().windows[0x42000000] = list;
+    platform::native_race_area_memory(*c);  // the executor itself rebuilds nothing
+    const std::uint32_t object = kBank << 16;
+    try {
+        platform::native_race_draw_list_execute(*c, *renderer, {leaf(0x405360, {object, 1, 0x42000000})});
+        FAIL() << "no refusal";
+    } catch (const platform::PcRaceUnmapped& e) {
+        EXPECT_NE(std::string(e.what()).find("42000000"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(r().loaded_banks.count(kBank), 1u);
+}
+
+TEST_F(Events, StatusAndReportWithoutAndWithARuntime) {
+    EXPECT_EQ(platform::native_race_area_status(*c), "area: no owner");
+    EXPECT_EQ(platform::native_race_area_report(*c), "area: no owner\n");
+    EXPECT_FALSE(c->race_area);
+    NativeRaceAreaRuntime& rt = r();
+    rt.init_count = 2;
+    rt.area_failed = true;
+    rt.control_count = 5;
+    rt.control_aborts = 1;
+    rt.sky_draws = 4;
+    rt.loaded_banks = {0x1A, 3};
+    rt.skipped_banks = 2;
+    rt.not_resident = {{0x20, 1}, {0x1F, 3}};
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 0x14);
+    driving::Bytes::store32(rt.area.globals.data() + (0x7D306C - 0x7D2D80), 0xABC);
+    const std::string status =
+        "area 7D2E80=14 7D2E88=0 7D2D80=0 7D306C=abc 7D3070=0 init=2(failed) object_events_opened=0 "
+        "object_ranges_closed=0 ctl=5/abort 1 disp=0/abort 0 draws=0 | sky init=0 ctl=0/abort 0 disp=0/abort 0 "
+        "draws=4 banks=2 skipped=2 (not resident: 1fx3 20x1)";
+    EXPECT_EQ(platform::native_race_area_status(*c), status);
+    EXPECT_EQ(platform::native_race_area_report(*c),
+              status + "\n  table: \n  routed (first frame):\n  missing (first frame):\n  draw leaves:\n  banks: 3 1a"
+                       "\n  road tables: requests=0 bytes=0 sound 4249F0=0\n  aborts:\n  first fault: \n");
+    rt.frame = 12;
+    platform::race_area::Service s;
+    s.context = c.get();
+    s.runtime = &rt;
+    for (int i = 0; i < 3; ++i) s.routed(0x44F880);
+    s.count_missing(0x4103F0, "no renderer");
+    rt.aborts["b"] = 1;
+    rt.aborts["a"] = 2;
+    rt.last_error = "oops";
+    rt.draw_leaves = {{0x4056D0, 2}, {0xE4, 1}};
+    const std::string report = platform::native_race_area_report(*c);
+    EXPECT_NE(report.find(" last=oops\n"), std::string::npos);
+    EXPECT_NE(report.find("\n  routed (first frame): 44f880@12x3\n"), std::string::npos);
+    EXPECT_NE(report.find("\n  missing (first frame): 4103f0@12x1\n"), std::string::npos);
+    EXPECT_NE(report.find("\n  draw leaves: e4x1 4056d0x2\n"), std::string::npos);
+    EXPECT_NE(report.find("\n  aborts:\n    x2 a\n    x1 b\n  first fault: PC 4103f0: no renderer\n"),
+              std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The trace switch is read once per process; each test runs in its own.
+TEST_F(Events, TheTracePrintsOnlyWhenItsLineChanges) {
+    ::setenv("VLR_HOST_AREA_TRACE", "1", 1);
+    NativeRaceAreaRuntime& rt = r();
+    rt.area_ready = true;
+    rt.manager_hook = [](const platform::PcRaceCall&, std::uint32_t& eax) {
+        eax = 0;
+        return true;
+    };
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 20);
+    driving::Bytes::store32(rt.area.globals.data() + (0x7D3188 - 0x7D2D80), 0x7D30A8);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) invoke(0x44F7C0);
+    driving::Bytes::store32(c->race.g_7d2e80.data(), 18);
+    invoke(0x44F7C0);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ::unsetenv("VLR_HOST_AREA_TRACE");
+    std::size_t lines = 0;
+    for (std::size_t at = err.find("AREA f"); at != std::string::npos; at = err.find("AREA f", at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << err;
+    EXPECT_NE(err.find("AREA f0 2E80=14 2E88=0 2D80=0 2E5C=0 33B4=0 3188=7d30a8 2E7C=0 306C=0 3070=0 lanes=0000\n"),
+              std::string::npos)
+        << err;
+    EXPECT_NE(err.find(" 2E80=12 "), std::string::npos) << err;
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The car reflection's race entries on a renderer over the software device:
+// the cube made once, the model cube before the first area init and after
+// a destroy, the sky cube before a sky init, and scenes counted once ready.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "d3d9/pc_soft_device.h"
+#include "race/race_area_manager.h"
+#include "render/pc_car_reflection.h"
+#include "render/pc_scene_pass_entries.h"
+#include "render/pc_scene_renderer.h"
+#include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
+
+namespace {
+
+using namespace velora;
+
+struct Reflection : ::testing::Test {
+    std::unique_ptr<platform::NativeRuntimeContext> c;
+    std::unique_ptr<platform::PcSoftD3D9Device> device;
+    std::unique_ptr<platform::PcSceneRenderer> renderer;
+
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(test_support::install_default_synthetic_image(&error)) << error;
+        c = std::make_unique<platform::NativeRuntimeContext>();
+        device = std::make_unique<platform::PcSoftD3D9Device>(64, 48);
+        renderer = std::make_unique<platform::PcSceneRenderer>(*device);
+    }
+    platform::NativeRaceAreaRuntime& r() { return platform::native_race_area(*c); }
+    platform::PcCarReflectionStats& stats() { return r().reflection_stats; }
+};
+
+TEST_F(Reflection, TheCubeIsMadeOnceAndCountedByTheLeaf) {
+    EXPECT_EQ(renderer->globals.w(platform::car_cube::kFlags) & 1, 0u);
+    EXPECT_TRUE(platform::native_car_reflection_leaf(*c, *renderer));
+    EXPECT_EQ(stats().initialisations, 1u);
+    const std::uint32_t texture = renderer->globals.w(platform::car_cube::kTexture);
+    EXPECT_NE(texture, 0u);
+    platform::native_car_reflection_init(*renderer);  // made: nothing again
+    EXPECT_TRUE(platform::native_car_reflection_leaf(*c, *renderer));
+    EXPECT_EQ(renderer->globals.w(platform::car_cube::kTexture), texture);
+    EXPECT_EQ(stats().initialisations, 1u);
+    EXPECT_EQ(stats().frames, 2u);
+}
+
+TEST_F(Reflection, ModelCubesBeforeTheFirstInitAndAfterADestroy) {
+    renderer->render_context->detail_threshold = 3;
+    platform::native_car_reflection_leaf(*c, *renderer);
+    EXPECT_GE(stats().skipped_model_cubes, 1u);
+    EXPECT_EQ(renderer->render_context->detail_threshold, 7);
+    EXPECT_EQ(r().aborts.count("44CD30 without a completed 44CB00"), 0u);
+    EXPECT_GE(r().aborts.at("451C20 without a completed 451A30"), 1u);
+    EXPECT_EQ(stats().model_scenes, 0u);
+
+    r().destroy_count = 1;
+    const std::uint32_t skipped = stats().skipped_model_cubes;
+    platform::native_car_reflection_leaf(*c, *renderer);
+    EXPECT_EQ(stats().skipped_model_cubes, skipped);
+    EXPECT_GE(r().aborts.at("44CD30 without a completed 44CB00"), 1u);
+    EXPECT_GE(stats().cube_aborts, 2u);
+}
+
+TEST_F(Reflection, ReadyScenesRunTheAreasRoutines) {
+    r().area_ready = true;
+    r().sky_ready = true;
+    platform::native_car_reflection_leaf(*c, *renderer);
+    EXPECT_GE(stats().model_scenes, 1u);
+    EXPECT_GE(stats().sky_scenes, 1u);
+    EXPECT_EQ(stats().cube_aborts, 0u);
+    EXPECT_EQ(stats().error, "");
+}
+
+TEST_F(Reflection, TheSwitchOffDrawsNoFace) {
+    c->race_area_inputs.reflection_switch = 0;
+    platform::native_car_reflection_leaf(*c, *renderer);
+    EXPECT_EQ(stats().frames, 0u);
+    EXPECT_EQ(stats().model_scenes + stats().skipped_model_cubes, 0u);
+}
+
+}  // namespace

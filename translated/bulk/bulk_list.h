@@ -200,11 +200,26 @@
 #define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)                         \
+    X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
+    X(0x4FAEB0, F_4faeb0, method, 0, body::F_4faeb0<Set>)                        \
+    X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
+    X(0x4FB020, F_4fb020, plain, 0, body::F_4fb020<Set>)                         \
+    X(0x4FB390, F_4fb390, method, 4, body::F_4fb390<Set>)                        \
     X(0x4FC490, F_4fc490, method, 0, body::F_4fc490<Set>)                        \
+    X(0x4FC7B0, F_4fc7b0, method, 0, body::F_4fc7b0<Set>)                        \
+    X(0x4FD060, F_4fd060, method, 4, body::F_4fd060<Set>)                        \
+    X(0x4FD1D0, F_4fd1d0, method, 0, body::F_4fd1d0<Set>)                        \
     X(0x4FD490, F_4fd490, method, 0, body::F_4fd490<Set>)                        \
+    X(0x4FD6E0, F_4fd6e0, method, 0, body::F_4fd6e0<Set>)                        \
     X(0x4FDF20, F_4fdf20, method, 0, body::F_4fdf20<Set>)                        \
+    X(0x4FDF60, F_4fdf60, method, 0, body::F_4fdf60<Set>)                        \
+    X(0x4FE290, F_4fe290, method, 0, body::F_4fe290<Set>)                        \
+    X(0x4FE310, F_4fe310, method, 0, body::F_4fe310<Set>)                        \
+    X(0x4FE3C0, F_4fe3c0, method, 0, body::F_4fe3c0<Set>)                        \
+    X(0x4FEA00, F_4fea00, method, 0, body::F_4fea00<Set>)                        \
     X(0x4FF030, F_4ff030, method, 8, body::F_4ff030<Set>)                        \
     X(0x4FF170, F_4ff170, method, 4, body::F_4ff170<Set>)                        \
+    X(0x4FF5A0, F_4ff5a0, method, 0, body::F_4ff5a0<Set>)                        \
     X(0x4FFE10, F_4ffe10, plain, 4, body::F_4ffe10<Set>)                         \
     X(0x505850, F_505850, method, 4, body::F_505850<Set>)
 
@@ -373,9 +388,12 @@
     P(0x449370, 0, none, st0_kept) /* float helpers, cosine */                 \
     P(0x449380, 0, none, st0_kept) /* float helpers, square root */            \
     P(0x449390, 0, none, st0_kept) /* float helpers, absolute value */         \
+    P(0x449940, 0, none, st0_set) /* projection to the screen */ \
     P(0x4493A0, 0, none, st0_kept) /* float helpers, integer in ecx to float */ \
     P(0x449580, 0, none, st0_kept) /* angle helpers, angle interpolation */    \
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */         \
+    P(0x4653C0, 16, none, eax) /* UI resource, position move */              \
+    P(0x465860, 44, none, eax) /* UI resource, configure */                  \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
     P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */      \
@@ -383,7 +401,6 @@
     P(0x4F14C0, 4, none, eax) /* category table, entry i */                   \
     P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
     P(0x4F1730, 4, none, eax) /* category table, record i */                  \
-    P(0x4FB390, 4, none, eax) /* race events, incident step */                  \
     P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
     P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
     P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \
@@ -418,4 +435,6 @@
 // each named by its own start address; 0x100 bytes each.
 //
 //   D(start, length)
-#define VLR_BULK_CODE_DATA(D)
+#define VLR_BULK_CODE_DATA(D) \
+    D(0x4FB860, 0x100)        \
+    D(0x4FED48, 0x100)

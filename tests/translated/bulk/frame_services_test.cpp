@@ -1,0 +1,694 @@
+// The request manager's frame services: the player-car marker, the run
+// total and the incident step, the event icon and its change markers, the
+// HUD timers and the resource ticks, the sequence count-down and the closing
+// sequence; and a whole frame through them.
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "request_frame_fixture.h"
+
+namespace velora::test {
+namespace {
+
+using namespace rf;
+using rm::kManager;
+
+constexpr std::uint32_t kMarker = 0x4FAEB0, kTotalF = 0x4FF5A0, kIncident = 0x4FB390, kIcon = 0x4FD1D0,
+                        kChangeMarker = 0x4FD060, kNextBanner = 0x4FE3C0, kCountDown = 0x4FDF60,
+                        kClosingTimeout = 0x4FE310, kTicks = 0x4FC7B0, kPresentCount = 0x4FD6E0,
+                        kClosingBannerSetUp = 0x4FE290, kClosingStep = 0x4FEA00;
+constexpr std::uint32_t kBuilt[] = {kMarker,     kTotalF,         kIncident,     kIcon,
+                                    kNextBanner, kCountDown,      kClosingTimeout, kTicks,
+                                    kClosingStep};
+// Services outside the set.
+constexpr std::uint32_t kRow = 0x48B140, kPushLoad = 0x409F90, kTransform = 0x40A7D0, kLoad = 0x40A170,
+                        kProject = 0x449940, kPop = 0x40A010, kConfigure = 0x465860, kCommit = 0x465970,
+                        kTick = 0x4659F0, kMotion = 0x4653C0, kVoice = 0x45BD30, kFlag = 0x43F860,
+                        kNextMode = 0x43F8C0, kSound = 0x424940, kReset = 0x465250;
+// Game words and image data.
+constexpr std::uint32_t kViewWord = 0x79F574, kView = 0x00940000, kRates = 0x00950000;
+constexpr std::uint32_t kPenaltyMarkers = 0x850B94, kBannerX = 0x850B90, kChosenTable = 0x850B98;
+// Manager words.
+constexpr std::uint32_t kMarkerX = 0x7684, kMarkerY = 0x7688, kIconRes = 0x74E8, kPenaltyRefresh = 0x758C,
+                        kMeasureRefresh = 0x7590, kShownMeasure = 0x7594, kShownPenalty = 0x7598,
+                        kEndStateLast = 0x7608, kCardTimer = 0x760C, kPresentTimer = 0x7614, kSpinIndex = 0x7618,
+                        kSpinSteps = 0x761C, kSpinTimer = 0x7620, kTotalTimer = 0x7624, kTotalActive = 0x7628,
+                        kHudVariant = 0x74, kMeanGrade = 0x5808, kEndState = 0x7604;
+
+std::uint32_t hud(std::uint32_t j) { return kManager + 0x5828 + 160 * j; }
+std::uint32_t ui(std::uint32_t j) { return kManager + 0x6188 + 160 * j; }
+constexpr std::uint32_t kIconAt = kManager + kIconRes;
+constexpr std::uint32_t kNone = 0xFFFFFFFF;
+
+class FrameServicesTest : public RequestFrameTest {
+protected:
+    std::vector<float> projected;  // what the projection writes: x, y, z factors
+    void SetUp() override {
+        RequestFrameTest::SetUp();
+        for (const std::uint32_t a : kBuilt) f.drop_stand_in(a);
+        f.block(0x79F500, 0x100);
+        f.block(kView, 0x400);
+        f.block(kRates, 0x100);
+        f.block(0x850B00, 0x100);
+        f.put32(kViewWord, kView);
+        for (const std::uint32_t a : {kPushLoad, kTransform, kLoad, kPop, kCommit, kTick, kVoice, kNextMode})
+            f.stand_in(a, 0);
+        f.stand_in(kConfigure, 44);
+        f.stand_in(kMotion, 16);
+        f.stand_in(kRow, 0, [this](TranslatedFixture&, const PcRaceCall&) { return row; });
+        f.stand_in(kFlag, 0, [this](TranslatedFixture&, const PcRaceCall&) { return flag; });
+        // The transform moves the point by (1, 2, 3); the projection scales
+        // x and y by the scales it is given.
+        f.stand_in(kTransform, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            for (std::uint32_t i = 0; i < 3; ++i)
+                fx.memory.putf(c.args[0] + 4 * i, fx.memory.f32(c.args[1] + 4 * i) + static_cast<float>(i + 1));
+            return c.args[0];
+        });
+        f.stand_in(kProject, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            const float sx = std::bit_cast<float>(c.args[0]), sy = std::bit_cast<float>(c.args[1]);
+            fx.memory.putf(c.args[3], fx.memory.f32(c.args[2]) * sx);
+            fx.memory.putf(c.args[3] + 4, fx.memory.f32(c.args[2] + 4) * sy);
+            platform::pc_answer_st0(c, 99.0);
+            return 0u;
+        });
+        for (std::uint32_t j = 0; j < 15; ++j) f.put32(hud(j) + 8, kNone);
+        for (std::uint32_t j = 0; j < 31; ++j) f.put32(ui(j) + 8, kNone);
+        f.put32(kIconAt + 8, kNone);
+        f.calls.clear();
+    }
+    std::uint32_t row = 0, flag = 0;
+    void imagef(std::uint32_t a, float v) { f.image32(a, {f32(v)}); }
+    float fieldf(std::uint32_t o) const { return f.memory.f32(kManager + o); }
+    void set_fieldf(std::uint32_t o, float v) { f.memory.putf(kManager + o, v); }
+    std::vector<std::uint32_t> words(const PcRaceCall& c, std::uint32_t n) const {
+        return std::vector<std::uint32_t>(c.args, c.args + n);
+    }
+    // The configure words the call passed, with the resource it was made on.
+    struct Configured {
+        std::uint32_t resource;
+        std::vector<std::uint32_t> words;
+    };
+    std::vector<Configured> configured() const {
+        std::vector<Configured> out;
+        for (const PcRaceCall& c : f.calls_to(kConfigure)) out.push_back({c.ecx, words(c, 11)});
+        return out;
+    }
+};
+
+// ---- Marker projection ------------------------------------------------------------
+
+TEST_F(FrameServicesTest, MarkerProjectsWhileTheViewShowsTheCarElseTakesTheFixedPoint) {
+    f.image32(0x5B020C, {f32(-40.0f), f32(300.0f)});  // y, then x
+    // Marker rows: row 2 is (10, 20, 30).
+    f.image32(0x5E0AC8, {0, 0, 0, 0, 0, 0, f32(10.0f), f32(20.0f), f32(30.0f)});
+    row = 2;
+    f.memory.putf(kView + 0xB0, 2.0f);
+    f.memory.putf(kView + 0xB4, 4.0f);
+    set_field(kPlayerCar, kCar);
+    struct Case {
+        std::int8_t view;
+        bool projects;
+    };
+    for (const Case c : {Case{1, false}, Case{0, false}, Case{-1, false}, Case{2, true}, Case{127, true}}) {
+        SCOPED_TRACE(int{c.view});
+        f.put8(kView + 0x34A, static_cast<std::uint8_t>(c.view));
+        f.calls.clear();
+        const auto r = f.run(kMarker, kManager, {});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(r.fpu_top, 0u) << "the projection's own result is dropped";
+        if (!c.projects) {
+            EXPECT_TRUE(f.calls.empty());
+            EXPECT_EQ(fieldf(kMarkerX), 300.0f);
+            EXPECT_EQ(fieldf(kMarkerY), -40.0f);
+            continue;
+        }
+        ASSERT_EQ(addresses(), (std::vector<std::uint32_t>{kRow, kPushLoad, kTransform, kLoad, kProject, kPop}))
+            << "one push and one pop: the matrix stack's depth is unchanged";
+        EXPECT_EQ(f.calls[1].args[0], kCar + 0xB0);
+        const std::uint32_t v = f.calls[2].args[0];
+        EXPECT_EQ(f.calls[2].args[1], v) << "transformed in place";
+        EXPECT_EQ(f.calls[3].args[0], kView + 0x140);
+        EXPECT_EQ(words(f.calls[4], 4), (std::vector<std::uint32_t>{f32(2.0f), f32(4.0f), v, v}));
+        // (10, 20, 30) moved by (1, 2, 3), projected with scales 2 and 4.
+        EXPECT_EQ(fieldf(kMarkerX), 22.0f);
+        EXPECT_EQ(fieldf(kMarkerY), -88.0f);
+    }
+    // Without a car the marker keeps its place and nothing is called.
+    set_field(kPlayerCar, 0);
+    set_fieldf(kMarkerX, 5.0f);
+    f.calls.clear();
+    f.run(kMarker, kManager, {});
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_EQ(fieldf(kMarkerX), 5.0f);
+}
+
+// ---- Run total and incident step ----------------------------------------------------
+
+class IncidentTest : public FrameServicesTest {
+protected:
+    std::uint32_t record = 0;
+    void SetUp() override {
+        FrameServicesTest::SetUp();
+        // Contact kinds 1 to 14: 0 hard, 1 car, 2 nothing; kind 5 a bad case.
+        std::vector<std::uint8_t> cases(0x100, 0);
+        const std::uint8_t table[14] = {0, 1, 2, 0, 9, 1, 2, 0, 0, 0, 0, 0, 0, 0};
+        std::copy(std::begin(table), std::end(table), cases.begin());
+        f.image(0x4FB860, cases);
+        imagef(0x6282CC, 100.0f);
+        // Rates: hard 12.5, car 7.9, flag A 3.2, flag C 2, surface 3, flag B 5.
+        for (std::uint32_t i = 0; const float v : {12.5f, 7.9f, 3.2f, 2.0f, 3.0f, 5.0f})
+            f.memory.putf(kRates + 4 * i++, v);
+        const std::uint32_t kr = kind_record(0, 4);
+        f.put32(kr + 0x0C, kRates);
+        record = event(0, 0, 0, kr, 4);
+        set_fieldf(kDelta, 0.5f);
+        // Stages: course 3 then course 5 (current), 25 points each.
+        set_field(kStageCourses, 3);
+        set_field(kStageCourses + 4, 5);
+        set_field(kStageIndex, 1);
+        f.put32(rm::course_request(3) + 0x0C, 25);
+        f.put32(rm::course_request(5) + 0x0C, 25);
+        set_field(kPlayerCar, kCar);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put32(kCar + 0x24C + 4 * i, 0x2);  // allowed surfaces
+        f.put32(kCar + 0xDD4, 410);
+        f.block(0x7F1900, 0x400);  // the navigation voice queue's indexes
+    }
+    void contact(std::uint32_t kind) { f.put32(kCar + 0x2F0, 1 | (kind << 2)); }
+    std::int32_t points() const { return static_cast<std::int32_t>(f.u32(rm::course_request(5) + 0x0C)); }
+    std::vector<std::uint32_t> voices() const {
+        std::vector<std::uint32_t> out;
+        for (const PcRaceCall& c : f.calls_to(kVoice)) {
+            EXPECT_EQ(c.args[1], 60u);
+            EXPECT_EQ(c.args[2], 5u);
+            out.push_back(c.args[0]);
+        }
+        return out;
+    }
+    float base() const { return f.memory.f32(record + kCeMeasureBase); }
+};
+
+TEST_F(IncidentTest, TotalCountsTheBonusAndTheStagesSoFar) {
+    set_field(kBonusPoints, 7);
+    for (const auto& [stage, want] : {std::pair{-1, 7u}, {0, 32u}, {1, 57u}}) {
+        set_field(kStageIndex, static_cast<std::uint32_t>(stage));
+        const auto r = f.run(kTotalF, kManager, {});
+        EXPECT_EQ(r.eax, want);
+        EXPECT_EQ(r.edx, want);
+        EXPECT_EQ(field(kTotal), want);
+    }
+}
+
+TEST_F(IncidentTest, DeductionsWithoutAnActiveRecord) {
+    struct Case {
+        const char* name;
+        std::uint32_t state, contact_kind, flags, bonus;
+        std::int32_t points;
+        std::vector<std::uint32_t> voices;
+    };
+    // Totals: bonus + 25 + 25. A hard contact at a total of 60 leaves -25.
+    const Case cases[] = {
+        {"hard, total 30", 0, 1, 0, static_cast<std::uint32_t>(-20), 0, {336}},
+        {"hard, total 60", 0, 4, 0, 10, -25, {336}},
+        {"hard, state 2", 2, 1, 0, 100, 25 - 50, {336}},
+        {"hard, state 6", 6, 1, 0, 100, 25 - 50, {336}},
+        {"car, state 0", 0, 2, 0x4000000, 100, 25 - 20, {332}},
+        {"flag A", 0, 0, 0x4000000, 100, 25 - 10, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.put32(rm::course_request(5) + 0x0C, 25);
+        f.put32(record + kCeState, c.state);
+        set_field(kBonusPoints, c.bonus);
+        f.put32(kCar + 0x2F0, c.contact_kind ? 1 | (c.contact_kind << 2) : 0);
+        f.put32(kCar + 4, c.flags);
+        f.put32(kCar + 0xDD4, 7);  // some car, slower: a flag A contact counts anyway
+        f.calls.clear();
+        const auto r = f.run(kIncident, kManager, {c.state == 0 ? 0u : record});
+        EXPECT_EQ(r.eax, 1u);
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(points(), c.points);
+        EXPECT_EQ(voices(), c.voices);
+        EXPECT_EQ(base(), 0.0f);
+        EXPECT_EQ(f.u32(record + kCeCap3), 0u) << "no counters without an active record";
+    }
+}
+
+TEST_F(IncidentTest, ActiveRecordChargesCountsAndVoices) {
+    f.block(0x799B00, 0x200);  // the car table: car 7's work on the heap
+    const std::uint32_t other = heap.alloc(0x200);
+    f.put32(0x799B38 + 60 * 7, other);
+    f.memory.putf(other + 0x1C4, 50.0f);
+    set_field(kBonusPoints, 100);
+    struct Case {
+        const char* name;
+        std::uint32_t contact_kind, flags, contact_car;
+        float speed;
+        std::uint32_t result;
+        std::int32_t points;
+        float base;
+        std::vector<std::uint32_t> voices;
+        std::uint32_t incidents, cap1, cap2, cap3;
+    };
+    const Case cases[] = {
+        {"hard, kind 1", 1, 0, 410, 0, 1, 25 - 12, 12.5f, {333}, 1, 0, 0, 1},
+        {"hard, kind 8", 8, 0x80000, 410, 0, 1, 25 - 12, 12.5f, {334}, 1, 0, 0, 1},
+        {"car, faster", 2, 0, 7, 60.0f, 1, 25 - 7, 7.9f, {329}, 1, 0, 1, 0},
+        {"car, slower", 2, 0, 7, 40.0f, 1, 25, 0.0f, {}, 0, 0, 0, 0},
+        {"car, slower with flag A", 6, 0x4000000, 7, 40.0f, 1, 25 - 7, 7.9f, {329}, 1, 0, 1, 0},
+        {"car, none", 2, 0x4000000, 410, 60.0f, 1, 25, 0.0f, {}, 0, 0, 0, 0},
+        {"case 2", 3, 0, 410, 0, 0, 25, 0.0f, {}, 0, 0, 0, 0},
+        {"kind 0", 0, 0x80000, 410, 0, 0, 25, 0.0f, {}, 0, 0, 0, 0},
+        {"kind 15", 15, 0, 410, 0, 0, 25, 0.0f, {}, 0, 0, 0, 0},
+        {"kind 31", 31, 0, 410, 0, 0, 25, 0.0f, {}, 0, 0, 0, 0},
+        {"flag A", 0, 0x4000000, 410, 0, 1, 25 - 3, 3.2f, {}, 1, 1, 0, 0},
+        {"flag B", 0, 0x100000, 410, 0, 1, 25, 2.5f, {}, 0, 0, 0, 0},
+        {"nothing", 0, 0, 410, 0, 0, 25, 0.0f, {}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.put32(rm::course_request(5) + 0x0C, 25);
+        for (std::uint32_t o = 0x28; o < 0x58; o += 4) f.put32(record + o, 0);
+        f.put32(kCar + 0x2F0, c.contact_kind == 0 ? 0 : c.contact_kind << 2 | (c.flags & 0x80000 ? 0 : 1));
+        f.put32(kCar + 4, c.flags);
+        f.put32(kCar + 0xDD4, c.contact_car);
+        f.memory.putf(kCar + 0x1C4, c.speed);
+        f.calls.clear();
+        EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, c.result);
+        EXPECT_EQ(points(), c.points);
+        EXPECT_EQ(base(), c.base);
+        EXPECT_EQ(voices(), c.voices);
+        EXPECT_EQ(f.u32(record + 0x38), c.incidents);
+        EXPECT_EQ(f.u32(record + kCeCap1), c.cap1);
+        EXPECT_EQ(f.u32(record + kCeCap2), c.cap2);
+        EXPECT_EQ(f.u32(record + kCeCap3), c.cap3);
+        EXPECT_EQ(f.u32(record + 0x50), c.name == std::string("flag B") ? 1u : 0u);
+    }
+}
+
+TEST_F(IncidentTest, PerFrameChargesFollowEvenANonIncidentAndTheCapHolds) {
+    // Two surfaces outside the mask and flag C: 2 x 0.5 x 3 + 0.5 x 2.
+    f.put32(kCar + 0x250, 0x1);
+    f.put32(kCar + 0x258, 0x4000);
+    f.put32(kCar + 4, 0x20000);
+    contact(3);  // case 2: no incident
+    EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, 1u);
+    EXPECT_EQ(f.u32(record + 0x4C), 2u);
+    EXPECT_EQ(f.u32(record + 0x54), 1u);
+    EXPECT_EQ(base(), 4.0f);
+    // Without an active record the same frame is nothing.
+    f.put32(record + kCeState, 6);
+    EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, 0u);
+    EXPECT_EQ(base(), 4.0f);
+    // One amount above the cap: capped.
+    f.put32(record + kCeState, 5);
+    f.memory.putf(kRates, 500.0f);
+    contact(1);
+    f.put32(0x7F1994, 6);
+    f.run(kIncident, kManager, {record});
+    EXPECT_EQ(base(), 100.0f);
+    EXPECT_EQ(f.u32(0x7F1C64), 6u) << "the voice queue emptied before the voice";
+}
+
+TEST_F(IncidentTest, NoCarNoRecordRatesAndABadCase) {
+    // No car: 0 and nothing touched, even with an active record and a contact.
+    contact(1);
+    set_field(kPlayerCar, 0);
+    EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, 0u);
+    EXPECT_EQ(points(), 25);
+    EXPECT_TRUE(f.calls.empty());
+    // An active state without a kind record reads no rates from guest 0: it
+    // is charged as no active record.
+    set_field(kPlayerCar, kCar);
+    f.put32(record + 0x58, 0);
+    set_field(kBonusPoints, 100);
+    EXPECT_EQ(f.run(kIncident, kManager, {record}).eax, 1u);
+    EXPECT_EQ(points(), 25 - 50);
+    EXPECT_EQ(voices(), (std::vector<std::uint32_t>{336}));
+    EXPECT_EQ(base(), 0.0f);
+    // A case byte beyond the table's three cases is the jump-table fault.
+    contact(5);
+    try {
+        f.run(kIncident, kManager, {record});
+        ADD_FAILURE() << "no fault";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("jump table index"), std::string::npos) << e.what();
+    }
+}
+
+// ---- Event icon and change markers ------------------------------------------------------
+
+class IconTest : public FrameServicesTest {
+protected:
+    std::uint32_t record = 0;
+    void SetUp() override {
+        FrameServicesTest::SetUp();
+        imagef(0x6280C0, 10.0f);
+        imagef(0x6282A0, 4.0f);
+        imagef(0x5B4360, 320.0f);
+        f.image32(0x5E0C94, {0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106});
+        f.memory.putf(kBannerX, 20.0f);
+        set_fieldf(kMarkerX, 11.0f);
+        set_fieldf(kMarkerY, 22.0f);
+        record = event(0, 0, 0, kind_record(0, 4), 4);
+        set_field(rm::kCurrentRequest, record);
+    }
+    void measures(float measure, float penalty) {
+        f.memory.putf(record + kCeMeasure, measure);
+        f.memory.putf(record + kCeMeasureBase, penalty);
+    }
+    std::vector<std::uint32_t> icon_words(std::uint32_t sprite) const {
+        return {sprite, 31, 60, 3, 0, f32(11.0f), f32(22.0f), f32(1.0f), f32(1.0f), f32(1.0f), 0};
+    }
+};
+
+TEST_F(IconTest, StatesThreeAndFiveSetUpAndRemoveTheIcon) {
+    f.put32(record + kCeState, 3);
+    set_fieldf(kShownMeasure, 9.0f);
+    set_field(kPenaltyRefresh, 1);
+    f.put32(kPenaltyMarkers, 3);
+    f.run(kIcon, kManager, {});
+    ASSERT_EQ(configured().size(), 1u);
+    EXPECT_EQ(configured()[0].resource, kIconAt);
+    EXPECT_EQ(configured()[0].words, icon_words(0x2B000F));
+    EXPECT_EQ(f.u32(kIconAt + 0x98), kManager + kMarkerX) << "follows the marker";
+    EXPECT_EQ(f.u32(kIconAt + 0x9C), 1u);
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kConfigure, kCommit}));
+    EXPECT_EQ(fieldf(kShownMeasure), 0.0f);
+    EXPECT_EQ(field(kPenaltyRefresh), 0u);
+    EXPECT_EQ(f.u32(kPenaltyMarkers), 0u);
+
+    f.put32(record + kCeState, 5);
+    f.calls.clear();
+    f.run(kIcon, kManager, {});
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kReset}));
+    EXPECT_EQ(f.calls[0].ecx, kIconAt);
+    // No record, or another state: only the refresh flags are cleared.
+    for (const std::uint32_t s : {0u, 2u, 6u}) {
+        f.put32(record + kCeState, s);
+        set_field(kMeasureRefresh, 1);
+        f.calls.clear();
+        f.run(kIcon, kManager, {});
+        EXPECT_TRUE(f.calls.empty());
+        EXPECT_EQ(field(kMeasureRefresh), 0u);
+    }
+}
+
+TEST_F(IconTest, MeasureMarkersComeAtTheThresholdAndRebuildTheIcon) {
+    // Growth below the threshold shows nothing until the sum reaches it.
+    for (const auto& [measure, marker] : {std::pair{4.0f, false}, {9.0f, false}, {10.0f, true}, {15.0f, false}}) {
+        SCOPED_TRACE(measure);
+        measures(measure, 0.0f);
+        f.calls.clear();
+        f.run(kIcon, kManager, {});
+        EXPECT_EQ(!f.calls_to(kMotion).empty(), marker);
+        if (!marker) continue;
+        // The measure marker in the highest free resource, moving away with
+        // its sound, then the icon rebuilt with sprite 10 mod 7.
+        const auto c = configured();
+        ASSERT_EQ(c.size(), 2u);
+        EXPECT_EQ(c[0].resource, ui(11));
+        EXPECT_EQ(c[0].words, (std::vector<std::uint32_t>{0x2B0015, 61, 105, 5, 1, f32(11.0f), f32(22.0f), f32(1.0f),
+                                                         f32(1.0f), f32(2.0f), 0}));
+        EXPECT_EQ(words(f.calls_to(kMotion)[0], 4),
+                  (std::vector<std::uint32_t>{f32(300.0f), f32(-85.0f), f32(0.25f), 0}));
+        EXPECT_EQ(f.calls_to(kSound)[0].args[0], 82u);
+        EXPECT_EQ(c[1].resource, kIconAt);
+        EXPECT_EQ(c[1].words, icon_words(0x103));
+        EXPECT_EQ(fieldf(kShownMeasure), 10.0f);
+    }
+}
+
+TEST_F(IconTest, MarkerResourcesAndPenaltyCount) {
+    // Entries 2 to 11 busy: a measure marker reuses entry 0.
+    for (std::uint32_t j = 2; j <= 11; ++j) f.put32(ui(j) + 8, 1);
+    set_field(kMeasureRefresh, 1);
+    f.run(kIcon, kManager, {});
+    EXPECT_EQ(configured()[0].resource, ui(0));
+    f.put32(ui(5) + 8, kNone);
+    f.calls.clear();
+    f.run(kChangeMarker, kManager, {1});
+    EXPECT_EQ(configured()[0].resource, ui(5));
+
+    // Penalty markers: the first three rebuild nothing; a busy entry 1
+    // drops the marker but it still counts; the fourth rebuilds the icon.
+    float penalty = 0.0f;
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        f.put32(ui(1) + 8, i == 2 ? 1u : kNone);
+        penalty += 4.0f;
+        measures(0.0f, penalty);
+        f.calls.clear();
+        f.run(kIcon, kManager, {});
+        const auto c = configured();
+        const std::size_t markers = i == 2 ? 0 : 1;
+        const std::size_t rebuilds = i == 4 ? 1 : 0;
+        ASSERT_EQ(c.size(), markers + rebuilds);
+        if (markers) {
+            EXPECT_EQ(c[0].words, (std::vector<std::uint32_t>{0x2B000E, kNone, kNone, 4, 1, f32(11.0f), f32(22.0f),
+                                                             f32(1.0f), f32(1.0f), f32(3.0f), 0}));
+        }
+        if (rebuilds) {
+            EXPECT_EQ(c.back().words, icon_words(0x100)) << "penalty above the measure: left 0";
+        }
+        EXPECT_EQ(f.u32(kPenaltyMarkers), i == 4 ? 0u : static_cast<std::uint32_t>(i));
+        EXPECT_EQ(fieldf(kShownPenalty), penalty);
+    }
+}
+
+TEST_F(IconTest, HoldAndRelease) {
+    f.stand_in(0x428800, 0);  // the sprite's play speed
+    f.put32(kIconAt + 8, 0x44);
+    set_field(kEventHold, 1);
+    set_field(kMeasureRefresh, 1);
+    f.run(kIcon, kManager, {});
+    EXPECT_EQ(f.u32(kIconAt + 0x20), 1u) << "held through the set's hold";
+    EXPECT_TRUE(f.calls_to(kConfigure).empty());
+    EXPECT_EQ(field(kMeasureRefresh), 1u) << "the flags stay while held";
+    set_field(kEventHold, 0);
+    set_field(kMeasureRefresh, 0);
+    f.run(kIcon, kManager, {});
+    EXPECT_EQ(f.u32(kIconAt + 0x20), 0u);
+}
+
+// ---- HUD timers and resource ticks --------------------------------------------------------
+
+TEST_F(FrameServicesTest, NextCourseBannerByFrameCount) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;  // frame, service
+    for (std::uint32_t i = 0; i < 400; ++i) {
+        const std::uint32_t before = field(kBannerFrames);
+        f.calls.clear();
+        f.run(kNextBanner, kManager, {});
+        for (const PcRaceCall& c : f.calls) {
+            EXPECT_EQ(c.ecx, hud(9));
+            seen.push_back({before, c.address});
+        }
+        if (i == 0) set_field(kBannerFrames, 160);  // the main step's restart
+        if (i == 0) {
+            EXPECT_EQ(configured().at(0).words,
+                      (std::vector<std::uint32_t>{0x2B0020, kNone, kNone, 2, 0, f32(170.0f), f32(-50.0f), f32(1.3f),
+                                                  f32(1.1f), f32(1.0f), 0}));
+        }
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{
+                        {0, kConfigure}, {200, kCommit}, {340, kReset}}));
+    EXPECT_EQ(field(kBannerFrames), 160u + 399u);
+}
+
+TEST_F(FrameServicesTest, CountDownAndClosingBannerTimeout) {
+    set_fieldf(kDelta, 0.5f);
+    for (const auto& [before, after] : {std::pair{2.0f, 1.5f}, {0.25f, 0.0f}, {0.0f, 0.0f}, {-1.0f, -1.0f}}) {
+        set_fieldf(kCardTimer, before);
+        f.run(kCountDown, kManager, {});
+        EXPECT_EQ(fieldf(kCardTimer), after);
+    }
+    set_fieldf(kCardTimer, std::numeric_limits<float>::quiet_NaN());
+    f.run(kCountDown, kManager, {});
+    EXPECT_TRUE(std::isnan(fieldf(kCardTimer)));
+
+    imagef(0x628138, 1.0f);
+    set_field(kTotalActive, 1);
+    set_fieldf(kTotalTimer, 0.0f);
+    f.run(kClosingTimeout, kManager, {});
+    f.run(kClosingTimeout, kManager, {});
+    EXPECT_EQ(fieldf(kTotalTimer), 1.0f);
+    EXPECT_TRUE(f.calls.empty()) << "equal to the display time: kept";
+    f.run(kClosingTimeout, kManager, {});
+    ASSERT_EQ(addresses(), (std::vector<std::uint32_t>{kReset}));
+    EXPECT_EQ(f.calls[0].ecx, hud(8));
+    EXPECT_EQ(field(kTotalActive), 0u);
+    f.run(kClosingTimeout, kManager, {});
+    EXPECT_EQ(fieldf(kTotalTimer), 1.5f) << "inactive: left alone";
+}
+
+TEST_F(FrameServicesTest, ResourceTicksAllFortySevenInOrder) {
+    f.run(kTicks, kManager, {});
+    const auto ticks = f.calls_to(kTick);
+    ASSERT_EQ(ticks.size(), 47u);
+    for (std::uint32_t i = 0; i < 47; ++i) EXPECT_EQ(ticks[i].ecx, kManager + 0x5828 + 160 * i);
+    EXPECT_EQ(ticks[46].ecx, kIconAt);
+}
+
+// ---- Closing sequence ----------------------------------------------------------------------
+
+class ClosingTest : public FrameServicesTest {
+protected:
+    void SetUp() override {
+        FrameServicesTest::SetUp();
+        // Case bytes by end state: 0 -> 0, 1 -> 1, 2..6 -> 2, 7 -> 3, 8 -> 4,
+        // 9 -> 5, 10 -> 8, 11 -> 6, 12, 13 -> 8, 14 -> 7.
+        std::vector<std::uint8_t> cases(0x100, 8);
+        const std::uint8_t table[15] = {0, 1, 2, 2, 2, 2, 2, 3, 4, 5, 8, 6, 8, 8, 7};
+        std::copy(std::begin(table), std::end(table), cases.begin());
+        f.image(0x4FED48, cases);
+        // Banner scenes per mean grade (three tables), voices, waits.
+        std::vector<std::uint32_t> tables;
+        for (std::uint32_t t = 0; t < 3; ++t)
+            for (std::uint32_t g = 0; g < 7; ++g) tables.push_back(0x1000 * (t + 1) + g);
+        for (std::uint32_t g = 0; g < 7; ++g) tables.push_back(900 + g);
+        tables.push_back(f32(7.0f));  // 0x5E0DB0 voice wait
+        tables.push_back(f32(6.0f));  // 0x5E0DB4 banner wait
+        tables.push_back(f32(0.5f));  // 0x5E0DB8 spin reload
+        f.image32(0x5E0D40, tables);
+        imagef(0x62806C, 3.0f);
+        imagef(0x62813C, 0.75f);
+        imagef(0x6280B0, 2.0f);
+        imagef(0x628064, 4.0f);
+        set_fieldf(kDelta, 1.0f);
+        set_field(kMeanGrade, 3);
+    }
+    void step() { f.run(kClosingStep, kManager, {}); }
+};
+
+TEST_F(ClosingTest, StatesBeyondTheTableOnlyCopyTheState) {
+    for (const std::uint32_t s : {15u, 16u, 0x80000000u}) {
+        set_field(kEndState, s);
+        set_field(kEndStateLast, 0);
+        step();
+        EXPECT_EQ(field(kEndStateLast), s);
+        EXPECT_EQ(field(kEndState), s);
+        EXPECT_TRUE(f.calls.empty());
+    }
+    set_field(kEndState, 0);
+    set_field(kEndStateLast, 5);
+    step();
+    EXPECT_EQ(field(kEndStateLast), 0u);
+}
+
+TEST_F(ClosingTest, RevealsEachCourseWithASpinAndRunsToTheNextMode) {
+    // Three stages, grades 4, 0 and 6 (spins start at 0, 2 and 2).
+    for (const auto& [stage, course, grade] : {std::tuple{0u, 10u, 4u}, {1u, 11u, 0u}, {2u, 12u, 6u}}) {
+        set_field(kStageCourses + 4 * stage, course);
+        f.put32(rm::course_request(course) + 0x28, grade);
+    }
+    set_field(kStageIndex, 2);
+    set_field(kEndState, 1);
+    set_field(kTotalActive, 1);
+    step();  // first step of the state: the timer only
+    EXPECT_EQ(fieldf(kPresentTimer), 3.0f);
+    EXPECT_EQ(field(kTotalActive), 0u);
+    EXPECT_EQ(field(kEndStateLast), 1u);
+    step();
+    step();
+    EXPECT_EQ(field(kEndState), 1u) << "3 s of wait not over after two frames";
+    step();
+    EXPECT_EQ(field(kEndState), 2u);
+    EXPECT_EQ(field(kSpinSteps), 8u);
+    EXPECT_EQ(field(kSpinIndex), 0u) << "(4 + 8) mod 6";
+    ASSERT_EQ(configured().size(), 1u);
+    EXPECT_EQ(configured()[0].resource, hud(7));
+    EXPECT_EQ(configured()[0].words, (std::vector<std::uint32_t>{0x2C000F, 0, 90, 2, 1, f32(0.0f), f32(-130.0f),
+                                                                f32(1.0f), f32(1.0f), f32(1.0f), 0}));
+    // Spins every frame (reload 0.5 < 1.0): index 1..6 then 0, 8 steps.
+    std::vector<std::uint32_t> spins;
+    for (int i = 0; i < 8; ++i) {
+        step();
+        spins.push_back(field(kSpinIndex));
+    }
+    EXPECT_EQ(spins, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6, 0, 2}))
+        << "the last step starts the next spin from the grade of stage_courses[2], (6 + 8) mod 6";
+    EXPECT_EQ(field(kEndState), 3u);
+    EXPECT_EQ(field(kEndStateLast), 3u);
+    EXPECT_EQ(fieldf(kSpinTimer), 0.75f);
+    EXPECT_EQ(fieldf(kPresentTimer), 2.0f);
+    // The second reveal: end state 3 - 1 is not below the stage index 2, so
+    // the reveals end (the game reveals as many courses as the stage index).
+    for (int i = 0; i < 7; ++i) step();
+    EXPECT_EQ(field(kEndState), 3u);
+    step();
+    EXPECT_EQ(field(kEndState), 7u);
+    // Case 3: the hold, then case 4 removes the reveal banner.
+    step();
+    step();
+    EXPECT_EQ(field(kEndState), 8u);
+    EXPECT_EQ(fieldf(kPresentTimer), 4.0f);
+    f.calls.clear();
+    step();
+    EXPECT_EQ(field(kEndState), 9u);
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kReset}));
+    EXPECT_EQ(f.calls[0].ecx, hud(7));
+    // Case 5: after the wait, the closing banner of mean grade 3 and sound 168.
+    for (int i = 0; i < 4; ++i) step();
+    EXPECT_EQ(field(kEndState), 11u);
+    EXPECT_EQ(f.calls_to(kSound).at(0).args[0], 168u);
+    EXPECT_EQ(configured().at(0).resource, hud(8));
+    EXPECT_EQ(configured().at(0).words[0], 0x1003u) << "HUD variant 0";
+    EXPECT_EQ(field(kTotalActive), 1u);
+    EXPECT_EQ(fieldf(kPresentTimer), 6.0f);
+    // Case 6: the voice on the mean grade.
+    for (int i = 0; i < 6; ++i) step();
+    EXPECT_EQ(field(kEndState), 14u);
+    const auto v = f.calls_to(kVoice);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(words(v[0], 3), (std::vector<std::uint32_t>{903, 60, 15}));
+    // Case 7 waits for the banner's sprite, then asks once for the mode.
+    f.put32(hud(8) + 8, 0x55);
+    f.calls.clear();
+    step();
+    step();
+    EXPECT_TRUE(f.calls.empty());
+    f.put32(hud(8) + 8, kNone);
+    flag = 0x100;  // only the low byte counts
+    step();
+    EXPECT_EQ(field(kEndState), 15u);
+    EXPECT_EQ(f.calls_to(kNextMode).at(0).args[0], 24u);
+    step();
+    EXPECT_EQ(f.calls_to(kNextMode).size(), 1u);
+}
+
+TEST_F(ClosingTest, BannerTablesByHudVariantAndTheFlaggedMode) {
+    for (const auto& [variant, scene] : {std::pair{0u, 0x1003u}, {1u, 0x2003u}, {2u, 0x3003u}, {7u, 0x2003u}}) {
+        set_field(kHudVariant, variant);
+        f.calls.clear();
+        f.run(kClosingBannerSetUp, kManager, {});
+        EXPECT_EQ(configured().at(0).words,
+                  (std::vector<std::uint32_t>{scene, kNone, kNone, 4, 1, f32(0.0f), f32(0.0f), f32(1.0f), f32(1.0f),
+                                              f32(1.0f), 0}));
+        EXPECT_EQ(f.u32(kChosenTable), 0x5E0D40u + 0x1C * ((scene >> 12) - 1));
+    }
+    set_field(kEndState, 14);
+    flag = 1;
+    step();
+    EXPECT_EQ(f.calls_to(kNextMode).at(0).args[0], 34u);
+}
+
+TEST_F(ClosingTest, ABadCaseByteIsTheJumpTableFault) {
+    std::vector<std::uint8_t> cases(0x100, 9);
+    f.image(0x4FED48, cases);
+    set_field(kEndState, 3);
+    EXPECT_THROW(step(), std::exception);
+}
+
+TEST_F(FrameServicesTest, SequenceCountDown) {
+    set_fieldf(kDelta, 0.5f);
+    for (const auto& [before, eax, after] : {std::tuple{2.0f, 0u, 1.5f}, {0.5f, 1u, 0.0f}, {0.25f, 1u, 0.0f}}) {
+        set_fieldf(kPresentTimer, before);
+        EXPECT_EQ(f.run(kPresentCount, kManager, {}).eax, eax);
+        EXPECT_EQ(fieldf(kPresentTimer), after);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -351,6 +351,22 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         routed(y);
         result = 0;
         return true;
+    case 0x48B140:
+        // The marker row: the byte at 0x655B59.
+        routed(y);
+        result = m.u8(0x655B59);
+        return true;
+    case 0x43F860:
+        // The game flag byte at 0x780260, in al.
+        routed(y);
+        result = (c.eax & 0xFFFFFF00u) | m.u8(0x780260);
+        return true;
+    case 0x43F8C0:
+        // The next-mode request: the mode and its flag.
+        routed(y);
+        m.put32(0x78025C, a[0]);
+        m.put32(0x780274, 1);
+        return true;
     default:
         result = 0;
         return false;

@@ -136,6 +136,16 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     EXPECT_EQ(rig.routed(0x45BCD0), 1u);
     EXPECT_EQ(call(0x487DD0, {5}), 0u);
     EXPECT_EQ(rig.routed(0x487DD0), 1u);
+    // The frame services' marker row, game flag and next-mode request.
+    rig.block(0x655B00, 0x100);
+    rig.block(0x780200, 0x100);
+    rig.memory().put8(0x655B59, 3);
+    EXPECT_EQ(call(0x48B140, {}), 3u);
+    rig.memory().put8(0x780260, 0x81);
+    EXPECT_EQ(call(0x43F860, {}), 0x5E81u) << "al only";
+    call(0x43F8C0, {34});
+    EXPECT_EQ(rig.memory().u32(0x78025C), 34u);
+    EXPECT_EQ(rig.memory().u32(0x780274), 1u);
     const float timer = 0.25f;
     std::memcpy(rig.context.race.g_84210c.data() + 4, &timer, 4);  // guest 0x842110
     EXPECT_EQ(call(0x4AF500, {}), 0x5EEDu);

@@ -210,6 +210,8 @@
     X(0x4FD060, F_4fd060, method, 4, body::F_4fd060<Set>)                        \
     X(0x4FD1D0, F_4fd1d0, method, 0, body::F_4fd1d0<Set>)                        \
     X(0x4FD490, F_4fd490, method, 0, body::F_4fd490<Set>)                        \
+    X(0x4FD4E0, F_4fd4e0, method, 8, body::F_4fd4e0<Set>)                        \
+    X(0x4FD690, F_4fd690, method, 4, body::F_4fd690<Set>)                        \
     X(0x4FD6E0, F_4fd6e0, method, 0, body::F_4fd6e0<Set>)                        \
     X(0x4FDF20, F_4fdf20, method, 0, body::F_4fdf20<Set>)                        \
     X(0x4FDF60, F_4fdf60, method, 0, body::F_4fdf60<Set>)                        \
@@ -221,6 +223,7 @@
     X(0x4FF170, F_4ff170, method, 4, body::F_4ff170<Set>)                        \
     X(0x4FF5A0, F_4ff5a0, method, 0, body::F_4ff5a0<Set>)                        \
     X(0x4FFE10, F_4ffe10, plain, 4, body::F_4ffe10<Set>)                         \
+    X(0x4FFEC0, F_4ffec0, method, 4, body::F_4ffec0<Set>)                        \
     X(0x505850, F_505850, method, 4, body::F_505850<Set>)
 
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
@@ -404,11 +407,8 @@
     P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
     P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
     P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \
-    P(0x4FD4E0, 8, none, eax) /* race events, place a gauge lamp */             \
-    P(0x4FD690, 4, none, eax) /* race events, gauge refresh on finished sprites */ \
     P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
     P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
-    P(0x4FFEC0, 4, none, eax) /* race events, gauge lamp refresh */             \
     P(0x500070, 4, none, eax) /* race events, course rank award */              \
     P(0x5000E0, 4, none, eax) /* race events, rank award */                     \
     P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \

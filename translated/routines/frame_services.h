@@ -587,4 +587,104 @@ void F_4fb020(Ctx<S>& k) {
     }
 }
 
+// ---- Grade gauge lamps ---------------------------------------------------------------
+
+namespace fsv {
+inline constexpr u32 kLampsPerGrade = 0x6ADE24, kLampShare = 0x6281C0, kLampAngleStep = 0x5E0CB0,
+                     kLampRadius = 0x628134, kLampCentreX = 0x5E0C88, kLampDrop = 0x6282CC,
+                     kLampSlideX = 0x5B3A1C, kLampSlideY = 0x5AFD30;
+inline constexpr u32 kFirstLamp = 12, kLitSprite = 0x2B0015, kUnlitSprite = 0x2B000E, kLitSound = 215,
+                     kUnlitSound = 212, kFirstChangeSprite = 1, kLastChangeSprite = 11;
+inline constexpr u32 kUiReady = 0x4652E0;
+inline constexpr u32 kLampLit = 0, kLampUnlit = 1, kLampSlide = 2;
+}  // namespace fsv
+
+// 0x4FD4E0: lamp d of the gauge's arc placed lit, unlit (dropping), or slid
+// away; another mode only works out the place.
+template <class S>
+void F_4fd4e0(Ctx<S>& k, u32 self, u32 d, u32 mode) {
+    using namespace fsv;
+    using X87 = velora::driving::X87;
+    const X87 b = X87(0.0f) - X87(static_cast<i32>(d)) * X87(k.rf(kLampAngleStep));
+    const X87 radius(k.rf(kLampRadius));
+    const float x = (X87(velora::driving::x87_cos(b)) * radius + X87(k.rf(kLampCentreX))).stored();
+    const float y = (X87(velora::driving::x87_sin(b)) * radius - X87(k.rf(kLampDrop))).stored();
+    const u32 r = ui_resource(self, kFirstLamp + d);
+    if (mode > kLampSlide) return;
+    if (mode == kLampLit) {
+        ui_call(k, kUiReset, r);
+        ui_configure(k, r, kLitSprite, 61, 105, 6, 3, x, y, 1.0f, 1.0f, 2.0f, 0);
+        k.template method<0x465220>(r, 1u, 59u, 1.0f);
+        ui_call(k, kUiCommit, r);
+        return;
+    }
+    if (mode == kLampUnlit) {
+        ui_call(k, kUiReset, r);
+        ui_configure(k, r, kUnlitSprite, kNoSprite, kNoSprite, 6, 3, x, y, 1.0f, 1.0f, 1.0f, 0);
+    }
+    kit::Locals locals(k.c, 12);
+    const u32 p = locals.at(0);
+    k.template method<0x465750>(r, p);
+    k.c.ecx = r;
+    if (mode == kLampUnlit) {
+        k.external_pops(kUiMotion, k.rf(p), k.rf(p + 4) + k.rf(kLampDrop), 0.42f, 0u);
+        ui_call(k, kUiCommit, r);
+    } else {
+        k.external_pops(kUiMotion, k.rf(p) + k.rf(kLampSlideX), k.rf(p + 4) + k.rf(kLampSlideY), 0.25f, 1u);
+    }
+}
+
+// 0x4FFEC0: the gauge follows the event's grade: the lamps of the grades
+// reached and the covered share of the current one lit, each change placed,
+// with one sound for lamps lit and one for lamps put out.
+template <class S>
+void F_4ffec0(Ctx<S>& k, u32 self, u32 record) {
+    using namespace fsv;
+    const u32 q = k.template call_pops<0x4FFE10>(record);
+    const auto threshold = [&](u32 i) { return k.rf(reqm::kGradeThresholds + 4 * i); };
+    const auto lamps = [&](u32 i) { return k.rf(kLampsPerGrade + 4 * i); };
+    const float e = k.rf(record + reqm::kCeMeasure) - k.rf(record + reqm::kCeMeasureBase) - threshold(q);
+    float frac = 0.0f;
+    if (static_cast<i32>(q) < 6) {
+        const float span = threshold(q + 1) - threshold(q);
+        frac = (span < e ? span : e) / span;
+    }
+    i32 part = velora::driving::truncate_or(frac * lamps(q));
+    if (!(frac <= k.rf(kLampShare)) && (part == 0 || part == 1)) part = 1;
+    i32 n = part;
+    for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(q); ++i) n += velora::driving::truncate_or(lamps(i));
+
+    u32 old[reqm::kLampCount];
+    for (u32 d = 0; d < reqm::kLampCount; ++d) old[d] = k.r32(self + reqm::kLampStates + 4 * d);
+    bool lit_played = false, unlit_played = false;
+    for (u32 d = 0; d < reqm::kLampCount; ++d) {
+        const bool lit = static_cast<i32>(d) < n;
+        k.w32(self + reqm::kLampStates + 4 * d, lit ? 1 : 0);
+        if (lit && old[d] == 0) {
+            k.template method<0x4FD4E0>(self, d, kLampLit);
+            if (!lit_played) k.external(kRaceSound, kLitSound);
+            lit_played = true;
+        } else if (!lit && old[d] == 1) {
+            k.template method<0x4FD4E0>(self, d, kLampUnlit);
+            if (!unlit_played) k.external(kRaceSound, kUnlitSound);
+            unlit_played = true;
+        }
+    }
+}
+
+// 0x4FD690: every finished change marker (resources 1 to 11) released, each
+// with a gauge refresh.
+template <class S>
+void F_4fd690(Ctx<S>& k, u32 self, u32 record) {
+    using namespace fsv;
+    for (u32 j = kFirstChangeSprite; j <= kLastChangeSprite; ++j) {
+        const u32 r = ui_resource(self, j);
+        if (k.r32(r + kSprite) == kNoSprite) continue;
+        k.c.ecx = r;
+        if (k.external(kUiReady) == 0) continue;
+        ui_call(k, kUiReset, r);
+        k.template method<0x4FFEC0>(self, record);
+    }
+}
+
 }  // namespace vlrx86::body

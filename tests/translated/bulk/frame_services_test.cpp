@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -688,6 +689,147 @@ TEST_F(FrameServicesTest, SequenceCountDown) {
         EXPECT_EQ(f.run(kPresentCount, kManager, {}).eax, eax);
         EXPECT_EQ(fieldf(kPresentTimer), after);
     }
+}
+
+// ---- Grade gauge lamps ----------------------------------------------------------------------
+
+class GaugeTest : public FrameServicesTest {
+protected:
+    static constexpr std::uint32_t kRefresh = 0x4FFEC0, kPlace = 0x4FD4E0, kOnSprites = 0x4FD690, kReady = 0x4652E0;
+    std::uint32_t record = 0;
+    std::map<std::uint32_t, std::uint32_t> ready;  // resource -> answer
+    void SetUp() override {
+        FrameServicesTest::SetUp();
+        f.drop_stand_in(kGaugeOnSprites);
+        f.drop_stand_in(kGaugeStep);
+        f.drop_stand_in(kLampPlace);
+        // Lamps per grade 4, 3, 3, 3, 3, 3, 2: grade 6 lights all 19.
+        f.image32(0x6ADE24, {f32(4.0f), f32(3.0f), f32(3.0f), f32(3.0f), f32(3.0f), f32(3.0f), f32(2.0f)});
+        imagef(0x6281C0, 0.1f);
+        imagef(0x5E0CB0, 0.5f);
+        imagef(0x628134, 100.0f);
+        imagef(0x5E0C88, 320.0f);
+        imagef(0x6282CC, 50.0f);
+        imagef(0x5B3A1C, 600.0f);
+        imagef(0x5AFD30, -70.0f);
+        f.stand_in(kReady, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return ready[c.ecx]; });
+        record = event(0, 0, 0, kind_record(0, 4), 4);
+    }
+    // The lamps lit for what is left of the measure (thresholds 0, 10, .., 60).
+    std::uint32_t lit_after(float measure, float base = 0.0f) {
+        f.memory.putf(record + kCeMeasure, measure);
+        f.memory.putf(record + kCeMeasureBase, base);
+        f.calls.clear();
+        const auto r = f.run(kRefresh, kManager, {record});
+        EXPECT_EQ(r.removed, 4u);
+        std::uint32_t n = 0;
+        for (std::uint32_t d = 0; d < 19; ++d) n += f.u32(kManager + kLamps + 4 * d) == 1;
+        return n;
+    }
+    std::vector<std::uint32_t> sounds() const {
+        std::vector<std::uint32_t> out;
+        for (const PcRaceCall& c : f.calls_to(kSound)) out.push_back(c.args[0]);
+        return out;
+    }
+};
+
+TEST_F(GaugeTest, LampsFollowTheGradeAndTheShareOfTheNext) {
+    struct Case {
+        float measure, base;
+        std::uint32_t lit;
+    };
+    const Case cases[] = {
+        {15.0f, 0.0f, 5},   // grade 1, half of its 3 lamps: 1, after grade 0's 4
+        {10.5f, 0.0f, 4},   // a share of 0.05: no lamp of grade 1
+        {11.0f, 0.0f, 4},   // a share equal to the constant: still none
+        {11.5f, 0.0f, 5},   // above it: one
+        {60.0f, 0.0f, 19},  // grade 6: all lamps of grades 0 to 5
+        {70.0f, 5.0f, 19},
+        {0.0f, 5.0f, 0},    // nothing left: a negative share, no lamp
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.measure);
+        for (std::uint32_t d = 0; d < 19; ++d) f.put32(kManager + kLamps + 4 * d, 0);
+        f.put32(record + kCeGrade, 0);  // a grade no threshold reaches stays
+        EXPECT_EQ(lit_after(c.measure, c.base), c.lit);
+        EXPECT_EQ(f.calls_to(kConfigure).size(), c.lit);
+        EXPECT_EQ(sounds(), c.lit ? std::vector<std::uint32_t>{215} : std::vector<std::uint32_t>{});
+    }
+}
+
+TEST_F(GaugeTest, ChangesArePlacedOnceWithOneSoundEach) {
+    EXPECT_EQ(lit_after(15.0f), 5u);
+    // Lamp 0 first: released, configured lit, committed, then the sound.
+    const auto first = addresses();
+    EXPECT_EQ(std::vector<std::uint32_t>(first.begin(), first.begin() + 4),
+              (std::vector<std::uint32_t>{kReset, kConfigure, kCommit, kSound}));
+    EXPECT_EQ(f.calls[0].ecx, ui(12));
+    EXPECT_EQ(configured()[4].resource, ui(16));
+    // Unchanged lamps are not placed again.
+    EXPECT_EQ(lit_after(15.0f), 5u);
+    EXPECT_TRUE(f.calls.empty());
+    // A word of neither 0 nor 1 is not re-placed, but set.
+    f.put32(kManager + kLamps + 4 * 2, 7);
+    f.put32(kManager + kLamps + 4 * 9, 7);
+    EXPECT_EQ(lit_after(15.0f), 5u);
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_EQ(f.u32(kManager + kLamps + 4 * 9), 0u);
+    // Down to grade 0's lamps: four lamps put out, each dropping, one 212.
+    f.put32(ui(13) + 0x40, f32(7.0f));
+    f.put32(ui(13) + 0x44, f32(8.0f));
+    EXPECT_EQ(lit_after(5.0f), 2u);
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{212}));
+    EXPECT_EQ(f.calls_to(kMotion).size(), 3u) << "lamps 2 to 4; lamp 2 held no 1";
+    // Both ways in one refresh: both sounds.
+    f.put32(kManager + kLamps + 4 * 0, 0);
+    f.put32(kManager + kLamps + 4 * 1, 0);
+    f.put32(kManager + kLamps + 4 * 5, 1);
+    EXPECT_EQ(lit_after(5.0f), 2u);
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{215, 212}));
+}
+
+TEST_F(GaugeTest, PlacementByMode) {
+    const std::uint32_t r = ui(12);
+    f.put32(r + 0x40, f32(7.0f));
+    f.put32(r + 0x44, f32(8.0f));
+    f.run(kPlace, kManager, {0, 0});
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kReset, kConfigure, kCommit}));
+    EXPECT_EQ(configured()[0].words, (std::vector<std::uint32_t>{0x2B0015, 61, 105, 6, 3, f32(420.0f), f32(-50.0f),
+                                                                f32(1.0f), f32(1.0f), f32(2.0f), 0}));
+    EXPECT_EQ(f.u32(r + 0x2C), 1u) << "the animation words";
+    EXPECT_EQ(f.u32(r + 0x34), 59u);
+    f.calls.clear();
+    const auto unlit = f.run(kPlace, kManager, {0, 1});
+    EXPECT_EQ(unlit.removed, 8u);
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kReset, kConfigure, kMotion, kCommit}));
+    EXPECT_EQ(configured()[0].words[0], 0x2B000Eu);
+    EXPECT_EQ(words(f.calls_to(kMotion)[0], 4), (std::vector<std::uint32_t>{f32(7.0f), f32(58.0f), f32(0.42f), 0}));
+    f.calls.clear();
+    f.run(kPlace, kManager, {0, 2});
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kMotion}));
+    EXPECT_EQ(words(f.calls[0], 4), (std::vector<std::uint32_t>{f32(607.0f), f32(-62.0f), f32(0.25f), 1}));
+    f.calls.clear();
+    f.run(kPlace, kManager, {0, 3});
+    EXPECT_TRUE(f.calls.empty());
+}
+
+TEST_F(GaugeTest, FinishedMarkersAreReleasedEachWithARefresh) {
+    f.put32(ui(3) + 8, 5);
+    f.put32(ui(4) + 8, 6);
+    f.put32(ui(11) + 8, 7);
+    ready[ui(3)] = 1;
+    ready[ui(11)] = 1;
+    f.memory.putf(record + kCeMeasure, 15.0f);
+    const auto r = f.run(kOnSprites, kManager, {record});
+    EXPECT_EQ(r.removed, 4u);
+    std::vector<std::uint32_t> asked, released;
+    for (const PcRaceCall& c : f.calls) {
+        if (c.address == kReady) asked.push_back(c.ecx);
+        if (c.address == kReset && c.ecx < ui(12)) released.push_back(c.ecx);
+    }
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{ui(3), ui(4), ui(11)})) << "no sprite: not asked";
+    EXPECT_EQ(released, (std::vector<std::uint32_t>{ui(3), ui(11)}));
+    EXPECT_EQ(f.calls_to(kConfigure).size(), 5u) << "the first refresh lights five, the second none";
 }
 
 }  // namespace

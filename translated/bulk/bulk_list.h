@@ -213,12 +213,14 @@
     X(0x4FD4E0, F_4fd4e0, method, 8, body::F_4fd4e0<Set>)                        \
     X(0x4FD690, F_4fd690, method, 4, body::F_4fd690<Set>)                        \
     X(0x4FD6E0, F_4fd6e0, method, 0, body::F_4fd6e0<Set>)                        \
+    X(0x4FD720, F_4fd720, method, 0, body::F_4fd720<Set>)                        \
     X(0x4FDF20, F_4fdf20, method, 0, body::F_4fdf20<Set>)                        \
     X(0x4FDF60, F_4fdf60, method, 0, body::F_4fdf60<Set>)                        \
     X(0x4FE290, F_4fe290, method, 0, body::F_4fe290<Set>)                        \
     X(0x4FE310, F_4fe310, method, 0, body::F_4fe310<Set>)                        \
     X(0x4FE3C0, F_4fe3c0, method, 0, body::F_4fe3c0<Set>)                        \
     X(0x4FEA00, F_4fea00, method, 0, body::F_4fea00<Set>)                        \
+    X(0x4FEE30, F_4fee30, method, 0, body::F_4fee30<Set>)                        \
     X(0x4FF030, F_4ff030, method, 8, body::F_4ff030<Set>)                        \
     X(0x4FF170, F_4ff170, method, 4, body::F_4ff170<Set>)                        \
     X(0x4FF5A0, F_4ff5a0, method, 0, body::F_4ff5a0<Set>)                        \

@@ -687,4 +687,196 @@ void F_4fd690(Ctx<S>& k, u32 self, u32 record) {
     }
 }
 
+// ---- Rolling score and grade presentation ----------------------------------------------
+
+namespace fsv {
+inline constexpr u32 kFallSound = 212, kRiseSound = 213, kFallSprite = 0x2B000E;
+inline constexpr u32 kPresentLast = 0x75FC, kRestartRunWord = 0x150;
+inline constexpr u32 kCrAttempts = 0x04, kCrSpinWords = 0x38;
+inline constexpr u32 kEventSpin = 0x5E0CF0, kCourseSpin = 0x5E0CD0, kCourseWait = 0x6281EC, kSpriteWait = 0x5B005C;
+inline constexpr u32 kGradeSounds = 0x5E0CD4, kGradeSprites = 0x5E0CB4, kSpriteCreate = 0x428320;
+inline constexpr u32 kPresentStartSound = 169, kClosingSpriteSound = 219;
+inline constexpr u32 kLevelSprites[3] = {0x2B0040, 0x2B0041, 0x2B0042};
+}  // namespace fsv
+
+// One roll of a shown value toward its target: bigger steps for bigger
+// gaps, never past the target.
+inline u32 rolled(u32 shown, u32 target) {
+    const i32 gap = static_cast<i32>(target - shown);
+    const u32 a = gap < 0 ? 0u - static_cast<u32>(gap) : static_cast<u32>(gap);
+    const u32 step = a <= 1 ? 1 : a <= 10 ? 2 : a <= 20 ? 3 : a <= 100 ? 4 : a <= 1000 ? 20 : 200;
+    const u32 by = step < a ? step : a;
+    return gap < 0 ? shown - by : shown + by;
+}
+
+// 0x4FEE30: the shown scores roll toward the counted ones, more often for a
+// bigger rise of the total; a falling total sounds and shows its marker.
+template <class S>
+void F_4fee30(Ctx<S>& k, u32 self) {
+    using namespace fsv;
+    const auto word = [&](u32 o) { return k.r32(self + o); };
+    const auto put = [&](u32 o, u32 v) { k.w32(self + o, v); };
+    put(reqm::kTotalRollTicks, word(reqm::kTotalRollTicks) + 1);
+    const i32 d = static_cast<i32>(word(reqm::kTotalPoints) - word(reqm::kShownTotalPoints));
+    const i32 period = d >= 20 ? 2 : d >= 10 ? 4 : d >= 5 ? 8 : 16;
+    if (static_cast<i32>(word(reqm::kTotalRollTicks)) <= period) return;
+    const i32 last = static_cast<i32>(word(reqm::kStageLevel));
+    for (i32 i = 0; i <= last; ++i) {
+        const u32 r = course_record(self, word(reqm::kScriptHistory + 4 * static_cast<u32>(i)));
+        const u32 target = k.r32(r + reqm::kCrCoursePoints), shown = k.r32(r + reqm::kCrShownCoursePoints);
+        if (target != shown) k.w32(r + reqm::kCrShownCoursePoints, rolled(shown, target));
+    }
+    const u32 total = word(reqm::kTotalPoints), shown = word(reqm::kShownTotalPoints);
+    if (total == shown) {
+        put(reqm::kTotalRollTicks, 0);
+        return;
+    }
+    put(reqm::kShownTotalPoints, rolled(shown, total));
+    if (static_cast<i32>(total - shown) < 0) {
+        k.external(kRaceSound, kFallSound);
+        const u32 marker = ui_resource(self, 0);
+        if (k.r32(marker + kSprite) == kNoSprite) {
+            ui_configure(k, marker, kFallSprite, kNoSprite, kNoSprite, 9, 3, 150.0f, 180.0f, 1.0f, 1.0f, 1.0f, 0);
+            ui_call(k, kUiCommit, marker);
+        }
+    } else {
+        k.external(kRaceSound, kRiseSound);
+    }
+    put(reqm::kTotalRollTicks, 0);
+}
+
+// 0x4FD720: the grade presentation of a rated stage: a spin per booked
+// event stopping at its grade's sound, then the course grade's spin with
+// its sprite, then for levels 1 to 3 the closing sprite and sounds. The
+// count-down of state 12 runs again in state 13's step of the same frame.
+template <class S>
+u32 F_4fd720(Ctx<S>& k, u32 self) {
+    using namespace fsv;
+    const auto word = [&](u32 o) { return k.r32(self + o); };
+    const auto put = [&](u32 o, u32 v) { k.w32(self + o, v); };
+    const auto put_image = [&](u32 o, u32 image) { k.w32(self + o, k.r32(image)); };
+    const auto timer = [&] { return k.template method<0x4FD6E0>(self); };
+    const u32 r = course_record(self, word(reqm::kScriptHistory + 4 * word(reqm::kRatedStage)));
+    const i32 n = static_cast<i32>(k.r32(r + kCrAttempts));
+    if (n == 0) {
+        put(reqm::kPresentState, 0);
+        put(kPresentLast, 0);
+        return 0;
+    }
+    const i32 base = n <= 3 ? 15 : 10;
+    const auto spin_setup = [&](u32 w) {
+        put(kSpinSteps, static_cast<u32>(base));
+        put(kSpinIndex, static_cast<u32>((base + static_cast<i32>(w)) % 6));
+    };
+    // A spin step: true once the spin has stopped.
+    const auto spin_step = [&](u32 interval) {
+        const float t = k.rf(self + kSpinTimer) - k.rf(self + reqm::kTimeDelta);
+        k.wf(self + kSpinTimer, t);
+        if (t > 0.0f) return false;
+        put_image(kSpinTimer, interval);
+        const i32 spin = static_cast<i32>(word(kSpinIndex)) + 1;
+        put(kSpinIndex, spin > 6 ? 0 : static_cast<u32>(spin));
+        const i32 steps = static_cast<i32>(word(kSpinSteps)) - 1;
+        put(kSpinSteps, static_cast<u32>(steps));
+        return steps <= 0;
+    };
+    const auto sound_of = [&](u32 g) { k.external(kRaceSound, k.r32(kGradeSounds + 4 * g)); };
+
+    const u32 state = word(reqm::kPresentState);
+    u32 result = 0;
+    switch (state) {
+    case 0:
+        put(kPresentLast, 0);
+        return 0;
+    case 1:
+        if (word(kPresentLast) == 0) {
+            put_image(kPresentTimer, kStartWait);
+            break;
+        }
+        if ((result = timer()) == 0) break;
+        put(reqm::kPresentState, 2);
+        put_image(kSpinTimer, kEventSpin);
+        spin_setup(k.r32(r + reqm::kCrEventGrades));
+        k.external(kRaceSound, kPresentStartSound);
+        break;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6: {
+        if (!spin_step(kEventSpin)) break;
+        sound_of(k.r32(r + reqm::kCrEventGrades + 4 * (state - 2)));
+        put_image(kPresentTimer, kRevealWait);
+        const u32 next = static_cast<i32>(state) - 1 >= n ? 7 : state + 1;
+        put(reqm::kPresentState, next);
+        put_image(kSpinTimer, kNextSpin);
+        spin_setup(k.r32(r + kCrSpinWords + 4 * next));
+        break;
+    }
+    case 7:
+        if (word(reqm::kClosingAwardDone) != 0 && word(kRestartRunWord) != 1) break;
+        if ((result = timer()) == 0) break;
+        put_image(kPresentTimer, kStartWait);
+        put(reqm::kPresentState, 9);
+        break;
+    case 8:
+        break;
+    case 9:
+        if ((result = timer()) == 0) break;
+        put_image(kPresentTimer, kStartWait);
+        put_image(kSpinTimer, kCourseSpin);
+        put(reqm::kPresentState, 10);
+        spin_setup(k.r32(r + reqm::kCrCourseGrade));
+        break;
+    case 10: {
+        if (!spin_step(kCourseSpin)) break;
+        put_image(kPresentTimer, kCourseWait);
+        put(reqm::kPresentState, 11);
+        const u32 g = k.r32(r + reqm::kCrCourseGrade);
+        k.external(kSpriteCreate, k.r32(kGradeSprites + 4 * g), 9u, 3u);
+        sound_of(g);
+        break;
+    }
+    case 11: {
+        if ((result = timer()) == 0) break;
+        put_image(kPresentTimer, kSpriteWait);
+        const u32 next = static_cast<i32>(word(reqm::kActiveCategory)) > 0 ? 12 : 0;
+        put(reqm::kPresentState, next);
+        put(kPresentLast, next);
+        return result;
+    }
+    case 12:
+    case 13:
+        if (state == 12 && timer() != 0) {
+            const u32 level = word(reqm::kActiveCategory);
+            if (level >= 1 && level <= 3) k.external(kSpriteCreate, kLevelSprites[level - 1], 7u, 3u);
+            k.external(kRaceSound, kClosingSpriteSound);
+            put(reqm::kPresentState, 13);
+            put_image(kPresentTimer, kHoldWait);
+        }
+        if ((result = timer()) == 0) break;
+        switch (word(reqm::kActiveCategory)) {
+        case 1:
+            k.external(kRaceSound, 460u);
+            break;
+        case 2:
+            k.external(kRaceSound, 461u);
+            k.external(kRaceSound, 217u);
+            break;
+        case 3:
+            k.external(kRaceSound, 462u);
+            k.external(kRaceSound, 218u);
+            break;
+        default:
+            break;
+        }
+        put(reqm::kPresentState, 0);
+        break;
+    default:
+        break;
+    }
+    put(kPresentLast, word(reqm::kPresentState));
+    return result;
+}
+
 }  // namespace vlrx86::body

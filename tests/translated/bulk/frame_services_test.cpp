@@ -2,6 +2,7 @@
 // total and the incident step, the event icon and its change markers, the
 // HUD timers and the resource ticks, the sequence count-down and the closing
 // sequence; and a whole frame through them.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -830,6 +831,192 @@ TEST_F(GaugeTest, FinishedMarkersAreReleasedEachWithARefresh) {
     EXPECT_EQ(asked, (std::vector<std::uint32_t>{ui(3), ui(4), ui(11)})) << "no sprite: not asked";
     EXPECT_EQ(released, (std::vector<std::uint32_t>{ui(3), ui(11)}));
     EXPECT_EQ(f.calls_to(kConfigure).size(), 5u) << "the first refresh lights five, the second none";
+}
+
+// ---- Rolling score -----------------------------------------------------------------------------
+
+class RollTest : public FrameServicesTest {
+protected:
+    static constexpr std::uint32_t kRoll = 0x4FEE30;
+    void SetUp() override {
+        FrameServicesTest::SetUp();
+        f.drop_stand_in(kTotalRoll);
+        set_field(kStageCourses, 4);
+        set_field(kStageIndex, 0);
+    }
+    // Frames until the shown total first moves, and the move.
+    std::pair<int, std::int32_t> first_roll() {
+        const std::uint32_t before = field(kShownTotal);
+        for (int frame = 1; frame <= 40; ++frame) {
+            f.run(kRoll, kManager, {});
+            if (field(kShownTotal) != before) return {frame, static_cast<std::int32_t>(field(kShownTotal) - before)};
+        }
+        return {0, 0};
+    }
+};
+
+TEST_F(RollTest, PeriodAndStepFollowTheGap) {
+    struct Case {
+        std::int32_t gap;
+        int frame;
+        std::int32_t step;
+    };
+    for (const Case& c : {Case{25, 3, 4}, {7, 9, 2}, {1, 17, 1}, {12, 5, 3}, {100, 3, 4}, {1000, 3, 20},
+                          {1001, 3, 200}, {-3, 17, -2}, {-1500, 17, -200}}) {
+        SCOPED_TRACE(c.gap);
+        set_field(kShownTotal, 5000);
+        set_field(kTotal, static_cast<std::uint32_t>(5000 + c.gap));
+        set_field(kRollTicks, 0);
+        f.put32(ui(0) + 8, 1);  // the falling marker busy
+        f.calls.clear();
+        EXPECT_EQ(first_roll(), (std::pair<int, std::int32_t>{c.frame, c.step}));
+        EXPECT_EQ(field(kRollTicks), 0u);
+        ASSERT_EQ(f.calls_to(kSound).size(), 1u);
+        EXPECT_EQ(f.calls_to(kSound)[0].args[0], c.gap < 0 ? 212u : 213u);
+        EXPECT_TRUE(f.calls_to(kConfigure).empty());
+    }
+}
+
+TEST_F(RollTest, CourseRecordsRollOnTheTotalsFramesAndTheFallingMarker) {
+    // No gap in the total: the course record still rolls every 17th frame.
+    set_field(kTotal, 50);
+    set_field(kShownTotal, 50);
+    f.put32(rm::course_request(4) + 0x0C, 10);
+    f.put32(rm::course_request(4) + 0x10, 7);
+    for (int i = 0; i < 16; ++i) f.run(kRoll, kManager, {});
+    EXPECT_EQ(f.u32(rm::course_request(4) + 0x10), 7u);
+    f.run(kRoll, kManager, {});
+    EXPECT_EQ(f.u32(rm::course_request(4) + 0x10), 9u) << "a gap of 3 steps by 2";
+    EXPECT_EQ(field(kRollTicks), 0u);
+    EXPECT_TRUE(f.calls.empty());
+    // A falling total with the marker free: set up and committed.
+    set_field(kTotal, 40);
+    set_field(kRollTicks, 16);
+    f.run(kRoll, kManager, {});
+    EXPECT_EQ(field(kShownTotal), 48u);
+    ASSERT_EQ(configured().size(), 1u);
+    EXPECT_EQ(configured()[0].resource, ui(0));
+    EXPECT_EQ(configured()[0].words, (std::vector<std::uint32_t>{0x2B000E, kNone, kNone, 9, 3, f32(150.0f),
+                                                                f32(180.0f), f32(1.0f), f32(1.0f), f32(1.0f), 0}));
+    EXPECT_EQ(f.calls_to(kCommit).size(), 1u);
+}
+
+// ---- Grade presentation --------------------------------------------------------------------------
+
+class PresentTest : public FrameServicesTest {
+protected:
+    static constexpr std::uint32_t kPresent = 0x4FD720, kPresentLast = 0x75FC, kCreate = 0x428320;
+    std::uint32_t record = 0;
+    void SetUp() override {
+        FrameServicesTest::SetUp();
+        f.drop_stand_in(kPresentation);
+        f.stand_in(kCreate, 0);
+        imagef(0x62806C, 1.0f);   // waits
+        imagef(0x6280B0, 1.0f);
+        imagef(0x6281EC, 1.0f);
+        imagef(0x5B005C, 1.0f);
+        imagef(0x628064, 1.5f);
+        imagef(0x5E0CF0, 0.5f);   // spin intervals: a step every frame
+        imagef(0x62813C, 0.5f);
+        imagef(0x5E0CD0, 0.5f);
+        f.image32(0x5E0CD4, {300, 301, 302, 303, 304, 305, 306});
+        f.image32(0x5E0CB4, {400, 401, 402, 403, 404, 405, 406});
+        set_fieldf(kDelta, 1.0f);
+        set_field(0x7610, 1);  // the rated stage
+        set_field(kStageCourses + 4, 9);
+        record = rm::course_request(9);
+        for (std::uint32_t i = 0; i < 5; ++i) f.put32(record + 0x3C + 4 * i, i + 1);  // event grades 1..5
+        f.put32(record + 0x28, 4);                                                    // course grade
+    }
+    void step() { f.run(kPresent, kManager, {}); }
+    std::uint32_t state() const { return field(kPresentState); }
+    std::vector<std::uint32_t> sounds() const {
+        std::vector<std::uint32_t> out;
+        for (const PcRaceCall& c : f.calls_to(kSound)) out.push_back(c.args[0]);
+        return out;
+    }
+};
+
+TEST_F(PresentTest, NoBookedEventForcesIdle) {
+    set_field(kPresentState, 9);
+    set_field(kPresentLast, 4);
+    step();
+    EXPECT_EQ(state(), 0u);
+    EXPECT_EQ(field(kPresentLast), 0u);
+    EXPECT_TRUE(f.calls.empty());
+}
+
+TEST_F(PresentTest, StatesVisitedByBookedEvents) {
+    for (const std::uint32_t n : {1u, 2u, 5u, 6u}) {
+        SCOPED_TRACE(n);
+        f.put32(record + 4, n);
+        set_field(rm::kActiveCategory, 2);
+        set_field(kPresentState, 1);
+        set_field(kPresentLast, 0);
+        f.calls.clear();
+        std::vector<std::uint32_t> visited;
+        std::uint32_t max_spin = 0;
+        for (int frame = 0; frame < 400 && (visited.empty() || state() != 0); ++frame) {
+            step();
+            max_spin = std::max(max_spin, field(kSpinIndex));
+            if (visited.empty() || visited.back() != state()) visited.push_back(state());
+        }
+        std::vector<std::uint32_t> want = {1};
+        for (std::uint32_t u = 2; u < 2 + std::min(n, 5u); ++u) want.push_back(u);
+        for (const std::uint32_t u : {7u, 9u, 10u, 11u, 12u, 13u, 0u}) want.push_back(u);
+        EXPECT_EQ(visited, want);
+        EXPECT_LE(max_spin, 6u);
+        // 169, each event grade's sound, the course grade's, then 219, 461, 217.
+        std::vector<std::uint32_t> heard = {169};
+        for (std::uint32_t u = 0; u < std::min(n, 5u); ++u) heard.push_back(301 + u);
+        for (const std::uint32_t v : {304u, 219u, 461u, 217u}) heard.push_back(v);
+        EXPECT_EQ(sounds(), heard);
+        const auto sprites = f.calls_to(kCreate);
+        ASSERT_EQ(sprites.size(), 2u);
+        EXPECT_EQ(words(sprites[0], 3), (std::vector<std::uint32_t>{404, 9, 3}));
+        EXPECT_EQ(words(sprites[1], 3), (std::vector<std::uint32_t>{0x2B0041, 7, 3}));
+    }
+}
+
+TEST_F(PresentTest, FirstFrameArmsAndStateTwelveCountsTwice) {
+    f.put32(record + 4, 1);
+    set_field(kPresentState, 1);
+    step();
+    EXPECT_EQ(fieldf(kPresentTimer), 1.0f);
+    EXPECT_EQ(state(), 1u);
+    EXPECT_TRUE(f.calls.empty()) << "only the timer armed";
+    // Spin setup: base 15 for up to 3 events, (15 + grade 1) mod 6.
+    step();
+    EXPECT_EQ(state(), 2u);
+    EXPECT_EQ(field(kSpinSteps), 15u);
+    EXPECT_EQ(field(kSpinIndex), 4u);
+    // State 12 with 1.5 left, frame time 1: the first count leaves 0.5, the
+    // second (state 13's) ends it: closing sounds without sprite or 219.
+    set_field(rm::kActiveCategory, 3);
+    set_field(kPresentState, 12);
+    set_fieldf(kPresentTimer, 1.5f);
+    f.calls.clear();
+    step();
+    EXPECT_EQ(state(), 0u);
+    EXPECT_EQ(sounds(), (std::vector<std::uint32_t>{462, 218}));
+    EXPECT_TRUE(f.calls_to(kCreate).empty());
+    // Level 0 ends at state 11.
+    set_field(rm::kActiveCategory, 0);
+    set_field(kPresentState, 11);
+    set_fieldf(kPresentTimer, 0.5f);
+    step();
+    EXPECT_EQ(state(), 0u);
+    EXPECT_EQ(field(kPresentLast), 0u);
+    // State 7 waits while the closing award is done without a restart.
+    set_field(kPresentState, 7);
+    set_field(kClosingAwardDone, 1);
+    set_fieldf(kPresentTimer, 0.5f);
+    step();
+    EXPECT_EQ(state(), 7u);
+    EXPECT_EQ(fieldf(kPresentTimer), 0.5f);
+    set_field(kRestartRun, 1);
+    step();
+    EXPECT_EQ(state(), 9u);
 }
 
 }  // namespace

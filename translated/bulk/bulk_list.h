@@ -220,12 +220,20 @@
     X(0x4FE310, F_4fe310, method, 0, body::F_4fe310<Set>)                        \
     X(0x4FE3C0, F_4fe3c0, method, 0, body::F_4fe3c0<Set>)                        \
     X(0x4FEA00, F_4fea00, method, 0, body::F_4fea00<Set>)                        \
+    X(0x4FED60, F_4fed60, method, 12, body::F_4fed60<Set>)                       \
     X(0x4FEE30, F_4fee30, method, 0, body::F_4fee30<Set>)                        \
     X(0x4FF030, F_4ff030, method, 8, body::F_4ff030<Set>)                        \
     X(0x4FF170, F_4ff170, method, 4, body::F_4ff170<Set>)                        \
+    X(0x4FF210, F_4ff210, method, 0, body::F_4ff210<Set>)                        \
     X(0x4FF5A0, F_4ff5a0, method, 0, body::F_4ff5a0<Set>)                        \
+    X(0x4FF680, F_4ff680, method, 0, body::F_4ff680<Set>)                        \
+    X(0x4FF6B0, F_4ff6b0, method, 0, body::F_4ff6b0<Set>)                        \
+    X(0x4FFAA0, F_4ffaa0, method, 0, body::F_4ffaa0<Set>)                        \
     X(0x4FFE10, F_4ffe10, plain, 4, body::F_4ffe10<Set>)                         \
     X(0x4FFEC0, F_4ffec0, method, 4, body::F_4ffec0<Set>)                        \
+    X(0x500070, F_500070, method, 4, body::F_500070<Set>)                        \
+    X(0x5000E0, F_5000e0, method, 4, body::F_5000e0<Set>)                        \
+    X(0x500150, F_500150, method, 0, body::F_500150<Set>)                        \
     X(0x505850, F_505850, method, 4, body::F_505850<Set>)
 
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
@@ -401,6 +409,7 @@
     P(0x465860, 44, none, eax) /* UI resource, configure */                  \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
+    P(0x4E9DE0, 8, none, eax) /* course rank book, stored rank of a slot */    \
     P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */      \
     P(0x4F1490, 4, none, eax) /* category table, chain release (D) */         \
     P(0x4F14C0, 4, none, eax) /* category table, entry i */                   \
@@ -411,8 +420,6 @@
     P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \
     P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
     P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
-    P(0x500070, 4, none, eax) /* race events, course rank award */              \
-    P(0x5000E0, 4, none, eax) /* race events, rank award */                     \
     P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
     P(0x505E90, 8, none, eax) /* race events, course band pass */               \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \

@@ -879,4 +879,231 @@ u32 F_4fd720(Ctx<S>& k, u32 self) {
     return result;
 }
 
+// ---- Stage ends: rank awards, next level, driving statistics, next course ------------------
+
+namespace fsv {
+inline constexpr u32 kRankBook = 0x7C23E0, kBookRankWords = 0x36E, kBookChanged = 0x3F4, kBookChangedBit = 2;
+inline constexpr u32 kRankPoints = 0x6ADE08, kRankReader = 0x4E9DE0, kMiles = 0x4EF4F0;
+inline constexpr u32 kFixedLevelMode = 0x68, kFixedLevel = 0x70;
+inline constexpr u32 kStatsPoints = 0x5818, kStatsCarCount = 0x581C, kStatsStartMark = 0x581E,
+                     kStatsContactRun = 0x5820, kStatsContactMark = 0x5822, kStatsSurfaceRun = 0x5824,
+                     kStatsSurfaceMark = 0x5826;
+inline constexpr u32 kStatsFirstEntry = 32, kStatsEntries = 276;
+inline constexpr u32 kCarProgressFloat = 0x1F8, kCarDistance = 0x260, kCarByte6 = 6, kCarSurfaceWord = 0x2A8,
+                     kCarScoredState = 0x3F8, kCarScoredKind = 0x3FC;
+inline constexpr u32 kSpeedStep10 = 0x5B0304, kSpeedStep8 = 0x5B0074, kSpeedStep4 = 0x5AFD30;
+inline constexpr u32 kContactScale = 0x5C403C, kSurfaceScale = 0x62821C, kRatioScale = 0x5B0068,
+                     kAverageThreshold = 0x5B0074;
+inline constexpr u32 kScoredSurfaces = 0x3B00, kUnscoredSurfaceWord = 0x10F407C;
+inline constexpr u32 kAreaCount = 0x44C930, kAreaRecord = 0x44C910, kRand = 0x580F40;
+inline constexpr u32 kPreferredKind = 4, kPreferredMax = 5, kOthersMax = 15;
+}  // namespace fsv
+
+// The stored best rank word of course c (four 4-bit slots).
+inline u32 rank_word(u32 c) { return fsv::kRankBook + fsv::kBookRankWords + 2 * c; }
+
+// 0x4FED60: stores rank r into slot k of course c's best rank word; the
+// book is marked changed even when k names no slot.
+template <class S>
+void F_4fed60(Ctx<S>& k, u32 book, u32 c, u32 slot, u32 r) {
+    using namespace fsv;
+    k.w8(book + kBookChanged, static_cast<u8>(k.r8(book + kBookChanged) | kBookChangedBit));
+    if (slot >= 4) return;
+    const u32 at = book + kBookRankWords + 2 * c;
+    const u32 shift = 4 * slot;
+    k.w16(at, static_cast<u16>((k.r16(at) & ~(0xFu << shift)) | ((r & 0xF) << shift)));
+}
+
+// 0x500070: course c's ranks of the run stored where they beat the book's,
+// each paying its rank points weighted by its level.
+template <class S>
+u32 F_500070(Ctx<S>& k, u32 self, u32 c) {
+    using namespace fsv;
+    u32 points = 0;
+    for (u32 slot = 0; slot < reqm::kRankLevels; ++slot) {
+        k.c.ecx = kRankBook;
+        const u32 stored = k.external_pops(kRankReader, c, slot);
+        const u32 r = k.r32(course_record(self, c) + reqm::kCrRanks + 4 * slot);
+        if (r == reqm::kNoGrade) continue;
+        if (stored != reqm::kNoGrade && !(static_cast<i32>(r) > static_cast<i32>(stored))) continue;
+        k.template method<0x4FED60>(kRankBook, c, slot, r);
+        points += k.r32(kRankPoints + 4 * r) * (slot + 1);
+    }
+    return points;
+}
+
+// 0x5000E0: every course's ranks awarded (when asked) and the run's share
+// of its total, paid into the miles counter and the award points.
+template <class S>
+u32 F_5000e0(Ctx<S>& k, u32 self, u32 award_ranks) {
+    using namespace fsv;
+    u32 sum = 0;
+    if (award_ranks != 0)
+        for (u32 c = 0; c < reqm::kCourseCount; ++c) sum += k.template method<0x500070>(self, c);
+    const u32 share = static_cast<u32>(static_cast<i32>(k.r32(self + reqm::kTotalPoints)) / 100) * 10;
+    k.external(kMiles, share + sum);
+    const u32 points = k.r32(self + reqm::kRankAwardPoints) + share + sum;
+    k.w32(self + reqm::kRankAwardPoints, points);
+    return points;
+}
+
+// 0x4FF210: the level of the next request script: one step up per stage
+// while the courses stay clear of low grades, or the fixed level.
+template <class S>
+void F_4ff210(Ctx<S>& k, u32 self) {
+    using namespace fsv;
+    const i32 old = static_cast<i32>(k.r32(self + reqm::kActiveCategory));
+    u32 level = 0;
+    const auto clear_below = [&](u32 stage, u32 m) {
+        const u32 r = course_record(self, k.r32(self + reqm::kScriptHistory + 4 * stage));
+        for (u32 g = 0; g < m; ++g)
+            if (k.r32(r + reqm::kCrGradeCounts + 4 * g) != 0) return false;
+        return true;
+    };
+    if (k.r32(self + kFixedLevelMode) != 0) {
+        level = k.r32(self + kFixedLevel);
+    } else {
+        switch (static_cast<i32>(k.r32(self + reqm::kStageLevel))) {
+        case 1:
+            if (clear_below(0, 4) && clear_below(1, 4)) level = 1;
+            break;
+        case 2:
+            level = clear_below(2, 3) ? 1 : 0;
+            if (old == 1 && clear_below(2, 4)) level = 2;
+            break;
+        case 3:
+            level = clear_below(3, 3) ? 1 : 0;
+            if (old >= 1 && clear_below(3, 4)) level = 2;
+            if (old == 2 && clear_below(3, 5)) level = 3;
+            break;
+        default:
+            break;
+        }
+    }
+    k.w32(self + reqm::kActiveCategory, level);
+}
+
+// 0x4FF680: a new collection of the stage's driving statistics.
+template <class S>
+void F_4ff680(Ctx<S>& k, u32 self) {
+    using namespace fsv;
+    k.w32(self + reqm::kStatsActive, 1);
+    k.w32(self + kStatsPoints, 0);
+    for (const u32 o : {kStatsCarCount, kStatsContactRun, kStatsSurfaceRun}) k.w32(self + o, 0);
+    k.w16(self + kStatsStartMark, 0xFFFF);
+}
+
+// A run of course distance: a counted frame adds the distance gained since
+// the last one; the first after a break only sets the mark.
+template <class S>
+void stats_run(Ctx<S>& k, u32 self, bool counts, u32 run, u32 mark, u32 p) {
+    if (!counts) {
+        k.w16(self + mark, 0xFFFF);
+        return;
+    }
+    const i32 m = static_cast<std::int16_t>(k.r16(self + mark));
+    if (m < 1) {
+        k.w16(self + mark, static_cast<u16>(p));
+    } else if (p > static_cast<u32>(m)) {
+        k.w16(self + run, static_cast<u16>(k.r16(self + run) + (p - static_cast<u32>(m))));
+        k.w16(self + mark, static_cast<u16>(p));
+    }
+}
+
+// 0x4FF6B0: one frame of statistics: the other cars in a scored state by
+// the player car's speed, and the distance driven in contact or on the
+// scored surfaces.
+template <class S>
+void F_4ff6b0(Ctx<S>& k, u32 self) {
+    using namespace fsv;
+    const u32 car = k.r32(self + reqm::kPlayerWork);
+    const float step10 = k.rf(kSpeedStep10), step8 = k.rf(kSpeedStep8), step4 = k.rf(kSpeedStep4);
+    for (u32 i = 0; i < kStatsEntries; ++i) {
+        const u32 entry = kStatsFirstEntry + i;
+        if ((k.r8(kSlotFlags + entry) & 3) != 2) continue;
+        const u32 other = k.r32(kSlotWorks + kSlotEntry * entry);
+        if (k.r32(other + reqm::kCarCoursePosition) != 4 || k.r32(other + kCarScoredState) == 0 ||
+            k.r32(other + kCarScoredKind) != 8)
+            continue;
+        k.w16(self + kStatsCarCount, static_cast<u16>(k.r16(self + kStatsCarCount) + 1));
+        const float speed = k.rf(car + kCarProgressFloat);
+        const u32 points = speed >= step10 ? 10 : speed >= step8 ? 8 : speed >= step4 ? 4 : 2;
+        k.w32(self + kStatsPoints, k.r32(self + kStatsPoints) + points);
+    }
+    if (k.r32(car + reqm::kCarCoursePosition) != 1) return;
+    const u32 p = k.r16(car + kCarDistance);
+    if (static_cast<std::int16_t>(k.r16(self + kStatsStartMark)) < 0) k.w16(self + kStatsStartMark, static_cast<u16>(p));
+    stats_run(k, self, k.template method<0x4FAE90>(self) == 1, kStatsContactRun, kStatsContactMark, p);
+    u32 surfaces = 0;
+    for (u32 i = 0; i < 4; ++i) surfaces |= k.r32(car + kCarSurfaces + 4 * i);
+    const bool on_scored = (k.r8(car + kCarByte6) & 8) == 0 && (surfaces & kScoredSurfaces) != 0 &&
+                           (k.r32(car + kCarSurfaceWord) & kUnscoredSurfaceWord) == 0;
+    stats_run(k, self, on_scored, kStatsSurfaceRun, kStatsSurfaceMark, p);
+}
+
+// 0x4FFAA0: the collection's end: for a rated course whose events all
+// reached grade 5, the ratio points of the runs and the average speed's
+// points, booked as the stage bonus of the current stage's course.
+template <class S>
+void F_4ffaa0(Ctx<S>& k, u32 self) {
+    using namespace fsv;
+    using velora::driving::truncate_or;
+    k.w32(self + reqm::kStatsActive, 0);
+    const u32 rated = course_record(self, k.r32(self + reqm::kScriptHistory + 4 * k.r32(self + reqm::kRatedStage)));
+    if (static_cast<i32>(k.r32(rated + kCrAttempts)) <= 0) return;
+    for (u32 g = 0; g < 5; ++g)
+        if (k.r32(rated + reqm::kCrGradeCounts + 4 * g) != 0) return;
+    const u32 car = k.r32(self + reqm::kPlayerWork);
+    const float d = static_cast<float>(static_cast<i32>(k.r16(car + kCarDistance)) -
+                                       static_cast<i32>(static_cast<std::int16_t>(k.r16(self + kStatsStartMark))));
+    const float ratio = k.rf(kRatioScale);
+    const float q1 = static_cast<float>(static_cast<std::int16_t>(k.r16(self + kStatsContactRun))) /
+                     ((d * k.rf(kContactScale)) * ratio);
+    const float q2 = static_cast<float>(static_cast<std::int16_t>(k.r16(self + kStatsSurfaceRun))) /
+                     ((d * k.rf(kSurfaceScale)) * ratio);
+    const i32 g1 = std::min(truncate_or(q1), 5), g2 = std::min(truncate_or(q2), 5);
+    u32 points = k.r32(self + kStatsPoints) + 10u * static_cast<u32>(std::max(g1, g2));
+    const float average = k.rf(self + reqm::kAverageSpeed), threshold = k.rf(kAverageThreshold);
+    if (average > threshold) points += 2u * static_cast<u32>(truncate_or(average - threshold));
+    k.w32(self + kStatsPoints, points);
+    const u32 booked = current_course_record(k, self);
+    k.w32(booked + reqm::kCrStageBonus, points);
+    k.wf(booked + reqm::kCrStageAverageSpeed, average);
+    k.w32(booked + reqm::kCrCoursePoints, k.r32(booked + reqm::kCrCoursePoints) + points);
+}
+
+// 0x500150: the next course offered: drawn among the race area's courses
+// without a rank at level 0, kind 4 first. The lists hold 5 and 15 ids; a
+// candidate beyond them is not collected.
+template <class S>
+void F_500150(Ctx<S>& k, u32 self) {
+    using namespace fsv;
+    if (k.r32(self + kFixedLevelMode) == 1) {
+        k.w32(self + reqm::kNextCourse, reqm::kNoCourse);
+        k.w32(self + reqm::kNextCourseDrawn, 1);
+        return;
+    }
+    const i32 n = static_cast<i32>(k.external(kAreaCount));
+    u32 preferred[kPreferredMax], others[kOthersMax];
+    u32 np = 0, no = 0;
+    for (i32 i = 0; i < n; ++i) {
+        const u32 r = k.external(kAreaRecord, static_cast<u32>(i));
+        if (r == 0) continue;
+        const u32 c = k.r32(r);
+        if ((k.r8(rank_word(c)) & 0xF) != reqm::kNoGrade) continue;
+        if (k.r32(r + 8) == kPreferredKind) {
+            if (np < kPreferredMax) preferred[np++] = c;
+        } else if (no < kOthersMax) {
+            others[no++] = c;
+        }
+    }
+    u32 next = reqm::kNoCourse;
+    if (np != 0)
+        next = preferred[static_cast<i32>(k.external(kRand)) % static_cast<i32>(np)];
+    else if (no != 0)
+        next = others[static_cast<i32>(k.external(kRand)) % static_cast<i32>(no)];
+    k.w32(self + reqm::kNextCourse, next);
+    k.w32(self + reqm::kNextCourseDrawn, 1);
+}
+
 }  // namespace vlrx86::body

@@ -1019,5 +1019,242 @@ TEST_F(PresentTest, FirstFrameArmsAndStateTwelveCountsTwice) {
     EXPECT_EQ(state(), 9u);
 }
 
+// ---- Stage ends: rank awards, next level, statistics, next course ----------------------------
+
+class StageEndTest : public FrameServicesTest {
+protected:
+    static constexpr std::uint32_t kBook = 0x7C23E0, kReader = 0x4E9DE0, kStore = 0x4FED60, kCourseAward = 0x500070,
+                                   kAward = 0x5000E0, kLevelF = 0x4FF210, kStart = 0x4FF680, kCollect = 0x4FF6B0,
+                                   kEnd = 0x4FFAA0, kDraw = 0x500150, kCount = 0x44C930, kRecord = 0x44C910;
+    std::vector<std::uint32_t> area;  // record addresses
+    std::vector<std::uint32_t> rolls;
+    std::size_t rolled = 0;
+    void SetUp() override {
+        FrameServicesTest::SetUp();
+        for (const std::uint32_t a : {kRankAward, kCourseRankAward, kLevelComputation, kStatsStart, kStatsCollect,
+                                      kStatsEnd, kNextCourseDraw, kSpeedSampling})
+            f.drop_stand_in(a);
+        f.block(0x7C2300, 0x600);
+        for (std::uint32_t c = 0; c < 66; ++c) f.memory.put16(word_of(c), 0x7777);
+        // The stored rank reader as the frontend answers it.
+        f.stand_in(kReader, 8, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            const std::uint32_t slot = c.args[1] < 4 ? c.args[1] : 0;
+            EXPECT_EQ(c.ecx, kBook);
+            return (fx.memory.u16(0x7C274E + 2 * c.args[0]) >> (4 * slot)) & 0xFu;
+        });
+        f.image32(0x6ADE08, {1, 2, 3, 4, 5, 6, 7, 0});
+        f.stand_in(kCount, 0, [this](TranslatedFixture&, const PcRaceCall&) {
+            return static_cast<std::uint32_t>(area.size());
+        });
+        f.stand_in(kRecord, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            return c.args[0] < area.size() ? area[c.args[0]] : 0u;
+        });
+        f.stand_in(rm::kRand, 0, [this](TranslatedFixture&, const PcRaceCall&) { return rolls.at(rolled++); });
+    }
+    static std::uint32_t word_of(std::uint32_t c) { return 0x7C274E + 2 * c; }
+    void ranks(std::uint32_t c, std::vector<std::uint32_t> r) {
+        for (std::uint32_t k = 0; k < 4; ++k) f.put32(rm::course_request(c) + 0x2C + 4 * k, r[k]);
+    }
+    std::uint32_t miles() const {
+        std::uint32_t sum = 0;
+        for (const PcRaceCall& c : f.calls_to(kMiles)) sum += c.args[0];
+        return sum;
+    }
+};
+
+TEST_F(StageEndTest, RankAwardsStoreBetterRanksWithLevelWeights) {
+    for (std::uint32_t c = 0; c < 66; ++c) ranks(c, {7, 7, 7, 7});
+    // Course 3: ranks 5, 7, 2, 6 against a book of 7, 3, 2, 4.
+    ranks(3, {5, 7, 2, 6});
+    f.memory.put16(word_of(3), 0x4237);
+    ranks(9, {0, 7, 7, 7});  // rank 0 beats a stored 7
+    set_field(kTotal, 1999);
+    const auto r = f.run(kAward, kManager, {1});
+    EXPECT_EQ(r.removed, 4u);
+    // Course 3: slot 0 pays 6 x 1, slot 3 pays 7 x 4; course 9 slot 0 pays 1.
+    EXPECT_EQ(r.eax, 190u + 6 + 28 + 1);
+    EXPECT_EQ(field(kRankAwardPoints), r.eax);
+    EXPECT_EQ(miles(), 190u + 35);
+    EXPECT_EQ(f.calls_to(kMiles).size(), 1u);
+    EXPECT_EQ(f.u16(word_of(3)), 0x6235u);
+    EXPECT_EQ(f.u16(word_of(9)), 0x7770u);
+    EXPECT_EQ(f.u8(kBook + 0x3F4) & 2, 2);
+    // Again: the share only.
+    f.calls.clear();
+    EXPECT_EQ(f.run(kAward, kManager, {1}).eax, 225u + 190u);
+    EXPECT_EQ(miles(), 190u);
+    // Without ranks, and a negative total: -10.
+    set_field(kRankAwardPoints, 0);
+    set_field(kTotal, static_cast<std::uint32_t>(-150));
+    ranks(4, {6, 6, 6, 6});
+    f.calls.clear();
+    EXPECT_EQ(f.run(kAward, kManager, {0}).eax, static_cast<std::uint32_t>(-10));
+    EXPECT_EQ(f.u16(word_of(4)), 0x7777u);
+    EXPECT_TRUE(f.calls_to(kReader).empty());
+    // The store marks the book even for a slot beyond the four.
+    f.put8(kBook + 0x3F4, 0x81);
+    f.run(kStore, kBook, {4, 4, 1});
+    EXPECT_EQ(f.u8(kBook + 0x3F4), 0x83);
+    EXPECT_EQ(f.u16(word_of(4)), 0x7777u);
+}
+
+TEST_F(StageEndTest, NextLevelRules) {
+    struct Case {
+        const char* name;
+        std::uint32_t fixed_mode, fixed, stage, old;
+        std::vector<std::uint32_t> lowest_grade;  // per stage course: its lowest event grade
+        std::uint32_t level;
+    };
+    const Case cases[] = {
+        {"stage 1, grade 4 both", 0, 0, 1, 0, {4, 4}, 1},
+        {"stage 1, a grade 3", 0, 0, 1, 0, {4, 3}, 0},
+        {"stage 2, old 1, grade 4", 0, 0, 2, 1, {6, 6, 4}, 2},
+        {"stage 2, old 1, grade 3", 0, 0, 2, 1, {6, 6, 3}, 1},
+        {"stage 2, old 1, grade 2", 0, 0, 2, 1, {6, 6, 2}, 0},
+        {"stage 2, old 0, grade 6", 0, 0, 2, 0, {6, 6, 6}, 1},
+        {"stage 3, old 2, grade 5", 0, 0, 3, 2, {0, 0, 0, 5}, 3},
+        {"stage 3, old 2, grade 4", 0, 0, 3, 2, {0, 0, 0, 4}, 2},
+        {"stage 3, old 1, grade 5", 0, 0, 3, 1, {0, 0, 0, 5}, 2},
+        {"stage 3, old 0, grade 5", 0, 0, 3, 0, {0, 0, 0, 5}, 1},
+        {"stage 0", 0, 0, 0, 3, {6}, 0},
+        {"stage 4", 0, 0, 4, 3, {6, 6, 6, 6, 6}, 0},
+        {"fixed", 1, 2, 4, 0, {0}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set_field(rm::kCategoryEnabled, c.fixed_mode);
+        set_field(rm::kCategoryIndex, c.fixed);
+        set_field(kStageIndex, c.stage);
+        set_field(rm::kActiveCategory, c.old);
+        for (std::uint32_t i = 0; i < c.lowest_grade.size(); ++i) {
+            const std::uint32_t course = 20 + i;
+            set_field(kStageCourses + 4 * i, course);
+            for (std::uint32_t g = 0; g < 7; ++g) f.put32(rm::course_request(course) + 0x50 + 4 * g, 0);
+            f.put32(rm::course_request(course) + 0x50 + 4 * c.lowest_grade[i], 1);
+        }
+        f.run(kLevelF, kManager, {});
+        EXPECT_EQ(field(rm::kActiveCategory), c.level);
+    }
+}
+
+TEST_F(StageEndTest, StatisticsCollectAndBook) {
+    constexpr std::uint32_t kPoints = 0x5818;
+    f.block(0x799B00, 0x200);
+    f.block(0x79A200, 0x4200);
+    f.block(0x79FB00 + 0x100, 0x100);  // flags beyond the fixture's page
+    f.image32(0x5B0304, {f32(30.0f)});
+    f.image32(0x5B0074, {f32(20.0f)});
+    f.image32(0x5AFD30, {f32(10.0f)});
+    f.image32(0x5C403C, {f32(0.5f)});
+    f.image32(0x62821C, {f32(0.25f)});
+    f.image32(0x5B0068, {f32(2.0f)});
+    set_field(kPlayerCar, kCar);
+    // Two scored cars among the entries, one not scored (kind 7).
+    for (const auto& [entry, kind] : {std::pair{32u, 8u}, {100u, 8u}, {200u, 7u}}) {
+        const std::uint32_t work = heap.alloc(0x400);
+        f.put32(0x799B38 + 60 * entry, work);
+        f.put8(0x79FB48 + entry, 2);
+        f.put32(work + 0x5C, 4);
+        f.put32(work + 0x3F8, 1);
+        f.put32(work + 0x3FC, kind);
+    }
+    f.run(kStart, kManager, {});
+    EXPECT_EQ(field(kStatsActive), 1u);
+    EXPECT_EQ(f.u16(kManager + 0x581E), 0xFFFFu);
+    // Speeds 35, 25, 15, 5 and NaN: 10, 8, 4, 2, 2 per scored car.
+    f.put32(kCar + 0x5C, 2);
+    for (const float speed : {35.0f, 25.0f, 15.0f, 5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        f.memory.putf(kCar + 0x1F8, speed);
+        f.run(kCollect, kManager, {});
+    }
+    EXPECT_EQ(field(kPoints), 2u * (10 + 8 + 4 + 2 + 2));
+    EXPECT_EQ(f.u16(kManager + 0x581C), 10u);
+    EXPECT_EQ(f.u16(kManager + 0x581E), 0xFFFFu) << "off the course-distance sequence: no runs";
+    // Runs: contact (the grip counter) and a scored surface.
+    set_field(kPoints, 0);
+    f.put8(0x79FB48 + 32, 0);
+    f.put8(0x79FB48 + 100, 0);
+    f.put32(kCar + 0x5C, 1);
+    f.put32(kCar + 0x250, 0x100);
+    struct Frame {
+        std::uint16_t p;
+        std::uint8_t grip;
+        std::uint32_t word2a8;
+    };
+    for (const Frame& fr : {Frame{100, 1, 0}, {110, 1, 0}, {110, 1, 0}, {105, 1, 0x4}, {120, 0, 0}, {130, 1, 0}}) {
+        f.memory.put16(kCar + 0x260, fr.p);
+        f.put8(kCar + 0xD36, fr.grip);
+        f.put32(kCar + 0x2A8, fr.word2a8);
+        f.run(kCollect, kManager, {});
+    }
+    EXPECT_EQ(f.u16(kManager + 0x581E), 100u) << "the start mark";
+    EXPECT_EQ(f.u16(kManager + 0x5820), 10u) << "contact: 100 sets the mark, 110 adds 10, 120 breaks";
+    EXPECT_EQ(f.u16(kManager + 0x5822), 130u);
+    EXPECT_EQ(f.u16(kManager + 0x5824), 10u + 10) << "surface: 110 - 100, broken at 105, 130 - 120";
+    // The end: d = 140 - 100 = 40; contact 10 / (40 x 0.5 x 2) = 0.25 -> 0;
+    // surface 20 / (40 x 0.25 x 2) = 1 -> 10 points; average 23.5 over 20: 2 x 3.
+    f.memory.put16(kCar + 0x260, 140);
+    set_fieldf(kAverageSpeed, 23.5f);
+    set_field(0x7610, 0);
+    set_field(kStageCourses, 30);
+    set_field(kStageCourses + 4, 31);
+    set_field(kStageIndex, 1);
+    f.put32(rm::course_request(30) + 4, 2);
+    f.put32(rm::course_request(30) + 0x50 + 4 * 5, 2);
+    f.put32(rm::course_request(31) + 0x0C, 1000);
+    f.run(kEnd, kManager, {});
+    EXPECT_EQ(field(kStatsActive), 0u);
+    EXPECT_EQ(field(kPoints), 16u);
+    EXPECT_EQ(f.u32(rm::course_request(31) + 0x6C), 16u) << "booked on the current stage's course";
+    EXPECT_EQ(f.memory.f32(rm::course_request(31) + 0x70), 23.5f);
+    EXPECT_EQ(f.u32(rm::course_request(31) + 0x0C), 1016u);
+    // An event graded 4 on the rated course: nothing booked.
+    f.put32(rm::course_request(30) + 0x50 + 4 * 4, 1);
+    f.run(kEnd, kManager, {});
+    EXPECT_EQ(f.u32(rm::course_request(31) + 0x0C), 1016u);
+}
+
+TEST_F(StageEndTest, NextCourseDraw) {
+    f.block(0x960000, 0x1000);
+    const auto record = [&](std::uint32_t i, std::uint32_t course, std::uint32_t kind) {
+        const std::uint32_t r = 0x960000 + 16 * i;
+        f.put32(r, course);
+        f.put32(r + 8, kind);
+        return r;
+    };
+    // Fixed mode 1: no draw.
+    set_field(rm::kCategoryEnabled, 1);
+    f.run(kDraw, kManager, {});
+    EXPECT_EQ(field(kNextCourse), 0xFFFFFFFFu);
+    EXPECT_EQ(field(kNextCourseDrawn), 1u);
+    EXPECT_TRUE(f.calls.empty());
+    // Mode 2 draws; no records: -1 and no random number.
+    set_field(rm::kCategoryEnabled, 2);
+    f.run(kDraw, kManager, {});
+    EXPECT_EQ(field(kNextCourse), 0xFFFFFFFFu);
+    EXPECT_EQ(rolled, 0u);
+    // Others only (course 12 ranked at slot 0, course 13 ranked elsewhere only).
+    f.memory.put16(word_of(12), 0x7773);
+    f.memory.put16(word_of(13), 0x1117);
+    area = {record(0, 12, 1), record(1, 13, 1), 0, record(2, 14, 2), record(3, 13, 3)};
+    rolls = {5};
+    f.run(kDraw, kManager, {});
+    EXPECT_EQ(field(kNextCourse), 13u) << "5 mod 3 of {13, 14, 13}";
+    // A lone preferred candidate: it, with one random number drawn.
+    area.push_back(record(4, 40, 4));
+    rolls = {7};
+    rolled = 0;
+    f.run(kDraw, kManager, {});
+    EXPECT_EQ(field(kNextCourse), 40u);
+    EXPECT_EQ(rolled, 1u);
+    // Beyond five preferred candidates the surplus is not collected.
+    area.clear();
+    for (std::uint32_t i = 0; i < 8; ++i) area.push_back(record(i, 50 + i, 4));
+    rolls = {7};
+    rolled = 0;
+    f.run(kDraw, kManager, {});
+    EXPECT_EQ(field(kNextCourse), 52u) << "7 mod 5 of the first five";
+}
+
 }  // namespace
 }  // namespace velora::test

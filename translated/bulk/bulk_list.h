@@ -205,6 +205,7 @@
     X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
     X(0x4FB020, F_4fb020, plain, 0, body::F_4fb020<Set>)                         \
     X(0x4FB390, F_4fb390, method, 4, body::F_4fb390<Set>)                        \
+    X(0x4FC460, F_4fc460, method, 4, body::F_4fc460<Set>)                        \
     X(0x4FC490, F_4fc490, method, 0, body::F_4fc490<Set>)                        \
     X(0x4FC7B0, F_4fc7b0, method, 0, body::F_4fc7b0<Set>)                        \
     X(0x4FD060, F_4fd060, method, 4, body::F_4fd060<Set>)                        \
@@ -219,6 +220,12 @@
     X(0x4FE290, F_4fe290, method, 0, body::F_4fe290<Set>)                        \
     X(0x4FE310, F_4fe310, method, 0, body::F_4fe310<Set>)                        \
     X(0x4FE3C0, F_4fe3c0, method, 0, body::F_4fe3c0<Set>)                        \
+    X(0x4FE6C0, F_4fe6c0, method, 20, body::F_4fe6c0<Set>)                       \
+    X(0x4FE8E0, F_4fe8e0, method, 4, body::F_4fe8e0<Set>)                        \
+    X(0x4FE900, F_4fe900, method, 4, body::F_4fe900<Set>)                        \
+    X(0x4FE920, F_4fe920, method, 0, body::F_4fe920<Set>)                        \
+    X(0x4FE980, F_4fe980, method, 0, body::F_4fe980<Set>)                        \
+    X(0x4FE990, F_4fe990, method, 0, body::F_4fe990<Set>)                        \
     X(0x4FEA00, F_4fea00, method, 0, body::F_4fea00<Set>)                        \
     X(0x4FED60, F_4fed60, method, 12, body::F_4fed60<Set>)                       \
     X(0x4FEE30, F_4fee30, method, 0, body::F_4fee30<Set>)                        \
@@ -226,6 +233,7 @@
     X(0x4FF170, F_4ff170, method, 4, body::F_4ff170<Set>)                        \
     X(0x4FF210, F_4ff210, method, 0, body::F_4ff210<Set>)                        \
     X(0x4FF5A0, F_4ff5a0, method, 0, body::F_4ff5a0<Set>)                        \
+    X(0x4FF610, F_4ff610, plain, 8, body::F_4ff610<Set>)                         \
     X(0x4FF680, F_4ff680, method, 0, body::F_4ff680<Set>)                        \
     X(0x4FF6B0, F_4ff6b0, method, 0, body::F_4ff6b0<Set>)                        \
     X(0x4FFAA0, F_4ffaa0, method, 0, body::F_4ffaa0<Set>)                        \
@@ -406,6 +414,7 @@
     P(0x449580, 0, none, st0_kept) /* angle helpers, angle interpolation */    \
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */         \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */              \
+    P(0x465310, 16, none, eax) /* UI resource, scale move */                 \
     P(0x465860, 44, none, eax) /* UI resource, configure */                  \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \

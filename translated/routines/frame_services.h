@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 
 #include "bridge/checked_convert.h"
@@ -1104,6 +1105,115 @@ void F_500150(Ctx<S>& k, u32 self) {
         next = others[static_cast<i32>(k.external(kRand)) % static_cast<i32>(no)];
     k.w32(self + reqm::kNextCourse, next);
     k.w32(self + reqm::kNextCourseDrawn, 1);
+}
+
+// ---- The event classes' shared helpers -------------------------------------------------------
+
+namespace fsv {
+inline constexpr u32 kRandomTableWords = 24;
+inline constexpr u32 kRampLow = 0x628244, kRampHigh = 0x628100, kRampSlope = 0x628128, kRampMax = 0x62806C;
+inline constexpr u32 kPopupPhase = 0x75EC, kPopupWaitBanner = 0x75F0;
+inline constexpr u32 kAuxWord = 0x04, kNoSpriteWord = 0x24;
+inline constexpr u32 kUiScaleTo = 0x465310;
+inline constexpr u32 kPopup = 10, kPopupLast = 12, kMarkerWidget = 13, kLoopWidget = 14;
+inline constexpr u32 kMarkerWidgetScene = 0x460059, kLoopWidgetScene = 0x2B003E;
+}  // namespace fsv
+
+// 0x4FC460: 24 random numbers below the bound; a bound of 0 zeroes the
+// table without drawing.
+template <class S>
+void F_4fc460(Ctx<S>& k, u32 table, u32 bound) {
+    for (u32 i = 0; i < fsv::kRandomTableWords; ++i) {
+        u32 v = 0;
+        if (bound != 0) v = static_cast<u32>(static_cast<i32>(k.external(fsv::kRand)) % static_cast<i32>(bound));
+        k.w32(table + 4 * i, v);
+    }
+}
+
+// 0x4FF610: the float ramp of a difference: the maximum below the first
+// threshold, falling to 0 at the second, never above the maximum; 0 for a
+// NaN. ECX comes back with the result's bits.
+template <class S>
+float F_4ff610(Ctx<S>& k, float a, float b) {
+    using namespace fsv;
+    const float d = a - b;
+    float v = 0.0f;
+    if (d < k.rf(kRampLow)) {
+        v = k.rf(kRampMax);
+    } else if (d < k.rf(kRampHigh)) {
+        v = (k.rf(kRampHigh) - d) * k.rf(kRampSlope);
+        if (k.rf(kRampMax) < v) v = k.rf(kRampMax);
+    }
+    k.c.ecx = std::bit_cast<u32>(v);
+    return v;
+}
+
+// A HUD resource set to follow the car's marker point.
+template <class S>
+void follow_marker(Ctx<S>& k, u32 self, u32 res) {
+    k.w32(res + fsv::kFollowPoint, self + reqm::kMarkerX);
+    k.w32(res + fsv::kFollow, 1);
+}
+
+// 0x4FE6C0: the pop-up put up tiny at the marker, growing to its scale, and
+// the pop-up chain started. The second word is not used.
+template <class S>
+void F_4fe6c0(Ctx<S>& k, u32 self, u32 scene, u32, float scale, u32 wait_banner, u32 no_sprite) {
+    using namespace fsv;
+    const u32 r = hud_resource(self, kPopup);
+    ui_call(k, kUiReset, r);
+    ui_configure(k, r, scene, kNoSprite, kNoSprite, 5, 0, k.rf(self + reqm::kMarkerX), k.rf(self + reqm::kMarkerY),
+                 0.001f, 0.001f, 1.0f, no_sprite);
+    follow_marker(k, self, r);
+    ui_call(k, kUiCommit, r);
+    k.c.ecx = r;
+    k.external_pops(kUiScaleTo, scale, scale, 0.35f, 0u);
+    k.w32(self + kPopupPhase, 1);
+    k.w32(self + kPopupWaitBanner, wait_banner);
+}
+
+// 0x4FE8E0: the no-sprite word of the three pop-up chain resources.
+template <class S>
+u32 F_4fe8e0(Ctx<S>& k, u32 self, u32 v) {
+    for (u32 j = fsv::kPopup; j <= fsv::kPopupLast; ++j) k.w32(hud_resource(self, j) + fsv::kNoSpriteWord, v);
+    return v;
+}
+
+// 0x4FE900: the second word of the three pop-up chain resources.
+template <class S>
+u32 F_4fe900(Ctx<S>& k, u32 self, u32 v) {
+    for (u32 j = fsv::kPopup; j <= fsv::kPopupLast; ++j) k.w32(hud_resource(self, j) + fsv::kAuxWord, v);
+    return v;
+}
+
+// 0x4FE920: the marker-following widget (the configure releases a sprite it
+// still holds). The commit's registers are the routine's.
+template <class S>
+void F_4fe920(Ctx<S>& k, u32 self) {
+    using namespace fsv;
+    const u32 r = hud_resource(self, kMarkerWidget);
+    ui_configure(k, r, kMarkerWidgetScene, kNoSprite, kNoSprite, 5, 0, k.rf(self + reqm::kMarkerX),
+                 k.rf(self + reqm::kMarkerY), 1.0f, 1.0f, 1.0f, 0);
+    follow_marker(k, self, r);
+    ui_call(k, kUiCommit, r);
+}
+
+// 0x4FE980: the marker-following widget removed.
+template <class S>
+void F_4fe980(Ctx<S>& k, u32 self) {
+    ui_call(k, fsv::kUiReset, hud_resource(self, fsv::kMarkerWidget));
+}
+
+// 0x4FE990: the looping marker-following widget.
+template <class S>
+void F_4fe990(Ctx<S>& k, u32 self) {
+    using namespace fsv;
+    const u32 r = hud_resource(self, kLoopWidget);
+    ui_call(k, kUiReset, r);
+    ui_configure(k, r, kLoopWidgetScene, kNoSprite, kNoSprite, 6, 3, k.rf(self + reqm::kMarkerX),
+                 k.rf(self + reqm::kMarkerY), 1.25f, 1.25f, 1.0f, 0);
+    follow_marker(k, self, r);
+    ui_call(k, kUiCommit, r);
 }
 
 }  // namespace vlrx86::body

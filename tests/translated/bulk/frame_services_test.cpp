@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <map>
 #include <stdexcept>
@@ -1254,6 +1255,121 @@ TEST_F(StageEndTest, NextCourseDraw) {
     rolled = 0;
     f.run(kDraw, kManager, {});
     EXPECT_EQ(field(kNextCourse), 52u) << "7 mod 5 of the first five";
+}
+
+// ---- The event classes' shared helpers -------------------------------------------------------
+
+TEST_F(FrameServicesTest, RandomTableDrawsBelowTheBound) {
+    constexpr std::uint32_t kFill = 0x4FC460;
+    std::uint32_t seed = 12345, drawn = 0;
+    f.stand_in(rm::kRand, 0, [&](TranslatedFixture&, const PcRaceCall&) {
+        ++drawn;
+        seed = seed * 214013u + 2531011u;
+        return (seed >> 16) & 0x7FFFu;
+    });
+    const std::uint32_t table = heap.alloc(96);
+    struct Case {
+        std::int32_t bound;
+        std::uint32_t draws;
+    };
+    for (const Case c : {Case{0, 0}, {1, 24}, {-5, 24}, {7, 24}}) {
+        SCOPED_TRACE(c.bound);
+        for (std::uint32_t i = 0; i < 24; ++i) f.put32(table + 4 * i, 0xEEEE);
+        std::uint32_t expect_seed = seed;
+        std::vector<std::uint32_t> want;
+        for (std::uint32_t i = 0; i < 24; ++i) {
+            if (c.bound == 0) {
+                want.push_back(0);
+                continue;
+            }
+            expect_seed = expect_seed * 214013u + 2531011u;
+            want.push_back(static_cast<std::uint32_t>(static_cast<std::int32_t>((expect_seed >> 16) & 0x7FFF) % c.bound));
+        }
+        drawn = 0;
+        const auto r = f.run(kFill, table, {static_cast<std::uint32_t>(c.bound)});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(drawn, c.draws);
+        std::vector<std::uint32_t> got;
+        for (std::uint32_t i = 0; i < 24; ++i) got.push_back(f.u32(table + 4 * i));
+        EXPECT_EQ(got, want);
+        for (const std::uint32_t v : got) EXPECT_LT(v, static_cast<std::uint32_t>(std::max(1, std::abs(c.bound))));
+    }
+}
+
+TEST_F(FrameServicesTest, FloatRampCases) {
+    constexpr std::uint32_t kRamp = 0x4FF610;
+    imagef(0x628244, 1.0f);  // L
+    imagef(0x628100, 5.0f);  // H
+    imagef(0x628128, 0.5f);  // S
+    imagef(0x62806C, 1.5f);  // M
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        float a, b, want;
+    };
+    for (const Case c : {Case{3.0f, 3.0f, 1.5f}, {2.0f, 1.0f, 1.5f}, {4.0f, 2.0f, 1.5f}, {5.0f, 2.0f, 1.0f},
+                         {7.0f, 2.0f, 0.0f}, {9.0f, 2.0f, 0.0f}, {nan, 0.0f, 0.0f}, {0.0f, nan, 0.0f}}) {
+        SCOPED_TRACE(c.a - c.b);
+        f.registers.edx = 0xD0D0;
+        const auto r = f.run(kRamp, 0x1234, {f32(c.a), f32(c.b)}, 0xA0A0);
+        EXPECT_EQ(r.removed, 8u);
+        EXPECT_EQ(r.fpu_top, 7u) << "one value left on the x87 stack";
+        EXPECT_EQ(static_cast<float>(r.st0), c.want);
+        EXPECT_EQ(r.eax, 0xA0A0u);
+        EXPECT_EQ(r.edx, 0xD0D0u);
+        EXPECT_EQ(r.ecx, f32(c.want));
+    }
+}
+
+TEST_F(FrameServicesTest, HudWidgetMethods) {
+    constexpr std::uint32_t kPopupF = 0x4FE6C0, kNoSpriteF = 0x4FE8E0, kAuxF = 0x4FE900, kMarkerWidgetF = 0x4FE920,
+                            kMarkerWidgetOff = 0x4FE980, kLoopWidgetF = 0x4FE990, kScaleTo = 0x465310;
+    f.stand_in(kScaleTo, 16);
+    set_fieldf(kMarkerX, 11.0f);
+    set_fieldf(kMarkerY, 22.0f);
+    // The pop-up: the second word makes no difference.
+    for (const std::uint32_t ignored : {0u, 0xDEADu}) {
+        f.calls.clear();
+        const auto r = f.run(kPopupF, kManager, {0x2B0099, ignored, f32(2.5f), 1, 0});
+        EXPECT_EQ(r.removed, 20u);
+        EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kReset, kConfigure, kCommit, kScaleTo}));
+        for (const PcRaceCall& c : f.calls) EXPECT_EQ(c.ecx, hud(10));
+        EXPECT_EQ(configured()[0].words, (std::vector<std::uint32_t>{0x2B0099, kNone, kNone, 5, 0, f32(11.0f),
+                                                                    f32(22.0f), 0x3A83126F, 0x3A83126F, f32(1.0f), 0}));
+        EXPECT_EQ(words(f.calls[3], 4), (std::vector<std::uint32_t>{f32(2.5f), f32(2.5f), 0x3EB33333, 0}));
+        EXPECT_EQ(f.u32(hud(10) + 0x98), kManager + kMarkerX);
+        EXPECT_EQ(f.u32(hud(10) + 0x9C), 1u);
+        EXPECT_EQ(field(0x75EC), 1u);
+        EXPECT_EQ(field(0x75F0), 1u);
+    }
+    // Words of the three chain resources.
+    const auto a = f.run(kNoSpriteF, kManager, {5});
+    EXPECT_EQ(a.eax, 5u);
+    EXPECT_EQ(a.removed, 4u);
+    EXPECT_EQ(f.run(kAuxF, kManager, {6}).eax, 6u);
+    for (std::uint32_t j = 9; j <= 13; ++j) {
+        const bool chain = j >= 10 && j <= 12;
+        EXPECT_EQ(f.u32(hud(j) + 0x24), chain ? 5u : 0u) << j;
+        EXPECT_EQ(f.u32(hud(j) + 0x04), chain ? 6u : 0u) << j;
+    }
+    // The marker widgets.
+    f.calls.clear();
+    f.run(kMarkerWidgetF, kManager, {});
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kConfigure, kCommit})) << "not reset first";
+    EXPECT_EQ(configured()[0].resource, hud(13));
+    EXPECT_EQ(configured()[0].words, (std::vector<std::uint32_t>{0x460059, kNone, kNone, 5, 0, f32(11.0f),
+                                                                f32(22.0f), f32(1.0f), f32(1.0f), f32(1.0f), 0}));
+    EXPECT_EQ(f.u32(hud(13) + 0x98), kManager + kMarkerX);
+    f.calls.clear();
+    f.run(kMarkerWidgetOff, kManager, {});
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kReset}));
+    EXPECT_EQ(f.calls[0].ecx, hud(13));
+    f.calls.clear();
+    f.run(kLoopWidgetF, kManager, {});
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kReset, kConfigure, kCommit}));
+    EXPECT_EQ(configured()[0].resource, hud(14));
+    EXPECT_EQ(configured()[0].words, (std::vector<std::uint32_t>{0x2B003E, kNone, kNone, 6, 3, f32(11.0f),
+                                                                f32(22.0f), 0x3FA00000, 0x3FA00000, f32(1.0f), 0}));
+    EXPECT_EQ(f.u32(hud(14) + 0x9C), 1u);
 }
 
 }  // namespace

@@ -1372,5 +1372,64 @@ TEST_F(FrameServicesTest, HudWidgetMethods) {
     EXPECT_EQ(f.u32(hud(14) + 0x9C), 1u);
 }
 
+// ---- A whole frame -----------------------------------------------------------------------------
+
+// The frame from the stub 0x46C200 to its tail into the voice pump, with
+// every frame service translated: only routines outside the set (the
+// fixture's stand-ins) answer, so a call that reached an unbuilt routine
+// of the set would have no stand-in and fail.
+class WholeFrameTest : public StageEndTest {
+protected:
+    void SetUp() override {
+        StageEndTest::SetUp();
+        for (const std::uint32_t a : {kGaugeStep, kTotalRoll, kBannerFrameStep, kPresentation, kCardTimer,
+                                      kGaugeOnSprites, kLampPlace, kTrafficRelease})
+            f.drop_stand_in(a);
+        std::vector<std::uint8_t> cases(0x100, 0);
+        f.image(0x4FB860, cases);
+        f.image(0x4FED48, cases);
+        f.image32(0x5E0AC8, {0, 0, 0});
+        f.image32(0x5B020C, {0, 0});
+        imagef(0x6282CC, 100.0f);
+        imagef(0x5A460C, 1.0f);
+        imagef(0x628138, 1.0f);
+        f.image32(0x5B0304, {f32(30.0f)});
+        f.image32(0x5B0074, {f32(20.0f)});
+        f.image32(0x5AFD30, {f32(10.0f)});
+        f.block(0x79FC00, 0x100);  // slot flags beyond the fixture's page
+        f.put8(kView + 0x34A, 2);
+        const std::uint32_t view = heap.alloc(0x2440);
+        f.put32(kCar + 0x2B4, view);
+        f.memory.putf(view + 0x2438, 1.0f);
+        f.memory.putf(kCar + 0x1C4, 40.0f);
+        answers[kVoicePump] = 0x77;
+    }
+};
+
+TEST_F(WholeFrameTest, RaceStates20And16RunToTheVoicePump) {
+    constexpr std::uint32_t kStub = 0x46C200;
+    // State 20, the car rated on a course of the run and collecting.
+    f.put32(kRaceState, 20);
+    set_field(kStageCourses, 7);
+    f.put32(kCar + 0x5C, 1);
+    auto r = f.run(kStub, 0, {});
+    EXPECT_EQ(r.eax, 0x77u) << "the voice pump's answer";
+    EXPECT_EQ(addresses().back(), kVoicePump);
+    EXPECT_EQ(f.calls_to(kTick).size(), 47u);
+    EXPECT_EQ(f.calls_to(kPushLoad).size(), f.calls_to(kPop).size()) << "the matrix stack's depth kept";
+    EXPECT_EQ(field(kStatsActive), 1u) << "the statistics started and collected";
+    EXPECT_EQ(field(kPresentState), 1u) << "the stage rated";
+    EXPECT_EQ(field(kSpeedSamples), 1u);
+    // State 16 with an empty object list and no event: the racing steps too.
+    f.put32(kRaceState, 16);
+    set_field(rm::kObjectList, list_of({}));
+    f.calls.clear();
+    r = f.run(kStub, 0, {});
+    EXPECT_EQ(r.eax, 0x77u);
+    EXPECT_EQ(addresses().back(), kVoicePump);
+    EXPECT_EQ(f.calls_to(kSine).size(), 1u);
+    EXPECT_EQ(field(kSpeedSamples), 2u);
+}
+
 }  // namespace
 }  // namespace velora::test

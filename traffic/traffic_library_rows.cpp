@@ -307,8 +307,11 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         st0(t.project_449860(a[0], a[1], a[2], a[3]));
         return true;
     case 0x449940:
+        // Scale x, scale y, source, destination; the routine leaves a value
+        // on the x87 stack that its callers drop: the depth written.
         routed(y);
-        t.project_449940(a[0], a[1], as_float(a[2]), as_float(a[3]));
+        t.project_449940(a[2], a[3], as_float(a[0]), as_float(a[1]));
+        st0(m.f32(a[3] + 8));
         return true;
 
     // The other answers translated request routines need.

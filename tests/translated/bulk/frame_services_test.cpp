@@ -1209,10 +1209,19 @@ TEST_F(StageEndTest, StatisticsCollectAndBook) {
     EXPECT_EQ(f.u32(rm::course_request(31) + 0x6C), 16u) << "booked on the current stage's course";
     EXPECT_EQ(f.memory.f32(rm::course_request(31) + 0x70), 23.5f);
     EXPECT_EQ(f.u32(rm::course_request(31) + 0x0C), 1016u);
+    // No distance and no runs: no ratio points (both quotients are NaN).
+    f.memory.put16(kCar + 0x260, 100);
+    f.memory.put16(kManager + 0x5820, 0);
+    f.memory.put16(kManager + 0x5824, 0);
+    set_fieldf(kAverageSpeed, 0.0f);
+    set_field(kPoints, 3);
+    f.run(kEnd, kManager, {});
+    EXPECT_EQ(field(kPoints), 3u);
+    EXPECT_EQ(f.u32(rm::course_request(31) + 0x0C), 1019u);
     // An event graded 4 on the rated course: nothing booked.
     f.put32(rm::course_request(30) + 0x50 + 4 * 4, 1);
     f.run(kEnd, kManager, {});
-    EXPECT_EQ(f.u32(rm::course_request(31) + 0x0C), 1016u);
+    EXPECT_EQ(f.u32(rm::course_request(31) + 0x0C), 1019u);
 }
 
 TEST_F(StageEndTest, NextCourseDraw) {
@@ -1429,6 +1438,78 @@ TEST_F(WholeFrameTest, RaceStates20And16RunToTheVoicePump) {
     EXPECT_EQ(addresses().back(), kVoicePump);
     EXPECT_EQ(f.calls_to(kSine).size(), 1u);
     EXPECT_EQ(field(kSpeedSamples), 2u);
+}
+
+// ---- The followed car --------------------------------------------------------------------------
+
+TEST_F(FrameServicesTest, GripCounterSpeedAverageAndTrafficWindDown) {
+    constexpr std::uint32_t kGrip = 0x4FAE90, kAverage = 0x4FAFA0, kWindDown = 0x4FB020, kClose = 0x4401D0;
+    f.drop_stand_in(kSpeedSampling);
+    f.drop_stand_in(kTrafficRelease);
+    set_field(kPlayerCar, kCar);
+    for (const auto& [byte, want] : {std::pair{std::uint8_t{255}, 0u}, {std::uint8_t{80}, 1u}, {std::uint8_t{0}, 0u}}) {
+        f.put8(kCar + 0xD36, byte);
+        const auto r = f.run(kGrip, kManager, {});
+        EXPECT_EQ(r.eax, want) << int(byte);
+        EXPECT_EQ(r.ecx, kCar);
+    }
+    // The average: the 20,000th sample still counts; the next call restarts.
+    f.image32(0x5A460C, {f32(2.0f)});
+    const std::uint32_t view = heap.alloc(0x2440);
+    f.put32(kCar + 0x2B4, view);
+    f.memory.putf(view + 0x2438, 0.5f);
+    f.memory.putf(kCar + 0x1C4, 30.0f);
+    set_field(kSpeedSamples, 19999);
+    set_fieldf(kSpeedSum, 10.0f * 19999);
+    f.run(kAverage, kManager, {});
+    EXPECT_EQ(field(kSpeedSamples), 20000u);
+    const float sum = 10.0f * 19999 + 30.0f;
+    EXPECT_EQ(fieldf(kSpeedSum), sum);
+    EXPECT_EQ(fieldf(kAverageSpeed), sum / 20000.0f * 2.0f * 0.5f);
+    const float kept = fieldf(kAverageSpeed);
+    f.run(kAverage, kManager, {});
+    EXPECT_EQ(field(kSpeedSamples), 0u);
+    EXPECT_EQ(fieldf(kSpeedSum), 0.0f);
+    EXPECT_EQ(fieldf(kAverageSpeed), kept);
+    f.run(kAverage, kManager, {});
+    EXPECT_EQ(field(kSpeedSamples), 1u);
+    EXPECT_EQ(fieldf(kAverageSpeed), 30.0f);
+    // Without a car nothing moves.
+    set_field(kPlayerCar, 0);
+    f.run(kAverage, kManager, {});
+    EXPECT_EQ(field(kSpeedSamples), 1u);
+
+    // The wind-down: slot 8 untouched, a pending slot closed, running cars
+    // marked (a marked car keeps its count) and bit 1 cleared.
+    f.block(0x799B00, 0x200);
+    f.block(0x79A000, 0x400);
+    f.stand_in(kClose, 0);
+    const auto car_of = [&](std::uint32_t slot, std::uint32_t flags) {
+        const std::uint32_t w = heap.alloc(0xD00);
+        f.put32(0x799B38 + 60 * slot, w);
+        f.put32(w + 0xC5C, flags);
+        f.memory.put16(w + 0xB62, 9);
+        f.memory.put16(w + 0xB64, 5);
+        return w;
+    };
+    f.put8(0x79FB48 + 8, 2);
+    const std::uint32_t player = car_of(8, 2);
+    f.put8(0x79FB48 + 9, 1);
+    f.put8(0x79FB48 + 10, 2);
+    const std::uint32_t fresh = car_of(10, 2);
+    f.put8(0x79FB48 + 31, 3);
+    const std::uint32_t marked = car_of(31, 3);
+    f.calls.clear();
+    f.run(kWindDown, 0, {});
+    ASSERT_EQ(f.calls_to(kClose).size(), 1u);
+    EXPECT_EQ(f.calls_to(kClose)[0].args[0], 9u);
+    EXPECT_EQ(f.u32(fresh + 0xC5C), 1u);
+    EXPECT_EQ(f.u16(fresh + 0xB64), 60u);
+    EXPECT_EQ(f.u16(fresh + 0xB62), 0u);
+    EXPECT_EQ(f.u32(marked + 0xC5C), 1u);
+    EXPECT_EQ(f.u16(marked + 0xB64), 5u) << "already marked: no new count";
+    EXPECT_EQ(f.u32(player + 0xC5C), 2u);
+    EXPECT_EQ(f.u16(player + 0xB62), 9u);
 }
 
 }  // namespace

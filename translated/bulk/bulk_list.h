@@ -26,9 +26,9 @@
 // (translated/routines/matrix_stack.h, course_queries.h, numeric_helpers.h).
 // Request manager: entry stubs, pointer lists and accessors, race event
 // object builder, stage scripts, life cycle, sound banks, course object
-// copy, frame step and display, main step, course events and the Thrill
-// Chase lookups (translated/routines/request_stubs.h and the headers it
-// includes).
+// copy, frame step and display, main step, course events, the frame
+// services and the Thrill Chase lookups (translated/routines/request_stubs.h
+// and the headers it includes).
 // Race event objects: base class, factories and kind-record constructors
 // (translated/routines/race_event_objects.h).
 
@@ -450,7 +450,8 @@
     Y(0x5E58DC, 0, V_5e58dc_0, method, 4, body::scalar_deleting<Set, 0x508AB0>)
 
 // Ranges of the code area that the set's routines read as data, ascending,
-// each named by its own start address; 0x100 bytes each.
+// each named by its own start address; 0x100 bytes each: the incident
+// step's contact cases and the closing sequence's cases.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D) \

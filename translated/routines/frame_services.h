@@ -1,7 +1,12 @@
 // The services of the request manager's frame: the player-car marker on the
 // screen, the incident step with the run total, the event icon and its
 // change markers, the HUD timers and the resource ticks, the sequence
-// count-down and the closing sequence with its banner.
+// count-down and the closing sequence with its banner, the followed car's
+// grip, speed average and the traffic wind-down, the grade gauge's lamps,
+// the rolling score and the grade presentation; at stage ends the rank
+// awards, the next script level, the driving statistics and the next-course
+// draw; and what the race event classes share: the random table, the float
+// ramp and the manager's HUD widgets.
 #pragma once
 
 #include <algorithm>

@@ -2,7 +2,9 @@
 // request race: the step (main step, event pick, dispatcher inside a course
 // event, two race event objects' updates, the HUD steps) and the display
 // (the objects' draws, the course band and the road markers), with every
-// routine outside the set answered at once by the call service.
+// routine outside the set answered at once by the call service. The frame
+// services (marker, incident step, icon, HUD timers, resource ticks) run
+// translated.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -54,9 +56,21 @@ struct Race {
         block(kKinds, 0x1000);
         block(kLists, 0x1000);
         block(kVtables, 0x100);
-        block(0x62812C, 4);
-        block(0x5B0320, 4);
+        // The image's constants and tables the frame services read, and the
+        // code bytes of their case tables (zero: the first case).
+        block(0x5A0000, 0x20000);
+        block(0x5E0000, 0x1000);
+        block(0x628000, 0x400);
+        block(0x4FB800, 0x100);
+        block(0x4FED00, 0x100);
         block(0x64A9E8, 0x30);  // the road markers' models by language
+        block(0x79F500, 0x100);  // the view word
+        block(0x850B00, 0x100);  // the icon's penalty-marker count
+        const u32 view = block(0x950000, 0x3000);  // the view work, then the car's parameter view
+        memory.put32(0x79F574, view);
+        memory.put8(view + 0x34A, 2);
+        memory.put32(kCar + 0x2B4, view + 0x400);
+        for (u32 i = 0; i < 4; ++i) memory.put32(kCar + 0x24C + 4 * i, 0x2);  // allowed surfaces
         memory.putf(0x62812C, 0.001f);
         memory.putf(0x5B0320, 0.05f);
         memory.put32(0x78026C, 16);
@@ -89,6 +103,7 @@ struct Race {
             switch (c.address) {
                 case 0x4AF500: pc_answer_st0(c, 1000.0); return c.eax;
                 case 0x449360: pc_answer_st0(c, 0.5); return c.eax;
+                case 0x449940: pc_answer_st0(c, 1.0); return c.eax;
                 case 0x4A6CF0: pc_answer_st0(c, 2.0); return 0x40000000;
                 default: return 0;
             }

@@ -307,8 +307,11 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         st0(t.project_449860(a[0], a[1], a[2], a[3]));
         return true;
     case 0x449940:
+        // Scale x, scale y, source, destination; the routine leaves a value
+        // on the x87 stack that its callers drop: the depth written.
         routed(y);
-        t.project_449940(a[0], a[1], as_float(a[2]), as_float(a[3]));
+        t.project_449940(a[2], a[3], as_float(a[0]), as_float(a[1]));
+        st0(m.f32(a[3] + 8));
         return true;
 
     // The other answers translated request routines need.
@@ -350,6 +353,22 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
     case 0x487DD0:
         routed(y);
         result = 0;
+        return true;
+    case 0x48B140:
+        // The marker row: the byte at 0x655B59.
+        routed(y);
+        result = m.u8(0x655B59);
+        return true;
+    case 0x43F860:
+        // The game flag byte at 0x780260, in al.
+        routed(y);
+        result = (c.eax & 0xFFFFFF00u) | m.u8(0x780260);
+        return true;
+    case 0x43F8C0:
+        // The next-mode request: the mode and its flag.
+        routed(y);
+        m.put32(0x78025C, a[0]);
+        m.put32(0x780274, 1);
         return true;
     default:
         result = 0;

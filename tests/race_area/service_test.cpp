@@ -133,6 +133,8 @@ TEST_F(RaceAreaService, AnswersOfTheContextAndTheRuntime) {
 }
 
 TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
+    std::string error;  // the bulk set's code-data lines read the image
+    ASSERT_TRUE(test_support::install_default_synthetic_image(&error)) << error;
     // Soft: counted, latched, 0.
     EXPECT_EQ(call(0x407C30, {0, 0, 0, 1}), 0u);
     EXPECT_EQ(r.first_fault, "PC 407c30: no renderer (light tables 899B98)");

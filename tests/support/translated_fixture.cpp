@@ -26,7 +26,8 @@ TranslatedFixture::~TranslatedFixture() = default;
 void TranslatedFixture::rebuild_tables() {
     table_.clear();
     table_.push_back({kFixtureDriver, &TranslatedFixture::driver});
-    for (const platform::TranslatedFunction* f = set_table_; f && f->routine; ++f) table_.push_back(*f);
+    for (const platform::TranslatedFunction* f = set_table_; f && f->routine; ++f)
+        if (!stand_ins_.count(f->x86)) table_.push_back(*f);
     table_.push_back({0, nullptr});
     module.functions = table_.data();
     module.pops = set_pops_;
@@ -56,6 +57,12 @@ void TranslatedFixture::stand_in(std::uint32_t x86, std::uint32_t pops, Answer a
         throw std::logic_error("fixture: stand-in " + vlrx86::hex(x86) + " removes " + std::to_string(pops) +
                                " bytes, the set's pops table says " + std::to_string(listed));
     stand_ins_[x86] = {pops, std::move(answer)};
+    rebuild_tables();
+}
+
+void TranslatedFixture::drop_stand_in(std::uint32_t x86) {
+    stand_ins_.erase(x86);
+    rebuild_tables();
 }
 
 std::vector<PcRaceCall> TranslatedFixture::calls_to(std::uint32_t x86) const {

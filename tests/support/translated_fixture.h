@@ -39,8 +39,13 @@ public:
     // give (the bridge removes what the table says, as in production); a
     // stand-in the table contradicts is refused. Every call through the
     // service is recorded.
+    // A stand-in for a routine of the set replaces it for the calls that
+    // reach it through the service (a caller's test that watches its calls);
+    // calls bound within the set still run the routine.
     using Answer = std::function<std::uint32_t(TranslatedFixture&, const PcRaceCall&)>;
     void stand_in(std::uint32_t x86, std::uint32_t pops, Answer answer = {});
+    // Removes a stand-in: a routine of the set answers its calls again.
+    void drop_stand_in(std::uint32_t x86);
 
     struct Result {
         std::uint32_t eax = 0, ecx = 0, edx = 0;

@@ -137,6 +137,31 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     EXPECT_EQ(rig.routed(0x45BCD0), 1u);
     EXPECT_EQ(call(0x487DD0, {5}), 0u);
     EXPECT_EQ(rig.routed(0x487DD0), 1u);
+    // The projection: scales first, then source and destination; the depth
+    // in ST(0). The current matrix is the identity and the point far enough.
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(rig.arena.data(), identity, 64);
+    rig.block(0x628000, 0x400);
+    rig.memory().putf(0x6281F0, 0.01f);
+    rig.memory().putf(0x62806C, 2.0f);
+    rig.memory().putf(0x900100, 1.0f);
+    rig.memory().putf(0x900104, 2.0f);
+    rig.memory().putf(0x900108, -4.0f);
+    call(0x449940, {bits(1.0f), bits(3.0f), 0x900100, 0x900110});
+    EXPECT_EQ(rig.memory().f32(0x900110), 0.5f);
+    EXPECT_EQ(rig.memory().f32(0x900114), 3.0f);
+    EXPECT_EQ(rig.memory().f32(0x900118), -4.0f);
+    EXPECT_EQ(answer.st0, -4.0);
+    // The frame services' marker row, game flag and next-mode request.
+    rig.block(0x655B00, 0x100);
+    rig.block(0x780200, 0x100);
+    rig.memory().put8(0x655B59, 3);
+    EXPECT_EQ(call(0x48B140, {}), 3u);
+    rig.memory().put8(0x780260, 0x81);
+    EXPECT_EQ(call(0x43F860, {}), 0x5E81u) << "al only";
+    call(0x43F8C0, {34});
+    EXPECT_EQ(rig.memory().u32(0x78025C), 34u);
+    EXPECT_EQ(rig.memory().u32(0x780274), 1u);
     const float timer = 0.25f;
     std::memcpy(rig.context.race.g_84210c.data() + 4, &timer, 4);  // guest 0x842110
     EXPECT_EQ(call(0x4AF500, {}), 0x5EEDu);

@@ -260,11 +260,14 @@ TEST_F(RequestsTest, FrameCallbacksRunTheBulkSetsStubs) {
     // The display with nothing listed draws nothing and runs through.
     EXPECT_TRUE(velora::platform::native_race_requests_event(*context, 0x46C210, 0, stack));
     EXPECT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
-    // The step: the timer answered by the router, then the first routine
-    // nothing answers yet, named.
+    // The step without a player car outside the racing states: the timer
+    // and the UI resources' ticks answered by the router, the frame services
+    // translated, through to the voice pump.
     EXPECT_TRUE(velora::platform::native_race_requests_event(*context, 0x46C200, 0, stack));
+    EXPECT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
     EXPECT_EQ(traffic->routed[0x4AF500], 1u);
-    EXPECT_EQ(traffic->traffic.text, "PC 4FAEB0: traffic service not ported");
+    EXPECT_EQ(traffic->routed[0x4659F0], 47u);
+    EXPECT_EQ(traffic->routed[0x45BCD0], 1u);
 }
 
 TEST_F(RequestsTest, TranslatedCallsAreAnsweredInAPlainRace) {

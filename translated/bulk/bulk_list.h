@@ -26,9 +26,9 @@
 // (translated/routines/matrix_stack.h, course_queries.h, numeric_helpers.h).
 // Request manager: entry stubs, pointer lists and accessors, race event
 // object builder, stage scripts, life cycle, sound banks, course object
-// copy, frame step and display, main step, course events and the Thrill
-// Chase lookups (translated/routines/request_stubs.h and the headers it
-// includes).
+// copy, frame step and display, main step, course events, the frame
+// services and the Thrill Chase lookups (translated/routines/request_stubs.h
+// and the headers it includes).
 // Race event objects: base class, factories and kind-record constructors
 // (translated/routines/race_event_objects.h).
 
@@ -200,12 +200,48 @@
 #define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)                         \
+    X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
+    X(0x4FAEB0, F_4faeb0, method, 0, body::F_4faeb0<Set>)                        \
+    X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
+    X(0x4FB020, F_4fb020, plain, 0, body::F_4fb020<Set>)                         \
+    X(0x4FB390, F_4fb390, method, 4, body::F_4fb390<Set>)                        \
+    X(0x4FC460, F_4fc460, method, 4, body::F_4fc460<Set>)                        \
     X(0x4FC490, F_4fc490, method, 0, body::F_4fc490<Set>)                        \
+    X(0x4FC7B0, F_4fc7b0, method, 0, body::F_4fc7b0<Set>)                        \
+    X(0x4FD060, F_4fd060, method, 4, body::F_4fd060<Set>)                        \
+    X(0x4FD1D0, F_4fd1d0, method, 0, body::F_4fd1d0<Set>)                        \
     X(0x4FD490, F_4fd490, method, 0, body::F_4fd490<Set>)                        \
+    X(0x4FD4E0, F_4fd4e0, method, 8, body::F_4fd4e0<Set>)                        \
+    X(0x4FD690, F_4fd690, method, 4, body::F_4fd690<Set>)                        \
+    X(0x4FD6E0, F_4fd6e0, method, 0, body::F_4fd6e0<Set>)                        \
+    X(0x4FD720, F_4fd720, method, 0, body::F_4fd720<Set>)                        \
     X(0x4FDF20, F_4fdf20, method, 0, body::F_4fdf20<Set>)                        \
+    X(0x4FDF60, F_4fdf60, method, 0, body::F_4fdf60<Set>)                        \
+    X(0x4FE290, F_4fe290, method, 0, body::F_4fe290<Set>)                        \
+    X(0x4FE310, F_4fe310, method, 0, body::F_4fe310<Set>)                        \
+    X(0x4FE3C0, F_4fe3c0, method, 0, body::F_4fe3c0<Set>)                        \
+    X(0x4FE6C0, F_4fe6c0, method, 20, body::F_4fe6c0<Set>)                       \
+    X(0x4FE8E0, F_4fe8e0, method, 4, body::F_4fe8e0<Set>)                        \
+    X(0x4FE900, F_4fe900, method, 4, body::F_4fe900<Set>)                        \
+    X(0x4FE920, F_4fe920, method, 0, body::F_4fe920<Set>)                        \
+    X(0x4FE980, F_4fe980, method, 0, body::F_4fe980<Set>)                        \
+    X(0x4FE990, F_4fe990, method, 0, body::F_4fe990<Set>)                        \
+    X(0x4FEA00, F_4fea00, method, 0, body::F_4fea00<Set>)                        \
+    X(0x4FED60, F_4fed60, method, 12, body::F_4fed60<Set>)                       \
+    X(0x4FEE30, F_4fee30, method, 0, body::F_4fee30<Set>)                        \
     X(0x4FF030, F_4ff030, method, 8, body::F_4ff030<Set>)                        \
     X(0x4FF170, F_4ff170, method, 4, body::F_4ff170<Set>)                        \
+    X(0x4FF210, F_4ff210, method, 0, body::F_4ff210<Set>)                        \
+    X(0x4FF5A0, F_4ff5a0, method, 0, body::F_4ff5a0<Set>)                        \
+    X(0x4FF610, F_4ff610, plain, 8, body::F_4ff610<Set>)                         \
+    X(0x4FF680, F_4ff680, method, 0, body::F_4ff680<Set>)                        \
+    X(0x4FF6B0, F_4ff6b0, method, 0, body::F_4ff6b0<Set>)                        \
+    X(0x4FFAA0, F_4ffaa0, method, 0, body::F_4ffaa0<Set>)                        \
     X(0x4FFE10, F_4ffe10, plain, 4, body::F_4ffe10<Set>)                         \
+    X(0x4FFEC0, F_4ffec0, method, 4, body::F_4ffec0<Set>)                        \
+    X(0x500070, F_500070, method, 4, body::F_500070<Set>)                        \
+    X(0x5000E0, F_5000e0, method, 4, body::F_5000e0<Set>)                        \
+    X(0x500150, F_500150, method, 0, body::F_500150<Set>)                        \
     X(0x505850, F_505850, method, 4, body::F_505850<Set>)
 
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
@@ -373,27 +409,26 @@
     P(0x449370, 0, none, st0_kept) /* float helpers, cosine */                 \
     P(0x449380, 0, none, st0_kept) /* float helpers, square root */            \
     P(0x449390, 0, none, st0_kept) /* float helpers, absolute value */         \
+    P(0x449940, 0, none, st0_set) /* projection to the screen */ \
     P(0x4493A0, 0, none, st0_kept) /* float helpers, integer in ecx to float */ \
     P(0x449580, 0, none, st0_kept) /* angle helpers, angle interpolation */    \
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */         \
+    P(0x4653C0, 16, none, eax) /* UI resource, position move */              \
+    P(0x465310, 16, none, eax) /* UI resource, scale move */                 \
+    P(0x465860, 44, none, eax) /* UI resource, configure */                  \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
+    P(0x4E9DE0, 8, none, eax) /* course rank book, stored rank of a slot */    \
     P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */      \
     P(0x4F1490, 4, none, eax) /* category table, chain release (D) */         \
     P(0x4F14C0, 4, none, eax) /* category table, entry i */                   \
     P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
     P(0x4F1730, 4, none, eax) /* category table, record i */                  \
-    P(0x4FB390, 4, none, eax) /* race events, incident step */                  \
     P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
     P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
     P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \
-    P(0x4FD4E0, 8, none, eax) /* race events, place a gauge lamp */             \
-    P(0x4FD690, 4, none, eax) /* race events, gauge refresh on finished sprites */ \
     P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
     P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
-    P(0x4FFEC0, 4, none, eax) /* race events, gauge lamp refresh */             \
-    P(0x500070, 4, none, eax) /* race events, course rank award */              \
-    P(0x5000E0, 4, none, eax) /* race events, rank award */                     \
     P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
     P(0x505E90, 8, none, eax) /* race events, course band pass */               \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \
@@ -415,7 +450,10 @@
     Y(0x5E58DC, 0, V_5e58dc_0, method, 4, body::scalar_deleting<Set, 0x508AB0>)
 
 // Ranges of the code area that the set's routines read as data, ascending,
-// each named by its own start address; 0x100 bytes each.
+// each named by its own start address; 0x100 bytes each: the incident
+// step's contact cases and the closing sequence's cases.
 //
 //   D(start, length)
-#define VLR_BULK_CODE_DATA(D)
+#define VLR_BULK_CODE_DATA(D) \
+    D(0x4FB860, 0x100)        \
+    D(0x4FED48, 0x100)

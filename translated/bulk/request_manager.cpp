@@ -1,8 +1,8 @@
 // The bulk set's request manager routines: the record's list routines and
 // accessors, its entry stubs, the race event object builder, the stage
 // scripts, its life cycle, its sound banks, the course object copy, its
-// frame step and display with the main step and the course events, and the
-// Thrill Chase lookups.
+// frame step and display with the main step, the course events and the
+// frame services, and the Thrill Chase lookups.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/request_stubs.h"
 

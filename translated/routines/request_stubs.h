@@ -5,6 +5,7 @@
 #pragma once
 
 #include "translated/routines/course_object_copy.h"
+#include "translated/routines/frame_services.h"
 #include "translated/routines/request_life_cycle.h"
 #include "translated/routines/request_frame.h"
 #include "translated/routines/request_manager.h"

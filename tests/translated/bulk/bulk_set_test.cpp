@@ -12,6 +12,7 @@
 #include <vector>
 #include <sstream>
 
+#include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace {
@@ -137,7 +138,12 @@ TEST(BulkTables, PlantedListMistakesAreNamed) {
 
 struct BulkCall : ::testing::Test {
     // The counters live for the process; each case starts from none.
-    void SetUp() override { bulk_stats() = BulkStats{}; }
+    // The set's code-data lines read the executable image.
+    void SetUp() override {
+        bulk_stats() = BulkStats{};
+        std::string error;
+        ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+    }
     PcRaceMemory memory;
     std::vector<std::uint8_t> hooks = std::vector<std::uint8_t>(0x40);
     std::vector<PcRaceCall> calls;

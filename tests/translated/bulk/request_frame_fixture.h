@@ -1,9 +1,10 @@
 // The fixture of the request manager's frame routines: the manager with its
 // heap, the player car and the game words the frame reads, the image's
 // constants of the timer, the wave and the grading, the race event objects'
-// vtables, and a recording stand-in for every routine outside the set that
-// the frame step, the display, the main step and the dispatcher call
-// (answering 0 unless a test gives an answer).
+// vtables, and a recording stand-in for every routine that the frame step,
+// the display, the main step and the dispatcher call (answering 0 unless a
+// test gives an answer): outside the set, and the frame services the set
+// holds, which frame_services_test.cpp runs instead.
 #pragma once
 
 #include <bit>

@@ -1,6 +1,6 @@
 // The request manager's frame: the step's callee order by race state, its
-// timers, player car and wave phase, its tail into the voice pump and where
-// it stops until the frame services land; the display's course band and
+// timers, player car and wave phase and its tail into the voice pump (the
+// frame services stood in; frame_services_test.cpp runs them); the display's course band and
 // road markers; the kind-24 scene pass; the request sound effect; the main
 // step through a run's stages; and the stubs that repeat their methods.
 #include <bit>
@@ -179,14 +179,6 @@ TEST_F(RequestFrameStepTest, DrawsTheNextCourseAndStepsItsBanner) {
     f.run(kStep, kManager, {});
     EXPECT_TRUE(f.calls_to(kNextCourseDraw).empty());
     EXPECT_EQ(f.calls_to(kBannerFrameStep).size(), 1u);
-}
-
-TEST_F(RequestFrameStepTest, StopsAtTheMarkerProjectionUntilItIsAnswered) {
-    f.stand_in(kMarkerProjection, 0, [](TranslatedFixture&, const PcRaceCall&) -> std::uint32_t {
-        throw std::runtime_error("not ported");
-    });
-    EXPECT_THROW(f.run(kStep, kManager, {}), std::exception);
-    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kTimer, kMarkerProjection}));
 }
 
 TEST_F(RequestFrameStepTest, StubsRepeatTheirMethods) {

@@ -35,13 +35,6 @@ void native_race_end_camera_4874a0(NativeRuntimeContext&, driving::PcMatrixStack
     service_hole("native_race_end_camera_4874a0", "native rewrite");
 }
 
-// The racer set-up builds no racers: it stops where it starts.
-bool racer_setup_47cf40(RacerSetupState&, RacerSetupServices& services, std::uint32_t, bool) {
-    service_hole("racer_setup_47cf40", "native rewrite");
-    services.stop_address = 0x47CF40;
-    return false;
-}
-
 void mission_manager_init_495b90(MissionManagerState&) {
     service_hole("mission_manager_init_495b90", "native rewrite");
 }

@@ -22,10 +22,6 @@ std::uint32_t navi_voice_pump_45bcd0(NativeRuntimeContext&) {
     return 0;
 }
 
-void native_race_attack_map(NativeRuntimeContext&, PcRaceMemory&) {
-    driving::service_hole("native_race_attack_map", "native rewrite");
-}
-
 void native_race_draw_list_execute(NativeRuntimeContext&, PcSceneRenderer&, std::vector<PcVehicleDrawCall>&) {
     driving::service_hole("native_race_draw_list_execute", "native rewrite");
 }

@@ -51,10 +51,6 @@ bool native_race_network_call(NativeRuntimeContext&, driving::PcMatrixStack&, st
     return false;
 }
 
-void native_race_variant8_stage_end_495610(NativeRuntimeContext&) {
-    driving::service_hole("native_race_variant8_stage_end_495610", "native rewrite");
-}
-
 // Until the race sound is built its control only takes the race mode's
 // requests (unplayed), so that they do not pile up race after race; every
 // routine stays unclaimed.

@@ -1,6 +1,7 @@
 #include "race_core/race_variants.h"
 
 #include <bit>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 
@@ -9,6 +10,8 @@
 #include "bridge/x87.h"
 #include "race/race_area_manager.h"
 #include "race/race_hud_draws.h"
+#include "race_core/race_accessors.h"
+#include "runtime/race_services.h"
 #include "runtime/native_runtime_context.h"
 
 namespace velora::platform {
@@ -53,7 +56,93 @@ i32 layout_target(NativeRuntimeContext& context) {
     return static_cast<i32>(memory.i16(stage + kLayoutTarget)) - 10;
 }
 
+// The common save's record tables: ten entries sorted by score, highest
+// first.
+constexpr u32 kCommonSave = 0x7B17F8;
+constexpr u32 kStageTables = 0x7BDC8C;  // codes 0..64, 280 bytes each
+constexpr u32 kStageTableBytes = 280, kStageEntryBytes = 28;
+constexpr u32 kGoalTables = 0x7BB70C;   // 58 tables of 480 bytes
+constexpr u32 kGoalTableBytes = 480, kGoalEntryBytes = 48;
+constexpr u32 kEntries = 10;
+constexpr std::size_t kScore = 20;
+constexpr std::size_t kNameBytes = 16;
+
+driving::Bytes common_table(NativeRuntimeContext& context, u32 address, u32 bytes) {
+    auto& common = context.frontend.g_7b17f8;
+    return driving::Bytes(common.data(), common.size()).sub(address - kCommonSave, bytes);
+}
+
+// Places `total` in a table: before the first entry whose score is not
+// greater, the later entries moved down and the last dropped; nothing when
+// it is below the last entry's score. The entry's place, or kEntries.
+u32 insert_score(driving::Bytes table, u32 entry_bytes, u32 total) {
+    if (total < table.u32(std::size_t{entry_bytes} * (kEntries - 1) + kScore)) return kEntries;
+    u32 place = 0;
+    while (place < kEntries - 1 && table.u32(std::size_t{entry_bytes} * place + kScore) > total) ++place;
+    std::uint8_t* at = table.data + std::size_t{entry_bytes} * place;
+    std::memmove(at + entry_bytes, at, std::size_t{entry_bytes} * (kEntries - 1 - place));
+    std::memset(at, 0, entry_bytes);
+    return place;
+}
+
+// The player's name and marks of a new entry.
+void fill_entry(NativeRuntimeContext& context, driving::Bytes entry, u32 total, std::size_t flags_offset) {
+    const auto& active = context.frontend.g_7c23e0;
+    for (std::size_t i = 0; i < kNameBytes; ++i) {
+        entry.data[i] = active[i];
+        if (active[i] == 0) break;
+    }
+    entry.data[16] = active[0x7C23FC - 0x7C23E0];
+    entry.put32(kScore, total);
+    const std::uint8_t flags = static_cast<std::uint8_t>((context.frontend.g_830374[0] == 1 ? 1 : 0) |
+                                                         (context.start.g_83036d[0] == 1 ? 2 : 0) |
+                                                         (context.start.g_655b59[0] << 2));
+    entry.data[flags_offset] = flags;
+}
+
+i32 goal_code(NativeRuntimeContext& context) { return static_cast<i32>(guest_word(context.start.g_656234)); }
+
+void clear_kind_points(Variant8& v) {
+    v.kind_points.fill(0);
+    v.spare = 0;
+}
+
 }  // namespace
+
+void native_race_variant8_stage_end_495610(NativeRuntimeContext& context) {
+    Variant8& v = variant8(context);
+    const i32 code = goal_code(context);
+    if (code > 59) {
+        clear_kind_points(v);
+        return;
+    }
+    const u32 zero = 0;
+    u32 result = 0;
+    if (native_race_manager_call(context, 0x451350, &zero, 1, result, true) == 0)
+        throw std::runtime_error("495610: 451350 refused");
+    if (result == 1) race_set_flag2_44fef0(context.race.manager.state, 1);
+    if (static_cast<u32>(code) >= 65) throw std::out_of_range("4483D0: record table outside the common save");
+    driving::Bytes table = common_table(context, kStageTables + kStageTableBytes * static_cast<u32>(code), kStageTableBytes);
+    const u32 place = insert_score(table, kStageEntryBytes, v.total);
+    if (place < kEntries) fill_entry(context, table.sub(std::size_t{kStageEntryBytes} * place, kStageEntryBytes), v.total, 24);
+    v.stage_points[0] = v.total;
+    v.total = 0;
+    clear_kind_points(v);
+}
+
+void native_race_variant8_goal_4956c0(NativeRuntimeContext& context) {
+    Variant8& v = variant8(context);
+    const i32 code = goal_code(context);
+    if (code < 60) return;
+    const u32 d = static_cast<u32>(code - 60) & 0xFF;
+    if (d >= 58) throw std::out_of_range("448230: record table outside the common save");
+    driving::Bytes table = common_table(context, kGoalTables + kGoalTableBytes * d, kGoalTableBytes);
+    const u32 place = insert_score(table, kGoalEntryBytes, v.total);
+    if (place == kEntries) return;
+    driving::Bytes entry = table.sub(std::size_t{kGoalEntryBytes} * place, kGoalEntryBytes);
+    fill_entry(context, entry, v.total, 44);
+    for (std::size_t k = 0; k < 5; ++k) entry.put32(24 + 4 * k, v.stage_points[k]);
+}
 
 Variant9::Variant9() {
     set_block_word(kIndexWord, 0xFFFFFFFF);

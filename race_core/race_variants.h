@@ -49,6 +49,11 @@ struct Variant9 {
 Variant8& variant8(NativeRuntimeContext& context);
 Variant9& variant9(NativeRuntimeContext& context);
 
+// Variant 8's goal (0x4956C0): the run's total into the goal table of the
+// current goal code (60 and up). Its stage end (0x495610) is declared in
+// race/race_area_manager.h.
+void native_race_variant8_goal_4956c0(NativeRuntimeContext& context);
+
 // Selects race record `index` of variant 9 (none past the count).
 void select_record(NativeRuntimeContext& context, std::uint32_t index);
 

@@ -147,3 +147,107 @@ TEST_F(RaceVariant9, GuestBlockAndImageAreMappedWritable) {
 
 }  // namespace
 }  // namespace velora::platform
+
+namespace velora::platform {
+namespace {
+
+// Variant 8's record tables in the common save: ten entries by score.
+class RaceVariant8Tables : public ::testing::Test {
+protected:
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    driving::Bytes table(std::uint32_t address, std::uint32_t bytes) {
+        auto& c = context->frontend.g_7b17f8;
+        return driving::Bytes(c.data(), c.size()).sub(address - 0x7B17F8, bytes);
+    }
+    void code(std::uint32_t c) { set_guest_word(context->start.g_656234, c); }
+    // Scores 1000, 900, ..., 100 in a table of `entry`-byte entries.
+    void fill(driving::Bytes t, std::uint32_t entry) {
+        for (std::uint32_t i = 0; i < 10; ++i) t.put32(entry * i + 20, 1000 - 100 * i);
+    }
+    std::vector<std::uint32_t> scores(driving::Bytes t, std::uint32_t entry) {
+        std::vector<std::uint32_t> out;
+        for (std::uint32_t i = 0; i < 10; ++i) out.push_back(t.u32(entry * i + 20));
+        return out;
+    }
+};
+
+TEST_F(RaceVariant8Tables, GoalInsertionPlacesEqualScoresFirst) {
+    std::memcpy(context->frontend.g_7c23e0.data(), "ACE\0junk", 8);
+    context->frontend.g_7c23e0[0x1C] = 9;
+    context->frontend.g_830374[0] = 1;
+    context->start.g_655b59[0] = 3;
+    code(62);  // table 2
+    const driving::Bytes t = table(0x7BB70C + 480 * 2, 480);
+    fill(t, 48);
+    Variant8& v = variant8(*context);
+    v.stage_points = {11, 12, 13, 14, 15, 16};
+    v.total = 600;  // equal to entry 4
+    native_race_variant8_goal_4956c0(*context);
+    EXPECT_EQ(scores(t, 48), (std::vector<std::uint32_t>{1000, 900, 800, 700, 600, 600, 500, 400, 300, 200}));
+    const driving::Bytes e = t.sub(48 * 4, 48);
+    EXPECT_STREQ(reinterpret_cast<const char*>(e.data), "ACE");
+    EXPECT_EQ(e.data[4], 0);  // the name ends at its first zero
+    EXPECT_EQ(e.data[16], 9);
+    EXPECT_EQ(e.data[44], 1 | (3 << 2));
+    for (std::uint32_t k = 0; k < 5; ++k) EXPECT_EQ(e.u32(24 + 4 * k), 11 + k);
+
+    // Below entry 9: unchanged.
+    const std::vector<std::uint32_t> before = scores(t, 48);
+    v.total = 199;
+    native_race_variant8_goal_4956c0(*context);
+    EXPECT_EQ(scores(t, 48), before);
+
+    // Codes below 60 have no goal table; d = 58 lies past the common save.
+    code(59);
+    EXPECT_NO_THROW(native_race_variant8_goal_4956c0(*context));
+    code(118);
+    try {
+        native_race_variant8_goal_4956c0(*context);
+        ADD_FAILURE();
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "448230: record table outside the common save");
+    }
+    code(117);  // d = 57, the last table
+    v.total = 5000;
+    native_race_variant8_goal_4956c0(*context);
+    EXPECT_EQ(table(0x7BB70C + 480 * 57, 480).u32(20), 5000u);
+}
+
+TEST_F(RaceVariant8Tables, StageEndAboveCode59OnlyClearsTheKindPoints) {
+    Variant8& v = variant8(*context);
+    for (std::uint32_t c : {64u, 65u}) {
+        code(c);
+        v.kind_points = {1, 2, 3};
+        v.spare = 4;
+        v.total = 70;
+        native_race_variant8_stage_end_495610(*context);
+        EXPECT_EQ(v.kind_points, (std::array<std::uint32_t, 3>{}));
+        EXPECT_EQ(v.spare, 0u);
+        EXPECT_EQ(v.total, 70u);  // kept for the goal
+    }
+}
+
+}  // namespace
+}  // namespace velora::platform
+
+namespace velora::platform {
+namespace {
+
+TEST_F(RaceVariant8Tables, StageEndWhoseManagerCallFailsInsertsNothing) {
+    // The race manager cannot run here (no race memory): its failure leaves
+    // the stage end before the table or the points change.
+    code(3);
+    const driving::Bytes t = table(0x7BDC8C + 280 * 3, 280);
+    fill(t, 28);
+    const std::vector<std::uint32_t> before = scores(t, 28);
+    Variant8& v = variant8(*context);
+    v.total = 950;
+    v.kind_points = {1, 2, 3};
+    EXPECT_ANY_THROW(native_race_variant8_stage_end_495610(*context));
+    EXPECT_EQ(scores(t, 28), before);
+    EXPECT_EQ(v.total, 950u);
+    EXPECT_EQ(v.kind_points, (std::array<std::uint32_t, 3>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace velora::platform

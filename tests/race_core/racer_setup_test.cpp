@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -232,6 +233,18 @@ TEST(RacerSetup, GeneratorSeedAndSmallCases) {
     EXPECT_EQ(z.state.table28.size(), 28u);
     EXPECT_EQ(z.state.table8.size(), 8u);
 
+    // One racer: the spread's step and the override interpolation divide by
+    // u - 1 = 0 in single precision, without trapping.
+    Fixture one;
+    one.put(kRecord + 0, 1);
+    one.put(kRecord + 12, 300);
+    one.put(kOverrides + 48, 6);  // no special racer
+    one.put(kOverrides + 40, 0xFFFFFFFF);
+    ASSERT_TRUE(one.run()) << std::hex << one.services.stop_address;
+    EXPECT_EQ(one.racer(0).data[114], 29);
+    // (400 - 300) / 0 x (1 - 1) + 300: infinity times zero, NaN.
+    EXPECT_TRUE(std::isnan(one.racer(0).f32(52)));
+    EXPECT_TRUE(std::isnan(one.racer(0).f32(0)));
     // Every random racer takes colour 1 at a percentage of 100.
     Fixture p;
     p.put(kRecord + 40, 100);

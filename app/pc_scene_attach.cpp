@@ -165,6 +165,7 @@ void attach_pc_scene(GameHost& host, platform::NativeRuntimeContext& context, pl
     host.scene_renderer.reset();
     host.scene_renderer = SceneRendererPtr(new platform::PcSceneRenderer(device), SceneRendererDeleter{&destroy_renderer});
     platform::PcSceneRenderer& renderer = *host.scene_renderer;
+    platform::native_course_pass_reset();
     platform::PcSceneRenderer* const scene = &renderer;
     platform::NativeRuntimeContext* const ctx = &context;
     GameHost* const owner = &host;

@@ -1095,6 +1095,20 @@ int main(int argc, char** argv) {
     for (std::uint8_t b : {0, 0, 0, 0, 2, 0, 0, 0, 0xFF, 0, 0, 0, 17, 0, 0, 0}) shader_data.push_back(b);
     write(folder, "render_shader_data_fuzz", "declaration", shader_data, false);
 
+    // A racer record of two racers at offset 0: count, spread ends, divisor,
+    // model class 0 (whose list entry, at 0x64E090, lies past these bytes),
+    // and no override list.
+    {
+        std::vector<std::uint8_t> record(68, 0);
+        auto put = [&record](std::size_t at, std::uint32_t v) { std::memcpy(record.data() + at, &v, 4); };
+        put(0, 2);
+        put(4, 100);
+        put(8, 400);
+        put(24, 7);
+        put(44, 9);
+        write(folder, "racer_setup_fuzz", "two_racers", join({0x00, 0x10, 0x00, 0x14}, record), false);
+    }
+
     exe_pack_seeds(folder);
     world_pack_seeds(folder);
     course_environment_seeds(folder);

@@ -216,10 +216,9 @@ std::uint32_t native_race_road_tables_46fe50(NativeRuntimeContext& context, std:
 void race_sky_reset_451dd0(PcRaceContext& context);
 bool race_sky_step_451e90(PcRaceContext& context);
 
-// Routines of other modules the race manager's callees reach; each answers
-// as not done until its module is built: the network routine with the
-// CommRace block (false), the attack race's values (0) and the variant-8
-// stage end (nothing).
+// Routines of other modules the race manager's callees reach: the network
+// routine with the CommRace block (false until its module is built), the
+// variant-9 accessors and the variant-8 stage end (the race core's).
 bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, std::uint32_t x86,
                               const std::uint32_t* args, std::uint32_t count, std::uint32_t& result,
                               std::uint32_t block, std::uint32_t& out);

@@ -27,13 +27,6 @@ bool native_race_network_grid_4a6ed0(NativeRuntimeContext&, driving::PcMatrixSta
     return false;
 }
 
-// The racer set-up builds no racers: it stops where it starts.
-bool racer_setup_47cf40(RacerSetupState&, RacerSetupServices& services, std::uint32_t, bool) {
-    service_hole("racer_setup_47cf40", "native rewrite");
-    services.stop_address = 0x47CF40;
-    return false;
-}
-
 void mission_manager_init_495b90(MissionManagerState&) {
     service_hole("mission_manager_init_495b90", "native rewrite");
 }

@@ -22,8 +22,4 @@ std::uint32_t navi_voice_pump_45bcd0(NativeRuntimeContext&) {
     return 0;
 }
 
-void native_race_attack_map(NativeRuntimeContext&, PcRaceMemory&) {
-    driving::service_hole("native_race_attack_map", "native rewrite");
-}
-
 }  // namespace velora::platform

@@ -45,13 +45,4 @@ bool native_race_network_call(NativeRuntimeContext&, driving::PcMatrixStack&, st
     return false;
 }
 
-std::uint32_t native_race_attack_value(NativeRuntimeContext&, std::uint32_t, const std::uint32_t*, std::uint32_t) {
-    driving::service_hole("native_race_attack_value", "native rewrite");
-    return 0;
-}
-
-void native_race_variant8_stage_end_495610(NativeRuntimeContext&) {
-    driving::service_hole("native_race_variant8_stage_end_495610", "native rewrite");
-}
-
 }  // namespace velora::platform

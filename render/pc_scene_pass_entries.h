@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace velora::platform {
 
@@ -14,6 +15,17 @@ class PcSceneRenderer;
 // The course pass leaves 0x40BF10 to 0x40CBC0: true when one ran.
 bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, std::uint32_t routine,
                              std::uint32_t work);
+// What the course pass leaves did since start-up: calls handled, failures
+// among them, and the text of the latest failure.
+struct NativeCoursePassStats {
+    std::uint32_t runs = 0;
+    std::uint32_t failures = 0;
+    std::string last_failure;
+};
+NativeCoursePassStats& native_course_pass_stats();
+// Forgets the per-device state of the course passes (a new renderer
+// replaces the device they last saw).
+void native_course_pass_reset();
 // The course pass work (a guest address) and its flag bits for this frame.
 std::uint32_t native_course_pass_work(NativeRuntimeContext& context);
 std::uint32_t native_course_pass_flags(NativeRuntimeContext& context);

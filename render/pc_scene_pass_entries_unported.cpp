@@ -8,21 +8,6 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-bool native_course_pass_leaf(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t, std::uint32_t) {
-    service_hole("native_course_pass_leaf", "course passes");
-    return false;
-}
-
-std::uint32_t native_course_pass_work(NativeRuntimeContext&) {
-    service_hole("native_course_pass_work", "course passes");
-    return 0;
-}
-
-std::uint32_t native_course_pass_flags(NativeRuntimeContext&) {
-    service_hole("native_course_pass_flags", "course passes");
-    return 0;
-}
-
 bool native_race_end_layer_invoke(NativeRuntimeContext&, std::uint32_t) {
     service_hole("native_race_end_layer_invoke", "race end");
     return false;

@@ -172,6 +172,10 @@ public:
     std::function<std::uint32_t(std::uint32_t pass)> pass_end_routine;
     std::function<std::uint32_t()> race_end_value;
     std::function<void(std::uint32_t& work, std::uint32_t& flags)> course_pass_state;
+    // The two words the course passes write (the game's renderer +13,452
+    // and +13,456): 1 while the road sprite, resp. the projected shadow,
+    // texture is set up, -1 once it is undone.
+    std::array<std::int32_t, 2> course_pass_words{};
     std::array<std::uint32_t, 2> car_display_state{};
     ShadowHeap shadow_heap;
     std::uint32_t shadow_vertex_shader = 0;

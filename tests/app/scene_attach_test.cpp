@@ -11,6 +11,7 @@
 #include "mac/mac_renderer.h"
 #include "mac/presenter.h"
 #include "race/race_hud_sprites.h"
+#include "render/pc_scene_pass_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/game_mode.h"
 #include "runtime/native_runtime_context.h"
@@ -102,7 +103,6 @@ TEST_F(SceneAttach, RaceEndAndCoursePassHooksAnswerAsUnported) {
     EXPECT_EQ(work, 0u);
     EXPECT_EQ(flags, 0u);
     EXPECT_EQ(driving::service_hole_count("native_race_end_layer_callback", "race end"), 9u);
-    EXPECT_EQ(driving::service_hole_count("native_course_pass_work", "course passes"), 1u);
     EXPECT_NE(r.globals.w(0x8A89F0) & 1, 0u);  // the reflection cube made at attach
 }
 
@@ -117,19 +117,21 @@ TEST_F(SceneAttach, PassLeavesGoToTheirModulesFirstMatchWinning) {
     const Case cases[] = {
         {0x4BFA20, false, "native_race_end_layer_invoke", "race end"},
         {0x49A650, false, "native_race_end_layer_invoke", "race end"},
-        {0x414340, true, "native_course_pass_leaf", "course passes"},  // asked first, then the reflection
-        {0x4C50A0, true, "native_course_pass_leaf", "course passes"},  // nothing pending: answered
-        {0x40BF10, false, "native_course_pass_leaf", "course passes"},
+        {0x414340, true, nullptr, nullptr},  // the car reflection
+        {0x4C50A0, true, nullptr, nullptr},  // nothing pending: answered
+        // The road sprite of the course passes: no sprite loaded, handled.
+        {0x40BF10, true, nullptr, nullptr},
     };
     for (const Case& c : cases) {
         driving::service_hole_reset_for_tests();
-        EXPECT_EQ(r.leaf_call(c.leaf, 0), c.answer) << std::hex << c.leaf;
-        EXPECT_EQ(driving::service_hole_count(c.reached, c.member), 1u) << std::hex << c.leaf;
+        EXPECT_EQ(r.leaf_call(c.leaf, 0x780290), c.answer) << std::hex << c.leaf;
+        if (c.reached != nullptr)
+            EXPECT_EQ(driving::service_hole_count(c.reached, c.member), 1u) << std::hex << c.leaf;
     }
     // The race end's layers are not offered to the course passes.
-    driving::service_hole_reset_for_tests();
+    const std::uint32_t runs = platform::native_course_pass_stats().runs;
     r.leaf_call(0x4BFA20, 0);
-    EXPECT_EQ(driving::service_hole_count("native_course_pass_leaf", "course passes"), 0u);
+    EXPECT_EQ(platform::native_course_pass_stats().runs, runs);
 }
 
 // Both switches are read at every attach, so one process sees them change.
@@ -145,7 +147,6 @@ TEST_F(SceneAttach, NocubeAnswersTheReflectionLeafFalseWithoutReachingIt) {
         const std::uint32_t frames = platform::native_race_area(*context).reflection_stats.frames;
         EXPECT_EQ(r.leaf_call(0x414340, 0), !nocube);
         EXPECT_EQ(platform::native_race_area(*context).reflection_stats.frames, frames + (nocube ? 0u : 1u));
-        EXPECT_EQ(driving::service_hole_count("native_course_pass_leaf", "course passes"), 1u);
     }
     // The options file's and the script's switch holds without the variable.
     runtime::cube_disabled() = true;

@@ -218,13 +218,12 @@ TEST_F(MissionEvents, RacerSetupReadsTheRacerWordThroughTheRelocatedView) {
     EXPECT_FALSE(mission_setup_racer(*context, 1));
     EXPECT_EQ(m().race_view_built, 1);
     EXPECT_EQ(m().failed_service, 0u);
-    EXPECT_EQ(service_hole_count("racer_setup_47cf40", "native rewrite"), 0u);
     const std::uint8_t* relocated = m().relocated_races.data();
 
-    // Racer 0: the set-up runs (not built: no racers) and its refusal stays.
+    // Racer 0: the set-up runs; its record 0x1000 is mapped nowhere, so it
+    // stops at its first read and the stop stays.
     EXPECT_FALSE(mission_setup_racer(*context, 0));
-    EXPECT_EQ(service_hole_count("racer_setup_47cf40", "native rewrite"), 1u);
-    EXPECT_EQ(m().failed_service, 0x47CF40u);
+    EXPECT_EQ(m().failed_service, 0x47CF71u);
     EXPECT_EQ(m().racer_setup_result, -1);
     EXPECT_EQ(m().relocated_races.data(), relocated);  // built once, kept
 }
@@ -235,7 +234,7 @@ TEST_F(MissionEvents, RecordStartIsTheRacerSetUp) {
     context->start.race_pack = &pack;
     MissionManagerServices s = mission_services(*context);
     EXPECT_FALSE(s.record_start(0));
-    EXPECT_EQ(m().failed_service, 0x47CF40u);
+    EXPECT_EQ(m().failed_service, 0x47CF71u);
 }
 
 }  // namespace

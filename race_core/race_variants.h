@@ -1,0 +1,60 @@
+// The records of race variants 8 (a points race ranked in record tables) and
+// 9 (rival races read from the installation), and variant 9's accessors and
+// guest block (declared in race/race_area_manager.h and race/race_hud_draws.h).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace velora::platform {
+
+struct NativeRuntimeContext;
+
+struct Variant8 {
+    std::array<std::uint32_t, 3> kind_points{};
+    std::uint32_t spare = 0;
+    std::array<std::uint8_t, 8> spare_pair{};
+    std::uint32_t goal_load_state = 0;
+    std::array<std::uint32_t, 15> stage_points{};
+    std::uint32_t total = 0;
+};
+
+struct Variant9 {
+    // The guest block at 0x686254: the selected record's index, its target
+    // course position, the rank of the last finished race and one per stage.
+    static constexpr std::uint32_t kBlock = 0x686254;
+    static constexpr std::uint32_t kImageBase = 0x31000000;
+    static constexpr std::uint32_t kRecordBytes = 76;
+
+    Variant9();
+
+    std::vector<std::uint8_t> image;  // the relocated race file, at 0x31000000
+    std::uint32_t records = 0;
+    std::uint32_t count = 0;
+    std::uint32_t selected = 0;
+    std::uint32_t grade = 0;
+    std::int32_t countdown = 0;
+    std::uint8_t active = 0;
+    std::array<std::uint8_t, 32> guest_block{};
+    std::array<std::uint8_t, 160> message_object{};
+    std::uint8_t message_ready = 0;
+    std::uint8_t failure_printed = 0;
+
+    std::uint32_t block_word(std::uint32_t address) const;
+    void set_block_word(std::uint32_t address, std::uint32_t value);
+};
+
+// The context's records, created on first use.
+Variant8& variant8(NativeRuntimeContext& context);
+Variant9& variant9(NativeRuntimeContext& context);
+
+// Variant 8's goal (0x4956C0): the run's total into the goal table of the
+// current goal code (60 and up). Its stage end (0x495610) is declared in
+// race/race_area_manager.h.
+void native_race_variant8_goal_4956c0(NativeRuntimeContext& context);
+
+// Selects race record `index` of variant 9 (none past the count).
+void select_record(NativeRuntimeContext& context, std::uint32_t index);
+
+}  // namespace velora::platform

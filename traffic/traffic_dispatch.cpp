@@ -66,6 +66,18 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x47DC10:
         t.decide_47dc10(a0, a1, a2);
         return 0;
+    case 0x4704A0:
+        t.car_init_4704a0(a0);
+        return 0;
+    case 0x474D30:
+        t.trim_474d30(a0);
+        return 0;
+    case 0x47E6C0:
+        t.ai_47e6c0(a0);
+        return 0;
+    case 0x4AD310:
+        t.car_init_4ad310(a0);
+        return 0;
     case 0x47E110:
         t.lanes_47e110(a0, a1, a2);
         return 0;

@@ -266,6 +266,22 @@ public:
     u32 tactic_4743b0(u32 car, u32 target, std::int8_t line, std::int8_t step, bool swing, bool faster, bool weave);
     void lanes_47e110(u32 car, u32 section, u32 speed);
 
+    // ---- Car set-up, car control, AI step and trim (traffic_car.cpp) ----
+    void car_init_4ad280(u32 car);
+    void car_init_4704a0(u32 car);
+    void car_init_4ad310(u32 car);
+    void control_47e780(u32 car);
+    void ai_47e6c0(u32 car);
+    void trim_474d30(u32 car);
+
+    // The rival speed (a0, a2 of the dispatcher) and the movement and body
+    // steps of a car tick (traffic_standins_unported.cpp).
+    void racer_47a7c0(u32 car, u32 speed);
+    u32 move_47bc00(u32 car);
+    void shadow_470360(u32 car);
+    void inside_470570(u32 car);
+    void body_470760(u32 car);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);
     u32 rob_face_487d90(u32 id);

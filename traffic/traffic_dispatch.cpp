@@ -66,6 +66,15 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x47DC10:
         t.decide_47dc10(a0, a1, a2);
         return 0;
+    case 0x470360:
+        t.shadow_470360(a0);
+        return 0;
+    case 0x470570:
+        t.inside_470570(a0);
+        return 0;
+    case 0x470760:
+        t.body_470760(a0);
+        return 0;
     case 0x4704A0:
         t.car_init_4704a0(a0);
         return 0;

@@ -274,13 +274,15 @@ public:
     void ai_47e6c0(u32 car);
     void trim_474d30(u32 car);
 
-    // The rival speed (a0, a2 of the dispatcher) and the movement and body
-    // steps of a car tick (traffic_standins_unported.cpp).
-    void racer_47a7c0(u32 car, u32 speed);
-    u32 move_47bc00(u32 car);
+    // ---- Rear section, camera-inside test and lean (traffic_body.cpp) ----
     void shadow_470360(u32 car);
     void inside_470570(u32 car);
     void body_470760(u32 car);
+
+    // The rival speed (a0, a2 of the dispatcher) and the movement of a car
+    // tick (traffic_standins_unported.cpp).
+    void racer_47a7c0(u32 car, u32 speed);
+    u32 move_47bc00(u32 car);
 
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);

@@ -36,7 +36,7 @@ u32 T::heading_46d180(u32, u32) {
     throw TrafficUnported(0x46D180, "heading class not ported");
 }
 
-// A car tick's rival speed, movement and body steps go out through the
+// A car tick's rival speed and movement go out through the
 // call service by their own addresses until their rewrites land: the
 // router refuses each with its address, and a table answers them in tests.
 void T::racer_47a7c0(u32 car, u32 speed) {
@@ -46,18 +46,6 @@ void T::racer_47a7c0(u32 car, u32 speed) {
 u32 T::move_47bc00(u32 car) {
     driving::service_hole("T::move_47bc00", "native rewrite");
     return call(0x47BC00, {car});
-}
-void T::shadow_470360(u32 car) {
-    driving::service_hole("T::shadow_470360", "native rewrite");
-    call(0x470360, {car});
-}
-void T::inside_470570(u32 car) {
-    driving::service_hole("T::inside_470570", "native rewrite");
-    call(0x470570, {car});
-}
-void T::body_470760(u32 car) {
-    driving::service_hole("T::body_470760", "native rewrite");
-    call(0x470760, {car});
 }
 
 void T::appear_47c8a0() {

@@ -5,6 +5,8 @@
 // with the rival's trim countdown.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -38,6 +40,7 @@ struct CarControl : ::testing::Test {
                         0x4A2130u, 0x4A2EE0u, 0x4A45F0u, 0x4B00D0u, 0x456D60u})
             c.answer(x86, 0);
         c.answer(0x47BC00, 1);
+        c.answer(0x450680, 0);  // the cars here have odd slots: no inside test
         c.answers[0x440BD0] = [this](const velora::platform::PcRaceCall& k) {
             scenes.push_back(k.args[1]);
             return 0u;
@@ -152,6 +155,7 @@ TEST_F(CarControl, ATickKeepsThePastAndStepsSpinTimersAndSpeedWord) {
     c.memory.put16(car + 2916, 0);
     c.memory.put8(car + 3362, 1);
     c.memory.put8(car + 3363, 0x80);
+    c.memory.putf(car + 3216, 7.0f);
     tick();
     EXPECT_EQ(c.memory.f32(car + 364), c.memory.f32(car + 20));
     EXPECT_EQ(c.memory.f32(car + 376), 3.0f);
@@ -164,15 +168,15 @@ TEST_F(CarControl, ATickKeepsThePastAndStepsSpinTimersAndSpeedWord) {
     EXPECT_EQ(c.memory.i16(car + 2916), 0);
     EXPECT_EQ(c.memory.u8(car + 3362), 0);
     EXPECT_EQ(c.memory.u8(car + 3363), 0x80);  // negative bytes stay
-    EXPECT_EQ(c.count(0x470360), 0u);
+    EXPECT_EQ(c.memory.f32(car + 3280), 0.0f);  // no rear section: no shadow step
     EXPECT_EQ(c.count(0x4A45F0), 0u);
     // An infinite spin leaves both wheels; a shadow word runs the shadow.
     c.memory.putf(kModels + 8, 0.0f);
-    c.memory.put32(kModelData + 4, 1);
+    c.memory.put32(kModelData + 4, kModelData + 0x40);
     c.memory.put32(car + kFlagsA, 0x61);
     tick();
     EXPECT_EQ(c.memory.u16(car + 68), 15645);
-    EXPECT_EQ(c.count(0x470360), 1u);
+    EXPECT_EQ(c.memory.f32(car + 3280), 7.0f);
     EXPECT_EQ(c.count(0x4A45F0), 1u);
     // The order of the bookkeeping calls after the body.
     std::vector<u32> order;
@@ -289,6 +293,145 @@ TEST_F(CarControl, RacersAimedAtThisCarHitIt) {
     c.memory.put8(0x79FB50 + 2, 0);
     tick();
     EXPECT_EQ(c.memory.u8(car + 2925), 1);
+}
+
+struct Body : CarControl {
+    static constexpr u32 kAnchor = kModelData + 0x40;
+    std::array<float, 3> eye{};
+    Body() {
+        const struct {
+            u32 at;
+            float v;
+        } k[] = {{0x6280C8, 3.14159265f}, {0x5A29D8, -3.14159265f}, {0x6282B8, 1.0f}, {0x5B439C, -1.0f},
+                 {0x5B43A0, 1.0f},        {0x5B438C, -0.25f},       {0x5B4390, 0.25f}, {0x628244, 0.1f},
+                 {0x5B4384, -0.1f},       {0x5B4388, 0.1f},         {0x5B4380, 1.0f}};
+        for (const auto& x : k) c.memory.putf(x.at, x.v);
+        c.memory.put32(kModelData + 4, kAnchor);
+        c.putv(kAnchor + 4, 0.5f, 1.0f, -2.0f);
+        c.putv(car + 20, 0.0f, 0.0f, 0.0f);
+        c.answers[0x483E90] = [this](const velora::platform::PcRaceCall& k) {
+            c.putv(k.args[0], eye[0], eye[1], eye[2]);
+            return 0u;
+        };
+    }
+    float hitch_distance() {
+        const float dx = c.memory.f32(car + 3184) - c.memory.f32(car + 20);
+        const float dy = c.memory.f32(car + 3188) - c.memory.f32(car + 24);
+        const float dz = c.memory.f32(car + 3192) - c.memory.f32(car + 28);
+        return std::sqrt(dx * dx + dy * dy + dz * dz);
+    }
+};
+
+TEST_F(Body, TheHitchTrailsAt12AndThePreviousRearMatrixIsKept) {
+    c.putv(car + 3184, 0.0f, 0.0f, -20.0f);
+    for (u32 i = 0; i < 16; ++i) c.memory.putf(car + 3216 + 4 * i, static_cast<float>(i));
+    c.t.shadow_470360(car);
+    EXPECT_NEAR(hitch_distance(), 12.0f, 1e-4f);
+    EXPECT_NEAR(c.memory.f32(car + 3192), -12.0f, 1e-4f);
+    for (u32 i = 0; i < 16; ++i) EXPECT_EQ(c.memory.f32(car + 3280 + 4 * i), static_cast<float>(i));
+    // The rear matrix sits on the anchor, turned half round toward the hitch.
+    EXPECT_EQ(c.memory.f32(car + 3216 + 48), 0.5f);
+    EXPECT_EQ(c.memory.f32(car + 3216 + 52), 1.0f);
+    EXPECT_EQ(c.memory.f32(car + 3216 + 56), -2.0f);
+    EXPECT_NEAR(c.memory.f32(car + 3216), -1.0f, 1e-5f);
+    // The car drives off to the side: the hitch is dragged, still 12 away.
+    c.putv(car + 20, 5.0f, 0.0f, 3.0f);
+    c.memory.put16(car + 46, 12000);
+    for (int i = 0; i < 3; ++i) {
+        c.t.shadow_470360(car);
+        EXPECT_NEAR(hitch_distance(), 12.0f, 1e-3f) << i;
+    }
+    EXPECT_EQ(c.stack.depth, 0);
+    EXPECT_EQ(c.t.scratch, 0x7FFC4000u);
+}
+
+TEST_F(Body, TheEyeInsideABoxFaceIncludedSwitchesTheScene) {
+    c.answer(0x450680, 1);  // the odd slot's frame
+    c.memory.put32(car + 800, 0);
+    c.memory.put8(car + 821, 1);
+    const u32 part = car + 824;
+    c.putv(part, 1.0f, 2.0f, 3.0f);
+    c.putv(part + 12, -1.0f, 0.0f, -3.0f);
+    struct Row {
+        float x, y, z, ext;
+        bool inside;
+    } rows[] = {{1.0f, 1.0f, 0.0f, 0.0f, true},   {1.5f, 1.0f, 0.0f, 0.0f, false}, {0.0f, 2.0f, -3.0f, 0.0f, true},
+                {0.0f, 1.0f, 4.5f, 0.0f, false},  {0.0f, 1.0f, 4.5f, 2.0f, true},  {0.0f, 1.0f, -2.0f, 2.0f, false},
+                {0.0f, 1.0f, 0.0f, 0.25f, true}};
+    for (const Row& r : rows) {
+        scenes.clear();
+        eye = {r.x, r.y, r.z};
+        c.memory.putf(car + 3364, r.ext);
+        c.memory.put32(car + kFlagsA, r.inside ? 0 : 4);
+        c.t.inside_470570(car);
+        EXPECT_EQ((c.memory.u32(car + kFlagsA) & 4u) != 0, r.inside) << r.x << " " << r.z << " " << r.ext;
+        EXPECT_EQ(scenes, r.inside ? (std::vector<u32>{64, 256}) : std::vector<u32>{64});
+    }
+    // The box follows the car: moved and turned a quarter, the eye beside it
+    // is in front of it.
+    c.putv(car + 20, 10.0f, 0.0f, 0.0f);
+    c.memory.put16(car + 46, 16384);
+    c.memory.putf(car + 3364, 0.0f);
+    eye = {12.5f, 1.0f, 0.0f};
+    scenes.clear();
+    c.t.inside_470570(car);
+    EXPECT_EQ(scenes, (std::vector<u32>{64, 256}));
+    EXPECT_EQ(c.stack.depth, 0);
+}
+
+TEST_F(Body, NoPartsOrTheOtherFrameOrModelWord3) {
+    c.memory.put32(car + 800, 0);
+    c.memory.put8(car + 821, 0);
+    c.memory.put32(car + kFlagsA, 4);
+    c.answer(0x450680, 3);
+    c.t.inside_470570(car);
+    EXPECT_EQ(scenes, std::vector<u32>{64});
+    EXPECT_EQ(c.memory.u32(car + kFlagsA), 0u);
+    scenes.clear();
+    c.answer(0x450680, 2);
+    c.t.inside_470570(car);
+    c.memory.put32(car + 800, 3);
+    c.answer(0x450680, 1);
+    c.t.inside_470570(car);
+    EXPECT_TRUE(scenes.empty());
+}
+
+TEST_F(Body, LeanAcrossTheWrapAndItsStepLimit) {
+    const float u = 9.58738e-5f;
+    c.memory.put32(car + 804, 0);
+    // From just below a half turn to just above minus a half turn: a small
+    // turn to the left, not nearly a whole one.
+    c.memory.put16(car + 382, 32700);
+    c.memory.put16(car + 46, static_cast<std::uint16_t>(-32700));
+    c.memory.put16(car + 50, 0);
+    c.t.body_470760(car);
+    const float r = static_cast<float>(-32700) * u - 32700.0f * u + 6.283185f;
+    EXPECT_GT(r, 0.0f);
+    EXPECT_EQ(c.memory.i16(car + 50), static_cast<std::int16_t>(r * 0.5f * 10430.378f));
+    // A hard turn: the lean climbs by at most 0.1 a tick.
+    c.memory.put16(car + 382, 0);
+    c.memory.put16(car + 46, 20000);
+    c.memory.put16(car + 50, 0);
+    std::vector<int> leans;
+    for (int i = 0; i < 4; ++i) {
+        c.t.body_470760(car);
+        leans.push_back(c.memory.i16(car + 50));
+    }
+    EXPECT_EQ(leans[0], 1043);
+    for (int i = 1; i < 4; ++i) EXPECT_NEAR(leans[i] - leans[i - 1], 1043, 1) << i;
+    EXPECT_EQ(c.memory.i16(car + 514), static_cast<std::int16_t>(static_cast<float>(leans[3]) * u * 10430.378f));
+    // States 5 and 6 hold to their own limits.
+    c.memory.put32(car + 804, 6);
+    c.memory.put16(car + 50, 0);
+    c.memory.putf(0x5B4388, 1.0f);
+    c.t.body_470760(car);
+    EXPECT_EQ(c.memory.i16(car + 50), static_cast<std::int16_t>(0.25f * 0.5f * 10430.378f));
+    // Lean words out of the 32-bit range become 0.
+    c.memory.putf(0x6282C0, 1e30f);
+    c.memory.put16(car + 50, 7);
+    c.t.body_470760(car);
+    EXPECT_EQ(c.memory.i16(car + 50), 0);
+    EXPECT_EQ(c.memory.i16(car + 514), 0);
 }
 
 struct AiStep : CarControl {

@@ -87,6 +87,8 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x4AD310:
         t.car_init_4ad310(a0);
         return 0;
+    case 0x47BC00:
+        return t.move_47bc00(a0);
     case 0x47E110:
         t.lanes_47e110(a0, a1, a2);
         return 0;

@@ -279,10 +279,11 @@ public:
     void inside_470570(u32 car);
     void body_470760(u32 car);
 
-    // The rival speed (a0, a2 of the dispatcher) and the movement of a car
-    // tick (traffic_standins_unported.cpp).
-    void racer_47a7c0(u32 car, u32 speed);
+    // ---- Movement along the course (traffic_move.cpp) ----
     u32 move_47bc00(u32 car);
+
+    // The rival speed, a0 and a2 of the dispatcher (traffic_standins_unported.cpp).
+    void racer_47a7c0(u32 car, u32 speed);
 
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 rob_anim_487d60(u32 id);

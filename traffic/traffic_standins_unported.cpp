@@ -36,16 +36,12 @@ u32 T::heading_46d180(u32, u32) {
     throw TrafficUnported(0x46D180, "heading class not ported");
 }
 
-// A car tick's rival speed and movement go out through the
-// call service by their own addresses until their rewrites land: the
-// router refuses each with its address, and a table answers them in tests.
+// A car tick's rival speed goes out through the
+// call service by its own address until its rewrite lands: the router
+// refuses it with its address, and a table answers it in tests.
 void T::racer_47a7c0(u32 car, u32 speed) {
     driving::service_hole("T::racer_47a7c0", "native rewrite");
     call(0x47A7C0, {car, 0, speed});
-}
-u32 T::move_47bc00(u32 car) {
-    driving::service_hole("T::move_47bc00", "native rewrite");
-    return call(0x47BC00, {car});
 }
 
 void T::appear_47c8a0() {

@@ -195,7 +195,11 @@ TEST_F(CarControl, OffTheCourseTypeOrUnmovedSwitchesTheCarOff) {
     c.far_stage = 1;
     c.memory.put32(car + kFlagsB, 0);
     c.memory.put32(car + kFlagsE, 0);
-    c.answer(0x47BC00, 0);
+    // No lane point ahead (lane 7 of the main road): the car stays put.
+    c.memory.put32(car + kFlagsA, 0);
+    c.memory.put32(car + 104, c.piece);
+    c.memory.put8(car + 102, 7);
+    c.memory.putf(car + 4320, -1.0f);  // no decision to repeat yet
     c.memory.put32(car + 72, 77);
     tick();
     EXPECT_EQ(c.memory.u32(car + kFlagsB) & 1u, 0u);
@@ -432,6 +436,115 @@ TEST_F(Body, LeanAcrossTheWrapAndItsStepLimit) {
     c.t.body_470760(car);
     EXPECT_EQ(c.memory.i16(car + 50), 0);
     EXPECT_EQ(c.memory.i16(car + 514), 0);
+}
+
+struct Move : CarControl {
+    u32 ground_flags = 0, ground_type = 0, ground_index = 5;
+    float ground_y = 0.0f;
+    Move() {
+        c.memory.put32(car + kFlagsA, 0);
+        c.memory.put32(car + 104, c.piece);
+        c.memory.put32(p + 104, c.piece);
+        c.memory.putf(0x628218, 1.0f);
+        c.memory.putf(0x5B4414, -0.5f);
+        c.memory.putf(0x5B4418, 0.5f);
+        c.memory.putf(0x62821C, 1.0f);
+        c.memory.putf(0x6280C8, 3.14159265f);
+        c.memory.putf(0x5A29D8, -3.14159265f);
+        c.memory.put32(0x780228, 0x781000);  // section numbers by road index
+        for (u32 i = 0; i < 64; ++i) c.memory.put16(0x781000 + 2 * i, static_cast<std::uint16_t>(100 + i));
+        c.answers[0x43EB60] = [this](const velora::platform::PcRaceCall& k) {
+            if (k.args[0] != 0x100) return 0u;  // the wall's probes find no ground
+            c.memory.putf(k.args[1] + 4, ground_y);
+            c.memory.put32(k.args[2], ground_index);
+            c.memory.put32(k.args[4], ground_flags);
+            return ground_type;
+        };
+        c.answer(0x43D440, 0);
+        c.answer(0x4A3F80, 0);  // no cached road: the tilt leaves the car
+        c.answer(0x5041B0, 0);
+        c.memory.putf(0x628324, 1.0f);  // the tilt, not the settle
+        c.memory.put32(car + 800, 2);
+    }
+    u32 move() { return c.t.move_47bc00(car); }
+};
+
+TEST_F(Move, AHeldCarOnAnotherStageReturns1Unmoved) {
+    c.memory.put32(car + kFlagsA, 0x60);
+    c.memory.put32(car + 104, c.piece + 1);
+    c.memory.putf(car + 452, 5.0f);
+    const float z = c.memory.f32(car + 28);
+    EXPECT_EQ(move(), 1u);
+    EXPECT_EQ(c.memory.f32(car + 28), z);
+    EXPECT_TRUE(c.calls.empty());
+}
+
+TEST_F(Move, ACarMovesAlongItsLaneAndTheGroundPlacesIt) {
+    c.memory.putf(car + 452, 1.0f);
+    c.memory.putf(car + 32 + 8, 1.0f);
+    const float z = c.memory.f32(car + 28);
+    ground_y = 0.5f;
+    EXPECT_EQ(move(), 1u);
+    EXPECT_GT(c.memory.f32(car + 28), z);
+    EXPECT_EQ(c.memory.f32(car + 24), 0.5f);
+    EXPECT_EQ(c.memory.u32(car + 560), 5u);
+    EXPECT_EQ(c.memory.i16(car + 100), 105);
+    EXPECT_EQ(c.stack.depth, 0);
+    EXPECT_EQ(c.t.scratch, 0x7FFC4000u);
+    // A ground query with flags 1 keeps the index, the flags and the course type.
+    c.memory.put32(car + 560, 9);
+    c.memory.put32(car + 584, 0x33);
+    ground_flags = 1;
+    ground_type = 1;
+    EXPECT_EQ(move(), 1u);
+    EXPECT_EQ(c.memory.u32(car + 560), 9u);
+    EXPECT_EQ(c.memory.u32(car + 584), 0x33u);
+    EXPECT_EQ(c.memory.u32(car + 92), 0u);
+}
+
+TEST_F(Move, TheStageKeyNeverFallsBelowTheLastTicks) {
+    c.memory.putf(car + 452, 1.0f);
+    c.memory.put32(car + 388, 0);
+    c.memory.put32(car + 400, c.piece + 5);
+    move();
+    EXPECT_EQ(c.memory.u32(car + 104), c.piece + 5);
+    // Back on the main road from a branch with the same key: the next key.
+    c.memory.put32(car + 388, 1);
+    c.memory.put32(car + 400, c.piece + 5);
+    c.piece = c.piece + 9;
+    move();
+    EXPECT_EQ(c.memory.u32(car + 104), c.piece);
+}
+
+TEST_F(Move, SpeedZeroStillGroundsAndTurnsNot) {
+    c.memory.putf(car + 452, 0.0f);
+    c.memory.put16(car + 46, 1234);
+    EXPECT_EQ(move(), 1u);
+    EXPECT_EQ(c.memory.i16(car + 46), 1234);
+    EXPECT_EQ(c.count(0x43EB60), 1u);
+    EXPECT_EQ(c.memory.f32(car + 32), 0.0f);
+    EXPECT_EQ(c.memory.f32(car + 40), 0.0f);
+}
+
+TEST_F(Move, TheLastSectionIsClampedAndTheStartAreaTakesTheDirection) {
+    // Near the end of the main road the sample index stops at the last - 1.
+    c.main_end = 24;
+    c.memory.putf(car + 452, 0.5f);
+    std::vector<u32> indices;
+    EXPECT_EQ(move(), 1u);
+    // The near target kept at +2804 is the lane point of section 23 at most.
+    EXPECT_LE(c.memory.f32(car + 2812), 23.0f * 8.0f * 0.125f);
+    // In the start area of the first level the velocity is the direction at
+    // the speed, without the blend with the old velocity.
+    c.main_end = 99;
+    c.stage = 0;
+    c.memory.put16(car + 100, 3);
+    c.putv(car + 20, 4.0f, 0.0f, 0.0f);
+    c.putv(car + 32, 5.0f, 0.0f, 0.0f);
+    c.memory.putf(car + 452, 0.5f);
+    move();
+    const float vx = c.memory.f32(car + 32), vz = c.memory.f32(car + 40);
+    EXPECT_NEAR(std::sqrt(vx * vx + vz * vz), 0.5f, 1e-5f);
 }
 
 struct AiStep : CarControl {

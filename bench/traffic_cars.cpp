@@ -1,9 +1,9 @@
 // Traffic car control (0x47E780) on the traffic course: one tick of the 23
-// traffic cars' callbacks, a column over three lanes with the player among
-// them, each car's turn every fourth tick as in a race. The movement along
-// the course (0x47BC00) and the game's bookkeeping routines answer from the
-// fixture, so the figure is the control, the AI step with the speed and
-// lateral steps, the body and the matrices. Reported: the time per tick,
+// traffic cars' callbacks, a column over three lanes, each car's turn every
+// fourth tick as in a race. The ground query and the game's bookkeeping
+// routines answer from the fixture, so the figure is the control, the AI
+// step with the speed and lateral steps, the movement, the body and the
+// matrices. Each tick starts the cars where they were set up. Reported: the time per tick,
 // us_per_car and tick_share_60hz (the tick's part of a 16.67 ms frame).
 #include <benchmark/benchmark.h>
 
@@ -49,7 +49,20 @@ struct Cars : DriveCourse {
         for (u32 x86 : {0x4A4010u, 0x4A25F0u, 0x4A2400u, 0x4A2650u, 0x4A2910u, 0x4A2130u, 0x4A2EE0u, 0x4A45F0u,
                         0x4B00D0u, 0x440BD0u, 0x450680u, 0x483E90u})
             answer(x86, 0);
-        answer(0x47BC00, 1);
+        answer(0x43D440, 0);
+        answer(0x4A3F80, 0);
+        answer(0x5041B0, 0);
+        answer(0x43E570, 0);  // no course sample: the radius stays
+        memory.putf(0x628324, 1.0f);  // cars tilt rather than settle
+        memory.put32(0x780228, 0x781000);
+        for (u32 i = 0; i < 64; ++i) memory.put16(0x781000 + 2 * i, static_cast<std::uint16_t>(20 + i));
+        answers[0x43EB60] = [this](const velora::platform::PcRaceCall& k) {
+            if (k.args[0] == 0x100) {
+                memory.put32(k.args[2], 4);
+                memory.put32(k.args[4], 0);
+            }
+            return 0u;
+        };
         answer(0x4EFB90, kSection);
         answer(0x4F0030, kSpeed);
         for (u32 i = 0; i < 23; ++i) {
@@ -61,6 +74,7 @@ struct Cars : DriveCourse {
             memory.put32(w + 788, i + 1 < 23 ? car(i + 1) : 0);
             memory.put32(w + 792, i > 0 ? car(i - 1) : 0);
             memory.putf(w + 3192, -12.0f);
+            memory.put32(w + 800, 2);
         }
     }
 };
@@ -71,6 +85,12 @@ void BM_TrafficCarControlTick(benchmark::State& state) {
     const auto run = [&] {
         c.calls.clear();
         c.memory.put32(0x802E08, tick++);
+        for (u32 i = 0; i < 23; ++i) {
+            const u32 w = DriveCourse::car(i);
+            c.place(w, static_cast<std::int8_t>(1 + i % 3), DriveCourse::kW * static_cast<float>(1 + i % 3) + 0.25f,
+                    6.0f * static_cast<float>(i + 1), 8.0f + static_cast<float>(i % 5));
+            c.memory.put32(w + 8, 0);
+        }
         for (u32 i = 0; i < 23; ++i) velora::platform::traffic_car_control_47e780(c.race, DriveCourse::car(i));
     };
     run();

@@ -252,7 +252,7 @@ void T::ai_47e6c0(u32 c) {
     const u32 p = m.u32(kPlayer);
     if ((m.u8(c + kFlagsA) & 0x60u) == 0x60u) {
         if (m.u32(c + kPiece) != m.u32(p + kPiece) || m.u32(c + kCourse) != m.u32(p + kCourse)) return;
-        if (m.u32(c + kCourse) == 0 && m.u16(c + kIndexPos) >= end_43d470(0)) return;
+        if (m.u32(c + kCourse) == 0 && m.i16(c + kIndexPos) >= static_cast<i32>(end_43d470(0))) return;
     }
 
     // 4.

@@ -583,6 +583,29 @@ TEST_F(AiStep, WaitsOfModes2And5) {
     }
 }
 
+TEST_F(AiStep, HeldCarsAndLateRacersDoNotAct) {
+    struct Row {
+        u32 flags, piece_off, spawned, manager;
+        std::int16_t section;
+        bool acts;
+    } rows[] = {
+        {0x60, 0, 0, 0, 98, true},  {0x60, 0, 0, 0, 99, false}, {0x60, 1, 0, 0, 20, false},
+        {0x20, 1, 0, 0, 99, true},  {0x20, 0, 1, 61, 20, false}, {0x20, 0, 1, 60, 20, true},
+        {0x00, 0, 1, 61, 20, true}, {0x20, 0, 1, 0xFFFF, 20, true},
+    };
+    c.answer(0x49B2D0, 0);
+    for (const Row& r : rows) {
+        c.memory.put32(car + kFlagsA, r.flags);
+        c.memory.put32(car + 104, c.piece + r.piece_off);
+        c.memory.put32(0x80FB14, r.spawned);
+        c.answer(0x49B2D0, r.manager);
+        c.memory.put16(car + 100, static_cast<std::uint16_t>(r.section));
+        c.memory.put32(kVariant, 4);  // the step ends after the side step
+        ai(car);
+        EXPECT_EQ(sided(car), r.acts) << r.flags << " " << r.section << " " << r.manager;
+    }
+}
+
 TEST_F(AiStep, ALanRaceEndsAfterTheSideStep) {
     c.memory.put32(kVariant, 4);
     ai(car);

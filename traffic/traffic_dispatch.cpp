@@ -74,6 +74,29 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x47DC10:
         t.decide_47dc10(a0, a1, a2);
         return 0;
+    case 0x470360:
+        t.shadow_470360(a0);
+        return 0;
+    case 0x470570:
+        t.inside_470570(a0);
+        return 0;
+    case 0x470760:
+        t.body_470760(a0);
+        return 0;
+    case 0x4704A0:
+        t.car_init_4704a0(a0);
+        return 0;
+    case 0x474D30:
+        t.trim_474d30(a0);
+        return 0;
+    case 0x47E6C0:
+        t.ai_47e6c0(a0);
+        return 0;
+    case 0x4AD310:
+        t.car_init_4ad310(a0);
+        return 0;
+    case 0x47BC00:
+        return t.move_47bc00(a0);
     case 0x47E110:
         t.lanes_47e110(a0, a1, a2);
         return 0;

@@ -355,6 +355,25 @@ public:
     void escort_speed_45b520();
     void escort_land_45d830();
 
+    // ---- Car set-up, car control, AI step and trim (traffic_car.cpp) ----
+    void car_init_4ad280(u32 car);
+    void car_init_4704a0(u32 car);
+    void car_init_4ad310(u32 car);
+    void control_47e780(u32 car);
+    void ai_47e6c0(u32 car);
+    void trim_474d30(u32 car);
+
+    // ---- Rear section, camera-inside test and lean (traffic_body.cpp) ----
+    void shadow_470360(u32 car);
+    void inside_470570(u32 car);
+    void body_470760(u32 car);
+
+    // ---- Movement along the course (traffic_move.cpp) ----
+    u32 move_47bc00(u32 car);
+
+    // The rival speed, a0 and a2 of the dispatcher (traffic_standins_unported.cpp).
+    void racer_47a7c0(u32 car, u32 speed);
+
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
     u32 heading_46d180(u32 car, u32 angles);
     void appear_47c8a0();

@@ -16,12 +16,6 @@ bool traffic_network_call(PcRaceContext&, std::uint32_t, std::uint32_t, const st
 void traffic_init_47dac0(PcRaceContext&) { service_hole("traffic_init_47dac0", "native rewrite"); }
 void traffic_spawn_47d8b0(PcRaceContext&) { service_hole("traffic_spawn_47d8b0", "native rewrite"); }
 void traffic_control_47ec00(PcRaceContext&) { service_hole("traffic_control_47ec00", "native rewrite"); }
-void traffic_car_init(PcRaceContext&, std::uint32_t, std::uint32_t) {
-    service_hole("traffic_car_init", "native rewrite");
-}
-void traffic_car_control_47e780(PcRaceContext&, std::uint32_t) {
-    service_hole("traffic_car_control_47e780", "native rewrite");
-}
 
 }  // namespace velora::platform
 
@@ -32,6 +26,14 @@ namespace velora::platform::traffic_module {
 u32 T::heading_46d180(u32, u32) {
     driving::service_hole("T::heading_46d180", "native rewrite");
     throw TrafficUnported(0x46D180, "heading class not ported");
+}
+
+// A car tick's rival speed goes out through the
+// call service by its own address until its rewrite lands: the router
+// refuses it with its address, and a table answers it in tests.
+void T::racer_47a7c0(u32 car, u32 speed) {
+    driving::service_hole("T::racer_47a7c0", "native rewrite");
+    call(0x47A7C0, {car, 0, speed});
 }
 
 void T::appear_47c8a0() {

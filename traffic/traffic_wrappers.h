@@ -34,6 +34,7 @@ void traffic_mark_4b0330(PcRaceContext& race);
 // A car event's init callback (0x4704A0, 0x4AD280, 0x4AD310) and the car
 // control 0x47E780.
 void traffic_car_init(PcRaceContext& race, std::uint32_t callback, std::uint32_t work);
+void traffic_car_init_4ad280(PcRaceContext& race, std::uint32_t work);
 void traffic_car_control_47e780(PcRaceContext& race, std::uint32_t work);
 
 // The game's sort (0x580CB0) over guest elements with a comparator by its

@@ -284,7 +284,7 @@ TEST(PlayerCarRunner, PassengerModePrivateMap) {
     p.rig.physical().put32(0x248, 0x1234);
     EXPECT_EQ(run.map.u32(0x82E7F0 + 0x248), 0x1234u);
     EXPECT_EQ(run.map.u32(PasRun::kScratch + 0x30), 0x7804B0u);  // the ground status starts as the car
-    EXPECT_THROW(run.map.u32(0x5B2F68), PcRaceUnmapped);  // no robot tables here
+    EXPECT_NO_THROW(run.map.u32(0x5B2F68));  // the robots' tables are lent
 }
 
 // Each passenger-mode child: the goal script byte, the matrices of the goal

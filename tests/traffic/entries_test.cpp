@@ -7,6 +7,7 @@
 
 #include "d3d9/pc_soft_device.h"
 #include "render/pc_scene_display_entries.h"
+#include "race/race_area_manager.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/service_hole.h"
 #include "support/scene_render_words.h"
@@ -270,6 +271,8 @@ TEST_F(TrafficEntries, ObjectDisplayRunsItsRoutineAndHandsOnTheList) {
     // A placed movable in the event arena: one model draw, recorded and
     // handed to the draw list's player.
     velora::driving::service_hole_reset_for_tests();
+    const std::uint64_t records =
+        velora::platform::native_race_area(context).draw_records + t.draw_faults;
     const std::uint32_t slot = 40, work = 0x5F000000 + 1280 * slot;
     const auto put = [&](std::uint32_t offset, std::uint32_t v) {
         velora::driving::Bytes(t.event_arena.data(), t.event_arena.size()).put32(1280 * slot + offset, v);
@@ -283,7 +286,10 @@ TEST_F(TrafficEntries, ObjectDisplayRunsItsRoutineAndHandsOnTheList) {
     ASSERT_EQ(t.object_draws.size(), 1u);
     EXPECT_EQ(t.object_draws[0].routine, 0x405360u);
     EXPECT_EQ(t.object_draws[0].args[0], 0x57001Au);
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_draw_list_execute", "native rewrite"), 1u);
+    // The race area's executor played the list: one record, or a fault of
+    // the draw kept by the objects.
+    const velora::platform::NativeRaceAreaRuntime& area = velora::platform::native_race_area(context);
+    EXPECT_EQ(area.draw_records + t.draw_faults, records + 1);
     // A display on a work that is not mapped latches, answers 1 and hands
     // nothing on; later displays skip.
     EXPECT_TRUE(native_race_objects_display(context, renderer, 0x4A9030, 0x900000));
@@ -292,7 +298,7 @@ TEST_F(TrafficEntries, ObjectDisplayRunsItsRoutineAndHandsOnTheList) {
     EXPECT_EQ(renderer.matrix_stack.depth, 0);
     EXPECT_TRUE(native_race_objects_display(context, renderer, 0x4A8A90, work));
     EXPECT_EQ(t.object_skipped, 1u);
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_draw_list_execute", "native rewrite"), 1u);
+    EXPECT_EQ(area.draw_records + t.draw_faults, records + 1);
 }
 
 TEST_F(TrafficEntries, TrafficAndNetworkCarSlots) {

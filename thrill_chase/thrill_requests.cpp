@@ -61,6 +61,15 @@ void deduct(const PcRaceMemory& m, u32 p) {
 
 void empty_voice_queue(const PcRaceMemory& m) { m.put32(kVoiceRead, m.u32(kVoiceWrite)); }
 
+// The game's choice by chance between two animations, in singles.
+u32 by_chance(T& t, u32 first, u32 second) {
+    const u32 r = t.call(kRandom, {});
+    const float scaled = t.image_f32(0x62827C) * static_cast<float>(static_cast<s32>(r));
+    return t.image_f32(0x628064) <= scaled ? first : second;
+}
+
+constexpr u32 kPassVoices[5] = {198, 199, 200, 201, 202};
+
 }  // namespace
 
 bool T::events_45e2f0(u32 table) {
@@ -118,6 +127,69 @@ bool T::events_45e2f0(u32 table) {
         add32(m, kMishapE, 1);
     }
     return result;
+}
+
+// Kinds 2 and 22: pass a number of cars.
+void T::request_45f3d0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kAtStart = 0x7F2988, kRequired = 0x7F1C50, kProgress = 0x7F1C4C, kLastSeen = 0x7F8B38,
+                  kFrameCount = 0x7F23DC;
+    const bool twenty_two = m.u32(kKind) == 22;
+    const u32 player = m.u32(rec::kPlayerWork);
+    events_45e2f0(twenty_two ? 0x5B01A8 : 0x5B0190);
+    const u32 g = m.u32(kPassCounters[0]) + m.u32(kPassCounters[1]);
+    const float progress = static_cast<float>(static_cast<s32>(g - m.u32(kAtStart))) /
+                           static_cast<float>(m.i16(kRequired)) * image_f32(kFull);
+    m.put32(kProgress, static_cast<u32>(trunc(progress)));
+    store_score(m, m.i32(kProgress));
+    if (g != m.u32(kLastSeen)) {
+        m.put32(kLastSeen, g);
+        if (twenty_two) call(kSound, {216});
+        call(kSound, {80});
+        m.put32(kResultValue, 10);
+        voice_45bd30(kPassVoices[m.u32(kFrameCount) % 5], 0);
+        if (m.u8(player + 0x11) == 9) {
+            rob_anim_487d60(0x6003D);
+        } else {
+            rob_anim_487d60(by_chance(*this, 0x6003E, twenty_two ? 0x6003D : 0x6003F));
+        }
+    }
+    add32(m, kFrameCount, 1);
+}
+
+// Kinds 8 and 23: slide sideways in the asked direction between the road's
+// references, over as much of the stretch as possible.
+void T::request_45eeb0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kStart = 0x7F2530, kEnd = 0x7F2532, kBest = 0x7F2534, kDirection = 0x7F2538, kLast = 0x7F253C,
+                  kCounted = 0x7F2540;
+    const u32 player = m.u32(rec::kPlayerWork);
+    events_45e2f0(0x5B0174);
+    const bool holds = m.f32(player + 0x26C) * static_cast<float>(m.i32(kDirection)) > 0.0f &&
+                       m.f32(player + 0x268) * m.f32(player + 0x264) < 0.0f &&
+                       (m.u32(kKind) == 8 || sliding(m, player));
+    if (holds) {
+        const std::uint16_t position = m.u16(player + kPosition);
+        const s32 last = m.i16(kLast);
+        if (last < 0) {
+            if (position == 0x8000) {
+                m.put16(kLast, static_cast<std::uint16_t>(position - 1));
+            } else {
+                add32(m, kCounted, 1);
+                m.put16(kLast, position);
+            }
+        } else if (static_cast<std::int16_t>(position) > last) {
+            add32(m, kCounted, static_cast<u32>(static_cast<std::int16_t>(position) - last));
+            m.put16(kLast, position);
+        }
+        face_shown(*this, 5);
+    } else {
+        m.put16(kLast, 0xFFFF);
+    }
+    const auto length = static_cast<std::int16_t>(m.u16(kEnd) - m.u16(kStart));
+    const float value = static_cast<float>(m.i32(kCounted)) /
+                        (image_f32(0x6280F0) * static_cast<float>(length)) * image_f32(kFull);
+    store_score(m, keep_best(m, kBest, value));
 }
 
 // Kind 6: as far as possible along the stretch.

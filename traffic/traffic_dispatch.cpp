@@ -48,6 +48,12 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x45E8A0:
         t.request_45e8a0();
         return 0;
+    case 0x45EEB0:
+        t.request_45eeb0();
+        return 0;
+    case 0x45F3D0:
+        t.request_45f3d0();
+        return 0;
     case 0x45F540:
         t.request_45f540();
         return 0;

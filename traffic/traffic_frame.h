@@ -260,6 +260,8 @@ public:
     // ---- Request checks (thrill_chase/thrill_requests.cpp) ----
     // This frame's penalty events against a six-word table; true when one registered.
     bool events_45e2f0(u32 table);
+    void request_45f3d0();
+    void request_45eeb0();
     void request_45f540();
     void request_45e8a0();
     void request_4617a0();
@@ -297,8 +299,6 @@ public:
 
     // ---- Thrill Chase routines later work builds (thrill_chase/thrill_standins_unported.cpp) ----
     void request_45e610();
-    void request_45f3d0();
-    void request_45eeb0();
     void request_45efb0();
     void request_45f180();
     void request_45f7f0();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "thrill_fixture.h"
 
@@ -320,14 +321,114 @@ TEST_F(Requests, KindTwentyOnePassesObjectsAndCountsHitsPerFrame) {
     EXPECT_EQ(score(), 200);
 }
 
+TEST_F(Requests, KindsTwoAndTwentyTwoCountPassesAndReact) {
+    struct Case {
+        u32 kind;
+        u32 character, random;
+        u32 frame_count;
+        u32 penalty_table;
+        std::vector<u32> sounds;
+        u32 voice, animation;
+    };
+    // The chance: 0.5 <= 1/32768 * r takes the first animation from r = 16384.
+    const Case cases[] = {
+        {2, 4, 16384, 0, 0x5B0190, {80}, 198, 0x6003E},
+        {2, 4, 16383, 7, 0x5B0190, {80}, 200, 0x6003F},
+        {22, 4, 16383, 9, 0x5B01A8, {216, 80}, 202, 0x6003D},
+        {22, 9, 16384, 1, 0x5B01A8, {216, 80}, 199, 0x6003D},  // character 9 has its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " r " << c.random);
+        Scene r;
+        auto& m = r.s.f.memory;
+        m.putf(0x628064, 0.5f);
+        m.putf(0x62827C, 1.0f / 32768.0f);
+        r.s.f.answer(0x580F40, c.random);
+        m.put32(0x7F2428, c.kind);
+        m.put32(c.penalty_table, 111);  // crash
+        m.put32(r.p + 0x4, 1u << 19);
+        m.put32(r.p + 0x2F0, 5u << 2);
+        m.put8(r.p + 0x11, static_cast<std::uint8_t>(c.character));
+        m.put32(0x7F2988, 0xFFFFFFFEu);  // the counters wrapped since the start
+        m.put32(0x84DF00, 1);
+        m.put32(0x84DF0C, 1);
+        m.put16(0x7F1C50, 8);
+        m.put32(0x7F23DC, c.frame_count);
+        r.s.run(0x45F3D0);
+        EXPECT_EQ(m.i32(0x7F1C4C), 500);  // 4 of 8
+        EXPECT_EQ(r.score(), 500 - 111);
+        EXPECT_EQ(m.u32(0x7F8B38), 2u);
+        EXPECT_EQ(m.u32(0x7F8B30), 10u);
+        EXPECT_EQ(r.s.sounds, c.sounds);
+        ASSERT_EQ(r.s.voices.size(), 2u);  // the crash, then the pass
+        EXPECT_EQ(r.s.voices[1], (std::vector<u32>{c.voice, 60, 0}));
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animation);
+        EXPECT_EQ(m.u32(0x7F23DC), c.frame_count + 1);
+        // The same count next frame: no reaction, the counter still runs.
+        m.put32(r.p + 0x4, 0);
+        m.put32(r.p + 0x2F0, 0);
+        r.s.run(0x45F3D0);
+        EXPECT_EQ(r.s.voices.size(), 2u);
+        EXPECT_EQ(r.s.sounds.size(), c.sounds.size());
+        EXPECT_EQ(m.u32(0x7F23DC), c.frame_count + 2);
+    }
+}
+
+TEST_F(Requests, KindsEightAndTwentyThreeCountSidewaysPositions) {
+    auto& m = s.f.memory;
+    m.putf(0x6280F0, 0.5f);
+    m.put16(0x7F2530, 100);
+    m.put16(0x7F2532, 120);   // 20 positions: the value is counted / 10 * F
+    m.put32(0x7F2538, 0xFFFFFFFFu);  // to the left
+    m.put16(0x7F253C, 0xFFFF);
+    struct Frame {
+        u32 kind;
+        float lateral_speed, left, right;
+        std::int8_t slide;
+        std::uint16_t position;
+        std::uint16_t last;
+        s32 counted, best;
+    };
+    const Frame frames[] = {
+        {8, -2, 1, -1, 0, 101, 101, 1, 100},     // starts: counts one
+        {8, -2, 1, -1, 0, 104, 104, 4, 400},     // three further
+        {8, -2, 1, -1, 0, 103, 104, 4, 400},     // backwards: nothing
+        {8, 2, 1, -1, 0, 106, 0xFFFF, 4, 400},   // the wrong way: stops
+        {8, -2, 1, 1, 0, 107, 0xFFFF, 4, 400},   // outside the references
+        {23, -2, 1, -1, 0, 108, 0xFFFF, 4, 400}, // kind 23 not sliding
+        {23, -2, 1, -1, 1, 108, 108, 5, 500},    // kind 23 sliding: a new start counts one
+        {8, -2, 1, -1, 0, 0x8000, 108, 5, 500},  // a position of -32768 is behind
+        {8, 2, 1, -1, 0, 0x8000, 0xFFFF, 5, 500},
+        {8, -2, 1, -1, 0, 0x8000, 0x7FFF, 5, 500},  // from not counting: the position less one
+        {8, -2, 1, -1, 0, 0x7FFF, 0x7FFF, 5, 500},
+    };
+    u32 n = 0;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(++n);
+        m.put32(0x7F2428, f.kind);
+        m.putf(p + 0x26C, f.lateral_speed);
+        m.putf(p + 0x268, f.left);
+        m.putf(p + 0x264, f.right);
+        m.put8(p + 0xD36, static_cast<std::uint8_t>(f.slide));
+        m.put16(p + 0x64, f.position);
+        m.put32(ThrillScene::kRobotWork + 0x70, 0);
+        s.run(0x45EEB0);
+        EXPECT_EQ(m.u16(0x7F253C), f.last);
+        EXPECT_EQ(m.i32(0x7F2540), f.counted);
+        EXPECT_EQ(m.i32(0x7F2534), f.best);
+        EXPECT_EQ(score(), f.best);
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x70), f.last != 0xFFFF ? 5u : 0u);
+    }
+}
+
 TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put8(0x7F1CA0, 1);
     s.f.memory.put8(0x7F1C70, 1);
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
-    for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u}) s.run(x86);
+    for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u}) s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
-                             "T::request_45d2a0"})
+                             "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

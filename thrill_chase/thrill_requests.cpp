@@ -129,6 +129,56 @@ bool T::events_45e2f0(u32 table) {
     return result;
 }
 
+// Kind 0: keep the car sliding over as much of the stretch as possible.
+void T::request_45e610() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kRun = 0x7F8A90, kRunFrames = 0x7F8A98, kStop = 0x7F8A9C, kBest = 0x7F8AA0,
+                  kSpeedAtStart = 0x7F8AA4, kLast = 0x7F8AAC, kCovered = 0x7F8AB0, kStart = 0x7F8AB4,
+                  kEnd = 0x7F8AB6;
+    constexpr u32 kSlideVoices[5] = {203, 199, 200, 201, 202};
+    const u32 player = m.u32(rec::kPlayerWork);
+    const u32 o = driving::pc_ftol2_582194(m.f32(player + kSpeed) * image_f32(0x5B0170));
+    const std::int8_t countdown = s8(m, player + kSlide);
+    if (m.u32(kRun) == 2) {
+        const s32 stop = m.i32(kStop);
+        if (countdown >= 1) {
+            m.put32(kStop, stop < 1 ? 0 : static_cast<u32>(stop - 1));
+        } else if (stop > 119) {
+            m.put32(kRun, 1);
+            m.put16(kLast, 0);
+            m.put32(m.u32(kRobot) + 0x7C, 0);
+        } else {
+            m.put32(kStop, static_cast<u32>(stop) + 2);
+        }
+    } else if (countdown > 0) {
+        m.put32(kRun, 2);
+        m.put32(kStop, 0);
+        voice_45bd30(198, 0);
+        m.put32(kSpeedAtStart, m.u32(player + 0x1F4));
+        m.put16(kLast, m.u16(player + kPosition));
+        // The face flag stays up while the run lasts; a stop clears it.
+        const s32 d = static_cast<s32>(m.u32(kBest) - m.u32(kPenalty));
+        const u32 face = static_cast<u32>(d / 80000) >= 6 ? 4 : d < 240000 ? 0 : (d >= 400000 && d < 480000) ? 3 : 5;
+        rob_face_487d90(face);
+    }
+    events_45e2f0(0x5B0158);
+    if (m.u32(kRun) == 2) {
+        const u32 h = m.u32(kRunFrames) + 1;
+        m.put32(kRunFrames, h);
+        const std::int16_t position = m.i16(player + kPosition);
+        if (position > m.i16(kLast)) {
+            add32(m, kCovered, static_cast<u32>(position - m.i16(kLast)));
+            m.put16(kLast, static_cast<std::uint16_t>(position));
+        }
+        const s32 length = static_cast<std::int16_t>(m.u16(kEnd) - m.u16(kStart)) * 90 / 100;
+        const float value =
+            static_cast<float>(m.i32(kCovered)) / static_cast<float>(length) * image_f32(kFull);
+        keep_best(m, kBest, value);
+        if (o > 240 || (o > 200 && h % 61 == 0) || (o > 150 && h % 189 == 0)) voice_45bd30(kSlideVoices[h % 5], 0);
+    }
+    store_score(m, m.i32(kBest));
+}
+
 // Kinds 2 and 22: pass a number of cars.
 void T::request_45f3d0() {
     const PcRaceMemory& m = *memory;

@@ -45,6 +45,9 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x45D2A0:
         t.request_45d2a0();
         return 0;
+    case 0x45E610:
+        t.request_45e610();
+        return 0;
     case 0x45E8A0:
         t.request_45e8a0();
         return 0;

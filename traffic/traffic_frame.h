@@ -260,6 +260,7 @@ public:
     // ---- Request checks (thrill_chase/thrill_requests.cpp) ----
     // This frame's penalty events against a six-word table; true when one registered.
     bool events_45e2f0(u32 table);
+    void request_45e610();
     void request_45f3d0();
     void request_45eeb0();
     void request_45f540();
@@ -298,7 +299,6 @@ public:
     std::int32_t level_bonus_45d360(u32 level);
 
     // ---- Thrill Chase routines later work builds (thrill_chase/thrill_standins_unported.cpp) ----
-    void request_45e610();
     void request_45efb0();
     void request_45f180();
     void request_45f7f0();

@@ -421,14 +421,114 @@ TEST_F(Requests, KindsEightAndTwentyThreeCountSidewaysPositions) {
     }
 }
 
+TEST_F(Requests, KindZeroRunsStartAndStopWithTheSlide) {
+    auto& m = s.f.memory;
+    m.putf(kFull, kF);
+    m.putf(0x5B0170, 1.0f);
+    m.put16(0x7F8AB4, 100);
+    m.put16(0x7F8AB6, 200);  // 90 positions count as the whole stretch
+    m.put32(p + 0x1F4, 77);
+    struct Frame {
+        std::int8_t countdown;
+        std::int16_t position;
+        float speed;
+        s32 stop_before;  // -1: as left
+        u32 state, frames;
+        s32 stop, covered, best;
+        u32 voice;  // 0: none
+    };
+    const Frame frames[] = {
+        {1, 100, 100, -1, 2, 1, 0, 0, 0, 198},   // a run starts
+        {1, 109, 250, -1, 2, 2, 0, 9, 100, 200}, // fast: a voice line by H mod 5
+        {0, 118, 210, -1, 2, 3, 2, 18, 200, 0},
+        {0, 110, 210, -1, 2, 4, 4, 18, 200, 0},  // backwards covers nothing
+        {3, 111, 0, 0, 2, 5, 0, 18, 200, 0},     // below 1: stays 0
+        {0, 112, 0, 120, 1, 5, 120, 18, 200, 0}, // too long without sliding: stops
+        {0, 150, 0, -1, 1, 5, 120, 18, 200, 0},  // waiting: nothing counts
+    };
+    u32 n = 0;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(++n);
+        s.voices.clear();
+        m.put8(p + 0xD36, static_cast<std::uint8_t>(f.countdown));
+        m.put16(p + 0x64, static_cast<std::uint16_t>(f.position));
+        m.putf(p + 0x1C4, f.speed);
+        if (f.stop_before >= 0) m.put32(0x7F8A9C, static_cast<u32>(f.stop_before));
+        m.put32(ThrillScene::kRobotWork + 0x7C, 1);
+        s.run(0x45E610);
+        EXPECT_EQ(m.u32(0x7F8A90), f.state);
+        EXPECT_EQ(m.u32(0x7F8A98), f.frames);
+        EXPECT_EQ(m.i32(0x7F8A9C), f.stop);
+        EXPECT_EQ(m.i32(0x7F8AB0), f.covered);
+        EXPECT_EQ(m.i32(0x7F8AA0), f.best);
+        EXPECT_EQ(score(), f.best);
+        if (f.voice == 0) {
+            EXPECT_TRUE(s.voices.empty());
+        } else {
+            ASSERT_EQ(s.voices.size(), 1u);
+            EXPECT_EQ(s.voices[0], (std::vector<u32>{f.voice, 60, 0}));
+        }
+        if (n == 6) {
+            EXPECT_EQ(m.u16(0x7F8AAC), 0u);
+            EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x7C), 0u);
+        }
+    }
+    EXPECT_EQ(m.u32(0x7F8AA4), 77u);
+}
+
+TEST_F(Requests, KindZeroStartFaceAndSpeedVoices) {
+    struct Face {
+        s32 d;
+        u32 face;
+    };
+    for (const Face& c : {Face{-80000, 4}, Face{-79999, 0}, Face{239999, 0}, Face{240000, 5}, Face{399999, 5},
+                          Face{400000, 3}, Face{479999, 3}, Face{480000, 4}}) {
+        SCOPED_TRACE(c.d);
+        Scene r;
+        r.s.f.memory.put32(0x7F8AA0, static_cast<u32>(c.d) + 1000);
+        r.s.f.memory.put32(kPenalty, 1000);
+        r.s.f.memory.put32(ThrillScene::kRobotWork + 0x70, 99);
+        r.s.f.memory.put8(r.p + 0xD36, 1);
+        r.s.run(0x45E610);
+        EXPECT_EQ(r.s.f.memory.u32(ThrillScene::kRobotWork + 0x70), c.face);
+    }
+    // The speed through the 64-bit conversion, taken unsigned: negative
+    // speeds are huge, NaN and values past 2^63 are 0.
+    struct Voice {
+        float speed;
+        u32 frames_before;
+        u32 voice;
+    };
+    const Voice voices[] = {
+        {241, 0, 199},       {240, 0, 0},   {201, 60, 199}, {201, 61, 0},       {151, 188, 202},
+        {150, 188, 0},       {-1, 0, 199},  {NAN, 0, 0},    {1.0e19f, 0, 0},   {-1.0e19f, 0, 0},
+    };
+    for (const Voice& c : voices) {
+        SCOPED_TRACE(testing::Message() << c.speed << " after " << c.frames_before);
+        Scene r;
+        r.s.f.memory.putf(0x5B0170, 1.0f);
+        r.s.f.memory.put32(0x7F8A90, 2);
+        r.s.f.memory.put32(0x7F8A98, c.frames_before);
+        r.s.f.memory.putf(r.p + 0x1C4, c.speed);
+        r.s.run(0x45E610);
+        if (c.voice == 0) {
+            EXPECT_TRUE(r.s.voices.empty());
+        } else {
+            ASSERT_EQ(r.s.voices.size(), 1u);
+            EXPECT_EQ(r.s.voices[0][0], c.voice);
+        }
+    }
+}
+
 TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put8(0x7F1CA0, 1);
     s.f.memory.put8(0x7F1C70, 1);
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
-    for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u}) s.run(x86);
+    for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u}) s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
-                             "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0"})
+                             "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
+                             "T::request_45e610"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

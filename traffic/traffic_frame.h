@@ -257,6 +257,9 @@ public:
     u32 rob_face_487d90(u32 face, u32 = 0);
     u32 rob_anim_487d60(u32 animation, u32 = 0);
 
+    // ---- Pair heading class (thrill_chase/thrill_pairs.cpp) ----
+    u32 heading_46d180(u32 car, u32 angles);
+
     // ---- Request checks (thrill_chase/thrill_requests.cpp) ----
     // This frame's penalty events against a six-word table; true when one registered.
     bool events_45e2f0(u32 table);
@@ -321,7 +324,6 @@ public:
     void escort_land_45d830();
 
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
-    u32 heading_46d180(u32 car, u32 angles);
     void appear_47c8a0();
 };
 

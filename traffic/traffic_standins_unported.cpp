@@ -27,12 +27,8 @@ void traffic_car_control_47e780(PcRaceContext&, std::uint32_t) {
 
 namespace velora::platform::traffic_module {
 
-// Heading and rival routines that translated callers reach through
-// the router: each refuses with its own address until its rewrite lands.
-u32 T::heading_46d180(u32, u32) {
-    driving::service_hole("T::heading_46d180", "native rewrite");
-    throw TrafficUnported(0x46D180, "heading class not ported");
-}
+// Rival routines that translated callers reach through the router: each
+// refuses with its own address until its rewrite lands.
 
 void T::appear_47c8a0() {
     driving::service_hole("T::appear_47c8a0", "native rewrite");

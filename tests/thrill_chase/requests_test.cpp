@@ -533,3 +533,48 @@ TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PairHeading, ClassesByTheSineOfTheTurnAndTheWrap) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    s.f.block(0x5B4330, 0x20);
+    m.putf(0x628254, 0.001f);  // angle unit: heading words in thousandths
+    m.putf(0x6280C8, 3.14159274f);
+    m.putf(0x5A29DC, 6.28318548f);
+    m.putf(0x5A29D8, -3.14159274f);
+    const u32 limits[6] = {0x5B4348, 0x5B4344, 0x5B4340, 0x628064, 0x5B433C, 0x6282C8};
+    const float values[6] = {0.1f, 0.2f, 0.3f, 0.5f, 0.7f, 0.9f};
+    for (u32 k = 0; k < 6; ++k) m.putf(limits[k], values[k]);
+    const u32 car = s.player(), angles = ThrillScene::kRobotWork + 0x80;
+    struct Case {
+        std::int16_t heading;  // thousandths
+        float pair_angle;
+        u32 cls;
+    };
+    const Case cases[] = {
+        {50, 0, 6},      {150, 0, 5},   {250, 0, 4},    {400, 0, 3},  {600, 0, 2},
+        {800, 0, 1},     {1200, 0, 0},  {-150, 0, 5},   {0, 0.4f, 3},
+        {6433, 0, 5},    // past pi: 2 pi back
+        {-6533, 0, 4},   // below -pi: 2 pi on
+        {3000, -3.0f, 4},  // 6.0 - 2 pi = -0.28
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.heading << " against " << c.pair_angle);
+        m.put16(car + 352, static_cast<std::uint16_t>(c.heading));
+        m.putf(angles + 4, c.pair_angle);
+        EXPECT_EQ(s.f.t.heading_46d180(car, angles), c.cls);
+    }
+    // Angles single precision can no longer move by 2 pi end the wrap
+    // instead of turning for ever.
+    for (float far : {-std::numeric_limits<float>::infinity(), -1.0e30f, std::nanf("")}) {
+        m.put16(car + 352, 0);
+        m.putf(angles + 4, far);
+        EXPECT_LE(s.f.t.heading_46d180(car, angles), 6u);
+    }
+    m.putf(angles + 4, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(s.f.t.heading_46d180(car, angles), 0u);  // the sine of infinity is no number
+}
+
+}  // namespace

@@ -7,7 +7,7 @@
 // cars in its two lists, none overtaken, the distance and rank steps on.
 // BM_ThrillControl: the Thrill Chase mode's frame (0x464D20) with a kind-6
 // request current and its end ahead, 276 live object slots (type 4, none
-// hit), the statistics and the scheduler's quest step on.
+// hit), the kind-6 check, the statistics and the scheduler's quest step on.
 // Each reports us_per_tick and frame_share_60hz (that time as a share of a
 // 16.67 ms frame).
 #include <benchmark/benchmark.h>
@@ -179,5 +179,28 @@ void BM_ThrillControl(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ThrillControl);
+
+// BM_RequestHits: the kind-7 check (0x45E8A0) over 276 live object slots,
+// every tenth hit by the player this tick, the counts put back between runs.
+void BM_RequestHits(benchmark::State& state) {
+    velora::test_support::ThrillScene s;
+    FrameFixture& f = s.f;
+    f.memory.put32(0x7F2428, 7);
+    f.memory.put32(0x7F1C90, 4);
+    f.memory.put16(0x7F1C8C, 100);
+    f.memory.putf(0x5AFD24, 600000.0f);
+    for (u32 slot = 32; slot < 308; ++slot) {
+        const u32 w = s.car(slot);
+        f.memory.put32(w + 0x5C, slot % 3 == 0 ? 6 : 4);
+        f.memory.put32(w + 0x3F8, slot % 10 == 0 ? 1 : 0);
+        f.memory.put32(w + 0x3FC, 8);
+    }
+    timed(state, [&] {
+        f.memory.put16(0x7F1C8E, 0);
+        f.calls.clear();
+        velora::platform::traffic_control_part(f.race, 0x45E8A0, 0, 0, 0);
+    });
+}
+BENCHMARK(BM_RequestHits);
 
 }  // namespace

@@ -42,6 +42,30 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x464D20:
         t.thrill_control_464d20();
         return 0;
+    case 0x45D2A0:
+        t.request_45d2a0();
+        return 0;
+    case 0x45E610:
+        t.request_45e610();
+        return 0;
+    case 0x45E8A0:
+        t.request_45e8a0();
+        return 0;
+    case 0x45EEB0:
+        t.request_45eeb0();
+        return 0;
+    case 0x45F3D0:
+        t.request_45f3d0();
+        return 0;
+    case 0x45F540:
+        t.request_45f540();
+        return 0;
+    case 0x4617A0:
+        t.request_4617a0();
+        return 0;
+    case 0x461850:
+        t.request_461850();
+        return 0;
     case 0x46E4B0:
         return t.settle_46e4b0(a0) ? 1 : 0;
     case 0x46E740:

@@ -296,6 +296,21 @@ public:
     u32 rob_face_487d90(u32 face, u32 = 0);
     u32 rob_anim_487d60(u32 animation, u32 = 0);
 
+    // ---- Pair heading class (thrill_chase/thrill_pairs.cpp) ----
+    u32 heading_46d180(u32 car, u32 angles);
+
+    // ---- Request checks (thrill_chase/thrill_requests.cpp) ----
+    // This frame's penalty events against a six-word table; true when one registered.
+    bool events_45e2f0(u32 table);
+    void request_45e610();
+    void request_45f3d0();
+    void request_45eeb0();
+    void request_45f540();
+    void request_45e8a0();
+    void request_4617a0();
+    void request_461850();
+    void request_45d2a0();
+
     // ---- Request scheduler and quests (thrill_chase/thrill_scheduler.cpp) ----
     void requests_464350();
     void request_start_45c0e0(u32 position, u32 kind);
@@ -326,21 +341,13 @@ public:
     std::int32_t level_bonus_45d360(u32 level);
 
     // ---- Thrill Chase routines later work builds (thrill_chase/thrill_standins_unported.cpp) ----
-    void request_45e610();
-    void request_45f3d0();
-    void request_45f540();
-    void request_45e8a0();
-    void request_45eeb0();
     void request_45efb0();
     void request_45f180();
     void request_45f7f0();
-    void request_4617a0();
-    void request_461850();
     void request_45cca0();
     void request_462410();
     void request_461940();
     void request_4626e0();
-    void request_45d2a0();
     void spawn_schedule();
     u32 spawn_45d470(u32 entry);
     void thrill_meter_45fb80();
@@ -375,7 +382,6 @@ public:
     void racer_47a7c0(u32 car, u32 speed);
 
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
-    u32 heading_46d180(u32 car, u32 angles);
     void appear_47c8a0();
     void racer_lanes_47ad30(u32 car);
 };

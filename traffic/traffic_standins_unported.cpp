@@ -21,12 +21,8 @@ void traffic_control_47ec00(PcRaceContext&) { service_hole("traffic_control_47ec
 
 namespace velora::platform::traffic_module {
 
-// Heading and rival routines that translated callers reach through
-// the router: each refuses with its own address until its rewrite lands.
-u32 T::heading_46d180(u32, u32) {
-    driving::service_hole("T::heading_46d180", "native rewrite");
-    throw TrafficUnported(0x46D180, "heading class not ported");
-}
+// Rival routines that translated callers reach through the router: each
+// refuses with its own address until its rewrite lands.
 
 // A car tick's rival speed goes out through the
 // call service by its own address until its rewrite lands: the router

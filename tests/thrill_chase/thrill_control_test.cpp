@@ -48,8 +48,20 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
         s.f.memory.put32(0x7F2548 + 52, 100);
         hit(s, 1);
         s.f.memory.put32(0x7F24E4, 99);  // past any entry: the quest bank reads zeros
+        s.f.memory.put32(0x7F8AFC, 0xDEAD);
         s.run(kControl);
-        if (c.check == nullptr) {
+        const std::string check = c.check == nullptr ? "" : c.check;
+        const bool built = check == "T::request_45f540" || check == "T::request_45e8a0" ||
+                           check == "T::request_4617a0" || check == "T::request_461850" ||
+                           check == "T::request_45d2a0" || check == "T::request_45f3d0" ||
+                           check == "T::request_45eeb0" || check == "T::request_45e610";
+        if (built) {
+            // The check itself ran: it wrote the request score, and its
+            // penalty table (all zeros here) took nothing from the total.
+            EXPECT_NE(s.f.memory.u32(0x7F8AFC), 0xDEADu);
+            EXPECT_EQ(s.total(), 1000000);
+            EXPECT_EQ(ThrillScene::holes(c.check), 0u);
+        } else if (c.check == nullptr) {
             EXPECT_EQ(s.total(), 500000);  // 50 thrills
             EXPECT_EQ(s.f.memory.u32(0x7F2548 + 52), 50u);
             ASSERT_EQ(s.voices.size(), 1u);

@@ -112,6 +112,7 @@ void two_levels(ThrillScene& s) {
     m.put16(p + 608, 100);
     m.put32(p + 692, ThrillScene::kWorks);
     m.put32(0x64E08C, 0);
+    for (u32 k = 0; k < 4; ++k) m.put32(p + 0x24C + 4 * k, 2);  // no wheel mishaps
 
     struct Frame {
         std::int16_t x;
@@ -141,7 +142,7 @@ void two_levels(ThrillScene& s) {
         s.level = f.stage;
         m.put32(0x7D39F0, f.level_change ? 2 : 0);
         s.race_over = f.race_over;
-        if (n == 5) m.put32(0x7F8AFC, 850000);  // the kind-6 check's score
+        if (n == 5) m.put32(0x7F23C0, 850000);  // the kind-6 check's best so far
         if (n == 8) m.put32(0x7F1C54, 3);       // points of level 0
         if (n == 10) m.put32(0x7F1C54, 2);      // points of level 1
         s.run(0x464D20);
@@ -153,7 +154,6 @@ void two_levels(ThrillScene& s) {
         EXPECT_EQ(m.u32(0x64E08C), f.gate);
         EXPECT_EQ(m.u32(0x7F24CC), f.count);
     }
-    EXPECT_EQ(ThrillScene::holes("T::request_45f540"), 2u);  // frames 3 and 4
     std::vector<u32> said;
     for (const auto& v : s.voices) said.push_back(v[0]);
     EXPECT_EQ(said, (std::vector<u32>{232, 777, 232, 232}));

@@ -166,12 +166,13 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     std::memcpy(rig.context.race.g_84210c.data() + 4, &timer, 4);  // guest 0x842110
     EXPECT_EQ(call(0x4AF500, {}), 0x5EEDu);
     EXPECT_EQ(answer.st0, 0.25);
-    const struct {
-        u32 x86;
-        const char* text;
-    } refusals[] = {{0x46D180, "PC 46D180: heading class not ported"}};
-    for (const auto& r : refusals)
-        EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(r.x86, {0x900000, 1}); }), r.text);
+    // The heading class (car, angle pair): a player heading along the
+    // pair's line is class 6.
+    rig.block(0x900000, 0x200);
+    rig.block(0x5A29D8, 8);       // -pi, 2 pi
+    rig.block(0x5B4330, 0x20);    // class limits
+    rig.block(0x628000, 0x300);   // angle unit, pi, class limits
+    EXPECT_EQ(call(0x46D180, {0x900000, 0x900180}), 6u);
     // The passenger's reactions take the second stack word (translated
     // callers push 1, then the id).
     rig.block(0x79F04C, 4);

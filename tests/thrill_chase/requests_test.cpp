@@ -1,0 +1,580 @@
+// The request checks over planted player, object and mode words: the
+// penalty events and the scores of the distance, hit, pickup, gate and
+// pass-by requests.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+#include "thrill_fixture.h"
+
+namespace {
+
+using velora::test_support::ThrillScene;
+using u32 = std::uint32_t;
+using s32 = std::int32_t;
+
+constexpr u32 kFull = 0x5AFD24;
+constexpr float kF = 1000.0f;
+constexpr u32 kTable = 0x5B0174;  // crash, contact, bit 17, bit 26, wheel, bits 20/22
+constexpr u32 kTotal = 0x7F23C4, kShown = 0x7F1C80, kPenalty = 0x7F24E8, kScore = 0x7F8AFC;
+constexpr u32 kNoCountBits = 2;  // a wheel word bit that takes no wheel penalty
+
+// A scene whose player drives clean: no wheel penalties unless a case asks.
+struct Scene {
+    ThrillScene s;
+    u32 p = s.player();
+    Scene() {
+        for (u32 k = 0; k < 6; ++k) s.f.memory.put32(kTable + 4 * k, 1000 * (k + 1));
+        s.f.memory.putf(kFull, kF);
+        for (u32 k = 0; k < 4; ++k) s.f.memory.put32(p + 0x24C + 4 * k, kNoCountBits);
+        s.f.memory.put32(kTotal, 50000);
+    }
+    u32 object(u32 slot, u32 type) {
+        const u32 w = s.car(slot);
+        s.f.memory.put32(w + 0x5C, type);
+        return w;
+    }
+    s32 score() const { return s.f.memory.i32(kScore); }
+};
+
+struct Requests : ::testing::Test, Scene {};
+
+TEST_F(Requests, PenaltyEventsByHitClassAndFlags) {
+    struct Case {
+        const char* name;
+        u32 flags, hit, partner;
+        float mine, theirs;
+        bool result;
+        s32 total_loss, penalty;
+        u32 voice;              // 0: none
+        u32 mishaps[8];         // 0x7F24EC..0x7F2508
+    };
+    const Case cases[] = {
+        {"crash code 1", 1u << 19, 1u << 2, 410, 0, 0, true, 1000, 1000, 333, {1, 0, 0, 0, 1, 0, 0, 0}},
+        {"crash code 2 by hit bit", 0, 1 | (2u << 2), 410, 0, 0, true, 1000, 1000, 334, {1, 0, 0, 0, 1, 0, 0, 0}},
+        {"contact faster", 1u << 19, 3u << 2, 9, 20, 10, true, 2000, 2000, 329, {1, 0, 0, 1, 0, 0, 0, 0}},
+        {"contact slower", 1u << 19, 3u << 2, 9, 10, 20, true, 0, 0, 0, {1, 0, 0, 0, 0, 0, 0, 0}},
+        {"contact reversed slower", (1u << 19) | (1u << 26), 4u << 2, 9, 10, 20, true, 2000, 2000, 329,
+         {1, 0, 0, 1, 0, 0, 0, 0}},
+        {"contact without partner", 1u << 19, 3u << 2, 410, 20, 10, true, 0, 0, 0, {}},
+        {"class 2", 1u << 19, 8u << 2, 410, 0, 0, false, 0, 0, 0, {}},
+        {"code 0 outside", 1u << 19, 0, 410, 0, 0, false, 0, 0, 0, {}},
+        {"code 15 outside", 1u << 19, 15u << 2, 410, 0, 0, false, 0, 0, 0, {}},
+        {"reversed", 1u << 26, 0, 410, 0, 0, true, 4000, 4000, 0, {1, 0, 1, 0, 0, 0, 0, 0}},
+        {"bit 20", 1u << 20, 0, 410, 0, 0, true, 6000, 6000, 0, {0, 0, 0, 0, 0, 0, 1, 0}},
+        {"bit 22", 1u << 22, 0, 410, 0, 0, true, 6000, 6000, 0, {0, 0, 0, 0, 0, 0, 1, 0}},
+        {"bit 17 penalty only", 1u << 17, 0, 410, 0, 0, false, 0, 3000, 0, {0, 0, 0, 0, 0, 0, 0, 1}},
+        {"nothing", 0, 0, 410, 0, 0, false, 0, 0, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        r.s.car(9);
+        r.s.f.memory.putf(ThrillScene::work(9) + 0x1C4, c.theirs);
+        r.s.f.memory.putf(r.p + 0x1C4, c.mine);
+        r.s.f.memory.put32(r.p + 0x4, c.flags);
+        r.s.f.memory.put32(r.p + 0x2F0, c.hit);
+        r.s.f.memory.put32(r.p + 0xDD4, c.partner);
+        r.s.f.memory.put32(0x7F1C64, 3);
+        r.s.f.memory.put32(0x7F1994, 6);
+        r.s.f.memory.put32(kPenalty, 7);
+        EXPECT_EQ(r.s.f.t.events_45e2f0(kTable), c.result);
+        EXPECT_EQ(r.s.total(), 50000 - c.total_loss);
+        EXPECT_EQ(r.s.f.memory.i32(kPenalty), 7 + c.penalty);
+        if (c.total_loss != 0) EXPECT_EQ(r.s.f.memory.i32(kShown), 50000);
+        for (u32 k = 0; k < 8; ++k) EXPECT_EQ(r.s.f.memory.u32(0x7F24EC + 4 * k), c.mishaps[k]) << k;
+        if (c.voice != 0) {
+            ASSERT_EQ(r.s.voices.size(), 1u);
+            EXPECT_EQ(r.s.voices[0][0], c.voice);
+            EXPECT_EQ(r.s.voices[0][2], 5u);
+            EXPECT_EQ(r.s.f.memory.u32(0x7F1C64), 6u);  // the queue emptied first
+        } else {
+            EXPECT_TRUE(r.s.voices.empty());
+            EXPECT_EQ(r.s.f.memory.u32(0x7F1C64), 3u);
+        }
+    }
+}
+
+TEST_F(Requests, WheelWordsAddToThePenaltyOnlyAndWrap) {
+    s.f.memory.put32(p + 0x24C, 0x1);
+    s.f.memory.put32(p + 0x254, 0x2F03F82u ^ 0x2u);  // still has counted bits
+    s.f.memory.put32(p + 0x258, 0x4);
+    s.f.memory.put32(kPenalty, 0x7FFFFFFFu - 5000);
+    EXPECT_FALSE(s.f.t.events_45e2f0(kTable));
+    EXPECT_EQ(s.f.memory.u32(kPenalty), 0x7FFFFFFFu + 5000);  // wraps as the game's word
+    EXPECT_EQ(s.f.memory.u32(0x7F2500), 2u);
+    EXPECT_EQ(s.total(), 50000);
+}
+
+TEST_F(Requests, KindSixCrashThenDistance) {
+    s.f.memory.put32(0x7F2428, 6);
+    for (u32 k = 0; k < 6; ++k) s.f.memory.put32(0x5B01C0 + 4 * k, 100 * (k + 1));
+    s.f.memory.put16(0x7F23BC, 10);
+    s.f.memory.put16(0x7F23BE, 50);
+    s.f.memory.put16(p + 0x64, 30);
+    s.f.memory.put32(p + 0x4, 1u << 19);
+    s.f.memory.put32(p + 0x2F0, 1u << 2);
+    s.run(0x45F540);
+    ASSERT_EQ(s.voices.size(), 2u);
+    EXPECT_EQ(s.voices[0][0], 333u);
+    EXPECT_EQ(s.voices[1][0], 335u);
+    EXPECT_EQ(s.voices[1][2], 6u);
+    EXPECT_EQ(s.total(), 50000 - 100);
+    EXPECT_EQ(s.f.memory.i32(0x7F23C0), 500);
+    EXPECT_EQ(score(), 400);
+    // Driving back keeps the best; a clean frame shows face 0 and clears the flag.
+    s.f.memory.put32(p + 0x4, 0);
+    s.f.memory.put32(p + 0x2F0, 0);
+    s.f.memory.put16(p + 0x64, 12);
+    s.f.memory.put32(ThrillScene::kRobotWork + 0x70, 9);
+    s.run(0x45F540);
+    EXPECT_EQ(score(), 400);
+    EXPECT_EQ(s.f.memory.u32(ThrillScene::kRobotWork + 0x70), 0u);
+    EXPECT_EQ(s.f.memory.u32(ThrillScene::kRobotWork + 0x7C), 0u);
+    // A stretch of length 0: at its start the value is no number and never
+    // beats the best; past it the value is infinite, beats it and converts to -2^31.
+    s.f.memory.put16(0x7F23BE, 10);
+    s.f.memory.put16(p + 0x64, 10);
+    s.run(0x45F540);
+    EXPECT_EQ(s.f.memory.i32(0x7F23C0), 500);
+    s.f.memory.put16(p + 0x64, 11);
+    s.run(0x45F540);
+    EXPECT_EQ(s.f.memory.u32(0x7F23C0), 0x80000000u);
+}
+
+TEST_F(Requests, KindsSevenAndTwentyFourCountHits) {
+    struct Case {
+        u32 kind;
+        s32 good, bad;   // planted hits of this frame
+        std::int8_t slide;
+        s32 required;
+        s32 want_good, want_bad;
+        s32 score;
+    };
+    const Case cases[] = {
+        {7, 5, 1, 0, 2, 5, 1, 800000 - 30},
+        {7, 3, 1, 0, 2, 3, 1, 0 - 30},
+        {7, 1, 0, 0, 4, 1, 0, 250 - 30},
+        {24, 3, 0, 0, 4, 0, 0, 0 - 30},   // not sliding: wanted hits do not count
+        {24, 3, 0, 5, 4, 3, 0, 750 - 30},
+        {7, 0, 1, 0, 0, 0, 1, INT32_MIN - 30},  // required 0: -inf
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " good " << c.good << " bad " << c.bad);
+        Scene r;
+        r.s.f.memory.put32(0x7F2428, c.kind);
+        r.s.f.memory.put32(0x7F1C90, 12);
+        r.s.f.memory.put16(0x7F1C8C, static_cast<std::uint16_t>(c.required));
+        r.s.f.memory.put8(r.p + 0xD36, static_cast<std::uint8_t>(c.slide));
+        r.s.f.memory.put32(kPenalty, 30);
+        u32 slot = 40;
+        auto plant = [&](u32 type, u32 by) {
+            const u32 w = r.object(slot++, type);
+            r.s.f.memory.put32(w + 0x3F8, 1);
+            r.s.f.memory.put32(w + 0x3FC, by);
+        };
+        for (s32 k = 0; k < c.good; ++k) plant(12, 8);
+        for (s32 k = 0; k < c.bad; ++k) plant(6, 8);
+        plant(12, 9);  // hit by another car
+        plant(7, 8);   // neither wanted nor type 6
+        const u32 dead = r.object(slot, 12);
+        r.s.f.memory.put32(dead + 0x3F8, 1);
+        r.s.f.memory.put32(dead + 0x3FC, 8);
+        r.s.f.memory.put8(0x79FB48 + slot, 1);
+        r.s.run(0x45E8A0);
+        EXPECT_EQ(static_cast<std::int8_t>(r.s.f.memory.u8(0x7F1C8E)), c.want_good);
+        EXPECT_EQ(static_cast<std::int8_t>(r.s.f.memory.u8(0x7F1C8F)), c.want_bad);
+        EXPECT_EQ(r.score(), static_cast<s32>(static_cast<u32>(c.score)));
+        EXPECT_EQ(r.s.f.memory.u32(ThrillScene::kRobotWork + 0x70), c.want_good > 0 ? 3u : 0u);
+        EXPECT_EQ(r.s.total(), 50000);  // no penalty events in this kind
+    }
+}
+
+TEST_F(Requests, KindFifteenCountsTouchedPickups) {
+    struct Case {
+        std::int8_t required;
+        u32 tens, fifty_sevens, others;
+        s32 score;
+    };
+    const Case cases[] = {
+        {4, 1, 2, 1, 750 - 10},
+        {3, 0, 0, 1, 0 - 10},
+        {0, 0, 0, 0, INT32_MIN - 10},  // 1000 / 0 * 0: no number
+        {0, 1, 0, 0, INT32_MIN - 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "required " << int{c.required});
+        Scene r;
+        r.s.f.memory.put32(0x7F2428, 15);
+        r.s.f.memory.put8(0x7F1CA0, static_cast<std::uint8_t>(c.required));
+        r.s.f.memory.put32(kPenalty, 10);
+        u32 slot = 40;
+        auto plant = [&](u32 type, u32 state, u32 by) {
+            const u32 w = r.object(slot++, type);
+            r.s.f.memory.put32(w + 0x7C, state);
+            r.s.f.memory.put32(w + 0x80, by);
+        };
+        for (u32 k = 0; k < c.tens; ++k) plant(10, 1, 8);
+        for (u32 k = 0; k < c.fifty_sevens; ++k) plant(57, 2, 8);
+        for (u32 k = 0; k < c.others; ++k) plant(11, 1, 8);
+        plant(10, 0, 8);  // untouched
+        plant(57, 1, 3);  // touched by another car
+        r.s.run(0x4617A0);
+        EXPECT_EQ(r.s.f.memory.u8(0x7F1CA3), c.tens);
+        EXPECT_EQ(r.s.f.memory.u8(0x7F1CA1), c.fifty_sevens);
+        EXPECT_EQ(r.score(), static_cast<s32>(static_cast<u32>(c.score)));
+        EXPECT_EQ(r.s.f.memory.u32(ThrillScene::kRobotWork + 0x70), c.tens + c.fifty_sevens + c.others ? 4u : 0u);
+    }
+}
+
+TEST_F(Requests, KindSixteenAndTwentyFiveCountGatesEveryFrame) {
+    // F / 7 * 7 falls just short of F = 31: the met count must give F itself.
+    const float full = 31.0f;
+    ASSERT_LT(full / 7.0f * 7.0f, full);
+    struct Case {
+        u32 kind;
+        std::int8_t slide, required, before;
+        u32 passed;
+        std::int8_t count;
+        s32 score;
+    };
+    const Case cases[] = {
+        {16, 0, 7, 5, 2, 7, 30},
+        {16, 0, 7, 0, 1, 1, static_cast<s32>(full / 7.0f * 1.0f - 1.0f)},
+        {25, 0, 7, 1, 2, 1, static_cast<s32>(full / 7.0f * 1.0f - 1.0f)},
+        {25, 1, 7, 5, 2, 7, 30},
+        {16, 0, 0, 0, 0, 0, 30},
+        {16, 0, 0, 0, 1, 1, INT32_MIN},  // required 0: infinite
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " required " << int{c.required});
+        Scene r;
+        r.s.f.memory.putf(kFull, full);
+        r.s.f.memory.put32(0x7F2428, c.kind);
+        r.s.f.memory.put32(0x7F1C74, 20);
+        r.s.f.memory.put8(0x7F1C70, static_cast<std::uint8_t>(c.required));
+        r.s.f.memory.put8(0x7F1C71, static_cast<std::uint8_t>(c.before));
+        r.s.f.memory.put8(r.p + 0xD36, static_cast<std::uint8_t>(c.slide));
+        r.s.f.memory.put32(kPenalty, 1);
+        u32 slot = 40;
+        for (u32 k = 0; k < c.passed; ++k) r.s.f.memory.put32(r.object(slot++, 20) + 0x7C, 3);
+        r.s.f.memory.put32(r.object(slot++, 20) + 0x7C, 2);
+        r.s.f.memory.put32(r.object(slot++, 21) + 0x7C, 3);
+        r.s.run(0x461850);
+        EXPECT_EQ(static_cast<std::int8_t>(r.s.f.memory.u8(0x7F1C71)), c.count);
+        EXPECT_EQ(r.score(), c.score);
+    }
+    // The same passed gate counts again next frame.
+    s.f.memory.put32(0x7F2428, 16);
+    s.f.memory.put32(0x7F1C74, 20);
+    s.f.memory.put8(0x7F1C70, 5);
+    s.f.memory.put32(object(40, 20) + 0x7C, 3);
+    s.run(0x461850);
+    s.run(0x461850);
+    EXPECT_EQ(s.f.memory.u8(0x7F1C71), 2u);
+}
+
+TEST_F(Requests, KindTwentyOnePassesObjectsAndCountsHitsPerFrame) {
+    // The object's section is its x, through an identity lane table.
+    constexpr u32 kLanes = 0x7F8E00;
+    s.f.memory.put32(0x780228, kLanes);
+    for (u32 k = 0; k < 100; ++k) s.f.memory.put16(kLanes + 2 * k, static_cast<std::uint16_t>(k));
+    s.f.answers[0x43EB60] = [this](const velora::platform::PcRaceCall& c) {
+        s.f.memory.put32(c.args[2], static_cast<u32>(s.f.memory.f32(c.args[1])));
+        return 0u;
+    };
+    s.f.memory.putf(0x5B0070, 800.0f);
+    s.f.memory.put16(0x7F8A68, 10);
+    s.f.memory.put16(0x7F8A6A, 40);
+    s.f.memory.put8(0x7F8A6C, 4);
+    s.f.memory.put16(p + 0x64, 30);
+    s.f.memory.put32(kPenalty, 12345);  // not subtracted in this kind
+    struct Planted {
+        u32 slot, type;
+        float x;
+        u32 hit;
+    };
+    const Planted objects[] = {
+        {40, 5, 10, 0},   // at the start, passed
+        {41, 5, 29, 1},   // passed and hit
+        {42, 5, 30, 0},   // level with the player: not passed
+        {43, 5, 41, 0},   // beyond the stretch
+        {44, 6, 20, 1},   // another type
+        {281, 5, 20, 0},  // the last slot looked at
+        {282, 5, 20, 1},  // past the slots looked at
+    };
+    for (const Planted& o : objects) {
+        const u32 w = object(o.slot, o.type);
+        s.f.memory.putf(w + 0x40, o.x);
+        s.f.memory.put32(w + 0x3F8, o.hit);
+    }
+    s.run(0x45D2A0);
+    EXPECT_EQ(s.f.memory.u8(0x7F8A6D), 3u);
+    EXPECT_EQ(s.f.memory.u8(0x7F8A6E), 1u);
+    EXPECT_EQ(score(), 400);  // (3 - 1) / 4 * 800
+    s.run(0x45D2A0);
+    EXPECT_EQ(s.f.memory.u8(0x7F8A6D), 3u);
+    EXPECT_EQ(s.f.memory.u8(0x7F8A6E), 2u);
+    EXPECT_EQ(score(), 200);
+}
+
+TEST_F(Requests, KindsTwoAndTwentyTwoCountPassesAndReact) {
+    struct Case {
+        u32 kind;
+        u32 character, random;
+        u32 frame_count;
+        u32 penalty_table;
+        std::vector<u32> sounds;
+        u32 voice, animation;
+    };
+    // The chance: 0.5 <= 1/32768 * r takes the first animation from r = 16384.
+    const Case cases[] = {
+        {2, 4, 16384, 0, 0x5B0190, {80}, 198, 0x6003E},
+        {2, 4, 16383, 7, 0x5B0190, {80}, 200, 0x6003F},
+        {22, 4, 16383, 9, 0x5B01A8, {216, 80}, 202, 0x6003D},
+        {22, 9, 16384, 1, 0x5B01A8, {216, 80}, 199, 0x6003D},  // character 9 has its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " r " << c.random);
+        Scene r;
+        auto& m = r.s.f.memory;
+        m.putf(0x628064, 0.5f);
+        m.putf(0x62827C, 1.0f / 32768.0f);
+        r.s.f.answer(0x580F40, c.random);
+        m.put32(0x7F2428, c.kind);
+        m.put32(c.penalty_table, 111);  // crash
+        m.put32(r.p + 0x4, 1u << 19);
+        m.put32(r.p + 0x2F0, 5u << 2);
+        m.put8(r.p + 0x11, static_cast<std::uint8_t>(c.character));
+        m.put32(0x7F2988, 0xFFFFFFFEu);  // the counters wrapped since the start
+        m.put32(0x84DF00, 1);
+        m.put32(0x84DF0C, 1);
+        m.put16(0x7F1C50, 8);
+        m.put32(0x7F23DC, c.frame_count);
+        r.s.run(0x45F3D0);
+        EXPECT_EQ(m.i32(0x7F1C4C), 500);  // 4 of 8
+        EXPECT_EQ(r.score(), 500 - 111);
+        EXPECT_EQ(m.u32(0x7F8B38), 2u);
+        EXPECT_EQ(m.u32(0x7F8B30), 10u);
+        EXPECT_EQ(r.s.sounds, c.sounds);
+        ASSERT_EQ(r.s.voices.size(), 2u);  // the crash, then the pass
+        EXPECT_EQ(r.s.voices[1], (std::vector<u32>{c.voice, 60, 0}));
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animation);
+        EXPECT_EQ(m.u32(0x7F23DC), c.frame_count + 1);
+        // The same count next frame: no reaction, the counter still runs.
+        m.put32(r.p + 0x4, 0);
+        m.put32(r.p + 0x2F0, 0);
+        r.s.run(0x45F3D0);
+        EXPECT_EQ(r.s.voices.size(), 2u);
+        EXPECT_EQ(r.s.sounds.size(), c.sounds.size());
+        EXPECT_EQ(m.u32(0x7F23DC), c.frame_count + 2);
+    }
+}
+
+TEST_F(Requests, KindsEightAndTwentyThreeCountSidewaysPositions) {
+    auto& m = s.f.memory;
+    m.putf(0x6280F0, 0.5f);
+    m.put16(0x7F2530, 100);
+    m.put16(0x7F2532, 120);   // 20 positions: the value is counted / 10 * F
+    m.put32(0x7F2538, 0xFFFFFFFFu);  // to the left
+    m.put16(0x7F253C, 0xFFFF);
+    struct Frame {
+        u32 kind;
+        float lateral_speed, left, right;
+        std::int8_t slide;
+        std::uint16_t position;
+        std::uint16_t last;
+        s32 counted, best;
+    };
+    const Frame frames[] = {
+        {8, -2, 1, -1, 0, 101, 101, 1, 100},     // starts: counts one
+        {8, -2, 1, -1, 0, 104, 104, 4, 400},     // three further
+        {8, -2, 1, -1, 0, 103, 104, 4, 400},     // backwards: nothing
+        {8, 2, 1, -1, 0, 106, 0xFFFF, 4, 400},   // the wrong way: stops
+        {8, -2, 1, 1, 0, 107, 0xFFFF, 4, 400},   // outside the references
+        {23, -2, 1, -1, 0, 108, 0xFFFF, 4, 400}, // kind 23 not sliding
+        {23, -2, 1, -1, 1, 108, 108, 5, 500},    // kind 23 sliding: a new start counts one
+        {8, -2, 1, -1, 0, 0x8000, 108, 5, 500},  // a position of -32768 is behind
+        {8, 2, 1, -1, 0, 0x8000, 0xFFFF, 5, 500},
+        {8, -2, 1, -1, 0, 0x8000, 0x7FFF, 5, 500},  // from not counting: the position less one
+        {8, -2, 1, -1, 0, 0x7FFF, 0x7FFF, 5, 500},
+    };
+    u32 n = 0;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(++n);
+        m.put32(0x7F2428, f.kind);
+        m.putf(p + 0x26C, f.lateral_speed);
+        m.putf(p + 0x268, f.left);
+        m.putf(p + 0x264, f.right);
+        m.put8(p + 0xD36, static_cast<std::uint8_t>(f.slide));
+        m.put16(p + 0x64, f.position);
+        m.put32(ThrillScene::kRobotWork + 0x70, 0);
+        s.run(0x45EEB0);
+        EXPECT_EQ(m.u16(0x7F253C), f.last);
+        EXPECT_EQ(m.i32(0x7F2540), f.counted);
+        EXPECT_EQ(m.i32(0x7F2534), f.best);
+        EXPECT_EQ(score(), f.best);
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x70), f.last != 0xFFFF ? 5u : 0u);
+    }
+}
+
+TEST_F(Requests, KindZeroRunsStartAndStopWithTheSlide) {
+    auto& m = s.f.memory;
+    m.putf(kFull, kF);
+    m.putf(0x5B0170, 1.0f);
+    m.put16(0x7F8AB4, 100);
+    m.put16(0x7F8AB6, 200);  // 90 positions count as the whole stretch
+    m.put32(p + 0x1F4, 77);
+    struct Frame {
+        std::int8_t countdown;
+        std::int16_t position;
+        float speed;
+        s32 stop_before;  // -1: as left
+        u32 state, frames;
+        s32 stop, covered, best;
+        u32 voice;  // 0: none
+    };
+    const Frame frames[] = {
+        {1, 100, 100, -1, 2, 1, 0, 0, 0, 198},   // a run starts
+        {1, 109, 250, -1, 2, 2, 0, 9, 100, 200}, // fast: a voice line by H mod 5
+        {0, 118, 210, -1, 2, 3, 2, 18, 200, 0},
+        {0, 110, 210, -1, 2, 4, 4, 18, 200, 0},  // backwards covers nothing
+        {3, 111, 0, 0, 2, 5, 0, 18, 200, 0},     // below 1: stays 0
+        {0, 112, 0, 120, 1, 5, 120, 18, 200, 0}, // too long without sliding: stops
+        {0, 150, 0, -1, 1, 5, 120, 18, 200, 0},  // waiting: nothing counts
+    };
+    u32 n = 0;
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(++n);
+        s.voices.clear();
+        m.put8(p + 0xD36, static_cast<std::uint8_t>(f.countdown));
+        m.put16(p + 0x64, static_cast<std::uint16_t>(f.position));
+        m.putf(p + 0x1C4, f.speed);
+        if (f.stop_before >= 0) m.put32(0x7F8A9C, static_cast<u32>(f.stop_before));
+        m.put32(ThrillScene::kRobotWork + 0x7C, 1);
+        s.run(0x45E610);
+        EXPECT_EQ(m.u32(0x7F8A90), f.state);
+        EXPECT_EQ(m.u32(0x7F8A98), f.frames);
+        EXPECT_EQ(m.i32(0x7F8A9C), f.stop);
+        EXPECT_EQ(m.i32(0x7F8AB0), f.covered);
+        EXPECT_EQ(m.i32(0x7F8AA0), f.best);
+        EXPECT_EQ(score(), f.best);
+        if (f.voice == 0) {
+            EXPECT_TRUE(s.voices.empty());
+        } else {
+            ASSERT_EQ(s.voices.size(), 1u);
+            EXPECT_EQ(s.voices[0], (std::vector<u32>{f.voice, 60, 0}));
+        }
+        if (n == 6) {
+            EXPECT_EQ(m.u16(0x7F8AAC), 0u);
+            EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x7C), 0u);
+        }
+    }
+    EXPECT_EQ(m.u32(0x7F8AA4), 77u);
+}
+
+TEST_F(Requests, KindZeroStartFaceAndSpeedVoices) {
+    struct Face {
+        s32 d;
+        u32 face;
+    };
+    for (const Face& c : {Face{-80000, 4}, Face{-79999, 0}, Face{239999, 0}, Face{240000, 5}, Face{399999, 5},
+                          Face{400000, 3}, Face{479999, 3}, Face{480000, 4}}) {
+        SCOPED_TRACE(c.d);
+        Scene r;
+        r.s.f.memory.put32(0x7F8AA0, static_cast<u32>(c.d) + 1000);
+        r.s.f.memory.put32(kPenalty, 1000);
+        r.s.f.memory.put32(ThrillScene::kRobotWork + 0x70, 99);
+        r.s.f.memory.put8(r.p + 0xD36, 1);
+        r.s.run(0x45E610);
+        EXPECT_EQ(r.s.f.memory.u32(ThrillScene::kRobotWork + 0x70), c.face);
+    }
+    // The speed through the 64-bit conversion, taken unsigned: negative
+    // speeds are huge, NaN and values past 2^63 are 0.
+    struct Voice {
+        float speed;
+        u32 frames_before;
+        u32 voice;
+    };
+    const Voice voices[] = {
+        {241, 0, 199},       {240, 0, 0},   {201, 60, 199}, {201, 61, 0},       {151, 188, 202},
+        {150, 188, 0},       {-1, 0, 199},  {NAN, 0, 0},    {1.0e19f, 0, 0},   {-1.0e19f, 0, 0},
+    };
+    for (const Voice& c : voices) {
+        SCOPED_TRACE(testing::Message() << c.speed << " after " << c.frames_before);
+        Scene r;
+        r.s.f.memory.putf(0x5B0170, 1.0f);
+        r.s.f.memory.put32(0x7F8A90, 2);
+        r.s.f.memory.put32(0x7F8A98, c.frames_before);
+        r.s.f.memory.putf(r.p + 0x1C4, c.speed);
+        r.s.run(0x45E610);
+        if (c.voice == 0) {
+            EXPECT_TRUE(r.s.voices.empty());
+        } else {
+            ASSERT_EQ(r.s.voices.size(), 1u);
+            EXPECT_EQ(r.s.voices[0][0], c.voice);
+        }
+    }
+}
+
+TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
+    s.f.memory.put8(0x7F1CA0, 1);
+    s.f.memory.put8(0x7F1C70, 1);
+    s.f.memory.put16(0x7F1C8C, 1);
+    s.f.memory.put8(0x7F8A6C, 1);
+    for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u}) s.run(x86);
+    for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
+                             "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
+                             "T::request_45e610"})
+        EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PairHeading, ClassesByTheSineOfTheTurnAndTheWrap) {
+    ThrillScene s;
+    auto& m = s.f.memory;
+    s.f.block(0x5B4330, 0x20);
+    m.putf(0x628254, 0.001f);  // angle unit: heading words in thousandths
+    m.putf(0x6280C8, 3.14159274f);
+    m.putf(0x5A29DC, 6.28318548f);
+    m.putf(0x5A29D8, -3.14159274f);
+    const u32 limits[6] = {0x5B4348, 0x5B4344, 0x5B4340, 0x628064, 0x5B433C, 0x6282C8};
+    const float values[6] = {0.1f, 0.2f, 0.3f, 0.5f, 0.7f, 0.9f};
+    for (u32 k = 0; k < 6; ++k) m.putf(limits[k], values[k]);
+    const u32 car = s.player(), angles = ThrillScene::kRobotWork + 0x80;
+    struct Case {
+        std::int16_t heading;  // thousandths
+        float pair_angle;
+        u32 cls;
+    };
+    const Case cases[] = {
+        {50, 0, 6},      {150, 0, 5},   {250, 0, 4},    {400, 0, 3},  {600, 0, 2},
+        {800, 0, 1},     {1200, 0, 0},  {-150, 0, 5},   {0, 0.4f, 3},
+        {6433, 0, 5},    // past pi: 2 pi back
+        {-6533, 0, 4},   // below -pi: 2 pi on
+        {3000, -3.0f, 4},  // 6.0 - 2 pi = -0.28
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.heading << " against " << c.pair_angle);
+        m.put16(car + 352, static_cast<std::uint16_t>(c.heading));
+        m.putf(angles + 4, c.pair_angle);
+        EXPECT_EQ(s.f.t.heading_46d180(car, angles), c.cls);
+    }
+    // Angles single precision can no longer move by 2 pi end the wrap
+    // instead of turning for ever.
+    for (float far : {-std::numeric_limits<float>::infinity(), -1.0e30f, std::nanf("")}) {
+        m.put16(car + 352, 0);
+        m.putf(angles + 4, far);
+        EXPECT_LE(s.f.t.heading_46d180(car, angles), 6u);
+    }
+    m.putf(angles + 4, -std::numeric_limits<float>::infinity());
+    EXPECT_EQ(s.f.t.heading_46d180(car, angles), 0u);  // the sine of infinity is no number
+}
+
+}  // namespace

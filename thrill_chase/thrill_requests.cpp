@@ -1,0 +1,350 @@
+// The request checks that watch the driving against the course objects and
+// the player's position: the penalty events they share and the checks of
+// the distance, hit, pickup, gate and pass-by requests. Each check writes
+// the request score the grading reads when the request ends. Guest totals
+// wrap as the game's 32-bit arithmetic does; singles convert to integers
+// through the checked helper, out-of-range and NaN giving -2^31.
+#include <cstdint>
+
+#include "bridge/checked_convert.h"
+#include "thrill_chase/thrill_words.h"
+#include "traffic/traffic_frame.h"
+#include "traffic/traffic_records.h"
+
+namespace velora::platform::traffic_module {
+
+namespace {
+
+using namespace thrill;
+using s32 = std::int32_t;
+
+constexpr u32 kFull = 0x5AFD24;       // f32: the score of a request met exactly
+constexpr u32 kPassFactor = 0x5B0070; // f32: the pass-by request's scale
+constexpr u32 kObjectState = 0x7C, kObjectToucher = 0x80;
+constexpr u32 kPlayerSlot = 8;
+constexpr u32 kPassByEnd = 282;       // the pass-by check looks at 250 slots only
+
+// Hit codes 1..14 by class: 0 crash, 1 contact, 2 none.
+constexpr std::uint8_t kHitClass[14] = {0, 0, 1, 1, 0, 0, 1, 2, 2, 2, 2, 0, 0, 0};
+
+s32 trunc(float v) { return driving::truncate_or(static_cast<double>(v)); }
+
+bool live(const PcRaceMemory& m, u32 slot) { return (m.u8(rec::kSlotFlags + slot) & 3) == 2; }
+u32 work_of(const PcRaceMemory& m, u32 slot) { return m.u32(rec::work_of_slot(slot)); }
+
+void add32(const PcRaceMemory& m, u32 at, u32 n) { m.put32(at, m.u32(at) + n); }
+void add8(const PcRaceMemory& m, u32 at) { m.put8(at, static_cast<std::uint8_t>(m.u8(at) + 1)); }
+std::int8_t s8(const PcRaceMemory& m, u32 at) { return static_cast<std::int8_t>(m.u8(at)); }
+
+// The request score: a value less the penalty total, in 32-bit wrap.
+void store_score(const PcRaceMemory& m, s32 value) { m.put32(kScore, static_cast<u32>(value) - m.u32(kPenalty)); }
+
+// Keeps the best value of the request so far; the comparison is the game's, in singles.
+s32 keep_best(const PcRaceMemory& m, u32 best, float value) {
+    if (value > static_cast<float>(m.i32(best))) m.put32(best, static_cast<u32>(trunc(value)));
+    return m.i32(best);
+}
+
+bool sliding(const PcRaceMemory& m, u32 player) { return s8(m, player + kSlide) > 0; }
+
+void face_shown(T& t, u32 face) {
+    t.rob_face_487d90(face);
+    t.memory->put32(t.memory->u32(kRobot) + 0x7C, 0);
+}
+
+// Deducting moves the total to the display first, so the meter shows the loss.
+void deduct(const PcRaceMemory& m, u32 p) {
+    m.put32(kShown, m.u32(kTotal));
+    m.put32(kTotal, m.u32(kTotal) - p);
+    add32(m, kPenalty, p);
+}
+
+void empty_voice_queue(const PcRaceMemory& m) { m.put32(kVoiceRead, m.u32(kVoiceWrite)); }
+
+// The game's choice by chance between two animations, in singles.
+u32 by_chance(T& t, u32 first, u32 second) {
+    const u32 r = t.call(kRandom, {});
+    const float scaled = t.image_f32(0x62827C) * static_cast<float>(static_cast<s32>(r));
+    return t.image_f32(0x628064) <= scaled ? first : second;
+}
+
+constexpr u32 kPassVoices[5] = {198, 199, 200, 201, 202};
+
+}  // namespace
+
+bool T::events_45e2f0(u32 table) {
+    const PcRaceMemory& m = *memory;
+    const u32 player = m.u32(rec::kPlayerWork);
+    const u32 flags = m.u32(player + kFlags);
+    const u32 hit = m.u32(player + kHit);
+    const bool reversed = (flags & (1u << 26)) != 0;
+    bool result = false;
+    if ((flags & (1u << 19)) != 0 || (hit & 1) != 0) {
+        const u32 l = (hit >> 2) & 31;
+        if (l - 1 < 14) {
+            const std::uint8_t hit_class = kHitClass[l - 1];
+            if (hit_class == 0) {
+                deduct(m, image_u32(table));
+                empty_voice_queue(m);
+                voice_45bd30(l == 1 ? 333 : 334, 5);
+                add32(m, kMishaps, 1);
+                add32(m, kMishapC, 1);
+                result = true;
+            } else if (hit_class == 1) {
+                const u32 partner = m.u32(player + kPartner);
+                if (partner != rec::kNoSlot) {
+                    const float mine = m.f32(player + kSpeed);
+                    const float theirs = m.f32(work_of(m, partner) + kSpeed);
+                    if (reversed ? mine < theirs : mine > theirs) {
+                        deduct(m, image_u32(table + 4));
+                        empty_voice_queue(m);
+                        voice_45bd30(329, 5);
+                        add32(m, kMishapB, 1);
+                    }
+                    add32(m, kMishaps, 1);
+                }
+                result = true;
+            }
+        }
+    } else if (reversed) {
+        deduct(m, image_u32(table + 12));
+        add32(m, kMishaps, 1);
+        add32(m, kMishapA, 1);
+        result = true;
+    } else if ((flags & 0x500000u) != 0) {
+        deduct(m, image_u32(table + 20));
+        add32(m, kMishapD, 1);
+        result = true;
+    }
+    // Wheel and bit-17 penalties raise the request's penalty only, not the thrill total.
+    for (u32 k = 0; k < 4; ++k) {
+        if ((m.u32(player + kWheels + 4 * k) & 0x2F03F82u) != 0) continue;
+        add32(m, kPenalty, image_u32(table + 16));
+        add32(m, kWheelMishaps, 1);
+    }
+    if ((flags & (1u << 17)) != 0) {
+        add32(m, kPenalty, image_u32(table + 8));
+        add32(m, kMishapE, 1);
+    }
+    return result;
+}
+
+// Kind 0: keep the car sliding over as much of the stretch as possible.
+void T::request_45e610() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kRun = 0x7F8A90, kRunFrames = 0x7F8A98, kStop = 0x7F8A9C, kBest = 0x7F8AA0,
+                  kSpeedAtStart = 0x7F8AA4, kLast = 0x7F8AAC, kCovered = 0x7F8AB0, kStart = 0x7F8AB4,
+                  kEnd = 0x7F8AB6;
+    constexpr u32 kSlideVoices[5] = {203, 199, 200, 201, 202};
+    const u32 player = m.u32(rec::kPlayerWork);
+    const u32 o = driving::pc_ftol2_582194(m.f32(player + kSpeed) * image_f32(0x5B0170));
+    const std::int8_t countdown = s8(m, player + kSlide);
+    if (m.u32(kRun) == 2) {
+        const s32 stop = m.i32(kStop);
+        if (countdown >= 1) {
+            m.put32(kStop, stop < 1 ? 0 : static_cast<u32>(stop - 1));
+        } else if (stop > 119) {
+            m.put32(kRun, 1);
+            m.put16(kLast, 0);
+            m.put32(m.u32(kRobot) + 0x7C, 0);
+        } else {
+            m.put32(kStop, static_cast<u32>(stop) + 2);
+        }
+    } else if (countdown > 0) {
+        m.put32(kRun, 2);
+        m.put32(kStop, 0);
+        voice_45bd30(198, 0);
+        m.put32(kSpeedAtStart, m.u32(player + 0x1F4));
+        m.put16(kLast, m.u16(player + kPosition));
+        // The face flag stays up while the run lasts; a stop clears it.
+        const s32 d = static_cast<s32>(m.u32(kBest) - m.u32(kPenalty));
+        const u32 face = static_cast<u32>(d / 80000) >= 6 ? 4 : d < 240000 ? 0 : (d >= 400000 && d < 480000) ? 3 : 5;
+        rob_face_487d90(face);
+    }
+    events_45e2f0(0x5B0158);
+    if (m.u32(kRun) == 2) {
+        const u32 h = m.u32(kRunFrames) + 1;
+        m.put32(kRunFrames, h);
+        const std::int16_t position = m.i16(player + kPosition);
+        if (position > m.i16(kLast)) {
+            add32(m, kCovered, static_cast<u32>(position - m.i16(kLast)));
+            m.put16(kLast, static_cast<std::uint16_t>(position));
+        }
+        const s32 length = static_cast<std::int16_t>(m.u16(kEnd) - m.u16(kStart)) * 90 / 100;
+        const float value =
+            static_cast<float>(m.i32(kCovered)) / static_cast<float>(length) * image_f32(kFull);
+        keep_best(m, kBest, value);
+        if (o > 240 || (o > 200 && h % 61 == 0) || (o > 150 && h % 189 == 0)) voice_45bd30(kSlideVoices[h % 5], 0);
+    }
+    store_score(m, m.i32(kBest));
+}
+
+// Kinds 2 and 22: pass a number of cars.
+void T::request_45f3d0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kAtStart = 0x7F2988, kRequired = 0x7F1C50, kProgress = 0x7F1C4C, kLastSeen = 0x7F8B38,
+                  kFrameCount = 0x7F23DC;
+    const bool twenty_two = m.u32(kKind) == 22;
+    const u32 player = m.u32(rec::kPlayerWork);
+    events_45e2f0(twenty_two ? 0x5B01A8 : 0x5B0190);
+    const u32 g = m.u32(kPassCounters[0]) + m.u32(kPassCounters[1]);
+    const float progress = static_cast<float>(static_cast<s32>(g - m.u32(kAtStart))) /
+                           static_cast<float>(m.i16(kRequired)) * image_f32(kFull);
+    m.put32(kProgress, static_cast<u32>(trunc(progress)));
+    store_score(m, m.i32(kProgress));
+    if (g != m.u32(kLastSeen)) {
+        m.put32(kLastSeen, g);
+        if (twenty_two) call(kSound, {216});
+        call(kSound, {80});
+        m.put32(kResultValue, 10);
+        voice_45bd30(kPassVoices[m.u32(kFrameCount) % 5], 0);
+        if (m.u8(player + 0x11) == 9) {
+            rob_anim_487d60(0x6003D);
+        } else {
+            rob_anim_487d60(by_chance(*this, 0x6003E, twenty_two ? 0x6003D : 0x6003F));
+        }
+    }
+    add32(m, kFrameCount, 1);
+}
+
+// Kinds 8 and 23: slide sideways in the asked direction between the road's
+// references, over as much of the stretch as possible.
+void T::request_45eeb0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kStart = 0x7F2530, kEnd = 0x7F2532, kBest = 0x7F2534, kDirection = 0x7F2538, kLast = 0x7F253C,
+                  kCounted = 0x7F2540;
+    const u32 player = m.u32(rec::kPlayerWork);
+    events_45e2f0(0x5B0174);
+    const bool holds = m.f32(player + 0x26C) * static_cast<float>(m.i32(kDirection)) > 0.0f &&
+                       m.f32(player + 0x268) * m.f32(player + 0x264) < 0.0f &&
+                       (m.u32(kKind) == 8 || sliding(m, player));
+    if (holds) {
+        const std::uint16_t position = m.u16(player + kPosition);
+        const s32 last = m.i16(kLast);
+        if (last < 0) {
+            if (position == 0x8000) {
+                m.put16(kLast, static_cast<std::uint16_t>(position - 1));
+            } else {
+                add32(m, kCounted, 1);
+                m.put16(kLast, position);
+            }
+        } else if (static_cast<std::int16_t>(position) > last) {
+            add32(m, kCounted, static_cast<u32>(static_cast<std::int16_t>(position) - last));
+            m.put16(kLast, position);
+        }
+        face_shown(*this, 5);
+    } else {
+        m.put16(kLast, 0xFFFF);
+    }
+    const auto length = static_cast<std::int16_t>(m.u16(kEnd) - m.u16(kStart));
+    const float value = static_cast<float>(m.i32(kCounted)) /
+                        (image_f32(0x6280F0) * static_cast<float>(length)) * image_f32(kFull);
+    store_score(m, keep_best(m, kBest, value));
+}
+
+// Kind 6: as far as possible along the stretch.
+void T::request_45f540() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kStart = 0x7F23BC, kEnd = 0x7F23BE, kBest = 0x7F23C0;
+    const u32 player = m.u32(rec::kPlayerWork);
+    if (events_45e2f0(0x5B01C0)) {
+        voice_45bd30(335, 6);
+    } else {
+        face_shown(*this, 0);
+    }
+    const s32 start = m.i16(kStart);
+    const auto length = static_cast<std::int16_t>(m.u16(kEnd) - m.u16(kStart));
+    const float value = image_f32(kFull) * (static_cast<float>(m.i16(player + kPosition) - start) /
+                                            static_cast<float>(length));
+    store_score(m, keep_best(m, kBest, value));
+}
+
+// Kinds 7 and 24: hit movables of the wanted type, never those of type 6.
+void T::request_45e8a0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kWanted = 0x7F1C90, kRequired = 0x7F1C8C, kGood = 0x7F1C8E, kBad = 0x7F1C8F;
+    const u32 player = m.u32(rec::kPlayerWork);
+    const bool any_time = m.u32(kKind) == 7;
+    for (u32 slot = kFirstObject; slot < kObjectEnd; ++slot) {
+        if (!live(m, slot)) continue;
+        const u32 work = work_of(m, slot);
+        if (m.u32(work + kHitTick) == 0 || m.u32(work + kHitBy) != kPlayerSlot) continue;
+        const u32 type = m.u32(work + kType);
+        if (type == m.u32(kWanted) && (any_time || sliding(m, player))) {
+            add8(m, kGood);
+            face_shown(*this, 3);
+        } else if (type == 6) {
+            add8(m, kBad);
+        }
+    }
+    const s32 net = s8(m, kGood) - 3 * s8(m, kBad);
+    const s32 required = m.i16(kRequired);
+    s32 value = 800000;
+    if (net < required) value = trunc(image_f32(kFull) / static_cast<float>(required) * static_cast<float>(net));
+    store_score(m, value);
+}
+
+// Kind 15: collect the pickups of types 10 and 57.
+void T::request_4617a0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kRequired = 0x7F1CA0, kCount57 = 0x7F1CA1, kCount10 = 0x7F1CA3;
+    events_45e2f0(0x5B0174);
+    for (u32 slot = kFirstObject; slot < kObjectEnd; ++slot) {
+        if (!live(m, slot)) continue;
+        const u32 work = work_of(m, slot);
+        if (m.u32(work + kObjectState) == 0 || m.u32(work + kObjectToucher) != kPlayerSlot) continue;
+        const u32 type = m.u32(work + kType);
+        if (type == 10) add8(m, kCount10);
+        if (type == 57) add8(m, kCount57);
+        face_shown(*this, 4);
+    }
+    const float got = static_cast<float>(s8(m, kCount10) + s8(m, kCount57));
+    store_score(m, trunc(image_f32(kFull) / static_cast<float>(s8(m, kRequired)) * got));
+}
+
+// Kinds 16 and 25: through the gate-line pickups of the wanted type. The
+// count grows in every frame a gate stays passed, as the game counts it.
+void T::request_461850() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kWanted = 0x7F1C74, kRequired = 0x7F1C70, kCount = 0x7F1C71;
+    const u32 player = m.u32(rec::kPlayerWork);
+    const bool any_time = m.u32(kKind) == 16;
+    for (u32 slot = kFirstObject; slot < kObjectEnd; ++slot) {
+        if (!live(m, slot)) continue;
+        const u32 work = work_of(m, slot);
+        if (m.u32(work + kType) != m.u32(kWanted) || m.u32(work + kObjectState) != 3) continue;
+        if (!any_time && !sliding(m, player)) continue;
+        add8(m, kCount);
+        face_shown(*this, 4);
+    }
+    events_45e2f0(0x5B0174);
+    const std::int8_t count = s8(m, kCount), required = s8(m, kRequired);
+    const float full = image_f32(kFull);
+    const float value = count == required ? full : full / static_cast<float>(required) * static_cast<float>(count);
+    m.put32(kScore, static_cast<u32>(trunc(value - static_cast<float>(m.i32(kPenalty)))));
+}
+
+// Kind 21: pass the type-5 objects of the stretch without hitting them. A
+// hit object counts once per frame while its flag stays set.
+void T::request_45d2a0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kStart = 0x7F8A68, kEnd = 0x7F8A6A, kNumber = 0x7F8A6C, kPassed = 0x7F8A6D, kHits = 0x7F8A6E;
+    const u32 player = m.u32(rec::kPlayerWork);
+    const s32 position = m.i16(player + kPosition);
+    const s32 start = m.i16(kStart), end = m.i16(kEnd);
+    m.put8(kPassed, 0);
+    for (u32 slot = kFirstObject; slot < kPassByEnd; ++slot) {
+        if (!live(m, slot)) continue;
+        const u32 work = work_of(m, slot);
+        if (m.u32(work + kType) != 5) continue;
+        const auto at = static_cast<s32>(section_43f370(work + 0x40));
+        if (at < start || at > end) continue;
+        if (at < position) add8(m, kPassed);
+        if (m.u32(work + kHitTick) != 0) add8(m, kHits);
+    }
+    const float value = static_cast<float>(s8(m, kPassed) - s8(m, kHits)) / static_cast<float>(s8(m, kNumber)) *
+                        image_f32(kPassFactor);
+    m.put32(kScore, static_cast<u32>(trunc(value)));
+}
+
+}  // namespace velora::platform::traffic_module

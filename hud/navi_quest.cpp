@@ -4,6 +4,7 @@
 
 #include "bridge/bytes.h"
 #include "hud/navi_pub.h"
+#include "race/player_car_input.h"
 #include "race_area/race_area_port.h"
 #include "vehicle/stage_routes.h"
 
@@ -157,6 +158,26 @@ u32 quest_kind_45c7e0(PcRaceMemory& m, u32 stage) {
     const u32 e = quest_number(m, stage);
     if (static_cast<std::int32_t>(e) < 15) return 0;
     return e - 15 <= 25 ? kKinds[e - 15] + 1u : 0;
+}
+
+bool rank_45a2b0(NaviPubServices& s, PcRaceMemory& m, std::uint8_t car, u32& rank) {
+    const u32 state = m.u32(0x78026C);
+    const u32 variant = m.u32(0x780258);
+    if (state == 16 && (variant == 3 || variant == 4)) {
+        unsigned answer = 0;
+        if (s.rank == nullptr || !s.rank(s.rank_user, car, answer)) {
+            if (s.missing == 0) s.missing = 0x45A2D6;
+            return false;
+        }
+        rank = answer & 0xFF;
+        return true;
+    }
+    driving::PcRankProviderServices services;
+    services.mode = state;
+    services.kind = variant;
+    if (state != 16) services.table = driving::Bytes(m.at(0x7DF118, std::size_t{car} + 1, false), std::size_t{car} + 1);
+    rank = driving::rank_provider_gateway_45a2b0(car, services);
+    return true;
 }
 
 }  // namespace velora::platform::navi

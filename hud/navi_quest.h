@@ -35,6 +35,11 @@ std::uint32_t quest_object_45c470(PcRaceMemory& memory, std::uint32_t stage);
 // 0x45C7E0: the quest kind 0-3.
 std::uint32_t quest_kind_45c7e0(PcRaceMemory& memory, std::uint32_t stage);
 
+// 0x45A2B0: the race rank of car `car`. Outside state 16 of LAN variants 3
+// and 4 the game's body answers; there the services' rank callback does,
+// and without an answer 0x45A2D6 is latched and the result is false.
+bool rank_45a2b0(NaviPubServices& services, PcRaceMemory& memory, std::uint8_t car, std::uint32_t& rank);
+
 }  // namespace navi
 
 // 0x45C470 for the scene owner: false with 0x45C470 in `missing` without a

@@ -212,3 +212,53 @@ TEST(NaviService, UnmappedReadsRecordTheAddressAndKeepAnEarlierFault) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NaviRank45a2b0, TableOutsideLanStateCallbackInsideIt) {
+    struct Answer {
+        bool ok;
+        unsigned rank;
+    };
+    auto callback = [](void* user, std::uint8_t car, unsigned& rank) {
+        const auto* a = static_cast<const Answer*>(user);
+        rank = a->rank + car;
+        return a->ok;
+    };
+    struct Case {
+        const char* what;
+        std::uint32_t state, variant;
+        bool has_callback, callback_ok;
+        bool ok;
+        std::uint32_t rank, missing;
+    };
+    const Case cases[] = {
+        {"state 13 reads the table", 13, 3, true, true, true, 0x44, 0},
+        {"state 16, variant 5: rank 0", 16, 5, false, false, true, 0, 0},
+        {"state 16, variant 3: the callback's low byte", 16, 3, true, true, true, (0x1F0 + 4) & 0xFF, 0},
+        {"state 16, variant 4 without a callback", 16, 4, false, false, false, 0x77, 0x45A2D6},
+        {"state 16, variant 3, the callback fails", 16, 3, true, false, false, 0x77, 0x45A2D6},
+    };
+    for (const Case& c : cases) {
+        PcRaceMemory memory;
+        std::vector<std::uint8_t> race(0x400, 0), ranks(0x10, 0);
+        memory.map(0x780000, race.data(), race.size());
+        memory.map(0x7DF118, ranks.data(), ranks.size());
+        memory.put32(0x78026C, c.state);
+        memory.put32(0x780258, c.variant);
+        memory.put8(0x7DF118 + 4, 0x44);
+        Answer answer{c.callback_ok, 0x1F0};
+        NaviPubServices s;
+        s.memory = &memory;
+        if (c.has_callback) {
+            s.rank = callback;
+            s.rank_user = &answer;
+        }
+        std::uint32_t rank = 0x77;
+        EXPECT_EQ(navi::rank_45a2b0(s, memory, 4, rank), c.ok) << c.what;
+        EXPECT_EQ(rank, c.rank) << c.what;
+        EXPECT_EQ(s.missing, c.missing) << c.what;
+    }
+}
+
+}  // namespace

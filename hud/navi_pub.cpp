@@ -92,6 +92,14 @@ void NaviPubGlobals::map(PcRaceMemory& memory) {
     for (const Block& b : kBlocks) memory.map(b.guest, storage_.data() + b.offset, b.length);
 }
 
+bool navi_pub_display_4beb00(NaviPubServices& s) {
+    return navi_guarded(s, [&] { return navi_pub_display_4beb00_impl(s); });
+}
+
+bool navi_rival_labels_4bad20(NaviPubServices& s, std::uint32_t car_record) {
+    return navi_guarded(s, [&] { return navi_rival_labels_4bad20_impl(s, car_record); });
+}
+
 void navi_emit_draw(NaviPubServices& services, const RaceHudDraw& draw) {
     if (services.memory == nullptr) return;
     N(services, *services.memory).emit(draw);

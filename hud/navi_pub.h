@@ -87,6 +87,33 @@ struct NaviExeTables {
     static const std::array<std::uint8_t, 18>& kinds_45dccc();
 };
 
+// Entry points with the wrapper rule: false at once without a map (the
+// fault words untouched); an unmapped access ends the call with
+// kNaviUnmapped in `missing` (an earlier fault kept) and its address in
+// `unmapped`.
+bool navi_pub_display_4beb00(NaviPubServices& services);
+bool navi_rival_labels_4bad20(NaviPubServices& services, std::uint32_t car_record);
+// Markers over the three leading cars.
+bool navi_rank_markers_4b04d0(NaviPubServices& services);
+
+// Bodies of a later stage: each reports its hole once, latches its own
+// address unless a fault is recorded, and answers false.
+bool navi_pub_display_4beb00_impl(NaviPubServices& services);
+bool navi_rival_labels_4bad20_impl(NaviPubServices& services, std::uint32_t car_record);
+
+// Runs `body` under the wrapper rule.
+template <class Body>
+bool navi_guarded(NaviPubServices& services, Body&& body) {
+    if (services.memory == nullptr) return false;
+    try {
+        return body();
+    } catch (const PcRaceUnmapped& e) {
+        if (services.missing == 0) services.missing = kNaviUnmapped;
+        services.unmapped = e.address;
+        return false;
+    }
+}
+
 // Records one draw built outside the navigation code; nothing without a map.
 void navi_emit_draw(NaviPubServices& services, const RaceHudDraw& draw);
 

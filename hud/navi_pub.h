@@ -92,6 +92,8 @@ struct NaviExeTables {
 // kNaviUnmapped in `missing` (an earlier fault kept) and its address in
 // `unmapped`.
 bool navi_pub_display_4beb00(NaviPubServices& services);
+bool navi_pub_destroy_4b8df0(NaviPubServices& services);
+bool navi_pub_destroy_4b8df0_impl(NaviPubServices& services);
 bool navi_rival_labels_4bad20(NaviPubServices& services, std::uint32_t car_record);
 // Markers over the three leading cars.
 bool navi_rank_markers_4b04d0(NaviPubServices& services);

@@ -6,6 +6,7 @@
 
 #include "bridge/pc_race_memory.h"
 #include "install/exe_image.h"
+#include "hud/navi_n.h"
 
 namespace velora::platform {
 namespace {
@@ -28,51 +29,42 @@ float real(const RaceHudDraw& r, int offset) {
     return f;
 }
 
-// The navigation code's view of one call: its services and their map.
-class N {
-public:
-    N(NaviPubServices& services, PcRaceMemory& memory) : s(services), m(memory) {}
-
-    // Records one draw and resolves the sprite-animation kinds at once,
-    // while the matrix stack and the sprite table are in this call's state.
-    // An unknown scene leaves the record without a SpraniDraw.
-    void emit(const RaceHudDraw& r) {
-        if (s.draws != nullptr) s.draws->push_back(r);
-        if (s.sprani_draws == nullptr || s.sprites == nullptr || s.matrix_stack == nullptr ||
-            s.sprani_globals == nullptr || s.sprani_transform == nullptr)
-            return;
-        auto draw = [&](const std::array<float, 16>* matrix, std::uint32_t priority, std::int32_t frame,
-                        float alpha) {
-            sprani_draw_428a10(*s.sprites, *s.sprani_globals, *s.matrix_stack, word(r, 4), matrix, priority, frame,
-                               alpha, 1.0f, 0.0f, *s.sprani_draws, *s.sprani_transform);
-        };
-        switch (r.kind) {
-            case 0x428980:
-                draw(nullptr, word(r, 8), 1, 1.0f);
-                break;
-            case 0x4289B0: {
-                std::array<float, 16> matrix;
-                std::memcpy(matrix.data(), r.matrix, sizeof matrix);
-                draw(word(r, 20) == 0 ? &matrix : nullptr, word(r, 8), static_cast<std::int32_t>(word(r, 16)), 1.0f);
-                break;
-            }
-            case 0x429530:
-            case 0x429580: {
-                const std::array<float, 16> matrix = sprani_translation(real(r, 8), real(r, 12));
-                draw(&matrix, word(r, 16), static_cast<std::int32_t>(word(r, 20)),
-                     r.kind == 0x429580 ? real(r, 24) : 1.0f);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-
-    NaviPubServices& s;
-    PcRaceMemory& m;
-};
-
 }  // namespace
+
+// Records one draw and resolves the sprite-animation kinds at once, while
+// the matrix stack and the sprite table are in this call's state. An
+// unknown scene leaves the record without a SpraniDraw.
+void N::emit(const RaceHudDraw& r) {
+    if (s.draws != nullptr) s.draws->push_back(r);
+    if (s.sprani_draws == nullptr || s.sprites == nullptr || s.matrix_stack == nullptr ||
+        s.sprani_globals == nullptr || s.sprani_transform == nullptr)
+        return;
+    auto draw = [&](const std::array<float, 16>* matrix, std::uint32_t priority, std::int32_t frame,
+                    float alpha) {
+        sprani_draw_428a10(*s.sprites, *s.sprani_globals, *s.matrix_stack, word(r, 4), matrix, priority, frame,
+                           alpha, 1.0f, 0.0f, *s.sprani_draws, *s.sprani_transform);
+    };
+    switch (r.kind) {
+        case 0x428980:
+            draw(nullptr, word(r, 8), 1, 1.0f);
+            break;
+        case 0x4289B0: {
+            std::array<float, 16> matrix;
+            std::memcpy(matrix.data(), r.matrix, sizeof matrix);
+            draw(word(r, 20) == 0 ? &matrix : nullptr, word(r, 8), static_cast<std::int32_t>(word(r, 16)), 1.0f);
+            break;
+        }
+        case 0x429530:
+        case 0x429580: {
+            const std::array<float, 16> matrix = sprani_translation(real(r, 8), real(r, 12));
+            draw(&matrix, word(r, 16), static_cast<std::int32_t>(word(r, 20)),
+                 r.kind == 0x429580 ? real(r, 24) : 1.0f);
+            break;
+        }
+        default:
+            break;
+    }
+}
 
 const std::array<std::uint8_t, 1216>& NaviExeTables::layout_5c6c00() { return exe_5c6c00; }
 const std::array<std::uint8_t, 13312>& NaviExeTables::quests_5a94d8() { return exe_5a94d8; }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "race/race_hud_draws.h"
@@ -94,6 +95,9 @@ struct NaviExeTables {
 bool navi_pub_display_4beb00(NaviPubServices& services);
 bool navi_pub_destroy_4b8df0(NaviPubServices& services);
 bool navi_pub_destroy_4b8df0_impl(NaviPubServices& services);
+// 0x4BA9D0: a digit string (up to its first NUL) at (x, y).
+bool navi_digits_4ba9d0(NaviPubServices& services, std::uint32_t style, std::int32_t x, std::int32_t y,
+                        std::string_view text, std::uint32_t depth, float alpha);
 bool navi_rival_labels_4bad20(NaviPubServices& services, std::uint32_t car_record);
 // Markers over the three leading cars.
 bool navi_rank_markers_4b04d0(NaviPubServices& services);

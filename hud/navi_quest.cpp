@@ -6,7 +6,6 @@
 #include "hud/navi_pub.h"
 #include "race/player_car_input.h"
 #include "race_area/race_area_port.h"
-#include "vehicle/stage_routes.h"
 
 namespace velora::platform {
 
@@ -114,20 +113,8 @@ u32 quest_number(PcRaceMemory& m, u32 stage) {
 
 }  // namespace
 
-u32 level_44c940(PcRaceMemory& m, u32 stage) {
-    driving::Bytes cache(m.at(0x635F2C, 8, true), 8);
-    if (cache.u32(0) == stage) return cache.u32(4);
-    driving::PcStageViews views;
-    const std::int32_t count = m.i32(0x7D33C4);
-    const u32 base = m.u32(0x7D33BC);
-    if (count >= 1 && base != 0) {
-        const std::uint64_t bytes = std::uint64_t{static_cast<u32>(count)} * 120;
-        if (bytes > 0xFFFFFFFFu) throw PcRaceUnmapped(base, static_cast<std::size_t>(bytes));
-        views.records = driving::Bytes(m.at(base, static_cast<std::size_t>(bytes), false), bytes);
-        views.count = static_cast<u32>(count);
-    }
-    return driving::pc_stage_property(views, stage, cache);
-}
+// The race area's one body of 0x44C940, with the game's cache words.
+u32 level_44c940(PcRaceMemory& m, u32 stage) { return race_area_value_44c940(m, stage); }
 
 u32 unique_44dc50(PcRaceMemory& m, u32 stage) { return race_area::Port(nullptr, &m).course_value_44dc50(stage); }
 

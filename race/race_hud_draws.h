@@ -16,19 +16,22 @@ struct NativeRuntimeContext;
 struct PcVehicleDrawCall;
 class PcSceneRenderer;
 
-// One recorded 2D draw of a game sprite routine: the routine, its argument
-// words, the matrix (or three floats) it read from guest memory, and the
-// text of a text draw (at most 15 characters and the zero).
+// One recorded HUD draw, executed after the routine that made it returns:
+// the game routine it stands for (or a glyph range), that routine's
+// parameters, a matrix or a position read from guest memory, and a text or
+// a 2D image record. Fields a kind does not use are zero. Other modules
+// build records as raw words, so the offsets are fixed.
 struct RaceHudDraw {
-    std::uint32_t routine = 0;
-    std::uint32_t words[12] = {};
-    std::uint32_t word_count = 0;
-    float matrix[16] = {};
-    std::uint32_t float_count = 0;  // 16 for a matrix, 3 for a point, 0 for none
-    char text[16] = {};
-    std::uint8_t reserved[28] = {};
+    static constexpr std::uint32_t kGlyphRange = 0xF0000001u;
+    std::uint32_t kind = 0;         // +0: x86 address of the routine, or kGlyphRange
+    std::uint32_t params[7] = {};   // +4..+28: u32 or f32 by kind (params[0] high u16: bank)
+    float matrix[16] = {};          // +32: a 4x4 matrix, or a position in the first three
+    std::uint8_t data[72] = {};     // +96: a NUL-terminated text or a 72-byte image record
 };
 static_assert(sizeof(RaceHudDraw) == 168);
+static_assert(offsetof(RaceHudDraw, params) == 4);
+static_assert(offsetof(RaceHudDraw, matrix) == 32);
+static_assert(offsetof(RaceHudDraw, data) == 96);
 
 // What the HUD gives a Thrill Chase run: its own map callback with its user
 // data, its 2D draw list, whether the run is a display, the 3D draw list and

@@ -181,13 +181,11 @@ u32 array_loop(Run& run, const PcRaceCall& c) {
 
 void record_draw(Run& run, const PcRaceCall& c) {
     RaceHudDraw d;
-    d.routine = c.address;
-    d.word_count = std::min<u32>(c.count, 12);
-    std::copy_n(c.args, d.word_count, d.words);
+    d.kind = c.address;
+    std::copy_n(c.args, std::min<u32>(c.count, 7), d.params);
     const u32 matrix = c.address == 0x4289E0 ? c.args[2] : c.address == 0x428AC0 ? c.args[1] : 0;
     if (matrix != 0) {
         for (u32 i = 0; i < 16; ++i) d.matrix[i] = run.race->memory.f32(matrix + 4 * i);
-        d.float_count = 16;
     }
     NativeThrillBinding* b = run.binding;
     if (b != nullptr && b->hud_draws != nullptr &&
@@ -203,21 +201,19 @@ u32 thrill_submission(Run& run, const PcRaceCall& c) {
     if (b == nullptr || !b->display || b->hud_draws == nullptr)
         run.missing(c.address, "Thrill Chase 2D submission outside its display");
     RaceHudDraw d;
-    d.routine = c.address;
-    d.word_count = std::min<u32>(c.count, 12);
-    std::copy_n(c.args, d.word_count, d.words);
+    d.kind = c.address;
+    std::copy_n(c.args, std::min<u32>(c.count, 7), d.params);
     if (c.address == 0x4295D0) {
         for (u32 i = 0; i < 3; ++i) d.matrix[i] = run.race->memory.f32(c.args[1] + 4 * i);
-        d.float_count = 3;
     } else {
         u32 n = 0;
         for (; n < 16; ++n) {
             const u8 ch = run.race->memory.u8(c.args[3] + n);
             if (ch == 0) break;
-            d.text[n < 15 ? n : 15] = static_cast<char>(ch);
+            d.data[n < 15 ? n : 15] = ch;
         }
         if (n >= 16) run.missing(0x4BC990, "4BC990 text longer than 15 characters");
-        d.text[n] = 0;
+        d.data[n < 16 ? n : 15] = 0;
     }
     b->hud_draws->push_back(d);
     return 0;

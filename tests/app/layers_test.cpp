@@ -29,7 +29,7 @@ int layer_of(const std::string& folder) {
         {"race_core", kSubsystems},     {"race_end", kSubsystems},  {"effects", kSubsystems},
         {"frontend", kSubsystems},      {"network", kSubsystems}, {"translated", kSubsystems},
         {"traffic", kSubsystems},       {"race_area", kSubsystems},
-        {"robots", kSubsystems},        {"thrill_chase", kSubsystems},
+        {"robots", kSubsystems},        {"thrill_chase", kSubsystems},  {"hud", kSubsystems},
         {"lan", kSubsystems + 1},
         {"app", kSubsystems + 2},    {"mac", kSubsystems + 3}};
     const auto it = layers.find(folder);
@@ -67,7 +67,7 @@ std::vector<Include> project_includes(const fs::path& root) {
     static const std::regex include_line(R"(^\s*#\s*include\s*"([^"]+)\")");
     std::vector<Include> found;
     for (const char* folder : {"bridge", "install", "runtime", "metal", "d3d9", "render", "audio", "input", "race", "vehicle",
-                               "race_core", "race_end", "effects", "frontend", "network", "translated", "traffic", "race_area", "robots", "thrill_chase", "lan", "app", "mac"}) {
+                               "race_core", "race_end", "effects", "frontend", "network", "translated", "traffic", "race_area", "robots", "thrill_chase", "hud", "lan", "app", "mac"}) {
         const fs::path base = root / folder;
         if (!fs::is_directory(base)) continue;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(base)) {

@@ -782,7 +782,7 @@ TEST_F(Hook, DrawRecordsGoToTheDisplayAndTextToItsGlyphs) {
     EXPECT_TRUE(call_one(0x429530, {1, 2, 3, 4, 5}).ok);
     end().deferred_draws = false;
     ASSERT_EQ(end().deferred.size(), 1u);
-    EXPECT_EQ(end().deferred[0].words[4], 5u);
+    EXPECT_EQ(end().deferred[0].params[4], 5u);
 
     const velora::platform::FrontendFontPack fonts = race_text_fonts();
     context.frontend.font_pack = &fonts;

@@ -123,11 +123,12 @@ TEST(TrafficInline, StageProgressHistory) {
 
 TEST(TrafficInline, PendingSpriteDrawsStopAt4096WithoutError) {
     TrafficRig rig;
-    rig.block(0x900000, 64);
+    const float one_and_half = 1.5f;
+    std::memcpy(rig.block(0x900000, 64), &one_and_half, 4);
     for (int i = 0; i < 4097; ++i) rig.call(0x4289E0, {1, 2, i == 0 ? 0x900000u : 0u});
     EXPECT_EQ(rig.traffic.pending_draws.size(), 4096u);
-    EXPECT_EQ(rig.traffic.pending_draws[0].float_count, 16u);
-    EXPECT_EQ(rig.traffic.pending_draws[1].float_count, 0u);
+    EXPECT_EQ(rig.traffic.pending_draws[0].matrix[0], 1.5f);
+    EXPECT_EQ(rig.traffic.pending_draws[1].matrix[0], 0.0f);
     EXPECT_EQ(rig.routed(0x4289E0), 4097u);
 }
 
@@ -145,7 +146,7 @@ TEST(TrafficInline, TextSubmission4BC990TakesFifteenCharacters) {
     std::memset(text, 'a', 15);
     rig.call(0x4BC990, {1, 2, 3, 0x900000});
     ASSERT_EQ(draws.size(), 1u);
-    EXPECT_EQ(std::string(draws[0].text), std::string(15, 'a'));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(draws[0].data)), std::string(15, 'a'));
     text[15] = 'b';
     EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4BC990, {1, 2, 3, 0x900000}); }),
               "PC 4BC990: 4BC990 text longer than 15 characters");

@@ -23,12 +23,7 @@ using namespace velora;
 using platform::NativeRuntimeContext;
 
 bool install_image() {
-    static const bool installed = [] {
-        test_support::SyntheticImage image;
-        std::string error;
-        return test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes),
-                                                     &error);
-    }();
+    static const bool installed = test_support::install_default_synthetic_image();
     return installed;
 }
 

@@ -34,6 +34,7 @@
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 #include "race/player_car_input.h"
+#include "race/race_area_manager.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/crash_entry.h"
 #include "vehicle/driving_steps.h"
@@ -430,10 +431,14 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         return true;
     case 0x43F960:
     case 0x44C8D0:
+        routed(y);
+        missing(y, "traffic service not ported");
+    // Race variant 9's last rank and rival speed share.
     case 0x4B00F0:
     case 0x4B01A0:
         routed(y);
-        missing(y, "traffic service not ported");
+        result = native_race_attack_value(*context, y, a, c.count);
+        return true;
     case 0x44DDC0:
         routed(y);
         result = static_cast<u32>(driving::road_stage_window_44ddc0(static_cast<std::int32_t>(a[0]),

@@ -126,6 +126,9 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
     if (!racers.table20.empty()) m.map(0x5D100000, racers.table20.data(), racers.table20.size());
     if (!racers.table28.empty()) m.map(0x5D200000, racers.table28.data(), racers.table28.size());
     if (!racers.table8.empty()) m.map(0x5D300000, racers.table8.data(), racers.table8.size());
+    const std::vector<u8>& races = context.mission_events.relocated_races;
+    if (!races.empty()) m.map_const(0x30000000, races.data(), races.size());
+    native_race_attack_map(context, m);  // 9
     map_word(m, 0x8037B8, mission.g_8037b8);  // 10
     map_word(m, 0x803710, mission.g_803710);
     map_block(m, 0x804388, mission.g_804388);

@@ -319,7 +319,7 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
 }
 
 TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
-    for (std::uint32_t y : {0x43F960u, 0x44C8D0u, 0x4B00F0u, 0x4B01A0u}) {
+    for (std::uint32_t y : {0x43F960u, 0x44C8D0u}) {
         TrafficRig rig;
         char text[64];
         std::snprintf(text, sizeof text, "PC %X: traffic service not ported", y);
@@ -327,6 +327,27 @@ TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
         EXPECT_EQ(rig.routed(y), 1u);
         EXPECT_EQ(rig.missing(y), 1u);
     }
+}
+
+// Race variant 9's rows answer through the race core's value service, over
+// the block the map lends at 0x686254, and the relocated races are lent
+// read-only at 0x30000000.
+TEST(TrafficInline, VariantNineRowsAndTheRacesWindow) {
+    TrafficRig rig;
+    rig.context.mission_events.relocated_races.assign(96, 0x5A);
+    rig.rebuild();
+    EXPECT_EQ(rig.memory().u8(0x30000000 + 95), 0x5Au);
+    EXPECT_THROW(rig.memory().put8(0x30000000, 1), std::exception);
+    // The last rank is the word the variant keeps at 0x68625C.
+    rig.memory().put32(0x68625C, 3);
+    EXPECT_EQ(rig.call(0x4B00F0, {}), 3u);
+    // Not running: no share of the rival's speed.
+    EXPECT_EQ(rig.call(0x4B01A0, {0x42C80000u, 2}), 0u);
+    rig.context.race.manager.variant9_state = 5;
+    EXPECT_EQ(rig.call(0x4B01A0, {0x42C80000u, 2}), 0x42C80000u);  // not the active variant: as given
+    EXPECT_EQ(rig.routed(0x4B00F0), 1u);
+    EXPECT_EQ(rig.routed(0x4B01A0), 2u);
+    EXPECT_EQ(rig.missing(0x4B00F0) + rig.missing(0x4B01A0), 0u);
 }
 
 TEST(TrafficInline, DisplayBlendIsOneWhileTheCameraBlendWordHoldsIt) {

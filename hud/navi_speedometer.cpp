@@ -1,0 +1,73 @@
+// The speedometer cluster: speed digits with their unit label and
+// highlight, the rev needle, the gear read-out and the warning sprite.
+#include <cstdio>
+#include <cstring>
+
+#include "bridge/checked_convert.h"
+#include "bridge/x87.h"
+#include "hud/navi_n.h"
+#include "runtime/frontend_records.h"
+
+namespace velora::platform {
+namespace {
+
+using driving::X87;
+
+std::uint32_t bits(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+RaceHudDraw sprite_at_origin(std::uint32_t sprite, std::uint32_t layer) {
+    RaceHudDraw r;
+    r.kind = 0x429530;
+    r.params[0] = sprite;
+    r.params[1] = bits(0.0f);
+    r.params[2] = bits(0.0f);
+    r.params[3] = layer;
+    r.params[4] = 0;
+    return r;
+}
+
+void latch(N& n, std::uint32_t fault) {
+    if (n.s.missing == 0) n.s.missing = fault;
+}
+
+// Gives a held handle back and marks the word free, with or without a
+// sprite table.
+void release_word(N& n, std::uint32_t word) {
+    if (n.m.i32(word) < 0) return;
+    if (n.s.sprites != nullptr) n.s.sprites->release(n.m.u32(word));
+    n.m.put32(word, 0xFFFFFFFFu);
+}
+
+}  // namespace
+
+bool speed_4bcf10(N& n, std::uint32_t car) {
+    PcRaceMemory& m = n.m;
+    const bool kmh = m.u32(0x7C24BC) == 0;
+    m.put32(0x844778, kmh ? 0x2C00AFu : 0x2C00B1u);
+    m.put32(0x842C0C, kmh ? 0x2C00AEu : 0x2C00B0u);
+    m.putf(0x688B30, kmh ? 1.0f : 0.6215f);
+    const X87 shown = X87(m.f32(0x688B30)) * X87(m.f32(car + 0x1F8));
+    char text[16];
+    std::snprintf(text, sizeof text, "%03d", driving::truncate_or(shown.value));
+
+    const auto turn = static_cast<std::int16_t>(m.u16(car + 0x162));
+    const bool highlighted = m.f32(car + 0xE68) > 0.18f && turn >= -1499 && turn <= 1499;
+    if (!highlighted) {
+        if (!navi_digits_4ba9d0_impl(n, 2, 120, 401, text, 9, 1.0f)) return false;
+        n.emit(sprite_at_origin(m.u32(0x844778), 5));
+        release_word(n, 0x844700);
+        return true;
+    }
+    if (!navi_digits_4ba9d0_impl(n, 11, 120, 401, text, 9, 1.0f)) return false;
+    n.emit(sprite_at_origin(m.u32(0x842C0C), 5));
+    if (m.i32(0x844700) < 0) m.put32(0x844700, n.sprite_create(0x2C00CC, 5, 0));
+    const float play = m.u32(0x780258) == 1 && m.f32(car + 0x1C4) > m.f32(car + 0xE64) ? 6.0f : 1.0f;
+    if (n.s.sprites == nullptr || !n.s.sprites->set_speed(m.u32(0x844700), play)) latch(n, 0x428800);
+    return n.s.missing == 0;
+}
+
+}  // namespace velora::platform

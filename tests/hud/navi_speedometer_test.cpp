@@ -1,0 +1,191 @@
+// The speedometer cluster over hand-built guest blocks: golden draw lists
+// of the speed digits, the needle, the gear and the warning sprite, with
+// the float-to-integer conversions at their edges.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "bridge/pc_race_memory.h"
+#include "hud/navi_n.h"
+#include "race/sprani_draw.h"
+#include "runtime/frontend_records.h"
+
+namespace {
+
+using namespace velora::platform;
+
+constexpr std::uint32_t kCar = 0x900000;
+constexpr std::uint32_t kLimits = 0xA00000;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+std::uint32_t bits(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+RaceHudDraw draw(std::uint32_t kind, std::initializer_list<std::uint32_t> params) {
+    RaceHudDraw r;
+    r.kind = kind;
+    std::size_t i = 0;
+    for (std::uint32_t p : params) r.params[i++] = p;
+    return r;
+}
+
+RaceHudDraw digit(std::uint32_t sprite, float x, std::uint32_t d) {
+    // Both test styles: dx 0, dy 0, advance 12.
+    return draw(0x429580, {sprite, bits(x), bits(401.0f), 9, d, bits(1.0f)});
+}
+
+struct Rig {
+    std::unique_ptr<NaviPubGlobals> globals = std::make_unique<NaviPubGlobals>();
+    std::unique_ptr<FrontendSprites> sprites = std::make_unique<FrontendSprites>();
+    PcRaceMemory memory;
+    std::vector<std::vector<std::uint8_t>> owned;
+    std::vector<RaceHudDraw> draws;
+    std::vector<std::uint32_t> sounds;
+    NaviPubServices s;
+    N n{s, memory};
+    void block(std::uint32_t guest, std::uint32_t length) {
+        owned.emplace_back(length, 0);
+        memory.map(guest, owned.back().data(), length);
+    }
+    Rig() {
+        globals->map(memory);
+        for (std::uint32_t g : {0x5C6C00u}) block(g, 1216);
+        for (std::uint32_t g : {0x755100u, 0x956B00u, 0x7C2400u, 0x780200u, 0x95AF00u, 0x836300u}) block(g, 0x100);
+        block(kCar, 0x1000);
+        block(kLimits, 0x1100);
+        memory.put32(kCar + 0x2B4, kLimits);
+        // Style 2 plain, style 11 highlighted: animated digits, advance 12.
+        for (std::uint32_t st : {2u, 11u}) {
+            memory.put32(0x5C6DF8 + 16 * st, 0x2C0100 + st);
+            memory.put32(0x5C6DF8 + 16 * st + 4, 12);
+        }
+        // Scenes 0..0xFF of the HUD bank.
+        sprites->bind_timing(0x2C, std::vector<FrontendSpriteTiming>(0x100, {10.0f, 0.0f, 8.0f, 8.0f, 0.0f}));
+        memory.put32(0x844700, kNone);
+        memory.put32(0x842BF0, kNone);
+        s.memory = &memory;
+        s.sprites = sprites.get();
+        s.draws = &draws;
+        s.sounds = &sounds;
+    }
+    void expect_draws(const std::vector<RaceHudDraw>& want, const char* what) {
+        ASSERT_EQ(draws.size(), want.size()) << what;
+        for (std::size_t i = 0; i < want.size(); ++i)
+            EXPECT_EQ(std::memcmp(&draws[i], &want[i], sizeof(RaceHudDraw)), 0)
+                << what << " record " << i << " kind " << std::hex << draws[i].kind;
+    }
+};
+
+TEST(NaviSpeed, DigitsUnitsAndConversions) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* what;
+        std::uint32_t unit;
+        float speed;
+        std::vector<RaceHudDraw> digits;
+        std::uint32_t label;
+    };
+    const std::uint32_t p = 0x2C0102;
+    const Case cases[] = {
+        {"99.9 km/h as 0, 9, 9", 0, 99.9f, {digit(p, 120, 0), digit(p, 132, 9), digit(p, 144, 9)}, 0x2C00AF},
+        {"160 km/h in mph: 99.44 truncated", 1, 160.0f, {digit(p, 120, 0), digit(p, 132, 9), digit(p, 144, 9)},
+         0x2C00B1},
+        {"reverse truncates toward zero", 0, -7.9f,
+         {draw(0x42CC00, {120, 413}), digit(p, 132, 0), digit(p, 144, 7)}, 0x2C00AF},
+        {"NaN: the indefinite integer", 0, nan,
+         {draw(0x42CC00, {120, 413}), digit(p, 132, 2), digit(p, 144, 1), digit(p, 156, 4), digit(p, 168, 7),
+          digit(p, 180, 4), digit(p, 192, 8), digit(p, 204, 3), digit(p, 216, 6), digit(p, 228, 4), digit(p, 240, 8)},
+         0x2C00AF},
+        {"out of range: the indefinite integer", 0, 3.0e9f,
+         {draw(0x42CC00, {120, 413}), digit(p, 132, 2), digit(p, 144, 1), digit(p, 156, 4), digit(p, 168, 7),
+          digit(p, 180, 4), digit(p, 192, 8), digit(p, 204, 3), digit(p, 216, 6), digit(p, 228, 4), digit(p, 240, 8)},
+         0x2C00AF},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.memory.put32(0x7C24BC, c.unit);
+        rig.memory.putf(kCar + 0x1F8, c.speed);
+        EXPECT_TRUE(speed_4bcf10(rig.n, kCar)) << c.what;
+        std::vector<RaceHudDraw> want = c.digits;
+        want.push_back(draw(0x429530, {c.label, bits(0.0f), bits(0.0f), 5, 0}));
+        rig.expect_draws(want, c.what);
+        EXPECT_EQ(rig.memory.f32(0x688B30), c.unit == 0 ? 1.0f : 0.6215f) << c.what;
+        EXPECT_EQ(rig.memory.u32(0x842C0C), c.unit == 0 ? 0x2C00AEu : 0x2C00B0u) << c.what;
+        EXPECT_EQ(rig.s.missing, 0u) << c.what;
+    }
+}
+
+TEST(NaviSpeed, HighlightSpriteLifecycle) {
+    Rig rig;
+    rig.s.sprite_option = 0x77;
+    rig.memory.putf(kCar + 0x1F8, 123.0f);
+    rig.memory.putf(kCar + 0xE68, 0.5f);
+    rig.memory.put16(kCar + 0x162, static_cast<std::uint16_t>(-1499));
+    rig.memory.put32(0x780258, 1);
+    rig.memory.putf(kCar + 0x1C4, 2.0f);
+    rig.memory.putf(kCar + 0xE64, 1.0f);
+    const std::uint32_t q = 0x2C010B;
+    ASSERT_TRUE(speed_4bcf10(rig.n, kCar));
+    rig.expect_draws({digit(q, 120, 1), digit(q, 132, 2), digit(q, 144, 3),
+                      draw(0x429530, {0x2C00AE, bits(0.0f), bits(0.0f), 5, 0})},
+                     "highlighted");
+    const std::uint32_t handle = rig.memory.u32(0x844700);
+    ASSERT_NE(handle, kNone);
+    EXPECT_EQ(rig.sprites->get(handle)->token, 0x2C00CCu);
+    EXPECT_EQ(rig.sprites->get(handle)->option, 0x77u);
+    EXPECT_EQ(rig.sprites->get(handle)->speed, 6.0f);
+
+    // Kept while the state lasts; the play speed follows the variant.
+    rig.memory.put32(0x780258, 0);
+    ASSERT_TRUE(speed_4bcf10(rig.n, kCar));
+    EXPECT_EQ(rig.memory.u32(0x844700), handle);
+    EXPECT_EQ(rig.sprites->get(handle)->speed, 1.0f);
+
+    // A turn of 1,500 leaves the state: released in the same frame.
+    rig.memory.put16(kCar + 0x162, 1500);
+    rig.draws.clear();
+    ASSERT_TRUE(speed_4bcf10(rig.n, kCar));
+    EXPECT_EQ(rig.memory.u32(0x844700), kNone);
+    EXPECT_EQ(rig.sprites->get(handle)->in_use, 0u);
+    EXPECT_EQ(rig.draws.back().params[0], 0x2C00AFu);
+}
+
+TEST(NaviSpeed, HighlightFaults) {
+    struct Case {
+        const char* what;
+        bool table;
+        std::uint32_t handle;
+        std::uint32_t want;
+    };
+    const Case cases[] = {
+        {"no sprite table: the create fault wins", false, kNone, 0x428320},
+        {"a live handle without a sprite table", false, 3, 0x428800},
+        {"a handle the table refuses", true, 5000, 0x428800},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        if (!c.table) rig.s.sprites = nullptr;
+        rig.memory.put32(0x844700, c.handle);
+        rig.memory.putf(kCar + 0xE68, 0.5f);
+        EXPECT_FALSE(speed_4bcf10(rig.n, kCar)) << c.what;
+        EXPECT_EQ(rig.s.missing, c.want) << c.what;
+        EXPECT_EQ(rig.draws.size(), 4u) << c.what;
+    }
+    // A NaN highlight value is not above 0.18: a live handle is given back
+    // even without a sprite table.
+    Rig rig;
+    rig.s.sprites = nullptr;
+    rig.memory.put32(0x844700, 7);
+    rig.memory.putf(kCar + 0xE68, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_TRUE(speed_4bcf10(rig.n, kCar));
+    EXPECT_EQ(rig.memory.u32(0x844700), kNone);
+    EXPECT_EQ(rig.s.missing, 0u);
+}
+
+}  // namespace

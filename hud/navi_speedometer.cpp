@@ -70,4 +70,31 @@ bool speed_4bcf10(N& n, std::uint32_t car) {
     return n.s.missing == 0;
 }
 
+bool needle_4b8f30(N& n, std::uint32_t car) {
+    PcRaceMemory& m = n.m;
+    const auto index = static_cast<std::int8_t>(m.u8(car + 0x11));
+    // The entry's address wraps in 32 bits as the game's sum does.
+    const std::uint32_t entry = 0x5C6C00u + 4u * static_cast<std::uint32_t>(std::int32_t{index});
+    if (index < 0) {
+        latch(n, entry);
+        return false;
+    }
+    const std::uint32_t sprite = m.u32(entry);
+    // The revs word is unsigned: 0xFFFFFFFF is 4,294,967,295, not -1.
+    const X87 revs(m.u32(car + 0x20C));
+    const X87 turned = revs * X87(0.0001f) * X87(180.0f);
+    std::int32_t frame = driving::truncate_or(turned.value);
+    if (frame > 179) frame = 179;
+    RaceHudDraw r;
+    r.kind = 0x4289B0;
+    r.params[0] = sprite;
+    r.params[1] = 2;
+    r.params[3] = static_cast<std::uint32_t>(frame);
+    r.params[4] = 0;
+    const std::array<float, 16> matrix = sprani_translation(-219.0f, 127.0f);
+    std::memcpy(r.matrix, matrix.data(), sizeof r.matrix);
+    n.emit(r);
+    return true;
+}
+
 }  // namespace velora::platform

@@ -188,4 +188,47 @@ TEST(NaviSpeed, HighlightFaults) {
     EXPECT_EQ(rig.s.missing, 0u);
 }
 
+TEST(NaviNeedle, FramesAndFaults) {
+    struct Case {
+        std::uint8_t index;
+        std::uint32_t revs;
+        std::int32_t frame;  // -1: refused
+        std::uint32_t fault;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0},
+        {1, 5555, 99, 0},  // 99.98999: truncated
+        {1, 5556, 100, 0},
+        {2, 9944, 178, 0},
+        {2, 9945, 179, 0},
+        {3, 10000, 179, 0},        // 180 limited
+        {3, 0xFFFFFFFFu, 179, 0},  // unsigned: 77,309,408, limited
+        {0xFF, 5000, -1, 0x5C6BFC},
+        {0x80, 5000, -1, 0x5C6A00},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        for (std::uint32_t k = 0; k < 4; ++k) rig.memory.put32(0x5C6C00 + 4 * k, 0x2C0050 + k);
+        rig.memory.put8(kCar + 0x11, c.index);
+        rig.memory.put32(kCar + 0x20C, c.revs);
+        if (c.frame < 0) {
+            EXPECT_FALSE(needle_4b8f30(rig.n, kCar)) << int{c.index};
+            EXPECT_EQ(rig.s.missing, c.fault) << int{c.index};
+            EXPECT_TRUE(rig.draws.empty());
+            continue;
+        }
+        EXPECT_TRUE(needle_4b8f30(rig.n, kCar)) << c.revs;
+        RaceHudDraw want = draw(0x4289B0, {0x2C0050u + c.index, 2, 0, static_cast<std::uint32_t>(c.frame), 0});
+        const std::array<float, 16> m = sprani_translation(-219.0f, 127.0f);
+        std::memcpy(want.matrix, m.data(), sizeof want.matrix);
+        rig.expect_draws({want}, "needle");
+    }
+    // An earlier fault stays.
+    Rig rig;
+    rig.s.missing = 0x123;
+    rig.memory.put8(kCar + 0x11, 0xFF);
+    EXPECT_FALSE(needle_4b8f30(rig.n, kCar));
+    EXPECT_EQ(rig.s.missing, 0x123u);
+}
+
 }  // namespace

@@ -97,4 +97,41 @@ bool needle_4b8f30(N& n, std::uint32_t car) {
     return true;
 }
 
+bool gear_4b9010(N& n, std::uint32_t car) {
+    PcRaceMemory& m = n.m;
+    const std::uint32_t limit = m.u32(m.u32(car + 0x2B4) + 0x10A0);
+    n.emit(sprite_at_origin(limit == 5 ? 0x2C00A1u : 0x2C00A2u, 8));
+    // Unsigned, as the limit compare takes it: a wrapped gear word shows
+    // gear 6 rather than reading before the table.
+    const std::uint32_t gear = m.u32(car + 0x208);
+    const std::uint32_t entry = gear == 0 ? 0x5C6DACu : 0x5C6DA8u + 4u * (gear < 6 ? gear : 6u);
+    n.emit(sprite_at_origin(m.u32(entry), 9));
+    if (m.u8(car + 0x13) != 1) return true;
+    const auto image = [&](std::uint32_t sprite, std::uint32_t y) {
+        RaceHudDraw r;
+        r.kind = 0x42D280;
+        r.params[0] = sprite;
+        r.params[1] = 149;
+        r.params[2] = y;
+        r.params[3] = 0;
+        r.params[4] = bits(4.0f);
+        r.params[5] = 0xFFFFFFFFu;
+        n.emit(r);
+    };
+    image(0x2C00D3, 306);
+    image(0x2C0115, 326);
+    if ((m.u32(0x95AF0C) & 8) != 0 && m.u32(car + 0x48) > 7900 && gear < limit) {
+        RaceHudDraw r;
+        r.kind = 0x42D5F0;
+        r.params[0] = 0x30002;
+        r.params[1] = 40;
+        r.params[2] = 18;
+        r.params[3] = bits(5.0f);
+        r.params[4] = 0xFFFFFFFFu;
+        r.params[5] = 0x8000;
+        n.emit(r);
+    }
+    return true;
+}
+
 }  // namespace velora::platform

@@ -231,4 +231,43 @@ TEST(NaviNeedle, FramesAndFaults) {
     EXPECT_EQ(rig.s.missing, 0x123u);
 }
 
+TEST(NaviGear, GoldenDrawLists) {
+    const auto frame = [](std::uint32_t sprite) { return draw(0x429530, {sprite, 0, 0, 8, 0}); };
+    const auto gear = [](std::uint32_t sprite) { return draw(0x429530, {sprite, 0, 0, 9, 0}); };
+    const RaceHudDraw gauges[] = {draw(0x42D280, {0x2C00D3, 149, 306, 0, bits(4.0f), kNone}),
+                                  draw(0x42D280, {0x2C0115, 149, 326, 0, bits(4.0f), kNone})};
+    const RaceHudDraw shift = draw(0x42D5F0, {0x30002, 40, 18, bits(5.0f), kNone, 0x8000});
+    struct Case {
+        const char* what;
+        std::uint32_t limit, g, flags, revs;
+        std::uint8_t player;
+        std::vector<RaceHudDraw> want;
+    };
+    const Case cases[] = {
+        {"gear 0 shares gear 1's sprite", 5, 0, 0, 0, 0, {frame(0x2C00A1), gear(0x2C0061)}},
+        {"gear 1", 6, 1, 0, 0, 0, {frame(0x2C00A2), gear(0x2C0061)}},
+        {"gear 6", 6, 6, 0, 0, 0, {frame(0x2C00A2), gear(0x2C0066)}},
+        {"gears above 6 show gear 6", 6, 9, 0, 0, 0, {frame(0x2C00A2), gear(0x2C0066)}},
+        {"a wrapped gear word shows gear 6", 6, 0xFFFFFFFFu, 0, 0, 0, {frame(0x2C00A2), gear(0x2C0066)}},
+        {"player gauges, no shift light without the option bit", 5, 3, 0xF7, 8000, 1,
+         {frame(0x2C00A1), gear(0x2C0063), gauges[0], gauges[1]}},
+        {"shift light", 5, 3, 0x08, 7901, 1, {frame(0x2C00A1), gear(0x2C0063), gauges[0], gauges[1], shift}},
+        {"revs of 7,900 are not past the mark", 5, 3, 0x08, 7900, 1,
+         {frame(0x2C00A1), gear(0x2C0063), gauges[0], gauges[1]}},
+        {"top gear: no shift light", 5, 5, 0x08, 9000, 1, {frame(0x2C00A1), gear(0x2C0065), gauges[0], gauges[1]}},
+        {"player byte other than 1", 5, 3, 0x08, 9000, 2, {frame(0x2C00A1), gear(0x2C0063)}},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        for (std::uint32_t k = 0; k <= 6; ++k) rig.memory.put32(0x5C6DA8 + 4 * k, 0x2C0060 + k);
+        rig.memory.put32(kLimits + 0x10A0, c.limit);
+        rig.memory.put32(kCar + 0x208, c.g);
+        rig.memory.put32(0x95AF0C, c.flags);
+        rig.memory.put32(kCar + 0x48, c.revs);
+        rig.memory.put8(kCar + 0x13, c.player);
+        EXPECT_TRUE(gear_4b9010(rig.n, kCar)) << c.what;
+        rig.expect_draws(c.want, c.what);
+    }
+}
+
 }  // namespace

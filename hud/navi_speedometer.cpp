@@ -134,4 +134,15 @@ bool gear_4b9010(N& n, std::uint32_t car) {
     return true;
 }
 
+void warning_4ba070(N& n, std::uint32_t car) {
+    PcRaceMemory& m = n.m;
+    const bool shown = m.i16(0x8446E8) <= 0 && m.i16(0x8447F4) <= 0 && m.u8(car + 0x13) == 1 &&
+                       m.u32(car + 0xE80) != 0;
+    if (!shown) {
+        release_word(n, 0x842BF0);
+        return;
+    }
+    if (m.i32(0x842BF0) < 0) m.put32(0x842BF0, n.sprite_create(0x2C00A0, 4, 0));
+}
+
 }  // namespace velora::platform

@@ -270,4 +270,70 @@ TEST(NaviGear, GoldenDrawLists) {
     }
 }
 
+TEST(NaviWarning, SpriteFollowsTheCondition) {
+    struct Case {
+        const char* what;
+        std::int16_t split, lap;
+        std::uint8_t player;
+        std::uint32_t flag;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"both timers run out", 0, -3, 1, 1, true},
+        {"split timer running", 1, 0, 1, 1, false},
+        {"lap timer running", 0, 1, 1, 1, false},
+        {"not the player's car", 0, 0, 0, 1, false},
+        {"no warning flag", 0, 0, 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        rig.memory.put16(0x8446E8, static_cast<std::uint16_t>(c.split));
+        rig.memory.put16(0x8447F4, static_cast<std::uint16_t>(c.lap));
+        rig.memory.put8(kCar + 0x13, c.player);
+        rig.memory.put32(kCar + 0xE80, c.flag);
+        warning_4ba070(rig.n, kCar);
+        const std::uint32_t handle = rig.memory.u32(0x842BF0);
+        EXPECT_EQ(handle != kNone, c.shown) << c.what;
+        if (c.shown) {
+            EXPECT_EQ(rig.sprites->get(handle)->token, 0x2C00A0u) << c.what;
+            // Created once: the next frame keeps the slot.
+            warning_4ba070(rig.n, kCar);
+            EXPECT_EQ(rig.memory.u32(0x842BF0), handle) << c.what;
+            // The condition fails: given back in the same frame.
+            rig.memory.put16(0x8446E8, 5);
+            warning_4ba070(rig.n, kCar);
+            EXPECT_EQ(rig.memory.u32(0x842BF0), kNone) << c.what;
+            EXPECT_EQ(rig.sprites->get(handle)->in_use, 0u) << c.what;
+        }
+        EXPECT_TRUE(rig.draws.empty()) << c.what;
+        EXPECT_EQ(rig.s.missing, 0u) << c.what;
+    }
+    // Without a sprite table the request latches 0x428320 and the word stays free.
+    Rig rig;
+    rig.s.sprites = nullptr;
+    rig.memory.put8(kCar + 0x13, 1);
+    rig.memory.put32(kCar + 0xE80, 1);
+    warning_4ba070(rig.n, kCar);
+    EXPECT_EQ(rig.memory.u32(0x842BF0), kNone);
+    EXPECT_EQ(rig.s.missing, 0x428320u);
+}
+
+TEST(NaviContext, SoundAndMissionKind) {
+    Rig rig;
+    rig.n.sound(0x21);
+    rig.n.sound(7);
+    EXPECT_EQ(rig.sounds, (std::vector<std::uint32_t>{0x21, 7}));
+    rig.s.sounds = nullptr;
+    rig.n.sound(9);  // dropped
+    EXPECT_EQ(rig.sounds.size(), 2u);
+
+    EXPECT_EQ(rig.n.mission_type(), 0u);
+    rig.memory.put32(0x83637C, kCar);
+    rig.memory.put32(kCar + 0x20, 4);
+    EXPECT_EQ(rig.n.mission_type(), 4u);
+    // A mission record outside the map is the caller's unmapped fault.
+    rig.memory.put32(0x83637C, 0x12340000);
+    EXPECT_THROW(rig.n.mission_type(), PcRaceUnmapped);
+}
+
 }  // namespace

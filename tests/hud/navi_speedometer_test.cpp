@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "hud/navi_n.h"
 #include "race/sprani_draw.h"
@@ -334,6 +335,57 @@ TEST(NaviContext, SoundAndMissionKind) {
     // A mission record outside the map is the caller's unmapped fault.
     rig.memory.put32(0x83637C, 0x12340000);
     EXPECT_THROW(rig.n.mission_type(), PcRaceUnmapped);
+}
+
+TEST(NaviCluster, AnimatedRecordsResolveIntoSpraniDraws) {
+    Rig rig;
+    std::vector<std::uint8_t> arena(64 * 64, 0);
+    velora::driving::PcMatrixStack stack;
+    stack.arena = arena.data();
+    stack.size = arena.size();
+    stack.limit = 64;
+    velora::driving::pc_matrix_identity(stack);
+    SpraniGlobals globals;
+    SpraniTransform transform{};
+    std::vector<SpraniDraw> sprani;
+    rig.s.matrix_stack = &stack;
+    rig.s.sprani_globals = &globals;
+    rig.s.sprani_transform = &transform;
+    rig.s.sprani_draws = &sprani;
+    for (std::uint32_t k = 0; k <= 6; ++k) rig.memory.put32(0x5C6DA8 + 4 * k, 0x2C0060 + k);
+    rig.memory.put32(0x5C6C00 + 4 * 2, 0x2C0052);
+    rig.memory.put32(0x5C6DF8 + 16 * 2, 0x2C0070);  // a scene the bank holds
+    rig.memory.put32(kLimits + 0x10A0, 5);
+    rig.memory.putf(kCar + 0x1F8, 45.0f);
+    rig.memory.put8(kCar + 0x11, 2);
+    rig.memory.put32(kCar + 0x20C, 5556);
+    rig.memory.put32(kCar + 0x208, 2);
+    rig.memory.put8(kCar + 0x13, 1);
+    ASSERT_TRUE(speed_4bcf10(rig.n, kCar) && needle_4b8f30(rig.n, kCar) && gear_4b9010(rig.n, kCar));
+    EXPECT_EQ(rig.draws.size(), 9u);  // four speed, one needle, two gear, two gauge images
+
+    // Scenes of 8 x 8 centred on the 640 x 480 canvas: (x, y) lands at
+    // (316 + x, 236 + y).
+    struct Want {
+        std::uint32_t scene, priority;
+        float frame, x, y;
+    };
+    const Want want[] = {
+        {0x2C0070, 9, 0, 436, 637}, {0x2C0070, 9, 4, 448, 637}, {0x2C0070, 9, 5, 460, 637},
+        {0x2C00AF, 5, 0, 316, 236}, {0x2C0052, 2, 100, 97, 363}, {0x2C00A1, 8, 0, 316, 236},
+        {0x2C0062, 9, 0, 316, 236},
+    };
+    ASSERT_EQ(sprani.size(), std::size(want));
+    for (std::size_t i = 0; i < sprani.size(); ++i) {
+        const SpraniDraw& d = sprani[i];
+        EXPECT_EQ(d.slot, -1) << i;
+        EXPECT_EQ(d.scene, want[i].scene) << i;
+        EXPECT_EQ(d.priority, want[i].priority) << i;
+        EXPECT_EQ(d.frame_time, want[i].frame) << i;
+        EXPECT_EQ(d.alpha, 1.0f) << i;
+        std::array<float, 16> m = sprani_translation(want[i].x, want[i].y);
+        EXPECT_EQ(d.matrix, m) << i;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "bridge/pc_race_memory.h"
 #include "install/exe_image.h"
 #include "hud/navi_n.h"
+#include "runtime/frontend_records.h"
 
 namespace velora::platform {
 namespace {
@@ -64,6 +65,23 @@ void N::emit(const RaceHudDraw& r) {
         default:
             break;
     }
+}
+
+void N::sound(std::uint32_t id) {
+    if (s.sounds != nullptr) s.sounds->push_back(id);
+}
+
+std::uint32_t N::mission_type() {
+    const std::uint32_t mission = m.u32(0x83637C);
+    return mission == 0 ? 0 : m.u32(mission + 0x20);
+}
+
+std::uint32_t N::sprite_create(std::uint32_t sprite, std::uint32_t group, std::uint32_t mode) {
+    if (s.sprites == nullptr) {
+        if (s.missing == 0) s.missing = 0x428320;
+        return 0xFFFFFFFFu;
+    }
+    return s.sprites->create(sprite, group, mode, -1, -1, false, s.sprite_option);
 }
 
 const std::array<std::uint8_t, 1216>& NaviExeTables::layout_5c6c00() { return exe_5c6c00; }

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 
 #include "bridge/bytes.h"
@@ -30,15 +29,6 @@ constexpr u32 kRaceRunning = 5;
 constexpr std::size_t kCarSpeed = 452;  // f32, per frame
 constexpr u32 kCurrentStagePointer = 0x7D3188;
 constexpr u32 kLayoutTarget = 124;      // i16 of the current stage's record
-
-std::map<const NativeRuntimeContext*, Variant8>& variant8_records() {
-    static std::map<const NativeRuntimeContext*, Variant8> records;
-    return records;
-}
-std::map<const NativeRuntimeContext*, Variant9>& variant9_records() {
-    static std::map<const NativeRuntimeContext*, Variant9> records;
-    return records;
-}
 
 u32 argument(const u32* args, u32 count, u32 n) {
     if (args == nullptr || n >= count) throw std::invalid_argument("variant 9 accessor without its argument");
@@ -162,8 +152,8 @@ void Variant9::set_block_word(u32 address, u32 value) {
     driving::Bytes::store32(guest_block.data() + (address - kBlock), value);
 }
 
-Variant8& variant8(NativeRuntimeContext& context) { return variant8_records()[&context]; }
-Variant9& variant9(NativeRuntimeContext& context) { return variant9_records()[&context]; }
+Variant8& variant8(NativeRuntimeContext& context) { return native_runtime_state(context.race_variants).variant8; }
+Variant9& variant9(NativeRuntimeContext& context) { return native_runtime_state(context.race_variants).variant9; }
 
 void select_record(NativeRuntimeContext& context, u32 index) {
     Variant9& v = variant9(context);

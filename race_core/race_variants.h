@@ -45,6 +45,13 @@ struct Variant9 {
     void set_block_word(std::uint32_t address, std::uint32_t value);
 };
 
+// Both variants' records, held by the context (created on first use, gone
+// with the context).
+struct NativeRaceVariants {
+    Variant8 variant8;
+    Variant9 variant9;
+};
+
 // The context's records, created on first use.
 Variant8& variant8(NativeRuntimeContext& context);
 Variant9& variant9(NativeRuntimeContext& context);

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
@@ -247,6 +248,52 @@ TEST_F(RaceVariant8Tables, StageEndWhoseManagerCallFailsInsertsNothing) {
     EXPECT_EQ(scores(t, 28), before);
     EXPECT_EQ(v.total, 950u);
     EXPECT_EQ(v.kind_points, (std::array<std::uint32_t, 3>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace velora::platform
+
+namespace velora::platform {
+namespace {
+
+// A context built where an earlier one lived must not inherit its variant
+// records: the records belong to the context and go with it.
+TEST(RaceVariantRecords, AContextRebuiltInTheSameStorageStartsFresh) {
+    struct Storage {
+        alignas(NativeRuntimeContext) unsigned char bytes[sizeof(NativeRuntimeContext)];
+    };
+    const auto block = std::make_unique<Storage>();
+    unsigned char* storage = block->bytes;
+    auto* first = new (storage) NativeRuntimeContext();
+    variant8(*first).total = 600;
+    variant8(*first).stage_points[3] = 14;
+    Variant9& old9 = variant9(*first);
+    old9.image.assign(76, 0xAB);
+    old9.records = Variant9::kImageBase;
+    old9.count = 1;
+    const u32 pick[] = {0, 0};
+    native_race_attack_value(*first, 0x4B0110, pick, 2);
+    old9.set_block_word(0x68625C, 2);
+    ASSERT_EQ(old9.block_word(0x686254), 0u);
+    ASSERT_EQ(old9.selected, Variant9::kImageBase);
+    const std::weak_ptr<NativeRaceVariants> held = first->race_variants;
+    first->~NativeRuntimeContext();
+    EXPECT_TRUE(held.expired());
+
+    auto* second = new (storage) NativeRuntimeContext();
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_EQ(variant8(*second).total, 0u);
+    EXPECT_EQ(variant8(*second).stage_points[3], 0u);
+    const Variant9& fresh = variant9(*second);
+    EXPECT_TRUE(fresh.image.empty());
+    EXPECT_EQ(fresh.count, 0u);
+    EXPECT_EQ(fresh.selected, 0u);
+    EXPECT_EQ(fresh.block_word(0x686254), 0xFFFFFFFFu);
+    EXPECT_EQ(fresh.block_word(0x68625C), 7u);
+    PcRaceMemory memory;
+    native_race_attack_map(*second, memory);
+    EXPECT_THROW(memory.u32(Variant9::kImageBase), PcRaceUnmapped);
+    second->~NativeRuntimeContext();
 }
 
 }  // namespace

@@ -11,10 +11,6 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-bool native_race_variant_invoke(NativeRuntimeContext&, std::uint32_t, driving::PcMatrixStack&) {
-    service_hole("native_race_variant_invoke", "native rewrite");
-    return false;
-}
 bool native_race_network_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
                               std::size_t, std::uint32_t& result, std::string& error) {
     service_hole("native_race_network_call", "native rewrite");

@@ -2,17 +2,21 @@
 
 #include <bit>
 #include <cstring>
-#include <map>
 #include <stdexcept>
 
 #include "bridge/bytes.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/x87.h"
+#include "install/race_asset_packs.h"
 #include "race/race_area_manager.h"
+#include "race/race_core.h"
 #include "race/race_hud_draws.h"
 #include "race_core/race_accessors.h"
+#include "runtime/course_loading.h"
 #include "runtime/race_services.h"
+#include "runtime/service_hole.h"
 #include "runtime/native_runtime_context.h"
+#include "vehicle/vehicle_records.h"
 
 namespace velora::platform {
 
@@ -30,15 +34,6 @@ constexpr u32 kRaceRunning = 5;
 constexpr std::size_t kCarSpeed = 452;  // f32, per frame
 constexpr u32 kCurrentStagePointer = 0x7D3188;
 constexpr u32 kLayoutTarget = 124;      // i16 of the current stage's record
-
-std::map<const NativeRuntimeContext*, Variant8>& variant8_records() {
-    static std::map<const NativeRuntimeContext*, Variant8> records;
-    return records;
-}
-std::map<const NativeRuntimeContext*, Variant9>& variant9_records() {
-    static std::map<const NativeRuntimeContext*, Variant9> records;
-    return records;
-}
 
 u32 argument(const u32* args, u32 count, u32 n) {
     if (args == nullptr || n >= count) throw std::invalid_argument("variant 9 accessor without its argument");
@@ -107,7 +102,96 @@ void clear_kind_points(Variant8& v) {
     v.spare = 0;
 }
 
+// The four request-course tables go back to empty with their storage.
+void release_course_tables(NativeRuntimeContext& context) {
+    for (FrontendCourseTable& table : context.frontend.course_tables) {
+        std::vector<std::uint8_t>().swap(table.records);
+        table.count = 0;
+    }
+}
+
+constexpr u32 kRaceStateDriving = 16;
+constexpr u32 kManagerKind = 0x7D3874, kManagerStage = 0x7D3944;
+constexpr std::size_t kMissionRecordBytes = 68, kMissionKind = 32;
+
+// Whether the current mission record of the race pack is of kind 3.
+bool mission_kind3(const NativeRuntimeContext& context) {
+    const RaceAssetPack* pack = context.start.race_pack;
+    if (pack == nullptr) return false;
+    const u32 index = driving::Bytes::load32(context.race.manager.g_83637c.data());
+    if (index >= pack->count) return false;
+    const std::uint64_t at = pack->records_offset + std::uint64_t{kMissionRecordBytes} * index + kMissionKind;
+    if (at + 4 > pack->bytes.size()) return false;
+    return driving::Bytes::load32(pack->bytes.data() + at) == 3;
+}
+
 }  // namespace
+
+void native_race_variant8_init_495740(NativeRuntimeContext& context) {
+    context.start.g_8361b4[0] = 1;
+    context.race.manager.variant8_active = 1;
+    Variant8& v = variant8(context);
+    v.kind_points.fill(0);
+    v.spare = 0;
+    v.spare_pair.fill(0);
+    v.stage_points.fill(0);
+    v.total = 0;
+    v.goal_load_state = 1;
+}
+
+void native_race_variant8_destroy_4957a0(NativeRuntimeContext& context) {
+    context.start.g_8361b4[0] = 0;
+    context.race.manager.variant8_active = 0;
+    release_course_tables(context);
+    Variant8& v = variant8(context);
+    v.goal_load_state = 1;
+    v.spare_pair.fill(0);
+}
+
+void native_race_variant8_control_495790(NativeRuntimeContext& context) {
+    Variant8& v = variant8(context);
+    if (!native_goal_course_48b550(context, static_cast<u32>(goal_code(context)), 0, v.goal_load_state)) return;
+    if (context.mode.current != kRaceStateDriving) return;
+    if (race_over_state_450240(context.race.manager) != 0) return;
+    const driving::Bytes car(context.frontend.g_7804b0.data(), context.frontend.g_7804b0.size());
+    if (static_cast<std::int8_t>(car.sub(driving::car::rear_grip_counter, 1).data[0]) < 1) return;
+    const float speed = (X87(car.f32(kCarSpeed)) * X87(216.72f)).stored();
+    if (!(speed > 10.0f)) return;
+    float threshold =
+        (((X87(native_race_variants(context).speed_reference) + X87(-2.3f)) * X87(-131.38678f)) + X87(318.0f)).stored();
+    if (!mission_kind3(context)) threshold = (X87(threshold) * X87(0.95f)).stored();
+    const u32 points = speed > threshold ? 2 : 1;
+    const u32 kind = context.race.manager.state.u32(kManagerKind);
+    const u32 stage = context.race.manager.state.u32(kManagerStage);
+    const u32 k = kind == 3 ? 0 : kind;
+    if (k < v.kind_points.size()) v.kind_points[k] += points;
+    v.total += points;
+    const u32 y = kind == 3 ? stage + 1 : stage;
+    if (y < v.stage_points.size()) v.stage_points[y] += points;
+}
+
+bool native_race_variant_invoke(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack&) {
+    void (*body)(NativeRuntimeContext&) = nullptr;
+    switch (routine) {
+    case 0x495740: body = &native_race_variant8_init_495740; break;
+    case 0x495790: body = &native_race_variant8_control_495790; break;
+    case 0x4957A0: body = &native_race_variant8_destroy_4957a0; break;
+    case 0x4B0400: driving::service_hole("race_variant9_init_4b0400", "native rewrite"); return false;
+    case 0x4B0780: driving::service_hole("race_variant9_control_4b0780", "native rewrite"); return false;
+    case 0x4B07A0: driving::service_hole("race_variant9_destroy_4b07a0", "native rewrite"); return false;
+    default: return false;
+    }
+    try {
+        body(context);
+    } catch (const std::exception& e) {
+        NativeRaceVariants& records = native_race_variants(context);
+        if (records.failed_routine == 0) {
+            records.failed_routine = routine;
+            records.failure = e.what();
+        }
+    }
+    return true;
+}
 
 void native_race_variant8_stage_end_495610(NativeRuntimeContext& context) {
     Variant8& v = variant8(context);
@@ -162,8 +246,11 @@ void Variant9::set_block_word(u32 address, u32 value) {
     driving::Bytes::store32(guest_block.data() + (address - kBlock), value);
 }
 
-Variant8& variant8(NativeRuntimeContext& context) { return variant8_records()[&context]; }
-Variant9& variant9(NativeRuntimeContext& context) { return variant9_records()[&context]; }
+NativeRaceVariants& native_race_variants(NativeRuntimeContext& context) {
+    return native_runtime_state(context.race_variants);
+}
+Variant8& variant8(NativeRuntimeContext& context) { return native_race_variants(context).variant8; }
+Variant9& variant9(NativeRuntimeContext& context) { return native_race_variants(context).variant9; }
 
 void select_record(NativeRuntimeContext& context, u32 index) {
     Variant9& v = variant9(context);

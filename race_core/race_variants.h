@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace velora::platform {
@@ -45,9 +46,31 @@ struct Variant9 {
     void set_block_word(std::uint32_t address, std::uint32_t value);
 };
 
+// Both variants' records, held by the context (created on first use, gone
+// with the context).
+struct NativeRaceVariants {
+    Variant8 variant8;
+    Variant9 variant9;
+    // The points threshold's speed reference (an f32 of the context that
+    // the racer setup also receives); the host sets it before the race.
+    float speed_reference = 0.0f;
+    // The first event routine of the variants that threw, and its text: the
+    // dispatch keeps running the other tasks.
+    std::uint32_t failed_routine = 0;
+    std::string failure;
+};
+
+NativeRaceVariants& native_race_variants(NativeRuntimeContext& context);
+
 // The context's records, created on first use.
 Variant8& variant8(NativeRuntimeContext& context);
 Variant9& variant9(NativeRuntimeContext& context);
+
+// Variant 8's event routines: init (0x495740), control (0x495790) and
+// destroy (0x4957A0).
+void native_race_variant8_init_495740(NativeRuntimeContext& context);
+void native_race_variant8_control_495790(NativeRuntimeContext& context);
+void native_race_variant8_destroy_4957a0(NativeRuntimeContext& context);
 
 // Variant 8's goal (0x4956C0): the run's total into the goal table of the
 // current goal code (60 and up). Its stage end (0x495610) is declared in

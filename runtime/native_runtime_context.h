@@ -396,6 +396,7 @@ struct NativeRuntimeContext {
     std::shared_ptr<NativeGhostRuntime> ghosts;
     std::shared_ptr<NativeRaceEnd> race_end;
     std::shared_ptr<NativeRaceTraffic> traffic;
+    std::shared_ptr<NativeRaceVariants> race_variants;
     // Group 16: the game's object table and the step's and lookups' counts.
     PcObjectDb object_table;
     NativeObjectDbStats object_db;

@@ -476,5 +476,6 @@ class NativeRaceHudRuntime;
 class NativeGhostRuntime;
 class NativeRaceEnd;
 class NativeRaceTraffic;
+struct NativeRaceVariants;
 
 }  // namespace velora::platform

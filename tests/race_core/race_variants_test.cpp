@@ -4,15 +4,20 @@
 
 #include <bit>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
 #include "bridge/bytes.h"
 #include "bridge/pc_race_memory.h"
 #include "race/race_area_manager.h"
+#include "race/race_core.h"
 #include "race/race_hud_draws.h"
 #include "race_core/race_variants.h"
 #include "runtime/native_runtime_context.h"
+#include "runtime/race_services.h"
+#include "runtime/service_hole.h"
+#include "install/race_asset_packs.h"
 
 namespace velora::platform {
 namespace {
@@ -247,6 +252,224 @@ TEST_F(RaceVariant8Tables, StageEndWhoseManagerCallFailsInsertsNothing) {
     EXPECT_EQ(scores(t, 28), before);
     EXPECT_EQ(v.total, 950u);
     EXPECT_EQ(v.kind_points, (std::array<std::uint32_t, 3>{1, 2, 3}));
+}
+
+}  // namespace
+}  // namespace velora::platform
+
+namespace velora::platform {
+namespace {
+
+// A context built where an earlier one lived must not inherit its variant
+// records: the records belong to the context and go with it.
+TEST(RaceVariantRecords, AContextRebuiltInTheSameStorageStartsFresh) {
+    struct Storage {
+        alignas(NativeRuntimeContext) unsigned char bytes[sizeof(NativeRuntimeContext)];
+    };
+    const auto block = std::make_unique<Storage>();
+    unsigned char* storage = block->bytes;
+    auto* first = new (storage) NativeRuntimeContext();
+    variant8(*first).total = 600;
+    variant8(*first).stage_points[3] = 14;
+    Variant9& old9 = variant9(*first);
+    old9.image.assign(76, 0xAB);
+    old9.records = Variant9::kImageBase;
+    old9.count = 1;
+    const u32 pick[] = {0, 0};
+    native_race_attack_value(*first, 0x4B0110, pick, 2);
+    old9.set_block_word(0x68625C, 2);
+    ASSERT_EQ(old9.block_word(0x686254), 0u);
+    ASSERT_EQ(old9.selected, Variant9::kImageBase);
+    const std::weak_ptr<NativeRaceVariants> held = first->race_variants;
+    first->~NativeRuntimeContext();
+    EXPECT_TRUE(held.expired());
+
+    auto* second = new (storage) NativeRuntimeContext();
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    EXPECT_EQ(variant8(*second).total, 0u);
+    EXPECT_EQ(variant8(*second).stage_points[3], 0u);
+    const Variant9& fresh = variant9(*second);
+    EXPECT_TRUE(fresh.image.empty());
+    EXPECT_EQ(fresh.count, 0u);
+    EXPECT_EQ(fresh.selected, 0u);
+    EXPECT_EQ(fresh.block_word(0x686254), 0xFFFFFFFFu);
+    EXPECT_EQ(fresh.block_word(0x68625C), 7u);
+    PcRaceMemory memory;
+    native_race_attack_map(*second, memory);
+    EXPECT_THROW(memory.u32(Variant9::kImageBase), PcRaceUnmapped);
+    second->~NativeRuntimeContext();
+}
+
+}  // namespace
+}  // namespace velora::platform
+
+namespace velora::platform {
+namespace {
+
+// Variant 8's event routines through the dispatch's station: a player car
+// driving in race state 16 with its goal course loaded.
+class RaceVariant8Events : public ::testing::Test {
+protected:
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    std::array<std::uint8_t, 64 * 8> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 8};
+    RaceAssetPack pack;
+
+    bool invoke(std::uint32_t routine) { return native_race_variant_invoke(*context, routine, stack); }
+    driving::Bytes car() { return driving::Bytes(context->frontend.g_7804b0.data(), context->frontend.g_7804b0.size()); }
+    void driving(float speed) {
+        car().putf(452, speed);
+        context->frontend.g_7804b0[3382] = 1;  // rear-grip counter
+        context->mode.current = 16;
+        variant8(*context).goal_load_state = 3;  // the goal course is loaded
+    }
+    void kinds(std::uint32_t kind, std::uint32_t stage) {
+        context->race.manager.state.put32(0x7D3874, kind);
+        context->race.manager.state.put32(0x7D3944, stage);
+    }
+    // Mission record 1 of a two-record pack, of kind `kind`.
+    void mission(std::uint32_t kind) {
+        pack.bytes.assign(2 * 68, 0);
+        driving::Bytes(pack.bytes.data(), pack.bytes.size()).put32(68 + 32, kind);
+        pack.count = 2;
+        context->start.race_pack = &pack;
+        driving::Bytes::store32(context->race.manager.g_83637c.data(), 1);
+    }
+};
+
+TEST_F(RaceVariant8Events, OnlyVariant8RoutinesAreClaimedAndVariant9AnswersUnported) {
+    driving::service_hole_reset_for_tests();
+    for (std::uint32_t r : {0x495740u, 0x495790u, 0x4957A0u}) EXPECT_TRUE(invoke(r)) << std::hex << r;
+    for (std::uint32_t r : {0x4B0400u, 0x4B0780u, 0x4B07A0u, 0x4956C0u, 0x495610u, 0x4A0000u})
+        EXPECT_FALSE(invoke(r)) << std::hex << r;
+    for (const char* name : {"race_variant9_init_4b0400", "race_variant9_control_4b0780", "race_variant9_destroy_4b07a0"})
+        EXPECT_EQ(driving::service_hole_count(name, "native rewrite"), 1u) << name;
+    EXPECT_EQ(native_race_variants(*context).failed_routine, 0u);
+}
+
+TEST_F(RaceVariant8Events, InitClearsTheRunAndDestroyReleasesTheCourseTables) {
+    Variant8& v = variant8(*context);
+    v.kind_points = {1, 2, 3};
+    v.spare = 4;
+    v.spare_pair.fill(5);
+    v.goal_load_state = 3;
+    v.stage_points.fill(6);
+    v.total = 7;
+    ASSERT_TRUE(invoke(0x495740));
+    EXPECT_EQ(context->start.g_8361b4[0], 1);
+    EXPECT_EQ(context->race.manager.variant8_active, 1);
+    EXPECT_EQ(v.kind_points, (std::array<std::uint32_t, 3>{}));
+    EXPECT_EQ(v.spare, 0u);
+    EXPECT_EQ(v.spare_pair, (std::array<std::uint8_t, 8>{}));
+    EXPECT_EQ(v.goal_load_state, 1u);
+    EXPECT_EQ(v.stage_points, (std::array<std::uint32_t, 15>{}));
+    EXPECT_EQ(v.total, 0u);
+
+    for (FrontendCourseTable& t : context->frontend.course_tables) {
+        t.records.assign(240, 1);
+        t.count = 2;
+    }
+    v.total = 9;
+    v.stage_points[2] = 8;
+    v.spare_pair.fill(5);
+    v.goal_load_state = 3;
+    ASSERT_TRUE(invoke(0x4957A0));
+    EXPECT_EQ(context->start.g_8361b4[0], 0);
+    EXPECT_EQ(context->race.manager.variant8_active, 0);
+    for (const FrontendCourseTable& t : context->frontend.course_tables) {
+        EXPECT_EQ(t.count, 0u);
+        EXPECT_TRUE(t.records.empty());
+        EXPECT_EQ(t.records.capacity(), 0u);
+    }
+    EXPECT_EQ(v.goal_load_state, 1u);
+    EXPECT_EQ(v.spare_pair, (std::array<std::uint8_t, 8>{}));
+    EXPECT_EQ(v.total, 9u);  // the points stay for the race end
+    EXPECT_EQ(v.stage_points[2], 8u);
+}
+
+TEST_F(RaceVariant8Events, PointsOverASpeedSequence) {
+    // Reference 2.3: the threshold is 318 x 0.95 = 302.1 km/h, or 318 for a
+    // mission record of kind 3. 1.4 per frame is 303.4 km/h, 1.39 is 301.2.
+    native_race_variants(*context).speed_reference = 2.3f;
+    kinds(1, 2);
+    struct Step {
+        float speed;
+        std::uint32_t mission_kind;
+        std::uint32_t points;
+    };
+    const Step steps[] = {
+        {1.4f, 0, 2}, {1.39f, 0, 1}, {1.4f, 3, 1}, {1.47f, 3, 2},
+        {10.0f / 216.72f, 0, 0},  // 10 km/h or less counts nothing
+        {0.04f, 0, 0},    {0.05f, 0, 1}, {-1.4f, 0, 0},
+    };
+    Variant8& v = variant8(*context);
+    std::uint32_t total = 0;
+    for (const Step& s : steps) {
+        mission(s.mission_kind);
+        driving(s.speed);
+        ASSERT_TRUE(invoke(0x495790));
+        total += s.points;
+        EXPECT_EQ(v.total, total) << s.speed << " kind " << s.mission_kind;
+    }
+    EXPECT_EQ(v.kind_points[1], total);
+    EXPECT_EQ(v.stage_points[2], total);
+    // Without a race pack the record is not of kind 3: 0.95 applies.
+    context->start.race_pack = nullptr;
+    driving(1.4f);
+    invoke(0x495790);
+    EXPECT_EQ(v.total, total + 2);
+}
+
+TEST_F(RaceVariant8Events, KindAndStageWordsPickTheCountersAndOutOfRangeOnesOnlyAddToTheTotal) {
+    struct Row {
+        std::uint32_t kind, stage;
+        int kind_index, stage_index;  // -1: none
+    };
+    const Row rows[] = {
+        {3, 2, 0, 3}, {0, 0, 0, 0}, {2, 14, 2, 14}, {4, 1, -1, 1}, {1, 15, 1, -1}, {3, 14, 0, -1}, {0xFFFFFFFF, 0xFFFFFFFF, -1, -1},
+    };
+    for (const Row& r : rows) {
+        Variant8& v = variant8(*context);
+        invoke(0x495740);
+        driving(0.05f);  // one point
+        kinds(r.kind, r.stage);
+        invoke(0x495790);
+        EXPECT_EQ(v.total, 1u) << r.kind << "/" << r.stage;
+        std::array<std::uint32_t, 3> k{};
+        std::array<std::uint32_t, 15> s{};
+        if (r.kind_index >= 0) k[r.kind_index] = 1;
+        if (r.stage_index >= 0) s[r.stage_index] = 1;
+        EXPECT_EQ(v.kind_points, k) << r.kind << "/" << r.stage;
+        EXPECT_EQ(v.stage_points, s) << r.kind << "/" << r.stage;
+    }
+}
+
+TEST_F(RaceVariant8Events, NothingCountsOutsideTheDrivingRace) {
+    struct Row {
+        const char* what;
+        void (*spoil)(NativeRuntimeContext&);
+    };
+    const Row rows[] = {
+        {"race state 15", [](NativeRuntimeContext& c) { c.mode.current = 15; }},
+        {"race over", [](NativeRuntimeContext& c) { race_set_over_state_450230(c.race.manager, 1); }},
+        {"rear-grip counter 0", [](NativeRuntimeContext& c) { c.frontend.g_7804b0[3382] = 0; }},
+        {"rear-grip counter negative", [](NativeRuntimeContext& c) { c.frontend.g_7804b0[3382] = 0xFF; }},
+        {"goal code past the goal courses", [](NativeRuntimeContext& c) { set_guest_word(c.start.g_656234, 84); }},
+        {"goal course not loaded", [](NativeRuntimeContext& c) { variant8(c).goal_load_state = 1; }},
+    };
+    for (const Row& r : rows) {
+        context = std::make_unique<NativeRuntimeContext>();
+        driving(1.4f);
+        r.spoil(*context);
+        ASSERT_TRUE(invoke(0x495790)) << r.what;
+        EXPECT_EQ(variant8(*context).total, 0u) << r.what;
+        EXPECT_EQ(native_race_variants(*context).failed_routine, 0u) << r.what;
+    }
+    // The same context unspoilt counts.
+    context = std::make_unique<NativeRuntimeContext>();
+    driving(1.4f);
+    invoke(0x495790);
+    EXPECT_EQ(variant8(*context).total, 1u);  // reference 0: a threshold of 589 km/h
 }
 
 }  // namespace

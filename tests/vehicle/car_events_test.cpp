@@ -84,12 +84,12 @@ TEST_F(CarEvents, TheFirstStationThatClaimsEndsTheOfferAndTheOwnRoutinesNeverSee
 TEST_F(CarEvents, TheSystemOrderIsRobotsVariantsGhostsTrafficObjectsEffects) {
     const CarEventStations& s = system_car_event_stations();
     for (CarEventStation st : s.stations) EXPECT_NE(st, nullptr);
-    // An address nobody answers is not claimed: each stand-in reports itself
-    // once (the course objects only for their own callbacks), and the robots
-    // and the race effects, which are built, leave their maps unbuilt.
+    // An address nobody answers is not claimed: the traffic cars' stand-in
+    // reports itself once (the course objects only for their own callbacks),
+    // and the robots and the race effects, which are built, leave their maps
+    // unbuilt.
     EXPECT_FALSE(native_car_event_invoke(*context, 0x4A0000, runner, stack));
-    for (const char* name : {"native_race_variant_invoke", "native_race_traffic_car_invoke"})
-        EXPECT_EQ(velora::driving::service_hole_count(name, "native rewrite"), 1u) << name;
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_car_invoke", "native rewrite"), 1u);
     EXPECT_EQ(context->race.robots.memory.count(), 0u);
     EXPECT_EQ(context->effects.memory.count(), 0u);
 }

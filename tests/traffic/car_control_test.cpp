@@ -659,13 +659,8 @@ TEST_F(AiStep, ARacerTakesTheRivalSpeedOnItsTurnAfterItsTrim) {
     c.memory.put32(0x80FB14, 1);
     c.memory.put32(car + kFlagsA, 0x20);
     c.memory.put32(car + 520, 1);  // the trim's trigger grew: the gear selection runs
-    // The lateral step's racer lane choice is refused with its own address.
-    try {
-        ai(car);
-        ADD_FAILURE();
-    } catch (const velora::platform::traffic_module::TrafficUnported& e) {
-        EXPECT_EQ(e.address, 0x47AD30u);
-    }
+    // The lateral step's racer lane choice waits for the start countdown.
+    ai(car);
     EXPECT_EQ(args, (std::vector<u32>{car, 0, DriveCourse::kSpeed}));
     EXPECT_EQ(c.count(0x502420), 1u);
     // Off its turn it repeats its last decision instead.

@@ -529,3 +529,187 @@ void T::racer_lanes_47ad30(u32 car) {
 }
 
 }  // namespace velora::platform::traffic_module
+
+namespace velora::platform::traffic_module {
+
+namespace {
+
+constexpr u32 kRacerRate = 0x5B40B0, kBendTable = 0x5B3F80;
+
+}  // namespace
+
+void T::racer_47a7c0(u32 c, u32 w) {
+    PcRaceMemory& m = *memory;
+    ScratchBlock frame(*this, 32);
+    const u32 p = m.u32(kPlayer);
+    const float I = image_f32(kE1), E = image_f32(kSpeedUnit);
+    const float s = speed_of(m, c);
+    float target = s;
+    m.put8(c + kSoft, 0);
+    m.put8(c + kHard, 0);
+    m.put32(c + kHeld, 0);
+    m.put32(c + kRateTable, kRacerRate);
+    m.putf(c + kTarget, target);
+    m.putf(c + kRate, I);
+    float rate = I;
+    const u32 race = m.u32(kCourseRecord);
+    const float a = race != 0 && (m.u8(race + 48) & 3u) == 3u ? std::fabs(m.f32(c + 2996)) : std::fabs(m.f32(c + kLateral));
+    const u32 k = m.u32(c + kType);
+    const auto word = [&](u32 off) { return static_cast<float>(m.i16(w + off)); };
+    const float v28 = E * word(28 + 2 * (k & 0x7FFFu));
+    const u32 f = call(kCountdown, {});
+    const X87 fx(static_cast<double>(f));
+    auto cosine = [&](u32 phase, u32 period) {
+        const X87 arg = X87(image_f32(0x5A29DC)) * (fx + X87(m.f32(c + phase))) / X87(m.f32(c + period));
+        return X87(driving::x87_cos(arg));
+    };
+    auto pair = [&](u32 x, u32 y) {
+        const u32 i = m.u32(x + kIndex), j = m.u32(y + kIndex);
+        return i < 32 && j < 32 ? m.f32(rec::pair_entry(i, j)) : image_f32(0x6282CC);
+    };
+
+    if (m.u8(c + kRecovering) != 0 && m.i16(c + kHold) <= 0 && m.u8(kEntries) < 2) {
+        m.put8(c + kHard, 0);
+        m.put8(c + kSoft, 1);
+        target = 0.0f;
+    } else if (p != 0 && ((m.u8(p + 752) & 2u) != 0 || sb(m, p + kLane) < 0)) {
+        target = v28;
+        rate = (m.u8(p + 752) & 2u) != 0 ? image_f32(0x628064) : image_f32(0x5B0068);
+        if (s > target) target = s;
+    } else {
+        // a. The tuned cruise speed and the race situation.
+        target = v28 * m.f32(c + 2936) * m.f32(c + 3008);
+        const u32 tuning = m.u32(rec::kRivalTuning);
+        if (m.u32(rec::kLeadFlag) != 0)
+            target = target * m.f32(tuning + 20);
+        else if (p != 0 && image_f32(0x5B4408) > speed_of(m, p) && f > 1504)
+            target = m.f32(tuning + 16) * target;
+        // b. The speed class of the racer's record.
+        const u32 record = m.u32(rec::kRacers) + 160u * static_cast<u32>(static_cast<i32>(sb(m, c + 3128)));
+        target = (image_f32(0x5B4328) * static_cast<float>(m.i32(record + 156)) * image_f32(0x6282E8) + 1.0f) * target;
+        // c. The first wave.
+        target = (X87(target) + X87(m.f32(c + 2940)) * (cosine(2948, 2944) - X87(I))).stored();
+        float limit = target;
+        // d. The bend limit.
+        for (u32 i = 0; i < 5; ++i) {
+            const float r0 = m.f32(kBendTable + 8 * i), r1 = m.f32(kBendTable + 8 * (i + 1));
+            if (!(r0 <= a && a < r1)) continue;
+            const float t = (r1 - a) / (r1 - r0);
+            limit = E * ((I - t) * m.f32(kBendTable + 8 * (i + 1) + 4) + t * m.f32(kBendTable + 8 * i + 4)) *
+                    m.f32(c + 2952) * m.f32(c + 3008);
+            limit = (X87(m.f32(c + 2956)) * cosine(2964, 2960) + X87(limit)).stored();
+            break;
+        }
+        // e.
+        if (target > limit) {
+            target = limit;
+            m.put8(c + kSoft, 0);
+            m.put8(c + kHard, 1);
+        }
+        // f. Aside from a close car behind.
+        m.putf(c + kSideOffset, 0.0f);
+        m.put32(c + kFlagsB, m.u32(c + kFlagsB) & ~8u);
+        const u32 b = m.u32(c + kBehind);
+        if (b != 0 && !((m.u8(b + kFlagsA) & 1u) != 0 && (m.u32(c + kFlagsC) & 0x10600u) != 0) &&
+            static_cast<double>(f) > static_cast<double>(image_f32(0x5B43C4)) && pair(c, b) < image_f32(0x628248)) {
+            const float d = (X87(m.f32(c + kLeft)) - X87(m.f32(b + kLeft))).stored();
+            const float width = image_f32(0x5B43C0);
+            if (std::fabs(d) < width) {
+                const float o = width - std::fabs(d);
+                m.putf(c + kSideOffset, d > 0.0f ? o : -o);
+                m.put32(c + kFlagsB, m.u32(c + kFlagsB) | 8u);
+            }
+        }
+        // g. The pace behind the cars ahead.
+        const u32 q1 = m.u32(c + kAhead);
+        if (q1 != 0 && !((m.u8(q1 + kFlagsA) & 1u) != 0 && (m.u32(c + kFlagsC) & kChanging) != 0)) {
+            m.putf(c + kTarget, target);
+            const float x = pace_472b60(c, q1, target);
+            const u32 q2 = m.u32(q1 + kAhead);
+            const float y = q2 != 0 ? pace_472b60(c, q2, target) : target;
+            if (x < target) target = x;
+            if (y < target) target = y;
+        }
+        // h. Blocked by the player.
+        bool blocked = false;
+        if (p != 0) {
+            const float mm = speed_of(m, p) * image_f32(0x5C403C);
+            if (I < mm && mm < s) {
+                const float d = std::fabs((X87(m.f32(c + kLeft)) - X87(m.f32(p + kLeft))).stored());
+                const float z = (m.u32(c + kFlagsC) & 0x400u) != 0 ? 0.0f : image_f32(kW);
+                if (image_f32(kBranchShift) > d && d > z) {
+                    float q = dist_table(p, c);
+                    if (q < image_f32(0x6282CC)) q = static_cast<float>(ahead_46e250(p, c).value);
+                    if (image_f32(0x5B4458) < q && q < image_f32(kRoomRight)) {
+                        target = mm * target;
+                        m.put32(c + kFlagsC, m.u32(c + kFlagsC) | 0x40000u);
+                        m.put32(c + 3132, m.u32(p + kIndex));
+                        blocked = true;
+                    }
+                }
+            }
+        }
+        if (!blocked) {
+            // i. Following in the same lane.
+            float F = I;
+            const float h = (X87(static_cast<double>(m.i16(c + 354))) * X87(image_f32(0x628258))).stored();
+            if ((m.u32(c + kFlagsC) & 0x20000u) != 0 && std::fabs(h) <= image_f32(0x6282B8)) {
+                for (u32 l = 0; l < 6; ++l) m.putf(c + 3080 + 4 * l, image_f32(kNoLane));
+                m.put32(c + kFlagsC, m.u32(c + kFlagsC) & ~0x800000u);
+                u32 n = m.u32(c + kAhead);
+                for (int i = 0; i < 23 && n != 0; ++i, n = m.u32(n + kAhead)) {
+                    const float e = pair(c, n);
+                    if (e > image_f32(0x628134)) break;
+                    if ((m.u8(n + kFlagsA) & 1u) != 0) continue;
+                    const float m2 = s * image_f32(0x5C403C);
+                    if (I < m2 && m2 < speed_of(m, n)) {
+                        if (std::fabs((X87(m.f32(n + kLeft)) - X87(m.f32(c + kLeft))).stored()) < image_f32(0x628138)) {
+                            if (e > image_f32(0x628244)) {
+                                m.put32(c + kFlagsC, m.u32(c + kFlagsC) | 0x40000u);
+                                m.put32(c + 3132, m.u32(n + kIndex));
+                                F = m2;
+                            }
+                            break;
+                        }
+                        if (e > image_f32(0x6282B8)) {
+                            const i32 lane = sb(m, n + kRacingLine);
+                            if (valid_lane(lane)) m.putf(c + 3080 + 4 * static_cast<u32>(lane), e);
+                            m.put32(c + kFlagsC, m.u32(c + kFlagsC) | 0x800000u);
+                        }
+                    }
+                }
+            }
+            // j.
+            target = F * target;
+        }
+    }
+
+    // The common end: the least speed, else the top-speed cap.
+    if (target < E * word(12)) {
+        target = E * word(12);
+    } else {
+        const u32 v = m.u32(c + 692);
+        const float cap = ((m.f32(v + 4940) - image_f32(0x5B4454)) * image_f32(0x5B4450) + image_f32(0x5B444C)) *
+                          image_f32(0x5B4448) / (m.f32(v + 9272) * image_f32(0x5A460C));
+        if (cap < target) target = cap;
+    }
+    if ((m.u8(c + kTacticByte) & 1u) != 0) target = target * image_f32(0x628064);
+    if (p != 0) {
+        const i32 g = diff_46f990(c + kCourse, p + kCourse);
+        if (g >= 0 && g < static_cast<i32>(m.i16(w + 4)) && s > target) {
+            if (lanes_apart(c, p) > 0 || g > 3) {
+                rate = rate * static_cast<float>(g) * image_f32(0x628194);
+                if (rate > I) rate = I;
+            } else {
+                m.put8(c + kSoft, 1);
+                m.put8(c + kHard, 0);
+                rate = rate * image_f32(0x628128);
+            }
+        }
+    }
+    m.putf(c + kTarget, target);
+    m.putf(c + kRate, rate);
+    script_472090(rate, kRacerRate, c + kHard, c);
+}
+
+}  // namespace velora::platform::traffic_module

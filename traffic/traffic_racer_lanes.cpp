@@ -556,7 +556,7 @@ void T::racer_47a7c0(u32 c, u32 w) {
     const float a = race != 0 && (m.u8(race + 48) & 3u) == 3u ? std::fabs(m.f32(c + 2996)) : std::fabs(m.f32(c + kLateral));
     const u32 k = m.u32(c + kType);
     const auto word = [&](u32 off) { return static_cast<float>(m.i16(w + off)); };
-    const float v28 = E * word(28 + 2 * (k & 0x7FFFu));
+    const float v28 = E * word(28 + 2 * k);
     const u32 f = call(kCountdown, {});
     const X87 fx(static_cast<double>(f));
     auto cosine = [&](u32 phase, u32 period) {

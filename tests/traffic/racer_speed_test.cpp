@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "support/traffic_drive.h"
+#include "traffic/traffic_wrappers.h"
 
 namespace {
 
@@ -75,7 +76,8 @@ TEST_F(RacerSpeed, ATargetRaisedToTheLeastSpeedSkipsTheCap) {
     run();
     EXPECT_EQ(target(), 10.0f);
     c.speed_word(12, 100);
-    run();
+    // Through the control row: the car and the speed record as words 0 and 2.
+    velora::platform::traffic_control_part(c.race, 0x47A7C0, car, 0, DriveCourse::kSpeed);
     EXPECT_EQ(target(), 50.0f);
 }
 

@@ -190,6 +190,27 @@ TEST_F(RacerLanes, APartnerCarLendsItsLaneUnlessAPlayerDrivesIt) {
     EXPECT_EQ(plan(), 2);
 }
 
+TEST_F(RacerLanes, TheBranchPlanBeforeAForkIsMadeOnce) {
+    const struct {
+        u32 route, countdown;
+        std::int8_t after;
+    } rows[] = {{0, 100, 1}, {1, 100, 4}, {2, 100, 4}, {2, 101, 1}};
+    for (const auto& r : rows) {
+        racer(car, 2, 70.0f);  // 30 sections on lies beyond the main road's end
+        c.route = r.route;
+        c.countdown = r.countdown;
+        c.memory.put32(car + kFlagsB, 0);
+        plan(3);
+        run();
+        EXPECT_EQ(plan(), r.after) << r.route << " " << r.countdown;
+        EXPECT_EQ(c.bits(car + kFlagsB) & 0x12u, 0x12u);
+        // Made: the next pass keeps it and takes the racing line instead.
+        plan(3);
+        run();
+        EXPECT_EQ(plan(), 3) << r.route;
+    }
+}
+
 TEST_F(RacerLanes, ALaneStepOffTheTableLeavesTheLaneAndItsOffset) {
     c.memory.put16(DriveCourse::main_table(3), 0);
     c.memory.putf(car + kSide, 0.25f);

@@ -116,6 +116,12 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x47E6C0:
         t.ai_47e6c0(a0);
         return 0;
+    case 0x47AD30:
+        t.racer_lanes_47ad30(a0);
+        return 0;
+    case 0x47A7C0:
+        t.racer_47a7c0(a0, a2);
+        return 0;
     case 0x4AD310:
         t.car_init_4ad310(a0);
         return 0;

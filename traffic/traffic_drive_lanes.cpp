@@ -473,9 +473,5 @@ float T::offset_473620(u32 car) {
     return r.x;
 }
 
-void T::racer_lanes_47ad30(u32) {
-    driving::service_hole("T::racer_lanes_47ad30", "native rewrite");
-    throw TrafficUnported(0x47AD30, "racer lane choice not ported");
-}
 
 }  // namespace velora::platform::traffic_module

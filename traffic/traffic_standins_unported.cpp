@@ -24,14 +24,6 @@ namespace velora::platform::traffic_module {
 // Rival routines that translated callers reach through the router: each
 // refuses with its own address until its rewrite lands.
 
-// A car tick's rival speed goes out through the
-// call service by its own address until its rewrite lands: the router
-// refuses it with its address, and a table answers it in tests.
-void T::racer_47a7c0(u32 car, u32 speed) {
-    driving::service_hole("T::racer_47a7c0", "native rewrite");
-    call(0x47A7C0, {car, 0, speed});
-}
-
 void T::appear_47c8a0() {
     driving::service_hole("T::appear_47c8a0", "native rewrite");
     throw TrafficUnported(0x47C8A0, "rival advance not ported");

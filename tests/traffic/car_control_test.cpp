@@ -647,34 +647,27 @@ TEST_F(AiStep, OffItsTurnACarRepeatsItsLastDecision) {
 }
 
 TEST_F(AiStep, ARacerTakesTheRivalSpeedOnItsTurnAfterItsTrim) {
-    std::vector<u32> args;
-    c.answers[0x47A7C0] = [&](const velora::platform::PcRaceCall& k) {
-        args = {k.args[0], k.args[1], k.args[2]};
-        return 0u;
-    };
     c.answer(0x49B2D0, 0);
     c.answer(0x502420, 0);
     c.answer(0x44FDF0, 0);
     c.block(0x6A4000, 0x1000);
+    c.block(0x690000, 0x3000);  // the car's vehicle record: the top-speed cap
+    c.memory.put32(car + 692, 0x690000);
+    c.memory.putf(0x690000 + 9272, 1.0f);
+    c.memory.put32(0x80FB00, 0x80F000);  // the racer records
     c.memory.put32(0x80FB14, 1);
     c.memory.put32(car + kFlagsA, 0x20);
     c.memory.put32(car + 520, 1);  // the trim's trigger grew: the gear selection runs
-    // The lateral step's racer lane choice is refused with its own address.
-    try {
-        ai(car);
-        ADD_FAILURE();
-    } catch (const velora::platform::traffic_module::TrafficUnported& e) {
-        EXPECT_EQ(e.address, 0x47AD30u);
-    }
-    EXPECT_EQ(args, (std::vector<u32>{car, 0, DriveCourse::kSpeed}));
+    // The lateral step's racer lane choice waits for the start countdown.
+    ai(car);
+    EXPECT_EQ(c.memory.u32(car + 4308), 0x5B40B0u);  // the racer's rate record
     EXPECT_EQ(c.count(0x502420), 1u);
     // Off its turn it repeats its last decision instead.
-    args.clear();
     c.memory.put32(car + kFlagsC, 1u << 26);
     c.memory.putf(car + 4320, 1.0f);
     c.memory.put32(car + 4308, 0x5B3E08);
     ai(car);
-    EXPECT_TRUE(args.empty());
+    EXPECT_EQ(c.memory.u32(car + 4308), 0x5B3E08u);
     EXPECT_EQ(c.count(0x502420), 2u);
 }
 

@@ -61,18 +61,21 @@ TEST_F(DriveRows, EachRowPassesItsArgumentsInTheGamesOrder) {
     EXPECT_EQ(c.memory.i16(car + 2912), 4);
 }
 
-TEST_F(DriveRows, ARivalsLaneDecisionIsRefusedAtItsOwnAddress) {
+TEST_F(DriveRows, ARivalsLaneDecisionIsItsLaneChoice) {
     c.memory.put32(0x80FB14, 1);
     c.memory.put8(car + 4, 0x20);
-    try {
-        traffic_control_part(c.race, 0x47DC10, car, DriveCourse::kSection, DriveCourse::kSpeed);
-        FAIL() << "not refused";
-    } catch (const TrafficUnported& e) {
-        EXPECT_EQ(e.address, 0x47AD30u);
-    }
+    c.countdown = 100;
+    c.answer(0x450380, 7);
+    c.memory.putf(car + 2996, 1000.0f);
+    c.memory.put8(car + 3120, 4);
+    const std::int8_t before = static_cast<std::int8_t>(c.memory.u8(car + 102));
+    traffic_control_part(c.race, 0x47DC10, car, DriveCourse::kSection, DriveCourse::kSpeed);
+    EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 102)), before + 1);
+    EXPECT_EQ(c.bits(car + 3164) & 0x600u, 0u);
     // With its own lane logic flagged the rival makes no decision at all.
     c.memory.put32(car + 12, 0x4000000u);
     traffic_control_part(c.race, 0x47DC10, car, DriveCourse::kSection, DriveCourse::kSpeed);
+    EXPECT_EQ(static_cast<std::int8_t>(c.memory.u8(car + 102)), before + 1);
     EXPECT_EQ(c.bits(car + 3164) & 0x600u, 0u);
 }
 

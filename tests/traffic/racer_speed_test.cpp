@@ -1,0 +1,137 @@
+// A rival racer's target speed on the traffic course: the first wave and the
+// bend limit, the least speed against the top-speed cap, the push aside from
+// a close car behind, and the same-lane walk's lane marks and end.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "support/traffic_drive.h"
+#include "traffic/traffic_wrappers.h"
+
+namespace {
+
+using velora::test_support::DriveCourse;
+using u32 = std::uint32_t;
+
+constexpr u32 kTarget = 4316, kHard = 4312, kSideOffset = 3044, kFlagsB = 8, kFlagsC = 12, kMarks = 3080;
+constexpr u32 kVehicle = 0x690000, kRecords = 0x80F000, kBends = 0x5B3F80;
+
+struct RacerSpeed : ::testing::Test {
+    DriveCourse c;
+    const u32 car = DriveCourse::car(0);
+
+    RacerSpeed() {
+        c.block(kVehicle, 0x3000);
+        c.memory.put32(car + 4, 0x20);
+        c.memory.put32(car + 692, kVehicle);
+        c.memory.putf(kVehicle + 9272, 1.0f);
+        c.memory.putf(0x5A460C, 1.0f);
+        c.memory.putf(0x5B4448, 1.0f);
+        cap(1000.0f);
+        c.memory.put32(0x80FB00, kRecords);
+        c.speed_word(28, 40);  // cruise 20 at E = 0.5
+        c.memory.putf(car + 2936, 1.0f);
+        c.memory.putf(car + 3008, 1.0f);
+        c.memory.putf(car + 2944, 100.0f);
+        c.memory.putf(car + 2960, 100.0f);
+        c.memory.putf(car + 2952, 1.0f);
+        c.memory.putf(car + 2900, 1000.0f);  // a straight road
+        const float bends[6][2] = {{0, 10}, {10, 10}, {20, 20}, {40, 30}, {80, 40}, {160, 50}};
+        for (u32 i = 0; i < 6; ++i) c.putv(kBends + 8 * i, bends[i][0], bends[i][1], 0.0f);
+        c.memory.putf(0x6282B8, 0.5f);
+        c.memory.putf(0x628134, 20.0f);
+        c.memory.putf(0x628138, 1.0f);
+        c.memory.putf(0x628244, 2.0f);
+    }
+    void cap(float v) { c.memory.putf(0x5B444C, v); }
+    void run() { c.t.racer_47a7c0(car, DriveCourse::kSpeed); }
+    float target() const { return c.memory.f32(car + kTarget); }
+};
+
+TEST_F(RacerSpeed, TheFirstWaveAndTheBendLimit) {
+    const struct {
+        float amplitude, radius;
+        u32 frames;
+        float target;
+        std::uint8_t hard;
+    } rows[] = {
+        {0.0f, 1000.0f, 50, 20.0f, 0},  // no wave: the cruise speed
+        {2.0f, 1000.0f, 0, 20.0f, 0},   // the wave's crest
+        {2.0f, 1000.0f, 50, 16.0f, 0},  // its trough, on a straight: no hard byte
+        {0.0f, 15.0f, 0, 7.5f, 1},      // halfway between bends 10 and 20
+        {0.0f, -100.0f, 0, 20.0f, 0},   // within the last pair: 0.5 x 42.5 is above
+    };
+    for (const auto& r : rows) {
+        c.memory.putf(car + 2940, r.amplitude);
+        c.memory.putf(car + 2900, r.radius);
+        c.countdown = r.frames;
+        run();
+        EXPECT_FLOAT_EQ(target(), r.target) << r.amplitude << " " << r.radius << " " << r.frames;
+        EXPECT_EQ(c.memory.u8(car + kHard), r.hard) << r.radius;
+    }
+}
+
+TEST_F(RacerSpeed, ATargetRaisedToTheLeastSpeedSkipsTheCap) {
+    cap(10.0f);
+    run();
+    EXPECT_EQ(target(), 10.0f);
+    c.speed_word(12, 100);
+    // Through the control row: the car and the speed record as words 0 and 2.
+    velora::platform::traffic_control_part(c.race, 0x47A7C0, car, 0, DriveCourse::kSpeed);
+    EXPECT_EQ(target(), 50.0f);
+}
+
+TEST_F(RacerSpeed, ACloseCarBehindPushesTheRacerAsideUnlessAPlayerDrivesItDuringATactic) {
+    const u32 b = DriveCourse::car(1);
+    c.memory.put32(car + 792, b);
+    c.table(car, b, 1.0f);  // row: the racer's slot word
+    c.memory.putf(b + 616, 3.5f);
+    c.countdown = 200;
+    const struct {
+        std::uint8_t driver;
+        u32 tactic;
+        float offset;
+    } rows[] = {{0, 0, 0.5f}, {1, 0, 0.5f}, {0, 0x200, 0.5f}, {1, 0x200, 0.0f}, {1, 0x10000, 0.0f}};
+    for (const auto& r : rows) {
+        c.memory.put8(b + 4, r.driver);
+        c.memory.put32(car + kFlagsC, r.tactic);
+        run();
+        EXPECT_EQ(c.memory.f32(car + kSideOffset), r.offset) << int(r.driver) << " " << r.tactic;
+        EXPECT_EQ((c.bits(car + kFlagsB) & 8u) != 0, r.offset != 0.0f);
+    }
+    c.memory.put8(b + 4, 0);
+    c.countdown = 100;  // not yet past the start
+    run();
+    EXPECT_EQ(c.memory.f32(car + kSideOffset), 0.0f);
+    c.countdown = 200;
+    c.table(car, b, 3.0f);  // no longer close
+    run();
+    EXPECT_EQ(c.memory.f32(car + kSideOffset), 0.0f);
+}
+
+TEST_F(RacerSpeed, TheSameLaneWalkMarksLanesUntilACarIsTooFar) {
+    const u32 n1 = DriveCourse::car(1), n2 = DriveCourse::car(2);
+    c.chain(788, {car, n1, n2});
+    c.place(n1, 4, 8.0f, 20.0f, 30.0f);
+    c.memory.put8(n1 + 3122, 4);
+    c.place(n2, 1, 2.0f, 30.0f, 30.0f);
+    c.memory.put8(n2 + 3122, 1);
+    c.memory.putf(0x5C403C, 1.5f);
+    c.table(car, n1, 5.0f);
+    c.table(car, n2, 25.0f);  // beyond the walk's reach
+    c.memory.put32(car + kFlagsC, 0x20000u);
+    run();
+    for (u32 l = 0; l < 6; ++l)
+        EXPECT_EQ(c.memory.f32(car + kMarks + 4 * l), l == 4 ? 5.0f : 999.0f) << l;
+    EXPECT_EQ(c.bits(car + kFlagsC) & 0x800000u, 0x800000u);
+    // The same car in the racer's own lane: it follows at the car's pace.
+    c.place(n1, 2, 4.0f, 20.0f, 30.0f);
+    c.memory.put8(n1 + 3122, 2);
+    c.memory.put32(car + kFlagsC, 0x20000u);
+    run();
+    EXPECT_EQ(c.bits(car + kFlagsC) & 0x840000u, 0x40000u);
+    EXPECT_EQ(c.memory.u32(car + 3132), c.memory.u32(n1));
+    EXPECT_FLOAT_EQ(target(), 20.0f * 15.0f);
+}
+
+}  // namespace

@@ -70,6 +70,20 @@ u32 by_chance(T& t, u32 first, u32 second) {
 
 constexpr u32 kPassVoices[5] = {198, 199, 200, 201, 202};
 
+// The passengers some reactions skip: a bit per character from 2 on, in a
+// word the game keeps in its code, read where the map (or the image) has it.
+bool quiet(const T& t, u32 player) {
+    const u32 c = t.memory->u8(player + 0x11);
+    return c - 2 < 23 && ((t.image_u32(0x41A4CB) >> (c - 2)) & 1) != 0;
+}
+
+// A count against the required count: past it the game's flat bonus, else
+// the share of the full value, through the checked conversion.
+s32 count_value(const T& t, s32 count, s32 required) {
+    if (count > required) return 800000;
+    return trunc(static_cast<float>(count) / static_cast<float>(required) * t.image_f32(kFull));
+}
+
 }  // namespace
 
 bool T::events_45e2f0(u32 table) {
@@ -345,6 +359,33 @@ void T::request_45d2a0() {
     const float value = static_cast<float>(s8(m, kPassed) - s8(m, kHits)) / static_cast<float>(s8(m, kNumber)) *
                         image_f32(kPassFactor);
     m.put32(kScore, static_cast<u32>(trunc(value)));
+}
+
+// Kind 11: touch the markers the traffic's marked cars carry.
+void T::request_45f180() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kMarkers = 0x8037C8, kMarkerBytes = 92, kRequired = 0x7F1CB8, kTouched = 0x7F1CBA,
+                  kValue = 0x7F1CC0;
+    const u32 player = m.u32(rec::kPlayerWork);
+    events_45e2f0(0x5B0174);
+    for (u32 k = 0; k < 32; ++k) {
+        const u32 record = kMarkers + kMarkerBytes * k;
+        if (m.u32(record) == rec::kNoSlot) continue;
+        for (u32 side = 0; side < 2; ++side) {
+            const u32 shown = record + 76 + 4 * side, point = record + 40 + 12 * side;
+            if (m.u32(shown) == 0) continue;
+            const float vx = m.f32(point) - m.f32(player + kX);
+            const float vz = m.f32(point + 8) - m.f32(player + kX + 8);
+            if (!(vz * vz + vx * vx <= image_f32(0x5B018C))) continue;
+            m.put32(shown, 0);
+            if (!quiet(*this, player)) rob_anim_487d60(0x260003);
+            m.put16(kTouched, static_cast<std::uint16_t>(m.u16(kTouched) + 1));
+            if (m.i16(kTouched) > m.i16(kRequired)) call(kSound, {82});
+        }
+    }
+    const s32 value = count_value(*this, m.i16(kTouched), m.i16(kRequired));
+    m.put32(kValue, static_cast<u32>(value));
+    store_score(m, value);
 }
 
 }  // namespace velora::platform::traffic_module

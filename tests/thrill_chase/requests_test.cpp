@@ -3,6 +3,7 @@
 // pass-by requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -520,15 +521,112 @@ TEST_F(Requests, KindZeroStartFaceAndSpeedVoices) {
     }
 }
 
+// The quiet passengers: characters 2, 3, 5, 8, 9, 12, 15, 17, 18 and 24, a bit
+// each from character 2 on, in the word at the code byte 0x41A4CB.
+void plant_quiet_set(ThrillScene& s) {
+    s.f.block(0x41A4C8, 8);
+    u32 word = 0;
+    for (u32 c : {2u, 3u, 5u, 8u, 9u, 12u, 15u, 17u, 18u, 24u}) word |= 1u << (c - 2);
+    s.f.memory.put32(0x41A4CB, word);
+}
+
+TEST_F(Requests, KindElevenTouchesShownMarkersInReach) {
+    constexpr u32 kMarkers = 0x8037C8, kRequired = 0x7F1CB8, kTouched = 0x7F1CBA, kValue = 0x7F1CC0;
+    struct Marker {
+        u32 record, side;
+        float dx, dz;
+    };
+    struct Case {
+        const char* name;
+        std::int16_t required, touched_before;
+        u32 character;
+        std::vector<Marker> markers;
+        std::int16_t touched;
+        s32 value;
+        u32 sounds;     // of 82
+        bool animated;  // 0x260003
+    };
+    const Case cases[] = {
+        {"one in reach", 4, 0, 4, {{0, 0, 1.0f, 1.0f}}, 1, 250, 0, true},
+        {"both sides of a record", 4, 0, 4, {{3, 0, 0, 0}, {3, 1, -1.9f, 0}}, 2, 500, 0, true},
+        {"on the edge counts", 4, 0, 4, {{5, 1, 0, 2.0f}}, 1, 250, 0, true},
+        {"just out of reach", 4, 0, 4, {{5, 1, 2.0f, 0.1f}}, 0, 0, 0, false},
+        {"exactly the required count scores F", 4, 3, 4, {{31, 0, 0, 0}}, 4, 1000, 0, true},
+        {"one above scores the bonus", 4, 4, 4, {{31, 0, 0, 0}}, 5, 800000, 1, true},
+        {"two above in a frame sound twice", 1, 1, 4, {{1, 0, 0, 0}, {2, 1, 0, 0}}, 3, 800000, 2, true},
+        {"quiet passenger counts without a reaction", 4, 0, 9, {{0, 0, 0, 0}}, 1, 250, 0, false},
+        {"character 24 is quiet", 4, 0, 24, {{0, 0, 0, 0}}, 1, 250, 0, false},
+        {"character 25 is outside the set", 4, 0, 25, {{0, 0, 0, 0}}, 1, 250, 0, true},
+        {"character 1 wraps outside the set", 4, 0, 1, {{0, 0, 0, 0}}, 1, 250, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        plant_quiet_set(r.s);
+        m.putf(0x5B018C, 4.0f);  // reach, squared
+        m.put16(kRequired, static_cast<std::uint16_t>(c.required));
+        m.put16(kTouched, static_cast<std::uint16_t>(c.touched_before));
+        m.put8(r.p + 0x11, static_cast<std::uint8_t>(c.character));
+        m.putf(r.p + 0x14, 100.0f);
+        m.putf(r.p + 0x18, -50.0f);
+        m.putf(r.p + 0x1C, 200.0f);
+        m.put32(kPenalty, 0);
+        // A free record with a shown marker on the player is never touched.
+        m.put32(kMarkers + 92 * 7, 410);
+        m.putf(kMarkers + 92 * 7 + 40, 100.0f);
+        m.putf(kMarkers + 92 * 7 + 48, 200.0f);
+        m.put32(kMarkers + 92 * 7 + 76, 1);
+        // A hidden marker on the player stays hidden and uncounted.
+        m.putf(kMarkers + 92 * 9 + 52, 100.0f);
+        m.putf(kMarkers + 92 * 9 + 60, 200.0f);
+        for (const Marker& k : c.markers) {
+            const u32 rec = kMarkers + 92 * k.record;
+            m.put32(rec, 12);
+            m.putf(rec + 40 + 12 * k.side, 100.0f + k.dx);
+            m.putf(rec + 44 + 12 * k.side, 5000.0f);  // height is not looked at
+            m.putf(rec + 48 + 12 * k.side, 200.0f + k.dz);
+            m.put32(rec + 76 + 4 * k.side, 1);
+        }
+        r.s.run(0x45F180);
+        EXPECT_EQ(m.i16(kTouched), c.touched);
+        EXPECT_EQ(m.i32(kValue), c.value);
+        EXPECT_EQ(r.score(), c.value);
+        EXPECT_EQ(static_cast<u32>(std::count(r.s.sounds.begin(), r.s.sounds.end(), 82u)), c.sounds);
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animated ? 0x260003u : 0u);
+        EXPECT_EQ(m.u32(kMarkers + 92 * 7 + 76), 1u);
+        for (const Marker& k : c.markers) {
+            const bool touched = c.touched > c.touched_before;
+            EXPECT_EQ(m.u32(kMarkers + 92 * k.record + 76 + 4 * k.side), touched ? 0u : 1u);
+        }
+    }
+}
+
+TEST_F(Requests, KindElevenSubtractsThePenaltyAndZeroRequiredConvertsChecked) {
+    plant_quiet_set(s);
+    s.f.memory.put16(0x7F1CB8, 3);
+    s.f.memory.put16(0x7F1CBA, 3);
+    s.f.memory.put32(kPenalty, 0x80000000u);  // the subtraction wraps as the game's word
+    s.run(0x45F180);
+    EXPECT_EQ(s.f.memory.u32(kScore), 1000u - 0x80000000u);
+    Scene r;
+    r.s.f.memory.put16(0x7F1CB8, 0);
+    r.s.f.memory.put16(0x7F1CBA, 0);  // 0 / 0: no number, converted to -2^31
+    r.s.run(0x45F180);
+    EXPECT_EQ(r.s.f.memory.i32(0x7F1CC0), std::numeric_limits<s32>::min());
+}
+
 TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put8(0x7F1CA0, 1);
     s.f.memory.put8(0x7F1C70, 1);
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
-    for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u}) s.run(x86);
+    for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u,
+                    0x45F180u})
+        s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
                              "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
-                             "T::request_45e610"})
+                             "T::request_45e610", "T::request_45f180"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

@@ -54,7 +54,8 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
         const bool built = check == "T::request_45f540" || check == "T::request_45e8a0" ||
                            check == "T::request_4617a0" || check == "T::request_461850" ||
                            check == "T::request_45d2a0" || check == "T::request_45f3d0" ||
-                           check == "T::request_45eeb0" || check == "T::request_45e610";
+                           check == "T::request_45eeb0" || check == "T::request_45e610" ||
+                           check == "T::request_45f180";
         if (built) {
             // The check itself ran: it wrote the request score, and its
             // penalty table (all zeros here) took nothing from the total.

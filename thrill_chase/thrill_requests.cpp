@@ -77,6 +77,12 @@ bool quiet(const T& t, u32 player) {
     return c - 2 < 23 && ((t.image_u32(0x41A4CB) >> (c - 2)) & 1) != 0;
 }
 
+// Whether the passenger's robot character plays reaction animations.
+bool plays_reactions(const PcRaceMemory& m) {
+    const u32 character = m.u32(m.u32(kRobot));
+    return (m.u32(0x82F5F8 + 164 * character) & 4) != 0;
+}
+
 // A count against the required count: past it the game's flat bonus, else
 // the share of the full value, through the checked conversion.
 s32 count_value(const T& t, s32 count, s32 required) {
@@ -386,6 +392,47 @@ void T::request_45f180() {
     const s32 value = count_value(*this, m.i16(kTouched), m.i16(kRequired));
     m.put32(kValue, static_cast<u32>(value));
     store_score(m, value);
+}
+
+// Kind 20: hit the cars spawned for the request. The score is written only
+// in a frame in which a hit car is still recovering.
+void T::request_4626e0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kSinceSound = 0x7F1988, kCounted = 0x7F198C, kRequired = 0x7F198E;
+    const u32 player = m.u32(rec::kPlayerWork);
+    events_45e2f0(0x5B02EC);
+    s32 d = m.i32(kSinceSound);
+    bool ahead = false, passed = false, event = false;
+    for (u32 slot = 9; slot < 32; ++slot) {
+        if (!live(m, slot)) continue;
+        const u32 car = work_of(m, slot);
+        if ((m.u32(car + 0xC5C) & 0x80000u) == 0) continue;
+        const s32 mine = m.i16(player + kPosition), theirs = m.i16(car + kPosition);
+        if (theirs - mine == 7 && d >= 60) {
+            const s32 r = static_cast<s32>(call(0x44FE40, {}));
+            call(kSound, {image_u32(0x5B02E0 + 4 * static_cast<u32>(r % 3))});
+            m.put32(kSinceSound, 0);
+            d = 0;
+            ahead = true;
+        }
+        if (m.u8(car + 0xB6C) == 0 || m.u32(car + 0x2F4) != 0) {
+            if (theirs < mine) passed = true;
+        } else {
+            m.put16(kCounted, static_cast<std::uint16_t>(m.u16(kCounted) + 1));
+            const float part = static_cast<float>(m.i16(kCounted)) / static_cast<float>(m.i16(kRequired)) *
+                               image_f32(0x5B02DC);
+            m.put32(kScore, 0u - m.u32(kPenalty) - static_cast<u32>(trunc(part)));
+            event = true;
+        }
+    }
+    m.put32(kSinceSound, static_cast<u32>(d) + 1);
+    if (event && !quiet(*this, player)) {
+        rob_anim_487d60(0x260007);
+    } else if (ahead && plays_reactions(m) && !quiet(*this, player)) {
+        rob_anim_487d60(0x60025);
+    } else if (passed && plays_reactions(m)) {
+        rob_anim_487d60(0x250003);
+    }
 }
 
 }  // namespace velora::platform::traffic_module

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "thrill_fixture.h"
@@ -616,17 +617,97 @@ TEST_F(Requests, KindElevenSubtractsThePenaltyAndZeroRequiredConvertsChecked) {
     EXPECT_EQ(r.s.f.memory.i32(0x7F1CC0), std::numeric_limits<s32>::min());
 }
 
+TEST_F(Requests, KindTwentyCountsRecoveringCarsAndSoundsEverySixtyFrames) {
+    constexpr u32 kSince = 0x7F1988, kCounted = 0x7F198C, kRequired = 0x7F198E;
+    struct Car {
+        u32 slot;
+        std::int16_t ahead;  // positions ahead of the player
+        bool bound;          // flag 0x80000
+        std::uint8_t recovering;
+        u32 word2f4;
+    };
+    struct Case {
+        const char* name;
+        s32 since;
+        u32 r;  // remaining race time: picks the sound
+        u32 character;
+        bool reacts;
+        std::vector<Car> cars;
+        u32 since_after;
+        std::int16_t counted;
+        s32 score;   // 0xDEAD: kept
+        u32 sound;   // 0: none
+        u32 animation;
+    };
+    const Case cases[] = {
+        {"seven ahead after sixty frames", 60, 4, 4, true, {{9, 7, true, 0, 0}}, 1, 0, 0xDEAD, 0x52, 0x60025},
+        {"seven ahead too soon", 59, 4, 4, true, {{9, 7, true, 0, 0}}, 60, 0, 0xDEAD, 0, 0},
+        {"signed remainder reads before the table", 60, 0xFFFFFFFC, 4, false, {{9, 7, true, 0, 0}}, 1, 0, 0xDEAD,
+         0, 0},
+        {"eight ahead is not seven", 60, 4, 4, true, {{9, 8, true, 0, 0}}, 61, 0, 0xDEAD, 0, 0},
+        {"quiet passenger hears the sound only", 60, 5, 9, true, {{9, 7, true, 0, 0}}, 1, 0, 0xDEAD, 0x53, 0},
+        {"a recovering car counts", 3, 0, 4, true, {{12, -2, true, 1, 0}}, 4, 1, -12 - 250, 0, 0x260007},
+        {"two recovering cars count twice", 3, 0, 4, true, {{12, 1, true, 1, 0}, {31, 2, true, 9, 0}}, 4, 2,
+         -12 - 500, 0, 0x260007},
+        {"quiet: the event falls to a passed car", 3, 0, 9, true,
+         {{12, 1, true, 1, 0}, {13, -1, true, 0, 0}}, 4, 1, -12 - 250, 0, 0x250003},
+        {"word 2f4 makes it a passed car", 3, 0, 4, true, {{12, -1, true, 1, 7}}, 4, 0, 0xDEAD, 0, 0x250003},
+        {"passed car with a character without reactions", 3, 0, 4, false, {{12, -1, true, 0, 0}}, 4, 0, 0xDEAD, 0,
+         0},
+        {"cars without the flag and outside 9..31 are not looked at", 60, 4, 4, true,
+         {{12, 7, false, 1, 0}, {32, 7, true, 1, 0}}, 61, 0, 0xDEAD, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        plant_quiet_set(r.s);
+        r.s.f.block(0x82F5F8, 164 * 4);
+        m.put32(ThrillScene::kRobotWork, 2);
+        m.put32(0x82F5F8 + 164 * 2, c.reacts ? 4u : 0xFBu);
+        for (u32 k = 0; k < 3; ++k) m.put32(0x5B02E0 + 4 * k, 0x51 + k);
+        m.putf(0x5B02DC, 1000.0f);
+        r.s.f.answer(0x44FE40, c.r);
+        m.put8(r.p + 0x11, static_cast<std::uint8_t>(c.character));
+        m.put16(r.p + 0x64, 100);
+        m.put32(kSince, static_cast<u32>(c.since));
+        m.put16(kRequired, 4);
+        m.put32(kPenalty, 12);
+        m.put32(kScore, 0xDEAD);
+        for (const Car& k : c.cars) {
+            const u32 w = r.s.car(k.slot);
+            m.put16(w + 0x64, static_cast<std::uint16_t>(100 + k.ahead));
+            m.put32(w + 0xC5C, k.bound ? 0x80000u | 0x40000u : 0x40000u);
+            m.put8(w + 0xB6C, k.recovering);
+            m.put32(w + 0x2F4, k.word2f4);
+        }
+        r.s.run(0x4626E0);
+        EXPECT_EQ(m.u32(kSince), c.since_after);
+        EXPECT_EQ(m.i16(kCounted), c.counted);
+        EXPECT_EQ(r.score(), c.score);
+        if (c.sound == 0 && std::string(c.name).find("signed") == std::string::npos) {
+            EXPECT_TRUE(r.s.sounds.empty());
+        } else if (c.sound != 0) {
+            EXPECT_EQ(r.s.sounds, std::vector<u32>{c.sound});
+        } else {
+            // -4 mod 3 is -1: the word before the table, the factor's bits.
+            EXPECT_EQ(r.s.sounds, std::vector<u32>{0x447A0000u});
+        }
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animation);
+    }
+}
+
 TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put8(0x7F1CA0, 1);
     s.f.memory.put8(0x7F1C70, 1);
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
     for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u,
-                    0x45F180u})
+                    0x45F180u, 0x4626E0u})
         s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
                              "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
-                             "T::request_45e610", "T::request_45f180"})
+                             "T::request_45e610", "T::request_45f180", "T::request_4626e0"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

@@ -56,7 +56,13 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
                            check == "T::request_45d2a0" || check == "T::request_45f3d0" ||
                            check == "T::request_45eeb0" || check == "T::request_45e610" ||
                            check == "T::request_45f180";
-        if (built) {
+        if (check == "T::request_4626e0") {
+            // With no hit car the score keeps its value; the sound clock moves on.
+            EXPECT_EQ(s.f.memory.u32(0x7F8AFC), 0xDEADu);
+            EXPECT_EQ(s.f.memory.u32(0x7F1988), 1u);
+            EXPECT_EQ(s.total(), 1000000);
+            EXPECT_EQ(ThrillScene::holes(c.check), 0u);
+        } else if (built) {
             // The check itself ran: it wrote the request score, and its
             // penalty table (all zeros here) took nothing from the total.
             EXPECT_NE(s.f.memory.u32(0x7F8AFC), 0xDEADu);

@@ -435,4 +435,93 @@ void T::request_4626e0() {
     }
 }
 
+// Kind 18: fill the gauge at a type-16 object and keep it up without a hit;
+// the stretch driven while it is up scores.
+void T::request_462410() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kGauge = 0x7F8ABC, kValue = 0x7F8AC0, kOwnPenalty = 0x7F8AC4, kCounted = 0x7F8AC8,
+                  kLastSeen = 0x7F8ACA, kStart = 0x7F8ACC, kEnd = 0x7F8ACE, kHold = 0x7F8AD0, kState = 0x7F8AD2;
+    constexpr u32 kObjectScanEnd = 282;
+    const u32 player = m.u32(rec::kPlayerWork);
+    const u32 f = m.u32(player + kFlags);
+    const float full = image_f32(0x62806C);
+    enum class Next { scan, hit_test, done };
+    Next next = Next::scan;
+    const std::uint8_t state = m.u8(kState);
+    bool go_on = false;
+    if (state == 0) {
+        m.putf(kGauge, 0.0f);
+    } else if (state == 1) {
+        m.putf(kGauge, m.f32(kGauge) + image_f32(0x62813C));
+        if (m.f32(kGauge) >= full) {
+            m.putf(kGauge, full);
+            m.put16(kHold, 120);
+            m.put8(kState, 2);
+            next = Next::hit_test;
+        } else {
+            go_on = true;
+        }
+    } else if (state == 2) {
+        const std::int16_t hold = m.i16(kHold);
+        m.put16(kHold, static_cast<std::uint16_t>(hold - 1));
+        if (hold < 1) m.put8(kState, 3);
+        go_on = true;
+    } else if (state == 3) {
+        m.putf(kGauge, m.f32(kGauge) - image_f32(0x6280EC));
+        if (m.f32(kGauge) <= 0.0f) {
+            m.putf(kGauge, 0.0f);
+            m.put8(kState, 0);
+        } else {
+            go_on = true;
+        }
+    } else {
+        go_on = true;
+    }
+    if (go_on) next = m.f32(kGauge) > 0.0f ? Next::hit_test : Next::scan;
+    if (next == Next::hit_test) {
+        if ((f & (1u << 19)) != 0 || (m.u32(player + kHit) & 1) != 0 || m.u32(0x7D6834) != 0) m.put8(kState, 3);
+    } else if (next == Next::scan) {
+        for (u32 slot = kFirstObject; slot < kObjectScanEnd; ++slot) {
+            if (!live(m, slot)) continue;
+            const u32 work = work_of(m, slot);
+            if (m.u32(work + kType) != 16) continue;
+            if (dist_40f140(work + 0x40, player + kX).value < static_cast<double>(image_f32(0x6280B0)))
+                m.put8(kState, 1);
+        }
+    }
+    const std::int16_t position = m.i16(player + kPosition);
+    s32 value;
+    if (m.f32(kGauge) > image_f32(0x628064)) {
+        const float length = image_f32(0x62821C) * static_cast<float>(m.i16(kEnd) - m.i16(kStart));
+        const float part = static_cast<float>(m.i16(kCounted)) / length;
+        value = trunc((part < full ? part : full) * image_f32(kPassFactor));
+        m.put32(kValue, static_cast<u32>(value));
+        if (position > m.i16(kLastSeen))
+            m.put16(kCounted, static_cast<std::uint16_t>(m.i16(kCounted) + (position - m.i16(kLastSeen))));
+    } else {
+        value = m.i32(kValue);
+    }
+    m.put16(kLastSeen, static_cast<std::uint16_t>(position));
+    u32 penalty = 0;
+    const u32 partner = m.u32(player + kPartner);
+    if ((f & (1u << 17)) != 0) {
+        penalty = 2500;
+    } else if ((f & (1u << 19)) != 0 || (m.u32(player + kHit) & 1) != 0) {
+        penalty = 100000;
+    } else if (partner != rec::kNoSlot) {
+        const float mine = m.f32(player + kSpeed), theirs = m.f32(work_of(m, partner) + kSpeed);
+        if ((f & (1u << 26)) != 0) {
+            if (mine < theirs) {
+                penalty = 30000;
+                m.put32(kTotal, m.u32(kTotal) - 100000);
+                voice_45bd30(330, 5);
+            }
+        } else if (mine > theirs) {
+            penalty = 3333;
+        }
+    }
+    add32(m, kOwnPenalty, penalty);
+    m.put32(kScore, static_cast<u32>(value) - m.u32(kOwnPenalty));
+}
+
 }  // namespace velora::platform::traffic_module

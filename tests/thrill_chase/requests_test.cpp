@@ -697,17 +697,174 @@ TEST_F(Requests, KindTwentyCountsRecoveringCarsAndSoundsEverySixtyFrames) {
     }
 }
 
+// Kind 18's scene: fill 0.25 a frame up to 1, drain 0.25, scoring above 0.5,
+// type-16 objects within 10 filling it.
+struct Gauge : Scene {
+    static constexpr u32 kGauge = 0x7F8ABC, kValue = 0x7F8AC0, kOwn = 0x7F8AC4, kCounted = 0x7F8AC8,
+                         kLastSeen = 0x7F8ACA, kStart = 0x7F8ACC, kEnd = 0x7F8ACE, kHold = 0x7F8AD0,
+                         kState = 0x7F8AD2;
+    Gauge() {
+        auto& m = s.f.memory;
+        s.f.block(0x7D6834, 4);
+        m.putf(0x62813C, 0.25f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x6280EC, 0.25f);
+        m.putf(0x628064, 0.5f);
+        m.putf(0x6280B0, 10.0f);
+        m.putf(0x62821C, 0.9f);
+        m.putf(0x5B0070, 1000.0f);
+        m.putf(p + 0x14, 100.0f);
+        m.putf(p + 0x18, 0.0f);
+        m.putf(p + 0x1C, 100.0f);
+    }
+    void object(u32 slot, u32 type, float distance) {
+        const u32 w = Scene::object(slot, type);
+        s.f.memory.putf(w + 0x40, 100.0f);
+        s.f.memory.putf(w + 0x44, distance);
+        s.f.memory.putf(w + 0x48, 100.0f);
+    }
+};
+
+TEST(GaugeRequest, StatesOfTheGauge) {
+    struct Case {
+        const char* name;
+        std::uint8_t state;
+        float gauge;
+        std::int16_t hold;
+        u32 flags, hit, word;
+        float near;  // distance of the type-16 object in slot 40 (or 282 when negative)
+        std::uint8_t state_after;
+        float gauge_after;
+        std::int16_t hold_after;
+    };
+    const Case cases[] = {
+        {"empty, object out of reach", 0, 0.7f, 0, 0, 0, 0, 20, 0, 0, 0},
+        {"empty, object in reach fills", 0, 0, 0, 0, 0, 0, 5, 1, 0, 0},
+        {"empty, object in reach past slot 281", 0, 0, 0, 0, 0, 0, -5, 0, 0, 0},
+        {"filling", 1, 0.25f, 0, 0, 0, 0, 20, 1, 0.5f, 0},
+        {"filling up holds", 1, 0.75f, 0, 0, 0, 0, 20, 2, 1, 120},
+        {"filling up with a hit drains", 1, 0.75f, 0, 1u << 19, 0, 0, 20, 3, 1, 120},
+        {"filling with a hit drains", 1, 0.25f, 0, 0, 1, 0, 20, 3, 0.5f, 0},
+        {"holding", 2, 1, 5, 0, 0, 0, 5, 2, 1, 4},
+        {"holding runs out", 2, 1, 0, 0, 0, 0, 20, 3, 1, -1},
+        {"hit while holding drains at once", 2, 1, 50, 0, 1, 0, 20, 3, 1, 49},
+        {"the word 7D6834 while holding drains", 2, 1, 50, 0, 0, 1, 20, 3, 1, 49},
+        {"draining", 3, 0.75f, 0, 0, 0, 0, 5, 3, 0.5f, 0},
+        {"drained, then an object in reach fills", 3, 0.25f, 0, 0, 0, 0, 5, 1, 0, 0},
+        {"drained, nothing in reach", 3, 0.25f, 0, 0, 0, 0, 20, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gauge g;
+        auto& m = g.s.f.memory;
+        m.put8(Gauge::kState, c.state);
+        m.putf(Gauge::kGauge, c.gauge);
+        m.put16(Gauge::kHold, static_cast<std::uint16_t>(c.hold));
+        m.put32(g.p + 0x4, c.flags);
+        m.put32(g.p + 0x2F0, c.hit);
+        m.put32(0x7D6834, c.word);
+        g.object(c.near < 0 ? 282 : 40, 16, c.near < 0 ? -c.near : c.near);
+        g.object(41, 15, 0);  // another type in reach never fills
+        g.s.run(0x462410);
+        EXPECT_EQ(m.u8(Gauge::kState), c.state_after);
+        EXPECT_EQ(m.f32(Gauge::kGauge), c.gauge_after);
+        EXPECT_EQ(m.i16(Gauge::kHold), c.hold_after);
+    }
+}
+
+TEST(GaugeRequest, ValueGrowsOnlyWhileTheGaugeIsAboveTheThreshold) {
+    struct Case {
+        const char* name;
+        float gauge;
+        std::int16_t counted, last_seen, position;
+        s32 value;
+        std::int16_t counted_after;
+    };
+    const Case cases[] = {
+        {"up: value from the count before this frame", 1, 9, 100, 105, 500, 14},
+        {"up, position behind the last seen", 1, 9, 100, 95, 500, 9},
+        {"up, capped at the full gauge", 1, 40, 100, 101, 1000, 41},
+        {"at the threshold the value stops", 0.5f, 9, 100, 105, 321, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gauge g;
+        auto& m = g.s.f.memory;
+        m.put8(Gauge::kState, 2);
+        m.put16(Gauge::kHold, 60);
+        m.putf(Gauge::kGauge, c.gauge);
+        m.put16(Gauge::kStart, 10);
+        m.put16(Gauge::kEnd, 30);
+        m.put16(Gauge::kCounted, static_cast<std::uint16_t>(c.counted));
+        m.put16(Gauge::kLastSeen, static_cast<std::uint16_t>(c.last_seen));
+        m.put16(g.p + 0x64, static_cast<std::uint16_t>(c.position));
+        m.put32(Gauge::kValue, 321);
+        m.put32(Gauge::kOwn, 21);
+        g.s.run(0x462410);
+        EXPECT_EQ(m.i32(Gauge::kValue), c.value);
+        EXPECT_EQ(m.i16(Gauge::kCounted), c.counted_after);
+        EXPECT_EQ(m.i16(Gauge::kLastSeen), c.position);
+        EXPECT_EQ(g.score(), c.value - 21);
+    }
+}
+
+TEST(GaugeRequest, PenaltiesOfTheFrame) {
+    struct Case {
+        const char* name;
+        u32 flags, hit, partner;
+        float mine, theirs;
+        s32 penalty, total_loss;
+        bool voice;
+    };
+    const Case cases[] = {
+        {"bit 17 first", (1u << 17) | (1u << 19), 1, 9, 20, 10, 2500, 0, false},
+        {"a hit by flag", 1u << 19, 0, 9, 20, 10, 100000, 0, false},
+        {"a hit by the hit word", 0, 1, 9, 20, 10, 100000, 0, false},
+        {"reversed and slower than the partner", 1u << 26, 0, 9, 10, 20, 30000, 100000, true},
+        {"reversed and faster", 1u << 26, 0, 9, 20, 10, 0, 0, false},
+        {"faster than the partner", 0, 0, 9, 20, 10, 3333, 0, false},
+        {"slower than the partner", 0, 0, 9, 10, 20, 0, 0, false},
+        {"no partner", 0, 0, 410, 20, 10, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gauge g;
+        auto& m = g.s.f.memory;
+        g.s.car(9);
+        m.putf(ThrillScene::work(9) + 0x1C4, c.theirs);
+        m.putf(g.p + 0x1C4, c.mine);
+        m.put32(g.p + 0x4, c.flags);
+        m.put32(g.p + 0x2F0, c.hit);
+        m.put32(g.p + 0xDD4, c.partner);
+        m.put32(Gauge::kValue, 5000);
+        m.put32(Gauge::kOwn, 0xFFFFFFFFu);  // the total wraps as the game's word
+        g.s.run(0x462410);
+        EXPECT_EQ(m.u32(Gauge::kOwn), static_cast<u32>(c.penalty) - 1u);
+        EXPECT_EQ(g.score(), static_cast<s32>(5000u - (static_cast<u32>(c.penalty) - 1u)));
+        EXPECT_EQ(g.s.total(), 50000 - c.total_loss);
+        EXPECT_EQ(m.i32(kPenalty), 0);  // the request's shared penalty is not touched
+        if (c.voice) {
+            ASSERT_EQ(g.s.voices.size(), 1u);
+            EXPECT_EQ(g.s.voices[0][0], 330u);
+            EXPECT_EQ(g.s.voices[0][2], 5u);
+        } else {
+            EXPECT_TRUE(g.s.voices.empty());
+        }
+    }
+}
+
 TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put8(0x7F1CA0, 1);
     s.f.memory.put8(0x7F1C70, 1);
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
     for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u,
-                    0x45F180u, 0x4626E0u})
+                    0x45F180u, 0x4626E0u, 0x462410u})
         s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
                              "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
-                             "T::request_45e610", "T::request_45f180", "T::request_4626e0"})
+                             "T::request_45e610", "T::request_45f180", "T::request_4626e0",
+                             "T::request_462410"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

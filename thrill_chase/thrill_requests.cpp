@@ -524,4 +524,103 @@ void T::request_462410() {
     m.put32(kScore, static_cast<u32>(value) - m.u32(kOwnPenalty));
 }
 
+// Kind 14: lead the escorts. After a place is gained the place is held for a
+// while; the held place is written into the ranking without taking the
+// player's own entry out, so the list can hold the player twice.
+void T::request_45f7f0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kEscorts = 0x7F89A8, kList = 0x7F89E8, kFirst = 0x7F8A14, kLost = 0x7F8A40,
+                  kPlaceValue = 0x7F8A44, kCount = 0x7F8A54, kPlace = 0x7F8A56, kPrevious = 0x7F8A58,
+                  kRefresh = 0x7F8A5C, kHold = 0x7F8A5E, kLeaders = 0x7F8B00;
+    const u32 player = m.u32(rec::kPlayerWork);
+    const auto list = [&](s32 i) { return kList + 4 * static_cast<u32>(i); };
+    events_45e2f0(0x5B01D8);
+    const std::int16_t previous = m.i16(kPlace);
+    m.put16(kPrevious, static_cast<std::uint16_t>(previous));
+    u32 lost = 0;
+    m.put32(kLost, 0);
+    m.put32(list(0), kPlayerSlot);
+    s32 n = 1;
+    for (s32 i = 0; i < m.i16(kCount); ++i) {
+        const u32 slot = m.u32(kEscorts + 4 * static_cast<u32>(i));
+        if (!live(m, slot)) {
+            m.put32(kLost, ++lost);
+            continue;
+        }
+        const u32 car = work_of(m, slot);
+        if (m.u32(car + 0x324) != 6) continue;
+        if (m.u32(car + kStage) == m.u32(player + kStage)) {
+            m.put32(list(n++), m.u32(car));
+        } else {
+            m.put32(kLost, ++lost);
+        }
+    }
+    const auto index_of = [&](s32 i) { return m.u16(work_of(m, m.u32(list(i))) + kIndex); };
+    for (s32 i = 0; i < n; ++i) {
+        for (s32 j = i + 1; j < n; ++j) {
+            if (index_of(j) <= index_of(i)) continue;
+            const u32 a = m.u32(list(i));
+            m.put32(list(i), m.u32(list(j)));
+            m.put32(list(j), a);
+        }
+    }
+    s32 mine = 0;
+    while (mine < n && m.u32(list(mine)) != kPlayerSlot) ++mine;
+    s32 place = mine + static_cast<s32>(lost) + 1;
+    m.put16(kPlace, static_cast<std::uint16_t>(place));
+    if (m.i16(kHold) > 0) {
+        if (place > previous) {
+            place = previous;
+            m.put16(kPlace, static_cast<std::uint16_t>(place));
+            const s32 at = previous - static_cast<s32>(lost) - 1;
+            for (s32 j = n - 1; j > at; --j) m.put32(list(j), m.u32(list(j - 1)));
+            m.put32(list(at), kPlayerSlot);
+        }
+        m.put16(kHold, static_cast<std::uint16_t>(m.i16(kHold) - 1));
+    }
+    if (m.i16(kRefresh) <= 0) {
+        m.put32(kFirst, m.u32(list(0)));
+        m.put32(kFirst + 4, n == 1 ? rec::kNoSlot : m.u32(list(1)));
+        m.put32(kFirst + 8, n < 3 ? rec::kNoSlot : m.u32(list(2)));
+        m.put16(kRefresh, 20);
+    } else {
+        m.put16(kRefresh, static_cast<std::uint16_t>(m.i16(kRefresh) - 1));
+    }
+    // Each leader word is cleared only when the test before it passed.
+    m.put32(kLeaders, 0);
+    const u32 first = m.u32(kFirst), second = m.u32(kFirst + 4), third = m.u32(kFirst + 8);
+    if (first != rec::kNoSlot && lost <= 2) {
+        if (first != kPlayerSlot) {
+            m.put32(kLeaders, work_of(m, first));
+            m.put32(kLeaders + 4, lost);
+        }
+        m.put32(kLeaders + 8, 0);
+        if (second != rec::kNoSlot && lost < 2) {
+            if (second != kPlayerSlot) {
+                m.put32(kLeaders + 8, work_of(m, second));
+                m.put32(kLeaders + 12, lost + 1);
+            }
+            m.put32(kLeaders + 16, 0);
+            if (lost == 0 && third != kPlayerSlot && third != rec::kNoSlot) {
+                m.put32(kLeaders + 16, work_of(m, third));
+                m.put32(kLeaders + 20, lost + 2);
+            }
+        }
+    }
+    const bool improved = place < previous;
+    if (improved) {
+        call(kSound, {92});
+        m.put16(kHold, 15);
+    }
+    const u32 value = image_u32(0x5AFC70 + 4 * static_cast<u32>(place));
+    m.put32(kPlaceValue, value);
+    store_score(m, static_cast<s32>(value));
+    if (quiet(*this, player)) return;
+    if (improved) {
+        if (plays_reactions(m)) rob_anim_487d60(by_chance(*this, 0x220000, 0x220003));
+    } else if (place != 1 && plays_reactions(m)) {
+        rob_anim_487d60(0x220011);
+    }
+}
+
 }  // namespace velora::platform::traffic_module

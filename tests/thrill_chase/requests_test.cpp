@@ -853,18 +853,114 @@ TEST(GaugeRequest, PenaltiesOfTheFrame) {
     }
 }
 
+TEST(EscortRequest, PlacesHoldsAndLeaderWords) {
+    constexpr u32 kEscorts = 0x7F89A8, kList = 0x7F89E8, kFirst = 0x7F8A14, kLost = 0x7F8A40, kValue = 0x7F8A44,
+                  kCount = 0x7F8A54, kPlace = 0x7F8A56, kPrevious = 0x7F8A58, kRefresh = 0x7F8A5C,
+                  kHold = 0x7F8A5E, kLeaders = 0x7F8B00, kSentinel = 0xEEEEEEEE;
+    struct Escort {
+        u32 slot;
+        bool live;
+        u32 role;
+        bool same_stage;
+        std::uint16_t index;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Escort> escorts;
+        std::int16_t place_before, hold, refresh;
+        std::int16_t place, hold_after, refresh_after;
+        u32 lost;
+        std::vector<u32> list;
+        u32 first[3];
+        u32 leaders[6];  // work slots (0x100 + slot), offsets; 0 cleared; kSentinel kept
+        bool sound;
+        u32 animation;
+    };
+    const u32 S = kSentinel;
+    const Case cases[] = {
+        {"no live escort: first behind the lost", {{50, false, 6, true, 0}, {51, false, 6, true, 0}}, 3, 0, 0,
+         3, 0, 20, 2, {8}, {8, 410, 410}, {0, S, 0, S, S, S}, false, 0x220011},
+        {"three lost hide every leader", {{50, false, 6, true, 0}, {51, false, 6, true, 0}, {52, false, 6, true, 0}},
+         4, 0, 0, 4, 0, 20, 3, {8}, {8, 410, 410}, {0, S, S, S, S, S}, false, 0x220011},
+        {"ahead of both", {{9, true, 6, true, 50}, {10, true, 6, true, 40}}, 1, 0, 0, 1, 0, 20, 0, {8, 9, 10},
+         {8, 9, 10}, {0, S, 0x109, 1, 0x10A, 2}, false, 0},
+        {"behind one", {{9, true, 6, true, 70}, {10, true, 6, true, 40}}, 2, 0, 0, 2, 0, 20, 0, {9, 8, 10},
+         {9, 8, 10}, {0x109, 0, 0, S, 0x10A, 2}, false, 0x220011},
+        {"another stage is lost", {{9, true, 6, false, 70}, {10, true, 6, true, 40}}, 2, 0, 0, 2, 0, 20, 1,
+         {8, 10}, {8, 10, 410}, {0, S, 0x10A, 2, 0, S}, false, 0x220011},
+        {"another role is neither listed nor lost", {{9, true, 5, true, 70}}, 1, 0, 0, 1, 0, 20, 0, {8}, {8, 410, 410},
+         {0, S, 0, S, S, S}, false, 0},
+        {"a held place puts the player in twice", {{9, true, 6, true, 70}, {10, true, 6, true, 40}}, 1, 5, 0, 1, 4,
+         20, 0, {8, 9, 8}, {8, 9, 8}, {0, S, 0x109, 1, 0, S}, false, 0},
+        {"a place gained sounds and holds", {{9, true, 6, true, 50}}, 2, 0, 3, 1, 15, 2, 0, {8, 9},
+         {410, 410, 410}, {0, S, S, S, S, S}, true, 0x220003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        plant_quiet_set(r.s);
+        r.s.f.block(0x82F5F8, 164 * 4);
+        m.put32(ThrillScene::kRobotWork, 2);
+        m.put32(0x82F5F8 + 164 * 2, 4);
+        m.putf(0x628064, 0.5f);
+        r.s.f.answer(0x580F40, 0);
+        for (u32 k = 0; k < 6; ++k) m.put32(0x5B01D8 + 4 * k, 0);
+        for (u32 k = 0; k < 8; ++k) m.put32(0x5AFC70 + 4 * k, 100 * k + 7);
+        m.put8(r.p + 0x11, 4);
+        m.put32(r.p + 0x68, 3);
+        m.put16(r.p + 0x260, 60);
+        m.put32(kPenalty, 5);
+        m.put16(kCount, static_cast<std::uint16_t>(c.escorts.size()));
+        for (std::size_t i = 0; i < c.escorts.size(); ++i) {
+            const Escort& e = c.escorts[i];
+            m.put32(kEscorts + 4 * static_cast<u32>(i), e.slot);
+            const u32 w = ThrillScene::work(e.slot);
+            m.put32(0x799B38 + 60 * e.slot, w);
+            m.put8(0x79FB48 + e.slot, e.live ? 2 : 0);
+            m.put32(w, e.slot);
+            m.put32(w + 0x324, e.role);
+            m.put32(w + 0x68, e.same_stage ? 3 : 4);
+            m.put16(w + 0x260, e.index);
+        }
+        m.put16(kPlace, static_cast<std::uint16_t>(c.place_before));
+        m.put16(kHold, static_cast<std::uint16_t>(c.hold));
+        m.put16(kRefresh, static_cast<std::uint16_t>(c.refresh));
+        for (u32 k = 0; k < 3; ++k) m.put32(kFirst + 4 * k, 410);
+        for (u32 k = 0; k < 6; ++k) m.put32(kLeaders + 4 * k, kSentinel);
+        r.s.run(0x45F7F0);
+        EXPECT_EQ(m.i16(kPrevious), c.place_before);
+        EXPECT_EQ(m.i16(kPlace), c.place);
+        EXPECT_EQ(m.i16(kHold), c.hold_after);
+        EXPECT_EQ(m.i16(kRefresh), c.refresh_after);
+        EXPECT_EQ(m.u32(kLost), c.lost);
+        for (std::size_t i = 0; i < c.list.size(); ++i) EXPECT_EQ(m.u32(kList + 4 * static_cast<u32>(i)), c.list[i]) << i;
+        for (u32 k = 0; k < 3; ++k) EXPECT_EQ(m.u32(kFirst + 4 * k), c.first[k]) << k;
+        for (u32 k = 0; k < 6; ++k) {
+            const u32 want = (k % 2 == 0 && c.leaders[k] >= 0x100 && c.leaders[k] != kSentinel)
+                                 ? ThrillScene::work(c.leaders[k] - 0x100)
+                                 : c.leaders[k];
+            EXPECT_EQ(m.u32(kLeaders + 4 * k), want) << k;
+        }
+        EXPECT_EQ(m.u32(kValue), 100u * static_cast<u32>(c.place) + 7);
+        EXPECT_EQ(r.score(), 100 * c.place + 2);
+        EXPECT_EQ(r.s.sounds, c.sound ? std::vector<u32>{92} : std::vector<u32>{});
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animation);
+    }
+}
+
 TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put8(0x7F1CA0, 1);
     s.f.memory.put8(0x7F1C70, 1);
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
     for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u,
-                    0x45F180u, 0x4626E0u, 0x462410u})
+                    0x45F180u, 0x4626E0u, 0x462410u, 0x45F7F0u})
         s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
                              "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
                              "T::request_45e610", "T::request_45f180", "T::request_4626e0",
-                             "T::request_462410"})
+                             "T::request_462410", "T::request_45f7f0"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

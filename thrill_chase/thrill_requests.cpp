@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "bridge/checked_convert.h"
+#include "bridge/pc_matrix_stack.h"
 #include "thrill_chase/thrill_words.h"
+#include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
 
@@ -620,6 +622,78 @@ void T::request_45f7f0() {
         if (plays_reactions(m)) rob_anim_487d60(by_chance(*this, 0x220000, 0x220003));
     } else if (place != 1 && plays_reactions(m)) {
         rob_anim_487d60(0x220011);
+    }
+}
+
+// Kind 17: drive through the gates without knocking their posts. A gate
+// passed and knocked in one frame counts as passed: the knock test only
+// looks at gates still open.
+void T::request_45cca0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kPosts = 0x7F8A74, kPassed = 0x7F8A7C, kPostsHit = 0x7F8A7D, kLast = 0x7F8A84;
+    constexpr u32 kGates = 0x7F1CC8, kGateBytes = 44, kGateState = 40, kBannerSlot = 308;
+    constexpr u32 kAge = 0x3F0;
+    const u32 player = m.u32(rec::kPlayerWork);
+    ScratchBlock block(*this, 32);
+    const u32 segment = block.at, middle = block.at + 16;
+    m.putf(segment, m.f32(kLast));
+    m.putf(segment + 4, m.f32(kLast + 8));
+    m.putf(segment + 8, m.f32(player + kX));
+    m.putf(segment + 12, m.f32(player + kX + 8));
+    for (u32 k = 0; k < 3; ++k) m.putf(kLast + 4 * k, m.f32(player + kX + 4 * k));
+    const s32 gates = m.i32(kPosts) / 2;
+    const auto gate = [&](s32 i) { return kGates + kGateBytes * static_cast<u32>(i); };
+    for (s32 i = 0; i < gates; ++i) {
+        if (m.u32(gate(i) + kGateState) != 0 || segments_449d00(segment, gate(i) + 8) == 0) continue;
+        add8(m, kPassed);
+        m.put32(gate(i) + kGateState, 0x80000002u);
+    }
+    for (u32 slot = kFirstObject; slot < kObjectEnd; ++slot) {
+        if (!live(m, slot)) continue;
+        const u32 work = work_of(m, slot);
+        const u32 type = m.u32(work + kType);
+        if (type != 14 && type != 22) continue;
+        if (m.u32(work + kHitTick) == 0 || m.u32(work + kHitBy) != kPlayerSlot) continue;
+        add8(m, kPostsHit);
+        m.put32(work + kAge, 780);
+    }
+    const float score = (static_cast<float>(m.u8(kPassed)) -
+                         image_f32(0x628064) * static_cast<float>(s8(m, kPostsHit))) *
+                        image_f32(0x5B0064);
+    m.put32(kScore, static_cast<u32>(trunc(score)));
+    driving::PcMatrixStack& stack = context->matrices;
+    for (s32 i = 0; i < gates; ++i) {
+        const u32 g = gate(i);
+        const u32 post_a = m.u32(g), post_b = m.u32(g + 4);
+        if (m.u32(g + kGateState) == 0 && (m.u32(post_a + kHitTick) != 0 || m.u32(post_b + kHitTick) != 0))
+            m.put32(g + kGateState, 0x80000001u);
+        const u32 state = m.u32(g + kGateState);
+        const u32 slot = kBannerSlot + static_cast<u32>(i);
+        if (live(m, slot)) {
+            const u32 banner = work_of(m, slot);
+            driving::CourseProbe at;
+            if (state != 0) {
+                const float k = image_f32(0x5B0060);
+                at = {k, k, k};
+            } else {
+                blend_40f180(middle, post_a + 0x40, post_b + 0x40, 0.5f, 0.5f);
+                at = vec(middle);
+                at.y = at.y + image_f32(0x5B005C);
+            }
+            driving::pc_matrix_push_unit(stack);
+            try {
+                driving::pc_matrix_translate_vector(stack, at);
+                driving::pc_matrix_rotate_y(stack, m.f32(g + 32) + image_f32(0x628260));
+                driving::pc_matrix_rotate_x(stack, m.f32(g + 28));
+                driving::pc_matrix_get(stack, m.bytes(banner, 64));
+            } catch (...) {
+                driving::pc_matrix_pop(stack);
+                throw;
+            }
+            driving::pc_matrix_pop(stack);
+            if ((state & 0x80000000u) != 0) m.putf(banner + 0x74, 0.0f);
+        }
+        if ((state & 0x80000000u) != 0) m.put32(g + kGateState, state & 0x7FFFFFFFu);
     }
 }
 

@@ -78,6 +78,9 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x45F7F0:
         t.request_45f7f0();
         return 0;
+    case 0x45CCA0:
+        t.request_45cca0();
+        return 0;
     case 0x46E4B0:
         return t.settle_46e4b0(a0) ? 1 : 0;
     case 0x46E740:

@@ -949,18 +949,105 @@ TEST(EscortRequest, PlacesHoldsAndLeaderWords) {
     }
 }
 
+TEST(GateRequest, PassesKnocksAndBanners) {
+    constexpr u32 kPosts = 0x7F8A74, kPassed = 0x7F8A7C, kPostsHit = 0x7F8A7D, kLast = 0x7F8A84,
+                  kGates = 0x7F1CC8;
+    struct Case {
+        const char* name;
+        float line_z;        // gate 0's line runs from x -5 to 5 at this z
+        u32 state;           // gate 0's state before
+        u32 hit_a, hit_b;    // posts' hit ticks
+        u32 hitter;          // of post A
+        std::int32_t posts;
+        u32 state_after;
+        std::uint8_t passed;
+        std::int8_t posts_hit;
+        s32 score;
+        bool hidden;         // banner moved away, its +0x74 cleared
+    };
+    const Case cases[] = {
+        {"passed", 5, 0, 0, 0, 0, 2, 2, 1, 0, 1000, true},
+        {"missed", 20, 0, 0, 0, 0, 2, 0, 0, 0, 0, false},
+        {"passed and knocked in one frame counts as passed", 5, 0, 1, 0, 8, 2, 2, 1, 1, 500, true},
+        {"knocked by another car", 20, 0, 0, 1, 9, 2, 1, 0, 0, 0, true},
+        {"knocked by the player", 20, 0, 1, 0, 8, 2, 1, 0, 1, -500, true},
+        {"a gate passed before is not passed again", 5, 2, 0, 0, 0, 2, 2, 0, 0, 0, true},
+        {"three posts make one gate", 20, 0, 0, 0, 0, 3, 0, 0, 0, 0, false},
+        {"four posts make two", 20, 0, 0, 0, 0, 4, 0, 1, 0, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        m.putf(0x628064, 0.5f);
+        m.putf(0x5B0064, 1000.0f);
+        m.putf(0x5B0060, -9999.0f);
+        m.putf(0x5B005C, 2.0f);
+        m.putf(0x628260, -1.0f);
+        m.putf(kLast, 0.0f);
+        m.putf(kLast + 8, 0.0f);
+        m.putf(r.p + 0x14, 0.0f);
+        m.putf(r.p + 0x18, 3.0f);
+        m.putf(r.p + 0x1C, 10.0f);
+        m.put32(kPosts, static_cast<u32>(c.posts));
+        const u32 a = r.object(40, 14), b = r.object(41, 22);
+        m.putf(a + 0x40, -5.0f);
+        m.putf(a + 0x48, 5.0f);
+        m.putf(b + 0x40, 5.0f);
+        m.putf(b + 0x48, 7.0f);
+        m.put32(a + 0x3F8, c.hit_a);
+        m.put32(a + 0x3FC, c.hitter);
+        m.put32(b + 0x3F8, c.hit_b);
+        m.put32(b + 0x3FC, 9);
+        m.put32(kGates, a);
+        m.put32(kGates + 4, b);
+        const float line[4] = {-5, c.line_z, 5, c.line_z};
+        for (u32 k = 0; k < 4; ++k) m.putf(kGates + 8 + 4 * k, line[k]);
+        m.putf(kGates + 28, 0.0f);
+        m.putf(kGates + 32, 1.0f);  // with the game's -1: no turn
+        m.put32(kGates + 40, c.state);
+        // A second gate whose line the car crosses: only counted with four posts.
+        m.put32(kGates + 44, a);
+        m.put32(kGates + 48, b);
+        for (u32 k = 0; k < 4; ++k) m.putf(kGates + 52 + 4 * k, k % 2 == 0 ? line[k] : 5.0f);
+        const u32 banner = r.s.car(308);
+        m.putf(banner + 0x74, 3.0f);
+        r.s.run(0x45CCA0);
+        EXPECT_EQ(m.u32(kGates + 40), c.state_after);
+        EXPECT_EQ(m.u8(kPassed), c.passed);
+        EXPECT_EQ(static_cast<std::int8_t>(m.u8(kPostsHit)), c.posts_hit);
+        EXPECT_EQ(r.score(), c.score);
+        EXPECT_EQ(m.u32(a + 0x3F0), c.hitter == 8 ? 780u : 0u);
+        EXPECT_EQ(m.u32(b + 0x3F0), 0u);
+        EXPECT_EQ(m.f32(kLast), 0.0f);
+        EXPECT_EQ(m.f32(kLast + 4), 3.0f);
+        EXPECT_EQ(m.f32(kLast + 8), 10.0f);
+        EXPECT_EQ(m.f32(banner), 1.0f);  // angle y plus the game's constant: no turn
+        if (c.hidden) {
+            for (u32 k = 0; k < 3; ++k) EXPECT_EQ(m.f32(banner + 48 + 4 * k), -9999.0f);
+        } else {
+            EXPECT_EQ(m.f32(banner + 48), 0.0f);
+            EXPECT_EQ(m.f32(banner + 52), 2.0f);
+            EXPECT_EQ(m.f32(banner + 56), 6.0f);
+        }
+        const bool changed = c.state_after != c.state;
+        EXPECT_EQ(m.f32(banner + 0x74), changed ? 0.0f : 3.0f);
+    }
+}
+
 TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put8(0x7F1CA0, 1);
     s.f.memory.put8(0x7F1C70, 1);
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
     for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u,
-                    0x45F180u, 0x4626E0u, 0x462410u, 0x45F7F0u})
+                    0x45F180u, 0x4626E0u, 0x462410u, 0x45F7F0u, 0x45CCA0u})
         s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
                              "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
                              "T::request_45e610", "T::request_45f180", "T::request_4626e0",
-                             "T::request_462410", "T::request_45f7f0"})
+                             "T::request_462410", "T::request_45f7f0",
+                             "T::request_45cca0"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

@@ -4,10 +4,12 @@
 // the request score the grading reads when the request ends. Guest totals
 // wrap as the game's 32-bit arithmetic does; singles convert to integers
 // through the checked helper, out-of-range and NaN giving -2^31.
+#include <cmath>
 #include <cstdint>
 
 #include "bridge/checked_convert.h"
 #include "bridge/pc_matrix_stack.h"
+#include "bridge/x87.h"
 #include "thrill_chase/thrill_words.h"
 #include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
@@ -695,6 +697,84 @@ void T::request_45cca0() {
         }
         if ((state & 0x80000000u) != 0) m.put32(g + kGateState, state & 0x7FFFFFFFu);
     }
+}
+
+namespace {
+
+// Whether the link from p to q crosses a side of the car's box, in the car's
+// own frame; the game's four side tests in its order and precision.
+bool link_crosses(const T& t, const PcRaceMemory& m, u32 player, driving::CourseProbe p, driving::CourseProbe q) {
+    const float x_max = m.f32(player + 0x338), x_min = m.f32(player + 0x344);
+    const float z_max = m.f32(player + 0x340), z_min = m.f32(player + 0x34C);
+    const float eps = t.image_f32(0x5E0AB8), eps2 = t.image_f32(0x5E0ABC);
+    const float t0 = t.image_f32(0x619A34), one = t.image_f32(0x62806C);
+    const float dx = q.x - p.x, dz = q.z - p.z;
+    const auto within = [](float v, float lo, float hi) { return v >= lo && v <= hi; };
+    const auto across_x = [&](float side) {
+        const float u = (side - p.x) / dx;
+        return within(u, t0, one) && within((one - u) * p.z + u * q.z, z_min, z_max);
+    };
+    const auto across_z = [&](float side) {
+        const float u = (side - p.z) / dz;
+        return within(u, t0, one) && within((one - u) * p.x + u * q.x, x_min, x_max);
+    };
+    if (dx < eps && std::fabs(dx) >= eps && across_x(x_max)) return true;
+    if (dx > eps2 && std::fabs(dx) >= eps && across_x(x_min)) return true;
+    if (dz < eps && std::fabs(dz) >= eps && across_z(z_max)) return true;
+    return dz > eps2 && std::fabs(dz) >= eps && across_z(z_min);
+}
+
+float turn(const T& t, std::int16_t angle) {
+    return (-(driving::X87(angle) * driving::X87(t.image_f32(0x628254)))).stored();
+}
+
+}  // namespace
+
+// Kind 9: break the links between paired cars by driving through them.
+void T::request_45efb0() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kPairs = 0x800AF8, kPairBytes = 56, kRequired = 0x7F23D0, kBroken = 0x7F23D2,
+                  kValue = 0x7F23D8;
+    const u32 player = m.u32(rec::kPlayerWork);
+    events_45e2f0(0x5B0174);
+    driving::PcMatrixStack& stack = context->matrices;
+    driving::pc_matrix_push_unit(stack);
+    try {
+        driving::pc_matrix_rotate_y(stack, -m.f32(player + 0x2E8));
+        driving::pc_matrix_rotate_z(stack, turn(*this, m.i16(player + 0x30)));
+        driving::pc_matrix_rotate_x(stack, turn(*this, m.i16(player + 0x2C)));
+        driving::pc_matrix_rotate_y(stack, turn(*this, m.i16(player + 0x2E)));
+        const driving::CourseProbe at = vec(player + kX);
+        driving::pc_matrix_translate_vector(stack, {-at.x, -at.y, -at.z});
+        for (u32 k = 0; k < 10; ++k) {
+            const u32 pair = kPairs + kPairBytes * k;
+            const u32 first = m.u32(pair), second = m.u32(pair + 4);
+            if (first == rec::kNoSlot || second == rec::kNoSlot) continue;
+            const driving::CourseProbe p = driving::pc_matrix_point(stack, vec(pair + 8));
+            const driving::CourseProbe q = driving::pc_matrix_point(stack, vec(pair + 20));
+            if (!link_crosses(*this, m, player, p, q)) continue;
+            for (u32 slot : {first, second}) {
+                if (!live(m, slot)) continue;
+                const u32 car = work_of(m, slot);
+                m.put32(car + 0xC5C, (m.u32(car + 0xC5C) & ~0x18000u) | 0x10000u);
+            }
+            m.put32(pair, rec::kNoSlot);
+            m.put32(pair + 4, rec::kNoSlot);
+            if (m.u8(player + 0x11) == 9) {
+                rob_anim_487d60(0x6003D);
+            } else {
+                rob_anim_487d60(by_chance(*this, 0x6003E, 0x6003F));
+            }
+            m.put16(kBroken, static_cast<std::uint16_t>(m.u16(kBroken) + 1));
+            if (m.i16(kBroken) > m.i16(kRequired)) call(kSound, {82});
+            m.put32(kValue, static_cast<u32>(count_value(*this, m.i16(kBroken), m.i16(kRequired))));
+        }
+    } catch (...) {
+        driving::pc_matrix_pop(stack);
+        throw;
+    }
+    driving::pc_matrix_pop(stack);
+    store_score(m, m.i32(kValue));
 }
 
 }  // namespace velora::platform::traffic_module

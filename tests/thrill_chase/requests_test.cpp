@@ -1035,19 +1035,134 @@ TEST(GateRequest, PassesKnocksAndBanners) {
     }
 }
 
+TEST(LinkRequest, LinksThroughTheCarsBoxBreak) {
+    constexpr u32 kPairs = 0x800AF8, kRequired = 0x7F23D0, kBroken = 0x7F23D2, kValue = 0x7F23D8;
+    struct Link {
+        float px, pz, qx, qz;  // world, about the player at (100, 50)
+    };
+    struct Case {
+        const char* name;
+        Link link;
+        float heading;  // +0x2E8
+        bool breaks;
+    };
+    // The box: x from -1 to 1, z from -2 to 2.
+    const Case cases[] = {
+        {"through the right side", {3, 0, 0, 0}, 0, true},
+        {"through the left side", {-3, 0.5f, 0, 0.5f}, 0, true},
+        {"through the front", {0, 5, 0.5f, 0}, 0, true},
+        {"through the back", {0, -5, 0, 0}, 0, true},
+        {"wholly inside crosses no side", {0.5f, 0, -0.5f, 1}, 0, false},
+        {"beside the box", {3, 5, -3, 5}, 0, false},
+        {"short of the box", {3, 0, 2, 0}, 0, false},
+        {"across the car", {1.5f, 0, -1.5f, 0}, 0, true},
+        {"along the turned car, inside its length", {1.5f, 0, -1.5f, 0}, 1.57079637f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        m.putf(0x5E0AB8, 1.0e-4f);
+        m.putf(0x5E0ABC, 1.0e-4f);
+        m.putf(0x619A34, 0.0f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x628254, 0.001f);
+        m.putf(r.p + 0x344, -1.0f);
+        m.putf(r.p + 0x338, 1.0f);
+        m.putf(r.p + 0x34C, -2.0f);
+        m.putf(r.p + 0x340, 2.0f);
+        m.putf(r.p + 0x14, 100.0f);
+        m.putf(r.p + 0x18, 7.0f);
+        m.putf(r.p + 0x1C, 50.0f);
+        m.putf(r.p + 0x2E8, c.heading);
+        m.put8(r.p + 0x11, 9);
+        m.put16(kRequired, 4);
+        m.put16(kBroken, 0);
+        m.put32(kValue, 0);
+        m.put32(kPenalty, 5);
+        for (u32 k = 0; k < 10; ++k) m.put32(kPairs + 56 * k, 410);
+        const u32 pair = kPairs + 56 * 6;
+        const u32 car = r.s.car(9);
+        m.put32(car + 0xC5C, 0x48000);
+        m.put32(pair, 9);
+        m.put32(pair + 4, 10);  // not live: its flags are not touched
+        m.put32(ThrillScene::work(10) + 0xC5C, 0x8000);
+        const float pts[6] = {100 + c.link.px, 7, 50 + c.link.pz, 100 + c.link.qx, 7, 50 + c.link.qz};
+        for (u32 k = 0; k < 6; ++k) m.putf(pair + 8 + 4 * k, pts[k]);
+        // A pair with a free second word is never looked at, even across the car.
+        m.put32(kPairs, 11);
+        m.put32(kPairs + 4, 410);
+        const float across[6] = {103, 7, 50, 97, 7, 50};
+        for (u32 k = 0; k < 6; ++k) m.putf(kPairs + 8 + 4 * k, across[k]);
+        r.s.run(0x45EFB0);
+        EXPECT_EQ(m.u32(pair), c.breaks ? 410u : 9u);
+        EXPECT_EQ(m.u32(pair + 4), c.breaks ? 410u : 10u);
+        EXPECT_EQ(m.u32(car + 0xC5C), c.breaks ? 0x50000u : 0x48000u);
+        EXPECT_EQ(m.u32(ThrillScene::work(10) + 0xC5C), 0x8000u);
+        EXPECT_EQ(m.u32(kPairs), 11u);
+        EXPECT_EQ(m.i16(kBroken), c.breaks ? 1 : 0);
+        EXPECT_EQ(m.i32(kValue), c.breaks ? 250 : 0);
+        EXPECT_EQ(r.score(), c.breaks ? 245 : -5);
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.breaks ? 0x6003Du : 0u);
+    }
+}
+
+TEST(LinkRequest, PastTheRequiredCountScoresTheBonus) {
+    constexpr u32 kPairs = 0x800AF8;
+    struct Case {
+        std::int16_t required, before;
+        u32 character;
+        s32 value;
+        u32 sounds, animation;
+    };
+    const Case cases[] = {{2, 0, 4, 1000, 0, 0x6003F}, {2, 1, 4, 800000, 1, 0x6003F}, {0, 0, 9, 800000, 2, 0x6003D}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.required * 10 + c.before);
+        Scene r;
+        auto& m = r.s.f.memory;
+        m.putf(0x5E0AB8, 1.0e-4f);
+        m.putf(0x5E0ABC, 1.0e-4f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x628064, 0.5f);
+        r.s.f.answer(0x580F40, 0);
+        m.putf(r.p + 0x344, -1.0f);
+        m.putf(r.p + 0x338, 1.0f);
+        m.putf(r.p + 0x34C, -2.0f);
+        m.putf(r.p + 0x340, 2.0f);
+        m.put8(r.p + 0x11, static_cast<std::uint8_t>(c.character));
+        m.put16(0x7F23D0, static_cast<std::uint16_t>(c.required));
+        m.put16(0x7F23D2, static_cast<std::uint16_t>(c.before));
+        m.put32(kPenalty, 0);
+        for (u32 k = 0; k < 10; ++k) m.put32(kPairs + 56 * k, 410);
+        for (u32 k : {2u, 5u}) {  // two links across the car at the origin
+            const u32 pair = kPairs + 56 * k;
+            m.put32(pair, 20 + k);
+            m.put32(pair + 4, 30 + k);
+            m.putf(pair + 8, 3.0f);
+            m.putf(pair + 20, -3.0f);
+        }
+        r.s.run(0x45EFB0);
+        EXPECT_EQ(m.i16(0x7F23D2), c.before + 2);
+        EXPECT_EQ(m.i32(0x7F23D8), c.value);
+        EXPECT_EQ(r.score(), c.value);
+        EXPECT_EQ(static_cast<u32>(std::count(r.s.sounds.begin(), r.s.sounds.end(), 82u)), c.sounds);
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animation);
+    }
+}
+
 TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put8(0x7F1CA0, 1);
     s.f.memory.put8(0x7F1C70, 1);
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
     for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u,
-                    0x45F180u, 0x4626E0u, 0x462410u, 0x45F7F0u, 0x45CCA0u})
+                    0x45F180u, 0x4626E0u, 0x462410u, 0x45F7F0u, 0x45CCA0u, 0x45EFB0u})
         s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
                              "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
                              "T::request_45e610", "T::request_45f180", "T::request_4626e0",
                              "T::request_462410", "T::request_45f7f0",
-                             "T::request_45cca0"})
+                             "T::request_45cca0", "T::request_45efb0"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

@@ -56,7 +56,8 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
                            check == "T::request_45d2a0" || check == "T::request_45f3d0" ||
                            check == "T::request_45eeb0" || check == "T::request_45e610" ||
                            check == "T::request_45f180" || check == "T::request_462410" ||
-                           check == "T::request_45f7f0" || check == "T::request_45cca0";
+                           check == "T::request_45f7f0" || check == "T::request_45cca0" ||
+                           check == "T::request_45efb0";
         if (check == "T::request_4626e0") {
             // With no hit car the score keeps its value; the sound clock moves on.
             EXPECT_EQ(s.f.memory.u32(0x7F8AFC), 0xDEADu);

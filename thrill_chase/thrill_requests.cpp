@@ -777,4 +777,136 @@ void T::request_45efb0() {
     store_score(m, m.i32(kValue));
 }
 
+namespace {
+
+constexpr u32 kFallY = 0x44, kRestY = 0xA8, kFallTime = 0x74, kFallState = 0x7C, kRising = 0xBC;
+
+// One frame of an object's fall onto its resting place; true when it landed.
+bool fall_step(const T& t, const PcRaceMemory& m, u32 work) {
+    const float rest = m.f32(work + kRestY);
+    if (!(m.f32(work + kFallY) > rest)) return false;
+    const float v = m.f32(work + kFallTime);
+    const float y = v * t.image_f32(0x6282D4) + rest + t.image_f32(0x628128) - v * v * t.image_f32(0x5B02C0);
+    if (y <= rest) {
+        m.putf(work + kFallY, rest);
+        m.putf(work + kFallTime, 0.0f);
+        return true;
+    }
+    m.putf(work + kFallY, y);
+    m.putf(work + kFallTime, v + t.image_f32(0x5AFC4C));
+    return false;
+}
+
+}  // namespace
+
+// The five pieces a landed object bursts into, in the debris slots from the
+// next offset. The offset advances once per live piece, so pieces in slots
+// that are not live leave it behind the slots used, and a burst from offset
+// 36 or more reaches slots 348 to 351, as the game's does.
+namespace {
+
+void burst_debris(T& t, u32 object) {
+    const PcRaceMemory& m = *t.memory;
+    constexpr u32 kNext = 0x7F8AE8, kDebrisSlot = 308;
+    const u32 pattern = t.image_u32(0x64AAA8 + 4 * static_cast<u32>(static_cast<s32>(m.i16(object + 0xCE))));
+    u32 j = m.u32(kNext);
+    if (j >= 40) {
+        j = 0;
+        m.put32(kNext, 0);
+    }
+    driving::PcMatrixStack& stack = t.context->matrices;
+    for (u32 k = 0; k < 5; ++k) {
+        const u32 slot = kDebrisSlot + j + k;
+        if (!live(m, slot)) continue;
+        const u32 piece = work_of(m, slot);
+        const u32 e = pattern + 28 * k;
+        const float scale = t.image_f32(e + 24);
+        driving::pc_matrix_push_unit(stack);
+        try {
+            driving::pc_matrix_translate_vector(stack, t.vec(object + 0x40));
+            driving::pc_matrix_translate_vector(stack, {t.image_f32(e), t.image_f32(e + 4), t.image_f32(e + 8)});
+            driving::pc_matrix_rotate_y(stack, t.image_f32(e + 16));
+            driving::pc_matrix_rotate_x(stack, t.image_f32(e + 12));
+            driving::pc_matrix_rotate_z(stack, t.image_f32(e + 20));
+            float uniform[16] = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, 1.0f};
+            driving::pc_matrix_multiply_current(stack, driving::Bytes(reinterpret_cast<std::uint8_t*>(uniform), 64));
+            driving::pc_matrix_get(stack, m.bytes(piece, 64));
+        } catch (...) {
+            driving::pc_matrix_pop(stack);
+            throw;
+        }
+        driving::pc_matrix_pop(stack);
+        for (u32 c = 0; c < 12; c += 4) m.put32(piece + 0x40 + c, m.u32(piece + 48 + c));
+        for (u32 c = 0; c < 12; c += 4) m.put32(piece + 0x68 + c, t.image_u32(e + 12 + c));
+        m.putf(piece + 0x50, scale);
+        t.call(0x43EB60, {256, piece + 0x40, 0, 0, 0});
+        for (u32 c = 0; c < 12; c += 4) m.put32(piece + 0xA4 + c, m.u32(piece + 0x40 + c));
+        m.putf(piece + kFallY, m.f32(piece + kFallY) + t.image_f32(0x628128));
+        m.put32(piece + 0x94, 1);
+        m.put32(piece + kRising, 0);
+        m.put32(piece + 0xC0, 1);
+        m.put32(piece + 0xC4, 0);
+        m.putf(piece + kFallTime, 0.0f);
+        m.put32(piece + kFallState, 0);
+        m.put32(piece + 0x80, 0xFFFFFFFFu);
+        m.put32(kNext, m.u32(kNext) + 1);
+        t.call(0x440BB0, {slot, 0x4AC440});
+    }
+}
+
+}  // namespace
+
+// Kind 19: hit the objects that fall onto the road ahead. It also runs as
+// the mode callback after the request ended, so the objects keep moving.
+void T::request_461940() {
+    const PcRaceMemory& m = *memory;
+    constexpr u32 kInStretch = 0x7F8ADC, kRequired = 0x7F8ADE, kHits = 0x7F8AE2, kDebrisHits = 0x7F8AE4,
+                  kReleased = 0x7F8AF0;
+    constexpr u32 kObjectScanEnd = 282, kDebrisFirst = 308, kDebrisEnd = 348;
+    const u32 player = m.u32(rec::kPlayerWork);
+    events_45e2f0(0x5B02C4);
+    for (u32 slot = kFirstObject; slot < kObjectScanEnd; ++slot) {
+        if (!live(m, slot)) continue;
+        const u32 work = work_of(m, slot);
+        if (m.u32(work + kType) != 18) continue;
+        if (m.u32(work + 0xC0) == 0) {
+            const s32 released = m.i32(kReleased);
+            if (released < m.i16(kInStretch) && m.i16(player + kPosition) + 40 >= m.i16(work + 0xCC)) {
+                if (released == 0) rob_anim_487d60(0x220011);
+                m.put32(work + 0xC0, 1);
+                m.put32(kReleased, static_cast<u32>(released) + 1);
+            }
+            continue;
+        }
+        if (m.u32(work + kRising) != 0) {
+            if (m.f32(work + kFallY) > m.f32(work + kRestY)) {
+                add_40ef10(work + 0x40, work + 0xB0);
+                if (m.f32(work + kRestY) >= m.f32(work + kFallY)) {
+                    for (u32 c = 0; c < 12; c += 4) m.put32(work + 0x40 + c, m.u32(work + 0xA4 + c));
+                    m.putf(work + kFallY, m.f32(work + kFallY) + image_f32(0x628128));
+                    m.put32(work + kRising, 0);
+                    m.putf(work + kFallTime, 0.0f);
+                }
+            }
+        } else if (m.u32(work + kFallState) != 2 && fall_step(*this, m, work)) {
+            burst_debris(*this, work);
+        }
+        if (m.u32(work + kFallState) == 1 && m.u32(work + 0x80) == kPlayerSlot) {
+            m.put16(kHits, static_cast<std::uint16_t>(m.u16(kHits) + 1));
+            rob_anim_487d60(0x260009);
+        }
+    }
+    for (u32 slot = kDebrisFirst; slot < kDebrisEnd; ++slot) {
+        if (!live(m, slot)) continue;
+        const u32 piece = work_of(m, slot);
+        if (m.u32(piece + kFallState) == 2) continue;
+        if (m.u32(piece + kRising) == 0) fall_step(*this, m, piece);
+        if (m.u32(piece + kType) == 18 && m.u32(piece + kFallState) == 1 && m.u32(piece + 0x80) == kPlayerSlot)
+            add8(m, kDebrisHits);
+    }
+    const float score = image_f32(kFull) / static_cast<float>(m.i16(kRequired)) * static_cast<float>(m.i16(kHits)) -
+                        static_cast<float>(m.i32(kPenalty));
+    m.put32(kScore, static_cast<u32>(trunc(score)));
+}
+
 }  // namespace velora::platform::traffic_module

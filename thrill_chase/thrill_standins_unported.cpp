@@ -9,7 +9,6 @@ namespace velora::platform::traffic_module {
 
 using driving::service_hole;
 
-void T::request_461940() { service_hole("T::request_461940", "native rewrite"); }
 void T::spawn_schedule() { service_hole("T::spawn_schedule", "native rewrite"); }
 u32 T::spawn_45d470(u32) {
     service_hole("T::spawn_45d470", "native rewrite");

@@ -1156,13 +1156,14 @@ TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
     for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u,
-                    0x45F180u, 0x4626E0u, 0x462410u, 0x45F7F0u, 0x45CCA0u, 0x45EFB0u})
+                    0x45F180u, 0x4626E0u, 0x462410u, 0x45F7F0u, 0x45CCA0u, 0x45EFB0u, 0x461940u})
         s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
                              "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
                              "T::request_45e610", "T::request_45f180", "T::request_4626e0",
                              "T::request_462410", "T::request_45f7f0",
-                             "T::request_45cca0", "T::request_45efb0"})
+                             "T::request_45cca0", "T::request_45efb0",
+                             "T::request_461940"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

@@ -57,7 +57,7 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
                            check == "T::request_45eeb0" || check == "T::request_45e610" ||
                            check == "T::request_45f180" || check == "T::request_462410" ||
                            check == "T::request_45f7f0" || check == "T::request_45cca0" ||
-                           check == "T::request_45efb0";
+                           check == "T::request_45efb0" || check == "T::request_461940";
         if (check == "T::request_4626e0") {
             // With no hit car the score keeps its value; the sound clock moves on.
             EXPECT_EQ(s.f.memory.u32(0x7F8AFC), 0xDEADu);
@@ -122,8 +122,10 @@ TEST(ThrillControl, ModeCallbackRunsKind19OrFaults) {
     ThrillScene s;
     s.f.memory.put32(0x7F24E4, 99);
     s.f.memory.put32(0x7F2528, 0x461940);
+    s.f.memory.put32(0x7F8AFC, 0xDEAD);
     s.run(kControl);
-    EXPECT_EQ(ThrillScene::holes("T::request_461940"), 1u);
+    EXPECT_EQ(ThrillScene::holes("T::request_461940"), 0u);
+    EXPECT_NE(s.f.memory.u32(0x7F8AFC), 0xDEADu);  // the check wrote its score
     s.f.memory.put32(0x7F2528, 0x461941);
     try {
         s.run(kControl);

@@ -1,7 +1,9 @@
 // The request checks that watch the driving against the course objects and
 // the player's position: the penalty events they share and the checks of
-// the distance, hit, pickup, gate and pass-by requests. Each check writes
-// the request score the grading reads when the request ends. Guest totals
+// the distance, hit, pickup, gate and pass-by requests, and of those that
+// look at other cars, links, markers, escorts, gates, the gauge and falling
+// objects. Each check writes the request score the grading reads when the
+// request ends. Guest totals
 // wrap as the game's 32-bit arithmetic does; singles convert to integers
 // through the checked helper, out-of-range and NaN giving -2^31.
 #include <cmath>

@@ -203,4 +203,40 @@ void BM_RequestHits(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestHits);
 
+// BM_RequestLinks: the kind-9 check (0x45EFB0) with 23 cars and ten live
+// pair records around a turned player car, none crossing its box, so every
+// link is transformed and side-tested in every run.
+void BM_RequestLinks(benchmark::State& state) {
+    velora::test_support::ThrillScene s;
+    FrameFixture& f = s.f;
+    const std::pair<u32, float> constants[] = {{0x5E0AB8, 1e-4f}, {0x5E0ABC, 1e-4f}, {0x619A34, 0.0f},
+                                               {0x62806C, 1.0f},  {0x628254, 0.001f}, {0x5AFD24, 1000.0f}};
+    for (const auto& [at, v] : constants) f.memory.putf(at, v);
+    f.memory.put32(0x7F2428, 9);
+    f.memory.put16(0x7F23D0, 10);
+    const u32 p = s.player();
+    f.putv(p + 0x14, 100.0f, 2.0f, 50.0f);
+    f.memory.putf(p + 0x2E8, 0.3f);
+    f.memory.put16(p + 0x2C, 20);
+    f.memory.put16(p + 0x2E, 40);
+    f.memory.putf(p + 0x344, -1.0f);
+    f.memory.putf(p + 0x338, 1.0f);
+    f.memory.putf(p + 0x34C, -2.0f);
+    f.memory.putf(p + 0x340, 2.0f);
+    for (u32 slot = 9; slot < 32; ++slot) s.car(slot);
+    for (u32 k = 0; k < 10; ++k) {
+        const u32 pair = 0x800AF8 + 56 * k;
+        const float z = 60.0f + 3.0f * static_cast<float>(k);
+        f.memory.put32(pair, 9 + 2 * k);
+        f.memory.put32(pair + 4, 10 + 2 * k);
+        f.putv(pair + 8, 90.0f, 2.0f, z);
+        f.putv(pair + 20, 110.0f, 2.0f, z + 1.0f);
+    }
+    timed(state, [&] {
+        f.calls.clear();
+        velora::platform::traffic_control_part(f.race, 0x45EFB0, 0, 0, 0);
+    });
+}
+BENCHMARK(BM_RequestLinks);
+
 }  // namespace

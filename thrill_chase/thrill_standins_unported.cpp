@@ -9,13 +9,6 @@ namespace velora::platform::traffic_module {
 
 using driving::service_hole;
 
-void T::request_45efb0() { service_hole("T::request_45efb0", "native rewrite"); }
-void T::request_45f180() { service_hole("T::request_45f180", "native rewrite"); }
-void T::request_45f7f0() { service_hole("T::request_45f7f0", "native rewrite"); }
-void T::request_45cca0() { service_hole("T::request_45cca0", "native rewrite"); }
-void T::request_462410() { service_hole("T::request_462410", "native rewrite"); }
-void T::request_461940() { service_hole("T::request_461940", "native rewrite"); }
-void T::request_4626e0() { service_hole("T::request_4626e0", "native rewrite"); }
 void T::spawn_schedule() { service_hole("T::spawn_schedule", "native rewrite"); }
 u32 T::spawn_45d470(u32) {
     service_hole("T::spawn_45d470", "native rewrite");

@@ -66,6 +66,27 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x461850:
         t.request_461850();
         return 0;
+    case 0x45F180:
+        t.request_45f180();
+        return 0;
+    case 0x4626E0:
+        t.request_4626e0();
+        return 0;
+    case 0x462410:
+        t.request_462410();
+        return 0;
+    case 0x45F7F0:
+        t.request_45f7f0();
+        return 0;
+    case 0x45CCA0:
+        t.request_45cca0();
+        return 0;
+    case 0x45EFB0:
+        t.request_45efb0();
+        return 0;
+    case 0x461940:
+        t.request_461940();
+        return 0;
     case 0x46E4B0:
         return t.settle_46e4b0(a0) ? 1 : 0;
     case 0x46E740:

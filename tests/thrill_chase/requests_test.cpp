@@ -3,9 +3,11 @@
 // pass-by requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "thrill_fixture.h"
@@ -520,15 +522,648 @@ TEST_F(Requests, KindZeroStartFaceAndSpeedVoices) {
     }
 }
 
+// The quiet passengers: characters 2, 3, 5, 8, 9, 12, 15, 17, 18 and 24, a bit
+// each from character 2 on, in the word at the code byte 0x41A4CB.
+void plant_quiet_set(ThrillScene& s) {
+    s.f.block(0x41A4C8, 8);
+    u32 word = 0;
+    for (u32 c : {2u, 3u, 5u, 8u, 9u, 12u, 15u, 17u, 18u, 24u}) word |= 1u << (c - 2);
+    s.f.memory.put32(0x41A4CB, word);
+}
+
+TEST_F(Requests, KindElevenTouchesShownMarkersInReach) {
+    constexpr u32 kMarkers = 0x8037C8, kRequired = 0x7F1CB8, kTouched = 0x7F1CBA, kValue = 0x7F1CC0;
+    struct Marker {
+        u32 record, side;
+        float dx, dz;
+    };
+    struct Case {
+        const char* name;
+        std::int16_t required, touched_before;
+        u32 character;
+        std::vector<Marker> markers;
+        std::int16_t touched;
+        s32 value;
+        u32 sounds;     // of 82
+        bool animated;  // 0x260003
+    };
+    const Case cases[] = {
+        {"one in reach", 4, 0, 4, {{0, 0, 1.0f, 1.0f}}, 1, 250, 0, true},
+        {"both sides of a record", 4, 0, 4, {{3, 0, 0, 0}, {3, 1, -1.9f, 0}}, 2, 500, 0, true},
+        {"on the edge counts", 4, 0, 4, {{5, 1, 0, 2.0f}}, 1, 250, 0, true},
+        {"just out of reach", 4, 0, 4, {{5, 1, 2.0f, 0.1f}}, 0, 0, 0, false},
+        {"exactly the required count scores F", 4, 3, 4, {{31, 0, 0, 0}}, 4, 1000, 0, true},
+        {"one above scores the bonus", 4, 4, 4, {{31, 0, 0, 0}}, 5, 800000, 1, true},
+        {"two above in a frame sound twice", 1, 1, 4, {{1, 0, 0, 0}, {2, 1, 0, 0}}, 3, 800000, 2, true},
+        {"quiet passenger counts without a reaction", 4, 0, 9, {{0, 0, 0, 0}}, 1, 250, 0, false},
+        {"character 24 is quiet", 4, 0, 24, {{0, 0, 0, 0}}, 1, 250, 0, false},
+        {"character 25 is outside the set", 4, 0, 25, {{0, 0, 0, 0}}, 1, 250, 0, true},
+        {"character 1 wraps outside the set", 4, 0, 1, {{0, 0, 0, 0}}, 1, 250, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        plant_quiet_set(r.s);
+        m.putf(0x5B018C, 4.0f);  // reach, squared
+        m.put16(kRequired, static_cast<std::uint16_t>(c.required));
+        m.put16(kTouched, static_cast<std::uint16_t>(c.touched_before));
+        m.put8(r.p + 0x11, static_cast<std::uint8_t>(c.character));
+        m.putf(r.p + 0x14, 100.0f);
+        m.putf(r.p + 0x18, -50.0f);
+        m.putf(r.p + 0x1C, 200.0f);
+        m.put32(kPenalty, 0);
+        // A free record with a shown marker on the player is never touched.
+        m.put32(kMarkers + 92 * 7, 410);
+        m.putf(kMarkers + 92 * 7 + 40, 100.0f);
+        m.putf(kMarkers + 92 * 7 + 48, 200.0f);
+        m.put32(kMarkers + 92 * 7 + 76, 1);
+        // A hidden marker on the player stays hidden and uncounted.
+        m.putf(kMarkers + 92 * 9 + 52, 100.0f);
+        m.putf(kMarkers + 92 * 9 + 60, 200.0f);
+        for (const Marker& k : c.markers) {
+            const u32 rec = kMarkers + 92 * k.record;
+            m.put32(rec, 12);
+            m.putf(rec + 40 + 12 * k.side, 100.0f + k.dx);
+            m.putf(rec + 44 + 12 * k.side, 5000.0f);  // height is not looked at
+            m.putf(rec + 48 + 12 * k.side, 200.0f + k.dz);
+            m.put32(rec + 76 + 4 * k.side, 1);
+        }
+        r.s.run(0x45F180);
+        EXPECT_EQ(m.i16(kTouched), c.touched);
+        EXPECT_EQ(m.i32(kValue), c.value);
+        EXPECT_EQ(r.score(), c.value);
+        EXPECT_EQ(static_cast<u32>(std::count(r.s.sounds.begin(), r.s.sounds.end(), 82u)), c.sounds);
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animated ? 0x260003u : 0u);
+        EXPECT_EQ(m.u32(kMarkers + 92 * 7 + 76), 1u);
+        for (const Marker& k : c.markers) {
+            const bool touched = c.touched > c.touched_before;
+            EXPECT_EQ(m.u32(kMarkers + 92 * k.record + 76 + 4 * k.side), touched ? 0u : 1u);
+        }
+    }
+}
+
+TEST_F(Requests, KindElevenSubtractsThePenaltyAndZeroRequiredConvertsChecked) {
+    plant_quiet_set(s);
+    s.f.memory.put16(0x7F1CB8, 3);
+    s.f.memory.put16(0x7F1CBA, 3);
+    s.f.memory.put32(kPenalty, 0x80000000u);  // the subtraction wraps as the game's word
+    s.run(0x45F180);
+    EXPECT_EQ(s.f.memory.u32(kScore), 1000u - 0x80000000u);
+    Scene r;
+    r.s.f.memory.put16(0x7F1CB8, 0);
+    r.s.f.memory.put16(0x7F1CBA, 0);  // 0 / 0: no number, converted to -2^31
+    r.s.run(0x45F180);
+    EXPECT_EQ(r.s.f.memory.i32(0x7F1CC0), std::numeric_limits<s32>::min());
+}
+
+TEST_F(Requests, KindTwentyCountsRecoveringCarsAndSoundsEverySixtyFrames) {
+    constexpr u32 kSince = 0x7F1988, kCounted = 0x7F198C, kRequired = 0x7F198E;
+    struct Car {
+        u32 slot;
+        std::int16_t ahead;  // positions ahead of the player
+        bool bound;          // flag 0x80000
+        std::uint8_t recovering;
+        u32 word2f4;
+    };
+    struct Case {
+        const char* name;
+        s32 since;
+        u32 r;  // remaining race time: picks the sound
+        u32 character;
+        bool reacts;
+        std::vector<Car> cars;
+        u32 since_after;
+        std::int16_t counted;
+        s32 score;   // 0xDEAD: kept
+        u32 sound;   // 0: none
+        u32 animation;
+    };
+    const Case cases[] = {
+        {"seven ahead after sixty frames", 60, 4, 4, true, {{9, 7, true, 0, 0}}, 1, 0, 0xDEAD, 0x52, 0x60025},
+        {"seven ahead too soon", 59, 4, 4, true, {{9, 7, true, 0, 0}}, 60, 0, 0xDEAD, 0, 0},
+        {"signed remainder reads before the table", 60, 0xFFFFFFFC, 4, false, {{9, 7, true, 0, 0}}, 1, 0, 0xDEAD,
+         0, 0},
+        {"eight ahead is not seven", 60, 4, 4, true, {{9, 8, true, 0, 0}}, 61, 0, 0xDEAD, 0, 0},
+        {"quiet passenger hears the sound only", 60, 5, 9, true, {{9, 7, true, 0, 0}}, 1, 0, 0xDEAD, 0x53, 0},
+        {"a recovering car counts", 3, 0, 4, true, {{12, -2, true, 1, 0}}, 4, 1, -12 - 250, 0, 0x260007},
+        {"two recovering cars count twice", 3, 0, 4, true, {{12, 1, true, 1, 0}, {31, 2, true, 9, 0}}, 4, 2,
+         -12 - 500, 0, 0x260007},
+        {"quiet: the event falls to a passed car", 3, 0, 9, true,
+         {{12, 1, true, 1, 0}, {13, -1, true, 0, 0}}, 4, 1, -12 - 250, 0, 0x250003},
+        {"word 2f4 makes it a passed car", 3, 0, 4, true, {{12, -1, true, 1, 7}}, 4, 0, 0xDEAD, 0, 0x250003},
+        {"passed car with a character without reactions", 3, 0, 4, false, {{12, -1, true, 0, 0}}, 4, 0, 0xDEAD, 0,
+         0},
+        {"cars without the flag and outside 9..31 are not looked at", 60, 4, 4, true,
+         {{12, 7, false, 1, 0}, {32, 7, true, 1, 0}}, 61, 0, 0xDEAD, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        plant_quiet_set(r.s);
+        r.s.f.block(0x82F5F8, 164 * 4);
+        m.put32(ThrillScene::kRobotWork, 2);
+        m.put32(0x82F5F8 + 164 * 2, c.reacts ? 4u : 0xFBu);
+        for (u32 k = 0; k < 3; ++k) m.put32(0x5B02E0 + 4 * k, 0x51 + k);
+        m.putf(0x5B02DC, 1000.0f);
+        r.s.f.answer(0x44FE40, c.r);
+        m.put8(r.p + 0x11, static_cast<std::uint8_t>(c.character));
+        m.put16(r.p + 0x64, 100);
+        m.put32(kSince, static_cast<u32>(c.since));
+        m.put16(kRequired, 4);
+        m.put32(kPenalty, 12);
+        m.put32(kScore, 0xDEAD);
+        for (const Car& k : c.cars) {
+            const u32 w = r.s.car(k.slot);
+            m.put16(w + 0x64, static_cast<std::uint16_t>(100 + k.ahead));
+            m.put32(w + 0xC5C, k.bound ? 0x80000u | 0x40000u : 0x40000u);
+            m.put8(w + 0xB6C, k.recovering);
+            m.put32(w + 0x2F4, k.word2f4);
+        }
+        r.s.run(0x4626E0);
+        EXPECT_EQ(m.u32(kSince), c.since_after);
+        EXPECT_EQ(m.i16(kCounted), c.counted);
+        EXPECT_EQ(r.score(), c.score);
+        if (c.sound == 0 && std::string(c.name).find("signed") == std::string::npos) {
+            EXPECT_TRUE(r.s.sounds.empty());
+        } else if (c.sound != 0) {
+            EXPECT_EQ(r.s.sounds, std::vector<u32>{c.sound});
+        } else {
+            // -4 mod 3 is -1: the word before the table, the factor's bits.
+            EXPECT_EQ(r.s.sounds, std::vector<u32>{0x447A0000u});
+        }
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animation);
+    }
+}
+
+// Kind 18's scene: fill 0.25 a frame up to 1, drain 0.25, scoring above 0.5,
+// type-16 objects within 10 filling it.
+struct Gauge : Scene {
+    static constexpr u32 kGauge = 0x7F8ABC, kValue = 0x7F8AC0, kOwn = 0x7F8AC4, kCounted = 0x7F8AC8,
+                         kLastSeen = 0x7F8ACA, kStart = 0x7F8ACC, kEnd = 0x7F8ACE, kHold = 0x7F8AD0,
+                         kState = 0x7F8AD2;
+    Gauge() {
+        auto& m = s.f.memory;
+        s.f.block(0x7D6834, 4);
+        m.putf(0x62813C, 0.25f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x6280EC, 0.25f);
+        m.putf(0x628064, 0.5f);
+        m.putf(0x6280B0, 10.0f);
+        m.putf(0x62821C, 0.9f);
+        m.putf(0x5B0070, 1000.0f);
+        m.putf(p + 0x14, 100.0f);
+        m.putf(p + 0x18, 0.0f);
+        m.putf(p + 0x1C, 100.0f);
+    }
+    void object(u32 slot, u32 type, float distance) {
+        const u32 w = Scene::object(slot, type);
+        s.f.memory.putf(w + 0x40, 100.0f);
+        s.f.memory.putf(w + 0x44, distance);
+        s.f.memory.putf(w + 0x48, 100.0f);
+    }
+};
+
+TEST(GaugeRequest, StatesOfTheGauge) {
+    struct Case {
+        const char* name;
+        std::uint8_t state;
+        float gauge;
+        std::int16_t hold;
+        u32 flags, hit, word;
+        float near;  // distance of the type-16 object in slot 40 (or 282 when negative)
+        std::uint8_t state_after;
+        float gauge_after;
+        std::int16_t hold_after;
+    };
+    const Case cases[] = {
+        {"empty, object out of reach", 0, 0.7f, 0, 0, 0, 0, 20, 0, 0, 0},
+        {"empty, object in reach fills", 0, 0, 0, 0, 0, 0, 5, 1, 0, 0},
+        {"empty, object in reach past slot 281", 0, 0, 0, 0, 0, 0, -5, 0, 0, 0},
+        {"filling", 1, 0.25f, 0, 0, 0, 0, 20, 1, 0.5f, 0},
+        {"filling up holds", 1, 0.75f, 0, 0, 0, 0, 20, 2, 1, 120},
+        {"filling up with a hit drains", 1, 0.75f, 0, 1u << 19, 0, 0, 20, 3, 1, 120},
+        {"filling with a hit drains", 1, 0.25f, 0, 0, 1, 0, 20, 3, 0.5f, 0},
+        {"holding", 2, 1, 5, 0, 0, 0, 5, 2, 1, 4},
+        {"holding runs out", 2, 1, 0, 0, 0, 0, 20, 3, 1, -1},
+        {"hit while holding drains at once", 2, 1, 50, 0, 1, 0, 20, 3, 1, 49},
+        {"the word 7D6834 while holding drains", 2, 1, 50, 0, 0, 1, 20, 3, 1, 49},
+        {"draining", 3, 0.75f, 0, 0, 0, 0, 5, 3, 0.5f, 0},
+        {"drained, then an object in reach fills", 3, 0.25f, 0, 0, 0, 0, 5, 1, 0, 0},
+        {"drained, nothing in reach", 3, 0.25f, 0, 0, 0, 0, 20, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gauge g;
+        auto& m = g.s.f.memory;
+        m.put8(Gauge::kState, c.state);
+        m.putf(Gauge::kGauge, c.gauge);
+        m.put16(Gauge::kHold, static_cast<std::uint16_t>(c.hold));
+        m.put32(g.p + 0x4, c.flags);
+        m.put32(g.p + 0x2F0, c.hit);
+        m.put32(0x7D6834, c.word);
+        g.object(c.near < 0 ? 282 : 40, 16, c.near < 0 ? -c.near : c.near);
+        g.object(41, 15, 0);  // another type in reach never fills
+        g.s.run(0x462410);
+        EXPECT_EQ(m.u8(Gauge::kState), c.state_after);
+        EXPECT_EQ(m.f32(Gauge::kGauge), c.gauge_after);
+        EXPECT_EQ(m.i16(Gauge::kHold), c.hold_after);
+    }
+}
+
+TEST(GaugeRequest, ValueGrowsOnlyWhileTheGaugeIsAboveTheThreshold) {
+    struct Case {
+        const char* name;
+        float gauge;
+        std::int16_t counted, last_seen, position;
+        s32 value;
+        std::int16_t counted_after;
+    };
+    const Case cases[] = {
+        {"up: value from the count before this frame", 1, 9, 100, 105, 500, 14},
+        {"up, position behind the last seen", 1, 9, 100, 95, 500, 9},
+        {"up, capped at the full gauge", 1, 40, 100, 101, 1000, 41},
+        {"at the threshold the value stops", 0.5f, 9, 100, 105, 321, 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gauge g;
+        auto& m = g.s.f.memory;
+        m.put8(Gauge::kState, 2);
+        m.put16(Gauge::kHold, 60);
+        m.putf(Gauge::kGauge, c.gauge);
+        m.put16(Gauge::kStart, 10);
+        m.put16(Gauge::kEnd, 30);
+        m.put16(Gauge::kCounted, static_cast<std::uint16_t>(c.counted));
+        m.put16(Gauge::kLastSeen, static_cast<std::uint16_t>(c.last_seen));
+        m.put16(g.p + 0x64, static_cast<std::uint16_t>(c.position));
+        m.put32(Gauge::kValue, 321);
+        m.put32(Gauge::kOwn, 21);
+        g.s.run(0x462410);
+        EXPECT_EQ(m.i32(Gauge::kValue), c.value);
+        EXPECT_EQ(m.i16(Gauge::kCounted), c.counted_after);
+        EXPECT_EQ(m.i16(Gauge::kLastSeen), c.position);
+        EXPECT_EQ(g.score(), c.value - 21);
+    }
+}
+
+TEST(GaugeRequest, PenaltiesOfTheFrame) {
+    struct Case {
+        const char* name;
+        u32 flags, hit, partner;
+        float mine, theirs;
+        s32 penalty, total_loss;
+        bool voice;
+    };
+    const Case cases[] = {
+        {"bit 17 first", (1u << 17) | (1u << 19), 1, 9, 20, 10, 2500, 0, false},
+        {"a hit by flag", 1u << 19, 0, 9, 20, 10, 100000, 0, false},
+        {"a hit by the hit word", 0, 1, 9, 20, 10, 100000, 0, false},
+        {"reversed and slower than the partner", 1u << 26, 0, 9, 10, 20, 30000, 100000, true},
+        {"reversed and faster", 1u << 26, 0, 9, 20, 10, 0, 0, false},
+        {"faster than the partner", 0, 0, 9, 20, 10, 3333, 0, false},
+        {"slower than the partner", 0, 0, 9, 10, 20, 0, 0, false},
+        {"no partner", 0, 0, 410, 20, 10, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gauge g;
+        auto& m = g.s.f.memory;
+        g.s.car(9);
+        m.putf(ThrillScene::work(9) + 0x1C4, c.theirs);
+        m.putf(g.p + 0x1C4, c.mine);
+        m.put32(g.p + 0x4, c.flags);
+        m.put32(g.p + 0x2F0, c.hit);
+        m.put32(g.p + 0xDD4, c.partner);
+        m.put32(Gauge::kValue, 5000);
+        m.put32(Gauge::kOwn, 0xFFFFFFFFu);  // the total wraps as the game's word
+        g.s.run(0x462410);
+        EXPECT_EQ(m.u32(Gauge::kOwn), static_cast<u32>(c.penalty) - 1u);
+        EXPECT_EQ(g.score(), static_cast<s32>(5000u - (static_cast<u32>(c.penalty) - 1u)));
+        EXPECT_EQ(g.s.total(), 50000 - c.total_loss);
+        EXPECT_EQ(m.i32(kPenalty), 0);  // the request's shared penalty is not touched
+        if (c.voice) {
+            ASSERT_EQ(g.s.voices.size(), 1u);
+            EXPECT_EQ(g.s.voices[0][0], 330u);
+            EXPECT_EQ(g.s.voices[0][2], 5u);
+        } else {
+            EXPECT_TRUE(g.s.voices.empty());
+        }
+    }
+}
+
+TEST(EscortRequest, PlacesHoldsAndLeaderWords) {
+    constexpr u32 kEscorts = 0x7F89A8, kList = 0x7F89E8, kFirst = 0x7F8A14, kLost = 0x7F8A40, kValue = 0x7F8A44,
+                  kCount = 0x7F8A54, kPlace = 0x7F8A56, kPrevious = 0x7F8A58, kRefresh = 0x7F8A5C,
+                  kHold = 0x7F8A5E, kLeaders = 0x7F8B00, kSentinel = 0xEEEEEEEE;
+    struct Escort {
+        u32 slot;
+        bool live;
+        u32 role;
+        bool same_stage;
+        std::uint16_t index;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Escort> escorts;
+        std::int16_t place_before, hold, refresh;
+        std::int16_t place, hold_after, refresh_after;
+        u32 lost;
+        std::vector<u32> list;
+        u32 first[3];
+        u32 leaders[6];  // work slots (0x100 + slot), offsets; 0 cleared; kSentinel kept
+        bool sound;
+        u32 animation;
+    };
+    const u32 S = kSentinel;
+    const Case cases[] = {
+        {"no live escort: first behind the lost", {{50, false, 6, true, 0}, {51, false, 6, true, 0}}, 3, 0, 0,
+         3, 0, 20, 2, {8}, {8, 410, 410}, {0, S, 0, S, S, S}, false, 0x220011},
+        {"three lost hide every leader", {{50, false, 6, true, 0}, {51, false, 6, true, 0}, {52, false, 6, true, 0}},
+         4, 0, 0, 4, 0, 20, 3, {8}, {8, 410, 410}, {0, S, S, S, S, S}, false, 0x220011},
+        {"ahead of both", {{9, true, 6, true, 50}, {10, true, 6, true, 40}}, 1, 0, 0, 1, 0, 20, 0, {8, 9, 10},
+         {8, 9, 10}, {0, S, 0x109, 1, 0x10A, 2}, false, 0},
+        {"behind one", {{9, true, 6, true, 70}, {10, true, 6, true, 40}}, 2, 0, 0, 2, 0, 20, 0, {9, 8, 10},
+         {9, 8, 10}, {0x109, 0, 0, S, 0x10A, 2}, false, 0x220011},
+        {"another stage is lost", {{9, true, 6, false, 70}, {10, true, 6, true, 40}}, 2, 0, 0, 2, 0, 20, 1,
+         {8, 10}, {8, 10, 410}, {0, S, 0x10A, 2, 0, S}, false, 0x220011},
+        {"another role is neither listed nor lost", {{9, true, 5, true, 70}}, 1, 0, 0, 1, 0, 20, 0, {8}, {8, 410, 410},
+         {0, S, 0, S, S, S}, false, 0},
+        {"a held place puts the player in twice", {{9, true, 6, true, 70}, {10, true, 6, true, 40}}, 1, 5, 0, 1, 4,
+         20, 0, {8, 9, 8}, {8, 9, 8}, {0, S, 0x109, 1, 0, S}, false, 0},
+        {"a place gained sounds and holds", {{9, true, 6, true, 50}}, 2, 0, 3, 1, 15, 2, 0, {8, 9},
+         {410, 410, 410}, {0, S, S, S, S, S}, true, 0x220003},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        plant_quiet_set(r.s);
+        r.s.f.block(0x82F5F8, 164 * 4);
+        m.put32(ThrillScene::kRobotWork, 2);
+        m.put32(0x82F5F8 + 164 * 2, 4);
+        m.putf(0x628064, 0.5f);
+        r.s.f.answer(0x580F40, 0);
+        for (u32 k = 0; k < 6; ++k) m.put32(0x5B01D8 + 4 * k, 0);
+        for (u32 k = 0; k < 8; ++k) m.put32(0x5AFC70 + 4 * k, 100 * k + 7);
+        m.put8(r.p + 0x11, 4);
+        m.put32(r.p + 0x68, 3);
+        m.put16(r.p + 0x260, 60);
+        m.put32(kPenalty, 5);
+        m.put16(kCount, static_cast<std::uint16_t>(c.escorts.size()));
+        for (std::size_t i = 0; i < c.escorts.size(); ++i) {
+            const Escort& e = c.escorts[i];
+            m.put32(kEscorts + 4 * static_cast<u32>(i), e.slot);
+            const u32 w = ThrillScene::work(e.slot);
+            m.put32(0x799B38 + 60 * e.slot, w);
+            m.put8(0x79FB48 + e.slot, e.live ? 2 : 0);
+            m.put32(w, e.slot);
+            m.put32(w + 0x324, e.role);
+            m.put32(w + 0x68, e.same_stage ? 3 : 4);
+            m.put16(w + 0x260, e.index);
+        }
+        m.put16(kPlace, static_cast<std::uint16_t>(c.place_before));
+        m.put16(kHold, static_cast<std::uint16_t>(c.hold));
+        m.put16(kRefresh, static_cast<std::uint16_t>(c.refresh));
+        for (u32 k = 0; k < 3; ++k) m.put32(kFirst + 4 * k, 410);
+        for (u32 k = 0; k < 6; ++k) m.put32(kLeaders + 4 * k, kSentinel);
+        r.s.run(0x45F7F0);
+        EXPECT_EQ(m.i16(kPrevious), c.place_before);
+        EXPECT_EQ(m.i16(kPlace), c.place);
+        EXPECT_EQ(m.i16(kHold), c.hold_after);
+        EXPECT_EQ(m.i16(kRefresh), c.refresh_after);
+        EXPECT_EQ(m.u32(kLost), c.lost);
+        for (std::size_t i = 0; i < c.list.size(); ++i) EXPECT_EQ(m.u32(kList + 4 * static_cast<u32>(i)), c.list[i]) << i;
+        for (u32 k = 0; k < 3; ++k) EXPECT_EQ(m.u32(kFirst + 4 * k), c.first[k]) << k;
+        for (u32 k = 0; k < 6; ++k) {
+            const u32 want = (k % 2 == 0 && c.leaders[k] >= 0x100 && c.leaders[k] != kSentinel)
+                                 ? ThrillScene::work(c.leaders[k] - 0x100)
+                                 : c.leaders[k];
+            EXPECT_EQ(m.u32(kLeaders + 4 * k), want) << k;
+        }
+        EXPECT_EQ(m.u32(kValue), 100u * static_cast<u32>(c.place) + 7);
+        EXPECT_EQ(r.score(), 100 * c.place + 2);
+        EXPECT_EQ(r.s.sounds, c.sound ? std::vector<u32>{92} : std::vector<u32>{});
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animation);
+    }
+}
+
+TEST(GateRequest, PassesKnocksAndBanners) {
+    constexpr u32 kPosts = 0x7F8A74, kPassed = 0x7F8A7C, kPostsHit = 0x7F8A7D, kLast = 0x7F8A84,
+                  kGates = 0x7F1CC8;
+    struct Case {
+        const char* name;
+        float line_z;        // gate 0's line runs from x -5 to 5 at this z
+        u32 state;           // gate 0's state before
+        u32 hit_a, hit_b;    // posts' hit ticks
+        u32 hitter;          // of post A
+        std::int32_t posts;
+        u32 state_after;
+        std::uint8_t passed;
+        std::int8_t posts_hit;
+        s32 score;
+        bool hidden;         // banner moved away, its +0x74 cleared
+    };
+    const Case cases[] = {
+        {"passed", 5, 0, 0, 0, 0, 2, 2, 1, 0, 1000, true},
+        {"missed", 20, 0, 0, 0, 0, 2, 0, 0, 0, 0, false},
+        {"passed and knocked in one frame counts as passed", 5, 0, 1, 0, 8, 2, 2, 1, 1, 500, true},
+        {"knocked by another car", 20, 0, 0, 1, 9, 2, 1, 0, 0, 0, true},
+        {"knocked by the player", 20, 0, 1, 0, 8, 2, 1, 0, 1, -500, true},
+        {"a gate passed before is not passed again", 5, 2, 0, 0, 0, 2, 2, 0, 0, 0, true},
+        {"three posts make one gate", 20, 0, 0, 0, 0, 3, 0, 0, 0, 0, false},
+        {"four posts make two", 20, 0, 0, 0, 0, 4, 0, 1, 0, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        m.putf(0x628064, 0.5f);
+        m.putf(0x5B0064, 1000.0f);
+        m.putf(0x5B0060, -9999.0f);
+        m.putf(0x5B005C, 2.0f);
+        m.putf(0x628260, -1.0f);
+        m.putf(kLast, 0.0f);
+        m.putf(kLast + 8, 0.0f);
+        m.putf(r.p + 0x14, 0.0f);
+        m.putf(r.p + 0x18, 3.0f);
+        m.putf(r.p + 0x1C, 10.0f);
+        m.put32(kPosts, static_cast<u32>(c.posts));
+        const u32 a = r.object(40, 14), b = r.object(41, 22);
+        m.putf(a + 0x40, -5.0f);
+        m.putf(a + 0x48, 5.0f);
+        m.putf(b + 0x40, 5.0f);
+        m.putf(b + 0x48, 7.0f);
+        m.put32(a + 0x3F8, c.hit_a);
+        m.put32(a + 0x3FC, c.hitter);
+        m.put32(b + 0x3F8, c.hit_b);
+        m.put32(b + 0x3FC, 9);
+        m.put32(kGates, a);
+        m.put32(kGates + 4, b);
+        const float line[4] = {-5, c.line_z, 5, c.line_z};
+        for (u32 k = 0; k < 4; ++k) m.putf(kGates + 8 + 4 * k, line[k]);
+        m.putf(kGates + 28, 0.0f);
+        m.putf(kGates + 32, 1.0f);  // with the game's -1: no turn
+        m.put32(kGates + 40, c.state);
+        // A second gate whose line the car crosses: only counted with four posts.
+        m.put32(kGates + 44, a);
+        m.put32(kGates + 48, b);
+        for (u32 k = 0; k < 4; ++k) m.putf(kGates + 52 + 4 * k, k % 2 == 0 ? line[k] : 5.0f);
+        const u32 banner = r.s.car(308);
+        m.putf(banner + 0x74, 3.0f);
+        r.s.run(0x45CCA0);
+        EXPECT_EQ(m.u32(kGates + 40), c.state_after);
+        EXPECT_EQ(m.u8(kPassed), c.passed);
+        EXPECT_EQ(static_cast<std::int8_t>(m.u8(kPostsHit)), c.posts_hit);
+        EXPECT_EQ(r.score(), c.score);
+        EXPECT_EQ(m.u32(a + 0x3F0), c.hitter == 8 ? 780u : 0u);
+        EXPECT_EQ(m.u32(b + 0x3F0), 0u);
+        EXPECT_EQ(m.f32(kLast), 0.0f);
+        EXPECT_EQ(m.f32(kLast + 4), 3.0f);
+        EXPECT_EQ(m.f32(kLast + 8), 10.0f);
+        EXPECT_EQ(m.f32(banner), 1.0f);  // angle y plus the game's constant: no turn
+        if (c.hidden) {
+            for (u32 k = 0; k < 3; ++k) EXPECT_EQ(m.f32(banner + 48 + 4 * k), -9999.0f);
+        } else {
+            EXPECT_EQ(m.f32(banner + 48), 0.0f);
+            EXPECT_EQ(m.f32(banner + 52), 2.0f);
+            EXPECT_EQ(m.f32(banner + 56), 6.0f);
+        }
+        const bool changed = c.state_after != c.state;
+        EXPECT_EQ(m.f32(banner + 0x74), changed ? 0.0f : 3.0f);
+    }
+}
+
+TEST(LinkRequest, LinksThroughTheCarsBoxBreak) {
+    constexpr u32 kPairs = 0x800AF8, kRequired = 0x7F23D0, kBroken = 0x7F23D2, kValue = 0x7F23D8;
+    struct Link {
+        float px, pz, qx, qz;  // world, about the player at (100, 50)
+    };
+    struct Case {
+        const char* name;
+        Link link;
+        float heading;  // +0x2E8
+        bool breaks;
+    };
+    // The box: x from -1 to 1, z from -2 to 2.
+    const Case cases[] = {
+        {"through the right side", {3, 0, 0, 0}, 0, true},
+        {"through the left side", {-3, 0.5f, 0, 0.5f}, 0, true},
+        {"through the front", {0, 5, 0.5f, 0}, 0, true},
+        {"through the back", {0, -5, 0, 0}, 0, true},
+        {"wholly inside crosses no side", {0.5f, 0, -0.5f, 1}, 0, false},
+        {"beside the box", {3, 5, -3, 5}, 0, false},
+        {"short of the box", {3, 0, 2, 0}, 0, false},
+        {"across the car", {1.5f, 0, -1.5f, 0}, 0, true},
+        {"along the turned car, inside its length", {1.5f, 0, -1.5f, 0}, 1.57079637f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene r;
+        auto& m = r.s.f.memory;
+        m.putf(0x5E0AB8, 1.0e-4f);
+        m.putf(0x5E0ABC, 1.0e-4f);
+        m.putf(0x619A34, 0.0f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x628254, 0.001f);
+        m.putf(r.p + 0x344, -1.0f);
+        m.putf(r.p + 0x338, 1.0f);
+        m.putf(r.p + 0x34C, -2.0f);
+        m.putf(r.p + 0x340, 2.0f);
+        m.putf(r.p + 0x14, 100.0f);
+        m.putf(r.p + 0x18, 7.0f);
+        m.putf(r.p + 0x1C, 50.0f);
+        m.putf(r.p + 0x2E8, c.heading);
+        m.put8(r.p + 0x11, 9);
+        m.put16(kRequired, 4);
+        m.put16(kBroken, 0);
+        m.put32(kValue, 0);
+        m.put32(kPenalty, 5);
+        for (u32 k = 0; k < 10; ++k) m.put32(kPairs + 56 * k, 410);
+        const u32 pair = kPairs + 56 * 6;
+        const u32 car = r.s.car(9);
+        m.put32(car + 0xC5C, 0x48000);
+        m.put32(pair, 9);
+        m.put32(pair + 4, 10);  // not live: its flags are not touched
+        m.put32(ThrillScene::work(10) + 0xC5C, 0x8000);
+        const float pts[6] = {100 + c.link.px, 7, 50 + c.link.pz, 100 + c.link.qx, 7, 50 + c.link.qz};
+        for (u32 k = 0; k < 6; ++k) m.putf(pair + 8 + 4 * k, pts[k]);
+        // A pair with a free second word is never looked at, even across the car.
+        m.put32(kPairs, 11);
+        m.put32(kPairs + 4, 410);
+        const float across[6] = {103, 7, 50, 97, 7, 50};
+        for (u32 k = 0; k < 6; ++k) m.putf(kPairs + 8 + 4 * k, across[k]);
+        r.s.run(0x45EFB0);
+        EXPECT_EQ(m.u32(pair), c.breaks ? 410u : 9u);
+        EXPECT_EQ(m.u32(pair + 4), c.breaks ? 410u : 10u);
+        EXPECT_EQ(m.u32(car + 0xC5C), c.breaks ? 0x50000u : 0x48000u);
+        EXPECT_EQ(m.u32(ThrillScene::work(10) + 0xC5C), 0x8000u);
+        EXPECT_EQ(m.u32(kPairs), 11u);
+        EXPECT_EQ(m.i16(kBroken), c.breaks ? 1 : 0);
+        EXPECT_EQ(m.i32(kValue), c.breaks ? 250 : 0);
+        EXPECT_EQ(r.score(), c.breaks ? 245 : -5);
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.breaks ? 0x6003Du : 0u);
+    }
+}
+
+TEST(LinkRequest, PastTheRequiredCountScoresTheBonus) {
+    constexpr u32 kPairs = 0x800AF8;
+    struct Case {
+        std::int16_t required, before;
+        u32 character;
+        s32 value;
+        u32 sounds, animation;
+    };
+    const Case cases[] = {{2, 0, 4, 1000, 0, 0x6003F}, {2, 1, 4, 800000, 1, 0x6003F}, {0, 0, 9, 800000, 2, 0x6003D}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.required * 10 + c.before);
+        Scene r;
+        auto& m = r.s.f.memory;
+        m.putf(0x5E0AB8, 1.0e-4f);
+        m.putf(0x5E0ABC, 1.0e-4f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x628064, 0.5f);
+        r.s.f.answer(0x580F40, 0);
+        m.putf(r.p + 0x344, -1.0f);
+        m.putf(r.p + 0x338, 1.0f);
+        m.putf(r.p + 0x34C, -2.0f);
+        m.putf(r.p + 0x340, 2.0f);
+        m.put8(r.p + 0x11, static_cast<std::uint8_t>(c.character));
+        m.put16(0x7F23D0, static_cast<std::uint16_t>(c.required));
+        m.put16(0x7F23D2, static_cast<std::uint16_t>(c.before));
+        m.put32(kPenalty, 0);
+        for (u32 k = 0; k < 10; ++k) m.put32(kPairs + 56 * k, 410);
+        for (u32 k : {2u, 5u}) {  // two links across the car at the origin
+            const u32 pair = kPairs + 56 * k;
+            m.put32(pair, 20 + k);
+            m.put32(pair + 4, 30 + k);
+            m.putf(pair + 8, 3.0f);
+            m.putf(pair + 20, -3.0f);
+        }
+        r.s.run(0x45EFB0);
+        EXPECT_EQ(m.i16(0x7F23D2), c.before + 2);
+        EXPECT_EQ(m.i32(0x7F23D8), c.value);
+        EXPECT_EQ(r.score(), c.value);
+        EXPECT_EQ(static_cast<u32>(std::count(r.s.sounds.begin(), r.s.sounds.end(), 82u)), c.sounds);
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), c.animation);
+    }
+}
+
 TEST_F(Requests, BuiltChecksNoLongerReportHoles) {
     s.f.memory.put8(0x7F1CA0, 1);
     s.f.memory.put8(0x7F1C70, 1);
     s.f.memory.put16(0x7F1C8C, 1);
     s.f.memory.put8(0x7F8A6C, 1);
-    for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u}) s.run(x86);
+    for (u32 x86 : {0x45F540u, 0x45E8A0u, 0x4617A0u, 0x461850u, 0x45D2A0u, 0x45F3D0u, 0x45EEB0u, 0x45E610u,
+                    0x45F180u, 0x4626E0u, 0x462410u, 0x45F7F0u, 0x45CCA0u, 0x45EFB0u, 0x461940u})
+        s.run(x86);
     for (const char* name : {"T::request_45f540", "T::request_45e8a0", "T::request_4617a0", "T::request_461850",
                              "T::request_45d2a0", "T::request_45f3d0", "T::request_45eeb0",
-                             "T::request_45e610"})
+                             "T::request_45e610", "T::request_45f180", "T::request_4626e0",
+                             "T::request_462410", "T::request_45f7f0",
+                             "T::request_45cca0", "T::request_45efb0",
+                             "T::request_461940"})
         EXPECT_EQ(ThrillScene::holes(name), 0u) << name;
 }
 

@@ -54,8 +54,17 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
         const bool built = check == "T::request_45f540" || check == "T::request_45e8a0" ||
                            check == "T::request_4617a0" || check == "T::request_461850" ||
                            check == "T::request_45d2a0" || check == "T::request_45f3d0" ||
-                           check == "T::request_45eeb0" || check == "T::request_45e610";
-        if (built) {
+                           check == "T::request_45eeb0" || check == "T::request_45e610" ||
+                           check == "T::request_45f180" || check == "T::request_462410" ||
+                           check == "T::request_45f7f0" || check == "T::request_45cca0" ||
+                           check == "T::request_45efb0" || check == "T::request_461940";
+        if (check == "T::request_4626e0") {
+            // With no hit car the score keeps its value; the sound clock moves on.
+            EXPECT_EQ(s.f.memory.u32(0x7F8AFC), 0xDEADu);
+            EXPECT_EQ(s.f.memory.u32(0x7F1988), 1u);
+            EXPECT_EQ(s.total(), 1000000);
+            EXPECT_EQ(ThrillScene::holes(c.check), 0u);
+        } else if (built) {
             // The check itself ran: it wrote the request score, and its
             // penalty table (all zeros here) took nothing from the total.
             EXPECT_NE(s.f.memory.u32(0x7F8AFC), 0xDEADu);
@@ -113,8 +122,10 @@ TEST(ThrillControl, ModeCallbackRunsKind19OrFaults) {
     ThrillScene s;
     s.f.memory.put32(0x7F24E4, 99);
     s.f.memory.put32(0x7F2528, 0x461940);
+    s.f.memory.put32(0x7F8AFC, 0xDEAD);
     s.run(kControl);
-    EXPECT_EQ(ThrillScene::holes("T::request_461940"), 1u);
+    EXPECT_EQ(ThrillScene::holes("T::request_461940"), 0u);
+    EXPECT_NE(s.f.memory.u32(0x7F8AFC), 0xDEADu);  // the check wrote its score
     s.f.memory.put32(0x7F2528, 0x461941);
     try {
         s.run(kControl);

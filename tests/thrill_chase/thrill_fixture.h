@@ -45,6 +45,7 @@ struct ThrillScene {
         f.block(0x7F1900, 0xE00);   // voice queue .. mode work .. level records
         f.block(0x7F2980, 0x10);
         f.block(0x7F89A0, 0x600);   // request states .. road frames, free room from 0x7F8E00
+        f.block(0x800AF8, 56 * 10);  // pair records
         f.block(0x8037B0, 0xBB0);
         f.block(0x842100, 0x20);
         f.block(0x84CC18, 4);
@@ -56,6 +57,8 @@ struct ThrillScene {
         f.block(0x5AFC40, 0x700);                 // grading tables and factors
         f.block(0x5C403C, 4);
         f.block(0x628000, 0x400);
+        f.block(0x5E0AB8, 8);
+        f.block(0x619A34, 4);
         f.block(0x63EE68, 0x20);
         f.block(0x644C28, 0x20);
         f.block(0x64A9E0, 0x40);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     unsigned short port = htons(7);
     const bool shaped = lan::vlan_sender(reinterpret_cast<const char*>(data), length, address, port);
     if (!shaped && (address != 0 || port != htons(7))) __builtin_trap();
-    const lan::VlanSpec spec = lan::vlan_spec(std::string(reinterpret_cast<const char*>(data), size));
-    if (spec.directory.size() > size) __builtin_trap();
+    const lan::VlanSetting setting = lan::vlan_setting(std::string(reinterpret_cast<const char*>(data), size));
+    if (setting.directory.size() > size) __builtin_trap();
     return 0;
 }

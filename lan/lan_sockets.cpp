@@ -101,8 +101,8 @@ std::string dotted(unsigned address) {
     return text;
 }
 
-std::string socket_name(const VlanSpec& spec, unsigned address, unsigned port) {
-    return spec.directory + "/" + dotted(address) + ":" + std::to_string(port);
+std::string socket_name(const VlanSetting& setting, unsigned address, unsigned port) {
+    return setting.directory + "/" + dotted(address) + ":" + std::to_string(port);
 }
 
 // The full sockaddr_un of a name the caller has checked for length.
@@ -115,10 +115,10 @@ sockaddr_un unix_address(const std::string& name) {
 
 unsigned subnet_broadcast(unsigned address) { return htonl((ntohl(address) & 0xFFFFFF00u) | 0xFFu); }
 
-int vlan_open(const VlanSpec& spec, unsigned short port) {
+int vlan_open(const VlanSetting& setting, unsigned short port) {
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM, 0);
     if (fd < 0) return -1;
-    const std::string name = socket_name(spec, spec.address, port);
+    const std::string name = socket_name(setting, setting.address, port);
     if (name.size() > kLongestName) {
         ::close(fd);
         return -1;
@@ -151,23 +151,23 @@ void vlan_send_one(int fd, const std::string& path, const unsigned char* data, u
                      static_cast<long>(std::time(nullptr)));
 }
 
-int vlan_send(const VlanSpec& spec, int fd, const unsigned char* data, unsigned length, unsigned address,
+int vlan_send(const VlanSetting& setting, int fd, const unsigned char* data, unsigned length, unsigned address,
               unsigned short port) {
     const unsigned host_port = ntohs(port);
-    if (address != 0xFFFFFFFFu && address != subnet_broadcast(spec.address)) {
-        vlan_send_one(fd, socket_name(spec, address, host_port), data, length);
+    if (address != 0xFFFFFFFFu && address != subnet_broadcast(setting.address)) {
+        vlan_send_one(fd, socket_name(setting, address, host_port), data, length);
         return static_cast<int>(length);
     }
     const std::string suffix = ":" + std::to_string(host_port);
-    const std::string own = dotted(spec.address) + suffix;
-    DIR* dir = ::opendir(spec.directory.c_str());
+    const std::string own = dotted(setting.address) + suffix;
+    DIR* dir = ::opendir(setting.directory.c_str());
     if (dir == nullptr) return static_cast<int>(length);
     while (const dirent* e = ::readdir(dir)) {
         const std::string name = e->d_name;
         if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
             continue;
         if (name == own) continue;
-        vlan_send_one(fd, spec.directory + "/" + name, data, length);
+        vlan_send_one(fd, setting.directory + "/" + name, data, length);
     }
     ::closedir(dir);
     return static_cast<int>(length);
@@ -247,11 +247,11 @@ bool vlan_sender(const char* name, std::size_t length, unsigned& address, unsign
     return true;
 }
 
-VlanSpec vlan_spec(const std::string& spec) {
-    VlanSpec out;
-    const std::size_t colon = spec.rfind(':');
-    out.directory = colon == std::string::npos ? std::string() : spec.substr(0, colon);
-    const std::string address = colon == std::string::npos ? spec : spec.substr(colon + 1);
+VlanSetting vlan_setting(const std::string& setting) {
+    VlanSetting out;
+    const std::size_t colon = setting.rfind(':');
+    out.directory = colon == std::string::npos ? std::string() : setting.substr(0, colon);
+    const std::string address = colon == std::string::npos ? setting : setting.substr(colon + 1);
     in_addr a{};
     out.address = ::inet_pton(AF_INET, address.c_str(), &a) == 1 ? a.s_addr : 0;
     return out;
@@ -259,8 +259,8 @@ VlanSpec vlan_spec(const std::string& spec) {
 
 }  // namespace lan
 
-PcNetworkPlatform vlan_platform(const std::string& spec) {
-    const auto s = std::make_shared<const lan::VlanSpec>(lan::vlan_spec(spec));
+PcNetworkPlatform vlan_platform(const std::string& setting) {
+    const auto s = std::make_shared<const lan::VlanSetting>(lan::vlan_setting(setting));
     PcNetworkPlatform p;
     p.open = [s](unsigned short port, bool) { return lan::vlan_open(*s, port); };
     p.close = lan::close_fd;

@@ -26,11 +26,11 @@ bool vlan_sender(const char* name, std::size_t length, unsigned& address, unsign
 
 // The virtual LAN's directory and own address (network byte order) of a
 // "directory:address" text; the directory may hold colons.
-struct VlanSpec {
+struct VlanSetting {
     std::string directory;
     unsigned address = 0;
 };
-VlanSpec vlan_spec(const std::string& spec);
+VlanSetting vlan_setting(const std::string& setting);
 
 }  // namespace lan
 }  // namespace velora::platform

@@ -47,7 +47,7 @@ PcNetworkPlatform pc_network_bsd_platform();
 // The one-host virtual LAN of "directory:address" (for example
 // /tmp/lan:10.0.0.2): every socket is a local datagram socket named
 // directory/address:port.
-PcNetworkPlatform vlan_platform(const std::string& spec);
+PcNetworkPlatform vlan_platform(const std::string& setting);
 
 // Installs the back end in the network state, created on first use
 // (member by member, so the caller's value is left empty).

@@ -69,9 +69,9 @@ int waiting(const PcNetworkPlatform& p, int fd) {
     return p.receive(fd, buffer.data(), 64, address, port);
 }
 
-TEST(VlanSpec, SplitsAtTheLastColon) {
+TEST(VlanSetting, SplitsAtTheLastColon) {
     struct Case {
-        const char* spec;
+        const char* setting;
         const char* directory;
         const char* address;  // null: 0.0.0.0
     };
@@ -82,9 +82,9 @@ TEST(VlanSpec, SplitsAtTheLastColon) {
         {"/tmp/lan:", "/tmp/lan", nullptr},
     };
     for (const Case& c : cases) {
-        const lan::VlanSpec s = lan::vlan_spec(c.spec);
-        EXPECT_EQ(s.directory, c.directory) << c.spec;
-        EXPECT_EQ(s.address, c.address != nullptr ? ip(c.address) : 0u) << c.spec;
+        const lan::VlanSetting s = lan::vlan_setting(c.setting);
+        EXPECT_EQ(s.directory, c.directory) << c.setting;
+        EXPECT_EQ(s.address, c.address != nullptr ? ip(c.address) : 0u) << c.setting;
     }
 }
 

@@ -3,9 +3,13 @@
 // scene renderer exists.
 #include "app/event_routing.h"
 #include "app/game_host.h"
+#include "d3d9/pc_soft_device.h"
 #include "race/race_hud_sprites.h"
 #include "race/race_traffic.h"
+#include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +206,17 @@ namespace {
 // 0x46C220 is left to the fallback, unclaimed.
 TEST_F(EventRouting, TheSystemTableGivesTheRequestCallbacksToTheRequestManager) {
     host.event_routes = nullptr;
-    attach_scene();
+    // The request manager runs on the renderer's matrix stack: a real one,
+    // over the image words a renderer reads.
+    const test_support::ImageStateScope image_state;
+    test_support::SyntheticImage image;
+    test_support::place_scene_render_words(image);
+    std::string error;
+    ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    host.scene_renderer = runtime::SceneRendererPtr(&renderer, {});
     EXPECT_NE(runtime::system_event_routes().entries[runtime::kEventRaceRequests], nullptr);
     EXPECT_NE(runtime::system_event_routes().entries[runtime::kEventRaceArea], nullptr);
     testing::internal::CaptureStderr();
@@ -210,9 +224,11 @@ TEST_F(EventRouting, TheSystemTableGivesTheRequestCallbacksToTheRequestManager) 
     testing::internal::GetCapturedStderr();
     EXPECT_EQ(host.claimed_callbacks, 1u);
     ASSERT_TRUE(context->traffic);
-    EXPECT_TRUE(context->traffic->traffic.latched);  // no translation of its routine yet
+    // The translated frame step ran on the renderer's stack to its end.
+    EXPECT_FALSE(context->traffic->traffic.latched) << context->traffic->traffic.text;
     runtime::event_invoke(&host, 0x46C220, 0, 396);
     EXPECT_EQ(host.claimed_callbacks, 1u);
+    host.scene_renderer.reset();
 }
 
 }  // namespace

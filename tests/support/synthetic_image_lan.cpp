@@ -14,6 +14,8 @@ void place_lan_tables(velora::test_support::SyntheticImage& image) {
     image.put32(writer, 0x627C48);
     image.put32(writer + 4, writer + 24);
     image.put32(writer + 12, 1304);
+    // The three socket words start as the invalid socket.
+    for (std::uint32_t word : {0x65B51Cu, 0x65B520u, 0x65B524u}) image.put32(word, 0xFFFFFFFF);
 }
 
 const velora::test_support::SyntheticImagePlacer place_lan(place_lan_tables);

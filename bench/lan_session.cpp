@@ -49,7 +49,11 @@ struct HostBench {
         PcRaceMemory& m = s.memory;
         lan::N n(*context, s);
         for (u32 w : {0x65B51Cu, 0x65B520u, 0x65B524u}) m.put32(w, 0xFFFFFFFF);
+        // The player-state writer of the stream class whose write marks a change.
+        const u32 stream = s.heap->alloc(4);
+        m.put32(stream, 0x491940);
         n.new_writer(kStateWriter, kStateWriter + 24, 1304);
+        m.put32(kStateWriter, stream);
         n.clear_event_48f8e0(kLanListener + 4);
         m.put8(kLanListener + 20, 0);
         m.put32(0x659944, 0);

@@ -23,6 +23,8 @@ inline void place_lobby_tables(SyntheticImage& image) {
     // The lobby session: reset, host start, start, join, leave, leave
     // inactive, guest start, then the pending event at +36.
     table(0x627BC8, {kEmptyRow, 0x430690, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, 0x453CD0});
+    // The LAN session: its routines lie outside the lobby's rows.
+    table(0x627EB8, {kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, 0x453CD0});
     table(0x627BFC, {kEmptyRow, 0x4305B0});             // lobby tick listener
     table(0x627C3C, {0x48F900, kEmptyRow});             // lobby host listener
     table(0x627C4C, {0x430B00, 0x430B40});              // search listener

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lobby_rig.h"
+#include "support/lan_lobby_harness.h"
 #include "support/lan_peer.h"
 #include "support/process.h"
 
@@ -194,6 +195,38 @@ TEST(LanLobby, HostileLobbyDatagrams) {
     EXPECT_FALSE(replied);
     (void)other;
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+}  // namespace
+
+namespace {
+
+// The fuzz target's harness over its seeds and a sweep of shaped random
+// datagrams: every one answered, listed or dropped, no fault.
+TEST(LanLobby, FuzzHarnessInputs) {
+    velora::test_support::LanLobbyHarness harness;
+    Bytes reply = {0x06, 0x00, 0x00, 27, 10, 0, 0, 3, 0xEF, 0xA1, 10, 0, 0, 3, 5, 1};
+    reply.resize(reply.size() + 34, 'h');
+    reply.resize(reply.size() + 14, 1);
+    const std::vector<Bytes> seeds = {{0x01, 0x01, 0x00, 26}, reply, {0x00}, {0x02, 0, 0, 27}, {0x01}};
+    for (const Bytes& b : seeds) EXPECT_TRUE(harness.run(b.data(), b.size()));
+    PcRaceMemory& m = lan::state().memory;
+    EXPECT_EQ(m.i32(velora::test_support::LanLobbyHarness::kHostCount), 1);
+    std::uint32_t x = 777;
+    for (int i = 0; i < 3000; ++i) {
+        Bytes b(1 + (x % 80));
+        for (auto& v : b) {
+            x = x * 1103515245u + 12345u;
+            v = static_cast<std::uint8_t>(x >> 16);
+        }
+        // Mostly lobby types, and many replies from new senders.
+        if (b.size() > 3 && (i & 1) == 0) b[3] = (i & 2) != 0 ? 26 : 27;
+        if ((i & 7) == 0) b.resize(64, 'r');
+        ASSERT_TRUE(harness.run(b.data(), b.size())) << i;
+    }
+    EXPECT_LE(m.i32(velora::test_support::LanLobbyHarness::kHostCount), 25);
+    EXPECT_EQ(native_network_stats().faults, 0u);
+    EXPECT_GT(native_network_stats().dropped, 0u);
 }
 
 }  // namespace

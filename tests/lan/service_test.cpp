@@ -248,3 +248,26 @@ TEST(LanUpdate, WaitingExtraRecordFlushedAfterEightUpdates) {
 }
 
 }  // namespace
+
+namespace {
+
+// A guest waiting for its turn reads at most ten ids of the host's list:
+// a count word beyond ten does not walk into the session's later fields.
+TEST(LanUpdate, WaitingGuestReadsAtMostTenListedIds) {
+    Update t(false);
+    t.m.put32(Update::player(0) + 12, 2);
+    t.m.put32(Update::player(1) + 12, 0);
+    t.m.put32(Update::player(2) + 12, 0);
+    for (u32 i = 0; i < 10; ++i) t.m.put16(t.session + 64 + 2 * i, 4);  // the host's id, present
+    t.m.put32(t.session + 84, 200);  // read as ids, these words would name nobody
+    t.update();
+    EXPECT_EQ(t.m.u32(Update::player(0) + 12), 1u);
+    EXPECT_EQ(t.m.u32(t.session + 168), 720u);
+    // An id of the list that no player holds keeps it waiting.
+    t.m.put32(Update::player(0) + 12, 2);
+    t.m.put16(t.session + 64 + 2 * 9, 10);
+    t.update();
+    EXPECT_EQ(t.m.u32(Update::player(0) + 12), 2u);
+}
+
+}  // namespace

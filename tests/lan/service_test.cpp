@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lobby_rig.h"
+#include "runtime/service_hole.h"
 
 namespace {
 
@@ -108,6 +109,12 @@ TEST(LanService, LibraryStates) {
     }
     t.m.put32(0x98A6FC, 0);
     EXPECT_EQ(native_network_stats().faults, 0u);
+    // The library's routines are not translated yet: each said so, and the
+    // error notice waits for its rewrite.
+    using velora::driving::service_hole_count;
+    for (const char* routine : {"F_435b90", "F_531300", "F_5308f0", "F_5300e0", "F_564d90", "F_55e5d0"})
+        EXPECT_GE(service_hole_count(routine, "network-set translation"), 1u) << routine;
+    EXPECT_GE(service_hole_count("N::error_notice_48fc70", "native rewrite"), 2u);
 }
 
 // With the service busy (event kind 1) the tick runs the service, the

@@ -244,6 +244,41 @@ TEST(LanSession, PendingAndSessionEvents) {
     EXPECT_EQ(t.n.session_event_454260(kLobby), 1u);
 }
 
+// Kind 7 in the lobby phase with the frontend at its page: an active
+// session runs its leave routine (+20) and the event stays posted; an
+// inactive one clears it, closes its listeners and wants a notice.
+TEST(LanSession, KindSevenOnActiveAndInactiveSessions) {
+    Session t;
+    t.n.make_current_430630(kLobby);
+    const u32 table = t.s.heap->alloc(40);
+    std::memset(t.m.at(table, 40, true), 0, 40);
+    t.m.put32(table + 20, 0x454200);  // the session end: its effect shows the call
+    t.m.put32(table + 36, 0x453CD0);
+    const u32 saved = t.m.u32(kLobby);
+    t.m.put32(kLobby, table);
+    t.m.put32(0x659944, 2);
+    t.m.put32(lan::kOwnerWindow + 536, 2);
+    t.m.put8(0x7D68D2, 0);
+    t.m.put8(0x7D68D0, 0);
+    t.m.put8(kLobby + 5, 1);
+    t.m.put8(kLobby + 7, 1);
+    t.n.post_event(0x830BF0, 7, 44);
+    EXPECT_EQ(t.n.session_event_454260(kLobby), 0u);
+    EXPECT_EQ(t.m.u32(0x7D68CC), 44u);
+    EXPECT_EQ(t.m.u8(kLobby + 5), 0);   // +20 ran
+    EXPECT_EQ(t.m.u32(0x830BF0), 7u);   // and the event stays
+    // Inactive now: the LAN listener no longer counts; a listener's kind 7.
+    t.m.put8(0x7D68CB, 0);
+    t.m.put32(kJoin + 20, 6);
+    t.n.post_event(0x988E78 + 4, 7, 45);
+    EXPECT_EQ(t.n.session_event_454260(kLobby), 0u);
+    EXPECT_EQ(t.m.u32(0x7D68CC), 45u);
+    EXPECT_EQ(t.m.u32(0x988E78 + 4), 0u);
+    EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
+    EXPECT_EQ(t.m.u8(0x7D68CB), 1);
+    t.m.put32(kLobby, saved);
+}
+
 TEST(LanSession, Seats) {
     Session t;
     t.hold({{0, 4}, {1, 8}, {2, 12}});

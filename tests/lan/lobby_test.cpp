@@ -306,6 +306,29 @@ TEST(LanLobbyMenu, JoinWithNothingSelected) {
     t.m.put32(kLobby, saved);
 }
 
+// The menu services' other choices and the join row of a given listener.
+TEST(LanLobbyMenu, HostFindAndJoinRows) {
+    Lobby t;
+    t.m.put32(lan::kSessionWord, 0);
+    ASSERT_TRUE(invoke(0x454100, 0, {2}).first);  // neither 0 nor 1: nothing
+    EXPECT_EQ(t.m.u32(lan::kSessionWord), 0u);
+    ASSERT_TRUE(invoke(0x454100, 0, {1}).first);  // host the LAN session
+    EXPECT_EQ(t.m.u32(lan::kSessionWord), kLanSession);
+    EXPECT_EQ(t.m.u32(0x988ED4 + 4), 1u);
+    ASSERT_TRUE(invoke(0x454140, 0, {0, 0}).first);  // find: the lobby session searches
+    EXPECT_EQ(t.m.u32(lan::kSessionWord), kLobby);
+    EXPECT_EQ(t.m.u32(kSearch + 20), 60u);
+    EXPECT_EQ(t.m.u32(0x988EA8), 0u);
+    t.m.put32(0x77FFF0, 0);
+    ASSERT_TRUE(invoke(0x454140, 0, {1, 1}).first);  // find as guest of the LAN session
+    EXPECT_EQ(t.m.u32(lan::kSessionWord), kLanSession);
+    EXPECT_EQ(t.m.u32(0x77FFEC), 1u);
+    EXPECT_EQ(t.m.i32(0x77FFF0), -1);
+    ASSERT_TRUE(invoke(0x491E60, kJoin).first);
+    EXPECT_EQ(t.m.u32(0x830C08), kJoin);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // The wait screens' join (0x454B00) and service shutdown (0x4946E0), on
 // both sides of the byte 0x7D68BC.
 TEST(LanLobbyWait, JoinAndServiceDownOnBothSides) {

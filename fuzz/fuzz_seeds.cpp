@@ -754,6 +754,12 @@ void lan_seeds(const std::string& folder) {
     // its host's numbered message.
     write(folder, "lan_datagram_fuzz", "stranger", {0x05, 0x00, 0x0C, 23, 1, 2, 3}, false);
     write(folder, "lan_datagram_fuzz", "from_host", {0x02, 0x00, 0x0C, 11 | 0x40, 1, 2, 20, 3, 0, 0x00}, false);
+    // A search request to a hosting copy, and a whole reply to a searching one.
+    write(folder, "lan_lobby_fuzz", "request", {0x01, 0x01, 0x00, 26}, false);
+    std::vector<std::uint8_t> reply = {0x06, 0x00, 0x00, 27, 10, 0, 0, 3, 0xEF, 0xA1, 10, 0, 0, 3, 5, 1};
+    reply.resize(reply.size() + 34, 'h');
+    reply.resize(reply.size() + 14, 1);
+    write(folder, "lan_lobby_fuzz", "reply", reply, false);
     const std::string name = "/tmp/lan/10.0.0.3:41456";
     write(folder, "lan_vlan_sender_fuzz", "socket_name", std::vector<std::uint8_t>(name.begin(), name.end()), false);
 }

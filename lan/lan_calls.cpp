@@ -139,6 +139,7 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     }
     default: break;
     }
+    if (unbuilt_network_call(s, call, result)) return result;
     if (network_frontend_call(call.address)) {
         const u32 n = call.address < 0x430000 ? 12 : translated_pops(FrontendCalls, call.address) / 4;
         return frontend_call(context, call.address, call.ecx, call.args, n);

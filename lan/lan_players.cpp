@@ -65,7 +65,5 @@ u32 N::connected_456ae0(u32 block, u32 index) {
     return memory.u32(kRaceFrame) - memory.u32(entry + 84) < 255 ? 1 : 0;
 }
 
-void N::drop_slots_4549f0(u32) { driving::service_hole("N::drop_slots_4549f0", "native rewrite"); }
-
 }  // namespace lan
 }  // namespace velora::platform

@@ -183,6 +183,112 @@ struct N {
     u32 connected_456ae0(u32 block, u32 index);
     void drop_slots_4549f0(u32 player);
 
+    // ---- The network library's base layer (lan_library.cpp)
+    u32 alloc_block(u32 bytes);
+    void free_block(u32 block);
+    void core_init_525340(u32 install);
+    void string_523d60(u32 cell, u32 text);
+    void string_copy_523cf0(u32 cell, u32 source);
+    void string_free_523df0(u32 cell);
+    u32 string_equal_523d00(u32 a, u32 b);
+    u32 string_hash_5254a0(u32 cell);
+    void array_grow(u32 array, u32 extra, bool strings);
+    void strings_clear_45aaa0(u32 array);
+    void ptr_grow_567c10(u32 array, u32 extra);
+    void ptr_push_534090(u32 array, u32 word);
+    void push_string(u32 array, u32 text);
+    u32 pow2_5253d0(u32 n);
+    void hashmap(u32 map, u32 buckets, u32 load_bits);
+    void hashmap_5255a0(u32 map, u32 buckets, u32 load_bits);
+    u32 hashmap_find_5254e0(u32 map, u32 key);
+    u32 registry_438c60();
+    u32 logger_523f40();
+    u32 client_45ac10();
+    u32 client_531060(u32 client);
+    u32 task_533510(u32 task, u32 owner_array);
+    u32 log_header_523e40(u32 site, u32 first, u32 second, u32 line, u32 channel);
+    void logger_root_523e80(u32 logger, u32 name);
+    u32 channel_525860(u32 channel, u32 name);
+    void channel_log_525670(u32 channel, u32 first, u32 second, u32 line, u32 path, u32 message);
+    u32 log_523fb0(u32 site, u32 suffix, u32 format, const u32* args, u32 count);
+
+    // ---- Session records and players (lan_session.cpp)
+    void clear_event_48f8e0(u32 event);
+    void post_event(u32 event, u32 kind, u32 argument = 0);
+    void event_clear_48f900(u32 listener);
+    void event_base_48f910(u32 listener);
+    void add_listener_453c10(u32 session, u32 listener);
+    void reset_listeners_453c40(u32 session);
+    void listeners_453c60(u32 session);
+    u32 pending_453cd0(u32 session);
+    u32 session_event_454260(u32 session);
+    void listener_reset_490020(u32 listener);
+    void close_490530(u32 listener, u32 send);
+    void start_session_454c60(u32 session, u32 host);
+    void end_session_454200(u32 session);
+    void colour_454060(u32 session);
+    void mark_players_453dc0(u32 session);
+    u32 array_at_494370(u32 array, u32 index);
+    void player_reset_4f4bd0(u32 player);
+    void info_reset_5207f0(u32 entry);
+    u32 new_player_453df0(u32 session);
+    void weights_453f80(u32 session, u32 used, u32 free);
+    void new_id_453fe0(u32 out);
+    void own_player_4f4590(u32 player);
+    void player_info_520840(u32 entry);
+    void remove_player_454bb0(u32 session, u32 player);
+    void slot_insert_454490(u32 table, u32 index, u32 entry);
+    void slot_remove_4544f0(u32 table, u32 index);
+    void player_slots_454a90(u32 player);
+    void names_490810();
+    u32 racing_count_456c30(u32 table);
+
+    // ---- Network service, tick and session update (lan_service.cpp)
+    void startup_45acb0();
+    void tick_454670();
+    void service_494790(u32 service);
+    u32 service_event_4942e0(u32 service);
+    void service_start_494270(u32 service);
+    u32 service_list_494730();
+    void service_list_4944a0(u32 record);
+    void update_490940(u32 listener);
+
+    // ---- Lobby: search, reply, join and host (lan_lobby.cpp)
+    void lan_menu_454100(const u32* args, u32 count);
+    void lan_menu_454140(u32 choice, u32 value);
+    void lan_menu_454180(u32 choice, u32 value);
+    void make_current_430630(u32 session);
+    void search_4306a0();
+    void address_4306d0(u32 address);
+    void join_slot_430700(u32 index);
+    void join_address_430740(u32 record);
+    u32 reply_4307b0(u32 reader);
+    void search_430b40(u32 listener);
+    void search_reset_430b00(u32 listener);
+    void arm_430ee0(u32 listener);
+    void join_frame_491cd0(u32 listener);
+    void lobby_state_48ff00(u32 state);
+    void lobby_tick_4305b0(u32 listener);
+    void leave_453d20(u32 session, u32 flag);
+    void host_only_453da0(u32 session);
+    void close_453d50(u32 session);
+    void host_open_431b10(u32 keep);
+    void settings_434eb0(u32 record);
+    void join_435ef0(u32 session);
+    void guest_open_435ae0(u32 value);
+    void listener_close_431380(u32 listener);
+    void request_432c60(u32 listener);
+    void guest_close_4355f0(u32 listener);
+    u32 owner_page_49e4d0(u32 page);
+    u32 arcade_car_4bfa70(u32 index, u32 car);
+    u32 join_454b00(u32 index, u32 flag);
+    u32 service_down_4946e0(u32 service);
+
+    // ---- Record request resets (lan_requests.cpp)
+    void copy_431ba0(u32 destination, u32 source, u32 size);
+    void query_reset_435ff0(u32 request);
+    void service_reset_4940d0(u32 manager);
+
     // ---- Race state messages
     u32 write_state_4f4790(u32 player, u32 writer);
     void read_state_4f4950(u32 player, u32 reader);
@@ -192,8 +298,8 @@ struct N {
 
     // The game's static network objects, built once by the first tick.
     void init_objects();
-    // Rewrites other parts of LAN play build; until then each reports itself
-    // and writes nothing.
+    // The player record and session constructions of the set-up, and the
+    // library's counted-reference release.
     void player_433270(u32 self);
     void session_base_4545d0(u32 self);
     void release_525f80(u32 self);
@@ -206,6 +312,10 @@ u32 run_list(NativeRuntimeContext& context, u32 address, u32 ecx, const std::vec
 // The same over words the caller holds (no copy).
 u32 run_words(NativeRuntimeContext& context, u32 address, u32 ecx, const u32* args, u32 count);
 
+// The rows of the session, the lobby, the service and the library base
+// (lan_session_rows.cpp): true when answered (eax in result).
+bool session_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& result);
+
 // The native dispatch of 448 addresses: true when answered (eax in result).
 bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ecx, const u32* args, u32 count,
                     u32& result);
@@ -214,6 +324,11 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
 std::vector<u32> parse_bypass(const char* text);
 // True when the address must run translated.
 bool bypassed(u32 address);
+
+// Network-set routines the session reaches before the set holds their
+// translations: each says so once and gives the answer a LAN game over the
+// lobby session never depends on. True when answered.
+bool unbuilt_network_call(State& s, const PcRaceCall& call, u32& result);
 
 // The call service of network code.
 u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& call);

@@ -44,12 +44,6 @@ void status_lines(NativeRuntimeContext& c, State& s) {
 
 }  // namespace
 
-// ---- Rewrites other parts of LAN play build ----------------------------------
-
-void N::player_433270(u32) { driving::service_hole("N::player_433270", "native rewrite"); }
-void N::session_base_4545d0(u32) { driving::service_hole("N::session_base_4545d0", "native rewrite"); }
-void N::release_525f80(u32) { driving::service_hole("N::release_525f80", "native rewrite"); }
-
 // ---- The static objects ---------------------------------------------------------
 
 void N::init_objects() {

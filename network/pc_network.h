@@ -17,9 +17,9 @@ bool native_network_tick_454670(NativeRuntimeContext& context);
 
 // The session's listener reset and the connection close that the frontend's
 // shutdown reaches (as 0x453C40 with the session handle and 0x490530 with
-// 0x830BEC, 0). Not built yet: each reports itself and does nothing.
-void reset_listeners_453c40(std::uint32_t session);
-void close_490530(std::uint32_t connection, std::uint32_t flags);
+// 0x830BEC, 0), run through the network module's guarded entry point.
+void reset_listeners_453c40(NativeRuntimeContext& context, std::uint32_t session);
+void close_490530(NativeRuntimeContext& context, std::uint32_t connection, std::uint32_t flags);
 
 // One IPv4 interface, every field in network byte order.
 struct PcNetworkInterface {

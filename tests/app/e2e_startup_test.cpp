@@ -131,13 +131,12 @@ TEST(EndToEnd, WithoutTheMenuSoundsTheFrontendStopsAtTheMenuAudio) {
 // something ends it; without an autoplay script nothing does, so the test
 // stops the run after a while. The network tick of every frame (0x454670)
 // sets the network module up and runs: its status lines count the ticks,
-// no fault is printed, and the tick routine reports its missing rewrite.
+// no fault is printed, and its network service has opened the LAN.
 TEST(EndToEnd, TheFrontendOpensAndTheGameLoopRuns) {
     SyntheticGame game;
     const RunResult r = run_game(game.install.root(), game.home.path(), "VLR_NET_DEBUG=1", 20000);
     EXPECT_TRUE(r.timed_out) << r.output;
-    EXPECT_NE(r.output.find("[service] hole: N::tick_454670 has no native rewrite"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("[net] tick 1 "), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[net] tick 1 state 0 ready 1 "), std::string::npos) << r.output;
     EXPECT_NE(r.output.find("[net] tick 61 "), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("[net] 454670: "), std::string::npos) << r.output;
     // The race input runs natively every tick.

@@ -194,7 +194,8 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     EXPECT_TRUE(s.buffers.at(0) == data);
     EXPECT_TRUE(s.heap->store() == heap);
     // With the rows answered in place, the 448 addresses of the dispatch.
-    EXPECT_EQ(std::size(kStandIns) + 75 + 33, 448u);
+    // 99 rows of the session, service, lobby and library base are built.
+    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 99, 448u);
     // Addresses beside the rows go on to translation.
     for (u32 address : {0x401000u, 0x4F5271u, 0x454671u, 0x433270u, 0x4545D0u, 0x580CB0u}) {
         u32 result = 7;
@@ -223,12 +224,12 @@ TEST(LanRunner, ALoopingListenerChainIsRefused) {
 TEST(LanRunner, AWaitingRowReportsItsRewriteOnce) {
     started();
     testing::internal::CaptureStderr();
-    const auto first = lan_test::invoke(0x490020, 0x1234);
-    const auto second = lan_test::invoke(0x490020, 0x5678);
+    const auto first = lan_test::invoke(0x4F4700, 0x1234);
+    const auto second = lan_test::invoke(0x4F4700, 0x5678);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(first, std::make_pair(true, 0u));
     EXPECT_EQ(second, std::make_pair(true, 0u));
-    const std::string line = "[service] hole: N::listener_reset_490020 has no native rewrite";
+    const std::string line = "[service] hole: N::state_byte_4f4700 has no native rewrite";
     ASSERT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << err;
 }

@@ -29,7 +29,7 @@ TEST(LanChild, StatusLines) {
 TEST(LanFresh, StatusLinesOnTicks1And61) {
     const auto r = lan_test::child("LanChild.StatusLines", {"VLR_NET_DEBUG=1"});
     ASSERT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_NE(r.output.find("[net] tick 1 state 0 ready 0 sent 0 received 0 session 00000000 active 0 host 0 "
+    EXPECT_NE(r.output.find("[net] tick 1 state 0 ready 1 sent 0 received 0 session 00000000 active 0 host 0 "
                             "started 0 lan 0/0 start 0/0 flags 0 versus 0 variant 0\n"
                             "[net]   mode 0 requested 0 pending 0 event4 00 work4 00000000 00000000\n"),
               std::string::npos)
@@ -37,9 +37,9 @@ TEST(LanFresh, StatusLinesOnTicks1And61) {
     EXPECT_NE(r.output.find("[net] tick 61 state 0"), std::string::npos) << r.output;
     EXPECT_EQ(occurrences(r.output, "[net] tick "), 2u) << r.output;
     EXPECT_EQ(occurrences(r.output, "[net]   mode "), 2u) << r.output;
-    // The start-up and the tick routine wait for their rewrites: each says so once.
-    EXPECT_EQ(occurrences(r.output, "[service] hole: N::startup_45acb0 has no native rewrite"), 1u) << r.output;
-    EXPECT_EQ(occurrences(r.output, "[service] hole: N::tick_454670 has no native rewrite"), 1u) << r.output;
+    // The start-up's race-start set-up waits for its rewrite and says so once.
+    EXPECT_EQ(occurrences(r.output, "[service] hole: N::race_start_init_4f52e0 has no native rewrite"), 1u)
+        << r.output;
 }
 TEST(LanFresh, NoStatusLinesWithoutTheSwitch) {
     const auto r = lan_test::child("LanChild.StatusLines");
@@ -127,9 +127,18 @@ TEST(LanChild, StaticObjects) {
         const u32 v = r.width == 1 ? m.u8(r.address) : r.width == 2 ? m.u16(r.address) : m.u32(r.address);
         EXPECT_EQ(v, r.value) << std::hex << r.address;
     }
-    // The players and the two sessions wait for their constructors.
-    EXPECT_NE(err.find("[service] hole: N::player_433270 has no native rewrite"), std::string::npos) << err;
-    EXPECT_NE(err.find("[service] hole: N::session_base_4545d0 has no native rewrite"), std::string::npos) << err;
+    // The players and the two sessions as their constructors leave them.
+    const Row built[] = {
+        {0x7D6958 + 584, 2, 41455},         {0x7D6958 + 2160 * 9 + 664, 4, 0x627C48},
+        {0x7D6958 + 2160 * 9 + 668, 4, 0x7D6958 + 2160 * 9 + 684}, {0x7D6958 + 2160 * 9 + 676, 4, 1304},
+        {0x988DC8 + 84, 4, 0xFFFFFFFF},     {0x98A650 + 84, 4, 0xFFFFFFFF}, {0x988DC8 + 12, 4, 0},
+        {0x7DD130, 4, 0},
+    };
+    for (const Row& r : built) {
+        const u32 v = r.width == 2 ? m.u16(r.address) : m.u32(r.address);
+        EXPECT_EQ(v, r.value) << std::hex << r.address;
+    }
+    EXPECT_EQ(err.find("N::player_433270"), std::string::npos) << err;
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 TEST(LanFresh, StaticObjects) {

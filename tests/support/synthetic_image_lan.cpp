@@ -1,11 +1,23 @@
 // What LAN play reads of the image: the packet writers' class table, whose
-// first entry is the stream class's plain write.
+// first entry is the stream class's plain write; the library's load-factor
+// limit; the shared empty string's NUL word; and the player-state writer
+// with its buffer, as the game's data holds them.
 #include "support/synthetic_image.h"
 
 namespace {
 
-void place_writer_table(velora::test_support::SyntheticImage& image) { image.put32(0x627C48, 0x491900); }
+void place_lan_tables(velora::test_support::SyntheticImage& image) {
+    image.put32(0x627C48, 0x491900);
+    image.putf(0x62806C, 1.0f);
+    image.put32(0x7246B4, 0x7246B0);
+    const std::uint32_t writer = 0x63D930;
+    image.put32(writer, 0x627C48);
+    image.put32(writer + 4, writer + 24);
+    image.put32(writer + 12, 1304);
+    // The three socket words start as the invalid socket.
+    for (std::uint32_t word : {0x65B51Cu, 0x65B520u, 0x65B524u}) image.put32(word, 0xFFFFFFFF);
+}
 
-const velora::test_support::SyntheticImagePlacer place_lan(place_writer_table);
+const velora::test_support::SyntheticImagePlacer place_lan(place_lan_tables);
 
 }  // namespace

@@ -1,0 +1,125 @@
+// The LAN session update of a host with nine guests over the in-memory back
+// end, one frame each: every guest's datagram received, the players kept
+// current, the own state block rebuilt and queued to the nine (it changes
+// every frame here), and the nine outputs flushed.
+// BM_LanHostTickNineGuests: us_per_tick and frame_share_60hz (a share of a
+// 16.67 ms frame).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lan/lan_state.h"
+#include "network/pc_network_services.h"
+#include "runtime/native_runtime_context.h"
+#include "support/memory_lan.h"
+
+namespace {
+
+using namespace velora::platform;
+using velora::test_support::MemoryLan;
+using u32 = std::uint32_t;
+
+constexpr u32 kPlayers = 0x7D6958;
+constexpr u32 kLanListener = 0x830BEC;
+constexpr u32 kStateWriter = 0x63D930;
+
+struct HostBench {
+    NativeRuntimeContext* context = new NativeRuntimeContext();  // outlives the module's windows
+    MemoryLan net;
+    std::vector<std::uint8_t> table = std::vector<std::uint8_t>(16, 0);
+    std::vector<std::string> addresses;
+    u32 session = 0;
+
+    HostBench() {
+        lan::State& s = lan::state();
+        lan::map_state(*context, s);
+        if (s.memory.find(0x627C48, 4) == nullptr) {
+            const u32 write = 0x491900;
+            std::memcpy(table.data() + 8, &write, 4);
+            s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
+            s.memory.map_const(0x627C40, table.data(), table.size());
+            s.base_mappings = s.memory.count();
+            lan::map_state(*context, s);
+        }
+        native_network_set_platform(net.platform("10.0.0.2"));
+        PcRaceMemory& m = s.memory;
+        lan::N n(*context, s);
+        for (u32 w : {0x65B51Cu, 0x65B520u, 0x65B524u}) m.put32(w, 0xFFFFFFFF);
+        // The player-state writer of the stream class whose write marks a change.
+        const u32 stream = s.heap->alloc(4);
+        m.put32(stream, 0x491940);
+        n.new_writer(kStateWriter, kStateWriter + 24, 1304);
+        m.put32(kStateWriter, stream);
+        n.clear_event_48f8e0(kLanListener + 4);
+        m.put8(kLanListener + 20, 0);
+        m.put32(0x659944, 0);
+        session = s.heap->alloc(256);
+        std::memset(m.at(session, 256, true), 0, 256);
+        for (u32 k = 0; k < 10; ++k) {
+            addresses.push_back("10.0.0." + std::to_string(k + 2));
+            const u32 p = kPlayers + 2160 * k;
+            n.player_reset_4f4bd0(p);
+            n.new_writer(p + 664, p + 684, 1304);
+            m.put16(p, static_cast<std::uint16_t>(4 * (k + 1)));
+            m.put32(p + 8, 2);
+            m.put32(p + 12, 0);
+            m.put32(p + 24, 1);
+            m.put32(p + 580, MemoryLan::ip(addresses[k].c_str()));
+            m.put16(p + 584, 41455);
+            m.put32(p + 588, MemoryLan::ip(addresses[k].c_str()));
+            m.put32(session + 24 + 4 * k, p);
+            if (k > 0) net.platform(addresses[k].c_str()).open(41455, false);
+        }
+        m.put32(session + 20, 10);
+        m.put32(session + 84, 0xFFFFFFFF);
+        m.put32(session + 88, kPlayers);
+        m.put32(session + 92, kPlayers);
+        m.put8(session + 5, 1);
+        m.put8(session + 7, 1);
+        m.put32(lan::kSessionWord, session);
+        n.open_socket_491990(0);
+    }
+
+    // Each guest's datagram of one flag record reaches the host; whatever
+    // the host sent is taken off the guests' queues.
+    void guests_send() {
+        MemoryLan::Datagram d;
+        for (u32 k = 1; k < 10; ++k) {
+            const unsigned from = MemoryLan::ip(addresses[k].c_str());
+            while (net.take(from, 41455, d)) {
+            }
+            net.inject(MemoryLan::ip("10.0.0.2"), 41455, {0, static_cast<std::uint8_t>(4 * (k + 1)), 19, 1}, from,
+                       41455);
+        }
+    }
+};
+
+void BM_LanHostTickNineGuests(benchmark::State& state) {
+    static HostBench* b = new HostBench();
+    lan::N n(*b->context, lan::state());
+    PcRaceMemory& m = lan::state().memory;
+    const std::uint32_t faults = native_network_stats().faults;
+    std::uint64_t ticks = 0;
+    u32 value = 0;
+    double us = 0.0;
+    for (auto _ : state) {
+        b->guests_send();
+        m.put32(0x659A54, ++value);  // the own block changes every frame
+        const auto start = std::chrono::steady_clock::now();
+        n.update_490940(kLanListener);
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++ticks;
+    }
+    const double per = ticks != 0 ? us / static_cast<double>(ticks) : 0.0;
+    state.counters["us_per_tick"] = per;
+    state.counters["frame_share_60hz"] = per / 16667.0;
+    if (native_network_stats().faults != faults || m.u32(b->session + 20) != 10)
+        state.SkipWithError("the session lost a player or faulted");
+}
+BENCHMARK(BM_LanHostTickNineGuests);
+
+}  // namespace

@@ -1,0 +1,194 @@
+// The native dispatch's rows for the library base, the session records,
+// the network service and the lobby, and the stand-ins they call until the
+// race-start and host-message rewrites land. network_native asks here first.
+#include <cstdint>
+
+#include "lan/lan_state.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+namespace lan {
+
+namespace {
+
+// A rewrite of the LAN race that is not built yet: said once, its answer
+// given, nothing written.
+inline u32 waiting(const char* rewrite, u32 answer) {
+    driving::service_hole(rewrite, "native rewrite");
+    return answer;
+}
+
+}  // namespace
+
+bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32& r) {
+    auto arg = [&](u32 i) -> u32 { return i < count ? args[i] : 0; };
+    const u32 a0 = arg(0);
+    const u32 a1 = arg(1);
+    auto give = [&](u32 value) {
+        r = value;
+        return true;
+    };
+    switch (address) {
+    // ---- Library base
+    case 0x525340: n.core_init_525340(a0); return give(0);
+    case 0x523D60: n.string_523d60(self, a0); return give(self);
+    case 0x523CF0: n.string_copy_523cf0(self, a0); return give(self);
+    case 0x523DF0: n.string_free_523df0(self); return give(0);
+    case 0x523D00: return give(n.string_equal_523d00(self, a0));
+    case 0x5254A0: return give(n.string_hash_5254a0(a0));
+    case 0x45AAE0: n.array_grow(self, a0, true); return give(0);
+    case 0x45AB50: n.array_grow(self, a0, false); return give(0);
+    case 0x45AAA0: n.strings_clear_45aaa0(self); return give(0);
+    case 0x567C10: n.ptr_grow_567c10(self, a0); return give(0);
+    case 0x534090: n.ptr_push_534090(self, a0); return give(0);
+    case 0x5253D0: return give(n.pow2_5253d0(a0));
+    case 0x52FD20:
+    case 0x531C10: n.hashmap(self, a0, a1); return give(0);
+    case 0x5255A0: n.hashmap_5255a0(self, a0, a1); return give(0);
+    case 0x5254E0: return give(n.hashmap_find_5254e0(self, a0));
+    case 0x438C60: return give(n.registry_438c60());
+    case 0x45AC10: return give(n.client_45ac10());
+    case 0x531060: return give(n.client_531060(self));
+    case 0x533510: return give(n.task_533510(self, a0));
+    case 0x523E40: return give(n.log_header_523e40(self, a0, a1, arg(2), arg(3)));
+    case 0x523F40: return give(n.logger_523f40());
+    case 0x523E80: n.logger_root_523e80(self, a0); return give(0);
+    case 0x525860: return give(n.channel_525860(self, a0));
+    case 0x525670: n.channel_log_525670(self, a0, a1, arg(2), arg(3), arg(4)); return give(0);
+    case 0x523FB0: return give(n.log_523fb0(a0, a1, arg(2), count > 3 ? args + 3 : nullptr, count > 3 ? count - 3 : 0));
+    case 0x525F80: n.release_525f80(self); return give(0);
+
+    // ---- Session records and players
+    case 0x48F8E0: n.clear_event_48f8e0(self); return give(self);
+    case 0x48F900: n.event_clear_48f900(self); return give(0);
+    case 0x491CC0:
+        n.memory.put32(self + 20, 0);
+        n.event_clear_48f900(self);
+        return give(0);
+    case 0x48F910: n.event_base_48f910(self); return give(self);
+    case 0x453C10: n.add_listener_453c10(self, a0); return give(0);
+    case 0x453C40: n.reset_listeners_453c40(self); return give(0);
+    case 0x453C60: n.listeners_453c60(self); return give(0);
+    case 0x453CD0: return give(n.pending_453cd0(self));
+    case 0x454260: return give(n.session_event_454260(self));
+    case 0x490020: n.listener_reset_490020(self); return give(0);
+    case 0x490530: n.close_490530(self, a0); return give(0);
+    case 0x454C60: n.start_session_454c60(self, a0 & 0xFF); return give(0);
+    case 0x430690: n.start_session_454c60(0x988DC8, 1); return give(0);
+    case 0x454200: n.end_session_454200(self); return give(0);
+    case 0x454060: n.colour_454060(self); return give(0);
+    case 0x453DC0: n.mark_players_453dc0(self); return give(0);
+    case 0x494370: return give(n.array_at_494370(self, a0));
+    case 0x4F4BD0: n.player_reset_4f4bd0(self); return give(0);
+    case 0x5207F0: n.info_reset_5207f0(self); return give(0);
+    case 0x453DF0: return give(n.new_player_453df0(self));
+    case 0x453F80: n.weights_453f80(self, a0, a1); return give(0);
+    case 0x453FE0: n.new_id_453fe0(a0); return give(0);
+    case 0x4F4590: n.own_player_4f4590(self); return give(0);
+    case 0x520840: n.player_info_520840(self); return give(0);
+    case 0x454BB0: n.remove_player_454bb0(self, a0); return give(0);
+    case 0x454490: n.slot_insert_454490(self, a0, a1); return give(0);
+    case 0x4544F0: n.slot_remove_4544f0(self, a0); return give(0);
+    case 0x4549F0: n.drop_slots_4549f0(a0); return give(0);
+    case 0x454A90: n.player_slots_454a90(a0); return give(0);
+    case 0x490810: n.names_490810(); return give(0);
+    case 0x456C30: return give(n.racing_count_456c30(self));
+    case 0x456E30: return give(n.racing_count_456c30(0x7DE418));
+
+    // ---- Service, tick and session update
+    case 0x45ACB0: n.startup_45acb0(); return give(0);
+    case 0x454670: n.tick_454670(); return give(0);
+    case 0x494790: n.service_494790(self); return give(0);
+    case 0x4942E0: return give(n.service_event_4942e0(self));
+    case 0x494270: n.service_start_494270(self); return give(0);
+    case 0x494730: return give(n.service_list_494730());
+    case 0x4944A0: n.service_list_4944a0(self); return give(self);
+    case 0x490940: n.update_490940(self); return give(0);
+
+    // ---- Lobby
+    case 0x454100: n.lan_menu_454100(args, count); return give(0);
+    case 0x454140: n.lan_menu_454140(a0, a1); return give(0);
+    case 0x454180: n.lan_menu_454180(a0, a1); return give(0);
+    case 0x430630: n.make_current_430630(self); return give(0);
+    case 0x4306A0: n.search_4306a0(); return give(0);
+    case 0x4306D0: n.address_4306d0(a0); return give(0);
+    case 0x430700: n.join_slot_430700(a0); return give(0);
+    case 0x430740: n.join_address_430740(a0); return give(0);
+    case 0x4307B0: return give(n.reply_4307b0(self));
+    case 0x430770: return give(n.reply_4307b0(a0));
+    case 0x430B40: n.search_430b40(self); return give(0);
+    case 0x430B00: n.search_reset_430b00(self); return give(0);
+    case 0x430EE0: n.arm_430ee0(self); return give(0);
+    case 0x491CD0: n.join_frame_491cd0(self); return give(0);
+    case 0x491E60:
+        n.memory.put32(0x830C08, self);
+        return give(n.vcall(self, 12));
+    case 0x48FF00: n.lobby_state_48ff00(a0); return give(0);
+    case 0x4305B0: n.lobby_tick_4305b0(self); return give(0);
+    case 0x453D20: n.leave_453d20(self, a0); return give(0);
+    case 0x453DA0: n.host_only_453da0(self); return give(0);
+    case 0x453D50: n.close_453d50(self); return give(0);
+    case 0x431B10: n.host_open_431b10(a0); return give(0);
+    case 0x434EB0: n.settings_434eb0(self); return give(0);
+    case 0x435EF0: n.join_435ef0(self); return give(0);
+    case 0x435AE0: n.guest_open_435ae0(a0); return give(0);
+    case 0x431380: n.listener_close_431380(self); return give(0);
+    case 0x432C60: n.request_432c60(self); return give(0);
+    case 0x4355F0: n.guest_close_4355f0(self); return give(0);
+    case 0x49E4D0: return give(n.owner_page_49e4d0(a0));
+    case 0x4BFA70: return give(n.arcade_car_4bfa70(a0, a1));
+    case 0x454B00: return give(n.join_454b00(a0, a1));
+    case 0x4946E0: return give(n.service_down_4946e0(self));
+
+    // ---- Record request resets
+    case 0x431BA0: n.copy_431ba0(a0, a1, arg(2)); return give(0);
+    case 0x435FF0: n.query_reset_435ff0(self); return give(0);
+    case 0x4940D0: n.service_reset_4940d0(self); return give(0);
+
+    // ---- The LAN race's rewrites, until they land
+    case 0x48FC70: return give(waiting("N::error_notice_48fc70", 0));
+    case 0x4F52E0: return give(waiting("N::race_start_init_4f52e0", 0));
+    case 0x4F5680: return give(waiting("N::race_start_4f5680", 0));
+    case 0x4F51E0: return give(waiting("N::race_records_4f51e0", 0));
+    case 0x5163C0: return give(waiting("N::host_messages_5163c0", 0));
+    case 0x4F5270: return give(waiting("N::race_begin_4f5270", 0));
+    case 0x490290: return give(waiting("N::take_start_490290", 0));
+    case 0x4904E0: return give(waiting("N::in_race_4904e0", 0));
+    case 0x5165F0: return give(waiting("N::host_frame_5165f0", 1));
+    case 0x515800: return give(waiting("N::guest_frame_515800", 1));
+    default: return false;
+    }
+}
+
+bool unbuilt_network_call(State& s, const PcRaceCall& call, u32& result) {
+    auto hole = [&](const char* name, u32 answer) {
+        driving::service_hole(name, "network-set translation");
+        result = answer;
+        return true;
+    };
+    switch (call.address) {
+    case 0x435B90: return hole("F_435b90", 0);
+    case 0x438510: return hole("F_438510", 0);
+    case 0x5308F0: return hole("F_5308f0", 0);
+    case 0x531720: return hole("F_531720", 0);
+    case 0x52FAE0: return hole("F_52fae0", 0);
+    case 0x55E5D0: return hole("F_55e5d0", 0);
+    case 0x5258C0: return hole("F_5258c0", 0);
+    case 0x433C40: return hole("F_433c40", 0);
+    case 0x526D10: return hole("F_526d10", 0);
+    case 0x564D90: return hole("F_564d90", 0);
+    case 0x4920C0: return hole("F_4920c0", 0);
+    case 0x5300E0:
+        // A counted reference of nothing: the word at a0 is 0.
+        s.memory.put32(call.args[0], 0);
+        return hole("F_5300e0", call.args[0]);
+    case 0x531300:
+        // The library is not started: the service goes back to 0 with its
+        // error notice.
+        return hole("F_531300", 0);
+    default: return false;
+    }
+}
+
+}  // namespace lan
+}  // namespace velora::platform

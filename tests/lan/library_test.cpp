@@ -1,0 +1,294 @@
+// The network library's base layer on network memory: strings, arrays,
+// hash maps, the singletons, the logger's channels and the counted
+// reference release.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "lobby_rig.h"
+
+namespace {
+
+using namespace velora::platform;
+using namespace lan_test;
+
+struct Library {
+    lan::State& s = started();
+    lan::N n{context(), s};
+    PcRaceMemory& m = s.memory;
+
+    u32 text(const std::string& t) {
+        const u32 at = s.heap->alloc(static_cast<u32>(t.size()) + 1);
+        for (std::size_t i = 0; i <= t.size(); ++i) m.put8(at + static_cast<u32>(i), i < t.size() ? t[i] : 0);
+        return at;
+    }
+    u32 cell() {
+        const u32 c = s.heap->alloc(4);
+        m.put32(c, 0);
+        return c;
+    }
+    u32 string(const std::string& t) {
+        const u32 c = cell();
+        n.string_523d60(c, text(t));
+        return c;
+    }
+    static u32 bits(float f) {
+        u32 b;
+        std::memcpy(&b, &f, 4);
+        return b;
+    }
+};
+
+TEST(LanLibrary, StringsCapacitiesAndTheSharedEmptyString) {
+    Library l;
+    struct Case {
+        std::size_t length;
+        u32 capacity;
+    };
+    for (const Case c : {Case{1, 64}, Case{63, 64}, Case{64, 128}, Case{127, 128}, Case{128, 192}}) {
+        const u32 h = l.m.u32(l.string(std::string(c.length, 'q')));
+        EXPECT_EQ(l.m.u32(h - 12), 1u) << c.length;
+        EXPECT_EQ(l.m.u32(h - 8), c.length);
+        EXPECT_EQ(l.m.u32(h - 4), c.capacity) << c.length;
+        EXPECT_GE(l.s.heap->size_of(h - 12), c.capacity + 12) << c.length;
+        EXPECT_LT(l.s.heap->size_of(h - 12), c.capacity + 12 + 16) << c.length;
+        EXPECT_EQ(guest_text(l.m, h, 200), std::string(c.length, 'q'));
+    }
+    const u32 before = l.m.u32(0x7246A4);
+    const u32 empty = l.string("");
+    EXPECT_EQ(l.m.u32(empty), 0x7246B0u);
+    EXPECT_EQ(l.m.u32(0x7246A4), before + 1);
+    // A copy shares the block; the last drop releases it.
+    const u32 a = l.string("shared");
+    const u32 b = l.cell();
+    l.n.string_copy_523cf0(b, a);
+    const u32 h = l.m.u32(a);
+    EXPECT_EQ(l.m.u32(b), h);
+    EXPECT_EQ(l.m.u32(h - 12), 2u);
+    EXPECT_EQ(l.n.string_equal_523d00(a, b), 1u);
+    EXPECT_EQ(l.n.string_equal_523d00(a, l.string("sharee")), 0u);
+    EXPECT_EQ(l.n.string_equal_523d00(a, l.string("shared!")), 0u);
+    l.n.string_free_523df0(a);
+    EXPECT_NE(l.s.heap->size_of(h - 12), 0u);
+    l.n.string_free_523df0(b);
+    EXPECT_EQ(l.s.heap->size_of(h - 12), 0u);
+}
+
+TEST(LanLibrary, HashAndPowersOfTwo) {
+    Library l;
+    EXPECT_EQ(l.n.string_hash_5254a0(l.string("ab")), 3105u);
+    // The byte 0xE9 counts as -23.
+    EXPECT_EQ(l.n.string_hash_5254a0(l.string("\xE9")), static_cast<u32>(-23));
+    EXPECT_EQ(l.n.string_hash_5254a0(l.string("a\xE9")), 97u * 31u - 23u);
+    struct Case {
+        u32 n, p;
+    };
+    for (const Case c : {Case{0, 0}, Case{1, 1}, Case{3, 4}, Case{4, 4}, Case{5, 8}, Case{0x80000000u, 0x80000000u},
+                         Case{0x80000001u, 0}})
+        EXPECT_EQ(l.n.pow2_5253d0(c.n), c.p) << c.n;
+}
+
+TEST(LanLibrary, HashMapsAndTheLoadWarning) {
+    Library l;
+    const u32 map = l.s.heap->alloc(20);
+    l.n.hashmap_5255a0(map, 5, Library::bits(0.75f));
+    EXPECT_EQ(l.m.u32(map + 4), 8u);
+    EXPECT_EQ(l.m.u32(map + 12), 6u);
+    EXPECT_EQ(l.m.u32(map), 0u);
+    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(l.m.u32(l.m.u32(map + 16) + 4 * i), 0u);
+    // A load above the image's limit (1.0 here) is warned about: the root
+    // channel's sink (whose second entry, the row 0x440DF0, stores the
+    // channel's name at the sink's +4) receives the warning.
+    const u32 root = l.m.u32(l.n.logger_523f40() + 4);
+    ASSERT_NE(root, 0u);  // made by the start-up's second initialisation
+    const u32 table = l.s.heap->alloc(8);
+    l.m.put32(table + 4, 0x440DF0);
+    const u32 sink = l.s.heap->alloc(8);
+    l.m.put32(sink, table);
+    l.m.put32(sink + 4, 0);
+    l.n.ptr_push_534090(root + 28, sink);
+    l.n.hashmap_5255a0(map, 4, Library::bits(0.75f));
+    EXPECT_EQ(l.m.u32(sink + 4), 0u);
+    l.n.hashmap_5255a0(map, 4, Library::bits(1.5f));
+    EXPECT_EQ(l.m.u32(map + 4), 4u);
+    EXPECT_EQ(l.m.u32(map + 8), Library::bits(0.75f));
+    EXPECT_EQ(l.m.u32(map + 12), 3u);
+    EXPECT_EQ(l.m.u32(sink + 4), l.m.u32(root));
+    l.m.put32(sink + 4, 0);
+    l.n.hashmap_5255a0(map, 4, Library::bits(0.0f));
+    EXPECT_EQ(l.m.u32(sink + 4), l.m.u32(root));
+    l.m.put32(root + 36, 0);
+    // Thresholds by D7: NaN gives the integer indefinite.
+    l.n.hashmap(map, 4, Library::bits(std::numeric_limits<float>::quiet_NaN()));
+    EXPECT_EQ(l.m.u32(map + 12), 0x80000000u);
+    l.n.hashmap(map, 4, Library::bits(0.75f));
+    EXPECT_EQ(l.m.u32(map + 12), 3u);
+    // A node found by its key's text; an empty map finds nothing.
+    EXPECT_EQ(l.n.hashmap_find_5254e0(map, l.string("alpha")), 0u);
+    const u32 key = l.string("alpha");
+    const u32 node = l.s.heap->alloc(12);
+    l.m.put32(node, 0x1234);
+    l.m.put32(node + 4, l.m.u32(key));
+    l.m.put32(node + 8, 0);
+    l.m.put32(l.m.u32(map + 16) + 4 * (l.n.string_hash_5254a0(key) & 3), node);
+    l.m.put32(map, 1);
+    EXPECT_EQ(l.n.hashmap_find_5254e0(map, l.string("alpha")), node);
+    EXPECT_EQ(l.n.hashmap_find_5254e0(map, l.string("alphb")), 0u);
+}
+
+TEST(LanLibrary, ArraysGrowAndSizesStayIn32Bits) {
+    Library l;
+    const u32 array = l.s.heap->alloc(12);
+    for (u32 w = 0; w < 3; ++w) l.m.put32(array + 4 * w, 0);
+    const u32 expected[] = {1, 2, 4, 4, 8};
+    for (u32 i = 0; i < 5; ++i) {
+        l.n.ptr_push_534090(array, 100 + i);
+        EXPECT_EQ(l.m.u32(array + 4), expected[i]) << i;
+        EXPECT_EQ(l.m.u32(array + 8), i + 1);
+    }
+    for (u32 i = 0; i < 5; ++i) EXPECT_EQ(l.m.u32(l.m.u32(array) + 4 * i), 100 + i);
+    // Strings keep their counts across growth and are released by the clear.
+    const u32 names = l.s.heap->alloc(12);
+    for (u32 w = 0; w < 3; ++w) l.m.put32(names + 4 * w, 0);
+    const u32 one = l.text("one");
+    l.n.push_string(names, one);
+    l.n.push_string(names, l.text("two"));
+    l.n.push_string(names, l.text("three"));
+    EXPECT_EQ(l.m.u32(names + 4), 4u);
+    const u32 first = l.m.u32(l.m.u32(names));
+    EXPECT_EQ(guest_text(l.m, first, 8), "one");
+    EXPECT_EQ(l.m.u32(first - 12), 1u);
+    l.n.strings_clear_45aaa0(names);
+    EXPECT_EQ(l.s.heap->size_of(first - 12), 0u);
+    EXPECT_EQ(l.m.u32(names), 0u);
+    EXPECT_EQ(l.m.u32(names + 4), 0u);
+    EXPECT_EQ(l.m.u32(names + 8), 0u);
+    // A capacity whose bytes pass 32 bits is a fault, not a wrap.
+    l.m.put32(array + 4, 0x40000000);
+    l.m.put32(array + 8, 0);
+    EXPECT_THROW(l.n.ptr_grow_567c10(array, 1), std::runtime_error);
+    // So is a map of 2^31 buckets.
+    EXPECT_THROW(l.n.hashmap(l.s.heap->alloc(20), 0x80000000u, Library::bits(0.75f)), std::runtime_error);
+}
+
+// The registry, logger and client singletons as the start-up leaves them.
+TEST(LanLibrary, SingletonsAndTheirRegistrations) {
+    Library l;
+    const u32 registry = l.m.u32(0x85DEB0);
+    ASSERT_NE(registry, 0u);
+    EXPECT_EQ(l.n.registry_438c60(), registry);
+    EXPECT_EQ(l.m.u32(registry), 0x627FFCu);
+    std::vector<u32> routines;
+    for (u32 i = 0; i < l.m.u32(registry + 12); ++i) routines.push_back(l.m.u32(l.m.u32(registry + 4) + 4 * i));
+    // The registry itself first, then the logger (the start-up's second
+    // initialisation warns) and the client.
+    EXPECT_EQ(routines, (std::vector<u32>{0x438CF0, 0x523E60, 0x4586F0}));
+    const u32 client = l.m.u32(0x85DED0);
+    ASSERT_NE(client, 0u);
+    EXPECT_EQ(l.m.u32(client), 0x5EC878u);
+    EXPECT_EQ(l.m.u32(client + 52 + 4), 4u);     // its map
+    EXPECT_EQ(l.m.u32(client + 88), 1u);         // one task manager
+    const u32 task = l.m.u32(l.m.u32(client + 80));
+    EXPECT_EQ(task, client + 92);
+    EXPECT_EQ(l.m.u32(task), 0x5ECD44u);
+    EXPECT_EQ(l.m.u32(task + 8), 0x5ECD28u);
+    EXPECT_EQ(l.m.u8(task + 60), 1u);
+    EXPECT_EQ(l.m.u32(task + 64), client + 80);
+    // The service list record of the start-up: the invalid address appended
+    // and then replaced by the local address, two names pushed.
+    EXPECT_EQ(l.m.u32(0x836100 + 24 + 8), 1u);
+    EXPECT_EQ(l.m.u32(l.m.u32(0x836100 + 24)), l.m.u32(0x7D6894));
+    EXPECT_EQ(l.m.u32(0x836100 + 8 + 8), 2u);
+    EXPECT_EQ(l.m.u32(0x836128) & 1, 1u);
+}
+
+// A message along the path alpha/beta reaches the root's sinks, then
+// alpha's, then beta's; without a child beta it stops after alpha. A
+// component of 112 bytes or more is refused. The sinks here are objects
+// whose second entry is the row 0x440DF0, which stores its first argument
+// (the delivering channel's name) at the sink's +4.
+TEST(LanLibrary, ChannelsCarryAMessageAlongItsPath) {
+    Library l;
+    const u32 table = l.s.heap->alloc(8);
+    l.m.put32(table, 0);
+    l.m.put32(table + 4, 0x440DF0);
+    auto channel = [&](const std::string& name) {
+        const u32 c = l.s.heap->alloc(40);
+        l.n.channel_525860(c, l.text(name));
+        const u32 sink = l.s.heap->alloc(8);
+        l.m.put32(sink, table);
+        l.m.put32(sink + 4, 0);
+        l.n.ptr_push_534090(c + 28, sink);
+        return std::pair<u32, u32>{c, sink};
+    };
+    auto add_child = [&](u32 parent, u32 child) {
+        const u32 node = l.s.heap->alloc(12);
+        l.m.put32(node, child);
+        l.m.put32(node + 4, l.m.u32(child));
+        const u32 map = parent + 4;
+        const u32 bucket = l.n.string_hash_5254a0(child) & (l.m.u32(map + 4) - 1);
+        const u32 slot = l.m.u32(map + 16) + 4 * bucket;
+        l.m.put32(node + 8, l.m.u32(slot));
+        l.m.put32(slot, node);
+        l.m.put32(map, l.m.u32(map) + 1);
+    };
+    const auto root = channel("root");
+    const auto alpha = channel("alpha");
+    const auto beta = channel("beta");
+    const std::string long_name(111, 'x');
+    const auto longest = channel(long_name);
+    add_child(root.first, alpha.first);
+    add_child(alpha.first, beta.first);
+    add_child(root.first, longest.first);
+    struct Case {
+        std::string path;
+        bool root, alpha, beta, longest;
+    };
+    const Case cases[] = {
+        {"alpha/beta", true, true, true, false},
+        {"alpha/gamma", true, true, false, false},
+        {"alpha", true, true, false, false},
+        {"", true, false, false, false},
+        {long_name, true, false, false, true},
+        {long_name + "y", true, false, false, false},
+        {long_name + "y/alpha", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        for (const auto& ch : {root, alpha, beta, longest}) l.m.put32(ch.second + 4, 0);
+        l.n.channel_log_525670(root.first, 1, 2, 3, l.text(c.path), l.text("message"));
+        EXPECT_EQ(l.m.u32(root.second + 4), c.root ? l.m.u32(root.first) : 0u) << c.path;
+        EXPECT_EQ(l.m.u32(alpha.second + 4), c.alpha ? l.m.u32(alpha.first) : 0u) << c.path;
+        EXPECT_EQ(l.m.u32(beta.second + 4), c.beta ? l.m.u32(beta.first) : 0u) << c.path;
+        EXPECT_EQ(l.m.u32(longest.second + 4), c.longest ? l.m.u32(longest.first) : 0u) << c.path.size();
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+TEST(LanLibrary, ReleaseDropsAReferenceAndDeletesAtZero) {
+    Library l;
+    // The target's first entry is 0x440DF0 too: "deleting" stores 1 at +4.
+    const u32 table = l.s.heap->alloc(4);
+    l.m.put32(table, 0x440DF0);
+    const u32 target = l.s.heap->alloc(8);
+    l.m.put32(target, table);
+    l.m.put32(target + 4, 2);
+    const u32 handle = l.s.heap->alloc(8);
+    l.m.put32(handle, 77);
+    l.m.put32(handle + 4, target);
+    l.n.release_525f80(handle);
+    EXPECT_EQ(l.m.u32(handle), 0u);
+    EXPECT_EQ(l.m.u32(handle + 4), 0u);
+    EXPECT_EQ(l.m.u32(target + 4), 1u);  // one reference left, not deleted
+    l.m.put32(handle + 4, target);
+    l.m.put32(target + 4, 1);
+    l.n.release_525f80(handle);
+    EXPECT_EQ(l.m.u32(target + 4), 1u);  // count 0, then the delete with 1 stored 1
+    EXPECT_EQ(l.m.u32(handle + 4), 0u);
+    l.n.release_525f80(handle);  // no target: only the word is cleared
+    EXPECT_EQ(l.m.u32(handle), 0u);
+}
+
+}  // namespace

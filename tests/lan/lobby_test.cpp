@@ -1,0 +1,472 @@
+// The lobby: search requests and the host table, the host's reply bytes,
+// hosting's seat clipping and settings copy, the join's steps and its
+// timeout, the LAN menu's join with nothing selected, the wait screens'
+// join and service shutdown on both sides of 0x7D68BC, and the record
+// request resets.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lobby_rig.h"
+#include "runtime/native_runtime_context.h"
+
+namespace {
+
+using namespace velora::platform;
+using namespace lan_test;
+using velora::test_support::MemoryLan;
+using Bytes = std::vector<std::uint8_t>;
+
+struct Lobby {
+    MemoryLan net;
+    lan::State& s = lobby_started(net.platform("10.0.0.2"));
+    lan::N n{context(), s};
+    PcRaceMemory& m = s.memory;
+    int peer = -1;
+
+    Lobby() {
+        // The sockets the first tick opened stay this copy's.
+        native_network_set_platform(net.platform("10.0.0.2"));
+        m.put32(0x659944, 0);
+        m.put32(0x7D6890, 0);
+        peer = net.platform("10.0.0.9").open(41455, false);
+        n.open_socket_491990(0);
+        n.open_socket_491990(1);
+    }
+    ~Lobby() { native_network_set_platform(PcNetworkPlatform{}); }
+
+    u32 broadcasts() {
+        u32 count = 0;
+        MemoryLan::Datagram d;
+        while (net.take(MemoryLan::ip("10.0.0.9"), 41455, d)) {
+            EXPECT_EQ(d.bytes, (Bytes{1, 0, 26}));
+            ++count;
+        }
+        return count;
+    }
+    void reply_from(const char* address, std::uint8_t free_seats = 3) {
+        Bytes b(63, 0);
+        b[2] = 27;
+        b[13] = free_seats;
+        b[14] = 1;
+        const char name[] = "Host";
+        std::memcpy(b.data() + 15, name, 4);
+        ASSERT_TRUE(net.inject(MemoryLan::ip("10.0.0.2"), 41456, b, MemoryLan::ip(address), 41455));
+    }
+};
+
+TEST(LanLobbySearch, RequestsEveryFifteenFramesAndNoneOnAShortListen) {
+    Lobby t;
+    invoke(0x430630, kLobby);
+    t.n.search_4306a0();
+    std::vector<u32> sent_at;
+    for (u32 frame = 0; frame < 62; ++frame) {
+        const u32 countdown = t.m.u32(kSearch + 20);
+        t.n.search_430b40(kSearch);
+        if (t.broadcasts() != 0) sent_at.push_back(countdown);
+    }
+    EXPECT_EQ(sent_at, (std::vector<u32>{60, 45, 30, 15}));
+    EXPECT_EQ(t.m.u32(kSearch + 20), 0u);
+    EXPECT_EQ(t.m.u32(kSearch + 4), 0u);
+    t.n.arm_430ee0(kSearch);
+    EXPECT_EQ(t.m.u32(kSearch + 4), 1u);
+    for (u32 frame = 0; frame < 6; ++frame) t.n.search_430b40(kSearch);
+    EXPECT_EQ(t.broadcasts(), 0u);
+    EXPECT_EQ(t.m.u32(kSearch + 4), 0u);
+    // A target address turns the request into a unicast to it.
+    t.n.address_4306d0(MemoryLan::ip("10.0.0.9"));
+    t.n.search_4306a0();
+    t.n.search_430b40(kSearch);
+    MemoryLan::Datagram d;
+    ASSERT_TRUE(t.net.take(MemoryLan::ip("10.0.0.9"), 41455, d));
+    EXPECT_EQ(d.bytes.size(), 3u);
+    EXPECT_EQ(d.bytes[2], 26);
+}
+
+TEST(LanLobbySearch, TheHostTable) {
+    Lobby t;
+    invoke(0x430630, kLobby);
+    // A search without a reply leaves the table empty.
+    t.m.put32(kHostCount, 3);
+    t.n.arm_430ee0(kSearch);
+    t.m.put8(kSearch + 24, 0);
+    for (int i = 0; i < 5; ++i) t.n.search_430b40(kSearch);
+    EXPECT_EQ(t.m.i32(kHostCount), 0);
+    // The first reply empties the table; a second from the same address is
+    // dropped.
+    t.m.put32(kHostCount, 4);
+    t.n.arm_430ee0(kSearch);
+    t.m.put32(kSearch + 20, 14);
+    t.reply_from("10.0.0.5");
+    t.reply_from("10.0.0.5", 9);
+    t.reply_from("10.0.0.6");
+    for (int i = 0; i < 14; ++i) t.n.search_430b40(kSearch);
+    ASSERT_EQ(t.m.i32(kHostCount), 2);
+    EXPECT_EQ(t.m.u32(kHosts + 32), MemoryLan::ip("10.0.0.5"));
+    EXPECT_EQ(t.m.u32(kHosts + 36), 3u);
+    EXPECT_EQ(t.m.u32(kHosts + 44), 1u);
+    EXPECT_EQ(guest_text(t.m, kHosts + 48, 17), "Host");
+    EXPECT_EQ(t.m.u32(kHosts + 144 + 32), MemoryLan::ip("10.0.0.6"));
+}
+
+// The reply: 63 bytes, its head the own id big-endian on the wire, the own
+// addresses, seats, the two 17-byte texts as they stand, the flag and the
+// 13 race settings.
+TEST(LanLobbyReply, TheReplysBytes) {
+    Lobby t;
+    t.m.put32(0x7D6894, MemoryLan::ip("10.0.0.2"));
+    t.m.put32(0x7D68B8, 0x4F);  // the next id is 0x140
+    ASSERT_TRUE(invoke(0x454100, 0, {}).first);
+    const u32 own = t.m.u32(kLobby + 88);
+    ASSERT_EQ(t.m.u16(own), 0x140);
+    for (u32 i = 0; i < 17; ++i) t.m.put8(0x7C23E0 + i, static_cast<std::uint8_t>('A' + i));
+    for (u32 i = 0; i < 17; ++i) t.m.put8(0x65A7B8 + i, static_cast<std::uint8_t>('a' + i));
+    for (u32 i = 0; i < 13; ++i) t.m.put8(0x65A7A4 + i, static_cast<std::uint8_t>(0x30 + i));
+    t.m.put8(0x65A7A7, 4);
+    t.m.put32(0x659944, 4);
+    const int searcher = t.net.platform("10.0.0.9").open(41456, true);
+    ASSERT_GE(searcher, 0);
+    ASSERT_TRUE(t.net.inject(MemoryLan::ip("10.0.0.2"), 41455, Bytes{1, 0, 26}, MemoryLan::ip("10.0.0.9"), 41456));
+    t.m.put32(0x659944, 0);
+    ASSERT_TRUE(invoke(0x490690, 0, {0}).first);
+    MemoryLan::Datagram d;
+    ASSERT_TRUE(t.net.take(MemoryLan::ip("10.0.0.9"), 41456, d));
+    ASSERT_EQ(d.bytes.size(), 63u);
+    Bytes expected = {0x01, 0x40, 27, 10, 0, 0, 2, 0xEF, 0xA1, 10, 0, 0, 2, 5, 1};
+    for (u32 i = 0; i < 17; ++i) expected.push_back(static_cast<std::uint8_t>('A' + i));
+    for (u32 i = 0; i < 17; ++i) expected.push_back(static_cast<std::uint8_t>('a' + i));
+    expected.push_back(0);
+    for (u32 i = 0; i < 13; ++i) expected.push_back(static_cast<std::uint8_t>(i == 3 ? 4 : 0x30 + i));
+    EXPECT_EQ(d.bytes, expected);
+    // Bit 0 or 2 of the LAN flags sets the flag byte.
+    for (u32 flags : {1u, 4u, 2u}) {
+        t.m.put32(0x659944, flags);
+        ASSERT_TRUE(t.net.inject(MemoryLan::ip("10.0.0.2"), 41455, Bytes{1, 0, 26}, MemoryLan::ip("10.0.0.9"), 41456));
+        ASSERT_TRUE(invoke(0x490690, 0, {1}).first);
+        ASSERT_TRUE(t.net.take(MemoryLan::ip("10.0.0.9"), 41456, d));
+        EXPECT_EQ(d.bytes.at(49), flags == 2 ? 0 : 1) << flags;
+    }
+    // Any other type is left to the other handlers.
+    const u32 reader = t.s.heap->alloc(64);
+    std::memset(t.m.at(reader, 64, true), 0, 64);
+    t.m.put32(reader, reader + 32);
+    t.m.put32(reader + 4, 3);
+    t.m.put8(reader + 34, 25);
+    t.m.put32(reader + 12, 2);
+    EXPECT_EQ(t.n.reply_4307b0(reader), 0u);
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+TEST(LanLobbyHost, SeatsAndSettings) {
+    Lobby t;
+    struct Case {
+        std::uint8_t total, reserved;
+        u32 total_after, reserved_after;
+    };
+    for (const Case c : {Case{1, 0, 2, 0}, Case{1, 5, 2, 1}, Case{6, 6, 6, 5}, Case{8, 2, 8, 2}}) {
+        t.m.put8(0x65A7B1, c.total);
+        t.m.put8(0x65A7B2, c.reserved);
+        t.m.put32(0x77FF98, 9);
+        t.n.host_open_431b10(1);
+        EXPECT_EQ(t.m.u32(0x77FF90), c.total_after);
+        EXPECT_EQ(t.m.u32(0x77FF94), c.reserved_after);
+        EXPECT_EQ(t.m.u32(0x77FF98), 0u);
+        EXPECT_EQ(t.m.u32(lan::kSessionWord), kLanSession);
+        EXPECT_EQ(t.m.u32(0x988ED4 + 4), 1u);
+    }
+    // A 16-character room text is copied without a terminator; a shorter
+    // one with zeros after it. Setting bytes are signed.
+    t.m.put8(0x65A7A4, 0xFF);
+    const std::string room(16, 'r');
+    for (u32 i = 0; i < 16; ++i) t.m.put8(0x65A7B8 + i, 'r');
+    t.m.put8(0x65A7B8 + 16, 'X');
+    t.m.put32(0x77FF90 + 88, 0xABABABAB);
+    t.n.settings_434eb0(0x77FF90);
+    EXPECT_EQ(guest_text(t.m, 0x77FF90 + 72, 16), room);
+    EXPECT_EQ(t.m.u32(0x77FF90 + 88), 0xABABABABu);
+    EXPECT_EQ(t.m.i32(0x77FF90 + 20), -1);
+    t.m.put8(0x65A7B8 + 3, 0);
+    t.n.settings_434eb0(0x77FF90);
+    EXPECT_EQ(guest_text(t.m, 0x77FF90 + 72, 16), "rrr");
+    for (u32 i = 3; i < 16; ++i) EXPECT_EQ(t.m.u8(0x77FF90 + 72 + i), 0);
+}
+
+// The owner answers 7 for 0x442EF0 when its top screen's class is 7.
+void owner_top_class(PcRaceMemory& m, u32 cls) {
+    static std::array<std::uint8_t, 16> storage{};
+    storage[8] = static_cast<std::uint8_t>(cls);
+    NativeFrontendScreens& screens = context().frontend.screens;
+    screens.handles[0] = {0x5151, storage.data(), storage.size()};
+    screens.handle_count = 1;
+    m.put32(lan::kOwnerWindow + 1156, 1);
+    m.put32(lan::kOwnerWindow + 644, 0x5151);
+}
+
+TEST(LanLobbyJoin, StepsAndTimeouts) {
+    Lobby t;
+    invoke(0x430630, kLobby);
+    t.m.put32(kHostCount, 5);
+    for (u32 i = 0; i < 5; ++i) {
+        t.m.put32(kHosts + 144 * i + 32, MemoryLan::ip("10.0.0.5") + (i << 24));
+        t.m.put32(kHosts + 144 * i + 36, i == 4 ? 0 : 2);
+    }
+    t.m.put32(0x659934, 3);
+    ASSERT_TRUE(invoke(0x430700, 0, {3}).first);
+    EXPECT_EQ(t.m.u32(kJoin + 28), 3u);
+    EXPECT_EQ(t.m.u32(0x7D6898), 41455u);
+    t.m.put32(kJoin + 20, 5);
+    t.n.join_frame_491cd0(kJoin);
+    EXPECT_EQ(t.m.u32(kJoin + 20), 6u);
+    const u32 host = t.m.u32(kLobby + 92);
+    EXPECT_EQ(t.m.u32(host + 580), MemoryLan::ip("10.0.0.5") + (3u << 24));
+    // 600 frames of waiting, then the timeout: the frontend at its top
+    // class 7 and the word 0x68C81C at 0: no later host has seats.
+    owner_top_class(t.m, 7);
+    t.m.put32(0x68C81C, 0);
+    for (int i = 0; i < 600; ++i) t.n.join_frame_491cd0(kJoin);
+    EXPECT_EQ(t.m.u32(kJoin + 20), 6u);
+    t.n.join_frame_491cd0(kJoin);
+    EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
+    EXPECT_EQ(t.m.u32(0x7D68D8), 34u);
+    EXPECT_EQ(t.m.u32(0x659934), 5u);
+    EXPECT_EQ(t.m.u32(0x659938), 0u);
+    // With seats at host 4 the join moves on to it (state 33).
+    t.m.put32(kHosts + 144 * 4 + 36, 1);
+    t.m.put32(0x659934, 3);
+    t.m.put32(kJoin + 20, 6);
+    t.m.put32(kJoin + 24, 600);
+    t.n.join_frame_491cd0(kJoin);
+    EXPECT_EQ(t.m.u32(0x7D68D8), 33u);
+    EXPECT_EQ(t.m.u32(0x659934), 4u);
+    EXPECT_EQ(t.m.u32(0x659938), 5u);
+    EXPECT_EQ(t.m.u32(0x65993C), 4u);
+    // Any other frontend answer: the LAN event {7, 9}.
+    owner_top_class(t.m, 12);
+    t.m.put32(kJoin + 20, 6);
+    t.m.put32(kJoin + 24, 600);
+    t.n.join_frame_491cd0(kJoin);
+    EXPECT_EQ(t.m.u32(0x830BF0), 7u);
+    EXPECT_EQ(t.m.u32(0x830BF4), 9u);
+    // A LAN event above 1 ends the wait at once.
+    t.m.put32(kJoin + 20, 6);
+    t.m.put32(kJoin + 24, 0);
+    t.n.join_frame_491cd0(kJoin);
+    EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
+    // Accepted: joined.
+    t.n.clear_event_48f8e0(0x830BF0);
+    const u32 own = t.n.new_player_453df0(kLobby);
+    t.m.put32(kLobby + 88, own);
+    t.m.put32(own + 8, 1);
+    t.m.put32(kJoin + 20, 6);
+    t.n.join_frame_491cd0(kJoin);
+    EXPECT_EQ(t.m.u32(kJoin + 20), 7u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Step 5 with all ten records taken ends the join as a failed one does,
+// with no write through address 0.
+TEST(LanLobbyJoin, NoFreeRecordForTheHost) {
+    Lobby t;
+    invoke(0x430630, kLobby);
+    t.m.put32(kLobby + 20, 10);
+    for (u32 k = 0; k < 10; ++k) t.m.put32(kLobby + 24 + 4 * k, kPlayerRecords + 2160 * k);
+    t.m.put32(kJoin + 20, 5);
+    t.n.post_event(kJoin + 4, 1);
+    ASSERT_TRUE(invoke(0x491CD0, kJoin).first) << native_network_stats().last_fault;
+    EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
+    EXPECT_EQ(t.m.u32(kJoin + 4), 0u);
+    EXPECT_EQ(t.m.u32(0x830BF0), 7u);
+    EXPECT_EQ(t.m.u32(0x830BF4), 9u);
+    EXPECT_EQ(t.m.u32(kLobby + 20), 10u);
+}
+
+// With no hosts and nothing selected, the LAN menu's join still runs the
+// session's routine +16 with {-1, v}: here the row 0x454200 (session end),
+// whose effect shows it ran.
+TEST(LanLobbyMenu, JoinWithNothingSelected) {
+    Lobby t;
+    invoke(0x430630, kLobby);
+    const u32 table = t.s.heap->alloc(40);
+    std::memset(t.m.at(table, 40, true), 0, 40);
+    t.m.put32(table + 16, 0x454200);
+    const u32 saved = t.m.u32(kLobby);
+    t.m.put32(kLobby, table);
+    t.m.put32(kHostCount, 0);
+    t.m.put32(0x659934, 0xFFFFFFFF);
+    t.m.put8(kLobby + 5, 1);
+    ASSERT_TRUE(invoke(0x454180, 0, {1, 7}).first);
+    EXPECT_EQ(t.m.u8(kLobby + 5), 0);
+    // Choice 0 with no hosts: nothing.
+    t.m.put8(kLobby + 5, 1);
+    ASSERT_TRUE(invoke(0x454180, 0, {0, 7}).first);
+    EXPECT_EQ(t.m.u8(kLobby + 5), 1);
+    t.m.put32(kLobby, saved);
+}
+
+// The menu services' other choices and the join row of a given listener.
+TEST(LanLobbyMenu, HostFindAndJoinRows) {
+    Lobby t;
+    t.m.put32(lan::kSessionWord, 0);
+    ASSERT_TRUE(invoke(0x454100, 0, {2}).first);  // neither 0 nor 1: nothing
+    EXPECT_EQ(t.m.u32(lan::kSessionWord), 0u);
+    ASSERT_TRUE(invoke(0x454100, 0, {1}).first);  // host the LAN session
+    EXPECT_EQ(t.m.u32(lan::kSessionWord), kLanSession);
+    EXPECT_EQ(t.m.u32(0x988ED4 + 4), 1u);
+    ASSERT_TRUE(invoke(0x454140, 0, {0, 0}).first);  // find: the lobby session searches
+    EXPECT_EQ(t.m.u32(lan::kSessionWord), kLobby);
+    EXPECT_EQ(t.m.u32(kSearch + 20), 60u);
+    EXPECT_EQ(t.m.u32(0x988EA8), 0u);
+    t.m.put32(0x77FFF0, 0);
+    ASSERT_TRUE(invoke(0x454140, 0, {1, 1}).first);  // find as guest of the LAN session
+    EXPECT_EQ(t.m.u32(lan::kSessionWord), kLanSession);
+    EXPECT_EQ(t.m.u32(0x77FFEC), 1u);
+    EXPECT_EQ(t.m.i32(0x77FFF0), -1);
+    ASSERT_TRUE(invoke(0x491E60, kJoin).first);
+    EXPECT_EQ(t.m.u32(0x830C08), kJoin);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The wait screens' join (0x454B00) and service shutdown (0x4946E0), on
+// both sides of the byte 0x7D68BC.
+TEST(LanLobbyWait, JoinAndServiceDownOnBothSides) {
+    Lobby t;
+    invoke(0x430630, kLobby);
+    t.m.put32(kHosts + 2 * 144 + 32, MemoryLan::ip("10.0.0.7"));
+    // Set: the index parked, lobby state 10, gate and leave bytes, and the
+    // session's close started.
+    t.m.put8(0x7D68BC, 1);
+    t.m.put8(0x7D68BE, 1);
+    ASSERT_TRUE(invoke(0x454B00, 0, {2, 0}).first);
+    EXPECT_EQ(t.m.u32(0x63AA70), 2u);
+    EXPECT_EQ(t.m.u32(0x7D68D8), 10u);
+    EXPECT_EQ(t.m.u8(0x7D68BE), 0);
+    EXPECT_EQ(t.m.u8(0x7D68D4), 1);
+    EXPECT_EQ(t.m.u8(0x7D68BF), 1);
+    EXPECT_EQ(t.m.u8(kLobby + 4), 1);
+    EXPECT_EQ(t.m.u8(0x830C00), 1);
+    // Clear: the guest side opened and the join of host 2 started.
+    t.m.put8(0x7D68BC, 0);
+    t.m.put32(0x63AA70, 0);
+    ASSERT_TRUE(invoke(0x454B00, 0, {2, 0}).first);
+    EXPECT_EQ(t.m.u32(0x63AA70), 0u);
+    EXPECT_EQ(t.m.u8(0x830C40), 1);
+    EXPECT_EQ(t.m.u8(0x830C38), 1);
+    EXPECT_EQ(t.m.u32(0x77FFEC), 1u);
+    EXPECT_EQ(t.m.u32(kJoin + 28), 2u);
+    EXPECT_EQ(t.m.u32(0x7D689C), MemoryLan::ip("10.0.0.7"));
+    // Service down, set: the service cleared, lobby state 10, the session
+    // end step, answer 1.
+    const u32 service = 0x83612C;
+    invoke(0x430630, kLobby);
+    t.m.put8(0x7D68BC, 1);
+    t.m.put32(service + 20, 8);
+    t.m.put32(service + 36, 5);
+    t.n.post_event(service + 4, 2);
+    t.m.put8(0x7D68CA, 1);
+    t.m.put32(0x7D68D8, 0);
+    t.n.post_event(kSearch + 4, 1);
+    auto r = invoke(0x4946E0, service);
+    ASSERT_TRUE(r.first);
+    EXPECT_EQ(r.second, 1u);
+    EXPECT_EQ(t.m.u32(service + 20), 0u);
+    EXPECT_EQ(t.m.u32(service + 36), 0u);
+    EXPECT_EQ(t.m.u32(service + 4), 0u);
+    EXPECT_EQ(t.m.u8(0x7D68CA), 0);
+    EXPECT_EQ(t.m.u32(0x7D68D8), 10u);
+    EXPECT_EQ(t.m.u32(kSearch + 4), 0u);  // the listeners reset
+    // Clear: the answer of 0x494410's row (0 without a library holder).
+    t.m.put8(0x7D68BC, 0);
+    t.m.put32(0x98A6FC, 0);
+    t.m.put32(0x7D68D8, 0);
+    t.m.put32(service + 20, 8);
+    r = invoke(0x4946E0, service);
+    ASSERT_TRUE(r.first);
+    EXPECT_EQ(r.second, 0u);
+    EXPECT_EQ(t.m.u32(service + 20), 0u);
+    EXPECT_EQ(t.m.u32(0x7D68D8), 0u);
+}
+
+// ---- Record request resets ------------------------------------------------------------
+
+TEST(LanRequests, BoundedCopy) {
+    Lobby t;
+    const u32 from = t.s.heap->alloc(16);
+    const u32 to = t.s.heap->alloc(16);
+    const char text[] = "network";
+    for (u32 i = 0; i < 8; ++i) t.m.put8(from + i, static_cast<std::uint8_t>(text[i]));
+    struct Case {
+        u32 size;
+        const char* result;
+        bool touched;
+    };
+    for (const Case c : {Case{0, "", false}, Case{1, "", true}, Case{4, "net", true}, Case{8, "network", true},
+                         Case{16, "network", true}}) {
+        std::memset(t.m.at(to, 16, true), 0x7E, 16);
+        ASSERT_TRUE(invoke(0x431BA0, 0, {to, from, c.size}).first);
+        if (!c.touched) {
+            EXPECT_EQ(t.m.u8(to), 0x7E);
+            continue;
+        }
+        EXPECT_EQ(guest_text(t.m, to, 16), c.result) << c.size;
+        EXPECT_EQ(t.m.u8(to + static_cast<u32>(std::strlen(c.result))), 0);
+        EXPECT_EQ(t.m.u8(to + static_cast<u32>(std::strlen(c.result)) + 1), 0x7E) << c.size;
+    }
+}
+
+TEST(LanRequests, ResetsOfTheRequestAndTheManager) {
+    Lobby t;
+    // A request without handles or owned object: reset without any release.
+    const u32 request = t.s.heap->alloc(920);
+    std::memset(t.m.at(request, 920, true), 0, 920);
+    for (u32 off = 908; off < 919; ++off) t.m.put8(request + off, 0x11);
+    t.m.put32(request + 4, 3);
+    t.m.put32(request + 20, 2);
+    ASSERT_TRUE(invoke(0x435FF0, request).first) << native_network_stats().last_fault;
+    EXPECT_EQ(t.m.u32(request + 20), 9u);
+    EXPECT_EQ(t.m.u32(request + 4), 0u);
+    EXPECT_EQ(t.m.i32(request + 12), -1);
+    EXPECT_EQ(t.m.u8(request + 916), 0);
+    EXPECT_EQ(t.m.u32(request + 908), 0u);
+    // Handles are released and the owned object deleted (its first entry,
+    // the row 0x440DF0, stores the 1 it is given at +4).
+    const u32 target_table = t.s.heap->alloc(4);
+    t.m.put32(target_table, 0x440DF0);
+    const u32 target = t.s.heap->alloc(8);
+    t.m.put32(target, target_table);
+    t.m.put32(target + 4, 1);
+    const u32 handle = t.s.heap->alloc(8);
+    t.m.put32(handle + 4, target);
+    const u32 owned = t.s.heap->alloc(8);
+    t.m.put32(owned, target_table);
+    t.m.put32(owned + 4, 0);
+    t.m.put32(request + 36, handle);
+    t.m.put32(request + 48, owned);
+    ASSERT_TRUE(invoke(0x435FF0, request).first) << native_network_stats().last_fault;
+    EXPECT_EQ(t.m.u32(request + 36), 0u);
+    EXPECT_EQ(t.m.u32(handle + 4), 0u);
+    EXPECT_EQ(t.m.u32(request + 48), 0u);
+    EXPECT_EQ(t.m.u32(owned + 4), 1u);
+    // The manager and the session's own request.
+    const u32 manager = t.s.heap->alloc(121664);
+    std::memset(t.m.at(manager, 121664, true), 0x22, 121664);
+    t.m.put32(manager + 81180, 7);
+    t.m.put32(0x98A708 + 20, 3);
+    ASSERT_TRUE(invoke(0x4940D0, manager).first) << native_network_stats().last_fault;
+    EXPECT_EQ(t.m.u32(0x98A708 + 20), 9u);
+    EXPECT_EQ(t.m.u32(manager + 81184), 7u);
+    EXPECT_EQ(t.m.u32(manager + 81180), 0u);
+    EXPECT_EQ(t.m.u32(manager + 81188), 0u);
+    EXPECT_EQ(t.m.u32(manager + 121632), 0u);
+    EXPECT_EQ(t.m.u8(manager + 81204), 0);
+    for (u32 k = 0; k < 15; ++k) {
+        EXPECT_EQ(t.m.i32(manager + 20 + 64 * k), -1);
+        EXPECT_EQ(t.m.u32(manager + 20 + 64 * k + 28), 0u);
+        EXPECT_EQ(t.m.u32(manager + 121332 + 20 * k), 0u);
+        EXPECT_EQ(t.m.u8(manager + 121332 + 20 * k + 8), 1);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,280 @@
+// The network service's states, the tick's order with a busy service, and
+// the session update: guest links, link records every six frames, the own
+// state block queued only on change, and the flush of a waiting extra
+// record.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lobby_rig.h"
+#include "runtime/service_hole.h"
+
+namespace {
+
+using namespace velora::platform;
+using namespace lan_test;
+using velora::test_support::MemoryLan;
+
+constexpr u32 kService = 0x83612C;
+
+struct Service {
+    MemoryLan net;
+    lan::State& s = lobby_started(net.platform("10.0.0.2"));
+    lan::N n{context(), s};
+    PcRaceMemory& m = s.memory;
+
+    Service() { native_network_set_platform(net.platform("10.0.0.2")); }
+    ~Service() { native_network_set_platform(PcNetworkPlatform{}); }
+
+    void interfaces(const std::vector<const char*>& list) {
+        net.interfaces.clear();
+        for (const char* a : list) {
+            PcNetworkInterface i;
+            i.address = MemoryLan::ip(a);
+            net.interfaces.push_back(i);
+        }
+        native_network_set_platform(net.platform("10.0.0.2"));
+    }
+};
+
+TEST(LanService, OpeningTheLanChoosesTheLocalAddress) {
+    Service t;
+    struct Case {
+        std::vector<const char*> interfaces;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {{"10.0.0.5", "192.168.1.2", "127.0.0.1", "172.16.0.9"}, "172.16.0.9"},
+        {{"10.0.0.5", "127.0.0.1"}, "10.0.0.5"},
+        {{"127.0.0.1"}, nullptr},
+        {{}, nullptr},
+    };
+    for (const Case& c : cases) {
+        t.interfaces(c.interfaces);
+        t.m.put32(kService + 20, 1);
+        t.n.post_event(kService + 4, 1);
+        t.m.put8(0x830C30, 0);
+        t.n.service_494790(kService);
+        const u32 expected = c.chosen != nullptr ? MemoryLan::ip(c.chosen) : 0;
+        EXPECT_EQ(t.m.u32(0x7D6894), expected) << c.interfaces.size();
+        EXPECT_EQ(t.m.u32(t.n.array_at_494370(0x836100 + 24, 0)), expected);
+        EXPECT_EQ(t.m.u32(kService + 20), 0u);
+        EXPECT_EQ(t.m.u32(kService + 4), 0u);
+        EXPECT_EQ(t.m.u8(0x830C30), 1);
+        EXPECT_EQ(t.m.u8(0x7D68C8), 1);
+    }
+}
+
+// States 2 to 8 over a library holder whose client answers through the
+// network set's stand-ins (the start-up answers 0: not started).
+TEST(LanService, LibraryStates) {
+    Service t;
+    const u32 holder = t.s.heap->alloc(144);
+    std::memset(t.m.at(holder, 144, true), 0, 144);
+    t.m.put32(0x98A6FC, holder);
+    const u32 client = t.n.client_45ac10();
+    struct Case {
+        u32 state, status;
+        u32 next_state, event_kind;
+        int online;  // byte +25, -1: not written
+    };
+    const Case cases[] = {
+        {2, 0, 0, 0, -1},   // the library does not start: back to 0, its notice
+        {6, 0, 0, 0, -1},
+        {7, 1, 7, 1, -1},   // connecting: the update runs
+        {7, 3, 8, 1, -1},
+        {8, 2, 0, 0, 1},    // online: the values taken
+        {8, 3, 0, 4, 0},    // offline: notice 571, event 4
+        {12, 0, 0, 0, -1},  // any other state
+        {9, 0, 9, 1, -1},
+        {0, 0, 0, 1, -1},
+    };
+    for (const Case& c : cases) {
+        t.m.put32(kService + 20, c.state);
+        t.n.post_event(kService + 4, 1);
+        t.m.put32(client + 160, c.status);
+        t.m.put8(kService + 25, 0xAA);
+        t.m.put32(0x7D68CC, 0);
+        t.m.put8(0x830C30, 1);
+        t.n.service_494790(kService);
+        EXPECT_EQ(t.m.u32(kService + 20), c.next_state) << c.state << "/" << c.status;
+        EXPECT_EQ(t.m.u32(kService + 4), c.event_kind) << c.state << "/" << c.status;
+        if (c.online >= 0) EXPECT_EQ(t.m.u8(kService + 25), c.online) << c.state;
+        if (c.state == 8 && c.status == 3) EXPECT_EQ(t.m.u32(0x7D68CC), 571u);
+        if (c.state == 8 && c.status == 2) EXPECT_EQ(t.m.u8(0x7D68CA), 1);
+        if (c.state == 12) EXPECT_EQ(t.m.u8(0x830C30), 0);
+        if (c.state == 2) EXPECT_EQ(t.m.u32(holder + 8), client);
+    }
+    t.m.put32(0x98A6FC, 0);
+    EXPECT_EQ(native_network_stats().faults, 0u);
+    // The library's routines are not translated yet: each said so, and the
+    // error notice waits for its rewrite.
+    using velora::driving::service_hole_count;
+    for (const char* routine : {"F_435b90", "F_531300", "F_5308f0", "F_5300e0", "F_564d90", "F_55e5d0"})
+        EXPECT_GE(service_hole_count(routine, "network-set translation"), 1u) << routine;
+    EXPECT_GE(service_hole_count("N::error_notice_48fc70", "native rewrite"), 2u);
+}
+
+// With the service busy (event kind 1) the tick runs the service, the
+// listeners and the race start, and handles no session event.
+TEST(LanService, ABusyServiceHoldsTheSessionEvents) {
+    Service t;
+    invoke(0x430630, kLobby);
+    t.m.put32(0x659944, 2);
+    t.m.put32(kService + 20, 0);
+    t.n.post_event(0x830BF0, 4, 33);
+    t.m.put8(kLobby + 4, 1);  // closing: the LAN event is the pending one
+    t.m.put32(0x7D68CC, 0);
+    const u32 walks = t.m.u32(0x7D68B4);
+    t.n.post_event(kService + 4, 1);
+    ASSERT_TRUE(tick());
+    EXPECT_EQ(t.m.u32(0x7D68B4), walks + 1);
+    EXPECT_EQ(t.m.u32(0x830BF0), 4u);
+    EXPECT_EQ(t.m.u32(0x7D68CC), 0u);
+    EXPECT_EQ(t.m.u32(kService + 4), 1u);
+}
+
+// A session of three over the in-memory LAN: the own record (id 12) and
+// two others; the own record and the chosen peer's settings per case.
+struct Update : Service {
+    u32 session = 0;
+    const char* addresses[3] = {"10.0.0.2", "10.0.0.3", "10.0.0.4"};
+
+    explicit Update(bool host) {
+        for (u32 w : {0x65B51Cu, 0x65B520u, 0x65B524u}) m.put32(w, 0xFFFFFFFF);
+        s.sockets = {};
+        m.put32(0x659944, 0);
+        // The player-state writer of the game's stream class, whose write
+        // marks a change.
+        const u32 stream = s.heap->alloc(4);
+        m.put32(stream, 0x491940);
+        n.new_writer(0x63D930, 0x63D930 + 24, 1304);
+        m.put32(0x63D930, stream);
+        n.clear_event_48f8e0(0x830BF0);
+        m.put8(0x830C00, 0);
+        m.put32(0x830C04, 0);
+        session = s.heap->alloc(256);
+        std::memset(m.at(session, 256, true), 0, 256);
+        const std::uint16_t ids[3] = {12, 4, 8};
+        for (u32 k = 0; k < 3; ++k) {
+            const u32 p = player(k);
+            n.player_reset_4f4bd0(p);
+            n.new_writer(p + 664, p + 684, 1304);
+            m.put16(p, ids[k]);
+            m.put32(p + 8, 2);
+            m.put32(p + 12, 0);
+            m.put32(p + 24, 1);
+            m.put32(p + 580, MemoryLan::ip(addresses[k]));
+            m.put16(p + 584, 41455);
+            if (k > 0) net.platform(addresses[k]).open(41455, false);
+        }
+        m.put32(session + 20, 3);
+        m.put32(session + 24, player(1));
+        m.put32(session + 28, player(2));
+        m.put32(session + 32, player(0));
+        m.put32(session + 84, 0xFFFFFFFF);
+        m.put32(session + 88, player(0));
+        m.put32(session + 92, host ? player(0) : player(1));
+        m.put8(session + 5, 1);
+        m.put8(session + 7, host ? 1 : 0);
+        m.put32(session + 144, 100000);
+        m.put32(session + 168, 720);
+        m.put32(lan::kSessionWord, session);
+    }
+    static u32 player(u32 k) { return kPlayerRecords + 2160 * k; }
+    void update() { n.update_490940(0x830BEC); }
+    u32 datagrams(const char* to) {
+        u32 count = 0;
+        MemoryLan::Datagram d;
+        while (net.take(MemoryLan::ip(to), 41455, d)) ++count;
+        return count;
+    }
+};
+
+TEST(LanUpdate, LinkedGuestSendsLinkRecordsEverySixFramesAndItsBlockOnChange) {
+    Update t(false);
+    t.m.put32(Update::player(2) + 12, 1);  // the peer 10.0.0.4 is linking
+    std::vector<u32> got;
+    for (u32 frame = 1; frame <= 20; ++frame) {
+        t.update();
+        if (t.datagrams("10.0.0.4") != 0) got.push_back(frame);
+        t.datagrams("10.0.0.3");
+    }
+    // The first update queues the own block (new); link records at 7, 13, 19.
+    EXPECT_EQ(got, (std::vector<u32>{1, 7, 13, 19}));
+    EXPECT_EQ(t.m.u32(0x830C04), 2u);
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+TEST(LanUpdate, OwnBlockQueuedOnlyWhenItChanges) {
+    Update t(true);
+    std::vector<u32> got;
+    for (u32 frame = 1; frame <= 6; ++frame) {
+        if (frame == 4) t.m.put32(0x659A54, 0x1234);  // the own record's +592 changes
+        t.update();
+        if (t.datagrams("10.0.0.3") != 0) got.push_back(frame);
+    }
+    EXPECT_EQ(got, (std::vector<u32>{1, 4}));
+    EXPECT_EQ(t.m.u32(Update::player(0) + 12), 0u);  // the host is always linked
+}
+
+TEST(LanUpdate, GuestLinkingWithNobodyUnheardIsLinkedAtOnce) {
+    Update t(false);
+    t.m.put32(Update::player(0) + 12, 1);
+    t.m.put8(Update::player(2) + 16, 1);  // the lower-id guest has been heard
+    t.update();
+    EXPECT_EQ(t.m.u32(Update::player(0) + 12), 0u);
+    EXPECT_EQ(t.m.u32(t.session + 168), 720u);
+    // Unheard: the countdown runs.
+    t.m.put32(Update::player(0) + 12, 1);
+    t.m.put8(Update::player(2) + 16, 0);
+    t.update();
+    EXPECT_EQ(t.m.u32(Update::player(0) + 12), 1u);
+    EXPECT_EQ(t.m.u32(t.session + 168), 719u);
+}
+
+TEST(LanUpdate, WaitingExtraRecordFlushedAfterEightUpdates) {
+    Update t(true);
+    t.update();  // the own block goes out first
+    t.datagrams("10.0.0.3");
+    t.datagrams("10.0.0.4");
+    const u32 p = Update::player(1);
+    t.m.put32(p + 652, 0);
+    t.m.put32(p + 2132, 19);
+    t.m.put8(p + 2028, 1);
+    t.m.put32(p + 2136, 1);
+    std::vector<u32> got;
+    for (u32 frame = 1; frame <= 10; ++frame) {
+        t.update();
+        if (t.datagrams("10.0.0.3") != 0) got.push_back(frame);
+    }
+    EXPECT_EQ(got, (std::vector<u32>{8}));
+    EXPECT_EQ(t.m.u32(p + 2136), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A guest waiting for its turn reads at most ten ids of the host's list:
+// a count word beyond ten does not walk into the session's later fields.
+TEST(LanUpdate, WaitingGuestReadsAtMostTenListedIds) {
+    Update t(false);
+    t.m.put32(Update::player(0) + 12, 2);
+    t.m.put32(Update::player(1) + 12, 0);
+    t.m.put32(Update::player(2) + 12, 0);
+    for (u32 i = 0; i < 10; ++i) t.m.put16(t.session + 64 + 2 * i, 4);  // the host's id, present
+    t.m.put32(t.session + 84, 200);  // read as ids, these words would name nobody
+    t.update();
+    EXPECT_EQ(t.m.u32(Update::player(0) + 12), 1u);
+    EXPECT_EQ(t.m.u32(t.session + 168), 720u);
+    // An id of the list that no player holds keeps it waiting.
+    t.m.put32(Update::player(0) + 12, 2);
+    t.m.put16(t.session + 64 + 2 * 9, 10);
+    t.update();
+    EXPECT_EQ(t.m.u32(Update::player(0) + 12), 2u);
+}
+
+}  // namespace

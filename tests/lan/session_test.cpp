@@ -1,0 +1,406 @@
+// The LAN session's records: player ids, the list order, the sender
+// lookup, name slots, pending and session events, seats, the session's
+// start and its close with goodbyes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lobby_rig.h"
+
+namespace {
+
+using namespace velora::platform;
+using namespace lan_test;
+using velora::test_support::MemoryLan;
+
+constexpr u32 kSlots = 0x7DCBE0;
+constexpr u32 kSlotCount = 0x7DD130;
+
+struct Session {
+    MemoryLan net;
+    lan::State& s = lobby_started(net.platform("10.0.0.2"));
+    lan::N n{context(), s};
+    PcRaceMemory& m = s.memory;
+
+    Session() {
+        native_network_set_platform(net.platform("10.0.0.2"));
+        m.put32(lan::kSessionWord, 0);
+        m.put32(0x659944, 0);
+        m.put32(kSlotCount, 0);
+        m.put32(0x7D6890, 0);
+        for (u32 k = 0; k < 10; ++k) n.player_reset_4f4bd0(player(k));
+        std::memset(m.at(kLanSession + 4, 168, true), 0, 168);
+        m.put32(kLanSession + 84, 0xFFFFFFFF);
+    }
+    ~Session() { native_network_set_platform(PcNetworkPlatform{}); }
+
+    static u32 player(u32 k) { return kPlayerRecords + 2160 * k; }
+    // The LAN session current, holding players k with the given ids.
+    void hold(const std::vector<std::pair<u32, u32>>& players) {
+        m.put32(lan::kSessionWord, kLanSession);
+        m.put32(kLanSession + 20, static_cast<u32>(players.size()));
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            const u32 p = player(players[i].first);
+            m.put16(p, static_cast<std::uint16_t>(players[i].second));
+            m.put32(kLanSession + 24 + 4 * static_cast<u32>(i), p);
+        }
+    }
+    u32 next_id() {
+        const u32 out = s.heap->alloc(4);
+        n.new_id_453fe0(out);
+        return m.u16(out);
+    }
+};
+
+TEST(LanSession, PlayerIds) {
+    Session t;
+    struct Case {
+        const char* what;
+        u32 counter;
+        bool session;
+        u32 expected, counter_after;
+    };
+    const Case cases[] = {
+        {"the counter skips 0", 0x3FFF, false, 4, 1},
+        {"not cut to a byte", 63, false, 256, 64},
+        {"an id held in the session is skipped", 9, true, 48, 12},
+        {"without a session unchecked", 9, false, 40, 10},
+    };
+    for (const Case& c : cases) {
+        t.m.put32(lan::kSessionWord, 0);
+        if (c.session) t.hold({{0, 40}, {1, 44}});
+        t.m.put32(0x7D68B8, c.counter);
+        EXPECT_EQ(t.next_id(), c.expected) << c.what;
+        EXPECT_EQ(t.m.u32(0x7D68B8), c.counter_after) << c.what;
+    }
+}
+
+TEST(LanSession, SettingAnIdSortsTheListAndNumbersTheEntries) {
+    Session t;
+    t.hold({{0, 12}, {1, 8}, {2, 0}});
+    t.n.set_id_4f46a0(Session::player(2), 4);
+    std::vector<u32> ids;
+    for (u32 i = 0; i < 3; ++i) ids.push_back(t.m.u16(t.m.u32(kLanSession + 24 + 4 * i)));
+    EXPECT_EQ(ids, (std::vector<u32>{4, 8, 12}));
+    for (u32 e = 0; e < 4; ++e) EXPECT_EQ(t.m.u16(Session::player(2) + 32 + 136 * e + 40), 4 + e);
+}
+
+TEST(LanSession, SenderLookup) {
+    Session t;
+    t.hold({{0, 4}, {1, 8}});
+    const u32 a = Session::player(0), b = Session::player(1);
+    t.m.put32(a + 580, MemoryLan::ip("10.0.0.3"));
+    t.m.put16(a + 584, 41455);
+    t.m.put32(b + 580, MemoryLan::ip("192.0.2.1"));  // behind the own public address
+    t.m.put32(b + 588, MemoryLan::ip("10.0.0.9"));
+    t.m.put16(b + 584, 41455);
+    const u32 sender = t.s.heap->alloc(8);
+    struct Case {
+        const char* address;
+        u32 head, own_public, expected;
+    };
+    const Case cases[] = {
+        {"10.0.0.3", 8, 0, b},                              // the head wins over the address
+        {"10.0.0.3", 0, 0, a},
+        {"10.0.0.9", 0, MemoryLan::ip("192.0.2.1"), b},     // matched on the local address
+        {"10.0.0.9", 0, 0, 0},
+        {"10.0.0.3", 20, 0, a},                             // an unknown head falls back
+    };
+    for (const Case& c : cases) {
+        t.m.put32(0x7D6890, c.own_public);
+        t.m.put32(sender, MemoryLan::ip(c.address));
+        t.m.put16(sender + 4, 41455);
+        t.m.put16(sender + 6, static_cast<std::uint16_t>(c.head));
+        EXPECT_EQ(t.n.find_player_453ee0(kLanSession, sender), c.expected) << c.address << " " << c.head;
+    }
+}
+
+TEST(LanSession, NameSlots) {
+    Session t;
+    t.hold({{0, 4}, {1, 8}});
+    t.m.put32(kLanSession + 88, Session::player(0));
+    // Ten slots, each with its own identity pair.
+    for (u32 i = 0; i < 10; ++i) {
+        const u32 slot = kSlots + 136 * i;
+        std::memset(t.m.at(slot, 136, true), 0, 136);
+        t.m.put8(slot, static_cast<std::uint8_t>('a' + i));
+        t.m.put32(slot + 24, 100 + i);
+        t.m.put8(slot + 128, 1);
+    }
+    t.m.put32(kSlotCount, 10);
+    const u32 p = Session::player(1);
+    t.m.put32(p + 24, 1);
+    t.m.put8(p + 32, 'P');
+    t.m.put32(p + 32 + 24, 500);
+    t.n.player_slots_454a90(p);
+    EXPECT_EQ(t.m.u32(kSlotCount), 10u);
+    EXPECT_EQ(t.m.u8(kSlots), 'P');
+    EXPECT_EQ(t.m.u8(kSlots + 128), 0);
+    EXPECT_EQ(t.m.u8(kSlots + 136), 'a');
+    EXPECT_EQ(t.m.u8(kSlots + 136 * 9), 'i');  // j, the oldest, fell out
+    // Recorded again, the player's slot is removed first: still one.
+    t.n.player_slots_454a90(p);
+    u32 mine = 0;
+    for (u32 i = 0; i < t.m.u32(kSlotCount); ++i) mine += t.m.u32(kSlots + 136 * i + 24) == 500 ? 1 : 0;
+    EXPECT_EQ(mine, 1u);
+    EXPECT_EQ(t.m.u32(kSlotCount), 10u);
+    // The own record and the lobby session record nothing.
+    t.n.player_slots_454a90(Session::player(0));
+    EXPECT_EQ(t.m.u8(kSlots), 'P');
+    // Taking names in: the highest unmarked slot first.
+    t.m.put32(0x659944, 2);
+    t.m.put8(kSlots + 136 * 3 + 128, 0);
+    t.n.names_490810();
+    EXPECT_EQ(t.m.u8(kSlots + 136 * 3 + 128), 1);
+    EXPECT_EQ(t.m.u8(kSlots + 128), 0);
+    t.n.names_490810();
+    EXPECT_EQ(t.m.u8(kSlots + 128), 1);
+}
+
+// Past the tenth slot lie the count word and the race entry index: an
+// insert at ten or past the count, and a remove at or past the count, are
+// faults that write nothing.
+TEST(LanSession, SlotInsertAndRemoveStayInTheTable) {
+    Session t;
+    const u32 entry = t.s.heap->alloc(136);
+    std::memset(t.m.at(entry, 136, true), 0x5A, 136);
+    struct Case {
+        u32 count, index;
+        bool insert;
+    };
+    const Case cases[] = {{10, 0, true}, {3, 4, true}, {0xFFFFFFFF, 0, true}, {3, 3, false}, {0, 0, false},
+                          {3, 0xFFFFFFFF, false}};
+    for (const Case& c : cases) {
+        t.m.put32(kSlotCount, c.count);
+        t.m.put8(0x7DD138, 7);
+        // The table and its count word; the entry index byte is a window of its own.
+        const std::vector<std::uint8_t> before(t.m.at(kSlots, 1368, false), t.m.at(kSlots, 1368, false) + 1368);
+        if (c.insert)
+            EXPECT_THROW(t.n.slot_insert_454490(kSlots, c.index, entry), std::runtime_error) << c.count;
+        else
+            EXPECT_THROW(t.n.slot_remove_4544f0(kSlots, c.index), std::runtime_error) << c.count;
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), t.m.at(kSlots, 1368, false))) << c.count << " " << c.index;
+        EXPECT_EQ(t.m.u8(0x7DD138), 7);
+    }
+    // Through the dispatch the fault names the address and is counted.
+    t.m.put32(kSlotCount, 10);
+    const u32 faults = native_network_stats().faults;
+    EXPECT_FALSE(invoke(0x454490, kSlots, {0, entry}).first);
+    EXPECT_EQ(native_network_stats().faults, faults + 1);
+    EXPECT_NE(native_network_stats().last_fault.find("454490"), std::string::npos);
+    // In bounds: inserted at 1, the later ones moved up.
+    t.m.put32(kSlotCount, 2);
+    t.m.put8(kSlots, 'a');
+    t.m.put8(kSlots + 136, 'b');
+    t.n.slot_insert_454490(kSlots, 1, entry);
+    EXPECT_EQ(t.m.u32(kSlotCount), 3u);
+    EXPECT_EQ(t.m.u8(kSlots + 136), 0x5A);
+    EXPECT_EQ(t.m.u8(kSlots + 272), 'b');
+    t.n.slot_remove_4544f0(kSlots, 0);
+    EXPECT_EQ(t.m.u32(kSlotCount), 2u);
+    EXPECT_EQ(t.m.u8(kSlots), 0x5A);
+    EXPECT_EQ(t.m.u8(kSlots + 136), 'b');
+}
+
+TEST(LanSession, PendingAndSessionEvents) {
+    Session t;
+    t.n.make_current_430630(kLobby);
+    const u32 search_event = kSearch + 4;
+    // An inactive session skips the LAN listener; a closing one sees only it.
+    t.m.put8(kLobby + 5, 0);
+    t.m.put8(kLobby + 4, 0);
+    t.n.post_event(0x830BF0, 1);
+    EXPECT_EQ(t.n.pending_453cd0(kLobby), 0u);
+    t.n.post_event(search_event, 1);
+    EXPECT_EQ(t.n.pending_453cd0(kLobby), search_event);
+    t.m.put8(kLobby + 4, 1);
+    EXPECT_EQ(t.n.pending_453cd0(kLobby), 0x830BF0u);
+    t.n.clear_event_48f8e0(0x830BF0);
+    EXPECT_EQ(t.n.pending_453cd0(kLobby), 0u);
+    t.m.put8(kLobby + 4, 0);
+    t.m.put8(kLobby + 5, 1);
+    t.n.clear_event_48f8e0(search_event);
+    t.n.post_event(0x830BF0, 3, 77);
+    EXPECT_EQ(t.n.pending_453cd0(kLobby), 0x830BF0u);
+    // LAN flags 0 and 4: answered 0, the session not asked (its class table
+    // would be read otherwise).
+    const u32 table = t.m.u32(kLobby);
+    t.m.put32(kLobby, 0x12345678);
+    for (u32 flags : {0u, 4u, 6u}) {
+        t.m.put32(0x659944, flags);
+        EXPECT_EQ(t.n.session_event_454260(kLobby), 0u) << flags;
+    }
+    t.m.put32(kLobby, table);
+    // Kind 6 outside the lobby phase is cleared and wants no notice.
+    t.m.put32(0x659944, 1);
+    t.n.post_event(0x830BF0, 6, 5);
+    t.m.put8(0x7D68CB, 1);
+    EXPECT_EQ(t.n.session_event_454260(kLobby), 0u);
+    EXPECT_EQ(t.m.u32(0x830BF0), 0u);
+    EXPECT_EQ(t.m.u8(0x7D68CB), 0);
+    // Nothing pending: 1.
+    EXPECT_EQ(t.n.session_event_454260(kLobby), 1u);
+}
+
+// Kind 7 in the lobby phase with the frontend at its page: an active
+// session runs its leave routine (+20) and the event stays posted; an
+// inactive one clears it, closes its listeners and wants a notice.
+TEST(LanSession, KindSevenOnActiveAndInactiveSessions) {
+    Session t;
+    t.n.make_current_430630(kLobby);
+    const u32 table = t.s.heap->alloc(40);
+    std::memset(t.m.at(table, 40, true), 0, 40);
+    t.m.put32(table + 20, 0x454200);  // the session end: its effect shows the call
+    t.m.put32(table + 36, 0x453CD0);
+    const u32 saved = t.m.u32(kLobby);
+    t.m.put32(kLobby, table);
+    t.m.put32(0x659944, 2);
+    t.m.put32(lan::kOwnerWindow + 536, 2);
+    t.m.put8(0x7D68D2, 0);
+    t.m.put8(0x7D68D0, 0);
+    t.m.put8(kLobby + 5, 1);
+    t.m.put8(kLobby + 7, 1);
+    t.n.post_event(0x830BF0, 7, 44);
+    EXPECT_EQ(t.n.session_event_454260(kLobby), 0u);
+    EXPECT_EQ(t.m.u32(0x7D68CC), 44u);
+    EXPECT_EQ(t.m.u8(kLobby + 5), 0);   // +20 ran
+    EXPECT_EQ(t.m.u32(0x830BF0), 7u);   // and the event stays
+    // Inactive now: the LAN listener no longer counts; a listener's kind 7.
+    t.m.put8(0x7D68CB, 0);
+    t.m.put32(kJoin + 20, 6);
+    t.n.post_event(0x988E78 + 4, 7, 45);
+    EXPECT_EQ(t.n.session_event_454260(kLobby), 0u);
+    EXPECT_EQ(t.m.u32(0x7D68CC), 45u);
+    EXPECT_EQ(t.m.u32(0x988E78 + 4), 0u);
+    EXPECT_EQ(t.m.u32(kJoin + 20), 0u);
+    EXPECT_EQ(t.m.u8(0x7D68CB), 1);
+    t.m.put32(kLobby, saved);
+}
+
+TEST(LanSession, Seats) {
+    Session t;
+    t.hold({{0, 4}, {1, 8}, {2, 12}});
+    const u32 out = t.s.heap->alloc(8);
+    struct Case {
+        u32 states[3];
+        u32 seats[3];
+        std::uint8_t setting;
+        u32 used, free;
+    };
+    const Case cases[] = {
+        {{0, 7, 0}, {1, 2, 3}, 4, 0, 6},
+        {{2, 7, 3}, {1, 2, 3}, 4, 4, 2},
+        {{1, 1, 1}, {1, 1, 1}, 0xFE, 3, static_cast<u32>(-3)},
+    };
+    for (const Case& c : cases) {
+        for (u32 k = 0; k < 3; ++k) {
+            t.m.put32(Session::player(k) + 8, c.states[k]);
+            t.m.put32(Session::player(k) + 24, c.seats[k]);
+        }
+        t.m.put8(0x65A7A7, c.setting);
+        t.n.weights_453f80(kLanSession, out, out + 4);
+        EXPECT_EQ(t.m.u32(out), c.used);
+        EXPECT_EQ(t.m.u32(out + 4), c.free);
+    }
+}
+
+TEST(LanSession, StartAsHostAndAsGuest) {
+    Session t;
+    t.m.put32(0x7D6894, MemoryLan::ip("10.0.0.2"));
+    t.m.put32(0x63D9C8, 300);
+    t.m.put32(0x7D68B8, 20);
+    for (const bool host : {true, false}) {
+        t.m.put32(lan::kSessionWord, kLanSession);
+        t.m.put32(kLanSession + 20, 3);  // emptied first
+        t.n.start_session_454c60(kLanSession, host ? 1 : 0);
+        const u32 own = t.m.u32(kLanSession + 88);
+        EXPECT_EQ(own, Session::player(0));
+        EXPECT_EQ(t.m.u32(kLanSession + 20), 1u);
+        EXPECT_EQ(t.m.u8(kLanSession + 5), 1);
+        EXPECT_EQ(t.m.u8(kLanSession + 7), host ? 1 : 0);
+        EXPECT_EQ(t.m.u32(kLanSession + 92), host ? own : 0u);
+        EXPECT_EQ(t.m.u32(kLanSession + 144), 300u);
+        EXPECT_EQ(t.m.u32(kLanSession + 148), 3600u);
+        EXPECT_EQ(t.m.u32(kLanSession + 160), 2u);
+        EXPECT_EQ(t.m.i32(kLanSession + 164), -1);
+        EXPECT_EQ(t.m.i32(kLanSession + 84), -1);
+        EXPECT_EQ(t.m.u32(own + 580), MemoryLan::ip("10.0.0.2"));
+        EXPECT_EQ(t.m.u32(own + 588), MemoryLan::ip("10.0.0.2"));
+        EXPECT_EQ(t.m.u16(own + 584), 41455);
+        EXPECT_EQ(t.m.u32(own + 24), 1u);
+        EXPECT_EQ(t.m.u16(own), host ? 84 : 0);
+        EXPECT_EQ(t.m.u32(own + 8), host ? 2u : 0u);
+        EXPECT_EQ(t.m.i32(0x7D68E0 + 4), -1);
+    }
+}
+
+// Closing: the host says goodbye (4) to every other player not yet gone,
+// a guest (0) to its host; the list is emptied and the session ended.
+TEST(LanSession, CloseSendsGoodbyesAndEmptiesTheList) {
+    for (const bool host : {true, false}) {
+        Session t;
+        for (u32 w : {0x65B51Cu, 0x65B520u, 0x65B524u}) t.m.put32(w, 0xFFFFFFFF);
+        t.s.sockets = {};
+        t.hold({{0, 4}, {1, 8}, {2, 12}});
+        const char* addresses[3] = {"10.0.0.2", "10.0.0.3", "10.0.0.4"};
+        for (u32 k = 0; k < 3; ++k) {
+            const u32 p = Session::player(k);
+            t.m.put32(p + 8, k == 2 ? 7 : 2);
+            t.m.put32(p + 580, MemoryLan::ip(addresses[k]));
+            t.m.put16(p + 584, 41455);
+            if (k > 0) t.net.platform(addresses[k]).open(41455, false);
+        }
+        t.m.put32(kLanSession + 88, Session::player(0));
+        t.m.put32(kLanSession + 92, host ? Session::player(0) : Session::player(1));
+        t.m.put8(kLanSession + 5, 1);
+        t.m.put8(kLanSession + 7, host ? 1 : 0);
+        ASSERT_TRUE(invoke(0x490530, 0x830BEC, {1}).first) << native_network_stats().last_fault;
+        auto count = [&](const char* address) {
+            u32 n = 0;
+            MemoryLan::Datagram d;
+            while (t.net.take(MemoryLan::ip(address), 41455, d)) {
+                EXPECT_EQ(d.bytes.size(), 4u);
+                EXPECT_EQ(d.bytes[2], 17);
+                EXPECT_EQ(d.bytes[3], host ? 4 : 0);
+                ++n;
+            }
+            return n;
+        };
+        EXPECT_EQ(count("10.0.0.3"), 6u) << host;
+        EXPECT_EQ(count("10.0.0.4"), 0u) << host;  // already gone
+        EXPECT_EQ(t.m.u32(kLanSession + 20), 0u);
+        EXPECT_EQ(t.m.u32(kLanSession + 88), 0u);
+        EXPECT_EQ(t.m.u32(kLanSession + 92), 0u);
+        EXPECT_EQ(t.m.u8(kLanSession + 5), 0);
+        EXPECT_EQ(t.m.u8(kLanSession + 7), 0);
+        EXPECT_EQ(t.m.u16(Session::player(1)), 0);
+    }
+}
+
+// The own record's names are copied within their fields, whatever the
+// sources hold.
+TEST(LanSession, PlayerInfoCopiesStayInTheirFields) {
+    Session t;
+    const u32 e = t.s.heap->alloc(136);
+    std::memset(t.m.at(e, 136, true), 0xEE, 136);
+    for (u32 i = 0; i < 16; ++i) t.m.put8(0x830C10 + i, 'n');
+    for (u32 i = 0; i < 16; ++i) t.m.put8(0x830C20 + i, 'x');  // the edited name right behind
+    for (u32 i = 0; i < 20; ++i) t.m.put8(0x7C23E0 + i, 'p');
+    t.m.put8(0x7C23E0 + 20, 'z');
+    t.n.player_info_520840(e);
+    EXPECT_EQ(guest_text(t.m, e, 40), std::string(16, 'n'));
+    EXPECT_EQ(t.m.u8(e + 16), 0);
+    EXPECT_EQ(guest_text(t.m, e + 76, 40), std::string(19, 'p'));
+    EXPECT_EQ(t.m.u8(e + 95), 0);
+    EXPECT_EQ(t.m.u8(e + 17), 0xEE);  // nothing past the NUL
+}
+
+TEST(LanSession, RacingCountOfAnEmptyTable) {
+    Session t;
+    t.m.put32(0x7DE418, 0);
+    EXPECT_EQ(invoke(0x456E30, 0, {}).second, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// One lobby datagram from outside bytes through the in-memory back end:
+// into a hosting copy's receive loop (where search requests are answered)
+// or a searching copy's search step (where replies fill the host table).
+// The first byte chooses the copy and the socket, the rest is the
+// datagram. Shared by the fuzz target and the tests that run it over fixed
+// inputs. The module's windows are mapped without an installed image.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "lan/lan_state.h"
+#include "runtime/native_runtime_context.h"
+#include "support/memory_lan.h"
+
+namespace velora::test_support {
+
+class LanLobbyHarness {
+public:
+    static constexpr std::uint32_t kLobby = 0x988DC8;
+    static constexpr std::uint32_t kSearch = 0x988E8C;
+    static constexpr std::uint32_t kHostCount = 0x659930;
+    static constexpr std::uint32_t kHosts = 0x7DBDB8;
+
+    LanLobbyHarness() : context_(new platform::NativeRuntimeContext()) {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state();
+        lan::map_state(*context_, s);
+        // The stream class's table (0x627C48), when no image supplies it.
+        if (s.memory.find(0x627C48, 4) == nullptr) {
+            table_.assign(16, 0);
+            const std::uint32_t write = 0x491900;
+            std::memcpy(table_.data() + 8, &write, 4);
+            s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
+            s.memory.map_const(0x627C40, table_.data(), table_.size());
+            s.base_mappings = s.memory.count();
+        }
+        platform::native_network_set_platform(lan_.platform("10.0.0.2"));
+        replies_ = lan_.platform("10.0.0.3").open(41456, true);
+    }
+
+    // Runs one input; false when the module counted a fault, left its
+    // scratch stack moved or let the host table break its bounds.
+    bool run(const std::uint8_t* data, std::size_t size) {
+        namespace lan = platform::lan;
+        if (size < 1) return true;
+        lan::State& s = lan::state();
+        lan::map_state(*context_, s);
+        platform::PcRaceMemory& m = s.memory;
+        lan::N n(*context_, s);
+        for (std::uint32_t w : {0x65B51Cu, 0x65B520u, 0x65B524u})
+            if (m.u32(w) == 0) m.put32(w, 0xFFFFFFFF);
+        const std::uint8_t mode = data[0];
+        const bool hosting = (mode & 1) != 0;
+        // The lobby session with its own player.
+        const std::uint32_t own = 0x7D6958;
+        std::memset(m.at(own, 2160, true), 0, 2160);
+        m.put16(own, 4);
+        m.put32(own + 8, 2);
+        m.put32(own + 24, 1);
+        m.put32(own + 580, MemoryLan::ip("10.0.0.2"));
+        m.put16(own + 584, 41455);
+        n.new_writer(own + 664, own + 684, 1304);
+        m.put32(kLobby + 20, 1);
+        m.put32(kLobby + 24, own);
+        m.put32(kLobby + 88, own);
+        m.put32(kLobby + 92, own);
+        m.put8(kLobby + 4, 0);
+        m.put8(kLobby + 5, hosting ? 1 : 0);
+        m.put8(kLobby + 7, hosting ? 1 : 0);
+        m.put32(lan::kSessionWord, kLobby);
+        n.open_socket_491990(0);
+        n.open_socket_491990(1);
+        std::vector<std::uint8_t> bytes(data + 1, data + size);
+        if (bytes.size() > 2048) bytes.resize(2048);
+        const unsigned short port = hosting || (mode & 2) == 0 ? 41455 : 41456;
+        lan_.inject(MemoryLan::ip("10.0.0.2"), port, bytes, MemoryLan::ip((mode & 4) != 0 ? "10.0.0.3" : "10.0.0.7"),
+                    41456);
+        const std::uint32_t faults = platform::native_network_stats().faults;
+        const std::uint32_t sp = lan::N::sp;
+        try {
+            if (hosting) {
+                n.receive_all_490690(0);
+            } else {
+                // A search between two requests, its table kept across inputs
+                // unless the input starts a new one.
+                m.put32(kSearch + 20, 14);
+                if ((mode & 8) != 0) m.put8(kSearch + 24, 0);
+                n.search_430b40(kSearch);
+            }
+        } catch (...) {
+            return false;
+        }
+        MemoryLan::Datagram d;
+        while (lan_.take(MemoryLan::ip("10.0.0.3"), 41456, d)) {
+        }
+        const std::int32_t hosts = m.i32(kHostCount);
+        if (hosts < 0 || hosts > 25) return false;
+        for (std::int32_t i = 0; i < hosts; ++i) {
+            const std::uint32_t e = kHosts + 144 * static_cast<std::uint32_t>(i);
+            if (m.u8(e + 64) != 0 || m.u8(e + 81) != 0) return false;
+        }
+        return platform::native_network_stats().faults == faults && lan::N::sp == sp;
+    }
+
+    MemoryLan& lan() { return lan_; }
+
+private:
+    platform::NativeRuntimeContext* context_;  // outlives the module's windows
+    MemoryLan lan_;
+    std::vector<std::uint8_t> table_;
+    int replies_ = -1;
+};
+
+}  // namespace velora::test_support

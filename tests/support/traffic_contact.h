@@ -24,6 +24,7 @@ struct ContactCourse : DriveCourse {
         block(0x5C6000, 0x1000);
         block(0x5A9000, 0x1000);
         block(0x6A6000, 0x2000);
+        block(0x680000, 0x1000);  // the racing and further car counts
         const struct {
             u32 at;
             float v;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "support/traffic_contact.h"
 
@@ -99,30 +100,73 @@ TEST_F(Collide, ExcludedCarsTakeNoPartAndTheOutOfPlayAreNotReset) {
     }
 }
 
-TEST_F(Collide, SectionWindowIsMinus2To59) {
+TEST_F(Collide, LanPassExcludesFewerCars) {
+    // The LAN pass has no leave countdown and no out-of-play state: only the
+    // car-off bit, bit 6 and the nearness rank keep a car out.
+    struct Row {
+        const char* what;
+        u32 at;
+        u32 value;
+        bool touch;
+    } rows[] = {{"car off", kOff, 1, false},  {"no contact bit", kFlags, 0x40, false}, {"far rank", kNear, 11, false},
+                {"leaving", kLeave, 5, true}, {"out of play 3", kOutState, 3, true},   {"rank 10", kNear, 10, true}};
+    for (const Row& row : rows) {
+        PairCourse fresh;
+        ContactCourse& f = fresh.c;
+        if (row.at == kLeave)
+            f.memory.put16(fresh.e + row.at, static_cast<std::uint16_t>(row.value));
+        else if (row.at == kOff || row.at == kNear)
+            f.memory.put8(fresh.e + row.at, static_cast<std::uint8_t>(row.value));
+        else
+            f.memory.put32(fresh.e + row.at, row.value);
+        f.t.collide_4f9ea0();
+        EXPECT_EQ(fresh.touched(), row.touch) << row.what;
+    }
+}
+
+TEST_F(Collide, SectionWindowIsMinus2To59InBothPasses) {
     struct Row {
         std::int16_t apart;
         bool touch;
     } rows[] = {{59, true}, {60, false}, {-2, true}, {-3, false}};
-    for (const Row& row : rows) {
-        PairCourse fresh;
-        fresh.c.memory.put16(fresh.o + kIndex, static_cast<std::uint16_t>(50 + row.apart));
-        fresh.c.t.collide_4f9450();
-        EXPECT_EQ(fresh.touched(), row.touch) << row.apart;
-    }
+    for (const Row& row : rows)
+        for (bool lan : {false, true}) {
+            PairCourse fresh;
+            fresh.c.memory.put16(fresh.o + kIndex, static_cast<std::uint16_t>(50 + row.apart));
+            if (lan)
+                fresh.c.t.collide_4f9ea0();
+            else
+                fresh.c.t.collide_4f9450();
+            EXPECT_EQ(fresh.touched(), row.touch) << row.apart << (lan ? " lan" : "");
+        }
 }
 
-TEST_F(Collide, LeanLengthensTheBoxOnlyDuringThePass) {
-    const u32 part = ContactCourse::part(e, 0);
-    c.memory.putf(e + kLean, 1.0f);
-    c.memory.putf(part + 24, 2.5f);
-    std::vector<u32> before;
-    for (u32 i = 0; i < 52; i += 4) before.push_back(c.bits(part + i));
-    c.t.collide_4f9450();
-    for (u32 i = 0; i < 52; i += 4) EXPECT_EQ(c.bits(part + i), before[i / 4]) << i;
-    // During the pass the front ran 1 further: the separation saw a longer
-    // box, and its saved copy holds the original.
-    EXPECT_EQ(c.memory.f32(e + 1808 + 8), 2.0f);
+TEST(CollideLean, LeanLengthensTheBoxOnlyDuringEitherPass) {
+    for (bool lan : {false, true}) {
+        PairCourse f;
+        const u32 part = ContactCourse::part(f.e, 0);
+        f.c.memory.putf(f.e + kLean, 1.0f);
+        f.c.memory.putf(part + 24, 2.5f);
+        std::vector<u32> before;
+        for (u32 i = 0; i < 52; i += 4) before.push_back(f.c.bits(part + i));
+        // What the box test saw: the part's front and its derived end.
+        std::vector<float> seen;
+        f.c.answers[0x4A2650] = [&](const velora::platform::PcRaceCall&) {
+            if (seen.empty()) seen = {f.c.memory.f32(part + 8), f.c.memory.f32(part + 28)};
+            return 0u;
+        };
+        if (lan)
+            f.c.t.collide_4f9ea0();
+        else
+            f.c.t.collide_4f9450();
+        for (u32 i = 0; i < 52; i += 4) EXPECT_EQ(f.c.bits(part + i), before[i / 4]) << i << (lan ? " lan" : "");
+        // During the pass the front ran 1 further and the end at +28 was
+        // x1 - sqrt(|2.5^2 - 2^2|); the saved copy holds the original.
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], 3.0f);
+        EXPECT_EQ(seen[1], -0.5f);
+        EXPECT_EQ(f.c.memory.f32(f.e + 1808 + 8), 2.0f);
+    }
 }
 
 // o (player number 1) and e (3) in a LAN race, both player-driven, off the
@@ -174,7 +218,7 @@ TEST_F(Collide, LanPassRaisesOnAPlayerNumberAbove7) {
 // touching pairs (one with the player's car) and a leaning car.
 struct Snapshot {
     std::vector<std::vector<std::uint8_t>> blocks;
-    std::vector<u32> calls;
+    std::vector<std::vector<u32>> calls;  // address, then the argument words
 };
 
 Snapshot one_pass() {
@@ -189,12 +233,19 @@ Snapshot one_pass() {
     const u32 g = ContactCourse::car(5), h = ContactCourse::car(6);
     c.at(g, 4.0f, 60.0f, 4.0f, 60.0f);
     c.at(h, 5.5f, 64.0f, 4.5f, 63.0f);
-    c.velocity(h, -3.0f, 0.0f, -3.0f);
+    c.velocity(h, -3.0f, 0.0f, -9.0f);
+    c.memory.put32(h + kFlags, 1);  // both take the crash kinds of a hit
+    c.memory.put32(g + kFlags, 1);
+    c.memory.put32(a + kFlags, 1);
     c.memory.putf(ContactCourse::car(9) + kLean, 2.0f);
     c.t.collide_4f9450();
     Snapshot s;
     for (const auto& b : c.blocks) s.blocks.push_back(b);
-    for (const auto& call : c.calls) s.calls.push_back(call.address);
+    for (const auto& call : c.calls) {
+        std::vector<u32> words{call.address};
+        words.insert(words.end(), call.args, call.args + call.count);
+        s.calls.push_back(words);
+    }
     return s;
 }
 
@@ -203,12 +254,18 @@ TEST(CollideRepeat, SamePassOnCopiesOfTheSameMemoryGivesTheSameBytes) {
     ASSERT_EQ(first.blocks.size(), second.blocks.size());
     for (std::size_t i = 0; i < first.blocks.size(); ++i) EXPECT_TRUE(first.blocks[i] == second.blocks[i]) << i;
     EXPECT_EQ(first.calls, second.calls);
-    // The reactions' calls, in order: the player's pair (crash entries and
-    // sounds) comes before the traffic pair of slots 14 and 15.
+    // The reactions' calls in order, with their arguments.
     std::vector<u32> reactions;
-    for (u32 x86 : first.calls)
-        if (x86 == 0x4A6EA0 || x86 == 0x424940 || x86 == 0x46C780) reactions.push_back(x86);
-    EXPECT_FALSE(reactions.empty());
+    for (const auto& call : first.calls)
+        if (call[0] == 0x4A6EA0 || call[0] == 0x424940 || call[0] == 0x46C780) reactions.insert(reactions.end(), call.begin(), call.end());
+    std::string text;
+    for (u32 w : reactions) text += std::to_string(w) + ",";
+    // Crash entry (car, kind, direction, 0) then the medium sound: car(0)
+    // after the player's pair, then car(5) and car(6) of the other pair.
+    EXPECT_EQ(text,
+              "4877984,7869856,4,1,0,4344128,100,"
+              "4877984,7891536,4,0,0,4344128,100,"
+              "4877984,7895872,4,1,0,4344128,100,");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/traffic_contact.h"
+#include "traffic/traffic_wrappers.h"
 
 namespace {
 
@@ -266,6 +267,47 @@ TEST(CollideRepeat, SamePassOnCopiesOfTheSameMemoryGivesTheSameBytes) {
               "4877984,7869856,4,1,0,4344128,100,"
               "4877984,7891536,4,0,0,4344128,100,"
               "4877984,7895872,4,1,0,4344128,100,");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ContactRows, DispatcherAndLanCarCallReachThePassesAndTheContactEntry) {
+    {
+        PairCourse f;
+        EXPECT_EQ(velora::platform::traffic_control_part(f.c.race, 0x4F9450, 0, 0, 0), 0u);
+        EXPECT_TRUE(f.touched());
+    }
+    {
+        PairCourse f;
+        std::uint32_t result = 7;
+        EXPECT_TRUE(velora::platform::traffic_network_call(f.c.race, 0x4F9EA0, 0, nullptr, 0, result));
+        EXPECT_EQ(result, 0u);
+        EXPECT_TRUE(f.touched());
+        EXPECT_FALSE(velora::platform::traffic_network_call(f.c.race, 0x4A60D0, 0, nullptr, 0, result));
+    }
+    {
+        // The contact entry: the hit car starts its recovery with the kind
+        // of the hit (a hard hit of a car of type 0: 19).
+        PairCourse f;
+        f.c.velocity(f.o, -12.0f, 0.0f, 0.0f);
+        EXPECT_EQ(velora::platform::traffic_control_part(f.c.race, 0x476260, f.o, f.e, 0), 0u);
+        EXPECT_EQ(f.c.memory.u8(f.e + 2924), 1);
+        ASSERT_EQ(f.c.count(0x4A6EA0), 1u);
+        EXPECT_EQ(f.c.calls.back().address, 0x424940u);
+        for (const auto& call : f.c.calls)
+            if (call.address == 0x4A6EA0) EXPECT_EQ(call.args[1], 19u);
+    }
+    {
+        // The scripted spawn answers its result: no record here.
+        PairCourse f;
+        f.c.answer(0x4B00D0, 0);
+        f.c.answer(0x4B00E0, 0);
+        f.c.memory.put32(0x6A6CE0 + 4 * f.c.stage, 0x84CA00);
+        f.c.memory.put32(0x84CA00, 66);
+        EXPECT_EQ(velora::platform::traffic_control_part(f.c.race, 0x478B90, ContactCourse::kPlayer, 0, 0), 0u);
+    }
 }
 
 }  // namespace

@@ -199,6 +199,13 @@ TEST_F(Spawn, CountLimitFromTheFactorAndTwentyCountedCars) {
         if (r.allowed == 30) c.memory.putf(0x5B3DF0 + 8, 1.0f);
         EXPECT_EQ(spawned(), r.spawned) << int(r.allowed) << " " << int(r.counted);
     }
+    // A product outside the integer range counts as 0, then at least 1.
+    c.memory.putf(0x5B3DF0 + 8, 1e30f);
+    c.memory.put8(kDensity + 4, 3);
+    c.memory.put8(0x800D52, 0);
+    EXPECT_TRUE(spawned());
+    c.memory.put8(0x800D52, 1);
+    EXPECT_FALSE(spawned());
 }
 
 TEST_F(Spawn, VariantCountersCycleByModel) {

@@ -151,6 +151,29 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x47E110:
         t.lanes_47e110(a0, a1, a2);
         return 0;
+    case 0x476260:
+        t.hit_476260(a0, a1);
+        return 0;
+    case 0x477E00:
+        t.leader_477e00();
+        return 0;
+    case 0x4787E0:
+        t.spawn_4787e0(a0, a1);
+        return 0;
+    case 0x478B90:
+        return t.fixed_478b90(a0);
+    case 0x4791B0:
+        t.pass_4791b0();
+        return 0;
+    case 0x479500:
+        t.lod_479500();
+        return 0;
+    case 0x479580:
+        t.gap_479580();
+        return 0;
+    case 0x4F9450:
+        t.collide_4f9450();
+        return 0;
     default:
         throw std::logic_error("race traffic: unknown control part");
     }

@@ -378,6 +378,54 @@ public:
     // ---- Movement along the course (traffic_move.cpp) ----
     u32 move_47bc00(u32 car);
 
+    // ---- Car-to-car contact and separation (traffic_contact.cpp) ----
+    // Contact records are 212-byte guest areas: a first word and four
+    // 52-byte entries, entry i for corner i of the other car's part.
+    void rec_clear_4f6b90(u32 r);
+    // The current matrix: world to the car part's frame (into) or composed
+    // with the part's frame to world (out); m, h, ax, az, ay and pos are
+    // car-work offsets of the frame's matrix, heading word, angles and
+    // position.
+    void car_into_4f9000(u32 car, u32 part, u32 m, u32 h, u32 ax, u32 az, u32 ay, u32 pos);
+    void car_out_4f9000(u32 car, u32 part, u32 m, u32 h, u32 ax, u32 az, u32 ay, u32 pos);
+    u32 boxes_4f9000(u32 r, u32 c1, u32 c2, u32 p1, u32 p2);
+    u32 longest_4f6ac0(u32 r, u32 v, u32 d);
+    u32 separate_4f8490(u32 a, u32 b, u32 ra, u32 rb, float x);
+    void snap_car(u32 c);
+    void replace_4f69f0(u32 c);
+
+    // ---- Reactions, velocity exchange and impact sounds (traffic_react.cpp) ----
+    void react_4f6fe0(u32 a, u32 b);
+    void react_4f76e0(u32 e, u32 b);
+    void exchange_4f8210(u32 a, u32 b);
+    void exchange_4f7bf0(u32 a, u32 b);
+    void boost_4f6820(u32 c);
+    void speed_1c4(u32 c);
+    driving::X87 thr_6ac89c();
+    driving::X87 thr_6ac898();
+    u32 base_4f65b0();
+    u32 hit_kind_475f70(u32 a, u32 b);
+    void impact_se_4f65d0(u32 m, u32 a, u32 row);
+    void impact_se_4f67a0(u32 e, u32 row);
+    void side_4f6640(u32 c, u32 o1, u32 o2, u32 o3);
+    void heading_4f6960(u32 a, u32 b, u32 cos_at, u32 sin_at);
+    driving::X87 closing_4f68f0(u32 a, u32 b);
+    void hit_476260(u32 a, u32 b);
+
+    // ---- The contact passes (traffic_collide.cpp) ----
+    void collide_4f9450();
+    void collide_4f9ea0();
+
+    // ---- Culling, detail levels and course order (traffic_lod.cpp) ----
+    void lod_479500();
+
+    // ---- Passes, run length, the leader's branch and spawning (traffic_spawn.cpp) ----
+    void pass_4791b0();
+    void gap_479580();
+    void leader_477e00();
+    u32 fixed_478b90(u32 p);
+    void spawn_4787e0(u32 p, u32 d);
+
     // The rival speed, a0 and a2 of the dispatcher (traffic_standins_unported.cpp).
     void racer_47a7c0(u32 car, u32 speed);
 

@@ -8,9 +8,14 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-bool traffic_network_call(PcRaceContext&, std::uint32_t, std::uint32_t, const std::uint32_t*, std::size_t,
-                          std::uint32_t&) {
-    return false;
+// Of the LAN-car routines only the contact pass is native so far.
+bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t, const std::uint32_t*, std::size_t,
+                          std::uint32_t& result) {
+    if (x86 != 0x4F9EA0) return false;
+    traffic_module::T t(race);
+    t.collide_4f9ea0();
+    result = 0;
+    return true;
 }
 
 void traffic_init_47dac0(PcRaceContext&) { service_hole("traffic_init_47dac0", "native rewrite"); }

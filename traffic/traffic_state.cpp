@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "bridge/perf_zone.h"
+#include "install/driving_data.h"
 #include "install/embedded_exe_ranges.h"
 #include "install/exe_image.h"
 #include "race/race_area_manager.h"
@@ -175,7 +176,13 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
         }
     }
     m.map(0x780228, reinterpret_cast<u8*>(traffic.lane_tables), 16);
-    // 17: the context keeps no 9,880-byte table yet; the copy stays empty.
+    // 17: the driving pack's parameter arena, copied once and lent writable;
+    // an arena of any other size leaves the address unmapped.
+    if (const DrivingDataPack* pack = context.game_mode.driving_data;
+        pack != nullptr && pack->arena.size() == NativeRaceTraffic::kContextTable) {
+        if (traffic.table_5e3140.empty()) traffic.table_5e3140 = pack->arena;
+        m.map(0x5E3140, traffic.table_5e3140.data(), traffic.table_5e3140.size());
+    }
     traffic.slot387_work = context.events.slots[387].argument;  // 18
     map_block(m, 0x780280, context.effects_globals.g_780280);
     map_block(m, 0x842130, context.effects_globals.g_842130);

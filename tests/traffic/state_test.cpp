@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "install/course_world.h"
+#include "install/driving_data.h"
 #include "network/pc_network.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
@@ -218,6 +219,35 @@ TEST(TrafficState, CourseTablesFillTheirWindowsUpTo4MiB) {
             // The lane before stays mapped.
             EXPECT_NO_THROW(memory.u32(0x63000000));
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TrafficState, DrivingArenaOfExactly9880BytesIsLentAsAWritableCopy) {
+    struct Row {
+        std::size_t size;
+        bool mapped;
+    } rows[] = {{9879, false}, {9880, true}, {9881, false}};
+    for (const Row& r : rows) {
+        velora::platform::DrivingDataPack pack;
+        pack.arena.assign(r.size, 0);
+        pack.arena[4] = 0x5A;
+        TrafficRig rig;
+        rig.context.game_mode.driving_data = &pack;
+        rig.rebuild();
+        const bool mapped = rig.memory().find(0x5E3140, 9880) != nullptr;
+        EXPECT_EQ(mapped, r.mapped) << r.size;
+        if (!mapped) continue;
+        EXPECT_EQ(rig.memory().u8(0x5E3144), 0x5A);
+        rig.memory().put8(0x5E3144, 0x11);
+        EXPECT_EQ(pack.arena[4], 0x5A) << "the pack itself is not written";
+        // Later rebuilds keep the copy, with what the game wrote into it.
+        pack.arena[4] = 0x22;
+        rig.rebuild();
+        EXPECT_EQ(rig.memory().u8(0x5E3144), 0x11);
     }
 }
 

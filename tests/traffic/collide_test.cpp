@@ -1,0 +1,313 @@
+// The contact passes over the 24 cars of the traffic course: who takes
+// part, the section window, the boxes put back, the order of the reactions
+// by player number, and a whole pass repeated on the same memory.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "support/traffic_contact.h"
+#include "traffic/traffic_wrappers.h"
+
+namespace {
+
+using velora::test_support::ContactCourse;
+using u32 = std::uint32_t;
+
+constexpr u32 kFlags = 4, kOff = 8, kNumber = 16, kModel = 17, kIndex = 100, kNear = 809, kLastHitter = 2792,
+              kCountdown = 2892, kLeave = 2916, kOutState = 3348, kLean = 3364, kInContact = 3540;
+
+// The works of slots 20 and 21; o comes in from +x against e's right side.
+struct PairCourse {
+    ContactCourse c;
+    const u32 e = ContactCourse::car(11), o = ContactCourse::car(12);
+
+    PairCourse() {
+        for (u32 k = 0; k < 24; ++k) {
+            const u32 w = k == 0 ? ContactCourse::kPlayer : ContactCourse::car(k - 1);
+            c.putv(w + 0x16C, c.memory.f32(w + 20), 0.0f, c.memory.f32(w + 28));
+            c.memory.put32(w + kInContact, 410);
+            c.memory.put32(w + kLastHitter, 410);
+            c.memory.put32(w + 3168, 410);
+        }
+        c.memory.put32(0x78026C, 16);
+        c.at(e, 10.0f, 300.0f, 10.0f, 300.0f);
+        c.at(o, 12.5f, 300.5f, 11.5f, 300.5f);
+        c.memory.put16(e + kIndex, 50);
+        c.memory.put16(o + kIndex, 50);
+    }
+    bool touched() const { return (c.bits(e + kFlags) & 0x100000u) != 0 && c.bits(o + kInContact) == 20; }
+    std::vector<u32> sounds() const {
+        std::vector<u32> out;
+        for (const auto& call : c.calls)
+            if (call.address == 0x424940) out.push_back(call.args[0]);
+        return out;
+    }
+};
+
+struct Collide : ::testing::Test, PairCourse {};
+
+TEST_F(Collide, TouchingPairIsRecordedBothWaysAndReacts) {
+    c.t.collide_4f9450();
+    ASSERT_TRUE(touched());
+    EXPECT_EQ(c.bits(e + kInContact), 21u);
+    EXPECT_EQ(c.bits(e + kFlags) & 0x10000u, 0x10000u) << "e re-placed";
+    // o's corner 2 entered e's box through its high x side; the record sits
+    // in e's part 0, contact slot 0.
+    const u32 r = ContactCourse::record(e, 0, 0);
+    EXPECT_EQ(c.bits(r), 1u);
+    EXPECT_EQ(c.memory.i32(ContactCourse::entry(r, 2) + 8), 0);
+    EXPECT_EQ(c.bits(ContactCourse::part(o, 0) + 476 + 8), 1u);
+    // Pushed apart along x by halves (equal speeds), z kept.
+    EXPECT_GT(c.memory.f32(o + 20), 11.5f);
+    EXPECT_LT(c.memory.f32(e + 20), 10.0f);
+    EXPECT_EQ(c.memory.f32(o + 28), 300.5f);
+    // Two traffic cars: each takes the other-car reaction and, touching side
+    // on, is held in the contact; held cars keep their velocities.
+    EXPECT_EQ(c.bits(e + kFlags) & 0x400000u, 0x400000u);
+    EXPECT_EQ(c.bits(o + kFlags) & 0x400000u, 0x400000u);
+    EXPECT_TRUE(sounds().empty());
+    EXPECT_EQ(c.count(0x4A6EA0), 0u);
+}
+
+TEST_F(Collide, ExcludedCarsTakeNoPartAndTheOutOfPlayAreNotReset) {
+    struct Row {
+        const char* what;
+        u32 at;
+        u32 value;
+        bool reset;
+    } rows[] = {
+        {"car off", kOff, 1, false},         {"no contact bit", kFlags, 0x40, true},
+        {"leaving", kLeave, 5, true},        {"far rank", kNear, 11, true},
+        {"bits 0, 1, 23", kFlags, 0x800003, true}, {"out of play 3", kOutState, 3, false},
+        {"out of play 4", kOutState, 4, false},
+    };
+    for (const Row& row : rows) {
+        PairCourse fresh;
+        ContactCourse& f = fresh.c;
+        if (row.at == kLeave)
+            f.memory.put16(fresh.e + row.at, static_cast<std::uint16_t>(row.value));
+        else if (row.at == kOff || row.at == kNear)
+            f.memory.put8(fresh.e + row.at, static_cast<std::uint8_t>(row.value));
+        else
+            f.memory.put32(fresh.e + row.at, row.value);
+        f.memory.put16(fresh.e + kCountdown, 3);
+        f.memory.put32(fresh.e + kLastHitter, 7);
+        f.t.collide_4f9450();
+        EXPECT_FALSE(fresh.touched()) << row.what;
+        EXPECT_EQ(f.bits(fresh.o + kInContact), 410u) << row.what;
+        EXPECT_EQ(f.memory.i16(fresh.e + kCountdown), row.reset ? 2 : 3) << row.what;
+        EXPECT_EQ(f.bits(fresh.e + kLastHitter), row.reset ? 410u : 7u) << row.what;
+    }
+}
+
+TEST_F(Collide, LanPassExcludesFewerCars) {
+    // The LAN pass has no leave countdown and no out-of-play state: only the
+    // car-off bit, bit 6 and the nearness rank keep a car out.
+    struct Row {
+        const char* what;
+        u32 at;
+        u32 value;
+        bool touch;
+    } rows[] = {{"car off", kOff, 1, false},  {"no contact bit", kFlags, 0x40, false}, {"far rank", kNear, 11, false},
+                {"leaving", kLeave, 5, true}, {"out of play 3", kOutState, 3, true},   {"rank 10", kNear, 10, true}};
+    for (const Row& row : rows) {
+        PairCourse fresh;
+        ContactCourse& f = fresh.c;
+        if (row.at == kLeave)
+            f.memory.put16(fresh.e + row.at, static_cast<std::uint16_t>(row.value));
+        else if (row.at == kOff || row.at == kNear)
+            f.memory.put8(fresh.e + row.at, static_cast<std::uint8_t>(row.value));
+        else
+            f.memory.put32(fresh.e + row.at, row.value);
+        f.t.collide_4f9ea0();
+        EXPECT_EQ(fresh.touched(), row.touch) << row.what;
+    }
+}
+
+TEST_F(Collide, SectionWindowIsMinus2To59InBothPasses) {
+    struct Row {
+        std::int16_t apart;
+        bool touch;
+    } rows[] = {{59, true}, {60, false}, {-2, true}, {-3, false}};
+    for (const Row& row : rows)
+        for (bool lan : {false, true}) {
+            PairCourse fresh;
+            fresh.c.memory.put16(fresh.o + kIndex, static_cast<std::uint16_t>(50 + row.apart));
+            if (lan)
+                fresh.c.t.collide_4f9ea0();
+            else
+                fresh.c.t.collide_4f9450();
+            EXPECT_EQ(fresh.touched(), row.touch) << row.apart << (lan ? " lan" : "");
+        }
+}
+
+TEST(CollideLean, LeanLengthensTheBoxOnlyDuringEitherPass) {
+    for (bool lan : {false, true}) {
+        PairCourse f;
+        const u32 part = ContactCourse::part(f.e, 0);
+        f.c.memory.putf(f.e + kLean, 1.0f);
+        f.c.memory.putf(part + 24, 2.5f);
+        std::vector<u32> before;
+        for (u32 i = 0; i < 52; i += 4) before.push_back(f.c.bits(part + i));
+        // What the box test saw: the part's front and its derived end.
+        std::vector<float> seen;
+        f.c.answers[0x4A2650] = [&](const velora::platform::PcRaceCall&) {
+            if (seen.empty()) seen = {f.c.memory.f32(part + 8), f.c.memory.f32(part + 28)};
+            return 0u;
+        };
+        if (lan)
+            f.c.t.collide_4f9ea0();
+        else
+            f.c.t.collide_4f9450();
+        for (u32 i = 0; i < 52; i += 4) EXPECT_EQ(f.c.bits(part + i), before[i / 4]) << i << (lan ? " lan" : "");
+        // During the pass the front ran 1 further and the end at +28 was
+        // x1 - sqrt(|2.5^2 - 2^2|); the saved copy holds the original.
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], 3.0f);
+        EXPECT_EQ(seen[1], -0.5f);
+        EXPECT_EQ(f.c.memory.f32(f.e + 1808 + 8), 2.0f);
+    }
+}
+
+// o (player number 1) and e (3) in a LAN race, both player-driven, off the
+// road, and under the Thrill Chase calculation mode's timer: each reaction
+// reaches the other car's impact sound, the column by the other's model.
+struct LanPair : PairCourse {
+    LanPair() {
+        c.memory.put32(0x780258, 4);
+        c.mode = 20;
+        for (u32 w : {e, o}) {
+            c.memory.put32(w + kFlags, 3);
+            c.memory.put16(w + 0x1030, 5);
+        }
+        c.memory.put8(e + kModel, 31);
+        c.memory.put8(o + kModel, 39);
+    }
+};
+
+TEST(LanOrder, TheLowerPlayerNumberReactsFirstInBothPasses) {
+    struct Row {
+        std::uint8_t e_number, o_number;
+        std::vector<u32> sounds;
+    } rows[] = {{3, 1, {8, 4}}, {1, 3, {4, 8}}};
+    for (const Row& row : rows) {
+        for (bool lan : {false, true}) {
+            LanPair fresh;
+            ContactCourse& f = fresh.c;
+            f.memory.put8(fresh.e + kNumber, row.e_number);
+            f.memory.put8(fresh.o + kNumber, row.o_number);
+            f.memory.put32(0x680AD4, 1);
+            if (lan)
+                fresh.c.t.collide_4f9ea0();
+            else
+                fresh.c.t.collide_4f9450();
+            EXPECT_EQ(fresh.sounds(), row.sounds) << int(row.e_number) << (lan ? " lan" : "");
+        }
+    }
+}
+
+TEST_F(Collide, LanPassRaisesOnAPlayerNumberAbove7) {
+    c.memory.put32(0x680AD4, 1);
+    c.memory.put8(ContactCourse::kPlayer + kNumber, 8);
+    EXPECT_THROW(c.t.collide_4f9ea0(), std::out_of_range);
+    c.memory.put8(ContactCourse::kPlayer + kNumber, 7);
+    EXPECT_NO_THROW(c.t.collide_4f9ea0());
+}
+
+// Every mapped byte and every call of one pass, on a course with three
+// touching pairs (one with the player's car) and a leaning car.
+struct Snapshot {
+    std::vector<std::vector<std::uint8_t>> blocks;
+    std::vector<std::vector<u32>> calls;  // address, then the argument words
+};
+
+Snapshot one_pass() {
+    PairCourse f;
+    ContactCourse& c = f.c;
+    const u32 p = ContactCourse::kPlayer, a = ContactCourse::car(0);
+    c.memory.put32(p + kFlags, 1);
+    c.at(p, 4.0f, 0.0f, 4.0f, 0.0f);
+    c.at(a, 4.0f, 4.5f, 4.2f, 3.5f);
+    c.velocity(p, 0.0f, 0.0f, 2.0f);
+    c.velocity(a, 0.0f, 0.0f, -6.0f);
+    const u32 g = ContactCourse::car(5), h = ContactCourse::car(6);
+    c.at(g, 4.0f, 60.0f, 4.0f, 60.0f);
+    c.at(h, 5.5f, 64.0f, 4.5f, 63.0f);
+    c.velocity(h, -3.0f, 0.0f, -9.0f);
+    c.memory.put32(h + kFlags, 1);  // both take the crash kinds of a hit
+    c.memory.put32(g + kFlags, 1);
+    c.memory.put32(a + kFlags, 1);
+    c.memory.putf(ContactCourse::car(9) + kLean, 2.0f);
+    c.t.collide_4f9450();
+    Snapshot s;
+    for (const auto& b : c.blocks) s.blocks.push_back(b);
+    for (const auto& call : c.calls) {
+        std::vector<u32> words{call.address};
+        words.insert(words.end(), call.args, call.args + call.count);
+        s.calls.push_back(words);
+    }
+    return s;
+}
+
+TEST(CollideRepeat, SamePassOnCopiesOfTheSameMemoryGivesTheSameBytes) {
+    const Snapshot first = one_pass(), second = one_pass();
+    ASSERT_EQ(first.blocks.size(), second.blocks.size());
+    for (std::size_t i = 0; i < first.blocks.size(); ++i) EXPECT_TRUE(first.blocks[i] == second.blocks[i]) << i;
+    EXPECT_EQ(first.calls, second.calls);
+    // The reactions' calls in order, with their arguments.
+    std::vector<u32> reactions;
+    for (const auto& call : first.calls)
+        if (call[0] == 0x4A6EA0 || call[0] == 0x424940 || call[0] == 0x46C780) reactions.insert(reactions.end(), call.begin(), call.end());
+    std::string text;
+    for (u32 w : reactions) text += std::to_string(w) + ",";
+    // Crash entry (car, kind, direction, 0) then the medium sound: car(0)
+    // after the player's pair, then car(5) and car(6) of the other pair.
+    EXPECT_EQ(text,
+              "4877984,7869856,4,1,0,4344128,100,"
+              "4877984,7891536,4,0,0,4344128,100,"
+              "4877984,7895872,4,1,0,4344128,100,");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ContactRows, DispatcherAndLanCarCallReachThePassesAndTheContactEntry) {
+    {
+        PairCourse f;
+        EXPECT_EQ(velora::platform::traffic_control_part(f.c.race, 0x4F9450, 0, 0, 0), 0u);
+        EXPECT_TRUE(f.touched());
+    }
+    {
+        PairCourse f;
+        std::uint32_t result = 7;
+        EXPECT_TRUE(velora::platform::traffic_network_call(f.c.race, 0x4F9EA0, 0, nullptr, 0, result));
+        EXPECT_EQ(result, 0u);
+        EXPECT_TRUE(f.touched());
+        EXPECT_FALSE(velora::platform::traffic_network_call(f.c.race, 0x4A60D0, 0, nullptr, 0, result));
+    }
+    {
+        // The contact entry: the hit car starts its recovery with the kind
+        // of the hit (a hard hit of a car of type 0: 19).
+        PairCourse f;
+        f.c.velocity(f.o, -12.0f, 0.0f, 0.0f);
+        EXPECT_EQ(velora::platform::traffic_control_part(f.c.race, 0x476260, f.o, f.e, 0), 0u);
+        EXPECT_EQ(f.c.memory.u8(f.e + 2924), 1);
+        ASSERT_EQ(f.c.count(0x4A6EA0), 1u);
+        EXPECT_EQ(f.c.calls.back().address, 0x424940u);
+        for (const auto& call : f.c.calls)
+            if (call.address == 0x4A6EA0) EXPECT_EQ(call.args[1], 19u);
+    }
+    {
+        // The scripted spawn answers its result: no record here.
+        PairCourse f;
+        f.c.answer(0x4B00D0, 0);
+        f.c.answer(0x4B00E0, 0);
+        f.c.memory.put32(0x6A6CE0 + 4 * f.c.stage, 0x84CA00);
+        f.c.memory.put32(0x84CA00, 66);
+        EXPECT_EQ(velora::platform::traffic_control_part(f.c.race, 0x478B90, ContactCourse::kPlayer, 0, 0), 0u);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+// Culling, detail levels and the course order of the cars on the traffic
+// course: the camera looks down -z from the origin; every car but those a
+// test places stands behind it.
+#include <gtest/gtest.h>
+
+#include "render/pc_scene_renderer.h"
+#include "support/traffic_contact.h"
+
+namespace {
+
+using velora::test_support::ContactCourse;
+using u32 = std::uint32_t;
+
+constexpr u32 kCamera = 0x7F9800;
+constexpr u32 kFlagsA = 4, kDepth = 768, kNext = 788, kPrevious = 792, kLevel = 808, kRank = 809;
+
+struct Lod : ::testing::Test {
+    ContactCourse c;
+    const float saved_half = velora::platform::g_pc_view_half_width;
+
+    Lod() {
+        c.memory.put32(0x79F574, kCamera);
+        c.matrix(kCamera + 320, 0.0f, 0.0f, 0.0f);
+        c.memory.putf(kCamera + 180, 100.0f);
+        c.memory.putf(kCamera + 188, 1.0f);
+        c.memory.putf(kCamera + 192, 1000.0f);
+        const struct {
+            u32 at;
+            float v;
+        } constants[] = {{0x5DA2D4, -100.0f}, {0x6281C8, 100.0f}, {0x5C6FC8, -240.0f}, {0x6281CC, 240.0f},
+                         {0x5B4350, 1e6f},    {0x628138, 100.0f}, {0x5B4354, 1000.0f}, {0x5B4358, 2000.0f},
+                         {0x5B435C, 3000.0f}, {0x5B4360, 4000.0f}, {0x628100, 0.5f}};
+        for (const auto& k : constants) c.memory.putf(k.at, k.v);
+        c.memory.putf(0x650518, 0.1f);  // model 0's radius
+        // Model 0's costs: 500, 400, 300, 200, 100 at levels 0..4.
+        for (u32 level = 0; level < 5; ++level)
+            c.memory.put16(0x650530 + 4 * level, static_cast<std::uint16_t>(500 - 100 * level));
+        c.answer(0x44C520, 0);
+        for (u32 k = 0; k < 24; ++k) {
+            const u32 w = work(k);
+            c.putv(w + 20, 0.0f, 0.0f, 5000.0f);
+            c.memory.put32(w + kFlagsA, 0);
+            c.memory.put8(w + kLevel, 9);
+        }
+    }
+    ~Lod() override { velora::platform::g_pc_view_half_width = saved_half; }
+    static u32 work(u32 k) { return k == 0 ? ContactCourse::kPlayer : ContactCourse::car(k - 1); }
+    bool drawn(u32 k) const { return (c.bits(work(k) + kFlagsA) & 0x80u) != 0; }
+};
+
+TEST_F(Lod, CarAtTheCameraProjectsToTheCentreAndPassesOnlyTheBounds) {
+    c.putv(work(3) + 20, 7.0f, 3.0f, 0.1f);
+    struct Row {
+        float near;
+        bool drawn;
+    } rows[] = {{1.0f, false}, {0.05f, true}};
+    for (const Row& r : rows) {
+        c.memory.putf(kCamera + 188, r.near);
+        c.t.lod_479500();
+        EXPECT_EQ(drawn(3), r.drawn) << r.near;
+        EXPECT_EQ(c.memory.f32(work(3) + kDepth), 0.1f);
+    }
+}
+
+TEST_F(Lod, HorizontalBoundsFollowTheHostHalfWidthUnlessExactly320) {
+    // 20 ahead the projection factor is 5: x 10 lands at 50, 30 at 150 and
+    // 86 at 430 (radius 0.5 on screen).
+    struct Row {
+        float half, x;
+        bool drawn;
+    } rows[] = {{320.0f, 10.0f, true},      {320.0f, 30.0f, false}, {426.66665f, 30.0f, true},
+                {426.66665f, -86.0f, false}, {426.66665f, 80.0f, true}};
+    for (const Row& r : rows) {
+        velora::platform::g_pc_view_half_width = r.half;
+        c.putv(work(2) + 20, r.x, 0.0f, -20.0f);
+        c.t.lod_479500();
+        EXPECT_EQ(drawn(2), r.drawn) << r.half << " " << r.x;
+    }
+}
+
+TEST_F(Lod, OverBudgetLowersTheFarthestFirstForPasses1And2Only) {
+    // Three drawn cars at level 0 cost 1,500 against a budget of 1,000.
+    c.answer(0x44C520, static_cast<u32>(-16000));
+    const u32 far = 5, middle = 6, near = 7;
+    c.putv(work(far) + 20, 0.0f, 0.0f, -90.0f);
+    c.putv(work(middle) + 20, 0.0f, 0.0f, -60.0f);
+    c.putv(work(near) + 20, 0.0f, 0.0f, -30.0f);
+    c.t.lod_479500();
+    EXPECT_EQ(c.memory.u8(work(far) + kLevel), 2);
+    EXPECT_EQ(c.memory.u8(work(middle) + kLevel), 1);
+    EXPECT_EQ(c.memory.u8(work(near) + kLevel), 0) << "the nearest is never lowered with three cars";
+    EXPECT_EQ(c.memory.u8(work(far) + kRank), 2);
+    EXPECT_EQ(c.memory.u8(work(middle) + kRank), 1);
+    EXPECT_EQ(c.memory.u8(work(near) + kRank), 0);
+    EXPECT_EQ(c.memory.u8(work(9) + kRank), 127) << "out of view";
+    EXPECT_EQ(c.memory.u8(work(9) + kLevel), 9) << "out of view keeps its level";
+}
+
+TEST_F(Lod, FlagsBits1KeepLevelAndRank) {
+    c.memory.put32(work(4) + kFlagsA, 1);
+    c.putv(work(4) + 20, 0.0f, 0.0f, -30.0f);
+    c.memory.put8(work(4) + kRank, 9);
+    c.t.lod_479500();
+    EXPECT_TRUE(drawn(4));
+    EXPECT_EQ(c.memory.u8(work(4) + kLevel), 9);
+    EXPECT_EQ(c.memory.u8(work(4) + kRank), 9);
+}
+
+TEST_F(Lod, CourseOrderLinksTheLeaderFirstAndALoneCarToNothing) {
+    for (u32 k = 0; k < 24; ++k) c.memory.put8(0x79FB50 + k, 0);
+    c.memory.put8(0x79FB50 + 5, 2);
+    c.memory.put32(work(5) + kNext, 0x1234);
+    c.memory.put32(work(5) + kPrevious, 0x5678);
+    c.t.lod_479500();
+    EXPECT_EQ(c.bits(work(5) + kNext), 0u);
+    EXPECT_EQ(c.bits(work(5) + kPrevious), 0u);
+
+    // Three cars at course positions 30, 50 and 40.
+    const u32 at[3][2] = {{2, 30}, {3, 50}, {4, 40}};
+    for (const auto& a : at) {
+        c.memory.put8(0x79FB50 + a[0], 2);
+        c.memory.put16(work(a[0]) + 100, static_cast<std::uint16_t>(a[1]));
+    }
+    c.memory.put8(0x79FB50 + 5, 0);
+    c.t.lod_479500();
+    EXPECT_EQ(c.bits(work(3) + kNext), 0u);
+    EXPECT_EQ(c.bits(work(3) + kPrevious), work(4));
+    EXPECT_EQ(c.bits(work(4) + kNext), work(3));
+    EXPECT_EQ(c.bits(work(4) + kPrevious), work(2));
+    EXPECT_EQ(c.bits(work(2) + kNext), work(4));
+    EXPECT_EQ(c.bits(work(2) + kPrevious), 0u);
+}
+
+}  // namespace

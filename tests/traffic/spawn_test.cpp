@@ -1,0 +1,262 @@
+// The cars from the player's seat on the traffic course: passes both ways,
+// the shortest run ahead, the leader's branch choice, and new traffic placed
+// ahead of the player (the car's opening stops the test's run: what it
+// chose up to there is in guest memory).
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "support/traffic_contact.h"
+
+namespace {
+
+using velora::platform::PcRaceCall;
+using velora::test_support::ContactCourse;
+using u32 = std::uint32_t;
+
+constexpr u32 kPlayer = ContactCourse::kPlayer;
+constexpr u32 kFlagsD = 3164, kBalance = 810, kPasses = 812;
+
+struct Pass : ::testing::Test {
+    ContactCourse c;
+    const u32 d = ContactCourse::car(0);
+    Pass() {
+        c.memory.put32(0x680AD8, 2);  // the player and car(0)
+    }
+    // Course positions now and a tick earlier; type is both course types.
+    void at(std::int16_t p_now, std::int16_t d_now, std::int16_t p_then, std::int16_t d_then, u32 type = 0) {
+        for (u32 w : {kPlayer, d}) {
+            c.memory.put32(w + 92, type);
+            c.memory.put32(w + 388, type);
+            c.memory.put32(w + 392, 1);
+            c.memory.put32(w + 400, c.piece);
+        }
+        c.memory.put16(kPlayer + 100, static_cast<std::uint16_t>(p_now));
+        c.memory.put16(d + 100, static_cast<std::uint16_t>(d_now));
+        c.memory.put16(kPlayer + 396, static_cast<std::uint16_t>(p_then));
+        c.memory.put16(d + 396, static_cast<std::uint16_t>(d_then));
+    }
+};
+
+TEST_F(Pass, PassedAndPassedBackCountOnceEachWithinTheirBounds) {
+    struct Row {
+        std::uint8_t balance, passes;
+        std::uint8_t after_passed, after_back, passes_after;
+    } rows[] = {{5, 0, 4, 5, 1}, {0, 127, 0, 1, 127}, {255, 3, 254, 255, 4}};
+    for (const Row& r : rows) {
+        c.memory.put8(kPlayer + kBalance, r.balance);
+        c.memory.put8(kPlayer + kPasses, r.passes);
+        c.memory.put32(d + kFlagsD, 0);
+        at(50, 51, 50, 49);  // the car goes ahead of the player
+        c.t.pass_4791b0();
+        EXPECT_EQ(c.memory.u8(kPlayer + kBalance), r.after_passed);
+        EXPECT_EQ(c.bits(d + kFlagsD), 2u);
+        at(52, 51, 50, 51);  // the player goes ahead again
+        c.t.pass_4791b0();
+        EXPECT_EQ(c.memory.u8(kPlayer + kBalance), r.after_back);
+        EXPECT_EQ(c.memory.u8(kPlayer + kPasses), r.passes_after);
+        EXPECT_EQ(c.bits(d + kFlagsD), 8u);
+    }
+}
+
+TEST_F(Pass, SamePositionChangesNothing) {
+    c.memory.put8(kPlayer + kBalance, 5);
+    c.memory.put32(d + kFlagsD, 8 | 2);
+    at(50, 50, 49, 50);
+    c.t.pass_4791b0();
+    EXPECT_EQ(c.bits(d + kFlagsD), 10u) << "bit 3 stays";
+    EXPECT_EQ(c.memory.u8(kPlayer + kBalance), 5);
+}
+
+TEST_F(Pass, OnABranchPast60OnlyLikeBranchCodesCount) {
+    struct Row {
+        u32 p_code, d_code, road_end;
+        bool counted;
+    } rows[] = {{101, 100, 199, false}, {101, 101, 199, true}, {100, 100, 199, true}, {101, 100, 70, true}};
+    for (const Row& r : rows) {
+        c.branch_end = r.road_end;
+        c.memory.put32(d + kFlagsD, 2);
+        at(72, 71, 70, 71, 1);
+        c.memory.put32(kPlayer + 96, r.p_code);
+        c.memory.put32(d + 96, r.d_code);
+        c.memory.put8(kPlayer + kPasses, 0);
+        c.t.pass_4791b0();
+        EXPECT_EQ(c.memory.u8(kPlayer + kPasses), r.counted ? 1 : 0) << r.p_code << " " << r.d_code << " " << r.road_end;
+    }
+}
+
+TEST_F(Pass, RunLengthIsTheLeastOverAtMost50Positions) {
+    c.memory.putf(0x5B4440, 77.0f);
+    struct Row {
+        int zero_at;  // the call that answers "no run" (-1: none)
+        std::size_t calls;
+        float least;
+    } rows[] = {{-1, 50, 51.0f}, {0, 1, 77.0f}, {3, 4, 98.0f}};
+    for (const Row& r : rows) {
+        int n = 0;
+        c.answers[0x43E6C0] = [&](const PcRaceCall& call) {
+            const int k = n++;
+            c.memory.putf(call.args[0] + 84, 100.0f - static_cast<float>(k));
+            return k == r.zero_at ? 0u : 1u;
+        };
+        c.calls.clear();
+        c.t.gap_479580();
+        EXPECT_EQ(c.count(0x43E6C0), r.calls) << r.zero_at;
+        EXPECT_EQ(c.memory.f32(0x803714), r.least) << r.zero_at;
+    }
+}
+
+TEST_F(Pass, TheLeaderPastTheRoadEndChoosesTheBranchOnce) {
+    c.block(0x64E000, 0x1000);
+    const u32 racers = 0x80F000;
+    c.memory.put32(0x80FB00, racers);
+    c.memory.put32(0x64E190, 0);
+    c.memory.put32(racers + 72, 60);
+    c.memory.put32(racers + 76, 0xFFFFFFFFu);
+    c.memory.put16(kPlayer + 100, 50);
+    c.route = 2;
+    c.answer(0x450380, 0x300);
+    c.answer(0x4B00D0, 0);
+    c.answer(0x44B750, 0x20);
+    c.answers[0x451140] = [&](const PcRaceCall& call) {
+        c.route = call.args[1];
+        return 0u;
+    };
+    c.t.leader_477e00();
+    c.t.leader_477e00();
+    ASSERT_EQ(c.count(0x451140), 1u);
+    EXPECT_EQ(c.route, 0u) << "bit 5 set: branch 0";
+    // Not past the road's end, or with a car, nothing is chosen.
+    for (u32 distance_slot : {0u, 1u}) {
+        c.route = 2;
+        c.memory.put32(racers + 72, distance_slot == 0 ? 49 : 60);
+        c.memory.put32(racers + 76, distance_slot == 0 ? 0xFFFFFFFFu : 3);
+        c.t.leader_477e00();
+        EXPECT_EQ(c.route, 2u) << distance_slot;
+    }
+}
+
+// The opening of the new car's event: the run ends there.
+struct Opened {
+    u32 slot, kind;
+};
+
+struct Spawn : ::testing::Test {
+    ContactCourse c;
+    static constexpr u32 kDensity = 0x84C900;
+    Spawn() {
+        c.block(0x64E000, 0x1000);
+        c.block(0x7E1000, 0xF000);
+        c.memory.put8(0x79FB48 + 30, 0);  // slot 30 free
+        c.memory.put16(kPlayer + 100, 20);
+        c.memory.put16(0x800D50, 10);
+        c.memory.put8(kDensity + 4, 5);
+        c.memory.put8(kDensity + 5, 3);
+        for (u32 x86 : {0x4B00D0u, 0x4B00E0u, 0x43E570u}) c.answer(x86, 0);
+        c.answers[0x440110] = [](const PcRaceCall& call) -> u32 { throw Opened{call.args[0], call.args[1]}; };
+        model(50);
+    }
+    void model(u32 m) {
+        for (u32 n = 0; n < 7; ++n) c.memory.put32(0x64E198 + 4 * n, m);
+    }
+    // True when the random spawn got as far as opening a car.
+    bool spawned() {
+        try {
+            c.t.spawn_4787e0(kPlayer, kDensity);
+        } catch (const Opened& o) {
+            EXPECT_EQ(o.slot, 30u);
+            EXPECT_EQ(o.kind, 89u);
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(Spawn, GapOfAtLeast3AndTheCountLimit) {
+    struct Row {
+        std::int8_t gap_byte;
+        std::int16_t last;
+        bool spawned;
+    } rows[] = {{0, 18, false}, {0, 17, true}, {3, 17, true}, {5, 16, false}, {5, 15, true}};
+    for (const Row& r : rows) {
+        c.memory.put8(kDensity + 5, static_cast<std::uint8_t>(r.gap_byte));
+        c.memory.put16(0x800D50, static_cast<std::uint16_t>(r.last));
+        EXPECT_EQ(spawned(), r.spawned) << int(r.gap_byte) << " " << r.last;
+    }
+}
+
+TEST_F(Spawn, CountLimitFromTheFactorAndTwentyCountedCars) {
+    c.memory.put32(0x780258, 3);
+    c.race_state = 2;
+    c.memory.putf(0x5B3DF0 + 8, 0.2f);
+    struct Row {
+        std::int8_t allowed, counted;
+        bool spawned;
+    } rows[] = {{3, 0, true}, {3, 1, false}, {-1, 0, false}, {30, 19, true}, {30, 20, false}};
+    for (const Row& r : rows) {
+        c.memory.put8(kDensity + 4, static_cast<std::uint8_t>(r.allowed));
+        c.memory.put8(0x800D52, static_cast<std::uint8_t>(r.counted));
+        if (r.allowed == 30) c.memory.putf(0x5B3DF0 + 8, 1.0f);
+        EXPECT_EQ(spawned(), r.spawned) << int(r.allowed) << " " << int(r.counted);
+    }
+    // A product outside the integer range counts as 0, then at least 1.
+    c.memory.putf(0x5B3DF0 + 8, 1e30f);
+    c.memory.put8(kDensity + 4, 3);
+    c.memory.put8(0x800D52, 0);
+    EXPECT_TRUE(spawned());
+    c.memory.put8(0x800D52, 1);
+    EXPECT_FALSE(spawned());
+}
+
+TEST_F(Spawn, VariantCountersCycleByModel) {
+    struct Row {
+        u32 model;
+        u32 mode;
+        std::vector<int> variants;
+    } rows[] = {{38, 0, {0, 1, 0, 1}}, {39, 0, {0, 0, 0}}, {41, 0, {0, 0}}, {50, 0, {0, 1, 2, 0}},
+                {43, 0, {0, 1, 0}},   {43, 22, {2, 2}}};
+    for (const Row& r : rows) {
+        model(r.model);
+        c.mode = r.mode;
+        c.memory.put8(0x804358 + r.model, 0);
+        for (int v : r.variants) {
+            ASSERT_TRUE(spawned());
+            EXPECT_EQ(c.memory.u8(0x804358 + r.model), v + 1) << r.model;
+        }
+    }
+}
+
+TEST_F(Spawn, ScriptedRecordFiresOnceAtItsPositionAndOver66Everywhere) {
+    const u32 records = 0x84CA00;
+    c.memory.put32(0x6A6CE0 + 4 * c.stage, records);
+    const auto record = [&](u32 i, u32 course, std::uint16_t position) {
+        const u32 r = records + 20 * i;
+        c.memory.put32(r, course);
+        c.memory.put32(r + 4, 0);
+        c.memory.put16(r + 8, position);
+        c.memory.put32(r + 12, 35);
+        c.memory.put8(r + 16, 1);
+        c.memory.put8(r + 17, 0);
+    };
+    record(0, c.stage, 20);
+    record(1, 66, 0);
+    const auto fires = [&] {
+        try {
+            return c.t.fixed_478b90(kPlayer) != 0;
+        } catch (const Opened& o) {
+            EXPECT_EQ(o.kind, 89u);
+            c.memory.put8(records + 17, 1);  // what the run would have done after the opening
+            return true;
+        }
+    };
+    c.memory.put16(kPlayer + 100, 19);
+    EXPECT_FALSE(fires()) << "another position";
+    c.memory.put16(kPlayer + 100, 20);
+    EXPECT_TRUE(fires());
+    EXPECT_FALSE(fires()) << "used";
+    record(0, 70, 500);
+    c.memory.put32(records + 4, 9);
+    EXPECT_TRUE(fires()) << "a course word above 66 matches whatever the place";
+}
+
+}  // namespace

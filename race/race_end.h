@@ -112,6 +112,17 @@ public:
     std::int32_t last_reward = -1;
     std::uint32_t rewards = 0;
     std::uint32_t word_4493c0 = 0;  // the language index, 0 to 5
+    // The sound and music calls the hook served: resets of every sound
+    // (0x424AE0, 0x427630), music starts with the last track asked for, and
+    // stops; car shadows the host's car display did not take.
+    std::uint32_t sound_resets = 0;
+    std::uint32_t music_requests = 0;
+    std::uint32_t last_music_track = 0;
+    std::uint32_t music_stops = 0;
+    std::uint32_t shadow_misses = 0;
+    // The two pending 2D-resource words that 0x42DFD0 clears.
+    std::uint32_t pending_2d = 0;
+    std::uint64_t pending_2d_wide = 0;
     // The vehicle draw list of the scene display that runs, else null.
     std::vector<PcVehicleDrawCall>* context_word = nullptr;
     std::uint32_t scene_displays = 0;
@@ -177,6 +188,7 @@ public:
         std::uint8_t byte_48b310 = 0;
         std::uint32_t word_4954f0 = 0;
         std::uint8_t byte_4957d0 = 0;
+        std::uint8_t byte_43f990 = 0;
     };
     PairWords pair_words;
     // A bank request whose bind failed, reported by the next bank check; it
@@ -203,6 +215,8 @@ public:
         std::uint8_t byte_495820 = 0;
         std::uint32_t word_495830 = 0;
         std::uint32_t word_495890 = 0;
+        // The runtime's player-count word (0x496440 outside LAN races).
+        std::uint32_t player_count = 1;
     };
     GameWords game;
     // The LAN start-up unpack's player count and done byte.

@@ -16,6 +16,7 @@
 #include "bridge/translated_bridge.h"
 #include "frontend/frontend_text.h"
 #include "install/category_files.h"
+#include "race/gad_pub_state.h"
 #include "race/race_hud_draws.h"
 #include "runtime/event_control.h"
 #include "runtime/mode_state.h"
@@ -123,6 +124,8 @@ public:
     // The two pending 2D-resource words that 0x42DFD0 clears.
     std::uint32_t pending_2d = 0;
     std::uint64_t pending_2d_wide = 0;
+    // The result displays' words until the race HUD runtime holds them.
+    GadPubState gad;
     // The vehicle draw list of the scene display that runs, else null.
     std::vector<PcVehicleDrawCall>* context_word = nullptr;
     std::uint32_t scene_displays = 0;
@@ -282,6 +285,13 @@ bool native_race_end_event_invoke(NativeRuntimeContext& context, std::uint32_t c
 // the race end's map; true when the bulk set holds it.
 bool native_bulk_event_invoke(NativeRuntimeContext& context, std::uint32_t callback, std::uint32_t argument,
                               driving::PcMatrixStack& stack);
+
+// The result displays of one frame (0x4998C0), drawn into the HUD's lists:
+// true when they ran; false with the x86 address of the fault in `failed`
+// (0x4998C0 when the race end is latched). A fault is reported, never
+// latched; what was drawn before it stays in the lists.
+bool native_race_end_gad_display(NativeRuntimeContext& context, std::vector<RaceHudDraw>& draws,
+                                 std::vector<FrontendGlyph>& glyphs, unsigned int& failed);
 
 // The race end's status line; "race end: idle" before the state exists.
 std::string native_race_end_status(const NativeRuntimeContext& context);

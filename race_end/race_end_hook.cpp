@@ -31,6 +31,7 @@
 #include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_robots.h"
+#include "race_area/race_area_leaves.h"
 #include "race_area/race_area_port.h"
 #include "race_core/race_manager.h"
 #include "race_core/race_sound_module.h"
@@ -1305,6 +1306,14 @@ u32 row_area_mesh_count_406780(RaceEndHookFrame& f, const PcRaceCall& c, const H
     if (f.context->race_area == nullptr) throw EndUnported(c.address, "no AREA owner for the bank objects");
     return native_race_area_call(*f.context, f.context->renderer_links.renderer, c);
 }
+// The light record words the race area's body writes, over the renderer's
+// light table (guest 0x899B98).
+u32 row_light_words_407e40(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcSceneRenderer& renderer = renderer_or(f, c.address, "no renderer for the light records");
+    const driving::Bytes lights(renderer.environment.bytes.data(), PcSceneEnvironment::kLightBytes);
+    race_light_words_407e40(lights, c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5]);
+    return 0;
+}
 u32 row_glow_4162b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     const u8* glow = f.context->renderer_links.globals_8a8c18;
     if (glow == nullptr) throw EndUnported(c.address, "glow record 8A8C18 not bound");
@@ -1600,7 +1609,7 @@ constexpr HookRow kRows[] = {
     {0x407CF0, &row_standin, "race_end_hook_407cf0"},
     {0x407D60, &row_standin, "race_end_hook_407d60"},
     {0x407DD0, &row_standin, "race_end_hook_407dd0"},
-    {0x407E40, &row_standin, "race_end_hook_407e40"},
+    {0x407E40, &row_light_words_407e40, nullptr},
     {0x407F40, &row_standin, "race_end_hook_407f40"},
     {0x408030, &row_standin, "race_end_hook_408030"},
     {0x4080A0, &row_standin, "race_end_hook_4080a0"},

@@ -164,6 +164,9 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     m.map_const(0x78026C, w.w78026c, 4);
     Bytes::store32(w.w63960c, 0x7D3A90);
     m.map_const(0x63960C, w.w63960c, 4);
+    // The GAD words the race end keeps; the HUD's, once it keeps them, are
+    // mapped over them.
+    end.gad.map(m);
     native_race_hud_map_end_blocks(c, m);
     // The context keeps no racers' vector for 0x5C000000 yet.
     if (!c.races.relocated.empty()) m.map_const(0x30000000, c.races.relocated.data(), c.races.relocated.size());

@@ -1,6 +1,7 @@
 // Race-end rewrites that later work builds. Each answers as an unported
 // routine does: one service-hole line under its own name (which carries its
 // address), nothing done, the call taken.
+#include "race_end/gad_displays.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/service_hole.h"
@@ -69,5 +70,6 @@ void logos_event3(NativeRuntimeContext&, PcRaceContext&, std::uint32_t) {
 void name_entry2_4b2f00(NativeRuntimeContext&, PcRaceContext&, std::uint32_t) {
     driving::service_hole("name_entry2_4b2f00", "native rewrite");
 }
+void miles_digits_497fa0(PcRaceContext&) { driving::service_hole("miles_digits_497fa0", "native rewrite"); }
 
 }  // namespace velora::platform

@@ -81,6 +81,7 @@ TEST_F(RoutedRows, GuardsAndMissingObjectsFaultByName) {
         {"bank object without a renderer", 0x4066D0, {0x2230001, 0}, 0, "PC 4066D0: no renderer for the bank objects"},
         {"mesh flags without a renderer", 0x406730, {1, 2, 3}, 0, "PC 406730: no renderer for the bank objects"},
         {"shaders without a renderer", 0x4103F0, {1, 2}, 0, "PC 4103F0: no renderer for the bank objects"},
+        {"light words without a renderer", 0x407E40, {0, 1, 2, 3, 4, 5}, 0, "PC 407E40: no renderer for the light records"},
         {"mesh count without an area", 0x406780, {1}, 0, "PC 406780: no AREA owner for the bank objects"},
         {"glow record unbound", 0x4162B0, {}, 0, "PC 4162B0: glow record 8A8C18 not bound"},
         {"another car's shadow", 0x46BA20, {0x7804B4}, 0, "PC 46BA20: car shadow of another car"},

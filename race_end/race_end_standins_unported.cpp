@@ -51,12 +51,6 @@ void mode35_exit_49dae0(PcRaceContext&) { driving::service_hole("mode35_exit_49d
 void mode36_init_4981a0(PcRaceContext&) { driving::service_hole("mode36_init_4981a0", "native rewrite"); }
 void mode36_control_4981f0(PcRaceContext&) { driving::service_hole("mode36_control_4981f0", "native rewrite"); }
 void mode36_exit_4983d0(PcRaceContext&) { driving::service_hole("mode36_exit_4983d0", "native rewrite"); }
-void route_init_4ae750(PcRaceContext&) { driving::service_hole("route_init_4ae750", "native rewrite"); }
-void route_control_4ae960(PcRaceContext&) { driving::service_hole("route_control_4ae960", "native rewrite"); }
-void route_destroy_4aed20(PcRaceContext&) { driving::service_hole("route_destroy_4aed20", "native rewrite"); }
-void ta_result_init_4aed50(PcRaceContext&) { driving::service_hole("ta_result_init_4aed50", "native rewrite"); }
-void ta_result_control_4aeec0(PcRaceContext&) { driving::service_hole("ta_result_control_4aeec0", "native rewrite"); }
-void ta_result_destroy_4aeee0(PcRaceContext&) { driving::service_hole("ta_result_destroy_4aeee0", "native rewrite"); }
 
 void race_modes_callback(PcRaceContext&, std::uint32_t) {
     driving::service_hole("race_modes_callback", "native rewrite");

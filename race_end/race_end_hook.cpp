@@ -56,7 +56,9 @@
 #include "runtime/frontend_loader_services.h"
 #include "runtime/frontend_resources.h"
 #include "runtime/mode_control.h"
+#include "runtime/course_data.h"
 #include "runtime/scene_owner.h"
+#include "runtime/scene_owner_tables.h"
 #include "runtime/start_owned_call.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
@@ -1347,6 +1349,22 @@ u32 row_car_collision_4f6e40(RaceEndHookFrame& f, const PcRaceCall& c, const Hoo
     vehicle_collision_init_4f6e40(driving::Bytes(car.data(), car.size()), driving::Bytes(record.data(), record.size()));
     return 0;
 }
+// The placement of the course's first stage, from its primary descriptor,
+// into the course state; the matrix stack is this call's own.
+u32 row_course_matrix_44c0d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRuntimeContext& context = *f.context;
+    if (course_descriptor_entry(context) == 0) return 0;
+    const CourseAssetPack* pack = context.game_mode.course_pack;
+    if (pack == nullptr) throw EndUnported(c.address, "course descriptors not loaded");
+    const driving::PcCourseDescriptorTables44d720 tables = driving::course_descriptor_tables_r078(pack->descriptors);
+    const u32 index = course_descriptor_index(context);
+    if (tables.entries == nullptr || index >= tables.count) throw EndUnported(c.address, "course descriptor index");
+    std::array<u8, 128> area{};
+    for (u32 i = 0; i < 4; ++i) driving::Bytes::store32(area.data() + 20 * i, std::bit_cast<u32>(1.0f));
+    driving::PcMatrixStack stack{area.data(), area.size(), 0, 0, 2};
+    runtime_course_matrix_44c0d0(tables.entries[index], stack, context.game_mode.course);
+    return 0;
+}
 u32 row_area_teardown(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     race_end_released(*f.end, c.address);
     return native_race_area_teardown(*f.context, c.address, c.count == 0 ? 0 : c.args[0]);
@@ -1731,7 +1749,7 @@ constexpr HookRow kRows[] = {
     {0x44B7B0, &row_guest_byte_44b7b0, nullptr},
     {0x44C0A0, &row_byte_44c0a0, nullptr},
     {0x44C0B0, &row_blocks_44c0b0, nullptr},
-    {0x44C0D0, &row_standin, "race_end_hook_44c0d0"},
+    {0x44C0D0, &row_course_matrix_44c0d0, nullptr},
     {0x44C3D0, &row_sound_unload_all, nullptr},
     {0x44C500, &row_area_word_44c500, nullptr},
     {0x44C510, &row_area_word_44c510, nullptr},

@@ -237,6 +237,15 @@ TEST_F(RoutedRows, SceneRowsCountWhatTheyCouldNotHandOn) {
     EXPECT_EQ(released(0x42DFD0), 1u);
 }
 
+TEST_F(RoutedRows, CourseMatrixNeedsItsDescriptors) {
+    // No first record: the descriptor word is 0 and nothing happens.
+    context.game_mode.course_pack = nullptr;
+    EXPECT_TRUE(call_one(0x44C0D0).ok);
+    // A first record names a descriptor, but none are loaded.
+    driving::Bytes::store32(context.game_mode.course.first_copy + 20, 3);
+    EXPECT_EQ(call_one(0x44C0D0).fault, "PC 44C0D0: course descriptors not loaded");
+}
+
 TEST_F(RoutedRows, AreaLoaderWaitsForItsSlots) {
     NativeRaceAreaRuntime& area = native_race_area(context);
     area.slots[3].async.active = 1;

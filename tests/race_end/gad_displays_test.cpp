@@ -55,6 +55,7 @@ struct DisplayRig : RecordingRig {
     std::vector<std::uint8_t>& medals = block(0x7F2560, 384);
     std::vector<std::uint8_t>& grade_sounds = block(0x67EE2C, 12);
     std::vector<std::uint8_t>& names = block(0x5D0000, 64);
+    std::vector<std::uint8_t>& voices = block(0x5E0D94, 28);
     std::uint32_t next_handle = 100;
     std::vector<std::string> texts;  // strings handed to the scratch digits (0x4BC990)
 
@@ -696,6 +697,123 @@ TEST(GadDisplays, TimeOverVariantEdges) {
         rig.frame();  // status 0: phase 2
         for (int i = 0; i < 3; ++i) rig.frame();
         EXPECT_EQ(rig.memory.u16(0x836698), 2);
+    }
+}
+
+// One frame's log: sprites made, sounds, mode-timer holds, releases, the
+// voices asked for and the texts drawn, then the phase and clock after it.
+std::string frame_log(const DisplayRig& rig) {
+    std::string s;
+    std::string text;
+    auto flush = [&] {
+        if (!text.empty()) s += " txt:" + text;
+        text.clear();
+    };
+    char t[32];
+    for (const Call& c : rig.calls) {
+        if (c.address == 0x42CCC0) {
+            text.push_back(static_cast<char>(c.args[0]));
+            continue;
+        }
+        if (c.address == 0x42CC00) continue;
+        flush();
+        switch (c.address) {
+        case 0x428320:
+        case 0x428460: std::snprintf(t, sizeof t, " new:%X", c.args[0]); s += t; break;
+        case 0x424940: s += " snd:" + std::to_string(c.args[0]); break;
+        case 0x43F900: s += " hold:" + std::to_string(c.args[0]); break;
+        case 0x4285A0: s += " rel:" + std::to_string(static_cast<std::int32_t>(c.args[0])); break;
+        case 0x45BD30: std::snprintf(t, sizeof t, " voice:%X", c.args[0]); s += t; break;
+        default: break;
+        }
+    }
+    flush();
+    return s + " p" + std::to_string(rig.memory.u16(0x836698)) + " c" + std::to_string(rig.memory.u16(0x836630));
+}
+
+struct Script {
+    const char* what;
+    bool goal;
+    u32 variant;
+    std::vector<std::pair<u32, u32>> answers;
+    std::vector<std::string> frames;  // the log of each frame, in order
+};
+
+// Frame-by-frame logs of the goal and time-over sequences, the clock
+// advancing 100 ticks a frame; the tables their variants read are placed.
+TEST(GadDisplays, GoalAndTimeOverLogsFrameByFrame) {
+    const std::string ghost_time = " txt: 2'03\"004";
+    const Script scripts[] = {
+        {"goal 2: medals", true, 2, {{0x45BF30, 2}, {0x45B830, 123456}, {0x45B840, 10000}},
+         {" new:2C000F snd:160 p0 c100", " p0 c200", " p0 c300", " p1 c400",
+          " rel:100 rel:-1 rel:-1 rel:-1 rel:-1 rel:-1 new:2C0200 snd:168 p2 c500", " snd:901 p3 c600",
+          " txt:12   p3 c700"}},
+        {"goal 4: LAN list", true, 4, {{0x456D70, 1}, {0x496440, 2}, {0x496510, 3}},
+         {" new:2C000F snd:160 p1 c0", " snd:555 p1 c100", " p1 c200"}},
+        {"goal 5", true, 5, {{0x4957F0, 1}}, {" new:2C000F snd:160 p0 c100", " p0 c200"}},
+        {"goal 6: grades", true, 6, {{0x495B20, 0}, {0x496440, 3}, {0x496510, 0}},
+         {" new:2C000F snd:160 snd:444 p0 c100", " p0 c200", " p1 c300", " rel:100 new:2C0100 snd:168 p2 c400",
+          " snd:222 p3 c500", " rel:101 hold:60 p4 c600", " p4 c700"}},
+        {"goal 7 without a ghost", true, 7, {{0x48B350, 1}}, {" new:2C000F snd:160 hold:0 p0 c0", " hold:0 p0 c0"}},
+        {"time over 2: medals", false, 2, {{0x44C940, 3}, {0x45BF30, 2}, {0x45B830, 123456}, {0x45B840, 10000}},
+         {" new:2C0012 snd:341 p0 c100", " p0 c200", " p0 c300", " p1 c400", " rel:100 new:2C0200 snd:168 p2 c500",
+          " snd:901 p3 c600", " txt:12   p3 c700"}},
+        {"time over 4: LAN list", false, 4, {{0x496440, 2}, {0x496510, 3}},
+         {" new:2C0012 snd:483 p1 c0", " p1 c100", " snd:555 p1 c200", " p1 c300", " p1 c400", " p1 c500",
+          " p1 c600", " p1 c700", " rel:100 p2 c800", " p2 c900"}},
+        {"time over 5: voice", false, 5, {{0x46C440, 2}},
+         {" new:2C0012 snd:341 p0 c100", " p0 c200", " rel:100 snd:168 p1 c300", " voice:1234 p2 c400", " p2 c500"}},
+        {"time over 6: grade", false, 6, {{0x495B20, 1}, {0x496510, 2}},
+         {" new:2B0054 snd:496 p0 c100", " p0 c200", " rel:100 new:2C0300 snd:168 p1 c300", " snd:333 p2 c400",
+          " p2 c500"}},
+    };
+    for (const Script& script : scripts) {
+        DisplayRig rig;
+        rig.mode(script.goal ? 19 : 20);
+        rig.variant(script.variant);
+        rig.answer_with(0x43FA00, 100);
+        for (const auto& [address, eax] : script.answers) rig.answer_with(address, eax);
+        rig.memory.put32(0x5C1E00 + 8, 0x2C0200);  // the medal sprite of medal 2
+        rig.memory.put16(0x5C1E30 + 4, 901);       // and its sound
+        rig.memory.put32(0x5C21A0 + 16, 300);
+        rig.memory.put32(0x5C21A4 + 16, 200);
+        rig.memory.put16(0x67EE2C + 6, 555);       // the result sound of grade 3
+        rig.memory.put16(0x67EE2C + 8, 444);       // and of 4
+        rig.memory.put32(0x5C2184, 0x2C0100);      // grade 0's banner
+        rig.memory.put16(0x5C1E22, 222);           // and sound
+        rig.memory.put32(0x5C2180 + 12, 0x2C0300); // time over: q = 3
+        rig.memory.put16(0x5C1E20 + 6, 333);
+        rig.memory.put32(0x5E0D94 + 8, 0x1234);    // the voice of index 2
+        for (std::size_t f = 0; f < script.frames.size(); ++f) {
+            rig.frame();
+            EXPECT_EQ(frame_log(rig), script.frames[f]) << script.what << ", frame " << f + 1;
+        }
+    }
+
+    // Variant 7 with a ghost: the ghost plays, then its time shows; the
+    // goal moves on once the mode timer runs low, the time over stays.
+    for (bool goal : {true, false}) {
+        DisplayRig rig;
+        rig.mode(goal ? 19 : 20);
+        rig.variant(7);
+        rig.answer_with(0x48B350, 1);
+        rig.answer_with(0x465F70, 1);
+        rig.answer_with(0x466190, 3723004);
+        u32 playing = goal ? 2 : 0;
+        rig.answers[0x428880] = [&](const PcRaceCall&) { return playing > 0 ? (--playing, 1u) : 0u; };
+        u32 timer = 100;
+        rig.answers[0x43F910] = [&](const PcRaceCall&) { return timer; };
+        const std::vector<std::string> want =
+            goal ? std::vector<std::string>{" new:2C000F snd:160 new:2B0061 hold:180 p1 c0", " hold:180 p1 c0",
+                                            " p2 c0", " snd:176" + ghost_time + " p2 c0", ghost_time + " p3 c0",
+                                            " rel:101 p4 c0"}
+                 : std::vector<std::string>{" new:2C0012 snd:341 new:2B0061 p2 c0", " snd:176" + ghost_time + " p2 c0",
+                                            ghost_time + " p2 c0", ghost_time + " p2 c0", ghost_time + " p2 c0"};
+        for (std::size_t f = 0; f < want.size(); ++f) {
+            if (f == 4) timer = 5;
+            rig.frame();
+            EXPECT_EQ(frame_log(rig), want[f]) << (goal ? "goal" : "time over") << " 7, frame " << f + 1;
+        }
     }
 }
 

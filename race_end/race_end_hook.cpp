@@ -1269,6 +1269,17 @@ u32 row_object_db_find_448cd0(RaceEndHookFrame& f, const PcRaceCall& c, const Ho
     if (handle == 0xFFFFFFFF) ++context.object_db.misses;
     return handle;
 }
+// The racer table (the 28-byte rank records the racer set-up makes, one
+// more than its count), mapped by the runner at 0x5C000000.
+u32 row_racer_476710(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const RacerSetupState& racers = f.context->mission_events.racer_setup;
+    const std::int32_t rank = static_cast<std::int32_t>(c.args[0]);
+    if (rank < 0 || static_cast<u32>(rank) > racers.count) return 0;
+    const u64 end = 28 * (u64{static_cast<u32>(rank)} + 1);
+    if (end > racers.table28.size()) throw EndUnported(c.address, "racer table 80FB20 shorter than its count");
+    if (racers.table28[28 * static_cast<u32>(rank) + 16] == 0xFF) return 0;
+    return 0x5C000000 + 28 * static_cast<u32>(rank);
+}
 u32 row_reward_499890(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
     const u32 variant = f.context->frontend.event.race_variant;
     if (variant != 5 && variant != 6) return 0;
@@ -1843,7 +1854,7 @@ constexpr HookRow kRows[] = {
     {0x46C440, &row_manager_46c440, nullptr},
     {0x46C500, &row_flag_46c500, nullptr},
     {0x46FC30, &row_road_tables_46fc30, nullptr},
-    {0x476710, &row_standin, "race_end_hook_476710"},
+    {0x476710, &row_racer_476710, nullptr},
     {0x47ED40, &row_released, nullptr},
     {0x47EE70, &row_stage_flags_47ee70, nullptr},
     {0x47EF10, &row_ghost_save_close_47ef10, nullptr},

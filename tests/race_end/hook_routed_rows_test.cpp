@@ -246,6 +246,26 @@ TEST_F(RoutedRows, CourseMatrixNeedsItsDescriptors) {
     EXPECT_EQ(call_one(0x44C0D0).fault, "PC 44C0D0: course descriptors not loaded");
 }
 
+TEST_F(RoutedRows, RacerTableRecordsByRank) {
+    RacerSetupState& racers = context.mission_events.racer_setup;
+    racers.count = 2;
+    racers.table28.assign(3 * 28, 0);
+    racers.table28[28 + 16] = 0xFF;  // rank 1 empty
+    driving::Bytes::store32(racers.table28.data() + 2 * 28 + 4, 777);
+    struct Row {
+        u32 rank;
+        u32 eax;
+    };
+    const Row rows[] = {{0, 0x5C000000}, {1, 0}, {2, 0x5C000038}, {3, 0}, {0xFFFFFFFF, 0}};
+    for (const Row& r : rows) EXPECT_EQ(call_one(0x476710, {r.rank}).eax, r.eax) << r.rank;
+    // The record at the count is read when the table holds it, and the run maps it.
+    u32 time = 0;
+    EXPECT_TRUE(run([&](PcRaceContext& race) { time = race.memory.u32(call(race, 0x476710, {2}) + 4); }));
+    EXPECT_EQ(time, 777u);
+    racers.table28.resize(2 * 28);
+    EXPECT_EQ(call_one(0x476710, {2}).fault, "PC 476710: racer table 80FB20 shorter than its count");
+}
+
 TEST_F(RoutedRows, AreaLoaderWaitsForItsSlots) {
     NativeRaceAreaRuntime& area = native_race_area(context);
     area.slots[3].async.active = 1;

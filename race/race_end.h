@@ -16,6 +16,7 @@
 #include "bridge/translated_bridge.h"
 #include "frontend/frontend_text.h"
 #include "install/category_files.h"
+#include "race/gad_pub_state.h"
 #include "race/race_hud_draws.h"
 #include "runtime/event_control.h"
 #include "runtime/mode_state.h"
@@ -112,6 +113,19 @@ public:
     std::int32_t last_reward = -1;
     std::uint32_t rewards = 0;
     std::uint32_t word_4493c0 = 0;  // the language index, 0 to 5
+    // The sound and music calls the hook served: resets of every sound
+    // (0x424AE0, 0x427630), music starts with the last track asked for, and
+    // stops; car shadows the host's car display did not take.
+    std::uint32_t sound_resets = 0;
+    std::uint32_t music_requests = 0;
+    std::uint32_t last_music_track = 0;
+    std::uint32_t music_stops = 0;
+    std::uint32_t shadow_misses = 0;
+    // The two pending 2D-resource words that 0x42DFD0 clears.
+    std::uint32_t pending_2d = 0;
+    std::uint64_t pending_2d_wide = 0;
+    // The result displays' words until the race HUD runtime holds them.
+    GadPubState gad;
     // The vehicle draw list of the scene display that runs, else null.
     std::vector<PcVehicleDrawCall>* context_word = nullptr;
     std::uint32_t scene_displays = 0;
@@ -177,6 +191,7 @@ public:
         std::uint8_t byte_48b310 = 0;
         std::uint32_t word_4954f0 = 0;
         std::uint8_t byte_4957d0 = 0;
+        std::uint8_t byte_43f990 = 0;
     };
     PairWords pair_words;
     // A bank request whose bind failed, reported by the next bank check; it
@@ -203,6 +218,8 @@ public:
         std::uint8_t byte_495820 = 0;
         std::uint32_t word_495830 = 0;
         std::uint32_t word_495890 = 0;
+        // The runtime's player-count word (0x496440 outside LAN races).
+        std::uint32_t player_count = 1;
     };
     GameWords game;
     // The LAN start-up unpack's player count and done byte.
@@ -268,6 +285,13 @@ bool native_race_end_event_invoke(NativeRuntimeContext& context, std::uint32_t c
 // the race end's map; true when the bulk set holds it.
 bool native_bulk_event_invoke(NativeRuntimeContext& context, std::uint32_t callback, std::uint32_t argument,
                               driving::PcMatrixStack& stack);
+
+// The result displays of one frame (0x4998C0), drawn into the HUD's lists:
+// true when they ran; false with the x86 address of the fault in `failed`
+// (0x4998C0 when the race end is latched). A fault is reported, never
+// latched; what was drawn before it stays in the lists.
+bool native_race_end_gad_display(NativeRuntimeContext& context, std::vector<RaceHudDraw>& draws,
+                                 std::vector<FrontendGlyph>& glyphs, unsigned int& failed);
 
 // The race end's status line; "race end: idle" before the state exists.
 std::string native_race_end_status(const NativeRuntimeContext& context);

@@ -11,18 +11,31 @@
 #include <string>
 
 #include "bridge/bytes.h"
+#include "bridge/sound_ring.h"
 #include "bridge/checked_convert.h"
 #include "bridge/guest_string.h"
 #include "frontend/font_pack.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_items.h"
+#include "frontend/frontend_profiles.h"
 #include "frontend/frontend_text.h"
+#include "frontend/frontend_ui_resources.h"
 #include "network/pc_network_services.h"
 #include "race/race_area_manager.h"
+#include "race/race_area_record.h"
+#include "race/race_core.h"
+#include "race/race_hud_draws.h"
+#include "race/race_hud_sprites.h"
+#include "race/race_score.h"
 #include "race/race_effects.h"
 #include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_robots.h"
+#include "race_area/race_area_leaves.h"
+#include "race_area/race_area_port.h"
+#include "race_core/race_manager.h"
+#include "race_core/race_sound_module.h"
+#include "race_core/race_variants.h"
 #include "race_end/race_end_fallbacks.h"
 #include "race_end/comm_race.h"
 #include "race_end/race_end_format.h"
@@ -38,12 +51,24 @@
 #include "install/retail_asset_store.h"
 #include "runtime/course_loading.h"
 #include "runtime/event_control.h"
+#include "runtime/frontend_links.h"
+#include "runtime/frontend_loader.h"
+#include "runtime/frontend_loader_services.h"
 #include "runtime/frontend_resources.h"
 #include "runtime/mode_control.h"
+#include "runtime/course_data.h"
 #include "runtime/scene_owner.h"
+#include "runtime/scene_owner_tables.h"
 #include "runtime/start_owned_call.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "render/pc_scene_pass_entries.h"
+#include "render/pc_scene_renderer.h"
+#include "robots/object_db.h"
+#include "robots/robot_work.h"
+#include "vehicle/car_event_invoke.h"
+#include "vehicle/vehicle_body_setup.h"
+#include "vehicle/vehicle_construction.h"
 
 namespace velora::platform {
 namespace {
@@ -79,6 +104,12 @@ u32 row_ten_thousand(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { ret
 // Where the runner maps the context's current-object state block.
 u32 row_object_state_4035f0(RaceEndHookFrame&, const PcRaceCall&, const HookRow&) { return 0x5E000000; }
 u32 row_released(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    return 0;
+}
+u32 row_released_2d_42dfd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.end->pending_2d = 0;
+    f.end->pending_2d_wide = 0;
     race_end_released(*f.end, c.address);
     return 0;
 }
@@ -522,12 +553,20 @@ u32 row_timer_tick_43fa90(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&
 
 // A zero-filled record of the display list, written as the renderer reads
 // it: 42 words, the first the game routine.
+void put_word(RaceHudDraw& record, u32 index, u32 value) {
+    if (index == 0)
+        record.kind = value;
+    else if (index < 8)
+        record.params[index - 1] = value;
+    else if (index < 24)
+        record.matrix[index - 8] = std::bit_cast<float>(value);
+    else
+        driving::Bytes::store32(record.data + 4 * (index - 24), value);
+}
 RaceHudDraw draw_record(u32 kind, std::initializer_list<std::pair<u32, u32>> words) {
-    std::array<u32, sizeof(RaceHudDraw) / 4> raw{};
-    raw[0] = kind;
-    for (const auto& [index, value] : words) raw[index] = value;
     RaceHudDraw record;
-    std::memcpy(&record, raw.data(), sizeof record);
+    record.kind = kind;
+    for (const auto& [index, value] : words) put_word(record, index, value);
     return record;
 }
 std::vector<RaceHudDraw>& display_list(RaceEndHookFrame& f, u32 x86, const char* text) {
@@ -543,14 +582,11 @@ u32 row_sprite_draw_428980(RaceEndHookFrame& f, const PcRaceCall& c, const HookR
 u32 row_sprite_draw_4289b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     std::vector<RaceHudDraw>& list = display_list(f, c.address, "sprite draw outside a display");
     RaceHudDraw record = draw_record(c.address, {{1, c.args[0]}, {2, c.args[1]}, {4, c.args[3]}});
-    std::array<u32, sizeof(RaceHudDraw) / 4> raw;
-    std::memcpy(raw.data(), &record, sizeof record);
     if (c.args[2] == 0) {
-        raw[5] = 1;
+        put_word(record, 5, 1);
     } else {
-        for (u32 i = 0; i < 16; ++i) raw[8 + i] = f.memory->u32(c.args[2] + 4 * i);
+        for (u32 i = 0; i < 16; ++i) put_word(record, 8 + i, f.memory->u32(c.args[2] + 4 * i));
     }
-    std::memcpy(&record, raw.data(), sizeof record);
     list.push_back(record);
     return 0;
 }
@@ -580,16 +616,13 @@ u32 row_image_draw_42d5c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRo
 u32 row_image_record_42cfe0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     std::vector<RaceHudDraw>& list = display_list(f, c.address, "2D image record outside a display");
     RaceHudDraw record = draw_record(c.address, {{1, c.args[1]}});
-    std::array<u8, sizeof(RaceHudDraw)> raw;
-    std::memcpy(raw.data(), &record, sizeof record);
-    std::memcpy(raw.data() + 96, f.memory->at(c.args[0], 72, false), 72);
+    std::memcpy(record.data, f.memory->at(c.args[0], 72, false), sizeof record.data);
     const auto kept = f.end->image_map.find(c.args[0]);
     if (kept != f.end->image_map.end()) {
-        driving::Bytes::store32(raw.data() + 8, kept->second);
-        driving::Bytes::store32(raw.data() + 12, 1);
+        put_word(record, 2, kept->second);
+        put_word(record, 3, 1);
         f.end->image_map.erase(kept);
     }
-    std::memcpy(&record, raw.data(), sizeof record);
     list.push_back(record);
     return 0;
 }
@@ -1105,6 +1138,314 @@ u32 row_close_overlays_443ea0(RaceEndHookFrame& f, const PcRaceCall& c, const Ho
     return 0;
 }
 
+// ---- Host callbacks, sound and music ------------------------------------------------------
+
+u32 row_music_401000(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    ++f.end->music_requests;
+    f.end->last_music_track = c.args[1];
+    const NativeFrontendMusic& music = f.context->session.music;
+    if (music.play != nullptr) music.play(music.user, c.args[0], c.args[1], c.args[2]);
+    return 1;
+}
+// 0x401030 stops the channel a0; 0x401050 stops channel 0 and answers 0.
+u32 row_music_stop(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    ++f.end->music_stops;
+    const bool first = c.address == 0x401030;
+    const NativeFrontendMusic& music = f.context->session.music;
+    if (music.stop != nullptr) music.stop(music.user, first ? c.args[0] : 0);
+    return first ? 1 : 0;
+}
+u32 row_sound_queue_424940(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRaceSound& sound = f.context->race.sound;
+    driving::PcSoundQueue queue{driving::Bytes(sound.ring.data(), sound.ring.size()),
+                                driving::Bytes(sound.ring_indices.data(), sound.ring_indices.size()), sound.ring_gate};
+    driving::pc_enqueue_sound(queue, c.args[0]);
+    return 0;
+}
+u32 row_menu_sound_4249f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const NativeFrontendEffect& effect = f.context->session.effect;
+    if (effect.play == nullptr || !effect.play(effect.user, c.args[0])) race_end_released(*f.end, c.address);
+    return 0;
+}
+void reset_sounds(RaceEndHookFrame& f) {
+    ++f.end->sound_resets;
+    f.context->sound.clear_all_427630();
+    if (f.context->race.sound.clear_all) f.context->race.sound.clear_all();
+}
+u32 row_sound_reset_424ae0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    reset_sounds(f);
+    RaceSoundState& state = f.context->race.sound.state;
+    for (u32 channel = 0; channel < 17; ++channel) state.put32(race_sound::kChannels + 24 * channel, 0);
+    driving::event_suspend_440a10(f.context->events, 383, 1);
+    return 0;
+}
+u32 row_sound_reset_427630(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    reset_sounds(f);
+    return 0;
+}
+u32 row_sound_unload_all(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    f.context->sound.unload_all_4276b0();
+    return 0;
+}
+u32 row_sound_request_427700(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return f.context->sound.request_427700(c.args[0]) ? 1 : 0;
+}
+u32 row_sound_unload_4278c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.context->race_area_inputs.unloaded_sound_banks.push_back(c.args[0]);
+    f.context->sound.unload_4278d0((c.args[0] >> 8) & 0xFF);
+    return 0;
+}
+u32 row_sound_preview_427b10(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_sound_preview_427b10(f.context->race.sound.state, static_cast<std::int8_t>(f.context->race.g_83036c[0]),
+                              c.args[2] != 0);
+    return 0;
+}
+
+// ---- Modes, events, embedded slots and resources ----------------------------------------
+
+u32 row_request_mode_43f990(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRuntimeContext& context = *f.context;
+    context.start.owned.hold_43f9c0 = 0;
+    f.end->pair_words.byte_43f990 = 0;
+    context.mode.argument = 0;
+    driving::clr_ev_pause_flag_4409c0(context.events, race_end_pause_services(context));
+    context.mode.requested = c.args[0];
+    context.mode.request_pending = 1;
+    return 0;
+}
+u32 row_vehicle_event_4406a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRuntimeContext& context = *f.context;
+    driving::event_setup_440110(context.events, 8, 0x2B, context.event_descriptors, context.routine_descriptors);
+    const std::int32_t colour = std::clamp<std::int32_t>(static_cast<std::int8_t>(c.args[1]), 1, 8);
+    if (!vehicle_creation_append_49fa80(native_vehicle_creation_queue(context), 8, 0, c.args[0],
+                                        static_cast<u32>(colour), 0x4081))
+        throw EndUnported(0x49FA80, "49FA80 record");
+    return 0;
+}
+u32 row_vehicle_reset_49fa60(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (!vehicle_creation_reset_49fa60(native_vehicle_creation_queue(*f.context)))
+        throw EndUnported(c.address, "vehicle creation queue");
+    return 0;
+}
+u32 row_embedded_slots(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.ecx != 0x84A320) throw EndUnported(c.address, "embedded slots outside 84A320");
+    constexpr u32 kSlotsBytes = 0x68C;
+    u8* block = f.end->guest(0x84A320, kSlotsBytes);
+    NativeRuntimeContext& context = *f.context;
+    FrontendUiResources ui;
+    ui.sprites = &context.frontend.sprites;
+    ui.step = context.frontend.frame_seconds;
+    ui.sound = FrontendSoundHook{context.session.effect.user, context.session.effect.play};
+    u32 out = 0;
+    if (!ui.commands(c.address, driving::Bytes(block, kSlotsBytes), c.args, c.count, context.frontend.event.ui_globals,
+                     out))
+        throw EndUnported(ui.error != 0 ? ui.error : c.address, "embedded slots");
+    return out;
+}
+bool area_mode_24(RaceEndHookFrame& f) { return f.context->mode.current == 24 && f.context->race_area != nullptr; }
+u32 row_resource_busy_448980(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (area_mode_24(f)) return native_race_area_call(*f.context, nullptr, c);
+    return driving::runtime_resource_ready_448980(f.context->frontend.loader.busy) ? 1 : 0;
+}
+u32 row_resource_request_448ad0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (area_mode_24(f)) return native_race_area_call(*f.context, nullptr, c);
+    NativeFrontendLoaderState& loader = f.context->frontend.loader;
+    if (c.args[0] == 0xBA || c.args[0] == 0xBB) {
+        driving::PcRuntimeResourceEntry448ad0& entry = loader.resources[c.args[0] - 0xBA];
+        if (driving::runtime_resource_request_448ad0(entry, c.args[0], c.args[1], loader.busy)) entry.state = 7;
+        return 0;
+    }
+    if (!native_frontend_resource_request(*f.context, c.args[0], c.args[1]))
+        throw EndUnported(c.address, "resource request " + hex(c.args[0]) + " mode " + hex(c.args[1]));
+    return 0;
+}
+u32 row_object_db_find_448cd0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRuntimeContext& context = *f.context;
+    if (context.object_table.built == 0) throw EndUnported(0x448B90, "object db not built");
+    const std::string name = bounded_guest_string(*f.memory, c.args[0], 256);
+    ++context.object_db.lookups;
+    const u32 handle = object_db_find_448b10(context.object_table, name);
+    if (handle == 0xFFFFFFFF) ++context.object_db.misses;
+    return handle;
+}
+// The racer table (the 28-byte rank records the racer set-up makes, one
+// more than its count), mapped by the runner at 0x5C000000.
+u32 row_racer_476710(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const RacerSetupState& racers = f.context->mission_events.racer_setup;
+    const std::int32_t rank = static_cast<std::int32_t>(c.args[0]);
+    if (rank < 0 || static_cast<u32>(rank) > racers.count) return 0;
+    const u64 end = 28 * (u64{static_cast<u32>(rank)} + 1);
+    if (end > racers.table28.size()) throw EndUnported(c.address, "racer table 80FB20 shorter than its count");
+    if (racers.table28[28 * static_cast<u32>(rank) + 16] == 0xFF) return 0;
+    return 0x5C000000 + 28 * static_cast<u32>(rank);
+}
+u32 row_reward_499890(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    const u32 variant = f.context->frontend.event.race_variant;
+    if (variant != 5 && variant != 6) return 0;
+    PcRaceMemory& m = *f.memory;
+    if (m.u32(0x67EE4C) != 0xFFFFFFFF) return 1;
+    const u32 reward = native_mission_reward_499730(*f.context, true);
+    m.put32(0x67EE4C, reward);
+    if (reward == 0xFFFFFFFF) return 0;
+    ++f.end->rewards;
+    f.end->last_reward = static_cast<std::int32_t>(reward);
+    return 1;
+}
+
+// ---- Scene renderer, cars and the race area -------------------------------------------------
+
+PcSceneRenderer& renderer_or(RaceEndHookFrame& f, u32 x86, const char* text) {
+    PcSceneRenderer* renderer = f.context->renderer_links.renderer;
+    if (renderer == nullptr) throw EndUnported(x86, text);
+    return *renderer;
+}
+PcSceneRenderer& bank_renderer(RaceEndHookFrame& f, const PcRaceCall& c) {
+    PcSceneRenderer& renderer = renderer_or(f, c.address, "no renderer for the bank objects");
+    const u32 bank = c.args[0] >> 16;
+    if (bank <= 0x222) native_race_bank_ensure(*f.context, renderer, bank);
+    return renderer;
+}
+u32 row_object_group_type_4066d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return bank_renderer(f, c).object_group_type_4066d0(c.args[0], c.args[1]);
+}
+u32 row_object_mesh_flags_406730(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return bank_renderer(f, c).object_mesh_flags_406730(c.args[0], c.args[1], c.args[2]);
+}
+u32 row_object_shaders_4103f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return bank_renderer(f, c).object_shaders_4103f0(c.args[0], c.args[1]);
+}
+u32 row_area_mesh_count_406780(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (f.context->race_area == nullptr) throw EndUnported(c.address, "no AREA owner for the bank objects");
+    return native_race_area_call(*f.context, f.context->renderer_links.renderer, c);
+}
+// The light record words the race area's body writes, over the renderer's
+// light table (guest 0x899B98).
+u32 row_light_words_407e40(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcSceneRenderer& renderer = renderer_or(f, c.address, "no renderer for the light records");
+    const driving::Bytes lights(renderer.environment.bytes.data(), PcSceneEnvironment::kLightBytes);
+    race_light_words_407e40(lights, c.args[0], c.args[1], c.args[2], c.args[3], c.args[4], c.args[5]);
+    return 0;
+}
+u32 row_glow_4162b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const u8* glow = f.context->renderer_links.globals_8a8c18;
+    if (glow == nullptr) throw EndUnported(c.address, "glow record 8A8C18 not bound");
+    return std::bit_cast<u32>(std::bit_cast<float>(driving::Bytes::load32(glow)) * 0.25f);
+}
+u32 row_car_shadow(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] != 0x7804B0) throw EndUnported(c.address, "car shadow of another car");
+    auto& car = f.context->frontend.g_7804b0;
+    const auto& display = f.context->car_events.car_display;
+    if (!display || !display(c.address, driving::Bytes(car.data(), car.size()))) ++f.end->shadow_misses;
+    return 0;
+}
+u32 row_car_reflection_46bbc0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    PcSceneRenderer* renderer = f.context->renderer_links.renderer;
+    auto& car = f.context->frontend.g_7804b0;
+    if (renderer != nullptr) {
+        native_car_reflection_init(*renderer);
+        if (renderer->environment_map_46bbc0(driving::Bytes(car.data(), car.size())) != 0) return 0;
+    }
+    race_end_released(*f.end, 0x406630);
+    return 0;
+}
+u32 row_car_collision_4f6e40(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    if (c.args[0] != 0x7804B0) throw EndUnported(c.address, "4F6E40 on another car");
+    PcRaceMemory& m = *f.memory;
+    const std::int32_t row = static_cast<std::int8_t>(m.u8(0x7804C1));
+    std::array<u8, 60> record;
+    const u32 at = 0x5E8A88 + static_cast<u32>(60 * row);
+    for (u32 i = 0; i < record.size(); ++i) record[i] = m.u8(at + i);
+    auto& car = f.context->frontend.g_7804b0;
+    vehicle_collision_init_4f6e40(driving::Bytes(car.data(), car.size()), driving::Bytes(record.data(), record.size()));
+    return 0;
+}
+// The placement of the course's first stage, from its primary descriptor,
+// into the course state; the matrix stack is this call's own.
+u32 row_course_matrix_44c0d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRuntimeContext& context = *f.context;
+    if (course_descriptor_entry(context) == 0) return 0;
+    const CourseAssetPack* pack = context.game_mode.course_pack;
+    if (pack == nullptr) throw EndUnported(c.address, "course descriptors not loaded");
+    const driving::PcCourseDescriptorTables44d720 tables = driving::course_descriptor_tables_r078(pack->descriptors);
+    const u32 index = course_descriptor_index(context);
+    if (tables.entries == nullptr || index >= tables.count) throw EndUnported(c.address, "course descriptor index");
+    std::array<u8, 128> area{};
+    for (u32 i = 0; i < 4; ++i) driving::Bytes::store32(area.data() + 20 * i, std::bit_cast<u32>(1.0f));
+    driving::PcMatrixStack stack{area.data(), area.size(), 0, 0, 2};
+    runtime_course_matrix_44c0d0(tables.entries[index], stack, context.game_mode.course);
+    return 0;
+}
+u32 row_area_teardown(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_end_released(*f.end, c.address);
+    return native_race_area_teardown(*f.context, c.address, c.count == 0 ? 0 : c.args[0]);
+}
+u32 row_area_record_44c8d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return race_area_record_44c8d0(*f.memory, c.args[0]);
+}
+u32 row_stage_level_44c940(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return race_area_value_44c940(native_race_area_memory(*f.context), c.args[0]);
+}
+u32 row_area_loader(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRaceAreaRuntime* area = f.context->race_area.get();
+    if (area == nullptr) {
+        if (c.args[0] == 0) return 0;
+        throw EndUnported(c.address, "44FCC0 / 44FCE0 with no AREA owner");
+    }
+    for (const NativeRaceAreaRuntime::Slot& slot : area->slots)
+        if (slot.async.active != 0 && slot.async.state < 3) return 0;
+    PcRaceMemory& m = *f.memory;
+    try {
+        m.at(0x7D34C0, 8, true);
+        m.at(0x7D34A8, 4, true);
+    } catch (const PcRaceUnmapped&) {
+        throw EndUnported(c.address, "area loader words 7D34A8 / 7D34C0 / 7D34C4");
+    }
+    if (c.address == 0x44FCC0) {
+        m.put32(0x7D34C4, c.args[0]);
+        m.put32(0x7D34A8, 0);
+    } else {
+        m.put32(0x7D34C0, c.args[0]);
+    }
+    return 0;
+}
+u32 row_image_entry_42c2f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcRaceMemory& m = *f.memory;
+    std::array<u8, 20> entry;
+    for (u32 i = 0; i < entry.size(); ++i) entry[i] = m.u8(c.args[0] + i);
+    pc_image_entry_42c2f0(native_runtime_state(f.context->sprite2d).sprite_state, entry.data(), c.args[1]);
+    for (u32 i = 0; i < entry.size(); ++i) m.put8(c.args[0] + i, entry[i]);
+    if (driving::Bytes::load32(entry.data()) == 0) f.end->image_map[c.args[0]] = c.args[1];
+    return 0;
+}
+
+// ---- Other modules' services ----------------------------------------------------------------
+
+u32 row_attack_value_4b0100(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return native_race_attack_value(*f.context, c.address, c.args, c.count);
+}
+u32 row_variant8_goal_4956c0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    native_race_variant8_goal_4956c0(*f.context);
+    return 0;
+}
+u32 row_autoscene(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    u32 result = 0;
+    if (!native_autoscene_call(*f.context, c.address, c.count == 0 ? 0 : c.args[0], result))
+        throw EndUnported(c.address, "AUTOSCENE: " + f.context->race.robots.autoscene_text);
+    return result;
+}
+u32 row_motion_connect_487b70(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    race_robot_motion_connect_487b70(*f.race, c.args[0], c.args[1], c.args[2]);
+    return 0;
+}
+u32 row_hud_voice_45bd30(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return native_race_hud_voice_45bd30(*f.context, static_cast<std::int16_t>(c.args[0]),
+                                        static_cast<std::int16_t>(c.args[1]), static_cast<std::int16_t>(c.args[2]));
+}
+u32 row_score_mean_45bf30(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return static_cast<u32>(navi_score_mean_45bf30(*f.memory, static_cast<std::int32_t>(c.args[0])));
+}
+
 // ---- LAN: the CommRace block ----------------------------------------------------------
 
 constexpr u32 kCommRace = kCommRaceGuest;
@@ -1204,21 +1545,100 @@ u32 row_comm_byte_4556e0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow
     return 0;
 }
 
+// Routines the race end serves only while no network manager runs: with
+// one, the race stops with a named fault rather than with wrong data.
+void no_network_manager(RaceEndHookFrame& f, u32 x86, const char* text) {
+    if (f.context->race_area_inputs.network_manager == 1) throw EndUnported(x86, text);
+}
+u32 row_no_manager_4556f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    no_network_manager(f, c.address, "7F1930/7F1884 with a network manager");
+    return 1;
+}
+u32 row_no_manager_zero(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    no_network_manager(f, c.address, "network manager present");
+    return 0;
+}
+u32 row_no_manager_one(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    no_network_manager(f, c.address, "network manager present");
+    return 1;
+}
+u32 row_route_unpack_455730(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    no_network_manager(f, c.address, "network manager present");
+    f.context->race.g_7dd138[0] = 0;
+    race_unpack_route_450490(f.context->race.manager.state, 0xAA);
+    race_end_released(*f.end, c.address);
+    return 0;
+}
+u32 row_selection_495a10(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    f.end->game.selection = c.args[0];
+    native_network_put32(0x83637C, c.args[0]);
+    return 0;
+}
+u32 row_players_496440(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    if (f.context->frontend.event.race_variant != 4) return f.end->game.player_count;
+    u32 out = 0;
+    if (lan_session() == 0 || !native_network_invoke(*f.context, 0x456E30, 0, nullptr, 0, out))
+        throw EndUnported(0x456E30, "variant 4 player count: no LAN session");
+    return out;
+}
+u32 row_grade_496510(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    if (f.context->frontend.event.race_variant != 4) return f.end->game.grade_word;
+    u32 out = 0;
+    const u32 local = f.context->race.g_7dd138[0];
+    if (lan_session() == 0 || !native_network_invoke(*f.context, 0x45A0B0, 0, &local, 1, out))
+        throw EndUnported(0x45A0B0, "variant 4 ranking: no LAN session");
+    const u32 rank = out & 0xFF;
+    return rank <= 6 ? 6 - rank : 0;
+}
+// The LAN finish: the entry's finish words, the finish time once, and the
+// finish message to the peers.
+u32 row_lan_finish_457940(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    NativeRuntimeContext& context = *f.context;
+    const u32 r = context.race.g_7dd138[0];
+    const u32 entry = kEntryBytes * r;
+    auto word = [&](u32 offset) -> u32 {
+        u32 v = 0;
+        for (u32 i = 0; i < 4; ++i) v |= u32{comm_at(f, entry + offset + i)} << (8 * i);
+        return v;
+    };
+    auto put = [&](u32 offset, u32 value) {
+        for (u32 i = 0; i < 4; ++i) comm_at(f, entry + offset + i) = static_cast<u8>(value >> (8 * i));
+    };
+    const u32 v = driving::Bytes::load32(context.race.g_7f1938.data());
+    put(44, v);
+    put(40, v);
+    put(88, v);
+    u32 t = 0;
+    std::string error;
+    if (!native_race_network_call(context, *f.stack, 0x456790, nullptr, std::size_t{0}, t, error))
+        throw EndUnported(0x456790, "457940: CommRace 456790: " + error);
+    PcRaceCall manager;
+    manager.address = 0x4505D0;
+    const u32 x = (*f.service)(manager);
+    comm_at(f, entry + 92) = 1;
+    if (word(64) == 0) put(64, x + t);
+    const u32 message[3] = {word(68), 0, word(64)};
+    u32 sent = 0;
+    if (!native_network_invoke(context, 0x4F5F00, 0, message, 3, sent))
+        throw EndUnported(0x4F5F00, "457940: finish message 4F5F00: " + native_network_stats().last_fault);
+    return 0;
+}
+
 // ---- The table ---------------------------------------------------------------------------
 
 constexpr HookRow kRows[] = {
-    {0x401000, &row_standin, "race_end_hook_401000"},
-    {0x401030, &row_standin, "race_end_hook_401030"},
-    {0x401050, &row_standin, "race_end_hook_401050"},
+    {0x401000, &row_music_401000, nullptr},
+    {0x401030, &row_music_stop, nullptr},
+    {0x401050, &row_music_stop, nullptr},
     {0x4021B0, &row_zero, nullptr},
     {0x4035F0, &row_object_state_4035f0, nullptr},
-    {0x4066D0, &row_standin, "race_end_hook_4066d0"},
-    {0x406730, &row_standin, "race_end_hook_406730"},
-    {0x406780, &row_standin, "race_end_hook_406780"},
+    {0x4066D0, &row_object_group_type_4066d0, nullptr},
+    {0x406730, &row_object_mesh_flags_406730, nullptr},
+    {0x406780, &row_area_mesh_count_406780, nullptr},
     {0x407CF0, &row_standin, "race_end_hook_407cf0"},
     {0x407D60, &row_standin, "race_end_hook_407d60"},
     {0x407DD0, &row_standin, "race_end_hook_407dd0"},
-    {0x407E40, &row_standin, "race_end_hook_407e40"},
+    {0x407E40, &row_light_words_407e40, nullptr},
     {0x407F40, &row_standin, "race_end_hook_407f40"},
     {0x408030, &row_standin, "race_end_hook_408030"},
     {0x4080A0, &row_standin, "race_end_hook_4080a0"},
@@ -1227,8 +1647,8 @@ constexpr HookRow kRows[] = {
     {0x408880, &row_released, nullptr},
     {0x40EC60, &row_words_40ec60, nullptr},
     {0x40ECB0, &row_word_40ecb0, nullptr},
-    {0x4103F0, &row_standin, "race_end_hook_4103f0"},
-    {0x4162B0, &row_standin, "race_end_hook_4162b0"},
+    {0x4103F0, &row_object_shaders_4103f0, nullptr},
+    {0x4162B0, &row_glow_4162b0, nullptr},
     {0x4165F0, &row_rankings_save_4165f0, nullptr},
     {0x417F70, &row_zero, nullptr},
     {0x41C420, &row_zero, nullptr},
@@ -1236,15 +1656,15 @@ constexpr HookRow kRows[] = {
     {0x4239C0, &row_file_4239c0, nullptr},
     {0x423BD0, &row_zero, nullptr},
     {0x423CB0, &row_picture_423cb0, nullptr},
-    {0x424940, &row_standin, "race_end_hook_424940"},
-    {0x4249F0, &row_standin, "race_end_hook_4249f0"},
-    {0x424AE0, &row_standin, "race_end_hook_424ae0"},
-    {0x427630, &row_standin, "race_end_hook_427630"},
-    {0x4276B0, &row_standin, "race_end_hook_4276b0"},
-    {0x427700, &row_standin, "race_end_hook_427700"},
-    {0x4278C0, &row_standin, "race_end_hook_4278c0"},
+    {0x424940, &row_sound_queue_424940, nullptr},
+    {0x4249F0, &row_menu_sound_4249f0, nullptr},
+    {0x424AE0, &row_sound_reset_424ae0, nullptr},
+    {0x427630, &row_sound_reset_427630, nullptr},
+    {0x4276B0, &row_sound_unload_all, nullptr},
+    {0x427700, &row_sound_request_427700, nullptr},
+    {0x4278C0, &row_sound_unload_4278c0, nullptr},
     {0x427AA0, &row_volume_427aa0, nullptr},
-    {0x427B10, &row_standin, "race_end_hook_427b10"},
+    {0x427B10, &row_sound_preview_427b10, nullptr},
     {0x428320, &row_sprite_create_428320, nullptr},
     {0x428460, &row_sprite_create_428460, nullptr},
     {0x4285A0, &row_sprite_release_4285a0, nullptr},
@@ -1264,7 +1684,7 @@ constexpr HookRow kRows[] = {
     {0x4299A0, &row_bank_check_4299a0, nullptr},
     {0x4299C0, &row_released, nullptr},
     {0x429A10, &row_released, nullptr},
-    {0x42C2F0, &row_standin, "race_end_hook_42c2f0"},
+    {0x42C2F0, &row_image_entry_42c2f0, nullptr},
     {0x42C360, &row_text_flags_42c360, nullptr},
     {0x42C370, &row_text_width_42c370, nullptr},
     {0x42CA60, &row_text_font_42ca60, nullptr},
@@ -1283,10 +1703,10 @@ constexpr HookRow kRows[] = {
     {0x42DF70, &row_one, nullptr},
     {0x42DF90, &row_one, nullptr},
     {0x42DFB0, &row_released, nullptr},
-    {0x42DFD0, &row_standin, "race_end_hook_42dfd0"},
+    {0x42DFD0, &row_released_2d_42dfd0, nullptr},
     {0x42E020, &row_one, nullptr},
     {0x42EBF0, &row_released, nullptr},
-    {0x43DE50, &row_standin, "race_end_hook_43de50"},
+    {0x43DE50, &row_area_teardown, nullptr},
     {0x43F860, &row_game_byte_43f860, nullptr},
     {0x43F8C0, &row_request_mode_43f8c0, nullptr},
     {0x43F8E0, &row_requested_mode_43f8e0, nullptr},
@@ -1298,7 +1718,7 @@ constexpr HookRow kRows[] = {
     {0x43F950, &row_set_preset_43f950, nullptr},
     {0x43F960, &row_preset_long_43f960, nullptr},
     {0x43F980, &row_pass_argument_43f980, nullptr},
-    {0x43F990, &row_standin, "race_end_hook_43f990"},
+    {0x43F990, &row_request_mode_43f990, nullptr},
     {0x43FA00, &row_word_43fa00, nullptr},
     {0x43FA90, &row_timer_tick_43fa90, nullptr},
     {0x440110, &row_event_setup_440110, nullptr},
@@ -1306,7 +1726,7 @@ constexpr HookRow kRows[] = {
     {0x440200, &row_event_destroy_440200, nullptr},
     {0x440240, &row_event_close_all_440240, nullptr},
     {0x440330, &row_event_close_serial_440330, nullptr},
-    {0x4406A0, &row_standin, "race_end_hook_4406a0"},
+    {0x4406A0, &row_vehicle_event_4406a0, nullptr},
     {0x440A10, &row_event_suspend_440a10, nullptr},
     {0x440A30, &row_event_resume_440a30, nullptr},
     {0x440A60, &row_event_work_440a60, nullptr},
@@ -1315,42 +1735,42 @@ constexpr HookRow kRows[] = {
     {0x440CD0, &row_attract_data_440cd0, nullptr},
     {0x443EA0, &row_close_overlays_443ea0, nullptr},
     {0x446A50, &row_slot_captions_446a50, nullptr},
-    {0x446CF0, &row_standin, "race_end_hook_446cf0"},
-    {0x446D90, &row_standin, "race_end_hook_446d90"},
-    {0x447000, &row_standin, "race_end_hook_447000"},
-    {0x447090, &row_standin, "race_end_hook_447090"},
-    {0x4470F0, &row_standin, "race_end_hook_4470f0"},
+    {0x446CF0, &row_embedded_slots, nullptr},
+    {0x446D90, &row_embedded_slots, nullptr},
+    {0x447000, &row_embedded_slots, nullptr},
+    {0x447090, &row_embedded_slots, nullptr},
+    {0x4470F0, &row_embedded_slots, nullptr},
     {0x447750, &row_record_insert, nullptr},
     {0x4478F0, &row_record_insert_4478f0, nullptr},
     {0x447A60, &row_record_insert, nullptr},
     {0x447C10, &row_record_insert, nullptr},
     {0x448960, &row_resource_ready_448960, nullptr},
-    {0x448980, &row_standin, "race_end_hook_448980"},
+    {0x448980, &row_resource_busy_448980, nullptr},
     {0x448990, &row_released_one, nullptr},
-    {0x4489C0, &row_standin, "race_end_hook_4489c0"},
+    {0x4489C0, &row_sound_unload_all, nullptr},
     {0x4489F0, &row_released, nullptr},
-    {0x448AD0, &row_standin, "race_end_hook_448ad0"},
+    {0x448AD0, &row_resource_request_448ad0, nullptr},
     {0x448B90, &row_object_db_step_448b90, nullptr},
-    {0x448CD0, &row_standin, "race_end_hook_448cd0"},
+    {0x448CD0, &row_object_db_find_448cd0, nullptr},
     {0x448FD0, &row_layers_448fd0, nullptr},
     {0x4493C0, &row_language_4493c0, nullptr},
     {0x449AC0, &row_time_words_449ac0, nullptr},
     {0x449FA0, &row_word_table_449fa0, nullptr},
-    {0x44A1A0, &row_standin, "race_end_hook_44a1a0"},
+    {0x44A1A0, &row_area_teardown, nullptr},
     {0x44B7B0, &row_guest_byte_44b7b0, nullptr},
     {0x44C0A0, &row_byte_44c0a0, nullptr},
     {0x44C0B0, &row_blocks_44c0b0, nullptr},
-    {0x44C0D0, &row_standin, "race_end_hook_44c0d0"},
-    {0x44C3D0, &row_standin, "race_end_hook_44c3d0"},
+    {0x44C0D0, &row_course_matrix_44c0d0, nullptr},
+    {0x44C3D0, &row_sound_unload_all, nullptr},
     {0x44C500, &row_area_word_44c500, nullptr},
     {0x44C510, &row_area_word_44c510, nullptr},
-    {0x44C8D0, &row_standin, "race_end_hook_44c8d0"},
-    {0x44C940, &row_standin, "race_end_hook_44c940"},
+    {0x44C8D0, &row_area_record_44c8d0, nullptr},
+    {0x44C940, &row_stage_level_44c940, nullptr},
     {0x44DA00, &row_load_course_44da00, nullptr},
     {0x44DBB0, &row_course_world_44dbb0, nullptr},
     {0x44DC50, &row_manager_accessor, nullptr},
-    {0x44FCC0, &row_standin, "race_end_hook_44fcc0"},
-    {0x44FCE0, &row_standin, "race_end_hook_44fce0"},
+    {0x44FCC0, &row_area_loader, nullptr},
+    {0x44FCE0, &row_area_loader, nullptr},
     {0x44FD00, &row_area_release_44fd00, nullptr},
     {0x44FF10, &row_manager_accessor, nullptr},
     {0x450230, &row_manager_accessor, nullptr},
@@ -1382,15 +1802,15 @@ constexpr HookRow kRows[] = {
     {0x453780, &row_analog_edge_453780, nullptr},
     {0x455660, &row_comm_word_455660, nullptr},
     {0x4556E0, &row_comm_byte_4556e0, nullptr},
-    {0x4556F0, &row_standin, "race_end_hook_4556f0"},
-    {0x455710, &row_standin, "race_end_hook_455710"},
-    {0x455730, &row_standin, "race_end_hook_455730"},
-    {0x455AB0, &row_standin, "race_end_hook_455ab0"},
+    {0x4556F0, &row_no_manager_4556f0, nullptr},
+    {0x455710, &row_no_manager_zero, nullptr},
+    {0x455730, &row_route_unpack_455730, nullptr},
+    {0x455AB0, &row_no_manager_zero, nullptr},
     {0x455AD0, &row_local_index_455ad0, nullptr},
     {0x455AE0, &row_session_byte_455ae0, nullptr},
     {0x455B00, &row_comm_byte_455b00, nullptr},
     {0x455B10, &row_comm_local_455b10, nullptr},
-    {0x455B40, &row_standin, "race_end_hook_455b40"},
+    {0x455B40, &row_no_manager_one, nullptr},
     {0x455B60, &row_zero, nullptr},
     {0x455BF0, &row_zero, nullptr},
     {0x455C10, &row_comm_local_next_455c10, nullptr},
@@ -1400,7 +1820,7 @@ constexpr HookRow kRows[] = {
     {0x456D70, &row_goal_service, nullptr},
     {0x456E10, &row_goal_service, nullptr},
     {0x457840, &row_goal_service, nullptr},
-    {0x457940, &row_standin, "race_end_hook_457940"},
+    {0x457940, &row_lan_finish_457940, nullptr},
     {0x457A30, &row_goal_service, nullptr},
     {0x457A40, &row_goal_service, nullptr},
     {0x457A60, &row_lan_unpack_457a60, nullptr},
@@ -1408,24 +1828,24 @@ constexpr HookRow kRows[] = {
     {0x4591F0, &row_entry_byte_4591f0, nullptr},
     {0x45A0B0, &row_goal_service, nullptr},
     {0x45A2B0, &row_goal_service, nullptr},
-    {0x45A840, &row_standin, "race_end_hook_45a840"},
-    {0x45A920, &row_standin, "race_end_hook_45a920"},
-    {0x45AA50, &row_standin, "race_end_hook_45aa50"},
+    {0x45A840, &row_no_manager_zero, nullptr},
+    {0x45A920, &row_no_manager_one, nullptr},
+    {0x45AA50, &row_no_manager_one, nullptr},
     {0x45AEF0, &row_attract_reset_45aef0, nullptr},
     {0x45B820, &row_standin, "race_end_hook_45b820"},
     {0x45B830, &row_standin, "race_end_hook_45b830"},
     {0x45B840, &row_ten_thousand, nullptr},
-    {0x45BD30, &row_standin, "race_end_hook_45bd30"},
-    {0x45BF30, &row_standin, "race_end_hook_45bf30"},
+    {0x45BD30, &row_hud_voice_45bd30, nullptr},
+    {0x45BF30, &row_score_mean_45bf30, nullptr},
     {0x465EB0, &row_text_lookup_465eb0, nullptr},
     {0x465F70, &row_ghost_tag_465f70, nullptr},
     {0x465FA0, &row_ghost_release_465fa0, nullptr},
     {0x466190, &row_ghost_word_466190, nullptr},
     {0x467880, &row_ghost_save_467880, nullptr},
     {0x467960, &row_ghost_save_467960, nullptr},
-    {0x46BA20, &row_standin, "race_end_hook_46ba20"},
-    {0x46BB20, &row_standin, "race_end_hook_46bb20"},
-    {0x46BBC0, &row_standin, "race_end_hook_46bbc0"},
+    {0x46BA20, &row_car_shadow, nullptr},
+    {0x46BB20, &row_car_shadow, nullptr},
+    {0x46BBC0, &row_car_reflection_46bbc0, nullptr},
     {0x46BBE0, &row_vehicle_resource_46bbe0, nullptr},
     {0x46C220, &row_manager_46c220, nullptr},
     {0x46C3F0, &row_word_46c3f0, nullptr},
@@ -1434,7 +1854,7 @@ constexpr HookRow kRows[] = {
     {0x46C440, &row_manager_46c440, nullptr},
     {0x46C500, &row_flag_46c500, nullptr},
     {0x46FC30, &row_road_tables_46fc30, nullptr},
-    {0x476710, &row_standin, "race_end_hook_476710"},
+    {0x476710, &row_racer_476710, nullptr},
     {0x47ED40, &row_released, nullptr},
     {0x47EE70, &row_stage_flags_47ee70, nullptr},
     {0x47EF10, &row_ghost_save_close_47ef10, nullptr},
@@ -1445,7 +1865,7 @@ constexpr HookRow kRows[] = {
     {0x481180, &row_records_store_481180, nullptr},
     {0x487240, &row_standin, "race_end_hook_487240"},
     {0x4872E0, &row_guest_word_4872e0, nullptr},
-    {0x487B70, &row_standin, "race_end_hook_487b70"},
+    {0x487B70, &row_motion_connect_487b70, nullptr},
     {0x48B130, &row_set_655b59_48b130, nullptr},
     {0x48B140, &row_get_655b59_48b140, nullptr},
     {0x48B150, &row_set_byte_48b150, nullptr},
@@ -1468,14 +1888,14 @@ constexpr HookRow kRows[] = {
     {0x48F970, &row_zero, nullptr},
     {0x495490, &row_byte_495490, nullptr},
     {0x4954F0, &row_word_4954f0, nullptr},
-    {0x4956C0, &row_standin, "race_end_hook_4956c0"},
+    {0x4956C0, &row_variant8_goal_4956c0, nullptr},
     {0x4957D0, &row_set_byte_4957d0, nullptr},
     {0x4957F0, &row_byte_4957f0, nullptr},
     {0x495820, &row_result_byte_495820, nullptr},
     {0x495830, &row_result_word_495830, nullptr},
     {0x495890, &row_result_word_495890, nullptr},
     {0x4959E0, &row_races_open_4959e0, nullptr},
-    {0x495A10, &row_standin, "race_end_hook_495a10"},
+    {0x495A10, &row_selection_495a10, nullptr},
     {0x495A20, &row_races_grade_495a20, nullptr},
     {0x495A60, &row_races_unlock_495a60, nullptr},
     {0x495B10, &row_races_word_495b10, nullptr},
@@ -1484,10 +1904,10 @@ constexpr HookRow kRows[] = {
     {0x495C10, &row_set_grade_flag_495c10, nullptr},
     {0x496170, &row_mission_reload, nullptr},
     {0x496180, &row_mission_reload, nullptr},
-    {0x496440, &row_standin, "race_end_hook_496440"},
-    {0x496510, &row_standin, "race_end_hook_496510"},
+    {0x496440, &row_players_496440, nullptr},
+    {0x496510, &row_grade_496510, nullptr},
     {0x497900, &row_gad_pub, nullptr},
-    {0x499890, &row_standin, "race_end_hook_499890"},
+    {0x499890, &row_reward_499890, nullptr},
     {0x4999D0, &row_loading_sprite_4999d0, nullptr},
     {0x4999F0, &row_loading_close_4999f0, nullptr},
     {0x49A060, &row_gad_pub, nullptr},
@@ -1498,7 +1918,7 @@ constexpr HookRow kRows[] = {
     {0x49BA80, &row_attract_demo_49ba80, nullptr},
     {0x49F7C0, &row_word_array_49f7c0, nullptr},
     {0x49F7D0, &row_records_bind_49f7d0, nullptr},
-    {0x49FA60, &row_standin, "race_end_hook_49fa60"},
+    {0x49FA60, &row_vehicle_reset_49fa60, nullptr},
     {0x4A7D70, &row_car_reset_4a7d70, nullptr},
     {0x4AF550, &row_scene_effects_setter, nullptr},
     {0x4AF560, &row_scene_effects_setter, nullptr},
@@ -1514,12 +1934,12 @@ constexpr HookRow kRows[] = {
     {0x4AFB90, &row_scene_effects_setter, nullptr},
     {0x4AFBA0, &row_scene_effects_setter, nullptr},
     {0x4AFD90, &row_scene_effects_setter, nullptr},
-    {0x4B0100, &row_standin, "race_end_hook_4b0100"},
+    {0x4B0100, &row_attack_value_4b0100, nullptr},
     {0x4B0960, &row_name_entry_done_4b0960, nullptr},
     {0x4B1DD0, &row_name_entry_record_4b1dd0, nullptr},
-    {0x4B5F60, &row_standin, "race_end_hook_4b5f60"},
-    {0x4B5FC0, &row_standin, "race_end_hook_4b5fc0"},
-    {0x4B5FD0, &row_standin, "race_end_hook_4b5fd0"},
+    {0x4B5F60, &row_autoscene, nullptr},
+    {0x4B5FC0, &row_autoscene, nullptr},
+    {0x4B5FD0, &row_autoscene, nullptr},
     {0x4B6EE0, &row_standin, "race_end_hook_4b6ee0"},
     {0x4B6F80, &row_standin, "race_end_hook_4b6f80"},
     {0x4B72F0, &row_standin, "race_end_hook_4b72f0"},
@@ -1540,15 +1960,15 @@ constexpr HookRow kRows[] = {
     {0x4E8620, &row_mission_reload, nullptr},
     {0x4EDCE0, &row_result_4edce0, nullptr},
     {0x4EF710, &row_preset_count_4ef710, nullptr},
-    {0x4F0600, &row_standin, "race_end_hook_4f0600"},
-    {0x4F11B0, &row_standin, "race_end_hook_4f11b0"},
+    {0x4F0600, &row_area_teardown, nullptr},
+    {0x4F11B0, &row_area_teardown, nullptr},
     {0x4F1210, &row_miles_count_4f1210, nullptr},
     {0x4F12A0, &row_miles_load_4f12a0, nullptr},
     {0x4F1A90, &row_miles_records_4f1a90, nullptr},
     {0x4F2020, &row_motion_group_4f2020, nullptr},
     {0x4F21B0, &row_motion_tables_4f21b0, nullptr},
-    {0x4F2210, &row_standin, "race_end_hook_4f2210"},
-    {0x4F6E40, &row_standin, "race_end_hook_4f6e40"},
+    {0x4F2210, &row_sound_unload_all, nullptr},
+    {0x4F6E40, &row_car_collision_4f6e40, nullptr},
     {0x55A930, &row_word_55a930, nullptr},
     {0x5802DD, &row_sprintf_5802dd, nullptr},
     {0x580C38, &row_block_delete_580c38, nullptr},

@@ -72,6 +72,9 @@ void route_destroy_4aed20(PcRaceContext& race);
 void ta_result_init_4aed50(PcRaceContext& race);
 void ta_result_control_4aeec0(PcRaceContext& race);
 void ta_result_destroy_4aeee0(PcRaceContext& race);
+// The progress bar's last frame for the stop words (stage reached, second
+// half, fraction covered).
+std::int32_t ta_result_last_frame(std::int32_t stage, std::uint32_t half, float fraction);
 
 // The arcade result screens' event callbacks, on their work record.
 void arcade_event4_invoke(PcRaceContext& race, std::uint32_t callback, std::uint32_t work);

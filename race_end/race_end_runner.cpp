@@ -164,8 +164,13 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     m.map_const(0x78026C, w.w78026c, 4);
     Bytes::store32(w.w63960c, 0x7D3A90);
     m.map_const(0x63960C, w.w63960c, 4);
+    // The GAD words the race end keeps; the HUD's, once it keeps them, are
+    // mapped over them.
+    end.gad.map(m);
     native_race_hud_map_end_blocks(c, m);
-    // The context keeps no racers' vector for 0x5C000000 yet.
+    // The racer table whose records 0x476710 hands out.
+    if (!c.mission_events.racer_setup.table28.empty())
+        m.map_const(0x5C000000, c.mission_events.racer_setup.table28.data(), c.mission_events.racer_setup.table28.size());
     if (!c.races.relocated.empty()) m.map_const(0x30000000, c.races.relocated.data(), c.races.relocated.size());
     native_race_attack_map(c, m);
     m.map(0x5E000000, c.frontend.object_arena.data(), c.frontend.object_arena.size());

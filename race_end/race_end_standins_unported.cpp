@@ -1,6 +1,7 @@
 // Race-end rewrites that later work builds. Each answers as an unported
 // routine does: one service-hole line under its own name (which carries its
 // address), nothing done, the call taken.
+#include "race_end/gad_displays.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/service_hole.h"
@@ -50,12 +51,6 @@ void mode35_exit_49dae0(PcRaceContext&) { driving::service_hole("mode35_exit_49d
 void mode36_init_4981a0(PcRaceContext&) { driving::service_hole("mode36_init_4981a0", "native rewrite"); }
 void mode36_control_4981f0(PcRaceContext&) { driving::service_hole("mode36_control_4981f0", "native rewrite"); }
 void mode36_exit_4983d0(PcRaceContext&) { driving::service_hole("mode36_exit_4983d0", "native rewrite"); }
-void route_init_4ae750(PcRaceContext&) { driving::service_hole("route_init_4ae750", "native rewrite"); }
-void route_control_4ae960(PcRaceContext&) { driving::service_hole("route_control_4ae960", "native rewrite"); }
-void route_destroy_4aed20(PcRaceContext&) { driving::service_hole("route_destroy_4aed20", "native rewrite"); }
-void ta_result_init_4aed50(PcRaceContext&) { driving::service_hole("ta_result_init_4aed50", "native rewrite"); }
-void ta_result_control_4aeec0(PcRaceContext&) { driving::service_hole("ta_result_control_4aeec0", "native rewrite"); }
-void ta_result_destroy_4aeee0(PcRaceContext&) { driving::service_hole("ta_result_destroy_4aeee0", "native rewrite"); }
 
 void race_modes_callback(PcRaceContext&, std::uint32_t) {
     driving::service_hole("race_modes_callback", "native rewrite");
@@ -69,5 +64,6 @@ void logos_event3(NativeRuntimeContext&, PcRaceContext&, std::uint32_t) {
 void name_entry2_4b2f00(NativeRuntimeContext&, PcRaceContext&, std::uint32_t) {
     driving::service_hole("name_entry2_4b2f00", "native rewrite");
 }
+void miles_digits_497fa0(PcRaceContext&) { driving::service_hole("miles_digits_497fa0", "native rewrite"); }
 
 }  // namespace velora::platform

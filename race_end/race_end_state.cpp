@@ -35,6 +35,7 @@ std::array<u8, 12> exe_67ee2c;
 std::array<u8, 648> exe_5c1e58;
 std::array<u8, 32> exe_67ee58;
 std::array<u8, 28> exe_5e0d94;
+std::array<u8, 8> exe_5b0334;  // the result displays' "%03d"
 
 const ExeCopy copy_5c4740(exe_5c4740.data(), 0x5C4740, 1216);
 const ExeCopy copy_5a7ab4(exe_5a7ab4.data(), 0x5A7AB4, 40);
@@ -47,6 +48,7 @@ const ExeCopy copy_67f644(exe_67f644.data(), 0x67F644, 156);
 const ExeCopy copy_5c1e00(exe_5c1e00.data(), 0x5C1E00, 1088);
 const ExeCopy copy_67ee2c(exe_67ee2c.data(), 0x67EE2C, 12);
 const ExeCopy copy_5c1e58(exe_5c1e58.data(), 0x5C1E58, 648);
+const ExeCopy copy_5b0334(exe_5b0334.data(), 0x5B0334, 8);
 
 // The single-float constants the race-end routines read.
 constexpr float kConst5c403c = 0.7f;
@@ -130,6 +132,7 @@ void race_end_map_tables(PcRaceMemory& memory) {
     memory.map_const(0x5E0D94, exe_5e0d94.data(), exe_5e0d94.size());
     memory.map_const(0x67F644, exe_67f644.data(), exe_67f644.size());
     memory.map_const(0x5C2370, exe_5c2370.data(), exe_5c2370.size());
+    memory.map_const(0x5B0334, exe_5b0334.data(), exe_5b0334.size());
 }
 
 NativeRaceEnd::NativeRaceEnd() {

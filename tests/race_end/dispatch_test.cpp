@@ -122,7 +122,8 @@ TEST_F(Dispatch, EventCallbacks) {
         {"logo", 0x4AF200, 0, 0, 0, true, 1, 0, ""},
         {"arcade", 0x4C05F0, 0, 0, 0, true, 1, 0, ""},
         {"not an arcade callback", 0x4C0000, 0, 0, 0, false, 0, 0, ""},
-        {"route map", 0x4AE960, 0, 0, 0, true, 1, 0, ""},
+        // Its first trail mark needs bank 0x34, which nothing can bind here.
+        {"route map", 0x4AE960, 0, 0, 0, true, 1, 0x42DEB0, "PC 42DEB0: SPRANI bank 34: no retail store"},
         {"second name entry", 0x4B42C0, 0, 0, 0, true, 1, 0, ""},
         {"ending car, other work", 0x49F410, 0, 0, 0x7815A0, true, 1, 0x49F410,
          "PC 49F410: event 8 work is not the player car"},
@@ -147,7 +148,7 @@ TEST_F(Dispatch, EventCallbacks) {
         EXPECT_EQ(e.latched(), c.latched_at != 0);
         if (c.latched_at != 0) {
             EXPECT_EQ(e.fault_address, c.latched_at);
-            EXPECT_EQ(e.fault_text, c.text);
+            EXPECT_EQ(e.fault_text, c.text) << std::hex << e.fault_address;
         }
         EXPECT_FALSE(e.deferred_draws);
     }

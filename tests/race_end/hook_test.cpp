@@ -681,7 +681,7 @@ TEST_F(Hook, WordRowsAllocateNothing) {
 }
 
 TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
-    for (u32 address : {0x487240u, 0x4B72F0u, 0x4B6EE0u, 0x406780u, 0x4BC990u}) {
+    for (u32 address : {0x487240u, 0x4B72F0u, 0x4B6EE0u, 0x407CF0u, 0x4BC990u}) {
         EXPECT_TRUE(race_end_hook_row_is_standin(address)) << std::hex << address;
         testing::internal::CaptureStderr();
         u32 eax = 1;

@@ -97,7 +97,7 @@ TEST(RaceEndState, ImageBlocksComeFromPlacedTablesAndTheirCopiesAreMadeOnce) {
     PcRaceMemory t;
     race_end_map_tables(t);
     const std::uint32_t order[] = {0x5C4740, 0x5A7AB4, 0x5C2258, 0x653788, 0x67F618, 0x5C1E00, 0x5C403C, 0x67EE54,
-                                   0x67EE2C, 0x67EE58, 0x6282CC, 0x62810C, 0x5E0D94, 0x67F644, 0x5C2370};
+                                   0x67EE2C, 0x67EE58, 0x6282CC, 0x62810C, 0x5E0D94, 0x67F644, 0x5C2370, 0x5B0334};
     ASSERT_EQ(t.regions().size(), std::size(order));
     for (std::size_t i = 0; i < std::size(order); ++i) {
         EXPECT_EQ(t.regions()[i].base, order[i]) << i;

@@ -1,0 +1,66 @@
+// The GAD event's state: the guest words the result displays keep between
+// frames. The event's init (0x4970F0) and control (0x498590) are the race
+// HUD's; its runtime holds this record and maps it over the race end's own
+// bytes. Until it does, the race end holds one and maps it itself.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "bridge/bytes.h"
+#include "bridge/pc_race_memory.h"
+
+namespace velora::platform {
+
+struct GadPubState {
+    static constexpr std::uint32_t kSoundBlock = 0x67EF60;    // 16 bytes: the stage table's and sounds' words
+    static constexpr std::uint32_t kDisplayBlock = 0x836630;  // 232 bytes: clocks, handles, bounce records
+    static constexpr std::uint32_t kPanelBlock = 0x67EE38;    // 28 bytes: flags, panel geometry, rewards
+
+    std::array<std::uint8_t, 16> sound_block{};
+    std::array<std::uint8_t, 232> display_block{};
+    std::array<std::uint8_t, 28> panel_block{};
+
+    // The words as the race HUD runtime is created with them.
+    GadPubState() {
+        put32(0x67EF60, 0xFFFFFFFF);
+        put32(0x67EF64, 5);
+        put32(0x67EF68, 30);
+        sound_block[0xC] = 1;
+        sound_block[0xD] = 1;
+        panel_block[0] = 0xF3;
+        panel_block[1] = 1;
+        panel_block[2] = 1;
+        put32(0x67EE3C, 1);
+        putf(0x67EE40, 540.0f);
+        putf(0x67EE44, 210.0f);
+        putf(0x67EE48, 32.0f);
+        put32(0x67EE4C, 0xFFFFFFFF);
+        for (std::uint32_t a = 0x836640; a <= 0x836650; a += 4) put32(a, 0xFFFFFFFF);
+        put32(0x836690, 0xFFFFFFFF);
+        put32(0x836694, 0xFFFFFFFF);
+    }
+
+    // Host bytes of a word of the three blocks, or null.
+    std::uint8_t* word(std::uint32_t address) {
+        if (address - kSoundBlock <= sound_block.size() - 4) return sound_block.data() + (address - kSoundBlock);
+        if (address - kDisplayBlock <= display_block.size() - 4) return display_block.data() + (address - kDisplayBlock);
+        if (address - kPanelBlock <= panel_block.size() - 4) return panel_block.data() + (address - kPanelBlock);
+        return nullptr;
+    }
+    void put32(std::uint32_t address, std::uint32_t value) {
+        if (std::uint8_t* p = word(address)) driving::Bytes::store32(p, value);
+    }
+    void putf(std::uint32_t address, float value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        put32(address, bits);
+    }
+    void map(PcRaceMemory& memory) {
+        memory.map(kSoundBlock, sound_block.data(), sound_block.size());
+        memory.map(kDisplayBlock, display_block.data(), display_block.size());
+        memory.map(kPanelBlock, panel_block.data(), panel_block.size());
+    }
+};
+
+}  // namespace velora::platform

@@ -1,0 +1,355 @@
+// The call hook's rows that hand a call to another module's one body or do
+// the routine's small work inline: sound and music, modes and resources,
+// the scene and race-area rows, the LAN guards and the LAN finish.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bridge/bytes.h"
+#include "race/race_area_manager.h"
+#include "race/race_score.h"
+#include "race_core/race_sound_module.h"
+#include "race_end/race_end_hook.h"
+#include "race_end/race_end_runner.h"
+#include "race_end_fixture.h"
+#include "runtime/event_control.h"
+
+namespace {
+
+using namespace velora::platform;
+namespace driving = velora::driving;
+using velora::test_support::RaceEndFixture;
+using u32 = std::uint32_t;
+
+struct RoutedRows : RaceEndFixture {
+    struct Outcome {
+        bool ok = true;
+        u32 eax = 0;
+        u32 fault_address = 0;
+        std::string fault;
+    };
+    Outcome call_one(u32 address, std::vector<u32> args = {}, u32 ecx = 0) {
+        Outcome o;
+        testing::internal::CaptureStderr();
+        o.ok = run([&](PcRaceContext& race) {
+            PcRaceCall c;
+            c.address = address;
+            c.ecx = ecx;
+            for (u32 a : args) c.args[c.count++] = a;
+            o.eax = race.service(c);
+        });
+        testing::internal::GetCapturedStderr();
+        if (!o.ok) {
+            o.fault_address = end().fault_address;
+            o.fault = end().fault_text;
+            end().fault_latched = false;
+        }
+        return o;
+    }
+    u32 released(u32 address) {
+        const auto it = end().released.find(address);
+        return it == end().released.end() ? 0 : it->second;
+    }
+};
+
+struct Case {
+    const char* what;
+    u32 address;
+    std::vector<u32> args;
+    u32 eax;
+    const char* fault;  // null: answered
+};
+
+void expect_cases(RoutedRows& t, const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        const RoutedRows::Outcome o = t.call_one(c.address, c.args);
+        EXPECT_EQ(o.ok, c.fault == nullptr) << c.what << ": " << o.fault;
+        if (c.fault == nullptr)
+            EXPECT_EQ(o.eax, c.eax) << c.what;
+        else
+            EXPECT_EQ(o.fault, c.fault) << c.what;
+    }
+}
+
+TEST_F(RoutedRows, GuardsAndMissingObjectsFaultByName) {
+    context.race_area.reset();
+    context.renderer_links = {};
+    expect_cases(*this, {
+        {"bank object without a renderer", 0x4066D0, {0x2230001, 0}, 0, "PC 4066D0: no renderer for the bank objects"},
+        {"mesh flags without a renderer", 0x406730, {1, 2, 3}, 0, "PC 406730: no renderer for the bank objects"},
+        {"shaders without a renderer", 0x4103F0, {1, 2}, 0, "PC 4103F0: no renderer for the bank objects"},
+        {"light words without a renderer", 0x407E40, {0, 1, 2, 3, 4, 5}, 0, "PC 407E40: no renderer for the light records"},
+        {"mesh count without an area", 0x406780, {1}, 0, "PC 406780: no AREA owner for the bank objects"},
+        {"glow record unbound", 0x4162B0, {}, 0, "PC 4162B0: glow record 8A8C18 not bound"},
+        {"another car's shadow", 0x46BA20, {0x7804B4}, 0, "PC 46BA20: car shadow of another car"},
+        {"another car's collision", 0x4F6E40, {0x799B38}, 0, "PC 4F6E40: 4F6E40 on another car"},
+        {"object db not built: at its step", 0x448CD0, {0x5EF00000}, 0, "PC 448B90: object db not built"},
+        {"area loader idle without an area", 0x44FCC0, {0}, 0, nullptr},
+        {"area loader asked without an area", 0x44FCE0, {5}, 0, "PC 44FCE0: 44FCC0 / 44FCE0 with no AREA owner"},
+        {"slots on another object", 0x446CF0, {}, 0, "PC 446CF0: embedded slots outside 84A320"},
+    });
+}
+
+TEST_F(RoutedRows, MusicAndSoundReachTheHostAndTheSoundState) {
+    struct Host {
+        std::vector<std::vector<u32>> plays, stops;
+        std::vector<u32> effects;
+        bool accept = false;
+    } host;
+    context.session.music.user = &host;
+    context.session.music.play = [](void* u, u32 a, u32 b, u32 c) {
+        static_cast<Host*>(u)->plays.push_back({a, b, c});
+        return true;
+    };
+    context.session.music.stop = [](void* u, u32 a) {
+        static_cast<Host*>(u)->stops.push_back({a});
+        return true;
+    };
+    context.session.effect.user = &host;
+    context.session.effect.play = [](void* u, u32 id) {
+        static_cast<Host*>(u)->effects.push_back(id);
+        return static_cast<Host*>(u)->accept;
+    };
+    expect_cases(*this, {
+        {"music start", 0x401000, {1, 28, 0}, 1, nullptr},
+        {"music stop", 0x401030, {3}, 1, nullptr},
+        {"music stop of channel 0", 0x401050, {3}, 0, nullptr},
+    });
+    EXPECT_EQ(host.plays, (std::vector<std::vector<u32>>{{1, 28, 0}}));
+    EXPECT_EQ(host.stops, (std::vector<std::vector<u32>>{{3}, {0}}));
+    EXPECT_EQ(end().music_requests, 1u);
+    EXPECT_EQ(end().last_music_track, 28u);
+    EXPECT_EQ(end().music_stops, 2u);
+
+    // A menu sound the host declines is counted as released; one it takes is not.
+    EXPECT_TRUE(call_one(0x4249F0, {7}).ok);
+    EXPECT_EQ(released(0x4249F0), 1u);
+    host.accept = true;
+    EXPECT_TRUE(call_one(0x4249F0, {8}).ok);
+    EXPECT_EQ(released(0x4249F0), 1u);
+    EXPECT_EQ(host.effects, (std::vector<u32>{7, 8}));
+
+    // The full sound reset clears the first word of all 17 channel records
+    // and only that, and holds the race sound's event.
+    RaceSoundState& state = context.race.sound.state;
+    for (u32 ch = 0; ch < 17; ++ch)
+        for (u32 p = 0; p < 6; ++p) state.put32(race_sound::kChannels + 24 * ch + 4 * p, 0x7FFF);
+    EXPECT_TRUE(call_one(0x424AE0).ok);
+    for (u32 ch = 0; ch < 17; ++ch) {
+        EXPECT_EQ(state.u32(race_sound::kChannels + 24 * ch), 0u) << ch;
+        EXPECT_EQ(state.u32(race_sound::kChannels + 24 * ch + 4), 0x7FFFu) << ch;
+    }
+    EXPECT_NE(context.events.slots[383].flags & driving::kEventSuspended, 0);
+    EXPECT_EQ(context.events.slots[384].flags & driving::kEventSuspended, 0);
+    EXPECT_TRUE(call_one(0x427630).ok);
+    EXPECT_EQ(end().sound_resets, 2u);
+
+    // The unload keeps every argument in order.
+    context.race_area_inputs.unloaded_sound_banks.clear();
+    EXPECT_TRUE(call_one(0x4278C0, {0x800}).ok);
+    EXPECT_TRUE(call_one(0x4278C0, {0x300}).ok);
+    EXPECT_EQ(context.race_area_inputs.unloaded_sound_banks, (std::vector<u32>{0x800, 0x300}));
+    for (u32 address : {0x4276B0u, 0x4489C0u, 0x44C3D0u, 0x4F2210u}) {
+        EXPECT_TRUE(call_one(address).ok);
+        EXPECT_EQ(released(address), 1u) << std::hex << address;
+    }
+
+    // The preview is the race sound's own body, with the game byte as its option.
+    RaceSoundState expected = state;
+    context.race.g_83036c[0] = 2;
+    race_sound_preview_427b10(expected, 2, true);
+    EXPECT_TRUE(call_one(0x427B10, {0, 0, 1}).ok);
+    EXPECT_EQ(state.bytes, expected.bytes);
+}
+
+TEST_F(RoutedRows, ModeRequestResourcesAndReward) {
+    context.start.owned.hold_43f9c0 = 1;
+    context.mode.argument = 5;
+    context.mode.request_pending = 0;
+    EXPECT_TRUE(call_one(0x43F990, {20}).ok);
+    EXPECT_EQ(context.mode.requested, 20u);
+    EXPECT_EQ(context.mode.request_pending, 1u);
+    EXPECT_EQ(context.start.owned.hold_43f9c0, 0);
+    EXPECT_EQ(context.mode.argument, 0u);
+
+    // The two shared models' entries outside mode 24: an accepted request
+    // leaves its entry free again.
+    context.mode.current = 3;
+    driving::PcRuntimeResourceEntry448ad0& entry = context.frontend.loader.resources[0];
+    entry.state = 7;
+    EXPECT_TRUE(call_one(0x448AD0, {0xBA, 8}).ok);
+    EXPECT_EQ(entry.state, 7u);
+    EXPECT_EQ(entry.value, 8u);
+    // A refused one (the entry not free) leaves it as it was.
+    entry.state = 2;
+    EXPECT_EQ(call_one(0x448AD0, {0xBA, 9}).eax, 0u);
+    EXPECT_EQ(entry.state, 2u);
+    EXPECT_EQ(entry.value, 8u);
+    context.frontend.loader.busy = 0;
+    EXPECT_EQ(call_one(0x448980).eax, 1u);
+    context.frontend.loader.busy = 1;
+    EXPECT_EQ(call_one(0x448980).eax, 0u);
+
+    // The reward: only for race variants 5 and 6.
+    context.frontend.event.race_variant = 1;
+    EXPECT_EQ(call_one(0x499890).eax, 0u);
+    EXPECT_EQ(end().rewards, 0u);
+
+    // The vehicle creation queue is reset through its own body.
+    EXPECT_TRUE(call_one(0x49FA60).ok);
+}
+
+TEST_F(RoutedRows, SceneRowsCountWhatTheyCouldNotHandOn) {
+    context.renderer_links = {};
+    // No renderer: the reflection counts a release under the model routine.
+    EXPECT_TRUE(call_one(0x46BBC0).ok);
+    EXPECT_EQ(released(0x406630), 1u);
+    EXPECT_EQ(released(0x46BBC0), 0u);
+    // No car display: the shadow counts a miss.
+    EXPECT_TRUE(call_one(0x46BA20, {0x7804B0}).ok);
+    EXPECT_TRUE(call_one(0x46BB20, {0x7804B0}).ok);
+    EXPECT_EQ(end().shadow_misses, 2u);
+    std::vector<u32> shown;
+    context.car_events.car_display = [&](u32 routine, driving::Bytes car) {
+        shown.push_back(routine);
+        return car.size == 4336;
+    };
+    EXPECT_TRUE(call_one(0x46BA20, {0x7804B0}).ok);
+    EXPECT_EQ(end().shadow_misses, 2u);
+    EXPECT_EQ(shown, (std::vector<u32>{0x46BA20}));
+
+    // The glow record's first float, a quarter of it.
+    std::array<std::uint8_t, 68> glow{};
+    driving::Bytes::store32(glow.data(), std::bit_cast<u32>(3.0f));
+    context.renderer_links.globals_8a8c18 = glow.data();
+    EXPECT_EQ(call_one(0x4162B0).eax, std::bit_cast<u32>(0.75f));
+    context.renderer_links.globals_8a8c18 = nullptr;
+
+    // 0x42DFD0 clears the pending 2D words and counts a release.
+    end().pending_2d = 9;
+    end().pending_2d_wide = 9;
+    EXPECT_TRUE(call_one(0x42DFD0).ok);
+    EXPECT_EQ(end().pending_2d, 0u);
+    EXPECT_EQ(end().pending_2d_wide, 0u);
+    EXPECT_EQ(released(0x42DFD0), 1u);
+}
+
+TEST_F(RoutedRows, CourseMatrixNeedsItsDescriptors) {
+    // No first record: the descriptor word is 0 and nothing happens.
+    context.game_mode.course_pack = nullptr;
+    EXPECT_TRUE(call_one(0x44C0D0).ok);
+    // A first record names a descriptor, but none are loaded.
+    driving::Bytes::store32(context.game_mode.course.first_copy + 20, 3);
+    EXPECT_EQ(call_one(0x44C0D0).fault, "PC 44C0D0: course descriptors not loaded");
+}
+
+TEST_F(RoutedRows, RacerTableRecordsByRank) {
+    RacerSetupState& racers = context.mission_events.racer_setup;
+    racers.count = 2;
+    racers.table28.assign(3 * 28, 0);
+    racers.table28[28 + 16] = 0xFF;  // rank 1 empty
+    driving::Bytes::store32(racers.table28.data() + 2 * 28 + 4, 777);
+    struct Row {
+        u32 rank;
+        u32 eax;
+    };
+    const Row rows[] = {{0, 0x5C000000}, {1, 0}, {2, 0x5C000038}, {3, 0}, {0xFFFFFFFF, 0}};
+    for (const Row& r : rows) EXPECT_EQ(call_one(0x476710, {r.rank}).eax, r.eax) << r.rank;
+    // The record at the count is read when the table holds it, and the run maps it.
+    u32 time = 0;
+    EXPECT_TRUE(run([&](PcRaceContext& race) { time = race.memory.u32(call(race, 0x476710, {2}) + 4); }));
+    EXPECT_EQ(time, 777u);
+    racers.table28.resize(2 * 28);
+    EXPECT_EQ(call_one(0x476710, {2}).fault, "PC 476710: racer table 80FB20 shorter than its count");
+}
+
+TEST_F(RoutedRows, AreaLoaderWaitsForItsSlots) {
+    NativeRaceAreaRuntime& area = native_race_area(context);
+    area.slots[3].async.active = 1;
+    area.slots[3].async.state = 2;
+    PcRaceMemory& m = native_race_area_memory(context);
+    m.put32(0x7D34C4, 0x55);
+    m.put32(0x7D34A8, 0x66);
+    // Still loading: 0 and nothing written.
+    EXPECT_EQ(call_one(0x44FCC0, {7}).eax, 0u);
+    EXPECT_EQ(native_race_area_memory(context).u32(0x7D34C4), 0x55u);
+    area.slots[3].async.state = 3;
+    EXPECT_TRUE(call_one(0x44FCC0, {7}).ok);
+    EXPECT_EQ(native_race_area_memory(context).u32(0x7D34C4), 7u);
+    EXPECT_EQ(native_race_area_memory(context).u32(0x7D34A8), 0u);
+    EXPECT_TRUE(call_one(0x44FCE0, {9}).ok);
+    EXPECT_EQ(native_race_area_memory(context).u32(0x7D34C0), 9u);
+}
+
+TEST_F(RoutedRows, LanGuardsFollowTheNetworkManager) {
+    struct Row {
+        u32 address;
+        u32 eax;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0x4556F0, 1, "7F1930/7F1884 with a network manager"},
+        {0x455710, 0, "network manager present"},
+        {0x455AB0, 0, "network manager present"},
+        {0x45A840, 0, "network manager present"},
+        {0x455B40, 1, "network manager present"},
+        {0x45A920, 1, "network manager present"},
+        {0x45AA50, 1, "network manager present"},
+    };
+    for (const Row& r : rows) {
+        context.race_area_inputs.network_manager = 0;
+        const Outcome free = call_one(r.address);
+        EXPECT_TRUE(free.ok) << std::hex << r.address;
+        EXPECT_EQ(free.eax, r.eax) << std::hex << r.address;
+        context.race_area_inputs.network_manager = 1;
+        const Outcome held = call_one(r.address);
+        EXPECT_EQ(held.fault_address, r.address);
+        char want[96];
+        std::snprintf(want, sizeof want, "PC %X: %s", r.address, r.text);
+        EXPECT_EQ(held.fault, want);
+    }
+    context.race_area_inputs.network_manager = 0;
+    context.race.g_7dd138[0] = 3;
+    EXPECT_TRUE(call_one(0x455730).ok);
+    EXPECT_EQ(context.race.g_7dd138[0], 0);
+    EXPECT_EQ(released(0x455730), 1u);
+}
+
+TEST_F(RoutedRows, LanCountsAndGradeOutsideAndInsideLanRaces) {
+    end().game.grade_word = 5;
+    end().game.player_count = 1;
+    context.frontend.event.race_variant = 3;
+    EXPECT_EQ(call_one(0x496510).eax, 5u);
+    EXPECT_EQ(call_one(0x496440).eax, 1u);
+    EXPECT_TRUE(call_one(0x495A10, {9}).ok);
+    EXPECT_EQ(end().game.selection, 9u);
+    // A LAN race without a session faults at the network routine it needs.
+    context.frontend.event.race_variant = 4;
+    const Outcome grade = call_one(0x496510);
+    EXPECT_EQ(grade.fault, "PC 45A0B0: variant 4 ranking: no LAN session");
+    const Outcome players = call_one(0x496440);
+    EXPECT_EQ(players.fault, "PC 456E30: variant 4 player count: no LAN session");
+}
+
+TEST_F(RoutedRows, LanFinishWritesTheEntryBeforeItsNetworkStep) {
+    context.race.g_7dd138[0] = 2;
+    driving::Bytes::store32(context.race.g_7f1938.data(), 0x1234);
+    const Outcome o = call_one(0x457940);
+    // The CommRace step is not built yet: the fault names it.
+    EXPECT_EQ(o.fault_address, 0x456790u);
+    EXPECT_EQ(o.fault.rfind("PC 456790: 457940: CommRace 456790: ", 0), 0u) << o.fault;
+    const std::uint8_t* entry = context.race.car_world.car_block_7de418.data() + 108 * 2;
+    for (u32 offset : {40u, 44u, 88u}) EXPECT_EQ(driving::Bytes::load32(entry + offset), 0x1234u) << offset;
+    EXPECT_EQ(entry[92], 0);
+}
+
+TEST_F(RoutedRows, OtherModulesBodiesAnswer) {
+    // The autoscene's refusals carry the robots' text.
+    const Outcome scene = call_one(0x4B5FC0);
+    if (!scene.ok) EXPECT_EQ(scene.fault.rfind("PC 4B5FC0: AUTOSCENE: ", 0), 0u) << scene.fault;
+}
+
+}  // namespace

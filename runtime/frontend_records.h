@@ -231,7 +231,12 @@ struct FrontendShowroom {
     std::shared_ptr<FrontendShowroomOutput> output;  // glyphs, list images and window icons
 };
 
-// The network screens' widgets.
-struct NetworkWidgets {};
+// What the network screens' widgets keep between calls: the one table of
+// 16 lines of 128 bytes that splitting and wrapping fill and the line
+// draws and the height read (the game's table at guest 0x8303E8), shared
+// by every widget on network memory.
+struct NetworkWidgets {
+    std::array<std::array<char, 128>, 16> lines{};
+};
 
 }  // namespace velora::platform

@@ -68,7 +68,7 @@ u32 rand_580f40(N& n) { return frontend_crt_random_580f40(n.ctx.frontend.random_
 
 void setup_unpack_490f50(N& n, u32 record) {
     PcRaceMemory& m = n.memory;
-    if (m.find(record, kSetupRecordSize) == nullptr) throw PcRaceUnmapped(record, kSetupRecordSize);
+    // Every byte is read (and bounds-checked) before the first word changes.
     std::array<u8, kSetupRecordSize> bytes{};
     for (u32 i = 0; i < kSetupRecordSize; ++i) bytes[i] = m.u8(record + i);
     for (const OptionRow& row : kOptionRows) m.put32(row.word, sign_extend(bytes[row.offset]));

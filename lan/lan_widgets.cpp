@@ -77,6 +77,8 @@ void print(N& n, u32 address, u32 widget, u32 format, const u32* words, u32 coun
     if (!frontend_text_set_48f280(w, text, font, colour)) refused(address);
 }
 
+}  // namespace
+
 // ---- The allocation-state stack: four slots and a count on network memory.
 void push_440d50(N& n, u32 value) {
     const u32 count = n.memory.u32(kStackCount);
@@ -93,6 +95,8 @@ u32 pop_440d70(N& n) {
     n.memory.put32(kStackCount, count - 1);
     return count - 1 < kStackDepth ? n.memory.u32(kStackSlots + 4 * (count - 1)) : 0;
 }
+
+namespace {
 
 driving::CourseProbe vector_at(N& n, u32 address) {
     return {n.memory.f32(address), n.memory.f32(address + 4), n.memory.f32(address + 8)};
@@ -239,7 +243,7 @@ bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
     case 0x48FDF0: return give(name_banned_48fdf0(n, arg(0)));
     case 0x48FEA0: return give(name_ok_48fea0(n, arg(0)));
     case 0x492690: message_492690(n, arg(0), arg(1), arg(2), arg(3)); return give(1);
-    default: return false;
+    default: return list_native(n, address, ecx, args, count, r);
     }
 }
 

@@ -15,6 +15,15 @@ namespace lan {
 // The rows of this file's addresses: true when answered (eax in result).
 bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& result);
 
+// The rows of the choice lists, menus and panels (lan_lists.cpp).
+bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& result);
+
+// The allocation-state stack (four slots at guest 0x7B1194, its count at
+// 0x7B11C0): a push past four slots does nothing; popping an empty stack
+// answers 0 with the count left at 0.
+void push_440d50(N& n, u32 value);
+u32 pop_440d70(N& n);
+
 // ---- The race setup record (guest 0x65A7A4) and the name checks
 inline constexpr u32 kSetupRecord = 0x65A7A4;
 inline constexpr u32 kSetupRecordSize = 36;

@@ -193,9 +193,9 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     }
     EXPECT_TRUE(s.buffers.at(0) == data);
     EXPECT_TRUE(s.heap->store() == heap);
-    // With the rows answered in place and the 36 rows of the widgets and
+    // With the rows answered in place and the 60 rows of the widgets and
     // the race setup record, the 449 addresses of the dispatch.
-    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 36, 449u);
+    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 60, 449u);
     // Addresses beside the rows go on to translation.
     for (u32 address : {0x401000u, 0x4F5271u, 0x454671u, 0x433270u, 0x4545D0u, 0x580CB0u}) {
         u32 result = 7;

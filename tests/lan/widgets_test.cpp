@@ -21,6 +21,7 @@
 #include "lan/lan_widgets.h"
 #include "lan_rig.h"
 #include "tests/frontend/widget_fixture.h"
+#include "tests/support/lan_widget_harness.h"
 #include "tests/support/pack_writers_frontend.h"
 
 namespace {
@@ -414,6 +415,30 @@ TEST(LanWidgets, Panel) {
     EXPECT_GE(images.size(), 10u);
     rig.call(0x48CA30, panel);
     EXPECT_EQ(m.u8(panel + fw::kOpen), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Remote names and texts of every kind of byte, through the fuzz target's
+// harness: each is used or cleanly refused, with the scratch stack given
+// back and bounded work (a name without an end costs its own bytes).
+TEST(LanWidgetsHarness, RemoteBytesAreUsedOrRefused) {
+    velora::test_support::LanWidgetHarness harness;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (std::uint8_t mode = 0; mode < 64; ++mode) {
+        std::vector<std::uint8_t> in = {mode};
+        for (int i = 0; i < 1500; ++i) in.push_back(static_cast<std::uint8_t>((i * 37 + mode) % 256));
+        inputs.push_back(in);
+        inputs.push_back({mode});
+        inputs.push_back({mode, '%', 's', '%', 'n', '%', '9', '9', '9', '9', 'd'});
+        std::vector<std::uint8_t> spaces = {mode};
+        spaces.resize(3000, ' ');
+        inputs.push_back(spaces);
+    }
+    for (const std::vector<std::uint8_t>& in : inputs)
+        EXPECT_TRUE(harness.run(in.data(), in.size())) << int(in[0]) << " size " << in.size();
 }
 
 }  // namespace

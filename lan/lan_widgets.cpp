@@ -16,6 +16,7 @@
 #include "frontend/frontend_list.h"
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_scroll_text.h"
+#include "frontend/frontend_text.h"
 #include "frontend/frontend_text_widget.h"
 #include "runtime/native_runtime_context.h"
 #include "vehicle/x87_vector.h"
@@ -139,6 +140,15 @@ void mover_445e60(N& n, u32 record, u32 tx_bits, u32 ty_bits, u32 duration_bits)
 }
 
 }  // namespace
+
+u32 text_width_42c370(N& n, u32 text) {
+    const FrontendFont* font = font_of(n, 9);
+    if (font == nullptr) throw std::runtime_error("network: 42C370 font 9 not loaded");
+    FrontendTextStyle style;
+    style.mode = 4;
+    style.flags = 0x100;
+    return static_cast<u32>(frontend_text_width_42c480(*font, style, guest_string(n.memory, text), 0.3f));
+}
 
 bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r) {
     PcRaceMemory& m = n.memory;

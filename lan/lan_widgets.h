@@ -24,6 +24,12 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& re
 void push_440d50(N& n, u32 value);
 u32 pop_440d70(N& n);
 
+// The message boxes' measure: the width of the guest string in font 9 at
+// scale 1, layer 4, flags 0x100, through the frontend's width with the
+// space factor 0.3. Raises "network: 42C370 font 9 not loaded" without a
+// font table whose record 9 carries the number 9.
+u32 text_width_42c370(N& n, u32 text);
+
 // ---- The race setup record (guest 0x65A7A4) and the name checks
 inline constexpr u32 kSetupRecord = 0x65A7A4;
 inline constexpr u32 kSetupRecordSize = 36;

@@ -195,6 +195,27 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
     EXPECT_TRUE(rig.frame().glyphs.empty());
 }
 
+// The message boxes' measure: font 9 at scale 1 with the flags 0x100,
+// as the frontend's width gives it; no font 9, a clear error.
+TEST(LanWidgets, MessageMeasure) {
+    Rig rig;
+    lan::N n(context(), started());
+    const u32 text = rig.text("Waiting for 3 players");
+    vp::FrontendTextStyle style;
+    style.mode = 4;
+    style.flags = 0x100;
+    const std::int32_t want = vp::frontend_text_width_42c480(rig.fonts.fonts[9], style, "Waiting for 3 players", 0.3f);
+    EXPECT_GT(want, 0);
+    EXPECT_EQ(lan::text_width_42c370(n, text), static_cast<u32>(want));
+    rig.fonts.fonts[9].index = 8;
+    try {
+        lan::text_width_42c370(n, text);
+        FAIL() << "measured without font 9";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "network: 42C370 font 9 not loaded");
+    }
+}
+
 // A label 300 pixels wide in a 200-pixel window scrolls one pixel a draw
 // and shows a second copy 32 pixels after the first, as the frontend's
 // label does on the same bytes; a new text through 0x4EDCF0 restarts the

@@ -51,9 +51,9 @@ const FrontendFont* font9(const FrontendFontPack* fonts) {
     return &fonts->fonts[9];
 }
 
-// x86 0x51F580: the bar stands at (x, y) at once (the mover with no
-// duration), with its width and layer, shown and not highlighted.
-void bar_set(Bytes bar, float x, float y, std::int32_t width, std::int32_t layer) {
+}  // namespace
+
+void frontend_bar_set_51f580(Bytes bar, float x, float y, std::int32_t width, std::int32_t layer) {
     for (u32 o = 0; o < 36; o += 4) bar.put32(o, 0);
     bar.putf(ib::kX, x);
     bar.putf(ib::kY, y);
@@ -66,8 +66,7 @@ void bar_set(Bytes bar, float x, float y, std::int32_t width, std::int32_t layer
     put8(bar, ib::kShown, 1);
 }
 
-// x86 0x51F5B0: the left end, the stretched middle and the right end.
-void bar_draw(Bytes bar, std::vector<FrontendListImage>& images) {
+void frontend_bar_draw_51f5b0(Bytes bar, std::vector<FrontendListImage>& images) {
     if (get8(bar, ib::kShown) == 0) return;
     const u32 colour = get8(bar, ib::kHighlighted) != 0 ? kBarHighlight : kBarColour;
     const auto depth = static_cast<float>(bar.i32(ib::kLayer));
@@ -80,8 +79,6 @@ void bar_draw(Bytes bar, std::vector<FrontendListImage>& images) {
     images.push_back(frontend_bank_image_42d300(0, kBarRight, trunc_i32((middle + x) + kBarEnd), trunc_i32(y), kBarEnd,
                                                 height, depth, colour));
 }
-
-}  // namespace
 
 bool title_list_construct_4ed950(std::uint8_t* list, std::size_t length) {
     if (list == nullptr || length < fl::kSize) return false;
@@ -366,10 +363,11 @@ bool FrontendList::display_4ed3e0(float clock, std::vector<FrontendGlyph>& glyph
                     if (!frontend_ui_configure_commit(*ui_, sprite, words)) return false;
                 }
                 const Bytes bar = item.sub(li::kBar, ib::kSize);
-                bar_set(bar, static_cast<float>(wrapping::add(trunc_i32(x), indent)), static_cast<float>(trunc_i32(y)),
-                        trunc_i32(width - static_cast<float>(indent)), layer);
+                frontend_bar_set_51f580(bar, static_cast<float>(wrapping::add(trunc_i32(x), indent)),
+                                        static_cast<float>(trunc_i32(y)), trunc_i32(width - static_cast<float>(indent)),
+                                        layer);
                 put8(bar, ib::kHighlighted, chosen && !plain ? 1 : 0);
-                bar_draw(bar, images);
+                frontend_bar_draw_51f5b0(bar, images);
             } else if (picture_item) {
                 const u32 frame = chosen ? 2 : 1;
                 const u32 words[11] = {look.scene, frame, frame, static_cast<u32>(wrapping::add(layer, 1)), 1,

@@ -73,6 +73,16 @@ inline constexpr std::uint32_t kShown = 48;      // u8
 inline constexpr std::uint32_t kHighlighted = 49;// u8
 }  // namespace item_bar
 
+// x86 0x51F580: the bar stands at (x, y) at once (the mover with no
+// duration: moving, velocity 0), with its width and layer, shown and not
+// highlighted. A view under 52 bytes raises its range error.
+void frontend_bar_set_51f580(driving::Bytes bar, float x, float y, std::int32_t width, std::int32_t layer);
+
+// x86 0x51F5B0: a shown bar as three list images (routine 0x42D300): the
+// left end, the stretched middle and the right end, in 0xFFFFCE0A when
+// highlighted, else 0xFF8B9091, on its layer. Nothing for a hidden bar.
+void frontend_bar_draw_51f5b0(driving::Bytes bar, std::vector<FrontendListImage>& images);
+
 // x86 0x4ED950: the empty list: selected item -1, no items, bars on,
 // spacing 16.0, layer 12; every other byte 0. False, nothing written, for a
 // null view or one under 60 bytes.

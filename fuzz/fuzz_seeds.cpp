@@ -762,6 +762,14 @@ void lan_seeds(const std::string& folder) {
     write(folder, "lan_lobby_fuzz", "reply", reply, false);
     const std::string name = "/tmp/lan/10.0.0.3:41456";
     write(folder, "lan_vlan_sender_fuzz", "socket_name", std::vector<std::uint8_t>(name.begin(), name.end()), false);
+    // Remote names and texts: a use byte, then the bytes.
+    const std::string player = "\x00Big  Cat_%s";
+    write(folder, "lan_widget_text_fuzz", "name", std::vector<std::uint8_t>(player.begin(), player.end()), false);
+    std::vector<std::uint8_t> wrapped = {0x09, 120};
+    for (const char c : std::string("alpha beta\ngamma-delta <newline>epsilon 100%"))
+        wrapped.push_back(static_cast<std::uint8_t>(c));
+    write(folder, "lan_widget_text_fuzz", "wrapped", wrapped, false);
+    write(folder, "lan_widget_text_fuzz", "marquee", std::vector<std::uint8_t>(80, 0x4A), false);
 }
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-// The native dispatch of network code: one switch over the 448 game
+// The native dispatch of network code: one switch over the 451 game
 // addresses that LAN play answers natively. Answers small enough to give in
 // place are written here; the rewrites that other parts of LAN play build
 // are rows that report themselves once and give their fixed answer, writing
@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "lan/lan_state.h"
+#include "lan/lan_widgets.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
@@ -67,6 +68,8 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
         r = value;
         return true;
     };
+    // The widgets and the race setup record answer in their own file.
+    if (widget_native(n, address, ecx, args, count, r)) return true;
     switch (address) {
     // ---- Answers given in place
     case 0x440DF0: return store32(self + 4, a0, a0);
@@ -195,20 +198,14 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     }
 
     // ---- Rewrites not built yet
-    case 0x40EF10: r = hole("N::vadd_40ef10", 0); return true;
-    case 0x40F050: r = hole("N::vscale_40f050", 0); return true;
     case 0x434C60: r = hole("N::query_answer_434c60", 0); return true;
     case 0x434E00: r = hole("N::query_leave_434e00", 0); return true;
-    case 0x440D50: r = hole("N::push_440d50", 0); return true;
-    case 0x440D70: r = hole("N::pop_440d70", 0); return true;
     case 0x441690: r = hole("N::hosts_4c6300", 0); return true;
     case 0x4416F0: r = hole("N::room_4c6fd0", 0); return true;
     case 0x441750: r = hole("N::guest_room_4c8030", 0); return true;
     case 0x441C90: r = hole("N::message_new_441c90", 0); return true;
     case 0x441D50: r = hole("N::netwait_4dc080", 0); return true;
-    case 0x445E60: r = hole("N::mover_445e60", 0); return true;
     case 0x4465E0: r = hole("N::ready_marks_4465e0", 0); return true;
-    case 0x447520: r = hole("N::course_open_447520", 0); return true;
     case 0x447730: r = hole("N::unlocked_4c8fc0", 0); return true;
     case 0x453E70: r = hole("N::player_by_id_453e70", 0); return true;
     case 0x453EE0: return give(n.find_player_453ee0(self, a0));
@@ -235,48 +232,16 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x45A0B0: r = hole("N::rank_459d10", 0); return true;
     case 0x45A0C0: r = hole("N::race_frame_45a0c0", 0); return true;
     case 0x45A280: r = hole("N::race_frame_45a280", 0); return true;
-    case 0x48C490: r = hole("N::panel_48c490", self); return true;
     case 0x48C520: r = hole("N::panel_free_48c520", 0); return true;
-    case 0x48C5B0: r = hole("N::panel_reset_48c5b0", 1); return true;
-    case 0x48C5F0: r = hole("N::panel_draw_48c5f0", 0); return true;
-    case 0x48CBC0: r = hole("N::text_print_48ee80", 0); return true;
-    case 0x48CC00: r = hole("N::panel_move_48cc00", 0); return true;
     case 0x48CE20: r = hole("N::message_scroll_48ce20", 0); return true;
     case 0x48CED0: r = hole("N::panel_free_48c520", self); return true;
-    case 0x48CEF0: r = hole("N::panel_fit_48cef0", 0); return true;
-    case 0x48D0C0: r = hole("N::panel_open_48d0c0", 1); return true;
-    case 0x48D420: r = hole("N::panel_update_48d420", 0); return true;
-    case 0x48D570: r = hole("N::style_48d570", self); return true;
-    case 0x48D970: r = hole("N::list_init_48d970", self); return true;
     case 0x48DA20: r = hole("N::item_free_48da20", 0); return true;
     case 0x48DA80: r = hole("N::list_append_48da80", 0); return true;
     case 0x48DAD0: r = hole("N::item_48dad0", self); return true;
-    case 0x48DB30: r = hole("N::list_add_48db30", 0); return true;
-    case 0x48DC10: r = hole("N::list_prev_48dc10", 0); return true;
-    case 0x48DC60: r = hole("N::list_next_48dc60", 0); return true;
-    case 0x48DDA0: r = hole("N::list_draw_48dda0", 0); return true;
-    case 0x48E310: r = hole("N::list_48e310", self); return true;
-    case 0x48E440: r = hole("N::list_clear_48e440", 0); return true;
-    case 0x48E490: r = hole("N::list_free_48e490", 0); return true;
     case 0x48E4D0: r = hole("N::placed_48e4d0", self); return true;
-    case 0x48E590: r = hole("N::text_48e590", self); return true;
-    case 0x48E640: r = hole("N::text_reset_48e640", 0); return true;
     case 0x48E6D0: r = hole("N::text_scroll_48e6d0", 0); return true;
-    case 0x48EA50: r = hole("N::lines_48ea50", 0); return true;
-    case 0x48EB60: r = hole("N::wrap_48eb60", 0); return true;
-    case 0x48EE80: r = hole("N::text_print_48ee80", 0); return true;
-    case 0x48EF90: r = hole("N::text_height_48ef90", 0); return true;
-    case 0x48F040: r = hole("N::draw_lines_48f040", 0); return true;
-    case 0x48F0B0: r = hole("N::draw_wrapped_48f0b0", 0); return true;
     case 0x48F1B0: r = hole("N::text_box_48f1b0", 0); return true;
-    case 0x48F280: r = hole("N::text_set_48f280", 0); return true;
     case 0x48F2D0: r = hole("N::text_style_48f2d0", 0); return true;
-    case 0x48F3C0: r = hole("N::text_draw_48f3c0", 0); return true;
-    case 0x48F930: r = hole("N::setup_unpack_490f50", 0); return true;
-    case 0x48F940: r = hole("N::setup_pack_491370", 0); return true;
-    case 0x48F960: r = hole("N::setup_random_490fd0", 0); return true;
-    case 0x48FDF0: r = hole("N::name_banned_48fdf0", 0); return true;
-    case 0x48FEA0: r = hole("N::name_ok_48fea0", 0); return true;
     case 0x48FFD0: {
         N::Frame cell(n, 16);
         n.read_491860(self, cell.address(), 4);
@@ -285,11 +250,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x490030: return give(n.parse_490030(a0, a1));
     case 0x490670: return give(n.stream_490670(self));
     case 0x490690: n.receive_all_490690(a0); return give(0);
-    case 0x490F50: r = hole("N::setup_unpack_490f50", 0); return true;
-    case 0x490FD0: r = hole("N::setup_random_490fd0", 0); return true;
-    case 0x491090: r = hole("N::setup_course_491090", 0); return true;
-    case 0x491280: r = hole("N::setup_groups_491280", 0); return true;
-    case 0x491370: r = hole("N::setup_pack_491370", 0); return true;
     case 0x4917A0: return give(n.address_4917a0(self, a0, a1, arg(2), arg(3)));
     case 0x4917D0: n.write_address_4917d0(self, a0); return give(0);
     case 0x491800: n.read_address_491800(self, a0); return give(0);
@@ -303,7 +263,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x491B60: return give(n.send_491b60(self, a0, a1));
     case 0x491C50: n.tagged_491c50(self, a0, a1); return give(0);
     case 0x491FE0: r = hole("N::box_answer_491fe0", 0); return true;
-    case 0x492690: r = hole("N::message_492690", 1); return true;
     case 0x4926F0: r = hole("N::message_4926f0", self); return true;
     case 0x492750: r = hole("N::message_free_492750", 0); return true;
     case 0x4927B0: r = hole("N::message_init_4927b0", 0); return true;
@@ -380,22 +339,9 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x4E8230: r = hole("N::mission_grade_4e8230", 0); return true;
     case 0x4E82A0: r = hole("N::group_grade_4e82a0", 0); return true;
     case 0x4E9FD0: r = hole("N::stage_score_4e9fd0", 0); return true;
-    case 0x4ECFB0: r = hole("N::menu_init_4ecfb0", 0); return true;
     case 0x4ED020: r = hole("N::menu_item_free_4ed020", 0); return true;
     case 0x4ED080: r = hole("N::menu_append_4ed080", 0); return true;
     case 0x4ED100: r = hole("N::menu_item_4ed100", self); return true;
-    case 0x4ED160: r = hole("N::menu_add_4ed160", 0); return true;
-    case 0x4ED250: r = hole("N::menu_prev_4ed250", 0); return true;
-    case 0x4ED2A0: r = hole("N::menu_next_4ed2a0", 0); return true;
-    case 0x4ED3E0: r = hole("N::menu_draw_4ed3e0", 0); return true;
-    case 0x4ED950: r = hole("N::menu_4ed950", self); return true;
-    case 0x4EDA60: r = hole("N::menu_clear_4eda60", 0); return true;
-    case 0x4EDAB0: r = hole("N::menu_free_4edab0", 0); return true;
-    case 0x4EDAF0: r = hole("N::label_init_4edaf0", 0); return true;
-    case 0x4EDB90: r = hole("N::label_draw_4edb90", 0); return true;
-    case 0x4EDC80: r = hole("N::label_4edc80", self); return true;
-    case 0x4EDCF0: r = hole("N::label_text_4edcf0", 0); return true;
-    case 0x4EDD50: r = hole("N::label_text_4edd50", 0); return true;
     case 0x4EDE00: r = hole("N::list_next_48dc60", 0); return true;
     case 0x4EDE10: r = hole("N::list_prev_48dc10", 0); return true;
     case 0x4EDE20: r = hole("N::setting_text_4ede20", 0); return true;
@@ -461,8 +407,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x51BF50: r = hole("N::number_51bf50", 0); return true;
     case 0x51BFD0: r = hole("N::number_draw_51bfd0", 0); return true;
     case 0x51C000: r = hole("N::vector_51c000", self); return true;
-    case 0x51F580: r = hole("N::bar_51f580", 0); return true;
-    case 0x51F5B0: r = hole("N::bar_draw_51f5b0", 0); return true;
     default: return false;
     }
 }

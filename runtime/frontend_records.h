@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -213,6 +214,7 @@ struct FrontendMusic {
 
 struct FrontendUiResources;
 class FrontendChoiceList;
+class FrontendList;
 struct FrontendShowroomOutput;
 
 // The car showroom's state (frontend/frontend_showroom.h works on it): the
@@ -231,7 +233,18 @@ struct FrontendShowroom {
     std::shared_ptr<FrontendShowroomOutput> output;  // glyphs, list images and window icons
 };
 
-// The network screens' widgets.
-struct NetworkWidgets {};
+// What the network screens' widgets keep between calls: the one table of
+// 16 lines of 128 bytes that splitting and wrapping fill and the line
+// draws and the height read (the game's table at guest 0x8303E8), shared
+// by every widget on network memory; the UI resource service their rows'
+// sprites go through; and the frontend's list objects over each choice
+// list and menu record of network memory, by guest address, made when the
+// record is constructed and dropped when it is destroyed.
+struct NetworkWidgets {
+    std::array<std::array<char, 128>, 16> lines{};
+    std::shared_ptr<FrontendUiResources> ui;
+    std::map<std::uint32_t, std::shared_ptr<FrontendChoiceList>> lists;
+    std::map<std::uint32_t, std::shared_ptr<FrontendList>> menus;
+};
 
 }  // namespace velora::platform

@@ -193,9 +193,10 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     }
     EXPECT_TRUE(s.buffers.at(0) == data);
     EXPECT_TRUE(s.heap->store() == heap);
-    // With the rows answered in place, the 448 addresses of the dispatch.
-    // 99 rows of the session, service, lobby and library base are built.
-    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 99, 448u);
+    // With the rows answered in place, the 451 addresses of the dispatch:
+    // 99 rows of the session, service, lobby and library base and the 60
+    // rows of the widgets and the race setup record are built.
+    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 99 + 60, 451u);
     // Addresses beside the rows go on to translation.
     for (u32 address : {0x401000u, 0x4F5271u, 0x454671u, 0x433270u, 0x4545D0u, 0x580CB0u}) {
         u32 result = 7;

@@ -1,0 +1,261 @@
+// The dispatch rows of the network screens' widgets and of the race setup
+// record. Texts, labels and bars keep the frontend's bodies: each row takes
+// a bounded byte view of the object in the network module's memory and
+// hands it to the frontend's routine, with the glyphs and images going to
+// the frontend's frame lists and one line table shared by every widget.
+// The allocation-state stack and the vector steps live on network memory
+// and are answered here.
+#include "lan/lan_widgets.h"
+
+#include <bit>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+#include "bridge/guest_string.h"
+#include "frontend/frontend_list.h"
+#include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_scroll_text.h"
+#include "frontend/frontend_text.h"
+#include "frontend/frontend_text_widget.h"
+#include "runtime/native_runtime_context.h"
+#include "vehicle/x87_vector.h"
+
+namespace velora::platform {
+namespace lan {
+
+namespace {
+
+using driving::Bytes;
+namespace tw = text_widget;
+
+constexpr u32 kStackSlots = 0x7B1194;
+constexpr u32 kStackCount = 0x7B11C0;
+constexpr u32 kStackDepth = 4;
+constexpr u32 kUnit = 0x62806C;  // the game's 1.0
+constexpr u32 kPrintWords = 16;
+constexpr std::size_t kPrintMost = tw::kTextCapacity - 1;
+
+[[noreturn]] void refused(u32 address) {
+    char text[64];
+    std::snprintf(text, sizeof text, "network: frontend refused %06X", address);
+    throw std::runtime_error(text);
+}
+
+Bytes view(N& n, u32 address, u32 size) { return n.memory.bytes(address, size); }
+
+FrontendTextLines& lines(N& n) { return n.ctx.frontend.network_widgets.lines; }
+std::vector<FrontendGlyph>& glyphs(N& n) { return native_frontend_lists(n.ctx).glyphs; }
+std::vector<FrontendListImage>& images(N& n) { return native_frontend_lists(n.ctx).images; }
+const FrontendFontPack* fonts(N& n) { return n.ctx.frontend.font_pack; }
+
+const FrontendFont* font_of(N& n, u32 index) {
+    const FrontendFontPack* pack = fonts(n);
+    if (pack == nullptr || index > 9 || pack->fonts[index].index != index) return nullptr;
+    return &pack->fonts[index];
+}
+
+float as_float(u32 bits) { return std::bit_cast<float>(bits); }
+
+// Prints a format with up to 16 argument words into the widget. A text of
+// 1,024 characters or more is cut to 1,023 and terminated, so a long name
+// or message leaves the widget holding its start rather than its old text.
+// With `style`, the font and colour are stored too; else they stay.
+void print(N& n, u32 address, u32 widget, u32 format, const u32* words, u32 count, bool style, u32 font,
+           u32 colour) {
+    const Bytes w = view(n, widget, tw::kSize);
+    u32 next = 0;
+    const u32 usable = count < kPrintWords ? count : kPrintWords;
+    std::string text = guest_format(n.memory, format, [&]() -> u32 {
+        const u32 i = next++;
+        return i < usable ? words[i] : 0u;
+    });
+    if (text.size() > kPrintMost) text.resize(kPrintMost);
+    if (!style) {
+        font = w.u32(tw::kFont);
+        colour = w.u32(tw::kColour);
+    }
+    if (!frontend_text_set_48f280(w, text, font, colour)) refused(address);
+}
+
+}  // namespace
+
+// ---- The allocation-state stack: four slots and a count on network memory.
+void push_440d50(N& n, u32 value) {
+    const u32 count = n.memory.u32(kStackCount);
+    if (count > kStackDepth - 1) return;
+    n.memory.put32(kStackSlots + 4 * count, value);
+    n.memory.put32(kStackCount, count + 1);
+}
+
+// Popping an empty stack answers 0 and leaves the count at 0; a count past
+// the four slots is lowered without a read outside them.
+u32 pop_440d70(N& n) {
+    const u32 count = n.memory.u32(kStackCount);
+    if (count == 0) return 0;
+    n.memory.put32(kStackCount, count - 1);
+    return count - 1 < kStackDepth ? n.memory.u32(kStackSlots + 4 * (count - 1)) : 0;
+}
+
+namespace {
+
+driving::CourseProbe vector_at(N& n, u32 address) {
+    return {n.memory.f32(address), n.memory.f32(address + 4), n.memory.f32(address + 8)};
+}
+void put_vector(N& n, u32 address, const driving::CourseProbe& v) {
+    n.memory.putf(address, v.x);
+    n.memory.putf(address + 4, v.y);
+    n.memory.putf(address + 8, v.z);
+}
+
+void vadd_40ef10(N& n, u32 destination, u32 source) {
+    put_vector(n, destination, driving::add_vec_x87(vector_at(n, destination), vector_at(n, source)));
+}
+
+void vscale_40f050(N& n, u32 destination, u32 source, u32 factor) {
+    put_vector(n, destination, driving::scale_vec_x87(vector_at(n, source), as_float(factor)));
+}
+
+// The motion record: position +0, target +12, velocity +24, moving +36.
+void mover_445e60(N& n, u32 record, u32 tx_bits, u32 ty_bits, u32 duration_bits) {
+    PcRaceMemory& m = n.memory;
+    const float tx = as_float(tx_bits), ty = as_float(ty_bits), duration = as_float(duration_bits);
+    m.put8(record + 36, 1);
+    m.putf(record + 32, 0.0f);
+    m.putf(record + 20, 0.0f);
+    m.putf(record + 12, tx);
+    m.putf(record + 16, ty);
+    if (duration != 0.0f) {
+        const float vx = (m.f32(kUnit) / duration) * (tx - m.f32(record));
+        const float vy = (1.0f / duration) * (ty - m.f32(record + 4));
+        m.putf(record + 24, vx);
+        m.putf(record + 28, vy);
+    } else {
+        m.putf(record, tx);
+        m.putf(record + 4, ty);
+        m.putf(record + 8, 0.0f);
+        m.putf(record + 24, 0.0f);
+        m.putf(record + 28, 0.0f);
+    }
+}
+
+}  // namespace
+
+u32 text_width_42c370(N& n, u32 text) {
+    const FrontendFont* font = font_of(n, 9);
+    if (font == nullptr) throw std::runtime_error("network: 42C370 font 9 not loaded");
+    FrontendTextStyle style;
+    style.mode = 4;
+    style.flags = 0x100;
+    return static_cast<u32>(frontend_text_width_42c480(*font, style, guest_string(n.memory, text), 0.3f));
+}
+
+bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r) {
+    PcRaceMemory& m = n.memory;
+    const u32 self = ecx;
+    auto arg = [&](u32 i) -> u32 { return i < count ? args[i] : 0; };
+    auto give = [&](u32 value) {
+        r = value;
+        return true;
+    };
+    auto check = [&](bool ok) {
+        if (!ok) refused(address);
+    };
+    switch (address) {
+    // ---- Text widget and text format record
+    case 0x48D570:
+        frontend_text_format_construct_48d570(view(n, self, text_format::kSize));
+        return give(self);
+    case 0x48E590:
+        check(title_widget_construct_48e590(view(n, self, tw::kSize), n.ctx.frontend.screens.input_word));
+        return give(self);
+    case 0x48E640: frontend_text_init_48e640(view(n, self, tw::kSize)); return give(0);
+    case 0x48EE80:
+        print(n, address, arg(0), arg(1), count > 2 ? args + 2 : nullptr, count > 2 ? count - 2 : 0, false, 0, 0);
+        return give(0);
+    case 0x48F280:
+        print(n, address, arg(0), arg(1), count > 4 ? args + 4 : nullptr, count > 4 ? count - 4 : 0, true, arg(2),
+              arg(3));
+        return give(0);
+    case 0x48EA50:
+        frontend_text_split_48ea50(view(n, self, tw::kSize), guest_string(m, arg(0)), lines(n));
+        return give(0);
+    case 0x48EB60: {
+        const Bytes w = view(n, self, tw::kSize);
+        const FrontendFont* font = font_of(n, w.u32(tw::kFont));
+        if (font == nullptr) refused(address);
+        frontend_text_wrap_48eb60(w, *font, frontend_text_style(w), lines(n));
+        return give(0);
+    }
+    case 0x48EF90: {
+        std::int32_t height = 0;
+        check(frontend_text_height_48ef90(view(n, self, tw::kSize), fonts(n), lines(n), height));
+        return give(static_cast<u32>(height));
+    }
+    case 0x48F040:
+    case 0x48F0B0: {
+        const Bytes w = view(n, self, tw::kSize);
+        const u32 index = w.u32(tw::kFont);
+        const FrontendFont* font = font_of(n, index);
+        if (font == nullptr) refused(address);
+        check(address == 0x48F040 ? frontend_text_draw_split_48f040(w, *font, index, lines(n), glyphs(n))
+                                  : frontend_text_draw_wrapped_48f0b0(w, *font, index, lines(n), glyphs(n)));
+        return give(0);
+    }
+    case 0x48F3C0:
+        check(frontend_text_display_48f3c0(view(n, self, tw::kSize), fonts(n), lines(n), glyphs(n)));
+        return give(0);
+
+    // ---- Scrolling label
+    case 0x4EDC80: check(frontend_scroll_text_construct_4edc80(view(n, self, scroll_text::kSize))); return give(self);
+    case 0x4EDAF0:
+        check(frontend_scroll_text_init_4edaf0(view(n, self, scroll_text::kSize), font_of(n, 9),
+                                               guest_string(m, arg(0)), static_cast<std::int32_t>(arg(1)),
+                                               static_cast<std::int32_t>(arg(2)), static_cast<std::int32_t>(arg(3)),
+                                               arg(4)));
+        return give(0);
+    case 0x4EDCF0:
+        check(frontend_scroll_text_set_4edcf0(view(n, self, scroll_text::kSize), font_of(n, 9), guest_string(m, arg(0))));
+        return give(0);
+    case 0x4EDD50:
+        check(label_text_4edd50(view(n, self, scroll_text::kSize), font_of(n, 9), guest_string(m, arg(0))));
+        return give(0);
+    case 0x4EDB90:
+        check(frontend_scroll_text_draw_4edb90(view(n, self, scroll_text::kSize), font_of(n, 9), glyphs(n)));
+        return give(0);
+
+    // ---- Value bar
+    case 0x51F580:
+        frontend_bar_set_51f580(view(n, self, item_bar::kSize), static_cast<float>(static_cast<std::int32_t>(arg(0))),
+                                static_cast<float>(static_cast<std::int32_t>(arg(1))),
+                                static_cast<std::int32_t>(arg(2)), static_cast<std::int32_t>(arg(3)));
+        return give(0);
+    case 0x51F5B0: frontend_bar_draw_51f5b0(view(n, self, item_bar::kSize), images(n)); return give(0);
+
+    // ---- Allocation-state stack, vectors and motion
+    case 0x440D50: push_440d50(n, arg(0)); return give(0);
+    case 0x440D70: return give(pop_440d70(n));
+    case 0x40EF10: vadd_40ef10(n, arg(0), arg(1)); return give(0);
+    case 0x40F050: vscale_40f050(n, arg(0), arg(1), arg(2)); return give(0);
+    case 0x445E60: mover_445e60(n, self, arg(0), arg(1), arg(2)); return give(0);
+
+    // ---- Race setup record and name checks
+    case 0x48F930: setup_unpack_490f50(n, kSetupRecord); return give(0);
+    case 0x48F940: return give(setup_pack_491370(n, kSetupRecord));
+    case 0x48F960: setup_random_490fd0(n, kSetupRecord); return give(0);
+    case 0x490F50: setup_unpack_490f50(n, self); return give(0);
+    case 0x490FD0: setup_random_490fd0(n, self); return give(0);
+    case 0x491090: return give(setup_course_491090(n, self, arg(0)));
+    case 0x491280: return give(setup_groups_491280(n, self));
+    case 0x491370: return give(setup_pack_491370(n, self));
+    case 0x447520: return give(course_open_447520(n, self, arg(0)));
+    case 0x48FD90: name_map_48fd90(n, arg(0), arg(1)); return give(0);
+    case 0x48FDF0: return give(name_banned_48fdf0(n, arg(0)));
+    case 0x48FEA0: return give(name_ok_48fea0(n, arg(0)));
+    case 0x492690: message_492690(n, arg(0), arg(1), arg(2), arg(3)); return give(1);
+    default: return list_native(n, address, ecx, args, count, r);
+    }
+}
+
+}  // namespace lan
+}  // namespace velora::platform

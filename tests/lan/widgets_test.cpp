@@ -1,0 +1,465 @@
+// The network screens' widgets built and driven by address through the
+// network module's entry point, on its own memory: each result is set
+// against the frontend's own body run on a host copy of the same bytes
+// (glyphs, images and guest bytes), plus the cases the network screens
+// rely on: a long print cut rather than refused, '%' in a name shown as it
+// is, the one shared line table, the marquee, the bar colours, the
+// allocation-state stack, list and menu scrolling and the panel.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_list.h"
+#include "frontend/frontend_scroll_text.h"
+#include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_text.h"
+#include "frontend/frontend_text_widget.h"
+#include "frontend/frontend_window.h"
+#include "lan/lan_widgets.h"
+#include "lan_rig.h"
+#include "tests/frontend/widget_fixture.h"
+#include "tests/support/lan_widget_harness.h"
+#include "tests/support/pack_writers_frontend.h"
+
+namespace {
+
+namespace vp = velora::platform;
+namespace lan = vp::lan;
+namespace wf = velora::widget_fixture;
+using lan_test::context;
+using lan_test::invoke;
+using lan_test::started;
+using u32 = std::uint32_t;
+using velora::driving::Bytes;
+
+u32 bits(float f) { return std::bit_cast<u32>(f); }
+
+struct Rig {
+    vp::FrontendFontPack fonts = wf::font_pack();
+    vp::FrontendTextTable texts;
+    u32 plain = 0;  // "%s"
+    std::vector<u32> sounds;
+
+    Rig() {
+        lan::State& s = started();
+        context().frontend.font_pack = &fonts;
+        std::vector<std::vector<std::uint16_t>> strings(600);
+        for (std::size_t i = 0; i < strings.size(); ++i) {
+            const std::string t = "T" + std::to_string(i);
+            strings[i].assign(t.begin(), t.end());
+        }
+        const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
+        EXPECT_TRUE(texts.parse(file.data(), file.size()));
+        context().session.text_table = &texts;
+        context().session.effect = {this, [](void* user, u32 sound) {
+                                        static_cast<Rig*>(user)->sounds.push_back(sound);
+                                        return true;
+                                    }};
+        plain = text("%s");
+        frame().glyphs.clear();
+        frame().images.clear();
+        frame().icons.clear();
+    }
+    ~Rig() {
+        context().frontend.font_pack = nullptr;
+        context().session.text_table = nullptr;
+        context().session.effect = {};
+    }
+    vp::PcRaceMemory& m() { return started().memory; }
+    vp::NativeFrontendLists& frame() { return vp::native_frontend_lists(context()); }
+    u32 alloc(u32 size) { return started().heap->alloc(size); }
+    u32 text(const std::string& t) {
+        const u32 at = alloc(static_cast<u32>(t.size()) + 1);
+        for (std::size_t i = 0; i <= t.size(); ++i) m().put8(at + static_cast<u32>(i), i < t.size() ? t[i] : 0);
+        return at;
+    }
+    std::vector<std::uint8_t> copy(u32 at, u32 size) {
+        std::vector<std::uint8_t> out(size);
+        for (u32 i = 0; i < size; ++i) out[i] = m().u8(at + i);
+        return out;
+    }
+    std::string string_at(u32 at, u32 most = 2048) {
+        std::string out;
+        for (u32 i = 0; i < most && m().u8(at + i) != 0; ++i) out.push_back(static_cast<char>(m().u8(at + i)));
+        return out;
+    }
+    void call(u32 routine, u32 self, std::vector<u32> args = {}) {
+        const auto [ran, eax] = invoke(routine, self, std::move(args));
+        ASSERT_TRUE(ran) << std::hex << routine << ": " << vp::native_network_stats().last_fault;
+        (void)eax;
+    }
+    u32 answer(u32 routine, u32 self, std::vector<u32> args = {}) {
+        const auto [ran, eax] = invoke(routine, self, std::move(args));
+        EXPECT_TRUE(ran) << std::hex << routine << ": " << vp::native_network_stats().last_fault;
+        return eax;
+    }
+    // A text widget built on network memory.
+    u32 widget() {
+        const u32 w = alloc(vp::text_widget::kSize);
+        call(0x48E590, w);
+        return w;
+    }
+};
+
+bool same(const std::vector<vp::FrontendGlyph>& a, const std::vector<vp::FrontendGlyph>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+bool same(const std::vector<vp::FrontendListImage>& a, const std::vector<vp::FrontendListImage>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+}
+
+namespace tw = vp::text_widget;
+
+// A formatted text of 1,024 characters or more keeps its first 1,023 (the
+// widget does not keep its old text), for print and for set; a '%' that a
+// name brings is shown as it is.
+TEST(LanWidgets, PrintCutsAndKeepsPercentSigns) {
+    Rig rig;
+    const u32 w = rig.widget();
+    const std::string long_text(1500, 'a');
+    for (u32 routine : {0x48EE80u, 0x48F280u}) {
+        rig.call(0x48EE80, 0, {w, rig.plain, rig.text("old")});
+        std::vector<u32> args = {w, rig.plain};
+        if (routine == 0x48F280) args.insert(args.end(), {9, 0xFF112233});
+        args.push_back(rig.text(long_text));
+        rig.call(routine, 0, args);
+        EXPECT_EQ(rig.string_at(w + tw::kText), long_text.substr(0, 1023)) << std::hex << routine;
+        EXPECT_EQ(rig.m().i32(w + tw::kLength), 1023) << std::hex << routine;
+    }
+    EXPECT_EQ(rig.m().u32(w + tw::kColour), 0xFF112233u);
+    rig.call(0x48EE80, 0, {w, rig.plain, rig.text("100%d %s name")});
+    EXPECT_EQ(rig.string_at(w + tw::kText), "100%d %s name");
+    EXPECT_EQ(rig.m().u32(w + tw::kColour), 0xFF112233u);  // print alone keeps the style
+    // The format's words: "%d-%s" with a number and a string.
+    rig.call(0x48EE80, 0, {w, rig.text("%d-%s"), 42, rig.text("x")});
+    EXPECT_EQ(rig.string_at(w + tw::kText), "42-x");
+}
+
+// The display draws what the frontend's body draws on the same bytes, for
+// a single line, a wrapped box and a split text; the lines the network
+// widgets wrap land in the one shared table.
+TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
+    Rig rig;
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int32_t limit;
+        std::int32_t box[4];
+    };
+    const Case cases[] = {
+        {"single line", "Player one", 1024, {0, 0, 0, 0}},
+        {"wrapped", "alpha beta gamma delta epsilon zeta", 1024, {10, 10, 110, 200}},
+        {"split with the tag", "abcd<newline>efgh ijkl mnop qrst", 10, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const u32 w = rig.widget();
+        rig.call(0x48EE80, 0, {w, rig.plain, rig.text(c.text)});
+        rig.m().put32(w + tw::kLineLimit, static_cast<u32>(c.limit));
+        if (c.box[2] != 0) {
+            for (u32 i = 0; i < 4; ++i) rig.m().put32(w + tw::kClipX0 + 4 * i, static_cast<u32>(c.box[i]));
+            rig.m().put8(w + tw::kWrap, 1);
+        }
+        rig.m().putf(w + tw::kX, 100.0f);
+        rig.m().putf(w + tw::kY, 50.0f);
+        std::vector<std::uint8_t> host = rig.copy(w, tw::kSize);
+        rig.frame().glyphs.clear();
+        rig.call(0x48F3C0, w);
+        vp::FrontendTextLines lines{};
+        std::vector<vp::FrontendGlyph> want;
+        ASSERT_TRUE(vp::frontend_text_display_48f3c0(wf::view(host), &rig.fonts, lines, want)) << c.name;
+        EXPECT_FALSE(want.empty()) << c.name;
+        EXPECT_TRUE(same(rig.frame().glyphs, want)) << c.name;
+        EXPECT_EQ(host, rig.copy(w, tw::kSize)) << c.name;
+        if (c.box[2] != 0 || c.limit < 1024) EXPECT_EQ(context().frontend.network_widgets.lines, lines) << c.name;
+    }
+    // The table is shared: an empty widget's height reads the lines that
+    // the last widget left (three lines of 14).
+    const u32 other = rig.widget();
+    rig.m().put32(other + tw::kLineLimit, static_cast<u32>(0));
+    EXPECT_EQ(rig.answer(0x48EF90, other), 14u * 4);
+    // A box narrower than any character: sixteen empty lines, one line high.
+    const u32 narrow = rig.widget();
+    rig.call(0x48EE80, 0, {narrow, rig.plain, rig.text("wide")});
+    rig.call(0x48EA50, other, {rig.text("x<newline>y")});
+    for (u32 i = 0; i < 4; ++i) rig.m().put32(narrow + tw::kClipX0 + 4 * i, static_cast<u32>(i < 2 ? 0 : 5));
+    rig.m().put8(narrow + tw::kWrap, 1);
+    EXPECT_EQ(rig.answer(0x48EF90, narrow), 14u);
+    for (const auto& line : context().frontend.network_widgets.lines) EXPECT_EQ(line[0], 0);
+    // A hidden widget draws nothing.
+    rig.frame().glyphs.clear();
+    rig.m().put8(narrow + tw::kVisible, 0);
+    rig.call(0x48F3C0, narrow);
+    EXPECT_TRUE(rig.frame().glyphs.empty());
+}
+
+// The message boxes' measure: font 9 at scale 1 with the flags 0x100,
+// as the frontend's width gives it; no font 9, a clear error.
+TEST(LanWidgets, MessageMeasure) {
+    Rig rig;
+    lan::N n(context(), started());
+    const u32 text = rig.text("Waiting for 3 players");
+    vp::FrontendTextStyle style;
+    style.mode = 4;
+    style.flags = 0x100;
+    const std::int32_t want = vp::frontend_text_width_42c480(rig.fonts.fonts[9], style, "Waiting for 3 players", 0.3f);
+    EXPECT_GT(want, 0);
+    EXPECT_EQ(lan::text_width_42c370(n, text), static_cast<u32>(want));
+    rig.fonts.fonts[9].index = 8;
+    try {
+        lan::text_width_42c370(n, text);
+        FAIL() << "measured without font 9";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "network: 42C370 font 9 not loaded");
+    }
+}
+
+// A label 300 pixels wide in a 200-pixel window scrolls one pixel a draw
+// and shows a second copy 32 pixels after the first, as the frontend's
+// label does on the same bytes; a new text through 0x4EDCF0 restarts the
+// marquee, through 0x4EDD50 it goes on; 150 characters keep 99.
+TEST(LanWidgets, LabelMarquee) {
+    Rig rig;
+    namespace st = vp::scroll_text;
+    const u32 label = rig.alloc(st::kSize);
+    EXPECT_EQ(rig.answer(0x4EDC80, label), label);
+    rig.call(0x4EDAF0, label, {rig.text(std::string(30, 'm')), 40, 60, 200, 0xFF00FF00});
+    std::vector<std::uint8_t> host = rig.copy(label, st::kSize);
+    for (int draw = 0; draw < 3; ++draw) {
+        rig.frame().glyphs.clear();
+        rig.call(0x4EDB90, label);
+        std::vector<vp::FrontendGlyph> want;
+        ASSERT_TRUE(vp::frontend_scroll_text_draw_4edb90(wf::view(host), &rig.fonts.fonts[9], want));
+        EXPECT_TRUE(same(rig.frame().glyphs, want)) << draw;
+        EXPECT_EQ(host, rig.copy(label, st::kSize)) << draw;
+    }
+    EXPECT_EQ(rig.m().i32(label + st::kOffset), -3);
+    rig.call(0x4EDD50, label, {rig.text(std::string(30, 'n'))});
+    EXPECT_EQ(rig.m().i32(label + st::kOffset), -3);
+    rig.call(0x4EDCF0, label, {rig.text(std::string(30, 'n'))});
+    EXPECT_EQ(rig.m().i32(label + st::kOffset), 0);
+    rig.call(0x4EDCF0, label, {rig.text(std::string(150, 'p'))});
+    EXPECT_EQ(rig.string_at(label + st::kText, 100), std::string(99, 'p'));
+}
+
+TEST(LanWidgets, BarColours) {
+    Rig rig;
+    const u32 bar = rig.alloc(vp::item_bar::kSize);
+    rig.call(0x51F580, bar, {100, 50, 200, 12});
+    for (u32 selected : {1u, 0u}) {
+        rig.call(0x51F6A0, bar, {selected});
+        rig.frame().images.clear();
+        rig.call(0x51F5B0, bar);
+        std::vector<std::uint8_t> host = rig.copy(bar, vp::item_bar::kSize);
+        std::vector<vp::FrontendListImage> want;
+        vp::frontend_bar_draw_51f5b0(wf::view(host), want);
+        ASSERT_EQ(rig.frame().images.size(), 3u);
+        EXPECT_TRUE(same(rig.frame().images, want));
+        for (const vp::FrontendListImage& image : rig.frame().images)
+            EXPECT_EQ(image.args[2], selected != 0 ? 0xFFFFCE0Au : 0xFF8B9091u);  // the colour
+    }
+    EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kX), 100.0f);
+    EXPECT_EQ(rig.m().i32(bar + vp::item_bar::kWidth), 200);
+}
+
+TEST(LanWidgets, AllocationStateStack) {
+    Rig rig;
+    vp::PcRaceMemory& m = rig.m();
+    m.put32(0x7B11C0, 0);
+    rig.call(0x440D50, 0, {1});
+    EXPECT_EQ(rig.answer(0x440D70, 0), 1u);
+    EXPECT_EQ(m.u32(0x7B11C0), 0u);
+    // Popping empty: 0, the count stays 0.
+    EXPECT_EQ(rig.answer(0x440D70, 0), 0u);
+    EXPECT_EQ(m.u32(0x7B11C0), 0u);
+    // Five pushes fill the four slots; the word after them is not written.
+    m.put32(0x7B11A4, 0x5A5A5A5A);
+    for (u32 v = 10; v < 15; ++v) rig.call(0x440D50, 0, {v});
+    EXPECT_EQ(m.u32(0x7B11C0), 4u);
+    EXPECT_EQ(m.u32(0x7B11A4), 0x5A5A5A5Au);
+    for (u32 v : {13u, 12u, 11u, 10u}) EXPECT_EQ(rig.answer(0x440D70, 0), v);
+    // A count past the slots is lowered without a read beside them.
+    m.put32(0x7B11C0, 100);
+    EXPECT_EQ(rig.answer(0x440D70, 0), 0u);
+    EXPECT_EQ(m.u32(0x7B11C0), 99u);
+    m.put32(0x7B11C0, 0);
+}
+
+TEST(LanWidgets, VectorsAndMotion) {
+    Rig rig;
+    vp::PcRaceMemory& m = rig.m();
+    const u32 a = rig.alloc(12), b = rig.alloc(12), record = rig.alloc(40);
+    const float va[3] = {1.5f, -2.0f, 3.0f}, vb[3] = {0.25f, 4.0f, -1.0f};
+    for (u32 i = 0; i < 3; ++i) {
+        m.putf(a + 4 * i, va[i]);
+        m.putf(b + 4 * i, vb[i]);
+    }
+    rig.call(0x40EF10, 0, {a, b});
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.f32(a + 4 * i), va[i] + vb[i]);
+    rig.call(0x40F050, 0, {a, b, bits(2.0f)});
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(m.f32(a + 4 * i), vb[i] * 2.0f);
+    m.putf(record, 10.0f);
+    m.putf(record + 4, 20.0f);
+    rig.call(0x445E60, record, {bits(50.0f), bits(0.0f), bits(4.0f)});
+    EXPECT_EQ(m.f32(record + 24), 10.0f);   // (1 / 4) x 40
+    EXPECT_EQ(m.f32(record + 28), -5.0f);   // (1 / 4) x -20
+    EXPECT_EQ(m.f32(record), 10.0f);        // not moved yet
+    EXPECT_EQ(m.u8(record + 36), 1);
+    rig.call(0x445E60, record, {bits(7.0f), bits(8.0f), bits(0.0f)});
+    EXPECT_EQ(m.f32(record), 7.0f);
+    EXPECT_EQ(m.f32(record + 4), 8.0f);
+    EXPECT_EQ(m.f32(record + 24), 0.0f);
+}
+
+// A host list of five rows, three visible, built through the dispatch:
+// rows on the module's heap, the stack balanced, selection moves skipping
+// an unselectable row with one sound, the window following one row a
+// draw, clear keeping count and selection, free giving the heap back.
+TEST(LanWidgets, ChoiceList) {
+    Rig rig;
+    lan::State& s = started();
+    namespace cl = vp::choice_list;
+    namespace ci = vp::choice_item;
+    vp::PcRaceMemory& m = rig.m();
+    m.put32(0x7B11C0, 0);
+    const std::size_t blocks = s.heap->allocated().size();
+    const u32 list = rig.alloc(cl::kSize), format = rig.alloc(vp::text_format::kSize);
+    EXPECT_EQ(rig.answer(0x48E310, list), list);
+    EXPECT_EQ(rig.answer(0x48D570, format), format);
+    rig.call(0x48D970, list, {0, 1, 0xFFFFFFFF, 0xFFFFFFFF, 1, 3, format, 1});
+    for (u32 i = 0; i < 5; ++i) EXPECT_EQ(rig.answer(0x48DB30, list, {rig.text("Host " + std::to_string(i))}), i);
+    EXPECT_EQ(m.u32(0x7B11C0), 0u);
+    EXPECT_EQ(m.i32(list + cl::kCount), 5);
+    EXPECT_EQ(m.i32(list + cl::kSelected), 0);
+    std::vector<u32> rows;
+    for (u32 row = m.u32(list + cl::kFirst); row != 0; row = m.u32(row + ci::kNext)) rows.push_back(row);
+    ASSERT_EQ(rows.size(), 5u);
+    for (u32 row : rows) EXPECT_TRUE(row >= lan::kHeapBase && row < lan::kHeapBase + lan::kHeapSize);
+    EXPECT_EQ(rig.string_at(rows[3] + ci::kText + tw::kText), "Host 3");
+
+    m.put32(rows[1] + ci::kSelectable, 0);
+    rig.sounds.clear();
+    rig.call(0x48DC60, list, {1});
+    EXPECT_EQ(m.i32(list + cl::kSelected), 2);
+    EXPECT_EQ(rig.sounds, std::vector<u32>{1});
+    rig.call(0x48DC10, list, {0});
+    EXPECT_EQ(m.i32(list + cl::kSelected), 0);
+    rig.call(0x48DC10, list, {0});
+    EXPECT_EQ(m.i32(list + cl::kSelected), 4);  // wraps to the last
+    EXPECT_EQ(rig.sounds.size(), 1u);
+    // The window moves one row a draw towards row 4: first visible 1, then 2.
+    for (std::int32_t first : {1, 2, 2}) {
+        rig.call(0x48DDA0, list);
+        EXPECT_EQ(m.i32(list + cl::kFirstVisible), first);
+    }
+    rig.call(0x48E440, list);
+    EXPECT_EQ(m.u32(list + cl::kFirst), 0u);
+    EXPECT_EQ(m.i32(list + cl::kCount), 5);
+    EXPECT_EQ(m.i32(list + cl::kSelected), 4);
+    EXPECT_EQ(s.heap->allocated().size(), blocks + 2 + 5 + 5 - 5);  // list, format, texts; rows freed
+    rig.call(0x48D970, list, {0, 1, 0xFFFFFFFF, 0xFFFFFFFF, 1, 3, format, 1});
+    rig.call(0x48DB30, list, {rig.text("again")});
+    rig.call(0x48E490, list);
+    EXPECT_EQ(m.u32(list + cl::kFirst), 0u);
+    EXPECT_EQ(s.heap->allocated().size(), blocks + 2 + 6);
+}
+
+// Five rows, three visible, the selection on row 4: after two draws rows 2
+// to 4 show, with the up arrow and without the down arrow. Clearing a menu
+// resets its count.
+TEST(LanWidgets, Menu) {
+    Rig rig;
+    namespace fl = vp::frontend_list;
+    vp::PcRaceMemory& m = rig.m();
+    const u32 menu = rig.alloc(fl::kSize);
+    EXPECT_EQ(rig.answer(0x4ED950, menu), menu);
+    rig.call(0x4ECFB0, menu, {0, bits(200.0f), 1, 1, 3});
+    m.put8(menu + fl::kArrows, 1);
+    for (u32 i = 0; i < 5; ++i) EXPECT_EQ(rig.answer(0x4ED160, menu, {rig.text("Row " + std::to_string(i)), 0}), i);
+    EXPECT_EQ(m.u32(0x7B11C0), 0u);
+    rig.sounds.clear();
+    for (int i = 0; i < 4; ++i) rig.call(0x4ED2A0, menu);
+    EXPECT_EQ(m.i32(menu + fl::kSelected), 4);
+    EXPECT_EQ(rig.sounds, std::vector<u32>(4, 1));
+    for (std::int32_t first : {1, 2}) {
+        rig.frame().images.clear();
+        rig.call(0x4ED3E0, menu);
+        EXPECT_EQ(m.i32(menu + fl::kFirstVisible), first);
+    }
+    std::vector<u32> arrows;
+    for (const vp::FrontendListImage& image : rig.frame().images)
+        if (image.routine == 0x42D280 && image.args[1] == 0x3004B) arrows.push_back(image.args[5]);
+    EXPECT_EQ(arrows, std::vector<u32>{0});  // the up arrow's frame
+    rig.call(0x4EDA60, menu);
+    EXPECT_EQ(m.i32(menu + fl::kCount), 0);
+    EXPECT_EQ(m.u32(menu + fl::kFirst), 0u);
+    rig.call(0x4EDAB0, menu);
+}
+
+// A panel opened 80 wide is 116 wide; flags 2 give the cancel button and
+// 32 more height; a title holding '%' shows as it is; the first update
+// reads no input; the draw gives the frontend window's pieces.
+TEST(LanWidgets, Panel) {
+    Rig rig;
+    namespace fw = vp::frontend_window;
+    vp::PcRaceMemory& m = rig.m();
+    const u32 panel = rig.alloc(fw::kSize);
+    EXPECT_EQ(rig.answer(0x48C490, panel), panel);
+    EXPECT_EQ(m.u32(panel), fw::kVtable);
+    EXPECT_EQ(rig.answer(0x48C5B0, panel), 1u);
+    EXPECT_EQ(rig.answer(0x48D0C0, panel,
+                         {rig.text("Host 50%"), rig.text("Leave the room?"), 2, bits(100.0f), bits(80.0f), bits(80.0f),
+                          bits(120.0f), 10, 0}),
+              1u);
+    EXPECT_EQ(m.i16(panel + fw::kWidth), 116);
+    EXPECT_EQ(m.i16(panel + fw::kHeight), 152);
+    EXPECT_EQ(m.u8(panel + fw::kBack), 1);
+    EXPECT_EQ(m.u8(panel + fw::kConfirm), 0);
+    EXPECT_EQ(rig.string_at(panel + fw::kTitle + tw::kText), "Host 50%");
+    EXPECT_EQ(rig.answer(0x48D420, panel), 0u);
+    EXPECT_EQ(m.u8(panel + fw::kSkipInput), 0);
+    std::vector<std::uint8_t> host = rig.copy(panel, fw::kSize);
+    rig.frame().glyphs.clear();
+    rig.frame().images.clear();
+    rig.frame().icons.clear();
+    rig.call(0x48C5F0, panel);
+    vp::FrontendTextLines lines{};
+    std::vector<vp::FrontendGlyph> glyphs;
+    std::vector<vp::FrontendListImage> images;
+    std::vector<vp::FrontendWindowIcon> icons;
+    ASSERT_TRUE(vp::frontend_window_display_48c5f0(wf::view(host), &rig.fonts, lines, glyphs, images, icons));
+    EXPECT_TRUE(same(rig.frame().glyphs, glyphs));
+    EXPECT_TRUE(same(rig.frame().images, images));
+    EXPECT_EQ(rig.frame().icons.size(), icons.size());
+    EXPECT_GE(images.size(), 10u);
+    rig.call(0x48CA30, panel);
+    EXPECT_EQ(m.u8(panel + fw::kOpen), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Remote names and texts of every kind of byte, through the fuzz target's
+// harness: each is used or cleanly refused, with the scratch stack given
+// back and bounded work (a name without an end costs its own bytes).
+TEST(LanWidgetsHarness, RemoteBytesAreUsedOrRefused) {
+    velora::test_support::LanWidgetHarness harness;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (std::uint8_t mode = 0; mode < 64; ++mode) {
+        std::vector<std::uint8_t> in = {mode};
+        for (int i = 0; i < 1500; ++i) in.push_back(static_cast<std::uint8_t>((i * 37 + mode) % 256));
+        inputs.push_back(in);
+        inputs.push_back({mode});
+        inputs.push_back({mode, '%', 's', '%', 'n', '%', '9', '9', '9', '9', 'd'});
+        std::vector<std::uint8_t> spaces = {mode};
+        spaces.resize(3000, ' ');
+        inputs.push_back(spaces);
+    }
+    for (const std::vector<std::uint8_t>& in : inputs)
+        EXPECT_TRUE(harness.run(in.data(), in.size())) << int(in[0]) << " size " << in.size();
+}
+
+}  // namespace

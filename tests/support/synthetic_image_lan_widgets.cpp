@@ -1,0 +1,11 @@
+// What the network widgets read of the image: the game's 1.0 that motion
+// steps scale by.
+#include "support/synthetic_image.h"
+
+namespace {
+
+void place_lan_widgets(velora::test_support::SyntheticImage& image) { image.putf(0x62806C, 1.0f); }
+
+const velora::test_support::SyntheticImagePlacer place_widgets(place_lan_widgets);
+
+}  // namespace

@@ -11,13 +11,6 @@
 
 namespace velora::platform {
 
-void race_sky_reset_451dd0(PcRaceContext&) { driving::service_hole("race_sky_reset_451dd0", "native rewrite"); }
-
-bool race_sky_step_451e90(PcRaceContext&) {
-    driving::service_hole("race_sky_step_451e90", "native rewrite");
-    return false;
-}
-
 bool native_race_hud_service(NativeRuntimeContext&, std::uint32_t x86, const std::uint32_t*, std::size_t,
                              std::uint32_t& eax, std::string& error) {
     driving::service_hole("native_race_hud_service", "native rewrite");

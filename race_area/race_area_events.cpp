@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -89,6 +90,51 @@ struct Pushed {
     int depth;
     ~Pushed() { pop_to(stack, depth); }
 };
+
+// One renderer's wrapped bank lookup: the renderer's own answer, else the
+// banks the race may make resident. The runtime is found through the
+// context at each call: it can be released while the renderer lives.
+struct BankHook {
+    NativeRuntimeContext* context = nullptr;
+    PcSceneRenderer* renderer = nullptr;
+    PcBankResourcesFn previous = nullptr;
+    void* previous_user = nullptr;
+};
+
+PcPmtResources* hooked_bank_lookup(void* user, u32 bank) {
+    const BankHook& hook = *static_cast<const BankHook*>(user);
+    const auto ask = [&hook, bank]() -> PcPmtResources* {
+        return hook.previous != nullptr ? hook.previous(hook.previous_user, bank) : nullptr;
+    };
+    if (PcPmtResources* found = ask()) return found;
+    if (!hook.context->race_area) return nullptr;
+    Service service;
+    service.context = hook.context;
+    service.runtime = hook.context->race_area.get();
+    service.renderer = hook.renderer;
+    return service.ensure_bank(bank) ? ask() : nullptr;
+}
+
+// Installs the race area's lookup wrap once per renderer. The colour half
+// (the colour block and the float list copied into the renderer, the
+// colour-list lookup read through the race map) has nothing to wrap: the
+// renderer's colour-list lookup takes no user word, and the context holds
+// no colour block or float list.
+void hook_colours(NativeRuntimeContext& context, PcSceneRenderer& renderer) {
+    PcFlushContext* flush = renderer.flush_context.get();
+    NativeRaceAreaInputs& inputs = context.race_area_inputs;
+    if (flush == nullptr) return;
+    if (inputs.hooked_renderer == &renderer && flush->bank_resources == &hooked_bank_lookup) return;
+    auto hook = std::make_shared<BankHook>();
+    hook->context = &context;
+    hook->renderer = &renderer;
+    hook->previous = flush->bank_resources;
+    hook->previous_user = flush->bank_resources_user;
+    flush->bank_resources = &hooked_bank_lookup;
+    flush->bank_resources_user = hook.get();
+    inputs.lookup_hooks.push_back(std::move(hook));
+    inputs.hooked_renderer = &renderer;
+}
 
 }  // namespace
 
@@ -193,6 +239,7 @@ bool native_race_area_event_invoke(NativeRuntimeContext& context, u32 x86, u32 w
     }
     NativeRaceAreaRuntime& runtime = native_race_area(context);
     runtime.frame = context.frame_number;  // 1
+    if (renderer != nullptr) hook_colours(context, *renderer);
     race_area::sync_start_lanes(context, runtime);
     race_area::rebuild(context, runtime, renderer);
     Service service;  // 2
@@ -281,7 +328,8 @@ bool native_race_area_display(NativeRuntimeContext& context, PcSceneRenderer& re
     }
     runtime.frame = context.frame_number;  // 2
     if (area) renderer.step_banks(1.5);
-    race_area::sync_start_lanes(context, runtime);  // 3
+    hook_colours(context, renderer);  // 3
+    race_area::sync_start_lanes(context, runtime);
     race_area::rebuild(context, runtime, &renderer);
     runtime.draw_list.clear();
     Service service;  // 4

@@ -6,6 +6,7 @@
 
 #include "bridge/pc_matrix_angles.h"
 #include "bridge/pc_matrix_stack.h"
+#include "render/pc_vehicle_draw.h"
 #include "race_core/driving_routines.h"
 #include "vehicle/stage_routes.h"
 
@@ -97,6 +98,12 @@ void Port::stats_reset_44ba00() {
 
 void Port::push_load(u32 address) { driving::pc_matrix_push_load(context_->matrices, view(*memory_, address, 64)); }
 
+void Port::load(u32 address) { driving::pc_matrix_load(context_->matrices, view(*memory_, address, 64)); }
+
+void Port::load_rotation(u32 address) {
+    driving::pc_matrix_load_rotation(context_->matrices, view(*memory_, address, 64));
+}
+
 void Port::get(u32 address) { driving::pc_matrix_get(context_->matrices, view(*memory_, address, 64)); }
 
 void Port::translate_at(u32 address) {
@@ -146,6 +153,77 @@ void Port::weather_44bd50() {
     call((f & 8) != 0 ? 0x4AFB40 : 0x4AFB50);
     call((f & 16) != 0 ? 0x4AFB70 : 0x4AFB80);
     call((f & 4) != 0 ? 0x4AF580 : 0x4AF590);
+}
+
+void Port::draw(u32 routine, std::initializer_list<u32> args) {
+    if (context_ == nullptr || context_->draws == nullptr)
+        throw std::logic_error("race area: display without draw list");
+    PcVehicleDrawCall entry;
+    entry.routine = routine;
+    for (u32 a : args) {
+        if (entry.count == entry.args.size()) break;
+        entry.args[entry.count++] = a;
+    }
+    const driving::Bytes current = context_->matrices.current();
+    for (std::size_t i = 0; i < 16; ++i) entry.matrix[i] = current.f32(4 * i);
+    context_->draws->push_back(entry);
+}
+
+void Port::event_callback(u32 callback, bool with_frame, u32 frame) {
+    const std::int32_t f = static_cast<std::int32_t>(frame);
+    const auto effect = [this](u32 id) { call(0x4249F0, {id}); };
+    switch (callback) {
+    case 0x44BA50:
+        if (f == 0) effect(0x884);
+        if (f == 400) effect(0x8084);
+        return;
+    case 0x44BA80:
+        if (f % 25 == 0) effect(0x83);
+        return;
+    case 0x44BAA0:
+        if (f == 0) effect(0x86);
+        return;
+    case 0x44BAC0:
+        if (f == 0) effect(0x89);
+        return;
+    case 0x44BAE0:
+        if (f > 271) return;
+        if (f % 80 == 0) effect(0x8B);
+        if (f % 140 == 0) effect(0x8A);
+        return;
+    case 0x44BB30:
+        if (f == 0) {
+            effect(0x88D);
+            effect(0x8C);
+        } else if (f >= 1 && f <= 599 && (f % 200 == 0 || f % 320 == 0)) {
+            effect(0x8C);
+        } else if (f == 600) {
+            effect(0x808C);
+        }
+        return;
+    case 0x44BB90:
+        if (f == 0) effect(0x8E);
+        return;
+    case 0x44BBB0:
+        if (f == 0) effect(0x90);
+        if (f == 200 || f == 300) effect(0x8F);
+        return;
+    case 0x44BBF0:
+        if (f > 299) return;
+        if (f % 100 == 0) effect(0x8B);
+        if (f % 160 == 0) effect(0x91);
+        return;
+    case 0x44BCB0: effect(0x8084); return;
+    case 0x44BCC0: effect(0x808C); return;
+    case 0x44BCD0: effect(0x8090); return;
+    case 0x49A650: return;
+    default:
+        if (with_frame)
+            call(callback, {frame});
+        else
+            call(callback);
+        return;
+    }
 }
 
 }  // namespace race_area

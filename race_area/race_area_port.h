@@ -38,6 +38,8 @@ public:
     // 0x44BA00: the race statistics to 0, the word at 0x7D308C to 1000.
     void stats_reset_44ba00();
     void push_load(std::uint32_t address);
+    void load(std::uint32_t address);
+    void load_rotation(std::uint32_t address);
     void get(std::uint32_t address);
     void translate_at(std::uint32_t address);
     // The angles of the matrix's first three rows (normalised in place) to
@@ -54,6 +56,11 @@ public:
     void sky_objects_44c4b0();
     // 0x44BD50: the scene-effect switches of the current stage's flags.
     void weather_44bd50();
+    // Appends one draw entry (at most six words) with the current matrix.
+    void draw(std::uint32_t routine, std::initializer_list<std::uint32_t> args);
+    // One callback of an object set: the known ones play their effects at
+    // their frames; any other runs as the game routine it names.
+    void event_callback(std::uint32_t callback, bool with_frame, std::uint32_t frame);
 
 private:
     PcRaceContext* context_;

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct NativeRaceAreaInputs {
     std::array<std::uint32_t, 18> course_query{};
     // The car reflection's switch: 2 in its low two bits renders the cube.
     std::uint8_t reflection_switch = 2;
+    // The renderer whose bank lookup the race area wrapped last, and the
+    // records of every wrap made (one per renderer), which the wrapped
+    // lookups hold on to.
+    const void* hooked_renderer = nullptr;
+    std::vector<std::shared_ptr<void>> lookup_hooks;
 };
 
 }  // namespace velora::platform

@@ -115,6 +115,10 @@ PcPmtResources* hooked_bank_lookup(void* user, u32 bank) {
     return service.ensure_bank(bank) ? ask() : nullptr;
 }
 
+}  // namespace
+
+namespace race_area {
+
 // Installs the race area's lookup wrap once per renderer. The colour half
 // (the colour block and the float list copied into the renderer, the
 // colour-list lookup read through the race map) has nothing to wrap: the
@@ -135,10 +139,6 @@ void hook_colours(NativeRuntimeContext& context, PcSceneRenderer& renderer) {
     inputs.lookup_hooks.push_back(std::move(hook));
     inputs.hooked_renderer = &renderer;
 }
-
-}  // namespace
-
-namespace race_area {
 
 u32 execute(NativeRaceAreaRuntime& runtime, Service& service, PcSceneRenderer& renderer,
             const std::vector<PcVehicleDrawCall>& list) {
@@ -239,7 +239,7 @@ bool native_race_area_event_invoke(NativeRuntimeContext& context, u32 x86, u32 w
     }
     NativeRaceAreaRuntime& runtime = native_race_area(context);
     runtime.frame = context.frame_number;  // 1
-    if (renderer != nullptr) hook_colours(context, *renderer);
+    if (renderer != nullptr) race_area::hook_colours(context, *renderer);
     race_area::sync_start_lanes(context, runtime);
     race_area::rebuild(context, runtime, renderer);
     Service service;  // 2
@@ -328,7 +328,7 @@ bool native_race_area_display(NativeRuntimeContext& context, PcSceneRenderer& re
     }
     runtime.frame = context.frame_number;  // 2
     if (area) renderer.step_banks(1.5);
-    hook_colours(context, renderer);  // 3
+    race_area::hook_colours(context, renderer);  // 3
     race_area::sync_start_lanes(context, runtime);
     race_area::rebuild(context, runtime, &renderer);
     runtime.draw_list.clear();

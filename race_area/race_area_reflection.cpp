@@ -58,6 +58,7 @@ void cube_scene(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 wh
         return;
     }
     if (first) {  // 2
+        race_area::hook_colours(context, renderer);
         race_area::sync_start_lanes(context, runtime);
         race_area::rebuild(context, runtime, &renderer);
     } else {

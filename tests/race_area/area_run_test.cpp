@@ -1,15 +1,23 @@
 // The real entries on a synthetic three-stage course: the init, then
 // control frames over the call service's own answers while a scripted
 // race manager raises the stage-change flag twice; the area state runs
-// from 20 through a stage change back to 20 each time.
+// from 20 through a stage change back to 20 each time. Then whole frames
+// (both events, both displays and the reflection leaf on a renderer over a
+// recording device) with a scripted car driving through the stages, whose
+// trace is locked here.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "install/retail_asset_store.h"
+#include "render/pc_scene_display_entries.h"
+#include "render/pc_scene_pass_entries.h"
+#include "render/pc_scene_renderer.h"
+#include "render/recording_device.h"
 #include "race/race_area_manager.h"
 #include "race_area/race_area_events.h"
 #include "runtime/native_runtime_context.h"
@@ -19,6 +27,17 @@
 namespace {
 
 using namespace velora;
+
+// What a whole run's call service refuses softly (its answer 0), by
+// address; and the run's trace.
+const std::string kSoftRefusals = "";
+const std::vector<std::uint64_t> kTrace = {};
+
+std::string race_area_hex(std::uint32_t v) {
+    char text[12];
+    std::snprintf(text, sizeof text, "%x", v);
+    return text;
+}
 
 constexpr std::uint32_t kLayouts = 0x5F3400;  // free room in the image's first data range, 128 bytes each
 
@@ -33,16 +52,22 @@ void place_layouts(test_support::SyntheticImage& image) {
 const test_support::SyntheticImagePlacer layouts_placer(place_layouts);
 
 struct AreaRun : ::testing::Test {
+    static constexpr std::uint32_t kSkyToken = 0x7D3B00;
     std::unique_ptr<platform::NativeRuntimeContext> c;
     platform::RetailAssetStore store;
     std::vector<std::uint8_t> records = std::vector<std::uint8_t>(3 * 120);
     std::array<std::uint8_t, 64 * 8> arena{};
     driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 8};
-    std::uint32_t flag = 0, key = 100, changes = 0;
+    std::uint32_t flag = 0, key = 100, changes = 0, stage_flag = 0, stage_changes = 0;
 
     void put(std::uint32_t at, std::uint32_t v) { driving::Bytes::store32(records.data() + at, v); }
 
-    void SetUp() override {
+    void SetUp() override { fresh(); }
+    void fresh() {
+        flag = stage_flag = changes = stage_changes = 0;
+        key = 100;
+        records.assign(3 * 120, 0);
+        store.guest_file_cache.clear();
         test_support::SyntheticImage image;
         std::string error;
         ASSERT_TRUE(
@@ -87,6 +112,8 @@ struct AreaRun : ::testing::Test {
             case 0x4502D0: flag = 0; ++changes; eax = 0; return true;
             case 0x450380: eax = key; return true;
             case 0x451350: eax = 0; return true;
+            case 0x450300: eax = stage_flag; return true;
+            case 0x450310: stage_flag = 0; ++stage_changes; eax = 0; return true;
             default: return false;
             }
         };
@@ -123,8 +150,109 @@ TEST_F(AreaRun, TwoStageChangesOverTheServicesOwnAnswers) {
         EXPECT_EQ(platform::native_race_area_memory(*c, nullptr, false).u32(0x7D3188), 0x41000000u + 120 * (change + 1));
     }
     EXPECT_EQ(changes, 2u);
-    for (const char* name : {"race_area_stage_44cf00", "race_area_objects_44f190"})
-        EXPECT_GE(driving::service_hole_count(name, "native rewrite"), 1u) << name;
+}
+
+// The whole frames: control, sky control, both displays and the
+// reflection leaf. The car drives two positions a frame; at 300 it enters
+// the next stage (key and position), and the manager raises the
+// stage-change flags (bits 5 and 6). What a run leaves: the report and one
+// hash of the area globals and the draw list every 60 frames.
+struct Frames : AreaRun {
+    test_support::LoggingDevice device;
+    std::unique_ptr<platform::PcSceneRenderer> renderer;
+
+    static std::uint64_t fnv(std::uint64_t h, const void* data, std::size_t n) {
+        const auto* p = static_cast<const std::uint8_t*>(data);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+        return h;
+    }
+    void event(std::uint32_t x86, std::uint32_t work) {
+        platform::native_race_area_event_invoke(*c, x86, work, 0, renderer->matrix_stack, renderer.get());
+    }
+    std::pair<std::string, std::vector<std::uint64_t>> run(std::vector<std::string>* failures) {
+        renderer = std::make_unique<platform::PcSceneRenderer>(device);
+        c->events.slots[391].argument = kSkyToken;
+        platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
+        auto& car = c->frontend.g_7804b0;
+        const auto put16 = [&car](std::uint32_t at, std::uint16_t v) {
+            car[at] = static_cast<std::uint8_t>(v);
+            car[at + 1] = static_cast<std::uint8_t>(v >> 8);
+        };
+        driving::Bytes::store32(car.data() + 104, 100);
+        ++c->frame_number;
+        event(0x44CB00, 0);
+        event(0x451A30, kSkyToken);
+        std::vector<std::uint64_t> trace;
+        std::uint32_t position = 0;
+        for (std::uint32_t frame = 0; frame < 600; ++frame) {
+            ++c->frame_number;
+            position += 2;
+            if (position >= 300 && key < 102) {
+                position = 0;
+                ++key;
+                driving::Bytes::store32(car.data() + 104, key);
+                flag = 1;
+                stage_flag = 1;
+            }
+            put16(396, static_cast<std::uint16_t>(position == 0 ? 0 : position - 2));
+            put16(100, static_cast<std::uint16_t>(position));
+            event(0x44F7C0, 0);
+            event(0x451B40, kSkyToken);
+            platform::native_race_area_display(*c, *renderer, 0x44F120, 0, 0);
+            const std::uint32_t area_draws = r.area_draws;
+            const std::uint64_t area_hash = fnv(0xCBF29CE484222325ull, r.draw_list.data(),
+                                                r.draw_list.size() * sizeof(platform::PcVehicleDrawCall));
+            platform::native_race_area_display(*c, *renderer, 0x4521C0, kSkyToken, 0);
+            platform::native_car_reflection_leaf(*c, *renderer);
+            if (failures != nullptr && (area_draws < 6 || r.sky_draws < 2))
+                failures->push_back("frame " + std::to_string(frame) + ": " + std::to_string(area_draws) + "/" +
+                                    std::to_string(r.sky_draws));
+            if (frame % 60 == 59)
+                trace.push_back(fnv(area_hash, r.area.globals.data(), r.area.globals.size()));
+        }
+        std::string report = platform::native_race_area_report(*c);
+        renderer.reset();
+        return {report, trace};
+    }
+};
+
+TEST_F(Frames, SixHundredFramesThroughTwoStageChanges) {
+    std::vector<std::string> failures;
+    const auto [report, trace] = run(&failures);
+    platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(changes, 2u);
+    EXPECT_EQ(stage_changes, 2u);
+    const platform::PcRaceMemory& m = platform::native_race_area_memory(*c, nullptr, false);
+    EXPECT_EQ(m.u32(0x7D2E80), 20u);
+    EXPECT_EQ(m.u32(0x7D2E88), 20u);
+    EXPECT_EQ(m.u32(0x7D2D80), 20u);
+    EXPECT_EQ(m.u32(0x7D3188), 0x41000000u + 240);
+    EXPECT_TRUE(r.aborts.empty()) << report;
+    EXPECT_EQ(r.control_count, 600u);
+    EXPECT_EQ(r.sky_control_count, 600u);
+    EXPECT_EQ(r.display_count, 600u);
+    EXPECT_EQ(r.sky_display_count, 600u);
+    std::string missing;
+    for (const auto& [address, count] : r.missing) missing += race_area_hex(address) + " ";
+    EXPECT_EQ(missing, kSoftRefusals) << report;
+    EXPECT_EQ(r.reflection_stats.cube_aborts, 0u) << r.reflection_stats.error;
+
+    // A second run from scratch gives the same report and trace.
+    c.reset();
+    fresh();
+    const auto [report2, trace2] = run(nullptr);
+    EXPECT_EQ(report2, report);
+    EXPECT_EQ(trace2, trace);
+    EXPECT_EQ(trace, kTrace) << [&trace] {
+        std::string text;
+        char word[24];
+        for (std::uint64_t h : trace) {
+            std::snprintf(word, sizeof word, "0x%016llxull, ", static_cast<unsigned long long>(h));
+            text += word;
+        }
+        return text;
+    }();
 }
 
 }  // namespace

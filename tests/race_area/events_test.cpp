@@ -13,6 +13,7 @@
 #include "race/race_hud_draws.h"
 #include "race_area/race_area_events.h"
 #include "race_area/race_area_service.h"
+#include "render/pc_flush.h"
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
@@ -123,14 +124,15 @@ TEST_F(Events, ControlInStateZeroAndASkyTokenMismatch) {
     EXPECT_EQ(r().control_aborts, 1u);
     EXPECT_EQ(r().control_count, 0u);
 
-    c->events.slots[391].argument = 0x7D3A00;
-    const auto holes = driving::service_hole_count("race_sky_init_451a30", "native rewrite");
-    for (std::uint32_t work : {0u, 0x7D3A04u}) invoke(0x451A30, work);
+    c->events.slots[391].argument = 0x7D3B00;
+    for (std::uint32_t work : {0u, 0x7D3B04u}) invoke(0x451A30, work);
     EXPECT_EQ(r().aborts.at("451A30: sky work token mismatch"), 2u);
     EXPECT_TRUE(r().sky_failed);
-    EXPECT_EQ(driving::service_hole_count("race_sky_init_451a30", "native rewrite"), holes);  // not run
-    invoke(0x451A30, 0x7D3A00);
-    EXPECT_TRUE(r().sky_ready);
+    EXPECT_EQ(r().sky.word, 0u);  // not run
+    EXPECT_EQ(r().routed.count(0x407C30), 0u);
+    invoke(0x451A30, 0x7D3B00);
+    EXPECT_TRUE(r().sky_ready) << r().last_error;
+    EXPECT_EQ(r().sky.word, 2u);
     EXPECT_FALSE(r().sky_failed);
     EXPECT_EQ(r().sky_init_count, 1u);
 }
@@ -195,6 +197,40 @@ TEST_F(Events, AMeshListWithoutItsTerminatorIsRefusedAtItsAddress) {
     EXPECT_EQ(r().loaded_banks.count(kBank), 1u);
 }
 
+// The renderer's bank lookup, wrapped once per renderer object: it asks
+// the renderer first, then makes an allowed bank resident; it finds the
+// runtime through the context at each call, so it outlives a released one.
+TEST_F(Events, TheBankLookupWrapFindsTheRuntimeAtEachCall) {
+    store.guest_file_cache["I:CARS/events17.pmt"] = test_support::write_pmt({});
+    platform::PcFlushContext& flush = *renderer->flush_context;
+    const platform::PcBankResourcesFn original = flush.bank_resources;
+    EXPECT_EQ(original(flush.bank_resources_user, kBank), nullptr);
+    invoke(0x44B7F0);
+    const platform::PcBankResourcesFn wrapped = flush.bank_resources;
+    void* const user = flush.bank_resources_user;
+    EXPECT_NE(wrapped, original);
+    invoke(0x44B7F0);
+    display(0x44F120);
+    EXPECT_EQ(flush.bank_resources_user, user);  // the same renderer: hooked once
+    EXPECT_EQ(c->race_area_inputs.lookup_hooks.size(), 1u);
+
+    EXPECT_EQ(wrapped(user, kBank), nullptr);  // not requested: not allowed
+    r().requested_banks.insert(kBank);
+    EXPECT_NE(wrapped(user, kBank), nullptr);  // made resident on demand
+    EXPECT_EQ(r().loaded_banks.count(kBank), 1u);
+
+    c->race_area.reset();  // released while the renderer lives
+    EXPECT_NE(wrapped(user, kBank), nullptr);
+    EXPECT_EQ(wrapped(user, kBank + 1), nullptr);
+    EXPECT_FALSE(c->race_area);
+
+    test_support::LoggingDevice other_device;
+    platform::PcSceneRenderer other(other_device);
+    platform::native_race_area_event_invoke(*c, 0x44B7F0, 0, 0, other.matrix_stack, &other);
+    EXPECT_EQ(c->race_area_inputs.lookup_hooks.size(), 2u);
+    EXPECT_NE(other.flush_context->bank_resources_user, user);
+}
+
 TEST_F(Events, StatusAndReportWithoutAndWithARuntime) {
     EXPECT_EQ(platform::native_race_area_status(*c), "area: no owner");
     EXPECT_EQ(platform::native_race_area_report(*c), "area: no owner\n");
@@ -252,6 +288,7 @@ TEST_F(Events, TheTracePrintsOnlyWhenItsLineChanges) {
     };
     driving::Bytes::store32(c->race.g_7d2e80.data(), 20);
     driving::Bytes::store32(rt.area.globals.data() + (0x7D3188 - 0x7D2D80), 0x7D30A8);
+    c->events.slots[8].argument = 0x7804B0;  // the player's car work for the statistics
     testing::internal::CaptureStderr();
     for (int i = 0; i < 3; ++i) invoke(0x44F7C0);
     driving::Bytes::store32(c->race.g_7d2e80.data(), 18);

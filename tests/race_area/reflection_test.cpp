@@ -1,6 +1,7 @@
 // The car reflection's race entries on a renderer over the software device:
 // the cube made once, the model cube before the first area init and after
-// a destroy, the sky cube before a sky init, and scenes counted once ready.
+// a destroy, the sky cube before a sky init, scenes counted once ready, one
+// map rebuild per frame call and the fixed clock's counting time.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +12,7 @@
 #include "render/pc_car_reflection.h"
 #include "render/pc_scene_pass_entries.h"
 #include "render/pc_scene_renderer.h"
+#include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
 
@@ -31,6 +33,17 @@ struct Reflection : ::testing::Test {
         renderer = std::make_unique<platform::PcSceneRenderer>(*device);
     }
     platform::NativeRaceAreaRuntime& r() { return platform::native_race_area(*c); }
+    // Both scenes ready over a map that has what they read: the current
+    // record (the start record's copy, its own layout word), the player's
+    // car work and the sky work.
+    void ready() {
+        r().area_ready = true;
+        r().sky_ready = true;
+        driving::Bytes::store32(r().area.globals.data() + (0x7D3188 - 0x7D2D80), 0x7D30A8);
+        driving::Bytes::store32(c->game_mode.course.first_copy + 20, 0x7D30A8);
+        c->events.slots[8].argument = 0x7804B0;
+        c->events.slots[391].argument = 0x7D3B00;
+    }
     platform::PcCarReflectionStats& stats() { return r().reflection_stats; }
 };
 
@@ -65,13 +78,46 @@ TEST_F(Reflection, ModelCubesBeforeTheFirstInitAndAfterADestroy) {
 }
 
 TEST_F(Reflection, ReadyScenesRunTheAreasRoutines) {
-    r().area_ready = true;
-    r().sky_ready = true;
+    ready();
     platform::native_car_reflection_leaf(*c, *renderer);
     EXPECT_GE(stats().model_scenes, 1u);
     EXPECT_GE(stats().sky_scenes, 1u);
     EXPECT_EQ(stats().cube_aborts, 0u);
     EXPECT_EQ(stats().error, "");
+}
+
+// The model scene runs first and rebuilds the map; the manager hook it
+// reaches (the ending's branch choice) marks the map, and the sky scene of
+// the same call finds the mark: it did not rebuild.
+TEST_F(Reflection, TwoCubePassesInOneCallRebuildTheMapOnce) {
+    ready();
+    c->frontend.g_7804b0[92] = 1;
+    driving::Bytes::store32(c->race.g_7d2e88.data(), 20);
+    std::uint32_t asked = 0;
+    r().manager_hook = [this, &asked](const platform::PcRaceCall& call, std::uint32_t& eax) {
+        if (call.address != 0x451350) return false;
+        ++asked;
+        r().map_generation = 0xABCD;
+        eax = 0;
+        return true;
+    };
+    c->frame_number = 7;
+    platform::native_car_reflection_leaf(*c, *renderer);
+    ASSERT_GE(stats().model_scenes, 1u) << stats().error;
+    EXPECT_EQ(asked, stats().model_scenes);
+    EXPECT_GE(stats().sky_scenes, 1u);
+    EXPECT_EQ(r().map_generation, 0xABCDu);
+    EXPECT_EQ(stats().cube_aborts, 0u) << stats().error;
+}
+
+TEST_F(Reflection, TheFixedClockCountsOnePerCall) {
+    ready();
+    platform::dev_hooks().fixed_clock = true;
+    for (int i = 0; i < 12 && stats().faces < 6; ++i) platform::native_car_reflection_leaf(*c, *renderer);
+    platform::dev_hooks().fixed_clock = false;
+    ASSERT_GE(stats().faces, 6u);
+    // Each face is timed by two successive calls: one unit apart.
+    EXPECT_EQ(renderer->globals.f(platform::car_cube::kLastCycleTime), 6.0f);
 }
 
 TEST_F(Reflection, TheSwitchOffDrawsNoFace) {

@@ -1159,6 +1159,25 @@ int main(int argc, char** argv) {
         write(folder, "race_area_loader_fuzz", "objects", seed, false);
     }
 
+    // A stage geometry file: the table at offset 0x10 describing objects one
+    // by one, two position tables, a mesh list each; knobs of two objects.
+    {
+        std::vector<std::uint8_t> geometry(0x200, 0);
+        auto put = [&geometry](std::size_t at, std::uint32_t v) { std::memcpy(geometry.data() + at, &v, 4); };
+        put(0, 0x10);
+        put(4, 0x02);
+        put(8, 0x00030002);
+        put(0x18, 0x40);
+        put(0x1C, 0x80);
+        for (std::size_t p = 0; p < 4; ++p) {
+            put(0x10 + 0x40 + 4 * p, 0x100);
+            put(0x10 + 0x80 + 4 * p, 0x110);
+        }
+        put(0x110, 0xFFFF0001);
+        put(0x120, 0xFFFF0002);
+        write(folder, "race_area_geometry_fuzz", "two_objects", geometry, false);
+    }
+
     // Crash keys: three keys, a 0.05 s crash of kind 1 just entered.
     std::vector<std::uint8_t> crash = {3, 0, 0xCD, 0xCC, 0x4C, 0x3D, 0, 0, 2, 1, 1, 0,
                                        0, 0, 0x80, 0x3F, 7, 0, 0, 0, 0, 0, 0, 0};

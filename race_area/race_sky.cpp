@@ -76,8 +76,10 @@ public:
         const u32 shown = b ? 60 : 56, strength = b ? 52 : 48;
         const float x = m.f32(set + strength);
         if (m.u32(set + shown) == 0 || !(x > bits_float(0x3DCCCCCD))) return;
-        for (const u32 o : b ? std::initializer_list<u32>{8} : std::initializer_list<u32>{0, 4})
-            if (const u32 id = m.u32(set + o); id != kNone) race_sky_object_452080(c, id, x);
+        static constexpr u32 kLayerA[] = {0, 4}, kLayerB[] = {8};
+        const u32* const objects = b ? kLayerB : kLayerA;
+        for (u32 i = 0; i < (b ? 1u : 2u); ++i)
+            if (const u32 id = m.u32(set + objects[i]); id != kNone) race_sky_object_452080(c, id, x);
     }
     // One fade counter: the strength takes counter / divisor before the
     // counter drops; true when the counter has run out (the strength is 0).

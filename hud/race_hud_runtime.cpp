@@ -24,6 +24,15 @@ NaviVoiceServices voice_services(NativeRuntimeContext& context, NativeRaceHudRun
 
 NativeRaceHudRuntime& native_race_hud(NativeRuntimeContext& context) { return native_runtime_state(context.race_hud); }
 
+// The GAD blocks and the 384 navigation bytes at 0x7F2560 that the race
+// end's displays and the robots read, from the HUD's own storage.
+void native_race_hud_map_end_blocks(NativeRuntimeContext& context, PcRaceMemory& memory) {
+    NativeRaceHudRuntime& hud = native_race_hud(context);
+    hud.gad.map(memory);
+    constexpr std::uint32_t kNaviBlock = 0x7F1900, kNaviOffset = 0x2A00, kEndBytes = 0x7F2560;
+    memory.map(kEndBytes, hud.navi.bytes() + kNaviOffset + (kEndBytes - kNaviBlock), 384);
+}
+
 void note(NativeRaceHudRuntime& hud, std::uint32_t address) {
     if (address == 0) return;
     if (hud.missing[address]++ == 0) hud.first_frame.push_back(std::uint64_t{hud.frame} << 32 | address);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "hud/gad_pub.h"
+#include "hud/navi_pub.h"
 #include "hud/navi_voice.h"
 
 namespace velora::platform {
@@ -15,6 +17,9 @@ struct NativeRuntimeContext;
 
 class NativeRaceHudRuntime {
 public:
+    GadPubState gad;          // the GAD_PUB blocks, also the race end's
+    float gad_level = 0.0f;   // what the GAD control writes back
+    NaviPubGlobals navi;      // the NAVI_PUB blocks
     NaviVoiceQueue voice;
     std::vector<std::uint32_t> sound_requests;        // since the last drain
     std::map<std::uint32_t, std::uint32_t> sound_counts;  // requests per sound id

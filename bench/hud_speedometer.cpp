@@ -1,7 +1,8 @@
-// One frame of the speedometer cluster (speed with its highlight, needle,
-// gear with the player gauges and shift light) with every animated record
-// resolved into a sprite-animation draw on the matrix stack. A control
-// tick is not part of it yet. Reported as us_per_frame (wall time) and
+// One frame of the HUD's speed read-outs: a NAVI_PUB control tick in a
+// running race (stage tracking, split timer, countdown beeps), then the
+// speedometer cluster (speed with its highlight, needle, gear with the
+// player gauges and shift light) with every animated record resolved into a
+// sprite-animation draw on the matrix stack. Reported as us_per_frame (wall time) and
 // frame_share_percent (its part of a 16.67 ms frame).
 #include <benchmark/benchmark.h>
 
@@ -32,7 +33,26 @@ void BM_HudSpeedometerCluster(benchmark::State& state) {
     };
     globals->map(memory);
     block(0x5C6C00, 1216);
-    for (std::uint32_t g : {0x755100u, 0x956B00u, 0x7C2400u, 0x780200u, 0x95AF00u}) block(g, 0x100);
+    for (std::uint32_t g : {0x755100u, 0x956B00u, 0x7C2400u, 0x95AF00u, 0x635F00u, 0x836300u}) block(g, 0x100);
+    block(0x780000, 0x400);
+    block(0x799B00, 0x4A00);
+    block(0x7D2D00, 0xD00);
+    block(0xB00000, 0x2000);
+    // The player in object slot 8, on stage 6 of a one-stage course table,
+    // in a running race with the countdown under way.
+    memory.put32(0x799D18, kCar);
+    memory.put32(kCar, 8);
+    memory.put32(0x799B38 + 60 * 8, kCar);
+    memory.put32(kCar + 0x68, 6);
+    memory.put32(0x635F2C, 0xFFFFFFFFu);
+    memory.put32(0x7D33BC, 0xB00000);
+    memory.put32(0x7D33C4, 1);
+    memory.put32(0xB00004, 6);
+    memory.put32(0xB00008, 1);
+    memory.put32(0x7D3188, 0xB01000);
+    memory.put32(0x78026C, 16);
+    memory.put32(0x7D394C, 300);
+    memory.put32(0x7D39F0, 2);
     block(kCar, 0x1000);
     block(kLimits, 0x1100);
     sprites->bind_timing(0x2C, std::vector<FrontendSpriteTiming>(0x120, {30.0f, 0.0f, 64.0f, 32.0f, 0.0f}));
@@ -62,6 +82,8 @@ void BM_HudSpeedometerCluster(benchmark::State& state) {
     SpraniTransform transform{};
     std::vector<RaceHudDraw> draws;
     std::vector<SpraniDraw> sprani;
+    std::vector<std::uint32_t> sounds;
+    sounds.reserve(8);
     draws.reserve(64);
     sprani.reserve(64);
     NaviPubServices s;
@@ -72,6 +94,7 @@ void BM_HudSpeedometerCluster(benchmark::State& state) {
     s.sprani_draws = &sprani;
     s.sprani_globals = &sprani_globals;
     s.sprani_transform = &transform;
+    s.sounds = &sounds;
     N n(s, memory);
 
     std::uint64_t frames = 0;
@@ -81,7 +104,10 @@ void BM_HudSpeedometerCluster(benchmark::State& state) {
         draws.clear();
         sprani.clear();
         velora::driving::pc_matrix_identity(stack);
-        const bool ok = speed_4bcf10(n, kCar) && needle_4b8f30(n, kCar) && gear_4b9010(n, kCar);
+        sounds.clear();
+        memory.put32(0x844844, 0xFFFFFFFFu);  // a stage change every tick
+        const bool ok = navi_pub_control_4bcc40_impl(s) && speed_4bcf10(n, kCar) && needle_4b8f30(n, kCar) &&
+                        gear_4b9010(n, kCar);
         benchmark::DoNotOptimize(ok);
         resolved = sprani.size();
         ++frames;

@@ -15,7 +15,9 @@
 #include "frontend/font_pack.h"
 #include "frontend/frontend_items.h"
 #include "race/race_area_manager.h"
+#include "hud/race_hud_runtime.h"
 #include "race/race_end.h"
+#include "race/race_hud_sprites.h"
 #include "race_end/race_end_fallbacks.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
@@ -61,9 +63,10 @@ void BM_GoalDisplayFrameFullTable(benchmark::State& state) {
     native_race_area(*context);  // the course records the labels look up
     NativeRaceEnd& end = native_race_end(*context);
     end.game.course_preset = 2;  // 14 stages
-    end.gad.put32(0x836694, 5);  // the banner is up
-    end.gad.put32(0x8366E8, 200);  // six rows shown, five in the window
-    for (u32 j = 0; j < 15; ++j) end.gad.put32(0x836658 + 4 * j, 0xFFFFFFFF);
+    GadPubState& gad = native_race_hud(*context).gad;
+    gad.put32(0x836694, 5);  // the banner is up
+    gad.put32(0x8366E8, 200);  // six rows shown, five in the window
+    for (u32 j = 0; j < 15; ++j) gad.put32(0x836658 + 4 * j, 0xFFFFFFFF);
     // The race manager: every stage finished, split times of a minute and a bit.
     RaceEndFallbacks saved = race_end_fallbacks();
     race_end_fallbacks().manager = [](NativeRuntimeContext&, const PcRaceCall& c, u32& out) {

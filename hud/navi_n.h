@@ -2,6 +2,7 @@
 // the navigation sources of this folder use it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -40,5 +41,39 @@ bool needle_4b8f30(N& n, std::uint32_t car);
 bool gear_4b9010(N& n, std::uint32_t car);
 // 0x4BA070: keeps the warning sprite alive while its condition holds.
 void warning_4ba070(N& n, std::uint32_t car);
+
+// 0x4BC9E0 and 0x4BCC40, the bodies behind their wrappers.
+bool navi_pub_init_4bc9e0_impl(NaviPubServices& services);
+bool navi_pub_control_4bcc40_impl(NaviPubServices& services);
+// Fills the participant blocks of the active participants below `end`;
+// false when a rank query fails.
+bool car_blocks(N& n, std::uint32_t end);
+
+// Sector times, the record banners and the sector list.
+// 0x4BA3A0: the sector that just ended against the two reference records.
+bool sectors_4ba3a0(N& n);
+// 0x4BA2C0: reference slot `slot`'s record of the sector and the
+// difference to `time`.
+void sector_vs_record_4ba2c0(N& n, std::uint32_t slot, std::uint32_t level, std::uint32_t sector, std::uint32_t time);
+// 0x451350: the route word of a stage level, decided on the way where the
+// race setup asks for it; false with 0x456D20 when that happens in a LAN race.
+bool route_451350(N& n, std::uint32_t level, std::uint32_t& route);
+// 0x4BE020 and 0x4BDDB0: the comparison banners while the banner timer runs.
+bool banners_4be020(N& n);
+bool banner_4bddb0(N& n, std::uint32_t slot, std::uint32_t sprite, std::uint32_t right, std::uint32_t block);
+// 0x4B1F40: up to four characters of a holder name, unprintable ones as '-';
+// no NUL follows four characters.
+void filter_4b1f40(N& n, std::uint8_t* out, std::uint32_t guest);
+// 0x4BE150: the list of sector times so far.
+bool sector_list_4be150(N& n);
+
+// The stage-number drawer of the stage list: five positions, one number at
+// list index `index`.
+struct NaviStageNumber {
+    N& n;
+    std::array<std::int32_t, 5> x;
+    std::array<std::int32_t, 5> y;
+    bool operator()(std::uint32_t index, std::int32_t number) const;
+};
 
 }  // namespace velora::platform

@@ -92,7 +92,11 @@ struct NaviExeTables {
 // fault words untouched); an unmapped access ends the call with
 // kNaviUnmapped in `missing` (an earlier fault kept) and its address in
 // `unmapped`.
+bool navi_pub_init_4bc9e0(NaviPubServices& services);
+bool navi_pub_control_4bcc40(NaviPubServices& services);
 bool navi_pub_display_4beb00(NaviPubServices& services);
+// 0x4BEA50: the sector banners, then, when they succeed, the sector list.
+bool navi_sector_banners_4bea50(NaviPubServices& services);
 bool navi_pub_destroy_4b8df0(NaviPubServices& services);
 bool navi_pub_destroy_4b8df0_impl(NaviPubServices& services);
 // 0x4BA9D0: a digit string (up to its first NUL) at (x, y).
@@ -128,5 +132,11 @@ void navi_emit_draw(NaviPubServices& services, const RaceHudDraw& draw);
 // sprite table does not hold the scene.
 bool navi_sprite_428ac0(NaviPubServices& services, std::uint32_t scene, const std::array<float, 16>& matrix,
                         std::int32_t frame, float scale, float rotation, std::uint32_t depth_write);
+
+// 0x4295D0: a sprite animation over a course position, projected through
+// the race camera and scaled by its distance.
+bool navi_sprite3d_4295d0(NaviPubServices& services, std::uint32_t scene, const std::array<float, 3>& position,
+                          std::int32_t depth_selector, std::int32_t frame, float size, float depth_offset,
+                          float rotation, std::uint32_t depth_write, float minimum_size);
 
 }  // namespace velora::platform

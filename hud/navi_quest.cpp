@@ -102,6 +102,8 @@ std::uint8_t decide_class(PcRaceMemory& m, u32 level) {
     return 0;
 }
 
+}  // namespace
+
 u32 quest_number(PcRaceMemory& m, u32 stage) {
     const u32 r = quest_record(level_44c940(m, stage));
     const std::uint8_t cls = m.u8(r);
@@ -110,8 +112,6 @@ u32 quest_number(PcRaceMemory& m, u32 stage) {
     m.put32(r + 4, number);
     return number;
 }
-
-}  // namespace
 
 // The race area's one body of 0x44C940, with the game's cache words.
 u32 level_44c940(PcRaceMemory& m, u32 stage) { return race_area_value_44c940(m, stage); }

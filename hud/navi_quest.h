@@ -30,6 +30,10 @@ std::uint32_t unique_44dc50(PcRaceMemory& memory, std::uint32_t stage);
 // 0x45C2C0: decides the quest class of the stage's level, stores it and
 // the quest number in the level's quest record, and returns the number.
 std::uint32_t special_quest_45c2c0(PcRaceMemory& memory, std::uint32_t stage);
+// The quest number of the stage's level: decided by 0x45C2C0 while the
+// level's class is open, else derived from the class; stored in the level's
+// quest record either way.
+std::uint32_t quest_number(PcRaceMemory& memory, std::uint32_t stage);
 // 0x45C470: the quest object record's guest address, or 0.
 std::uint32_t quest_object_45c470(PcRaceMemory& memory, std::uint32_t stage);
 // 0x45C7E0: the quest kind 0-3.

@@ -1,11 +1,13 @@
 // The GAD event's state: the guest words the result displays keep between
 // frames. The event's init (0x4970F0) and control (0x498590) are the race
-// HUD's; its runtime holds this record and maps it over the race end's own
-// bytes. Until it does, the race end holds one and maps it itself.
+// HUD's; its runtime holds the one record and maps it for the race end.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <stdexcept>
 
 #include "bridge/bytes.h"
 #include "bridge/pc_race_memory.h"
@@ -41,15 +43,29 @@ struct GadPubState {
         put32(0x836694, 0xFFFFFFFF);
     }
 
-    // Host bytes of a word of the three blocks, or null.
-    std::uint8_t* word(std::uint32_t address) {
-        if (address - kSoundBlock <= sound_block.size() - 4) return sound_block.data() + (address - kSoundBlock);
-        if (address - kDisplayBlock <= display_block.size() - 4) return display_block.data() + (address - kDisplayBlock);
-        if (address - kPanelBlock <= panel_block.size() - 4) return panel_block.data() + (address - kPanelBlock);
-        return nullptr;
+    // The five frontend sprite slots the publisher holds (-1 = none).
+    static constexpr std::array<std::uint32_t, 5> kSlots{0x836640, 0x836644, 0x836648, 0x83664C, 0x836650};
+
+    // Host bytes of [address, address + length) inside one block; a range
+    // outside the blocks or across a block's end throws std::out_of_range.
+    std::uint8_t* at(std::uint32_t address, std::size_t length) {
+        const auto inside = [&](std::uint32_t base, std::size_t size) {
+            return address >= base && length <= size && std::uint64_t{address} - base <= size - length;
+        };
+        if (inside(kSoundBlock, sound_block.size())) return sound_block.data() + (address - kSoundBlock);
+        if (inside(kDisplayBlock, display_block.size())) return display_block.data() + (address - kDisplayBlock);
+        if (inside(kPanelBlock, panel_block.size())) return panel_block.data() + (address - kPanelBlock);
+        throw std::out_of_range("GAD_PUB address outside its blocks");
     }
-    void put32(std::uint32_t address, std::uint32_t value) {
-        if (std::uint8_t* p = word(address)) driving::Bytes::store32(p, value);
+    const std::uint8_t* at(std::uint32_t address, std::size_t length) const {
+        return const_cast<GadPubState*>(this)->at(address, length);
+    }
+    std::uint32_t u32(std::uint32_t address) const { return driving::Bytes::load32(at(address, 4)); }
+    void put32(std::uint32_t address, std::uint32_t value) { driving::Bytes::store32(at(address, 4), value); }
+    void put16(std::uint32_t address, std::uint16_t value) {
+        std::uint8_t* p = at(address, 2);
+        p[0] = static_cast<std::uint8_t>(value);
+        p[1] = static_cast<std::uint8_t>(value >> 8);
     }
     void putf(std::uint32_t address, float value) {
         std::uint32_t bits;

@@ -124,8 +124,6 @@ public:
     // The two pending 2D-resource words that 0x42DFD0 clears.
     std::uint32_t pending_2d = 0;
     std::uint64_t pending_2d_wide = 0;
-    // The result displays' words until the race HUD runtime holds them.
-    GadPubState gad;
     // The vehicle draw list of the scene display that runs, else null.
     std::vector<PcVehicleDrawCall>* context_word = nullptr;
     std::uint32_t scene_displays = 0;

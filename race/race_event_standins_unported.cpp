@@ -23,17 +23,6 @@ bool native_race_network_grid_4a6ed0(NativeRuntimeContext&, driving::PcMatrixSta
     return false;
 }
 
-void mission_manager_init_495b90(MissionManagerState&) {
-    service_hole("mission_manager_init_495b90", "native rewrite");
-}
-void mission_manager_destroy_4964d0(MissionManagerState&) {
-    service_hole("mission_manager_destroy_4964d0", "native rewrite");
-}
-bool mission_manager_time_4961f0(const MissionManagerState&, const MissionManagerServices&, std::int32_t& time) {
-    service_hole("mission_manager_time_4961f0", "native rewrite");
-    time = 0;
-    return false;
-}
 void native_race_hud_mission_control(NativeRuntimeContext&, MissionManagerServices&) {
     service_hole("native_race_hud_mission_control", "native rewrite");
 }

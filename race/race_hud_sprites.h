@@ -14,7 +14,8 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-class NativeRaceHudRuntime {};
+// The race HUD's own runtime (hud/race_hud_runtime.h).
+class NativeRaceHudRuntime;
 
 // The 2D sprite runtime of one context. The state comes first, so the
 // record's address is the state's.

@@ -10,16 +10,4 @@ void native_race_hud_map_thrill(NativeRuntimeContext&, PcRaceMemory&) {
     driving::service_hole("native_race_hud_map_thrill", "native rewrite");
 }
 
-// 0x45BD30: 0, no voice queued.
-std::uint32_t native_race_hud_voice_45bd30(NativeRuntimeContext&, std::int16_t, std::int16_t, std::int16_t) {
-    driving::service_hole("native_race_hud_voice_45bd30", "native rewrite");
-    return 0;
-}
-
-// 0x45BCD0: 0, nothing played.
-std::uint32_t navi_voice_pump_45bcd0(NativeRuntimeContext&) {
-    driving::service_hole("navi_voice_pump_45bcd0", "native rewrite");
-    return 0;
-}
-
 }  // namespace velora::platform

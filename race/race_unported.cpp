@@ -25,12 +25,6 @@ void native_rob_chr_load_488b80(NativeRuntimeContext&) {
 
 namespace velora::platform {
 
-// The race HUD's blocks for the race end's map: the HUD runtime keeps none
-// yet, so the race end's own bytes answer at their addresses.
-void native_race_hud_map_end_blocks(NativeRuntimeContext&, PcRaceMemory&) {
-    driving::service_hole("native_race_hud_map_end_blocks", "native rewrite");
-}
-
 std::uint8_t* native_race_hud_end_word(NativeRuntimeContext&) { return nullptr; }
 
 }  // namespace velora::platform

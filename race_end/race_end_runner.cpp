@@ -164,9 +164,7 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     m.map_const(0x78026C, w.w78026c, 4);
     Bytes::store32(w.w63960c, 0x7D3A90);
     m.map_const(0x63960C, w.w63960c, 4);
-    // The GAD words the race end keeps; the HUD's, once it keeps them, are
-    // mapped over them.
-    end.gad.map(m);
+    // The GAD words and the HUD bytes the result displays read: the HUD's.
     native_race_hud_map_end_blocks(c, m);
     // The racer table whose records 0x476710 hands out.
     if (!c.mission_events.racer_setup.table28.empty())

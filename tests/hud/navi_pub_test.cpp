@@ -251,3 +251,99 @@ TEST(NaviSprite428ac0, DrawsWithTheMatrixOrLatchesWithoutServices) {
 }
 
 }  // namespace
+
+namespace {
+
+// A camera record at 0x900000 with an identity view: a course position is
+// its own view-space point.
+struct Camera {
+    std::vector<std::uint8_t> record = std::vector<std::uint8_t>(0x200, 0);
+    std::vector<std::uint8_t> globals = std::vector<std::uint8_t>(0x100, 0);
+    std::vector<std::uint8_t> pointer = std::vector<std::uint8_t>(0x100, 0);
+    std::vector<std::uint8_t> projection = std::vector<std::uint8_t>(0x100, 0);
+    explicit Camera(Rig& rig, float sy, float near) {
+        PcRaceMemory& m = rig.memory;
+        m.map(0x900000, record.data(), record.size());
+        m.map(0x780000, globals.data(), globals.size());
+        m.map(0x79F500, pointer.data(), pointer.size());
+        m.map(0x95D800, projection.data(), projection.size());
+        m.put32(0x79F574, 0x900000);
+        for (std::uint32_t i = 0; i < 4; ++i) m.putf(0x900140 + 20 * i, 1.0f);
+        m.putf(0x9000B0, 300.0f);
+        m.putf(0x9000B4, sy);
+        m.putf(0x9000BC, near);
+    }
+};
+
+TEST(NaviSprite3d, DistanceScaleFloorAndNearPlane) {
+    struct Case {
+        const char* what;
+        float z, size, minimum, near;
+        bool drawn;
+        float scale;
+    };
+    const Case cases[] = {
+        {"nearer than the near plane", -5.0f, 2.0f, 0.0f, 10.0f, false, 0.0f},
+        {"behind the camera", 20.0f, 2.0f, 0.0f, 10.0f, false, 0.0f},
+        {"distance size", -20.0f, 2.0f, 0.0f, 10.0f, true, 1.25f},
+        {"floor of minimum size 1", -20.0f, 0.5f, 1.0f, 10.0f, true, 0.625f},
+        {"distance over the floor", -20.0f, 2.0f, 1.0f, 10.0f, true, 1.25f},
+    };
+    for (const Case& c : cases) {
+        Rig rig;
+        Camera camera(rig, 400.0f, c.near);
+        EXPECT_TRUE(navi_sprite3d_4295d0(rig.s, kScene, {0.0f, 0.0f, c.z}, 0, 1, c.size, 0.75f, 0.0f, 1, c.minimum))
+            << c.what;
+        EXPECT_EQ(rig.memory.f32(0x780068), 0.75f) << c.what;  // the depth offset, always
+        ASSERT_EQ(rig.sprani.size(), c.drawn ? 1u : 0u) << c.what;
+        ASSERT_EQ(rig.draws.size(), c.drawn ? 1u : 0u) << c.what;
+        if (!c.drawn) continue;
+        EXPECT_EQ(rig.draws[0].kind, 0x428AF0u);
+        EXPECT_EQ(rig.transform[1], c.scale) << c.what;
+        EXPECT_EQ(rig.sprani[0].depth_mode, 2) << c.what;
+    }
+}
+
+TEST(NaviSprite3d, FaultsOfMissingServicesAndAnUnmappedCamera) {
+    Rig stackless;
+    Camera a(stackless, 400.0f, 1.0f);
+    stackless.s.matrix_stack = nullptr;
+    EXPECT_FALSE(navi_sprite3d_4295d0(stackless.s, kScene, {0, 0, -20}, 0, 1, 2, 0, 0, 0, 0));
+    EXPECT_EQ(stackless.s.missing, 0x4295F6u);
+
+    Rig spriteless;
+    Camera b(spriteless, 400.0f, 1.0f);
+    spriteless.s.sprani_transform = nullptr;
+    EXPECT_FALSE(navi_sprite3d_4295d0(spriteless.s, kScene, {0, 0, -20}, 0, 1, 2, 0, 0, 0, 0));
+    EXPECT_EQ(spriteless.s.missing, 0x428AF0u);
+
+    Rig lost;
+    Camera c(lost, 400.0f, 1.0f);
+    lost.memory.put32(0x79F574, 0x12340000);
+    EXPECT_FALSE(navi_sprite3d_4295d0(lost.s, kScene, {0, 0, -20}, 0, 1, 2, 0, 0, 0, 0));
+    EXPECT_EQ(lost.s.missing, 0xFA000000u);
+    EXPECT_EQ(lost.s.unmapped, 0x12340140u);
+
+    // An earlier fault makes a drawn sprite answer false.
+    Rig late;
+    Camera d(late, 400.0f, 1.0f);
+    late.s.missing = 0x123;
+    EXPECT_FALSE(navi_sprite3d_4295d0(late.s, kScene, {0, 0, -20}, 0, 1, 2, 0, 0, 0, 0));
+    EXPECT_EQ(late.sprani.size(), 1u);
+}
+
+TEST(NaviSprite3d, NegativeDepthSelectorTakesTheProjectedDepth) {
+    Rig rig;
+    Camera camera(rig, 400.0f, 1.0f);
+    // P = identity, Q = identity but for element 14, the depth offset.
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        rig.memory.putf(0x95D8A0 + 20 * i, 1.0f);
+        rig.memory.putf(0x780030 + 20 * i, 1.0f);
+    }
+    ASSERT_TRUE(navi_sprite3d_4295d0(rig.s, kScene, {0, 0, -20}, -1, 1, 2, 0.5f, 0, 0, 0));
+    // (0, 0, -20, 1) x M: z' = -20 + 0.5 w, w = 1.
+    EXPECT_EQ(rig.sprani.size(), 1u);
+    EXPECT_EQ(rig.memory.f32(0x780068), 0.5f);
+}
+
+}  // namespace

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "hud/navi_voice.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
@@ -202,6 +203,50 @@ TEST(ThrillControl, VoiceGoesToTheOneBodyWithLength60) {
     s.f.t.voice_45bd30(198, 7, 123);
     ASSERT_EQ(s.voices.size(), 1u);
     EXPECT_EQ(s.voices[0], (std::vector<u32>{198, 60, 7}));
+}
+
+// The passenger's voices over the HUD's queue, mapped at its guest words as
+// the HUD maps it for the mode: the request is the HUD's body, the drain
+// the mode's own step.
+TEST(ThrillControl, VoicesOverTheHudQueue) {
+    ThrillScene s;
+    s.f.memory.put32(0x7F24E4, 99);
+    velora::platform::NaviVoiceQueue q;
+    s.f.memory.map(0x7F1994, reinterpret_cast<std::uint8_t*>(&q.write), 4);
+    s.f.memory.map(0x7F1998, q.entries.data(), q.entries.size());
+    s.f.memory.map(0x7F1C64, reinterpret_cast<std::uint8_t*>(&q.read), 4);
+    s.f.memory.map(0x7F8B40, reinterpret_cast<std::uint8_t*>(&q.start), 4);
+    std::vector<u32> started;
+    s.f.answers[0x45BD30] = [&](const velora::platform::PcRaceCall& c) {
+        velora::platform::NaviVoiceServices v;
+        v.clock = s.f.memory.f32(0x842110);
+        v.sounds = &started;
+        return velora::platform::navi_voice_request_45bd30(q, v, static_cast<std::int16_t>(c.args[0]),
+                                                           static_cast<std::int16_t>(c.args[1]),
+                                                           static_cast<std::int16_t>(c.args[2]))
+                   ? 1u
+                   : 0u;
+    };
+    s.f.memory.putf(0x842110, 100.0f);
+    EXPECT_EQ(s.f.t.voice_45bd30(300, 5), 1u);  // nothing playing: starts now
+    EXPECT_EQ(s.f.t.voice_45bd30(301, 5), 0u);  // equal to the newest entry's priority
+    EXPECT_EQ(s.f.t.voice_45bd30(302, 6), 1u);  // waits in slot 1
+    EXPECT_EQ(started, std::vector<u32>{300});
+    EXPECT_EQ(q.write, 1u);
+    s.run(kControl);  // 60 frames not yet past
+    EXPECT_TRUE(s.sounds.empty());
+    s.f.memory.putf(0x842110, 161.0f);
+    s.run(kControl);
+    EXPECT_EQ(s.sounds, std::vector<u32>{302});
+    EXPECT_EQ(q.read, 1u);
+    // Eight more while 302 plays: the write index comes round to the read
+    // index and the waiting lines are never played.
+    for (u32 i = 0; i < 8; ++i) EXPECT_EQ(s.f.t.voice_45bd30(310 + i, 10 + i), 1u);
+    EXPECT_EQ(q.write, q.read);
+    s.f.memory.putf(0x842110, 400.0f);
+    s.run(kControl);
+    EXPECT_EQ(s.sounds, std::vector<u32>{302});
+    EXPECT_EQ(started, std::vector<u32>{300});
 }
 
 TEST(ThrillControl, CountingRuleAndLevelCounters) {

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "hud/race_hud_runtime.h"
+#include "race/race_hud_sprites.h"
 #include "runtime/service_hole.h"
 #include "support/thrown.h"
 #include "traffic_rig.h"
@@ -129,11 +131,13 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     EXPECT_EQ(rig.memory().u32(0x84CC18), 0x7F23E0u);
     call(0x4EF870, {0});
     EXPECT_EQ(rig.memory().u32(0x84CC18), 0u);
-    EXPECT_EQ(call(0x45BD30, {1, 2, 3}), 0u);
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_hud_voice_45bd30", "native rewrite"), 1u);
-    // The voice pump the request manager's frame step ends in.
+    // The HUD's voice queue: at clock 0 nothing is over, so voice 1 waits in
+    // slot 1 with length 2 and priority 3.
+    EXPECT_EQ(call(0x45BD30, {1, 2, 3}), 1u);
+    EXPECT_EQ(velora::platform::native_race_hud(rig.context).voice.write, 1u);
+    // The voice pump the request manager's frame step ends in: still not over.
     EXPECT_EQ(call(0x45BCD0, {}), 0u);
-    EXPECT_EQ(velora::driving::service_hole_count("navi_voice_pump_45bcd0", "native rewrite"), 1u);
+    EXPECT_EQ(velora::platform::native_race_hud(rig.context).voice.read, 0u);
     EXPECT_EQ(rig.routed(0x45BCD0), 1u);
     EXPECT_EQ(call(0x487DD0, {5}), 0u);
     EXPECT_EQ(rig.routed(0x487DD0), 1u);

@@ -1,0 +1,42 @@
+// The race HUD runtime of one context: the HUD publishers' host state, the
+// pending sound requests and the bookkeeping of what could not be run.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hud/gad_pub.h"
+#include "hud/navi_pub.h"
+#include "hud/navi_voice.h"
+
+namespace velora::platform {
+
+struct NativeRuntimeContext;
+
+class NativeRaceHudRuntime {
+public:
+    GadPubState gad;          // the GAD_PUB blocks, also the race end's
+    float gad_level = 0.0f;   // what the GAD control writes back
+    NaviPubGlobals navi;      // the NAVI_PUB blocks
+    NaviVoiceQueue voice;
+    std::vector<std::uint32_t> sound_requests;        // since the last drain
+    std::map<std::uint32_t, std::uint32_t> sound_counts;  // requests per sound id
+    std::uint32_t sounds_enqueued = 0;
+    std::uint32_t sounds_dropped = 0;
+    std::uint32_t frame = 0;                            // the context's frame at the latest entry
+    std::map<std::uint32_t, std::uint32_t> missing;     // notes per x86 address, whole run
+    std::vector<std::uint64_t> first_frame;             // frame << 32 | address, at each first note
+    std::map<std::uint32_t, std::uint32_t> missing_this_frame;
+    std::uint32_t missing_frame = 0;
+    std::string fault;
+};
+
+// Records one call that could not be run; 0 is ignored.
+void note(NativeRaceHudRuntime& hud, std::uint32_t address);
+// Moves the pending sound requests into the game's sound ring, counting
+// what the ring took and what its gate refused.
+void drain_sounds(NativeRuntimeContext& context, NativeRaceHudRuntime& hud);
+
+}  // namespace velora::platform

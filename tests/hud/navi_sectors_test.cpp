@@ -1,0 +1,318 @@
+// Sector times against two recorded reference cars, the comparison banners,
+// the sector list, the route word and the stage-number drawer, over the
+// synthetic race block set with a record pool.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "navi_race_fixture.h"
+
+namespace {
+
+using namespace navi_test;
+
+constexpr u32 kPool = 0xC00000;     // base of the record pool (0x813740)
+constexpr u32 kLevels = 0xC10000;   // level records naming each level's stage (0x81373C)
+constexpr u32 kDigit = 0x2D0000;    // image digits of style 9: kDigit + d
+constexpr u32 kRed = 0xFFFF0000u, kWhite = 0xFFFFFFFFu;
+
+struct Sectors : Race {
+    Sectors() {
+        block(kPool, 0xE000);
+        block(kLevels, 0x4000);
+        memory.put32(0x813740, kPool);
+        memory.put32(0x81373C, kLevels);
+        for (u32 level = 0; level < 3; ++level) memory.put8(kLevels + 4052 * level + 0x2F, 6);
+        stage(6, 1, 1);
+        stage(7, 2, 1);
+        on_stage(6);
+        // Style 9 as image digits, so each digit carries the colour word.
+        memory.put32(0x5C6DF8 + 16 * 9, kNone);
+        for (u32 d = 0; d < 10; ++d) memory.put32(0x688DE0 + 40 * 9 + 4 * d, kDigit + d);
+        memory.put32(0x7551B4, kWhite);
+        memory.put32(0x5C6CF8 + 4 * 2, 0x2C0202);
+    }
+    // Reference record j of stage 6.
+    static u32 record(u32 j) { return kPool + 8104 * 6 + 4052 * j; }
+    void reference(u32 j, std::initializer_list<u32> sectors, const char* name, std::uint8_t icon,
+                   std::uint8_t frame, u32 tag = 0x544F4851, std::uint16_t version = 306) {
+        const u32 r = record(j);
+        memory.put32(r, tag);
+        memory.put16(r + 36, version);
+        memory.put8(r + 40, icon);
+        memory.put8(r + 49, frame);
+        for (u32 i = 0; i < 4; ++i) memory.put8(r + 43 + i, static_cast<std::uint8_t>(name[i]));
+        u32 e = 0;
+        for (u32 t : sectors) memory.put32(r + 20 + 4 * e++, t);
+    }
+    // What the draws show: image digits as their digits, a text position as
+    // a space, a character in angle brackets, anything else as '|'.
+    std::string transcript() const {
+        std::string out;
+        for (const RaceHudDraw& d : draws) {
+            if (d.kind == 0x42D280 && d.params[0] >= kDigit && d.params[0] <= kDigit + 9)
+                out += static_cast<char>('0' + d.params[0] - kDigit);
+            else if (d.kind == 0x42CC00)
+                out += ' ';
+            else if (d.kind == 0x42CCC0)
+                out += std::string("<") + static_cast<char>(d.params[0]) + ">";
+            else
+                out += '|';
+        }
+        return out;
+    }
+    // The colours of the image digits, in order.
+    std::vector<u32> digit_colours() const {
+        std::vector<u32> out;
+        for (const RaceHudDraw& d : draws)
+            if (d.kind == 0x42D280 && d.params[0] >= kDigit && d.params[0] <= kDigit + 9) out.push_back(d.params[5]);
+        return out;
+    }
+    const RaceHudDraw* find(u32 kind, u32 sprite) const {
+        for (const RaceHudDraw& d : draws)
+            if (d.kind == kind && d.params[0] == sprite) return &d;
+        return nullptr;
+    }
+};
+
+TEST(NaviSectors, FirstSectorAgainstTwoRecordsThenItsBannersAndList) {
+    Sectors r;
+    PcRaceMemory& m = r.memory;
+    r.reference(0, {60000}, "ab~\xE9", 2, 3);
+    r.reference(1, {61234}, "\0xyz", 4, 1);
+    m.put32(0x7D3748, 61234);  // the player's time at the end of sector 0
+    m.put32(0x7D3650, 62000);  // the sector's reference time
+    N n = r.n();
+    ASSERT_TRUE(sectors_4ba3a0(n));
+    EXPECT_EQ(m.u16(0x844894), 3u);
+    const struct {
+        u32 address, total;
+        std::uint16_t words[4];
+    } times[] = {
+        {0x8446B0, 61234, {0, 1, 1, 234}}, {0x8446D4, 62000, {0, 1, 2, 0}},
+        {0x844710, 60000, {0, 1, 0, 0}},   {0x844720, 61234, {0, 1, 1, 234}},
+        {0x844780, 1234, {0, 0, 1, 234}},  {0x844790, 0, {0, 0, 0, 0}},
+        {0x844848, 61234, {0, 1, 1, 234}},
+    };
+    for (const auto& t : times) {
+        EXPECT_EQ(m.u32(t.address), t.total) << std::hex << t.address;
+        for (u32 i = 0; i < 4; ++i) EXPECT_EQ(m.u16(t.address + 4 + 2 * i), t.words[i]) << std::hex << t.address;
+    }
+    EXPECT_EQ(m.u8(0x84478C), 0);  // slower than slot 0
+    EXPECT_EQ(m.u8(0x84479C), 0);  // equal to slot 1
+    // Holders: icon, frame + 1, four characters and a NUL; a name starting
+    // with 0 reads "----".
+    EXPECT_EQ(m.u8(0x84481C), 2);
+    EXPECT_EQ(m.u8(0x84481D), 3);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.at(0x84481E, 5, false))), "ab~\xE9");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.at(0x84481C + 21, 5, false))), "----");
+
+    m.put32(0x7D3934, 299);
+    ASSERT_TRUE(navi_sector_banners_4bea50(r.s));
+    // Slot 0: two frames, record and player times, the sign and a frame,
+    // the difference, the sprite and icon, the font state, the name; then
+    // slot 1 likewise without an icon (frame byte 1 - 1 = 0 is drawn, icon 4
+    // is), then the sector list's badge, row frame and time.
+    EXPECT_EQ(r.transcript(),
+              "|| 1 00 000 1 01 234||0 01 234||||| <a> <b> <~> <->"
+              "|| 1 01 234 1 01 234||0 00 000||||| <-> <-> <-> <->"
+              "||59 999");
+    const std::vector<u32> colours = r.digit_colours();
+    ASSERT_EQ(colours.size(), 41u);
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(colours[i], kWhite) << i;
+    for (std::size_t i = 12; i < 18; ++i) EXPECT_EQ(colours[i], kRed) << i;  // slower: red
+    for (std::size_t i = 18; i < 41; ++i) EXPECT_EQ(colours[i], kWhite) << i;  // equal: white
+    EXPECT_EQ(m.u32(0x7551B4), kWhite);
+    EXPECT_EQ(r.sprani.colour, kWhite);
+    // Signs: frame 10 + the faster byte.
+    for (const RaceHudDraw& d : r.draws) {
+        if (d.kind == 0x429530 && d.params[0] == 0x2C00C1) EXPECT_EQ(d.params[4], 10u);
+    }
+    const RaceHudDraw* icon = r.find(0x429530, 0x2C0202);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->params[1], bits(118.0f));
+    EXPECT_EQ(icon->params[2], bits(226.0f));
+    EXPECT_EQ(icon->params[4], 2u);
+    const RaceHudDraw* badge = r.find(0x428980, 0x2C004A);
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->params[1], 5u);
+    EXPECT_EQ(m.u32(0x688DCC), bits(196.0f));
+    EXPECT_EQ(m.u32(0x688DD0), bits(189.0f));
+}
+
+TEST(NaviSectors, RecordsMissingOrInvalid) {
+    struct Case {
+        const char* what;
+        u32 tag;
+        std::uint16_t version;
+        u32 time;
+        std::uint8_t icon;
+    };
+    const Case cases[] = {
+        {"not QHOT", 0x544F4850, 306, 5000, 0xFF},
+        {"version 305", 0x544F4851, 305, 5000, 0xFF},
+        {"no reference time", 0x544F4851, 306, 0, 1},
+    };
+    for (const Case& c : cases) {
+        Sectors r;
+        PcRaceMemory& m = r.memory;
+        r.reference(0, {4000}, "ABCD", 1, 1);
+        r.reference(1, {c.time}, "WXYZ", 1, 1, c.tag, c.version);
+        m.put32(0x7D3748, 3500);
+        m.put32(0x844790, 0x55);
+        m.put8(0x84479C, 1);
+        N n = r.n();
+        ASSERT_TRUE(sectors_4ba3a0(n)) << c.what;
+        EXPECT_EQ(m.u32(0x844720), 0u) << c.what;  // no record of slot 1
+        EXPECT_EQ(m.u32(0x844790), 0u) << c.what;
+        EXPECT_EQ(m.u32(0x844794), 0u) << c.what;
+        EXPECT_EQ(m.u32(0x844798), 0u) << c.what;
+        EXPECT_EQ(m.u8(0x84479C), 0) << c.what;
+        EXPECT_EQ(m.u8(0x84481C + 19), c.icon) << c.what;
+        EXPECT_EQ(m.u8(0x84481C + 21), c.icon == 0xFF ? 0 : 'W') << c.what;
+        // Slot 0 is slower than the player: green difference; slot 1 undrawn.
+        m.put32(0x7D3934, 1);
+        ASSERT_TRUE(navi_sector_banners_4bea50(r.s)) << c.what;
+        EXPECT_EQ(r.transcript(), "|| 0 04 000 0 03 500||0 00 500||||| <A> <B> <C> <D>||03 500") << c.what;
+        EXPECT_EQ(r.digit_colours()[12], 0xFF00FF00u) << c.what;
+    }
+}
+
+TEST(NaviSectors, FinalSectorTakesTheStageTimeAndTheRoute) {
+    Sectors r;
+    PcRaceMemory& m = r.memory;
+    r.on_stage(7);  // level 2: the final sector compares level 1
+    r.reference(0, {0, 0, 0, 95000}, "ABCD", 1, 1);
+    r.reference(1, {0, 0, 0, 80000}, "EFGH", 1, 1);
+    m.put32(0x7D3874, 3);
+    m.put32(0x7D3958, 90000);        // stage time of level 1
+    m.put32(0x7D39A4, 1);            // level 1 took branch 1
+    m.put32(0x844848 + 32, 70000);   // cumulative time after sector 2
+    N n = r.n();
+    ASSERT_TRUE(sectors_4ba3a0(n));
+    EXPECT_EQ(m.u16(0x844894), 2u);  // route 1: mode 2
+    EXPECT_EQ(m.u8(0x84478C), 1);    // faster than slot 0's 95000
+    EXPECT_EQ(m.u8(0x84479C), 0);    // slower than slot 1's 80000
+    // The faster byte of the route's slot (1) for the stage and the split.
+    EXPECT_EQ(m.u8(0x844896 + 1), 0);
+    EXPECT_EQ(m.u8(0x8448A5), 0);
+    EXPECT_EQ(m.u32(0x844848 + 48), 90000u);
+    EXPECT_EQ(m.u16(0x844848 + 48 + 8), 20u);  // own time 20,000 ms
+    EXPECT_EQ(m.u16(0x844848 + 48 + 6), 0u);
+}
+
+TEST(NaviSectors, RouteWord) {
+    struct Case {
+        const char* what;
+        std::uint8_t flag;
+        u32 level, word;
+        std::int32_t first, second;
+        u32 variant;
+        bool ok;
+        u32 route, stored, missing;
+    };
+    const Case cases[] = {
+        {"no flag: as it lies", 0, 3, 2, -1, 5, 0, true, 2, 2, 0},
+        {"first link absent: 1", 1, 3, 2, -1, 5, 0, true, 1, 1, 0},
+        {"second link absent: 0", 1, 3, 2, 5, -1, 0, true, 0, 0, 0},
+        {"both links: open", 1, 3, 2, 5, 6, 0, true, 2, 2, 0},
+        {"decided already", 1, 3, 0, -1, 5, 0, true, 0, 0, 0},
+        {"LAN race", 1, 3, 2, -1, 5, 4, false, 0x77, 2, 0x456D20},
+        {"level 13 decided", 1, 13, 2, -1, 5, 0, true, 1, 1, 0},
+        {"level 14 never", 1, 14, 2, -1, 5, 0, true, 2, 2, 0},
+    };
+    for (const Case& c : cases) {
+        Sectors r;
+        PcRaceMemory& m = r.memory;
+        m.put8(0x8361B4, c.flag);
+        m.put32(0x7D39A0 + 4 * c.level, c.word);
+        m.put32(kCourse + 0x1E00 + 0x2C, static_cast<u32>(c.first));
+        m.put32(kCourse + 0x1E00 + 0x30, static_cast<u32>(c.second));
+        m.put32(0x780258, c.variant);
+        N n = r.n();
+        u32 route = 0x77;
+        EXPECT_EQ(route_451350(n, c.level, route), c.ok) << c.what;
+        EXPECT_EQ(route, c.route) << c.what;
+        EXPECT_EQ(m.u32(0x7D39A0 + 4 * c.level), c.stored) << c.what;
+        EXPECT_EQ(r.s.missing, c.missing) << c.what;
+    }
+}
+
+TEST(NaviSectors, NameFilter) {
+    Sectors r;
+    const struct {
+        const char* bytes;
+        std::array<std::uint8_t, 5> want;
+    } cases[] = {
+        {"ab\xE9~", {'a', 'b', '-', '~', 0xEE}},  // no NUL after four
+        {"A_\x7F\x60", {'A', '_', '-', '-', 0xEE}},
+        {"Z\0QQ", {'Z', 0, 0xEE, 0xEE, 0xEE}},
+        {"\x1F !?", {'-', ' ', '!', '?', 0xEE}},
+    };
+    for (const auto& c : cases) {
+        for (u32 i = 0; i < 4; ++i) r.memory.put8(0x956B40 + i, static_cast<std::uint8_t>(c.bytes[i]));
+        std::array<std::uint8_t, 5> out;
+        out.fill(0xEE);
+        N n = r.n();
+        filter_4b1f40(n, out.data(), 0x956B40);
+        EXPECT_EQ(out, c.want) << c.bytes;
+    }
+}
+
+TEST(NaviSectors, SectorListRows) {
+    Sectors r;
+    PcRaceMemory& m = r.memory;
+    m.put32(0x7D3874, 4);
+    for (u32 i = 0; i < 5; ++i) m.put32(0x844848 + 16 * i, i == 1 ? 0 : 1000 * (i + 1));
+    m.put16(0x844848 + 8, 12);
+    m.put16(0x844848 + 10, 5);
+    N n = r.n();
+    EXPECT_FALSE(sector_list_4be150(n));
+    EXPECT_EQ(r.s.missing, 0x4BE1B7u);  // the fifth row
+    // Rows 0, 2 and 3 drawn; row 1's cumulative time is 0.
+    EXPECT_EQ(r.transcript(), "||12 005||00 000||00 000");
+
+    Sectors none;
+    none.memory.put32(0x7D3874, kNone);
+    N quiet = none.n();
+    EXPECT_TRUE(sector_list_4be150(quiet));
+    EXPECT_TRUE(none.draws.empty());
+}
+
+TEST(NaviSectors, StageNumbers) {
+    struct Case {
+        u32 index;
+        std::int32_t number;
+        bool ok;
+        std::vector<u32> images;
+        u32 missing;
+    };
+    const Case cases[] = {
+        {0, 7, true, {0x2C0042, 0x2C0507}, 0},
+        {4, 37, true, {0x2C0042, 0x2C0503, 0x2C0507}, 0},
+        {5, 7, false, {}, 0x4BE5B8},
+        {1, 260, false, {0x2C0042}, 0x5C7058 + 4 * 26},
+        {1, 259, true, {0x2C0042, 0x2C0500 + 25, 0x2C0509}, 0},
+    };
+    for (const Case& c : cases) {
+        Sectors r;
+        PcRaceMemory& m = r.memory;
+        for (u32 i = 0; i < 26; ++i) m.put32(0x5C7058 + 4 * i, 0x2C0500 + i);
+        m.put32(0x68921C, 6);
+        m.put32(0x689220, 2);
+        N n(r.s, m);
+        const NaviStageNumber draw{n, {10, 20, 30, 40, 50}, {1, 2, 3, 4, 5}};
+        EXPECT_EQ(draw(c.index, c.number), c.ok) << c.number;
+        EXPECT_EQ(r.s.missing, c.missing) << c.number;
+        std::vector<u32> images;
+        for (const RaceHudDraw& d : r.draws) images.push_back(d.params[0]);
+        EXPECT_EQ(images, c.images) << c.number;
+        if (c.ok) {
+            const RaceHudDraw& units = r.draws.back();
+            EXPECT_EQ(units.params[1], 10u * (c.index + 1) + 8);
+            EXPECT_EQ(units.params[4], bits(5.0f));
+        }
+    }
+}
+
+}  // namespace

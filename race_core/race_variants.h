@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bridge/pc_matrix_stack.h"
+
 namespace velora::platform {
 
 struct NativeRuntimeContext;
@@ -58,6 +60,12 @@ struct NativeRaceVariants {
     // dispatch keeps running the other tasks.
     std::uint32_t failed_routine = 0;
     std::string failure;
+    // Raised by a record table whose new score took the first place; the
+    // race end reads it.
+    std::uint8_t new_record = 0;
+    // The rivals' values by kind (the game's table at guest 0x8514A4, six
+    // u32) that a racer release hands back.
+    std::array<std::uint8_t, 24> rival_table{};
 };
 
 NativeRaceVariants& native_race_variants(NativeRuntimeContext& context);
@@ -79,5 +87,16 @@ void native_race_variant8_goal_4956c0(NativeRuntimeContext& context);
 
 // Selects race record `index` of variant 9 (none past the count).
 void select_record(NativeRuntimeContext& context, std::uint32_t index);
+
+// Variant 9's event routines: init (0x4B0400), control (0x4B0780) and
+// destroy (0x4B07A0).
+void native_race_variant9_init_4b0400(NativeRuntimeContext& context);
+void native_race_variant9_control_4b0780(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+void native_race_variant9_destroy_4b07a0(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+
+// 0x47DA40: a finished race's racers go: their race scores are released,
+// rivals hand their value back to the rival table, and the racer table is
+// emptied.
+void racers_release_47da40(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
 
 }  // namespace velora::platform

@@ -393,6 +393,13 @@ bool load_races(NativeRuntimeContext& context, Variant9& v) {
         print_load_failure(v, error);
         return false;
     }
+    variant9_load_races(v, file);
+    return true;
+}
+
+}  // namespace
+
+void variant9_load_races(Variant9& v, const std::vector<std::uint8_t>& file) {
     driving::PcRelocCategoryBlobR077 blob;
     std::vector<std::uint8_t> image;
     if (!driving::course_reloc_blob_open_r077(file.data(), file.size(), blob) ||
@@ -410,8 +417,9 @@ bool load_races(NativeRuntimeContext& context, Variant9& v) {
     v.image = std::move(image);
     v.records = records;
     v.count = records != 0 ? count : 0;
-    return true;
 }
+
+namespace {
 
 // The view the racer set-up reads a race record through: the image, then
 // the executable's read-only ranges.

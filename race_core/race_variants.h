@@ -88,6 +88,11 @@ void native_race_variant8_goal_4956c0(NativeRuntimeContext& context);
 // Selects race record `index` of variant 9 (none past the count).
 void select_record(NativeRuntimeContext& context, std::uint32_t index);
 
+// The race file's bytes into the image at 0x31000000, with its records and
+// count; throws for a file that is no category file or whose records lie
+// outside it.
+void variant9_load_races(Variant9& v, const std::vector<std::uint8_t>& file);
+
 // Variant 9's event routines: init (0x4B0400), control (0x4B0780) and
 // destroy (0x4B07A0).
 void native_race_variant9_init_4b0400(NativeRuntimeContext& context);

@@ -1,10 +1,24 @@
 // What race variant 9 adds around its races: the character models its
-// loaded races show (x86 0x4B0390) and the release of a finished race's
-// racers (0x47DA40).
+// loaded races show (x86 0x4B0390), the road markers of the current race's
+// start and target (0x4B0490, 0x505CA0, placed on the road by 0x4FB090)
+// and the release of a finished race's racers (0x47DA40).
 #include <cstring>
 #include <stdexcept>
 
 #include "bridge/bytes.h"
+#include "bridge/pc_matrix_angles.h"
+#include "bridge/pc_race_memory.h"
+#include "bridge/x87.h"
+#include "race/race_area_manager.h"
+#include "race/race_end.h"
+#include "race/race_hud_draws.h"
+#include "race_core/road_lanes.h"
+#include "render/pc_flush.h"
+#include "render/pc_render_queue.h"
+#include "render/pc_scene_renderer.h"
+#include "vehicle/course_surface.h"
+#include "vehicle/display_matrix.h"
+#include "vehicle/race_state.h"
 #include "race/race_attack_models.h"
 #include "race/race_traffic.h"
 #include "race_core/race_variants.h"
@@ -96,6 +110,128 @@ bool native_race_attack_models_4b0390(NativeRuntimeContext& context, std::uint8_
             if (!rival_model(code, m) || !mark(flags, count, m)) return false;
         }
     }
+    return true;
+}
+
+namespace {
+
+driving::CourseProbe read_point(driving::Bytes run, std::size_t at) {
+    return {run.f32(at), run.f32(at + 4), run.f32(at + 8)};
+}
+
+float sub(float a, float b) { return (driving::X87(a) - driving::X87(b)).stored(); }
+float mul(float a, float b) { return (driving::X87(a) * driving::X87(b)).stored(); }
+
+driving::CourseProbe difference(driving::CourseProbe a, driving::CourseProbe b) {
+    return {sub(a.x, b.x), sub(a.y, b.y), sub(a.z, b.z)};
+}
+
+driving::CourseProbe half(driving::CourseProbe a, driving::CourseProbe b) {
+    return driving::weighted_sum_40f180(a, 0.5f, b, 0.5f);
+}
+
+// The marker models by language index: start, then target.
+constexpr u32 kStartMarkers[6] = {0x57003D, 0x57003A, 0x57003B, 0x57003C, 0x57003E, 0x57003D};
+constexpr u32 kTargetMarkers[6] = {0x570028, 0x570025, 0x570026, 0x570027, 0x570029, 0x570028};
+
+constexpr u32 kRaceStateWord = 16;
+constexpr u32 kTargetWord = 0x686258;
+constexpr std::size_t kCarPosition = 100;
+constexpr u32 kStageLink = 0x6A55C8;
+constexpr std::size_t kStageRecordLayout = 20;
+constexpr std::size_t kStageEnd = 126;
+
+}  // namespace
+
+void road_place_4fb090(NativeRuntimeContext& context, std::int16_t position, u32 lane, driving::CourseProbe& point,
+                       std::array<float, 3>& angles) {
+    const driving::CourseWorldTables tables = context.game_mode.world.tables_or_empty();
+    std::array<std::uint8_t, 12> selector{};
+    std::array<std::uint8_t, 88> geometry{};
+    driving::Bytes select(selector.data(), selector.size());
+    select.put32(8, static_cast<std::uint16_t>(position));
+    const driving::Bytes run(geometry.data(), geometry.size());
+    driving::course_run_geometry_43e570(tables.lanes[0], select, run, static_cast<std::int32_t>(lane));
+    point = read_point(run, 8);
+    const driving::CourseProbe a = read_point(run, 36), b = read_point(run, 48), c = read_point(run, 60),
+                               d = read_point(run, 72);
+    driving::CourseProbe forward = difference(half(b, d), half(a, c));
+    driving::CourseProbe side = difference(half(c, d), half(a, b));
+    driving::pc_unit_vector_40eeb0(forward);
+    driving::pc_unit_vector_40eeb0(side);
+    const driving::CourseProbe up = {sub(mul(side.y, forward.z), mul(side.z, forward.y)),
+                                     sub(mul(side.z, forward.x), mul(side.x, forward.z)),
+                                     sub(mul(side.x, forward.y), mul(side.y, forward.x))};
+    std::array<float, 12> rows = {forward.x, forward.y, forward.z, 0, up.x, up.y, up.z, 0, side.x, side.y, side.z, 0};
+    angles = driving::pc_matrix_angles_449640(driving::Bytes(reinterpret_cast<std::uint8_t*>(rows.data()), 48));
+}
+
+bool road_marker_505ca0(NativeRuntimeContext& context, PcSceneRenderer& renderer, std::int32_t position, u32 model) {
+    if (guest_word(context.start.g_7f94c0) != 0)
+        throw std::runtime_error("505CA0: the LAN offset [7F9460+190] is not ported");
+    const std::int32_t q =
+        driving::Bytes(context.frontend.g_7804b0.data(), context.frontend.g_7804b0.size()).i16(kCarPosition);
+    if (!(q > position - 50 && q < position + 2)) return false;
+
+    PcRaceMemory& memory = native_race_area_memory(context, &renderer, true);
+    PcRenderContext& render = *renderer.render_context;
+    driving::PcMatrixStack& stack = renderer.matrix_stack;
+    const auto& base = context.game_mode.course.identity_a;
+    const auto draw = [&](const driving::CourseProbe& at, const std::array<float, 3>& angles) {
+        driving::pc_matrix_load(stack, driving::Bytes(const_cast<std::uint8_t*>(base), sizeof base));
+        driving::pc_matrix_translate_vector(stack, at);
+        driving::pc_matrix_rotate_y(stack, angles[1]);
+        driving::pc_matrix_rotate_x(stack, angles[0]);
+        driving::pc_matrix_rotate_z(stack, angles[2]);
+        render_object_405360(render, model, 0, {}, 0, -1, 0);
+    };
+    const auto place = [&](u32 lane) {
+        driving::CourseProbe point;
+        std::array<float, 3> angles{};
+        road_place_4fb090(context, static_cast<std::int16_t>(position), lane, point, angles);
+        point.y = (driving::X87(point.y) + driving::X87(4.0f)).stored();
+        draw(point, angles);
+    };
+
+    const std::int64_t offset = stack.offset;
+    const std::int32_t depth = stack.depth;
+    render.immediate = 0;
+    driving::pc_matrix_push(stack);
+    try {
+        place(0xFFFFFFFF);
+        const driving::Bytes stage(context.game_mode.course.first_copy, sizeof context.game_mode.course.first_copy);
+        const std::int32_t layout = static_cast<std::int32_t>(memory.u32(stage.u32(kStageRecordLayout)));
+        const std::uint16_t end = memory.u16(memory.u32(kStageLink) + kStageEnd);
+        const auto p = static_cast<std::uint16_t>(position);
+        if (driving::pc_road_stage_gate_44f0f0(layout, p, end))
+            place(static_cast<u32>(driving::road_stage_window_44ddc0(layout, p, end)));
+    } catch (...) {
+        // The stack and the queue as a finished draw leaves them: a level
+        // lost each frame would overflow the stack.
+        stack.offset = offset;
+        stack.depth = depth;
+        render_queue_flush_4052c0(*renderer.flush_context, render);
+        throw;
+    }
+    driving::pc_matrix_pop(stack);
+    render_queue_flush_4052c0(*renderer.flush_context, render);
+    return true;
+}
+
+bool native_race_attack_display_4b0490(NativeRuntimeContext& context, PcSceneRenderer& renderer,
+                                       const std::function<bool()>& ready) {
+    const u32 state = context.race.manager.variant9_state;
+    if (context.mode.current != kRaceStateWord || state < 3 || state > 5) return true;
+    if (state == 5 && !(ready && ready())) return false;
+    Variant9& v = variant9(context);
+    if (v.selected == 0) return true;
+    const u32 language = native_race_end(context).word_4493c0;
+    if (language > 5) throw std::out_of_range("4B0490: language outside the marker tables");
+    const std::int32_t start = static_cast<std::int32_t>(image_bytes(v, v.selected, 76).u32(20));
+    road_marker_505ca0(context, renderer, start, kStartMarkers[language]);
+    if (state == 5)
+        road_marker_505ca0(context, renderer, static_cast<std::int32_t>(v.block_word(kTargetWord)),
+                           kTargetMarkers[language]);
     return true;
 }
 

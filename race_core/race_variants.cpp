@@ -461,7 +461,7 @@ void finish_race(NativeRuntimeContext& context, Variant9& v, driving::PcMatrixSt
     const driving::Bytes car = player_car(context);
     const u32 rank = car.data[kCarRank];
     if (v.block_word(kIndexWord) != 0) v.grade = next_grade(v.grade, rank);
-    PcRaceMemory& memory = native_race_area_memory(context, nullptr, false);
+    PcRaceMemory& memory = native_race_area_memory(context, nullptr, true);
     const u32 stage = race_area_value_44c940(memory, car.u32(kCarStageKey));
     if (stage > 4) throw std::out_of_range("4B0590: stage rank outside 686260");
     v.set_block_word(kStageRanks + 4 * stage, rank);

@@ -8,11 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
+#include "bridge/course_probe.h"
 #include "bridge/pc_matrix_stack.h"
 
 namespace velora::platform {
 
 struct NativeRuntimeContext;
+class PcSceneRenderer;
 
 struct Variant8 {
     std::array<std::uint32_t, 3> kind_points{};
@@ -103,5 +107,20 @@ void native_race_variant9_destroy_4b07a0(NativeRuntimeContext& context, driving:
 // rivals hand their value back to the rival table, and the racer table is
 // emptied.
 void racers_release_47da40(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+
+// 0x4B0490, the road markers of the current race, drawn by the race HUD's
+// display: the start, and while the race runs (after `ready` answered true)
+// the target. False when `ready` refused.
+bool native_race_attack_display_4b0490(NativeRuntimeContext& context, PcSceneRenderer& renderer,
+                                       const std::function<bool()>& ready);
+// 0x505CA0: one marker object `model` at course position `position`, drawn
+// while the player is within 49 positions before it or one past it (true
+// when drawn), and again on the second branch of a split.
+bool road_marker_505ca0(NativeRuntimeContext& context, PcSceneRenderer& renderer, std::int32_t position,
+                        std::uint32_t model);
+// 0x4FB090: the road point at course position `position` (searched from
+// polygon hint `lane`, -1 for none) and the angles of the road there.
+void road_place_4fb090(NativeRuntimeContext& context, std::int16_t position, std::uint32_t lane,
+                       driving::CourseProbe& point, std::array<float, 3>& angles);
 
 }  // namespace velora::platform

@@ -226,7 +226,7 @@ bool mission_setup_racer(NativeRuntimeContext& context, std::uint32_t racer) {
     services.records = &m.race_view;
     services.player_flag = 1;
     services.player_model = car[kPlayerModel];
-    services.player_value = car[kPlayerValue];
+    services.player_value = static_cast<std::uint16_t>(car[kPlayerValue] | (car[kPlayerValue + 1] << 8));
     services.base_value = 0xFFFFFFFF;
     NativeRuntimeContext* const c = &context;
     services.reference = [c](std::int32_t argument, std::uint32_t& value) {

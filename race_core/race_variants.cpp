@@ -1,14 +1,25 @@
 #include "race_core/race_variants.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "bridge/bytes.h"
 #include "bridge/pc_race_memory.h"
 #include "bridge/x87.h"
+#include "frontend/frontend_text.h"
+#include "frontend/frontend_ui_resources.h"
+#include "install/category_files.h"
+#include "install/native_runtime_platform.h"
 #include "install/race_asset_packs.h"
+#include "install/retail_asset_store.h"
 #include "race/race_area_manager.h"
+#include "race/race_area_record.h"
+#include "race/race_traffic.h"
+#include "runtime/exe_view.h"
 #include "race/race_core.h"
 #include "race/race_hud_draws.h"
 #include "race_core/race_accessors.h"
@@ -170,19 +181,19 @@ void native_race_variant8_control_495790(NativeRuntimeContext& context) {
     if (y < v.stage_points.size()) v.stage_points[y] += points;
 }
 
-bool native_race_variant_invoke(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack&) {
-    void (*body)(NativeRuntimeContext&) = nullptr;
+bool native_race_variant_invoke(NativeRuntimeContext& context, std::uint32_t routine, driving::PcMatrixStack& stack) {
+    void (*body)(NativeRuntimeContext&, driving::PcMatrixStack&) = nullptr;
     switch (routine) {
-    case 0x495740: body = &native_race_variant8_init_495740; break;
-    case 0x495790: body = &native_race_variant8_control_495790; break;
-    case 0x4957A0: body = &native_race_variant8_destroy_4957a0; break;
-    case 0x4B0400: driving::service_hole("race_variant9_init_4b0400", "native rewrite"); return false;
-    case 0x4B0780: driving::service_hole("race_variant9_control_4b0780", "native rewrite"); return false;
-    case 0x4B07A0: driving::service_hole("race_variant9_destroy_4b07a0", "native rewrite"); return false;
+    case 0x495740: body = [](NativeRuntimeContext& c, driving::PcMatrixStack&) { native_race_variant8_init_495740(c); }; break;
+    case 0x495790: body = [](NativeRuntimeContext& c, driving::PcMatrixStack&) { native_race_variant8_control_495790(c); }; break;
+    case 0x4957A0: body = [](NativeRuntimeContext& c, driving::PcMatrixStack&) { native_race_variant8_destroy_4957a0(c); }; break;
+    case 0x4B0400: body = [](NativeRuntimeContext& c, driving::PcMatrixStack&) { native_race_variant9_init_4b0400(c); }; break;
+    case 0x4B0780: body = &native_race_variant9_control_4b0780; break;
+    case 0x4B07A0: body = &native_race_variant9_destroy_4b07a0; break;
     default: return false;
     }
     try {
-        body(context);
+        body(context, stack);
     } catch (const std::exception& e) {
         NativeRaceVariants& records = native_race_variants(context);
         if (records.failed_routine == 0) {
@@ -209,6 +220,7 @@ void native_race_variant8_stage_end_495610(NativeRuntimeContext& context) {
     driving::Bytes table = common_table(context, kStageTables + kStageTableBytes * static_cast<u32>(code), kStageTableBytes);
     const u32 place = insert_score(table, kStageEntryBytes, v.total);
     if (place < kEntries) fill_entry(context, table.sub(std::size_t{kStageEntryBytes} * place, kStageEntryBytes), v.total, 24);
+    if (place == 0) native_race_variants(context).new_record = 1;
     v.stage_points[0] = v.total;
     v.total = 0;
     clear_kind_points(v);
@@ -223,6 +235,7 @@ void native_race_variant8_goal_4956c0(NativeRuntimeContext& context) {
     driving::Bytes table = common_table(context, kGoalTables + kGoalTableBytes * d, kGoalTableBytes);
     const u32 place = insert_score(table, kGoalEntryBytes, v.total);
     if (place == kEntries) return;
+    if (place == 0) native_race_variants(context).new_record = 1;
     driving::Bytes entry = table.sub(std::size_t{kGoalEntryBytes} * place, kGoalEntryBytes);
     fill_entry(context, entry, v.total, 44);
     for (std::size_t k = 0; k < 5; ++k) entry.put32(24 + 4 * k, v.stage_points[k]);
@@ -309,6 +322,253 @@ void native_race_attack_map(NativeRuntimeContext& context, PcRaceMemory& memory)
     Variant9& v = variant9(context);
     memory.map(Variant9::kBlock, v.guest_block.data(), v.guest_block.size());
     if (!v.image.empty()) memory.map(Variant9::kImageBase, v.image.data(), v.image.size());
+}
+
+// ---- race variant 9: the races of DaveZavovo.bin, one after another
+
+namespace {
+
+constexpr std::size_t kCarModel = 17;         // u8
+constexpr std::size_t kCarPosition = 100;     // i16, the course position
+constexpr std::size_t kCarStageKey = 104;     // u32
+constexpr std::size_t kCarValue = 606;        // u16
+constexpr std::size_t kCarRank = 3126;        // u8
+constexpr u32 kRacerNameText = 983;
+constexpr std::uint64_t kRaceFileLimit = 1u << 20;
+constexpr const char* kRaceFile = "Scripts/bin/DaveZavovo.bin";
+constexpr const char* kRaceCategory = "DaveZavovo_Velora2Course_Races";
+constexpr u32 kStartField = 20;
+constexpr i32 kResultCountdown = 150;
+
+driving::Bytes player_car(NativeRuntimeContext& context) {
+    return driving::Bytes(context.frontend.g_7804b0.data(), context.frontend.g_7804b0.size());
+}
+
+i32 player_position(NativeRuntimeContext& context) { return player_car(context).i16(kCarPosition); }
+
+// The selected record's bytes inside the image.
+driving::Bytes selected_record(Variant9& v) {
+    const std::uint64_t offset = std::uint64_t{v.selected} - Variant9::kImageBase;
+    if (v.selected < Variant9::kImageBase || offset + Variant9::kRecordBytes > v.image.size())
+        throw std::out_of_range("DaveZavovo record outside the file");
+    return driving::Bytes(v.image.data() + offset, Variant9::kRecordBytes);
+}
+
+RetailAssetStore* retail_store(NativeRuntimeContext& context) {
+    if (context.frontend.retail_store != nullptr) return context.frontend.retail_store;
+    return context.game_mode.retail_store;
+}
+
+// The message object's UI service, as the frontend's screens build theirs.
+FrontendUiResources message_service(NativeRuntimeContext& context) {
+    FrontendUiResources ui;
+    ui.sprites = &context.frontend.sprites;
+    ui.step = context.frontend.frame_seconds;
+    ui.sound = FrontendSoundHook{context.session.effect.user, context.session.effect.play};
+    return ui;
+}
+
+bool message_call(FrontendUiResources& ui, Variant9& v, u32 routine, const u32* words, std::size_t count) {
+    u32 result = 0;
+    return ui.call(routine, driving::Bytes(v.message_object.data(), v.message_object.size()), words, count, result);
+}
+
+void print_load_failure(Variant9& v, const std::string& why) {
+    if (v.failure_printed != 0) return;
+    v.failure_printed = 1;
+    std::fprintf(stderr, "[variant9] DaveZavovo.bin not loaded: %s\n", why.c_str());
+}
+
+// State 2: the race file into the image at 0x31000000. True once loaded; a
+// read that fails prints once and is tried again on the next frame.
+bool load_races(NativeRuntimeContext& context, Variant9& v) {
+    RetailAssetStore* store = retail_store(context);
+    if (store == nullptr) {
+        print_load_failure(v, "no retail store");
+        return false;
+    }
+    std::vector<std::uint8_t> file;
+    std::string error;
+    if (!retail_asset_read_relative(*store, kRaceFile, file, kRaceFileLimit, error)) {
+        print_load_failure(v, error);
+        return false;
+    }
+    variant9_load_races(v, file);
+    return true;
+}
+
+}  // namespace
+
+void variant9_load_races(Variant9& v, const std::vector<std::uint8_t>& file) {
+    driving::PcRelocCategoryBlobR077 blob;
+    std::vector<std::uint8_t> image;
+    if (!driving::course_reloc_blob_open_r077(file.data(), file.size(), blob) ||
+        !pc_relocate_blob(file, Variant9::kImageBase, image))
+        throw std::runtime_error("4F12A0: DaveZavovo.bin is not a category file");
+    u32 records = 0, count = 0;
+    if (const std::uint8_t* first = driving::runtime_category_records_4f1a90(kRaceCategory, blob)) {
+        const std::uint64_t offset = static_cast<std::uint64_t>(first - file.data());
+        const std::int32_t n = static_cast<std::int32_t>(driving::runtime_category_count_4f1ba0(kRaceCategory, blob));
+        count = n > 0 ? static_cast<u32>(n) : 0;
+        if (offset + std::uint64_t{Variant9::kRecordBytes} * count > image.size())
+            throw std::runtime_error("4F1BA0: DaveZavovo records outside the file");
+        records = Variant9::kImageBase + static_cast<u32>(offset);
+    }
+    v.image = std::move(image);
+    v.records = records;
+    v.count = records != 0 ? count : 0;
+}
+
+namespace {
+
+// The view the racer set-up reads a race record through: the image, then
+// the executable's read-only ranges.
+PcAddressView race_view(const Variant9& v) {
+    PcAddressView view;
+    view.add(Variant9::kImageBase, v.image.data(), v.image.size());
+    view.add_exe();
+    return view;
+}
+
+void set_up_racers(NativeRuntimeContext& context, Variant9& v) {
+    const driving::Bytes car = player_car(context);
+    const PcAddressView view = race_view(v);
+    RacerSetupServices services;
+    services.records = &view;
+    services.player_flag = 1;
+    services.player_model = car.data[kCarModel];
+    services.player_value = car.u16(kCarValue);
+    services.base_value = v.block_word(kTargetWord);
+    services.flag_byte = context.race.manager.g_836374[0];
+    if (const FrontendTextTable* texts = context.session.text_table)
+        if (const char* name = texts->get(kRacerNameText)) services.name_prefix = name;
+    RacerSetupState& state = context.mission_events.racer_setup;
+    if (!racer_setup_47cf40(state, services, v.selected, true))
+        throw std::runtime_error("47CF40: racer setup stopped at " + std::to_string(services.stop_address));
+    context.race.manager.racer_word = state.record_address;
+}
+
+// The grade moves by the rank of a finished race: up for a win (or a place
+// in the first two while the grade is at most 1), down for a rank of 4 or
+// better otherwise.
+u32 next_grade(u32 grade, u32 rank) {
+    if (grade > 1 ? rank == 1 : rank < 3) return grade + 1;
+    if (rank <= 4 && grade != 0) return grade - 1;
+    return grade;
+}
+
+void finish_race(NativeRuntimeContext& context, Variant9& v, driving::PcMatrixStack& stack) {
+    const driving::Bytes car = player_car(context);
+    const u32 rank = car.data[kCarRank];
+    if (v.block_word(kIndexWord) != 0) v.grade = next_grade(v.grade, rank);
+    PcRaceMemory& memory = native_race_area_memory(context, nullptr, true);
+    const u32 stage = race_area_value_44c940(memory, car.u32(kCarStageKey));
+    if (stage > 4) throw std::out_of_range("4B0590: stage rank outside 686260");
+    v.set_block_word(kStageRanks + 4 * stage, rank);
+    v.set_block_word(kLastRank, rank);
+    racers_release_47da40(context, stack);
+    v.selected = 0;
+    if (static_cast<i32>(v.block_word(kIndexWord)) < 10) {
+        context.race.manager.variant9_state = 6;
+        v.countdown = kResultCountdown;
+    } else {
+        v.set_block_word(kIndexWord, 3);
+    }
+}
+
+void show_result(NativeRuntimeContext& context, Variant9& v, FrontendUiResources& ui) {
+    if (v.grade < 1 || v.grade > 3) return;
+    const u32 message = 0x2B003F + v.grade;
+    const u32 zero = std::bit_cast<u32>(0.0f), one = std::bit_cast<u32>(1.0f);
+    const u32 words[11] = {message, 0xFFFFFFFF, 0xFFFFFFFF, 10, 3, zero, zero, one, one, one, zero};
+    if (!message_call(ui, v, 0x465860, words, 11) || !message_call(ui, v, 0x465970, nullptr, 0))
+        throw std::runtime_error("4B01E0: message resource refused");
+    (void)context;
+}
+
+}  // namespace
+
+void native_race_variant9_init_4b0400(NativeRuntimeContext& context) {
+    Variant9& v = variant9(context);
+    v.active = 0;
+    v.records = 0;
+    v.count = 0;
+    v.selected = 0;
+    v.grade = 0;
+    context.race.manager.variant9_state = 1;
+    context.race.manager.variant9_known = 1;
+    v.set_block_word(kIndexWord, 0xFFFFFFFF);
+    for (u32 a = kLastRank; a < Variant9::kBlock + 32; a += 4) v.set_block_word(a, 7);
+    context.frontend.event.race_variant = 9;
+}
+
+void native_race_variant9_destroy_4b07a0(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
+    Variant9& v = variant9(context);
+    u32& state = context.race.manager.variant9_state;
+    if (state == kRaceRunning) racers_release_47da40(context, stack);
+    state = 0;
+    context.race.manager.variant9_known = 1;
+    v.selected = 0;
+    v.records = 0;
+    v.count = 0;
+    v.set_block_word(kIndexWord, 0xFFFFFFFF);
+    release_course_tables(context);
+    std::vector<std::uint8_t>().swap(v.image);
+    v.grade = 0;
+    v.active = 0;
+}
+
+void native_race_variant9_control_4b0780(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
+    Variant9& v = variant9(context);
+    if (v.countdown > 0) --v.countdown;
+    FrontendUiResources ui = message_service(context);
+    if (v.message_ready == 0) {
+        message_call(ui, v, 0x465160, nullptr, 0);
+        v.message_ready = 1;
+    }
+    if (!message_call(ui, v, 0x4659F0, nullptr, 0)) throw std::runtime_error("4659F0: message resource refused");
+
+    u32& state = context.race.manager.variant9_state;
+    switch (state) {
+    case 1: state = 2; break;
+    case 2: {
+        const bool loaded = load_races(context, v);
+        if (loaded) state = 3;
+        v.set_block_word(kIndexWord, 0);
+        if (v.count != 0)
+            select_record(context, 0);
+        else
+            v.selected = 0;
+        break;
+    }
+    case 3:
+        if (v.selected == 0 || player_position(context) < 1) break;
+        set_up_racers(context, v);
+        if (!native_race_traffic_hook(context, 0x47D8B0, stack))
+            throw std::runtime_error("47D8B0 not run by the traffic module");
+        state = 4;
+        break;
+    case 4: {
+        const i32 start = static_cast<i32>(selected_record(v).u32(kStartField));
+        if (player_position(context) < std::max(start, 17) - 7) break;
+        if (!native_race_traffic_hook(context, 0x4B0330, stack))
+            throw std::runtime_error("4B0330 not run by the traffic module");
+        v.countdown += 1;
+        state = kRaceRunning;
+        v.active = 1;
+        break;
+    }
+    case kRaceRunning:
+        if (player_position(context) >= static_cast<i32>(v.block_word(kTargetWord))) finish_race(context, v, stack);
+        if (v.countdown == 0) v.active = 0;
+        break;
+    case 6:
+        if (v.countdown > 0) break;
+        show_result(context, v, ui);
+        state = 3;
+        break;
+    default: break;
+    }
 }
 
 }  // namespace velora::platform

@@ -8,9 +8,15 @@
 #include <string>
 #include <vector>
 
+#include <functional>
+
+#include "bridge/course_probe.h"
+#include "bridge/pc_matrix_stack.h"
+
 namespace velora::platform {
 
 struct NativeRuntimeContext;
+class PcSceneRenderer;
 
 struct Variant8 {
     std::array<std::uint32_t, 3> kind_points{};
@@ -58,6 +64,12 @@ struct NativeRaceVariants {
     // dispatch keeps running the other tasks.
     std::uint32_t failed_routine = 0;
     std::string failure;
+    // Raised by a record table whose new score took the first place; the
+    // race end reads it.
+    std::uint8_t new_record = 0;
+    // The rivals' values by kind (the game's table at guest 0x8514A4, six
+    // u32) that a racer release hands back.
+    std::array<std::uint8_t, 24> rival_table{};
 };
 
 NativeRaceVariants& native_race_variants(NativeRuntimeContext& context);
@@ -79,5 +91,36 @@ void native_race_variant8_goal_4956c0(NativeRuntimeContext& context);
 
 // Selects race record `index` of variant 9 (none past the count).
 void select_record(NativeRuntimeContext& context, std::uint32_t index);
+
+// The race file's bytes into the image at 0x31000000, with its records and
+// count; throws for a file that is no category file or whose records lie
+// outside it.
+void variant9_load_races(Variant9& v, const std::vector<std::uint8_t>& file);
+
+// Variant 9's event routines: init (0x4B0400), control (0x4B0780) and
+// destroy (0x4B07A0).
+void native_race_variant9_init_4b0400(NativeRuntimeContext& context);
+void native_race_variant9_control_4b0780(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+void native_race_variant9_destroy_4b07a0(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+
+// 0x47DA40: a finished race's racers go: their race scores are released,
+// rivals hand their value back to the rival table, and the racer table is
+// emptied.
+void racers_release_47da40(NativeRuntimeContext& context, driving::PcMatrixStack& stack);
+
+// 0x4B0490, the road markers of the current race, drawn by the race HUD's
+// display: the start, and while the race runs (after `ready` answered true)
+// the target. False when `ready` refused.
+bool native_race_attack_display_4b0490(NativeRuntimeContext& context, PcSceneRenderer& renderer,
+                                       const std::function<bool()>& ready);
+// 0x505CA0: one marker object `model` at course position `position`, drawn
+// while the player is within 49 positions before it or one past it (true
+// when drawn), and again on the second branch of a split.
+bool road_marker_505ca0(NativeRuntimeContext& context, PcSceneRenderer& renderer, std::int32_t position,
+                        std::uint32_t model);
+// 0x4FB090: the road point at course position `position` (searched from
+// polygon hint `lane`, -1 for none) and the angles of the road there.
+void road_place_4fb090(NativeRuntimeContext& context, std::int16_t position, std::uint32_t lane,
+                       driving::CourseProbe& point, std::array<float, 3>& angles);
 
 }  // namespace velora::platform

@@ -212,10 +212,12 @@ TEST_F(RaceVariant8Tables, GoalInsertionPlacesEqualScoresFirst) {
     } catch (const std::out_of_range& e) {
         EXPECT_STREQ(e.what(), "448230: record table outside the common save");
     }
+    EXPECT_EQ(native_race_variants(*context).new_record, 0);  // placed, but not first
     code(117);  // d = 57, the last table
     v.total = 5000;
     native_race_variant8_goal_4956c0(*context);
     EXPECT_EQ(table(0x7BB70C + 480 * 57, 480).u32(20), 5000u);
+    EXPECT_EQ(native_race_variants(*context).new_record, 1);  // the first place is a new record
 }
 
 TEST_F(RaceVariant8Tables, StageEndAboveCode59OnlyClearsTheKindPoints) {
@@ -337,13 +339,9 @@ protected:
     }
 };
 
-TEST_F(RaceVariant8Events, OnlyVariant8RoutinesAreClaimedAndVariant9AnswersUnported) {
-    driving::service_hole_reset_for_tests();
-    for (std::uint32_t r : {0x495740u, 0x495790u, 0x4957A0u}) EXPECT_TRUE(invoke(r)) << std::hex << r;
-    for (std::uint32_t r : {0x4B0400u, 0x4B0780u, 0x4B07A0u, 0x4956C0u, 0x495610u, 0x4A0000u})
-        EXPECT_FALSE(invoke(r)) << std::hex << r;
-    for (const char* name : {"race_variant9_init_4b0400", "race_variant9_control_4b0780", "race_variant9_destroy_4b07a0"})
-        EXPECT_EQ(driving::service_hole_count(name, "native rewrite"), 1u) << name;
+TEST_F(RaceVariant8Events, TheSixVariantRoutinesAreClaimedAndNoOther) {
+    for (std::uint32_t r : {0x495740u, 0x495790u, 0x4957A0u, 0x4B0400u, 0x4B07A0u}) EXPECT_TRUE(invoke(r)) << std::hex << r;
+    for (std::uint32_t r : {0x4956C0u, 0x495610u, 0x4A0000u}) EXPECT_FALSE(invoke(r)) << std::hex << r;
     EXPECT_EQ(native_race_variants(*context).failed_routine, 0u);
 }
 

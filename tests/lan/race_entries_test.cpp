@@ -4,6 +4,8 @@
 // players dropped once, the race step and the race reset.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "race_rig.h"
 
 namespace {
@@ -266,6 +268,43 @@ TEST(LanRaceEntries, RaceResetAndHistories) {
     EXPECT_EQ(r.m.u32(kRaceFrame), 0u);
     EXPECT_EQ(r.m.u32(0x7EE240 + 2304 * 5 + 36 * 63), 0x7FFFu);
     EXPECT_EQ(r.m.u32(0x7DF350 + 36 * 63), 0x7FFFu);
+}
+
+
+// The race end's LAN goal calls, every frame of a 600-frame race end: each
+// answers natively, none counts a fault. The traffic runtime's two LAN
+// queries (0x456D40's 0x456790, 0x45A0B0's rank) answer as unported here.
+TEST(LanRaceEntries, GoalCallsOverSixHundredFrames) {
+    StateRig r;
+    r.m.put8(entry_at(0) + 88, 1);
+    const u32 faults = native_network_stats().faults;
+    for (u32 frame = 0; frame < 600; ++frame) {
+        r.m.put32(kRaceFrame, 500 + frame);
+        if (frame == 300) r.m.put8(entry_at(1) + 88, 1);
+        struct Call {
+            u32 address;
+            std::vector<u32> args;
+            u32 want;
+        };
+        const bool done = frame >= 300;
+        const Call calls[] = {
+            {0x456D40, {}, 0},
+            {0x456D60, {}, 2},
+            {0x456D70, {}, done ? 1u : 0u},
+            {0x456E10, {}, 2},
+            {0x457840, {}, 0},
+            {0x45A0B0, {1}, 0xFFFFFFFFu},
+        };
+        for (const Call& c : calls) {
+            r.m.put32(entry_at(0) + 84, 500 + frame);
+            r.m.put32(entry_at(1) + 84, 500 + frame);
+            const auto [ran, eax] = invoke(c.address, 0, c.args);
+            ASSERT_TRUE(ran) << std::hex << c.address << " " << native_network_stats().last_fault;
+            EXPECT_EQ(eax, c.want) << std::hex << c.address << std::dec << " frame " << frame;
+        }
+        EXPECT_TRUE(invoke(0x45A2B0, 0, {0}).first);
+    }
+    EXPECT_EQ(native_network_stats().faults, faults);
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <vector>
 
 #include "race_rig.h"
-#include "tests/frontend/widget_fixture.h"
-#include "tests/support/pack_writers_frontend.h"
 
 namespace {
 
@@ -17,35 +15,6 @@ using vp::native_network_stats;
 
 constexpr u32 kKind = 0x65E00C;
 constexpr u32 kQuery = 0x988F40;
-
-// Fonts, a text table of "T<id>" (and the ids the ticker needs), and a
-// sound hook that records what is played.
-struct Screens {
-    vp::FrontendFontPack fonts = velora::widget_fixture::font_pack();
-    vp::FrontendTextTable texts;
-    std::vector<u32> sounds;
-
-    Screens() {
-        std::vector<std::vector<std::uint16_t>> strings(1200);
-        for (std::size_t i = 0; i < strings.size(); ++i) {
-            const std::string t = "T" + std::to_string(i);
-            strings[i].assign(t.begin(), t.end());
-        }
-        const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
-        EXPECT_TRUE(texts.parse(file.data(), file.size()));
-        context().frontend.font_pack = &fonts;
-        context().session.text_table = &texts;
-        context().session.effect = {this, [](void* user, u32 sound) {
-                                        static_cast<Screens*>(user)->sounds.push_back(sound);
-                                        return true;
-                                    }};
-    }
-    ~Screens() {
-        context().frontend.font_pack = nullptr;
-        context().session.text_table = nullptr;
-        context().session.effect = {};
-    }
-};
 
 // A box whose input entry answers the word at +160 (0x4F1F00): the input
 // a test gives it. No session is current.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/frontend/widget_fixture.h"
+#include "tests/support/pack_writers_frontend.h"
 #include "transport_rig.h"
 
 namespace lan_test {
@@ -23,6 +25,35 @@ inline constexpr u32 kBlock = 0x7DE418;
 inline constexpr u32 kRaceFrame = 0x7F1938;
 
 inline u32 entry_at(u32 i) { return kBlock + 4 + 108 * i; }
+
+// Fonts, a text table of "T<id>" (and the ids the ticker needs), and a
+// sound hook that records what is played.
+struct Screens {
+    velora::platform::FrontendFontPack fonts = velora::widget_fixture::font_pack();
+    velora::platform::FrontendTextTable texts;
+    std::vector<u32> sounds;
+
+    Screens() {
+        std::vector<std::vector<std::uint16_t>> strings(1200);
+        for (std::size_t i = 0; i < strings.size(); ++i) {
+            const std::string t = "T" + std::to_string(i);
+            strings[i].assign(t.begin(), t.end());
+        }
+        const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
+        EXPECT_TRUE(texts.parse(file.data(), file.size()));
+        context().frontend.font_pack = &fonts;
+        context().session.text_table = &texts;
+        context().session.effect = {this, [](void* user, u32 sound) {
+                                        static_cast<Screens*>(user)->sounds.push_back(sound);
+                                        return true;
+                                    }};
+    }
+    ~Screens() {
+        context().frontend.font_pack = nullptr;
+        context().session.text_table = nullptr;
+        context().session.effect = {};
+    }
+};
 
 struct RaceRig : TransportRig {
     std::vector<u32> players;

@@ -15,6 +15,9 @@
 #include "lan/lan_state.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
+#include "runtime/event_control.h"
+#include "runtime/mode_control.h"
+#include "runtime/race_services.h"
 #include "runtime/native_runtime_context.h"
 #include "translated/network/network_set.h"
 #include "vehicle/stage_routes.h"
@@ -103,6 +106,17 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     case 0x4505D0: return context.race.manager.state.u32(0x7D39DC);
     case 0x465EB0: return ring_text(context, s, a[0]);
     case 0x495800: return guest_word(context.mission.g_836388);
+    // Game control that network code reaches on the running game: a lost or
+    // finished car's event ends, and back-to-title leaves the race.
+    case 0x4401D0: driving::event_close_4401d0(context.events, a[0]); return 0;
+    case 0x4409C0: driving::clr_ev_pause_flag_4409c0(context.events, {}); return 0;
+    case 0x43F8C0: native_runtime_request_mode(context, a[0]); return 0;
+    case 0x43F860: return context.start.start_flag;
+    case 0x450230: {
+        u32 out = 0;
+        native_race_manager_call(context, 0x450230, a, 1, out, false);
+        return out;
+    }
     case 0x4C05F0:
         if (a[0] == 0x780440 && native_race_end_event_invoke(context, 0x4C05F0)) return 0;
         throw std::runtime_error("network: 4C05F0 on another work");

@@ -3,11 +3,16 @@
 // place are written here; the rewrites that other parts of LAN play build
 // are rows that report themselves once and give their fixed answer, writing
 // nothing, until their bodies land.
+#include <array>
 #include <stdexcept>
+#include <string>
 
 #include "lan/lan_state.h"
 #include "lan/lan_widgets.h"
+#include "race/player_car_input.h"
+#include "race/race_core.h"
 #include "runtime/native_runtime_context.h"
+#include "runtime/object_lifecycle.h"
 #include "runtime/service_hole.h"
 
 namespace velora::platform {
@@ -39,6 +44,45 @@ u32 race_counts(const NativeRuntimeContext& c, u32 key) {
     const LicenseProgressTables& t = c.frontend.event.progress;
     if (key > 39 || (t.flags[3] & 1) == 0) return 0;
     return t.race_counts[key];
+}
+
+// A network-car routine of the traffic runtime (its one body); a refusal
+// of a latched runtime answers 0 and says so once.
+u32 traffic_network_call(NativeRuntimeContext& context, u32 x86, const u32* args, std::size_t count,
+                         const char* row) {
+    static std::array<std::uint8_t, 64 * 16> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    u32 result = 0;
+    std::string error;
+    if (native_race_network_call(context, stack, x86, args, count, result, error)) return result;
+    driving::service_hole(row, "traffic runtime refused");
+    return 0;
+}
+
+// 0x45A2B0 as the race core splits it: a racing LAN race asks the traffic
+// runtime, anything else the rank table.
+u32 lan_rank_45a2b0(NativeRuntimeContext& context, PcRaceMemory& m, u32 position) {
+    const u32 variant = context.frontend.event.race_variant;
+    if (context.mode.current == 16 && (variant == 3 || variant == 4))
+        return traffic_network_call(context, 0x45A2B0, &position, 1, "N::rank_45a2b0");
+    driving::PcRankProviderServices services;
+    services.mode = context.mode.current;
+    services.kind = variant;
+    services.table = m.bytes(0x7DE418 + 3328, 256);
+    return driving::rank_provider_gateway_45a2b0(static_cast<std::uint8_t>(position), services);
+}
+
+// 0x454240, the runtime's finish, on the network bytes.
+u32 finish_454240(N& n) {
+    driving::PcRuntimeControlGlobals globals;
+    driving::PcRuntimeControlServices services;
+    services.user = &n;
+    services.call_u8 = [](void* user, std::uint32_t routine, std::uint32_t self) {
+        return static_cast<std::uint8_t>(static_cast<N*>(user)->call(routine, {}, self));
+    };
+    const u32 answer = driving::runtime_finish_454240(globals, services);
+    n.memory.put8(0x7D68D1, globals.finished);
+    return answer;
 }
 
 }  // namespace
@@ -184,6 +228,13 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x56EE70: return give(m.u32(self + 20));
     case 0x570AC0: return give(self);
 
+    // ---- The race end's LAN goal calls that have no row of their own
+    case 0x456D40: return give(traffic_network_call(context, 0x456790, nullptr, 0, "0x456D40"));
+    case 0x456D60: return give(m.u8(0x7DE418));
+    case 0x457840: r = hole("N::goal_457840", 0); return true;
+    case 0x45A2B0: return give(lan_rank_45a2b0(context, m, a0));
+    case 0x454240: return give(finish_454240(n));
+
     // ---- Forwards
     case 0x4541F0: {
         std::vector<u32> words(args, args + count);
@@ -198,40 +249,40 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     }
 
     // ---- Rewrites not built yet
-    case 0x434C60: r = hole("N::query_answer_434c60", 0); return true;
-    case 0x434E00: r = hole("N::query_leave_434e00", 0); return true;
+    case 0x434C60: n.query_answer_434c60(self, a0); return give(0);
+    case 0x434E00: n.query_leave_434e00(); return give(0);
     case 0x441690: r = hole("N::hosts_4c6300", 0); return true;
     case 0x4416F0: r = hole("N::room_4c6fd0", 0); return true;
     case 0x441750: r = hole("N::guest_room_4c8030", 0); return true;
-    case 0x441C90: r = hole("N::message_new_441c90", 0); return true;
+    case 0x441C90: return give(n.message_new_441c90());
     case 0x441D50: r = hole("N::netwait_4dc080", 0); return true;
     case 0x4465E0: r = hole("N::ready_marks_4465e0", 0); return true;
     case 0x447730: r = hole("N::unlocked_4c8fc0", 0); return true;
-    case 0x453E70: r = hole("N::player_by_id_453e70", 0); return true;
+    case 0x453E70: return give(n.player_by_id_453e70(self, a0));
     case 0x453EE0: return give(n.find_player_453ee0(self, a0));
-    case 0x455EF0: r = hole("N::histories_455ef0", 0); return true;
-    case 0x456560: r = hole("N::entry_456560", 0); return true;
-    case 0x4566C0: r = hole("N::block_4566c0", 0); return true;
-    case 0x4567D0: r = hole("N::packed_4567d0", 0); return true;
-    case 0x456870: r = hole("N::all_done_456870", 0); return true;
+    case 0x455EF0: n.histories_455ef0(); return give(0);
+    case 0x456560: n.entry_456560(a0, a1); return give(0);
+    case 0x4566C0: n.block_4566c0(a0); return give(0);
+    case 0x4567D0: n.packed_4567d0(a0, a1, arg(2), arg(3)); return give(0);
+    case 0x456870: return give(n.all_done_456870(a0));
     case 0x456AE0: return give(n.connected_456ae0(self, a0));
-    case 0x456B40: r = hole("N::connected_456b40", 0); return true;
-    case 0x456CB0: r = hole("N::commrace_456cb0", 0); return true;
-    case 0x456D70: r = hole("N::all_done_456870", 0); return true;
-    case 0x456E10: r = hole("N::connected_456b40", 0); return true;
-    case 0x457210: r = hole("N::unpack_race_457210", 0); return true;
-    case 0x457410: r = hole("N::clock_457410", 0); return true;
-    case 0x4575B0: r = hole("N::racing_4575b0", 0); return true;
-    case 0x457790: r = hole("N::result_457790", 0); return true;
-    case 0x4578D0: r = hole("N::result_4578d0", 0); return true;
-    case 0x459210: r = hole("N::race_reset_459210", 0); return true;
-    case 0x459AA0: r = hole("N::message_459aa0", 0); return true;
-    case 0x459BB0: r = hole("N::oldest_459bb0", 0); return true;
-    case 0x459D10: r = hole("N::rank_459d10", 0); return true;
-    case 0x459F60: r = hole("N::drop_lost_459f60", 0); return true;
-    case 0x45A0B0: r = hole("N::rank_459d10", 0); return true;
-    case 0x45A0C0: r = hole("N::race_frame_45a0c0", 0); return true;
-    case 0x45A280: r = hole("N::race_frame_45a280", 0); return true;
+    case 0x456B40: return give(n.connected_456b40(a0));
+    case 0x456CB0: n.commrace_456cb0(); return give(0);
+    case 0x456D70: return give(n.all_done_456870(0x7DE418));
+    case 0x456E10: return give(n.connected_456b40(0x7DE418));
+    case 0x457210: n.unpack_race_457210(a0, a1, arg(2)); return give(0);
+    case 0x457410: n.clock_457410(a0, a1); return give(0);
+    case 0x4575B0: return give(n.racing_4575b0(a0));
+    case 0x457790: n.result_457790(a0, a1); return give(0);
+    case 0x4578D0: n.result_4578d0(a0, a1); return give(0);
+    case 0x459210: n.race_reset_459210(); return give(0);
+    case 0x459AA0: n.message_459aa0(self, a0, a1); return give(0);
+    case 0x459BB0: return give(n.oldest_459bb0(a0));
+    case 0x459D10: return give(n.rank_459d10(a0, a1));
+    case 0x459F60: n.drop_lost_459f60(a0); return give(0);
+    case 0x45A0B0: return give(n.rank_459d10(0x7DE418, a0));
+    case 0x45A0C0: n.race_frame_45a0c0(); return give(0);
+    case 0x45A280: n.race_frame_45a280(); return give(0);
     case 0x48C520: r = hole("N::panel_free_48c520", 0); return true;
     case 0x48CE20: r = hole("N::message_scroll_48ce20", 0); return true;
     case 0x48CED0: r = hole("N::panel_free_48c520", self); return true;
@@ -262,17 +313,17 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x491A90: return give(n.receive_491a90(self, a0, a1));
     case 0x491B60: return give(n.send_491b60(self, a0, a1));
     case 0x491C50: n.tagged_491c50(self, a0, a1); return give(0);
-    case 0x491FE0: r = hole("N::box_answer_491fe0", 0); return true;
-    case 0x4926F0: r = hole("N::message_4926f0", self); return true;
-    case 0x492750: r = hole("N::message_free_492750", 0); return true;
-    case 0x4927B0: r = hole("N::message_init_4927b0", 0); return true;
-    case 0x492A00: r = hole("N::message_close_ready_492a00", 0); return true;
-    case 0x492A40: r = hole("N::message_title_492a40", 0); return true;
-    case 0x492A80: r = hole("N::message_cancel_492a80", 0); return true;
-    case 0x492B50: r = hole("N::message_suspend_492b50", 0); return true;
-    case 0x492B70: r = hole("N::message_delete_492b70", self); return true;
-    case 0x492B90: r = hole("N::message_control_492b90", 0); return true;
-    case 0x492FB0: r = hole("N::message_display_492fb0", 0); return true;
+    case 0x491FE0: n.box_answer_491fe0(self, a0); return give(0);
+    case 0x4926F0: return give(n.message_4926f0(self));
+    case 0x492750: n.message_free_492750(self); return give(0);
+    case 0x4927B0: n.message_init_4927b0(self); return give(0);
+    case 0x492A00: return give(n.message_close_ready_492a00(self));
+    case 0x492A40: n.message_title_492a40(); return give(0);
+    case 0x492A80: return give(n.message_cancel_492a80(self));
+    case 0x492B50: return give(n.message_suspend_492b50(self));
+    case 0x492B70: return give(n.message_delete_492b70(self, a0));
+    case 0x492B90: return give(n.message_control_492b90(self));
+    case 0x492FB0: n.message_display_492fb0(self); return give(0);
     case 0x4C6300: r = hole("N::hosts_4c6300", self); return true;
     case 0x4C6390: r = hole("N::hosts_draw_4c6390", 0); return true;
     case 0x4C63F0: r = hole("N::hosts_close_4c63f0", 0); return true;
@@ -358,8 +409,8 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x4EE930: r = hole("N::setup_check_4ee930", 0); return true;
     case 0x4EEA50: r = hole("N::screen_free_4ee850", self); return true;
     case 0x4F46A0: n.set_id_4f46a0(self, a0); return give(0);
-    case 0x4F4700: r = hole("N::state_byte_4f4700", 0); return true;
-    case 0x4F4740: r = hole("N::set_state_byte_4f4740", 0); return true;
+    case 0x4F4700: return give(n.state_byte_4f4700(self));
+    case 0x4F4740: n.set_state_byte_4f4740(self, a0); return give(0);
     case 0x4F4790: return give(n.write_state_4f4790(self, a0));
     case 0x4F4950: n.read_state_4f4950(self, a0); return give(0);
     case 0x4F4B80: n.read_state_4f4950(count >= 2 ? a1 : 0, a0); return give(0);
@@ -367,46 +418,46 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x4F4CD0: n.goodbye_4f4cd0(self, a0); return give(0);
     case 0x4F4D80: n.flush_4f4d80(self); return give(0);
     case 0x4F4ED0: n.queue_4f4ed0(self, a0); return give(0);
-    case 0x4F50D0: r = hole("N::new_race_4f50d0", 0); return true;
-    case 0x4F5150: r = hole("N::race_work_4f5150", 0); return true;
-    case 0x4F5320: r = hole("N::start_reset_4f5320", 1); return true;
+    case 0x4F50D0: n.new_race_4f50d0(); return give(0);
+    case 0x4F5150: n.race_work_4f5150(); return give(0);
+    case 0x4F5320: n.start_reset_4f5320(); return give(0);
     case 0x4F5340: n.race_state_4f5a60(a0); return give(0);
-    case 0x4F5360: r = hole("N::start_arm_4f5360", 0); return true;
-    case 0x4F53D0: r = hole("N::start_sync_4f53d0", 0); return true;
-    case 0x4F55D0: r = hole("N::start_ask_4f55d0", 0); return true;
-    case 0x4F58F0: r = hole("N::record_reset_4f58f0", 0); return true;
-    case 0x4F5910: r = hole("N::race_state_in_4f5910", 0); return true;
-    case 0x4F5970: r = hole("N::result_in_4f5970", 0); return true;
-    case 0x4F59F0: r = hole("N::result_in_4f59f0", 0); return true;
+    case 0x4F5360: n.start_arm_4f5360(); return give(0);
+    case 0x4F53D0: n.start_sync_4f53d0(a0, 10, a1); return give(0);
+    case 0x4F55D0: n.start_ask_4f55d0(); return give(0);
+    case 0x4F58F0: n.record_reset_4f58f0(a0); return give(0);
+    case 0x4F5910: n.race_state_in_4f5910(a0, a1); return give(0);
+    case 0x4F5970: n.result_in_4f5970(a0, a1); return give(0);
+    case 0x4F59F0: n.result_in_4f59f0(a0, a1); return give(0);
     case 0x4F5A60: n.race_state_4f5a60(a0); return give(0);
     case 0x4F5B90: n.ping_4f5b90(); return give(0);
     case 0x4F5C70: n.progress_4f5c70(a0, a1); return give(0);
-    case 0x4F5F00: r = hole("N::finish_send_4f5f00", 0); return true;
-    case 0x4F6020: r = hole("N::control_in_4f6020", 0); return true;
-    case 0x5153E0: r = hole("N::counters_in_5153e0", 1); return true;
-    case 0x515410: r = hole("N::setup_in_515410", 1); return true;
-    case 0x515440: r = hole("N::players_in_515440", 0); return true;
-    case 0x5155A0: r = hole("N::online_ids_in_5155a0", 0); return true;
-    case 0x515660: r = hole("N::lobby_in_515660", 1); return true;
-    case 0x5156A0: r = hole("N::starts_in_5156a0", 1); return true;
-    case 0x515700: r = hole("N::reset_in_515700", 0); return true;
-    case 0x515780: r = hole("N::ready_in_515780", 1); return true;
-    case 0x515C30: r = hole("N::host_in_515c30", 0); return true;
-    case 0x515EC0: r = hole("N::host_counters_515ec0", 0); return true;
+    case 0x4F5F00: n.finish_send_4f5f00(a0, a1, arg(2)); return give(0);
+    case 0x4F6020: n.control_in_4f6020(a0, a1); return give(0);
+    case 0x5153E0: return give(n.counters_in_5153e0(a0));
+    case 0x515410: return give(n.setup_in_515410(a0));
+    case 0x515440: return give(n.players_in_515440(a0));
+    case 0x5155A0: return give(n.online_ids_in_5155a0(a0));
+    case 0x515660: return give(n.lobby_in_515660(a0));
+    case 0x5156A0: return give(n.starts_in_5156a0(a0));
+    case 0x515700: return give(n.reset_in_515700(a0));
+    case 0x515780: return give(n.ready_in_515780(a0));
+    case 0x515C30: return give(n.host_in_515c30(a0, a1));
+    case 0x515EC0: n.host_counters_515ec0(a0); return give(0);
     case 0x515EE0: n.put(a0, 0x65A7A4, 40); return give(0);
-    case 0x515EF0: r = hole("N::host_players_515ef0", 0); return true;
-    case 0x515F70: r = hole("N::host_online_515f70", 0); return true;
-    case 0x516440: r = hole("N::host_message_5162f0", 0); return true;
-    case 0x516550: r = hole("N::start_answer_516550", 0); return true;
-    case 0x516AC0: r = hole("N::stranger_join_516ac0", 0); return true;
-    case 0x516C10: r = hole("N::guest_in_516c10", 0); return true;
-    case 0x516CF0: r = hole("N::where_516b10", 0); return true;
+    case 0x515EF0: n.host_players_515ef0(a0); return give(0);
+    case 0x515F70: n.host_online_515f70(a0); return give(0);
+    case 0x516440: n.host_message_5162f0(6); return give(0);
+    case 0x516550: n.start_answer_516550(); return give(0);
+    case 0x516AC0: return give(n.stranger_join_516ac0(a0, a1, arg(2)));
+    case 0x516C10: return give(n.guest_in_516c10(a0, a1, arg(2), arg(3)));
+    case 0x516CF0: return give(a0 == 18 ? n.where_516b10(arg(2), a1) : 0);
     case 0x516D10: return give(n.interfaces_516d10(a0, a1));
     case 0x516DC0: return give(n.local_address_516dc0(a0));
-    case 0x51BF10: r = hole("N::vector_51c000", self); return true;
+    case 0x51BF10: n.vector_51c000(self); return give(self);
     case 0x51BF50: r = hole("N::number_51bf50", 0); return true;
     case 0x51BFD0: r = hole("N::number_draw_51bfd0", 0); return true;
-    case 0x51C000: r = hole("N::vector_51c000", self); return true;
+    case 0x51C000: n.vector_51c000(self); return give(self);
     default: return false;
     }
 }

@@ -1,6 +1,6 @@
 // The native dispatch's rows for the library base, the session records,
-// the network service and the lobby, and the stand-ins they call until the
-// race-start and host-message rewrites land. network_native asks here first.
+// the network service, the lobby and the race start's entry points.
+// network_native asks here first.
 #include <cstdint>
 
 #include "lan/lan_state.h"
@@ -8,17 +8,6 @@
 
 namespace velora::platform {
 namespace lan {
-
-namespace {
-
-// A rewrite of the LAN race that is not built yet: said once, its answer
-// given, nothing written.
-inline u32 waiting(const char* rewrite, u32 answer) {
-    driving::service_hole(rewrite, "native rewrite");
-    return answer;
-}
-
-}  // namespace
 
 bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32& r) {
     auto arg = [&](u32 i) -> u32 { return i < count ? args[i] : 0; };
@@ -145,17 +134,17 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x435FF0: n.query_reset_435ff0(self); return give(0);
     case 0x4940D0: n.service_reset_4940d0(self); return give(0);
 
-    // ---- The LAN race's rewrites, until they land
-    case 0x48FC70: return give(waiting("N::error_notice_48fc70", 0));
-    case 0x4F52E0: return give(waiting("N::race_start_init_4f52e0", 0));
-    case 0x4F5680: return give(waiting("N::race_start_4f5680", 0));
-    case 0x4F51E0: return give(waiting("N::race_records_4f51e0", 0));
-    case 0x5163C0: return give(waiting("N::host_messages_5163c0", 0));
-    case 0x4F5270: return give(waiting("N::race_begin_4f5270", 0));
-    case 0x490290: return give(waiting("N::take_start_490290", 0));
-    case 0x4904E0: return give(waiting("N::in_race_4904e0", 0));
-    case 0x5165F0: return give(waiting("N::host_frame_5165f0", 1));
-    case 0x515800: return give(waiting("N::guest_frame_515800", 1));
+    // ---- Race start synchronisation
+    case 0x48FC70: return give(n.error_notice_48fc70(a0));
+    case 0x4F52E0: n.race_start_init_4f52e0(a0); return give(0);
+    case 0x4F5680: n.race_start_4f5680(); return give(0);
+    case 0x4F51E0: n.race_records_4f51e0(); return give(0);
+    case 0x5163C0: n.host_messages_5163c0(); return give(0);
+    case 0x4F5270: n.race_begin_4f5270(); return give(0);
+    case 0x490290: return give(n.take_start_490290());
+    case 0x4904E0: return give(n.in_race_4904e0());
+    case 0x5165F0: return give(n.host_frame_5165f0(a0));
+    case 0x515800: return give(n.guest_frame_515800());
     default: return false;
     }
 }
@@ -182,6 +171,11 @@ bool unbuilt_network_call(State& s, const PcRaceCall& call, u32& result) {
         // A counted reference of nothing: the word at a0 is 0.
         s.memory.put32(call.args[0], 0);
         return hole("F_5300e0", call.args[0]);
+    // The game's race-record update, the guest's leave through the library
+    // and the edited-name check: the guest leaves, the name is not taken.
+    case 0x4F4FC0: return hole("F_4f4fc0", 0);
+    case 0x524100: return hole("F_524100", 0);
+    case 0x48F970: return hole("F_48f970", 0);
     case 0x531300:
         // The library is not started: the service goes back to 0 with its
         // error notice.

@@ -296,6 +296,96 @@ struct N {
     void progress_4f5c70(u32 value, u32 index);
     void race_state_4f5a60(u32 frames);
 
+    // ---- Race start synchronisation (lan_start.cpp)
+    void race_start_init_4f52e0(u32 count);
+    void start_reset_4f5320();
+    u32 start_arm_4f5360();
+    void race_start_4f5680();
+    void start_ask_4f55d0();
+    void start_answer_516550();
+    // `length`: the bytes of the record from `data` on.
+    void start_sync_4f53d0(u32 data, u32 length, u32 sender);
+    u32 reset_in_515700(u32 reader);
+    u32 lobby_in_515660(u32 reader);
+    u32 starts_in_5156a0(u32 reader);
+    u32 ready_in_515780(u32 reader);
+    u32 take_start_490290();
+    u32 in_race_4904e0();
+    void new_race_4f50d0();
+    void race_begin_4f5270();
+    void race_work_4f5150();
+    void race_records_4f51e0();
+    void record_reset_4f58f0(u32 record);
+
+    // ---- Host and guest messages (lan_messages.cpp)
+    void host_message_5162f0(u32 kind);
+    void host_messages_5163c0();
+    void host_counters_515ec0(u32 writer);
+    void host_players_515ef0(u32 writer);
+    void host_online_515f70(u32 writer);
+    u32 host_frame_5165f0(u32 player);
+    u32 guest_frame_515800();
+    u32 host_in_515c30(u32 type, u32 reader);
+    u32 counters_in_5153e0(u32 reader);
+    u32 setup_in_515410(u32 reader);
+    u32 players_in_515440(u32 reader);
+    u32 online_ids_in_5155a0(u32 reader);
+    u32 welcome_515b60(u32 reader);
+    u32 start_in_5152b0(u32 reader);
+    u32 other_in_515300(u32 reader);
+    u32 sync_in_515350(u32 reader);
+    u32 guest_in_516c10(u32 type, u32 reader, u32 player, u32 address);
+    u32 stranger_join_516ac0(u32 type, u32 reader, u32 address);
+    void join_516850(u32 reader, u32 join_id, u32 player, u32 address);
+    u32 where_516b10(u32 address, u32 reader);
+    u32 state_byte_4f4700(u32 player);
+    void set_state_byte_4f4740(u32 player, u32 byte);
+    u32 player_by_id_453e70(u32 session, u32 id);
+    void vector_51c000(u32 record);
+
+    // ---- Race entries, results and race reset (lan_entries.cpp)
+    void race_frame_45a280();
+    void race_frame_45a0c0();
+    void drop_lost_459f60(u32 block);
+    void entry_456560(u32 entry, u32 record);
+    void block_4566c0(u32 block);
+    void commrace_456cb0();
+    u32 connected_456b40(u32 block);
+    u32 all_done_456870(u32 block);
+    u32 racing_4575b0(u32 id);
+    u32 oldest_459bb0(u32 block);
+    u32 rank_459d10(u32 block, u32 index);
+    void packed_4567d0(u32 block, u32 index, u32 word, u32 frame);
+    void race_state_in_4f5910(u32 reader, u32 sender);
+    void unpack_race_457210(u32 data, u32 length, u32 id);
+    void control_in_4f6020(u32 reader, u32 sender);
+    void clock_457410(u32 data, u32 id);
+    void result_in_4f5970(u32 reader, u32 sender);
+    void result_in_4f59f0(u32 reader, u32 sender);
+    void result_457790(u32 data, u32 id);
+    void result_4578d0(u32 data, u32 id);
+    void finish_send_4f5f00(u32 distance, u32 word, u32 value);
+    void race_reset_459210();
+    void histories_455ef0();
+
+    // ---- Message boxes and error notices (lan_message_box.cpp)
+    u32 message_new_441c90();
+    u32 message_4926f0(u32 box);
+    void message_init_4927b0(u32 box);
+    u32 message_control_492b90(u32 box);
+    void message_display_492fb0(u32 box);
+    u32 message_suspend_492b50(u32 box);
+    u32 message_close_ready_492a00(u32 box);
+    void message_title_492a40();
+    u32 message_cancel_492a80(u32 box);
+    void message_free_492750(u32 box);
+    u32 message_delete_492b70(u32 box, u32 flags);
+    u32 error_notice_48fc70(u32 flag);
+    void box_answer_491fe0(u32 object, u32 answer);
+    void query_answer_434c60(u32 query, u32 answer);
+    void query_leave_434e00();
+    void message_459aa0(u32 ticker, u32 id, u32 name);
+
     // The game's static network objects, built once by the first tick.
     void init_objects();
     // The player record and session constructions of the set-up, and the

@@ -181,4 +181,12 @@ bool native_get_road_ofs_4a4010(NativeRuntimeContext& context, PcRaceMemory& mem
 bool native_race_network_grid_4a6ed0(NativeRuntimeContext& context, driving::PcMatrixStack& stack,
                                      std::uint32_t argument);
 
+// The traffic runtime's bodies of two LAN race queries, run over a map
+// holding the race-entry block, the LAN clock 0x7F1938 and the started byte
+// 0x850B04: the oldest clock of the connected entries (0x459BB0) and an
+// entry's finish rank, -1 while it cannot be settled (0x459D10). False,
+// nothing answered, while the traffic runtime does not answer them.
+bool traffic_lan_oldest_459bb0(PcRaceMemory& map, std::uint32_t block, std::uint32_t& result);
+bool traffic_lan_rank_459d10(PcRaceMemory& map, std::uint32_t block, std::uint32_t index, std::uint32_t& result);
+
 }  // namespace velora::platform

@@ -175,7 +175,7 @@ const StandIn kStandIns[] = {
 
 TEST(LanRunner, RowsWaitingForTheirRewrites) {
     NativeRuntimeContext& c = context();
-    testing::internal::CaptureStderr();  // the first tick runs two of the rows
+    testing::internal::CaptureStderr();
     lan::State& s = started();
     lan::map_state(c, s);
     const std::vector<std::uint8_t> data = s.buffers.at(0);
@@ -194,10 +194,11 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     EXPECT_TRUE(s.buffers.at(0) == data);
     EXPECT_TRUE(s.heap->store() == heap);
     // Of the dispatch's first 448 addresses, 75 and 33 answer in place, and
-    // 99 rows of the session, service, lobby and library base and 59 of the
-    // widgets and the race setup record are built (0x454B00, 0x4946E0 and
-    // 0x48FD90 joined the dispatch with them).
-    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 99 + 59, 448u);
+    // 99 rows of the session, service, lobby and library base, 59 of the
+    // widgets and the race setup record and 80 of the LAN race are built
+    // (0x454B00, 0x4946E0, 0x48FD90, 0x454240 and the race end's goal calls
+    // joined the dispatch with them).
+    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 99 + 59 + 80, 448u);
     // Addresses beside the rows go on to translation.
     for (u32 address : {0x401000u, 0x4F5271u, 0x454671u, 0x433270u, 0x4545D0u, 0x580CB0u}) {
         u32 result = 7;
@@ -226,12 +227,12 @@ TEST(LanRunner, ALoopingListenerChainIsRefused) {
 TEST(LanRunner, AWaitingRowReportsItsRewriteOnce) {
     started();
     testing::internal::CaptureStderr();
-    const auto first = lan_test::invoke(0x4F4700, 0x1234);
-    const auto second = lan_test::invoke(0x4F4700, 0x5678);
+    const auto first = lan_test::invoke(0x4C6390, 0x1234);
+    const auto second = lan_test::invoke(0x4C6390, 0x5678);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(first, std::make_pair(true, 0u));
     EXPECT_EQ(second, std::make_pair(true, 0u));
-    const std::string line = "[service] hole: N::state_byte_4f4700 has no native rewrite";
+    const std::string line = "[service] hole: N::hosts_draw_4c6390 has no native rewrite";
     ASSERT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << err;
 }

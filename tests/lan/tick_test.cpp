@@ -37,9 +37,8 @@ TEST(LanFresh, StatusLinesOnTicks1And61) {
     EXPECT_NE(r.output.find("[net] tick 61 state 0"), std::string::npos) << r.output;
     EXPECT_EQ(occurrences(r.output, "[net] tick "), 2u) << r.output;
     EXPECT_EQ(occurrences(r.output, "[net]   mode "), 2u) << r.output;
-    // The start-up's race-start set-up waits for its rewrite and says so once.
-    EXPECT_EQ(occurrences(r.output, "[service] hole: N::race_start_init_4f52e0 has no native rewrite"), 1u)
-        << r.output;
+    // The start-up's race-start set-up runs natively.
+    EXPECT_EQ(occurrences(r.output, "N::race_start_init_4f52e0"), 0u) << r.output;
 }
 TEST(LanFresh, NoStatusLinesWithoutTheSwitch) {
     const auto r = lan_test::child("LanChild.StatusLines");

@@ -1,0 +1,16 @@
+// One LAN race datagram from the input through the in-memory back end into
+// the receive loop and every race handler (host and guest messages, joins,
+// start packets and syncs, race states, clocks, marks and results), then
+// the stored start packet applied and one start step; the first byte picks
+// host or guest, lobby or race, and the sender. Whatever the bytes: no
+// fault, nothing written past the records, the scratch stack given back.
+#include <cstddef>
+#include <cstdint>
+
+#include "support/lan_race_harness.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static velora::test_support::LanRaceHarness* harness = new velora::test_support::LanRaceHarness();
+    if (!harness->run(data, size)) __builtin_trap();
+    return 0;
+}

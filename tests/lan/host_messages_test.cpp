@@ -1,0 +1,245 @@
+// Host and guest messages: sequence numbers and pending marks, a missed
+// player list recovered through records 15 and 8, the list merge, joins and
+// their seats, the host-location answer and the state byte.
+#include <gtest/gtest.h>
+
+#include "race_rig.h"
+
+namespace {
+
+using namespace velora::platform;
+using namespace lan_test;
+
+constexpr u32 kWriter2 = 0x63AFB0 + 2 * 1328;
+
+TEST(LanHostMessages, SequenceNumbersFollowContent) {
+    RaceRig r(3, 0, true);
+    const u32 sequence = r.session + 104 + 2 * 4;
+    r.n.host_message_5162f0(2);
+    const u32 first = r.m.u32(sequence);
+    EXPECT_EQ(r.m.u8(r.players[1] + 602), 1);
+    EXPECT_EQ(r.m.u8(r.players[0] + 602), 0);  // never the own player
+    for (u32 p : r.players) r.m.put8(p + 602, 0);
+    // Unchanged content: the same number, nothing pending.
+    r.n.host_message_5162f0(2);
+    EXPECT_EQ(r.m.u32(sequence), first);
+    EXPECT_EQ(r.m.u8(r.players[1] + 602), 0);
+    // One byte changed (a state), or the length (a player gone): one more.
+    r.m.put32(r.players[2] + 8, 3);
+    r.n.host_message_5162f0(2);
+    EXPECT_EQ(r.m.u32(sequence), first + 1);
+    r.m.put32(r.players[2] + 8, 7);
+    r.n.host_message_5162f0(2);
+    EXPECT_EQ(r.m.u32(sequence), first + 2);
+    const Bytes w = r.written(kWriter2);
+    ASSERT_EQ(w.size(), 5u + 2 * 3);
+    EXPECT_EQ(w[1] | w[2] << 8, static_cast<int>(first + 2));
+    EXPECT_THROW(r.n.host_message_5162f0(5), std::runtime_error);
+    EXPECT_THROW(r.n.host_message_5162f0(7), std::runtime_error);
+}
+
+// The guest missed host message 2; record 15 tells it its sum is behind, it
+// asks with record 8 at its next allowed frame, the host resends exactly
+// the kinds it is behind on.
+TEST(LanHostMessages, AMissedMessageIsRecovered) {
+    RaceRig host(2, 0, true);
+    host.m.put32(host.session + 104 + 4 * 2, 5);
+    host.m.put32(host.session + 104 + 4 * 0, 2);
+    const u32 guest_player = host.players[1];
+    // On the guest: its numbers, with kind 2 one behind.
+    const u32 guest_session = host.s.heap->alloc(256);
+    for (u32 i = 0; i < 256; i += 4) host.m.put32(guest_session + i, host.m.u32(host.session + i));
+    host.m.put8(guest_session + 7, 0);
+    host.m.put32(guest_session + 88, host.players[1]);
+    host.m.put32(guest_session + 104 + 4 * 2, 4);
+    host.m.put32(guest_session + 144, 0);
+    host.m.put32(lan::kSessionWord, guest_session);
+    Bytes sync = {15};
+    put_le(sync, 7, 4);
+    host.n.sync_in_515350(host.reader(sync));
+    EXPECT_EQ(host.m.u8(guest_session + 132), 1);
+    EXPECT_EQ(host.m.i32(guest_session + 164), -1);  // no word after the sum
+    // The guest's next allowed frame sends record 8.
+    const u32 host_player = host.players[0];
+    host.m.put32(host_player + 596, 5);
+    host.m.put32(host_player + 648, 8);
+    host.m.put32(host_player + 656, 0);
+    host.m.put32(guest_session + 152, 100);
+    host.clear_queues();
+    EXPECT_EQ(host.n.guest_frame_515800(), 1u);
+    const Bytes ack = host.queued(host_player);
+    ASSERT_EQ(ack.size(), 29u);
+    EXPECT_EQ(ack[0] & 0x9F, 8);
+    // On the host: only kind 2 is behind.
+    host.m.put32(lan::kSessionWord, host.session);
+    Bytes record(ack.begin(), ack.end());
+    record[0] = 8;
+    for (u32 k = 0; k < 7; ++k) host.m.put8(guest_player + 600 + k, 0);
+    EXPECT_EQ(host.n.guest_in_516c10(8, host.reader(record), guest_player, 0), 1u);
+    for (u32 k = 0; k < 7; ++k) EXPECT_EQ(host.m.u8(guest_player + 600 + k), k == 2 ? 1 : 0) << k;
+}
+
+// A host list of five ids the guest has no record of fills the four wanted
+// slots and reports the merge incomplete: the number is not stored.
+TEST(LanHostMessages, FiveUnknownIds) {
+    RaceRig r(2, 1, false, 2);
+    r.m.put32(r.players[1] + 8, 2);
+    Bytes b = {2};
+    put_le(b, 9, 4);
+    for (u32 id : {4u, 8u, 100u, 104u, 108u, 112u, 116u}) {
+        put_le(b, id, 2);
+        b.push_back(2);
+    }
+    EXPECT_EQ(r.n.host_in_515c30(2, r.reader(b)), 1u);
+    EXPECT_EQ(r.m.u32(r.session + 104 + 8), 0u);
+    for (u32 slot = 0; slot < 4; ++slot) EXPECT_EQ(r.m.u16(r.session + 134 + 2 * slot), 100u + 4 * slot);
+    EXPECT_EQ(r.m.u32(r.session + 84), 7u);
+    // Once known, the list merges and its number is kept.
+    Bytes c = {2};
+    put_le(c, 10, 4);
+    for (u32 id : {4u, 8u}) {
+        put_le(c, id, 2);
+        c.push_back(3);
+    }
+    EXPECT_EQ(r.n.host_in_515c30(2, r.reader(c)), 1u);
+    EXPECT_EQ(r.m.u32(r.session + 104 + 8), 10u);
+    EXPECT_EQ(r.m.u32(r.players[0] + 8), 3u);  // the host's state byte applied
+    EXPECT_EQ(r.m.u32(r.players[1] + 8), 2u);  // never to the own player
+}
+
+// Hostile records: refused whole, nothing written past the records.
+TEST(LanHostMessages, MalformedRecordsAreRefusedWhole) {
+    RaceRig r(2, 1, false, 2);
+    Bytes eleven = {2};
+    put_le(eleven, 9, 4);
+    for (u32 i = 0; i < 11; ++i) {
+        put_le(eleven, 4 * (i + 1), 2);
+        eleven.push_back(2);
+    }
+    const Bytes before = r.guest(r.session, 256);
+    EXPECT_THROW(r.n.host_in_515c30(2, r.reader(eleven)), lan::MalformedDatagram);
+    EXPECT_EQ(r.guest(r.session, 256), before);
+    // Six asked ids on the host keep four; the fields after the slots stay.
+    RaceRig h(2, 0, true, 2);
+    const u32 guest = h.players[1];
+    h.m.put16(guest + 620, 0x5A5A);
+    Bytes ack = {8};
+    for (u32 k = 0; k < 7; ++k) put_le(ack, 0, 4);
+    for (u32 id : {12u, 16u, 20u, 24u, 28u, 32u}) put_le(ack, id, 2);
+    EXPECT_EQ(h.n.guest_in_516c10(8, h.reader(ack), guest, 0), 1u);
+    for (u32 slot = 0; slot < 4; ++slot) EXPECT_EQ(h.m.u16(guest + 612 + 2 * slot), 12u + 4 * slot);
+    EXPECT_EQ(h.m.u16(guest + 620), 0x5A5A);
+    // A truncated acknowledgement changes nothing.
+    Bytes short_ack = {8, 1, 0, 0};
+    EXPECT_THROW(h.n.guest_in_516c10(8, h.reader(short_ack), guest, 0), lan::MalformedDatagram);
+    EXPECT_EQ(h.m.u16(guest + 612), 12u);
+}
+
+// Joins: seats against the free ones, a changed join id or seat count
+// marks the player left, more than four seats is refused.
+TEST(LanHostMessages, JoinSeats) {
+    struct Case {
+        const char* what;
+        u32 seats;
+        u32 setting;  // the race setup's player setting (signed byte)
+        bool welcomed;
+        u32 state_after;
+    };
+    const Case cases[] = {
+        {"one seat free", 1, 0, true, 0},
+        {"two seats, one free", 2, 0xFF, false, 7},
+        {"nine seats", 9, 20, false, 7},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(1, 0, true, 2);
+        r.m.put8(0x65A7A7, static_cast<std::uint8_t>(c.setting));
+        const u32 p = r.make_player(1, 0, "10.0.0.9", 0);
+        r.m.put32(p + 4, 0x1234);
+        Bytes b = {10};
+        put_le(b, 0x1234, 4);
+        b.push_back(static_cast<std::uint8_t>(c.seats));
+        b.push_back(0);
+        put_le(b, MemoryLan::ip("10.0.0.9"), 4);
+        put_le(b, 41455, 2);
+        put_le(b, 0, 4);
+        r.m.put32(r.session + 20, 2);
+        r.m.put32(r.session + 28, p);
+        const Bytes before = r.guest(p + 32, 4 * 136);
+        r.n.guest_in_516c10(10, r.reader(b), p, 0);
+        const Bytes q = r.queued(p);
+        if (c.welcomed) {
+            ASSERT_FALSE(q.empty()) << c.what;
+            EXPECT_EQ(q[0] & 0x9F, 11) << c.what;
+            EXPECT_EQ(r.m.u32(p + 24), c.seats) << c.what;
+            EXPECT_NE(r.m.u16(p), 0u) << c.what;
+        } else {
+            EXPECT_EQ(r.m.u32(p + 24), 0u) << c.what;
+            EXPECT_EQ(r.guest(p + 32, 4 * 136), before) << c.what;
+        }
+        EXPECT_EQ(r.m.u32(p + 8), c.state_after) << c.what;
+    }
+}
+
+TEST(LanHostMessages, WhereIsAnsweredWithThirteenBytes) {
+    RaceRig r(1, 0, true, 2);
+    const int peer = r.peer("10.0.0.7");
+    (void)peer;
+    Bytes b = {18};
+    put_le(b, MemoryLan::ip("10.0.0.7"), 4);
+    put_le(b, 41455, 2);
+    put_le(b, 0, 4);
+    EXPECT_EQ(r.n.where_516b10(0, r.reader(b)), 1u);
+    const auto got = r.at("10.0.0.7");
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].bytes.size(), 13u);
+    EXPECT_EQ(got[0].bytes[2], 18);
+    EXPECT_EQ(got[0].bytes[7] | got[0].bytes[8] << 8, 41455);
+}
+
+// Ready bits of sub-players 1 and 2 and the word +12 share bits 5 and 6.
+TEST(LanHostMessages, StateBytePacking) {
+    RaceRig r(1, 0, true, 2);
+    const u32 p = r.players[0];
+    struct Case {
+        u32 seats;
+        u32 state;
+        u32 ready;  // bit j: sub-player j ready
+        u32 word;
+        u32 byte;
+    };
+    const Case cases[] = {
+        {1, 2, 0, 0xFFFFFFFF, 0x02}, {1, 3, 1, 0, 0x33},   {2, 2, 2, 0xFFFFFFFF, 0x22},
+        {3, 1, 4, 0xFFFFFFFF, 0x41}, {4, 4, 15, 2, 0xF4 | 0x60}, {4, 2, 0, 1, 0x42},
+    };
+    for (const Case& c : cases) {
+        r.m.put32(p + 24, c.seats);
+        r.m.put32(p + 8, c.state);
+        r.m.put32(p + 12, c.word);
+        for (u32 j = 0; j < 4; ++j) r.m.put8(p + 72 + 136 * j + 3, (c.ready >> j) & 1);
+        EXPECT_EQ(r.n.state_byte_4f4700(p), c.byte) << c.seats << " " << c.ready;
+    }
+    r.m.put32(p + 24, 2);
+    r.m.put32(p + 12, 9);
+    r.n.set_state_byte_4f4740(p, 0x13);  // no bit 5 or 6: the word stays
+    EXPECT_EQ(r.m.u32(p + 8), 3u);
+    EXPECT_EQ(r.m.u32(p + 12), 9u);
+    EXPECT_EQ(r.m.u8(p + 75), 1);
+    EXPECT_EQ(r.m.u8(p + 75 + 136), 0);
+    r.n.set_state_byte_4f4740(p, 0x44);
+    EXPECT_EQ(r.m.u32(p + 12), 1u);
+}
+
+TEST(LanHostMessages, HostTimesOutASilentGuest) {
+    RaceRig r(2, 0, true, 3);
+    const u32 guest = r.players[1];
+    r.m.put32(guest + 596, 238);
+    EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u);
+    EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);  // 240 racing ticks
+    r.m.put32(r.players[0] + 8, 2);
+    r.m.put32(guest + 596, 300);
+    EXPECT_EQ(r.n.host_frame_5165f0(guest), 1u);  // 360 outside a race
+    r.m.put32(guest + 8, 7);
+    EXPECT_EQ(r.n.host_frame_5165f0(guest), 0u);
+}
+
+}  // namespace

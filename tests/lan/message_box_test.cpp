@@ -1,0 +1,230 @@
+// The message box's answers by message kind, the error notice by code, the
+// answers passed to the query object, the name check and the notice ticker.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "race_rig.h"
+
+namespace {
+
+namespace vp = velora::platform;
+using namespace lan_test;
+using vp::native_network_stats;
+
+constexpr u32 kKind = 0x65E00C;
+constexpr u32 kQuery = 0x988F40;
+
+// A box whose input entry answers the word at +160 (0x4F1F00): the input
+// a test gives it. No session is current.
+struct BoxRig : TransportRig {
+    Screens screens;
+    u32 box = 0;
+    BoxRig() {
+        const u32 table = s.heap->alloc(32);
+        std::memset(m.at(table, 32, true), 0, 32);
+        m.put32(table + 20, 0x4F1F00);
+        box = s.heap->alloc(4900);
+        std::memset(m.at(box, 4900, true), 0, 4900);
+        m.put32(box, table);
+        m.put32(box + 56, 2);  // two rows
+    }
+    u32 control(u32 input, u32 selection, u32 kind) {
+        m.put32(box + 160, input);
+        m.put32(box + 52, selection);
+        m.put32(kKind, kind);
+        m.put32(box + 4, 0);
+        return n.message_control_492b90(box);
+    }
+};
+
+// The kinds table: confirm (first answer), the second answer, cancel.
+TEST(LanMessageBox, AnswersByKind) {
+    struct Case {
+        u32 kind;
+        u32 first, first_next;
+        u32 cancel, cancel_next;
+    };
+    const Case cases[] = {
+        {0, 2, 0, 2, 0},   {2, 2, 0, 2, 0},   {4, 0, 0, 2, 0},   {12, 0, 0, 2, 0},  {13, 0, 0, 2, 0},
+        {14, 2, 0, 2, 0},  {15, 0, 0, 4, 33}, {16, 0, 0, 2, 0},  {18, 0, 0, 2, 0},  {19, 2, 0, 4, 33},
+        {21, 0, 0, 2, 0},  {22, 2, 0, 2, 0},  {23, 2, 0, 2, 0},  {24, 2, 0, 2, 0},  {28, 2, 0, 2, 0},
+        {29, 4, 32, 4, 32}, {30, 2, 0, 2, 0}, {31, 0, 0, 2, 0},  {77, 0, 0, 2, 0},
+    };
+    BoxRig r;
+    for (const Case& c : cases) {
+        r.screens.sounds.clear();
+        EXPECT_EQ(r.control(0, 0, c.kind), c.first) << c.kind;
+        EXPECT_EQ(r.m.u32(r.box + 4), c.first_next) << c.kind;
+        // The second answer runs the cancel action.
+        EXPECT_EQ(r.control(0, 1, c.kind), c.cancel) << c.kind;
+        EXPECT_EQ(r.m.u32(r.box + 4), c.cancel_next) << c.kind;
+        EXPECT_EQ(r.control(1, 0, c.kind), c.cancel) << c.kind;
+        EXPECT_EQ(r.m.u32(r.box + 4), c.cancel_next) << c.kind;
+        EXPECT_EQ(r.screens.sounds, (std::vector<u32>{64, 64, 0})) << c.kind;
+    }
+    // What the first answers leave behind.
+    r.m.put8(0x672DF7, 0);
+    r.control(0, 0, 2);
+    EXPECT_EQ(r.m.u8(0x672DF7), 1);
+    r.control(0, 0, 23);
+    EXPECT_EQ(r.m.u32(0x8A8CAC), 1u);
+    r.control(0, 0, 14);
+    EXPECT_EQ(r.m.u32(0x7D68D8), 18u);
+    r.control(0, 0, 0);
+    EXPECT_EQ(r.m.u32(0x7D68D8), 25u);
+    EXPECT_EQ(r.m.u32(kQuery + 5840), 4u);  // query answer 1
+    r.control(1, 0, 0);
+    EXPECT_EQ(r.m.u32(kQuery + 5840), 3u);  // query answer 0
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+TEST(LanMessageBox, LongTextScrolls) {
+    BoxRig r;
+    r.m.put8(r.box + 4898, 1);
+    r.m.put32(0x65E018, 0);
+    r.m.put32(0x65E014, 1);
+    EXPECT_EQ(r.control(4, 0, 24), 0u);
+    EXPECT_EQ(r.control(4, 0, 24), 0u);
+    EXPECT_EQ(r.m.u32(0x65E018), 2u);
+    EXPECT_EQ(r.control(2, 0, 24), 0u);
+    EXPECT_EQ(r.m.u32(0x65E018), 1u);
+    r.m.put32(0x65E018, 0);
+    EXPECT_EQ(r.control(2, 0, 24), 0u);
+    EXPECT_EQ(r.m.u32(0x65E018), 0u);
+}
+
+// The edited name is checked by 0x48F970 (answered 0: not taken); a
+// pending check that finds the answer state set closes on its close test.
+TEST(LanMessageBox, NameCheck) {
+    BoxRig r;
+    const char* edited = "ABCDEFGHIJKLMNOPQRST";
+    std::memcpy(r.m.at(0x830C20, 16, true), edited, 16);
+    std::memcpy(r.m.at(0x830C10, 8, true), "own\0\0\0\0", 8);
+    r.m.put8(r.box + 4896, 1);
+    r.m.put32(0x65994C, 0);
+    EXPECT_EQ(r.control(9, 0, 24), 2u);
+    EXPECT_EQ(r.m.u8(r.box + 4896), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x830C10, 4, false))), "own");
+    // Outside a LAN game the box is ready to close: the hold turns it into
+    // the answer state 1.
+    r.m.put32(0x780258, 0);
+    r.m.put8(r.box + 4896, 1);
+    r.m.put8(r.box + 4897, 1);
+    r.m.put32(0x65994C, 2);
+    EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 0u);
+    r.m.put8(r.box + 4897, 0);
+    EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 5u);
+}
+
+// Error codes 1 to 7 fill the buffer with their text (codes 3 and 4 with
+// the current player index 0); code 6 opens page 70 and no box; code 0
+// has no text.
+TEST(LanMessageBox, ErrorNotice) {
+    BoxRig r;
+    struct Case {
+        u32 code;
+        u32 flag;
+        const char* text;
+    };
+    const Case cases[] = {{1, 0, "T1089"}, {2, 1, "T1131"}, {2, 0, "T620"},  {3, 0, "T619"},
+                          {4, 0, "T1078"}, {5, 0, "T1155"}, {7, 0, "T1145"}};
+    for (const Case& c : cases) {
+        r.m.put32(0x830C34, c.code);
+        r.m.put32(kKind, 0);
+        std::memset(r.m.at(0x65D00C, 16, true), 0x7F, 16);
+        const auto [ran, answer] = invoke(0x48FC70, 0, {c.flag});
+        ASSERT_TRUE(ran) << native_network_stats().last_fault;
+        EXPECT_EQ(answer, 1u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x65D00C, 8, false))), c.text) << c.code;
+        EXPECT_EQ(r.m.i32(0x65D008), -1);
+        EXPECT_EQ(r.m.u32(kKind), 24u);
+        EXPECT_EQ(r.m.u32(0x65E010), 10u);
+    }
+    r.m.put32(0x830C34, 0);
+    try {
+        r.n.error_notice_48fc70(0);
+        FAIL() << "code 0 has a text";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "network: 48FC70 error 0 has no text (the PC passes its flag as one)");
+    }
+}
+
+// Box answer 0 marks the first player with the chosen id; an index outside
+// the list marks nothing. Answers 8 to 10 pass 1, 0 and 2 to the query.
+TEST(LanMessageBox, BoxAnswers) {
+    BoxRig r;
+    const u32 a = r.make_player(0, 8, "10.0.0.3", 2);
+    const u32 b = r.make_player(1, 8, "10.0.0.4", 2);
+    const u32 c = r.make_player(2, 12, "10.0.0.5", 2);
+    r.make_session({a, b, c}, a, a, true);
+    r.m.put32(0x659940, 1);
+    r.n.box_answer_491fe0(0x830D48, 0);
+    EXPECT_EQ(r.m.u8(a + 620), 1);  // the first with that id
+    EXPECT_EQ(r.m.u8(b + 620), 0);
+    r.m.put8(a + 620, 0);
+    r.m.put32(0x659940, 3);
+    r.n.box_answer_491fe0(0x830D48, 0);
+    for (u32 p : {a, b, c}) EXPECT_EQ(r.m.u8(p + 620), 0);
+    for (const auto& [answer, value] : {std::pair{8u, 1u}, std::pair{9u, 0u}, std::pair{10u, 2u}}) {
+        r.n.box_answer_491fe0(0x830D48, answer);
+        EXPECT_EQ(r.m.u32(kQuery + 5828), value);
+        EXPECT_EQ(r.m.u32(kQuery + 4), 1u);  // posted
+    }
+    r.m.put32(0x830D48 + 16, 0x11);
+    r.m.put32(0x830D48 + 20, 0x22);
+    r.n.box_answer_491fe0(0x830D48, 2);
+    EXPECT_EQ(r.m.u32(0x98A610), 5u);
+    EXPECT_EQ(r.m.u32(0x98A5F8), 0x11u);
+    EXPECT_EQ(r.m.u32(0x98A5FC), 0x22u);
+}
+
+// A message holding "%s%n" is shown as it stands: the box's window gets
+// the buffer's bytes, never a format.
+TEST(LanMessageBox, PercentSignsShownAsTheyStand) {
+    BoxRig r;
+    const char* text = "host %s%n left";
+    std::memcpy(r.m.at(0x65D00C, 16, true), text, std::strlen(text) + 1);
+    r.m.put32(kKind, 24);
+    const u32 box = r.n.message_new_441c90();
+    ASSERT_NE(box, 0u);
+    EXPECT_EQ(r.m.u32(box + 8), 46u);
+    // The window's operation table as the game's data holds it: its start
+    // entry (+4) is the window's init.
+    const u32 window_table = r.s.heap->alloc(32);
+    std::memset(r.m.at(window_table, 32, true), 0, 32);
+    r.m.put32(window_table + 4, 0x48C5B0);
+    r.m.put32(box + 112, window_table);
+    r.n.message_init_4927b0(box);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x65D00C, 15, false))), text);
+    EXPECT_EQ(r.m.u8(box + 4898), 0);
+    EXPECT_EQ(r.m.f32(box + 80), 17.0f);
+    EXPECT_EQ(r.m.i32(box + 56), 1);  // kind 24: one answer
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// The 17th notice drops the oldest; the timer restarts only when the ticker
+// was empty or full.
+TEST(LanMessageBox, NoticeTicker) {
+    BoxRig r;
+    const u32 t = r.s.heap->alloc(408);
+    std::memset(r.m.at(t, 408, true), 0, 408);
+    const u32 name = r.s.heap->alloc(32);
+    std::memcpy(r.m.at(name, 32, true), "NAME_WITHOUT_A_NUL_AT_ALL_xxxxx", 32);
+    r.n.message_459aa0(t, 972, name);
+    EXPECT_EQ(r.m.u32(t + 392), 240u);
+    EXPECT_EQ(r.m.u8(t + 20), 0);
+    EXPECT_GT(r.m.u32(t + 396), 0u);
+    r.m.put32(t + 392, 100);
+    for (u32 i = 1; i < 16; ++i) r.n.message_459aa0(t, 1153, name);
+    EXPECT_EQ(r.m.u32(t + 404), 16u);
+    EXPECT_EQ(r.m.u32(t + 392), 100u);
+    r.n.message_459aa0(t, 972, name);
+    EXPECT_EQ(r.m.u32(t + 404), 16u);
+    EXPECT_EQ(r.m.u32(t + 384), 1u);
+    EXPECT_EQ(r.m.u32(t + 392), 240u);
+    EXPECT_THROW(r.n.message_459aa0(t, 5000, name), std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Two copies race over the one-host virtual LAN, each in its own process
+// with a deadline: the guest joins (records 10 to 13), the host messages
+// reach it, the host begins a new race that both arm and start on, 300 race
+// steps exchange race states, the guest's record 29 marks its entry
+// finished on the host, and the guest, gone silent, is removed by the host
+// after 240 racing ticks.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "race_rig.h"
+#include "support/lan_peer.h"
+#include "support/process.h"
+
+namespace {
+
+using namespace velora::platform;
+using namespace lan_test;
+using velora::test_support::LanPeer;
+
+constexpr u32 kListener = 0x830BEC;
+constexpr u32 kOwn = 0x7D6958;
+constexpr u32 kSecond = kOwn + 2160;
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/vlXXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// One copy's session over the virtual LAN the environment names.
+struct Copy {
+    lan::State& s = started();
+    lan::N n{context(), s};
+    PcRaceMemory& m = s.memory;
+    Screens screens;
+    u32 session = 0;
+
+    Copy(bool hosting) {
+        native_network_set_platform(pc_network_bsd_platform());
+        lan::map_state(context(), s);
+        for (u32 w : {0x65B51Cu, 0x65B520u, 0x65B524u}) m.put32(w, 0xFFFFFFFF);
+        session = s.heap->alloc(256);
+        std::memset(m.at(session, 256, true), 0, 256);
+        player(kOwn, hosting ? 4 : 0, hosting ? "10.0.0.2" : "10.0.0.3", hosting ? 2 : 0);
+        m.put32(session + 24, kOwn);
+        m.put32(session + 88, kOwn);
+        if (hosting) {
+            m.put32(session + 20, 1);
+            m.put32(session + 92, kOwn);
+        } else {
+            player(kSecond, 0, "10.0.0.2", 2);
+            m.put32(session + 20, 2);
+            m.put32(session + 28, kSecond);
+            m.put32(session + 92, kSecond);
+            m.put32(0x7D6888, 0x51A7);
+        }
+        m.put8(session + 5, 1);
+        m.put8(session + 7, hosting ? 1 : 0);
+        m.put32(session + 108, 5);
+        m.put32(session + 164, 0xFFFFFFFF);
+        m.put32(lan::kSessionWord, session);
+        n.clear_event_48f8e0(kListener + 4);
+        n.clear_event_48f8e0(0x830BF0);
+        m.put8(kListener + 20, 0);
+        for (u32 a : {kLanFlags, kRaceNumber, 0x7D68A8u, 0x850B30u, 0x850B34u, 0x850B28u}) m.put32(a, 0);
+        m.put32(0x850B20, 0xFFFFFFFF);
+        m.put32(0x78026C, 0);
+    }
+    void player(u32 p, std::uint16_t id, const char* address, u32 state) {
+        std::memset(m.at(p, 2160, true), 0, 2160);
+        n.player_433270(p);
+        m.put16(p, id);
+        m.put16(p + 72, id);
+        m.put32(p + 8, state);
+        m.put32(p + 24, state != 0 ? 1 : 0);
+        m.put32(p + 580, MemoryLan::ip(address));
+        m.put16(p + 584, 41455);
+        m.put32(p + 588, MemoryLan::ip(address));
+        n.new_writer(p + 664, p + 684, 1304);
+    }
+    // One frame: the session update, the start step and, in a race, the race step.
+    bool tick() {
+        if (!invoke(0x490940, kListener).first) return false;
+        if (!invoke(0x4F5680, 0).first) return false;
+        if (m.u32(0x78026C) == 16 && !invoke(0x45A280, 0).first) return false;
+        return true;
+    }
+    template <class Done>
+    bool until(double seconds, Done done) {
+        return LanPeer::until(seconds, [&] { return tick() && done(); });
+    }
+    // The start mode of a LAN race once the race has begun: racing, armed.
+    void arm() {
+        m.put32(kOwn + 8, 3);
+        invoke(0x4F5360, 0);
+    }
+};
+
+u32 player_at_index(Copy& c, u32 i) { return c.m.u32(c.session + 24 + 4 * i); }
+
+TEST(LanChild, RaceHost) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    Copy c(true);
+    // The guest joins and is accepted (its state block moves it to 2).
+    ASSERT_TRUE(c.until(15.0, [&] {
+        return c.m.u32(c.session + 20) == 2 && c.m.u32(player_at_index(c, 1) + 8) == 2;
+    })) << "no join";
+    const u32 guest = player_at_index(c, 1);
+    EXPECT_NE(c.m.u16(guest), 0u);
+    c.until(1.0, [] { return false; });
+    // A new race: the start packet goes out, the host begins it and arms.
+    ASSERT_TRUE(invoke(0x4F50D0, 0).first);
+    c.m.put32(kLanFlags, 2);
+    ASSERT_TRUE(c.until(5.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
+    EXPECT_EQ(c.m.u32(kBlock), 2u);
+    c.arm();
+    ASSERT_TRUE(c.until(15.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
+    c.m.put32(0x78026C, 16);
+    // Racing until the guest's result arrives.
+    const u32 entry = entry_at(c.m.u32(entry_at(0) + 4) == c.m.u16(guest) ? 0 : 1);
+    ASSERT_TRUE(c.until(20.0, [&] { return c.m.u8(entry + 88) == 1; })) << "no result";
+    EXPECT_EQ(c.m.u32(entry + 60), 5555u);
+    EXPECT_EQ(c.m.u32(entry + 64), 1234u);
+    EXPECT_GT(c.m.u32(entry + 36), 200u);  // its clock followed its race states
+    // The guest falls silent: removed after 240 racing ticks.
+    u32 ticks = 0;
+    ASSERT_TRUE(c.until(20.0, [&] {
+        ++ticks;
+        return c.m.u32(c.session + 20) == 1;
+    }));
+    EXPECT_GE(ticks, 200u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanChild, RaceGuest) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    Copy c(false);
+    // Records 10 to 13: welcomed with an id, accepted into state 2.
+    ASSERT_TRUE(c.until(15.0, [&] { return c.m.u32(kOwn + 8) == 2 && c.m.u8(c.session + 6) == 1; })) << "no accept";
+    EXPECT_NE(c.m.u16(kOwn), 0u);
+    EXPECT_EQ(c.m.u16(kSecond), 4u);
+    // The host messages reach it: the setup and the player list are taken.
+    ASSERT_TRUE(c.until(10.0, [&] {
+        return c.m.u32(c.session + 104 + 4) != 0 && c.m.u32(c.session + 104 + 8) != 0 && c.m.u8(c.session + 132) == 0;
+    })) << "no host messages";
+    // The guest room asks for the start packet; the race begins, then it arms.
+    c.m.put32(kLanFlags, 2);
+    ASSERT_TRUE(c.until(15.0, [&] { return c.m.u32(kLanFlags) == 4; })) << "no race begun";
+    EXPECT_EQ(c.m.u32(kRaceNumber), 1u);
+    EXPECT_EQ(c.m.u32(kBlock), 2u);
+    c.arm();
+    ASSERT_TRUE(c.until(15.0, [&] { return c.m.u8(0x850B04) != 0; })) << "no start, state " << c.m.u32(kStartState);
+    c.m.put32(0x78026C, 16);
+    const u32 first = c.m.u32(kRaceFrame);
+    u32 steps = 0;
+    ASSERT_TRUE(c.until(15.0, [&] { return ++steps >= 300; }));
+    EXPECT_GE(c.m.u32(kRaceFrame), first + 300);
+    // The host's entry followed its race states.
+    const u32 host_entry = entry_at(c.m.u32(entry_at(0) + 4) == 4 ? 0 : 1);
+    EXPECT_GT(c.m.u32(host_entry + 36), first + 200);
+    ASSERT_TRUE(invoke(0x4F5F00, 0, {1234, 0, 5555}).first);
+    c.until(1.0, [] { return false; });
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanFresh, TwoCopiesRace) {
+    TempDir dir;
+    velora::test_support::RunResult host, guest;
+    auto run = [&](const char* name, const char* address, velora::test_support::RunResult& out) {
+        out = velora::test_support::run_process(
+            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + name},
+            {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + address}, {"VLR_NET_TR", "VLR_NET_DEBUG"},
+            90000);
+    };
+    std::thread a([&] { run("RaceHost", "10.0.0.2", host); });
+    std::thread b([&] { run("RaceGuest", "10.0.0.3", guest); });
+    a.join();
+    b.join();
+    EXPECT_EQ(host.exit_code, 0) << host.output;
+    EXPECT_NE(host.output.find("[  PASSED  ] 1 test."), std::string::npos) << host.output;
+    EXPECT_EQ(guest.exit_code, 0) << guest.output;
+    EXPECT_NE(guest.output.find("[  PASSED  ] 1 test."), std::string::npos) << guest.output;
+}
+
+}  // namespace

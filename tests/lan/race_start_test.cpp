@@ -1,0 +1,301 @@
+// The start of a LAN race: the start step's states on host and guest, the
+// clock agreement, and the start packet from the host's build to the
+// guest's table, with the packets a guest must leave unapplied.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "race_rig.h"
+
+namespace {
+
+using namespace velora::platform;
+using lan_test::Bytes;
+using lan_test::RaceRig;
+using lan_test::u32;
+using namespace lan_test;
+
+// The start step on a guest in state 9: the first race frame from a
+// countdown that ends within this tick (1/2048 ticks, one tick per frame).
+TEST(LanRaceStart, GuestFirstFrameFromTheOvershoot) {
+    struct Case {
+        std::int32_t countdown;  // before the tick
+        bool starts;
+        u32 frame;
+    };
+    const Case cases[] = {
+        {2048, true, 1},              // ends exactly
+        {2048 + 1023, true, 1},       // 1023 left counts as the end
+        {2048 + 1024, false, 0},      // 1024 left keeps counting
+        {2048 - 5120, true, 3},       // 2.5 ticks of overshoot
+        {2048 - 2048 * 7, true, 8},   // seven ticks late
+    };
+    for (const Case& c : cases) {
+        RaceRig r(2, 1, false);
+        r.m.put32(kStartState, 9);
+        r.m.put32(kCountdown, static_cast<u32>(c.countdown));
+        r.m.put32(kStartTicks, 1);
+        r.m.put8(0x850B04, 0);
+        r.n.race_start_4f5680();
+        EXPECT_EQ(r.m.u8(0x850B04) != 0, c.starts) << c.countdown;
+        if (!c.starts) continue;
+        EXPECT_EQ(r.m.u32(kStartState), 0u);
+        EXPECT_EQ(r.m.u32(kStartTicks), c.frame) << c.countdown;
+        EXPECT_EQ(r.m.u32(kRaceFrame), c.frame) << c.countdown;
+    }
+}
+
+TEST(LanRaceStart, GuestAsksOnEverySixthCount) {
+    RaceRig r(2, 1, false);
+    const u32 host = r.players[0];
+    r.m.put32(kStartState, 9);
+    r.m.put32(kCountdown, 0x3C000);
+    std::vector<u32> asked;
+    for (u32 t = 1; t <= 18; ++t) {
+        r.clear_queue(host);
+        r.m.put32(kStartTicks, t);
+        r.n.race_start_4f5680();
+        const Bytes q = r.queued(host);
+        if (!q.empty() && (q[0] & 0x9F) == 24) asked.push_back(t);
+    }
+    EXPECT_EQ(asked, (std::vector<u32>{6, 12, 18}));
+}
+
+// The first answer replaces the countdown by the host's less half the round
+// trip; later ones average latency and countdown. Stale and foreign answers
+// change nothing.
+TEST(LanRaceStart, ClockAgreement) {
+    RaceRig r(2, 1, false);
+    const u32 host = r.players[0];
+    r.m.put32(kRaceNumber, 7);
+    r.m.put32(kStartState, 9);
+    r.m.put32(kCountdown, 100000);
+    r.m.put32(kStartTicks, 20);
+    auto answer = [&](u32 race, u32 asked, u32 countdown) {
+        Bytes b;
+        put_le(b, race, 4);
+        put_le(b, asked, 4);
+        put_le(b, countdown, 2);
+        const u32 data = r.s.heap->alloc(16);
+        std::memcpy(r.m.at(data, 10, true), b.data(), 10);
+        return data;
+    };
+    r.n.start_sync_4f53d0(answer(7, 12, 100), 10, host);
+    EXPECT_EQ(r.m.i32(0x850B20), 8 * 1024);
+    EXPECT_EQ(r.m.i32(kCountdown), 100 * 2048 - 8 * 1024);
+    EXPECT_EQ(r.m.u32(0x850B28), 12u);
+    // Stale (not newer than 12), another race, a sender that is not the host.
+    for (const auto& [race, asked, sender] : {std::tuple{7u, 12u, host}, std::tuple{8u, 18u, host},
+                                             std::tuple{7u, 18u, r.players[1]}}) {
+        r.n.start_sync_4f53d0(answer(race, asked, 50), 10, sender);
+        EXPECT_EQ(r.m.i32(kCountdown), 100 * 2048 - 8 * 1024);
+    }
+    r.n.start_sync_4f53d0(answer(7, 18, 90), 10, host);
+    const std::int32_t e = (8 * 1024 + 2 * 1024) / 2;
+    EXPECT_EQ(r.m.i32(0x850B20), e);
+    EXPECT_EQ(r.m.i32(kCountdown), (100 * 2048 - 8 * 1024 + 90 * 2048 - e) / 2);
+    // Sums past the signed range wrap in 32 bits.
+    r.m.put32(0x850B20, 0x7FFFFFFF);
+    r.m.put32(kCountdown, 0x7FFFFFFF);
+    r.n.start_sync_4f53d0(answer(7, 19, 0xFFFF), 10, host);
+    EXPECT_EQ(r.m.i32(0x850B20), static_cast<std::int32_t>(0x7FFFFFFFu + 1024u) / 2);
+}
+
+TEST(LanRaceStart, HostArmsWaitsAndSendsTheGo) {
+    RaceRig r(3, 0, true);
+    EXPECT_EQ(r.n.start_arm_4f5360(), 0u);
+    EXPECT_EQ(r.n.start_arm_4f5360(), 2u);  // armed already: unchanged
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u32(kStartState), 10u);
+    EXPECT_EQ(r.m.u32(kCountdown), 120u);
+    EXPECT_EQ(r.m.u8(r.players[0] + 576), 1);
+    EXPECT_EQ(r.m.u8(r.players[1] + 576), 0);
+    // Start records of players 0 and 1: player 1 must acknowledge.
+    const u32 table = r.m.u32(kStartTable);
+    r.m.put32(0x850B34, 2);
+    r.m.put32(table, 4);
+    r.m.put32(table + 32, 8);
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u32(kStartState), 10u);
+    // The acknowledgement matches the id's low byte.
+    EXPECT_EQ(r.n.reset_in_515700(r.reader({22, 0, 8})), 1u);
+    EXPECT_EQ(r.m.u8(r.players[1] + 576), 1);
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u32(kStartState), 7u);
+    EXPECT_EQ(r.m.u8(r.players[2] + 606), 1);  // the go is pending for every guest
+    EXPECT_EQ(r.m.u8(r.players[0] + 606), 0);
+    // An acknowledgement outside state 10 does nothing.
+    EXPECT_EQ(r.n.reset_in_515700(r.reader({22, 0, 12})), 0u);
+    EXPECT_EQ(r.m.u8(r.players[2] + 576), 0);
+    r.m.put32(kCountdown, 1);
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u8(0x850B04), 1);
+    EXPECT_EQ(r.m.u32(kRaceFrame), 1u);
+}
+
+TEST(LanRaceStart, EmptyTableGoesAtOnce) {
+    RaceRig r(2, 0, true);
+    r.n.start_arm_4f5360();
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u32(kStartState), 10u);
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u32(kStartState), 7u);
+}
+
+TEST(LanRaceStart, GuestAcknowledgesThenCountsDownOnTheGo) {
+    RaceRig r(2, 1, false);
+    const u32 host = r.players[0];
+    r.m.put32(kRaceNumber, 0x105);
+    r.n.start_arm_4f5360();
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u32(kStartState), 11u);
+    EXPECT_EQ(r.m.u32(kCountdown), 0x3C000u);
+    r.n.race_start_4f5680();
+    const Bytes q = r.queued(host);
+    ASSERT_GE(q.size(), 3u);
+    EXPECT_EQ(q[0] & 0x9F, 22);
+    EXPECT_EQ(q[1], 0x05);  // the race number's low byte
+    EXPECT_EQ(q[2], 8);     // the own first sub-player id
+    // A go of another race number's low byte is not this race's.
+    r.n.ready_in_515780(r.reader({6, 0x06}));
+    EXPECT_EQ(r.m.u8(0x850B24), 0);
+    r.n.ready_in_515780(r.reader({6, 0x05}));
+    EXPECT_EQ(r.m.u8(0x850B24), 1);
+    // The tick that takes the go also runs the host's countdown step once.
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u32(kStartState), 9u);
+    EXPECT_EQ(r.m.u32(kCountdown), 0x3C000u - 1);
+}
+
+TEST(LanRaceStart, LostSessionOrHostFallsToState1) {
+    RaceRig r(2, 1, false);
+    r.m.put32(kStartState, 11);
+    r.m.put32(r.session + 92, 0);
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u32(kStartState), 1u);
+    r.n.race_start_4f5680();
+    EXPECT_EQ(r.m.u32(kStartState), 1u);
+}
+
+// The host builds host message 4; a guest keeps it and applies it: the
+// settings, race records and start table come out byte for byte.
+TEST(LanRaceStart, StartPacketFromHostToGuest) {
+    RaceRig r(3, 0, true);
+    for (u32 i = 0; i < 40; ++i) r.m.put8(0x65A7A4 + i, static_cast<std::uint8_t>(0xA0 + i));
+    for (u32 i = 0; i < 6 * 32; ++i) r.m.put8(r.m.u32(kStartTable) + i, 0);
+    r.n.new_race_4f50d0();
+    EXPECT_EQ(r.m.u32(kRaceNumber), 1u);
+    EXPECT_EQ(r.m.u32(r.session + 96), 3u);
+    r.n.host_message_5162f0(4);
+    const Bytes packet = r.written(0x63AFB0 + 4 * 1328);
+    ASSERT_EQ(packet.size(), 5u + 8 + 40 + 1 + 6 + 1 + 3 * 27);
+    EXPECT_EQ(packet[0], 4);
+    const u32 table = r.m.u32(kStartTable);
+    const Bytes start_table = r.guest(table, 3 * 32);
+    const Bytes settings = r.guest(0x65A7A4, 40);
+    EXPECT_EQ(r.m.u32(table + 32), 8u);
+    EXPECT_EQ(r.m.u8(table + 32 + 24), 11);
+    // The guest: everything cleared, then the packet applied.
+    r.m.put8(r.session + 7, 0);
+    for (u32 i = 0; i < 3 * 32; ++i) r.m.put8(table + i, 0);
+    for (u32 i = 0; i < 3 * 20; i += 4) r.m.put16(0x7D68E0 + i, 0);
+    for (u32 i = 0; i < 40; ++i) r.m.put8(0x65A7A4 + i, 0);
+    r.m.put32(kRaceNumber, 0);
+    EXPECT_EQ(r.n.lobby_in_515660(r.reader(packet)), 1u);
+    EXPECT_EQ(r.n.take_start_490290(), 0u);
+    EXPECT_EQ(r.guest(table, 3 * 32), start_table);
+    EXPECT_EQ(r.guest(0x65A7A4, 40), settings);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(r.m.u16(0x7D68E0 + 20 * i), r.m.u16(r.players[i])) << i;
+    EXPECT_EQ(r.m.u32(kRaceNumber), 1u);
+    EXPECT_EQ(r.m.u32(0x850B34), 3u);
+    EXPECT_EQ(r.m.u32(kSlot + 4), 0u);  // consumed
+}
+
+// Packets a guest leaves as they are: short, from a later limit, while
+// racing, and counts that claim more bytes than the packet holds.
+TEST(LanRaceStart, PacketsLeftUnapplied) {
+    RaceRig r(2, 1, false);
+    auto packet = [](u32 limit, u32 records, u32 starts, std::size_t cut) {
+        Bytes b = {4, 1, 0, 0, 0};
+        put_le(b, 9, 4);
+        put_le(b, limit, 4);
+        for (int i = 0; i < 40; ++i) b.push_back(0x55);
+        b.push_back(static_cast<std::uint8_t>(records));
+        for (u32 i = 0; i < records; ++i) put_le(b, 4 * (i + 1), 2);
+        b.push_back(static_cast<std::uint8_t>(starts));
+        for (u32 i = 0; i < starts * 27; ++i) b.push_back(static_cast<std::uint8_t>(i));
+        if (cut != 0) b.resize(b.size() - cut);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        u32 flags;
+        u32 answer;
+    };
+    const Case cases[] = {
+        {"shorter than 13 bytes", Bytes{4, 1, 0, 0, 0, 9, 0, 0, 0, 1, 0, 0}, 0, 0},
+        {"limit above the session's", packet(6, 1, 1, 0), 0, 0},
+        {"while racing", packet(5, 1, 1, 0), 1, 1},
+        {"start records cut short", packet(5, 1, 2, 1), 0, 0},
+        {"record ids cut short", packet(5, 3, 0, 4), 0, 0},
+    };
+    for (const Case& c : cases) {
+        r.m.put32(kLanFlags, c.flags);
+        r.m.put32(kRaceNumber, 3);
+        for (u32 i = 0; i < 40; ++i) r.m.put8(0x65A7A4 + i, 0);
+        r.m.put32(kSlot + 4, 0);
+        r.n.lobby_in_515660(r.reader(c.bytes));
+        EXPECT_EQ(r.n.take_start_490290(), c.answer) << c.what;
+        EXPECT_EQ(r.m.u32(kRaceNumber), 3u) << c.what;
+        EXPECT_EQ(r.m.u8(0x65A7A4), 0) << c.what;
+    }
+    // Seven start records and seven race records keep six of each.
+    r.m.put32(kLanFlags, 0);
+    const Bytes seven = packet(5, 7, 7, 0);
+    EXPECT_THROW(r.n.lobby_in_515660(r.reader(seven)), lan::MalformedDatagram);  // longer than 229 bytes
+    r.m.put32(kSlot + 4, static_cast<u32>(seven.size()));
+    std::memcpy(r.m.at(r.m.u32(kSlot), seven.size(), true), seven.data(), seven.size());
+    EXPECT_EQ(r.n.take_start_490290(), 0u);
+    EXPECT_EQ(r.m.u32(0x850B34), 6u);
+    EXPECT_EQ(r.m.u32(r.session + 96), 6u);
+    EXPECT_EQ(r.m.u16(r.players[0]), 4u);  // player record 0 untouched by a seventh race record
+}
+
+TEST(LanRaceStart, HostMessage5KeepsSixRecords) {
+    RaceRig r(2, 1, false);
+    const u32 table = r.m.u32(kStartTable);
+    // The heap block after the table must stay as it was.
+    const Bytes after = r.guest(table + 192, 32);
+    Bytes b = {5, 0, 0, 0, 0, 9};
+    for (u32 i = 0; i < 7 * 32; ++i) b.push_back(static_cast<std::uint8_t>(i));
+    r.n.starts_in_5156a0(r.reader(b, 5));
+    EXPECT_EQ(r.m.u32(0x850B34), 6u);
+    EXPECT_EQ(r.m.u32(0x850B38), 6u);
+    EXPECT_EQ(r.m.u8(0x850B2C), 6);
+    EXPECT_EQ(r.m.u32(0x850B30), 9u);
+    EXPECT_EQ(r.guest(table + 192, 32), after);
+}
+
+TEST(LanRaceStart, NewRaceTakesAtMostSixPlayers) {
+    RaceRig r(8, 0, true);
+    r.n.new_race_4f50d0();
+    EXPECT_EQ(r.m.u32(r.session + 96), 6u);
+    EXPECT_EQ(r.m.u16(0x7D68E0 + 20 * 5), 24u);
+    EXPECT_EQ(r.m.u16(r.players[0]), 4u);  // the seventh record would lie here
+    r.n.host_message_5162f0(4);
+    EXPECT_EQ(r.m.u32(0x850B34), 6u);
+}
+
+TEST(LanRaceStart, InRaceAndRaceRecords) {
+    RaceRig r(3, 1, false);
+    r.m.put32(r.session + 96, 1);
+    r.m.put16(0x7D68E0, 8 | 2);  // a sub-player of the own player
+    r.m.put32(kRaceNumber, 4);
+    EXPECT_EQ(r.n.in_race_4904e0(), 1u);
+    r.m.put16(0x7D68E0, 12);
+    EXPECT_EQ(r.n.in_race_4904e0(), 0u);
+    EXPECT_EQ(r.m.u32(0x7D68A8), 4u);
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// One LAN race datagram from outside bytes, through the in-memory back end
+// into the network module's receive loop and every race handler behind it,
+// then the start packet applied and one start step. The first byte picks
+// one of four copies (bit 0 host or guest, bit 1 in the lobby or racing)
+// and the sender (bit 2 the other copy, else the third player); the rest is
+// the datagram. Shared by the fuzz target and the scripted-peer tests. The
+// module's windows are mapped without an installed image; what the game's
+// data would hold (the writers' class table, the host-message writers, the
+// start-packet slot) is placed here.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "lan/lan_state.h"
+#include "runtime/native_runtime_context.h"
+#include "support/memory_lan.h"
+
+namespace velora::test_support {
+
+class LanRaceHarness {
+public:
+    static constexpr std::uint32_t kPlayers = 0x7D6958;
+    static constexpr std::uint32_t kPlayerSize = 2160;
+    static constexpr std::uint32_t kGuard = 0xA5A5A5A5;
+
+    LanRaceHarness() : context_(new platform::NativeRuntimeContext()) {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state();
+        lan::map_state(*context_, s);
+        if (s.memory.find(0x627C48, 4) == nullptr) {
+            table_.assign(16, 0);
+            const std::uint32_t write = 0x491900;
+            std::memcpy(table_.data() + 8, &write, 4);
+            s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
+            s.memory.map_const(0x627C40, table_.data(), table_.size());
+            s.base_mappings = s.memory.count();
+        }
+        platform::native_network_set_platform(lan_.platform("10.0.0.2"));
+        session_ = s.heap->alloc(256);
+        table_block_ = s.heap->alloc(192);
+        guard_ = s.heap->alloc(16);
+    }
+
+    // Runs one input; false when the module counted a fault, an applying
+    // step raised, the scratch stack moved, or a guard word changed.
+    bool run(const std::uint8_t* data, std::size_t size) {
+        namespace lan = platform::lan;
+        if (size < 1) return true;
+        lan::State& s = lan::state();
+        lan::map_state(*context_, s);
+        platform::PcRaceMemory& m = s.memory;
+        lan::N n(*context_, s);
+        for (std::uint32_t w : {0x65B51Cu, 0x65B520u, 0x65B524u})
+            if (m.u32(w) == 0) m.put32(w, 0xFFFFFFFF);
+        const std::uint8_t mode = data[0];
+        const bool hosting = (mode & 1) != 0;
+        const bool racing = (mode & 2) != 0;
+        set_up(n, m, hosting, racing);
+        std::vector<std::uint8_t> bytes(data + 1, data + size);
+        if (bytes.size() > 2048) bytes.resize(2048);
+        const char* sender = (mode & 4) != 0 ? (hosting ? "10.0.0.3" : "10.0.0.4") : "10.0.0.5";
+        lan_.inject(MemoryLan::ip("10.0.0.2"), 41455, bytes, MemoryLan::ip(sender), 41455);
+        const std::uint32_t faults = platform::native_network_stats().faults;
+        const std::uint32_t sp = lan::N::sp;
+        try {
+            n.receive_all_490690(0);
+            n.take_start_490290();
+            n.race_start_4f5680();
+        } catch (...) {
+            return false;
+        }
+        if (platform::native_network_stats().faults != faults || lan::N::sp != sp) return false;
+        return guards_hold(m);
+    }
+
+    // Every guard word as placed: nothing written past the start table, the
+    // race records or a player's four entries.
+    bool guards_hold(const platform::PcRaceMemory& m) const {
+        for (std::uint32_t i = 0; i < 4; ++i)
+            if (m.u32(guard_ + 4 * i) != kGuard) return false;
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            const std::uint32_t p = kPlayers + kPlayerSize * k;
+            if (m.u16(p + 620) != 0x5A5A) return false;
+        }
+        return m.u16(kPlayers) == 4;
+    }
+
+private:
+    void set_up(platform::lan::N& n, platform::PcRaceMemory& m, bool hosting, bool racing) {
+        std::memset(m.at(session_, 256, true), 0, 256);
+        const std::uint32_t own = kPlayers, member = own + kPlayerSize, host = own + 2 * kPlayerSize;
+        const std::uint32_t state = racing ? 3 : 2;
+        const std::uint16_t ids[3] = {4, 8, 12};
+        const char* addresses[3] = {"10.0.0.2", "10.0.0.3", "10.0.0.4"};
+        std::uint32_t k = 0;
+        for (std::uint32_t p : {own, member, host}) {
+            std::memset(m.at(p, kPlayerSize, true), 0, kPlayerSize);
+            m.put16(p, ids[k]);
+            m.put16(p + 72, ids[k]);
+            m.put32(p + 8, state);
+            m.put32(p + 24, 1);
+            m.put32(p + 580, MemoryLan::ip(addresses[k]));
+            m.put16(p + 584, 41455);
+            m.put16(p + 620, 0x5A5A);
+            n.new_writer(p + 664, p + 684, 1304);
+            ++k;
+        }
+        // The guest's host is player 2; the host's own player is player 0.
+        m.put32(session_ + 20, 3);
+        m.put32(session_ + 24, own);
+        m.put32(session_ + 28, member);
+        m.put32(session_ + 32, host);
+        m.put32(session_ + 88, own);
+        m.put32(session_ + 92, hosting ? own : host);
+        m.put8(session_ + 7, hosting ? 1 : 0);
+        m.put8(session_ + 5, 1);
+        m.put32(session_ + 108, 5);
+        m.put32(session_ + 144, 1000);
+        m.put32(platform::lan::kSessionWord, session_);
+        for (std::uint32_t w = 0; w < 7; ++w) {
+            const std::uint32_t writer = 0x63AFB0 + 1328 * w;
+            n.new_writer(writer, writer + 24, 1304);
+        }
+        m.put32(0x63AA78, 0x63AA90);
+        m.put32(0x63AA78 + 4, 0);
+        m.put32(0x63AA78 + 8, 256);
+        m.put32(0x850B1C, table_block_);
+        for (std::uint32_t i = 0; i < 4; ++i) m.put32(guard_ + 4 * i, kGuard);
+        m.put32(0x659944, racing ? 1 : 0);
+        m.put32(0x7D68A4, 3);
+        m.put32(0x850B10, racing ? 0 : (hosting ? 10 : 9));
+        m.put32(0x850B20, 0xFFFFFFFF);
+        // Three race entries, one per player.
+        m.put32(0x850B34, 3);
+        for (std::uint32_t i = 0; i < 3; ++i) m.put32(table_block_ + 32 * i, ids[i]);
+        n.block_4566c0(0x7DE418);
+        m.put8(0x850B04, racing ? 1 : 0);
+        m.put32(0x7F1938, 100);
+    }
+
+    platform::NativeRuntimeContext* context_;  // outlives the module's windows
+    MemoryLan lan_;
+    std::vector<std::uint8_t> table_;
+    std::uint32_t session_ = 0;
+    std::uint32_t table_block_ = 0;
+    std::uint32_t guard_ = 0;
+};
+
+}  // namespace velora::test_support

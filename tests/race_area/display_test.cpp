@@ -18,18 +18,22 @@ using test_race_area::DisplayFixture;
 
 struct Display : ::testing::Test, DisplayFixture {
     std::string geometry() {
+        driving::pc_matrix_identity(stack);  // as the display's push leaves it
         platform::race_area_geometry_44de10(race, kWork, kLayout1);
         return take();
     }
     std::string road() {
+        driving::pc_matrix_identity(stack);  // as the display's push leaves it
         platform::race_area_stage_draw_44e290(race, kWork, kLayout1);
         return take();
     }
     std::string model() {
+        driving::pc_matrix_identity(stack);  // as the display's push leaves it
         platform::race_env_model_44cd30(race);
         return take();
     }
     std::string sky_entries() {
+        driving::pc_matrix_identity(stack);  // as the display's push leaves it
         platform::race_env_sky_451c20(race, kSkyWork);
         return take();
     }

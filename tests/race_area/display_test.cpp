@@ -278,7 +278,7 @@ TEST_F(Display, TheReflectionSurroundings) {
     EXPECT_EQ(model(), "4044e0(6) | 4044e0(7)");
     memory.put32(0x7D2E80, 14);
     low32(0x5D4ED0 + 4 * 5, 0x600001);
-    EXPECT_EQ(model(), "4044e0(6) | 405360(310000,0,41704120,0,ffffffff,0) [m12=41200000] | "
+    EXPECT_EQ(model(), "4044e0(6) | 405360(310000,0,41704100,0,ffffffff,0) [m12=41200000] | "
                        "405360(600001,0,0,0,ffffffff,0) | 4044e0(7)");
     EXPECT_EQ(stack.depth, 0);
 }

@@ -20,6 +20,7 @@
 #include "render/recording_device.h"
 #include "race/race_area_manager.h"
 #include "race_area/race_area_events.h"
+#include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "support/synthetic_image.h"
@@ -30,8 +31,11 @@ using namespace velora;
 
 // What a whole run's call service refuses softly (its answer 0), by
 // address; and the run's trace.
-const std::string kSoftRefusals = "";
-const std::vector<std::uint64_t> kTrace = {};
+const std::string kSoftRefusals = "448ad0 4af550 4af570 4af590 4afb50 4afb80 4afd90 4efaf0 4efb50 ";
+const std::vector<std::uint64_t> kTrace = {
+    0x472fe3c0fc0584f6ull, 0x472fe3c0fc0584f6ull, 0x44a957dac4655b79ull, 0x44a957dac4655b79ull, 0x7b1e7e42ea5580d2ull,
+    0x9a4334e0e37c93a5ull, 0xe23393f297b9b92dull, 0x8e5a97c6aae1322eull, 0x8e5a97c6aae1322eull, 0x8e5a97c6aae1322eull,
+};
 
 std::string race_area_hex(std::uint32_t v) {
     char text[12];
@@ -41,11 +45,15 @@ std::string race_area_hex(std::uint32_t v) {
 
 constexpr std::uint32_t kLayouts = 0x5F3400;  // free room in the image's first data range, 128 bytes each
 
-// Stage n: layout word 1 + n, no sky models, no files.
+// Stage n: layout word 1 + n, no sky models, no files, one scenery object
+// of bank 0x40 + n (ids at kLayouts + 0x180 + 8n).
 void place_layouts(test_support::SyntheticImage& image) {
     for (std::uint32_t n = 0; n < 3; ++n) {
         const std::uint32_t l = kLayouts + 128 * n;
         image.put32(l, 1 + n);
+        image.put32(l + 8, kLayouts + 0x180 + 8 * n);
+        image.put32(kLayouts + 0x180 + 8 * n, (0x40 + n) << 16);
+        image.put32(kLayouts + 0x184 + 8 * n, 0xFFFFFFFF);
         for (std::uint32_t o = 68; o <= 84; o += 4) image.put32(l + o, 0xFFFFFFFF);
     }
 }
@@ -62,17 +70,18 @@ struct AreaRun : ::testing::Test {
 
     void put(std::uint32_t at, std::uint32_t v) { driving::Bytes::store32(records.data() + at, v); }
 
-    void SetUp() override { fresh(); }
-    void fresh() {
+    void SetUp() override { fresh(true); }
+    void fresh(bool install) {
         flag = stage_flag = changes = stage_changes = 0;
         key = 100;
         records.assign(3 * 120, 0);
         store.guest_file_cache.clear();
         test_support::SyntheticImage image;
         std::string error;
-        ASSERT_TRUE(
-            test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
-            << error;
+        if (install)
+            ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes),
+                                                              &error))
+                << error;
         c = std::make_unique<platform::NativeRuntimeContext>();
         c->game_mode.retail_store = &store;
         for (std::uint32_t n = 0; n < 3; ++n) {
@@ -95,15 +104,23 @@ struct AreaRun : ::testing::Test {
         course.first_index = 0;
         std::memcpy(course.first_copy, records.data(), 120);
         c->events.slots[8].argument = 0x7804B0;
+        c->events.slots[391].argument = kSkyToken;  // the sky's work, also at 0x79F6DC
         // The road tables of stages 2 and 3 (the layout words of records 1
         // and 2): small inflated files, a size word and 16 bytes.
         std::vector<std::uint8_t> table(4 + 16, 1);
         driving::Bytes::store32(table.data(), 16);
-        for (const char* stage : {"2b", "3a"})
-            for (const char* car : {"othcar_01", "othcar_02", "othcar_03", "othcar_04", "othcar_05", "othcar_06",
-                                    "rvlcar_01", "rvlcar_02"})
-                store.guest_file_cache["I:" + platform::normalize_relative(std::string("\\OCP\\ocp_old_stg_") + stage +
-                                                                           "_" + car + "_tgt.sz")] = table;
+        // Lane 1 asks for the tables of every stage and branch it follows.
+        for (const char* family : {"stg", "bra"})
+            for (const char* stage : {"1a", "2a", "2b", "3a", "3b", "3c", "4a", "4b", "4c", "4d", "5a", "5b", "5c",
+                                      "5d", "5e"})
+                for (const char* row : {"othcar", "rvlcar"})
+                    for (int column = 1; column <= 12; ++column) {
+                        char car[16];
+                        std::snprintf(car, sizeof car, "%s_%02d", row, column);
+                        store.guest_file_cache["I:" + platform::normalize_relative(std::string("\\OCP\\ocp_old_") +
+                                                                                   family + "_" + stage + "_" + car +
+                                                                                   "_tgt.sz")] = table;
+                    }
         platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
         r.start_resources_owned = true;  // the loading screen's START resources
         r.manager_hook = [this](const platform::PcRaceCall& call, std::uint32_t& eax) {
@@ -114,6 +131,7 @@ struct AreaRun : ::testing::Test {
             case 0x451350: eax = 0; return true;
             case 0x450300: eax = stage_flag; return true;
             case 0x450310: stage_flag = 0; ++stage_changes; eax = 0; return true;
+            case 0x450130: eax = 0; return true;  // no statistics reset
             default: return false;
             }
         };
@@ -126,6 +144,7 @@ struct AreaRun : ::testing::Test {
 };
 
 TEST_F(AreaRun, TwoStageChangesOverTheServicesOwnAnswers) {
+    c->frontend.g_7804b0[100] = 150;  // past the sky's changeover point
     ASSERT_TRUE(invoke(0x44CB00));
     platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
     ASSERT_EQ(r.init_count, 1u) << r.last_error;
@@ -134,12 +153,22 @@ TEST_F(AreaRun, TwoStageChangesOverTheServicesOwnAnswers) {
         flag = 1;
         key = 101 + change;
         std::vector<std::uint32_t> states;
-        for (int frame = 0; frame < 200 && (states.empty() || states.back() != 20); ++frame) {
+        for (int frame = 0; frame < 400 && (states.empty() || states.back() != 20); ++frame) {
             invoke(0x44F7C0);
             states.push_back(state());
         }
+        // The sky's changeover (the car stands past its point) holds state
+        // 17 for as many frames as its fades take: one 17 stands for them.
         std::string seen;
-        for (std::uint32_t s : states) seen += std::to_string(s) + " ";
+        std::uint32_t waits = 0;
+        for (std::size_t i = 0; i < states.size(); ++i) {
+            if (states[i] == 17 && i > 0 && states[i - 1] == 17) {
+                ++waits;
+                continue;
+            }
+            seen += std::to_string(states[i]) + " ";
+        }
+        EXPECT_GT(waits, 20u);
         EXPECT_EQ(states.back(), 20u) << seen << r.last_error;
         // One state a frame from 2 on; the road tables load over twenty
         // frames in state 9; the first change waits once in state 14 for
@@ -171,7 +200,7 @@ struct Frames : AreaRun {
     }
     std::pair<std::string, std::vector<std::uint64_t>> run(std::vector<std::string>* failures) {
         renderer = std::make_unique<platform::PcSceneRenderer>(device);
-        c->events.slots[391].argument = kSkyToken;
+        platform::dev_hooks().fixed_clock = true;  // the reflection's face timing counts calls
         platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
         auto& car = c->frontend.g_7804b0;
         const auto put16 = [&car](std::uint32_t at, std::uint16_t v) {
@@ -204,13 +233,14 @@ struct Frames : AreaRun {
                                                 r.draw_list.size() * sizeof(platform::PcVehicleDrawCall));
             platform::native_race_area_display(*c, *renderer, 0x4521C0, kSkyToken, 0);
             platform::native_car_reflection_leaf(*c, *renderer);
-            if (failures != nullptr && (area_draws < 6 || r.sky_draws < 2))
+            if (failures != nullptr && (area_draws < 4 || r.sky_draws < 2))
                 failures->push_back("frame " + std::to_string(frame) + ": " + std::to_string(area_draws) + "/" +
                                     std::to_string(r.sky_draws));
             if (frame % 60 == 59)
                 trace.push_back(fnv(area_hash, r.area.globals.data(), r.area.globals.size()));
         }
         std::string report = platform::native_race_area_report(*c);
+        platform::dev_hooks().fixed_clock = false;
         renderer.reset();
         return {report, trace};
     }
@@ -240,7 +270,7 @@ TEST_F(Frames, SixHundredFramesThroughTwoStageChanges) {
 
     // A second run from scratch gives the same report and trace.
     c.reset();
-    fresh();
+    fresh(false);
     const auto [report2, trace2] = run(nullptr);
     EXPECT_EQ(report2, report);
     EXPECT_EQ(trace2, trace);

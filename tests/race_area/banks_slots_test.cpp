@@ -154,7 +154,7 @@ TEST_F(RaceAreaBanks, EnsureBankLoadsAllowedBanksAndCountsTheRest) {
     file(bank_path(12), true, {1, 2});  // not a bank
     c->start.scene_owner.requests.ids = {10, 12, 14};
     c->start.scene_owner.requests.count = 3;
-    EXPECT_TRUE(platform::native_race_bank_ensure(*c, renderer, 10));
+    EXPECT_TRUE(platform::native_race_bank_ensure(*c, renderer, 10)) << r().last_error;
     EXPECT_EQ(r().loaded_banks, (std::set<std::uint32_t>{10}));
     EXPECT_TRUE(platform::native_race_bank_ensure(*c, renderer, 10));  // held
 

@@ -23,15 +23,16 @@ constexpr std::uint32_t kSet = 0x6369C0;
 constexpr std::uint32_t kEntries = 0x41500000;
 constexpr std::uint32_t kWorks = 0x41600000;  // 512 bytes a slot work
 
-struct CourseObjects : ::testing::Test, StageFixture {
+struct ObjectSet : ::testing::Test, StageFixture {
     std::array<std::uint8_t, 4> race_state{16};
     std::vector<std::uint8_t> slots = std::vector<std::uint8_t>(60 * 410);
     std::vector<std::uint8_t> entries = std::vector<std::uint8_t>(64 * 4);
     std::vector<std::uint8_t> works = std::vector<std::uint8_t>(512 * 4);
 
-    CourseObjects() {
+    ObjectSet() {
         memory.map(0x78026C, race_state.data(), 4);
         memory.map(0x799B30, slots.data(), slots.size());
+        memory.put32(0x799D18, kWork);  // slot 8's word, now in the slot records
         memory.map(kEntries, entries.data(), entries.size());
         memory.map(kWorks, works.data(), works.size());
         for (std::uint32_t i = 0; i < 4; ++i) memory.put32(0x799B38 + 60 * (348 + i), kWorks + 512 * i);
@@ -80,7 +81,7 @@ std::string effects(StageFixture& f, std::uint32_t callback) {
     return out;
 }
 
-TEST_F(CourseObjects, CallbackEffectsForFramesZeroToSevenHundred) {
+TEST_F(ObjectSet, CallbackEffectsForFramesZeroToSevenHundred) {
     struct Row {
         std::uint32_t callback;
         const char* effects;  // "frame:effect"
@@ -123,7 +124,7 @@ TEST_F(CourseObjects, CallbackEffectsForFramesZeroToSevenHundred) {
     EXPECT_EQ(service.take(), "4a1230(5) 4a1230 4249f0(83) 4249f0(8b)");
 }
 
-TEST_F(CourseObjects, ASetIsChosenRequestedLoadedAndOpened) {
+TEST_F(ObjectSet, ASetIsChosenRequestedLoadedAndOpened) {
     memory.put32(0x7D2D80, 1);
     memory.put32(0x7D3068, 0);
     memory.put32(0x7D2E80, 20);
@@ -152,7 +153,7 @@ TEST_F(CourseObjects, ASetIsChosenRequestedLoadedAndOpened) {
         for (std::uint32_t o = 48; o < 64; o += 4) EXPECT_EQ(memory.u32(entry(i) + o), 0u) << i << " " << o;
 }
 
-TEST_F(CourseObjects, AFileSetOpensItsLaneAtTheThreshold) {
+TEST_F(ObjectSet, AFileSetOpensItsLaneAtTheThreshold) {
     memory.put32(kSet + 4, 0x5F3000);
     memory.put32(0x7D2D80, 15);
     memory.put32(0x7D34A4, kSet);
@@ -163,7 +164,7 @@ TEST_F(CourseObjects, AFileSetOpensItsLaneAtTheThreshold) {
     EXPECT_EQ(memory.u32(0x7D2D80), 20u);
 }
 
-TEST_F(CourseObjects, TheFirstFrameTakesThePlayersPlaceThenFollowsTheMotion) {
+TEST_F(ObjectSet, TheFirstFrameTakesThePlayersPlaceThenFollowsTheMotion) {
     current(1);
     memory.putf(0x7D3190 + 48, 1.0f);  // the stage origin at (1, 0, 2)
     memory.putf(0x7D3190 + 56, 2.0f);
@@ -206,7 +207,7 @@ TEST_F(CourseObjects, TheFirstFrameTakesThePlayersPlaceThenFollowsTheMotion) {
     EXPECT_EQ(memory.u32(0x7D34A0), 3u);
 }
 
-TEST_F(CourseObjects, ABranchChoiceOfTwoFreezesTheSet) {
+TEST_F(ObjectSet, ABranchChoiceOfTwoFreezesTheSet) {
     current(1);
     service.answers[0x451350] = {2};
     memory.put32(0x7D34A0, 9);
@@ -216,7 +217,7 @@ TEST_F(CourseObjects, ABranchChoiceOfTwoFreezesTheSet) {
     EXPECT_EQ(memory.u32(0x7D34A0), 9u);
 }
 
-TEST_F(CourseObjects, TheReleaseClosesSlotsFromTheTopDown) {
+TEST_F(ObjectSet, TheReleaseClosesSlotsFromTheTopDown) {
     memory.put32(kSet + 12, 4);
     current(0b1101);
     memory.put32(kWork + 388, 1);
@@ -230,7 +231,7 @@ TEST_F(CourseObjects, TheReleaseClosesSlotsFromTheTopDown) {
     EXPECT_EQ(frame(), "450130 4556f0");  // nothing left to release
 }
 
-TEST_F(CourseObjects, PlayModesTwoAndFiveDoNothing) {
+TEST_F(ObjectSet, PlayModesTwoAndFiveDoNothing) {
     current(1);
     for (std::uint32_t mode : {2u, 5u}) {
         play_mode(mode);
@@ -239,7 +240,7 @@ TEST_F(CourseObjects, PlayModesTwoAndFiveDoNothing) {
     EXPECT_EQ(memory.u32(0x7D34A0), 0u);
 }
 
-TEST_F(CourseObjects, AGuestCountEndsAtTheEndOfTheFlagsMirror) {
+TEST_F(ObjectSet, AGuestCountEndsAtTheEndOfTheFlagsMirror) {
     current(0);
     memory.put32(kSet + 12, 0x7FFFFFFF);
     EXPECT_THROW(frame(), platform::PcRaceUnmapped);
@@ -249,7 +250,7 @@ TEST_F(CourseObjects, AGuestCountEndsAtTheEndOfTheFlagsMirror) {
 // v = (1.9f x 5.3f, 0, 0) rounded to single before the transform by the
 // inverse of a stage matrix turned 30 degrees about y: v'.x is the single
 // 0x410B88B6 (without the rounding it would be 0x410B88B5).
-TEST_F(CourseObjects, TheMotionVectorIsRoundedToSingleBeforeItsInverseTransform) {
+TEST_F(ObjectSet, TheMotionVectorIsRoundedToSingleBeforeItsInverseTransform) {
     current(1);
     const std::uint32_t c = 0x3F5DB3D7, s = 0x3F000000;  // cos 30, sin 30
     const std::uint32_t rows[16] = {c, 0, s | 0x80000000u, 0, 0, 0x3F800000, 0, 0, s, 0, c, 0, 0, 0, 0, 0x3F800000};

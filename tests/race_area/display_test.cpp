@@ -18,18 +18,22 @@ using test_race_area::DisplayFixture;
 
 struct Display : ::testing::Test, DisplayFixture {
     std::string geometry() {
+        driving::pc_matrix_identity(stack);  // as the display's push leaves it
         platform::race_area_geometry_44de10(race, kWork, kLayout1);
         return take();
     }
     std::string road() {
+        driving::pc_matrix_identity(stack);  // as the display's push leaves it
         platform::race_area_stage_draw_44e290(race, kWork, kLayout1);
         return take();
     }
     std::string model() {
+        driving::pc_matrix_identity(stack);  // as the display's push leaves it
         platform::race_env_model_44cd30(race);
         return take();
     }
     std::string sky_entries() {
+        driving::pc_matrix_identity(stack);  // as the display's push leaves it
         platform::race_env_sky_451c20(race, kSkyWork);
         return take();
     }
@@ -274,7 +278,7 @@ TEST_F(Display, TheReflectionSurroundings) {
     EXPECT_EQ(model(), "4044e0(6) | 4044e0(7)");
     memory.put32(0x7D2E80, 14);
     low32(0x5D4ED0 + 4 * 5, 0x600001);
-    EXPECT_EQ(model(), "4044e0(6) | 405360(310000,0,41704120,0,ffffffff,0) [m12=41200000] | "
+    EXPECT_EQ(model(), "4044e0(6) | 405360(310000,0,41704100,0,ffffffff,0) [m12=41200000] | "
                        "405360(600001,0,0,0,ffffffff,0) | 4044e0(7)");
     EXPECT_EQ(stack.depth, 0);
 }

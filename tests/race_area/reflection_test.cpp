@@ -113,10 +113,11 @@ TEST_F(Reflection, TwoCubePassesInOneCallRebuildTheMapOnce) {
 TEST_F(Reflection, TheFixedClockCountsOnePerCall) {
     ready();
     platform::dev_hooks().fixed_clock = true;
-    for (int i = 0; i < 12 && stats().faces < 6; ++i) platform::native_car_reflection_leaf(*c, *renderer);
+    for (int i = 0; i < 24 && stats().faces < 12; ++i) platform::native_car_reflection_leaf(*c, *renderer);
     platform::dev_hooks().fixed_clock = false;
-    ASSERT_GE(stats().faces, 6u);
-    // Each face is timed by two successive calls: one unit apart.
+    ASSERT_GE(stats().faces, 12u);
+    // Each face is timed by two successive calls, one unit apart: a whole
+    // cycle of six faces takes six.
     EXPECT_EQ(renderer->globals.f(platform::car_cube::kLastCycleTime), 6.0f);
 }
 

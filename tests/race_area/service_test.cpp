@@ -126,7 +126,8 @@ TEST_F(RaceAreaService, AnswersOfTheContextAndTheRuntime) {
     EXPECT_EQ(call(0x4278C0, {0x0203}), 0u);
     EXPECT_EQ(call(0x4278C0, {0x0504}), 0u);
     EXPECT_EQ(c->race_area_inputs.unloaded_sound_banks, (std::vector<std::uint32_t>{0x0203, 0x0504}));
-    EXPECT_EQ(call(0x451E90), 0u);  // the sky's step before the sky is built
+    r.sky.word = 2;
+    EXPECT_EQ(call(0x451E90), 0u);  // a settled sky: no changeover runs
     c->events.slots[12].flags = 1;  // open pending: 0x4401D0 withdraws it
     EXPECT_EQ(call(0x4401D0, {12}), 0u);
     EXPECT_EQ(c->events.slots[12].flags, 0);

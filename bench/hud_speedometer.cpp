@@ -38,6 +38,8 @@ void BM_HudSpeedometerCluster(benchmark::State& state) {
     block(0x799B00, 0x4A00);
     block(0x7D2D00, 0xD00);
     block(0xB00000, 0x2000);
+    block(kCar, 0x1000);
+    block(kLimits, 0x1100);
     // The player in object slot 8, on stage 6 of a one-stage course table,
     // in a running race with the countdown under way.
     memory.put32(0x799D18, kCar);
@@ -53,8 +55,6 @@ void BM_HudSpeedometerCluster(benchmark::State& state) {
     memory.put32(0x78026C, 16);
     memory.put32(0x7D394C, 300);
     memory.put32(0x7D39F0, 2);
-    block(kCar, 0x1000);
-    block(kLimits, 0x1100);
     sprites->bind_timing(0x2C, std::vector<FrontendSpriteTiming>(0x120, {30.0f, 0.0f, 64.0f, 32.0f, 0.0f}));
     for (std::uint32_t st : {2u, 11u}) {
         memory.put32(0x5C6DF8 + 16 * st, 0x2C0100 + st);

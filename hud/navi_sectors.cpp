@@ -258,10 +258,11 @@ bool banner_4bddb0(N& n, u32 slot, u32 sprite, u32 right, u32 block) {
     if (!navi_digits_4ba9d0_impl(n, 9, tx, 238, text, 9, 1.0f)) return false;
     colour(n, 0xFFFFFFFFu);
 
+    // The loaded ghost's words are read only in a ghost race.
     const bool ghost_race = m.u32(0x780258) == 7;
-    const u32 ghost = m.u32(0x7F9224);
+    const u32 ghost = ghost_race ? m.u32(0x7F9224) : 0;
     const bool ghost_valid = ghost != 0 && m.u32(ghost + 40108) == kGhostTag;
-    const bool loaded = m.u8(0x7F8EF0) != 0;
+    const bool loaded = ghost_race && m.u8(0x7F8EF0) != 0;
     std::uint8_t icon = 0xFF, icon_frame = 0xFF;
     if (ghost_race) {
         if (loaded) {

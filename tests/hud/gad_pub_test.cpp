@@ -33,7 +33,8 @@ TEST(GadPubState, AccessorsStayInsideTheirBlocks) {
     EXPECT_EQ(g.u32(0x67EF6C), 0x00070101u);
     EXPECT_NE(g.at(0x836630, 232), nullptr);
     EXPECT_EQ(thrown([&] { g.at(0x836630, 233); }), outside);
-    EXPECT_EQ(thrown([&] { g.put32(0x836714, 1); }), outside);
+    EXPECT_EQ(thrown([&] { g.put32(0x836716, 1); }), outside);
+    EXPECT_EQ(thrown([&] { g.put32(0x836714, 1); }), "");
     EXPECT_EQ(thrown([&] { g.at(0x67EE38, 28); }), "");
     EXPECT_EQ(thrown([&] { g.u32(0x67EE38 - 1); }), outside);
     EXPECT_EQ(thrown([&] { g.u32(0xFFFFFFFE); }), outside);

@@ -108,7 +108,7 @@ TEST(NaviSectors, FirstSectorAgainstTwoRecordsThenItsBannersAndList) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(m.at(0x84481C + 21, 5, false))), "----");
 
     m.put32(0x7D3934, 299);
-    ASSERT_TRUE(navi_sector_banners_4bea50(r.s));
+    ASSERT_TRUE(navi_sector_banners_4bea50(r.s)) << std::hex << r.s.missing << " " << r.s.unmapped;
     // Slot 0: two frames, record and player times, the sign and a frame,
     // the difference, the sprite and icon, the font state, the name; then
     // slot 1 likewise without an icon (frame byte 1 - 1 = 0 is drawn, icon 4
@@ -172,7 +172,7 @@ TEST(NaviSectors, RecordsMissingOrInvalid) {
         EXPECT_EQ(m.u8(0x84481C + 21), c.icon == 0xFF ? 0 : 'W') << c.what;
         // Slot 0 is slower than the player: green difference; slot 1 undrawn.
         m.put32(0x7D3934, 1);
-        ASSERT_TRUE(navi_sector_banners_4bea50(r.s)) << c.what;
+        ASSERT_TRUE(navi_sector_banners_4bea50(r.s)) << c.what << std::hex << r.s.missing << " " << r.s.unmapped;
         EXPECT_EQ(r.transcript(), "|| 0 04 000 0 03 500||0 00 500||||| <A> <B> <C> <D>||03 500") << c.what;
         EXPECT_EQ(r.digit_colours()[12], 0xFF00FF00u) << c.what;
     }

@@ -121,7 +121,8 @@ TEST(NaviVoice, ClockConversionEdges) {
 TEST(RaceHudVoice, EntryNotesTheBlockWordAndDrainsIntoTheSoundRing) {
     auto context = std::make_unique<NativeRuntimeContext>();
     NativeRaceSound& sound = context->race.sound;
-    sound.ring_gate = 2;  // open
+    sound.ring_gate = 2;         // open
+    sound.ring_indices[0] = 31;  // drained up to 31, writing at 0: room
     const float clock = 50.0f;
     std::memcpy(context->race.g_84210c.data() + 4, &clock, 4);
     EXPECT_EQ(native_race_hud_voice_45bd30(*context, 200, 60, 5), 1u);

@@ -70,7 +70,7 @@ void place_default_tables(SyntheticImage& image);
 
 // The free code addresses every default image places in the destroy slots
 // of race event kinds 2 and 22 (synthetic_image_aliases.cpp).
-inline constexpr std::uint32_t kSyntheticKind2Destroy = 0x512CC0;
+inline constexpr std::uint32_t kSyntheticKind2Destroy = 0x512E00;
 inline constexpr std::uint32_t kSyntheticKind22Destroy = 0x512CE0;
 
 using SyntheticImagePlacerFn = void (*)(SyntheticImage&);

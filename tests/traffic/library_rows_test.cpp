@@ -186,8 +186,9 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     EXPECT_EQ(rig.memory().u32(0x900100 + 0x68), 0x6003Du);
     EXPECT_EQ(rig.memory().u32(0x900100 + 0x70), 4u);
     EXPECT_EQ(rig.memory().u32(0x900100 + 0x7C), 1u);
-    // No body under the router: refused as before.
-    for (u32 x86 : {0x4AA370u, 0x43D920u, 0x429580u, 0x42A030u})
+    // No body under the router: refused as before (the contact query
+    // 0x4AA370 is the bulk set's now).
+    for (u32 x86 : {0x43D920u, 0x429580u, 0x42A030u})
         EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(x86, {}); }),
                   "PC " + [&] {
                       char b[16];

@@ -1,6 +1,7 @@
 // The bulk set's routines that the installed image places (its alias list).
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/destroy_slot.h"
+#include "translated/routines/event_kinds.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -29,8 +29,9 @@
 // copy, frame step and display, main step, course events, the frame
 // services and the Thrill Chase lookups (translated/routines/request_stubs.h
 // and the headers it includes).
-// Race event objects: base class, factories and kind-record constructors
-// (translated/routines/race_event_objects.h).
+// Race event objects: base class, factories, kind-record constructors and
+// the kinds' own routines (translated/routines/race_event_objects.h,
+// event_kinds.h and the kinds' headers).
 
 #define VLR_BULK_RACE_SETUP_1(X)                                                 \
     X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
@@ -191,6 +192,9 @@
 #define VLR_BULK_SESSION_NOTICES_3(X)                                            \
     X(0x49E4D0, F_49e4d0, plain, 0, body::F_49e4d0<Set>)
 
+#define VLR_BULK_RACE_EVENTS_0(X)                                                \
+    X(0x4AA370, F_4aa370, plain, 0, body::F_4aa370<Set>)
+
 #define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
 
@@ -256,19 +260,86 @@
     X(0x50DAB0, F_50dab0, method, 0, body::F_50dab0<Set>)                        \
     X(0x50ED70, F_50ed70, method, 0, body::F_50ed70<Set>)                        \
     X(0x50F170, F_50f170, method, 0, body::F_50f170<Set>)                        \
+    X(0x50F190, F_50f190, method, 0, body::kind_destructor<Set, 0x5E5E68>)       \
+    X(0x50F1A0, F_50f1a0, method, 0, body::F_50f1a0<Set>)                        \
+    X(0x50F320, F_50f320, plain, 28, body::F_50f320<Set>)                        \
+    X(0x50F570, F_50f570, method, 4, body::kind_deleting<Set, 0x5E5E68>)         \
+    X(0x50F590, F_50f590, method, 0, body::F_50f590<Set>)                        \
+    X(0x50F910, F_50f910, method, 0, body::F_50f910<Set>)                        \
     X(0x50FAB0, F_50fab0, method, 0, body::F_50fab0<Set>)                        \
+    X(0x50FAE0, F_50fae0, method, 0, body::kind_destructor<Set, 0x5E5F28>)       \
+    X(0x50FAF0, F_50faf0, method, 0, body::F_50faf0<Set>)                        \
+    X(0x50FB00, F_50fb00, method, 0, body::F_50fb00<Set>)                        \
+    X(0x50FD40, F_50fd40, method, 0, body::F_50fd40<Set>)                        \
+    X(0x50FD80, F_50fd80, method, 4, body::F_50fd80<Set>)                        \
+    X(0x50FEE0, F_50fee0, method, 4, body::F_50fee0<Set>)                        \
+    X(0x510000, F_510000, method, 4, body::kind_deleting<Set, 0x5E5F28>)         \
+    X(0x510020, F_510020, method, 0, body::F_510020<Set>)                        \
     X(0x510600, F_510600, method, 0, body::F_510600<Set>)                        \
+    X(0x510620, F_510620, method, 0, body::kind_destructor<Set, 0x5E5F88>)       \
+    X(0x510630, F_510630, method, 0, body::F_510630<Set>)                        \
+    X(0x5109C0, F_5109c0, method, 4, body::kind_deleting<Set, 0x5E5F88>)         \
     X(0x5109E0, F_5109e0, method, 0, body::F_5109e0<Set>)                        \
+    X(0x510A00, F_510a00, method, 0, body::kind_destructor<Set, 0x5E5FB8>)       \
+    X(0x510A10, F_510a10, method, 0, body::F_510a10<Set>)                        \
+    X(0x510B80, F_510b80, method, 4, body::F_510b80<Set>)                        \
+    X(0x510BC0, F_510bc0, method, 4, body::kind_deleting<Set, 0x5E5FB8>)         \
+    X(0x510BE0, F_510be0, method, 0, body::F_510be0<Set>)                        \
     X(0x510F40, F_510f40, method, 0, body::F_510f40<Set>)                        \
+    X(0x510F60, F_510f60, method, 0, body::kind_destructor<Set, 0x5E5FE4>)       \
+    X(0x511010, F_511010, method, 4, body::F_511010<Set>)                        \
+    X(0x5112A0, F_5112a0, method, 4, body::kind_deleting<Set, 0x5E5FE4>)         \
+    X(0x5112C0, F_5112c0, method, 0, body::F_5112c0<Set>)                        \
     X(0x511370, F_511370, method, 0, body::F_511370<Set>)                        \
+    X(0x511390, F_511390, method, 0, body::kind_destructor<Set, 0x5E6010>)       \
+    X(0x5113A0, F_5113a0, method, 0, body::F_5113a0<Set>)                        \
+    X(0x5113D0, F_5113d0, method, 0, body::F_5113d0<Set>)                        \
+    X(0x511530, F_511530, method, 4, body::F_511530<Set>)                        \
+    X(0x511730, F_511730, method, 0, body::F_511730<Set>)                        \
+    X(0x511760, F_511760, method, 0, body::F_511760<Set>)                        \
+    X(0x511970, F_511970, method, 4, body::kind_deleting<Set, 0x5E6010>)         \
+    X(0x511990, F_511990, method, 0, body::F_511990<Set>)                        \
     X(0x511AC0, F_511ac0, method, 0, body::F_511ac0<Set>)                        \
+    X(0x511AF0, F_511af0, method, 0, body::kind_destructor<Set, 0x5E603C>)       \
+    X(0x511B00, F_511b00, plain, 4, body::F_511b00<Set>)                         \
+    X(0x511B50, F_511b50, plain, 4, body::F_511b50<Set>)                         \
+    X(0x511BA0, F_511ba0, method, 4, body::F_511ba0<Set>)                        \
+    X(0x511D50, F_511d50, method, 0, body::F_511d50<Set>)                        \
+    X(0x511D80, F_511d80, method, 4, body::kind_deleting<Set, 0x5E603C>)         \
+    X(0x511DA0, F_511da0, method, 0, body::F_511da0<Set>)                        \
     X(0x511EA0, F_511ea0, method, 0, body::F_511ea0<Set>)                        \
+    X(0x511ED0, F_511ed0, method, 0, body::kind_destructor<Set, 0x5E6068>)       \
+    X(0x511EE0, F_511ee0, method, 4, body::F_511ee0<Set>)                        \
+    X(0x512000, F_512000, method, 0, body::F_512000<Set>)                        \
+    X(0x512040, F_512040, method, 4, body::kind_deleting<Set, 0x5E6068>)         \
+    X(0x512060, F_512060, method, 0, body::F_512060<Set>)                        \
     X(0x512190, F_512190, method, 0, body::F_512190<Set>)                        \
+    X(0x5121C0, F_5121c0, method, 0, body::kind_destructor<Set, 0x5E6094>)       \
+    X(0x5121D0, F_5121d0, method, 4, body::F_5121d0<Set>)                        \
+    X(0x512390, F_512390, method, 0, body::F_512390<Set>)                        \
+    X(0x5123C0, F_5123c0, method, 4, body::kind_deleting<Set, 0x5E6094>)         \
+    X(0x5123E0, F_5123e0, method, 0, body::F_5123e0<Set>)                        \
     X(0x5124C0, F_5124c0, method, 0, body::F_5124c0<Set>)                        \
+    X(0x5124E0, F_5124e0, method, 0, body::kind_destructor<Set, 0x5E60C0>)       \
+    X(0x5124F0, F_5124f0, method, 0, body::F_5124f0<Set>)                        \
+    X(0x512710, F_512710, method, 4, body::kind_deleting<Set, 0x5E60C0>)         \
     X(0x512730, F_512730, method, 0, body::F_512730<Set>)                        \
+    X(0x512750, F_512750, method, 0, body::kind_destructor<Set, 0x5E60EC>)       \
+    X(0x512760, F_512760, method, 0, body::F_512760<Set>)                        \
+    X(0x512930, F_512930, method, 4, body::kind_deleting<Set, 0x5E60EC>)         \
     X(0x512950, F_512950, method, 0, body::F_512950<Set>)                        \
+    X(0x512970, F_512970, method, 0, body::kind_destructor<Set, 0x5E6118>)       \
+    X(0x512980, F_512980, method, 0, body::F_512980<Set>)                        \
+    X(0x512C70, F_512c70, method, 4, body::kind_deleting<Set, 0x5E6118>)         \
     X(0x512C90, F_512c90, method, 0, body::F_512c90<Set>)                        \
-    X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)
+    X(0x512CB0, F_512cb0, method, 0, body::kind_destructor<Set, 0x5E6144>)       \
+    X(0x512CC0, F_512cc0, method, 0, body::F_512cc0<Set>)                        \
+    X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)                        \
+    X(0x512F70, F_512f70, method, 0, body::kind_destructor<Set, 0x5E6174>)       \
+    X(0x512F80, F_512f80, method, 0, body::F_512f80<Set>)                        \
+    X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)         \
+    X(0x5212A0, F_5212a0, plain, 0, body::F_5212a0<Set>)                         \
+    X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
     X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)
@@ -300,7 +371,8 @@
     X(0x522140, F_522140, method, 0, body::F_522140<Set>)                        \
     X(0x522180, F_522180, method, 0, body::F_522180<Set>)                        \
     X(0x5221C0, F_5221c0, method, 0, body::F_5221c0<Set>)                        \
-    X(0x522200, F_522200, method, 0, body::F_522200<Set>)
+    X(0x522200, F_522200, method, 0, body::F_522200<Set>)                        \
+    X(0x522240, F_522240, method, 0, body::F_522240<Set>)
 
 #define VLR_BULK_NETLIB_BASE_4(X)                                                \
     X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \
@@ -355,7 +427,7 @@
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
         VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X)
-#define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
+#define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
@@ -378,6 +450,7 @@
     VLR_BULK_SESSION_NOTICES_2(X) \
     VLR_BULK_RECORD_MANAGER(X) \
     VLR_BULK_SESSION_NOTICES_3(X) \
+    VLR_BULK_RACE_EVENTS_0(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
     VLR_BULK_REQUEST_MANAGER_4(X) \
@@ -430,11 +503,20 @@
     P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
     P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
     P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
+    P(0x5056B0, 16, none, eax) /* race events, band test */                     \
     P(0x505E90, 8, none, eax) /* race events, course band pass */               \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \
+    P(0x50AFB0, 4, none, eax) /* race events, table fill from the run source list */ \
+    P(0x510F70, 4, none, eax) /* race events, table fill from an event's runs */ \
+    P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */ \
+    P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */ \
+    P(0x521350, 8, none, eax) /* race events, navigation voice pick */          \
     P(0x521420, 4, none, eax) /* race events, announce a course event */        \
     P(0x5217E0, 8, none, eax) /* race events, voice a grade */                  \
     P(0x521890, 4, none, eax) /* race events, react to a grade */               \
+    P(0x5219B0, 8, none, eax) /* race events, append a shared event table entry */ \
+    P(0x521A20, 8, none, eax) /* race events, append a run of shared event table entries */ \
+    P(0x521AE0, 4, none, eax) /* race events, shared event table upkeep */      \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */       \
     P(0x58165D, 16, none, eax) /* array iterator with an element routine */   \
@@ -446,7 +528,7 @@
 //
 //   Y(vtable, slot, name, binder, bytes removed, body)
 #define VLR_BULK_ALIASES(Y)                                                              \
-    Y(0x5E6144, 0, V_5e6144_0, method, 4, body::scalar_deleting<Set, 0x512CB0>)          \
+    Y(0x5E6144, 0, V_5e6144_0, method, 4, body::kind_deleting<Set, 0x5E6144>)            \
     Y(0x5E58DC, 0, V_5e58dc_0, method, 4, body::scalar_deleting<Set, 0x508AB0>)
 
 // Ranges of the code area that the set's routines read as data, ascending,

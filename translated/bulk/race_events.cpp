@@ -1,6 +1,8 @@
-// The bulk set's race event objects: the base class, the kinds' factories and
-// the kind records' constructors.
+// The bulk set's race event objects: the base class, the kinds' factories,
+// the kind records' constructors and the kinds' own routines.
 #include "translated/bulk/bulk_set.h"
+#include "translated/routines/event_kinds_1_7.h"
+#include "translated/routines/event_kinds_8_14.h"
 #include "translated/routines/race_event_objects.h"
 
 namespace vlrx86::tr_bulk {

@@ -20,7 +20,7 @@ using vlrx86::u32;
 namespace kit = vlrx86::kit;
 
 constexpr u32 kObject = 0x30000;
-constexpr u32 kKind2Dtor = 0x512CB0;
+constexpr u32 kBaseVtable = 0x5EA328;
 constexpr u32 kKind22Dtor = 0x508AB0;
 constexpr u32 kDelete = 0x5801A7;
 
@@ -89,8 +89,9 @@ TEST_F(BulkAliases, EnteredAtInstallationAndReachedThroughTheVtableSlot) {
     for (const TranslatedFunction& f : functions) EXPECT_EQ(translated_find(bulk_functions, f.x86), f.routine);
     EXPECT_EQ(pops_table(), pops);
 
-    // A virtual call through slot 0 of the kind-2 vtable: the destructor,
-    // then the free (flag bit 0), and the slot's 4 bytes removed.
+    // A virtual call through slot 0 of the kind-2 vtable: the kind's vtable
+    // gives way to the base one within the set, then the free (flag bit 0),
+    // and the slot's 4 bytes removed.
     memory.put32(kObject, 0x5E6144);
     TranslatedModule bulk;
     bulk.functions = bulk_functions;
@@ -99,11 +100,10 @@ TEST_F(BulkAliases, EnteredAtInstallationAndReachedThroughTheVtableSlot) {
     caller.functions = kCaller;
     caller.next = &bulk;
     EXPECT_EQ(translated_call(memory, service, caller, 0x401000, 0, {kObject}), kObject);
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].address, kKind2Dtor);
-    EXPECT_EQ(calls[0].ecx, kObject);
-    EXPECT_EQ(calls[1].address, kDelete);
-    EXPECT_EQ(calls[1].args[0], kObject);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].address, kDelete);
+    EXPECT_EQ(calls[0].args[0], kObject);
+    EXPECT_EQ(memory.u32(kObject), kBaseVtable);
 
     // The bulk fallback by the image's address of kind 22's slot: the
     // destructor only (flags 0), found by the set's own lookup as well.

@@ -1,0 +1,670 @@
+// Race event kinds 8 to 14: type-11 gates, hazards, gates, counted cars,
+// driving condition runs, marked cars and number cars.
+#include "event_kinds_fixture.h"
+
+namespace velora::test {
+namespace {
+
+using namespace evk;
+
+constexpr std::uint32_t kPushIdentity = 0x409F30, kTransform = 0x40A7D0, kPop = 0x40A010, kVecScale = 0x40F050,
+                        kVecSub = 0x40EFA0, kVecAdd = 0x40EF40, kDistance = 0x40F140, kAppend = 0x5219B0,
+                        kAppendRun = 0x521A20;
+constexpr std::uint32_t kPlayerWorkSlot = 8;
+
+class EventKinds814Test : public EventKindTest {
+protected:
+    void SetUp() override {
+        EventKindTest::SetUp();
+        place_image();
+        // The player car as event work 8 too.
+        f.put32(kWorks + 60 * kPlayerWorkSlot, kCar);
+    }
+    float measure() const { return fl(kEvent + 0x28); }
+    std::int32_t score() const { return static_cast<std::int32_t>(f.u32(kEvent + 0x34)); }
+    std::vector<std::uint32_t> args(const PcRaceCall& c, std::uint32_t n) const {
+        return std::vector<std::uint32_t>(c.args, c.args + n);
+    }
+    // A car of event work n at course position p, live.
+    std::uint32_t car(std::uint32_t n, std::int16_t p) {
+        const std::uint32_t c = work(n);
+        f.memory.put16(c + 0x64, static_cast<std::uint16_t>(p));
+        putf(c + 0x2C8, 1.0f);
+        return c;
+    }
+    // A gate: table entry i of `type` on event work `slot`, width 3.
+    std::uint32_t gate(std::uint32_t i, std::uint32_t type, std::uint32_t slot) {
+        table_entry(i, type, slot);
+        putf(kTable + 44 * i + 0x18, 3.0f);
+        f.put32(kTable + 44 * i + 0x1C, 0);
+        return work(slot);
+    }
+};
+
+// ---- Kind 8 ------------------------------------------------------------------------
+
+TEST_F(EventKinds814Test, Kind8StartFillsFromBothListsInOrder) {
+    scene(8, 8, 1);
+    f.memory.put16(kEvent, static_cast<std::uint16_t>(-20));
+    const std::uint32_t singles = kList, runs = kList + 0x200;
+    f.put32(kData + 0x7C, singles);
+    f.put32(kData + 0x78, runs);
+    f.put32(singles + 44 * 2 + 4, 0xFFFFFFFF);
+    f.put32(runs + 32, 0xFFFFFFFF);
+    f.put32(kData + 0x70, 4);
+    f.put32(kTableCount, 9);
+    f.put32(kObject + 0x14, 7);
+    step(8);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kAppend, kAppend, kAppendRun}));
+    EXPECT_EQ(args(f.calls[0], 2), (std::vector<std::uint32_t>{singles, 0xFFFFFFEC}));
+    EXPECT_EQ(args(f.calls[1], 2), (std::vector<std::uint32_t>{singles + 44, 0xFFFFFFEC}));
+    EXPECT_EQ(args(f.calls[2], 2), (std::vector<std::uint32_t>{runs, kEvent}));
+    EXPECT_EQ(f.u32(kTableCount), 0u);
+    EXPECT_EQ(f.u32(kObject + 0x14), 0u);
+    EXPECT_FLOAT_EQ(fl(kObject + 0x10), 25.0f);
+}
+
+TEST_F(EventKinds814Test, Kind8PostsOncePassesAndTheVoiceGap) {
+    scene(8, 8, 4);
+    putf(kObject + 0x10, 5.0f);
+    f.put32(kObject + 0x14, 118);
+    f.put32(kTableCount, 1);
+    const std::uint32_t w = gate(0, 4, 40);
+    putf(w + 0x40, 1.0f);
+    step(8);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kPushIdentity, 0x40A2D0, 0x40A440, 0x40A410, 0x40A3E0, kTransform,
+                                                    kTransform, kPop, kUpkeep}));
+    EXPECT_EQ(f.calls_to(0x40A2D0)[0].args[0], w + 0x40);
+    EXPECT_FLOAT_EQ(fl(w + 0x50), 3.0f);
+    EXPECT_FLOAT_EQ(fl(w + 0xB4), 1006.0f) << "r = 3 x 2";
+    EXPECT_FLOAT_EQ(fl(w + 0xB8), 2000.0f);
+    EXPECT_FLOAT_EQ(fl(w + 0xBC), 994.0f);
+    EXPECT_FLOAT_EQ(fl(w + 0xC0), 2000.0f);
+    EXPECT_EQ(entry_slot(0), 40) << "not passed yet";
+    f.calls.clear();
+    putf(w + 0x50, 9.0f);
+    f.put32(w + 0x7C, 3);
+    f.put32(w + 0x5C, 11);
+    step(8);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kPick, kUpkeep})) << "posts once; the 120th frame speaks";
+    EXPECT_FLOAT_EQ(fl(w + 0xB4), 1006.0f);
+    EXPECT_EQ(f.u32(kObject + 0x14), 0u);
+    EXPECT_EQ(f.calls_to(kPick)[0].args[1], 0xFFFFFFFFu);
+    EXPECT_FLOAT_EQ(measure(), 5.0f);
+    EXPECT_EQ(entry_slot(0), -2);
+
+    struct Pass {
+        const char* what;
+        std::uint32_t type, needs_contact;
+        std::int8_t contact;
+        float measure;
+    };
+    for (const Pass p : {Pass{"type 10", 10, 0, 0, 0.0f}, Pass{"no contact", 11, 1, 0, 0.0f},
+                         Pass{"contact", 11, 1, 4, 5.0f}}) {
+        SCOPED_TRACE(p.what);
+        putf(kEvent + 0x28, 0.0f);
+        set_field(0x7590, 0);
+        table_entry(0, 4, 40);
+        f.put32(w + 0x5C, p.type);
+        f.put32(kData + 0x74, p.needs_contact);
+        f.memory.put8(kCar + 0xD36, static_cast<std::uint8_t>(p.contact));
+        f.calls.clear();
+        phase(2);
+        step(8);
+        EXPECT_EQ(entry_slot(0), -2);
+        EXPECT_FLOAT_EQ(measure(), p.measure);
+        EXPECT_EQ(field(0x7590), p.measure != 0 ? 1u : 0u);
+        EXPECT_EQ(count(kPick), 0u);
+    }
+}
+
+// ---- Kind 9 ------------------------------------------------------------------------
+
+class HazardTest : public EventKinds814Test {
+protected:
+    std::uint32_t w = 0;
+    void SetUp() override {
+        EventKinds814Test::SetUp();
+        scene(9, 9, 4);
+        f.put32(kTableCount, 1);
+        table_entry(0, 7, 40);
+        f.put32(kTable + 4, 200);
+        w = work(40);
+        putf(w + 0x40, 10.0f);
+        putf(w + 0x44, 20.0f);
+        putf(w + 0x48, 30.0f);
+        putf(kData + 0x74, 4.0f);
+        putf(kCar + 0x1F8, 200.0f);
+    }
+    std::uint32_t state() const { return f.u32(kObject + 0x14); }
+    std::uint32_t frames() const { return f.u16(kObject + 0x18); }
+    std::uint32_t blinks() const { return f.u8(kObject + 0x1A); }
+    void touch() {
+        f.put32(w + 0x7C, 1);
+        f.put32(w + 0x80, 8);
+    }
+    std::uint32_t drawn() {
+        f.calls.clear();
+        f.run(0x5113D0, kObject, {});
+        const auto s = f.calls_to(kSprite);
+        return s.empty() ? 0 : s[0].args[0];
+    }
+};
+
+TEST_F(HazardTest, AnUnplacedEntryIsLeftAlone) {
+    table_entry(0, 7, 0xFFFFFFFF);
+    touch();
+    const auto before = f.read(kObject, 0x40);
+    step(9);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kUpkeep}));
+    EXPECT_EQ(f.read(kObject, 0x40), before);
+    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 0.0f);
+    EXPECT_EQ(drawn(), 0u);
+}
+
+TEST_F(HazardTest, ATouchWhileWaitingCrashesAndLeaves) {
+    touch();
+    putf(kCar + 0x2C8, 5.0f);
+    step(9);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{0x4A2270, kVecScale, kVecScale, kVecScale, kVecScale, kUpkeep}));
+    EXPECT_EQ(args(f.calls_to(0x4A2270)[0], 5),
+              (std::vector<std::uint32_t>{kCar, 15, 2, f32(0.0f), f32(2.0f)}));
+    const auto scales = f.calls_to(kVecScale);
+    EXPECT_EQ(args(scales[0], 3), (std::vector<std::uint32_t>{0x82E84C, 0x82E84C, f32(0.9f)}));
+    EXPECT_EQ(scales[3].args[0], 0x82E8BCu);
+    EXPECT_FLOAT_EQ(fl(kCar + 0x2C8), 3.5f);
+    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 4.0f);
+    EXPECT_EQ(field(0x758C), 1u);
+    EXPECT_EQ(state(), 2u) << "no alert first";
+    EXPECT_EQ(drawn(), 0x460000u);
+}
+
+TEST_F(HazardTest, AReducedCarIsNotCrashed) {
+    touch();
+    f.put8(kCar + 0x2F0, 2);
+    f.put32(kCar + 0x2F8, 7);
+    step(9);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kUpkeep}));
+    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 2.0f) << "4 x 0.5";
+    EXPECT_EQ(f.u32(kCar + 0x2F8), 7u);
+    EXPECT_EQ(state(), 2u);
+    // Touched again while leaving: the penalty again, the state kept.
+    f.put32(kObject + 0x18, 5);
+    step(9);
+    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 4.0f);
+    EXPECT_EQ(state(), 2u);
+}
+
+TEST_F(HazardTest, AlertBlinksEightyFramesWithNoLead) {
+    // Speedometer 200 against 100: no lead, so the alert starts past 170.
+    f.memory.put16(kCar + 0x64, 170);
+    step(9);
+    EXPECT_EQ(state(), 0u);
+    EXPECT_FLOAT_EQ(fl(kObject + 0x14 + 0x0C), 23.0f) << "base height 20 + 3, sin 0";
+    f.memory.put16(kCar + 0x64, 171);
+    step(9);
+    EXPECT_EQ(state(), 1u);
+    std::vector<std::uint32_t> ids;
+    for (std::uint32_t i = 0; i < 80; ++i) {
+        step(9);
+        if (i % 10 == 0) ids.push_back(drawn());
+    }
+    EXPECT_EQ(state(), 1u);
+    EXPECT_EQ(blinks(), 8u);
+    EXPECT_EQ(ids, (std::vector<std::uint32_t>{0x46000B, 0x46000A, 0x46000B, 0x46000A, 0x46000B, 0x46000A, 0x46000B,
+                                               0x46000A}));
+    step(9);
+    EXPECT_EQ(state(), 2u);
+    EXPECT_FLOAT_EQ(fl(w + 0x90), 0.0f);
+    for (std::uint32_t i = 0; i < 31; ++i) step(9);
+    EXPECT_EQ(state(), 3u);
+    EXPECT_EQ(entry_slot(0), -2);
+    EXPECT_EQ(drawn(), 0u);
+}
+
+// ---- Kind 10 -----------------------------------------------------------------------
+
+TEST_F(EventKinds814Test, Kind10EmptyListsLeaveOnlyTheUpkeep) {
+    scene(10, 10, 1);
+    f.put32(kTableCount, 5);
+    f.put32(kObject + 0x0C, 1);
+    step(10);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kFillRuns, kFillSingles}));
+    EXPECT_EQ(f.u32(kTableCount), 0u);
+    EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
+    phase(4);
+    f.calls.clear();
+    step(10);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kUpkeep}));
+}
+
+TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
+    scene(10, 10, 4);
+    f.put32(kTableCount, 2);
+    const std::uint32_t w = gate(0, 6, 40);
+    gate(1, 5, 41);
+    f.put32(w + 0x7C, 3);
+    f.put32(kObject + 0x10, 180);
+    putf(rm::field(0x7674), 0.5f);
+    step(10);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kPushIdentity, 0x40A2D0, 0x40A440, 0x40A410, 0x40A3E0, kTransform,
+                                                    kTransform, kPop, kSound, kSound, kPick, kUpkeep}))
+        << "posts for type 6 only; level 0.25 below 1: the pick after 181 frames";
+    EXPECT_EQ(f.calls_to(kSound)[0].args[0], 379u);
+    EXPECT_EQ(f.calls_to(kSound)[1].args[0], 381u);
+    EXPECT_EQ(f.u32(kObject + 0x10), 0u);
+    EXPECT_FLOAT_EQ(measure(), 50.0f) << "100 / (2 entries x 1)";
+    EXPECT_EQ(field(0x7668), 1u);
+    EXPECT_EQ(field(0x766C), 20u);
+    EXPECT_FLOAT_EQ(fl(rm::field(0x7674)), 1.5f);
+    EXPECT_FLOAT_EQ(fl(rm::field(0x7670)), 0.25f);
+    EXPECT_EQ(f.u32(kObject + 0x0C), 1u);
+
+    // The target at 1 or above grows by the half step; a level at 1 speaks 237.
+    putf(rm::field(0x7670), 1.0f);
+    f.calls.clear();
+    step(10);
+    EXPECT_FLOAT_EQ(fl(rm::field(0x7674)), 2.0f);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kSound, kSound, kVoice, kUpkeep})) << "posts once";
+    EXPECT_EQ(args(f.calls_to(kVoice)[0], 3), (std::vector<std::uint32_t>{237, 120, 9}));
+
+    // The cruise's end: sound 0x817D once.
+    f.put32(w + 0x7C, 0);
+    set_field(0x7668, 0);
+    f.calls.clear();
+    step(10);
+    step(10);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kSound, kUpkeep, kUpkeep}));
+    EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x817Du);
+}
+
+// ---- Kind 11 -----------------------------------------------------------------------
+
+TEST_F(EventKinds814Test, Kind11StartSpeedsAndBound) {
+    speed_record = kRecord;
+    struct Case {
+        std::uint32_t mode;
+        std::uint16_t speed, bound;
+        std::uint16_t want;
+        std::uint32_t draws;
+    };
+    for (const Case c : {Case{1, 0xFFFF, 0xFFFF, 165, 25}, Case{0, 0xFFFF, 3, 150, 3}, Case{2, 0xFFFF, 0, 150, 0},
+                         Case{1, 90, 0xFFFF, 90, 25}}) {
+        SCOPED_TRACE(c.mode);
+        scene(11, 11, 1);
+        f.put32(kData + 4, c.mode);
+        f.memory.put16(kData + 0x64, c.speed);
+        f.memory.put16(kData + 0x66, c.bound);
+        f.put32(kData + 0x5C, kList);
+        rands = std::vector<std::uint32_t>(24, 26);
+        next_rand = 0;
+        f.calls.clear();
+        step(11);
+        EXPECT_EQ(f.u16(kData + 0x1E), c.want);
+        EXPECT_EQ(f.u16(kData + 0x38), c.want);
+        EXPECT_EQ(count(kRand), c.draws == 0 ? 0u : 24u);
+        if (c.draws != 0) {
+            EXPECT_EQ(field(0), 26u % c.draws);
+        }
+        EXPECT_EQ(count(0x521270), c.mode == 1 ? 1u : 0u);
+        EXPECT_EQ(f.u32(kObject + 0x18), 26u);
+        EXPECT_EQ(field(0x19C), 1u);
+        EXPECT_EQ(field(0x7658), 1u);
+    }
+}
+
+TEST_F(EventKinds814Test, Kind11SoundAtSevenAndCounting) {
+    scene(11, 11, 4);
+    time_left = 7;
+    putf(kData + 0x74, 2.0f);
+    struct Case {
+        std::int16_t ahead;
+        std::uint32_t frames;
+        std::size_t sounds;
+    };
+    for (const Case c : {Case{7, 60, 1}, Case{7, 59, 0}, Case{6, 60, 0}, Case{8, 60, 0}}) {
+        const std::uint32_t cw = car(9, static_cast<std::int16_t>(150 + c.ahead));
+        f.put32(cw + 0xD14, 1);
+        f.put32(kObject + 0x0C, c.frames);
+        f.calls.clear();
+        step(11);
+        ASSERT_EQ(count(kSound), c.sounds) << c.ahead << " " << c.frames;
+        if (c.sounds != 0) {
+            EXPECT_EQ(f.calls_to(kSound)[0].args[0], 402u) << "time 7: word 1";
+            EXPECT_EQ(f.u32(kObject + 0x0C), 1u);
+        }
+    }
+    const std::uint32_t cw = car(10, 100);
+    f.put8(cw + 0xB6C, 1);
+    f.put32(kObject + 0x10, 0);
+    for (int i = 0; i < 3; ++i) step(11);
+    EXPECT_EQ(f.u32(kObject + 0x10), 3u);
+    EXPECT_FLOAT_EQ(measure(), 6.0f);
+}
+
+TEST_F(EventKinds814Test, Kind11EndScores) {
+    for (const auto& [n, want] : std::vector<std::pair<std::uint32_t, std::int32_t>>{{5, 0}, {10, 70}, {12, 80}, {7, 28}}) {
+        scene(11, 11, 5);
+        f.put32(kEvent + 0x24, 6);
+        f.put32(kEvent + 0x34, 0);
+        f.put32(kObject + 0x10, n);
+        f.put32(kData + 0x78, 5);
+        f.put32(kData + 0x7C, 10);
+        f.put32(kCar + 0xD10, 1);
+        step(11);
+        EXPECT_EQ(score(), want) << n;
+        EXPECT_EQ(f.u32(kCar + 0xD10), 0u);
+    }
+}
+
+// ---- Kind 12 -----------------------------------------------------------------------
+
+TEST_F(EventKinds814Test, Kind12AnglesAndCommentCadence) {
+    scene(12, 12, 4);
+    putf(kData + 0x7C, 1.0f);
+    putf(kCar + 0xE68, 6.0f);
+    progress(0.0f, 1.0f);
+    struct Angle {
+        std::int16_t angle;
+        std::uint32_t holds;
+    };
+    for (const Angle a : {Angle{1499, 1}, Angle{-1499, 1}, Angle{1500, 0}, Angle{-1500, 0}}) {
+        f.memory.put16(kCar + 0x162, static_cast<std::uint16_t>(a.angle));
+        step(12);
+        EXPECT_EQ(f.u32(kData + 0x74), a.holds) << a.angle;
+    }
+    f.memory.put16(kCar + 0x162, 0);
+    struct Speed {
+        float speed;
+        std::vector<std::uint32_t> at;  // frame counts that comment, within 1..500
+    };
+    for (const Speed& sp : {Speed{150.0f, {}}, Speed{151.0f, {220, 440}}, Speed{241.0f, {120, 240, 360, 480}}}) {
+        SCOPED_TRACE(sp.speed);
+        putf(kCar + 0x1C4, sp.speed);
+        rands.assign(10, 1);
+        next_rand = 0;
+        f.put32(kObject + 0x0C, 0);
+        std::vector<std::uint32_t> at;
+        for (std::uint32_t i = 1; i <= 500; ++i) {
+            f.calls.clear();
+            step(12);
+            if (count(kPick) != 0) at.push_back(i);
+        }
+        EXPECT_EQ(at, sp.at);
+    }
+    // 241 with the counter at 180 is due by the 180 rule; at 200 nothing.
+    putf(kCar + 0x1C4, 241.0f);
+    for (const auto& [before, due] : std::vector<std::pair<std::uint32_t, bool>>{{179, true}, {199, false}}) {
+        f.put32(kObject + 0x0C, before);
+        rands = {0};
+        next_rand = 0;
+        f.memory.put16(0x8572BC, 4);
+        f.calls.clear();
+        step(12);
+        EXPECT_EQ(count(kVoice), due ? 1u : 0u) << before;
+        if (due) {
+            EXPECT_EQ(f.calls_to(kVoice)[0].args[0], 902u) << "count 5, odd";
+            EXPECT_EQ(f.u16(0x8572BC), 5u);
+        }
+    }
+}
+
+TEST_F(EventKinds814Test, Kind12Highlight) {
+    scene(12, 12, 4);
+    putf(kData + 0x7C, 1.0f);
+    putf(kCar + 0xE68, 6.0f);
+    set_field(0x7648, 410);
+    const std::uint32_t a = work(40), b = work(41);
+    f.put32(a + 4, 0xFFFFFFFF);
+    f.put32(b + 4, 0x20000001);
+    f.put32(kCar + 0xE74, 41);
+    step(12);
+    EXPECT_EQ(f.u32(b + 4), 0x58000001u);
+    f.put32(kCar + 0xE74, 40);
+    step(12);
+    EXPECT_EQ(f.u32(b + 4), 0x50000001u) << "bit 27 cleared, 28 and 30 kept";
+    EXPECT_EQ(f.u32(a + 4), 0xDFFFFFFFu);
+    phase(5);
+    step(12);
+    EXPECT_EQ(f.u32(a + 4), 0xD7FFFFFFu);
+    EXPECT_EQ(field(0x7648), 410u);
+}
+
+// ---- Kind 13 -----------------------------------------------------------------------
+
+class MarkedCarsTest : public EventKinds814Test {
+protected:
+    void SetUp() override {
+        EventKinds814Test::SetUp();
+        scene(13, 13, 4);
+        f.put32(kObject + 0x40, 1);
+        putf(kData + 0x74, 10.0f);
+        f.put8(kData + 0x9A, 1);
+        f.put32(kData + 0x80, 2);
+        f.memory.put16(kData + 0x7A, 100);
+    }
+    std::vector<std::uint32_t> voices() const {
+        std::vector<std::uint32_t> out;
+        for (const PcRaceCall& c : f.calls_to(kVoice)) out.push_back(c.args[0]);
+        return out;
+    }
+};
+
+TEST_F(MarkedCarsTest, TouchDistance) {
+    struct Case {
+        std::int16_t behind;
+        double distance;
+        bool asks, touched;
+    };
+    for (const Case c : {Case{0, 1.0, true, true}, Case{0, 2.0, true, false}, Case{9, 1.5, true, true},
+                         Case{10, 0.0, false, false}, Case{-30, 1.0, true, true}}) {
+        SCOPED_TRACE(c.behind);
+        const std::uint32_t cw = car(9, static_cast<std::int16_t>(150 - c.behind));
+        f.put32(cw + 0xD14, 2);
+        f.put32(cw + 0xD18, 2);
+        distance = c.distance;
+        putf(kEvent + 0x28, 0.0f);
+        f.calls.clear();
+        step(13);
+        EXPECT_EQ(count(kDistance), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(args(f.calls_to(kDistance)[0], 2), (std::vector<std::uint32_t>{cw + 0x14, kCar + 0x14}));
+        }
+        EXPECT_FLOAT_EQ(measure(), c.touched ? 10.0f : 0.0f);
+        EXPECT_EQ(count(kClose), c.touched || c.behind > 0 ? 1u : 0u);
+    }
+    // Counted by the traffic and not held: touched however far.
+    const std::uint32_t cw = car(9, 10);
+    f.put8(cw + 0xB6C, 1);
+    f.put32(cw + 0xD14, 2);
+    f.put32(cw + 0xD18, 1);
+    f.calls.clear();
+    step(13);
+    EXPECT_EQ(count(kDistance), 0u);
+    EXPECT_FLOAT_EQ(fl(kEvent + 0x2C), 5.0f) << "a wrong symbol: 10 x 0.5";
+}
+
+TEST_F(MarkedCarsTest, PassesRemindOnTheSixth) {
+    std::vector<std::size_t> reminders;
+    for (int i = 0; i < 7; ++i) {
+        car(9, 140);
+        f.calls.clear();
+        step(13);
+        reminders.push_back(count(kVoice));
+    }
+    EXPECT_EQ(reminders, (std::vector<std::size_t>{0, 0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(f.u32(kObject + 0x38), 2u);
+}
+
+TEST_F(MarkedCarsTest, TouchVoicesRotate) {
+    f.memory.put16(kTouchCount, 0);
+    f.put8(kData + 8, 1);
+    f.put32(kTouchRotation, 0);
+    distance = 0.0;
+    std::vector<std::uint32_t> heard;
+    for (int i = 0; i < 8; ++i) {
+        const std::uint32_t cw = car(9, 150);
+        f.put32(cw + 0xD14, 2);
+        f.put32(cw + 0xD18, 2);
+        f.calls.clear();
+        step(13);
+        heard.push_back(voices().at(0));
+    }
+    // Set 1 is odd: q = 1, lines v + 6. v: 1, 0, 1, then 2 + 1; 0, 1, 0, 2 + 2.
+    EXPECT_EQ(heard, (std::vector<std::uint32_t>{707, 706, 707, 709, 706, 707, 706, 710}));
+    EXPECT_EQ(f.u8(kData + 0x79), 8u);
+}
+
+TEST_F(MarkedCarsTest, EndBonus) {
+    struct Case {
+        std::uint8_t touched;
+        std::int32_t bonus;
+    };
+    // Needed 4, full 8, scale 10; the ramp gives 1.0 x 50.
+    for (const Case c : {Case{4, 0}, Case{6, 5}, Case{7, 7}, Case{8, 30}, Case{10, 40}}) {
+        phase(5);
+        f.put32(kEvent + 0x24, 6);
+        f.put32(kEvent + 0x34, 0);
+        f.put8(kData + 0x79, c.touched);
+        f.put8(kData + 0x98, 4);
+        f.put8(kData + 0x99, 8);
+        step(13);
+        EXPECT_EQ(score(), 50 + c.bonus) << int(c.touched);
+    }
+}
+
+// ---- Kind 14 -----------------------------------------------------------------------
+
+TEST_F(EventKinds814Test, Kind14Digits) {
+    struct Case {
+        std::int32_t value;
+        std::uint32_t sign;
+        std::vector<std::uint32_t> scenes;
+        float half_width;  // of the start point's move, in axis lengths
+    };
+    const Case cases[] = {
+        {5, 0, {0x460205}, 1.5f},
+        {42, 0, {0x460204, 0x460202}, 3.0f},
+        {123, 1, {0x460019, 0x460201, 0x460202, 0x460203}, 6.0f},
+        {-7, 1, {0x46000E, 0x460107}, 3.0f},
+        {100, 1, {0x460019, 0x460201, 0x460200, 0x460200}, 6.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        f.calls.clear();
+        const auto r = f.run(0x50F320, 0, {kRecord, kRecord + 0x20, static_cast<std::uint32_t>(c.value), f32(0.25f),
+                                           f32(2.0f), c.sign, 7});
+        EXPECT_EQ(r.removed, 28u);
+        std::vector<std::uint32_t> scenes;
+        for (const PcRaceCall& s : f.calls_to(kSprite)) scenes.push_back(s.args[0]);
+        EXPECT_EQ(scenes, c.scenes);
+        const PcRaceCall first = f.calls_to(kSprite)[0];
+        EXPECT_EQ(args(first, 9), (std::vector<std::uint32_t>{c.scenes[0], first.args[1], 0xFFFFFFFF, 0,
+                                                              c.sign ? f32(1.0f) : f32(2.0f), f32(0.25f), f32(2.0f),
+                                                              c.sign, 7}));
+        EXPECT_EQ(f.calls_to(kVecScale)[0].args[2], f32(c.half_width * 0.5f * 2.0f)) << "width x 0.5";
+        EXPECT_EQ(f.calls_to(kVecSub).size(), 1u);
+        EXPECT_EQ(f.calls_to(kVecAdd).size(), c.scenes.size());
+    }
+}
+
+class NumberCarsTest : public EventKinds814Test {
+protected:
+    std::uint32_t cw = 0;
+    void SetUp() override {
+        EventKinds814Test::SetUp();
+        scene(14, 14, 4);
+        cw = car(9, 150);
+        f.put32(cw + 0xD14, 3);
+        putf(cw + 0x14, 5.0f);
+        putf(kCar + 0x14, 5.5f);
+    }
+    void touch(std::int32_t number, std::int16_t target, std::int16_t sum) {
+        f.put32(cw + 0xD18, static_cast<std::uint32_t>(number));
+        f.memory.put16(kData + 0x70, static_cast<std::uint16_t>(target));
+        f.memory.put16(kData + 0x72, static_cast<std::uint16_t>(sum));
+        set_field(0x758C, 0);
+        set_field(0x7590, 0);
+        f.calls.clear();
+        step(14);
+    }
+};
+
+TEST_F(NumberCarsTest, TouchesMoveTheSum) {
+    struct Case {
+        std::int32_t number;
+        std::int16_t target, sum, after;
+        std::uint32_t closer, farther;
+        float measure;
+    };
+    const Case cases[] = {
+        {4, 10, 3, 7, 1, 0, 35.0f},   // 100 x 0.5 x (10 - 3) / 10
+        {0, 10, 3, 3, 0, 0, 15.0f},   // unchanged: no flag
+        {-5, 10, 3, 0, 0, 1, 0.0f},   // clamped at 0 and farther
+        {-5, 1, 2, 0, 0, 1, 0.0f},    // clamped, the distance unchanged: still farther
+        {12, 10, 3, 15, 1, 0, 25.0f}, // past the target, closer
+        {7, 10, 3, 10, 1, 0, 50.0f},  // at the target: the full product
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.number);
+        touch(c.number, c.target, c.sum);
+        EXPECT_EQ(static_cast<std::int16_t>(f.u16(kData + 0x72)), c.after);
+        EXPECT_EQ(field(0x7590), c.closer);
+        EXPECT_EQ(field(0x758C), c.farther);
+        EXPECT_FLOAT_EQ(measure(), c.measure);
+        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kClose}));
+        EXPECT_EQ(f.u32(rm::kManager + 0x5E68 + 4), static_cast<std::uint32_t>(c.after));
+    }
+    // Out of reach: the radius is 2 for numbers below 10, 10 for the others.
+    putf(kCar + 0x14, 8.0f);
+    touch(4, 10, 3);
+    EXPECT_EQ(f.u16(kData + 0x72), 3u);
+    EXPECT_TRUE(called().empty());
+    touch(40, 10, 3);
+    EXPECT_EQ(f.u16(kData + 0x72), 43u);
+}
+
+TEST_F(NumberCarsTest, EndBonus) {
+    for (const auto& [word, want] : std::vector<std::pair<std::uint32_t, std::int32_t>>{{0, 80}, {0x4C, 50}, {0x54, 50},
+                                                                                       {0x50, 80}}) {
+        phase(5);
+        for (const std::uint32_t o : {0x4Cu, 0x50u, 0x54u}) f.put32(kEvent + o, 0);
+        if (word != 0) f.put32(kEvent + word, 1);
+        f.put32(kEvent + 0x24, 6);
+        f.put32(kEvent + 0x34, 0);
+        f.calls.clear();
+        step(14);
+        EXPECT_EQ(score(), want) << word;
+        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kInstall}));
+    }
+}
+
+TEST_F(EventKinds814Test, Kind14StartDrawsNumbersAndTheTarget) {
+    scene(14, 14, 1);
+    speed_record = kRecord;
+    f.write(kList, std::vector<std::uint8_t>(20 * 4, 0));
+    f.memory.put16(kList + 20 * 3 + 8, 0xFFFF);
+    f.put32(kData + 0x5C, kList);
+    f.put8(kData + 0x74, 1);
+    f.memory.put16(kData + 0x64, 0xFFFF);
+    f.memory.put16(kData + 0x66, 0);
+    f.put32(0x6B483C + 4, 4);
+    for (std::uint32_t i = 0; i < 10; ++i) f.put32(0x6B4848 + 40 + 4 * i, 10 * (i + 1));
+    // Entry draws: chance (32767: ordinary), index; then one round of
+    // chances, all joining (0 < 0.5).
+    rands = {32767, 1, 32767, 2, 32767, 3, 0, 0, 0};
+    step(14);
+    EXPECT_EQ(f.u32(kObject + 0x0C), 3u);
+    EXPECT_EQ(f.u32(kList + 0x10), 20u);
+    EXPECT_EQ(f.u32(kList + 20 + 0x10), 30u);
+    EXPECT_EQ(f.u32(kList + 40 + 0x10), 40u);
+    EXPECT_EQ(f.u8(kList + 0x0C), 3);
+    EXPECT_EQ(f.u16(kData + 0x70), 90u) << "one round reaches 90 / 8";
+    EXPECT_EQ(f.u16(kData + 0x1E), 100u) << "speed -1: 100";
+    EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
+    EXPECT_EQ(field(0x19C), 1u);
+    EXPECT_EQ(field(0x75F0), 1u);
+}
+
+}  // namespace
+}  // namespace velora::test

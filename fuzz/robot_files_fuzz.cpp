@@ -72,12 +72,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> bone = take(data, size);
     const std::vector<std::uint8_t> table = take(data, size);
     const std::vector<std::uint8_t> chr(data, data + size);
-    auto c = std::make_unique<NativeRuntimeContext>();
+    // One context for every input (building one costs more than a run):
+    // the tables' state starts afresh each time.
+    static const std::unique_ptr<NativeRuntimeContext> c = std::make_unique<NativeRuntimeContext>();
+    c->race.robots.motion = NativeRobMotionTables{};
     LoaderAssetPack pack;
     pack.records.push_back({0x30001, 0, bone});
     pack.records.push_back({0x30000, 0, table});
     c->frontend.loader_pack = &pack;
     native_rob_motion_tables_init(*c);
+    c->frontend.loader_pack = nullptr;
     NativeRobMotionTables& t = c->race.robots.motion;
     if (t.loaded) {
         PcRaceMemory m;

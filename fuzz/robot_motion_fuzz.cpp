@@ -52,6 +52,11 @@ struct World {
         set.bones[8].kind = 4;
         set.bones[8].children = {9, 10, 11};
         pack = robot_loader_assets(write_bone_bin({set}), write_motdata_table(motion_records(63, 16)));
+        fresh();
+    }
+    // A new context: groups of ever new lengths fill the motion heap.
+    void fresh() {
+        c = std::make_unique<NativeRuntimeContext>();
         c->frontend.loader_pack = &pack;
         c->frontend.retail_store = &install.store;
         native_rob_motion_tables_init(*c);
@@ -62,6 +67,7 @@ struct World {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static World world;
+    if (world.c->race.robots.motion.next > 0x70800000) world.fresh();
     NativeRuntimeContext& c = *world.c;
     NativeRobMotionTables& t = c.race.robots.motion;
     if (!t.loaded) std::abort();

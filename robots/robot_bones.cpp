@@ -1,6 +1,7 @@
 // Robot bone sets: a bone set of bone.bin attached to a motion work as an
 // array of bone records and child lists on the robot heap.
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "robots/robot_files.h"
@@ -77,7 +78,7 @@ void rob_set_bone_4f1cf0(PcRaceMemory& m, RobotHeap& heap, driving::PcAllocatorS
     m.put32(w + 116, array);
     driving::pop_alloc_state_a_440d30(stacks);
     driving::pop_alloc_state_b_440d70(stacks);
-    for (u32 o = 0; o < kBoneBytes * n; o += 4) m.put32(array + o, 0);  // 6
+    if (n != 0) std::memset(m.at(array, std::size_t{kBoneBytes} * n, true), 0, std::size_t{kBoneBytes} * n);  // 6
     u32 cursor = array + kBoneBytes * n;  // 7
     for (u32 i = 0; i < n; ++i) {
         const u32 d = defs + 56 * i;

@@ -118,6 +118,7 @@ void Engine::keys_520750(u32 w, u32 header, u32 base) {
     m_.put16(w + 110, flags);
     m_.put16(w + 106, frames);
     u32 cursor = base + m_.u32(header + 20);
+    m_.put32(w + 152, cursor);
     const bool wide = (flags & 2) != 0;
     u32 list = base + m_.u32(header + 12);
     if (wide) m_.put32(w + 144, list);
@@ -179,32 +180,64 @@ void Engine::keys_520750(u32 w, u32 header, u32 base) {
     m_.put32(w + 152, cursor);
 }
 
+namespace {
+
+// A track's fields through one checked view of its 72 bytes.
+struct TrackView {
+    std::uint8_t* p;
+    u16 h(u32 o) const {
+        u16 v;
+        std::memcpy(&v, p + o, 2);
+        return v;
+    }
+    void put_h(u32 o, u16 v) const { std::memcpy(p + o, &v, 2); }
+    float f(u32 o) const {
+        float v;
+        std::memcpy(&v, p + o, 4);
+        return v;
+    }
+    u32 w(u32 o) const {
+        u32 v;
+        std::memcpy(&v, p + o, 4);
+        return v;
+    }
+    void put_w(u32 o, u32 v) const { std::memcpy(p + o, &v, 4); }
+    MotionKey key(u32 o) const {
+        MotionKey k;
+        std::memcpy(&k, p + o, 16);
+        return k;
+    }
+    void put_key(u32 o, const MotionKey& k) const { std::memcpy(p + o, &k, 16); }
+};
+
+}  // namespace
+
 void Engine::evaluate3_519920(u32 channel, float* out, float time) {
     const X87 x(time);
     for (u32 k = 0; k < 3; ++k) {
-        const u32 t = channel + kTrackBytes * k;
-        const u16 count = m_.u16(t + 36);
+        const TrackView v{m_.at(channel + kTrackBytes * k, kTrackBytes, true)};
+        const u16 count = v.h(36);
         if (count == 0) {  // 1
-            out[k] = m_.f32(t + 64);
+            out[k] = v.f(64);
             continue;
         }
         if (count == 1) {
-            out[k] = m_.f32(t + 12);
+            out[k] = v.f(12);
             continue;
         }
-        MotionKey left = get_key(m_, t), right = get_key(m_, t + 16);
+        MotionKey left = v.key(0), right = v.key(16);
         if (x < X87(left.time)) {  // 2
-            if (m_.u16(t + 38) == static_cast<u16>(count - 2)) {
+            if (v.h(38) == static_cast<u16>(count - 2)) {
                 out[k] = left.value;
                 continue;
             }
-            m_.put16(t + 38, static_cast<u16>(count - 2));
-            u32 read = m_.u32(t + 56);
+            v.put_h(38, static_cast<u16>(count - 2));
+            u32 read = v.w(56);
             read_key_522ae0(left, read);
             read_key_522ae0(right, read);
-            m_.put32(t + 60, read);
-            put_key(m_, t, left);
-            put_key(m_, t + 16, right);
+            v.put_w(60, read);
+            v.put_key(0, left);
+            v.put_key(16, right);
             if (X87(left.time) > x) {
                 out[k] = left.value;
                 continue;
@@ -236,17 +269,17 @@ void Engine::evaluate3_519920(u32 channel, float* out, float time) {
                 out[k] = rd(D + (C + (A + B)));
                 break;
             }
-            if (std::fabs(rd(X87(right.time) - x)) < kKeyEpsilon || m_.u16(t + 38) == 0) {
+            if (std::fabs(rd(X87(right.time) - x)) < kKeyEpsilon || v.h(38) == 0) {
                 out[k] = right.value;
                 break;
             }
-            m_.put16(t + 38, static_cast<u16>(m_.u16(t + 38) - 1));
+            v.put_h(38, static_cast<u16>(v.h(38) - 1));
             left = right;
-            u32 read = m_.u32(t + 60);
+            u32 read = v.w(60);
             read_key_522ae0(right, read);
-            m_.put32(t + 60, read);
-            put_key(m_, t, left);
-            put_key(m_, t + 16, right);
+            v.put_w(60, read);
+            v.put_key(0, left);
+            v.put_key(16, right);
         }
     }
 }

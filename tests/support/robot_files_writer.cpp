@@ -161,9 +161,10 @@ std::vector<std::uint8_t> write_motion_group(const std::vector<MotionSpec>& moti
 
 std::vector<std::uint8_t> motion_group_sz_body(const std::vector<MotionSpec>& motions) {
     const std::vector<std::uint8_t> group = write_motion_group(motions);
-    std::vector<std::uint8_t> out(4, 0);
-    put32(out, 0, static_cast<std::uint32_t>(group.size()));
-    out.insert(out.end(), group.begin(), group.end());
+    std::vector<std::uint8_t> out(4 + group.size(), 0);
+    const std::uint32_t n = static_cast<std::uint32_t>(group.size());
+    std::memcpy(out.data(), &n, 4);
+    if (!group.empty()) std::memcpy(out.data() + 4, group.data(), group.size());
     return out;
 }
 

@@ -561,8 +561,11 @@ void HostDiagnostics::event_dump(GameHost& host, std::string& out) {
     out += platform::native_autoscene_status(c);
     appendf(out, "\n  object db: entries=%u builds=%u lookups=%u misses=%u", c.object_db.entries, c.object_db.builds,
             c.object_db.lookups, c.object_db.misses);
-    out += " | chr 488B80: 0";
-    out += " | motion groups=0";
+    const platform::NativeRaceRobots& rob = c.race.robots;
+    appendf(out, " | chr 488B80: runs=%u files=%u fault=%x %s", rob.chr_load_count, rob.chr_files, rob.chr_fault,
+            rob.chr_loaded ? "loaded" : rob.chr_status.c_str());
+    appendf(out, " | motion groups=%u tables runs=%u files=%u fault=%x %s", rob.motion.groups, rob.motion.runs,
+            rob.motion.files, rob.motion.fault, rob.motion.loaded ? "loaded" : rob.motion.status.c_str());
     out += '\n';
 }
 

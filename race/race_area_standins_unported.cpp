@@ -21,11 +21,4 @@ bool native_race_hud_service(NativeRuntimeContext&, std::uint32_t x86, const std
     return false;
 }
 
-// Without the robots' module no motion table is ever loaded.
-bool native_rob_motion_group_release_4f21c0(NativeRuntimeContext& context, std::uint32_t) {
-    driving::service_hole("native_rob_motion_group_release_4f21c0", "native rewrite");
-    context.race_area_inputs.robot_error = "4F21C0 before the RobMotion tables";
-    return false;
-}
-
 }  // namespace velora::platform

@@ -14,14 +14,6 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-// 0x4F2020: refused without a reason of its own.
-bool native_rob_motion_group_request_4f2020(NativeRuntimeContext&, std::uint32_t, std::uint32_t,
-                                            std::string& error) {
-    error.clear();
-    service_hole("native_rob_motion_group_request_4f2020", "native rewrite");
-    return false;
-}
-
 // 0x45C470.
 bool native_race_hud_quest_object_45c470(NativeRuntimeContext&, std::uint32_t, std::uint32_t& value,
                                          std::string& error) {

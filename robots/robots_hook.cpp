@@ -23,6 +23,9 @@
 #include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
 #include "robots/object_db.h"
+#include "robots/robot_display.h"
+#include "robots/robot_files.h"
+#include "robots/robot_motion.h"
 #include "robots/robot_work.h"
 #include "robots/robots_module.h"
 #include "runtime/event_control.h"
@@ -47,9 +50,7 @@ RobotsFallbacks& robots_fallbacks() {
 
 bool robots_later_routine(u32 x86) {
     switch (x86) {
-    case 0x4F1CF0: case 0x4F1D30: case 0x4F1E60: case 0x4F2260: case 0x4F2280: case 0x4F2320: case 0x4F2520:
-    case 0x5147D0: case 0x514800: case 0x514830: case 0x514880: case 0x5148D0: case 0x5148F0: case 0x514BF0:
-    case 0x514E60: case 0x514E80: case 0x514F60: case 0x515040:
+    case 0x514E80: case 0x514F60: case 0x515040:
     case 0x402100: case 0x402140: case 0x402170: case 0x4021A0:
         return true;
     default:
@@ -230,6 +231,67 @@ u32 Hook::row(const PcRaceCall& call, bool& answered) {
     case 0x488450: {
         PcRaceContext ctx = nested();
         race_robot_control_488450(ctx, a[0]);
+        return 0;
+    }
+    // Bone sets, motion playback and the display (ecx = motion or robot work).
+    case 0x4F1CF0:
+        rob_set_bone_4f1cf0(m(), r.heap, native_race_area(c).allocator_states, call.ecx, a[0], a[1]);
+        return 0;
+    case 0x4F2260:
+        rob_unset_bone_4f2260(m(), r.heap, native_race_area(c).allocator_states, call.ecx);
+        return 0;
+    case 0x4F2280: {
+        PcRaceContext ctx = nested();
+        return rob_motion_set_motion_4f2280(ctx, call.ecx, a[0]);
+    }
+    case 0x4F1D30: {
+        PcRaceContext ctx = nested();
+        rob_motion_set_frame_4f1d30(ctx, call.ecx, f32(0));
+        return 0;
+    }
+    case 0x4F1E60:
+        return rob_motion_set_loop_4f1e60(m(), call.ecx, a[0]);
+    case 0x4F2320: {
+        PcRaceContext ctx = nested();
+        rob_motion_connect_4f2320(ctx, call.ecx, a[0], f32(1), f32(2));
+        return 0;
+    }
+    case 0x4F2520: {
+        PcRaceContext ctx = nested();
+        rob_motion_calc_4f2520(ctx, call.ecx);
+        return 0;
+    }
+    case 0x514BF0: {
+        PcRaceContext ctx = nested();
+        rob_disp_init_514bf0(ctx, a[0]);
+        return 0;
+    }
+    case 0x514E60: {
+        PcRaceContext ctx = nested();
+        rob_disp_disp_514e60(ctx, a[0]);
+        return 0;
+    }
+    case 0x5147D0:
+        rob_disp_ctrl_5147d0(m(), a[0]);
+        return 0;
+    case 0x514800:
+        rob_disp_word_514800(m(), a[0], a[1], a[2]);
+        return 0;
+    case 0x514880:
+        rob_disp_vector_514880(m(), a[0], a[1], a[2]);
+        return 0;
+    case 0x514830: {
+        PcRaceContext ctx = nested();
+        return rob_disp_model_514830(ctx, a[0], a[1], a[2]);
+    }
+    case 0x5148D0: {
+        PcRaceContext ctx = nested();
+        rob_disp_hand_gu_5148d0(ctx, a[0]);
+        return 0;
+    }
+    case 0x5148F0: {
+        PcRaceContext ctx = nested();
+        rob_disp_hand_pa_5148f0(ctx, a[0]);
         return 0;
     }
     case 0x45B380:

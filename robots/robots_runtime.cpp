@@ -15,6 +15,7 @@
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
+#include "robots/robot_display.h"
 #include "robots/robot_work.h"
 #include "robots/robots_module.h"
 #include "runtime/native_runtime_context.h"
@@ -77,7 +78,17 @@ void map_memory(NativeRuntimeContext& c, NativeRaceRobots& r, bool with_race_end
     }
     r.heap.map(m);  // 12
     for (RobFileHeapBlock& b : r.character_heap) m.map(b.address, b.bytes.data(), b.bytes.size());
-    r.display_built = true;  // 13: the display's own defaults come with the display
+    if (!r.display_built) {  // 13
+        r.display_built = true;
+        // Built once, from the object table as it is now (empty at the first
+        // map); a name outside the read-only data leaves the block zero and
+        // says so, as no run is under way to latch it.
+        try {
+            PcRobDispState{r.display_state}.construct_595430(c.object_table);
+        } catch (const std::exception& e) {
+            r.fault_text = e.what();
+        }
+    }
     m.map(0x8573D0, r.display_state.data(), r.display_state.size());
     for (std::size_t i = 0; i < r.display_blocks.size(); ++i)  // 14
         m.map(NativeRaceRobots::kDisplayBlockAddresses[i], r.display_blocks[i].data(), r.display_blocks[i].size());

@@ -395,6 +395,11 @@ struct NativeRobMotionTables {
     std::uint32_t groups = 0;
     bool loaded = false;
     std::string status;
+    // The blocks of the last tables load (bone.bin, motdata_table.bin) and
+    // the block each group was last loaded into: a load of the same
+    // lengths takes them back, so the heap does not grow race after race.
+    std::vector<std::uint32_t> table_blocks;
+    std::array<std::uint32_t, 63> group_blocks{};
 };
 
 // The robots module: its state, its guest map (rebuilt at every entry),

@@ -96,13 +96,6 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
         std::string answer;
     };
     const std::vector<Row> rows = {
-        {"native_rob_motion_group_request_4f2020",
-         [&](NativeRuntimeContext& c) {
-             std::string error = "earlier text";
-             const bool ok = e.rob_motion_group_request_4f2020(c, 3, 0, error);
-             return std::string(ok ? "true" : "false") + " error '" + error + "'";
-         },
-         "false error ''"},
         {"native_race_hud_quest_object_45c470",
          [&](NativeRuntimeContext& c) {
              std::uint32_t value = 9;

@@ -213,7 +213,8 @@ TEST_F(Hook, OwnRowsEdgeCases) {
         {"display", 0x497900, {}, 0, "PC 497900: GAD_PUB display not ported"},
         {"demo race", 0x49BA80, {}, 0, "PC 49BA80: attract demo race (830380) not reachable"},
         {"rankings save without a folder", 0x4165F0, {}, 1, nullptr},
-        {"motion group refused: at its loader", 0x4F2020, {0x2A}, 0, "PC 4F2060: motion group 2A: "},
+        {"motion group before the RobMotion tables", 0x4F2020, {0x2A}, 0,
+         "PC 4F2060: motion group 2A: 4F2020 before the RobMotion tables"},
         {"not ranked", 0x47EF30, {3}, 0, nullptr},
         {"scene effects without their work", 0x4AFB40, {1}, 0, "PC 4AFB40: SCN_EFC (event 387) work not open"},
     };

@@ -155,7 +155,7 @@ TEST_F(Hook, RefusalsCountAsMissing) {
     EXPECT_EQ(count(r.missing, 0x4D1234), 1u);
     EXPECT_EQ(count(r.answered, 0x4D1234), 0u);
     // The later robot routines answer as their own address.
-    for (u32 x86 : {0x4F1CF0u, 0x4F2520u, 0x5147D0u, 0x514E60u, 0x515040u, 0x402170u, 0x4021A0u})
+    for (u32 x86 : {0x514E80u, 0x514F60u, 0x515040u, 0x402170u, 0x4021A0u})
         EXPECT_EQ(refused(x86), x86);
     // Renderer rows refuse without a renderer.
     for (u32 x86 : {0x405360u, 0x409E00u, 0x40D840u, 0x4052C0u}) EXPECT_EQ(refused(x86, {0x10000}), x86);
@@ -500,15 +500,19 @@ TEST_F(Hook, RobotRewritesAnswerThroughTheHook) {
     EXPECT_EQ(m().u32(0x7A01E0 + 2 * 144), 2u);
     EXPECT_EQ(m().u32(0x7A01E0 + 2 * 144 + 4), 0x2800Cu);
     // Set-character reads the bone sets' base from the motion tables: not
-    // there before their load; once loaded, the later bone set routine
-    // refuses with its address.
+    // there before their load; with the tables block mapped but empty, the
+    // bone set header at base 0 is not mapped either.
     EXPECT_THROW(call(0x487C30, {0x7A01E0 + 2 * 144, 5}), PcRaceUnmapped);
     r.motion.loaded = true;
     robots_detail::map_memory(*c, r, true);
-    EXPECT_EQ(refused(0x487C30, {0x7A01E0 + 2 * 144, 5}), 0x4F1CF0u);
-    EXPECT_EQ(count(r.missing, 0x4F1CF0), 1u);
-    EXPECT_EQ(refused(0x488450, {0x7A01E0 + 2 * 144}), 0x4F2520u);
-    EXPECT_EQ(refused(0x487B70, {0x7A01E0 + 2 * 144, 0x30001, 0}), 0x4F2320u);
+    EXPECT_THROW(call(0x487C30, {0x7A01E0 + 2 * 144, 5}), PcRaceUnmapped);
+    // The motion step of a work without a bone set does nothing; the swing
+    // chains after it refuse with their address.
+    EXPECT_EQ(refused(0x488450, {0x7A01E0 + 2 * 144}), 0x515040u);
+    EXPECT_EQ(count(r.answered, 0x4F2520), 1u);
+    // A connect into a group that is not loaded reads its header below
+    // every mapping.
+    EXPECT_THROW(call(0x487B70, {0x7A01E0 + 2 * 144, 0x30001, 0}), PcRaceUnmapped);
 }
 
 }  // namespace

@@ -1,0 +1,275 @@
+// Robot bone evaluation: plain bones and their scale, the aim and limb
+// chains, the pose blend and save of a connect, the Euler extraction and
+// the guard of the bone walk.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+
+#include "bridge/x87.h"
+#include "motion_world.h"
+
+namespace {
+
+using namespace velora;
+using namespace velora::robots_test;
+using namespace velora::test_support;
+using platform::robots_detail::Engine;
+
+constexpr u32 W = MotionWorld::kWork;
+constexpr float kPi = 3.1415927f;
+
+// A motion whose bone `bone` has translation keys (at frames 0 and 60).
+MotionSpec translated(std::uint16_t bone, std::array<float, 3> at) {
+    MotionSpec m;
+    BoneTracksSpec b;
+    b.bone = bone;
+    for (int k = 0; k < 3; ++k) b.tracks[k] = keys({{0, at[k]}, {60, at[k]}});
+    m.bones = {b};
+    return m;
+}
+
+void evaluate(MotionWorld& w, float frame = 0, bool blending = false, float factor = 0) {
+    w.engine().calc_bones(W, frame, blending, factor);
+}
+
+TEST(RobotBoneEval, ScaleWithinAHundredthOfOneIsNotApplied) {
+    const struct {
+        std::array<float, 3> scale;
+        float diagonal;
+    } cases[] = {{{1.0f, 1.009f, 0.995f}, 1.0f}, {{1.02f, 1.0f, 1.0f}, 1.02f}};
+    for (const auto& k : cases) {
+        MotionWorld w;
+        BoneSetSpec set;
+        set.bones.resize(1);
+        set.bones[0].rest = {0, 0, 0, 0, 0, 0, k.scale[0], k.scale[1], k.scale[2]};
+        w.skeleton(set);
+        evaluate(w);
+        EXPECT_EQ(w.matrix(w.bone(0))[0], k.diagonal);
+    }
+}
+
+TEST(RobotBoneEval, PlainBonesChainTheirMatrices) {
+    MotionWorld w;
+    BoneSetSpec set;
+    set.bones.resize(3);
+    set.bones[0].children = {1};
+    set.bones[0].rest = {1, 0, 0, 0, 0, 0, 1, 1, 1};
+    set.bones[1].children = {2};
+    set.bones[1].rest = {0, 2, 0, 0, 0, 0, 1, 1, 1};
+    set.bones[2].kind = 4;  // a rest-translation bone
+    set.bones[2].rest = {0, 0, 3, 0, 0, 0, 1, 1, 1};
+    w.skeleton(set);
+    evaluate(w);
+    const auto m = w.matrix(w.bone(2));
+    EXPECT_EQ(m[12], 1.0f);
+    EXPECT_EQ(m[13], 2.0f);
+    EXPECT_EQ(m[14], 3.0f);
+    EXPECT_EQ(w.vec(w.bone(2) + 732), (std::array<float, 3>{0, 0, 3}));
+}
+
+// A limb: root (kind 2, chain 2) -> upper (b2) -> lower (b3, length K) ->
+// end (b4, length L, its translation animated as the target).
+struct Limb : ::testing::Test {
+    MotionWorld w;
+    void build(std::array<float, 3> target, std::uint8_t bend = 0) {
+        BoneSetSpec set;
+        set.bones.resize(4);
+        set.bones[0].kind = 2;
+        set.bones[0].chain = 2;
+        set.bones[0].children = {1};
+        set.bones[1].kind = 3;
+        set.bones[1].children = {2};
+        set.bones[2].kind = 3;
+        set.bones[2].chain = bend;
+        set.bones[2].rest = {2, 0, 0, 0, 0, 0, 1, 1, 1};
+        set.bones[2].children = {3};
+        set.bones[3].rest = {3, 0, 0, 0, 0, 0, 1, 1, 1};
+        w.skeleton(set);
+        w.motions({translated(3, target)});
+        ASSERT_EQ(platform::rob_motion_set_motion_4f2280(*w.ctx, W, 0), 1u);
+    }
+};
+
+TEST_F(Limb, ATargetBeyondReachStretchesTheLimb) {
+    build({10, 0, 0});
+    evaluate(w);
+    const auto upper = w.matrix(w.bone(1)), lower = w.matrix(w.bone(2));
+    EXPECT_FLOAT_EQ(upper[0], 1.0f) << "c1 = 1: the upper bone points at the target";
+    EXPECT_NEAR(lower[12], 2.0f, 1e-6) << "the lower joint at K along x";
+    EXPECT_NEAR(lower[13], 0.0f, 1e-6);
+    EXPECT_FLOAT_EQ(lower[0], 1.0f) << "c2 = -1: the lower bone continues straight";
+}
+
+TEST_F(Limb, AHeightCapHoldsTheTargetAndTheModeReadsZero) {
+    build({1, 5, 0});
+    w.m.put32(w.bone(3) + 828, 2);
+    w.m.putf(w.bone(3) + 836, 1.5f);
+    evaluate(w);
+    EXPECT_EQ(w.vec(w.bone(3) + 720), (std::array<float, 3>{1, 1.5f, 0}));
+    EXPECT_EQ(w.m.u32(w.bone(3) + 828), 0u);
+    // A fixed target (mode 1).
+    w.m.put32(w.bone(3) + 828, 1);
+    w.put_vec(w.bone(3) + 832, {0, 0, 2});
+    evaluate(w);
+    EXPECT_EQ(w.vec(w.bone(3) + 720), (std::array<float, 3>{0, 0, 2}));
+}
+
+TEST_F(Limb, ATargetAtTheUpperJointGivesTheIeeeResult) {
+    build({0, 0, 0});
+    evaluate(w);
+    EXPECT_TRUE(std::isnan(w.matrix(w.bone(1))[0])) << "0/0 as the x87 gives it, no trap";
+}
+
+TEST(RobotBoneEval, AnAimTurnsXTowardItsTargetAndAZAxisTargetGivesTheIeeeResult) {
+    auto aimed = [](std::array<float, 3> target) {
+        MotionWorld w;
+        BoneSetSpec set;
+        set.bones.resize(3);
+        set.bones[0].kind = 2;
+        set.bones[0].chain = 1;
+        set.bones[0].children = {1};
+        set.bones[1].kind = 3;
+        set.bones[1].children = {2};
+        w.skeleton(set);
+        w.motions({translated(2, target)});
+        EXPECT_EQ(platform::rob_motion_set_motion_4f2280(*w.ctx, W, 0), 1u);
+        evaluate(w);
+        return w.matrix(w.bone(1));
+    };
+    EXPECT_TRUE(std::isnan(aimed({0, 0, 4})[0]));
+    const auto m = aimed({0, 3, 0});
+    EXPECT_NEAR(m[0], 0.0f, 1e-6);
+    EXPECT_NEAR(m[1], 1.0f, 1e-6);
+}
+
+TEST(RobotBoneEval, BlendFactorsZeroAndOneGiveTheSavedPoseAndTheMotion) {
+    for (u32 height_bone : {0u, 5u}) {
+        MotionWorld w;
+        BoneSetSpec set;
+        set.bones.resize(1);
+        set.bones[0].rest = {4, 6, 8, 0.1f, 0.2f, 0.3f, 1, 1, 1};
+        w.skeleton(set);
+        w.m.put32(0x85B2E0, height_bone);
+        w.m.put32(0x85B2E4, 9);
+        w.m.put32(0x85B2B8, 9);
+        w.m.put32(0x85B2C0, 9);
+        w.put_vec(w.bone(0) + 780, {1, 2, 3});
+        w.put_vec(w.bone(0) + 792, {0.0f, 0.0f, 0.5f});
+        w.put_vec(w.bone(0) + 804, {2, 2, 2});
+        evaluate(w, 0, true, 0.0f);
+        EXPECT_EQ(w.vec(w.bone(0) + 732), (std::array<float, 3>{1, 2, 3})) << height_bone;
+        EXPECT_EQ(w.vec(w.bone(0) + 756), (std::array<float, 3>{2, 2, 2}));
+        const auto r0 = w.vec(w.bone(0) + 744);
+        EXPECT_NEAR(r0[2], 0.5f, 1e-6);
+        EXPECT_NEAR(r0[0], 0.0f, 1e-6);
+        evaluate(w, 0, true, 1.0f);
+        EXPECT_EQ(w.vec(w.bone(0) + 732), (std::array<float, 3>{4, 6, 8}));
+        const auto r1 = w.vec(w.bone(0) + 744);
+        EXPECT_NEAR(r1[0], 0.1f, 1e-6);
+        EXPECT_NEAR(r1[1], 0.2f, 1e-6);
+        EXPECT_NEAR(r1[2], 0.3f, 1e-6);
+        EXPECT_EQ(w.m.u32(0x85B2E8), 0u) << "the mode word comes back";
+    }
+}
+
+TEST(RobotBoneEval, TheHeightBoneMovesWithTheSquareOfTheFactor) {
+    MotionWorld w;
+    BoneSetSpec set;
+    set.bones.resize(1);
+    set.bones[0].rest = {0, 8, 0, 0, 0, 0, 1, 1, 1};
+    w.skeleton(set);
+    w.m.put32(0x85B2E0, 0);
+    evaluate(w, 0, true, 0.5f);
+    EXPECT_EQ(w.vec(w.bone(0) + 732)[1], 2.0f) << "8 x 0.5 x 0.5";
+}
+
+TEST(RobotBoneEval, EulerExtractionTakesEachBranch) {
+    auto rotation = [](float x, float y, float z) {
+        MotionWorld w;
+        driving::pc_matrix_push_unit(w.stack);
+        driving::pc_matrix_rotate_z(w.stack, z);
+        driving::pc_matrix_rotate_y(w.stack, y);
+        driving::pc_matrix_rotate_x(w.stack, x);
+        return platform::robots_detail::current(w.stack);
+    };
+    struct Case {
+        const char* what;
+        std::array<float, 16> m;
+        std::array<float, 3> want;
+    };
+    std::array<float, 16> m10_zero{};
+    m10_zero[6] = 1.0f;   // m10 = 0, m6 != 0
+    m10_zero[2] = 0.0f;
+    m10_zero[8] = 1.0f;
+    m10_zero[9] = 0.0f;
+    std::array<float, 16> both_zero{};
+    both_zero[2] = 1.0f;  // m10 = m6 = 0, m2 > 0
+    both_zero[4] = 0.0f;
+    both_zero[5] = 1.0f;
+    const Case cases[] = {
+        {"general", rotation(0.3f, 0.2f, 0.1f), {0.3f, 0.2f, 0.1f}},
+        {"a z turn past pi/2", rotation(0.0f, 0.0f, 2.5f), {0.0f, 0.0f, 2.5f}},
+        {"m10 = 0", m10_zero, {kPi / 2, 0.0f, kPi / 2}},
+        {"m10 = m6 = 0", both_zero, {0.0f, -kPi / 2, 0.0f}},
+    };
+    for (const Case& k : cases) {
+        float out[3];
+        Engine::angles_519ce0(out, k.m);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], k.want[i], 2e-6) << k.what << " " << i;
+    }
+}
+
+TEST(RobotBoneEval, TheYawBonesRotationIsSavedRelativeToTheYaw) {
+    MotionWorld w;
+    BoneSetSpec set;
+    set.bones.resize(1);
+    set.bones[0].rest = {0, 0, 0, 0, 7.5f, 0, 1, 1, 1};
+    w.skeleton(set);
+    w.m.put32(0x85B2E0, 9);
+    w.m.put32(0x85B2E4, 0);
+    w.m.putf(0x85B2C4, 0.5f);
+    evaluate(w);
+    w.engine().save_rotation(w.bone(0));
+    EXPECT_EQ(w.m.f32(w.bone(0) + 796), (driving::X87(7.0f) - driving::X87(6.2831855f)).stored());
+    // An infinite angle is not turned for ever.
+    w.m.putf(w.bone(0) + 748, std::numeric_limits<float>::infinity());
+    w.engine().save_rotation(w.bone(0));
+    EXPECT_EQ(w.m.f32(w.bone(0) + 796), kPi);
+}
+
+TEST(RobotBoneEval, ACyclicChildListFailsFast) {
+    struct Case {
+        const char* what;
+        BoneSetSpec set;
+    };
+    BoneSetSpec cycle;
+    cycle.bones.resize(2);
+    cycle.bones[0].children = {1};
+    cycle.bones[1].children = {0};
+    BoneSetSpec fan;  // every bone lists the next one twice: 2^40 visits
+    fan.bones.resize(40);
+    for (std::uint16_t i = 0; i + 1 < 40; ++i) fan.bones[i].children = {static_cast<std::uint16_t>(i + 1),
+                                                                        static_cast<std::uint16_t>(i + 1)};
+    const Case cases[] = {{"a cycle", cycle}, {"a fan of shared children", fan}};
+    for (const Case& k : cases) {
+        MotionWorld w;
+        w.skeleton(k.set);
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            evaluate(w);
+            ADD_FAILURE() << k.what << ": no fault";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "rob motion: bone walk outside the bone tree") << k.what;
+        }
+        try {
+            platform::rob_motion_connect_4f2320(*w.ctx, W, 0, 0.0f, 5.0f);
+            ADD_FAILURE() << k.what << ": the save walk did not fault";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "rob motion: bone walk outside the bone tree") << k.what;
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << k.what;
+    }
+}
+
+}  // namespace

@@ -63,17 +63,25 @@ TEST(TrafficRaceRun, ThirtySixHundredTicksLeaveRankAndRepeat) {
     EXPECT_EQ(a.bytes, b.bytes);
 }
 
+// The list is the cars after the player's along the next-car words that the
+// tick's course order leaves, then a 0 word; with every car stopped it is
+// one 0 word.
 TEST(TrafficRaceRun, LiveListFollowsTheNextCarChain) {
     TrafficRace r;
-    r.memory.put32(TrafficRace::kPlayer + 788, TrafficRace::car(0));
+    const auto check = [&](u32 least) {
+        u32 n = 0;
+        for (u32 c = r.memory.u32(TrafficRace::kPlayer + 788); c != 0; c = r.memory.u32(c + 788), ++n)
+            EXPECT_EQ(r.memory.u32(0x803750 + 4 * n), c) << n;
+        EXPECT_EQ(r.memory.u32(0x803750 + 4 * n), 0u);
+        EXPECT_GE(n, least);
+        return n;
+    };
     r.tick();
-    u32 n = 0;
-    while (r.memory.u32(0x803750 + 4 * n) != 0) ++n;
-    EXPECT_EQ(n, 23u);
-    EXPECT_EQ(r.memory.u32(0x803750), TrafficRace::car(0));
+    EXPECT_GT(check(1), 0u);
+    for (u32 s = 9; s < 32; ++s) r.memory.put8(0x79FB48 + s, 0);
     r.memory.put32(TrafficRace::kPlayer + 788, 0);
     r.tick();
-    EXPECT_EQ(r.memory.u32(0x803750), 0u);  // an empty list: one 0 word
+    EXPECT_EQ(check(0), 0u);
 }
 
 }  // namespace

@@ -11,18 +11,6 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-bool native_race_network_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
-                              std::size_t, std::uint32_t& result, std::string& error) {
-    service_hole("native_race_network_call", "native rewrite");
-    result = 0;
-    error = "not ported";
-    return false;
-}
-bool native_race_network_grid_4a6ed0(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t) {
-    service_hole("native_race_network_grid_4a6ed0", "native rewrite");
-    return false;
-}
-
 void native_race_hud_mission_control(NativeRuntimeContext&, MissionManagerServices&) {
     service_hole("native_race_hud_mission_control", "native rewrite");
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -175,6 +176,12 @@ bool native_race_requests_event(NativeRuntimeContext& context, std::uint32_t cal
 // text is in `error` either way.
 bool native_get_road_ofs_4a4010(NativeRuntimeContext& context, PcRaceMemory& memory, driving::Bytes car,
                                 driving::PcMatrixStack& stack, bool with_route, std::string& error);
+
+// One network-car routine by address with up to twelve argument words,
+// natively or translated: false when the traffic had a fault latched before
+// or latched one now. `word`, when given, is lent at guest 0xDFF0000.
+bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, unsigned x86,
+                              std::initializer_list<unsigned> args, unsigned& result, unsigned ecx, unsigned* word);
 
 // Places the player car on the LAN grid (the grid part of 0x4A6ED0);
 // `argument` is the fourth word of event slot 8.

@@ -26,14 +26,3 @@ std::uint8_t* native_race_hud_end_word(NativeRuntimeContext&) { return nullptr; 
 
 }  // namespace velora::platform
 
-#include "race/race_area_manager.h"
-
-namespace velora::platform {
-
-bool native_race_network_call(NativeRuntimeContext&, driving::PcMatrixStack&, std::uint32_t, const std::uint32_t*,
-                              std::uint32_t, std::uint32_t&, std::uint32_t, std::uint32_t&) {
-    driving::service_hole("native_race_network_call", "native rewrite");
-    return false;
-}
-
-}  // namespace velora::platform

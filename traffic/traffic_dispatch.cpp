@@ -174,6 +174,9 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x4F9450:
         t.collide_4f9450();
         return 0;
+    case 0x47EBA0:
+        t.traffic_47eba0();
+        return 0;
     default:
         throw std::logic_error("race traffic: unknown control part");
     }

@@ -219,11 +219,6 @@ bool native_race_traffic_car_call(NativeRuntimeContext& context, u32 x86, u32 ar
     return true;
 }
 
-bool native_race_traffic_car_invoke(NativeRuntimeContext&, u32, driving::PcMatrixStack&) {
-    driving::service_hole("native_race_traffic_car_invoke", "native rewrite");
-    return false;
-}
-
 namespace {
 
 constexpr u32 kObjectCallbacks[] = {

@@ -430,8 +430,51 @@ public:
     void racer_47a7c0(u32 car, u32 speed);
 
     // Refusing stand-ins of routines other work builds (traffic_standins_unported.cpp).
-    void appear_47c8a0();
     void racer_lanes_47ad30(u32 car);
+
+    // ---- The traffic manager's event and the rival order (traffic_manager.cpp) ----
+    void init_47dac0();
+    void spawn_47d8b0();
+    void control_47ec00();
+    void ranks_477510();
+    void order_477c90();
+    void appear_47c8a0();
+    void tables_4ef890();
+
+    // ---- The traffic step (traffic_step.cpp) ----
+    void traffic_47eba0();
+    // Step 2 of a network race: p the player's car, e its road probe, n the
+    // racing-car count.
+    void lan_step(u32 p, u32 e, u32 n);
+    // Thrill Chase pair records and course markers: holes until built.
+    void tc_pairs_46d250();
+    void tc_markers_46db60();
+
+    // ---- LAN race entries and network cars (traffic_network.cpp) ----
+    // Entries are 108-byte records of the player table (count word first).
+    bool alive_456670(u32 entry);
+    u32 oldest_459bb0(u32 table);
+    std::int32_t rank_459d10(std::int32_t index);
+    driving::X87 progress_457480(u32 work);
+    // A motion track's value and rate at a clock.
+    float track_value(u32 track, u32 clock);
+    float track_rate(u32 track, u32 clock);
+    void track_sample_455d50(u32 track, u32 clock, float value, float rate);
+    // {constant, clock, value, rate}: the track's first four fields.
+    void track_set(u32 track, u32 clock, float value, float rate);
+    u32 state_456000(u32 slot, u32 clock);
+    void motion_angles(u32 work, float vx, float vz);
+    void pose_matrix(u32 work);
+    // 0x43F730 through its one body, the bulk set's.
+    u32 place_43f730(u32 position, u32 probe, u32 hint);
+    void route_456720(u32 table, u32 pattern);
+    u32 finish_456790(u32 table);
+    u32 shared_4568e0(u32 table, u32 value, u32 address, u32 flag);
+    u32 waiting_4569d0(u32 table, u32 offset);
+    void route_pick_459c30(u32 table);
+    u32 place_45a2b0(u32 index);
+    void lan_setup_4a5f10(u32 car);
+    void lan_car_control_4a60d0(u32 car);
 };
 
 // The camera blend the traffic's callers ask for (0x4493E0): the race tick's

@@ -611,7 +611,9 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     }
     case 0x456D60:
         routed(y);
-        result = m.u8(0x7DE418);
+        // The LAN race block is lent in LAN races only; elsewhere it holds
+        // no entries.
+        result = m.find(0x7DE418, 1) != nullptr ? m.u8(0x7DE418) : 0;
         return true;
     case 0x45C440:
         routed(y);

@@ -31,6 +31,11 @@ void traffic_init_47dac0(PcRaceContext& race);
 void traffic_spawn_47d8b0(PcRaceContext& race);
 void traffic_control_47ec00(PcRaceContext& race);
 void traffic_mark_4b0330(PcRaceContext& race);
+// The rival order and advance and the course tables, for the router.
+void traffic_ranks_477510(PcRaceContext& race);
+void traffic_order_477c90(PcRaceContext& race);
+void traffic_appear_47c8a0(PcRaceContext& race);
+void traffic_tables_4ef890(PcRaceContext& race);
 // A car event's init callback (0x4704A0, 0x4AD280, 0x4AD310) and the car
 // control 0x47E780.
 void traffic_car_init(PcRaceContext& race, std::uint32_t callback, std::uint32_t work);

@@ -397,13 +397,10 @@ TEST_F(AppearTest, FrameDispatchChoosesTheRacerPassOrTheRivalAdvance) {
     c.memory.put8(0x80FB18, 1);
     c.t.appear_47cf00();
     EXPECT_EQ(c.memory.u8(0x80FB09), 1u);
-    c.memory.put16(0x804388, 1000);  // a wrapping course: the rival advance, not built yet
-    try {
-        c.t.appear_47cf00();
-        ADD_FAILURE() << "no refusal";
-    } catch (const velora::platform::traffic_module::TrafficUnported& e) {
-        EXPECT_EQ(e.address, 0x47C8A0u);
-    }
+    c.memory.put16(0x804388, 1000);  // a wrapping course: the rival advance, with no racers
+    c.memory.put32(0x800D98, 3);
+    EXPECT_NO_THROW(c.t.appear_47cf00());
+    EXPECT_EQ(c.memory.u32(0x800D98), 3u);  // no racer list: nothing counts down
 }
 
 }  // namespace

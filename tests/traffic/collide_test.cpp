@@ -285,7 +285,6 @@ TEST(ContactRows, DispatcherAndLanCarCallReachThePassesAndTheContactEntry) {
         EXPECT_TRUE(velora::platform::traffic_network_call(f.c.race, 0x4F9EA0, 0, nullptr, 0, result));
         EXPECT_EQ(result, 0u);
         EXPECT_TRUE(f.touched());
-        EXPECT_FALSE(velora::platform::traffic_network_call(f.c.race, 0x4A60D0, 0, nullptr, 0, result));
     }
     {
         // The contact entry: the hit car starts its recovery with the kind

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "bridge/pc_matrix_stack.h"
@@ -32,7 +33,7 @@ struct FrameFixture {
                                  [this](const platform::PcRaceCall& c) -> u32 {
                                      calls.push_back(c);
                                      const auto it = answers.find(c.address);
-                                     if (it == answers.end()) throw std::runtime_error("unanswered call");
+                                     if (it == answers.end()) throw std::runtime_error("unanswered call " + std::to_string(c.address));
                                      return it->second(c);
                                  },
                                  nullptr};

@@ -34,9 +34,9 @@ TEST(TrafficRouter, WhatNobodyAnswersIsRefusedAtItsOwnAddress) {
         rig.context.frontend.event.race_variant = variant;
         // In a LAN race the control part does not know it and the LAN cars
         // do not hold it either: the order goes on to the refusal.
-        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5F10, {1}); }), "PC 4A5F10: traffic service not ported");
-        EXPECT_EQ(rig.missing(0x4A5F10), 1u);
-        EXPECT_EQ(rig.routed(0x4A5F10), 0u);
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5B90, {1}); }), "PC 4A5B90: traffic service not ported");
+        EXPECT_EQ(rig.missing(0x4A5B90), 1u);
+        EXPECT_EQ(rig.routed(0x4A5B90), 0u);
     }
 }
 
@@ -104,9 +104,9 @@ TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
     };
     const Case cases[] = {
         {"answered once in a LAN race", 4, nullptr, 0x77, nullptr, 2, 1, 0},
-        {"not asked outside a LAN race", 0, nullptr, 0, "PC 4A5F10: traffic service not ported", 0, 0, 1},
+        {"not asked outside a LAN race", 0, nullptr, 0, "PC 4A5B90: traffic service not ported", 0, 0, 1},
         {"an unknown part goes on down the order", 4, "race traffic: unknown control part", 0,
-         "PC 4A5F10: traffic service not ported", 2, 0, 1},
+         "PC 4A5B90: traffic service not ported", 2, 0, 1},
         {"another error propagates as it is", 4, "race traffic: lane outside 0..11", 0,
          "race traffic: lane outside 0..11", 2, 0, 0},
     };
@@ -118,12 +118,12 @@ TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
         rig.context.frontend.event.race_variant = c.variant;
         rig.run.control_part = &ControlPartFake::part;
         if (c.text == nullptr) {
-            EXPECT_EQ(rig.call(0x4A5F10, {5}), c.answer);
+            EXPECT_EQ(rig.call(0x4A5B90, {5}), c.answer);
         } else if (c.missing != 0) {
-            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5F10, {5}); }), c.text);
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5B90, {5}); }), c.text);
         } else {
             try {
-                rig.call(0x4A5F10, {5});
+                rig.call(0x4A5B90, {5});
                 ADD_FAILURE() << "no error";
             } catch (const TrafficUnported&) {
                 ADD_FAILURE() << "turned into a refusal";
@@ -133,11 +133,11 @@ TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
         }
         EXPECT_EQ(ControlPartFake::calls.size(), c.calls);
         if (c.calls != 0) {
-            EXPECT_EQ(ControlPartFake::calls[0], 0x4A5F10u);
+            EXPECT_EQ(ControlPartFake::calls[0], 0x4A5B90u);
             EXPECT_EQ(ControlPartFake::calls[1], 5u);
         }
-        EXPECT_EQ(rig.routed(0x4A5F10), c.routed);
-        EXPECT_EQ(rig.missing(0x4A5F10), c.missing);
+        EXPECT_EQ(rig.routed(0x4A5B90), c.routed);
+        EXPECT_EQ(rig.missing(0x4A5B90), c.missing);
     }
 }
 

@@ -84,12 +84,11 @@ TEST_F(CarEvents, TheFirstStationThatClaimsEndsTheOfferAndTheOwnRoutinesNeverSee
 TEST_F(CarEvents, TheSystemOrderIsRobotsVariantsGhostsTrafficObjectsEffects) {
     const CarEventStations& s = system_car_event_stations();
     for (CarEventStation st : s.stations) EXPECT_NE(st, nullptr);
-    // An address nobody answers is not claimed: the traffic cars' stand-in
-    // reports itself once (the course objects only for their own callbacks),
-    // and the robots and the race effects, which are built, leave their maps
-    // unbuilt.
+    // An address nobody answers is not claimed: the traffic cars answer only
+    // their eight callbacks (the course objects only theirs), and the robots
+    // and the race effects, which are built, leave their maps unbuilt.
     EXPECT_FALSE(native_car_event_invoke(*context, 0x4A0000, runner, stack));
-    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_car_invoke", "native rewrite"), 1u);
+    EXPECT_EQ(velora::driving::service_hole_count("native_race_traffic_car_invoke", "native rewrite"), 0u);
     EXPECT_EQ(context->race.robots.memory.count(), 0u);
     EXPECT_EQ(context->effects.memory.count(), 0u);
 }

@@ -1,0 +1,81 @@
+// The LAN race entries and the network-car control over a player table,
+// tracks, history records and indices that come from the input, as peers
+// would send them: 0x456790, 0x4568E0, 0x459C30, 0x45A2B0 and 0x4A60D0 each
+// run a bounded number of times, and every fault is one of the routines'
+// own refusals (an unmapped guest address, the history walk's limit, a
+// missing answer); afterwards the matrix stack is back where it began.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+
+#include "traffic/frame_fixture.h"
+#include "traffic/traffic_wrappers.h"
+
+namespace {
+
+using velora::test_support::FrameFixture;
+using u32 = std::uint32_t;
+
+constexpr u32 kTable = 0x7DE418, kCar = 0x100000;
+
+void copy_in(FrameFixture& f, u32 at, const std::uint8_t*& data, std::size_t& size, std::size_t n) {
+    const std::size_t k = std::min(n, size);
+    for (std::size_t i = 0; i < k; ++i) f.memory.put8(at + static_cast<u32>(i), data[i]);
+    data += k;
+    size -= k;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FrameFixture f;
+    f.block(0x7D0000, 0x24000);  // player records, tracks, the table, history and the clock
+    f.block(0x850000, 0x1000);
+    f.block(0x619000, 0x1000);
+    f.block(0x628000, 0x1000);
+    f.block(0x650000, 0x1000);
+    f.block(0x780000, 0x1000);
+    f.block(0x799000, 0x7000);
+    f.block(kCar, 0x2000);
+    f.memory.put32(0x780258, 4);
+    f.memory.put32(0x78026C, 16);
+    f.memory.put32(0x650500, 0x650800);
+    f.memory.putf(0x650508, 1.0f);
+    f.memory.put32(0x799D18, kCar);
+    for (u32 x86 : {0x43ED20u, 0x43E3B0u, 0x43EB60u, 0x44BDD0u, 0x44BE00u, 0x450560u, 0x44C940u, 0x451350u,
+                    0x4A4010u, 0x504E70u, 0x4A2400u, 0x4A2650u, 0x4A2910u, 0x4A2EE0u, 0x46E4B0u})
+        f.answer(x86, 0);
+
+    // The input: the clock and switches, the table with its entries and
+    // trailing words, the player records, the car's slot, the history
+    // indices, the tracks, then the history.
+    copy_in(f, 0x7F1938, data, size, 4);
+    copy_in(f, 0x850B04, data, size, 1);
+    copy_in(f, 0x7DD138, data, size, 1);
+    copy_in(f, kTable, data, size, 888);
+    copy_in(f, 0x7D0000, data, size, 256);
+    copy_in(f, kCar + 0x1054, data, size, 4);
+    copy_in(f, 0x7DF334, data, size, 32);
+    copy_in(f, 0x7DD140, data, size, 780 * 8);
+    copy_in(f, 0x7EE240, data, size, 2304 * 8);
+
+    const std::int32_t depth = f.stack.depth;
+    const u32 word = kCar + 0x1800;
+    struct Call {
+        u32 x86;
+        u32 args[3];
+    };
+    const Call calls[] = {{0x456790, {}}, {0x4568E0, {7, word, 1}}, {0x459C30, {}},
+                          {0x45A2B0, {0}}, {0x45A2B0, {3}},        {0x4A60D0, {kCar}}};
+    for (u32 round = 0; round < 3; ++round)
+        for (const Call& c : calls) {
+            u32 result = 0;
+            try {
+                velora::platform::traffic_network_call(f.race, c.x86, kTable, c.args, 3, result);
+            } catch (const std::exception&) {
+            }
+            if (f.stack.depth != depth) __builtin_trap();
+        }
+    return 0;
+}

@@ -1,0 +1,177 @@
+// The traffic manager's event on a bare frame: the set-up with its working
+// copies and texture swaps, the spawn, the rival rankings and the per-course
+// tables, and the live list of the per-tick order.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "manager_fixture.h"
+#include "traffic/traffic_wrappers.h"
+
+namespace {
+
+using namespace velora::test_support::manager;
+using u32 = std::uint32_t;
+
+TEST(TrafficManager, InitClearsCopiesAndStopsInRaceState3) {
+    Manager f;
+    f.memory.put32(0x680AD4, 24);
+    f.memory.put32(0x78026C, 3);
+    f.memory.put32(0x802E10, 0xDEAD);
+    f.memory.put32(0x80370C, 0xDEAD);
+    f.memory.put32(0x80FB14, 1);
+    f.memory.put32(0x6A5DF8, 0x1234);  // row 0's first word
+    f.memory.put32(0x6A6C78 + 4 * 24, 0x5678);  // row 29's last
+    f.answer(0x456D60, 0x103);
+    f.answer(0x499BA0, 1);
+    velora::platform::traffic_init_47dac0(f.race);
+    EXPECT_EQ(f.memory.u32(0x802E10), 0u);
+    EXPECT_EQ(f.memory.u32(0x80370C), 0u);
+    EXPECT_EQ(f.memory.u32(0x84C380), 0x1234u);
+    EXPECT_EQ(f.memory.u32(0x84C740 + 4 * 24), 0x5678u);
+    EXPECT_EQ(f.memory.u32(0x800AF8), 410u);
+    EXPECT_EQ(f.memory.u32(0x800AF8 + 56 * 9 + 4), 410u);
+    EXPECT_EQ(f.memory.u8(0x80373A), 3u);
+    EXPECT_EQ(f.memory.u8(0x800D4D), 3u);
+    EXPECT_EQ(f.memory.f32(0x803714), 24.0f);
+    EXPECT_EQ(f.memory.u32(0x64E08C), 1u);
+    // Count 24: no car gets a slot word; state 3: no swap, no spawn.
+    EXPECT_EQ(f.memory.u32(car(23)), 0u);
+    EXPECT_EQ(f.count(0x406630), 0u);
+    EXPECT_EQ(f.count(0x44FF10), 0u);
+    // Mark does nothing at that count.
+    velora::platform::traffic_mark_4b0330(f.race);
+    EXPECT_EQ(f.memory.u32(car(23) + 3164), 0u);
+}
+
+TEST(TrafficManager, InitGivesSlotWordsAndSpawnsByTheFlagsAnswers) {
+    struct Case {
+        const char* name;
+        u32 spawned, flag_4957f0, network, mission;
+        bool spawns;
+        std::size_t asked_4957f0;
+    };
+    const Case cases[] = {
+        {"spawned flag set: at once", 1, 0, 0, 0, true, 0},
+        {"manager flag 0", 0, 0, 0, 0, false, 1},
+        {"network play", 0, 1, 1, 0, false, 1},
+        {"mission word 4", 0, 1, 0, 4, false, 1},
+        {"spawns", 0, 1, 0, 3, true, 1},
+    };
+    for (const Case& c : cases) {
+        Manager f;
+        f.memory.put32(0x80FB14, c.spawned);
+        f.answer(0x4957F0, c.flag_4957f0);
+        f.answer(0x495B00, c.network);
+        f.answer(0x495B20, c.mission);
+        velora::platform::traffic_init_47dac0(f.race);
+        EXPECT_EQ(f.memory.u32(car(8)), 16u) << c.name;
+        EXPECT_EQ(f.memory.u8(car(23) + 3529), 7u) << c.name;
+        EXPECT_EQ(f.count(0x4957F0), c.asked_4957f0) << c.name;
+        EXPECT_EQ(f.count(0x44FF10) != 0, c.spawns) << c.name;
+        EXPECT_EQ(f.memory.u32(0x80FB14), c.spawns ? 1u : 0u) << c.name;
+    }
+}
+
+TEST(TrafficManager, TextureSwapsOnlyForModelsWithAKey) {
+    Manager f;
+    f.memory.put32(0x780258, 1);  // a mode with a mission swap too
+    f.answer(0x414040, 0x77);
+    f.answers[0x499BA0] = [](const velora::platform::PcRaceCall& c) { return c.args[0] == 3 || c.args[0] == 5 ? 1u : 0u; };
+    // Model 3 has the key at the second pair; model 5 has none: the search
+    // ends with the image block that holds the table.
+    f.memory.put32(0x5B3CB8, 1);
+    f.memory.put32(0x5B3CB8 + 8, 3);
+    f.memory.put32(0x5B3CB8 + 12, 0xAB);
+    velora::platform::traffic_init_47dac0(f.race);
+    ASSERT_EQ(f.count(0x406630), 2u);
+    std::vector<std::pair<u32, u32>> swaps;
+    for (const auto& c : f.calls)
+        if (c.address == 0x406630) swaps.emplace_back(c.args[0], c.args[1]);
+    EXPECT_EQ(swaps[0], std::make_pair(0xABu, 0x77u));
+    EXPECT_EQ(swaps[1], std::make_pair(0xE0014u, 0x77u));
+}
+
+// One racer record and the player: two entries sorted by position; the
+// player leads by more than 25 only at a distance word of -26 or lower.
+TEST(TrafficManager, OneRacerRanksTwoEntriesAndTheLeadFlag) {
+    for (const auto& [behind, lead] : {std::pair{25u, 0u}, std::pair{26u, 1u}}) {
+        Manager f;
+        f.memory.put32(0x80FB00, kRacers);
+        f.memory.put32(0x80FB04, 1);
+        f.memory.put32(0x80FB1C, kRanks);
+        f.memory.put32(kRacers + 84, 1);
+        f.memory.put32(kRacers + 76, 0xFFFFFFFF);
+        f.memory.put32(kRacers + 60, 100 - behind);
+        f.memory.putf(kRacers + 64, 0.5f);
+        f.memory.put32(0x799D18, car(0));
+        f.memory.put16(car(0) + 608, 100);
+        velora::platform::traffic_ranks_477510(f.race);
+        EXPECT_EQ(f.memory.u32(0x80FB2C), 2u);
+        EXPECT_EQ(f.memory.i32(0x64E190), -1);
+        EXPECT_EQ(f.memory.u32(0x64E194), 0u);
+        EXPECT_EQ(f.memory.u8(car(0) + 3126), 0u);
+        EXPECT_EQ(f.memory.u8(kRacers + 116), 1u);
+        EXPECT_EQ(f.memory.i32(kRacers + 72), -static_cast<std::int32_t>(behind));
+        EXPECT_EQ(f.memory.u32(0x8037B8), lead) << behind;
+        EXPECT_EQ(f.memory.u8(0x80FB18), 1u);
+    }
+}
+
+TEST(TrafficManager, SecondOrderingSortsKeysDescending) {
+    Manager f;
+    f.memory.put32(0x80FB00, kRacers);
+    f.memory.put32(0x80FB04, 2);
+    f.memory.put32(0x80FB30, kKeys);
+    f.memory.put32(0x799D18, car(0));
+    for (u32 i = 0; i < 2; ++i) {
+        f.memory.put32(kRacers + 160 * i + 84, 1);
+        f.memory.put32(kRacers + 160 * i + 76, i == 1 ? 9u : 0xFFFFFFFFu);
+        f.memory.put32(kRacers + 160 * i + 152, i == 0 ? 5u : 20u);
+    }
+    f.answer(0x495B20, 1);
+    f.answer(0x495800, 10);
+    f.memory.put8(car(0) + 3136, 7);
+    velora::platform::traffic_order_477c90(f.race);
+    EXPECT_EQ(f.memory.u8(kRacers + 160 + 117), 0u);
+    EXPECT_EQ(f.memory.u8(car(1) + 3136), 0u);  // slot 9's car follows its record
+    EXPECT_EQ(f.memory.u8(car(0) + 3136), 1u);
+    EXPECT_EQ(f.memory.u8(car(0) + 3137), 7u);
+    EXPECT_EQ(f.memory.u8(kRacers + 117), 2u);
+}
+
+TEST(TrafficManager, CourseTablesMirrorCourses30To59) {
+    Manager f;
+    f.answer(0x44C990, 0x10064);  // length 100 in the low half
+    for (u32 course : {0u, 30u, 59u, 60u}) {
+        const u32 at = 0x6A7100 + 0x100 * course / 10;
+        f.memory.put32(0x6A6CE0 + 4 * course, at);
+        f.memory.put32(at, 1);
+        f.memory.put16(at + 8, 10);
+        f.memory.put8(at + 10, 1);
+        f.memory.put8(at + 17, 9);
+        f.memory.put32(at + 20, 70);
+    }
+    velora::platform::traffic_tables_4ef890(f.race);
+    for (u32 course : {0u, 30u, 59u, 60u}) {
+        const u32 at = 0x6A7100 + 0x100 * course / 10;
+        const bool mirrored = course == 30 || course == 59;
+        EXPECT_EQ(f.memory.u16(at + 8), mirrored ? 91u : 10u) << course;
+        EXPECT_EQ(f.memory.u8(at + 10), mirrored ? 4u : 1u) << course;
+        EXPECT_EQ(f.memory.u8(at + 17), 0u) << course;
+    }
+}
+
+TEST(TrafficManager, ControlCountsTicksOnlyWhileTheManagerRuns) {
+    Manager f;
+    f.memory.put32(0x799D18, car(0));
+    f.memory.put32(0x803750, 0xDEAD);
+    velora::platform::traffic_control_47ec00(f.race);  // slot 390 not running
+    EXPECT_EQ(f.memory.u32(0x802E08), 0u);
+    f.memory.put8(0x79FCCE, 2);
+    velora::platform::traffic_control_47ec00(f.race);  // mode 0: counts, no more
+    EXPECT_EQ(f.memory.u32(0x802E08), 1u);
+    EXPECT_EQ(f.memory.u32(0x803750), 0xDEADu);
+}
+
+}  // namespace

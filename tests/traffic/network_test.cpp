@@ -1,0 +1,218 @@
+// The LAN race entries and network-car helpers on a bare frame: finish
+// frames, route steps, liveness, ranks, motion tracks, the history walk,
+// motion angles and the progress of a car off the road.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "traffic/frame_fixture.h"
+#include "traffic/traffic_wrappers.h"
+
+namespace {
+
+using velora::test_support::FrameFixture;
+using u32 = std::uint32_t;
+
+constexpr u32 kTable = 0x7DE418, kClock = 0x7F1938, kRecords = 0x7D0000;
+
+u32 entry(u32 i) { return kTable + 4 + 108 * i; }
+
+struct Net : FrameFixture {
+    Net() {
+        block(0x7D0000, 0x24000);  // player records, tracks, table, history, clock
+        block(0x850000, 0x1000);
+        block(0x619000, 0x1000);
+        block(0x628000, 0x1000);
+        block(0x780000, 0x1000);
+        block(0x799000, 0x7000);
+        block(0x100000, 0x2000);
+        memory.putf(0x628064, 0.5f);
+        memory.putf(0x62806C, 1.0f);
+    }
+    // Entry i of n: alive (its player record in state 3), updated at `updated`.
+    void player(u32 i, u32 n, u32 updated = 0) {
+        memory.put32(kTable, n);
+        const u32 r = kRecords + 16 * i;
+        memory.put16(r, static_cast<std::uint16_t>(100 + i));
+        memory.put32(r + 8, 3);
+        memory.put32(entry(i), r);
+        memory.put32(entry(i) + 4, 100 + i);
+        memory.put32(entry(i) + 84, updated);
+    }
+    u32 net(u32 x86, std::initializer_list<u32> args, u32 ecx = kTable) {
+        u32 result = 0xBAD;
+        const std::vector<u32> a(args);
+        EXPECT_TRUE(velora::platform::traffic_network_call(race, x86, ecx, a.data(), a.size(), result));
+        return result;
+    }
+};
+
+TEST(LanEntries, EarliestFinish) {
+    Net f;
+    f.memory.put32(kClock, 600);
+    for (u32 i = 0; i < 3; ++i) f.player(i, 3);
+    EXPECT_EQ(f.net(0x456790, {}), 0u);
+    f.memory.put32(entry(1) + 56, 700);
+    f.memory.put32(entry(2) + 56, 650);
+    EXPECT_EQ(f.net(0x456790, {}), 648u);
+}
+
+TEST(LanEntries, RouteStepOfAPattern) {
+    const std::pair<u32, u32> cases[] = {{2, 0}, {8, 1}, {0, 14}, {0x20, 2}, {2u << 26, 13}, {2u << 28, 14}};
+    for (const auto& [pattern, step] : cases) {
+        Net f;
+        f.player(0, 2);
+        f.player(1, 2);
+        f.memory.put32(entry(1) + 44, 9);
+        EXPECT_EQ(f.net(0x456720, {pattern}), 0u);
+        EXPECT_EQ(f.memory.u32(kTable + 872), step) << pattern;
+        EXPECT_EQ(f.memory.u32(kTable + 868), pattern);
+        EXPECT_EQ(f.memory.u32(entry(1) + 52), step);
+        EXPECT_EQ(f.memory.u32(entry(1) + 44), 0u);
+    }
+}
+
+TEST(LanEntries, Liveness) {
+    struct Case {
+        const char* name;
+        std::uint8_t stale_switch;
+        u32 clock, updated, state, id;
+        bool alive;
+    };
+    const Case cases[] = {
+        {"switch off: old update", 0, 10000, 0, 3, 100, true},
+        {"switch on: age 254", 1, 254, 0, 4, 100, true},
+        {"switch on: age 255", 1, 255, 0, 3, 100, false},
+        {"switch on: update ahead", 1, 10, 20, 3, 100, true},
+        {"state 5", 0, 0, 0, 5, 100, false},
+        {"state 2", 0, 0, 0, 2, 100, false},
+        {"id mismatch", 0, 0, 0, 3, 101, false},
+    };
+    for (const Case& c : cases) {
+        Net f;
+        f.player(0, 1, c.updated);
+        f.memory.put8(0x850B04, c.stale_switch);
+        f.memory.put32(kClock, c.clock);
+        f.memory.put32(kRecords + 8, c.state);
+        f.memory.put32(entry(0) + 4, c.id);
+        EXPECT_EQ(f.t.alive_456670(entry(0)), c.alive) << c.name;
+    }
+}
+
+TEST(LanEntries, RanksAndTheOldestClock) {
+    Net f;
+    f.memory.put32(kClock, 1000);
+    for (u32 i = 0; i < 4; ++i) f.player(i, 4, 990);
+    for (u32 i = 0; i < 4; ++i) f.memory.put32(entry(i) + 36, 900 + i);
+    EXPECT_EQ(f.t.oldest_459bb0(kTable), 900u);
+    // Two finished entries with equal keys rank by index.
+    f.memory.put32(entry(1) + 56, 800);
+    f.memory.put32(entry(2) + 56, 800);
+    f.memory.put32(entry(1) + 60, 5);
+    f.memory.put32(entry(2) + 60, 5);
+    EXPECT_EQ(f.t.rank_459d10(1), 0);
+    EXPECT_EQ(f.t.rank_459d10(2), 1);
+    EXPECT_EQ(f.t.rank_459d10(0), -1);  // alive, unfinished, no result
+    // A dropped entry stands behind the connected ones: 3 + itself... of
+    // the entries, those before it and the alive ones after.
+    f.memory.put32(kRecords + 8, 0);  // entry 0 dropped
+    EXPECT_EQ(f.t.rank_459d10(0), 3);
+    f.memory.put32(kTable, 0);
+    EXPECT_EQ(f.t.oldest_459bb0(kTable), 1000u);
+}
+
+TEST(LanTracks, ValueSamplesAndTheSixtiethSample) {
+    Net f;
+    const u32 tr = 0x7DD140;
+    f.t.track_set(tr, 10, 5.0f, 2.0f);
+    f.memory.putf(tr + 16, 100.0f);  // no samples: the mean is not used
+    EXPECT_EQ(f.t.track_value(tr, 13), 11.0f);
+    EXPECT_EQ(f.t.track_value(tr, 8), 1.0f);  // a clock before the track's
+    f.t.track_sample_455d50(tr, 10, 9.0f, 9.0f);  // not newer: nothing
+    EXPECT_EQ(f.memory.f32(tr + 8), 5.0f);
+    for (u32 n = 1; n <= 61; ++n) {
+        f.t.track_sample_455d50(tr, 10 + n, 1.0f, 2.0f + static_cast<float>(n));
+        EXPECT_EQ(f.memory.u32(tr), n < 59 ? n : 59u) << n;
+    }
+    EXPECT_EQ(f.memory.f32(tr + 20), 1.0f);
+    EXPECT_EQ(f.memory.f32(tr + 16), 1.0f);  // the mean of equal samples
+    // 0.5 x 1 x 2 x 2 on top of the line: the acceleration term counts now.
+    EXPECT_EQ(f.t.track_value(tr, 73), 1.0f + 63.0f * 2.0f + 2.0f);
+}
+
+TEST(LanHistory, NewestStateAndTheWalk) {
+    Net f;
+    const u32 slot = 1, base = 0x7EE240 + 2304 * slot;
+    for (u32 r = 0; r < 128; ++r) f.memory.put32(0x7EE240 + 36 * r, 0x7FFF);
+    EXPECT_EQ(f.t.state_456000(slot, 50), 0u);
+    f.memory.put32(0x7DF334 + 4 * slot, 3);
+    EXPECT_EQ(f.t.state_456000(slot, 50), 0u);
+    EXPECT_EQ(f.memory.u32(0x7DF334 + 4 * slot), 3u);  // untouched
+    f.memory.put32(base + 36 * 7, 48);
+    f.memory.put32(base + 36 * 11, 40);
+    EXPECT_EQ(f.t.state_456000(slot, 50), base + 36 * 7);
+    EXPECT_EQ(f.memory.u32(0x7DF334 + 4 * slot), 0u);
+    // An index that backs off into empty records forever: 65 moves, then
+    // the fault.
+    f.memory.put32(base + 36 * 7, 0x7FFF);
+    f.memory.put32(base + 36 * 11, 0x7FFF);
+    f.memory.put32(base + 36 * 63, 45);
+    f.memory.put32(0x7DF334 + 4 * slot, 70);
+    try {
+        f.t.state_456000(slot, 50);
+        ADD_FAILURE() << "no fault";
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "race traffic: 456000 history walk without a state");
+    }
+}
+
+TEST(LanMotion, AngleWordsAndTheOffRoadProgress) {
+    const std::pair<float, std::uint16_t> cases[] = {{1000.0f, 1570}, {2147483648.0f, 0}, {4294967296.0f, 0}};
+    for (const auto& [factor, word] : cases) {
+        Net f;
+        f.memory.putf(0x6282C0, factor);
+        f.memory.put16(0x100000 + 0x1FE, 0xFFFF);
+        f.t.motion_angles(0x100000, -1.0f, 0.0f);  // heading atan2(1, 0)
+        EXPECT_EQ(f.memory.u16(0x100000 + 0x1FE), word) << factor;
+        EXPECT_EQ(f.memory.f32(0x100000 + 0x1C4), 1.0f);
+        EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
+    }
+    Net f;
+    f.answer(0x43E3B0, 0);
+    f.memory.put32(0x799D18, 0x100000);
+    f.memory.put8(0x7DD138, 2);
+    f.memory.putf(entry(2) + 100, 5.0f);
+    EXPECT_EQ(f.net(0x457770, {}), 0u);
+    EXPECT_EQ(f.bits(entry(2) + 100), 0u);  // +0.0
+    EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
+}
+
+TEST(LanEntries, SharedCounterAndTheOwnEntry) {
+    Net f;
+    f.memory.put32(kClock, 77);
+    f.player(0, 2);
+    f.player(1, 2);
+    f.memory.put8(0x7DD138, 0);
+    f.memory.put32(entry(1) + 68, 9);
+    f.memory.put32(entry(1) + 72, 0x55);
+    f.memory.put32(entry(1) + 76, 60);
+    const u32 word = 0x100100;
+    EXPECT_EQ(f.net(0x4568E0, {3, word, 1}), 1u);
+    EXPECT_EQ(f.memory.u32(kTable + 884), 1u);
+    EXPECT_EQ(f.memory.u32(entry(0) + 68), 9u);
+    EXPECT_EQ(f.memory.u32(entry(0) + 72), 0x55u);
+    EXPECT_EQ(f.memory.u32(entry(0) + 76), 60u);
+    EXPECT_EQ(f.net(0x4568E0, {3, word, 0}), 0u);
+}
+
+TEST(LanEntries, UnknownAddressesAreLeftToTheTranslation) {
+    Net f;
+    u32 result = 7;
+    for (u32 x86 : {0x4A5B90u, 0x4A5C70u, 0x43F731u, 0u})
+        EXPECT_FALSE(velora::platform::traffic_network_call(f.race, x86, 0, nullptr, 0, result)) << x86;
+    EXPECT_EQ(result, 7u);
+}
+
+}  // namespace

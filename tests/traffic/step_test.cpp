@@ -1,0 +1,167 @@
+// The traffic step on a bare frame: which cars leave the player's window,
+// the leave timer and the closing or release, the network hand-over of
+// traffic cars, the LAN racer table's bound and the pair distance table.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+#include "manager_fixture.h"
+#include "traffic/traffic_wrappers.h"
+
+namespace {
+
+using namespace velora::test_support::manager;
+
+constexpr std::int16_t kAt = 200;
+
+struct Step : Manager {
+    explicit Step(u32 mode = 1) {
+        block(0x7DD000, 0x12000);  // network records, owner table
+        memory.put32(0x780258, mode);
+        memory.put32(0x78026C, 16);
+        memory.put32(0x80FB14, 1);
+        memory.put16(0x804388, 1000);
+        memory.put32(0x799D18, car(0));
+        memory.put32(car(0) + 4, 1);
+        memory.put16(car(0) + 100, static_cast<std::uint16_t>(kAt));
+        run(0);
+        for (u32 x86 : {0x4401D0u, 0x440BB0u, 0x55A930u, 0x4963B0u, 0x455C10u, 0x455670u, 0x496390u})
+            answer(x86, 0);
+        answer(0x43D470, 500);
+        answer(0x4503C0, 9);
+        block(0x5E0000, 0x1000);
+        block(0x650000, 0x1000);
+        answer(0x4957F0, 1);
+        answer(0x45C440, 0);
+    }
+    // Car k running in its slot, at a course position relative to the player.
+    void run(u32 k, std::int16_t ahead = 0, bool racer = false) {
+        memory.put8(0x79FB48 + 8 + k, 2);
+        memory.put32(car(k), 8 + k);
+        if (k == 0) return;
+        memory.put16(car(k) + 100, static_cast<std::uint16_t>(kAt + ahead));
+        memory.put32(car(k) + 4, racer ? 0x20u : 0u);
+        memory.put32(car(k) + 804, 3);
+    }
+    std::size_t closed(u32 slot) const {
+        std::size_t n = 0;
+        for (const auto& c : calls) n += c.address == 0x4401D0 && c.args[0] == slot;
+        return n;
+    }
+};
+
+TEST(TrafficStep, LeavingTheWindow) {
+    struct Case {
+        const char* name;
+        std::int16_t ahead;
+        bool racer;
+        u32 calc;
+        bool leaves;
+    };
+    const Case cases[] = {
+        {"traffic 60 ahead stays", 60, false, 0, false},
+        {"traffic 61 ahead leaves", 61, false, 0, true},
+        {"racer 70 ahead stays", 70, true, 0, false},
+        {"racer 71 ahead leaves", 71, true, 0, true},
+        {"traffic 5 behind leaves", -5, false, 0, true},
+        {"calc mode 9: 10 behind stays", -10, false, 9, false},
+        {"calc mode 9: 11 behind leaves", -11, false, 9, true},
+        {"calc mode 9: a racer 10 behind stays", -10, true, 9, false},
+    };
+    for (const Case& c : cases) {
+        Step f;
+        const u32 k = c.racer ? 1 : 9;
+        f.run(k, c.ahead, c.racer);
+        f.memory.put8(car(k) + 17, 33);
+        f.answer(0x45C440, c.calc);
+        f.t.traffic_47eba0();
+        // A leaving car's timer is 0: it closes (traffic) or is released
+        // (racer) in the same step and is not counted.
+        const u32 counted = f.memory.u8(c.racer ? 0x800D28 : 0x800D52);
+        EXPECT_EQ(counted, c.leaves ? 0u : 1u) << c.name;
+        EXPECT_EQ(f.memory.u8(0x800D41) == 33, c.racer && c.leaves && c.ahead > 60) << c.name;
+        EXPECT_EQ(f.closed(8 + k), 0u + (!c.racer && c.leaves)) << c.name;
+    }
+}
+
+TEST(TrafficStep, LeaveTimerThenCloseOrRelease) {
+    for (const bool racer : {false, true}) {
+        Step f;
+        const u32 k = racer ? 1 : 9;
+        f.run(k, 10, racer);
+        f.memory.put32(car(k) + 3164, 1u | 1u << 14);
+        f.memory.put16(car(k) + 2916, 2);
+        f.t.traffic_47eba0();
+        EXPECT_EQ(f.closed(8 + k), 0u);
+        EXPECT_EQ(f.memory.u32(car(k) + 3164), 1u | 1u << 14) << "waits for its timer";
+        f.memory.put16(car(k) + 2916, 0);
+        f.t.traffic_47eba0();
+        EXPECT_EQ(f.closed(8 + k), racer ? 0u : 1u) << racer;
+        EXPECT_EQ(f.memory.u32(car(k) + 3164), 0u) << racer;
+    }
+}
+
+TEST(TrafficStep, NetworkHandOverByOwnerFields) {
+    struct Case {
+        u32 current, next;
+        u32 control;
+        std::uint8_t owner_bytes;
+    };
+    const Case cases[] = {{3, 3, 0x47E780, 0x11}, {3, 5, 0x4758C0, 5}};
+    for (const Case& c : cases) {
+        Step f(4);
+        f.memory.put32(0x680AD4, 4);
+        f.memory.put8(0x7DF10B, 3);
+        f.run(12);
+        f.memory.put8(car(12) + 3528, 0x11);
+        f.memory.put8(car(12) + 3529, 0x11);
+        f.memory.put8(0x7E16FC + 2140 * 8, 1);  // the car's network record: it exists
+        f.memory.put32(0x7DD41C + 2140 * 20, c.current << 3 | c.next << 7);
+        f.t.traffic_47eba0();
+        u32 control = 0;
+        for (const auto& call : f.calls)
+            if (call.address == 0x440BB0 && call.args[0] == 20) control = call.args[1];
+        EXPECT_EQ(control, c.control) << c.next;
+        EXPECT_EQ(f.memory.u8(car(12) + 3528), c.owner_bytes) << c.next;
+        EXPECT_EQ(f.memory.u8(car(12) + 3529), c.owner_bytes) << c.next;
+        EXPECT_EQ((f.memory.u32(car(12) + 4) & 2u) != 0, c.control == 0x4758C0) << c.next;
+    }
+}
+
+TEST(TrafficStep, SevenRacersInANetworkRaceRaiseInsteadOfRunningPastTheTable) {
+    Step f(4);
+    f.memory.put32(0x680AD4, 7);
+    for (u32 k = 0; k < 7; ++k) f.run(k);
+    try {
+        f.t.traffic_47eba0();
+        ADD_FAILURE() << "no error";
+    } catch (const std::out_of_range& e) {
+        EXPECT_NE(std::string(e.what()).find("array::at"), std::string::npos) << e.what();
+    }
+}
+
+TEST(TrafficStep, PairTableSymmetricWithZeroDiagonalStoppedSlotsUntouched) {
+    Step f(4);
+    f.memory.put32(0x680AD4, 4);
+    for (u32 k : {1u, 2u, 5u}) {
+        f.run(k);
+        f.memory.putf(car(k) + 20, 3.0f * static_cast<float>(k));
+        f.memory.putf(car(k) + 28, -4.0f * static_cast<float>(k));
+    }
+    f.memory.putf(0x802AF0 + 4 * (24 * 11 + 9), 77.0f);  // car 3's slot: not running
+    f.memory.putf(0x802AF0 + 4 * (24 * 9 + 9), 77.0f);
+    f.t.traffic_47eba0();
+    const auto d = [&](u32 a, u32 b) { return f.memory.f32(0x802AF0 + 4 * (24 * a + b)); };
+    for (u32 a : {8u, 9u, 10u, 13u}) {
+        EXPECT_EQ(d(a, a), 0.0f) << a;
+        for (u32 b : {8u, 9u, 10u, 13u}) EXPECT_EQ(d(a, b), d(b, a)) << a << ' ' << b;
+    }
+    EXPECT_EQ(d(9, 10), 5.0f);
+    EXPECT_EQ(d(9, 13), 20.0f);
+    EXPECT_EQ(d(11, 9), 77.0f);
+    EXPECT_EQ(f.memory.u32(0x804350), 1u);
+}
+
+}  // namespace

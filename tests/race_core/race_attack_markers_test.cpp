@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "bridge/pc_race_memory.h"
+#include "race/race_area_manager.h"
 #include "race/race_end.h"
 #include "race_core/race_variants.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/render/recording_device.h"
+#include "tests/support/pmt_bank_writer.h"
 #include "tests/render/scene_image.h"
 
 namespace velora::platform {
@@ -21,18 +24,30 @@ namespace {
 
 using u32 = std::uint32_t;
 
-constexpr u32 kLayoutRecord = 0x6A5700, kStageLinked = 0x6A5600;
 
 class RaceAttackMarkers : public ::testing::Test {
 protected:
     void SetUp() override {
-        test_support::install_scene_image([](test_support::SyntheticImage& image) {
-            image.put32(0x6A55C8, kStageLinked);
-        });
+        test_support::install_scene_image();
         renderer = std::make_unique<PcSceneRenderer>(device);
-        driving::Bytes(context->game_mode.course.first_copy, sizeof context->game_mode.course.first_copy)
-            .put32(20, kLayoutRecord);
+        // The stage records the split test reads: the current stage's
+        // layout record and the record the word 0x6A55C8 names (0 in the
+        // synthetic image) lie in a block of this frame's map.
+        PcRaceMemory& memory = native_race_area_memory(*context, renderer.get(), true);
+        memory.map(0, low.data(), low.size());
+        // Bank 87 with the marker objects up to 0x3E, one node each.
+        test_support::PmtBankPlan plan;
+        for (int i = 0; i <= 0x3E; ++i) {
+            test_support::PmtObjectPlan o;
+            o.nodes = {test_support::PmtNodePlan{}};
+            o.nodes[0].meshes[0] = 0;
+            o.meshes = {{0, 0}, {0, 0}, {0, 0}, {0, 0}};
+            plan.objects.push_back(o);
+        }
+        std::string error;
+        ASSERT_TRUE(renderer->load_bank(87, test_support::write_pmt(plan), error)) << error;
     }
+    std::array<std::uint8_t, 256> low{};
     void position(std::int16_t p) {
         const auto w = static_cast<std::uint16_t>(p);
         context->frontend.g_7804b0[100] = static_cast<std::uint8_t>(w);

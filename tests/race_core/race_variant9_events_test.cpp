@@ -84,7 +84,6 @@ protected:
         native_race_variants(*context).failed_routine = 0;
         native_race_variants(*context).failure.clear();
     }
-    void latch_traffic() { native_race_traffic(*context).traffic = {true, 0x47D8B0, "PC 47D8B0: x"}; }
 };
 
 TEST_F(RaceVariant9Events, InitLoadSetUpAndStartWaitOverTwoRaces) {
@@ -118,21 +117,21 @@ TEST_F(RaceVariant9Events, InitLoadSetUpAndStartWaitOverTwoRaces) {
     EXPECT_EQ(v().block_word(0x686258), 500u);  // record 0's target, consumed
     EXPECT_EQ(driving::Bytes(v().image.data(), v().image.size()).u32(v().records - kBase + 24), 0xFFFFFFFFu);
 
-    // State 3 waits for course position 1, then sets up the racers; the
-    // traffic module refusing 0x47D8B0 is latched beside the records.
+    // State 3 waits for course position 1, then sets up the racers of the
+    // selected record and has the traffic module spawn them.
     position(0);
     control();
     EXPECT_EQ(state(), 3u);
     EXPECT_EQ(context->race.manager.racer_word, 0u);
-    latch_traffic();
     position(1);
     control();
-    EXPECT_EQ(failure(), "47D8B0 not run by the traffic module");
-    EXPECT_EQ(native_race_variants(*context).failed_routine, 0x4B0780u);
+    EXPECT_EQ(failure(), "");
     EXPECT_EQ(context->race.manager.racer_word, v().records);
-    EXPECT_EQ(state(), 3u);
+    EXPECT_EQ(context->mission_events.racer_setup.record_address, v().records);
+    EXPECT_EQ(state(), 4u);
 
-    // State 4 starts at max(start, 17) - 7: 12 -> 10, 30 -> 23.
+    // State 4 starts at max(start, 17) - 7: 12 -> 10, 30 -> 23; the start
+    // counts one more frame down and marks the race active.
     struct Case {
         u32 record;
         std::int16_t wait, start;
@@ -140,14 +139,19 @@ TEST_F(RaceVariant9Events, InitLoadSetUpAndStartWaitOverTwoRaces) {
     for (const Case& c : {Case{0, 9, 10}, Case{1, 22, 23}}) {
         v().selected = v().records + 76 * c.record;
         state() = 4;
+        v().active = 0;
+        v().countdown = 0;
         forget_failure();
         position(c.wait);
         control();
-        EXPECT_EQ(failure(), "") << c.record;
+        EXPECT_EQ(state(), 4u) << c.record;
+        EXPECT_EQ(v().active, 0) << c.record;
         position(c.start);
         control();
-        EXPECT_EQ(failure(), "4B0330 not run by the traffic module") << c.record;
-        EXPECT_EQ(state(), 4u);
+        EXPECT_EQ(failure(), "") << c.record;
+        EXPECT_EQ(state(), 5u) << c.record;
+        EXPECT_EQ(v().active, 1) << c.record;
+        EXPECT_EQ(v().countdown, 1) << c.record;
     }
 }
 

@@ -54,8 +54,11 @@ TEST(LanHostMessages, AMissedMessageIsRecovered) {
     host.m.put32(guest_session + 104 + 4 * 2, 4);
     host.m.put32(guest_session + 144, 0);
     host.m.put32(lan::kSessionWord, guest_session);
+    // Record 15 with the host's sum (kind 1's number is the session's +108).
+    u32 sum = 0;
+    for (u32 k = 0; k < 7; ++k) sum += host.m.u32(host.session + 104 + 4 * k);
     Bytes sync = {15};
-    put_le(sync, 7, 4);
+    put_le(sync, sum, 4);
     host.n.sync_in_515350(host.reader(sync));
     EXPECT_EQ(host.m.u8(guest_session + 132), 1);
     EXPECT_EQ(host.m.i32(guest_session + 164), -1);  // no word after the sum

@@ -113,6 +113,7 @@ TEST(LanMessageBox, NameCheck) {
     r.m.put8(r.box + 4896, 1);
     r.m.put8(r.box + 4897, 1);
     r.m.put32(0x65994C, 2);
+    r.m.put8(0x830C00, 1);  // the LAN close flag holds it
     EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 0u);
     r.m.put8(r.box + 4897, 0);
     EXPECT_EQ(r.n.message_close_ready_492a00(r.box), 5u);
@@ -224,6 +225,9 @@ TEST(LanMessageBox, NoticeTicker) {
     EXPECT_EQ(r.m.u32(t + 404), 16u);
     EXPECT_EQ(r.m.u32(t + 384), 1u);
     EXPECT_EQ(r.m.u32(t + 392), 240u);
+    // The head's text is measured: a fresh ticker's first notice without a
+    // text is a fault.
+    std::memset(r.m.at(t, 408, true), 0, 408);
     EXPECT_THROW(r.n.message_459aa0(t, 5000, name), std::runtime_error);
 }
 

@@ -81,8 +81,8 @@ TEST(LanVlan, SendsToItselfAndBroadcasts) {
 }
 
 // The host at 10.0.0.2: takes the guest's flag and state block, answers
-// each datagram with a flag, and declines the guest's acknowledgement with
-// a leave.
+// each datagram with a flag, and declines a record of a type no handler
+// takes (7) with a leave.
 TEST(LanChild, PeerHost) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     started();
@@ -137,7 +137,7 @@ TEST(LanChild, PeerGuest) {
         return m.u8(LanPeer::kOther + 17) == 1;
     });
     ASSERT_TRUE(flagged);
-    peer.queue({8, 1, 0, 0, 0});
+    peer.queue({7, 1, 0, 0, 0});
     peer.flush();
     // Read the unicast socket directly until the leave arrives.
     const u32 reader = lan::state().heap->alloc(24 + 2048);

@@ -77,6 +77,9 @@ struct Copy {
         for (u32 a : {kLanFlags, kRaceNumber, 0x7D68A8u, 0x850B30u, 0x850B34u, 0x850B28u}) m.put32(a, 0);
         m.put32(0x850B20, 0xFFFFFFFF);
         m.put32(0x78026C, 0);
+        // The own car's stage word (0) with its level (0), as the race
+        // area's stage lookup last answered it.
+        context().network.stage_lookup.fill(0);
     }
     void player(u32 p, std::uint16_t id, const char* address, u32 state) {
         std::memset(m.at(p, 2160, true), 0, 2160);
@@ -101,9 +104,25 @@ struct Copy {
     bool until(double seconds, Done done) {
         return LanPeer::until(seconds, [&] { return tick() && done(); });
     }
-    // The start mode of a LAN race once the race has begun: racing, armed.
+    std::string dump() {
+        std::string out = "frame " + std::to_string(m.u32(kRaceFrame)) + " entries " + std::to_string(m.u32(kBlock));
+        for (u32 i = 0; i < 2; ++i) {
+            const u32 e = entry_at(i);
+            const u32 p = m.u32(e);
+            out += " | e" + std::to_string(i) + " id " + std::to_string(m.u32(e + 4)) + " clock " +
+                   std::to_string(m.u32(e + 36)) + " heard " + std::to_string(m.u32(e + 84)) + " active " +
+                   std::to_string(m.u8(e + 8)) + " player id " + std::to_string(p ? m.u16(p) : 0) + " state " +
+                   std::to_string(p ? m.u32(p + 8) : 99) + " connected " + std::to_string(n.connected_456ae0(kBlock, i));
+        }
+        out += " sent " + std::to_string(native_network_stats().sent) + " received " +
+               std::to_string(native_network_stats().received) + " dropped " +
+               std::to_string(native_network_stats().dropped) + " own index " + std::to_string(m.u8(0x7DD138)) + " faults " + std::to_string(native_network_stats().faults) + " " + native_network_stats().last_fault;
+        return out;
+    }
+    // The start mode of a LAN race once the race has begun: the LAN flags
+    // say racing (the own player goes to state 3), the start is armed.
     void arm() {
-        m.put32(kOwn + 8, 3);
+        m.put32(kLanFlags, 1);
         invoke(0x4F5360, 0);
     }
 };
@@ -130,7 +149,7 @@ TEST(LanChild, RaceHost) {
     c.m.put32(0x78026C, 16);
     // Racing until the guest's result arrives.
     const u32 entry = entry_at(c.m.u32(entry_at(0) + 4) == c.m.u16(guest) ? 0 : 1);
-    ASSERT_TRUE(c.until(20.0, [&] { return c.m.u8(entry + 88) == 1; })) << "no result";
+    ASSERT_TRUE(c.until(20.0, [&] { return c.m.u8(entry + 88) == 1; })) << "no result " << c.dump();
     EXPECT_EQ(c.m.u32(entry + 60), 5555u);
     EXPECT_EQ(c.m.u32(entry + 64), 1234u);
     EXPECT_GT(c.m.u32(entry + 36), 200u);  // its clock followed its race states
@@ -169,7 +188,7 @@ TEST(LanChild, RaceGuest) {
     EXPECT_GE(c.m.u32(kRaceFrame), first + 300);
     // The host's entry followed its race states.
     const u32 host_entry = entry_at(c.m.u32(entry_at(0) + 4) == 4 ? 0 : 1);
-    EXPECT_GT(c.m.u32(host_entry + 36), first + 200);
+    EXPECT_GT(c.m.u32(host_entry + 36), first + 200) << c.dump();
     ASSERT_TRUE(invoke(0x4F5F00, 0, {1234, 0, 5555}).first);
     c.until(1.0, [] { return false; });
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;

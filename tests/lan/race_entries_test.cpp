@@ -113,10 +113,10 @@ TEST(LanRaceEntries, PackedWordDigit) {
 // A race state from player 2 (id 8) through the receive loop.
 struct StateRig : RaceRig {
     StateRig() : RaceRig(2, 0, true, 3) {
-        build_entries(*this, 2);
         m.put32(0x7F1954, 0);
         n.histories_455ef0();
         m.put32(kRaceFrame, 500);
+        build_entries(*this, 2);
         m.put8(0x850B04, 1);
     }
     void send(const Bytes& record) {
@@ -175,11 +175,11 @@ TEST(LanRaceEntries, RaceStatesRefused) {
     for (const Case& c : cases) {
         StateRig r;
         const Bytes entry = r.guest(entry_at(1), 108);
-        const Bytes ring = r.guest(0x7EE240 + 2304, 2304);
+        const Bytes ring = r.each(0x7EE240 + 2304, 2304);
         const u32 faults = native_network_stats().faults;
         r.send(c.record);
         EXPECT_EQ(r.guest(entry_at(1), 108), entry) << c.what;
-        EXPECT_EQ(r.guest(0x7EE240 + 2304, 2304), ring) << c.what;
+        EXPECT_EQ(r.each(0x7EE240 + 2304, 2304), ring) << c.what;
         EXPECT_EQ(native_network_stats().faults, faults) << c.what;
     }
 }
@@ -192,10 +192,10 @@ TEST(LanRaceEntries, SeventhEntryWritesNoRing) {
     for (u32 i = 0; i < 8; ++i) r.m.put32(entry_at(i) + 4, 1000 + i);
     r.m.put32(entry_at(6) + 4, 8);
     r.m.put32(entry_at(6) + 36, 0);
-    const Bytes after = r.guest(0x7EE240 + 2304 * 6, 2304);  // what lies where a seventh ring would
+    const Bytes after = r.each(0x7EE240 + 2304 * 6, 2304);  // what lies where a seventh ring would
     r.send(race_state(400, 0));
     EXPECT_EQ(r.m.u32(entry_at(6) + 36), 400u);
-    EXPECT_EQ(r.guest(0x7EE240 + 2304 * 6, 2304), after);
+    EXPECT_EQ(r.each(0x7EE240 + 2304 * 6, 2304), after);
     EXPECT_EQ(r.m.u32(0x7F1954), 0u);
 }
 

@@ -106,6 +106,12 @@ struct RaceRig : TransportRig {
     void clear_queues() {
         for (u32 p : players) clear_queue(p);
     }
+    // Guest bytes read one by one (a span may cross the module's windows).
+    Bytes each(u32 address, u32 length) {
+        Bytes b;
+        for (u32 i = 0; i < length; ++i) b.push_back(m.u8(address + i));
+        return b;
+    }
     // The bytes a writer holds.
     Bytes written(u32 writer) { return guest(m.u32(writer + 4), m.u32(writer + 8)); }
 };

@@ -192,7 +192,7 @@ TEST(LanRaceStart, StartPacketFromHostToGuest) {
     EXPECT_EQ(packet[0], 4);
     const u32 table = r.m.u32(kStartTable);
     const Bytes start_table = r.guest(table, 3 * 32);
-    const Bytes settings = r.guest(0x65A7A4, 40);
+    const Bytes settings = r.each(0x65A7A4, 40);
     EXPECT_EQ(r.m.u32(table + 32), 8u);
     EXPECT_EQ(r.m.u8(table + 32 + 24), 11);
     // The guest: everything cleared, then the packet applied.
@@ -204,7 +204,7 @@ TEST(LanRaceStart, StartPacketFromHostToGuest) {
     EXPECT_EQ(r.n.lobby_in_515660(r.reader(packet)), 1u);
     EXPECT_EQ(r.n.take_start_490290(), 0u);
     EXPECT_EQ(r.guest(table, 3 * 32), start_table);
-    EXPECT_EQ(r.guest(0x65A7A4, 40), settings);
+    EXPECT_EQ(r.each(0x65A7A4, 40), settings);
     for (u32 i = 0; i < 3; ++i) EXPECT_EQ(r.m.u16(0x7D68E0 + 20 * i), r.m.u16(r.players[i])) << i;
     EXPECT_EQ(r.m.u32(kRaceNumber), 1u);
     EXPECT_EQ(r.m.u32(0x850B34), 3u);

@@ -91,7 +91,10 @@ TEST(LanService, LibraryStates) {
         {9, 0, 9, 1, -1},
         {0, 0, 0, 1, -1},
     };
+    // The failed start's notice with the error code 6: the frontend page 70.
+    t.m.put32(0x830C34, 6);
     for (const Case& c : cases) {
+        t.m.put8(0x659951, 1);
         t.m.put32(kService + 20, c.state);
         t.n.post_event(kService + 4, 1);
         t.m.put32(client + 160, c.status);
@@ -106,15 +109,14 @@ TEST(LanService, LibraryStates) {
         if (c.state == 8 && c.status == 2) EXPECT_EQ(t.m.u8(0x7D68CA), 1);
         if (c.state == 12) EXPECT_EQ(t.m.u8(0x830C30), 0);
         if (c.state == 2) EXPECT_EQ(t.m.u32(holder + 8), client);
+        if (c.state == 2 || c.state == 6) EXPECT_EQ(t.m.u8(0x659951), 0) << c.state;
     }
     t.m.put32(0x98A6FC, 0);
     EXPECT_EQ(native_network_stats().faults, 0u);
-    // The library's routines are not translated yet: each said so, and the
-    // error notice waits for its rewrite.
+    // The library's routines are not translated yet: each said so.
     using velora::driving::service_hole_count;
     for (const char* routine : {"F_435b90", "F_531300", "F_5308f0", "F_5300e0", "F_564d90", "F_55e5d0"})
         EXPECT_GE(service_hole_count(routine, "network-set translation"), 1u) << routine;
-    EXPECT_GE(service_hole_count("N::error_notice_48fc70", "native rewrite"), 2u);
 }
 
 // With the service busy (event kind 1) the tick runs the service, the
@@ -185,6 +187,13 @@ struct Update : Service {
     }
     static u32 player(u32 k) { return kPlayerRecords + 2160 * k; }
     void update() { n.update_490940(0x830BEC); }
+    // The own state long unchanged: the host no longer sends its player list
+    // every frame, so only the records a case looks at go out.
+    void settled() {
+        m.put32(session + 152, 100);
+        m.put32(session + 156, m.u32(player(0) + 8));
+        m.put32(session + 160, 0);
+    }
     u32 datagrams(const char* to) {
         u32 count = 0;
         MemoryLan::Datagram d;
@@ -210,6 +219,7 @@ TEST(LanUpdate, LinkedGuestSendsLinkRecordsEverySixFramesAndItsBlockOnChange) {
 
 TEST(LanUpdate, OwnBlockQueuedOnlyWhenItChanges) {
     Update t(true);
+    t.settled();
     std::vector<u32> got;
     for (u32 frame = 1; frame <= 6; ++frame) {
         if (frame == 4) t.m.put32(0x659A54, 0x1234);  // the own record's +592 changes
@@ -237,6 +247,7 @@ TEST(LanUpdate, GuestLinkingWithNobodyUnheardIsLinkedAtOnce) {
 
 TEST(LanUpdate, WaitingExtraRecordFlushedAfterEightUpdates) {
     Update t(true);
+    t.settled();
     t.update();  // the own block goes out first
     t.datagrams("10.0.0.3");
     t.datagrams("10.0.0.4");

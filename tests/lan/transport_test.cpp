@@ -402,7 +402,7 @@ TEST(LanReceive, MembersAndStrangers) {
         {"stranger race state, byte 3 zero", {0x00, 0x0C, 23, 0, 2}, "10.0.0.7", 0, 0},
         {"stop record", {0x00, 0x08, 21, 5}, "10.0.0.3", 0, 1},
         {"a leave is not answered", {0x00, 0x08, 17, 5}, "10.0.0.3", 0, 0},
-        {"a member's start acknowledgement", {0x00, 0x08, 22, 5}, "10.0.0.3", 0, 0},
+        {"a member's start acknowledgement", {0x00, 0x08, 22, 5, 8}, "10.0.0.3", 0, 0},
     };
     for (const Case& c : cases) {
         r.m.put8(p + 17, 0);

@@ -10,11 +10,6 @@
 
 namespace velora::platform {
 
-
-void native_race_end_miles_init(NativeRuntimeContext&) {
-    driving::service_hole("native_race_end_miles_init", "native rewrite");
-}
-
 void native_rob_chr_load_488b80(NativeRuntimeContext&) {
     driving::service_hole("native_rob_chr_load_488b80", "native rewrite");
 }

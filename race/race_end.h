@@ -151,10 +151,13 @@ public:
     std::uint32_t next_allocation = 0x7E000000;
     std::vector<RaceHudDraw> deferred;
     std::array<std::uint8_t, 1024> text_buffer{};  // guest 0x5EF00000
+    // Set by the first entry of mode 32 (the miles tables load once per
+    // context, also when that load fails).
     bool miles_loaded = false;
     // Scripts/bin/VeloraMiles.bin as 0x4F12A0 loaded it (mapped at
-    // 0x5D000000) and the category view over those bytes; the deletes of
-    // that block the game asked for (0x580C38), which only count.
+    // 0x5D000000 while open) and the category view over those bytes; the
+    // deletes of that block the game asked for (0x580C38), which only count.
+    bool miles_file_open = false;
     std::vector<std::uint8_t> miles_file;
     driving::PcRelocCategoryBlobR077 miles_blob;
     std::uint32_t block_deletes = 0;
@@ -233,16 +236,12 @@ public:
     std::uint32_t depth = 0;
     std::vector<std::unique_ptr<PcRaceMemory>> maps;
 
-    // The showroom's price table in miles, one per item: 10 x i for item i
-    // until the miles file's PRICES records replace entries.
-    std::array<std::uint32_t, 207> prices = default_prices();
+    // The showroom's price table in miles, one per item: a copy of the
+    // miles block's 207 price words (guest 0x84B920), taken each time the
+    // showroom asks for it (race_end_prices).
+    std::array<std::uint32_t, 207> prices{};
     std::uint32_t showroom = 0;
 
-    static constexpr std::array<std::uint32_t, 207> default_prices() {
-        std::array<std::uint32_t, 207> p{};
-        for (std::uint32_t i = 0; i < p.size(); ++i) p[i] = 10 * i;
-        return p;
-    }
     // The 2,832 words that 0x452DB0 and 0x452E30 copy into the selection
     // words: the book from 0x7D3AE0 on.
     static constexpr std::uint32_t kSelectionEntries = 2832;
@@ -294,8 +293,14 @@ bool native_race_end_gad_display(NativeRuntimeContext& context, std::vector<Race
 // The race end's status line; "race end: idle" before the state exists.
 std::string native_race_end_status(const NativeRuntimeContext& context);
 
-// Initialises the race end's distance records.
+// At each entry of mode 32: the miles tables, loaded on the first call of
+// the context's life only.
 void native_race_end_miles_init(NativeRuntimeContext& context);
+
+// The LAN result step (game address 0x4985E4) with the race HUD's word at
+// 0x83670C as `done`: 1 when handled, 0 when it does not apply, 0xFFFFFFFF
+// when the race end was latched or the step latched a fault.
+unsigned native_race_end_lan_results_4985e4(NativeRuntimeContext& context, unsigned& done);
 
 // What the race start sets in the race end: the start word (the u16 at
 // 0x8367F0) and the clear of the start display's counter (0x836CE4) before

@@ -28,7 +28,7 @@ void gad_time_over_499020(PcRaceContext& race);
 void gad_row_time_497330(PcRaceContext& race, std::uint32_t stage, std::uint32_t x, std::uint32_t y,
                          std::uint32_t colour);
 
-// The mode-34 miles display (stands in until the miles counter is built).
+// The mode-34 miles board's eight digits (the miles counter's).
 void miles_digits_497fa0(PcRaceContext& race);
 
 namespace gad_detail {

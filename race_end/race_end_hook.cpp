@@ -38,6 +38,7 @@
 #include "race_core/race_variants.h"
 #include "race_end/race_end_fallbacks.h"
 #include "race_end/comm_race.h"
+#include "race_end/end_modes.h"
 #include "race_end/race_end_format.h"
 #include "race_end/race_end_miles.h"
 #include "race_end/race_end_routines.h"
@@ -1032,10 +1033,10 @@ u32 row_miles_load_4f12a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRo
     // they live until the outermost run ends.
     if (end.depth > 0 && !end.miles_file.empty()) end.released_in_run.push_back(std::move(end.miles_file));
     end.miles_file = std::move(bytes);
-    end.miles_loaded = false;
+    end.miles_file_open = false;
     if (!driving::course_reloc_blob_open_r077(end.miles_file.data(), end.miles_file.size(), end.miles_blob))
         throw EndUnported(c.address, "VeloraMiles.bin: category blob rejected");
-    end.miles_loaded = true;
+    end.miles_file_open = true;
     f.memory->map_const(kMilesBase, end.miles_file.data(), end.miles_file.size());
     const u32 data = static_cast<u32>(end.miles_blob.data - end.miles_file.data());
     f.memory->put32(0x84BCB0, kMilesBase + data);
@@ -1046,7 +1047,7 @@ u32 row_miles_load_4f12a0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRo
 }
 u32 row_miles_records_4f1a90(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     const char* name = c.args[0] == 0x5CEDFC ? "PRICES" : c.args[0] == 0x5CEE04 ? "SETUP" : nullptr;
-    if (name == nullptr || c.args[1] != 0x84BCB0 || !f.end->miles_loaded) throw EndUnported(c.address, "unexpected category");
+    if (name == nullptr || c.args[1] != 0x84BCB0 || !f.end->miles_file_open) throw EndUnported(c.address, "unexpected category");
     try {
         return race_end_miles_records(f.end->miles_file, f.end->miles_blob, name);
     } catch (const std::out_of_range& e) {
@@ -1054,7 +1055,7 @@ u32 row_miles_records_4f1a90(RaceEndHookFrame& f, const PcRaceCall& c, const Hoo
     }
 }
 u32 row_miles_count_4f1210(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
-    if (!f.end->miles_loaded) throw EndUnported(c.address, "no category blob");
+    if (!f.end->miles_file_open) throw EndUnported(c.address, "no category blob");
     try {
         return race_end_miles_count(f.end->miles_file, f.end->miles_blob, c.args[0]);
     } catch (const std::out_of_range& e) {
@@ -1624,6 +1625,28 @@ u32 row_lan_finish_457940(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&
     return 0;
 }
 
+// ---- The shared routines of the modes after a race ----------------------------------------
+
+u32 row_camera_reset_487240(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    camera_reset_487240(*f.race);
+    return 0;
+}
+u32 row_arcade_reset_4b6f80(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    arcade_reset_4b6f80(*f.race);
+    return 0;
+}
+u32 row_common_anim_4b72f0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    common_anim_4b72f0(*f.race, c.args[0]);
+    return 0;
+}
+u32 row_common_anim_release_4b7630(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    common_anim_release_4b7630(*f.race);
+    return 0;
+}
+u32 row_result_input_4bfb20(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return result_input_4bfb20(*f.race);
+}
+
 // ---- The table ---------------------------------------------------------------------------
 
 constexpr HookRow kRows[] = {
@@ -1863,7 +1886,7 @@ constexpr HookRow kRows[] = {
     {0x47F110, &row_zero, nullptr},
     {0x480D00, &row_records_store_480d00, nullptr},
     {0x481180, &row_records_store_481180, nullptr},
-    {0x487240, &row_standin, "race_end_hook_487240"},
+    {0x487240, &row_camera_reset_487240, nullptr},
     {0x4872E0, &row_guest_word_4872e0, nullptr},
     {0x487B70, &row_motion_connect_487b70, nullptr},
     {0x48B130, &row_set_655b59_48b130, nullptr},
@@ -1941,9 +1964,9 @@ constexpr HookRow kRows[] = {
     {0x4B5FC0, &row_autoscene, nullptr},
     {0x4B5FD0, &row_autoscene, nullptr},
     {0x4B6EE0, &row_standin, "race_end_hook_4b6ee0"},
-    {0x4B6F80, &row_standin, "race_end_hook_4b6f80"},
-    {0x4B72F0, &row_standin, "race_end_hook_4b72f0"},
-    {0x4B7630, &row_standin, "race_end_hook_4b7630"},
+    {0x4B6F80, &row_arcade_reset_4b6f80, nullptr},
+    {0x4B72F0, &row_common_anim_4b72f0, nullptr},
+    {0x4B7630, &row_common_anim_release_4b7630, nullptr},
     {0x4B88D0, &row_standin, "race_end_hook_4b88d0"},
     {0x4B89B0, &row_standin, "race_end_hook_4b89b0"},
     {0x4B89E0, &row_standin, "race_end_hook_4b89e0"},
@@ -1955,7 +1978,7 @@ constexpr HookRow kRows[] = {
     {0x4BB7C0, &row_zero, nullptr},
     {0x4BC990, &row_standin, "race_end_hook_4bc990"},
     {0x4BEA50, &row_standin, "race_end_hook_4bea50"},
-    {0x4BFB20, &row_standin, "race_end_hook_4bfb20"},
+    {0x4BFB20, &row_result_input_4bfb20, nullptr},
     {0x4E85E0, &row_mission_reload, nullptr},
     {0x4E8620, &row_mission_reload, nullptr},
     {0x4EDCE0, &row_result_4edce0, nullptr},

@@ -124,7 +124,7 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     m.map(0x7C23E0, c.frontend.profiles.active.data(), c.frontend.profiles.active.size());
     m.map(0x7B17F8, c.frontend.profiles.common.data(), c.frontend.profiles.common.size());
     m.map(0x5EF00000, end.text_buffer.data(), end.text_buffer.size());
-    if (end.miles_loaded) m.map_const(0x5D000000, end.miles_file.data(), end.miles_file.size());
+    if (end.miles_file_open) m.map_const(0x5D000000, end.miles_file.data(), end.miles_file.size());
     m.map(0x84DEF8, c.race.g_84def8.data(), c.race.g_84def8.size());
     m.map(0x79FB4C, &c.events.slots[4].flags, 1);
     Bytes::store32(w.w799c28, 0x780440);

@@ -10,6 +10,7 @@
 #include "install/embedded_exe_ranges.h"
 #include "install/exe_image.h"
 #include "race/sp_rankings_service.h"
+#include "race_end/end_modes.h"
 #include "race_end/race_end_runner.h"
 #include "race_end/race_records_book.h"
 #include "runtime/native_runtime_context.h"
@@ -133,6 +134,11 @@ void race_end_map_tables(PcRaceMemory& memory) {
     memory.map_const(0x67F644, exe_67f644.data(), exe_67f644.size());
     memory.map_const(0x5C2370, exe_5c2370.data(), exe_5c2370.size());
     memory.map_const(0x5B0334, exe_5b0334.data(), exe_5b0334.size());
+}
+
+const std::uint8_t* mode36_reward_record(int index) {
+    if (index < 0 || index > 8) return nullptr;
+    return exe_5c1e58.data() + 72 * static_cast<std::size_t>(index);
 }
 
 NativeRaceEnd::NativeRaceEnd() {

@@ -7,11 +7,6 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-bool native_race_end_scene_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t) {
-    service_hole("native_race_end_scene_display", "race end");
-    return false;
-}
-
 bool native_race_hud_display(NativeRuntimeContext&, PcSceneRenderer&, std::uint32_t, std::uint32_t, std::uint32_t) {
     service_hole("native_race_hud_display", "race hud");
     return false;

@@ -210,6 +210,24 @@ TEST(EndToEnd, TheStallDetectorNamesTheTitleScreenTheOwnerWaitsFor) {
     // Both entry points are there now: neither answers as a stand-in.
     EXPECT_EQ(r.output.find("[service] hole: native_game_load_course "), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("[service] hole: native_car_loader_tick_48bfe0 "), std::string::npos) << r.output;
+    // The same entry loaded the miles tables from the installation's file.
+    EXPECT_EQ(r.output.find("[service] hole: native_race_end_miles_init"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
+}
+
+// Without the miles file the first entry of mode 32 latches the race end,
+// once, naming the file; the title goes on.
+TEST(EndToEnd, WithoutTheMilesFileTheRaceEndLatchesAtTheTitle) {
+    SyntheticGame game;
+    game.install.remove(velora::test_support::kMilesPath);
+    game.autoplay(120);
+    const RunResult r = run_game(game.install.root(), game.home.path());
+    ASSERT_FALSE(r.timed_out) << r.output;
+    EXPECT_EQ(r.exit_code, 0) << r.output;
+    const std::string line = "race end latched: PC 4F12A0: VeloraMiles.bin: ";
+    const std::size_t at = r.output.find(line);
+    EXPECT_NE(at, std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(line, at + 1), std::string::npos) << r.output;
 }
 
 // Without course 1 the title's enter asks for it, loads nothing and fails

@@ -45,10 +45,10 @@ TEST_F(Dispatch, ModeCallbacksByKind) {
     const Case cases[] = {
         {"empty routine outside the set", 6, 0x49A650, false, 0, nullptr},
         {"empty routine in the set", 7, 0x49A650, true, 0, nullptr},
-        {"mode 7 enter", 7, 0x48AE40, true, 1, "mode7_init_48ae40"},
+        {"mode 9 control", 9, 0x48AE50, true, 1, nullptr},
         {"race close", 20, 0x49A4F0, true, 1, nullptr},
         {"race close again", 21, 0x49D2E0, true, 1, nullptr},
-        {"mode 36 leave", 36, 0x4983D0, true, 1, "mode36_exit_4983d0"},
+        {"mode 36 leave", 36, 0x4983D0, true, 1, nullptr},
         {"race-mode callback", 3, 0x49E830, true, 1, "race_modes_callback"},
         {"translated", 2, 0x4B5000, true, 1, nullptr},
         {"nothing at all", 2, 0x4B5010, false, 0, nullptr},

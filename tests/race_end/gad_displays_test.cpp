@@ -134,15 +134,18 @@ TEST(GadDisplays, DispatchSelectsTheDisplayOfEachMode) {
         {12, 0},        {13, 0x43F860}, {14, 0},        {15, 0},        {16, 0},        {17, 0},
         {18, 0x4289B0}, {19, 0x428460}, {20, 0x428320}, {21, 0x428320}, {22, 0x428460}, {23, 0x42D5C0},
         {24, 0},        {25, 0},        {26, 0},        {27, 0x43F860}, {28, 0},        {29, 0},
-        {30, 0},        {31, 0},        {32, 0},        {33, 0x48C5F0}, {34, 0},        {35, 0},
+        {30, 0},        {31, 0},        {32, 0},        {33, 0x48C5F0}, {34, 0x429530}, {35, 0},
         {36, 0},
     };
     for (const Row& r : rows) {
         DisplayRig rig;
         rig.mode(r.mode);
-        testing::internal::CaptureStderr();  // the miles display's hole line
+        if (r.mode == 34) {
+            // The miles board's handle and digits.
+            rig.block(0x67F638, 12);
+            rig.block(0x836D18, 20);
+        }
         rig.frame();
-        testing::internal::GetCapturedStderr();
         if (r.first == 0) {
             EXPECT_TRUE(rig.calls.empty()) << "mode " << r.mode;
         } else {

@@ -632,7 +632,7 @@ TEST_F(Hook, MilesFileCategoriesAsTheGameSeesThem) {
     EXPECT_EQ(call_one(0x580C38, {0x5D000001}).fault, "PC 580C38: delete of an unknown block");
     EXPECT_TRUE(call_one(0x580C38, {0x5D000000}).ok);
     EXPECT_EQ(end().block_deletes, 1u);
-    EXPECT_TRUE(end().miles_loaded);
+    EXPECT_TRUE(end().miles_file_open);
 
     // A file the open accepts whose entry after the table, where the search
     // for a missing category stops, gives a record offset past the file:
@@ -682,7 +682,7 @@ TEST_F(Hook, WordRowsAllocateNothing) {
 }
 
 TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
-    for (u32 address : {0x487240u, 0x4B72F0u, 0x4B6EE0u, 0x407CF0u, 0x4BC990u}) {
+    for (u32 address : {0x4B88D0u, 0x4B8C00u, 0x4B6EE0u, 0x407CF0u, 0x4BC990u}) {
         EXPECT_TRUE(race_end_hook_row_is_standin(address)) << std::hex << address;
         testing::internal::CaptureStderr();
         u32 eax = 1;
@@ -695,6 +695,8 @@ TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
     }
     EXPECT_FALSE(race_end_hook_row_is_standin(0x440200));
     EXPECT_FALSE(race_end_hook_row_is_standin(0x4A0000));
+    for (u32 built : {0x487240u, 0x4B6F80u, 0x4B72F0u, 0x4B7630u, 0x4BFB20u})
+        EXPECT_FALSE(race_end_hook_row_is_standin(built)) << std::hex << built;
 }
 
 }  // namespace

@@ -84,6 +84,31 @@ void write_frontend_category_files(const std::string& data) {
 
 }  // namespace
 
+std::vector<std::uint8_t> synthetic_miles_file() {
+    auto words = [](std::initializer_list<std::uint32_t> list) {
+        std::vector<std::uint8_t> out;
+        for (std::uint32_t w : list)
+            for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+        return out;
+    };
+    CategoryPlan setup;
+    setup.hash = driving::runtime_category_hash_4f1260("SETUP");
+    setup.count = 1;
+    for (std::uint32_t i = 0; i < 17; ++i) {
+        const auto w = words({100 + i});
+        setup.records.insert(setup.records.end(), w.begin(), w.end());
+    }
+    CategoryPlan prices;
+    prices.hash = driving::runtime_category_hash_4f1260("PRICES");
+    prices.count = 2;
+    prices.records = words({3, 333, 206, 9999});
+    CategoryFilePlan plan;
+    // The table is searched by hash.
+    plan.categories = {setup, prices};
+    if (plan.categories[0].hash > plan.categories[1].hash) std::swap(plan.categories[0], plan.categories[1]);
+    return write_category_file(plan);
+}
+
 void write_synthetic_game(const std::string& data, const std::string& home) {
     using namespace velora::platform;
     std::filesystem::create_directories(data);
@@ -200,6 +225,8 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
         course.records.insert(course.records.end(), record.begin(), record.end());
     course_plan.categories.push_back(course);
     write(kCourseOnePath, write_category_file(course_plan));
+
+    write(kMilesPath, synthetic_miles_file());
 
     std::string error;
     if (!exe_image_write_cache(home + "/VLRPCGTDW.cache", image.bytes, &error))

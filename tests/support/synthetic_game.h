@@ -10,12 +10,18 @@
 //   SDL_VIDEODRIVER=dummy VeloraMac --data=DATA --home=HOME
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace velora::test_support {
 
 // The file of course 1, which the title's enter loads.
 inline constexpr const char* kCourseOnePath = "Scripts/bin/csc_data_2.bin";
+// The miles file mode 32's first entry loads: a SETUP record of 17 words
+// (word i is 100 + i) and PRICES records {3, 333}, {206, 9999}.
+inline constexpr const char* kMilesPath = "Scripts/bin/VeloraMiles.bin";
+std::vector<std::uint8_t> synthetic_miles_file();
 
 // Writes the installation into `data` and the image cache into `home` (the
 // folder --home= names, which is the run's cache folder); both are created

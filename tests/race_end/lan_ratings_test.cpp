@@ -1,0 +1,266 @@
+// The LAN ratings after a race over a recording call service with made-up
+// thresholds, scale and band factors: the pairwise update, the grades, the
+// participant counts the CommRace block cannot hold, a missing own entry,
+// NaN and infinite peer ratings; and the LAN result step's answers under the
+// runner.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "bridge/bytes.h"
+#include "race/race_end.h"
+#include "race_end/lan_ratings.h"
+#include "race_end_fixture.h"
+#include "recording_rig.h"
+
+namespace {
+
+using namespace velora::platform;
+using velora::test_support::RecordingRig;
+using u32 = std::uint32_t;
+
+constexpr u32 kCar = 0x7804B0;
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+struct LanRatings : ::testing::Test {
+    RecordingRig rig;
+    PcRaceMemory& m = rig.memory;
+    std::vector<u32> places;  // 0x45A0B0's answers by participant
+    u32 players = 2;
+
+    void SetUp() override {
+        rig.block(0x5CED30, 0xC8);
+        for (u32 i = 0; i < 24; ++i) m.putf(0x5CED30 + 4 * i, 100.0f * static_cast<float>(i + 1));
+        m.putf(0x5CEDE0, 0.0025f);
+        m.putf(0x5CEDF4, 2100.0f);
+        m.putf(0x5CEDF0, 2400.0f);
+        for (auto [address, k] : {std::pair{0x5B0424u, 32.0f}, {0x5B4440u, 24.0f}, {0x5B018Cu, 16.0f}}) {
+            rig.block(address, 4);
+            m.putf(address, k);
+        }
+        for (auto [address, length] : std::initializer_list<std::pair<u32, std::size_t>>{
+                 {0x799D18, 4}, {kCar, 4336}, {0x7C23E0, 1036}, {0x7DE418, 8192}, {0x83670C, 4}, {0x84BD00, 4}})
+            rig.block(address, length);
+        m.put32(0x799D18, kCar);
+        rig.answer_with(0x456D70, 1);
+        rig.answers[0x456D60] = [this](const PcRaceCall&) { return players; };
+        rig.answers[0x45A0B0] = [this](const PcRaceCall& c) {
+            return c.args[0] < places.size() ? places[c.args[0]] : 0u;
+        };
+    }
+    void me(u32 slot, float rating, u32 raced = 0, u32 grade = 99) {
+        m.put8(kCar + 16, static_cast<std::uint8_t>(slot));
+        m.putf(0x7C24F0, rating);
+        m.put32(0x7C24F4, raced);
+        m.put32(0x7C24F8, grade);
+    }
+    void table(u32 i, float rating) { m.putf(0x7DE438 + 108 * i, rating); }
+    float rated(u32 i) { return m.f32(0x7DE43C + 108 * i); }
+};
+
+TEST_F(LanRatings, GradesAndTheNegativeClamp) {
+    const LanRating r(m);
+    EXPECT_EQ(r.grade_of(0.0f), 0u);
+    EXPECT_EQ(r.grade_of(99.9f), 0u);
+    EXPECT_EQ(r.grade_of(100.0f), 1u);
+    EXPECT_EQ(r.grade_of(2399.0f), 23u);
+    EXPECT_EQ(r.grade_of(2400.0f), 0xFFFFFFFFu);
+    EXPECT_EQ(r.grade_of(std::numeric_limits<float>::quiet_NaN()), 0xFFFFFFFFu);
+    float rating = 1;
+    unsigned grade = 1;
+    r.set_4ef1e0(&rating, &grade, -5.0f);
+    EXPECT_EQ(rating, 0.0f);
+    EXPECT_EQ(grade, 0u);
+    r.set_4ef1e0(&rating, &grade, 250.0f);
+    EXPECT_EQ(rating, 250.0f);
+    EXPECT_EQ(grade, 2u);
+}
+
+TEST_F(LanRatings, PairwiseUpdates) {
+    struct Case {
+        const char* name;
+        float mine, other;
+        u32 my_place, other_place;
+        float want_mine, want_other;
+        u32 want_grade, want_other_grade;
+    };
+    const Case cases[] = {
+        {"equal ratings, player ahead", 1500, 1500, 0, 1, 1516, 1484, 15, 14},
+        {"equal results", 1500, 1500, 2, 2, 1500, 1500, 15, 15},
+        {"rating that would go negative", 10, 10, 0, 1, 26, 0, 0, 0},
+        {"above the last threshold", 3000, 3000, 1, 1, 3000, 3000, 0xFFFFFFFF, 0xFFFFFFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        players = 2;
+        me(0, c.mine, 4);
+        table(0, c.mine);
+        table(1, c.other);
+        places = {c.my_place, c.other_place};
+        m.put32(0x83670C, 0);
+        m.put8(0x7C27D4, 0x40);
+        lan_ratings_498410(rig.race);
+        EXPECT_NEAR(m.f32(0x7C24F0), c.want_mine, 0.01f);
+        EXPECT_EQ(rated(0), m.f32(0x7C24F0));
+        EXPECT_NEAR(rated(1), c.want_other, 0.01f);
+        EXPECT_EQ(m.u32(0x7C24F4), 5u);
+        EXPECT_EQ(m.u32(0x7C24F8), c.want_grade);
+        EXPECT_EQ(m.u32(0x83670C), 1u);
+        EXPECT_EQ(m.u8(0x7C27D4), 0x42);
+        EXPECT_EQ(m.f32(0x84BD00), m.f32(0x7C24F0) - c.mine);
+        (void)c.want_other_grade;
+    }
+    // The exact moves of the first case.
+    me(1, 1500);
+    table(0, 1500);
+    table(1, 1500);
+    places = {1, 0};
+    lan_ratings_498410(rig.race);
+    EXPECT_EQ(rated(0), 1484.0f);
+    EXPECT_EQ(rated(1), 1516.0f);
+    EXPECT_EQ(m.f32(0x84BD00), 16.0f);
+}
+
+TEST_F(LanRatings, FourPlayersRaceThreeOpponentsEach) {
+    players = 4;
+    me(2, 2000, 10);
+    for (u32 i = 0; i < 4; ++i) table(i, 2000);
+    places = {3, 2, 0, 1};
+    lan_ratings_498410(rig.race);
+    EXPECT_EQ(m.u32(0x7C24F4), 13u);
+    // Three wins at even ratings: 3 - 1.5 in the low band.
+    EXPECT_EQ(m.f32(0x7C24F0), 2048.0f);
+    EXPECT_EQ(rated(0), 2000.0f - 48.0f);
+    float sum = 0;
+    for (u32 i = 0; i < 4; ++i) sum += rated(i);
+    EXPECT_EQ(sum, 8000.0f);
+}
+
+TEST_F(LanRatings, CountsAndSlotsWithoutTheOwnEntry) {
+    struct Case {
+        const char* name;
+        u32 count, slot;
+        bool rated;
+        u32 results_asked;
+    };
+    const Case cases[] = {
+        {"no participant", 0, 0, false, 0},
+        {"slot equal to the count", 3, 3, false, 0},
+        {"slot past the count", 2, 200, false, 0},
+        {"count 255: the 75 whole records", 255, 74, true, 75},
+        {"count with high bits", 0x102, 1, true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.calls.clear();
+        players = c.count;
+        me(c.slot, 1500, 7, 99);
+        for (u32 i = 0; i < 76; ++i) {
+            table(i, 1000);
+            m.putf(0x7DE43C + 108 * i, -1.0f);
+        }
+        places.assign(76, 1);
+        m.put32(0x83670C, 0);
+        m.putf(0x84BD00, 3.0f);
+        m.put8(0x7C27D4, 0);
+        lan_ratings_498410(rig.race);
+        EXPECT_EQ(m.u32(0x83670C), 1u);
+        EXPECT_EQ(rig.of(0x45A0B0).size(), c.results_asked);
+        if (!c.rated) {
+            EXPECT_EQ(m.f32(0x7C24F0), 1500.0f);
+            EXPECT_EQ(m.u32(0x7C24F4), 7u);
+            EXPECT_EQ(m.u32(0x7C24F8), 99u);
+            EXPECT_EQ(m.f32(0x84BD00), 3.0f);
+            EXPECT_EQ(m.u8(0x7C27D4), 0);
+            EXPECT_EQ(rated(0), -1.0f);
+        } else {
+            const u32 n = c.results_asked;
+            EXPECT_EQ(m.u32(0x7C24F4), 7u + n - 1);
+            EXPECT_NE(rated(n - 1), -1.0f);
+            EXPECT_EQ(rated(n), -1.0f);  // nothing past the count
+        }
+    }
+}
+
+TEST_F(LanRatings, OneParticipantKeepsTheRatingAndWritesTheRest) {
+    players = 1;
+    me(0, 1234, 3, 99);
+    table(0, 1200);
+    lan_ratings_498410(rig.race);
+    EXPECT_EQ(m.f32(0x7C24F0), 1234.0f);
+    EXPECT_EQ(m.u32(0x7C24F4), 3u);
+    EXPECT_EQ(m.u32(0x7C24F8), 99u);
+    EXPECT_EQ(rated(0), 1234.0f);
+    EXPECT_EQ(m.f32(0x84BD00), 34.0f);
+    EXPECT_EQ(m.u32(0x83670C), 1u);
+    EXPECT_EQ(m.u8(0x7C27D4) & 2, 2);
+    // No LAN results: nothing at all.
+    rig.answer_with(0x456D70, 0);
+    m.put32(0x83670C, 0);
+    lan_ratings_498410(rig.race);
+    EXPECT_EQ(m.u32(0x83670C), 0u);
+}
+
+TEST_F(LanRatings, NaNAndInfinitePeerRatings) {
+    // A NaN table rating counts as 0: the player beat a zero-rated peer.
+    players = 2;
+    me(0, 1500, 0);
+    table(0, std::numeric_limits<float>::quiet_NaN());
+    table(1, std::numeric_limits<float>::quiet_NaN());
+    places = {0, 1};
+    lan_ratings_498410(rig.race);
+    EXPECT_FALSE(std::isnan(m.f32(0x7C24F0)));
+    EXPECT_GT(m.f32(0x7C24F0), 1500.0f);
+    EXPECT_LT(m.f32(0x7C24F0), 1500.1f);
+    EXPECT_FALSE(std::isnan(rated(1)));
+    EXPECT_EQ(m.f32(0x84BD00), m.f32(0x7C24F0));  // the own NaN table rating as 0
+    // An infinite peer: the terms are 0 and 1, the peer stays infinite.
+    me(0, 1500, 0);
+    table(0, 1500);
+    table(1, kInf);
+    lan_ratings_498410(rig.race);
+    EXPECT_EQ(m.f32(0x7C24F0), 1532.0f);
+    EXPECT_EQ(rated(1), kInf);
+    EXPECT_EQ(m.u32(0x7C24F8), 15u);
+    // Minus infinity is a negative rating: 0.
+    me(0, 1500, 0);
+    table(1, -kInf);
+    places = {1, 0};
+    lan_ratings_498410(rig.race);
+    EXPECT_FALSE(std::isnan(m.f32(0x7C24F0)));
+    EXPECT_LT(m.f32(0x7C24F0), 1500.0f);
+    EXPECT_GT(rated(1), 0.0f);
+}
+
+// ---- The step under the runner ----------------------------------------------------------
+
+struct LanResultStep : velora::test_support::RaceEndFixture {
+    void object_word(u32 v) { velora::driving::Bytes::store32(context.frontend.object_arena.data() + 8, v); }
+};
+
+TEST_F(LanResultStep, Answers) {
+    unsigned done = 0;
+    object_word(0);
+    EXPECT_EQ(native_race_end_lan_results_4985e4(context, done), 0u);  // not the result screen
+    end().block_65a7a0[4] = 1;
+    object_word(1);
+    EXPECT_EQ(native_race_end_lan_results_4985e4(context, done), 0u);  // the byte 0x65A7A4
+    end().block_65a7a0[4] = 0;
+    done = 1;
+    EXPECT_EQ(native_race_end_lan_results_4985e4(context, done), 1u);  // already rated
+    EXPECT_EQ(done, 1u);
+    EXPECT_FALSE(end().latched());
+    // Outside a LAN session the results service is refused and latched.
+    done = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(native_race_end_lan_results_4985e4(context, done), 0xFFFFFFFFu);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(end().latched());
+    EXPECT_EQ(end().fault_address, 0x456D70u);
+    EXPECT_EQ(done, 0u);
+    done = 1;
+    EXPECT_EQ(native_race_end_lan_results_4985e4(context, done), 0xFFFFFFFFu);
+}
+
+}  // namespace

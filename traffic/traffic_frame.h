@@ -454,7 +454,7 @@ public:
     // Entries are 108-byte records of the player table (count word first).
     bool alive_456670(u32 entry);
     u32 oldest_459bb0(u32 table);
-    std::int32_t rank_459d10(std::int32_t index);
+    std::int32_t rank_459d10(u32 table, std::int32_t index);
     driving::X87 progress_457480(u32 work);
     // A motion track's value and rate at a clock.
     float track_value(u32 track, u32 clock);

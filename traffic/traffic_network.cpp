@@ -10,6 +10,7 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/pc_matrix_stack.h"
+#include "race/race_traffic.h"
 #include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
@@ -46,8 +47,11 @@ u32 track_of(u32 slot, u32 which) { return kTracks + kTrackRecordBytes * slot + 
 
 // ---- Race entries -------------------------------------------------------------
 
-bool T::alive_456670(u32 e) {
-    PcRaceMemory& m = *memory;
+namespace {
+
+// The race-entry queries work on the entry table alone, so the LAN module,
+// which holds no race context, reaches the same bodies.
+bool entry_alive(PcRaceMemory& m, u32 e) {
     const u32 clock = m.u32(kClock), updated = m.u32(e + 84);
     const u8 stale = m.u8(kStaleSwitch);
     const u32 record = m.u32(e);
@@ -57,25 +61,24 @@ bool T::alive_456670(u32 e) {
     return recent && m.u32(record + 8) - 3 < 2;
 }
 
-u32 T::oldest_459bb0(u32 table) {
-    u32 r = memory->u32(kClock);
-    for (u32 i = 0; i < memory->u32(table); ++i) {
+u32 entries_oldest(PcRaceMemory& m, u32 table) {
+    u32 r = m.u32(kClock);
+    for (u32 i = 0; i < m.u32(table); ++i) {
         const u32 e = entry_at(table, i);
-        if (alive_456670(e) && memory->u32(e + 36) < r) r = memory->u32(e + 36);
+        if (entry_alive(m, e) && m.u32(e + 36) < r) r = m.u32(e + 36);
     }
     return r;
 }
 
-std::int32_t T::rank_459d10(std::int32_t i) {
-    PcRaceMemory& m = *memory;
-    const u32 e = entry_at(kTable, static_cast<u32>(i));
+std::int32_t entry_rank(PcRaceMemory& m, u32 table, std::int32_t i) {
+    const u32 e = entry_at(table, static_cast<u32>(i));
     const u32 finish = m.u32(e + 56), key = m.u32(e + 64);
-    if (finish > oldest_459bb0(kTable)) return -1;
-    const auto count = [&] { return static_cast<std::int32_t>(m.u32(kTable)); };
+    if (finish > entries_oldest(m, table)) return -1;
+    const auto count = [&] { return static_cast<std::int32_t>(m.u32(table)); };
     std::int32_t n = 0;
     if (finish != 0) {
         for (std::int32_t j = 0; j < count(); ++j) {
-            const u32 o = entry_at(kTable, static_cast<u32>(j));
+            const u32 o = entry_at(table, static_cast<u32>(j));
             if (m.u32(o + 56) == 0) continue;
             const u32 a = m.u32(o + 60), b = m.u32(e + 60);
             if (a < b || (a == b && j < i)) ++n;
@@ -84,19 +87,27 @@ std::int32_t T::rank_459d10(std::int32_t i) {
     }
     if (m.u8(e + 88) != 0) {
         for (std::int32_t j = 0; j < count(); ++j) {
-            const u32 o = entry_at(kTable, static_cast<u32>(j));
+            const u32 o = entry_at(table, static_cast<u32>(j));
             const u32 k = m.u32(o + 64);
             if (m.u32(o + 56) != 0 || k > key || (k == key && j < i)) ++n;
         }
         return n;
     }
-    if (alive_456670(e)) return -1;
+    if (entry_alive(m, e)) return -1;
     if (count() == 0) return 0;
     // Dropped players stand behind the players still connected.
     for (std::int32_t j = 0; j < count(); ++j)
-        if (j < i || alive_456670(entry_at(kTable, static_cast<u32>(j)))) ++n;
+        if (j < i || entry_alive(m, entry_at(table, static_cast<u32>(j)))) ++n;
     return n;
 }
+
+}  // namespace
+
+bool T::alive_456670(u32 e) { return entry_alive(*memory, e); }
+
+u32 T::oldest_459bb0(u32 table) { return entries_oldest(*memory, table); }
+
+std::int32_t T::rank_459d10(u32 table, std::int32_t i) { return entry_rank(*memory, table, i); }
 
 // ---- Progress, tracks and history -----------------------------------------------
 
@@ -343,7 +354,7 @@ u32 T::place_45a2b0(u32 i) {
         }
     }
     const u32 own = entry_at(kTable, i);
-    if (!waiting || m.u8(own + 88) != 0) return static_cast<u32>(rank_459d10(static_cast<std::int32_t>(i)));
+    if (!waiting || m.u8(own + 88) != 0) return static_cast<u32>(rank_459d10(kTable, static_cast<std::int32_t>(i)));
     const float sentinel = image_f32(kOffRoad);
     const auto progress = [&](u32 e, bool live) {
         if (!live) return 0.0f;
@@ -532,6 +543,16 @@ void T::lan_car_control_4a60d0(u32 c) {
 }  // namespace velora::platform::traffic_module
 
 namespace velora::platform {
+
+bool traffic_lan_oldest_459bb0(PcRaceMemory& map, std::uint32_t block, std::uint32_t& result) {
+    result = traffic_module::entries_oldest(map, block);
+    return true;
+}
+
+bool traffic_lan_rank_459d10(PcRaceMemory& map, std::uint32_t block, std::uint32_t index, std::uint32_t& result) {
+    result = static_cast<std::uint32_t>(traffic_module::entry_rank(map, block, static_cast<std::int32_t>(index)));
+    return true;
+}
 
 bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t ecx, const std::uint32_t* args,
                           std::size_t count, std::uint32_t& result) {

@@ -112,13 +112,13 @@ TEST(LanEntries, RanksAndTheOldestClock) {
     f.memory.put32(entry(2) + 56, 800);
     f.memory.put32(entry(1) + 60, 5);
     f.memory.put32(entry(2) + 60, 5);
-    EXPECT_EQ(f.t.rank_459d10(1), 0);
-    EXPECT_EQ(f.t.rank_459d10(2), 1);
-    EXPECT_EQ(f.t.rank_459d10(0), -1);  // alive, unfinished, no result
+    EXPECT_EQ(f.t.rank_459d10(kTable, 1), 0);
+    EXPECT_EQ(f.t.rank_459d10(kTable, 2), 1);
+    EXPECT_EQ(f.t.rank_459d10(kTable, 0), -1);  // alive, unfinished, no result
     // A dropped entry stands behind the connected ones: 3 + itself... of
     // the entries, those before it and the alive ones after.
     f.memory.put32(kRecords + 8, 0);  // entry 0 dropped
-    EXPECT_EQ(f.t.rank_459d10(0), 3);
+    EXPECT_EQ(f.t.rank_459d10(kTable, 0), 3);
     f.memory.put32(kTable, 0);
     EXPECT_EQ(f.t.oldest_459bb0(kTable), 1000u);
 }

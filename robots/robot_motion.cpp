@@ -101,8 +101,6 @@ void put_key(PcRaceMemory& m, u32 at, const MotionKey& k) {
     m.putf(at + 12, k.value);
 }
 
-MotionKey get_key(const PcRaceMemory& m, u32 at) { return {m.f32(at), m.f32(at + 4), m.f32(at + 8), m.f32(at + 12)}; }
-
 }  // namespace
 
 void Engine::keys_520750(u32 w, u32 header, u32 base) {

@@ -47,7 +47,7 @@ std::array<float, 16> current(const driving::PcMatrixStack& stack);
 // The engine of one call: the run's map and matrix stack.
 class Engine {
 public:
-    explicit Engine(PcRaceContext& ctx) : ctx_(ctx), m_(ctx.memory), s_(ctx.matrices) {}
+    explicit Engine(PcRaceContext& ctx) : m_(ctx.memory), s_(ctx.matrices) {}
 
     std::uint32_t set_motion(std::uint32_t work, std::uint32_t id);
     void set_frame(std::uint32_t work, float frame);
@@ -81,7 +81,6 @@ private:
     float factor() const;
     void multiply(const std::array<float, 16>& m);
 
-    PcRaceContext& ctx_;
     PcRaceMemory& m_;
     driving::PcMatrixStack& s_;
 };

@@ -17,6 +17,7 @@
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/memory_lan.h"
+#include "support/synthetic_image.h"
 
 namespace {
 
@@ -38,6 +39,9 @@ struct RaceBench {
     u32 session = 0;
 
     RaceBench() {
+        // The race step reads the game's constants from the image.
+        std::string error;
+        velora::test_support::install_default_synthetic_image(&error);
         lan::State& s = lan::state();
         lan::map_state(*context, s);
         if (s.memory.find(0x627C48, 4) == nullptr) {
@@ -98,6 +102,9 @@ struct RaceBench {
         m.put8(0x850B04, 1);
         m.put32(0x78026C, 16);
         m.put8(0x7DD138, 0);
+        // The own car's stage word (0) with its level (0), as the race area's
+        // stage lookup last answered it.
+        context->network.stage_lookup.fill(0);
         n.open_socket_491990(0);
         for (u32 k = 1; k < kCars; ++k) states.push_back(race_state(k));
     }

@@ -770,6 +770,27 @@ void lan_seeds(const std::string& folder) {
         wrapped.push_back(static_cast<std::uint8_t>(c));
     write(folder, "lan_widget_text_fuzz", "wrapped", wrapped, false);
     write(folder, "lan_widget_text_fuzz", "marquee", std::vector<std::uint8_t>(80, 0x4A), false);
+    // Race records from the other copy (id 8 to a host, 12 to a guest): a
+    // race state, a start packet of one entry, a race mark, and a guest
+    // message of one start record.
+    std::vector<std::uint8_t> race_state(62, 0);
+    race_state[0] = 23;
+    write(folder, "lan_race_fuzz", "race_state", join({0x07, 0x00, 0x08}, race_state), false);
+    std::vector<std::uint8_t> start = {0x04, 0x00, 0x0C, 4, 60, 0, 0, 0, 4, 0, 0, 0, 1, 0, 0, 0};
+    start.resize(start.size() + 40, 0);
+    start.insert(start.end(), {1, 4, 0, 1});
+    start.resize(start.size() + 27, 0);
+    write(folder, "lan_race_fuzz", "start_packet", start, false);
+    write(folder, "lan_race_fuzz", "race_mark", {0x06, 0x00, 0x0C, 24, 1, 8, 0, 0, 0}, false);
+    std::vector<std::uint8_t> records = {0x04, 0x00, 0x0C, 5, 60, 0, 0, 0, 1};
+    records.resize(records.size() + 32, 0);
+    write(folder, "lan_race_fuzz", "start_records", records, false);
+    // Both result records whole (their fields passed over as one run).
+    std::vector<std::uint8_t> results = {0x07, 0x00, 0x1D, 28};
+    results.resize(results.size() + 14, 0x11);
+    results.push_back(29);
+    results.resize(results.size() + 12, 0x22);
+    write(folder, "lan_race_fuzz", "results", results, false);
 }
 
 int main(int argc, char** argv) {

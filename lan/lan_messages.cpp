@@ -628,7 +628,7 @@ u32 N::guest_in_516c10(u32 type, u32 reader, u32 player, u32 address) {
         const u32 start = r.position();
         while (r.left() > 0) {
             const u32 tag = r.take(1);
-            r.take((tag >> 6) + 1);
+            r.skip((tag >> 6) + 1);
         }
         r.seek(start);
         set_state_byte_4f4740(player, byte);

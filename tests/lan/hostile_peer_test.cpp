@@ -80,6 +80,14 @@ std::vector<Record> malformed_records() {
     sum[0] = 23;
     sum[61] = 0x55;
     out.push_back({"race state with a bad checksum", sum});
+    // The two result records whole, then cut one byte short.
+    for (const auto& [type, size] : {std::pair<std::uint8_t, std::size_t>{28, 14}, {29, 12}}) {
+        Bytes whole = {type};
+        whole.resize(1 + size, 0x33);
+        out.push_back({"result " + std::to_string(type) + " whole", whole});
+        whole.pop_back();
+        out.push_back({"result " + std::to_string(type) + " cut short", whole});
+    }
     Bytes mark = {24, 1};
     put_le(mark, 8, 4);
     out.push_back({"race mark cut short", mark});

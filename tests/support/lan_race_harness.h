@@ -4,18 +4,22 @@
 // one of four copies (bit 0 host or guest, bit 1 in the lobby or racing)
 // and the sender (bit 2 the other copy, else the third player); the rest is
 // the datagram. Shared by the fuzz target and the scripted-peer tests. The
-// module's windows are mapped without an installed image; what the game's
-// data would hold (the writers' class table, the host-message writers, the
+// default synthetic image is installed, since the race handlers reach
+// routines that read the game's constants; what the game's data would hold
+// beyond it (the writers' class table, the host-message writers, the
 // start-packet slot) is placed here.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 #include "support/memory_lan.h"
+#include "support/synthetic_image.h"
 
 namespace velora::test_support {
 
@@ -27,6 +31,8 @@ public:
 
     LanRaceHarness() : context_(new platform::NativeRuntimeContext()) {
         namespace lan = platform::lan;
+        std::string error;
+        if (!install_default_synthetic_image(&error)) throw std::runtime_error("LAN race harness: " + error);
         lan::State& s = lan::state();
         lan::map_state(*context_, s);
         if (s.memory.find(0x627C48, 4) == nullptr) {
@@ -75,16 +81,14 @@ public:
         return guards_hold(m);
     }
 
-    // Every guard word as placed: nothing written past the start table, the
-    // race records or a player's four entries.
+    // Every guard word as placed: nothing written past the start table or
+    // the race records. The player records hold no guard: every field of
+    // theirs is one a peer's message may set (a host's welcome renumbers its
+    // guest, a box answer marks a player to be dropped at +620).
     bool guards_hold(const platform::PcRaceMemory& m) const {
         for (std::uint32_t i = 0; i < 4; ++i)
             if (m.u32(guard_ + 4 * i) != kGuard) return false;
-        for (std::uint32_t k = 0; k < 3; ++k) {
-            const std::uint32_t p = kPlayers + kPlayerSize * k;
-            if (m.u16(p + 620) != 0x5A5A) return false;
-        }
-        return m.u16(kPlayers) == 4;
+        return true;
     }
 
 private:
@@ -103,7 +107,6 @@ private:
             m.put32(p + 24, 1);
             m.put32(p + 580, MemoryLan::ip(addresses[k]));
             m.put16(p + 584, 41455);
-            m.put16(p + 620, 0x5A5A);
             n.new_writer(p + 664, p + 684, 1304);
             ++k;
         }

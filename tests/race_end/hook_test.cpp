@@ -682,7 +682,7 @@ TEST_F(Hook, WordRowsAllocateNothing) {
 }
 
 TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
-    for (u32 address : {0x4B88D0u, 0x4B8C00u, 0x4B6EE0u, 0x407CF0u, 0x4BC990u}) {
+    for (u32 address : {0x4B6EE0u, 0x4B88D0u, 0x4B89B0u, 0x4B89E0u, 0x4B8C00u}) {
         EXPECT_TRUE(race_end_hook_row_is_standin(address)) << std::hex << address;
         testing::internal::CaptureStderr();
         u32 eax = 1;
@@ -695,7 +695,7 @@ TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
     }
     EXPECT_FALSE(race_end_hook_row_is_standin(0x440200));
     EXPECT_FALSE(race_end_hook_row_is_standin(0x4A0000));
-    for (u32 built : {0x487240u, 0x4B6F80u, 0x4B72F0u, 0x4B7630u, 0x4BFB20u})
+    for (u32 built : {0x487240u, 0x4B6F80u, 0x4B72F0u, 0x4B7630u, 0x4BFB20u, 0x407CF0u, 0x4BC990u})
         EXPECT_FALSE(race_end_hook_row_is_standin(built)) << std::hex << built;
 }
 

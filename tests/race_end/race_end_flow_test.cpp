@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "bridge/bytes.h"
+#include "hud/race_hud_runtime.h"
+#include "race/race_hud_sprites.h"
 #include "install/retail_asset_store.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
@@ -134,7 +136,7 @@ TEST_F(RaceEndFlow, ASinglePlayerRaceFromTheGoalToTheCourseLoading) {
 TEST_F(RaceEndFlow, ADueRewardGoesThroughModeThirtySix) {
     // A mission race (variant 5) whose reload has finished when the return
     // chooses its target, with reward 2 due.
-    end().gad.put32(0x67EE4C, 2);
+    native_race_hud(context).gad.put32(0x67EE4C, 2);
     between = [this] {
         if (velora::driving::Bytes::load32(end().guest(0x836D10, 4)) == 3) context.frontend.event.race_variant = 5;
     };
@@ -147,8 +149,7 @@ TEST_F(RaceEndFlow, ADueRewardGoesThroughModeThirtySix) {
     EXPECT_EQ(visited.back(), 32u);
     EXPECT_EQ(visited.at(visited.size() - 2), 36u);
     EXPECT_EQ(end().call_histogram[0x428320], 1u);  // the one reward sprite
-    EXPECT_EQ(end().gad.word(0x67EE4C) != nullptr ? velora::driving::Bytes::load32(end().gad.word(0x67EE4C)) : 0,
-              0xFFFFFFFFu);
+    EXPECT_EQ(native_race_hud(context).gad.u32(0x67EE4C), 0xFFFFFFFFu);
 }
 
 }  // namespace

@@ -1113,8 +1113,12 @@ u32 row_manager_accessor(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow
     return race_end_manager_accessor(*f.context, c);
 }
 // The robots' motion tables keep no block this row could read yet.
-u32 row_motion_tables_4f21b0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
-    throw EndUnported(c.address, "motion tables not loaded");
+// Whether the RobMotion tables still wait for their load: their word at
+// 0x84DE64, read from the robots' own block.
+u32 row_motion_tables_4f21b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const std::vector<u8>& tables = f.context->race.robots.motion.tables;
+    if (tables.size() < 0x4F8) throw EndUnported(c.address, "motion tables not loaded");
+    return driving::Bytes::load32(tables.data() + 0x4F4) != 1 ? 1 : 0;
 }
 u32 row_vehicle_resource_46bbe0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
     u32 value = 0;

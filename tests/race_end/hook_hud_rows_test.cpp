@@ -197,6 +197,26 @@ TEST_F(HudRows, SectorBannersFromTheirCounter) {
     EXPECT_EQ(o.eax, 1u);
 }
 
+TEST_F(HudRows, MotionTablesWordFromTheRobotsBlock) {
+    std::vector<std::uint8_t>& tables = context.race.robots.motion.tables;
+    struct Case {
+        std::size_t bytes;
+        u32 word;  // at byte 0x4F4
+        bool ok;
+        u32 eax;
+    };
+    const Case cases[] = {{1284, 0, true, 1}, {1284, 1, true, 0}, {1284, 2, true, 1}, {0x4F8, 1, true, 0},
+                          {0x4F7, 1, false, 0}, {0, 0, false, 0}};
+    for (const Case& c : cases) {
+        tables.assign(c.bytes, 0);
+        if (c.bytes >= 0x4F8) velora::driving::Bytes::store32(tables.data() + 0x4F4, c.word);
+        const Outcome o = call_one(0x4F21B0, {});
+        EXPECT_EQ(o.ok, c.ok) << c.bytes << " " << c.word;
+        EXPECT_EQ(o.eax, c.eax) << c.bytes << " " << c.word;
+        if (!c.ok) EXPECT_EQ(o.fault, "PC 4F21B0: motion tables not loaded");
+    }
+}
+
 struct LightRows : HudRows {
     velora::test_support::LoggingDevice device;
 };

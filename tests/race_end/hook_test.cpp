@@ -208,7 +208,6 @@ TEST_F(Hook, OwnRowsEdgeCases) {
         {"constant one", 0x42DF90, {}, 1, nullptr},
         {"empty", 0x49A650, {7}, 0, nullptr},
         {"released with 1", 0x448990, {}, 1, nullptr},
-        {"motion tables", 0x4F21B0, {}, 0, "PC 4F21B0: motion tables not loaded"},
         {"attract data", 0x440CD0, {}, 0, "PC 440CD0: attract data 7F1964 held (45AE40 loader not ported)"},
         {"display", 0x497900, {}, 0, "PC 497900: GAD_PUB display not ported"},
         {"demo race", 0x49BA80, {}, 0, "PC 49BA80: attract demo race (830380) not reachable"},

@@ -2,6 +2,7 @@
 // pending sound requests and the bookkeeping of what could not be run.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -31,6 +32,17 @@ public:
     std::map<std::uint32_t, std::uint32_t> missing_this_frame;
     std::uint32_t missing_frame = 0;
     std::string fault;
+    // The HUD words the race end's calls read and write: the values of
+    // 0x45B820 and 0x45B830, the word 0x4B8E20 clears and the one 0x4B8E30
+    // sets, the banner sprite 0x4B9C80 keeps with its flag, and the car
+    // table 0x4B99D0 reads by car id.
+    std::uint32_t word_45b820 = 0;
+    std::uint32_t word_45b830 = 0;
+    std::uint32_t word_4b8e20 = 0;
+    std::uint32_t word_4b8e30 = 0;
+    std::uint32_t kept_sprite = 0;
+    std::uint32_t kept_sprite_flag = 0;
+    std::array<std::uint32_t, 32> car_table{};
 };
 
 // Records one call that could not be run; 0 is ignored.

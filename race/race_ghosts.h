@@ -30,6 +30,7 @@ namespace velora::platform {
 struct NativeRuntimeContext;
 class PcRaceMemory;
 struct PcRaceContext;
+struct PcRaceCall;
 class PcSceneRenderer;
 class GuestHeap;
 
@@ -339,6 +340,10 @@ void ending_area_display_44b890(PcRaceContext& context);
 void ending_lights_init_451d10(PcRaceContext& context);
 void ending_car_init_49f410(PcRaceContext& context, std::uint32_t car);
 void ending_car_dest_49f4e0(PcRaceContext& context, std::uint32_t car);
+// The ending's light routines (0x407CF0 and its neighbours, 0x451800) over
+// a memory that maps the renderer's light table and light block; throws
+// with the called routine's address.
+std::uint32_t ending_light_service(PcRaceMemory& memory, driving::PcMatrixStack& stack, const PcRaceCall& call);
 
 // Throw PcAutosceneUnported.
 void autoscene_init_4b5150(PcRaceContext& context);

@@ -186,6 +186,9 @@ void ending_area_display_44b890(PcRaceContext&) { throw GhostUnported(0x44B890);
 void ending_lights_init_451d10(PcRaceContext&) { throw GhostUnported(0x451D10); }
 void ending_car_init_49f410(PcRaceContext&, std::uint32_t) { throw GhostUnported(0x49F410); }
 void ending_car_dest_49f4e0(PcRaceContext&, std::uint32_t) { throw GhostUnported(0x49F4E0); }
+std::uint32_t ending_light_service(PcRaceMemory&, driving::PcMatrixStack&, const PcRaceCall& call) {
+    throw GhostUnported(call.address);
+}
 
 void autoscene_init_4b5150(PcRaceContext&) { throw PcAutosceneUnported(0x4B5150); }
 void autoscene_start_4b5f60(PcRaceContext&, std::uint32_t) { throw PcAutosceneUnported(0x4B5F60); }

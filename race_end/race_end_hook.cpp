@@ -33,6 +33,7 @@
 #include "race/race_robots.h"
 #include "race_area/race_area_leaves.h"
 #include "race_area/race_area_port.h"
+#include "race_core/race_accessors.h"
 #include "race_core/race_manager.h"
 #include "race_core/race_sound_module.h"
 #include "race_core/race_variants.h"
@@ -65,6 +66,10 @@
 #include "runtime/service_hole.h"
 #include "render/pc_scene_pass_entries.h"
 #include "render/pc_scene_renderer.h"
+#include "render/pc_vehicle_shadows.h"
+#include "hud/navi_pub.h"
+#include "hud/race_hud_runtime.h"
+#include "install/embedded_exe_ranges.h"
 #include "robots/object_db.h"
 #include "robots/robot_work.h"
 #include "vehicle/car_event_invoke.h"
@@ -1001,14 +1006,119 @@ u32 row_loading_sprite_4999d0(RaceEndHookFrame& f, const PcRaceCall&, const Hook
     return 0;
 }
 
+// ---- The race HUD's words, digits and sector banners ----------------------------------------
+
+NativeRaceHudRuntime& hud(RaceEndHookFrame& f) { return native_race_hud(*f.context); }
+
+u32 row_hud_word_45b820(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return hud(f).word_45b820; }
+u32 row_hud_word_45b830(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return hud(f).word_45b830; }
+u32 row_hud_clear_4b8e20(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    hud(f).word_4b8e20 = 0;
+    return 0;
+}
+u32 row_hud_set_4b8e30(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    hud(f).word_4b8e30 = c.args[0];
+    return 0;
+}
+// The car table by the id in the guest word at a0.
+u32 row_hud_car_4b99d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const u32 id = f.memory->u32(c.args[0]);
+    if (id >= 32) throw EndUnported(c.address, "car id");
+    race_end_released(*f.end, c.address);
+    return hud(f).car_table[id];
+}
+
+// The navigation services a digits or banners call hands the HUD's
+// rewrites: the run's memory, the frontend sprites, the sprite option word
+// and the display list.
+NaviPubServices navi_services(RaceEndHookFrame& f, std::vector<RaceHudDraw>& list) {
+    NaviPubServices s;
+    s.memory = f.memory;
+    s.text_table = f.context->session.text_table;
+    s.sprites = &f.context->frontend.sprites;
+    s.sprite_option = guest_word(f.context->frontend.g_95b214);
+    s.draws = &list;
+    return s;
+}
+// Mappings added for the length of one call, removed however it ends.
+struct CallMappings {
+    PcRaceMemory& memory;
+    std::size_t count;
+    explicit CallMappings(PcRaceMemory& m) : memory(m), count(m.count()) {}
+    ~CallMappings() { memory.truncate(count); }
+    CallMappings(const CallMappings&) = delete;
+    CallMappings& operator=(const CallMappings&) = delete;
+};
+
+u32 row_digits_4bc990(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    std::vector<RaceHudDraw>& list = display_list(f, c.address, "digits outside a display");
+    const std::string text = guest_cstring(*f.memory, c.args[3]);
+    NaviPubServices s = navi_services(f, list);
+    bool drawn = false;
+    {
+        CallMappings mapped(*f.memory);
+        const NaviPubGlobals::Block& block = NaviPubGlobals::kBlocks[1];
+        f.memory->map(block.guest, hud(f).navi.bytes() + block.offset, block.length);
+        drawn = navi_digits_4ba9d0(s, c.args[0], static_cast<std::int32_t>(c.args[1]),
+                                   static_cast<std::int32_t>(c.args[2]), text, 9, 1.0f);
+    }
+    if (!drawn) throw EndUnported(0x4BA9D0, "digits 4BA9D0");
+    return 0;
+}
+
+// The banner block is the last 512 bytes of the HUD's first navigation block.
+constexpr u32 kBannerBlock = 0x844800;
+constexpr u32 kBannerBytes = 0x200;
+static_assert(kBannerBlock >= NaviPubGlobals::kBlocks[0].guest &&
+              kBannerBlock + kBannerBytes == NaviPubGlobals::kBlocks[0].guest + NaviPubGlobals::kBlocks[0].length);
+
+u32 row_sector_banners_4bea50(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    RaceManagerState& manager = f.context->race.manager.state;
+    if (race_sector_banner_450670(manager) < 120) return 0;
+    std::vector<RaceHudDraw>& list = display_list(f, c.address, "sector banners outside a display");
+    NaviPubServices s = navi_services(f, list);
+    bool drawn = false;
+    {
+        CallMappings mapped(*f.memory);
+        const NaviPubGlobals::Block& block = NaviPubGlobals::kBlocks[0];
+        f.memory->map(kBannerBlock, hud(f).navi.bytes() + block.offset + (kBannerBlock - block.guest), kBannerBytes);
+        f.memory->map(RaceManagerState::kBase, manager.bytes.data(), manager.bytes.size());
+        drawn = navi_sector_banners_4bea50(s);
+    }
+    if (!drawn) {
+        const u32 at = s.missing != 0 && s.missing != kNaviUnmapped ? s.missing : 0x4BE020;
+        throw EndUnported(at, "sector banners 4BE020/4BE150");
+    }
+    return 1;
+}
+
+// The banner sprite the HUD keeps: released on 0 while shown, made on 1
+// while not.
+u32 row_banner_sprite_4b9c80(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    NativeRaceHudRuntime& h = hud(f);
+    if (h.kept_sprite_flag == 1 && c.args[0] == 0) {
+        if (h.kept_sprite < FrontendSprites::kSlots) sprites(f).release(h.kept_sprite);
+        h.kept_sprite_flag = 0;
+    } else if (h.kept_sprite_flag == 0 && c.args[0] == 1) {
+        bank_guarantee(f, 0x2D0000);
+        h.kept_sprite = sprites(f).create(0x2D0000, 9, 3, -1, -1, false, 0);
+        h.kept_sprite_flag = 1;
+    }
+    return 0;
+}
+
 // ---- Scene and race manager --------------------------------------------------------------
 
 u32 row_manager_accessor(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     return race_end_manager_accessor(*f.context, c);
 }
 // The robots' motion tables keep no block this row could read yet.
-u32 row_motion_tables_4f21b0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
-    throw EndUnported(c.address, "motion tables not loaded");
+// Whether the RobMotion tables still wait for their load: their word at
+// 0x84DE64, read from the robots' own block.
+u32 row_motion_tables_4f21b0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    const std::vector<u8>& tables = f.context->race.robots.motion.tables;
+    if (tables.size() < 0x4F8) throw EndUnported(c.address, "motion tables not loaded");
+    return driving::Bytes::load32(tables.data() + 0x4F4) != 1 ? 1 : 0;
 }
 u32 row_vehicle_resource_46bbe0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) {
     u32 value = 0;
@@ -1301,6 +1411,25 @@ PcSceneRenderer& renderer_or(RaceEndHookFrame& f, u32 x86, const char* text) {
     if (renderer == nullptr) throw EndUnported(x86, text);
     return *renderer;
 }
+// ---- The ending's light records ----------------------------------------------------------
+
+// The ending's light routines run over a memory of their own: the image
+// and the renderer's light table and light block.
+u32 row_ending_lights(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    PcSceneRenderer& renderer = renderer_or(f, c.address, "no renderer for the light records");
+    PcRaceMemory lights;
+    for (const EmbeddedExeRange& r : EmbeddedExeRanges)
+        if (r.bytes != nullptr) lights.map_const(r.address, r.bytes, static_cast<std::size_t>(r.length));
+    std::uint8_t* environment = renderer.environment.bytes.data();
+    lights.map(kShadowLightTableGuest, environment, PcSceneEnvironment::kLightBytes);
+    lights.map(0x7D3A10, environment + PcSceneEnvironment::kFogOffset, PcSceneEnvironment::kFogBytes);
+    try {
+        return ending_light_service(lights, *f.stack, c);
+    } catch (const GhostUnported& e) {
+        throw EndUnported(c.address, e.what());
+    }
+}
+
 PcSceneRenderer& bank_renderer(RaceEndHookFrame& f, const PcRaceCall& c) {
     PcSceneRenderer& renderer = renderer_or(f, c.address, "no renderer for the bank objects");
     const u32 bank = c.args[0] >> 16;
@@ -1658,15 +1787,15 @@ constexpr HookRow kRows[] = {
     {0x4066D0, &row_object_group_type_4066d0, nullptr},
     {0x406730, &row_object_mesh_flags_406730, nullptr},
     {0x406780, &row_area_mesh_count_406780, nullptr},
-    {0x407CF0, &row_standin, "race_end_hook_407cf0"},
-    {0x407D60, &row_standin, "race_end_hook_407d60"},
-    {0x407DD0, &row_standin, "race_end_hook_407dd0"},
+    {0x407CF0, &row_ending_lights, nullptr},
+    {0x407D60, &row_ending_lights, nullptr},
+    {0x407DD0, &row_ending_lights, nullptr},
     {0x407E40, &row_light_words_407e40, nullptr},
-    {0x407F40, &row_standin, "race_end_hook_407f40"},
-    {0x408030, &row_standin, "race_end_hook_408030"},
-    {0x4080A0, &row_standin, "race_end_hook_4080a0"},
-    {0x408390, &row_standin, "race_end_hook_408390"},
-    {0x4083C0, &row_standin, "race_end_hook_4083c0"},
+    {0x407F40, &row_ending_lights, nullptr},
+    {0x408030, &row_ending_lights, nullptr},
+    {0x4080A0, &row_ending_lights, nullptr},
+    {0x408390, &row_ending_lights, nullptr},
+    {0x4083C0, &row_ending_lights, nullptr},
     {0x408880, &row_released, nullptr},
     {0x40EC60, &row_words_40ec60, nullptr},
     {0x40ECB0, &row_word_40ecb0, nullptr},
@@ -1810,7 +1939,7 @@ constexpr HookRow kRows[] = {
     {0x4506A0, &row_manager_accessor, nullptr},
     {0x451180, &row_manager_accessor, nullptr},
     {0x451350, &row_manager_accessor, nullptr},
-    {0x451800, &row_standin, "race_end_hook_451800"},
+    {0x451800, &row_ending_lights, nullptr},
     {0x4518C0, &row_clear_4518c0, nullptr},
     {0x451A00, &row_released, nullptr},
     {0x452CD0, &row_sp_stats_count_452cd0, nullptr},
@@ -1855,8 +1984,8 @@ constexpr HookRow kRows[] = {
     {0x45A920, &row_no_manager_one, nullptr},
     {0x45AA50, &row_no_manager_one, nullptr},
     {0x45AEF0, &row_attract_reset_45aef0, nullptr},
-    {0x45B820, &row_standin, "race_end_hook_45b820"},
-    {0x45B830, &row_standin, "race_end_hook_45b830"},
+    {0x45B820, &row_hud_word_45b820, nullptr},
+    {0x45B830, &row_hud_word_45b830, nullptr},
     {0x45B840, &row_ten_thousand, nullptr},
     {0x45BD30, &row_hud_voice_45bd30, nullptr},
     {0x45BF30, &row_score_mean_45bf30, nullptr},
@@ -1971,13 +2100,13 @@ constexpr HookRow kRows[] = {
     {0x4B89B0, &row_standin, "race_end_hook_4b89b0"},
     {0x4B89E0, &row_standin, "race_end_hook_4b89e0"},
     {0x4B8C00, &row_standin, "race_end_hook_4b8c00"},
-    {0x4B8E20, &row_standin, "race_end_hook_4b8e20"},
-    {0x4B8E30, &row_standin, "race_end_hook_4b8e30"},
-    {0x4B99D0, &row_standin, "race_end_hook_4b99d0"},
-    {0x4B9C80, &row_standin, "race_end_hook_4b9c80"},
+    {0x4B8E20, &row_hud_clear_4b8e20, nullptr},
+    {0x4B8E30, &row_hud_set_4b8e30, nullptr},
+    {0x4B99D0, &row_hud_car_4b99d0, nullptr},
+    {0x4B9C80, &row_banner_sprite_4b9c80, nullptr},
     {0x4BB7C0, &row_zero, nullptr},
-    {0x4BC990, &row_standin, "race_end_hook_4bc990"},
-    {0x4BEA50, &row_standin, "race_end_hook_4bea50"},
+    {0x4BC990, &row_digits_4bc990, nullptr},
+    {0x4BEA50, &row_sector_banners_4bea50, nullptr},
     {0x4BFB20, &row_result_input_4bfb20, nullptr},
     {0x4E85E0, &row_mission_reload, nullptr},
     {0x4E8620, &row_mission_reload, nullptr},

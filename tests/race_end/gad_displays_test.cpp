@@ -870,3 +870,61 @@ TEST_F(GadEntry, EntryReportsFaultsAndKeepsWhatWasDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// The stage-table variants frame by frame: stage 0 finished, stage 1 the
+// current one, the table clock and the display clock each 100 ticks a frame
+// (30 ticks a row), so the table is done in the first frame it runs.
+TEST(GadDisplays, StageTableVariantsFrameByFrame) {
+    const std::string row_time = " txt: 0'00\"000";
+    struct Case {
+        const char* what;
+        u32 mode, variant;
+        std::vector<std::string> frames;
+    };
+    const Case cases[] = {
+        // Goal 0: banner, time and sound 160; the table's first row starts
+        // its sound, the table is done, sound 176 once, the time panel.
+        {"goal 0", 19, 0,
+         {" new:2C000F snd:160 txt:00% snd:2221 snd:176" + row_time + " p0 c100",
+          // Row 0 ends: its sound stops, its mark and sound 175; stage 1's bar.
+          " snd:32941 new:2C00BD snd:175" + row_time + " txt:00%" + row_time + " p0 c200",
+          row_time + " txt:00%" + row_time + " p0 c300"}},
+        // Goal 1: nothing while the mode timer is above 1020 (no clock step);
+        // then the table and the score panel (time and seven-digit score).
+        {"goal 1", 19, 1,
+         {" new:2C000F snd:160 p0 c0", " txt:00% snd:2221 snd:176" + row_time + " txt:0000000 p0 c100",
+          " snd:32941" + row_time + " txt:00%" + row_time + " txt:0000000 p0 c200"}},
+        // Time over 0: the timer held while the table runs and the clock is
+        // below 300; then the banner goes and the phase steps.
+        {"time over 0", 20, 0,
+         {" new:2C0012 snd:341 txt:00% snd:2221 hold:180 p0 c100",
+          " snd:32941 new:2C00BD snd:175" + row_time + " txt:00% hold:180 p0 c200",
+          row_time + " txt:00% hold:180 p0 c300", row_time + " txt:00% rel:100 p1 c400", " p1 c500"}},
+    };
+    for (const Case& c : cases) {
+        TableRig rig(1, 0.0f, c.variant);
+        rig.mode(c.mode);
+        rig.answer_with(0x43FA00, 100);
+        u32 timer = 1030;
+        rig.answers[0x43F910] = [&](const PcRaceCall&) { return timer; };
+        for (std::size_t f = 0; f < c.frames.size(); ++f) {
+            rig.frame();
+            EXPECT_EQ(frame_log(rig), c.frames[f]) << c.what << ", frame " << f + 1;
+            // Goal 1 only: 0x4B8E30(0) once the timer is at or below 1020.
+            if (c.variant == 1) EXPECT_EQ(rig.of(0x4B8E30).size(), f == 0 ? 0u : 1u) << f;
+            timer = 1000;
+        }
+    }
+    // The goal start's 0x4B8E20 call: variants other than 1, 3 and 4.
+    for (const auto& [v, clears] : {std::pair{0u, true}, {1u, false}, {3u, false}, {4u, false}, {8u, true}}) {
+        DisplayRig rig;
+        rig.mode(19);
+        rig.variant(v);
+        rig.frame();
+        EXPECT_EQ(rig.of(0x4B8E20).size(), clears ? 1u : 0u) << v;
+    }
+}
+
+}  // namespace

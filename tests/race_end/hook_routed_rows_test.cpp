@@ -338,9 +338,10 @@ TEST_F(RoutedRows, LanFinishWritesTheEntryBeforeItsNetworkStep) {
     context.race.g_7dd138[0] = 2;
     driving::Bytes::store32(context.race.g_7f1938.data(), 0x1234);
     const Outcome o = call_one(0x457940);
-    // The CommRace step is not built yet: the fault names it.
+    // The CommRace step runs in the traffic module's network run, which
+    // needs the course world a race has: without one its refusal is named.
     EXPECT_EQ(o.fault_address, 0x456790u);
-    EXPECT_EQ(o.fault.rfind("PC 456790: 457940: CommRace 456790: ", 0), 0u) << o.fault;
+    EXPECT_EQ(o.fault, "PC 456790: 457940: CommRace 456790: collision world transform not initialized");
     const std::uint8_t* entry = context.race.car_world.car_block_7de418.data() + 108 * 2;
     for (u32 offset : {40u, 44u, 88u}) EXPECT_EQ(driving::Bytes::load32(entry + offset), 0x1234u) << offset;
     EXPECT_EQ(entry[92], 0);

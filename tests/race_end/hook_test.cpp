@@ -208,7 +208,6 @@ TEST_F(Hook, OwnRowsEdgeCases) {
         {"constant one", 0x42DF90, {}, 1, nullptr},
         {"empty", 0x49A650, {7}, 0, nullptr},
         {"released with 1", 0x448990, {}, 1, nullptr},
-        {"motion tables", 0x4F21B0, {}, 0, "PC 4F21B0: motion tables not loaded"},
         {"attract data", 0x440CD0, {}, 0, "PC 440CD0: attract data 7F1964 held (45AE40 loader not ported)"},
         {"display", 0x497900, {}, 0, "PC 497900: GAD_PUB display not ported"},
         {"demo race", 0x49BA80, {}, 0, "PC 49BA80: attract demo race (830380) not reachable"},
@@ -682,7 +681,7 @@ TEST_F(Hook, WordRowsAllocateNothing) {
 }
 
 TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
-    for (u32 address : {0x4B88D0u, 0x4B8C00u, 0x4B6EE0u, 0x407CF0u, 0x4BC990u}) {
+    for (u32 address : {0x4B6EE0u, 0x4B88D0u, 0x4B89B0u, 0x4B89E0u, 0x4B8C00u}) {
         EXPECT_TRUE(race_end_hook_row_is_standin(address)) << std::hex << address;
         testing::internal::CaptureStderr();
         u32 eax = 1;
@@ -695,7 +694,7 @@ TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
     }
     EXPECT_FALSE(race_end_hook_row_is_standin(0x440200));
     EXPECT_FALSE(race_end_hook_row_is_standin(0x4A0000));
-    for (u32 built : {0x487240u, 0x4B6F80u, 0x4B72F0u, 0x4B7630u, 0x4BFB20u})
+    for (u32 built : {0x487240u, 0x4B6F80u, 0x4B72F0u, 0x4B7630u, 0x4BFB20u, 0x407CF0u, 0x4BC990u})
         EXPECT_FALSE(race_end_hook_row_is_standin(built)) << std::hex << built;
 }
 

@@ -13,10 +13,10 @@
 
 #include "bridge/bytes.h"
 #include "hud/race_hud_runtime.h"
+#include "race/race_hud_sprites.h"
 #include "install/retail_asset_store.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
-#include "race/race_hud_sprites.h"
 #include "race_end/goal_camera.h"
 #include "race_end_fixture.h"
 #include "runtime/mode_control.h"

@@ -1,0 +1,140 @@
+// The race event kinds reached as the running program reaches them: the
+// traffic module's request entry runs the manager's frame step, under the
+// traffic module's own call service, over an object list of one object of
+// each kind in the installed image's vtables.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "race/race_traffic.h"
+#include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace {
+
+using namespace velora::platform;
+using u32 = std::uint32_t;
+
+constexpr u32 kManager = 0x7F9460, kCar = 0x7A0000, kBaseVtable = 0x5EA328, kBaseMethod = 0x49A650;
+
+struct KindLines {
+    u32 vtable, destroy, step, size;
+};
+// Kind 2's destroy slot is the one every default image places.
+constexpr KindLines kKinds[] = {
+    {0x5E6174, 0x513220, 0x512F80, 12}, {0x5E6144, 0, 0x512CC0, 12},      {0x5E6118, 0x512C70, 0x512980, 16},
+    {0x5E60EC, 0x512930, 0x512760, 12}, {0x5E60C0, 0x512710, 0x5124F0, 16}, {0x5E6094, 0x5123C0, 0x5123E0, 20},
+    {0x5E6068, 0x512040, 0x512060, 36}, {0x5E603C, 0x511D80, 0x511DA0, 28}, {0x5E6010, 0x511970, 0x511990, 5020},
+    {0x5E5FE4, 0x5112A0, 0x5112C0, 20}, {0x5E5FB8, 0x510BC0, 0x510BE0, 28}, {0x5E5F88, 0x5109C0, 0x510630, 16},
+    {0x5E5F28, 0x510000, 0x510020, 68}, {0x5E5E68, 0x50F570, 0x50F590, 16},
+};
+
+struct NativeKinds : ::testing::Test {
+    velora::test_support::ImageStateScope scope;
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    NativeRaceTraffic* traffic = nullptr;
+    PcRaceMemory memory;
+    std::vector<u32> objects;
+
+    void SetUp() override {
+        velora::test_support::SyntheticImage image;
+        for (const KindLines& k : kKinds) {
+            if (k.destroy != 0) image.put32(k.vtable, k.destroy);
+            for (u32 slot = 1; slot < 9; ++slot) image.put32(k.vtable + 4 * slot, kBaseMethod);
+            image.put32(k.vtable + 12, k.step);
+        }
+        for (u32 slot = 1; slot < 9; ++slot) image.put32(kBaseVtable + 4 * slot, kBaseMethod);
+        std::string error;
+        ASSERT_TRUE(velora::test_support::install_synthetic_image(
+            image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+            << error;
+        traffic = &native_race_traffic(*context);
+        const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(arena.data(), unit, 64);
+        native_race_requests_map(*context, *traffic, memory);
+    }
+
+    // The manager's owning object list with one object of each kind, as the
+    // builder leaves it.
+    void build_objects() {
+        GuestHeap& heap = *traffic->request_heap;
+        const u32 list = heap.alloc(28);
+        memory.put32(list + 0x08, 1);
+        u32 last = 0;
+        for (u32 n = 1; n <= 14; ++n) {
+            const KindLines& k = kKinds[n - 1];
+            const u32 o = heap.alloc(k.size);
+            memory.put32(o, k.vtable);
+            memory.put32(o + 4, kManager);
+            memory.put32(o + 8, n);
+            const u32 node = heap.alloc(12);
+            memory.put32(node, o);
+            memory.put32(node + 8, 1);
+            if (last == 0) memory.put32(list + 0x0C, node), memory.put32(list + 0x14, node);
+            else memory.put32(last + 4, node);
+            last = node;
+            objects.push_back(o);
+        }
+        memory.put32(list + 0x10, last);
+        memory.put32(kManager + 0x78, list);
+    }
+    std::vector<std::uint8_t> bytes(u32 address, u32 n) const {
+        std::vector<std::uint8_t> out(n);
+        for (u32 i = 0; i < n; ++i) out[i] = memory.u8(address + i);
+        return out;
+    }
+};
+
+TEST_F(NativeKinds, TheFrameStepWalksTheObjectsIntoTheKindOfTheEventInPlay) {
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    // A request race frame (race state 16): the player's car live at the
+    // player's event work on road point 150, an event of kind 13 over road
+    // points 300 to 400 still far ahead (phase 0).
+    context->mode.current = 16;
+    context->race.work.assign(4336, 0);
+    const std::int16_t point = 150;
+    std::memcpy(context->race.work.data() + 0x64, &point, 2);
+    // Its parameter block (read for the speed scale): a zeroed stretch of
+    // the event arena.
+    const u32 parameters = 0x5F000000;
+    std::memcpy(context->race.work.data() + 0x2B4, &parameters, 4);
+    context->events.slots[8].argument = kCar;
+    context->events.slots[8].flags = 2;
+    // The view's work in its event slot's share of the event arena, looking
+    // from inside the car.
+    context->events.slots[385].argument = 0x5F000000 + 1280 * 385;
+    const u32 data = heap.alloc(0x100), event = heap.alloc(0x80);
+    memory.put32(data, 13);
+    memory.put16(event, 300);
+    memory.put16(event + 2, 400);
+    memory.put32(event + 0x58, data);
+    memory.put32(kManager + 0x7C, heap.alloc(28));
+    memory.put32(kManager + 0x80, event);
+    std::vector<std::vector<std::uint8_t>> before;
+    for (std::size_t i = 0; i < objects.size(); ++i) before.push_back(bytes(objects[i], kKinds[i].size));
+    for (u32 frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(native_race_requests_event(*context, 0x46C200, 0, stack));
+        ASSERT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
+        const PcRaceMemory& run = traffic->memory;  // the manager's words as the run saw them
+        EXPECT_EQ(run.u32(kManager + 0x7660), kCar);
+        EXPECT_EQ(run.u32(event + 8), 0u);
+        // Kind 13's step counts its frame cycle; every other kind's gate
+        // turns it away.
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            std::vector<std::uint8_t> want = before[i];
+            if (i + 1 == 13) want[0x1E] = static_cast<std::uint8_t>(frame);
+            EXPECT_EQ(bytes(objects[i], kKinds[i].size), want) << "kind " << i + 1;
+        }
+    }
+}
+
+}  // namespace

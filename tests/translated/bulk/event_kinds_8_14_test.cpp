@@ -345,6 +345,51 @@ TEST_F(EventKinds814Test, Kind11SoundAtSevenAndCounting) {
     EXPECT_FLOAT_EQ(measure(), 6.0f);
 }
 
+// The display inside a mode-1 event: a marker on each live car less than 10
+// ahead of the player (cars behind included), works 9 to 31; its size
+// shrinks past frame 25, its frame stops one below the limit.
+TEST_F(EventKinds814Test, Kind11MarksTheCarsNearThePlayer) {
+    scene(11, 11, 4);
+    f.put32(kData + 0x04, 1);
+    f.put32(kObject + 0x18, 28);
+    struct Car {
+        std::uint32_t work;
+        std::int16_t position;
+        std::uint16_t frame, frame_after;
+        float size;  // 0: not drawn
+    };
+    const Car cars[] = {
+        {9, 100, 20, 21, 3.0f},   // behind the player
+        {10, 159, 27, 27, 2.0f},  // 9 ahead: 3 - (27 - 25) x 0.5; at the limit less 1
+        {11, 160, 3, 3, 0.0f},    // 10 ahead
+        {12, 150, 3, 3, 0.0f},    // its flags word's bit 0
+        {13, 150, 3, 3, 0.0f},    // counted by the traffic
+    };
+    for (const Car& c : cars) f.memory.put16(car(c.work, c.position) + 0xB66, c.frame);
+    f.put8(work(12) + 0x04, 1);
+    f.put8(work(13) + 0xB6C, 1);
+    f.calls.clear();
+    f.run(0x510A10, kObject, {});
+    const auto sprites = f.calls_to(kSprite);
+    ASSERT_EQ(sprites.size(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const Car& c = cars[i];
+        const std::uint32_t w = evk::kWorkCars + evk::kWorkCarSize * c.work;
+        EXPECT_EQ(args(sprites[i], 9), (std::vector<std::uint32_t>{0x2C00E5, w + 0x14, 0xFFFFFFFF, c.frame, f32(c.size),
+                                                                  f32(-0.02f), 0, 0, 0}));
+    }
+    for (const Car& c : cars)
+        EXPECT_EQ(f.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66), c.frame_after) << "work " << c.work;
+    // Another mode or another phase: only the base method.
+    for (const auto& [mode, p] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 4}, {1, 3}, {1, 5}}) {
+        f.put32(kData + 0x04, mode);
+        phase(p);
+        f.calls.clear();
+        f.run(0x510A10, kObject, {});
+        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod})) << mode << " " << p;
+    }
+}
+
 TEST_F(EventKinds814Test, Kind11EndScores) {
     for (const auto& [n, want] : std::vector<std::pair<std::uint32_t, std::int32_t>>{{5, 0}, {10, 70}, {12, 80}, {7, 28}}) {
         scene(11, 11, 5);
@@ -845,6 +890,56 @@ TEST_F(NumberCarsTest, EndBonus) {
         step(14);
         EXPECT_EQ(score(), want) << word;
         EXPECT_EQ(called(), (std::vector<std::uint32_t>{kInstall}));
+    }
+}
+
+// The display in its own event: the numbers of the live number cars less
+// than 50 ahead of the player, works 31 down to 9, each with its sign, laid
+// along the camera's axis; hidden, counted and other cars skipped.
+TEST_F(EventKinds814Test, Kind14DrawsTheNumbersOfTheCarsNearThePlayer) {
+    scene(14, 14, 4);
+    const std::uint32_t camera = kBlocks + 0x5000;
+    f.put32(0x79F574, camera);
+    for (std::uint32_t i = 0; i < 3; ++i) putf(camera + 0x140 + 0x10 * i, 1.0f + i);
+    struct Car {
+        std::uint32_t work;
+        std::int16_t position;
+        std::int32_t value;
+        std::uint32_t state;
+    };
+    const Car cars[] = {
+        {9, 150, 4, 3},   // at the player
+        {10, 199, -7, 3}, // 49 ahead, negative
+        {11, 200, 5, 3},  // 50 ahead
+        {12, 150, 6, 2},  // not a number car
+        {13, 150, 6, 3},  // hidden by both hide bits
+        {14, 150, 6, 3},  // counted by the traffic
+    };
+    for (const Car& c : cars) {
+        const std::uint32_t w = car(c.work, c.position);
+        f.put32(w + 0xD18, static_cast<std::uint32_t>(c.value));
+        f.put32(w + 0xD14, c.state);
+    }
+    f.put8(work(13) + 0xC5C, 1);
+    f.put8(work(13) + 0xB64, 1);
+    f.put8(work(14) + 0xB6C, 1);
+    std::vector<float> axis;
+    f.stand_in(0x40EF00, 0, [&](TranslatedFixture& fx, const PcRaceCall& c) {
+        for (std::uint32_t i = 0; i < 3; ++i) axis.push_back(fx.memory.f32(c.args[0] + 4 * i));
+        return 0u;
+    });
+    f.calls.clear();
+    f.run(0x50F910, kObject, {});
+    EXPECT_EQ(axis, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    std::vector<std::uint32_t> scenes;
+    for (const PcRaceCall& c : f.calls_to(kSprite)) scenes.push_back(c.args[0]);
+    EXPECT_EQ(scenes, (std::vector<std::uint32_t>{0x46000E, 0x460100 + 7, 0x460019, 0x460200 + 4}));
+    // Outside phases 2 to 5 and 7 only the base method.
+    for (const std::uint32_t p : {0u, 1u, 6u}) {
+        phase(p);
+        f.calls.clear();
+        f.run(0x50F910, kObject, {});
+        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod})) << p;
     }
 }
 

@@ -1,15 +1,18 @@
 // The race event kinds reached as the running program reaches them: the
 // traffic module's request entry runs the manager's frame step, under the
 // traffic module's own call service, over an object list of one object of
-// each kind in the installed image's vtables.
+// each kind in the installed image's vtables; the bulk set's list release
+// destroys them all through those vtables.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "install/embedded_exe_ranges.h"
 #include "race/race_traffic.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
@@ -135,6 +138,37 @@ TEST_F(NativeKinds, TheFrameStepWalksTheObjectsIntoTheKindOfTheEventInPlay) {
             EXPECT_EQ(bytes(objects[i], kKinds[i].size), want) << "kind " << i + 1;
         }
     }
+}
+
+// The manager's list release over the same objects, through the bulk set
+// as the traffic module calls it, with the installed image's vtables: every
+// kind's destroy slot, kind 2's image-bound one too, frees its object and
+// each node goes back to the request heap.
+TEST_F(NativeKinds, TheListReleaseDestroysEveryKindThroughItsSlot) {
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    const u32 list = memory.u32(kManager + 0x78);
+    // The image's data, read-only, as every module's map lends it.
+    for (const EmbeddedExeRange& r : EmbeddedExeRanges)
+        if (r.bytes != nullptr) memory.map_const(r.address, r.bytes, static_cast<std::size_t>(r.length));
+    std::vector<u32> freed;
+    const PcCallService service = [&](const PcRaceCall& c) -> u32 {
+        if (c.address != 0x5801A7) throw std::logic_error("unexpected call " + std::to_string(c.address));
+        freed.push_back(c.args[0]);
+        heap.free(c.args[0]);
+        return 0;
+    };
+    PcRaceCall call;
+    call.address = 0x482980;
+    call.ecx = list;
+    bulk_call(memory, service, call, nullptr, nullptr, nullptr);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(heap.allocated().count(objects[i]), 0u) << "kind " << i + 1;
+        EXPECT_EQ(memory.u32(objects[i]), kBaseVtable) << "kind " << i + 1;
+    }
+    EXPECT_EQ(freed.size(), 2 * objects.size()) << "each object, then its node";
+    EXPECT_EQ(memory.u32(list + 0x0C), 0u);
+    EXPECT_EQ(memory.u32(list + 0x10), 0u);
 }
 
 }  // namespace

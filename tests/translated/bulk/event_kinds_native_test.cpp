@@ -53,6 +53,10 @@ struct NativeKinds : ::testing::Test {
             for (u32 slot = 1; slot < 9; ++slot) image.put32(k.vtable + 4 * slot, kBaseMethod);
             image.put32(k.vtable + 12, k.step);
         }
+        // The displays of their own (the others keep the base method).
+        for (const auto& [kind, display] : {std::pair<u32, u32>{9, 0x5113D0}, {11, 0x510A10}, {13, 0x50FB00},
+                                            {14, 0x50F910}})
+            image.put32(kKinds[kind - 1].vtable + 16, display);
         for (u32 slot = 1; slot < 9; ++slot) image.put32(kBaseVtable + 4 * slot, kBaseMethod);
         std::string error;
         ASSERT_TRUE(velora::test_support::install_synthetic_image(
@@ -138,6 +142,44 @@ TEST_F(NativeKinds, TheFrameStepWalksTheObjectsIntoTheKindOfTheEventInPlay) {
             EXPECT_EQ(bytes(objects[i], kKinds[i].size), want) << "kind " << i + 1;
         }
     }
+}
+
+// The display pass of a request race frame: the walk reaches the display
+// slot of the kind of the event in play, kind 9 approaching its hazards,
+// which puts its waiting hazard's sprite out to the traffic module's router.
+TEST_F(NativeKinds, TheDisplayWalksTheObjectsIntoTheKindOfTheEventInPlay) {
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    context->mode.current = 16;
+    context->race.work.assign(4336, 0);
+    const std::int16_t point = 150;
+    std::memcpy(context->race.work.data() + 0x64, &point, 2);
+    context->events.slots[8].argument = kCar;
+    context->events.slots[8].flags = 2;
+    // The hazard: shared event table entry 0, of type 7, on event work 40
+    // (its work in that slot's share of the event arena).
+    context->events.slots[40].argument = 0x5F000000 + 1280 * 40;
+    context->events.slots[40].flags = 2;
+    const float size = 2.5f;
+    std::memcpy(traffic->event_arena.data() + 1280 * 40 + 0x90, &size, 4);
+    memory.put32(0x85B350, 1);
+    memory.put32(0x85B358 + 0x10, 7);
+    memory.put32(0x85B358 + 0x14, 40);
+    // An event of kind 9 over road points 300 to 400, approached (phase 2),
+    // still too far for the course band.
+    const u32 data = heap.alloc(0x100), event = heap.alloc(0x80);
+    memory.put32(data, 9);
+    memory.put16(event, 300);
+    memory.put16(event + 2, 400);
+    memory.put32(event + 8, 2);
+    memory.put32(event + 0x58, data);
+    memory.put32(kManager + 0x7C, heap.alloc(28));
+    memory.put32(kManager + 0x80, event);
+    // The player's car as the last frame step left it; the manager's words
+    // from +0x75A0 on are lent from the traffic module's globals.
+    std::memcpy(traffic->globals.data() + (kManager + 0x7660 - 0x800A00), &kCar, 4);
+    EXPECT_TRUE(native_race_requests_event(*context, 0x46C210, 0, stack));
+    EXPECT_EQ(traffic->routed[0x4295D0], 1u) << "kind 9's waiting hazard";
 }
 
 // The manager's list release over the same objects, through the bulk set

@@ -876,6 +876,12 @@ TEST_F(NumberCarsTest, TouchesMoveTheSum) {
     EXPECT_TRUE(called().empty());
     touch(40, 10, 3);
     EXPECT_EQ(f.u16(kData + 0x72), 43u);
+    // A target of 0: the progress is 0 / 0, written as it comes.
+    putf(kCar + 0x14, 5.5f);
+    touch(4, 0, 3);
+    EXPECT_EQ(f.u16(kData + 0x72), 7u);
+    EXPECT_EQ(field(0x758C), 1u);
+    EXPECT_TRUE(std::isnan(measure()));
 }
 
 TEST_F(NumberCarsTest, EndBonus) {

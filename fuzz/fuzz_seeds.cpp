@@ -29,6 +29,7 @@
 #include "support/pack_writers_world.h"
 #include "support/object_list_writer.h"
 #include "support/pmt_bank_writer.h"
+#include "support/robot_files_writer.h"
 #include "support/sound_bank_writer.h"
 #include "support/sprite_bank_writers.h"
 #include "race/sprite_2d_runtime.h"
@@ -569,6 +570,58 @@ void robots_object_db_seeds(const std::string& folder) {
     write(folder, "robots_object_db_fuzz", "empty", object_list_file({}), false);
 }
 
+// The robots' files: bone.bin, motdata_table.bin (each after its 16-bit
+// length) and a character file; one with all 63 motion records, one whose
+// table ends after 8 of them.
+void robot_files_seeds(const std::string& folder) {
+    BoneSetSpec spine, arms;
+    spine.bones.resize(6);
+    for (std::uint16_t i = 0; i + 1 < 6; ++i) spine.bones[i].children = {static_cast<std::uint16_t>(i + 1)};
+    arms.bones.resize(5);
+    arms.bones[0].children = {1, 3};
+    arms.bones[1].kind = 2;
+    arms.bones[1].chain = 1;
+    arms.bones[1].children = {2};
+    arms.bones[3].children = {4};
+    const std::vector<std::uint8_t> bone = write_bone_bin({spine, arms});
+    CharacterSpec chr;
+    chr.rigid = {{3, 0x1}, {0x8001, 0x2}};
+    chr.skinned = {{{1, 2}, 0xFFFF, 0x3}};
+    chr.bone_map = {1, 2};
+    chr.inverse_binds.resize(2);
+    const auto sized = [](const std::vector<std::uint8_t>& b) {
+        std::vector<std::uint8_t> out = {static_cast<std::uint8_t>(b.size()), static_cast<std::uint8_t>(b.size() >> 8)};
+        out.insert(out.end(), b.begin(), b.end());
+        return out;
+    };
+    for (const auto& [name, records] : std::vector<std::pair<const char*, std::size_t>>{{"all", 63}, {"eight", 8}})
+        write(folder, "robot_files_fuzz", name,
+              join(join(sized(bone), sized(write_motdata_table(motion_records(records)))), write_character(chr)),
+              false);
+}
+
+// A motion group's inflated body: two motions over three bones with
+// keys of every payload size, a constant track and 16-bit masks on one.
+void robot_motion_seeds(const std::string& folder) {
+    MotionSpec walk;
+    walk.frames = 120;
+    for (std::uint16_t b = 0; b < 3; ++b) {
+        BoneTracksSpec t;
+        t.bone = b;
+        t.tracks[3].animated = true;
+        t.tracks[3].keys = {{0, {}}, {30, {half_of(0.5f)}}, {60, {half_of(-0.5f), half_of(0.1f)}},
+                            {120, {half_of(0.0f), half_of(0.2f), half_of(-0.2f)}}};
+        t.tracks[1].constant = true;
+        t.tracks[1].constant_value = half_of(1.0f);
+        walk.bones.push_back(t);
+    }
+    MotionSpec turn = walk;
+    turn.flags = 2;
+    turn.frames = 40;
+    turn.bones.resize(2);
+    write(folder, "robot_motion_fuzz", "two", motion_group_sz_body({walk, turn}), false);
+}
+
 // The world loaders' checks: a course object table of one record, a
 // size-prefixed geometry file, and a motion directory whose group 3 names
 // one name and a list of one.
@@ -812,6 +865,8 @@ int main(int argc, char** argv) {
     traffic_appear_seeds(folder);
     object_db_list_seeds(folder);
     robots_object_db_seeds(folder);
+    robot_files_seeds(folder);
+    robot_motion_seeds(folder);
     scene_world_checks_seeds(folder);
     vehicle_draw_seeds(folder);
     for (std::uint32_t v = 4; v <= 12; v += 4)

@@ -34,7 +34,10 @@ struct Caller {
 };
 u32 delete_object(kit::Ctx<Caller>& k, u32 object) { return k.virtual_call(object, 0, 1u); }
 void F_401000(vlrx86::Cpu& c) { kit::plain<Caller, 0x401000, 0>(c, delete_object); }
-const TranslatedFunction kCaller[] = {{0x401000, F_401000}, {0, nullptr}};
+// The same call with the flags word the caller gives.
+u32 destroy_object(kit::Ctx<Caller>& k, u32 object, u32 flags) { return k.virtual_call(object, 0, flags); }
+void F_401010(vlrx86::Cpu& c) { kit::plain<Caller, 0x401010, 0>(c, destroy_object); }
+const TranslatedFunction kCaller[] = {{0x401000, F_401000}, {0x401010, F_401010}, {0, nullptr}};
 
 std::vector<TranslatedFunction> constant_table() {
     std::vector<TranslatedFunction> t;
@@ -116,6 +119,34 @@ TEST_F(BulkAliases, EnteredAtInstallationAndReachedThroughTheVtableSlot) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].address, kKind22Dtor);
     EXPECT_EQ(seen_at_slot, vlrx86::tr_bulk::V_5e58dc_0);
+}
+
+// Kind 2's destroy slot through its vtable for each flags word: the base
+// vtable left, the object in eax, the free only for bit 0; the caller's
+// stack check holds the slot to its 4 bytes.
+TEST_F(BulkAliases, KindTwosDestroySlotFreesOnlyForBitZero) {
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+    TranslatedModule bulk;
+    bulk.functions = bulk_functions;
+    bulk.pops = bulk_pops_table();
+    TranslatedModule caller;
+    caller.functions = kCaller;
+    caller.next = &bulk;
+    for (const u32 flags : {0u, 1u, 2u, 3u}) {
+        SCOPED_TRACE(flags);
+        calls.clear();
+        memory.put32(kObject, 0x5E6144);
+        memory.put32(kObject + 8, 2);
+        EXPECT_EQ(translated_call(memory, service, caller, 0x401010, 0, {kObject, flags}), kObject);
+        EXPECT_EQ(memory.u32(kObject), kBaseVtable);
+        EXPECT_EQ(memory.u32(kObject + 8), 2u);
+        ASSERT_EQ(calls.size(), flags & 1);
+        if (!calls.empty()) {
+            EXPECT_EQ(calls[0].address, kDelete);
+            EXPECT_EQ(calls[0].args[0], kObject);
+        }
+    }
 }
 
 // An image whose slot holds a listed routine's address, or one outside the

@@ -1,5 +1,8 @@
 // Race event kinds 8 to 14: type-11 gates, hazards, gates, counted cars,
 // driving condition runs, marked cars and number cars.
+#include <algorithm>
+#include <cmath>
+
 #include "event_kinds_fixture.h"
 
 namespace velora::test {
@@ -342,6 +345,51 @@ TEST_F(EventKinds814Test, Kind11SoundAtSevenAndCounting) {
     EXPECT_FLOAT_EQ(measure(), 6.0f);
 }
 
+// The display inside a mode-1 event: a marker on each live car less than 10
+// ahead of the player (cars behind included), works 9 to 31; its size
+// shrinks past frame 25, its frame stops one below the limit.
+TEST_F(EventKinds814Test, Kind11MarksTheCarsNearThePlayer) {
+    scene(11, 11, 4);
+    f.put32(kData + 0x04, 1);
+    f.put32(kObject + 0x18, 28);
+    struct Car {
+        std::uint32_t work;
+        std::int16_t position;
+        std::uint16_t frame, frame_after;
+        float size;  // 0: not drawn
+    };
+    const Car cars[] = {
+        {9, 100, 20, 21, 3.0f},   // behind the player
+        {10, 159, 27, 27, 2.0f},  // 9 ahead: 3 - (27 - 25) x 0.5; at the limit less 1
+        {11, 160, 3, 3, 0.0f},    // 10 ahead
+        {12, 150, 3, 3, 0.0f},    // its flags word's bit 0
+        {13, 150, 3, 3, 0.0f},    // counted by the traffic
+    };
+    for (const Car& c : cars) f.memory.put16(car(c.work, c.position) + 0xB66, c.frame);
+    f.put8(work(12) + 0x04, 1);
+    f.put8(work(13) + 0xB6C, 1);
+    f.calls.clear();
+    f.run(0x510A10, kObject, {});
+    const auto sprites = f.calls_to(kSprite);
+    ASSERT_EQ(sprites.size(), 2u);
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        const Car& c = cars[i];
+        const std::uint32_t w = evk::kWorkCars + evk::kWorkCarSize * c.work;
+        EXPECT_EQ(args(sprites[i], 9), (std::vector<std::uint32_t>{0x2C00E5, w + 0x14, 0xFFFFFFFF, c.frame, f32(c.size),
+                                                                  f32(-0.02f), 0, 0, 0}));
+    }
+    for (const Car& c : cars)
+        EXPECT_EQ(f.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66), c.frame_after) << "work " << c.work;
+    // Another mode or another phase: only the base method.
+    for (const auto& [mode, p] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 4}, {1, 3}, {1, 5}}) {
+        f.put32(kData + 0x04, mode);
+        phase(p);
+        f.calls.clear();
+        f.run(0x510A10, kObject, {});
+        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod})) << mode << " " << p;
+    }
+}
+
 TEST_F(EventKinds814Test, Kind11EndScores) {
     for (const auto& [n, want] : std::vector<std::pair<std::uint32_t, std::int32_t>>{{5, 0}, {10, 70}, {12, 80}, {7, 28}}) {
         scene(11, 11, 5);
@@ -533,6 +581,212 @@ TEST_F(MarkedCarsTest, EndBonus) {
     }
 }
 
+// The start frame: distinct target draws and the sub-parts' starts (counts
+// of 4 or more written back as 3), the entries made symbol cars and given
+// symbols for sub-part 0, the speed record copied with its runs at 110 for
+// a speed word of -1, the first target announced and shown.
+TEST_F(EventKinds814Test, Kind13StartDrawsTargetsSplitsTheWindowAndTagsTheCars) {
+    struct Case {
+        std::uint8_t draws, parts, draws_after, parts_after;
+        std::vector<std::uint32_t> rands;
+        std::vector<std::uint32_t> targets;
+        std::int16_t starts[3];
+        std::vector<std::uint32_t> symbols;
+    };
+    const Case cases[] = {
+        // Draws 1, 1 again (drawn before), 2, 2 again, 0; then entry 0 takes
+        // the target (0 < 0.5), entry 1 misses the lower threshold right
+        // after a target (0.5 >= 0.25) and takes draw 5 % 3 = 2 (symbol 0),
+        // entries 2 and 3 take the target (0.25 < 0.5, 0.125 < 0.25).
+        {5, 7, 3, 3, {4, 7, 2, 5, 3, 0, 16384, 5, 8192, 4096}, {1, 2, 0}, {100, 133, 166}, {1, 0, 1, 1}},
+        {1, 1, 1, 1, {4, 0, 0, 0, 0}, {1}, {100, -1, -1}, {1, 1, 1, 1}},
+        {3, 2, 3, 2, {4, 7, 2, 5, 3, 0, 0, 0, 0}, {1, 2}, {100, 150, -1}, {1, 1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "draws " << int(c.draws) << ", parts " << int(c.parts));
+        scene(13, 13, 1);
+        speed_record = kRecord;
+        for (std::uint32_t i = 0; i < 70; ++i) f.put8(kRecord + i, static_cast<std::uint8_t>(i + 1));
+        f.write(kList, std::vector<std::uint8_t>(20 * 5, 0xEE));
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            f.memory.put16(kList + 20 * i + 8, 5);
+            f.put8(kList + 20 * i + 0x0A, 1);
+        }
+        f.memory.put16(kList + 20 * 4 + 8, 0xFFFF);
+        f.put32(kData + 0x5C, kList);
+        f.put8(kData + 0x08, 1);
+        f.put8(kData + 0x78, c.draws);
+        f.put8(kData + 0x79, 9);
+        f.put8(kData + 0x9A, c.parts);
+        f.memory.put16(kData + 0x64, 0xFFFF);
+        f.memory.put16(kData + 0x66, 0xFFFF);
+        for (const std::uint32_t o : {0x10u, 0x14u, 0x18u, 0x38u}) f.put32(kObject + o, 7);
+        rands = c.rands;
+        next_rand = 0;
+        f.calls.clear();
+        step(13);
+        EXPECT_EQ(f.u8(kData + 0x78), c.draws_after);
+        EXPECT_EQ(f.u8(kData + 0x9A), c.parts_after);
+        for (std::uint32_t k = 0; k < c.targets.size(); ++k) {
+            EXPECT_EQ(f.u32(kData + 0x80 + 4 * k), c.targets[k]) << "target " << k;
+            EXPECT_EQ(f.u32(kData + 0x8C + 4 * k), c.targets[k]) << "draw " << k;
+        }
+        for (std::uint32_t k = 0; k < 3; ++k)
+            EXPECT_EQ(static_cast<std::int16_t>(f.u16(kData + 0x7A + 2 * k)), c.starts[k]) << "start " << k;
+        EXPECT_EQ(f.u32(kObject + 0x0C), 4u);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(f.u32(kList + 20 * i), 0u);
+            EXPECT_EQ(f.u8(kList + 20 * i + 0x0C), 2);
+            EXPECT_EQ(f.u32(kList + 20 * i + 0x10), c.symbols[i]) << "entry " << i;
+        }
+        EXPECT_EQ(f.u8(kList + 20 * 4 + 0x0C), 0xEE) << "the end entry is left";
+        EXPECT_EQ(f.u32(kObject + 0x10), 1u);
+        EXPECT_EQ(f.u32(kObject + 0x14), 0u);
+        EXPECT_EQ(f.u32(kObject + 0x18), 0u);
+        EXPECT_EQ(f.u32(kObject + 0x38), 0u);
+        EXPECT_EQ(f.u32(kObject + 0x3C), 3u);
+        EXPECT_EQ(f.u32(kObject + 0x40), 1u);
+        EXPECT_EQ(f.u8(kData + 0x79), 0);
+        // The frame limits of set 1's three scenes.
+        const auto timings = f.calls_to(kSceneTiming);
+        ASSERT_EQ(timings.size(), 3u);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(args(timings[i], 3),
+                      (std::vector<std::uint32_t>{0x5000 + 3 + i, kObject + 0x20 + 4 * i, kObject + 0x2C + 4 * i}));
+        // The speed record: 68 bytes, its word at +0x44, the runs at 110.
+        for (std::uint32_t i = 0; i < 0x0E; ++i) EXPECT_EQ(f.u8(kData + 0x10 + i), i + 1);
+        for (std::uint32_t i = 0; i < 14; ++i) EXPECT_EQ(f.u16(kData + 0x1E + 2 * i), 110u) << "run " << i;
+        EXPECT_EQ(f.u16(kData + 0x54), f.u16(kRecord + 0x44));
+        ASSERT_EQ(count(kInstall), 1u);
+        EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
+        EXPECT_EQ(field(0x19C), 1u);
+        EXPECT_EQ(field(0x7644), 1u);
+        // Sound 3 x set + target of 0x5E5EE0 announced; scene 0x5E5E98 of the
+        // same index on the HUD widget.
+        ASSERT_EQ(count(kVoice), 1u);
+        EXPECT_EQ(args(f.calls_to(kVoice)[0], 3), (std::vector<std::uint32_t>{0x6000 + 3 + 1, 60, 11}));
+        EXPECT_EQ(field(0x75EC), 1u);
+        EXPECT_EQ(field(0x75F0), 1u);
+    }
+}
+
+// The symbols of a later sub-part: entries already given one keep it, the
+// sub-part is marked; without an entry list only the mark.
+TEST_F(EventKinds814Test, Kind13LaterSubPartsTagOnlyTheFreeEntries) {
+    scene(13, 13, 4);
+    f.write(kList, std::vector<std::uint8_t>(20 * 3, 0));
+    f.put32(kData + 0x5C, kList);
+    f.put32(kObject + 0x0C, 3);
+    f.put8(kData + 0x78, 3);
+    for (std::uint32_t k = 0; k < 3; ++k) f.put32(kData + 0x8C + 4 * k, 4 + k);
+    f.put32(kList, 1);
+    f.put32(kList + 0x10, 9);
+    rands = {0, 0};
+    const auto r = f.run(0x50FEE0, kObject, {1});
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(f.u32(kList + 0x10), 9u);
+    EXPECT_EQ(f.u32(kList + 20 + 0x10), 5u);
+    EXPECT_EQ(f.u32(kList + 40 + 0x10), 5u);
+    EXPECT_EQ(f.u32(kObject + 0x14), 1u);
+    EXPECT_EQ(next_rand, 2u) << "one draw per free entry";
+
+    f.put32(kData + 0x5C, 0);
+    f.put32(kObject + 0x18, 0);
+    f.calls.clear();
+    f.run(0x50FEE0, kObject, {2});
+    EXPECT_TRUE(f.calls.empty());
+    EXPECT_EQ(f.u32(kObject + 0x18), 1u);
+    const auto before = snapshot();
+    EXPECT_EQ(f.run(0x50FD80, kObject, {kEvent}).eax, 0u);
+    EXPECT_TRUE(snapshot() == before);
+}
+
+// The display in its own event: a marker over each live symbol car not 40
+// or more ahead of the player, works 31 down to 9; hidden, counted, held
+// and unmarked cars skipped; each car's marker frame wrapping at its
+// symbol's frame limit.
+TEST_F(EventKinds814Test, Kind13MarksTheSymbolCarsNearThePlayer) {
+    scene(13, 13, 4);
+    f.put32(kObject + 0x40, 1);
+    f.put8(kObject + 0x1C, 0);
+    f.put8(kObject + 0x1E, 5);
+    f.put32(kData + 0x80, 2);
+    f.put32(kObject + 0x2C + 4 * 1, 100);
+    f.put32(kObject + 0x2C + 4 * 2, 6);
+    struct Car {
+        std::uint32_t work;
+        std::int16_t position;
+        std::uint32_t symbol, state;
+        std::uint16_t frame, frame_after;
+        bool drawn;
+    };
+    const Car cars[] = {
+        {9, 150, 2, 2, 5, 0, true},      // the target, at the player: its frame wraps at 6
+        {10, 100, 1, 2, 3, 4, true},     // behind the player
+        {11, 190, 1, 2, 3, 3, false},    // 40 ahead
+        {12, 189, 1, 2, 3, 4, true},     // 39 ahead
+        {13, 150, 1, 1, 3, 3, false},    // not a symbol car
+        {14, 150, 1, 2, 3, 3, false},    // hidden by its flags word
+        {15, 150, 1, 2, 3, 3, false},    // counted by the traffic
+        {16, 150, 1, 2, 3, 3, false},    // not at the live grip
+    };
+    for (const Car& c : cars) {
+        const std::uint32_t w = car(c.work, c.position);
+        f.put32(w + 0xD18, c.symbol);
+        f.put32(w + 0xD14, c.state);
+        f.memory.put16(w + 0xB66, c.frame);
+    }
+    f.put8(work(14) + 0x04, 1);
+    f.put8(work(15) + 0xB6C, 1);
+    putf(work(16) + 0x2C8, 0.5f);
+    for (const std::uint32_t n : {9u, 10u, 12u}) {
+        const std::uint32_t w = evk::kWorkCars + evk::kWorkCarSize * n;
+        putf(w + 0x14, 10.0f * n);
+        putf(w + 0x18, 1.0f);
+        putf(w + 0x1C, -2.0f * n);
+    }
+    struct Draw {
+        std::uint32_t scene, frame;
+        float size, x, y, z;
+    };
+    std::vector<Draw> draws;
+    f.stand_in(kSprite, 0, [&](TranslatedFixture& fx, const PcRaceCall& call) {
+        EXPECT_EQ(args(call, 9), (std::vector<std::uint32_t>{call.args[0], call.args[1], 0xFFFFFFFF, call.args[3],
+                                                             call.args[4], 0, 0, 1, f32(0.1f)}));
+        draws.push_back({call.args[0], call.args[3], std::bit_cast<float>(call.args[4]), fx.memory.f32(call.args[1]),
+                         fx.memory.f32(call.args[1] + 4), fx.memory.f32(call.args[1] + 8)});
+        return 0u;
+    });
+    f.run(0x50FB00, kObject, {});
+    ASSERT_EQ(draws.size(), 3u);
+    // Works 12, 10, then the target at 9.
+    const std::uint32_t order[] = {12, 10, 9};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(order[i]);
+        const Car& c = *std::find_if(std::begin(cars), std::end(cars), [&](const Car& k) { return k.work == order[i]; });
+        EXPECT_EQ(draws[i].scene, 0x5000 + c.symbol + 3);
+        EXPECT_EQ(draws[i].frame, c.frame);
+        EXPECT_EQ(draws[i].x, 10.0f * order[i]);
+        EXPECT_EQ(draws[i].z, -2.0f * order[i]);
+        if (c.symbol != 2) {
+            // Another symbol: the plain size, lifted by the wave of 30 - 5.
+            EXPECT_EQ(draws[i].size, 1.5f);
+            EXPECT_FLOAT_EQ(draws[i].y, 1.0f + 3.0f + static_cast<float>(std::sin(25 * 0.1 * 0.5) * 0.5));
+        }
+    }
+    for (const Car& c : cars)
+        EXPECT_EQ(f.u16(evk::kWorkCars + evk::kWorkCarSize * c.work + 0xB66), c.frame_after) << "work " << c.work;
+    // Outside phases 2 to 5 and 7 nothing is drawn.
+    for (const std::uint32_t p : {0u, 1u, 6u}) {
+        phase(p);
+        draws.clear();
+        f.calls.clear();
+        f.run(0x50FB00, kObject, {});
+        EXPECT_TRUE(draws.empty()) << p;
+        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod})) << p;
+    }
+}
+
 // ---- Kind 14 -----------------------------------------------------------------------
 
 TEST_F(EventKinds814Test, Kind14Digits) {
@@ -622,6 +876,12 @@ TEST_F(NumberCarsTest, TouchesMoveTheSum) {
     EXPECT_TRUE(called().empty());
     touch(40, 10, 3);
     EXPECT_EQ(f.u16(kData + 0x72), 43u);
+    // A target of 0: the progress is 0 / 0, written as it comes.
+    putf(kCar + 0x14, 5.5f);
+    touch(4, 0, 3);
+    EXPECT_EQ(f.u16(kData + 0x72), 7u);
+    EXPECT_EQ(field(0x758C), 1u);
+    EXPECT_TRUE(std::isnan(measure()));
 }
 
 TEST_F(NumberCarsTest, EndBonus) {
@@ -636,6 +896,56 @@ TEST_F(NumberCarsTest, EndBonus) {
         step(14);
         EXPECT_EQ(score(), want) << word;
         EXPECT_EQ(called(), (std::vector<std::uint32_t>{kInstall}));
+    }
+}
+
+// The display in its own event: the numbers of the live number cars less
+// than 50 ahead of the player, works 31 down to 9, each with its sign, laid
+// along the camera's axis; hidden, counted and other cars skipped.
+TEST_F(EventKinds814Test, Kind14DrawsTheNumbersOfTheCarsNearThePlayer) {
+    scene(14, 14, 4);
+    const std::uint32_t camera = kBlocks + 0x5000;
+    f.put32(0x79F574, camera);
+    for (std::uint32_t i = 0; i < 3; ++i) putf(camera + 0x140 + 0x10 * i, 1.0f + i);
+    struct Car {
+        std::uint32_t work;
+        std::int16_t position;
+        std::int32_t value;
+        std::uint32_t state;
+    };
+    const Car cars[] = {
+        {9, 150, 4, 3},   // at the player
+        {10, 199, -7, 3}, // 49 ahead, negative
+        {11, 200, 5, 3},  // 50 ahead
+        {12, 150, 6, 2},  // not a number car
+        {13, 150, 6, 3},  // hidden by both hide bits
+        {14, 150, 6, 3},  // counted by the traffic
+    };
+    for (const Car& c : cars) {
+        const std::uint32_t w = car(c.work, c.position);
+        f.put32(w + 0xD18, static_cast<std::uint32_t>(c.value));
+        f.put32(w + 0xD14, c.state);
+    }
+    f.put8(work(13) + 0xC5C, 1);
+    f.put8(work(13) + 0xB64, 1);
+    f.put8(work(14) + 0xB6C, 1);
+    std::vector<float> axis;
+    f.stand_in(0x40EF00, 0, [&](TranslatedFixture& fx, const PcRaceCall& c) {
+        for (std::uint32_t i = 0; i < 3; ++i) axis.push_back(fx.memory.f32(c.args[0] + 4 * i));
+        return 0u;
+    });
+    f.calls.clear();
+    f.run(0x50F910, kObject, {});
+    EXPECT_EQ(axis, (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    std::vector<std::uint32_t> scenes;
+    for (const PcRaceCall& c : f.calls_to(kSprite)) scenes.push_back(c.args[0]);
+    EXPECT_EQ(scenes, (std::vector<std::uint32_t>{0x46000E, 0x460100 + 7, 0x460019, 0x460200 + 4}));
+    // Outside phases 2 to 5 and 7 only the base method.
+    for (const std::uint32_t p : {0u, 1u, 6u}) {
+        phase(p);
+        f.calls.clear();
+        f.run(0x50F910, kObject, {});
+        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod})) << p;
     }
 }
 

@@ -33,6 +33,34 @@ TEST_F(EventKindWalkTest, TheFrameStepRunsTheKindOfTheCurrentEvent) {
     EXPECT_FLOAT_EQ(fl(current + 0x28), 60.0f / (100.0f * 1.0f) * 3.5f);
 }
 
+// While the player car's stop word is set, no kind's step runs in any phase:
+// the pick lets the current event go and the walk passes the objects by.
+// (The phases' advance without position is the dispatcher's, called by
+// itself in course_events_test.cpp.)
+TEST_F(EventKindWalkTest, TheStopWordKeepsEveryKindsStepFromRunning) {
+    constexpr std::uint32_t kKind4Step = 0x512760, kFrameStep = 0x482140;
+    f.drop_stand_in(kKind4Step);
+    f.image32(0x6280F0, {f32(1.0f)});
+    for (std::uint32_t phase = 0; phase <= 7; ++phase) {
+        SCOPED_TRACE(::testing::Message() << "phase " << phase);
+        const std::uint32_t kr = kind_record(0, 4);
+        f.put32(kr + 0x70, 0);
+        const std::uint32_t current = event(0, 100, 200, kr, phase);
+        set_field(rm::kObjectList, list_of({object(3), object(4)}, 1));
+        set_field(rm::kRequestList, list_of({current}));
+        set_field(rm::kCurrentRequest, current);
+        car_at(150, 1);
+        f.put32(rf::kRaceState, 16);
+        f.calls.clear();
+        f.run(kFrameStep, rm::kManager, {});
+        for (const revt::Kind& k : revt::kKinds) EXPECT_TRUE(f.calls_to(k.update).empty()) << "kind " << k.kind;
+        EXPECT_EQ(f.u32(kr + 0x70), 0u) << "kind 4's distance untouched";
+        EXPECT_EQ(f.u32(current + rf::kCeState), phase) << "no dispatch without a current event";
+        EXPECT_EQ(field(rm::kCurrentRequest), 0u);
+        EXPECT_EQ(fl(current + 0x28), 0.0f);
+    }
+}
+
 class EventKindReleaseTest : public EventKindTest {
 protected:
     void SetUp() override {

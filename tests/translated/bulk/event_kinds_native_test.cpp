@@ -1,0 +1,216 @@
+// The race event kinds reached as the running program reaches them: the
+// traffic module's request entry runs the manager's frame step, under the
+// traffic module's own call service, over an object list of one object of
+// each kind in the installed image's vtables; the bulk set's list release
+// destroys them all through those vtables.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "install/embedded_exe_ranges.h"
+#include "race/race_traffic.h"
+#include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
+#include "translated/bulk/bulk_set.h"
+
+namespace {
+
+using namespace velora::platform;
+using u32 = std::uint32_t;
+
+constexpr u32 kManager = 0x7F9460, kCar = 0x7A0000, kBaseVtable = 0x5EA328, kBaseMethod = 0x49A650;
+
+struct KindLines {
+    u32 vtable, destroy, step, size;
+};
+// Kind 2's destroy slot is the one every default image places.
+constexpr KindLines kKinds[] = {
+    {0x5E6174, 0x513220, 0x512F80, 12}, {0x5E6144, 0, 0x512CC0, 12},      {0x5E6118, 0x512C70, 0x512980, 16},
+    {0x5E60EC, 0x512930, 0x512760, 12}, {0x5E60C0, 0x512710, 0x5124F0, 16}, {0x5E6094, 0x5123C0, 0x5123E0, 20},
+    {0x5E6068, 0x512040, 0x512060, 36}, {0x5E603C, 0x511D80, 0x511DA0, 28}, {0x5E6010, 0x511970, 0x511990, 5020},
+    {0x5E5FE4, 0x5112A0, 0x5112C0, 20}, {0x5E5FB8, 0x510BC0, 0x510BE0, 28}, {0x5E5F88, 0x5109C0, 0x510630, 16},
+    {0x5E5F28, 0x510000, 0x510020, 68}, {0x5E5E68, 0x50F570, 0x50F590, 16},
+};
+
+struct NativeKinds : ::testing::Test {
+    velora::test_support::ImageStateScope scope;
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
+    NativeRaceTraffic* traffic = nullptr;
+    PcRaceMemory memory;
+    std::vector<u32> objects;
+
+    void SetUp() override {
+        velora::test_support::SyntheticImage image;
+        for (const KindLines& k : kKinds) {
+            if (k.destroy != 0) image.put32(k.vtable, k.destroy);
+            for (u32 slot = 1; slot < 9; ++slot) image.put32(k.vtable + 4 * slot, kBaseMethod);
+            image.put32(k.vtable + 12, k.step);
+        }
+        // The displays of their own (the others keep the base method).
+        for (const auto& [kind, display] : {std::pair<u32, u32>{9, 0x5113D0}, {11, 0x510A10}, {13, 0x50FB00},
+                                            {14, 0x50F910}})
+            image.put32(kKinds[kind - 1].vtable + 16, display);
+        for (u32 slot = 1; slot < 9; ++slot) image.put32(kBaseVtable + 4 * slot, kBaseMethod);
+        std::string error;
+        ASSERT_TRUE(velora::test_support::install_synthetic_image(
+            image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+            << error;
+        traffic = &native_race_traffic(*context);
+        const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        std::memcpy(arena.data(), unit, 64);
+        native_race_requests_map(*context, *traffic, memory);
+    }
+
+    // The manager's owning object list with one object of each kind, as the
+    // builder leaves it.
+    void build_objects() {
+        GuestHeap& heap = *traffic->request_heap;
+        const u32 list = heap.alloc(28);
+        memory.put32(list + 0x08, 1);
+        u32 last = 0;
+        for (u32 n = 1; n <= 14; ++n) {
+            const KindLines& k = kKinds[n - 1];
+            const u32 o = heap.alloc(k.size);
+            memory.put32(o, k.vtable);
+            memory.put32(o + 4, kManager);
+            memory.put32(o + 8, n);
+            const u32 node = heap.alloc(12);
+            memory.put32(node, o);
+            memory.put32(node + 8, 1);
+            if (last == 0) memory.put32(list + 0x0C, node), memory.put32(list + 0x14, node);
+            else memory.put32(last + 4, node);
+            last = node;
+            objects.push_back(o);
+        }
+        memory.put32(list + 0x10, last);
+        memory.put32(kManager + 0x78, list);
+    }
+    std::vector<std::uint8_t> bytes(u32 address, u32 n) const {
+        std::vector<std::uint8_t> out(n);
+        for (u32 i = 0; i < n; ++i) out[i] = memory.u8(address + i);
+        return out;
+    }
+};
+
+TEST_F(NativeKinds, TheFrameStepWalksTheObjectsIntoTheKindOfTheEventInPlay) {
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    // A request race frame (race state 16): the player's car live at the
+    // player's event work on road point 150, an event of kind 13 over road
+    // points 300 to 400 still far ahead (phase 0).
+    context->mode.current = 16;
+    context->race.work.assign(4336, 0);
+    const std::int16_t point = 150;
+    std::memcpy(context->race.work.data() + 0x64, &point, 2);
+    // Its parameter block (read for the speed scale): a zeroed stretch of
+    // the event arena.
+    const u32 parameters = 0x5F000000;
+    std::memcpy(context->race.work.data() + 0x2B4, &parameters, 4);
+    context->events.slots[8].argument = kCar;
+    context->events.slots[8].flags = 2;
+    // The view's work in its event slot's share of the event arena, looking
+    // from inside the car.
+    context->events.slots[385].argument = 0x5F000000 + 1280 * 385;
+    const u32 data = heap.alloc(0x100), event = heap.alloc(0x80);
+    memory.put32(data, 13);
+    memory.put16(event, 300);
+    memory.put16(event + 2, 400);
+    memory.put32(event + 0x58, data);
+    memory.put32(kManager + 0x7C, heap.alloc(28));
+    memory.put32(kManager + 0x80, event);
+    std::vector<std::vector<std::uint8_t>> before;
+    for (std::size_t i = 0; i < objects.size(); ++i) before.push_back(bytes(objects[i], kKinds[i].size));
+    for (u32 frame = 1; frame <= 2; ++frame) {
+        SCOPED_TRACE(frame);
+        EXPECT_TRUE(native_race_requests_event(*context, 0x46C200, 0, stack));
+        ASSERT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
+        const PcRaceMemory& run = traffic->memory;  // the manager's words as the run saw them
+        EXPECT_EQ(run.u32(kManager + 0x7660), kCar);
+        EXPECT_EQ(run.u32(event + 8), 0u);
+        // Kind 13's step counts its frame cycle; every other kind's gate
+        // turns it away.
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            std::vector<std::uint8_t> want = before[i];
+            if (i + 1 == 13) want[0x1E] = static_cast<std::uint8_t>(frame);
+            EXPECT_EQ(bytes(objects[i], kKinds[i].size), want) << "kind " << i + 1;
+        }
+    }
+}
+
+// The display pass of a request race frame: the walk reaches the display
+// slot of the kind of the event in play, kind 9 approaching its hazards,
+// which puts its waiting hazard's sprite out to the traffic module's router.
+TEST_F(NativeKinds, TheDisplayWalksTheObjectsIntoTheKindOfTheEventInPlay) {
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    context->mode.current = 16;
+    context->race.work.assign(4336, 0);
+    const std::int16_t point = 150;
+    std::memcpy(context->race.work.data() + 0x64, &point, 2);
+    context->events.slots[8].argument = kCar;
+    context->events.slots[8].flags = 2;
+    // The hazard: shared event table entry 0, of type 7, on event work 40
+    // (its work in that slot's share of the event arena).
+    context->events.slots[40].argument = 0x5F000000 + 1280 * 40;
+    context->events.slots[40].flags = 2;
+    const float size = 2.5f;
+    std::memcpy(traffic->event_arena.data() + 1280 * 40 + 0x90, &size, 4);
+    memory.put32(0x85B350, 1);
+    memory.put32(0x85B358 + 0x10, 7);
+    memory.put32(0x85B358 + 0x14, 40);
+    // An event of kind 9 over road points 300 to 400, approached (phase 2),
+    // still too far for the course band.
+    const u32 data = heap.alloc(0x100), event = heap.alloc(0x80);
+    memory.put32(data, 9);
+    memory.put16(event, 300);
+    memory.put16(event + 2, 400);
+    memory.put32(event + 8, 2);
+    memory.put32(event + 0x58, data);
+    memory.put32(kManager + 0x7C, heap.alloc(28));
+    memory.put32(kManager + 0x80, event);
+    // The player's car as the last frame step left it; the manager's words
+    // from +0x75A0 on are lent from the traffic module's globals.
+    std::memcpy(traffic->globals.data() + (kManager + 0x7660 - 0x800A00), &kCar, 4);
+    EXPECT_TRUE(native_race_requests_event(*context, 0x46C210, 0, stack));
+    EXPECT_EQ(traffic->routed[0x4295D0], 1u) << "kind 9's waiting hazard";
+}
+
+// The manager's list release over the same objects, through the bulk set
+// as the traffic module calls it, with the installed image's vtables: every
+// kind's destroy slot, kind 2's image-bound one too, frees its object and
+// each node goes back to the request heap.
+TEST_F(NativeKinds, TheListReleaseDestroysEveryKindThroughItsSlot) {
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    const u32 list = memory.u32(kManager + 0x78);
+    // The image's data, read-only, as every module's map lends it.
+    for (const EmbeddedExeRange& r : EmbeddedExeRanges)
+        if (r.bytes != nullptr) memory.map_const(r.address, r.bytes, static_cast<std::size_t>(r.length));
+    std::vector<u32> freed;
+    const PcCallService service = [&](const PcRaceCall& c) -> u32 {
+        if (c.address != 0x5801A7) throw std::logic_error("unexpected call " + std::to_string(c.address));
+        freed.push_back(c.args[0]);
+        heap.free(c.args[0]);
+        return 0;
+    };
+    PcRaceCall call;
+    call.address = 0x482980;
+    call.ecx = list;
+    bulk_call(memory, service, call, nullptr, nullptr, nullptr);
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        EXPECT_EQ(heap.allocated().count(objects[i]), 0u) << "kind " << i + 1;
+        EXPECT_EQ(memory.u32(objects[i]), kBaseVtable) << "kind " << i + 1;
+    }
+    EXPECT_EQ(freed.size(), 2 * objects.size()) << "each object, then its node";
+    EXPECT_EQ(memory.u32(list + 0x0C), 0u);
+    EXPECT_EQ(memory.u32(list + 0x10), 0u);
+}
+
+}  // namespace

@@ -44,8 +44,8 @@ struct PairScene {
         s.f.block(0x5B3DB0, 0x30);
         s.f.block(0x5B4328, 0x28);
         s.f.answers[0x45C440] = [this](const PcRaceCall&) { return kind; };
-        s.f.answers[0x45C450] = [this](const PcRaceCall&) { return static_cast<u32>(static_cast<std::uint16_t>(start)); };
-        s.f.answers[0x45C460] = [this](const PcRaceCall&) { return static_cast<u32>(static_cast<std::uint16_t>(end)); };
+        s.f.answers[0x45C450] = [this](const PcRaceCall&) { return u32{static_cast<std::uint16_t>(start)}; };
+        s.f.answers[0x45C460] = [this](const PcRaceCall&) { return u32{static_cast<std::uint16_t>(end)}; };
         m.putf(0x628148, kLongest);
         m.putf(0x5B0074, kFarthest);
         m.putf(0x59943C, kLimit);
@@ -125,8 +125,8 @@ TEST(PairRecords, PairsFromTheChainAhead) {
          [](PairScene& p) { p.s.f.memory.put16(ThrillScene::work(10) + 100, 201); }, {{11, 12}}},
         {"a chain car before the stretch",
          [](PairScene& p) { p.s.f.memory.put16(ThrillScene::work(11) + 100, 99); }, {{9, 10}}},
-        {"an excluded partner is not taken", [](PairScene& p) { p.s.f.memory.put32(ThrillScene::work(10) + kFlags, kExcluded); },
-         {{11, 12}}},
+        {"an excluded partner is not taken",
+         [](PairScene& p) { p.s.f.memory.put32(ThrillScene::work(10) + kFlags, kExcluded); }, {{11, 12}}},
         {"an excluded chain car is not taken",
          [](PairScene& p) { p.s.f.memory.put32(ThrillScene::work(9) + kFlags, kExcluded); }, {{11, 12}}},
         {"a distance equal to the search limit is no partner", [](PairScene& p) { p.distance(9, 10, kLimit); },

@@ -112,7 +112,7 @@ TEST(QuestCommands, SpawnTablesByCourseSet) {
         s.f.memory.put32(0x680AD8, 2);
         if (c.busy) s.f.memory.put8(0x79FB48 + 23, 2);
         const bool busy = c.busy;
-        s.f.answers[0x440370] = [busy](const velora::platform::PcRaceCall& k) { return busy && k.args[0] == 24 ? 1u : 0u; };
+        s.f.answers[0x440370] = [busy](const PcRaceCall& k) { return busy && k.args[0] == 24 ? 1u : 0u; };
         for (u32 k = 0; k < 4; ++k) {
             s.f.memory.put16(0x63EE68 + 8 * k + 4, static_cast<std::uint16_t>(k == c.end ? 0x8000 : 40 + k));
             s.f.memory.put8(0x63EE68 + 8 * k + 6, 5);

@@ -8,6 +8,7 @@
 // BM_ThrillControl: the Thrill Chase mode's frame (0x464D20) with a kind-6
 // request current and its end ahead, 276 live object slots (type 4, none
 // hit), the kind-6 check, the statistics and the scheduler's quest step on.
+// BM_RequestLinks and BM_PairsAndLinks: the kind-9 request (below).
 // Each reports us_per_tick and frame_share_60hz (that time as a share of a
 // 16.67 ms frame).
 #include <benchmark/benchmark.h>
@@ -238,5 +239,70 @@ void BM_RequestLinks(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_RequestLinks);
+
+// BM_PairsAndLinks: one frame of the kind-9 request as the traffic step and
+// the check run it: the pair upkeep (0x46D250) and the check (0x45EFB0) with
+// 23 cars in the chain ahead of the player, five pairs kept (filled, classed
+// and their icons moved) and the other 13 cars searched for a partner in
+// vain, so the whole chain is walked; the five links are side-tested.
+void BM_PairsAndLinks(benchmark::State& state) {
+    velora::test_support::ThrillScene s;
+    FrameFixture& f = s.f;
+    f.block(0x802AF0, 0xC20);
+    f.block(0x804380, 8);
+    f.block(0x59943C, 4);
+    f.block(0x5B3DB0, 0x30);
+    f.block(0x5B4328, 0x28);
+    const std::pair<u32, float> constants[] = {
+        {0x5E0AB8, 1e-4f}, {0x5E0ABC, 1e-4f}, {0x619A34, 0.0f},  {0x62806C, 1.0f},        {0x628254, 0.001f},
+        {0x5AFD24, 1000.0f}, {0x628148, 10.0f}, {0x5B0074, 200.0f}, {0x59943C, 8.0f},      {0x628194, 0.5f},
+        {0x62813C, 0.25f},   {0x6280C0, 1.0f},  {0x5B4338, 2.0f},   {0x5B4334, 3.0f},      {0x5B4330, 4.0f},
+        {0x5B432C, 5.0f},    {0x5B018C, 6.0f},  {0x5B4348, 0.1f},   {0x5B4344, 0.2f},      {0x5B4340, 0.3f},
+        {0x628064, 0.5f},    {0x5B433C, 0.7f},  {0x6282C8, 0.9f},   {0x5B434C, 1.0f},      {0x6280C8, 3.14159274f},
+        {0x5A29DC, 6.28318548f}, {0x5A29D8, -3.14159274f}};
+    for (const auto& [at, v] : constants) f.memory.putf(at, v);
+    f.answer(0x45C440, 9);
+    f.answer(0x45C450, 0);
+    f.answer(0x45C460, 0x7FFF);
+    f.memory.put32(0x7F2428, 9);
+    f.memory.put16(0x7F23D0, 10);
+    const u32 p = s.player();
+    f.memory.put32(p, 8);
+    f.putv(p + 0x14, 100.0f, 2.0f, 50.0f);
+    f.memory.putf(p + 0x2E8, 0.3f);
+    f.memory.put16(p + 0x2C, 20);
+    f.memory.put16(p + 0x2E, 40);
+    f.memory.putf(p + 0x344, -1.0f);
+    f.memory.putf(p + 0x338, 1.0f);
+    f.memory.putf(p + 0x34C, -2.0f);
+    f.memory.putf(p + 0x340, 2.0f);
+    for (u32 a = 8; a < 32; ++a)
+        for (u32 b = 8; b < 32; ++b) f.memory.putf(0x802AF0 + 4 * (24 * a + b), a == 8 || b == 8 ? 50.0f : 100.0f);
+    u32 prev = p;
+    for (u32 slot = 9; slot < 32; ++slot) {
+        const u32 w = s.car(slot);
+        f.memory.put32(w, slot);
+        f.memory.put16(w + 100, 200);
+        const float z = 60.0f + 3.0f * static_cast<float>((slot - 9) / 2);
+        f.putv(w + 20, slot % 2 == 1 ? 90.0f : 110.0f, 1.0f, z);
+        f.memory.put32(prev + 788, w);
+        prev = w;
+    }
+    for (u32 k = 0; k < 5; ++k) {
+        const u32 a = 9 + 2 * k, b = 10 + 2 * k;
+        f.memory.putf(0x802AF0 + 4 * (24 * a + b), 3.0f);
+        f.memory.putf(0x802AF0 + 4 * (24 * b + a), 3.0f);
+    }
+    for (u32 k = 0; k < 10; ++k) {
+        f.memory.put32(0x800AF8 + 56 * k, 410);
+        f.memory.put32(0x800AF8 + 56 * k + 4, 410);
+    }
+    timed(state, [&] {
+        f.calls.clear();
+        velora::platform::traffic_control_part(f.race, 0x46D250, 0, 0, 0);
+        velora::platform::traffic_control_part(f.race, 0x45EFB0, 0, 0, 0);
+    });
+}
+BENCHMARK(BM_PairsAndLinks);
 
 }  // namespace

@@ -145,6 +145,11 @@ NativeCoursePassStats& native_course_pass_stats() {
     return stats;
 }
 
+void course_pass_switches_reread_for_tests() {
+    module().nocourse = -1;
+    module().debug = -1;
+}
+
 void native_course_pass_reset() {
     module().device = nullptr;
     module().occlusion_query = 0;

@@ -26,6 +26,10 @@ inline constexpr std::array<float, 16> kShadowBias = {256.0f, 0, 0, 0, 0, -256.0
 inline constexpr std::array<float, 16> kEnvironmentBias = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0,
                                                            0.5f, 0.5f, 1.0f, 0, 0, 0, 0, 1.0f};
 
+// The switches VLR_NOCOURSE and VLR_COURSE_DEBUG are read once per
+// process; a test that sets one makes the next call read them again.
+void course_pass_switches_reread_for_tests();
+
 // One call's view of what a course pass works on.
 class CoursePass {
 public:

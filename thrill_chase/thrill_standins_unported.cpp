@@ -1,7 +1,6 @@
-// The Thrill Chase routines that later work builds: the request checks, the
-// spawn schedule, the thrill meter, the screen effects, the banners, the
-// gates and the escorts. Each reports its hole and does nothing, so the
-// mode's frame goes on.
+// The Thrill Chase routines that later work builds: the thrill meter, the
+// screen effects, the banners, the gates and the escorts. Each reports its
+// hole and does nothing, so the mode's frame goes on.
 #include "runtime/service_hole.h"
 #include "traffic/traffic_frame.h"
 
@@ -9,11 +8,6 @@ namespace velora::platform::traffic_module {
 
 using driving::service_hole;
 
-void T::spawn_schedule() { service_hole("T::spawn_schedule", "native rewrite"); }
-u32 T::spawn_45d470(u32) {
-    service_hole("T::spawn_45d470", "native rewrite");
-    return 0;
-}
 void T::thrill_meter_45fb80() { service_hole("T::thrill_meter_45fb80", "native rewrite"); }
 void T::effects_45b950() { service_hole("T::effects_45b950", "native rewrite"); }
 void T::banner_460ad0() { service_hole("T::banner_460ad0", "native rewrite"); }

@@ -87,6 +87,12 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x461940:
         t.request_461940();
         return 0;
+    case 0x46D250:
+        t.tc_pairs_46d250();
+        return 0;
+    case 0x46DB60:
+        t.tc_markers_46db60();
+        return 0;
     case 0x46E4B0:
         return t.settle_46e4b0(a0) ? 1 : 0;
     case 0x46E740:

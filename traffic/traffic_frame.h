@@ -296,8 +296,12 @@ public:
     u32 rob_face_487d90(u32 face, u32 = 0);
     u32 rob_anim_487d60(u32 animation, u32 = 0);
 
-    // ---- Pair heading class (thrill_chase/thrill_pairs.cpp) ----
+    // ---- Pair records and course markers (thrill_chase/thrill_pairs.cpp) ----
     u32 heading_46d180(u32 car, u32 angles);
+    // Record r from two car works and their distance d.
+    void tc_pair_fill(u32 r, u32 c1, u32 c2, float d);
+    void tc_pairs_46d250();
+    void tc_markers_46db60();
 
     // ---- Request checks (thrill_chase/thrill_requests.cpp) ----
     // This frame's penalty events against a six-word table; true when one registered.
@@ -348,6 +352,7 @@ public:
     void request_462410();
     void request_461940();
     void request_4626e0();
+    // The request's cars from its spawn table (thrill_chase/thrill_spawn.cpp).
     void spawn_schedule();
     u32 spawn_45d470(u32 entry);
     void thrill_meter_45fb80();
@@ -446,9 +451,6 @@ public:
     // Step 2 of a network race: p the player's car, e its road probe, n the
     // racing-car count.
     void lan_step(u32 p, u32 e, u32 n);
-    // Thrill Chase pair records and course markers: holes until built.
-    void tc_pairs_46d250();
-    void tc_markers_46db60();
 
     // ---- LAN race entries and network cars (traffic_network.cpp) ----
     // Entries are 108-byte records of the player table (count word first).

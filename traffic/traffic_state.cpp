@@ -68,6 +68,8 @@ namespace {
 
 using driving::Bytes;
 
+constexpr u32 kQuietSet = 0x41A4CB;
+
 void map_word(PcRaceMemory& m, u32 guest, GuestWord& w) { m.map(guest, w.data(), 4); }
 void map_u32(PcRaceMemory& m, u32 guest, std::uint32_t& w) { m.map(guest, reinterpret_cast<u8*>(&w), 4); }
 template <std::size_t N>
@@ -114,6 +116,9 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
     // The car model tables are the image's own: without an image (a test's
     // bare context) there is nothing to lend.
     if (exe_image_loaded()) ghost_map_car_tables(m);  // 4
+    // The Thrill Chase checks' set of quiet passengers is a word in the
+    // game's code, which no data range holds: lent read-only from the image.
+    if (exe_image_loaded()) m.map_const(kQuietSet, exe_image_bytes(kQuietSet, 4), 4);
     if (!traffic.image_64de00.empty()) m.map(0x64DE00, traffic.image_64de00.data(), traffic.image_64de00.size());
     if (!traffic.image_6a5df8.empty()) m.map(0x6A5DF8, traffic.image_6a5df8.data(), traffic.image_6a5df8.size());
     map_word(m, 0x64DEEC, mission.g_64deec);  // 6

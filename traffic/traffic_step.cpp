@@ -6,7 +6,6 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/pc_matrix_stack.h"
-#include "runtime/service_hole.h"
 #include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
@@ -45,9 +44,6 @@ void leave(PcRaceMemory& m, u32 c) {
 }
 
 }  // namespace
-
-void T::tc_pairs_46d250() { driving::service_hole("T::tc_pairs_46d250", "native rewrite"); }
-void T::tc_markers_46db60() { driving::service_hole("T::tc_markers_46db60", "native rewrite"); }
 
 void T::traffic_47eba0() {
     PcRaceMemory& m = *memory;

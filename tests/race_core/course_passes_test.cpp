@@ -163,10 +163,12 @@ TEST_F(CoursePasses, ShadowStageProjectsThroughTheBias) {
 
 TEST_F(CoursePasses, DebugPrintsTheFirstElevenRunsThenEvery220th) {
     setenv("VLR_COURSE_DEBUG", "1", 1);
+    course_pass_switches_reread_for_tests();
     testing::internal::CaptureStderr();
     for (int i = 0; i < 445; ++i) leaf(0x40C150);
     const std::string out = testing::internal::GetCapturedStderr();
     unsetenv("VLR_COURSE_DEBUG");
+    course_pass_switches_reread_for_tests();
     std::size_t lines = 0;
     for (std::size_t at = out.find("[course] runs "); at != std::string::npos; at = out.find("[course] runs ", at + 1))
         ++lines;
@@ -178,8 +180,10 @@ TEST_F(CoursePasses, DebugPrintsTheFirstElevenRunsThenEvery220th) {
 
 TEST_F(CoursePasses, NoCourseSwitchDeclinesEverything) {
     setenv("VLR_NOCOURSE", "", 1);
+    course_pass_switches_reread_for_tests();
     for (std::uint32_t routine : {0x40BF10u, 0x40C150u, 0x40C1B0u, 0x40C4A0u, 0x40C8D0u}) EXPECT_FALSE(leaf(routine));
     unsetenv("VLR_NOCOURSE");
+    course_pass_switches_reread_for_tests();
     EXPECT_EQ(stats().runs, 0u);
 }
 

@@ -96,14 +96,33 @@ TEST(QuestCommands, SpawnTablesByCourseSet) {
         EXPECT_EQ(s.f.memory.u32(0x7F250C), 0u);
         EXPECT_EQ(s.f.memory.u32(0x7F24C4), 0u);
     }
-    // Bit 7: spawned at once, stopping at the first entry the spawn refuses.
-    ThrillScene s;
-    run_command(s, -14, 0x80);
-    EXPECT_EQ(ThrillScene::holes("T::spawn_45d470"), 1u);
-    ThrillScene e;
-    e.f.memory.put16(0x63EE68 + 4, 0x8000);  // the table ends at once
-    run_command(e, -14, 0x80);
-    EXPECT_EQ(ThrillScene::holes("T::spawn_45d470"), 0u);
+    // Bit 7: spawned at once up to the end mark, stopping at the first
+    // entry the spawn refuses. Lane 5 places on a lane the main road lacks,
+    // so each placement fails and advances the cursor by itself.
+    const struct {
+        const char* name;
+        bool busy;
+        u32 end, cursor, slot_queries;
+    } at_once[] = {{"every entry to the end mark", false, 3, 3, 3},
+                   {"the table ends at once", false, 0, 0, 0},
+                   {"one slot running, the other being destroyed", true, 3, 0, 1}};
+    for (const auto& c : at_once) {
+        ThrillScene s;
+        s.f.memory.put32(0x680AD4, 15);
+        s.f.memory.put32(0x680AD8, 2);
+        if (c.busy) s.f.memory.put8(0x79FB48 + 23, 2);
+        const bool busy = c.busy;
+        s.f.answers[0x440370] = [busy](const PcRaceCall& k) { return busy && k.args[0] == 24 ? 1u : 0u; };
+        for (u32 k = 0; k < 4; ++k) {
+            s.f.memory.put16(0x63EE68 + 8 * k + 4, static_cast<std::uint16_t>(k == c.end ? 0x8000 : 40 + k));
+            s.f.memory.put8(0x63EE68 + 8 * k + 6, 5);
+        }
+        run_command(s, -14, 0x80);
+        EXPECT_EQ(s.f.memory.u32(0x7F24BC), c.cursor) << c.name;
+        EXPECT_EQ(s.f.count(0x440370), c.slot_queries) << c.name;
+        EXPECT_EQ(s.f.count(0x440110), 0u) << c.name;
+        EXPECT_EQ(s.f.memory.u32(0x7F24C4), 0u) << c.name;
+    }
 }
 
 TEST(QuestCommands, Announcements) {

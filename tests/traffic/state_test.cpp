@@ -133,6 +133,7 @@ TEST(TrafficState, ImageCopiesAreEmptyWithoutAnImageAndFilledWithOne) {
     image.put32(0x6A5DF8, 0x44444444);
     image.put32(0x6A6FFC, 0x55555555);
     image.put32(0x5A460C, 0x66666666);
+    image.put32(0x41A4CB, 0x77777777);  // the quiet passengers, in the code
     std::string error;
     ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes, velora::test_support::synthetic_identity(image.bytes), &error)) << error;
     velora::platform::NativeRuntimeContext context;
@@ -152,6 +153,10 @@ TEST(TrafficState, ImageCopiesAreEmptyWithoutAnImageAndFilledWithOne) {
     EXPECT_THROW(t.memory.put32(0x5A460C, 1), std::logic_error);
     t.memory.put32(0x64EFFC, 9);
     EXPECT_EQ(velora::driving::Bytes::load32(t.image_64de00.data() + 0x11FC), 9u);
+    // The code word of the quiet set is lent read-only, alone.
+    EXPECT_EQ(t.memory.u32(0x41A4CB), 0x77777777u);
+    EXPECT_THROW(t.memory.put32(0x41A4CB, 1), std::logic_error);
+    EXPECT_THROW(static_cast<void>(t.memory.u32(0x41A4C8)), PcRaceUnmapped);
 }
 
 TEST(TrafficState, InitResetKeepsTheBooksAndClearsTheLatches) {

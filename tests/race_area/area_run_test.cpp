@@ -286,13 +286,23 @@ struct Frames : AreaRun {
             event(0x451B40, kSkyToken);
             platform::native_race_area_display(*c, *renderer, 0x44F120, 0, 0);
             const std::uint32_t area_draws = r.area_draws;
+            // On every idle frame (state 20) the scenery object of the stage
+            // the area stands on, once (the init starts on the start
+            // record, a copy of record 0); a stage change fades it out.
+            const std::uint32_t current = r.memory.u32(0x7D3188);
+            const std::uint32_t stage = current == 0x7D30A8 ? 0 : (current - 0x41000000) / 120;
+            std::uint32_t scenery = 0;
+            for (const platform::PcVehicleDrawCall& d : r.draw_list)
+                if (d.routine == 0x405360 && (d.args[0] >> 16) >= 0x40 && (d.args[0] >> 16) <= 0x42)
+                    scenery += d.args[0] == (0x40 + stage) << 16 ? 1 : 100;
             const std::uint64_t area_hash = fnv(0xCBF29CE484222325ull, r.draw_list.data(),
                                                 r.draw_list.size() * sizeof(platform::PcVehicleDrawCall));
             platform::native_race_area_display(*c, *renderer, 0x4521C0, kSkyToken, 0);
             platform::native_car_reflection_leaf(*c, *renderer);
-            if (failures != nullptr && (area_draws < 4 || r.sky_draws < 2))
+            const bool idle = r.memory.u32(0x7D2E80) == 20;
+            if (failures != nullptr && (area_draws < 4 || r.sky_draws < 2 || (idle && scenery != 1)))
                 failures->push_back("frame " + std::to_string(frame) + ": " + std::to_string(area_draws) + "/" +
-                                    std::to_string(r.sky_draws));
+                                    std::to_string(r.sky_draws) + " scenery " + std::to_string(scenery));
             if (frame % 60 == 59)
                 trace.push_back(fnv(area_hash, r.area.globals.data(), r.area.globals.size()));
         }
@@ -307,7 +317,7 @@ TEST_F(Frames, SixHundredFramesThroughTwoStageChanges) {
     std::vector<std::string> failures;
     const auto [report, trace] = run(&failures);
     platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
-    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " " << failures.front() << " ... " << failures.back();
     EXPECT_EQ(changes, 2u);
     EXPECT_EQ(stage_changes, 2u);
     const platform::PcRaceMemory& m = platform::native_race_area_memory(*c, nullptr, false);

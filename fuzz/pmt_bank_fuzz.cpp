@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     RenderFixture r(device, banks);
     r.view.position = {3.0f, 0.0f, 4.0f};
-    r.flush.colour_list = &pc_colour_list_alt_408c80;
+    r.flush.colour_list = &pc_colour_list_lookup;
     auto& stack = r.stack;
 
     const std::uint32_t objects = bank->object_count < 64 ? bank->object_count : 64;

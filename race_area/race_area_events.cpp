@@ -16,8 +16,10 @@
 #include "race_area/race_area_service.h"
 #include "race_area/race_area_stage.h"
 #include "render/pc_flush.h"
+#include "render/pc_render_globals.h"
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
+#include "runtime/frontend_loader_services.h"
 #include "runtime/native_runtime_context.h"
 
 namespace velora::platform {
@@ -30,6 +32,8 @@ using u32 = std::uint32_t;
 
 constexpr u32 kDestroy = 0x44B7F0, kInit = 0x44CB00, kControl = 0x44F7C0, kSkyInit = 0x451A30,
               kSkyControl = 0x451B40;
+// The renderer's copy of the game's morph table (the colour block).
+constexpr u32 kMorphBlock = 0x89BDB8;
 
 void count_abort(NativeRaceAreaRuntime& runtime, const std::string& text) { ++runtime.aborts[text]; }
 
@@ -91,18 +95,22 @@ struct Pushed {
     ~Pushed() { pop_to(stack, depth); }
 };
 
-// One renderer's wrapped bank lookup: the renderer's own answer, else the
-// banks the race may make resident. The runtime is found through the
-// context at each call: it can be released while the renderer lives.
-struct BankHook {
+// One renderer's wrapped lookups: the bank lookup asks the renderer first,
+// then makes a bank the race may hold resident; the colour-list lookup
+// reads the race's own lists through the race map. Both find the runtime
+// through the context at each call: it can be released while the renderer
+// lives, and then they ask the lookups they replaced.
+struct LookupHook {
     NativeRuntimeContext* context = nullptr;
     PcSceneRenderer* renderer = nullptr;
     PcBankResourcesFn previous = nullptr;
     void* previous_user = nullptr;
+    PcColourListFn previous_colours = nullptr;
+    void* previous_colours_user = nullptr;
 };
 
 PcPmtResources* hooked_bank_lookup(void* user, u32 bank) {
-    const BankHook& hook = *static_cast<const BankHook*>(user);
+    const LookupHook& hook = *static_cast<const LookupHook*>(user);
     const auto ask = [&hook, bank]() -> PcPmtResources* {
         return hook.previous != nullptr ? hook.previous(hook.previous_user, bank) : nullptr;
     };
@@ -115,27 +123,59 @@ PcPmtResources* hooked_bank_lookup(void* user, u32 bank) {
     return service.ensure_bank(bank) ? ask() : nullptr;
 }
 
+// A zero-terminated list of record addresses at `table`; the record whose
+// first word is `key` answers its word `index`. Every read goes through the
+// race map, so a list that runs off its mapping is refused at the address.
+bool hooked_colour_list(void* user, u32 table, u32 key, u32 index, u32& out) {
+    const LookupHook& hook = *static_cast<const LookupHook*>(user);
+    NativeRaceAreaRuntime* runtime = hook.context->race_area.get();
+    if (runtime == nullptr || runtime->memory.find(table, 4) == nullptr)
+        return hook.previous_colours != nullptr &&
+               hook.previous_colours(hook.previous_colours_user, table, key, index, out);
+    const PcRaceMemory& memory = runtime->memory;
+    for (u32 at = table;; at += 4) {
+        const u32 record = memory.u32(at);
+        if (record == 0) return false;
+        if (memory.u32(record) == key) {
+            out = memory.u32(record + 4 * index);
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
 namespace race_area {
 
-// Installs the race area's lookup wrap once per renderer. The colour half
-// (the colour block and the float list copied into the renderer, the
-// colour-list lookup read through the race map) has nothing to wrap: the
-// renderer's colour-list lookup takes no user word, and the context holds
-// no colour block or float list.
+// Installs the race area's hooks once per renderer: the context's colour
+// block (the morph table the loader filled, 1,024 entries of three words)
+// goes to the renderer's copy of 0x89BDB8 and its float list replaces the
+// renderer's, and both lookups are wrapped.
 void hook_colours(NativeRuntimeContext& context, PcSceneRenderer& renderer) {
     PcFlushContext* flush = renderer.flush_context.get();
     NativeRaceAreaInputs& inputs = context.race_area_inputs;
     if (flush == nullptr) return;
-    if (inputs.hooked_renderer == &renderer && flush->bank_resources == &hooked_bank_lookup) return;
-    auto hook = std::make_shared<BankHook>();
+    if (inputs.hooked_renderer == &renderer && flush->bank_resources == &hooked_bank_lookup &&
+        flush->colour_list == &hooked_colour_list)
+        return;
+    const NativeFrontendLoaderState& loader = context.frontend.loader;
+    if (flush->globals != nullptr) {
+        PcRenderGlobals& globals = *flush->globals;
+        for (u32 i = 0; i < kMorphEntryCount * kMorphEntryBytes / 4; ++i)
+            globals.w(kMorphBlock + 4 * i) = driving::Bytes::load32(loader.morph_table.data() + 4 * i);
+        globals.morph_values = loader.morph_values;
+    }
+    auto hook = std::make_shared<LookupHook>();
     hook->context = &context;
     hook->renderer = &renderer;
     hook->previous = flush->bank_resources;
     hook->previous_user = flush->bank_resources_user;
+    hook->previous_colours = flush->colour_list;
+    hook->previous_colours_user = flush->colour_list_user;
     flush->bank_resources = &hooked_bank_lookup;
     flush->bank_resources_user = hook.get();
+    flush->colour_list = &hooked_colour_list;
+    flush->colour_list_user = hook.get();
     inputs.lookup_hooks.push_back(std::move(hook));
     inputs.hooked_renderer = &renderer;
 }

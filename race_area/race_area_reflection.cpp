@@ -6,6 +6,7 @@
 #include <chrono>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "race/race_area_manager.h"
 #include "race_area/race_area_service.h"
@@ -93,14 +94,19 @@ void cube_scene(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 wh
     }
 }
 
+// The steady clock read once, at the leaf's first call.
+std::chrono::steady_clock::time_point leaf_start() {
+    static const auto start = std::chrono::steady_clock::now();
+    return start;
+}
+
 float elapsed_ms() {
     if (dev_hooks().fixed_clock) {
         static float counter = 0.0f;
         counter += 1.0f;
         return counter;
     }
-    static const auto start = std::chrono::steady_clock::now();
-    return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - leaf_start()).count();
 }
 
 // What the five callbacks of one frame call share: one pointer each.
@@ -120,6 +126,7 @@ void native_car_reflection_init(PcSceneRenderer& renderer) {
 }
 
 bool native_car_reflection_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer) {
+    leaf_start();
     NativeRaceAreaRuntime& runtime = native_race_area(context);
     if (!initialised(renderer)) {  // 1
         native_car_reflection_init(renderer);
@@ -148,14 +155,17 @@ bool native_car_reflection_leaf(NativeRuntimeContext& context, PcSceneRenderer& 
     services.object_override_4056d0 = [f](u32 a0, u32 a1, u32 a2, std::int32_t a3) {
         NativeRaceAreaRuntime& r = native_race_area(f->context);
         try {
-            PcVehicleDrawCall call;
+            // One record, kept between calls: a cube face draws many objects.
+            static thread_local std::vector<PcVehicleDrawCall> list(1);
+            PcVehicleDrawCall& call = list[0];
+            call = PcVehicleDrawCall{};
             call.routine = kDrawObjectOverride;
             call.count = 4;
             call.args = {a0, a1, a2, static_cast<u32>(a3), 0, 0};
             const driving::Bytes current = f->renderer.matrix_stack.current();
             for (std::size_t i = 0; i < 16; ++i) call.matrix[i] = current.f32(4 * i);
             Service service = service_of(f->context, r, f->renderer);
-            race_area::execute(r, service, f->renderer, {call});
+            race_area::execute(r, service, f->renderer, list);
         } catch (const std::exception& e) {
             r.reflection_stats.error = "4056D0: " + std::string(e.what());
             ++r.reflection_stats.cube_aborts;

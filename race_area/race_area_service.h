@@ -100,8 +100,10 @@ void erase_window(NativeRaceAreaRuntime& runtime, u32 base);
 // The map steps (race_memory_map.cpp).
 void rebuild(NativeRuntimeContext& context, NativeRaceAreaRuntime& runtime, PcSceneRenderer* renderer);
 void sync_start_lanes(NativeRuntimeContext& context, NativeRaceAreaRuntime& runtime);
-// Wraps the renderer's bank lookup once per renderer, so that the banks
-// the race may make resident are found by the renderer's own flushes.
+// Hands the renderer the context's colour block and float list and wraps
+// its bank and colour-list lookups, once per renderer, so that the banks
+// the race may make resident and the race's colour lists are found by the
+// renderer's own flushes.
 void hook_colours(NativeRuntimeContext& context, PcSceneRenderer& renderer);
 bool find_table(NativeRuntimeContext& context, NativeRaceAreaRuntime& runtime);
 void bind_records(NativeRuntimeContext& context, NativeRaceAreaRuntime& runtime);

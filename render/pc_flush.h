@@ -37,7 +37,9 @@ struct PcPmtResources {
 };
 
 using PcBankResourcesFn = PcPmtResources* (*)(void* user, std::uint32_t bank);
-using PcColourListFn = bool (*)(std::uint32_t list, std::uint32_t key, std::uint32_t column, std::uint32_t& value);
+// The colour-list lookup: (user word, list address, key, column, value out).
+using PcColourListFn = bool (*)(void* user, std::uint32_t list, std::uint32_t key, std::uint32_t column,
+                                std::uint32_t& value);
 
 struct PcFlushContext {
     PcD3D9Device* device = nullptr;
@@ -45,6 +47,7 @@ struct PcFlushContext {
     PcBankResourcesFn bank_resources = nullptr;
     void* bank_resources_user = nullptr;
     PcColourListFn colour_list = nullptr;
+    void* colour_list_user = nullptr;
     std::uint32_t matrix_cache_tag = 1;
 };
 
@@ -149,8 +152,11 @@ void render_environment_matrix_4089a0(PcFlushContext& context, std::uint32_t mod
 
 void render_state_init_40f6b0(PcFlushContext& context);
 
-// The colour-list lookup the scene renderer installs.
+// The colour-list walk of the game's data.
 bool pc_colour_list_alt_408c80(std::uint32_t list, std::uint32_t key, std::uint32_t column, std::uint32_t& value);
+// The lookup the scene renderer installs: that walk; the user word is not read.
+bool pc_colour_list_lookup(void* user, std::uint32_t list, std::uint32_t key, std::uint32_t column,
+                           std::uint32_t& value);
 // Runs every material of every object of an installed bank once.
 void render_material_census(PcFlushContext& context, std::uint32_t bank);
 // The normalisation cube: 0, or 0x80004005 when the texture is refused.

@@ -80,6 +80,10 @@ bool pc_colour_list_alt_408c80(std::uint32_t list, std::uint32_t key, std::uint3
     }
 }
 
+bool pc_colour_list_lookup(void*, std::uint32_t list, std::uint32_t key, std::uint32_t column, std::uint32_t& value) {
+    return pc_colour_list_alt_408c80(list, key, column, value);
+}
+
 void Flush::append_matching(std::vector<std::uint32_t>& out, std::uint32_t table, std::uint32_t count,
                             std::uint32_t key, std::optional<std::uint32_t> second) {
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -234,7 +238,8 @@ void Flush::material_408c80(const rec::DrawEntry& entry, PcPmtResources& resourc
         std::uint32_t id = entry.bank_high | static_cast<std::uint32_t>(number);
         if (entry.colour_list != 0 && context.colour_list != nullptr) {
             std::uint32_t answer = 0;
-            if (context.colour_list(entry.colour_list, id, static_cast<std::uint32_t>(entry.colour_index), answer) &&
+            if (context.colour_list(context.colour_list_user, entry.colour_list, id,
+                                    static_cast<std::uint32_t>(entry.colour_index), answer) &&
                 answer != kNone) {
                 if (context.bank_resources == nullptr) throw std::bad_function_call();
                 PcPmtResources* other = context.bank_resources(context.bank_resources_user, answer >> 16);

@@ -34,7 +34,7 @@ PcSceneRenderer::PcSceneRenderer(PcD3D9Device& d)
     flush_context->globals = &globals;
     flush_context->bank_resources = &PcModelBanks::resources_lookup;
     flush_context->bank_resources_user = &banks;
-    flush_context->colour_list = &pc_colour_list_alt_408c80;
+    flush_context->colour_list = &pc_colour_list_lookup;
     flush_context->matrix_cache_tag = 1;
 
     driving::pc_matrix_identity(matrix_stack);

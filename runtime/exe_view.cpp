@@ -49,11 +49,19 @@ std::string PcAddressView::string(std::uint32_t address) const {
 }
 
 const PcAddressView& exe_view() {
-    static const PcAddressView view = [] {
-        PcAddressView v;
-        v.add_exe();
-        return v;
-    }();
+    // The rows point into the installed image, which a new installation
+    // replaces: the view is rebuilt whenever the rows point elsewhere, so
+    // it never reads the storage of an image given up.
+    static PcAddressView view;
+    static const std::uint8_t* bound = nullptr;
+    static bool built = false;
+    const std::uint8_t* now = EmbeddedExeRanges[0].bytes;
+    if (!built || now != bound) {
+        view = PcAddressView();
+        view.add_exe();
+        bound = now;
+        built = true;
+    }
     return view;
 }
 

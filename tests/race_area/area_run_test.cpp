@@ -1,4 +1,5 @@
-// The real entries on a synthetic three-stage course: the init, then
+// The real entries on a synthetic three-stage course whose stages name
+// their collision, geometry and object files in the installation: the init, then
 // control frames over the call service's own answers while a scripted
 // race manager raises the stage-change flag twice; the area state runs
 // from 20 through a stage change back to 20 each time. Then whole frames
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "support/pack_writers_world.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -33,8 +36,8 @@ using namespace velora;
 // address; and the run's trace.
 const std::string kSoftRefusals = "448ad0 4af550 4af570 4af590 4afb50 4afb80 4afd90 4efaf0 4efb50 ";
 const std::vector<std::uint64_t> kTrace = {
-    0x472fe3c0fc0584f6ull, 0x472fe3c0fc0584f6ull, 0x44a957dac4655b79ull, 0x44a957dac4655b79ull, 0x7b1e7e42ea5580d2ull,
-    0x9a4334e0e37c93a5ull, 0xe23393f297b9b92dull, 0x8e5a97c6aae1322eull, 0x8e5a97c6aae1322eull, 0x8e5a97c6aae1322eull,
+    0x472fe3c0fc0584f6ull, 0x472fe3c0fc0584f6ull, 0xd41345c89cb1665aull, 0x44a957dac4655b79ull, 0x7b1e7e42ea5580d2ull,
+    0x9a4334e0e37c93a5ull, 0xe23393f297b9b92dull, 0x49a8ed51e6c9022eull, 0x49a8ed51e6c9022eull, 0x49a8ed51e6c9022eull,
 };
 
 std::string race_area_hex(std::uint32_t v) {
@@ -43,18 +46,49 @@ std::string race_area_hex(std::uint32_t v) {
     return text;
 }
 
-constexpr std::uint32_t kLayouts = 0x5F3400;  // free room in the image's first data range, 128 bytes each
+constexpr std::uint32_t kLayouts = 0x5F3400;  // free room in the image's first data range, 256 bytes each
 
-// Stage n: layout word 1 + n, no sky models, no files, one scenery object
-// of bank 0x40 + n (ids at kLayouts + 0x180 + 8n).
+constexpr std::uint32_t kIds = 0x5F3700;     // the scenery id lists, 8 bytes each
+constexpr std::uint32_t kNames = 0x5F3800;   // the stages' file names, 32 bytes each
+
+// The files stage n names (layout and load record alike): a collision
+// block, the slot-0 geometry, the slot-1 geometry (stage 1 only), the
+// stage objects and the course object table.
+struct StageFile {
+    std::uint32_t offset;  // in the layout record
+    const char* name;      // with %u for the stage
+};
+constexpr StageFile kStageFiles[] = {
+    {12, "Stage\\A\\coli%u.bin"}, {32, "Stage\\A\\geo%u.sz"}, {100, "Stage\\A\\geb%u.sz"},
+    {48, "Stage\\A\\obj%u.sz"},   {52, "Stage\\A\\tab%u.sz"},
+};
+
+std::string stage_file(const StageFile& f, std::uint32_t n) {
+    char name[32];
+    std::snprintf(name, sizeof name, f.name, n);
+    return name;
+}
+
+bool has_file(const StageFile& f, std::uint32_t n) { return f.offset != 100 || n == 1; }
+
+// Stage n: layout word 1 + n, no sky models, its files, one scenery object
+// of bank 0x40 + n (ids at kIds + 8n); placed where the stage before
+// it ends (the placement words +128..+148 are 0).
 void place_layouts(test_support::SyntheticImage& image) {
     for (std::uint32_t n = 0; n < 3; ++n) {
-        const std::uint32_t l = kLayouts + 128 * n;
+        const std::uint32_t l = kLayouts + 256 * n;
         image.put32(l, 1 + n);
-        image.put32(l + 8, kLayouts + 0x180 + 8 * n);
-        image.put32(kLayouts + 0x180 + 8 * n, (0x40 + n) << 16);
-        image.put32(kLayouts + 0x184 + 8 * n, 0xFFFFFFFF);
+        image.put32(l + 8, kIds + 8 * n);
+        image.put32(kIds + 8 * n, (0x40 + n) << 16);
+        image.put32(kIds + 4 + 8 * n, 0xFFFFFFFF);
         for (std::uint32_t o = 68; o <= 84; o += 4) image.put32(l + o, 0xFFFFFFFF);
+        for (std::uint32_t i = 0; i < std::size(kStageFiles); ++i) {
+            if (!has_file(kStageFiles[i], n)) continue;
+            const std::string name = stage_file(kStageFiles[i], n);
+            const std::uint32_t at = kNames + 32 * (5 * n + i);
+            image.put(at, name.c_str(), static_cast<std::uint32_t>(name.size() + 1));
+            image.put32(l + kStageFiles[i].offset, at);
+        }
     }
 }
 const test_support::SyntheticImagePlacer layouts_placer(place_layouts);
@@ -89,8 +123,8 @@ struct AreaRun : ::testing::Test {
             put(r, 5 + n);
             put(r + 4, 100 + n);
             put(r + 8, 200 + n);
-            put(r + 20, kLayouts + 128 * n);
-            put(r + 24, kLayouts + 128 * n);
+            put(r + 20, kLayouts + 256 * n);
+            put(r + 24, kLayouts + 256 * n);
             put(r + 36, n < 2 ? n + 1 : 0xFFFFFFFF);
             put(r + 40, 0xFFFFFFFF);
             put(r + 44, n < 2 ? n + 1 : 0xFFFFFFFF);
@@ -105,6 +139,24 @@ struct AreaRun : ::testing::Test {
         std::memcpy(course.first_copy, records.data(), 120);
         c->events.slots[8].argument = 0x7804B0;
         c->events.slots[391].argument = kSkyToken;  // the sky's work, also at 0x79F6DC
+        // The stages' files: collision blocks from the course builder,
+        // size-prefixed geometry, and object files whose relocation table
+        // is empty and whose object list (at the file's start, where the
+        // loader's trailer points) ends at once (-20000 at +4).
+        for (std::uint32_t n = 0; n < 3; ++n)
+            for (const StageFile& f : kStageFiles) {
+                if (!has_file(f, n)) continue;
+                const std::string name = platform::normalize_relative(stage_file(f, n));
+                if (f.offset == 12) {
+                    store.guest_file_cache["R:" + name] = test_support::write_coli0200(test_support::small_coli_plan());
+                    continue;
+                }
+                std::vector<std::uint8_t> file(4 + 16, 0);
+                driving::Bytes::store32(file.data(), static_cast<std::uint32_t>(file.size() - 4));
+                driving::Bytes::store32(file.data() + 8, 0xC69C4000);  // -20000.0f
+                file[16] = static_cast<std::uint8_t>(0xA0 + n);
+                store.guest_file_cache["I:" + name] = file;
+            }
         // The road tables of stages 2 and 3 (the layout words of records 1
         // and 2): small inflated files, a size word and 16 bytes.
         std::vector<std::uint8_t> table(4 + 16, 1);
@@ -170,11 +222,16 @@ TEST_F(AreaRun, TwoStageChangesOverTheServicesOwnAnswers) {
         }
         EXPECT_GT(waits, 20u);
         EXPECT_EQ(states.back(), 20u) << seen << r.last_error;
-        // One state a frame from 2 on; the road tables load over twenty
-        // frames in state 9; the first change waits once in state 14 for
-        // the course resource request, which the second finds done.
-        const std::string nines = "9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 9 ";
-        EXPECT_EQ(seen, "2 3 4 5 6 7 " + nines + "16 11 12 13 " + (change == 0 ? "14 " : "") + "15 17 20 ");
+        // One state a frame from 2 on. Each file waits one frame while its
+        // loader counts it: the collision block in state 8; in state 9 the
+        // geometry (stage 2 names two files, stage 3 one), then the road
+        // tables over twenty frames; in state 14 the two object files, and
+        // on the first change once more for the course resource request,
+        // which the second finds done.
+        std::string nines;
+        for (std::uint32_t i = 0; i < 20 + (change == 0 ? 2 : 1); ++i) nines += "9 ";
+        const std::string fourteens = change == 0 ? "14 14 14 " : "14 14 ";
+        EXPECT_EQ(seen, "2 3 4 5 6 7 8 " + nines + "16 11 12 13 " + fourteens + "15 17 20 ");
         EXPECT_TRUE(r.aborts.empty()) << r.last_error;
         EXPECT_EQ(platform::native_race_area_memory(*c, nullptr, false).u32(0x7D3188), 0x41000000u + 120 * (change + 1));
     }
@@ -229,13 +286,23 @@ struct Frames : AreaRun {
             event(0x451B40, kSkyToken);
             platform::native_race_area_display(*c, *renderer, 0x44F120, 0, 0);
             const std::uint32_t area_draws = r.area_draws;
+            // On every idle frame (state 20) the scenery object of the stage
+            // the area stands on, once (the init starts on the start
+            // record, a copy of record 0); a stage change fades it out.
+            const std::uint32_t current = r.memory.u32(0x7D3188);
+            const std::uint32_t stage = current == 0x7D30A8 ? 0 : (current - 0x41000000) / 120;
+            std::uint32_t scenery = 0;
+            for (const platform::PcVehicleDrawCall& d : r.draw_list)
+                if (d.routine == 0x405360 && (d.args[0] >> 16) >= 0x40 && (d.args[0] >> 16) <= 0x42)
+                    scenery += d.args[0] == (0x40 + stage) << 16 ? 1 : 100;
             const std::uint64_t area_hash = fnv(0xCBF29CE484222325ull, r.draw_list.data(),
                                                 r.draw_list.size() * sizeof(platform::PcVehicleDrawCall));
             platform::native_race_area_display(*c, *renderer, 0x4521C0, kSkyToken, 0);
             platform::native_car_reflection_leaf(*c, *renderer);
-            if (failures != nullptr && (area_draws < 4 || r.sky_draws < 2))
+            const bool idle = r.memory.u32(0x7D2E80) == 20;
+            if (failures != nullptr && (area_draws < 4 || r.sky_draws < 2 || (idle && scenery != 1)))
                 failures->push_back("frame " + std::to_string(frame) + ": " + std::to_string(area_draws) + "/" +
-                                    std::to_string(r.sky_draws));
+                                    std::to_string(r.sky_draws) + " scenery " + std::to_string(scenery));
             if (frame % 60 == 59)
                 trace.push_back(fnv(area_hash, r.area.globals.data(), r.area.globals.size()));
         }
@@ -250,7 +317,7 @@ TEST_F(Frames, SixHundredFramesThroughTwoStageChanges) {
     std::vector<std::string> failures;
     const auto [report, trace] = run(&failures);
     platform::NativeRaceAreaRuntime& r = platform::native_race_area(*c);
-    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_TRUE(failures.empty()) << failures.size() << " " << failures.front() << " ... " << failures.back();
     EXPECT_EQ(changes, 2u);
     EXPECT_EQ(stage_changes, 2u);
     const platform::PcRaceMemory& m = platform::native_race_area_memory(*c, nullptr, false);
@@ -267,6 +334,22 @@ TEST_F(Frames, SixHundredFramesThroughTwoStageChanges) {
     for (const auto& [address, count] : r.missing) missing += race_area_hex(address) + " ";
     EXPECT_EQ(missing, kSoftRefusals) << report;
     EXPECT_EQ(r.reflection_stats.cube_aborts, 0u) << r.reflection_stats.error;
+    // The last stage's files are loaded and ready: the area's lanes (0)
+    // and the stage step's (1) both hold them, the last stage having no
+    // successor; the collision lanes are admitted.
+    for (std::uint32_t lane = 0; lane < 2; ++lane) {
+        EXPECT_EQ(r.object_lanes[0][lane].name, "Stage\\A\\obj2.sz");
+        EXPECT_EQ(r.object_lanes[1][lane].name, "Stage\\A\\tab2.sz");
+        EXPECT_EQ(r.object_lanes[0][lane].state, 2u);
+        EXPECT_EQ(r.object_lanes[1][lane].state, 2u);
+        EXPECT_EQ(c->scene_world.collision.lanes[lane], platform::kLaneAdmitted);
+    }
+    EXPECT_TRUE(c->scene_world.collision.error.empty()) << c->scene_world.collision.error;
+    // Two stages entered, each loaded in lane 0 by the area and in lane 1
+    // by the stage step.
+    EXPECT_EQ(c->scene_world.collision.requests, 4u);
+    EXPECT_EQ(c->scene_world.collision.loaded, 4u);
+    EXPECT_EQ(c->scene_world.geometry.lanes[0].identity.path_address, kNames + 32 * (5 * 2 + 1));
 
     // A second run from scratch gives the same report and trace.
     c.reset();

@@ -4,6 +4,8 @@
 // the status line and report.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "race_area/race_area_events.h"
 #include "race_area/race_area_service.h"
 #include "render/pc_flush.h"
+#include "render/pc_render_globals.h"
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
@@ -231,6 +234,89 @@ TEST_F(Events, TheBankLookupWrapFindsTheRuntimeAtEachCall) {
     EXPECT_NE(other.flush_context->bank_resources_user, user);
 }
 
+// A lookup standing for the renderer's own: it notes every list asked.
+bool noted_colour_list(void* user, std::uint32_t list, std::uint32_t, std::uint32_t, std::uint32_t& value) {
+    static_cast<std::vector<std::uint32_t>*>(user)->push_back(list);
+    value = 0xABCD;
+    return true;
+}
+
+// The colour hooks: the context's colour block and float list reach a
+// renderer once per renderer object; the wrapped colour-list lookup reads
+// the race's lists through the race map, refuses a list that runs off its
+// mapping at the address, and asks the lookup it replaced for a list
+// outside the map or once the runtime is released.
+TEST_F(Events, TheColourHooksHandOverTheBlockAndReadTheRacesLists) {
+    platform::NativeFrontendLoaderState& loader = c->frontend.loader;
+    for (std::uint32_t i = 0; i < 3072; ++i) driving::Bytes::store32(loader.morph_table.data() + 4 * i, 0x1000 + i);
+    loader.morph_values = {0.5f, 1.5f, -2.0f};
+    platform::PcFlushContext& flush = *renderer->flush_context;
+    platform::PcRenderGlobals& g = *flush.globals;
+    g.w(0x89BDB4) = 0x77;  // the key-frame word before the block
+    g.w(0x89EDB8) = 0x88;  // the animation clock after it
+    std::vector<std::uint32_t> asked;
+    flush.colour_list = &noted_colour_list;
+    flush.colour_list_user = &asked;
+    invoke(0x44B7F0);
+    EXPECT_EQ(g.w(0x89BDB4), 0x77u);
+    EXPECT_EQ(g.w(0x89BDB8), 0x1000u);
+    EXPECT_EQ(g.w(0x89BDB8 + 12 * 1023 + 8), 0x1000u + 3071);
+    EXPECT_EQ(g.w(0x89EDB8), 0x88u);
+    EXPECT_EQ(g.morph_values, loader.morph_values);
+    // The same renderer is not handed the block again.
+    driving::Bytes::store32(loader.morph_table.data(), 7);
+    display(0x44F120);
+    invoke(0x44B7F0);
+    EXPECT_EQ(g.w(0x89BDB8), 0x1000u);
+
+    const platform::PcColourListFn lookup = flush.colour_list;
+    void* const user = flush.colour_list_user;
+    ASSERT_NE(lookup, &noted_colour_list);
+    // Table {R1, R2, 0} at W; records {key, three words}; a second table at
+    // W + 0x40 whose list runs to the window's end without its zero.
+    constexpr std::uint32_t kWindow = 0x42000000;
+    std::vector<std::uint8_t> window(0x48);
+    const auto put = [&window](std::uint32_t at, std::uint32_t v) { driving::Bytes::store32(window.data() + at, v); };
+    put(0, kWindow + 0x10);
+    put(4, kWindow + 0x20);
+    put(0x10, 0x50001);
+    put(0x14, 0x60001);
+    put(0x20, 0x50002);
+    put(0x28, 0x60002);
+    put(0x40, kWindow + 0x10);
+    put(0x44, kWindow + 0x20);
+    r().windows[kWindow] = window;
+    ++c->frame_number;  // the map is built once a frame
+    platform::native_race_area_memory(*c);
+    std::uint32_t value = 0;
+    EXPECT_TRUE(lookup(user, kWindow, 0x50002, 2, value));
+    EXPECT_EQ(value, 0x60002u);
+    EXPECT_TRUE(lookup(user, kWindow, 0x50001, 0, value));
+    EXPECT_EQ(value, 0x50001u);
+    EXPECT_FALSE(lookup(user, kWindow, 0x50003, 1, value));
+    try {
+        lookup(user, kWindow + 0x40, 0x50003, 1, value);
+        ADD_FAILURE() << "no refusal";
+    } catch (const platform::PcRaceUnmapped& e) {
+        EXPECT_NE(std::string(e.what()).find("42000048"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(asked.empty());
+    value = 0;
+    EXPECT_TRUE(lookup(user, 0x5000, 1, 1, value));  // outside the map
+    EXPECT_EQ(value, 0xABCDu);
+    c->race_area.reset();  // released while the renderer lives
+    EXPECT_TRUE(lookup(user, kWindow, 0x50002, 2, value));
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x5000, kWindow}));
+    EXPECT_FALSE(c->race_area);
+
+    // Another renderer is handed the block as it is now.
+    test_support::LoggingDevice other_device;
+    platform::PcSceneRenderer other(other_device);
+    platform::native_race_area_event_invoke(*c, 0x44B7F0, 0, 0, other.matrix_stack, &other);
+    EXPECT_EQ(other.flush_context->globals->w(0x89BDB8), 7u);
+    EXPECT_NE(other.flush_context->colour_list_user, user);
+}
+
 TEST_F(Events, StatusAndReportWithoutAndWithARuntime) {
     EXPECT_EQ(platform::native_race_area_status(*c), "area: no owner");
     EXPECT_EQ(platform::native_race_area_report(*c), "area: no owner\n");
@@ -277,31 +363,36 @@ TEST_F(Events, StatusAndReportWithoutAndWithARuntime) {
 
 namespace {
 
-// The trace switch is read once per process; each test runs in its own.
+// The trace switch is read once per process, so the case runs in a fresh
+// copy of this executable (a death-test child started anew, not forked):
+// there the switch is read for the first time.
 TEST_F(Events, TheTracePrintsOnlyWhenItsLineChanges) {
-    ::setenv("VLR_HOST_AREA_TRACE", "1", 1);
-    NativeRaceAreaRuntime& rt = r();
-    rt.area_ready = true;
-    rt.manager_hook = [](const platform::PcRaceCall&, std::uint32_t& eax) {
-        eax = 0;
-        return true;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto run = [this] {
+        ::setenv("VLR_HOST_AREA_TRACE", "1", 1);
+        NativeRaceAreaRuntime& rt = r();
+        rt.area_ready = true;
+        rt.manager_hook = [](const platform::PcRaceCall&, std::uint32_t& eax) {
+            eax = 0;
+            return true;
+        };
+        driving::Bytes::store32(c->race.g_7d2e80.data(), 20);
+        driving::Bytes::store32(rt.area.globals.data() + (0x7D3188 - 0x7D2D80), 0x7D30A8);
+        c->events.slots[8].argument = 0x7804B0;  // the player's car work for the statistics
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 3; ++i) invoke(0x44F7C0);
+        driving::Bytes::store32(c->race.g_7d2e80.data(), 18);
+        invoke(0x44F7C0);
+        const std::string err = testing::internal::GetCapturedStderr();
+        std::size_t lines = 0;
+        for (std::size_t at = err.find("AREA f"); at != std::string::npos; at = err.find("AREA f", at + 1)) ++lines;
+        const bool ok = lines == 2 && err.find(" 2E80=12 ") != std::string::npos;
+        std::fprintf(stderr, "%s%s", err.c_str(), ok ? "" : "(not two lines, or no state 18 line)\n");
+        std::fflush(stderr);
+        std::_Exit(ok ? 0 : 1);
     };
-    driving::Bytes::store32(c->race.g_7d2e80.data(), 20);
-    driving::Bytes::store32(rt.area.globals.data() + (0x7D3188 - 0x7D2D80), 0x7D30A8);
-    c->events.slots[8].argument = 0x7804B0;  // the player's car work for the statistics
-    testing::internal::CaptureStderr();
-    for (int i = 0; i < 3; ++i) invoke(0x44F7C0);
-    driving::Bytes::store32(c->race.g_7d2e80.data(), 18);
-    invoke(0x44F7C0);
-    const std::string err = testing::internal::GetCapturedStderr();
-    ::unsetenv("VLR_HOST_AREA_TRACE");
-    std::size_t lines = 0;
-    for (std::size_t at = err.find("AREA f"); at != std::string::npos; at = err.find("AREA f", at + 1)) ++lines;
-    EXPECT_EQ(lines, 2u) << err;
-    EXPECT_NE(err.find("AREA f0 2E80=14 2E88=0 2D80=0 2E5C=0 33B4=0 3188=7d30a8 2E7C=0 306C=0 3070=0 lanes=0000\n"),
-              std::string::npos)
-        << err;
-    EXPECT_NE(err.find(" 2E80=12 "), std::string::npos) << err;
+    EXPECT_EXIT(run(), ::testing::ExitedWithCode(0),
+                "AREA f0 2E80=14 2E88=0 2D80=0 2E5C=0 33B4=0 3188=7d30a8 2E7C=0 306C=0 3070=0 lanes=0000\n");
 }
 
 }  // namespace

@@ -121,6 +121,27 @@ TEST_F(Reflection, TheFixedClockCountsOnePerCall) {
     EXPECT_EQ(renderer->globals.f(platform::car_cube::kLastCycleTime), 6.0f);
 }
 
+// While the scene-effect work is open and its record asks for the sun,
+// each sky scene draws the sun through the object-draw callback: one
+// 0x4056D0 record through the executor per scene that has the sun.
+TEST_F(Reflection, TheSunIsDrawnThroughTheExecutor) {
+    ready();
+    c->events.slots[387].argument = 0x780280;
+    c->effects_globals.g_780280[0] = 2;
+    driving::Bytes::store32(c->effects_globals.g_780280.data() + 156, 0x3F000000);
+    for (int i = 0; i < 3; ++i) platform::native_car_reflection_leaf(*c, *renderer);
+    ASSERT_GE(stats().sky_scenes, 1u) << stats().error;
+    EXPECT_EQ(stats().scenes_without_sun, 0u);
+    EXPECT_EQ(r().draw_leaves[0x4056D0], stats().sky_scenes);
+    EXPECT_EQ(stats().cube_aborts, 0u) << stats().error;
+
+    c->events.slots[387].argument = 0;  // the work closed: no sun record
+    const std::uint32_t drawn = r().draw_leaves[0x4056D0];
+    platform::native_car_reflection_leaf(*c, *renderer);
+    EXPECT_EQ(r().draw_leaves[0x4056D0], drawn);
+    EXPECT_GE(stats().scenes_without_sun, 1u);
+}
+
 TEST_F(Reflection, TheSwitchOffDrawsNoFace) {
     c->race_area_inputs.reflection_switch = 0;
     platform::native_car_reflection_leaf(*c, *renderer);

@@ -103,6 +103,24 @@ TEST_F(Sky, ThreeStepsFadeSixtyFramesEach) {
     EXPECT_FALSE(platform::race_sky_step_451e90(race));  // settled
 }
 
+// The step count is a signed byte: 200 counts -56 steps, and the lengths
+// s x 20 and s x 60 are formed in int and kept in 16 bits.
+TEST_F(Sky, AStepByteFromOneHundredAndTwentyEightOnCountsBackwards) {
+    const struct {
+        std::uint8_t steps;
+        std::int16_t t20, t60;
+    } cases[] = {{3, 60, 180}, {127, 2540, 7620}, {128, -2560, -7680}, {200, -1120, -3360}, {255, -20, -60}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.steps);
+        memory.put8(kLayout1 + 202, k.steps);
+        platform::race_sky_reset_451dd0(race);
+        EXPECT_EQ(memory.i16(kLength), k.t60);
+        EXPECT_EQ(memory.i16(S2 + 44), k.t60);
+        EXPECT_EQ(memory.i16(S2 + 40), k.t20);
+        EXPECT_EQ(memory.i16(W + 42), k.t20);
+    }
+}
+
 TEST_F(Sky, TheSameLayoutFlagStopsResetAndStep) {
     memory.put32(0x7D33B4, 1);
     memory.put32(kWord, 1);

@@ -185,10 +185,14 @@ TEST_F(Machine, PlacementWaitsForTheCourseObjectsAndRunsOnce) {
     EXPECT_EQ(memory.f32(0x7D3130), 0.0f);  // nothing copied
     memory.put32(0x7D2D80, 20);
     service.answers[0x43DBA0] = {1};
+    // A stage matrix with unit rows: a quarter turn about y and a
+    // translation.
+    const float stage[16] = {0, 0, -1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 5.5f, -6.25f, 7.0f, 1};
+    for (std::uint32_t i = 0; i < 16; ++i) memory.putf(0x7D3190 + 4 * i, stage[i]);
     EXPECT_EQ(frame(), "43dba0(5f1000,0)");
     EXPECT_EQ(state(), 8u);
     EXPECT_EQ(memory.f32(0x7D3130), 7.0f);
-    // Branch 2: the stage matrix as it is (its rows are unit rows).
+    // Branch 2: the stage matrix as it is.
     EXPECT_EQ(std::memcmp(memory.bytes(0x7D2DA0, 64).data, memory.bytes(0x7D3190, 64).data, 64), 0);
     memory.putf(0x7D2DA0, 9.0f);
     EXPECT_EQ(frame(), "43dba0(5f1000,0)");  // from state 8: no second placement

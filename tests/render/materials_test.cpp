@@ -209,7 +209,7 @@ TEST_F(Materials, TexturesAndColourLists) {
         {kColourList, 4, 0x50005, 0, ""},       // beyond the bank's textures
         {kColourList, 2, 0, 0, "408C80 colour texture bank not loaded"},
     };
-    context.colour_list = &pc_colour_list_alt_408c80;
+    context.colour_list = &pc_colour_list_lookup;
     bank->put(bank->material(0) + 8 + 16, 0);  // layer 0: texture 0
     for (const Case& c : cases) {
         SCOPED_TRACE(c.column);

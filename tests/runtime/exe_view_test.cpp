@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "install/embedded_exe_ranges.h"
+#include "install/exe_image.h"
 #include "install/loader_asset_pack.h"
 #include "runtime/exe_view.h"
 #include "runtime/native_runtime_context.h"
@@ -110,6 +111,25 @@ TEST(ExeView, SharedViewAndDescriptorsReadTheInstalledImage) {
     EXPECT_TRUE(read_descriptor(0x779000, 0x70FC, out));
     EXPECT_EQ(out, 0x11223344u);
     EXPECT_FALSE(read_descriptor(0x779000, 0x70FD, out)) << "past the image's embedded ranges";
+}
+
+// A new installation replaces the image's storage: the shared view reads
+// the image installed now, never the storage of the one given up.
+TEST(ExeView, TheSharedViewFollowsANewInstallation) {
+    std::string error;
+    const exe_image_testing::RegistrySizes sizes = exe_image_testing::registry_sizes();
+    for (const uint32_t word : {0x0000A001u, 0x0000B002u, 0x0000C003u}) {
+        exe_image_testing::reset(sizes);  // the image given up
+        velora::test_support::SyntheticImage image;
+        image.put32(0x5C5200 + 0x28, word);
+        ASSERT_TRUE(velora::test_support::install_synthetic_image(
+            image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+            << error;
+        uint32_t out = 0;
+        EXPECT_TRUE(read_descriptor(0x5C5200, 0x28, out));
+        EXPECT_EQ(out, word);
+        EXPECT_EQ(exe_view().ranges().front().bytes, EmbeddedExeRanges[0].bytes);
+    }
 }
 
 TEST(SceneOwnerFault, FirstAddressAndTextStayNextServiceFollows) {

@@ -1178,6 +1178,48 @@ int main(int argc, char** argv) {
         write(folder, "race_end_comm_race_fuzz", "hostile_counts", join({0xFF, 0xFF, 0xFF, 0xFF}, block), false);
     }
 
+    // The LAN ratings: three players, the player in slot 1, ascending
+    // thresholds, a scale of 1, band limits and factors, finishing results
+    // 1 to 8, and the CommRace block of the three.
+    {
+        std::vector<std::uint8_t> ratings = {3, 1};
+        ratings.resize(14, 0);
+        const auto append = [&ratings](const void* p, std::size_t n) {
+            const auto* b = static_cast<const std::uint8_t*>(p);
+            ratings.insert(ratings.end(), b, b + n);
+        };
+        for (int i = 0; i < 24; ++i) {
+            const float threshold = 100.0f * static_cast<float>(i + 1);
+            append(&threshold, 4);
+        }
+        const double scale = 1.0;
+        append(&scale, 8);
+        for (const float f : {0.25f, 0.75f, 0.5f, 1.0f, 1.5f}) append(&f, 4);
+        for (int i = 0; i < 75; ++i) ratings.push_back(static_cast<std::uint8_t>(i % 8 + 1));
+        std::vector<std::uint8_t> block(8192, 0);
+        block[0] = 3;
+        write(folder, "race_end_lan_ratings_fuzz", "three_players", join(ratings, block), false);
+    }
+
+    // Race variant 9's race file: one category of two race records, each
+    // with its start, target and parameter block after the records.
+    {
+        using velora::driving::runtime_category_hash_4f1260;
+        CategoryFilePlan plan;
+        plan.categories.push_back(
+            {runtime_category_hash_4f1260("DaveZavovo_Velora2Course_Races"), 2, {}, std::nullopt});
+        const auto start = static_cast<std::uint32_t>(category_records_start(plan));
+        std::vector<std::uint8_t> records(2 * 76 + 64, 0);
+        velora::driving::Bytes b(records.data(), records.size());
+        for (std::uint32_t i = 0; i < 2; ++i) {
+            b.put32(76 * i + 20, 12 + 18 * i);
+            b.put32(76 * i + 24, 500 + i);
+            b.put32(76 * i + 56, 0x31000000 + start + 152);
+        }
+        plan.categories[0].records = records;
+        write(folder, "race_variant9_fuzz", "two_races", write_category_file(plan), false);
+    }
+
     // Shader data: FVF 0x1110E, link key 0, a declaration at offset 16 of
     // the tables (one position element, then the end marker).
     std::vector<std::uint8_t> shader_data = {0x0E, 0x11, 0x01, 0x00, 0, 0, 0, 0, 16, 0, 0, 0};

@@ -6,7 +6,10 @@
 
 #include <vector>
 
+#include "install/course_world.h"
+#include "race/race_traffic.h"
 #include "race_rig.h"
+#include "support/course_builder.h"
 
 namespace {
 
@@ -271,40 +274,75 @@ TEST(LanRaceEntries, RaceResetAndHistories) {
 }
 
 
-// The race end's LAN goal calls, every frame of a 600-frame race end: each
-// answers natively, none counts a fault. The traffic runtime's two LAN
-// queries (0x456D40's 0x456790, 0x45A0B0's rank) answer as unported here.
+// The race end's LAN goal calls, every frame of a 600-frame race end, on
+// three entries that stay heard: entries 2 and 1 finish with finish frames
+// 650 and 700 at frame 550 (record 28), the own entry 0 late at frame 900
+// without one (record 29). 0x456D40 is traffic's earliest finish (0 with
+// none, 648 at network frame 600); 0x45A0B0 ranks once every clock has
+// passed an entry's finish frame, a record-29 finisher behind both.
 TEST(LanRaceEntries, GoalCallsOverSixHundredFrames) {
-    StateRig r;
-    r.m.put8(entry_at(0) + 88, 1);
+    RaceRig r(3, 0, true, 3);
+    // A LAN race on a course: the traffic runtime lends the course world
+    // and the network windows to its queries.
+    NativeRuntimeContext& c = context();
+    const velora::test_support::BuiltCourseLane lane =
+        velora::test_support::build_course_lane(velora::test_support::flat_and_sloped_lane());
+    std::string error;
+    ASSERT_TRUE(c.game_mode.world.admit_lane(0, lane.block.data(), lane.block.size(), {}, &error)) << error;
+    ASSERT_TRUE(c.game_mode.world.set_transform(0, course_world_identity_transform(), &error)) << error;
+    const u32 variant = c.frontend.event.race_variant;
+    c.frontend.event.race_variant = 4;
+    native_race_traffic(c).traffic = {};
+    r.n.histories_455ef0();
+    build_entries(r, 3);
+    r.m.put8(0x850B04, 1);
+    r.m.put8(0x7DF118, 2);  // the rank table's place of car 0
+    auto finish = [&](u32 i, u32 frame, u32 value, u32 distance) {
+        r.m.put8(entry_at(i) + 88, 1);
+        r.m.put32(entry_at(i) + 56, frame);
+        r.m.put32(entry_at(i) + 60, value);
+        r.m.put32(entry_at(i) + 64, distance);
+    };
     const u32 faults = native_network_stats().faults;
-    for (u32 frame = 0; frame < 600; ++frame) {
-        r.m.put32(kRaceFrame, 500 + frame);
-        if (frame == 300) r.m.put8(entry_at(1) + 88, 1);
+    const u32 unset = 0xFFFFFFFFu;
+    for (u32 f = 500; f < 1100; ++f) {
+        r.m.put32(kRaceFrame, f);
+        if (f == 550) {
+            finish(1, 700, 4000, 1300);
+            finish(2, 650, 4500, 1200);
+        }
+        if (f == 900) finish(0, 0, 0, 1500);
+        for (u32 i = 0; i < 3; ++i) {
+            r.m.put32(entry_at(i) + 36, f);
+            r.m.put32(entry_at(i) + 84, f);
+        }
         struct Call {
             u32 address;
             std::vector<u32> args;
             u32 want;
         };
-        const bool done = frame >= 300;
         const Call calls[] = {
-            {0x456D40, {}, 0},
-            {0x456D60, {}, 2},
-            {0x456D70, {}, done ? 1u : 0u},
-            {0x456E10, {}, 2},
+            {0x456D40, {}, f < 550 ? 0u : 650 - f + 598},
+            {0x456D60, {}, 3},
+            {0x456D70, {}, f < 900 ? 0u : 1u},
+            {0x456E10, {}, 3},
             {0x457840, {}, 0},
-            {0x45A0B0, {1}, 0xFFFFFFFFu},
+            {0x45A0B0, {0}, f < 900 ? unset : 2u},
+            {0x45A0B0, {1}, f < 700 ? unset : 0u},
+            {0x45A0B0, {2}, f < 650 ? unset : 1u},
+            {0x45A2B0, {0}, 2},
         };
         for (const Call& c : calls) {
-            r.m.put32(entry_at(0) + 84, 500 + frame);
-            r.m.put32(entry_at(1) + 84, 500 + frame);
             const auto [ran, eax] = invoke(c.address, 0, c.args);
             ASSERT_TRUE(ran) << std::hex << c.address << " " << native_network_stats().last_fault;
-            EXPECT_EQ(eax, c.want) << std::hex << c.address << std::dec << " frame " << frame;
+            EXPECT_EQ(eax, c.want) << std::hex << c.address << std::dec << " frame " << f;
         }
-        EXPECT_TRUE(invoke(0x45A2B0, 0, {0}).first);
+        if (f == 600) EXPECT_EQ(invoke(0x456D40, 0).second, 648u);
     }
     EXPECT_EQ(native_network_stats().faults, faults);
+    EXPECT_FALSE(native_race_traffic(c).traffic.latched) << native_race_traffic(c).traffic.text;
+    c.frontend.event.race_variant = variant;
+    c.game_mode.world.reset();
 }
 
 }  // namespace

@@ -114,6 +114,23 @@ TEST(LanRaceEntries, PackedWordDigit) {
     }
 }
 
+// The compact floats of the history groups, as the unpacking reads them.
+TEST(LanRaceEntries, CompactFloats) {
+    const struct {
+        u32 sent, bits;
+    } cases[] = {
+        {0x3C00, 0x3A800000},                  // 2^-10
+        {0x0001, (102u << 23) | 0x3FFF},       // exponent 102, the fourteen lowest mantissa bits
+        {0x0000, 0},
+        {0x8001, 0x80000000u | (102u << 23) | 0x3FFF},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lan::compact_float_bits(c.sent), c.bits) << std::hex << c.sent;
+    float f;
+    const u32 b = lan::compact_float_bits(0x3C00);
+    std::memcpy(&f, &b, 4);
+    EXPECT_EQ(f, 0.0009765625f);
+}
+
 // A race state from player 2 (id 8) through the receive loop.
 struct StateRig : RaceRig {
     StateRig() : RaceRig(2, 0, true, 3) {

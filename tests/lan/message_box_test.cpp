@@ -154,6 +154,16 @@ TEST(LanMessageBox, ErrorNotice) {
         EXPECT_EQ(r.m.u32(kKind), 24u);
         EXPECT_EQ(r.m.u32(0x65E010), 10u);
     }
+    // Code 6 opens page 70 of the owner and no box: the buffer stays.
+    r.m.put32(0x830C34, 6);
+    r.m.put8(0x659951, 1);
+    r.m.put32(kKind, 3);
+    const auto [ran, answer] = invoke(0x48FC70, 0, {0});
+    ASSERT_TRUE(ran) << native_network_stats().last_fault;
+    EXPECT_EQ(answer, 0u);
+    EXPECT_EQ(r.m.u8(0x659951), 0);
+    EXPECT_EQ(r.m.u32(kKind), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x65D00C, 8, false))), "T1145");
     r.m.put32(0x830C34, 0);
     try {
         r.n.error_notice_48fc70(0);

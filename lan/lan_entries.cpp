@@ -403,14 +403,14 @@ void N::result_in_4f5970(u32 reader, u32 sender) {
     Reader r(memory, reader);
     r.need(14, "result shorter than its fields");
     if (sender != 0) result_457790(memory.u32(reader) + r.position(), memory.u16(sender));
-    r.take(14);
+    r.skip(14);
 }
 
 void N::result_in_4f59f0(u32 reader, u32 sender) {
     Reader r(memory, reader);
     r.need(12, "result shorter than its fields");
     if (sender != 0) result_4578d0(memory.u32(reader) + r.position(), memory.u16(sender));
-    r.take(12);
+    r.skip(12);
 }
 
 void N::finish_send_4f5f00(u32 distance, u32 word, u32 value) {

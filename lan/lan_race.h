@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "lan/lan_state.h"
@@ -95,13 +96,20 @@ public:
     void seek(u32 at) { m_.put32(r_ + 12, at); }
     // The byte at `offset` from the read position, not consumed.
     u32 peek(u32 offset) const { return m_.u8(m_.u32(r_) + position() + offset); }
+    // A little-endian value of one to four bytes.
     u32 take(u32 bytes) {
+        if (bytes > 4) throw std::logic_error("network: a value of more than four bytes");
         need(bytes, "record shorter than its fields");
         const u32 at = m_.u32(r_) + position();
         u32 v = 0;
         for (u32 i = 0; i < bytes; ++i) v |= u32{m_.u8(at + i)} << (8 * i);
         seek(position() + bytes);
         return v;
+    }
+    // Bytes passed over, not read.
+    void skip(u32 bytes) {
+        need(bytes, "record shorter than its fields");
+        seek(position() + bytes);
     }
     void copy(u32 destination, u32 bytes) {
         need(bytes, "record shorter than its fields");

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <string>
 #include <vector>
 
 #include "lan/lan_state.h"
@@ -68,27 +70,48 @@ public:
             n.receive_all_490690(0);
             n.take_start_490290();
             n.race_start_4f5680();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            failure = std::string("raised: ") + e.what();
             return false;
         }
-        if (platform::native_network_stats().faults != faults || lan::N::sp != sp) return false;
-        return guards_hold(m);
+        if (platform::native_network_stats().faults != faults) {
+            failure = "fault: " + platform::native_network_stats().last_fault;
+            return false;
+        }
+        if (lan::N::sp != sp) {
+            failure = "scratch stack moved";
+            return false;
+        }
+        failure = guards_hold(m);
+        return failure.empty();
     }
+
+    // What the last run that answered false found.
+    std::string failure;
 
     // Every guard word as placed: nothing written past the start table, the
     // race records or a player's four entries.
-    bool guards_hold(const platform::PcRaceMemory& m) const {
+    // Answers what changed, empty when nothing did.
+    std::string guards_hold(const platform::PcRaceMemory& m) const {
         for (std::uint32_t i = 0; i < 4; ++i)
-            if (m.u32(guard_ + 4 * i) != kGuard) return false;
-        for (std::uint32_t k = 0; k < 3; ++k) {
+            if (m.u32(guard_ + 4 * i) != kGuard) return "the heap past the start table";
+        // Past a player's asked ids (+612 to +619), which the host fills
+        // from acknowledgements, lie its leave bytes. (On a guest the
+        // host's list may drop a player and a later record make a new one
+        // in its record: its bytes start afresh.)
+        for (std::uint32_t k = 0; k < 3 && hosting_; ++k) {
             const std::uint32_t p = kPlayers + kPlayerSize * k;
-            if (m.u16(p + 620) != 0x5A5A) return false;
+            if (m.u16(p + 620) != 0x5A5A) return "player " + std::to_string(k) + "'s bytes past its asked ids";
         }
-        return m.u16(kPlayers) == 4;
+        // A seventh race record would lie over player record 0, its value
+        // words over the join id (+4): a welcome may give the own player
+        // another id, nothing gives it another join id.
+        return m.u32(kPlayers + 4) == kGuard ? "" : "player 0's join id";
     }
 
 private:
     void set_up(platform::lan::N& n, platform::PcRaceMemory& m, bool hosting, bool racing) {
+        hosting_ = hosting;
         std::memset(m.at(session_, 256, true), 0, 256);
         const std::uint32_t own = kPlayers, member = own + kPlayerSize, host = own + 2 * kPlayerSize;
         const std::uint32_t state = racing ? 3 : 2;
@@ -104,6 +127,7 @@ private:
             m.put32(p + 580, MemoryLan::ip(addresses[k]));
             m.put16(p + 584, 41455);
             m.put16(p + 620, 0x5A5A);
+            if (p == own) m.put32(p + 4, kGuard);
             n.new_writer(p + 664, p + 684, 1304);
             ++k;
         }
@@ -146,6 +170,7 @@ private:
     std::uint32_t session_ = 0;
     std::uint32_t table_block_ = 0;
     std::uint32_t guard_ = 0;
+    bool hosting_ = false;
 };
 
 }  // namespace velora::test_support

@@ -255,10 +255,10 @@ TEST(LanMessageBox, StartByLengthAndKind) {
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 }
 
-// The first answers of kinds 1 and 3 without a session: leave (lobby
+// The first answers of kinds 1, 3 and 20 without a session: leave (lobby
 // state 22, the gate, the owner's word, the LAN menu's join; next message
-// 13) and back to the lobby (the profile name taken as the own name, cut
-// at its 16-byte field, and the runtime's finish).
+// 13), back to the lobby (the profile name taken as the own name, cut at
+// its 16-byte field, and the runtime's finish) and host again.
 TEST(LanMessageBox, LeaveAndBackWithoutASession) {
     BoxRig r;
     r.lan_session_table();
@@ -283,6 +283,17 @@ TEST(LanMessageBox, LeaveAndBackWithoutASession) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x830C10, 16, false))), "PROFILE_NAME_OF");
     EXPECT_EQ(r.m.u8(0x830C20), 0x7F);  // nothing past the field
     EXPECT_EQ(r.m.u8(0x7D68D1), 1);     // the runtime's finish on the network bytes
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+
+    // Kind 20, host again, from a screen whose previous state is not 8:
+    // lobby state 22 and the LAN menu's host service with 1 (the LAN
+    // session made current, the join listener's event posted).
+    r.m.put32(velora::platform::lan::kSessionWord, 0);
+    r.m.put32(0x988ED8, 0);
+    EXPECT_EQ(r.control(0, 0, 20), 2u);
+    EXPECT_EQ(r.m.u32(0x7D68D8), 22u);
+    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
+    EXPECT_EQ(r.m.u32(0x988ED8), 1u);
     EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
 }
 

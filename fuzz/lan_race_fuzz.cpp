@@ -5,12 +5,16 @@
 // host or guest, lobby or race, and the sender. Whatever the bytes: no
 // fault, nothing written past the records, the scratch stack given back.
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 
 #include "support/lan_race_harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static velora::test_support::LanRaceHarness* harness = new velora::test_support::LanRaceHarness();
-    if (!harness->run(data, size)) __builtin_trap();
+    if (!harness->run(data, size)) {
+        std::fprintf(stderr, "lan race: %s\n", harness->failure.c_str());
+        __builtin_trap();
+    }
     return 0;
 }

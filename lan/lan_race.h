@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "lan/lan_state.h"
@@ -95,9 +96,9 @@ public:
     void seek(u32 at) { m_.put32(r_ + 12, at); }
     // The byte at `offset` from the read position, not consumed.
     u32 peek(u32 offset) const { return m_.u8(m_.u32(r_) + position() + offset); }
-    // A little-endian value of 1 to 4 bytes.
+    // A little-endian value of one to four bytes.
     u32 take(u32 bytes) {
-        if (bytes > 4) refuse("field wider than a word");
+        if (bytes > 4) throw std::logic_error("network: a value of more than four bytes");
         need(bytes, "record shorter than its fields");
         const u32 at = m_.u32(r_) + position();
         u32 v = 0;
@@ -105,7 +106,7 @@ public:
         seek(position() + bytes);
         return v;
     }
-    // Passes over `bytes` the record holds.
+    // Bytes passed over, not read.
     void skip(u32 bytes) {
         need(bytes, "record shorter than its fields");
         seek(position() + bytes);

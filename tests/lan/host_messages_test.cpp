@@ -168,8 +168,13 @@ TEST(LanHostMessages, JoinSeats) {
         r.m.put32(r.session + 20, 2);
         r.m.put32(r.session + 28, p);
         const Bytes before = r.guest(p + 32, 4 * 136);
+        r.peer("10.0.0.9");
         r.n.guest_in_516c10(10, r.reader(b), p, 0);
         const Bytes q = r.queued(p);
+        // A refused join hears the goodbye of reason 1 (session full).
+        const auto sent = r.at("10.0.0.9");
+        EXPECT_EQ(sent.size(), c.welcomed ? 0u : 6u) << c.what;
+        for (const auto& d : sent) EXPECT_EQ(Bytes(d.bytes.begin() + 2, d.bytes.end()), (Bytes{17, 1})) << c.what;
         if (c.welcomed) {
             ASSERT_FALSE(q.empty()) << c.what;
             EXPECT_EQ(q[0] & 0x9F, 11) << c.what;

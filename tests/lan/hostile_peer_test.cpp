@@ -103,7 +103,7 @@ TEST(LanHostilePeer, MalformedRecordsChangeNothingOutsideTheRecords) {
                 const Bytes d = datagram(id, r.bytes);
                 input.insert(input.end(), d.begin(), d.end());
                 EXPECT_TRUE(harness.run(input.data(), input.size()))
-                    << r.what << " mode " << int{mode} << " from " << id;
+                    << r.what << " mode " << int{mode} << " from " << id << ": " << harness.failure;
             }
         }
     }

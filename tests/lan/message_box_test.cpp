@@ -30,6 +30,17 @@ struct BoxRig : TransportRig {
         m.put32(box, table);
         m.put32(box + 56, 2);  // two rows
     }
+    // The LAN session object as far as these answers reach it: its session
+    // routines (+4, +16) and its one listener's reset do nothing here.
+    void lan_session_table() {
+        const u32 table = s.heap->alloc(32);
+        for (u32 k = 0; k < 8; ++k) m.put32(table + 4 * k, 0x49A650);
+        m.put32(0x98A650, table);
+        const u32 listener = s.heap->alloc(32);
+        std::memset(m.at(listener, 32, true), 0, 32);
+        m.put32(listener, table);
+        m.put32(0x98A650 + 12, listener);
+    }
     u32 control(u32 input, u32 selection, u32 kind) {
         m.put32(box + 160, input);
         m.put32(box + 52, selection);
@@ -143,6 +154,16 @@ TEST(LanMessageBox, ErrorNotice) {
         EXPECT_EQ(r.m.u32(kKind), 24u);
         EXPECT_EQ(r.m.u32(0x65E010), 10u);
     }
+    // Code 6 opens page 70 of the owner and no box: the buffer stays.
+    r.m.put32(0x830C34, 6);
+    r.m.put8(0x659951, 1);
+    r.m.put32(kKind, 3);
+    const auto [ran, answer] = invoke(0x48FC70, 0, {0});
+    ASSERT_TRUE(ran) << native_network_stats().last_fault;
+    EXPECT_EQ(answer, 0u);
+    EXPECT_EQ(r.m.u8(0x659951), 0);
+    EXPECT_EQ(r.m.u32(kKind), 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x65D00C, 8, false))), "T1145");
     r.m.put32(0x830C34, 0);
     try {
         r.n.error_notice_48fc70(0);
@@ -179,6 +200,118 @@ TEST(LanMessageBox, BoxAnswers) {
     EXPECT_EQ(r.m.u32(0x98A610), 5u);
     EXPECT_EQ(r.m.u32(0x98A5F8), 0x11u);
     EXPECT_EQ(r.m.u32(0x98A5FC), 0x22u);
+}
+
+// A box started over the message buffer: its window's start entry (+4)
+// is the window's init, as the game's data holds it.
+u32 started_box(BoxRig& r, u32 kind, const std::string& text) {
+    std::memcpy(r.m.at(0x65D00C, text.size() + 1, true), text.c_str(), text.size() + 1);
+    r.m.put32(kKind, kind);
+    r.m.put32(0x65E010, 10);
+    const u32 box = r.n.message_new_441c90();
+    EXPECT_NE(box, 0u);
+    const u32 window_table = r.s.heap->alloc(32);
+    std::memset(r.m.at(window_table, 32, true), 0, 32);
+    r.m.put32(window_table + 4, 0x48C5B0);
+    r.m.put32(box + 112, window_table);
+    r.n.message_init_4927b0(box);
+    return box;
+}
+
+// 1,023 characters open the buffer's fixed window, 1,024 the scrolling one
+// at 80, 129 (480 x 222); kinds 3 and 13 open with the second answer
+// selected, the others with the first.
+TEST(LanMessageBox, StartByLengthAndKind) {
+    BoxRig r;
+    const u32 faults = native_network_stats().faults;
+    r.m.putf(0x65CFF4, 100.0f);
+    r.m.putf(0x65CFF8, 140.0f);
+    r.m.putf(0x65CFFC, 300.0f);
+    r.m.putf(0x65D000, 120.0f);
+    struct Case {
+        u32 length;
+        u32 kind;
+        bool scrolls;
+        u32 rows, selection;
+    };
+    const Case cases[] = {
+        {1023, 0, false, 2, 0}, {1024, 0, true, 2, 0}, {10, 3, false, 2, 1},  {4000, 13, true, 2, 1},
+        {10, 12, false, 2, 0},  {10, 24, false, 1, 0}, {10, 29, false, 1, 0}, {10, 30, false, 1, 0},
+    };
+    for (const Case& c : cases) {
+        r.m.put32(0x65E014, 7);
+        r.m.put32(0x65E018, 7);
+        const u32 box = started_box(r, c.kind, std::string(c.length, 'x'));
+        const std::string what = std::to_string(c.length) + " kind " + std::to_string(c.kind);
+        EXPECT_EQ(r.m.u8(box + 4898), c.scrolls ? 1 : 0) << what;
+        EXPECT_EQ(r.m.f32(box + 4848), c.scrolls ? 80.0f : 100.0f) << what;
+        if (c.scrolls) EXPECT_EQ(r.m.f32(box + 4852), 129.0f) << what;  // a short text's window is fitted
+        EXPECT_EQ(r.m.u32(0x65E014), c.scrolls ? 1u : 7u) << what;
+        EXPECT_EQ(r.m.u32(0x65E018), c.scrolls ? 0u : 7u) << what;
+        EXPECT_EQ(r.m.i32(box + 56), static_cast<std::int32_t>(c.rows)) << what;
+        EXPECT_EQ(r.m.i32(box + 52), static_cast<std::int32_t>(c.selection)) << what;
+        EXPECT_EQ(r.m.u32(box + 92), 11u) << what;
+    }
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+// The first answers of kinds 1, 3 and 20 without a session: leave (lobby
+// state 22, the gate, the owner's word, the LAN menu's join; next message
+// 13), back to the lobby (the profile name taken as the own name, cut at
+// its 16-byte field, and the runtime's finish) and host again.
+TEST(LanMessageBox, LeaveAndBackWithoutASession) {
+    BoxRig r;
+    r.lan_session_table();
+    const u32 faults = native_network_stats().faults;
+    r.m.put8(0x98A5F4, 1);
+    r.m.put8(0x7D68D4, 0);
+    EXPECT_EQ(r.control(0, 0, 1), 2u);
+    EXPECT_EQ(r.m.u32(r.box + 4), 13u);
+    EXPECT_EQ(r.m.u8(0x98A5F4), 0);
+    EXPECT_EQ(r.m.u32(0x7D68D8), 22u);
+    EXPECT_EQ(r.m.u8(0x7D68D4), 1);
+    EXPECT_EQ(r.m.u32(0xEF00000 + 8), 1u);   // the owner's word +8
+    EXPECT_EQ(r.m.i32(0x659934), -1);        // the join service's second branch
+    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+
+    r.m.put32(velora::platform::lan::kSessionWord, 0);
+    std::memcpy(r.m.at(0x7C23E0, 20, true), "PROFILE_NAME_OF_20__", 20);
+    std::memset(r.m.at(0x830C10, 32, true), 0x7F, 32);
+    r.m.put8(0x7D68D1, 0);
+    EXPECT_EQ(r.control(0, 0, 3), 2u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(0x830C10, 16, false))), "PROFILE_NAME_OF");
+    EXPECT_EQ(r.m.u8(0x830C20), 0x7F);  // nothing past the field
+    EXPECT_EQ(r.m.u8(0x7D68D1), 1);     // the runtime's finish on the network bytes
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+
+    // Kind 20, host again, from a screen whose previous state is not 8:
+    // lobby state 22 and the LAN menu's host service with 1 (the LAN
+    // session made current, the join listener's event posted).
+    r.m.put32(velora::platform::lan::kSessionWord, 0);
+    r.m.put32(0x988ED8, 0);
+    EXPECT_EQ(r.control(0, 0, 20), 2u);
+    EXPECT_EQ(r.m.u32(0x7D68D8), 22u);
+    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
+    EXPECT_EQ(r.m.u32(0x988ED8), 1u);
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
+// The query service's leave with the LAN flags' bit 0 set and no current
+// session takes the branch that needs none.
+TEST(LanMessageBox, QueryLeaveWithoutASession) {
+    BoxRig r;
+    r.lan_session_table();
+    const u32 faults = native_network_stats().faults;
+    r.m.put32(0x659944, 1);
+    r.m.put32(0x659934, 5);
+    const auto [ran, eax] = invoke(0x434E00, 0);
+    EXPECT_TRUE(ran) << native_network_stats().last_fault;
+    (void)eax;
+    EXPECT_EQ(r.m.i32(0x659934), -1);
+    EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u);
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+    r.m.put32(0x659944, 0);
 }
 
 // A message holding "%s%n" is shown as it stands: the box's window gets

@@ -153,6 +153,11 @@ TEST(LanChild, RaceHost) {
     EXPECT_EQ(c.m.u32(entry + 60), 5555u);
     EXPECT_EQ(c.m.u32(entry + 64), 1234u);
     EXPECT_GT(c.m.u32(entry + 36), 200u);  // its clock followed its race states
+    // Ranked: a record-29 finisher ahead of the host's own entry, which
+    // still races (-1).
+    const u32 index = entry == entry_at(0) ? 0 : 1;
+    EXPECT_EQ(invoke(0x45A0B0, 0, {index}).second, 0u);
+    EXPECT_EQ(invoke(0x45A0B0, 0, {1 - index}).second, 0xFFFFFFFFu);
     // The guest falls silent: removed after 240 racing ticks.
     u32 ticks = 0;
     ASSERT_TRUE(c.until(20.0, [&] {

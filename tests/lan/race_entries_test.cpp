@@ -4,9 +4,13 @@
 // players dropped once, the race step and the race reset.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "install/course_world.h"
+#include "race/race_traffic.h"
 #include "race_rig.h"
+#include "support/course_builder.h"
 
 namespace {
 
@@ -108,6 +112,23 @@ TEST(LanRaceEntries, PackedWordDigit) {
         EXPECT_EQ(r.m.u32(entry_at(0) + 52), c.index) << std::hex << c.word;
         EXPECT_EQ(r.m.u32(entry_at(0) + 48), c.word);
     }
+}
+
+// The compact floats of the history groups, as the unpacking reads them.
+TEST(LanRaceEntries, CompactFloats) {
+    const struct {
+        u32 sent, bits;
+    } cases[] = {
+        {0x3C00, 0x3A800000},                  // 2^-10
+        {0x0001, (102u << 23) | 0x3FFF},       // exponent 102, the fourteen lowest mantissa bits
+        {0x0000, 0},
+        {0x8001, 0x80000000u | (102u << 23) | 0x3FFF},
+    };
+    for (const auto& c : cases) EXPECT_EQ(lan::compact_float_bits(c.sent), c.bits) << std::hex << c.sent;
+    float f;
+    const u32 b = lan::compact_float_bits(0x3C00);
+    std::memcpy(&f, &b, 4);
+    EXPECT_EQ(f, 0.0009765625f);
 }
 
 // A race state from player 2 (id 8) through the receive loop.
@@ -251,6 +272,120 @@ TEST(LanRaceEntries, ConnectionsAndAllDone) {
     EXPECT_EQ(r.n.racing_4575b0(99), 0u);
 }
 
+// Lost players, on the host: entry 1's player left the racing states
+// (state 6: notice 972), entry 2's copy went unheard for 255 frames after
+// the start (notice 1153, the goodbye of reason 0, its car's event closed).
+// Car slots whose work word is 0 or unmapped are passed over. A second
+// pass finds nothing more to drop.
+TEST(LanRaceEntries, LostPlayersDroppedOnce) {
+    Screens screens;
+    RaceRig r(3, 0, true, 3);
+    build_entries(r, 3);
+    r.m.put8(0x850B04, 1);
+    const u32 f = 1000;
+    r.m.put32(kRaceFrame, f);
+    for (u32 i = 0; i < 3; ++i) r.m.put32(entry_at(i) + 84, f);
+    r.m.put32(r.players[1] + 8, 6);
+    r.m.put32(entry_at(2) + 84, f - 255);
+    const u32 ticker = 0x7EE070;
+    std::memset(r.m.at(ticker, 408, true), 0, 408);
+    r.m.put32(0x799D18, 0);                  // car slot 0: no work
+    r.m.put32(0x799D18 + 60, 0x12340000);    // car slot 1: outside the map
+    r.m.put32(0x799D18 + 120, 0x7804B0);     // car slot 2 names entry 2
+    r.m.put32(0x7804B0 + 4180, 2);
+    context().events.slots[9].flags = 0x02;
+    context().events.slots[10].flags = 0x02;
+    r.peer("10.0.0.3");
+    r.peer("10.0.0.4");
+    const u32 faults = native_network_stats().faults;
+    for (u32 pass = 0; pass < 2; ++pass) {
+        r.n.drop_lost_459f60(kBlock);
+        EXPECT_EQ(r.m.u32(ticker + 404), 2u) << pass;
+        EXPECT_EQ(r.m.u32(ticker), 972u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(ticker + 4, 8, false))), "racer1");
+        EXPECT_EQ(r.m.u32(ticker + 24), 1153u);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(r.m.at(ticker + 28, 8, false))), "racer2");
+        EXPECT_EQ(r.m.u8(entry_at(0) + 8), 1);
+        EXPECT_EQ(r.m.u8(entry_at(1) + 8), 0);
+        EXPECT_EQ(r.m.u8(entry_at(2) + 8), 0);
+        EXPECT_EQ(context().events.slots[9].flags, 0x02) << pass;   // no car names entry 1
+        EXPECT_EQ(context().events.slots[10].flags, 0x04) << pass;  // close pending
+        EXPECT_TRUE(r.at("10.0.0.3").empty()) << pass;               // heard lately: no goodbye
+        const auto goodbyes = r.at("10.0.0.4");
+        EXPECT_EQ(goodbyes.size(), pass == 0 ? 6u : 0u);
+        for (const auto& d : goodbyes) EXPECT_EQ(Bytes(d.bytes.begin() + 2, d.bytes.end()), (Bytes{17, 0}));
+    }
+    EXPECT_EQ(r.m.u32(r.players[2] + 8), 7u);
+    EXPECT_EQ(native_network_stats().faults, faults);
+
+    // On a guest, a lost entry 0 is the host's: the goodbye goes to it.
+    RaceRig g(2, 1, false, 3);
+    build_entries(g, 2);
+    g.m.put8(0x850B04, 1);
+    g.m.put32(kRaceFrame, f);
+    g.m.put32(entry_at(0) + 84, f - 300);
+    g.m.put32(entry_at(1) + 84, f);
+    std::memset(g.m.at(ticker, 408, true), 0, 408);
+    g.m.put32(0x799D18 + 60, 0);
+    g.m.put32(g.players[0] + 580, MemoryLan::ip("10.0.0.9"));  // the host, away from the own copy's address
+    g.peer("10.0.0.9");
+    g.n.drop_lost_459f60(kBlock);
+    EXPECT_EQ(g.m.u32(ticker), 1153u);
+    EXPECT_EQ(g.at("10.0.0.9").size(), 6u);
+    EXPECT_EQ(g.m.u32(g.players[0] + 8), 7u);
+}
+
+// Finish ranks (0x459D10 through the dispatch, the traffic runtime's one
+// body on the network map): record-28 finishers by finish value then
+// index, record-29 finishers behind them by distance, -1 while some clock
+// has not reached the finish frame or the entry still races, and a lost
+// entry behind every connected entry from its own index on.
+TEST(LanRaceEntries, FinishRanks) {
+    struct Entry {
+        u32 finish_frame, value, distance;
+        bool finished, connected;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> entries;
+        std::vector<u32> ranks;
+    };
+    const u32 none = 0xFFFFFFFFu;
+    const Case cases[] = {
+        {"equal finish values by index", {{90, 500, 0, true, true}, {80, 500, 0, true, true}, {85, 400, 0, true, true}},
+         {1, 2, 0}},
+        {"record 29 behind record 28, larger distance first",
+         {{0, 0, 700, true, true}, {95, 900, 0, true, true}, {0, 0, 800, true, true}}, {2, 0, 1}},
+        {"a finish frame past the oldest clock", {{1500, 100, 0, true, true}, {90, 200, 0, true, true}}, {none, 1}},
+        {"still racing", {{0, 0, 300, false, true}, {90, 200, 0, true, true}}, {none, 0}},
+        {"lost before finishing", {{0, 0, 300, false, true}, {0, 0, 100, false, false}, {0, 0, 50, false, true}},
+         {none, 2, none}},
+    };
+    for (const Case& c : cases) {
+        const u32 n = static_cast<u32>(c.entries.size());
+        RaceRig r(n, 0, true, 3);
+        build_entries(r, n);
+        r.m.put8(0x850B04, 1);
+        r.m.put32(kRaceFrame, 1000);
+        for (u32 i = 0; i < n; ++i) {
+            const Entry& e = c.entries[i];
+            const u32 at = entry_at(i);
+            r.m.put32(at + 36, 1000);
+            r.m.put32(at + 84, e.connected ? 1000 : 0);
+            r.m.put32(at + 56, e.finish_frame);
+            r.m.put32(at + 60, e.value);
+            r.m.put32(at + 64, e.distance);
+            r.m.put8(at + 88, e.finished ? 1 : 0);
+        }
+        for (u32 i = 0; i < n; ++i) {
+            const auto [ran, eax] = invoke(0x459D10, 0, {kBlock, i});
+            ASSERT_TRUE(ran) << c.what << " " << native_network_stats().last_fault;
+            EXPECT_EQ(eax, c.ranks[i]) << c.what << " entry " << i;
+            EXPECT_EQ(invoke(0x45A0B0, 0, {i}).second, c.ranks[i]) << c.what << " entry " << i;
+        }
+    }
+}
+
 TEST(LanRaceEntries, RaceResetAndHistories) {
     RaceRig r(8, 0, true, 3);
     const u32 table = r.m.u32(kStartTable);
@@ -271,40 +406,75 @@ TEST(LanRaceEntries, RaceResetAndHistories) {
 }
 
 
-// The race end's LAN goal calls, every frame of a 600-frame race end: each
-// answers natively, none counts a fault. The traffic runtime's two LAN
-// queries (0x456D40's 0x456790, 0x45A0B0's rank) answer as unported here.
+// The race end's LAN goal calls, every frame of a 600-frame race end, on
+// three entries that stay heard: entries 2 and 1 finish with finish frames
+// 650 and 700 at frame 550 (record 28), the own entry 0 late at frame 900
+// without one (record 29). 0x456D40 is traffic's earliest finish (0 with
+// none, 648 at network frame 600); 0x45A0B0 ranks once every clock has
+// passed an entry's finish frame, a record-29 finisher behind both.
 TEST(LanRaceEntries, GoalCallsOverSixHundredFrames) {
-    StateRig r;
-    r.m.put8(entry_at(0) + 88, 1);
+    RaceRig r(3, 0, true, 3);
+    // A LAN race on a course: the traffic runtime lends the course world
+    // and the network windows to its queries.
+    NativeRuntimeContext& c = context();
+    const velora::test_support::BuiltCourseLane lane =
+        velora::test_support::build_course_lane(velora::test_support::flat_and_sloped_lane());
+    std::string error;
+    ASSERT_TRUE(c.game_mode.world.admit_lane(0, lane.block.data(), lane.block.size(), {}, &error)) << error;
+    ASSERT_TRUE(c.game_mode.world.set_transform(0, course_world_identity_transform(), &error)) << error;
+    const u32 variant = c.frontend.event.race_variant;
+    c.frontend.event.race_variant = 4;
+    native_race_traffic(c).traffic = {};
+    r.n.histories_455ef0();
+    build_entries(r, 3);
+    r.m.put8(0x850B04, 1);
+    r.m.put8(0x7DF118, 2);  // the rank table's place of car 0
+    auto finish = [&](u32 i, u32 frame, u32 value, u32 distance) {
+        r.m.put8(entry_at(i) + 88, 1);
+        r.m.put32(entry_at(i) + 56, frame);
+        r.m.put32(entry_at(i) + 60, value);
+        r.m.put32(entry_at(i) + 64, distance);
+    };
     const u32 faults = native_network_stats().faults;
-    for (u32 frame = 0; frame < 600; ++frame) {
-        r.m.put32(kRaceFrame, 500 + frame);
-        if (frame == 300) r.m.put8(entry_at(1) + 88, 1);
+    const u32 unset = 0xFFFFFFFFu;
+    for (u32 f = 500; f < 1100; ++f) {
+        r.m.put32(kRaceFrame, f);
+        if (f == 550) {
+            finish(1, 700, 4000, 1300);
+            finish(2, 650, 4500, 1200);
+        }
+        if (f == 900) finish(0, 0, 0, 1500);
+        for (u32 i = 0; i < 3; ++i) {
+            r.m.put32(entry_at(i) + 36, f);
+            r.m.put32(entry_at(i) + 84, f);
+        }
         struct Call {
             u32 address;
             std::vector<u32> args;
             u32 want;
         };
-        const bool done = frame >= 300;
         const Call calls[] = {
-            {0x456D40, {}, 0},
-            {0x456D60, {}, 2},
-            {0x456D70, {}, done ? 1u : 0u},
-            {0x456E10, {}, 2},
+            {0x456D40, {}, f < 550 ? 0u : 650 - f + 598},
+            {0x456D60, {}, 3},
+            {0x456D70, {}, f < 900 ? 0u : 1u},
+            {0x456E10, {}, 3},
             {0x457840, {}, 0},
-            {0x45A0B0, {1}, 0xFFFFFFFFu},
+            {0x45A0B0, {0}, f < 900 ? unset : 2u},
+            {0x45A0B0, {1}, f < 700 ? unset : 0u},
+            {0x45A0B0, {2}, f < 650 ? unset : 1u},
+            {0x45A2B0, {0}, 2},
         };
         for (const Call& c : calls) {
-            r.m.put32(entry_at(0) + 84, 500 + frame);
-            r.m.put32(entry_at(1) + 84, 500 + frame);
             const auto [ran, eax] = invoke(c.address, 0, c.args);
             ASSERT_TRUE(ran) << std::hex << c.address << " " << native_network_stats().last_fault;
-            EXPECT_EQ(eax, c.want) << std::hex << c.address << std::dec << " frame " << frame;
+            EXPECT_EQ(eax, c.want) << std::hex << c.address << std::dec << " frame " << f;
         }
-        EXPECT_TRUE(invoke(0x45A2B0, 0, {0}).first);
+        if (f == 600) EXPECT_EQ(invoke(0x456D40, 0).second, 648u);
     }
     EXPECT_EQ(native_network_stats().faults, faults);
+    EXPECT_FALSE(native_race_traffic(c).traffic.latched) << native_race_traffic(c).traffic.text;
+    c.frontend.event.race_variant = variant;
+    c.game_mode.world.reset();
 }
 
 }  // namespace

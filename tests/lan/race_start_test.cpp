@@ -250,6 +250,14 @@ TEST(LanRaceStart, PacketsLeftUnapplied) {
         EXPECT_EQ(r.m.u32(kRaceNumber), 3u) << c.what;
         EXPECT_EQ(r.m.u8(0x65A7A4), 0) << c.what;
     }
+    // A slot of a smaller capacity refuses a packet longer than it.
+    const Bytes fits = packet(5, 2, 2, 0);
+    const u32 capacity = r.m.u32(kSlot + 8);
+    r.m.put32(kSlot + 8, static_cast<u32>(fits.size()) - 1);
+    r.m.put32(kSlot + 4, 0);
+    EXPECT_THROW(r.n.lobby_in_515660(r.reader(fits)), lan::MalformedDatagram);
+    EXPECT_EQ(r.m.u32(kSlot + 4), 0u);
+    r.m.put32(kSlot + 8, capacity);
     // Seven start records and seven race records keep six of each.
     r.m.put32(kLanFlags, 0);
     const Bytes seven = packet(5, 7, 7, 0);

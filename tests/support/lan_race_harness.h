@@ -4,22 +4,20 @@
 // one of four copies (bit 0 host or guest, bit 1 in the lobby or racing)
 // and the sender (bit 2 the other copy, else the third player); the rest is
 // the datagram. Shared by the fuzz target and the scripted-peer tests. The
-// default synthetic image is installed, since the race handlers reach
-// routines that read the game's constants; what the game's data would hold
-// beyond it (the writers' class table, the host-message writers, the
+// module's windows are mapped without an installed image; what the game's
+// data would hold (the writers' class table, the host-message writers, the
 // start-packet slot) is placed here.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <vector>
 
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
 #include "support/memory_lan.h"
-#include "support/synthetic_image.h"
 
 namespace velora::test_support {
 
@@ -31,8 +29,6 @@ public:
 
     LanRaceHarness() : context_(new platform::NativeRuntimeContext()) {
         namespace lan = platform::lan;
-        std::string error;
-        if (!install_default_synthetic_image(&error)) throw std::runtime_error("LAN race harness: " + error);
         lan::State& s = lan::state();
         lan::map_state(*context_, s);
         if (s.memory.find(0x627C48, 4) == nullptr) {
@@ -74,25 +70,48 @@ public:
             n.receive_all_490690(0);
             n.take_start_490290();
             n.race_start_4f5680();
-        } catch (...) {
+        } catch (const std::exception& e) {
+            failure = std::string("raised: ") + e.what();
             return false;
         }
-        if (platform::native_network_stats().faults != faults || lan::N::sp != sp) return false;
-        return guards_hold(m);
+        if (platform::native_network_stats().faults != faults) {
+            failure = "fault: " + platform::native_network_stats().last_fault;
+            return false;
+        }
+        if (lan::N::sp != sp) {
+            failure = "scratch stack moved";
+            return false;
+        }
+        failure = guards_hold(m);
+        return failure.empty();
     }
 
-    // Every guard word as placed: nothing written past the start table or
-    // the race records. The player records hold no guard: every field of
-    // theirs is one a peer's message may set (a host's welcome renumbers its
-    // guest, a box answer marks a player to be dropped at +620).
-    bool guards_hold(const platform::PcRaceMemory& m) const {
+    // What the last run that answered false found.
+    std::string failure;
+
+    // Every guard word as placed: nothing written past the start table, the
+    // race records or a player's four entries.
+    // Answers what changed, empty when nothing did.
+    std::string guards_hold(const platform::PcRaceMemory& m) const {
         for (std::uint32_t i = 0; i < 4; ++i)
-            if (m.u32(guard_ + 4 * i) != kGuard) return false;
-        return true;
+            if (m.u32(guard_ + 4 * i) != kGuard) return "the heap past the start table";
+        // Past a player's asked ids (+612 to +619), which the host fills
+        // from acknowledgements, lie its leave bytes. (On a guest the
+        // host's list may drop a player and a later record make a new one
+        // in its record: its bytes start afresh.)
+        for (std::uint32_t k = 0; k < 3 && hosting_; ++k) {
+            const std::uint32_t p = kPlayers + kPlayerSize * k;
+            if (m.u16(p + 620) != 0x5A5A) return "player " + std::to_string(k) + "'s bytes past its asked ids";
+        }
+        // A seventh race record would lie over player record 0, its value
+        // words over the join id (+4): a welcome may give the own player
+        // another id, nothing gives it another join id.
+        return m.u32(kPlayers + 4) == kGuard ? "" : "player 0's join id";
     }
 
 private:
     void set_up(platform::lan::N& n, platform::PcRaceMemory& m, bool hosting, bool racing) {
+        hosting_ = hosting;
         std::memset(m.at(session_, 256, true), 0, 256);
         const std::uint32_t own = kPlayers, member = own + kPlayerSize, host = own + 2 * kPlayerSize;
         const std::uint32_t state = racing ? 3 : 2;
@@ -107,6 +126,8 @@ private:
             m.put32(p + 24, 1);
             m.put32(p + 580, MemoryLan::ip(addresses[k]));
             m.put16(p + 584, 41455);
+            m.put16(p + 620, 0x5A5A);
+            if (p == own) m.put32(p + 4, kGuard);
             n.new_writer(p + 664, p + 684, 1304);
             ++k;
         }
@@ -149,6 +170,7 @@ private:
     std::uint32_t session_ = 0;
     std::uint32_t table_block_ = 0;
     std::uint32_t guard_ = 0;
+    bool hosting_ = false;
 };
 
 }  // namespace velora::test_support

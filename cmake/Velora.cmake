@@ -49,13 +49,21 @@ function(vlr_add_executable name)
   vlr_link_all(${name})
 endfunction()
 
-# vlr_add_tests(<name> [PATTERNS <globs>...] [SOURCES <files>...]
+# The test cases' own code (not the program they test, nor the support
+# library) is compiled for compile speed: optimising the expanded assertions
+# costs a third of the test code's compile time, which is most of the build,
+# and the suite runs no slower for it. The arithmetic flags stay. Tests of
+# code that the program compiles inline into its callers (the x87 helpers)
+# pass OPTIMISED, so they check that code as the program's own flags make it.
+set(VLR_TEST_CODE_FLAGS -Og)
+
+# vlr_add_tests(<name> [OPTIMISED] [PATTERNS <globs>...] [SOURCES <files>...]
 #               [LABELS <labels>...] [TIMEOUT <seconds>])
 # One test executable from every *.cpp in the current tests folder plus the
 # shared support code; each test case runs in its own process under CTest,
 # which keeps process-wide state from leaking between cases.
 function(vlr_add_tests name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;PATTERNS" ${ARGN})
+  cmake_parse_arguments(ARG "OPTIMISED" "TIMEOUT" "LABELS;SOURCES;PATTERNS" ${ARGN})
   if(ARG_SOURCES)
     set(_srcs ${ARG_SOURCES})
   elseif(ARG_PATTERNS)
@@ -74,7 +82,12 @@ function(vlr_add_tests name)
   add_executable(${name} ${_srcs})
   vlr_link_all(${name})
   target_link_libraries(${name} PRIVATE vlr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
-  target_precompile_headers(${name} REUSE_FROM vlr_test_pch)
+  # The shared precompiled headers carry the test code's flags, so an
+  # optimised executable parses its headers itself.
+  if(NOT ARG_OPTIMISED)
+    target_compile_options(${name} PRIVATE ${VLR_TEST_CODE_FLAGS})
+    target_precompile_headers(${name} REUSE_FROM vlr_test_pch)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()

@@ -17,17 +17,6 @@ namespace {
 
 constexpr std::uint64_t kRecordBytes = 68;
 
-// The chosen record's 68 bytes, when `selected` names one that lies wholly
-// inside the pack's data (the sum taken in 64 bits), else null.
-const std::uint8_t* chosen_record(const MissionManagerState& state, const MissionManagerServices& services) {
-    const RaceAssetPack* pack = services.pack;
-    if (pack == nullptr || state.selected < 0 || static_cast<std::uint32_t>(state.selected) >= pack->count)
-        return nullptr;
-    const std::uint64_t at = pack->records_offset + kRecordBytes * static_cast<std::uint64_t>(state.selected);
-    if (at > pack->bytes.size() || pack->bytes.size() - at < kRecordBytes) return nullptr;
-    return pack->bytes.data() + at;
-}
-
 std::uint32_t le32(const std::uint8_t* p) { return driving::Bytes::load32(p); }
 
 float time_limit(const std::uint8_t* record) {
@@ -70,7 +59,7 @@ bool choose_record(MissionManagerState& state, MissionManagerServices& s) {
 // Phase 3 of an ordinary race: the course applied, the stored grade read,
 // the record's racers prepared.
 bool prepare_record(MissionManagerState& state, MissionManagerServices& s, bool& ready) {
-    const std::uint8_t* r = chosen_record(state, s);
+    const std::uint8_t* r = mission_chosen_record(state, s);
     if (r == nullptr) return fail(s, 0x4968B1);
     if (state.selection.records.empty() &&
         !race_course_select_4965a0(*s.pack, le32(r), le32(r + 4), state.selection))
@@ -188,6 +177,16 @@ bool last_record(driving::Bytes r) { return r.i32(44) == -1 && r.i32(48) == -1; 
 
 }  // namespace
 
+const std::uint8_t* mission_chosen_record(const MissionManagerState& state, const MissionManagerServices& services) {
+    const RaceAssetPack* pack = services.pack;
+    if (pack == nullptr || state.selected < 0 || static_cast<std::uint32_t>(state.selected) >= pack->count)
+        return nullptr;
+    // The sum in 64 bits: the record lies wholly inside the pack's data.
+    const std::uint64_t at = pack->records_offset + kRecordBytes * static_cast<std::uint64_t>(state.selected);
+    if (at > pack->bytes.size() || pack->bytes.size() - at < kRecordBytes) return nullptr;
+    return pack->bytes.data() + at;
+}
+
 void mission_manager_init_495b90(MissionManagerState& s) {
     s.word0 = 0;
     s.word1 = 1;
@@ -221,7 +220,7 @@ void mission_manager_destroy_4964d0(MissionManagerState& s) {
 
 bool mission_manager_time_4961f0(const MissionManagerState& state, const MissionManagerServices& services,
                                  std::int32_t& time) {
-    const std::uint8_t* record = chosen_record(state, services);
+    const std::uint8_t* record = mission_chosen_record(state, services);
     if (record == nullptr) return false;
     time = frames_of(record);
     return true;

@@ -16,6 +16,10 @@ struct FrontendUiResources;
 // the services' fault word (unless one is there already).
 bool mission_manager_select_4965a0(MissionManagerState& state, MissionManagerServices& services, bool& ready);
 
+// The chosen record's 68 bytes when `selected` names one inside the pack's
+// data, else null.
+const std::uint8_t* mission_chosen_record(const MissionManagerState& state, const MissionManagerServices& services);
+
 // 0x465160 on the banner, caption, marker and grade objects in that order;
 // the result of the last.
 bool mission_manager_construct_ui_465160(MissionManagerState& state, FrontendUiResources& ui);

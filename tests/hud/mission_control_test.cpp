@@ -162,6 +162,27 @@ TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
     EXPECT_EQ(rival.sounds, std::vector<u32>{496});
     EXPECT_EQ(rival.st.gauge, 0);   // a rival: the gauge falls, floored at 0
 
+    // A count word past the table: the release walks the records it holds.
+    Mission wide(1);
+    wide.entrants.count = 2;
+    wide.entrants.rival = 0;
+    wide.entrants.record_count = 1000;
+    wide.car[3126] = 0;
+    wide.entrant(0).data[116] = 1;
+    wide.entrant(1).data[116] = 0;
+    wide.st.time = 1;
+    wide.st.entrant_update = 0;  // the entrant pass would refuse the count
+    ASSERT_TRUE(wide.run()) << std::hex << wide.r.fault;
+    EXPECT_EQ(wide.r.over, 1u);
+    EXPECT_EQ(wide.entrant(2).data[116], 1);
+    // The entrant pass refuses it at the first record past the table.
+    Mission pass(2);
+    pass.entrants.record_count = 4;
+    pass.st.time = 10;
+    pass.st.marked_time = 10;
+    EXPECT_FALSE(pass.run());
+    EXPECT_EQ(pass.r.fault, 0x477B80u);
+
     // A rival label of 6 or more with two entrants faults.
     Mission bad(1);
     bad.entrants.count = 2;

@@ -1,6 +1,6 @@
 // The mission control over a hand-made mission: the countdown's seconds
 // and its end, the gauge and its factor, the score rule, grades, the marker
-// and its projection, and the faults of missing pieces.
+// and its projection, and the faults of missing inputs.
 #include <gtest/gtest.h>
 
 #include <bit>

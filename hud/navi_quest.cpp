@@ -4,6 +4,7 @@
 
 #include "bridge/bytes.h"
 #include "hud/navi_pub.h"
+#include "hud/navi_quest_rules.h"
 #include "race/player_car_input.h"
 #include "race_area/race_area_port.h"
 
@@ -34,7 +35,6 @@ namespace velora::platform::navi {
 namespace {
 
 using u32 = std::uint32_t;
-using s8 = std::int8_t;
 
 // Quest object records by quest number 15-40: table A with course preset 0,
 // table B with any other; table C by course value 15-29 with preset 0.
@@ -48,69 +48,20 @@ constexpr std::array<u32, 26> kTableB = {
     0x5AFE58, 0,        0,        0x5AFE48, 0x5AFE38, 0x5AFE58, 0x5AFE28, 0x5AFE18};
 constexpr std::array<u32, 15> kTableC = {0,        0x5AFDF8, 0x5AFDE8, 0x5AFDD8, 0x5AFDC8, 0,        0x5AFE08, 0x5AFDB8,
                                          0x5AFDA8, 0x5AFD98, 0,        0x5AFD88, 0x5AFD78, 0x5AFD68, 0};
-// Quest kind minus one by quest number 15-40.
-constexpr std::array<std::uint8_t, 26> kKinds = {0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0,
-                                                 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2};
-
 constexpr u32 kPreset = 0x78024C;
-u32 quest_record(u32 level) { return 0x7F2548 + 68 * level; }
 
-u32 number_of_class(PcRaceMemory& m, u32 stage, std::uint8_t cls) {
-    const u32 u = unique_44dc50(m, stage);
-    const u32 other = static_cast<std::int32_t>(u) > 14 ? u - 15 : u;
-    const bool low = stage >= 3 && stage <= 5, mid = stage >= 6 && stage <= 9, high = stage >= 10 && stage <= 14;
-    switch (cls) {
-        case 1:
-            return low || mid ? stage + 12 : high ? stage + 16 : other;
-        case 2:
-            return mid ? stage + 16 : high ? stage + 21 : other;
-        case 3:
-            return high ? stage + 26 : other;
-        default:
-            return other;
-    }
-}
-
-bool bytes_zero(const PcRaceMemory& m, u32 record, u32 n) {
-    for (u32 i = 0; i < n; ++i)
-        if (m.u8(record + 0x38 + i) != 0) return false;
-    return true;
-}
-// Class 0 when any of the four first result bytes is set, else 1.
-std::uint8_t step_a(const PcRaceMemory& m, u32 record) { return bytes_zero(m, record, 4) ? 1 : 0; }
-
-std::uint8_t decide_class(PcRaceMemory& m, u32 level) {
-    if (level == 4) {
-        const u32 r3 = quest_record(3);
-        const int d = static_cast<s8>(m.u8(r3));
-        int sum = 0;
-        for (u32 i = 0; i < 5; ++i) sum += static_cast<s8>(m.u8(r3 + 0x38 + i));
-        if (d == 2) {
-            if (sum + static_cast<s8>(m.u8(r3 + 0x3D)) == 0) return 3;
-            if (sum == 0) return 2;
-            return step_a(m, r3);
-        }
-        if (d <= 0 || sum != 0) return step_a(m, r3);
-        return 2;
-    }
-    if (level == 3) {
-        const u32 r2 = quest_record(2);
-        if (static_cast<s8>(m.u8(r2)) >= 1 && bytes_zero(m, r2, 5)) return 2;
-        return step_a(m, r2);
-    }
-    if (level == 2) return bytes_zero(m, quest_record(0), 5) && bytes_zero(m, quest_record(1), 5) ? 1 : 0;
-    return 0;
-}
+// The HUD reaches the level and the course value of a stage directly.
+struct Direct {
+    PcRaceMemory& m;
+    u32 level(u32 stage) { return level_44c940(m, stage); }
+    u32 course(u32 stage) { return unique_44dc50(m, stage); }
+};
 
 }  // namespace
 
 u32 quest_number(PcRaceMemory& m, u32 stage) {
-    const u32 r = quest_record(level_44c940(m, stage));
-    const std::uint8_t cls = m.u8(r);
-    if (cls == 0xFF) return special_quest_45c2c0(m, stage);
-    const u32 number = number_of_class(m, stage, cls);
-    m.put32(r + 4, number);
-    return number;
+    Direct k{m};
+    return quest_number(m, k, stage);
 }
 
 // The race area's one body of 0x44C940, with the game's cache words.
@@ -119,14 +70,8 @@ u32 level_44c940(PcRaceMemory& m, u32 stage) { return race_area_value_44c940(m, 
 u32 unique_44dc50(PcRaceMemory& m, u32 stage) { return race_area::Port(nullptr, &m).course_value_44dc50(stage); }
 
 u32 special_quest_45c2c0(PcRaceMemory& m, u32 stage) {
-    const u32 level = level_44c940(m, stage);
-    const u32 r = quest_record(level);
-    m.put8(r, 0);
-    const std::uint8_t cls = decide_class(m, level);
-    m.put8(r, cls);
-    const u32 number = number_of_class(m, stage, cls);
-    m.put32(r + 4, number);
-    return number;
+    Direct k{m};
+    return special_quest_45c2c0(m, k, stage);
 }
 
 u32 quest_object_45c470(PcRaceMemory& m, u32 stage) {
@@ -142,9 +87,8 @@ u32 quest_object_45c470(PcRaceMemory& m, u32 stage) {
 }
 
 u32 quest_kind_45c7e0(PcRaceMemory& m, u32 stage) {
-    const u32 e = quest_number(m, stage);
-    if (static_cast<std::int32_t>(e) < 15) return 0;
-    return e - 15 <= 25 ? kKinds[e - 15] + 1u : 0;
+    Direct k{m};
+    return quest_kind_45c7e0(m, k, stage);
 }
 
 bool rank_45a2b0(NaviPubServices& s, PcRaceMemory& m, std::uint8_t car, u32& rank) {

@@ -113,6 +113,9 @@ public:
     std::int32_t last_reward = -1;
     std::uint32_t rewards = 0;
     std::uint32_t word_4493c0 = 0;  // the language index, 0 to 5
+    // The word at 0x7D2698 that the race HUD's Thrill Chase map lends; no
+    // routine built so far writes it.
+    std::array<std::uint8_t, 4> word_7d2698{};
     // The sound and music calls the hook served: resets of every sound
     // (0x424AE0, 0x427630), music starts with the last track asked for, and
     // stops; car shadows the host's car display did not take.

@@ -14,11 +14,5 @@ using driving::service_hole;
 void native_race_hud_mission_control(NativeRuntimeContext&, MissionManagerServices&) {
     service_hole("native_race_hud_mission_control", "native rewrite");
 }
-bool course_length_44b820(driving::Bytes, driving::Bytes, const driving::PcCourseDescriptorPackR078&, std::int32_t,
-                          std::uint32_t& out) {
-    service_hole("course_length_44b820", "native rewrite");
-    out = 0;
-    return false;
-}
 
 }  // namespace velora::platform

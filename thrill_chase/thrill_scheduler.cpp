@@ -5,6 +5,7 @@
 // the game does, and an address outside the map faults.
 #include <cstdint>
 
+#include "hud/navi_quest_rules.h"
 #include "thrill_chase/thrill_words.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
@@ -16,15 +17,6 @@ namespace {
 using namespace thrill;
 using s32 = std::int32_t;
 using s16 = std::int16_t;
-
-u32 grade_counts_at(u32 level) { return level_record(level) + 56; }
-
-// Whether level k has a result of grade 0..n.
-bool bad(const PcRaceMemory& m, u32 k, u32 n) {
-    for (u32 g = 0; g <= n; ++g)
-        if (m.u8(grade_counts_at(k) + g) != 0) return true;
-    return false;
-}
 
 // Level record +52: the level's thrills less those its results awarded.
 void store_unawarded(const PcRaceMemory& m, u32 level, u32 value) {
@@ -160,56 +152,30 @@ void T::request_start_45c0e0(u32 position, u32 kind) {
     }
 }
 
+// The level's quest and its class are the HUD's quest rules (the one body of
+// 0x45C160, 0x45C2C0 and 0x45C7E0), reached with the mode's own answers for
+// the level and the course value of a stage.
+namespace {
+struct Routed {
+    T& t;
+    u32 level(u32 stage) { return t.call(kLevelOf, {stage}); }
+    u32 course(u32 stage) { return t.call(kCourseNumber, {stage}); }
+};
+}  // namespace
+
 std::int32_t T::stage_quest(u32 stage) {
-    const PcRaceMemory& m = *memory;
-    const u32 level = call(kLevelOf, {stage});
-    const u32 r = level_record(level);
-    if (m.u8(r) != 0xFF) {
-        const s32 q = quest_table_45c160(m.u8(r), stage);
-        m.put32(r + 4, static_cast<u32>(q));
-        return q;
-    }
-    // The level-3 fallback: class 1, or 0 after a bad result on level k.
-    auto fallback = [&](u32 k) -> u8 { return bad(m, k, 3) ? 0 : 1; };
-    u8 c = 0;
-    if (level == 2) {
-        c = bad(m, 0, 4) || bad(m, 1, 4) ? 0 : 1;
-    } else if (level == 3) {
-        c = static_cast<std::int8_t>(m.u8(level_record(2))) <= 0 || bad(m, 2, 4) ? fallback(2) : 2;
-    } else if (level == 4) {
-        const std::int8_t c3 = static_cast<std::int8_t>(m.u8(level_record(3)));
-        const bool w = bad(m, 3, 4);
-        if (c3 == 2)
-            c = !bad(m, 3, 5) ? 3 : !w ? 2 : fallback(3);
-        else
-            c = c3 >= 1 && !w ? 2 : fallback(3);
-    }
-    m.put8(r, c);
-    const s32 q = quest_table_45c160(c, stage);
-    m.put32(r + 4, static_cast<u32>(q));
-    return q;
+    Routed k{*this};
+    return static_cast<s32>(navi::quest_number(*memory, k, stage));
 }
 
 std::int32_t T::quest_table_45c160(u8 quest_class, u32 stage) {
-    s32 base = static_cast<s32>(call(kCourseNumber, {stage}));
-    if (base > 14) base -= 15;
-    const s32 s = static_cast<s32>(stage);
-    const bool late = stage >= 10 && stage <= 14;
-    switch (quest_class) {
-    case 3: return late ? s + 26 : base;
-    case 2: return stage >= 6 && stage <= 9 ? (s | 0x10) : late ? s + 21 : base;
-    case 1: return stage >= 3 && stage <= 9 ? s + 12 : late ? (s | 0x10) : base;
-    default: return base;
-    }
+    Routed k{*this};
+    return static_cast<s32>(navi::quest_of_class_45c160(k, stage, quest_class));
 }
 
 std::int32_t T::quest_class_45c7e0(u32 stage) {
-    call(kLevelOf, {stage});
-    const s32 q = stage_quest(stage);
-    if (q < 15 || q > 40) return 0;
-    if (q <= 21 || (q >= 26 && q <= 30)) return 1;
-    if (q <= 25 || (q >= 31 && q <= 35)) return 2;
-    return 3;
+    Routed k{*this};
+    return static_cast<s32>(navi::quest_kind_45c7e0(*memory, k, stage));
 }
 
 }  // namespace velora::platform::traffic_module

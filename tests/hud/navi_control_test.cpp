@@ -457,3 +457,242 @@ TEST_F(NaviControl, EntryPointsWithoutAMap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The navigation blocks' expected bytes, written as the init and control
+// tables list them over the same pattern the run starts from.
+struct Image {
+    std::unique_ptr<NaviPubGlobals> globals = std::make_unique<NaviPubGlobals>();
+    PcRaceMemory m;
+    explicit Image(std::uint8_t pattern) {
+        std::memset(globals->bytes(), pattern, NaviPubGlobals::kBytes);
+        globals->map(m);
+    }
+    void words(u32 first, u32 count, u32 value, u32 step = 4) {
+        for (u32 i = 0; i < count; ++i) m.put32(first + step * i, value);
+    }
+    void floats(u32 first, u32 count, float value) { words(first, count, bits(value)); }
+
+    // Init with the speed units option 0, two traffic cars and the player
+    // alone in participant block 0 with rank `rank`.
+    void init(u32 rank) {
+        m.put32(0x84477C, 0);
+        m.put32(0x844778, 0x2C00AF);
+        m.put32(0x842C0C, 0x2C00AE);
+        m.putf(0x688B30, 1.0f);
+        words(0x8447F8, 1, 1);
+        words(0x8446EC, 1, 1);
+        words(0x8446D0, 1, 1);
+        words(0x8447AC, 14, kNone);
+        words(0x8446C8, 1, 0);
+        words(0x8446E4, 1, 0);
+        m.put16(0x8446E8, 0);
+        m.put16(0x8447F4, 0);
+        words(0x842BF0, 1, kNone);
+        m.put16(0x8447A4, 0);
+        for (u32 w : {0x8447E4u, 0x844844u, 0x84488Cu}) words(w, 1, kNone);
+        words(0x8447FC, 2, 0);
+        words(0x844630, 32, kNone);
+        m.put16(0x844708, 0);
+        m.put16(0x844900, 0);
+        for (u32 w : {0x8447F0u, 0x844904u, 0x842C10u}) words(w, 1, 0);
+        // The Thrill Chase words.
+        for (u32 w : {0x7F1C94u, 0x7F23DCu, 0x7F1CACu, 0x7F23C4u, 0x7F1C80u}) words(w, 1, 0);
+        words(0x7F2038, 16, 0, 56);
+        words(0x7F2038 + 0x24, 16, kNone, 56);
+        for (u32 w : {0x7F8B20u, 0x7F8B24u, 0x7F1C64u, 0x7F1994u, 0x7F8B28u}) words(w, 1, 0);
+        m.put16(0x7F8B2C, 0);
+        for (u32 w : {0x7F8B30u, 0x7F2988u}) words(w, 1, 0);
+        floats(0x7F1C38, 1, 0.0f);
+        floats(0x7F1C40, 1, 0.0f);
+        words(0x7F8B4C, 2, 0);
+        words(0x7F8B54, 2, kNone);
+        m.put16(0x7F8B5C, 0);
+        words(0x7F8B60, 2, 0);
+        floats(0x7F8B6C, 2, 0.0f);
+        m.put16(0x7F8BB4, 0);
+        m.put16(0x7F8BB6, 0);
+        for (u32 w : {0x7F8B68u, 0x7F2434u, 0x7F246Cu, 0x7F2474u}) words(w, 1, kNone);
+        words(0x7F24EC, 7, 0);
+        words(0x7F2428, 1, 3);
+        for (u32 w : {0x7F2430u, 0x7F2470u, 0x7F24C8u, 0x7F24D0u, 0x7F24D4u, 0x7F24E8u, 0x7F24E4u, 0x7F2478u,
+                      0x7F2508u})
+            words(w, 1, 0);
+        words(0x7F2438, 5, 0);
+        words(0x7F244C, 5, 0);
+        for (u32 w : {0x7F247Cu, 0x7F2460u, 0x7F2464u, 0x7F2468u, 0x7F2524u, 0x7F2528u, 0x7F1978u, 0x7F8AFCu,
+                      0x7F19F8u})
+            words(w, 1, 0);
+        for (u32 k = 0; k < 20; ++k) {
+            words(0x7F1A08 + 28 * k, 1, 0);
+            words(0x7F1A08 + 28 * k + 0x14, 1, kNone);
+            m.put16(0x7F1A08 + 28 * k + 0x18, 0xFFFF);
+        }
+        for (u32 w : {0x7F1C54u, 0x7F1C58u, 0x7F1C5Cu, 0x7F1C3Cu, 0x7F1C60u}) words(w, 1, 0);
+        m.put16(0x7F1CA8, 0);
+        m.put16(0x7F1C5A, 0xFFFF);
+        // The route count, then the quest records.
+        words(0x7F24CC, 1, 0);
+        words(0x7F24B8, 2, 0);
+        for (u32 q = 0; q < 15; ++q) {
+            const u32 r = 0x7F2548 + 68 * q;
+            words(r, 17, 0);
+            m.put8(r, 0xFF);
+            words(r + 4, 1, 41);
+            words(r + 8, 5, kNone);
+        }
+        words(0x7F8B34, 1, 0);
+        words(0x688B34, 1, kNone);
+        for (u32 w : {0x8446B0u, 0x8446D4u, 0x844894u}) words(w, 4, 0);
+        words(0x8448A4, 1, 0);
+        for (u32 w : {0x844780u, 0x84481Cu, 0x844710u}) words(w, 8, 0);
+        words(0x844848, 16, 0);
+        m.put16(0x844840, 0);
+        floats(0x8448AC, 1, 0.0f);
+        // Participant block 0.
+        const u32 b = 0x842C18;
+        words(b, 8, 0);
+        words(b + 0x14, 2, rank);
+        words(b + 0x20, 15, 0);
+        words(b + 0x5C, 15, kNone);
+        words(b + 0x98, 2, 0);
+        words(b + 0xA0, 1, kNone);
+        words(b + 0xA4, 3, 0);
+        words(b + 0xB0, 1, kNone);
+        words(b + 0xB4, 1, 0);
+        words(b + 0xC0, 4, 0, 8);
+        floats(b + 0x25C, 6, 0.0f);
+        floats(b + 0x274, 1, -45.0f);
+        words(0x844890, 1, 0);
+        for (u32 w : {0x8447A8u, 0x8446CCu, 0x844704u, 0x842A9Cu}) words(w, 1, kNone);
+        floats(0x84470C, 1, 200.0f);
+        // The labels and the rest.
+        for (u32 w : {0x8447A0u, 0x8447ECu, 0x844888u}) m.put8(w, 0xFF);
+        for (u32 i = 0; i < 6; ++i) {
+            const u32 r = 0x842AA0 + 56 * i;
+            m.put16(r, 0);
+            words(r + 0x08, 1, 0);
+            const std::uint8_t fields[] = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0xFF, 0, 1};
+            for (u32 f = 0; f < 5; ++f) m.put8(r + 0x0C + f, fields[f]);
+            words(r + 0x14, 2, 0);
+            floats(r + 0x1C, 4, 0.0f);
+            words(r + 0x2C, 2, 0);
+            words(r + 0x34, 1, kNone);
+        }
+        words(0x8428B8, 120, 0);
+        words(0x8444C8 + 0x0C, 10, kNone, 36);
+        for (u32 w : {0x8448A8u, 0x842A98u, 0x844700u}) words(w, 1, kNone);
+        words(0x8446FC, 1, 0);
+        words(0x8446C0, 1, 0);
+        floats(0x8448B0, 20, 0.0f);
+        floats(0x8446C4, 1, 0.0f);
+    }
+    // A control tick's stage tracking (stage 6 at level 5) and the blink
+    // words of 588 remaining frames.
+    void tick() {
+        words(0x8447AC + 4 * 5, 1, 6);
+        words(0x84488C, 1, 6);
+        words(0x844844, 1, 6);
+        words(0x688B38, 1, 12);
+        words(0x844908, 1, 12);
+    }
+};
+
+TEST_F(NaviControl, InitThenControlTicksOfFourVariantsAsTheNavigationBlocksBytes) {
+    constexpr std::uint8_t kPattern = 0xA5;
+    constexpr u32 kTicks = 2;
+    for (u32 variant : {0u, 2u, 3u, 6u}) {
+        SCOPED_TRACE(testing::Message() << "variant " << variant);
+        Race r;
+        course(r, 1);
+        std::memset(r.globals->bytes(), kPattern, NaviPubGlobals::kBytes);
+        r.memory.put32(0x780258, variant);
+        r.memory.put32(0x680AD4, 2);
+        r.memory.put32(0x7D394C, 588);
+        struct Calls {
+            std::vector<unsigned> x86;
+            unsigned ranks = 0;
+        } calls;
+        r.s.call_user = &calls;
+        r.s.call = [](void* user, unsigned x86) {
+            static_cast<Calls*>(user)->x86.push_back(x86);
+            return true;
+        };
+        // The LAN rank is 3 at init (both block passes ask) and 4 from then on.
+        r.s.rank_user = &calls;
+        r.s.rank = [](void* user, std::uint8_t, unsigned& rank) {
+            rank = static_cast<Calls*>(user)->ranks++ < 2 ? 3 : 4;
+            return true;
+        };
+        if (variant == 6) {
+            // A running mission of type 6 with two entrants, the player second.
+            r.memory.put8(0x836374, 1);
+            r.memory.put32(0x83637C, 0x836200);
+            r.memory.put32(0x836220, 6);
+            r.memory.put32(0x836388, 0xABCD);
+            r.memory.put32(0x80FB2C, 2);
+            r.memory.put32(0x80FB1C, 0x80FE00);
+            r.memory.put32(0x80FE00 + 0x10, 0);
+            r.memory.put32(0x80FE00 + 20 + 0x10, kNone);
+            r.memory.put32(0x80FB00 + 0x98, 0x1000);
+            r.memory.put8(0x80FB00 + 0x72, 0x20);
+            r.memory.put8(0x80FB00 + 0x73, 0x30);
+            r.memory.put8(Race::car(0) + 0x11, 3);
+            r.memory.put8(Race::car(0) + 0x12, 9);
+            r.memory.put8(Race::car(0) + 0xC36, 1);
+        }
+        ASSERT_TRUE(navi_pub_init_4bc9e0(r.s)) << std::hex << r.s.missing;
+        for (u32 t = 0; t < kTicks; ++t) ASSERT_TRUE(navi_pub_control_4bcc40(r.s)) << std::hex << r.s.missing;
+
+        Image want(kPattern);
+        want.init(variant == 3 ? 3 : 0);  // ranks are 0 in a running race outside LAN play
+        want.tick();
+        if (variant == 3) {
+            const u32 b = 0x842C18;
+            want.words(b + 0x10, 1, 0);
+            want.words(b + 0x04, 1, 5);
+            want.words(b + 0x14, 1, 4);
+            want.floats(b + 0x0C, 1, 36.0f * 5.0f);
+        }
+        if (variant == 6) {
+            // Two ticks: the previous-value bytes hold the first tick's.
+            const u32 e = 0x842AA0, p = 0x842AA0 + 56;
+            const std::uint8_t entrant[] = {1, 1}, player[] = {2, 2};
+            want.m.put8(e, entrant[0]);
+            want.m.put8(e + 1, entrant[1]);
+            want.m.put8(e + 0x0C, 0);
+            want.m.put8(e + 0x0D, 0);
+            want.words(e + 0x04, 1, 0);
+            want.words(e + 0x08, 1, 0x1000);
+            want.m.put8(e + 0x0F, 0x20);
+            want.m.put8(e + 0x10, 0x30);
+            want.words(e + 0x14, 1, 1);
+            want.words(e + 0x18, 1, 0);
+            want.m.put8(p, player[0]);
+            want.m.put8(p + 1, player[1]);
+            want.m.put8(p + 0x0C, 1);
+            want.m.put8(p + 0x0D, 1);
+            want.words(p + 0x04, 1, 1);  // rank 1 is the last of two
+            want.words(p + 0x08, 1, 0xABCD);
+            want.m.put8(p + 0x0F, 0x44);
+            want.m.put8(p + 0x10, 9);
+            want.words(p + 0x14, 1, 1);
+            want.words(p + 0x18, 1, 1);
+        }
+        const std::uint8_t* got = r.globals->bytes();
+        const std::uint8_t* expected = want.globals->bytes();
+        int shown = 0;
+        for (const NaviPubGlobals::Block& b : NaviPubGlobals::kBlocks)
+            for (u32 i = 0; i < b.length && shown < 8; ++i)
+                if (got[b.offset + i] != expected[b.offset + i]) {
+                    ADD_FAILURE() << std::hex << "byte 0x" << b.guest + i << ": 0x" << int(got[b.offset + i])
+                                  << ", want 0x" << int(expected[b.offset + i]);
+                    ++shown;
+                }
+        EXPECT_EQ(calls.x86, variant == 2 ? std::vector<unsigned>(kTicks, 0x464D20) : std::vector<unsigned>{});
+        EXPECT_EQ(r.sounds, std::vector<u32>(kTicks, 20877));
+    }
+}
+
+}  // namespace

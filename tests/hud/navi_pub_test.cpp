@@ -3,13 +3,16 @@
 // scene timings.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "hud/navi_pub.h"
 #include "runtime/frontend_records.h"
+#include "support/process.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -87,6 +90,18 @@ TEST(NaviPubRecord, RawWordsOfOtherModulesReadAsFields) {
 }
 
 TEST(NaviPubGlobals, FreshBlocksAreZeroButTheExecutableDataAndMapAtTheirAddresses) {
+    // The kind table registers its copy on first use, once per process, and
+    // the registrations a case makes are dropped when it ends: its first use
+    // must be this case's, so the case runs alone in a child.
+    if (std::getenv("VLR_NAVI_TABLES_CHILD") == nullptr) {
+        const auto child = velora::test_support::run_process(
+            {velora::test_support::self_exe(),
+             "--gtest_filter=NaviPubGlobals.FreshBlocksAreZeroButTheExecutableDataAndMapAtTheirAddresses"},
+            {"VLR_NAVI_TABLES_CHILD=1"});
+        EXPECT_EQ(child.exit_code, 0) << child.output;
+        EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+        return;
+    }
     velora::test_support::ImageStateScope scope;
     SyntheticImage image;
     for (std::uint32_t i = 0; i < 2048; ++i) image.put8(0x688B00 + i, static_cast<std::uint8_t>(i * 7 + 1));

@@ -126,7 +126,9 @@ TEST(NaviSectors, FirstSectorAgainstTwoRecordsThenItsBannersAndList) {
     EXPECT_EQ(r.sprani.colour, kWhite);
     // Signs: frame 10 + the faster byte.
     for (const RaceHudDraw& d : r.draws) {
-        if (d.kind == 0x429530 && d.params[0] == 0x2C00C1) EXPECT_EQ(d.params[4], 10u);
+        if (d.kind == 0x429530 && d.params[0] == 0x2C00C1) {
+            EXPECT_EQ(d.params[4], 10u);
+        }
     }
     const RaceHudDraw* icon = r.find(0x429530, 0x2C0202);
     ASSERT_NE(icon, nullptr);

@@ -181,16 +181,25 @@ TEST_F(MissionEvents, CourseLengthChecksTheFirstRecordInsideTheList) {
         {false, 240, 0, false}, {true, 0, 0, false},          {true, 240, 2, false},
         {true, 240, 0x2222223, false}, {true, 240, 1, true}, {true, 240, 0, true},
     };
+    // Descriptor 5 of length 1,000 and secondary 30 at position 0: the
+    // length routine answers 1,000 + 241 + 2 for one lap of the first record.
+    pack.descriptors.images[0][126] = 1000 & 0xFF;
+    pack.descriptors.images[0][127] = 1000 >> 8;
+    pack.descriptors.entries[0] = {5, pack.descriptors.images[0].data(), 152};
+    pack.descriptors.descriptor_count = 1;
+    pack.descriptors.words[0] = 30;
+    pack.descriptors.word_count = 1;
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.pack << " " << row.records << " " << row.first);
         context = std::make_unique<NativeRuntimeContext>();
-        velora::driving::service_hole_reset_for_tests();
         context->game_mode.course_pack = row.pack ? &pack : nullptr;
         m().manager.selection.records.assign(row.records, 0);
         context->game_mode.course.first_index = row.first;
+        Bytes(context->game_mode.course.first_copy, sizeof context->game_mode.course.first_copy).put32(20, 5);
+        Bytes(context->game_mode.course.first_copy, sizeof context->game_mode.course.first_copy).put32(24, 30);
         std::uint32_t length = 77;
-        EXPECT_FALSE(mission_course_length(*context, 1, length));  // the length routine is a stand-in
-        EXPECT_EQ(service_hole_count("course_length_44b820", "native rewrite"), row.reached ? 1u : 0u);
+        EXPECT_EQ(mission_course_length(*context, 1, length), row.reached);
+        EXPECT_EQ(length, row.reached ? 1243u : 77u);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "hud/navi_quest.h"
 #include "support/synthetic_image.h"
 #include "thrill_chase/thrill_fixture.h"
 
@@ -296,6 +297,79 @@ TEST(ThrillScheduler, EntriesPastTheQuestReadTheNextQuestAndBank1ServesSets1And2
     }
     m.put32(0x78024C, 0);
     EXPECT_EQ(s.f.t.quest_bank(), 0x5A94D8u);
+}
+
+}  // namespace
+
+namespace {
+
+// The mode's route to the quest class and the HUD's reach one body: over the
+// same course table (the mode's level and course-value answers come from the
+// race area's bodies here, as in a race) both give the same class and leave
+// the same record words, including the HUD's signed sum of level 3's results.
+TEST(ThrillScheduler, TheModeAndTheHudShareTheQuestClass) {
+    struct Case {
+        const char* what;
+        u32 stage, level, course;
+        std::uint8_t r2_class, r3_class;
+        std::array<std::int8_t, 6> r2, r3;  // result bytes +0x38..
+        u32 want_class, want_number;
+    };
+    const Case cases[] = {
+        {"level 0", 4, 0, 7, 0, 0, {}, {}, 0, 7},
+        {"level 2 clear, stage 6", 6, 2, 20, 0, 0, {}, {}, 1, 18},
+        {"level 2, stage 2 has no quest of its class", 2, 2, 20, 0, 0, {}, {}, 0, 5},
+        {"level 3 after class 1, clear", 10, 3, 20, 1, 0, {}, {}, 2, 31},
+        {"level 3 after class 1, a fifth result", 10, 3, 20, 1, 0, {0, 0, 0, 0, 1}, {}, 1, 26},
+        {"level 4 after class 2, no result below 6", 13, 4, 20, 0, 2, {}, {}, 3, 39},
+        {"level 4 after class 2, a grade-5 result", 13, 4, 20, 0, 2, {}, {0, 0, 0, 0, 0, 1}, 2, 34},
+        {"level 4 after class 2, sum 3 and -3", 13, 4, 20, 0, 2, {}, {1, 2, 0, 0, 0, -3}, 3, 39},
+        {"level 4 after class 0, a grade-1 result", 13, 4, 20, 0, 0, {}, {0, 1}, 0, 5},
+        {"second course set: course value 27", 1, 0, 27, 0, 0, {}, {}, 0, 12},
+    };
+    constexpr u32 kTable = 0x22000000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        u32 classes[2] = {}, numbers[2] = {};
+        std::uint8_t bytes[2] = {};
+        for (int route = 0; route < 2; ++route) {
+            ThrillScene s;
+            auto& m = s.f.memory;
+            s.f.block(0x7D33B8, 0x10);
+            s.f.block(0x7D2DF0, 8);
+            s.f.block(0x635F20, 0x20);
+            s.f.block(kTable, 0x200);
+            m.put32(0x635F2C, 0xFFFFFFFF);
+            m.put32(0x7D33BC, kTable);
+            m.put32(0x7D33C4, 1);
+            m.put32(kTable + 4, c.stage);
+            m.put32(kTable + 8, c.level);
+            m.put32(kTable + 20, kTable + 0x100);
+            m.put32(kTable + 0x100, c.course);
+            s.f.answers[0x44C940] = [&m](const velora::platform::PcRaceCall& k) {
+                return velora::platform::navi::level_44c940(m, k.args[0]);
+            };
+            s.f.answers[0x44DC50] = [&m](const velora::platform::PcRaceCall& k) {
+                return velora::platform::navi::unique_44dc50(m, k.args[0]);
+            };
+            // The earlier levels' classes; the asked level's stays undecided.
+            if (c.level > 2) m.put8(0x7F2548 + 68 * 2, c.r2_class);
+            if (c.level > 3) m.put8(0x7F2548 + 68 * 3, c.r3_class);
+            for (u32 i = 0; i < 6; ++i) {
+                m.put8(0x7F2548 + 68 * 2 + 0x38 + i, static_cast<std::uint8_t>(c.r2[i]));
+                m.put8(0x7F2548 + 68 * 3 + 0x38 + i, static_cast<std::uint8_t>(c.r3[i]));
+            }
+            classes[route] = route == 0 ? velora::platform::traffic_control_part(s.f.race, 0x45C7E0, c.stage, 0, 0)
+                                        : velora::platform::navi::quest_kind_45c7e0(m, c.stage);
+            bytes[route] = m.u8(0x7F2548 + 68 * c.level);
+            numbers[route] = m.u32(0x7F2548 + 68 * c.level + 4);
+        }
+        EXPECT_EQ(classes[0], c.want_class);
+        EXPECT_EQ(classes[1], c.want_class);
+        EXPECT_EQ(numbers[0], c.want_number);
+        EXPECT_EQ(numbers[1], c.want_number);
+        EXPECT_EQ(bytes[0], bytes[1]);
+    }
 }
 
 }  // namespace

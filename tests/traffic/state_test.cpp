@@ -99,7 +99,8 @@ TEST(TrafficState, VariantsTwoAndFourBorrowTheirNeighboursMapsOnly) {
         TrafficRig rig;
         rig.context.frontend.event.race_variant = c.variant;
         rig.rebuild();
-        EXPECT_EQ(velora::driving::service_hole_count("native_race_hud_map_thrill", "native rewrite"), c.hud);
+        // The HUD lends its navigation blocks to the Thrill Chase race only.
+        EXPECT_EQ(rig.memory().find(0x842800, 1) != nullptr ? 1u : 0u, c.hud);
         EXPECT_EQ(rig.memory().find(0xE000000, 1) != nullptr ? 1u : 0u, c.network);
     }
 }

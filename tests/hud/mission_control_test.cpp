@@ -1,0 +1,396 @@
+// The mission control over a hand-made mission: the countdown's seconds
+// and its end, the gauge and its factor, the score rule, grades, the marker
+// and its projection, and the faults of missing inputs.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bridge/pc_matrix_stack.h"
+#include "frontend/frontend_ui_resources.h"
+#include "hud/mission_control.h"
+#include "hud/mission_manager.h"
+#include "runtime/frontend_records.h"
+
+namespace {
+
+using namespace velora::platform;
+using velora::driving::Bytes;
+using u32 = std::uint32_t;
+
+// One mission record of kind `kind` (category 1, number 2, a time limit of
+// 10 s, grade thresholds 90 and 120), chosen and ready; three entrants, the
+// player second; every opening banner done.
+struct Mission {
+    RaceAssetPack pack;
+    std::vector<std::uint8_t> car = std::vector<std::uint8_t>(4336, 0);
+    std::vector<std::uint8_t> camera = std::vector<std::uint8_t>(1024, 0);
+    std::vector<std::uint8_t> records = std::vector<std::uint8_t>(3 * 160, 0);
+    std::vector<std::uint8_t> index = std::vector<std::uint8_t>(40, 0);
+    std::vector<std::uint8_t> licence_bytes = std::vector<std::uint8_t>(1036, 0);
+    Bytes licence{licence_bytes.data(), licence_bytes.size()};
+    std::unique_ptr<FrontendSprites> sprites = std::make_unique<FrontendSprites>();
+    FrontendUiResources ui;
+    NaviVoiceQueue voice;
+    std::vector<u32> sounds;
+    MissionEntrants entrants;
+    MissionManagerState st;
+    MissionManagerServices sv;
+    MissionRaceServices r;
+    std::vector<u32> scored;
+
+    explicit Mission(u32 kind) {
+        pack.bytes.assign(68, 0);
+        pack.count = 1;
+        const Bytes rec(pack.bytes.data(), 68);
+        rec.put32(0, 1);
+        rec.put32(4, 2);
+        rec.put32(32, kind);
+        rec.putf(40, 10.0f);
+        rec.put32(56, 90);
+        rec.put32(60, 120);
+        sv.pack = &pack;
+        st.phase = 4;
+        st.selected = 0;
+        st.entrant_update = 1;
+        for (u32 bank : {0x2Bu, 0x2Cu})
+            sprites->bind_timing(bank, std::vector<FrontendSpriteTiming>(0x120, {30.0f, 0.0f, 64.0f, 32.0f, 0.0f}));
+        ui.sprites = sprites.get();
+        entrants.records = Bytes(records.data(), records.size());
+        entrants.record_count = 3;
+        entrants.index = Bytes(index.data(), index.size());
+        entrants.count = 3;
+        entrants.player = 1;
+        for (u32 i = 0; i < 3; ++i) {
+            entrant(i).puti(76, -1);
+            entrant(i).data[116] = static_cast<std::uint8_t>(i);
+        }
+        car[3126] = 1;
+        licence_bytes[471 + 5 * 1 + 2] = 7;  // no grade yet
+        mission_manager_construct_ui_465160(st, ui);
+        r.ui = &ui;
+        r.car = Bytes(car.data(), car.size());
+        r.speed_reference = 2.3f;
+        r.camera = Bytes(camera.data(), camera.size());
+        r.entrants = &entrants;
+        r.licence = &licence;
+        r.voice = &voice;
+        r.voice_services.clock = 1000.0f;  // long after any voice: a request starts at once
+        r.race_state = 16;
+        r.sounds = &sounds;
+        r.user = this;
+        r.score_call = [](void* user, u32 id) {
+            static_cast<Mission*>(user)->scored.push_back(id);
+            return true;
+        };
+    }
+    Bytes entrant(u32 i) { return Bytes(records.data() + 160 * i, 160); }
+    bool run() { return mission_manager_control_496a30(st, sv, r); }
+    float factor() const {
+        float f;
+        std::memcpy(&f, car.data() + 3516, 4);
+        return f;
+    }
+    // The scene a configure gave the object.
+    static u32 configured(const std::array<std::uint8_t, 160>& object) { return Bytes::load32(object.data() + 0); }
+};
+
+TEST(MissionControl, CountdownSecondsWarningAndTheGauge) {
+    struct Case {
+        std::int32_t before;
+        bool sound;
+    };
+    // 61 -> 60 is still second 1; 60 -> 59 is second 0; reaching 1 always ticks.
+    const Case cases[] = {{62, false}, {61, false}, {60, true}, {2, true}, {400, false}};
+    for (const Case& c : cases) {
+        Mission k(1);
+        k.st.time = c.before;
+        k.st.last_second = c.before / 60;  // the second shown on the frame before
+        ASSERT_TRUE(k.run()) << c.before << " " << std::hex << k.r.fault;
+        EXPECT_EQ(k.st.time, c.before - 1);
+        EXPECT_EQ(k.sounds, c.sound ? std::vector<u32>{0x518D} : std::vector<u32>{}) << c.before;
+        EXPECT_EQ(k.st.gauge, 1) << c.before;  // no rival: the gauge grows
+    }
+    // The last place in the last minute warns once.
+    Mission last(1);
+    last.car[3126] = 2;
+    last.st.time = 200;
+    last.st.last_second = 3;
+    last.st.warning_armed = 1;
+    ASSERT_TRUE(last.run());
+    EXPECT_EQ(last.st.warning_armed, 0);
+    ASSERT_TRUE(last.run());
+    EXPECT_EQ(last.sounds, std::vector<u32>{498});  // once
+}
+
+TEST(MissionControl, CountdownEndsLastOrBeatingTheRival) {
+    // The player last: over 2, the time reloaded from the record.
+    Mission last(1);
+    last.car[3126] = 2;
+    last.st.time = 1;
+    last.st.grade = 3;
+    ASSERT_TRUE(last.run()) << std::hex << last.r.fault;
+    EXPECT_EQ(last.r.over, 2u);
+    EXPECT_EQ(last.st.time, 600);
+    EXPECT_EQ(last.st.warning_armed, 1);
+    EXPECT_EQ(last.licence_bytes[471 + 5 + 2], 3);  // the grade stored where 7 stood
+    EXPECT_EQ(last.licence_bytes[1012] & 2, 2);
+
+    // A rival found with two entrants: over 1 and ended; the rival leaves
+    // the ranking and its label names it.
+    Mission rival(1);
+    rival.entrants.count = 2;
+    rival.entrants.rival = 0;
+    rival.car[3126] = 0;  // the player leads, the rival second
+    rival.entrant(0).data[116] = 1;
+    rival.entrant(1).data[116] = 0;
+    rival.entrant(0).puti(76, 44);
+    rival.entrant(0).data[118] = 2;
+    rival.st.time = 1;
+    ASSERT_TRUE(rival.run()) << std::hex << rival.r.fault;
+    EXPECT_EQ(rival.r.over, 1u);
+    EXPECT_EQ(rival.st.ended, 1);
+    EXPECT_EQ(rival.scored, std::vector<u32>{44});
+    EXPECT_EQ(rival.st.rival_tag, 0x2B0059);
+    EXPECT_EQ(rival.st.rival_countdown, 180);
+    EXPECT_EQ(rival.car[3126], 0);           // behind the player: the player's rank stays
+    EXPECT_EQ(rival.entrant(2).data[116], 1);  // those behind the rival move up
+    EXPECT_EQ(rival.entrant(1).data[116], 0);
+    EXPECT_EQ(Mission::configured(rival.st.caption_object), 0x2B0059u);
+    EXPECT_EQ(rival.sounds, std::vector<u32>{496});
+    EXPECT_EQ(rival.st.gauge, 0);   // a rival: the gauge falls, floored at 0
+
+    // A count word past the table: the release walks the records it holds.
+    Mission wide(1);
+    wide.entrants.count = 2;
+    wide.entrants.rival = 0;
+    wide.entrants.record_count = 1000;
+    wide.car[3126] = 0;
+    wide.entrant(0).data[116] = 1;
+    wide.entrant(1).data[116] = 0;
+    wide.st.time = 1;
+    wide.st.entrant_update = 0;  // the entrant pass would refuse the count
+    ASSERT_TRUE(wide.run()) << std::hex << wide.r.fault;
+    EXPECT_EQ(wide.r.over, 1u);
+    EXPECT_EQ(wide.entrant(2).data[116], 1);
+    // The entrant pass refuses it at the first record past the table.
+    Mission pass(2);
+    pass.entrants.record_count = 4;
+    pass.st.time = 10;
+    pass.st.marked_time = 10;
+    EXPECT_FALSE(pass.run());
+    EXPECT_EQ(pass.r.fault, 0x477B80u);
+
+    // A rival label of 6 or more with two entrants faults.
+    Mission bad(1);
+    bad.entrants.count = 2;
+    bad.entrants.rival = 0;
+    bad.entrant(0).data[118] = 6;
+    bad.st.time = 500;
+    EXPECT_FALSE(bad.run());
+    EXPECT_EQ(bad.r.fault, 0x496E3Eu);
+}
+
+TEST(MissionControl, GaugeBoundsAndItsFactor) {
+    struct Case {
+        std::int32_t gauge, rival;
+        std::int32_t want;
+        float factor;
+    };
+    const Case cases[] = {{600, -1, 600, 1.17f}, {0, 0, 0, 1.0f}, {300, -1, 301, 301 * 0.0016666667f * 0.17f + 1.0f}};
+    for (const Case& c : cases) {
+        Mission k(6);
+        k.st.gauge = c.gauge;
+        k.entrants.rival = c.rival;
+        k.st.time = 50;
+        ASSERT_TRUE(k.run());
+        EXPECT_EQ(k.st.gauge, c.want);
+        EXPECT_FLOAT_EQ(k.factor(), c.factor);
+    }
+}
+
+TEST(MissionControl, SpeedScoreAgainstTheReference) {
+    struct Case {
+        u32 kind;
+        float speed;
+        std::int32_t gain;
+    };
+    // Reference 2.3 outside kind 3: e = 302.1 km/h.
+    const Case cases[] = {{2, 1.4f, 20}, {2, 1.39f, 10}, {2, 0.04f, 0}};
+    for (const Case& c : cases) {
+        Mission k(c.kind);
+        k.car[3382] = 1;
+        std::memcpy(k.car.data() + 452, &c.speed, 4);
+        k.st.time = 1000;
+        k.st.marked_time = 1000;
+        ASSERT_TRUE(k.run());
+        EXPECT_EQ(k.st.time, 1000 + c.gain) << c.speed;
+    }
+    // Kind 3: the drift scores; both crash bits cost 2,000 and 30 penalty frames.
+    Mission drift(3);
+    drift.car[3382] = 1;
+    const float slip = 0.2f;
+    std::memcpy(drift.car.data() + 3688, &slip, 4);
+    drift.st.time = 1000;
+    drift.st.marked_time = 1000;
+    ASSERT_TRUE(drift.run());
+    EXPECT_EQ(drift.st.time, 1010);
+    Bytes(drift.car.data(), drift.car.size()).put32(4, 0x4010000);
+    ASSERT_TRUE(drift.run());
+    EXPECT_EQ(drift.st.time, 0);
+    EXPECT_EQ(drift.car[3492], 30);
+}
+
+TEST(MissionControl, GradesByKind) {
+    struct Case {
+        u32 kind;
+        std::uint8_t rank;
+        std::int32_t time, player_value;
+        std::int32_t want;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 6},   {0, 2, 0, 0, 0},      {1, 2, 0, 0, 4},       {6, 1, 595, 0, 5},
+        {6, 2, 595, 0, 0}, {6, 1, 900, 0, 6},    {2, 1, 130, 100, 6},   {2, 1, 100 + 1, 100, 5},
+        {2, 1, 50, 100, 2}, {2, 1, 25, 100, 0},  {2, 1, 99, 100, 3},    {2, 1, 100, 100, -1},
+    };
+    for (const Case& c : cases) {
+        Mission k(c.kind);
+        k.car[3126] = c.rank;
+        k.st.time = c.time;
+        k.st.grade = -1;
+        k.entrant(1).puti(152, c.player_value);
+        EXPECT_TRUE(mission_rank_495c20(k.st, k.sv, k.r));
+        EXPECT_EQ(k.st.grade, c.want) << c.kind << " " << int(c.rank) << " " << c.time;
+    }
+    // The player's entrant from the index entries, and their faults.
+    Mission index(2);
+    index.entrants.player = -1;
+    Bytes(index.index.data(), 40).puti(36, 2);
+    index.entrant(2).puti(152, 10);
+    index.st.time = 200;
+    ASSERT_TRUE(mission_rank_495c20(index.st, index.sv, index.r));
+    EXPECT_EQ(index.st.grade, 6);
+    index.index.resize(39);
+    index.entrants.index = Bytes(index.index.data(), index.index.size());
+    EXPECT_FALSE(mission_rank_495c20(index.st, index.sv, index.r));
+    EXPECT_EQ(index.r.fault, 0x477DD0u);
+    Mission one(3);
+    one.entrants.count = 1;
+    EXPECT_FALSE(mission_rank_495c20(one.st, one.sv, one.r));
+    EXPECT_EQ(one.r.fault, 0x495C9Eu);
+}
+
+TEST(MissionControl, MarkerAndItsProjection) {
+    struct Case {
+        std::int32_t d;
+        u32 object_id;  // the configured id of the grade or marker object
+        bool grade_object;
+        bool sound;
+    };
+    const Case cases[] = {{250, 0x2B0012, true, false},
+                          {500, 0x2B0015, true, false},
+                          {501, 0x2B0015, false, true},
+                          {-1, 0x2B000E, false, false}};
+    for (const Case& c : cases) {
+        Mission k(2);
+        k.st.time = 1000;
+        k.st.marked_time = 1000 - c.d;
+        ASSERT_TRUE(mission_marker_495e90(k.st, k.sv, k.r)) << c.d << " " << std::hex << k.r.fault;
+        const auto& touched = c.grade_object ? k.st.grade_object : k.st.marker_object;
+        EXPECT_EQ(Mission::configured(touched), c.object_id) << c.d;
+        EXPECT_EQ(Bytes::load32(touched.data() + 64), std::bit_cast<u32>(234.0f)) << c.d;  // camera mode 0
+        EXPECT_EQ(Bytes::load32(touched.data() + 68), std::bit_cast<u32>(108.0f)) << c.d;
+        EXPECT_EQ(k.sounds, c.sound ? std::vector<u32>{82} : std::vector<u32>{}) << c.d;
+        EXPECT_EQ(k.st.marked_time, c.grade_object ? 1000 - c.d : 1000) << c.d;
+    }
+    // Camera mode 2 without a matrix stack fails at the projection; with
+    // camera word +852 set the marker is skipped.
+    Mission none(2);
+    none.camera[842] = 2;
+    EXPECT_FALSE(mission_marker_495e90(none.st, none.sv, none.r));
+    EXPECT_EQ(none.r.fault, 0x495DF7u);
+    Mission skipped(2);
+    skipped.camera[842] = 2;
+    Bytes(skipped.camera.data(), 1024).put32(852, 1);
+    EXPECT_TRUE(mission_marker_495e90(skipped.st, skipped.sv, skipped.r));
+
+    // With a stack: the offset point through the identity car matrix and a
+    // view that moves it 10 ahead, scaled by the camera's focal lengths.
+    Mission k(2);
+    k.camera[842] = 2;
+    for (u32 i = 0; i < 4; ++i) {
+        Bytes(k.car.data(), k.car.size()).putf(176 + 20 * i, 1.0f);
+        Bytes(k.camera.data(), 1024).putf(320 + 20 * i, 1.0f);
+    }
+    Bytes(k.camera.data(), 1024).putf(320 + 56, -10.0f);
+    Bytes(k.camera.data(), 1024).putf(176, 100.0f);
+    Bytes(k.camera.data(), 1024).putf(180, 50.0f);
+    k.r.model_offset = {1.0f, 2.0f, 0.0f};
+    std::vector<std::uint8_t> arena(64 * 4, 0);
+    velora::driving::PcMatrixStack stack;
+    stack.arena = arena.data();
+    stack.size = arena.size();
+    stack.limit = 4;
+    velora::driving::pc_matrix_identity(stack);
+    k.r.matrix_stack = &stack;
+    float x = 0, y = 0;
+    ASSERT_TRUE(mission_project_495d90(k.r, true, x, y));
+    EXPECT_FLOAT_EQ(x, (1.0f - 0.7f) * (100.0f / 10.0f));
+    EXPECT_FLOAT_EQ(y, -(2.0f * (50.0f / 10.0f)));
+    ASSERT_TRUE(mission_project_495d90(k.r, false, x, y));
+    EXPECT_FLOAT_EQ(x, 10.0f);
+    EXPECT_EQ(stack.depth, 0u);
+}
+
+TEST(MissionControl, FaultsAndTheQuietFrames) {
+    Mission missing(1);
+    missing.r.voice = nullptr;
+    EXPECT_FALSE(missing.run());
+    EXPECT_EQ(missing.r.fault, 0x496A3Du);
+
+    Mission short_car(1);
+    short_car.r.car = Bytes(short_car.car.data(), 3519);
+    EXPECT_FALSE(short_car.run());
+    EXPECT_EQ(short_car.r.fault, 0x496A95u);
+
+    Mission select(1);
+    select.st.phase = 0;
+    select.sv.pack = nullptr;
+    EXPECT_FALSE(select.run());
+    EXPECT_EQ(select.r.fault, 0x4F12A0u);
+
+    // Outside the race state, once over or while held: the voice is pumped
+    // and nothing else runs.
+    for (int quiet = 0; quiet < 3; ++quiet) {
+        Mission k(1);
+        k.st.time = 100;
+        if (quiet == 0) k.r.race_state = 13;
+        if (quiet == 1) k.r.over = 1;
+        if (quiet == 2) k.r.hold = 1;
+        ASSERT_TRUE(k.run());
+        EXPECT_EQ(k.st.time, 100) << quiet;
+    }
+
+    // The opening banners: 360 shows the start banner, 180 the kind's with
+    // its voice, and reaching 0 resets both objects.
+    Mission banners(1);
+    banners.st.banner_countdown = 360;
+    banners.st.time = 5000;
+    ASSERT_TRUE(banners.run()) << std::hex << banners.r.fault;
+    EXPECT_EQ(banners.st.banner_countdown, 358);
+    banners.st.banner_countdown = 180;
+    ASSERT_TRUE(banners.run()) << std::hex << banners.r.fault;
+    EXPECT_EQ(banners.st.banner_countdown, 178);
+    EXPECT_EQ(banners.sounds, std::vector<u32>{537});
+    banners.st.banner_countdown = 1;
+    ASSERT_TRUE(banners.run());
+    EXPECT_EQ(banners.st.banner_countdown, 0);
+    Mission eight(8);
+    eight.st.banner_countdown = 180;
+    EXPECT_FALSE(eight.run());
+    EXPECT_EQ(eight.r.fault, 0x496B5Eu);
+}
+
+}  // namespace

@@ -1201,6 +1201,27 @@ int main(int argc, char** argv) {
         write(folder, "race_end_lan_ratings_fuzz", "three_players", join(ratings, block), false);
     }
 
+    // The race HUD: NAVI_PUB over input-made tables and blocks (short inputs
+    // leave the rest zero), and the mission manager's two walks.
+    {
+        write(folder, "race_hud_navi_fuzz", "zero_tables", std::vector<std::uint8_t>(512, 0), false);
+        write(folder, "race_hud_navi_fuzz", "ones", std::vector<std::uint8_t>(8192, 1), false);
+        std::vector<std::uint8_t> select;
+        const auto word = [](std::vector<std::uint8_t>& v, std::uint32_t w) {
+            for (int i = 0; i < 4; ++i) v.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+        };
+        for (const std::uint32_t w : {0u, 0u, 2u, 256u}) word(select, w);
+        select.resize(select.size() + 256, 0x10);
+        word(select, 64);
+        select.resize(select.size() + 64, 0x02);
+        for (const std::uint32_t w : {3u, 1u, 0u, 0u, 0u, 0u, 0u, 1u}) word(select, w);
+        write(folder, "race_hud_missions_fuzz", "selection", select, false);
+        std::vector<std::uint8_t> lengths;
+        word(lengths, 1);
+        lengths.resize(lengths.size() + 2048, 0);
+        write(folder, "race_hud_missions_fuzz", "course_lengths", lengths, false);
+    }
+
     // Race variant 9's race file: one category of two race records, each
     // with its start, target and parameter block after the records.
     {

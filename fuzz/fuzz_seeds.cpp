@@ -1222,6 +1222,23 @@ int main(int argc, char** argv) {
         write(folder, "race_hud_missions_fuzz", "course_lengths", lengths, false);
     }
 
+    // The traffic module's LAN entries: the clock at frame 600, racing, the
+    // own index 0, a network table of four entries, the player records,
+    // the car's slot 1, then zero indices, tracks and history; and the same
+    // table claiming 0xFFFFFFFF entries.
+    {
+        std::vector<std::uint8_t> lan = {0x58, 0x02, 0, 0, 1, 0};
+        std::vector<std::uint8_t> table(888, 0);
+        table[0] = 4;
+        for (std::uint32_t k = 0; k < 4; ++k) table[4 + 116 + 124 * k] = static_cast<std::uint8_t>(k);
+        std::vector<std::uint8_t> rest(256, 0);
+        rest.insert(rest.end(), {1, 0, 0, 0});
+        rest.resize(rest.size() + 32 + 780 * 8 + 512, 0);
+        write(folder, "traffic_network_fuzz", "four_entries", join(join(lan, table), rest), false);
+        std::fill(table.begin(), table.begin() + 4, 0xFF);
+        write(folder, "traffic_network_fuzz", "hostile_count", join(join(lan, table), rest), false);
+    }
+
     // Race variant 9's race file: one category of two race records, each
     // with its start, target and parameter block after the records.
     {

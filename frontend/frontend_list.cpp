@@ -158,6 +158,21 @@ bool FrontendList::initialize_4ecfb0(u32 table, std::span<const FrontendSpriteEn
     return true;
 }
 
+bool frontend_list_item_construct_4ed100(Bytes item) {
+    if (!record_words::holds(item, li::kSize)) return false;
+    title_ui_resource_construct_465160(item.sub(li::kSprite, ui_resource::kSize).data, ui_resource::kSize);
+    put8(item, li::kBar + ib::kShown, 0);
+    put8(item, li::kBar + ib::kHighlighted, 0);
+    return true;
+}
+
+bool frontend_list_item_destroy_4ed020(FrontendUiResources& ui, Bytes item) {
+    item.require(li::kSize);
+    put8(item, li::kBar + ib::kShown, 0);
+    put8(item, li::kBar + ib::kHighlighted, 0);
+    return frontend_ui_reset(ui, item.sub(li::kSprite, ui_resource::kSize));
+}
+
 bool FrontendList::append(u32 address, u32& index) {
     frontend_list_append(store_, list_, kChain, items_, address, index);
     return true;
@@ -169,9 +184,7 @@ bool FrontendList::new_item(std::int32_t entry, std::int32_t indent, u32& addres
     address = store_.allocate();
     if (address == 0) return false;
     const Bytes item = store_.item(address);
-    title_ui_resource_construct_465160(item.sub(li::kSprite, ui_resource::kSize).data, ui_resource::kSize);
-    put8(item, li::kBar + ib::kShown, 0);
-    put8(item, li::kBar + ib::kHighlighted, 0);
+    frontend_list_item_construct_4ed100(item);
     item.puti(li::kIndex, list_.i32(fl::kCount));
     item.puti(li::kIndent, indent);
     item.puti(li::kSelectable, 1);

@@ -73,6 +73,16 @@ inline constexpr std::uint32_t kShown = 48;      // u8
 inline constexpr std::uint32_t kHighlighted = 49;// u8
 }  // namespace item_bar
 
+// x86 0x4ED100: a menu row's sprite resource (+20, as 0x465160) with its
+// bar neither shown nor highlighted (+228, +229). False, nothing written,
+// for a view under 376 bytes.
+bool frontend_list_item_construct_4ed100(driving::Bytes item);
+
+// x86 0x4ED020: the row's bar flags cleared and its sprite resource reset.
+// False when the reset was refused; a short view raises its range error.
+bool frontend_list_item_destroy_4ed020(FrontendUiResources& ui, driving::Bytes item);
+
+
 // x86 0x51F580: the bar stands at (x, y) at once (the mover with no
 // duration: moving, velocity 0), with its width and layer, shown and not
 // highlighted. A view under 52 bytes raises its range error.

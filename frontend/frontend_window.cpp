@@ -8,6 +8,7 @@
 #include "frontend/frontend_bank_image.h"
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_record_words.h"
+#include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_wrap.h"
 #include "install/exe_image.h"
 
@@ -82,16 +83,21 @@ void place_texts(Bytes window) {
 void set_message_box(Bytes widget, std::string_view message, std::int32_t left, std::int32_t top,
                      std::int32_t right, std::int32_t bottom, std::uint32_t mode) {
     frontend_text_set_48f280(widget, message, 9, 0xFF000000);
-    widget.puti(tw::kLineLimit, 255);
-    widget.puti(tw::kClipX0, left);
-    widget.puti(tw::kClipY0, top);
-    widget.puti(tw::kClipX1, right);
-    widget.puti(tw::kClipY1, bottom);
-    if (left < right && top < bottom) put8(widget, tw::kWrap, 1);
-    widget.put32(tw::kMode, mode);
-    widget.putf(tw::kScaleX, 1.0f);
-    widget.putf(tw::kScaleY, 1.0f);
-    put8(widget, tw::kFlagByte, 1);
+    FrontendTextBox box;
+    const std::uint32_t words[12] = {0,
+                                     255,
+                                     static_cast<std::uint32_t>(left),
+                                     static_cast<std::uint32_t>(top),
+                                     static_cast<std::uint32_t>(right),
+                                     static_cast<std::uint32_t>(bottom),
+                                     1,
+                                     9,
+                                     mode,
+                                     0xFF000000,
+                                     std::bit_cast<std::uint32_t>(1.0f),
+                                     std::bit_cast<std::uint32_t>(1.0f)};
+    std::copy(std::begin(words), std::end(words), box.words);
+    frontend_text_apply_box(widget, box);
 }
 
 // The frame's images are drawn in white.
@@ -102,12 +108,9 @@ FrontendListImage frame_image(std::uint32_t kind, std::uint32_t image, std::int3
 
 FrontendWindowIcon icon(std::uint32_t sprite, float x, float y, std::uint32_t layer) {
     FrontendWindowIcon i;
-    i.scene = static_cast<std::uint16_t>(sprite & 0xFFFF);
-    i.tag = static_cast<std::uint16_t>(sprite >> 16);
-    i.x = x;
-    i.y = y;
     i.layer = layer;
-    i.frame = 0;
+    frontend_sprite_draw_429530(sprite, std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), layer, 0,
+                                i);
     return i;
 }
 
@@ -366,6 +369,42 @@ bool frontend_window_display_48c5f0(Bytes window, const FrontendFontPack* fonts,
                                  icon_layer));
     }
     return true;
+}
+
+void frontend_window_destroy_48c520(Bytes window) {
+    window.require(fw::kSize);
+    window.put32(0, fw::kVtable);
+    for (std::uint32_t offset : {fw::kConfirmCaption, fw::kBackCaption, fw::kMessage, fw::kTitle})
+        for (std::uint32_t vtable : {tw::kVtable, tw::kPlacedVtable, frontend_base::kBaseVtable})
+            window.put32(offset, vtable);
+    window.put32(0, frontend_base::kBaseVtable);
+}
+
+void frontend_window_delete_48ced0(Bytes window, std::uint32_t address, std::uint32_t flags,
+                                   const FrontendItemAllocator& allocator) {
+    frontend_window_destroy_48c520(window);
+    if ((flags & 1) != 0 && allocator.release != nullptr) allocator.release(allocator.user, address);
+}
+
+bool frontend_window_message_scroll_48ce20(Bytes window, const FrontendFontPack* fonts, std::string_view shown,
+                                           std::string_view space, std::int32_t first, bool narrow,
+                                           std::vector<FrontendGlyph>& glyphs, std::uint32_t& below) {
+    below = 0;
+    if (!whole(window)) return false;
+    const Bytes message = text(window, fw::kMessage);
+    message.put32(tw::kFlags, 1);
+    const std::uint32_t index = message.u32(tw::kFont);
+    if (fonts == nullptr || !frontend_font_valid(*fonts, index)) return false;
+    const float px = window.f32(fw::kX) + g_message_inset, py = window.f32(fw::kY) + kMessageDy;
+    if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    const std::int32_t x = trunc_i32(px), top = trunc_i32(py);
+    const std::int32_t right = wrapping::add(wrapping::add(x, narrow ? -49 : -37), window.i16(fw::kWidth));
+    std::int32_t height = window.i16(fw::kHeight);
+    if (has_button(window)) height -= kButtonRow;
+    const std::int32_t bottom =
+        wrapping::add(wrapping::add(wrapping::add(top, height), -window.i32(fw::kExtra)), -80);
+    return frontend_text_scroll_48e6d0(message, fonts->fonts[index], index, shown, space, x, top, right, bottom, first,
+                                       glyphs, below);
 }
 
 void frontend_window_suspend_48ca30(Bytes window) {

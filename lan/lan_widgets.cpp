@@ -7,6 +7,7 @@
 // and are answered here.
 #include "lan/lan_widgets.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <stdexcept>
@@ -34,7 +35,7 @@ constexpr u32 kStackCount = 0x7B11C0;
 constexpr u32 kStackDepth = 4;
 constexpr u32 kUnit = 0x62806C;  // the game's 1.0
 constexpr u32 kPrintWords = 16;
-constexpr std::size_t kPrintMost = tw::kTextCapacity - 1;
+constexpr u32 kWordSpace = 0x62646C;  // the game's word space text
 
 [[noreturn]] void refused(u32 address) {
     char text[64];
@@ -57,25 +58,17 @@ const FrontendFont* font_of(N& n, u32 index) {
 
 float as_float(u32 bits) { return std::bit_cast<float>(bits); }
 
-// Prints a format with up to 16 argument words into the widget. A text of
-// 1,024 characters or more is cut to 1,023 and terminated, so a long name
-// or message leaves the widget holding its start rather than its old text.
-// With `style`, the font and colour are stored too; else they stay.
+// Prints a format with up to 16 argument words into the widget through the
+// frontend's body, which cuts a text of 1,024 characters or more to 1,023:
+// a long name or message leaves the widget holding its start rather than
+// its old text. With `style`, the font and colour are stored too.
 void print(N& n, u32 address, u32 widget, u32 format, const u32* words, u32 count, bool style, u32 font,
            u32 colour) {
     const Bytes w = view(n, widget, tw::kSize);
-    u32 next = 0;
-    const u32 usable = count < kPrintWords ? count : kPrintWords;
-    std::string text = guest_format(n.memory, format, [&]() -> u32 {
-        const u32 i = next++;
-        return i < usable ? words[i] : 0u;
-    });
-    if (text.size() > kPrintMost) text.resize(kPrintMost);
-    if (!style) {
-        font = w.u32(tw::kFont);
-        colour = w.u32(tw::kColour);
-    }
-    if (!frontend_text_set_48f280(w, text, font, colour)) refused(address);
+    const FrontendFormatValues values{words, count < kPrintWords ? count : kPrintWords};
+    const bool ok = style ? frontend_text_set_48f280(n.memory, w, format, font, colour, values)
+                          : frontend_text_print_48ee80(n.memory, w, format, values);
+    if (!ok) refused(address);
 }
 
 }  // namespace
@@ -177,6 +170,30 @@ bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
         print(n, address, arg(0), arg(1), count > 4 ? args + 4 : nullptr, count > 4 ? count - 4 : 0, true, arg(2),
               arg(3));
         return give(0);
+    case 0x48E4D0:
+        check(frontend_placed_construct_48e4d0(view(n, self, kPlacedWidgetSize), n.ctx.frontend.screens.input_word));
+        return give(self);
+    case 0x48F1B0: {
+        FrontendTextBox box;
+        for (u32 i = 0; i < 12; ++i) box.words[i] = arg(1 + i);
+        const FrontendFormatValues values{count > 13 ? args + 13 : nullptr,
+                                          count > 13 ? std::min<u32>(count - 13, kPrintWords) : 0};
+        check(frontend_text_box_48f1b0(m, view(n, arg(0), tw::kSize), box, values));
+        return give(0);
+    }
+    case 0x48F2D0: check(frontend_text_style_48f2d0(m, view(n, self, tw::kSize), arg(0))); return give(0);
+    case 0x48E6D0: {
+        const Bytes w = view(n, self, tw::kSize);
+        const u32 index = w.u32(tw::kFont);
+        const FrontendFont* font = font_of(n, index);
+        if (font == nullptr) refused(address);
+        u32 below = 0;
+        check(frontend_text_scroll_48e6d0(w, *font, index, guest_string(m, arg(0)), guest_string(m, kWordSpace),
+                                          static_cast<std::int32_t>(arg(1)), static_cast<std::int32_t>(arg(2)),
+                                          static_cast<std::int32_t>(arg(3)), static_cast<std::int32_t>(arg(4)),
+                                          static_cast<std::int32_t>(arg(5)), glyphs(n), below));
+        return give(below);
+    }
     case 0x48EA50:
         frontend_text_split_48ea50(view(n, self, tw::kSize), guest_string(m, arg(0)), lines(n));
         return give(0);

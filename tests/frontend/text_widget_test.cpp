@@ -162,8 +162,9 @@ TEST(TextWidgetSet, FormatsThroughTheBoundedGuestFormatter) {
         {"only 16 values are read", "%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d",
          {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 9}, "11111111111111110", false},
         {"1,023 bytes fit", std::string(1023, 'x'), {}, std::string(1023, 'x'), false},
-        {"1,024 bytes are refused", std::string(1024, 'x'), {}, "", true},
-        {"a result grown past the buffer is refused", "%s%s", {long_text, long_text}, "", true},
+        {"1,024 bytes are cut to 1,023", std::string(1024, 'x'), {}, std::string(1023, 'x'), false},
+        {"a result grown past the buffer keeps its first 1,023", "%s%s", {long_text, long_text},
+         std::string(1023, 'y'), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

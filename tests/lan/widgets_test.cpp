@@ -441,6 +441,106 @@ TEST(LanWidgets, Panel) {
     EXPECT_EQ(m.u8(panel + fw::kOpen), 0);
 }
 
+// A list without its scrolling window shows 96 rows from row 0 on every
+// draw, whatever its record said; a menu the same.
+TEST(LanWidgets, ListsWithoutScrollingShowNinetySix) {
+    Rig rig;
+    vp::PcRaceMemory& m = rig.m();
+    namespace cl = vp::choice_list;
+    const u32 list = rig.alloc(cl::kSize);
+    rig.call(0x48E310, list);
+    rig.call(0x48D970, list, {0, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 3, 0, 0});
+    for (u32 i = 0; i < 4; ++i) rig.call(0x48DB30, list, {rig.text("Row")});
+    m.put32(list + cl::kFirstVisible, 2);
+    rig.call(0x48DDA0, list);
+    EXPECT_EQ(m.i32(list + cl::kFirstVisible), 0);
+    EXPECT_EQ(m.i32(list + cl::kVisible), 96);
+    rig.call(0x48E490, list);
+    namespace fl = vp::frontend_list;
+    const u32 menu = rig.alloc(fl::kSize);
+    rig.call(0x4ED950, menu);
+    rig.call(0x4ECFB0, menu, {0, bits(200.0f), 1, 0, 3});
+    rig.call(0x4ED160, menu, {rig.text("Row"), 0});
+    m.put32(menu + fl::kFirstVisible, 1);
+    rig.call(0x4ED3E0, menu);
+    EXPECT_EQ(m.i32(menu + fl::kFirstVisible), 0);
+    EXPECT_EQ(m.i32(menu + fl::kVisible), 96);
+    rig.call(0x4EDAB0, menu);
+}
+
+// The panel's flags as a table (the buttons, the decide icon's row, the
+// 32 rows of height they add), its answers on network memory (cancel 2 and
+// decide 1 with their sounds, neither without buttons, no input read by the
+// first update) and the fit that keeps it centred moving it up half the
+// height a message two lines taller adds.
+TEST(LanWidgets, PanelFlagsAnswersAndFit) {
+    Rig rig;
+    namespace fw = vp::frontend_window;
+    vp::PcRaceMemory& m = rig.m();
+    vp::FrontendInputSnapshot& input = context().frontend.event.input;
+    struct Case {
+        u32 flags;
+        std::uint8_t cancel, decide;
+        u32 icon_row;
+        std::int16_t height;
+        u32 on_cancel, on_decide;  // the update's answer to each key
+    };
+    const Case cases[] = {
+        {0, 0, 0, 5, 120, 0, 0},
+        {1, 0, 1, 5, 152, 0, 1},
+        {2, 1, 0, 5, 152, 2, 0},
+        {4, 0, 1, 9, 152, 0, 1},
+        {3, 1, 1, 5, 152, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const u32 panel = rig.alloc(fw::kSize);
+        rig.call(0x48C490, panel);
+        rig.call(0x48D0C0, panel, {rig.text("T"), rig.text("M"), c.flags, bits(100.0f), bits(80.0f), bits(200.0f),
+                                   bits(120.0f), 10, 0});
+        EXPECT_EQ(m.u8(panel + fw::kBack), c.cancel);
+        EXPECT_EQ(m.u8(panel + fw::kConfirm), c.decide);
+        EXPECT_EQ(m.u32(panel + fw::kIconRow), c.icon_row);
+        EXPECT_EQ(m.i16(panel + fw::kHeight), c.height);
+        // The first update reads no input, even with decide held.
+        input = {};
+        input.buttons = 1;
+        EXPECT_EQ(rig.answer(0x48D420, panel), 0u);
+        rig.sounds.clear();
+        input.buttons = 8;
+        EXPECT_EQ(rig.answer(0x48D420, panel), c.on_cancel);
+        if (c.on_cancel == 2) EXPECT_EQ(m.u8(panel + fw::kAnswer), 0);
+        input = {};
+        rig.answer(0x48D420, panel);  // the key let go
+        input.buttons = 1;
+        EXPECT_EQ(rig.answer(0x48D420, panel), c.on_decide);
+        if (c.on_decide == 1) EXPECT_EQ(m.u8(panel + fw::kAnswer), 1);
+        std::vector<u32> want;
+        if (c.on_cancel == 2) want.push_back(0);
+        if (c.on_decide == 1) want.push_back(64);
+        EXPECT_EQ(rig.sounds, want);
+        input = {};
+    }
+    // Fit, keeping the panel centred: a message of one line, then one of
+    // three lines (line feeds end lines): 28 rows taller, 14 higher.
+    const u32 panel = rig.alloc(fw::kSize);
+    rig.call(0x48C490, panel);
+    rig.call(0x48D0C0, panel, {rig.text("T"), rig.text("one"), 0, bits(100.0f), bits(80.0f), bits(200.0f),
+                               bits(120.0f), 10, 0});
+    rig.call(0x48CEF0, panel, {1, 0});
+    const float y = m.f32(panel + fw::kY);
+    const std::int16_t height = m.i16(panel + fw::kHeight);
+    rig.call(0x48EE80, 0, {panel + fw::kMessage, rig.plain, rig.text("one\ntwo\nthree")});
+    rig.call(0x48CEF0, panel, {1, 0});
+    EXPECT_EQ(m.i16(panel + fw::kHeight), height + 28);
+    EXPECT_EQ(m.f32(panel + fw::kY), y - 14.0f);
+    EXPECT_EQ(m.f32(panel + fw::kTargetY), y - 14.0f);
+    // Without keep the height stays.
+    rig.call(0x48EE80, 0, {panel + fw::kMessage, rig.plain, rig.text("one")});
+    rig.call(0x48CEF0, panel, {0, 0});
+    EXPECT_EQ(m.i16(panel + fw::kHeight), height + 28);
+}
+
 // The scrolling draw of long message texts: lines of two four-letter words
 // in a window two words wide; the first line given is skipped, the lines
 // between top and bottom drawn one line height apart, the rest counted

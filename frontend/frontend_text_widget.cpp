@@ -239,8 +239,8 @@ bool frontend_text_set_48f280(const PcRaceMemory& memory, Bytes widget, std::uin
 
 bool frontend_text_set_48f280(Bytes widget, std::string_view text, std::uint32_t font, std::uint32_t colour) {
     widget.require(tw::kSize);
-    const std::string_view plain = until_zero(text);
-    if (plain.size() >= tw::kTextCapacity) return false;
+    std::string_view plain = until_zero(text);
+    if (plain.size() >= tw::kTextCapacity) plain = plain.substr(0, tw::kTextCapacity - 1);
     store_text(widget, plain);
     widget.put32(tw::kFont, font);
     widget.put32(tw::kColour, colour);

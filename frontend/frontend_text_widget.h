@@ -108,8 +108,9 @@ bool frontend_text_print_48ee80(const PcRaceMemory& memory, driving::Bytes widge
 bool frontend_text_set_48f280(const PcRaceMemory& memory, driving::Bytes widget, std::uint32_t format,
                               std::uint32_t font, std::uint32_t colour, FrontendFormatValues values = {});
 
-// The same for native callers with a plain text: copied as it stands, up to
-// its first 0 byte; false, nothing stored, when that is 1,024 bytes or more.
+// The same for native callers with a plain text (the game's print with the
+// plain-string format): copied as it stands, up to its first 0 byte, and a
+// text of 1,024 bytes or more cut to its first 1,023. Always true.
 bool frontend_text_set_48f280(driving::Bytes widget, std::string_view text, std::uint32_t font,
                               std::uint32_t colour);
 

@@ -148,8 +148,6 @@ bool frontend_window_init_48d0c0(Bytes window, const FrontendFontPack* fonts, co
                                  std::uint32_t text_mode, std::uint8_t frame_bands) {
     if (!whole(window)) return false;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return false;
-    const auto plain = [](std::string_view s) { return s.substr(0, std::min(s.size(), s.find('\0'))); };
-    if (plain(title).size() >= tw::kTextCapacity || plain(message).size() >= tw::kTextCapacity) return false;
     if (texts == nullptr || fonts == nullptr || !frontend_font_valid(*fonts, 9)) return false;
     const char* back_caption = texts->get(kBackCaptionText);
     const char* confirm_caption = texts->get(kConfirmCaptionText);

@@ -64,9 +64,10 @@ void title_controller_init_48c5b0(driving::Bytes window);
 // row 5 with bit 0, else 9). Title and message as plain texts, the captions
 // texts 498 (back) and 497 (confirm) of the table, all in font 9, with
 // `text_mode` in the window and its texts and `frame_bands` at +0x43; then
-// the fit with 0, 0. False, with nothing written, for a short view, a
-// coordinate that is not finite, a title or message of 1,024 bytes or more,
-// a missing table or caption text, or no pack with font 9 loaded.
+// the fit with 0, 0. A title or message of 1,024 bytes or more keeps its
+// first 1,023, as every print does. False, with nothing written, for a
+// short view, a coordinate that is not finite, a missing table or caption
+// text, or no pack with font 9 loaded.
 bool frontend_window_init_48d0c0(driving::Bytes window, const FrontendFontPack* fonts, const FrontendTextTable* texts,
                                  FrontendTextLines& lines, std::string_view title, std::string_view message,
                                  std::uint32_t flags, float x, float y, float width, float height,

@@ -213,7 +213,8 @@ TEST(TextWidgetSet, PlainTextIsCopiedAsItStands) {
         {"50% off", true, "50% off"},
         {std::string("cut\0here", 8), true, "cut"},
         {std::string(1023, 'p'), true, std::string(1023, 'p')},
-        {std::string(1024, 'p'), false, ""},
+        {std::string(1024, 'p'), true, std::string(1023, 'p')},
+        {std::string(1500, 'p'), true, std::string(1023, 'p')},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> widget = fresh_widget();

@@ -53,13 +53,27 @@ const FrontendFont* font9(const FrontendFontPack* fonts) {
 
 }  // namespace
 
+void frontend_motion_445e60(Bytes record, float x, float y, float duration, float unit) {
+    record.require(37);
+    put8(record, 36, 1);
+    record.putf(32, 0.0f);
+    record.putf(20, 0.0f);
+    record.putf(12, x);
+    record.putf(16, y);
+    if (duration != 0.0f) {
+        record.putf(24, (unit / duration) * (x - record.f32(0)));
+        record.putf(28, (1.0f / duration) * (y - record.f32(4)));
+    } else {
+        record.putf(0, x);
+        record.putf(4, y);
+        record.putf(8, 0.0f);
+        record.putf(24, 0.0f);
+        record.putf(28, 0.0f);
+    }
+}
+
 void frontend_bar_set_51f580(Bytes bar, float x, float y, std::int32_t width, std::int32_t layer) {
-    for (u32 o = 0; o < 36; o += 4) bar.put32(o, 0);
-    bar.putf(ib::kX, x);
-    bar.putf(ib::kY, y);
-    bar.putf(ib::kTargetX, x);
-    bar.putf(ib::kTargetY, y);
-    put8(bar, ib::kMoving, 1);
+    frontend_motion_445e60(bar, x, y, 0.0f);
     bar.puti(ib::kWidth, width);
     bar.puti(ib::kLayer, layer);
     put8(bar, ib::kHighlighted, 0);

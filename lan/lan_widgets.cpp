@@ -109,27 +109,11 @@ void vscale_40f050(N& n, u32 destination, u32 source, u32 factor) {
     put_vector(n, destination, driving::scale_vec_x87(vector_at(n, source), as_float(factor)));
 }
 
-// The motion record: position +0, target +12, velocity +24, moving +36.
+// The motion record through the frontend's one body, with the game's 1.0
+// read from the image.
 void mover_445e60(N& n, u32 record, u32 tx_bits, u32 ty_bits, u32 duration_bits) {
-    PcRaceMemory& m = n.memory;
-    const float tx = as_float(tx_bits), ty = as_float(ty_bits), duration = as_float(duration_bits);
-    m.put8(record + 36, 1);
-    m.putf(record + 32, 0.0f);
-    m.putf(record + 20, 0.0f);
-    m.putf(record + 12, tx);
-    m.putf(record + 16, ty);
-    if (duration != 0.0f) {
-        const float vx = (m.f32(kUnit) / duration) * (tx - m.f32(record));
-        const float vy = (1.0f / duration) * (ty - m.f32(record + 4));
-        m.putf(record + 24, vx);
-        m.putf(record + 28, vy);
-    } else {
-        m.putf(record, tx);
-        m.putf(record + 4, ty);
-        m.putf(record + 8, 0.0f);
-        m.putf(record + 24, 0.0f);
-        m.putf(record + 28, 0.0f);
-    }
+    frontend_motion_445e60(n.memory.bytes(record, 37), as_float(tx_bits), as_float(ty_bits), as_float(duration_bits),
+                           n.memory.f32(kUnit));
 }
 
 }  // namespace

@@ -755,6 +755,19 @@ TEST(LanWidgets, SpriteDraw) {
     EXPECT_EQ(rig.frame().icons[0].frame, 2);
     EXPECT_EQ(vp::native_frontend_owner_call(context(), 0x429530, 0, args, 4, out), 0u);  // missing the frame
     EXPECT_EQ(rig.frame().icons.size(), 1u);
+    // Network code's own call leaves the module through its frontend calls
+    // and lands in the same icons.
+    vp::PcRaceCall call;
+    call.address = 0x429530;
+    call.count = 5;
+    const u32 words[] = {0x2C013B, bits(-300.0f), bits(200.0f), 12, 25};
+    for (u32 i = 0; i < 5; ++i) call.args[i] = words[i];
+    lan::network_external(context(), started(), call);
+    ASSERT_EQ(rig.frame().icons.size(), 2u);
+    EXPECT_EQ(rig.frame().icons[1].scene, 0x13B);
+    EXPECT_EQ(rig.frame().icons[1].x, -300.0f);
+    EXPECT_EQ(rig.frame().icons[1].layer, 12u);
+    EXPECT_EQ(rig.frame().icons[1].frame, 25);
 }
 
 }  // namespace

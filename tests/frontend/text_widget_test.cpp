@@ -388,6 +388,48 @@ TEST(TextWidgetWrap, WrapsToTheClipWidth) {
     }
 }
 
+// The scrolling draw: the text wrapped to the window at break characters
+// 0, newline and space ('-' is none), each line drawn one line height below
+// the last from top - first x 14, lines below the window counted, lines
+// above it skipped. Each case gives the glyphs of each drawn line by y.
+TEST(TextWidgetScroll, WrapsDrawsAndCountsTheLinesBelow) {
+    struct Case {
+        const char* name;
+        std::int32_t width, bottom, first;
+        std::string text;
+        std::vector<std::pair<float, std::size_t>> lines;  // y, glyphs
+        std::uint32_t below;
+    };
+    const std::vector<Case> cases = {
+        {"both words fit", 100, 400, 0, "abcd efgh", {{100, 8}}, 0},
+        {"the second word moves on", 80, 400, 0, "abcd efgh", {{100, 4}, {114, 4}}, 0},
+        {"a word wider than the window is cut", 35, 400, 0, "abcdefgh", {{100, 3}, {114, 3}, {128, 2}}, 0},
+        {"'-' does not break", 1000, 400, 0, "ab-cd ef", {{100, 7}}, 0},
+        {"newlines end lines, two give an empty one", 1000, 400, 0, "ab\n\ncd", {{100, 2}, {128, 2}}, 0},
+        {"the first line given is skipped", 35, 400, 1, "abcdefgh", {{100, 3}, {114, 2}}, 0},
+        {"lines past the bottom are counted", 35, 100 + 14, 0, "abcdefgh", {{100, 3}}, 2},
+        {"an empty text is one empty line", 100, 100, 0, "", {}, 1},
+        {"a window narrower than a character", 5, 400, 0, "abc", {}, 0},
+    };
+    const FrontendFontPack pack = font_pack();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> widget = fresh_widget();
+        std::vector<FrontendGlyph> glyphs;
+        std::uint32_t below = 99;
+        ASSERT_TRUE(frontend_text_scroll_48e6d0(view(widget), pack.fonts[9], 9, c.text, " ", 50, 100, 50 + c.width,
+                                                c.bottom, c.first, glyphs, below));
+        std::vector<std::pair<float, std::size_t>> lines;
+        for (const FrontendGlyph& g : glyphs) {
+            if (lines.empty() || lines.back().first != g.y) lines.push_back({g.y, 0});
+            ++lines.back().second;
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(below, c.below);
+        for (const FrontendGlyph& g : glyphs) EXPECT_GE(g.x, 50.0f);
+    }
+}
+
 TEST(TextWidgetWrap, StopsAfterSixteenLines) {
     const FrontendFontPack pack = font_pack();
     std::vector<std::uint8_t> widget = fresh_widget();

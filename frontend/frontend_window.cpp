@@ -106,12 +106,14 @@ FrontendListImage frame_image(std::uint32_t kind, std::uint32_t image, std::int3
     return frontend_bank_image_42d300(kind, image, x, y, width, height, layer, 0xFFFFFFFFu);
 }
 
-FrontendWindowIcon icon(std::uint32_t sprite, float x, float y, std::uint32_t layer) {
+// A button icon through the sprite draw (frame 0); one the draw declines (a
+// layer past 20, a place that is not finite) is left out, since the
+// frontend layer would refuse every icon of the frame with it.
+void icon(std::vector<FrontendWindowIcon>& icons, std::uint32_t sprite, float x, float y, std::uint32_t layer) {
     FrontendWindowIcon i;
-    i.layer = layer;
-    frontend_sprite_draw_429530(sprite, std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), layer, 0,
-                                i);
-    return i;
+    if (frontend_sprite_draw_429530(sprite, std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), layer,
+                                    0, i))
+        icons.push_back(i);
 }
 
 }  // namespace
@@ -356,15 +358,14 @@ bool frontend_window_display_48c5f0(Bytes window, const FrontendFontPack* fonts,
     const std::uint32_t icon_layer = mode + 1;
     if (get8(window, fw::kBack) != 0) {
         if (!frontend_text_display_48f3c0(text(window, fw::kBackCaption), fonts, lines, glyphs)) return false;
-        icons.push_back(icon(kBackIcon, x + f(W) - kIconDx - kHalfWidth, icon_y, icon_layer));
+        icon(icons, kBackIcon, x + f(W) - kIconDx - kHalfWidth, icon_y, icon_layer);
     }
     if (get8(window, fw::kConfirm) != 0) {
         if (!frontend_text_display_48f3c0(text(window, fw::kConfirmCaption), fonts, lines, glyphs)) return false;
         const std::uint32_t row = window.u32(fw::kIconRow);
         // Only rows 5 and 9 are ever chosen; another row shows no icon.
         if (row == 5 || row == 9)
-            icons.push_back(icon(row == 5 ? kConfirmIconRow5 : kConfirmIconRow9, x + kIconDx - kHalfWidth, icon_y,
-                                 icon_layer));
+            icon(icons, row == 5 ? kConfirmIconRow5 : kConfirmIconRow9, x + kIconDx - kHalfWidth, icon_y, icon_layer);
     }
     return true;
 }

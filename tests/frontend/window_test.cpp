@@ -488,6 +488,19 @@ TEST(WindowDisplay, DrawsTheFrameTextsAndButtons) {
     EXPECT_EQ(icons[0].layer, 13u);
     EXPECT_EQ(icons[1].scene, 0x013B);
     EXPECT_EQ(icons[1].x, 40.5f + 27.0f - 320.0f);
+
+    // On layer 20 the icons would lie on layer 21, which the frontend layer
+    // refuses with every other icon of the frame: they are left out, the
+    // frame and texts drawn as before.
+    Opened top;
+    ASSERT_TRUE(top.open(7, 40.5f, 60.0f, 200.0f, 100.0f, "Hi", 20, 1));
+    glyphs.clear();
+    images.clear();
+    icons.clear();
+    ASSERT_TRUE(frontend_window_display_48c5f0(view(top.window), &top.fonts, top.lines, glyphs, images, icons));
+    EXPECT_EQ(images.size(), want.size());
+    EXPECT_EQ(glyphs.size(), 5u + 2u + 4u + 2u);
+    EXPECT_TRUE(icons.empty());
 }
 
 TEST(WindowDisplay, PlainWindowAndClosedWindow) {

@@ -191,6 +191,21 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
     rig.m().put8(narrow + tw::kWrap, 1);
     EXPECT_EQ(rig.answer(0x48EF90, narrow), 14u);
     for (const auto& line : context().frontend.network_widgets.lines) EXPECT_EQ(line[0], 0);
+    // With the flags 0x1000 a wrapped block of three lines of 14 starts 21
+    // above y; with 0x2000 alone, 42 above.
+    for (const auto& [flags, lift] : {std::pair<u32, float>{0x1000, 21.0f}, {0x2000, 42.0f}, {0x3000, 21.0f}}) {
+        const u32 block = rig.widget();
+        rig.call(0x48EE80, 0, {block, rig.plain, rig.text("aa\nbb\ncc")});
+        for (u32 i = 0; i < 4; ++i) rig.m().put32(block + tw::kClipX0 + 4 * i, static_cast<u32>(i < 2 ? 0 : 300));
+        rig.m().put8(block + tw::kWrap, 1);
+        rig.m().put32(block + tw::kFlags, flags);
+        rig.m().putf(block + tw::kY, 100.0f);
+        rig.frame().glyphs.clear();
+        rig.call(0x48F3C0, block);
+        ASSERT_EQ(rig.frame().glyphs.size(), 6u) << flags;
+        EXPECT_EQ(rig.frame().glyphs.front().y, 100.0f - lift) << flags;
+        EXPECT_EQ(rig.frame().glyphs.back().y, 100.0f - lift + 28.0f) << flags;
+    }
     // A hidden widget draws nothing.
     rig.frame().glyphs.clear();
     rig.m().put8(narrow + tw::kVisible, 0);

@@ -39,10 +39,10 @@ using record_words::trunc_i32;
 
 constexpr FrontendListChain kChain{cl::kFirst, cl::kCount, cl::kSelected, ci::kNext, cl::kMostRows};
 
-// The label as a plain text: up to its first 0 byte, refused from 1,024 bytes.
-bool plain_length(std::string_view label, std::size_t& length) {
-    length = std::min(label.find('\0'), label.size());
-    return length < tw::kTextCapacity;
+// The label as a plain text: up to its first 0 byte, a longer one than the
+// widget holds cut to its first 1,023, as the print of the game's row does.
+void plain_length(std::string_view label, std::size_t& length) {
+    length = std::min({label.find('\0'), label.size(), std::size_t{tw::kTextCapacity - 1}});
 }
 
 void put_text(Bytes widget, std::string_view label, std::size_t length) {
@@ -263,7 +263,7 @@ bool FrontendChoiceList::add_text_48db30(std::string_view label, u32& previous_a
     try {
         if (!whole()) return false;
         std::size_t length = 0;
-        if (!plain_length(label, length)) return false;
+        plain_length(label, length);
         if (!new_row(-1, previous_action, row)) return false;
         const Bytes text = store_.item(row).sub(ci::kText, tw::kSize);
         frontend_text_init_48e640(text);

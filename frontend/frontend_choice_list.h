@@ -161,7 +161,7 @@ public:
 
     // x86 0x48DB30: the same for a text row (entry -1): its text styled by
     // the list's format (font at row +1440, scales at +1480) and holding
-    // `label`. False, nothing added, also for a label of 1,024 bytes or more.
+    // `label`, a label of 1,024 bytes or more cut to its first 1,023.
     bool add_text_48db30(std::string_view label, std::uint32_t& previous_action, std::uint32_t& index);
 
     // x86 0x48E440: resets both sprites of every row, takes its text widget

@@ -139,6 +139,15 @@ TEST(LanWidgets, PrintCutsAndKeepsPercentSigns) {
     // The format's words: "%d-%s" with a number and a string.
     rig.call(0x48EE80, 0, {w, rig.text("%d-%s"), 42, rig.text("x")});
     EXPECT_EQ(rig.string_at(w + tw::kText), "42-x");
+    // A list row's label is printed the same way: cut, not refused.
+    namespace cl = vp::choice_list;
+    const u32 list = rig.alloc(cl::kSize);
+    rig.call(0x48E310, list);
+    rig.call(0x48D970, list, {0, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 3, 0, 0});
+    EXPECT_EQ(rig.answer(0x48DB30, list, {rig.text(long_text)}), 0u);
+    const u32 row = rig.m().u32(list + cl::kFirst);
+    EXPECT_EQ(rig.string_at(row + vp::choice_item::kText + tw::kText), long_text.substr(0, 1023));
+    rig.call(0x48E490, list);
 }
 
 // The display draws what the frontend's body draws on the same bytes, for

@@ -16,6 +16,7 @@
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/memory_lan.h"
+#include "support/synthetic_image.h"
 
 namespace {
 
@@ -35,6 +36,9 @@ struct HostBench {
     u32 session = 0;
 
     HostBench() {
+        // The session update reads the game's constants from the image.
+        std::string error;
+        velora::test_support::install_default_synthetic_image(&error);
         lan::State& s = lan::state();
         lan::map_state(*context, s);
         if (s.memory.find(0x627C48, 4) == nullptr) {

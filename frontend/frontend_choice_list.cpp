@@ -39,28 +39,10 @@ using record_words::trunc_i32;
 
 constexpr FrontendListChain kChain{cl::kFirst, cl::kCount, cl::kSelected, ci::kNext, cl::kMostRows};
 
-// x86 0x48F2D0 without its text, which the row's label replaces: the clip
-// (setting the wrap flag only for a box that is not empty), font, colour,
-// mode, both scales, the flag byte, the position and the text flags.
-void apply_format(Bytes widget, Bytes format) {
-    for (u32 k = 0; k < 5; ++k) widget.put32(tw::kLineLimit + 4 * k, format.u32(tf::kLineLimit + 4 * k));
-    if (widget.i32(tw::kClipX1) > widget.i32(tw::kClipX0) && widget.i32(tw::kClipY1) > widget.i32(tw::kClipY0))
-        put8(widget, tw::kWrap, 1);
-    widget.put32(tw::kFont, format.u32(tf::kFont));
-    widget.put32(tw::kColour, format.u32(tf::kColour));
-    widget.put32(tw::kMode, format.u32(tf::kMode));
-    widget.put32(tw::kScaleY, format.u32(tf::kScaleY));
-    widget.put32(tw::kScaleX, format.u32(tf::kScaleX));
-    put8(widget, tw::kFlagByte, get8(format, tf::kFlagByte));
-    widget.put32(tw::kX, format.u32(tf::kX));
-    widget.put32(tw::kY, format.u32(tf::kY));
-    widget.put32(tw::kFlags, format.u32(tf::kFlags));
-}
-
-// The label as a plain text: up to its first 0 byte, refused from 1,024 bytes.
-bool plain_length(std::string_view label, std::size_t& length) {
-    length = std::min(label.find('\0'), label.size());
-    return length < tw::kTextCapacity;
+// The label as a plain text: up to its first 0 byte, a longer one than the
+// widget holds cut to its first 1,023, as the print of the game's row does.
+void plain_length(std::string_view label, std::size_t& length) {
+    length = std::min({label.find('\0'), label.size(), std::size_t{tw::kTextCapacity - 1}});
 }
 
 void put_text(Bytes widget, std::string_view label, std::size_t length) {
@@ -71,6 +53,21 @@ void put_text(Bytes widget, std::string_view label, std::size_t length) {
 }
 
 }  // namespace
+
+bool frontend_choice_item_construct_48dad0(Bytes item, u32& previous_action) {
+    if (!record_words::holds(item, ci::kSize)) return false;
+    title_ui_resource_construct_465160(item.sub(ci::kSprite, ui_resource::kSize).data, ui_resource::kSize);
+    title_ui_resource_construct_465160(item.sub(ci::kMarker, ui_resource::kSize).data, ui_resource::kSize);
+    return title_widget_construct_48e590(item.sub(ci::kText, tw::kSize), previous_action);
+}
+
+bool frontend_choice_item_destroy_48da20(FrontendUiResources& ui, Bytes item) {
+    item.require(ci::kSize);
+    for (u32 vtable : kTextVtables) item.put32(ci::kText, vtable);
+    const bool marker = frontend_ui_reset(ui, item.sub(ci::kMarker, ui_resource::kSize));
+    const bool sprite = frontend_ui_reset(ui, item.sub(ci::kSprite, ui_resource::kSize));
+    return marker && sprite;
+}
 
 std::uint32_t frontend_arrow_colour(float clock) {
     // The clock's whole part toward zero; the integer indefinite past 32 bits.
@@ -239,9 +236,7 @@ bool FrontendChoiceList::new_row(std::int32_t sprite, u32& previous_action, u32&
     row = store_.allocate();
     if (row == 0) return false;
     const Bytes item = store_.item(row);
-    title_ui_resource_construct_465160(item.sub(ci::kSprite, ui_resource::kSize).data, ui_resource::kSize);
-    title_ui_resource_construct_465160(item.sub(ci::kMarker, ui_resource::kSize).data, ui_resource::kSize);
-    title_widget_construct_48e590(item.sub(ci::kText, tw::kSize), previous_action);
+    frontend_choice_item_construct_48dad0(item, previous_action);
     item.puti(ci::kId, count);
     item.puti(ci::kShown, 1);
     item.puti(ci::kSelectable, 1);
@@ -268,11 +263,11 @@ bool FrontendChoiceList::add_text_48db30(std::string_view label, u32& previous_a
     try {
         if (!whole()) return false;
         std::size_t length = 0;
-        if (!plain_length(label, length)) return false;
+        plain_length(label, length);
         if (!new_row(-1, previous_action, row)) return false;
         const Bytes text = store_.item(row).sub(ci::kText, tw::kSize);
         frontend_text_init_48e640(text);
-        apply_format(text, list_.sub(cl::kFormat, tf::kSize));
+        frontend_text_apply_format(text, list_.sub(cl::kFormat, tf::kSize));
         put_text(text, label, length);
         return append(row, index);
     } catch (const std::exception&) {

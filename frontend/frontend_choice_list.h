@@ -117,6 +117,17 @@ bool frontend_list_advance(bool vertical, float spacing, float& x, float& y);
 // False, nothing written, for a null view or one under 1,144 bytes.
 bool title_transform_construct_48e310(std::uint8_t* list, std::size_t length);
 
+// x86 0x48DAD0: a row's sprite and marker resources (+16, +176, as
+// 0x465160) and its text widget (+336, as 0x48E590, which sets
+// `previous_action` to 12). False, nothing written, for a view under
+// 1,504 bytes.
+bool frontend_choice_item_construct_48dad0(driving::Bytes item, std::uint32_t& previous_action);
+
+// x86 0x48DA20: the row's text widget taken down (its class words
+// 0x5C18A0, 0x5C1888, 0x5C18C8 in turn), then its marker and sprite reset.
+// False when a reset was refused; a short view raises its range error.
+bool frontend_choice_item_destroy_48da20(FrontendUiResources& ui, driving::Bytes item);
+
 class FrontendChoiceList {
 public:
     // Works on the list record `list` (1,144 bytes or more), with `ui` for
@@ -150,7 +161,7 @@ public:
 
     // x86 0x48DB30: the same for a text row (entry -1): its text styled by
     // the list's format (font at row +1440, scales at +1480) and holding
-    // `label`. False, nothing added, also for a label of 1,024 bytes or more.
+    // `label`, a label of 1,024 bytes or more cut to its first 1,023.
     bool add_text_48db30(std::string_view label, std::uint32_t& previous_action, std::uint32_t& index);
 
     // x86 0x48E440: resets both sprites of every row, takes its text widget

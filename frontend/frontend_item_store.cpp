@@ -72,6 +72,24 @@ void frontend_list_append(FrontendItemStore& store, driving::Bytes list, const F
     index = static_cast<std::uint32_t>(count - 1);
 }
 
+bool frontend_list_link(PcRaceMemory& memory, driving::Bytes list, std::uint32_t first_at, std::uint32_t next_at,
+                        std::size_t most, std::uint32_t row) {
+    std::uint32_t last = list.u32(first_at);
+    if (last != 0) {
+        std::size_t steps = 0;
+        for (std::uint32_t next = memory.u32(last + next_at); next != 0; next = memory.u32(last + next_at)) {
+            if (++steps >= most) return false;
+            last = next;
+        }
+    }
+    memory.put32(row + next_at, 0);
+    if (last == 0)
+        list.put32(first_at, row);
+    else
+        memory.put32(last + next_at, row);
+    return true;
+}
+
 void frontend_list_distinct(const std::vector<std::uint32_t>& rows, std::vector<std::uint32_t>& distinct) {
     distinct.clear();
     distinct.reserve(rows.size());

@@ -83,6 +83,15 @@ void frontend_list_walk(FrontendItemStore& store, driving::Bytes list, const Fro
 void frontend_list_append(FrontendItemStore& store, driving::Bytes list, const FrontendListChain& at,
                           std::vector<std::uint32_t>& rows, std::uint32_t row, std::uint32_t& index);
 
+// x86 0x48DA80 (a choice list's rows, next link +1500) and 0x4ED080 (a
+// menu's, +372): `row`'s next link cleared and the row chained after the
+// last row that the links reach from the first (`first_at` in the list),
+// or made the first; the count is the caller's. False, nothing linked, when
+// the chain runs on past `most` rows (it meets itself). Rows outside the
+// mappings raise PcRaceUnmapped.
+bool frontend_list_link(PcRaceMemory& memory, driving::Bytes list, std::uint32_t first_at, std::uint32_t next_at,
+                        std::size_t most, std::uint32_t row);
+
 // The rows of a walk, each once, in the order they are first met (a chain
 // that meets itself names a row twice), into `distinct`.
 void frontend_list_distinct(const std::vector<std::uint32_t>& rows, std::vector<std::uint32_t>& distinct);

@@ -53,13 +53,27 @@ const FrontendFont* font9(const FrontendFontPack* fonts) {
 
 }  // namespace
 
+void frontend_motion_445e60(Bytes record, float x, float y, float duration, float unit) {
+    record.require(37);
+    put8(record, 36, 1);
+    record.putf(32, 0.0f);
+    record.putf(20, 0.0f);
+    record.putf(12, x);
+    record.putf(16, y);
+    if (duration != 0.0f) {
+        record.putf(24, (unit / duration) * (x - record.f32(0)));
+        record.putf(28, (1.0f / duration) * (y - record.f32(4)));
+    } else {
+        record.putf(0, x);
+        record.putf(4, y);
+        record.putf(8, 0.0f);
+        record.putf(24, 0.0f);
+        record.putf(28, 0.0f);
+    }
+}
+
 void frontend_bar_set_51f580(Bytes bar, float x, float y, std::int32_t width, std::int32_t layer) {
-    for (u32 o = 0; o < 36; o += 4) bar.put32(o, 0);
-    bar.putf(ib::kX, x);
-    bar.putf(ib::kY, y);
-    bar.putf(ib::kTargetX, x);
-    bar.putf(ib::kTargetY, y);
-    put8(bar, ib::kMoving, 1);
+    frontend_motion_445e60(bar, x, y, 0.0f);
     bar.puti(ib::kWidth, width);
     bar.puti(ib::kLayer, layer);
     put8(bar, ib::kHighlighted, 0);
@@ -158,6 +172,21 @@ bool FrontendList::initialize_4ecfb0(u32 table, std::span<const FrontendSpriteEn
     return true;
 }
 
+bool frontend_list_item_construct_4ed100(Bytes item) {
+    if (!record_words::holds(item, li::kSize)) return false;
+    title_ui_resource_construct_465160(item.sub(li::kSprite, ui_resource::kSize).data, ui_resource::kSize);
+    put8(item, li::kBar + ib::kShown, 0);
+    put8(item, li::kBar + ib::kHighlighted, 0);
+    return true;
+}
+
+bool frontend_list_item_destroy_4ed020(FrontendUiResources& ui, Bytes item) {
+    item.require(li::kSize);
+    put8(item, li::kBar + ib::kShown, 0);
+    put8(item, li::kBar + ib::kHighlighted, 0);
+    return frontend_ui_reset(ui, item.sub(li::kSprite, ui_resource::kSize));
+}
+
 bool FrontendList::append(u32 address, u32& index) {
     frontend_list_append(store_, list_, kChain, items_, address, index);
     return true;
@@ -169,9 +198,7 @@ bool FrontendList::new_item(std::int32_t entry, std::int32_t indent, u32& addres
     address = store_.allocate();
     if (address == 0) return false;
     const Bytes item = store_.item(address);
-    title_ui_resource_construct_465160(item.sub(li::kSprite, ui_resource::kSize).data, ui_resource::kSize);
-    put8(item, li::kBar + ib::kShown, 0);
-    put8(item, li::kBar + ib::kHighlighted, 0);
+    frontend_list_item_construct_4ed100(item);
     item.puti(li::kIndex, list_.i32(fl::kCount));
     item.puti(li::kIndent, indent);
     item.puti(li::kSelectable, 1);

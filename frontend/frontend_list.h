@@ -73,6 +73,25 @@ inline constexpr std::uint32_t kShown = 48;      // u8
 inline constexpr std::uint32_t kHighlighted = 49;// u8
 }  // namespace item_bar
 
+// x86 0x4ED100: a menu row's sprite resource (+20, as 0x465160) with its
+// bar neither shown nor highlighted (+228, +229). False, nothing written,
+// for a view under 376 bytes.
+bool frontend_list_item_construct_4ed100(driving::Bytes item);
+
+// x86 0x4ED020: the row's bar flags cleared and its sprite resource reset.
+// False when the reset was refused; a short view raises its range error.
+bool frontend_list_item_destroy_4ed020(FrontendUiResources& ui, driving::Bytes item);
+
+
+// x86 0x445E60 (target x, y, duration): the motion record (position +0,
+// target +12, velocity +24, each three floats, moving +36) sent towards
+// (x, y, 0): moving, the target's and velocity's z 0; over `duration`
+// velocity x = (unit / duration) (x - position x) and velocity y =
+// (1 / duration) (y - position y), `unit` being the game's 1.0 (guest
+// 0x62806C); with no duration it stands there at once, velocity 0. A view
+// under 37 bytes raises its range error.
+void frontend_motion_445e60(driving::Bytes record, float x, float y, float duration, float unit = 1.0f);
+
 // x86 0x51F580: the bar stands at (x, y) at once (the mover with no
 // duration: moving, velocity 0), with its width and layer, shown and not
 // highlighted. A view under 52 bytes raises its range error.

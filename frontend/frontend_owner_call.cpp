@@ -12,6 +12,7 @@
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_stack_services.h"
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_title_widgets.h"
@@ -485,6 +486,15 @@ bool text_call(NativeRuntimeContext& c, u32 routine, const u32* args, unsigned l
     case 0x42CDD0:
         if (needs(1)) answer = draw_text(c, args, count);
         return true;
+    case 0x429530: {
+        // Translated code's sprite draws (the network panels' button icons,
+        // the rooms' ready marks) join the frontend layer's icons.
+        if (!needs(5)) return true;
+        FrontendWindowIcon icon;
+        if (frontend_sprite_draw_429530(args[0], args[1], args[2], args[3], args[4], icon))
+            native_frontend_lists(c).icons.push_back(icon);
+        return true;
+    }
     case 0x42D280:
     case 0x42D300: {
         const unsigned long words = routine == 0x42D280 ? 6 : 9;

@@ -119,4 +119,17 @@ FrontendSpriteAnswer frontend_sprite_call(FrontendSprites& sprites, std::uint32_
     }
 }
 
+bool frontend_sprite_draw_429530(std::uint32_t sprite, std::uint32_t x_bits, std::uint32_t y_bits,
+                                 std::uint32_t depth, std::uint32_t frame, FrontendWindowIcon& icon) {
+    const float x = std::bit_cast<float>(x_bits), y = std::bit_cast<float>(y_bits);
+    if (depth > 20 || static_cast<std::int32_t>(frame) < 0 || !std::isfinite(x) || !std::isfinite(y)) return false;
+    icon.scene = static_cast<std::uint16_t>(sprite & 0xFFFF);
+    icon.tag = static_cast<std::uint16_t>(sprite >> 16);
+    icon.x = x;
+    icon.y = y;
+    icon.layer = depth;
+    icon.frame = static_cast<std::int32_t>(frame);
+    return true;
+}
+
 }  // namespace velora::platform

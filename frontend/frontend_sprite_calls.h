@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "bridge/pc_race_memory.h"
+#include "frontend/frontend_items.h"
 #include "frontend/frontend_toolkit.h"
 
 namespace velora::platform {
@@ -41,5 +42,15 @@ enum class FrontendSpriteAnswer {
 FrontendSpriteAnswer frontend_sprite_call(FrontendSprites& sprites, std::uint32_t routine,
                                           const std::uint32_t* args, std::size_t count, std::uint32_t option,
                                           const PcRaceMemory& memory, std::uint32_t& eax);
+
+// x86 0x429530 (sprite, x, y, depth, frame): a sprite of the shared UI
+// pack drawn at (x, y) from the screen's centre (f32 bits) on draw layer
+// `depth` at animation frame `frame`, as the icon record the frontend layer
+// draws; the sprite word holds the pack tag (high half) and the scene (low
+// half). False, `icon` as it was, for a layer above 20, a negative frame
+// or a place that is not finite: the frontend layer refuses such an icon,
+// and with it every icon of the frame.
+bool frontend_sprite_draw_429530(std::uint32_t sprite, std::uint32_t x_bits, std::uint32_t y_bits,
+                                 std::uint32_t depth, std::uint32_t frame, FrontendWindowIcon& icon);
 
 }  // namespace velora::platform

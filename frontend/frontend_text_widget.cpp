@@ -123,8 +123,8 @@ void frontend_text_init_48e640(Bytes widget) {
     widget.puti(tw::kFirstLine, 0);
 }
 
-bool title_widget_construct_48e590(Bytes widget, std::uint32_t& previous_action) {
-    if (!record_words::holds(widget, tw::kSize)) return false;
+bool frontend_placed_construct_48e4d0(Bytes widget, std::uint32_t& previous_action) {
+    if (!record_words::holds(widget, kPlacedWidgetSize)) return false;
     if (!title_base_construct_48f480(widget.data, static_cast<std::size_t>(widget.size), previous_action))
         return false;
     widget.put32(0, tw::kPlacedVtable);
@@ -132,6 +132,12 @@ bool title_widget_construct_48e590(Bytes widget, std::uint32_t& previous_action)
     widget.putf(tw::kY, 0.0f);
     widget.putf(tw::kZ, 0.0f);
     widget.putf(tw::kW, 0.0f);
+    return true;
+}
+
+bool title_widget_construct_48e590(Bytes widget, std::uint32_t& previous_action) {
+    if (!record_words::holds(widget, tw::kSize)) return false;
+    if (!frontend_placed_construct_48e4d0(widget, previous_action)) return false;
     frontend_text_init_48e640(widget);
     widget.put32(0, tw::kVtable);
     return true;
@@ -159,11 +165,67 @@ void frontend_text_format_construct_48d570(Bytes format) {
 bool frontend_text_print_48ee80(const PcRaceMemory& memory, Bytes widget, std::uint32_t format,
                                 FrontendFormatValues values) {
     widget.require(tw::kSize);
-    const std::string text = format_guest(memory, format, values);
-    // The game's formatter would cut the text at its buffer; a text that does
-    // not fit is refused instead, leaving the widget as it was.
-    if (text.size() >= tw::kTextCapacity) return false;
+    std::string text = format_guest(memory, format, values);
+    // The game's bounded formatter stops at its buffer: the start of a long
+    // text stays, terminated.
+    if (text.size() >= tw::kTextCapacity) text.resize(tw::kTextCapacity - 1);
     store_text(widget, text);
+    return true;
+}
+
+void frontend_text_apply_format(Bytes widget, Bytes format) {
+    widget.require(tw::kSize);
+    format.require(tf::kSize);
+    for (std::uint32_t k = 0; k < 5; ++k) widget.put32(tw::kLineLimit + 4 * k, format.u32(tf::kLineLimit + 4 * k));
+    if (widget.i32(tw::kClipX1) > widget.i32(tw::kClipX0) && widget.i32(tw::kClipY1) > widget.i32(tw::kClipY0))
+        put8(widget, tw::kWrap, 1);
+    widget.put32(tw::kFont, format.u32(tf::kFont));
+    widget.put32(tw::kColour, format.u32(tf::kColour));
+    widget.put32(tw::kMode, format.u32(tf::kMode));
+    widget.put32(tw::kScaleY, format.u32(tf::kScaleY));
+    widget.put32(tw::kScaleX, format.u32(tf::kScaleX));
+    put8(widget, tw::kFlagByte, get8(format, tf::kFlagByte));
+    widget.put32(tw::kX, format.u32(tf::kX));
+    widget.put32(tw::kY, format.u32(tf::kY));
+    widget.put32(tw::kFlags, format.u32(tf::kFlags));
+}
+
+bool frontend_text_style_48f2d0(const PcRaceMemory& memory, Bytes widget, std::uint32_t record) {
+    widget.require(tw::kSize);
+    Bytes format;
+    try {
+        format = memory.bytes(record, tf::kSize);
+    } catch (const PcRaceUnmapped&) {
+        return false;
+    }
+    if (!frontend_text_print_48ee80(memory, widget, record, {})) return false;
+    frontend_text_apply_format(widget, format);
+    return true;
+}
+
+void frontend_text_apply_box(Bytes widget, const FrontendTextBox& box) {
+    widget.require(tw::kSize);
+    const std::uint32_t* w = box.words;
+    widget.put32(tw::kLineLimit, w[1]);
+    widget.put32(tw::kClipX0, w[2]);
+    widget.put32(tw::kClipY0, w[3]);
+    widget.put32(tw::kClipX1, w[4]);
+    widget.put32(tw::kClipY1, w[5]);
+    const auto left = static_cast<std::int32_t>(w[2]), top = static_cast<std::int32_t>(w[3]);
+    const auto right = static_cast<std::int32_t>(w[4]), bottom = static_cast<std::int32_t>(w[5]);
+    if (left < right && top < bottom) put8(widget, tw::kWrap, 1);
+    widget.put32(tw::kFont, w[7]);
+    widget.put32(tw::kColour, w[9]);
+    widget.put32(tw::kMode, w[8]);
+    widget.put32(tw::kScaleX, w[10]);
+    widget.put32(tw::kScaleY, w[11]);
+    put8(widget, tw::kFlagByte, static_cast<std::uint8_t>(w[6]));
+}
+
+bool frontend_text_box_48f1b0(const PcRaceMemory& memory, Bytes widget, const FrontendTextBox& box,
+                              FrontendFormatValues values) {
+    if (!frontend_text_print_48ee80(memory, widget, box.words[0], values)) return false;
+    frontend_text_apply_box(widget, box);
     return true;
 }
 
@@ -177,8 +239,8 @@ bool frontend_text_set_48f280(const PcRaceMemory& memory, Bytes widget, std::uin
 
 bool frontend_text_set_48f280(Bytes widget, std::string_view text, std::uint32_t font, std::uint32_t colour) {
     widget.require(tw::kSize);
-    const std::string_view plain = until_zero(text);
-    if (plain.size() >= tw::kTextCapacity) return false;
+    std::string_view plain = until_zero(text);
+    if (plain.size() >= tw::kTextCapacity) plain = plain.substr(0, tw::kTextCapacity - 1);
     store_text(widget, plain);
     widget.put32(tw::kFont, font);
     widget.put32(tw::kColour, colour);
@@ -414,6 +476,82 @@ bool frontend_text_display_48f3c0(Bytes widget, const FrontendFontPack* fonts, F
                        trunc_i32(widget.f32(tw::kY)), widget_text(widget), glyphs);
     }
     if (limit > 1 && length > limit) return frontend_text_draw_split_48f040(widget, *font, font_index, lines, glyphs);
+    return true;
+}
+
+bool frontend_text_scroll_48e6d0(Bytes widget, const FrontendFont& font, std::uint32_t font_index,
+                                 std::string_view text, std::string_view space, std::int32_t x, std::int32_t top,
+                                 std::int32_t right, std::int32_t bottom, std::int32_t first,
+                                 std::vector<FrontendGlyph>& glyphs, std::uint32_t& below) {
+    widget.require(tw::kSize);
+    constexpr std::size_t kMost = 255;  // characters of a line with its word
+    below = 0;
+    FrontendTextStyle style = frontend_text_style(widget);
+    style.flags |= 0x100;
+    const std::int32_t space_width = measure(font, style, until_zero(space));
+    const std::int32_t h = widget.i32(tw::kLineHeight);
+    const std::int32_t width = wrapping::add(right, -x);
+    std::int32_t y = wrapping::add(top, -wrapping::mul(first, h));
+    const std::int32_t last_y = wrapping::add(bottom, -h);
+
+    std::array<char, 272> line{}, word{};
+    std::size_t ll = 0, wl = 0;
+    std::int32_t line_width = 0, word_width = 0;
+    auto emit = [&]() {
+        bool drawn = true;
+        if (top <= y && y <= last_y)
+            drawn = draw_at(font, font_index, style, x, y, std::string_view(line.data(), ll), glyphs);
+        else if (y > last_y)
+            ++below;
+        y = wrapping::add(y, h);
+        ll = 0;
+        line_width = 0;
+        return drawn;
+    };
+
+    const std::string_view s = until_zero(text);
+    std::size_t idx = 0;
+    while (idx <= s.size()) {
+        const char ch = idx < s.size() ? s[idx] : '\0';
+        const bool is_break = ch == '\0' || ch == '\n' || ch == ' ';
+        if (!is_break && ll + wl < kMost) {
+            word[wl++] = ch;
+            word_width = measure(font, style, std::string_view(word.data(), wl));
+            if (wrapping::add(line_width, word_width) <= width) {
+                ++idx;
+                continue;
+            }
+            if (ll > 0) {
+                // The word, with this character, moves on to the next line.
+                if (!emit()) return false;
+                ++idx;
+                continue;
+            }
+            // The word alone is too wide: all but its last character make a
+            // line of their own and that character is read again.
+            --wl;
+            if (wl == 0) return true;  // this one character never fits
+            std::memcpy(line.data(), word.data(), wl);
+            ll = wl;
+            wl = 0;
+            word_width = 0;
+            if (!emit()) return false;
+            continue;
+        }
+        // A break character, or a line that is full: the word goes onto it.
+        if (wl > 0) std::memcpy(line.data() + ll, word.data(), wl);
+        ll += wl;
+        const std::int32_t placed = wl > 0 ? word_width : 0;
+        wl = 0;
+        word_width = 0;
+        if (ll >= kMost || ch == '\0' || ch == '\n') {
+            if (!emit()) return false;
+        } else {
+            line[ll++] = ' ';
+            line_width = wrapping::add(line_width, wrapping::add(space_width, placed));
+        }
+        ++idx;
+    }
     return true;
 }
 

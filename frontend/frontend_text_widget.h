@@ -69,6 +69,13 @@ inline constexpr std::string_view kTextLineBreakTag = "<newline>";
 // view's range error.
 void frontend_text_init_48e640(driving::Bytes widget);
 
+// x86 0x48E4D0: the placed widget over the base (x86 0x48F480, which also
+// sets `previous_action` to 12): the placed vtable 0x5C1888 and the four
+// floats +0x34 to +0x40 at 0.0. False, nothing written, for a null view or
+// one under the placed widget's 68 bytes.
+inline constexpr std::uint32_t kPlacedWidgetSize = 68;
+bool frontend_placed_construct_48e4d0(driving::Bytes widget, std::uint32_t& previous_action);
+
 // x86 0x48E590: the placed widget over the base (x86 0x48F480, which also
 // sets `previous_action` to 12), position 0.0, the defaults above and the
 // text widget vtable. False, nothing written, for a null or short view.
@@ -89,22 +96,54 @@ struct FrontendFormatValues {
 
 // x86 0x48EE80: formats the guest format text at `format` with `values`
 // through the bounded guest formatter into the widget's text and stores
-// its length. A result of 1,024 bytes or more is refused (false) and
-// nothing is stored. An unknown conversion raises the formatter's error,
-// with nothing stored.
+// its length. A result of 1,024 bytes or more is cut to its first 1,023
+// and terminated, as the game's bounded formatter leaves it (a long remote
+// name or message shows its start, never the widget's old text). An
+// unknown conversion raises the formatter's error, with nothing stored.
 bool frontend_text_print_48ee80(const PcRaceMemory& memory, driving::Bytes widget, std::uint32_t format,
                                 FrontendFormatValues values = {});
 
 // x86 0x48F280 (widget, format, font, colour, values): prints as 0x48EE80
-// does, then stores the font (+0x450) and the colour (+0x474); a refused
-// text stores nothing at all.
+// does, then stores the font (+0x450) and the colour (+0x474).
 bool frontend_text_set_48f280(const PcRaceMemory& memory, driving::Bytes widget, std::uint32_t format,
                               std::uint32_t font, std::uint32_t colour, FrontendFormatValues values = {});
 
-// The same for native callers with a plain text: copied as it stands, up to
-// its first 0 byte; false, nothing stored, when that is 1,024 bytes or more.
+// The same for native callers with a plain text (the game's print with the
+// plain-string format): copied as it stands, up to its first 0 byte, and a
+// text of 1,024 bytes or more cut to its first 1,023. Always true.
 bool frontend_text_set_48f280(driving::Bytes widget, std::string_view text, std::uint32_t font,
                               std::uint32_t colour);
+
+// The shape a text format record gives a widget (x86 0x48F2D0 after its
+// print): line limit and box (+0x408 to +0x418 to +0x45C to +0x46C), the
+// wrap flag set when that box is valid (never cleared), font, colour, mode,
+// vertical then horizontal scale, flag byte, position and text flags. Views
+// under a widget's or a record's size raise their range errors.
+void frontend_text_apply_format(driving::Bytes widget, driving::Bytes format);
+
+// x86 0x48F2D0 (widget, format record at guest `record`): prints the
+// record's own text as a format without values (0x48EE80), then applies
+// the record's shape. False, nothing stored, when the record's bytes are
+// not mapped; the formatter's error as for 0x48EE80.
+bool frontend_text_style_48f2d0(const PcRaceMemory& memory, driving::Bytes widget, std::uint32_t record);
+
+// The box record of x86 0x48F1B0, twelve words by value: format address,
+// line limit, box left, top, right, bottom, flag (low byte), font, mode,
+// colour, horizontal and vertical scale (f32 bits).
+struct FrontendTextBox {
+    std::uint32_t words[12] = {};
+};
+
+// The box record's fields into the widget, after its print: line limit,
+// box, the wrap flag when the box is valid (never cleared), font, colour,
+// mode, both scales and the flag byte. A short view raises its range error.
+void frontend_text_apply_box(driving::Bytes widget, const FrontendTextBox& box);
+
+// x86 0x48F1B0 (widget, box record, values): prints the box record's format
+// with `values` as 0x48EE80 does (cut at 1,023 characters), then applies
+// the box record.
+bool frontend_text_box_48f1b0(const PcRaceMemory& memory, driving::Bytes widget, const FrontendTextBox& box,
+                              FrontendFormatValues values = {});
 
 // x86 0x48EEC0: the widget's text up to its terminator. Raises
 // std::out_of_range "unterminated text widget" when none lies in the first
@@ -163,6 +202,23 @@ bool frontend_text_draw_split_48f040(driving::Bytes widget, const FrontendFont& 
 // or a character outside the font.
 bool frontend_text_display_48f3c0(driving::Bytes widget, const FrontendFontPack* fonts, FrontendTextLines& lines,
                                   std::vector<FrontendGlyph>& glyphs);
+
+// x86 0x48E6D0 (widget, text, x, top, right, bottom, first): the text
+// wrapped to right - x in the widget's font, scale, mode and colour with
+// the text flags +0x480 | 0x100 (breaks at 0, newline and space, lines of
+// at most 255 characters; a word wider than the window cut where it stops
+// fitting), the lines drawn from y = top - first x line height on, one
+// line height apart: a line with top <= y <= bottom - line height is drawn
+// at (x, y) as a plain text, one below that counted, one above skipped.
+// `below` is that count. `space` is the game's word space text (guest
+// 0x62646C), measured once in that style for the spacing between words.
+// A character that alone is wider than the window ends the walk (read
+// again it would never fit). False for a character outside the font (the
+// glyphs before it stay).
+bool frontend_text_scroll_48e6d0(driving::Bytes widget, const FrontendFont& font, std::uint32_t font_index,
+                                 std::string_view text, std::string_view space, std::int32_t x, std::int32_t top,
+                                 std::int32_t right, std::int32_t bottom, std::int32_t first,
+                                 std::vector<FrontendGlyph>& glyphs, std::uint32_t& below);
 
 // x86 0x48EF90: the height of the widget's text in pixels: one line height
 // for an unwrapped text shorter than its line limit; else the line height

@@ -8,6 +8,7 @@
 #include "frontend/frontend_bank_image.h"
 #include "frontend/frontend_base.h"
 #include "frontend/frontend_record_words.h"
+#include "frontend/frontend_sprite_calls.h"
 #include "frontend/frontend_wrap.h"
 #include "install/exe_image.h"
 
@@ -82,16 +83,21 @@ void place_texts(Bytes window) {
 void set_message_box(Bytes widget, std::string_view message, std::int32_t left, std::int32_t top,
                      std::int32_t right, std::int32_t bottom, std::uint32_t mode) {
     frontend_text_set_48f280(widget, message, 9, 0xFF000000);
-    widget.puti(tw::kLineLimit, 255);
-    widget.puti(tw::kClipX0, left);
-    widget.puti(tw::kClipY0, top);
-    widget.puti(tw::kClipX1, right);
-    widget.puti(tw::kClipY1, bottom);
-    if (left < right && top < bottom) put8(widget, tw::kWrap, 1);
-    widget.put32(tw::kMode, mode);
-    widget.putf(tw::kScaleX, 1.0f);
-    widget.putf(tw::kScaleY, 1.0f);
-    put8(widget, tw::kFlagByte, 1);
+    FrontendTextBox box;
+    const std::uint32_t words[12] = {0,
+                                     255,
+                                     static_cast<std::uint32_t>(left),
+                                     static_cast<std::uint32_t>(top),
+                                     static_cast<std::uint32_t>(right),
+                                     static_cast<std::uint32_t>(bottom),
+                                     1,
+                                     9,
+                                     mode,
+                                     0xFF000000,
+                                     std::bit_cast<std::uint32_t>(1.0f),
+                                     std::bit_cast<std::uint32_t>(1.0f)};
+    std::copy(std::begin(words), std::end(words), box.words);
+    frontend_text_apply_box(widget, box);
 }
 
 // The frame's images are drawn in white.
@@ -100,15 +106,14 @@ FrontendListImage frame_image(std::uint32_t kind, std::uint32_t image, std::int3
     return frontend_bank_image_42d300(kind, image, x, y, width, height, layer, 0xFFFFFFFFu);
 }
 
-FrontendWindowIcon icon(std::uint32_t sprite, float x, float y, std::uint32_t layer) {
+// A button icon through the sprite draw (frame 0); one the draw declines (a
+// layer past 20, a place that is not finite) is left out, since the
+// frontend layer would refuse every icon of the frame with it.
+void icon(std::vector<FrontendWindowIcon>& icons, std::uint32_t sprite, float x, float y, std::uint32_t layer) {
     FrontendWindowIcon i;
-    i.scene = static_cast<std::uint16_t>(sprite & 0xFFFF);
-    i.tag = static_cast<std::uint16_t>(sprite >> 16);
-    i.x = x;
-    i.y = y;
-    i.layer = layer;
-    i.frame = 0;
-    return i;
+    if (frontend_sprite_draw_429530(sprite, std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y), layer,
+                                    0, i))
+        icons.push_back(i);
 }
 
 }  // namespace
@@ -145,8 +150,6 @@ bool frontend_window_init_48d0c0(Bytes window, const FrontendFontPack* fonts, co
                                  std::uint32_t text_mode, std::uint8_t frame_bands) {
     if (!whole(window)) return false;
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return false;
-    const auto plain = [](std::string_view s) { return s.substr(0, std::min(s.size(), s.find('\0'))); };
-    if (plain(title).size() >= tw::kTextCapacity || plain(message).size() >= tw::kTextCapacity) return false;
     if (texts == nullptr || fonts == nullptr || !frontend_font_valid(*fonts, 9)) return false;
     const char* back_caption = texts->get(kBackCaptionText);
     const char* confirm_caption = texts->get(kConfirmCaptionText);
@@ -355,17 +358,52 @@ bool frontend_window_display_48c5f0(Bytes window, const FrontendFontPack* fonts,
     const std::uint32_t icon_layer = mode + 1;
     if (get8(window, fw::kBack) != 0) {
         if (!frontend_text_display_48f3c0(text(window, fw::kBackCaption), fonts, lines, glyphs)) return false;
-        icons.push_back(icon(kBackIcon, x + f(W) - kIconDx - kHalfWidth, icon_y, icon_layer));
+        icon(icons, kBackIcon, x + f(W) - kIconDx - kHalfWidth, icon_y, icon_layer);
     }
     if (get8(window, fw::kConfirm) != 0) {
         if (!frontend_text_display_48f3c0(text(window, fw::kConfirmCaption), fonts, lines, glyphs)) return false;
         const std::uint32_t row = window.u32(fw::kIconRow);
         // Only rows 5 and 9 are ever chosen; another row shows no icon.
         if (row == 5 || row == 9)
-            icons.push_back(icon(row == 5 ? kConfirmIconRow5 : kConfirmIconRow9, x + kIconDx - kHalfWidth, icon_y,
-                                 icon_layer));
+            icon(icons, row == 5 ? kConfirmIconRow5 : kConfirmIconRow9, x + kIconDx - kHalfWidth, icon_y, icon_layer);
     }
     return true;
+}
+
+void frontend_window_destroy_48c520(Bytes window) {
+    window.require(fw::kSize);
+    window.put32(0, fw::kVtable);
+    for (std::uint32_t offset : {fw::kConfirmCaption, fw::kBackCaption, fw::kMessage, fw::kTitle})
+        for (std::uint32_t vtable : {tw::kVtable, tw::kPlacedVtable, frontend_base::kBaseVtable})
+            window.put32(offset, vtable);
+    window.put32(0, frontend_base::kBaseVtable);
+}
+
+void frontend_window_delete_48ced0(Bytes window, std::uint32_t address, std::uint32_t flags,
+                                   const FrontendItemAllocator& allocator) {
+    frontend_window_destroy_48c520(window);
+    if ((flags & 1) != 0 && allocator.release != nullptr) allocator.release(allocator.user, address);
+}
+
+bool frontend_window_message_scroll_48ce20(Bytes window, const FrontendFontPack* fonts, std::string_view shown,
+                                           std::string_view space, std::int32_t first, bool narrow,
+                                           std::vector<FrontendGlyph>& glyphs, std::uint32_t& below) {
+    below = 0;
+    if (!whole(window)) return false;
+    const Bytes message = text(window, fw::kMessage);
+    message.put32(tw::kFlags, 1);
+    const std::uint32_t index = message.u32(tw::kFont);
+    if (fonts == nullptr || !frontend_font_valid(*fonts, index)) return false;
+    const float px = window.f32(fw::kX) + g_message_inset, py = window.f32(fw::kY) + kMessageDy;
+    if (!std::isfinite(px) || !std::isfinite(py)) return false;
+    const std::int32_t x = trunc_i32(px), top = trunc_i32(py);
+    const std::int32_t right = wrapping::add(wrapping::add(x, narrow ? -49 : -37), window.i16(fw::kWidth));
+    std::int32_t height = window.i16(fw::kHeight);
+    if (has_button(window)) height -= kButtonRow;
+    const std::int32_t bottom =
+        wrapping::add(wrapping::add(wrapping::add(top, height), -window.i32(fw::kExtra)), -80);
+    return frontend_text_scroll_48e6d0(message, fonts->fonts[index], index, shown, space, x, top, right, bottom, first,
+                                       glyphs, below);
 }
 
 void frontend_window_suspend_48ca30(Bytes window) {

@@ -12,6 +12,7 @@
 
 #include "bridge/bytes.h"
 #include "bridge/pc_race_memory.h"
+#include "frontend/frontend_item_store.h"
 #include "frontend/frontend_text_widget.h"
 
 namespace velora::platform {
@@ -63,9 +64,10 @@ void title_controller_init_48c5b0(driving::Bytes window);
 // row 5 with bit 0, else 9). Title and message as plain texts, the captions
 // texts 498 (back) and 497 (confirm) of the table, all in font 9, with
 // `text_mode` in the window and its texts and `frame_bands` at +0x43; then
-// the fit with 0, 0. False, with nothing written, for a short view, a
-// coordinate that is not finite, a title or message of 1,024 bytes or more,
-// a missing table or caption text, or no pack with font 9 loaded.
+// the fit with 0, 0. A title or message of 1,024 bytes or more keeps its
+// first 1,023, as every print does. False, with nothing written, for a
+// short view, a coordinate that is not finite, a missing table or caption
+// text, or no pack with font 9 loaded.
 bool frontend_window_init_48d0c0(driving::Bytes window, const FrontendFontPack* fonts, const FrontendTextTable* texts,
                                  FrontendTextLines& lines, std::string_view title, std::string_view message,
                                  std::uint32_t flags, float x, float y, float width, float height,
@@ -125,6 +127,28 @@ bool title_controller_tick_48d420(driving::Bytes window, const FrontendWindowSer
 bool frontend_window_display_48c5f0(driving::Bytes window, const FrontendFontPack* fonts, FrontendTextLines& lines,
                                     std::vector<FrontendGlyph>& glyphs, std::vector<FrontendListImage>& images,
                                     std::vector<FrontendWindowIcon>& icons);
+
+// x86 0x48C520: the window taken down, class words only: its own 0x5C1838,
+// then for the texts at +0xDEC, +0x960, +0x4D4 and +0x48 the text widget's
+// 0x5C18A0, 0x5C1888 and 0x5C18C8 in turn, last the base's 0x5C18C8 on the
+// window. A short view raises its range error.
+void frontend_window_destroy_48c520(driving::Bytes window);
+
+// x86 0x48CED0 (flags): the same, and with bit 0 of `flags` the record at
+// guest `address` freed with the game's free through `allocator`.
+void frontend_window_delete_48ced0(driving::Bytes window, std::uint32_t address, std::uint32_t flags,
+                                   const FrontendItemAllocator& allocator);
+
+// x86 0x48CE20 (text, first line, narrow): the message widget's text flags
+// set to 1, then the scrolling draw (0x48E6D0) of `text` in the message's
+// font from x = trunc(x + the message inset), top = trunc(y + 38.0) to
+// right = that x - (49 narrow, else 37) + width and bottom = top + height
+// (less 32 with a button) - the fit's extra height - 80, from line `first`.
+// `below` is the count of lines below the window. False for a short view,
+// a font the pack does not hold or a text that cannot be drawn.
+bool frontend_window_message_scroll_48ce20(driving::Bytes window, const FrontendFontPack* fonts,
+                                           std::string_view text, std::string_view space, std::int32_t first,
+                                           bool narrow, std::vector<FrontendGlyph>& glyphs, std::uint32_t& below);
 
 // x86 0x48CA30 (slot 4): closes the window (+0x34, +0x41 and +0x42 = 0). A
 // short view raises its range error.

@@ -283,16 +283,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x45A0B0: return give(n.rank_459d10(0x7DE418, a0));
     case 0x45A0C0: n.race_frame_45a0c0(); return give(0);
     case 0x45A280: n.race_frame_45a280(); return give(0);
-    case 0x48C520: r = hole("N::panel_free_48c520", 0); return true;
-    case 0x48CE20: r = hole("N::message_scroll_48ce20", 0); return true;
-    case 0x48CED0: r = hole("N::panel_free_48c520", self); return true;
-    case 0x48DA20: r = hole("N::item_free_48da20", 0); return true;
-    case 0x48DA80: r = hole("N::list_append_48da80", 0); return true;
-    case 0x48DAD0: r = hole("N::item_48dad0", self); return true;
-    case 0x48E4D0: r = hole("N::placed_48e4d0", self); return true;
-    case 0x48E6D0: r = hole("N::text_scroll_48e6d0", 0); return true;
-    case 0x48F1B0: r = hole("N::text_box_48f1b0", 0); return true;
-    case 0x48F2D0: r = hole("N::text_style_48f2d0", 0); return true;
     case 0x48FFD0: {
         N::Frame cell(n, 16);
         n.read_491860(self, cell.address(), 4);
@@ -390,9 +380,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x4E8230: r = hole("N::mission_grade_4e8230", 0); return true;
     case 0x4E82A0: r = hole("N::group_grade_4e82a0", 0); return true;
     case 0x4E9FD0: r = hole("N::stage_score_4e9fd0", 0); return true;
-    case 0x4ED020: r = hole("N::menu_item_free_4ed020", 0); return true;
-    case 0x4ED080: r = hole("N::menu_append_4ed080", 0); return true;
-    case 0x4ED100: r = hole("N::menu_item_4ed100", self); return true;
     case 0x4EDE00: r = hole("N::list_next_48dc60", 0); return true;
     case 0x4EDE10: r = hole("N::list_prev_48dc10", 0); return true;
     case 0x4EDE20: r = hole("N::setting_text_4ede20", 0); return true;

@@ -32,6 +32,7 @@ namespace {
 using driving::Bytes;
 
 constexpr u32 kFrameClock = 0x842110;
+constexpr u32 kWordSpace = 0x62646C;  // the game's word space text
 constexpr u32 kOwnerStep = 3488;   // the owner's float that scales a motion step
 constexpr u32 kOwnerHints = 536;  // the owner's word: 2 while it shows its button hints
 constexpr u32 kEntryBytes = 12;
@@ -178,6 +179,15 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
                                      static_cast<std::int32_t>(arg(5)), record, static_cast<std::uint8_t>(arg(7))));
         return give(self);
     }
+    case 0x48DAD0:
+        check(frontend_choice_item_construct_48dad0(m.bytes(self, choice_item::kSize), fe.screens.input_word));
+        return give(self);
+    case 0x48DA20: check(frontend_choice_item_destroy_48da20(ui(n), m.bytes(self, choice_item::kSize))); return give(0);
+    case 0x48DA80:
+        m.bytes(arg(0), choice_item::kSize);  // the whole row is in the module's memory
+        check(frontend_list_link(m, m.bytes(self, choice_list::kSize), choice_list::kFirst, choice_item::kNext,
+                                 choice_list::kMostRows, arg(0)));
+        return give(0);
     case 0x48DB30: {
         const std::string text = guest_string(m, arg(0));
         FrontendChoiceList& list = choice_list(n, self);
@@ -213,6 +223,13 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
                                               static_cast<std::uint8_t>(arg(3)), static_cast<std::int32_t>(arg(4))));
         return give(0);
     }
+    case 0x4ED100: check(frontend_list_item_construct_4ed100(m.bytes(self, list_item::kSize))); return give(self);
+    case 0x4ED020: check(frontend_list_item_destroy_4ed020(ui(n), m.bytes(self, list_item::kSize))); return give(0);
+    case 0x4ED080:
+        m.bytes(arg(0), list_item::kSize);
+        check(frontend_list_link(m, m.bytes(self, frontend_list::kSize), frontend_list::kFirst, list_item::kNext,
+                                 frontend_list::kMostItems, arg(0)));
+        return give(0);
     case 0x4ED160: {
         const std::string text = text_or_empty(n, arg(0));
         FrontendList& list = menu(n, self);
@@ -267,6 +284,18 @@ bool list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& r)
         check(frontend_window_display_48c5f0(m.bytes(self, frontend_window::kSize), fe.font_pack, lines, glyphs,
                                              images, native_frontend_lists(n.ctx).icons));
         return give(0);
+    case 0x48C520: frontend_window_destroy_48c520(m.bytes(self, frontend_window::kSize)); return give(0);
+    case 0x48CED0:
+        frontend_window_delete_48ced0(m.bytes(self, frontend_window::kSize), self, arg(0), allocator(n));
+        return give(self);
+    case 0x48CE20: {
+        u32 below = 0;
+        check(frontend_window_message_scroll_48ce20(m.bytes(self, frontend_window::kSize), fe.font_pack,
+                                                    guest_string(m, arg(0)), guest_string(m, kWordSpace),
+                                                    static_cast<std::int32_t>(arg(1)), (arg(2) & 0xFF) != 0, glyphs,
+                                                    below));
+        return give(below);
+    }
     case 0x48CBC0:
         check(frontend_window_message_48cbc0(m, m.bytes(self, frontend_window::kSize), arg(0)));
         return give(0);

@@ -3,6 +3,7 @@
 // network memory.
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -130,6 +131,16 @@ void map_state(NativeRuntimeContext& context, State& s) {
 // ---- The native scratch stack ----------------------------------------------------
 
 u32 N::sp = kScratchTop;
+
+void reset_state_for_tests(NativeRuntimeContext& context) {
+    // The widget objects release their rows into the module's heap: before it goes.
+    context.frontend.network_widgets = NetworkWidgets{};
+    State& s = state();
+    s.~State();
+    new (&s) State();
+    N::sp = kScratchTop;
+    native_network_stats() = NativeNetworkStats{};
+}
 
 N::Frame::Frame(N& n, u32 size) : saved_(sp), address_(0) {
     // In 64 bits: a size near 2^32 must not wrap past the floor.

@@ -107,6 +107,13 @@ State& state();
 // runner is not nested.
 void map_state(NativeRuntimeContext& context, State& s);
 
+// For tests that run many cases in one process: the module as a fresh
+// process has it (nothing mapped, no first tick, no faults counted, the
+// scratch stack empty), and the context's widget objects over network
+// memory dropped first. The test environment gives the installed image up
+// after each case, and the set-up windows map the image's bytes.
+void reset_state_for_tests(NativeRuntimeContext& context);
+
 // The view handed to every native rewrite.
 struct N {
     NativeRuntimeContext& ctx;

@@ -7,6 +7,7 @@
 // and are answered here.
 #include "lan/lan_widgets.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <stdexcept>
@@ -34,7 +35,7 @@ constexpr u32 kStackCount = 0x7B11C0;
 constexpr u32 kStackDepth = 4;
 constexpr u32 kUnit = 0x62806C;  // the game's 1.0
 constexpr u32 kPrintWords = 16;
-constexpr std::size_t kPrintMost = tw::kTextCapacity - 1;
+constexpr u32 kWordSpace = 0x62646C;  // the game's word space text
 
 [[noreturn]] void refused(u32 address) {
     char text[64];
@@ -57,25 +58,17 @@ const FrontendFont* font_of(N& n, u32 index) {
 
 float as_float(u32 bits) { return std::bit_cast<float>(bits); }
 
-// Prints a format with up to 16 argument words into the widget. A text of
-// 1,024 characters or more is cut to 1,023 and terminated, so a long name
-// or message leaves the widget holding its start rather than its old text.
-// With `style`, the font and colour are stored too; else they stay.
+// Prints a format with up to 16 argument words into the widget through the
+// frontend's body, which cuts a text of 1,024 characters or more to 1,023:
+// a long name or message leaves the widget holding its start rather than
+// its old text. With `style`, the font and colour are stored too.
 void print(N& n, u32 address, u32 widget, u32 format, const u32* words, u32 count, bool style, u32 font,
            u32 colour) {
     const Bytes w = view(n, widget, tw::kSize);
-    u32 next = 0;
-    const u32 usable = count < kPrintWords ? count : kPrintWords;
-    std::string text = guest_format(n.memory, format, [&]() -> u32 {
-        const u32 i = next++;
-        return i < usable ? words[i] : 0u;
-    });
-    if (text.size() > kPrintMost) text.resize(kPrintMost);
-    if (!style) {
-        font = w.u32(tw::kFont);
-        colour = w.u32(tw::kColour);
-    }
-    if (!frontend_text_set_48f280(w, text, font, colour)) refused(address);
+    const FrontendFormatValues values{words, count < kPrintWords ? count : kPrintWords};
+    const bool ok = style ? frontend_text_set_48f280(n.memory, w, format, font, colour, values)
+                          : frontend_text_print_48ee80(n.memory, w, format, values);
+    if (!ok) refused(address);
 }
 
 }  // namespace
@@ -116,27 +109,11 @@ void vscale_40f050(N& n, u32 destination, u32 source, u32 factor) {
     put_vector(n, destination, driving::scale_vec_x87(vector_at(n, source), as_float(factor)));
 }
 
-// The motion record: position +0, target +12, velocity +24, moving +36.
+// The motion record through the frontend's one body, with the game's 1.0
+// read from the image.
 void mover_445e60(N& n, u32 record, u32 tx_bits, u32 ty_bits, u32 duration_bits) {
-    PcRaceMemory& m = n.memory;
-    const float tx = as_float(tx_bits), ty = as_float(ty_bits), duration = as_float(duration_bits);
-    m.put8(record + 36, 1);
-    m.putf(record + 32, 0.0f);
-    m.putf(record + 20, 0.0f);
-    m.putf(record + 12, tx);
-    m.putf(record + 16, ty);
-    if (duration != 0.0f) {
-        const float vx = (m.f32(kUnit) / duration) * (tx - m.f32(record));
-        const float vy = (1.0f / duration) * (ty - m.f32(record + 4));
-        m.putf(record + 24, vx);
-        m.putf(record + 28, vy);
-    } else {
-        m.putf(record, tx);
-        m.putf(record + 4, ty);
-        m.putf(record + 8, 0.0f);
-        m.putf(record + 24, 0.0f);
-        m.putf(record + 28, 0.0f);
-    }
+    frontend_motion_445e60(n.memory.bytes(record, 37), as_float(tx_bits), as_float(ty_bits), as_float(duration_bits),
+                           n.memory.f32(kUnit));
 }
 
 }  // namespace
@@ -177,6 +154,30 @@ bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
         print(n, address, arg(0), arg(1), count > 4 ? args + 4 : nullptr, count > 4 ? count - 4 : 0, true, arg(2),
               arg(3));
         return give(0);
+    case 0x48E4D0:
+        check(frontend_placed_construct_48e4d0(view(n, self, kPlacedWidgetSize), n.ctx.frontend.screens.input_word));
+        return give(self);
+    case 0x48F1B0: {
+        FrontendTextBox box;
+        for (u32 i = 0; i < 12; ++i) box.words[i] = arg(1 + i);
+        const FrontendFormatValues values{count > 13 ? args + 13 : nullptr,
+                                          count > 13 ? std::min<u32>(count - 13, kPrintWords) : 0};
+        check(frontend_text_box_48f1b0(m, view(n, arg(0), tw::kSize), box, values));
+        return give(0);
+    }
+    case 0x48F2D0: check(frontend_text_style_48f2d0(m, view(n, self, tw::kSize), arg(0))); return give(0);
+    case 0x48E6D0: {
+        const Bytes w = view(n, self, tw::kSize);
+        const u32 index = w.u32(tw::kFont);
+        const FrontendFont* font = font_of(n, index);
+        if (font == nullptr) refused(address);
+        u32 below = 0;
+        check(frontend_text_scroll_48e6d0(w, *font, index, guest_string(m, arg(0)), guest_string(m, kWordSpace),
+                                          static_cast<std::int32_t>(arg(1)), static_cast<std::int32_t>(arg(2)),
+                                          static_cast<std::int32_t>(arg(3)), static_cast<std::int32_t>(arg(4)),
+                                          static_cast<std::int32_t>(arg(5)), glyphs(n), below));
+        return give(below);
+    }
     case 0x48EA50:
         frontend_text_split_48ea50(view(n, self, tw::kSize), guest_string(m, arg(0)), lines(n));
         return give(0);

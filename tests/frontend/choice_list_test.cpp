@@ -231,11 +231,14 @@ TEST(ChoiceList, TextRowTakesTheFormat) {
     EXPECT_EQ(text.i32(text_widget::kLength), 4);
     EXPECT_EQ(text.u32(text_widget::kColour), 0xFF102030u);
 
-    // A label of 1,024 bytes cannot be held; one up to a 0 byte can.
-    EXPECT_FALSE(r.list->add_text_48db30(std::string(1024, 'x'), r.previous, index));
-    EXPECT_EQ(r.view().i32(cl::kCount), 1);
+    // A label of 1,024 bytes keeps its first 1,023; one up to a 0 byte is
+    // taken to it.
+    ASSERT_TRUE(r.list->add_text_48db30(std::string(1024, 'x'), r.previous, index));
+    EXPECT_EQ(r.view().i32(cl::kCount), 2);
+    EXPECT_EQ(frontend_text_value_48eec0(r.list->item(1).sub(ci::kText, text_widget::kSize)), std::string(1023, 'x'));
+    EXPECT_EQ(r.list->item(1).sub(ci::kText, text_widget::kSize).i32(text_widget::kLength), 1023);
     ASSERT_TRUE(r.list->add_text_48db30(std::string("AB\0CD", 5), r.previous, index));
-    EXPECT_EQ(frontend_text_value_48eec0(r.list->item(1).sub(ci::kText, text_widget::kSize)), "AB");
+    EXPECT_EQ(frontend_text_value_48eec0(r.list->item(2).sub(ci::kText, text_widget::kSize)), "AB");
 }
 
 TEST(ChoiceList, RefusesItsRow4097) {

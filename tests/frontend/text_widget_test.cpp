@@ -162,8 +162,9 @@ TEST(TextWidgetSet, FormatsThroughTheBoundedGuestFormatter) {
         {"only 16 values are read", "%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d%d",
          {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 9}, "11111111111111110", false},
         {"1,023 bytes fit", std::string(1023, 'x'), {}, std::string(1023, 'x'), false},
-        {"1,024 bytes are refused", std::string(1024, 'x'), {}, "", true},
-        {"a result grown past the buffer is refused", "%s%s", {long_text, long_text}, "", true},
+        {"1,024 bytes are cut to 1,023", std::string(1024, 'x'), {}, std::string(1023, 'x'), false},
+        {"a result grown past the buffer keeps its first 1,023", "%s%s", {long_text, long_text},
+         std::string(1023, 'y'), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -212,7 +213,8 @@ TEST(TextWidgetSet, PlainTextIsCopiedAsItStands) {
         {"50% off", true, "50% off"},
         {std::string("cut\0here", 8), true, "cut"},
         {std::string(1023, 'p'), true, std::string(1023, 'p')},
-        {std::string(1024, 'p'), false, ""},
+        {std::string(1024, 'p'), true, std::string(1023, 'p')},
+        {std::string(1500, 'p'), true, std::string(1023, 'p')},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> widget = fresh_widget();
@@ -383,6 +385,48 @@ TEST(TextWidgetWrap, WrapsToTheClipWidth) {
         for (auto& l : lines) l.fill('#');
         frontend_text_wrap_48eb60(view(widget), pack.fonts[9], frontend_text_style(view(widget)), lines);
         EXPECT_EQ(line_texts(lines), c.want);
+    }
+}
+
+// The scrolling draw: the text wrapped to the window at break characters
+// 0, newline and space ('-' is none), each line drawn one line height below
+// the last from top - first x 14, lines below the window counted, lines
+// above it skipped. Each case gives the glyphs of each drawn line by y.
+TEST(TextWidgetScroll, WrapsDrawsAndCountsTheLinesBelow) {
+    struct Case {
+        const char* name;
+        std::int32_t width, bottom, first;
+        std::string text;
+        std::vector<std::pair<float, std::size_t>> lines;  // y, glyphs
+        std::uint32_t below;
+    };
+    const std::vector<Case> cases = {
+        {"both words fit", 100, 400, 0, "abcd efgh", {{100, 8}}, 0},
+        {"the second word moves on", 80, 400, 0, "abcd efgh", {{100, 4}, {114, 4}}, 0},
+        {"a word wider than the window is cut", 35, 400, 0, "abcdefgh", {{100, 3}, {114, 3}, {128, 2}}, 0},
+        {"'-' does not break", 1000, 400, 0, "ab-cd ef", {{100, 7}}, 0},
+        {"newlines end lines, two give an empty one", 1000, 400, 0, "ab\n\ncd", {{100, 2}, {128, 2}}, 0},
+        {"the first line given is skipped", 35, 400, 1, "abcdefgh", {{100, 3}, {114, 2}}, 0},
+        {"lines past the bottom are counted", 35, 100 + 14, 0, "abcdefgh", {{100, 3}}, 2},
+        {"an empty text is one empty line", 100, 100, 0, "", {}, 1},
+        {"a window narrower than a character", 5, 400, 0, "abc", {}, 0},
+    };
+    const FrontendFontPack pack = font_pack();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> widget = fresh_widget();
+        std::vector<FrontendGlyph> glyphs;
+        std::uint32_t below = 99;
+        ASSERT_TRUE(frontend_text_scroll_48e6d0(view(widget), pack.fonts[9], 9, c.text, " ", 50, 100, 50 + c.width,
+                                                c.bottom, c.first, glyphs, below));
+        std::vector<std::pair<float, std::size_t>> lines;
+        for (const FrontendGlyph& g : glyphs) {
+            if (lines.empty() || lines.back().first != g.y) lines.push_back({g.y, 0});
+            ++lines.back().second;
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(below, c.below);
+        for (const FrontendGlyph& g : glyphs) EXPECT_GE(g.x, 50.0f);
     }
 }
 

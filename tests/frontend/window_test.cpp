@@ -218,7 +218,6 @@ TEST(WindowOpen, RefusesWithoutWritingAnything) {
     const std::vector<Case> cases = {
         {"x not finite", nan, 200.0f, "T", true, true},
         {"width not finite", 0.0f, std::numeric_limits<float>::infinity(), "T", true, true},
-        {"a title that does not fit", 0.0f, 200.0f, std::string(1024, 't'), true, true},
         {"no caption texts", 0.0f, 200.0f, "T", false, true},
         {"no fonts", 0.0f, 200.0f, "T", true, false},
     };
@@ -234,6 +233,18 @@ TEST(WindowOpen, RefusesWithoutWritingAnything) {
     Opened o;
     EXPECT_FALSE(frontend_window_init_48d0c0(view(o.window), &o.fonts, nullptr, o.lines, "T", "M", 1, 0, 0, 200, 100,
                                              12, 0));
+}
+
+// A title or message of 1,024 bytes or more is cut to its first 1,023, as
+// the game's print leaves it (a long remote name shows its start).
+TEST(WindowOpen, LongTextsKeepTheirFirst1023Characters) {
+    Opened o;
+    const FrontendTextTable texts = caption_table(true);
+    ASSERT_TRUE(frontend_window_init_48d0c0(view(o.window), &o.fonts, &texts, o.lines, std::string(1024, 't'),
+                                            std::string(1500, 'm'), 1, 0.0f, 0.0f, 200.0f, 100.0f, 12, 0));
+    EXPECT_EQ(frontend_text_value_48eec0(view(o.window).sub(fw::kTitle, tw::kSize)), std::string(1023, 't'));
+    EXPECT_EQ(frontend_text_value_48eec0(view(o.window).sub(fw::kMessage, tw::kSize)), std::string(1023, 'm'));
+    EXPECT_EQ(view(o.window).sub(fw::kMessage, tw::kSize).i32(tw::kLength), 1023);
 }
 
 TEST(WindowFit, ChangesTheHeightOnlyWhenAsked) {
@@ -477,6 +488,19 @@ TEST(WindowDisplay, DrawsTheFrameTextsAndButtons) {
     EXPECT_EQ(icons[0].layer, 13u);
     EXPECT_EQ(icons[1].scene, 0x013B);
     EXPECT_EQ(icons[1].x, 40.5f + 27.0f - 320.0f);
+
+    // On layer 20 the icons would lie on layer 21, which the frontend layer
+    // refuses with every other icon of the frame: they are left out, the
+    // frame and texts drawn as before.
+    Opened top;
+    ASSERT_TRUE(top.open(7, 40.5f, 60.0f, 200.0f, 100.0f, "Hi", 20, 1));
+    glyphs.clear();
+    images.clear();
+    icons.clear();
+    ASSERT_TRUE(frontend_window_display_48c5f0(view(top.window), &top.fonts, top.lines, glyphs, images, icons));
+    EXPECT_EQ(images.size(), want.size());
+    EXPECT_EQ(glyphs.size(), 5u + 2u + 4u + 2u);
+    EXPECT_TRUE(icons.empty());
 }
 
 TEST(WindowDisplay, PlainWindowAndClosedWindow) {

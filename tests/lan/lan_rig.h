@@ -46,6 +46,18 @@ inline velora::platform::lan::State& started() {
     return s;
 }
 
+// Every case starts from a fresh module, as it does under ctest's one
+// process per case: the test environment gives the installed image up after
+// each case, and the module's set-up windows map the image's bytes.
+class FreshModule final : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestEnd(const ::testing::TestInfo&) override { velora::platform::lan::reset_state_for_tests(context()); }
+};
+inline const bool fresh_module = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshModule);
+    return true;
+}();
+
 // Runs the case `name` of this executable alone in a child with `env`;
 // the child's case runs only there (it skips itself otherwise).
 inline velora::test_support::RunResult child(const std::string& name, std::vector<std::string> env = {}) {

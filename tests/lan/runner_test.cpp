@@ -194,11 +194,11 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     EXPECT_TRUE(s.buffers.at(0) == data);
     EXPECT_TRUE(s.heap->store() == heap);
     // Of the dispatch's first 448 addresses, 75 and 33 answer in place, and
-    // 99 rows of the session, service, lobby and library base, 59 of the
+    // 99 rows of the session, service, lobby and library base, 72 of the
     // widgets and the race setup record and 80 of the LAN race are built
     // (0x454B00, 0x4946E0, 0x48FD90, 0x454240 and the race end's goal calls
     // joined the dispatch with them).
-    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 99 + 59 + 80, 448u);
+    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 99 + 72 + 80, 448u);
     // Addresses beside the rows go on to translation.
     for (u32 address : {0x401000u, 0x4F5271u, 0x454671u, 0x433270u, 0x4545D0u, 0x580CB0u}) {
         u32 result = 7;

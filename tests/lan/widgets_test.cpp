@@ -15,6 +15,9 @@
 #include "frontend/frontend_list.h"
 #include "frontend/frontend_scroll_text.h"
 #include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_sprite_calls.h"
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_choice_list.h"
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_text_widget.h"
 #include "frontend/frontend_window.h"
@@ -136,6 +139,15 @@ TEST(LanWidgets, PrintCutsAndKeepsPercentSigns) {
     // The format's words: "%d-%s" with a number and a string.
     rig.call(0x48EE80, 0, {w, rig.text("%d-%s"), 42, rig.text("x")});
     EXPECT_EQ(rig.string_at(w + tw::kText), "42-x");
+    // A list row's label is printed the same way: cut, not refused.
+    namespace cl = vp::choice_list;
+    const u32 list = rig.alloc(cl::kSize);
+    rig.call(0x48E310, list);
+    rig.call(0x48D970, list, {0, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 3, 0, 0});
+    EXPECT_EQ(rig.answer(0x48DB30, list, {rig.text(long_text)}), 0u);
+    const u32 row = rig.m().u32(list + cl::kFirst);
+    EXPECT_EQ(rig.string_at(row + vp::choice_item::kText + tw::kText), long_text.substr(0, 1023));
+    rig.call(0x48E490, list);
 }
 
 // The display draws what the frontend's body draws on the same bytes, for
@@ -188,6 +200,21 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
     rig.m().put8(narrow + tw::kWrap, 1);
     EXPECT_EQ(rig.answer(0x48EF90, narrow), 14u);
     for (const auto& line : context().frontend.network_widgets.lines) EXPECT_EQ(line[0], 0);
+    // With the flags 0x1000 a wrapped block of three lines of 14 starts 21
+    // above y; with 0x2000 alone, 42 above.
+    for (const auto& [flags, lift] : {std::pair<u32, float>{0x1000, 21.0f}, {0x2000, 42.0f}, {0x3000, 21.0f}}) {
+        const u32 block = rig.widget();
+        rig.call(0x48EE80, 0, {block, rig.plain, rig.text("aa\nbb\ncc")});
+        for (u32 i = 0; i < 4; ++i) rig.m().put32(block + tw::kClipX0 + 4 * i, static_cast<u32>(i < 2 ? 0 : 300));
+        rig.m().put8(block + tw::kWrap, 1);
+        rig.m().put32(block + tw::kFlags, flags);
+        rig.m().putf(block + tw::kY, 100.0f);
+        rig.frame().glyphs.clear();
+        rig.call(0x48F3C0, block);
+        ASSERT_EQ(rig.frame().glyphs.size(), 6u) << flags;
+        EXPECT_EQ(rig.frame().glyphs.front().y, 100.0f - lift) << flags;
+        EXPECT_EQ(rig.frame().glyphs.back().y, 100.0f - lift + 28.0f) << flags;
+    }
     // A hidden widget draws nothing.
     rig.frame().glyphs.clear();
     rig.m().put8(narrow + tw::kVisible, 0);
@@ -436,6 +463,335 @@ TEST(LanWidgets, Panel) {
     EXPECT_GE(images.size(), 10u);
     rig.call(0x48CA30, panel);
     EXPECT_EQ(m.u8(panel + fw::kOpen), 0);
+}
+
+// A list without its scrolling window shows 96 rows from row 0 on every
+// draw, whatever its record said; a menu the same.
+TEST(LanWidgets, ListsWithoutScrollingShowNinetySix) {
+    Rig rig;
+    vp::PcRaceMemory& m = rig.m();
+    namespace cl = vp::choice_list;
+    const u32 list = rig.alloc(cl::kSize);
+    rig.call(0x48E310, list);
+    rig.call(0x48D970, list, {0, 1, 0xFFFFFFFF, 0xFFFFFFFF, 0, 3, 0, 0});
+    for (u32 i = 0; i < 4; ++i) rig.call(0x48DB30, list, {rig.text("Row")});
+    m.put32(list + cl::kFirstVisible, 2);
+    rig.call(0x48DDA0, list);
+    EXPECT_EQ(m.i32(list + cl::kFirstVisible), 0);
+    EXPECT_EQ(m.i32(list + cl::kVisible), 96);
+    rig.call(0x48E490, list);
+    namespace fl = vp::frontend_list;
+    const u32 menu = rig.alloc(fl::kSize);
+    rig.call(0x4ED950, menu);
+    rig.call(0x4ECFB0, menu, {0, bits(200.0f), 1, 0, 3});
+    rig.call(0x4ED160, menu, {rig.text("Row"), 0});
+    m.put32(menu + fl::kFirstVisible, 1);
+    rig.call(0x4ED3E0, menu);
+    EXPECT_EQ(m.i32(menu + fl::kFirstVisible), 0);
+    EXPECT_EQ(m.i32(menu + fl::kVisible), 96);
+    rig.call(0x4EDAB0, menu);
+}
+
+// The panel's flags as a table (the buttons, the decide icon's row, the
+// 32 rows of height they add), its answers on network memory (cancel 2 and
+// decide 1 with their sounds, neither without buttons, no input read by the
+// first update) and the fit that keeps it centred moving it up half the
+// height a message two lines taller adds.
+TEST(LanWidgets, PanelFlagsAnswersAndFit) {
+    Rig rig;
+    namespace fw = vp::frontend_window;
+    vp::PcRaceMemory& m = rig.m();
+    vp::FrontendInputSnapshot& input = context().frontend.event.input;
+    struct Case {
+        u32 flags;
+        std::uint8_t cancel, decide;
+        u32 icon_row;
+        std::int16_t height;
+        u32 on_cancel, on_decide;  // the update's answer to each key
+    };
+    const Case cases[] = {
+        {0, 0, 0, 5, 120, 0, 0},
+        {1, 0, 1, 5, 152, 0, 1},
+        {2, 1, 0, 5, 152, 2, 0},
+        {4, 0, 1, 9, 152, 0, 1},
+        {3, 1, 1, 5, 152, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const u32 panel = rig.alloc(fw::kSize);
+        rig.call(0x48C490, panel);
+        rig.call(0x48D0C0, panel, {rig.text("T"), rig.text("M"), c.flags, bits(100.0f), bits(80.0f), bits(200.0f),
+                                   bits(120.0f), 10, 0});
+        EXPECT_EQ(m.u8(panel + fw::kBack), c.cancel);
+        EXPECT_EQ(m.u8(panel + fw::kConfirm), c.decide);
+        EXPECT_EQ(m.u32(panel + fw::kIconRow), c.icon_row);
+        EXPECT_EQ(m.i16(panel + fw::kHeight), c.height);
+        // The first update reads no input, even with decide held.
+        input = {};
+        input.buttons = 1;
+        EXPECT_EQ(rig.answer(0x48D420, panel), 0u);
+        rig.sounds.clear();
+        input.buttons = 8;
+        EXPECT_EQ(rig.answer(0x48D420, panel), c.on_cancel);
+        if (c.on_cancel == 2) EXPECT_EQ(m.u8(panel + fw::kAnswer), 0);
+        input = {};
+        rig.answer(0x48D420, panel);  // the key let go
+        input.buttons = 1;
+        EXPECT_EQ(rig.answer(0x48D420, panel), c.on_decide);
+        if (c.on_decide == 1) EXPECT_EQ(m.u8(panel + fw::kAnswer), 1);
+        std::vector<u32> want;
+        if (c.on_cancel == 2) want.push_back(0);
+        if (c.on_decide == 1) want.push_back(64);
+        EXPECT_EQ(rig.sounds, want);
+        input = {};
+    }
+    // Fit, keeping the panel centred: a message of one line, then one of
+    // three lines (line feeds end lines): 28 rows taller, 14 higher.
+    const u32 panel = rig.alloc(fw::kSize);
+    rig.call(0x48C490, panel);
+    rig.call(0x48D0C0, panel, {rig.text("T"), rig.text("one"), 0, bits(100.0f), bits(80.0f), bits(200.0f),
+                               bits(120.0f), 10, 0});
+    rig.call(0x48CEF0, panel, {1, 0});
+    const float y = m.f32(panel + fw::kY);
+    const std::int16_t height = m.i16(panel + fw::kHeight);
+    rig.call(0x48EE80, 0, {panel + fw::kMessage, rig.plain, rig.text("one\ntwo\nthree")});
+    rig.call(0x48CEF0, panel, {1, 0});
+    EXPECT_EQ(m.i16(panel + fw::kHeight), height + 28);
+    EXPECT_EQ(m.f32(panel + fw::kY), y - 14.0f);
+    EXPECT_EQ(m.f32(panel + fw::kTargetY), y - 14.0f);
+    // Without keep the height stays.
+    rig.call(0x48EE80, 0, {panel + fw::kMessage, rig.plain, rig.text("one")});
+    rig.call(0x48CEF0, panel, {0, 0});
+    EXPECT_EQ(m.i16(panel + fw::kHeight), height + 28);
+}
+
+// The scrolling draw of long message texts: lines of two four-letter words
+// in a window two words wide; the first line given is skipped, the lines
+// between top and bottom drawn one line height apart, the rest counted
+// below; an empty text is one empty line; a window narrower than one
+// character ends the walk.
+TEST(LanWidgets, ScrollingDraw) {
+    Rig rig;
+    vp::FrontendTextStyle style;
+    style.flags = 0x101;
+    const vp::FrontendFont& font = rig.fonts.fonts[9];
+    const std::int32_t word = vp::frontend_text_width_42c480(font, style, "aaaa", 0.3f);
+    const std::int32_t space = vp::frontend_text_width_42c480(font, style, " ", 0.3f);
+    ASSERT_GT(word, 0);
+    const u32 w = rig.widget();
+    const u32 text = rig.text("aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii");  // five lines
+    struct Case {
+        const char* name;
+        std::int32_t first, bottom;
+        std::vector<std::int32_t> ys;  // the y of each line drawn
+        u32 below;
+    };
+    // Line height 14, top 100: with first 1 the pen starts at 86.
+    const Case cases[] = {
+        {"all fit", 0, 100 + 14 * 5, {100, 114, 128, 142, 156}, 0},
+        {"first line skipped", 1, 100 + 14 * 5, {100, 114, 128, 142}, 0},
+        {"two below the window", 1, 100 + 14 * 2, {100, 114}, 2},
+        {"nothing fits", 0, 100, {}, 5},
+    };
+    for (const Case& c : cases) {
+        rig.frame().glyphs.clear();
+        const u32 below = rig.answer(0x48E6D0, w, {text, 40, 100, static_cast<u32>(40 + 2 * word + space),
+                                                    static_cast<u32>(c.bottom), static_cast<u32>(c.first)});
+        EXPECT_EQ(below, c.below) << c.name;
+        std::vector<std::int32_t> ys;
+        for (const vp::FrontendGlyph& g : rig.frame().glyphs)
+            if (ys.empty() || ys.back() != static_cast<std::int32_t>(g.y)) ys.push_back(static_cast<std::int32_t>(g.y));
+        EXPECT_EQ(ys, c.ys) << c.name;
+        if (!rig.frame().glyphs.empty()) EXPECT_EQ(rig.frame().glyphs.front().x, 40.0f) << c.name;
+        // Eight letters a line (the last line two), '%' free.
+        if (c.first == 0 && c.below == 0) EXPECT_EQ(rig.frame().glyphs.size(), 8u * 4 + 4) << c.name;
+    }
+    rig.frame().glyphs.clear();
+    EXPECT_EQ(rig.answer(0x48E6D0, w, {rig.text(""), 0, 10, 300, 10, 0}), 1u);  // one empty line, below
+    EXPECT_TRUE(rig.frame().glyphs.empty());
+    EXPECT_EQ(rig.answer(0x48E6D0, w, {text, 0, 0, 1, 400, 0}), 0u);  // narrower than a character
+    EXPECT_TRUE(rig.frame().glyphs.empty());
+    // The panel's message scroll draws the same way inside the message box.
+    namespace fw = vp::frontend_window;
+    const u32 panel = rig.alloc(fw::kSize);
+    rig.call(0x48C490, panel);
+    rig.call(0x48D0C0, panel, {rig.text("T"), rig.text("m"), 0, bits(0.0f), bits(0.0f), bits(300.0f),
+                               bits(200.0f), 10, 0});
+    rig.frame().glyphs.clear();
+    const u32 below = rig.answer(0x48CE20, panel, {text, 0, 0});
+    EXPECT_EQ(rig.m().u32(panel + fw::kMessage + tw::kFlags), 1u);
+    std::vector<vp::FrontendGlyph> want;
+    std::vector<std::uint8_t> host = rig.copy(panel, fw::kSize);
+    u32 want_below = 0;
+    ASSERT_TRUE(vp::frontend_window_message_scroll_48ce20(wf::view(host), &rig.fonts, rig.string_at(text), " ", 0,
+                                                          false, want, want_below));
+    EXPECT_EQ(below, want_below);
+    EXPECT_EQ(rig.frame().glyphs.size(), want.size());
+    EXPECT_TRUE(same(rig.frame().glyphs, want));
+    EXPECT_FALSE(want.empty());
+}
+
+// The text box and the format record's style: printed with the box
+// record's or the record's own text, the fields taken over, the wrap flag
+// set by a valid box and never cleared.
+TEST(LanWidgets, TextBoxAndStyle) {
+    Rig rig;
+    vp::PcRaceMemory& m = rig.m();
+    const u32 w = rig.widget();
+    const u32 box_text = rig.text("%s joined");
+    std::vector<u32> args = {w, box_text, 255, 10, 20, 210, 120, 0x301, 9, 7, 0xFF000000, bits(2.0f), bits(0.5f),
+                             rig.text("Kes%d")};
+    rig.call(0x48F1B0, 0, args);
+    EXPECT_EQ(rig.string_at(w + tw::kText), "Kes%d joined");
+    EXPECT_EQ(m.i32(w + tw::kLength), 12);
+    EXPECT_EQ(m.i32(w + tw::kLineLimit), 255);
+    EXPECT_EQ(m.i32(w + tw::kClipX1), 210);
+    EXPECT_EQ(m.u8(w + tw::kWrap), 1);
+    EXPECT_EQ(m.u8(w + tw::kFlagByte), 1);
+    EXPECT_EQ(m.u32(w + tw::kMode), 7u);
+    EXPECT_EQ(m.u32(w + tw::kColour), 0xFF000000u);
+    EXPECT_EQ(m.f32(w + tw::kScaleX), 2.0f);
+    EXPECT_EQ(m.f32(w + tw::kScaleY), 0.5f);
+    // An empty box leaves the wrap flag as it was.
+    args[3] = 0;
+    args[5] = 0;
+    rig.call(0x48F1B0, 0, args);
+    EXPECT_EQ(m.u8(w + tw::kWrap), 1);
+    // A 1,500-character box text keeps its first 1,023.
+    args[1] = rig.text(std::string(1500, 'q'));
+    rig.call(0x48F1B0, 0, args);
+    EXPECT_EQ(m.i32(w + tw::kLength), 1023);
+
+    namespace tf = vp::text_format;
+    const u32 record = rig.alloc(tf::kSize);
+    rig.call(0x48D570, record);
+    const std::string own = "Room 100%%";
+    for (std::size_t i = 0; i <= own.size(); ++i) m.put8(record + static_cast<u32>(i), i < own.size() ? own[i] : 0);
+    m.put32(record + tf::kColour, 0xFF00AA00);
+    m.putf(record + tf::kX, 12.5f);
+    const u32 styled = rig.widget();
+    rig.call(0x48F2D0, styled, {record});
+    EXPECT_EQ(rig.string_at(styled + tw::kText), "Room 100%");
+    EXPECT_EQ(m.u32(styled + tw::kColour), 0xFF00AA00u);
+    EXPECT_EQ(m.f32(styled + tw::kX), 12.5f);
+    EXPECT_EQ(m.i32(styled + tw::kClipX1), 480);
+    EXPECT_EQ(m.u8(styled + tw::kWrap), 1);  // the record's box 0, 0, 480, 640
+    EXPECT_EQ(m.u32(styled + tw::kMode), 4u);
+}
+
+// The widget families' own constructors, destructors and links on network
+// memory: the placed widget, list rows and menu rows, the panel's class
+// words and its deleting form, the links after the last row without a
+// count, and a chain that meets itself refused as a fault.
+TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
+    Rig rig;
+    vp::PcRaceMemory& m = rig.m();
+    const u32 placed = rig.alloc(68);
+    for (u32 i = 0; i < 68; ++i) m.put8(placed + i, 0xAA);
+    EXPECT_EQ(rig.answer(0x48E4D0, placed), placed);
+    EXPECT_EQ(m.u32(placed), 0x5C1888u);
+    for (u32 o = 52; o < 68; o += 4) EXPECT_EQ(m.f32(placed + o), 0.0f);
+
+    namespace ci = vp::choice_item;
+    namespace cl = vp::choice_list;
+    const u32 list = rig.alloc(cl::kSize);
+    rig.call(0x48E310, list);
+    u32 rows[3];
+    for (u32& row : rows) {
+        row = rig.alloc(ci::kSize);
+        EXPECT_EQ(rig.answer(0x48DAD0, row), row);
+        EXPECT_EQ(m.u32(row + ci::kText), tw::kVtable);
+        m.put32(row + ci::kNext, 0xDEAD);
+        rig.call(0x48DA80, list, {row});
+    }
+    EXPECT_EQ(m.u32(list + cl::kFirst), rows[0]);
+    EXPECT_EQ(m.u32(rows[0] + ci::kNext), rows[1]);
+    EXPECT_EQ(m.u32(rows[1] + ci::kNext), rows[2]);
+    EXPECT_EQ(m.u32(rows[2] + ci::kNext), 0u);
+    EXPECT_EQ(m.i32(list + cl::kCount), 0);  // the caller counts
+    rig.call(0x48DA20, rows[2]);
+    EXPECT_EQ(m.u32(rows[2] + ci::kText), 0x5C18C8u);
+    // A chain that meets itself: the link is refused, nothing written.
+    m.put32(rows[1] + ci::kNext, rows[0]);
+    const u32 loose = rig.alloc(ci::kSize);
+    m.put32(loose + ci::kNext, 0xBEEF);
+    EXPECT_FALSE(invoke(0x48DA80, list, {loose}).first);
+    EXPECT_EQ(m.u32(loose + ci::kNext), 0xBEEFu);
+
+    namespace li = vp::list_item;
+    namespace fl = vp::frontend_list;
+    const u32 menu = rig.alloc(fl::kSize);
+    rig.call(0x4ED950, menu);
+    const u32 first = rig.alloc(li::kSize), second = rig.alloc(li::kSize);
+    for (u32 row : {first, second}) {
+        m.put8(row + li::kBar + 48, 1);
+        m.put8(row + li::kBar + 49, 1);
+        EXPECT_EQ(rig.answer(0x4ED100, row), row);
+        EXPECT_EQ(m.u8(row + li::kBar + 48), 0);
+        EXPECT_EQ(m.u8(row + li::kBar + 49), 0);
+        rig.call(0x4ED080, menu, {row});
+    }
+    EXPECT_EQ(m.u32(menu + fl::kFirst), first);
+    EXPECT_EQ(m.u32(first + li::kNext), second);
+    m.put8(second + li::kBar + 48, 1);
+    rig.call(0x4ED020, second);
+    EXPECT_EQ(m.u8(second + li::kBar + 48), 0);
+
+    namespace fw = vp::frontend_window;
+    const u32 panel = rig.alloc(fw::kSize);
+    rig.call(0x48C490, panel);
+    EXPECT_EQ(rig.answer(0x48C520, panel), 0u);
+    for (u32 o : {0u, fw::kTitle, fw::kMessage, fw::kBackCaption, fw::kConfirmCaption})
+        EXPECT_EQ(m.u32(panel + o), 0x5C18C8u) << o;
+    // The deleting form frees the panel with bit 0 only: the freed block
+    // is the next one handed out.
+    rig.call(0x48C490, panel);
+    EXPECT_EQ(rig.answer(0x48CED0, panel, {0}), panel);
+    EXPECT_NE(rig.alloc(fw::kSize), panel);
+    EXPECT_EQ(rig.answer(0x48CED0, panel, {1}), panel);
+    EXPECT_EQ(rig.alloc(fw::kSize), panel);
+}
+
+// The sprite draw: called directly, and as translated code reaches it
+// through the frontend owner call, the sprite at its place, depth and
+// frame in the frontend layer's icons; a layer past 20 draws nothing.
+TEST(LanWidgets, SpriteDraw) {
+    Rig rig;
+    vp::FrontendWindowIcon icon;
+    ASSERT_TRUE(vp::frontend_sprite_draw_429530(0x2C013A, bits(-20.5f), bits(110.0f), 11, 25, icon));
+    EXPECT_EQ(icon.tag, 0x2C);
+    EXPECT_EQ(icon.scene, 0x13A);
+    EXPECT_EQ(icon.x, -20.5f);
+    EXPECT_EQ(icon.y, 110.0f);
+    EXPECT_EQ(icon.layer, 11u);
+    EXPECT_EQ(icon.frame, 25);
+    EXPECT_FALSE(vp::frontend_sprite_draw_429530(0x2C013A, 0, 0, 21, 0, icon));
+    EXPECT_EQ(icon.layer, 11u);
+
+    const unsigned args[] = {0x2C0139, bits(5.0f), bits(-7.0f), 3, 2};
+    unsigned out = 0xCD;
+    EXPECT_EQ(vp::native_frontend_owner_call(context(), 0x429530, 0, args, 5, out), 1u);
+    ASSERT_EQ(rig.frame().icons.size(), 1u);
+    EXPECT_EQ(rig.frame().icons[0].scene, 0x139);
+    EXPECT_EQ(rig.frame().icons[0].x, 5.0f);
+    EXPECT_EQ(rig.frame().icons[0].y, -7.0f);
+    EXPECT_EQ(rig.frame().icons[0].layer, 3u);
+    EXPECT_EQ(rig.frame().icons[0].frame, 2);
+    EXPECT_EQ(vp::native_frontend_owner_call(context(), 0x429530, 0, args, 4, out), 0u);  // missing the frame
+    EXPECT_EQ(rig.frame().icons.size(), 1u);
+    // Network code's own call leaves the module through its frontend calls
+    // and lands in the same icons.
+    vp::PcRaceCall call;
+    call.address = 0x429530;
+    call.count = 5;
+    const u32 words[] = {0x2C013B, bits(-300.0f), bits(200.0f), 12, 25};
+    for (u32 i = 0; i < 5; ++i) call.args[i] = words[i];
+    lan::network_external(context(), started(), call);
+    ASSERT_EQ(rig.frame().icons.size(), 2u);
+    EXPECT_EQ(rig.frame().icons[1].scene, 0x13B);
+    EXPECT_EQ(rig.frame().icons[1].x, -300.0f);
+    EXPECT_EQ(rig.frame().icons[1].layer, 12u);
+    EXPECT_EQ(rig.frame().icons[1].frame, 25);
 }
 
 }  // namespace

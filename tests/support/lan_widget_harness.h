@@ -2,7 +2,7 @@
 // first byte chooses the use, the rest (up to 2,048 bytes, then a
 // terminator) is the name or text. Names go through the map, the banned
 // test and the name check, and as a race setup record through the unpack;
-// texts through a widget's print, split, wrap, height and draw, a label's
+// texts through a widget's print, split, wrap, height, draw and scrolling draw, a label's
 // texts and marquee, and as a format of their own. Shared by the fuzz
 // target and the tests that run it over fixed inputs. The module's windows
 // are mapped without an installed image; the name map and the banned-word
@@ -90,6 +90,7 @@ public:
             m.put32(widget_ + 0x488, (data[0] >> 5) & 3);
             may(0x48F3C0, widget_, {});
             may(0x48EF90, widget_, {});
+            may(0x48E6D0, widget_, {text_, 0, 0, box, 400, (data[0] >> 5) & 3u});
             ok = ok && must(0x48EA50, widget_, {text_});
             break;
         }

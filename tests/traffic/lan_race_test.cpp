@@ -16,11 +16,13 @@
 #include "support/synthetic_image.h"
 #include "support/traffic_lan.h"
 #include "traffic/traffic_frame.h"
+#include "traffic/traffic_wrappers.h"
 
 namespace {
 
 using velora::platform::PcRaceUnmapped;
 using velora::platform::traffic_module::TrafficUnported;
+using velora::test_support::FrameFixture;
 using velora::test_support::LanCars;
 using u32 = std::uint32_t;
 
@@ -164,6 +166,39 @@ TEST(LanRace, CorrectionsAreAppliedWholeOrCutToTheirLimit) {
         EXPECT_FLOAT_EQ(r.memory.f32(w + 32), c.step_x) << c.name;
         EXPECT_FLOAT_EQ(r.memory.f32(w + 40), c.step_z) << c.name;
         EXPECT_EQ(r.memory.u32(w + 8) & 1u, 0u) << c.name << ": on the road";
+    }
+}
+
+// The player car's LAN grid: the grid position of its race entry (the
+// first when 0x4963B0 answers 0), x mirrored as 0.0 - x on course sets 0
+// and 2 only (so 0.0 stays +0.0), then the native road placement.
+TEST(LanGrid, GridPositionMirroredOnCourseSets0And2Only) {
+    struct Case {
+        u32 course_set, use_entry;
+        u32 x_bits;
+        float y;
+    };
+    const Case cases[] = {
+        {0, 1, FrameFixture::bits_of(-5.0f), 6.0f}, {2, 1, FrameFixture::bits_of(-5.0f), 6.0f},
+        {1, 1, FrameFixture::bits_of(5.0f), 6.0f},  {3, 1, FrameFixture::bits_of(5.0f), 6.0f},
+        {0x100, 1, FrameFixture::bits_of(5.0f), 6.0f}, {2, 0, 0u, 1.0f},
+        {0, 0, 0u, 1.0f},                            {1, 0, 0u, 1.0f},
+    };
+    for (const Case& c : cases) {
+        Race r;
+        r.block(0x5C2000, 0x1000);
+        r.putv(0x5C2500, 0.0f, 1.0f, 2.0f);           // grid position 0
+        r.putv(0x5C2500 + 24, 5.0f, 6.0f, 7.0f);      // grid position 2
+        r.memory.put32(kTable + 4 + 92, 2);           // entry 0's grid index
+        r.memory.put32(0x78024C, c.course_set);
+        r.answer(0x4963B0, c.use_entry);
+        const u32 w = LanCars::work(0);
+        r.putv(w + 20, 99.0f, 99.0f, 99.0f);
+        velora::platform::traffic_network_grid(r.race, w);
+        EXPECT_EQ(r.bits(w + 20), c.x_bits) << c.course_set << ' ' << c.use_entry;
+        EXPECT_EQ(r.memory.f32(w + 24), c.y) << c.course_set << ' ' << c.use_entry;
+        EXPECT_EQ(r.memory.f32(w + 28), c.y + 1.0f) << c.course_set << ' ' << c.use_entry;
+        EXPECT_EQ(r.count(0x43ED20), 1u) << "placed on the road";
     }
 }
 

@@ -272,8 +272,10 @@ TEST(LanRaceEntries, RaceResetAndHistories) {
 
 
 // The race end's LAN goal calls, every frame of a 600-frame race end: each
-// answers natively, none counts a fault. The traffic runtime's two LAN
-// queries (0x456D40's 0x456790, 0x45A0B0's rank) answer as unported here.
+// answers natively, none counts a fault. 0x45A0B0 ranks through the traffic
+// module's rank: entry 1, alive and unfinished, is not rankable (-1) until
+// its result flag is raised at frame 300, then stands behind entry 0, whose
+// key it ties.
 TEST(LanRaceEntries, GoalCallsOverSixHundredFrames) {
     StateRig r;
     r.m.put8(entry_at(0) + 88, 1);
@@ -293,7 +295,7 @@ TEST(LanRaceEntries, GoalCallsOverSixHundredFrames) {
             {0x456D70, {}, done ? 1u : 0u},
             {0x456E10, {}, 2},
             {0x457840, {}, 0},
-            {0x45A0B0, {1}, 0xFFFFFFFFu},
+            {0x45A0B0, {1}, done ? 1u : 0xFFFFFFFFu},
         };
         for (const Call& c : calls) {
             r.m.put32(entry_at(0) + 84, 500 + frame);

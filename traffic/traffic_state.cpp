@@ -157,6 +157,9 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
         m.map(traffic.player_work, context.race.work.data(), 4336);
     traffic.slot385_work = context.events.slots[385].argument;
     map_u32(m, 0x79F574, traffic.slot385_work);
+    // Slot 385 runs the camera, whose work the context keeps at 0x79FE10;
+    // the traffic sees it wherever the slot names it.
+    if (traffic.slot385_work != 0) m.map(traffic.slot385_work, context.frontend.g_79fe10.data(), 976);
     map_block(m, 0x8367C0, context.start.g_8367c0);  // 15
     map_block(m, 0x84BD08, context.start.g_84bd08);
     map_block(m, 0x84BF60, context.start.g_84bf60);

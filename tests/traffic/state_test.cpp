@@ -251,4 +251,23 @@ TEST(TrafficState, DrivingArenaOfExactly9880BytesIsLentAsAWritableCopy) {
     }
 }
 
+// Slot 385's work (the camera's) is lent from the context's camera block at
+// the address the slot names, 976 bytes of it; a slot without a work lends
+// nothing beyond its word.
+TEST(TrafficState, SlotThreeEightyFivesWorkIsTheContextsCameraBlock) {
+    for (std::uint32_t work : {0x79FE10u, 0x900000u}) {
+        TrafficRig rig;
+        rig.context.events.slots[385].argument = work;
+        rig.context.frontend.g_79fe10[320] = 0x5A;
+        rig.rebuild();
+        EXPECT_EQ(rig.memory().u32(0x79F574), work);
+        EXPECT_EQ(rig.memory().u8(work + 320), 0x5A) << std::hex << work;
+        rig.memory().put8(work + 975, 0x11);
+        EXPECT_EQ(rig.context.frontend.g_79fe10[975], 0x11) << std::hex << work;
+    }
+    TrafficRig rig;
+    EXPECT_EQ(rig.memory().u32(0x79F574), 0u);
+    EXPECT_EQ(rig.memory().find(0x900000, 4), nullptr);
+}
+
 }  // namespace

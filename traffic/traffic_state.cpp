@@ -170,9 +170,12 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
     for (u32& a : traffic.lane_tables) a = 0;
     if (any_lane && world.query_ready()) {
         const driving::CourseWorldTables tables = world.tables();
+        // The table the game reads at 0x780228 + 4 x course type: one u16
+        // section number per road polygon, the lane's length table. One
+        // that does not fit its window is left out.
         for (u32 i = 0; i < 4; ++i) {
-            const Bytes& t = tables.lanes[i].polygon_table;
-            if (t.data == nullptr || t.size == 0) continue;
+            const Bytes& t = tables.lanes[i].length_table;
+            if (t.data == nullptr || t.size == 0 || t.size > 0x100000) continue;
             const u32 base = 0x5D400000 + i * 0x100000;
             m.map_const(base, t.data, static_cast<std::size_t>(t.size));
             traffic.lane_tables[i] = base;

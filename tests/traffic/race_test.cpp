@@ -1,7 +1,8 @@
 // The traffic manager's tick over a race on the traffic course: 3,600 ticks
 // of the manager's control and the cars' control callbacks. Cars run ahead
 // of the player until they leave its window and their events close, the
-// pair distance table stays symmetric with a zero diagonal, the live list
+// pair distance table stays symmetric with a zero diagonal, every box is
+// back at its own after the contact passes, the live list
 // follows the next-car chain, and a second run from the same set-up gives
 // the same bytes.
 #include <gtest/gtest.h>
@@ -47,6 +48,14 @@ Outcome race(int ticks) {
     for (u32 at = 0x800000; at < 0x811000; ++at) o.bytes.push_back(r.memory.u8(at));
     for (u32 i = 0; i < 23; ++i)
         for (u32 k = 0; k < 4336; ++k) o.bytes.push_back(r.memory.u8(TrafficRace::car(i) + k));
+    // Every box is back at the fixture's after the contact passes.
+    for (u32 k = 0; k < 24; ++k) {
+        const u32 w = k == 0 ? TrafficRace::kPlayer : TrafficRace::car(k - 1);
+        EXPECT_EQ(r.memory.f32(w + 0x338), 1.0f) << k;
+        EXPECT_EQ(r.memory.f32(w + 0x340), 2.0f) << k;
+        EXPECT_EQ(r.memory.f32(w + 0x344), -1.0f) << k;
+        EXPECT_EQ(r.memory.f32(w + 0x34C), -2.0f) << k;
+    }
     EXPECT_EQ(r.memory.u32(0x802E08), static_cast<u32>(ticks));
     EXPECT_EQ(r.t.scratch, 0x7FFC4000u);
     EXPECT_EQ(r.stack.depth, 0);

@@ -27,7 +27,7 @@ std::uint32_t traffic_object_debug(PcRaceContext& race, std::uint32_t x86, std::
 bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t ecx, const std::uint32_t* args,
                           std::size_t count, std::uint32_t& result);
 
-// The network-car entries' pieces that run inside a traffic run.
+// What the network-car entries run inside a traffic run.
 // The player car's LAN grid: its grid position (mirrored on course sets 0
 // and 2), then the native road placement; no translated fallback.
 void traffic_network_grid(PcRaceContext& race, std::uint32_t work);

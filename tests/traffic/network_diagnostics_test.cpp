@@ -1,4 +1,4 @@
-// The pieces the network-car entries run inside a traffic run: the call
+// What the network-car entries run inside a traffic run: the call
 // filter of the network-car translations, and the two diagnostics, the
 // comparison of VLR_NET_DIFF (its five ranges and its line) and the trace
 // of VLR_NET_DEBUG.

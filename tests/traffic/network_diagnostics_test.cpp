@@ -1,17 +1,23 @@
 // What the network-car entries run inside a traffic run: the call
 // filter of the network-car translations, and the two diagnostics, the
 // comparison of VLR_NET_DIFF (its five ranges and its line) and the trace
-// of VLR_NET_DEBUG.
+// of VLR_NET_DEBUG, also through the car callback on a runtime context.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "install/exe_image.h"
+#include "lan/lan_state.h"
 #include "race/race_traffic.h"
 #include "runtime/native_runtime_context.h"
+#include "support/course_builder.h"
+#include "support/synthetic_image.h"
 #include "traffic/frame_fixture.h"
 #include "traffic/traffic_wrappers.h"
 
@@ -164,4 +170,68 @@ TEST(NetworkTrace, SkippedCallsCountButPrintNothing) {
     EXPECT_EQ(t.skipped, 61u);
 }
 
+// A first-kind network car on a fresh context with a one-lane course and
+// the LAN windows: its control runs clean from an empty history.
+std::unique_ptr<velora::platform::NativeRuntimeContext> lan_car_context() {
+    std::string error;
+    auto context = std::make_unique<velora::platform::NativeRuntimeContext>();
+    context->events.slots[8].argument = 0x7804B0;
+    context->race.work.assign(4336, 0);
+    auto& slot = context->events.slots[20];
+    slot.init = 0x4A5F10;
+    slot.control = 0x4A60D0;
+    slot.destructor = 0x49A650;
+    slot.argument = 0x7804B0;
+    context->events.current = 20;
+    context->frontend.event.race_variant = 4;
+    velora::test_support::CourseLanePlan plan;
+    plan.runs.resize(3);
+    const velora::test_support::BuiltCourseLane lane = velora::test_support::build_course_lane(plan);
+    velora::platform::CourseWorldRuntime& world = context->game_mode.world;
+    EXPECT_TRUE(world.admit_lane(0, lane.block.data(), lane.block.size(),
+                                 velora::platform::CourseWorldSourceIdentity{}, &error))
+        << error;
+    std::array<float, 16> identity{};
+    for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
+    EXPECT_TRUE(world.set_transform(0, identity, &error)) << error;
+    EXPECT_TRUE(world.set_transform(1, identity, &error)) << error;
+    const std::uint32_t self = 0x7D2DE0;  // the road table word: a mapped zero word
+    std::memcpy(context->game_mode.course.second_copy + 0x14, &self, 4);
+    velora::platform::lan::map_state(*context, velora::platform::lan::state());
+    velora::platform::lan::state().memory.putf(0x7DD148, 100.0f);  // slot 0's x track: off the course
+    return context;
+}
+
+// Through the car callback: the trace follows the 1st and the 61st control
+// call and no other, each after a clean run of the car's control.
+TEST(NetworkTrace, PrintsAtControlCounts1And61ThroughTheCarCallback) {
+    std::string error;
+    if (!velora::platform::exe_image_loaded())
+        ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+    std::shared_ptr<velora::platform::NativeRaceTraffic> traffic;
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    setenv("VLR_NET_DEBUG", "1", 1);
+    std::vector<int> printed;
+    for (int call = 1; call <= 61; ++call) {
+        // A fresh context each call, the traffic state (and its counts) kept.
+        auto context = lan_car_context();
+        if (traffic) context->traffic = traffic;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A60D0, stack));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        traffic = context->traffic;
+        if (err.find("[netcar] clock ") != std::string::npos) {
+            printed.push_back(call);
+            EXPECT_NE(err.find("\n[netcar] 4A60D0 work 007804B0 slot 0 pos "), std::string::npos) << err;
+        }
+        ASSERT_FALSE(traffic->traffic.latched) << call << ": " << traffic->traffic.text;
+    }
+    unsetenv("VLR_NET_DEBUG");
+    velora::platform::lan::state().memory.putf(0x7DD148, 0.0f);
+    velora::platform::lan::state().mapped = false;
+    EXPECT_EQ(printed, (std::vector<int>{1, 61}));
+    EXPECT_EQ(traffic->car_controls, 61u);
+    EXPECT_EQ(traffic->skipped, 0u);
+}
 }  // namespace

@@ -7,7 +7,9 @@
 // the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "support/traffic_race.h"
@@ -91,6 +93,94 @@ TEST(TrafficRaceRun, LiveListFollowsTheNextCarChain) {
     r.memory.put32(TrafficRace::kPlayer + 788, 0);
     r.tick();
     EXPECT_EQ(check(0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The race with the player driving on (one course position every 20 ticks)
+// and random traffic let in: the density record allows ten cars three
+// positions apart, and opening a car's event runs its set-up in the slot's
+// own work, as the event control does.
+struct Spawning : TrafficRace {
+    Spawning() {
+        answer(0x4957F0, 0);
+        memory.put32(0x64E08C, 1);  // traffic on
+        memory.put8(kSection + 4, 10);
+        memory.put8(kSection + 5, 3);
+        block(0x6A6000, 0x2000);
+        for (u32 stage = 0; stage < 64; ++stage) memory.put32(0x6A6CE0 + 4 * stage, 0x6A7800);
+        memory.put32(0x6A7800, 66);  // no scripted record: the end mark
+        memory.put32(0x650900, 0x650C00);  // model 0's shape: flat, for the settling
+        block(0x84B000, 0x1000);
+        // The ground under a point, with the section and result words
+        // optional as the query takes them.
+        answers[0x43EB60] = [this](const velora::platform::PcRaceCall& k) {
+            if (k.args[0] == 0x100) {
+                const float z = memory.f32(k.args[1] + 8);
+                if (k.args[2] != 0) memory.put32(k.args[2], z < 0.0f ? 0u : z > 679.0f ? 679u : static_cast<u32>(z));
+                if (k.args[4] != 0) memory.put32(k.args[4], 0);
+            }
+            return 0u;
+        };
+        answers[0x440110] = [this](const velora::platform::PcRaceCall& c) {
+            const u32 slot = c.args[0];
+            memory.put8(0x79FB48 + slot, 2);
+            memory.put32(0x799B38 + 60 * slot, car(slot - 9));
+            velora::platform::traffic_car_init(race, 0x4704A0, car(slot - 9));
+            return 0u;
+        };
+        for (u32 x86 : {0x4874F0u, 0x455C10u, 0x455670u, 0x440BB0u, 0x4F6E40u, 0x4A5830u, 0x5051D0u, 0x487570u})
+            if (answers.find(x86) == answers.end()) answer(x86, 0);
+    }
+    void drive(int t) {
+        if (t % 20 != 19) return;
+        memory.put16(kPlayer + 100, static_cast<std::uint16_t>(memory.u16(kPlayer + 100) + 1));
+        memory.putf(kPlayer + 28, memory.f32(kPlayer + 28) + 1.0f);
+    }
+};
+
+TEST(TrafficRaceRun, WithThePlayerDrivingNewCarsSpawnAheadAndTheOldLeave) {
+    const auto run = [](std::vector<std::uint8_t>& bytes) {
+        Spawning r;
+        bool symmetric = true;
+        u32 most = 0;
+        for (int t = 0; t < 3600; ++t) {
+            r.drive(t);
+            r.tick();
+            u32 running = 0;
+            for (u32 a = 9; a < 32; ++a) {
+                if ((r.memory.u8(0x79FB48 + a) & 3u) != 2) continue;
+                ++running;
+                for (u32 b = 8; b < 32; ++b)
+                    if ((r.memory.u8(0x79FB48 + b) & 3u) == 2)
+                        symmetric = symmetric && r.memory.u32(0x802AF0 + 4 * (24 * a + b)) ==
+                                                     r.memory.u32(0x802AF0 + 4 * (24 * b + a));
+            }
+            most = std::max(most, running);
+        }
+        EXPECT_TRUE(symmetric);
+        EXPECT_LE(most, 23u);
+        // Every car let in was opened in a free slot of the traffic's own.
+        for (const auto& c : r.calls)
+            if (c.address == 0x440110) {
+                EXPECT_GE(c.args[0], 9u);
+                EXPECT_LT(c.args[0], 32u);
+            }
+        for (u32 at = 0x800000; at < 0x811000; ++at) bytes.push_back(r.memory.u8(at));
+        for (u32 i = 0; i < 23; ++i)
+            for (u32 k = 0; k < 4336; ++k) bytes.push_back(r.memory.u8(TrafficRace::car(i) + k));
+        EXPECT_EQ(r.t.scratch, 0x7FFC4000u);
+        EXPECT_EQ(r.stack.depth, 0);
+        return std::pair{r.count(0x440110), r.count(0x4401D0)};
+    };
+    std::vector<std::uint8_t> a, b;
+    const auto [opened, closed] = run(a);
+    EXPECT_GT(opened, 20u);
+    EXPECT_GT(closed, 23u) << "cars let in leave again";
+    EXPECT_EQ(run(b), std::pair(opened, closed));
+    EXPECT_EQ(a, b);
 }
 
 }  // namespace

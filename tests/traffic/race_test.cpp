@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -181,6 +182,61 @@ TEST(TrafficRaceRun, WithThePlayerDrivingNewCarsSpawnAheadAndTheOldLeave) {
     EXPECT_GT(closed, 23u) << "cars let in leave again";
     EXPECT_EQ(run(b), std::pair(opened, closed));
     EXPECT_EQ(a, b);
+}
+
+// Seven rival racers without a car of their own (records only) around the
+// driving player, over 3,600 ticks: at every ranking tick the rank list
+// holds the eight in course order, whole positions first, each racer's place
+// is its entry's and the leader word names the first; the racers advance.
+TEST(TrafficRaceRun, SevenRacersAndThePlayerRankedEveryTick) {
+    constexpr u32 kRecords = 0x810000, kList = 0x810800;
+    Spawning r;
+    r.memory.put32(0x80FB00, kRecords);
+    r.memory.put32(0x80FB04, 7);
+    r.memory.put32(0x80FB1C, kList);
+    r.memory.put32(0x80FB14, 1);  // the manager's first spawn has run
+    r.memory.put32(0x80FB0C, 0x810E00);  // the rival race: no wobble blocks, no flags
+    r.memory.put32(0x64DF64, 0x810F00);  // the rival tuning: speed factors 1
+    r.memory.putf(0x810F00 + 16, 1.0f);
+    r.memory.putf(0x810F00 + 20, 1.0f);
+    r.answer(0x44C8D0, 0x810A00);  // every stage's record: a zero one
+    // A car's course progress, as the router gives it: the traffic's own.
+    r.answers[0x4A6CF0] = [&r](const velora::platform::PcRaceCall& c) {
+        return std::bit_cast<u32>(velora::platform::traffic_progress_4a6cf0(r.race, c.args[0]));
+    };
+    for (u32 x86 : {0x49B2D0u, 0x502420u, 0x450380u, 0x44C940u, 0x451350u, 0x44DC50u, 0x44BE00u})
+        if (r.answers.find(x86) == r.answers.end()) r.answer(x86, 0);
+    const u32 start = r.memory.u16(TrafficRace::kPlayer + 608);
+    for (u32 i = 0; i < 7; ++i) {
+        const u32 rec = kRecords + 160 * i;
+        r.memory.put32(rec + 84, 1);
+        r.memory.put32(rec + 76, 0xFFFFFFFFu);
+        r.memory.put32(rec + 60, start + 9 * i - 30);
+        r.memory.putf(rec + 64, 0.25f * static_cast<float>(i % 4));
+    }
+    for (int t = 0; t < 3600; ++t) {
+        r.drive(t);
+        r.tick();
+        if ((r.memory.u32(0x802E08) & 1u) != 0) continue;  // the rankings run on even ticks
+        ASSERT_EQ(r.memory.u32(0x80FB2C), 8u) << t;
+        std::vector<u32> indices;
+        for (u32 k = 0; k < 8; ++k) {
+            const u32 e = kList + 20 * k;
+            indices.push_back(r.memory.u32(e + 16));
+            if (k > 0) {
+                const u32 w = r.memory.u32(e), prev = r.memory.u32(e - 20);
+                ASSERT_TRUE(prev > w || (prev == w && r.memory.f32(e - 20 + 4) >= r.memory.f32(e + 4))) << t << ' ' << k;
+            }
+            if (indices.back() != 0xFFFFFFFFu) ASSERT_EQ(r.memory.u8(kRecords + 160 * indices.back() + 116), k) << t;
+        }
+        std::sort(indices.begin(), indices.end());
+        ASSERT_EQ(indices, (std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 0xFFFFFFFFu})) << t;
+        ASSERT_EQ(r.memory.i32(0x64E190), static_cast<std::int32_t>(r.memory.u32(kList + 16))) << t;
+    }
+    // The racers advance along the course on their own.
+    u32 moved = 0;
+    for (u32 i = 0; i < 7; ++i) moved += r.memory.u32(kRecords + 160 * i + 60) != start + 9 * i - 30;
+    EXPECT_EQ(moved, 7u);
 }
 
 }  // namespace

@@ -101,9 +101,10 @@ TEST(TrafficRaceRun, LiveListFollowsTheNextCarChain) {
 namespace {
 
 // The race with the player driving on (one course position every 20 ticks)
-// and random traffic let in: the density record allows ten cars three
-// positions apart, and opening a car's event runs its set-up in the slot's
-// own work, as the event control does.
+// and traffic let in: the density record allows ten random cars three
+// positions apart, the stage's script table is empty unless a test writes
+// one, and opening a car's event runs its set-up in the slot's own work, as
+// the event control does.
 struct Spawning : TrafficRace {
     Spawning() {
         answer(0x4957F0, 0);
@@ -145,6 +146,16 @@ struct Spawning : TrafficRace {
 TEST(TrafficRaceRun, WithThePlayerDrivingNewCarsSpawnAheadAndTheOldLeave) {
     const auto run = [](std::vector<std::uint8_t>& bytes) {
         Spawning r;
+        // One scripted car of model 33 (its shape model 0's) on the player's
+        // road five positions ahead: it opens once, when the player gets
+        // there.
+        const u32 script = 0x6A7800;
+        for (u32 k = 0; k < 68; k += 4) r.memory.put32(0x650500 + 68 * 33 + k, r.memory.u32(0x650500 + k));
+        r.memory.put32(script, r.stage);
+        r.memory.put32(script + 4, r.memory.u32(TrafficRace::kPlayer + 92));
+        r.memory.put16(script + 8, static_cast<std::uint16_t>(r.memory.u16(TrafficRace::kPlayer + 100) + 5));
+        r.memory.put32(script + 12, 33);
+        r.memory.put32(script + 20, 66);
         bool symmetric = true;
         u32 most = 0;
         for (int t = 0; t < 3600; ++t) {
@@ -163,6 +174,7 @@ TEST(TrafficRaceRun, WithThePlayerDrivingNewCarsSpawnAheadAndTheOldLeave) {
         }
         EXPECT_TRUE(symmetric);
         EXPECT_LE(most, 23u);
+        EXPECT_EQ(r.memory.u8(script + 17), 1u) << "the scripted car was let in";
         // Every car let in was opened in a free slot of the traffic's own.
         for (const auto& c : r.calls)
             if (c.address == 0x440110) {

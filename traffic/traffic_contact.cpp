@@ -90,6 +90,85 @@ void T::car_out_4f9000(u32 car, u32 part, u32 m, u32 h, u32 ax, u32 az, u32 ay, 
     if (part == 1) driving::pc_matrix_multiply_current(s, memory->bytes(car + m, 64));
 }
 
+u32 T::edge_hit_4f86c0(u32 e, const float* prev, const float* cur, CourseProbe P, CourseProbe D, u32 box1) {
+    PcRaceMemory& mem = *memory;
+    const float x_max1 = mem.f32(box1 + kXMax), z_max1 = mem.f32(box1 + kZMax);
+    const float x_min1 = mem.f32(box1 + kXMin), z_min1 = mem.f32(box1 + kZMin);
+    const float A = image_f32(kOne);
+    const float least = image_f32(kLeast);
+    const CourseProbe pp = point_by(prev, P), pc = point_by(cur, P);
+    const CourseProbe dc = driving::vector_detail::direction(cur, D);
+    const bool inside = pc.x <= x_max1 && x_min1 <= pc.x && pc.z <= z_max1 && z_min1 <= pc.z;
+
+    // a: 0 for x, 2 for z; o the other horizontal axis.
+    const auto side = [&](std::int32_t id, int a, float plane, bool high, int sign) {
+        Crossing c;
+        const int o = 2 - a;
+        const X87 m = X87(axis(pc, a)) - X87(axis(pp, a));
+        if (X87(least) > X87(std::fabs(m.value))) return c;
+        const float F = (plane - axis(pp, a)) / m.stored();
+        const bool forward = high ? axis(pp, a) >= axis(pc, a) : axis(pc, a) >= axis(pp, a);
+        bool accept;
+        if (forward)
+            accept = (0.0f <= F && F <= A) || (F < 0.0f && inside);
+        else
+            accept = inside ? F >= 0.0f : (0.0f <= F && F <= A);
+        if (!accept) return c;
+        if (sign > 0 ? !(axis(dc, a) < 0.0f) : !(axis(dc, a) > 0.0f)) return c;
+        float L = (A - F) * axis(pp, o) + F * axis(pc, o);
+        ScratchBlock k(*this, 16);
+        const auto put_k = [&] {
+            const CourseProbe K = a == 0 ? CourseProbe{plane, 0.0f, L} : CourseProbe{L, 0.0f, plane};
+            mem.putf(k.at, K.x);
+            mem.putf(k.at + 4, K.y);
+            mem.putf(k.at + 8, K.z);
+            return K;
+        };
+        put_k();
+        const float lo = a == 0 ? z_min1 : x_min1, hi = a == 0 ? z_max1 : x_max1;
+        const float distance = driving::x87_sqrt([&] {
+            const X87 dx = X87(pp.x) - X87(mem.f32(k.at)), dy = X87(pp.y) - X87(mem.f32(k.at + 4)),
+                      dz = X87(pp.z) - X87(mem.f32(k.at + 8));
+            return (dz * dz + dx * dx) + dy * dy;
+        }()).stored();
+        if (inside) {
+            if (L < lo) L = lo;
+            if (L > hi) L = hi;
+        } else if (!(lo <= L && L <= hi)) {
+            return c;
+        }
+        c.point = put_k();
+        c.filled = true;
+        c.id = id;
+        c.fraction = (hi - L) / (hi - lo);
+        c.distance = distance;
+        return c;
+    };
+    const Crossing found[4] = {side(0, 0, x_max1, true, +1), side(2, 0, x_min1, false, -1),
+                               side(3, 2, z_max1, true, +1), side(1, 2, z_min1, false, -1)};
+    float best = image_f32(kFarthest);
+    const Crossing* chosen = nullptr;
+    for (const Crossing& c : found)
+        if (c.filled && c.distance < best) {
+            best = c.distance;
+            chosen = &c;
+        }
+    mem.put32(e + kSide, static_cast<u32>(chosen != nullptr ? chosen->id : -1));
+    if (chosen != nullptr) {
+        mem.putf(e + kFraction, chosen->fraction);
+        mem.putf(e + kPoint, chosen->point.x);
+        mem.putf(e + kPoint + 4, chosen->point.y);
+        mem.putf(e + kPoint + 8, chosen->point.z);
+        mem.putf(e + kCorner, pc.x);
+        mem.putf(e + kCorner + 4, pc.y);
+        mem.putf(e + kCorner + 8, pc.z);
+        mem.put32(e + kFlag, 1);
+        return 1;
+    }
+    mem.put32(e + kFlag, 0);
+    return 0;
+}
+
 u32 T::boxes_4f9000(u32 r, u32 c1, u32 c2, u32 p1, u32 p2) {
     PcRaceMemory& mem = *memory;
     driving::PcMatrixStack& s = context->matrices;
@@ -107,92 +186,17 @@ u32 T::boxes_4f9000(u32 r, u32 c1, u32 c2, u32 p1, u32 p2) {
     }
 
     const u32 box1 = part_of(c1, p1), box2 = part_of(c2, p2);
-    const float x_max1 = mem.f32(box1 + kXMax), z_max1 = mem.f32(box1 + kZMax);
-    const float x_min1 = mem.f32(box1 + kXMin), z_min1 = mem.f32(box1 + kZMin);
     const float x_max2 = mem.f32(box2 + kXMax), z_max2 = mem.f32(box2 + kZMax);
     const float x_min2 = mem.f32(box2 + kXMin), z_min2 = mem.f32(box2 + kZMin);
     const float A = image_f32(kOne), N = image_f32(kMinusOne);
-    const float least = image_f32(kLeast);
     u32 result = 0;
     {
         ScratchBlock slots(*this, 64);
         const CourseProbe corners[4] = {{x_max2, 0.0f, z_max2}, {x_max2, 0.0f, z_min2},
                                         {x_min2, 0.0f, z_min2}, {x_min2, 0.0f, z_max2}};
         for (u32 i = 0; i < 4; ++i) {
-            const u32 e = r + kEntry0 + kEntryBytes * i;
-            const CourseProbe P = corners[i];
             const CourseProbe D{i < 2 ? A : N, A, (i == 0 || i == 3) ? A : N};
-            const CourseProbe pp = point_by(prev, P), pc = point_by(cur, P);
-            const CourseProbe dc = driving::vector_detail::direction(cur, D);
-            const bool inside = pc.x <= x_max1 && x_min1 <= pc.x && pc.z <= z_max1 && z_min1 <= pc.z;
-
-            // a: 0 for x, 2 for z; o the other horizontal axis.
-            const auto side = [&](std::int32_t id, int a, float plane, bool high, int sign) {
-                Crossing c;
-                const int o = 2 - a;
-                const X87 m = X87(axis(pc, a)) - X87(axis(pp, a));
-                if (X87(least) > X87(std::fabs(m.value))) return c;
-                const float F = (plane - axis(pp, a)) / m.stored();
-                const bool forward = high ? axis(pp, a) >= axis(pc, a) : axis(pc, a) >= axis(pp, a);
-                bool accept;
-                if (forward)
-                    accept = (0.0f <= F && F <= A) || (F < 0.0f && inside);
-                else
-                    accept = inside ? F >= 0.0f : (0.0f <= F && F <= A);
-                if (!accept) return c;
-                if (sign > 0 ? !(axis(dc, a) < 0.0f) : !(axis(dc, a) > 0.0f)) return c;
-                float L = (A - F) * axis(pp, o) + F * axis(pc, o);
-                ScratchBlock k(*this, 16);
-                const auto put_k = [&] {
-                    const CourseProbe K = a == 0 ? CourseProbe{plane, 0.0f, L} : CourseProbe{L, 0.0f, plane};
-                    mem.putf(k.at, K.x);
-                    mem.putf(k.at + 4, K.y);
-                    mem.putf(k.at + 8, K.z);
-                    return K;
-                };
-                put_k();
-                const float lo = a == 0 ? z_min1 : x_min1, hi = a == 0 ? z_max1 : x_max1;
-                const float distance = driving::x87_sqrt([&] {
-                    const X87 dx = X87(pp.x) - X87(mem.f32(k.at)), dy = X87(pp.y) - X87(mem.f32(k.at + 4)),
-                              dz = X87(pp.z) - X87(mem.f32(k.at + 8));
-                    return (dz * dz + dx * dx) + dy * dy;
-                }()).stored();
-                if (inside) {
-                    if (L < lo) L = lo;
-                    if (L > hi) L = hi;
-                } else if (!(lo <= L && L <= hi)) {
-                    return c;
-                }
-                c.point = put_k();
-                c.filled = true;
-                c.id = id;
-                c.fraction = (hi - L) / (hi - lo);
-                c.distance = distance;
-                return c;
-            };
-            const Crossing found[4] = {side(0, 0, x_max1, true, +1), side(2, 0, x_min1, false, -1),
-                                       side(3, 2, z_max1, true, +1), side(1, 2, z_min1, false, -1)};
-            float best = image_f32(kFarthest);
-            const Crossing* chosen = nullptr;
-            for (const Crossing& c : found)
-                if (c.filled && c.distance < best) {
-                    best = c.distance;
-                    chosen = &c;
-                }
-            mem.put32(e + kSide, static_cast<u32>(chosen != nullptr ? chosen->id : -1));
-            if (chosen != nullptr) {
-                mem.putf(e + kFraction, chosen->fraction);
-                mem.putf(e + kPoint, chosen->point.x);
-                mem.putf(e + kPoint + 4, chosen->point.y);
-                mem.putf(e + kPoint + 8, chosen->point.z);
-                mem.putf(e + kCorner, pc.x);
-                mem.putf(e + kCorner + 4, pc.y);
-                mem.putf(e + kCorner + 8, pc.z);
-                mem.put32(e + kFlag, 1);
-                result = 1;
-            } else {
-                mem.put32(e + kFlag, 0);
-            }
+            if (edge_hit_4f86c0(r + kEntry0 + kEntryBytes * i, prev, cur, corners[i], D, box1) != 0) result = 1;
         }
     }
     for (u32 i = 0; i < 4; ++i) {

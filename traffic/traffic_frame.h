@@ -393,6 +393,14 @@ public:
     // position.
     void car_into_4f9000(u32 car, u32 part, u32 m, u32 h, u32 ax, u32 az, u32 ay, u32 pos);
     void car_out_4f9000(u32 car, u32 part, u32 m, u32 h, u32 ax, u32 az, u32 ay, u32 pos);
+    // One corner P (diagonal D) of the other car's part, in that part's
+    // frame, against the box at `box`, through the two frames that carry
+    // the part into the box's frame a frame ago (prev) and now (cur): the
+    // nearest side it crossed goes to contact entry e; 1 when there is one.
+    u32 edge_hit_4f86c0(u32 e, const float* prev, const float* cur, driving::CourseProbe P, driving::CourseProbe D,
+                        u32 box);
+    // Car 2's part p2 corners against car 1's part p1: record r filled, 1
+    // when any corner entered.
     u32 boxes_4f9000(u32 r, u32 c1, u32 c2, u32 p1, u32 p2);
     u32 longest_4f6ac0(u32 r, u32 v, u32 d);
     u32 separate_4f8490(u32 a, u32 b, u32 ra, u32 rb, float x);

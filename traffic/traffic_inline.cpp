@@ -35,6 +35,8 @@
 #include "traffic/traffic_wrappers.h"
 #include "race/player_car_input.h"
 #include "race/race_area_manager.h"
+#include "race/race_area_record.h"
+#include "race_area/race_area_leaves.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/crash_entry.h"
 #include "vehicle/driving_steps.h"
@@ -430,9 +432,13 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         context->frontend.event.race_variant = a[0];
         return true;
     case 0x43F960:
+        routed(y);
+        result = flag(race_preset_43f960(m.u32(0x78024C)));
+        return true;
     case 0x44C8D0:
         routed(y);
-        missing(y, "traffic service not ported");
+        result = race_area_record_44c8d0(m, a[0]);
+        return true;
     // Race variant 9's last rank and rival speed share.
     case 0x4B00F0:
     case 0x4B01A0:

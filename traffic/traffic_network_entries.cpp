@@ -73,50 +73,6 @@ std::array<Range, 5> diff_ranges(u32 work) {
     return {{{work, 4336}, {0x7DD140, 4824}, {0x7DF334, 32}, {0x7DE480, 864}, {0x841AC0, 272}}};
 }
 
-std::vector<std::uint8_t> snapshot(const PcRaceMemory& m, u32 work) {
-    std::vector<std::uint8_t> out;
-    for (const Range& r : diff_ranges(work)) {
-        const driving::Bytes b = m.bytes(r.at, r.bytes);
-        out.insert(out.end(), b.data, b.data + r.bytes);
-    }
-    return out;
-}
-
-void restore(PcRaceMemory& m, u32 work, const std::vector<std::uint8_t>& bytes) {
-    std::size_t at = 0;
-    for (const Range& r : diff_ranges(work)) {
-        const driving::Bytes b = m.bytes(r.at, r.bytes);
-        for (u32 i = 0; i < r.bytes; ++i) b.data[i] = bytes[at + i];
-        at += r.bytes;
-    }
-}
-
-void print_differences(const PcRaceMemory& m, u32 callback, u32 work, const std::vector<std::uint8_t>& translated,
-                       const std::vector<std::uint8_t>& native) {
-    u32 printed = 0;
-    std::size_t at = 0;
-    for (const Range& r : diff_ranges(work)) {
-        for (u32 i = 0; i < r.bytes && printed < 12; ++i) {
-            if (translated[at + i] == native[at + i]) continue;
-            if (printed == 0) std::fprintf(stderr, "[netdiff] %06X frame %u:", callback, m.u32(kClock));
-            std::fprintf(stderr, " %08X:%02X/%02X", r.at + i, translated[at + i], native[at + i]);
-            ++printed;
-        }
-        at += r.bytes;
-    }
-    if (printed != 0) std::fprintf(stderr, "\n");
-}
-
-void print_trace(const PcRaceMemory& m, u32 callback, u32 work) {
-    const u32 slot = m.u32(work + 0x1054);
-    std::fprintf(stderr, "[netcar] clock %u index %u hist", m.u32(kClock), m.u32(0x7DF334 + 4 * slot));
-    for (u32 k = 0; k < 6; ++k) std::fprintf(stderr, " %d", m.i32(0x7EE2AC + 2304 * slot + 144 * k));
-    std::fprintf(stderr, " | 7DD140 %08X\n", m.u32(0x7DD140 + 780 * slot));
-    std::fprintf(stderr, "[netcar] %06X work %08X slot %u pos %.2f %.2f %.2f speed %.3f\n", callback, work, slot,
-                 static_cast<double>(m.f32(work + 0x14)), static_cast<double>(m.f32(work + 0x18)),
-                 static_cast<double>(m.f32(work + 0x1C)), static_cast<double>(m.f32(work + 0x1C4)));
-}
-
 // Lends the network-car windows to the run's map, then runs the body with the
 // set's module and its call filter; both live for this one call.
 template <class Body>
@@ -138,19 +94,7 @@ void network_cars_call(NativeRuntimeContext& context, driving::PcMatrixStack& st
     module.code_data = network_cars_code_data;
     module.matrix_stack = &stack;
     module.rand_seed = &context.frontend.random_seed;
-    const PcCallService filter = [&run](const PcRaceCall& c) -> u32 {
-        switch (c.address) {
-        case 0x44C2C0:
-            return run.memory.u32(0x7D30AC);
-        case 0x46E4B0:
-        case 0x504E70:
-            return traffic_control_part(run, c.address, c.args[0], c.args[1], c.args[2]);
-        case 0x580F92:
-            return 0;
-        default:
-            return run.service(c);
-        }
-    };
+    const PcCallService filter = [&run](const PcRaceCall& c) -> u32 { return traffic_network_filter(run, c); };
     body(filter, module);
 }
 
@@ -175,6 +119,76 @@ bool network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, 
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> traffic_network_snapshot(const PcRaceMemory& m, u32 work) {
+    std::vector<std::uint8_t> out;
+    for (const Range& r : diff_ranges(work)) {
+        const driving::Bytes b = m.bytes(r.at, r.bytes);
+        out.insert(out.end(), b.data, b.data + r.bytes);
+    }
+    return out;
+}
+
+void traffic_network_restore(PcRaceMemory& m, u32 work, const std::vector<std::uint8_t>& bytes) {
+    std::size_t at = 0;
+    for (const Range& r : diff_ranges(work)) {
+        const driving::Bytes b = m.bytes(r.at, r.bytes);
+        for (u32 i = 0; i < r.bytes; ++i) b.data[i] = bytes[at + i];
+        at += r.bytes;
+    }
+}
+
+void traffic_network_differences(const PcRaceMemory& m, u32 callback, u32 work,
+                                 const std::vector<std::uint8_t>& translated, const std::vector<std::uint8_t>& native) {
+    u32 printed = 0;
+    std::size_t at = 0;
+    for (const Range& r : diff_ranges(work)) {
+        for (u32 i = 0; i < r.bytes && printed < 12; ++i) {
+            if (translated[at + i] == native[at + i]) continue;
+            if (printed == 0) std::fprintf(stderr, "[netdiff] %06X frame %u:", callback, m.u32(kClock));
+            std::fprintf(stderr, " %08X:%02X/%02X", r.at + i, translated[at + i], native[at + i]);
+            ++printed;
+        }
+        at += r.bytes;
+    }
+    if (printed != 0) std::fprintf(stderr, "\n");
+}
+
+void traffic_network_trace(const PcRaceMemory& m, u32 callback, u32 work) {
+    const u32 slot = m.u32(work + 0x1054);
+    std::fprintf(stderr, "[netcar] clock %u index %u hist", m.u32(kClock), m.u32(0x7DF334 + 4 * slot));
+    for (u32 k = 0; k < 6; ++k) std::fprintf(stderr, " %d", m.i32(0x7EE2AC + 2304 * slot + 144 * k));
+    std::fprintf(stderr, " | 7DD140 %08X\n", m.u32(0x7DD140 + 780 * slot));
+    std::fprintf(stderr, "[netcar] %06X work %08X slot %u pos %.2f %.2f %.2f speed %.3f\n", callback, work, slot,
+                 static_cast<double>(m.f32(work + 0x14)), static_cast<double>(m.f32(work + 0x18)),
+                 static_cast<double>(m.f32(work + 0x1C)), static_cast<double>(m.f32(work + 0x1C4)));
+}
+
+u32 traffic_network_filter(PcRaceContext& run, const PcRaceCall& c) {
+    switch (c.address) {
+    case 0x44C2C0:
+        return run.memory.u32(0x7D30AC);
+    case 0x46E4B0:
+    case 0x504E70:
+        return traffic_control_part(run, c.address, c.args[0], c.args[1], c.args[2]);
+    case 0x580F92:
+        return 0;
+    default:
+        return run.service(c);
+    }
+}
+
+void traffic_network_grid(PcRaceContext& race, u32 work) {
+    PcRaceMemory& m = race.memory;
+    PcRaceCall grid;
+    grid.address = 0x4963B0;
+    const u32 index = race.service(grid) != 0 ? m.u32(0x7DE478 + 108 * m.u32(work + 0x1054)) : 0;
+    for (u32 i = 0; i < 12; i += 4) m.put32(work + 0x14 + i, m.u32(0x5C2500 + 12 * index + i));
+    if ((m.u32(0x78024C) & ~2u) == 0) m.putf(work + 0x14, 0.0f - m.f32(work + 0x14));
+    const u32 args[3] = {work + 0x14, work + 0x5C, m.u32(work + 0x5C)};
+    u32 ignored = 0;
+    traffic_network_call(race, 0x43F730, 0, args, 3, ignored);
+}
 
 bool native_race_network_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, unsigned x86,
                               std::initializer_list<unsigned> args, unsigned& result, unsigned ecx, unsigned* word) {
@@ -202,17 +216,8 @@ bool native_race_network_grid_4a6ed0(NativeRuntimeContext& context, driving::PcM
     }
     Run run = make_run(context, t, stack);
     return run_traffic(context, stack, run, [&](PcRaceContext& race) {
-        network_cars_call(context, stack, race, [&](const PcCallService&, const TranslatedModule&) {
-            PcRaceMemory& m = race.memory;
-            PcRaceCall grid;
-            grid.address = 0x4963B0;
-            const u32 index = race.service(grid) != 0 ? m.u32(0x7DE478 + 108 * m.u32(work + 0x1054)) : 0;
-            for (u32 i = 0; i < 12; i += 4) m.put32(work + 0x14 + i, m.u32(0x5C2500 + 12 * index + i));
-            if ((m.u32(0x78024C) & ~2u) == 0) m.putf(work + 0x14, 0.0f - m.f32(work + 0x14));
-            const u32 args[3] = {work + 0x14, work + 0x5C, m.u32(work + 0x5C)};
-            u32 ignored = 0;
-            traffic_network_call(race, 0x43F730, 0, args, 3, ignored);
-        });
+        network_cars_call(context, stack, race,
+                          [&](const PcCallService&, const TranslatedModule&) { traffic_network_grid(race, work); });
     });
 }
 
@@ -269,16 +274,16 @@ bool native_race_traffic_car_invoke(NativeRuntimeContext& context, u32 callback,
                 if (!traffic_network_call(race, callback, 0, args, 1, ignored))
                     translated(run, race, filter, module, callback, 0, args);
             } else {
-                const std::vector<std::uint8_t> before = snapshot(m, work);
+                const std::vector<std::uint8_t> before = traffic_network_snapshot(m, work);
                 translated(run, race, filter, module, callback, 0, args);
-                const std::vector<std::uint8_t> by_translation = snapshot(m, work);
-                restore(m, work, before);
+                const std::vector<std::uint8_t> by_translation = traffic_network_snapshot(m, work);
+                traffic_network_restore(m, work, before);
                 const bool native = traffic_network_call(race, callback, 0, args, 1, ignored);
-                const std::vector<std::uint8_t> by_native = snapshot(m, work);
-                print_differences(m, callback, work, by_translation, by_native);
-                if (!native) restore(m, work, by_translation);
+                const std::vector<std::uint8_t> by_native = traffic_network_snapshot(m, work);
+                traffic_network_differences(m, callback, work, by_translation, by_native);
+                if (!native) traffic_network_restore(m, work, by_translation);
             }
-            if (debug) print_trace(m, callback, work);
+            if (debug) traffic_network_trace(m, callback, work);
         });
     });
     return true;

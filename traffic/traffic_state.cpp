@@ -162,6 +162,9 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
         m.map(traffic.player_work, context.race.work.data(), 4336);
     traffic.slot385_work = context.events.slots[385].argument;
     map_u32(m, 0x79F574, traffic.slot385_work);
+    // Slot 385 runs the camera, whose work the context keeps at 0x79FE10;
+    // the traffic sees it wherever the slot names it.
+    if (traffic.slot385_work != 0) m.map(traffic.slot385_work, context.frontend.g_79fe10.data(), 976);
     map_block(m, 0x8367C0, context.start.g_8367c0);  // 15
     map_block(m, 0x84BD08, context.start.g_84bd08);
     map_block(m, 0x84BF60, context.start.g_84bf60);
@@ -172,9 +175,12 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
     for (u32& a : traffic.lane_tables) a = 0;
     if (any_lane && world.query_ready()) {
         const driving::CourseWorldTables tables = world.tables();
+        // The table the game reads at 0x780228 + 4 x course type: one u16
+        // section number per road polygon, the lane's length table. One
+        // that does not fit its window is left out.
         for (u32 i = 0; i < 4; ++i) {
-            const Bytes& t = tables.lanes[i].polygon_table;
-            if (t.data == nullptr || t.size == 0) continue;
+            const Bytes& t = tables.lanes[i].length_table;
+            if (t.data == nullptr || t.size == 0 || t.size > 0x100000) continue;
             const u32 base = 0x5D400000 + i * 0x100000;
             m.map_const(base, t.data, static_cast<std::size_t>(t.size));
             traffic.lane_tables[i] = base;

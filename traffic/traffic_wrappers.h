@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "bridge/translated_bridge.h"
 
@@ -25,6 +26,22 @@ std::uint32_t traffic_object_debug(PcRaceContext& race, std::uint32_t x86, std::
 // nothing done otherwise.
 bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t ecx, const std::uint32_t* args,
                           std::size_t count, std::uint32_t& result);
+
+// What the network-car entries run inside a traffic run.
+// The player car's LAN grid: its grid position (mirrored on course sets 0
+// and 2), then the native road placement; no translated fallback.
+void traffic_network_grid(PcRaceContext& race, std::uint32_t work);
+// The call filter of the network-car translations: 0x44C2C0, 0x46E4B0,
+// 0x504E70 and 0x580F92 answered here, every other call handed to the run.
+std::uint32_t traffic_network_filter(PcRaceContext& race, const PcRaceCall& call);
+// The bytes VLR_NET_DIFF compares for a callback on a car work, and its
+// line: the first twelve differing bytes, nothing when all agree.
+std::vector<std::uint8_t> traffic_network_snapshot(const PcRaceMemory& memory, std::uint32_t work);
+void traffic_network_restore(PcRaceMemory& memory, std::uint32_t work, const std::vector<std::uint8_t>& bytes);
+void traffic_network_differences(const PcRaceMemory& memory, std::uint32_t callback, std::uint32_t work,
+                                 const std::vector<std::uint8_t>& translated, const std::vector<std::uint8_t>& native);
+// VLR_NET_DEBUG's two trace lines of a network car.
+void traffic_network_trace(const PcRaceMemory& memory, std::uint32_t callback, std::uint32_t work);
 
 // The traffic hook's routines.
 void traffic_init_47dac0(PcRaceContext& race);

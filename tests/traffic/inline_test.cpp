@@ -318,15 +318,34 @@ TEST(TrafficInline, RequestFileLoad4F12A0) {
     }
 }
 
-TEST(TrafficInline, RowsWithoutTheirTargetRefuseAndCount) {
-    for (std::uint32_t y : {0x43F960u, 0x44C8D0u}) {
+// The course preset test and the stage-record lookup answer through the
+// race area's bodies: the preset from the course-set word, the record by
+// its key among the stage records the map lends.
+TEST(TrafficInline, PresetTestAndStageRecordAnswerThroughTheRaceArea) {
+    const std::pair<std::uint32_t, std::uint32_t> presets[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 0}, {0x102, 0}};
+    for (const auto& [word, answer] : presets) {
         TrafficRig rig;
-        char text[64];
-        std::snprintf(text, sizeof text, "PC %X: traffic service not ported", y);
-        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {0, 0, 0}); }), text);
-        EXPECT_EQ(rig.routed(y), 1u);
-        EXPECT_EQ(rig.missing(y), 1u);
+        rig.context.start.preset = word;  // mirrored read-only at 0x78024C
+        ++rig.context.frame_number;        // the race area's map is made once a frame
+        rig.rebuild();
+        EXPECT_EQ(rig.call(0x43F960, {}), answer) << word;
+        EXPECT_EQ(rig.routed(0x43F960), 1u);
+        EXPECT_EQ(rig.missing(0x43F960), 0u);
     }
+    TrafficRig rig;
+    std::uint8_t* words = rig.block(0x7D33BC, 12);  // 0x7D33BC address, 0x7D33C4 count
+    rig.block(0x920000, 360);
+    velora::driving::Bytes::store32(words, 0x920000);
+    velora::driving::Bytes::store32(words + 8, 3);
+    for (std::uint32_t i = 0; i < 3; ++i) rig.memory().put32(0x920000 + 120 * i + 4, 0x50 + i);
+    rig.memory().put32(0x920000 + 120 * 2 + 4, 0x51);  // a later record with the same key
+    EXPECT_EQ(rig.call(0x44C8D0, {0x51}), 0x920000u + 120);
+    EXPECT_EQ(rig.call(0x44C8D0, {0x50}), 0x920000u);
+    EXPECT_EQ(rig.call(0x44C8D0, {0x52}), 0u);
+    velora::driving::Bytes::store32(words + 8, 0);
+    EXPECT_EQ(rig.call(0x44C8D0, {0x50}), 0u);  // no records
+    EXPECT_EQ(rig.routed(0x44C8D0), 4u);
+    EXPECT_EQ(rig.missing(0x44C8D0), 0u);
 }
 
 // Race variant 9's rows answer through the race core's value service, over

@@ -1,12 +1,16 @@
 // The traffic manager's tick over a race on the traffic course: 3,600 ticks
 // of the manager's control and the cars' control callbacks. Cars run ahead
 // of the player until they leave its window and their events close, the
-// pair distance table stays symmetric with a zero diagonal, the live list
+// pair distance table stays symmetric with a zero diagonal, every box is
+// back at its own after the contact passes, the live list
 // follows the next-car chain, and a second run from the same set-up gives
 // the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "support/traffic_race.h"
@@ -47,6 +51,14 @@ Outcome race(int ticks) {
     for (u32 at = 0x800000; at < 0x811000; ++at) o.bytes.push_back(r.memory.u8(at));
     for (u32 i = 0; i < 23; ++i)
         for (u32 k = 0; k < 4336; ++k) o.bytes.push_back(r.memory.u8(TrafficRace::car(i) + k));
+    // Every box is back at the fixture's after the contact passes.
+    for (u32 k = 0; k < 24; ++k) {
+        const u32 w = k == 0 ? TrafficRace::kPlayer : TrafficRace::car(k - 1);
+        EXPECT_EQ(r.memory.f32(w + 0x338), 1.0f) << k;
+        EXPECT_EQ(r.memory.f32(w + 0x340), 2.0f) << k;
+        EXPECT_EQ(r.memory.f32(w + 0x344), -1.0f) << k;
+        EXPECT_EQ(r.memory.f32(w + 0x34C), -2.0f) << k;
+    }
     EXPECT_EQ(r.memory.u32(0x802E08), static_cast<u32>(ticks));
     EXPECT_EQ(r.t.scratch, 0x7FFC4000u);
     EXPECT_EQ(r.stack.depth, 0);
@@ -82,6 +94,161 @@ TEST(TrafficRaceRun, LiveListFollowsTheNextCarChain) {
     r.memory.put32(TrafficRace::kPlayer + 788, 0);
     r.tick();
     EXPECT_EQ(check(0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The race with the player driving on (one course position every 20 ticks)
+// and traffic let in: the density record allows ten random cars three
+// positions apart, the stage's script table is empty unless a test writes
+// one, and opening a car's event runs its set-up in the slot's own work, as
+// the event control does.
+struct Spawning : TrafficRace {
+    Spawning() {
+        answer(0x4957F0, 0);
+        memory.put32(0x64E08C, 1);  // traffic on
+        memory.put8(kSection + 4, 10);
+        memory.put8(kSection + 5, 3);
+        block(0x6A6000, 0x2000);
+        for (u32 stage = 0; stage < 64; ++stage) memory.put32(0x6A6CE0 + 4 * stage, 0x6A7800);
+        memory.put32(0x6A7800, 66);  // no scripted record: the end mark
+        memory.put32(0x650900, 0x650C00);  // model 0's shape: flat, for the settling
+        block(0x84B000, 0x1000);
+        // The ground under a point, with the section and result words
+        // optional as the query takes them.
+        answers[0x43EB60] = [this](const velora::platform::PcRaceCall& k) {
+            if (k.args[0] == 0x100) {
+                const float z = memory.f32(k.args[1] + 8);
+                if (k.args[2] != 0) memory.put32(k.args[2], z < 0.0f ? 0u : z > 679.0f ? 679u : static_cast<u32>(z));
+                if (k.args[4] != 0) memory.put32(k.args[4], 0);
+            }
+            return 0u;
+        };
+        answers[0x440110] = [this](const velora::platform::PcRaceCall& c) {
+            const u32 slot = c.args[0];
+            memory.put8(0x79FB48 + slot, 2);
+            memory.put32(0x799B38 + 60 * slot, car(slot - 9));
+            velora::platform::traffic_car_init(race, 0x4704A0, car(slot - 9));
+            return 0u;
+        };
+        for (u32 x86 : {0x4874F0u, 0x455C10u, 0x455670u, 0x440BB0u, 0x4F6E40u, 0x4A5830u, 0x5051D0u, 0x487570u})
+            if (answers.find(x86) == answers.end()) answer(x86, 0);
+    }
+    void drive(int t) {
+        if (t % 20 != 19) return;
+        memory.put16(kPlayer + 100, static_cast<std::uint16_t>(memory.u16(kPlayer + 100) + 1));
+        memory.putf(kPlayer + 28, memory.f32(kPlayer + 28) + 1.0f);
+    }
+};
+
+TEST(TrafficRaceRun, WithThePlayerDrivingNewCarsSpawnAheadAndTheOldLeave) {
+    const auto run = [](std::vector<std::uint8_t>& bytes) {
+        Spawning r;
+        // One scripted car of model 33 (its shape model 0's) on the player's
+        // road five positions ahead: it opens once, when the player gets
+        // there.
+        const u32 script = 0x6A7800;
+        for (u32 k = 0; k < 68; k += 4) r.memory.put32(0x650500 + 68 * 33 + k, r.memory.u32(0x650500 + k));
+        r.memory.put32(script, r.stage);
+        r.memory.put32(script + 4, r.memory.u32(TrafficRace::kPlayer + 92));
+        r.memory.put16(script + 8, static_cast<std::uint16_t>(r.memory.u16(TrafficRace::kPlayer + 100) + 5));
+        r.memory.put32(script + 12, 33);
+        r.memory.put32(script + 20, 66);
+        bool symmetric = true;
+        u32 most = 0;
+        for (int t = 0; t < 3600; ++t) {
+            r.drive(t);
+            r.tick();
+            u32 running = 0;
+            for (u32 a = 9; a < 32; ++a) {
+                if ((r.memory.u8(0x79FB48 + a) & 3u) != 2) continue;
+                ++running;
+                for (u32 b = 8; b < 32; ++b)
+                    if ((r.memory.u8(0x79FB48 + b) & 3u) == 2)
+                        symmetric = symmetric && r.memory.u32(0x802AF0 + 4 * (24 * a + b)) ==
+                                                     r.memory.u32(0x802AF0 + 4 * (24 * b + a));
+            }
+            most = std::max(most, running);
+        }
+        EXPECT_TRUE(symmetric);
+        EXPECT_LE(most, 23u);
+        EXPECT_EQ(r.memory.u8(script + 17), 1u) << "the scripted car was let in";
+        // Every car let in was opened in a free slot of the traffic's own.
+        for (const auto& c : r.calls)
+            if (c.address == 0x440110) {
+                EXPECT_GE(c.args[0], 9u);
+                EXPECT_LT(c.args[0], 32u);
+            }
+        for (u32 at = 0x800000; at < 0x811000; ++at) bytes.push_back(r.memory.u8(at));
+        for (u32 i = 0; i < 23; ++i)
+            for (u32 k = 0; k < 4336; ++k) bytes.push_back(r.memory.u8(TrafficRace::car(i) + k));
+        EXPECT_EQ(r.t.scratch, 0x7FFC4000u);
+        EXPECT_EQ(r.stack.depth, 0);
+        return std::pair{r.count(0x440110), r.count(0x4401D0)};
+    };
+    std::vector<std::uint8_t> a, b;
+    const auto [opened, closed] = run(a);
+    EXPECT_GT(opened, 20u);
+    EXPECT_GT(closed, 23u) << "cars let in leave again";
+    EXPECT_EQ(run(b), std::pair(opened, closed));
+    EXPECT_EQ(a, b);
+}
+
+// Seven rival racers without a car of their own (records only) around the
+// driving player, over 3,600 ticks: at every ranking tick the rank list
+// holds the eight in course order, whole positions first, each racer's place
+// is its entry's and the leader word names the first; the racers advance.
+TEST(TrafficRaceRun, SevenRacersAndThePlayerRankedEveryTick) {
+    constexpr u32 kRecords = 0x810000, kList = 0x810800;
+    Spawning r;
+    r.memory.put32(0x80FB00, kRecords);
+    r.memory.put32(0x80FB04, 7);
+    r.memory.put32(0x80FB1C, kList);
+    r.memory.put32(0x80FB14, 1);  // the manager's first spawn has run
+    r.memory.put32(0x80FB0C, 0x810E00);  // the rival race: no wobble blocks, no flags
+    r.memory.put32(0x64DF64, 0x810F00);  // the rival tuning: speed factors 1
+    r.memory.putf(0x810F00 + 16, 1.0f);
+    r.memory.putf(0x810F00 + 20, 1.0f);
+    r.answer(0x44C8D0, 0x810A00);  // every stage's record: a zero one
+    // A car's course progress, as the router gives it: the traffic's own.
+    r.answers[0x4A6CF0] = [&r](const velora::platform::PcRaceCall& c) {
+        return std::bit_cast<u32>(velora::platform::traffic_progress_4a6cf0(r.race, c.args[0]));
+    };
+    for (u32 x86 : {0x49B2D0u, 0x502420u, 0x450380u, 0x44C940u, 0x451350u, 0x44DC50u, 0x44BE00u})
+        if (r.answers.find(x86) == r.answers.end()) r.answer(x86, 0);
+    const u32 start = r.memory.u16(TrafficRace::kPlayer + 608);
+    for (u32 i = 0; i < 7; ++i) {
+        const u32 rec = kRecords + 160 * i;
+        r.memory.put32(rec + 84, 1);
+        r.memory.put32(rec + 76, 0xFFFFFFFFu);
+        r.memory.put32(rec + 60, start + 9 * i - 30);
+        r.memory.putf(rec + 64, 0.25f * static_cast<float>(i % 4));
+    }
+    for (int t = 0; t < 3600; ++t) {
+        r.drive(t);
+        r.tick();
+        if ((r.memory.u32(0x802E08) & 1u) != 0) continue;  // the rankings run on even ticks
+        ASSERT_EQ(r.memory.u32(0x80FB2C), 8u) << t;
+        std::vector<u32> indices;
+        for (u32 k = 0; k < 8; ++k) {
+            const u32 e = kList + 20 * k;
+            indices.push_back(r.memory.u32(e + 16));
+            if (k > 0) {
+                const u32 w = r.memory.u32(e), prev = r.memory.u32(e - 20);
+                ASSERT_TRUE(prev > w || (prev == w && r.memory.f32(e - 20 + 4) >= r.memory.f32(e + 4))) << t << ' ' << k;
+            }
+            if (indices.back() != 0xFFFFFFFFu) ASSERT_EQ(r.memory.u8(kRecords + 160 * indices.back() + 116), k) << t;
+        }
+        std::sort(indices.begin(), indices.end());
+        ASSERT_EQ(indices, (std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 0xFFFFFFFFu})) << t;
+        ASSERT_EQ(r.memory.i32(0x64E190), static_cast<std::int32_t>(r.memory.u32(kList + 16))) << t;
+    }
+    // The racers advance along the course on their own.
+    u32 moved = 0;
+    for (u32 i = 0; i < 7; ++i) moved += r.memory.u32(kRecords + 160 * i + 60) != start + 9 * i - 30;
+    EXPECT_EQ(moved, 7u);
 }
 
 }  // namespace

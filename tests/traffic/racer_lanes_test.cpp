@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "support/traffic_drive.h"
 #include "traffic/traffic_frame.h"
@@ -124,6 +125,35 @@ TEST_F(RacerLanes, ACostlyPlanMovesTowardTheCheapestLaneAsFarAsTheWalkAllows) {
         EXPECT_EQ(lane(), r.lane_after) << r.why;
         for (std::int8_t l : r.lanes) EXPECT_EQ(c.memory.f32(car + kCosts + 4 * l), 450.0f) << r.why;
     }
+}
+
+// Cars ahead whose lane bytes lie outside the six lanes (peers' and the
+// game's own bytes alike) add no cost to any lane: the costs, the plan and
+// the lane come out as with no car ahead at all.
+TEST_F(RacerLanes, CarsOnLanesOutsideTheSixAddNoCost) {
+    const auto outcome = [&](std::initializer_list<std::int8_t> lanes) {
+        DriveCourse& d = c;
+        racer(car, 2, 0.0f, 20.0f);
+        plan(4);
+        u32 previous = car, i = 1;
+        for (std::int8_t l : lanes) {
+            const u32 x = DriveCourse::car(i++);
+            racer(x, l, 5.0f, 10.0f);
+            d.table(car, x, 5.0f);
+            c.memory.put32(previous + 788, x);
+            previous = x;
+        }
+        c.memory.put32(previous + 788, 0);
+        run();
+        std::vector<u32> out;
+        for (u32 k = 0; k < 6; ++k) out.push_back(c.bits(car + kCosts + 4 * k));
+        out.push_back(static_cast<u32>(plan()));
+        out.push_back(static_cast<u32>(lane()));
+        return out;
+    };
+    const std::vector<u32> alone = outcome({});
+    EXPECT_EQ(outcome({6, -1, 127, -128}), alone);
+    EXPECT_NE(outcome({3}), alone) << "a car on a lane of the table does cost";
 }
 
 TEST_F(RacerLanes, TheWalkEndsAfterTwentyThreeCarsOfALoopingChain) {

@@ -28,6 +28,28 @@ TEST(TrafficRouter, AnInlineAnswerIsCountedOnceAndIsTheLastService) {
     EXPECT_EQ(velora::driving::service_hole_count("native_race_manager_call", "native rewrite"), 0u);
 }
 
+// The race manager's services the traffic's steps ask (the countdown, the
+// flags, stage keys, the leader, the route and the branch choice) are
+// answered by the race manager itself: routed once, none missing.
+TEST(TrafficRouter, RaceManagerServicesAnswerThroughTheManager) {
+    // (0x44DC50, the stage-record walk, needs the stage records: its body's
+    // own tests have them.)
+    for (std::uint32_t x86 : {0x44FDF0u, 0x44FF10u, 0x450380u, 0x4503C0u, 0x450560u, 0x450680u, 0x451140u, 0x451350u}) {
+        TrafficRig rig;
+        // The manager's world rows read the player's car: slot 8's work.
+        rig.context.events.slots[8].argument = 0x7804B0;
+        rig.context.race.work.assign(4336, 0);
+        rig.rebuild();
+        try {
+            rig.call(x86, {8, 0});
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << std::hex << x86 << ": " << e.what();
+        }
+        EXPECT_EQ(rig.routed(x86), 1u) << std::hex << x86;
+        EXPECT_TRUE(rig.traffic.missing.empty()) << std::hex << x86;
+    }
+}
+
 TEST(TrafficRouter, WhatNobodyAnswersIsRefusedAtItsOwnAddress) {
     for (std::uint32_t variant : {0u, 4u}) {
         TrafficRig rig;

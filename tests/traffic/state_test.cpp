@@ -10,6 +10,7 @@
 #include "runtime/service_hole.h"
 #include "support/synthetic_image.h"
 #include "support/thrown.h"
+#include "support/course_builder.h"
 #include "traffic_rig.h"
 
 namespace {
@@ -255,6 +256,54 @@ TEST(TrafficState, DrivingArenaOfExactly9880BytesIsLentAsAWritableCopy) {
         rig.rebuild();
         EXPECT_EQ(rig.memory().u8(0x5E3144), 0x11);
     }
+}
+
+// Slot 385's work (the camera's) is lent from the context's camera block at
+// the address the slot names, 976 bytes of it; a slot without a work lends
+// nothing beyond its word.
+TEST(TrafficState, SlotThreeEightyFivesWorkIsTheContextsCameraBlock) {
+    for (std::uint32_t work : {0x79FE10u, 0x900000u}) {
+        TrafficRig rig;
+        rig.context.events.slots[385].argument = work;
+        rig.context.frontend.g_79fe10[320] = 0x5A;
+        rig.rebuild();
+        EXPECT_EQ(rig.memory().u32(0x79F574), work);
+        EXPECT_EQ(rig.memory().u8(work + 320), 0x5A) << std::hex << work;
+        rig.memory().put8(work + 975, 0x11);
+        EXPECT_EQ(rig.context.frontend.g_79fe10[975], 0x11) << std::hex << work;
+    }
+    TrafficRig rig;
+    EXPECT_EQ(rig.memory().u32(0x79F574), 0u);
+    EXPECT_EQ(rig.memory().find(0x900000, 4), nullptr);
+}
+
+// The table the traffic reads at 0x780228 + 4 x course type gives each road
+// polygon its section number: the loaded lane's length table, read-only in
+// its window; a lane not loaded gives 0.
+TEST(TrafficState, LaneTablesGiveEachPolygonItsSection) {
+    TrafficRig rig;
+    velora::test_support::CourseLanePlan plan;
+    plan.runs.resize(3);
+    const velora::test_support::BuiltCourseLane lane = velora::test_support::build_course_lane(plan);
+    velora::platform::CourseWorldRuntime& world = rig.context.game_mode.world;
+    std::string error;
+    ASSERT_TRUE(world.admit_lane(0, lane.block.data(), lane.block.size(),
+                                 velora::platform::CourseWorldSourceIdentity{}, &error))
+        << error;
+    std::array<float, 16> identity{};
+    for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
+    ASSERT_TRUE(world.set_transform(0, identity, &error)) << error;
+    ASSERT_TRUE(world.set_transform(1, identity, &error)) << error;
+    rig.rebuild();
+    const std::uint32_t table = rig.memory().u32(0x780228);
+    EXPECT_EQ(table, 0x5D400000u);
+    EXPECT_EQ(rig.memory().u32(0x78022C), 0u);
+    std::size_t polygons = 0;
+    for (const velora::test_support::CourseRunPlace& run : lane.runs)
+        for (std::uint32_t p = run.first; p <= run.last; ++p, ++polygons)
+            EXPECT_EQ(rig.memory().u16(table + 2 * p), run.key) << p;
+    EXPECT_EQ(polygons, 9u);
+    EXPECT_THROW(rig.memory().put16(table, 1), std::exception);
 }
 
 }  // namespace

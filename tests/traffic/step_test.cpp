@@ -8,6 +8,7 @@
 #include <string>
 
 #include "manager_fixture.h"
+#include "runtime/service_hole.h"
 #include "traffic/traffic_wrappers.h"
 
 namespace {
@@ -162,6 +163,21 @@ TEST(TrafficStep, PairTableSymmetricWithZeroDiagonalStoppedSlotsUntouched) {
     EXPECT_EQ(d(9, 13), 20.0f);
     EXPECT_EQ(d(11, 9), 77.0f);
     EXPECT_EQ(f.memory.u32(0x804350), 1u);
+}
+
+// The Thrill Chase pair records and course markers run in game mode 2
+// only, where each reports itself once as not built yet.
+TEST(TrafficStep, PairRecordsAndMarkersOnlyInGameMode2) {
+    for (u32 mode : {1u, 2u, 3u}) {
+        Step f(mode);
+        const auto holes = [] {
+            return velora::driving::service_hole_count("T::tc_pairs_46d250", "native rewrite") * 1000 +
+                   velora::driving::service_hole_count("T::tc_markers_46db60", "native rewrite");
+        };
+        const std::uint64_t before = holes();
+        f.t.traffic_47eba0();
+        EXPECT_EQ(holes() - before, mode == 2 ? 1001u : 0u) << mode;
+    }
 }
 
 }  // namespace

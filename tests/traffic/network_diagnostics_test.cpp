@@ -1,0 +1,237 @@
+// What the network-car entries run inside a traffic run: the call
+// filter of the network-car translations, and the two diagnostics, the
+// comparison of VLR_NET_DIFF (its five ranges and its line) and the trace
+// of VLR_NET_DEBUG, also through the car callback on a runtime context.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "install/exe_image.h"
+#include "lan/lan_state.h"
+#include "race/race_traffic.h"
+#include "runtime/native_runtime_context.h"
+#include "support/course_builder.h"
+#include "support/synthetic_image.h"
+#include "traffic/frame_fixture.h"
+#include "traffic/traffic_wrappers.h"
+
+namespace {
+
+using velora::test_support::FrameFixture;
+using u32 = std::uint32_t;
+
+constexpr u32 kWork = 0x900000;
+
+template <class F>
+std::string outcome(F&& f) {
+    try {
+        return "ok " + std::to_string(f());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+TEST(NetworkFilter, FourAddressesAnsweredHereTheRestByTheRun) {
+    FrameFixture f;
+    f.block(0x7D3000, 0x1000);
+    f.memory.put32(0x7D30AC, 0x1234);
+    f.answer(0x4A2650, 77);
+    velora::platform::PcRaceCall c;
+    c.address = 0x44C2C0;
+    EXPECT_EQ(velora::platform::traffic_network_filter(f.race, c), 0x1234u);
+    c.address = 0x580F92;  // the C run time's printf: silenced
+    c.args[0] = 0xDEAD;
+    EXPECT_EQ(velora::platform::traffic_network_filter(f.race, c), 0u);
+    EXPECT_TRUE(f.calls.empty());
+    c.address = 0x4A2650;
+    c.count = 1;
+    c.args[0] = kWork;
+    EXPECT_EQ(velora::platform::traffic_network_filter(f.race, c), 77u);
+    ASSERT_EQ(f.calls.size(), 1u);
+    EXPECT_EQ(f.calls[0].args[0], kWork);
+    // The settling and the wall contact run the traffic's own methods, as
+    // the dispatcher runs them (here up to the first field of the unmapped
+    // car work each reads, which differ).
+    std::vector<std::string> outcomes;
+    for (u32 x86 : {0x46E4B0u, 0x504E70u}) {
+        FrameFixture by_filter, by_dispatcher;
+        velora::platform::PcRaceCall call;
+        call.address = x86;
+        call.count = 3;
+        call.args[0] = kWork;
+        call.args[1] = 2;
+        call.args[2] = 3;
+        const std::string got =
+            outcome([&] { return velora::platform::traffic_network_filter(by_filter.race, call); });
+        const std::string want = outcome(
+            [&] { return velora::platform::traffic_control_part(by_dispatcher.race, x86, kWork, 2, 3); });
+        EXPECT_EQ(got, want) << std::hex << x86;
+        EXPECT_EQ(got.find("unanswered call"), std::string::npos) << std::hex << x86 << ": " << got;
+        outcomes.push_back(got);
+    }
+    EXPECT_NE(outcomes[0], outcomes[1]);
+}
+
+// The five ranges: the car work, the LAN car records, the history indices,
+// the race entries from the first one's +100, the vehicle creation queue.
+struct Ranges : FrameFixture {
+    Ranges() {
+        block(kWork, 4336);
+        block(0x7DD000, 0x2400);  // 0x7DD140 records, 0x7DE418 table, 0x7DF334 indices
+        block(0x841000, 0x1000);
+        block(0x7F1000, 0x1000);
+        memory.put32(0x7F1938, 77);
+    }
+    std::string differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+        ::testing::internal::CaptureStderr();
+        velora::platform::traffic_network_differences(memory, 0x4A60D0, kWork, a, b);
+        return ::testing::internal::GetCapturedStderr();
+    }
+};
+
+TEST(NetworkDiff, EqualResultsPrintNothingAndTwentyDifferencesPrintTwelve) {
+    Ranges f;
+    const std::vector<std::uint8_t> before = velora::platform::traffic_network_snapshot(f.memory, kWork);
+    EXPECT_EQ(before.size(), 4336u + 4824u + 32u + 864u + 272u);
+    EXPECT_EQ(f.differences(before, before), "");
+    // Bytes outside the ranges are not compared.
+    f.memory.put8(0x7DE47F, 1);
+    f.memory.put8(0x7DD140 + 4824, 1);
+    EXPECT_EQ(velora::platform::traffic_network_snapshot(f.memory, kWork), before);
+    // Twenty changed bytes: three in the queue, four in the indices, five
+    // in the records and eight in the car work.
+    for (u32 i = 0; i < 3; ++i) f.memory.put8(0x841AC0 + 271 - i, 0x10 + i);
+    for (u32 i = 0; i < 4; ++i) f.memory.put8(0x7DF334 + 8 * i, 0x20 + i);
+    for (u32 i = 0; i < 5; ++i) f.memory.put8(0x7DD140 + 1000 * i, 0x30 + i);
+    for (u32 i = 0; i < 8; ++i) f.memory.put8(kWork + 500 * i + 3, 0x40 + i);
+    const std::vector<std::uint8_t> after = velora::platform::traffic_network_snapshot(f.memory, kWork);
+    std::string want = "[netdiff] 4A60D0 frame 77:";
+    char item[32];
+    for (u32 i = 0; i < 8; ++i) {
+        std::snprintf(item, sizeof item, " %08X:00/%02X", kWork + 500 * i + 3, 0x40 + i);
+        want += item;
+    }
+    for (u32 i = 0; i < 4; ++i) {
+        std::snprintf(item, sizeof item, " %08X:00/%02X", 0x7DD140 + 1000 * i, 0x30 + i);
+        want += item;
+    }
+    EXPECT_EQ(f.differences(before, after), want + "\n");
+    // The write-back puts every range as it was.
+    velora::platform::traffic_network_restore(f.memory, kWork, before);
+    EXPECT_EQ(velora::platform::traffic_network_snapshot(f.memory, kWork), before);
+    EXPECT_EQ(f.memory.u8(0x841AC0 + 271), 0u);
+}
+
+TEST(NetworkTrace, TwoLinesAfterTheCallback) {
+    Ranges f;
+    f.block(0x7EE000, 0x3000);
+    const u32 slot = 1;
+    f.memory.put32(kWork + 0x1054, slot);
+    f.memory.put32(0x7DF334 + 4 * slot, 9);
+    for (u32 k = 0; k < 6; ++k)
+        f.memory.put32(0x7EE2AC + 2304 * slot + 144 * k, static_cast<u32>(-static_cast<std::int32_t>(k)) + 40);
+    f.memory.put32(0x7DD140 + 780 * slot, 0xABCDEF01);
+    f.putv(kWork + 0x14, 1.5f, -2.25f, 3.0f);
+    f.memory.putf(kWork + 0x1C4, 0.125f);
+    ::testing::internal::CaptureStderr();
+    velora::platform::traffic_network_trace(f.memory, 0x4A60D0, kWork);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "[netcar] clock 77 index 9 hist 40 39 38 37 36 35 | 7DD140 ABCDEF01\n"
+              "[netcar] 4A60D0 work 00900000 slot 1 pos 1.50 -2.25 3.00 speed 0.125\n");
+}
+
+// Calls skipped while a fault is latched count toward the trace's period
+// but print nothing.
+TEST(NetworkTrace, SkippedCallsCountButPrintNothing) {
+    auto context = std::make_unique<velora::platform::NativeRuntimeContext>();
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    auto& slot = context->events.slots[20];
+    slot.init = 0x4A5F10;
+    slot.control = 0x4A60D0;
+    slot.destructor = 0x49A650;
+    slot.argument = kWork;
+    context->events.current = 20;
+    velora::platform::NativeRaceTraffic& t = velora::platform::native_race_traffic(*context);
+    t.traffic = {true, 0x47EC00, "x"};
+    setenv("VLR_NET_DEBUG", "1", 1);
+    ::testing::internal::CaptureStderr();
+    for (int i = 0; i < 61; ++i) velora::platform::native_race_traffic_car_invoke(*context, 0x4A60D0, stack);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    unsetenv("VLR_NET_DEBUG");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(t.car_controls, 61u);
+    EXPECT_EQ(t.skipped, 61u);
+}
+
+// A first-kind network car on a fresh context with a one-lane course and
+// the LAN windows: its control runs clean from an empty history.
+std::unique_ptr<velora::platform::NativeRuntimeContext> lan_car_context() {
+    std::string error;
+    auto context = std::make_unique<velora::platform::NativeRuntimeContext>();
+    context->events.slots[8].argument = 0x7804B0;
+    context->race.work.assign(4336, 0);
+    auto& slot = context->events.slots[20];
+    slot.init = 0x4A5F10;
+    slot.control = 0x4A60D0;
+    slot.destructor = 0x49A650;
+    slot.argument = 0x7804B0;
+    context->events.current = 20;
+    context->frontend.event.race_variant = 4;
+    velora::test_support::CourseLanePlan plan;
+    plan.runs.resize(3);
+    const velora::test_support::BuiltCourseLane lane = velora::test_support::build_course_lane(plan);
+    velora::platform::CourseWorldRuntime& world = context->game_mode.world;
+    EXPECT_TRUE(world.admit_lane(0, lane.block.data(), lane.block.size(),
+                                 velora::platform::CourseWorldSourceIdentity{}, &error))
+        << error;
+    std::array<float, 16> identity{};
+    for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
+    EXPECT_TRUE(world.set_transform(0, identity, &error)) << error;
+    EXPECT_TRUE(world.set_transform(1, identity, &error)) << error;
+    const std::uint32_t self = 0x7D2DE0;  // the road table word: a mapped zero word
+    std::memcpy(context->game_mode.course.second_copy + 0x14, &self, 4);
+    velora::platform::lan::map_state(*context, velora::platform::lan::state());
+    velora::platform::lan::state().memory.putf(0x7DD148, 100.0f);  // slot 0's x track: off the course
+    return context;
+}
+
+// Through the car callback: the trace follows the 1st and the 61st control
+// call and no other, each after a clean run of the car's control.
+TEST(NetworkTrace, PrintsAtControlCounts1And61ThroughTheCarCallback) {
+    std::string error;
+    if (!velora::platform::exe_image_loaded())
+        ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+    std::shared_ptr<velora::platform::NativeRaceTraffic> traffic;
+    std::array<std::uint8_t, 64 * 16> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    setenv("VLR_NET_DEBUG", "1", 1);
+    std::vector<int> printed;
+    for (int call = 1; call <= 61; ++call) {
+        // A fresh context each call, the traffic state (and its counts) kept.
+        auto context = lan_car_context();
+        if (traffic) context->traffic = traffic;
+        ::testing::internal::CaptureStderr();
+        EXPECT_TRUE(velora::platform::native_race_traffic_car_invoke(*context, 0x4A60D0, stack));
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        traffic = context->traffic;
+        if (err.find("[netcar] clock ") != std::string::npos) {
+            printed.push_back(call);
+            EXPECT_NE(err.find("\n[netcar] 4A60D0 work 007804B0 slot 0 pos "), std::string::npos) << err;
+        }
+        ASSERT_FALSE(traffic->traffic.latched) << call << ": " << traffic->traffic.text;
+    }
+    unsetenv("VLR_NET_DEBUG");
+    velora::platform::lan::state().memory.putf(0x7DD148, 0.0f);
+    velora::platform::lan::state().mapped = false;
+    EXPECT_EQ(printed, (std::vector<int>{1, 61}));
+    EXPECT_EQ(traffic->car_controls, 61u);
+    EXPECT_EQ(traffic->skipped, 0u);
+}
+}  // namespace

@@ -16,6 +16,7 @@
 #include "lan/lan_state.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
+#include "support/lan_class_table.h"
 #include "support/memory_lan.h"
 #include "support/synthetic_image.h"
 
@@ -41,17 +42,11 @@ struct RaceBench {
     RaceBench() {
         // The race step reads the game's constants from the image.
         std::string error;
-        velora::test_support::install_default_synthetic_image(&error);
+        velora::test_support::ensure_default_synthetic_image(&error);
         lan::State& s = lan::state();
         lan::map_state(*context, s);
-        if (s.memory.find(0x627C48, 4) == nullptr) {
-            const u32 write = 0x491900;
-            std::memcpy(table.data() + 8, &write, 4);
-            s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
-            s.memory.map_const(0x627C40, table.data(), table.size());
-            s.base_mappings = s.memory.count();
-            lan::map_state(*context, s);
-        }
+        velora::test_support::lend_stream_class_table(s, table);
+        lan::map_state(*context, s);
         native_network_set_platform(net.platform("10.0.0.2"));
         PcRaceMemory& m = s.memory;
         lan::N n(*context, s);

@@ -12,6 +12,7 @@
 
 #include "lan/lan_state.h"
 #include "runtime/native_runtime_context.h"
+#include "support/lan_class_table.h"
 #include "support/memory_lan.h"
 
 namespace velora::test_support {
@@ -27,15 +28,7 @@ public:
         namespace lan = platform::lan;
         lan::State& s = lan::state();
         lan::map_state(*context_, s);
-        // The stream class's table (0x627C48), when no image supplies it.
-        if (s.memory.find(0x627C48, 4) == nullptr) {
-            table_.assign(16, 0);
-            const std::uint32_t write = 0x491900;
-            std::memcpy(table_.data() + 8, &write, 4);
-            s.memory.truncate(static_cast<std::size_t>(s.base_mappings));
-            s.memory.map_const(0x627C40, table_.data(), table_.size());
-            s.base_mappings = s.memory.count();
-        }
+        lend_stream_class_table(s, table_);
         platform::native_network_set_platform(lan_.platform("10.0.0.2"));
         replies_ = lan_.platform("10.0.0.3").open(41456, true);
     }

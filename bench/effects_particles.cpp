@@ -69,7 +69,7 @@ struct BusyRace {
     int frame = 0;
 
     BusyRace() {
-        static const bool installed = install_default_synthetic_image();
+        const bool installed = ensure_default_synthetic_image();
         if (!installed) throw std::runtime_error("no synthetic image");
         const float unit[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         std::memcpy(arena.data(), unit, 64);

@@ -28,8 +28,7 @@ using namespace velora;
 using platform::NativeRuntimeContext;
 
 bool install_image() {
-    static const bool installed = test_support::install_default_synthetic_image();
-    return installed;
+    return test_support::ensure_default_synthetic_image();
 }
 
 void BM_RaceAreaControlFrame(benchmark::State& state) {

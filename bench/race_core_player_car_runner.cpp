@@ -21,12 +21,10 @@ namespace {
 using namespace velora::platform;
 
 void BM_PlayerCarControl(benchmark::State& state) {
-    velora::test_support::ImageStateScope scope;
     velora::test_support::SyntheticImage image;
     for (std::uint32_t k = 0; k < 8; ++k) image.put32(0x5E0EE0 + 4 * k, 0x603000 + 64 * k);
     std::string error;
-    if (!velora::test_support::install_synthetic_image(image.bytes, velora::test_support::synthetic_identity(image.bytes),
-                                                       &error)) {
+    if (!velora::test_support::replace_synthetic_image(image.bytes, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -47,13 +47,10 @@ FrontendFontPack digit_fonts() {
 
 void BM_GoalDisplayFrameFullTable(benchmark::State& state) {
     using namespace velora::test_support;
-    if (!exe_image_loaded()) {
-        SyntheticImage image;
-        std::string error;
-        if (!install_synthetic_image(image.bytes, synthetic_identity(image.bytes), &error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
+    std::string error;
+    if (!ensure_default_synthetic_image(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
     }
     auto context = std::make_unique<NativeRuntimeContext>();
     FrontendFontPack fonts = digit_fonts();

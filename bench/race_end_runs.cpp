@@ -23,7 +23,7 @@ namespace {
 using namespace velora::platform;
 
 void BM_RaceEndEmptyRun(benchmark::State& state) {
-    if (!exe_image_loaded() && !velora::test_support::install_default_synthetic_image()) {
+    if (!velora::test_support::ensure_default_synthetic_image()) {
         state.SkipWithError("no synthetic image");
         return;
     }

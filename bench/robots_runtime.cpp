@@ -23,7 +23,7 @@ using namespace velora;
 using namespace velora::platform;
 
 void BM_RobotBonePosition(benchmark::State& state) {
-    static const bool installed = test_support::install_default_synthetic_image();
+    const bool installed = test_support::ensure_default_synthetic_image();
     if (!installed) throw std::runtime_error("no synthetic image");
     auto c = std::make_unique<NativeRuntimeContext>();
     NativeRaceRobots& r = c->race.robots;

@@ -126,16 +126,10 @@ void BM_ObjectsDisplay(benchmark::State& state) {
 BENCHMARK(BM_ObjectsDisplay);
 
 void BM_ObjectsDisplayEntry(benchmark::State& state) {
-    // The image is installed once per process; the benchmark runs again.
-    static const std::string error = [] {
-        velora::test_support::SyntheticImage image;
-        velora::test_support::place_scene_render_words(image);
-        std::string e;
-        velora::test_support::install_synthetic_image(image.bytes, velora::test_support::synthetic_identity(image.bytes),
-                                                      &e);
-        return e;
-    }();
-    if (!error.empty()) {
+    velora::test_support::SyntheticImage image;
+    velora::test_support::place_scene_render_words(image);
+    std::string error;
+    if (!velora::test_support::replace_synthetic_image(image.bytes, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }

@@ -63,7 +63,7 @@ BENCHMARK(BM_TrafficWholeTick)->Unit(benchmark::kMicrosecond);
 
 void BM_TrafficLanTick(benchmark::State& state) {
     std::string error;
-    if (!velora::platform::exe_image_loaded() && !velora::test_support::install_default_synthetic_image(&error))
+    if (!velora::test_support::ensure_default_synthetic_image(&error))
         state.SkipWithError(error.c_str());
     velora::test_support::LanCars l(7);
     run(state, l, [&] { l.tick(); });

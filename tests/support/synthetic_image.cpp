@@ -72,6 +72,16 @@ bool install_default_synthetic_image(std::string* error) {
     return install_synthetic_image(image.bytes, synthetic_identity(image.bytes), error);
 }
 
+bool ensure_default_synthetic_image(std::string* error) {
+    return velora::platform::exe_image_loaded() || install_default_synthetic_image(error);
+}
+
+bool replace_synthetic_image(const std::vector<std::uint8_t>& image, std::string* error) {
+    namespace testing = velora::platform::exe_image_testing;
+    if (velora::platform::exe_image_loaded()) testing::reset(testing::registry_sizes());
+    return install_synthetic_image(image, synthetic_identity(image), error);
+}
+
 namespace {
 void le16(std::vector<std::uint8_t>& f, std::size_t at, std::uint16_t v) {
     f[at] = static_cast<std::uint8_t>(v);

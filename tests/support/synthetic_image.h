@@ -100,6 +100,12 @@ bool install_synthetic_image(const std::vector<std::uint8_t>& image, const velor
                              std::string* error = nullptr);
 // The default image under its synthetic identity.
 bool install_default_synthetic_image(std::string* error = nullptr);
+// The same, unless an image is loaded already: the benchmarks share one
+// process, and an image cannot be installed twice.
+bool ensure_default_synthetic_image(std::string* error = nullptr);
+// Installs `image` in place of any loaded one (registrations stay), for a
+// benchmark whose image differs from the default.
+bool replace_synthetic_image(const std::vector<std::uint8_t>& image, std::string* error = nullptr);
 
 // Keeps process-wide image state from leaking out of a scope: on exit the
 // image is dropped and registrations made inside the scope are forgotten.

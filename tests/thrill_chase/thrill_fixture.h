@@ -76,6 +76,7 @@ struct ThrillScene {
         f.block(kWorks, kWorkBytes * 310);
         // The screen's tables and records.
         f.block(0x5A9240, 0x20);
+        f.block(0x5A91B0, 0x10);
         f.block(0x5A9380, 0x158);    // banner scenes, animations, reactions, flight kinds
         f.block(0x5AFB00, 0x140);    // width profiles
         f.block(0x5A4600, 0x10);
@@ -132,7 +133,8 @@ struct ThrillScene {
     void screen_answers() {
         for (u32 x86 : {0x428460u, 0x428320u})
             f.answers[x86] = [this](const platform::PcRaceCall& c) {
-                line("create", c);
+                screen << "create " << std::hex << c.address;
+                line("", c);
                 screen << " -> " << next_handle << "\n";
                 return next_handle++;
             };

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/traffic_course.h"
 #include "thrill_chase/thrill_fixture.h"
 
 namespace {
@@ -228,6 +229,83 @@ TEST(Escorts, StopsAndSpeeds) {
         EXPECT_EQ(m.u32(other + 452), 0u);
         EXPECT_EQ(m.u32(0x7F8A50), 1u);
         EXPECT_EQ(m.u32(0x7F250C), 1u);
+    }
+}
+
+// Escorts placed on the lane course: every lane exists, point i of lane l
+// at (l, 0, i). The player drives main lane 2 at index 50; the escorts'
+// indexes are the command's position plus their entry's; the escort table
+// has ten entries of which only eight lie in the map.
+TEST(Escorts, PlacedAroundThePlayerAndBoundToTheRequest) {
+    using velora::test_support::LaneCourse;
+    LaneCourse c;
+    constexpr u32 kModel = 9, kModelRecord = 0x650500 + 68 * kModel, kCars = 0x110000, kBytes = 0x1100;
+    c.block(0x650000, 0x1000);
+    c.block(0x799000, 0x8000);
+    c.block(0x84C000, 0x1000);
+    c.block(0x64D000, 0x1000);
+    c.block(0x680AD4, 8);
+    c.block(kCars, kBytes * 12);
+    c.block(0x64AAD8 + 120, 12 * 8);  // the ninth entry lies outside
+    for (u32 x86 : {0x4874F0u, 0x43EB60u, 0x4F6E40u, 0x440180u, 0x4B00D0u, 0x5051D0u, 0x487570u, 0x4A2120u})
+        c.answer(x86, 0);
+    c.answer(0x455C10, 2);
+    c.answer(0x4A4010, 0x77);
+    c.answer(0x4A20F0, 5);
+    c.answer(0x44BEC0, LaneCourse::kBranchMatrix);
+    std::vector<u32> opened;
+    c.answers[0x440110] = [&](const PcRaceCall& call) {
+        opened.push_back(call.args[0]);
+        opened.push_back(call.args[1]);
+        c.memory.put8(0x79FB48 + call.args[0], 1);  // open pending
+        return 0u;
+    };
+    c.memory.putf(0x6282C0, 1000.0f);
+    c.memory.putf(0x628254, 0.001f);
+    c.memory.putf(0x5A460C, 3.5f);
+    c.memory.put32(kModelRecord, 0x650F00);
+    c.memory.put32(0x650F00, 0x650F10);
+    c.memory.put32(0x650F10, 0x650C00);
+    c.memory.put32(0x680AD4, 4);
+    c.memory.put32(0x680AD8, 12);
+    const u32 player = LaneCourse::kCarB;
+    c.memory.put32(0x799D18, player);
+    c.position(player + 92, 0, 0, 50, 2, c.piece);
+    c.memory.put16(player + 606, 7);
+    for (u32 slot = 13; slot <= 23; ++slot) c.memory.put32(0x799B38 + 60 * slot, kCars + kBytes * (slot - 13));
+    c.memory.put8(0x79FB48 + 14, 2);  // slot 14 is taken
+    for (u32 e = 0; e < 8; ++e) {
+        const u32 entry = 0x64AAD8 + 120 + 12 * e;
+        c.memory.put16(entry, static_cast<std::uint16_t>(e));  // offsets 0..7 from the command's 10
+        c.memory.put8(entry + 2, static_cast<std::uint8_t>(e % 6));
+        c.memory.put8(entry + 4, kModel);
+        c.memory.put8(entry + 8, 1);
+        c.memory.put8(entry + 9, static_cast<std::uint8_t>(0x20 + e));
+    }
+    c.block(0x7F8A50, 4);
+    c.memory.put32(0x7F8A50, 1);
+    c.t.escorts_45b5b0(1, 10);
+    const std::vector<u32> want = {13, 89, 15, 89, 16, 89, 17, 89, 18, 89, 19, 89, 20, 89, 21, 89};
+    EXPECT_EQ(opened, want);
+    EXPECT_EQ(c.memory.u32(0x7F8A50), 0u);
+    const u32 slots[8] = {13, 15, 16, 17, 18, 19, 20, 21};
+    for (u32 e = 0; e < 8; ++e) {
+        SCOPED_TRACE(e);
+        const u32 car = kCars + kBytes * (slots[e] - 13);
+        EXPECT_EQ(c.memory.u32(car + 804), 6u);
+        EXPECT_EQ(c.memory.u16(car + 606), 7u);
+        EXPECT_EQ(c.memory.u32(car + 3164) & 0x40001u, 0x40000u);
+        EXPECT_EQ(c.memory.u16(car + 2916), 0u);
+        EXPECT_EQ(c.memory.u8(car + 2932), 0x20 + e);
+        EXPECT_EQ(c.memory.u32(car + 2904), 18u);
+        EXPECT_EQ(c.memory.u32(car + 2908), 18u);
+        EXPECT_EQ(c.fx(car + 452), 0.0f);
+        EXPECT_EQ(c.memory.u32(car + 500), 0u);
+        // Placed at its lane and index: point (lane, 0, index) on the main road.
+        EXPECT_EQ(c.memory.i16(car + 92 + 8), static_cast<std::int16_t>(10 + e));
+        EXPECT_EQ(c.memory.u8(car + 92 + 10), e % 6);
+        EXPECT_EQ(c.fx(car + 20), static_cast<float>(e % 6));
+        EXPECT_EQ(c.fx(car + 28), static_cast<float>(10 + e));
     }
 }
 

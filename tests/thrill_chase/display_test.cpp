@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -181,6 +182,31 @@ TEST(ThrillDisplay, RacingAddsFacePropsAndTheSheetOnlyThen) {
             if (state == 16) want += "sprite 2c0070 c3150000 40000000 9 0\n";
             EXPECT_EQ(got, want);
         }
+    }
+}
+
+TEST(ThrillDisplay, FaceSlideOfAStepOutOfRangeWrapsAsTheGamesIntegers) {
+    struct Case {
+        float scale;
+        u32 x;  // bits of the sprite's x
+    };
+    // f = (1 - 0.1 x 10) x scale; x0 = -trunc(f) - 156, then x0 - 1 + 8.
+    const Case cases[] = {{20.0f, 0xC3150000},
+                          // NaN: trunc gives -2^31, whose negation wraps: x0 = 2^31 - 156,
+                          // as a single 2^31 - 128, where the 7 added is lost.
+                          {std::numeric_limits<float>::quiet_NaN(), 0x4EFFFFFF}};
+    for (const Case& c : cases) {
+        Display d;
+        auto& m = d.s.f.memory;
+        m.put32(0x78026C, 16);
+        m.put32(0x7F8B28, 100);
+        m.putf(0x5AFD64, 0.1f);
+        m.putf(0x5AFD60, c.scale);
+        m.putf(0x6281C8, 1.0f);
+        d.s.f.t.face_45bdf0();
+        std::ostringstream want;
+        want << "sprite 0 " << std::hex << c.x << " 40800000 9 0\n";
+        EXPECT_EQ(d.s.take_screen(), want.str());
     }
 }
 

@@ -307,6 +307,24 @@ TEST(Escorts, PlacedAroundThePlayerAndBoundToTheRequest) {
         EXPECT_EQ(c.fx(car + 20), static_cast<float>(e % 6));
         EXPECT_EQ(c.fx(car + 28), static_cast<float>(10 + e));
     }
+    // Landing: the bound cars take the speed of their placed pose (the slow
+    // lane speed, 0.75; x 3.5 gives the integer 2); a car the request does
+    // not hold keeps its own. The slots run awake from here on.
+    for (u32 slot : slots) c.memory.put8(0x79FB48 + slot, 2);
+    const u32 free_car = kCars + kBytes * (slots[7] - 13);
+    c.memory.put32(free_car + 3164, 0);
+    for (u32 slot : slots) c.memory.put32(kCars + kBytes * (slot - 13) + 2904, 18);
+    c.memory.putf(free_car + 452, 9.0f);
+    c.block(0x7F250C, 4);
+    c.t.escort_land_45d830();
+    EXPECT_EQ(c.memory.u32(0x7F250C), 1u);
+    for (u32 e = 0; e < 8; ++e) {
+        const u32 car = kCars + kBytes * (slots[e] - 13);
+        const bool bound = e != 7;
+        EXPECT_EQ(c.fx(car + 452), bound ? LaneCourse::kSlow : 9.0f) << e;
+        EXPECT_EQ(c.memory.u32(car + 500), bound ? 2u : 0u) << e;
+        EXPECT_EQ(c.memory.u32(car + 2904), bound ? 0u : 18u) << e;
+    }
 }
 
 TEST(Banner, OpensCollapsedAtItsPointWithItsWords) {

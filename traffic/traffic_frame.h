@@ -344,7 +344,7 @@ public:
     void request_end_462f10(std::int16_t grade, u32 level, u32 thrills);
     std::int32_t level_bonus_45d360(u32 level);
 
-    // ---- Thrill Chase routines later work builds (thrill_chase/thrill_standins_unported.cpp) ----
+    // ---- The request checks with course geometry and moving objects (thrill_chase/thrill_requests.cpp) ----
     void request_45efb0();
     void request_45f180();
     void request_45f7f0();

@@ -29,6 +29,9 @@
 // copy, frame step and display, main step, course events, the frame
 // services and the Thrill Chase lookups (translated/routines/request_stubs.h
 // and the headers it includes).
+// Race flow: the race's car slots, the recorded cars' ticks, the miles
+// counters and the finish and leave messages (translated/routines/race_flow.h
+// and the headers it includes).
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
@@ -60,6 +63,14 @@
     X(0x43D4A0, F_43d4a0, plain, 0, body::F_43d4a0<Set>)                         \
     X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)                         \
     X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)
+
+#define VLR_BULK_RACE_FLOW_1(X)                                                  \
+    X(0x440480, F_440480, plain, 0, body::F_440480<Set>)                         \
+    X(0x4404B0, F_4404b0, plain, 0, body::F_4404b0<Set>)                         \
+    X(0x4404E0, F_4404e0, plain, 0, body::F_4404e0<Set>)                         \
+    X(0x440590, F_440590, plain, 0, body::F_440590<Set>)                         \
+    X(0x440750, F_440750, plain, 0, body::F_440750<Set>)                         \
+    X(0x4407E0, F_4407e0, plain, 0, body::F_4407e0<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_2(X)                                             \
     X(0x440DA0, F_440da0, method, 0, body::F_440da0<Set>)                        \
@@ -192,6 +203,12 @@
 #define VLR_BULK_SESSION_NOTICES_3(X)                                            \
     X(0x49E4D0, F_49e4d0, plain, 0, body::F_49e4d0<Set>)
 
+#define VLR_BULK_RACE_FLOW_2(X)                                                  \
+    X(0x4A7690, F_4a7690, method, 0, body::F_4a7690<Set>)                        \
+    X(0x4A7B30, F_4a7b30, plain, 0, body::F_4a7b30<Set>)                         \
+    X(0x4A7C50, F_4a7c50, plain, 0, body::F_4a7c50<Set>)                         \
+    X(0x4A7DF0, F_4a7df0, plain, 0, body::F_4a7df0<Set>)
+
 #define VLR_BULK_RACE_EVENTS_0(X)                                                \
     X(0x4AA370, F_4aa370, plain, 0, body::F_4aa370<Set>)
 
@@ -201,9 +218,24 @@
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
 
+#define VLR_BULK_RACE_FLOW_3(X)                                                  \
+    X(0x4EF420, F_4ef420, plain, 0, body::F_4ef420<Set>)                         \
+    X(0x4EF430, F_4ef430, plain, 0, body::F_4ef430<Set>)                         \
+    X(0x4EF440, F_4ef440, plain, 0, body::F_4ef440<Set>)                         \
+    X(0x4EF460, F_4ef460, plain, 0, body::F_4ef460<Set>)                         \
+    X(0x4EF4D0, F_4ef4d0, plain, 0, body::F_4ef4d0<Set>)                         \
+    X(0x4EF4E0, F_4ef4e0, plain, 0, body::F_4ef4e0<Set>)                         \
+    X(0x4EF4F0, F_4ef4f0, plain, 0, body::F_4ef4f0<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
-    X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)                         \
+    X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
+
+#define VLR_BULK_RACE_FLOW_4(X)                                                  \
+    X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
+    X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_4_2(X)                                          \
     X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
     X(0x4FAEB0, F_4faeb0, method, 0, body::F_4faeb0<Set>)                        \
     X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
@@ -426,7 +458,9 @@
     VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
-        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X)
+        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_5(X)
+#define VLR_BULK_RACE_FLOW(X) \
+    VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X)
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
@@ -435,6 +469,7 @@
     VLR_BULK_OBJECT_RUNTIME_1(X) \
     VLR_BULK_NETLIB_BASE_1(X) \
     VLR_BULK_RACE_SETUP_2(X) \
+    VLR_BULK_RACE_FLOW_1(X) \
     VLR_BULK_OBJECT_RUNTIME_2(X) \
     VLR_BULK_RACE_SETUP_3(X) \
     VLR_BULK_REQUEST_MANAGER_1(X) \
@@ -450,10 +485,14 @@
     VLR_BULK_SESSION_NOTICES_2(X) \
     VLR_BULK_RECORD_MANAGER(X) \
     VLR_BULK_SESSION_NOTICES_3(X) \
+    VLR_BULK_RACE_FLOW_2(X) \
     VLR_BULK_RACE_EVENTS_0(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
+    VLR_BULK_RACE_FLOW_3(X) \
     VLR_BULK_REQUEST_MANAGER_4(X) \
+    VLR_BULK_RACE_FLOW_4(X) \
+    VLR_BULK_REQUEST_MANAGER_4_2(X) \
     VLR_BULK_RACE_EVENTS_1(X) \
     VLR_BULK_REQUEST_MANAGER_5(X) \
     VLR_BULK_RACE_EVENTS_2(X) \
@@ -489,6 +528,11 @@
     P(0x4653C0, 16, none, eax) /* UI resource, position move */              \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                 \
     P(0x465860, 44, none, eax) /* UI resource, configure */                  \
+    P(0x491900, 8, none, eax) /* packet buffer, append bytes */                \
+    P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */       \
+    P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */ \
+    P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */            \
+    P(0x4A63C0, 0, ebx, eax) /* contact matrix (physical work in ebx) */       \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
     P(0x4E9DE0, 8, none, eax) /* course rank book, stored rank of a slot */    \
@@ -497,6 +541,7 @@
     P(0x4F14C0, 4, none, eax) /* category table, entry i */                   \
     P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
     P(0x4F1730, 4, none, eax) /* category table, record i */                  \
+    P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                 \
     P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
     P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
     P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \

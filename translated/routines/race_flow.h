@@ -1,0 +1,9 @@
+// The race flow's routines of the bulk set: the car slots and creation
+// queues, the recorded cars' ticks, the miles counters and the finish and
+// leave messages.
+#pragma once
+
+#include "translated/routines/finish_messages.h"
+#include "translated/routines/miles_counters.h"
+#include "translated/routines/race_car_slots.h"
+#include "translated/routines/recorded_cars.h"

@@ -130,7 +130,7 @@ TEST_F(RaceCarSlotsTest, RecordedAndGhostCarsFromSlotNine) {
     const struct {
         std::uint32_t n;
         std::uint32_t cars;
-    } counts[] = {{2, 2}, {0, 0}, {0xFF, 0}, {0x80, 0}, {0x12345603, 3}};
+    } counts[] = {{2, 2}, {0, 0}, {0xFF, 0}, {0x80, 0}, {0x12345603, 3}, {5, 5}};  // no room check of its own
     for (const auto& k : kinds)
         for (const auto& n : counts) {
             SCOPED_TRACE(std::to_string(k.routine) + " n " + std::to_string(n.n));

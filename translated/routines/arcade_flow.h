@@ -28,34 +28,33 @@ inline constexpr u32 kCourseType = 0x5C, kCoursePosition = 0x64;
 inline constexpr u32 kSteady = 22, kBoardMark = 2400;
 
 // Callees outside the set.
-inline constexpr u32 kSettingQuery = 0x455C20, kCourseField = 0x44C220, kSetModeTimer = 0x43F900,
-                     kModeTimer = 0x43F910, kCountModeTimer = 0x43FA90, kPressed = 0x4536F0,
-                     kArmResource = 0x448AD0, kResourcesLoaded = 0x448980, kResourceId = 0x46BBE0,
-                     kFrontendId = 0x488090, kWorldId = 0x44DBB0, kLoaderRequest = 0x44FCC0,
-                     kCollisionReset = 0x43DB00, kCollisionLane = 0x43DBA0, kEnvironmentLanes = 0x44AA80,
-                     kGeometryLane = 0x44C310, kObjectsOpen = 0x4F10D0, kObjectsLane = 0x4F0430,
-                     kEnvironmentReset = 0x44A080, kGeometryReset = 0x44C2E0, kObjectsReset = 0x4F0380,
-                     kObjectsReset2 = 0x4F0400, kOwnerReady = 0x4F21B0, kRequestBank = 0x42DEB0,
-                     kBanksLoaded = 0x42DF90, kEventSetup = 0x440110, kRuntimeReady = 0x4518A0,
+inline constexpr u32 kSettingQuery = 0x455C20, kCourseField = 0x44C220, kSetModeTimer = 0x43F900, kModeTimer = 0x43F910,
+                     kCountModeTimer = 0x43FA90, kPressed = 0x4536F0, kArmResource = 0x448AD0,
+                     kResourcesLoaded = 0x448980, kResourceId = 0x46BBE0, kFrontendId = 0x488090, kWorldId = 0x44DBB0,
+                     kLoaderRequest = 0x44FCC0, kCollisionReset = 0x43DB00, kCollisionLane = 0x43DBA0,
+                     kEnvironmentLanes = 0x44AA80, kGeometryLane = 0x44C310, kObjectsOpen = 0x4F10D0,
+                     kObjectsLane = 0x4F0430, kEnvironmentReset = 0x44A080, kGeometryReset = 0x44C2E0,
+                     kObjectsReset = 0x4F0380, kObjectsReset2 = 0x4F0400, kOwnerReady = 0x4F21B0,
+                     kRequestBank = 0x42DEB0, kBanksLoaded = 0x42DF90, kEventSetup = 0x440110, kRuntimeReady = 0x4518A0,
                      kGameWord = 0x4872E0, kWordR = 0x44C2C0, kStartTimer = 0x49B2D0, kCourseEnd = 0x43D470,
-                     kArmObjects = 0x4F0D10, kMotionGroup = 0x4F2020, kLocalPlayer = 0x455C10,
-                     kCreateSprite = 0x428320, kReleaseSprite = 0x4285A0, kSpriteStatus = 0x428880,
-                     kStartCamera = 0x4871A0, kCommonAnimation = 0x4B72F0, kReleaseCommon = 0x4B7630,
-                     kMusicStart = 0x401000, kMusicVolume = 0x427AA0, kMusicFade = 0x42E020,
-                     kBindBank = 0x429920, kSelection = 0x49EED0, kBoardSlide = 0x4B0970;
+                     kArmObjects = 0x4F0D10, kMotionGroup = 0x4F2020, kLocalPlayer = 0x455C10, kCreateSprite = 0x428320,
+                     kReleaseSprite = 0x4285A0, kSpriteStatus = 0x428880, kStartCamera = 0x4871A0,
+                     kCommonAnimation = 0x4B72F0, kReleaseCommon = 0x4B7630, kMusicStart = 0x401000,
+                     kMusicVolume = 0x427AA0, kMusicFade = 0x42E020, kBindBank = 0x429920, kSelection = 0x49EED0,
+                     kBoardSlide = 0x4B0970;
 // Routines of the set (some not written yet: their calls leave the set).
 inline constexpr u32 kMusicGate = 0x453300, kMusicBlock = 0x455B20, kFlowResources = 0x499C00,
                      kStartCountdown = 0x49B2B0, kMusicTrack = 0x49EEF0, kCarModel = 0x49EF00,
                      kSecondCarByte = 0x49EF10, kSetCarModel = 0x49EF20, kSetSecondByte = 0x49EF30,
                      kDefaultCar = 0x49F510, kSelectSlot = 0x49F800, kSlotRecord = 0x49F830, kBoard = 0x4B1880,
-                     kBoardFlag = 0x4B1DC0, kBoardSetup = 0x4B3E30, kFadeStepCall = 0x4B7140,
-                     kFourCarOrder = 0x4B7200, kReleaseSecond = 0x4B7360, kHudStart = 0x4BC9C0,
-                     kHudFrame = 0x4BEAD0, kPlayerCars = 0x440480, kFourCars = 0x440590, kPlayerText = 0x455940,
-                     kTrafficTest = 0x4FA890;
+                     kBoardFlag = 0x4B1DC0, kBoardSetup = 0x4B3E30, kFadeStepCall = 0x4B7140, kFourCarOrder = 0x4B7200,
+                     kReleaseSecond = 0x4B7360, kHudStart = 0x4BC9C0, kHudFrame = 0x4BEAD0, kPlayerCars = 0x440480,
+                     kFourCars = 0x440590, kPlayerText = 0x455940, kTrafficTest = 0x4FA890;
 
 inline constexpr u32 kKind8[5] = {186, 87, 0, 1, 187};  // the middle two through 0x488090
 inline constexpr u32 kWorldKinds[7] = {0, 2, 6, 10, 1, 3, 7};
-inline constexpr u32 kMotionGroups[9][2] = {{6, 0}, {4, 0}, {35, 1}, {36, 1}, {37, 1}, {38, 1}, {39, 1}, {34, 1}, {32, 0}};
+inline constexpr u32 kMotionGroups[9][2] = {{6, 0},  {4, 0},  {35, 1}, {36, 1}, {37, 1},
+                                            {38, 1}, {39, 1}, {34, 1}, {32, 0}};
 inline constexpr u32 kEventSlots[9][2] = {{359, 50}, {385, 13}, {390, 67}, {391, 20}, {397, 27},
                                           {387, 52}, {362, 56}, {363, 58}, {364, 59}};
 
@@ -237,7 +236,8 @@ void steady(Ctx<S>& k) {
     if (running(k.r8(kCarStates))) {
         const u32 player = k.r32(kPlayerCar);
         if (static_cast<i32>(k.external(kModeTimer)) < 60) {
-            const float v = static_cast<float>((velora::driving::X87(k.rf(kFadeStep)) + velora::driving::X87(k.rf(kFade))).value);
+            const float v =
+                static_cast<float>((velora::driving::X87(k.rf(kFadeStep)) + velora::driving::X87(k.rf(kFade))).value);
             k.wf(kFade, v);
             const float maximum = k.rf(kFadeMaximum);
             if (!(std::isnan(maximum) || std::isnan(v) || maximum > v)) k.wf(kFade, maximum);
@@ -300,7 +300,9 @@ void F_4b7d20(Ctx<S>& k) {
                 go(4);
                 break;
             case 2:
-            case 3: go(4); break;
+            case 3:
+                go(4);
+                break;
             case 4:
                 k.external(kEnvironmentReset);
                 go(5);
@@ -333,8 +335,11 @@ void F_4b7d20(Ctx<S>& k) {
                 go(12);
                 break;
             case 10:
-            case 11: go(12); break;
-            case 20: return cars_and_events(k, v, r);
+            case 11:
+                go(12);
+                break;
+            case 20:
+                return cars_and_events(k, v, r);
             case 21:
                 for (u32 i = 0; i < 4; ++i)
                     if (!running(k.r8(kCarStates + i))) return;

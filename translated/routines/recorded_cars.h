@@ -122,8 +122,8 @@ void F_4a7690(Ctx<S>& k, u32 car, kit::Eax slot, u32 selector) {
         for (u32 i = 0; i < 3; ++i) {
             const auto word = static_cast<std::int16_t>(k.r16(c + angles[i]));
             const double x = k.external_st0(kToFloat, kit::Ecx{static_cast<u32>(static_cast<i32>(word))});
-            const float radians = static_cast<float>(
-                (velora::driving::X87(x) * velora::driving::X87(k.rf(kAngleToRadians))).value);
+            const float radians =
+                static_cast<float>((velora::driving::X87(x) * velora::driving::X87(k.rf(kAngleToRadians))).value);
             k.external(rotations[i], radians);
         }
         k.external(kStoreRotation, c + kRotation);

@@ -58,14 +58,16 @@ protected:
             for (std::uint32_t w = 0; w < 4; ++w) f.put32(kEntryTable + 16 * e + 4 * w, 0xE000 + 16 * e + w);
         f.put8(kChosen, 2);
         for (const std::uint32_t a : std::initializer_list<std::uint32_t>{
-                 kWordR, kSelection, kStatus, kRelease, kCreate, kCommon, kSetting, kSetTimer, kTimer, kCountTimer,
-              kPressed, kArm, kLoaded, kOwner, kBanks, kField, kCollision, kEnvLanes, kGeometry, kObjects,
-              kObjectsLane, kEventSetup, kVehicle, kCamera, kReleaseCommon, kMusicStart, kMusicFade, kStartTimer,
-              kGameWord, kSlide, kCourseEnd, kLocalPlayer, kMotion, kSlotWord, kRanks, 0x46BBE0, 0x488090, 0x44DBB0,
-              0x44FCC0, 0x43DB00, 0x44A080, 0x44C2E0, 0x4F0380, 0x4F0400, 0x42DEB0, 0x429920, 0x4518A0, 0x4F0D10,
-              kFlowResources, kCountdown, kTrack, kModel, kSecond, kSetModel, kSetSecond, kDefaultCar, kSelectSlot,
-              kSlotRecord, kBoard, kBoardFlag, kBoardSetup, kFadeCall, kOrder, kReleaseSecond, kPlayerText, kTraffic,
-              0x4BA0E0, 0x45A2B0, 0x44C940})
+                 kWordR,         kSelection,  kStatus,     kRelease,       kCreate,     kCommon,    kSetting,
+                 kSetTimer,      kTimer,      kCountTimer, kPressed,       kArm,        kLoaded,    kOwner,
+                 kBanks,         kField,      kCollision,  kEnvLanes,      kGeometry,   kObjects,   kObjectsLane,
+                 kEventSetup,    kVehicle,    kCamera,     kReleaseCommon, kMusicStart, kMusicFade, kStartTimer,
+                 kGameWord,      kSlide,      kCourseEnd,  kLocalPlayer,   kMotion,     kSlotWord,  kRanks,
+                 0x46BBE0,       0x488090,    0x44DBB0,    0x44FCC0,       0x43DB00,    0x44A080,   0x44C2E0,
+                 0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,   kFlowResources,
+                 kCountdown,     kTrack,      kModel,      kSecond,        kSetModel,   kSetSecond, kDefaultCar,
+                 kSelectSlot,    kSlotRecord, kBoard,      kBoardFlag,     kBoardSetup, kFadeCall,  kOrder,
+                 kReleaseSecond, kPlayerText, kTraffic,    0x4BA0E0,       0x45A2B0,    0x44C940})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -79,9 +81,19 @@ protected:
     }
     // Every wait met: resources loaded, lanes done, the sprite played out.
     void reset_answers() {
-        answers = {{kLoaded, 1}, {kOwner, 1}, {kBanks, 1}, {kStatus, 3}, {kSelection, 5}, {kWordR, 1},
-                   {kTrack, 0xABCDEF07}, {kModel, 0x1234560C}, {kSecond, 0x77777703}, {kVehicle, 1}, {kSetting, 2},
-                   {kLocalPlayer, 0x5A5A5A02}, {kSlotRecord, 0x0C700080}};
+        answers = {{kLoaded, 1},
+                   {kOwner, 1},
+                   {kBanks, 1},
+                   {kStatus, 3},
+                   {kSelection, 5},
+                   {kWordR, 1},
+                   {kTrack, 0xABCDEF07},
+                   {kModel, 0x1234560C},
+                   {kSecond, 0x77777703},
+                   {kVehicle, 1},
+                   {kSetting, 2},
+                   {kLocalPlayer, 0x5A5A5A02},
+                   {kSlotRecord, 0x0C700080}};
     }
     void flow(std::uint32_t v, std::uint32_t state) {
         answers[kSelection] = v;
@@ -126,11 +138,12 @@ TEST_F(ArcadeFlowTest, WholeLoadingPathInOneCall) {
         EXPECT_EQ(f.u32(kState), 22u);
         EXPECT_EQ(f.calls.at(2).address, kTrack);  // no flow sprite logic for V = 5: the music first
         // Music (both gates allow it), default car, resources, lanes, cars, events.
-        EXPECT_TRUE(in_order({kTrack, kMusicStart, kTrack, kVolume, kMusicFade, 0x44FCC0, 0x43DB00, kDefaultCar,
-                              kSetModel, kSetSecond, kModel, 0x46BBE0, kArm, kMotion, kLoaded, kOwner, kField,
-                              kCollision, 0x44A080, kEnvLanes, 0x44C2E0, kGeometry, kGeometry, 0x4F0380, 0x4F0400,
-                              kObjects, kObjectsLane, kSecond, kModel, kEventSetup, kVehicle, 0x4F0D10, 0x4F0D10,
-                              kEventSetup, 0x4518A0, kRelease, kReleaseCommon}));
+        EXPECT_TRUE(in_order({kTrack,      kMusicStart,   kTrack,     kVolume,    kMusicFade, 0x44FCC0,     0x43DB00,
+                              kDefaultCar, kSetModel,     kSetSecond, kModel,     0x46BBE0,   kArm,         kMotion,
+                              kLoaded,     kOwner,        kField,     kCollision, 0x44A080,   kEnvLanes,    0x44C2E0,
+                              kGeometry,   kGeometry,     0x4F0380,   0x4F0400,   kObjects,   kObjectsLane, kSecond,
+                              kModel,      kEventSetup,   kVehicle,   0x4F0D10,   0x4F0D10,   kEventSetup,  0x4518A0,
+                              kRelease,    kReleaseCommon}));
         expect_args(kMusicStart, {0, 7, 0}, 0);
         expect_args(kVolume, {7}, 0);
         expect_args(kMusicFade, {0, std::bit_cast<std::uint32_t>(0.5f), 0}, 0);
@@ -159,8 +172,8 @@ TEST_F(ArcadeFlowTest, WaitsLeaveTheState) {
     const struct {
         std::uint32_t state, callee;
         std::uint32_t v;
-    } waits[] = {{19, kLoaded, 5}, {19, kOwner, 5}, {19, kBanks, 4}, {1, kCollision, 5}, {5, kEnvLanes, 5},
-                 {7, kGeometry, 5}, {9, kObjects, 5}, {9, kObjectsLane, 5}};
+    } waits[] = {{19, kLoaded, 5},  {19, kOwner, 5},   {19, kBanks, 4},  {1, kCollision, 5},
+                 {5, kEnvLanes, 5}, {7, kGeometry, 5}, {9, kObjects, 5}, {9, kObjectsLane, 5}};
     for (const auto& w : waits) {
         SCOPED_TRACE(std::to_string(w.state) + " " + std::to_string(w.callee));
         reset_answers();
@@ -267,7 +280,8 @@ TEST_F(ArcadeFlowTest, FourCarsAndTheirWait) {
     const struct {
         std::uint8_t states[4];
         bool moves;
-    } cases[] = {{{0x06, 0x06, 0x02, 0x06}, true}, {{0x01, 0x02, 0x02, 0x02}, false}, {{0x02, 0x02, 0x02, 0x03}, false}};
+    } cases[] = {
+        {{0x06, 0x06, 0x02, 0x06}, true}, {{0x01, 0x02, 0x02, 0x02}, false}, {{0x02, 0x02, 0x02, 0x03}, false}};
     for (const auto& c : cases) {
         flow(4, 21);
         for (std::uint32_t i = 0; i < 4; ++i) f.put8(kCarStates + i, c.states[i]);
@@ -331,11 +345,13 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
     // The buttons page through the sub-tables.
     const struct {
         std::uint32_t down, up, before, after;
-    } presses[] = {{0, 0x80, 4, 0}, {0, 0x80, 1, 2}, {0x40, 0, 0, 4}, {0x40, 0, 3, 2}, {0x40, 0x80, 0, 0}, {0x40, 0x80, 4, 4}};
+    } presses[] = {{0, 0x80, 4, 0}, {0, 0x80, 1, 2},    {0x40, 0, 0, 4},
+                   {0x40, 0, 3, 2}, {0x40, 0x80, 0, 0}, {0x40, 0x80, 4, 4}};
     for (const auto& p : presses) {
         flow(5, 22);
         answers[kTimer] = 1000;
-        f.stand_in(kPressed, 0, [&p](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] == 0x40 ? p.down : p.up; });
+        f.stand_in(kPressed, 0,
+                   [&p](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] == 0x40 ? p.down : p.up; });
         f.put32(kSubTable, p.before);
         f.put32(kFirstRank, 7);
         f.run(0x4B7D20, 0, {});

@@ -15,7 +15,7 @@ constexpr std::uint32_t kVtable = 0x627C48, kAppend = 0x491900, kFrame = 0x455D4
 std::uint32_t player(std::uint32_t i) { return kPlayers + 0x400 * i; }
 
 struct Sent {
-    std::uint32_t to;      // ecx of the queue (the player), or the send's address record
+    std::uint32_t to;  // ecx of the queue (the player), or the send's address record
     std::uint32_t capacity;
     std::vector<std::uint8_t> bytes;
     bool operator==(const Sent&) const = default;
@@ -81,7 +81,8 @@ TEST_F(FinishMessagesTest, FinishGoesToEveryRacingConnectedPeerButTheOwnRecord) 
     const auto r = f.run(0x4F5F00, 0, {0xFFFF1234, 0x89ABCDEF, 0x01020304}, 0x77);
     EXPECT_EQ(r.eax, kSession);
     EXPECT_EQ(r.removed, 0u);
-    const std::vector<std::uint8_t> bytes = {29, 0xEF, 0xCD, 0x34, 0x12, 0xEF, 0xCD, 0xAB, 0x89, 0x04, 0x03, 0x02, 0x01};
+    const std::vector<std::uint8_t> bytes = {29,   0xEF, 0xCD, 0x34, 0x12, 0xEF, 0xCD,
+                                             0xAB, 0x89, 0x04, 0x03, 0x02, 0x01};
     EXPECT_EQ(sent, (std::vector<Sent>{{player(1), 4096, bytes}, {player(4), 4096, bytes}}));
     // The connection is asked by the player's 16-bit id, for racing players only.
     std::vector<std::uint32_t> asked;

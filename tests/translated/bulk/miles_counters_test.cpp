@@ -32,16 +32,11 @@ TEST_F(MilesCountersTest, AchievementsAddTheirAmountsByFlagByte) {
         std::vector<std::uint32_t> flags;
         std::uint32_t added;
     } cases[] = {
-        {{0, 0, 0, 0, 0, 0}, 0},
-        {{0x100, 0x100, 0x100, 0x100, 0x100, 0xFF00}, 0},  // only the low byte is the flag
-        {{1, 1, 1, 1, 1, 1}, 100},
-        {{0x1FF, 0x80, 2, 0xFFFFFFFF, 0x40, 1}, 100},
-        {{1, 0, 0, 0, 0, 0}, 25},
-        {{0, 1, 0, 0, 0, 0}, 10},
-        {{0, 0, 1, 0, 0, 0}, 10},
-        {{0, 0, 0, 1, 0, 0}, 25},
-        {{0, 0, 0, 0, 1, 0}, 15},
-        {{0, 0, 0, 0, 0, 1}, 15},
+        {{0, 0, 0, 0, 0, 0}, 0},   {{0x100, 0x100, 0x100, 0x100, 0x100, 0xFF00}, 0},  // only the low byte is the flag
+        {{1, 1, 1, 1, 1, 1}, 100}, {{0x1FF, 0x80, 2, 0xFFFFFFFF, 0x40, 1}, 100},
+        {{1, 0, 0, 0, 0, 0}, 25},  {{0, 1, 0, 0, 0, 0}, 10},
+        {{0, 0, 1, 0, 0, 0}, 10},  {{0, 0, 0, 1, 0, 0}, 25},
+        {{0, 0, 0, 0, 1, 0}, 15},  {{0, 0, 0, 0, 0, 1}, 15},
     };
     for (const auto& c : cases) {
         f.put32(kBonus, 0xFFFFFFF0);  // wraps with more than 15 added
@@ -67,7 +62,9 @@ TEST_F(MilesCountersTest, BonusGrowsAndWraps) {
         f.put32(kBonus, c.before);
         const std::uint32_t eax = run(c.routine, {c.argument});
         EXPECT_EQ(f.u32(kBonus), c.after) << std::hex << c.routine << " " << c.argument;
-        if (c.routine == 0x4EF4F0) EXPECT_EQ(eax, c.argument);
+        if (c.routine == 0x4EF4F0) {
+            EXPECT_EQ(eax, c.argument);
+        }
         EXPECT_EQ(f.u32(kAward), 0xA0A0u);
     }
 }

@@ -53,14 +53,17 @@ protected:
             fx.put32(c.args[1], sector);
             return 0u;
         });
-        f.stand_in(kSectorPoints, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return sector_points.at(c.args[0]); });
+        f.stand_in(kSectorPoints, 0,
+                   [this](TranslatedFixture&, const PcRaceCall& c) { return sector_points.at(c.args[0]); });
         f.stand_in(kStagePoints, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 1000 + c.args[0]; });
         f.stand_in(kStageOf, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             const auto it = stages.find(c.args[0]);
             return it == stages.end() ? 0u : it->second;
         });
-        f.stand_in(kInSight, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return in_sight.count(c.args[0]) ? 0x100u : 0u; });
-        f.stand_in(kRankOf, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return 0xAB00 + c.args[0] + rank_shift++; });
+        f.stand_in(kInSight, 0,
+                   [this](TranslatedFixture&, const PcRaceCall& c) { return in_sight.count(c.args[0]) ? 0x100u : 0u; });
+        f.stand_in(kRankOf, 0,
+                   [this](TranslatedFixture&, const PcRaceCall& c) { return 0xAB00 + c.args[0] + rank_shift++; });
         f.stand_in(kFurther, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x4BA8u; });
         for (std::uint32_t s = 0; s < 6; ++s) f.put32(0x799D18 + 60 * s, car(s));
     }
@@ -92,7 +95,10 @@ TEST_F(NavigationHudTest, CountdownSeconds) {
         std::int32_t frames;
         std::uint32_t seconds, format, x;
     } cases[] = {
-        {5999, 99, 0x5C2120, 301}, {6000, 100, 0x5B0334, 276}, {0, 0, 0x5C2120, 301}, {-200, 0xFFFFFFFE, 0x5C2120, 301},  // -2.98 truncated toward zero
+        {5999, 99, 0x5C2120, 301},
+        {6000, 100, 0x5B0334, 276},
+        {0, 0, 0x5C2120, 301},
+        {-200, 0xFFFFFFFE, 0x5C2120, 301},  // -2.98 truncated toward zero
     };
     f.put32(0x844908, 3);
     f.put32(0x688B38, 4);
@@ -120,9 +126,15 @@ TEST_F(NavigationHudTest, SectorPointsSkipEmptyRows) {
     sector_points = {3, 0, 1, 9};
     f.run(0x4BE0B0, 0, {});
     const std::uint32_t b = buffer();
-    expect_log({{kLatest, kAnyEcx, {}}, {kSectorPoints, kAnyEcx, {0}}, {kFormat, kAnyEcx, {b, 0x5C210C, 3}},
-                {kScene, kAnyEcx, {0x2C004A, 5, 0}}, digits(9, 471, 332, b), {kSectorPoints, kAnyEcx, {1}},
-                {kSectorPoints, kAnyEcx, {2}}, {kFormat, kAnyEcx, {b, 0x5C210C, 1}}, {kScene, kAnyEcx, {0x2C0048, 5, 0}},
+    expect_log({{kLatest, kAnyEcx, {}},
+                {kSectorPoints, kAnyEcx, {0}},
+                {kFormat, kAnyEcx, {b, 0x5C210C, 3}},
+                {kScene, kAnyEcx, {0x2C004A, 5, 0}},
+                digits(9, 471, 332, b),
+                {kSectorPoints, kAnyEcx, {1}},
+                {kSectorPoints, kAnyEcx, {2}},
+                {kFormat, kAnyEcx, {b, 0x5C210C, 1}},
+                {kScene, kAnyEcx, {0x2C0048, 5, 0}},
                 digits(9, 471, 366, b)});
     const PcRaceCall latest = f.calls_to(kLatest).at(0);
     EXPECT_NE(latest.args[0], latest.args[1]);
@@ -134,11 +146,9 @@ TEST_F(NavigationHudTest, SectorPointsSkipEmptyRows) {
 }
 
 TEST_F(NavigationHudTest, StagePointsShowUpToFourCompletedStagesAndTheCurrent) {
-    sector = 0xFFFFFFFF;  // no sector rows
+    sector = 0xFFFFFFFF;      // no sector rows
     f.put8(0x844895 + 4, 1);  // stage number 4 completed in green
-    const struct {
-        std::uint32_t stage, first;
-    } cases[] = {{0, 0}, {6, 2}, {9, 5}, {2, 0}};
+    const struct { std::uint32_t stage, first; } cases[] = {{0, 0}, {6, 2}, {9, 5}, {2, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stage);
         f.calls.clear();
@@ -146,7 +156,8 @@ TEST_F(NavigationHudTest, StagePointsShowUpToFourCompletedStagesAndTheCurrent) {
         stages = {{0x5151, c.stage}};
         f.run(0x4BE270, 0, {car(0)});
         const std::uint32_t b = c.stage == c.first ? f.calls_to(kFormat).at(0).args[0] : buffer();
-        std::vector<Logged> want = {{kLatest, kAnyEcx, {}}, {kStageOf, kAnyEcx, {0x5151}}, {kStageOf, kAnyEcx, {0x5151}}};
+        std::vector<Logged> want = {
+            {kLatest, kAnyEcx, {}}, {kStageOf, kAnyEcx, {0x5151}}, {kStageOf, kAnyEcx, {0x5151}}};
         const auto badge = [&](std::uint32_t r, std::uint32_t n) {
             want.push_back(image(0x2C0042, row_x(r), row_y(r)));
             if (n > 9) want.push_back(image(digit_image(n / 10), row_x(r) + kBadgeOffset, row_y(r)));
@@ -175,15 +186,18 @@ TEST_F(NavigationHudTest, StagePointsShowUpToFourCompletedStagesAndTheCurrent) {
 }
 
 TEST_F(NavigationHudTest, MarkersOverRunningOpponentsInSight) {
-    racer(1, 0x02, 0, 1);   // running, in sight
-    racer(2, 0x06, 0, 7);   // running (only the low two bits count), entry 7: slot 3
-    racer(3, 0x03, 0, 0);   // open pending and running
-    racer(4, 0x01, 0, 0);   // open pending
-    racer(5, 0x02, 0, 2);   // running, out of sight
+    racer(1, 0x02, 0, 1);  // running, in sight
+    racer(2, 0x06, 0, 7);  // running (only the low two bits count), entry 7: slot 3
+    racer(3, 0x03, 0, 0);  // open pending and running
+    racer(4, 0x01, 0, 0);  // open pending
+    racer(5, 0x02, 0, 2);  // running, out of sight
     in_sight = {car(1), car(2), car(3), car(4)};
     f.run(0x4BEA70, 0, {0xAAAA0000});
-    expect_log({{kInSight, kAnyEcx, {car(1)}}, {kMarker, kAnyEcx, {0xAAAA0000, 1}}, {kInSight, kAnyEcx, {car(2)}},
-                {kMarker, kAnyEcx, {0xAAAA0000, 3}}, {kInSight, kAnyEcx, {car(5)}}});
+    expect_log({{kInSight, kAnyEcx, {car(1)}},
+                {kMarker, kAnyEcx, {0xAAAA0000, 1}},
+                {kInSight, kAnyEcx, {car(2)}},
+                {kMarker, kAnyEcx, {0xAAAA0000, 3}},
+                {kInSight, kAnyEcx, {car(5)}}});
     const auto marks = f.calls_to(kMarker);
     EXPECT_EQ(marks.at(0).edi, car(1));
     EXPECT_EQ(marks.at(1).edi, car(2));
@@ -220,11 +234,11 @@ TEST_F(NavigationHudTest, RecordSetupAsBytes) {
         f.write(kRecords, std::vector<std::uint8_t>(kRecordSize * 10, 0xEE));
         f.put32(0x84477C, 5);
         f.put32(kFrames, 9);
-        racer(0, 0, 0, 4);      // the player: present whatever its bytes
-        racer(1, 0x02, 1, 3);   // present
-        racer(2, 0x02, 0, 3);   // running but not shown
-        racer(3, 0x01, 1, 3);   // shown but not running
-        racer(4, 0x06, 2, 5);   // present
+        racer(0, 0, 0, 4);     // the player: present whatever its bytes
+        racer(1, 0x02, 1, 3);  // present
+        racer(2, 0x02, 0, 3);  // running but not shown
+        racer(3, 0x01, 1, 3);  // shown but not running
+        racer(4, 0x06, 2, 5);  // present
         racer(5, 0x00, 1, 3);
         const auto r = f.run(rt.routine, 0, {});
         EXPECT_EQ(r.eax, rt.eax);
@@ -233,13 +247,16 @@ TEST_F(NavigationHudTest, RecordSetupAsBytes) {
         EXPECT_EQ(f.read(kRecords + kRecordSize, kRecordSize), setup_record(0x05, 0x06, 0xEE));
         EXPECT_EQ(f.read(kRecords + 4 * kRecordSize, kRecordSize), setup_record(0x09, 0x0A, 0xEE));
         for (const std::uint32_t s : {2u, 3u, 5u, 6u, 7u, 8u, 9u})
-            EXPECT_EQ(f.read(kRecords + s * kRecordSize, kRecordSize), std::vector<std::uint8_t>(kRecordSize, 0xEE)) << s;
+            EXPECT_EQ(f.read(kRecords + s * kRecordSize, kRecordSize), std::vector<std::uint8_t>(kRecordSize, 0xEE))
+                << s;
         EXPECT_EQ(f.u32(0x844890), 0u);
         for (const std::uint32_t a : {0x8447A8u, 0x8446CCu, 0x844704u, 0x842A9Cu}) EXPECT_EQ(f.u32(a), 0xFFFFFFFFu);
         EXPECT_EQ(fl(0x84470C), 0.625f);
         EXPECT_EQ(f.calls_to(kRankOf).size(), 6u);
         EXPECT_EQ(f.calls_to(kFurther).size(), rt.routine == 0x4BC5B0 ? 1u : 0u);
-        if (rt.routine == 0x4BC5B0) EXPECT_EQ(f.calls_to(kFurther).at(0).eax, 0xFFFFFFFFu);
+        if (rt.routine == 0x4BC5B0) {
+            EXPECT_EQ(f.calls_to(kFurther).at(0).eax, 0xFFFFFFFFu);
+        }
         EXPECT_EQ(f.u32(0x84477C), rt.routine == 0x4BC9C0 ? 0u : 5u);
         EXPECT_EQ(f.u32(kFrames), rt.routine == 0x4BC9C0 ? 0u : 9u);
     }
@@ -271,7 +288,9 @@ TEST_F(NavigationHudTest, RecordUpdateKeepsStageRankAndProgress) {
         EXPECT_EQ(f.u32(kRecords + 0x14), 0x22u);
         EXPECT_EQ(fl(kRecords + 0x0C), c.progress);
         EXPECT_EQ(fl(kRecords + kRecordSize + 0x0C), -9.0f);
-        expect_log({{kStageOf, kAnyEcx, {0x77}}, {kStageOf, kAnyEcx, {0x77}}, {kRankOf, kAnyEcx, {0x20}},
+        expect_log({{kStageOf, kAnyEcx, {0x77}},
+                    {kStageOf, kAnyEcx, {0x77}},
+                    {kRankOf, kAnyEcx, {0x20}},
                     {kRankOf, kAnyEcx, {0x20}}});
         // Answers equal to the record: asked once each.
         f.calls.clear();

@@ -89,7 +89,9 @@ TEST_F(RaceCarSlotsTest, PlayerAndThreeRecordedCarsWithoutShadowRoutines) {
     EXPECT_EQ(r.removed, 0u);
     for (std::uint32_t s = 8; s <= 11; ++s) expect_armed(s, 42, false);
     for (std::uint32_t s = 12; s <= 13; ++s) expect_untouched(s);
-    expect_log({vehicle(8, 0, 0xCAFE, 0), {kRecorded, kAnyEcx, {9, 2, 0, 0}}, {kRecorded, kAnyEcx, {10, 3, 0, 0}},
+    expect_log({vehicle(8, 0, 0xCAFE, 0),
+                {kRecorded, kAnyEcx, {9, 2, 0, 0}},
+                {kRecorded, kAnyEcx, {10, 3, 0, 0}},
                 {kRecorded, kAnyEcx, {11, 4, 0, 0}}});
 }
 

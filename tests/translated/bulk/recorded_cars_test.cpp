@@ -49,9 +49,10 @@ protected:
         putf(kTimeStep, 1.0f / 30.0f);
 
         for (const std::uint32_t a :
-             {kPush, kPop, kClose, kRotY, kRotX, kRotZ, kStoreRot, kLoadRot, kSetPos, kTransform, kStoreMatrix, kRoad,
-              kForce, kIntegrate, kCollision, kSuspension, kTyre, kContact, kVelCheck, kDisplayCopy, kCamera, kCrash,
-              kNight, kDisplay, kWrongWay, kLane, kSteerHistory, kPrevParams, kIdentity})
+             {kPush,     kPop,       kClose,        kRotY,        kRotX,    kRotZ,      kStoreRot,  kLoadRot,
+              kSetPos,   kTransform, kStoreMatrix,  kRoad,        kForce,   kIntegrate, kCollision, kSuspension,
+              kTyre,     kContact,   kVelCheck,     kDisplayCopy, kCamera,  kCrash,     kNight,     kDisplay,
+              kWrongWay, kLane,      kSteerHistory, kPrevParams,  kIdentity})
             f.stand_in(a, 0);
         f.stand_in(kKind, 0, [this](TranslatedFixture&, const PcRaceCall&) { return kind; });
         f.stand_in(kCountdown, 0, [this](TranslatedFixture&, const PcRaceCall&) {
@@ -81,8 +82,10 @@ protected:
         // The projection on an axis-aligned unit normal: the normal's component.
         f.stand_in(kProject, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
             float dot = 0;
-            for (std::uint32_t i = 0; i < 3; ++i) dot += fx.memory.f32(c.args[1] + 4 * i) * fx.memory.f32(c.args[2] + 4 * i);
-            for (std::uint32_t i = 0; i < 3; ++i) fx.memory.putf(c.args[0] + 4 * i, dot * fx.memory.f32(c.args[2] + 4 * i));
+            for (std::uint32_t i = 0; i < 3; ++i)
+                dot += fx.memory.f32(c.args[1] + 4 * i) * fx.memory.f32(c.args[2] + 4 * i);
+            for (std::uint32_t i = 0; i < 3; ++i)
+                fx.memory.putf(c.args[0] + 4 * i, dot * fx.memory.f32(c.args[2] + 4 * i));
             return c.args[0];
         });
         f.stand_in(kToFloat, 0, [](TranslatedFixture&, const PcRaceCall& c) {
@@ -148,11 +151,12 @@ TEST_F(RecordedCarsTest, PhysicalStepCallsItsChainInOrderWithItsRegisters) {
     EXPECT_EQ(r.removed, 0u);
     EXPECT_EQ(r.fpu_top, 0u);
     EXPECT_EQ(addresses(),
-              (std::vector<std::uint32_t>{kPush, kCountdown, kPlay, kSub, kProject, kAdd, kToFloat, kRotY, kToFloat, kRotX,
-                                          kToFloat, kRotZ, kStoreRot, kLoadRot, kSetPos, kTransform, kSetPos,
-                                          kStoreMatrix, kPhysics, kCountdown, kRoad, kForce, kIntegrate, kCollision,
-                                          kKind, kSuspension, kTyre, kContact, kVelCheck, kDisplayCopy, kCamera, kCrash,
-                                          kNight, kDisplay, kWrongWay, kLane, kSteerHistory, kPrevParams, kPop}));
+              (std::vector<std::uint32_t>{
+                  kPush,    kCountdown,   kPlay,     kSub,       kProject,      kAdd,         kToFloat,   kRotY,
+                  kToFloat, kRotX,        kToFloat,  kRotZ,      kStoreRot,     kLoadRot,     kSetPos,    kTransform,
+                  kSetPos,  kStoreMatrix, kPhysics,  kCountdown, kRoad,         kForce,       kIntegrate, kCollision,
+                  kKind,    kSuspension,  kTyre,     kContact,   kVelCheck,     kDisplayCopy, kCamera,    kCrash,
+                  kNight,   kDisplay,     kWrongWay, kLane,      kSteerHistory, kPrevParams,  kPop}));
     const auto one = [&](std::uint32_t a) { return f.calls_to(a).at(0); };
     EXPECT_EQ(one(kPlay).args[0], kCar);
     EXPECT_EQ(one(kPlay).args[1], 2u);
@@ -281,7 +285,7 @@ TEST_F(RecordedCarsTest, BodyActivityCrashStateAndCountDowns) {
         std::uint32_t state, kind, second_countdown;
         bool active, crash, night_kept;
     } cases[] = {
-        {0, 0, 61, true, true, false},  {13, 0, 0, false, true, false}, {16, 0, 60, true, true, false},
+        {0, 0, 61, true, true, false},   {13, 0, 0, false, true, false}, {16, 0, 60, true, true, false},
         {16, 0, 61, false, true, false}, {3, 4, 70, true, false, false}, {3, 2, 70, true, true, true},
         {5, 2, 70, true, true, true},
     };
@@ -297,7 +301,8 @@ TEST_F(RecordedCarsTest, BodyActivityCrashStateAndCountDowns) {
         const struct {
             std::uint32_t offset, width, before, after;
         } holds[] = {{3492, 1, 0x80, 0x80}, {3472, 4, 1, 0}, {3362, 1, 0, 0}, {3363, 1, 5, 4}};
-        for (const auto& h : holds) h.width == 1 ? f.put8(kCar + h.offset, h.before) : f.put32(kCar + h.offset, h.before);
+        for (const auto& h : holds)
+            h.width == 1 ? f.put8(kCar + h.offset, h.before) : f.put32(kCar + h.offset, h.before);
         f.run(0x4A7690, kCar, {0}, 0);
         EXPECT_EQ(f.u32(kPhys), c.active ? 1u : 0u);
         EXPECT_EQ(f.u32(kCar + 4), c.active ? 0xF7u : 0xF8u);
@@ -317,8 +322,10 @@ TEST_F(RecordedCarsTest, PlayerCarTicksThroughThePhysicalStep) {
         std::uint8_t slot_byte;
         std::uint32_t playback, slot;
     } cases[] = {
-        {0x4A7B30, 8, 3, kPlay, 0}, {0x4A7B30, 11, 3, kPlay, 0},  // no test of the car number
-        {0x4A7C50, 8, 3, kPlayAlt, 0}, {0x4A7DF0, 8, 3, kPlay, 3},
+        {0x4A7B30, 8, 3, kPlay, 0},
+        {0x4A7B30, 11, 3, kPlay, 0},  // no test of the car number
+        {0x4A7C50, 8, 3, kPlayAlt, 0},
+        {0x4A7DF0, 8, 3, kPlay, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.routine) + " car " + std::to_string(c.number));
@@ -378,14 +385,12 @@ TEST_F(RecordedCarsTest, OtherCarsHoldBeforeTheStartThenPlayAndFade) {
         std::uint16_t car, lead_of_player;
         float before, after;
     } fades[] = {
-        {12, 10, 0.5f, 0.375f},      // D = 2: towards the near bound
-        {13, 10, 0.5f, 0.625f},      // D = 3: towards the far bound
-        {9, 10, 0.5f, 0.375f},       // behind the player car
-        {1, 0xFFFF, 0.625f, 0.5f},   // both read unsigned: far behind
-        {12, 10, 0.1f, kNear},       // past the bound: the bound in one tick
-        {12, 10, 0.25f, kNear},
-        {13, 10, 0.9f, kFar},
-        {13, 10, 0.75f, kFar},
+        {12, 10, 0.5f, 0.375f},     // D = 2: towards the near bound
+        {13, 10, 0.5f, 0.625f},     // D = 3: towards the far bound
+        {9, 10, 0.5f, 0.375f},      // behind the player car
+        {1, 0xFFFF, 0.625f, 0.5f},  // both read unsigned: far behind
+        {12, 10, 0.1f, kNear},      // past the bound: the bound in one tick
+        {12, 10, 0.25f, kNear},    {13, 10, 0.9f, kFar}, {13, 10, 0.75f, kFar},
     };
     for (const auto& c : fades) {
         SCOPED_TRACE(std::to_string(c.car) + " " + std::to_string(c.before));

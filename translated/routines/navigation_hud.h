@@ -191,9 +191,11 @@ void F_4bea70(Ctx<S>& k, u32 reference) {
     using namespace navigation;
     for (u32 s = 1; s < kRacerSlots; ++s) {
         const u32 car = k.r32(kCarWorks + kCarWorkStride * s);
+        // The entry byte is read only for a running slot: a free slot's car
+        // work word may be 0, and the byte is not used for it.
+        if (!running(k.r8(kKinds + s))) continue;
         const u32 entry = k.r8(car + kCarEntry);
         const u32 marker = entry < 3 ? entry : 3;
-        if (!running(k.r8(kKinds + s))) continue;
         if (k.external(kInSight, car) != 0) k.external(kMarker, kit::Edi{car}, reference, marker);
     }
 }

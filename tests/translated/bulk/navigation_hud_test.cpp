@@ -192,6 +192,7 @@ TEST_F(NavigationHudTest, MarkersOverRunningOpponentsInSight) {
     racer(4, 0x01, 0, 0);  // open pending
     racer(5, 0x02, 0, 2);  // running, out of sight
     in_sight = {car(1), car(2), car(3), car(4)};
+    f.put32(0x799D18 + 60 * 4, 0);  // a free slot's car work word: not read through
     f.run(0x4BEA70, 0, {0xAAAA0000});
     expect_log({{kInSight, kAnyEcx, {car(1)}},
                 {kMarker, kAnyEcx, {0xAAAA0000, 1}},

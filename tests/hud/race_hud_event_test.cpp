@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bridge/bytes.h"
+#include "bridge/course_probe.h"
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "hud/race_hud_runtime.h"
@@ -311,6 +312,61 @@ TEST(HudRebuild, TheMappingsInOrderTheContextWordsWinningAndTheGhostBlocksReadOn
     // The voice queue's words are the runtime's own.
     hud.memory.put32(0x7F1C64, 3);
     EXPECT_EQ(hud.voice.read, 3u);
+}
+
+}  // namespace
+
+namespace {
+
+// The services record of a navigation call: the runtime's storage in every
+// member, the caller's user records behind the ground query, the runner and
+// the rank query, and clear fault words.
+TEST(HudServices, EveryMemberOfTheEventFilling) {
+    auto context = std::make_unique<NativeRuntimeContext>();
+    NativeRaceHudRuntime& hud = native_race_hud(*context);
+    set_guest_word(context->frontend.g_95b214, 0x31);
+    std::array<std::uint8_t, 128> arena{};
+    PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 2};
+    NaviPubServices s;
+    s.missing = 5;
+    s.unmapped = 6;
+    GroundUser ground;
+    ThrillRunUser thrill;
+    fill_navi_services(*context, hud, stack, s, ground, thrill, nullptr);
+    EXPECT_EQ(s.memory, &hud.memory);
+    EXPECT_EQ(s.sprites, &context->frontend.sprites);
+    EXPECT_EQ(s.sprite_option, 0x31u);
+    EXPECT_EQ(s.matrix_stack, &stack);
+    EXPECT_EQ(s.draws, &hud.draws);
+    EXPECT_EQ(s.sprani_draws, &hud.sprani_draws);
+    EXPECT_EQ(s.sprani_globals, &hud.sprani);
+    EXPECT_EQ(s.sprani_transform, &hud.saved_2d_transform);
+    EXPECT_EQ(s.sounds, &hud.sound_requests);
+    EXPECT_EQ(s.ground_user, &ground);
+    EXPECT_EQ(ground.context, context.get());
+    EXPECT_EQ(s.call_user, &thrill);
+    EXPECT_EQ(thrill.runtime, &hud);
+    EXPECT_EQ(thrill.services, &s);
+    EXPECT_EQ(s.rank_user, context.get());
+    EXPECT_EQ(s.missing, 0u);
+    EXPECT_EQ(s.unmapped, 0u);
+    // The sprite animation globals start with -1, the word the map lends
+    // at 0x7551B4.
+    rebuild(*context, hud);
+    EXPECT_EQ(hud.memory.u32(0x7551B4), 0xFFFFFFFFu);
+
+    // The ground query answers only kind 0x100 with a renderer; otherwise
+    // it leaves the hint alone.
+    velora::driving::CourseProbe probe{1.0f, 2.0f, 3.0f};
+    for (const unsigned kind : {0x100u, 0x400u, 0u}) {
+        unsigned hint = 7;
+        EXPECT_FALSE(s.ground(s.ground_user, kind, probe, hint)) << kind;
+        EXPECT_EQ(hint, 7u);
+    }
+    // The rank query is the network car's 0x45A2B0, which a bare context
+    // cannot run.
+    unsigned rank = 99;
+    EXPECT_FALSE(s.rank(s.rank_user, 0, rank));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The race HUD's other entries over a context: the call services other
 // modules reach the quest routines through, the Thrill Chase runner, and
-// the mission entry with the scratch matrix stack it gives the control.
+// the mission entry with the scratch matrix stack it gives the control,
+// and the ground query the navigation code is handed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "bridge/bytes.h"
 #include "bridge/pc_matrix_stack.h"
+#include "d3d9/pc_soft_device.h"
 #include "hud/navi_voice.h"
 #include "hud/race_hud_runtime.h"
 #include "race/mission_services.h"
@@ -18,10 +20,13 @@
 #include "race/race_hud_missions.h"
 #include "race/race_hud_sprites.h"
 #include "race/race_traffic.h"
+#include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
 #include "runtime/frontend_records.h"
 #include "runtime/module_entries.h"
 #include "runtime/native_runtime_context.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
 
 namespace {
 
@@ -313,6 +318,37 @@ TEST(HudMissionEntry, BookkeepingOfRowBlockWordAndFailures) {
         EXPECT_EQ(quiet.context->mission_events.manager.time, 1000) << hold;
         EXPECT_EQ(quiet.context->race.manager.state.u32(0x7D38F0), hold ? 0u : 1u);
     }
+}
+
+}  // namespace
+
+
+namespace {
+
+// With a renderer the ground query runs the course's height query on the
+// renderer's matrix stack for kind 0x100 and answers; other kinds do not.
+TEST(HudGround, KindHundredWithARendererIsAnswered) {
+    const velora::test_support::ImageStateScope image_state;
+    velora::test_support::SyntheticImage image;
+    velora::test_support::place_scene_render_words(image);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(
+        image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    PcSoftD3D9Device device(64, 48);
+    PcSceneRenderer renderer(device);
+    auto context = std::make_unique<NativeRuntimeContext>();
+    GroundUser user{context.get(), &renderer};
+    velora::driving::CourseProbe probe{1.0f, 2.0f, 3.0f};
+    unsigned hint = 0;
+    EXPECT_TRUE(ground_43eb60(&user, 0x100, probe, hint));
+    for (const unsigned kind : {0x400u, 0x101u}) {
+        hint = 7;
+        EXPECT_FALSE(ground_43eb60(&user, kind, probe, hint)) << kind;
+        EXPECT_EQ(hint, 7u);
+    }
+    GroundUser none{context.get(), nullptr};
+    EXPECT_FALSE(ground_43eb60(&none, 0x100, probe, hint));
 }
 
 }  // namespace

@@ -118,7 +118,7 @@ TEST(HudCallService, TheSceneOwnersQuestObjectRouteAnswers) {
     EXPECT_EQ(context->race_hud->missing.at(0x45C470), 1u);
 }
 
-struct Thrill : testing::Test {
+struct HudThrill : testing::Test {
     std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
     std::array<std::uint8_t, 128> arena{};
     PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 2};
@@ -133,7 +133,7 @@ struct Thrill : testing::Test {
     NativeRaceHudRuntime& hud() { return *context->race_hud; }
 };
 
-TEST_F(Thrill, PairLinksOutsideModeNineAnswerWithoutTheTraffic) {
+TEST_F(HudThrill, PairLinksOutsideModeNineAnswerWithoutTheTraffic) {
     for (const u32 mode : {0u, 8u, 10u}) {
         set_guest_word(context->race.g_7f2428, mode);
         EXPECT_TRUE(thrill_run(&user, 0x46ED20));
@@ -143,7 +143,7 @@ TEST_F(Thrill, PairLinksOutsideModeNineAnswerWithoutTheTraffic) {
 
 // A failed run copies the traffic's latched fault once; a later failure
 // keeps the first text.
-TEST_F(Thrill, AFailedRunKeepsTheFirstTrafficFault) {
+TEST_F(HudThrill, AFailedRunKeepsTheFirstTrafficFault) {
     NativeRaceTraffic& traffic = native_race_traffic(*context);
     traffic.thrill.latched = true;
     traffic.thrill.text = "46ed20 refused";
@@ -158,7 +158,7 @@ TEST_F(Thrill, AFailedRunKeepsTheFirstTrafficFault) {
     EXPECT_FALSE(hud().memory.regions().empty());
 }
 
-TEST_F(Thrill, DrawsWithoutServicesAndModelsWithoutARendererAreNoted) {
+TEST_F(HudThrill, DrawsWithoutServicesAndModelsWithoutARendererAreNoted) {
     struct Row {
         const char* what;
         u32 kind;

@@ -3,6 +3,7 @@
 #include "app/autoplay.h"
 #include "app/game_host.h"
 #include "app/profile.h"
+#include "hud/race_hud_runtime.h"
 #include "vehicle/car_event_invoke.h"
 #include "race/race_end.h"
 #include "race/race_mission_events.h"
@@ -40,6 +41,14 @@ bool bulk_fallback_entry(const EventOffer& offer) {
                                               offer.host.scene_renderer->matrix_stack);
 }
 
+// The HUD publishers draw nothing here; their navigation calls take the
+// renderer's matrix stack and its ground query.
+bool race_hud_entry(const EventOffer& offer) {
+    platform::PcSceneRenderer& renderer = *offer.host.scene_renderer;
+    return platform::native_race_hud_event_invoke(offer.context, offer.routine, offer.work, offer.event,
+                                                  renderer.matrix_stack, &renderer);
+}
+
 bool race_sound_entry(const EventOffer& offer) {
     return platform::native_race_sound_invoke(offer.context, offer.routine, offer.host.scene_renderer.get());
 }
@@ -75,13 +84,12 @@ bool race_requests_entry(const EventOffer& offer) {
                                                 offer.host.scene_renderer->matrix_stack);
 }
 
-// Every other module of the table (race HUD) joins the table as it is
-// built.
 EventRoutes make_system_routes() {
     EventRoutes routes;
     routes.entries[kEventMissions] = &missions_entry;
     routes.entries[kEventRaceEnd] = &race_end_entry;
     routes.entries[kEventSprites2d] = &sprites_2d_entry;
+    routes.entries[kEventRaceHud] = &race_hud_entry;
     routes.entries[kEventRaceManager] = &race_manager_entry;
     routes.entries[kEventRaceArea] = &race_area_entry;
     routes.entries[kEventRaceSound] = &race_sound_entry;

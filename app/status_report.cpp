@@ -8,6 +8,7 @@
 #include "frontend/frontend_license_owners.h"
 #include "frontend/frontend_profiles.h"
 #include "install/retail_asset_store.h"
+#include "hud/race_hud_runtime.h"
 #include "race/race_ghosts.h"
 #include "race/race_traffic.h"
 #include "race/sprite_2d_entries.h"
@@ -209,7 +210,7 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   0u, in.scene_summary.c_str());
     result_printf(f, "%s\n", "");  // race sound status
     result_printf(f, "%s\n", platform::native_sprite2d_status(c).c_str());
-    result_printf(f, "%s", "");    // race HUD report
+    result_printf(f, "%s", platform::native_race_hud_report(c).c_str());
     result_printf(f, "START geometry allocations=%u/%u bytes=%u states=%u/%u resets=%u error=%s\n",
                   sw.geometry.allocations, sw.geometry.requests, static_cast<std::uint32_t>(sw.geometry.bytes),
                   sw.geometry.lanes[0].state, sw.geometry.lanes[1].state, sw.geometry.resets,

@@ -129,6 +129,15 @@ struct NativeMissionEventState {
     std::vector<std::uint8_t> relocated_races;
     PcAddressView race_view;
     std::uint8_t race_view_built = 0;
+    // What the HUD's mission entry reads beside the race's blocks: the score
+    // rule's speed reference, the hold word (the mission runs only while it
+    // is below 1), the UI objects' owner value and frame step, and the
+    // routine of the first failed mission frame (0 while none).
+    float speed_reference = 0.0f;
+    std::int16_t hold = 0;
+    std::uint32_t ui_owner = 0;
+    float ui_step = 0.0f;
+    std::uint32_t first_fault = 0;
 };
 
 }  // namespace velora::platform

@@ -221,6 +221,11 @@ struct NativeRaceState {
     GuestBytes<540> g_84d6d8{};
     GuestBytes<72> g_84def8{};
     std::vector<u8> work;
+    // The player car's parameter view's guest address (0: not lent) and the
+    // two racer buffers the HUD lends at 0x44000000 and 0x44100000 (empty:
+    // not lent).
+    u32 parameter_view_address = 0;
+    std::array<std::vector<u8>, 2> racer_buffers;
     RaceCarWorld car_world;
     NativeRaceRobots robots;
     NativeRaceSound sound;

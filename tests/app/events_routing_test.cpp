@@ -3,6 +3,7 @@
 // scene renderer exists.
 #include "app/event_routing.h"
 #include "app/game_host.h"
+#include "hud/race_hud_runtime.h"
 #include "d3d9/pc_soft_device.h"
 #include "race/race_hud_sprites.h"
 #include "race/race_traffic.h"
@@ -229,6 +230,42 @@ TEST_F(EventRouting, TheSystemTableGivesTheRequestCallbacksToTheRequestManager) 
     runtime::event_invoke(&host, 0x46C220, 0, 396);
     EXPECT_EQ(host.claimed_callbacks, 1u);
     host.scene_renderer.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Entry 4 of the system table is the race HUD's: it claims the publishers'
+// six init, control and destroy callbacks and passes everything else over.
+TEST_F(EventRouting, TheSystemTableGivesThePublisherCallbacksToTheRaceHud) {
+    const test_support::ImageStateScope image_state;
+    test_support::SyntheticImage image;
+    test_support::place_scene_render_words(image);
+    std::string error;
+    ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    host.scene_renderer = runtime::SceneRendererPtr(&renderer, {});
+    EventRoutes only;
+    only.entries[runtime::kEventRaceHud] = runtime::system_event_routes().entries[runtime::kEventRaceHud];
+    ASSERT_NE(only.entries[runtime::kEventRaceHud], nullptr);
+    host.event_routes = &only;
+    for (const std::uint32_t other : {0x4998C0u, 0x4BEB00u, 0x4970E0u, 0x4970F1u}) {
+        runtime::event_invoke(&host, other, 0, 403);
+        EXPECT_EQ(host.claimed_callbacks, 0u) << std::hex << other;
+    }
+    EXPECT_FALSE(context->race_hud);
+    for (const std::uint32_t callback : {0x4970F0u, 0x497210u, 0x498590u, 0x4BC9E0u, 0x4BCC40u, 0x4B8DF0u})
+        runtime::event_invoke(&host, callback, 0, 403);
+    EXPECT_EQ(host.claimed_callbacks, 6u);
+    ASSERT_TRUE(context->race_hud);
+    EXPECT_EQ(platform::native_race_hud_status(*context).substr(0, 46),
+              "hud variant=0 preset=0 sprani 0/0/0 draws=0 ga");
+    EXPECT_NE(platform::native_race_hud_status(*context).find(" gad 1/1/0 navi 1/0/0(init failed)"),
+              std::string::npos)
+        << platform::native_race_hud_status(*context);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "app/status_report.h"
 #include "install/retail_asset_store.h"
 #include "race/race_ghosts.h"
+#include "hud/race_hud_runtime.h"
 #include "race/race_hud_sprites.h"
 #include "race/sprite_2d_entries.h"
 #include "runtime/native_runtime_context.h"
@@ -274,6 +275,24 @@ TEST_F(Report, The2dSpriteLineCarriesTheRuntimesCounters) {
     const std::string log = slurp(home.path() + "/VeloraMac.log");
     EXPECT_NE(log.find("\n" + platform::native_sprite2d_status(*context) + "\n"), std::string::npos) << log;
     EXPECT_NE(log.find(" flushes=3 "), std::string::npos);
+}
+
+// The result log's race HUD line is the HUD's whole report.
+TEST_F(Report, TheRaceHudLineIsTheHudsReport) {
+    test_support::TempDir home;
+    runtime::fix_home(home.path());
+    platform::NativeRaceHudRuntime& hud = platform::native_race_hud(*context);
+    hud.gad_inits = 2;
+    hud.sound_requests = {82};
+    platform::drain_sounds(*context, hud);  // the gate is closed: dropped
+    testing::internal::CaptureStdout();
+    runtime::write_final_status_report(inputs(0));
+    testing::internal::GetCapturedStdout();
+    const std::string log = slurp(home.path() + "/VeloraMac.log");
+    const std::string report = platform::native_race_hud_report(*context);
+    EXPECT_NE(log.find("\n" + report), std::string::npos) << log;
+    EXPECT_NE(report.find(" gad 2/0/0 "), std::string::npos) << report;
+    EXPECT_NE(report.find("enqueued 0, dropped by the 9563E8 gate 1): 52x1\n"), std::string::npos) << report;
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(MissionEvents, EachEventRoutineIsClaimedAndCountedOthersAreNot) {
         {0x4866D0, "race_camera_override_init_4866d0", nullptr, true},
         {0x4964C0, "mission_manager_init_495b90", &NativeMissionEventCounters::inits, true},
         {0x4964D0, "mission_manager_destroy_4964d0", &NativeMissionEventCounters::destroys, true},
-        {0x4970E0, "native_race_hud_mission_control", &NativeMissionEventCounters::controls, false},
+        {0x4970E0, "native_race_hud_mission_control", &NativeMissionEventCounters::controls, true},
         {0x49ACE0, "race_frame_counter_init_49ace0", nullptr, true},
         {0x49ACF0, "race_frame_counter_control_49acf0", &NativeMissionEventCounters::frame_counter_controls, true},
         {0x4AF420, "race_clock_init_4af420", nullptr, true},

@@ -96,14 +96,16 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
         std::string answer;
     };
     const std::vector<Row> rows = {
-        {"native_race_hud_quest_object_45c470",
+        // The HUD's quest object answers itself now: before the race area
+        // knows its record table it refuses with a text, the value kept.
+        {nullptr,
          [&](NativeRuntimeContext& c) {
              std::uint32_t value = 9;
              std::string error = "earlier text";
              const bool ok = e.race_hud_quest_object_45c470(c, 2, value, error);
              return std::string(ok ? "true" : "false") + " value " + std::to_string(value) + " error '" + error + "'";
          },
-         "false value 0 error ''"},
+         "false value 9 error '45C470: course record table (7D33BC) not identified'"},
         // Before the network's first tick nothing is mapped and no routine
         // runs; the module refuses without a report.
         {nullptr, [&](NativeRuntimeContext&) { return std::to_string(e.network_u32(0x7D68AC)); }, "0"},
@@ -116,7 +118,7 @@ TEST(RaceStartEntries, StandInsGiveTheirNeutralAnswersAndReportThemselves) {
          "false out 0"},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.hole ? row.hole : "network_u32");
+        SCOPED_TRACE(row.hole ? row.hole : row.answer.c_str());
         auto context = std::make_unique<NativeRuntimeContext>();
         const std::uint64_t before = row.hole ? service_hole_count(row.hole, "native rewrite") : 0;
         EXPECT_EQ(row.run(*context), row.answer);

@@ -152,7 +152,7 @@ TEST_F(RaceAreaService, RefusalsSoftAndHardWithTheFirstFaultKept) {
         {0x451350, {3}, 0, "PC 451350: 451350 index 3: race manager hook unset"},
         {0x4556F0, {}, 1, "PC 4556f0: 7F1930/7F1884 with a network manager"},
         {0x455BD0, {}, 1, "PC 455bd0: 7F1930 with a network manager"},
-        {0x45E000, {}, 0, "PC 45e000: race HUD service 45E000 not ported"},
+        {0x45E000, {}, 0, "PC 45e000: 45e000: course record table (7D33BC) not identified"},
         {0x4F21C0, {2}, 0, "PC 4f21c0: 4F21C0 before the RobMotion tables"},
         {0x450630, {}, 0, "PC 450630: race manager (event 359, 7D39xx) not ported: hook unset"},
         {0x123456, {}, 0, "PC 123456: not ported"},

@@ -14,6 +14,7 @@
 
 #include "install/embedded_exe_ranges.h"
 #include "race/race_traffic.h"
+#include "render/pc_vehicle_draw.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
@@ -65,7 +66,7 @@ struct NativeKinds : ::testing::Test {
         }
         // The displays of their own (the others keep the base method).
         for (const auto& [kind, display] : {std::pair<u32, u32>{9, 0x5113D0}, {11, 0x510A10}, {13, 0x50FB00},
-                                            {14, 0x50F910}, {20, 0x50A140}})
+                                            {14, 0x50F910}, {19, 0x50ADA0}, {20, 0x50A140}})
             image.put32(lines_of(kind).vtable + 16, display);
         for (u32 slot = 1; slot < 9; ++slot) image.put32(kBaseVtable + 4 * slot, kBaseMethod);
         std::string error;
@@ -189,6 +190,42 @@ TEST_F(NativeKinds, TheDisplayWalksTheObjectsIntoTheKindOfTheEventInPlay) {
     std::memcpy(traffic->globals.data() + (kManager + 0x7660 - 0x800A00), &kCar, 4);
     EXPECT_TRUE(native_race_requests_event(*context, 0x46C210, 0, stack));
     EXPECT_EQ(traffic->routed[0x4295D0], 1u) << "kind 9's waiting hazard";
+}
+
+// Kind 19's display draws whatever event is in play: in a display pass of
+// an obstacles event with its table empty, its render pass opens and closes
+// around no obstacle, into the display's draw list, the matrix stack as it
+// was; every other kind's display turns away.
+TEST_F(NativeKinds, TheObstaclesDisplayRecordsItsRenderPass) {
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    context->mode.current = 16;
+    context->race.work.assign(4336, 0);
+    const std::int16_t point = 150;
+    std::memcpy(context->race.work.data() + 0x64, &point, 2);
+    context->events.slots[8].argument = kCar;
+    context->events.slots[8].flags = 2;
+    memory.put32(0x85B350, 0);
+    const u32 data = heap.alloc(0x100), event = heap.alloc(0x80);
+    memory.put32(data, 19);
+    memory.put16(event, 300);
+    memory.put16(event + 2, 400);
+    memory.put32(event + 8, 2);
+    memory.put32(event + 0x58, data);
+    memory.put32(kManager + 0x7C, heap.alloc(28));
+    memory.put32(kManager + 0x80, event);
+    std::memcpy(traffic->globals.data() + (kManager + 0x7660 - 0x800A00), &kCar, 4);
+    const int depth = stack.depth;
+    EXPECT_TRUE(native_race_requests_event(*context, 0x46C210, 0, stack));
+    ASSERT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
+    std::vector<u32> leaves;
+    for (const PcVehicleDrawCall& d : traffic->request_draws) leaves.push_back(d.routine);
+    EXPECT_EQ(leaves, (std::vector<u32>{0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x4052C0, 0x4044C0}));
+    EXPECT_EQ(traffic->request_draws[1].args[0], 9u);
+    EXPECT_EQ(traffic->request_draws[2].args[0], 6u);
+    EXPECT_EQ(stack.depth, depth);
+    EXPECT_EQ(traffic->routed[0x409F30], 1u);
+    EXPECT_EQ(traffic->routed[0x40A010], 1u);
 }
 
 // The manager's list release over the same objects, through the bulk set

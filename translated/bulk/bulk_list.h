@@ -274,6 +274,10 @@
     X(0x50B380, F_50b380, method, 4, body::kind_deleting<Set, 0x5E5AA8>)         \
     X(0x50B3A0, F_50b3a0, method, 0, body::F_50b3a0<Set>)                        \
     X(0x50B4A0, F_50b4a0, method, 0, body::F_50b4a0<Set>)                        \
+    X(0x50B4C0, F_50b4c0, method, 0, body::kind_destructor<Set, 0x5E5B04>)       \
+    X(0x50B4D0, F_50b4d0, method, 0, body::F_50b4d0<Set>)                        \
+    X(0x50B4F0, F_50b4f0, method, 0, body::F_50b4f0<Set>)                        \
+    X(0x50B710, F_50b710, method, 4, body::kind_deleting<Set, 0x5E5B04>)         \
     X(0x50B730, F_50b730, method, 0, body::F_50b730<Set>)                        \
     X(0x50B750, F_50b750, method, 0, body::kind_destructor<Set, 0x5E5B34>)       \
     X(0x50B760, F_50b760, method, 0, body::F_50b760<Set>)                        \
@@ -543,6 +547,7 @@
     P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
     P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
     P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
+    P(0x505510, 8, none, eax) /* race events, placement test */                 \
     P(0x5056B0, 16, none, eax) /* race events, band test */                     \
     P(0x505E90, 8, none, eax) /* race events, course band pass */               \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \

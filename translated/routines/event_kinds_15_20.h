@@ -1,5 +1,5 @@
-// Race event kinds 15, 16, 17, 19 and 20: object push, lane choice (its
-// object, update and road markers), line follow, obstacles with their display
+// Race event kinds 15 to 20: object push, lane choice (its object, update
+// and road markers), line follow, zone run, obstacles with their display
 // and the shared table entry's placement, and pair pass with the segment test
 // its pass check asks of the player car's box.
 #pragma once
@@ -34,6 +34,11 @@ inline constexpr u32 kCourseDisplayWord = 0x39FC, kLineEndBound = 0x5B4394;
 inline constexpr u32 kRecordedLine = 0x856948, kRecordedRoom = 300, kLineRecordSize = 8;
 inline constexpr u32 kQuadQuery = 0x43D920, kCollisionPoint = 0x43D1D0;
 inline constexpr u32 kHoldScale = 0x5E5A30, kHoldEndFactor = 0x5B4354;
+// Kind 18: zone run.
+inline constexpr u32 kK18Reserved = 0x0C, kK18Distance = 0x70, kK18InZone = 0x74;
+inline constexpr u32 kZoneSuspend = 0x7664, kZoneValue = 0x764C, kCarAngleWord = 0x4E;
+inline constexpr u32 kZoneSpeed = 0x62810C, kZoneLeadIn = 0x5E5B30;
+inline constexpr u32 kZoneAngleLimit = 516;
 // Kind 19: obstacles.
 inline constexpr u32 kK19Count = 0x0C, kK19Distance = 0x70, kK19Penalty = 0x74;
 inline constexpr u32 kObstacleKind = 9, kObstacleWork = 61, kSlotFinished = 0xFFFFFFFE;
@@ -442,6 +447,69 @@ void F_50bcb0(Ctx<S>& k, u32 self) {
         const u32 b = end_deduction(k, s.event, k.rf(kHoldScale));
         const u32 a = end_score(k, s, k.rf(kHoldEndFactor));
         add_score(k, s.event, a - b);
+    }
+}
+
+// ---- Kind 18: zone run ------------------------------------------------------------------
+
+// 0x50B4D0: the start slot.
+template <class S>
+void F_50b4d0(Ctx<S>& k, u32 self) {
+    k.external(evk::kBaseMethod);
+    k.w32(self + evk::kK18Reserved, 0);
+}
+
+// 0x50B4F0: kind 18's step: the progress over the distance the car drives in
+// the zone (placed, pointing along the road and fast enough).
+template <class S>
+void F_50b4f0(Ctx<S>& k, u32 self) {
+    using namespace evk;
+    k.template method_c<0x521930>(self);
+    EventScene s;
+    if (!event_gate(k, self, s)) return;
+    const float step = progress_step(k, s.manager);
+    switch (event_phase(k, s)) {
+    case kInside: {
+        bool inside = k.template method<0x505510>(s.manager, 0u, 1.0f) == 1;
+        if (inside) {
+            const i32 angle = static_cast<std::int16_t>(k.r16(s.car + kCarAngleWord));
+            inside = ((angle < 0 ? -angle : angle) >> 4) <= static_cast<i32>(kZoneAngleLimit) &&
+                     k.rf(s.car + kCarSpeedometer) > k.rf(kZoneSpeed);
+        }
+        if (inside != (k.r32(s.data + kK18InZone) != 0)) {
+            k.w32(s.data + kK18InZone, inside ? 1 : 0);
+            k.wf(s.data + kK18Distance, 0.0f);
+        }
+        k.wf(s.data + kK18Distance, k.rf(s.data + kK18Distance) + step);
+        const i32 length = static_cast<i32>(static_cast<std::int16_t>(k.r16(s.event + kEnd))) -
+                           static_cast<i32>(static_cast<std::int16_t>(k.r16(s.event + kStart)));
+        const float share = k.rf(kFullProgress) / (static_cast<float>(length) * k.rf(kLengthUnit));
+        if (k.r32(s.manager + kZoneSuspend) != 0) {
+            k.w32(s.manager + kBadMove, 1);
+            return;
+        }
+        if (k.r32(s.data + kK18InZone) != 0 && (k.r8(s.car + kCarSpared) & 2) == 0)
+            k.wf(s.event + kMeasure, k.rf(s.event + kMeasure) + share * step);
+        break;
+    }
+    case kEntered:
+        k.w32(s.manager + kZoneValue, k.r32(kZoneLeadIn));
+        break;
+    case kStartFrame:
+        k.c.eax = 1;
+        k.virtual_call(self, 1);
+        break;
+    case kLeft: {
+        k.w32(s.manager + kZoneValue, k.r32(kRampMax));
+        k.wf(s.manager + kCourseDisplayWord, 0.0f);
+        if (k.r32(s.event + kResult) != kResultScored) return;
+        const u32 b = end_deduction(k, s.event, k.rf(kHoldScale));
+        const u32 a = end_score(k, s, k.rf(kHoldEndFactor));
+        add_score(k, s.event, a - b);
+        break;
+    }
+    default:
+        break;
     }
 }
 

@@ -1,6 +1,6 @@
-// Race event kinds 15, 16, 17, 19 and 20: object push, lane choice, line
-// follow, obstacles and pair pass; the table entry's placement and the
-// segment test of the pair pass.
+// Race event kinds 15 to 20: object push, lane choice, line follow, zone
+// run, obstacles and pair pass; the table entry's placement and the segment
+// test of the pair pass.
 #include <algorithm>
 #include <bit>
 
@@ -20,6 +20,7 @@ constexpr Later kLater[] = {
     {15, 0x5E5DC4, 0x50EDA0, 0x50F060, 0x50F080, 0x50EDB0, 0, 0x50EE60},
     {16, 0x5E5D64, 0x50BEC0, 0x50DB30, 0x50E9F0, 0, 0x50DB50, 0},
     {17, 0x5E5B34, 0x50B750, 0x50BB10, 0x50BCB0, 0x50B760, 0, 0},
+    {18, 0x5E5B04, 0x50B4C0, 0x50B710, 0x50B4F0, 0x50B4D0, 0, 0},
     {19, 0x5E5AA8, 0x50AD90, 0x50B380, 0x50B3A0, 0, 0x50ADA0, 0x50AFF0},
     {20, 0x5E5A6C, 0x509CF0, 0x50A120, 0x50AB80, 0x509D00, 0x50A140, 0},
 };
@@ -33,7 +34,8 @@ inline constexpr std::uint32_t kSample = 0x43F370, kRoadMarker = 0x505CA0, kLang
                                kVecSum = 0x40EF10, kEffect = 0x46C490, kRoadDirection = 0x4FB280,
                                kVecScale = 0x40F050, kPlace = 0x5209A0, kReaction = 0x487D60,
                                kPairUpkeep = 0x50A190, kPairDrawing = 0x509E50, kToFloat = 0x4493A0,
-                               kPushIdentity = 0x409F30, kPushMatrix = 0x409F90, kPop = 0x40A010;
+                               kPushIdentity = 0x409F30, kPushMatrix = 0x409F90, kPop = 0x40A010,
+                               kPlacementTest = 0x505510;
 inline constexpr std::uint32_t kRecordedLine = 0x856948, kReminderFrames = 0x8572A8, kReminderIndex = 0x8572AC,
                                kReminderGuards = 0x8572B0;
 inline constexpr std::uint32_t kVariantStarts[] = {0x50C5C0, 0x50C800, 0x50CAC0, 0x50CD40,
@@ -60,6 +62,7 @@ protected:
         const std::map<std::uint32_t, float> constants = {
             {0x628138, 2.0f}, {0x628254, 1.0f / 1024.0f}, {0x628260, 0.25f}, {0x62827C, 1.0f / 32768.0f},
             {0x5B4394, 0.0f}, {0x619A34, 0.0f},   {0x5E0AB8, 0.0f},  {0x5E0ABC, 0.0f},
+            {0x62810C, 50.0f}, {0x5E5B30, 0.25f},
         };
         for (const auto& [a, v] : constants) image_words[a] = std::bit_cast<std::uint32_t>(v);
         for (std::uint32_t i = 0; i < 7; ++i) image_words[0x5E5DF0 + 4 * i] = 500 + i;
@@ -757,6 +760,120 @@ TEST_F(LineFollowTest, EndClearsTheDisplayWordAndScores) {
     later_step(17);
     EXPECT_EQ(field(0x39FC), 0u);
     EXPECT_EQ(score(), 50) << "1.0 x 50 - 0";
+}
+
+// ---- Kind 18: zone run ------------------------------------------------------------------
+
+class ZoneRunTest : public EventKinds1520Test {
+protected:
+    std::uint32_t placed = 1;  // what the placement test answers
+    void SetUp() override {
+        EventKinds1520Test::SetUp();
+        f.stand_in(kPlacementTest, 8, [this](TranslatedFixture&, const PcRaceCall&) { return placed; });
+        later_scene(18, 18, 4);
+        putf(kCar + 0x1F8, 60.0f);
+        progress(10.0f, 12.0f);
+    }
+    void angle(std::int16_t a) { f.memory.put16(kCar + 0x4E, static_cast<std::uint16_t>(a)); }
+    float distance() const { return fl(kData + 0x70); }
+    std::uint32_t in_zone() const { return f.u32(kData + 0x74); }
+};
+
+// Inside while placed, the angle word's magnitude >> 4 at most 516 and the
+// speed above the threshold; the progress is the distance's share.
+TEST_F(ZoneRunTest, InsideTheZone) {
+    struct Case {
+        std::uint32_t placed;
+        std::int16_t angle;
+        float speed;
+        bool inside;
+    };
+    const Case cases[] = {
+        {1, 8271, 60, true},   {1, -8271, 60, true},  {1, 8272, 60, false}, {1, -8272, 60, false},
+        {1, 0, 50, false},     {1, 0, 50.5f, true},   {0, 0, 60, false},    {1, -32768, 60, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.placed << " " << c.angle << " " << c.speed);
+        placed = c.placed;
+        angle(c.angle);
+        putf(kCar + 0x1F8, c.speed);
+        f.put32(kData + 0x74, 0);
+        putf(kData + 0x70, 5.0f);
+        putf(kEvent + 0x28, 0.0f);
+        f.calls.clear();
+        later_step(18);
+        ASSERT_EQ(count(kPlacementTest), 1u);
+        const PcRaceCall t = f.calls_to(kPlacementTest)[0];
+        EXPECT_EQ(t.ecx, rm::kManager);
+        EXPECT_EQ(t.args[0], 0u);
+        EXPECT_EQ(t.args[1], std::bit_cast<std::uint32_t>(1.0f));
+        EXPECT_EQ(in_zone(), c.inside ? 1u : 0u);
+        EXPECT_FLOAT_EQ(distance(), c.inside ? 2.0f : 7.0f) << "restarted on entry only";
+        EXPECT_FLOAT_EQ(measure(), c.inside ? 100.0f / 100.0f * 2.0f : 0.0f);
+    }
+}
+
+// Standing still inside changes nothing; a one-tick exit restarts the
+// distance twice; flag bit 1 of the car keeps the meter.
+TEST_F(ZoneRunTest, StillExitAndReentry) {
+    f.put32(kData + 0x74, 1);
+    putf(kData + 0x70, 3.0f);
+    progress(12.0f, 12.0f);
+    later_step(18);
+    EXPECT_EQ(in_zone(), 1u);
+    EXPECT_FLOAT_EQ(distance(), 3.0f);
+    EXPECT_FLOAT_EQ(measure(), 0.0f);
+    progress(12.0f, 13.0f);
+    placed = 0;
+    later_step(18);
+    EXPECT_FLOAT_EQ(distance(), 1.0f);
+    EXPECT_EQ(in_zone(), 0u);
+    placed = 1;
+    later_step(18);
+    EXPECT_FLOAT_EQ(distance(), 1.0f);
+    EXPECT_FLOAT_EQ(measure(), 1.0f);
+    f.put8(kCar + 0x2F0, 2);
+    later_step(18);
+    EXPECT_FLOAT_EQ(distance(), 2.0f);
+    EXPECT_FLOAT_EQ(measure(), 1.0f);
+}
+
+// While the zone is suspended the alarm rises every running tick and the
+// meter stays, but the zone's state still follows the car.
+TEST_F(ZoneRunTest, SuspendRaisesTheAlarm) {
+    set_field(0x7664, 1);
+    later_step(18);
+    EXPECT_EQ(field(0x758C), 1u);
+    EXPECT_EQ(in_zone(), 1u);
+    EXPECT_FLOAT_EQ(distance(), 2.0f);
+    EXPECT_FLOAT_EQ(measure(), 0.0f);
+}
+
+// The lead-in's and the end's zone values, the display word, the start slot
+// and the bonus only for result 6.
+TEST_F(ZoneRunTest, LeadInStartAndEnd) {
+    phase(3);
+    later_step(18);
+    EXPECT_FLOAT_EQ(fl(rm::field(0x764C)), 0.25f);
+    EXPECT_EQ(count(kPlacementTest), 0u);
+    phase(1);
+    f.put32(kObject + 0x0C, 9);
+    f.calls.clear();
+    later_step(18);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
+    EXPECT_EQ(f.u32(kObject + 0x0C), 0u);
+    for (const std::uint32_t result : {4u, 6u}) {
+        phase(5);
+        set_field(0x39FC, 77);
+        f.put32(kEvent + 0x24, result);
+        f.put32(kEvent + 0x34, 0);
+        putf(kEvent + 0x28, 100.0f);
+        putf(kEvent + 0x5C, -1.0f);
+        later_step(18);
+        EXPECT_FLOAT_EQ(fl(rm::field(0x764C)), 1.0f);
+        EXPECT_EQ(field(0x39FC), 0u);
+        EXPECT_EQ(score(), result == 6 ? 50 : 0);
+    }
 }
 
 // ---- Kind 19: obstacles ---------------------------------------------------------------

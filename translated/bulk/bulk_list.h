@@ -262,6 +262,7 @@
     X(0x509CF0, F_509cf0, method, 0, body::kind_destructor<Set, 0x5E5A6C>)       \
     X(0x509D00, F_509d00, method, 0, body::F_509d00<Set>)                        \
     X(0x509D80, F_509d80, method, 8, body::F_509d80<Set>)                        \
+    X(0x509E50, F_509e50, method, 0, body::F_509e50<Set>)                        \
     X(0x509FA0, F_509fa0, method, 4, body::F_509fa0<Set>)                        \
     X(0x50A120, F_50a120, method, 4, body::kind_deleting<Set, 0x5E5A6C>)         \
     X(0x50A140, F_50a140, method, 0, body::F_50a140<Set>)                        \

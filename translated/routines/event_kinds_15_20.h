@@ -1,10 +1,11 @@
 // Race event kinds 15 to 20: object push, lane choice (its object, update
 // and road markers), line follow, zone run, obstacles with their display
-// and the shared table entry's placement, and pair pass with the segment test
-// its pass check asks of the player car's box.
+// and the shared table entry's placement, and pair pass with its pair
+// drawing and the segment test its pass check asks of the player car's box.
 #pragma once
 
 #include "translated/routines/event_kinds.h"
+#include "translated/routines/event_kinds_8_14.h"
 
 namespace vlrx86::body {
 
@@ -69,8 +70,10 @@ inline constexpr u32 kCarType = 0x11, kCarAngleX = 0x2C, kCarAngleY = 0x2E, kCar
                      kCarBox = 0x338;
 inline constexpr u32 kAngleUnit = 0x628254, kReactionDraw = 0x62827C, kPassFirstShare = 0x628100,
                      kPassSecondShare = 0x628138;
-inline constexpr u32 kIntToFloat = 0x4493A0, kTranslateBack = 0x40A310, kReaction = 0x487D60, kPairUpkeep = 0x50A190,
-                     kPairDrawing = 0x509E50;
+inline constexpr u32 kIntToFloat = 0x4493A0, kTranslateBack = 0x40A310, kReaction = 0x487D60, kPairUpkeep = 0x50A190;
+inline constexpr u32 kPairDirection = 0x20, kPairSpan = 0x2C, kPairWeight = 0x30;
+inline constexpr u32 kBeamModel = 0x570038, kMarkerModel = 0x57002F;
+inline constexpr u32 kHalfSum = 0x40F180, kMarkerLift = 0x5B005C, kMarkerSize = 0x628088;
 // The segment test's side margins and its parameter range.
 inline constexpr u32 kSideMargin = 0x5E0AB8, kSideMarginB = 0x5E0ABC, kParamLow = 0x619A34;
 }  // namespace evk
@@ -837,7 +840,44 @@ void F_50a140(Ctx<S>& k, u32 self) {
     EventScene s;
     if (!event_gate(k, self, s)) return;
     const u32 phase = event_phase(k, s);
-    if (phase == kApproach || phase == kEntered || phase == kInside) k.template method_c<kPairDrawing>(self);
+    if (phase == kApproach || phase == kEntered || phase == kInside) k.template method_c<0x509E50>(self);
+}
+
+// 0x509E50: the pairs drawn inside a render pass of their own: for each
+// whole pair, the beam from the first car along the pair's direction,
+// stretched to its span, and the turning marker at its middle, sized by its
+// weight.
+template <class S>
+void F_509e50(Ctx<S>& k, u32 self) {
+    using namespace evk;
+    k.external(kPushIdentity);
+    k.external(kPassOpen);
+    k.external(kPassMode, 9u);
+    k.external(kPassMatrix, 6u);
+    k.external(kImmediateOff);
+    for (u32 i = 0; i < kPairCount; ++i) {
+        const u32 p = pair_at(self, i);
+        if (k.r32(p + kPairFirst) == kNoPair || k.r32(p + kPairSecond) == kNoPair) continue;
+        k.external(kIdentity);
+        k.external(kTranslate, p + kPairFirstPoint);
+        k.external(kRotateY, k.rf(p + kPairDirection + 4));
+        k.external(kRotateX, k.rf(p + kPairDirection));
+        k.external(kScale, 1.0f, 2.0f, k.rf(p + kPairSpan));
+        k.external(kModel, kBeamModel, 0u, 0u, 0u, 0xFFFFFFFFu, 0.0f);
+        Locals v(k.c, 12);
+        const u32 middle = v.at(0);
+        k.external(kHalfSum, middle, p + kPairFirstPoint, 0.5f, p + kPairSecondPoint, 0.5f);
+        k.wf(middle + 4, k.rf(middle + 4) + k.rf(kMarkerLift));
+        const float size = (k.rf(p + kPairWeight) + k.rf(kRampMax)) * k.rf(kMarkerSize);
+        k.external(kIdentity);
+        k.external(kTranslate, middle);
+        k.external(kScale, size, size, size);
+        k.external(kRotateY, k.rf(self + kK20Marker));
+        k.external(kModel, kMarkerModel, 0u, 0u, 0u, 0xFFFFFFFFu, 0.0f);
+    }
+    k.external(kQueueFlush);
+    k.external(kPassClose);
+    k.external(kPop);
 }
 
 // 0x4F6BD0: whether the segment of two points in the car's frame crosses a

@@ -33,7 +33,7 @@ inline constexpr std::uint32_t kSample = 0x43F370, kRoadMarker = 0x505CA0, kLang
                                kLineWriter = 0x50B780, kQuad = 0x43D920, kPoint = 0x43D1D0, kVecSub = 0x40EFA0,
                                kVecSum = 0x40EF10, kEffect = 0x46C490, kRoadDirection = 0x4FB280,
                                kVecScale = 0x40F050, kPlace = 0x5209A0, kReaction = 0x487D60,
-                               kPairUpkeep = 0x50A190, kPairDrawing = 0x509E50, kToFloat = 0x4493A0,
+                               kPairUpkeep = 0x50A190, kToFloat = 0x4493A0,
                                kPushIdentity = 0x409F30, kPushMatrix = 0x409F90, kPop = 0x40A010,
                                kPlacementTest = 0x505510;
 inline constexpr std::uint32_t kRecordedLine = 0x856948, kReminderFrames = 0x8572A8, kReminderIndex = 0x8572AC,
@@ -86,7 +86,7 @@ protected:
         for (const std::uint32_t a : kVariantStarts) f.stand_in(a, 4);
         for (const std::uint32_t a : kVariantChecks) f.stand_in(a, 4);
         for (const std::uint32_t a : {kRoadMarker, kLanguage, kLineWriter, kEffect, 0x409F90u, 0x40A020u, 0x40A360u,
-                                      0x449800u, 0x405360u, 0x40A820u, 0x40A310u, kReaction, kPairDrawing})
+                                      0x449800u, 0x405360u, 0x40A820u, 0x40A310u, kReaction})
             f.stand_in(a, 0);
         for (const std::uint32_t a : kPass) f.stand_in(a, 0);
         f.stand_in(0x44BEA0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x7D2DA0u; });
@@ -1299,12 +1299,15 @@ TEST_F(PairPassTest, DispatchAndDisplay) {
         std::uint32_t phase;
         std::vector<std::uint32_t> step, display;
     };
+    // The drawing with no whole pair: its pass opened and closed.
+    const std::vector<std::uint32_t> drawn = {kBaseMethod, kPushIdentity, 0x4044A0, 0x4044E0, 0x409DF0,
+                                              0x4052B0,    0x4052C0,      0x4044C0, kPop};
     const Case cases[] = {
-        {2, {kPairUpkeep}, {kBaseMethod, kPairDrawing}},
-        {3, {}, {kBaseMethod, kPairDrawing}},
+        {2, {kPairUpkeep}, drawn},
+        {3, {}, drawn},
         {4, {kPushIdentity, 0x40A410, kToFloat, 0x40A440, kToFloat, 0x40A3E0, kToFloat, 0x40A410, 0x40A310, kPop,
              kPairUpkeep},
-         {kBaseMethod, kPairDrawing}},
+         drawn},
         {6, {}, {kBaseMethod}},
     };
     for (const Case& c : cases) {
@@ -1316,6 +1319,78 @@ TEST_F(PairPassTest, DispatchAndDisplay) {
         f.calls.clear();
         f.run(0x50A140, obj, {});
         EXPECT_EQ(called(), c.display);
+    }
+}
+
+// The drawing: for each whole pair in record order, the beam (identity,
+// first point, heading, pitch, scale 1, 2, span, model 0x570038), then the
+// marker (identity, the raised middle, the weight's size, the marker angle,
+// model 0x57002F); half pairs are passed over.
+TEST_F(PairPassTest, PairDrawing) {
+    f.stand_in(0x40F180, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+        const float s = std::bit_cast<float>(c.args[2]), t = std::bit_cast<float>(c.args[4]);
+        for (std::uint32_t i = 0; i < 12; i += 4)
+            fx.memory.putf(c.args[0] + i, fx.memory.f32(c.args[1] + i) * s + fx.memory.f32(c.args[3] + i) * t);
+        return 0u;
+    });
+    putf(obj + 0x470, 0.625f);
+    const auto place = [&](std::uint32_t i, float x, float weight) {
+        link(i, 12 + i, 30 + i);
+        putf(pair(i) + 8, x);
+        putf(pair(i) + 0x14, x + 4.0f);
+        putf(pair(i) + 0x18, 2.0f);
+        putf(pair(i) + 0x20, 0.25f);  // pitch
+        putf(pair(i) + 0x24, 0.5f);   // heading
+        putf(pair(i) + 0x2C, 6.0f);   // span
+        putf(pair(i) + 0x30, weight);
+    };
+    place(7, 10.0f, 3.0f);
+    link(2, 410, 5);  // half a pair
+    std::vector<float> middles;
+    f.stand_in(0x40A2D0, 0, [&middles](TranslatedFixture& fx, const PcRaceCall& c) {
+        middles.push_back(fx.memory.f32(c.args[0]));
+        middles.push_back(fx.memory.f32(c.args[0] + 4));
+        return 0u;
+    });
+    const std::vector<std::uint32_t> open = {kPushIdentity, 0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0};
+    const std::vector<std::uint32_t> close = {0x4052C0, 0x4044C0, kPop};
+    const std::vector<std::uint32_t> one = {0x40A020, 0x40A2D0, 0x40A410, 0x40A3E0, 0x40A360, 0x405360, 0x40F180,
+                                            0x40A020, 0x40A2D0, 0x40A360, 0x40A410, 0x405360};
+    for (const std::uint32_t pairs : {1u, 2u}) {
+        SCOPED_TRACE(pairs);
+        if (pairs == 2) place(9, 20.0f, 1.0f);
+        f.calls.clear();
+        middles.clear();
+        const auto r = f.run(0x509E50, obj, {});
+        EXPECT_EQ(r.removed, 0u);
+        std::vector<std::uint32_t> want = open;
+        for (std::uint32_t i = 0; i < pairs; ++i) want.insert(want.end(), one.begin(), one.end());
+        want.insert(want.end(), close.begin(), close.end());
+        EXPECT_EQ(called(), want);
+        EXPECT_EQ(matrix_depth(), 0);
+        const auto models = f.calls_to(0x405360);
+        ASSERT_EQ(models.size(), 2 * pairs);
+        for (std::uint32_t i = 0; i < pairs; ++i) {
+            EXPECT_EQ(models[2 * i].args[0], 0x570038u);
+            EXPECT_EQ(models[2 * i + 1].args[0], 0x57002Fu);
+            EXPECT_EQ(models[2 * i + 1].args[4], 0xFFFFFFFFu);
+        }
+        const auto scales = f.calls_to(0x40A360);
+        EXPECT_EQ(scales[0].args[0], std::bit_cast<std::uint32_t>(1.0f));
+        EXPECT_EQ(scales[0].args[1], std::bit_cast<std::uint32_t>(2.0f));
+        EXPECT_EQ(scales[0].args[2], std::bit_cast<std::uint32_t>(6.0f));
+        for (std::uint32_t j = 0; j < 3; ++j)
+            EXPECT_EQ(scales[1].args[j], std::bit_cast<std::uint32_t>(1.0f)) << "(3 + 1) x 0.25";
+        if (pairs == 2) EXPECT_EQ(scales[3].args[0], std::bit_cast<std::uint32_t>(0.5f));
+        const auto turns = f.calls_to(0x40A410);
+        EXPECT_EQ(turns[0].args[0], std::bit_cast<std::uint32_t>(0.5f));
+        EXPECT_EQ(turns[1].args[0], std::bit_cast<std::uint32_t>(0.625f));
+        EXPECT_EQ(f.calls_to(0x40A3E0)[0].args[0], std::bit_cast<std::uint32_t>(0.25f));
+        EXPECT_EQ(f.calls_to(0x40A2D0)[0].args[0], pair(7) + 8);
+        // The first point, then the middle raised by 4.
+        EXPECT_FLOAT_EQ(middles[0], 10.0f);
+        EXPECT_FLOAT_EQ(middles[2], 12.0f);
+        EXPECT_FLOAT_EQ(middles[3], 1.0f + 4.0f);
     }
 }
 

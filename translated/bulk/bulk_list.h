@@ -257,6 +257,10 @@
     X(0x5070B0, F_5070b0, method, 0, body::F_5070b0<Set>)                        \
     X(0x508490, F_508490, method, 0, body::F_508490<Set>)                        \
     X(0x508A90, F_508a90, method, 0, body::F_508a90<Set>)                        \
+    X(0x508AB0, F_508ab0, method, 0, body::kind_destructor<Set, 0x5E58DC>)       \
+    X(0x508AC0, F_508ac0, method, 0, body::F_508ac0<Set>)                        \
+    X(0x5092A0, F_5092a0, method, 0, body::F_5092a0<Set>)                        \
+    X(0x5094C0, F_5094c0, method, 0, body::F_5094c0<Set>)                        \
     X(0x509670, F_509670, method, 0, body::F_509670<Set>)                        \
     X(0x509CD0, F_509cd0, method, 0, body::F_509cd0<Set>)                        \
     X(0x509CF0, F_509cf0, method, 0, body::kind_destructor<Set, 0x5E5A6C>)       \
@@ -552,6 +556,9 @@
     P(0x5056B0, 16, none, eax) /* race events, band test */                     \
     P(0x505E90, 8, none, eax) /* race events, course band pass */               \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \
+    P(0x508FA0, 4, none, eax) /* race events, hold sections' set-up */          \
+    P(0x509010, 4, none, eax) /* race events, hold sections' running step */    \
+    P(0x509340, 4, none, eax) /* race events, hold sections' recorder */        \
     P(0x50A190, 4, none, eax) /* race events, pair upkeep */                     \
     P(0x50AFB0, 4, none, eax) /* race events, table fill from the run source list */ \
     P(0x50C5C0, 4, none, eax) /* race events, lane choice variant start */       \

@@ -1,7 +1,8 @@
-// Race event kinds 15 to 20: object push, lane choice (its object, update
-// and road markers), line follow, zone run, obstacles with their display
+// Race event kinds 15 to 20 and 22: object push, lane choice (its object,
+// update and road markers), line follow, zone run, obstacles with their display
 // and the shared table entry's placement, and pair pass with its pair
-// drawing and the segment test its pass check asks of the player car's box.
+// drawing and the segment test its pass check asks of the player car's box,
+// and hold sections (its object, update and indicator).
 #pragma once
 
 #include "translated/routines/event_kinds.h"
@@ -74,6 +75,15 @@ inline constexpr u32 kIntToFloat = 0x4493A0, kTranslateBack = 0x40A310, kReactio
 inline constexpr u32 kPairDirection = 0x20, kPairSpan = 0x2C, kPairWeight = 0x30;
 inline constexpr u32 kBeamModel = 0x570038, kMarkerModel = 0x57002F;
 inline constexpr u32 kHalfSum = 0x40F180, kMarkerLift = 0x5B005C, kMarkerSize = 0x628088;
+// Kind 22: hold sections.
+inline constexpr u32 kK22Count = 0x0C, kK22Written = 0x10, kK22Length = 0x14, kK22Button = 0x18, kK22Last = 0x1C,
+                     kK22Press = 0x20, kK22Current = 0x24, kK22Next = 0x28, kK22Target = 0x2C, kK22Frame = 0x30,
+                     kK22Shown = 0x34;
+inline constexpr u32 kK22RunDistance = 0x70, kK22RunStarted = 0x74, kK22RecordMode = 0x78, kK22Sections = 0x7C;
+inline constexpr u32 kSectionsTable = 0x3A00, kSectionsShown = 0x3A04, kHudAnchorX = 0x7684, kHudAnchorY = 0x7688,
+                     kCarEventEffect = 0x1058;
+inline constexpr u32 kIndicatorSprite = 0x460066, kIndicatorOffset = 0x628100, kSpriteAt = 0x429530,
+                     kSectionsEndSound = 0x81BC;
 // The segment test's side margins and its parameter range.
 inline constexpr u32 kSideMargin = 0x5E0AB8, kSideMarginB = 0x5E0ABC, kParamLow = 0x619A34;
 }  // namespace evk
@@ -878,6 +888,88 @@ void F_509e50(Ctx<S>& k, u32 self) {
     k.external(kQueueFlush);
     k.external(kPassClose);
     k.external(kPop);
+}
+
+// ---- Kind 22: hold sections -------------------------------------------------------------
+
+// 0x508AC0: the start slot.
+template <class S>
+u32 F_508ac0(Ctx<S>& k, u32 self) {
+    using namespace evk;
+    k.external(kBaseMethod);
+    for (const u32 o : {kK22Count, kK22Written, kK22Button}) k.w32(self + o, 0);
+    for (const u32 o : {kK22Length, kK22Last, kK22Press}) k.wf(self + o, 0.0f);
+    for (const u32 o : {kK22Current, kK22Next, kK22Target, kK22Shown}) k.w32(self + o, 0xFFFFFFFF);
+    k.w32(self + kK22Frame, 0);
+    return 0xFFFFFFFF;
+}
+
+// 0x5094C0: kind 22's step: the recorder in recording mode, the sections'
+// set-up and publication at the start, the run in play mode, the end. A
+// definition in play mode without a sections table has no sections: nothing
+// is set up, published or run for it.
+template <class S>
+void F_5094c0(Ctx<S>& k, u32 self) {
+    using namespace evk;
+    k.template method_c<0x521930>(self);
+    EventScene s;
+    if (!event_gate(k, self, s)) return;
+    const float step = progress_step(k, s.manager);
+    const u32 mode = k.r32(s.data + kK22RecordMode);
+    if (mode == 1) k.template method<0x509340>(self, s.event);
+    const u32 sections = k.r32(s.data + kK22Sections);
+    switch (event_phase(k, s)) {
+    case kStartFrame:
+        k.c.eax = 1;
+        k.virtual_call(self, 1);
+        if (k.r32(s.data + kK22RecordMode) != 0) return;
+        if (sections != 0) k.template method<0x508FA0>(self, sections);
+        k.w32(s.manager + kSectionsTable, sections);
+        k.w32(s.manager + kSectionsShown, k.r32(self + kK22Count));
+        break;
+    case kInside:
+        if (k.r32(s.data + kK22RunStarted) == 0) {
+            k.wf(s.data + kK22RunDistance, 0.0f);
+            k.w32(s.data + kK22RunStarted, 1);
+        }
+        k.wf(s.data + kK22RunDistance, k.rf(s.data + kK22RunDistance) + step);
+        if (k.r32(s.data + kK22RecordMode) == 0 && sections != 0) k.template method<0x509010>(self, s.event);
+        break;
+    case kLeft: {
+        k.w32(s.car + kCarEventEffect, 0);
+        k.external(kSound, kSectionsEndSound);
+        k.wf(s.manager + kCourseDisplayWord, 0.0f);
+        if (k.r32(s.event + kResult) != kResultScored) return;
+        const u32 b = end_deduction(k, s.event, k.rf(kHoldScale));
+        const u32 a = end_score(k, s, k.rf(kHoldEndFactor));
+        add_score(k, s.event, a - b);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// 0x5092A0: kind 22's display: the section indicator while the car is in a
+// section, its frames 0 to 28 from the entry into one.
+template <class S>
+void F_5092a0(Ctx<S>& k, u32 self) {
+    using namespace evk;
+    k.external(kBaseMethod);
+    EventScene s;
+    if (!event_gate(k, self, s)) return;
+    const u32 phase = event_phase(k, s);
+    if (phase != kApproach && phase != kEntered && phase != kInside) return;
+    const u32 current = k.r32(self + kK22Current);
+    if (current != 0xFFFFFFFF) {
+        if (k.r32(self + kK22Shown) == 0xFFFFFFFF) k.w32(self + kK22Frame, 0);
+        k.external(kSpriteAt, kIndicatorSprite, k.rf(s.manager + kHudAnchorX),
+                   k.rf(s.manager + kHudAnchorY) - k.rf(kIndicatorOffset), 9u, k.r32(self + kK22Frame));
+        u32 frame = k.r32(self + kK22Frame) + 1;
+        if (static_cast<i32>(frame) > 28) frame = 0;
+        k.w32(self + kK22Frame, frame);
+    }
+    k.w32(self + kK22Shown, current);
 }
 
 // 0x4F6BD0: whether the segment of two points in the car's frame crosses a

@@ -23,6 +23,7 @@ constexpr Later kLater[] = {
     {18, 0x5E5B04, 0x50B4C0, 0x50B710, 0x50B4F0, 0x50B4D0, 0, 0},
     {19, 0x5E5AA8, 0x50AD90, 0x50B380, 0x50B3A0, 0, 0x50ADA0, 0x50AFF0},
     {20, 0x5E5A6C, 0x509CF0, 0x50A120, 0x50AB80, 0x509D00, 0x50A140, 0},
+    {22, 0x5E58DC, 0x508AB0, 0, 0x5094C0, 0x508AC0, 0x5092A0, 0},  // its destroy slot: bulk_aliases_test
 };
 const Later& later(std::uint32_t n) {
     return *std::find_if(std::begin(kLater), std::end(kLater), [n](const Later& l) { return l.kind == n; });
@@ -35,7 +36,8 @@ inline constexpr std::uint32_t kSample = 0x43F370, kRoadMarker = 0x505CA0, kLang
                                kVecScale = 0x40F050, kPlace = 0x5209A0, kReaction = 0x487D60,
                                kPairUpkeep = 0x50A190, kToFloat = 0x4493A0,
                                kPushIdentity = 0x409F30, kPushMatrix = 0x409F90, kPop = 0x40A010,
-                               kPlacementTest = 0x505510;
+                               kPlacementTest = 0x505510, kSectionsSetUp = 0x508FA0, kSectionsRun = 0x509010,
+                               kSectionsRecorder = 0x509340, kIndicator = 0x429530;
 inline constexpr std::uint32_t kRecordedLine = 0x856948, kReminderFrames = 0x8572A8, kReminderIndex = 0x8572AC,
                                kReminderGuards = 0x8572B0;
 inline constexpr std::uint32_t kVariantStarts[] = {0x50C5C0, 0x50C800, 0x50CAC0, 0x50CD40,
@@ -82,7 +84,9 @@ protected:
         f.stand_in(kSample, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
             return static_cast<std::uint32_t>(static_cast<std::int32_t>(fx.memory.f32(c.args[0])));
         });
-        for (const std::uint32_t a : {kRunRecords, kSigns, kPairUpkeep}) f.stand_in(a, 4);
+        for (const std::uint32_t a : {kRunRecords, kSigns, kPairUpkeep, kSectionsSetUp, kSectionsRun, kSectionsRecorder})
+            f.stand_in(a, 4);
+        f.stand_in(kIndicator, 0);
         for (const std::uint32_t a : kVariantStarts) f.stand_in(a, 4);
         for (const std::uint32_t a : kVariantChecks) f.stand_in(a, 4);
         for (const std::uint32_t a : {kRoadMarker, kLanguage, kLineWriter, kEffect, 0x409F90u, 0x40A020u, 0x40A360u,
@@ -205,8 +209,8 @@ TEST_F(EventKinds1520Test, StepsAndDisplaysOutsideTheirOwnEventDoNothing) {
                     f.run(0x50DB50, obj, {});
                     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
                 }
-                if (l.kind == 20) {
-                    f.run(0x50A140, obj, {});
+                if (l.kind == 20 || l.kind == 22) {
+                    f.run(l.display, obj, {});
                     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod}));
                 }
                 EXPECT_TRUE(snapshot() == before);
@@ -218,6 +222,7 @@ TEST_F(EventKinds1520Test, StepsAndDisplaysOutsideTheirOwnEventDoNothing) {
 TEST_F(EventKinds1520Test, DestroySlotsLeaveTheBaseVtableAndFreeOnBitZero) {
     for (const Later& l : kLater) {
         for (const std::uint32_t flags : {0u, 1u, 3u}) {
+            if (l.destroy == 0) break;
             SCOPED_TRACE(::testing::Message() << "kind " << l.kind << ", flags " << flags);
             const std::uint32_t object = heap.alloc(l.kind == 16 ? 0x1860 : 0x474);
             f.put32(object, l.vtable);
@@ -1457,6 +1462,134 @@ TEST_F(PairPassTest, SegmentTestAgainstTheBox) {
         const auto r = f.run(0x4F6BD0, 0, {s, box});
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, c.crosses);
+    }
+}
+
+// ---- Kind 22: hold sections -------------------------------------------------------------
+
+class HoldSectionsTest : public EventKinds1520Test {
+protected:
+    void SetUp() override {
+        EventKinds1520Test::SetUp();
+        later_scene(22, 22, 1);
+        f.put32(kData + 0x7C, kList);
+        f.stand_in(kSectionsSetUp, 4, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            fx.put32(c.ecx + 0x0C, 3);
+            return 3u;
+        });
+    }
+};
+
+// The start: the start slot's values, then in play mode the set-up and the
+// table published; in recording mode nothing published; a play-mode
+// definition without a table has no sections.
+TEST_F(HoldSectionsTest, StartPublishesTheSections) {
+    struct Case {
+        std::uint32_t mode, table;
+        bool set_up;
+        std::uint32_t published, shown;
+    };
+    for (const Case c : {Case{0, kList, true, kList, 3}, Case{1, kList, false, 0x5555, 0x6666},
+                         Case{0, 0, false, 0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.mode << " " << c.table);
+        f.write(kObject + 0x0C, std::vector<std::uint8_t>(0x2C, 0x44));
+        f.put32(kData + 0x78, c.mode);
+        f.put32(kData + 0x7C, c.table);
+        set_field(0x3A00, 0x5555);
+        set_field(0x3A04, 0x6666);
+        f.calls.clear();
+        later_step(22);
+        EXPECT_EQ(count(kSectionsSetUp), c.set_up ? 1u : 0u);
+        if (c.set_up) EXPECT_EQ(f.calls_to(kSectionsSetUp)[0].args[0], kList);
+        EXPECT_EQ(count(kSectionsRecorder), c.mode == 1 ? 1u : 0u);
+        EXPECT_EQ(field(0x3A00), c.published);
+        EXPECT_EQ(field(0x3A04), c.shown);
+        for (const std::uint32_t o : {0x10u, 0x14u, 0x18u, 0x1Cu, 0x20u, 0x30u}) EXPECT_EQ(f.u32(kObject + o), 0u) << o;
+        for (const std::uint32_t o : {0x24u, 0x28u, 0x2Cu, 0x34u}) EXPECT_EQ(f.u32(kObject + o), 0xFFFFFFFFu) << o;
+    }
+}
+
+// Running: the run distance started once and grown; the running step in
+// play mode with a table only; the recorder every frame in recording mode.
+TEST_F(HoldSectionsTest, RunningFrames) {
+    phase(4);
+    progress(10.0f, 11.5f);
+    putf(kData + 0x70, 9.0f);
+    later_step(22);
+    EXPECT_FLOAT_EQ(fl(kData + 0x70), 1.5f);
+    EXPECT_EQ(f.u32(kData + 0x74), 1u);
+    later_step(22);
+    EXPECT_FLOAT_EQ(fl(kData + 0x70), 3.0f);
+    EXPECT_EQ(count(kSectionsRun), 2u);
+    EXPECT_EQ(f.calls_to(kSectionsRun)[0].args[0], kEvent);
+    f.put32(kData + 0x7C, 0);
+    later_step(22);
+    EXPECT_EQ(count(kSectionsRun), 2u) << "no table: no sections to run";
+    f.put32(kData + 0x7C, kList);
+    f.put32(kData + 0x78, 1);
+    later_step(22);
+    EXPECT_EQ(count(kSectionsRun), 2u);
+    EXPECT_EQ(count(kSectionsRecorder), 1u);
+    f.put32(kData + 0x78, 2);
+    later_step(22);
+    EXPECT_EQ(count(kSectionsRecorder), 1u) << "mode 2: neither";
+    EXPECT_EQ(count(kSectionsRun), 2u);
+}
+
+// The end: the car's effect cleared, sound 0x81BC, the display word cleared;
+// the bonus for result 6 only, with r limited to 1.0.
+TEST_F(HoldSectionsTest, EndAndBonus) {
+    phase(5);
+    for (const std::uint32_t result : {4u, 6u}) {
+        SCOPED_TRACE(result);
+        f.calls.clear();
+        f.put32(kCar + 0x1058, 0xABCD);
+        set_field(0x39FC, 77);
+        f.put32(kEvent + 0x24, result);
+        f.put32(kEvent + 0x34, 0);
+        putf(kEvent + 0x28, 1000.0f);  // r far past 1.0
+        putf(kEvent + 0x5C, -1.0f);
+        later_step(22);
+        EXPECT_EQ(f.u32(kCar + 0x1058), 0u);
+        ASSERT_EQ(count(kSound), 1u);
+        EXPECT_EQ(f.calls_to(kSound)[0].args[0], 0x81BCu);
+        EXPECT_EQ(field(0x39FC), 0u);
+        EXPECT_EQ(score(), result == 6 ? 50 - 20 : 0) << "1.0 x 50 - 1.0 x 20";
+    }
+}
+
+// The indicator: frames 0 to 28, then 0, while the car is in a section;
+// outside any section nothing is drawn and the next entry starts at 0.
+TEST_F(HoldSectionsTest, IndicatorFrames) {
+    phase(2);
+    putf(rm::field(0x7684), 320.0f);
+    putf(rm::field(0x7688), 40.0f);
+    f.put32(kObject + 0x24, 1);
+    f.put32(kObject + 0x34, 0xFFFFFFFF);
+    f.put32(kObject + 0x30, 17);
+    std::vector<std::uint32_t> frames;
+    for (std::uint32_t i = 0; i < 31; ++i) f.run(0x5092A0, kObject, {});
+    for (const PcRaceCall& c : f.calls_to(kIndicator)) frames.push_back(c.args[4]);
+    ASSERT_EQ(frames.size(), 31u);
+    for (std::uint32_t i = 0; i < 31; ++i) EXPECT_EQ(frames[i], i % 29) << i;
+    const PcRaceCall c = f.calls_to(kIndicator)[0];
+    EXPECT_EQ(c.args[0], 0x460066u);
+    EXPECT_EQ(c.args[1], std::bit_cast<std::uint32_t>(320.0f));
+    EXPECT_EQ(c.args[2], std::bit_cast<std::uint32_t>(30.0f)) << "40 less 10";
+    EXPECT_EQ(c.args[3], 9u);
+    f.calls.clear();
+    f.put32(kObject + 0x24, 0xFFFFFFFF);
+    f.run(0x5092A0, kObject, {});
+    EXPECT_EQ(count(kIndicator), 0u);
+    EXPECT_EQ(f.u32(kObject + 0x34), 0xFFFFFFFFu);
+    f.put32(kObject + 0x24, 2);
+    f.run(0x5092A0, kObject, {});
+    EXPECT_EQ(f.calls_to(kIndicator)[0].args[4], 0u);
+    for (const std::uint32_t p : {1u, 5u}) {
+        phase(p);
+        f.calls.clear();
+        f.run(0x5092A0, kObject, {});
+        EXPECT_EQ(called(), (std::vector<std::uint32_t>{kBaseMethod})) << p;
     }
 }
 

@@ -29,7 +29,7 @@ constexpr u32 kManager = 0x7F9460, kCar = 0x7A0000, kBaseVtable = 0x5EA328, kBas
 struct KindLines {
     u32 kind, vtable, destroy, step, size;
 };
-// Kind 2's destroy slot is the one every default image places.
+// The destroy slots of kinds 2 and 22 are the ones every default image places.
 constexpr KindLines kKinds[] = {
     {1, 0x5E6174, 0x513220, 0x512F80, 12},    {2, 0x5E6144, 0, 0x512CC0, 12},
     {3, 0x5E6118, 0x512C70, 0x512980, 16},    {4, 0x5E60EC, 0x512930, 0x512760, 12},
@@ -41,6 +41,7 @@ constexpr KindLines kKinds[] = {
     {15, 0x5E5DC4, 0x50F060, 0x50F080, 20},   {16, 0x5E5D64, 0x50DB30, 0x50E9F0, 6240},
     {17, 0x5E5B34, 0x50BB10, 0x50BCB0, 32},   {18, 0x5E5B04, 0x50B710, 0x50B4F0, 16},
     {19, 0x5E5AA8, 0x50B380, 0x50B3A0, 20},   {20, 0x5E5A6C, 0x50A120, 0x50AB80, 1140},
+    {22, 0x5E58DC, 0, 0x5094C0, 56},
 };
 const KindLines& lines_of(u32 kind) {
     for (const KindLines& k : kKinds)
@@ -66,7 +67,8 @@ struct NativeKinds : ::testing::Test {
         }
         // The displays of their own (the others keep the base method).
         for (const auto& [kind, display] : {std::pair<u32, u32>{9, 0x5113D0}, {11, 0x510A10}, {13, 0x50FB00},
-                                            {14, 0x50F910}, {19, 0x50ADA0}, {20, 0x50A140}})
+                                            {14, 0x50F910}, {19, 0x50ADA0}, {20, 0x50A140},
+                                            {22, 0x5092A0}})
             image.put32(lines_of(kind).vtable + 16, display);
         for (u32 slot = 1; slot < 9; ++slot) image.put32(kBaseVtable + 4 * slot, kBaseMethod);
         std::string error;

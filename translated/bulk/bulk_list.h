@@ -262,6 +262,10 @@
     X(0x5092A0, F_5092a0, method, 0, body::F_5092a0<Set>)                        \
     X(0x5094C0, F_5094c0, method, 0, body::F_5094c0<Set>)                        \
     X(0x509670, F_509670, method, 0, body::F_509670<Set>)                        \
+    X(0x509690, F_509690, method, 0, body::kind_destructor<Set, 0x5E5A34>)       \
+    X(0x5096A0, F_5096a0, method, 0, body::F_5096a0<Set>)                        \
+    X(0x5099A0, F_5099a0, method, 4, body::kind_deleting<Set, 0x5E5A34>)         \
+    X(0x5099C0, F_5099c0, method, 0, body::F_5099c0<Set>)                        \
     X(0x509CD0, F_509cd0, method, 0, body::F_509cd0<Set>)                        \
     X(0x509CF0, F_509cf0, method, 0, body::kind_destructor<Set, 0x5E5A6C>)       \
     X(0x509D00, F_509d00, method, 0, body::F_509d00<Set>)                        \
@@ -559,6 +563,7 @@
     P(0x508FA0, 4, none, eax) /* race events, hold sections' set-up */          \
     P(0x509010, 4, none, eax) /* race events, hold sections' running step */    \
     P(0x509340, 4, none, eax) /* race events, hold sections' recorder */        \
+    P(0x5096C0, 4, none, eax) /* race events, car latch step */                \
     P(0x50A190, 4, none, eax) /* race events, pair upkeep */                     \
     P(0x50AFB0, 4, none, eax) /* race events, table fill from the run source list */ \
     P(0x50C5C0, 4, none, eax) /* race events, lane choice variant start */       \

@@ -1,8 +1,8 @@
-// Race event kinds 15 to 20 and 22: object push, lane choice (its object,
+// Race event kinds 15 to 22: object push, lane choice (its object,
 // update and road markers), line follow, zone run, obstacles with their display
 // and the shared table entry's placement, and pair pass with its pair
 // drawing and the segment test its pass check asks of the player car's box,
-// and hold sections (its object, update and indicator).
+// car latch, and hold sections (its object, update and indicator).
 #pragma once
 
 #include "translated/routines/event_kinds.h"
@@ -75,6 +75,13 @@ inline constexpr u32 kIntToFloat = 0x4493A0, kTranslateBack = 0x40A310, kReactio
 inline constexpr u32 kPairDirection = 0x20, kPairSpan = 0x2C, kPairWeight = 0x30;
 inline constexpr u32 kBeamModel = 0x570038, kMarkerModel = 0x57002F;
 inline constexpr u32 kHalfSum = 0x40F180, kMarkerLift = 0x5B005C, kMarkerSize = 0x628088;
+// Kind 21: car latch.
+inline constexpr u32 kK21Release = 0x0C, kK21PushAngle = 0x10, kK21ZoneFrames = 0x14, kK21Latched = 0x18;
+inline constexpr u32 kK21RunDistance = 0x70;
+inline constexpr u32 kRequestFlagC = 0x765C, kCarHoldCount = 0xD18;
+inline constexpr u32 kLatchVoiceToggle = 0x856940, kLatchVoiceCount = 0x856944, kLatchVoices = 0x5E5A64,
+                     kLatchSpeed = 0x6282CC;
+inline constexpr u32 kLatchStep = 0x5096C0, kLatchLeadInSound = 2520, kLatchEndSound = 33240;
 // Kind 22: hold sections.
 inline constexpr u32 kK22Count = 0x0C, kK22Written = 0x10, kK22Length = 0x14, kK22Button = 0x18, kK22Last = 0x1C,
                      kK22Press = 0x20, kK22Current = 0x24, kK22Next = 0x28, kK22Target = 0x2C, kK22Frame = 0x30,
@@ -888,6 +895,95 @@ void F_509e50(Ctx<S>& k, u32 self) {
     k.external(kQueueFlush);
     k.external(kPassClose);
     k.external(kPop);
+}
+
+// ---- Kind 21: car latch ----------------------------------------------------------------
+
+// 0x5096A0: the start slot.
+template <class S>
+u32 F_5096a0(Ctx<S>& k, u32 self) {
+    using namespace evk;
+    k.external(kBaseMethod);
+    k.w32(self + kK21Release, 0);
+    k.wf(self + kK21PushAngle, 0.0f);
+    k.w32(self + kK21Latched, 0);
+    return 0;
+}
+
+// 0x5099C0: kind 21's step: the event's speed record in force, the progress
+// over the distance driven placed and fast while no car holds the player,
+// a voice every 180 such frames, the latch step, the end.
+template <class S>
+void F_5099c0(Ctx<S>& k, u32 self) {
+    using namespace evk;
+    k.template method_c<0x521930>(self);
+    EventScene s;
+    if (!event_gate(k, self, s)) return;
+    const float step = progress_step(k, s.manager);
+    switch (event_phase(k, s)) {
+    case kStartFrame: {
+        k.virtual_call(self, 1);
+        copy_speed_record(k, s);
+        const u32 speed = k.r16(s.data + kDataSpeed);
+        set_speed_runs(k, s.data, speed == 0xFFFF ? 180 : speed);
+        k.external(kInstallRecord, s.data + kDataRecord);
+        k.w32(s.manager + kStarted, 1);
+        k.w32(s.manager + kOverride, 1);
+        refill_random_table(k, s, 10);
+        k.w32(s.manager + kTrafficHeld, 1);
+        k.w32(s.manager + kRequestFlagC, 1);
+        break;
+    }
+    case kApproach:
+        k.template method<kLatchStep>(self, s.event);
+        break;
+    case kEntered:
+        k.external(kSound, kLatchLeadInSound);
+        break;
+    case kInside: {
+        k.wf(s.data + kK21RunDistance, k.rf(s.data + kK21RunDistance) + step);
+        const i32 length = static_cast<i32>(static_cast<std::int16_t>(k.r16(s.event + kEnd))) -
+                           static_cast<i32>(static_cast<std::int16_t>(k.r16(s.event + kStart)));
+        const float share = k.rf(kFullProgress) / (static_cast<float>(length) * k.rf(kPushUnit));
+        if (k.rf(s.car + kCarSpeedometer) > k.rf(kLatchSpeed) &&
+            k.template method<0x505510>(s.manager, 0u, 1.0f) != 0 && k.r32(self + kK21Latched) == 0) {
+            k.wf(s.event + kMeasure, k.rf(s.event + kMeasure) + share * step);
+            const u32 frames = k.r32(self + kK21ZoneFrames) + 1;
+            k.w32(self + kK21ZoneFrames, frames);
+            if (static_cast<i32>(frames) % 180 == 0) {
+                k.w16(kLatchVoiceCount, k.r16(kLatchVoiceCount) + 1);
+                const i32 c = static_cast<std::int16_t>(k.r16(kLatchVoiceCount));
+                if (c % 6 != 0) {
+                    voice_pick(k, s, static_cast<u32>(c % 5));
+                } else {
+                    const i32 toggle = (static_cast<std::int16_t>(k.r16(kLatchVoiceToggle)) + 1) % 2;
+                    k.w16(kLatchVoiceToggle, static_cast<u32>(toggle));
+                    k.external(kVoice, k.r32(kLatchVoices + 4 * static_cast<u32>(toggle)), 60u, 9u);
+                }
+            }
+        }
+        if (k.r32(s.manager + kZoneSuspend) != 0) k.w32(s.manager + kBadMove, 1);
+        k.template method<kLatchStep>(self, s.event);
+        break;
+    }
+    case kLeft: {
+        k.w32(s.manager + kTrafficHeld, 0);
+        k.w32(s.manager + kRequestFlagC, 0);
+        k.w32(s.manager + kOverride, 0);
+        k.external(kInstallRecord, 0u);
+        if (k.r32(s.event + kResult) == kResultScored) {
+            const bool clean = k.r32(s.event + kEndWordC) == 0 && k.r32(s.event + kEndWordB) == 0 &&
+                               k.r32(s.event + kEndWordD) == 0;
+            add_score(k, s.event, end_score(k, s, k.rf(kHoldEndFactor)) + (clean ? 30 : 0));
+        }
+        if (static_cast<i32>(k.r32(s.car + kCarHoldCount)) > 0) k.w32(s.car + kCarHoldCount, 0);
+        k.w32(self + kK21Release, 0);
+        k.external(kSound, kLatchEndSound);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 // ---- Kind 22: hold sections -------------------------------------------------------------

@@ -23,6 +23,7 @@ constexpr Later kLater[] = {
     {18, 0x5E5B04, 0x50B4C0, 0x50B710, 0x50B4F0, 0x50B4D0, 0, 0},
     {19, 0x5E5AA8, 0x50AD90, 0x50B380, 0x50B3A0, 0, 0x50ADA0, 0x50AFF0},
     {20, 0x5E5A6C, 0x509CF0, 0x50A120, 0x50AB80, 0x509D00, 0x50A140, 0},
+    {21, 0x5E5A34, 0x509690, 0x5099A0, 0x5099C0, 0x5096A0, 0, 0},
     {22, 0x5E58DC, 0x508AB0, 0, 0x5094C0, 0x508AC0, 0x5092A0, 0},  // its destroy slot: bulk_aliases_test
 };
 const Later& later(std::uint32_t n) {
@@ -37,7 +38,7 @@ inline constexpr std::uint32_t kSample = 0x43F370, kRoadMarker = 0x505CA0, kLang
                                kPairUpkeep = 0x50A190, kToFloat = 0x4493A0,
                                kPushIdentity = 0x409F30, kPushMatrix = 0x409F90, kPop = 0x40A010,
                                kPlacementTest = 0x505510, kSectionsSetUp = 0x508FA0, kSectionsRun = 0x509010,
-                               kSectionsRecorder = 0x509340, kIndicator = 0x429530;
+                               kSectionsRecorder = 0x509340, kIndicator = 0x429530, kLatchStep = 0x5096C0;
 inline constexpr std::uint32_t kRecordedLine = 0x856948, kReminderFrames = 0x8572A8, kReminderIndex = 0x8572AC,
                                kReminderGuards = 0x8572B0;
 inline constexpr std::uint32_t kVariantStarts[] = {0x50C5C0, 0x50C800, 0x50CAC0, 0x50CD40,
@@ -64,7 +65,7 @@ protected:
         const std::map<std::uint32_t, float> constants = {
             {0x628138, 2.0f}, {0x628254, 1.0f / 1024.0f}, {0x628260, 0.25f}, {0x62827C, 1.0f / 32768.0f},
             {0x5B4394, 0.0f}, {0x619A34, 0.0f},   {0x5E0AB8, 0.0f},  {0x5E0ABC, 0.0f},
-            {0x62810C, 50.0f}, {0x5E5B30, 0.25f},
+            {0x62810C, 50.0f}, {0x5E5B30, 0.25f}, {0x6282CC, 50.0f},
         };
         for (const auto& [a, v] : constants) image_words[a] = std::bit_cast<std::uint32_t>(v);
         for (std::uint32_t i = 0; i < 7; ++i) image_words[0x5E5DF0 + 4 * i] = 500 + i;
@@ -78,13 +79,15 @@ protected:
             image_words[0x5E5DA4 + 4 * i] = 730 + i;  // reminder, long
         }
         for (std::uint32_t i = 0; i < 2; ++i) image_words[0x5E5DBC + 4 * i] = 710 + i;  // reminder, short
+        for (std::uint32_t i = 0; i < 2; ++i) image_words[0x5E5A64 + 4 * i] = 951 + i;  // the latch's own voices
         place_image();
 
         // A location's road sample: its x.
         f.stand_in(kSample, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
             return static_cast<std::uint32_t>(static_cast<std::int32_t>(fx.memory.f32(c.args[0])));
         });
-        for (const std::uint32_t a : {kRunRecords, kSigns, kPairUpkeep, kSectionsSetUp, kSectionsRun, kSectionsRecorder})
+        for (const std::uint32_t a :
+             {kRunRecords, kSigns, kPairUpkeep, kSectionsSetUp, kSectionsRun, kSectionsRecorder, kLatchStep})
             f.stand_in(a, 4);
         f.stand_in(kIndicator, 0);
         for (const std::uint32_t a : kVariantStarts) f.stand_in(a, 4);
@@ -1463,6 +1466,134 @@ TEST_F(PairPassTest, SegmentTestAgainstTheBox) {
         EXPECT_EQ(r.removed, 0u);
         EXPECT_EQ(r.eax, c.crosses);
     }
+}
+
+// ---- Kind 21: car latch ------------------------------------------------------------------
+
+class CarLatchTest : public EventKinds1520Test {
+protected:
+    std::uint32_t placed = 1;
+    void SetUp() override {
+        EventKinds1520Test::SetUp();
+        f.stand_in(kPlacementTest, 8, [this](TranslatedFixture&, const PcRaceCall&) { return placed; });
+        later_scene(21, 21, 4);
+        putf(kCar + 0x1F8, 60.0f);
+        progress(10.0f, 11.0f);
+    }
+};
+
+// The start: the speed record (-1 gives 180) in force, the flags, the random
+// table with bound 10 for -1.
+TEST_F(CarLatchTest, StartPutsTheRecordInForce) {
+    phase(1);
+    f.memory.put16(kData + 0x64, 0xFFFF);
+    f.memory.put16(kData + 0x66, 0xFFFF);
+    f.block(0x0C380000, 0x100);
+    speed_record = 0x0C380000;
+    rands = std::vector<std::uint32_t>(24, 27);
+    f.put32(obj + 0x0C, 5);
+    f.put32(obj + 0x18, 5);
+    later_step(21);
+    for (std::uint32_t i = 0; i < 7; ++i) {
+        EXPECT_EQ(f.u16(kData + 0x1E + 2 * i), 180u);
+        EXPECT_EQ(f.u16(kData + 0x2C + 2 * i), 180u);
+    }
+    EXPECT_EQ(f.calls_to(kInstall)[0].args[0], kData + 0x10);
+    for (std::uint32_t i = 0; i < 24; ++i) EXPECT_EQ(field(4 * i), 7u) << "27 % 10";
+    for (const std::uint32_t o : {0x7644u, 0x19Cu, 0x7658u, 0x765Cu}) EXPECT_EQ(field(o), 1u) << o;
+    EXPECT_EQ(f.u32(obj + 0x0C), 0u);
+    EXPECT_EQ(f.u32(obj + 0x18), 0u);
+}
+
+// The voices of the zone frames: every 180th, counts 1 to 5 through the pick
+// at count mod 5, 6 one of the latch's own two (flipped first), 7 to 11 the
+// pick again, 12 the other.
+TEST_F(CarLatchTest, VoiceCountsOneToTwelve) {
+    f.memory.put16(0x856944, 0);
+    f.memory.put16(0x856940, 0);
+    f.put32(obj + 0x14, 179);
+    for (std::uint32_t c = 1; c <= 12; ++c) {
+        SCOPED_TRACE(c);
+        f.calls.clear();
+        later_step(21);
+        EXPECT_EQ(f.u16(0x856944), c);
+        if (c % 6 != 0) {
+            ASSERT_EQ(count(kPick), 1u);
+            EXPECT_EQ(f.calls_to(kPick)[0].args[0], 21u);
+            EXPECT_EQ(f.calls_to(kPick)[0].args[1], c % 5);
+            EXPECT_EQ(count(kVoice), 0u);
+        } else {
+            EXPECT_EQ(count(kPick), 0u);
+            ASSERT_EQ(count(kVoice), 1u);
+            EXPECT_EQ(f.calls_to(kVoice)[0].args[0], c == 6 ? 952u : 951u);
+            EXPECT_EQ(f.calls_to(kVoice)[0].args[2], 9u);
+        }
+        f.put32(obj + 0x14, 180 * c + 179);
+    }
+}
+
+// No progress while a car holds the player, at or below the speed, or off
+// the placement; the latch step runs in states 2 and 4; the suspend alarm.
+TEST_F(CarLatchTest, ProgressAndLatchStep) {
+    struct Case {
+        float speed;
+        std::uint32_t placed, latched;
+        float measure;
+    };
+    for (const Case c : {Case{60, 1, 0, 1.0f}, Case{50, 1, 0, 0}, Case{60, 0, 0, 0}, Case{60, 1, 0x1234, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.speed << " " << c.placed << " " << c.latched);
+        putf(kCar + 0x1F8, c.speed);
+        placed = c.placed;
+        f.put32(obj + 0x18, c.latched);
+        putf(kEvent + 0x28, 0.0f);
+        f.calls.clear();
+        later_step(21);
+        EXPECT_FLOAT_EQ(measure(), c.measure * 100.0f / (100.0f * 0.5f));
+        ASSERT_EQ(count(kLatchStep), 1u);
+        EXPECT_EQ(f.calls_to(kLatchStep)[0].args[0], kEvent);
+    }
+    set_field(0x7664, 1);
+    later_step(21);
+    EXPECT_EQ(field(0x758C), 1u);
+    phase(2);
+    f.calls.clear();
+    later_step(21);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kLatchStep}));
+    phase(3);
+    f.calls.clear();
+    later_step(21);
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kSound}));
+    EXPECT_EQ(f.calls_to(kSound)[0].args[0], 2520u);
+}
+
+// The end: flags down (the lane lock stays), the record out of force, the
+// bonus with the extra 30 only when the three end words are 0, the hold
+// count cleared, sound 33240.
+TEST_F(CarLatchTest, EndBonus) {
+    phase(5);
+    set_field(0x7644, 1);
+    struct Case {
+        std::uint32_t result, a, b, c;
+        std::int32_t score;
+    };
+    for (const Case c : {Case{6, 0, 0, 0, 80}, Case{6, 1, 0, 0, 50}, Case{6, 0, 0, 1, 50}, Case{4, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(::testing::Message() << c.result << " " << c.a << c.b << c.c);
+        f.put32(kEvent + 0x24, c.result);
+        f.put32(kEvent + 0x4C, c.a);
+        f.put32(kEvent + 0x50, c.b);
+        f.put32(kEvent + 0x54, c.c);
+        f.put32(kEvent + 0x34, 0);
+        putf(kEvent + 0x5C, -1.0f);
+        f.put32(kCar + 0xD18, 3);
+        f.calls.clear();
+        later_step(21);
+        EXPECT_EQ(score(), c.score);
+        EXPECT_EQ(f.u32(kCar + 0xD18), 0u);
+        EXPECT_EQ(f.calls_to(kInstall)[0].args[0], 0u);
+        EXPECT_EQ(f.calls_to(kSound).back().args[0], 33240u);
+    }
+    for (const std::uint32_t o : {0x19Cu, 0x7658u, 0x765Cu}) EXPECT_EQ(field(o), 0u) << o;
+    EXPECT_EQ(field(0x7644), 1u);
 }
 
 // ---- Kind 22: hold sections -------------------------------------------------------------

@@ -41,7 +41,7 @@ constexpr KindLines kKinds[] = {
     {15, 0x5E5DC4, 0x50F060, 0x50F080, 20},   {16, 0x5E5D64, 0x50DB30, 0x50E9F0, 6240},
     {17, 0x5E5B34, 0x50BB10, 0x50BCB0, 32},   {18, 0x5E5B04, 0x50B710, 0x50B4F0, 16},
     {19, 0x5E5AA8, 0x50B380, 0x50B3A0, 20},   {20, 0x5E5A6C, 0x50A120, 0x50AB80, 1140},
-    {22, 0x5E58DC, 0, 0x5094C0, 56},
+    {21, 0x5E5A34, 0x5099A0, 0x5099C0, 28},   {22, 0x5E58DC, 0, 0x5094C0, 56},
 };
 const KindLines& lines_of(u32 kind) {
     for (const KindLines& k : kKinds)

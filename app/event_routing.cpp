@@ -81,7 +81,8 @@ bool race_area_entry(const EventOffer& offer) {
 // The request manager's callbacks run on the renderer's matrix stack.
 bool race_requests_entry(const EventOffer& offer) {
     return platform::native_race_requests_event(offer.context, offer.routine, offer.work,
-                                                offer.host.scene_renderer->matrix_stack);
+                                                offer.host.scene_renderer->matrix_stack,
+                                                offer.host.scene_renderer.get());
 }
 
 EventRoutes make_system_routes() {

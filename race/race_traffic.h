@@ -109,6 +109,9 @@ public:
     TrafficLatch objects;
     // The object display's draw list, emptied by every display run.
     std::vector<PcVehicleDrawCall> object_draws;
+    // The request display's draw list (the race event kinds' render passes
+    // and models), emptied by every display run.
+    std::vector<PcVehicleDrawCall> request_draws;
     std::uint32_t thrill_runs = 0, thrill_skipped = 0;
     TrafficLatch thrill;
     std::uint32_t score_runs = 0, score_skipped = 0;
@@ -165,9 +168,10 @@ bool native_race_requests_call(NativeRuntimeContext& context, driving::PcMatrixS
 void native_race_requests_map(NativeRuntimeContext& context, NativeRaceTraffic& traffic, PcRaceMemory& memory);
 // The request manager's event callbacks (0x46C1F0, 0x46C200, 0x46C210,
 // 0x46C230) run with their work as the one argument; false, nothing run,
-// for any other callback.
+// for any other callback. The display (0x46C210) records its render passes
+// and models and, given a renderer, plays them on it after the run.
 bool native_race_requests_event(NativeRuntimeContext& context, std::uint32_t callback, std::uint32_t work,
-                                driving::PcMatrixStack& stack);
+                                driving::PcMatrixStack& stack, PcSceneRenderer* renderer = nullptr);
 
 // The road offset of the car work `car` (game routine 0x4A4010): gathers
 // the road cache, the course tables, the race area's lane tables and, with

@@ -131,6 +131,15 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         result = current();
         return true;
     }
+    case 0x40A360: {
+        // The current matrix scaled by the three factors.
+        routed(y);
+        float scale[16] = {as_float(a[0]), 0, 0, 0, 0, as_float(a[1]), 0, 0, 0, 0, as_float(a[2]), 0, 0, 0, 0, 1.0f};
+        driving::pc_matrix_multiply_current(stack,
+                                            driving::Bytes(reinterpret_cast<std::uint8_t*>(scale), sizeof scale));
+        result = current();
+        return true;
+    }
     case 0x40A3E0:
     case 0x40A410:
     case 0x40A440:
@@ -142,6 +151,19 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
         else
             driving::pc_matrix_rotate_z(stack, as_float(a[0]));
         result = current();
+        return true;
+    // A display's render pass and models: recorded into its draw list with
+    // the current matrix, played after the display (none outside one).
+    case 0x4044A0:
+    case 0x4044C0:
+    case 0x4044E0:
+    case 0x409DF0:
+    case 0x4052B0:
+    case 0x4052C0:
+    case 0x405360:
+        if (race->draws == nullptr) return false;
+        routed(y);
+        t.draw_leaf(y, a, c.count);
         return true;
     case 0x40A7D0:
         routed(y);

@@ -10,7 +10,9 @@
 #include "bridge/guest_string.h"
 #include "install/embedded_exe_ranges.h"
 #include "install/exe_packs.h"
+#include "race/race_hud_draws.h"
 #include "race/race_traffic.h"
+#include "render/pc_vehicle_draw.h"
 #include "runtime/native_runtime_context.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
@@ -190,8 +192,12 @@ void native_race_requests_map(NativeRuntimeContext& context, NativeRaceTraffic& 
         memory.map(table.address, table.bytes.data(), table.bytes.size());
 }
 
-bool native_race_requests_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, u32 x86,
-                               const u32* args, std::size_t count, u32& result) {
+namespace {
+
+// A request manager routine run in the traffic module's frame; `draws`, when
+// given, receives the draw leaves of a display.
+bool requests_run(NativeRuntimeContext& context, driving::PcMatrixStack& stack, u32 x86, const u32* args,
+                  std::size_t count, u32& result, std::vector<PcVehicleDrawCall>* draws) {
     result = 0;
     NativeRaceTraffic& t = native_race_traffic(context);
     if (t.traffic.latched) {
@@ -203,7 +209,7 @@ bool native_race_requests_call(NativeRuntimeContext& context, driving::PcMatrixS
     run.traffic = &t;
     run.matrices = &stack;
     u32 value = 0;
-    const bool ok = traffic_module::run_in_frame(context, t, stack, t.traffic, 0x47EC00, run, nullptr, [] {},
+    const bool ok = traffic_module::run_in_frame(context, t, stack, t.traffic, 0x47EC00, run, draws, [] {},
                                                  [&](PcRaceContext& race) {
                                                      Requests r{context, t, run, race, stack};
                                                      value = r.request(x86, args, count);
@@ -216,12 +222,32 @@ bool native_race_requests_call(NativeRuntimeContext& context, driving::PcMatrixS
     return true;
 }
 
+}  // namespace
+
+bool native_race_requests_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, u32 x86,
+                               const u32* args, std::size_t count, u32& result) {
+    return requests_run(context, stack, x86, args, count, result, nullptr);
+}
+
 bool native_race_requests_event(NativeRuntimeContext& context, u32 callback, u32 work,
-                                driving::PcMatrixStack& stack) {
+                                driving::PcMatrixStack& stack, PcSceneRenderer* renderer) {
     switch (callback) {
+    case 0x46C210: {
+        NativeRaceTraffic& t = native_race_traffic(context);
+        // The list keeps its capacity from frame to frame.
+        std::vector<PcVehicleDrawCall>& draws = t.request_draws;
+        draws.clear();
+        u32 result = 0;
+        if (!requests_run(context, stack, callback, &work, 1, result, &draws) || renderer == nullptr) return true;
+        try {
+            native_race_draw_list_execute(context, *renderer, draws);
+        } catch (const std::exception& e) {
+            if (t.draw_faults++ == 0) std::fprintf(stderr, "request draw list: %s\n", e.what());
+        }
+        return true;
+    }
     case 0x46C1F0:
     case 0x46C200:
-    case 0x46C210:
     case 0x46C230: {
         u32 result = 0;
         native_race_requests_call(context, stack, callback, &work, 1, result);

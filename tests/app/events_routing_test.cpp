@@ -6,6 +6,8 @@
 #include "hud/race_hud_runtime.h"
 #include "d3d9/pc_soft_device.h"
 #include "race/race_hud_sprites.h"
+#include "bridge/guest_heap.h"
+#include "race/race_area_manager.h"
 #include "race/race_traffic.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
@@ -229,6 +231,66 @@ TEST_F(EventRouting, TheSystemTableGivesTheRequestCallbacksToTheRequestManager) 
     EXPECT_FALSE(context->traffic->traffic.latched) << context->traffic->traffic.text;
     runtime::event_invoke(&host, 0x46C220, 0, 396);
     EXPECT_EQ(host.claimed_callbacks, 1u);
+    host.scene_renderer.reset();
+}
+
+// The request display played on the renderer: an object of kind 19 in the
+// manager's list draws its render pass whatever event is in play; the pass
+// recorded during the run reaches the renderer's draw list player once the
+// display is over.
+TEST_F(EventRouting, TheRequestDisplaysDrawListIsPlayedOnTheRenderer) {
+    host.event_routes = nullptr;
+    const test_support::ImageStateScope image_state;
+    test_support::SyntheticImage image;
+    test_support::place_scene_render_words(image);
+    constexpr std::uint32_t kVtable = 0x5E5AA8, kBaseMethod = 0x49A650, kManager = 0x7F9460, kCar = 0x7A0000;
+    for (std::uint32_t slot = 1; slot < 9; ++slot) image.put32(kVtable + 4 * slot, kBaseMethod);
+    image.put32(kVtable + 12, 0x50B3A0);
+    image.put32(kVtable + 16, 0x50ADA0);
+    std::string error;
+    ASSERT_TRUE(test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    host.scene_renderer = runtime::SceneRendererPtr(&renderer, {});
+    platform::NativeRaceTraffic& traffic = platform::native_race_traffic(*context);
+    platform::PcRaceMemory memory;
+    platform::native_race_requests_map(*context, traffic, memory);
+    platform::GuestHeap& heap = *traffic.request_heap;
+    // The list: one object of kind 19; an event of kind 19 approached.
+    const std::uint32_t list = heap.alloc(28), object = heap.alloc(20), node = heap.alloc(12);
+    memory.put32(list + 0x08, 1);
+    memory.put32(object, kVtable);
+    memory.put32(object + 4, kManager);
+    memory.put32(object + 8, 19);
+    memory.put32(node, object);
+    memory.put32(node + 8, 1);
+    memory.put32(list + 0x0C, node);
+    memory.put32(list + 0x10, node);
+    memory.put32(list + 0x14, node);
+    memory.put32(kManager + 0x78, list);
+    context->mode.current = 16;
+    context->race.work.assign(4336, 0);
+    context->events.slots[8].argument = kCar;
+    context->events.slots[8].flags = 2;
+    const std::uint32_t data = heap.alloc(0x100), event = heap.alloc(0x80);
+    memory.put32(data, 19);
+    memory.put16(event, 300);
+    memory.put16(event + 2, 400);
+    memory.put32(event + 8, 2);
+    memory.put32(event + 0x58, data);
+    memory.put32(kManager + 0x7C, heap.alloc(28));
+    memory.put32(kManager + 0x80, event);
+    const std::uint32_t played = platform::native_race_area(*context).draw_records;
+    testing::internal::CaptureStderr();
+    runtime::event_invoke(&host, 0x46C210, 0, 396);
+    testing::internal::GetCapturedStderr();
+    ASSERT_FALSE(traffic.traffic.latched) << traffic.traffic.text;
+    EXPECT_EQ(traffic.draw_faults, 0u);
+    const auto& leaves = platform::native_race_area(*context).draw_leaves;
+    for (const std::uint32_t leaf : {0x4044A0u, 0x4044E0u, 0x409DF0u, 0x4052B0u, 0x4052C0u, 0x4044C0u})
+        EXPECT_EQ(leaves.count(leaf) ? leaves.at(leaf) : 0u, 1u) << std::hex << leaf;
+    EXPECT_EQ(platform::native_race_area(*context).draw_records, played + 6u);
     host.scene_renderer.reset();
 }
 

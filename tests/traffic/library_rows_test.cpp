@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "hud/race_hud_runtime.h"
+#include "render/pc_vehicle_draw.h"
 #include "race/race_hud_sprites.h"
 #include "runtime/service_hole.h"
 #include "support/thrown.h"
@@ -93,6 +94,46 @@ TEST_F(Rows, VectorRowsFollowTheirStackOrderAndResults) {
     EXPECT_EQ(rig.memory().f32(0x900040), 9.0f);
     EXPECT_EQ(call(0x40F080, {0x900040, 0x900000, bits(2.0f)}), 0x900040u);
     EXPECT_EQ(rig.memory().f32(0x900040), 1.2f);
+}
+
+// The scale row multiplies the current matrix by its three factors, on the
+// left as every matrix row does: the first three rows scaled.
+TEST_F(Rows, ScaleRowScalesTheCurrentMatrix) {
+    const float m[16] = {1, 2, 3, 0, 4, 5, 6, 0, 7, 8, 9, 0, 10, 11, 12, 1};
+    std::memcpy(rig.arena.data(), m, 64);
+    EXPECT_EQ(call(0x40A360, {bits(2.0f), bits(0.5f), bits(-1.0f)}), 0xFD00000u);
+    float out[16];
+    std::memcpy(out, rig.arena.data(), 64);
+    const float want[16] = {2, 4, 6, 0, 2, 2.5f, 3, 0, -7, -8, -9, 0, 10, 11, 12, 1};
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(out[i], want[i]) << i;
+    EXPECT_EQ(rig.stack.depth, 0);
+}
+
+// A display's render pass and models go into its draw list, each with its
+// arguments and the current matrix; outside a display they are not ported.
+TEST_F(Rows, DrawLeavesRecordIntoADisplaysList) {
+    const u32 leaves[] = {0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x405360, 0x4052C0, 0x4044C0};
+    for (const u32 x86 : leaves) {
+        char text[48];
+        std::snprintf(text, sizeof text, "PC %X: traffic service not ported", x86);
+        EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(x86, {}); }), std::string(text));
+    }
+    std::vector<velora::platform::PcVehicleDrawCall> draws;
+    rig.race->draws = &draws;
+    const float m[16] = {0.75f, 0, 0, 0, 0, 0.75f, 0, 0, 0, 0, 0.75f, 0, 1, 2, 3, 1};
+    std::memcpy(rig.arena.data(), m, 64);
+    call(0x4044E0, {9});
+    call(0x405360, {0x1EE0003, 0, 0, 0, 0xFFFFFFFF, 0});
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].routine, 0x4044E0u);
+    EXPECT_EQ(draws[0].count, 1u);
+    EXPECT_EQ(draws[0].args[0], 9u);
+    EXPECT_EQ(draws[1].routine, 0x405360u);
+    EXPECT_EQ(draws[1].count, 6u);
+    EXPECT_EQ(draws[1].args[0], 0x1EE0003u);
+    EXPECT_EQ(draws[1].args[4], 0xFFFFFFFFu);
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(draws[1].matrix[i], m[i]) << i;
+    EXPECT_EQ(rig.routed(0x405360), 1u);
 }
 
 TEST_F(Rows, MatrixStackRowsAtAndBelowTheLimit) {

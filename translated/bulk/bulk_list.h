@@ -252,6 +252,9 @@
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
 
+#define VLR_BULK_RACE_EVENTS_0B(X)                                               \
+    X(0x4F6BD0, F_4f6bd0, plain, 0, body::F_4f6bd0<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_4_2(X)                                          \
     X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
     X(0x4FAEB0, F_4faeb0, method, 0, body::F_4faeb0<Set>)                        \
@@ -301,13 +304,56 @@
     X(0x5070B0, F_5070b0, method, 0, body::F_5070b0<Set>)                        \
     X(0x508490, F_508490, method, 0, body::F_508490<Set>)                        \
     X(0x508A90, F_508a90, method, 0, body::F_508a90<Set>)                        \
+    X(0x508AB0, F_508ab0, method, 0, body::kind_destructor<Set, 0x5E58DC>)       \
+    X(0x508AC0, F_508ac0, method, 0, body::F_508ac0<Set>)                        \
+    X(0x5092A0, F_5092a0, method, 0, body::F_5092a0<Set>)                        \
+    X(0x5094C0, F_5094c0, method, 0, body::F_5094c0<Set>)                        \
     X(0x509670, F_509670, method, 0, body::F_509670<Set>)                        \
+    X(0x509690, F_509690, method, 0, body::kind_destructor<Set, 0x5E5A34>)       \
+    X(0x5096A0, F_5096a0, method, 0, body::F_5096a0<Set>)                        \
+    X(0x5099A0, F_5099a0, method, 4, body::kind_deleting<Set, 0x5E5A34>)         \
+    X(0x5099C0, F_5099c0, method, 0, body::F_5099c0<Set>)                        \
     X(0x509CD0, F_509cd0, method, 0, body::F_509cd0<Set>)                        \
+    X(0x509CF0, F_509cf0, method, 0, body::kind_destructor<Set, 0x5E5A6C>)       \
+    X(0x509D00, F_509d00, method, 0, body::F_509d00<Set>)                        \
+    X(0x509D80, F_509d80, method, 8, body::F_509d80<Set>)                        \
+    X(0x509E50, F_509e50, method, 0, body::F_509e50<Set>)                        \
+    X(0x509FA0, F_509fa0, method, 4, body::F_509fa0<Set>)                        \
+    X(0x50A120, F_50a120, method, 4, body::kind_deleting<Set, 0x5E5A6C>)         \
+    X(0x50A140, F_50a140, method, 0, body::F_50a140<Set>)                        \
+    X(0x50AB80, F_50ab80, method, 0, body::F_50ab80<Set>)                        \
     X(0x50AD70, F_50ad70, method, 0, body::F_50ad70<Set>)                        \
+    X(0x50AD90, F_50ad90, method, 0, body::kind_destructor<Set, 0x5E5AA8>)       \
+    X(0x50ADA0, F_50ada0, method, 0, body::F_50ada0<Set>)                        \
+    X(0x50AFF0, F_50aff0, method, 4, body::F_50aff0<Set>)                        \
+    X(0x50B350, F_50b350, method, 0, body::F_50b350<Set>)                        \
+    X(0x50B380, F_50b380, method, 4, body::kind_deleting<Set, 0x5E5AA8>)         \
+    X(0x50B3A0, F_50b3a0, method, 0, body::F_50b3a0<Set>)                        \
     X(0x50B4A0, F_50b4a0, method, 0, body::F_50b4a0<Set>)                        \
+    X(0x50B4C0, F_50b4c0, method, 0, body::kind_destructor<Set, 0x5E5B04>)       \
+    X(0x50B4D0, F_50b4d0, method, 0, body::F_50b4d0<Set>)                        \
+    X(0x50B4F0, F_50b4f0, method, 0, body::F_50b4f0<Set>)                        \
+    X(0x50B710, F_50b710, method, 4, body::kind_deleting<Set, 0x5E5B04>)         \
     X(0x50B730, F_50b730, method, 0, body::F_50b730<Set>)                        \
+    X(0x50B750, F_50b750, method, 0, body::kind_destructor<Set, 0x5E5B34>)       \
+    X(0x50B760, F_50b760, method, 0, body::F_50b760<Set>)                        \
+    X(0x50BAD0, F_50bad0, method, 4, body::F_50bad0<Set>)                        \
+    X(0x50BB10, F_50bb10, method, 4, body::kind_deleting<Set, 0x5E5B34>)         \
+    X(0x50BB30, F_50bb30, method, 4, body::F_50bb30<Set>)                        \
+    X(0x50BCB0, F_50bcb0, method, 0, body::F_50bcb0<Set>)                        \
+    X(0x50BEC0, F_50bec0, method, 0, body::F_50bec0<Set>)                        \
+    X(0x50BF30, F_50bf30, method, 0, body::F_50bf30<Set>)                        \
     X(0x50DAB0, F_50dab0, method, 0, body::F_50dab0<Set>)                        \
+    X(0x50DB30, F_50db30, method, 4, body::scalar_deleting<Set, 0x50BEC0>)       \
+    X(0x50DB50, F_50db50, method, 0, body::F_50db50<Set>)                        \
+    X(0x50E9F0, F_50e9f0, method, 0, body::F_50e9f0<Set>)                        \
     X(0x50ED70, F_50ed70, method, 0, body::F_50ed70<Set>)                        \
+    X(0x50EDA0, F_50eda0, method, 0, body::kind_destructor<Set, 0x5E5DC4>)       \
+    X(0x50EDB0, F_50edb0, method, 0, body::F_50edb0<Set>)                        \
+    X(0x50EDD0, F_50edd0, method, 4, body::F_50edd0<Set>)                        \
+    X(0x50EE60, F_50ee60, method, 4, body::F_50ee60<Set>)                        \
+    X(0x50F060, F_50f060, method, 4, body::kind_deleting<Set, 0x5E5DC4>)         \
+    X(0x50F080, F_50f080, method, 0, body::F_50f080<Set>)                        \
     X(0x50F170, F_50f170, method, 0, body::F_50f170<Set>)                        \
     X(0x50F190, F_50f190, method, 0, body::kind_destructor<Set, 0x5E5E68>)       \
     X(0x50F1A0, F_50f1a0, method, 0, body::F_50f1a0<Set>)                        \
@@ -387,6 +433,7 @@
     X(0x512F70, F_512f70, method, 0, body::kind_destructor<Set, 0x5E6174>)       \
     X(0x512F80, F_512f80, method, 0, body::F_512f80<Set>)                        \
     X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)         \
+    X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)                        \
     X(0x5212A0, F_5212a0, plain, 0, body::F_5212a0<Set>)                         \
     X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)
 
@@ -479,7 +526,8 @@
 #define VLR_BULK_RACE_FLOW(X)                                                                      \
     VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) \
         VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
-#define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
+#define VLR_BULK_RACE_EVENTS(X) \
+    VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
@@ -512,6 +560,7 @@
     VLR_BULK_RACE_FLOW_5(X) \
     VLR_BULK_REQUEST_MANAGER_4(X) \
     VLR_BULK_RACE_FLOW_6(X) \
+    VLR_BULK_RACE_EVENTS_0B(X) \
     VLR_BULK_REQUEST_MANAGER_4_2(X) \
     VLR_BULK_RACE_EVENTS_1(X) \
     VLR_BULK_REQUEST_MANAGER_5(X) \
@@ -564,19 +613,43 @@
     P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
     P(0x4F1730, 4, none, eax) /* category table, record i */                  \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                 \
+    P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */ \
     P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
     P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
     P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \
     P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
     P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
     P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
+    P(0x505510, 8, none, eax) /* race events, placement test */                 \
     P(0x5056B0, 16, none, eax) /* race events, band test */                     \
     P(0x505E90, 8, none, eax) /* race events, course band pass */               \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \
+    P(0x508FA0, 4, none, eax) /* race events, hold sections' set-up */          \
+    P(0x509010, 4, none, eax) /* race events, hold sections' running step */    \
+    P(0x509340, 4, none, eax) /* race events, hold sections' recorder */        \
+    P(0x5096C0, 4, none, eax) /* race events, car latch step */                \
+    P(0x50A190, 4, none, eax) /* race events, pair upkeep */                     \
     P(0x50AFB0, 4, none, eax) /* race events, table fill from the run source list */ \
+    P(0x50C5C0, 4, none, eax) /* race events, lane choice variant start */       \
+    P(0x50C720, 4, none, eax) /* race events, lane choice variant check */       \
+    P(0x50C800, 4, none, eax) /* race events, lane choice variant start */       \
+    P(0x50C9B0, 4, none, eax) /* race events, lane choice variant check */       \
+    P(0x50CAC0, 4, none, eax) /* race events, lane choice variant start */       \
+    P(0x50CC20, 4, none, eax) /* race events, lane choice variant check */       \
+    P(0x50CD40, 4, none, eax) /* race events, lane choice variant start */       \
+    P(0x50CF90, 4, none, eax) /* race events, lane choice variant check */       \
+    P(0x50D070, 4, none, eax) /* race events, lane choice variant check */       \
+    P(0x50D150, 4, none, eax) /* race events, lane choice variant start */       \
+    P(0x50D1C0, 4, none, eax) /* race events, lane choice variant check */       \
+    P(0x50D4B0, 4, none, eax) /* race events, lane choice variant check */       \
+    P(0x50E140, 4, none, eax) /* race events, lane choice signs from the request */ \
+    P(0x50E560, 4, none, eax) /* race events, lane choice variant start */       \
+    P(0x50E870, 4, none, eax) /* race events, lane choice variant start */       \
+    P(0x50EE20, 4, none, eax) /* race events, run records appended to the shared table */ \
     P(0x510F70, 4, none, eax) /* race events, table fill from an event's runs */ \
     P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */ \
     P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */ \
+    P(0x5209A0, 8, none, eax) /* race events, table entry point along its road */ \
     P(0x521350, 8, none, eax) /* race events, navigation voice pick */          \
     P(0x521420, 4, none, eax) /* race events, announce a course event */        \
     P(0x5217E0, 8, none, eax) /* race events, voice a grade */                  \

@@ -21,7 +21,7 @@ namespace kit = vlrx86::kit;
 
 constexpr u32 kObject = 0x30000;
 constexpr u32 kBaseVtable = 0x5EA328;
-constexpr u32 kKind22Dtor = 0x508AB0;
+constexpr u32 kKind22Vtable = 0x5E58DC;
 constexpr u32 kDelete = 0x5801A7;
 
 // A caller outside the bulk set that deletes an object through its vtable's
@@ -108,16 +108,20 @@ TEST_F(BulkAliases, EnteredAtInstallationAndReachedThroughTheVtableSlot) {
     EXPECT_EQ(calls[0].args[0], kObject);
     EXPECT_EQ(memory.u32(kObject), kBaseVtable);
 
-    // The bulk fallback by the image's address of kind 22's slot: the
-    // destructor only (flags 0), found by the set's own lookup as well.
+    // The bulk fallback by the image's address of kind 22's slot: kind 22's
+    // destructor within the set, then the free (flags 1), the slot found by
+    // the set's own lookup as well while it runs.
     calls.clear();
+    memory.put32(kObject, kKind22Vtable);
     PcRaceCall call;
     call.address = kSyntheticKind22Destroy;
     call.ecx = kObject;
     call.count = 1;
+    call.args[0] = 1;
     EXPECT_EQ(bulk_call(memory, service, call, nullptr, nullptr, nullptr), kObject);
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].address, kKind22Dtor);
+    EXPECT_EQ(calls[0].address, kDelete);
+    EXPECT_EQ(memory.u32(kObject), kBaseVtable) << "kind 22's destructor, then the base one";
     EXPECT_EQ(seen_at_slot, vlrx86::tr_bulk::V_5e58dc_0);
 }
 

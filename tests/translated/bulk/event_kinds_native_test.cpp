@@ -14,6 +14,7 @@
 
 #include "install/embedded_exe_ranges.h"
 #include "race/race_traffic.h"
+#include "render/pc_vehicle_draw.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
 #include "translated/bulk/bulk_set.h"
@@ -26,16 +27,27 @@ using u32 = std::uint32_t;
 constexpr u32 kManager = 0x7F9460, kCar = 0x7A0000, kBaseVtable = 0x5EA328, kBaseMethod = 0x49A650;
 
 struct KindLines {
-    u32 vtable, destroy, step, size;
+    u32 kind, vtable, destroy, step, size;
 };
-// Kind 2's destroy slot is the one every default image places.
+// The destroy slots of kinds 2 and 22 are the ones every default image places.
 constexpr KindLines kKinds[] = {
-    {0x5E6174, 0x513220, 0x512F80, 12}, {0x5E6144, 0, 0x512CC0, 12},      {0x5E6118, 0x512C70, 0x512980, 16},
-    {0x5E60EC, 0x512930, 0x512760, 12}, {0x5E60C0, 0x512710, 0x5124F0, 16}, {0x5E6094, 0x5123C0, 0x5123E0, 20},
-    {0x5E6068, 0x512040, 0x512060, 36}, {0x5E603C, 0x511D80, 0x511DA0, 28}, {0x5E6010, 0x511970, 0x511990, 5020},
-    {0x5E5FE4, 0x5112A0, 0x5112C0, 20}, {0x5E5FB8, 0x510BC0, 0x510BE0, 28}, {0x5E5F88, 0x5109C0, 0x510630, 16},
-    {0x5E5F28, 0x510000, 0x510020, 68}, {0x5E5E68, 0x50F570, 0x50F590, 16},
+    {1, 0x5E6174, 0x513220, 0x512F80, 12},    {2, 0x5E6144, 0, 0x512CC0, 12},
+    {3, 0x5E6118, 0x512C70, 0x512980, 16},    {4, 0x5E60EC, 0x512930, 0x512760, 12},
+    {5, 0x5E60C0, 0x512710, 0x5124F0, 16},    {6, 0x5E6094, 0x5123C0, 0x5123E0, 20},
+    {7, 0x5E6068, 0x512040, 0x512060, 36},    {8, 0x5E603C, 0x511D80, 0x511DA0, 28},
+    {9, 0x5E6010, 0x511970, 0x511990, 5020},  {10, 0x5E5FE4, 0x5112A0, 0x5112C0, 20},
+    {11, 0x5E5FB8, 0x510BC0, 0x510BE0, 28},   {12, 0x5E5F88, 0x5109C0, 0x510630, 16},
+    {13, 0x5E5F28, 0x510000, 0x510020, 68},   {14, 0x5E5E68, 0x50F570, 0x50F590, 16},
+    {15, 0x5E5DC4, 0x50F060, 0x50F080, 20},   {16, 0x5E5D64, 0x50DB30, 0x50E9F0, 6240},
+    {17, 0x5E5B34, 0x50BB10, 0x50BCB0, 32},   {18, 0x5E5B04, 0x50B710, 0x50B4F0, 16},
+    {19, 0x5E5AA8, 0x50B380, 0x50B3A0, 20},   {20, 0x5E5A6C, 0x50A120, 0x50AB80, 1140},
+    {21, 0x5E5A34, 0x5099A0, 0x5099C0, 28},   {22, 0x5E58DC, 0, 0x5094C0, 56},
 };
+const KindLines& lines_of(u32 kind) {
+    for (const KindLines& k : kKinds)
+        if (k.kind == kind) return k;
+    throw std::logic_error("no such kind");
+}
 
 struct NativeKinds : ::testing::Test {
     velora::test_support::ImageStateScope scope;
@@ -55,8 +67,9 @@ struct NativeKinds : ::testing::Test {
         }
         // The displays of their own (the others keep the base method).
         for (const auto& [kind, display] : {std::pair<u32, u32>{9, 0x5113D0}, {11, 0x510A10}, {13, 0x50FB00},
-                                            {14, 0x50F910}})
-            image.put32(kKinds[kind - 1].vtable + 16, display);
+                                            {14, 0x50F910}, {19, 0x50ADA0}, {20, 0x50A140},
+                                            {22, 0x5092A0}})
+            image.put32(lines_of(kind).vtable + 16, display);
         for (u32 slot = 1; slot < 9; ++slot) image.put32(kBaseVtable + 4 * slot, kBaseMethod);
         std::string error;
         ASSERT_TRUE(velora::test_support::install_synthetic_image(
@@ -75,12 +88,11 @@ struct NativeKinds : ::testing::Test {
         const u32 list = heap.alloc(28);
         memory.put32(list + 0x08, 1);
         u32 last = 0;
-        for (u32 n = 1; n <= 14; ++n) {
-            const KindLines& k = kKinds[n - 1];
+        for (const KindLines& k : kKinds) {
             const u32 o = heap.alloc(k.size);
             memory.put32(o, k.vtable);
             memory.put32(o + 4, kManager);
-            memory.put32(o + 8, n);
+            memory.put32(o + 8, k.kind);
             const u32 node = heap.alloc(12);
             memory.put32(node, o);
             memory.put32(node + 8, 1);
@@ -138,8 +150,8 @@ TEST_F(NativeKinds, TheFrameStepWalksTheObjectsIntoTheKindOfTheEventInPlay) {
         // turns it away.
         for (std::size_t i = 0; i < objects.size(); ++i) {
             std::vector<std::uint8_t> want = before[i];
-            if (i + 1 == 13) want[0x1E] = static_cast<std::uint8_t>(frame);
-            EXPECT_EQ(bytes(objects[i], kKinds[i].size), want) << "kind " << i + 1;
+            if (kKinds[i].kind == 13) want[0x1E] = static_cast<std::uint8_t>(frame);
+            EXPECT_EQ(bytes(objects[i], kKinds[i].size), want) << "kind " << kKinds[i].kind;
         }
     }
 }
@@ -182,6 +194,42 @@ TEST_F(NativeKinds, TheDisplayWalksTheObjectsIntoTheKindOfTheEventInPlay) {
     EXPECT_EQ(traffic->routed[0x4295D0], 1u) << "kind 9's waiting hazard";
 }
 
+// Kind 19's display draws whatever event is in play: in a display pass of
+// an obstacles event with its table empty, its render pass opens and closes
+// around no obstacle, into the display's draw list, the matrix stack as it
+// was; every other kind's display turns away.
+TEST_F(NativeKinds, TheObstaclesDisplayRecordsItsRenderPass) {
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    context->mode.current = 16;
+    context->race.work.assign(4336, 0);
+    const std::int16_t point = 150;
+    std::memcpy(context->race.work.data() + 0x64, &point, 2);
+    context->events.slots[8].argument = kCar;
+    context->events.slots[8].flags = 2;
+    memory.put32(0x85B350, 0);
+    const u32 data = heap.alloc(0x100), event = heap.alloc(0x80);
+    memory.put32(data, 19);
+    memory.put16(event, 300);
+    memory.put16(event + 2, 400);
+    memory.put32(event + 8, 2);
+    memory.put32(event + 0x58, data);
+    memory.put32(kManager + 0x7C, heap.alloc(28));
+    memory.put32(kManager + 0x80, event);
+    std::memcpy(traffic->globals.data() + (kManager + 0x7660 - 0x800A00), &kCar, 4);
+    const int depth = stack.depth;
+    EXPECT_TRUE(native_race_requests_event(*context, 0x46C210, 0, stack));
+    ASSERT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
+    std::vector<u32> leaves;
+    for (const PcVehicleDrawCall& d : traffic->request_draws) leaves.push_back(d.routine);
+    EXPECT_EQ(leaves, (std::vector<u32>{0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x4052C0, 0x4044C0}));
+    EXPECT_EQ(traffic->request_draws[1].args[0], 9u);
+    EXPECT_EQ(traffic->request_draws[2].args[0], 6u);
+    EXPECT_EQ(stack.depth, depth);
+    EXPECT_EQ(traffic->routed[0x409F30], 1u);
+    EXPECT_EQ(traffic->routed[0x40A010], 1u);
+}
+
 // The manager's list release over the same objects, through the bulk set
 // as the traffic module calls it, with the installed image's vtables: every
 // kind's destroy slot, kind 2's image-bound one too, frees its object and
@@ -194,7 +242,12 @@ TEST_F(NativeKinds, TheListReleaseDestroysEveryKindThroughItsSlot) {
     for (const EmbeddedExeRange& r : EmbeddedExeRanges)
         if (r.bytes != nullptr) memory.map_const(r.address, r.bytes, static_cast<std::size_t>(r.length));
     std::vector<u32> freed;
+    std::vector<u32> unmade;  // the UI resource arrays of kind 16, taken apart
     const PcCallService service = [&](const PcRaceCall& c) -> u32 {
+        if (c.address == 0x58165D) {
+            unmade.push_back(c.args[0]);
+            return 0;
+        }
         if (c.address != 0x5801A7) throw std::logic_error("unexpected call " + std::to_string(c.address));
         freed.push_back(c.args[0]);
         heap.free(c.args[0]);
@@ -205,8 +258,11 @@ TEST_F(NativeKinds, TheListReleaseDestroysEveryKindThroughItsSlot) {
     call.ecx = list;
     bulk_call(memory, service, call, nullptr, nullptr, nullptr);
     for (std::size_t i = 0; i < objects.size(); ++i) {
-        EXPECT_EQ(heap.allocated().count(objects[i]), 0u) << "kind " << i + 1;
-        EXPECT_EQ(memory.u32(objects[i]), kBaseVtable) << "kind " << i + 1;
+        EXPECT_EQ(heap.allocated().count(objects[i]), 0u) << "kind " << kKinds[i].kind;
+        EXPECT_EQ(memory.u32(objects[i]), kBaseVtable) << "kind " << kKinds[i].kind;
+        if (kKinds[i].kind == 16) {
+            EXPECT_EQ(unmade, std::vector<u32>{objects[i] + 0x1208});
+        }
     }
     EXPECT_EQ(freed.size(), 2 * objects.size()) << "each object, then its node";
     EXPECT_EQ(memory.u32(list + 0x0C), 0u);

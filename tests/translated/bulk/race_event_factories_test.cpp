@@ -1,7 +1,7 @@
 // The 24 race event factories, each on a filled block as a byte image: the
 // base constructor's words, the kind's vtable and number and its further
 // fields, and nothing else; kind 16's resource array under its own exception
-// frame.
+// frame, then its set-up (its signs and cycle counter) once the array stands.
 #include <map>
 
 #include "race_event_fixture.h"
@@ -14,6 +14,7 @@ using namespace rm;
 using revt::kKinds;
 
 constexpr std::uint32_t kObject = 0x0C300000;
+constexpr std::uint32_t kSetUpsFirstCall = 0x49A650;
 
 class RaceEventFactoriesTest : public RequestManagerTest {
 protected:
@@ -26,7 +27,9 @@ protected:
         RequestManagerTest::SetUp();
         f.block(kObject, 0x2000);
         revt::place_vtables(f);
-        for (const std::uint32_t a : {revt::kArrayMake, revt::kKind16SetUp})
+        // Kind 16's set-up runs in the set; its first call, the empty base
+        // method, shows where it runs.
+        for (const std::uint32_t a : {revt::kArrayMake, kSetUpsFirstCall})
             f.stand_in(a, a == revt::kArrayMake ? 20 : 0, [this, a](TranslatedFixture& fx, const PcRaceCall&) {
                 const std::uint32_t frame = fx.u32(kTib);
                 seen.push_back({a, frame, fx.u32(frame), fx.u32(frame + 4), fx.u32(frame + 8)});
@@ -72,11 +75,26 @@ TEST_F(RaceEventFactoriesTest, EachWritesItsVtableKindAndFurtherFieldsOnly) {
         put(8, kind.kind, 4);
         if (const auto it = kFurther.find(kind.kind); it != kFurther.end())
             for (const Further& w : it->second) put(w.offset, w.value, w.width);
+        if (kind.kind == 16) {
+            // The set-up: the cycle counter, and both sets of 50 signs unused.
+            put(0x1204, 0, 4);
+            for (std::uint32_t set = 0; set < 2; ++set)
+                for (std::uint32_t i = 0; i < 50; ++i) {
+                    const std::uint32_t r = 0x0C + 0x898 * set + 44 * i;
+                    for (std::uint32_t j = 0; j < 6; ++j) put(r + 4 * j, 0xFFFFFFFF, 4);
+                    put(r + 0x18, 1, 4);
+                    put(r + 0x1C, 0, 2);
+                    put(r + 0x20, set, 4);
+                    put(r + 0x24, 0, 1);
+                    put(r + 0x26, 0xFFFF, 2);
+                    put(r + 0x28, 0, 3);
+                }
+        }
         EXPECT_EQ(f.read(kObject, span), want) << "+4, the manager word, is the builder's";
 
         if (kind.kind == 16) {
             expect_log({{revt::kArrayMake, kAnyEcx, {kObject + 0x1208, 160, 10, revt::kUiMake, revt::kUiReset}},
-                        {revt::kKind16SetUp, kObject, {}}});
+                        {kSetUpsFirstCall, kAnyEcx, {}}});
             EXPECT_LE(kObject + 0x1208 + 160 * 10, kObject + kind.size) << "the array ends inside the object";
         } else {
             EXPECT_TRUE(f.calls.empty());
@@ -88,7 +106,7 @@ TEST_F(RaceEventFactoriesTest, KindSixteenBuildsUnderItsOwnFrame) {
     f.run(0x50DAB0, kObject, {}, 0x5555);
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].address, revt::kArrayMake);
-    EXPECT_EQ(seen[1].address, revt::kKind16SetUp);
+    EXPECT_EQ(seen[1].address, kSetUpsFirstCall) << "the set-up after the ten resources";
     for (const Seen& s : seen) {
         EXPECT_GE(s.frame, kStackBase);
         EXPECT_EQ(s.frame, seen[0].frame);

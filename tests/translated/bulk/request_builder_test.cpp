@@ -10,7 +10,7 @@ namespace {
 using namespace rm;
 using revt::kKinds;
 
-constexpr std::uint32_t kBuild = 0x482340, kHandler = 0x58FDE8;
+constexpr std::uint32_t kBuild = 0x482340, kHandler = 0x58FDE8, kSetUpsFirstCall = 0x49A650;
 
 class RequestBuilderTest : public RequestManagerTest {
 protected:
@@ -24,7 +24,9 @@ protected:
         RequestManagerTest::SetUp();
         revt::place_vtables(f);
         f.stand_in(revt::kArrayMake, 20);
-        f.stand_in(revt::kKind16SetUp, 0, [this](TranslatedFixture& fx, const PcRaceCall&) {
+        // Kind 16's set-up runs in the set: its first call, the empty base
+        // method, sees the frames it runs under.
+        f.stand_in(kSetUpsFirstCall, 0, [this](TranslatedFixture& fx, const PcRaceCall&) {
             for (std::uint32_t frame = fx.u32(kTib); frame != kEndOfChain; frame = fx.u32(frame))
                 at_set_up.push_back({frame, fx.u32(frame), fx.u32(frame + 4), fx.u32(frame + 8)});
             return 0u;
@@ -63,7 +65,7 @@ TEST_F(RequestBuilderTest, BuildsKindsOneToTwentyFourOwnedByTheRecord) {
         if (i + 1 == 16) {
             expected.push_back({revt::kArrayMake, kAnyEcx,
                                 {objects[i] + 0x1208, 160, 10, revt::kUiMake, revt::kUiReset}});
-            expected.push_back({revt::kKind16SetUp, objects[i], {}});
+            expected.push_back({kSetUpsFirstCall, kAnyEcx, {}});
         }
         expected.push_back({kNew, kAnyEcx, {12}});
     }
@@ -102,7 +104,7 @@ TEST_F(RequestBuilderTest, AKindWithoutAnAllocationIsLeftOut) {
             if (k != c.kind) want.push_back(k);
         EXPECT_EQ(kinds, want);
         EXPECT_EQ(field(kKind24Object), c.kind24_object_is_last ? objects.back() : 0u);
-        if (c.kind == 16) EXPECT_TRUE(f.calls_to(revt::kKind16SetUp).empty());
+        if (c.kind == 16) EXPECT_TRUE(f.calls_to(kSetUpsFirstCall).empty());
         EXPECT_EQ(f.u32(kTib), kEndOfChain);
     }
 }

@@ -46,9 +46,9 @@ protected:
             return c.ecx;
         });
         // The race event objects are the kinds' own; their vtables' destroy
-        // slot frees them, and kind 16's own set-up is not built yet.
+        // slot frees them; kind 16's own set-up calls the empty base method.
         revt::place_vtables(f);
-        f.stand_in(revt::kKind16SetUp, 0);
+        f.stand_in(0x49A650, 0);
         const auto frame = [this](TranslatedFixture& fx, const PcRaceCall&) {
             frames.push_back(fx.u32(kTib));
             return 0u;

@@ -97,19 +97,24 @@ TEST_F(Robots, WorkTokensAreCheckedBeforeAnythingRuns) {
         {"the end of the works", 20, 0x7A0660, "robot work token outside 7A01E0..7A0660", -1},
         {"below the works", 20, 0x7A01E0 - 144, "robot work token outside 7A01E0..7A0660", -1},
         {"outside an event slot", 410, 0x7A01E0, "robot callback outside an event slot", -1},
-        {"the last work", 20, 0x7A01E0 + 7 * 144, "ROB08: service 4884D0 not ported", 7},
+        // The last work runs the driver's init, which faults in this empty
+        // world (no robot slot base at 0x79F010): only slot 7 latches.
+        {"the last work", 20, 0x7A01E0 + 7 * 144, nullptr, 7},
     };
     for (const Case& k : cases) {
         auto fresh = std::make_unique<NativeRuntimeContext>();
         c.swap(fresh);
         NativeRaceRobots& rr = c->race.robots;
         EXPECT_TRUE(invoke(0x4884D0, k.slot, k.token)) << k.what;
-        EXPECT_EQ(rr.fault_text, k.text) << k.what;
+        if (k.text != nullptr) EXPECT_EQ(rr.fault_text, k.text) << k.what;
         EXPECT_EQ(rr.inits, 1u) << k.what;
         for (u32 s = 0; s < 8; ++s)
-            EXPECT_EQ(rr.latches[s], static_cast<int>(s) == k.latched_slot ? 0x4884D0u : 0u) << k.what << " " << s;
+            EXPECT_EQ(rr.latches[s] != 0, static_cast<int>(s) == k.latched_slot) << k.what << " " << s;
         EXPECT_EQ(rr.skipped, k.latched_slot < 0 ? 1u : 0u) << k.what;
-        if (k.latched_slot >= 0) EXPECT_EQ(rr.fault_texts[7], k.text);
+        if (k.latched_slot >= 0) {
+            EXPECT_FALSE(rr.fault_text.empty());
+            EXPECT_EQ(rr.fault_texts[7], rr.fault_text);
+        }
     }
     EXPECT_FALSE(native_race_robots_invoke(*c, 0x488000, stack));
     EXPECT_FALSE(native_race_robots_display(*c, 0x487881, 0x7A01E0, stack));

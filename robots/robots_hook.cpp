@@ -23,6 +23,7 @@
 #include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
 #include "robots/object_db.h"
+#include "robots/robot_chains.h"
 #include "robots/robot_display.h"
 #include "robots/robot_files.h"
 #include "robots/robot_motion.h"
@@ -50,7 +51,6 @@ RobotsFallbacks& robots_fallbacks() {
 
 bool robots_later_routine(u32 x86) {
     switch (x86) {
-    case 0x514E80: case 0x514F60: case 0x515040:
     case 0x402100: case 0x402140: case 0x402170: case 0x4021A0:
         return true;
     default:
@@ -231,6 +231,20 @@ u32 Hook::row(const PcRaceCall& call, bool& answered) {
     case 0x488450: {
         PcRaceContext ctx = nested();
         race_robot_control_488450(ctx, a[0]);
+        return 0;
+    }
+    // Swing chains (a0 robot work, a1 motion work).
+    case 0x514E80:
+        rob_dangle_reset_514e80(m(), r.heap, a[0]);
+        return 0;
+    case 0x514F60: {
+        PcRaceContext ctx = nested();
+        rob_dangle_init_514f60(ctx, r.heap, a[0], a[1]);
+        return 0;
+    }
+    case 0x515040: {
+        PcRaceContext ctx = nested();
+        rob_dangle_ctrl_515040(ctx, a[0], a[1]);
         return 0;
     }
     // Bone sets, motion playback and the display (ecx = motion or robot work).

@@ -8,6 +8,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "d3d9/golden_compare.h"
+#include "d3d9/pc_soft_device.h"
 #include "render/pc_flush.h"
 #include "robots/robot_flag.h"
 #include "runtime/service_hole.h"
@@ -260,3 +262,47 @@ TEST_F(FlagDraw, NoWriterIsAHole) {
 }
 
 }  // namespace
+
+namespace flag_golden {
+
+using namespace velora;
+using namespace velora::platform;
+using u32 = std::uint32_t;
+
+// The flag blown out by a steady wind for 120 steps, drawn on the software
+// device through an orthographic view, kept as a 64 x 48 image.
+TEST(FlagGolden, BlownFlagOnTheSoftDevice) {
+    std::vector<std::uint8_t> record(3248), mesh(1688), globals(24), slot_bytes(0x955C30 - 0x8A8CE4);
+    std::vector<std::uint8_t> arena(64 * 8);
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 8};
+    PcRaceMemory memory, slots;
+    memory.map(kRobFlagCloth, record.data(), record.size());
+    memory.map(kRobFlagIndices, mesh.data(), mesh.size());
+    memory.map(0x95AEAC, globals.data(), globals.size());
+    slots.map(0x8A8CE4, slot_bytes.data(), slot_bytes.size());
+    PcRaceContext ctx{memory, stack, nullptr, nullptr};
+    driving::pc_matrix_push_unit(stack);
+    rob_flag_init_402100(ctx);
+    memory.putf(0x95AEB8, 0.004f);  // wind along x
+    memory.putf(0x95AEC0, 0.001f);  // and a little along z
+    for (int step = 0; step < 120; ++step) rob_flag_ctrl_402140(ctx);
+
+    PcSoftD3D9Device device(64, 48);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // x in [-0.1, 1.1] and y in [-0.6, 0.9] onto the screen, z into [0, 1].
+    const float projection[16] = {1.6667f, 0, 0, 0, 0, 1.3333f, 0, 0, 0, 0, 0.1f, 0, -0.8333f, -0.2f, 0.5f, 1};
+    device.set_transform(256, identity);
+    device.set_transform(2, identity);
+    device.set_transform(3, projection);
+    device.clear(1 | 2, 0xFF102030u, 1.0f, 0);
+    PcRobFlagDraw draw{&memory, &slots, &device, 0, nullptr, nullptr};
+    draw.write_global = [](void*, u32, u32) {};
+    rob_flag_draw_401b80(draw, kRobFlagVertices, kRobFlagIndices, 5, 7);
+    const std::vector<std::uint8_t>& image = device.colour_buffer();
+    std::size_t lit = 0;
+    for (std::size_t p = 0; p + 3 < image.size(); p += 4) lit += image[p] != 0x10 ? 1 : 0;
+    EXPECT_GT(lit, 100u) << "the flag covers part of the picture";
+    test_support::compare_with_golden_image("robots", "flag_cloth", image, 64, 48);
+}
+
+}  // namespace flag_golden

@@ -242,6 +242,36 @@ TEST_F(Driver, EndSequencePhases) {
     EXPECT_EQ(w.memory.i32(0x82F590), 2);
 }
 
+TEST_F(Driver, EndSequenceSecondListAndItsEnd) {
+    // Both lists: phases 5 to 8 play list 2's start, loop and end.
+    w.memory.put32(0x5C0F00, 0);
+    w.memory.put32(0x5C0E9C, 0);  // list 1 at 0: skipped
+    w.memory.put32(0x5C0EA0, 0x5C1310);
+    w.memory.put32(0x5C1310, 0x71001);
+    w.memory.put32(0x5C1314, 0x71002);
+    w.memory.put32(0x5C1318, 0x71003);
+    w.memory.put8(0x79FCAF, 2);
+    w.answer(0x44FF10, 1);
+    w.answer(0x44DC50, 5);
+    state(1);
+    std::vector<i32> phases;
+    std::vector<u32> motions;
+    for (int f = 0; f < 1000 && (phases.empty() || phases.back() != 8); ++f) {
+        // A motion ending in phase 4 moves on to list 2; list 2's start
+        // ending in phase 6 brings its loop.
+        w.ended(f == 12 || f == 20);
+        frame();
+        for (u32 m : w.motions()) motions.push_back(m);
+        const i32 p = w.memory.i32(0x82F590);
+        if (phases.empty() || phases.back() != p) phases.push_back(p);
+    }
+    EXPECT_EQ(phases, (std::vector<i32>{1, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(motions, (std::vector<u32>{0x71001, 0x71002, 0x71003}));
+    frame();
+    EXPECT_EQ(w.memory.i32(0x82F590), 8) << "phase 8 stays";
+    EXPECT_TRUE(w.motions().empty());
+}
+
 TEST_F(Driver, EndSequencePairByStageValue) {
     const struct {
         u32 stage;

@@ -2,8 +2,9 @@
 // motdata_table.bin and a character file. Both tables files go through the
 // RobMotion tables load (file service, relocation, the name patch), a bone
 // set is attached and detached for every header offset, and the character
-// file goes through the character file load and its relocation. Every
-// failure must end as an exception the loads turn into their status.
+// file goes through the character file load and its relocation, then its
+// swing data through the swing chains' set-up and 60 steps. Every failure
+// must end as an exception the loads turn into their status.
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "race/race_glue.h"
+#include "robots/robot_chains.h"
 #include "robots/robot_files.h"
 #include "runtime/native_runtime_context.h"
 
@@ -29,6 +31,36 @@ std::vector<std::uint8_t> take(const std::uint8_t*& data, std::size_t& size) {
     data += n;
     size -= n;
     return out;
+}
+
+// The swing chains of a robot of character kind 0 on the loaded file's
+// swing data: set up, then 60 steps, over four bones.
+void swing_chains(PcRaceMemory& m) {
+    std::vector<std::uint8_t> work(144, 0), motion(164, 0), bones(848 * 4, 0), records(512, 0), joints(2048, 0),
+        scratch(112 * 32, 0), globals(0xA8, 0), last(20, 0), arena(64 * 16, 0);
+    m.map(0x7A01E0, work.data(), work.size());
+    m.map(0x82F5F0, motion.data(), motion.size());
+    m.map(0x72F00000, bones.data(), bones.size());
+    m.map(kRobotChainRecords, records.data(), records.size());
+    m.map(kRobotJointMatrices, joints.data(), joints.size());
+    m.map(0x857900, scratch.data(), scratch.size());
+    m.map(0x85A710, globals.data(), globals.size());
+    m.map(0x85DE50, last.data(), last.size());
+    m.put16(0x82F5F0 + 104, 4);
+    m.put32(0x82F5F0 + 116, 0x72F00000);
+    for (u32 b = 0; b < 4; ++b)
+        for (u32 i = 0; i < 4; ++i) m.putf(0x72F00000 + 848 * b + 20 * i, 1.0f);
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    PcRaceContext ctx{m, stack, nullptr, nullptr};
+    RobotHeap heap;
+    const std::size_t base = m.count();
+    try {
+        rob_dangle_init_514f60(ctx, heap, 0x7A01E0, 0x82F5F0);
+        for (int step = 0; step < 60; ++step) rob_dangle_ctrl_515040(ctx, 0x7A01E0, 0x82F5F0);
+        rob_dangle_reset_514e80(m, heap, 0x7A01E0);
+    } catch (const std::exception&) {
+    }
+    m.truncate(base);
 }
 
 void character(const std::vector<std::uint8_t>& file) {
@@ -63,7 +95,9 @@ void character(const std::vector<std::uint8_t>& file) {
     try {
         rob_chr_load_488b80(m, service);
     } catch (const std::exception&) {
+        return;
     }
+    swing_chains(m);
 }
 
 }  // namespace

@@ -15,6 +15,16 @@ struct Dangle {
         using driving::X87;
         return {(X87(a.x) - X87(b.x)).stored(), (X87(a.y) - X87(b.y)).stored(), (X87(a.z) - X87(b.z)).stored()};
     }
+    // a + b per axis, rounded and stored as sub.
+    static driving::CourseProbe add(const driving::CourseProbe& a, const driving::CourseProbe& b) {
+        using driving::X87;
+        return {(X87(a.x) + X87(b.x)).stored(), (X87(a.y) + X87(b.y)).stored(), (X87(a.z) + X87(b.z)).stored()};
+    }
+    // a x k per axis, rounded and stored as sub.
+    static driving::CourseProbe scale(const driving::CourseProbe& a, float k) {
+        using driving::X87;
+        return {(X87(a.x) * X87(k)).stored(), (X87(a.y) * X87(k)).stored(), (X87(a.z) * X87(k)).stored()};
+    }
 };
 
 }  // namespace velora::platform

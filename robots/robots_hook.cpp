@@ -23,6 +23,8 @@
 #include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
 #include "robots/object_db.h"
+#include "robots/robot_chains.h"
+#include "robots/robot_flag.h"
 #include "robots/robot_display.h"
 #include "robots/robot_files.h"
 #include "robots/robot_motion.h"
@@ -46,16 +48,6 @@ std::uint8_t local_player_byte_455c10(NativeRuntimeContext& c) {
 RobotsFallbacks& robots_fallbacks() {
     static RobotsFallbacks f{&native_race_manager_call, &bulk_translated, &bulk_call};
     return f;
-}
-
-bool robots_later_routine(u32 x86) {
-    switch (x86) {
-    case 0x514E80: case 0x514F60: case 0x515040:
-    case 0x402100: case 0x402140: case 0x402170: case 0x4021A0:
-        return true;
-    default:
-        return false;
-    }
 }
 
 namespace {
@@ -105,6 +97,7 @@ struct Hook {
         return result;
     }
     u32 fallback(const PcRaceCall& call);
+    void flag_display_402170();
     u32 row(const PcRaceCall& call, bool& answered);
     u32 start_event_440890();
     u32 script_load_44fd80(u32 name_at, u32 argument);
@@ -118,6 +111,29 @@ u32 Hook::fallback(const PcRaceCall& call) {
     if (f.bulk_has != nullptr && f.bulk_has(call.address))
         return f.bulk_run(r.memory, make_hook(c, r, stack, draws), call, &stack, &c.frontend.random_seed, nullptr);
     refuse(call.address);
+}
+
+void write_render_global(void* user, u32 address, u32 value) { static_cast<PcRenderGlobals*>(user)->w(address) = value; }
+
+void Hook::flag_display_402170() {
+    PcSceneRenderer& s = renderer(0x402170);
+    const u32 bank = (m().u32(0x78024C) & ~2u) == 1 ? 195 : 299;
+    native_race_bank_ensure(c, s, bank);
+    PcFlushContext* f = s.flush_context.get();
+    PcPmtResources* resources =
+        f != nullptr && f->bank_resources != nullptr ? f->bank_resources(f->bank_resources_user, bank) : nullptr;
+    if (resources == nullptr) refuse(0x448810);
+    render_reset_states_408880(*f, s.frame_state.current_pass);
+    // The save slots of the draw live in the particles' work block; one map
+    // kept for every draw (all of this runs on the main thread).
+    static PcRaceMemory slots;
+    slots.truncate(0);
+    slots.map(0x8A8CE4, c.particles.work.data(), c.particles.work.size());
+    PcRobFlagDraw draw{&m(), &slots, &s.device, rob_flag_texture_401b80(*resources), &write_render_global, &s.globals};
+    rob_flag_draw_401b80(draw, kRobFlagVertices, kRobFlagIndices, 5, 7);
+    s.globals.w(0x89EDE0) = 0;
+    s.globals.w(0x89EDE8) = 0;
+    render_reset_states_408880(*f, s.frame_state.current_pass);
 }
 
 u32 Hook::start_event_440890() {
@@ -231,6 +247,37 @@ u32 Hook::row(const PcRaceCall& call, bool& answered) {
     case 0x488450: {
         PcRaceContext ctx = nested();
         race_robot_control_488450(ctx, a[0]);
+        return 0;
+    }
+    // The flag cloth.
+    case 0x402100: {
+        PcRaceContext ctx = nested();
+        rob_flag_init_402100(ctx);
+        return 0;
+    }
+    case 0x402140: {
+        PcRaceContext ctx = nested();
+        rob_flag_ctrl_402140(ctx);
+        return 0;
+    }
+    case 0x402170:
+        flag_display_402170();
+        return 0;
+    case 0x4021A0:
+        rob_flag_dest_4021a0(m());
+        return 0;
+    // Swing chains (a0 robot work, a1 motion work).
+    case 0x514E80:
+        rob_dangle_reset_514e80(m(), r.heap, a[0]);
+        return 0;
+    case 0x514F60: {
+        PcRaceContext ctx = nested();
+        rob_dangle_init_514f60(ctx, r.heap, a[0], a[1]);
+        return 0;
+    }
+    case 0x515040: {
+        PcRaceContext ctx = nested();
+        rob_dangle_ctrl_515040(ctx, a[0], a[1]);
         return 0;
     }
     // Bone sets, motion playback and the display (ecx = motion or robot work).
@@ -587,7 +634,6 @@ u32 Hook::row(const PcRaceCall& call, bool& answered) {
     case 0x417F70: case 0x42EBF0: case 0x4489F0: case 0x44FD00: case 0x49A650: case 0x51B740:
         return 0;
     default:
-        if (robots_later_routine(x86)) refuse(x86);
         return fallback(call);
     }
 }

@@ -66,10 +66,6 @@ RobotsFallbacks& robots_fallbacks();
 void autoscene_draw(NativeRuntimeContext& context, PcSceneRenderer& renderer,
                     const std::vector<PcVehicleDrawCall>& draws);
 
-// The stand-ins of routines later work builds (robot files and motion,
-// robot display, swing chains, flag cloth): refused with their address.
-bool robots_later_routine(std::uint32_t x86);
-
 // Where a run's fault lands: a robot slot's latch and text, or AUTOSCENE's.
 struct Latch {
     std::uint32_t& latch;

@@ -15,6 +15,7 @@
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "render/pc_vehicle_draw.h"
+#include "robots/robot_chars.h"
 #include "robots/robot_display.h"
 #include "robots/robot_work.h"
 #include "robots/robots_module.h"
@@ -173,6 +174,22 @@ void run_robot(NativeRuntimeContext& c, u32 token, driving::PcMatrixStack& stack
     run(c, slot, stack, [&](PcRaceContext& ctx) { body(ctx, token); }, nullptr);
 }
 
+// The character callbacks of the driver, the passenger and the flagman.
+void character_callback(PcRaceContext& ctx, u32 callback, u32 w) {
+    switch (callback) {
+    case 0x487980: race_robot_driver_destroy_487980(ctx, w); break;
+    case 0x487A00: race_robot_flagman_destroy_487a00(ctx, w); break;
+    case 0x4884D0: race_robot_driver_init_4884d0(ctx, w); break;
+    case 0x4885A0: race_robot_passenger_init_4885a0(ctx, w); break;
+    case 0x488710: race_robot_flagman_init_488710(ctx, w); break;
+    case 0x488820: race_robot_flagman_control_488820(ctx, w); break;
+    case 0x488DD0: race_robot_driver_control_488dd0(ctx, w); break;
+    case 0x489850: race_robot_driver_control_489850(ctx, w); break;
+    case 0x489A90: race_robot_passenger_control_489a90(ctx, w); break;
+    default: race_robot_passenger_control_48ad60(ctx, w); break;
+    }
+}
+
 // The robots init callback's reset of the robot globals (no runner).
 void reset_globals_488340(NativeRuntimeContext& c) {
     NativeRaceRobots& r = c.race.robots;
@@ -279,12 +296,7 @@ bool native_race_robots_invoke(NativeRuntimeContext& c, std::uint32_t callback, 
         run_robot(c, token, stack, [](PcRaceContext& ctx, u32 w) { race_robot_control_488450(ctx, w); });
         break;
     default:
-        // Driver, passenger and flagman: their callbacks come with the robot
-        // characters; until then each is refused with its own address.
-        run_robot(c, token, stack, [&r, callback](PcRaceContext&, u32) -> void {
-            r.missing[callback] += 1;
-            throw RobotMissing(callback);
-        });
+        run_robot(c, token, stack, [callback](PcRaceContext& ctx, u32 w) { character_callback(ctx, callback, w); });
         break;
     }
     return true;
@@ -299,12 +311,13 @@ bool native_race_robots_display(NativeRuntimeContext& c, std::uint32_t callback,
         r.displays += 1;
         run_robot(c, work, stack, [](PcRaceContext& ctx, u32 w) { race_robot_display_487880(ctx, w); });
         return true;
-    case 0x4879B0: case 0x4879D0:
+    case 0x4879B0:
         r.displays += 1;
-        run_robot(c, work, stack, [&r, callback](PcRaceContext&, u32) -> void {
-            r.missing[callback] += 1;
-            throw RobotMissing(callback);
-        });
+        run_robot(c, work, stack, [](PcRaceContext& ctx, u32 w) { race_robot_driver_display_4879b0(ctx, w); });
+        return true;
+    case 0x4879D0:
+        r.displays += 1;
+        run_robot(c, work, stack, [](PcRaceContext& ctx, u32 w) { race_robot_flagman_display_4879d0(ctx, w); });
         return true;
     case 0x4B6A30:
         break;

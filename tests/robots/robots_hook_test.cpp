@@ -154,9 +154,8 @@ TEST_F(Hook, RefusalsCountAsMissing) {
     EXPECT_EQ(refused(0x4D1234), 0x4D1234u);
     EXPECT_EQ(count(r.missing, 0x4D1234), 1u);
     EXPECT_EQ(count(r.answered, 0x4D1234), 0u);
-    // The later robot routines answer as their own address.
-    for (u32 x86 : {0x514E80u, 0x514F60u, 0x515040u, 0x402170u, 0x4021A0u})
-        EXPECT_EQ(refused(x86), x86);
+    // The flag display needs the renderer.
+    EXPECT_EQ(refused(0x402170), 0x402170u);
     // Renderer rows refuse without a renderer.
     for (u32 x86 : {0x405360u, 0x409E00u, 0x40D840u, 0x4052C0u}) EXPECT_EQ(refused(x86, {0x10000}), x86);
     // The seat bounce enabled: answered and missing both.
@@ -507,8 +506,8 @@ TEST_F(Hook, RobotRewritesAnswerThroughTheHook) {
     robots_detail::map_memory(*c, r, true);
     EXPECT_THROW(call(0x487C30, {0x7A01E0 + 2 * 144, 5}), PcRaceUnmapped);
     // The motion step of a work without a bone set does nothing; the swing
-    // chains after it refuse with their address.
-    EXPECT_EQ(refused(0x488450, {0x7A01E0 + 2 * 144}), 0x515040u);
+    // chains after it read the character's data, which is not loaded.
+    EXPECT_THROW(call(0x488450, {0x7A01E0 + 2 * 144}), PcRaceUnmapped);
     EXPECT_EQ(count(r.answered, 0x4F2520), 1u);
     // A connect into a group that is not loaded reads its header below
     // every mapping.

@@ -97,19 +97,24 @@ TEST_F(Robots, WorkTokensAreCheckedBeforeAnythingRuns) {
         {"the end of the works", 20, 0x7A0660, "robot work token outside 7A01E0..7A0660", -1},
         {"below the works", 20, 0x7A01E0 - 144, "robot work token outside 7A01E0..7A0660", -1},
         {"outside an event slot", 410, 0x7A01E0, "robot callback outside an event slot", -1},
-        {"the last work", 20, 0x7A01E0 + 7 * 144, "ROB08: service 4884D0 not ported", 7},
+        // The last work runs the driver's init, which faults in this empty
+        // world (no robot slot base at 0x79F010): only slot 7 latches.
+        {"the last work", 20, 0x7A01E0 + 7 * 144, nullptr, 7},
     };
     for (const Case& k : cases) {
         auto fresh = std::make_unique<NativeRuntimeContext>();
         c.swap(fresh);
         NativeRaceRobots& rr = c->race.robots;
         EXPECT_TRUE(invoke(0x4884D0, k.slot, k.token)) << k.what;
-        EXPECT_EQ(rr.fault_text, k.text) << k.what;
+        if (k.text != nullptr) EXPECT_EQ(rr.fault_text, k.text) << k.what;
         EXPECT_EQ(rr.inits, 1u) << k.what;
         for (u32 s = 0; s < 8; ++s)
-            EXPECT_EQ(rr.latches[s], static_cast<int>(s) == k.latched_slot ? 0x4884D0u : 0u) << k.what << " " << s;
+            EXPECT_EQ(rr.latches[s] != 0, static_cast<int>(s) == k.latched_slot) << k.what << " " << s;
         EXPECT_EQ(rr.skipped, k.latched_slot < 0 ? 1u : 0u) << k.what;
-        if (k.latched_slot >= 0) EXPECT_EQ(rr.fault_texts[7], k.text);
+        if (k.latched_slot >= 0) {
+            EXPECT_FALSE(rr.fault_text.empty());
+            EXPECT_EQ(rr.fault_texts[7], rr.fault_text);
+        }
     }
     EXPECT_FALSE(native_race_robots_invoke(*c, 0x488000, stack));
     EXPECT_FALSE(native_race_robots_display(*c, 0x487881, 0x7A01E0, stack));
@@ -120,20 +125,23 @@ TEST_F(Robots, AFaultLatchesOnlyItsSlot) {
     // Slot 1 is held: its control returns at once and completes.
     Bytes::store32(r.robot.works.data() + 144 + 4, 0x1000C);
     EXPECT_TRUE(invoke(0x488450, 30, 0x7A01E0 + 2 * 144));
-    EXPECT_EQ(r.latches[2], 0x515040u) << "the swing chains are not ported yet";
-    EXPECT_EQ(r.fault_texts[2], "ROB03: service 515040 not ported");
-    EXPECT_EQ(r.missing.at(0x515040), 1u);
+    // The swing chains read the character's data, which nobody loaded.
+    const std::string unloaded = "race area: PC address 0x1c (+4) is not mapped";
+    EXPECT_EQ(r.latches[2], 0x1Cu);
+    EXPECT_EQ(r.fault_texts[2], unloaded);
+    EXPECT_EQ(r.unmapped.at(0x1C), 1u);
     EXPECT_TRUE(invoke(0x488450, 30, 0x7A01E0 + 2 * 144));
     EXPECT_EQ(r.skipped, 1u);
-    EXPECT_EQ(r.missing.at(0x515040), 1u) << "a skipped run calls nothing";
+    EXPECT_EQ(r.unmapped.at(0x1C), 1u) << "a skipped run calls nothing";
     EXPECT_TRUE(invoke(0x488450, 31, 0x7A01E0 + 144));
     EXPECT_EQ(r.latches[1], 0u);
     EXPECT_EQ(r.completed, 1u);
     EXPECT_EQ(r.controls, 3u);
     // A later fault of another slot keeps slot 2's first text.
     EXPECT_TRUE(invoke(0x488450, 32, 0x7A01E0));
-    EXPECT_EQ(r.fault_texts[2], "ROB03: service 515040 not ported");
-    EXPECT_EQ(r.fault_texts[0], "ROB01: service 515040 not ported");
+    EXPECT_EQ(r.fault_texts[2], unloaded);
+    EXPECT_EQ(r.fault_texts[0], unloaded);
+    EXPECT_EQ(r.unmapped.at(0x1C), 2u);
     EXPECT_EQ(r.autoscene_latch, 0u);
 }
 
@@ -316,9 +324,10 @@ TEST_F(Robots, StatusLinesByteForByte) {
     r.declined[0x4249F0] = 2;
     native_race_robots_invoke(*c, 0x4B5150, stack);
     EXPECT_EQ(native_race_robots_status(*c),
-              "robots: inits=1 controls=1 displays=0 destroys=0 completed=0 skipped=1 faults=12345678/0/515040 "
-              "missing: 515040 x1 unmapped: 12345678 x1 AUTOSCENE: scene callback 4B5150 not ported "
-              "[ROB01: race area: PC address 0x12345678 (+4) is not mapped] [ROB03: ROB03: service 515040 not ported]");
+              "robots: inits=1 controls=1 displays=0 destroys=0 completed=0 skipped=1 faults=12345678/0/1c "
+              "missing: unmapped: 1c x1 12345678 x1 AUTOSCENE: scene callback 4B5150 not ported "
+              "[ROB01: race area: PC address 0x12345678 (+4) is not mapped] "
+              "[ROB03: race area: PC address 0x1c (+4) is not mapped]");
     EXPECT_EQ(native_autoscene_status(*c),
               "autoscene: calls=1 draws=0 skipped=0 fault=4b5150 AUTOSCENE: scene callback 4B5150 not ported "
               "unplayed: 4249f0 x2");

@@ -1,0 +1,376 @@
+// The passenger over a scripted call service: her set-up, the state table
+// from recorded car states, idle frames, requests and gestures, the kind 7
+// path, the rotating indices; and the voice queue and its scheduling.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "chars_world.h"
+#include "robots/robot_chars.h"
+
+namespace {
+
+using namespace velora;
+using namespace velora::robots_test;
+using u32 = std::uint32_t;
+using i32 = std::int32_t;
+
+constexpr u32 kWork = CharsWorld::kWork;
+constexpr u32 kMotion = CharsWorld::kMotion;
+constexpr u32 kCar = RobotsWorld::kCar;
+constexpr u32 kState = 0x82F5A4;
+constexpr u32 kLists = 0x650000;
+constexpr u32 kBlock = 0x5C1150 - 64;  // list block of an unflagged model outside mode 2
+
+// The lists of states 1 to 7 (two entries each), the voice tables VA, VC
+// and VB, gestures and a stage sequence; the car racing, with no one-off
+// motion; the scheduled voice tables empty.
+void prepare(CharsWorld& x, std::vector<std::uint8_t>& lists) {
+    x.memory.map(kLists, lists.data(), lists.size());
+    for (u32 s = 1; s <= 7; ++s) {
+        x.memory.put32(kBlock + 8 * s, kLists + 32 * s);
+        x.memory.put32(kBlock + 8 * s + 4, 2);
+        for (u32 j = 0; j < 2; ++j) x.memory.put32(kLists + 32 * s + 4 * j, 0x61000 + 16 * s + j);
+    }
+    for (u32 i = 0; i < 3; ++i) x.memory.put32(0x5C119C + 4 * i, 700 + i);  // VA
+    for (u32 i = 0; i < 4; ++i) {
+        x.memory.put32(0x5C10E8 + 4 * i, 800 + i);  // VC
+        x.memory.put32(0x5C1108 + 4 * i, 900 + i);  // VB
+    }
+    x.memory.put32(0x5C1264, 0x62001);
+    x.memory.put32(0x5C1268, 0x62002);
+    for (u32 g = 0; g < 4; ++g)
+        for (u32 i = 0; i < 3; ++i) x.memory.put32(0x5C1058 + 12 * g + 4 * i, 0x63000 + 16 * g + i);
+    x.memory.put32(0x5C11B0, 0x64000);
+    x.memory.put32(kCar + 92, 1);
+    x.memory.put32(kCar + 388, 1);
+    for (u32 o : {104u, 108u, 112u, 116u}) x.memory.put32(kWork + o, 0xFFFFFFFF);
+    for (u32 t : {0x6549E0u, 0x654A30u, 0x654B08u}) x.memory.put16(t + 8, 0x8000);
+}
+
+struct Passenger : ::testing::Test {
+    CharsWorld w;
+    std::vector<std::uint8_t> lists = std::vector<std::uint8_t>(1024);
+
+    void SetUp() override { prepare(w, lists); }
+    void state(i32 s) { w.memory.put32(kState, static_cast<u32>(s)); }
+    i32 state() const { return w.memory.i32(kState); }
+    void frame() {
+        w.calls.clear();
+        platform::race_robot_passenger_control_489a90(*w.ctx, kWork);
+    }
+    std::vector<u32> voices() const { return w.args_of(0x424940); }
+};
+
+TEST_F(Passenger, InitKindAndFirstMotionByMode) {
+    struct Case {
+        u32 mode;
+        u32 licence;
+        u32 race_state;
+        std::int8_t model;
+        u32 kind;
+        u32 first;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, 9, 0x25000C}, {0, 0, 0, 0, 6, 0x25000C}, {5, 0, 0, 0, 9, 0x25000C},
+        {0, 0, 3, 0, 8, 0x25000C}, {2, 0, 0, 2, 6, 0x6004B},  {2, 0, 0, 0, 6, 0x260012},
+        {9, 1, 0, 0, 52, 0x25000C}, {2, 1, 0, 2, 51, 0x6004B}, {5, 1, 0, 0, 54, 0x25000C},
+    };
+    for (const Case& c : cases) {
+        CharsWorld x;
+        for (u32 i = 0; i < 8; ++i) x.memory.put32(0x6549C8 + 4 * i, 50 + i);
+        x.mode(c.mode);
+        x.model(c.model);
+        x.memory.put32(0x78026C, c.race_state);
+        x.answer(0x43F860, c.licence);
+        x.answers[0x505340] = [](const PcRaceCall& k) { return k.args[1]; };
+        x.answer(0x46C520, 1);
+        x.memory.put32(0x82F2E8, 5);
+        x.memory.put32(0x82F268 + 12, 2);
+        x.memory.put32(0x82F2F4, 77);
+        platform::race_robot_passenger_init_4885a0(*x.ctx, kWork);
+        ASSERT_GE(x.calls.size(), 3u);
+        EXPECT_EQ(x.calls[0].address, 0x487810u);
+        const std::vector<u32> kinds = x.args_of(0x487C30, 1);
+        EXPECT_EQ(kinds, std::vector<u32>{c.kind}) << c.mode << " " << c.licence;
+        EXPECT_EQ(x.args_of(0x4F2280), std::vector<u32>{c.first}) << c.mode;
+        EXPECT_EQ(x.memory.i32(kState), 10);
+        EXPECT_EQ(x.memory.u32(0x82F2E8), 0u);
+        EXPECT_EQ(x.memory.u32(0x82F268 + 12), 0u);
+        EXPECT_EQ(x.memory.u32(0x82F2F4), 0u);
+    }
+    CharsWorld x;
+    x.memory.put32(0x7C2400, 6);
+    try {
+        platform::race_robot_passenger_init_4885a0(*x.ctx, kWork);
+        ADD_FAILURE() << "slot 6 is refused";
+    } catch (const std::out_of_range& e) {
+        EXPECT_STREQ(e.what(), "487F50: licence slot 7C2400 outside 0..5");
+    }
+}
+
+TEST_F(Passenger, StateTableFromCarStates) {
+    struct Case {
+        const char* what;
+        std::function<void(CharsWorld&)> car;
+        i32 from;
+        i32 to;
+        std::vector<u32> motions;
+        std::vector<u32> voices;
+    };
+    const Case cases[] = {
+        {"just set up", [](CharsWorld&) {}, 10, 0, {}, {}},
+        {"event 712 kind 1", [](CharsWorld& x) { x.memory.putf(kCar + 712, 1.0f); x.memory.put32(kCar + 752, 1 << 2); },
+         0, 8, {0x6005F}, {700}},
+        {"event 712 kind 5", [](CharsWorld& x) { x.memory.putf(kCar + 712, 1.0f); x.memory.put32(kCar + 752, 5 << 2); },
+         0, 8, {0x6005F}, {702}},
+        {"event 712 kind 7", [](CharsWorld& x) { x.memory.putf(kCar + 712, 1.0f); x.memory.put32(kCar + 752, 7 << 2); },
+         0, 8, {}, {}},
+        {"event 712 kind 3", [](CharsWorld& x) { x.memory.putf(kCar + 712, 1.0f); x.memory.put32(kCar + 752, 3 << 2); },
+         0, 0, {}, {}},
+        {"event 760 kind 0", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); }, 0, 6, {0x61060}, {800}},
+        {"event 760 kind 3", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); x.memory.put32(kCar + 752, 3 << 2); },
+         0, 7, {0x61070}, {900}},
+        {"event 760 while reacting", [](CharsWorld& x) { x.memory.putf(kCar + 760, 1.0f); }, 7, 7, {}, {}},
+        {"crash", [](CharsWorld& x) { x.memory.put32(kCar + 4, 0x10000); }, 0, 4, {0x250003}, {}},
+        {"event 584 bit 2", [](CharsWorld& x) { x.memory.put32(kCar + 584, 4); }, 0, 14, {0x230003}, {}},
+        {"event 584 bit 3", [](CharsWorld& x) { x.memory.put32(kCar + 584, 8); }, 0, 14, {0x220007}, {}},
+        {"race flag 3", [](CharsWorld& x) { x.answer(0x450160, 1); }, 0, 15, {0x64000}, {}},
+        {"flag bit 12", [](CharsWorld& x) { x.memory.put32(kCar + 4, 0x1000); }, 0, 2, {0x61020}, {}},
+        {"status bit 0", [](CharsWorld& x) { x.memory.put8(kCar + 12, 0x21); }, 0, 2, {0x62001}, {}},
+        {"status 0x51", [](CharsWorld& x) { x.memory.put8(kCar + 12, 0x51); }, 0, 2, {0x61020}, {}},
+        {"status high nibble 3", [](CharsWorld& x) { x.memory.put8(kCar + 12, 0x31); }, 0, 0, {}, {}},
+        {"flag bit 13", [](CharsWorld& x) { x.memory.put32(kCar + 4, 0x2000); }, 0, 3, {0x61030}, {}},
+        {"heading", [](CharsWorld& x) { x.memory.put32(kCar + 500, 100); x.memory.put16(kCar + 78, 0xDFFF); },
+         0, 5, {0x61050}, {}},
+        {"heading too slow", [](CharsWorld& x) { x.memory.put32(kCar + 500, 99); x.memory.put16(kCar + 78, 9000); },
+         0, 0, {}, {}},
+        {"race end flag 2", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 2); x.answer(0x44FF10, 1); }, 0, 11, {0x60049}, {}},
+        {"race end flag 0", [](CharsWorld& x) { x.memory.put8(0x79FCAF, 2); x.answer(0x44FE70, 1); }, 0, 12, {0x60006}, {}},
+    };
+    for (const Case& c : cases) {
+        CharsWorld x;
+        std::vector<std::uint8_t> l(1024);
+        prepare(x, l);
+        c.car(x);
+        x.memory.put32(kState, static_cast<u32>(c.from));
+        platform::race_robot_passenger_control_489a90(*x.ctx, kWork);
+        EXPECT_EQ(x.memory.i32(kState), c.to) << c.what;
+        EXPECT_EQ(x.motions(), c.motions) << c.what;
+        EXPECT_EQ(x.args_of(0x424940), c.voices) << c.what;
+        EXPECT_EQ(x.callees().back(), 0x488450u) << c.what;
+    }
+}
+
+TEST_F(Passenger, IdleMotionAfter181FramesAndTheRotatingIndex) {
+    state(0);
+    w.memory.put16(0x82F5A8, 179);
+    frame();
+    EXPECT_EQ(state(), 0);
+    EXPECT_EQ(w.memory.u16(0x82F5A8), 180u);
+    frame();
+    EXPECT_EQ(state(), 0) << "180 idle frames start nothing";
+    EXPECT_EQ(w.memory.u16(0x82F5A8), 181u);
+    frame();
+    EXPECT_EQ(state(), 1);
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x61010});
+    EXPECT_EQ(w.memory.u16(0x82F5A8), 0u);
+    EXPECT_EQ(w.memory.u8(0x82F5AA), 1u);
+    // A list of one entry keeps the index at 0.
+    w.memory.put32(kBlock + 12, 1);
+    w.memory.put8(0x82F5AA, 0);
+    for (int i = 0; i < 2; ++i) {
+        state(0);
+        w.memory.put16(0x82F5A8, 181);
+        frame();
+        EXPECT_EQ(w.memory.u8(0x82F5AA), 0u);
+    }
+    // A count of 0 lets the index run round through 256.
+    w.memory.put32(kBlock + 8, kLists);
+    w.memory.put32(kBlock + 12, 0);
+    w.memory.put8(0x82F5AA, 255);
+    state(0);
+    w.memory.put16(0x82F5A8, 181);
+    frame();
+    EXPECT_EQ(w.memory.u8(0x82F5AA), 0u);
+    w.memory.put16(0x82F5A8, 181);
+    state(0);
+    frame();
+    EXPECT_EQ(w.memory.u8(0x82F5AA), 1u);
+}
+
+TEST_F(Passenger, RepeatedRequestAndTheSpecialModelsGesture) {
+    state(0);
+    w.memory.put32(kWork + 104, 0x65000);
+    frame();
+    EXPECT_EQ(state(), 9);
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x65000});
+    EXPECT_EQ(w.memory.i32(kWork + 104), -1);
+    EXPECT_EQ(w.memory.u32(kWork + 108), 0x65000u);
+    w.memory.put32(kWork + 104, 0x65000);
+    frame();
+    EXPECT_EQ(state(), 9);
+    EXPECT_TRUE(w.motions().empty()) << "the same request only re-enters state 9";
+    // A frame through C (here a crash) forgets it.
+    w.memory.put32(kCar + 4, 0x10000);
+    frame();
+    EXPECT_EQ(state(), 4);
+    EXPECT_EQ(w.memory.i32(kWork + 108), -1);
+    // The special model always plays gesture 1.
+    w.memory.put32(kCar + 4, 0);
+    w.model(2);
+    w.memory.put32(0x5C1150 + 8, kLists + 32);  // the flagged list block
+    w.memory.put32(kWork + 112, 3);
+    state(0);
+    frame();
+    EXPECT_EQ(state(), 9);
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x63010});
+    EXPECT_EQ(w.memory.u32(kWork + 116), 1u);
+    // Phases of the gesture once its start has ended: loop, then end.
+    w.ended(true);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x63011});
+    EXPECT_EQ(w.memory.u32(kWork + 120), 1u);
+    frame();
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x63012});
+    EXPECT_EQ(w.memory.u32(kWork + 120), 2u);
+    frame();
+    EXPECT_EQ(state(), 0) << "the end phase ended";
+}
+
+TEST_F(Passenger, Kind7WaitsForEvent712ToFall) {
+    w.memory.putf(kCar + 712, 1.0f);
+    w.memory.put32(kCar + 752, 7 << 2);
+    state(0);
+    frame();
+    EXPECT_EQ(state(), 8);
+    EXPECT_TRUE(w.motions().empty());
+    frame();
+    EXPECT_EQ(state(), 8);
+    w.memory.putf(kCar + 712, 0.0f);
+    w.memory.put8(0x82F2F8, 1);
+    frame();
+    EXPECT_EQ(state(), 7);
+    EXPECT_EQ(w.motions(), std::vector<u32>{0x61041}) << "entry 1 of list 4";
+    EXPECT_EQ(voices(), std::vector<u32>{901});
+    EXPECT_EQ(w.memory.u8(0x82F2F8), 0u) << "advanced past the count of 2";
+}
+
+TEST_F(Passenger, PlainControlAlternatesTwoIdleMotions) {
+    w.memory.put32(0x5C11A8, 0x66000);
+    w.memory.put32(0x5C11AC, 0x66001);
+    state(10);
+    w.ended(true);
+    std::vector<u32> motions;
+    for (int i = 0; i < 3; ++i) {
+        w.calls.clear();
+        platform::race_robot_passenger_control_48ad60(*w.ctx, kWork);
+        for (u32 m : w.motions()) motions.push_back(m);
+    }
+    EXPECT_EQ(motions, (std::vector<u32>{0x6004B, 0x66000, 0x66001, 0x66000}));
+    EXPECT_EQ(state(), 0);
+    EXPECT_EQ(w.memory.u16(0x82F5A8), 3u);
+}
+
+// The voice queue and its scheduling.
+struct Voices : Passenger {
+    u32 record(u32 at, u32 voice, i32 frames, std::int16_t priority, i32 key = 0) {
+        w.memory.put32(at, voice);
+        w.memory.put32(at + 4, static_cast<u32>(frames));
+        w.memory.put16(at + 8, static_cast<std::uint16_t>(priority));
+        w.memory.put32(at + 12, static_cast<u32>(key));
+        return at;
+    }
+    i32 written() const { return w.memory.i32(0x82F2E8); }
+};
+
+TEST_F(Voices, SevenWaitingRefuseAnEighth) {
+    for (i32 i = 0; i < 8; ++i) {
+        const u32 e = record(kLists + 16 * static_cast<u32>(i), 100 + i, 30, static_cast<std::int16_t>(i + 1));
+        platform::race_robot_voice_queue_488130(*w.ctx, e);
+        EXPECT_EQ(written(), i < 7 ? i + 1 : 7) << i;
+    }
+    EXPECT_EQ(w.memory.u32(0x82F268 + 16 * 6), 106u);
+    EXPECT_EQ(w.memory.u32(0x82F268 + 16 * 6 + 12), 1u);
+}
+
+TEST_F(Voices, EqualPriorityWaitsForTheLastEntrysFrames) {
+    const u32 a = record(kLists, 1, 5, 3);
+    const u32 b = record(kLists + 16, 2, 5, 3);
+    platform::race_robot_voice_queue_488130(*w.ctx, a);
+    platform::race_robot_voice_queue_488130(*w.ctx, b);
+    EXPECT_EQ(written(), 1);
+    w.memory.put32(0x82F268 + 4, 0);
+    platform::race_robot_voice_queue_488130(*w.ctx, b);
+    EXPECT_EQ(written(), 2);
+    // The entry before write index 0 is entry 7.
+    w.memory.put32(0x82F2E8, 0);
+    w.memory.put32(0x82F2EC, 3);
+    record(0x82F268 + 16 * 7, 9, 4, 10);
+    platform::race_robot_voice_queue_488130(*w.ctx, a);
+    EXPECT_EQ(written(), 0);
+}
+
+TEST_F(Voices, PendingPickOfThreeCandidates) {
+    w.mode(3);
+    w.memory.put32(0x82F258, 1);
+    w.memory.put32(0x82F228, 4);
+    for (u32 i = 0; i < 3; ++i) {
+        const u32 e = 0x654A30 + 24 * i;
+        record(e, 300 + i, 10, 1, -1);
+        w.memory.put32(e + 16, 0xFFFFFFFF);
+        w.memory.put32(e + 20, 0xFFFFFFFF);
+    }
+    w.memory.put16(0x654A30 + 72 + 8, 0x8000);
+    w.answer(0x580F40, 7);  // 7 mod 3 = 1
+    state(0);
+    frame();
+    EXPECT_EQ(voices(), std::vector<u32>{301});
+    EXPECT_EQ(w.memory.i32(0x82F328), 0);
+    EXPECT_EQ(w.memory.u32(0x82F5A0), 1u);
+    // An empty table is never scanned.
+    w.memory.put32(0x82F5A0, 0);
+    w.memory.put16(0x654A30 + 8, 0x8000);
+    frame();
+    EXPECT_EQ(w.memory.u32(0x82F5A0), 0u);
+    EXPECT_EQ(w.memory.i32(0x82F328), 0);
+}
+
+TEST_F(Voices, EpisodesCountAfter120Frames) {
+    for (i32 length : {118, 119}) {
+        w.memory.put32(0x82F228, 0);
+        w.memory.put32(0x82F344, 0);
+        w.memory.put32(0x82F2F4, 0);
+        for (i32 f = 0; f <= length; ++f) {
+            w.memory.put32(kCar + 584, f < length ? 0x40 : 0);
+            state(0);
+            frame();
+        }
+        EXPECT_EQ(w.memory.i32(0x82F228), length == 118 ? 0 : 1) << length;
+        EXPECT_EQ(w.memory.u32(0x82F2F4), 0u) << "cleared when the event ends";
+        EXPECT_EQ(w.memory.u32(0x82F344), 0u);
+    }
+}
+
+TEST_F(Voices, QueueHeadPlaysThenHoldsItsFrames) {
+    const u32 e = record(kLists, 42, 2, 1);
+    platform::race_robot_voice_queue_488130(*w.ctx, e);
+    std::vector<u32> heard;
+    std::vector<i32> reads;
+    for (int f = 0; f < 4; ++f) {
+        state(0);
+        frame();
+        for (u32 v : voices()) heard.push_back(v);
+        reads.push_back(w.memory.i32(0x82F2EC));
+    }
+    EXPECT_EQ(heard, std::vector<u32>{42});
+    EXPECT_EQ(reads, (std::vector<i32>{0, 0, 1, 1}));
+    // Skipped above a race manager count of 60.
+    record(kLists + 16, 43, 2, 5);
+    platform::race_robot_voice_queue_488130(*w.ctx, kLists + 16);
+    w.answer(0x49B2D0, 61);
+    frame();
+    EXPECT_TRUE(voices().empty());
+}
+
+}  // namespace

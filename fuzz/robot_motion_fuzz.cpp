@@ -109,12 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     // One draw of a kind-5 robot with rigid and skinned parts on its bones.
-    CharacterSpec spec;
-    spec.rigid = {{3, 1}, {0x8002, 2}};
-    spec.skinned = {{{1, 9, 0x8001}, 0xFFFF, 3}};
-    spec.bone_map = {1, 9, 0x8001};
-    spec.inverse_binds.resize(3);
-    std::vector<std::uint8_t> chr = write_character(spec);
+    CharacterSpec plan;
+    plan.rigid = {{3, 1}, {0x8002, 2}};
+    plan.skinned = {{{1, 9, 0x8001}, 0xFFFF, 3}};
+    plan.bone_map = {1, 9, 0x8001};
+    plan.inverse_binds.resize(3);
+    std::vector<std::uint8_t> chr = write_character(plan);
     std::vector<std::uint8_t> joints(2048, 0);
     m.map(0x71000000, chr.data(), chr.size());
     m.map(0x858710, joints.data(), joints.size());

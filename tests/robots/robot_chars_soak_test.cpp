@@ -56,9 +56,9 @@ struct World {
         const std::vector<MotionSpec> motions(128, motion);
         for (const char* g : {"G00", "G06", "G34", "G35", "G37", "G38"})
             install.install.write_sz(std::string("Anims/") + g + ".sz", motion_group_sz_body(motions));
-        CharacterSpec spec;
-        spec.sub_record = false;
-        install.install.write("Robots/chr0.bin", write_character(spec));
+        CharacterSpec plan;
+        plan.sub_record = false;
+        install.install.write("Robots/chr0.bin", write_character(plan));
         // Every character kind up to 11 reads the one file.
         std::vector<std::uint8_t>& data = c->race.robots.robot.data;
         auto put = [&](u32 at, u32 v) { std::memcpy(data.data() + (at - 0x654568), &v, 4); };

@@ -47,8 +47,8 @@ struct Display : ::testing::Test {
         };
     }
     // A robot of `kind` with `count` bones whose matrices translate bone i
-    // by (i, 0, 0), and the character file `spec` as its kind's data.
-    void robot(u32 kind, u32 count, const CharacterSpec& spec, u32 flags = 0x8000) {
+    // by (i, 0, 0), and the character file `plan` as its kind's data.
+    void robot(u32 kind, u32 count, const CharacterSpec& plan, u32 flags = 0x8000) {
         w.memory.put32(kWork, 0);
         w.memory.put32(kWork + 4, flags);
         w.memory.put32(kWork + 8, kind);
@@ -58,7 +58,7 @@ struct Display : ::testing::Test {
         for (u32 i = 0; i < count; ++i) w.put_matrix(kBones + 848 * i, translation(static_cast<float>(i), 0, 0));
         w.memory.put16(kMotion + 104, static_cast<std::uint16_t>(count));
         w.memory.put32(kMotion + 116, count != 0 ? kBones : 0);
-        character = write_character(spec);
+        character = write_character(plan);
         w.memory.map(kCharacter, character.data(), character.size());
         rob_chr_relocate_487e10(w.memory, kCharacter, 0x33);
         w.memory.put32(0x82F388 + 4 * kind, kCharacter);
@@ -71,12 +71,12 @@ struct Display : ::testing::Test {
 };
 
 CharacterSpec plain_character() {
-    CharacterSpec spec;
-    spec.rigid = {{3, 0x1}, {200, 0x2}, {0x8001, 0x3}};
-    spec.skinned = {{{1, 2}, 0xFFFF, 0x4}, {{2, 60}, 0xFFFF, 0x5}};
-    spec.bone_map = {1, 2, 0x8001};
-    spec.inverse_binds = {translation(0, 10, 0), translation(0, 20, 0), translation(0, 30, 0)};
-    return spec;
+    CharacterSpec plan;
+    plan.rigid = {{3, 0x1}, {200, 0x2}, {0x8001, 0x3}};
+    plan.skinned = {{{1, 2}, 0xFFFF, 0x4}, {{2, 60}, 0xFFFF, 0x5}};
+    plan.bone_map = {1, 2, 0x8001};
+    plan.inverse_binds = {translation(0, 10, 0), translation(0, 20, 0), translation(0, 30, 0)};
+    return plan;
 }
 
 TEST_F(Display, AGroundDiscCharacterDrawsInOrder) {

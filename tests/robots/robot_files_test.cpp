@@ -371,12 +371,12 @@ TEST_F(Files, ReleaseAndRequestBeforeTheTablesSayWhy) {
 TEST_F(Files, CharacterLoadRelocatesEveryFileOfThePathTable) {
     OpenedInstall install;
     c->frontend.retail_store = &install.store;
-    CharacterSpec spec;
-    spec.rigid = {{3, 0x00050007}};
-    spec.skinned = {{{1, 2}, 0xFFFF, 0x00090004}};
-    spec.bone_map = {0, 1, 0x8002};
-    spec.inverse_binds.resize(3);
-    const std::vector<std::uint8_t> file = write_character(spec);
+    CharacterSpec plan;
+    plan.rigid = {{3, 0x00050007}};
+    plan.skinned = {{{1, 2}, 0xFFFF, 0x00090004}};
+    plan.bone_map = {0, 1, 0x8002};
+    plan.inverse_binds.resize(3);
+    const std::vector<std::uint8_t> file = write_character(plan);
     install.install.write("Robots/chr0.bin", file);
     // The path table (0x654860) and its strings in the robots data image.
     std::vector<std::uint8_t>& data = c->race.robots.robot.data;

@@ -94,7 +94,7 @@ struct CharacterSpec {
     std::vector<std::array<float, 16>> inverse_binds;  // one per palette slot
     bool sub_record = true;                             // +28 and its three words
 };
-std::vector<std::uint8_t> write_character(const CharacterSpec& spec);
+std::vector<std::uint8_t> write_character(const CharacterSpec& plan);
 
 // ---- loader assets --------------------------------------------------------
 // A pack with bone.bin under 0x30001 and motdata_table.bin under 0x30000.

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "lan/lan_screens.h"
 #include "lan/lan_state.h"
 #include "lan/lan_widgets.h"
 #include "race/player_car_input.h"
@@ -114,6 +115,9 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     };
     // The widgets and the race setup record answer in their own file.
     if (widget_native(n, address, ecx, args, count, r)) return true;
+    // The network screens answer in their own files.
+    if (screen_native(n, address, ecx, args, count, r)) return true;
+    if (host_list_native(n, address, ecx, args, count, r)) return true;
     switch (address) {
     // ---- Answers given in place
     case 0x440DF0: return store32(self + 4, a0, a0);
@@ -251,13 +255,11 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     // ---- Rewrites not built yet
     case 0x434C60: n.query_answer_434c60(self, a0); return give(0);
     case 0x434E00: n.query_leave_434e00(); return give(0);
-    case 0x441690: r = hole("N::hosts_4c6300", 0); return true;
     case 0x4416F0: r = hole("N::room_4c6fd0", 0); return true;
     case 0x441750: r = hole("N::guest_room_4c8030", 0); return true;
     case 0x441C90: return give(n.message_new_441c90());
     case 0x441D50: r = hole("N::netwait_4dc080", 0); return true;
     case 0x4465E0: r = hole("N::ready_marks_4465e0", 0); return true;
-    case 0x447730: r = hole("N::unlocked_4c8fc0", 0); return true;
     case 0x453E70: return give(n.player_by_id_453e70(self, a0));
     case 0x453EE0: return give(n.find_player_453ee0(self, a0));
     case 0x455EF0: n.histories_455ef0(); return give(0);
@@ -314,23 +316,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x492B70: return give(n.message_delete_492b70(self, a0));
     case 0x492B90: return give(n.message_control_492b90(self));
     case 0x492FB0: n.message_display_492fb0(self); return give(0);
-    case 0x4C6300: r = hole("N::hosts_4c6300", self); return true;
-    case 0x4C6390: r = hole("N::hosts_draw_4c6390", 0); return true;
-    case 0x4C63F0: r = hole("N::hosts_close_4c63f0", 0); return true;
-    case 0x4C6440: r = hole("N::hosts_ask_4c6440", 0); return true;
-    case 0x4C6540: r = hole("N::hosts_answer_4c6540", 0); return true;
-    case 0x4C6610: r = hole("N::hosts_back_4c6610", 0); return true;
-    case 0x4C6640: r = hole("N::list_next_48dc60", 0); return true;
-    case 0x4C6660: r = hole("N::list_prev_48dc10", 0); return true;
-    case 0x4C6670: r = hole("N::hosts_leave_4c6670", 0); return true;
-    case 0x4C6700: r = hole("N::hosts_settings_4c6700", 0); return true;
-    case 0x4C67C0: r = hole("N::labels_refresh_4edfc0", 0); return true;
-    case 0x4C6860: r = hole("N::hosts_fill_4c6860", 0); return true;
-    case 0x4C69C0: r = hole("N::hosts_free_4c69c0", 0); return true;
-    case 0x4C6A90: r = hole("N::hosts_open_4c6a90", 1); return true;
-    case 0x4C6B40: r = hole("N::hosts_input_4c6b40", 0); return true;
-    case 0x4C6C90: r = hole("N::hosts_free_4c69c0", self); return true;
-    case 0x4C6CB0: r = hole("N::hosts_update_4c6cb0", 0); return true;
     case 0x4C6FD0: r = hole("N::room_4c6fd0", self); return true;
     case 0x4C70F0: r = hole("N::room_fill_4c70f0", 0); return true;
     case 0x4C7360: r = hole("N::room_rows_reset_4c7360", 0); return true;
@@ -362,7 +347,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x4C8C80: r = hole("N::guest_room_rows_4c8c80", 0); return true;
     case 0x4C8CE0: r = hole("N::guest_room_free_4c8b90", self); return true;
     case 0x4C8D00: r = hole("N::guest_room_draw_4c8d00", 0); return true;
-    case 0x4C8FC0: r = hole("N::unlocked_4c8fc0", 0); return true;
     case 0x4DC080: r = hole("N::netwait_4dc080", self); return true;
     case 0x4DC0E0: r = hole("N::netwait_free_4dc0e0", 0); return true;
     case 0x4DC140: r = hole("N::netwait_open_4dc140", 1); return true;
@@ -380,21 +364,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x4E8230: r = hole("N::mission_grade_4e8230", 0); return true;
     case 0x4E82A0: r = hole("N::group_grade_4e82a0", 0); return true;
     case 0x4E9FD0: r = hole("N::stage_score_4e9fd0", 0); return true;
-    case 0x4EDE00: r = hole("N::list_next_48dc60", 0); return true;
-    case 0x4EDE10: r = hole("N::list_prev_48dc10", 0); return true;
-    case 0x4EDE20: r = hole("N::setting_text_4ede20", 0); return true;
-    case 0x4EDF00: r = hole("N::settings_4edf00", 0); return true;
-    case 0x4EDFC0: r = hole("N::labels_refresh_4edfc0", 0); return true;
-    case 0x4EE090: r = hole("N::screen_draw_4ee090", 0); return true;
-    case 0x4EE2E0: r = hole("N::labels_4ee2e0", 0); return true;
-    case 0x4EE390: r = hole("N::course_allowed_4ee390", 0); return true;
-    case 0x4EE5D0: r = hole("N::screen_4ee5d0", self); return true;
-    case 0x4EE6C0: r = hole("N::screen_close_4ee6c0", 0); return true;
-    case 0x4EE720: r = hole("N::courses_4ee720", 0); return true;
-    case 0x4EE7D0: r = hole("N::cars_4ee7d0", 0); return true;
-    case 0x4EE850: r = hole("N::screen_free_4ee850", 0); return true;
-    case 0x4EE930: r = hole("N::setup_check_4ee930", 0); return true;
-    case 0x4EEA50: r = hole("N::screen_free_4ee850", self); return true;
     case 0x4F46A0: n.set_id_4f46a0(self, a0); return give(0);
     case 0x4F4700: return give(n.state_byte_4f4700(self));
     case 0x4F4740: n.set_state_byte_4f4740(self, a0); return give(0);

@@ -393,6 +393,42 @@ struct N {
     void query_leave_434e00();
     void message_459aa0(u32 ticker, u32 id, u32 name);
 
+    // ---- The network screen base and the LAN setup choices (lan_screens.cpp)
+    u32 screen_4ee5d0(u32 screen);
+    void screen_close_4ee6c0(u32 screen);
+    void screen_free_4ee850(u32 screen);
+    void labels_4ee2e0(u32 screen);
+    void settings_4edf00(u32 screen);
+    void labels_refresh_4edfc0(u32 screen, bool forced);
+    u32 setting_text_4ede20(u32 screen, u32 setting);
+    void screen_draw_4ee090(u32 screen);
+    u32 course_allowed_4ee390(u32 course);
+    void courses_4ee720();
+    void cars_4ee7d0(u32 course);
+    void setup_check_4ee930();
+    u32 unlocked_4c8fc0(u32 row, u32 column);
+    // The music volume from the active profile's level and a factor word.
+    void music_volume(u32 factor);
+    // The guest address of UI text `id`, or `empty` (an empty string the
+    // caller holds) when the installation's text table lacks it.
+    u32 text_or_empty(u32 id, u32 empty);
+
+    // ---- The host list screen (lan_host_list.cpp)
+    u32 hosts_new_441690();
+    u32 hosts_4c6300(u32 screen);
+    void hosts_free_4c69c0(u32 screen);
+    u32 hosts_open_4c6a90(u32 screen);
+    u32 hosts_update_4c6cb0(u32 screen);
+    void hosts_draw_4c6390(u32 screen);
+    void hosts_close_4c63f0(u32 screen);
+    void hosts_ask_4c6440(u32 screen);
+    void hosts_answer_4c6540(u32 screen, u32 action);
+    void hosts_back_4c6610(u32 screen);
+    void hosts_leave_4c6670(u32 screen);
+    void hosts_settings_4c6700(u32 screen);
+    u32 hosts_fill_4c6860(u32 screen);
+    void hosts_input_4c6b40(u32 screen, u32 action);
+
     // The game's static network objects, built once by the first tick.
     void init_objects();
     // The player record and session constructions of the set-up, and the

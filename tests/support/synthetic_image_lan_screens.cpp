@@ -1,0 +1,35 @@
+// What the network screens read of the image: the host list's class table
+// and the frontend window's, the two-number format of the player read-out,
+// the labels' spacing and top, and the music volume factors.
+#include <cstring>
+
+#include "support/synthetic_image.h"
+
+namespace {
+
+void place_lan_screens(velora::test_support::SyntheticImage& image) {
+    // The host list: delete, init, control, display, suspend, the frontend
+    // base's input query, next and previous row, settings, labels, leave.
+    const std::uint32_t hosts[] = {0x4C6C90, 0x4C6A90, 0x4C6CB0, 0x4C6390, 0x4C63F0, 0x48F5F0,
+                                   0x4C6640, 0x4C6660, 0x4C6700, 0x4C67C0, 0x4C6670};
+    for (std::uint32_t i = 0; i < std::size(hosts); ++i) image.put32(0x5C97FC + 4 * i, hosts[i]);
+    // The frontend window: delete, init, tick, display, close.
+    const std::uint32_t window[] = {0x48CED0, 0x48C5B0, 0x48D420, 0x48C5F0, 0x48CA30};
+    for (std::uint32_t i = 0; i < std::size(window); ++i) image.put32(0x5C1838 + 4 * i, window[i]);
+    image.put(0x5C9828, "%d/%d", 6);
+    // The default car of each course slot of the ten-course mode.
+    const std::uint8_t cars[10] = {1, 2, 1, 1, 3, 1, 1, 5, 1, 1};
+    image.put(0x5B39F4, cars, sizeof cars);
+    // Arcade class 0's car list: cars 2 and 3, then the end entry.
+    image.put32(0x5C9204, 0x5C9244);
+    const std::uint32_t arcade[9] = {1, 0, 2, 1, 0, 3, 0, 0, 0};
+    for (std::uint32_t i = 0; i < 9; ++i) image.put32(0x5C9244 + 4 * i, arcade[i]);
+    image.putf(0x5C1C44, 20.0f);
+    image.putf(0x6281CC, 240.0f);
+    image.putf(0x6280EC, 0.5f);
+    image.putf(0x62813C, 0.25f);
+}
+
+const velora::test_support::SyntheticImagePlacer place_screens(place_lan_screens);
+
+}  // namespace

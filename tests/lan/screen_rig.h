@@ -3,6 +3,7 @@
 // hook recording each music gain, and screens in guest heap.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -28,9 +29,13 @@ struct ScreenRig : TransportRig {
     Screens screens;
     std::vector<float> volumes;
     std::unique_ptr<velora::platform::FrontendTitleWidgets> title;
+    // The frontend owner object outlives a case: the screens' button hints
+    // and level pair are put back as they were.
+    std::vector<std::uint8_t> owner_before;
 
     ScreenRig() {
         NativeRuntimeContext& c = context();
+        owner_before.assign(c.frontend.object_arena.begin(), c.frontend.object_arena.end());
         title = std::make_unique<velora::platform::FrontendTitleWidgets>(
             c.session.title_state.data(), c.session.title_state.size(),
             velora::driving::Bytes(c.frontend.object_arena.data(), c.frontend.object_arena.size()),
@@ -45,7 +50,11 @@ struct ScreenRig : TransportRig {
         m.put32(kHostCount, 0);
         m.put32(kLobbyState, 0);
     }
-    ~ScreenRig() { context().session.title_widgets = nullptr; }
+    ~ScreenRig() {
+        NativeRuntimeContext& c = context();
+        c.session.title_widgets = nullptr;
+        std::copy(owner_before.begin(), owner_before.end(), c.frontend.object_arena.begin());
+    }
 
     // Zeroed guest heap of `size` bytes.
     u32 block(u32 size) {

@@ -118,6 +118,7 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     // The network screens answer in their own files.
     if (screen_native(n, address, ecx, args, count, r)) return true;
     if (host_list_native(n, address, ecx, args, count, r)) return true;
+    if (room_native(n, address, ecx, args, count, r)) return true;
     switch (address) {
     // ---- Answers given in place
     case 0x440DF0: return store32(self + 4, a0, a0);
@@ -255,11 +256,8 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     // ---- Rewrites not built yet
     case 0x434C60: n.query_answer_434c60(self, a0); return give(0);
     case 0x434E00: n.query_leave_434e00(); return give(0);
-    case 0x4416F0: r = hole("N::room_4c6fd0", 0); return true;
-    case 0x441750: r = hole("N::guest_room_4c8030", 0); return true;
     case 0x441C90: return give(n.message_new_441c90());
     case 0x441D50: r = hole("N::netwait_4dc080", 0); return true;
-    case 0x4465E0: r = hole("N::ready_marks_4465e0", 0); return true;
     case 0x453E70: return give(n.player_by_id_453e70(self, a0));
     case 0x453EE0: return give(n.find_player_453ee0(self, a0));
     case 0x455EF0: n.histories_455ef0(); return give(0);
@@ -316,37 +314,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x492B70: return give(n.message_delete_492b70(self, a0));
     case 0x492B90: return give(n.message_control_492b90(self));
     case 0x492FB0: n.message_display_492fb0(self); return give(0);
-    case 0x4C6FD0: r = hole("N::room_4c6fd0", self); return true;
-    case 0x4C70F0: r = hole("N::room_fill_4c70f0", 0); return true;
-    case 0x4C7360: r = hole("N::room_rows_reset_4c7360", 0); return true;
-    case 0x4C73A0: r = hole("N::room_next_4c73a0", 0); return true;
-    case 0x4C73E0: r = hole("N::room_prev_4c73e0", 0); return true;
-    case 0x4C7410: r = hole("N::room_leave_4c7410", 0); return true;
-    case 0x4C74C0: r = hole("N::room_can_start_4c74c0", 0); return true;
-    case 0x4C7570: r = hole("N::room_panel_4c7570", 0); return true;
-    case 0x4C7630: r = hole("N::room_panel_close_4c7630", 0); return true;
-    case 0x4C7670: r = hole("N::room_panel_frame_4c7670", 0); return true;
-    case 0x4C76A0: r = hole("N::room_open_4c76a0", 1); return true;
-    case 0x4C7770: r = hole("N::room_update_4c7770", 0); return true;
-    case 0x4C7AB0: r = hole("N::room_close_4c7ab0", 0); return true;
-    case 0x4C7B20: r = hole("N::room_row", 0); return true;
-    case 0x4C7E30: r = hole("N::room_free_4c7e30", 0); return true;
-    case 0x4C7F30: r = hole("N::room_rows_4c7f30", 0); return true;
-    case 0x4C7F90: r = hole("N::room_free_4c7e30", self); return true;
-    case 0x4C7FB0: r = hole("N::room_draw_4c7fb0", 0); return true;
-    case 0x4C8030: r = hole("N::guest_room_4c8030", self); return true;
-    case 0x4C8140: r = hole("N::guest_room_fill_4c8140", 0); return true;
-    case 0x4C8360: r = hole("N::guest_room_update_4c8360", 0); return true;
-    case 0x4C85F0: r = hole("N::guest_room_next_4c85f0", 0); return true;
-    case 0x4C8630: r = hole("N::guest_room_prev_4c8630", 0); return true;
-    case 0x4C8660: r = hole("N::guest_room_leave_4c8660", 0); return true;
-    case 0x4C8710: r = hole("N::guest_room_open_4c8710", 1); return true;
-    case 0x4C87F0: r = hole("N::guest_room_close_4c87f0", 0); return true;
-    case 0x4C8880: r = hole("N::room_row", 0); return true;
-    case 0x4C8B90: r = hole("N::guest_room_free_4c8b90", 0); return true;
-    case 0x4C8C80: r = hole("N::guest_room_rows_4c8c80", 0); return true;
-    case 0x4C8CE0: r = hole("N::guest_room_free_4c8b90", self); return true;
-    case 0x4C8D00: r = hole("N::guest_room_draw_4c8d00", 0); return true;
     case 0x4DC080: r = hole("N::netwait_4dc080", self); return true;
     case 0x4DC0E0: r = hole("N::netwait_free_4dc0e0", 0); return true;
     case 0x4DC140: r = hole("N::netwait_open_4dc140", 1); return true;
@@ -411,8 +378,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x516D10: return give(n.interfaces_516d10(a0, a1));
     case 0x516DC0: return give(n.local_address_516dc0(a0));
     case 0x51BF10: n.vector_51c000(self); return give(self);
-    case 0x51BF50: r = hole("N::number_51bf50", 0); return true;
-    case 0x51BFD0: r = hole("N::number_draw_51bfd0", 0); return true;
     case 0x51C000: n.vector_51c000(self); return give(self);
     default: return false;
     }

@@ -41,6 +41,10 @@ inline u32 label(u32 screen, u32 i) { return screen + kLabelBase + kLabelSize * 
 // of the host list (lan_host_list.cpp): true when answered (eax in result).
 bool screen_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& result);
 bool host_list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& result);
+bool room_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& result);
+
+// The colour of a highlighted room row's bar at the frontend timer `timer`.
+u32 room_pulse(float timer);
 
 }  // namespace lan
 }  // namespace velora::platform

@@ -429,6 +429,30 @@ struct N {
     u32 hosts_fill_4c6860(u32 screen);
     void hosts_input_4c6b40(u32 screen, u32 action);
 
+    // ---- The host room and the guest room (lan_rooms.cpp)
+    u32 room_new(bool host);
+    u32 room_construct(u32 screen, bool host);
+    u32 room_open(u32 screen);
+    void room_fill(u32 screen);
+    void room_close(u32 screen);
+    void room_leave(u32 screen);
+    void room_free(u32 screen);
+    void room_draw(u32 screen);
+    void room_next(u32 screen);
+    void room_prev(u32 screen);
+    // One player row with the row table's address; all rows (the player count).
+    void room_row(u32 screen, u32 row, u32 highlight, u32 rows);
+    u32 room_rows(u32 screen);
+    u32 room_can_start_4c74c0();
+    void room_panel_4c7570(u32 screen);
+    void room_panel_close_4c7630(u32 screen);
+    void room_panel_frame_4c7670(u32 screen);
+    u32 room_update_4c7770(u32 screen);
+    u32 guest_room_update_4c8360(u32 screen);
+    void ready_marks_4465e0(u32 x, u32 y, u32 depth);
+    void number_51bf50(u32 record, u32 image, u32 mode, u32 b, u32 x, u32 y, u32 colour);
+    void number_draw_51bfd0(u32 record);
+
     // The game's static network objects, built once by the first tick.
     void init_objects();
     // The player record and session constructions of the set-up, and the

@@ -164,8 +164,8 @@ TEST(LanScreens, CreateAndSlots) {
     NativeRuntimeContext& c = context();
     lan::State& s = started();
     PcRaceMemory& m = s.memory;
-    // The factories that wait for their screens: the object is 0.
-    for (u32 factory : {0x4416F0u, 0x441750u, 0x441D50u}) EXPECT_EQ(native_network_screen_create(c, factory), 0u);
+    // The factory that waits for its screen: the object is 0.
+    EXPECT_EQ(native_network_screen_create(c, 0x441D50), 0u);
     // A factory that nothing answers is a fault and gives 0.
     EXPECT_EQ(native_network_screen_create(c, 0x401000), 0u);
     EXPECT_EQ(native_network_stats().faults, 1u);

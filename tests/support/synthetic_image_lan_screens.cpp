@@ -1,5 +1,5 @@
-// What the network screens read of the image: the host list's class table
-// and the frontend window's, the two-number format of the player read-out,
+// What the network screens read of the image: the host list's and the
+// rooms' class tables, the text widget's and the frontend window's, the two-number format of the player read-out,
 // the labels' spacing and top, and the music volume factors.
 #include <cstring>
 
@@ -13,6 +13,18 @@ void place_lan_screens(velora::test_support::SyntheticImage& image) {
     const std::uint32_t hosts[] = {0x4C6C90, 0x4C6A90, 0x4C6CB0, 0x4C6390, 0x4C63F0, 0x48F5F0,
                                    0x4C6640, 0x4C6660, 0x4C6700, 0x4C67C0, 0x4C6670};
     for (std::uint32_t i = 0; i < std::size(hosts); ++i) image.put32(0x5C97FC + 4 * i, hosts[i]);
+    // The rooms: delete, init, control, display, suspend, the input query,
+    // next and previous row, the base's settings and labels, leave.
+    const std::uint32_t host_room[] = {0x4C7F90, 0x4C76A0, 0x4C7770, 0x4C7FB0, 0x4C7AB0, 0x48F5F0,
+                                       0x4C73A0, 0x4C73E0, 0x4EDF00, 0x4EDFC0, 0x4C7410};
+    const std::uint32_t guest_room[] = {0x4C8CE0, 0x4C8710, 0x4C8360, 0x4C8D00, 0x4C87F0, 0x48F5F0,
+                                        0x4C85F0, 0x4C8630, 0x4EDF00, 0x4EDFC0, 0x4C8660};
+    for (std::uint32_t i = 0; i < std::size(host_room); ++i) image.put32(0x5C9920 + 4 * i, host_room[i]);
+    for (std::uint32_t i = 0; i < std::size(guest_room); ++i) image.put32(0x5C9A28 + 4 * i, guest_room[i]);
+    // The text widget: reset to its defaults, a frame step that does
+    // nothing, draw, hide.
+    const std::uint32_t text[] = {0, 0x48E640, 0x47F110, 0x48F3C0, 0x48EE60};
+    for (std::uint32_t i = 0; i < std::size(text); ++i) image.put32(0x5C18A0 + 4 * i, text[i]);
     // The frontend window: delete, init, tick, display, close.
     const std::uint32_t window[] = {0x48CED0, 0x48C5B0, 0x48D420, 0x48C5F0, 0x48CA30};
     for (std::uint32_t i = 0; i < std::size(window); ++i) image.put32(0x5C1838 + 4 * i, window[i]);

@@ -1,4 +1,4 @@
-// The native dispatch of network code: one switch over the 451 game
+// The native dispatch of network code: one switch over the 453 game
 // addresses that LAN play answers natively. Answers small enough to give in
 // place are written here; the rewrites that other parts of LAN play build
 // are rows that report themselves once and give their fixed answer, writing
@@ -119,6 +119,7 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     if (screen_native(n, address, ecx, args, count, r)) return true;
     if (host_list_native(n, address, ecx, args, count, r)) return true;
     if (room_native(n, address, ecx, args, count, r)) return true;
+    if (wait_screen_native(n, address, ecx, args, count, r)) return true;
     switch (address) {
     // ---- Answers given in place
     case 0x440DF0: return store32(self + 4, a0, a0);
@@ -257,7 +258,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x434C60: n.query_answer_434c60(self, a0); return give(0);
     case 0x434E00: n.query_leave_434e00(); return give(0);
     case 0x441C90: return give(n.message_new_441c90());
-    case 0x441D50: r = hole("N::netwait_4dc080", 0); return true;
     case 0x453E70: return give(n.player_by_id_453e70(self, a0));
     case 0x453EE0: return give(n.find_player_453ee0(self, a0));
     case 0x455EF0: n.histories_455ef0(); return give(0);
@@ -314,19 +314,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x492B70: return give(n.message_delete_492b70(self, a0));
     case 0x492B90: return give(n.message_control_492b90(self));
     case 0x492FB0: n.message_display_492fb0(self); return give(0);
-    case 0x4DC080: r = hole("N::netwait_4dc080", self); return true;
-    case 0x4DC0E0: r = hole("N::netwait_free_4dc0e0", 0); return true;
-    case 0x4DC140: r = hole("N::netwait_open_4dc140", 1); return true;
-    case 0x4DC1A0: r = hole("N::netwait_update_4dc1a0", 0); return true;
-    case 0x4DCBC0: r = hole("N::netwait_close_4dcbc0", 0); return true;
-    case 0x4DCBE0: r = hole("N::netwait_free_4dc0e0", self); return true;
-    case 0x4DCC00: r = hole("N::neterror_4dcc00", self); return true;
-    case 0x4DCC60: r = hole("N::neterror_free_4dcc60", 0); return true;
-    case 0x4DCCC0: r = hole("N::neterror_4dccc0", 1); return true;
-    case 0x4DCD60: r = hole("N::neterror_update_4dcd60", 0); return true;
-    case 0x4DD190: r = hole("N::vcall", 0); return true;
-    case 0x4DD1B0: r = hole("N::vcall", 0); return true;
-    case 0x4DD1C0: r = hole("N::neterror_free_4dcc60", self); return true;
     case 0x4E81D0: r = hole("N::grade_4e81d0", 0); return true;
     case 0x4E8230: r = hole("N::mission_grade_4e8230", 0); return true;
     case 0x4E82A0: r = hole("N::group_grade_4e82a0", 0); return true;

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "lan/lan_screens.h"
+#include "frontend/frontend_glue.h"
 #include "frontend/frontend_text.h"
 #include "lan/lan_widgets.h"
 #include "runtime/native_runtime_context.h"
@@ -90,7 +91,11 @@ void N::music_volume(u32 factor) {
     // The product of a small whole number and a single is exact before the
     // one rounding to single that the pushed argument makes.
     const float gain = static_cast<float>(static_cast<double>(level) * static_cast<double>(memory.f32(factor)));
-    call(0x42FC90, {std::bit_cast<u32>(gain)});
+    // A host without a music volume hook keeps its volume: the screen is
+    // built all the same.
+    const u32 word = std::bit_cast<u32>(gain);
+    unsigned out = 0;
+    native_frontend_owner_call(ctx, 0x42FC90, 0, &word, 1, out);
 }
 
 u32 N::screen_4ee5d0(u32 screen) {

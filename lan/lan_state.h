@@ -453,6 +453,17 @@ struct N {
     void number_51bf50(u32 record, u32 image, u32 mode, u32 b, u32 x, u32 y, u32 colour);
     void number_draw_51bfd0(u32 record);
 
+    // ---- The network wait and error screens (lan_wait_screens.cpp)
+    u32 netwait_4dc080(u32 screen);
+    void netwait_free_4dc0e0(u32 screen);
+    u32 netwait_open_4dc140(u32 screen);
+    void netwait_close_4dcbc0(u32 screen);
+    u32 netwait_update_4dc1a0(u32 screen);
+    u32 neterror_4dcc00(u32 screen);
+    void neterror_free_4dcc60(u32 screen);
+    u32 neterror_4dccc0(u32 screen);
+    u32 neterror_update_4dcd60(u32 screen);
+
     // The game's static network objects, built once by the first tick.
     void init_objects();
     // The player record and session constructions of the set-up, and the

@@ -21,6 +21,12 @@ void place_lan_screens(velora::test_support::SyntheticImage& image) {
                                         0x4C85F0, 0x4C8630, 0x4EDF00, 0x4EDFC0, 0x4C8660};
     for (std::uint32_t i = 0; i < std::size(host_room); ++i) image.put32(0x5C9920 + 4 * i, host_room[i]);
     for (std::uint32_t i = 0; i < std::size(guest_room); ++i) image.put32(0x5C9A28 + 4 * i, guest_room[i]);
+    // The wait and error screens: delete, init, control, display, suspend
+    // and the input query (the wait screen draws nothing of its own).
+    const std::uint32_t wait[] = {0x4DCBE0, 0x4DC140, 0x4DC1A0, 0x47F110, 0x4DCBC0, 0x48F5F0};
+    const std::uint32_t error[] = {0x4DD1C0, 0x4DCCC0, 0x4DCD60, 0x4DD190, 0x4DD1B0, 0x48F5F0};
+    for (std::uint32_t i = 0; i < std::size(wait); ++i) image.put32(0x5CD834 + 4 * i, wait[i]);
+    for (std::uint32_t i = 0; i < std::size(error); ++i) image.put32(0x5CD84C + 4 * i, error[i]);
     // The text widget: reset to its defaults, a frame step that does
     // nothing, draw, hide.
     const std::uint32_t text[] = {0, 0x48E640, 0x47F110, 0x48F3C0, 0x48EE60};

@@ -241,3 +241,30 @@ TEST(LanRooms, GuestRoom) {
 }
 
 }  // namespace
+
+#include "support/lan_screen_harness.h"
+
+namespace {
+
+// Host and player records of every kind of byte through the fuzz target's
+// harness: host settings far past the text table, cars, colours and frames
+// outside the banks, names without an end; nothing raises and the scratch
+// stack is given back.
+TEST(LanScreensHarness, RemoteRecordsNeverFault) {
+    velora::test_support::LanScreenHarness harness;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (std::uint32_t flags = 0; flags < 30; ++flags) {
+        std::vector<std::uint8_t> in = {static_cast<std::uint8_t>(flags)};
+        for (int i = 0; i < 900; ++i) in.push_back(static_cast<std::uint8_t>((i * 53 + flags * 7) % 256));
+        inputs.push_back(in);
+        std::vector<std::uint8_t> ones = {static_cast<std::uint8_t>(flags)};
+        ones.resize(900, 0xFF);
+        inputs.push_back(ones);
+        inputs.push_back({static_cast<std::uint8_t>(flags)});
+    }
+    for (const std::vector<std::uint8_t>& in : inputs)
+        EXPECT_TRUE(harness.run(in.data(), in.size())) << int(in[0]) << " size " << in.size() << ": " << harness.failure;
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+}  // namespace

@@ -230,3 +230,39 @@ TEST(LanErrorScreen, VerdictByWaitWord) {
 }
 
 }  // namespace
+
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_screen_store.h"
+#include "runtime/frontend_event.h"
+
+namespace {
+
+// The frontend builds the network classes 11 to 15 through their factories
+// and runs init, control, display and suspend through their class tables
+// with no missing routine, then deletes them.
+TEST(LanScreensThroughTheFrontend, ClassesElevenToFifteenRun) {
+    ScreenRig r;
+    velora::platform::NativeEventFunction36State& fe = context().frontend;
+    velora::platform::NativeRuntimeContext* before = fe.context;
+    fe.context = &context();
+    struct Screen {
+        u32 cls, factory;
+    };
+    for (const Screen k : {Screen{11, 0x441690}, Screen{12, 0x4416F0}, Screen{13, 0x441750}, Screen{14, 0x441D50},
+                           Screen{15, 0x441DB0}}) {
+        fe.event.missing = 0;
+        const u32 handle = velora::platform::native_stage12_callback(&fe, k.factory, k.cls);
+        ASSERT_EQ(handle, velora::platform::screen_handle::kNetworkBase + k.cls)
+            << k.cls << " " << native_network_stats().last_fault;
+        for (u32 slot : {4u, 8u, 12u, 8u, 12u, 16u}) {
+            velora::platform::native_stage12_handle_virtual(&fe, handle, slot);
+            EXPECT_EQ(fe.event.missing, 0u) << k.cls << " slot " << slot << " " << native_network_stats().last_fault;
+        }
+        velora::platform::native_stage12_handle_virtual(&fe, handle, 0);
+        EXPECT_EQ(fe.event.missing, 0u) << k.cls;
+    }
+    fe.context = before;
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+}  // namespace

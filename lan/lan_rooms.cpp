@@ -108,7 +108,7 @@ const Room& room_of(N& n, u32 screen) { return n.memory.u32(screen + 8) == kHost
 
 }  // namespace
 
-// ---- Shared pieces ----------------------------------------------------------------
+// ---- Shared by both rooms --------------------------------------------------------
 
 // The colour of a highlighted row's bar: its alpha and red pulse with the
 // frontend timer.

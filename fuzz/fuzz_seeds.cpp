@@ -844,6 +844,40 @@ void lan_seeds(const std::string& folder) {
     results.push_back(29);
     results.resize(results.size() + 12, 0x22);
     write(folder, "lan_race_fuzz", "results", results, false);
+    // The network screens: two hosts as the search stores them (player
+    // count, limit index and settings words), then up to six players, four
+    // actions each screen.
+    std::vector<std::uint8_t> screens = {2 + 5 * 5};
+    for (std::uint8_t h = 0; h < 2; ++h) {
+        std::vector<std::uint8_t> host(144, 0);
+        host[44] = static_cast<std::uint8_t>(2 + h);
+        host[48] = 'h';
+        host[49] = static_cast<std::uint8_t>('0' + h);
+        host[96] = 4;
+        host[100] = h;
+        host[104] = static_cast<std::uint8_t>(3 * h);
+        host[116] = 1;
+        screens.insert(screens.end(), host.begin(), host.end());
+    }
+    screens.insert(screens.end(), {4, 2, 4, 3});
+    for (std::uint8_t k = 0; k < 6; ++k) {
+        std::vector<std::uint8_t> player(37, 0);
+        player[0] = static_cast<std::uint8_t>(3 + k);  // car
+        player[4] = 1;                                  // colour
+        player[12] = static_cast<std::uint8_t>(k % 4);  // state
+        player[16] = k == 2 ? 1 : 0;                    // highlight
+        player[20] = 1;                                 // ready
+        player[21] = 'p';
+        player[22] = static_cast<std::uint8_t>('0' + k);
+        screens.insert(screens.end(), player.begin(), player.end());
+    }
+    screens.insert(screens.end(), {4, 5, 3, 2});
+    write(folder, "lan_screens_fuzz", "two_hosts_six_players", screens, false);
+    std::vector<std::uint8_t> odd = {1};
+    odd.resize(1 + 144, 0xC8);  // one host, every setting word far past the texts
+    odd.insert(odd.end(), {4, 4, 2, 4});
+    odd.resize(odd.size() + 37, 0xC8);  // one player with car 0xC8C8C8C8
+    write(folder, "lan_screens_fuzz", "odd_records", odd, false);
 }
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-// The native dispatch of network code: one switch over the 451 game
+// The native dispatch of network code: one switch over the 453 game
 // addresses that LAN play answers natively. Answers small enough to give in
 // place are written here; the rewrites that other parts of LAN play build
 // are rows that report themselves once and give their fixed answer, writing
@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "lan/lan_screens.h"
 #include "lan/lan_state.h"
 #include "lan/lan_widgets.h"
 #include "race/player_car_input.h"
@@ -114,6 +115,11 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     };
     // The widgets and the race setup record answer in their own file.
     if (widget_native(n, address, ecx, args, count, r)) return true;
+    // The network screens answer in their own files.
+    if (screen_native(n, address, ecx, args, count, r)) return true;
+    if (host_list_native(n, address, ecx, args, count, r)) return true;
+    if (room_native(n, address, ecx, args, count, r)) return true;
+    if (wait_screen_native(n, address, ecx, args, count, r)) return true;
     switch (address) {
     // ---- Answers given in place
     case 0x440DF0: return store32(self + 4, a0, a0);
@@ -251,13 +257,7 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     // ---- Rewrites not built yet
     case 0x434C60: n.query_answer_434c60(self, a0); return give(0);
     case 0x434E00: n.query_leave_434e00(); return give(0);
-    case 0x441690: r = hole("N::hosts_4c6300", 0); return true;
-    case 0x4416F0: r = hole("N::room_4c6fd0", 0); return true;
-    case 0x441750: r = hole("N::guest_room_4c8030", 0); return true;
     case 0x441C90: return give(n.message_new_441c90());
-    case 0x441D50: r = hole("N::netwait_4dc080", 0); return true;
-    case 0x4465E0: r = hole("N::ready_marks_4465e0", 0); return true;
-    case 0x447730: r = hole("N::unlocked_4c8fc0", 0); return true;
     case 0x453E70: return give(n.player_by_id_453e70(self, a0));
     case 0x453EE0: return give(n.find_player_453ee0(self, a0));
     case 0x455EF0: n.histories_455ef0(); return give(0);
@@ -314,87 +314,10 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x492B70: return give(n.message_delete_492b70(self, a0));
     case 0x492B90: return give(n.message_control_492b90(self));
     case 0x492FB0: n.message_display_492fb0(self); return give(0);
-    case 0x4C6300: r = hole("N::hosts_4c6300", self); return true;
-    case 0x4C6390: r = hole("N::hosts_draw_4c6390", 0); return true;
-    case 0x4C63F0: r = hole("N::hosts_close_4c63f0", 0); return true;
-    case 0x4C6440: r = hole("N::hosts_ask_4c6440", 0); return true;
-    case 0x4C6540: r = hole("N::hosts_answer_4c6540", 0); return true;
-    case 0x4C6610: r = hole("N::hosts_back_4c6610", 0); return true;
-    case 0x4C6640: r = hole("N::list_next_48dc60", 0); return true;
-    case 0x4C6660: r = hole("N::list_prev_48dc10", 0); return true;
-    case 0x4C6670: r = hole("N::hosts_leave_4c6670", 0); return true;
-    case 0x4C6700: r = hole("N::hosts_settings_4c6700", 0); return true;
-    case 0x4C67C0: r = hole("N::labels_refresh_4edfc0", 0); return true;
-    case 0x4C6860: r = hole("N::hosts_fill_4c6860", 0); return true;
-    case 0x4C69C0: r = hole("N::hosts_free_4c69c0", 0); return true;
-    case 0x4C6A90: r = hole("N::hosts_open_4c6a90", 1); return true;
-    case 0x4C6B40: r = hole("N::hosts_input_4c6b40", 0); return true;
-    case 0x4C6C90: r = hole("N::hosts_free_4c69c0", self); return true;
-    case 0x4C6CB0: r = hole("N::hosts_update_4c6cb0", 0); return true;
-    case 0x4C6FD0: r = hole("N::room_4c6fd0", self); return true;
-    case 0x4C70F0: r = hole("N::room_fill_4c70f0", 0); return true;
-    case 0x4C7360: r = hole("N::room_rows_reset_4c7360", 0); return true;
-    case 0x4C73A0: r = hole("N::room_next_4c73a0", 0); return true;
-    case 0x4C73E0: r = hole("N::room_prev_4c73e0", 0); return true;
-    case 0x4C7410: r = hole("N::room_leave_4c7410", 0); return true;
-    case 0x4C74C0: r = hole("N::room_can_start_4c74c0", 0); return true;
-    case 0x4C7570: r = hole("N::room_panel_4c7570", 0); return true;
-    case 0x4C7630: r = hole("N::room_panel_close_4c7630", 0); return true;
-    case 0x4C7670: r = hole("N::room_panel_frame_4c7670", 0); return true;
-    case 0x4C76A0: r = hole("N::room_open_4c76a0", 1); return true;
-    case 0x4C7770: r = hole("N::room_update_4c7770", 0); return true;
-    case 0x4C7AB0: r = hole("N::room_close_4c7ab0", 0); return true;
-    case 0x4C7B20: r = hole("N::room_row", 0); return true;
-    case 0x4C7E30: r = hole("N::room_free_4c7e30", 0); return true;
-    case 0x4C7F30: r = hole("N::room_rows_4c7f30", 0); return true;
-    case 0x4C7F90: r = hole("N::room_free_4c7e30", self); return true;
-    case 0x4C7FB0: r = hole("N::room_draw_4c7fb0", 0); return true;
-    case 0x4C8030: r = hole("N::guest_room_4c8030", self); return true;
-    case 0x4C8140: r = hole("N::guest_room_fill_4c8140", 0); return true;
-    case 0x4C8360: r = hole("N::guest_room_update_4c8360", 0); return true;
-    case 0x4C85F0: r = hole("N::guest_room_next_4c85f0", 0); return true;
-    case 0x4C8630: r = hole("N::guest_room_prev_4c8630", 0); return true;
-    case 0x4C8660: r = hole("N::guest_room_leave_4c8660", 0); return true;
-    case 0x4C8710: r = hole("N::guest_room_open_4c8710", 1); return true;
-    case 0x4C87F0: r = hole("N::guest_room_close_4c87f0", 0); return true;
-    case 0x4C8880: r = hole("N::room_row", 0); return true;
-    case 0x4C8B90: r = hole("N::guest_room_free_4c8b90", 0); return true;
-    case 0x4C8C80: r = hole("N::guest_room_rows_4c8c80", 0); return true;
-    case 0x4C8CE0: r = hole("N::guest_room_free_4c8b90", self); return true;
-    case 0x4C8D00: r = hole("N::guest_room_draw_4c8d00", 0); return true;
-    case 0x4C8FC0: r = hole("N::unlocked_4c8fc0", 0); return true;
-    case 0x4DC080: r = hole("N::netwait_4dc080", self); return true;
-    case 0x4DC0E0: r = hole("N::netwait_free_4dc0e0", 0); return true;
-    case 0x4DC140: r = hole("N::netwait_open_4dc140", 1); return true;
-    case 0x4DC1A0: r = hole("N::netwait_update_4dc1a0", 0); return true;
-    case 0x4DCBC0: r = hole("N::netwait_close_4dcbc0", 0); return true;
-    case 0x4DCBE0: r = hole("N::netwait_free_4dc0e0", self); return true;
-    case 0x4DCC00: r = hole("N::neterror_4dcc00", self); return true;
-    case 0x4DCC60: r = hole("N::neterror_free_4dcc60", 0); return true;
-    case 0x4DCCC0: r = hole("N::neterror_4dccc0", 1); return true;
-    case 0x4DCD60: r = hole("N::neterror_update_4dcd60", 0); return true;
-    case 0x4DD190: r = hole("N::vcall", 0); return true;
-    case 0x4DD1B0: r = hole("N::vcall", 0); return true;
-    case 0x4DD1C0: r = hole("N::neterror_free_4dcc60", self); return true;
     case 0x4E81D0: r = hole("N::grade_4e81d0", 0); return true;
     case 0x4E8230: r = hole("N::mission_grade_4e8230", 0); return true;
     case 0x4E82A0: r = hole("N::group_grade_4e82a0", 0); return true;
     case 0x4E9FD0: r = hole("N::stage_score_4e9fd0", 0); return true;
-    case 0x4EDE00: r = hole("N::list_next_48dc60", 0); return true;
-    case 0x4EDE10: r = hole("N::list_prev_48dc10", 0); return true;
-    case 0x4EDE20: r = hole("N::setting_text_4ede20", 0); return true;
-    case 0x4EDF00: r = hole("N::settings_4edf00", 0); return true;
-    case 0x4EDFC0: r = hole("N::labels_refresh_4edfc0", 0); return true;
-    case 0x4EE090: r = hole("N::screen_draw_4ee090", 0); return true;
-    case 0x4EE2E0: r = hole("N::labels_4ee2e0", 0); return true;
-    case 0x4EE390: r = hole("N::course_allowed_4ee390", 0); return true;
-    case 0x4EE5D0: r = hole("N::screen_4ee5d0", self); return true;
-    case 0x4EE6C0: r = hole("N::screen_close_4ee6c0", 0); return true;
-    case 0x4EE720: r = hole("N::courses_4ee720", 0); return true;
-    case 0x4EE7D0: r = hole("N::cars_4ee7d0", 0); return true;
-    case 0x4EE850: r = hole("N::screen_free_4ee850", 0); return true;
-    case 0x4EE930: r = hole("N::setup_check_4ee930", 0); return true;
-    case 0x4EEA50: r = hole("N::screen_free_4ee850", self); return true;
     case 0x4F46A0: n.set_id_4f46a0(self, a0); return give(0);
     case 0x4F4700: return give(n.state_byte_4f4700(self));
     case 0x4F4740: n.set_state_byte_4f4740(self, a0); return give(0);
@@ -442,8 +365,6 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x516D10: return give(n.interfaces_516d10(a0, a1));
     case 0x516DC0: return give(n.local_address_516dc0(a0));
     case 0x51BF10: n.vector_51c000(self); return give(self);
-    case 0x51BF50: r = hole("N::number_51bf50", 0); return true;
-    case 0x51BFD0: r = hole("N::number_draw_51bfd0", 0); return true;
     case 0x51C000: n.vector_51c000(self); return give(self);
     default: return false;
     }

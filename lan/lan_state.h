@@ -393,6 +393,77 @@ struct N {
     void query_leave_434e00();
     void message_459aa0(u32 ticker, u32 id, u32 name);
 
+    // ---- The network screen base and the LAN setup choices (lan_screens.cpp)
+    u32 screen_4ee5d0(u32 screen);
+    void screen_close_4ee6c0(u32 screen);
+    void screen_free_4ee850(u32 screen);
+    void labels_4ee2e0(u32 screen);
+    void settings_4edf00(u32 screen);
+    void labels_refresh_4edfc0(u32 screen, bool forced);
+    u32 setting_text_4ede20(u32 screen, u32 setting);
+    void screen_draw_4ee090(u32 screen);
+    u32 course_allowed_4ee390(u32 course);
+    void courses_4ee720();
+    void cars_4ee7d0(u32 course);
+    void setup_check_4ee930();
+    u32 unlocked_4c8fc0(u32 row, u32 column);
+    // The music volume from the active profile's level and a factor word.
+    void music_volume(u32 factor);
+    // The guest address of UI text `id`, or `empty` (an empty string the
+    // caller holds) when the installation's text table lacks it.
+    u32 text_or_empty(u32 id, u32 empty);
+
+    // ---- The host list screen (lan_host_list.cpp)
+    u32 hosts_new_441690();
+    u32 hosts_4c6300(u32 screen);
+    void hosts_free_4c69c0(u32 screen);
+    u32 hosts_open_4c6a90(u32 screen);
+    u32 hosts_update_4c6cb0(u32 screen);
+    void hosts_draw_4c6390(u32 screen);
+    void hosts_close_4c63f0(u32 screen);
+    void hosts_ask_4c6440(u32 screen);
+    void hosts_answer_4c6540(u32 screen, u32 action);
+    void hosts_back_4c6610(u32 screen);
+    void hosts_leave_4c6670(u32 screen);
+    void hosts_settings_4c6700(u32 screen);
+    u32 hosts_fill_4c6860(u32 screen);
+    void hosts_input_4c6b40(u32 screen, u32 action);
+
+    // ---- The host room and the guest room (lan_rooms.cpp)
+    u32 room_new(bool host);
+    u32 room_construct(u32 screen, bool host);
+    u32 room_open(u32 screen);
+    void room_fill(u32 screen);
+    void room_close(u32 screen);
+    void room_leave(u32 screen);
+    void room_free(u32 screen);
+    void room_draw(u32 screen);
+    void room_next(u32 screen);
+    void room_prev(u32 screen);
+    // One player row with the row table's address; all rows (the player count).
+    void room_row(u32 screen, u32 row, u32 highlight, u32 rows);
+    u32 room_rows(u32 screen);
+    u32 room_can_start_4c74c0();
+    void room_panel_4c7570(u32 screen);
+    void room_panel_close_4c7630(u32 screen);
+    void room_panel_frame_4c7670(u32 screen);
+    u32 room_update_4c7770(u32 screen);
+    u32 guest_room_update_4c8360(u32 screen);
+    void ready_marks_4465e0(u32 x, u32 y, u32 depth);
+    void number_51bf50(u32 record, u32 image, u32 mode, u32 b, u32 x, u32 y, u32 colour);
+    void number_draw_51bfd0(u32 record);
+
+    // ---- The network wait and error screens (lan_wait_screens.cpp)
+    u32 netwait_4dc080(u32 screen);
+    void netwait_free_4dc0e0(u32 screen);
+    u32 netwait_open_4dc140(u32 screen);
+    void netwait_close_4dcbc0(u32 screen);
+    u32 netwait_update_4dc1a0(u32 screen);
+    u32 neterror_4dcc00(u32 screen);
+    void neterror_free_4dcc60(u32 screen);
+    u32 neterror_4dccc0(u32 screen);
+    u32 neterror_update_4dcd60(u32 screen);
+
     // The game's static network objects, built once by the first tick.
     void init_objects();
     // The player record and session constructions of the set-up, and the

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -197,6 +198,104 @@ TEST(LanChild, RaceGuest) {
     ASSERT_TRUE(invoke(0x4F5F00, 0, {1234, 0, 5555}).first);
     c.until(1.0, [] { return false; });
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// A room screen of a copy, made by its factory: its input query answers
+// the word 8 bytes before its class table (0x523D50), the action a step
+// gives it.
+struct Room {
+    Copy& c;
+    u32 screen = 0;
+    u32 table = 0;
+    Room(Copy& copy, u32 factory, u32 image_table) : c(copy) {
+        screen = native_network_screen_create(context(), factory);
+        table = c.s.heap->alloc(64) + 8;
+        for (u32 i = 0; i < 11; ++i) c.m.put32(table + 4 * i, c.m.u32(image_table + 4 * i));
+        c.m.put32(table + 20, 0x523D50);
+        u32 out = 0;
+        native_network_screen_slot(context(), screen, 4, out);
+        c.m.put32(screen, table);
+    }
+    // One frame of the copy and of the room with `action`.
+    u32 frame(u32 action = 12) {
+        c.tick();
+        c.m.put32(table - 8, action);
+        u32 out = 0;
+        native_network_screen_slot(context(), screen, 8, out);
+        u32 drawn = 0;
+        native_network_screen_slot(context(), screen, 12, drawn);
+        return out;
+    }
+    // True once row `row` was drawn with a player: its name label is placed.
+    bool drawn(u32 row) { return c.m.u32(screen + 5948 + 140 * row + 4) == 71 && c.m.u32(screen + 5948 + 140 * row) == 4; }
+};
+
+// The host and the guest of one room: once the guest is accepted, both
+// rooms show the two players; the host's start is refused while the guest
+// has not reached the race (UI text 501, state word 19, answer 4).
+TEST(LanChild, RoomHost) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    Copy c(true);
+    ASSERT_TRUE(c.until(15.0, [&] {
+        return c.m.u32(c.session + 20) == 2 && c.m.u32(player_at_index(c, 1) + 8) == 2;
+    })) << "no join";
+    Room room(c, 0x4416F0, 0x5C9920);
+    ASSERT_NE(room.screen, 0u) << native_network_stats().last_fault;
+    for (u32 i = 0; i < 60; ++i) room.frame();
+    EXPECT_EQ(invoke(0x4C7F30, room.screen).second, 2u);
+    EXPECT_TRUE(room.drawn(0));
+    EXPECT_TRUE(room.drawn(1));
+    EXPECT_FALSE(room.drawn(2));
+    // Down to the last row, into the command list, forward to the start.
+    room.frame(4);
+    room.frame(4);
+    ASSERT_EQ(c.m.u8(room.screen + 1392), 1u);
+    for (u32 i = 0; i < 3; ++i) room.frame(5);
+    ASSERT_EQ(c.m.u32(room.screen + 1396), 3u);
+    c.m.put32(0x68DC70, 0);
+    EXPECT_EQ(room.frame(0), 4u);
+    EXPECT_EQ(c.m.u32(room.screen + 4), 19u);
+    EXPECT_EQ(c.m.u32(0x68DC70), 501u);
+    c.until(1.0, [] { return false; });
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanChild, RoomGuest) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    Copy c(false);
+    ASSERT_TRUE(c.until(15.0, [&] { return c.m.u32(kOwn + 8) == 2 && c.m.u8(c.session + 6) == 1; })) << "no accept";
+    Room room(c, 0x441750, 0x5C9A28);
+    ASSERT_NE(room.screen, 0u) << native_network_stats().last_fault;
+    for (u32 i = 0; i < 60; ++i) room.frame();
+    EXPECT_EQ(invoke(0x4C8C80, room.screen).second, 2u);
+    EXPECT_TRUE(room.drawn(0));
+    EXPECT_TRUE(room.drawn(1));
+    EXPECT_FALSE(room.drawn(2));
+    // Serving a while longer for the host's start.
+    for (u32 i = 0; i < 300; ++i) {
+        room.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanFresh, TwoCopiesInOneRoom) {
+    TempDir dir;
+    velora::test_support::RunResult host, guest;
+    auto run = [&](const char* name, const char* address, velora::test_support::RunResult& out) {
+        out = velora::test_support::run_process(
+            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + name},
+            {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + address}, {"VLR_NET_TR", "VLR_NET_DEBUG"},
+            90000);
+    };
+    std::thread a([&] { run("RoomHost", "10.0.0.2", host); });
+    std::thread b([&] { run("RoomGuest", "10.0.0.3", guest); });
+    a.join();
+    b.join();
+    EXPECT_EQ(host.exit_code, 0) << host.output;
+    EXPECT_NE(host.output.find("[  PASSED  ] 1 test."), std::string::npos) << host.output;
+    EXPECT_EQ(guest.exit_code, 0) << guest.output;
+    EXPECT_NE(guest.output.find("[  PASSED  ] 1 test."), std::string::npos) << guest.output;
 }
 
 TEST(LanFresh, TwoCopiesRace) {

@@ -164,8 +164,18 @@ TEST(LanScreens, CreateAndSlots) {
     NativeRuntimeContext& c = context();
     lan::State& s = started();
     PcRaceMemory& m = s.memory;
-    // The factories wait for their screens: the object is 0.
-    for (u32 factory : {0x441690u, 0x4416F0u, 0x441750u, 0x441D50u}) EXPECT_EQ(native_network_screen_create(c, factory), 0u);
+    // Each screen factory makes its object in network memory, its kind word
+    // set and its class table in place.
+    struct Made {
+        u32 factory, kind, table;
+    };
+    for (const Made f : {Made{0x441690, 11, 0x5C97FC}, Made{0x4416F0, 12, 0x5C9920}, Made{0x441750, 13, 0x5C9A28},
+                         Made{0x441D50, 14, 0x5CD834}, Made{0x441DB0, 15, 0x5CD84C}}) {
+        const u32 made = native_network_screen_create(c, f.factory);
+        ASSERT_NE(made, 0u) << std::hex << f.factory << " " << native_network_stats().last_fault;
+        EXPECT_EQ(m.u32(made + 8), f.kind);
+        EXPECT_EQ(m.u32(made), f.table);
+    }
     // A factory that nothing answers is a fault and gives 0.
     EXPECT_EQ(native_network_screen_create(c, 0x401000), 0u);
     EXPECT_EQ(native_network_stats().faults, 1u);

@@ -1,0 +1,118 @@
+// One frame of the host room with six players: the control (slot 8) and the
+// display (slot 12) of the screen the factory 0x4416F0 makes, driven
+// through native_network_screen_slot over the default synthetic image, with
+// fonts and a text table of "T<id>".
+// BM_LanHostRoomFrameSixPlayers: us_per_frame and frame_share_60hz.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_text.h"
+#include "lan/lan_state.h"
+#include "network/pc_network_services.h"
+#include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
+#include "tests/frontend/widget_fixture.h"
+
+namespace {
+
+using namespace velora::platform;
+using u32 = std::uint32_t;
+
+constexpr u32 kPlayers = 0x7D6958;
+constexpr u32 kPlayerSize = 2160;
+constexpr u32 kSix = 6;
+
+// A text table file of "T<id>" for ids 0 to count - 1.
+std::vector<std::uint8_t> text_file(u32 count) {
+    std::vector<std::uint8_t> file(8 + 4 * (count + 1), 0);
+    auto put32 = [&](std::size_t at, u32 v) { std::memcpy(file.data() + at, &v, 4); };
+    for (u32 i = 0; i < count; ++i) {
+        put32(8 + 4 * i, static_cast<u32>(file.size()));
+        const std::string t = "T" + std::to_string(i);
+        for (char ch : t) {
+            file.push_back(static_cast<std::uint8_t>(ch));
+            file.push_back(0);
+        }
+        file.push_back(0);
+        file.push_back(0);
+    }
+    return file;
+}
+
+struct RoomBench {
+    NativeRuntimeContext* context = new NativeRuntimeContext();  // outlives the module's windows
+    FrontendFontPack fonts = velora::widget_fixture::font_pack();
+    FrontendTextTable texts;
+    u32 room = 0;
+    u32 session = 0;
+
+    RoomBench() {
+        std::string error;
+        velora::test_support::install_default_synthetic_image(&error);
+        native_network_tick_454670(*context);
+        const std::vector<std::uint8_t> file = text_file(1200);
+        texts.parse(file.data(), file.size());
+        context->frontend.font_pack = &fonts;
+        context->session.text_table = &texts;
+        lan::State& s = lan::state();
+        lan::map_state(*context, s);
+        PcRaceMemory& m = s.memory;
+        session = s.heap->alloc(256);
+        std::memset(m.at(session, 256, true), 0, 256);
+        for (u32 k = 0; k < kSix; ++k) {
+            const u32 p = kPlayers + kPlayerSize * k;
+            std::memset(m.at(p, kPlayerSize, true), 0, kPlayerSize);
+            m.put16(p, static_cast<std::uint16_t>(4 * (k + 1)));
+            m.put32(p + 8, k % 2 == 0 ? 3 : 1);
+            const std::string name = "racer" + std::to_string(k);
+            std::memcpy(m.at(p + 32, 16, true), name.c_str(), name.size() + 1);
+            m.put32(p + 148, 2 + k);
+            m.put32(p + 152, 1);
+            m.put8(p + 2140, 1);
+            m.put32(session + 24 + 4 * k, p);
+        }
+        m.put32(session + 20, kSix);
+        m.put32(session + 88, kPlayers);
+        m.put32(session + 92, kPlayers);
+        m.put8(session + 7, 1);
+        m.put32(lan::kSessionWord, session);
+        room = native_network_screen_create(*context, 0x4416F0);
+        u32 out = 0;
+        if (room != 0) native_network_screen_slot(*context, room, 4, out);
+    }
+};
+
+void BM_LanHostRoomFrameSixPlayers(benchmark::State& state) {
+    static RoomBench* b = new RoomBench();
+    if (b->room == 0) {
+        state.SkipWithError(native_network_stats().last_fault.c_str());
+        return;
+    }
+    const std::uint32_t faults = native_network_stats().faults;
+    std::uint64_t frames = 0;
+    double us = 0.0;
+    u32 out = 0;
+    for (auto _ : state) {
+        native_frontend_lists(*b->context).glyphs.clear();
+        native_frontend_lists(*b->context).images.clear();
+        native_frontend_lists(*b->context).icons.clear();
+        const auto start = std::chrono::steady_clock::now();
+        native_network_screen_slot(*b->context, b->room, 8, out);
+        native_network_screen_slot(*b->context, b->room, 12, out);
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++frames;
+    }
+    const double per = frames != 0 ? us / static_cast<double>(frames) : 0.0;
+    state.counters["us_per_frame"] = per;
+    state.counters["frame_share_60hz"] = per / 16667.0;
+    if (native_network_stats().faults != faults) state.SkipWithError(native_network_stats().last_fault.c_str());
+}
+BENCHMARK(BM_LanHostRoomFrameSixPlayers);
+
+}  // namespace

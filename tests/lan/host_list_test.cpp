@@ -1,0 +1,294 @@
+// The host list screen driven as the frontend drives it: made by its
+// factory, then its slots (init, control, display, suspend, delete) over
+// host records in network memory. The input query of a test's screen
+// answers the word 8 bytes before its class table (0x523D50), the action a
+// case gives it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/guest_string.h"
+#include "screen_rig.h"
+
+namespace {
+
+using namespace lan_test;
+using velora::platform::native_network_screen_create;
+using velora::platform::native_network_screen_slot;
+using velora::platform::native_network_stats;
+using u8 = std::uint8_t;
+
+constexpr u32 kState = 8696;
+constexpr u32 kRefill = 8701;
+constexpr u32 kHostList = 7552;
+constexpr u32 kMenuFlag = 0x84AA00;
+constexpr u32 kNone = 12;  // an action code the screen ignores
+enum : u32 { kDecide = 0, kCancel = 1, kUp = 2, kDown = 4, kSearch = 7 };
+
+struct HostListRig : ScreenRig {
+    u32 screen = 0;
+    u32 table = 0;
+
+    explicit HostListRig(u32 hosts = 0) {
+        for (u32 i = 0; i < hosts; ++i) host(i, ("host" + std::to_string(i)).c_str(), 1 + i, 4, i % 4, i, 0, 1, 0);
+        m.put32(kHostCount, hosts);
+        m.put8(kMenuFlag, 0);
+        screen = native_network_screen_create(context(), 0x441690);
+        EXPECT_NE(screen, 0u) << native_network_stats().last_fault;
+        table = block(64) + 8;
+        for (u32 i = 0; i < 11; ++i) m.put32(table + 4 * i, m.u32(0x5C97FC + 4 * i));
+        m.put32(table + 20, 0x523D50);
+    }
+    u32 slot(u32 number) {
+        u32 out = 0xCDCDCDCD;
+        EXPECT_EQ(native_network_screen_slot(context(), screen, number, out), 1u) << native_network_stats().last_fault;
+        return out;
+    }
+    u32 open() {
+        const u32 answer = slot(4);
+        m.put32(screen, table);
+        return answer;
+    }
+    u32 control(u32 action) {
+        m.put32(table - 8, action);
+        return slot(8);
+    }
+    u32 state() { return m.u32(screen + kState); }
+    u32 rows() { return m.u32(screen + kHostList + 4); }
+    // Controls with no action until the screen leaves `from` (at most 200 frames).
+    void run_out_of(u32 from) {
+        for (u32 i = 0; i < 200 && state() == from; ++i) control(kNone);
+    }
+};
+
+TEST(LanHostList, OpensAndBrowses) {
+    HostListRig r;
+    EXPECT_EQ(r.m.u32(r.screen + 8), 11u);
+    EXPECT_EQ(r.open(), 1u);
+    EXPECT_EQ(r.m.u32(r.screen + 4), 83u);
+    EXPECT_EQ(r.state(), 0u);
+    // Without hosts the list still has one row.
+    EXPECT_EQ(r.rows(), 1u);
+    r.run_out_of(0);
+    EXPECT_EQ(r.state(), 1u);
+    r.slot(12);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The fill: one row per host, one row (UI text 495) without hosts, and no
+// more rows than the search's 25 records however large the count word.
+TEST(LanHostList, FillRows) {
+    struct Case {
+        std::int32_t count;
+        u32 rows;
+    };
+    const Case cases[] = {{0, 1}, {1, 1}, {3, 3}, {-4, 1}, {25, 25}, {40, 25}};
+    HostListRig r;
+    for (u32 i = 0; i < 25; ++i) r.host(i, "h", 1, 4, 0, 0);
+    for (const Case& c : cases) {
+        r.m.put32(kHostCount, static_cast<u32>(c.count));
+        EXPECT_EQ(invoke(0x4C6860, r.screen).second, c.rows) << c.count;
+        EXPECT_EQ(r.rows(), c.rows) << c.count;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Without hosts and with the LAN menu's flag set, decide leaves at once;
+// the result 2 is answered exactly once.
+TEST(LanHostList, DecideWithoutHostsLeavesWhenTheFlagIsSet) {
+    HostListRig r;
+    r.open();
+    r.run_out_of(0);
+    r.m.put8(kMenuFlag, 1);
+    EXPECT_EQ(r.control(kDecide), 0u);
+    EXPECT_EQ(r.state(), 5u);
+    r.run_out_of(5);
+    EXPECT_EQ(r.state(), 6u);
+    std::vector<u32> answers;
+    for (u32 i = 0; i < 3; ++i) answers.push_back(r.control(kNone));
+    EXPECT_EQ(answers, (std::vector<u32>{2, 0, 0}));
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Cancel leaves the same way.
+TEST(LanHostList, CancelLeaves) {
+    HostListRig r(2);
+    r.open();
+    r.run_out_of(0);
+    r.control(kCancel);
+    EXPECT_EQ(r.state(), 5u);
+    r.run_out_of(5);
+    EXPECT_EQ(r.control(kNone), 2u);
+    EXPECT_EQ(r.control(kNone), 0u);
+}
+
+// Without hosts and the flag clear, decide asks in a dialog; its second
+// answer and cancel go back to browsing.
+TEST(LanHostList, DialogWithoutHosts) {
+    HostListRig r;
+    r.open();
+    r.run_out_of(0);
+    r.control(kDecide);
+    EXPECT_EQ(r.state(), 2u);
+    r.control(kNone);
+    EXPECT_EQ(r.state(), 3u);
+    r.slot(12);
+    r.control(kDown);
+    EXPECT_EQ(r.m.i32(r.screen + 7492), 1);
+    r.control(kDecide);
+    EXPECT_EQ(r.state(), 4u);
+    r.control(kNone);
+    EXPECT_EQ(r.state(), 1u);
+    r.control(kDecide);
+    r.control(kNone);
+    EXPECT_EQ(r.state(), 3u);
+    r.control(kCancel);
+    EXPECT_EQ(r.state(), 4u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// A new search keeps the old rows until the lobby state word leaves 23;
+// the next browsing frame then rebuilds the list once.
+TEST(LanHostList, RefillAfterTheSearch) {
+    HostListRig r(1);
+    // The owner's word +8 chooses the lobby's search call; 2 asks none of
+    // the lobby here.
+    const u32 kind = r.m.u32(0xEF00000 + 8);
+    r.m.put32(0xEF00000 + 8, 2);
+    r.open();
+    r.run_out_of(0);
+    EXPECT_EQ(r.rows(), 1u);
+    r.control(kSearch);
+    EXPECT_EQ(r.m.u32(kLobbyState), 23u);
+    EXPECT_EQ(r.m.u8(r.screen + kRefill), 1u);
+    r.host(1, "late", 2, 4, 1, 1);
+    r.host(2, "later", 2, 4, 1, 1);
+    r.m.put32(kHostCount, 3);
+    r.m.put32(kLobbyState, 23);
+    r.control(kNone);
+    EXPECT_EQ(r.rows(), 1u);
+    r.m.put32(kLobbyState, 0);
+    r.control(kNone);
+    EXPECT_EQ(r.rows(), 3u);
+    EXPECT_EQ(r.m.u8(r.screen + kRefill), 0u);
+    r.m.put32(0xEF00000 + 8, kind);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The settings of the host under the cursor: the words change (and the
+// changed byte is set) only when the host differs; the labels show them.
+TEST(LanHostList, SettingsOfTheHostUnderTheCursor) {
+    HostListRig r(2);
+    r.host(0, "first", 3, 4, 1, 2, 1, 0, 1);
+    r.host(1, "second", 2, 6, 2, 3, 0, 1, 0);
+    r.open();
+    r.run_out_of(0);
+    r.control(kNone);
+    const std::vector<std::string> first = {"T100", "T110", "T212", "T214", "T221", "3/6"};
+    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(r.label(r.screen, i), first[i]) << i;
+    EXPECT_EQ(invoke(0x4C6700, r.screen).second, 0u);
+    EXPECT_EQ(r.m.u8(r.screen + scr::kChanged), 0u);
+    // Up wraps to the last host; the next frame shows its settings.
+    r.control(kUp);
+    EXPECT_EQ(r.m.u32(r.screen + kHostList), 1u);
+    r.control(kNone);
+    const std::vector<std::string> second = {"T101", "T193", "T211", "T215", "T220", "2/8"};
+    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(r.label(r.screen, i), second[i]) << i;
+    // The changed byte: set by a different host, clear for the same one.
+    invoke(0x4C6700, r.screen);
+    EXPECT_EQ(r.m.u8(r.screen + scr::kChanged), 0u);
+    r.m.put32(r.screen + kHostList, 0);
+    invoke(0x4C6700, r.screen);
+    EXPECT_EQ(r.m.u8(r.screen + scr::kChanged), 1u);
+    EXPECT_EQ(r.m.u32(r.screen + scr::kPlayerLimit), 3u);
+    r.m.put32(r.screen + kHostList, 1);
+    // Down moves only while a session exists.
+    r.control(kDown);
+    EXPECT_EQ(r.m.u32(r.screen + kHostList), 1u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Decide with hosts asks the lobby to join the host under the cursor and
+// names the guest room as the next screen; the screen's own state stays.
+TEST(LanHostList, DecideWithHostsJoins) {
+    HostListRig r(3);
+    r.open();
+    r.run_out_of(0);
+    // A current session whose operations do nothing here: the join's call.
+    const u32 table = r.block(32);
+    for (u32 k = 0; k < 8; ++k) r.m.put32(table + 4 * k, 0x49A650);
+    const u32 session = r.block(64);
+    r.m.put32(session, table);
+    r.m.put32(lan::kSessionWord, session);
+    r.control(kDown);
+    r.control(kDown);
+    EXPECT_EQ(r.m.u32(r.screen + kHostList), 2u);
+    r.m.put32(0x659934, 0xFFFFFFFF);
+    EXPECT_EQ(r.control(kDecide), 0u);
+    EXPECT_EQ(r.m.u32(0x659934), 2u);
+    EXPECT_EQ(r.m.u32(kLobbyState), 22u);
+    EXPECT_EQ(r.m.u32(r.screen + 4), 13u);
+    EXPECT_EQ(r.state(), 1u);
+    EXPECT_EQ(r.control(kNone), 0u);
+    r.m.put32(lan::kSessionWord, 0);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The dialog's first answer opens a game: the LAN session becomes current,
+// and the screen leaves with the result 2.
+TEST(LanHostList, DialogOpensAGame) {
+    HostListRig r;
+    r.open();
+    r.run_out_of(0);
+    r.control(kDecide);
+    r.control(kNone);
+    ASSERT_EQ(r.state(), 3u);
+    EXPECT_EQ(r.control(kDecide), 0u);
+    EXPECT_EQ(r.m.u32(kLobbyState), 22u);
+    EXPECT_EQ(r.m.u32(lan::kSessionWord), 0x98A650u);
+    EXPECT_EQ(r.state(), 5u);
+    r.run_out_of(5);
+    EXPECT_EQ(r.control(kNone), 2u);
+    r.m.put32(lan::kSessionWord, 0);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// A host's race kind from another copy that names no text of the table
+// leaves that label empty; nothing is counted as a fault.
+TEST(LanHostList, AHostsUnknownKindShowsAnEmptyLabel) {
+    HostListRig r(1);
+    r.host(0, "odd", 1, 4, 40, 0);
+    r.open();
+    r.run_out_of(0);
+    r.control(kNone);
+    EXPECT_EQ(r.label(r.screen, 0), "T139");
+    std::vector<std::vector<std::uint16_t>> strings(130);
+    for (std::size_t i = 0; i < strings.size(); ++i) strings[i] = {'S'};
+    velora::platform::FrontendTextTable short_table;
+    const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
+    ASSERT_TRUE(short_table.parse(file.data(), file.size()));
+    context().session.text_table = &short_table;
+    r.m.put8(r.screen + scr::kChanged, 1);
+    r.m.put32(r.screen + scr::kKind, 0);
+    r.control(kNone);
+    context().session.text_table = &r.screens.texts;
+    EXPECT_EQ(r.label(r.screen, 0), "");
+    EXPECT_EQ(r.label(r.screen, 1), "S");
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanHostList, SuspendAndDelete) {
+    HostListRig r(1);
+    r.open();
+    r.run_out_of(0);
+    r.m.put8(kMenuFlag, 1);
+    r.slot(16);
+    EXPECT_EQ(r.m.u8(kMenuFlag), 0u);
+    r.volumes.clear();
+    EXPECT_EQ(r.slot(0), r.screen);
+    EXPECT_EQ(r.volumes, (std::vector<float>{1.0f}));
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+}  // namespace

@@ -1,0 +1,270 @@
+// The host room and the guest room driven as the frontend drives them: made
+// by their factories, then init, control, display and suspend over a
+// session whose players sit at their game addresses. A test's room answers
+// its input query with the word 8 bytes before its class table (0x523D50).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/guest_string.h"
+#include "screen_rig.h"
+
+namespace {
+
+using namespace lan_test;
+using velora::platform::native_network_screen_create;
+using velora::platform::native_network_screen_slot;
+using velora::platform::native_network_stats;
+using u8 = std::uint8_t;
+
+constexpr u32 kNone = 12;
+enum : u32 { kDecide = 0, kCancel = 1, kUp = 2, kBack = 3, kDown = 4, kForward = 5 };
+constexpr u32 kHostCursor = 6788;
+constexpr u32 kPanelOpen = 12740;
+constexpr u32 kRefusal = 0x68DC70;
+constexpr u32 kRowMirror = 0x659940;
+
+struct RoomRig : ScreenRig {
+    std::vector<u32> players;
+    u32 screen = 0;
+    u32 table = 0;
+
+    // `count` players (the first is the host), each named "racer<k>" in
+    // state `state`; the own player is `own`.
+    RoomRig(bool host, u32 count, u32 own, u32 state = 1) {
+        for (u32 k = 0; k < count; ++k) {
+            const u32 p = make_player(k, static_cast<std::uint16_t>(4 * (k + 1)),
+                                      ("10.0.0." + std::to_string(2 + k)).c_str(), state);
+            const std::string who = "racer" + std::to_string(k);
+            std::memcpy(m.at(p + 32, 16, true), who.c_str(), who.size() + 1);
+            m.put32(p + 148, 3 + k);
+            m.put32(p + 152, 1);
+            players.push_back(p);
+        }
+        if (count != 0) make_session(players, players[own], players[0], host);
+        screen = native_network_screen_create(context(), host ? 0x4416F0 : 0x441750);
+        EXPECT_NE(screen, 0u) << native_network_stats().last_fault;
+        table = block(64) + 8;
+        const u32 image_table = host ? 0x5C9920 : 0x5C9A28;
+        for (u32 i = 0; i < 11; ++i) m.put32(table + 4 * i, m.u32(image_table + 4 * i));
+        m.put32(table + 20, 0x523D50);
+    }
+    u32 slot(u32 number) {
+        u32 out = 0xCDCDCDCD;
+        EXPECT_EQ(native_network_screen_slot(context(), screen, number, out), 1u) << native_network_stats().last_fault;
+        return out;
+    }
+    void open() {
+        EXPECT_EQ(slot(4), 1u);
+        m.put32(screen, table);
+        // Past the opening animation.
+        for (u32 i = 0; i < 200 && n.call(0x4652E0, {}, screen + scr::kImage) == 0; ++i) control(kNone);
+    }
+    u32 control(u32 action) {
+        m.put32(table - 8, action);
+        return slot(8);
+    }
+    u32 commands() { return m.u8(screen + scr::kListFocus); }
+    // Down to the command list, then forward to command `c`.
+    void to_command(u32 c) {
+        for (u32 i = 0; i < 8 && commands() == 0; ++i) control(kDown);
+        for (u32 i = 0; i < c; ++i) control(kForward);
+        EXPECT_EQ(m.u32(screen + scr::kList), c);
+    }
+};
+
+TEST(LanRooms, Pulse) {
+    struct Case {
+        float timer;
+        u32 colour;
+    };
+    const Case cases[] = {{0.0f, 0x80FF4040}, {16.0f, 0x40BF4040}, {32.0f, 0x007F4040}, {48.5f, 0x40BF4040},
+                          {64.0f, 0x80FF4040}};
+    for (const Case& c : cases) EXPECT_EQ(lan::room_pulse(c.timer), c.colour) << c.timer;
+}
+
+// The start rule over the players other than the local one: the local
+// player's own state never counts.
+TEST(LanRooms, StartRule) {
+    struct Case {
+        std::vector<u32> states;
+        u32 own;
+        u32 answer, text;
+    };
+    const Case cases[] = {
+        {{1}, 0, 0, 502},       {{1, 2}, 0, 0, 501},    {{1, 4}, 0, 0, 500},    {{1, 2, 6}, 0, 0, 500},
+        {{1, 7}, 0, 1, 0},      {{4, 1}, 0, 1, 0},      {{2, 1}, 0, 1, 0},      {{1, 2}, 1, 1, 0},
+    };
+    for (const Case& c : cases) {
+        RoomRig r(true, static_cast<u32>(c.states.size()), c.own);
+        for (std::size_t i = 0; i < c.states.size(); ++i) r.m.put32(r.players[i] + 8, c.states[i]);
+        r.m.put32(kRefusal, 0);
+        EXPECT_EQ(invoke(0x4C74C0, 0).second, c.answer) << c.states.size() << " " << c.own;
+        EXPECT_EQ(r.m.u32(kRefusal), c.text) << c.states.size() << " " << c.own;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The host's start with one player opens the notice panel; with another
+// player still joining it is refused (text 501, state word 19, answer 4).
+TEST(LanRooms, HostStart) {
+    {
+        RoomRig r(true, 1, 0);
+        r.open();
+        r.to_command(3);
+        EXPECT_EQ(r.control(kDecide), 0u);
+        EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), 1u);
+        r.slot(12);
+    }
+    struct Case {
+        u32 other;
+        u32 text;
+    };
+    for (const Case c : {Case{2, 501}, Case{4, 500}}) {
+        RoomRig r(true, 2, 0);
+        r.m.put32(r.players[1] + 8, c.other);
+        r.open();
+        r.to_command(3);
+        EXPECT_EQ(r.control(kDecide), 4u);
+        EXPECT_EQ(r.m.u32(r.screen + 4), 19u);
+        EXPECT_EQ(r.m.u32(kRefusal), c.text);
+        EXPECT_EQ(r.m.u8(r.screen + kPanelOpen), 0u);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Down on the last row enters the command list; up returns to the rows
+// without moving the row cursor. A player leaving moves the cursor up to
+// the new last row.
+TEST(LanRooms, CursorAndCommandMode) {
+    RoomRig r(true, 3, 0);
+    r.open();
+    r.control(kDown);
+    r.control(kDown);
+    EXPECT_EQ(r.m.u32(r.screen + kHostCursor), 2u);
+    EXPECT_EQ(r.m.u32(kRowMirror), 2u);
+    EXPECT_EQ(r.commands(), 0u);
+    r.control(kDown);
+    EXPECT_EQ(r.commands(), 1u);
+    r.control(kForward);
+    EXPECT_EQ(r.m.u32(r.screen + scr::kList), 1u);
+    r.control(kBack);
+    EXPECT_EQ(r.m.u32(r.screen + scr::kList), 0u);
+    r.control(kUp);
+    EXPECT_EQ(r.commands(), 0u);
+    EXPECT_EQ(r.m.u32(r.screen + kHostCursor), 2u);
+    r.m.put32(r.session + 20, 2);
+    r.control(kNone);
+    EXPECT_EQ(r.m.u32(r.screen + kHostCursor), 1u);
+    EXPECT_EQ(r.m.u32(kRowMirror), 1u);
+    // Once the session is gone the cursor is no longer clamped.
+    r.m.put32(r.screen + kHostCursor, 5);
+    r.m.put32(lan::kSessionWord, 0);
+    r.control(kNone);
+    EXPECT_EQ(r.m.u32(r.screen + kHostCursor), 5u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Decide on a row asks for that player (state word 34, result 4 once).
+TEST(LanRooms, DecideOnARow) {
+    RoomRig r(true, 2, 0);
+    r.open();
+    r.control(kDown);
+    EXPECT_EQ(r.control(kDecide), 0u);
+    EXPECT_EQ(r.m.u32(r.screen + 4), 34u);
+    EXPECT_EQ(r.m.u32(kRowMirror), 1u);
+    EXPECT_EQ(r.control(kNone), 4u);
+    EXPECT_EQ(r.control(kNone), 0u);
+}
+
+// Player rows draw with every picture the frontend refuses left empty: a
+// car number far outside the banks counts no fault.
+TEST(LanRooms, RowsDrawWithOddCars) {
+    RoomRig r(true, 3, 0);
+    r.m.put32(r.players[1] + 148, 200);
+    r.m.put32(r.players[2] + 156, 0xFFFFFF);
+    r.m.put32(r.players[2] + 12, 1);
+    r.open();
+    for (u32 i = 0; i < 3; ++i) {
+        r.control(kNone);
+        r.slot(12);
+    }
+    EXPECT_EQ(invoke(0x4C7F30, r.screen).second, 3u);
+    EXPECT_EQ(velora::platform::guest_string(r.m, r.screen + 5948 + 140 * 1 + 0x24), "racer1");
+    // Row 0 is the cursor's row: its name is drawn highlighted; row 2's
+    // player is highlighted by itself.
+    EXPECT_EQ(r.m.u32(r.screen + 5948 + 136), 0xFF3F474Au);
+    EXPECT_EQ(r.m.u32(r.screen + 5948 + 140 + 136), 0xFFFFFFFFu);
+    EXPECT_EQ(r.m.u32(r.screen + 5948 + 280 + 136), 0xFF3F474Au);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// A banned room name is cleared before the host room is shown.
+TEST(LanRooms, BannedRoomNameCleared) {
+    RoomRig r(true, 1, 0);
+    const u32 map = r.block(224);
+    for (u32 b = 32; b < 256; ++b) r.m.put8(map + b - 32, static_cast<u8>(b));
+    r.m.put32(0x659928, map);
+    const u32 words = r.block(16);
+    const u32 word = r.block(16);
+    const char coded[] = {'c' + 1, 'a' + 1, 't' + 1, 0};
+    std::memcpy(r.m.at(word, 4, true), coded, 4);
+    r.m.put32(words, word);
+    r.m.put32(0x659890, words);
+    const std::string name = "tomcat";
+    for (u32 i = 0; i < 16; ++i) r.m.put8(0x65A7B8 + i, i < name.size() ? static_cast<u8>(name[i]) : 0);
+    r.open();
+    EXPECT_EQ(velora::platform::guest_string(r.m, 0x65A7B8), "");
+    EXPECT_EQ(velora::platform::guest_string(r.m, 0x84B3A0), "");
+    r.m.put32(0x659890, 0);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanRooms, GuestRoom) {
+    RoomRig r(false, 2, 1);
+    r.open();
+    EXPECT_EQ(r.m.u32(r.screen + 8), 13u);
+    r.control(kDown);
+    EXPECT_EQ(r.m.u32(r.screen + 1388), 1u);
+    r.control(kDown);
+    EXPECT_EQ(r.commands(), 1u);
+    EXPECT_EQ(r.control(kDecide), 4u);
+    EXPECT_EQ(r.m.u32(r.screen + 4), 25u);
+    r.control(kForward);
+    EXPECT_EQ(r.control(kDecide), 4u);
+    EXPECT_EQ(r.m.u32(r.screen + 4), 17u);
+    r.slot(12);
+    r.slot(16);
+    EXPECT_EQ(r.slot(0), r.screen);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+}  // namespace
+
+#include "support/lan_screen_harness.h"
+
+namespace {
+
+// Host and player records of every kind of byte through the fuzz target's
+// harness: host settings far past the text table, cars, colours and frames
+// outside the banks, names without an end; nothing raises and the scratch
+// stack is given back.
+TEST(LanScreensHarness, RemoteRecordsNeverFault) {
+    velora::test_support::LanScreenHarness harness;
+    std::vector<std::vector<std::uint8_t>> inputs;
+    for (std::uint32_t flags = 0; flags < 30; ++flags) {
+        std::vector<std::uint8_t> in = {static_cast<std::uint8_t>(flags)};
+        for (int i = 0; i < 900; ++i) in.push_back(static_cast<std::uint8_t>((i * 53 + flags * 7) % 256));
+        inputs.push_back(in);
+        std::vector<std::uint8_t> ones = {static_cast<std::uint8_t>(flags)};
+        ones.resize(900, 0xFF);
+        inputs.push_back(ones);
+        inputs.push_back({static_cast<std::uint8_t>(flags)});
+    }
+    for (const std::vector<std::uint8_t>& in : inputs)
+        EXPECT_TRUE(harness.run(in.data(), in.size())) << int(in[0]) << " size " << in.size() << ": " << harness.failure;
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+}  // namespace

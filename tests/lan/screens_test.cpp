@@ -1,0 +1,365 @@
+// The network screen base: the music volume while a LAN screen is open, the
+// setting words and their labels, the preview picture by race kind, and the
+// LAN setup's course and car lists with the check that keeps the chosen
+// course and car valid.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/guest_string.h"
+#include "screen_rig.h"
+
+namespace {
+
+using namespace lan_test;
+using velora::platform::native_network_stats;
+using velora::platform::PcRaceMemory;
+using u8 = std::uint8_t;
+
+constexpr u32 kCourseKinds = 0x5E3104;
+constexpr u32 kCourseList = 0x84B800;
+constexpr u32 kCourseCount = 0x84B878;
+constexpr u32 kCarList = 0x84B880;
+constexpr u32 kCarCount = 0x84B8F8;
+constexpr u32 kChosenCourse = 0x655B59;
+constexpr u32 kChosenCar = 0x655B5A;
+constexpr u32 kUnlocks = 0x68EAC8;
+constexpr u32 kProfileUnlocks = 0x7C2408;
+constexpr u32 kCourseRows = 0x632E8C;
+
+std::vector<u32> words(PcRaceMemory& m, u32 list, u32 count) {
+    std::vector<u32> out;
+    for (u32 i = 0; i < m.u32(count); ++i) out.push_back(m.u32(list + 4 * i));
+    return out;
+}
+
+// Opening sets the music from the profile's level times the open factor
+// (0.5 in the image), closing with the closing factor (0.25); a level above
+// 10 is stored back as 0.
+TEST(LanScreenBase, MusicVolumeByLevel) {
+    struct Case {
+        u32 level, stored;
+        float open, closed;
+    };
+    const Case cases[] = {{4, 4, 2.0f, 1.0f}, {10, 10, 5.0f, 2.5f}, {12, 0, 0.0f, 0.0f}, {0, 0, 0.0f, 0.0f}};
+    ScreenRig r;
+    for (const Case& c : cases) {
+        r.volumes.clear();
+        r.m.put32(kMusicLevel, c.level);
+        const u32 screen = r.base();
+        EXPECT_EQ(r.m.u32(kMusicLevel), c.stored) << c.level;
+        EXPECT_EQ(r.m.u32(screen), 0x5CED04u);
+        r.n.screen_free_4ee850(screen);
+        EXPECT_EQ(r.m.u32(screen), 0x5C18C8u);
+        EXPECT_EQ(r.volumes, (std::vector<float>{c.open, c.closed})) << c.level;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// A screen class whose settings slot is the base's take-over, so that the
+// refresh runs it first.
+u32 base_screen(ScreenRig& r) {
+    const u32 screen = r.base();
+    const u32 table = r.block(48);
+    r.m.put32(table + 32, 0x4EDF00);
+    r.m.put32(screen, table);
+    return screen;
+}
+
+TEST(LanScreenBase, TakeOverMarksChanges) {
+    ScreenRig r;
+    const u32 screen = base_screen(r);
+    r.n.labels_4ee2e0(screen);
+    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 1u);
+    for (u32 i = 0; i < 7; ++i) EXPECT_EQ(r.m.i32(screen + scr::kWords + 4 * i), -2);
+    // A record of zeros still differs from the -2 the set-up leaves.
+    r.n.settings_4edf00(screen);
+    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 1u);
+    r.n.settings_4edf00(screen);
+    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 0u);
+    // Each record byte feeds its word sign-extended; the session's player
+    // count is a change of its own.
+    struct Case {
+        u32 byte, word;
+        u8 value;
+        std::int32_t stored;
+    };
+    const Case cases[] = {{4, scr::kKind, 2, 2},           {5, scr::kChoice, 0xFF, -1}, {8, scr::kOption8, 1, 1},
+                          {9, scr::kOption9, 1, 1},        {11, scr::kOption11, 3, 3},  {13, scr::kPlayerLimit, 6, 6}};
+    for (const Case& c : cases) {
+        r.m.put8(kSetup + c.byte, c.value);
+        r.n.settings_4edf00(screen);
+        EXPECT_EQ(r.m.u8(screen + scr::kChanged), 1u) << c.byte;
+        EXPECT_EQ(r.m.i32(screen + c.word), c.stored) << c.byte;
+    }
+    r.n.settings_4edf00(screen);
+    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 0u);
+    RaceRig players(3, 1, false);
+    r.n.settings_4edf00(screen);
+    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 1u);
+    EXPECT_EQ(r.m.u32(screen + scr::kPlayers), 3u);
+}
+
+TEST(LanScreenBase, SettingTexts) {
+    struct Case {
+        u32 kind, choice, o8, o9, o11, limit, seventh;
+        u32 texts[7];
+    };
+    const Case cases[] = {
+        {0, 1, 0, 1, 2, 6, 9, {99, 106, 211, 215, 222, 6, 9}},
+        {1, 4, 1, 0, 0, 4, 0, {100, 112, 212, 214, 220, 4, 0}},
+        {2, 3, 0, 0, 1, 2, 0, {101, 193, 211, 214, 221, 2, 0}},
+        {3, 2, 0, 0, 0, 8, 0, {102, 197, 211, 214, 220, 8, 0}},
+        {5, 7, 0, 0, 0, 3, 0, {104, 7, 211, 214, 220, 3, 0}},
+    };
+    ScreenRig r;
+    const u32 screen = r.base();
+    for (const Case& c : cases) {
+        const u32 values[7] = {c.kind, c.choice, c.o8, c.o9, c.o11, c.limit, c.seventh};
+        for (u32 i = 0; i < 7; ++i) r.m.put32(screen + scr::kWords + 4 * i, values[i]);
+        for (u32 i = 0; i < 7; ++i) {
+            EXPECT_EQ(r.n.setting_text_4ede20(screen, i), c.texts[i]) << c.kind << " " << i;
+            // The dispatch takes the setting number's low byte.
+            EXPECT_EQ(invoke(0x4EDE20, screen, {0x100 + i}).second, c.texts[i]);
+        }
+    }
+}
+
+// The labels show the setting texts and the player read-out: the limit
+// alone without a session, count/limit with one, limit/seventh when forced.
+TEST(LanScreenBase, LabelRefresh) {
+    ScreenRig r;
+    const u32 screen = base_screen(r);
+    r.n.labels_4ee2e0(screen);
+    for (u32 i = 0; i < 7; ++i) {
+        EXPECT_EQ(r.m.u32(scr::label(screen, i)), 1u);
+        EXPECT_EQ(r.m.i32(scr::label(screen, i) + 8), static_cast<std::int32_t>(240 + 20 * i));
+        EXPECT_EQ(r.m.u32(scr::label(screen, i) + 4), 467u);
+    }
+    const u8 record[] = {1, 2, 1, 0, 1};  // kind, choice, bytes 8, 9, 11
+    const u32 at[] = {4, 5, 8, 9, 11};
+    for (u32 i = 0; i < 5; ++i) r.m.put8(kSetup + at[i], record[i]);
+    r.m.put8(kSetup + 13, 6);
+    r.n.labels_refresh_4edfc0(screen, false);
+    const std::vector<std::string> expected = {"T100", "T110", "T212", "T214", "T221", "6"};
+    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(r.label(screen, i), expected[i]) << i;
+    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 0u);
+    // Nothing changed: the labels keep their texts.
+    r.m.put32(screen + scr::kLabelBase + 0x24, 0x58);
+    r.n.labels_refresh_4edfc0(screen, false);
+    EXPECT_EQ(r.m.u8(scr::label(screen, 0) + 0x24), 0x58u);
+    RaceRig players(3, 1, false);
+    r.n.labels_refresh_4edfc0(screen, false);
+    EXPECT_EQ(r.label(screen, 5), "3/6");
+    r.m.put32(screen + scr::kSeventh, 8);
+    r.m.put8(screen + scr::kChanged, 1);
+    const u32 table = r.m.u32(screen);
+    r.m.put32(table + 32, 0x47F110);  // a settings slot that changes nothing
+    r.n.labels_refresh_4edfc0(screen, true);
+    EXPECT_EQ(r.label(screen, 5), "6/8");
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// A setting byte from another copy may name a text the installation
+// lacks: that label shows nothing, the others their texts, and nothing is
+// counted as a fault.
+TEST(LanScreenBase, AMissingSettingTextLeavesItsLabelEmpty) {
+    ScreenRig r;
+    std::vector<std::vector<std::uint16_t>> strings(130);
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const std::string t = "S" + std::to_string(i);
+        strings[i].assign(t.begin(), t.end());
+    }
+    velora::platform::FrontendTextTable short_table;
+    const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
+    ASSERT_TRUE(short_table.parse(file.data(), file.size()));
+    context().session.text_table = &short_table;
+    const u32 screen = base_screen(r);
+    r.n.labels_4ee2e0(screen);
+    for (u32 i = 0; i < 7; ++i) r.m.put8(scr::label(screen, i) + 0x24, 'x');
+    r.m.put8(kSetup + 4, 40);  // kind 40: text 139, past the table
+    r.m.put8(kSetup + 5, 7);   // no choice base for kind 40: text 7
+    r.m.put8(kSetup + 13, 4);
+    r.n.labels_refresh_4edfc0(screen, false);
+    const std::vector<std::string> expected = {"", "S7", "", "", "", "4"};
+    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(r.label(screen, i), expected[i]) << i;
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    context().session.text_table = &r.screens.texts;
+}
+
+TEST(LanScreenBase, PreviewFrameByKind) {
+    struct Case {
+        std::int32_t kind, choice;
+        u32 frame;
+    };
+    const Case cases[] = {{0, 0, 63}, {0, 1, 64}, {0, 2, 0},  {1, 0, 10}, {1, 5, 29},  {1, 19, 56}, {1, 20, 0},
+                          {1, -1, 0}, {2, 0, 13}, {2, 3, 45}, {2, 4, 0},  {3, 2, 62},  {3, 3, 0},   {4, 0, 0}};
+    ScreenRig r;
+    const u32 screen = r.base();
+    r.n.labels_4ee2e0(screen);
+    for (const Case& c : cases) {
+        r.m.put32(screen + scr::kKind, static_cast<u32>(c.kind));
+        r.m.put32(screen + scr::kChoice, static_cast<u32>(c.choice));
+        r.n.screen_draw_4ee090(screen);
+        EXPECT_EQ(r.m.u32(screen + scr::kPreview + 0x0C), c.frame) << c.kind << " " << c.choice;
+        EXPECT_EQ(r.m.u32(screen + scr::kPreview + 0x10), c.frame) << c.kind << " " << c.choice;
+        // The picture is asked for again every frame while it has no handle.
+        r.n.call(0x465250, {}, screen + scr::kPreview);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// The synthetic image's course kinds are c + 3 for courses 0 to 14 and
+// none of kinds 14 to 18 for the rest: course 11 is of kind 14, 12 and 13 of
+// kinds 15 and 16, 14 of kind 17.
+// Mask bits: course 0 bit 4, 11 bit 14, 15 bit 5, 16 bit 1.
+TEST(LanSetupChoices, CourseLists) {
+    ScreenRig r;
+    for (u32 c = 0; c < 15; ++c) ASSERT_EQ(r.m.u32(kCourseKinds + 4 * c), c + 3) << c;
+    for (u32 c = 15; c < 30; ++c) {
+        const u32 kind = r.m.u32(kCourseKinds + 4 * c);
+        ASSERT_TRUE(kind < 14 || kind > 18) << c;
+    }
+    std::vector<u32> second_half;
+    for (u32 c = 15; c < 30; ++c) second_half.push_back(c);
+    struct Case {
+        u8 group, fixed;
+        u32 mask;
+        std::vector<u32> courses;
+    };
+    const Case cases[] = {
+        {0, 0, 0, {1, 4}},
+        {0, 0, (1u << 4) | (1u << 14), {0, 1, 4, 11}},
+        {5, 0, 0, {1, 4}},
+        {1, 0, 0xFFFFFFFF, {11}},
+        {1, 0, 0, {}},
+        {2, 0, 0xFFFFFFFF, {12, 13}},
+        {3, 0, 0xFFFFFFFF, {14}},
+        {4, 0, 0xFFFFFFFF, second_half},
+        {4, 0, (1u << 5) | (1u << 1) | (1u << 4), {15, 16}},
+        {4, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {1, 1, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+    };
+    for (const Case& c : cases) {
+        r.m.put8(kSetup + 7, c.group);
+        r.m.put8(kSetup + 8, c.fixed);
+        r.m.put32(kSetup + 16, c.mask);
+        r.m.put32(kCourseCount, 77);
+        EXPECT_EQ(invoke(0x4EE720, 0).second, 0u);
+        EXPECT_EQ(words(r.m, kCourseList, kCourseCount), c.courses) << int{c.group} << " " << c.mask;
+        for (u32 course = 0; course < 32; ++course) {
+            bool listed = false;
+            for (u32 x : c.courses) listed = listed || x == course;
+            if (c.fixed == 0) EXPECT_EQ(invoke(0x4EE390, 0, {course}).second, listed ? 1u : 0u) << course;
+        }
+    }
+}
+
+// Unlock entries: 0xFFFF always, 0xFFFE never, else a bit of the active
+// profile's unlock bytes; the car test reads the course's row.
+TEST(LanSetupChoices, UnlockTest) {
+    ScreenRig r;
+    r.m.put16(kUnlocks + 16 * 3 + 0, 0xFFFF);
+    r.m.put16(kUnlocks + 16 * 3 + 2, 0xFFFE);
+    r.m.put16(kUnlocks + 16 * 3 + 4, 13);  // byte 1, bit 5
+    r.m.put16(kUnlocks + 16 * 3 + 6, 2);
+    for (u32 i = 0; i < 4; ++i) r.m.put8(kProfileUnlocks + i, 0);
+    r.m.put8(kProfileUnlocks + 1, 1u << 5);
+    r.m.put8(kProfileUnlocks + 0, 0xFF & ~(1u << 2));
+    struct Case {
+        u32 column, answer;
+    };
+    const Case cases[] = {{0, 1}, {1, 0}, {2, 1}, {3, 0}};
+    for (const Case& c : cases) EXPECT_EQ(invoke(0x4C8FC0, 0, {3, c.column}).second, c.answer) << c.column;
+    // 0xFFFE never, even with every profile bit set.
+    for (u32 i = 0; i < 4; ++i) r.m.put8(kProfileUnlocks + i, 0xFF);
+    EXPECT_EQ(invoke(0x4C8FC0, 0, {3, 1}).second, 0u);
+    // Through the course's row: course 7 uses row 3, car j column j - 1.
+    r.m.put8(kCourseRows + 7, 3);
+    EXPECT_EQ(invoke(0x447730, 0x7C23E0, {7, 2}).second, 0u);
+    EXPECT_EQ(invoke(0x447730, 0x7C23E0, {7, 1}).second, 1u);
+}
+
+// The check keeps a listed course, replaces a missing one by the first
+// listed course with car 1, then keeps a listed car or takes the first
+// listed car (in the ten-course mode the course slot's default car).
+TEST(LanSetupChoices, SetupCheck) {
+    ScreenRig r;
+    // Course rows: every course uses row 0; cars 2 and 5 unlocked there.
+    for (u32 c = 0; c < 30; ++c) r.m.put8(kCourseRows + c, 0);
+    for (u32 j = 0; j < 8; ++j) r.m.put16(kUnlocks + 2 * j, 0xFFFE);
+    r.m.put16(kUnlocks + 2 * 1, 0xFFFF);
+    r.m.put16(kUnlocks + 2 * 4, 0xFFFF);
+    struct Case {
+        u8 fixed, group;
+        u32 mask;
+        std::int8_t course, car;
+        u8 flag;
+        std::int8_t course_after, car_after;
+        u8 second_half, flag_after;
+    };
+    const Case cases[] = {
+        {0, 0, 1u << 14, 11, 5, 0, 11, 5, 0, 0},   // both listed
+        {0, 0, 1u << 14, 11, 3, 1, 11, 2, 0, 1},   // car not listed: the first listed car
+        {0, 0, 0, 11, 5, 2, 1, 2, 0, 0},           // course missing: first course, car 1, then car 2
+        {0, 4, 1u << 5, 3, 5, 3, 15, 2, 1, 0},     // second half, car reset to 1 then replaced
+        {0, 0, 0, -1, 5, 0, 1, 2, 0, 0},           // a negative chosen course is missing too
+    };
+    for (const Case& c : cases) {
+        r.m.put8(kSetup + 8, c.fixed);
+        r.m.put8(kSetup + 7, c.group);
+        r.m.put32(kSetup + 16, c.mask);
+        r.m.put8(kChosenCourse, static_cast<u8>(c.course));
+        r.m.put8(kChosenCar, static_cast<u8>(c.car));
+        r.m.put8(0x830374, c.flag);
+        r.m.put32(0x84B390, 0);
+        EXPECT_EQ(invoke(0x4EE930, 0).second, 0u);
+        EXPECT_EQ(static_cast<std::int8_t>(r.m.u8(kChosenCourse)), c.course_after) << int{c.course};
+        EXPECT_EQ(static_cast<std::int8_t>(r.m.u8(kChosenCar)), c.car_after) << int{c.course};
+        EXPECT_EQ(r.m.u8(0x83036D), c.second_half) << int{c.course};
+        EXPECT_EQ(r.m.u8(0x830374), c.flag_after) << int{c.course};
+    }
+    // The fixed-group word decides the second-half flag by the group word.
+    r.m.put32(0x84B390, 1);
+    r.m.put32(0x84B394, 1);
+    r.m.put8(kChosenCourse, 11);
+    r.m.put8(kSetup + 7, 0);
+    r.m.put32(kSetup + 16, 1u << 14);
+    invoke(0x4EE930, 0);
+    EXPECT_EQ(r.m.u8(0x83036D), 1u);
+    r.m.put32(0x84B394, 0);
+    invoke(0x4EE930, 0);
+    EXPECT_EQ(r.m.u8(0x83036D), 0u);
+    r.m.put32(0x84B390, 0);
+    EXPECT_EQ(words(r.m, kCarList, kCarCount), (std::vector<u32>{2, 5}));
+}
+
+// The ten-course mode lists courses 0 to 9 and the cars of the course's
+// arcade class (the image's class 0 lists cars 2 and 3); a car not among
+// them becomes the slot's default car of the table at 0x5B39F4.
+TEST(LanSetupChoices, TenCourseMode) {
+    ScreenRig r;
+    for (u32 c = 0; c < 10; ++c) r.m.put8(0x689FA8 + c, 0);
+    r.m.put8(kSetup + 8, 1);
+    struct Case {
+        std::int8_t course, car, course_after, car_after;
+    };
+    const Case cases[] = {{7, 7, 7, 5}, {7, 3, 7, 3}, {4, 1, 4, 3}, {20, 2, 0, 1}, {0, 2, 0, 2}};
+    for (const Case& c : cases) {
+        r.m.put8(kChosenCourse, static_cast<u8>(c.course));
+        r.m.put8(kChosenCar, static_cast<u8>(c.car));
+        invoke(0x4EE930, 0);
+        EXPECT_EQ(r.m.u32(kCourseCount), 10u);
+        EXPECT_EQ(static_cast<std::int8_t>(r.m.u8(kChosenCourse)), c.course_after) << int{c.course};
+        EXPECT_EQ(static_cast<std::int8_t>(r.m.u8(kChosenCar)), c.car_after) << int{c.course} << " " << int{c.car};
+        EXPECT_EQ(words(r.m, kCarList, kCarCount), (std::vector<u32>{2, 3}));
+    }
+    // The default car of a slot, by its signed index.
+    EXPECT_EQ(invoke(0x46BD20, 0, {7}).second, 5u);
+    EXPECT_EQ(invoke(0x46BD20, 0, {4}).second, 3u);
+    EXPECT_EQ(invoke(0x46BD20, 0x5B39F5, {0xFFFFFFFF}).second, r.m.u8(0x5B39F3));
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+}  // namespace

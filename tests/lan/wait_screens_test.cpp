@@ -1,0 +1,268 @@
+// The network wait and error screens driven through their slots: the wait
+// screen's verdict for every lobby state word W, the error screen's text,
+// its wait for the player and its verdict by W, and the owner's field that
+// the wait screen sets.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "bridge/guest_string.h"
+#include "screen_rig.h"
+
+namespace {
+
+using namespace lan_test;
+using velora::platform::native_network_screen_create;
+using velora::platform::native_network_screen_slot;
+using velora::platform::native_network_stats;
+using u8 = std::uint8_t;
+
+constexpr u32 kW = 0x7D68D8;
+constexpr u32 kLatch = 0x7D68D4;
+constexpr u32 kNotice = 0x7D68D0;
+constexpr u32 kErrorNumber = 0x7D68CC;
+constexpr u32 kEventBytes = 0x7D68BC;  // the event pairs, 0x7D68BC to 0x7D68CA
+
+struct WaitRig : ScreenRig {
+    u32 screen = 0;
+    u32 table = 0;
+
+    explicit WaitRig(u32 factory) {
+        for (u32 a = kEventBytes; a <= 0x7D68D3; ++a) m.put8(a, 0);
+        m.put32(kErrorNumber, 0);
+        m.put32(0x7D68B0, 0);
+        m.put8(0x830C00, 0);
+        m.put32(0x63AA70, 0xFFFFFFFF);
+        screen = native_network_screen_create(context(), factory);
+        EXPECT_NE(screen, 0u) << native_network_stats().last_fault;
+        table = block(48) + 8;
+        const u32 image = factory == 0x441D50 ? 0x5CD834 : 0x5CD84C;
+        for (u32 i = 0; i < 6; ++i) m.put32(table + 4 * i, m.u32(image + 4 * i));
+        m.put32(table + 20, 0x523D50);
+    }
+    u32 slot(u32 number) {
+        u32 out = 0xCDCDCDCD;
+        EXPECT_EQ(native_network_screen_slot(context(), screen, number, out), 1u) << native_network_stats().last_fault;
+        return out;
+    }
+    void open() {
+        EXPECT_EQ(slot(4), 1u);
+        m.put32(screen, table);
+    }
+    u32 control(u32 action = 12) {
+        m.put32(table - 8, action);
+        return slot(8);
+    }
+    // A current session whose operations store their first argument at
+    // its word +4 (0x440DF0), with bytes +5 and +7 as given and no
+    // listeners.
+    u32 session_with(u8 changed, u8 host) {
+        const u32 t = block(32);
+        for (u32 k = 0; k < 8; ++k) m.put32(t + 4 * k, 0x440DF0);
+        const u32 s = block(64);
+        m.put32(s, t);
+        m.put32(s + 4, 0xAB);
+        m.put8(s + 5, changed);
+        m.put8(s + 7, host);
+        m.put32(lan::kSessionWord, s);
+        return s;
+    }
+};
+
+// Every W with nothing pending and no session: the verdict and the state
+// word it leaves, and W afterwards.
+TEST(LanWaitScreen, VerdictByWaitWord) {
+    struct Case {
+        u32 w;
+        u32 answer, state, w_after;
+    };
+    const Case cases[] = {
+        {0, 0, 83, 0},   {1, 2, 83, 1},   {2, 2, 83, 2},   {3, 2, 83, 3},   {4, 2, 83, 4},   {5, 2, 83, 5},
+        {6, 2, 83, 6},   {7, 2, 83, 7},   {8, 2, 83, 8},   {9, 0, 83, 9},   {10, 2, 83, 10}, {11, 2, 83, 11},
+        {12, 0, 83, 12}, {13, 1, 0, 13},  {14, 0, 83, 14}, {15, 3, 6, 15},  {16, 3, 8, 16},  {17, 3, 7, 17},
+        {20, 2, 83, 20}, {21, 2, 83, 21}, {22, 2, 83, 22}, {23, 2, 83, 0},  {25, 2, 83, 25}, {26, 2, 83, 26},
+        {27, 2, 83, 27}, {28, 2, 83, 0},  {29, 1, 10, 29}, {30, 2, 83, 30}, {31, 0, 83, 31}, {32, 2, 83, 32},
+        {35, 0, 83, 35}, {200, 0, 83, 200},
+    };
+    for (const Case& c : cases) {
+        WaitRig r(0x441D50);
+        r.open();
+        r.m.put32(kW, c.w);
+        r.m.put8(kNotice, 1);
+        EXPECT_EQ(r.control(), c.answer) << c.w;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
+        EXPECT_EQ(r.m.u32(kW), c.w_after) << c.w;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// W 22 and 23 with a session: a changed session names the room the copy
+// runs (12 host, 13 guest); otherwise the owner's object decides (11 here).
+TEST(LanWaitScreen, JoinAndSearchWithASession) {
+    struct Case {
+        u32 w;
+        u8 changed, host;
+        u32 answer, state;
+    };
+    const Case cases[] = {{22, 1, 1, 1, 12}, {22, 1, 0, 1, 13}, {23, 1, 1, 1, 12}, {22, 0, 0, 1, 11}, {23, 0, 0, 2, 83}};
+    for (const Case& c : cases) {
+        WaitRig r(0x441D50);
+        r.open();
+        r.session_with(c.changed, c.host);
+        r.m.put32(kW, c.w);
+        EXPECT_EQ(r.control(), c.answer) << c.w << int{c.changed};
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w << int{c.changed};
+        r.m.put32(lan::kSessionWord, 0);
+    }
+}
+
+// Event pair A answers by W; pair D answers 2 and clears its first byte.
+TEST(LanWaitScreen, EventPairs) {
+    struct Case {
+        u32 w;
+        u32 answer, state;
+    };
+    for (const Case c : {Case{8, 4, 33}, Case{7, 1, 7}, Case{6, 1, 1}, Case{0, 2, 83}}) {
+        WaitRig r(0x441D50);
+        r.open();
+        r.m.put32(kW, c.w);
+        r.m.put8(0x7D68BC, 1);
+        r.m.put8(0x7D68BD, 1);
+        EXPECT_EQ(r.control(), c.answer) << c.w;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
+        EXPECT_EQ(r.m.u8(0x7D68BD), 0u);
+    }
+    WaitRig r(0x441D50);
+    r.open();
+    r.m.put32(kW, 0);
+    r.m.put8(0x7D68C9, 1);
+    r.m.put8(0x7D68CA, 1);
+    EXPECT_EQ(r.control(), 2u);
+    EXPECT_EQ(r.m.u8(0x7D68C9), 0u);
+    EXPECT_EQ(r.control(), 0u);
+}
+
+TEST(LanWaitScreen, OwnerField) {
+    struct Case {
+        u32 w, u, want;
+    };
+    const Case cases[] = {
+        {0, 35, 20u << 12},          {1, 35, 1 | (5u << 12)},           {0, 10, 10u << 12},
+        {3, 10, 3 | (59u << 12)},    {0, 65, (69u << 12) % (64u << 12) | (1u << 11) | (5u << 12)},
+        {0, 81, (1u << 11) | (11u << 12)}, {0, 83, (1u << 11) | (11u << 12)}, {0, 80, (1u << 11) | (5u << 12)},
+        {0x800 | (7u << 12), 35, 20u << 12}, {0xF0000000, 81, 0xF0000000 | (1u << 11) | (11u << 12)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(lan::netwait_field(c.w, c.u), c.want) << c.w << " " << c.u;
+}
+
+// The text the error panel's message widget holds (the window's message
+// at +0x4D4, its text at +0x4E of the widget).
+std::string message(WaitRig& r) { return velora::platform::guest_string(r.m, r.screen + 56 + 0x4D4 + 0x4E); }
+
+// The error text is UI text 568 + the error number, at most 271
+// characters of it.
+TEST(LanErrorScreen, TextBoundedAndByNumber) {
+    WaitRig r(0x441DB0);
+    std::vector<std::vector<std::uint16_t>> strings(600);
+    for (std::size_t i = 0; i < strings.size(); ++i) {
+        const std::string t = "E" + std::to_string(i);
+        strings[i].assign(t.begin(), t.end());
+    }
+    strings[570].assign(400, 'q');
+    velora::platform::FrontendTextTable table;
+    const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
+    ASSERT_TRUE(table.parse(file.data(), file.size()));
+    context().session.text_table = &table;
+    r.m.put32(kErrorNumber, 2);
+    r.open();
+    EXPECT_EQ(r.m.u32(r.screen + 4), 6u);
+    EXPECT_EQ(message(r), std::string(271, 'q'));
+    r.m.put32(kErrorNumber, 1);
+    r.open();
+    EXPECT_EQ(message(r), "E569");
+    context().session.text_table = &r.screens.texts;
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Waiting for the player while the notice byte is set: decide confirms; the
+// error number 9 leaves the session (its slot 4 with 0) at once.
+TEST(LanErrorScreen, ConfirmAndError9) {
+    for (u32 error : {1u, 9u}) {
+        WaitRig r(0x441DB0);
+        r.open();
+        const u32 s = r.session_with(0, 0);
+        r.m.put32(kErrorNumber, error);
+        r.m.put32(kW, 5);
+        r.m.put8(kNotice, 1);
+        EXPECT_EQ(r.control(5), 0u);
+        EXPECT_EQ(r.m.u8(kNotice), 1u);
+        EXPECT_EQ(r.control(0), 0u);
+        EXPECT_EQ(r.m.u8(kNotice), 0u);
+        EXPECT_EQ(r.m.u8(kLatch), 1u);
+        // The session is left (the operation's 0 lands on its word +4): with
+        // error 9 by the confirmation itself, which then no longer stands.
+        EXPECT_EQ(r.m.u8(s + 4), 0u) << error;
+        EXPECT_EQ(r.m.u8(r.screen + 52), error == 9 ? 0u : 1u) << error;
+        r.m.put32(lan::kSessionWord, 0);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Not waiting: the verdict by W's class.
+TEST(LanErrorScreen, VerdictByWaitWord) {
+    struct Case {
+        u32 w;
+        u32 answer, state, follow_up;
+    };
+    const Case cases[] = {{5, 2, 6, 9},  {6, 4, 22, 0}, {7, 4, 22, 1}, {8, 4, 22, 2}, {9, 1, 0, 9},
+                          {15, 3, 6, 9}, {14, 2, 6, 9}, {30, 2, 6, 9}};
+    for (const Case& c : cases) {
+        WaitRig r(0x441DB0);
+        r.open();
+        r.m.put32(0x63AA6C, 9);
+        r.m.put32(kW, c.w);
+        EXPECT_EQ(r.control(), c.answer) << c.w;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.w;
+        EXPECT_EQ(r.m.u32(0x63AA6C), c.follow_up) << c.w;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+}  // namespace
+
+#include "frontend/frontend_glue.h"
+#include "frontend/frontend_screen_store.h"
+#include "runtime/frontend_event.h"
+
+namespace {
+
+// The frontend builds the network classes 11 to 15 through their factories
+// and runs init, control, display and suspend through their class tables
+// with no missing routine, then deletes them.
+TEST(LanScreensThroughTheFrontend, ClassesElevenToFifteenRun) {
+    ScreenRig r;
+    velora::platform::NativeEventFunction36State& fe = context().frontend;
+    velora::platform::NativeRuntimeContext* before = fe.context;
+    fe.context = &context();
+    struct Screen {
+        u32 cls, factory;
+    };
+    for (const Screen k : {Screen{11, 0x441690}, Screen{12, 0x4416F0}, Screen{13, 0x441750}, Screen{14, 0x441D50},
+                           Screen{15, 0x441DB0}}) {
+        fe.event.missing = 0;
+        const u32 handle = velora::platform::native_stage12_callback(&fe, k.factory, k.cls);
+        ASSERT_EQ(handle, velora::platform::screen_handle::kNetworkBase + k.cls)
+            << k.cls << " " << native_network_stats().last_fault;
+        for (u32 slot : {4u, 8u, 12u, 8u, 12u, 16u}) {
+            velora::platform::native_stage12_handle_virtual(&fe, handle, slot);
+            EXPECT_EQ(fe.event.missing, 0u) << k.cls << " slot " << slot << " " << native_network_stats().last_fault;
+        }
+        velora::platform::native_stage12_handle_virtual(&fe, handle, 0);
+        EXPECT_EQ(fe.event.missing, 0u) << k.cls;
+    }
+    fe.context = before;
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+}  // namespace

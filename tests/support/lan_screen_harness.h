@@ -1,0 +1,192 @@
+// Outside bytes as the host records of a search and the player records of a
+// room reach the network screens: a few frames of the host list (fill,
+// settings, label refresh, draw) over up to four host records, then a few
+// frames of the host room (fill, rows, draw) over up to six players whose
+// cars, colours, picture frames, states, highlights, ready bytes and names
+// come from the input (names in the font's printable characters). Shared by the fuzz target and the tests that run it
+// over fixed inputs. Without an installed image the harness maps a zeroed
+// constant window with the frontend window's and the text widget's class
+// tables and the read-out formats; the screens' own class tables are heap
+// copies whose input query answers the word 8 bytes before the table.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "frontend/frontend_screen_lists.h"
+#include "frontend/frontend_text.h"
+#include "lan/lan_state.h"
+#include "runtime/native_runtime_context.h"
+#include "tests/frontend/widget_fixture.h"
+
+namespace velora::test_support {
+
+class LanScreenHarness {
+public:
+    static constexpr std::uint32_t kHostBytes = 144;
+    static constexpr std::uint32_t kPlayerBytes = 40;
+
+    LanScreenHarness() : context_(new platform::NativeRuntimeContext()), fonts_(widget_fixture::font_pack()) {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state();
+        lan::map_state(*context_, s);
+        platform::PcRaceMemory& m = s.memory;
+        if (m.find(0x5C1838, 4) == nullptr) {
+            constant_.assign(kConstantSize, 0);
+            const std::uint32_t window[] = {0x48CED0, 0x48C5B0, 0x48D420, 0x48C5F0, 0x48CA30};
+            const std::uint32_t text[] = {0, 0x48E640, 0x47F110, 0x48F3C0, 0x48EE60};
+            for (std::uint32_t i = 0; i < 5; ++i) {
+                put_constant(0x5C1838 + 4 * i, window[i]);
+                put_constant(0x5C18A0 + 4 * i, text[i]);
+            }
+            std::memcpy(constant_.data() + (0x5C9828 - kConstantBase), "%d/%d", 6);
+            std::memcpy(constant_.data() + (0x5C2130 - kConstantBase), "%d", 3);
+            m.truncate(static_cast<std::size_t>(s.base_mappings));
+            m.map_const(kConstantBase, constant_.data(), constant_.size());
+            s.base_mappings = m.count();
+            lan::map_state(*context_, s);
+        }
+        // Texts "T<id>" for ids 0 to 1,199: a setting word past them names
+        // no text.
+        std::vector<std::uint8_t> file(8 + 4 * 1201, 0);
+        for (std::uint32_t i = 0; i < 1200; ++i) {
+            const std::uint32_t at = static_cast<std::uint32_t>(file.size());
+            std::memcpy(file.data() + 8 + 4 * i, &at, 4);
+            const std::string t = "T" + std::to_string(i);
+            for (char ch : t) {
+                file.push_back(static_cast<std::uint8_t>(ch));
+                file.push_back(0);
+            }
+            file.push_back(0);
+            file.push_back(0);
+        }
+        texts_.parse(file.data(), file.size());
+        context_->frontend.font_pack = &fonts_;
+        context_->session.text_table = &texts_;
+        context_->session.effect = {nullptr, [](void*, std::uint32_t) { return true; }};
+        session_ = s.heap->alloc(256);
+        hosts_table_ = s.heap->alloc(64) + 8;
+        room_table_ = s.heap->alloc(64) + 8;
+        const std::uint32_t hosts[] = {0x4C6C90, 0x4C6A90, 0x4C6CB0, 0x4C6390, 0x4C63F0, 0x523D50,
+                                       0x4C6640, 0x4C6660, 0x4C6700, 0x4C67C0, 0x4C6670};
+        const std::uint32_t room[] = {0x4C7F90, 0x4C76A0, 0x4C7770, 0x4C7FB0, 0x4C7AB0, 0x523D50,
+                                      0x4C73A0, 0x4C73E0, 0x4EDF00, 0x4EDFC0, 0x4C7410};
+        for (std::uint32_t i = 0; i < 11; ++i) {
+            m.put32(hosts_table_ + 4 * i, hosts[i]);
+            m.put32(room_table_ + 4 * i, room[i]);
+        }
+    }
+
+    // Runs one input; false, with `failure` set, when a screen call raised or
+    // the scratch stack moved.
+    bool run(const std::uint8_t* data, std::size_t size) {
+        namespace lan = platform::lan;
+        lan::State& s = lan::state();
+        lan::map_state(*context_, s);
+        platform::PcRaceMemory& m = s.memory;
+        std::size_t at = 0;
+        auto next = [&]() -> std::uint8_t { return at < size ? data[at++] : 0; };
+        auto word = [&]() {
+            std::uint32_t v = 0;
+            for (std::uint32_t i = 0; i < 4; ++i) v |= std::uint32_t{next()} << (8 * i);
+            return v;
+        };
+        const std::uint32_t flags = next();
+        const std::uint32_t hosts = flags % 5;
+        // Names keep to the font's printable characters (a character the font
+        // lacks is the draw's own refusal); every other byte is the input's.
+        auto printable = [](std::uint8_t b) { return static_cast<std::uint8_t>(b == 0 ? 0 : 0x20 + b % 95); };
+        for (std::uint32_t h = 0; h < 4; ++h)
+            for (std::uint32_t i = 0; i < kHostBytes; ++i) {
+                const std::uint8_t b = h < hosts ? next() : 0;
+                m.put8(0x7DBDB8 + kHostBytes * h + i, i >= 48 && i < 64 ? printable(b) : b);
+            }
+        // The search ends each name field with a zero, as it stores them.
+        for (std::uint32_t h = 0; h < 4; ++h) m.put8(0x7DBDB8 + kHostBytes * h + 64, 0);
+        m.put32(0x659930, hosts);
+        m.put32(lan::kSessionWord, 0);
+        m.put8(0x84AA00, 1);
+        m.put32(0x7D68D8, 0);
+        const std::uint32_t sp = lan::N::sp;
+        platform::NativeFrontendLists& frame = platform::native_frontend_lists(*context_);
+        frame.glyphs.clear();
+        frame.images.clear();
+        frame.icons.clear();
+        lan::N n(*context_, s);
+        try {
+            // The host list: browsing with the actions of the input.
+            const std::uint32_t list = n.hosts_new_441690();
+            m.put32(list, hosts_table_);
+            n.hosts_open_4c6a90(list);
+            for (std::uint32_t f = 0; f < 4; ++f) {
+                const std::uint32_t action = next() % 6;
+                m.put32(hosts_table_ - 8, action == 1 || action == 0 ? 12 : action);
+                n.hosts_update_4c6cb0(list);
+                n.hosts_draw_4c6390(list);
+            }
+            n.call(0x4C6C90, {1}, list);  // destroyed and given back to the heap
+            // The host room over the input's players.
+            const std::uint32_t players = 1 + flags / 5 % 6;
+            std::memset(m.at(session_, 256, true), 0, 256);
+            for (std::uint32_t k = 0; k < players; ++k) {
+                const std::uint32_t p = 0x7D6958 + 2160 * k;
+                std::memset(m.at(p, 2160, true), 0, 2160);
+                m.put32(p + 148, word());
+                m.put32(p + 152, word());
+                m.put32(p + 156, word());
+                m.put32(p + 8, word());
+                m.put32(p + 12, word());
+                m.put8(p + 2140, next());
+                for (std::uint32_t i = 0; i < 16; ++i) m.put8(p + 32 + i, printable(next()));
+                m.put32(session_ + 24 + 4 * k, p);
+            }
+            m.put32(session_ + 20, players);
+            m.put32(session_ + 88, 0x7D6958);
+            m.put8(session_ + 5, flags & 1);
+            m.put8(session_ + 7, 1);
+            m.put32(lan::kSessionWord, session_);
+            const std::uint32_t room = n.room_new(true);
+            m.put32(room, room_table_);
+            n.room_open(room);
+            for (std::uint32_t f = 0; f < 4; ++f) {
+                const std::uint32_t action = next() % 6;
+                // Decide and cancel open other screens; the rows are the subject.
+                m.put32(room_table_ - 8, action <= 1 ? 12 : action);
+                n.room_update_4c7770(room);
+                n.room_draw(room);
+            }
+            n.call(0x4C7F90, {1}, room);
+        } catch (const std::exception& e) {
+            failure = e.what();
+            m.put32(lan::kSessionWord, 0);
+            return false;
+        }
+        m.put32(lan::kSessionWord, 0);
+        if (lan::N::sp != sp) {
+            failure = "the scratch stack moved";
+            return false;
+        }
+        return true;
+    }
+
+    std::string failure;
+
+private:
+    static constexpr std::uint32_t kConstantBase = 0x590000;
+    static constexpr std::uint32_t kConstantSize = 0x62A000 - 0x590000;
+
+    void put_constant(std::uint32_t address, std::uint32_t value) {
+        std::memcpy(constant_.data() + (address - kConstantBase), &value, 4);
+    }
+
+    platform::NativeRuntimeContext* context_;  // outlives the module's windows
+    platform::FrontendFontPack fonts_;
+    platform::FrontendTextTable texts_;
+    std::vector<std::uint8_t> constant_;
+    std::uint32_t session_ = 0, hosts_table_ = 0, room_table_ = 0;
+};
+
+}  // namespace velora::test_support

@@ -14,8 +14,6 @@ bool unported(NaviPubServices& s, std::uint32_t x86, const char* routine) {
 
 }  // namespace
 
-bool navi_pub_display_4beb00_impl(NaviPubServices& s) { return unported(s, 0x4BEB00, "navi_pub_display_4beb00_impl"); }
-
 bool navi_rival_labels_4bad20_impl(NaviPubServices& s, std::uint32_t) {
     return unported(s, 0x4BAD20, "navi_rival_labels_4bad20_impl");
 }

@@ -57,7 +57,6 @@ TEST(NaviWrapper, LaterBodiesLatchTheirOwnAddress) {
         bool (*call)(NaviPubServices&);
     };
     const Case cases[] = {
-        {0x4BEB00, [](NaviPubServices& s) { return navi_pub_display_4beb00(s); }},
         {0x4BAD20, [](NaviPubServices& s) { return navi_rival_labels_4bad20(s, 0x799000); }},
         {0x4B04D0, [](NaviPubServices& s) { return navi_rank_markers_4b04d0(s); }},
     };

@@ -1,0 +1,55 @@
+// The navigation display's elements: the race clock, split time, lap,
+// countdown and stage banner, the rival and rank elements, messages,
+// requests, missions and the route map. Each runs over the call's map;
+// those that answer false leave their reason in the services' `missing`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hud/navi_n.h"
+
+namespace velora::platform {
+
+// The player's car record (the first word of 0x799D18) and its event work.
+std::uint32_t navi_player_car(const PcRaceMemory& m);
+std::uint32_t navi_event_work(const PcRaceMemory& m, std::uint32_t car);
+
+// "%1d %02d %03d"-style text of three integers, at most 63 characters.
+std::string time_text(const char* format, int a, int b, int c);
+
+// Race clock, split time, lap and countdown.
+// 0x4BD900: the running race time at (70, 73).
+bool clock_4bd900(N& n);
+// 0x4B9320: the time at the last checkpoint; kind 1 in race variant 1, 0 in variant 0.
+void split_4b9320(N& n, std::uint32_t kind);
+// 0x4BA7B0: the ghost announcement, once.
+void ghost_4ba7b0(N& n);
+// 0x4B9630: the lap announcement.
+bool lap_4b9630(N& n);
+// 0x4BDA30: the remaining-time countdown.
+bool countdown_4bda30(N& n);
+// 0x4B9450: the stage banner.
+void stage_banner_4b9450(N& n, std::uint32_t car);
+
+// Rival labels and car markers.
+bool rival_markers_4bb640(N& n);
+bool lan_markers_4bb300(N& n);
+bool tracked_45b790(N& n);
+// 0x4BA0E0: whether the course hides the car `car` from the camera.
+bool line_of_sight_4ba0e0(N& n, std::uint32_t car, bool& visible);
+
+// Rank panel, race position and course hints.
+bool ranks_4b99e0(N& n, std::uint32_t car);
+bool position_4b9d80(N& n, std::uint32_t car);
+bool goal_ahead_4bb970(N& n, std::uint32_t car);
+bool final_stretch_4bb890(N& n, std::uint32_t car);
+
+// Messages, requests, missions, levels and the route map.
+bool messages_456540(N& n);
+bool requests_4bcd50(N& n);
+bool level_4bd0a0(N& n);
+bool mission_4bed13(N& n, std::uint32_t car);
+bool route_4b9100(N& n);
+
+}  // namespace velora::platform

@@ -1,0 +1,34 @@
+// Display elements whose bodies come later: each reports its hole once,
+// latches its own address unless a fault is recorded, and answers false.
+#include "hud/navi_display.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+namespace {
+
+bool unported(N& n, std::uint32_t x86, const char* routine) {
+    driving::service_hole(routine, "native rewrite");
+    if (n.s.missing == 0) n.s.missing = x86;
+    return false;
+}
+
+}  // namespace
+
+bool rival_markers_4bb640(N& n) { return unported(n, 0x4BB640, "rival_markers_4bb640"); }
+bool lan_markers_4bb300(N& n) { return unported(n, 0x4BB300, "lan_markers_4bb300"); }
+bool tracked_45b790(N& n) { return unported(n, 0x45B790, "tracked_45b790"); }
+bool line_of_sight_4ba0e0(N& n, std::uint32_t, bool& visible) {
+    visible = false;
+    return unported(n, 0x4BA0E0, "line_of_sight_4ba0e0");
+}
+bool ranks_4b99e0(N& n, std::uint32_t) { return unported(n, 0x4B99E0, "ranks_4b99e0"); }
+bool position_4b9d80(N& n, std::uint32_t) { return unported(n, 0x4B9D80, "position_4b9d80"); }
+bool goal_ahead_4bb970(N& n, std::uint32_t) { return unported(n, 0x4BB970, "goal_ahead_4bb970"); }
+bool final_stretch_4bb890(N& n, std::uint32_t) { return unported(n, 0x4BB890, "final_stretch_4bb890"); }
+bool messages_456540(N& n) { return unported(n, 0x456540, "messages_456540"); }
+bool requests_4bcd50(N& n) { return unported(n, 0x4BCD50, "requests_4bcd50"); }
+bool level_4bd0a0(N& n) { return unported(n, 0x4BD0A0, "level_4bd0a0"); }
+bool mission_4bed13(N& n, std::uint32_t) { return unported(n, 0x4BED13, "mission_4bed13"); }
+bool route_4b9100(N& n) { return unported(n, 0x4B9100, "route_4b9100"); }
+
+}  // namespace velora::platform

@@ -50,6 +50,7 @@ bool messages_456540(N& n);
 bool requests_4bcd50(N& n);
 bool level_4bd0a0(N& n);
 bool mission_4bed13(N& n, std::uint32_t car);
-bool route_4b9100(N& n);
+// 0x4B9100: the route map.
+void route_4b9100(N& n);
 
 }  // namespace velora::platform

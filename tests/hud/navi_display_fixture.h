@@ -26,7 +26,9 @@ struct DisplayRace : Race {
         block(0x79F500, 0x100);
         block(0x7F8E00, 0x400);
         block(kCamera, 0x400);
+        block(0xA90000, 0x1100);
         memory.put32(0x79F574, kCamera);
+        memory.put32(car(0) + 0x2B4, 0xA90000);  // the gear limits
         for (u32 style : {0u, 1u, 4u, 10u, 12u, 13u, 14u, 15u, 17u}) {
             memory.put32(0x5C6DF8 + 16 * style, kDigitSprite + style);
             memory.put32(0x5C6DF8 + 16 * style + 4, 10);
@@ -64,12 +66,18 @@ inline std::vector<std::string> texts(const std::vector<RaceHudDraw>& draws) {
     for (const RaceHudDraw& r : draws) {
         const bool digit = r.kind == 0x429580 && r.params[0] >= kDigitSprite && r.params[0] < kDigitSprite + 44;
         if (digit) {
+            float dy;
+            std::memcpy(&dy, &r.params[2], 4);
+            const int st = static_cast<int>(r.params[0] - kDigitSprite);
+            if (style >= 0 && (st != style || dy != y)) flush();
             if (style < 0) {
-                style = static_cast<int>(r.params[0] - kDigitSprite);
-                std::memcpy(&y, &r.params[2], 4);
+                style = st;
+                y = dy;
             }
             run += static_cast<char>('0' + r.params[4]);
-        } else if (r.kind == 0x42CC00 && (style >= 0 || run.empty())) {
+        } else if (r.kind == 0x42CC00) {
+            // A text position one advance (10) below the row: a blank of a run.
+            if (style >= 0 && static_cast<float>(r.params[1]) != y + 10.0f) flush();
             run += ' ';
         } else {
             flush();

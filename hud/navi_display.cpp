@@ -283,7 +283,7 @@ bool stage_list(N& n, u32 car) {
                                    static_cast<u32>(t >> 32 & 0xFFFF), static_cast<u32>(t >> 48 & 0xFFFF));
     if (!navi_digits_4ba9d0_impl(n, 10, 460, static_cast<s32>(83 + 21 * rows), now, 9, 1.0f)) return false;
     if (!clock_4bd900(n)) return false;
-    if (m.u8(0x830394) != 0 && m.i32(0x656234) < 60) return goal_ahead_4bb970(n, car);
+    if (m.u8(0x830394) != 0 && m.i32(0x656234) < 60) goal_ahead_4bb970(n, car);
     return true;
 }
 

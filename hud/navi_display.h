@@ -40,10 +40,13 @@ bool tracked_45b790(N& n);
 bool line_of_sight_4ba0e0(N& n, std::uint32_t car, bool& visible);
 
 // Rank panel, race position and course hints.
-bool ranks_4b99e0(N& n, std::uint32_t car);
+// 0x4B99E0: the participant marks of a LAN race.
+void ranks_4b99e0(N& n, std::uint32_t car);
+// 0x4B9D80: rank, ordinal suffix, slash and racer count.
 bool position_4b9d80(N& n, std::uint32_t car);
-bool goal_ahead_4bb970(N& n, std::uint32_t car);
-bool final_stretch_4bb890(N& n, std::uint32_t car);
+// 0x4BB970 and 0x4BB890: the goal-ahead and final-stretch hint sprites.
+void goal_ahead_4bb970(N& n, std::uint32_t car);
+void final_stretch_4bb890(N& n, std::uint32_t car);
 
 // Messages, requests, missions, levels and the route map.
 bool messages_456540(N& n);

@@ -21,10 +21,6 @@ bool line_of_sight_4ba0e0(N& n, std::uint32_t, bool& visible) {
     visible = false;
     return unported(n, 0x4BA0E0, "line_of_sight_4ba0e0");
 }
-bool ranks_4b99e0(N& n, std::uint32_t) { return unported(n, 0x4B99E0, "ranks_4b99e0"); }
-bool position_4b9d80(N& n, std::uint32_t) { return unported(n, 0x4B9D80, "position_4b9d80"); }
-bool goal_ahead_4bb970(N& n, std::uint32_t) { return unported(n, 0x4BB970, "goal_ahead_4bb970"); }
-bool final_stretch_4bb890(N& n, std::uint32_t) { return unported(n, 0x4BB890, "final_stretch_4bb890"); }
 bool messages_456540(N& n) { return unported(n, 0x456540, "messages_456540"); }
 bool requests_4bcd50(N& n) { return unported(n, 0x4BCD50, "requests_4bcd50"); }
 bool level_4bd0a0(N& n) { return unported(n, 0x4BD0A0, "level_4bd0a0"); }

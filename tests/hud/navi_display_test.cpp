@@ -129,13 +129,12 @@ TEST(NaviDisplay, StageListByLevelAndTheBestTime) {
         {"the layout word above 59 keeps the stage number", 7, 1, 60, 61005, true,
          {"s10@83:0 00 000", "s10@104:0 00 000", "s10@125:0 00 000", "s10@146:0 00 000", "s10@167:0 00 000",
           "s10@73: 0 00 000", "s0@89:00"}},
-        // The best time, then the goal hint, which is still to come.
-        {"level 7 with the best time", 7, 1, 30, 61005, false,
+        {"level 7 with the best time", 7, 1, 30, 61005, true,
          {"s10@83:0 00 000", "s10@104:0 00 000", "s10@125:0 00 000", "s10@146:0 00 000", "s10@104:1 01 005",
-          "s10@167:0 00 000", "s10@73: 0 00 000"}},
-        {"level 7 without a best time", 7, 1, 30, 0, false,
+          "s10@167:0 00 000", "s10@73: 0 00 000", "s0@89:00"}},
+        {"level 7 without a best time", 7, 1, 30, 0, true,
          {"s10@83:0 00 000", "s10@104:0 00 000", "s10@125:0 00 000", "s10@146:0 00 000", "s10@167:0 00 000",
-          "s10@73: 0 00 000"}},
+          "s10@73: 0 00 000", "s0@89:00"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,7 +146,7 @@ TEST(NaviDisplay, StageListByLevelAndTheBestTime) {
         r.memory.put32(0x656234, static_cast<u32>(c.layout));
         r.memory.put32(0x7F8FFC, c.best);
         EXPECT_EQ(show(r), c.ok);
-        EXPECT_EQ(r.s.missing, c.ok ? 0u : 0x4BB970u);
+        EXPECT_EQ(r.s.missing, 0u);
         EXPECT_EQ(texts(r.draws), c.texts);
     }
 }

@@ -176,7 +176,7 @@ void stage_banner_4b9450(N& n, u32 car) {
     PcRaceMemory& m = n.m;
     constexpr u32 kState = 0x844900, kCounter = 0x844708;
     s32 x0 = -340;
-    if (m.u8(0x836374) != 0 && m.u32(kVariant) != 4) x0 = static_cast<s32>(m.u32(0x688B4C)) - 340;
+    if (m.u8(0x836374) != 0 && m.u32(kVariant) != 4) x0 = navi_sub(static_cast<s32>(m.u32(0x688B4C)), 340);
     if (m.u32(car + 0x5C) == 0) {
         m.put16(kState, 0);
         return;
@@ -208,7 +208,7 @@ void stage_banner_4b9450(N& n, u32 car) {
             w = driving::truncate_or(timing.width) / 2;
             y = driving::truncate_or(timing.height) / 2 + 5 - 240;
         }
-        scene(n, sprite, static_cast<float>(x0 + w - 320), static_cast<float>(y), 5, 0);
+        scene(n, sprite, static_cast<float>(navi_sub(navi_add(x0, w), 320)), static_cast<float>(y), 5, 0);
     }
     if (enhancements::display_ticks() >= 1) m.put16(kCounter, static_cast<std::uint16_t>(counter + 1));
 }

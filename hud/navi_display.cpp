@@ -122,10 +122,10 @@ bool score_panel(N& n, u32 state, u32 car) {
         // The conversion's indefinite (-2^31) leaves -8.
         if (!fresh) d = driving::truncate_or(f) % 10;
     }
-    s32 score = static_cast<s32>(m.u32(0x8447DC + 4 * m.u32(car))) + d;
+    s32 score = navi_add(static_cast<s32>(m.u32(0x8447DC + 4 * m.u32(car))), d);
     for (u32 k = 0; k < 10; ++k) {
         const u32 row = kBonusRows + kBonusRow * k;
-        if (m.i32(row + 0x0C) >= 1) score -= static_cast<s32>(m.u32(row + 0x08));
+        if (m.i32(row + 0x0C) >= 1) score = navi_sub(score, static_cast<s32>(m.u32(row + 0x08)));
     }
     const std::string text = score < 10000000 ? time_text("%07d", score, 0, 0) : std::string("9999999");
     u32 style = 1;
@@ -154,7 +154,7 @@ bool score_panel(N& n, u32 state, u32 car) {
                 y = driving::truncate_or(static_cast<float>(y) * 0.6666667f);
             } else {
                 const s32 target = static_cast<s32>(26 * others + 26);
-                y = target - driving::truncate_or(static_cast<float>(y - target) * -0.6666667f);
+                y = navi_sub(target, driving::truncate_or(static_cast<float>(navi_sub(y, target)) * -0.6666667f));
             }
             m.put32(row + 0x10, static_cast<u32>(y));
             if (t < 60) {
@@ -164,7 +164,7 @@ bool score_panel(N& n, u32 state, u32 car) {
             }
         }
         const u32 style_k = m.u32(row + 0x18);
-        if (!navi_digits_4ba9d0_impl(n, style_k, 480, y + 73, time_text("%7d", static_cast<int>(m.u32(row + 0x08)), 0, 0),
+        if (!navi_digits_4ba9d0_impl(n, style_k, 480, navi_add(y, 73), time_text("%7d", static_cast<int>(m.u32(row + 0x08)), 0, 0),
                                      4, alpha))
             return false;
         const u32 kind = m.u32(row + 0x04);
@@ -172,7 +172,7 @@ bool score_panel(N& n, u32 state, u32 car) {
             const u32 frame = kind == 4 ? static_cast<u32>(4550 - t)
                                         : m.u32(0x688B50 + 4 * (3 * m.u32(row + 0x1C) + m.u32(row + 0x20))) -
                                               static_cast<u32>(t) + 140;
-            scene(n, 0x2B0044, -10.0f, static_cast<float>(y - 18) + 20.0f, 5, frame);
+            scene(n, 0x2B0044, -10.0f, static_cast<float>(navi_sub(y, 18)) + 20.0f, 5, frame);
         }
         if (state == 18 || ticks == 0) continue;
         const bool flash_style = style_k == 14 || style_k == 15 || style_k == 17;
@@ -255,8 +255,8 @@ bool stage_list(N& n, u32 car) {
             c = 0xFF00FF00u;
             colour(n, c);
         }
-        image(n, 0x2C0059, number.x[r] + 66, number.y[r] - 6, c);
-        image(n, 0x2C0010, number.x[r] + 116, number.y[r] - 8, c);
+        image(n, 0x2C0059, navi_add(number.x[r], 66), navi_sub(number.y[r], 6), c);
+        image(n, 0x2C0010, navi_add(number.x[r], 116), navi_sub(number.y[r], 8), c);
         if (!navi_digits_4ba9d0_impl(n, 10, 460, static_cast<s32>(83 + 21 * r), milliseconds_text(m.u32(0x7D3954 + 4 * s)),
                                      9, 1.0f))
             return false;
@@ -275,8 +275,8 @@ bool stage_list(N& n, u32 car) {
         }
     }
     if (rows < 5) {
-        image(n, 0x2C0059, number.x[rows] + 66, number.y[rows] - 6, 0xFFFFFFFFu);
-        image(n, 0x2C0010, number.x[rows] + 116, number.y[rows] - 8, 0xFFFFFFFFu);
+        image(n, 0x2C0059, navi_add(number.x[rows], 66), navi_sub(number.y[rows], 6), 0xFFFFFFFFu);
+        image(n, 0x2C0010, navi_add(number.x[rows], 116), navi_sub(number.y[rows], 8), 0xFFFFFFFFu);
     }
     const std::uint64_t t = driving::pc_time_split_449b30(m.u32(0x7D3930), 0.0f);
     const std::string now = capped("%1d %02d %03d", static_cast<u32>(t & 0xFFFF), static_cast<u32>(t >> 16 & 0xFFFF),

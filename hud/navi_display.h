@@ -11,6 +11,14 @@
 
 namespace velora::platform {
 
+// Screen sums of guest words wrap as the game's 32-bit additions do.
+inline std::int32_t navi_add(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t navi_sub(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
 // The player's car record (the first word of 0x799D18) and its event work.
 std::uint32_t navi_player_car(const PcRaceMemory& m);
 std::uint32_t navi_event_work(const PcRaceMemory& m, std::uint32_t car);

@@ -84,24 +84,25 @@ bool messages_456540(N& n) {
     const u32 shadow = alpha << 24, colour = alpha << 24 | 0xFFFFFFu;
     const s32 x = m.i32(0x63E0BC), y = m.i32(0x63E0C0);
     const s32 w1 = m.i32(kNameWidth), w2 = m.i32(kTextWidth);
-    if (w1 + w2 > 128) {
+    const s32 both = navi_add(w1, w2);
+    if (both > 128) {
         n.emit(record(0x42CCA0, shadow));
-        position(n, x - w1 + 1, y - 35);
+        position(n, navi_add(navi_sub(x, w1), 1), navi_add(y, -35));
         text(n, name);
-        position(n, x - w2 + 1, y - 17);
+        position(n, navi_add(navi_sub(x, w2), 1), navi_add(y, -17));
         text(n, body);
         n.emit(record(0x42CCA0, colour));
-        position(n, x - w1, y - 36);
+        position(n, navi_sub(x, w1), navi_add(y, -36));
         text(n, name);
-        position(n, x - w2, y - 18);
+        position(n, navi_sub(x, w2), navi_add(y, -18));
         text(n, body);
     } else {
         const std::string line = name + " " + body;
         n.emit(record(0x42CCA0, shadow));
-        position(n, x - w1 - w2 - 7, y - 17);
+        position(n, navi_add(navi_sub(x, both), -7), navi_add(y, -17));
         text(n, line);
         n.emit(record(0x42CCA0, colour));
-        position(n, x - w1 - w2 - 8, y - 18);
+        position(n, navi_add(navi_sub(x, both), -8), navi_add(y, -18));
         text(n, line);
     }
     const s32 left = static_cast<s32>(static_cast<u32>(t) - m.u32(0x780278));

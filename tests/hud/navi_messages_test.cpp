@@ -86,6 +86,18 @@ TEST(NaviMessages, OneOrTwoLinesByTheWidths) {
     }
 }
 
+TEST(NaviMessages, PositionsWrapAsThirtyTwoBitSums) {
+    TickerRace r;
+    r.memory.put32(0x7EE1F8, 120);
+    r.memory.put32(0x63E0BC, 0x80000002u);
+    r.memory.put32(0x7EE1FC, 0x70000000u);
+    r.memory.put32(0x7EE200, 0x70000000u);  // the widths' sum wraps negative: one line
+    N n = r.n();
+    EXPECT_TRUE(messages_456540(n));
+    // 0x80000002 - 0xE0000000 - 7 is 0x9FFFFFFB; the text position keeps its low 16 bits.
+    EXPECT_EQ(r.lines(), (std::vector<std::string>{"-5,383:ANNA GOAL", "-6,382:ANNA GOAL"}));
+}
+
 TEST(NaviMessages, AMessageLastsItsTimerThenTheNextOneShows) {
     for (u32 step : {1u, 2u}) {
         TickerRace r;

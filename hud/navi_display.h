@@ -58,7 +58,10 @@ void final_stretch_4bb890(N& n, std::uint32_t car);
 
 // Messages, requests, missions, levels and the route map.
 bool messages_456540(N& n);
+// 0x4BCD50: the request rows, the meter and its sprite.
 bool requests_4bcd50(N& n);
+// 0x4BB9E0: request row `row` (below 5) with its value.
+bool request_row_4bb9e0(N& n, std::uint32_t row, std::int32_t value);
 bool level_4bd0a0(N& n);
 bool mission_4bed13(N& n, std::uint32_t car);
 // 0x4B9100: the route map.

@@ -21,8 +21,6 @@ bool line_of_sight_4ba0e0(N& n, std::uint32_t, bool& visible) {
     visible = false;
     return unported(n, 0x4BA0E0, "line_of_sight_4ba0e0");
 }
-bool requests_4bcd50(N& n) { return unported(n, 0x4BCD50, "requests_4bcd50"); }
-bool level_4bd0a0(N& n) { return unported(n, 0x4BD0A0, "level_4bd0a0"); }
 bool mission_4bed13(N& n, std::uint32_t) { return unported(n, 0x4BED13, "mission_4bed13"); }
 
 }  // namespace velora::platform

@@ -21,6 +21,5 @@ bool line_of_sight_4ba0e0(N& n, std::uint32_t, bool& visible) {
     visible = false;
     return unported(n, 0x4BA0E0, "line_of_sight_4ba0e0");
 }
-bool mission_4bed13(N& n, std::uint32_t) { return unported(n, 0x4BED13, "mission_4bed13"); }
 
 }  // namespace velora::platform

@@ -304,8 +304,10 @@ TEST(NaviDisplay, VariantsStopAtTheirFirstElementStillToCome) {
         {2, {}, 0x45B790},
         {3, {"429530:2c004c"}, 0x4BB300},
         {4, {"429530:2c004c"}, 0x4BB300},
-        {6, {}, 0x4BED13},
-        {9, {}, 0x4BED13},
+        // The mission panel draws its frame and the player's bar, then waits
+        // for the rival labels.
+        {6, {"429530:2c004c", "429530:2c011c"}, 0x4BAD20},
+        {9, {"429530:2c004c", "429530:2c011c"}, 0x4BAD20},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);

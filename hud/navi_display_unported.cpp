@@ -17,9 +17,5 @@ bool unported(N& n, std::uint32_t x86, const char* routine) {
 bool rival_markers_4bb640(N& n) { return unported(n, 0x4BB640, "rival_markers_4bb640"); }
 bool lan_markers_4bb300(N& n) { return unported(n, 0x4BB300, "lan_markers_4bb300"); }
 bool tracked_45b790(N& n) { return unported(n, 0x45B790, "tracked_45b790"); }
-bool line_of_sight_4ba0e0(N& n, std::uint32_t, bool& visible) {
-    visible = false;
-    return unported(n, 0x4BA0E0, "line_of_sight_4ba0e0");
-}
 
 }  // namespace velora::platform

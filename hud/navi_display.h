@@ -41,6 +41,16 @@ bool countdown_4bda30(N& n);
 void stage_banner_4b9450(N& n, std::uint32_t car);
 
 // Rival labels and car markers.
+// A car's local point (0, local_y, 0) through its world matrix and the
+// camera's view, projected; (0, 0, 0) on the camera's plane. Needs the
+// services' matrix stack.
+struct NaviScreenPoint {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+NaviScreenPoint navi_place_car(N& n, std::uint32_t car, float local_y);
+// 0x4BABF0: whether the car is in front of the camera and not under the
+// course; false only with a fault.
+bool sight_4babf0(N& n, std::uint32_t camera, std::uint32_t car, bool& visible);
 bool rival_markers_4bb640(N& n);
 bool lan_markers_4bb300(N& n);
 bool tracked_45b790(N& n);

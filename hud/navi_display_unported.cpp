@@ -14,7 +14,6 @@ bool unported(N& n, std::uint32_t x86, const char* routine) {
 
 }  // namespace
 
-bool rival_markers_4bb640(N& n) { return unported(n, 0x4BB640, "rival_markers_4bb640"); }
 bool lan_markers_4bb300(N& n) { return unported(n, 0x4BB300, "lan_markers_4bb300"); }
 bool tracked_45b790(N& n) { return unported(n, 0x45B790, "tracked_45b790"); }
 

@@ -300,7 +300,6 @@ TEST(NaviDisplay, VariantsStopAtTheirFirstElementStillToCome) {
         Strings first;
         u32 missing;
     } cases[] = {
-        {1, {"429530:2c002e"}, 0x4BB640},
         {2, {}, 0x45B790},
         {3, {"429530:2c004c"}, 0x4BB300},
         {4, {"429530:2c004c"}, 0x4BB300},
@@ -324,6 +323,21 @@ TEST(NaviDisplay, VariantsStopAtTheirFirstElementStillToCome) {
     r.memory.put8(0x7DE784, 1);
     EXPECT_FALSE(show(r));
     EXPECT_TRUE(r.draws.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NaviDisplayVariants, ArcadeVariantWithoutRivalsInSight) {
+    DisplayRace r;
+    r.memory.put32(0x780258, 1);
+    r.memory.put32(0x7D39DC, 3613);
+    EXPECT_TRUE(show(r));
+    EXPECT_EQ(r.s.missing, 0u);
+    EXPECT_EQ(texts(r.draws), (Strings{"s10@73: 1 00 016", "s0@89:00"}));
+    EXPECT_EQ(others(r.draws).front(), "429530:2c002e");
+    EXPECT_EQ(r.calls, (std::vector<u32>{0x46ED20}));
 }
 
 }  // namespace

@@ -145,3 +145,74 @@ TEST(NaviSight, TheGhostMarkerFadesByItsPlaceAndSight) {
 }
 
 }  // namespace
+
+namespace {
+
+struct MarkerRace : SightRace {
+    std::vector<std::uint8_t> arena = std::vector<std::uint8_t>(64 * 64, 0);
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+    MarkerRace() {
+        velora::driving::pc_matrix_identity(stack);
+        s.matrix_stack = &stack;
+        identity(kCamera + 0x140);
+        memory.putf(kCamera + 0xB0, 1.0f);
+        memory.putf(kCamera + 0xB4, 1.0f);
+        memory.put32(0x689210, 300);
+        memory.put32(0x68920C, 20);
+        ground.height = -100.0f;
+    }
+    void identity(u32 at) {
+        for (u32 k = 0; k < 16; ++k) memory.putf(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    }
+    // Slot i's car at (x, 0, z), active, of kind 5.
+    void rival(u32 i, float x, float z, u32 kind = 5, u32 flags = 0) {
+        const u32 car = Race::car(1 + i);
+        memory.put32(0x799D54 + 60 * i, car);
+        memory.put8(0x79FB51 + i, 2);
+        memory.put32(car + 0x324, kind);
+        memory.put32(car + 0xC5C, flags);
+        identity(car + 0xB0);
+        memory.putf(car + 0xB0 + 48, x);
+        memory.putf(car + 0xB0 + 56, z);
+        car_at(car, x, 0.0f, z);
+    }
+};
+
+TEST(NaviSight, RivalMarkersOverTheCarsInSight) {
+    MarkerRace r;
+    r.rival(0, 0.0f, -100.0f);
+    r.rival(1, 50.0f, -50.0f);
+    r.rival(2, 0.0f, 30.0f);                 // behind the camera
+    r.rival(3, 0.0f, -80.0f, 4);             // another kind of car
+    r.rival(4, 0.0f, -80.0f, 5, 0x800000);   // its marker hidden
+    N n = r.n();
+    EXPECT_TRUE(rival_markers_4bb640(n));
+    ASSERT_EQ(r.draws.size(), 2u);
+    const float xs[2] = {320.0f, 50.0f * (1.0f * (1.0f / 50.0f)) + 320.0f};
+    const float ys[2] = {240.0f - 0.0f - 100.0f, 240.0f - 0.0f - 200.0f};  // lift 300 - 2|z|
+    const u32 layers[2] = {1, 2};
+    for (int k = 0; k < 2; ++k) {
+        float x, y, a;
+        std::memcpy(&x, &r.draws[k].params[1], 4);
+        std::memcpy(&y, &r.draws[k].params[2], 4);
+        std::memcpy(&a, &r.draws[k].params[5], 4);
+        EXPECT_EQ(r.draws[k].params[0], 0x2C00CBu);
+        EXPECT_EQ(x, xs[k]) << k;
+        EXPECT_EQ(y, ys[k]) << k;
+        EXPECT_EQ(r.draws[k].params[3], layers[k]) << k;
+        EXPECT_EQ(a, 0.8f);
+    }
+    // A course rising above the line hides them all; without a matrix stack
+    // the sight faults.
+    MarkerRace hidden;
+    hidden.rival(0, 0.0f, -100.0f);
+    hidden.ground.height = 50.0f;
+    N h = hidden.n();
+    EXPECT_TRUE(rival_markers_4bb640(h));
+    EXPECT_TRUE(hidden.draws.empty());
+    hidden.s.matrix_stack = nullptr;
+    EXPECT_FALSE(rival_markers_4bb640(h));
+    EXPECT_EQ(hidden.s.missing, 0x4BAC21u);
+}
+
+}  // namespace

@@ -54,6 +54,8 @@ bool sight_4babf0(N& n, std::uint32_t camera, std::uint32_t car, bool& visible);
 bool rival_markers_4bb640(N& n);
 bool lan_markers_4bb300(N& n);
 bool tracked_45b790(N& n);
+// 0x4BBC70: the marker of tracked car `a` for the player's car `b`, marker index `i`.
+bool marker_4bbc70(N& n, std::uint32_t a, std::uint32_t b, std::uint32_t i);
 // 0x4BA0E0: whether the course hides the car `car` from the camera.
 bool line_of_sight_4ba0e0(N& n, std::uint32_t car, bool& visible);
 

@@ -18,6 +18,4 @@ bool navi_rival_labels_4bad20_impl(NaviPubServices& s, std::uint32_t) {
     return unported(s, 0x4BAD20, "navi_rival_labels_4bad20_impl");
 }
 
-bool navi_rank_markers_4b04d0(NaviPubServices& s) { return unported(s, 0x4B04D0, "navi_rank_markers_4b04d0"); }
-
 }  // namespace velora::platform

@@ -294,35 +294,60 @@ TEST(NaviDisplay, BadgeFramesAndRowEvents) {
     }
 }
 
-TEST(NaviDisplay, VariantsStopAtTheirFirstElementStillToCome) {
+TEST(NaviDisplay, VariantsStopAtTheRivalLabelsStillToCome) {
     const struct {
-        u32 variant;
+        u32 variant, labels_word;
         Strings first;
-        u32 missing;
     } cases[] = {
-        {2, {}, 0x45B790},
-        {3, {"429530:2c004c"}, 0x4BB300},
-        {4, {"429530:2c004c"}, 0x4BB300},
+        // The arcade variant with labels instead of markers: frame, clock, then the labels.
+        {1, 1, {"429530:2c002e"}},
         // The mission panel draws its frame and the player's bar, then waits
         // for the rival labels.
-        {6, {"429530:2c004c", "429530:2c011c"}, 0x4BAD20},
-        {9, {"429530:2c004c", "429530:2c011c"}, 0x4BAD20},
+        {6, 0, {"429530:2c004c", "429530:2c011c"}},
+        {9, 0, {"429530:2c004c", "429530:2c011c"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.variant);
         DisplayRace r;
         r.memory.put32(0x780258, c.variant);
+        r.memory.put32(0x80FB14, c.labels_word);
         EXPECT_FALSE(show(r));
-        EXPECT_EQ(r.s.missing, c.missing);
+        EXPECT_EQ(r.s.missing, 0x4BAD20u);
         EXPECT_EQ(others(r.draws), c.first);
         EXPECT_TRUE(r.calls.empty());
     }
-    // Variant 3 with the panel byte set draws no panel.
+}
+
+TEST(NaviDisplay, ThrillChaseAndLanVariantsRunWhole) {
+    const struct {
+        u32 variant;
+        std::uint8_t hidden;
+        Strings first;
+        std::vector<u32> calls;
+    } cases[] = {
+        {2, 0, {"429530:2c0030", "429530:2c003d", "429530:2c006d"}, {0x462CD0, 0x46ED20}},
+        {3, 0, {"429530:2c004c"}, {0x46ED20}},
+        {4, 0, {"429530:2c004c"}, {0x46ED20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        DisplayRace r;
+        r.memory.put32(0x780258, c.variant);
+        r.memory.put8(0x7DE784, c.hidden);
+        EXPECT_TRUE(show(r));
+        EXPECT_EQ(r.s.missing, 0u);
+        const Strings o = others(r.draws);
+        ASSERT_GE(o.size(), c.first.size());
+        EXPECT_EQ(Strings(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first);
+        EXPECT_EQ(r.calls, c.calls);
+    }
+    // The panel byte set: no panel, and the countdown refuses the variant.
     DisplayRace r;
     r.memory.put32(0x780258, 3);
     r.memory.put8(0x7DE784, 1);
     EXPECT_FALSE(show(r));
-    EXPECT_TRUE(r.draws.empty());
+    EXPECT_EQ(r.s.missing, 0x4BDA5Fu);
+    EXPECT_NE(others(r.draws).front(), "429530:2c004c");
 }
 
 }  // namespace

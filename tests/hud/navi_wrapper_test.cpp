@@ -58,7 +58,6 @@ TEST(NaviWrapper, LaterBodiesLatchTheirOwnAddress) {
     };
     const Case cases[] = {
         {0x4BAD20, [](NaviPubServices& s) { return navi_rival_labels_4bad20(s, 0x799000); }},
-        {0x4B04D0, [](NaviPubServices& s) { return navi_rank_markers_4b04d0(s); }},
     };
     for (const Case& c : cases) {
         PcRaceMemory memory;

@@ -30,6 +30,7 @@ struct DisplayRace : Race {
         block(0x6A5400, 0x200);   // the course objects by course value
         block(0x803700, 0x100);   // the course length of the mission bars
         block(0x7DE400, 0x300);   // the LAN players and their records
+        block(0x7D2600, 0x100);   // the suffix style word 0x7D2698
         memory.put32(0x79F574, kCamera);
         memory.put32(car(0) + 0x2B4, 0xA90000);  // the gear limits
         for (u32 style : {0u, 1u, 4u, 10u, 12u, 13u, 14u, 15u, 17u}) {

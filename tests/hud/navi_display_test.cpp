@@ -294,15 +294,14 @@ TEST(NaviDisplay, BadgeFramesAndRowEvents) {
     }
 }
 
-TEST(NaviDisplay, VariantsStopAtTheRivalLabelsStillToCome) {
+TEST(NaviDisplay, ArcadeLabelsAndMissionVariantsRunWhole) {
     const struct {
         u32 variant, labels_word;
         Strings first;
     } cases[] = {
-        // The arcade variant with labels instead of markers: frame, clock, then the labels.
+        // The arcade variant with labels instead of markers.
         {1, 1, {"429530:2c002e"}},
-        // The mission panel draws its frame and the player's bar, then waits
-        // for the rival labels.
+        // The mission panel: its frame and the player's bar, then the labels.
         {6, 0, {"429530:2c004c", "429530:2c011c"}},
         {9, 0, {"429530:2c004c", "429530:2c011c"}},
     };
@@ -311,10 +310,12 @@ TEST(NaviDisplay, VariantsStopAtTheRivalLabelsStillToCome) {
         DisplayRace r;
         r.memory.put32(0x780258, c.variant);
         r.memory.put32(0x80FB14, c.labels_word);
-        EXPECT_FALSE(show(r));
-        EXPECT_EQ(r.s.missing, 0x4BAD20u);
-        EXPECT_EQ(others(r.draws), c.first);
-        EXPECT_TRUE(r.calls.empty());
+        EXPECT_TRUE(show(r));
+        EXPECT_EQ(r.s.missing, 0u);
+        const Strings o = others(r.draws);
+        ASSERT_GE(o.size(), c.first.size());
+        EXPECT_EQ(Strings(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first);
+        EXPECT_EQ(r.calls, (std::vector<u32>{0x46ED20}));
     }
 }
 

@@ -77,9 +77,9 @@ TEST(NaviMission, ScoreAndTimeRowsAgainstTheRival) {
         r.memory.put32(kRivals + 160 + 60, 500);
         r.memory.put16(Race::car(0) + 0x260, 250);
         N n = r.n();
-        // The panel ends with the rival labels, which are still to come.
-        EXPECT_FALSE(mission_4bed13(n, Race::car(0)));
-        EXPECT_EQ(r.s.missing, 0x4BAD20u);
+        // The panel ends with the rival labels: none in this race.
+        EXPECT_TRUE(mission_4bed13(n, Race::car(0)));
+        EXPECT_EQ(r.s.missing, 0u);
         EXPECT_EQ(texts(r.draws), c.texts);
         EXPECT_EQ(others(r.draws), c.others);
         EXPECT_EQ(r.draws[2].params[4], 90u);  // 500 of 1,000 on a 180-frame bar

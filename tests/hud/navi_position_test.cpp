@@ -8,7 +8,6 @@ using namespace navi_test;
 
 struct PositionRace : DisplayRace {
     PositionRace() {
-        block(0x7D2600, 0x100);
         for (u32 d = 0; d < 10; ++d) {
             memory.put32(0x5C6CC0 + 4 * d, 0x2B0010 + d);  // rank digits
             memory.put32(0x5C6C98 + 4 * d, 0x2B0020 + d);  // small digits

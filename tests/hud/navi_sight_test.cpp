@@ -216,3 +216,20 @@ TEST(NaviSight, RivalMarkersOverTheCarsInSight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(NaviSight, ARivalOnTheCamerasPlaneIsPlacedAtTheCentre) {
+    MarkerRace r;
+    r.rival(0, 40.0f, 0.0f);  // view z 0: below 2^-23
+    N n = r.n();
+    EXPECT_TRUE(rival_markers_4bb640(n));
+    ASSERT_EQ(r.draws.size(), 1u);
+    float x, y;
+    std::memcpy(&x, &r.draws[0].params[1], 4);
+    std::memcpy(&y, &r.draws[0].params[2], 4);
+    EXPECT_EQ(x, 320.0f);
+    EXPECT_EQ(y, 240.0f - 300.0f);  // lift max(300 - 0, 20)
+}
+
+}  // namespace

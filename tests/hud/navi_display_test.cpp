@@ -367,3 +367,41 @@ TEST(NaviDisplayVariants, ArcadeVariantWithoutRivalsInSight) {
 }
 
 }  // namespace
+
+namespace {
+
+// Race state 16 with no rival, mission, LAN player or request in play:
+// each variant's frame, its own elements, then the common tail (speed read-out
+// without a digit sprite, highlight, needle, gear, warning, route map,
+// countdown).
+TEST(NaviDisplayVariants, GoldenListsOfTheOtherVariants) {
+    const Strings tail{"429580:0",      "429580:0", "429580:0",      "429530:2c00af", "4289b0:0",
+                       "429530:2c00a2", "429530:0", "429530:2c0078", "429530:2c0076"};
+    auto with_tail = [&](Strings head) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const struct {
+        u32 variant;
+        Strings texts, others;
+        std::vector<u32> calls;
+    } cases[] = {
+        {1, {"s10@73: 0 00 000", "s0@89:00"}, with_tail({"429530:2c002e"}), {0x46ED20}},
+        {2, {"s10@83:  0", "s10@434:   0", "s10@73: 0 00 000", "s0@89:00"},
+         with_tail({"429530:2c0030", "429530:2c003d", "429530:2c006d"}), {0x462CD0, 0x46ED20}},
+        {3, {"s0@89:00"}, with_tail({"429530:2c004c"}), {0x46ED20}},
+        {6, {"s0@89:00"}, with_tail({"429530:2c004c", "429530:2c011c"}), {0x46ED20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        DisplayRace r;
+        r.memory.put32(0x780258, c.variant);
+        EXPECT_TRUE(show(r));
+        EXPECT_EQ(r.s.missing, 0u);
+        EXPECT_EQ(texts(r.draws), c.texts);
+        EXPECT_EQ(others(r.draws), c.others);
+        EXPECT_EQ(r.calls, c.calls);
+    }
+}
+
+}  // namespace

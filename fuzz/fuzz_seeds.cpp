@@ -1256,6 +1256,47 @@ int main(int argc, char** argv) {
         write(folder, "race_hud_missions_fuzz", "course_lengths", lengths, false);
     }
 
+    // The HUD's draw execution: a font, a position, a short text and a
+    // glyph range over four race-end glyphs; and the ticker with a message
+    // waiting, two lines wide.
+    {
+        std::vector<std::uint8_t> exec = {0, 4};
+        const auto record = [&](std::uint8_t kind, std::initializer_list<std::uint32_t> words) {
+            exec.push_back(kind);
+            std::size_t k = 0;
+            for (const std::uint32_t w : words) {
+                for (int i = 0; i < 4; ++i) exec.push_back(static_cast<std::uint8_t>(w >> (8 * i)));
+                ++k;
+            }
+            exec.resize(exec.size() + 4 * (7 - k), 0);
+            exec.push_back(0);  // no text
+            exec.push_back(0);  // no matrix
+        };
+        record(8, {9});                 // select font 9
+        record(9, {100, 50});           // position
+        record(14, {0, 0x44434241});    // "ABCD"
+        record(21, {1, 3});             // glyphs [1, 3)
+        exec.push_back(0);              // no scene draws
+        exec.push_back(4);
+        for (int g = 0; g < 4; ++g) exec.insert(exec.end(), {static_cast<std::uint8_t>(g), 4});
+        write(folder, "race_hud_draws_fuzz", "text_and_range", exec, false);
+        std::vector<std::uint8_t> tick(1 + 0x198 + 12, 0);
+        tick[0] = 1;
+        tick[1] = 1;                      // message 0: text 1
+        tick[1 + 4] = 'N';                // its name
+        tick[1 + 0x180] = 0;              // shown index 0
+        tick[1 + 0x188] = 240;            // timer
+        tick[1 + 0x18C] = 60;             // name width
+        tick[1 + 0x190] = 69;             // text width
+        tick[1 + 0x194] = 2;              // waiting
+        tick[1 + 0x198] = 0x58;           // anchor x 600
+        tick[1 + 0x198 + 1] = 2;
+        tick[1 + 0x198 + 4] = 0x90;       // anchor y 400
+        tick[1 + 0x198 + 5] = 1;
+        tick[1 + 0x198 + 8] = 1;          // frame step
+        write(folder, "race_hud_draws_fuzz", "ticker", tick, false);
+    }
+
     // The traffic module's LAN entries: the clock at frame 600, racing, the
     // own index 0, a network table of four entries, the player records,
     // the car's slot 1, then zero indices, tracks and history; and the same

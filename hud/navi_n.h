@@ -22,6 +22,8 @@ public:
     // A frontend sprite over its whole scene; -1 with fault 0x428320 when
     // there is no sprite table.
     std::uint32_t sprite_create(std::uint32_t sprite, std::uint32_t group, std::uint32_t mode);
+    // 0x47DA80: the guest address of the mission rival's record, or 0.
+    std::uint32_t rival_47da80();
 
     NaviPubServices& s;
     PcRaceMemory& m;

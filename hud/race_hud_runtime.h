@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_items.h"
 #include "hud/gad_pub.h"
 #include "hud/navi_pub.h"
 #include "hud/navi_voice.h"
@@ -87,6 +88,23 @@ public:
     std::uint32_t kept_sprite = 0;
     std::uint32_t kept_sprite_flag = 0;
     std::array<std::uint32_t, 32> car_table{};
+
+    // What the displays draw and what their execution counted.
+    std::array<std::uint8_t, 43> bank_bind_tried{};  // SPRANI banks 32..74, tried once each
+    std::string bank_bind_error;
+    std::uint32_t arcade_displays = 0;
+    SpraniGlobals sprani{0xFFFFFFFFu, 0, 0};
+    std::vector<RaceHudDraw> draws;
+    std::vector<SpraniDraw> sprani_draws;
+    const std::vector<FrontendGlyph>* race_end_glyphs = nullptr;  // set while race-end draws run
+    std::array<float, 3> saved_2d_transform{};
+    std::uint8_t navi_ready = 0;
+    std::uint8_t navi_failed = 0;
+    std::map<std::uint32_t, std::uint32_t> unmapped_reads;
+    std::map<std::uint32_t, std::uint32_t> draws_executed;   // by kind
+    std::map<std::uint32_t, std::uint32_t> scenes_rendered;  // by scene id
+    std::uint32_t gad_displays = 0;
+    std::uint32_t navi_displays = 0;
 };
 
 // Records one call that could not be run; 0 is ignored.

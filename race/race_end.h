@@ -293,6 +293,15 @@ bool native_bulk_event_invoke(NativeRuntimeContext& context, std::uint32_t callb
 bool native_race_end_gad_display(NativeRuntimeContext& context, std::vector<RaceHudDraw>& draws,
                                  std::vector<FrontendGlyph>& glyphs, unsigned int& failed);
 
+// The arcade display of `callback` (one of the 14 that
+// native_arcade_display_callback accepts), drawn as the gauge display is.
+bool native_race_end_arcade_display(NativeRuntimeContext& context, std::uint32_t callback,
+                                    std::vector<RaceHudDraw>& draws, std::vector<FrontendGlyph>& glyphs,
+                                    unsigned int& failed);
+
+// True for the 14 arcade display callbacks of the race end.
+bool native_arcade_display_callback(std::uint32_t callback);
+
 // The race end's status line; "race end: idle" before the state exists.
 std::string native_race_end_status(const NativeRuntimeContext& context);
 

@@ -51,26 +51,4 @@ TEST(NaviWrapper, NullMapUnmappedWordsAndEarlierFaults) {
     EXPECT_EQ(s.missing, 0u);
 }
 
-TEST(NaviWrapper, LaterBodiesLatchTheirOwnAddress) {
-    struct Case {
-        std::uint32_t address;
-        bool (*call)(NaviPubServices&);
-    };
-    const Case cases[] = {
-        {0x4BEB00, [](NaviPubServices& s) { return navi_pub_display_4beb00(s); }},
-        {0x4BAD20, [](NaviPubServices& s) { return navi_rival_labels_4bad20(s, 0x799000); }},
-        {0x4B04D0, [](NaviPubServices& s) { return navi_rank_markers_4b04d0(s); }},
-    };
-    for (const Case& c : cases) {
-        PcRaceMemory memory;
-        NaviPubServices s;
-        s.memory = &memory;
-        EXPECT_FALSE(c.call(s));
-        EXPECT_EQ(s.missing, c.address);
-        s.missing = 0x45A2D6;
-        EXPECT_FALSE(c.call(s));
-        EXPECT_EQ(s.missing, 0x45A2D6u);
-    }
-}
-
 }  // namespace

@@ -1,0 +1,116 @@
+// The navigation display's test race: the synthetic race blocks with the
+// camera and best-time words mapped, animated digit styles whose sprite
+// names the style, and readers that turn a draw list back into its texts
+// and its other records.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hud/navi_display.h"
+#include "navi_race_fixture.h"
+#include "runtime/display_rate.h"
+#include "runtime/frontend_records.h"
+
+namespace navi_test {
+
+using s32 = std::int32_t;
+constexpr u32 kDigitSprite = 0x2C0100;  // + style
+constexpr u32 kCamera = 0xA80000;
+
+struct DisplayRace : Race {
+    DisplayRace() {
+        block(0x79F500, 0x100);
+        block(0x7F8E00, 0x400);
+        block(kCamera, 0x400);
+        block(0xA90000, 0x1100);
+        block(0x6A5400, 0x200);   // the course objects by course value
+        block(0x803700, 0x100);   // the course length of the mission bars
+        block(0x7DE400, 0x300);   // the LAN players and their records
+        block(0x7D2600, 0x100);   // the suffix style word 0x7D2698
+        memory.put32(0x79F574, kCamera);
+        memory.put32(car(0) + 0x2B4, 0xA90000);  // the gear limits
+        for (u32 style : {0u, 1u, 4u, 10u, 12u, 13u, 14u, 15u, 17u}) {
+            memory.put32(0x5C6DF8 + 16 * style, kDigitSprite + style);
+            memory.put32(0x5C6DF8 + 16 * style + 4, 10);
+        }
+        memory.put32(0x8447F8, 1);     // display enabled by init
+        memory.put32(0x844700, kNone);  // no variant sprite
+        memory.put32(0x688B38, 999);    // the countdown shows
+        memory.put32(0x780278, 1);      // one unit of frame step
+        memory.put32(0x799D18, car(0));
+        s.call_user = &calls;
+        s.call = [](void* user, unsigned x86) {
+            static_cast<std::vector<u32>*>(user)->push_back(x86);
+            return true;
+        };
+    }
+    std::vector<u32> calls;
+};
+
+// "s<style>@<y>:<text>" for each run of digit and text-position records,
+// in order.
+inline std::vector<std::string> texts(const std::vector<RaceHudDraw>& draws) {
+    std::vector<std::string> out;
+    std::string run;
+    int style = -1;
+    float y = 0;
+    auto flush = [&] {
+        if (!run.empty() && style >= 0) {
+            char head[32];
+            std::snprintf(head, sizeof head, "s%d@%g:", style, y);
+            out.push_back(head + run);
+        }
+        run.clear();
+        style = -1;
+    };
+    for (const RaceHudDraw& r : draws) {
+        const bool digit = r.kind == 0x429580 && r.params[0] >= kDigitSprite && r.params[0] < kDigitSprite + 44;
+        if (digit) {
+            float dy;
+            std::memcpy(&dy, &r.params[2], 4);
+            const int st = static_cast<int>(r.params[0] - kDigitSprite);
+            if (style >= 0 && (st != style || dy != y)) flush();
+            if (style < 0) {
+                style = st;
+                y = dy;
+            }
+            run += static_cast<char>('0' + r.params[4]);
+        } else if (r.kind == 0x42CC00) {
+            // A text position one advance (10) below the row: a blank of a run.
+            if (style >= 0 && static_cast<float>(r.params[1]) != y + 10.0f) flush();
+            run += ' ';
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return out;
+}
+
+// "<kind>:<first word>" of every record that is not part of a digit run.
+inline std::vector<std::string> others(const std::vector<RaceHudDraw>& draws) {
+    std::vector<std::string> out;
+    for (const RaceHudDraw& r : draws) {
+        const bool digit = r.kind == 0x429580 && r.params[0] >= kDigitSprite && r.params[0] < kDigitSprite + 44;
+        if (digit || r.kind == 0x42CC00) continue;
+        char line[40];
+        std::snprintf(line, sizeof line, "%x:%x", r.kind, r.params[0]);
+        out.emplace_back(line);
+    }
+    return out;
+}
+
+// A display faster than the game: frames with no game tick while alive.
+struct NoTickFrames {
+    NoTickFrames() {
+        velora::enhancements::set_display_rate(120);
+        velora::enhancements::display_after_ticks(1.0f, 0);
+    }
+    ~NoTickFrames() { velora::enhancements::set_display_rate(60); }
+};
+
+}  // namespace navi_test

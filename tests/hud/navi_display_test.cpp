@@ -1,0 +1,407 @@
+// The navigation display over the synthetic race: its gates by race state
+// and variant, the time-attack layout as a whole draw list, the score
+// panel with its bonus rows, the stage list's times and levels, and the
+// variants whose elements come later stopping where they begin.
+#include <cmath>
+#include <limits>
+
+#include "navi_display_fixture.h"
+
+namespace {
+
+using namespace navi_test;
+using Strings = std::vector<std::string>;
+
+bool show(DisplayRace& r) { return navi_pub_display_4beb00(r.s); }
+
+TEST(NaviDisplay, GatesBeforeAnyElement) {
+    const struct {
+        const char* name;
+        u32 enabled, state, variant;
+        bool call_ok, ok;
+        u32 missing, handed, word_842c10;
+    } cases[] = {
+        {"display not enabled", 0, 16, 0, true, true, 0, 0, 7},
+        {"race state 13 hands over with 0", 1, 13, 0, true, true, 0, 1, 0},
+        {"race state 13, the hand-over refused", 1, 13, 0, false, false, 0x46ED20, 1, 0},
+        {"variant 5", 1, 16, 5, true, false, 0x4BEB3F, 0, 7},
+        {"variant 8", 1, 16, 8, true, false, 0x4BEB3F, 0, 7},
+        {"variant 12", 1, 16, 12, true, false, 0x4BEDB8, 0, 7},
+        {"race state 15 hands over with 1", 1, 15, 0, true, true, 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRace r;
+        r.memory.put32(0x8447F8, c.enabled);
+        r.memory.put32(0x78026C, c.state);
+        r.memory.put32(0x780258, c.variant);
+        r.memory.put32(0x842C10, 7);
+        if (!c.call_ok) r.s.call = [](void*, unsigned) { return false; };
+        EXPECT_EQ(show(r), c.ok);
+        EXPECT_TRUE(r.draws.empty());
+        EXPECT_EQ(r.s.missing, c.missing);
+        EXPECT_EQ(r.calls.size(), c.call_ok ? c.handed : 0u);
+        EXPECT_EQ(r.memory.u32(0x842C10), c.word_842c10);
+    }
+    // Leaving race state 16 releases the variant's sprite handle.
+    DisplayRace r;
+    FrontendSprites sprites;
+    ASSERT_TRUE(sprites.bind_timing(0x2C, std::vector<FrontendSpriteTiming>(2, FrontendSpriteTiming{5, 0, 64, 32, 0})));
+    r.s.sprites = &sprites;
+    const u32 handle = sprites.create(0x2C0001, 1, 0, 0, 0, false, 0);
+    ASSERT_NE(handle, FrontendSprites::kNone);
+    r.memory.put32(0x844700, handle);
+    r.memory.put32(0x78026C, 18);
+    EXPECT_TRUE(show(r));
+    EXPECT_EQ(sprites.get(handle)->in_use, 0);
+    EXPECT_EQ(r.memory.u32(0x844700), kNone);
+}
+
+// Level 7 on stage 20: stages 3 to 6 in the list, the current stage below.
+void time_attack(DisplayRace& r) {
+    r.stage(20, 7, 0);
+    r.on_stage(20);
+    r.memory.put32(0x7D3954 + 4 * 3, 599999);
+    r.memory.put32(0x7D3954 + 4 * 4, 600000);
+    r.memory.put32(0x7D3954 + 4 * 5, 3600000);
+    r.memory.put32(0x7D3954 + 4 * 6, 61005);
+    r.memory.put32(0x7D3930, 3613);
+    r.memory.put32(0x7D39DC, 61);
+    r.memory.put32(0x84488C, 2);    // route position 2, passed 0 and 1
+    r.memory.put32(0x8447AC, 0);
+    r.memory.put32(0x8447B0, 1);
+    r.memory.put32(0x8447B4, kNone);
+    for (u32 k = 0; k < 5; ++k) {
+        r.memory.put32(0x5C7080 + 8 * k, 10 * k);
+        r.memory.put32(0x5C7084 + 8 * k, 100 + k);
+    }
+    r.memory.put32(0x5C7058 + 4 * 7, 0x2C0057);  // digit 7 of the stage numbers
+}
+
+TEST(NaviDisplay, TimeAttackVariantAsAWholeDrawList) {
+    for (u32 variant : {0u, 7u}) {
+        SCOPED_TRACE(variant);
+        DisplayRace r;
+        time_attack(r);
+        r.memory.put32(0x780258, variant);
+        r.memory.put8(0x844896 + 5, 1);  // stage 5 highlighted
+        EXPECT_TRUE(show(r));
+        EXPECT_EQ(r.s.missing, 0u);
+        EXPECT_EQ(texts(r.draws), (Strings{"s10@83:9 59 999", "s10@104:9 59 999", "s10@125:9 59 999",
+                                           "s10@146:1 01 005", "s10@167:1 00 016", "s10@73: 0 01 013",
+                                           "s0@89:00"}));
+        Strings want{"429530:2c0031", "428980:2c00ad", "428980:2c00a9"};
+        for (u32 stage = 4; stage <= 8; ++stage) {  // numbers 4 to 7, then 8 for the current row
+            want.push_back("42d280:2c0042");
+            want.push_back(stage == 7 ? "42d280:2c0057" : "42d280:0");
+            if (stage <= 7) want.insert(want.end(), {"42d280:2c0059", "42d280:2c0010"});
+        }
+        want.insert(want.end(), {"42d280:2c0059", "42d280:2c0010"});  // the current row
+        // The speedometer cluster (its digit style has no sprite here), the
+        // route map with its position and two passed marks.
+        want.insert(want.end(), {"429580:0", "429580:0", "429580:0", "429530:2c00af", "4289b0:0", "429530:2c00a2",
+                                 "429530:0", "429530:2c0078", "429530:2c0076", "429530:2c0075", "429530:2c0075"});
+        EXPECT_EQ(others(r.draws), want);
+        EXPECT_EQ(r.calls, (std::vector<u32>{0x46ED20}));
+        EXPECT_EQ(r.memory.u32(0x842C10), 1u);
+        // The highlighted stage's images are green, the colour word white again.
+        u32 green = 0;
+        for (const RaceHudDraw& d : r.draws)
+            if (d.kind == 0x42D280 && d.params[5] == 0xFF00FF00u) ++green;
+        EXPECT_EQ(green, 2u);
+        EXPECT_EQ(r.memory.u32(0x7551B4), 0xFFFFFFFFu);
+    }
+}
+
+TEST(NaviDisplay, StageListByLevelAndTheBestTime) {
+    const struct {
+        const char* name;
+        u32 level;
+        std::uint8_t automatic;
+        s32 layout;
+        u32 best;
+        bool ok;
+        Strings texts;
+    } cases[] = {
+        {"level 3: stages 0 to 2 and the current row 3", 3, 0, 0, 0, true,
+         {"s10@83:0 00 000", "s10@104:0 00 000", "s10@125:0 01 000", "s10@146:0 00 000", "s10@73: 0 00 000",
+          "s0@89:00"}},
+        {"the layout word above 59 keeps the stage number", 7, 1, 60, 61005, true,
+         {"s10@83:0 00 000", "s10@104:0 00 000", "s10@125:0 00 000", "s10@146:0 00 000", "s10@167:0 00 000",
+          "s10@73: 0 00 000", "s0@89:00"}},
+        {"level 7 with the best time", 7, 1, 30, 61005, true,
+         {"s10@83:0 00 000", "s10@104:0 00 000", "s10@125:0 00 000", "s10@146:0 00 000", "s10@104:1 01 005",
+          "s10@167:0 00 000", "s10@73: 0 00 000", "s0@89:00"}},
+        {"level 7 without a best time", 7, 1, 30, 0, true,
+         {"s10@83:0 00 000", "s10@104:0 00 000", "s10@125:0 00 000", "s10@146:0 00 000", "s10@167:0 00 000",
+          "s10@73: 0 00 000", "s0@89:00"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRace r;
+        r.stage(20, c.level, 0);
+        r.on_stage(20);
+        r.memory.put32(0x7D3954 + 4 * 2, 1000);
+        r.memory.put8(0x830394, c.automatic);
+        r.memory.put32(0x656234, static_cast<u32>(c.layout));
+        r.memory.put32(0x7F8FFC, c.best);
+        EXPECT_EQ(show(r), c.ok);
+        EXPECT_EQ(r.s.missing, 0u);
+        EXPECT_EQ(texts(r.draws), c.texts);
+    }
+}
+
+TEST(NaviDisplay, ScorePanelDigitsAndStyle) {
+    const struct {
+        const char* name;
+        u32 state, score, bonus;
+        float accumulator, speed;
+        std::uint16_t lap, seen_lap;
+        std::uint8_t flags;
+        const char* text;
+        float accumulator_after;
+    } cases[] = {
+        {"42 as seven digits", 15, 42, 0, 0, 0, 0, 0, 0, "s1@73:0000042", 0},
+        {"9,999,999", 15, 9999999, 0, 0, 0, 0, 0, 0, "s1@73:9999999", 0},
+        {"10,000,000 capped", 15, 10000000, 0, 0, 0, 0, 0, 0, "s1@73:9999999", 0},
+        {"active bonus points come off", 15, 100, 58, 0, 0, 0, 0, 0, "s1@73:0000042", 0},
+        {"the running last digit", 16, 35, 0, 27.0f, 0, 3, 3, 0, "s1@73:0000042", 27.0f},
+        {"a speed adds to it", 16, 36, 0, 6.0f, 100.0f, 3, 3, 0, "s1@73:0000042", 6.0f + 100.0f * 0.00915f},
+        {"a new lap restarts it", 16, 42, 0, 27.0f, 0, 4, 3, 0, "s1@73:0000042", 0.0f},
+        {"drifting keeps it", 16, 35, 0, 7.5f, 100.0f, 4, 3, 0x10, "s13@73:0000042", 7.5f},
+        {"a NaN gives -8", 16, 50, 0, std::numeric_limits<float>::quiet_NaN(), 0, 3, 3, 0x80, "s13@73:0000042",
+         std::numeric_limits<float>::quiet_NaN()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRace r;
+        const u32 car = Race::car(0);
+        r.memory.put32(0x780258, 1);
+        r.memory.put32(0x8446EC, 1);
+        r.memory.put32(0x78026C, c.state);
+        r.memory.put32(0x8447DC + 4 * 8, c.score);  // the car's index word is 8
+        if (c.bonus != 0) {
+            r.memory.put32(0x8444C8 + 36 * 3 + 0x08, c.bonus);
+            r.memory.put32(0x8444C8 + 36 * 3 + 0x0C, 70);
+            r.memory.put32(0x8444C8 + 36 * 3 + 0x18, 4);
+        }
+        r.memory.putf(0x8446C4, c.accumulator);
+        r.memory.putf(car + 0x1F8, c.speed);
+        r.memory.put16(car + 0x260, c.lap);
+        r.memory.put32(0x8446C0, c.seen_lap);
+        r.memory.put8(car + 0x244, c.flags);
+        show(r);
+        ASSERT_EQ(r.draws[0].kind, 0x429530u);
+        EXPECT_EQ(r.draws[0].params[0], 0x2C002Fu);
+        EXPECT_EQ(texts(r.draws).at(0), c.text);
+        const float after = r.memory.f32(0x8446C4);
+        if (std::isnan(c.accumulator_after)) {
+            EXPECT_TRUE(std::isnan(after));
+        } else {
+            EXPECT_EQ(after, c.accumulator_after);
+        }
+    }
+}
+
+TEST(NaviDisplay, BonusRowsEaseFadeAndCountDown) {
+    const struct {
+        const char* name;
+        s32 timer;
+        bool ticked;
+        u32 state;
+        s32 y_after;
+        float alpha_after;
+        s32 timer_after;
+        bool badge;
+    } cases[] = {
+        {"timer 60 keeps its alpha", 60, true, 15, 52 - static_cast<s32>((100 - 52) * -0.6666667f), 0.5f, 59, true},
+        {"timer 55 grows", 55, true, 15, 52 - static_cast<s32>((100 - 52) * -0.6666667f), 0.5f + 0.1f, 54, true},
+        {"timer 55 in race state 18", 55, true, 18, 52 - static_cast<s32>((100 - 52) * -0.6666667f), 0.5f, 55, true},
+        {"timer 9 shrinks", 9, true, 15, static_cast<s32>(100 * 0.6666667f), 0.5f * 0.8f, 8, false},
+        {"no game tick", 55, false, 15, 100, 0.5f, 55, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DisplayRace r;
+        r.memory.put32(0x780258, 1);
+        r.memory.put32(0x8446EC, 1);
+        r.memory.put32(0x78026C, c.state);
+        const u32 row = 0x8444C8 + 36 * 2, other = 0x8444C8 + 36 * 5;
+        r.memory.put32(row + 0x04, 4);
+        r.memory.put32(row + 0x08, 250);
+        r.memory.put32(row + 0x0C, static_cast<u32>(c.timer));
+        r.memory.put32(row + 0x10, 100);
+        r.memory.putf(row + 0x14, 0.5f);
+        r.memory.put32(row + 0x18, 4);
+        r.memory.put32(other + 0x0C, 1);  // another active row: target 26 x 1 + 26
+        r.memory.put32(other + 0x18, 4);
+        {
+            std::unique_ptr<NoTickFrames> frozen;
+            if (!c.ticked) frozen = std::make_unique<NoTickFrames>();
+            show(r);
+        }
+        EXPECT_EQ(r.memory.u32(row), 1u);
+        EXPECT_EQ(r.memory.i32(row + 0x10), c.y_after);
+        EXPECT_EQ(r.memory.f32(row + 0x14), c.alpha_after);
+        EXPECT_EQ(r.memory.i32(row + 0x0C), c.timer_after);
+        // The row's points with its style, at its eased y.
+        const std::string want = "s4@" + std::to_string(c.y_after + 73) + ":    250";
+        const Strings t = texts(r.draws);
+        EXPECT_NE(std::find(t.begin(), t.end(), want), t.end()) << want;
+        u32 badge_frame = 0;
+        for (const RaceHudDraw& d : r.draws)
+            if (d.kind == 0x429530 && d.params[0] == 0x2B0044) badge_frame = d.params[4];
+        EXPECT_EQ(badge_frame, c.badge ? static_cast<u32>(4550 - c.timer) : 0u);
+    }
+}
+
+TEST(NaviDisplay, BadgeFramesAndRowEvents) {
+    DisplayRace r;
+    r.memory.put32(0x780258, 1);
+    r.memory.put32(0x8446EC, 1);
+    r.memory.put32(0x78026C, 15);
+    const u32 row = 0x8444C8;
+    r.memory.put32(row + 0x04, 4);
+    r.memory.put32(row + 0x0C, 51);
+    r.memory.put32(row + 0x18, 14);
+    show(r);
+    u32 frame = 0;
+    for (const RaceHudDraw& d : r.draws)
+        if (d.params[0] == 0x2B0044) frame = d.params[4];
+    EXPECT_EQ(frame, 4499u);
+    // Style 14 emits its effect at 25, 15 and 5 (with the flash at 5);
+    // style 17 at 15 and 5; style 15 at 5.
+    for (u32 style : {14u, 17u, 15u}) {
+        DisplayRace e;
+        e.memory.put32(0x780258, 1);
+        e.memory.put32(0x8446EC, 1);
+        e.memory.put32(0x78026C, 15);
+        e.memory.put32(row + 0x0C, 30);
+        e.memory.put32(row + 0x18, style);
+        std::vector<s32> at;
+        for (int f = 0; f < 30; ++f) {
+            const s32 t = e.memory.i32(row + 0x0C);
+            e.draws.clear();
+            show(e);
+            for (const RaceHudDraw& d : e.draws)
+                if (d.kind == 0x4249F0 && d.params[0] == 82) at.push_back(t);
+        }
+        const std::vector<s32> want = style == 14 ? std::vector<s32>{25, 15, 5}
+                                      : style == 17 ? std::vector<s32>{15, 5}
+                                                    : std::vector<s32>{5};
+        EXPECT_EQ(at, want) << style;
+        EXPECT_EQ(e.s.missing, 0u);  // no flash outside race state 16
+    }
+}
+
+TEST(NaviDisplay, ArcadeLabelsAndMissionVariantsRunWhole) {
+    const struct {
+        u32 variant, labels_word;
+        Strings first;
+    } cases[] = {
+        // The arcade variant with labels instead of markers.
+        {1, 1, {"429530:2c002e"}},
+        // The mission panel: its frame and the player's bar, then the labels.
+        {6, 0, {"429530:2c004c", "429530:2c011c"}},
+        {9, 0, {"429530:2c004c", "429530:2c011c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        DisplayRace r;
+        r.memory.put32(0x780258, c.variant);
+        r.memory.put32(0x80FB14, c.labels_word);
+        EXPECT_TRUE(show(r));
+        EXPECT_EQ(r.s.missing, 0u);
+        const Strings o = others(r.draws);
+        ASSERT_GE(o.size(), c.first.size());
+        EXPECT_EQ(Strings(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first);
+        EXPECT_EQ(r.calls, (std::vector<u32>{0x46ED20}));
+    }
+}
+
+TEST(NaviDisplay, ThrillChaseAndLanVariantsRunWhole) {
+    const struct {
+        u32 variant;
+        std::uint8_t hidden;
+        Strings first;
+        std::vector<u32> calls;
+    } cases[] = {
+        {2, 0, {"429530:2c0030", "429530:2c003d", "429530:2c006d"}, {0x462CD0, 0x46ED20}},
+        {3, 0, {"429530:2c004c"}, {0x46ED20}},
+        {4, 0, {"429530:2c004c"}, {0x46ED20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        DisplayRace r;
+        r.memory.put32(0x780258, c.variant);
+        r.memory.put8(0x7DE784, c.hidden);
+        EXPECT_TRUE(show(r));
+        EXPECT_EQ(r.s.missing, 0u);
+        const Strings o = others(r.draws);
+        ASSERT_GE(o.size(), c.first.size());
+        EXPECT_EQ(Strings(o.begin(), o.begin() + static_cast<std::ptrdiff_t>(c.first.size())), c.first);
+        EXPECT_EQ(r.calls, c.calls);
+    }
+    // The panel byte set: no panel, and the countdown refuses the variant.
+    DisplayRace r;
+    r.memory.put32(0x780258, 3);
+    r.memory.put8(0x7DE784, 1);
+    EXPECT_FALSE(show(r));
+    EXPECT_EQ(r.s.missing, 0x4BDA5Fu);
+    EXPECT_NE(others(r.draws).front(), "429530:2c004c");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(NaviDisplayVariants, ArcadeVariantWithoutRivalsInSight) {
+    DisplayRace r;
+    r.memory.put32(0x780258, 1);
+    r.memory.put32(0x7D39DC, 3613);
+    EXPECT_TRUE(show(r));
+    EXPECT_EQ(r.s.missing, 0u);
+    EXPECT_EQ(texts(r.draws), (Strings{"s10@73: 1 00 016", "s0@89:00"}));
+    EXPECT_EQ(others(r.draws).front(), "429530:2c002e");
+    EXPECT_EQ(r.calls, (std::vector<u32>{0x46ED20}));
+}
+
+}  // namespace
+
+namespace {
+
+// Race state 16 with no rival, mission, LAN player or request in play:
+// each variant's frame, its own elements, then the common tail (speed read-out
+// without a digit sprite, highlight, needle, gear, warning, route map,
+// countdown).
+TEST(NaviDisplayVariants, GoldenListsOfTheOtherVariants) {
+    const Strings tail{"429580:0",      "429580:0", "429580:0",      "429530:2c00af", "4289b0:0",
+                       "429530:2c00a2", "429530:0", "429530:2c0078", "429530:2c0076"};
+    auto with_tail = [&](Strings head) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    const struct {
+        u32 variant;
+        Strings texts, others;
+        std::vector<u32> calls;
+    } cases[] = {
+        {1, {"s10@73: 0 00 000", "s0@89:00"}, with_tail({"429530:2c002e"}), {0x46ED20}},
+        {2, {"s10@83:  0", "s10@434:   0", "s10@73: 0 00 000", "s0@89:00"},
+         with_tail({"429530:2c0030", "429530:2c003d", "429530:2c006d"}), {0x462CD0, 0x46ED20}},
+        {3, {"s0@89:00"}, with_tail({"429530:2c004c"}), {0x46ED20}},
+        {6, {"s0@89:00"}, with_tail({"429530:2c004c", "429530:2c011c"}), {0x46ED20}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        DisplayRace r;
+        r.memory.put32(0x780258, c.variant);
+        EXPECT_TRUE(show(r));
+        EXPECT_EQ(r.s.missing, 0u);
+        EXPECT_EQ(texts(r.draws), c.texts);
+        EXPECT_EQ(others(r.draws), c.others);
+        EXPECT_EQ(r.calls, c.calls);
+    }
+}
+
+}  // namespace

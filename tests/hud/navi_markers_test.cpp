@@ -1,0 +1,163 @@
+// Markers over other cars: a LAN rival's sprite and name by distance, the
+// tracked-car marker by its gap and blink, and the rank markers.
+#include "bridge/pc_matrix_stack.h"
+#include "navi_display_fixture.h"
+
+namespace {
+
+using namespace navi_test;
+
+bool clear_ground(void*, unsigned, velora::driving::CourseProbe& p, unsigned& hint) {
+    p.y = -1000.0f;
+    hint = 0;
+    return true;
+}
+
+struct MarkerRig : DisplayRace {
+    std::vector<std::uint8_t> arena = std::vector<std::uint8_t>(64 * 64, 0);
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+    MarkerRig() {
+        velora::driving::pc_matrix_identity(stack);
+        s.matrix_stack = &stack;
+        s.ground = &clear_ground;
+        identity(kCamera + 0x140);
+        memory.putf(kCamera + 0xB0, 1.0f);
+        memory.putf(kCamera + 0xB4, 1.0f);
+    }
+    void identity(u32 at) {
+        for (u32 k = 0; k < 16; ++k) memory.putf(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    }
+    void place(u32 car, float z) {
+        identity(car + 0xB0);
+        memory.putf(car + 0xB0 + 56, z);
+        memory.putf(car + 0x1C, z);
+    }
+};
+
+TEST(NaviMarkers, ALanRivalsSpriteAndNameByDistance) {
+    const struct {
+        float distance;
+        bool sprite;
+        float sprite_alpha;
+        u32 name_alpha;
+    } cases[] = {
+        {50.0f, false, 0.0f, 255},
+        {125.0f, true, (1.0f - (1.0f - 25.0f * 0.02f)) * 0.8f, 127},
+        {200.0f, true, 0.8f, 0},
+        {450.0f, true, 0.8f * (1.0f - 50.0f * 0.01f), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.distance);
+        MarkerRig r;
+        const u32 car = Race::car(2);
+        r.memory.put32(0x799B38 + 60 * 10, car);  // slot 10
+        r.memory.put8(0x79FB48 + 10, 2);
+        r.memory.put32(car + 0x324, 5);
+        r.memory.put32(car + 0x1054, 1);
+        r.memory.put32(0x5C6FA0 + 4, 0x2C0150);
+        std::memcpy(r.owned.back().data(), "", 1);
+        for (std::size_t k = 0; k < 4; ++k) r.memory.put8(0x7DE427 + 108 + static_cast<u32>(k), "BEN"[k]);
+        r.place(car, -c.distance);
+        N n = r.n();
+        EXPECT_TRUE(lan_markers_4bb300(n));
+        bool sprite = false;
+        u32 colour = 0;
+        std::string name;
+        for (const RaceHudDraw& d : r.draws) {
+            if (d.kind == 0x429580 && d.params[0] == 0x2C0150) {
+                sprite = true;
+                float a;
+                std::memcpy(&a, &d.params[5], 4);
+                EXPECT_EQ(a, c.sprite_alpha);
+            }
+            if (d.kind == 0x42CCA0) colour = d.params[0];
+            if (d.kind == 0x42CDD0) name = reinterpret_cast<const char*>(d.data);
+        }
+        EXPECT_EQ(sprite, c.sprite);
+        if (c.name_alpha != 0) {
+            EXPECT_EQ(colour, 0xEFCC00u | c.name_alpha << 24);
+            EXPECT_EQ(name, "BEN");
+        } else {
+            EXPECT_TRUE(name.empty());
+        }
+    }
+}
+
+TEST(NaviMarkers, TrackedCarByGapAndBlink) {
+    const struct {
+        const char* name;
+        s32 gap;
+        u32 remaining, number;
+        bool ahead;
+        bool drawn;
+        float alpha;
+    } cases[] = {
+        {"31 behind: nothing", -31, 1000, 1, false, false, 0},
+        {"29 behind: faint", -29, 1000, 1, false, true, 0.3f},
+        {"2 behind: full", -2, 1000, 1, false, true, 1.0f},
+        {"ahead, car 2 outside its blink", 10, 60 * 5 + 20, 2, true, true, 1.0f},
+        {"ahead, car 2 hidden at 33", 10, 60 * 5 + 33, 2, true, false, 0},
+        {"ahead, car 2 hidden at 41", 10, 60 * 5 + 41, 2, true, false, 0},
+        {"ahead, car 2 halved at 30", 10, 60 * 5 + 30, 2, true, true, 0.5f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarkerRig r;
+        r.memory.put32(0x78026C, 15);  // ranks from the rank table
+        const u32 tracked = Race::car(3), player = Race::car(0);
+        r.place(tracked, -50.0f);
+        r.memory.put16(player + 0x260, 500);
+        r.memory.put16(tracked + 0x260, static_cast<std::uint16_t>(500 + c.gap));
+        r.memory.put8(tracked + 4, 0x20);  // no second counter
+        r.memory.put8(tracked + 0x10, static_cast<std::uint8_t>(c.number));
+        r.memory.put8(player + 0x10, 0);
+        r.memory.put8(0x7DF118 + 0, 3);
+        r.memory.put8(0x7DF118 + c.number, c.ahead ? 1 : 3);  // behind: the same rank as the player
+        r.memory.put32(0x7D394C, c.remaining);
+        N n = r.n();
+        EXPECT_TRUE(marker_4bbc70(n, tracked, player, 5)) << std::hex << r.s.missing;
+        u32 markers = 0;
+        for (const RaceHudDraw& d : r.draws)
+            if (d.kind == 0x429580 && d.params[0] == (c.ahead ? 0x2B0047u : 0x2B0047u)) {
+                ++markers;
+                float a;
+                std::memcpy(&a, &d.params[5], 4);
+                EXPECT_EQ(a, c.alpha);
+            }
+        EXPECT_EQ(markers, c.drawn ? 1u : 0u);
+        EXPECT_EQ(r.memory.u32(0x842C08), c.gap >= 0 ? 0u : c.gap < -30 ? 2u : 1u);
+    }
+    MarkerRig r;
+    N n = r.n();
+    EXPECT_FALSE(marker_4bbc70(n, Race::car(3), Race::car(0), 15));
+    EXPECT_EQ(r.s.missing, 0x4BC204u);
+}
+
+TEST(NaviMarkers, RankMarkersSkipThePlayerAndMarkTheLowerSlot) {
+    MarkerRig r;
+    r.memory.put32(0x78026C, 15);
+    // Slots 9.. hold cars 1 to 5 (the fixture); ranks: car 2 and car 4
+    // share rank 0, car 3 has rank 2; the player (car 0) has rank 1.
+    for (u32 k = 1; k <= 5; ++k) {
+        r.memory.put8(Race::car(k) + 0xC36, 255);
+        r.place(Race::car(k), -50.0f);
+        r.memory.put8(0x7DF118 + k, 0);  // all ahead of nobody: rank table 0
+    }
+    r.memory.put8(Race::car(2) + 0xC36, 0);
+    r.memory.put8(Race::car(4) + 0xC36, 0);
+    r.memory.put8(Race::car(3) + 0xC36, 2);
+    r.memory.put8(Race::car(0) + 0xC36, 1);
+    r.memory.put8(0x7DF118 + 0, 0);
+    // Slots 14 to 23 name an empty record of no rank.
+    const u32 empty = Race::car(5) + 0x1000;
+    r.memory.put8(empty + 0xC36, 255);
+    for (u32 k = 5; k < 15; ++k) r.memory.put32(0x799D54 + 60 * k, empty);
+    EXPECT_TRUE(navi_rank_markers_4b04d0(r.s)) << std::hex << r.s.missing;
+    // Two markers: rank 0 (car 2, the lower slot) and rank 2 (car 3); the
+    // phase words of marker indices 5 and 7 moved, index 6 (rank 1) did not.
+    EXPECT_NE(r.memory.f32(0x8448B4 + 8 * 5), 0.0f);
+    EXPECT_EQ(r.memory.f32(0x8448B4 + 8 * 6), 0.0f);
+    EXPECT_NE(r.memory.f32(0x8448B4 + 8 * 7), 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+// The LAN rank panel, the race position with its suffix, colour pulse and
+// racer count, and the goal-ahead and final-stretch hints.
+#include "navi_display_fixture.h"
+
+namespace {
+
+using namespace navi_test;
+
+struct PositionRace : DisplayRace {
+    PositionRace() {
+        for (u32 d = 0; d < 10; ++d) {
+            memory.put32(0x5C6CC0 + 4 * d, 0x2B0010 + d);  // rank digits
+            memory.put32(0x5C6C98 + 4 * d, 0x2B0020 + d);  // small digits
+            memory.put32(0x688D68 + 4 * d, d % 3);         // suffix index by last digit
+            memory.put8(0x6891E8 + d, static_cast<std::uint8_t>(d));       // units offsets
+            memory.put8(0x6891F4 + d, static_cast<std::uint8_t>(2 * d));   // tens offsets
+        }
+        for (u32 k = 0; k < 4; ++k) memory.put32(0x5C6CE8 + 4 * k, 0x2B0030 + k);  // suffixes
+    }
+    struct Image {
+        u32 sprite;
+        s32 x, y;
+        u32 colour;
+        bool operator==(const Image&) const = default;
+    };
+    std::vector<Image> images() const {
+        std::vector<Image> out;
+        for (const RaceHudDraw& d : draws)
+            if (d.kind == 0x42D280)
+                out.push_back({d.params[0], static_cast<s32>(d.params[1]), static_cast<s32>(d.params[2]), d.params[5]});
+        return out;
+    }
+};
+
+using Images = std::vector<PositionRace::Image>;
+constexpr u32 W = 0xFFFFFFFFu;
+
+TEST(NaviPosition, RankSuffixAndRacerCount) {
+    const struct {
+        const char* name;
+        std::uint8_t rank;
+        u32 count, w;
+        Images want;
+    } cases[] = {
+        {"rank byte 11 of 20", 11, 20, 0,
+         {{0x2B0011, 446 + 2 + 2, 66, W}, {0x2B0012, 486 + 2, 66, W}, {0x2B0033, 522, 86, W},
+          {0x2B0022, 556, 70, W}, {0x2B0020, 572, 70, W}, {0x3000F, 540, 68, W}}},
+        {"rank byte 0 of 8: the table's suffix", 0, 8, 0,
+         {{0x2B0011, 486 + 1, 66, W}, {0x2B0031, 522, 86, W}, {0x2B0028, 556, 70, W}, {0x3000F, 540, 68, W}}},
+        {"a rank above the count shows the count", 9, 7, 0,
+         {{0x2B0017, 486 + 7, 66, W}, {0x2B0031, 522, 86, W}, {0x2B0027, 556, 70, W}, {0x3000F, 540, 68, W}}},
+        {"w 2: rank 1 takes suffix 0", 0, 8, 2,
+         {{0x2B0011, 487, 66, W}, {0x2B0030, 522, 86, W}, {0x2B0028, 556, 70, W}, {0x3000F, 540, 68, W}}},
+        {"w 2: rank 2 takes suffix 3", 1, 8, 2,
+         {{0x2B0012, 488, 66, W}, {0x2B0033, 522, 86, W}, {0x2B0028, 556, 70, W}, {0x3000F, 540, 68, W}}},
+        {"w 3 raises the suffix", 1, 8, 3,
+         {{0x2B0012, 488, 66, W}, {0x2B0033, 522, 56, W}, {0x2B0028, 556, 70, W}, {0x3000F, 540, 68, W}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PositionRace r;
+        r.memory.put8(Race::car(0) + 0xC36, c.rank);
+        r.memory.put32(0x80FB2C, c.count);
+        r.memory.put32(0x7D2698, c.w);
+        N n = r.n();
+        EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
+        EXPECT_EQ(r.images(), c.want);
+        EXPECT_EQ(r.draws[0].params[0], 0x2B005Fu);
+        EXPECT_EQ(r.memory.u32(0x689200), 1u);
+    }
+}
+
+TEST(NaviPosition, GatesSoundAndTheSuffixTablesEnd) {
+    {
+        PositionRace r;  // hidden
+        r.memory.put32(0x688B3C, 1);
+        N n = r.n();
+        EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
+        EXPECT_TRUE(r.draws.empty());
+    }
+    {
+        PositionRace r;  // variant 4
+        r.memory.put32(0x780258, 4);
+        N n = r.n();
+        EXPECT_FALSE(position_4b9d80(n, Race::car(0)));
+        EXPECT_EQ(r.s.missing, 0x456E30u);
+        EXPECT_EQ(r.draws.size(), 1u);
+    }
+    {
+        PositionRace r;  // no rank
+        r.memory.put8(Race::car(0) + 0xC36, 255);
+        N n = r.n();
+        EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
+        EXPECT_EQ(r.draws.size(), 1u);
+    }
+    {
+        PositionRace r;  // the sound once, while the car word +0x5C is 1 past 100
+        r.memory.put32(0x80FB2C, 8);
+        r.memory.put32(Race::car(0) + 0x5C, 1);
+        r.memory.put16(Race::car(0) + 0x64, 101);
+        N n = r.n();
+        EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
+        EXPECT_TRUE(position_4b9d80(n, Race::car(0)));
+        EXPECT_EQ(r.sounds, (std::vector<u32>{0x518D}));
+    }
+    {
+        PositionRace r;  // a suffix index past the table names the entry
+        r.memory.put32(0x80FB2C, 8);
+        r.memory.put32(0x688D68 + 4, 400);
+        N n = r.n();
+        EXPECT_FALSE(position_4b9d80(n, Race::car(0)));
+        EXPECT_EQ(r.s.missing, 0x5C6CE8u + 1600);
+    }
+}
+
+TEST(NaviPosition, ThePulseTakes34CallsToTurn) {
+    PositionRace r;
+    r.block(0x7E0000, 0x100);
+    r.memory.put8(0x836374, 1);
+    r.memory.put32(0x83637C, 0x7E0000);
+    r.memory.put32(0x7E0000 + 0x20, 1);  // a mission of kind 1
+    r.memory.put32(0x80FB2C, 12);        // count mod 10 is 2
+    r.memory.put8(Race::car(0) + 0xC36, 1);
+    r.memory.put8(0x6891FE, 1);
+    N n = r.n();
+    int calls = 0;
+    while (r.memory.u8(0x6891FE) == 1 && calls < 100) {
+        r.draws.clear();
+        position_4b9d80(n, Race::car(0));
+        ++calls;
+    }
+    EXPECT_EQ(calls, 34);
+    const float level = r.memory.f32(0x844924);
+    EXPECT_GE(level, 1.0f);
+    // The pulsing colour of the rank digit, suffix and nothing else.
+    const u32 red = static_cast<u32>(static_cast<std::int32_t>((1.0f - level) * 255.0f));
+    const Images got = r.images();
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0].colour, 0xFF003030u | red << 16);
+    EXPECT_EQ(got[1].colour, got[0].colour);
+    EXPECT_EQ(got.back().colour, W);
+    // Then it falls back towards 0.
+    position_4b9d80(n, Race::car(0));
+    EXPECT_LT(r.memory.f32(0x844924), level);
+}
+
+TEST(NaviPosition, RankPanelOfTheLanRace) {
+    PositionRace r;
+    r.memory.put8(0x7DE418, 3);
+    // Slots 9 and 11 active with their mark byte; slot 10 active without it.
+    for (u32 k : {0u, 1u, 2u}) r.memory.put8(0x79FB51 + k, 2);
+    r.memory.put8(Race::car(1) + 18, 1);
+    r.memory.put8(Race::car(3) + 18, 1);
+    for (u32 k = 0; k < 4; ++k) {
+        r.memory.put32(Race::car(k) + 0x1054, k);
+        r.memory.put32(0x5C6DDC + 4 * k, 0x2D0010 + k);
+        r.memory.put8(0x7DE47C + 108 * k, static_cast<std::uint8_t>(7 + k));
+    }
+    N n = r.n();
+    ranks_4b99e0(n, Race::car(0));
+    EXPECT_EQ(others(r.draws), (std::vector<std::string>{"429530:2d0001", "429530:2d0010", "429530:2d0011",
+                                                          "429530:2d0013"}));
+    EXPECT_EQ(r.draws[3].params[4], 10u);
+    r.draws.clear();
+    r.memory.put8(0x7DE418, 1);  // one LAN player: nothing
+    ranks_4b99e0(n, Race::car(0));
+    EXPECT_TRUE(r.draws.empty());
+}
+
+TEST(NaviPosition, FinalStretchLivesOnlyInsideItsWindow) {
+    FrontendSprites sprites;
+    ASSERT_TRUE(sprites.bind_timing(0x2B, {FrontendSpriteTiming{30, 0, 64, 32, 0}}));
+    const struct {
+        u32 stage;
+        float q;
+        bool live;
+    } cases[] = {{0, 0.64f, false}, {0, 0.65f, true}, {0, 0.71f, true}, {0, 0.72f, false},
+                 {1, 0.69f, false}, {1, 0.7f, true},  {1, 0.75f, false}, {2, 0.7f, false}};
+    PositionRace r;
+    r.s.sprites = &sprites;
+    r.memory.put32(0x8448A8, kNone);
+    N n = r.n();
+    for (const auto& c : cases) {
+        r.memory.put32(Race::car(0) + 0x68, c.stage);
+        r.memory.putf(Race::car(0) + 0x102C, c.q);
+        final_stretch_4bb890(n, Race::car(0));
+        EXPECT_EQ(static_cast<std::int32_t>(r.memory.u32(0x8448A8)) >= 0, c.live) << c.stage << " " << c.q;
+    }
+    // Presets 2 and 3 have no final stretch; without sprites the attempt faults.
+    r.memory.put32(0x78024C, 2);
+    r.memory.put32(Race::car(0) + 0x68, 0);
+    r.memory.putf(Race::car(0) + 0x102C, 0.66f);
+    final_stretch_4bb890(n, Race::car(0));
+    EXPECT_EQ(r.memory.u32(0x8448A8), kNone);
+    r.memory.put32(0x78024C, 0);
+    r.s.sprites = nullptr;
+    final_stretch_4bb890(n, Race::car(0));
+    EXPECT_EQ(r.s.missing, 0x428320u);
+    EXPECT_EQ(r.memory.u32(0x8448A8), kNone);
+}
+
+TEST(NaviPosition, GoalAheadOnceThePlayerNearsTheObject) {
+    FrontendSprites sprites;
+    ASSERT_TRUE(sprites.bind_timing(0x2B, std::vector<FrontendSpriteTiming>(0x5B, FrontendSpriteTiming{30, 0, 64, 32, 0})));
+    PositionRace r;
+    r.s.sprites = &sprites;
+    r.stage(20, 0, 3);  // course value 3
+    r.on_stage(20);
+    r.block(0xAB0000, 0x100);
+    r.memory.put32(0x6A54E0 + 4 * 3, 0xAB0000);
+    r.memory.put16(0xAB0000 + 0x7E, 200);
+    r.memory.put32(0x842A98, kNone);
+    N n = r.n();
+    // 200 - 35 must lie below the car's word +0x64.
+    r.memory.put16(Race::car(0) + 0x64, 165);
+    goal_ahead_4bb970(n, Race::car(0));
+    EXPECT_EQ(r.memory.u32(0x842A98), kNone);
+    r.memory.put16(Race::car(0) + 0x64, 166);
+    goal_ahead_4bb970(n, Race::car(0));
+    const u32 handle = r.memory.u32(0x842A98);
+    ASSERT_NE(handle, kNone);
+    goal_ahead_4bb970(n, Race::car(0));
+    EXPECT_EQ(r.memory.u32(0x842A98), handle);  // made once
+    r.memory.put32(Race::car(0) + 0x5C, 1);
+    goal_ahead_4bb970(n, Race::car(0));
+    EXPECT_EQ(r.memory.u32(0x842A98), kNone);
+    EXPECT_EQ(sprites.get(handle)->in_use, 0);
+}
+
+}  // namespace

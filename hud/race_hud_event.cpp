@@ -10,6 +10,7 @@
 #include "bridge/pc_matrix_stack.h"
 #include "hud/navi_quest.h"
 #include "hud/race_hud_runtime.h"
+#include "hud/race_hud_display.h"
 #include "install/embedded_exe_ranges.h"
 #include "network/network_map_shared.h"
 #include "race/race_area_manager.h"
@@ -296,6 +297,18 @@ void fill_navi_services(NativeRuntimeContext& context, NativeRaceHudRuntime& hud
     s.rank = &network_rank;
     s.missing = 0;
     s.unmapped = 0;
+}
+
+bool race_hud_navi_services(NativeRuntimeContext& context, NativeRaceHudRuntime& hud, PcSceneRenderer& renderer,
+                            bool with_call, NaviPubServices& services) {
+    rebuild(context, hud);
+    fill_navi_services(context, hud, renderer.matrix_stack, services, hud.display_ground, hud.display_thrill,
+                       &renderer);
+    if (!with_call) {
+        services.call_user = nullptr;
+        services.call = nullptr;
+    }
+    return true;
 }
 
 bool native_race_hud_event_invoke(NativeRuntimeContext& context, std::uint32_t callback, std::uint32_t,

@@ -27,6 +27,24 @@ struct FrontendGlyph;
 struct PcVehicleDrawCall;
 class PcSceneRenderer;
 
+class NativeRaceHudRuntime;
+
+// The user data of the navigation code's ground query; a null renderer
+// answers nothing.
+struct GroundUser {
+    NativeRuntimeContext* context = nullptr;
+    PcSceneRenderer* renderer = nullptr;
+};
+
+// The user data of the Thrill Chase runner.
+struct ThrillRunUser {
+    NativeRuntimeContext* context = nullptr;
+    NativeRaceHudRuntime* runtime = nullptr;
+    driving::PcMatrixStack* stack = nullptr;
+    NaviPubServices* services = nullptr;
+    PcSceneRenderer* renderer = nullptr;
+};
+
 class NativeRaceHudRuntime {
 public:
     std::array<std::uint8_t, 43> bank_bind_tried{};  // animation banks 32..74 a binding was tried for
@@ -44,7 +62,7 @@ public:
     PcRaceMemory memory;      // the guest map of every HUD call, rebuilt per call
     std::vector<RaceHudDraw> draws;        // of the current call
     std::vector<SpraniDraw> sprani_draws;  // of the current call
-    std::vector<FrontendGlyph>* race_end_glyphs = nullptr;
+    const std::vector<FrontendGlyph>* race_end_glyphs = nullptr;  // set while race-end draws run
     SpraniTransform saved_2d_transform{};
     // Read-only mirrors, refreshed by every map rebuild.
     std::vector<std::uint8_t> event_records = std::vector<std::uint8_t>(410 * 60);  // 0x799B30
@@ -88,23 +106,10 @@ public:
     std::uint32_t kept_sprite = 0;
     std::uint32_t kept_sprite_flag = 0;
     std::array<std::uint32_t, 32> car_table{};
-
-    // What the displays draw and what their execution counted.
-    std::array<std::uint8_t, 43> bank_bind_tried{};  // SPRANI banks 32..74, tried once each
-    std::string bank_bind_error;
-    std::uint32_t arcade_displays = 0;
-    SpraniGlobals sprani{0xFFFFFFFFu, 0, 0};
-    std::vector<RaceHudDraw> draws;
-    std::vector<SpraniDraw> sprani_draws;
-    const std::vector<FrontendGlyph>* race_end_glyphs = nullptr;  // set while race-end draws run
-    std::array<float, 3> saved_2d_transform{};
-    std::uint8_t navi_ready = 0;
-    std::uint8_t navi_failed = 0;
-    std::map<std::uint32_t, std::uint32_t> unmapped_reads;
-    std::map<std::uint32_t, std::uint32_t> draws_executed;   // by kind
-    std::map<std::uint32_t, std::uint32_t> scenes_rendered;  // by scene id
-    std::uint32_t gad_displays = 0;
-    std::uint32_t navi_displays = 0;
+    // The user data of the services a display call fills, which outlive the
+    // call that fills them.
+    GroundUser display_ground;
+    ThrillRunUser display_thrill;
 };
 
 // Records one call that could not be run; 0 is ignored.
@@ -112,23 +117,9 @@ void note(NativeRaceHudRuntime& hud, std::uint32_t address);
 // Rebuilds the guest map from the current host state.
 void rebuild(NativeRuntimeContext& context, NativeRaceHudRuntime& hud);
 
-// The user data of the navigation code's ground query; a null renderer
-// answers nothing.
-struct GroundUser {
-    NativeRuntimeContext* context = nullptr;
-    PcSceneRenderer* renderer = nullptr;
-};
 // Answers kind 0x100 with a renderer through the course's height query.
 bool ground_43eb60(void* user, unsigned kind, driving::CourseProbe& probe, unsigned& hint);
 
-// The user data of the Thrill Chase runner.
-struct ThrillRunUser {
-    NativeRuntimeContext* context = nullptr;
-    NativeRaceHudRuntime* runtime = nullptr;
-    driving::PcMatrixStack* stack = nullptr;
-    NaviPubServices* services = nullptr;
-    PcSceneRenderer* renderer = nullptr;
-};
 // Runs one Thrill Chase routine the navigation code calls, then turns what
 // it drew into HUD and model draws.
 bool thrill_run(void* user, unsigned routine);

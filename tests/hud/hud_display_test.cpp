@@ -129,7 +129,9 @@ TEST_F(HudDisplay, RankMarkersOfTheRaceAttackDisplay) {
         {"state 6 draws no markers", 6, 0, 0, {}},
         {"state 5 before a NAVI init", 5, 0, 0, {{0x4B04D0, 1}}},
         {"state 5 after a failed init", 5, 1, 1, {{0x4B04D0, 1}}},
-        {"state 5 without the navigation services", 5, 1, 0, {{0x4B04D0, 1}}},
+        // The event slots hold no car works here, so the markers' first car
+        // read lies outside the map: noted as an unmapped read, nothing drawn.
+        {"state 5 with the services but no cars", 5, 1, 0, {{kNaviUnmapped, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

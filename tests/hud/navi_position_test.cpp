@@ -167,6 +167,29 @@ TEST(NaviPosition, RankPanelOfTheLanRace) {
     EXPECT_TRUE(r.draws.empty());
 }
 
+// The panel's bar by the race preset: 0x2D0002 for kinds 2 and 3, 0x2D0001
+// for the other kinds up to 4, none from kind 5 on; the marks follow.
+TEST(NaviPosition, RankPanelBarByPreset) {
+    const struct {
+        u32 preset;
+        const char* bar;
+    } cases[] = {{0, "429530:2d0001"}, {1, "429530:2d0001"}, {2, "429530:2d0002"},
+                 {3, "429530:2d0002"}, {4, "429530:2d0001"}, {5, nullptr}, {9, nullptr}};
+    for (const auto& c : cases) {
+        PositionRace r;
+        r.memory.put8(0x7DE418, 2);
+        r.memory.put32(0x78024C, c.preset);
+        r.memory.put32(Race::car(0) + 0x1054, 0);
+        r.memory.put32(0x5C6DDC, 0x2D0010);
+        N n = r.n();
+        ranks_4b99e0(n, Race::car(0));
+        std::vector<std::string> want;
+        if (c.bar != nullptr) want.push_back(c.bar);
+        want.push_back("429530:2d0010");
+        EXPECT_EQ(others(r.draws), want) << c.preset;
+    }
+}
+
 TEST(NaviPosition, FinalStretchLivesOnlyInsideItsWindow) {
     FrontendSprites sprites;
     ASSERT_TRUE(sprites.bind_timing(0x2B, {FrontendSpriteTiming{30, 0, 64, 32, 0}}));

@@ -72,6 +72,25 @@ inline constexpr u32 kScore = 0x7F8AFC;
 inline constexpr u32 kResultTimer = 0x7F8B28, kLastGrade = 0x7F8B2C, kResultValue = 0x7F8B30;
 inline constexpr u32 kBranchFrames = 0x7F8B34;
 inline constexpr u32 kBannerA = 0x7F8BB4, kBannerB = 0x7F8BB8, kBannerC = 0x7F8BBA;
+// The request banner: bob countdown (A), bob phase (B) and its step (C)
+// above; its sprites, timings, offsets and last matrix below.
+inline constexpr u32 kBannerWithText = 0x7F8B48, kBannerPhase = 0x7F8B4C, kBannerTimer = 0x7F8B50;
+inline constexpr u32 kBannerFrame = 0x7F8B54, kBannerText = 0x7F8B58;
+inline constexpr u32 kBannerHold1 = 0x7F8B5C, kBannerHold2 = 0x7F8B5E;
+inline constexpr u32 kBannerNumber = 0x7F8B60, kBannerStyle = 0x7F8B64, kBannerColour = 0x7F8B68;
+inline constexpr u32 kBannerOffsetX = 0x7F8B6C, kBannerOffsetY = 0x7F8B70, kBannerMatrix = 0x7F8B74;
+inline constexpr u32 kBannerBob = kBannerA, kBannerCleared = 0x7F8BB6;
+inline constexpr u32 kIconAnchorX = 0x7F8BBC, kIconAnchorY = 0x7F8BC0;
+inline constexpr u32 kBannerTextX = 0x5B02A4, kBannerTextY = 0x5B02A0, kBannerAnchorBase = 0x5B029C;
+// Screen effects: sixteen 56-byte records, the active count and the next
+// record to try.
+inline constexpr u32 kEffects = 0x7F2038, kEffectBytes = 56, kEffectCount = 16;
+inline constexpr u32 kEffectsActive = 0x7F8B20, kEffectsNext = 0x7F8B24;
+// The thrill meter's twenty sprite records (0 the main sprite, 1..19 icons).
+inline constexpr u32 kMeterX = 0x7F19FC, kMeterY = 0x7F1A00;
+inline constexpr u32 kMeterRecords = 0x7F1A08, kMeterRecordBytes = 28;
+inline constexpr u32 kMeterLevel = 0x7F1CA8;
+inline constexpr u32 kAnimations = 0x5A9468;
 inline constexpr u32 kPassengerLatched = 0x7F8BC8, kPassengerCar = 0x7F8BC4;
 
 // ---- Game data -------------------------------------------------------------

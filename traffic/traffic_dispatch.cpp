@@ -87,6 +87,42 @@ std::uint32_t traffic_control_part(PcRaceContext& race, std::uint32_t x86, std::
     case 0x461940:
         t.request_461940();
         return 0;
+    case 0x462CD0:
+        t.thrill_display_462cd0();
+        return 0;
+    case 0x45B2A0:
+        t.road_props_45b2a0();
+        return 0;
+    case 0x45B3D0:
+        t.markers_45b3d0();
+        return 0;
+    case 0x45B950:
+        t.effects_45b950();
+        return 0;
+    case 0x45BDF0:
+        t.face_45bdf0();
+        return 0;
+    case 0x45D190:
+        t.car_thrills_45d190();
+        return 0;
+    case 0x45E9B0:
+        t.goal_models(true);
+        return 0;
+    case 0x45ECA0:
+        t.goal_models(false);
+        return 0;
+    case 0x45FB80:
+        t.thrill_meter_45fb80();
+        return 0;
+    case 0x4603F0:
+        t.result_sheet_4603f0();
+        return 0;
+    case 0x460AD0:
+        t.banner_460ad0();
+        return 0;
+    case 0x46ED20:
+        t.pairs_46ed20();
+        return 0;
     case 0x46D250:
         t.tc_pairs_46d250();
         return 0;

@@ -344,7 +344,7 @@ public:
     void request_end_462f10(std::int16_t grade, u32 level, u32 thrills);
     std::int32_t level_bonus_45d360(u32 level);
 
-    // ---- Thrill Chase routines later work builds (thrill_chase/thrill_standins_unported.cpp) ----
+    // ---- The request checks with course geometry and moving objects (thrill_chase/thrill_requests.cpp) ----
     void request_45efb0();
     void request_45f180();
     void request_45f7f0();
@@ -355,17 +355,38 @@ public:
     // The request's cars from its spawn table (thrill_chase/thrill_spawn.cpp).
     void spawn_schedule();
     u32 spawn_45d470(u32 entry);
-    void thrill_meter_45fb80();
-    void effects_45b950();
-    void banner_460ad0();
-    void banner_open_460970(u32 a, u32 banner, u32 flag, u32 d, u32 e);
-    void banner_close_45bec0();
-    void gates_place_4611d0(u32 index, u32 first);
-    void gates_open_461080(u32 index);
-    void gates_close_45c880(u32 index);
-    void escorts_45b5b0(u32 index, u32 first);
+
+    // ---- Gates, escorts and the banner's opening (thrill_chase/thrill_gates.cpp) ----
+    void gates_place_4611d0(u32 kind, u32 profile);
+    void gates_open_461080(u32 kind);
+    // `block`: the ten-word placement copy of the set-up record.
+    void gate_open_4f0bd0(u32 event, u32 event_kind, u32 block);
+    void gates_close_45c880(u32 kind);
+    void escorts_45b5b0(u32 table, u32 offset);
     void escort_speed_45b520();
     void escort_land_45d830();
+    void banner_open_460970(u32 with_text, u32 banner, u32 style, u32 d, u32 e);
+
+    // ---- Thrill meter, screen effects and the banner (thrill_chase/thrill_meter.cpp) ----
+    void thrill_meter_45fb80();
+    // target and start: guest addresses of two singles (x, y).
+    void effect_45b860(u32 target, u32 start, u32 kind, u32 count, float speed, u16 = 0);
+    void effects_45b950();
+    void banner_460ad0();
+    void banner_close_45bec0();
+
+    // ---- Thrill Chase display and result sheet (thrill_chase/thrill_display.cpp) ----
+    void thrill_display_462cd0();
+    void road_props_45b2a0();
+    void road_prop_45b200(u32 frame);
+    void markers_45b3d0();
+    void pairs_46ed20();
+    void car_thrills_45d190();
+    void face_45bdf0();
+    void goal_models(bool second_set);
+    void gates_draw_45ca70();
+    void sprite_429530(u32 scene, float x, float y, u32 layer, u32 frame);
+    void result_sheet_4603f0();
 
     // ---- Car set-up, car control, AI step and trim (traffic_car.cpp) ----
     void car_init_4ad280(u32 car);

@@ -4,6 +4,7 @@
 
 #include "bridge/bytes.h"
 #include "race_end/race_end_runner.h"
+#include "translated/bulk/bulk_set.h"
 #include "race_end_fixture.h"
 #include "runtime/service_hole.h"
 
@@ -215,6 +216,28 @@ TEST_F(Dispatch, BulkEventRunner) {
     }
     EXPECT_EQ(end().bulk_skip.at(0x4A3000), 0u);
     EXPECT_EQ(end().bulk_counts.at(0x4A3000), 1u);
+}
+
+// The recorded cars' event routines are the bulk set's own: the runner
+// enters them with the car (the player car's tick stops at the matrix push,
+// its first callee, which the race end does not answer) and skips them
+// after their first fault.
+TEST_F(Dispatch, BulkEventRunnerRunsTheRecordedCarRoutines) {
+    std::array<std::uint8_t, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    for (const std::uint32_t callback : {0x4A7B30u, 0x4A7C50u, 0x4A7DF0u}) {
+        SCOPED_TRACE(callback);
+        EXPECT_TRUE(bulk_translated(callback));
+        for (int i = 0; i < 2; ++i) {
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(native_bulk_event_invoke(context, callback, 0x7804B0, stack));
+            testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(end().bulk_counts.at(callback), 1u);
+        EXPECT_NE(end().bulk_skip.at(callback), 0u);
+    }
+    EXPECT_EQ(end().bulk_skip.at(0x4A7B30), 0x409EF0u);
+    EXPECT_FALSE(end().latched());
 }
 
 TEST_F(Dispatch, StatusLine) {

@@ -550,6 +550,42 @@ TEST_F(Hook, CarResetClearsTheCarAndStepsItAOnePlusTimes) {
     EXPECT_EQ(cars, (std::vector<u32>{0x600000, 0x600000, 0x600000}));
 }
 
+// With the bulk set itself behind the row, the steps are its recorded-car
+// tick: a car other than the player car, held before the start (count-down
+// 61), loses its fade bit and fade level on each step.
+TEST_F(Hook, CarResetStepsRunTheBulkSetsRecordedCarTick) {
+    std::vector<std::uint8_t> table(60 * 10, 0), car(0x1000, 0xAB), words(64, 0xCD);
+    PcRaceMemory memory;
+    memory.map(0x799B38, table.data(), table.size());
+    memory.map(0x600000, car.data(), car.size());
+    memory.map(0x841F70, words.data(), words.size());
+    driving::Bytes::store32(table.data() + 60 * 9, 0x600000);
+    memory.put32(0x600000, 9);
+    memory.put32(0x600000 + 3164, 0xFFFFFFFF);
+    std::array<std::uint8_t, 1024> arena{};
+    driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    std::vector<u32> asked;
+    PcCallService service = [&](const PcRaceCall& c) {
+        asked.push_back(c.address);
+        return c.address == 0x49B2D0 ? 61u : 0u;
+    };
+    RaceEndHookFrame frame;
+    frame.context = &context;
+    frame.end = &end();
+    frame.memory = &memory;
+    frame.stack = &stack;
+    frame.service = &service;
+    PcRaceCall call;
+    call.address = 0x4A7D70;
+    call.count = 2;
+    call.args[0] = 9;
+    call.args[1] = 2;
+    EXPECT_EQ(race_end_hook(frame, call), 0u);
+    EXPECT_EQ(asked, (std::vector<u32>{0x49B2D0, 0x49B2D0, 0x49B2D0}));
+    EXPECT_EQ(memory.u32(0x600000 + 3164), 0xFFFFDFFFu);
+    EXPECT_EQ(memory.f32(0x600000 + 2920), 0.0f);
+}
+
 TEST_F(Hook, SpriteRowsNameSlotsBelow540) {
     FrontendSprites& sprites = context.frontend.sprites;
     ASSERT_TRUE(sprites.bind_timing(0x20, {FrontendSpriteTiming{10, 0, 101.0f, 51.0f, 0}}));

@@ -37,16 +37,34 @@ TEST(QuestCommands, EachCodesWords) {
     EXPECT_EQ(m.u32(0x64E08C), 1u);
     run_command(s, -1, 0);
     EXPECT_EQ(m.u32(0x64E08C), 0u);
-    // The routines of later work are reached.
-    const struct {
-        s16 code;
-        const char* name;
-    } holes[] = {{-18, "T::escort_speed_45b520"}, {-17, "T::escort_land_45d830"}, {-13, "T::gates_close_45c880"},
-                 {-12, "T::escorts_45b5b0"},      {-11, "T::gates_place_4611d0"}, {-10, "T::gates_open_461080"},
-                 {-4, "T::banner_open_460970"},   {-3, "T::banner_open_460970"}};
-    for (const auto& h : holes) run_command(s, h.code, 3);
-    for (const auto& h : holes) EXPECT_GE(ThrillScene::holes(h.name), 1u) << h.code;
-    EXPECT_EQ(ThrillScene::holes("T::banner_open_460970"), 2u);
+    // The gate, escort and banner commands reach their routines.
+    m.put16(0x64AAD8 + 120 * 3, 0x8000);  // escort table 3 ends at once
+    m.put32(0x7F8A50, 7);
+    run_command(s, -12, 3);
+    EXPECT_EQ(m.u32(0x7F8A50), 0u);
+    run_command(s, -18, 3);
+    EXPECT_EQ(m.u32(0x7F8A50), 1u);
+    m.put32(0x7F250C, 0);
+    run_command(s, -17, 3);
+    EXPECT_EQ(m.u32(0x7F250C), 1u);
+    s.take_screen();
+    run_command(s, -10, 19);
+    EXPECT_EQ(s.f.count(0x440110), 40u);
+    run_command(s, -13, 19);
+    EXPECT_EQ(s.f.count(0x4401D0), 40u);
+    m.put32(0x7F8A74, 5);
+    m.put32(0x7F24D0, 0x7F8C80);
+    m.put32(0x7F24D4, 0x7F8CBC);
+    run_command(s, -11, 17);
+    EXPECT_EQ(m.u32(0x7F8A74), 0u);
+    run_command(s, -4, 3);
+    EXPECT_EQ(m.u32(0x7F8B60), 3u);
+    EXPECT_EQ(m.u32(0x7F8B48), 1u);
+    EXPECT_EQ(m.u16(0x7F8B5E), 120u);
+    run_command(s, -3, 3);
+    EXPECT_EQ(m.u32(0x7F8B48), 0u);
+    EXPECT_EQ(m.u16(0x7F8B5C), 30u);
+    EXPECT_EQ(s.f.count(0x428320), 4u);
     // Codes without an action touch nothing.
     std::vector<std::uint8_t> before(0xE00);
     for (u32 i = 0; i < before.size(); ++i) before[i] = m.u8(0x7F1900 + i);
@@ -349,7 +367,8 @@ TEST(RequestSetup, EscortListAndRequestCars) {
     EXPECT_EQ(m.u16(0x7F8A62), 3u);
     EXPECT_EQ(m.u16(0x7F8A4A), 321u);
     EXPECT_EQ(m.u16(0x7F8A60), 4u);
-    EXPECT_EQ(ThrillScene::holes("T::escort_speed_45b520"), 1u);
+    EXPECT_EQ(m.u32(0x7F8A50), 1u);  // kind 14 matches the escorts' speeds
+    EXPECT_EQ(m.u32(0x7F250C), 1u);
     // Kind 20: the cars inside the stretch lose their recovery word.
     ThrillScene k;
     auto& n = k.f.memory;

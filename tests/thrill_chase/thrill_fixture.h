@@ -3,10 +3,14 @@
 // robot work, the level records and the game's data the mode reads (quest
 // bank, voice and animation tables, factors) at their addresses. The game
 // routines answer from the test's own table; voice requests and sounds are
-// logged in order.
+// logged in order, and the screen's routines (sprites, 2D draws, event
+// set-ups and closes) leave one line each in the screen log.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <map>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,6 +33,12 @@ struct ThrillScene {
     std::vector<u32> sounds;
     u32 level = 0;      // what 0x44C940 answers
     u32 race_over = 0;  // what 0x44FF10 answers
+    static constexpr u32 kView = 0x21100000;
+    std::ostringstream screen;
+    u32 next_handle = 100;
+    std::map<u32, u32> status;   // sprite handle -> what 0x428880 answers
+    u32 scene_frames = 4;        // what 0x429780 answers
+    u32 frame_step = 1, route = 2, split = 0;
 
     // map_bank false leaves the quest banks to the installed image.
     explicit ThrillScene(bool map_bank = true) {
@@ -64,6 +74,23 @@ struct ThrillScene {
         f.block(0x64A9E0, 0x40);
         f.block(0x64E08C, 4);
         f.block(kWorks, kWorkBytes * 310);
+        // The screen's tables and records.
+        f.block(0x5A9240, 0x20);
+        f.block(0x5A91B0, 0x10);
+        f.block(0x5A9380, 0x158);    // banner scenes, animations, reactions, flight kinds
+        f.block(0x5AFB00, 0x140);    // width profiles
+        f.block(0x5A4600, 0x10);
+        f.block(0x5C21E0, 0x40);     // grade pictures
+        f.block(0x5E0AC0, 0x100);    // head offsets
+        f.block(0x655B58, 4);
+        f.block(0x64AAD8, 120 * 8);  // escort tables
+        f.block(0x79F574, 4);
+        f.block(kView, 0x400);
+        f.block(0x804360, 0x40);
+        f.block(0x84CEA0, 52 * 40);  // the gate objects' set-up records
+        f.block(0x84D8F0, 4);
+        f.memory.put32(0x79F574, kView);
+        screen_answers();
         f.block(kRobotWork, 0x100);
         f.memory.put32(0x79F04C, kRobotWork);
         f.answers[0x44C940] = [this](const platform::PcRaceCall&) { return level; };
@@ -91,6 +118,74 @@ struct ThrillScene {
         f.memory.putf(0x5A29DC, 7.0f);   // wrap period
         f.memory.putf(0x6280C8, 3.5f);   // upper wrap limit
         f.memory.putf(0x5B0320, 0.25f);  // phase step
+    }
+    void line(const char* what, const platform::PcRaceCall& c) {
+        screen << what << std::hex;
+        for (u32 i = 0; i < c.count; ++i) screen << " " << c.args[i];
+        screen << std::dec;
+    }
+    // A sprite placing's matrix as the guest holds it: scale x, y and the
+    // translation.
+    void matrix_line(u32 at) {
+        screen << " [" << f.memory.f32(at) << " " << f.memory.f32(at + 20) << " @ " << f.memory.f32(at + 48) << ","
+               << f.memory.f32(at + 52) << "]";
+    }
+    void screen_answers() {
+        for (u32 x86 : {0x428460u, 0x428320u})
+            f.answers[x86] = [this](const platform::PcRaceCall& c) {
+                screen << "create " << std::hex << c.address;
+                line("", c);
+                screen << " -> " << next_handle << "\n";
+                return next_handle++;
+            };
+        const std::pair<u32, const char*> plain[] = {
+            {0x4285A0, "release"}, {0x428800, "speed"},  {0x428940, "colour"}, {0x428770, "first word"},
+            {0x440110, "open"},    {0x4401D0, "close"},  {0x429530, "sprite"}, {0x4295D0, "icon"},
+            {0x4BC990, "text"},    {0x450380, "stage key"}};
+        for (const auto& [x86, what] : plain)
+            f.answers[x86] = [this, what](const platform::PcRaceCall& c) {
+                line(what, c);
+                if (c.address == 0x4BC990) screen << " '" << text(c.args[3]) << "'";
+                screen << "\n";
+                return 0u;
+            };
+        f.answers[0x4287B0] = [this](const platform::PcRaceCall& c) {
+            screen << "place " << c.args[0];
+            matrix_line(c.args[1]);
+            screen << "\n";
+            return 0u;
+        };
+        f.answers[0x4289E0] = [this](const platform::PcRaceCall& c) {
+            line("sprite3d", c);
+            matrix_line(c.args[2]);
+            screen << "\n";
+            return 0u;
+        };
+        f.answers[0x428880] = [this](const platform::PcRaceCall& c) { return status[c.args[0]]; };
+        f.answers[0x4294C0] = [this](const platform::PcRaceCall& c) {
+            f.memory.putf(c.args[1], 8.0f);
+            f.memory.putf(c.args[2], 4.0f);
+            return 0u;
+        };
+        f.answers[0x429780] = [this](const platform::PcRaceCall& c) {
+            f.memory.put32(c.args[2], scene_frames);
+            return 0u;
+        };
+        f.answers[0x43FA00] = [this](const platform::PcRaceCall&) { return frame_step; };
+        f.answers[0x451350] = [this](const platform::PcRaceCall&) { return route; };
+        f.answers[0x450250] = [](const platform::PcRaceCall& c) { return c.args[0] + 1; };
+        f.answers[0x44F0F0] = [this](const platform::PcRaceCall&) { return split; };
+        f.answers[0x45C440] = [this](const platform::PcRaceCall&) { return f.memory.u32(0x7F2428); };
+    }
+    std::string text(u32 at) const {
+        std::string s;
+        for (u32 k = 0; k < 64 && f.memory.u8(at + k) != 0; ++k) s += static_cast<char>(f.memory.u8(at + k));
+        return s;
+    }
+    std::string take_screen() {
+        std::string s = screen.str();
+        screen.str("");
+        return s;
     }
     u32 car(u32 slot) {
         const u32 w = work(slot);

@@ -269,8 +269,15 @@ TEST(ThrillGrading, VoiceReactionAndBannerOfTheEnd) {
         EXPECT_EQ(m.u32(0x7F23C4), 120000u);
         EXPECT_EQ(m.u32(0x7F24C8), 3u);
         EXPECT_EQ(m.u32(0x84CC18), 0u);
-        EXPECT_EQ(ThrillScene::holes("T::banner_open_460970"), 1u);
-        EXPECT_EQ(ThrillScene::holes("T::banner_close_45bec0"), 1u);
+        // The banner of the grade opens with its text, after the close
+        // that ends the request and the one that opening makes.
+        static constexpr u32 kNumbers[8] = {11, 11, 10, 9, 8, 7, 6, 5}, kStyles[8] = {1, 1, 1, 0, 0, 0, 0, 0};
+        EXPECT_EQ(m.u32(0x7F8B60), kNumbers[g]);
+        EXPECT_EQ(m.u32(0x7F8B64), kStyles[g]);
+        EXPECT_EQ(m.u32(0x7F8B48), 1u);
+        EXPECT_EQ(m.u16(0x7F8B5E), 120u);
+        EXPECT_EQ(s.f.count(0x4285A0), 4u);
+        EXPECT_EQ(s.f.count(0x428320), 2u);
     }
 }
 

@@ -177,7 +177,10 @@ void two_levels(ThrillScene& s) {
     EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), 0x220011u);
     EXPECT_EQ(m.u32(0x7F8BC4), p);
     EXPECT_EQ(m.u16(0x7F8B2C), 7u);
-    EXPECT_EQ(m.u32(0x7F19F8), 2u);
+    // The request's end left the meter state 2; the meter's end handling
+    // of a later frame took it back to idle.
+    EXPECT_EQ(m.u32(0x7F19F8), 0u);
+    EXPECT_EQ(m.u16(0x7F1CA8), 0u);
 }
 
 TEST(ThrillScheduler, TwoLevelsFrameByFrame) {

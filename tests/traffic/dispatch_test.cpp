@@ -88,17 +88,16 @@ TEST(ControlParts, TrafficAddressesRunTheirMethodsInTheirArgumentOrders) {
     }
 }
 
-// Of the 38 Thrill Chase, score and course-object addresses, those whose
-// methods have not landed refuse as unknown parts; the landed ones run.
+// Each of the 38 Thrill Chase, score and course-object addresses runs its
+// method; the address after it is unknown.
 TEST(ControlParts, ThrillChaseScoreAndObjectAddresses) {
-    const u32 not_landed[] = {0x45B2A0, 0x45B3D0, 0x45B950, 0x45BDF0, 0x45D190, 0x45E9B0, 0x45ECA0,
-                              0x45FB80, 0x4603F0, 0x460AD0, 0x462CD0, 0x46ED20};
-    const u32 landed[] = {0x45C7E0, 0x45CCA0, 0x45D2A0, 0x45E610, 0x45E8A0, 0x45EEB0, 0x45EFB0, 0x45F180,
+    const u32 landed[] = {0x45B2A0, 0x45B3D0, 0x45B950, 0x45BDF0, 0x45D190, 0x45E9B0, 0x45ECA0,
+                          0x45FB80, 0x4603F0, 0x460AD0, 0x462CD0, 0x46ED20,
+                          0x45C7E0, 0x45CCA0, 0x45D2A0, 0x45E610, 0x45E8A0, 0x45EEB0, 0x45EFB0, 0x45F180,
                           0x45F3D0, 0x45F540, 0x45F7F0, 0x4617A0, 0x461850, 0x461940, 0x462410, 0x4626E0,
                           0x464350, 0x464D20, 0x46D250, 0x46DB60, 0x4F0E40, 0x4F2660, 0x4F2860, 0x4F2B20,
                           0x4F2CD0, 0x4F2DF0};
-    ASSERT_EQ(std::size(not_landed) + std::size(landed), 38u);
-    for (u32 x86 : not_landed) EXPECT_EQ(through_dispatcher(x86), kUnknown) << std::hex << x86;
+    ASSERT_EQ(std::size(landed), 38u);
     for (u32 x86 : landed) {
         EXPECT_NE(through_dispatcher(x86), kUnknown) << std::hex << x86;
         EXPECT_EQ(through_dispatcher(x86 + 1), kUnknown) << std::hex << x86;

@@ -166,17 +166,14 @@ TEST(TrafficStep, PairTableSymmetricWithZeroDiagonalStoppedSlotsUntouched) {
 }
 
 // The Thrill Chase pair records and course markers run in game mode 2
-// only, where each reports itself once as not built yet.
+// only: the pair upkeep turns the pair icons' spin counter (0x8037B0) on
+// every frame it runs, whatever request is running.
 TEST(TrafficStep, PairRecordsAndMarkersOnlyInGameMode2) {
     for (u32 mode : {1u, 2u, 3u}) {
         Step f(mode);
-        const auto holes = [] {
-            return velora::driving::service_hole_count("T::tc_pairs_46d250", "native rewrite") * 1000 +
-                   velora::driving::service_hole_count("T::tc_markers_46db60", "native rewrite");
-        };
-        const std::uint64_t before = holes();
+        const std::uint16_t before = f.memory.u16(0x8037B0);
         f.t.traffic_47eba0();
-        EXPECT_EQ(holes() - before, mode == 2 ? 1001u : 0u) << mode;
+        EXPECT_EQ(static_cast<std::uint16_t>(f.memory.u16(0x8037B0) - before), mode == 2 ? 546u : 0u) << mode;
     }
 }
 

@@ -29,6 +29,10 @@
 // copy, frame step and display, main step, course events, the frame
 // services and the Thrill Chase lookups (translated/routines/request_stubs.h
 // and the headers it includes).
+// Race flow: the race's car slots, the music gates, the recorded cars'
+// ticks, the arcade flow's frame routine and the navigation HUD's, the miles
+// counters and the finish and leave messages (translated/routines/race_flow.h
+// and the headers it includes).
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
@@ -61,6 +65,14 @@
     X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)                         \
     X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)
 
+#define VLR_BULK_RACE_FLOW_1(X)                                                  \
+    X(0x440480, F_440480, plain, 0, body::F_440480<Set>)                         \
+    X(0x4404B0, F_4404b0, plain, 0, body::F_4404b0<Set>)                         \
+    X(0x4404E0, F_4404e0, plain, 0, body::F_4404e0<Set>)                         \
+    X(0x440590, F_440590, plain, 0, body::F_440590<Set>)                         \
+    X(0x440750, F_440750, plain, 0, body::F_440750<Set>)                         \
+    X(0x4407E0, F_4407e0, plain, 0, body::F_4407e0<Set>)
+
 #define VLR_BULK_OBJECT_RUNTIME_2(X)                                             \
     X(0x440DA0, F_440da0, method, 0, body::F_440da0<Set>)                        \
     X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)                        \
@@ -76,6 +88,10 @@
     X(0x449C40, F_449c40, plain, 0, body::F_449c40<Set>)                         \
     X(0x449CD0, F_449cd0, plain, 0, body::F_449cd0<Set>)                         \
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
+
+#define VLR_BULK_RACE_FLOW_2(X)                                                  \
+    X(0x453300, F_453300, plain, 0, body::F_453300<Set>)                         \
+    X(0x455B20, F_455b20, plain, 0, body::F_455b20<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
@@ -192,18 +208,51 @@
 #define VLR_BULK_SESSION_NOTICES_3(X)                                            \
     X(0x49E4D0, F_49e4d0, plain, 0, body::F_49e4d0<Set>)
 
+#define VLR_BULK_RACE_FLOW_3(X)                                                  \
+    X(0x4A7690, F_4a7690, method, 0, body::F_4a7690<Set>)                        \
+    X(0x4A7B30, F_4a7b30, plain, 0, body::F_4a7b30<Set>)                         \
+    X(0x4A7C50, F_4a7c50, plain, 0, body::F_4a7c50<Set>)                         \
+    X(0x4A7DF0, F_4a7df0, plain, 0, body::F_4a7df0<Set>)
+
 #define VLR_BULK_RACE_EVENTS_0(X)                                                \
     X(0x4AA370, F_4aa370, plain, 0, body::F_4aa370<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
 
+#define VLR_BULK_RACE_FLOW_4(X)                                                  \
+    X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)                         \
+    X(0x4BC390, F_4bc390, plain, 0, body::F_4bc390<Set>)                         \
+    X(0x4BC5B0, F_4bc5b0, plain, 0, body::F_4bc5b0<Set>)                         \
+    X(0x4BC7D0, F_4bc7d0, plain, 0, body::F_4bc7d0<Set>)                         \
+    X(0x4BC9C0, F_4bc9c0, plain, 0, body::F_4bc9c0<Set>)                         \
+    X(0x4BD9B0, F_4bd9b0, plain, 0, body::F_4bd9b0<Set>)                         \
+    X(0x4BE0B0, F_4be0b0, plain, 0, body::F_4be0b0<Set>)                         \
+    X(0x4BE270, F_4be270, plain, 0, body::F_4be270<Set>)                         \
+    X(0x4BEA70, F_4bea70, plain, 0, body::F_4bea70<Set>)                         \
+    X(0x4BEAD0, F_4bead0, plain, 0, body::F_4bead0<Set>)
+
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
 
+#define VLR_BULK_RACE_FLOW_5(X)                                                  \
+    X(0x4EF420, F_4ef420, plain, 0, body::F_4ef420<Set>)                         \
+    X(0x4EF430, F_4ef430, plain, 0, body::F_4ef430<Set>)                         \
+    X(0x4EF440, F_4ef440, plain, 0, body::F_4ef440<Set>)                         \
+    X(0x4EF460, F_4ef460, plain, 0, body::F_4ef460<Set>)                         \
+    X(0x4EF4D0, F_4ef4d0, plain, 0, body::F_4ef4d0<Set>)                         \
+    X(0x4EF4E0, F_4ef4e0, plain, 0, body::F_4ef4e0<Set>)                         \
+    X(0x4EF4F0, F_4ef4f0, plain, 0, body::F_4ef4f0<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
-    X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)                         \
+    X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
+
+#define VLR_BULK_RACE_FLOW_6(X)                                                  \
+    X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
+    X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_4_2(X)                                          \
     X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
     X(0x4FAEB0, F_4faeb0, method, 0, body::F_4faeb0<Set>)                        \
     X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
@@ -426,7 +475,10 @@
     VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
-        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X)
+        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_5(X)
+#define VLR_BULK_RACE_FLOW(X)                                                                      \
+    VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) \
+        VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
@@ -435,10 +487,12 @@
     VLR_BULK_OBJECT_RUNTIME_1(X) \
     VLR_BULK_NETLIB_BASE_1(X) \
     VLR_BULK_RACE_SETUP_2(X) \
+    VLR_BULK_RACE_FLOW_1(X) \
     VLR_BULK_OBJECT_RUNTIME_2(X) \
     VLR_BULK_RACE_SETUP_3(X) \
     VLR_BULK_REQUEST_MANAGER_1(X) \
     VLR_BULK_RACE_SETUP_4(X) \
+    VLR_BULK_RACE_FLOW_2(X) \
     VLR_BULK_NETLIB_BASE_2(X) \
     VLR_BULK_REQUEST_MANAGER_2(X) \
     VLR_BULK_UI_RESOURCE(X) \
@@ -450,10 +504,15 @@
     VLR_BULK_SESSION_NOTICES_2(X) \
     VLR_BULK_RECORD_MANAGER(X) \
     VLR_BULK_SESSION_NOTICES_3(X) \
+    VLR_BULK_RACE_FLOW_3(X) \
     VLR_BULK_RACE_EVENTS_0(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
+    VLR_BULK_RACE_FLOW_4(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
+    VLR_BULK_RACE_FLOW_5(X) \
     VLR_BULK_REQUEST_MANAGER_4(X) \
+    VLR_BULK_RACE_FLOW_6(X) \
+    VLR_BULK_REQUEST_MANAGER_4_2(X) \
     VLR_BULK_RACE_EVENTS_1(X) \
     VLR_BULK_REQUEST_MANAGER_5(X) \
     VLR_BULK_RACE_EVENTS_2(X) \
@@ -475,6 +534,7 @@
     P(0x40F0E0, 0, none, st0_set) /* vector library, length */                 \
     P(0x40F110, 0, none, st0_set) /* vector library, squared length */         \
     P(0x40F140, 0, none, st0_set) /* vector library, distance */               \
+    P(0x427AA0, 0, none, st0_set) /* music volume of a track */                \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */    \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */       \
     P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */            \
@@ -489,14 +549,21 @@
     P(0x4653C0, 16, none, eax) /* UI resource, position move */              \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                 \
     P(0x465860, 44, none, eax) /* UI resource, configure */                  \
+    P(0x491900, 8, none, eax) /* packet buffer, append bytes */                \
+    P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */       \
+    P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */ \
+    P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */            \
+    P(0x4A63C0, 0, ebx, eax) /* contact matrix (physical work in ebx) */       \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
+    P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */   \
     P(0x4E9DE0, 8, none, eax) /* course rank book, stored rank of a slot */    \
     P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */      \
     P(0x4F1490, 4, none, eax) /* category table, chain release (D) */         \
     P(0x4F14C0, 4, none, eax) /* category table, entry i */                   \
     P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
     P(0x4F1730, 4, none, eax) /* category table, record i */                  \
+    P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                 \
     P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
     P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
     P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \

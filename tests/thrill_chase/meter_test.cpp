@@ -1,0 +1,398 @@
+// The thrill meter, the screen effects and the banner's animation as logs
+// of the sprite calls they make (create, release, place with the matrix's
+// scale and translation, speed, colour), frame by frame.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "thrill_chase/thrill_fixture.h"
+
+namespace {
+
+using velora::test_support::ThrillScene;
+using u32 = std::uint32_t;
+using s32 = std::int32_t;
+
+constexpr u32 kRecords = 0x7F1A08;
+
+// A meter scene: at its default point (100, 50), one icon per whole thrill
+// level, the icon arc a flat row 10 to the right of the anchor (200, 20).
+struct Meter {
+    ThrillScene s;
+    Meter() {
+        auto& m = s.f.memory;
+        m.putf(0x5B0210, 100.0f);
+        m.putf(0x5B020C, 50.0f);
+        m.putf(0x628088, 1.0f);
+        m.putf(0x5B0200, 1.0f);
+        m.putf(0x5B01FC, 0.0f);
+        m.putf(0x6281D4, 10.0f);
+        m.putf(0x5B01F8, 3.0f);
+        m.putf(0x7F8BBC, 200.0f);
+        m.putf(0x7F8BC0, 20.0f);
+        m.put32(0x7F8B54, 9);  // the banner frame
+        for (u32 v = 0; v < 7; ++v) m.put32(0x5A9468 + 4 * v, 0x2B0100 + v);
+        m.put32(0x7F19F8, 1);
+        m.put32(0x7F2428, 2);
+        for (u32 r = 0; r < 20; ++r) m.put32(kRecords + 28 * r + 20, 0xFFFFFFFF);
+        m.put32(0x7F8C74, 0);
+    }
+    // The main sprite shown with handle 50, and icons 1..n lit (handles 51..).
+    void shown(u32 icons, s32 previous) {
+        auto& m = s.f.memory;
+        m.put32(kRecords, 1);
+        m.put32(kRecords + 20, 50);
+        for (u32 k = 1; k <= icons; ++k) {
+            m.put32(kRecords + 28 * k, 1);
+            m.put32(kRecords + 28 * k + 20, 50 + k);
+            m.put16(kRecords + 28 * k + 24, 7);
+        }
+        m.put32(0x7F1C3C, static_cast<u32>(previous));
+    }
+    std::string frame(s32 score) {
+        s.f.memory.put32(0x7F8AFC, static_cast<u32>(score));
+        s.take_screen();
+        s.sounds.clear();
+        s.f.t.thrill_meter_45fb80();
+        return s.take_screen();
+    }
+};
+
+TEST(ThrillMeter, WholeThrillsGainAndFall) {
+    {
+        // 9,999 to 10,000: one whole thrill gained, variant 2, the gain
+        // sound and a flight of five to the arc; icon 2 lights.
+        Meter t;
+        t.shown(1, 9999);
+        EXPECT_EQ(t.frame(10000),
+                  "colour 9 ffffffff\nplace 50 [1 1 @ 100,50]\nrelease 32\ncreate 428460 2b0102 1 0 1f 3c -> 100\n"
+                  "place 100 [1 1 @ 100,50]\ncreate 428460 2b0015 4 1 3d 69 -> 101\nplace 101 [1 1 @ 210,-20]\n");
+        EXPECT_EQ(t.s.sounds, (std::vector<u32>{82, 215}));
+        auto& m = t.s.f.memory;
+        EXPECT_EQ(m.u16(kRecords + 24), 2u);
+        EXPECT_EQ(m.u32(0x7F2510), 20u);
+        EXPECT_EQ(m.u32(0x7F8C74), 10u);
+        EXPECT_EQ(m.u16(0x7F1CA8), 2u);
+        const u32 e = 0x7F2038;  // the flight
+        EXPECT_EQ(m.u32(e), 1u);
+        EXPECT_EQ(m.u32(e + 40), 2u);
+        EXPECT_EQ(m.u32(e + 44), 5u);
+        EXPECT_EQ(m.f32(e + 12), 100.0f);
+        EXPECT_EQ(m.f32(e + 16), 50.0f);
+        EXPECT_EQ(m.f32(e + 20), 200.0f);
+        EXPECT_EQ(m.f32(e + 24), -20.0f);
+    }
+    {
+        // 15,000 to 14,000: a fall although no whole thrill is lost.
+        Meter t;
+        t.shown(2, 15000);
+        EXPECT_EQ(t.frame(14000),
+                  "colour 9 ffffffff\nplace 50 [1 1 @ 100,50]\ncreate 428320 2b000e 4 3 -> 100\nspeed 64 40200000\n"
+                  "place 100 [1 1 @ 100,50]\nrelease 32\ncreate 428460 2b0102 1 0 1f 3c -> 101\n"
+                  "place 101 [1 1 @ 100,50]\n");
+        EXPECT_EQ(t.s.f.memory.u16(0x7F8C78), 19u);  // 20, less this frame's step
+        EXPECT_TRUE(t.s.sounds.empty());
+        // A second fall within the cooldown rebuilds without a fall sprite.
+        t.s.f.memory.put32(0x7F1C3C, 15000);
+        EXPECT_EQ(t.frame(14000).find("2b000e"), std::string::npos);
+    }
+    {
+        // A negative score tints the banner frame.
+        Meter t;
+        auto& m = t.s.f.memory;
+        m.putf(0x6280C4, 1.0f);
+        m.putf(0x5B0208, -10.0f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x5B0204, 0.5f);
+        m.putf(0x5A91B8, 0.5f);
+        t.shown(0, -50);
+        // I = -60: J = 1 + 30 = 31, O' = 15: 0xFF0000FF | 15 << 16 | 15 * 256.
+        EXPECT_EQ(t.frame(-60).substr(0, 18), "colour 9 ff0f0fff\n");
+        EXPECT_EQ(m.u32(0x7F8B68), 0xFF0F0FFFu);
+        // O' beyond 64 bits: the plain tint.
+        m.putf(0x5A91B8, std::numeric_limits<float>::infinity());
+        EXPECT_EQ(t.frame(-60).substr(0, 18), "colour 9 ff0000ff\n");
+        // I at or above the floor: J = 0.
+        EXPECT_EQ(t.frame(-5).substr(0, 18), "colour 9 ff0000ff\n");
+    }
+}
+
+TEST(ThrillMeter, IconsLightUpToNAndStop) {
+    struct Case {
+        const char* name;
+        s32 score;
+        u32 lit;       // icons lit before
+        u32 mishaps[5];  // 7F24EC .. 7F24FC
+        u32 want_lit;
+    };
+    const Case cases[] = {
+        {"n = 5 with 1..3 lit: 4 and 5 light", 40000, 3, {0, 0, 0, 0, 0}, 5},
+        {"cap 0: s = 7 - 3 = 4, nothing stays", 40000, 3, {1, 0, 0, 1, 1}, 0},
+        {"cap of 2 mishap steps", 40000, 3, {1, 1, 1, 0, 0}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Meter t;
+        auto& m = t.s.f.memory;
+        for (u32 k = 0; k < 5; ++k) m.put32(0x7F24EC + 4 * k, c.mishaps[k]);
+        t.shown(c.lit, c.score);
+        m.put32(kRecords + 28 * 8, 1);  // icon 8 lit, past the first unlit icon
+        m.put32(kRecords + 28 * 8 + 20, 58);
+        t.frame(c.score);
+        for (u32 k = 1; k <= 7; ++k) EXPECT_EQ(m.u32(kRecords + 28 * k), k <= c.want_lit ? 1u : 0u) << k;
+        // The walk stops at the first unlit icon past n, before icon 8.
+        EXPECT_EQ(m.u32(kRecords + 28 * 8), 1u);
+        EXPECT_EQ(t.s.f.count(0x428460), c.want_lit > c.lit ? c.want_lit - c.lit : 0u);
+        EXPECT_EQ(m.u16(0x7F1CA8), 5u);
+    }
+}
+
+TEST(ThrillMeter, GainCooldownOfTheQuietKinds) {
+    for (u32 kind : {0u, 6u, 8u, 23u, 2u}) {
+        SCOPED_TRACE(kind);
+        Meter t;
+        t.s.f.memory.put32(0x7F2428, kind);
+        t.s.f.memory.put32(0x7F2510, 5);
+        t.shown(2, 19999);
+        const std::string log = t.frame(20000);
+        const bool quiet = kind != 2;
+        EXPECT_EQ(log.find("release 32") == std::string::npos, quiet);
+        EXPECT_EQ(t.s.f.memory.u32(0x7F2038), quiet ? 0u : 1u);
+    }
+}
+
+TEST(ThrillMeter, EndOfARequest) {
+    for (u32 level : {6u, 7u}) {
+        SCOPED_TRACE(level);
+        Meter t;
+        auto& m = t.s.f.memory;
+        m.putf(0x6282D4, 4.0f);
+        m.putf(0x6280E4, 0.5f);
+        m.putf(0x628064, 1.0f);
+        m.putf(0x5B01F0, -30.0f);
+        m.putf(0x5B01F4, 300.0f);
+        m.put32(0x5A94D0, 0x00020103);
+        t.shown(2, 0);
+        m.put32(0x7F19F8, 2);
+        m.put16(0x7F1CA8, static_cast<std::uint16_t>(level));
+        m.put16(kRecords + 24, 4);
+        EXPECT_EQ(t.frame(0), "release 32\nrelease 33\nrelease 34\n");
+        for (u32 r = 0; r < 3; ++r) {
+            EXPECT_EQ(m.u32(kRecords + 28 * r), 0u);
+            EXPECT_EQ(m.u32(kRecords + 28 * r + 20), 0xFFFFFFFFu);
+            EXPECT_EQ(m.u16(kRecords + 28 * r + 24), 0xFFFFu);
+        }
+        EXPECT_EQ(m.u32(0x7F19F8), 0u);
+        EXPECT_EQ(m.u16(0x7F1CA8), 0u);
+        EXPECT_EQ(m.u32(0x7F8B20), level > 6 ? 3u : 0u);
+        if (level > 6) {
+            const struct {
+                u32 kind, variant;
+                float speed;
+            } flights[3] = {{3, 4, 3.0f}, {1, 6, 2.5f}, {2, 6, 2.0f}};
+            for (u32 r = 0; r < 3; ++r) {
+                const u32 e = 0x7F2038 + 56 * r;
+                EXPECT_EQ(m.u32(e + 40), flights[r].kind) << r;
+                EXPECT_EQ(m.u32(e + 44), flights[r].variant) << r;
+                EXPECT_EQ(m.f32(e + 48), flights[r].speed) << r;
+                EXPECT_EQ(m.f32(e + 20), -30.0f);
+                EXPECT_EQ(m.f32(e + 24), 300.0f);
+            }
+        }
+    }
+}
+
+// The screen effects: sixteen records, four paths.
+struct Flights {
+    ThrillScene s;
+    Flights() {
+        auto& m = s.f.memory;
+        m.putf(0x5AFD38, 0.5f);
+        m.putf(0x5A9254, 0.25f);
+        m.putf(0x5AFD2C, 99.0f);
+        m.putf(0x6282CC, 10.0f);
+        m.putf(0x5AFD34, 0.5f);
+        m.putf(0x5AFD30, 1.0f);
+        for (u32 v = 0; v < 7; ++v) m.put32(0x5A9468 + 4 * v, 0x2B0200 + v);
+        s.f.putv(0x7F8E00, 0.0f, 0.0f, 0.0f);    // start
+        s.f.putv(0x7F8E10, 100.0f, 40.0f, 0.0f);  // target
+    }
+    void start(u32 kind, u32 count, float speed = 1.0f) { s.f.t.effect_45b860(0x7F8E10, 0x7F8E00, kind, count, speed); }
+    float x(u32 i) const { return s.f.memory.f32(0x7F2038 + 56 * i + 28); }
+    float y(u32 i) const { return s.f.memory.f32(0x7F2038 + 56 * i + 32); }
+};
+
+TEST(ScreenEffects, SixteenRecordsAndTheVariantCap) {
+    Flights t;
+    auto& m = t.s.f.memory;
+    t.start(1, 9);
+    EXPECT_EQ(m.u32(0x7F2038 + 44), 6u);  // count 9 gives variant 6
+    for (u32 i = 1; i < 16; ++i) t.start(1, 2);
+    EXPECT_EQ(m.u32(0x7F8B20), 16u);
+    EXPECT_EQ(m.u32(0x7F8B24), 0u);
+    std::vector<std::uint8_t> before(56 * 16 + 8);
+    for (u32 k = 0; k < 56 * 16; ++k) before[k] = m.u8(0x7F2038 + k);
+    t.start(2, 3);  // the 17th
+    for (u32 k = 0; k < 56 * 16; ++k) ASSERT_EQ(m.u8(0x7F2038 + k), before[k]) << k;
+    EXPECT_EQ(m.u32(0x7F8B20), 16u);
+    // Kind 0 starts at the path's own point.
+    Flights z;
+    z.start(0, 1);
+    EXPECT_EQ(z.x(0), 99.0f);
+    EXPECT_EQ(z.y(0), 0.0f);
+}
+
+TEST(ScreenEffects, EachPathsPositionsAndTheLifeOfARecord) {
+    Flights t;
+    auto& m = t.s.f.memory;
+    for (u32 kind = 0; kind < 4; ++kind) t.start(kind, kind);
+    // Stages 0 (the delay runs out), 1, then the first sprite (frames 76..90).
+    for (int i = 0; i < 3; ++i) t.s.f.t.effects_45b950();
+    EXPECT_EQ(t.s.take_screen(),
+              "create 428460 2b0200 3 1 4c 5a -> 100\nspeed 64 3f800000\nplace 100 [1 1 @ 99,0]\n"
+              "create 428460 2b0201 3 1 4c 5a -> 101\nspeed 65 3f800000\nplace 101 [1 1 @ 0,0]\n"
+              "create 428460 2b0202 3 1 4c 5a -> 102\nspeed 66 3f800000\nplace 102 [1 1 @ 0,0]\n"
+              "create 428460 2b0203 3 1 4c 5a -> 103\nspeed 67 3f800000\nplace 103 [1 1 @ 0,0]\n");
+    // Moving: b = 0.25 x frames, a = 0.5.
+    const float want[3][4][2] = {{{51, 0}, {0, 20}, {0, 0}, {50, 0}},
+                                 {{1, 10}, {25, 30}, {25, 10}, {75, 10}},
+                                 {{51, 20}, {50, 35}, {50, 20}, {87.5f, 20}}};
+    for (u32 f = 0; f < 3; ++f) {
+        t.s.f.t.effects_45b950();
+        for (u32 i = 0; i < 4; ++i) {
+            EXPECT_EQ(t.x(i), want[f][i][0]) << f << " " << i;
+            EXPECT_EQ(t.y(i), want[f][i][1]) << f << " " << i;
+        }
+    }
+    // The first animation ends: the second sprite (frames 91..105) at once.
+    t.s.take_screen();
+    t.s.status[101] = 3;
+    t.s.f.t.effects_45b950();
+    EXPECT_NE(t.s.take_screen().find("release 65\ncreate 428460 2b0201 3 1 5b 69 -> 104\n"), std::string::npos);
+    EXPECT_EQ(m.u32(0x7F2038 + 56 + 4), 5u);
+    // It ends: the record frees and is tried first next.
+    t.s.status[104] = 3;
+    t.s.f.t.effects_45b950();
+    EXPECT_EQ(m.u32(0x7F2038 + 56), 0u);
+    EXPECT_EQ(m.u32(0x7F8B20), 3u);
+    EXPECT_EQ(m.u32(0x7F8B24), 1u);
+    EXPECT_EQ(m.u32(0x7F2038 + 56 + 36), 0xFFFFFFFFu);
+}
+
+TEST(ScreenEffects, AStepOutOfRangeTruncatesToTheIndefinite) {
+    Flights t;
+    t.start(2, 1, std::numeric_limits<float>::quiet_NaN());
+    for (int i = 0; i < 4; ++i) t.s.f.t.effects_45b950();
+    EXPECT_EQ(t.x(0), -2147483648.0f);
+    EXPECT_EQ(t.y(0), -2147483648.0f);
+}
+
+// The banner's animation: opening steps, holds, text, close and bob.
+struct Speech {
+    ThrillScene s;
+    Speech() {
+        auto& m = s.f.memory;
+        m.put32(0x5A93F0 + 4 * 4, 0x2B0034);
+        m.put32(0x5A9484 + 4 * 2, 0x2B0042);
+        m.put32(0x5A9484, 0x2B0040);
+        m.putf(0x5B02A4, 12.0f);
+        m.putf(0x5B02A0, 34.0f);
+        m.putf(0x5B029C, 56.0f);
+        m.putf(0x5B02A8, 40.0f);
+        m.putf(0x5B02B8, 30.0f);
+        m.putf(0x6281D4, 10.0f);
+        m.putf(0x5B02B4, 0.25f);
+        m.putf(0x5B0068, 0.2f);
+        m.putf(0x628138, 5.0f);
+        m.putf(0x62806C, 1.0f);
+        m.putf(0x5B02AC, 2.0f);
+        m.putf(0x5B02B0, 3.0f);
+    }
+    std::string frames(int n) {
+        s.take_screen();
+        for (int i = 0; i < n; ++i) s.f.t.banner_460ad0();
+        return s.take_screen();
+    }
+};
+
+TEST(BannerAnimation, OpeningHoldsTextAndClose) {
+    {
+        // With its text and a second hold of 30: closes when its timer reaches 40.
+        Speech b;
+        auto& m = b.s.f.memory;
+        b.s.f.t.banner_open_460970(1, 4, 2, 0xFFFFFFFF, 30);
+        const std::string opening = b.frames(11);
+        // Step A at timer 0: g = (30 - (10 - 34)) x 0.25 = 13.5, x = 0: no
+        // height yet, so the lift of 64 does not show.
+        EXPECT_EQ(opening.substr(0, 56), "place 100 [13.5 0 @ 12,-34]\nplace 101 [13.5 0 @ 12,-34]\n");
+        // Step B at timer 10: x = 1, the full size, 64 up from -160.
+        EXPECT_NE(opening.find("place 100 [1 1 @ 12,-96]\nplace 101 [1 1 @ 12,-96]\nfirst word 65 0\n"),
+                  std::string::npos);
+        EXPECT_NE(opening.find("first word 65 0\n"), std::string::npos);
+        EXPECT_EQ(m.f32(0x7F8B70), 40.0f);
+        EXPECT_EQ(m.u32(0x7F8B50), 11u);
+        EXPECT_EQ(b.frames(28), "");  // holding: timer 11 .. 38 -> 39
+        EXPECT_EQ(m.u32(0x7F8B50), 39u);
+        EXPECT_EQ(b.frames(1), "");
+        EXPECT_EQ(m.u32(0x7F8B50), 40u);
+        EXPECT_EQ(b.frames(1), "release 64\nrelease 65\n");
+        EXPECT_EQ(m.u32(0x7F8B58), 0xFFFFFFFFu);
+        EXPECT_EQ(b.frames(3), "");
+    }
+    {
+        // Without its text and a negative first hold: never shows the text.
+        Speech b;
+        b.s.f.t.banner_open_460970(0, 4, 2, 0xFFFFFFFF, 30);
+        b.frames(11);
+        EXPECT_EQ(b.frames(500), "");
+        EXPECT_EQ(b.s.f.memory.u32(0x7F8B4C), 0u);
+    }
+    {
+        // Without its text and a first hold of 30: the text at timer 50,
+        // the banner number kept, the style not.
+        Speech b;
+        auto& m = b.s.f.memory;
+        b.s.f.t.banner_open_460970(0, 4, 2, 30, 0xFFFFFFFF);
+        b.frames(11 + 39);
+        EXPECT_EQ(b.frames(1),
+                  "release 64\nrelease 65\ncreate 428320 2b0040 2 0 -> 102\ncreate 428320 2b0034 3 2 -> 103\n"
+                  "colour 66 ffffffff\nplace 102 [0 0 @ 176,78]\nplace 103 [0 0 @ 176,78]\n");
+        EXPECT_EQ(m.u32(0x7F8B4C), 1u);
+        EXPECT_EQ(m.u32(0x7F8B60), 4u);
+        EXPECT_EQ(m.u32(0x7F8B50), 0u);
+        EXPECT_EQ(m.u32(ThrillScene::kRobotWork + 0x68), 0x25000Cu);
+    }
+}
+
+TEST(BannerAnimation, TheBobOnlyOnTheMainRoad) {
+    for (u32 branch : {0u, 1u}) {
+        SCOPED_TRACE(branch);
+        Speech b;
+        auto& m = b.s.f.memory;
+        b.s.f.t.banner_open_460970(1, 4, 2, 0xFFFFFFFF, 0xFFFFFFFF);
+        b.frames(12);
+        m.put32(b.s.player() + 0x5C, branch);
+        m.put16(0x7F8BB4, 2);
+        m.put16(0x7F8BB8, 1);
+        m.put16(0x7F8BBA, 4);
+        const std::string log = b.frames(2);
+        if (branch != 0) {
+            EXPECT_EQ(log, "");
+            EXPECT_EQ(m.u16(0x7F8BB4), 2u);
+            continue;
+        }
+        // Phases 1 and 5: offsets (2p, 3p) over the last opening matrix,
+        // whose translation is (12, -96).
+        EXPECT_EQ(log,
+                  "place 101 [1 1 @ 14,-93]\nplace 100 [1 1 @ 14,-93]\n"
+                  "place 101 [1 1 @ 22,-81]\nplace 100 [1 1 @ 22,-81]\n");
+        EXPECT_EQ(m.u16(0x7F8BB4), 0u);
+        EXPECT_EQ(m.u16(0x7F8BB8), 9u);
+        EXPECT_EQ(m.f32(0x7F8BBC), 22.0f);
+        EXPECT_EQ(m.f32(0x7F8BC0), 56.0f - 15.0f);
+    }
+}
+
+}  // namespace

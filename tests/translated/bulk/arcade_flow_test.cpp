@@ -1,0 +1,481 @@
+// The arcade flow's frame routine over stand-ins for every callee outside
+// the set and every routine of the set not written yet: the entry step's
+// flow sprite, the states from loading to the steady body, and the two
+// music gates.
+#include <algorithm>
+#include <map>
+
+#include "race_setup_fixture.h"
+
+namespace velora::test {
+namespace {
+
+constexpr std::uint32_t kState = 0x842840, kSprite = 0x842864, kProgress = 0x84282C, kTarget = 0x842870,
+                        kEntries = 0x842824, kChosen = 0x842884, kSubTable = 0x842878, kFirstRank = 0x84287C,
+                        kFade = 0x842838, kFadeStep = 0x842848, kFadeFrames = 0x842858, kChoice = 0x842850,
+                        kChoicePage = 0x84286C, kNotice = 0x842854, kTimerWord = 0x84285C, kCarStates = 0x79FB50;
+constexpr std::uint32_t kEntryTable = 0x0C700000, kPlayerCar = 0x0C710000;
+
+// Callees.
+constexpr std::uint32_t kWordR = 0x44C2C0, kSelection = 0x49EED0, kStatus = 0x428880, kRelease = 0x4285A0,
+                        kCreate = 0x428320, kCommon = 0x4B72F0, kSetting = 0x455C20, kSetTimer = 0x43F900,
+                        kTimer = 0x43F910, kCountTimer = 0x43FA90, kPressed = 0x4536F0, kArm = 0x448AD0,
+                        kLoaded = 0x448980, kOwner = 0x4F21B0, kBanks = 0x42DF90, kField = 0x44C220,
+                        kCollision = 0x43DBA0, kEnvLanes = 0x44AA80, kGeometry = 0x44C310, kObjects = 0x4F10D0,
+                        kObjectsLane = 0x4F0430, kEventSetup = 0x440110, kVehicle = 0x49FA80, kCamera = 0x4871A0,
+                        kReleaseCommon = 0x4B7630, kMusicStart = 0x401000, kVolume = 0x427AA0, kMusicFade = 0x42E020,
+                        kStartTimer = 0x49B2D0, kGameWord = 0x4872E0, kSlide = 0x4B0970, kCourseEnd = 0x43D470,
+                        kLocalPlayer = 0x455C10, kMotion = 0x4F2020, kSlotWord = 0x49F7C0, kRanks = 0x4B99E0;
+// Routines of the set not written yet.
+constexpr std::uint32_t kFlowResources = 0x499C00, kCountdown = 0x49B2B0, kTrack = 0x49EEF0, kModel = 0x49EF00,
+                        kSecond = 0x49EF10, kSetModel = 0x49EF20, kSetSecond = 0x49EF30, kDefaultCar = 0x49F510,
+                        kSelectSlot = 0x49F800, kSlotRecord = 0x49F830, kBoard = 0x4B1880, kBoardFlag = 0x4B1DC0,
+                        kBoardSetup = 0x4B3E30, kFadeCall = 0x4B7140, kOrder = 0x4B7200, kReleaseSecond = 0x4B7360,
+                        kPlayerText = 0x455940, kTraffic = 0x4FA890;
+
+class ArcadeFlowTest : public RaceSetupTest {
+protected:
+    void SetUp() override {
+        RaceSetupTest::SetUp();
+        f.block(0x842800, 0x2200);
+        f.block(0x799B30, 410 * 60 + 410);
+        f.block(0x780200, 0x100);
+        f.block(kEntryTable, 0x100);
+        f.block(kPlayerCar, 0x2000);
+        f.block(0x841B00, 0x100);
+        f.image(0x5C6B58, {0, 2, 0xFF, 1, 0, 0, 0, 0});
+        f.image32(0x5C6B68, {0x90000, 0x90001, 0x90002, 0x90003});
+        f.image32(0x5B43B8, {std::bit_cast<std::uint32_t>(0.75f)});
+        f.image32(0x599808, std::vector<std::uint32_t>(6 * 16, 0));
+        f.image32(0x59BE78, std::vector<std::uint32_t>(5 * 128, 0));
+        f.image32(0x6281E8, {std::bit_cast<std::uint32_t>(12.0f)});
+        f.image32(0x59DCCC, {std::bit_cast<std::uint32_t>(36.0f)});
+        f.image32(0x5C6FDC, {std::bit_cast<std::uint32_t>(-45.0f)});
+        f.image32(0x5AFD30, {std::bit_cast<std::uint32_t>(0.5f)});
+        for (std::uint32_t s = 0; s < 6; ++s) f.put32(0x799D18 + 60 * s, kPlayerCar + 0x200 * s);
+        f.put32(kEntries, kEntryTable);
+        for (std::uint32_t e = 0; e < 4; ++e)
+            for (std::uint32_t w = 0; w < 4; ++w) f.put32(kEntryTable + 16 * e + 4 * w, 0xE000 + 16 * e + w);
+        f.put8(kChosen, 2);
+        for (const std::uint32_t a : std::initializer_list<std::uint32_t>{
+                 kWordR,         kSelection,  kStatus,     kRelease,       kCreate,     kCommon,    kSetting,
+                 kSetTimer,      kTimer,      kCountTimer, kPressed,       kArm,        kLoaded,    kOwner,
+                 kBanks,         kField,      kCollision,  kEnvLanes,      kGeometry,   kObjects,   kObjectsLane,
+                 kEventSetup,    kVehicle,    kCamera,     kReleaseCommon, kMusicStart, kMusicFade, kStartTimer,
+                 kGameWord,      kSlide,      kCourseEnd,  kLocalPlayer,   kMotion,     kSlotWord,  kRanks,
+                 0x46BBE0,       0x488090,    0x44DBB0,    0x44FCC0,       0x43DB00,    0x44A080,   0x44C2E0,
+                 0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,   kFlowResources,
+                 kCountdown,     kTrack,      kModel,      kSecond,        kSetModel,   kSetSecond, kDefaultCar,
+                 kSelectSlot,    kSlotRecord, kBoard,      kBoardFlag,     kBoardSetup, kFadeCall,  kOrder,
+                 kReleaseSecond, kPlayerText, kTraffic,    0x4BA0E0,       0x45A2B0,    0x44C940})
+            f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+                const auto it = answers.find(c.address);
+                return it == answers.end() ? 0u : it->second;
+            });
+        f.stand_in(kVolume, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, 0.5);
+            return c.eax;
+        });
+        f.stand_in(kCreate, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return 0x700 + (c.args[0] & 0xFF); });
+        reset_answers();
+    }
+    // Every wait met: resources loaded, lanes done, the sprite played out.
+    void reset_answers() {
+        answers = {{kLoaded, 1},
+                   {kOwner, 1},
+                   {kBanks, 1},
+                   {kStatus, 3},
+                   {kSelection, 5},
+                   {kWordR, 1},
+                   {kTrack, 0xABCDEF07},
+                   {kModel, 0x1234560C},
+                   {kSecond, 0x77777703},
+                   {kVehicle, 1},
+                   {kSetting, 2},
+                   {kLocalPlayer, 0x5A5A5A02},
+                   {kSlotRecord, 0x0C700080}};
+    }
+    void flow(std::uint32_t v, std::uint32_t state) {
+        answers[kSelection] = v;
+        f.put32(kState, state);
+        f.calls.clear();
+    }
+    std::vector<std::uint32_t> addresses() const {
+        std::vector<std::uint32_t> out;
+        for (const PcRaceCall& c : f.calls) out.push_back(c.address);
+        return out;
+    }
+    // The addresses in this order within the call log (others between them).
+    ::testing::AssertionResult in_order(const std::vector<std::uint32_t>& want) const {
+        const auto all = addresses();
+        auto at = all.begin();
+        for (const std::uint32_t a : want) {
+            at = std::find(at, all.end(), a);
+            if (at == all.end()) return ::testing::AssertionFailure() << std::hex << a << " missing or out of order";
+            ++at;
+        }
+        return ::testing::AssertionSuccess();
+    }
+    std::size_t count(std::uint32_t a) const { return f.calls_to(a).size(); }
+    // Call i of address a passed `want` as its first argument words.
+    void expect_args(std::uint32_t a, const std::vector<std::uint32_t>& want, std::size_t i) const {
+        const auto calls = f.calls_to(a);
+        ASSERT_LT(i, calls.size()) << std::hex << a;
+        EXPECT_EQ(std::vector<std::uint32_t>(calls[i].args, calls[i].args + want.size()), want) << std::hex << a;
+    }
+
+    std::map<std::uint32_t, std::uint32_t> answers;
+};
+
+TEST_F(ArcadeFlowTest, WholeLoadingPathInOneCall) {
+    for (const std::uint32_t r : {1u, 2u, 3u, 0u}) {
+        SCOPED_TRACE(r);
+        flow(5, 0);
+        answers[kWordR] = r;
+        f.put32(kSprite, 0x55);
+        const auto run = f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(run.removed, 0u);
+        EXPECT_EQ(f.u32(kState), 22u);
+        EXPECT_EQ(f.calls.at(2).address, kTrack);  // no flow sprite logic for V = 5: the music first
+        // Music (both gates allow it), default car, resources, lanes, cars, events.
+        EXPECT_TRUE(in_order({kTrack,      kMusicStart,   kTrack,     kVolume,    kMusicFade, 0x44FCC0,     0x43DB00,
+                              kDefaultCar, kSetModel,     kSetSecond, kModel,     0x46BBE0,   kArm,         kMotion,
+                              kLoaded,     kOwner,        kField,     kCollision, 0x44A080,   kEnvLanes,    0x44C2E0,
+                              kGeometry,   kGeometry,     0x4F0380,   0x4F0400,   kObjects,   kObjectsLane, kSecond,
+                              kModel,      kEventSetup,   kVehicle,   0x4F0D10,   0x4F0D10,   kEventSetup,  0x4518A0,
+                              kRelease,    kReleaseCommon}));
+        expect_args(kMusicStart, {0, 7, 0}, 0);
+        expect_args(kVolume, {7}, 0);
+        expect_args(kMusicFade, {0, std::bit_cast<std::uint32_t>(0.5f), 0}, 0);
+        // The player's car: the model byte and the whole second-byte register.
+        expect_args(kVehicle, {8, 0, 0x0C, 0x03, 0x4081}, 0);
+        expect_args(kEventSetup, {8, 40}, 0);
+        expect_args(kEventSetup, {359, 50}, 1);
+        EXPECT_EQ(count(kEventSetup), r == 0 ? 10u : 9u);  // the player's car, eight slots, a ninth for R = 0
+        if (r == 0) {
+            expect_args(kEventSetup, {364, 59}, 9);
+        }
+        // The start camera of the kind at R, when it is 1 or more.
+        const std::int8_t kinds[] = {0, 2, -1, 1};
+        EXPECT_EQ(count(kCamera), kinds[r] >= 1 ? 1u : 0u);
+        if (kinds[r] >= 1) {
+            EXPECT_EQ(f.calls_to(kCamera).at(0).args[0] & 0xFF, static_cast<std::uint32_t>(kinds[r]));
+        }
+        expect_args(kRelease, {0x55}, 0);
+        EXPECT_EQ(f.u32(kSprite), 0x55u);
+        // Resources 195 or 299 and motion groups 23 and 33 for R = 0 only.
+        EXPECT_EQ(count(kMotion), r == 0 ? 11u : 9u);
+    }
+}
+
+TEST_F(ArcadeFlowTest, WaitsLeaveTheState) {
+    const struct {
+        std::uint32_t state, callee;
+        std::uint32_t v;
+    } waits[] = {{19, kLoaded, 5},  {19, kOwner, 5},   {19, kBanks, 4},  {1, kCollision, 5},
+                 {5, kEnvLanes, 5}, {7, kGeometry, 5}, {9, kObjects, 5}, {9, kObjectsLane, 5}};
+    for (const auto& w : waits) {
+        SCOPED_TRACE(std::to_string(w.state) + " " + std::to_string(w.callee));
+        reset_answers();
+        flow(w.v, w.state);
+        answers[w.callee] = w.callee == kLoaded || w.callee == kOwner || w.callee == kBanks ? 0 : 1;
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(f.u32(kState), w.state);
+        EXPECT_EQ(f.calls.back().address, w.callee);
+    }
+}
+
+TEST_F(ArcadeFlowTest, EntryStepFlowSprite) {
+    // V = 3: a played-out sprite below the target is replaced; the dispatch then runs.
+    flow(3, 12);
+    f.put32(kSprite, 5);
+    f.put32(kProgress, 0);
+    f.put32(kTarget, 2);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(f.u32(kProgress), 1u);
+    expect_args(kRelease, {5}, 0);
+    expect_args(kCreate, {0x320000, 4, 1}, 0);
+    EXPECT_EQ(f.u32(kSprite), 0x700u);
+    expect_args(kCommon, {2}, 0);
+    EXPECT_EQ(f.u32(kState), 12u);  // progress 1 of 2: state 12 waits
+    EXPECT_EQ(count(kStatus), 1u);
+
+    // Progress at the target: no new sprite, and state 12 moves on.
+    flow(3, 12);
+    f.put32(kProgress, 2);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(count(kCreate), 0u);
+    EXPECT_EQ(f.u32(kState), 22u);
+
+    // A negative handle is not replaced.
+    flow(3, 12);
+    f.put32(kSprite, 0x80000000);
+    f.put32(kProgress, 0);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(count(kCreate), 0u);
+    EXPECT_EQ(f.u32(kProgress), 0u);
+}
+
+TEST_F(ArcadeFlowTest, FourCarHoldAndSprite) {
+    // Setting 1, progress 1 of 2, sprite still playing: the call ends in the entry step.
+    flow(4, 12);
+    answers[kSetting] = 1;
+    answers[kStatus] = 4;
+    f.put32(kProgress, 1);
+    f.put32(kTarget, 2);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kWordR, kSelection, kStatus, kSetting}));
+
+    // Progress at the target and the sprite played out: the mode timer is set to 0.
+    flow(4, 12);
+    answers[kStatus] = 3;
+    f.put32(kProgress, 2);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kWordR, kSelection, kStatus, kSetting, kStatus, kSetTimer}));
+    expect_args(kSetTimer, {0}, 0);
+
+    // Setting 2, progress 0 of 1, sprite played out: scene 0x320007, the
+    // second common sprite released, then the dispatch.
+    flow(4, 12);
+    answers[kSetting] = 2;
+    f.put32(kProgress, 0);
+    f.put32(kTarget, 1);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(f.u32(kProgress), 1u);
+    expect_args(kCreate, {0x320007, 4, 1}, 0);
+    EXPECT_EQ(count(kReleaseSecond), 1u);
+    EXPECT_EQ(f.u32(kState), 21u);  // 12 -> 20 -> 21 for the four cars
+
+    // Setting 1 with a new sprite: scene 0x320002.
+    flow(4, 12);
+    answers[kSetting] = 1;
+    f.put32(kProgress, 0);
+    f.run(0x4B7D20, 0, {});
+    expect_args(kCreate, {0x320002, 4, 1}, 0);
+    EXPECT_EQ(count(kReleaseSecond), 0u);
+}
+
+TEST_F(ArcadeFlowTest, StateTwelveWaitsForTheSprite) {
+    flow(5, 12);
+    f.put32(kProgress, 1);
+    f.put32(kTarget, 1);
+    answers[kStatus] = 4;
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(f.u32(kState), 12u);
+    answers[kStatus] = 3;
+    flow(5, 12);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(f.u32(kState), 22u);
+}
+
+TEST_F(ArcadeFlowTest, FourCarsAndTheirWait) {
+    answers[kLocalPlayer] = 0x5A5A5A01;  // place 0, the rest of the register kept
+    flow(4, 20);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(f.u32(kState), 21u);
+    EXPECT_EQ(count(kCamera), 0u);
+    EXPECT_EQ(count(kVehicle), 4u);
+    expect_args(kVehicle, {8, 0, 6, 0, 0x4081}, 0);
+
+    const struct {
+        std::uint8_t states[4];
+        bool moves;
+    } cases[] = {
+        {{0x06, 0x06, 0x02, 0x06}, true}, {{0x01, 0x02, 0x02, 0x02}, false}, {{0x02, 0x02, 0x02, 0x03}, false}};
+    for (const auto& c : cases) {
+        flow(4, 21);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put8(kCarStates + i, c.states[i]);
+        f.put32(0x842834, 9);
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(f.u32(kState), c.moves ? 22u : 21u);
+        EXPECT_EQ(f.u32(0x842834), c.moves ? 0u : 9u);
+        EXPECT_EQ(count(kOrder), c.moves ? 1u : 0u);
+        EXPECT_EQ(f.u32(0x844730), 0u);
+    }
+}
+
+TEST_F(ArcadeFlowTest, ChoiceFlagsHoldTheStartCamera) {
+    const struct {
+        std::uint8_t choice, page;
+        bool camera;
+    } cases[] = {{1, 1, false}, {1, 0, true}, {0, 1, true}, {0, 0, true}};
+    for (const auto& c : cases) {
+        flow(3, 20);
+        answers[kStatus] = 4;  // the entry step leaves the sprite alone
+        f.put8(kChoice, c.choice);
+        f.put8(kChoicePage, c.page);
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(f.u32(kState), 22u);
+        EXPECT_EQ(count(kCamera), c.camera ? 1u : 0u);
+    }
+}
+
+TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
+    answers[kStatus] = 4;
+    // Mode timer 2400 with V = 3: the board set up and shown with first rank 0.
+    flow(3, 22);
+    answers[kTimer] = 2400;
+    f.put32(kFirstRank, 7);
+    f.put32(kSubTable, 3);
+    f.run(0x4B7D20, 0, {});
+    expect_args(kBoardSetup, {0}, 0);
+    expect_args(kBoard, {0xE020, 0xE021, 0xE022, 0xE023, 3, 0, 0}, 0);
+    EXPECT_EQ(f.u32(kTimerWord), 2400u);
+    EXPECT_EQ(count(kPressed), 0u);  // t >= 2400: no button read
+    EXPECT_EQ(f.calls.back().address, kCountTimer);
+
+    flow(3, 22);
+    answers[kTimer] = 2401;
+    f.put32(kTimerWord, 0);
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(count(kBoard), 0u);
+    EXPECT_EQ(count(kPressed), 0u);
+    EXPECT_EQ(f.u32(kTimerWord), 0u);
+
+    // V = 4 at the mark with setting 2: the notice sprite of its scene.
+    flow(4, 22);
+    answers[kSetting] = 2;
+    answers[kStatus] = 4;
+    answers[kTimer] = 2400;
+    f.run(0x4B7D20, 0, {});
+    expect_args(kCreate, {0x90002, 9, 2}, 0);
+    EXPECT_EQ(f.u32(kNotice), 0x702u);
+    EXPECT_TRUE(in_order({kOrder, kRanks, kTraffic, kSlide}));
+
+    // The buttons page through the sub-tables.
+    const struct {
+        std::uint32_t down, up, before, after;
+    } presses[] = {{0, 0x80, 4, 0}, {0, 0x80, 1, 2},    {0x40, 0, 0, 4},
+                   {0x40, 0, 3, 2}, {0x40, 0x80, 0, 0}, {0x40, 0x80, 4, 4}};
+    for (const auto& p : presses) {
+        flow(5, 22);
+        answers[kTimer] = 1000;
+        f.stand_in(kPressed, 0,
+                   [&p](TranslatedFixture&, const PcRaceCall& c) { return c.args[0] == 0x40 ? p.down : p.up; });
+        f.put32(kSubTable, p.before);
+        f.put32(kFirstRank, 7);
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(f.u32(kSubTable), p.after);
+        expect_args(kBoard, {0xE020, 0xE021, 0xE022, 0xE023, p.after, 7, 1}, 0);
+    }
+    flow(5, 22);
+    f.stand_in(kPressed, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(count(kBoard), 0u);
+}
+
+TEST_F(ArcadeFlowTest, OverviewPageAtNineHundred) {
+    const struct {
+        std::uint32_t w1;
+        bool shown;
+    } cases[] = {{0, true}, {1, true}, {2, false}, {3, false}, {4, true}};
+    for (const auto& c : cases) {
+        flow(5, 22);
+        answers[kTimer] = 900;
+        answers[kBoardFlag] = 1;
+        answers[kPressed] = 0xC0;
+        f.put32(kEntryTable + 32 + 4, c.w1);
+        f.put32(kSubTable, 2);
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(count(kBoard), c.shown ? 1u : 0u);
+        if (c.shown) {
+            expect_args(kBoard, {0xE020, c.w1, 0xE022, 0xE023, 5, 0, 1}, 0);
+        }
+        EXPECT_EQ(count(kPressed), 2u);
+        EXPECT_EQ(f.u32(kSubTable), 2u);  // the presses are not acted on
+    }
+}
+
+TEST_F(ArcadeFlowTest, FadeMusicAndStartTimer) {
+    f.put8(kCarStates, 0x02);
+    const struct {
+        std::uint32_t timer;
+        float fade, step, after;
+        std::uint32_t frames;
+        bool music;
+    } cases[] = {
+        {59, 0.25f, 0.125f, 0.375f, 1, false},
+        {59, 0.75f, 0.125f, 0.75f, 1, false},  // capped at the maximum
+        {0xFFFFFFFF, 0.5f, 0.5f, 0.75f, 1, false},
+        {60, 0.25f, 0.125f, 0.25f, 0, true},
+    };
+    for (const auto& c : cases) {
+        flow(5, 22);
+        answers[kTimer] = c.timer;
+        putf(kFade, c.fade);
+        putf(kFadeStep, c.step);
+        f.put32(kFadeFrames, 10);
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(fl(kFade), c.after);
+        EXPECT_EQ(f.u32(kFadeFrames), 10 + c.frames);
+        EXPECT_EQ(count(kMusicFade), c.music ? 1u : 0u);
+        if (c.music) {
+            expect_args(kMusicFade, {0, 0, 60}, 0);
+        }
+        EXPECT_EQ(count(kPlayerText), c.timer == 60 ? 1u : 0u);
+    }
+    // From 60 on: the per-player text routine decides, with the player near
+    // the course's end or not.
+    const struct {
+        std::int16_t position;
+        std::uint32_t end, flag, text;
+        bool fades;
+    } ends[] = {{69, 100, 0, 1, true}, {70, 100, 1, 1, true}, {-5, 0x8000, 0, 0, false}, {100, 100, 1, 0, false}};
+    for (const auto& e : ends) {
+        flow(5, 22);
+        answers[kTimer] = 500;
+        answers[kCourseEnd] = 0xFFFF0000 | e.end;
+        answers[kPlayerText] = e.text;
+        f.put32(kPlayerCar + 0x5C, 2);
+        f.memory.put16(kPlayerCar + 0x64, static_cast<std::uint16_t>(e.position));
+        f.run(0x4B7D20, 0, {});
+        expect_args(kCourseEnd, {2}, 0);
+        expect_args(kPlayerText, {e.flag}, 0);
+        EXPECT_EQ(count(kFadeCall), e.fades ? 1u : 0u);
+    }
+    // The start timer: a count-down step while it is above 0 as i16.
+    for (const auto& [timer, steps] : {std::pair{0x8000u, 0u}, std::pair{0u, 0u}, std::pair{0x10001u, 1u}}) {
+        flow(5, 22);
+        answers[kTimer] = 500;
+        answers[kStartTimer] = timer;
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(count(kCountdown), steps);
+        if (steps) {
+            expect_args(kCountdown, {1}, 0);
+        }
+    }
+    flow(5, 22);
+    answers[kGameWord] = 1;
+    answers[kStartTimer] = 5;
+    f.run(0x4B7D20, 0, {});
+    EXPECT_EQ(count(kStartTimer), 0u);
+}
+
+TEST_F(ArcadeFlowTest, MusicGates) {
+    // The gates answer "allowed" with nothing popped.
+    EXPECT_EQ(f.run(0x453300, 0, {}).eax, 1u);
+    EXPECT_EQ(f.run(0x453300, 0, {}).removed, 0u);
+    EXPECT_EQ(f.run(0x455B20, 0, {}, 0x1234).eax, 0u);
+    EXPECT_EQ(f.run(0x455B20, 0, {}).removed, 0u);
+    EXPECT_TRUE(f.calls.empty());
+    // The four-car variant starts no music when the setting, asked again in
+    // state 0 after the entry step, answers 1.
+    for (const auto& [setting, music] : {std::pair{1u, 0u}, std::pair{2u, 1u}}) {
+        flow(4, 0);
+        answers[kStatus] = 4;
+        answers[kLoaded] = 0;
+        std::vector<std::uint32_t> settings = {2, setting};
+        f.stand_in(kSetting, 0, [&settings](TranslatedFixture&, const PcRaceCall&) {
+            const std::uint32_t v = settings.front();
+            if (settings.size() > 1) settings.erase(settings.begin());
+            return v;
+        });
+        f.run(0x4B7D20, 0, {});
+        EXPECT_EQ(count(kMusicStart), music);
+        EXPECT_EQ(count(kSetting), 2u);
+        EXPECT_EQ(f.u32(kState), 19u);
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,126 @@
+// The finish and leave messages: the bytes each builds in its packet buffer,
+// who gets them, and the player state the leave message leaves behind.
+#include <algorithm>
+#include <set>
+
+#include "race_setup_fixture.h"
+
+namespace velora::test {
+namespace {
+
+constexpr std::uint32_t kSessionWord = 0x7D68AC, kSession = 0x0C100000, kPlayers = 0x0C200000;
+constexpr std::uint32_t kVtable = 0x627C48, kAppend = 0x491900, kFrame = 0x455D40, kConnected = 0x4575B0,
+                        kQueue = 0x4F4ED0, kSend = 0x491B60;
+
+std::uint32_t player(std::uint32_t i) { return kPlayers + 0x400 * i; }
+
+struct Sent {
+    std::uint32_t to;  // ecx of the queue (the player), or the send's address record
+    std::uint32_t capacity;
+    std::vector<std::uint8_t> bytes;
+    bool operator==(const Sent&) const = default;
+};
+
+class FinishMessagesTest : public RaceSetupTest {
+protected:
+    void SetUp() override {
+        RaceSetupTest::SetUp();
+        f.block(0x7D68A0, 0x20);
+        f.block(kSession, 0x100);
+        f.block(kPlayers, 0x400 * 8);
+        f.image32(kVtable, {kAppend});
+        // The buffer's append as the packet buffer does it: the bytes at the
+        // write position, the bytes held growing with it.
+        f.stand_in(kAppend, 8, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            const std::uint32_t b = c.ecx, at = fx.u32(b + 16);
+            EXPECT_LE(at + c.args[1], fx.u32(b + 12));
+            fx.write(fx.u32(b + 4) + at, fx.read(c.args[0], c.args[1]));
+            fx.put32(b + 16, at + c.args[1]);
+            fx.put32(b + 8, std::max(fx.u32(b + 8), at + c.args[1]));
+            return 0u;
+        });
+        f.stand_in(kFrame, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x00ABCDEFu; });
+        f.stand_in(kConnected, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            return connected.count(c.args[0]) ? 0x00000001u : 0xFFFFFF00u;  // only the low byte counts
+        });
+        f.stand_in(kQueue, 4, [this](TranslatedFixture& fx, const PcRaceCall& c) {
+            sent.push_back(message(fx, c.ecx, c.args[0]));
+            return 0u;
+        });
+        f.stand_in(kSend, 12, [this](TranslatedFixture& fx, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[1], 0u);
+            EXPECT_EQ(c.args[2], 0u);
+            sent.push_back(message(fx, c.args[0], c.ecx));
+            return 1u;
+        });
+    }
+    static Sent message(TranslatedFixture& fx, std::uint32_t to, std::uint32_t buffer) {
+        EXPECT_EQ(fx.u32(buffer), kVtable);
+        return {to, fx.u32(buffer + 12), fx.read(fx.u32(buffer + 4), fx.u32(buffer + 8))};
+    }
+    // A session of players with (state, id); the own record is player `own`.
+    void session(const std::vector<std::pair<std::uint32_t, std::uint32_t>>& players, std::uint32_t own) {
+        f.put32(kSessionWord, kSession);
+        f.put32(kSession + 20, static_cast<std::uint32_t>(players.size()));
+        for (std::uint32_t i = 0; i < players.size(); ++i) {
+            f.put32(kSession + 24 + 4 * i, player(i));
+            f.put32(player(i), 0x55550000 | players[i].second);  // a 16-bit id, junk above
+            f.put32(player(i) + 8, players[i].first);
+        }
+        f.put32(kSession + 88, player(own));
+    }
+
+    std::set<std::uint32_t> connected;
+    std::vector<Sent> sent;
+};
+
+TEST_F(FinishMessagesTest, FinishGoesToEveryRacingConnectedPeerButTheOwnRecord) {
+    // 0 own, 1 racing, 2 not racing, 3 racing but not connected, 4 racing.
+    session({{3, 0x100}, {3, 0x101}, {2, 0x102}, {3, 0x103}, {3, 0xBEEF}}, 0);
+    connected = {0x100, 0x101, 0x102, 0xBEEF};
+    const auto r = f.run(0x4F5F00, 0, {0xFFFF1234, 0x89ABCDEF, 0x01020304}, 0x77);
+    EXPECT_EQ(r.eax, kSession);
+    EXPECT_EQ(r.removed, 0u);
+    const std::vector<std::uint8_t> bytes = {29,   0xEF, 0xCD, 0x34, 0x12, 0xEF, 0xCD,
+                                             0xAB, 0x89, 0x04, 0x03, 0x02, 0x01};
+    EXPECT_EQ(sent, (std::vector<Sent>{{player(1), 4096, bytes}, {player(4), 4096, bytes}}));
+    // The connection is asked by the player's 16-bit id, for racing players only.
+    std::vector<std::uint32_t> asked;
+    for (const PcRaceCall& c : f.calls_to(kConnected)) asked.push_back(c.args[0]);
+    EXPECT_EQ(asked, (std::vector<std::uint32_t>{0x100, 0x101, 0x103, 0xBEEF}));
+    for (std::uint32_t i = 0; i < 5; ++i) EXPECT_NE(f.u32(player(i) + 8), 7u);
+}
+
+TEST_F(FinishMessagesTest, NoSessionOrNoOtherRacerSendsNothing) {
+    const auto none = f.run(0x4F5F00, 0, {1, 2, 3}, 0x77);
+    EXPECT_EQ(none.eax, 0u);
+    EXPECT_TRUE(f.calls.empty());
+
+    session({{3, 1}, {2, 2}, {7, 3}}, 0);
+    connected = {1, 2, 3};
+    EXPECT_EQ(f.run(0x4F5F00, 0, {1, 2, 3}).eax, kSession);
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(f.calls_to(kQueue).empty());
+}
+
+TEST_F(FinishMessagesTest, LeaveSendsSixDatagramsAndMarksThePlayerLeft) {
+    const struct {
+        std::uint32_t reason;
+        bool sends;
+    } cases[] = {{0, true}, {4, true}, {0x1FF, true}, {5, false}, {0x105, false}, {0x205, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        sent.clear();
+        f.calls.clear();
+        const std::uint32_t p = player(2);
+        f.put32(p + 8, 3);
+        const auto r = f.run(0x4F4CD0, p, {c.reason});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(p + 8), 7u);
+        const std::vector<std::uint8_t> bytes = {0x02, 0x00, 0x11, static_cast<std::uint8_t>(c.reason)};
+        EXPECT_EQ(sent, c.sends ? std::vector<Sent>(6, Sent{p + 580, 4, bytes}) : std::vector<Sent>{});
+    }
+}
+
+}  // namespace
+}  // namespace velora::test

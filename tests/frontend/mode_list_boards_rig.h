@@ -4,8 +4,8 @@
 // object), a log of the menu sounds, a scripted input word per control
 // call, a synthetic owner object, globals block, licence, common block and
 // records book, a font with fixed advances and a text table with text 835.
-// The default synthetic image is installed once, so the course tables
-// hold their given entries.
+// The default synthetic image is installed for each case, so the course
+// tables hold their given entries.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -52,6 +52,7 @@ void reset_host_records_for_tests() {
     g_breadcrumbs.stage.store(nullptr);
     g_breadcrumbs.value.store(0);
     g_breadcrumbs.mode.store(0);
+    cube_disabled() = false;
 }
 
 // Set by the options file and the autoplay script; VLR_NOCUBE is read by

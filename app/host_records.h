@@ -26,7 +26,8 @@ void fix_home(const std::string& folder);
 // home folder's path did not fit the buffer).
 const char* crash_file_path();
 // Back to the state of a fresh process: home ".", the crash path not yet
-// fixed, no breadcrumbs. For tests that run in one process one after another.
+// fixed, no breadcrumbs, the cube reflections on. For tests that run in one
+// process one after another.
 void reset_host_records_for_tests();
 
 // Turns the cars' cube-map reflections off (options file, autoplay script);

@@ -21,9 +21,15 @@ namespace velora::platform {
 namespace {
 
 struct CopyEntry {
+    const ExeCopy* owner;
     void* destination;
     std::uint32_t address;
     std::uint32_t length;
+};
+
+struct BindEntry {
+    const ExeBind* owner;
+    void (*callback)();
 };
 
 // Function-local statics: a static initialiser of any file may register
@@ -36,9 +42,21 @@ std::vector<CopyEntry>& copy_registry() {
     static std::vector<CopyEntry> copies;
     return copies;
 }
-std::vector<void (*)()>& bind_registry() {
-    static std::vector<void (*)()> binds;
+std::vector<BindEntry>& bind_registry() {
+    static std::vector<BindEntry> binds;
     return binds;
+}
+
+// Removes the entry of `owner`; statics go in the reverse order of their
+// making, so the search starts at the end.
+template <typename Entry, typename Owner>
+void unregister(std::vector<Entry>& registry, const Owner* owner) {
+    for (std::size_t i = registry.size(); i-- > 0;) {
+        if (registry[i].owner == owner) {
+            registry.erase(registry.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
 }
 
 // Constant-initialised, so they are valid before any dynamic initialiser runs.
@@ -230,7 +248,7 @@ void exe_image_install(std::vector<std::uint8_t> image) {
             if (entry.length) std::memcpy(entry.destination, from, entry.length);
         }
         const std::size_t binds = bind_registry().size();
-        for (std::size_t i = 0; i < binds; ++i) bind_registry()[i]();
+        for (std::size_t i = 0; i < binds; ++i) bind_registry()[i].callback();
     } catch (...) {
         drop_image();
         throw;
@@ -344,28 +362,41 @@ bool read_file(const std::string& path, std::vector<std::uint8_t>& out, std::str
 }
 
 ExeCopy::ExeCopy(void* destination, std::uint32_t address, std::uint32_t length) {
-    copy_registry().push_back(CopyEntry{destination, address, length});
+    copy_registry().push_back(CopyEntry{this, destination, address, length});
     if (!exe_image_loaded()) return;
-    run_registration_now([&] {
-        const std::uint8_t* from = exe_image_bytes(address, length);
-        if (length) std::memcpy(destination, from, length);
-    });
+    try {
+        run_registration_now([&] {
+            const std::uint8_t* from = exe_image_bytes(address, length);
+            if (length) std::memcpy(destination, from, length);
+        });
+    } catch (...) {
+        unregister(copy_registry(), this);  // the object is not made: no later installation copies into it
+        throw;
+    }
 }
 
+ExeCopy::~ExeCopy() { unregister(copy_registry(), this); }
+
 ExeBind::ExeBind(void (*callback)()) {
-    bind_registry().push_back(callback);
-    if (exe_image_loaded()) run_registration_now(callback);
+    bind_registry().push_back(BindEntry{this, callback});
+    if (!exe_image_loaded()) return;
+    try {
+        run_registration_now(callback);
+    } catch (...) {
+        unregister(bind_registry(), this);
+        throw;
+    }
 }
+
+ExeBind::~ExeBind() { unregister(bind_registry(), this); }
 
 void exe_image_on_drop(void (*listener)()) { drop_listeners().push_back(listener); }
 
 namespace exe_image_testing {
 RegistrySizes registry_sizes() { return RegistrySizes{copy_registry().size(), bind_registry().size()}; }
-void reset(RegistrySizes keep) {
+void reset() {
     drop_image();
     g_autoload_attempted = false;
-    if (copy_registry().size() > keep.copies) copy_registry().resize(keep.copies);
-    if (bind_registry().size() > keep.binds) bind_registry().resize(keep.binds);
 }
 }  // namespace exe_image_testing
 

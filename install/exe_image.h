@@ -95,17 +95,25 @@ void exe_image_settle_autoload();
 // Whole file, at most 64 MiB.
 bool read_file(const std::string& path, std::vector<std::uint8_t>& out, std::string* error = nullptr);
 
-// Registrations. Declare them as file-static objects; each runs exactly once:
-// at installation (copies before bindings), or at once when constructed
-// after it.
+// Registrations. Declare them as static objects (file-static, or a
+// function's static made on first use); each runs at every installation
+// (copies before bindings), or at once when constructed after one. A
+// registration lasts as long as its object: one whose constructor throws
+// was never made, and a scoped one is forgotten when its scope ends.
 class ExeCopy {
 public:
     ExeCopy(void* destination, std::uint32_t address, std::uint32_t length);
+    ~ExeCopy();
+    ExeCopy(const ExeCopy&) = delete;
+    ExeCopy& operator=(const ExeCopy&) = delete;
 };
 
 class ExeBind {
 public:
     explicit ExeBind(void (*callback)());
+    ~ExeBind();
+    ExeBind(const ExeBind&) = delete;
+    ExeBind& operator=(const ExeBind&) = delete;
 };
 
 // Registers a function run whenever the installed image is dropped, so that
@@ -113,18 +121,19 @@ public:
 // Declare as a file-static registration; it is not an image binding.
 void exe_image_on_drop(void (*listener)());
 
-// Process-wide state for tests: each test case normally runs in its own
-// process; a test that installs several images in one process takes the
-// registry sizes first and resets to them afterwards.
+// Process-wide state for tests: each test case runs in its own process
+// under ctest, and many cases share one when a test program runs whole; a
+// test that installs several images in one process resets between them.
 namespace exe_image_testing {
 struct RegistrySizes {
     std::size_t copies = 0;
     std::size_t binds = 0;
 };
 RegistrySizes registry_sizes();
-// Drops the image, forgets that VLR_EXE was tried, and unregisters every
-// copy and binding registered after `keep`.
-void reset(RegistrySizes keep);
+// Drops the image and forgets that VLR_EXE was tried. Registrations stay
+// as long as their objects do: a static one made on first use during a
+// case still runs at the next case's installation.
+void reset();
 }  // namespace exe_image_testing
 
 }  // namespace velora::platform

@@ -135,6 +135,10 @@ u32 N::sp = kScratchTop;
 void reset_state_for_tests(NativeRuntimeContext& context) {
     // The widget objects release their rows into the module's heap: before it goes.
     context.frontend.network_widgets = NetworkWidgets{};
+    reset_module_for_tests();
+}
+
+void reset_module_for_tests() {
     State& s = state();
     s.~State();
     new (&s) State();

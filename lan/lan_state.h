@@ -113,6 +113,10 @@ void map_state(NativeRuntimeContext& context, State& s);
 // memory dropped first. The test environment gives the installed image up
 // after each case, and the set-up windows map the image's bytes.
 void reset_state_for_tests(NativeRuntimeContext& context);
+// The module alone, the same way: what the test environment does after
+// every case, when the contexts the case made (and their widget objects)
+// are gone and the module's windows would point into freed blocks.
+void reset_module_for_tests();
 
 // The view handed to every native rewrite.
 struct N {

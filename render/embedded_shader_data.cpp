@@ -24,6 +24,14 @@ namespace {
 // Every range lies inside a full-size image, so this cannot fail there.
 const ExeBind bind_ranges(&bind_embedded_render_ranges);
 
+// The ranges are the image's own bytes: unbound again when it goes.
+void forget_embedded_render_ranges() {
+    for (EmbeddedRenderRange& r : EmbeddedRenderRanges::table) r.bytes = nullptr;
+}
+struct DropRegistration {
+    DropRegistration() { exe_image_on_drop(forget_embedded_render_ranges); }
+} const drop_registration;
+
 using driving::Bytes;
 
 constexpr std::uint32_t kEndToken = 0x0000FFFF;

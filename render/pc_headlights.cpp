@@ -63,13 +63,17 @@ struct Edge {
     }
 };
 
+int g_force = -1;  // not read yet
+
 bool force_switch() {
     // Read once per run.
-    static const bool force = std::getenv("VLR_HEADLIGHT_FORCE") != nullptr;
-    return force;
+    if (g_force < 0) g_force = std::getenv("VLR_HEADLIGHT_FORCE") != nullptr ? 1 : 0;
+    return g_force != 0;
 }
 
 }  // namespace
+
+void pc_headlight_force_reread_for_tests() { g_force = -1; }
 
 std::vector<std::uint8_t> pc_headlight_vertices_4171f0() {
     Edge e;

@@ -28,4 +28,8 @@ std::uint32_t pc_headlight_display_4695c0(driving::Bytes car, PcFlushContext& fl
                                           driving::PcMatrixStack& stack, const std::vector<std::uint8_t>& mesh,
                                           std::uint32_t texture);
 
+// VLR_HEADLIGHT_FORCE (the beams whatever the lamp flags) is read once per
+// run; a test that sets it makes the next display read it again.
+void pc_headlight_force_reread_for_tests();
+
 }  // namespace velora::platform

@@ -26,6 +26,15 @@ void bind_embedded_vehicle_draw_tables() {
 
 namespace {
 const ExeBind bind_vehicle_draw_tables(&bind_embedded_vehicle_draw_tables);
+
+// The layouts are the image's own bytes: unbound again when it goes.
+void forget_embedded_vehicle_draw_tables() {
+    EmbeddedVehicleLayouts = nullptr;
+    EmbeddedVehicleColourIds.fill(0);
+}
+struct DropRegistration {
+    DropRegistration() { exe_image_on_drop(forget_embedded_vehicle_draw_tables); }
+} const drop_registration;
 }  // namespace
 
 }  // namespace velora::platform

@@ -38,10 +38,9 @@ constexpr const char* kRequestCategories[16] = {
     "csc_data_cvt",       "csc_data_2",        "csc_data_cvt_ren",   "csc_data_2_ren",
     "csc_data_cvt_ren",   "csc_data_cvt_ren",  "csc_data_2_ren",     "csc_data_cvt_ren"};
 
-bool fe_dump() {
-    static const bool on = std::getenv("VLR_FE_DUMP") != nullptr;
-    return on;
-}
+// Read at each load (a load reads files anyway), so the switch follows the
+// environment of the moment.
+bool fe_dump() { return std::getenv("VLR_FE_DUMP") != nullptr; }
 
 bool read_for_provider(void* user, char const* path, std::uint32_t f1, std::uint32_t f2, std::uint8_t* buffer,
                        std::uint64_t capacity, std::uint64_t* size_out) {

@@ -43,6 +43,16 @@ namespace {
 
 const ExeBind vlr_exe_bind_camera_tables(&bind_embedded_camera_tables);
 
+// The tables are the image's own bytes: unbound again when it goes.
+void forget_embedded_camera_tables() {
+    EmbeddedCameraTable5b4a30 = nullptr;
+    EmbeddedCameraTable5b5080 = nullptr;
+    EmbeddedCameraTable5ba4e0 = nullptr;
+}
+struct DropRegistration {
+    DropRegistration() { exe_image_on_drop(forget_embedded_camera_tables); }
+} const drop_registration;
+
 constexpr CourseProbe kOffGrid{0.0f, 0.0f, -16.0f};
 constexpr std::uint32_t kPhysicalGuest = 0x82E7F0;
 

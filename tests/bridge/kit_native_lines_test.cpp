@@ -293,7 +293,11 @@ TEST(NativeLinesFixture, ABodyThatMayJumpReturnsAlEdxEaxOrSt0) {
 // both give the same answer for every address, listed or not, on both sides
 // of every bucket border and beyond the table's ends.
 TEST(PopsLines, RegisteredAndWalkedTablesAgree) {
+    // Static: the kit keeps the registered table. Emptied first so that a
+    // repeated run refills the same storage.
     static std::vector<TranslatedPops> registered, walked;
+    registered.clear();
+    walked.clear();
     for (u32 i = 0; i < 1290; ++i) registered.push_back({0x401000 + 0x40 * i + (i % 3) * 4, 4 + 4 * (i % 12)});
     registered.push_back({0, 0});
     walked = registered;

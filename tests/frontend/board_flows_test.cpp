@@ -32,11 +32,10 @@ struct Flow : Rig {
     pfl::FrontendRankings menu, rankings, board48, board50, ghosts;
 
     Flow() {
-        // Once per process: the image stays installed for the test cases
-        // that follow.
-        static std::string error;
-        static const bool installed = velora::test_support::install_default_synthetic_image(&error);
-        EXPECT_TRUE(installed) << error;
+        // For each case (the test environment gives the image up after
+        // every case); a second flow of the same case runs over it.
+        std::string error;
+        EXPECT_TRUE(velora::test_support::ensure_default_synthetic_image(&error)) << error;
         for (pfl::FrontendRankings* s : {&menu, &rankings, &board48}) s->buffer.assign(163740, 0);
         board50.buffer.assign(162568, 0);
         ghosts.buffer.assign(162408, 0);

@@ -4,8 +4,8 @@
 // object), a log of the menu sounds, a scripted input word per control
 // call, a synthetic owner object, globals block, licence, common block and
 // records book, a font with fixed advances and a text table with text 835.
-// The default synthetic image is installed once, so the course tables
-// hold their given entries.
+// The default synthetic image is installed for each case, so the course
+// tables hold their given entries.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -102,14 +102,11 @@ struct Rig {
         std::memcpy(common->data(), previous.common->data(), common->size());
     }
 
+    // For each case (the test environment gives the image up after every
+    // case); a second rig of the same case runs over the installed one.
     static void install_image() {
-        static const bool installed = [] {
-            std::string error;
-            const bool ok = test_support::install_default_synthetic_image(&error);
-            EXPECT_TRUE(ok) << error;
-            return ok;
-        }();
-        (void)installed;
+        std::string error;
+        EXPECT_TRUE(test_support::ensure_default_synthetic_image(&error)) << error;
     }
 
     // The services of one slot call: `error` 0, this frame's input.

@@ -310,8 +310,9 @@ TEST_F(Widgets, SettingsControlStepsTheVideoRowsAndRefusesTheGamesOwn) {
 }
 
 TEST_F(Widgets, SettingsInitAndDisplayGoOnToTheVideoRowsBelowTheGamesFour) {
-    static int shown_below = -1;
-    static int inits = 0;
+    static int shown_below, inits;  // the hooks are plain functions
+    shown_below = -1;
+    inits = 0;
     platform::FrontendSettingsHooks hooks;
     hooks.init = [](FrontendTitleWidgets&) {
         ++inits;

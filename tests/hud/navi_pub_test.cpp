@@ -12,7 +12,6 @@
 #include "bridge/pc_race_memory.h"
 #include "hud/navi_pub.h"
 #include "runtime/frontend_records.h"
-#include "support/process.h"
 #include "support/synthetic_image.h"
 
 namespace {
@@ -90,18 +89,9 @@ TEST(NaviPubRecord, RawWordsOfOtherModulesReadAsFields) {
 }
 
 TEST(NaviPubGlobals, FreshBlocksAreZeroButTheExecutableDataAndMapAtTheirAddresses) {
-    // The kind table registers its copy on first use, once per process, and
-    // the registrations a case makes are dropped when it ends: its first use
-    // must be this case's, so the case runs alone in a child.
-    if (std::getenv("VLR_NAVI_TABLES_CHILD") == nullptr) {
-        const auto child = velora::test_support::run_process(
-            {velora::test_support::self_exe(),
-             "--gtest_filter=NaviPubGlobals.FreshBlocksAreZeroButTheExecutableDataAndMapAtTheirAddresses"},
-            {"VLR_NAVI_TABLES_CHILD=1"});
-        EXPECT_EQ(child.exit_code, 0) << child.output;
-        EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
-        return;
-    }
+    // The kind table registers its copy on first use, once per process: it
+    // is filled at once when first used after this installation, or by the
+    // installation when an earlier case used it first.
     velora::test_support::ImageStateScope scope;
     SyntheticImage image;
     for (std::uint32_t i = 0; i < 2048; ++i) image.put8(0x688B00 + i, static_cast<std::uint8_t>(i * 7 + 1));
@@ -120,7 +110,6 @@ TEST(NaviPubGlobals, FreshBlocksAreZeroButTheExecutableDataAndMapAtTheirAddresse
         const bool copied = i >= 0x2200 && i < 0x2A00;
         ASSERT_EQ(g->bytes()[i], copied ? static_cast<std::uint8_t>((i - 0x2200) * 7 + 1) : 0) << i;
     }
-    // The table registered on first use is filled at once: the image is there.
     EXPECT_EQ(NaviExeTables::kinds_45dccc()[0], 0x40);
     EXPECT_EQ(NaviExeTables::kinds_45dccc()[17], 0x51);
     EXPECT_EQ(velora::driving::Bytes::load32(NaviExeTables::layout_5c6c00().data() + 0x480), 0x12345678u);

@@ -118,7 +118,7 @@ TEST(ImageAutoload, FailuresPrintOneLineAndStartUpGoesOn) {
 // image arrived: installation itself throws, and autoload reports it.
 TEST(ImageAutoload, ABindingThatThrowsDuringInstallationIsReported) {
     ImageStateScope scope;
-    exe_image_testing::reset(exe_image_testing::registry_sizes());
+    exe_image_testing::reset();
     TempFolder dir;
     const std::string path = cache_of_marked_image(dir);
     ExeBind refusing([] { throw std::runtime_error("tables missing"); });
@@ -143,7 +143,7 @@ TEST(ImageAutoload, LateRegistrationsThatThrow) {
     for (const bool settled : {false, true}) {
         SCOPED_TRACE(settled ? "settled" : "during start-up");
         ImageStateScope scope;
-        exe_image_testing::reset(exe_image_testing::registry_sizes());
+        exe_image_testing::reset();
         ASSERT_EQ(setenv("VLR_EXE", path.c_str(), 1), 0);
         const bool loaded = exe_image_autoload();
         unsetenv("VLR_EXE");

@@ -28,7 +28,7 @@ std::string thrown_by(std::uint32_t address, std::uint32_t length) {
 
 TEST(ImageBytes, WithoutAnImageThrowsNotLoaded) {
     ImageStateScope scope;
-    exe_image_testing::reset(exe_image_testing::registry_sizes());
+    exe_image_testing::reset();
     EXPECT_FALSE(exe_image_loaded());
     EXPECT_EQ(thrown_by(0x400000, 4), "VLRPCGTDW.EXE image not loaded");
 }
@@ -141,6 +141,46 @@ TEST(ImageStateScope, DropsTheImageAndTheScopesRegistrations) {
     ImageStateScope scope;
     ASSERT_TRUE(install_default_synthetic_image());
     EXPECT_EQ(runs, 1);
+}
+
+// A registration lives as long as its object: a scoped one goes with its
+// scope, a function's static made on first use outlives every reset and
+// runs at each later installation, and one whose constructor throws is
+// never kept (no later installation writes through it).
+std::uint32_t g_first_use_copy = 0;
+void register_on_first_use() { static const ExeCopy copy(&g_first_use_copy, 0x500010, 4); }
+
+TEST(ImageRegistry, ARegistrationLastsAsLongAsItsObject) {
+    const auto before = exe_image_testing::registry_sizes();
+    {
+        std::uint32_t scoped = 0;
+        ExeCopy copy(&scoped, 0x500000, 4);
+        ExeBind bind([] {});
+        EXPECT_EQ(exe_image_testing::registry_sizes().copies, before.copies + 1);
+        EXPECT_EQ(exe_image_testing::registry_sizes().binds, before.binds + 1);
+    }
+    EXPECT_EQ(exe_image_testing::registry_sizes().copies, before.copies);
+    EXPECT_EQ(exe_image_testing::registry_sizes().binds, before.binds);
+
+    // Made once in a process: the copy follows each image installed after.
+    register_on_first_use();
+    for (const std::uint32_t word : {0x11u, 0x22u}) {
+        ImageStateScope scope;
+        SyntheticImage image;
+        image.put32(0x500010, word);
+        ASSERT_TRUE(install_synthetic_image(image.bytes, synthetic_identity(image.bytes)));
+        EXPECT_EQ(g_first_use_copy, word);
+        register_on_first_use();
+    }
+
+    ImageStateScope scope;
+    ASSERT_TRUE(install_default_synthetic_image());
+    const auto loaded = exe_image_testing::registry_sizes();
+    std::uint32_t past_the_end = 0;
+    EXPECT_THROW(ExeCopy(&past_the_end, kExeImageEnd - 2, 4), std::runtime_error);
+    EXPECT_THROW(ExeBind([] { throw std::runtime_error("table missing"); }), std::runtime_error);
+    EXPECT_EQ(exe_image_testing::registry_sizes().copies, loaded.copies);
+    EXPECT_EQ(exe_image_testing::registry_sizes().binds, loaded.binds);
 }
 
 // A placer of this file, as a file that registers a binding would add one.

@@ -150,7 +150,7 @@ TEST(SetupFlow, FirstLaunchFindsChecksSavesAndSaysEnjoy) {
 
     // The next launch takes the cache and shows nothing.
     ImageStateScope next;
-    exe_image_testing::reset(exe_image_testing::registry_sizes());
+    exe_image_testing::reset();
     Recorder again;
     ASSERT_TRUE(exe_setup_prepare(l.root.path(), l.home, again.platform(), nullptr, l.identity, again.clock()));
     EXPECT_TRUE(again.shows.empty());

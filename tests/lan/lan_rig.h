@@ -24,10 +24,13 @@ namespace lan_test {
 using velora::platform::NativeRuntimeContext;
 using u32 = std::uint32_t;
 
-inline NativeRuntimeContext& context() {
-    static NativeRuntimeContext* c = new NativeRuntimeContext();  // outlives the module's windows
-    return *c;
+// Made afresh for each case (see FreshModule), and never destroyed at exit:
+// it outlives the module's windows.
+inline NativeRuntimeContext*& context_holder() {
+    static NativeRuntimeContext* c = new NativeRuntimeContext();
+    return c;
 }
+inline NativeRuntimeContext& context() { return *context_holder(); }
 
 // The module after its first tick, over the default synthetic image (the
 // set-up reads the image's constants) unless one is installed already.
@@ -46,12 +49,17 @@ inline velora::platform::lan::State& started() {
     return s;
 }
 
-// Every case starts from a fresh module, as it does under ctest's one
-// process per case: the test environment gives the installed image up after
-// each case, and the module's set-up windows map the image's bytes.
+// Every case starts from a fresh module and a fresh context, as it does
+// under ctest's one process per case: the test environment gives the
+// installed image up after each case, the module's set-up windows map the
+// image's bytes, and the context keeps what a case's calls cached in it.
 class FreshModule final : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestEnd(const ::testing::TestInfo&) override { velora::platform::lan::reset_state_for_tests(context()); }
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        velora::platform::lan::reset_state_for_tests(context());
+        delete context_holder();
+        context_holder() = new NativeRuntimeContext();
+    }
 };
 inline const bool fresh_module = [] {
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshModule);

@@ -128,17 +128,19 @@ inline constexpr std::uint32_t kPool = 0x5D000000u;
 inline constexpr std::uint32_t kRing = 0x986B34u;
 
 // The renderer's words every 2D test draws with: a synthetic image holding
-// them, installed once per process, so the state reset that starts each
-// list leaves the same device states in every test.
+// them, built once and installed for each case (the test environment gives
+// the image up after every case), so the state reset that starts each list
+// leaves the same device states in every test.
 inline void install_flush_image() {
-    static bool installed = false;
-    if (installed) return;
-    SyntheticImage image;
-    place_scene_render_words(image);
+    static const SyntheticImage image = [] {
+        SyntheticImage built;
+        place_scene_render_words(built);
+        return built;
+    }();
+    if (platform::exe_image_loaded()) return;
     std::string error;
     if (!install_synthetic_image(image.bytes, synthetic_identity(image.bytes), &error))
         throw std::runtime_error("the synthetic image is refused: " + error);
-    installed = true;
 }
 
 // An image record; the handle is the one at +56.

@@ -170,6 +170,7 @@ TEST_F(HeadlightDisplay, BlendsAdditivelyAndPutsTheStatesBack) {
 
 TEST(HeadlightForce, ShowsTheBeamsWhateverTheLampFlags) {
     setenv("VLR_HEADLIGHT_FORCE", "", 1);
+    pc_headlight_force_reread_for_tests();
     std::string error;
     ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
     BeamDevice device;
@@ -184,6 +185,8 @@ TEST(HeadlightForce, ShowsTheBeamsWhateverTheLampFlags) {
     view.putf(712, 1.0f);
     EXPECT_EQ(pc_headlight_display_4695c0(view, *renderer.flush_context, device, renderer.matrix_stack, mesh, 9), 1u);
     EXPECT_EQ(pc_headlight_display_4695c0(view, *renderer.flush_context, device, renderer.matrix_stack, mesh, 0), 0u);
+    unsetenv("VLR_HEADLIGHT_FORCE");
+    pc_headlight_force_reread_for_tests();
 }
 
 }  // namespace

@@ -484,6 +484,7 @@ TEST_F(Hook, SoundAndEffectRequests) {
     // Without an effect player the request is declined.
     EXPECT_EQ(call(0x4249F0, {12}), 0u);
     EXPECT_EQ(count(r.declined, 0x4249F0), 1u);
+    effect_sink::g_ids.clear();
     c->race_area_inputs.effect_request = &effect_sink::take;
     EXPECT_EQ(call(0x4249F0, {13}), 0u);
     EXPECT_EQ(effect_sink::g_ids, (std::vector<u32>{13}));

@@ -291,8 +291,7 @@ TEST(GoalCourse, WithoutACoursePackNothingLoads) {
     EXPECT_EQ(rig.game().course.selector, 0u);  // untouched
 }
 
-// VLR_FE_DUMP is read once per process; each test case runs in a process of
-// its own, so setting it first is enough.
+// VLR_FE_DUMP is read at each load: setting it first is enough.
 TEST(GoalCourse, TheDumpSwitchPrintsOneLinePerLoad) {
     ASSERT_EQ(setenv("VLR_FE_DUMP", "1", 1), 0);
     Rig rig;
@@ -306,6 +305,7 @@ TEST(GoalCourse, TheDumpSwitchPrintsOneLinePerLoad) {
     status = 0;
     EXPECT_FALSE(native_goal_course_48b550(*rig.context, 66, 1, status));
     const std::string err = testing::internal::GetCapturedStderr();
+    unsetenv("VLR_FE_DUMP");
     EXPECT_EQ(err,
               "48B550 code=f VLR_goals/GOAL_A resource=61 ok=1 bytes=" + std::to_string(file_size) +
                   " path=\\Scripts\\bin\\VLR_goals.bin\n"

@@ -117,9 +117,8 @@ TEST(ExeView, SharedViewAndDescriptorsReadTheInstalledImage) {
 // the image installed now, never the storage of the one given up.
 TEST(ExeView, TheSharedViewFollowsANewInstallation) {
     std::string error;
-    const exe_image_testing::RegistrySizes sizes = exe_image_testing::registry_sizes();
     for (const uint32_t word : {0x0000A001u, 0x0000B002u, 0x0000C003u}) {
-        exe_image_testing::reset(sizes);  // the image given up
+        exe_image_testing::reset();  // the image given up
         velora::test_support::SyntheticImage image;
         image.put32(0x5C5200 + 0x28, word);
         ASSERT_TRUE(velora::test_support::install_synthetic_image(

@@ -63,8 +63,11 @@ constexpr uint32_t kRawPath = 0x5F1000;
 constexpr uint32_t kMissingPath = 0x5F1040;
 constexpr uint32_t kClimbingPath = 0x5F1080;
 
+// The image is built once; it is installed for each case (the test
+// environment gives the installed image up after every case) and again only
+// when a case's set-up runs a second time over it.
 void install_scene_image() {
-    static const bool installed = [] {
+    static const velora::test_support::SyntheticImage built = [] {
         velora::test_support::SyntheticImage image;
         for (uint32_t off = 0; off <= 112; off += 4) {
             image.put32(kPrimary + off, primary_word(off));
@@ -89,13 +92,13 @@ void install_scene_image() {
         image.put32(kPathTable + 4 * 201, kMissingPath);
         image.put32(kPathTable + 4 * 204, kClimbingPath);
         image.put32(kPathTable + 4 * 547, kRawPath);
-        std::string error;
-        if (!velora::test_support::install_synthetic_image(
-                image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
-            throw std::runtime_error(error);
-        return true;
+        return image;
     }();
-    (void)installed;
+    if (exe_image_loaded()) return;
+    std::string error;
+    if (!velora::test_support::install_synthetic_image(
+            built.bytes, velora::test_support::synthetic_identity(built.bytes), &error))
+        throw std::runtime_error(error);
 }
 
 // ------------------------------------------------------------ neighbours

@@ -175,10 +175,11 @@ void place_model_tables(velora::test_support::SyntheticImage& image) {
     while (kGroupResources + 8 * e + 8 <= kModelGroups) entry(-1, 0xBAD);
 }
 
-// The image of every case: the paths and the model tables. Installed once
-// per process (the executable view is built on first use).
+// The image of every case: the paths and the model tables. Built once and
+// installed for each case (the test environment gives the installed image up
+// after every case).
 void install_world_image() {
-    static const bool installed = [] {
+    static const velora::test_support::SyntheticImage built = [] {
         velora::test_support::SyntheticImage image;
         const auto& files = path_files();
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -186,14 +187,13 @@ void install_world_image() {
             image.put(kPaths + 0x40 * static_cast<uint32_t>(i), p.c_str(), static_cast<uint32_t>(p.size() + 1));
         }
         place_model_tables(image);
-        std::string error;
-        if (!velora::test_support::install_synthetic_image(image.bytes,
-                                                           velora::test_support::synthetic_identity(image.bytes),
-                                                           &error))
-            throw std::runtime_error(error);
-        return true;
+        return image;
     }();
-    (void)installed;
+    if (exe_image_loaded()) return;
+    std::string error;
+    if (!velora::test_support::install_synthetic_image(
+            built.bytes, velora::test_support::synthetic_identity(built.bytes), &error))
+        throw std::runtime_error(error);
 }
 
 std::array<float, 16> identity_matrix() {

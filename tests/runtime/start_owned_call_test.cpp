@@ -603,7 +603,7 @@ constexpr uint32_t kSecondary = 0x5C5300;
 constexpr uint32_t kUncovered = 0x1000;  // outside every range of the image
 
 void install_image() {
-    static const bool installed = [] {
+    static const velora::test_support::SyntheticImage built = [] {
         velora::test_support::SyntheticImage image;
         const char* paths[] = {"\\Data\\five.sz", "\\Data\\raw.bin", "\\Data\\gone.sz", ""};
         for (uint32_t i = 0; i < 4; ++i) image.put(kPaths + 0x40 * i, paths[i], std::strlen(paths[i]) + 1);
@@ -616,14 +616,13 @@ void install_image() {
         image.put32(kDescriptor, 28);
         image.put32(kSecondary + 24, 0x2424);
         image.put32(kSecondary + 28, 0x2828);
-        std::string error;
-        if (!velora::test_support::install_synthetic_image(image.bytes,
-                                                           velora::test_support::synthetic_identity(image.bytes),
-                                                           &error))
-            throw std::runtime_error(error);
-        return true;
+        return image;
     }();
-    (void)installed;
+    if (exe_image_loaded()) return;
+    std::string error;
+    if (!velora::test_support::install_synthetic_image(
+            built.bytes, velora::test_support::synthetic_identity(built.bytes), &error))
+        throw std::runtime_error(error);
 }
 
 struct StartOwnedImage : StartOwned {

@@ -82,14 +82,19 @@ public:
     std::uint32_t create_pixel_shader(const std::uint32_t*) override { return ++next; }
 };
 
-// Binds zeroed local copies of the renderer's executable ranges, once, and
-// writes the few words loading and the flush read: empty vertex shader
-// fragments and stored shaders, empty texture fragment lists, the pixel
-// program's prologue and epilogue, and the 1/255 colour scale. With these,
-// program creation and draws run instead of stopping at an empty stream.
+// Binds zeroed local copies of the renderer's executable ranges and writes
+// the few words loading and the flush read: empty vertex shader fragments
+// and stored shaders, empty texture fragment lists, the pixel program's
+// prologue and epilogue, and the 1/255 colour scale. With these, program
+// creation and draws run instead of stopping at an empty stream. The copies
+// are made once; they are bound again at each call, since giving an image
+// up unbinds the ranges.
 inline void install_stand_in_render_words() {
     static std::vector<std::vector<std::uint8_t>> copies;
-    if (!copies.empty()) return;
+    if (!copies.empty()) {
+        for (std::size_t i = 0; i < copies.size(); ++i) platform::EmbeddedRenderRanges::table[i].bytes = copies[i].data();
+        return;
+    }
     for (auto& r : platform::EmbeddedRenderRanges::table) {
         copies.emplace_back(r.size, 0);
         r.bytes = copies.back().data();

@@ -77,8 +77,7 @@ bool ensure_default_synthetic_image(std::string* error) {
 }
 
 bool replace_synthetic_image(const std::vector<std::uint8_t>& image, std::string* error) {
-    namespace testing = velora::platform::exe_image_testing;
-    if (velora::platform::exe_image_loaded()) testing::reset(testing::registry_sizes());
+    if (velora::platform::exe_image_loaded()) velora::platform::exe_image_testing::reset();
     return install_synthetic_image(image, synthetic_identity(image), error);
 }
 

@@ -108,18 +108,15 @@ bool ensure_default_synthetic_image(std::string* error = nullptr);
 bool replace_synthetic_image(const std::vector<std::uint8_t>& image, std::string* error = nullptr);
 
 // Keeps process-wide image state from leaking out of a scope: on exit the
-// image is dropped and registrations made inside the scope are forgotten.
-// Each ctest case already runs in its own process; this is for cases that
-// install more than one image.
+// image is dropped (registrations declared inside the scope went with it).
+// The test environment does the same after every case; this is for cases
+// that install more than one image.
 class ImageStateScope {
 public:
-    ImageStateScope() : sizes_(velora::platform::exe_image_testing::registry_sizes()) {}
-    ~ImageStateScope() { velora::platform::exe_image_testing::reset(sizes_); }
+    ImageStateScope() = default;
+    ~ImageStateScope() { velora::platform::exe_image_testing::reset(); }
     ImageStateScope(const ImageStateScope&) = delete;
     ImageStateScope& operator=(const ImageStateScope&) = delete;
-
-private:
-    velora::platform::exe_image_testing::RegistrySizes sizes_;
 };
 
 // A plain 32-bit PE file. Headers are written as given, so tests can make

@@ -10,6 +10,7 @@
 #include "bridge/diff_harness.h"
 #include "install/exe_image.h"
 #include "install/exe_packs.h"
+#include "lan/lan_state.h"
 #include "mac/sdl_display.h"
 #include "runtime/service_hole.h"
 
@@ -42,18 +43,25 @@ struct TestEnvironment {
 const TestEnvironment environment;
 
 // Undoes, after each case, what a case leaves behind in process-wide
-// records: the installed image, the packs built from it and the copies and
-// bindings registered during the case, the service-hole reports and the
-// difference harness's run counts, the host's home folder, crash path and
-// breadcrumbs, its quit request and autoplay record, and the display's
-// present count.
+// records: the installed image and the packs built from it (image
+// registrations stay with their objects: a case's own went with its scope,
+// a static one made on first use runs at the next installation), the
+// service-hole reports and the difference harness's run counts, the host's
+// home folder, crash path and breadcrumbs, its quit request and autoplay
+// record, and the display's present count; and, before each case, the
+// network module's windows.
 class FreshProcessState final : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
-        sizes_ = velora::platform::exe_image_testing::registry_sizes();
+        // The network module maps the blocks of the context that first ran
+        // it, and the image: both went with the last case. Dropped here, after
+        // every listener's end of that case, since a harness that keeps a
+        // context of its own first drops the context's widget objects, which
+        // live in the module's memory.
+        velora::platform::lan::reset_module_for_tests();
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
-        velora::platform::exe_image_testing::reset(sizes_);
+        velora::platform::exe_image_testing::reset();
         velora::platform::exe_packs_reset_for_tests();
         velora::driving::service_hole_reset_for_tests();
         velora::platform::race_diff_reset_for_tests();
@@ -64,9 +72,6 @@ public:
         if (autoplay.trace != nullptr) std::fclose(autoplay.trace);
         autoplay = velora::runtime::Autoplay{};
     }
-
-private:
-    velora::platform::exe_image_testing::RegistrySizes sizes_;
 };
 
 const bool listening = [] {

@@ -26,23 +26,9 @@ constexpr u32 kColour = 0x7551B4, kCamera = 0x79F574;
 constexpr u32 kHandOver = 0x46ED20, kThrillDisplay = 0x462CD0;
 constexpr u32 kBonusRows = 0x8444C8, kBonusRow = 36;
 
-u32 bits(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-void latch(N& n, u32 fault) {
-    if (n.s.missing == 0) n.s.missing = fault;
-}
-
-RaceHudDraw record(u32 kind, std::initializer_list<u32> params) {
-    RaceHudDraw r;
-    r.kind = kind;
-    std::size_t i = 0;
-    for (u32 p : params) r.params[i++] = p;
-    return r;
-}
+using navi_draw::bits;
+using navi_draw::latch;
+using navi_draw::record;
 
 void scene(N& n, u32 sprite, float x, float y, u32 layer, u32 frame) {
     n.emit(record(0x429530, {sprite, bits(x), bits(y), layer, frame}));

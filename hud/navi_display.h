@@ -4,7 +4,10 @@
 // those that answer false leave their reason in the services' `missing`.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "hud/navi_n.h"
@@ -18,6 +21,28 @@ inline std::int32_t navi_add(std::int32_t a, std::int32_t b) {
 inline std::int32_t navi_sub(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
 }
+
+// What the elements share to make their draw records.
+namespace navi_draw {
+// The bits of a float, as a record's parameter.
+inline std::uint32_t bits(float f) {
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+// Keeps the call's first reason to answer false.
+inline void latch(N& n, std::uint32_t fault) {
+    if (n.s.missing == 0) n.s.missing = fault;
+}
+// A draw record of `kind` with its first parameters.
+inline RaceHudDraw record(std::uint32_t kind, std::initializer_list<std::uint32_t> params) {
+    RaceHudDraw r;
+    r.kind = kind;
+    std::size_t i = 0;
+    for (std::uint32_t p : params) r.params[i++] = p;
+    return r;
+}
+}  // namespace navi_draw
 
 // The player's car record (the first word of 0x799D18) and its event work.
 std::uint32_t navi_player_car(const PcRaceMemory& m);

@@ -13,15 +13,8 @@ namespace {
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
-u32 bits(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-void latch(N& n, u32 fault) {
-    if (n.s.missing == 0) n.s.missing = fault;
-}
+using navi_draw::bits;
+using navi_draw::latch;
 
 void image(N& n, u32 sprite, s32 x, s32 y, u32 colour) {
     RaceHudDraw r;

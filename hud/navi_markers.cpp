@@ -22,23 +22,9 @@ constexpr u32 kAhead[15] = {0x2C00D7, 0x2C00D9, 0x2C00DB, 0x2C00DD, 0x2B0001, 0x
 constexpr u32 kBehind[15] = {0x2C00D8, 0x2C00DA, 0x2C00DC, 0x2C00DE, 0x2B0001, 0x2B0047, 0x2B0048, 0x2B0049,
                              0x2B0001, 0x2B0001, 0x2B0001, 0x2B0001, 0x2B0001, 0x2B0001, 0x2B0001};
 
-u32 bits(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-void latch(N& n, u32 fault) {
-    if (n.s.missing == 0) n.s.missing = fault;
-}
-
-RaceHudDraw record(u32 kind, std::initializer_list<u32> params) {
-    RaceHudDraw r;
-    r.kind = kind;
-    std::size_t i = 0;
-    for (u32 p : params) r.params[i++] = p;
-    return r;
-}
+using navi_draw::bits;
+using navi_draw::latch;
+using navi_draw::record;
 
 void sprite(N& n, u32 id, float x, float y, u32 layer, u32 frame, float alpha) {
     n.emit(record(0x429580, {id, bits(x), bits(y), layer, frame, bits(alpha)}));

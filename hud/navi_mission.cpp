@@ -15,11 +15,7 @@ using u32 = std::uint32_t;
 using s32 = std::int32_t;
 using driving::X87;
 
-u32 bits(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
+using navi_draw::bits;
 
 void scene(N& n, u32 sprite, u32 layer, u32 frame) {
     RaceHudDraw r;

@@ -15,15 +15,8 @@ using s32 = std::int32_t;
 
 constexpr u32 kTable = 0x5C6C00, kTableEnd = 0x5C6C00 + 1216;
 
-u32 bits(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-void latch(N& n, u32 fault) {
-    if (n.s.missing == 0) n.s.missing = fault;
-}
+using navi_draw::bits;
+using navi_draw::latch;
 
 void scene(N& n, u32 sprite, u32 layer, u32 frame) {
     RaceHudDraw r;

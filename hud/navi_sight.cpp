@@ -44,11 +44,7 @@ std::array<std::uint8_t, 64> matrix(PcRaceMemory& m, u32 at) {
     return out;
 }
 
-u32 bits(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
+using navi_draw::bits;
 
 }  // namespace
 

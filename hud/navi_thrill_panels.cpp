@@ -16,23 +16,9 @@ using s32 = std::int32_t;
 constexpr u32 kColour = 0x7551B4, kMinusFormat = 0x5C18C4;
 constexpr u32 kTable = 0x5C6C00, kTableEnd = 0x5C6C00 + 1216;
 
-u32 bits(float f) {
-    u32 b;
-    std::memcpy(&b, &f, 4);
-    return b;
-}
-
-void latch(N& n, u32 fault) {
-    if (n.s.missing == 0) n.s.missing = fault;
-}
-
-RaceHudDraw record(u32 kind, std::initializer_list<u32> params) {
-    RaceHudDraw r;
-    r.kind = kind;
-    std::size_t i = 0;
-    for (u32 p : params) r.params[i++] = p;
-    return r;
-}
+using navi_draw::bits;
+using navi_draw::latch;
+using navi_draw::record;
 
 void scene(N& n, u32 sprite, float x, float y, u32 layer, u32 frame) {
     n.emit(record(0x429530, {sprite, bits(x), bits(y), layer, frame}));

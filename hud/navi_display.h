@@ -42,6 +42,15 @@ inline RaceHudDraw record(std::uint32_t kind, std::initializer_list<std::uint32_
     for (std::uint32_t p : params) r.params[i++] = p;
     return r;
 }
+// A scene draw (0x429530) at the scene's own place, on `layer`, at `frame`.
+inline void scene(N& n, std::uint32_t sprite, std::uint32_t layer, std::uint32_t frame) {
+    RaceHudDraw r;
+    r.kind = 0x429530;
+    r.params[0] = sprite;
+    r.params[3] = layer;
+    r.params[4] = frame;
+    n.emit(r);
+}
 }  // namespace navi_draw
 
 // The player's car record (the first word of 0x799D18) and its event work.

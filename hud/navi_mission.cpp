@@ -16,15 +16,7 @@ using s32 = std::int32_t;
 using driving::X87;
 
 using navi_draw::bits;
-
-void scene(N& n, u32 sprite, u32 layer, u32 frame) {
-    RaceHudDraw r;
-    r.kind = 0x429530;
-    r.params[0] = sprite;
-    r.params[3] = layer;
-    r.params[4] = frame;
-    n.emit(r);
-}
+using navi_draw::scene;
 
 void image(N& n, u32 sprite, s32 x, s32 y) {
     RaceHudDraw r;

@@ -17,15 +17,7 @@ constexpr u32 kTable = 0x5C6C00, kTableEnd = 0x5C6C00 + 1216;
 
 using navi_draw::bits;
 using navi_draw::latch;
-
-void scene(N& n, u32 sprite, u32 layer, u32 frame) {
-    RaceHudDraw r;
-    r.kind = 0x429530;
-    r.params[0] = sprite;
-    r.params[3] = layer;
-    r.params[4] = frame;
-    n.emit(r);
-}
+using navi_draw::scene;
 
 void image(N& n, u32 sprite, s32 x, s32 y, u32 colour) {
     RaceHudDraw r;

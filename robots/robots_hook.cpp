@@ -92,7 +92,17 @@ struct Hook {
 
     u32 operator()(const PcRaceCall& call) {
         bool count = true;
+        std::vector<u32>* log = r.call_log;
+        std::size_t answer_at = 0;
+        if (log != nullptr) {
+            const u32 n = std::min<u32>(call.count, 12);
+            log->insert(log->end(), {call.address, call.ecx, call.count});
+            log->insert(log->end(), call.args, call.args + n);
+            answer_at = log->size();
+            log->push_back(0xFFFFFFFF);
+        }
         const u32 result = row(call, count);
+        if (log != nullptr) (*log)[answer_at] = result;
         if (count) r.answered[call.address] += 1;
         return result;
     }

@@ -415,6 +415,11 @@ struct NativeRaceRobots {
     std::map<std::uint32_t, std::uint32_t> missing;
     std::map<std::uint32_t, std::uint32_t> answered;
     std::map<std::uint32_t, std::uint32_t> unmapped;
+    // When set, the call hook appends every call it is given, in the order
+    // the calls are made (a caller before its callees): callee, ecx,
+    // argument count, the arguments, then the answer once it is known
+    // (0xFFFFFFFF stays for a call that threw). Null in a race.
+    std::vector<std::uint32_t>* call_log = nullptr;
     std::uint32_t inits = 0, controls = 0, displays = 0, destroys = 0;
     std::uint32_t skipped = 0;
     std::uint32_t completed = 0;

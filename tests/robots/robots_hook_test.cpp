@@ -515,4 +515,30 @@ TEST_F(Hook, RobotRewritesAnswerThroughTheHook) {
     EXPECT_THROW(call(0x487B70, {0x7A01E0 + 2 * 144, 0x30001, 0}), PcRaceUnmapped);
 }
 
+TEST_F(Hook, CallLogKeepsEveryCallInOrderWithItsAnswer) {
+    std::vector<u32> log;
+    r.call_log = &log;
+    const u32 w = 0x7A01E0 + 2 * 144, mw = 0x82F5F0 + 2 * 164;
+    m().put32(0x79F010, 0x7A01E0);
+    call(0x580F33, {5});
+    const u32 random = call(0x580F40);
+    call(0x487810, {w});
+    // Set-character: its own line first, then the call it makes through the
+    // hook, then the one that throws; neither thrown call has an answer.
+    r.motion.loaded = true;
+    robots_detail::map_memory(*c, r, true);
+    EXPECT_THROW(call(0x487C30, {w, 5}), PcRaceUnmapped);
+    const std::vector<u32> expected = {0x580F33, 0, 1, 5, 0,                //
+                                       0x580F40, 0, 0, random,              //
+                                       0x487810, 0, 1, w, 0,                //
+                                       0x487C30, 0, 2, w, 5, 0xFFFFFFFF,    //
+                                       0x440D50, 0, 1, 0, 0,                //
+                                       0x4F1CF0, mw, 2, 32, 0, 0xFFFFFFFF};
+    EXPECT_EQ(log, expected);
+    // Without a log the hook keeps none.
+    r.call_log = nullptr;
+    call(0x580F40);
+    EXPECT_EQ(log.size(), expected.size());
+}
+
 }  // namespace

@@ -276,6 +276,13 @@ u32 Hook::row(const PcRaceCall& call, bool& answered) {
     case 0x4021A0:
         rob_flag_dest_4021a0(m());
         return 0;
+    // The cloth's distance constraint as a translated cloth step calls it:
+    // eax the working position (written back), ecx the neighbour, edx the
+    // position before the step, the f32 rest length on the stack (the
+    // caller pops); nothing is answered.
+    case 0x401720:
+        spring_401720_at(m(), call.eax, call.ecx, call.edx, f32(0));
+        return 0;
     // Swing chains (a0 robot work, a1 motion work).
     case 0x514E80:
         rob_dangle_reset_514e80(m(), r.heap, a[0]);

@@ -3,6 +3,8 @@
 // and the script fit in 64 bits).
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -12,6 +14,7 @@
 #include "race/race_area_manager.h"
 #include "race/race_robots.h"
 #include "robots/object_db.h"
+#include "robots/robot_flag.h"
 #include "robots/robot_work.h"
 #include "robots/robots_module.h"
 #include "runtime/native_runtime_context.h"
@@ -22,6 +25,7 @@ namespace {
 
 using namespace velora;
 using namespace velora::platform;
+using driving::CourseProbe;
 using robots_detail::RobotMissing;
 using u32 = std::uint32_t;
 
@@ -539,6 +543,46 @@ TEST_F(Hook, CallLogKeepsEveryCallInOrderWithItsAnswer) {
     r.call_log = nullptr;
     call(0x580F40);
     EXPECT_EQ(log.size(), expected.size());
+}
+
+TEST_F(Hook, ClothConstraintInItsRegisterForm) {
+    // Three guest points in the cloth record: the working position, the
+    // neighbour and the position before the step.
+    const u32 p = 0x95B270, n = p + 12, o = p + 24;
+    const struct {
+        CourseProbe p, n, o;
+        float rest;
+    } cases[] = {{{3, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1.0f},     // pulled back to the rest length
+                 {{0.5f, 0, 0}, {0, 0, 0}, {0, 0, 0}, 1.0f},  // within it: kept
+                 {{1, 2, 3}, {0, 1, 0}, {0, -1, 0}, 0.5f},    // the sag term, then the pull
+                 {{4, 4, 0}, {1, 1, 0}, {1, 1, 0}, 2.0f}};
+    auto put = [&](u32 at, const CourseProbe& v) {
+        m().putf(at, v.x);
+        m().putf(at + 4, v.y);
+        m().putf(at + 8, v.z);
+    };
+    for (const auto& k : cases) {
+        put(p, k.p);
+        put(n, k.n);
+        put(o, k.o);
+        PcRaceCall call;
+        call.address = 0x401720;
+        call.eax = p;
+        call.ecx = n;
+        call.edx = o;
+        call.count = 12;
+        call.args[0] = std::bit_cast<u32>(k.rest);
+        EXPECT_EQ(hook(call), 0u);
+        const CourseProbe want = spring_401720(k.p, k.n, k.o, k.rest);
+        EXPECT_EQ(m().f32(p), want.x);
+        EXPECT_EQ(m().f32(p + 4), want.y);
+        EXPECT_EQ(m().f32(p + 8), want.z);
+        // The neighbour and the old position are only read.
+        EXPECT_EQ(m().f32(n + 4), k.n.y);
+        EXPECT_EQ(m().f32(o + 4), k.o.y);
+    }
+    EXPECT_FLOAT_EQ(m().f32(p), 1.0f + 2.0f * std::sqrt(0.5f)) << "the last case pulled along its diagonal";
+    EXPECT_EQ(count(r.answered, 0x401720), 4u);
 }
 
 }  // namespace

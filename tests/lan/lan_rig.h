@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -83,6 +84,19 @@ inline std::pair<bool, u32> invoke(u32 routine, u32 self, std::vector<u32> args 
     u32 out = 0xCDCDCDCD;
     const bool ran = velora::platform::native_network_invoke(context(), routine, self, args.data(), args.size(), out) != 0;
     return {ran, out};
+}
+
+// The frontend owner's top screen made one of class `cls` (its kind byte),
+// so that the owner's 0x442EF0 answers `cls`. The storage outlives a case;
+// the context, made afresh for each case, forgets the handle.
+inline void owner_top_class(velora::platform::PcRaceMemory& m, u32 cls) {
+    static std::array<std::uint8_t, 16> storage{};
+    storage[8] = static_cast<std::uint8_t>(cls);
+    velora::platform::NativeFrontendScreens& screens = context().frontend.screens;
+    screens.handles[0] = {0x5151, storage.data(), storage.size()};
+    screens.handle_count = 1;
+    m.put32(velora::platform::lan::kOwnerWindow + 1156, 1);
+    m.put32(velora::platform::lan::kOwnerWindow + 644, 0x5151);
 }
 
 }  // namespace lan_test

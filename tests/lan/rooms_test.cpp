@@ -234,7 +234,8 @@ TEST(LanRooms, ARefusedRowPictureStaysEmpty) {
     constexpr u32 kNoSprite = 0xFFFFFFFF;
     velora::platform::FrontendSpriteTiming timing;
     timing.frames = 8;
-    ASSERT_TRUE(context().frontend.sprites.bind_timing(68, std::vector<velora::platform::FrontendSpriteTiming>(256, timing)));
+    const std::vector<velora::platform::FrontendSpriteTiming> scenes(256, timing);
+    ASSERT_TRUE(context().frontend.sprites.bind_timing(68, scenes));
     struct Case {
         const char* what;
         u32 record;  // offset of row 1's record in the screen, 0 for none

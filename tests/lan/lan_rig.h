@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -84,5 +86,26 @@ inline std::pair<bool, u32> invoke(u32 routine, u32 self, std::vector<u32> args 
     const bool ran = velora::platform::native_network_invoke(context(), routine, self, args.data(), args.size(), out) != 0;
     return {ran, out};
 }
+
+// The frontend owner's screen stack made of screens of the classes given,
+// bottom first (their kind bytes), so that the owner's 0x442EF0 answers
+// the last and 0x442EC0 the one before it. The storage outlives a case; the
+// context, made afresh for each case, forgets the handles.
+inline void owner_screens(velora::platform::PcRaceMemory& m, std::initializer_list<u32> classes) {
+    static std::array<std::array<std::uint8_t, 16>, 4> storage{};
+    velora::platform::NativeFrontendScreens& screens = context().frontend.screens;
+    u32 depth = 0;
+    for (u32 cls : classes) {
+        if (depth == storage.size()) break;
+        storage[depth][8] = static_cast<std::uint8_t>(cls);
+        const u32 handle = 0x5151 + depth;
+        screens.handles[depth] = {handle, storage[depth].data(), storage[depth].size()};
+        ++depth;
+        m.put32(velora::platform::lan::kOwnerWindow + 640 + 4 * depth, handle);
+    }
+    screens.handle_count = depth;
+    m.put32(velora::platform::lan::kOwnerWindow + 1156, depth);
+}
+inline void owner_top_class(velora::platform::PcRaceMemory& m, u32 cls) { owner_screens(m, {cls}); }
 
 }  // namespace lan_test

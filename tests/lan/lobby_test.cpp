@@ -194,17 +194,6 @@ TEST(LanLobbyHost, SeatsAndSettings) {
     for (u32 i = 3; i < 16; ++i) EXPECT_EQ(t.m.u8(0x77FF90 + 72 + i), 0);
 }
 
-// The owner answers 7 for 0x442EF0 when its top screen's class is 7.
-void owner_top_class(PcRaceMemory& m, u32 cls) {
-    static std::array<std::uint8_t, 16> storage{};
-    storage[8] = static_cast<std::uint8_t>(cls);
-    NativeFrontendScreens& screens = context().frontend.screens;
-    screens.handles[0] = {0x5151, storage.data(), storage.size()};
-    screens.handle_count = 1;
-    m.put32(lan::kOwnerWindow + 1156, 1);
-    m.put32(lan::kOwnerWindow + 644, 0x5151);
-}
-
 TEST(LanLobbyJoin, StepsAndTimeouts) {
     Lobby t;
     invoke(0x430630, kLobby);

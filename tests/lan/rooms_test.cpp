@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bridge/guest_string.h"
+#include "frontend/frontend_stack_services.h"
+#include "network/pc_network_services.h"
 #include "screen_rig.h"
 
 namespace {
@@ -198,6 +200,73 @@ TEST(LanRooms, RowsDrawWithOddCars) {
     EXPECT_EQ(r.m.u32(r.screen + 5948 + 140 + 136), 0xFFFFFFFFu);
     EXPECT_EQ(r.m.u32(r.screen + 5948 + 280 + 136), 0xFF3F474Au);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The frontend refusing one UI resource record: the `nth` view of its
+// address is not given. Every other record, and that one otherwise, is
+// served as usual.
+struct RefusedRecord {
+    static inline u32 address = 0;
+    static inline int countdown = 0;
+    velora::platform::FrontendServiceCalls before = velora::platform::frontend_service_calls();
+
+    RefusedRecord(u32 record, int nth) {
+        address = record;
+        countdown = nth;
+        velora::platform::FrontendServiceCalls calls = before;
+        calls.network_view = [](std::uint32_t at, unsigned long length) -> std::uint8_t* {
+            if (at == address && countdown > 0 && --countdown == 0) return nullptr;
+            return velora::platform::native_network_view(at, length);
+        };
+        velora::platform::frontend_set_service_calls(&calls);
+    }
+    ~RefusedRecord() { velora::platform::frontend_set_service_calls(&before); }
+};
+
+// A row whose car picture or small picture the frontend refuses to
+// configure (the row's second request on that record, after its reset) or
+// to commit (the third): that picture is left without a sprite for the
+// frame, the other picture and the name are drawn, and nothing counts as a
+// fault. The frontend bank 68 holds every picture scene here, so a served
+// picture has a sprite.
+TEST(LanRooms, ARefusedRowPictureStaysEmpty) {
+    constexpr u32 kCars = 3668, kThirds = 4628, kHandle = 8;
+    constexpr u32 kNoSprite = 0xFFFFFFFF;
+    velora::platform::FrontendSpriteTiming timing;
+    timing.frames = 8;
+    const std::vector<velora::platform::FrontendSpriteTiming> scenes(256, timing);
+    ASSERT_TRUE(context().frontend.sprites.bind_timing(68, scenes));
+    struct Case {
+        const char* what;
+        u32 record;  // offset of row 1's record in the screen, 0 for none
+        int nth;
+    };
+    const Case cases[] = {
+        {"nothing refused", 0, 0},
+        {"car configure", kCars + 160, 2},
+        {"car commit", kCars + 160, 3},
+        {"small picture configure", kThirds + 160, 2},
+        {"small picture commit", kThirds + 160, 3},
+    };
+    for (const Case& c : cases) {
+        RoomRig r(true, 2, 0);
+        r.open();
+        const u32 faults = native_network_stats().faults;
+        {
+            RefusedRecord refused(c.record != 0 ? r.screen + c.record : 0, c.nth);
+            ASSERT_TRUE(invoke(0x4C7B20, r.screen, {1, 0}).first) << c.what << " " << native_network_stats().last_fault;
+            EXPECT_EQ(RefusedRecord::countdown, 0) << c.what;
+        }
+        EXPECT_EQ(native_network_stats().faults, faults) << c.what << " " << native_network_stats().last_fault;
+        const u32 car = r.m.u32(r.screen + kCars + 160 + kHandle);
+        const u32 small = r.m.u32(r.screen + kThirds + 160 + kHandle);
+        EXPECT_EQ(car == kNoSprite, c.record == kCars + 160) << c.what << " " << car;
+        EXPECT_EQ(small == kNoSprite, c.record == kThirds + 160) << c.what << " " << small;
+        EXPECT_LT(car == kNoSprite ? small : car, velora::platform::FrontendSprites::kSlots) << c.what;
+        // The name label is placed and holds the player's name.
+        EXPECT_EQ(r.m.u32(r.screen + 5948 + 140 + 4), 71u) << c.what;
+        EXPECT_EQ(velora::platform::guest_string(r.m, r.screen + 5948 + 140 + 0x24), "racer1") << c.what;
+    }
 }
 
 // A banned room name is cleared before the host room is shown.

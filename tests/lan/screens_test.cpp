@@ -256,6 +256,43 @@ TEST(LanSetupChoices, CourseLists) {
     }
 }
 
+// Group level 1 lists the courses of kind 14 the record holds: courses 1
+// and 4, of that kind here, whatever the course mask says, and course 11
+// by its mask bit; group 2 then keeps courses 1 and 4 out. The case
+// installs its own image with courses 1 and 4 of kind 14.
+TEST(LanSetupChoices, CoursesOneAndFourOfKindFourteen) {
+    ASSERT_EQ(velora::platform::EmbeddedExeRanges[0].bytes, nullptr);
+    velora::test_support::SyntheticImage image;
+    image.put32(kCourseKinds + 4, 14);
+    image.put32(kCourseKinds + 16, 14);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(
+        image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    ScreenRig r;
+    ASSERT_EQ(r.m.u32(kCourseKinds + 4), 14u);
+    ASSERT_EQ(r.m.u32(kCourseKinds + 16), 14u);
+    struct Case {
+        u8 group;
+        u32 mask;
+        std::vector<u32> courses;
+    };
+    const Case cases[] = {
+        {1, 0, {1, 4}},
+        {1, 0xFFFFFFFF, {1, 4, 11}},
+        {1, (1u << 4) | (1u << 14), {1, 4, 11}},
+        {2, 0xFFFFFFFF, {12, 13}},
+        {0, 0, {1, 4}},
+    };
+    for (const Case& c : cases) {
+        r.m.put8(kSetup + 7, c.group);
+        r.m.put8(kSetup + 8, 0);
+        r.m.put32(kSetup + 16, c.mask);
+        EXPECT_EQ(invoke(0x4EE720, 0).second, 0u);
+        EXPECT_EQ(words(r.m, kCourseList, kCourseCount), c.courses) << int{c.group} << " " << c.mask;
+    }
+}
+
 // Unlock entries: 0xFFFF always, 0xFFFE never, else a bit of the active
 // profile's unlock bytes; the car test reads the course's row.
 TEST(LanSetupChoices, UnlockTest) {

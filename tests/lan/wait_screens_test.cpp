@@ -117,6 +117,63 @@ TEST(LanWaitScreen, JoinAndSearchWithASession) {
     }
 }
 
+// W 22 on the owner's network menu (its top screen of class 7) with a
+// session not yet changed: the first host with a join word +4 is joined
+// (the lobby's join through the session's slot 16); without one, or
+// without hosts, the screen posts "no host" (UI text 496, kind 20, layer
+// 10, no id) and asks for the message box (state 46, answer 4). The word
+// 0x68C81C set, or another top class, names the host list instead (11).
+TEST(LanWaitScreen, JoinWordOnTheNetworkMenu) {
+    struct Case {
+        const char* what;
+        u32 top_class, busy_word, hosts, joinable;
+        u32 answer, state, selected;
+        bool posted;
+    };
+    constexpr u32 kNoHost = 0xFFFFFFFF;
+    const Case cases[] = {
+        {"no hosts", 7, 0, 0, kNoHost, 4, 46, 0xAB, true},
+        {"hosts, none joinable", 7, 0, 3, kNoHost, 4, 46, 3, true},
+        {"second host joinable", 7, 0, 3, 1, 0, 83, 1, false},
+        {"word 0x68C81C set", 7, 1, 0, kNoHost, 1, 11, 0xAB, false},
+        {"another top class", 12, 0, 0, kNoHost, 1, 11, 0xAB, false},
+    };
+    for (const Case& c : cases) {
+        WaitRig r(0x441D50);
+        r.open();
+        owner_top_class(r.m, c.top_class);
+        r.m.put32(0x68C81C, c.busy_word);
+        for (u32 i = 0; i < c.hosts; ++i) {
+            r.host(i, "h", 1, 4, 0, 0);
+            r.m.put32(kHosts + 144 * i + 4, i == c.joinable ? 1 : 0);
+        }
+        r.m.put32(kHostCount, c.hosts);
+        r.m.put32(0x659934, 0xAB);
+        for (u32 i = 0; i < 16; ++i) r.m.put8(0x65D00C + i, 0);
+        r.m.put32(0x65E00C, 0);
+        const u32 s = r.session_with(0, 0);
+        r.m.put32(kW, 22);
+        EXPECT_EQ(r.control(), c.answer) << c.what;
+        EXPECT_EQ(r.m.u32(r.screen + 4), c.state) << c.what;
+        EXPECT_EQ(r.m.u32(kW), 22u) << c.what;
+        EXPECT_EQ(r.m.u32(0x659934), c.selected) << c.what;
+        // The join reached the session's slot 16 with the chosen host.
+        EXPECT_EQ(r.m.u32(s + 4), c.answer == 0 ? c.joinable : 0xABu) << c.what;
+        if (c.posted) {
+            EXPECT_EQ(velora::platform::guest_string(r.m, 0x65D00C), "T496") << c.what;
+            EXPECT_EQ(r.m.u32(0x65E00C), 20u) << c.what;
+            EXPECT_EQ(r.m.u32(0x65E010), 10u) << c.what;
+            EXPECT_EQ(r.m.u32(0x65D008), 0xFFFFFFFFu) << c.what;
+        } else {
+            EXPECT_EQ(velora::platform::guest_string(r.m, 0x65D00C), "") << c.what;
+            EXPECT_EQ(r.m.u32(0x65E00C), 0u) << c.what;
+        }
+        r.m.put32(lan::kSessionWord, 0);
+        r.m.put32(0x68C81C, 0);
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // Event pair A answers by W; pair D answers 2 and clears its first byte.
 TEST(LanWaitScreen, EventPairs) {
     struct Case {

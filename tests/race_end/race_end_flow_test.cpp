@@ -3,7 +3,8 @@
 // ticked between frames and the race input: a single-player race from the
 // goal (19) through modes 33, 34, 35 and 28 to the course-loading mode 32,
 // with the licence's miles, frames and goal bits and a record insert; the
-// return with a due reward through mode 36.
+// return with a due reward through mode 36, alone and on the same road
+// from the goal.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,6 +150,37 @@ TEST_F(RaceEndFlow, ADueRewardGoesThroughModeThirtySix) {
     EXPECT_EQ(visited.back(), 32u);
     EXPECT_EQ(visited.at(visited.size() - 2), 36u);
     EXPECT_EQ(end().call_histogram[0x428320], 1u);  // the one reward sprite
+    EXPECT_EQ(native_race_hud(context).gad.u32(0x67EE4C), 0xFFFFFFFFu);
+}
+
+// The whole single-player road in one run: from the goal through the
+// board, the continue screen and the return, which finds reward 2 due and
+// shows it in mode 36 before the course loading; the licence gets the
+// race's frames, goal bit and miles on the way.
+TEST_F(RaceEndFlow, ASinglePlayerRaceFromTheGoalThroughTheReward) {
+    native_race_hud(context).gad.put32(0x67EE4C, 2);
+    context.race.car_world.input.switches.pressed = 8;
+    context.race_mode.countdown = 0;
+    u32 sprites_before_reward = 0;
+    between = [&] {
+        // The return waits for the decide key; the reload it starts is a
+        // mission race's.
+        if (context.mode.current == 28) {
+            context.race.car_world.input.switches.pressed = 4;
+            sprites_before_reward = end().call_histogram[0x428320];
+        }
+        if (velora::driving::Bytes::load32(end().guest(0x836D10, 4)) == 3) context.frontend.event.race_variant = 5;
+    };
+    drive(19, 1000);
+    EXPECT_EQ(visited, (std::vector<u32>{19, 33, 34, 35, 28, 36, 32}))
+        << "stopped in " << stopped << " after " << context.mode.passes << " passes, last routine " << std::hex
+        << context.mode.last_routine << " " << end().fault_text;
+    EXPECT_EQ(context.mode.current, 32u);
+    EXPECT_EQ(profile().u32(268), 5000u);
+    EXPECT_EQ(context.frontend.profiles.active[288 + 19 / 8], 1u << (19 % 8));
+    EXPECT_EQ(end().records, 1u);
+    EXPECT_EQ(profile().f32(36), 50.0f);
+    EXPECT_EQ(end().call_histogram[0x428320] - sprites_before_reward, 1u);  // the one reward sprite
     EXPECT_EQ(native_race_hud(context).gad.u32(0x67EE4C), 0xFFFFFFFFu);
 }
 

@@ -1,0 +1,290 @@
+// Two copies over the one-host virtual LAN, each in its own process with a
+// deadline, find each other through their host lists: A's list is empty,
+// and its dialog's first answer opens a game (the lobby session, hosted);
+// B searches from its host list (the wait screen holding W 23 until the
+// search is over), lists A with its name and race settings, and decides on
+// it: the lobby joins A, which accepts B into its session; then both rooms
+// show the two players.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "bridge/guest_string.h"
+#include "lan/lan_screens.h"
+#include "lobby_rig.h"
+#include "race_rig.h"
+#include "support/lan_peer.h"
+#include "support/process.h"
+
+namespace {
+
+using namespace velora::platform;
+using namespace lan_test;
+using velora::test_support::LanPeer;
+using velora::test_support::MemoryLan;
+
+constexpr u32 kW = 0x7D68D8;
+constexpr u32 kMenuFlag = 0x84AA00;
+constexpr u32 kSelected = 0x659934;
+constexpr u32 kNoAction = 12;
+enum : u32 { kDecide = 0, kSearchAgain = 7 };
+
+class TempDir {
+public:
+    TempDir() {
+        char pattern[] = "/tmp/vlXXXXXX";
+        path_ = mkdtemp(pattern);
+    }
+    ~TempDir() { std::filesystem::remove_all(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+// The lobby image, with the lobby session's join (its slot at +16, the
+// host-table join) and guest start (+28, the session start as a guest) and
+// the join listener's start (+12) at the network rows that serve them, so
+// that a join runs from the host list to the host's acceptance.
+lan::State& copy_started() {
+    velora::test_support::SyntheticImage image = velora::test_support::lobby_image();
+    image.put32(0x627BC8 + 16, 0x430700);
+    image.put32(0x627BC8 + 28, 0x454C60);
+    image.put32(0x627C58 + 12, 0x430EE0);
+    std::string error;
+    EXPECT_TRUE(velora::test_support::install_synthetic_image(
+        image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    return lobby_started(pc_network_bsd_platform());
+}
+
+void put_text(PcRaceMemory& m, u32 at, const std::string& text, u32 room) {
+    for (u32 i = 0; i < room; ++i) m.put8(at + i, i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
+}
+
+// A network screen made by its factory; its input query answers the word
+// 8 bytes before its class table (0x523D50), the action a frame gives it.
+struct Screen {
+    PcRaceMemory& m;
+    u32 object = 0;
+    u32 table = 0;
+    Screen(lan::State& s, u32 factory, u32 image_table, u32 slots) : m(s.memory) {
+        object = native_network_screen_create(context(), factory);
+        table = s.heap->alloc(4 * slots + 8) + 8;
+        for (u32 i = 0; i < slots; ++i) m.put32(table + 4 * i, m.u32(image_table + 4 * i));
+        m.put32(table + 20, 0x523D50);
+    }
+    u32 slot(u32 number) {
+        u32 out = 0;
+        EXPECT_EQ(native_network_screen_slot(context(), object, number, out), 1u) << native_network_stats().last_fault;
+        return out;
+    }
+    u32 open() {
+        const u32 answer = slot(4);
+        m.put32(object, table);
+        return answer;
+    }
+    // One frame: control with `action`, then display.
+    u32 frame(u32 action = kNoAction) {
+        m.put32(table - 8, action);
+        const u32 answer = slot(8);
+        slot(12);
+        return answer;
+    }
+};
+
+struct HostList : Screen {
+    explicit HostList(lan::State& s) : Screen(s, 0x441690, 0x5C97FC, 11) {}
+    u32 state() { return m.u32(object + 8696); }
+    u32 rows() { return m.u32(object + 7552 + 4); }
+    std::string label(u32 i) { return guest_string(m, lan::screen::label(object, i) + 0x24); }
+    // Frames with no action while the list stays in `from` (at most 200).
+    void run_out_of(u32 from) {
+        for (u32 i = 0; i < 200 && state() == from; ++i) frame();
+    }
+};
+
+// A room of a copy over 60 served frames: it counts two players and draws
+// rows 0 and 1 (a row's name label placed), not row 2; then the copy
+// serves on a while for the other.
+void room_shows_both(lan::State& s, u32 factory, u32 image_table, u32 count_routine) {
+    Screen room(s, factory, image_table, 11);
+    ASSERT_NE(room.object, 0u) << native_network_stats().last_fault;
+    room.open();
+    for (u32 i = 0; i < 60; ++i) {
+        ASSERT_TRUE(tick());
+        room.frame();
+    }
+    EXPECT_EQ(invoke(count_routine, room.object).second, 2u);
+    auto drawn = [&](u32 row) {
+        const u32 label = room.object + 5948 + 140 * row;
+        return s.memory.u32(label + 4) == 71 && s.memory.u32(label) == 4;
+    };
+    EXPECT_TRUE(drawn(0));
+    EXPECT_TRUE(drawn(1));
+    EXPECT_FALSE(drawn(2));
+    LanPeer::until(2.0, [&] {
+        if (!tick()) return true;
+        room.frame();
+        return false;
+    });
+}
+
+// A's race settings, as its setup record holds them: kind 2, choice 3,
+// bytes 9 and 11 at 1 and 0; the player-count setting (byte 3) is the
+// image's 4.
+void set_up_a(PcRaceMemory& m) {
+    put_text(m, 0x7C23E0, "Alpha", 20);
+    put_text(m, 0x65A7B8, "Room of A", 17);
+    put_text(m, 0x830C10, "net name", 16);
+    m.put8(0x65A7A4 + 4, 2);
+    m.put8(0x65A7A4 + 5, 3);
+    m.put8(0x65A7A4 + 9, 1);
+    m.put8(0x65A7A4 + 11, 0);
+}
+
+// The name map the room's name check reads (0x659928): every printable
+// character maps to itself; no banned words.
+void identity_name_map(lan::State& s) {
+    const u32 map = s.heap->alloc(224);
+    for (u32 b = 32; b < 256; ++b) s.memory.put8(map + b - 32, static_cast<std::uint8_t>(b));
+    s.memory.put32(0x659928, map);
+    s.memory.put32(0x659890, 0);
+}
+
+TEST(LanChild, HostListOpensAGame) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    lan::State& s = copy_started();
+    PcRaceMemory& m = s.memory;
+    Screens screens;
+    set_up_a(m);
+    identity_name_map(s);
+    // The host list sits on the LAN menu (class 8), the dialog's answer
+    // then opens the lobby session as host.
+    owner_screens(m, {8, 11});
+    m.put8(kMenuFlag, 0);
+    HostList list(s);
+    ASSERT_NE(list.object, 0u) << native_network_stats().last_fault;
+    EXPECT_EQ(list.open(), 1u);
+    list.run_out_of(0);
+    ASSERT_EQ(list.state(), 1u);
+    EXPECT_EQ(list.rows(), 1u);  // UI text 495 without hosts
+    list.frame(kDecide);
+    list.frame();
+    ASSERT_EQ(list.state(), 3u) << "no dialog";
+    EXPECT_EQ(list.frame(kDecide), 0u);
+    EXPECT_EQ(m.u32(kW), 22u);
+    ASSERT_EQ(m.u32(lan::kSessionWord), kLobby);
+    EXPECT_EQ(m.u8(kLobby + 5), 1u);
+    EXPECT_EQ(m.u8(kLobby + 7), 1u);
+    list.run_out_of(5);
+    EXPECT_EQ(list.frame(), 2u);
+    EXPECT_EQ(list.frame(), 0u);
+    // Serving: B finds the game and joins; A accepts it as its second player.
+    ASSERT_TRUE(LanPeer::until(25.0, [&] {
+        if (!tick()) return false;
+        const u32 guest = m.u32(kLobby + 24 + 4);
+        return m.i32(kLobby + 20) == 2 && guest != 0 && m.u32(guest + 8) == 2;
+    })) << "no join " << native_network_stats().last_fault;
+    EXPECT_EQ(m.u32(m.u32(kLobby + 24 + 4) + 580), MemoryLan::ip("10.0.0.2"));
+    room_shows_both(s, 0x4416F0, 0x5C9920, 0x4C7F30);
+    EXPECT_EQ(m.u32(lan::kSessionWord), kLobby);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanChild, HostListJoinsIt) {
+    if (!in_child()) GTEST_SKIP() << "runs in a child";
+    lan::State& s = copy_started();
+    PcRaceMemory& m = s.memory;
+    Screens screens;
+    put_text(m, 0x7C23E0, "Bravo", 20);
+    put_text(m, 0x65A7B8, "", 17);
+    put_text(m, 0x830C10, "net name", 16);
+    identity_name_map(s);
+    // The owner's word +8 at 0 makes the host list search the lobby.
+    m.put32(lan::kOwnerWindow + 8, 0);
+    m.put8(kMenuFlag, 0);
+    HostList list(s);
+    ASSERT_NE(list.object, 0u) << native_network_stats().last_fault;
+    list.open();
+    list.run_out_of(0);
+    ASSERT_EQ(list.state(), 1u);
+    // Search until A answers; the wait screen holds W 23 for each search.
+    bool found = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!found && std::chrono::steady_clock::now() < end) {
+        list.frame(kSearchAgain);
+        ASSERT_EQ(m.u32(kW), 23u);
+        Screen wait(s, 0x441D50, 0x5CD834, 6);
+        wait.open();
+        u32 answer = 0;
+        for (int i = 0; i < 400 && answer == 0; ++i) {
+            ASSERT_TRUE(tick());
+            answer = wait.frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        }
+        EXPECT_EQ(answer, 2u);
+        EXPECT_EQ(m.u32(kW), 0u);
+        wait.slot(16);
+        wait.slot(0);
+        list.frame();
+        found = m.i32(kHostCount) > 0;
+    }
+    ASSERT_TRUE(found) << native_network_stats().last_fault;
+    ASSERT_EQ(m.i32(kHostCount), 1);
+    // The list shows A, and its settings in the labels.
+    EXPECT_EQ(list.rows(), 1u);
+    EXPECT_EQ(guest_text(m, kHosts + 48, 17), "Alpha");
+    EXPECT_EQ(guest_text(m, kHosts + 65, 17), "Room of A");
+    list.frame();
+    const std::string labels[] = {"T101", "T193", "T211", "T215", "T220", "1/6"};
+    for (u32 i = 0; i < 6; ++i) EXPECT_EQ(list.label(i), labels[i]) << i;
+    // Decide: the lobby joins host 0, and the frontend is asked for the
+    // guest room's wait (state word 13).
+    m.put32(kSelected, 0xFFFFFFFF);
+    EXPECT_EQ(list.frame(kDecide), 0u);
+    EXPECT_EQ(m.u32(kSelected), 0u);
+    EXPECT_EQ(m.u32(kW), 22u);
+    EXPECT_EQ(m.u32(list.object + 4), 13u);
+    EXPECT_EQ(m.u32(0x830C08), kJoin);
+    EXPECT_EQ(m.u32(0x7D689C), MemoryLan::ip("10.0.0.1"));
+    // Welcomed with an id and accepted into state 2.
+    ASSERT_TRUE(LanPeer::until(20.0, [&] {
+        if (!tick()) return false;
+        const u32 own = m.u32(kLobby + 88);
+        return own != 0 && m.u32(own + 8) == 2 && m.u8(kLobby + 6) == 1;
+    })) << "no accept, join state " << m.u32(kJoin + 20) << " " << native_network_stats().last_fault;
+    EXPECT_EQ(m.u8(kLobby + 5), 1u);
+    EXPECT_EQ(m.u8(kLobby + 7), 0u);
+    const u32 host = m.u32(kLobby + 92);
+    ASSERT_NE(host, 0u);
+    EXPECT_EQ(m.u32(host + 580), MemoryLan::ip("10.0.0.1"));
+    EXPECT_NE(m.u16(m.u32(kLobby + 88)), 0u);
+    room_shows_both(s, 0x441750, 0x5C9A28, 0x4C8C80);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+TEST(LanFresh, TwoCopiesMeetThroughTheirHostLists) {
+    TempDir dir;
+    velora::test_support::RunResult a, b;
+    auto run = [&](const char* name, const char* address, velora::test_support::RunResult& out) {
+        out = velora::test_support::run_process(
+            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + name},
+            {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + address}, {"VLR_NET_TR", "VLR_NET_DEBUG"},
+            60000);
+    };
+    std::thread host([&] { run("HostListOpensAGame", "10.0.0.1", a); });
+    std::thread guest([&] { run("HostListJoinsIt", "10.0.0.2", b); });
+    host.join();
+    guest.join();
+    EXPECT_EQ(a.exit_code, 0) << a.output;
+    EXPECT_NE(a.output.find("[  PASSED  ] 1 test."), std::string::npos) << a.output;
+    EXPECT_EQ(b.exit_code, 0) << b.output;
+    EXPECT_NE(b.output.find("[  PASSED  ] 1 test."), std::string::npos) << b.output;
+}
+
+}  // namespace

@@ -448,7 +448,8 @@
     X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)         \
     X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)                        \
     X(0x5212A0, F_5212a0, plain, 0, body::F_5212a0<Set>)                         \
-    X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)
+    X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)                         \
+    X(0x521350, F_521350, plain, 8, body::F_521350<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
     X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)
@@ -666,7 +667,6 @@
     P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */ \
     P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */ \
     P(0x5209A0, 8, none, eax) /* race events, table entry point along its road */ \
-    P(0x521350, 8, none, eax) /* race events, navigation voice pick */          \
     P(0x521420, 4, none, eax) /* race events, announce a course event */        \
     P(0x5217E0, 8, none, eax) /* race events, voice a grade */                  \
     P(0x521890, 4, none, eax) /* race events, react to a grade */               \

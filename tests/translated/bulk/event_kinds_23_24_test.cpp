@@ -412,6 +412,24 @@ TEST_F(PictureTest, PictureHoldsTheRaceAndAddsItsShare) {
     }
 }
 
+// A picture taken with a slide step of 0 (the start routine makes it 4,
+// nothing else writes it) divides by zero: reported as the x86's divide
+// fault, before the race is held.
+TEST_F(PictureTest, ZeroSlideStepIsADivideFault) {
+    f.put32(obj + 0x5C, 0);
+    target_at(0.0f, -100.0f);
+    button = 1;
+    f.calls.clear();
+    try {
+        f.run(0x507950, obj, {kEvent});
+        ADD_FAILURE() << "no fault";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("#DE"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(f.calls_to(kSuspend).empty());
+    EXPECT_EQ(field(0x188), 0u);
+}
+
 // The step: the start (its slot with eax 1, the bookkeeping, the frame
 // counter), the running frames (the announcements only without a hold), the
 // end (the render target let go, the bonus when scored).

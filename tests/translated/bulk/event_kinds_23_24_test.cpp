@@ -875,6 +875,18 @@ TEST_F(ShuttleTest, CollectedSharesAndTheUpkeep) {
     f.put32(work(43) + 0x3FC, 8);
     f.run(0x508590, kShuttles, {kEvent});
     EXPECT_FLOAT_EQ(measure(), 100.0f / 2.0f);
+
+    // A started shuttle whose slot has no work is passed over, not read at
+    // guest 0.
+    spawn(4, 10, 44, 1000);
+    work(44);
+    f.put32(kWorks + 60 * 44, 0);
+    f.put32(kTable + 44 * 4 + 0x20, 1);
+    f.calls.clear();
+    EXPECT_EQ(f.run(0x508590, kShuttles, {kEvent}).removed, 4u);
+    EXPECT_EQ(entry_slot(4), 44);
+    EXPECT_EQ(f.u16(target(4) + 0x1C), 0u);
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{kUpkeep}));
 }
 
 // The phases: 2 and 3 run the phase slot (3 with its sound), 4 the slot

@@ -302,7 +302,20 @@
 
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
     X(0x5070B0, F_5070b0, method, 0, body::F_5070b0<Set>)                        \
+    X(0x5073D0, F_5073d0, method, 0, body::F_5073d0<Set>)                        \
+    X(0x507450, F_507450, plain, 32, body::F_507450<Set>)                        \
+    X(0x507620, F_507620, method, 0, body::F_507620<Set>)                        \
+    X(0x507950, F_507950, method, 4, body::F_507950<Set>)                        \
+    X(0x508320, F_508320, method, 4, body::scalar_deleting<Set, 0x5073D0>)       \
+    X(0x508340, F_508340, method, 0, body::F_508340<Set>)                        \
     X(0x508490, F_508490, method, 0, body::F_508490<Set>)                        \
+    X(0x5084C0, F_5084c0, method, 0, body::kind_destructor<Set, 0x5E589C>)       \
+    X(0x5084D0, F_5084d0, method, 0, body::F_5084d0<Set>)                        \
+    X(0x5084F0, F_5084f0, method, 4, body::F_5084f0<Set>)                        \
+    X(0x508590, F_508590, method, 4, body::F_508590<Set>)                        \
+    X(0x5086B0, F_5086b0, method, 0, body::F_5086b0<Set>)                        \
+    X(0x508750, F_508750, method, 4, body::kind_deleting<Set, 0x5E589C>)         \
+    X(0x508770, F_508770, method, 0, body::F_508770<Set>)                        \
     X(0x508A90, F_508a90, method, 0, body::F_508a90<Set>)                        \
     X(0x508AB0, F_508ab0, method, 0, body::kind_destructor<Set, 0x5E58DC>)       \
     X(0x508AC0, F_508ac0, method, 0, body::F_508ac0<Set>)                        \
@@ -435,7 +448,8 @@
     X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)         \
     X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)                        \
     X(0x5212A0, F_5212a0, plain, 0, body::F_5212a0<Set>)                         \
-    X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)
+    X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)                         \
+    X(0x521350, F_521350, plain, 8, body::F_521350<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
     X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)
@@ -624,6 +638,9 @@
     P(0x5056B0, 16, none, eax) /* race events, band test */                     \
     P(0x505E90, 8, none, eax) /* race events, course band pass */               \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \
+    P(0x507240, 4, none, eax) /* race events, picture's target point */         \
+    P(0x5072A0, 4, none, eax) /* race events, picture's start bookkeeping */    \
+    P(0x5072F0, 4, none, eax) /* race events, picture's target announcements */ \
     P(0x508FA0, 4, none, eax) /* race events, hold sections' set-up */          \
     P(0x509010, 4, none, eax) /* race events, hold sections' running step */    \
     P(0x509340, 4, none, eax) /* race events, hold sections' recorder */        \
@@ -650,7 +667,6 @@
     P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */ \
     P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */ \
     P(0x5209A0, 8, none, eax) /* race events, table entry point along its road */ \
-    P(0x521350, 8, none, eax) /* race events, navigation voice pick */          \
     P(0x521420, 4, none, eax) /* race events, announce a course event */        \
     P(0x5217E0, 8, none, eax) /* race events, voice a grade */                  \
     P(0x521890, 4, none, eax) /* race events, react to a grade */               \

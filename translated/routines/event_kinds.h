@@ -43,6 +43,9 @@ inline constexpr u32 kFullProgress = 0x6ADDC4, kRampMax = 0x62806C, kHalf = 0x62
 inline constexpr u32 kVoice = 0x45BD30, kFace = 0x487D90, kFaceRelease = 0x487DD0, kSpeedRecord = 0x4F0030,
                      kInstallRecord = 0x4EF870, kSound = 0x424940, kClose = 0x4401D0, kBaseMethod = 0x49A650,
                      kRand = 0x580F40, kSprite = 0x4295D0, kSceneTiming = 0x429780;
+// The navigation voice pick's tables, its last accepted index and the
+// timer it draws from.
+inline constexpr u32 kVoicesA = 0x5EA254, kVoicesB = 0x5EA268, kLastVoiceIndex = 0x85B32C, kTimerValue = 0x4AF500;
 // Phases.
 inline constexpr u32 kStartFrame = 1, kApproach = 2, kEntered = 3, kInside = 4, kLeft = 5;
 }  // namespace evk
@@ -123,6 +126,24 @@ u32 end_deduction(Ctx<S>& k, u32 event, float scale) {
 template <class S>
 void add_score(Ctx<S>& k, u32 event, u32 points) {
     k.w32(event + evk::kScore, k.r32(event + evk::kScore) + points);
+}
+
+// 0x521350: a navigation voice of the caller's kind's table (one for kinds
+// 1 and 2, one for every other), at `index`, or at one drawn from the
+// timer when it is negative; never the index last accepted twice running
+// (the next one instead). Answers the voice request's result.
+template <class S>
+u32 F_521350(Ctx<S>& k, u32 mode, u32 index) {
+    using namespace evk;
+    if (static_cast<i32>(index) < 0) {
+        k.fld(k.external_st0(kTimerValue));
+        index = k.template call_fpu<0x582194>() % 5;
+    }
+    if (index == k.r32(kLastVoiceIndex)) index = static_cast<i32>(index) < 4 ? index + 1 : 0;
+    const u32 table = mode == 1 || mode == 2 ? kVoicesA : kVoicesB;
+    const u32 accepted = k.external(kVoice, k.r32(table + 4 * index), 60u, 5u);
+    if (accepted != 0) k.w32(kLastVoiceIndex, index);
+    return accepted;
 }
 
 // The navigation voice pick of the manager.

@@ -1518,12 +1518,12 @@ TEST_F(CarLatchTest, VoiceCountsOneToTwelve) {
         later_step(21);
         EXPECT_EQ(f.u16(0x856944), c);
         if (c % 6 != 0) {
-            ASSERT_EQ(count(kPick), 1u);
-            EXPECT_EQ(f.calls_to(kPick)[0].args[0], 21u);
-            EXPECT_EQ(f.calls_to(kPick)[0].args[1], c % 5);
-            EXPECT_EQ(count(kVoice), 0u);
+            ASSERT_EQ(picked().size(), 1u);
+            EXPECT_EQ(picked()[0].table, 1u) << "kind 21's table";
+            EXPECT_EQ(picked()[0].index, c % 5);
+            EXPECT_EQ(count(kVoice), 1u);
         } else {
-            EXPECT_EQ(count(kPick), 0u);
+            EXPECT_TRUE(picked().empty());
             ASSERT_EQ(count(kVoice), 1u);
             EXPECT_EQ(f.calls_to(kVoice)[0].args[0], c == 6 ? 952u : 951u);
             EXPECT_EQ(f.calls_to(kVoice)[0].args[2], 9u);

@@ -16,11 +16,6 @@ protected:
     }
     float measure() const { return fl(kEvent + 0x28); }
     std::int32_t score() const { return static_cast<std::int32_t>(f.u32(kEvent + 0x34)); }
-    std::vector<std::uint32_t> picks() const {
-        std::vector<std::uint32_t> out;
-        for (const PcRaceCall& c : f.calls_to(kPick)) out.push_back(c.args[1]);
-        return out;
-    }
 };
 
 // With an event of another kind, no active event, no event data or no player
@@ -189,8 +184,7 @@ TEST_F(EventKinds17Test, Kind1PicksALineEvery111FramesAtTheTarget) {
     EXPECT_TRUE(picks().empty());
     step(1);
     EXPECT_EQ(picks(), (std::vector<std::uint32_t>{3}));
-    EXPECT_EQ(f.calls_to(kPick)[0].args[0], 1u);
-    EXPECT_EQ(f.calls_to(kPick)[0].ecx, rm::kManager);
+    EXPECT_EQ(picked()[0].table, 0u) << "kind 1's table";
     f.put32(kData + 0x70, 221);
     step(1);
     EXPECT_EQ(picks().size(), 2u);
@@ -243,9 +237,9 @@ TEST_F(EventKinds17Test, Kind2PickCadences) {
         for (std::uint32_t i = 1; i <= 400; ++i) {
             f.calls.clear();
             step(2);
-            if (count(kPick) != 0) {
+            if (!picks().empty()) {
                 at.push_back(i);
-                EXPECT_EQ(f.calls_to(kPick)[0].args[1], 0u) << "a multiple of 5";
+                EXPECT_EQ(picks(), (std::vector<std::uint32_t>{0})) << "a multiple of 5";
             }
         }
         EXPECT_EQ(at, c.frames);
@@ -359,10 +353,12 @@ TEST_F(SpeedOverrideTest, Kind3SoundPauseAndCounts) {
     EXPECT_EQ(count(kSound), 1u);
     for (std::uint8_t c = 4; c <= 12; ++c) pass(c);
     EXPECT_FLOAT_EQ(measure(), 120.0f);
+    timer = 7.9;
     pass(13);
     EXPECT_FLOAT_EQ(measure(), 120.0f) << "beyond the limit";
     EXPECT_EQ(field(0x7590), 1u);
-    EXPECT_EQ(picks(), (std::vector<std::uint32_t>{0xFFFFFFFF}));
+    EXPECT_EQ(count(kTimer), 1u) << "a pick at no index draws one from the timer";
+    EXPECT_EQ(picks(), (std::vector<std::uint32_t>{2})) << "7.9 gives 7, 7 mod 5";
     set_field(0x758C, 0);
     pass(12);
     EXPECT_FLOAT_EQ(measure(), 110.0f) << "a car passing back lowers it by one step";
@@ -481,9 +477,9 @@ TEST_F(EventKinds17Test, Kind6HitVoiceCadences) {
             table_entry(0, 1, 40);
             f.calls.clear();
             step(6);
-            if (count(kPick) != 0) {
+            if (!picks().empty()) {
                 spoke.push_back(i);
-                EXPECT_EQ(f.calls_to(kPick)[0].args[1], i % 5);
+                EXPECT_EQ(picks(), (std::vector<std::uint32_t>{i % 5}));
             }
             EXPECT_EQ(entry_slot(0), -2);
         }
@@ -586,7 +582,7 @@ TEST_F(EventKinds17Test, Kind7TouchesAndVoiceSpacing) {
         f.calls.clear();
         step(7);
         EXPECT_EQ(entry_slot(0), -2);
-        return count(kPick);
+        return picks().size();
     };
     EXPECT_EQ(touch(2), 0u) << "type 57 in the approach: the counter is 0";
     f.put32(kObject + 0x20, 180);
@@ -613,7 +609,7 @@ TEST_F(EventKinds17Test, Kind7TouchesAndVoiceSpacing) {
     f.calls.clear();
     step(7);
     EXPECT_EQ(entry_slot(0), -2);
-    EXPECT_EQ(count(kPick), 0u) << "dropped without contact";
+    EXPECT_TRUE(picks().empty()) << "dropped without contact";
     EXPECT_FLOAT_EQ(measure(), 100.0f);
 }
 

@@ -88,11 +88,15 @@ TEST_F(EventKinds814Test, Kind8PostsOncePassesAndTheVoiceGap) {
     putf(w + 0x50, 9.0f);
     f.put32(w + 0x7C, 3);
     f.put32(w + 0x5C, 11);
+    timer = 13.7;
     step(8);
-    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kPick, kUpkeep})) << "posts once; the 120th frame speaks";
+    EXPECT_EQ(called(), (std::vector<std::uint32_t>{kTimer, kVoice, kUpkeep}))
+        << "posts once; the 120th frame speaks, at an index drawn from the timer";
     EXPECT_FLOAT_EQ(fl(w + 0xB4), 1006.0f);
     EXPECT_EQ(f.u32(kObject + 0x14), 0u);
-    EXPECT_EQ(f.calls_to(kPick)[0].args[1], 0xFFFFFFFFu);
+    ASSERT_EQ(picked().size(), 1u);
+    EXPECT_EQ(picked()[0].table, 1u);
+    EXPECT_EQ(picked()[0].index, 3u) << "13.7 gives 13, 13 mod 5";
     EXPECT_FLOAT_EQ(measure(), 5.0f);
     EXPECT_EQ(entry_slot(0), -2);
 
@@ -117,7 +121,7 @@ TEST_F(EventKinds814Test, Kind8PostsOncePassesAndTheVoiceGap) {
         EXPECT_EQ(entry_slot(0), -2);
         EXPECT_FLOAT_EQ(measure(), p.measure);
         EXPECT_EQ(field(0x7590), p.measure != 0 ? 1u : 0u);
-        EXPECT_EQ(count(kPick), 0u);
+        EXPECT_TRUE(picks().empty());
     }
 }
 
@@ -251,8 +255,9 @@ TEST_F(EventKinds814Test, Kind10PassagesAndTheCruise) {
     putf(rm::field(0x7674), 0.5f);
     step(10);
     EXPECT_EQ(called(), (std::vector<std::uint32_t>{kPushIdentity, 0x40A2D0, 0x40A440, 0x40A410, 0x40A3E0, kTransform,
-                                                    kTransform, kPop, kSound, kSound, kPick, kUpkeep}))
-        << "posts for type 6 only; level 0.25 below 1: the pick after 181 frames";
+                                                    kTransform, kPop, kSound, kSound, kTimer, kVoice, kUpkeep}))
+        << "posts for type 6 only; level 0.25 below 1: the pick after 181 frames, its index from the timer";
+    EXPECT_EQ(picks(), (std::vector<std::uint32_t>{0})) << "timer 0";
     EXPECT_EQ(f.calls_to(kSound)[0].args[0], 379u);
     EXPECT_EQ(f.calls_to(kSound)[1].args[0], 381u);
     EXPECT_EQ(f.u32(kObject + 0x10), 0u);
@@ -436,7 +441,7 @@ TEST_F(EventKinds814Test, Kind12AnglesAndCommentCadence) {
         for (std::uint32_t i = 1; i <= 500; ++i) {
             f.calls.clear();
             step(12);
-            if (count(kPick) != 0) at.push_back(i);
+            if (!picks().empty()) at.push_back(i);
         }
         EXPECT_EQ(at, sp.at);
     }

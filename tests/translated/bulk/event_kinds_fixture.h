@@ -30,7 +30,10 @@ inline constexpr std::uint32_t kVoice = 0x45BD30, kFace = 0x487D90, kFaceRelease
                                kPick = 0x521350, kBand = 0x5056B0, kUpkeep = 0x521AE0, kClose = 0x4401D0,
                                kRand = 0x580F40, kBaseMethod = 0x49A650, kSprite = 0x4295D0,
                                kSceneTiming = 0x429780, kCrash = 0x4A2270, kTime = 0x44FE40, kCruise = 0x4FB870,
-                               kContact = 0x4AA370;
+                               kContact = 0x4AA370, kTimer = 0x4AF500;
+// The voice pick's tables (kinds 1 and 2's, every other kind's) and its last
+// accepted index.
+inline constexpr std::uint32_t kPickVoicesA = 0x5EA254, kPickVoicesB = 0x5EA268, kLastVoice = 0x85B32C;
 inline constexpr std::uint32_t kFillRuns = 0x510F70, kFillSingles = 0x510FC0, kFillSingleList = 0x5114F0,
                                kFillRunList = 0x50AFB0;
 // The UI resource calls of the HUD widget set-up.
@@ -69,6 +72,7 @@ protected:
     std::uint32_t speed_record = 0;     // what 0x4F0030 answers
     std::uint32_t band = 0;             // what the band test answers
     double distance = 0;                // what 0x40F140 answers
+    double timer = 0;                   // the game timer's value (0x4AF500)
     std::uint32_t time_left = 0;        // what 0x44FE40 answers
     std::vector<std::uint32_t> rands;   // rand()'s answers, in order (then 0)
     std::size_t next_rand = 0;
@@ -124,7 +128,12 @@ protected:
                                       kSceneTiming, kCrash, kCruise})
             f.stand_in(a, 0);
         f.stand_in(kSpeedRecord, 0, [this](TranslatedFixture&, const PcRaceCall&) { return speed_record; });
-        f.stand_in(kPick, 8);
+        // No voice accepted yet: the pick's first index is the one asked for.
+        f.put32(kLastVoice, 0xFFFFFFFF);
+        f.stand_in(kTimer, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, timer);
+            return c.eax;
+        });
         f.stand_in(kBand, 16, [this](TranslatedFixture&, const PcRaceCall&) { return band; });
         for (const std::uint32_t a : {kUpkeep, kFillRuns, kFillSingles, kFillSingleList, kFillRunList})
             f.stand_in(a, 4);
@@ -193,6 +202,27 @@ protected:
     void progress(float before, float now) {
         putf(rm::field(0x7694), before);
         putf(rm::field(0x7690), now);
+    }
+
+    // The navigation voices the voice pick asked for (its tables hold
+    // 300 + i and 310 + i): which table (0 for kinds 1 and 2's, 1 for the
+    // others') and the index in it.
+    struct Picked {
+        std::uint32_t table, index;
+    };
+    std::vector<Picked> picked() const {
+        std::vector<Picked> out;
+        for (const PcRaceCall& c : f.calls_to(evk::kVoice)) {
+            const std::uint32_t v = c.args[0];
+            if (c.args[1] != 60 || c.args[2] != 5 || v < 300 || v > 314 || (v > 304 && v < 310)) continue;
+            out.push_back({v >= 310 ? 1u : 0u, v >= 310 ? v - 310 : v - 300});
+        }
+        return out;
+    }
+    std::vector<std::uint32_t> picks() const {
+        std::vector<std::uint32_t> out;
+        for (const Picked& p : picked()) out.push_back(p.index);
+        return out;
     }
 
     // The calls to `address`.

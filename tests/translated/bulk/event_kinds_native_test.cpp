@@ -42,6 +42,7 @@ constexpr KindLines kKinds[] = {
     {17, 0x5E5B34, 0x50BB10, 0x50BCB0, 32},   {18, 0x5E5B04, 0x50B710, 0x50B4F0, 16},
     {19, 0x5E5AA8, 0x50B380, 0x50B3A0, 20},   {20, 0x5E5A6C, 0x50A120, 0x50AB80, 1140},
     {21, 0x5E5A34, 0x5099A0, 0x5099C0, 28},   {22, 0x5E58DC, 0, 0x5094C0, 56},
+    {23, 0x5E589C, 0x508750, 0x508770, 8024}, {24, 0x5E5858, 0x508320, 0x508340, 132},
 };
 const KindLines& lines_of(u32 kind) {
     for (const KindLines& k : kKinds)
@@ -68,7 +69,7 @@ struct NativeKinds : ::testing::Test {
         // The displays of their own (the others keep the base method).
         for (const auto& [kind, display] : {std::pair<u32, u32>{9, 0x5113D0}, {11, 0x510A10}, {13, 0x50FB00},
                                             {14, 0x50F910}, {19, 0x50ADA0}, {20, 0x50A140},
-                                            {22, 0x5092A0}})
+                                            {22, 0x5092A0}, {24, 0x507620}})
             image.put32(lines_of(kind).vtable + 16, display);
         for (u32 slot = 1; slot < 9; ++slot) image.put32(kBaseVtable + 4 * slot, kBaseMethod);
         std::string error;
@@ -93,6 +94,7 @@ struct NativeKinds : ::testing::Test {
             memory.put32(o, k.vtable);
             memory.put32(o + 4, kManager);
             memory.put32(o + 8, k.kind);
+            if (k.kind == 24) memory.put32(o + 0x10, 0xFFFFFFFF);  // no target yet, as its constructor leaves it
             const u32 node = heap.alloc(12);
             memory.put32(node, o);
             memory.put32(node + 8, 1);
@@ -248,6 +250,7 @@ TEST_F(NativeKinds, TheListReleaseDestroysEveryKindThroughItsSlot) {
             unmade.push_back(c.args[0]);
             return 0;
         }
+        if (c.address == kBaseMethod) return 0;  // kind 24's destructor's empty call
         if (c.address != 0x5801A7) throw std::logic_error("unexpected call " + std::to_string(c.address));
         freed.push_back(c.args[0]);
         heap.free(c.args[0]);

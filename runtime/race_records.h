@@ -416,6 +416,9 @@ struct NativeRaceRobots {
     std::map<std::uint32_t, std::uint32_t> answered;
     std::map<std::uint32_t, std::uint32_t> unmapped;
     std::uint32_t inits = 0, controls = 0, displays = 0, destroys = 0;
+    // The two robots the ending's car shadow is aimed between (their works);
+    // the ending keeps them, 0 until it runs.
+    std::array<std::uint32_t, 2> ending_pair{};
     std::uint32_t skipped = 0;
     std::uint32_t completed = 0;
     std::string fault_text;

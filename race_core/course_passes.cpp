@@ -1,4 +1,5 @@
 #include "race_core/course_passes.h"
+#include "race_core/sun_flare.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -124,9 +125,6 @@ bool is_course_leaf(u32 routine) {
     }
 }
 
-// The leaves this module answers; the sun is declined, so the scene counts
-// it as a missing leaf.
-bool answered(u32 routine) { return routine != kSun; }
 
 // Device render states the shadow render touches.
 constexpr u32 kRsCullMode = 22, kRsColourWrite = 168;
@@ -455,7 +453,6 @@ bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& ren
     if (!is_course_leaf(routine)) return false;
     ModuleState& m = module();
     if (switch_set(m.nocourse, "VLR_NOCOURSE")) return false;
-    if (!answered(routine)) return false;
     find_shadow_table();
     if (m.device != &renderer.device) {
         m.device = &renderer.device;
@@ -466,6 +463,7 @@ bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& ren
         m.shadow_skip = false;
     } else try {
         CoursePass pass(context, renderer);
+        StackGuard guard(renderer.matrix_stack);
         switch (routine) {
         case kRoadSpriteBegin: pass.road_sprite_begin_40bf10(work); break;
         case kRoadSpriteEnd: pass.road_sprite_end_40c150(); break;
@@ -475,6 +473,7 @@ bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& ren
         case kEnvironmentEnd: pass.environment_end_40c8d0(); break;
         case kShadowRenderBegin: pass.shadow_render_begin_422820(work); break;
         case kShadowRenderEnd: pass.shadow_render_end_422f20(); break;
+        case kSun: sun_flare_40cbc0(pass, work, m.occlusion_query); break;
         default: break;
         }
     } catch (const PcRaceUnmapped& e) {

@@ -183,16 +183,6 @@ void lights_from(PcFlushContext& flush, const std::array<float, 3>& ambient, PcS
     render_light_add_4107a0(flush, driving::Bytes(lights.sun_light.data(), lights.sun_light.size()));
 }
 
-float screen_fade(float sx, float sy) {
-    constexpr float kX = 0.0027027027681469917f, kY = 0.0029411765281111f;
-    float fx = 0.99f;
-    if (sx < -100.0f) fx = st((X87(sx) + X87(470.0f)) * X87(kX));
-    else if (sx > 100.0f) fx = st((X87(470.0f) - X87(sx)) * X87(kX));
-    if (sy < -100.0f) fx = st(((X87(sy) + X87(520.0f)) * X87(fx)) * X87(kY));
-    else if (sy > 100.0f) fx = st(((X87(520.0f) - X87(sy)) * X87(fx)) * X87(kY));
-    return fx;
-}
-
 // Step 11.6: the share of the sun the last query found visible.
 float visibility(PcSceneRenderer& r, u32 query) {
     SunFlareState& s = sun_flare_state();
@@ -219,18 +209,6 @@ float visibility(PcSceneRenderer& r, u32 query) {
     return r.globals.f(kSunVisibility);
 }
 
-float flare_weight(u32 layout, float fx, float c) {
-    constexpr float kCap = 0.9990000128746033f;
-    auto cap = [](float v) { return v < kCap ? v : kCap; };
-    if (layout == 20 || layout == 25 || layout == 26) return cap(fx);
-    const float lift = st((X87(c) - X87(0.92f)) * X87(6.8f));
-    if (!(fx >= 0.4f)) {
-        if (fx != 0.0f && c > 0.92f) return cap(st(X87(fx) + X87(lift)));
-        return cap(fx);
-    }
-    return c > 0.92f ? cap(st(X87(0.4f) + X87(lift))) : 0.4f;
-}
-
 struct FlareElement {
     u32 id;
     float position, scale;
@@ -244,6 +222,28 @@ constexpr FlareElement kFlare[] = {
 };
 
 }  // namespace
+
+float sun_screen_fade(float sx, float sy) {
+    constexpr float kX = 0.0027027027681469917f, kY = 0.0029411765281111f;
+    float fx = 0.99f;
+    if (sx < -100.0f) fx = st((X87(sx) + X87(470.0f)) * X87(kX));
+    else if (sx > 100.0f) fx = st((X87(470.0f) - X87(sx)) * X87(kX));
+    if (sy < -100.0f) fx = st(((X87(sy) + X87(520.0f)) * X87(fx)) * X87(kY));
+    else if (sy > 100.0f) fx = st(((X87(520.0f) - X87(sy)) * X87(fx)) * X87(kY));
+    return fx;
+}
+
+float sun_flare_weight(u32 layout, float fx, float c) {
+    constexpr float kCap = 0.9990000128746033f;
+    auto cap = [](float v) { return v < kCap ? v : kCap; };
+    if (layout == 20 || layout == 25 || layout == 26) return cap(fx);
+    const float lift = st((X87(c) - X87(0.92f)) * X87(6.8f));
+    if (!(fx >= 0.4f)) {
+        if (fx != 0.0f && c > 0.92f) return cap(st(X87(fx) + X87(lift)));
+        return cap(fx);
+    }
+    return c > 0.92f ? cap(st(X87(0.4f) + X87(lift))) : 0.4f;
+}
 
 SunFlareState& sun_flare_state() {
     static SunFlareState state;
@@ -404,7 +404,7 @@ void sun_flare_40cbc0(CoursePass& pass, u32 sun, u32 query) {
             lights_from(flush, r.sun_lights.flare_ambient, r.sun_lights);
             const CourseProbe eye = probe(course, kEye);
             const CourseProbe d1 = minus(probe(course, kLookAt), eye), d2 = minus(sun_at, eye);
-            const float fx = screen_fade(sx, sy);
+            const float fx = sun_screen_fade(sx, sy);
 
             float g = fx, gs = 0.6499999761581421f;
             const std::int16_t blink = view.i16(sun + 16);
@@ -473,7 +473,7 @@ void sun_flare_40cbc0(CoursePass& pass, u32 sun, u32 query) {
             const float length = st(driving::x87_sqrt(
                 (X87(axis.x) * X87(axis.x) + X87(axis.y) * X87(axis.y)) + X87(axis.z) * X87(axis.z)));
 
-            const float fa = flare_weight(layout, fx, c);
+            const float fa = sun_flare_weight(layout, fx, c);
             r.render_context->immediate = 0;
             const float spread = st(X87(st(X87(c) * X87(length))) * X87(0.4f));
             const float element = st(X87(size) * X87(0.4f));

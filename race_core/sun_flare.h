@@ -48,6 +48,12 @@ private:
 // the course passes keep (0 when the device has none).
 void sun_flare_40cbc0(CoursePass& pass, std::uint32_t sun, std::uint32_t query);
 
+// The fade by the sun's screen position (x within +-470, y within +-440).
+float sun_screen_fade(float sx, float sy);
+// The weight of the flare's last element from the stage layout, the fade
+// and the cosine between the view and the sun.
+float sun_flare_weight(std::uint32_t layout, float fx, float c);
+
 // What the sun keeps for the whole run, for the tests to read and reset.
 struct SunFlareState {
     bool table_loaded = false;

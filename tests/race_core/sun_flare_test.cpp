@@ -86,6 +86,38 @@ bool lit(const std::vector<std::string>& log) {
     return false;
 }
 
+TEST(SunFlareWeights, TheScreenFade) {
+    struct Case {
+        float sx, sy, fade;
+    } cases[] = {
+        {0, 0, 0.99f},            // the centre: glow weight 0.65 x 0.99
+        {100, -100, 0.99f},       // the edges of the flat middle
+        {469.9f, 0, 0.0f},        // all but gone at the side
+        {-370, 0, 0.27027f},      // (470 - 370) / 370
+        {0, 420, 0.99f * 100 / 340},
+        {-370, -420, 0.27027f * 100 / 340},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(sun_screen_fade(c.sx, c.sy), c.fade, 3e-4f) << c.sx << " " << c.sy;
+    EXPECT_FLOAT_EQ(sun_screen_fade(0, 0) * 0.65f, 0.6435f);
+}
+
+TEST(SunFlareWeights, TheLastElementsWeight) {
+    struct Case {
+        std::uint32_t layout;
+        float fx, c, weight;
+    } cases[] = {
+        {20, 0.99f, 1.0f, 0.99f}, {25, 1.5f, 1.0f, 0.999f}, {26, 0.2f, 0.99f, 0.2f},  // the fade alone
+        {5, 0.2f, 0.90f, 0.2f},                                                         // looking away
+        {5, 0.2f, 0.95f, 0.2f + 0.03f * 6.8f},                                          // faded, facing
+        {5, 0.0f, 0.99f, 0.0f},                                                         // gone stays gone
+        {5, 0.5f, 0.90f, 0.4f},  {5, 0.5f, 0.95f, 0.4f + 0.03f * 6.8f}, {5, 0.9f, 1.0f, 0.944f},
+        {5, 0.9f, 1.2f, 0.999f},  // capped
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(sun_flare_weight(c.layout, c.fx, c.c), c.weight, 1e-4f) << c.layout << " " << c.fx << " " << c.c;
+    EXPECT_EQ(sun_flare_weight(5, 2.0f, 2.0f), 0.9990000128746033f);
+}
+
 TEST_F(SunFlare, FailuresAndTheirTexts) {
     struct Case {
         const char* name;

@@ -324,12 +324,16 @@ void CoursePass::shadow_render_begin_422820(u32 b) {
     const u32 target = g.w(kShadowTarget);
     if (target == 0) return;
 
+    // Read before anything is saved, so that a missing matrix block leaves
+    // no surface reference behind.
+    const Matrix saved_view = view_matrix(g);
+    const Matrix saved_projection = g.matrix(kProjectionMatrix);
     PcD3D9Device& device = renderer_.device;
     device.get_viewport(ms.saved_viewport.data());
     ms.saved_target = device.get_render_target(0);
     ms.saved_depth = device.get_depth_stencil_surface();
-    renderer_.matrix_save.push(view_matrix(g));
-    renderer_.matrix_save.push(g.matrix(kProjectionMatrix));
+    renderer_.matrix_save.push(saved_view);
+    renderer_.matrix_save.push(saved_projection);
     // From here a failure must still let the closing routine put the
     // target, the depth surface and the viewport back.
     try {
@@ -449,19 +453,9 @@ void CoursePass::environment_end_40c8d0() {
     ops.texture_matrix_411230(0, 3, 0);
 }
 
-bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 routine, u32 work) {
-    if (!is_course_leaf(routine)) return false;
-    ModuleState& m = module();
-    if (switch_set(m.nocourse, "VLR_NOCOURSE")) return false;
-    find_shadow_table();
-    if (m.device != &renderer.device) {
-        m.device = &renderer.device;
-        m.occlusion_query = renderer.device.create_occlusion_query();
-    }
-
-    if (routine == kShadowRenderEnd && m.shadow_skip) {
-        m.shadow_skip = false;
-    } else try {
+// One routine; its failures are counted and kept, never passed on.
+static void run_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 routine, u32 work, u32 query) {
+    try {
         CoursePass pass(context, renderer);
         StackGuard guard(renderer.matrix_stack);
         switch (routine) {
@@ -473,7 +467,7 @@ bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& ren
         case kEnvironmentEnd: pass.environment_end_40c8d0(); break;
         case kShadowRenderBegin: pass.shadow_render_begin_422820(work); break;
         case kShadowRenderEnd: pass.shadow_render_end_422f20(); break;
-        case kSun: sun_flare_40cbc0(pass, work, m.occlusion_query); break;
+        case kSun: sun_flare_40cbc0(pass, work, query); break;
         default: break;
         }
     } catch (const PcRaceUnmapped& e) {
@@ -485,6 +479,24 @@ bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& ren
         std::snprintf(text, sizeof text, "course pass %08X: ", routine);
         fail(routine, std::string(text) + e.what());
     }
+}
+
+bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 routine, u32 work) {
+    if (!is_course_leaf(routine)) return false;
+    ModuleState& m = module();
+    if (switch_set(m.nocourse, "VLR_NOCOURSE")) return false;
+    find_shadow_table();
+    if (m.device != &renderer.device) {
+        m.device = &renderer.device;
+        m.occlusion_query = renderer.device.create_occlusion_query();
+    }
+
+    // The shadow render's end after a begin that set nothing up only clears
+    // the flag.
+    if (routine == kShadowRenderEnd && m.shadow_skip)
+        m.shadow_skip = false;
+    else
+        run_leaf(context, renderer, routine, work, m.occlusion_query);
 
     NativeCoursePassStats& stats = native_course_pass_stats();
     ++stats.runs;

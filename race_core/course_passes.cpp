@@ -1,4 +1,5 @@
 #include "race_core/course_passes.h"
+#include "race_core/sun_flare.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,12 +11,15 @@
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
 #include "install/embedded_exe_ranges.h"
+#include "bridge/x87.h"
 #include "race/race_hud_sprites.h"
+#include "race/race_robots.h"
 #include "race/sprite_2d_runtime.h"
 #include "render/pc_flush.h"
 #include "render/pc_scene_pass_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
+#include "vehicle/course_environment.h"
 
 namespace velora::platform {
 
@@ -37,7 +41,13 @@ constexpr u32 kShadowRenderEnd = 0x422F20;
 constexpr u32 kViewMatrix = 0x95D860;
 constexpr u32 kShaderSwitch = 0x740C9C;
 constexpr u32 kShadowStageWord = 0x95AEFC;
+constexpr u32 kProjectionMatrix = 0x95D8A0;
+constexpr u32 kShadowAngle = 0x95AF00;
+constexpr u32 kShadowTarget = 0x95AFC4;
+constexpr u32 kShadowDepth = 0x95AFCC;
 constexpr u32 kShadowTable = 0x751B2C;
+constexpr u32 kEndingMode = 24;
+constexpr u32 kRobotBone = 15;
 constexpr u32 kShadowTableBytes = 128;
 
 // Direct3D 9 sampler states and values.
@@ -53,6 +63,12 @@ struct ModuleState {
     const PcD3D9Device* device = nullptr;
     u32 occlusion_query = 0;
     u32 printed_failures = 0;
+    // The shadow render's saved target, depth surface and viewport, and the
+    // flag that makes the next shadow render end do nothing.
+    u32 saved_target = 0;
+    u32 saved_depth = 0;
+    std::array<u32, 6> saved_viewport{};
+    bool shadow_skip = false;
 };
 
 ModuleState& module() {
@@ -109,13 +125,22 @@ bool is_course_leaf(u32 routine) {
     }
 }
 
-// The leaves this module answers; the environment projection's begin, the
-// sun and the shadow render are declined, so the scene counts them as
-// missing leaves.
-bool answered(u32 routine) {
-    return routine == kRoadSpriteBegin || routine == kRoadSpriteEnd || routine == kShadowBegin ||
-           routine == kShadowEnd || routine == kEnvironmentEnd;
+
+// Device render states the shadow render touches.
+constexpr u32 kRsCullMode = 22, kRsColourWrite = 168;
+
+void state_if_different(PcD3D9Device& device, u32 state, u32 value) {
+    if (device.get_render_state(state) != value) device.set_render_state(state, value);
 }
+
+float table_f32(const std::array<std::uint8_t, kShadowTableBytes>& t, std::size_t at) {
+    return driving::Bytes(const_cast<std::uint8_t*>(t.data()), t.size()).f32(at);
+}
+u32 table_u16(const std::array<std::uint8_t, kShadowTableBytes>& t, std::size_t at) {
+    return driving::Bytes(const_cast<std::uint8_t*>(t.data()), t.size()).u16(at);
+}
+
+float sx(driving::X87 v) { return v.stored(); }
 
 void find_shadow_table() {
     ModuleState& m = module();
@@ -150,9 +175,19 @@ void course_pass_switches_reread_for_tests() {
     module().debug = -1;
 }
 
+void course_pass_table_forget_for_tests() {
+    module().shadow_table = {};
+    module().shadow_table_found = false;
+}
+
 void native_course_pass_reset() {
-    module().device = nullptr;
-    module().occlusion_query = 0;
+    ModuleState& m = module();
+    m.device = nullptr;
+    m.occlusion_query = 0;
+    m.saved_target = 0;
+    m.saved_depth = 0;
+    m.saved_viewport = {};
+    m.shadow_skip = false;
 }
 
 u32 native_course_pass_work(NativeRuntimeContext& context) { return guest_word(context.effects_globals.g_79f5ec); }
@@ -248,6 +283,167 @@ void CoursePass::shadow_end_40c4a0() {
     renderer_.course_pass_words[1] = -1;
 }
 
+bool CoursePass::environment(driving::Bytes& environment, driving::Bytes& course) const {
+    environment = driving::Bytes();
+    course = driving::Bytes();
+    return renderer_.car_camera_views && renderer_.car_camera_views(environment, course);
+}
+
+void CoursePass::environment_begin_40c550(u32 b) {
+    driving::Bytes env, course;
+    if (!environment(env, course) || env.size == 0) throw PcRaceUnmapped(kEnvironmentPointer, 4);
+    Matrix m{};
+    std::memcpy(m.data(), record(b + 64, 64).data, 64);
+    projection(m, kEnvironmentBias);
+    PcRenderStageOps ops{&flush_};
+    ops.sampler(3, kAddressU, kBorder);
+    ops.sampler(3, kAddressV, kBorder);
+    ops.sampler(3, kAddressW, kBorder);
+    ops.sampler(3, kMagFilter, kLinear);
+    ops.sampler(3, kMinFilter, kLinear);
+    ops.constants_40b4b0(0x80808080u, 3, 0x80808080u);
+    ops.colour_40b710(3, 0x0C200B01u, 0xC00);
+    ops.alpha_40b7b0(3, 0x1C301010u, 0xC0);
+    ops.bound(3, 1);
+    ops.texture_matrix_411230(0x103, 3, kCameraSpacePosition);
+    const u32 texture = env.f32(712) > 0.0f ? 0 : sprite_texture(record(b + 128, 4).u32(0));
+    renderer_.device.set_texture(3, texture);
+}
+
+void CoursePass::shadow_render_begin_422820(u32 b) {
+    using driving::X87;
+    ModuleState& ms = module();
+    ms.shadow_skip = true;
+    const bool ending = renderer_.frame_mode == kEndingMode;
+    driving::Bytes env, course;
+    if (!ending && (!environment(env, course) || env.size == 0)) return;
+    if (!ms.shadow_table_found) return;
+    // A zero target would be refused by the device and end the run: set
+    // nothing up, as for a missing table.
+    PcRenderGlobals& g = renderer_.globals;
+    const u32 target = g.w(kShadowTarget);
+    if (target == 0) return;
+
+    // Read before anything is saved, so that a missing matrix block leaves
+    // no surface reference behind.
+    const Matrix saved_view = view_matrix(g);
+    const Matrix saved_projection = g.matrix(kProjectionMatrix);
+    PcD3D9Device& device = renderer_.device;
+    device.get_viewport(ms.saved_viewport.data());
+    ms.saved_target = device.get_render_target(0);
+    ms.saved_depth = device.get_depth_stencil_surface();
+    renderer_.matrix_save.push(saved_view);
+    renderer_.matrix_save.push(saved_projection);
+    // From here a failure must still let the closing routine put the
+    // target, the depth surface and the viewport back.
+    try {
+        device.set_render_target(0, target);
+        device.set_depth_stencil_surface(g.w(kShadowDepth));
+        device.clear(7, 0, 1.0f, 0);
+        const u32 viewport[6] = {0, 0, 512, 512, 0x00000000u, 0x3F800000u};
+        device.set_viewport(viewport);
+        render_reset_states_408880(flush_, renderer_.frame_state.current_pass);
+
+        const auto& t = ms.shadow_table;
+        const std::size_t set = ending ? 44 : 0;
+        const float p0 = table_f32(t, set), p1 = table_f32(t, set + 4), p2 = table_f32(t, set + 8),
+                    p3 = table_f32(t, set + 12), p4 = table_f32(t, set + 16), p5 = table_f32(t, set + 20);
+        driving::CourseProbe target_point{};
+        u32 ax = 0, ay = 0, az = 0;
+        driving::PcMatrixStack& stack = renderer_.matrix_stack;
+        if (ending) {
+            driving::CourseProbe a{}, c{};
+            const auto& pair = context_.race.robots.ending_pair;
+            native_robot_bone_position_487be0(context_, pair[0], kRobotBone, stack, a);
+            native_robot_bone_position_487be0(context_, pair[1], kRobotBone, stack, c);
+            target_point = {sx((X87(a.x) + X87(c.x)) * X87(0.5f)), sx((X87(a.y) + X87(c.y)) * X87(0.5f)),
+                            sx((X87(a.z) + X87(c.z)) * X87(0.5f))};
+            ax = table_u16(t, 80);
+            ay = table_u16(t, 82);
+            az = table_u16(t, 84);
+        } else {
+            target_point = {env.f32(20), env.f32(24), env.f32(28)};
+            ax = env.u16(44);
+            ay = env.u16(46);
+            az = env.u16(48);
+        }
+        const auto& dir = renderer_.sun_lights.light_direction;
+        const driving::CourseProbe d{dir[0], dir[1], dir[2]};
+        const driving::CourseProbe o{sx(X87(p1) * X87(d.x)), sx(X87(p1) * X87(d.y)), sx(X87(p1) * X87(d.z))};
+
+        StackGuard guard(stack);
+        driving::pc_matrix_push_unit(stack);
+        driving::pc_d3dx_ortho_off_center_rh(stack.current(), -p3, p3, p2, -p2, p4, p5);
+
+        const auto [elevation, heading] = driving::environment_angles_44a480(d);
+        const float pd = sx(X87(elevation) * X87(57.2957763671875f));
+        const float hd = sx(X87(heading) * X87(57.2957763671875f));
+        float m = std::fabs(static_cast<float>(std::fmod(static_cast<double>(pd), 45.0)));
+        const double turns = std::trunc(static_cast<double>(sx(X87(std::fabs(pd)) * X87(0.02222222276031971))));
+        if (std::fmod(turns, 2.0) != 0.0) m = sx(X87(45.0f) - X87(m));
+        const float grown = sx(X87(1.0f) + X87(std::fabs(hd)) * X87(0.1f));
+        const float k =
+            sx(X87(std::log2(static_cast<double>(grown))) * X87(-0.3010299956639812) + X87(1.0f));
+        const float u = sx(X87(m) * X87(k));
+        const bool below = elevation >= 1.5707964f || (elevation >= -1.5707964f && elevation < 0.0f);
+        float angle = below ? sx(X87(pd) - X87(u)) : sx(X87(pd) + X87(u));
+        angle = sx(X87(angle) - X87(static_cast<float>(ay)) * X87(0.0054931640625f));
+        g.putf(kShadowAngle, angle);
+
+        driving::pc_matrix_rotate_z(stack, sx(X87(angle) * X87(0.01745329238474369)));
+        Matrix projected{};
+        std::memcpy(projected.data(), stack.current().data, 64);
+        g.put_matrix(kProjectionMatrix, projected);
+
+        driving::pc_matrix_identity(stack);
+        driving::pc_matrix_translate_vector(stack, target_point);
+        driving::pc_matrix_push_unit(stack);
+        constexpr float kUnit = 9.58738019107841e-05f;
+        driving::pc_matrix_rotate_y(stack, sx(X87(static_cast<float>(ay)) * X87(kUnit)));
+        driving::pc_matrix_rotate_x(stack, sx(X87(static_cast<float>(ax)) * X87(kUnit)));
+        driving::pc_matrix_rotate_z(stack, sx(X87(static_cast<float>(az)) * X87(kUnit)));
+        const driving::CourseProbe reach = driving::pc_matrix_vector(stack, {0.0f, 0.0f, p0});
+        driving::pc_matrix_pop(stack);
+        const driving::PcVec3 focus = {sx(X87(target_point.x) + X87(reach.x)), sx(X87(target_point.y) + X87(reach.y)),
+                                       sx(X87(target_point.z) + X87(reach.z))};
+        const driving::PcVec3 eye = {sx(X87(focus[0]) - X87(o.x)), sx(X87(focus[1]) - X87(o.y)),
+                                     sx(X87(focus[2]) - X87(o.z))};
+        Matrix view{};
+        driving::pc_d3dx_look_at_rh(driving::Bytes(view.data(), 64), eye, focus, {0.0f, 1.0f, 0.0f});
+        render_set_matrix_410f90(flush_, view, 0);
+        if (b != 0) {
+            const Matrix light = driving::pc_d3dx_matrix_multiply(view, projected);
+            std::memcpy(record(b, 64).data, light.data(), 64);
+        }
+        driving::pc_matrix_pop(stack);
+        state_if_different(device, kRsColourWrite, 0);
+        state_if_different(device, kRsCullMode, 2);
+    } catch (...) {
+        ms.shadow_skip = false;
+        throw;
+    }
+    ms.shadow_skip = false;
+}
+
+void CoursePass::shadow_render_end_422f20() {
+    ModuleState& ms = module();
+    PcD3D9Device& device = renderer_.device;
+    state_if_different(device, kRsColourWrite, 15);
+    device.set_render_target(0, ms.saved_target);
+    device.set_depth_stencil_surface(ms.saved_depth);
+    device.release(ms.saved_target);
+    device.release(ms.saved_depth);
+    ms.saved_target = 0;
+    ms.saved_depth = 0;
+    device.set_viewport(ms.saved_viewport.data());
+    Matrix m{};
+    if (renderer_.matrix_save.pop(m)) {
+        renderer_.globals.put_matrix(kProjectionMatrix, m);
+        if (renderer_.matrix_save.pop(m)) render_set_matrix_410f90(flush_, m, 0);
+    }
+    render_reset_states_408880(flush_, renderer_.frame_state.current_pass);
+}
+
 void CoursePass::environment_end_40c8d0() {
     PcRenderStageOps ops{&flush_};
     ops.mode_40b800(3, 3);
@@ -257,25 +453,21 @@ void CoursePass::environment_end_40c8d0() {
     ops.texture_matrix_411230(0, 3, 0);
 }
 
-bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 routine, u32 work) {
-    if (!is_course_leaf(routine)) return false;
-    ModuleState& m = module();
-    if (switch_set(m.nocourse, "VLR_NOCOURSE")) return false;
-    if (!answered(routine)) return false;
-    find_shadow_table();
-    if (m.device != &renderer.device) {
-        m.device = &renderer.device;
-        m.occlusion_query = renderer.device.create_occlusion_query();
-    }
-
+// One routine; its failures are counted and kept, never passed on.
+static void run_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 routine, u32 work, u32 query) {
     try {
         CoursePass pass(context, renderer);
+        StackGuard guard(renderer.matrix_stack);
         switch (routine) {
         case kRoadSpriteBegin: pass.road_sprite_begin_40bf10(work); break;
         case kRoadSpriteEnd: pass.road_sprite_end_40c150(); break;
         case kShadowBegin: pass.shadow_begin_40c1b0(work); break;
         case kShadowEnd: pass.shadow_end_40c4a0(); break;
+        case kEnvironmentBegin: pass.environment_begin_40c550(work); break;
         case kEnvironmentEnd: pass.environment_end_40c8d0(); break;
+        case kShadowRenderBegin: pass.shadow_render_begin_422820(work); break;
+        case kShadowRenderEnd: pass.shadow_render_end_422f20(); break;
+        case kSun: sun_flare_40cbc0(pass, work, query); break;
         default: break;
         }
     } catch (const PcRaceUnmapped& e) {
@@ -287,6 +479,24 @@ bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& ren
         std::snprintf(text, sizeof text, "course pass %08X: ", routine);
         fail(routine, std::string(text) + e.what());
     }
+}
+
+bool native_course_pass_leaf(NativeRuntimeContext& context, PcSceneRenderer& renderer, u32 routine, u32 work) {
+    if (!is_course_leaf(routine)) return false;
+    ModuleState& m = module();
+    if (switch_set(m.nocourse, "VLR_NOCOURSE")) return false;
+    find_shadow_table();
+    if (m.device != &renderer.device) {
+        m.device = &renderer.device;
+        m.occlusion_query = renderer.device.create_occlusion_query();
+    }
+
+    // The shadow render's end after a begin that set nothing up only clears
+    // the flag.
+    if (routine == kShadowRenderEnd && m.shadow_skip)
+        m.shadow_skip = false;
+    else
+        run_leaf(context, renderer, routine, work, m.occlusion_query);
 
     NativeCoursePassStats& stats = native_course_pass_stats();
     ++stats.runs;

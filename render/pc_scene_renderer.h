@@ -14,6 +14,7 @@
 #include "render/pc_model_bank.h"
 #include "render/pc_render_globals.h"
 #include "render/pc_render_queue.h"
+#include "render/pc_scene_course_state.h"
 #include "render/pc_scene_environment.h"
 #include "render/pc_vehicle_display.h"
 
@@ -176,6 +177,10 @@ public:
     // and +13,456): 1 while the road sprite, resp. the projected shadow,
     // texture is set up, -1 once it is undone.
     std::array<std::int32_t, 2> course_pass_words{};
+    // The course passes' matrix save stack, sun lights and transition.
+    PcMatrixSaveStack matrix_save;
+    PcSceneSunLights sun_lights;
+    PcSceneTransition transition;
     std::array<std::uint32_t, 2> car_display_state{};
     ShadowHeap shadow_heap;
     std::uint32_t shadow_vertex_shader = 0;

@@ -421,6 +421,9 @@ struct NativeRaceRobots {
     // (0xFFFFFFFF stays for a call that threw). Null in a race.
     std::vector<std::uint32_t>* call_log = nullptr;
     std::uint32_t inits = 0, controls = 0, displays = 0, destroys = 0;
+    // The two robots the ending's car shadow is aimed between (their works);
+    // the ending keeps them, 0 until it runs.
+    std::array<std::uint32_t, 2> ending_pair{};
     std::uint32_t skipped = 0;
     std::uint32_t completed = 0;
     std::string fault_text;

@@ -7,65 +7,25 @@
 #include <memory>
 #include <string>
 
-#include "race/race_hud_sprites.h"
-#include "race_core/course_passes.h"
-#include "render/pc_scene_pass_entries.h"
-#include "render/pc_scene_renderer.h"
-#include "runtime/native_runtime_context.h"
-#include "tests/render/recording_device.h"
-#include "tests/render/scene_image.h"
+#include "tests/race_core/course_pass_fixture.h"
 
 namespace velora::platform {
 namespace {
 
-using Matrix = std::array<float, 16>;
-constexpr std::uint32_t kRecord = kCoursePassRecord;
-
-Matrix translation(float x, float y, float z) { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}; }
-Matrix scaling(float s) { return {s, 0, 0, 0, 0, s, 0, 0, 0, 0, s, 0, 0, 0, 0, 1}; }
-
-class CoursePasses : public ::testing::Test {
-protected:
-    void SetUp() override {
-        test_support::install_scene_image();
-        renderer = std::make_unique<PcSceneRenderer>(device);
-        native_course_pass_reset();
-        stats() = NativeCoursePassStats{};
-        device.log.clear();
-    }
-    NativeCoursePassStats& stats() { return native_course_pass_stats(); }
-    bool leaf(std::uint32_t routine, std::uint32_t work = 0) {
-        return native_course_pass_leaf(*context, *renderer, routine, work);
-    }
-    std::uint8_t* record(std::uint32_t offset) { return context->effects_globals.g_780280.data() + offset; }
-    void put_matrix(std::uint32_t offset, const Matrix& m) { std::memcpy(record(offset), m.data(), 64); }
-    void sprite_bank(std::uint32_t bank) {
-        PcSpriteBank& b = native_sprite2d(*context).sprite_state.banks[bank];
-        b.state = 2;
-        b.textures = {0x70, 0x77};
-    }
-    bool logged(const std::string& line) const {
-        for (const std::string& l : device.log)
-            if (l == line) return true;
-        return false;
-    }
-
-    test_support::LoggingDevice device;
-    std::unique_ptr<PcSceneRenderer> renderer;
-    std::unique_ptr<NativeRuntimeContext> context = std::make_unique<NativeRuntimeContext>();
-};
+class CoursePasses : public CoursePassFixture {};
 
 TEST_F(CoursePasses, AnswersItsOwnLeavesOnly) {
     // Another address (the sun billboard of the reflection) is not a course
-    // leaf; the environment projection, the sun and the shadow render are
-    // declined and stay missing leaves.
-    for (std::uint32_t other : {0x40C980u, 0u, 0x40C551u, 0x40C550u, 0x40CBC0u, 0x422820u, 0x422F20u})
+    // leaf.
+    for (std::uint32_t other : {0x40C980u, 0u, 0x40C551u, 0x422821u})
         EXPECT_FALSE(leaf(other)) << std::hex << other;
     EXPECT_EQ(stats().runs, 0u);
     EXPECT_TRUE(device.log.empty());
-    for (std::uint32_t routine : {0x40BF10u, 0x40C150u, 0x40C1B0u, 0x40C4A0u, 0x40C8D0u})
-        EXPECT_TRUE(leaf(routine, routine == 0x40C1B0u ? kRecord + 176 : kRecord + 16)) << std::hex << routine;
-    EXPECT_EQ(stats().runs, 5u);
+    for (std::uint32_t routine : {0x40BF10u, 0x40C150u, 0x40C1B0u, 0x40C4A0u, 0x40C550u, 0x40C8D0u, 0x422820u,
+                                  0x422F20u})
+        EXPECT_TRUE(leaf(routine, routine == 0x40C1B0u || routine == 0x422820u ? kRecord + 176 : kRecord + 16))
+            << std::hex << routine;
+    EXPECT_EQ(stats().runs, 8u);
     EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
 }
 
@@ -181,7 +141,9 @@ TEST_F(CoursePasses, DebugPrintsTheFirstElevenRunsThenEvery220th) {
 TEST_F(CoursePasses, NoCourseSwitchDeclinesEverything) {
     setenv("VLR_NOCOURSE", "", 1);
     course_pass_switches_reread_for_tests();
-    for (std::uint32_t routine : {0x40BF10u, 0x40C150u, 0x40C1B0u, 0x40C4A0u, 0x40C8D0u}) EXPECT_FALSE(leaf(routine));
+    for (std::uint32_t routine :
+         {0x40BF10u, 0x40C150u, 0x40C1B0u, 0x40C4A0u, 0x40C550u, 0x40C8D0u, 0x40CBC0u, 0x422820u, 0x422F20u})
+        EXPECT_FALSE(leaf(routine));
     unsetenv("VLR_NOCOURSE");
     course_pass_switches_reread_for_tests();
     EXPECT_EQ(stats().runs, 0u);

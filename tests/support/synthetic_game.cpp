@@ -42,6 +42,35 @@ void place_frontend_event_rows(SyntheticImage& image) {
     for (std::uint32_t w = 0; w < 4; ++w) image.put32(mode + 4 * w, title[w]);
 }
 
+// The mode table's rows of one race and the modes after it: the race start
+// (13), the race (16) and the race end's modes with the routines the race
+// end answers; a phase with nothing to do names the game's lone return.
+void place_race_mode_rows(SyntheticImage& image) {
+    constexpr std::uint32_t kNothing = 0x49A650;
+    struct Row {
+        std::uint32_t mode, enter, control, leave;
+    };
+    constexpr Row kRows[] = {
+        {7, 0x48AE40, 0x49F360, 0x49F370},  {9, kNothing, 0x48AE50, kNothing},
+        {10, 0x48B210, 0x48AE90, 0x48B070}, {11, kNothing, 0x48B0B0, kNothing},
+        {12, 0x48B0F0, 0x48B120, 0x48B2A0}, {13, 0x49DB20, 0x49DD40, 0x499D80},
+        {16, 0x499D90, 0x49C840, 0x499E50}, {19, 0x49C9C0, 0x49CC50, 0x49CFD0},
+        {20, 0x49A1E0, 0x49A280, 0x49D1E0}, {21, 0x49A2E0, 0x49D210, kNothing},
+        {22, 0x49A370, 0x49A400, kNothing}, {23, 0x49A450, 0x49A480, kNothing},
+        {25, 0x49A790, 0x49A800, 0x49A920}, {27, 0x49ADC0, 0x49AEA0, 0x49AED0},
+        {28, 0x49B170, 0x49AF90, kNothing}, {29, kNothing, 0x49B130, 0x49B140},
+        {30, kNothing, 0x49B190, kNothing}, {31, 0x49AB90, 0x49AC00, 0x49AC80},
+        {33, 0x49D4A0, 0x49D850, kNothing}, {34, 0x49B470, 0x49B570, 0x49B7C0},
+        {35, 0x49B7E0, 0x49D9C0, 0x49DAE0}, {36, 0x4981A0, 0x4981F0, 0x4983D0},
+    };
+    for (const Row& row : kRows) {
+        const std::uint32_t at = platform::kGameModesAddress + row.mode * 16;
+        image.put32(at + 4, row.enter);
+        image.put32(at + 8, row.control);
+        image.put32(at + 12, row.leave);
+    }
+}
+
 // The sixty-four category files the frontend's bulk loader opens (loader
 // assets 0x20000 + n, Scripts/bin/<name>.bin): the first four are the
 // request-course tables of fifteen course records each, the others hold one
@@ -80,6 +109,14 @@ void write_frontend_category_files(const std::string& data) {
         }
         write_install_file(data, std::string("Scripts/bin/") + kNames[n] + ".bin", bytes);
     }
+}
+
+// What one race on course 1 reads besides the title's data: the race's
+// sprite texture packs (one small page each).
+void write_race_files(const std::string& data) {
+    const std::vector<DdsPagePlan> page = {{8, 8, "DXT5"}};
+    for (const char* file : {"Sprite/spr_SPRANI_GAME_CVT_Exst.sz", "Sprite/spr_sprani_meter_f50_xst.sz"})
+        write_install_file(data, file, xst_pack(page));
 }
 
 }  // namespace
@@ -122,6 +159,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     write_install_markers(data);
     SyntheticImage image;
     place_frontend_event_rows(image);
+    place_race_mode_rows(image);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.
@@ -227,6 +265,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     write(kCourseOnePath, write_category_file(course_plan));
 
     write(kMilesPath, synthetic_miles_file());
+    write_race_files(data);
 
     std::string error;
     if (!exe_image_write_cache(home + "/VLRPCGTDW.cache", image.bytes, &error))

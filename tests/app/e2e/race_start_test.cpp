@@ -128,6 +128,14 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
                   std::string::npos)
             << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
+        // The stand-ins the run reaches are these, each the routine of a
+        // module not written yet; any other is a routine left unjoined.
+        for (const std::string& line : lines_with(r.output, "[service] hole: ")) {
+            const std::string name = line.substr(16, line.find(' ', 16) - 16);
+            EXPECT_TRUE(name == "native_race_end_layer_callback" || name == "native_race_end_84a318" ||
+                        name == "frontend_vehicle_loader_tick_48bfe0" || name == "frontend_welcome_init_4c5180")
+                << line;
+        }
     }
     EXPECT_NE(one.result.output.find("CPU tile renderer (1 thread)"), std::string::npos) << one.result.output;
     EXPECT_NE(four.result.output.find("CPU tile renderer (4 threads)"), std::string::npos) << four.result.output;

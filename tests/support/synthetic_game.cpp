@@ -1,5 +1,6 @@
 #include "support/synthetic_game.h"
 
+#include "audio/pc_sound.h"
 #include "install/category_files.h"
 #include "install/font_pack.h"
 #include "install/frontend_packs.h"
@@ -13,6 +14,7 @@
 #include "support/pack_writers_world.h"
 #include "support/sound_bank_writer.h"
 #include "support/synthetic_image.h"
+#include "support/synthetic_image_sound.h"
 #include "support/synthetic_install.h"
 
 #include <bit>
@@ -117,6 +119,21 @@ void write_race_files(const std::string& data) {
     const std::vector<DdsPagePlan> page = {{8, 8, "DXT5"}};
     for (const char* file : {"Sprite/spr_SPRANI_GAME_CVT_Exst.sz", "Sprite/spr_sprani_meter_f50_xst.sz"})
         write_install_file(data, file, xst_pack(page));
+}
+
+// The sound banks the game asks for (the title's and the race start's
+// four), each with one short ramp for every sound id the image's bank
+// table lists for it.
+void write_requested_sound_banks(const std::string& data) {
+    for (std::uint32_t bank : {0u, 164u, 167u, 168u}) {
+        std::uint32_t first = 0;
+        for (std::uint32_t b = 0; b < bank; ++b) first += default_bank_id_count(b);
+        std::vector<SoundBankEntry> entries;
+        for (std::uint32_t k = 0; k < default_bank_id_count(bank); ++k)
+            entries.push_back({static_cast<std::int32_t>((first + k) % platform::kSoundIdCount),
+                               ramp_samples(64, static_cast<std::int16_t>(100 * k), 3)});
+        write_install_file(data, "Sound/" + default_bank_name(bank), write_sound_bank(entries));
+    }
 }
 
 }  // namespace
@@ -266,6 +283,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
 
     write(kMilesPath, synthetic_miles_file());
     write_race_files(data);
+    write_requested_sound_banks(data);
 
     std::string error;
     if (!exe_image_write_cache(home + "/VLRPCGTDW.cache", image.bytes, &error))

@@ -128,6 +128,14 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
                   std::string::npos)
             << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
+        // The four sound banks asked for load from the installation.
+        std::uintmax_t bank_bytes = 0;
+        for (const char* bank : {"BANK000", "BANK164", "BANK167", "BANK168"})
+            bank_bytes += fs::file_size(one.data.path() + "/game/Sound/" + bank + ".PAK");
+        const std::vector<std::string> sound = lines_with(r.output, "pc sound ");
+        ASSERT_EQ(sound.size(), 1u) << r.output;
+        EXPECT_NE(sound[0].find(" loads=4 bytes=" + std::to_string(bank_bytes) + " "), std::string::npos) << sound[0];
+        EXPECT_EQ(sound[0].find("error:"), std::string::npos) << sound[0];
         // The stand-ins the run reaches are these, each the routine of a
         // module not written yet; any other is a routine left unjoined.
         for (const std::string& line : lines_with(r.output, "[service] hole: ")) {

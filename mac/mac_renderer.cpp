@@ -393,12 +393,16 @@ bool initialize(RendererImpl& r, const char* preview_pack_path, std::string& err
     unsigned int scale = 3;
     if (!mac_render_scale(std::getenv("VLR_MAC_RENDER_SCALE"), scale, error)) return false;
     try {
-        r.device = std::make_unique<mac::MetalD3D9Device>(640u, 480u, scale);
+        r.device = std::make_unique<mac::MetalD3D9Device>(640u, 480u, scale,
+                                                          mac_draw_threads(std::getenv("VLR_MAC_DRAW_THREADS")));
     } catch (const std::exception& e) {
         error = e.what();
         return false;
     }
     r.device->gpu_presentation = r.display.gpu_frames() && r.device->on_gpu() ? 1 : 0;
+    // Two runs are compared draw by draw: every draw extends the device's
+    // state hash, and the frame the switch names prints its draws.
+    if (std::getenv("VLR_HOST_DRAWHASH_DUMP") != nullptr) r.device->draw_hash_enabled = 1;
     std::printf("Metal GPU: %s; 3D resolution %ux%u\n", r.device->device_name().c_str(),
                 r.device->presentation_width(), r.device->presentation_height());
     r.selection = render_selection(std::getenv("VLR_MAC_RENDER_EVERY"), std::getenv("VLR_MAC_RENDER_BEGIN"),
@@ -598,6 +602,8 @@ void device_frame(RendererImpl& r, bool selected) {
     d.widescreen = g_widescreen ? 1 : 0;
     d.fxaa = r.fxaa ? 1 : 0;
     d.msaa_samples = r.samples == 2 || r.samples == 4 ? r.samples : 1;
+    // Numbered as the presents and their screenshots are, from 1.
+    d.dump_frame = r.presents + 1;
     d.begin_frame();
     print_outside_errors(r);
     if (!r.start_visible && r.scene) {
@@ -632,6 +638,14 @@ bool mac_render_scale(const char* value, unsigned int& scale, std::string& error
     }
     error = "VLR_MAC_RENDER_SCALE must be 1, 2, 3 or 4";
     return false;
+}
+
+unsigned mac_draw_threads(const char* value) {
+    if (value == nullptr) return 0;
+    char* end = nullptr;
+    const unsigned long n = std::strtoul(value, &end, 10);
+    if (end == value || *end != '\0' || n > 64) return 0;
+    return static_cast<unsigned>(n);
 }
 
 RenderSelection render_selection(const char* every, const char* begin, const char* end) {

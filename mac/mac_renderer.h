@@ -89,6 +89,11 @@ void mac_renderer_set_clock(MacRenderer& renderer, const DisplayClock& clock);
 // it; unset gives 3.
 bool mac_render_scale(const char* value, unsigned int& scale, std::string& error);
 
+// VLR_MAC_DRAW_THREADS: how many threads the tile executor draws with, a
+// decimal integer up to 64; unset, 0 or anything else lets it take the
+// machine's hardware threads. Any count draws the same bytes.
+unsigned mac_draw_threads(const char* value);
+
 // Which frames are rendered (VLR_MAC_RENDER_EVERY, _BEGIN, _END).
 struct RenderSelection {
     bool every_set = false;

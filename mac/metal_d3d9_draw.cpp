@@ -109,7 +109,7 @@ bool MetalD3D9Device::shade_cached_vertex(std::uint32_t index, std::int32_t base
 }
 
 std::uint32_t MetalD3D9Device::draw_indexed_primitive(std::uint32_t type, std::int32_t base_vertex,
-                                                      std::uint32_t /*min_index*/, std::uint32_t /*vertex_count*/,
+                                                      std::uint32_t min_index, std::uint32_t vertex_count,
                                                       std::uint32_t start_index, std::uint32_t count) {
     pending.clear();
     pending_lines.clear();
@@ -124,6 +124,12 @@ std::uint32_t MetalD3D9Device::draw_indexed_primitive(std::uint32_t type, std::i
     if (indices->bytes.size() < (m + start_index) * 2) return 1;
 
     note_dip_state(count);
+    // The same chain as the software device's, so runs on either compare.
+    if (draw_hash_enabled != 0) {
+        const std::uint32_t words[6] = {type, static_cast<std::uint32_t>(base_vertex), min_index, vertex_count,
+                                        start_index, count};
+        hash_draw(1, words, 6);
+    }
     if (suppress_draws != 0) return 0;
     if (depth_.size() != std::uint64_t{target_width_} * target_height_ || stencil_.size() != depth_.size()) {
         errors_.emplace_back("draw with the depth surface smaller than the render target");

@@ -65,6 +65,20 @@ TEST(RendererRules, RenderScaleIsOneDigitFromOneToFour) {
     }
 }
 
+TEST(RendererRules, DrawThreadsSwitch) {
+    struct Case {
+        const char* value;
+        unsigned threads;
+    };
+    // Anything but a plain count up to 64 leaves the choice to the executor.
+    const Case cases[] = {{nullptr, 0}, {"1", 1}, {"4", 4}, {"64", 64}, {"65", 0},
+                          {"0", 0},     {"", 0},  {"4x", 0}, {"-1", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+        EXPECT_EQ(mac_draw_threads(c.value), c.threads);
+    }
+}
+
 TEST(RendererRules, FrameSelection) {
     auto selected = [](const RenderSelection& s) {
         std::vector<std::uint32_t> frames;

@@ -313,4 +313,43 @@ TEST_F(MetalDrawPaths, LineListsAreCollectedClippedForTheDraw) {
     EXPECT_TRUE(d.errors().empty());
 }
 
+// With the draw-hash switch on, an indexed draw extends the device's state
+// hash as the software device's does (kind 1 and the draw's six words over
+// the recorded state), on either vertex path and also when draws are
+// suppressed; a draw refused before it is counted leaves the hash alone.
+TEST_F(MetalDrawPaths, IndexedDrawsExtendTheDrawHashAsTheSoftwareDeviceDoes) {
+    struct Case {
+        const char* what;
+        const char* processor;  // the vertex path switch
+        std::uint8_t suppress;
+        std::uint32_t type, primitives;
+        bool hashed;
+    } cases[] = {
+        {"executor path", nullptr, 0, 4, 1, true},
+        {"processor path", "1", 0, 4, 1, true},
+        {"suppressed", nullptr, 1, 4, 1, true},
+        {"point list refused", nullptr, 0, 1, 1, false},
+        {"beyond the indices", nullptr, 0, 4, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const scene::VertexPathSwitch path(c.processor);
+        Recording drawn, twin;
+        for (Recording* d : {&drawn, &twin}) {
+            d->begin_frame();
+            bind_geometry(*d, numbered_vertices(3), {0, 1, 2});
+            d->draw_hash_enabled = 1;
+        }
+        drawn.suppress_draws = c.suppress;
+        drawn.draw_indexed_primitive(c.type, 0, 0, 3, 0, c.primitives);
+        if (c.hashed) {
+            const std::uint32_t words[6] = {c.type, 0, 0, 3, 0, c.primitives};
+            twin.hash_draw(1, words, 6);
+        }
+        EXPECT_EQ(drawn.draw_hash_count(), c.hashed ? 1u : 0u);
+        EXPECT_EQ(drawn.draw_hash(), twin.draw_hash());
+        for (Recording* d : {&drawn, &twin}) d->end_frame();
+    }
+}
+
 }  // namespace

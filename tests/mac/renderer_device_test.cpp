@@ -40,6 +40,42 @@ TEST_F(RendererDevice, IsMadeAtTheLogicalSizeTimesTheScaleOfTheEnvironment) {
     EXPECT_EQ(d->target_width(), 640u);
 }
 
+// The host's diagnostic switches reach the device it makes: the drawing
+// threads of the executor, and the draw hash, on only while the dump
+// variable is set, with the frame to dump numbered as the presents are.
+TEST_F(RendererDevice, TakesItsDrawThreadsAndDrawHashFromTheEnvironment) {
+    struct Case {
+        const char* dump;
+        std::uint8_t enabled;
+    };
+    for (const Case c : {Case{"2", 1}, Case{nullptr, 0}}) {
+        SCOPED_TRACE(c.dump != nullptr ? c.dump : "(unset)");
+        mac_renderer_shutdown(renderer);
+        setenv("VLR_MAC_DRAW_THREADS", "2", 1);
+        if (c.dump != nullptr)
+            setenv("VLR_HOST_DRAWHASH_DUMP", c.dump, 1);
+        else
+            unsetenv("VLR_HOST_DRAWHASH_DUMP");
+        ::testing::internal::CaptureStdout();
+        initialize(nullptr, nullptr, nullptr);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        unsetenv("VLR_MAC_DRAW_THREADS");
+        unsetenv("VLR_HOST_DRAWHASH_DUMP");
+        EXPECT_NE(printed.find("Metal GPU: CPU tile renderer (2 threads)"), std::string::npos) << printed;
+        mac_renderer_set_frontend_visible(renderer, false);
+        std::vector<std::uint32_t> frames;
+        std::vector<std::uint8_t> switches;
+        mac_renderer_set_pc_scene(renderer, [&](platform::PcD3D9Device& d) {
+            auto& soft = dynamic_cast<platform::PcSoftD3D9Device&>(d);
+            frames.push_back(soft.dump_frame);
+            switches.push_back(soft.draw_hash_enabled);
+        });
+        for (int f = 0; f < 3; ++f) ASSERT_TRUE(mac_renderer_draw(renderer)) << mac_renderer_pc_error(renderer);
+        EXPECT_EQ(frames, (std::vector<std::uint32_t>{1, 2, 3}));
+        EXPECT_EQ(switches, std::vector<std::uint8_t>(3, c.enabled));
+    }
+}
+
 TEST_F(RendererDevice, AnErrorAddedByTheSceneFailsItsFrame) {
     int scenes = 0;
     mac_renderer_set_pc_scene(renderer, [&](platform::PcD3D9Device& d) {

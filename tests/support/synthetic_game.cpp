@@ -1,5 +1,6 @@
 #include "support/synthetic_game.h"
 
+#include "audio/pc_sound.h"
 #include "install/category_files.h"
 #include "install/font_pack.h"
 #include "install/frontend_packs.h"
@@ -13,6 +14,7 @@
 #include "support/pack_writers_world.h"
 #include "support/sound_bank_writer.h"
 #include "support/synthetic_image.h"
+#include "support/synthetic_image_sound.h"
 #include "support/synthetic_install.h"
 
 #include <bit>
@@ -40,6 +42,35 @@ void place_frontend_event_rows(SyntheticImage& image) {
     const std::uint32_t mode = platform::kGameModesAddress + 32 * 16;
     const std::uint32_t title[4] = {0, 0x49E380, 0x49E3E0, 0x49E410};
     for (std::uint32_t w = 0; w < 4; ++w) image.put32(mode + 4 * w, title[w]);
+}
+
+// The mode table's rows of one race and the modes after it: the race start
+// (13), the race (16) and the race end's modes with the routines the race
+// end answers; a phase with nothing to do names the game's lone return.
+void place_race_mode_rows(SyntheticImage& image) {
+    constexpr std::uint32_t kNothing = 0x49A650;
+    struct Row {
+        std::uint32_t mode, enter, control, leave;
+    };
+    constexpr Row kRows[] = {
+        {7, 0x48AE40, 0x49F360, 0x49F370},  {9, kNothing, 0x48AE50, kNothing},
+        {10, 0x48B210, 0x48AE90, 0x48B070}, {11, kNothing, 0x48B0B0, kNothing},
+        {12, 0x48B0F0, 0x48B120, 0x48B2A0}, {13, 0x49DB20, 0x49DD40, 0x499D80},
+        {16, 0x499D90, 0x49C840, 0x499E50}, {19, 0x49C9C0, 0x49CC50, 0x49CFD0},
+        {20, 0x49A1E0, 0x49A280, 0x49D1E0}, {21, 0x49A2E0, 0x49D210, kNothing},
+        {22, 0x49A370, 0x49A400, kNothing}, {23, 0x49A450, 0x49A480, kNothing},
+        {25, 0x49A790, 0x49A800, 0x49A920}, {27, 0x49ADC0, 0x49AEA0, 0x49AED0},
+        {28, 0x49B170, 0x49AF90, kNothing}, {29, kNothing, 0x49B130, 0x49B140},
+        {30, kNothing, 0x49B190, kNothing}, {31, 0x49AB90, 0x49AC00, 0x49AC80},
+        {33, 0x49D4A0, 0x49D850, kNothing}, {34, 0x49B470, 0x49B570, 0x49B7C0},
+        {35, 0x49B7E0, 0x49D9C0, 0x49DAE0}, {36, 0x4981A0, 0x4981F0, 0x4983D0},
+    };
+    for (const Row& row : kRows) {
+        const std::uint32_t at = platform::kGameModesAddress + row.mode * 16;
+        image.put32(at + 4, row.enter);
+        image.put32(at + 8, row.control);
+        image.put32(at + 12, row.leave);
+    }
 }
 
 // The sixty-four category files the frontend's bulk loader opens (loader
@@ -79,6 +110,29 @@ void write_frontend_category_files(const std::string& data) {
             bytes = write_category_file(plan);
         }
         write_install_file(data, std::string("Scripts/bin/") + kNames[n] + ".bin", bytes);
+    }
+}
+
+// What one race on course 1 reads besides the title's data: the race's
+// sprite texture packs (one small page each).
+void write_race_files(const std::string& data) {
+    const std::vector<DdsPagePlan> page = {{8, 8, "DXT5"}};
+    for (const char* file : {"Sprite/spr_SPRANI_GAME_CVT_Exst.sz", "Sprite/spr_sprani_meter_f50_xst.sz"})
+        write_install_file(data, file, xst_pack(page));
+}
+
+// The sound banks the game asks for (the title's and the race start's
+// four), each with one short ramp for every sound id the image's bank
+// table lists for it.
+void write_requested_sound_banks(const std::string& data) {
+    for (std::uint32_t bank : {0u, 164u, 167u, 168u}) {
+        std::uint32_t first = 0;
+        for (std::uint32_t b = 0; b < bank; ++b) first += default_bank_id_count(b);
+        std::vector<SoundBankEntry> entries;
+        for (std::uint32_t k = 0; k < default_bank_id_count(bank); ++k)
+            entries.push_back({static_cast<std::int32_t>((first + k) % platform::kSoundIdCount),
+                               ramp_samples(64, static_cast<std::int16_t>(100 * k), 3)});
+        write_install_file(data, "Sound/" + default_bank_name(bank), write_sound_bank(entries));
     }
 }
 
@@ -122,6 +176,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     write_install_markers(data);
     SyntheticImage image;
     place_frontend_event_rows(image);
+    place_race_mode_rows(image);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.
@@ -227,6 +282,8 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     write(kCourseOnePath, write_category_file(course_plan));
 
     write(kMilesPath, synthetic_miles_file());
+    write_race_files(data);
+    write_requested_sound_banks(data);
 
     std::string error;
     if (!exe_image_write_cache(home + "/VLRPCGTDW.cache", image.bytes, &error))

@@ -1,0 +1,163 @@
+// The program itself, headless, over the synthetic installation, asked for
+// the race start from the title: how far one race gets, run twice at
+// different drawing-thread counts, the two runs compared frame for frame.
+#include "support/process.h"
+#include "support/synthetic_game.h"
+#include "support/synthetic_install.h"
+#include "support/text_file.h"
+#include "tests/d3d9/golden_compare.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using velora::test_support::RunResult;
+using velora::test_support::TempDir;
+namespace fs = std::filesystem;
+
+// The frame both runs dump and shoot: the race start's loading view, ninety
+// frames after the title handed over.
+constexpr unsigned kShotFrame = 150;
+constexpr unsigned kFrames = 160;
+
+struct RaceRun {
+    TempDir data, home, user, shots;
+    RunResult result;
+    std::string screenshot() const { return shots.path() + "/frame-0" + std::to_string(kShotFrame) + ".bmp"; }
+};
+
+// Writes the synthetic game, a script that ends the run after kFrames, and
+// runs the program with the race start requested at poll 60.
+void run_race_start(RaceRun& run, unsigned draw_threads) {
+    velora::test_support::write_synthetic_game(run.data.path() + "/game", run.home.path());
+    fs::create_directories(run.home.path() + "/SaveGame");
+    std::ofstream(run.home.path() + "/SaveGame/autoplay.txt", std::ios::binary) << "frames=" << kFrames << "\n";
+    const std::vector<std::string> env = {
+        "HOME=" + run.user.path(),
+        "XDG_DATA_HOME=" + run.user.path() + "/data",
+        "SDL_VIDEODRIVER=dummy",
+        "SDL_AUDIODRIVER=dummy",
+        "VLR_HOST_MODE=13:60",
+        "VLR_HOST_FRAME_HZ=60",
+        "VLR_MAC_RENDER_SCALE=1",
+        "VLR_MAC_EXECUTOR=cpu",
+        "VLR_MAC_DRAW_THREADS=" + std::to_string(draw_threads),
+        "VLR_HOST_DRAWHASH_DUMP=" + std::to_string(kShotFrame),
+        "VLR_MAC_SCREENSHOT_DIR=" + run.shots.path(),
+        "VLR_MAC_SCREENSHOT_FRAME=" + std::to_string(kShotFrame),
+    };
+    run.result = velora::test_support::run_process(
+        {velora::test_support::program_path(), "--data=" + run.data.path() + "/game", "--home=" + run.home.path()},
+        env, {"VLR_GAME_ROOT", "VLR_EXE", "VLR_HOST_GOAL", "VLR_HOST_STALL"}, 90000);
+}
+
+// The lines of `text` that begin with `prefix`, in order.
+std::vector<std::string> lines_with(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    return out;
+}
+
+// Every eighth pixel of every eighth row of a screenshot, as RGBA bytes.
+std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
+    std::vector<std::uint8_t> out;
+    SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
+    if (loaded == nullptr) return out;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr) return out;
+    width = static_cast<std::uint32_t>(rgba->w) / 8;
+    height = static_cast<std::uint32_t>(rgba->h) / 8;
+    const auto* pixels = static_cast<const std::uint8_t*>(rgba->pixels);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = pixels + std::size_t{y} * 8 * rgba->pitch + std::size_t{x} * 8 * 4;
+            out.insert(out.end(), p, p + 4);
+        }
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+// One race from the title: the host's mode switch hands the title over to
+// the race start at poll 60, which enters, loads course 1 and the loading
+// asset, binds the loading picture and runs the scene owner's step until it
+// waits; the autoplay script's frame count ends the run cleanly. Where the
+// run stops is named once by the stall detector: the scene owner has taken
+// the race's sprite pack (asset 43 of group 8) and asks whether a race-attack
+// state is set (0x4B00D0), which nothing has written before any race-attack
+// race. Run at one and at four drawing threads, the runs dump the same draw
+// hashes and shoot the same frame, which matches the kept picture.
+TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThreads) {
+    RaceRun one, four;
+    run_race_start(one, 1);
+    run_race_start(four, 4);
+    for (const RaceRun* run : {&one, &four}) {
+        const RunResult& r = run->result;
+        ASSERT_FALSE(r.timed_out) << r.output;
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        EXPECT_EQ(lines_with(r.output, "["), lines_with(one.result.output, "["));
+        const std::size_t title = r.output.find("[1] [flow] mode 0 -> 32\n");
+        const std::size_t start = r.output.find("[61] [flow] mode 32 -> 13\n");
+        EXPECT_NE(title, std::string::npos) << r.output;
+        ASSERT_NE(start, std::string::npos) << r.output;
+        EXPECT_LT(title, start);
+        EXPECT_NE(r.output.find("[60] host: mode 13 requested\n"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("[flow] mode 13 ->"), std::string::npos) << r.output;
+        const std::string wait = "[stall] not ported: START service 4B00D0 (mode 13, the owner waits here)\n";
+        const std::size_t at = r.output.find(wait);
+        EXPECT_NE(at, std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find(wait, at + 1), std::string::npos) << r.output;
+        // A hundred control passes of the start, every one in step 5: the
+        // scene owner's step ran in each but the first and stands at its
+        // loader requests with the race's sprite pack taken.
+        EXPECT_NE(r.output.find("START requested=0 init=1 ctrl=100 stage=5 resource=2f/2 ready=1 "), std::string::npos)
+            << r.output;
+        const auto pack = fs::file_size(one.data.path() + "/game/Sprite/spr_SPRANI_GAME_CVT_Exst.sz");
+        EXPECT_NE(r.output.find("START scene owner 49BA80 calls=99 stage=21 sprite 2B/8 requests=1 bytes=" +
+                                std::to_string(pack) + " next service=004b00d0\n"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
+        // The four sound banks asked for load from the installation.
+        std::uintmax_t bank_bytes = 0;
+        for (const char* bank : {"BANK000", "BANK164", "BANK167", "BANK168"})
+            bank_bytes += fs::file_size(one.data.path() + "/game/Sound/" + bank + ".PAK");
+        const std::vector<std::string> sound = lines_with(r.output, "pc sound ");
+        ASSERT_EQ(sound.size(), 1u) << r.output;
+        EXPECT_NE(sound[0].find(" loads=4 bytes=" + std::to_string(bank_bytes) + " "), std::string::npos) << sound[0];
+        EXPECT_EQ(sound[0].find("error:"), std::string::npos) << sound[0];
+        // The stand-ins the run reaches are these, each the routine of a
+        // module not written yet; any other is a routine left unjoined.
+        for (const std::string& line : lines_with(r.output, "[service] hole: ")) {
+            const std::string name = line.substr(16, line.find(' ', 16) - 16);
+            EXPECT_TRUE(name == "native_race_end_layer_callback" || name == "native_race_end_84a318" ||
+                        name == "frontend_vehicle_loader_tick_48bfe0" || name == "frontend_welcome_init_4c5180")
+                << line;
+        }
+    }
+    EXPECT_NE(one.result.output.find("CPU tile renderer (1 thread)"), std::string::npos) << one.result.output;
+    EXPECT_NE(four.result.output.find("CPU tile renderer (4 threads)"), std::string::npos) << four.result.output;
+    // Nothing before the race draws through the device (the loading view is
+    // the host's own), so the dumped frame's draw-hash lines are none in
+    // either run; they are compared all the same.
+    EXPECT_EQ(lines_with(one.result.output, "dh "), lines_with(four.result.output, "dh "));
+    const std::string shot_one = velora::test_support::slurp(one.screenshot());
+    ASSERT_FALSE(shot_one.empty()) << one.result.output;
+    EXPECT_TRUE(shot_one == velora::test_support::slurp(four.screenshot()));
+    std::uint32_t width = 0, height = 0;
+    const std::vector<std::uint8_t> sampled = sampled_screenshot(one.screenshot(), width, height);
+    ASSERT_FALSE(sampled.empty()) << SDL_GetError();
+    velora::test_support::compare_with_golden_image("app", "race_start_loading", sampled, width, height);
+}
+
+}  // namespace

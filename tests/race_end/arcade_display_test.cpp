@@ -163,6 +163,28 @@ TEST_F(ArcadeDisplay, QueuedHudDrawsGoFirstAndTheListsAreLentForTheRun) {
     EXPECT_FALSE(end().latched());
 }
 
+TEST_F(ArcadeDisplay, TheFourteenDisplaysAfterTheStartScreen) {
+    const struct {
+        u32 callback;
+        bool ok;  // the ghost module's two boards are not rewritten yet
+    } cases[] = {{0x498010, true},  {0x4AEF60, true}, {0x4AF100, true}, {0x4AF220, true}, {0x4AF280, true},
+                 {0x4B4550, false}, {0x4B4F20, false}, {0x4BEE80, true}, {0x4BF3F0, true}, {0x4C1E80, true},
+                 {0x4C1FA0, true},  {0x4C22C0, true}, {0x4C22E0, true}, {0x4C2420, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << c.callback);
+        EXPECT_TRUE(native_arcade_display_callback(c.callback));
+        auto made = std::make_unique<NativeRuntimeContext>();
+        NativeRuntimeContext& fresh = *made;
+        fresh.frontend.save_folder = saves.path();
+        ASSERT_TRUE(run_end(fresh, [](PcRaceContext& race) { arcade_fn1_init_4bfe00(race, E); }));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(native_race_end_arcade_display(fresh, c.callback, draws, glyphs, failed), c.ok);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(native_race_end(fresh).latched(), !c.ok);
+        EXPECT_EQ(failed, c.ok ? 0u : native_race_end(fresh).fault_address);
+    }
+}
+
 TEST_F(ArcadeDisplay, AFaultLatchesAndEveryLaterDisplayAnswersItsAddress) {
     // The record's script word is 0 before fn1: the panel's hint reads guest 0.
     EXPECT_FALSE(display(0x4C2420));

@@ -156,6 +156,16 @@ TEST_F(SunFlare, FailuresAndTheirTexts) {
         EXPECT_EQ(renderer->matrix_stack.offset, offset);
         EXPECT_EQ(renderer->matrix_stack.depth, depth);
     }
+    // The race manager serves both stage questions; what fails inside it
+    // (here the stage's layout record outside the race's memory) leaves
+    // with its own text.
+    renderer->install_bank(87, std::make_unique<PcSceneRenderer::Bank>());
+    driving::Bytes(stages.data(), stages.size()).put32(20, 0x6F000000);
+    const std::int64_t offset = renderer->matrix_stack.offset;
+    EXPECT_TRUE(run());
+    EXPECT_EQ(stats().failures, ++n);
+    EXPECT_EQ(stats().last_failure, "course pass 0040CBC0: unmapped PC address 6F000000");
+    EXPECT_EQ(renderer->matrix_stack.offset, offset);
 }
 
 TEST_F(SunFlare, TheScreenBoundsDrawOrResetTheBlinkCounter) {

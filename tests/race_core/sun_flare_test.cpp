@@ -550,7 +550,7 @@ TEST_F(SunDraws, TheDrawsOfASunInViewPartlyHiddenAndAtTheEdge) {
         const std::vector<SunRow> want = sun_model(s.x, s.y, s.z, s.pixels);
         ASSERT_EQ(got.size(), want.size());
         ASSERT_EQ(got.size(), s.golden.size());
-        // The probe is drawn between the two issues of the query.
+        // The probe is drawn between the query's begin and end.
         std::vector<std::string> order;
         for (const std::string& l : device.log)
             if (l.rfind("draw", 0) == 0 || l.rfind("query", 0) == 0) order.push_back(l);

@@ -383,6 +383,7 @@ protected:
         float alpha;
         Matrix world;
     };
+    void put_camera_matrix(std::size_t at, const Matrix& m) { std::memcpy(camera.data() + at, m.data(), 64); }
     std::vector<Drawn> drawn() const {
         std::vector<Drawn> out;
         for (const CourseDevice::Draw& d : device.draws)
@@ -401,15 +402,16 @@ struct SunRow {
 };
 constexpr double kNoOverride = -1.0;
 
-// A sun at (x, y, z) ahead of a camera at the origin looking down -z
-// (projection scales 300, field of view 1 radian, identity view and
-// overlay), `pixels` of 11500 visible on the first frame, stage layout 5:
-// the draws in the order the device receives them. Each flush draws its
-// queue last entry first.
-std::vector<SunRow> sun_model(double x, double y, double z, double pixels) {
+// A sun at (x, y, z) seen by a camera at the origin looking down -z
+// (projection scales 300, field of view 1 radian) whose view matrix moves
+// by (0, 0, t) and whose overlay matrix scales by k, `pixels` of 11500
+// visible on the first frame, stage layout 5: the draws in the order the
+// device receives them. Each flush draws its queue last entry first.
+std::vector<SunRow> sun_model(double x, double y, double z, double t, double k, double pixels) {
     const double sz = ((1.0 * 57.2957763671875) * 0.01) * 0.13;
-    const double w = 1.0 / -z;
-    const double sx = x * (w * 300.0), sy = y * (w * 300.0);
+    const double vx = x, vy = y, vz = z + t;  // the sun in view space
+    const double w = 1.0 / -vz;
+    const double sx = vx * (w * 300.0), sy = vy * (w * 300.0);
     const double kx = 0.0027027027681469917, ky = 0.0029411765281111;
     double fx = sx < -100 ? (sx + 470) * kx : sx > 100 ? (470 - sx) * kx : 0.99;
     if (sy < -100) fx = ((sy + 520) * fx) * ky;
@@ -418,7 +420,7 @@ std::vector<SunRow> sun_model(double x, double y, double z, double pixels) {
     const double c = (-10.0 * z) / (10.0 * std::sqrt(x * x + y * y + z * z));
     const double ratio = pixels / 11500.0;
     const double v = ratio > 0.22 ? 0.22 : ratio < 0 ? 0 : ratio;
-    const double px = -(x / z), py = -(y / z);
+    const double px = -(vx / vz), py = -(vy / vz);
     const double fxa = -px, fya = -py, fza = 0.8;
     const double length = std::sqrt(fxa * fxa + fya * fya + fza * fza);
     const double dx = fxa / length, dy = fya / length, dz = fza / length;
@@ -431,11 +433,15 @@ std::vector<SunRow> sun_model(double x, double y, double z, double pixels) {
     const double a1 = gw * v, a2 = g * v, a3 = fa * v;
 
     std::vector<SunRow> rows;
-    rows.push_back({0x570002, v, {v * 0.1, v * 0.1, v * 0.1, px, py, -1.0}});
-    rows.push_back({0x570010, kNoOverride, {0.25 * big, 0.25 * big, 0.25 * big, d * px, d * py, -d}});
-    rows.push_back({0x57000F, 1.0, {big, big, big, d * px, d * py, -d}});
-    rows.push_back({0x570010, 1.0, {big, big, big, d * px, d * py, -d}});
-    rows.push_back({0x570006, g * v, {g * 0.1, g * 0.1, g * 0.1, 0, 0, -0.2}});
+    // Under the overlay: a uniform scaling s, then a translation.
+    auto overlaid = [&](std::uint32_t id, double alpha, double s, double tx, double ty, double tz) {
+        rows.push_back({id, alpha, {k * s, k * s, k * s, k * tx, k * ty, k * tz}});
+    };
+    overlaid(0x570002, v, v * 0.1, px, py, -1.0);
+    overlaid(0x570010, kNoOverride, 0.25 * big, d * px, d * py, -d);
+    overlaid(0x57000F, 1.0, big, d * px, d * py, -d);
+    overlaid(0x570010, 1.0, big, d * px, d * py, -d);
+    overlaid(0x570006, g * v, g * 0.1, 0, 0, -0.2);
     struct Element {
         std::uint32_t id;
         double position, scale;
@@ -444,8 +450,11 @@ std::vector<SunRow> sun_model(double x, double y, double z, double pixels) {
                     {0x570005, -0.15, 0.15, false}, {0x570007, 0.12, 0.1, true},    {0x570008, 0.16, 0.09, false},
                     {0x57000A, 0.17, 0.06, false},  {0x570009, 0.18, 0.11, false},  {0x57000B, 0.21, 0.12, false},
                     {0x57000C, 0.27, 0.05, false},  {0x57000D, 0.3, 0.03, false}};
+    // A flare element: its point on the flare line under the overlay, moved
+    // by the view, is where it stands under the overlay again.
     auto along = [&](std::uint32_t id, double position, double scale, double alpha) {
-        rows.push_back({id, alpha, {scale, scale, 1.0, position * dx, position * dy, -0.2 + position * dz}});
+        const double qx = k * (position * dx), qy = k * (position * dy), qz = k * (-0.2 + position * dz) + t;
+        rows.push_back({id, alpha, {k * scale, k * scale, k, k * qx, k * qy, k * qz}});
     };
     for (std::size_t k = std::size(elements); k-- > 0;) {
         const Element& e = elements[k];
@@ -470,11 +479,12 @@ TEST_F(SunDraws, TheDrawsOfASunInViewPartlyHiddenAndAtTheEdge) {
         const char* name;
         float x, y, z;
         std::uint32_t pixels;
+        float view_z, overlay;  // the view's move along z, the overlay's scaling
         std::vector<SunGolden> golden;
     } scenes[] = {
         // Screen (150, -120): faded by both edges; 5750 pixels, half the
         // reference, held at 0.22.
-        {"in view", 50, -40, -100, 5750,
+        {"in view", 50, -40, -100, 5750, 0, 1,
             {
              {0x570002, 0x3E6147AE, {0x3CB43958, 0x3CB43958, 0x3CB43958, 0x3F000000, 0xBECCCCCC, 0xBF800000}},
              {0x570010, 0x3E6147AE, {0x423A3615, 0x423A3615, 0x423A3615, 0x449C4000, 0xC479FFFF, 0xC51C4000}},
@@ -495,7 +505,7 @@ TEST_F(SunDraws, TheDrawsOfASunInViewPartlyHiddenAndAtTheEdge) {
              {0x570008, 0x3DB43958, {0x3FC00000, 0x3FC00000, 0x3F800000, 0x3ABFDEAA, 0xBA997EED, 0xBE4F32C9}},
             }},
         // Screen (30, 60), looking almost at it; 1150 pixels, a tenth.
-        {"partly occluded", 10, 20, -100, 1150,
+        {"partly occluded", 10, 20, -100, 1150, 0, 1,
             {
              {0x570002, 0x3DCCCCCD, {0x3C23D70B, 0x3C23D70B, 0x3C23D70B, 0x3DCCCCCC, 0x3E4CCCCC, 0xBF800000}},
              {0x570010, 0x3DCCCCCD, {0x423A3615, 0x423A3615, 0x423A3615, 0x4379FFFF, 0x43F9FFFF, 0xC51C4000}},
@@ -516,7 +526,7 @@ TEST_F(SunDraws, TheDrawsOfASunInViewPartlyHiddenAndAtTheEdge) {
              {0x570008, 0x3D9FC4C5, {0x3FC00000, 0x3FC00000, 0x3F800000, 0x39BD59BF, 0x3A3D59C0, 0xBE4FC234}},
             }},
         // Screen (465, 0): all but faded out at the side.
-        {"at the edge", 155, 0, -100, 2300,
+        {"at the edge", 155, 0, -100, 2300, 0, 1,
             {
              {0x570002, 0x3E4CCCCD, {0x3CA3D70B, 0x3CA3D70B, 0x3CA3D70B, 0x3FC66666, 0x00000000, 0xBF800000}},
              {0x570010, 0x3E4CCCCD, {0x423A3615, 0x423A3615, 0x423A3615, 0x45723000, 0x00000000, 0xC51C4000}},
@@ -536,6 +546,28 @@ TEST_F(SunDraws, TheDrawsOfASunInViewPartlyHiddenAndAtTheEdge) {
              {0x57000E, 0x3AE642FA, {0x3BAFBB23, 0x3BAFBB23, 0x3F800000, 0x3F124763, 0x00000000, 0xBEFD65C4}},
              {0x570008, 0x3B311FD4, {0x3FC00000, 0x3FC00000, 0x3F800000, 0x3B2EB5BE, 0x00000000, 0xBE4E357E}},
             }},
+        // Screen (100, 50) through a view moved 40 back and an overlay of
+        // scale 2; 3000 pixels.
+        {"under a moved view and a doubled overlay", 20, 10, -60, 3000, -40, 2,
+            {
+             {0x570002, 0x3E6147AE, {0x3D343958, 0x3D343958, 0x3D343958, 0x3ECCCCCC, 0x3E4CCCCC, 0xC0000000}},
+             {0x570010, 0x3E6147AE, {0x42BA3615, 0x42BA3615, 0x42BA3615, 0x4479FFFF, 0x43F9FFFF, 0xC59C4000}},
+             {0x57000F, 0x3F800000, {0x43BA3615, 0x43BA3615, 0x43BA3615, 0x4479FFFF, 0x43F9FFFF, 0xC59C4000}},
+             {0x570010, 0x3F800000, {0x43BA3615, 0x43BA3615, 0x43BA3615, 0x4479FFFF, 0x43F9FFFF, 0xC59C4000}},
+             {0x570006, 0x3E5F06F7, {0x3E4AC083, 0x3E4AC083, 0x3E4AC083, 0x00000000, 0x00000000, 0xBECCCCCD}},
+             {0x57000D, 0x3E10F7B9, {0x3AEA4ED9, 0x3AEA4ED9, 0x40000000, 0xBDB83AE8, 0xBD383AE8, 0xC2A0E15F}},
+             {0x57000C, 0x3E10F7B9, {0x3B4341B5, 0x3B4341B5, 0x40000000, 0xBDA5CE9E, 0xBD25CE9E, 0xC2A0F3CB}},
+             {0x57000B, 0x3E10F7B9, {0x3BEA4ED9, 0x3BEA4ED9, 0x40000000, 0xBD80F608, 0xBD00F608, 0xC2A118A4}},
+             {0x570009, 0x3E10F7B9, {0x3BD6C847, 0x3BD6C847, 0x40000000, 0xBD5D137C, 0xBCDD137C, 0xC2A12B10}},
+             {0x57000A, 0x3E10F7B9, {0x3B6A4ED9, 0x3B6A4ED9, 0x40000000, 0xBD50CB4A, 0xBCD0CB4A, 0xC2A13134}},
+             {0x570008, 0x3E10F7B9, {0x3BAFBB23, 0x3BAFBB23, 0x40000000, 0xBD448319, 0xBCC48319, 0xC2A13758}},
+             {0x570007, 0x3E5F06F7, {0x3BC341B5, 0x3BC341B5, 0x40000000, 0xBD136253, 0xBC936253, 0xC2A14FE8}},
+             {0x570005, 0x3E10F7B9, {0x3C127148, 0x3C127148, 0x40000000, 0x3D383AE8, 0x3CB83AE8, 0xC2A1F5B7}},
+             {0x570004, 0x3E10F7B9, {0x3C127148, 0x3C127148, 0x40000000, 0x3E105046, 0x3D905046, 0xC2A2BA3A}},
+             {0x570003, 0x3E10F7B9, {0x3C127148, 0x3C127148, 0x40000000, 0x3E1FAA84, 0x3D9FAA84, 0xC2A2D8EF}},
+             {0x57000E, 0x3E10F7B9, {0x3C2FBB23, 0x3C2FBB23, 0x40000000, 0x3F027F0E, 0x3E827F0E, 0xC2A5AD92}},
+             {0x570008, 0x3DE8706E, {0x40400000, 0x40400000, 0x40000000, 0x3B3D59C0, 0x3ABD59C0, 0xC2A19F84}},
+            }},
     };
     for (const Scene& s : scenes) {
         SCOPED_TRACE(s.name);
@@ -543,11 +575,13 @@ TEST_F(SunDraws, TheDrawsOfASunInViewPartlyHiddenAndAtTheEdge) {
         device.draws.clear();
         device.log.clear();
         sun_at(s.x, s.y, s.z);
+        put_camera_matrix(320, translation(0, 0, s.view_z));
+        put_camera_matrix(448, scaling(s.overlay));
         device.query_pixels = s.pixels;
         ASSERT_TRUE(run());
         ASSERT_EQ(stats().failures, 0u) << stats().last_failure;
         const std::vector<Drawn> got = drawn();
-        const std::vector<SunRow> want = sun_model(s.x, s.y, s.z, s.pixels);
+        const std::vector<SunRow> want = sun_model(s.x, s.y, s.z, s.view_z, s.overlay, s.pixels);
         ASSERT_EQ(got.size(), want.size());
         ASSERT_EQ(got.size(), s.golden.size());
         // The probe is drawn between the query's begin and end.
@@ -561,8 +595,8 @@ TEST_F(SunDraws, TheDrawsOfASunInViewPartlyHiddenAndAtTheEdge) {
             SCOPED_TRACE(k);
             const Drawn& d = got[k];
             const SunRow& r = want[k];
-            const SunGolden& bits = s.golden.at(k);
             const int at[6] = {0, 5, 10, 12, 13, 14};
+            const SunGolden& bits = s.golden.at(k);
             EXPECT_EQ(d.id, r.id);
             EXPECT_EQ(d.id, bits.id);
             EXPECT_EQ(std::bit_cast<std::uint32_t>(d.alpha), bits.alpha);

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "bridge/pc_race_memory.h"
 #include "install/embedded_exe_ranges.h"
@@ -20,6 +21,7 @@
 #include "render/pc_scene_pass_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
+#include "support/pmt_bank_writer.h"
 #include "support/render_fixture.h"
 #include "support/synthetic_image.h"
 
@@ -144,7 +146,15 @@ void BM_CoursePassFrameWithSun(benchmark::State& state) {
     };
     renderer->sun_lights.light_direction = {0.0f, 0.0f, -1.0f};
     renderer->sun_lights.sun_light[4] = 3;
-    renderer->install_bank(87, std::make_unique<PcSceneRenderer::Bank>());
+    // Bank 87 with the sun's models 0 to 0x10, one strip each, so the
+    // disc, probe, glow and flare reach the device.
+    velora::test_support::PmtBankPlan plan;
+    for (std::uint32_t k = 0; k <= 0x10; ++k) plan.objects.push_back(velora::test_support::pmt_cube_object());
+    std::string error;
+    if (!renderer->load_bank(87, velora::test_support::write_pmt(plan), error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
 
     // Stage key 7 of layout 20 (with stage offsets) for the player's car.
     context->events.slots[8].argument = 0x7804B0;

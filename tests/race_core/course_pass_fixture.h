@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ public:
     std::uint32_t query_ready = 0;  // 0: a result is ready
     std::uint32_t query_pixels = 0;
     std::uint32_t queries_made = 0;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> buffers;
 
     std::uint32_t get_render_target(std::uint32_t) override { return target; }
     void set_render_target(std::uint32_t index, std::uint32_t surface) override { note("rt %u %x", index, surface); }
@@ -46,6 +48,55 @@ public:
     void set_viewport(const std::uint32_t words[6]) override {
         note("vp %u %u %u %u %x %x", words[0], words[1], words[2], words[3], words[4], words[5]);
         LoggingDevice::set_viewport(words);
+    }
+    // Set, the device keeps vertex and index buffers, answers every
+    // declaration as one position ending at byte 20 (the banks' vertex),
+    // and keeps each indexed draw with the constants it was made under.
+    bool draws_models = false;
+    struct Draw {
+        std::uint32_t start = 0, primitives = 0;
+        std::array<float, 4> colour{};  // c18: the colour material's first row
+        Matrix wvp{};                   // c64..c67 read back untransposed
+    };
+    std::vector<Draw> draws;
+
+    std::uint32_t create_vertex_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t fvf,
+                                       std::uint32_t pool) override {
+        if (!draws_models) return LoggingDevice::create_vertex_buffer(length, usage, fvf, pool);
+        buffers[++next].assign(length, 0);
+        return next;
+    }
+    std::uint32_t create_index_buffer(std::uint32_t length, std::uint32_t usage, std::uint32_t format,
+                                      std::uint32_t pool) override {
+        if (!draws_models) return LoggingDevice::create_index_buffer(length, usage, format, pool);
+        return create_vertex_buffer(length, usage, 0, pool);
+    }
+    void* lock(std::uint32_t buffer, std::uint32_t offset, std::uint32_t size, std::uint32_t flags) override {
+        const auto found = buffers.find(buffer);
+        if (found == buffers.end() || offset > found->second.size() || size > found->second.size() - offset)
+            return LoggingDevice::lock(buffer, offset, size, flags);
+        return found->second.data() + offset;
+    }
+    std::uint32_t get_declaration(std::uint32_t declaration, platform::PcVertexElement* out) override {
+        if (!draws_models) return LoggingDevice::get_declaration(declaration, out);
+        if (out) {
+            out[0] = platform::PcVertexElement{0, 8, 2, 0, 0, 0};
+            out[1] = platform::kPcDeclEnd;
+        }
+        return 2;
+    }
+    std::uint32_t draw_indexed_primitive(std::uint32_t type, std::int32_t base, std::uint32_t min,
+                                         std::uint32_t count, std::uint32_t start,
+                                         std::uint32_t primitives) override {
+        Draw d;
+        d.start = start;
+        d.primitives = primitives;
+        d.colour = vs_constants()[18];
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) d.wvp[4 * c + r] = vs_constants()[64 + r][c];
+        draws.push_back(d);
+        note("draw %u", primitives);
+        return LoggingDevice::draw_indexed_primitive(type, base, min, count, start, primitives);
     }
     std::uint32_t create_occlusion_query() override {
         ++queries_made;

@@ -914,10 +914,13 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         return true;
     case 0x414040: {
         routed(y);
-        // The context keeps no reflection texture word of its own for a run
-        // without a scene renderer.
+        // Without a scene renderer there is no cube to set up: the context's
+        // own word is the texture.
         PcSceneRenderer* renderer = context->car_events.scene_renderer;
-        if (renderer == nullptr) missing(y, "traffic service not ported");
+        if (renderer == nullptr) {
+            result = context->car_events.reflection_texture;
+            return true;
+        }
         native_car_reflection_init(*renderer);
         result = renderer->globals.w(0x8A89F4);
         return true;

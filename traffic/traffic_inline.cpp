@@ -95,7 +95,15 @@ u32 stage_property(Run& run, u32 key) {
     driving::PcStageViews views;
     views.count = n;
     if (n != 0) views.records = m.bytes(m.u32(kStageRecords), std::size_t{n} * 120);
-    return driving::pc_stage_property(views, key, m.bytes(kStageCache, 8));
+    // The key and property words of the cache are two words of their own in
+    // a runtime context's map: each is read and written back alone.
+    std::array<u8, 8> cache{};
+    Bytes::store32(cache.data(), m.u32(kStageCache));
+    Bytes::store32(cache.data() + 4, m.u32(kStageCache + 4));
+    const u32 result = driving::pc_stage_property(views, key, Bytes(cache.data(), cache.size()));
+    m.put32(kStageCache, Bytes::load32(cache.data()));
+    m.put32(kStageCache + 4, Bytes::load32(cache.data() + 4));
+    return result;
 }
 
 u32 file_load_4f12a0(Run& run, const PcRaceCall& c) {
@@ -639,6 +647,11 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x495880:
         routed(y);
         result = race_selected() ? record_u32(0x34) : 0;
+        return true;
+    case 0x4957F0:
+        routed(y);
+        // The mission-active byte the game keeps at 0x836374.
+        result = context->race.manager.g_836374[0];
         return true;
     case 0x495B00:
         routed(y);

@@ -71,26 +71,44 @@ TEST(TrafficInline, Generator44B750UsesOnlyTheLowHalfOfItsSeed) {
     }
 }
 
+// The cache's key and value words are one 8-byte block here and two words
+// of their own in a runtime context's map (the race area lends them so).
 TEST(TrafficInline, StageLevel44C940AnswersACachedKeyWithoutTheRecords) {
-    TrafficRig rig;
-    std::uint8_t* cache = rig.block(0x635F2C, 8);
-    std::uint8_t* words = rig.block(0x7D33BC, 12);  // 0x7D33BC address, 0x7D33C4 count
-    std::uint8_t* records = rig.block(0x920000, 240);
-    velora::driving::Bytes::store32(words, 0x920000);
-    velora::driving::Bytes::store32(words + 8, 2);
-    velora::driving::Bytes::store32(records + 120 + 4, 0x55);
-    velora::driving::Bytes::store32(records + 120 + 8, 3);
-    EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
-    EXPECT_EQ(velora::driving::Bytes::load32(cache), 0x55u);
-    EXPECT_EQ(velora::driving::Bytes::load32(cache + 4), 3u);
-    // The cached key answers even when the records are gone.
-    velora::driving::Bytes::store32(words + 8, 0);
-    velora::driving::Bytes::store32(records + 120 + 8, 9);
-    EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
-    EXPECT_EQ(velora::driving::Bytes::load32(cache + 4), 3u);
-    EXPECT_EQ(rig.call(0x44C940, {0x56}), 0u);  // none: 0, and cached
-    EXPECT_EQ(velora::driving::Bytes::load32(cache), 0x56u);
-    EXPECT_EQ(rig.routed(0x44C940), 3u);
+    for (const bool two_words : {false, true}) {
+        SCOPED_TRACE(two_words ? "two words" : "one block");
+        TrafficRig rig;
+        std::uint8_t* key = rig.block(0x635F2C, two_words ? 4 : 8);
+        std::uint8_t* value = two_words ? rig.block(0x635F30, 4) : key + 4;
+        std::uint8_t* words = rig.block(0x7D33BC, 12);  // 0x7D33BC address, 0x7D33C4 count
+        std::uint8_t* records = rig.block(0x920000, 240);
+        velora::driving::Bytes::store32(words, 0x920000);
+        velora::driving::Bytes::store32(words + 8, 2);
+        velora::driving::Bytes::store32(records + 120 + 4, 0x55);
+        velora::driving::Bytes::store32(records + 120 + 8, 3);
+        EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
+        EXPECT_EQ(velora::driving::Bytes::load32(key), 0x55u);
+        EXPECT_EQ(velora::driving::Bytes::load32(value), 3u);
+        // The cached key answers even when the records are gone.
+        velora::driving::Bytes::store32(words + 8, 0);
+        velora::driving::Bytes::store32(records + 120 + 8, 9);
+        EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
+        EXPECT_EQ(velora::driving::Bytes::load32(value), 3u);
+        EXPECT_EQ(rig.call(0x44C940, {0x56}), 0u);  // none: 0, and cached
+        EXPECT_EQ(velora::driving::Bytes::load32(key), 0x56u);
+        EXPECT_EQ(rig.routed(0x44C940), 3u);
+    }
+}
+
+// 0x4957F0: the context's mission-active byte, the byte the game keeps at
+// 0x836374.
+TEST(TrafficInline, MissionByte4957F0IsTheContexts) {
+    for (const std::uint8_t byte : {0, 1, 0xFF}) {
+        TrafficRig rig;
+        rig.context.race.manager.g_836374[0] = byte;
+        EXPECT_EQ(rig.call(0x4957F0, {}), byte);
+        EXPECT_EQ(rig.routed(0x4957F0), 1u);
+        EXPECT_EQ(rig.missing(0x4957F0), 0u);
+    }
 }
 
 TEST(TrafficInline, StageProgressHistory) {
@@ -809,9 +827,9 @@ TEST(TrafficInline, CourseSoundLightAndCarRows) {
     }
 }
 
-// The branch ground height asks the race manager for the route first; the
-// manager answers it, and the height reads on into the course's stage cache,
-// which this rig does not map.
+// The branch ground height takes its route from the race manager: the
+// stage key of the player's piece, its level through the stage cache (the
+// race area's two words) and the route of that level, then the height.
 TEST(TrafficInline, BranchGroundHeightTakesTheRouteFromTheManager) {
     CourseRig rig;
     rig.rebuild();
@@ -824,9 +842,9 @@ TEST(TrafficInline, BranchGroundHeightTakesTheRouteFromTheManager) {
     const std::uint32_t args[] = {0, 256, kOut, 0, 0, 0};
     call.count = 6;
     std::copy(std::begin(args), std::end(args), call.args);
-    EXPECT_THROW(rig.run(call), velora::platform::PcRaceUnmapped);
-    EXPECT_EQ(rig.context.race.manager.accessor_calls, 1u);
-    EXPECT_EQ(rig.routed(0x450380), 1u);
+    EXPECT_NO_THROW(rig.run(call));
+    EXPECT_EQ(rig.context.race.manager.accessor_calls, 2u);
+    for (std::uint32_t x86 : {0x450380u, 0x44C940u, 0x451350u, 0x43F110u}) EXPECT_EQ(rig.routed(x86), 1u) << std::hex << x86;
 }
 
 }  // namespace

@@ -57,9 +57,6 @@ using driving::Bytes;
 constexpr u32 kArenaBase = 0x5F000000;
 constexpr u32 kArenaSlotBytes = 1280;
 constexpr u32 kSeeds = 0x6A4E2C;
-constexpr u32 kStageCount = 0x7D33C4;
-constexpr u32 kStageRecords = 0x7D33BC;
-constexpr u32 kStageCache = 0x635F2C;
 constexpr u32 kRequestFileLimit = 0x800000;
 
 u32 flag(bool b) { return b ? 1u : 0u; }
@@ -86,25 +83,6 @@ struct CarServices {
         }
     }
 };
-
-// The word of `a` is a car work's, of stage records; 0x44C940's one body is
-// the vehicle code's stage property.
-u32 stage_property(Run& run, u32 key) {
-    PcRaceMemory& m = run.race->memory;
-    const u32 n = m.u32(kStageCount);
-    driving::PcStageViews views;
-    views.count = n;
-    if (n != 0) views.records = m.bytes(m.u32(kStageRecords), std::size_t{n} * 120);
-    // The key and property words of the cache are two words of their own in
-    // a runtime context's map: each is read and written back alone.
-    std::array<u8, 8> cache{};
-    Bytes::store32(cache.data(), m.u32(kStageCache));
-    Bytes::store32(cache.data() + 4, m.u32(kStageCache + 4));
-    const u32 result = driving::pc_stage_property(views, key, Bytes(cache.data(), cache.size()));
-    m.put32(kStageCache, Bytes::load32(cache.data()));
-    m.put32(kStageCache + 4, Bytes::load32(cache.data() + 4));
-    return result;
-}
 
 u32 file_load_4f12a0(Run& run, const PcRaceCall& c) {
     PcRaceMemory& m = run.race->memory;
@@ -597,7 +575,7 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         return true;
     case 0x44C940:
         routed(y);
-        result = stage_property(*this, a[0]);
+        result = race_area_value_44c940(m, a[0]);
         return true;
     case 0x44C990:
         routed(y);

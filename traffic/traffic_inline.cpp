@@ -601,6 +601,19 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
             result = 0xFFFFFFFF;
         return true;
     }
+    case 0x455670: {
+        routed(y);
+        const std::array<u8, 8192>& lan = context->race.car_world.car_block_7de418;
+        result = Bytes::load32(lan.data() + (0x7DF1A4 - 0x7DE418));
+        return true;
+    }
+    case 0x455C10: {
+        routed(y);
+        // The local machine's byte of the LAN block, signed, plus one.
+        const std::array<u8, 8192>& lan = context->race.car_world.car_block_7de418;
+        result = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(lan[0x7DF10B - 0x7DE418])) + 1);
+        return true;
+    }
     case 0x456D60:
         routed(y);
         // The LAN race block is lent in LAN races only; elsewhere it holds
@@ -661,9 +674,15 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         result = history_4a20f0(*this, y, a[0]);
         return true;
     case 0x4B00D0:
-    case 0x4B00E0:
-        // The context keeps no valid copy of the word at 0x8421C0 yet.
-        missing(y, "8421C0 unknown");
+    case 0x4B00E0: {
+        // The race manager's copy of the word at 0x8421C0, once the race
+        // core has set it.
+        const NativeRaceManager& manager = context->race.manager;
+        if ((manager.variant9_known & 1u) == 0) missing(y, "8421C0 unknown");
+        routed(y);
+        result = flag(y == 0x4B00D0 ? manager.variant9_state != 0 : manager.variant9_state == 5);
+        return true;
+    }
     case 0x55A930:
         routed(y);
         result = network;
@@ -697,7 +716,11 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x4F6E40: {
         routed(y);
         const Bytes car = ev(a[0]);
-        vehicle_collision_init_4f6e40(car, m.bytes(0x5E8A88 + 60 * car.data[17], 60));
+        // The model's record is the image's, lent read-only: read, not viewed.
+        const u32 at = 0x5E8A88 + 60 * u32{car.data[17]};
+        std::array<u8, 60> record{};
+        for (u32 i = 0; i < record.size(); ++i) record[i] = m.u8(at + i);
+        vehicle_collision_init_4f6e40(car, Bytes(record.data(), record.size()));
         return true;
     }
     case 0x502E20: {

@@ -99,6 +99,46 @@ TEST(TrafficInline, StageLevel44C940AnswersACachedKeyWithoutTheRecords) {
     }
 }
 
+// 0x4F6E40 takes the model's collision record from the image's table at
+// 0x5E8A88, which a runtime context lends read-only.
+TEST(TrafficInline, CollisionSetUpReadsTheModelsRecordFromReadOnlyBytes) {
+    TrafficRig rig;
+    std::array<std::uint8_t, 60 * 3> table{};
+    table[60 * 2] = 1;  // model 2: one body
+    const float body[7] = {1.0f, 0.0f, 2.0f, 1.0f, 0.0f, -2.0f, 0.5f};
+    std::memcpy(table.data() + 60 * 2 + 4, body, sizeof body);
+    const std::array<std::uint8_t, 60 * 3> before = table;
+    rig.traffic.memory.map_const(0x5E8A88, table.data(), table.size());
+    std::uint8_t* car = rig.block(0x900000, 4336);
+    car[17] = 2;
+    EXPECT_EQ(rig.call(0x4F6E40, {0x900000}), 0u);
+    EXPECT_EQ(car[820], 2u);
+    EXPECT_EQ(car[821], 1u);
+    EXPECT_EQ(table, before);
+    EXPECT_EQ(rig.routed(0x4F6E40), 1u);
+}
+
+// 0x455670 and 0x455C10 read the context's copy of the LAN race block:
+// the word at 0x7DF1A4, and the local machine's byte at 0x7DF10B as a
+// signed byte plus one.
+TEST(TrafficInline, LanBlockWordAndLocalMachineAreTheContexts) {
+    struct Case {
+        std::uint8_t machine;
+        std::uint32_t word, next;
+    } cases[] = {{0, 7, 1}, {3, 0xFFFFFFFF, 4}, {0x7F, 0x80000000, 0x80}, {0xFF, 0, 0}, {0x80, 1, 0xFFFFFF81}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        TrafficRig rig;
+        auto& lan = rig.context.race.car_world.car_block_7de418;
+        lan[0x7DF10B - 0x7DE418] = c.machine;
+        velora::driving::Bytes::store32(lan.data() + (0x7DF1A4 - 0x7DE418), c.word);
+        EXPECT_EQ(rig.call(0x455C10, {}), c.next);
+        EXPECT_EQ(rig.call(0x455670, {}), c.word);
+        EXPECT_EQ(rig.routed(0x455C10) + rig.routed(0x455670), 2u);
+        EXPECT_EQ(rig.missing(0x455C10) + rig.missing(0x455670), 0u);
+    }
+}
+
 // 0x4957F0: the context's mission-active byte, the byte the game keeps at
 // 0x836374.
 TEST(TrafficInline, MissionByte4957F0IsTheContexts) {
@@ -488,14 +528,31 @@ TEST(TrafficInline, CarRowsReadTheirCarAndTheContextValues) {
     }
 }
 
-TEST(TrafficInline, UnknownWord8421C0IsCountedAsMissingOnly) {
-    for (std::uint32_t y : {0x4B00D0u, 0x4B00E0u}) {
-        TrafficRig rig;
-        char text[40];
-        std::snprintf(text, sizeof text, "PC %X: 8421C0 unknown", y);
-        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {}); }), text);
-        EXPECT_EQ(rig.routed(y), 0u);
-        EXPECT_EQ(rig.missing(y), 1u);
+// 0x4B00D0 and 0x4B00E0 read the race manager's copy of the word at
+// 0x8421C0 (non-zero; equal to 5) once the race core has set it; before,
+// they are refused and counted as missing only.
+TEST(TrafficInline, Word8421C0FromTheManagerOrCountedAsMissingOnly) {
+    struct Case {
+        std::uint32_t known, state, d0, e0;
+    } cases[] = {{0, 5, 0, 0}, {2, 5, 0, 0}, {1, 0, 0, 0}, {1, 5, 1, 1}, {1, 4, 1, 0}, {3, 0xFFFFFFFF, 1, 0}};
+    for (const Case& c : cases) {
+        for (std::uint32_t y : {0x4B00D0u, 0x4B00E0u}) {
+            SCOPED_TRACE(std::to_string(c.known) + "/" + std::to_string(c.state) + " " + std::to_string(y));
+            TrafficRig rig;
+            rig.context.race.manager.variant9_known = c.known;
+            rig.context.race.manager.variant9_state = c.state;
+            if ((c.known & 1u) == 0) {
+                char text[40];
+                std::snprintf(text, sizeof text, "PC %X: 8421C0 unknown", y);
+                EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {}); }), text);
+                EXPECT_EQ(rig.routed(y), 0u);
+                EXPECT_EQ(rig.missing(y), 1u);
+            } else {
+                EXPECT_EQ(rig.call(y, {}), y == 0x4B00D0 ? c.d0 : c.e0);
+                EXPECT_EQ(rig.routed(y), 1u);
+                EXPECT_EQ(rig.missing(y), 0u);
+            }
+        }
     }
 }
 

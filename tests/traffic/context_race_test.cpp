@@ -1,0 +1,109 @@
+// The traffic course's race on a runtime context: 3,600 ticks of the
+// manager's control through the traffic hook and of every car's set-up and
+// control through the car callback, over the guest map a runtime context
+// builds (the game's constants from the installed image, the car works the
+// race manager's, the course the context's course world). Cars leave the
+// player's window and their events close, the live list follows the
+// next-car chain, the pair table stays symmetric with a zero diagonal, every
+// box is back at its own, nothing latches and nothing is refused, and a
+// second run gives the same bytes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/traffic_context_race.h"
+
+namespace {
+
+using velora::test_support::TrafficContextRace;
+using velora::test_support::TrafficRace;
+using u32 = std::uint32_t;
+
+struct Outcome {
+    std::vector<std::uint8_t> bytes;
+    u32 running_at_start = 0, running_at_end = 0, closed = 0, live_lists = 0;
+    bool symmetric = true;
+    std::string status;
+};
+
+u32 running(TrafficContextRace& r) {
+    u32 n = 0;
+    for (u32 s = 9; s < 32; ++s) n += (r.context.events.slots[s].flags & 3u) == 2;
+    return n;
+}
+
+template <class Source>
+Outcome race() {
+    TrafficContextRace r;
+    {
+        Source source;
+        EXPECT_TRUE(r.load(source)) << r.error;
+    }
+    Outcome o;
+    o.running_at_start = running(r);
+    velora::platform::PcRaceMemory& m = r.traffic().memory;
+    for (int t = 0; t < 3600; ++t) {
+        r.tick();
+        if (r.traffic().traffic.latched) break;
+        for (u32 a = 8; a < 32 && o.symmetric; ++a) {
+            if ((r.context.events.slots[a].flags & 3u) != 2) continue;
+            o.symmetric = m.f32(0x802AF0 + 4 * (24 * a + a)) == 0.0f;
+            for (u32 b = 8; b < 32; ++b)
+                if ((r.context.events.slots[b].flags & 3u) == 2)
+                    o.symmetric = o.symmetric &&
+                                  m.u32(0x802AF0 + 4 * (24 * a + b)) == m.u32(0x802AF0 + 4 * (24 * b + a));
+        }
+        // The live list: the cars after the player's along the next-car words.
+        u32 n = 0;
+        bool follows = true;
+        for (u32 c = m.u32(TrafficRace::kPlayer + 788); c != 0 && n < 32; c = m.u32(c + 788), ++n)
+            follows = follows && m.u32(0x803750 + 4 * n) == c;
+        o.live_lists += follows && m.u32(0x803750 + 4 * n) == 0;
+    }
+    o.running_at_end = running(r);
+    const auto count = [&](const std::map<u32, u32>& book, u32 x86) {
+        const auto it = book.find(x86);
+        return it == book.end() ? 0u : it->second;
+    };
+    o.closed = count(r.traffic().routed, 0x4401D0);
+    o.status = r.status();
+    for (u32 at = 0x800A00; at < 0x80FB00; ++at) o.bytes.push_back(m.u8(at));
+    o.bytes.insert(o.bytes.end(), r.context.race.manager.car_works.begin(), r.context.race.manager.car_works.end());
+    // Every box is back at the set-up's after the contact passes.
+    for (u32 k = 0; k < 24; ++k) {
+        const u32 w = k == 0 ? TrafficRace::kPlayer : TrafficRace::car(k - 1);
+        EXPECT_EQ(m.f32(w + 0x338), 1.0f) << k;
+        EXPECT_EQ(m.f32(w + 0x340), 2.0f) << k;
+        EXPECT_EQ(m.f32(w + 0x344), -1.0f) << k;
+        EXPECT_EQ(m.f32(w + 0x34C), -2.0f) << k;
+    }
+    EXPECT_EQ(r.stack.depth, 0);
+    EXPECT_EQ(r.unclaimed, 0u);
+    EXPECT_EQ(r.traffic().controls, 3600u);
+    return o;
+}
+
+// The status line of a clean run: no fault latched, nothing refused.
+void clean(const Outcome& o) {
+    EXPECT_NE(o.status.find(" latched=0 routed: "), std::string::npos) << o.status;
+    EXPECT_EQ(o.status.substr(o.status.size() - 9), " missing:") << o.status;
+}
+
+TEST(TrafficContextRace, ThirtySixHundredTicksThroughTheEntries) {
+    const Outcome a = race<TrafficRace>();
+    clean(a);
+    EXPECT_EQ(a.running_at_start, 23u);
+    EXPECT_LT(a.running_at_end, a.running_at_start);
+    EXPECT_EQ(a.closed, a.running_at_start - a.running_at_end);
+    EXPECT_TRUE(a.symmetric);
+    EXPECT_EQ(a.live_lists, 3600u);
+    const Outcome b = race<TrafficRace>();
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.bytes, b.bytes);
+}
+
+}  // namespace

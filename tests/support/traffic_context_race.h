@@ -28,6 +28,7 @@ namespace velora::test_support {
 struct TrafficContextRace {
     using u32 = std::uint32_t;
     static constexpr u32 kImageFirst = 0x596000, kImageEnd = 0x780100;
+    static constexpr u32 kModels = 0x650500, kModelTable = 30 * 68;
 
     std::unique_ptr<platform::NativeRuntimeContext> owned = std::make_unique<platform::NativeRuntimeContext>();
     platform::NativeRuntimeContext& context = *owned;
@@ -49,14 +50,15 @@ struct TrafficContextRace {
     template <class Race>
     bool load(Race& source) {
         // The default image with the set-up's words over it: a word the
-        // set-up left zero keeps the default image's (its own tables).
+        // set-up left zero keeps the default image's (its own tables),
+        // except in the car model table, which is the set-up's whole.
         SyntheticImage image;
         for (const platform::PcRaceMemory::Region& r : source.memory.regions())
             for (std::uint64_t k = 0; k + 4 <= r.length; k += 4) {
                 const u32 at = r.base + static_cast<u32>(k);
                 if (at < kImageFirst || at + 4 > kImageEnd) continue;
                 const u32 word = source.memory.u32(at);
-                if (word != 0) image.put32(at, word);
+                if (word != 0 || (at >= kModels && at < kModels + kModelTable)) image.put32(at, word);
             }
         const bool installed = platform::exe_image_loaded() ? replace_synthetic_image(image.bytes, &error)
                                                             : install_synthetic_image(image.bytes, synthetic_identity(image.bytes), &error);
@@ -161,6 +163,17 @@ struct TrafficContextRace {
     }
     u32 unclaimed = 0;
 
+    // The player driving on: one course position every 20 ticks, in the
+    // player's work as the traffic and the race manager see it.
+    void drive(int t) {
+        if (t % 20 != 19) return;
+        for (std::uint8_t* w : {context.race.work.data(), context.frontend.g_7804b0.data()}) {
+            const driving::Bytes player(w, 4336);
+            const std::uint16_t at = static_cast<std::uint16_t>(player.u16(100) + 1);
+            std::memcpy(w + 100, &at, 2);
+            player.putf(28, player.f32(28) + 1.0f);
+        }
+    }
     platform::NativeRaceTraffic& traffic() { return platform::native_race_traffic(context); }
     std::string status() const { return platform::native_race_traffic_status(context); }
 };

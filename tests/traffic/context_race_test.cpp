@@ -25,7 +25,7 @@ using u32 = std::uint32_t;
 
 struct Outcome {
     std::vector<std::uint8_t> bytes;
-    u32 running_at_start = 0, running_at_end = 0, closed = 0, live_lists = 0;
+    u32 running_at_start = 0, running_at_end = 0, most = 0, opened = 0, closed = 0, live_lists = 0;
     bool symmetric = true;
     std::string status;
 };
@@ -37,7 +37,7 @@ u32 running(TrafficContextRace& r) {
 }
 
 template <class Source>
-Outcome race() {
+Outcome race(bool driving = false) {
     TrafficContextRace r;
     {
         Source source;
@@ -47,8 +47,10 @@ Outcome race() {
     o.running_at_start = running(r);
     velora::platform::PcRaceMemory& m = r.traffic().memory;
     for (int t = 0; t < 3600; ++t) {
+        if (driving) r.drive(t);
         r.tick();
         if (r.traffic().traffic.latched) break;
+        o.most = std::max(o.most, running(r));
         for (u32 a = 8; a < 32 && o.symmetric; ++a) {
             if ((r.context.events.slots[a].flags & 3u) != 2) continue;
             o.symmetric = m.f32(0x802AF0 + 4 * (24 * a + a)) == 0.0f;
@@ -69,12 +71,14 @@ Outcome race() {
         const auto it = book.find(x86);
         return it == book.end() ? 0u : it->second;
     };
+    o.opened = count(r.traffic().routed, 0x440110);
     o.closed = count(r.traffic().routed, 0x4401D0);
     o.status = r.status();
     for (u32 at = 0x800A00; at < 0x80FB00; ++at) o.bytes.push_back(m.u8(at));
     o.bytes.insert(o.bytes.end(), r.context.race.manager.car_works.begin(), r.context.race.manager.car_works.end());
-    // Every box is back at the set-up's after the contact passes.
-    for (u32 k = 0; k < 24; ++k) {
+    // Every box is back at the set-up's after the contact passes (cars let
+    // in later have boxes of their own set-up).
+    for (u32 k = 0; k < (driving ? 0u : 24u); ++k) {
         const u32 w = k == 0 ? TrafficRace::kPlayer : TrafficRace::car(k - 1);
         EXPECT_EQ(m.f32(w + 0x338), 1.0f) << k;
         EXPECT_EQ(m.f32(w + 0x340), 2.0f) << k;
@@ -102,6 +106,22 @@ TEST(TrafficContextRace, ThirtySixHundredTicksThroughTheEntries) {
     EXPECT_TRUE(a.symmetric);
     EXPECT_EQ(a.live_lists, 3600u);
     const Outcome b = race<TrafficRace>();
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.bytes, b.bytes);
+}
+
+// The player driving on with traffic let in: cars open in the traffic's
+// free slots (their set-up through the car callback in the event pass),
+// drive and leave again.
+TEST(TrafficContextRace, WithThePlayerDrivingNewCarsAreLetInAndLeave) {
+    const Outcome a = race<velora::test_support::TrafficSpawning>(true);
+    clean(a);
+    EXPECT_GT(a.opened, 20u);
+    EXPECT_GT(a.closed, 23u) << "cars let in leave again";
+    EXPECT_LE(a.most, 23u);
+    EXPECT_TRUE(a.symmetric);
+    EXPECT_EQ(a.live_lists, 3600u);
+    const Outcome b = race<velora::test_support::TrafficSpawning>(true);
     EXPECT_EQ(a.status, b.status);
     EXPECT_EQ(a.bytes, b.bytes);
 }

@@ -126,4 +126,65 @@ TEST(TrafficContextRace, WithThePlayerDrivingNewCarsAreLetInAndLeave) {
     EXPECT_EQ(a.bytes, b.bytes);
 }
 
+// Seven rival racers (records without cars of their own, in the racer
+// set-up the context keeps) around the driving player: at every ranking
+// tick the rank list holds the eight in course order, each racer's place is
+// its entry's and the leader word names the first; the racers advance.
+TEST(TrafficContextRace, SevenRacersAndThePlayerRankedEveryTick) {
+    TrafficContextRace r;
+    {
+        velora::test_support::TrafficSpawning source;
+        source.memory.putf(0x64D100 + 16, 1.0f);  // the rival tuning's speed factors
+        source.memory.putf(0x64D100 + 20, 1.0f);
+        ASSERT_TRUE(r.load(source)) << r.error;
+    }
+    velora::platform::NativeRuntimeContext& c = r.context;
+    velora::platform::RacerSetupState& racers = c.mission_events.racer_setup;
+    racers.racers.assign(7 * 160, 0);
+    racers.table20.assign(8 * 20, 0);
+    velora::platform::set_guest_word(c.mission.g_80fb04, 7);
+    velora::platform::set_guest_word(c.mission.g_80fb0c, 0x64D200);  // the rival race: no wobbles, no flags
+    const velora::platform::PcRaceMemory& m = r.traffic().memory;
+    const u32 start = velora::driving::Bytes(c.race.work.data(), 4336).u16(608);
+    for (u32 i = 0; i < 7; ++i) {
+        const velora::driving::Bytes rec(racers.racers.data() + 160 * i, 160);
+        rec.put32(84, 1);
+        rec.put32(76, 0xFFFFFFFFu);
+        rec.put32(60, start + 9 * i - 30);
+        rec.putf(64, 0.25f * static_cast<float>(i % 4));
+    }
+    constexpr u32 kRecords = 0x5D000000, kList = 0x5D100000;
+    u32 rankings = 0;
+    for (int t = 0; t < 3600; ++t) {
+        r.drive(t);
+        r.tick();
+        ASSERT_FALSE(r.traffic().traffic.latched) << t << ": " << r.traffic().traffic.text;
+        if ((m.u32(0x802E08) & 1u) != 0) continue;  // the rankings run on even ticks
+        ++rankings;
+        ASSERT_EQ(velora::platform::guest_word(c.mission.g_80fb2c), 8u) << t;
+        std::vector<u32> indices;
+        for (u32 k = 0; k < 8; ++k) {
+            const u32 e = kList + 20 * k;
+            indices.push_back(m.u32(e + 16));
+            if (k > 0) {
+                const u32 w = m.u32(e), prev = m.u32(e - 20);
+                ASSERT_TRUE(prev > w || (prev == w && m.f32(e - 20 + 4) >= m.f32(e + 4))) << t << ' ' << k;
+            }
+            if (indices.back() != 0xFFFFFFFFu) ASSERT_EQ(m.u8(kRecords + 160 * indices.back() + 116), k) << t;
+        }
+        std::sort(indices.begin(), indices.end());
+        ASSERT_EQ(indices, (std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 0xFFFFFFFFu})) << t;
+        ASSERT_EQ(static_cast<std::int32_t>(velora::platform::guest_word(c.mission.g_64e190)),
+                  static_cast<std::int32_t>(m.u32(kList + 16)))
+            << t;
+    }
+    EXPECT_EQ(rankings, 1800u);
+    u32 moved = 0;
+    for (u32 i = 0; i < 7; ++i)
+        moved += velora::driving::Bytes(racers.racers.data() + 160 * i, 160).u32(60) != start + 9 * i - 30;
+    EXPECT_EQ(moved, 7u);
+    EXPECT_NE(r.status().find(" latched=0 "), std::string::npos) << r.status();
+    EXPECT_EQ(r.status().substr(r.status().size() - 9), " missing:") << r.status();
+}
+
 }  // namespace

@@ -28,7 +28,7 @@ namespace velora::test_support {
 struct TrafficContextRace {
     using u32 = std::uint32_t;
     static constexpr u32 kImageFirst = 0x596000, kImageEnd = 0x780100;
-    static constexpr u32 kModels = 0x650500, kModelTable = 30 * 68;
+    static constexpr u32 kModels = 0x650500, kModelTable = 44 * 68;
 
     std::unique_ptr<platform::NativeRuntimeContext> owned = std::make_unique<platform::NativeRuntimeContext>();
     platform::NativeRuntimeContext& context = *owned;

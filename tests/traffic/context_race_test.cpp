@@ -26,8 +26,26 @@ using u32 = std::uint32_t;
 struct Outcome {
     std::vector<std::uint8_t> bytes;
     u32 running_at_start = 0, running_at_end = 0, most = 0, opened = 0, closed = 0, live_lists = 0;
+    std::uint8_t script_mark = 0;
     bool symmetric = true;
     std::string status;
+};
+
+// The stage script table of the traffic let in: one scripted car of model
+// 33 (its records model 0's) on the player's road five positions ahead, in
+// the image range the context lends writable; it opens once, when the player
+// gets there.
+constexpr u32 kScript = 0x6A6E00;
+struct Scripted : velora::test_support::TrafficSpawning {
+    Scripted() {
+        for (u32 stage = 0; stage < 64; ++stage) memory.put32(0x6A6CE0 + 4 * stage, kScript);
+        for (u32 k = 0; k < 68; k += 4) memory.put32(0x650500 + 68 * 33 + k, memory.u32(0x650500 + k));
+        memory.put32(kScript, 0);  // the stage's own number, the road table word's (0)
+        memory.put32(kScript + 4, memory.u32(kPlayer + 92));
+        memory.put16(kScript + 8, static_cast<std::uint16_t>(memory.u16(kPlayer + 100) + 5));
+        memory.put32(kScript + 12, 33);
+        memory.put32(kScript + 20, 66);  // the end mark
+    }
 };
 
 u32 running(TrafficContextRace& r) {
@@ -74,6 +92,7 @@ Outcome race(bool driving = false) {
     o.opened = count(r.traffic().routed, 0x440110);
     o.closed = count(r.traffic().routed, 0x4401D0);
     o.status = r.status();
+    o.script_mark = m.u8(kScript + 17);
     for (u32 at = 0x800A00; at < 0x80FB00; ++at) o.bytes.push_back(m.u8(at));
     o.bytes.insert(o.bytes.end(), r.context.race.manager.car_works.begin(), r.context.race.manager.car_works.end());
     // Every box is back at the set-up's after the contact passes (cars let
@@ -110,18 +129,19 @@ TEST(TrafficContextRace, ThirtySixHundredTicksThroughTheEntries) {
     EXPECT_EQ(a.bytes, b.bytes);
 }
 
-// The player driving on with traffic let in: cars open in the traffic's
-// free slots (their set-up through the car callback in the event pass),
-// drive and leave again.
+// The player driving on with traffic let in, random and from the stage's
+// script: cars open in the traffic's free slots (their set-up through the
+// car callback in the event pass), drive and leave again.
 TEST(TrafficContextRace, WithThePlayerDrivingNewCarsAreLetInAndLeave) {
-    const Outcome a = race<velora::test_support::TrafficSpawning>(true);
+    const Outcome a = race<Scripted>(true);
     clean(a);
+    EXPECT_EQ(a.script_mark, 1u) << "the scripted car was let in";
     EXPECT_GT(a.opened, 20u);
     EXPECT_GT(a.closed, 23u) << "cars let in leave again";
     EXPECT_LE(a.most, 23u);
     EXPECT_TRUE(a.symmetric);
     EXPECT_EQ(a.live_lists, 3600u);
-    const Outcome b = race<velora::test_support::TrafficSpawning>(true);
+    const Outcome b = race<Scripted>(true);
     EXPECT_EQ(a.status, b.status);
     EXPECT_EQ(a.bytes, b.bytes);
 }

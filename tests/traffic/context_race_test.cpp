@@ -27,6 +27,7 @@ struct Outcome {
     std::vector<std::uint8_t> bytes;
     u32 running_at_start = 0, running_at_end = 0, most = 0, opened = 0, closed = 0, live_lists = 0;
     std::uint8_t script_mark = 0;
+    u32 rankings = 0, ranked_in_order = 0, racers_moved = 0;
     bool symmetric = true;
     std::string status;
 };
@@ -45,8 +46,55 @@ struct Scripted : velora::test_support::TrafficSpawning {
         memory.put16(kScript + 8, static_cast<std::uint16_t>(memory.u16(kPlayer + 100) + 5));
         memory.put32(kScript + 12, 33);
         memory.put32(kScript + 20, 66);  // the end mark
+        memory.putf(0x64D100 + 16, 1.0f);  // the rival tuning's speed factors
+        memory.putf(0x64D100 + 20, 1.0f);
     }
 };
+
+// Seven rival racers (records without cars of their own, in the racer
+// set-up the context keeps) around the player, 9 positions apart.
+constexpr u32 kRecords = 0x5D000000, kList = 0x5D100000;
+u32 add_racers(TrafficContextRace& r) {
+    velora::platform::NativeRuntimeContext& c = r.context;
+    velora::platform::RacerSetupState& racers = c.mission_events.racer_setup;
+    racers.racers.assign(7 * 160, 0);
+    racers.table20.assign(8 * 20, 0);
+    velora::platform::set_guest_word(c.mission.g_80fb04, 7);
+    velora::platform::set_guest_word(c.mission.g_80fb0c, 0x64D200);  // the rival race: no wobbles, no flags
+    const u32 start = velora::driving::Bytes(c.race.work.data(), 4336).u16(608);
+    for (u32 i = 0; i < 7; ++i) {
+        const velora::driving::Bytes rec(racers.racers.data() + 160 * i, 160);
+        rec.put32(84, 1);
+        rec.put32(76, 0xFFFFFFFFu);
+        rec.put32(60, start + 9 * i - 30);
+        rec.putf(64, 0.25f * static_cast<float>(i % 4));
+    }
+    return start;
+}
+
+// At a ranking tick: eight entries in course order (whole positions first),
+// each racer's place its entry's, all seven and the player once, the leader
+// word naming the first.
+bool ranked_in_order(TrafficContextRace& r) {
+    const velora::platform::PcRaceMemory& m = r.traffic().memory;
+    const velora::platform::NativeRuntimeContext& c = r.context;
+    if (velora::platform::guest_word(c.mission.g_80fb2c) != 8) return false;
+    std::vector<u32> indices;
+    bool ok = true;
+    for (u32 k = 0; k < 8; ++k) {
+        const u32 e = kList + 20 * k;
+        indices.push_back(m.u32(e + 16));
+        if (k > 0) {
+            const u32 w = m.u32(e), prev = m.u32(e - 20);
+            ok = ok && (prev > w || (prev == w && m.f32(e - 20 + 4) >= m.f32(e + 4)));
+        }
+        if (indices.back() != 0xFFFFFFFFu) ok = ok && m.u8(kRecords + 160 * indices.back() + 116) == k;
+    }
+    std::sort(indices.begin(), indices.end());
+    ok = ok && indices == std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 0xFFFFFFFFu};
+    return ok && static_cast<std::int32_t>(velora::platform::guest_word(c.mission.g_64e190)) ==
+                     static_cast<std::int32_t>(m.u32(kList + 16));
+}
 
 u32 running(TrafficContextRace& r) {
     u32 n = 0;
@@ -55,12 +103,13 @@ u32 running(TrafficContextRace& r) {
 }
 
 template <class Source>
-Outcome race(bool driving = false) {
+Outcome race(bool driving = false, bool racers = false) {
     TrafficContextRace r;
     {
         Source source;
         EXPECT_TRUE(r.load(source)) << r.error;
     }
+    const u32 start = racers ? add_racers(r) : 0;
     Outcome o;
     o.running_at_start = running(r);
     velora::platform::PcRaceMemory& m = r.traffic().memory;
@@ -69,6 +118,10 @@ Outcome race(bool driving = false) {
         r.tick();
         if (r.traffic().traffic.latched) break;
         o.most = std::max(o.most, running(r));
+        if (racers && (r.traffic().memory.u32(0x802E08) & 1u) == 0) {  // the rankings run on even ticks
+            ++o.rankings;
+            o.ranked_in_order += ranked_in_order(r);
+        }
         for (u32 a = 8; a < 32 && o.symmetric; ++a) {
             if ((r.context.events.slots[a].flags & 3u) != 2) continue;
             o.symmetric = m.f32(0x802AF0 + 4 * (24 * a + a)) == 0.0f;
@@ -93,6 +146,10 @@ Outcome race(bool driving = false) {
     o.closed = count(r.traffic().routed, 0x4401D0);
     o.status = r.status();
     o.script_mark = m.u8(kScript + 17);
+    for (u32 i = 0; i < (racers ? 7u : 0u); ++i)
+        o.racers_moved += m.u32(kRecords + 160 * i + 60) != start + 9 * i - 30;
+    if (racers)
+        for (u32 at = 0; at < 7 * 160; ++at) o.bytes.push_back(m.u8(kRecords + at));
     for (u32 at = 0x800A00; at < 0x80FB00; ++at) o.bytes.push_back(m.u8(at));
     o.bytes.insert(o.bytes.end(), r.context.race.manager.car_works.begin(), r.context.race.manager.car_works.end());
     // Every box is back at the set-up's after the contact passes (cars let
@@ -146,65 +203,24 @@ TEST(TrafficContextRace, WithThePlayerDrivingNewCarsAreLetInAndLeave) {
     EXPECT_EQ(a.bytes, b.bytes);
 }
 
-// Seven rival racers (records without cars of their own, in the racer
-// set-up the context keeps) around the driving player: at every ranking
-// tick the rank list holds the eight in course order, each racer's place is
-// its entry's and the leader word names the first; the racers advance.
-TEST(TrafficContextRace, SevenRacersAndThePlayerRankedEveryTick) {
-    TrafficContextRace r;
-    {
-        velora::test_support::TrafficSpawning source;
-        source.memory.putf(0x64D100 + 16, 1.0f);  // the rival tuning's speed factors
-        source.memory.putf(0x64D100 + 20, 1.0f);
-        ASSERT_TRUE(r.load(source)) << r.error;
-    }
-    velora::platform::NativeRuntimeContext& c = r.context;
-    velora::platform::RacerSetupState& racers = c.mission_events.racer_setup;
-    racers.racers.assign(7 * 160, 0);
-    racers.table20.assign(8 * 20, 0);
-    velora::platform::set_guest_word(c.mission.g_80fb04, 7);
-    velora::platform::set_guest_word(c.mission.g_80fb0c, 0x64D200);  // the rival race: no wobbles, no flags
-    const velora::platform::PcRaceMemory& m = r.traffic().memory;
-    const u32 start = velora::driving::Bytes(c.race.work.data(), 4336).u16(608);
-    for (u32 i = 0; i < 7; ++i) {
-        const velora::driving::Bytes rec(racers.racers.data() + 160 * i, 160);
-        rec.put32(84, 1);
-        rec.put32(76, 0xFFFFFFFFu);
-        rec.put32(60, start + 9 * i - 30);
-        rec.putf(64, 0.25f * static_cast<float>(i % 4));
-    }
-    constexpr u32 kRecords = 0x5D000000, kList = 0x5D100000;
-    u32 rankings = 0;
-    for (int t = 0; t < 3600; ++t) {
-        r.drive(t);
-        r.tick();
-        ASSERT_FALSE(r.traffic().traffic.latched) << t << ": " << r.traffic().traffic.text;
-        if ((m.u32(0x802E08) & 1u) != 0) continue;  // the rankings run on even ticks
-        ++rankings;
-        ASSERT_EQ(velora::platform::guest_word(c.mission.g_80fb2c), 8u) << t;
-        std::vector<u32> indices;
-        for (u32 k = 0; k < 8; ++k) {
-            const u32 e = kList + 20 * k;
-            indices.push_back(m.u32(e + 16));
-            if (k > 0) {
-                const u32 w = m.u32(e), prev = m.u32(e - 20);
-                ASSERT_TRUE(prev > w || (prev == w && m.f32(e - 20 + 4) >= m.f32(e + 4))) << t << ' ' << k;
-            }
-            if (indices.back() != 0xFFFFFFFFu) ASSERT_EQ(m.u8(kRecords + 160 * indices.back() + 116), k) << t;
-        }
-        std::sort(indices.begin(), indices.end());
-        ASSERT_EQ(indices, (std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 0xFFFFFFFFu})) << t;
-        ASSERT_EQ(static_cast<std::int32_t>(velora::platform::guest_word(c.mission.g_64e190)),
-                  static_cast<std::int32_t>(m.u32(kList + 16)))
-            << t;
-    }
-    EXPECT_EQ(rankings, 1800u);
-    u32 moved = 0;
-    for (u32 i = 0; i < 7; ++i)
-        moved += velora::driving::Bytes(racers.racers.data() + 160 * i, 160).u32(60) != start + 9 * i - 30;
-    EXPECT_EQ(moved, 7u);
-    EXPECT_NE(r.status().find(" latched=0 "), std::string::npos) << r.status();
-    EXPECT_EQ(r.status().substr(r.status().size() - 9), " missing:") << r.status();
+// One race of all 24 slots: the player driving, seven rival racers, the
+// set-up's traffic, the stage script's car and random traffic let in. At
+// every ranking tick the eight are in course order with their places, and
+// the racers advance; cars come and go as above.
+TEST(TrafficContextRace, PlayerRacersAndTrafficInOneRace) {
+    const Outcome a = race<Scripted>(true, true);
+    clean(a);
+    EXPECT_EQ(a.rankings, 1800u);
+    EXPECT_EQ(a.ranked_in_order, a.rankings);
+    EXPECT_EQ(a.racers_moved, 7u);
+    EXPECT_EQ(a.script_mark, 1u);
+    EXPECT_GT(a.opened, 20u);
+    EXPECT_GT(a.closed, 23u);
+    EXPECT_TRUE(a.symmetric);
+    EXPECT_EQ(a.live_lists, 3600u);
+    const Outcome b = race<Scripted>(true, true);
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(a.bytes, b.bytes);
 }
 
 }  // namespace

@@ -115,12 +115,14 @@ struct TrafficContextRace {
         c.race.manager.variant9_known = 1;  // the word at 0x8421C0: 0, no race of variant 9
         c.race.manager.variant9_state = 0;
         platform::set_guest_word(c.race.g_7d2e80, 10);
-        // Every car of the set-up drives on the first parameter record of the
-        // arena; a car let in later takes its own through 0x5051D0.
+        // Every car drives on the pack's well-formed parameter column: the
+        // set-up's cars from the start, a car let in through 0x5051D0.
+        for (std::uint32_t& column : driving.selectors) column = kWellFormedCarColumn;
         c.game_mode.driving_data = &driving;
+        const u32 parameters = 0x5E3140 + 4 * kWellFormedCarColumn;
         for (u32 i = 0; i < 23; ++i)
-            driving::Bytes(c.race.manager.car_works.data() + 4336 * i, 4336).put32(0x2B4, 0x5E3140);
-        driving::Bytes(c.race.work.data(), 4336).put32(0x2B4, 0x5E3140);
+            driving::Bytes(c.race.manager.car_works.data() + 4336 * i, 4336).put32(0x2B4, parameters);
+        driving::Bytes(c.race.work.data(), 4336).put32(0x2B4, parameters);
         // The routine table's kinds of the cars the traffic lets in (85 and
         // 89), as event metadata would give them: here both the traffic
         // car's set-up, control and destructor.

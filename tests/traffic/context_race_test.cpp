@@ -27,7 +27,7 @@ struct Outcome {
     std::vector<std::uint8_t> bytes;
     u32 running_at_start = 0, running_at_end = 0, most = 0, opened = 0, closed = 0, live_lists = 0;
     std::uint8_t script_mark = 0;
-    u32 rankings = 0, ranked_in_order = 0, racers_moved = 0;
+    u32 rankings = 0, ranked_in_order = 0, racers_moved = 0, racer_cars = 0, most_racer_cars = 0;
     bool symmetric = true;
     std::string status;
 };
@@ -48,11 +48,12 @@ struct Scripted : velora::test_support::TrafficSpawning {
         memory.put32(kScript + 20, 66);  // the end mark
         memory.putf(0x64D100 + 16, 1.0f);  // the rival tuning's speed factors
         memory.putf(0x64D100 + 20, 1.0f);
+        for (u32 k = 0; k < 3; ++k) memory.putf(0x64D300 + 4 * k, 0.25f * static_cast<float>(k + 1));
     }
 };
 
-// Seven rival racers (records without cars of their own, in the racer
-// set-up the context keeps) around the player, 9 positions apart.
+// Seven rival racers in the racer set-up the context keeps, around the
+// player 9 positions apart, with no car yet.
 constexpr u32 kRecords = 0x5D000000, kList = 0x5D100000;
 u32 add_racers(TrafficContextRace& r) {
     velora::platform::NativeRuntimeContext& c = r.context;
@@ -60,6 +61,14 @@ u32 add_racers(TrafficContextRace& r) {
     racers.racers.assign(7 * 160, 0);
     racers.table20.assign(8 * 20, 0);
     velora::platform::set_guest_word(c.mission.g_80fb04, 7);
+    // Eight racing cars: the racers' cars take slots 9 to 15, which the
+    // set-up's traffic leaves free, the traffic the slots after them; the
+    // race core has recorded the player's stage progress once.
+    velora::platform::set_guest_word(c.mission.g_680ad4, 8);
+    for (u32 slot = 9; slot < 16; ++slot) c.events.slots[slot].flags = 0;
+    c.race_mode.stage_progress.push_back({0, 0});
+    velora::platform::set_guest_word(c.mission.g_64deec, 0x64D300);  // the light thresholds: 0.25, 0.5, 0.75
+    velora::platform::set_guest_word(c.mission.g_64def0, 0x64D300);  // the light steps (+24, +28): none
     velora::platform::set_guest_word(c.mission.g_80fb0c, 0x64D200);  // the rival race: no wobbles, no flags
     const u32 start = velora::driving::Bytes(c.race.work.data(), 4336).u16(608);
     for (u32 i = 0; i < 7; ++i) {
@@ -121,6 +130,9 @@ Outcome race(bool driving = false, bool racers = false) {
         if (racers && (r.traffic().memory.u32(0x802E08) & 1u) == 0) {  // the rankings run on even ticks
             ++o.rankings;
             o.ranked_in_order += ranked_in_order(r);
+            u32 driven = 0;
+            for (u32 i = 0; i < 7; ++i) driven += r.traffic().memory.i32(kRecords + 160 * i + 76) >= 0;
+            o.most_racer_cars = std::max(o.most_racer_cars, driven);
         }
         for (u32 a = 8; a < 32 && o.symmetric; ++a) {
             if ((r.context.events.slots[a].flags & 3u) != 2) continue;
@@ -144,6 +156,7 @@ Outcome race(bool driving = false, bool racers = false) {
     };
     o.opened = count(r.traffic().routed, 0x440110);
     o.closed = count(r.traffic().routed, 0x4401D0);
+    o.racer_cars = count(r.traffic().routed, 0x440180);
     o.status = r.status();
     o.script_mark = m.u8(kScript + 17);
     for (u32 i = 0; i < (racers ? 7u : 0u); ++i)
@@ -203,16 +216,20 @@ TEST(TrafficContextRace, WithThePlayerDrivingNewCarsAreLetInAndLeave) {
     EXPECT_EQ(a.bytes, b.bytes);
 }
 
-// One race of all 24 slots: the player driving, seven rival racers, the
-// set-up's traffic, the stage script's car and random traffic let in. At
-// every ranking tick the eight are in course order with their places, and
-// the racers advance; cars come and go as above.
+// One race of all 24 slots: the player driving, seven rival racers (given
+// cars of their own in slots 9 to 15 when near the player), the set-up's
+// traffic in the slots after them, the stage script's car and random
+// traffic let in. At every ranking tick the eight are in course order with
+// their places, and the racers advance; cars come and go as above.
 TEST(TrafficContextRace, PlayerRacersAndTrafficInOneRace) {
     const Outcome a = race<Scripted>(true, true);
     clean(a);
     EXPECT_EQ(a.rankings, 1800u);
     EXPECT_EQ(a.ranked_in_order, a.rankings);
     EXPECT_EQ(a.racers_moved, 7u);
+    // Racers near the player are given cars of their own in slots 9 to 15.
+    EXPECT_GT(a.racer_cars, 7u);
+    EXPECT_GE(a.most_racer_cars, 2u);
     EXPECT_EQ(a.script_mark, 1u);
     EXPECT_GT(a.opened, 20u);
     EXPECT_GT(a.closed, 23u);

@@ -9,12 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "install/exe_image.h"
 #include "support/synthetic_image.h"
+#include "support/traffic_context_race.h"
 #include "support/traffic_lan.h"
 #include "support/traffic_race.h"
 #include "traffic/traffic_wrappers.h"
@@ -60,6 +62,35 @@ void BM_TrafficWholeTick(benchmark::State& state) {
     run(state, r, [&] { r.tick(); });
 }
 BENCHMARK(BM_TrafficWholeTick)->Unit(benchmark::kMicrosecond);
+
+// The same first tick on a runtime context through the entries: the hook's
+// control 0x47EC00, then the event pass with each car's control through the
+// car callback (each run rebuilding the traffic's map). Every tick starts
+// from a fresh set-up, made outside the timing.
+void BM_TrafficContextTick(benchmark::State& state) {
+    double us = 0;
+    std::uint64_t ticks = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto r = std::make_unique<velora::test_support::TrafficContextRace>();
+        {
+            velora::test_support::TrafficRace source;
+            if (!r->load(source)) state.SkipWithError(r->error.c_str());
+        }
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        r->tick();
+        us += std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        ++ticks;
+        state.PauseTiming();
+        r.reset();
+        state.ResumeTiming();
+    }
+    const double per_tick = ticks != 0 ? us / static_cast<double>(ticks) : 0.0;
+    state.counters["us_per_tick"] = per_tick;
+    state.counters["tick_share_60hz"] = per_tick / (1.0e6 / 60.0);
+}
+BENCHMARK(BM_TrafficContextTick)->Unit(benchmark::kMicrosecond)->Iterations(40);
 
 void BM_TrafficLanTick(benchmark::State& state) {
     std::string error;

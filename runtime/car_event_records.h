@@ -56,6 +56,9 @@ struct NativeCarEventState {
     // (0x46BA20, 0x46BB20) with its byte view; true when it was done.
     PcSceneRenderer* scene_renderer = nullptr;
     std::function<bool(std::uint32_t routine, driving::Bytes view)> car_display;
+    // The car reflection texture handle answered to the game while no scene
+    // renderer is attached (no cube exists then to set up or read).
+    std::uint32_t reflection_texture = 0;
 };
 
 }  // namespace velora::platform

@@ -57,9 +57,6 @@ using driving::Bytes;
 constexpr u32 kArenaBase = 0x5F000000;
 constexpr u32 kArenaSlotBytes = 1280;
 constexpr u32 kSeeds = 0x6A4E2C;
-constexpr u32 kStageCount = 0x7D33C4;
-constexpr u32 kStageRecords = 0x7D33BC;
-constexpr u32 kStageCache = 0x635F2C;
 constexpr u32 kRequestFileLimit = 0x800000;
 
 u32 flag(bool b) { return b ? 1u : 0u; }
@@ -86,17 +83,6 @@ struct CarServices {
         }
     }
 };
-
-// The word of `a` is a car work's, of stage records; 0x44C940's one body is
-// the vehicle code's stage property.
-u32 stage_property(Run& run, u32 key) {
-    PcRaceMemory& m = run.race->memory;
-    const u32 n = m.u32(kStageCount);
-    driving::PcStageViews views;
-    views.count = n;
-    if (n != 0) views.records = m.bytes(m.u32(kStageRecords), std::size_t{n} * 120);
-    return driving::pc_stage_property(views, key, m.bytes(kStageCache, 8));
-}
 
 u32 file_load_4f12a0(Run& run, const PcRaceCall& c) {
     PcRaceMemory& m = run.race->memory;
@@ -589,7 +575,7 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         return true;
     case 0x44C940:
         routed(y);
-        result = stage_property(*this, a[0]);
+        result = race_area_value_44c940(m, a[0]);
         return true;
     case 0x44C990:
         routed(y);
@@ -613,6 +599,19 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
             result = r + a[0] + 1 + (a[1] == 1 ? 1 : 0);
         else
             result = 0xFFFFFFFF;
+        return true;
+    }
+    case 0x455670: {
+        routed(y);
+        const std::array<u8, 8192>& lan = context->race.car_world.car_block_7de418;
+        result = Bytes::load32(lan.data() + (0x7DF1A4 - 0x7DE418));
+        return true;
+    }
+    case 0x455C10: {
+        routed(y);
+        // The local machine's byte of the LAN block, signed, plus one.
+        const std::array<u8, 8192>& lan = context->race.car_world.car_block_7de418;
+        result = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(lan[0x7DF10B - 0x7DE418])) + 1);
         return true;
     }
     case 0x456D60:
@@ -639,6 +638,11 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x495880:
         routed(y);
         result = race_selected() ? record_u32(0x34) : 0;
+        return true;
+    case 0x4957F0:
+        routed(y);
+        // The mission-active byte the game keeps at 0x836374.
+        result = context->race.manager.g_836374[0];
         return true;
     case 0x495B00:
         routed(y);
@@ -670,9 +674,15 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         result = history_4a20f0(*this, y, a[0]);
         return true;
     case 0x4B00D0:
-    case 0x4B00E0:
-        // The context keeps no valid copy of the word at 0x8421C0 yet.
-        missing(y, "8421C0 unknown");
+    case 0x4B00E0: {
+        // The race manager's copy of the word at 0x8421C0, once the race
+        // core has set it.
+        const NativeRaceManager& manager = context->race.manager;
+        if ((manager.variant9_known & 1u) == 0) missing(y, "8421C0 unknown");
+        routed(y);
+        result = flag(y == 0x4B00D0 ? manager.variant9_state != 0 : manager.variant9_state == 5);
+        return true;
+    }
     case 0x55A930:
         routed(y);
         result = network;
@@ -706,7 +716,11 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     case 0x4F6E40: {
         routed(y);
         const Bytes car = ev(a[0]);
-        vehicle_collision_init_4f6e40(car, m.bytes(0x5E8A88 + 60 * car.data[17], 60));
+        // The model's record is the image's, lent read-only: read, not viewed.
+        const u32 at = 0x5E8A88 + 60 * u32{car.data[17]};
+        std::array<u8, 60> record{};
+        for (u32 i = 0; i < record.size(); ++i) record[i] = m.u8(at + i);
+        vehicle_collision_init_4f6e40(car, Bytes(record.data(), record.size()));
         return true;
     }
     case 0x502E20: {
@@ -914,10 +928,13 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         return true;
     case 0x414040: {
         routed(y);
-        // The context keeps no reflection texture word of its own for a run
-        // without a scene renderer.
+        // Without a scene renderer there is no cube to set up: the context's
+        // own word is the texture.
         PcSceneRenderer* renderer = context->car_events.scene_renderer;
-        if (renderer == nullptr) missing(y, "traffic service not ported");
+        if (renderer == nullptr) {
+            result = context->car_events.reflection_texture;
+            return true;
+        }
         native_car_reflection_init(*renderer);
         result = renderer->globals.w(0x8A89F4);
         return true;

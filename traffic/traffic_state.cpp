@@ -282,8 +282,9 @@ void map_course_world_pc(PcRaceMemory& m, const CourseWorldRuntime& world) {
 
 void map_course_tables(PcRaceMemory& m, const driving::CourseWorldTables& tables, const std::int32_t* first16) {
     course_windows.fill(0);
-    // The kinds in the order the collision record holds them; G is the run
-    // table, present only with its flag.
+    // Each table at the course-type pointer table the game reads it from:
+    // kind bytes, polygons, vertex normals, the header, the section run
+    // table (only when the lane has one), the area lists and the area grid.
     struct Kind {
         u32 window, slot;
     };
@@ -298,13 +299,13 @@ void map_course_tables(PcRaceMemory& m, const driving::CourseWorldTables& tables
             m.map(k.window + b, table.data, static_cast<std::size_t>(table.size));
             Bytes::store32(course_windows.data() + (k.slot - 0x780100) + 4 * i, k.window + b);
         };
-        lend(kA, lane.header);
-        lend(kB, lane.length_table);
-        lend(kC, lane.kind_table);
-        lend(kD, lane.polygon_table);
-        lend(kE, lane.normal_table);
+        lend(kA, lane.kind_table);
+        lend(kB, lane.polygon_table);
+        lend(kC, lane.normal_table);
+        lend(kD, lane.header);
+        if (lane.run_flag_b != 0) lend(kE, lane.run_table);
         lend(kF, lane.area_lists);
-        if (lane.run_flag_b != 0) lend(kG, lane.run_table);
+        lend(kG, tables.grids[i]);
     }
     std::memcpy(course_windows.data() + (0x780208 - 0x780100), first16, 16);
     course_windows[0x780190 - 0x780100] = tables.lanes[0].run_flag_a;

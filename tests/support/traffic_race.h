@@ -77,4 +77,47 @@ struct TrafficRace : Cars {
     }
 };
 
+// The race with the player driving on (one course position every 20 ticks)
+// and traffic let in: the density record allows ten random cars three
+// positions apart, the stage's script table is empty unless a test writes
+// one, and opening a car's event runs its set-up in the slot's own work, as
+// the event control does.
+struct TrafficSpawning : TrafficRace {
+    TrafficSpawning() {
+        answer(0x4957F0, 0);
+        memory.put32(0x64E08C, 1);  // traffic on
+        memory.put8(kSection + 4, 10);
+        memory.put8(kSection + 5, 3);
+        block(0x6A6000, 0x2000);
+        for (u32 stage = 0; stage < 64; ++stage) memory.put32(0x6A6CE0 + 4 * stage, 0x6A7800);
+        memory.put32(0x6A7800, 66);  // no scripted record: the end mark
+        memory.put32(0x650900, 0x650C00);  // model 0's shape: flat, for the settling
+        block(0x84B000, 0x1000);
+        // The ground under a point, with the section and result words
+        // optional as the query takes them.
+        answers[0x43EB60] = [this](const platform::PcRaceCall& k) {
+            if (k.args[0] == 0x100) {
+                const float z = memory.f32(k.args[1] + 8);
+                if (k.args[2] != 0) memory.put32(k.args[2], z < 0.0f ? 0u : z > 679.0f ? 679u : static_cast<u32>(z));
+                if (k.args[4] != 0) memory.put32(k.args[4], 0);
+            }
+            return 0u;
+        };
+        answers[0x440110] = [this](const platform::PcRaceCall& c) {
+            const u32 slot = c.args[0];
+            memory.put8(0x79FB48 + slot, 2);
+            memory.put32(0x799B38 + 60 * slot, car(slot - 9));
+            platform::traffic_car_init(race, 0x4704A0, car(slot - 9));
+            return 0u;
+        };
+        for (u32 x86 : {0x4874F0u, 0x455C10u, 0x455670u, 0x440BB0u, 0x4F6E40u, 0x4A5830u, 0x5051D0u, 0x487570u})
+            if (answers.find(x86) == answers.end()) answer(x86, 0);
+    }
+    void drive(int t) {
+        if (t % 20 != 19) return;
+        memory.put16(kPlayer + 100, static_cast<std::uint16_t>(memory.u16(kPlayer + 100) + 1));
+        memory.putf(kPlayer + 28, memory.f32(kPlayer + 28) + 1.0f);
+    }
+};
+
 }  // namespace velora::test_support

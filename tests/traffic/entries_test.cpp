@@ -114,19 +114,19 @@ TEST_F(TrafficEntries, ScoreFaultLatchesOnceWithItsLine) {
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(velora::platform::native_race_score(context, stack, 0x4F2DF0, 5));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    // The score's first call, the race manager's scoring switch, has no
-    // answer in this router yet.
-    EXPECT_NE(err.find("race score latched: PC 4957F0: traffic service not ported (pc 4f2df0 arg 5, mode 16 variant 9, "
-                       "last service 0)\n"),
+    // The score asks the mission byte (0: scoring goes on), then the
+    // variant-9 word the context keeps no copy of.
+    EXPECT_NE(err.find("race score latched: PC 4B00D0: 8421C0 unknown (pc 4f2df0 arg 5, mode 16 variant 9, "
+                       "last service 4957f0)\n"),
               std::string::npos)
         << err;
     EXPECT_TRUE(t.score.latched);
-    EXPECT_EQ(t.score.address, 0x4957F0u);
+    EXPECT_EQ(t.score.address, 0x4B00D0u);
     EXPECT_FALSE(velora::platform::native_race_score(context, stack, 0x4F2DF0, 5));
     EXPECT_EQ(t.score_runs, 1u);
     EXPECT_EQ(t.score_skipped, 1u);
     const std::string s = velora::platform::native_race_traffic_status(context);
-    EXPECT_NE(s.find(" score runs=1 skipped=1 SCORE LATCHED fault=4957F0 (PC 4957F0: traffic service not ported)"),
+    EXPECT_NE(s.find(" score runs=1 skipped=1 SCORE LATCHED fault=4B00D0 (PC 4B00D0: 8421C0 unknown)"),
               std::string::npos)
         << s;
     // The traffic init clears the score's latch too.

@@ -71,26 +71,84 @@ TEST(TrafficInline, Generator44B750UsesOnlyTheLowHalfOfItsSeed) {
     }
 }
 
+// The cache's key and value words are one 8-byte block here and two words
+// of their own in a runtime context's map (the race area lends them so).
 TEST(TrafficInline, StageLevel44C940AnswersACachedKeyWithoutTheRecords) {
+    for (const bool two_words : {false, true}) {
+        SCOPED_TRACE(two_words ? "two words" : "one block");
+        TrafficRig rig;
+        std::uint8_t* key = rig.block(0x635F2C, two_words ? 4 : 8);
+        std::uint8_t* value = two_words ? rig.block(0x635F30, 4) : key + 4;
+        std::uint8_t* words = rig.block(0x7D33BC, 12);  // 0x7D33BC address, 0x7D33C4 count
+        std::uint8_t* records = rig.block(0x920000, 240);
+        velora::driving::Bytes::store32(words, 0x920000);
+        velora::driving::Bytes::store32(words + 8, 2);
+        velora::driving::Bytes::store32(records + 120 + 4, 0x55);
+        velora::driving::Bytes::store32(records + 120 + 8, 3);
+        EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
+        EXPECT_EQ(velora::driving::Bytes::load32(key), 0x55u);
+        EXPECT_EQ(velora::driving::Bytes::load32(value), 3u);
+        // The cached key answers even when the records are gone.
+        velora::driving::Bytes::store32(words + 8, 0);
+        velora::driving::Bytes::store32(records + 120 + 8, 9);
+        EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
+        EXPECT_EQ(velora::driving::Bytes::load32(value), 3u);
+        EXPECT_EQ(rig.call(0x44C940, {0x56}), 0u);  // none: 0, and cached
+        EXPECT_EQ(velora::driving::Bytes::load32(key), 0x56u);
+        EXPECT_EQ(rig.routed(0x44C940), 3u);
+    }
+}
+
+// 0x4F6E40 takes the model's collision record from the image's table at
+// 0x5E8A88, which a runtime context lends read-only.
+TEST(TrafficInline, CollisionSetUpReadsTheModelsRecordFromReadOnlyBytes) {
     TrafficRig rig;
-    std::uint8_t* cache = rig.block(0x635F2C, 8);
-    std::uint8_t* words = rig.block(0x7D33BC, 12);  // 0x7D33BC address, 0x7D33C4 count
-    std::uint8_t* records = rig.block(0x920000, 240);
-    velora::driving::Bytes::store32(words, 0x920000);
-    velora::driving::Bytes::store32(words + 8, 2);
-    velora::driving::Bytes::store32(records + 120 + 4, 0x55);
-    velora::driving::Bytes::store32(records + 120 + 8, 3);
-    EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
-    EXPECT_EQ(velora::driving::Bytes::load32(cache), 0x55u);
-    EXPECT_EQ(velora::driving::Bytes::load32(cache + 4), 3u);
-    // The cached key answers even when the records are gone.
-    velora::driving::Bytes::store32(words + 8, 0);
-    velora::driving::Bytes::store32(records + 120 + 8, 9);
-    EXPECT_EQ(rig.call(0x44C940, {0x55}), 3u);
-    EXPECT_EQ(velora::driving::Bytes::load32(cache + 4), 3u);
-    EXPECT_EQ(rig.call(0x44C940, {0x56}), 0u);  // none: 0, and cached
-    EXPECT_EQ(velora::driving::Bytes::load32(cache), 0x56u);
-    EXPECT_EQ(rig.routed(0x44C940), 3u);
+    std::array<std::uint8_t, 60 * 3> table{};
+    table[60 * 2] = 1;  // model 2: one body
+    const float body[7] = {1.0f, 0.0f, 2.0f, 1.0f, 0.0f, -2.0f, 0.5f};
+    std::memcpy(table.data() + 60 * 2 + 4, body, sizeof body);
+    const std::array<std::uint8_t, 60 * 3> before = table;
+    rig.traffic.memory.map_const(0x5E8A88, table.data(), table.size());
+    std::uint8_t* car = rig.block(0x900000, 4336);
+    car[17] = 2;
+    EXPECT_EQ(rig.call(0x4F6E40, {0x900000}), 0u);
+    EXPECT_EQ(car[820], 2u);
+    EXPECT_EQ(car[821], 1u);
+    EXPECT_EQ(table, before);
+    EXPECT_EQ(rig.routed(0x4F6E40), 1u);
+}
+
+// 0x455670 and 0x455C10 read the context's copy of the LAN race block:
+// the word at 0x7DF1A4, and the local machine's byte at 0x7DF10B as a
+// signed byte plus one.
+TEST(TrafficInline, LanBlockWordAndLocalMachineAreTheContexts) {
+    struct Case {
+        std::uint8_t machine;
+        std::uint32_t word, next;
+    } cases[] = {{0, 7, 1}, {3, 0xFFFFFFFF, 4}, {0x7F, 0x80000000, 0x80}, {0xFF, 0, 0}, {0x80, 1, 0xFFFFFF81}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.machine);
+        TrafficRig rig;
+        auto& lan = rig.context.race.car_world.car_block_7de418;
+        lan[0x7DF10B - 0x7DE418] = c.machine;
+        velora::driving::Bytes::store32(lan.data() + (0x7DF1A4 - 0x7DE418), c.word);
+        EXPECT_EQ(rig.call(0x455C10, {}), c.next);
+        EXPECT_EQ(rig.call(0x455670, {}), c.word);
+        EXPECT_EQ(rig.routed(0x455C10) + rig.routed(0x455670), 2u);
+        EXPECT_EQ(rig.missing(0x455C10) + rig.missing(0x455670), 0u);
+    }
+}
+
+// 0x4957F0: the context's mission-active byte, the byte the game keeps at
+// 0x836374.
+TEST(TrafficInline, MissionByte4957F0IsTheContexts) {
+    for (const std::uint8_t byte : {0, 1, 0xFF}) {
+        TrafficRig rig;
+        rig.context.race.manager.g_836374[0] = byte;
+        EXPECT_EQ(rig.call(0x4957F0, {}), byte);
+        EXPECT_EQ(rig.routed(0x4957F0), 1u);
+        EXPECT_EQ(rig.missing(0x4957F0), 0u);
+    }
 }
 
 TEST(TrafficInline, StageProgressHistory) {
@@ -470,14 +528,31 @@ TEST(TrafficInline, CarRowsReadTheirCarAndTheContextValues) {
     }
 }
 
-TEST(TrafficInline, UnknownWord8421C0IsCountedAsMissingOnly) {
-    for (std::uint32_t y : {0x4B00D0u, 0x4B00E0u}) {
-        TrafficRig rig;
-        char text[40];
-        std::snprintf(text, sizeof text, "PC %X: 8421C0 unknown", y);
-        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {}); }), text);
-        EXPECT_EQ(rig.routed(y), 0u);
-        EXPECT_EQ(rig.missing(y), 1u);
+// 0x4B00D0 and 0x4B00E0 read the race manager's copy of the word at
+// 0x8421C0 (non-zero; equal to 5) once the race core has set it; before,
+// they are refused and counted as missing only.
+TEST(TrafficInline, Word8421C0FromTheManagerOrCountedAsMissingOnly) {
+    struct Case {
+        std::uint32_t known, state, d0, e0;
+    } cases[] = {{0, 5, 0, 0}, {2, 5, 0, 0}, {1, 0, 0, 0}, {1, 5, 1, 1}, {1, 4, 1, 0}, {3, 0xFFFFFFFF, 1, 0}};
+    for (const Case& c : cases) {
+        for (std::uint32_t y : {0x4B00D0u, 0x4B00E0u}) {
+            SCOPED_TRACE(std::to_string(c.known) + "/" + std::to_string(c.state) + " " + std::to_string(y));
+            TrafficRig rig;
+            rig.context.race.manager.variant9_known = c.known;
+            rig.context.race.manager.variant9_state = c.state;
+            if ((c.known & 1u) == 0) {
+                char text[40];
+                std::snprintf(text, sizeof text, "PC %X: 8421C0 unknown", y);
+                EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {}); }), text);
+                EXPECT_EQ(rig.routed(y), 0u);
+                EXPECT_EQ(rig.missing(y), 1u);
+            } else {
+                EXPECT_EQ(rig.call(y, {}), y == 0x4B00D0 ? c.d0 : c.e0);
+                EXPECT_EQ(rig.routed(y), 1u);
+                EXPECT_EQ(rig.missing(y), 0u);
+            }
+        }
     }
 }
 
@@ -750,7 +825,10 @@ TEST(TrafficInline, CourseSoundLightAndCarRows) {
          }},
         {"light reset outside a display", 0x410740, {}, false, {}, 0, "PC 410740: 410740 outside a display", {}, 1},
         {"light add outside a display", 0x4107A0, {kOut}, false, {}, 0, "PC 4107A0: 4107A0 outside a display", {}, 1},
-        {"reflection without a renderer", 0x414040, {}, false, {}, 0, "PC 414040: traffic service not ported", {}, 1},
+        {"reflection without a renderer: the context's word", 0x414040, {}, false,
+         [](TrafficRig& r) { r.context.car_events.reflection_texture = 0xE0014; }, 0xE0014, nullptr,
+         [](TrafficRig& r, CourseRig*) { EXPECT_EQ(r.context.car_events.reflection_texture, 0xE0014u); }, 0},
+        {"reflection without a renderer, the word unset", 0x414040, {}, false, {}, 0, nullptr, {}, 0},
         {"parameter choice without the pack", 0x5051D0, {kOut, 3}, false, {}, 0,
          "PC 5051D0: driving data pack not loaded", {}, 1},
         {"parameter choice stores the record's address",
@@ -806,9 +884,9 @@ TEST(TrafficInline, CourseSoundLightAndCarRows) {
     }
 }
 
-// The branch ground height asks the race manager for the route first; the
-// manager answers it, and the height reads on into the course's stage cache,
-// which this rig does not map.
+// The branch ground height takes its route from the race manager: the
+// stage key of the player's piece, its level through the stage cache (the
+// race area's two words) and the route of that level, then the height.
 TEST(TrafficInline, BranchGroundHeightTakesTheRouteFromTheManager) {
     CourseRig rig;
     rig.rebuild();
@@ -821,9 +899,9 @@ TEST(TrafficInline, BranchGroundHeightTakesTheRouteFromTheManager) {
     const std::uint32_t args[] = {0, 256, kOut, 0, 0, 0};
     call.count = 6;
     std::copy(std::begin(args), std::end(args), call.args);
-    EXPECT_THROW(rig.run(call), velora::platform::PcRaceUnmapped);
-    EXPECT_EQ(rig.context.race.manager.accessor_calls, 1u);
-    EXPECT_EQ(rig.routed(0x450380), 1u);
+    EXPECT_NO_THROW(rig.run(call));
+    EXPECT_EQ(rig.context.race.manager.accessor_calls, 2u);
+    for (std::uint32_t x86 : {0x450380u, 0x44C940u, 0x451350u, 0x43F110u}) EXPECT_EQ(rig.routed(x86), 1u) << std::hex << x86;
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 // course tables' empty record.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
+#include <vector>
+
 #include "install/course_world.h"
 #include "install/driving_data.h"
 #include "network/pc_network.h"
@@ -213,10 +217,10 @@ TEST(TrafficState, CourseTablesFillTheirWindowsUpTo4MiB) {
         velora::platform::PcRaceMemory memory;
         if (size == 0x400000) {
             velora::platform::traffic_module::map_course_tables(memory, tables, first16);
-            memory.put32(0x63400000 + 0x3FFFFC, 7);  // the last word of lane 1's window
-            EXPECT_EQ(memory.u32(0x780140), 0x63000000u);
-            EXPECT_EQ(memory.u32(0x780144), 0x63400000u);
-            EXPECT_EQ(memory.u32(0x780148), 0u);
+            memory.put32(0x61400000 + 0x3FFFFC, 7);  // the last word of lane 1's window
+            EXPECT_EQ(memory.u32(0x780110), 0x61000000u);
+            EXPECT_EQ(memory.u32(0x780114), 0x61400000u);
+            EXPECT_EQ(memory.u32(0x780118), 0u);
             EXPECT_EQ(memory.u32(0x780208), 1u);
             EXPECT_EQ(memory.u32(0x780214), 4u);
         } else {
@@ -224,8 +228,62 @@ TEST(TrafficState, CourseTablesFillTheirWindowsUpTo4MiB) {
                           [&] { velora::platform::traffic_module::map_course_tables(memory, tables, first16); }),
                       "course table larger than its synthetic window");
             // The lane before stays mapped.
-            EXPECT_NO_THROW(memory.u32(0x63000000));
+            EXPECT_NO_THROW(memory.u32(0x61000000));
         }
+    }
+}
+
+// Every table of a lane at the course-type pointer table its readers take
+// it from, in its own window; the section run table only when the lane has
+// one, the area grid whenever it exists.
+TEST(TrafficState, EachCourseTableAtThePointerTableItsReadersUse) {
+    using velora::driving::Bytes;
+    std::array<std::vector<std::uint8_t>, 7> bytes;
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k].assign(16 + 4 * k, static_cast<std::uint8_t>(0xA0 + k));
+    const auto view = [&](std::size_t k) { return Bytes(bytes[k].data(), bytes[k].size()); };
+    struct Row {
+        const char* table;
+        std::uint32_t slot, window;
+        std::size_t source;
+    } rows[] = {{"polygon kinds", 0x780100, 0x60000000, 0}, {"polygons", 0x780110, 0x61000000, 1},
+                {"vertex normals", 0x780120, 0x62000000, 2}, {"course header", 0x780140, 0x63000000, 3},
+                {"section runs", 0x780218, 0x64000000, 4},  {"area lists", 0x7801F8, 0x65000000, 5},
+                {"area grid", 0x7801E8, 0x66000000, 6}};
+    for (const bool with_runs : {true, false}) {
+        velora::driving::CourseWorldTables tables;
+        velora::driving::CourseCollisionTables& lane = tables.lanes[2];
+        lane.kind_table = view(0);
+        lane.polygon_table = view(1);
+        lane.normal_table = view(2);
+        lane.header = view(3);
+        lane.run_table = view(4);
+        lane.run_flag_b = with_runs ? 1 : 0;
+        lane.area_lists = view(5);
+        tables.grids[2] = view(6);
+        std::vector<std::uint8_t> lengths(8, 0xEE);
+        lane.length_table = Bytes(lengths.data(), lengths.size());  // lent by the traffic map, not here
+        tables.lanes[0].run_flag_a = 1;
+        tables.lanes[0].run_count = 12;
+        const std::int32_t first16[4] = {5, 6, 7, 8};
+        velora::platform::PcRaceMemory memory;
+        velora::platform::traffic_module::map_course_tables(memory, tables, first16);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.table) + (with_runs ? " with runs" : " without runs"));
+            const bool lent = with_runs || r.source != 4;
+            const std::uint32_t window = r.window + 2 * 0x400000;
+            EXPECT_EQ(memory.u32(r.slot + 8), lent ? window : 0u);
+            for (std::uint32_t other : {0u, 1u, 3u}) EXPECT_EQ(memory.u32(r.slot + 4 * other), 0u);
+            if (lent) {
+                EXPECT_EQ(memory.find(window, bytes[r.source].size())->host, bytes[r.source].data());
+                EXPECT_EQ(memory.u8(window + static_cast<std::uint32_t>(bytes[r.source].size()) - 1),
+                          0xA0u + r.source);
+            } else {
+                EXPECT_EQ(memory.find(window, 1), nullptr);
+            }
+        }
+        EXPECT_EQ(memory.u8(0x780190), 1u);
+        EXPECT_EQ(memory.u32(0x780238), 12u);
+        EXPECT_EQ(memory.u32(0x78020C), 6u);
     }
 }
 

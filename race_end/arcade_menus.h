@@ -1,0 +1,59 @@
+// The arcade result screens' menus: the scrolling list that the option,
+// course and music screens share. The list is one frame-driven sprite
+// whose frame is the scroll position; each row owns `pitch` frames of it.
+// Its state is the game's block at 0x84A260, shared by whichever screen is
+// open.
+#pragma once
+
+#include <cstdint>
+
+#include "bridge/translated_bridge.h"
+
+namespace velora::platform {
+
+// The list block's fields, by guest address.
+namespace arcade_list {
+inline constexpr std::uint32_t kClassNow = 0x84A260, kClassBefore = 0x84A261;
+inline constexpr std::uint32_t kPosition = 0x84A264, kTravel = 0x84A268, kSpeed = 0x84A26C, kShown = 0x84A270;
+inline constexpr std::uint32_t kHalfWidth = 0x84A274, kPitch = 0x84A278, kLength = 0x84A27C;
+inline constexpr std::uint32_t kBaseFrame = 0x84A280, kEndFrame = 0x84A284, kHoldLimit = 0x84A288;
+inline constexpr std::uint32_t kSettled = 0x84A28C, kHoldForward = 0x84A28D, kHoldBack = 0x84A28E;
+inline constexpr std::uint32_t kAtFirst = 0x84A28F, kAtLast = 0x84A290, kRows = 0x84A291;
+inline constexpr std::uint32_t kInputDelay = 0x84A292, kFlipPlaying = 0x84A293, kAltOffset = 0x84A294;
+inline constexpr std::uint32_t kCodeWanted = 0x84A298, kCodeCurrent = 0x84A29C, kGroup = 0x84A2A0;
+inline constexpr std::uint32_t kHoldFlag = 0x84A2A4;
+// The list sprite's handle.
+inline constexpr std::uint32_t kSprite = 0x8449C4;
+// The image's constants the list reads.
+inline constexpr std::uint32_t kRowCentre = 0x628064, kStep = 0x62806C, kScale = 0x6280B0;
+inline constexpr std::uint32_t kMarginA = 0x689AA0, kMarginB = 0x689AA4, kStickSmall = 0x689AA8;
+inline constexpr std::uint32_t kEdgeSpeed = 0x689FBC, kMoveSpeed = 0x689FC4;
+inline constexpr std::uint32_t kBandUpper = 0x5A29E0, kBandLower = 0x5C9404;
+inline constexpr std::uint32_t kHoldSmall = 0x689FC0, kHoldLarge = 0x84A9FC;
+// Event record bytes: moved (1 forward, 2 back), cursor, cursor before.
+inline constexpr std::uint32_t kMoved = 24, kCursor = 25, kCursorBefore = 26;
+}  // namespace arcade_list
+
+// x86 0x4BEE90: starts a list of `rows` rows.
+void arcade_list_4bee90(PcRaceContext& race, std::uint32_t code, std::int8_t rows, std::uint32_t event,
+                        float half_width, float base_frame, float alt_offset, std::uint32_t group);
+// x86 0x4C0EB0: one frame of the list.
+void arcade_scroll_4c0eb0(PcRaceContext& race, std::uint32_t event, std::uint32_t use_alt_offset,
+                          std::uint32_t check_channel);
+// The same frame with the stick step taken from `stick` (the screens pass
+// the arcade stick; a trace passes a scripted one).
+using ArcadeStick = std::int32_t (*)(PcRaceContext& race, std::uint32_t repeat);
+void arcade_scroll_with(PcRaceContext& race, std::uint32_t event, std::uint32_t use_alt_offset,
+                        std::uint32_t check_channel, ArcadeStick stick);
+// x86 0x4BEF90: the signed travel from the position to row `row`'s target.
+float arcade_row_4bef90(PcRaceContext& race, std::int32_t row);
+// x86 0x4BEFE0: one step of the idle creep.
+void arcade_4befe0(PcRaceContext& race, float limit, float restart);
+// The frame step's edge classifier (0 to 4) of a position relative to the
+// cursor row.
+std::uint8_t arcade_edge_class(float a, float b, float k, float m, float o);
+
+// x86 0x4C0BD0, the arcade stick step (-1, 0 or +1).
+std::int32_t arcade_stick_4c0bd0(PcRaceContext& race, std::uint32_t repeat);
+
+}  // namespace velora::platform

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "race/race_ghosts.h"
+#include "race_end/race_end_arcade.h"
 #include "race_end/race_end_fallbacks.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"

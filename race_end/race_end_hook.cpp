@@ -39,6 +39,7 @@
 #include "race_core/race_variants.h"
 #include "race_end/race_end_fallbacks.h"
 #include "race_end/comm_race.h"
+#include "race_end/race_end_arcade.h"
 #include "race_end/end_modes.h"
 #include "race_end/race_end_format.h"
 #include "race_end/race_end_miles.h"
@@ -239,10 +240,7 @@ u32 row_event_destroy_440200(RaceEndHookFrame& f, const PcRaceCall& c, const Hoo
     slot.flags = 0;
     const u32 callback = slot.destructor;
     if (callback == 0 || callback == 0x49A650) return 0;
-    if (c.args[0] == 4) {
-        arcade_event4_invoke(*f.race, callback, 0x780440);
-        return 0;
-    }
+    if (c.args[0] == 4 && arcade_event4_invoke(*f.race, callback, kArcadeRecord)) return 0;
     throw EndUnported(c.address, "event destroy callback " + hex(callback));
 }
 u32 row_event_close_4401d0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
@@ -1760,6 +1758,11 @@ u32 row_camera_reset_487240(RaceEndHookFrame& f, const PcRaceCall&, const HookRo
     camera_reset_487240(*f.race);
     return 0;
 }
+u32 row_arcade_entry(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    u32 result = 0;
+    arcade_entry_invoke(*f.race, c, result);
+    return result;
+}
 u32 row_arcade_reset_4b6f80(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
     arcade_reset_4b6f80(*f.race);
     return 0;
@@ -2092,14 +2095,14 @@ constexpr HookRow kRows[] = {
     {0x4B5F60, &row_autoscene, nullptr},
     {0x4B5FC0, &row_autoscene, nullptr},
     {0x4B5FD0, &row_autoscene, nullptr},
-    {0x4B6EE0, &row_standin, "race_end_hook_4b6ee0"},
+    {0x4B6EE0, &row_arcade_entry, nullptr},
     {0x4B6F80, &row_arcade_reset_4b6f80, nullptr},
     {0x4B72F0, &row_common_anim_4b72f0, nullptr},
     {0x4B7630, &row_common_anim_release_4b7630, nullptr},
-    {0x4B88D0, &row_standin, "race_end_hook_4b88d0"},
-    {0x4B89B0, &row_standin, "race_end_hook_4b89b0"},
-    {0x4B89E0, &row_standin, "race_end_hook_4b89e0"},
-    {0x4B8C00, &row_standin, "race_end_hook_4b8c00"},
+    {0x4B88D0, &row_arcade_entry, nullptr},
+    {0x4B89B0, &row_arcade_entry, nullptr},
+    {0x4B89E0, &row_arcade_entry, nullptr},
+    {0x4B8C00, &row_arcade_entry, nullptr},
     {0x4B8E20, &row_hud_clear_4b8e20, nullptr},
     {0x4B8E30, &row_hud_set_4b8e30, nullptr},
     {0x4B99D0, &row_hud_car_4b99d0, nullptr},

@@ -76,11 +76,4 @@ void ta_result_destroy_4aeee0(PcRaceContext& race);
 // half, fraction covered).
 std::int32_t ta_result_last_frame(std::int32_t stage, std::uint32_t half, float fraction);
 
-// The arcade result screens' event callbacks, on their work record.
-void arcade_event4_invoke(PcRaceContext& race, std::uint32_t callback, std::uint32_t work);
-// The logo sequence's event callbacks.
-void logos_event3(NativeRuntimeContext& context, PcRaceContext& race, std::uint32_t callback);
-// The second name-entry screen's init (0x4B2F00) and control (0x4B42C0).
-void name_entry2_4b2f00(NativeRuntimeContext& context, PcRaceContext& race, std::uint32_t callback);
-
 }  // namespace velora::platform

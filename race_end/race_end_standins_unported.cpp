@@ -10,14 +10,5 @@ namespace velora::platform {
 void race_modes_callback(PcRaceContext&, std::uint32_t) {
     driving::service_hole("race_modes_callback", "native rewrite");
 }
-void arcade_event4_invoke(PcRaceContext&, std::uint32_t, std::uint32_t) {
-    driving::service_hole("arcade_event4_invoke", "native rewrite");
-}
-void logos_event3(NativeRuntimeContext&, PcRaceContext&, std::uint32_t) {
-    driving::service_hole("logos_event3", "native rewrite");
-}
-void name_entry2_4b2f00(NativeRuntimeContext&, PcRaceContext&, std::uint32_t) {
-    driving::service_hole("name_entry2_4b2f00", "native rewrite");
-}
 
 }  // namespace velora::platform

@@ -94,7 +94,7 @@ TEST_F(SceneAttach, ViewHooksAnswerWithTheContextBlocks) {
     EXPECT_FALSE(static_cast<bool>(r.timer_49b2d0));
 }
 
-TEST_F(SceneAttach, RaceEndAndCoursePassHooksAnswerAsUnported) {
+TEST_F(SceneAttach, RaceEndAndCoursePassHooksAnswerZeroBeforeTheirModulesRun) {
     platform::PcSceneRenderer& r = attach();
     for (std::uint32_t pass = 0; pass < 9; ++pass) EXPECT_EQ(r.pass_end_routine(pass), 0u);
     EXPECT_EQ(r.race_end_value(), 0u);
@@ -102,7 +102,7 @@ TEST_F(SceneAttach, RaceEndAndCoursePassHooksAnswerAsUnported) {
     r.course_pass_state(work, flags);
     EXPECT_EQ(work, 0u);
     EXPECT_EQ(flags, 0u);
-    EXPECT_EQ(driving::service_hole_count("native_race_end_layer_callback", "race end"), 9u);
+    EXPECT_EQ(context->race_end, nullptr) << "asking creates no race-end state";
     EXPECT_NE(r.globals.w(0x8A89F0) & 1, 0u);  // the reflection cube made at attach
 }
 
@@ -115,8 +115,8 @@ TEST_F(SceneAttach, PassLeavesGoToTheirModulesFirstMatchWinning) {
         const char* member;
     };
     const Case cases[] = {
-        {0x4BFA20, false, "native_race_end_layer_invoke", "race end"},
-        {0x49A650, false, "native_race_end_layer_invoke", "race end"},
+        {0x4BFA20, false, nullptr, nullptr},  // no race-end state yet
+        {0x49A650, true, nullptr, nullptr},   // the empty layer routine
         {0x414340, true, nullptr, nullptr},  // the car reflection
         {0x4C50A0, true, nullptr, nullptr},  // nothing pending: answered
         // The road sprite of the course passes: no sprite loaded, handled.

@@ -125,7 +125,8 @@ TEST_F(Dispatch, EventCallbacks) {
         {"not an arcade callback", 0x4C0000, 0, 0, 0, false, 0, 0, ""},
         // Its first trail mark needs bank 0x34, which nothing can bind here.
         {"route map", 0x4AE960, 0, 0, 0, true, 1, 0x42DEB0, "PC 42DEB0: SPRANI bank 34: no retail store"},
-        {"second name entry", 0x4B42C0, 0, 0, 0, true, 1, 0, ""},
+        // The ghost module's control is not rewritten yet: its fault latches.
+        {"second name entry", 0x4B42C0, 0, 0, 0, true, 1, 0x49A1E0, "ghost: 4B42C0 not ported"},
         {"ending car, other work", 0x49F410, 0, 0, 0x7815A0, true, 1, 0x49F410,
          "PC 49F410: event 8 work is not the player car"},
         {"ending car, the player car", 0x49F410, 0, 0, 0x7804B0, true, 1, 0x49A1E0, "ghost: 49F410 not ported"},
@@ -161,10 +162,13 @@ TEST_F(Dispatch, EveryArcadeCallbackIsTakenAndCountedWhenLatched) {
                                     0x4C18C0, 0x4C1F10, 0x4C2240, 0x4C2330, 0x4C26D0, 0x4C2B70, 0x4C2D20,
                                     0x4C30B0, 0x4C3510, 0x4C3530, 0x4C3960, 0x4C3DC0, 0x4C4880};
     latch(end(), 1, "earlier");
-    const std::uint64_t holes = service_hole_count("arcade_event4_invoke", "native rewrite");
+    const std::array<std::uint8_t, 112> record = end().block_780440;
+    const std::array<std::uint8_t, 408> work = end().block_844928;
     for (std::uint32_t callback : arcade) EXPECT_TRUE(native_race_end_event_invoke(context, callback)) << std::hex << callback;
     EXPECT_EQ(end().events, std::size(arcade));
-    EXPECT_EQ(service_hole_count("arcade_event4_invoke", "native rewrite"), holes);  // none ran
+    // None ran: every init writes the record or the shared work words.
+    EXPECT_EQ(end().block_780440, record);
+    EXPECT_EQ(end().block_844928, work);
 }
 
 TEST_F(Dispatch, BulkEventRunner) {

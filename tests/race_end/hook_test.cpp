@@ -302,7 +302,8 @@ TEST_F(Hook, EventDestroyStaysInsideTheSlotTable) {
         {"not running", 12, 0x10, 0x4AB000, 0x10, nullptr},
         {"released callback", 12, kEventRunning, 0x49A650, 0, nullptr},
         {"unknown callback", 12, kEventRunning, 0x4AB000, 0, "PC 440200: event destroy callback 4AB000"},
-        {"slot 4 goes to the arcade screens", 4, kEventRunning, 0x4B7000, 0, nullptr},
+        {"slot 4 goes to the arcade screens", 4, kEventRunning, 0x4BF500, 0, nullptr},
+        {"slot 4, no arcade callback", 4, kEventRunning, 0x4B7000, 0, "PC 440200: event destroy callback 4B7000"},
     };
     for (const Case& c : cases) {
         driving::PcEventSlot& slot = context.events.slots[c.slot];
@@ -716,22 +717,19 @@ TEST_F(Hook, WordRowsAllocateNothing) {
     EXPECT_NE(sum, 0u);
 }
 
-TEST_F(Hook, StandInRowsAnswerZeroWithTheirHoleLine) {
-    for (u32 address : {0x4B6EE0u, 0x4B88D0u, 0x4B89B0u, 0x4B89E0u, 0x4B8C00u}) {
-        EXPECT_TRUE(race_end_hook_row_is_standin(address)) << std::hex << address;
-        testing::internal::CaptureStderr();
-        u32 eax = 1;
-        EXPECT_TRUE(run([&](PcRaceContext& race) { eax = call(race, address, {1, 2}); }));
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(eax, 0u);
-        char name[40];
-        std::snprintf(name, sizeof name, "race_end_hook_%06x", address);
-        EXPECT_NE(err.find(name), std::string::npos) << err;
-    }
-    EXPECT_FALSE(race_end_hook_row_is_standin(0x440200));
-    EXPECT_FALSE(race_end_hook_row_is_standin(0x4A0000));
-    for (u32 built : {0x487240u, 0x4B6F80u, 0x4B72F0u, 0x4B7630u, 0x4BFB20u, 0x407CF0u, 0x4BC990u})
-        EXPECT_FALSE(race_end_hook_row_is_standin(built)) << std::hex << built;
+TEST_F(Hook, NoRowIsAStandIn) {
+    for (u32 address : race_end_hook_addresses())
+        EXPECT_FALSE(race_end_hook_row_is_standin(address)) << std::hex << address;
+    EXPECT_FALSE(race_end_hook_row_is_standin(0x4A0000));  // no row at all
+    // The entry-wait rows run their routines: the selection store writes
+    // its byte and answers 0.
+    u32 eax = 1;
+    EXPECT_TRUE(run([&](PcRaceContext& race) {
+        race.memory.put32(0x84284C, 9);
+        eax = call(race, 0x4B6EE0, {5});
+    }));
+    EXPECT_EQ(eax, 0u);
+    EXPECT_EQ(end().block_842820[0x64], 5);  // guest 0x842884
 }
 
 }  // namespace

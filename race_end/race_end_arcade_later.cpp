@@ -1,0 +1,30 @@
+// Arcade callbacks that later work builds: the option list (fn5), the
+// course choice (fn6), the music list (fn9), the three-way choice (fn10)
+// and the logo sequence. Each answers as an unported routine does: one
+// service-hole line under its own name (which carries its address), nothing
+// done, the call taken.
+#include "race_end/race_end_arcade.h"
+#include "runtime/service_hole.h"
+
+namespace velora::platform {
+
+using driving::service_hole;
+
+void arcade_fn5_init_4c01e0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn5_init_4c01e0", "native rewrite"); }
+void arcade_fn5_ctrl_4c3dc0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn5_ctrl_4c3dc0", "native rewrite"); }
+void arcade_fn6_init_4c18c0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_init_4c18c0", "native rewrite"); }
+void arcade_fn6_ctrl_4c2d20(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_ctrl_4c2d20", "native rewrite"); }
+void arcade_fn6_dest_4bfdb0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_dest_4bfdb0", "native rewrite"); }
+void arcade_fn9_init_4c04d0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn9_init_4c04d0", "native rewrite"); }
+void arcade_fn9_ctrl_4c4880(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn9_ctrl_4c4880", "native rewrite"); }
+void arcade_fn10_init_4c2330(PcRaceContext&, std::uint32_t) {
+    service_hole("arcade_fn10_init_4c2330", "native rewrite");
+}
+void arcade_fn10_ctrl_4c26d0(PcRaceContext&, std::uint32_t) {
+    service_hole("arcade_fn10_ctrl_4c26d0", "native rewrite");
+}
+void race_logos_callback(PcRaceContext&, std::uint32_t, std::uint32_t) {
+    service_hole("race_logos_callback", "native rewrite");
+}
+
+}  // namespace velora::platform

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "bridge/checked_convert.h"
+#include "race_end/race_end_arcade.h"
 #include "race_end/race_end_runner.h"
 
 namespace velora::platform {

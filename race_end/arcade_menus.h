@@ -53,7 +53,4 @@ void arcade_4befe0(PcRaceContext& race, float limit, float restart);
 // cursor row.
 std::uint8_t arcade_edge_class(float a, float b, float k, float m, float o);
 
-// x86 0x4C0BD0, the arcade stick step (-1, 0 or +1).
-std::int32_t arcade_stick_4c0bd0(PcRaceContext& race, std::uint32_t repeat);
-
 }  // namespace velora::platform

@@ -175,6 +175,12 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     if (options.word_83670c != nullptr) m.map(0x83670C, reinterpret_cast<u8*>(options.word_83670c), 4);
     if (options.race_mode_block && (c.start.owned.byte_45a920 & 1) == 0)
         m.map(0x7DF100, w.race_mode_block.data(), w.race_mode_block.size());
+    // The race-mode callbacks read slot 2's event flags outside LAN races too.
+    if (options.race_mode_block && variant != 4) {
+        for (u32 i = 0; i < 410; ++i) w.event_flags[i] = c.events.slots[i].flags;
+        m.map_const(0x79FB48, w.event_flags.data(), w.event_flags.size());
+        m.map(0x79FB4C, &c.events.slots[4].flags, 1);
+    }
 }
 
 }  // namespace

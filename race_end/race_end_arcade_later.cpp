@@ -1,6 +1,6 @@
 // Arcade callbacks that later work builds: the option list (fn5), the
-// course choice (fn6), the music list (fn9), the three-way choice (fn10)
-// and the logo sequence. Each answers as an unported routine does: one
+// course choice (fn6), the music list (fn9) and the three-way choice
+// (fn10). Each answers as an unported routine does: one
 // service-hole line under its own name (which carries its address), nothing
 // done, the call taken.
 #include "race_end/race_end_arcade.h"
@@ -22,9 +22,6 @@ void arcade_fn10_init_4c2330(PcRaceContext&, std::uint32_t) {
 }
 void arcade_fn10_ctrl_4c26d0(PcRaceContext&, std::uint32_t) {
     service_hole("arcade_fn10_ctrl_4c26d0", "native rewrite");
-}
-void race_logos_callback(PcRaceContext&, std::uint32_t, std::uint32_t) {
-    service_hole("race_logos_callback", "native rewrite");
 }
 
 }  // namespace velora::platform

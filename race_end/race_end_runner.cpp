@@ -104,6 +104,9 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     }
     goal_camera_map_tables(m);
     end.map(m);
+    m.map(0x68479C, end.logo_68479c.data(), end.logo_68479c.size());
+    m.map(0x842100, end.logo_842100.data(), end.logo_842100.size());
+    m.map(0x956BB4, end.logo_956bb4.data(), end.logo_956bb4.size());
     race_end_map_tables(m);
     for (auto& [address, block] : end.allocations) m.map(address, block.data(), block.size());
     const u32 variant = c.frontend.event.race_variant;

@@ -311,7 +311,9 @@ TEST_F(RaceModes, CourseStepRequestsByTheSequenceWhenTheTimerRunsOut) {
         rig.calls.clear();
         run(0x49EB80);  // the timer reads 0
         EXPECT_EQ(rig.of(0x43F8C0).size(), c.mode != 0 ? 1u : 0u);
-        if (c.mode != 0) EXPECT_EQ(rig.of(0x43F8C0)[0].args[0], c.mode);
+        if (c.mode != 0) {
+            EXPECT_EQ(rig.of(0x43F8C0)[0].args[0], c.mode);
+        }
         EXPECT_EQ(m.u32(kStepC), 0u);
     }
 }

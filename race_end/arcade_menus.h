@@ -54,3 +54,57 @@ void arcade_4befe0(PcRaceContext& race, float limit, float restart);
 std::uint8_t arcade_edge_class(float a, float b, float k, float m, float o);
 
 }  // namespace velora::platform
+
+namespace velora::platform {
+
+// ---- The screens' shared pieces --------------------------------------------------------
+
+// x86 0x4BF970: one frame of the music change (the wanted track 0x844A00
+// starts once 20 frames have passed since the last start).
+void arcade_music_4bf970(PcRaceContext& race);
+// x86 0x4BFAC0: the stick's auto-repeat on analogue channel 4: -1, 0 or +1.
+std::int32_t arcade_repeat_4bfac0(PcRaceContext& race);
+// x86 0x4C0340: one frame of the gear selector of the music list.
+void arcade_gear_4c0340(PcRaceContext& race, std::uint32_t event);
+// x86 0x4BF400: the option list's row animation and overlay for the
+// current row and variant.
+void arcade_4bf400(PcRaceContext& race, std::uint32_t event);
+
+// The course choice's pieces.
+void arcade_course_4c1ac0(PcRaceContext& race, std::uint32_t event);
+std::uint32_t arcade_choose_4bfbd0(PcRaceContext& race, std::uint32_t event);
+std::uint32_t arcade_close_4c2c60(PcRaceContext& race, std::uint32_t event);
+void arcade_4bf030(PcRaceContext& race, std::uint32_t event);
+void arcade_4bf2e0(PcRaceContext& race, std::uint32_t model);
+void arcade_4bf340(PcRaceContext& race, std::uint32_t model, std::uint8_t variant);
+void arcade_models_4bf260(PcRaceContext& race);
+// The index (from 1) of the first variant entry from entry 1 on whose kind
+// is `kind` (4 first replaced by the row's kind); 0 when the table's end
+// entry comes first.
+std::uint32_t arcade_index_4bf370(PcRaceContext& race, std::uint32_t kind, std::uint8_t row);
+
+// What the menus share of guest memory.
+namespace arcade_menu {
+// 0x428880's status of a sprite that has played once.
+inline constexpr std::uint32_t kDone = 3;
+inline constexpr std::uint32_t kNone = 0xFFFFFFFF;
+// True when the sprite in `slot` exists and has played once.
+bool sprite_done(PcRaceContext& race, std::uint32_t slot);
+// True when the sprite in `slot` is absent or has played once.
+bool sprite_absent_or_done(PcRaceContext& race, std::uint32_t slot);
+void release(PcRaceContext& race, std::uint32_t slot);
+void release_none(PcRaceContext& race, std::uint32_t slot);  // and set to -1
+// The owner word; the pads count only while it is not positive.
+std::int32_t owner_word(PcRaceContext& race);
+std::uint32_t pressed(PcRaceContext& race, std::uint32_t mask);  // 0x4536F0
+std::uint32_t held(PcRaceContext& race, std::uint32_t mask);     // 0x4536C0
+// Frames of a sprite made by the list's rules (truncated, 0x80000000 out of range).
+std::uint32_t frame_word(float frame);
+// E+8's closing bits, E+10's bits.
+std::uint32_t closing(const PcRaceMemory& m, std::uint32_t event);
+void set_closing(const PcRaceMemory& m, std::uint32_t event, std::uint32_t bits);
+void clear_flags(const PcRaceMemory& m, std::uint32_t event);  // E+8 and E+10 lose bits 0-1
+void set_speed(PcRaceContext& race, std::uint32_t slot, float speed);
+}  // namespace arcade_menu
+
+}  // namespace velora::platform

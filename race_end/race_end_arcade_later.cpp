@@ -17,11 +17,5 @@ void arcade_fn6_ctrl_4c2d20(PcRaceContext&, std::uint32_t) { service_hole("arcad
 void arcade_fn6_dest_4bfdb0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_dest_4bfdb0", "native rewrite"); }
 void arcade_fn9_init_4c04d0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn9_init_4c04d0", "native rewrite"); }
 void arcade_fn9_ctrl_4c4880(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn9_ctrl_4c4880", "native rewrite"); }
-void arcade_fn10_init_4c2330(PcRaceContext&, std::uint32_t) {
-    service_hole("arcade_fn10_init_4c2330", "native rewrite");
-}
-void arcade_fn10_ctrl_4c26d0(PcRaceContext&, std::uint32_t) {
-    service_hole("arcade_fn10_ctrl_4c26d0", "native rewrite");
-}
 
 }  // namespace velora::platform

@@ -123,7 +123,7 @@ TEST_F(Dispatch, EventCallbacks) {
         {"logo work from the race end", 0x4AEF50, 12, 0x7E000000, 0, true, 1, 0, ""},
         {"no running slot", 0x4AEF50, 410, 0x7E000000, 0, false, 0, 0, ""},
         {"logo", 0x4AF200, 0, 0, 0, true, 1, 0, ""},
-        {"arcade", 0x4C05F0, 0, 0, 0, true, 1, 0, ""},
+        {"arcade", 0x4BF500, 0, 0, 0, true, 1, 0, ""},
         {"not an arcade callback", 0x4C0000, 0, 0, 0, false, 0, 0, ""},
         // Its first trail mark needs bank 0x34, which nothing can bind here.
         {"route map", 0x4AE960, 0, 0, 0, true, 1, 0x42DEB0, "PC 42DEB0: SPRANI bank 34: no retail store"},

@@ -108,3 +108,10 @@ void set_speed(PcRaceContext& race, std::uint32_t slot, float speed);
 }  // namespace arcade_menu
 
 }  // namespace velora::platform
+
+namespace velora::platform::arcade_menu {
+// 0x428460(code, group, mode, first, last) with the frames of the sprite
+// row at `row`, exchanged when `reversed`.
+std::uint32_t make(PcRaceContext& race, std::uint32_t code, std::uint32_t group, std::uint32_t mode,
+                   std::uint32_t row, bool reversed = false);
+}  // namespace velora::platform::arcade_menu

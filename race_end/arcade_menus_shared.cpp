@@ -102,3 +102,13 @@ i32 arcade_repeat_4bfac0(PcRaceContext& race) {
 }
 
 }  // namespace velora::platform
+
+namespace velora::platform::arcade_menu {
+
+std::uint32_t make(PcRaceContext& race, std::uint32_t code, std::uint32_t group, std::uint32_t mode,
+                   std::uint32_t row, bool reversed) {
+    const std::uint32_t first = race.memory.u32(row + 4), last = race.memory.u32(row + 8);
+    return call(race, 0x428460, {code, group, mode, reversed ? last : first, reversed ? first : last});
+}
+
+}  // namespace velora::platform::arcade_menu

@@ -10,8 +10,6 @@ namespace velora::platform {
 
 using driving::service_hole;
 
-void arcade_fn5_init_4c01e0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn5_init_4c01e0", "native rewrite"); }
-void arcade_fn5_ctrl_4c3dc0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn5_ctrl_4c3dc0", "native rewrite"); }
 void arcade_fn6_init_4c18c0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_init_4c18c0", "native rewrite"); }
 void arcade_fn6_ctrl_4c2d20(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_ctrl_4c2d20", "native rewrite"); }
 void arcade_fn6_dest_4bfdb0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_dest_4bfdb0", "native rewrite"); }

@@ -36,6 +36,9 @@ struct ArcadeRig : ::testing::Test {
                  {0x5B4340, 0x110}, {0x6281E8, 4},    {0x687E00, 256}, {kOwner, 2048},   {0x78026C, 4},
                  {0x79FB4C, 1},     {0x780258, 4},    {0x7C24BC, 4}})
             rig.block(address, length);
+        // The scrolling list's constants.
+        rig.block(0x628000, 0x100);
+        rig.block(0x5A29E0, 4);
         m.put32(0x799C28, E);
         rig.answer_with(0x4035F0, kOwner);
         rig.answers[0x428460] = [this](const platform::PcRaceCall&) { return next_handle++; };

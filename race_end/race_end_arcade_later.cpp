@@ -13,7 +13,5 @@ using driving::service_hole;
 void arcade_fn6_init_4c18c0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_init_4c18c0", "native rewrite"); }
 void arcade_fn6_ctrl_4c2d20(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_ctrl_4c2d20", "native rewrite"); }
 void arcade_fn6_dest_4bfdb0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn6_dest_4bfdb0", "native rewrite"); }
-void arcade_fn9_init_4c04d0(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn9_init_4c04d0", "native rewrite"); }
-void arcade_fn9_ctrl_4c4880(PcRaceContext&, std::uint32_t) { service_hole("arcade_fn9_ctrl_4c4880", "native rewrite"); }
 
 }  // namespace velora::platform

@@ -56,7 +56,9 @@ TEST_F(HudDisplay, ClaimedCallbacksAndTheirCounters) {
         Notes notes;
     } cases[] = {
         {0x4998C0, true, 1, 0, 0, {}},
-        {0x498010, true, 0, 1, 0, {{0x498010, 1}}},  // the arcade display is not rewritten: noted
+        {0x498010, true, 0, 1, 0, {}},  // the reward text while mode 36 shows none: nothing
+        // The panel before any arcade screen opened reads its script at
+        // guest 0: the fault latches and the display is noted.
         {0x4C2420, true, 0, 1, 0, {{0x4C2420, 1}}},
         {0x4B0790, true, 0, 0, 0, {}},
         {0x4BEB00, true, 0, 0, 1, {{0x4BEB00, 1}}},  // before a NAVI init

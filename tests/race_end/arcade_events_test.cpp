@@ -505,7 +505,7 @@ TEST_F(Entry, TheSelectionValueIsBounded) {
     EXPECT_EQ(result, 7u);
 }
 
-TEST_F(Entry, TheTakingPartMask) {
+TEST_F(Entry, TheMaskOfTheEntrySlots) {
     rig.answer_with(0x456D60, 0xABCD0000);
     EXPECT_EQ(run(0x4B89E0), 0xABCD0000u);
     rig.answer_with(0x456D60, 3);

@@ -57,7 +57,7 @@ std::uint8_t arcade_edge_class(float a, float b, float k, float m, float o);
 
 namespace velora::platform {
 
-// ---- The screens' shared pieces --------------------------------------------------------
+// ---- The screens' shared routines ------------------------------------------------------
 
 // x86 0x4BF970: one frame of the music change (the wanted track 0x844A00
 // starts once 20 frames have passed since the last start).
@@ -70,7 +70,7 @@ void arcade_gear_4c0340(PcRaceContext& race, std::uint32_t event);
 // current row and variant.
 void arcade_4bf400(PcRaceContext& race, std::uint32_t event);
 
-// The course choice's pieces.
+// The course choice's routines.
 void arcade_course_4c1ac0(PcRaceContext& race, std::uint32_t event);
 std::uint32_t arcade_choose_4bfbd0(PcRaceContext& race, std::uint32_t event);
 std::uint32_t arcade_close_4c2c60(PcRaceContext& race, std::uint32_t event);

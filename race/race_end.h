@@ -251,6 +251,14 @@ public:
     static constexpr std::uint32_t kSelectionTable = 0x7D3AE0;
     static constexpr std::uint32_t kSelectionWords[2] = {0x7D6760, 0x7D6768};
 
+    // The logo sequence's words, mapped writable after the state's blocks:
+    // its sprite handles and frame threshold at 0x68479C (first from the
+    // image), the animation index, caption and alpha words at 0x842100 and
+    // the text position words at 0x956BB4.
+    std::array<std::uint8_t, 24> logo_68479c{};
+    std::array<std::uint8_t, 12> logo_842100{};
+    std::array<std::uint8_t, 24> logo_956bb4{};
+
     bool latched() const { return fault_latched; }
     // The start word (the u16 at 0x8367F0) and the start display's counter
     // (0x836CE4) as the arcade vehicle init reads them.

@@ -104,6 +104,9 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     }
     goal_camera_map_tables(m);
     end.map(m);
+    m.map(0x68479C, end.logo_68479c.data(), end.logo_68479c.size());
+    m.map(0x842100, end.logo_842100.data(), end.logo_842100.size());
+    m.map(0x956BB4, end.logo_956bb4.data(), end.logo_956bb4.size());
     race_end_map_tables(m);
     for (auto& [address, block] : end.allocations) m.map(address, block.data(), block.size());
     const u32 variant = c.frontend.event.race_variant;
@@ -175,6 +178,12 @@ void build_map(NativeRuntimeContext& c, NativeRaceEnd& end, PcRaceMemory& m, Run
     if (options.word_83670c != nullptr) m.map(0x83670C, reinterpret_cast<u8*>(options.word_83670c), 4);
     if (options.race_mode_block && (c.start.owned.byte_45a920 & 1) == 0)
         m.map(0x7DF100, w.race_mode_block.data(), w.race_mode_block.size());
+    // The race-mode callbacks read slot 2's event flags outside LAN races too.
+    if (options.race_mode_block && variant != 4) {
+        for (u32 i = 0; i < 410; ++i) w.event_flags[i] = c.events.slots[i].flags;
+        m.map_const(0x79FB48, w.event_flags.data(), w.event_flags.size());
+        m.map(0x79FB4C, &c.events.slots[4].flags, 1);
+    }
 }
 
 }  // namespace

@@ -142,6 +142,7 @@ const std::uint8_t* mode36_reward_record(int index) {
 }
 
 NativeRaceEnd::NativeRaceEnd() {
+    from_image(logo_68479c, 0x68479C);
     // The records book's first reset, on a map of its own: the book, the
     // tables, the settings, the book pointer and the image's default rows.
     PcRaceMemory memory;

@@ -166,8 +166,11 @@ TEST_F(ArcadeDisplay, QueuedHudDrawsGoFirstAndTheListsAreLentForTheRun) {
 TEST_F(ArcadeDisplay, TheFourteenDisplaysAfterTheStartScreen) {
     const struct {
         u32 callback;
-        bool ok;  // the ghost module's two boards are not rewritten yet
-    } cases[] = {{0x498010, true},  {0x4AEF60, true}, {0x4AF100, true}, {0x4AF220, true}, {0x4AF280, true},
+        // False for the ghost module's two boards, not rewritten yet, and for
+        // the logo caption, whose text table the default image leaves empty
+        // (its text address 0 is unmapped).
+        bool ok;
+    } cases[] = {{0x498010, true},  {0x4AEF60, true}, {0x4AF100, true}, {0x4AF220, false}, {0x4AF280, true},
                  {0x4B4550, false}, {0x4B4F20, false}, {0x4BEE80, true}, {0x4BF3F0, true}, {0x4C1E80, true},
                  {0x4C1FA0, true},  {0x4C22C0, true}, {0x4C22E0, true}, {0x4C2420, true}};
     for (const auto& c : cases) {

@@ -36,6 +36,12 @@ struct ArcadeRig : ::testing::Test {
                  {0x5B4340, 0x110}, {0x6281E8, 4},    {0x687E00, 256}, {kOwner, 2048},   {0x78026C, 4},
                  {0x79FB4C, 1},     {0x780258, 4},    {0x7C24BC, 4}})
             rig.block(address, length);
+        // The scrolling list's constants, and the word table 0x449FA0 hands
+        // out (as the call hook does).
+        rig.block(0x628000, 0x100);
+        rig.block(0x5A29E0, 4);
+        rig.block(0x7D26A8, 16);
+        rig.answers[0x449FA0] = [](const platform::PcRaceCall& c) { return 0x7D26A8 + 4 * c.args[0]; };
         m.put32(0x799C28, E);
         rig.answer_with(0x4035F0, kOwner);
         rig.answers[0x428460] = [this](const platform::PcRaceCall&) { return next_handle++; };

@@ -50,7 +50,7 @@ TEST_F(Dispatch, ModeCallbacksByKind) {
         {"race close", 20, 0x49A4F0, true, 1, nullptr},
         {"race close again", 21, 0x49D2E0, true, 1, nullptr},
         {"mode 36 leave", 36, 0x4983D0, true, 1, nullptr},
-        {"race-mode callback", 3, 0x49E830, true, 1, "race_modes_callback"},
+        {"race-mode callback", 3, 0x49E830, true, 1, nullptr},
         {"translated", 2, 0x4B5000, true, 1, nullptr},
         {"nothing at all", 2, 0x4B5010, false, 0, nullptr},
     };
@@ -66,6 +66,8 @@ TEST_F(Dispatch, ModeCallbacksByKind) {
         EXPECT_EQ(fb.seen.size(), translated ? 1u : 0u);
     }
     EXPECT_FALSE(end().latched());
+    // The race-mode enter routine started the sequence.
+    EXPECT_EQ(velora::driving::Bytes::load32(end().block_83dae0.data() + 0x14), 1u);
 }
 
 TEST_F(Dispatch, TheFirstCallbackTakenMakesTheStateWithTheBookReset) {

@@ -1,0 +1,222 @@
+// The arcade course choice: the time-up and back-button paths with the
+// close's sequence step, the variant button's taps and holds, the course
+// change restarted by a move, the background loader and the bounded
+// variant search.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "arcade_rig.h"
+#include "race_end/arcade_menus.h"
+#include "race_end/race_end_arcade.h"
+
+namespace velora::platform {
+namespace {
+
+using u32 = std::uint32_t;
+using namespace arcade_list;
+
+struct Course : test_support::ArcadeRig {
+    static constexpr u32 kList = 0x8449C4;
+    u32 status = 0;
+    bool variant_button = false;
+    u32 pad_pressed = 0;
+
+    static u32 record(u32 row) { return 0x5C8000 + 0x40 * row; }
+    static u32 table(u32 row) { return 0x5C8300 + 0x40 * row; }
+
+    void SetUp() override {
+        ArcadeRig::SetUp();
+        for (u32 r = 0; r < 10; ++r) {
+            m.put32(0x5C91DC + 4 * r, record(r));
+            m.put32(record(r), 0x500 + r);  // the model code; its low byte the course number
+            for (u32 w = 1; w < 8; ++w) m.put32(record(r) + 4 * w, 60 + 8 * r + w);
+            m.put32(0x5C9204 + 4 * r, table(r));
+            // Three variants of kinds 4, 5, 6 and the end entry.
+            for (u32 e = 0; e < 3; ++e) {
+                m.put32(table(r) + 12 * e, 0x7000 + e);
+                m.put32(table(r) + 12 * e + 8, 0x100 * e + 4 + e);
+            }
+            m.put32(0x5C9408 + 4 * r, r);
+        }
+        for (u32 index = 60; index < 150; ++index) row(index, 0x2E3000 + index, index, index + 9);
+        m.put32(0x6898D8, 0x5C8E00);
+        for (u32 r = 0; r < 10; ++r) m.put32(0x5C8E00 + 4 * r, 300 + r);
+        m.put32(E, 0x5C8BE0);
+        rig.answers[0x428880] = [this](const PcRaceCall&) { return status; };
+        rig.answers[0x4536C0] = [this](const PcRaceCall& c) { return c.args[0] == 16 && variant_button ? 16u : 0u; };
+        rig.answers[0x4536F0] = [this](const PcRaceCall& c) { return c.args[0] & pad_pressed; };
+    }
+    void running() {
+        m.put32(0x84A2E0, 3);
+        m.put32(0x844958, 0);
+        m.put8(E + 21, 5);
+        m.put16(E + 16, 900);
+    }
+    void frame() { arcade_fn6_ctrl_4c2d20(rig.race, E); }
+};
+
+TEST_F(Course, TimeUpTakesTheCourseWithItsVoiceAndTheCloseStepsOn) {
+    running();
+    m.put8(E + 25, 4);
+    m.put16(E + 16, 0);
+    frame();
+    EXPECT_EQ(m.u16(E + 8) & 3u, 2u);
+    EXPECT_EQ(sounds(), (std::vector<u32>{304, 64}));
+    EXPECT_EQ(u8(29), 4u);
+    EXPECT_EQ(rig.of(0x48B130).back().args, (std::vector<u32>{0x04}));
+    EXPECT_EQ(rig.of(0x428460).back().args, (std::vector<u32>{0x2E001A, 3, 1, 60 + 32 + 4, 60 + 32 + 4 + 9}));
+    // The close waits for the chosen animation, then steps the sequence on.
+    status = 1;
+    fresh();
+    frame();
+    EXPECT_TRUE(rig.of(0x4401D0).empty());
+    status = 3;
+    fresh();
+    frame();
+    EXPECT_EQ(u8(21), 6u);
+    EXPECT_EQ(u8(10) & 1u, 1u);
+    EXPECT_EQ(m.u16(0x84494C), 1u);
+    EXPECT_EQ(m.u32(0x84A214), 12u);
+    EXPECT_EQ(rig.of(0x4401D0)[0].args, (std::vector<u32>{0x181}));
+}
+
+TEST_F(Course, TheBackButtonTakesItSilentlyAndTheCloseJumpsToStepEight) {
+    running();
+    pad_pressed = 8;
+    frame();
+    pad_pressed = 0;
+    EXPECT_EQ(m.u16(E + 8) & 3u, 3u);
+    EXPECT_TRUE(sounds().empty());
+    status = 3;
+    frame();
+    EXPECT_EQ(u8(21), 8u);
+}
+
+TEST_F(Course, VariantTapsStepAndHoldsRepeat) {
+    running();
+    m.put32(0x84A208, table(0));
+    const struct {
+        int held;  // frames the button is held, then released
+        u32 pad;   // pressed while held past nine frames
+        u32 variant;
+    } cases[] = {{1, 0, 1}, {9, 0, 2}, {3, 0, 0}, {12, 2048, 2}, {12, 1024, 0}, {12, 1024, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        variant_button = true;
+        for (int i = 0; i < c.held; ++i) {
+            pad_pressed = i == c.held - 1 ? c.pad : 0;
+            arcade_course_4c1ac0(rig.race, E);
+        }
+        pad_pressed = 0;
+        variant_button = false;
+        arcade_course_4c1ac0(rig.race, E);
+        EXPECT_EQ(m.u32(0x844954), c.variant);
+        EXPECT_EQ(m.u32(0x844928), 0u);
+        EXPECT_EQ(m.u16(0x84494E), 0u);
+    }
+}
+
+TEST_F(Course, AMoveWhileAModelLoadsRestartsTheCourseChange) {
+    running();
+    m.put32(0x84A2D8, 1);
+    m.put32(0x84A2E4, 3);
+    m.putf(0x6280B0, 1.0f);  // a list that moves: pitch 1
+    arcade_list_4bee90(rig.race, 0x2E0019, 10, E, 1.0f, 0.0f, 0.0f, 7);
+    m.put8(kInputDelay, 0);
+    m.put8(E + kMoved, 0);
+    // The scroll is driven by the position; put the list past row 0.
+    m.putf(kTravel, 5.0f);
+    m.putf(kPosition, 3.0f);
+    fresh();
+    arcade_course_4c1ac0(rig.race, E);
+    ASSERT_EQ(u8(24), 1u);
+    EXPECT_EQ(m.u32(0x84A2E4), 1u);
+    EXPECT_EQ(rig.of(0x440330)[0].args, (std::vector<u32>{8, 24}));
+    EXPECT_EQ(m.u32(0x84A208), table(1));
+    EXPECT_EQ(sounds(), (std::vector<u32>{1}));
+    // Then 1 -> 2 (the picture slots) -> 3 -> wait for the model.
+    m.putf(kTravel, 0.0f);
+    arcade_course_4c1ac0(rig.race, E);
+    EXPECT_EQ(m.u32(0x84A2E4), 2u);
+    EXPECT_EQ(m.u32(0x7D26A8 + 4), 0x844A08u);
+    arcade_course_4c1ac0(rig.race, E);
+    arcade_course_4c1ac0(rig.race, E);
+    EXPECT_EQ(m.u32(0x84A2E4), 3u);
+    m.put32(0x689AFC + 4, 6);
+    m.put32(0x84A2E8 + 4 * 6, 2);
+    fresh();
+    arcade_course_4c1ac0(rig.race, E);
+    EXPECT_EQ(m.u32(0x84A2E4), 0u);
+    ASSERT_EQ(rig.of(0x4406A0).size(), 1u);
+    EXPECT_EQ(rig.of(0x4406A0)[0].args, (std::vector<u32>{0x501, 4}));
+}
+
+TEST_F(Course, VariantSearchStopsAtTheEndEntry) {
+    m.put32(0x84A208, table(0));
+    const struct {
+        u32 kind, row, entry;
+    } cases[] = {{0x105, 0, 1}, {0x206, 0, 2}, {4, 0, 0}, {0x999, 0, 0}, {5, 4, 0}};
+    for (const auto& c : cases) EXPECT_EQ(arcade_index_4bf370(rig.race, c.kind, static_cast<std::uint8_t>(c.row)), c.entry);
+    // Kind 4 on rows 4 to 9 is looked for as 5, 4, 5, 4, 5, 5.
+    m.put32(table(0) + 12 + 8, 5);
+    m.put32(table(0) + 24 + 8, 4);
+    const u32 want[] = {1, 2, 1, 2, 1, 1};
+    for (u32 r = 4; r < 10; ++r) EXPECT_EQ(arcade_index_4bf370(rig.race, 4, static_cast<std::uint8_t>(r)), want[r - 4]) << r;
+    EXPECT_EQ(arcade_index_4bf370(rig.race, 4, 3), 2u);
+    // An empty table: its end entry is entry 0, nothing after it is read.
+    m.put32(0x84A208, 0x5C95F4);
+    m.put32(0x5C95F4, 0);
+    EXPECT_EQ(arcade_index_4bf370(rig.race, 5, 0), 0u);
+}
+
+TEST_F(Course, BackgroundLoaderTakesOneModelAtATime) {
+    for (u32 i = 0; i < 10; ++i) m.put32(0x689AD4 + 4 * i, 0x600 + i);
+    rig.answers[0x46BBE0] = [](const PcRaceCall& c) { return c.args[0] + 0x1000; };
+    bool ready = false;
+    rig.answers[0x448960] = [&](const PcRaceCall&) { return ready ? 1u : 0u; };
+    arcade_models_4bf260(rig.race);
+    EXPECT_EQ(rig.of(0x448AD0)[0].args, (std::vector<u32>{0x1600, 0}));
+    EXPECT_EQ(m.u32(0x84A2E8), 1u);
+    arcade_models_4bf260(rig.race);
+    EXPECT_EQ(m.u32(0x689B24), 0u);
+    ready = true;
+    for (int i = 0; i < 19; ++i) arcade_models_4bf260(rig.race);
+    EXPECT_EQ(m.u32(0x689B24), 10u);
+    for (u32 i = 0; i < 10; ++i) EXPECT_EQ(m.u32(0x84A2E8 + 4 * i), 2u);
+    fresh();
+    arcade_models_4bf260(rig.race);
+    EXPECT_TRUE(rig.calls.empty());
+}
+
+TEST_F(Course, InitAndDestroy) {
+    m.put32(E + 80, 1);
+    rig.answer_with(0x4239C0, 0x5D0000);
+    rig.answer_with(0x456D60, 3);
+    m.putf(0x62806C, 0.25f);
+    arcade_fn6_init_4c18c0(rig.race, E);
+    EXPECT_EQ(u8(27), 3u);
+    EXPECT_EQ(m.u32(0x84A208), 0x5C8EA8u);
+    EXPECT_EQ(m.u16(E + 16), 1200u);
+    EXPECT_EQ(m.u8(kRows), 10);
+    EXPECT_EQ(m.u32(kCodeWanted), 0x2E0019u);
+    EXPECT_EQ(m.f32(0x844A38), 0.25f);
+    EXPECT_EQ(m.f32(0x844A78 + 8), 0.25f);
+    EXPECT_EQ(rig.of(0x423CB0)[0].args, (std::vector<u32>{0x844A08, 176, 128, 0x5D0000}));
+    EXPECT_EQ(rig.of(0x423BD0)[0].args, (std::vector<u32>{0x5D0000}));
+    EXPECT_EQ(rig.of(0x448FD0)[0].args, (std::vector<u32>{0x100, 0x4BFA20}));
+    // Without the picture file nothing is built from it.
+    rig.answer_with(0x4239C0, 0);
+    fresh();
+    arcade_fn6_init_4c18c0(rig.race, E);
+    EXPECT_TRUE(rig.of(0x423CB0).empty());
+    fresh();
+    m.put32(0x84A318, 1);
+    arcade_fn6_dest_4bfdb0(rig.race, E);
+    EXPECT_EQ((std::vector<u32>{0x4556E0, 0x448FD0, 0x446D90}), rig.addresses());
+    EXPECT_EQ(m.u32(0x84A318), 0u);
+}
+
+}  // namespace
+}  // namespace velora::platform

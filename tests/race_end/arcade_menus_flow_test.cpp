@@ -1,0 +1,147 @@
+// Mode 10 end to end through the menus: the arcade chain in slot 4 from fn1
+// through the option list fn5, the course choice fn6, the music list fn9,
+// the three-way choice fn10 and the closing fn11, with scripted pads, until
+// mode 11 is requested.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bridge/bytes.h"
+#include "race/race_end.h"
+#include "race_end/race_end_arcade.h"
+#include "race_end/race_end_routines.h"
+#include "race_end/race_end_runner.h"
+#include "race_end_fixture.h"
+#include "runtime/mode_control.h"
+
+namespace {
+
+using namespace velora::platform;
+using velora::test_support::RaceEndFixture;
+using velora::test_support::SyntheticImage;
+using u32 = std::uint32_t;
+
+// fn5, fn6, fn9 (which moves the script on by two), fn10 (which moves it
+// back by one), then fn11 at entry 3.
+constexpr u32 kScriptCodes[] = {4, 5, 8, 10, 9, 0};
+
+void place_menu_tables(SyntheticImage& image) {
+    for (u32 i = 0; i < std::size(kScriptCodes); ++i) image.put32(kArcadeScript + 4 * i, kScriptCodes[i]);
+    // Sprite rows of bank 0x2E playing frames 0 to 1, for every row index a
+    // zero table word names, and the menus' own codes.
+    for (u32 r = 0; r < 200; ++r) {
+        image.put32(arcade_row(r), 0x2E0000 + r % 100);
+        image.put32(arcade_row(r) + 8, 1);
+    }
+    for (u32 a : {0x5C82A4u, 0x5C8310u}) {
+        image.put32(a, 0x2E0010);
+        image.put32(a + 8, 1);
+    }
+    for (u32 i = 0; i < 4; ++i) image.put32(0x689E60 + 4 * i, 0x2E0001);  // fn5's taken codes
+    for (u32 i = 0; i < 2; ++i) image.put32(0x689E58 + 4 * i, 0x2E0002);  // and overlays
+    for (u32 i = 0; i < 2; ++i) image.put32(0x689E50 + 4 * i, 0x2E0003);  // its list codes
+    // fn6: ten course records and variant tables of one entry; fn9: sixteen tracks.
+    for (u32 r = 0; r < 10; ++r) {
+        image.put32(0x5C91DC + 4 * r, 0x5C9700);
+        image.put32(0x5C9204 + 4 * r, 0x5C9740);
+    }
+    image.put32(0x5C9700, 0x0101);
+    image.put32(0x5C9740, 0x7001);
+    for (u32 t = 0; t < 16; ++t) image.put32(0x5C8D00 + 4 * t, 0x5C9780);
+    image.put32(0x5C9780 + 4, 9);  // the track
+    for (u32 c = 0; c < 3; ++c) image.put32(0x5C9328 + 4 * c, 0x5C97C0);
+    image.put32(0x6898D8, 0x5C8E00);  // the voice table
+    image.put32(0x689FB8, static_cast<u32>(-40));
+    image.put32(0x689FB4, 40);
+    image.put32(0x689FA4, 10);
+    image.putf(0x689FA0, 0.5f);
+    image.putf(0x6280B0, 1.0f);
+}
+
+struct MenusModeTen : RaceEndFixture {
+    std::vector<RaceHudDraw> draws;
+    std::vector<FrontendGlyph> glyphs;
+    unsigned int failed = 0xDEAD;
+    std::vector<u32> opened;
+
+    void SetUp() override {
+        install(place_menu_tables);
+        RaceEndFixture::SetUp();
+        ASSERT_TRUE(context.frontend.sprites.bind_timing(0x2E, std::vector<FrontendSpriteTiming>(128, {2, 0, 64, 64, 0})));
+        auto& r = context.routine_descriptors;
+        r[1] = {0x4BFE00, 0x4C3510, 0x4BF3F0, 0, 0x49A650};
+        r[5] = {0x4C01E0, 0x4C3DC0, 0x4C22C0, 0, 0x49A650};
+        r[6] = {0x4C18C0, 0x4C2D20, 0x4C1E80, 0, 0x4BFDB0};
+        r[9] = {0x4C04D0, 0x4C4880, 0x4C22E0, 0, 0x49A650};
+        r[10] = {0x4C2330, 0x4C26D0, 0x4C2420, 0, 0x49A650};
+        r[11] = {0x4C05F0, 0x4BF500, 0x4C2420, 0, 0x4BF510};
+        context.mode.current = 10;
+        velora::driving::Bytes(end().block_830368.data(), 4).put32(0, 6);
+        // The robots' motion tables the course choice waits for.
+        context.race.robots.motion.tables.assign(0x500, 0);
+        // The courses' models are requested already: their requests do nothing.
+        for (auto& entry : context.screen_entries.resources.entries) entry.state = 0;
+    }
+    velora::driving::Bytes record() { return velora::driving::Bytes(end().block_780440.data(), 112); }
+
+    // Decide on every menu screen once it runs.
+    void pads() {
+        RaceInputState& input = context.race.car_world.input;
+        input.switches.pressed = 0;
+        input.analog.previous = input.analog.current;
+        input.analog.current.steer = 0;
+        const u32 event = record().u32(4);
+        if ((record().u16(8) & 3) != 0) return;
+        if (event == 4 || event == 5 || event == 8 || event == 9) input.switches.pressed = 1;
+    }
+
+    void frame() {
+        context.frontend.sprites.tick({1, 0, 0});
+        context.frontend.loader.busy = 0;  // the loader has done what was asked
+        pads();
+        ASSERT_TRUE(native_race_end_mode(context, 10, 0x48AE90, NativeModePhase::control));
+        velora::driving::PcEventSlot& slot = context.events.slots[4];
+        context.events.current = 4;
+        if (slot.flags & velora::driving::kEventOpenPending) {
+            opened.push_back(record().u32(4));
+            ASSERT_TRUE(native_race_end_event_invoke(context, slot.init));
+            slot.flags = static_cast<std::uint8_t>((slot.flags & ~velora::driving::kEventOpenPending) |
+                                                   velora::driving::kEventRunning);
+        } else if (slot.flags & velora::driving::kEventRunning) {
+            ASSERT_TRUE(native_race_end_event_invoke(context, slot.control));
+            draws.clear();
+            glyphs.clear();
+            ASSERT_TRUE(native_race_end_arcade_display(context, slot.display, draws, glyphs, failed))
+                << std::hex << failed << " " << end().fault_text;
+        }
+        context.events.current = 409;
+    }
+};
+
+TEST_F(MenusModeTen, TheChainRunsThroughTheMenusToTheRaceSetUp) {
+    int frames = 0;
+    while (context.mode.requested != 11 && frames < 3000 && !end().latched()) {
+        frame();
+        ++frames;
+    }
+    ASSERT_FALSE(end().latched()) << std::hex << end().fault_address << " " << end().fault_text;
+    EXPECT_EQ(context.mode.requested, 11u) << frames << " frames";
+    EXPECT_EQ(opened, (std::vector<u32>{0, 4, 5, 8, 9, 10}));
+    const std::uint8_t* result = end().guest(0x6898C9, 7);
+    ASSERT_NE(result, nullptr);
+    // The course choice's row 0 and its variant kind 0, the music list's
+    // track row 0, +31 as the closing screen leaves it, nothing backed out.
+    EXPECT_EQ(std::vector<std::uint8_t>(result, result + 7),
+              (std::vector<std::uint8_t>{0, 0xFF, 0, 0xFF, 1, 0, 0xFF}));
+    // The option list told the game its results and loaded course 0; the
+    // course choice queued its preview car; the three-way choice took the
+    // centre; the music list asked for its first row's track, 9.
+    EXPECT_GE(end().call_histogram[0x44DA00], 1u);
+    EXPECT_GE(end().call_histogram[0x4406A0], 1u);
+    EXPECT_EQ(end().block_780440[33], 1u);
+    EXPECT_EQ(velora::driving::Bytes(end().block_844928.data(), 408).u32(0x844A00 - 0x844928), 9u);
+}
+
+}  // namespace

@@ -1,0 +1,391 @@
+// The race-mode callbacks: the sequence with its call logs, the LAN
+// agreement, the byte wraps, the step words and the runner's map of the
+// callbacks outside LAN races.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <stdexcept>
+#include <vector>
+
+#include "race/race_end.h"
+#include "race_end/race_end_routines.h"
+#include "race_end/race_mode_callbacks.h"
+#include "race_end_fixture.h"
+#include "recording_rig.h"
+#include "runtime/native_runtime_context.h"
+
+namespace velora::platform {
+namespace {
+
+using u32 = std::uint32_t;
+using Calls = std::vector<u32>;
+constexpr u32 kSequence = 0x83DAF4;
+constexpr u32 kStepB = 0x83DB20, kStepC = 0x83DB24;
+constexpr u32 kRecords = 0x7E1000;  // player i's record at kRecords + 0x100 * i
+constexpr u32 kOwn = 0x7E1F00;
+
+struct RaceModes : ::testing::Test {
+    test_support::RecordingRig rig;
+    std::vector<std::uint8_t>& words = rig.block(0x83DAE0, 96);
+    std::vector<std::uint8_t>& fifth = rig.block(0x842820, 104);
+    std::vector<std::uint8_t>& lan = rig.block(0x7DF100, 592);
+    std::vector<std::uint8_t>& tables = rig.block(0x5C2400, 0x100);
+    std::vector<std::uint8_t>& settings = rig.block(0x7D6720, 68);
+    std::vector<std::uint8_t>& seen = rig.block(0x7D6768, 8);
+    std::vector<std::uint8_t>& pointer = rig.block(0x63960C, 4);
+    std::vector<std::uint8_t>& book = rig.block(0x7D3A90, 256);
+    std::vector<std::uint8_t>& records = rig.block(kRecords, 0x1000);
+    std::vector<std::uint8_t>& own_word = rig.block(0x7F1888, 4);
+    std::vector<std::uint8_t>& opponent = rig.block(0x7F1930, 4);
+    std::vector<std::uint8_t>& attract = rig.block(0x7F1958, 32);
+    std::vector<std::uint8_t>& flags = rig.block(0x79FB48, 410);
+    PcRaceMemory& m = rig.memory;
+
+    void SetUp() override {
+        m.put32(0x63960C, 0x7D3A90);
+        m.put32(0x7F1888, kOwn);
+        // The derived tables: entry i is 0x40 + i, 0x50 + i, 0x60 + i.
+        for (u32 i = 0; i < 10; ++i) m.put8(0x5C2438 + i, static_cast<std::uint8_t>(0x40 + i));
+        for (u32 i = 0; i < 6; ++i) m.put8(0x5C2450 + i, static_cast<std::uint8_t>(0x50 + i));
+        for (u32 i = 0; i < 5; ++i) m.put8(0x5C2480 + i, static_cast<std::uint8_t>(0x60 + i));
+        // The player table: the own index and -1 both give the own record.
+        rig.answers[0x42E030] = [this](const PcRaceCall& c) {
+            const bool own = c.args[0] == 0xFFFFFFFF || c.args[0] == m.u8(0x7DF10B);
+            return own ? kOwn : kRecords + 0x100 * c.args[0];
+        };
+    }
+    void run(u32 routine) { race_modes_callback(rig.race, routine); }
+    u32 record(int i) const { return i < 0 ? kOwn : kRecords + 0x100 * static_cast<u32>(i); }
+    void player(int i, std::uint8_t state, RaceModeSelection s, std::uint8_t ready = 0) {
+        m.put8(record(i) + 40, state);
+        m.put8(record(i) + 41, ready);
+        for (u32 b = 0; b < 5; ++b) m.put8(record(i) + 88 + b, s.bytes[b]);
+    }
+    void session(int count, int own) {
+        m.put32(0x7DF34C, 1);
+        m.put8(0x7DF10A, static_cast<std::uint8_t>(count));
+        m.put8(0x7DF10B, static_cast<std::uint8_t>(own));
+    }
+};
+
+TEST_F(RaceModes, SequenceStepsOneToFourAndBackWithItsCourseLoadsAndTeardown) {
+    rig.answer_with(0x4532E0, 1);
+    rig.answer_with(0x40ECB0, 25);
+    m.put32(0x7D676C, 20);
+    m.put32(0x7D3A90 + 56, 1000);
+    run(0x49E830);
+    EXPECT_EQ((Calls{0x4532E0, 0x42DEB0, 0x429920, 0x42DEB0, 0x429920, 0x42DEB0, 0x429920, 0x40ECB0, 0x455730,
+                     0x4B6F80, 0x401050}),
+              rig.addresses());
+    EXPECT_EQ(rig.of(0x42DEB0)[0].args, (std::vector<u32>{0x20, 9}));
+    EXPECT_EQ(m.u32(kSequence), 1u);
+    EXPECT_EQ(m.u32(0x7D676C), 25u);
+    EXPECT_EQ(m.u32(0x7D3A90 + 56), 1005u) << "the running count's growth goes into the book";
+
+    const Calls banks21 = {0x4532E0, 0x42DEB0, 0x429920, 0x42DEB0, 0x429920, 0x42DEB0, 0x429920};
+    const Calls teardown = {0x440330, 0x440330, 0x4401D0, 0x4401D0, 0x4401D0, 0x4401D0, 0x4401D0, 0x4401D0,
+                            0x44FD00, 0x42EBF0, 0x4489F0, 0x44FCC0, 0x4489C0, 0x44C3D0, 0x44A1A0, 0x43DE50,
+                            0x43DE50, 0x43DE50, 0x43DE50, 0x4F11B0, 0x4F11B0, 0x4F11B0, 0x4F0600, 0x4F0600,
+                            0x4F0600, 0x4F2210, 0x429A10, 0x42DFD0};
+    rig.answer_with(0x4532E0, 0);
+    for (u32 sequence : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(sequence);
+        rig.calls.clear();
+        run(0x49EA20);
+        Calls enter = banks21;
+        if (sequence != 1) {
+            enter = {0x43F950, 0x44DA00};
+            enter.insert(enter.end(), banks21.begin(), banks21.end());
+            for (u32 c : {0x429920u, 0x42DEB0u, 0x42DEB0u, 0x429920u, 0x42DEB0u, 0x42DEB0u, 0x49A650u, 0x4276B0u,
+                          0x4B72F0u})
+                enter.push_back(c);
+            EXPECT_EQ(rig.of(0x4B72F0)[0].args, (std::vector<u32>{sequence == 4 ? 2u : 1u}));
+        }
+        EXPECT_EQ(enter, rig.addresses());
+        EXPECT_EQ(m.u32(0x83DAFC), 0xFFFFFFFFu);
+        rig.calls.clear();
+        run(0x49ED10);
+        Calls leave = {0x4401D0};
+        if (sequence == 1) {
+            leave.push_back(0x429A10);
+            leave.push_back(0x42DFD0);
+        } else {
+            if (sequence >= 3) leave.push_back(0x401030);
+            leave.insert(leave.end(), teardown.begin(), teardown.end());
+        }
+        EXPECT_EQ(leave, rig.addresses());
+        EXPECT_EQ(m.u32(kSequence), sequence == 4 ? 1u : sequence + 1);
+    }
+    // The closes of the teardown, in order.
+    std::vector<u32> slots;
+    for (const auto& c : rig.of(0x4401D0)) slots.push_back(c.args[0]);
+    EXPECT_EQ(slots, (std::vector<u32>{3, 0x167, 0x181, 0x186, 0x187, 0x18D, 0x183}));
+}
+
+TEST_F(RaceModes, LeaveSetsTheNextSequenceWordAndWrapsTheBytes) {
+    const struct {
+        u32 sequence, next;
+    } words_cases[] = {{0, 1}, {1, 2}, {4, 1}, {5, 1}, {0xFFFFFFFB, 0xFFFFFFFC}};
+    for (const auto& c : words_cases) {
+        m.put32(kSequence, c.sequence);
+        run(0x49ED10);
+        EXPECT_EQ(m.u32(kSequence), c.next) << c.sequence;
+    }
+    // Bytes 0x83DAF8 (0 to 9), 0x83DB00 (0 to 5) and 0x83DAEB (0 to 4), with
+    // their derived bytes from the tables.
+    const struct {
+        std::uint8_t f8, b00, eb;
+        std::uint8_t f8_next, b00_next, eb_next;
+    } wraps[] = {{9, 5, 4, 0, 0, 0}, {8, 4, 3, 9, 5, 4}, {0, 0, 0, 1, 1, 1}};
+    for (const auto& w : wraps) {
+        m.put32(kSequence, 3);
+        m.put8(0x83DAF8, w.f8);
+        m.put8(0x83DB00, w.b00);
+        m.put8(0x83DAEB, w.eb);
+        run(0x49ED10);
+        EXPECT_EQ(m.u8(0x83DAF8), w.f8_next);
+        EXPECT_EQ(m.u8(0x83DB00), w.b00_next);
+        EXPECT_EQ(m.u8(0x83DAEB), w.eb_next);
+        EXPECT_EQ(m.u8(0x83DAE9), 0x40 + w.f8_next);
+        EXPECT_EQ(m.u8(0x83DB01), 0x50 + w.b00_next);
+        EXPECT_EQ(m.u8(0x83DAEC), 0x60 + w.eb_next);
+    }
+    // Sequence 2 wraps only the third byte.
+    m.put32(kSequence, 2);
+    m.put8(0x83DAF8, 9);
+    m.put8(0x83DAEB, 4);
+    run(0x49ED10);
+    EXPECT_EQ(m.u8(0x83DAF8), 9);
+    EXPECT_EQ(m.u8(0x83DAEB), 0);
+}
+
+TEST_F(RaceModes, WaitingControlWithoutASessionRequestsModeThreeInTheSameCall) {
+    // Step 0: banks ready; step 1: 0x45A920 non-zero moves to step 2 and
+    // runs it at once: no session cuts the timer below 180 to 0, and the
+    // count-down reports it out.
+    rig.answer_with(0x42DF90, 1);
+    rig.answer_with(0x4299A0, 1);
+    run(0x49E8B0);
+    EXPECT_EQ(m.u32(kStepB), 1u);
+    EXPECT_EQ((Calls{0x4BFB20, 0x42DF90, 0x4299A0, 0x43F900, 0x440110, 0x4B7630}), rig.addresses());
+    EXPECT_EQ(rig.of(0x440110)[0].args, (std::vector<u32>{3, 0x2F}));
+
+    rig.calls.clear();
+    run(0x49E8B0);  // 0x45A920 answers 0: the waiting text
+    EXPECT_EQ((Calls{0x45A840, 0x45A920, 0x42CC00, 0x42CCE0}), rig.addresses());
+    EXPECT_EQ(rig.of(0x42CCE0)[0].args, (std::vector<u32>{0x5C2488}));
+
+    u32 timer = 200;
+    rig.answers[0x43F910] = [&](const PcRaceCall&) { return timer; };
+    rig.answers[0x43F900] = [&](const PcRaceCall& c) { return timer = c.args[0]; };
+    rig.answers[0x43FA90] = [&](const PcRaceCall&) { return timer < 1 ? 1u : (--timer, 0u); };
+    rig.answer_with(0x45A920, 1);
+    rig.calls.clear();
+    run(0x49E8B0);  // timer 200: not cut
+    EXPECT_EQ(m.u32(kStepB), 2u);
+    EXPECT_TRUE(rig.of(0x43F8C0).empty());
+    timer = 179;
+    rig.calls.clear();
+    run(0x49E8B0);
+    EXPECT_EQ((Calls{0x4BFB20, 0x43F910, 0x43F900, 0x43FA90, 0x43F8C0}), rig.addresses());
+    EXPECT_EQ(rig.of(0x43F8C0)[0].args, (std::vector<u32>{3}));
+    EXPECT_EQ(m.u32(kStepB), 0u);
+}
+
+TEST_F(RaceModes, LanAgreementOverTheZeroBlockAndScriptedPlayers) {
+    const RaceModeSelection own{{2, 3, 7, 1, 9}};
+    race_mode_select(m, own);
+    struct Player {
+        std::uint8_t state;
+        RaceModeSelection selection;
+        std::uint8_t ready;
+    };
+    struct Case {
+        const char* name;
+        int count, own_index;
+        std::vector<Player> players;  // by index
+        bool cut;                     // the timer was cut to 0
+        RaceModeSelection after;
+    };
+    const RaceModeSelection other{{3, 1, 2, 0, 4}};
+    const Case cases[] = {
+        {"all agree, every one ready", 3, 1, {{2, own, 4}, {2, own, 4}, {2, own, 4}}, true, own},
+        {"one disagrees: the last read is taken", 3, 2, {{2, other, 4}, {5, own, 4}, {2, own, 4}}, false, other},
+        {"none taking part keeps the own selection", 2, 0, {{5, other, 4}, {5, other, 4}}, true, own},
+        {"one gone and not ready, as many as counted gone", 3, 0, {{2, own, 4}, {2, own, 4}, {7, other, 0}}, true,
+         own},
+        {"one more not ready than gone", 3, 0, {{2, own, 4}, {2, own, 0}, {7, other, 0}}, false, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        race_mode_select(m, own);
+        session(c.count, c.own_index);
+        m.put8(0x7DF10E, 0);
+        for (std::size_t i = 0; i < c.players.size(); ++i) {
+            const int slot = static_cast<int>(i) == c.own_index ? -1 : static_cast<int>(i);
+            player(slot, c.players[i].state, c.players[i].selection, c.players[i].ready);
+        }
+        m.put32(kStepB, 2);
+        u32 timer = 100;
+        rig.answers[0x43F910] = [&](const PcRaceCall&) { return timer; };
+        rig.answers[0x43F900] = [&](const PcRaceCall& a) { return timer = a.args[0]; };
+        rig.calls.clear();
+        run(0x49E8B0);
+        EXPECT_TRUE(rig.of(0x43F8C0).empty()) << "no mode requested";
+        EXPECT_EQ(!rig.of(0x43F900).empty(), c.cut);
+        EXPECT_EQ(race_mode_selection(m), c.after);
+        EXPECT_EQ(m.u8(0x83DAE9), 0x40 + c.after.bytes[2]);
+        // Indices visited from the last down, the own one as -1, after the
+        // leaving count's visits from 0 up.
+        const auto visits = rig.of(0x42E030);
+        ASSERT_GE(visits.size(), static_cast<std::size_t>(2 * c.count));
+        for (int i = 0; i < c.count; ++i) {
+            const int index = c.count - 1 - i;
+            const u32 want = index == c.own_index ? 0xFFFFFFFF : static_cast<u32>(index);
+            EXPECT_EQ(visits[static_cast<std::size_t>(c.count + i)].args[0], want);
+        }
+    }
+    // The zero block: no session, the timer is cut at once.
+    lan.assign(lan.size(), 0);
+    m.put32(kStepB, 2);
+    rig.calls.clear();
+    run(0x49E8B0);
+    EXPECT_TRUE(rig.of(0x42E030).empty());
+    EXPECT_EQ(rig.of(0x43F900).size(), 1u);
+}
+
+TEST_F(RaceModes, OpponentsAndPlayersLeaving) {
+    session(3, 0);
+    m.put16(record(2) + 16, 5);
+    Modes modes(rig.race);
+    EXPECT_TRUE(modes.opponent_4552f0());
+    EXPECT_EQ(m.u8(kOwn + 21), 2);
+    EXPECT_EQ(m.u32(0x7F1930), record(2));
+    m.put16(record(2) + 16, 0x8000);  // negative: no request
+    EXPECT_FALSE(modes.opponent_4552f0());
+    // Leaving: players 0 and 2 present (state 2), player 1 gone (state 7).
+    player(-1, 2, {}), player(1, 7, {}), player(2, 2, {});
+    m.put8(0x7DF10E, 0);
+    EXPECT_FALSE(modes.all_left_458c10());
+    EXPECT_EQ(m.u8(0x7DF10E), 1);
+    player(-1, 0, {}), player(2, 6, {});
+    EXPECT_FALSE(modes.all_left_458c10()) << "three gone: the count is not 0";
+    player(-1, 2, {}), player(1, 2, {}), player(2, 2, {});
+    EXPECT_TRUE(modes.all_left_458c10());
+    m.put8(0x7DF108, 1);
+    EXPECT_FALSE(modes.all_left_458c10()) << "suspended";
+    m.put32(0x7DF34C, 0);
+    EXPECT_FALSE(modes.opponent_4552f0());
+}
+
+TEST_F(RaceModes, ToTitleClearsTheStepBeforeTheAnimation) {
+    m.put32(0x7D6738, 1);  // the settings word asks for the quit
+    m.put32(kStepC, 2);
+    rig.answers[0x4B72F0] = [&](const PcRaceCall&) -> u32 { throw std::runtime_error("animation"); };
+    EXPECT_THROW(run(0x49EB80), std::runtime_error);
+    EXPECT_EQ(m.u32(kStepC), 0u);
+    EXPECT_EQ((Calls{0x43F8C0, 0x4249F0, 0x4B72F0}), rig.addresses()) << "the settings word asks nothing";
+}
+
+TEST_F(RaceModes, CourseStepRequestsByTheSequenceWhenTheTimerRunsOut) {
+    rig.answer_with(0x42DF90, 1);
+    rig.answer_with(0x4299A0, 1);
+    const struct {
+        u32 sequence;
+        u32 routine;  // 0: none opened
+        u32 mode;
+    } cases[] = {{1, 0, 4}, {2, 0x12, 3}, {3, 0x13, 3}, {4, 0x13, 2}, {5, 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sequence);
+        m.put32(kSequence, c.sequence);
+        m.put32(kStepC, 0);
+        m.put32(0x83DB10, 9);
+        rig.calls.clear();
+        run(0x49EB80);
+        EXPECT_EQ(m.u32(kStepC), 2u);
+        if (c.routine != 0) {
+            EXPECT_EQ(rig.of(0x440110)[0].args, (std::vector<u32>{3, c.routine}));
+            EXPECT_EQ(rig.of(0x43F900)[0].args, (std::vector<u32>{2700}));
+            EXPECT_EQ(m.u32(0x83DB10), 0u);
+        }
+        rig.calls.clear();
+        run(0x49EB80);  // the timer reads 0
+        EXPECT_EQ(rig.of(0x43F8C0).size(), c.mode != 0 ? 1u : 0u);
+        if (c.mode != 0) {
+            EXPECT_EQ(rig.of(0x43F8C0)[0].args[0], c.mode);
+        }
+        EXPECT_EQ(m.u32(kStepC), 0u);
+    }
+}
+
+TEST_F(RaceModes, OtherAddressesAndMissingServices) {
+    run(0x49E7A0);
+    run(0x49F300);
+    EXPECT_TRUE(rig.calls.empty());
+    PcRaceContext bare{rig.memory, rig.stack, nullptr};
+    try {
+        race_modes_callback(bare, 0x49E790);
+        FAIL();
+    } catch (const std::logic_error& e) {
+        EXPECT_STREQ(e.what(), "modes: no service for PC call");
+    }
+    Modes modes(bare);
+    EXPECT_THROW(modes.image_42d1a0(0x130001), std::logic_error);
+    EXPECT_THROW(modes.quit_asked(), std::logic_error);
+}
+
+TEST_F(RaceModes, ImageRecordIsMappedForTheCallOnly) {
+    const std::size_t count = m.count();
+    std::vector<std::uint8_t> seen_record;
+    rig.answers[0x42CFE0] = [&](const PcRaceCall& c) {
+        for (u32 i = 0; i < 72; ++i) seen_record.push_back(m.u8(c.args[0] + i));
+        return 0u;
+    };
+    Modes(rig.race).image_42d1a0(0x130001, 5.0f, 6.0f, 7.0f);
+    EXPECT_EQ(m.count(), count);
+    ASSERT_EQ(seen_record.size(), 72u);
+    auto word = [&](u32 at) {
+        return u32(seen_record[at]) | u32(seen_record[at + 1]) << 8 | u32(seen_record[at + 2]) << 16 |
+               u32(seen_record[at + 3]) << 24;
+    };
+    EXPECT_EQ(word(0), 0x130001u);
+    EXPECT_EQ(word(20), 0x3F800000u);
+    EXPECT_EQ(word(24), 0x3F800000u);
+    EXPECT_EQ(word(36), 0xC3400000u);
+    EXPECT_EQ(word(40), 0xC1800000u);
+    EXPECT_EQ(word(44), 0xFFFFFFFFu);
+    EXPECT_EQ(rig.of(0x42CFE0)[0].args, (std::vector<u32>{0x7FFF2000, 0x40800000}));
+    rig.answers[0x42CFE0] = [](const PcRaceCall&) -> u32 { throw std::runtime_error("x"); };
+    EXPECT_THROW(Modes(rig.race).image_42d1a0(1), std::runtime_error);
+    EXPECT_EQ(m.count(), count);
+}
+
+TEST_F(RaceModes, AttractResetFreesTheEventWork) {
+    m.put32(0x7F1964, 0x7E000040);
+    m.put8(0x79FB4A, 2);
+    run(0x49F2F0);
+    EXPECT_EQ((Calls{0x49A650, 0x428600, 0x44FD00, 0x42EBF0, 0x4489F0, 0x440240, 0x4489C0, 0x42DFD0, 0x429A10,
+                     0x440CD0, 0x487240, 0x401050, 0x427630, 0x40EC60, 0x4401D0, 0x440110}),
+              rig.addresses());
+    EXPECT_EQ(rig.of(0x440110)[0].args, (std::vector<u32>{3, 0x49}));
+    EXPECT_EQ(m.u32(0x7F1958), 0u);
+    EXPECT_EQ(m.u32(0x7F1960), 2u);
+    EXPECT_EQ(m.u32(0x7F196C), 15u);
+}
+
+// Outside LAN races the runner maps the event flags for the callbacks:
+// slot 2's byte decides whether the empty routine is called.
+struct RaceModesRun : test_support::RaceEndFixture {};
+
+TEST_F(RaceModesRun, SlotTwoFlagsAreReadOutsideLan) {
+    for (std::uint8_t flags : {0, 1, 2, 3}) {
+        context.events.slots[2].flags = flags;
+        EXPECT_TRUE(native_race_end_mode(context, 2, 0x49F1B0, NativeModePhase::leave));
+        EXPECT_FALSE(end().latched()) << int(flags) << " " << end().fault_text;
+        EXPECT_TRUE(native_race_end_mode(context, 2, 0x49F2F0, NativeModePhase::enter));
+        EXPECT_FALSE(end().latched()) << int(flags) << " " << end().fault_text;
+    }
+}
+
+}  // namespace
+}  // namespace velora::platform

@@ -78,8 +78,11 @@ void map_bank(PcRaceMemory& memory, PcPmtResources* bank, std::uint32_t base, st
     if (!bank->system.empty()) memory.map(base, bank->system.data(), bank->system.size());
 }
 
-// The course world's lane tables, each in its own window; a table larger
-// than its window is left out.
+// The course world's lane tables the effects read, each in its own window:
+// the lane's 64-byte header (its keyed polygon count at +12) through 0x780140
+// and its length table (one u16 section number per road polygon) through
+// 0x780228, the tables the traffic lends at those two words. A lane with a
+// table larger than its window is left out.
 void map_lanes(NativeRuntimeContext& c, PcRaceMemory& memory, NativeRaceEffectsState& s) {
     s.lane_first.fill(0);
     s.lane_second.fill(0);
@@ -90,8 +93,8 @@ void map_lanes(NativeRuntimeContext& c, PcRaceMemory& memory, NativeRaceEffectsS
         const driving::CourseWorldTables tables = world.tables();
         for (std::uint32_t k = 0; k < 4; ++k) {
             if (!world.lane_loaded(k)) continue;
-            const Bytes first = tables.lanes[k].length_table;
-            const Bytes second = tables.lanes[k].polygon_table;
+            const Bytes first = tables.lanes[k].header;
+            const Bytes second = tables.lanes[k].length_table;
             if (first.size == 0 || second.size == 0 || first.size > 0x10000 || second.size > 0x100000) continue;
             const std::uint32_t a = 0x5D300000 + k * 0x10000;
             const std::uint32_t b = 0x5D400000 + k * 0x100000;

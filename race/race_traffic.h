@@ -114,6 +114,9 @@ public:
     std::vector<PcVehicleDrawCall> request_draws;
     std::uint32_t thrill_runs = 0, thrill_skipped = 0;
     TrafficLatch thrill;
+    // Stands in for the Thrill Chase routine a HUD run asks for when set
+    // (tests); null keeps the mode's own body.
+    std::uint32_t (*thrill_part)(PcRaceContext& race, std::uint32_t x86) = nullptr;
     std::uint32_t score_runs = 0, score_skipped = 0;
     TrafficLatch score;
 

@@ -21,6 +21,7 @@
 #include "frontend/frontend_text.h"
 #include "frontend/frontend_ui_resources.h"
 #include "network/pc_network_services.h"
+#include "race/lan_local_player.h"
 #include "race/race_area_manager.h"
 #include "race/race_area_record.h"
 #include "race/race_core.h"
@@ -1659,7 +1660,7 @@ u32 row_comm_local_signed_455c20(RaceEndHookFrame& f, const PcRaceCall&, const H
     return static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(comm_at(f, 0xCF2))));
 }
 u32 row_comm_local_next_455c10(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
-    return static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(comm_at(f, 0xCF3))) + 1);
+    return lan_local_player_455c10(*f.context);
 }
 u32 row_comm_byte_455b00(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     return comm_byte(f, 0x7DF110 + c.args[0]);

@@ -11,6 +11,7 @@
 #include "frontend/frontend_text.h"
 #include "install/embedded_exe_ranges.h"
 #include "install/retail_asset_store.h"
+#include "race/lan_local_player.h"
 #include "race/race_area_manager.h"
 #include "race/race_effects.h"
 #include "race/race_hud_draws.h"
@@ -40,10 +41,6 @@ namespace velora::platform {
 namespace robots_detail {
 
 using u32 = std::uint32_t;
-
-std::uint8_t local_player_byte_455c10(NativeRuntimeContext& c) {
-    return c.race.car_world.car_block_7de418[0x7DF10B - 0x7DE418];
-}
 
 RobotsFallbacks& robots_fallbacks() {
     static RobotsFallbacks f{&native_race_manager_call, &bulk_translated, &bulk_call};
@@ -510,7 +507,7 @@ u32 Hook::row(const PcRaceCall& call, bool& answered) {
     case 0x455AD0:
         return c.race.g_7dd138[0];
     case 0x455C10:
-        return 1u + local_player_byte_455c10(c);
+        return lan_local_player_455c10(c);
     case 0x45BF30: {
         PcRaceMemory hud;
         native_race_hud_map_end_blocks(c, hud);

@@ -43,9 +43,6 @@ void map_memory(NativeRuntimeContext& context, NativeRaceRobots& robots, bool wi
 PcCallService make_hook(NativeRuntimeContext& context, NativeRaceRobots& robots, driving::PcMatrixStack& stack,
                         std::vector<PcVehicleDrawCall>* draws);
 
-// The local player's byte of the LAN race block (0x7DEF0B): 0x455C10
-// answers it plus 1, and the robots init callback reads it.
-std::uint8_t local_player_byte_455c10(NativeRuntimeContext& context);
 
 // What the hook asks, in order, for a routine no row names: the race
 // manager, then the bulk set. One record, so a test can stand fakes in.

@@ -8,6 +8,7 @@
 
 #include "bridge/pc_matrix_stack.h"
 #include "install/embedded_exe_ranges.h"
+#include "race/lan_local_player.h"
 #include "race/race_area_manager.h"
 #include "race/race_ghosts.h"
 #include "race/race_robots.h"
@@ -195,8 +196,8 @@ void reset_globals_488340(NativeRuntimeContext& c) {
     NativeRaceRobots& r = c.race.robots;
     map_memory(c, r, false);
     PcRaceMemory& m = r.memory;
-    const std::uint8_t local = local_player_byte_455c10(c);
-    m.put32(0x82F248, local != 0 && local != 3 ? 1 : 0);
+    const u32 local = lan_local_player_455c10(c);
+    m.put32(0x82F248, local != 1 && local != 4 ? 1 : 0);
     m.put32(0x82F24C, 0);
     m.put32(0x82F348, 0);
     for (u32 i = 0; i < 8; ++i) {

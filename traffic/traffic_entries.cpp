@@ -173,7 +173,12 @@ bool native_race_traffic_thrill(NativeRuntimeContext& context, driving::PcMatrix
             else
                 driving::service_hole("native_race_traffic_thrill", "thrill.map");
         },
-        [&](PcRaceContext& race) { traffic_control_part(race, x86, 0, 0, 0); });
+        [&](PcRaceContext& race) {
+            if (t.thrill_part != nullptr)
+                t.thrill_part(race, x86);
+            else
+                traffic_control_part(race, x86, 0, 0, 0);
+        });
     if (!ok) {
         std::fprintf(stderr, "thrill chase latched: %s\n", t.thrill.text.c_str());
         if (std::getenv("VLR_THRILL_DEBUG") != nullptr)

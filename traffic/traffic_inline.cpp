@@ -33,6 +33,7 @@
 #include "vehicle/road_tables.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
+#include "race/lan_local_player.h"
 #include "race/player_car_input.h"
 #include "race/race_area_manager.h"
 #include "race/race_area_record.h"
@@ -609,9 +610,7 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
     }
     case 0x455C10: {
         routed(y);
-        // The local machine's byte of the LAN block, signed, plus one.
-        const std::array<u8, 8192>& lan = context->race.car_world.car_block_7de418;
-        result = static_cast<u32>(static_cast<std::int32_t>(static_cast<std::int8_t>(lan[0x7DF10B - 0x7DE418])) + 1);
+        result = lan_local_player_455c10(*context);
         return true;
     }
     case 0x456D60:

@@ -8,6 +8,7 @@
 #include "race/race_area_manager.h"
 #include "render/pc_flush.h"
 #include "runtime/dev_hooks.h"
+#include "support/course_builder.h"
 
 #include <tuple>
 
@@ -452,6 +453,53 @@ TEST_F(Module, TheStatusLineCarriesCountersLatchesAndRefusals) {
                          0),
               0u)
         << line;
+}
+
+
+// The course tables the course puffs read: the loaded lane's header through
+// 0x780140 (its keyed polygon count at +12) and its length table, one section
+// number per road polygon, through 0x780228, both read-only in their lane's
+// windows; a lane not loaded gives 0 in both.
+TEST_F(Module, LaneHeaderAndLengthTableAtTheWordsTheirReadersUse) {
+    CourseLanePlan plan;
+    plan.runs.resize(3);
+    const BuiltCourseLane lane = build_course_lane(plan);
+    platform::CourseWorldRuntime& world = c->game_mode.world;
+    std::string error;
+    ASSERT_TRUE(world.admit_lane(1, lane.block.data(), lane.block.size(), platform::CourseWorldSourceIdentity{},
+                                 &error))
+        << error;
+    std::array<float, 16> identity{};
+    for (int i = 0; i < 4; ++i) identity[5 * i] = 1.0f;
+    for (std::uint32_t k : {0u, 1u}) ASSERT_TRUE(world.set_transform(k, identity, &error)) << error;
+    ASSERT_TRUE(world.query_ready());
+    const driving::CourseWorldTables tables = world.tables();
+    const driving::Bytes header = tables.lanes[1].header;
+    ASSERT_EQ(header.size, 64u);
+
+    build(true);
+    for (std::uint32_t k : {0u, 2u, 3u}) {
+        EXPECT_EQ(m().u32(0x780140 + 4 * k), 0u) << k;
+        EXPECT_EQ(m().u32(0x780228 + 4 * k), 0u) << k;
+    }
+    const std::uint32_t course = m().u32(0x780140 + 4);
+    const std::uint32_t sections = m().u32(0x780228 + 4);
+    EXPECT_EQ(course, 0x5D310000u);
+    EXPECT_EQ(sections, 0x5D500000u);
+    for (std::uint32_t i = 0; i < 64; ++i) EXPECT_EQ(m().u8(course + i), header.data[i]) << i;
+    std::uint32_t polygons = 0;
+    for (const CourseRunPlace& run : lane.runs)
+        for (std::uint32_t p = run.first; p <= run.last; ++p, ++polygons)
+            EXPECT_EQ(m().u16(sections + 2 * p), run.key) << p;
+    EXPECT_EQ(polygons, 9u);
+    // The puffs' last course index: the section of the last keyed polygon,
+    // whose count the header holds at +12.
+    const std::uint32_t keyed = m().u32(course + 12);
+    ASSERT_EQ(keyed, polygons);
+    EXPECT_EQ(m().u16(sections + 2 * (keyed - 1)), lane.runs.back().key);
+    EXPECT_EQ(m().find(sections + 2 * polygons, 1), nullptr);  // the table ends with the polygons
+    EXPECT_THROW(m().put16(sections, 1), std::exception);
+    EXPECT_THROW(m().put32(course, 1), std::exception);
 }
 
 }  // namespace

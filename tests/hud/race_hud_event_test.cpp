@@ -19,6 +19,7 @@
 #include "race/race_area_manager.h"
 #include "race/race_hud_draws.h"
 #include "race/race_hud_sprites.h"
+#include "race/race_traffic.h"
 #include "runtime/native_runtime_context.h"
 
 namespace {
@@ -367,6 +368,82 @@ TEST(HudServices, EveryMemberOfTheEventFilling) {
     // cannot run.
     unsigned rank = 99;
     EXPECT_FALSE(s.rank(s.rank_user, 0, rank));
+}
+
+// A Thrill Chase routine that puts one scene draw through the run's router,
+// as a drawing routine of the mode would: the router keeps it as a HUD draw
+// record of the run. `scene_draws` says whether it draws.
+struct ThrillStandIn {
+    static inline bool scene_draws = false;
+    static inline std::vector<u32> asked;
+    static u32 run(velora::platform::PcRaceContext& race, u32 x86) {
+        asked.push_back(x86);
+        if (!scene_draws) return 0;
+        velora::platform::PcRaceCall call;
+        call.address = 0x4289E0;
+        call.count = 5;
+        const u32 args[5] = {0x2B000E, 3, 0, 7, 0x3F800000};
+        std::copy_n(args, 5, call.args);
+        race.service(call);
+        return 0;
+    }
+};
+
+// Variant 2's control asks the Thrill Chase mode for 0x464D20 in a running
+// race. A draw made there reaches the navigation call's draws and is noted
+// once as 0x42D710; a clean run notes nothing. Init and destroy ask the
+// mode nothing, so they cannot draw.
+TEST_F(HudEvent, ADrawDuringTheNavigationCallsIsNotedOnce) {
+    struct Row {
+        const char* what;
+        bool draws;
+        u32 noted;
+    };
+    const Row rows[] = {{"a clean run", false, 0}, {"a run that draws", true, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        context = std::make_unique<NativeRuntimeContext>();
+        NativeRuntimeContext& c = *context;
+        c.frontend.event.race_variant = 2;
+        c.mode.current = 16;  // racing
+        // The player's car record: the participant of slot 8, naming its slot.
+        c.events.slots[8].argument = 0x7804B0;
+        c.frontend.g_7804b0[0] = 8;
+        native_race_traffic(c).thrill_part = &ThrillStandIn::run;
+        ThrillStandIn::scene_draws = row.draws;
+        ThrillStandIn::asked.clear();
+        NativeRaceHudRuntime& runtime = native_race_hud(c);
+        runtime.navi_ready = 1;
+
+        ASSERT_TRUE(invoke(0x4BCC40));
+        EXPECT_EQ(hud().navi_controls, 1u);
+        EXPECT_EQ(ThrillStandIn::asked, std::vector<u32>{0x464D20});
+        EXPECT_EQ(native_race_traffic(c).thrill_runs, 1u);
+        EXPECT_FALSE(native_race_traffic(c).thrill.latched) << native_race_traffic(c).thrill.text;
+        EXPECT_EQ(hud().missing.count(0x464D20), 0u);
+        EXPECT_EQ(hud().missing.count(0x42D710) ? hud().missing.at(0x42D710) : 0u, row.noted);
+        ASSERT_EQ(hud().draws.size(), row.noted);
+        if (row.draws) {
+            const RaceHudDraw& d = hud().draws[0];
+            EXPECT_EQ(d.kind, 0x4289E0u);
+            EXPECT_EQ(d.params[0], 0x2B000Eu);
+            EXPECT_EQ(d.params[3], 7u);
+            EXPECT_NE(native_race_hud_status(c).find(" 42d710x1"), std::string::npos) << native_race_hud_status(c);
+        } else {
+            EXPECT_EQ(hud().missing.size(), 0u);
+        }
+
+        // Destroy, then an init, with the drawing routine still in place: the
+        // mode is not asked and the note count stays.
+        ASSERT_TRUE(invoke(0x4B8DF0));
+        ASSERT_TRUE(invoke(0x4BC9E0));
+        EXPECT_EQ(hud().navi_destroys, 1u);
+        EXPECT_EQ(hud().navi_inits, 1u);
+        EXPECT_EQ(ThrillStandIn::asked.size(), 1u);
+        EXPECT_TRUE(hud().draws.empty());
+        EXPECT_EQ(hud().missing.count(0x42D710) ? hud().missing.at(0x42D710) : 0u, row.noted);
+    }
+    ThrillStandIn::scene_draws = false;
 }
 
 }  // namespace

@@ -353,6 +353,9 @@ TEST_F(Hook, LanUnpackBoundsTheCountsPeersSend) {
         ASSERT_TRUE(o.ok) << c.what << ": " << o.fault;
         EXPECT_EQ(block[0xCF8], c.local) << c.what;
         EXPECT_EQ(block[0xCF3], c.local) << c.what;
+        // The local number the race asks for afterwards: none local (0xFF)
+        // is number 0.
+        EXPECT_EQ(call_one(0x455C10).eax, c.local == 0xFF ? 0u : c.local + 1u) << c.what;
         EXPECT_EQ(context.race.g_7dd138[0], c.local) << c.what;
         EXPECT_EQ(end().lan_player_count, c.count[0]);
         EXPECT_EQ(end().lan_unpacked, 1);

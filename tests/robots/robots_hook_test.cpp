@@ -111,6 +111,8 @@ TEST_F(Hook, FixedAndMemoryRows) {
         {"light record a1 = 5", 0x4082B0, {1, 5, 2}, 0, none, 0x899FF8, none},
         {"local byte plus 1", 0x455C10, {}, 0,
          [](Hook& h) { h.c->race.car_world.car_block_7de418[0x7DF10B - 0x7DE418] = 2; }, 3, none},
+        {"local byte taken signed", 0x455C10, {}, 0,
+         [](Hook& h) { h.c->race.car_world.car_block_7de418[0x7DF10B - 0x7DE418] = 0xFF; }, 0, none},
         {"race end byte", 0x455AD0, {}, 0, [](Hook& h) { h.c->race.g_7dd138[0] = 9; }, 9, none},
         {"request kind word", 0x45C440, {}, 0, [](Hook& h) { set_guest_word(h.c->race.g_7f2428, 3); }, 3, none},
         {"seat bounce off", 0x46C520, {}, 0, none, 0, none},

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "install/embedded_exe_ranges.h"
@@ -273,10 +274,12 @@ TEST_F(Robots, InitCallbackResetsTheGlobalsInTheRaceModesOnly) {
     put(0x82F33C, 0x43960000, 4);  // 300.0
     put(0x82F340, 0xC1200000, 4);  // -10.0
     EXPECT_EQ(r.robot.globals, want);
-    for (std::uint8_t local : {0, 3}) {
+    // Local numbers 1 and 4 clear the flag; a byte of 0xFF is number 0.
+    const std::pair<std::uint8_t, std::uint8_t> locals[] = {{0, 0}, {3, 0}, {0xFF, 1}};
+    for (const auto& [local, flag] : locals) {
         c->race.car_world.car_block_7de418[0x7DF10B - 0x7DE418] = local;
         native_race_robots_invoke(*c, 0x488340, stack);
-        EXPECT_EQ(r.robot.globals[0x82F248 - 0x82F0F0], 0) << int{local};
+        EXPECT_EQ(r.robot.globals[0x82F248 - 0x82F0F0], flag) << int{local};
     }
 }
 

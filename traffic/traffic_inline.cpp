@@ -670,9 +670,14 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         result = history_4a20f0(*this, y, a[0]);
         return true;
     case 0x4B00D0:
-    case 0x4B00E0:
-        // The context keeps no valid copy of the word at 0x8421C0 yet.
-        missing(y, "8421C0 unknown");
+    case 0x4B00E0: {
+        const std::optional<bool> answer = y == 0x4B00D0 ? race_attack_on_4b00d0(context->race.manager)
+                                                         : race_attack_running_4b00e0(context->race.manager);
+        if (!answer) missing(y, "8421C0 unknown");
+        routed(y);
+        result = *answer ? 1 : 0;
+        return true;
+    }
     case 0x55A930:
         routed(y);
         result = network;

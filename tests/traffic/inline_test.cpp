@@ -470,9 +470,23 @@ TEST(TrafficInline, CarRowsReadTheirCarAndTheContextValues) {
     }
 }
 
+TEST(TrafficInline, RaceAttackWordAnswersFromTheVariantState) {
+    struct Case {
+        std::uint32_t state, on, running;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 1, 0}, Case{5, 1, 1}, Case{6, 1, 0}}) {
+        TrafficRig rig;
+        rig.context.race.manager.variant9_state = c.state;
+        EXPECT_EQ(rig.call(0x4B00D0, {}), c.on) << c.state;
+        EXPECT_EQ(rig.call(0x4B00E0, {}), c.running) << c.state;
+        EXPECT_EQ(rig.routed(0x4B00D0) + rig.routed(0x4B00E0), 2u);
+    }
+}
+
 TEST(TrafficInline, UnknownWord8421C0IsCountedAsMissingOnly) {
     for (std::uint32_t y : {0x4B00D0u, 0x4B00E0u}) {
         TrafficRig rig;
+        rig.context.race.manager.variant9_known = 0;
         char text[40];
         std::snprintf(text, sizeof text, "PC %X: 8421C0 unknown", y);
         EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(y, {}); }), text);

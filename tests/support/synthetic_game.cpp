@@ -121,11 +121,11 @@ void write_race_files(const std::string& data) {
         write_install_file(data, file, xst_pack(page));
 }
 
-// The sound banks the game asks for (the title's and the race start's
-// four), each with one short ramp for every sound id the image's bank
+// The sound banks the game asks for (the title's, the race start's four and
+// the scene owner's bank 1), each with one short ramp for every sound id the image's bank
 // table lists for it.
 void write_requested_sound_banks(const std::string& data) {
-    for (std::uint32_t bank : {0u, 164u, 167u, 168u}) {
+    for (std::uint32_t bank : {0u, 1u, 164u, 167u, 168u}) {
         std::uint32_t first = 0;
         for (std::uint32_t b = 0; b < bank; ++b) first += default_bank_id_count(b);
         std::vector<SoundBankEntry> entries;

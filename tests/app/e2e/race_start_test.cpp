@@ -94,9 +94,12 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 // waits; the autoplay script's frame count ends the run cleanly. Where the
 // run stops is named once by the stall detector: the scene owner has taken
 // the race's sprite pack (asset 43 of group 8), learnt that no race-attack
-// series is on (0x4B00D0), and waits at the course's collision file
-// (0x43DBA0). Run at one and at four drawing threads, the runs dump the
-// same draw hashes and shoot the same frame, which matches the kept picture.
+// series is on (0x4B00D0), asked for every model bank and motion group of
+// the race with the installation holding each but one, and asks for the
+// course's collision file; the first thing it lacks is the racer set-up's
+// result (0x477210), so it is not stepped again. Run at one and at four
+// drawing threads, the runs dump the same draw hashes and shoot the same
+// frame, which matches the kept picture.
 TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThreads) {
     RaceRun one, four;
     run_race_start(one, 1);
@@ -114,7 +117,7 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
         EXPECT_NE(r.output.find("[60] host: mode 13 requested\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("[flow] mode 13 ->"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("START service 4B00D0"), std::string::npos) << r.output;
-        const std::string wait = "[stall] not ported: START service 43DBA0 (mode 13, the owner waits here)\n";
+        const std::string wait = "[stall] not ported: START scene fault 477210 (mode 13, the owner waits here)\n";
         const std::size_t at = r.output.find(wait);
         EXPECT_NE(at, std::string::npos) << r.output;
         EXPECT_EQ(r.output.find(wait, at + 1), std::string::npos) << r.output;
@@ -125,9 +128,13 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
             << r.output;
         const auto pack = fs::file_size(one.data.path() + "/game/Sprite/spr_SPRANI_GAME_CVT_Exst.sz");
         EXPECT_NE(r.output.find("START scene owner 49BA80 calls=99 stage=9 sprite 2B/8 requests=1 bytes=" +
-                                std::to_string(pack) + " next service="),
+                                std::to_string(pack) + " next service=00477210\n"),
                   std::string::npos)
             << r.output;
+        // Eleven loader requests the installation answered, and the course's
+        // collision file found at its descriptor's path and asked for.
+        EXPECT_NE(r.output.find("START scene resources requests=11 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("START world source=1 collision state=0 requests=1 "), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
         // The five sound banks asked for load from the installation.
         std::uintmax_t bank_bytes = 0;

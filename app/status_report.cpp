@@ -190,7 +190,7 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   "START scene resources requests=%u bytes=%u releases=%u selected_meter=%02x/8 scene_state=%u "
                   "known=%u marker=%d\n",
                   scene.requests.count, static_cast<std::uint32_t>(scene.requests.bytes), scene.counters.releases, 0u,
-                  owned.scene_state, static_cast<unsigned>(owned.scene_known), 0);
+                  c.race.manager.variant9_state, c.race.manager.variant9_known, 0);
     // The scene owner's start course world, environment and geometry. The
     // world ids, the stage-51 requests and the environment's fix-ups,
     // spline and active words are kept by nobody.

@@ -400,9 +400,10 @@ public:
         fault(0x495B30, "record +1C pointer not relocated");
     }
     bool pc_4b00d0() override {
-        if ((manager.variant9_known & 1) == 0) fault(0x4B00D0, "8421C0 unknown (event-function 0x21 owner not ported)");
+        const std::optional<bool> on = race_attack_on_4b00d0(manager);
+        if (!on) fault(0x4B00D0, "8421C0 unknown (event-function 0x21 owner not ported)");
         routed(0x4B00D0);
-        return manager.variant9_state != 0;
+        return *on;
     }
     u32 pc_4b0190() override {
         routed(0x4B0190);

@@ -286,8 +286,14 @@ void select_record(NativeRuntimeContext& context, u32 index) {
 u32 native_race_attack_value(NativeRuntimeContext& context, u32 x86, const u32* args, u32 count) {
     const u32 state = context.race.manager.variant9_state;
     switch (x86) {
-    case 0x4B00D0: return state != 0 ? 1 : 0;
-    case 0x4B00E0: return state == kRaceRunning ? 1 : 0;
+    case 0x4B00D0:
+    case 0x4B00E0: {
+        const NativeRaceManager& manager = context.race.manager;
+        const std::optional<bool> answer =
+            x86 == 0x4B00D0 ? race_attack_on_4b00d0(manager) : race_attack_running_4b00e0(manager);
+        if (!answer) throw std::runtime_error("8421C0 unknown");
+        return *answer ? 1 : 0;
+    }
     case 0x4B00F0: return variant9(context).block_word(kLastRank);
     case 0x4B0100: {
         const u32 stage = argument(args, count, 0);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -52,6 +53,11 @@ private:
     }
 };
 
+// The race-attack state word's value in the installed executable image (0
+// without one): the value the game's word has before any race-attack event
+// ran.
+std::uint32_t race_attack_state_at_start();
+
 // The race manager: its state (guest 0x7D3650) and the other cars' works,
 // 23 x 4,336 bytes that the race area maps at guest 0x7815A0.
 struct NativeRaceManager {
@@ -71,7 +77,12 @@ struct NativeRaceManager {
     // of the cars by position.
     std::uint32_t word_46c410 = 0, word_46c400 = 0, counter_495b60 = 0, route_lamp = 0, racer_word = 0;
     std::uint8_t variant8_active = 0;
-    std::uint32_t variant9_state = 0, variant9_known = 0;
+    // The race-attack state word (the game's 0x8421C0). Only the variant-9
+    // init, control and destroy write it, and all three run here, so the
+    // word is known from the start, holding the image's initial value; the
+    // known flag stays for a context that takes the word over from code
+    // that does not keep it.
+    std::uint32_t variant9_state = race_attack_state_at_start(), variant9_known = 1;
     std::array<std::uint8_t, 256> ranks{};
     // The three the game keeps at guest addresses, mapped there with the
     // context's blocks: the game flag byte (0x780260), the mission flag byte
@@ -95,6 +106,20 @@ struct NativeRaceManager {
     PcRaceMemory context_blocks;
     bool context_blocks_made = false;
 };
+
+// 0x4B00D0 and 0x4B00E0, the two questions every module asks of the
+// race-attack state word: whether a race-attack series is on (the word is
+// non-zero) and whether one of its races is running (the word is 5). Empty
+// while the word's known flag (bit 0) is clear: the caller reports that
+// hole its own way.
+inline std::optional<bool> race_attack_on_4b00d0(const NativeRaceManager& manager) {
+    if ((manager.variant9_known & 1) == 0) return std::nullopt;
+    return manager.variant9_state != 0;
+}
+inline std::optional<bool> race_attack_running_4b00e0(const NativeRaceManager& manager) {
+    if ((manager.variant9_known & 1) == 0) return std::nullopt;
+    return manager.variant9_state == 5;
+}
 
 // The race input's records, which the player car reads its controls from:
 // the switch bits with their edges, and the analog values (steering

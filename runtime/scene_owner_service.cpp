@@ -332,11 +332,9 @@ std::uint32_t dispatch(NativeRuntimeContext& context, std::uint32_t x86, std::ui
         if (!native_scene_owner_models_49b870(context)) fault(context, 0x49B870);
         return 0;
     case 0x4B00D0:
-        if ((owned.scene_known & 1) == 0) {
-            fault(context, 0x4B00D0);
-            return 0;
-        }
-        return owned.scene_state != 0 ? 1 : 0;
+        if (const std::optional<bool> on = race_attack_on_4b00d0(context.race.manager)) return *on ? 1 : 0;
+        fault(context, 0x4B00D0);
+        return 0;
     case 0x4BABE0: {
         std::uint32_t value = 0;
         if (!scene_table_b_4babe0(r0, value)) fault(context, 0x4BABE0);

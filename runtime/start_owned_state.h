@@ -23,8 +23,6 @@ struct NativeStartOwnedWords {
     std::uint32_t word_55a930 = 0;
     std::uint32_t word_46c520 = 0;
     std::uint32_t selector_488090 = 0;
-    std::uint8_t scene_known = 0;  // bit 0: the scene-state word is known (0x4B00D0)
-    std::uint32_t scene_state = 0;
     // The car select's two option bytes (0x48B150/0x48B160, 0x48B190/0x48B1A0);
     // the selected car is the scene world's start words'.
     std::array<std::uint8_t, 2> options{};

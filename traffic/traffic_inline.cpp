@@ -674,12 +674,11 @@ bool Run::inline_service(const PcRaceCall& c, u32& result) {
         return true;
     case 0x4B00D0:
     case 0x4B00E0: {
-        // The race manager's copy of the word at 0x8421C0, once the race
-        // core has set it.
-        const NativeRaceManager& manager = context->race.manager;
-        if ((manager.variant9_known & 1u) == 0) missing(y, "8421C0 unknown");
+        const std::optional<bool> answer = y == 0x4B00D0 ? race_attack_on_4b00d0(context->race.manager)
+                                                         : race_attack_running_4b00e0(context->race.manager);
+        if (!answer) missing(y, "8421C0 unknown");
         routed(y);
-        result = flag(y == 0x4B00D0 ? manager.variant9_state != 0 : manager.variant9_state == 5);
+        result = *answer ? 1 : 0;
         return true;
     }
     case 0x55A930:

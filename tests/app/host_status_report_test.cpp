@@ -175,7 +175,8 @@ TEST_F(Report, StartLinesCarryTheStartModeAndSceneOwnerCounters) {
     context->race_mode.countdown = -2;
     s.first_missing_service = 0x44F880;
     s.next_service = 0x4B00D0;
-    s.owned.scene_owner_calls = 12, s.owned.scene_state = 6, s.owned.scene_known = 1;
+    s.owned.scene_owner_calls = 12;
+    context->race.manager.variant9_state = 6, context->race.manager.variant9_known = 3;
     platform::NativeSceneOwnerWords& o = s.scene_owner;
     o.counters.audio_resets = 2, o.counters.sound_requests = 7, o.counters.releases = 3;
     o.audio_command = 4, o.audio_phase = 5;
@@ -192,7 +193,7 @@ TEST_F(Report, StartLinesCarryTheStartModeAndSceneOwnerCounters) {
              "START scene owner 49BA80 calls=12 stage=61 sprite 2B/8 requests=1 bytes=500 next service=004b00d0\n",
              "START scene audio reset=2 channels_active=0 command=4 phase=5 scheduler_passes=0 sound_checks=7 "
              "stage22_requests=0\n",
-             "START scene resources requests=2 bytes=900 releases=3 selected_meter=00/8 scene_state=6 known=1 "
+             "START scene resources requests=2 bytes=900 releases=3 selected_meter=00/8 scene_state=6 known=3 "
              "marker=0\n",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << log;

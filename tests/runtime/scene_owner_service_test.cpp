@@ -281,18 +281,17 @@ TEST_F(SceneOwner, PlainRowsAnswerTheirWords) {
         {"0x55A930 clear", 0x55A930, 0x7F9460, {}, none, 0, 0},
         {"0x55A930 set", 0x55A930, 0x7F9460, {},
          [](NativeRuntimeContext& c) { c.start.owned.word_55a930 = 0x100; }, 1, 0},
-        {"0x4B00D0 known, state 0", 0x4B00D0, 0, {}, [](NativeRuntimeContext& c) { c.start.owned.scene_known = 1; },
-         0, 0},
-        {"0x4B00D0 known, state set", 0x4B00D0, 0, {},
+        {"0x4B00D0 before any race-attack event", 0x4B00D0, 0, {}, none, 0, 0},
+        {"0x4B00D0 race-attack series on", 0x4B00D0, 0, {},
          [](NativeRuntimeContext& c) {
-             c.start.owned.scene_known = 3;
-             c.start.owned.scene_state = 0x20;
+             c.race.manager.variant9_known = 3;
+             c.race.manager.variant9_state = 3;
          },
          1, 0},
         {"0x4B00D0 unknown (bit 0 clear)", 0x4B00D0, 0, {},
          [](NativeRuntimeContext& c) {
-             c.start.owned.scene_known = 2;
-             c.start.owned.scene_state = 1;
+             c.race.manager.variant9_known = 2;
+             c.race.manager.variant9_state = 1;
          },
          0, 0x4B00D0},
         {"0x477210 result", 0x477210, 0, {}, [](NativeRuntimeContext& c) { c.mission_events.racer_setup_result = 6; },

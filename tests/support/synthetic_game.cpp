@@ -7,11 +7,14 @@
 #include "install/exe_packs.h"
 #include "install/image_cache.h"
 #include "install/world_source_pack.h"
+#include "runtime/scene_world_checks.h"
 #include "race/sprite_2d_runtime.h"
 #include "support/category_file_writer.h"
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
+#include "support/pmt_bank_writer.h"
+#include "support/robot_files_writer.h"
 #include "support/sound_bank_writer.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_image_sound.h"
@@ -20,6 +23,7 @@
 #include <bit>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -73,6 +77,36 @@ void place_race_mode_rows(SyntheticImage& image) {
     }
 }
 
+// Course 1's descriptor (the synthetic image's descriptor 0) as the race
+// start reads it: the asset ids of its course, course-object, environment
+// and sky model banks, and the paths of its BEAC world files at the fields
+// the world source names, the path texts in free image bytes.
+constexpr std::uint32_t kCourseOneDescriptor = kTestDescriptorBase;
+constexpr std::uint32_t kCourseOnePaths = 0x77F000;
+void place_course_one_descriptor(SyntheticImage& image) {
+    constexpr std::pair<std::uint32_t, std::uint32_t> kIds[] = {{4, 0xDB}, {56, 0xFE}, {68, 0x117}, {96, 0x126}};
+    for (const auto& [offset, id] : kIds) image.put32(kCourseOneDescriptor + offset, id);
+    std::uint32_t at = kCourseOnePaths;
+    for (const platform::WorldSourceFile& file : platform::kWorldSourceFiles) {
+        const std::string path = file.path;
+        const auto length = static_cast<std::uint32_t>(path.size() + 1);
+        const std::uint8_t* free = image.at(at, length);
+        for (std::uint32_t i = 0; i < length; ++i)
+            if (free[i] != 0) throw std::logic_error("synthetic game: course path texts over used image bytes");
+        image.put(at, path.c_str(), length);
+        image.put32(kCourseOneDescriptor + file.descriptor_field, at);
+        at += (length + 3) & ~3u;
+    }
+}
+
+// The first words of the 16-byte records 0x488090 answers from (0x654868):
+// the race start's driver model bank (asset 0xBE of group 8) for record 0,
+// which the zero class table picks with the start flag, and records 11 and
+// 12, which the race start picks without it.
+void place_driver_records(SyntheticImage& image) {
+    for (std::uint32_t v : {0u, 11u, 12u}) image.put32(0x654868 + 16 * v, 0xBE);
+}
+
 // The sixty-four category files the frontend's bulk loader opens (loader
 // assets 0x20000 + n, Scripts/bin/<name>.bin): the first four are the
 // request-course tables of fifteen course records each, the others hold one
@@ -114,18 +148,42 @@ void write_frontend_category_files(const std::string& data) {
 }
 
 // What one race on course 1 reads besides the title's data: the race's
-// sprite texture packs (one small page each).
+// sprite texture packs (one small page each); the model banks of the
+// course objects (assets 0x57 and 0x1EF of group 8), the driver (0xBE),
+// car 1 (1 of group 8) and BEAC's course, course objects, environment and
+// sky (its descriptor's ids), one cube each; the robots' bone file (one set
+// of one bone), the motion directory (the 63 named groups the robots
+// read, one motion each, in the directory's full size) and the three motion
+// groups the race start asks for (6, 32
+// and 33), one still motion each.
 void write_race_files(const std::string& data) {
     const std::vector<DdsPagePlan> page = {{8, 8, "DXT5"}};
     for (const char* file : {"Sprite/spr_SPRANI_GAME_CVT_Exst.sz", "Sprite/spr_sprani_meter_f50_xst.sz"})
         write_install_file(data, file, xst_pack(page));
+    PmtBankPlan bank;
+    bank.objects.push_back(pmt_cube_object());
+    for (const char* file : {"Common/obj_course_obj_common_pmt.sz", "Common/obj_course_obj_gates_pmt.sz",
+                             "CHR/obj_chr_dr_m00_pmt.sz", "CARS/obj_plcar_f50_pmt.sz", "Stage/BEAC/cs_CS_BEAC_pmt.sz",
+                             "Stage/BEAC/obj_course_obj_cs_beac_pmt.sz", "Stage/BEAC/cs_ENV_BEAC_pmt.sz",
+                             "Stage/BEAC/obj_course_obj_sky_beac_pmt.sz"})
+        write_install_file(data, file, zlib_compress(write_pmt(bank)));
+    std::vector<MotionRecordSpec> groups = motion_records(63, 1);
+    constexpr std::pair<std::uint32_t, const char*> kGroups[] = {
+        {6, "mot_driver_bin"}, {32, "mot_VLRSP_DRIVER_bin"}, {33, "mot_VLRSP_ETC_bin"}};
+    for (const auto& [group, name] : kGroups) groups[group].name = std::string(name) + ".gz";
+    std::vector<std::uint8_t> directory = write_motdata_table(groups);
+    directory.resize(platform::kMotionDirectorySize);
+    write_install_file(data, "Common/motdata_table.bin", directory);
+    write_install_file(data, "Common/bone.bin", write_bone_bin({BoneSetSpec{0, {BoneDefSpec{}}}}));
+    for (const auto& [group, name] : kGroups)
+        write_install_file(data, std::string("Anims/") + name + ".sz", zlib_compress(motion_group_sz_body({MotionSpec{}})));
 }
 
-// The sound banks the game asks for (the title's and the race start's
-// four), each with one short ramp for every sound id the image's bank
+// The sound banks the game asks for (the title's, the race start's four and
+// the scene owner's bank 1), each with one short ramp for every sound id the image's bank
 // table lists for it.
 void write_requested_sound_banks(const std::string& data) {
-    for (std::uint32_t bank : {0u, 164u, 167u, 168u}) {
+    for (std::uint32_t bank : {0u, 1u, 164u, 167u, 168u}) {
         std::uint32_t first = 0;
         for (std::uint32_t b = 0; b < bank; ++b) first += default_bank_id_count(b);
         std::vector<SoundBankEntry> entries;
@@ -177,6 +235,8 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     SyntheticImage image;
     place_frontend_event_rows(image);
     place_race_mode_rows(image);
+    place_course_one_descriptor(image);
+    place_driver_records(image);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.

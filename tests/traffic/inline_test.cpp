@@ -528,13 +528,14 @@ TEST(TrafficInline, CarRowsReadTheirCarAndTheContextValues) {
     }
 }
 
-// 0x4B00D0 and 0x4B00E0 read the race manager's copy of the word at
-// 0x8421C0 (non-zero; equal to 5) once the race core has set it; before,
+// 0x4B00D0 and 0x4B00E0 answer from the variant-9 state word at 0x8421C0
+// (non-zero; equal to 5) while its known flag's bit 0 is set; otherwise
 // they are refused and counted as missing only.
 TEST(TrafficInline, Word8421C0FromTheManagerOrCountedAsMissingOnly) {
     struct Case {
         std::uint32_t known, state, d0, e0;
-    } cases[] = {{0, 5, 0, 0}, {2, 5, 0, 0}, {1, 0, 0, 0}, {1, 5, 1, 1}, {1, 4, 1, 0}, {3, 0xFFFFFFFF, 1, 0}};
+    } cases[] = {{0, 5, 0, 0}, {2, 5, 0, 0}, {1, 0, 0, 0}, {1, 1, 1, 0}, {1, 5, 1, 1}, {1, 4, 1, 0}, {1, 6, 1, 0},
+                 {3, 0xFFFFFFFF, 1, 0}};
     for (const Case& c : cases) {
         for (std::uint32_t y : {0x4B00D0u, 0x4B00E0u}) {
             SCOPED_TRACE(std::to_string(c.known) + "/" + std::to_string(c.state) + " " + std::to_string(y));

@@ -93,10 +93,13 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 // asset, binds the loading picture and runs the scene owner's step until it
 // waits; the autoplay script's frame count ends the run cleanly. Where the
 // run stops is named once by the stall detector: the scene owner has taken
-// the race's sprite pack (asset 43 of group 8) and asks whether a race-attack
-// state is set (0x4B00D0), which nothing has written before any race-attack
-// race. Run at one and at four drawing threads, the runs dump the same draw
-// hashes and shoot the same frame, which matches the kept picture.
+// the race's sprite pack (asset 43 of group 8), learnt that no race-attack
+// series is on (0x4B00D0), asked for every model bank and motion group of
+// the race with the installation holding each but one, and asks for the
+// course's collision file; the first thing it lacks is the racer set-up's
+// result (0x477210), so it is not stepped again. Run at one and at four
+// drawing threads, the runs dump the same draw hashes and shoot the same
+// frame, which matches the kept picture.
 TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThreads) {
     RaceRun one, four;
     run_race_start(one, 1);
@@ -113,7 +116,8 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
         EXPECT_LT(title, start);
         EXPECT_NE(r.output.find("[60] host: mode 13 requested\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("[flow] mode 13 ->"), std::string::npos) << r.output;
-        const std::string wait = "[stall] not ported: START service 4B00D0 (mode 13, the owner waits here)\n";
+        EXPECT_EQ(r.output.find("START service 4B00D0"), std::string::npos) << r.output;
+        const std::string wait = "[stall] not ported: START scene fault 477210 (mode 13, the owner waits here)\n";
         const std::size_t at = r.output.find(wait);
         EXPECT_NE(at, std::string::npos) << r.output;
         EXPECT_EQ(r.output.find(wait, at + 1), std::string::npos) << r.output;
@@ -123,18 +127,22 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
         EXPECT_NE(r.output.find("START requested=0 init=1 ctrl=100 stage=5 resource=2f/2 ready=1 "), std::string::npos)
             << r.output;
         const auto pack = fs::file_size(one.data.path() + "/game/Sprite/spr_SPRANI_GAME_CVT_Exst.sz");
-        EXPECT_NE(r.output.find("START scene owner 49BA80 calls=99 stage=21 sprite 2B/8 requests=1 bytes=" +
-                                std::to_string(pack) + " next service=004b00d0\n"),
+        EXPECT_NE(r.output.find("START scene owner 49BA80 calls=99 stage=9 sprite 2B/8 requests=1 bytes=" +
+                                std::to_string(pack) + " next service=00477210\n"),
                   std::string::npos)
             << r.output;
+        // Eleven loader requests the installation answered, and the course's
+        // collision file found at its descriptor's path and asked for.
+        EXPECT_NE(r.output.find("START scene resources requests=11 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("START world source=1 collision state=0 requests=1 "), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
-        // The four sound banks asked for load from the installation.
+        // The five sound banks asked for load from the installation.
         std::uintmax_t bank_bytes = 0;
-        for (const char* bank : {"BANK000", "BANK164", "BANK167", "BANK168"})
+        for (const char* bank : {"BANK000", "BANK001", "BANK164", "BANK167", "BANK168"})
             bank_bytes += fs::file_size(one.data.path() + "/game/Sound/" + bank + ".PAK");
         const std::vector<std::string> sound = lines_with(r.output, "pc sound ");
         ASSERT_EQ(sound.size(), 1u) << r.output;
-        EXPECT_NE(sound[0].find(" loads=4 bytes=" + std::to_string(bank_bytes) + " "), std::string::npos) << sound[0];
+        EXPECT_NE(sound[0].find(" loads=5 bytes=" + std::to_string(bank_bytes) + " "), std::string::npos) << sound[0];
         EXPECT_EQ(sound[0].find("error:"), std::string::npos) << sound[0];
         // The stand-ins the run reaches are these, each the routine of a
         // module not written yet; any other is a routine left unjoined.

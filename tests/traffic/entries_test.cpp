@@ -111,11 +111,14 @@ TEST_F(TrafficEntries, ScoreFaultLatchesOnceWithItsLine) {
     NativeRaceTraffic& t = velora::platform::native_race_traffic(context);
     context.frontend.event.race_variant = 9;
     context.mode.current = 16;
+    // A variant-9 word whose known flag is clear makes the score's second
+    // question fault.
+    context.race.manager.variant9_known = 0;
     ::testing::internal::CaptureStderr();
     EXPECT_FALSE(velora::platform::native_race_score(context, stack, 0x4F2DF0, 5));
     const std::string err = ::testing::internal::GetCapturedStderr();
     // The score asks the mission byte (0: scoring goes on), then the
-    // variant-9 word the context keeps no copy of.
+    // variant-9 word.
     EXPECT_NE(err.find("race score latched: PC 4B00D0: 8421C0 unknown (pc 4f2df0 arg 5, mode 16 variant 9, "
                        "last service 4957f0)\n"),
               std::string::npos)

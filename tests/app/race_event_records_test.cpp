@@ -156,11 +156,12 @@ TEST_F(RaceEventRecords, EveryRoutineOfARecordIsClaimedByItsModuleAlone) {
             EXPECT_EQ(takers, std::vector<std::size_t>{kExpected[i].module}) << std::hex << routine;
         }
         host.event_routes = &routes;
-        const std::uint32_t display_claimer =
-            platform::native_race_manager_display(*context, r.display)                                      ? 1u
-            : platform::native_race_area_display(*context, *renderer, r.display, context->events.slots[r.slot].argument,
-                                                 0)                                                          ? 2u
-                                                                                                             : 0u;
+        const std::uint32_t work = context->events.slots[r.slot].argument;
+        std::uint32_t display_claimer = 0;
+        if (platform::native_race_manager_display(*context, r.display))
+            display_claimer = 1;
+        else if (platform::native_race_area_display(*context, *renderer, r.display, work, 0))
+            display_claimer = 2;
         EXPECT_EQ(display_claimer, r.display == 0 ? 0u : kExpected[i].display_claimer) << std::hex << r.display;
     }
 }

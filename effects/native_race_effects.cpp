@@ -34,9 +34,9 @@ namespace {
 
 constexpr std::uint32_t kParticleInit = 0x41BBF0;
 constexpr std::uint32_t kParticleControl = 0x41BC60;
-constexpr std::uint32_t kSceneInit = 0x4AFBB0;
-constexpr std::uint32_t kSceneDestroy = 0x4AFC70;
-constexpr std::uint32_t kSceneControl = 0x4AFDC0;
+constexpr std::uint32_t kSceneInit = kSceneEffectsInit;
+constexpr std::uint32_t kSceneDestroy = kSceneEffectsDestroy;
+constexpr std::uint32_t kSceneControl = kSceneEffectsControl;
 constexpr std::uint32_t kDisplay = 0x41BD10;
 
 constexpr std::uint32_t kBankEffects = 87;

@@ -14,6 +14,10 @@ struct NativeRuntimeContext;
 struct PcPmtResources;
 class PcSceneRenderer;
 
+// The scene-effects task's routines, by x86 address.
+inline constexpr std::uint32_t kSceneEffectsInit = 0x4AFBB0, kSceneEffectsControl = 0x4AFDC0,
+                               kSceneEffectsDestroy = 0x4AFC70;
+
 // Rebuilds the module's map in the effects state: the shared blocks, and
 // with `particles` the particle tables and banks.
 void race_effects_map_memory(NativeRuntimeContext& context, bool particles);

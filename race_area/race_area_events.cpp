@@ -30,8 +30,8 @@ using race_area::hex;
 using race_area::Service;
 using u32 = std::uint32_t;
 
-constexpr u32 kDestroy = 0x44B7F0, kInit = 0x44CB00, kControl = 0x44F7C0, kSkyInit = 0x451A30,
-              kSkyControl = 0x451B40;
+constexpr u32 kDestroy = kRaceAreaDestroy, kInit = kRaceAreaInit, kControl = kRaceAreaControl,
+              kSkyInit = kRaceSkyInit, kSkyControl = kRaceSkyControl;
 // The renderer's copy of the game's morph table (the colour block).
 constexpr u32 kMorphBlock = 0x89BDB8;
 

@@ -14,6 +14,10 @@ namespace velora::platform {
 struct NativeRuntimeContext;
 class PcSceneRenderer;
 
+// The routines of the area task and of the sky task, by x86 address.
+inline constexpr std::uint32_t kRaceAreaInit = 0x44CB00, kRaceAreaControl = 0x44F7C0, kRaceAreaDestroy = 0x44B7F0;
+inline constexpr std::uint32_t kRaceSkyInit = 0x451A30, kRaceSkyControl = 0x451B40, kRaceSkyDisplay = 0x4521C0;
+
 // Claims 0x44B7F0 (destroy), 0x44CB00 (init), 0x44F7C0 (control),
 // 0x451A30 (sky init) and 0x451B40 (sky control); false for any other
 // routine, touching nothing.

@@ -611,7 +611,7 @@ bool native_race_manager_invoke(NativeRuntimeContext& context, u32 x86, driving:
     m.frame = context.frame_number;  // 1
     Rule rule;
     switch (x86) {
-        case 0x450790:  // 2
+        case kRaceManagerInit:  // 2
             ++m.init_count;
             if (m.latched) {
                 ++m.skipped_count;
@@ -619,7 +619,7 @@ bool native_race_manager_invoke(NativeRuntimeContext& context, u32 x86, driving:
             }
             rule = Rule::kInit;
             break;
-        case 0x4515B0:  // 3
+        case kRaceManagerControl:  // 3
             ++m.control_count;
             if (m.latched || !m.init_complete) {
                 ++m.skipped_count;
@@ -628,7 +628,7 @@ bool native_race_manager_invoke(NativeRuntimeContext& context, u32 x86, driving:
             }
             rule = Rule::kControl;
             break;
-        case 0x44FE10:  // 4
+        case kRaceManagerDestroy:  // 4
             ++m.destroy_count;
             rule = Rule::kDestroy;
             break;
@@ -688,7 +688,7 @@ void race_manager_with_services(NativeRuntimeContext& context, driving::PcMatrix
 }
 
 bool native_race_manager_display(NativeRuntimeContext& context, u32 x86) {
-    if (x86 != 0x44FE00) return false;
+    if (x86 != kRaceManagerDisplay) return false;
     NativeRaceManager& m = context.race.manager;
     ++m.display_count;
     race_manager_display_44fe00(m.state);

@@ -18,6 +18,10 @@ namespace velora::platform {
 struct NativeRuntimeContext;
 class PcSceneRenderer;
 
+// The manager task's routines, by x86 address.
+inline constexpr std::uint32_t kRaceManagerInit = 0x450790, kRaceManagerControl = 0x4515B0,
+                               kRaceManagerDisplay = 0x44FE00, kRaceManagerDestroy = 0x44FE10;
+
 // The event entry: claims 0x450790 (init), 0x4515B0 (control) and 0x44FE10
 // (destroy); false for any other routine. Faults are latched, never thrown.
 bool native_race_manager_invoke(NativeRuntimeContext& context, std::uint32_t x86, driving::PcMatrixStack& stack,

@@ -1,0 +1,231 @@
+// The race's own tasks over the default synthetic image: the event slots the
+// race start arms take their routines from the image's routine records, and
+// each routine reaches the module that answers it through the host's event
+// routing; the fixed works of the car slots and of the scene effects come
+// from the image's initial descriptors.
+#include "app/event_routing.h"
+#include "app/game_host.h"
+#include "d3d9/pc_soft_device.h"
+#include "install/exe_packs.h"
+#include "render/pc_scene_display_entries.h"
+#include "render/pc_scene_renderer.h"
+#include "runtime/event_control.h"
+#include "runtime/event_metadata.h"
+#include "runtime/native_runtime_context.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
+#include "support/synthetic_image_race_events.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace velora;
+using runtime::EventOffer;
+using runtime::EventRoutes;
+
+// Which system module claimed each routine, in call order.
+struct Claim {
+    std::uint32_t routine;
+    std::size_t module;
+    std::uint32_t event;
+};
+std::vector<Claim>* g_claims = nullptr;
+
+template <std::size_t I>
+bool spying_entry(const EventOffer& offer) {
+    const runtime::EventEntry system = runtime::system_event_routes().entries[I];
+    if (system == nullptr || !system(offer)) return false;
+    g_claims->push_back({offer.routine, I, offer.event});
+    return true;
+}
+
+template <std::size_t... I>
+EventRoutes spying_routes(std::index_sequence<I...>) {
+    EventRoutes routes;
+    ((routes.entries[I] = &spying_entry<I>), ...);
+    return routes;
+}
+
+void invoke(void* user, std::uint32_t routine, std::uint32_t work, std::uint32_t event) {
+    runtime::event_invoke(user, routine, work, event);
+}
+
+struct RaceEventRecords : ::testing::Test {
+    test_support::ImageStateScope image_state;
+    std::unique_ptr<platform::NativeRuntimeContext> context = std::make_unique<platform::NativeRuntimeContext>();
+    std::unique_ptr<platform::PcSoftD3D9Device> device;
+    std::unique_ptr<platform::PcSceneRenderer> renderer;
+    runtime::GameHost host;
+    EventRoutes routes = spying_routes(std::make_index_sequence<runtime::kEventModuleCount>());
+    std::vector<Claim> claims;
+
+    void SetUp() override {
+        g_claims = &claims;
+        test_support::SyntheticImage image;
+        test_support::place_scene_render_words(image);
+        std::string error;
+        ASSERT_TRUE(
+            test_support::install_synthetic_image(image.bytes, test_support::synthetic_identity(image.bytes), &error))
+            << error;
+        ASSERT_TRUE(platform::parse_event_metadata(platform::EmbeddedEventMetadata,
+                                                   platform::EmbeddedEventMetadataSize, *context, &error))
+            << error;
+        driving::init_event_control_440bf0(context->events, context->event_descriptors, context->routine_descriptors);
+        device = std::make_unique<platform::PcSoftD3D9Device>(64, 48);
+        renderer = std::make_unique<platform::PcSceneRenderer>(*device);
+        host.context = context.get();
+        host.scene_renderer = runtime::SceneRendererPtr(renderer.get(), {});
+        host.event_routes = &routes;
+    }
+    void TearDown() override {
+        host.scene_renderer.reset();
+        g_claims = nullptr;
+    }
+
+    void pass() {
+        driving::event_control_43fab0(context->events, driving::PcEventServices{&host, &invoke, nullptr});
+    }
+    std::size_t claimer(std::uint32_t routine) const {
+        for (const Claim& c : claims)
+            if (c.routine == routine) return c.module;
+        return runtime::kEventModuleCount;
+    }
+};
+
+// Record -> module: the one module that answers each routine the record
+// names, also when every module is offered it.
+struct Expected {
+    std::uint32_t record;
+    std::size_t module;  // the event routes' answer for init, control and destructor
+    std::uint32_t display_claimer;  // 0 none, 1 race manager display, 2 race area display
+};
+constexpr Expected kExpected[] = {
+    {50, runtime::kEventRaceManager, 1},
+    {20, runtime::kEventRaceArea, 2},
+    {52, runtime::kEventCars, 0},
+    {35, runtime::kEventCars, 0},
+    {33, runtime::kEventCars, 0},
+};
+
+TEST_F(RaceEventRecords, TheImageRecordsAreTheOnesPlacedAndEachArmsItsRaceStartSlot) {
+    const auto records = test_support::synthetic_race_routine_records();
+    ASSERT_EQ(records.size(), std::size(kExpected));
+    for (const test_support::RaceRoutineRecord& r : records) {
+        SCOPED_TRACE(r.task);
+        const driving::PcRoutineDescriptor& d = context->routine_descriptors[r.record];
+        EXPECT_EQ(d.init, r.init);
+        EXPECT_EQ(d.control, r.control);
+        EXPECT_EQ(d.display, r.display);
+        EXPECT_EQ(d.shadow, r.shadow);
+        EXPECT_EQ(d.destructor, r.destructor);
+        driving::event_setup_440110(context->events, r.slot, r.record, context->event_descriptors,
+                                    context->routine_descriptors);
+        const driving::PcEventSlot& slot = context->events.slots[r.slot];
+        EXPECT_EQ(slot.flags & driving::kEventOpenPending, driving::kEventOpenPending);
+        EXPECT_EQ(slot.init, r.init);
+        EXPECT_EQ(slot.control, r.control);
+        EXPECT_EQ(slot.destructor, r.destructor);
+    }
+}
+
+TEST_F(RaceEventRecords, EveryRoutineOfARecordIsClaimedByItsModuleAlone) {
+    const auto records = test_support::synthetic_race_routine_records();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const test_support::RaceRoutineRecord& r = records[i];
+        SCOPED_TRACE(r.task);
+        EXPECT_EQ(r.record, kExpected[i].record);
+        for (const std::uint32_t routine : {r.init, r.control, r.destructor}) {
+            if (routine == 0) continue;
+            std::vector<std::size_t> takers;
+            for (std::size_t m = 0; m < runtime::kEventModuleCount; ++m) {
+                EventRoutes only;
+                only.entries[m] = routes.entries[m];
+                host.event_routes = &only;
+                claims.clear();
+                testing::internal::CaptureStderr();
+                runtime::event_invoke(&host, routine, context->events.slots[r.slot].argument, r.slot);
+                testing::internal::GetCapturedStderr();
+                if (!claims.empty()) takers.push_back(m);
+            }
+            EXPECT_EQ(takers, std::vector<std::size_t>{kExpected[i].module}) << std::hex << routine;
+        }
+        host.event_routes = &routes;
+        const std::uint32_t work = context->events.slots[r.slot].argument;
+        std::uint32_t display_claimer = 0;
+        if (platform::native_race_manager_display(*context, r.display))
+            display_claimer = 1;
+        else if (platform::native_race_area_display(*context, *renderer, r.display, work, 0))
+            display_claimer = 2;
+        EXPECT_EQ(display_claimer, r.display == 0 ? 0u : kExpected[i].display_claimer) << std::hex << r.display;
+    }
+}
+
+// The race start's arming, one event control pass (init and control), then
+// a close and a pass (destructor): every routine run reaches its module, no
+// routine is left unhandled and no service reports a hole.
+TEST_F(RaceEventRecords, ArmingTheRaceStartSlotsRunsTheirModules) {
+    for (const test_support::RaceRoutineRecord& r : test_support::synthetic_race_routine_records())
+        driving::event_setup_440110(context->events, r.slot, r.record, context->event_descriptors,
+                                    context->routine_descriptors);
+    testing::internal::CaptureStderr();
+    pass();
+    for (const test_support::RaceRoutineRecord& r : test_support::synthetic_race_routine_records())
+        driving::event_close_4401d0(context->events, r.slot);
+    pass();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log.find("[service] hole"), std::string::npos) << log;
+    EXPECT_TRUE(host.unhandled_callbacks.empty());
+    for (std::size_t i = 0; i < std::size(kExpected); ++i) {
+        const test_support::RaceRoutineRecord& r = test_support::synthetic_race_routine_records()[i];
+        SCOPED_TRACE(r.task);
+        EXPECT_EQ(claimer(r.init), kExpected[i].module);
+        EXPECT_EQ(claimer(r.control), kExpected[i].module);
+        if (r.destructor != 0) {
+            EXPECT_EQ(claimer(r.destructor), kExpected[i].module);
+        }
+        for (const Claim& c : claims) {
+            if (c.routine == r.init || c.routine == r.control) {
+                EXPECT_EQ(c.event, r.slot);
+            }
+        }
+    }
+    EXPECT_EQ(context->race.manager.init_count, 1u);
+    EXPECT_EQ(context->race.manager.destroy_count, 1u);
+}
+
+// The car slots and the scene effects start with their fixed works, so the
+// race manager's init finds the player's car work in slot 8; with the word
+// cleared it refuses the slot as the run over an image without it did.
+TEST_F(RaceEventRecords, TheFixedWorksComeFromTheInitialDescriptors) {
+    for (const test_support::FixedEventWork& w : test_support::synthetic_fixed_event_works())
+        EXPECT_EQ(context->events.slots[w.slot].argument, w.work) << w.slot;
+    EXPECT_EQ(context->events.slots[8].argument, 0x7804B0u);
+    EXPECT_EQ(context->events.slots[31].argument, 0x7804B0u + 23u * 4336u);
+    struct Case {
+        bool cleared;
+        bool refused;
+    };
+    for (const Case c : {Case{false, false}, Case{true, true}}) {
+        SCOPED_TRACE(c.cleared);
+        context->race.manager = platform::NativeRaceManager{};
+        driving::init_event_control_440bf0(context->events, context->event_descriptors, context->routine_descriptors);
+        if (c.cleared) context->events.slots[8].argument = 0;
+        driving::event_setup_440110(context->events, 359, 50, context->event_descriptors,
+                                    context->routine_descriptors);
+        testing::internal::CaptureStderr();
+        pass();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(context->race.manager.init_count, 1u);
+        EXPECT_EQ(context->race.manager.first_message.find("event 8 work token 0 is not the car work"),
+                  c.refused ? 0u : std::string::npos)
+            << context->race.manager.first_message;
+    }
+}
+
+}  // namespace

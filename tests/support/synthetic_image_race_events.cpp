@@ -1,0 +1,60 @@
+#include "support/synthetic_image_race_events.h"
+
+#include "effects/native_race_effects.h"
+#include "install/exe_packs.h"
+#include "race_area/race_area_events.h"
+#include "race_area/race_manager_runtime.h"
+#include "support/synthetic_image.h"
+
+#include <array>
+
+namespace velora::test_support {
+
+namespace {
+
+using namespace velora::platform;
+
+// A word a task does not have stays 0: the event control skips it.
+const std::array<RaceRoutineRecord, 5> kRecords{{
+    {50, 359, "race manager", kRaceManagerInit, kRaceManagerControl, kRaceManagerDisplay, 0, kRaceManagerDestroy},
+    {20, 391, "sky", kRaceSkyInit, kRaceSkyControl, kRaceSkyDisplay, 0, 0},
+    {52, 387, "scene effects", kSceneEffectsInit, kSceneEffectsControl, 0, 0, kSceneEffectsDestroy},
+    // The race mode's enter arms the variant's slot by the play-mode word:
+    // 8 in slot 404, 9 in slot 402. The variants' runner keeps its
+    // addresses to itself.
+    {35, 404, "race variant 8", 0x495740, 0x495790, 0, 0, 0x4957A0},
+    {33, 402, "race variant 9", 0x4B0400, 0x4B0780, 0, 0, 0x4B07A0},
+}};
+
+// Car k runs in slot 8 + k on the car work 0x7804B0 + 4,336 k; the scene
+// effects run on their work at 0x780280.
+constexpr std::uint32_t kCarWork = 0x7804B0, kCarWorkBytes = 4336, kSceneEffectsWork = 0x780280;
+
+constexpr std::array<FixedEventWork, 25> make_works() {
+    std::array<FixedEventWork, 25> works{};
+    for (std::uint32_t k = 0; k < 24; ++k) works[k] = {8 + k, kCarWork + kCarWorkBytes * k};
+    works[24] = {387, kSceneEffectsWork};
+    return works;
+}
+constexpr std::array<FixedEventWork, 25> kWorks = make_works();
+
+constexpr std::uint32_t kDescriptorBytes = 24, kRecordBytes = 20;
+
+void place_race_event_rows(SyntheticImage& image) {
+    for (const RaceRoutineRecord& r : kRecords) {
+        const std::uint32_t at = kEventFunctionsAddress + kRecordBytes * r.record;
+        const std::uint32_t words[5] = {r.init, r.control, r.display, r.shadow, r.destructor};
+        for (std::uint32_t w = 0; w < 5; ++w) image.put32(at + 4 * w, words[w]);
+    }
+    for (const FixedEventWork& w : kWorks) image.put32(kEventRecordsAddress + kDescriptorBytes * w.slot + 4, w.work);
+}
+
+const SyntheticImagePlacer place_rows(place_race_event_rows);
+
+}  // namespace
+
+std::span<const RaceRoutineRecord> synthetic_race_routine_records() { return kRecords; }
+
+std::span<const FixedEventWork> synthetic_fixed_event_works() { return kWorks; }
+
+}  // namespace velora::test_support

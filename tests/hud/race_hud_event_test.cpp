@@ -372,34 +372,42 @@ TEST(HudServices, EveryMemberOfTheEventFilling) {
 
 // A Thrill Chase routine that puts one scene draw through the run's router,
 // as a drawing routine of the mode would: the router keeps it as a HUD draw
-// record of the run. `scene_draws` says whether it draws.
+// record of the run. `scene_draws` says whether it draws, `fails_after`
+// whether it then faults (the run latches and the control fails).
 struct ThrillStandIn {
     static inline bool scene_draws = false;
+    static inline bool fails_after = false;
     static inline std::vector<u32> asked;
     static u32 run(velora::platform::PcRaceContext& race, u32 x86) {
         asked.push_back(x86);
-        if (!scene_draws) return 0;
-        velora::platform::PcRaceCall call;
-        call.address = 0x4289E0;
-        call.count = 5;
-        const u32 args[5] = {0x2B000E, 3, 0, 7, 0x3F800000};
-        std::copy_n(args, 5, call.args);
-        race.service(call);
+        if (scene_draws) {
+            velora::platform::PcRaceCall call;
+            call.address = 0x4289E0;
+            call.count = 5;
+            const u32 args[5] = {0x2B000E, 3, 0, 7, 0x3F800000};
+            std::copy_n(args, 5, call.args);
+            race.service(call);
+        }
+        if (fails_after) throw std::runtime_error("mode fault after its draw");
         return 0;
     }
 };
 
 // Variant 2's control asks the Thrill Chase mode for 0x464D20 in a running
 // race. A draw made there reaches the navigation call's draws and is noted
-// once as 0x42D710; a clean run notes nothing. Init and destroy ask the
-// mode nothing, so they cannot draw.
+// once as 0x42D710, also when the control then fails (the mode faulted
+// after drawing: 0x464D20 is noted too); a clean run notes nothing. Init
+// and destroy ask the mode nothing, so they cannot draw.
 TEST_F(HudEvent, ADrawDuringTheNavigationCallsIsNotedOnce) {
     struct Row {
         const char* what;
-        bool draws;
+        bool draws, fails;
         u32 noted;
     };
-    const Row rows[] = {{"a clean run", false, 0}, {"a run that draws", true, 1}};
+    const Row rows[] = {{"a clean run", false, false, 0},
+                        {"a run that draws", true, false, 1},
+                        {"a run that draws, then fails", true, true, 1},
+                        {"a run that fails without drawing", false, true, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         context = std::make_unique<NativeRuntimeContext>();
@@ -411,6 +419,7 @@ TEST_F(HudEvent, ADrawDuringTheNavigationCallsIsNotedOnce) {
         c.frontend.g_7804b0[0] = 8;
         native_race_traffic(c).thrill_part = &ThrillStandIn::run;
         ThrillStandIn::scene_draws = row.draws;
+        ThrillStandIn::fails_after = row.fails;
         ThrillStandIn::asked.clear();
         NativeRaceHudRuntime& runtime = native_race_hud(c);
         runtime.navi_ready = 1;
@@ -419,8 +428,8 @@ TEST_F(HudEvent, ADrawDuringTheNavigationCallsIsNotedOnce) {
         EXPECT_EQ(hud().navi_controls, 1u);
         EXPECT_EQ(ThrillStandIn::asked, std::vector<u32>{0x464D20});
         EXPECT_EQ(native_race_traffic(c).thrill_runs, 1u);
-        EXPECT_FALSE(native_race_traffic(c).thrill.latched) << native_race_traffic(c).thrill.text;
-        EXPECT_EQ(hud().missing.count(0x464D20), 0u);
+        EXPECT_EQ(native_race_traffic(c).thrill.latched, row.fails) << native_race_traffic(c).thrill.text;
+        EXPECT_EQ(hud().missing.count(0x464D20) ? hud().missing.at(0x464D20) : 0u, row.fails ? 1u : 0u);
         EXPECT_EQ(hud().missing.count(0x42D710) ? hud().missing.at(0x42D710) : 0u, row.noted);
         ASSERT_EQ(hud().draws.size(), row.noted);
         if (row.draws) {
@@ -430,7 +439,7 @@ TEST_F(HudEvent, ADrawDuringTheNavigationCallsIsNotedOnce) {
             EXPECT_EQ(d.params[3], 7u);
             EXPECT_NE(native_race_hud_status(c).find(" 42d710x1"), std::string::npos) << native_race_hud_status(c);
         } else {
-            EXPECT_EQ(hud().missing.size(), 0u);
+            EXPECT_EQ(hud().missing.size(), row.fails ? 1u : 0u);
         }
 
         // Destroy, then an init, with the drawing routine still in place: the
@@ -444,6 +453,7 @@ TEST_F(HudEvent, ADrawDuringTheNavigationCallsIsNotedOnce) {
         EXPECT_EQ(hud().missing.count(0x42D710) ? hud().missing.at(0x42D710) : 0u, row.noted);
     }
     ThrillStandIn::scene_draws = false;
+    ThrillStandIn::fails_after = false;
 }
 
 }  // namespace

@@ -122,6 +122,46 @@ TEST_F(LanRatings, PairwiseUpdates) {
     EXPECT_EQ(m.f32(0x84BD00), 16.0f);
 }
 
+// Three players of unequal ratings in all three bands' reach: each
+// expected-score term is taken in double precision (difference and product
+// too) and rounded to single before the single sum; the new rating is the
+// old one plus its band's factor times S - E. The ratings are chosen so
+// that terms taken in single precision would move the player's rating by
+// one unit in the last place.
+TEST_F(LanRatings, UnequalRatingsTakeEachTermInDoubleAndSumInSingle) {
+    const float before[3] = {1219.97998f, 1993.25f, 2246.98999f};
+    const u32 place[3] = {1, 0, 2};
+    const float factor[3] = {32.0f, 32.0f, 24.0f};  // below 2100, below 2100, below 2400
+    const double s = static_cast<double>(0.0025f);
+    float want[3], single[3];
+    for (u32 i = 0; i < 3; ++i) {
+        float e = 0.0f, e_single = 0.0f, score = 0.0f;
+        for (u32 j = 0; j < 3; ++j) {
+            if (j == i) continue;
+            const double x = (static_cast<double>(before[j]) - static_cast<double>(before[i])) * s;
+            e += static_cast<float>(1.0 / (std::pow(10.0, x) + 1.0));
+            e_single += 1.0f / (std::pow(10.0f, (before[j] - before[i]) * 0.0025f) + 1.0f);
+            score += place[j] > place[i] ? 1.0f : place[j] == place[i] ? 0.5f : 0.0f;
+        }
+        want[i] = static_cast<float>(static_cast<double>(before[i]) +
+                                     static_cast<double>(factor[i]) * static_cast<double>(score - e));
+        single[i] = static_cast<float>(static_cast<double>(before[i]) +
+                                       static_cast<double>(factor[i]) * static_cast<double>(score - e_single));
+    }
+    ASSERT_TRUE(want[0] != single[0] || want[1] != single[1] || want[2] != single[2])
+        << "the ratings do not tell the two precisions apart";
+    players = 3;
+    me(1, before[1], 4, 99);
+    for (u32 i = 0; i < 3; ++i) table(i, before[i]);
+    places = {place[0], place[1], place[2]};
+    lan_ratings_498410(rig.race);
+    for (u32 i = 0; i < 3; ++i) EXPECT_EQ(rated(i), want[i]) << i;
+    EXPECT_EQ(m.f32(0x7C24F0), want[1]);
+    EXPECT_EQ(m.u32(0x7C24F4), 6u);
+    EXPECT_EQ(m.u32(0x7C24F8), 20u);  // 2000 <= rating < 2100
+    EXPECT_EQ(m.f32(0x84BD00), want[1] - before[1]);
+}
+
 TEST_F(LanRatings, FourPlayersRaceThreeOpponentsEach) {
     players = 4;
     me(2, 2000, 10);

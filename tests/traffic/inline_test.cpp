@@ -10,14 +10,19 @@
 #include <memory>
 #include <vector>
 
+#include "d3d9/pc_soft_device.h"
 #include "install/category_files.h"
 #include "install/retail_asset_store.h"
 #include "vehicle/course_surface.h"
 #include "support/course_builder.h"
 #include "tests/vehicle/driving_pack.h"
+#include "support/scene_render_words.h"
+#include "support/synthetic_image.h"
 #include "support/thrown.h"
 #include "race/race_area_manager.h"
 #include "race_core/player_car_runner.h"
+#include "render/pc_car_reflection.h"
+#include "render/pc_scene_renderer.h"
 #include "traffic_rig.h"
 
 namespace {
@@ -883,6 +888,35 @@ TEST(TrafficInline, CourseSoundLightAndCarRows) {
         EXPECT_EQ(rig.missing(c.address), c.missing);
         if (c.check) c.check(rig, course.get());
     }
+}
+
+// With a scene renderer, 0x414040 makes the car reflection cube (once) and
+// answers the renderer's cube texture, not the context's fallback word.
+TEST(TrafficInline, ReflectionWithARendererMakesTheCubeOnceAndAnswersItsTexture) {
+    velora::test_support::SyntheticImage image;
+    velora::test_support::place_scene_render_words(image);
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(
+        image.bytes, velora::test_support::synthetic_identity(image.bytes), &error))
+        << error;
+    velora::platform::PcSoftD3D9Device device(64, 48);
+    velora::platform::PcSceneRenderer renderer(device);
+    ASSERT_EQ(renderer.globals.w(velora::platform::car_cube::kFlags) & 1u, 0u);
+    TrafficRig rig;
+    rig.rebuild();
+    rig.context.car_events.scene_renderer = &renderer;
+    rig.context.car_events.reflection_texture = 0xE0014;
+    velora::platform::PcRaceCall call;
+    call.address = 0x414040;
+    const std::uint32_t first = rig.run(call);
+    EXPECT_EQ(renderer.globals.w(velora::platform::car_cube::kFlags) & 1u, 1u) << "the cube was made";
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, 0xE0014u);
+    EXPECT_EQ(first, renderer.globals.w(velora::platform::car_cube::kTexture));
+    EXPECT_EQ(rig.run(call), first) << "made once, the same texture again";
+    EXPECT_EQ(rig.routed(0x414040), 2u);
+    EXPECT_EQ(rig.missing(0x414040), 0u);
+    rig.context.car_events.scene_renderer = nullptr;
 }
 
 // The branch ground height takes its route from the race manager: the

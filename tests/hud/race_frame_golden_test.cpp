@@ -161,6 +161,9 @@ struct HudRaceFrame {
         run_navi_draws(*context, hud, device, rig.stack);
         ASSERT_TRUE(native_sprite2d_leaf(*context, rig.target, 0x42D710, 21));
         EXPECT_GT(native_sprite2d(*context).last_draws, 0u);
+        // Every record found its image or scene: nothing latched, nothing noted.
+        EXPECT_TRUE(native_sprite2d(*context).sprite_state.faults.empty());
+        EXPECT_TRUE(hud.missing.empty());
     }
 };
 

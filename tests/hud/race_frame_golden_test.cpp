@@ -75,7 +75,12 @@ struct HudRaceFrame {
         // whole 4 x 4 texture, so every element's draw reaches the screen.
         for (std::uint32_t i = 0; i < 0x120; ++i) plan.images.push_back({i % 4, 0, 0, 4, 4});
         // A scene for every index too: the digits and panels are animations.
+        // Its footage layers hold every track at 100 (whole size, whole
+        // opacity), so a scene shows wherever the HUD places it.
         velora::test_support::AniPlan animation = velora::test_support::simple_ani(3);
+        for (velora::test_support::AniComponent& component : animation.scenes[0].components)
+            for (velora::test_support::AniLayer& layer : component.layers)
+                if (layer.flags & 1) layer.keys = {{0, 100, 0, 0}};
         animation.scenes.resize(0x120, animation.scenes[0]);
         PcSprite2dState& s2 = rt.sprite_state;
         if (!pc_sprite_bank_load_xst(s2.banks[kHudBank], device, velora::test_support::write_xst(plan).bytes, error) ||

@@ -3,8 +3,9 @@
 // race (sector list, labels, stage list, clock, speedometer cluster, route
 // map, countdown), their draws executed into the 2D image queue and the
 // flush leaf drawing the 21 lists. Once on a logging device, whose calls are
-// kept as text, and once on the software device at 64 x 48, whose picture is
-// kept; VLR_REGEN_GOLDEN=1 writes both afresh.
+// kept as text, and once on the software device at 640 x 480, whose picture is
+// kept as 64 x 48 averages of 10 x 10 blocks; VLR_REGEN_GOLDEN=1 writes both
+// afresh.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -61,13 +62,31 @@ struct HudRaceFrame {
         NativeSprite2d& rt = native_sprite2d(*context);
         for (std::uint32_t b = 0; b < kSpriteBankCount; ++b) rt.bank_status[b] = "test";
         velora::test_support::XstPlan plan;
-        for (std::uint8_t k = 0; k < 4; ++k) plan.textures.push_back({velora::test_support::small_dds(k)});
-        plan.images = {{0, 0, 0, 16, 16}, {1, 0, 0, 8, 8}};
+        // Four opaque textures of distinct colours, so that what lands on
+        // the screen stands out from the clear colour.
+        for (std::uint8_t k = 0; k < 4; ++k) {
+            std::vector<std::uint8_t> dds = velora::test_support::small_dds(k);
+            const std::uint8_t colour[4][4] = {
+                {0x20, 0xC0, 0xF0, 0xFF}, {0xF0, 0x60, 0x20, 0xFF}, {0x40, 0xF0, 0x40, 0xFF}, {0xF0, 0xF0, 0xF0, 0xFF}};
+            for (std::size_t p = dds.size() - 64; p < dds.size(); ++p) dds[p] = colour[k][(p - (dds.size() - 64)) % 4];
+            plan.textures.push_back({dds});
+        }
+        // An image for every index the HUD names (up to 0x115), each a
+        // whole 4 x 4 texture, so every element's draw reaches the screen.
+        for (std::uint32_t i = 0; i < 0x120; ++i) plan.images.push_back({i % 4, 0, 0, 4, 4});
+        // A scene for every index too: the digits and panels are animations.
+        // Its footage layers hold every track at 100 (whole size, whole
+        // opacity), so a scene shows wherever the HUD places it.
+        velora::test_support::AniPlan animation = velora::test_support::simple_ani(3);
+        for (velora::test_support::AniComponent& component : animation.scenes[0].components)
+            for (velora::test_support::AniLayer& layer : component.layers)
+                if (layer.flags & 1) layer.keys = {{0, 100, 0, 0}};
+        animation.scenes.resize(0x120, animation.scenes[0]);
         PcSprite2dState& s2 = rt.sprite_state;
         if (!pc_sprite_bank_load_xst(s2.banks[kHudBank], device, velora::test_support::write_xst(plan).bytes, error) ||
             !pc_sprite_bank_load_animation(
                 s2.banks[kHudBank], kHudBank,
-                velora::test_support::write_ani(velora::test_support::simple_ani(3)).bytes, error))
+                velora::test_support::write_ani(animation).bytes, error))
             return;
         FrontendSprites& sprites = context->frontend.sprites;
         sprites.bind_timing(kHudBank, std::vector<FrontendSpriteTiming>(0x120, {30.0f, 0.0f, 64.0f, 32.0f, 0.0f}));
@@ -147,6 +166,9 @@ struct HudRaceFrame {
         run_navi_draws(*context, hud, device, rig.stack);
         ASSERT_TRUE(native_sprite2d_leaf(*context, rig.target, 0x42D710, 21));
         EXPECT_GT(native_sprite2d(*context).last_draws, 0u);
+        // Every record found its image or scene: nothing latched, nothing noted.
+        EXPECT_TRUE(native_sprite2d(*context).sprite_state.faults.empty());
+        EXPECT_TRUE(hud.missing.empty());
     }
 };
 
@@ -193,11 +215,30 @@ TEST(HudRaceFrameGolden, TheFrameAsTheDeviceSeesIt) {
 
 TEST(HudRaceFrameGolden, TheFrameOnTheSoftwareDevice) {
     velora::test_support::install_flush_image();
-    PcSoftD3D9Device device(64, 48);
+    PcSoftD3D9Device device(640, 480);
     HudRaceFrame frame(device);
     device.clear(1, 0xFF202020u, 1.0f, 0);
     frame.run();
-    velora::test_support::compare_with_golden_image("hud", "race_frame", device.colour_buffer(), 64, 48);
+    const std::vector<std::uint8_t>& colour = device.colour_buffer();
+    ASSERT_EQ(colour.size(), 640u * 480u * 4u);
+    // The HUD lays itself out over the whole 640 x 480 screen: some of it
+    // must have been drawn below and right of a 64 x 48 corner.
+    std::uint32_t drawn_outside_corner = 0;
+    for (std::uint32_t y = 0; y < 480; ++y)
+        for (std::uint32_t x = 0; x < 640; ++x)
+            if ((x >= 64 || y >= 48) && colour[4 * (y * 640 + x)] != 0x20) ++drawn_outside_corner;
+    EXPECT_GT(drawn_outside_corner, 0u);
+    std::vector<std::uint8_t> small(64 * 48 * 4);
+    for (std::uint32_t by = 0; by < 48; ++by)
+        for (std::uint32_t bx = 0; bx < 64; ++bx)
+            for (std::uint32_t ch = 0; ch < 4; ++ch) {
+                std::uint32_t sum = 0;
+                for (std::uint32_t y = 0; y < 10; ++y)
+                    for (std::uint32_t x = 0; x < 10; ++x)
+                        sum += colour[4 * ((by * 10 + y) * 640 + bx * 10 + x) + ch];
+                small[4 * (by * 64 + bx) + ch] = static_cast<std::uint8_t>((sum + 50) / 100);
+            }
+    velora::test_support::compare_with_golden_image("hud", "race_frame", small, 64, 48);
 }
 
 }  // namespace

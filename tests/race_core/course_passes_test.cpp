@@ -138,6 +138,25 @@ TEST_F(CoursePasses, DebugPrintsTheFirstElevenRunsThenEvery220th) {
     EXPECT_EQ(out.find("[course] runs 12 "), std::string::npos);
 }
 
+// The leaves keep one occlusion query for the device they last drew on: a
+// frame's leaves share it, and a renderer put in place of the old one (the
+// same device or another) gets a query of its own.
+TEST_F(CoursePasses, OneQueryPerDeviceUntilTheRendererIsReplaced) {
+    for (int frame = 0; frame < 3; ++frame)
+        for (std::uint32_t routine : {0x40C150u, 0x40C4A0u, 0x40C8D0u}) EXPECT_TRUE(leaf(routine, kRecord + 16));
+    EXPECT_EQ(device.queries_made, 1u);
+    native_course_pass_reset();
+    renderer = std::make_unique<PcSceneRenderer>(device);
+    EXPECT_TRUE(leaf(0x40C150, kRecord + 16));
+    EXPECT_EQ(device.queries_made, 2u) << "a query of the replaced renderer is not reused";
+    CourseDevice other;
+    PcSceneRenderer second(other);
+    EXPECT_TRUE(native_course_pass_leaf(*context, second, 0x40C150, kRecord + 16));
+    EXPECT_EQ(other.queries_made, 1u);
+    EXPECT_EQ(device.queries_made, 2u);
+    EXPECT_EQ(stats().failures, 0u) << stats().last_failure;
+}
+
 TEST_F(CoursePasses, NoCourseSwitchDeclinesEverything) {
     setenv("VLR_NOCOURSE", "", 1);
     course_pass_switches_reread_for_tests();

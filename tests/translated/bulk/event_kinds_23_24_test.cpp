@@ -785,10 +785,12 @@ TEST_F(ShuttleTest, ShuttlesMoveTurnAndBob) {
     for (int i = 0; i < 6; ++i) last_step(23);
     EXPECT_EQ(fl(target(0) + 0x10), 3.0f);
     EXPECT_EQ(fl(target(0) + 0x18), 0.0f);
-    // The bob at frame 5: sin(5 * 0.1 * pi) * 4 on the y the placement gave.
+    // The bob at frame 5: sin(5 * 0.1 * pi) * 4 on the y the placement gave;
+    // 5 x 0.1 rounds to 0.5 in single precision and the sine to 1, so the
+    // sum is exact.
     f.put32(kShuttles + 0x1F50, 5);
     last_step(23);
-    EXPECT_NEAR(fl(w + 0x44), 20.0f + 4.0f, 1e-5f);
+    EXPECT_EQ(fl(w + 0x44), 20.0f + 4.0f);
     // The frame counter: 29, 30, then 0.
     std::vector<std::uint32_t> frames;
     f.put32(kShuttles + 0x1F50, 29);

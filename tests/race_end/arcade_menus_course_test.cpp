@@ -92,6 +92,18 @@ TEST_F(Course, TheBackButtonTakesItSilentlyAndTheCloseJumpsToStepEight) {
     status = 3;
     frame();
     EXPECT_EQ(u8(21), 8u);
+    // Step 8 itself, not a move from the step the screen was on.
+    for (std::uint8_t from : {0, 2, 9}) {
+        running();
+        m.put8(E + 21, from);
+        m.put16(E + 8, 0);
+        pad_pressed = 8;
+        frame();
+        pad_pressed = 0;
+        ASSERT_EQ(m.u16(E + 8) & 3u, 3u);
+        frame();
+        EXPECT_EQ(u8(21), 8u) << int(from);
+    }
 }
 
 TEST_F(Course, VariantTapsStepAndHoldsRepeat) {

@@ -129,6 +129,50 @@ TEST_F(Music, TimeUpTakesTheTrackUnderTheCursorOnEitherPage) {
     }
 }
 
+TEST_F(Music, ThePageButtonWaitsForTheInputDelayAndPageTwoPlaysTheTrackEightOn) {
+    open();
+    m.put32(0x844958, 0);
+    m.put8(E + 25, 2);
+    pad_pressed = 0x40000;
+    auto made = [&] {
+        std::vector<std::vector<u32>> out;
+        for (const auto& k : rig.of(0x428460))
+            if (k.args[0] == 0x2E0028 || k.args[0] == 0x2E0027) out.push_back(k.args);
+        return out;
+    };
+    const struct {
+        int ignored;  // frames the button is held before it is taken
+        std::uint8_t moved, page;
+        u32 music;  // the track word of cursor 2 on that page
+        u32 first, last;
+    } flips[] = {{9, 3, 1, 40 + 10, 780, 799}, {8, 4, 0, 40 + 2, 1520, 1539}};
+    for (const auto& f : flips) {
+        SCOPED_TRACE(static_cast<int>(f.moved));
+        for (int i = 0; i < f.ignored; ++i) {
+            frame();
+            ASSERT_EQ(u8(24), 0u) << i;
+        }
+        fresh();
+        frame();
+        EXPECT_EQ(u8(24), f.moved);
+        EXPECT_EQ(u8(72), f.page);
+        EXPECT_EQ(m.u8(kInputDelay), 9);
+        EXPECT_EQ(m.u8(kFlipPlaying), 1);
+        EXPECT_EQ(m.u32(0x844A00), f.music);
+        EXPECT_EQ(made(), (std::vector<std::vector<u32>>{{0x2E0028, 7, 1, f.first, f.last},
+                                                         {0x2E0027, 4, 1, f.first, f.last}}));
+        EXPECT_EQ(sounds(), (std::vector<u32>{3}));
+        // The flip plays to its end; the list does not count its delay meanwhile.
+        frame();
+        EXPECT_EQ(m.u8(kFlipPlaying), 1);
+        status = 3;
+        frame();
+        status = 0;
+        EXPECT_EQ(m.u8(kFlipPlaying), 0);
+        EXPECT_EQ(m.u8(kInputDelay), 9);
+    }
+}
+
 TEST_F(Music, TheBackButtonStepsTheSequenceBackWithoutTheVoice) {
     open();
     m.put8(E + 21, 6);

@@ -246,8 +246,10 @@ TEST_F(Script, TheBannerFollowsItsKindAndPhase) {
     // Row numbers of the banner words: 9, 10, 11, 12 and kind k at 0x689F58.
     for (u32 i = 0; i < 13; ++i) m.put32(0x689F58 + 4 * i, 20 + i);
     for (u32 r = 20; r < 33; ++r) row(r, 0x2E0100 + r, r, r + 1);
-    // Creation: the kind's word or the first.
-    for (const auto& [kind, code] : {std::pair{0u, 0x2E0100u + 20}, {12u, 0x2E0100u + 32}}) {
+    // Creation: the first word for kind 0, else the word of kind 12 for any
+    // kind (not the kind's own word).
+    for (const auto& [kind, code] :
+         {std::pair{0u, 0x2E0100u + 20}, {12u, 0x2E0100u + 32}, {5u, 0x2E0100u + 32}, {1u, 0x2E0100u + 32}}) {
         fresh();
         m.put32(0x84A214, kind);
         m.put16(0x84A2C0, 5);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/font_pack.h"
 #include "race/race_end.h"
 #include "race_end/race_end_arcade.h"
 #include "race_end/race_end_routines.h"
@@ -212,6 +213,63 @@ TEST_F(LogosRun, TheSequenceRunsOnTheRaceEndsWords) {
     EXPECT_TRUE(native_race_end_event_invoke(context, 0x4AF0E0));
     ASSERT_FALSE(end().latched()) << end().fault_text;
     EXPECT_EQ(driving::Bytes::load32(end().logo_68479c.data()), 0xFFFFFFFFu);
+}
+
+// The logo words of the race end: the sprite words start from the image, the
+// caption writes its text words.
+void place_logo(test_support::SyntheticImage& image) {
+    image.put32(0x68479C, 0x1234);  // the logo sprite's handle
+    image.put32(0x6847AC, 0x230005);
+    image.put32(0x6847B0, 240);
+    image.put32(0x5C4C00, 0x5C4C40);  // caption 0
+    const char text[] = "LOGO";
+    for (u32 i = 0; i < 4; ++i) image.put8(0x5C4C40 + i, static_cast<std::uint8_t>(text[i]));
+}
+
+struct LogosImage : test_support::RaceEndFixture {
+    void SetUp() override {
+        install(place_logo);
+        RaceEndFixture::SetUp();
+    }
+    FrontendFontPack fonts;
+};
+
+TEST_F(LogosImage, TheSpriteWordsStartFromTheImageAndTheCaptionWritesItsTextWords) {
+    const auto& sprite = end().logo_68479c;
+    EXPECT_EQ(driving::Bytes::load32(sprite.data()), 0x1234u);
+    EXPECT_EQ(driving::Bytes::load32(sprite.data() + 16), 0x230005u);
+    EXPECT_EQ(driving::Bytes::load32(sprite.data() + 20), 240u);
+    for (std::uint8_t b : end().logo_842100) EXPECT_EQ(b, 0);
+    for (std::uint8_t b : end().logo_956bb4) EXPECT_EQ(b, 0);
+    // Cells of 10 by 8 at scale 1: "LOGO" starts at column 23.
+    auto& text = end().logo_956bb4;
+    text[8] = 10;
+    text[10] = 8;
+    const driving::Bytes words(text.data(), text.size());
+    words.putf(16, 1.0f);
+    words.putf(20, 1.0f);
+    // Font 0 for the caption's text.
+    FrontendFont& font = fonts.fonts[0];
+    font.index = 0;
+    font.metric_a = font.metric_b = 16;
+    font.first_char = 32;
+    font.glyph_count = 96;
+    for (u32 i = 0; i < 96; ++i) {
+        font.glyphs.push_back(8);
+        font.glyphs.push_back(10);
+    }
+    font.texture.width = 256;
+    font.texture.height = 128;
+    context.frontend.font_pack = &fonts;
+    std::vector<RaceHudDraw> draws;
+    std::vector<FrontendGlyph> glyphs;
+    unsigned failed = 0xDEAD;
+    EXPECT_TRUE(native_race_end_arcade_display(context, 0x4AF220, draws, glyphs, failed)) << end().fault_text;
+    EXPECT_EQ(failed, 0u);
+    EXPECT_EQ(words.u16(0), 230u);
+    EXPECT_EQ(words.u16(4), 230u);
+    EXPECT_EQ(words.u16(2), 160u);
+    EXPECT_EQ(words.u16(6), 160u);
 }
 
 }  // namespace

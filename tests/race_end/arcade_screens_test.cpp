@@ -334,6 +334,42 @@ TEST_F(Script, TheLayerEightFlagNeedsEveryConditionAtOnce) {
     }
 }
 
+// The peers' numbers index the game's tables as guest reads: a number past
+// the tables reads outside the map and throws, as the runner expects.
+TEST_F(Arcade, PeerNumbersIndexTheTablesAsGuestReads) {
+    const struct {
+        const char* what;
+        u32 local_slot, slots;
+        bool banner;  // else the entry screen's start and frame
+    } cases[] = {
+        {"banner marker by the local slot", 0x01000000, 2, true},
+        {"entry start by the local slot", 0x01000000, 2, false},
+        {"entry start by the slot count", 1, 0x01000000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.answer_with(0x456D60, 2);
+        rig.answer_with(0x455C10, c.local_slot);
+        rig.answer_with(0x455C20, c.slots);
+        if (c.banner) {
+            m.put32(0x84A214, 0);
+            m.put32(0x844968, kNone);
+            m.put16(0x84A2C0, 0);
+            EXPECT_THROW(arcade_banner_4c2430(rig.race), PcRaceUnmapped);
+            continue;
+        }
+        PcRaceCall start;
+        start.address = 0x4B88D0;
+        u32 out = 0;
+        EXPECT_THROW(arcade_entry_invoke(rig.race, start, out), PcRaceUnmapped);
+        if (c.slots > 4) {
+            PcRaceCall frame;
+            frame.address = 0x4B8C00;
+            EXPECT_THROW(arcade_entry_invoke(rig.race, frame, out), PcRaceUnmapped);
+        }
+    }
+}
+
 // ---- Panel, hints, arrows, markers, stick --------------------------------------------------
 
 TEST_F(Arcade, ThePanelDrawsItsLinesDownTheTable) {

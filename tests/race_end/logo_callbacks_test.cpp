@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "race_end/race_end_routines.h"
 #include "race_end_fixture.h"
 #include "recording_rig.h"
+#include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/bridge/x87_oracle.h"
 
@@ -194,6 +196,28 @@ TEST_F(Logos, OtherAddressesDoNothingAndNoServiceThrows) {
     } catch (const std::logic_error& e) {
         EXPECT_STREQ(e.what(), "modes: no service for PC call");
     }
+}
+
+TEST_F(Logos, TheLogoEventTakesTheWorkOfTheCurrentSlot) {
+    auto context = std::make_unique<NativeRuntimeContext>();
+    timer = 1170;
+    for (u32 slot : {5u, 409u}) {
+        context->events.slots[slot].argument = kWork;
+        context->events.current = slot;
+        m.putf(kWork, 1.0f);
+        EXPECT_TRUE(logos_event3(*context, rig.race, 0x4AEF80)) << slot;
+        EXPECT_EQ(m.f32(kWork), 1.0f + kA) << slot;
+    }
+    // No slot is current: the work address is 0, and the fault is logged
+    // and passed on.
+    context->events.current = 410;
+    const auto was = dev_hooks().log;
+    dev_hooks().log = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(logos_event3(*context, rig.race, 0x4AEF80), PcRaceUnmapped);
+    const std::string log = testing::internal::GetCapturedStderr();
+    dev_hooks().log = was;
+    EXPECT_NE(log.find("logo 4aef80: "), std::string::npos) << log;
 }
 
 // Under the runner the logo words are the race end's own: the sequence

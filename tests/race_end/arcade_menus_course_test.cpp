@@ -165,6 +165,31 @@ TEST_F(Course, AMoveWhileAModelLoadsRestartsTheCourseChange) {
     EXPECT_EQ(rig.of(0x4406A0)[0].args, (std::vector<u32>{0x501, 4}));
 }
 
+// The course menu runs the list without the alternative offset and with the
+// channel-2 check of the hold flag.
+TEST_F(Course, TheListRunsWithoutTheOffsetAndChecksChannelTwo) {
+    running();
+    arcade_list_4bee90(rig.race, 0x2E0019, 10, E, 1.0f, 0.0f, 0.0f, 7);
+    m.put8(kInputDelay, 0);
+    m.putf(kAltOffset, 500.0f);
+    m.put8(kHoldFlag, 1);
+    rig.answers[0x453720] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 200u : 0u; };
+    fresh();
+    arcade_course_4c1ac0(rig.race, E);
+    ASSERT_FALSE(rig.of(0x4288C0).empty());
+    EXPECT_EQ(rig.of(0x4288C0).back().args[1], 1u);  // the shown frame 1 alone
+    EXPECT_EQ(m.u8(kHoldFlag), 1);
+}
+
+// No arcade routine counts the countdown down: it stays until a decision.
+TEST_F(Course, TheCountdownIsNotCountedDown) {
+    running();
+    m.put16(E + 16, 1200);
+    for (int i = 0; i < 50; ++i) frame();
+    EXPECT_EQ(m.u16(E + 16), 1200u);
+    EXPECT_EQ(m.u16(E + 8) & 3u, 0u);
+}
+
 TEST_F(Course, VariantSearchStopsAtTheEndEntry) {
     m.put32(0x84A208, table(0));
     const struct {

@@ -93,6 +93,25 @@ TEST_F(Music, GearTapsStepTheValueAndHoldsHandItToTheStick) {
     EXPECT_EQ(m.u8(0x84A248), 0) << "inactive selector";
 }
 
+// The list runs with the page toggle E+74 choosing the alternative offset
+// and with the channel-2 check of the hold flag.
+TEST_F(Music, TheListTakesThePageToggleAsItsOffsetAndChecksChannelTwo) {
+    for (std::uint8_t toggle : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(toggle));
+        open();
+        m.put32(0x8449E8, 0);  // the gear selector would clear the hold flag itself
+        m.put8(kInputDelay, 0);
+        m.put8(E + 74, toggle);
+        m.put8(kHoldFlag, 1);
+        rig.answers[0x453720] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 200u : 0u; };
+        fresh();
+        frame();
+        ASSERT_FALSE(rig.of(0x4288C0).empty());
+        EXPECT_EQ(rig.of(0x4288C0).back().args[1], toggle ? 740u : 0u);
+        EXPECT_EQ(m.u8(kHoldFlag), 1);
+    }
+}
+
 TEST_F(Music, TimeUpTakesTheTrackUnderTheCursorOnEitherPage) {
     const struct {
         u32 page, cursor, track, voice;

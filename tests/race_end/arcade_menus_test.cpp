@@ -410,6 +410,20 @@ TEST_F(ArcadeListTest, HoldLimitFollowsTheDeflection) {
         step();
         EXPECT_EQ(rig.memory.f32(kHoldLimit), c.limit) << c.channel0 << " owner " << c.owner;
     }
+    // The limits are signed bytes of the game's data.
+    for (const auto& [small, large] : {std::pair{0xFE, 0x80}, {0x7F, 0xFF}}) {
+        rig.memory.put8(kHoldSmall, static_cast<std::uint8_t>(small));
+        rig.memory.put8(kHoldLarge, static_cast<std::uint8_t>(large));
+        for (i32 channel0 : {10, 100}) {
+            arcade_list_4bee90(rig.race, 1, 3, kEvent, 4.0f, 0.0f, 0.0f, 7);
+            rig.memory.put8(kInputDelay, 0);
+            rig.memory.put32(kOwnerBlock + 0x518, 0);
+            input = {1, channel0};
+            step();
+            const int byte = channel0 < 64 ? small : large;
+            EXPECT_EQ(rig.memory.f32(kHoldLimit), static_cast<float>(static_cast<std::int8_t>(byte))) << channel0;
+        }
+    }
 }
 
 TEST_F(ArcadeListTest, HoldFlagKeptByChannelTwoOrTheRaceVariant) {

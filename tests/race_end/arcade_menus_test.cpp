@@ -348,6 +348,7 @@ TEST_F(ArcadeListTest, TracesFollowTheWrittenOrder) {
         {"forward at the last row only creeps", {{10, {}}, {120, {1, 200}}, {30, {1}}}, 3, true, false},
         {"alternative offset", {{10, {}}, {20, {1}}}, 3, true, false, 1},
         {"hold flag channel", {{10, {}}, {5, {0, 0, 200}}, {5, {}}}, 0, false, false, 0, 1},
+        {"release before the limit snaps to the loop end", {{10, {}}, {8, {1, 120}}, {4, {}}}, 1, false, true},
     };
     for (const Constants& k : {kPlain, kFractions})
         for (const Scenario& sc : scenarios) {

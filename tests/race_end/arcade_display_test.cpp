@@ -158,6 +158,19 @@ TEST_F(ArcadeDisplay, QueuedHudDrawsGoFirstAndTheListsAreLentForTheRun) {
     end().block_84a208[0x84A210 - 0x84A208] = 1;
     EXPECT_TRUE(display(0x4BEE80));
     EXPECT_TRUE(draws.empty());
+    // A list that already holds draws keeps them first: the queued records
+    // go to its end.
+    RaceHudDraw earlier;
+    earlier.kind = 0x429530;
+    earlier.params[0] = 0x2E0001;
+    draws.push_back(earlier);
+    end().deferred.push_back(queued);
+    EXPECT_TRUE(display(0x4BEE80));
+    ASSERT_EQ(draws.size(), 2u);
+    EXPECT_EQ(draws[0].params[0], 0x2E0001u);
+    EXPECT_EQ(draws[1].params[0], 0x2E0042u);
+    EXPECT_TRUE(end().deferred.empty());
+    draws.clear();
     // An address that is no display reaches the dispatch, which ignores it.
     EXPECT_TRUE(display(0x4C0000));
     EXPECT_FALSE(end().latched());

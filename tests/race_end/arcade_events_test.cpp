@@ -334,7 +334,7 @@ struct Closing : Events {
             m.put32(0x5C8D20 + 4 * i, 0x5C9420 + i);
             m.put8(0x5C9420 + i, static_cast<std::uint8_t>(0x80 + i));
         }
-        const std::uint8_t record[] = {29, 2, 30, 1, 31, 0, 32, 3, 33, 2, 34, 1, 35, 0, 36, 9, 37, 2, 38, 1, 39, 1};
+        const std::uint8_t record[] = {29, 2, 30, 1, 31, 0, 32, 3, 33, 2, 34, 1, 35, 1, 36, 9, 37, 2, 38, 1, 39, 1};
         for (std::size_t i = 0; i < sizeof record; i += 2) m.put8(E + record[i], record[i + 1]);
         m.put32(E + 12, 100);
         rig.answer_with(0x417F70, 40);
@@ -356,14 +356,15 @@ TEST_F(Closing, OneMachineHandsTheSelectionsToTheRaceSetUp) {
     arcade_fn11_init_4c05f0(rig.race, E);
     // The course variant comes from fn6's table and 4 becomes 5 on course kind 5.
     EXPECT_EQ(u8(30), 5u);
-    const Calls want = {{0x48B130, {5}},     {0x48B150, {5}},    {0x48B170, {1}},      {0x48B190, {0}},
+    const Calls want = {{0x48B130, {5}},     {0x48B150, {5}},    {0x48B170, {1}},      {0x48B190, {1}},
                         {0x48B1B0, {2}},     {0x48B1D0, {0x63}}, {0x47EF20, {1}},      {0x43F940, {0}},
                         {0x4B6EE0, {0}},     {0x452ED0, {0, 1}}, {0x452CD0, {0, 1}},   {0x452D20, {0, 60}}};
     Calls made;
     for (const auto& c : rig.calls)
         if (c.address != 0x49B460 && c.address != 0x456D60 && c.address != 0x417F70) made.push_back(c);
     EXPECT_EQ(made, want);
-    EXPECT_EQ(result(), (std::vector<u32>{2, 1, 3, 9, 0, 5, 0, 2, 1, 1, 1, 1}));
+    // Option 0: the last byte is fn3's choice.
+    EXPECT_EQ(result(), (std::vector<u32>{2, 1, 3, 9, 0, 5, 1, 2, 1, 1, 1, 1}));
 }
 
 TEST_F(Closing, TheMusicRowsSevenAndFifteenTakeTheGamesRandomNumber) {

@@ -92,6 +92,18 @@ TEST_F(Course, TheBackButtonTakesItSilentlyAndTheCloseJumpsToStepEight) {
     status = 3;
     frame();
     EXPECT_EQ(u8(21), 8u);
+    // Step 8 itself, not a move from the step the screen was on.
+    for (std::uint8_t from : {0, 2, 9}) {
+        running();
+        m.put8(E + 21, from);
+        m.put16(E + 8, 0);
+        pad_pressed = 8;
+        frame();
+        pad_pressed = 0;
+        ASSERT_EQ(m.u16(E + 8) & 3u, 3u);
+        frame();
+        EXPECT_EQ(u8(21), 8u) << int(from);
+    }
 }
 
 TEST_F(Course, VariantTapsStepAndHoldsRepeat) {
@@ -151,6 +163,31 @@ TEST_F(Course, AMoveWhileAModelLoadsRestartsTheCourseChange) {
     EXPECT_EQ(m.u32(0x84A2E4), 0u);
     ASSERT_EQ(rig.of(0x4406A0).size(), 1u);
     EXPECT_EQ(rig.of(0x4406A0)[0].args, (std::vector<u32>{0x501, 4}));
+}
+
+// The course menu runs the list without the alternative offset and with the
+// channel-2 check of the hold flag.
+TEST_F(Course, TheListRunsWithoutTheOffsetAndChecksChannelTwo) {
+    running();
+    arcade_list_4bee90(rig.race, 0x2E0019, 10, E, 1.0f, 0.0f, 0.0f, 7);
+    m.put8(kInputDelay, 0);
+    m.putf(kAltOffset, 500.0f);
+    m.put8(kHoldFlag, 1);
+    rig.answers[0x453720] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 200u : 0u; };
+    fresh();
+    arcade_course_4c1ac0(rig.race, E);
+    ASSERT_FALSE(rig.of(0x4288C0).empty());
+    EXPECT_EQ(rig.of(0x4288C0).back().args[1], 1u);  // the shown frame 1 alone
+    EXPECT_EQ(m.u8(kHoldFlag), 1);
+}
+
+// No arcade routine counts the countdown down: it stays until a decision.
+TEST_F(Course, TheCountdownIsNotCountedDown) {
+    running();
+    m.put16(E + 16, 1200);
+    for (int i = 0; i < 50; ++i) frame();
+    EXPECT_EQ(m.u16(E + 16), 1200u);
+    EXPECT_EQ(m.u16(E + 8) & 3u, 0u);
 }
 
 TEST_F(Course, VariantSearchStopsAtTheEndEntry) {

@@ -93,6 +93,25 @@ TEST_F(Music, GearTapsStepTheValueAndHoldsHandItToTheStick) {
     EXPECT_EQ(m.u8(0x84A248), 0) << "inactive selector";
 }
 
+// The list runs with the page toggle E+74 choosing the alternative offset
+// and with the channel-2 check of the hold flag.
+TEST_F(Music, TheListTakesThePageToggleAsItsOffsetAndChecksChannelTwo) {
+    for (std::uint8_t toggle : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(toggle));
+        open();
+        m.put32(0x8449E8, 0);  // the gear selector would clear the hold flag itself
+        m.put8(kInputDelay, 0);
+        m.put8(E + 74, toggle);
+        m.put8(kHoldFlag, 1);
+        rig.answers[0x453720] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 200u : 0u; };
+        fresh();
+        frame();
+        ASSERT_FALSE(rig.of(0x4288C0).empty());
+        EXPECT_EQ(rig.of(0x4288C0).back().args[1], toggle ? 740u : 0u);
+        EXPECT_EQ(m.u8(kHoldFlag), 1);
+    }
+}
+
 TEST_F(Music, TimeUpTakesTheTrackUnderTheCursorOnEitherPage) {
     const struct {
         u32 page, cursor, track, voice;
@@ -126,6 +145,50 @@ TEST_F(Music, TimeUpTakesTheTrackUnderTheCursorOnEitherPage) {
         EXPECT_EQ(u8(21), 6u);
         EXPECT_EQ(u8(10) & 1u, 1u);
         EXPECT_EQ(m.u32(0x8449FC), 30u);
+    }
+}
+
+TEST_F(Music, ThePageButtonWaitsForTheInputDelayAndPageTwoPlaysTheTrackEightOn) {
+    open();
+    m.put32(0x844958, 0);
+    m.put8(E + 25, 2);
+    pad_pressed = 0x40000;
+    auto made = [&] {
+        std::vector<std::vector<u32>> out;
+        for (const auto& k : rig.of(0x428460))
+            if (k.args[0] == 0x2E0028 || k.args[0] == 0x2E0027) out.push_back(k.args);
+        return out;
+    };
+    const struct {
+        int ignored;  // frames the button is held before it is taken
+        std::uint8_t moved, page;
+        u32 music;  // the track word of cursor 2 on that page
+        u32 first, last;
+    } flips[] = {{9, 3, 1, 40 + 10, 780, 799}, {8, 4, 0, 40 + 2, 1520, 1539}};
+    for (const auto& f : flips) {
+        SCOPED_TRACE(static_cast<int>(f.moved));
+        for (int i = 0; i < f.ignored; ++i) {
+            frame();
+            ASSERT_EQ(u8(24), 0u) << i;
+        }
+        fresh();
+        frame();
+        EXPECT_EQ(u8(24), f.moved);
+        EXPECT_EQ(u8(72), f.page);
+        EXPECT_EQ(m.u8(kInputDelay), 9);
+        EXPECT_EQ(m.u8(kFlipPlaying), 1);
+        EXPECT_EQ(m.u32(0x844A00), f.music);
+        EXPECT_EQ(made(), (std::vector<std::vector<u32>>{{0x2E0028, 7, 1, f.first, f.last},
+                                                         {0x2E0027, 4, 1, f.first, f.last}}));
+        EXPECT_EQ(sounds(), (std::vector<u32>{3}));
+        // The flip plays to its end; the list does not count its delay meanwhile.
+        frame();
+        EXPECT_EQ(m.u8(kFlipPlaying), 1);
+        status = 3;
+        frame();
+        status = 0;
+        EXPECT_EQ(m.u8(kFlipPlaying), 0);
+        EXPECT_EQ(m.u8(kInputDelay), 9);
     }
 }
 

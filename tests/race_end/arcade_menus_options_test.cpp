@@ -75,6 +75,24 @@ TEST_F(Options, RowsByTheModeWord) {
     EXPECT_EQ(m.u32(kCodeWanted), 0x2E0030u);
 }
 
+// The list runs with the flip toggle E+64 choosing the alternative offset
+// and without the channel-2 check of the hold flag.
+TEST_F(Options, TheListTakesTheFlipToggleAsItsOffsetAndNoChannelCheck) {
+    for (std::uint8_t toggle : {0, 1}) {
+        SCOPED_TRACE(static_cast<int>(toggle));
+        open(0);
+        m.put8(kInputDelay, 0);
+        m.put8(E + 64, toggle);
+        m.put8(kHoldFlag, 1);
+        rig.answers[0x453720] = [](const PcRaceCall& c) { return c.args[0] == 2 ? 200u : 0u; };
+        fresh();
+        frame();
+        ASSERT_FALSE(rig.of(0x4288C0).empty());
+        EXPECT_EQ(rig.of(0x4288C0).back().args[1], toggle ? 1080u : 0u);
+        EXPECT_EQ(m.u8(kHoldFlag), 0);
+    }
+}
+
 TEST_F(Options, FlipPlaysItsFramesAndWaitsForTheInputDelay) {
     open(0);
     rig.answers[0x4536F0] = [](const PcRaceCall& c) { return c.args[0] == 0x40000 ? 1u : 0u; };

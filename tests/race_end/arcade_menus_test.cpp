@@ -348,6 +348,7 @@ TEST_F(ArcadeListTest, TracesFollowTheWrittenOrder) {
         {"forward at the last row only creeps", {{10, {}}, {120, {1, 200}}, {30, {1}}}, 3, true, false},
         {"alternative offset", {{10, {}}, {20, {1}}}, 3, true, false, 1},
         {"hold flag channel", {{10, {}}, {5, {0, 0, 200}}, {5, {}}}, 0, false, false, 0, 1},
+        {"release before the limit snaps to the loop end", {{10, {}}, {8, {1, 120}}, {4, {}}}, 1, false, true},
     };
     for (const Constants& k : {kPlain, kFractions})
         for (const Scenario& sc : scenarios) {
@@ -409,6 +410,20 @@ TEST_F(ArcadeListTest, HoldLimitFollowsTheDeflection) {
         input = {1, c.channel0};
         step();
         EXPECT_EQ(rig.memory.f32(kHoldLimit), c.limit) << c.channel0 << " owner " << c.owner;
+    }
+    // The limits are signed bytes of the game's data.
+    for (const auto& [small, large] : {std::pair{0xFE, 0x80}, {0x7F, 0xFF}}) {
+        rig.memory.put8(kHoldSmall, static_cast<std::uint8_t>(small));
+        rig.memory.put8(kHoldLarge, static_cast<std::uint8_t>(large));
+        for (i32 channel0 : {10, 100}) {
+            arcade_list_4bee90(rig.race, 1, 3, kEvent, 4.0f, 0.0f, 0.0f, 7);
+            rig.memory.put8(kInputDelay, 0);
+            rig.memory.put32(kOwnerBlock + 0x518, 0);
+            input = {1, channel0};
+            step();
+            const int byte = channel0 < 64 ? small : large;
+            EXPECT_EQ(rig.memory.f32(kHoldLimit), static_cast<float>(static_cast<std::int8_t>(byte))) << channel0;
+        }
     }
 }
 

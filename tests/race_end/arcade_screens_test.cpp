@@ -246,8 +246,10 @@ TEST_F(Script, TheBannerFollowsItsKindAndPhase) {
     // Row numbers of the banner words: 9, 10, 11, 12 and kind k at 0x689F58.
     for (u32 i = 0; i < 13; ++i) m.put32(0x689F58 + 4 * i, 20 + i);
     for (u32 r = 20; r < 33; ++r) row(r, 0x2E0100 + r, r, r + 1);
-    // Creation: the kind's word or the first.
-    for (const auto& [kind, code] : {std::pair{0u, 0x2E0100u + 20}, {12u, 0x2E0100u + 32}}) {
+    // Creation: the first word for kind 0, else the word of kind 12 for any
+    // kind (not the kind's own word).
+    for (const auto& [kind, code] :
+         {std::pair{0u, 0x2E0100u + 20}, {12u, 0x2E0100u + 32}, {5u, 0x2E0100u + 32}, {1u, 0x2E0100u + 32}}) {
         fresh();
         m.put32(0x84A214, kind);
         m.put16(0x84A2C0, 5);
@@ -329,6 +331,42 @@ TEST_F(Script, TheLayerEightFlagNeedsEveryConditionAtOnce) {
         m.put32(0x84A318, 7);
         arcade_layer8_4bfa20(rig.race);
         EXPECT_EQ(m.u32(0x84A318), c.flag) << c.what;
+    }
+}
+
+// The peers' numbers index the game's tables as guest reads: a number past
+// the tables reads outside the map and throws, as the runner expects.
+TEST_F(Arcade, PeerNumbersIndexTheTablesAsGuestReads) {
+    const struct {
+        const char* what;
+        u32 local_slot, slots;
+        bool banner;  // else the entry screen's start and frame
+    } cases[] = {
+        {"banner marker by the local slot", 0x01000000, 2, true},
+        {"entry start by the local slot", 0x01000000, 2, false},
+        {"entry start by the slot count", 1, 0x01000000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        rig.answer_with(0x456D60, 2);
+        rig.answer_with(0x455C10, c.local_slot);
+        rig.answer_with(0x455C20, c.slots);
+        if (c.banner) {
+            m.put32(0x84A214, 0);
+            m.put32(0x844968, kNone);
+            m.put16(0x84A2C0, 0);
+            EXPECT_THROW(arcade_banner_4c2430(rig.race), PcRaceUnmapped);
+            continue;
+        }
+        PcRaceCall start;
+        start.address = 0x4B88D0;
+        u32 out = 0;
+        EXPECT_THROW(arcade_entry_invoke(rig.race, start, out), PcRaceUnmapped);
+        if (c.slots > 4) {
+            PcRaceCall frame;
+            frame.address = 0x4B8C00;
+            EXPECT_THROW(arcade_entry_invoke(rig.race, frame, out), PcRaceUnmapped);
+        }
     }
 }
 

@@ -6,15 +6,18 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "frontend/font_pack.h"
 #include "race/race_end.h"
 #include "race_end/race_end_arcade.h"
 #include "race_end/race_end_routines.h"
 #include "race_end_fixture.h"
 #include "recording_rig.h"
+#include "runtime/dev_hooks.h"
 #include "runtime/native_runtime_context.h"
 #include "tests/bridge/x87_oracle.h"
 
@@ -195,6 +198,28 @@ TEST_F(Logos, OtherAddressesDoNothingAndNoServiceThrows) {
     }
 }
 
+TEST_F(Logos, TheLogoEventTakesTheWorkOfTheCurrentSlot) {
+    auto context = std::make_unique<NativeRuntimeContext>();
+    timer = 1170;
+    for (u32 slot : {5u, 409u}) {
+        context->events.slots[slot].argument = kWork;
+        context->events.current = slot;
+        m.putf(kWork, 1.0f);
+        EXPECT_TRUE(logos_event3(*context, rig.race, 0x4AEF80)) << slot;
+        EXPECT_EQ(m.f32(kWork), 1.0f + kA) << slot;
+    }
+    // No slot is current: the work address is 0, and the fault is logged
+    // and passed on.
+    context->events.current = 410;
+    const auto was = dev_hooks().log;
+    dev_hooks().log = 1;
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(logos_event3(*context, rig.race, 0x4AEF80), PcRaceUnmapped);
+    const std::string log = testing::internal::GetCapturedStderr();
+    dev_hooks().log = was;
+    EXPECT_NE(log.find("logo 4aef80: "), std::string::npos) << log;
+}
+
 // Under the runner the logo words are the race end's own: the sequence
 // writes them instead of faulting.
 struct LogosRun : test_support::RaceEndFixture {};
@@ -212,6 +237,63 @@ TEST_F(LogosRun, TheSequenceRunsOnTheRaceEndsWords) {
     EXPECT_TRUE(native_race_end_event_invoke(context, 0x4AF0E0));
     ASSERT_FALSE(end().latched()) << end().fault_text;
     EXPECT_EQ(driving::Bytes::load32(end().logo_68479c.data()), 0xFFFFFFFFu);
+}
+
+// The logo words of the race end: the sprite words start from the image, the
+// caption writes its text words.
+void place_logo(test_support::SyntheticImage& image) {
+    image.put32(0x68479C, 0x1234);  // the logo sprite's handle
+    image.put32(0x6847AC, 0x230005);
+    image.put32(0x6847B0, 240);
+    image.put32(0x5C4C00, 0x5C4C40);  // caption 0
+    const char text[] = "LOGO";
+    for (u32 i = 0; i < 4; ++i) image.put8(0x5C4C40 + i, static_cast<std::uint8_t>(text[i]));
+}
+
+struct LogosImage : test_support::RaceEndFixture {
+    void SetUp() override {
+        install(place_logo);
+        RaceEndFixture::SetUp();
+    }
+    FrontendFontPack fonts;
+};
+
+TEST_F(LogosImage, TheSpriteWordsStartFromTheImageAndTheCaptionWritesItsTextWords) {
+    const auto& sprite = end().logo_68479c;
+    EXPECT_EQ(driving::Bytes::load32(sprite.data()), 0x1234u);
+    EXPECT_EQ(driving::Bytes::load32(sprite.data() + 16), 0x230005u);
+    EXPECT_EQ(driving::Bytes::load32(sprite.data() + 20), 240u);
+    for (std::uint8_t b : end().logo_842100) EXPECT_EQ(b, 0);
+    for (std::uint8_t b : end().logo_956bb4) EXPECT_EQ(b, 0);
+    // Cells of 10 by 8 at scale 1: "LOGO" starts at column 23.
+    auto& text = end().logo_956bb4;
+    text[8] = 10;
+    text[10] = 8;
+    const driving::Bytes words(text.data(), text.size());
+    words.putf(16, 1.0f);
+    words.putf(20, 1.0f);
+    // Font 0 for the caption's text.
+    FrontendFont& font = fonts.fonts[0];
+    font.index = 0;
+    font.metric_a = font.metric_b = 16;
+    font.first_char = 32;
+    font.glyph_count = 96;
+    for (u32 i = 0; i < 96; ++i) {
+        font.glyphs.push_back(8);
+        font.glyphs.push_back(10);
+    }
+    font.texture.width = 256;
+    font.texture.height = 128;
+    context.frontend.font_pack = &fonts;
+    std::vector<RaceHudDraw> draws;
+    std::vector<FrontendGlyph> glyphs;
+    unsigned failed = 0xDEAD;
+    EXPECT_TRUE(native_race_end_arcade_display(context, 0x4AF220, draws, glyphs, failed)) << end().fault_text;
+    EXPECT_EQ(failed, 0u);
+    EXPECT_EQ(words.u16(0), 230u);
+    EXPECT_EQ(words.u16(4), 230u);
+    EXPECT_EQ(words.u16(2), 160u);
+    EXPECT_EQ(words.u16(6), 160u);
 }
 
 }  // namespace

@@ -192,6 +192,35 @@ TEST_F(RaceModes, WaitingControlWithoutASessionRequestsModeThreeInTheSameCall) {
     EXPECT_EQ(m.u32(kStepB), 0u);
 }
 
+TEST_F(RaceModes, WaitingStepOneRunsStepTwoInTheSameCall) {
+    const struct {
+        u32 timer;
+        Calls calls;
+        u32 step_after;
+    } cases[] = {
+        // Below 180 without a session: cut to 0 and counted out in that call.
+        {179, {0x45A840, 0x45A920, 0x4BFB20, 0x43F910, 0x43F900, 0x43FA90, 0x43F8C0}, 0},
+        {200, {0x45A840, 0x45A920, 0x4BFB20, 0x43F910, 0x43FA90}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timer);
+        u32 timer = c.timer;
+        rig.answers[0x43F910] = [&](const PcRaceCall&) { return timer; };
+        rig.answers[0x43F900] = [&](const PcRaceCall& a) { return timer = a.args[0]; };
+        rig.answers[0x43FA90] = [&](const PcRaceCall&) { return timer < 1 ? 1u : (--timer, 0u); };
+        rig.answer_with(0x45A920, 1);
+        m.put32(kStepB, 1);
+        rig.calls.clear();
+        run(0x49E8B0);
+        EXPECT_EQ(c.calls, rig.addresses());
+        EXPECT_EQ(m.u32(kStepB), c.step_after);
+        if (c.step_after == 0) {
+            EXPECT_EQ(rig.of(0x43F900)[0].args, (std::vector<u32>{0}));
+            EXPECT_EQ(rig.of(0x43F8C0)[0].args, (std::vector<u32>{3}));
+        }
+    }
+}
+
 TEST_F(RaceModes, LanAgreementOverTheZeroBlockAndScriptedPlayers) {
     const RaceModeSelection own{{2, 3, 7, 1, 9}};
     race_mode_select(m, own);
@@ -378,12 +407,18 @@ TEST_F(RaceModes, AttractResetFreesTheEventWork) {
 struct RaceModesRun : test_support::RaceEndFixture {};
 
 TEST_F(RaceModesRun, SlotTwoFlagsAreReadOutsideLan) {
-    for (std::uint8_t flags : {0, 1, 2, 3}) {
+    for (std::uint8_t flags : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(int(flags));
         context.events.slots[2].flags = flags;
+        // The empty routine is called by both while slot 2's low bits are set.
+        const u32 before = native_race_end(context).call_histogram[0x49A650];
         EXPECT_TRUE(native_race_end_mode(context, 2, 0x49F1B0, NativeModePhase::leave));
-        EXPECT_FALSE(end().latched()) << int(flags) << " " << end().fault_text;
+        EXPECT_FALSE(end().latched()) << end().fault_text;
+        EXPECT_EQ(end().call_histogram[0x49A650] - before, (flags & 3) != 0 ? 1u : 0u);
+        context.events.slots[2].flags = flags;  // the leave closed slot 2
         EXPECT_TRUE(native_race_end_mode(context, 2, 0x49F2F0, NativeModePhase::enter));
-        EXPECT_FALSE(end().latched()) << int(flags) << " " << end().fault_text;
+        EXPECT_FALSE(end().latched()) << end().fault_text;
+        EXPECT_EQ(end().call_histogram[0x49A650] - before, (flags & 3) != 0 ? 2u : 0u);
     }
 }
 

@@ -2,7 +2,8 @@
 // tick, the navigation display (sector list, labels, stage list, clock,
 // speedometer cluster, route map, countdown) recording its draws, their
 // execution into the 2D image queue, and the flush leaf drawing the 21
-// lists on a device that discards its draws. Reported as us_per_frame
+// lists on a device that discards its draws; the race is the one the
+// HUD's frame test keeps the picture of. Reported as us_per_frame
 // (wall time) and frame_share_percent (its part of a 16.67 ms frame).
 #include <benchmark/benchmark.h>
 
@@ -22,10 +23,9 @@
 #include "race/sprite_2d_entries.h"
 #include "runtime/frontend_records.h"
 #include "runtime/native_runtime_context.h"
+#include "support/hud_race_frame.h"
 #include "support/null_state_device.h"
 #include "support/render_fixture.h"
-#include "support/sprite_bank_writers.h"
-#include "support/sprite_target_rig.h"
 
 namespace {
 
@@ -44,97 +44,22 @@ public:
 };
 
 void BM_HudRaceFrame(benchmark::State& state) {
-    constexpr std::uint32_t kCar = 0x900000, kLimits = 0xA00000, kHudBank = 0x2C;
     velora::test_support::install_stand_in_render_words();
     DiscardingDevice device;
-    velora::test_support::Sprite2dTargetRig rig(device);
-    auto context = std::make_unique<NativeRuntimeContext>();
-    NativeRaceHudRuntime& hud = native_race_hud(*context);
-    NativeSprite2d& rt = native_sprite2d(*context);
-    for (std::uint32_t b = 0; b < kSpriteBankCount; ++b) rt.bank_status[b] = "bench";
-    velora::test_support::XstPlan plan;
-    for (std::uint8_t k = 0; k < 4; ++k) plan.textures.push_back({velora::test_support::small_dds(k)});
-    plan.images = {{0, 0, 0, 16, 16}, {1, 0, 0, 8, 8}};
-    std::string error;
-    PcSprite2dState& s2 = rt.sprite_state;
-    if (!pc_sprite_bank_load_xst(s2.banks[kHudBank], device, velora::test_support::write_xst(plan).bytes, error) ||
-        !pc_sprite_bank_load_animation(s2.banks[kHudBank], kHudBank,
-                                       velora::test_support::write_ani(velora::test_support::simple_ani(3)).bytes,
-                                       error)) {
-        state.SkipWithError(error.c_str());
+    velora::test_support::HudRaceFrame frame(device);
+    if (!frame.error.empty()) {
+        state.SkipWithError(frame.error.c_str());
         return;
     }
-    FrontendSprites& sprites = context->frontend.sprites;
-    sprites.bind_timing(kHudBank, std::vector<FrontendSpriteTiming>(0x120, {30.0f, 0.0f, 64.0f, 32.0f, 0.0f}));
-
-    PcRaceMemory memory;
-    std::vector<std::vector<std::uint8_t>> owned;
-    const auto block = [&](std::uint32_t guest, std::uint32_t length) {
-        owned.emplace_back(length, 0);
-        memory.map(guest, owned.back().data(), length);
-    };
-    hud.navi.map(memory);
-    block(0x5C6C00, 1216);
-    for (std::uint32_t g : {0x755100u, 0x956B00u, 0x7C2400u, 0x95AF00u, 0x635F00u, 0x836300u, 0x830300u, 0x656200u,
-                            0x7DE700u})
-        block(g, 0x100);
-    block(0x780000, 0x400);
-    block(0x799B00, 0x4A00);
-    block(0x7D2D00, 0xD00);
-    block(0x80FB00, 0x1000);
-    block(0xB00000, 0x2000);
-    block(kCar, 0x1100);
-    block(kLimits, 0x1100);
-    // The player in object slot 8, on stage 6 of a one-stage course table,
-    // in a running time-attack race with the countdown under way.
-    memory.put32(0x799D18, kCar);
-    memory.put32(kCar, 8);
-    memory.put32(0x799B38 + 60 * 8, kCar);
-    memory.put32(kCar + 0x68, 6);
-    memory.put32(0x635F2C, 0xFFFFFFFFu);
-    memory.put32(0x7D33BC, 0xB00000);
-    memory.put32(0x7D33C4, 1);
-    memory.put32(0xB00004, 6);
-    memory.put32(0xB00008, 3);
-    memory.put32(0x7D3188, 0xB01000);
-    memory.put32(0x78026C, 16);
-    memory.put32(0x780278, 1);
-    memory.put32(0x7D394C, 3000);
-    memory.put32(0x7D39DC, 4000);
-    memory.put32(0x7D3930, 1200);
-    memory.put32(0x688B38, 999);
-    memory.put32(0x8447F8, 1);
-    for (std::uint32_t st : {0u, 2u, 10u, 11u}) {
-        memory.put32(0x5C6DF8 + 16 * st, 0x2C0100 + st);
-        memory.put32(0x5C6DF8 + 16 * st + 4, 12);
-    }
-    for (std::uint32_t k = 0; k < 8; ++k) memory.put32(0x5C6C00 + 4 * k, 0x2C0050 + k);
-    for (std::uint32_t k = 0; k <= 6; ++k) memory.put32(0x5C6DA8 + 4 * k, 0x2C0060 + k);
-    for (std::uint32_t k = 0; k < 10; ++k) memory.put32(0x5C7058 + 4 * k, 0x2C0001);
-    memory.put32(0x844700, 0xFFFFFFFFu);
-    memory.put32(0x84488C, 2);
-    memory.put32(kCar + 0x2B4, kLimits);
-    memory.put32(kLimits + 0x10A0, 6);
-    memory.putf(kCar + 0x1F8, 187.4f);
-    memory.putf(kCar + 0xE68, 0.5f);
-    memory.put32(kCar + 0x20C, 6400);
-    memory.put32(kCar + 0x208, 4);
-    memory.put8(kCar + 0x13, 1);
-
-    velora::driving::PcMatrixStack& stack = rig.stack;
+    frame.race_under_way();
+    NativeRuntimeContext& context = *frame.context;
+    NativeRaceHudRuntime& hud = native_race_hud(context);
+    NativeSprite2d& rt = native_sprite2d(context);
+    NaviPubServices& s = frame.s;
+    velora::driving::PcMatrixStack& stack = frame.rig.stack;
     hud.draws.reserve(256);
     hud.sprani_draws.reserve(256);
     hud.sound_requests.reserve(16);
-    NaviPubServices s;
-    s.memory = &memory;
-    s.sprites = &sprites;
-    s.matrix_stack = &stack;
-    s.draws = &hud.draws;
-    s.sprani_draws = &hud.sprani_draws;
-    s.sprani_globals = &hud.sprani;
-    s.sprani_transform = &hud.saved_2d_transform;
-    s.sounds = &hud.sound_requests;
-    s.call = [](void*, unsigned) { return true; };
 
     std::uint64_t frames = 0;
     bool ok = true;
@@ -146,8 +71,8 @@ void BM_HudRaceFrame(benchmark::State& state) {
         s.missing = 0;
         velora::driving::pc_matrix_identity(stack);
         ok = navi_pub_control_4bcc40(s) && navi_pub_display_4beb00(s) && ok;
-        run_navi_draws(*context, hud, device, stack);
-        native_sprite2d_leaf(*context, rig.target, 0x42D710, 21);
+        run_navi_draws(context, hud, device, stack);
+        native_sprite2d_leaf(context, frame.rig.target, 0x42D710, 21);
         ++frames;
     }
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();

@@ -20,6 +20,7 @@
 #include "race_end_fixture.h"
 #include "render/pc_scene_pass_entries.h"
 #include "runtime/mode_control.h"
+#include "support/fixed_font.h"
 #include "support/pack_writers_frontend.h"
 
 namespace {
@@ -31,23 +32,6 @@ using u32 = std::uint32_t;
 
 constexpr u32 E = 0x780440;
 constexpr u32 kRewards = 0x5C1E58;
-
-// Font 3: characters 32 to 127 advancing 10 pixels in cells of 16.
-FrontendFontPack reward_fonts() {
-    FrontendFontPack pack;
-    FrontendFont& font = pack.fonts[3];
-    font.index = 3;
-    font.metric_a = font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (u32 i = 0; i < 96; ++i) {
-        font.glyphs.push_back(i == 0 ? 0 : 8);
-        font.glyphs.push_back(10);
-    }
-    font.texture.width = 256;
-    font.texture.height = 128;
-    return pack;
-}
 
 struct ArcadeDisplay : RaceEndFixture {
     std::vector<RaceHudDraw> draws;
@@ -88,7 +72,7 @@ TEST_F(RewardText, DrawsWhileModeThirtySixShowsItsReward) {
     const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
     FrontendTextTable table;
     ASSERT_TRUE(table.parse(file.data(), file.size()));
-    FrontendFontPack fonts = reward_fonts();
+    FrontendFontPack fonts = velora::test_support::fixed_fonts({3});
 
     const struct {
         const char* what;

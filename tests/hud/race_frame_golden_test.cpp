@@ -54,35 +54,6 @@ struct GoldenFrame : velora::test_support::HudRaceFrame {
     }
 };
 
-void compare_with_golden_text(const std::string& name, const std::string& text) {
-    const char* source = std::getenv("VLR_SOURCE_DIR");
-    const std::filesystem::path path =
-        std::filesystem::path(source != nullptr ? source : ".") / "tests" / "hud" / "golden" / (name + ".txt");
-    const char* regen = std::getenv("VLR_REGEN_GOLDEN");
-    if (regen != nullptr && std::string(regen) == "1") {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        ASSERT_TRUE(out.good()) << path;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing " << path << " (VLR_REGEN_GOLDEN=1 writes it)";
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream a(kept), b(text);
-    std::string la, lb;
-    for (int n = 1;; ++n) {
-        const bool ga = static_cast<bool>(std::getline(a, la));
-        const bool gb = static_cast<bool>(std::getline(b, lb));
-        if (!ga && !gb) return;
-        if (!ga || !gb || la != lb) {
-            ADD_FAILURE() << name << " line " << n << "\n kept:  " << (ga ? la : "<end>")
-                          << "\n drawn: " << (gb ? lb : "<end>");
-            return;
-        }
-    }
-}
-
 TEST(HudRaceFrameGolden, TheFrameAsTheDeviceSeesIt) {
     velora::test_support::install_flush_image();
     FlushLogDevice device;
@@ -92,7 +63,7 @@ TEST(HudRaceFrameGolden, TheFrameAsTheDeviceSeesIt) {
     std::string text;
     for (const std::string& line : device.log) text += line + "\n";
     EXPECT_NE(text.find("sprite draw "), std::string::npos) << text;
-    compare_with_golden_text("race_frame_device_log", text);
+    velora::test_support::compare_with_golden_text("hud", "race_frame_device_log", text);
 }
 
 TEST(HudRaceFrameGolden, TheFrameOnTheSoftwareDevice) {

@@ -20,8 +20,8 @@
 #include "race_end/race_end_arcade.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
-#include "support/fixed_font.h"
 #include "support/synthetic_image.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void BM_ArcadeDisplayFrame(benchmark::State& state) {
         return;
     }
     auto context = std::make_unique<NativeRuntimeContext>();
-    FrontendFontPack fonts = fixed_fonts({9});
+    FrontendFontPack fonts = velora::widget_fixture::font_pack();
     context->frontend.font_pack = &fonts;
     const std::vector<std::uint8_t> file = caption_texts();
     FrontendTextTable table;

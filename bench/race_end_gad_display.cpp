@@ -20,8 +20,8 @@
 #include "race/race_hud_sprites.h"
 #include "race_end/race_end_fallbacks.h"
 #include "runtime/native_runtime_context.h"
-#include "support/fixed_font.h"
 #include "support/synthetic_image.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ void BM_GoalDisplayFrameFullTable(benchmark::State& state) {
         return;
     }
     auto context = std::make_unique<NativeRuntimeContext>();
-    FrontendFontPack fonts = fixed_fonts({3, 9});
+    FrontendFontPack fonts = velora::widget_fixture::font_pack({3, 9});
     context->frontend.font_pack = &fonts;
     context->mode.current = 19;
     context->frontend.event.race_variant = 8;

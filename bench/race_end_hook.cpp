@@ -18,7 +18,7 @@
 #include "race_end/race_end_hook.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
-#include "support/fixed_font.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ BENCHMARK(BM_RaceEndHookRefusal);
 
 void BM_RaceEndTextDraw(benchmark::State& state) {
     HookBench b;
-    FrontendFontPack fonts = velora::test_support::fixed_fonts({9});
+    FrontendFontPack fonts = velora::widget_fixture::font_pack();
     b.context->frontend.font_pack = &fonts;
     std::array<std::uint8_t, 64> text{};
     const char* format = "LAP %d/%d  %s";

@@ -14,7 +14,7 @@
 
 #include "frontend/frontend_screen_lists.h"
 #include "glue_services_fixture.h"
-#include "support/fixed_font.h"
+#include "widget_fixture.h"
 
 namespace {
 
@@ -446,7 +446,7 @@ TEST_F(OwnerCall, TheHalfSizeOfASpriteScene) {
 
 TEST_F(OwnerCall, TheNetworkTextDrawsInTheCurrentFont) {
     World w;
-    platform::FrontendFontPack fonts = test_support::fixed_fonts({9});
+    platform::FrontendFontPack fonts = velora::widget_fixture::font_pack();
     w.strings[0x40000] = "AB C";
     u32 out = 0;
     EXPECT_EQ(call(w, 0x42CDD0, 0, {0x40000}, out), 0u);  // no font yet

@@ -15,7 +15,7 @@
 #include "frontend/frontend_screen_lists.h"
 #include "glue_services_fixture.h"
 #include "runtime/event_control.h"
-#include "support/fixed_font.h"
+#include "widget_fixture.h"
 
 namespace {
 
@@ -291,7 +291,7 @@ TEST_F(StackServices, TheStackEventsKeepTheHeaderAndTheStatusCode) {
 // --- The text draw ---------------------------------------------------------------
 
 struct TextWorld : World {
-    platform::FrontendFontPack fonts = test_support::fixed_fonts({9});
+    platform::FrontendFontPack fonts = velora::widget_fixture::font_pack();
     platform::FrontendTextTable texts;
     TextWorld() {
         const auto file = text_file(8, {{1, "Hi %s"}, {2, "N%d!"}, {3, "%s=%d"}, {4, "plain"}});

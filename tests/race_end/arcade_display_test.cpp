@@ -21,8 +21,8 @@
 #include "race_end_fixture.h"
 #include "render/pc_scene_pass_entries.h"
 #include "runtime/mode_control.h"
-#include "support/fixed_font.h"
 #include "support/pack_writers_frontend.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ TEST_F(RewardText, DrawsWhileModeThirtySixShowsItsReward) {
     const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
     FrontendTextTable table;
     ASSERT_TRUE(table.parse(file.data(), file.size()));
-    FrontendFontPack fonts = velora::test_support::fixed_fonts({3});
+    FrontendFontPack fonts = velora::widget_fixture::font_pack({3});
 
     const struct {
         const char* what;

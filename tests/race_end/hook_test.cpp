@@ -19,13 +19,13 @@
 #include "frontend/font_pack.h"
 #include "frontend/frontend_items.h"
 #include "frontend/frontend_text.h"
-#include "support/fixed_font.h"
 #include "support/pack_writers_frontend.h"
 #include "install/category_files.h"
 #include "race/race_area_manager.h"
 #include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
 #include "runtime/event_control.h"
+#include "tests/frontend/widget_fixture.h"
 
 // The counter replaces the global allocation functions; the compiler sees
 // their malloc and free pair as mismatched with new and delete.
@@ -771,7 +771,7 @@ TEST_F(Hook, TextLookupAndSlotCaptions) {
         driving::Bytes::store32(slots + 24 + 4 * i, i);
     }
     EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 42CA60: slot captions: font 9 not loaded");
-    FrontendFontPack fonts = velora::test_support::fixed_fonts({9});
+    FrontendFontPack fonts = velora::widget_fixture::font_pack();
     context.frontend.font_pack = &fonts;
     EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 446A50: slot captions outside a display");
     std::vector<RaceHudDraw> draws;
@@ -812,7 +812,7 @@ TEST_F(Hook, DrawRecordsGoToTheDisplayAndTextToItsGlyphs) {
     ASSERT_EQ(end().deferred.size(), 1u);
     EXPECT_EQ(end().deferred[0].params[4], 5u);
 
-    const velora::platform::FrontendFontPack fonts = velora::test_support::fixed_fonts({9});
+    const velora::platform::FrontendFontPack fonts = velora::widget_fixture::font_pack();
     context.frontend.font_pack = &fonts;
     std::vector<RaceHudDraw> draws;
     std::vector<FrontendGlyph> glyphs;

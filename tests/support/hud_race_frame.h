@@ -10,6 +10,7 @@
 #include "bridge/pc_race_memory.h"
 #include "d3d9/pc_d3d9_device.h"
 #include "hud/navi_n.h"
+#include "hud/race_hud_runtime.h"
 #include "race/race_hud_sprites.h"
 #include "race/sprite_2d_entries.h"
 #include "runtime/frontend_records.h"
@@ -28,6 +29,27 @@ using platform::NaviPubServices;
 using platform::PcD3D9Device;
 using platform::PcRaceMemory;
 using platform::PcSprite2dState;
+
+// The player's car at `car` in object slot 8, on stage 6 of the course
+// table at 0xB00000 (one stage), with its cluster's read-outs (187.4 at half
+// throttle, 6400 rpm in gear 4) over the limits record at `limits`.
+inline void place_player_car(PcRaceMemory& memory, std::uint32_t car, std::uint32_t limits) {
+    memory.put32(0x799D18, car);
+    memory.put32(car, 8);
+    memory.put32(0x799B38 + 60 * 8, car);
+    memory.put32(car + 0x68, 6);
+    memory.put32(0x635F2C, 0xFFFFFFFFu);
+    memory.put32(0x7D33BC, 0xB00000);
+    memory.put32(0x7D33C4, 1);
+    memory.put32(0xB00004, 6);
+    memory.put32(car + 0x2B4, limits);
+    memory.put32(limits + 0x10A0, 6);
+    memory.putf(car + 0x1F8, 187.4f);
+    memory.putf(car + 0xE68, 0.5f);
+    memory.put32(car + 0x20C, 6400);
+    memory.put32(car + 0x208, 4);
+    memory.put8(car + 0x13, 1);
+}
 
 // The race the frame shows: the player in object slot 8, on stage 6 of a
 // one-stage course table, in a running time-attack race with the countdown
@@ -77,14 +99,7 @@ struct HudRaceFrame {
         block(0xB00000, 0x2000);
         block(kCar, 0x1100);
         block(kLimits, 0x1100);
-        memory.put32(0x799D18, kCar);
-        memory.put32(kCar, 8);
-        memory.put32(0x799B38 + 60 * 8, kCar);
-        memory.put32(kCar + 0x68, 6);
-        memory.put32(0x635F2C, 0xFFFFFFFFu);
-        memory.put32(0x7D33BC, 0xB00000);
-        memory.put32(0x7D33C4, 1);
-        memory.put32(0xB00004, 6);
+        place_player_car(memory, kCar, kLimits);
         memory.put32(0xB00008, 3);
         memory.put32(0xB00014, 0xB01800);  // the stage's course value cell: 1
         memory.put32(0xB01800, 1);
@@ -105,13 +120,6 @@ struct HudRaceFrame {
         for (std::uint32_t k = 0; k < 8; ++k) memory.put32(0x5C6C00 + 4 * k, 0x2C0050 + k);
         for (std::uint32_t k = 0; k <= 6; ++k) memory.put32(0x5C6DA8 + 4 * k, 0x2C0060 + k);
         for (std::uint32_t k = 0; k < 10; ++k) memory.put32(0x5C7058 + 4 * k, 0x2C0001);
-        memory.put32(kCar + 0x2B4, kLimits);
-        memory.put32(kLimits + 0x10A0, 6);
-        memory.putf(kCar + 0x1F8, 187.4f);
-        memory.putf(kCar + 0xE68, 0.5f);
-        memory.put32(kCar + 0x20C, 6400);
-        memory.put32(kCar + 0x208, 4);
-        memory.put8(kCar + 0x13, 1);
 
         s.memory = &memory;
         s.sprites = &sprites;

@@ -2,8 +2,7 @@
 // tick, the navigation display (sector list, labels, stage list, clock,
 // speedometer cluster, route map, countdown) recording its draws, their
 // execution into the 2D image queue, and the flush leaf drawing the 21
-// lists on a device that discards its draws; the race is the one the
-// HUD's frame test keeps the picture of. Reported as us_per_frame
+// lists on a device that discards its draws. Reported as us_per_frame
 // (wall time) and frame_share_percent (its part of a 16.67 ms frame).
 #include <benchmark/benchmark.h>
 
@@ -26,6 +25,8 @@
 #include "support/hud_race_frame.h"
 #include "support/null_state_device.h"
 #include "support/render_fixture.h"
+#include "support/sprite_bank_writers.h"
+#include "support/sprite_target_rig.h"
 
 namespace {
 
@@ -44,22 +45,53 @@ public:
 };
 
 void BM_HudRaceFrame(benchmark::State& state) {
+    constexpr std::uint32_t kCar = 0x900000, kLimits = 0xA00000, kHudBank = 0x2C;
     velora::test_support::install_stand_in_render_words();
     DiscardingDevice device;
-    velora::test_support::HudRaceFrame frame(device);
-    if (!frame.error.empty()) {
-        state.SkipWithError(frame.error.c_str());
+    velora::test_support::Sprite2dTargetRig rig(device);
+    auto context = std::make_unique<NativeRuntimeContext>();
+    NativeRaceHudRuntime& hud = native_race_hud(*context);
+    NativeSprite2d& rt = native_sprite2d(*context);
+    for (std::uint32_t b = 0; b < kSpriteBankCount; ++b) rt.bank_status[b] = "bench";
+    velora::test_support::XstPlan plan;
+    for (std::uint8_t k = 0; k < 4; ++k) plan.textures.push_back({velora::test_support::small_dds(k)});
+    plan.images = {{0, 0, 0, 16, 16}, {1, 0, 0, 8, 8}};
+    std::string error;
+    PcSprite2dState& s2 = rt.sprite_state;
+    if (!pc_sprite_bank_load_xst(s2.banks[kHudBank], device, velora::test_support::write_xst(plan).bytes, error) ||
+        !pc_sprite_bank_load_animation(s2.banks[kHudBank], kHudBank,
+                                       velora::test_support::write_ani(velora::test_support::simple_ani(3)).bytes,
+                                       error)) {
+        state.SkipWithError(error.c_str());
         return;
     }
-    frame.race_under_way();
-    NativeRuntimeContext& context = *frame.context;
-    NativeRaceHudRuntime& hud = native_race_hud(context);
-    NativeSprite2d& rt = native_sprite2d(context);
-    NaviPubServices& s = frame.s;
-    velora::driving::PcMatrixStack& stack = frame.rig.stack;
+    FrontendSprites& sprites = context->frontend.sprites;
+    sprites.bind_timing(kHudBank, std::vector<FrontendSpriteTiming>(0x120, {30.0f, 0.0f, 64.0f, 32.0f, 0.0f}));
+
+    PcRaceMemory memory;
+    std::vector<std::vector<std::uint8_t>> owned;
+    hud.navi.map(memory);
+    // The race of the HUD's frame test, under way: the display on, no
+    // variant sprite, the route at its third position.
+    velora::test_support::place_hud_race(memory, owned, kCar, kLimits);
+    memory.put32(0x8447F8, 1);
+    memory.put32(0x844700, 0xFFFFFFFFu);
+    memory.put32(0x84488C, 2);
+
+    velora::driving::PcMatrixStack& stack = rig.stack;
     hud.draws.reserve(256);
     hud.sprani_draws.reserve(256);
     hud.sound_requests.reserve(16);
+    NaviPubServices s;
+    s.memory = &memory;
+    s.sprites = &sprites;
+    s.matrix_stack = &stack;
+    s.draws = &hud.draws;
+    s.sprani_draws = &hud.sprani_draws;
+    s.sprani_globals = &hud.sprani;
+    s.sprani_transform = &hud.saved_2d_transform;
+    s.sounds = &hud.sound_requests;
+    s.call = [](void*, unsigned) { return true; };
 
     std::uint64_t frames = 0;
     bool ok = true;
@@ -71,8 +103,8 @@ void BM_HudRaceFrame(benchmark::State& state) {
         s.missing = 0;
         velora::driving::pc_matrix_identity(stack);
         ok = navi_pub_control_4bcc40(s) && navi_pub_display_4beb00(s) && ok;
-        run_navi_draws(context, hud, device, stack);
-        native_sprite2d_leaf(context, frame.rig.target, 0x42D710, 21);
+        run_navi_draws(*context, hud, device, stack);
+        native_sprite2d_leaf(*context, rig.target, 0x42D710, 21);
         ++frames;
     }
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();

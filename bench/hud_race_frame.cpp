@@ -22,6 +22,7 @@
 #include "race/sprite_2d_entries.h"
 #include "runtime/frontend_records.h"
 #include "runtime/native_runtime_context.h"
+#include "support/hud_race_frame.h"
 #include "support/null_state_device.h"
 #include "support/render_fixture.h"
 #include "support/sprite_bank_writers.h"
@@ -69,57 +70,13 @@ void BM_HudRaceFrame(benchmark::State& state) {
 
     PcRaceMemory memory;
     std::vector<std::vector<std::uint8_t>> owned;
-    const auto block = [&](std::uint32_t guest, std::uint32_t length) {
-        owned.emplace_back(length, 0);
-        memory.map(guest, owned.back().data(), length);
-    };
     hud.navi.map(memory);
-    block(0x5C6C00, 1216);
-    for (std::uint32_t g : {0x755100u, 0x956B00u, 0x7C2400u, 0x95AF00u, 0x635F00u, 0x836300u, 0x830300u, 0x656200u,
-                            0x7DE700u})
-        block(g, 0x100);
-    block(0x780000, 0x400);
-    block(0x799B00, 0x4A00);
-    block(0x7D2D00, 0xD00);
-    block(0x80FB00, 0x1000);
-    block(0xB00000, 0x2000);
-    block(kCar, 0x1100);
-    block(kLimits, 0x1100);
-    // The player in object slot 8, on stage 6 of a one-stage course table,
-    // in a running time-attack race with the countdown under way.
-    memory.put32(0x799D18, kCar);
-    memory.put32(kCar, 8);
-    memory.put32(0x799B38 + 60 * 8, kCar);
-    memory.put32(kCar + 0x68, 6);
-    memory.put32(0x635F2C, 0xFFFFFFFFu);
-    memory.put32(0x7D33BC, 0xB00000);
-    memory.put32(0x7D33C4, 1);
-    memory.put32(0xB00004, 6);
-    memory.put32(0xB00008, 3);
-    memory.put32(0x7D3188, 0xB01000);
-    memory.put32(0x78026C, 16);
-    memory.put32(0x780278, 1);
-    memory.put32(0x7D394C, 3000);
-    memory.put32(0x7D39DC, 4000);
-    memory.put32(0x7D3930, 1200);
-    memory.put32(0x688B38, 999);
+    // The race of the HUD's frame test, under way: the display on, no
+    // variant sprite, the route at its third position.
+    velora::test_support::place_hud_race(memory, owned, kCar, kLimits);
     memory.put32(0x8447F8, 1);
-    for (std::uint32_t st : {0u, 2u, 10u, 11u}) {
-        memory.put32(0x5C6DF8 + 16 * st, 0x2C0100 + st);
-        memory.put32(0x5C6DF8 + 16 * st + 4, 12);
-    }
-    for (std::uint32_t k = 0; k < 8; ++k) memory.put32(0x5C6C00 + 4 * k, 0x2C0050 + k);
-    for (std::uint32_t k = 0; k <= 6; ++k) memory.put32(0x5C6DA8 + 4 * k, 0x2C0060 + k);
-    for (std::uint32_t k = 0; k < 10; ++k) memory.put32(0x5C7058 + 4 * k, 0x2C0001);
     memory.put32(0x844700, 0xFFFFFFFFu);
     memory.put32(0x84488C, 2);
-    memory.put32(kCar + 0x2B4, kLimits);
-    memory.put32(kLimits + 0x10A0, 6);
-    memory.putf(kCar + 0x1F8, 187.4f);
-    memory.putf(kCar + 0xE68, 0.5f);
-    memory.put32(kCar + 0x20C, 6400);
-    memory.put32(kCar + 0x208, 4);
-    memory.put8(kCar + 0x13, 1);
 
     velora::driving::PcMatrixStack& stack = rig.stack;
     hud.draws.reserve(256);

@@ -16,6 +16,7 @@
 #include "hud/navi_n.h"
 #include "race/sprani_draw.h"
 #include "runtime/frontend_records.h"
+#include "support/hud_race_frame.h"
 
 namespace {
 
@@ -42,14 +43,7 @@ void BM_HudSpeedometerCluster(benchmark::State& state) {
     block(kLimits, 0x1100);
     // The player in object slot 8, on stage 6 of a one-stage course table,
     // in a running race with the countdown under way.
-    memory.put32(0x799D18, kCar);
-    memory.put32(kCar, 8);
-    memory.put32(0x799B38 + 60 * 8, kCar);
-    memory.put32(kCar + 0x68, 6);
-    memory.put32(0x635F2C, 0xFFFFFFFFu);
-    memory.put32(0x7D33BC, 0xB00000);
-    memory.put32(0x7D33C4, 1);
-    memory.put32(0xB00004, 6);
+    velora::test_support::place_player_car(memory, kCar, kLimits);
     memory.put32(0xB00008, 1);
     memory.put32(0x7D3188, 0xB01000);
     memory.put32(0x78026C, 16);
@@ -63,13 +57,6 @@ void BM_HudSpeedometerCluster(benchmark::State& state) {
     for (std::uint32_t k = 0; k < 8; ++k) memory.put32(0x5C6C00 + 4 * k, 0x2C0050 + k);
     for (std::uint32_t k = 0; k <= 6; ++k) memory.put32(0x5C6DA8 + 4 * k, 0x2C0060 + k);
     memory.put32(0x844700, 0xFFFFFFFFu);
-    memory.put32(kCar + 0x2B4, kLimits);
-    memory.put32(kLimits + 0x10A0, 6);
-    memory.putf(kCar + 0x1F8, 187.4f);
-    memory.putf(kCar + 0xE68, 0.5f);
-    memory.put32(kCar + 0x20C, 6400);
-    memory.put32(kCar + 0x208, 4);
-    memory.put8(kCar + 0x13, 1);
     memory.put32(kCar + 0x48, 8000);
     memory.put32(0x95AF0C, 8);
 

@@ -31,18 +31,8 @@ using namespace velora::platform;
 
 constexpr std::uint32_t kRecord = 0x780280;
 
-// A word in the stand-in copies of the executable ranges.
-void put_render_word(std::uint32_t address, std::uint32_t value) {
-    for (auto& r : EmbeddedRenderRanges::table)
-        if (r.bytes != nullptr && address >= r.address && address - r.address + 4 <= r.size)
-            std::memcpy(const_cast<std::uint8_t*>(r.bytes) + (address - r.address), &value, 4);
-}
-
 void BM_CoursePassFrame(benchmark::State& state) {
-    // The renderer's start-up also reads the six pixel programs named at
-    // 0x73DBE4, each the empty stream at 0x625400.
-    velora::test_support::install_stand_in_render_words();
-    for (std::uint32_t k = 0; k < 6; ++k) put_render_word(0x73DBE4 + 4 * k, 0x625400);
+    velora::test_support::install_renderer_start_words();
     velora::test_support::KeepingRenderDevice device;
     std::unique_ptr<PcSceneRenderer> renderer;
     try {
@@ -91,8 +81,7 @@ void BM_CoursePassFrameWithSun(benchmark::State& state) {
         const float a[6] = {2.0f, 40.0f, 6.0f, 8.0f, 1.0f, 100.0f};
         std::memcpy(const_cast<std::uint8_t*>(r->bytes) + (0x751B2C - r->address), a, sizeof a);
     }
-    velora::test_support::install_stand_in_render_words();
-    for (std::uint32_t k = 0; k < 6; ++k) put_render_word(0x73DBE4 + 4 * k, 0x625400);
+    velora::test_support::install_renderer_start_words();
     velora::test_support::KeepingRenderDevice device;
     std::unique_ptr<PcSceneRenderer> renderer;
     try {

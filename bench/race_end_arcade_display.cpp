@@ -21,27 +21,12 @@
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
 using namespace velora::platform;
 using u32 = std::uint32_t;
-
-FrontendFontPack caption_fonts() {
-    FrontendFontPack pack;
-    FrontendFont& font = pack.fonts[9];
-    font.index = 9;
-    font.metric_a = font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (u32 i = 0; i < 96; ++i) {
-        font.glyphs.push_back(i == 0 ? 0 : 8);
-        font.glyphs.push_back(10);
-    }
-    font.texture.width = 256;
-    font.texture.height = 128;
-    return pack;
-}
 
 // A text table whose every entry up to the captions' 0x296 reads "OK" (the
 // table refuses more text bytes than its file holds).
@@ -68,7 +53,7 @@ void BM_ArcadeDisplayFrame(benchmark::State& state) {
         return;
     }
     auto context = std::make_unique<NativeRuntimeContext>();
-    FrontendFontPack fonts = caption_fonts();
+    FrontendFontPack fonts = velora::widget_fixture::font_pack();
     context->frontend.font_pack = &fonts;
     const std::vector<std::uint8_t> file = caption_texts();
     FrontendTextTable table;

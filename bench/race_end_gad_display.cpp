@@ -21,29 +21,12 @@
 #include "race_end/race_end_fallbacks.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
 using namespace velora::platform;
 using u32 = std::uint32_t;
-
-FrontendFontPack digit_fonts() {
-    FrontendFontPack pack;
-    for (u32 index : {3u, 9u}) {
-        FrontendFont& font = pack.fonts[index];
-        font.index = index;
-        font.metric_a = font.metric_b = 16;
-        font.first_char = 32;
-        font.glyph_count = 96;
-        for (u32 i = 0; i < 96; ++i) {
-            font.glyphs.push_back(i == 0 ? 0 : 8);
-            font.glyphs.push_back(10);
-        }
-        font.texture.width = 256;
-        font.texture.height = 128;
-    }
-    return pack;
-}
 
 void BM_GoalDisplayFrameFullTable(benchmark::State& state) {
     using namespace velora::test_support;
@@ -53,7 +36,7 @@ void BM_GoalDisplayFrameFullTable(benchmark::State& state) {
         return;
     }
     auto context = std::make_unique<NativeRuntimeContext>();
-    FrontendFontPack fonts = digit_fonts();
+    FrontendFontPack fonts = velora::widget_fixture::font_pack({3, 9});
     context->frontend.font_pack = &fonts;
     context->mode.current = 19;
     context->frontend.event.race_variant = 8;

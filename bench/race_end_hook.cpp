@@ -18,6 +18,7 @@
 #include "race_end/race_end_hook.h"
 #include "race_end/race_end_runner.h"
 #include "runtime/native_runtime_context.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
@@ -73,18 +74,7 @@ BENCHMARK(BM_RaceEndHookRefusal);
 
 void BM_RaceEndTextDraw(benchmark::State& state) {
     HookBench b;
-    FrontendFontPack fonts;
-    FrontendFont& font = fonts.fonts[9];
-    font.index = 9;
-    font.metric_a = font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (std::uint32_t i = 0; i < 96; ++i) {
-        font.glyphs.push_back(i == 0 ? 0 : 8);
-        font.glyphs.push_back(10);
-    }
-    font.texture.width = 256;
-    font.texture.height = 128;
+    FrontendFontPack fonts = velora::widget_fixture::font_pack();
     b.context->frontend.font_pack = &fonts;
     std::array<std::uint8_t, 64> text{};
     const char* format = "LAP %d/%d  %s";

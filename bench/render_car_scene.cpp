@@ -35,12 +35,6 @@ public:
     void draw_primitive_up(std::uint32_t, std::uint32_t, const void*, std::uint32_t) override { ++unindexed; }
 };
 
-void put_render_word(std::uint32_t address, std::uint32_t value) {
-    for (auto& r : EmbeddedRenderRanges::table)
-        if (r.bytes != nullptr && address >= r.address && address - r.address + 4 <= r.size)
-            std::memcpy(const_cast<std::uint8_t*>(r.bytes) + (address - r.address), &value, 4);
-}
-
 std::vector<std::uint8_t> box_bank() {
     ts::PmtBankPlan plan;
     plan.objects.push_back(ts::pmt_cube_object());
@@ -59,10 +53,9 @@ struct CarRig {
     std::string error;
 
     CarRig() {
-        ts::install_stand_in_render_words();
-        for (std::uint32_t k = 0; k < 6; ++k) put_render_word(0x73DBE4 + 4 * k, 0x625400);
-        put_render_word(0x623E38, 0xFFFE0101);  // the shadow volume's vertex shader
-        put_render_word(0x623E3C, 0x0000FFFF);
+        ts::install_renderer_start_words();
+        ts::put_stand_in_render_word(0x623E38, 0xFFFE0101);  // the shadow volume's vertex shader
+        ts::put_stand_in_render_word(0x623E3C, 0x0000FFFF);
 
         // Model 0: a box for the body, each wheel and the first shadow.
         Bytes layout(layouts.data(), kVehicleLayoutBytes);

@@ -41,21 +41,6 @@ public:
     }
 };
 
-// Writes a word into the stand-in copies of the executable ranges (the
-// fixture's own writable vectors).
-void put_render_word(std::uint32_t address, std::uint32_t value) {
-    for (auto& r : EmbeddedRenderRanges::table)
-        if (r.bytes != nullptr && address >= r.address && address - r.address + 4 <= r.size)
-            std::memcpy(const_cast<std::uint8_t*>(r.bytes) + (address - r.address), &value, 4);
-}
-
-// What the renderer's start-up reads beyond the flush's words: the six
-// pixel programs it names at 0x73DBE4, each the empty stream at 0x625400.
-void install_frame_words() {
-    velora::test_support::install_stand_in_render_words();
-    for (std::uint32_t k = 0; k < 6; ++k) put_render_word(0x73DBE4 + 4 * k, 0x625400);
-}
-
 struct FrameRig {
     RecordingDevice device;
     std::unique_ptr<PcSceneRenderer> renderer;
@@ -65,7 +50,7 @@ struct FrameRig {
     std::string error;
 
     FrameRig() {
-        install_frame_words();
+        velora::test_support::install_renderer_start_words();
         try {
             renderer = std::make_unique<PcSceneRenderer>(device);
         } catch (const std::exception& e) {

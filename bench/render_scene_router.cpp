@@ -22,20 +22,8 @@ namespace {
 using namespace velora::platform;
 using velora::driving::Bytes;
 
-// The renderer's start-up also names six pixel programs at 0x73DBE4: each
-// the empty stream at 0x625400 of the stand-in ranges.
-void install_router_words() {
-    velora::test_support::install_stand_in_render_words();
-    for (std::uint32_t k = 0; k < 6; ++k) {
-        const std::uint32_t address = 0x73DBE4 + 4 * k, value = 0x625400;
-        for (auto& r : EmbeddedRenderRanges::table)
-            if (r.bytes != nullptr && address >= r.address && address - r.address + 4 <= r.size)
-                std::memcpy(const_cast<std::uint8_t*>(r.bytes) + (address - r.address), &value, 4);
-    }
-}
-
 void BM_SceneCameraAndEnvironmentEvents(benchmark::State& state) {
-    install_router_words();
+    velora::test_support::install_renderer_start_words();
     static std::vector<std::uint8_t> entries(1612), drivers(1080), views(21600);
     EmbeddedCameraTable5b4a30 = entries.data();
     EmbeddedCameraTable5ba4e0 = drivers.data();

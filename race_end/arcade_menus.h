@@ -114,4 +114,8 @@ namespace velora::platform::arcade_menu {
 // row at `row`, exchanged when `reversed`.
 std::uint32_t make(PcRaceContext& race, std::uint32_t code, std::uint32_t group, std::uint32_t mode,
                    std::uint32_t row, bool reversed = false);
+// The list sprite once a flip has played: released and made again at
+// `code_wanted` from `base_frame` to `end_frame`, its frame the shown row
+// (plus `alt_offset` while E+72 is set).
+void restart_list(PcRaceContext& race, std::uint32_t event);
 }  // namespace velora::platform::arcade_menu

@@ -148,12 +148,7 @@ void arcade_fn5_ctrl_4c3dc0(PcRaceContext& race, u32 event) {
         m.put8(event + kMoved, 0);
         if (m.u8(kFlipPlaying) != 0) {
             if (sprite_done(race, kList)) {
-                release(race, kList);
-                m.put32(kList, call(race, 0x428460, {m.u32(kCodeWanted), 7, 2, frame_word(m.f32(kBaseFrame)),
-                                                     frame_word(m.f32(kEndFrame))}));
-                const float x = m.u8(event + 72) != 0 ? (m.f32(kAltOffset) + m.f32(kShown)) + m.f32(kBaseFrame)
-                                                      : m.f32(kShown) + m.f32(kBaseFrame);
-                call(race, 0x4288C0, {m.u32(kList), frame_word(x)});
+                restart_list(race, event);
                 arcade_4bf400(race, event);
                 m.put8(kFlipPlaying, 0);
             }

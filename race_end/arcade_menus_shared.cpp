@@ -111,4 +111,15 @@ std::uint32_t make(PcRaceContext& race, std::uint32_t code, std::uint32_t group,
     return call(race, 0x428460, {code, group, mode, reversed ? last : first, reversed ? first : last});
 }
 
+void restart_list(PcRaceContext& race, std::uint32_t event) {
+    using namespace arcade_list;
+    const PcRaceMemory& m = race.memory;
+    release(race, kSprite);
+    m.put32(kSprite, call(race, 0x428460, {m.u32(kCodeWanted), 7, 2, frame_word(m.f32(kBaseFrame)),
+                                           frame_word(m.f32(kEndFrame))}));
+    const float x = m.u8(event + 72) != 0 ? (m.f32(kAltOffset) + m.f32(kShown)) + m.f32(kBaseFrame)
+                                          : m.f32(kShown) + m.f32(kBaseFrame);
+    call(race, 0x4288C0, {m.u32(kSprite), frame_word(x)});
+}
+
 }  // namespace velora::platform::arcade_menu

@@ -951,15 +951,7 @@ bool native_race_end_gad_display(NativeRuntimeContext& context, std::vector<Race
         failed = 0x4998C0;
         return false;
     }
-    struct Lists {
-        NativeRaceEnd& end;
-        ~Lists() {
-            end.display_list = nullptr;
-            end.glyph_list = nullptr;
-        }
-    } lists{end};
-    end.display_list = &draws;
-    end.glyph_list = &glyphs;
+    const DisplayLists lists(end, draws, glyphs);
     failed = 0;
     bool faulted = false;
     u32 address = 0;

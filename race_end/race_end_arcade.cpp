@@ -334,15 +334,7 @@ bool native_race_end_arcade_display(NativeRuntimeContext& context, u32 callback,
     // What the call hook queued while no display ran goes first.
     draws.insert(draws.end(), end.deferred.begin(), end.deferred.end());
     end.deferred.clear();
-    struct Lists {
-        NativeRaceEnd& end;
-        ~Lists() {
-            end.display_list = nullptr;
-            end.glyph_list = nullptr;
-        }
-    } lists{end};
-    end.display_list = &draws;
-    end.glyph_list = &glyphs;
+    const DisplayLists lists(end, draws, glyphs);
     const bool ran = run_end(context, [&](PcRaceContext& race) {
         switch (callback) {
         case 0x4AEF60:

@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/pc_race_memory.h"
@@ -158,6 +159,27 @@ private:
     PcRaceMemory& memory_;
     std::size_t count_;
     std::uint8_t bytes_[kBytes] = {};
+};
+
+// The display and glyph lists a display entry lends to the call hook for
+// its run; taken back when the entry returns, also by a throw, so that no
+// later call finds a list that is gone.
+class DisplayLists {
+public:
+    DisplayLists(NativeRaceEnd& end, std::vector<RaceHudDraw>& draws, std::vector<FrontendGlyph>& glyphs)
+        : end_(end) {
+        end_.display_list = &draws;
+        end_.glyph_list = &glyphs;
+    }
+    ~DisplayLists() {
+        end_.display_list = nullptr;
+        end_.glyph_list = nullptr;
+    }
+    DisplayLists(const DisplayLists&) = delete;
+    DisplayLists& operator=(const DisplayLists&) = delete;
+
+private:
+    NativeRaceEnd& end_;
 };
 
 // The network translation set for LAN races, or null.

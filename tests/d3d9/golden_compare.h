@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,38 @@ inline void compare_with_golden_image(const std::string& folder_name, const std:
 inline void compare_with_golden_image(const std::string& name, const std::vector<std::uint8_t>& image,
                                       std::uint32_t width, std::uint32_t height) {
     compare_with_golden_image("d3d9", name, image, width, height);
+}
+
+// Compares text with tests/<folder>/golden/<name>.txt; VLR_REGEN_GOLDEN=1
+// writes it afresh.
+inline void compare_with_golden_text(const std::string& folder, const std::string& name, const std::string& text) {
+    const char* source = std::getenv("VLR_SOURCE_DIR");
+    const std::filesystem::path path =
+        std::filesystem::path(source != nullptr ? source : ".") / "tests" / folder / "golden" / (name + ".txt");
+    const char* regen = std::getenv("VLR_REGEN_GOLDEN");
+    if (regen != nullptr && std::string(regen) == "1") {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+        ASSERT_TRUE(out.good()) << path;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in.good()) << "missing " << path << " (VLR_REGEN_GOLDEN=1 writes it)";
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (golden == text) return;
+    std::istringstream a(golden), b(text);
+    std::string la, lb;
+    for (int n = 1;; ++n) {
+        const bool ga = static_cast<bool>(std::getline(a, la));
+        const bool gb = static_cast<bool>(std::getline(b, lb));
+        if (!ga && !gb) break;
+        if (!ga || !gb || la != lb) {
+            ADD_FAILURE() << name << " line " << n << "\n kept:  " << (ga ? la : "<end>")
+                          << "\n drawn: " << (gb ? lb : "<end>");
+            return;
+        }
+    }
 }
 
 }  // namespace velora::test_support

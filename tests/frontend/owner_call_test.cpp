@@ -14,6 +14,7 @@
 
 #include "frontend/frontend_screen_lists.h"
 #include "glue_services_fixture.h"
+#include "widget_fixture.h"
 
 namespace {
 
@@ -445,18 +446,7 @@ TEST_F(OwnerCall, TheHalfSizeOfASpriteScene) {
 
 TEST_F(OwnerCall, TheNetworkTextDrawsInTheCurrentFont) {
     World w;
-    platform::FrontendFontPack fonts;
-    platform::FrontendFont& font = fonts.fonts[9];
-    font.index = 9;
-    font.metric_a = font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (u32 i = 0; i < 96; ++i) {
-        font.glyphs.push_back(i == 0 ? 0 : 8);
-        font.glyphs.push_back(10);
-    }
-    font.texture.width = 256;
-    font.texture.height = 128;
+    platform::FrontendFontPack fonts = velora::widget_fixture::font_pack();
     w.strings[0x40000] = "AB C";
     u32 out = 0;
     EXPECT_EQ(call(w, 0x42CDD0, 0, {0x40000}, out), 0u);  // no font yet

@@ -15,6 +15,7 @@
 #include "frontend/frontend_screen_lists.h"
 #include "glue_services_fixture.h"
 #include "runtime/event_control.h"
+#include "widget_fixture.h"
 
 namespace {
 
@@ -290,7 +291,7 @@ TEST_F(StackServices, TheStackEventsKeepTheHeaderAndTheStatusCode) {
 // --- The text draw ---------------------------------------------------------------
 
 struct TextWorld : World {
-    platform::FrontendFontPack fonts = glue_fixture_fonts();
+    platform::FrontendFontPack fonts = velora::widget_fixture::font_pack();
     platform::FrontendTextTable texts;
     TextWorld() {
         const auto file = text_file(8, {{1, "Hi %s"}, {2, "N%d!"}, {3, "%s=%d"}, {4, "plain"}});
@@ -299,21 +300,6 @@ struct TextWorld : World {
         s.context = context.get();
         context->session.text_table = &texts;
         strings[0x830C20] = "Bob";
-    }
-    static platform::FrontendFontPack glue_fixture_fonts() {
-        platform::FrontendFontPack pack;
-        platform::FrontendFont& font = pack.fonts[9];
-        font.index = 9;
-        font.metric_a = font.metric_b = 16;
-        font.first_char = 32;
-        font.glyph_count = 96;
-        for (u32 i = 0; i < 96; ++i) {
-            font.glyphs.push_back(i == 0 ? 0 : 8);
-            font.glyphs.push_back(10);
-        }
-        font.texture.width = 256;
-        font.texture.height = 128;
-        return pack;
     }
     std::vector<platform::FrontendGlyph>& glyphs() { return platform::native_frontend_lists(*context).glyphs; }
 };

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,17 @@ inline platform::FrontendFontPack font_pack() {
     pack.fonts[9] = printable_font(16, 256, 128, [](std::uint32_t i) {
         return std::pair<std::uint32_t, std::uint32_t>(i == 0 ? 0 : 8, 10);
     });
+    return pack;
+}
+
+// That font standing as each font named (the race texts draw in fonts 3
+// and 9).
+inline platform::FrontendFontPack font_pack(std::initializer_list<std::uint32_t> indices) {
+    platform::FrontendFontPack pack;
+    for (std::uint32_t index : indices) {
+        pack.fonts[index] = font_pack().fonts[9];
+        pack.fonts[index].index = index;
+    }
     return pack;
 }
 

@@ -27,6 +27,7 @@
 #include "race/sprite_2d_entries.h"
 #include "runtime/frontend_records.h"
 #include "runtime/native_runtime_context.h"
+#include "support/hud_race_frame.h"
 #include "support/sprite_bank_writers.h"
 #include "support/sprite_target_rig.h"
 #include "tests/d3d9/golden_compare.h"
@@ -51,11 +52,6 @@ struct HudRaceFrame {
     std::vector<std::vector<std::uint8_t>> owned;
     NaviPubServices s;
     std::string error;
-
-    void block(std::uint32_t guest, std::uint32_t length) {
-        owned.emplace_back(length, 0);
-        memory.map(guest, owned.back().data(), length);
-    }
 
     explicit HudRaceFrame(PcD3D9Device& d) : device(d) {
         NativeRaceHudRuntime& hud = native_race_hud(*context);
@@ -92,52 +88,7 @@ struct HudRaceFrame {
         sprites.bind_timing(kHudBank, std::vector<FrontendSpriteTiming>(0x120, {30.0f, 0.0f, 64.0f, 32.0f, 0.0f}));
 
         hud.navi.map(memory);
-        block(0x5C6C00, 1216);
-        for (std::uint32_t g : {0x755100u, 0x956B00u, 0x7C2400u, 0x95AF00u, 0x635F00u, 0x836300u, 0x830300u,
-                                0x656200u, 0x7DE700u, 0x680A00u, 0x79FB00u, 0x813700u, 0x7DF100u, 0x836100u, 0x79FC00u, 0x79FD00u, 0x79FE00u, 0x79FF00u})
-            block(g, 0x100);
-        block(0x780000, 0x400);
-        block(0x799B00, 0x4A00);
-        block(0x7D2D00, 0xD00);
-        block(0x80FB00, 0x1000);
-        block(0xB00000, 0x2000);
-        block(kCar, 0x1100);
-        block(kLimits, 0x1100);
-        memory.put32(0x799D18, kCar);
-        memory.put32(kCar, 8);
-        memory.put32(0x799B38 + 60 * 8, kCar);
-        memory.put32(kCar + 0x68, 6);
-        memory.put32(0x635F2C, 0xFFFFFFFFu);
-        memory.put32(0x7D33BC, 0xB00000);
-        memory.put32(0x7D33C4, 1);
-        memory.put32(0xB00004, 6);
-        memory.put32(0xB00008, 3);
-        memory.put32(0xB00014, 0xB01800);  // the stage's course value cell: 1
-        memory.put32(0xB01800, 1);
-        memory.put32(0x7D3188, 0xB01000);
-        // The course table's default slot, value 99.
-        memory.put32(0x7D2DF4, 0xB01F00);
-        memory.put32(0xB01F00, 99);
-        memory.put32(0x78026C, 16);
-        memory.put32(0x780278, 1);
-        memory.put32(0x7D394C, 3000);
-        memory.put32(0x7D39DC, 4000);
-        memory.put32(0x7D3930, 1200);
-        memory.put32(0x688B38, 999);
-        for (std::uint32_t st : {0u, 2u, 10u, 11u}) {
-            memory.put32(0x5C6DF8 + 16 * st, 0x2C0100 + st);
-            memory.put32(0x5C6DF8 + 16 * st + 4, 12);
-        }
-        for (std::uint32_t k = 0; k < 8; ++k) memory.put32(0x5C6C00 + 4 * k, 0x2C0050 + k);
-        for (std::uint32_t k = 0; k <= 6; ++k) memory.put32(0x5C6DA8 + 4 * k, 0x2C0060 + k);
-        for (std::uint32_t k = 0; k < 10; ++k) memory.put32(0x5C7058 + 4 * k, 0x2C0001);
-        memory.put32(kCar + 0x2B4, kLimits);
-        memory.put32(kLimits + 0x10A0, 6);
-        memory.putf(kCar + 0x1F8, 187.4f);
-        memory.putf(kCar + 0xE68, 0.5f);
-        memory.put32(kCar + 0x20C, 6400);
-        memory.put32(kCar + 0x208, 4);
-        memory.put8(kCar + 0x13, 1);
+        velora::test_support::place_hud_race(memory, owned, kCar, kLimits);
 
         s.memory = &memory;
         s.sprites = &sprites;
@@ -172,35 +123,6 @@ struct HudRaceFrame {
     }
 };
 
-void compare_with_golden_text(const std::string& name, const std::string& text) {
-    const char* source = std::getenv("VLR_SOURCE_DIR");
-    const std::filesystem::path path =
-        std::filesystem::path(source != nullptr ? source : ".") / "tests" / "hud" / "golden" / (name + ".txt");
-    const char* regen = std::getenv("VLR_REGEN_GOLDEN");
-    if (regen != nullptr && std::string(regen) == "1") {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        ASSERT_TRUE(out.good()) << path;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing " << path << " (VLR_REGEN_GOLDEN=1 writes it)";
-    const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream a(kept), b(text);
-    std::string la, lb;
-    for (int n = 1;; ++n) {
-        const bool ga = static_cast<bool>(std::getline(a, la));
-        const bool gb = static_cast<bool>(std::getline(b, lb));
-        if (!ga && !gb) return;
-        if (!ga || !gb || la != lb) {
-            ADD_FAILURE() << name << " line " << n << "\n kept:  " << (ga ? la : "<end>")
-                          << "\n drawn: " << (gb ? lb : "<end>");
-            return;
-        }
-    }
-}
-
 TEST(HudRaceFrameGolden, TheFrameAsTheDeviceSeesIt) {
     velora::test_support::install_flush_image();
     FlushLogDevice device;
@@ -210,7 +132,7 @@ TEST(HudRaceFrameGolden, TheFrameAsTheDeviceSeesIt) {
     std::string text;
     for (const std::string& line : device.log) text += line + "\n";
     EXPECT_NE(text.find("sprite draw "), std::string::npos) << text;
-    compare_with_golden_text("race_frame_device_log", text);
+    velora::test_support::compare_with_golden_text("hud", "race_frame_device_log", text);
 }
 
 TEST(HudRaceFrameGolden, TheFrameOnTheSoftwareDevice) {

@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
+#include "copies_rig.h"
 #include "bridge/guest_string.h"
 #include "lan/lan_screens.h"
 #include "lobby_rig.h"
 #include "race_rig.h"
 #include "support/lan_peer.h"
-#include "support/process.h"
 
 namespace {
 
@@ -32,19 +32,6 @@ constexpr u32 kMenuFlag = 0x84AA00;
 constexpr u32 kSelected = 0x659934;
 constexpr u32 kNoAction = 12;
 enum : u32 { kDecide = 0, kSearchAgain = 7 };
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/vlXXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // The lobby image, with the lobby session's join (its slot at +16, the
 // host-table join) and guest start (+28, the session start as a guest) and
@@ -269,22 +256,8 @@ TEST(LanChild, HostListJoinsIt) {
 }
 
 TEST(LanFresh, TwoCopiesMeetThroughTheirHostLists) {
-    TempDir dir;
-    velora::test_support::RunResult a, b;
-    auto run = [&](const char* name, const char* address, velora::test_support::RunResult& out) {
-        out = velora::test_support::run_process(
-            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + name},
-            {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + address}, {"VLR_NET_TR", "VLR_NET_DEBUG"},
-            60000);
-    };
-    std::thread host([&] { run("HostListOpensAGame", "10.0.0.1", a); });
-    std::thread guest([&] { run("HostListJoinsIt", "10.0.0.2", b); });
-    host.join();
-    guest.join();
-    EXPECT_EQ(a.exit_code, 0) << a.output;
-    EXPECT_NE(a.output.find("[  PASSED  ] 1 test."), std::string::npos) << a.output;
-    EXPECT_EQ(b.exit_code, 0) << b.output;
-    EXPECT_NE(b.output.find("[  PASSED  ] 1 test."), std::string::npos) << b.output;
+    VlanDir dir;
+    run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000);
 }
 
 }  // namespace

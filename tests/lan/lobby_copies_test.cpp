@@ -13,10 +13,10 @@
 #include <thread>
 #include <vector>
 
+#include "copies_rig.h"
 #include "lobby_rig.h"
 #include "support/lan_lobby_harness.h"
 #include "support/lan_peer.h"
-#include "support/process.h"
 
 namespace {
 
@@ -25,19 +25,6 @@ using namespace lan_test;
 using velora::test_support::LanPeer;
 using velora::test_support::MemoryLan;
 using Bytes = std::vector<std::uint8_t>;
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/vlXXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 void put_text(PcRaceMemory& m, u32 at, const std::string& text, u32 room) {
     for (u32 i = 0; i < room; ++i) m.put8(at + i, i < text.size() ? static_cast<std::uint8_t>(text[i]) : 0);
@@ -126,22 +113,8 @@ TEST(LanChild, LobbyGuestB) {
 }
 
 TEST(LanFresh, TwoCopiesFindEachOtherAndJoin) {
-    TempDir dir;
-    velora::test_support::RunResult a, b;
-    auto run = [&](const char* name, const char* address, velora::test_support::RunResult& out) {
-        out = velora::test_support::run_process(
-            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + name},
-            {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + address}, {"VLR_NET_TR", "VLR_NET_DEBUG"},
-            40000);
-    };
-    std::thread host([&] { run("LobbyHostA", "10.0.0.1", a); });
-    std::thread guest([&] { run("LobbyGuestB", "10.0.0.2", b); });
-    host.join();
-    guest.join();
-    EXPECT_EQ(a.exit_code, 0) << a.output;
-    EXPECT_NE(a.output.find("[  PASSED  ] 1 test."), std::string::npos) << a.output;
-    EXPECT_EQ(b.exit_code, 0) << b.output;
-    EXPECT_NE(b.output.find("[  PASSED  ] 1 test."), std::string::npos) << b.output;
+    VlanDir dir;
+    run_two_copies(dir, {"LobbyHostA", "10.0.0.1"}, {"LobbyGuestB", "10.0.0.2"}, 40000);
 }
 
 // ---- A scripted hostile peer ---------------------------------------------------------

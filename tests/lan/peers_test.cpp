@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "copies_rig.h"
 #include "lan_rig.h"
 #include "support/lan_peer.h"
 #include "support/memory_lan.h"
-#include "support/process.h"
 
 namespace {
 
@@ -19,27 +19,16 @@ using namespace velora::platform;
 using lan_test::context;
 using lan_test::started;
 using lan_test::u32;
+using lan_test::VlanDir;
+using lan_test::run_two_copies;
 using velora::test_support::LanPeer;
 using velora::test_support::MemoryLan;
 using Bytes = std::vector<std::uint8_t>;
 
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/vlXXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 // A copy sends to its own address and broadcasts to another socket; its
 // own unicast socket hears only the first.
 TEST(LanVlan, SendsToItselfAndBroadcasts) {
-    TempDir dir;
+    VlanDir dir;
     started();
     setenv("VLR_NET_VLAN", (dir.path() + ":10.0.0.2").c_str(), 1);
     LanPeer peer(context(), "10.0.0.2", 4, "10.0.0.2", 8, true);
@@ -158,22 +147,8 @@ TEST(LanChild, PeerGuest) {
 }
 
 TEST(LanFresh, TwoPeersOverTheVirtualLan) {
-    TempDir dir;
-    velora::test_support::RunResult host, guest;
-    auto run = [&](const char* name, const char* address, velora::test_support::RunResult& out) {
-        out = velora::test_support::run_process(
-            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + name},
-            {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + address}, {"VLR_NET_TR", "VLR_NET_DEBUG"},
-            30000);
-    };
-    std::thread a([&] { run("PeerHost", "10.0.0.2", host); });
-    std::thread b([&] { run("PeerGuest", "10.0.0.3", guest); });
-    a.join();
-    b.join();
-    EXPECT_EQ(host.exit_code, 0) << host.output;
-    EXPECT_NE(host.output.find("[  PASSED  ] 1 test."), std::string::npos) << host.output;
-    EXPECT_EQ(guest.exit_code, 0) << guest.output;
-    EXPECT_NE(guest.output.find("[  PASSED  ] 1 test."), std::string::npos) << guest.output;
+    VlanDir dir;
+    run_two_copies(dir, {"PeerHost", "10.0.0.2"}, {"PeerGuest", "10.0.0.3"}, 30000);
     // Only the two copies' names were made.
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());

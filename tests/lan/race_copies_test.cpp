@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
+#include "copies_rig.h"
 #include "race_rig.h"
 #include "support/lan_peer.h"
-#include "support/process.h"
 
 namespace {
 
@@ -26,19 +26,6 @@ using velora::test_support::LanPeer;
 constexpr u32 kListener = 0x830BEC;
 constexpr u32 kOwn = 0x7D6958;
 constexpr u32 kSecond = kOwn + 2160;
-
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/vlXXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 // One copy's session over the virtual LAN the environment names.
 struct Copy {
@@ -280,41 +267,13 @@ TEST(LanChild, RoomGuest) {
 }
 
 TEST(LanFresh, TwoCopiesInOneRoom) {
-    TempDir dir;
-    velora::test_support::RunResult host, guest;
-    auto run = [&](const char* name, const char* address, velora::test_support::RunResult& out) {
-        out = velora::test_support::run_process(
-            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + name},
-            {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + address}, {"VLR_NET_TR", "VLR_NET_DEBUG"},
-            90000);
-    };
-    std::thread a([&] { run("RoomHost", "10.0.0.2", host); });
-    std::thread b([&] { run("RoomGuest", "10.0.0.3", guest); });
-    a.join();
-    b.join();
-    EXPECT_EQ(host.exit_code, 0) << host.output;
-    EXPECT_NE(host.output.find("[  PASSED  ] 1 test."), std::string::npos) << host.output;
-    EXPECT_EQ(guest.exit_code, 0) << guest.output;
-    EXPECT_NE(guest.output.find("[  PASSED  ] 1 test."), std::string::npos) << guest.output;
+    VlanDir dir;
+    run_two_copies(dir, {"RoomHost", "10.0.0.2"}, {"RoomGuest", "10.0.0.3"}, 90000);
 }
 
 TEST(LanFresh, TwoCopiesRace) {
-    TempDir dir;
-    velora::test_support::RunResult host, guest;
-    auto run = [&](const char* name, const char* address, velora::test_support::RunResult& out) {
-        out = velora::test_support::run_process(
-            {velora::test_support::self_exe(), std::string("--gtest_filter=LanChild.") + name},
-            {"VLR_LAN_CHILD=1", "VLR_NET_VLAN=" + dir.path() + ":" + address}, {"VLR_NET_TR", "VLR_NET_DEBUG"},
-            90000);
-    };
-    std::thread a([&] { run("RaceHost", "10.0.0.2", host); });
-    std::thread b([&] { run("RaceGuest", "10.0.0.3", guest); });
-    a.join();
-    b.join();
-    EXPECT_EQ(host.exit_code, 0) << host.output;
-    EXPECT_NE(host.output.find("[  PASSED  ] 1 test."), std::string::npos) << host.output;
-    EXPECT_EQ(guest.exit_code, 0) << guest.output;
-    EXPECT_NE(guest.output.find("[  PASSED  ] 1 test."), std::string::npos) << guest.output;
+    VlanDir dir;
+    run_two_copies(dir, {"RaceHost", "10.0.0.2"}, {"RaceGuest", "10.0.0.3"}, 90000);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "copies_rig.h"
 #include "lan/lan_sockets.h"
 #include "network/pc_network.h"
 
@@ -37,19 +38,7 @@ unsigned ip(const char* dotted) {
     return a.s_addr;
 }
 
-// A fresh, short directory under /tmp (socket names must stay short).
-class TempDir {
-public:
-    TempDir() {
-        char pattern[] = "/tmp/vlXXXXXX";
-        path_ = mkdtemp(pattern);
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using lan_test::VlanDir;
 
 // One datagram waiting at `fd` (the sockets are non-blocking), within a second.
 int receive_within(const PcNetworkPlatform& p, int fd, std::vector<unsigned char>& buffer, unsigned& address,
@@ -123,7 +112,7 @@ TEST(VlanSender, ParsesAddressAndPortWithinTheLength) {
 
 // A broadcast reaches every other socket of its port in the directory.
 TEST(Vlan, BroadcastAndUnicastReachTheirNames) {
-    TempDir dir;
+    VlanDir dir;
     const std::string d = dir.path();
     const PcNetworkPlatform own = velora::platform::vlan_platform(d + ":10.0.0.2");
     const PcNetworkPlatform three = velora::platform::vlan_platform(d + ":10.0.0.3");
@@ -173,7 +162,7 @@ TEST(Vlan, BroadcastAndUnicastReachTheirNames) {
 
 // The sender is read from the name of the socket it came from.
 TEST(Vlan, ReceiveNamesTheSender) {
-    TempDir dir;
+    VlanDir dir;
     const PcNetworkPlatform own = velora::platform::vlan_platform(dir.path() + ":10.0.0.2");
     const PcNetworkPlatform three = velora::platform::vlan_platform(dir.path() + ":10.0.0.3");
     const int fd = own.open(41455, false);
@@ -211,7 +200,7 @@ TEST(Vlan, ReceiveNamesTheSender) {
 
 // Opening a name again takes it over; a file that is not a socket is kept.
 TEST(Vlan, OpenTakesOverSocketsButKeepsOtherFiles) {
-    TempDir dir;
+    VlanDir dir;
     const PcNetworkPlatform own = velora::platform::vlan_platform(dir.path() + ":10.0.0.2");
     const PcNetworkPlatform three = velora::platform::vlan_platform(dir.path() + ":10.0.0.3");
     const int first = own.open(41455, false);
@@ -241,7 +230,7 @@ TEST(Vlan, OpenTakesOverSocketsButKeepsOtherFiles) {
 
 // sun_path holds 103 characters and its NUL.
 TEST(Vlan, NamesUpTo103Characters) {
-    TempDir dir;
+    VlanDir dir;
     const std::string tail = "/10.0.0.2:41455";  // 15 characters
     for (const std::size_t total : {std::size_t{103}, std::size_t{104}}) {
         std::string d = dir.path() + "/";
@@ -257,7 +246,7 @@ TEST(Vlan, NamesUpTo103Characters) {
 
 // VLR_NET_VLAN selects the virtual LAN only when it holds a colon.
 TEST(BsdPlatform, SelectsTheBackEnd) {
-    TempDir dir;
+    VlanDir dir;
     struct Case {
         std::string value;  // empty: unset
         int family;

@@ -17,37 +17,23 @@
 #include "race_end/race_end_arcade.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
+#include "arcade_chain.h"
 #include "race_end_fixture.h"
 #include "render/pc_scene_pass_entries.h"
 #include "runtime/mode_control.h"
 #include "support/pack_writers_frontend.h"
+#include "tests/frontend/widget_fixture.h"
 
 namespace {
 
 using namespace velora::platform;
+using velora::test_support::ArcadeChain;
 using velora::test_support::RaceEndFixture;
 using velora::test_support::SyntheticImage;
 using u32 = std::uint32_t;
 
 constexpr u32 E = 0x780440;
 constexpr u32 kRewards = 0x5C1E58;
-
-// Font 3: characters 32 to 127 advancing 10 pixels in cells of 16.
-FrontendFontPack reward_fonts() {
-    FrontendFontPack pack;
-    FrontendFont& font = pack.fonts[3];
-    font.index = 3;
-    font.metric_a = font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (u32 i = 0; i < 96; ++i) {
-        font.glyphs.push_back(i == 0 ? 0 : 8);
-        font.glyphs.push_back(10);
-    }
-    font.texture.width = 256;
-    font.texture.height = 128;
-    return pack;
-}
 
 struct ArcadeDisplay : RaceEndFixture {
     std::vector<RaceHudDraw> draws;
@@ -88,7 +74,7 @@ TEST_F(RewardText, DrawsWhileModeThirtySixShowsItsReward) {
     const std::vector<std::uint8_t> file = velora::test_support::write_text_table(strings);
     FrontendTextTable table;
     ASSERT_TRUE(table.parse(file.data(), file.size()));
-    FrontendFontPack fonts = reward_fonts();
+    FrontendFontPack fonts = velora::widget_fixture::font_pack({3});
 
     const struct {
         const char* what;
@@ -294,13 +280,11 @@ void place_arcade_tables(SyntheticImage& image) {
     image.putf(0x689FA0, 0.5f);
 }
 
-struct ModeTen : ArcadeDisplay {
-    std::vector<u32> opened;  // the arcade event numbers in slot 4, in order
-
+struct ModeTen : ArcadeChain {
     void SetUp() override {
         install(place_arcade_tables);
-        ArcadeDisplay::SetUp();
-        ASSERT_TRUE(context.frontend.sprites.bind_timing(0x2E, std::vector<FrontendSpriteTiming>(128, {2, 0, 64, 64, 0})));
+        ArcadeChain::SetUp();
+        start_chain();
         // The routine records of the arcade events: descriptor d is event d - 1.
         auto& r = context.routine_descriptors;
         r[1] = {0x4BFE00, 0x4C3510, 0x4BF3F0, 0, 0x49A650};
@@ -309,15 +293,11 @@ struct ModeTen : ArcadeDisplay {
         r[7] = {0x4C1F10, 0x4C30B0, 0x4C2420, 0, 0x49A650};
         r[8] = {0x4C02B0, 0x4C02E0, 0x4C2420, 0, 0x49A650};
         r[11] = {0x4C05F0, 0x4BF500, 0x4C2420, 0, 0x4BF510};
-        context.mode.current = 10;
-        // The banks are loaded: the control starts at the slot's opening.
-        velora::driving::Bytes(end().block_830368.data(), 4).put32(0, 6);
     }
-    velora::driving::Bytes record() { return velora::driving::Bytes(end().block_780440.data(), 112); }
     u32 byte(u32 offset) { return end().block_780440.at(offset); }
 
     // The pads for this frame, by the screen that is open.
-    void pads() {
+    void pads() override {
         RaceInputState& input = context.race.car_world.input;
         input.switches.pressed = 0;
         input.analog.previous = input.analog.current;
@@ -342,27 +322,6 @@ struct ModeTen : ArcadeDisplay {
             break;
         default: break;
         }
-    }
-
-    // One frame: the mode-10 control, then slot 4 as the event control runs it.
-    void frame() {
-        context.frontend.sprites.tick({1, 0, 0});
-        pads();
-        ASSERT_TRUE(native_race_end_mode(context, 10, 0x48AE90, NativeModePhase::control));
-        velora::driving::PcEventSlot& slot = context.events.slots[4];
-        context.events.current = 4;
-        if (slot.flags & velora::driving::kEventOpenPending) {
-            opened.push_back(record().u32(4));
-            ASSERT_TRUE(native_race_end_event_invoke(context, slot.init));
-            slot.flags = static_cast<std::uint8_t>((slot.flags & ~velora::driving::kEventOpenPending) |
-                                                   velora::driving::kEventRunning);
-        } else if (slot.flags & velora::driving::kEventRunning) {
-            ASSERT_TRUE(native_race_end_event_invoke(context, slot.control));
-            draws.clear();
-            glyphs.clear();
-            ASSERT_TRUE(display(slot.display)) << std::hex << failed << " " << end().fault_text;
-        }
-        context.events.current = 409;
     }
 };
 

@@ -13,13 +13,14 @@
 #include "race_end/race_end_arcade.h"
 #include "race_end/race_end_routines.h"
 #include "race_end/race_end_runner.h"
+#include "arcade_chain.h"
 #include "race_end_fixture.h"
 #include "runtime/mode_control.h"
 
 namespace {
 
 using namespace velora::platform;
-using velora::test_support::RaceEndFixture;
+using velora::test_support::ArcadeChain;
 using velora::test_support::SyntheticImage;
 using u32 = std::uint32_t;
 
@@ -60,16 +61,11 @@ void place_menu_tables(SyntheticImage& image) {
     image.putf(0x6280B0, 1.0f);
 }
 
-struct MenusModeTen : RaceEndFixture {
-    std::vector<RaceHudDraw> draws;
-    std::vector<FrontendGlyph> glyphs;
-    unsigned int failed = 0xDEAD;
-    std::vector<u32> opened;
-
+struct MenusModeTen : ArcadeChain {
     void SetUp() override {
         install(place_menu_tables);
-        RaceEndFixture::SetUp();
-        ASSERT_TRUE(context.frontend.sprites.bind_timing(0x2E, std::vector<FrontendSpriteTiming>(128, {2, 0, 64, 64, 0})));
+        ArcadeChain::SetUp();
+        start_chain();
         auto& r = context.routine_descriptors;
         r[1] = {0x4BFE00, 0x4C3510, 0x4BF3F0, 0, 0x49A650};
         r[5] = {0x4C01E0, 0x4C3DC0, 0x4C22C0, 0, 0x49A650};
@@ -77,17 +73,16 @@ struct MenusModeTen : RaceEndFixture {
         r[9] = {0x4C04D0, 0x4C4880, 0x4C22E0, 0, 0x49A650};
         r[10] = {0x4C2330, 0x4C26D0, 0x4C2420, 0, 0x49A650};
         r[11] = {0x4C05F0, 0x4BF500, 0x4C2420, 0, 0x4BF510};
-        context.mode.current = 10;
-        velora::driving::Bytes(end().block_830368.data(), 4).put32(0, 6);
         // The robots' motion tables the course choice waits for.
         context.race.robots.motion.tables.assign(0x500, 0);
         // The courses' models are requested already: their requests do nothing.
         for (auto& entry : context.screen_entries.resources.entries) entry.state = 0;
     }
-    velora::driving::Bytes record() { return velora::driving::Bytes(end().block_780440.data(), 112); }
 
-    // Decide on every menu screen once it runs.
-    void pads() {
+    // Decide on every menu screen once it runs; the loader has done what
+    // was asked.
+    void pads() override {
+        context.frontend.loader.busy = 0;
         RaceInputState& input = context.race.car_world.input;
         input.switches.pressed = 0;
         input.analog.previous = input.analog.current;
@@ -95,28 +90,6 @@ struct MenusModeTen : RaceEndFixture {
         const u32 event = record().u32(4);
         if ((record().u16(8) & 3) != 0) return;
         if (event == 4 || event == 5 || event == 8 || event == 9) input.switches.pressed = 1;
-    }
-
-    void frame() {
-        context.frontend.sprites.tick({1, 0, 0});
-        context.frontend.loader.busy = 0;  // the loader has done what was asked
-        pads();
-        ASSERT_TRUE(native_race_end_mode(context, 10, 0x48AE90, NativeModePhase::control));
-        velora::driving::PcEventSlot& slot = context.events.slots[4];
-        context.events.current = 4;
-        if (slot.flags & velora::driving::kEventOpenPending) {
-            opened.push_back(record().u32(4));
-            ASSERT_TRUE(native_race_end_event_invoke(context, slot.init));
-            slot.flags = static_cast<std::uint8_t>((slot.flags & ~velora::driving::kEventOpenPending) |
-                                                   velora::driving::kEventRunning);
-        } else if (slot.flags & velora::driving::kEventRunning) {
-            ASSERT_TRUE(native_race_end_event_invoke(context, slot.control));
-            draws.clear();
-            glyphs.clear();
-            ASSERT_TRUE(native_race_end_arcade_display(context, slot.display, draws, glyphs, failed))
-                << std::hex << failed << " " << end().fault_text;
-        }
-        context.events.current = 409;
     }
 };
 

@@ -25,6 +25,7 @@
 #include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
 #include "runtime/event_control.h"
+#include "tests/frontend/widget_fixture.h"
 
 // The counter replaces the global allocation functions; the compiler sees
 // their malloc and free pair as mismatched with new and delete.
@@ -743,24 +744,6 @@ using namespace velora::platform;
 using u32 = std::uint32_t;
 namespace driving = velora::driving;
 
-// Font 9: characters 32 to 127 advancing 10 pixels in cells of 16, the
-// space drawing nothing; a text of n characters measures 10n.
-velora::platform::FrontendFontPack race_text_fonts() {
-    velora::platform::FrontendFontPack pack;
-    velora::platform::FrontendFont& font = pack.fonts[9];
-    font.index = 9;
-    font.metric_a = font.metric_b = 16;
-    font.first_char = 32;
-    font.glyph_count = 96;
-    for (std::uint32_t i = 0; i < 96; ++i) {
-        font.glyphs.push_back(i == 0 ? 0 : 8);
-        font.glyphs.push_back(10);
-    }
-    font.texture.width = 256;
-    font.texture.height = 128;
-    return pack;
-}
-
 TEST_F(Hook, TextLookupAndSlotCaptions) {
     std::vector<std::vector<std::uint16_t>> strings(4);
     const std::string texts[4] = {"BACK", "NEXT", std::string(1500, 'L'), "OK"};
@@ -791,7 +774,7 @@ TEST_F(Hook, TextLookupAndSlotCaptions) {
         driving::Bytes::store32(slots + 24 + 4 * i, i);
     }
     EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 42CA60: slot captions: font 9 not loaded");
-    FrontendFontPack fonts = race_text_fonts();
+    FrontendFontPack fonts = velora::widget_fixture::font_pack();
     context.frontend.font_pack = &fonts;
     EXPECT_EQ(call_one(0x446A50, {}, 0x84A320).fault, "PC 446A50: slot captions outside a display");
     std::vector<RaceHudDraw> draws;
@@ -832,7 +815,7 @@ TEST_F(Hook, DrawRecordsGoToTheDisplayAndTextToItsGlyphs) {
     ASSERT_EQ(end().deferred.size(), 1u);
     EXPECT_EQ(end().deferred[0].params[4], 5u);
 
-    const velora::platform::FrontendFontPack fonts = race_text_fonts();
+    const velora::platform::FrontendFontPack fonts = velora::widget_fixture::font_pack();
     context.frontend.font_pack = &fonts;
     std::vector<RaceHudDraw> draws;
     std::vector<FrontendGlyph> glyphs;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bridge/pc_matrix_stack.h"
+#include "d3d9/golden_compare.h"
 #include "render/pc_vehicle_draw.h"
 #include "support/synthetic_image.h"
 
@@ -121,38 +122,6 @@ inline std::string format_list(const platform::PcVehicleDrawList& list) {
         s << '\n';
     }
     return s.str();
-}
-
-// Compares text with tests/<folder>/golden/<name>.txt; VLR_REGEN_GOLDEN=1
-// writes it afresh.
-inline void compare_with_golden_text(const std::string& folder, const std::string& name, const std::string& text) {
-    const char* source = std::getenv("VLR_SOURCE_DIR");
-    const std::filesystem::path path =
-        std::filesystem::path(source != nullptr ? source : ".") / "tests" / folder / "golden" / (name + ".txt");
-    const char* regen = std::getenv("VLR_REGEN_GOLDEN");
-    if (regen != nullptr && std::string(regen) == "1") {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out << text;
-        ASSERT_TRUE(out.good()) << path;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in.good()) << "missing " << path << " (VLR_REGEN_GOLDEN=1 writes it)";
-    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (golden == text) return;
-    std::istringstream a(golden), b(text);
-    std::string la, lb;
-    for (int n = 1;; ++n) {
-        const bool ga = static_cast<bool>(std::getline(a, la));
-        const bool gb = static_cast<bool>(std::getline(b, lb));
-        if (!ga && !gb) break;
-        if (!ga || !gb || la != lb) {
-            ADD_FAILURE() << name << " line " << n << "\n kept:  " << (ga ? la : "<end>")
-                          << "\n drawn: " << (gb ? lb : "<end>");
-            return;
-        }
-    }
 }
 
 }  // namespace velora::test_support

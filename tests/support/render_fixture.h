@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,6 +124,22 @@ inline void install_stand_in_render_words() {
     for (std::uint32_t k = 0; k < 24; ++k) put(0x61F320 + 12 * k + 8, 0x625400);
     for (std::uint32_t k = 0; k < 9; ++k) put(0x61F240 + 12 * k + 8, 0x625400);
     put(0x6280BC, 0x3B808081);  // 1 / 255
+}
+
+// Writes a word into the stand-in copies of the executable ranges that
+// install_stand_in_render_words bound.
+inline void put_stand_in_render_word(std::uint32_t address, std::uint32_t value) {
+    for (auto& r : platform::EmbeddedRenderRanges::table)
+        if (r.bytes != nullptr && address >= r.address && address - r.address + 4 <= r.size)
+            std::memcpy(const_cast<std::uint8_t*>(r.bytes) + (address - r.address), &value, 4);
+}
+
+// The stand-in words and what a scene renderer's start-up reads beyond
+// them: the six pixel programs it names at 0x73DBE4, each the empty stream
+// at 0x625400.
+inline void install_renderer_start_words() {
+    install_stand_in_render_words();
+    for (std::uint32_t k = 0; k < 6; ++k) put_stand_in_render_word(0x73DBE4 + 4 * k, 0x625400);
 }
 
 // The walk and flush contexts over one bank set: both queues reset, an

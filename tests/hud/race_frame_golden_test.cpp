@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,6 +29,7 @@
 #include "runtime/frontend_records.h"
 #include "runtime/native_runtime_context.h"
 #include "support/hud_race_frame.h"
+#include "support/dds_writer.h"
 #include "support/sprite_bank_writers.h"
 #include "support/sprite_target_rig.h"
 #include "tests/d3d9/golden_compare.h"
@@ -39,11 +41,12 @@ using namespace velora::platform;
 using velora::test_support::FlushLogDevice;
 
 constexpr std::uint32_t kCar = 0x900000, kLimits = 0xA00000, kHudBank = 0x2C;
+constexpr std::uint32_t kTextureWidth = 32, kTextureHeight = 16;
 
 // The race the frame shows: the player in object slot 8, on stage 6 of a
 // one-stage course table, in a running time-attack race with the countdown
-// under way, over the HUD bank (four textures, two images, a two-frame
-// animation) loaded on `device`.
+// under way, over the HUD bank (four textures, an image and a scene for
+// every index the HUD names) loaded on `device`.
 struct HudRaceFrame {
     PcD3D9Device& device;
     velora::test_support::Sprite2dTargetRig rig{device};
@@ -58,26 +61,55 @@ struct HudRaceFrame {
         NativeSprite2d& rt = native_sprite2d(*context);
         for (std::uint32_t b = 0; b < kSpriteBankCount; ++b) rt.bank_status[b] = "test";
         velora::test_support::XstPlan plan;
-        // Four opaque textures of distinct colours, so that what lands on
-        // the screen stands out from the clear colour.
+        // Four opaque 32 x 16 textures of distinct colours, so that what
+        // lands on the screen stands out from the clear colour.
         for (std::uint8_t k = 0; k < 4; ++k) {
-            std::vector<std::uint8_t> dds = velora::test_support::small_dds(k);
+            velora::test_support::DdsHeader header;
+            header.width = kTextureWidth;
+            header.height = kTextureHeight;
+            std::vector<std::uint8_t> dds = velora::test_support::write_dds_levels(header, k);
             const std::uint8_t colour[4][4] = {
                 {0x20, 0xC0, 0xF0, 0xFF}, {0xF0, 0x60, 0x20, 0xFF}, {0x40, 0xF0, 0x40, 0xFF}, {0xF0, 0xF0, 0xF0, 0xFF}};
-            for (std::size_t p = dds.size() - 64; p < dds.size(); ++p) dds[p] = colour[k][(p - (dds.size() - 64)) % 4];
+            const std::size_t pixels = 4u * kTextureWidth * kTextureHeight;
+            for (std::size_t p = dds.size() - pixels; p < dds.size(); ++p)
+                dds[p] = colour[k][(p - (dds.size() - pixels)) % 4];
             plan.textures.push_back({dds});
         }
-        // An image for every index the HUD names (up to 0x115), each a
-        // whole 4 x 4 texture, so every element's draw reaches the screen.
-        for (std::uint32_t i = 0; i < 0x120; ++i) plan.images.push_back({i % 4, 0, 0, 4, 4});
+        // An image for every index the HUD names (up to 0x115), each a 12 x 16
+        // texel cell of its texture, the size of a digit.
+        for (std::uint32_t i = 0; i < 0x120; ++i) plan.images.push_back({i % 4, 0, 0, 12, 16});
         // A scene for every index too: the digits and panels are animations.
-        // Its footage layers hold every track at 100 (whole size, whole
-        // opacity), so a scene shows wherever the HUD places it.
+        // Each is a whole-screen composition, as the HUD's scenes are (the HUD
+        // places them in screen pixels), whose footage is a 12 x 16 cell
+        // showing the whole texture of its frame. The footage layers have no
+        // tracks: the file's values put them at the composition's origin at
+        // whole size, unturned and opaque, so a scene shows where the HUD
+        // places it.
         velora::test_support::AniPlan animation = velora::test_support::simple_ani(3);
-        for (velora::test_support::AniComponent& component : animation.scenes[0].components)
-            for (velora::test_support::AniLayer& layer : component.layers)
-                if (layer.flags & 1) layer.keys = {{0, 100, 0, 0}};
-        animation.scenes.resize(0x120, animation.scenes[0]);
+        velora::test_support::AniScene& scene = animation.scenes[0];
+        scene.components.back().width = 640;
+        scene.components.back().height = 480;
+        scene.footage[0].width = 12;
+        scene.footage[0].height = 16;
+        for (velora::test_support::AniFrame& frame : scene.footage[0].frames) {
+            frame.u1 = static_cast<float>(kTextureWidth);
+            frame.v1 = static_cast<float>(kTextureHeight);
+        }
+        // The scenes last 180 frames, as long as the needle's sweep.
+        for (velora::test_support::AniComponent& component : scene.components) {
+            component.end = 180.0f;
+            for (velora::test_support::AniLayer& layer : component.layers) {
+                layer.end = 180;
+                if (layer.flags & 1) layer.track_mask = 0;
+            }
+        }
+        animation.scenes.resize(0x120, scene);
+        // The tachometer's needle scenes (0x50 to 0x57) are a 160 x 160 dial
+        // that the HUD moves from the screen centre to the lower left.
+        for (std::uint32_t k = 0x50; k < 0x58; ++k) {
+            animation.scenes[k].components.back().width = 160;
+            animation.scenes[k].components.back().height = 160;
+        }
         PcSprite2dState& s2 = rt.sprite_state;
         if (!pc_sprite_bank_load_xst(s2.banks[kHudBank], device, velora::test_support::write_xst(plan).bytes, error) ||
             !pc_sprite_bank_load_animation(
@@ -85,7 +117,14 @@ struct HudRaceFrame {
                 velora::test_support::write_ani(animation).bytes, error))
             return;
         FrontendSprites& sprites = context->frontend.sprites;
-        sprites.bind_timing(kHudBank, std::vector<FrontendSpriteTiming>(0x120, {30.0f, 0.0f, 64.0f, 32.0f, 0.0f}));
+        // The timing records a bind of the bank derives from each scene's
+        // root component: end, 0, canvas width and height, start.
+        std::vector<FrontendSpriteTiming> timing;
+        for (const velora::test_support::AniScene& each : animation.scenes) {
+            const velora::test_support::AniComponent& root = each.components.back();
+            timing.push_back({root.end, 0.0f, static_cast<float>(root.width), static_cast<float>(root.height), root.start});
+        }
+        sprites.bind_timing(kHudBank, timing);
 
         hud.navi.map(memory);
         velora::test_support::place_hud_race(memory, owned, kCar, kLimits);
@@ -127,11 +166,26 @@ TEST(HudRaceFrameGolden, TheFrameAsTheDeviceSeesIt) {
     velora::test_support::install_flush_image();
     FlushLogDevice device;
     HudRaceFrame frame(device);
+    // The logging device makes every texture 4 x 4; the bank's are larger.
+    for (auto& texture : device.sizes) texture.second = {kTextureWidth, kTextureHeight};
     device.log.clear();
     frame.run();
     std::string text;
     for (const std::string& line : device.log) text += line + "\n";
     EXPECT_NE(text.find("sprite draw "), std::string::npos) << text;
+    // The bank places every element where the HUD puts it, so every quad
+    // and every sprite lands on the 640 x 480 screen.
+    EXPECT_FALSE(device.draws.empty());
+    for (const FlushLogDevice::Draw& draw : device.draws)
+        for (std::uint32_t corner = 0; corner < 4; ++corner) {
+            float x = 0.0f, y = 0.0f;
+            std::memcpy(&x, draw.bytes.data() + draw.stride * corner, 4);
+            std::memcpy(&y, draw.bytes.data() + draw.stride * corner + 4, 4);
+            EXPECT_TRUE(x >= -1.0f && x <= 640.0f && y >= -1.0f && y <= 480.0f) << x << " " << y;
+        }
+    EXPECT_FALSE(device.sprite_.transforms.empty());
+    for (const std::vector<float>& m : device.sprite_.transforms)
+        EXPECT_TRUE(m[12] >= 0.0f && m[12] <= 640.0f && m[13] >= 0.0f && m[13] <= 480.0f) << m[12] << " " << m[13];
     velora::test_support::compare_with_golden_text("hud", "race_frame_device_log", text);
 }
 

@@ -72,6 +72,16 @@ inline void place_hud_race(platform::PcRaceMemory& memory, std::vector<std::vect
     for (std::uint32_t k = 0; k < 8; ++k) memory.put32(0x5C6C00 + 4 * k, 0x2C0050 + k);
     for (std::uint32_t k = 0; k <= 6; ++k) memory.put32(0x5C6DA8 + 4 * k, 0x2C0060 + k);
     for (std::uint32_t k = 0; k < 10; ++k) memory.put32(0x5C7058 + 4 * k, 0x2C0001);
+    // The stage list's five row places, one row per 21 pixels, left of
+    // the stage times, and the offsets of the stage number's two digits
+    // after its label.
+    for (std::uint32_t r = 0; r < 5; ++r) {
+        memory.put32(0x5C7080 + 8 * r, 395);
+        memory.put32(0x5C7084 + 8 * r, 76 + 21 * r);
+    }
+    map(0x689200, 0x100);
+    memory.put32(0x689220, 14);
+    memory.put32(0x68921C, 12);
 }
 
 }  // namespace velora::test_support

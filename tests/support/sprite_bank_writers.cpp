@@ -116,8 +116,8 @@ AniFile write_ani(const AniPlan& plan) {
                 const AniLayer& layer = comp.layers[l];
                 const std::uint64_t lo = layers + 76 * l;
                 out.layers.back().back().push_back(lo);
-                pack_put16(p, lo, 0);
-                pack_put16(p, lo + 2, 60);
+                pack_put16(p, lo, static_cast<std::uint16_t>(layer.start));
+                pack_put16(p, lo + 2, static_cast<std::uint16_t>(layer.end));
                 pack_put16(p, lo + 4, 0);
                 pack_put16(p, lo + 6, 4096);
                 std::uint32_t content = 0;

@@ -59,6 +59,7 @@ struct AniLayer {
     std::int32_t parent = -1;   // layer index in the same component
     std::uint8_t track_mask = 0;
     std::vector<AniKey> keys;   // every present track gets these keys
+    std::int16_t start = 0, end = 60;  // the frames in which the layer is enabled
 };
 
 struct AniComponent {

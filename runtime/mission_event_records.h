@@ -89,9 +89,10 @@ struct RacerSetupState {
     std::uint32_t parameter_block = 0;
     std::array<float, 6> level_defaults{};
 
-    // The set-up's result as the mission services publish it: the number
-    // of racers built.
-    std::uint32_t result() const { return count; }
+    // The set-up's result as the mission services publish it: whether an
+    // override made a special racer (the start then loads the special
+    // driver's model).
+    std::uint32_t result() const { return specials; }
 };
 
 struct NativeMissionEventCounters {
@@ -108,9 +109,11 @@ struct NativeMissionEventState {
     NativeMissionEventCounters counters;
     RaceCameraOverride camera_override;
     RacerSetupState racer_setup;
-    // What the scene owner's 0x477210 answers: the last racer set-up's
-    // result; negative until one succeeded.
-    std::int32_t racer_setup_result = -1;
+    // What the scene owner's 0x477210 answers: the last successful racer
+    // set-up's result. It starts at 0, as the rest of the context does: a
+    // race no mission sets up (a plain race) has no special racer, and its
+    // start asks the word all the same.
+    std::int32_t racer_setup_result = 0;
     // The routine the last failed racer set-up refused (0 for none).
     std::uint32_t failed_service = 0;
     // The start sequence's goal words: the goal byte (0x48B310 of the scene

@@ -14,6 +14,7 @@
 #include "race/race_mission_events.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_install.h"
 
 namespace {
@@ -233,7 +234,7 @@ TEST_F(MissionEvents, RacerSetupReadsTheRacerWordThroughTheRelocatedView) {
     // stops at its first read and the stop stays.
     EXPECT_FALSE(mission_setup_racer(*context, 0));
     EXPECT_EQ(m().failed_service, 0x47CF71u);
-    EXPECT_EQ(m().racer_setup_result, -1);
+    EXPECT_EQ(m().racer_setup_result, 0);  // as it started: nothing published
     EXPECT_EQ(m().relocated_races.data(), relocated);  // built once, kept
 }
 
@@ -244,6 +245,78 @@ TEST_F(MissionEvents, RecordStartIsTheRacerSetUp) {
     MissionManagerServices s = mission_services(*context);
     EXPECT_FALSE(s.record_start(0));
     EXPECT_EQ(m().failed_service, 0x47CF71u);
+}
+
+// A mission's racer set-up that completes publishes whether an override
+// made a special racer, the word the race start asks before it loads the
+// special driver's model; the number of racers is not what it publishes.
+// Two random racers of model list 0 (in the image) are built in each row.
+TEST_F(MissionEvents, ACompletedRacerSetUpPublishesWhetherItMadeASpecialRacer) {
+    velora::test_support::SyntheticImage image;
+    image.put32(0x64E090, 0x64E0C0);  // model list 0: one model, 5
+    image.put32(0x64E094, 1);
+    image.put8(0x64E0C0, 5);
+    image.put32(0x6AF250, 0x6AF300);  // special kind 0's name
+    image.put(0x6AF300, "Special", 8);
+    ASSERT_TRUE(velora::test_support::install_synthetic_image(image.bytes,
+                                                              velora::test_support::synthetic_identity(image.bytes)));
+
+    // The course the reference length is taken over, as in the length test.
+    CourseAssetPack course;
+    course.descriptors.images[0][126] = 1000 & 0xFF;
+    course.descriptors.images[0][127] = 1000 >> 8;
+    course.descriptors.entries[0] = {5, course.descriptors.images[0].data(), 152};
+    course.descriptors.descriptor_count = 1;
+    course.descriptors.words[0] = 30;
+    course.descriptors.word_count = 1;
+
+    struct Row {
+        const char* what;
+        std::uint32_t kind;  // the override's special kind; none without one
+        bool override_list;
+        std::int32_t published;
+    };
+    const Row rows[] = {
+        {"no override", 0, false, 0},
+        {"an override of kind 0 makes a special racer", 0, true, 1},
+        {"an override of kind 6 makes none", 6, true, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        context = std::make_unique<NativeRuntimeContext>();
+        context->game_mode.course_pack = &course;
+        m().manager.selection.records.assign(240, 0);
+        Bytes first(context->game_mode.course.first_copy, sizeof context->game_mode.course.first_copy);
+        first.put32(20, 5);
+        first.put32(24, 30);
+
+        // Races data: one 68-byte record after a 32-byte head, its racer
+        // word naming the racer record at 0x30000100, whose override list
+        // (when it has one) lies at 0x30000200.
+        std::vector<std::uint8_t> blob(0x300, 0);
+        Bytes b(blob.data(), blob.size());
+        b.put32(32 + 28, 0x30000100);
+        b.put32(0x100 + 0, 2);     // racers
+        b.put32(0x100 + 4, 100);   // last value
+        b.put32(0x100 + 8, 400);   // first value
+        b.put32(0x100 + 24, 1);    // divisor
+        b.put32(0x100 + 40, 100);  // special-colour percentage: every colour 1
+        b.put32(0x100 + 52, row.override_list ? 0x30000200 : 0);
+        b.put32(0x200 + 0, 30);    // model key 30
+        b.put32(0x200 + 8, row.kind);
+        b.put32(0x200 + 12, 1);    // the last racer
+        b.put32(0x200 + 40, 0xFFFFFFFF);
+        RaceAssetPack races;
+        races.bytes = blob;
+        races.records_offset = 32;
+        races.count = 1;
+        context->start.race_pack = &races;
+
+        ASSERT_TRUE(mission_setup_racer(*context, 0)) << std::hex << m().failed_service;
+        EXPECT_EQ(m().racer_setup.count, 2u);
+        EXPECT_EQ(m().racer_setup_result, row.published);
+        context.reset();  // before the races data it points into
+    }
 }
 
 }  // namespace

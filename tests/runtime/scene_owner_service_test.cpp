@@ -294,11 +294,13 @@ TEST_F(SceneOwner, PlainRowsAnswerTheirWords) {
              c.race.manager.variant9_state = 1;
          },
          0, 0x4B00D0},
-        {"0x477210 result", 0x477210, 0, {}, [](NativeRuntimeContext& c) { c.mission_events.racer_setup_result = 6; },
-         6, 0},
+        {"0x477210 a special racer", 0x477210, 0, {},
+         [](NativeRuntimeContext& c) { c.mission_events.racer_setup_result = 1; }, 1, 0},
         {"0x477210 result 0", 0x477210, 0, {},
          [](NativeRuntimeContext& c) { c.mission_events.racer_setup_result = 0; }, 0, 0},
-        {"0x477210 no racer set-up", 0x477210, 0, {}, none, 0, 0x477210},
+        {"0x477210 a plain race: no set-up, no special racer", 0x477210, 0, {}, none, 0, 0},
+        {"0x477210 a negative result", 0x477210, 0, {},
+         [](NativeRuntimeContext& c) { c.mission_events.racer_setup_result = -1; }, 0, 0x477210},
         {"0x4EFD20 is never answered", 0x4EFD20, 0, {5, 0, 0}, none, 0, 0x4EFD20},
         {"an address nobody answers", 0x401234, 0, {}, none, 0, 0x401234},
     };

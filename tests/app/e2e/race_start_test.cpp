@@ -96,8 +96,10 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 // the race's sprite pack (asset 43 of group 8), learnt that no race-attack
 // series is on (0x4B00D0), asked for every model bank and motion group of
 // the race with the installation holding each but one, and asks for the
-// course's collision file; the first thing it lacks is the racer set-up's
-// result (0x477210), so it is not stepped again. Run at one and at four
+// course's collision file. The racer set-up's result (0x477210) answers
+// 0, no mission having set a special racer up; the first thing it lacks is
+// the asset 0x12B of group 9, which the installation has no file for
+// (0x448AD0), so it is not stepped again. Run at one and at four
 // drawing threads, the runs dump the same draw hashes and shoot the same
 // frame, which matches the kept picture.
 TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThreads) {
@@ -117,7 +119,8 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
         EXPECT_NE(r.output.find("[60] host: mode 13 requested\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("[flow] mode 13 ->"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("START service 4B00D0"), std::string::npos) << r.output;
-        const std::string wait = "[stall] not ported: START scene fault 477210 (mode 13, the owner waits here)\n";
+        EXPECT_EQ(r.output.find("477210"), std::string::npos) << r.output;
+        const std::string wait = "[stall] not ported: START scene fault 448AD0 (mode 13, the owner waits here)\n";
         const std::size_t at = r.output.find(wait);
         EXPECT_NE(at, std::string::npos) << r.output;
         EXPECT_EQ(r.output.find(wait, at + 1), std::string::npos) << r.output;
@@ -128,7 +131,7 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
             << r.output;
         const auto pack = fs::file_size(one.data.path() + "/game/Sprite/spr_SPRANI_GAME_CVT_Exst.sz");
         EXPECT_NE(r.output.find("START scene owner 49BA80 calls=99 stage=9 sprite 2B/8 requests=1 bytes=" +
-                                std::to_string(pack) + " next service=00477210\n"),
+                                std::to_string(pack) + " next service=00448ad0\n"),
                   std::string::npos)
             << r.output;
         // Eleven loader requests the installation answered, and the course's

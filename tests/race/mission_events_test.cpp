@@ -208,7 +208,8 @@ TEST_F(MissionEvents, CourseLengthChecksTheFirstRecordInsideTheList) {
 // racer word (+28) names a racer record.
 RaceAssetPack one_race_pack(std::vector<std::uint8_t>& blob) {
     blob.assign(8 + 32 + 68, 0);
-    Bytes(blob.data(), blob.size()).put32(8 + 32 + 28, 0x1000);
+    // Racer 0's record address, at +28 of the first races record.
+    Bytes(blob.data(), blob.size()).put32(32 + 28, 0x1000);
     RaceAssetPack pack;
     pack.bytes = blob;
     pack.records_offset = 32;

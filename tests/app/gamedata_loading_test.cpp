@@ -164,7 +164,7 @@ TEST_F(GameDataWithImage, SingleStepsRefuseWhatTheRuntimeCannotUse) {
         c.prepare();
         error.clear();
         EXPECT_FALSE(steps[c.step].run(load));
-        if (!c.error.empty()) EXPECT_EQ(error, c.error);
+        if (!c.error.empty()) { EXPECT_EQ(error, c.error); }
         else EXPECT_FALSE(error.empty());
     }
     EXPECT_TRUE(data.loader_label.empty());

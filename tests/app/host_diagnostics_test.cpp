@@ -267,7 +267,7 @@ TEST_F(Diagnostics, RaceGoalSetsTheStateOnceOrInEveryRace) {
             for (std::uint32_t f = 0; f < 700; ++f) {
                 race_frames(f);
                 const std::string line = poll();
-                if (line.find("race goal") != std::string::npos) EXPECT_EQ(f, 600u);
+                if (line.find("race goal") != std::string::npos) { EXPECT_EQ(f, 600u); }
                 out += line;
             }
         }

@@ -60,7 +60,7 @@ TEST(RendererRules, RenderScaleIsOneDigitFromOneToFour) {
         unsigned scale = 0;
         std::string error;
         EXPECT_EQ(mac_render_scale(c.value, scale, error), c.ok);
-        if (c.ok) EXPECT_EQ(scale, c.scale);
+        if (c.ok) { EXPECT_EQ(scale, c.scale); }
         else EXPECT_EQ(error, "VLR_MAC_RENDER_SCALE must be 1, 2, 3 or 4");
     }
 }

@@ -108,7 +108,7 @@ TEST(StartupCli, WithADisplayTheDialogDecidesAndACancelEndsSilently) {
         EXPECT_FALSE(r.timed_out) << c.name;
         EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.output;
         EXPECT_EQ(r.output.find(kNotInstallation) != std::string::npos, c.hint) << c.name << "\n" << r.output;
-        if (c.exit_code == 2 && !c.hint) EXPECT_EQ(r.output, "") << c.name;
+        if (c.exit_code == 2 && !c.hint) { EXPECT_EQ(r.output, "") << c.name; }
     }
 }
 

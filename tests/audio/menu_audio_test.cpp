@@ -244,7 +244,7 @@ TEST(MenuAudioTest, VoiceEndsExactlyAtItsLengthOrWrapsIntoSampleZero) {
         }
         EXPECT_EQ(sound.voices[0].active, loop ? 1 : 0);
         // The non-looping voice sounded in frame 31582, its last.
-        if (!loop) EXPECT_NE(out[4], 0);
+        if (!loop) { EXPECT_NE(out[4], 0); }
     }
 }
 
@@ -325,7 +325,7 @@ TEST(MenuAudioTest, MusicVolumeRoutine) {
         ASSERT_TRUE(audio.mix(8, out, err));
         const bool audible = level >= -9999;
         EXPECT_EQ(audio.music().counters().frames_mixed, audible ? 8u : 0u) << volume;
-        if (!audible) EXPECT_EQ(out[0], 0) << volume;
+        if (!audible) { EXPECT_EQ(out[0], 0) << volume; }
     }
 }
 

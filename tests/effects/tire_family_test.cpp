@@ -134,7 +134,7 @@ TEST_F(TyreSmoke, AWheelTurnedPastTheDiagonalNeverSmokes) {
     EXPECT_EQ(m().u32(0x95AFA8), 0xFu);  // the marks still see every wheel
     for (std::uint32_t i = 0; i < 512; ++i) {
         const std::uint32_t q = kPuffs + 92 * i;
-        if (m().u32(q + 28) != 0) EXPECT_GT(std::fabs(m().f32(q + 4) - 2.0f), 0.05f) << "wheel 1 smoked";
+        if (m().u32(q + 28) != 0) { EXPECT_GT(std::fabs(m().f32(q + 4) - 2.0f), 0.05f) << "wheel 1 smoked"; }
     }
 }
 

@@ -143,7 +143,7 @@ TEST_F(BoardEntries, ALatchedBoardStillRunsItsConstructorDestroyAndSuspendOnly) 
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(calls(k), before[static_cast<std::size_t>(k)].calls + (k == r.runs ? 1 : 0)) << k;
         EXPECT_EQ(latch(), 0x4CAF80u);
-        if (r.runs < 0) EXPECT_EQ(state().event.missing, 0u) << "answered before any routine ran";
+        if (r.runs < 0) { EXPECT_EQ(state().event.missing, 0u) << "answered before any routine ran"; }
     }
     // A construct that succeeds clears the latch: the board runs again.
     EXPECT_EQ(entry(kConstruct), 1u);
@@ -240,8 +240,9 @@ TEST(BoardEntryRoutes, EachEntryRunsItsOwnBoard) {
             EXPECT_EQ(b.entry(s, 0), 0u);
             EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(b.board)], r.refusal) << r.slot;
             for (const Board& other : kBoards)
-                if (other.board != b.board)
+                if (other.board != b.board) {
                     EXPECT_EQ(s.welcome.board_fault[static_cast<unsigned>(other.board)], 0u) << other.name;
+                }
         }
     }
 }

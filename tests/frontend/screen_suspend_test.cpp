@@ -104,7 +104,7 @@ void expect_reset_only(const std::array<std::uint8_t, N>& object, const std::vec
         for (std::size_t i = at; i < at + 160; ++i) in_record[i] = true;
     }
     for (std::size_t i = 0; i < N; ++i)
-        if (!in_record[i]) ASSERT_EQ(object[i], 0x55) << "byte " << i;
+        if (!in_record[i]) { ASSERT_EQ(object[i], 0x55) << "byte " << i; }
 }
 
 TEST(CategoriesSuspend, ResetsTheTenRecordsOfTheScreen) {

@@ -469,7 +469,7 @@ TEST(LanRaceEntries, GoalCallsOverSixHundredFrames) {
             ASSERT_TRUE(ran) << std::hex << c.address << " " << native_network_stats().last_fault;
             EXPECT_EQ(eax, c.want) << std::hex << c.address << std::dec << " frame " << f;
         }
-        if (f == 600) EXPECT_EQ(invoke(0x456D40, 0).second, 648u);
+        if (f == 600) { EXPECT_EQ(invoke(0x456D40, 0).second, 648u); }
     }
     EXPECT_EQ(native_network_stats().faults, faults);
     EXPECT_FALSE(native_race_traffic(c).traffic.latched) << native_race_traffic(c).traffic.text;

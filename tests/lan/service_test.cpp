@@ -104,12 +104,12 @@ TEST(LanService, LibraryStates) {
         t.n.service_494790(kService);
         EXPECT_EQ(t.m.u32(kService + 20), c.next_state) << c.state << "/" << c.status;
         EXPECT_EQ(t.m.u32(kService + 4), c.event_kind) << c.state << "/" << c.status;
-        if (c.online >= 0) EXPECT_EQ(t.m.u8(kService + 25), c.online) << c.state;
-        if (c.state == 8 && c.status == 3) EXPECT_EQ(t.m.u32(0x7D68CC), 571u);
-        if (c.state == 8 && c.status == 2) EXPECT_EQ(t.m.u8(0x7D68CA), 1);
-        if (c.state == 12) EXPECT_EQ(t.m.u8(0x830C30), 0);
-        if (c.state == 2) EXPECT_EQ(t.m.u32(holder + 8), client);
-        if (c.state == 2 || c.state == 6) EXPECT_EQ(t.m.u8(0x659951), 0) << c.state;
+        if (c.online >= 0) { EXPECT_EQ(t.m.u8(kService + 25), c.online) << c.state; }
+        if (c.state == 8 && c.status == 3) { EXPECT_EQ(t.m.u32(0x7D68CC), 571u); }
+        if (c.state == 8 && c.status == 2) { EXPECT_EQ(t.m.u8(0x7D68CA), 1); }
+        if (c.state == 12) { EXPECT_EQ(t.m.u8(0x830C30), 0); }
+        if (c.state == 2) { EXPECT_EQ(t.m.u32(holder + 8), client); }
+        if (c.state == 2 || c.state == 6) { EXPECT_EQ(t.m.u8(0x659951), 0) << c.state; }
     }
     t.m.put32(0x98A6FC, 0);
     EXPECT_EQ(native_network_stats().faults, 0u);

@@ -185,7 +185,7 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
         EXPECT_FALSE(want.empty()) << c.name;
         EXPECT_TRUE(same(rig.frame().glyphs, want)) << c.name;
         EXPECT_EQ(host, rig.copy(w, tw::kSize)) << c.name;
-        if (c.box[2] != 0 || c.limit < 1024) EXPECT_EQ(context().frontend.network_widgets.lines, lines) << c.name;
+        if (c.box[2] != 0 || c.limit < 1024) { EXPECT_EQ(context().frontend.network_widgets.lines, lines) << c.name; }
     }
     // The table is shared: an empty widget's height reads the lines that
     // the last widget left (three lines of 14).
@@ -533,12 +533,12 @@ TEST(LanWidgets, PanelFlagsAnswersAndFit) {
         rig.sounds.clear();
         input.buttons = 8;
         EXPECT_EQ(rig.answer(0x48D420, panel), c.on_cancel);
-        if (c.on_cancel == 2) EXPECT_EQ(m.u8(panel + fw::kAnswer), 0);
+        if (c.on_cancel == 2) { EXPECT_EQ(m.u8(panel + fw::kAnswer), 0); }
         input = {};
         rig.answer(0x48D420, panel);  // the key let go
         input.buttons = 1;
         EXPECT_EQ(rig.answer(0x48D420, panel), c.on_decide);
-        if (c.on_decide == 1) EXPECT_EQ(m.u8(panel + fw::kAnswer), 1);
+        if (c.on_decide == 1) { EXPECT_EQ(m.u8(panel + fw::kAnswer), 1); }
         std::vector<u32> want;
         if (c.on_cancel == 2) want.push_back(0);
         if (c.on_decide == 1) want.push_back(64);
@@ -602,9 +602,9 @@ TEST(LanWidgets, ScrollingDraw) {
         for (const vp::FrontendGlyph& g : rig.frame().glyphs)
             if (ys.empty() || ys.back() != static_cast<std::int32_t>(g.y)) ys.push_back(static_cast<std::int32_t>(g.y));
         EXPECT_EQ(ys, c.ys) << c.name;
-        if (!rig.frame().glyphs.empty()) EXPECT_EQ(rig.frame().glyphs.front().x, 40.0f) << c.name;
+        if (!rig.frame().glyphs.empty()) { EXPECT_EQ(rig.frame().glyphs.front().x, 40.0f) << c.name; }
         // Eight letters a line (the last line two), '%' free.
-        if (c.first == 0 && c.below == 0) EXPECT_EQ(rig.frame().glyphs.size(), 8u * 4 + 4) << c.name;
+        if (c.first == 0 && c.below == 0) { EXPECT_EQ(rig.frame().glyphs.size(), 8u * 4 + 4) << c.name; }
     }
     rig.frame().glyphs.clear();
     EXPECT_EQ(rig.answer(0x48E6D0, w, {rig.text(""), 0, 10, 300, 10, 0}), 1u);  // one empty line, below

@@ -107,7 +107,7 @@ TEST(LanChild, SetUpWindows) {
         if (e.bytes == nullptr || e.address >= 0x62A000) continue;
         const PcRaceMemory::Region* r = region(e.address, 1);
         ASSERT_NE(r, nullptr);
-        if (e.address < 0x596000 || e.address >= 0x596148) EXPECT_FALSE(r->writable) << std::hex << e.address;
+        if (e.address < 0x596000 || e.address >= 0x596148) { EXPECT_FALSE(r->writable) << std::hex << e.address; }
     }
     // Window 2 holds the image's bytes of the data window; its own copy.
     const EmbeddedExeRange* data = image_range_covering(0x62806C, 4);

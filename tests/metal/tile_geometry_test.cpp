@@ -468,7 +468,7 @@ TEST(TileHostileInput, NanInfiniteAndHugePositions) {
                 EXPECT_TRUE(target.depth[i] >= 0.0f && target.depth[i] <= 1.0f) << c.name;
                 drawn += target.stencil[i];
             }
-            if (c.drawn == something) EXPECT_GT(drawn, 0) << c.name;
+            if (c.drawn == something) { EXPECT_GT(drawn, 0) << c.name; }
             else EXPECT_EQ(drawn, 0) << c.name;
         }
     }

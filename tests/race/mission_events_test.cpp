@@ -54,7 +54,7 @@ TEST_F(MissionEvents, EachEventRoutineIsClaimedAndCountedOthersAreNot) {
             EXPECT_EQ(service_hole_count(row.runs, "native rewrite"), 0u);
         else
             EXPECT_GE(service_hole_count(row.runs, "native rewrite"), 1u);
-        if (row.counter != nullptr) EXPECT_EQ(m().counters.*row.counter, 1u);
+        if (row.counter != nullptr) { EXPECT_EQ(m().counters.*row.counter, 1u); }
     }
     for (std::uint32_t other : {0u, 0x4970E1u, 0x48B900u, 0x49F4E0u}) EXPECT_FALSE(native_mission_event_invoke(*context, other));
 }

@@ -69,7 +69,7 @@ TEST(Sprite2dEntries, EventsAnswerByAddressAndMode) {
         const std::uint32_t controls = context->sprite2d ? context->sprite2d->controls : 0;
         EXPECT_EQ(inits, c.inits);
         EXPECT_EQ(controls, c.controls);
-        if (c.inits != 0) EXPECT_EQ(context->sprite2d->init_mode, c.mode);
+        if (c.inits != 0) { EXPECT_EQ(context->sprite2d->init_mode, c.mode); }
     }
 }
 

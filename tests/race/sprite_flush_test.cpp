@@ -215,7 +215,7 @@ TEST(Sprite2dFlush, ImagesFromBankTexturesAndTheirFaults) {
         b.flush(0, 1);
         EXPECT_EQ(b.s.draws, c.drawn ? 1u : 0u) << std::hex << c.texture;
         EXPECT_EQ(b.s.first_fault_x86, c.fault) << std::hex << c.texture;
-        if (c.fault != 0) EXPECT_EQ(b.s.first_fault_address, c.texture);
+        if (c.fault != 0) { EXPECT_EQ(b.s.first_fault_address, c.texture); }
         EXPECT_EQ(b.s.nodes_in_use, 0u);
     }
 }

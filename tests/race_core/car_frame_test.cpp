@@ -91,7 +91,7 @@ TEST(CarFrame, ColiSectionCases) {
     for (const auto& r : rows) {
         const Bytes s = coli_section(Bytes(data.data(), r.length), r.loaded, r.count, r.field, r.unit);
         EXPECT_EQ(s.size, r.want_size) << r.name;
-        if (r.want_size) EXPECT_EQ(s.data, data.data() + r.want_offset) << r.name;
+        if (r.want_size) { EXPECT_EQ(s.data, data.data() + r.want_offset) << r.name; }
     }
     EXPECT_EQ(thrown<std::invalid_argument>([] { coli_section(Bytes(), true, 1, 36, 1); }), "null byte view");
 }

@@ -90,7 +90,7 @@ TEST(RaceSoundPow, DomainAndValues) {
         bool domain = !k.domain;
         const double v = race_sound_pow_5826d0(k.b, k.e, domain);
         EXPECT_EQ(domain, k.domain) << k.b << "^" << k.e;
-        if (std::isnan(k.result)) EXPECT_TRUE(std::isnan(v));
+        if (std::isnan(k.result)) { EXPECT_TRUE(std::isnan(v)); }
         else EXPECT_EQ(v, k.result) << k.b << "^" << k.e;
     }
     bool domain = false;

@@ -37,7 +37,7 @@ TEST(PasSave, CopiesEachFieldToItsSavedPlace) {
             written[c.to + i] = true;
         }
     for (std::size_t i = 0; i < car.size(); ++i)
-        if (!written[i]) EXPECT_EQ(car[i], before[i]) << i;
+        if (!written[i]) { EXPECT_EQ(car[i], before[i]) << i; }
 }
 
 TEST(PasSave, TwoGoalPoseFramesSaveThePoseEachTime) {

@@ -210,7 +210,7 @@ TEST(PlayerCarRunner, ReverseCarModels) {
         HandFrame h(rig);
         h.common(0x4A2910);
         EXPECT_EQ(h.frame.latched, model == 30) << int(model);
-        if (model == 30) EXPECT_EQ(rig.world.fault_message, "4866C0 model outside the constructor table");
+        if (model == 30) { EXPECT_EQ(rig.world.fault_message, "4866C0 model outside the constructor table"); }
     }
 }
 
@@ -632,7 +632,7 @@ TEST(PlayerCarRunner, SoftMissesOfTheCommonStep) {
         EXPECT_FALSE(h.frame.latched) << rig.world.fault_message;
         EXPECT_EQ(rig.world.misses[r.missed], 1u) << std::hex << r.child;
         // The road offset's exception is kept as the world's fault, unlatched.
-        if (r.child == 0x4A4010) EXPECT_EQ(rig.world.fault_address, 0x4A4010u);
+        if (r.child == 0x4A4010) { EXPECT_EQ(rig.world.fault_address, 0x4A4010u); }
     }
 }
 

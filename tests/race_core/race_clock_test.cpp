@@ -60,7 +60,7 @@ TEST(RaceClock, FramesAtRateOneAndAPendingQuarter) {
     for (int i = 0; i < 4; ++i) {
         c.run(0x4AF4A0);
         ticks += b.i32(RaceGameClock::kWhole);
-        if (i == 0) EXPECT_EQ(b.f32(RaceGameClock::kPending), -1.0f);
+        if (i == 0) { EXPECT_EQ(b.f32(RaceGameClock::kPending), -1.0f); }
     }
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(b.f32(RaceGameClock::kRate), 0.25f);

@@ -101,7 +101,7 @@ TEST(RaceInputTick, DeadZonesOfBothLayouts) {
         for (std::size_t i : {14u, 15u, 21u, 22u}) t.device.values[i] = static_cast<std::uint16_t>(c.raw);
         t.run(c.keyboard);
         for (int a = 0; a < 4; ++a) EXPECT_EQ(t.input().analog.current.axes[a], c.axis) << c.raw << " " << a;
-        if (!c.keyboard) EXPECT_EQ(t.input().analog.current.steer, c.axis) << c.raw;
+        if (!c.keyboard) { EXPECT_EQ(t.input().analog.current.steer, c.axis) << c.raw; }
     }
 }
 

@@ -335,7 +335,7 @@ TEST(RaceManagerGoal, GoalAt151NeedsRouteOne) {
         // Once the goal is set the rule does nothing.
         r.svc.log.clear();
         if (goal) race_check_goal_4513c0(r.state, r.world, r.svc, p);
-        if (goal) EXPECT_TRUE(r.svc.log.empty());
+        if (goal) { EXPECT_TRUE(r.svc.log.empty()); }
     }
 }
 
@@ -518,9 +518,9 @@ TEST(RaceManagerClock, CountsDownAndTimesOverWithAZeroRoadLength) {
         race_check_game_timer_450ac0(r.state, r.world, r.svc, p);
         EXPECT_EQ(r.geti(kRaceTime), 0);
         const float ratio = r.getf(kOverRatio);
-        if (position == 0) EXPECT_TRUE(std::isnan(ratio));
-        if (position > 0) EXPECT_EQ(ratio, std::numeric_limits<float>::infinity());
-        if (position < 0) EXPECT_EQ(ratio, -std::numeric_limits<float>::infinity());
+        if (position == 0) { EXPECT_TRUE(std::isnan(ratio)); }
+        if (position > 0) { EXPECT_EQ(ratio, std::numeric_limits<float>::infinity()); }
+        if (position < 0) { EXPECT_EQ(ratio, -std::numeric_limits<float>::infinity()); }
         // 0 / 0 is the default NaN, its sign bit set
         const std::string r_text = position == 0 ? "-nan" : position > 0 ? "inf" : "-inf";
         EXPECT_EQ(r.svc.log, (Log{"49B2D0", "43D470(0)", "4AEEF0(0,2," + r_text + ")", "458450"}));
@@ -758,13 +758,14 @@ TEST(RaceManagerScript, ThreeStagesWithTheirCalls) {
         EXPECT_EQ(p.u32(w::kStageKey), next);
         // The first clear: the new key, the chain of stage ends, the
         // extension, and sector 3 of level 0 timed in the same tick.
-        if (next == 1)
+        if (next == 1) {
             EXPECT_EQ(r.svc.log,
                       (Log{"456D60", "55A930", "44BDD0", "45A2B0(0)", "4957F0", "4B00D0", "48B310", "495490",
                            "4957F0", "4B00D0", "476760(8)", "4B00D0", "476760(9)", "4B00D0", "476760(A)", "4B00D0",
                            "476760(B)", "43F860", "456D60", "46C500", "48B1A0", "43F960", "456D60", "4F2B20(0)",
                            "49B2D0", "49B2D0", "47EC00", "4F0E40", "4F2DF0", "44DC50(1)", "48B310", "48B310",
                            "4A4440(0)", "4A4440(0)", "48B310", "48B310"}));
+        }
         EXPECT_EQ(r.geti(kStageKeys + 4 * static_cast<std::uint32_t>(race_stage_level_44c940(r.world, next))),
                   static_cast<std::int32_t>(next));
         // the extension follows the clear in the same tick

@@ -95,7 +95,7 @@ TEST_F(RaceSoundStateTest, PreviewTakesTheOptionsSetAndRefusesOptionThree) {
     t.balance[2] = bits(2.0f);  // word 1 of the set that option -1 takes
     race_sound_preview_427b10(s, -1, true);
     for (u32 k = 0; k < 7; ++k)
-        if (k != 1) EXPECT_EQ(s.u32(kActiveSet + 4 * k), 1 + k);
+        if (k != 1) { EXPECT_EQ(s.u32(kActiveSet + 4 * k), 1 + k); }
     EXPECT_EQ(pending(s), (std::vector<Entry>{{0, 2, 115}, {1, 2, 115}, {0, 0, 38}}));
     race_sound_preview_427b10(s, 2, false);
     EXPECT_EQ(s.u32(kActiveSet), 22u);

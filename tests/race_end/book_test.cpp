@@ -260,7 +260,9 @@ TEST(RecordsBook, RankInsertion) {
         std::vector<std::int32_t> queried = {7};
         const std::int32_t q = sp_rank_query_4f3440(g.memory, c.rows, queried, c.kind, c.m, c.c, c.a, c.b);
         EXPECT_EQ(q, c.result);
-        if (c.result != 0) EXPECT_EQ(queried, std::vector<std::int32_t>{7});
+        if (c.result != 0) {
+            EXPECT_EQ(queried, std::vector<std::int32_t>{7});
+        }
         const std::int32_t r = sp_rank_insert_4f3010(g.memory, static_cast<std::int32_t>(c.rows.size()), 0x7FFC0000,
                                                      0x7FFC0080, c.kind, c.m, c.c, c.a, c.b);
         EXPECT_EQ(r, c.result);
@@ -281,8 +283,10 @@ TEST(RecordsBook, RankInsertion) {
         }
         // A single query agrees with the insertion's place; two equal ones
         // share it.
-        if (c.result == 0 && c.rows.size() == 1) EXPECT_EQ(queried, c.places);
-        if (std::string(c.name) == "two equal") EXPECT_EQ(queried, (std::vector<std::int32_t>{1, 1}));
+        if (c.result == 0 && c.rows.size() == 1) { EXPECT_EQ(queried, c.places); }
+        if (std::string(c.name) == "two equal") {
+            EXPECT_EQ(queried, (std::vector<std::int32_t>{1, 1}));
+        }
     }
 }
 

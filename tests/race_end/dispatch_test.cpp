@@ -61,7 +61,7 @@ TEST_F(Dispatch, ModeCallbacksByKind) {
         fb.seen.clear();
         EXPECT_EQ(native_race_end_mode(context, c.mode, c.callback, NativeModePhase::enter), c.taken);
         EXPECT_EQ(end().modes - modes, c.counted);
-        if (c.hole) EXPECT_EQ(service_hole_count(c.hole, "native rewrite"), holes + 1);
+        if (c.hole) { EXPECT_EQ(service_hole_count(c.hole, "native rewrite"), holes + 1); }
         const bool translated = c.callback == 0x4B5000;
         EXPECT_EQ(fb.seen.size(), translated ? 1u : 0u);
     }

@@ -913,7 +913,7 @@ TEST(GadDisplays, StageTableVariantsFrameByFrame) {
             rig.frame();
             EXPECT_EQ(frame_log(rig), c.frames[f]) << c.what << ", frame " << f + 1;
             // Goal 1 only: 0x4B8E30(0) once the timer is at or below 1020.
-            if (c.variant == 1) EXPECT_EQ(rig.of(0x4B8E30).size(), f == 0 ? 0u : 1u) << f;
+            if (c.variant == 1) { EXPECT_EQ(rig.of(0x4B8E30).size(), f == 0 ? 0u : 1u) << f; }
             timer = 1000;
         }
     }

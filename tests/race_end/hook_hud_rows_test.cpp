@@ -99,7 +99,7 @@ TEST_F(HudRows, WordsAndTheCarTable) {
         const Outcome o = call_one(0x4B99D0, {kCarWord});
         EXPECT_EQ(o.ok, c.ok) << c.id;
         EXPECT_EQ(o.eax, c.eax) << c.id;
-        if (!c.ok) EXPECT_EQ(o.fault, "PC 4B99D0: car id") << c.id;
+        if (!c.ok) { EXPECT_EQ(o.fault, "PC 4B99D0: car id") << c.id; }
         EXPECT_EQ(end().released[0x4B99D0], c.released) << c.id;
     }
     // The word at an unmapped address is the memory's fault.
@@ -213,7 +213,7 @@ TEST_F(HudRows, MotionTablesWordFromTheRobotsBlock) {
         const Outcome o = call_one(0x4F21B0, {});
         EXPECT_EQ(o.ok, c.ok) << c.bytes << " " << c.word;
         EXPECT_EQ(o.eax, c.eax) << c.bytes << " " << c.word;
-        if (!c.ok) EXPECT_EQ(o.fault, "PC 4F21B0: motion tables not loaded");
+        if (!c.ok) { EXPECT_EQ(o.fault, "PC 4F21B0: motion tables not loaded"); }
     }
 }
 

@@ -350,7 +350,7 @@ TEST_F(RoutedRows, LanFinishWritesTheEntryBeforeItsNetworkStep) {
 TEST_F(RoutedRows, OtherModulesBodiesAnswer) {
     // The autoscene's refusals carry the robots' text.
     const Outcome scene = call_one(0x4B5FC0);
-    if (!scene.ok) EXPECT_EQ(scene.fault.rfind("PC 4B5FC0: AUTOSCENE: ", 0), 0u) << scene.fault;
+    if (!scene.ok) { EXPECT_EQ(scene.fault.rfind("PC 4B5FC0: AUTOSCENE: ", 0), 0u) << scene.fault; }
 }
 
 }  // namespace

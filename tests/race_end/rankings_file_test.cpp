@@ -127,7 +127,9 @@ TEST_F(Rankings, DamagedFilesAreRefusedWholeAndTheBackupServes) {
             EXPECT_EQ(native_sp_rankings_service(*fresh, 0x4165C0), 1u);
             testing::internal::GetCapturedStderr();
             EXPECT_EQ(book_of(native_race_end(*fresh)), with_backup ? backup : before);
-            if (c.has_main) EXPECT_EQ(read(saves.file("rankings.dat")), c.main);  // never rewritten by a load
+            if (c.has_main) {
+                EXPECT_EQ(read(saves.file("rankings.dat")), c.main);  // never rewritten by a load
+            }
         }
     }
     // A whole file is taken over its backup.
@@ -195,7 +197,7 @@ TEST_F(Rankings, ASaveCutAfterAnyStepLeavesTheOldOrTheNewBookWhole) {
         EXPECT_EQ(end().rankings_saves - saves_before,
                   static_cast<std::uint32_t>(read(saves.file("rankings.dat")) == file_of(new_book, 11408)));
         if (ops.steps <= kill) ++complete;  // nothing was cut: the save ran whole
-        if (ops.steps <= kill) EXPECT_TRUE(is_new);
+        if (ops.steps <= kill) { EXPECT_TRUE(is_new); }
     }
     EXPECT_GT(complete, 0);
 }

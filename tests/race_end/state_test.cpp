@@ -187,7 +187,7 @@ TEST_F(RaceEndFixture, OtherModulesReadTheBlocksByGuestAddress) {
     for (const Row& r : rows) {
         std::uint8_t byte = 0xEE;
         EXPECT_EQ(native_race_end_guest_byte(context, r.address, byte), r.kept) << std::hex << r.address;
-        if (!r.kept) EXPECT_EQ(byte, 0);
+        if (!r.kept) { EXPECT_EQ(byte, 0); }
     }
     std::uint8_t byte = 0;
     native_race_end_guest_byte(context, 0x84A208, byte);

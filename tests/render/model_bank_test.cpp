@@ -181,7 +181,7 @@ TEST(ModelBanks, CorruptFilesAreRefusedBeforeAnythingIsCreated) {
         }
         EXPECT_EQ(f.banks.model(3), nullptr);
         EXPECT_TRUE(f.banks.pending.empty());
-        if (c.never_logged != nullptr) EXPECT_TRUE(f.device.lines(c.never_logged).empty());
+        if (c.never_logged != nullptr) { EXPECT_TRUE(f.device.lines(c.never_logged).empty()); }
     }
 }
 

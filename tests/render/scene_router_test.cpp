@@ -94,7 +94,7 @@ TEST_F(SceneRouter, ClaimsTheEnvironmentAndCameraEventsAndTheTwoQuietOnes) {
         fresh();
         const std::uint32_t before = c.counter ? (*renderer).*c.counter : 0;
         EXPECT_EQ(invoke(c.routine, 4), c.claimed) << std::hex << c.routine;
-        if (c.counter) EXPECT_EQ((*renderer).*c.counter, before + 1) << std::hex << c.routine;
+        if (c.counter) { EXPECT_EQ((*renderer).*c.counter, before + 1) << std::hex << c.routine; }
         const std::uint32_t moved = renderer->environment_inits + renderer->environment_controls +
                                     renderer->environment_faults + renderer->camera_inits +
                                     renderer->camera_controls + renderer->camera_faults;

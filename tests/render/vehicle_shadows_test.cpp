@@ -475,7 +475,7 @@ TEST(ShadowEdges, IndexMatchingEqualsTheOrderedScan) {
             EXPECT_EQ(memory.u8(at + 32), oracle[e].two);
             for (int i = 0; i < 3; ++i) {
                 EXPECT_EQ(memory.f32(at + 8 + 4 * i), oracle[e].n1[i]);
-                if (oracle[e].two) EXPECT_EQ(memory.f32(at + 20 + 4 * i), oracle[e].n2[i]);
+                if (oracle[e].two) { EXPECT_EQ(memory.f32(at + 20 + 4 * i), oracle[e].n2[i]); }
             }
         }
     }

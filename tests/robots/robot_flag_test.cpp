@@ -94,7 +94,7 @@ TEST_F(Cloth, FreeRowsFallAndHold) {
             for (u32 c = 0; c < 5; ++c)
                 ASSERT_LE(distance(position(r, c), position(r - 1, c)), rest * 1.00001f) << step << " " << r << c;
         // The first step only gives the fall its velocity.
-        if (step >= 1 && step < 4) EXPECT_LT(position(6, 0).y, last_y) << "falling at step " << step;
+        if (step >= 1 && step < 4) { EXPECT_LT(position(6, 0).y, last_y) << "falling at step " << step; }
         last_y = position(6, 0).y;
     }
     // Held: the bottom row hangs below the pole's lower end.

@@ -237,7 +237,7 @@ TEST(RobotMotion, SetFrameWrapsClampsAndAlwaysReturns) {
         w.m.put32(W + 8, 0x2 | 0x20);
         platform::rob_motion_set_frame_4f1d30(*w.ctx, W, k.frame);
         const float got = w.m.f32(W + 16);
-        if (std::isnan(k.want)) EXPECT_TRUE(std::isnan(got)) << k.what;
+        if (std::isnan(k.want)) { EXPECT_TRUE(std::isnan(got)) << k.what; }
         else EXPECT_EQ(got, k.want) << k.what;
         EXPECT_EQ(w.m.u32(W + 8), 0x22u | k.bits) << k.what;
         EXPECT_EQ(w.m.i32(W + 156), k.loops_after) << k.what;

@@ -107,7 +107,7 @@ TEST_F(Robots, WorkTokensAreCheckedBeforeAnythingRuns) {
         c.swap(fresh);
         NativeRaceRobots& rr = c->race.robots;
         EXPECT_TRUE(invoke(0x4884D0, k.slot, k.token)) << k.what;
-        if (k.text != nullptr) EXPECT_EQ(rr.fault_text, k.text) << k.what;
+        if (k.text != nullptr) { EXPECT_EQ(rr.fault_text, k.text) << k.what; }
         EXPECT_EQ(rr.inits, 1u) << k.what;
         for (u32 s = 0; s < 8; ++s)
             EXPECT_EQ(rr.latches[s] != 0, static_cast<int>(s) == k.latched_slot) << k.what << " " << s;

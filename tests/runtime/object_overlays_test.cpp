@@ -134,7 +134,7 @@ TEST(ObjectOverlays, CreateTable) {
         EXPECT_EQ(f.create(c.cls), c.answer) << c.name;
         EXPECT_EQ(f.depth(), c.depth_after) << c.name;
         EXPECT_EQ(f.w.calls, c.calls) << c.name;
-        if (c.answer == 0) EXPECT_EQ(f.bytes, before) << c.name;
+        if (c.answer == 0) { EXPECT_EQ(f.bytes, before) << c.name; }
     }
 }
 

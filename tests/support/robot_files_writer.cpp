@@ -81,7 +81,7 @@ std::vector<std::uint8_t> write_motdata_table(const std::vector<MotionRecordSpec
 std::vector<MotionRecordSpec> motion_records(std::size_t count, std::size_t motions) {
     std::vector<MotionRecordSpec> out(count);
     for (std::size_t i = 0; i < count; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "G%02zu.gz", i);
         out[i].name = name;
         out[i].list.assign(motions, 0);

@@ -156,8 +156,8 @@ TEST_F(Contacts, MovableHitFacesSoundsAndReach) {
         EXPECT_EQ(s.f.memory.u32(work + w::kLastCar), c.hit ? 9u : 0xAAAAAAAAu) << c.name;
         EXPECT_EQ(s.sounds.size(), c.sound ? 1u : 0u) << c.name;
         EXPECT_EQ((s.f.memory.u32(car + 8) & 0x2000u) != 0, c.sound) << c.name;
-        if (c.moved_x != 0) EXPECT_NEAR(s.x(r + body::kPosition), c.moved_x, 1e-5) << c.name;
-        if (c.moved_z != 0) EXPECT_NEAR(s.x(r + body::kPosition + 8), c.moved_z, 1e-5) << c.name;
+        if (c.moved_x != 0) { EXPECT_NEAR(s.x(r + body::kPosition), c.moved_x, 1e-5) << c.name; }
+        if (c.moved_z != 0) { EXPECT_NEAR(s.x(r + body::kPosition + 8), c.moved_z, 1e-5) << c.name; }
         EXPECT_EQ(s.f.stack.depth, 0);
         EXPECT_EQ(s.f.t.scratch, 0x7FFC4000u);
     }

@@ -80,7 +80,7 @@ TEST(MovableLife, RestHitTumbleSleepBlinkAndCloseAtAge900) {
         const std::size_t probes = m.f.count(0x43EB60);
         EXPECT_EQ(m.run(0x4ACBC0, m.work), 1u);
         // Asleep, a body is not stepped: no ground query.
-        if (slept != 0 && !returning && m.awake() == 0) EXPECT_EQ(m.f.count(0x43EB60), probes);
+        if (slept != 0 && !returning && m.awake() == 0) { EXPECT_EQ(m.f.count(0x43EB60), probes); }
         if (returning) {
             m.away();
             // Woken by the car and stepped at once; with its corners on the

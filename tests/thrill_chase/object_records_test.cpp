@@ -264,7 +264,7 @@ TEST_F(Objects, BallShapeBitForBit) {
         const bool on_z = px == 0.0f;  // points 10..13 lie in the y-z plane, 14..17 in x-y
         const float qx = on_z ? pz * r[8] : px * r[0];
         const float qz = on_z ? pz * r[10] : px * r[2];
-        if (!on_z) ASSERT_EQ(pz, 0.0f);
+        if (!on_z) { ASSERT_EQ(pz, 0.0f); }
         EXPECT_EQ(pt(18 + i, 0), bits(qx)) << i;
         EXPECT_EQ(pt(18 + i, 1), bits(py)) << i;
         EXPECT_EQ(pt(18 + i, 2), bits(qz)) << i;

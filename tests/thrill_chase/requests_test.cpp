@@ -18,6 +18,10 @@ using velora::test_support::ThrillScene;
 using u32 = std::uint32_t;
 using s32 = std::int32_t;
 
+// The score's 32-bit sums wrap: the indefinite integer (0x80000000) less a
+// penalty comes out just below 2^31.
+constexpr s32 wrapped(u32 bits) { return static_cast<s32>(bits); }
+
 constexpr u32 kFull = 0x5AFD24;
 constexpr float kF = 1000.0f;
 constexpr u32 kTable = 0x5B0174;  // crash, contact, bit 17, bit 26, wheel, bits 20/22
@@ -86,7 +90,7 @@ TEST_F(Requests, PenaltyEventsByHitClassAndFlags) {
         EXPECT_EQ(r.s.f.t.events_45e2f0(kTable), c.result);
         EXPECT_EQ(r.s.total(), 50000 - c.total_loss);
         EXPECT_EQ(r.s.f.memory.i32(kPenalty), 7 + c.penalty);
-        if (c.total_loss != 0) EXPECT_EQ(r.s.f.memory.i32(kShown), 50000);
+        if (c.total_loss != 0) { EXPECT_EQ(r.s.f.memory.i32(kShown), 50000); }
         for (u32 k = 0; k < 8; ++k) EXPECT_EQ(r.s.f.memory.u32(0x7F24EC + 4 * k), c.mishaps[k]) << k;
         if (c.voice != 0) {
             ASSERT_EQ(r.s.voices.size(), 1u);
@@ -162,7 +166,7 @@ TEST_F(Requests, KindsSevenAndTwentyFourCountHits) {
         {7, 1, 0, 0, 4, 1, 0, 250 - 30},
         {24, 3, 0, 0, 4, 0, 0, 0 - 30},   // not sliding: wanted hits do not count
         {24, 3, 0, 5, 4, 3, 0, 750 - 30},
-        {7, 0, 1, 0, 0, 0, 1, INT32_MIN - 30},  // required 0: -inf
+        {7, 0, 1, 0, 0, 0, 1, wrapped(0x80000000u - 30)},  // required 0: -inf
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " good " << c.good << " bad " << c.bad);
@@ -204,8 +208,8 @@ TEST_F(Requests, KindFifteenCountsTouchedPickups) {
     const Case cases[] = {
         {4, 1, 2, 1, 750 - 10},
         {3, 0, 0, 1, 0 - 10},
-        {0, 0, 0, 0, INT32_MIN - 10},  // 1000 / 0 * 0: no number
-        {0, 1, 0, 0, INT32_MIN - 10},
+        {0, 0, 0, 0, wrapped(0x80000000u - 10)},  // 1000 / 0 * 0: no number
+        {0, 1, 0, 0, wrapped(0x80000000u - 10)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "required " << int{c.required});

@@ -108,7 +108,7 @@ TEST(ResultSheet, Timeline) {
         SCOPED_TRACE(c.t);
         Sheet sheet;
         EXPECT_EQ(sheet.at(c.t), c.want);
-        if (c.t == 420) EXPECT_EQ(sheet.s.f.memory.u32(ThrillScene::kRobotWork + 0x68), 0x222004u);
+        if (c.t == 420) { EXPECT_EQ(sheet.s.f.memory.u32(ThrillScene::kRobotWork + 0x68), 0x222004u); }
     }
     // The route known: the next stage's quest class 1 at 630 and 660.
     Sheet sheet;

@@ -79,7 +79,7 @@ TEST(ThrillControl, EachKindRunsItsCheckOrTheHitPenalties) {
         } else {
             EXPECT_EQ(s.total(), 1000000);
             EXPECT_TRUE(s.voices.empty());
-            if (*c.check != '\0') EXPECT_EQ(ThrillScene::holes(c.check), 1u);
+            if (*c.check != '\0') { EXPECT_EQ(ThrillScene::holes(c.check), 1u); }
         }
     }
 }

@@ -78,7 +78,7 @@ TEST(ThrillGrading, GradeRuleAndMishapCaps) {
         const Ended e = s.end(16, c.score);
         EXPECT_EQ(e.grade, c.grade);
         EXPECT_EQ(s.f.memory.u16(0x7F8B2C), c.grade);
-        if (c.score < 0) EXPECT_EQ(e.thrills, 0u);
+        if (c.score < 0) { EXPECT_EQ(e.thrills, 0u); }
         EXPECT_EQ(s.f.memory.u32(0x7F24F4), 0u);  // the counters cleared at the end
         EXPECT_EQ(s.f.memory.u32(0x7F2428), 3u);
     }

@@ -92,8 +92,8 @@ TEST_F(AppearTest, WindowOpensAt59AheadAnd10Behind) {
         c.memory.put8(0x79FB48 + 9, 0);
         c.t.appear_47bc90(r, kPlayer, 1.0f, 1.0f);
         EXPECT_EQ(opened(r), k.opens) << k.g;
-        if (k.opens) EXPECT_EQ(c.memory.u32(r + 76), 9u);
-        if (!k.opens) EXPECT_EQ(c.fx(r + 64), static_cast<float>(k.g)) << "left where it was";
+        if (k.opens) { EXPECT_EQ(c.memory.u32(r + 76), 9u); }
+        if (!k.opens) { EXPECT_EQ(c.fx(r + 64), static_cast<float>(k.g)) << "left where it was"; }
         c.memory.put32(0x800D98, 0);
         c.memory.put32(0x80A5A0, 0);
     }

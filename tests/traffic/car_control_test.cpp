@@ -123,7 +123,7 @@ TEST_F(CarControl, SlotsFourApartShareTheirTurnAndAnOffCarOnlyMovesItsTurnBits) 
             const bool turn = ((slots[i] ^ tick) & 3u) == 0;
             EXPECT_EQ((c.memory.u32(w + kFlagsC) >> 26) & 1u, turn ? 0u : 1u) << tick << " " << slots[i];
             for (u32 k = 0; k < 4336; ++k)
-                if (k < 12 || k >= 16) ASSERT_EQ(c.memory.u8(w + k), was[k]) << k;
+                if (k < 12 || k >= 16) { ASSERT_EQ(c.memory.u8(w + k), was[k]) << k; }
         }
     }
     // Slots 8 and 12 on tick 0, slot 9 on tick 1; bit 18 went on the turn.

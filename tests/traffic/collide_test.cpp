@@ -296,7 +296,7 @@ TEST(ContactRows, DispatcherAndLanCarCallReachThePassesAndTheContactEntry) {
         ASSERT_EQ(f.c.count(0x4A6EA0), 1u);
         EXPECT_EQ(f.c.calls.back().address, 0x424940u);
         for (const auto& call : f.c.calls)
-            if (call.address == 0x4A6EA0) EXPECT_EQ(call.args[1], 19u);
+            if (call.address == 0x4A6EA0) { EXPECT_EQ(call.args[1], 19u); }
     }
     {
         // The scripted spawn answers its result: no record here.

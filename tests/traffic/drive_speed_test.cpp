@@ -289,7 +289,7 @@ TEST_F(DriveSpeed, BusStopWindowsPickTheRateRecordsAtTheirEdges) {
         c.t.bus_472fe0(car, DriveCourse::kSpeed);
         EXPECT_EQ(c.bits(car + kRateTable), 0x5B3E94u + 20 * r.state + (r.query == 1 ? 60 : 0))
             << r.mode << " " << r.z;
-        if (r.state != 0) EXPECT_EQ(c.memory.f32(car + kTarget), 30.0f) << r.z;
+        if (r.state != 0) { EXPECT_EQ(c.memory.f32(car + kTarget), 30.0f) << r.z; }
     }
 }
 

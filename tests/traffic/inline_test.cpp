@@ -602,7 +602,7 @@ TEST(TrafficInline, CachedRoadInfo4A3F80) {
     // Another length: the cache is dropped before the road is asked; no
     // course is loaded, so nothing is found and it stays dropped.
     const std::uint32_t answer = rig.call(0x4A3F80, {0x900000, 41});
-    if (answer == 0) EXPECT_EQ(c.u32(0x10D0), 0xFFFFFFFFu);
+    if (answer == 0) { EXPECT_EQ(c.u32(0x10D0), 0xFFFFFFFFu); }
     else EXPECT_EQ(c.u32(0x10D0), 41u);
     EXPECT_EQ(rig.routed(0x4A3F80), 3u);
 }

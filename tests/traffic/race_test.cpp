@@ -198,7 +198,9 @@ TEST(TrafficRaceRun, SevenRacersAndThePlayerRankedEveryTick) {
                 const u32 w = r.memory.u32(e), prev = r.memory.u32(e - 20);
                 ASSERT_TRUE(prev > w || (prev == w && r.memory.f32(e - 20 + 4) >= r.memory.f32(e + 4))) << t << ' ' << k;
             }
-            if (indices.back() != 0xFFFFFFFFu) ASSERT_EQ(r.memory.u8(kRecords + 160 * indices.back() + 116), k) << t;
+            if (indices.back() != 0xFFFFFFFFu) {
+                ASSERT_EQ(r.memory.u8(kRecords + 160 * indices.back() + 116), k) << t;
+            }
         }
         std::sort(indices.begin(), indices.end());
         ASSERT_EQ(indices, (std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 0xFFFFFFFFu})) << t;

@@ -191,7 +191,7 @@ TEST_F(RacerLanes, LaneEndsOnBothCourseTypes) {
         run();
         EXPECT_EQ(plan(), r.after) << r.type << " " << r.section;
         EXPECT_EQ(c.bits(car + kFlagsB) & 0x380000u, r.bits) << r.type << " " << r.section;
-        if (r.bits != 0) EXPECT_EQ(c.memory.f32(car + kOffsetA) + c.memory.f32(car + kOffsetB), 0.0f);
+        if (r.bits != 0) { EXPECT_EQ(c.memory.f32(car + kOffsetA) + c.memory.f32(car + kOffsetB), 0.0f); }
     }
     // The start of a branch road: the middle lanes move outwards.
     racer(car, 2, 0.0f);

@@ -193,7 +193,7 @@ TEST_F(Rival, HeavyHitStartsTheHeavyKindUnlessItIsKind14) {
         EXPECT_EQ(c.count(0x4A6EA0), r.crashes) << r.kind;
         EXPECT_EQ(sounds(), std::vector<u32>{300}) << "the heavy row";
         EXPECT_EQ(c.memory.u8(a + 0x282), r.crashes ? 64 : 0);
-        if (r.crashes) EXPECT_EQ(c.calls[c.calls.size() - 3].args[1], r.kind);
+        if (r.crashes) { EXPECT_EQ(c.calls[c.calls.size() - 3].args[1], r.kind); }
     }
 }
 

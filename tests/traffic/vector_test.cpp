@@ -210,7 +210,7 @@ TEST_F(VectorTest, ScreenProjectionAndTheWrittenMatrices) {
     for (u32 i = 0; i < 16; ++i) {
         const float diagonal = i % 5 == 0 ? 1.0f : 0.0f;
         EXPECT_EQ(f.memory.f32(kM + 4 * i), diagonal) << i;
-        if (i < 12) EXPECT_EQ(f.memory.f32(kM2 + 4 * i), diagonal) << i;
+        if (i < 12) { EXPECT_EQ(f.memory.f32(kM2 + 4 * i), diagonal) << i; }
     }
     EXPECT_EQ(f.memory.f32(kM2 + 52), 2.0f);
     EXPECT_EQ(f.memory.f32(kM2 + 60), 1.0f);

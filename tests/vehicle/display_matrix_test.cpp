@@ -116,7 +116,7 @@ TEST(AngleLerp, AnglesThatCannotBeWrappedAnswerNaN) {
         SCOPED_TRACE(c.what);
         const float r = camera_angle_lerp_449580(c.from, c.to, 0.5f);
         EXPECT_EQ(std::isnan(r), c.nan);
-        if (!c.nan) EXPECT_LE(std::fabs(r), 3.1415927f);
+        if (!c.nan) { EXPECT_LE(std::fabs(r), 3.1415927f); }
     }
 }
 

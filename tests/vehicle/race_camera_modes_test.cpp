@@ -247,7 +247,7 @@ TEST(RaceCameraEyeLook, EyeIsLiftedToThreeQuartersAboveTheCourse) {
         const float unclamped = 1.5f;
         race_camera_eye_look_485590(r.cw(), r.cam(), r.in.entries.sub(30 * kCameraEntryBytes, kCameraEntryBytes),
                                     30, r.stack, r.in);
-        if (c.lifted) EXPECT_EQ(r.cam().f32(0x0FC), std::max(c.ground + 0.75f, unclamped)) << c.ground;
+        if (c.lifted) { EXPECT_EQ(r.cam().f32(0x0FC), std::max(c.ground + 0.75f, unclamped)) << c.ground; }
         else EXPECT_EQ(r.cam().f32(0x0FC), unclamped) << c.ground;
     }
 }

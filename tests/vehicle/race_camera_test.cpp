@@ -201,7 +201,7 @@ TEST(RaceCameraYaw, SpeedBlendsBetweenHeadingAndCarYaw) {
         w.set16(w.cw(), 0x1FE, 4096);
         w.cw().putf(0x1C4, c.speed);
         const float r = race_camera_yaw_483110(w.cam(), w.cw());
-        if (c.expected >= 0.0f) EXPECT_NEAR(r, c.expected, 1e-5f) << c.speed;
+        if (c.expected >= 0.0f) { EXPECT_NEAR(r, c.expected, 1e-5f) << c.speed; }
         else EXPECT_TRUE(r > y && r < h) << r;
     }
     // A transition from the heading at its start: halfway between.

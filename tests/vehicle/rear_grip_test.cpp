@@ -101,7 +101,7 @@ TEST(VehicleSlipAngle, RateAndClamp) {
         slip_angle_ctrl(c.cw(), c.pw(), c.pv(), {});
         EXPECT_EQ(c.cw().i16(0xD46), k.slip_after) << k.what;
         EXPECT_EQ(c.cw().i16(0xD48), k.rate_after) << k.what;
-        if (k.clear) EXPECT_EQ(c.cw().i16(0xD44), 0) << k.what;
+        if (k.clear) { EXPECT_EQ(c.cw().i16(0xD44), 0) << k.what; }
     }
 }
 

@@ -135,9 +135,9 @@ TEST(VehicleGrip, SideForce) {
         for (int i = 1; i < 4; ++i) c.wheel(i).putf(wheel::road_speed, 0.0f);
         side_force(wheels(c));
         const float f = w.f32(wheel::side_force);
-        if (k.zero) EXPECT_EQ(f, 0.0f) << k.what;
+        if (k.zero) { EXPECT_EQ(f, 0.0f) << k.what; }
         const float bound = k.speed * 10.0f * 6.13869143f;
-        if (k.bounded) EXPECT_FLOAT_EQ(std::fabs(f), bound) << k.what;
+        if (k.bounded) { EXPECT_FLOAT_EQ(std::fabs(f), bound) << k.what; }
         EXPECT_LE(std::fabs(f), bound) << k.what;
     }
 }
@@ -233,14 +233,14 @@ TEST(VehicleFrictionCircle, Bounds) {
         EXPECT_GE(r, 0.0f) << k.what;
         EXPECT_LE(r, 1.0f) << k.what;
         const float total = std::sqrt(k.drive * k.drive + k.side * k.side);
-        if (k.gear == 1) EXPECT_EQ(r, 1.0f) << k.what;
+        if (k.gear == 1) { EXPECT_EQ(r, 1.0f) << k.what; }
         if (k.gear == 2) {
             // Just above a quarter of the grip the bound is about 0.25 G.
             EXPECT_LT(r, 1.0f) << k.what;
             EXPECT_NEAR(r * total, 100.0f * 0.28f, 1.0f) << k.what;
         }
         const float d = w.f32(wheel::driving_force);
-        if (k.drive >= 0.0f) EXPECT_EQ(d, k.drive * r) << k.what;
+        if (k.drive >= 0.0f) { EXPECT_EQ(d, k.drive * r) << k.what; }
         else EXPECT_LE(d, k.drive * r) << k.what;  // a negative force is reduced less
         EXPECT_LE(std::fabs(w.f32(wheel::side_force)), std::fabs(k.side)) << k.what;
     }

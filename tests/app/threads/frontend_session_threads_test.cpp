@@ -79,7 +79,7 @@ TEST(FrontendSessionThreads, OpenAndCloseWithTheAudioThreadMixing) {
         ASSERT_TRUE(runtime::audio_thread().running());
         const std::uint64_t pumps = runtime::audio_thread().pumps();
         for (std::uint32_t frame = 0; frame < 60; ++frame) {
-            if (frame % 5 == 0) EXPECT_TRUE(session.widgets->play_effect(menu_sound));
+            if (frame % 5 == 0) { EXPECT_TRUE(session.widgets->play_effect(menu_sound)); }
             if (frame % 20 == 0) context->sound.effect_42f0d0(1 | 0x800);
             runtime::frame_call(&host, 0x449050, nullptr, 0);
             ASSERT_FALSE(host.host_failure) << host.audio_error;

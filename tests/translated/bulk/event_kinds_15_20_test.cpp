@@ -1389,7 +1389,7 @@ TEST_F(PairPassTest, PairDrawing) {
         EXPECT_EQ(scales[0].args[2], std::bit_cast<std::uint32_t>(6.0f));
         for (std::uint32_t j = 0; j < 3; ++j)
             EXPECT_EQ(scales[1].args[j], std::bit_cast<std::uint32_t>(1.0f)) << "(3 + 1) x 0.25";
-        if (pairs == 2) EXPECT_EQ(scales[3].args[0], std::bit_cast<std::uint32_t>(0.5f));
+        if (pairs == 2) { EXPECT_EQ(scales[3].args[0], std::bit_cast<std::uint32_t>(0.5f)); }
         const auto turns = f.calls_to(0x40A410);
         EXPECT_EQ(turns[0].args[0], std::bit_cast<std::uint32_t>(0.5f));
         EXPECT_EQ(turns[1].args[0], std::bit_cast<std::uint32_t>(0.625f));
@@ -1631,7 +1631,7 @@ TEST_F(HoldSectionsTest, StartPublishesTheSections) {
         f.calls.clear();
         later_step(22);
         EXPECT_EQ(count(kSectionsSetUp), c.set_up ? 1u : 0u);
-        if (c.set_up) EXPECT_EQ(f.calls_to(kSectionsSetUp)[0].args[0], kList);
+        if (c.set_up) { EXPECT_EQ(f.calls_to(kSectionsSetUp)[0].args[0], kList); }
         EXPECT_EQ(count(kSectionsRecorder), c.mode == 1 ? 1u : 0u);
         EXPECT_EQ(field(0x3A00), c.published);
         EXPECT_EQ(field(0x3A04), c.shown);

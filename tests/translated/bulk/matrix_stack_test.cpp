@@ -90,7 +90,7 @@ protected:
         EXPECT_EQ(f.read(kRecord, 16), record);
         std::size_t i = 0;
         for (std::uint32_t k = 0; k < 64; ++k)
-            if (kSlots + 64 * k != current) EXPECT_EQ(bits(matrix(kSlots + 64 * k)), bits(others[i++])) << k;
+            if (kSlots + 64 * k != current) { EXPECT_EQ(bits(matrix(kSlots + 64 * k)), bits(others[i++])) << k; }
         return r;
     }
 };
@@ -248,8 +248,9 @@ TEST_F(MatrixStackTest, VectorLosesItsComponentAlongTheNormal) {
             EXPECT_EQ(std::bit_cast<std::uint32_t>(fl(out + 4 * i)), std::bit_cast<std::uint32_t>(k.want[i])) << i;
             EXPECT_EQ(fl(kNormal + 4 * i), k.n[i]);
         }
-        if (!k.in_place)
+        if (!k.in_place) {
             for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(fl(kVector + 4 * i), k.v[i]);
+        }
         EXPECT_EQ(r.eax, kVector);
         EXPECT_EQ(r.ecx, kNormal);
         EXPECT_EQ(r.edx, out);

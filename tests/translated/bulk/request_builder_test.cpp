@@ -104,7 +104,7 @@ TEST_F(RequestBuilderTest, AKindWithoutAnAllocationIsLeftOut) {
             if (k != c.kind) want.push_back(k);
         EXPECT_EQ(kinds, want);
         EXPECT_EQ(field(kKind24Object), c.kind24_object_is_last ? objects.back() : 0u);
-        if (c.kind == 16) EXPECT_TRUE(f.calls_to(kSetUpsFirstCall).empty());
+        if (c.kind == 16) { EXPECT_TRUE(f.calls_to(kSetUpsFirstCall).empty()); }
         EXPECT_EQ(f.u32(kTib), kEndOfChain);
     }
 }

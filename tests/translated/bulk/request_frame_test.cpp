@@ -68,9 +68,11 @@ TEST_F(RequestFrameStepTest, CalleeOrderByRaceState) {
         const bool racing = c.state == 16 || c.state == 18;
         EXPECT_EQ(field(rm::kCurrentRequest), racing ? current : 0u) << "the pick runs only while racing";
         EXPECT_EQ(f.u32(current + kCePrevious), 4u);
-        if (racing) EXPECT_EQ(f.calls_to(kIncidentStep)[0].args[0], current);
+        if (racing) { EXPECT_EQ(f.calls_to(kIncidentStep)[0].args[0], current); }
         for (const PcRaceCall& call : f.calls)
-            if (call.address == u3 || call.address == u7) EXPECT_EQ(f.u32(call.ecx + 8), call.address == u3 ? 3u : 7u);
+            if (call.address == u3 || call.address == u7) {
+                EXPECT_EQ(f.u32(call.ecx + 8), call.address == u3 ? 3u : 7u);
+            }
     }
 }
 

@@ -1,7 +1,10 @@
 // The synthetic installation as the race start reads it: every loader
 // asset the scene owner asks for on course 1 is found by the installation's
 // reader, and the compressed ones inflate.
+#include "install/course_environment_runtime.h"
+#include "install/image_cache.h"
 #include "install/retail_asset_store.h"
+#include "install/world_source_pack.h"
 #include "runtime/scene_world_checks.h"
 #include "support/synthetic_game.h"
 #include "support/synthetic_install.h"
@@ -9,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -75,6 +80,80 @@ TEST(SyntheticRaceInstall, EveryAssetTheRaceStartAsksForIsThere) {
         EXPECT_TRUE(velora::platform::retail_asset_read_relative(store, "Anims/" + file, bytes, 1u << 20, &error))
             << group << " " << file << ": " << error;
     }
+}
+
+// The plain race's extra model bank (asset 299 of group 9) has no row in
+// the installation's asset table, so the race start takes it by the path
+// the image's bank path table gives: that path lies inside the image and
+// names a file the installation holds uncompressed, as the start requires.
+TEST(SyntheticRaceInstall, TheImageNamesARawFileForTheStartBankNoAssetRowHas) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    velora::platform::RetailAssetStore store;
+    store.root = data.path() + "/game/";
+    std::string error;
+    EXPECT_EQ(velora::platform::retail_asset_lookup(store, velora::test_support::kStartBank, 9, error), nullptr);
+
+    std::vector<std::uint8_t> image;
+    velora::platform::Sha256Digest id{};
+    ASSERT_TRUE(velora::platform::exe_image_read_cache(home.path() + "/" + velora::platform::kImageCacheName, image,
+                                                       id, &error))
+        << error;
+    auto word = [&image](std::uint32_t address) {
+        const std::uint32_t at = address - 0x400000;
+        std::uint32_t v = 0;
+        if (at + 4 <= image.size()) std::memcpy(&v, image.data() + at, 4);
+        return v;
+    };
+    const std::uint32_t text = word(0x633558 + 4 * velora::test_support::kStartBank);
+    ASSERT_GE(text, 0x400000u);
+    ASSERT_LT(text - 0x400000u, image.size());
+    const char* begin = reinterpret_cast<const char*>(image.data() + (text - 0x400000));
+    const std::string path(begin, strnlen(begin, image.size() - (text - 0x400000)));
+    EXPECT_EQ(path, velora::test_support::kStartBankPath);
+    const std::vector<std::uint8_t>* raw = velora::platform::retail_asset_guest_path(store, path, false, &error);
+    ASSERT_NE(raw, nullptr) << path << ": " << error;
+    std::vector<std::uint8_t> plain;
+    EXPECT_FALSE(velora::platform::retail_asset_inflate_sz(*raw, plain, &error)) << "stored compressed";
+}
+
+// The course's environment files (fog, sun and lights, the descriptor's
+// fields +36, +40 and +44 the race start hands to the environment loader in
+// lanes 0, 1 and 2) admit into the environment runtime from the
+// installation and initialise over the course matrix: every fog and sun
+// list holds its entry, and the light is placed.
+TEST(SyntheticRaceInstall, TheCourseEnvironmentFilesAdmitAndInitialise) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    velora::platform::RetailAssetStore store;
+    store.root = data.path() + "/game/";
+    velora::platform::CourseEnvironmentRuntime environment;
+    constexpr std::array<std::uint32_t, 3> kFields = {36, 40, 44};
+    for (std::uint32_t lane = 0; lane < 3; ++lane) {
+        const velora::platform::WorldSourceFile* file = nullptr;
+        for (const auto& f : velora::platform::kWorldSourceFiles)
+            if (f.descriptor_field == kFields[lane]) file = &f;
+        ASSERT_NE(file, nullptr) << lane;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(velora::platform::retail_asset_read_relative_inflated(store, file->path, bytes, 1u << 22, &error))
+            << file->path << ": " << error;
+        EXPECT_TRUE(environment.admit_lane(lane, bytes.data(), bytes.size(), {}, &error)) << file->path << ": " << error;
+    }
+    std::array<std::uint8_t, 64> matrix{};
+    for (int i = 0; i < 4; ++i) {
+        const float one = 1.0f;
+        std::memcpy(matrix.data() + 4 * (5 * i), &one, 4);
+    }
+    std::string error;
+    ASSERT_TRUE(environment.initialize(matrix, &error)) << error;
+    for (const auto& list : environment.record.lists) {
+        EXPECT_TRUE(list.present);
+        EXPECT_EQ(list.entries, 1u);
+        EXPECT_EQ(list.skipped, 0u);
+    }
+    EXPECT_TRUE(environment.record.spline_present);
+    EXPECT_EQ(environment.record.positioned, 1u);
 }
 
 }  // namespace

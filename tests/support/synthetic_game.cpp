@@ -99,6 +99,22 @@ void place_course_one_descriptor(SyntheticImage& image) {
     }
 }
 
+// The start's extra model bank of a plain race on course 1 (asset 0x12B of
+// group 9): the installation's asset table has no row for it, so the
+// image's bank path table names a raw file for it, in free image bytes
+// after the course paths.
+constexpr std::uint32_t kBankPathTable = 0x633558;
+constexpr std::uint32_t kStartBankPathText = kCourseOnePaths + 0x400;
+void place_start_bank_path(SyntheticImage& image) {
+    const std::string path = kStartBankPath;
+    const auto length = static_cast<std::uint32_t>(path.size() + 1);
+    const std::uint8_t* free = image.at(kStartBankPathText, length);
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (free[i] != 0) throw std::logic_error("synthetic game: bank path text over used image bytes");
+    image.put(kStartBankPathText, path.c_str(), length);
+    image.put32(kBankPathTable + 4 * kStartBank, kStartBankPathText);
+}
+
 // The first words of the 16-byte records 0x488090 answers from (0x654868):
 // the race start's driver model bank (asset 0xBE of group 8) for record 0,
 // which the zero class table picks with the start flag, and records 11 and
@@ -167,6 +183,7 @@ void write_race_files(const std::string& data) {
                              "Stage/BEAC/obj_course_obj_cs_beac_pmt.sz", "Stage/BEAC/cs_ENV_BEAC_pmt.sz",
                              "Stage/BEAC/obj_course_obj_sky_beac_pmt.sz"})
         write_install_file(data, file, zlib_compress(write_pmt(bank)));
+    write_install_file(data, kStartBankPath, write_pmt(bank));
     std::vector<MotionRecordSpec> groups = motion_records(63, 1);
     constexpr std::pair<std::uint32_t, const char*> kGroups[] = {
         {6, "mot_driver_bin"}, {32, "mot_VLRSP_DRIVER_bin"}, {33, "mot_VLRSP_ETC_bin"}};
@@ -237,6 +254,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     place_race_mode_rows(image);
     place_course_one_descriptor(image);
     place_driver_records(image);
+    place_start_bank_path(image);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.

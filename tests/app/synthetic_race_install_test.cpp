@@ -1,11 +1,13 @@
 // The synthetic installation as the race start reads it: every loader
 // asset the scene owner asks for on course 1 is found by the installation's
 // reader, and the compressed ones inflate.
+#include "install/category_files.h"
 #include "install/course_environment_runtime.h"
 #include "install/image_cache.h"
 #include "install/retail_asset_store.h"
 #include "install/world_source_pack.h"
 #include "runtime/scene_world_checks.h"
+#include "support/pack_writers_exe.h"
 #include "support/synthetic_game.h"
 #include "support/synthetic_install.h"
 
@@ -20,6 +22,30 @@
 namespace {
 
 using velora::test_support::TempDir;
+
+// The image cache the synthetic game writes, read back for its words and
+// strings.
+struct CachedImage {
+    std::vector<std::uint8_t> bytes;
+    explicit CachedImage(const std::string& home) {
+        velora::platform::Sha256Digest id{};
+        std::string error;
+        if (!velora::platform::exe_image_read_cache(home + "/" + velora::platform::kImageCacheName, bytes, id, &error))
+            ADD_FAILURE() << error;
+    }
+    std::uint32_t word(std::uint32_t address) const {
+        const std::uint64_t at = std::uint64_t{address} - 0x400000;
+        std::uint32_t v = 0;
+        if (address >= 0x400000 && at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    }
+    // The NUL-ended text at `address`, empty when outside the image.
+    std::string text(std::uint32_t address) const {
+        if (address < 0x400000 || address - 0x400000u >= bytes.size()) return {};
+        const char* begin = reinterpret_cast<const char*>(bytes.data() + (address - 0x400000));
+        return std::string(begin, strnlen(begin, bytes.size() - (address - 0x400000)));
+    }
+};
 
 TEST(SyntheticRaceInstall, EveryAssetTheRaceStartAsksForIsThere) {
     TempDir data, home;
@@ -94,22 +120,8 @@ TEST(SyntheticRaceInstall, TheImageNamesARawFileForTheStartBankNoAssetRowHas) {
     std::string error;
     EXPECT_EQ(velora::platform::retail_asset_lookup(store, velora::test_support::kStartBank, 9, error), nullptr);
 
-    std::vector<std::uint8_t> image;
-    velora::platform::Sha256Digest id{};
-    ASSERT_TRUE(velora::platform::exe_image_read_cache(home.path() + "/" + velora::platform::kImageCacheName, image,
-                                                       id, &error))
-        << error;
-    auto word = [&image](std::uint32_t address) {
-        const std::uint32_t at = address - 0x400000;
-        std::uint32_t v = 0;
-        if (at + 4 <= image.size()) std::memcpy(&v, image.data() + at, 4);
-        return v;
-    };
-    const std::uint32_t text = word(0x633558 + 4 * velora::test_support::kStartBank);
-    ASSERT_GE(text, 0x400000u);
-    ASSERT_LT(text - 0x400000u, image.size());
-    const char* begin = reinterpret_cast<const char*>(image.data() + (text - 0x400000));
-    const std::string path(begin, strnlen(begin, image.size() - (text - 0x400000)));
+    const CachedImage image(home.path());
+    const std::string path = image.text(image.word(0x633558 + 4 * velora::test_support::kStartBank));
     EXPECT_EQ(path, velora::test_support::kStartBankPath);
     const std::vector<std::uint8_t>* raw = velora::platform::retail_asset_guest_path(store, path, false, &error);
     ASSERT_NE(raw, nullptr) << path << ": " << error;
@@ -154,6 +166,60 @@ TEST(SyntheticRaceInstall, TheCourseEnvironmentFilesAdmitAndInitialise) {
     }
     EXPECT_TRUE(environment.record.spline_present);
     EXPECT_EQ(environment.record.positioned, 1u);
+}
+
+// The course's geometry files, stage objects and object table as the race
+// start's loaders take them: each path read from course 1's descriptor in
+// the image (the ".sz" ones inflated), each file passing its loader's check.
+// The course's stage records name no object rows to copy (their word +100,
+// which the start would hand to a copy it never answers, is 0).
+TEST(SyntheticRaceInstall, TheCourseGeometryAndObjectFilesPassTheirLoadersChecks) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    velora::platform::RetailAssetStore store;
+    store.root = data.path() + "/game/";
+    const CachedImage image(home.path());
+    struct File {
+        const char* what;
+        std::uint32_t field;
+        bool object_table;
+    };
+    constexpr File kFiles[] = {
+        {"geometry lane 0", 32, false},
+        {"geometry lane 1", 100, false},
+        {"stage objects", 48, false},
+        {"course object table", 52, true},
+    };
+    for (const File& f : kFiles) {
+        const std::string path = image.text(image.word(velora::test_support::kTestDescriptorBase + f.field));
+        ASSERT_FALSE(path.empty()) << f.what;
+        const bool compressed = path.size() > 3 && path.compare(path.size() - 3, 3, ".sz") == 0;
+        std::string error;
+        const std::vector<std::uint8_t>* bytes = velora::platform::retail_asset_guest_path(store, path, compressed, &error);
+        ASSERT_NE(bytes, nullptr) << f.what << " " << path << ": " << error;
+        if (f.object_table)
+            EXPECT_EQ(velora::platform::course_object_table_check_4f04b0(bytes->data(), bytes->size()),
+                      velora::platform::CourseObjectTableCheck::ok)
+                << f.what;
+        else
+            EXPECT_TRUE(velora::platform::size_prefixed_file_ok(bytes->data(), bytes->size())) << f.what;
+    }
+    std::vector<std::uint8_t> courses;
+    std::string error;
+    ASSERT_TRUE(velora::platform::retail_asset_read_relative(store, "Scripts/bin/csc_data_cvt.bin", courses, 1u << 20,
+                                                             &error))
+        << error;
+    velora::driving::PcRelocCategoryBlobR077 view;
+    ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(courses.data(), courses.size(), view));
+    const std::uint8_t* records = velora::driving::runtime_category_records_4f1a90("csc_data_cvt_course", view);
+    const std::uint32_t count = velora::driving::runtime_category_count_4f1ba0("csc_data_cvt_course", view);
+    ASSERT_NE(records, nullptr);
+    ASSERT_GT(count, 0u);
+    for (std::uint32_t r = 0; r < count; ++r) {
+        std::uint32_t rows = 0;
+        std::memcpy(&rows, records + 120 * r + 100, 4);
+        EXPECT_EQ(rows, 0u) << "stage record " << r;
+    }
 }
 
 }  // namespace

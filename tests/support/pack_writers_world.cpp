@@ -123,6 +123,15 @@ WorldSourcePlan default_world_source_plan() {
         plan.data[i].resize(10 + 7 * i);
         for (std::size_t k = 0; k < plan.data[i].size(); ++k) plan.data[i][k] = static_cast<std::uint8_t>(i * 31 + k);
     }
+    // The course's geometry files (descriptor fields +32 and +100) and its
+    // stage objects (+48) are read as a size word and what follows; their
+    // bytes after it are filler.
+    for (std::size_t i : {1u, 5u, 6u}) {
+        std::vector<std::uint8_t> file;
+        pack_append32(file, static_cast<std::uint32_t>(plan.data[i].size()));
+        file.insert(file.end(), plan.data[i].begin(), plan.data[i].end());
+        plan.data[i] = std::move(file);
+    }
     // The environment files (fog, sun, lights) in the form their reader
     // admits: one entry at the course's first index in every fog and sun
     // list, and one light at the origin.

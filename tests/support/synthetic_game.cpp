@@ -13,6 +13,7 @@
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
+#include "support/course_object_table_writer.h"
 #include "support/pmt_bank_writer.h"
 #include "support/robot_files_writer.h"
 #include "support/sound_bank_writer.h"
@@ -79,8 +80,9 @@ void place_race_mode_rows(SyntheticImage& image) {
 
 // Course 1's descriptor (the synthetic image's descriptor 0) as the race
 // start reads it: the asset ids of its course, course-object, environment
-// and sky model banks, and the paths of its BEAC world files at the fields
-// the world source names, the path texts in free image bytes.
+// and sky model banks, the paths of its BEAC world files at the fields
+// the world source names and the path of its course object table (+52),
+// the path texts in free image bytes.
 constexpr std::uint32_t kCourseOneDescriptor = kTestDescriptorBase;
 constexpr std::uint32_t kCourseOnePaths = 0x77F000;
 void place_course_one_descriptor(SyntheticImage& image) {
@@ -97,6 +99,13 @@ void place_course_one_descriptor(SyntheticImage& image) {
         image.put32(kCourseOneDescriptor + file.descriptor_field, at);
         at += (length + 3) & ~3u;
     }
+    const std::string table = kCourseOneObjectTablePath;
+    const auto length = static_cast<std::uint32_t>(table.size() + 1);
+    const std::uint8_t* free = image.at(at, length);
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (free[i] != 0) throw std::logic_error("synthetic game: course path texts over used image bytes");
+    image.put(at, table.c_str(), length);
+    image.put32(kCourseOneDescriptor + 52, at);
 }
 
 // The start's extra model bank of a plain race on course 1 (asset 0x12B of
@@ -184,6 +193,9 @@ void write_race_files(const std::string& data) {
                              "Stage/BEAC/obj_course_obj_sky_beac_pmt.sz"})
         write_install_file(data, file, zlib_compress(write_pmt(bank)));
     write_install_file(data, kStartBankPath, write_pmt(bank));
+    // Course 1's object table: one record whose offsets all point at the
+    // record list's start.
+    write_install_file(data, kCourseOneObjectTablePath, write_course_object_table({CourseObjectRecordPlan{}}));
     std::vector<MotionRecordSpec> groups = motion_records(63, 1);
     constexpr std::pair<std::uint32_t, const char*> kGroups[] = {
         {6, "mot_driver_bin"}, {32, "mot_VLRSP_DRIVER_bin"}, {33, "mot_VLRSP_ETC_bin"}};
@@ -335,7 +347,14 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     for (int i = 0; i < 8; ++i) morph_word(std::bit_cast<std::uint32_t>(0.125f * static_cast<float>(i)));
     write("Media/morph_var.dat", morph);
     // Courses, races, and the BEAC world.
-    write("Scripts/bin/csc_data_cvt.bin", write_course_blob(default_course_records()));
+    // The race's stages copy no object rows out of the stage pack: their
+    // row ids (+100 at the start, +104 in the race) are 0.
+    std::vector<std::vector<std::uint8_t>> stages = default_course_records();
+    for (auto& record : stages) {
+        pack_put32(record, 100, 0);
+        pack_put32(record, 104, 0);
+    }
+    write("Scripts/bin/csc_data_cvt.bin", write_course_blob(stages));
     write("Scripts/bin/Races.bin", write_races(default_races_plan()));
     std::vector<std::uint32_t> keys;
     for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 32);

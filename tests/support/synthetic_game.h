@@ -29,6 +29,9 @@ std::vector<std::uint8_t> synthetic_miles_file();
 inline constexpr std::uint32_t kStartBank = 299;
 inline constexpr const char* kStartBankPath = "Stage/obj_start_bank_pmt.bin";
 
+// Course 1's object table (its descriptor's field +52), stored plain.
+inline constexpr const char* kCourseOneObjectTablePath = "Stage/BEAC/obj_table_BEAC.bin";
+
 // Writes the installation into `data` and the image cache into `home` (the
 // folder --home= names, which is the run's cache folder); both are created
 // when missing. Throws std::runtime_error with the failed step.

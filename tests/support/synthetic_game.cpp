@@ -208,18 +208,22 @@ void write_race_files(const std::string& data) {
         write_install_file(data, std::string("Anims/") + name + ".sz", zlib_compress(motion_group_sz_body({MotionSpec{}})));
 }
 
-// The sound banks the game asks for (the title's, the race start's four and
-// the scene owner's bank 1), each with one short ramp for every sound id the image's bank
-// table lists for it.
+// The sound banks the game asks for (the title's, the race start's four,
+// the scene owner's bank 1 and its race banks 3, 7 and 158), each with one
+// short ramp for every sound id the image's bank table lists for it. Banks
+// 3 and 158 are asked for as voice banks, whose file names carry the voice
+// set's prefix: the plain race's (voice set 2) in the first language.
 void write_requested_sound_banks(const std::string& data) {
-    for (std::uint32_t bank : {0u, 1u, 164u, 167u, 168u}) {
+    for (std::uint32_t bank : {0u, 1u, 3u, 7u, 158u, 164u, 167u, 168u}) {
         std::uint32_t first = 0;
         for (std::uint32_t b = 0; b < bank; ++b) first += default_bank_id_count(b);
         std::vector<SoundBankEntry> entries;
         for (std::uint32_t k = 0; k < default_bank_id_count(bank); ++k)
             entries.push_back({static_cast<std::int32_t>((first + k) % platform::kSoundIdCount),
                                ramp_samples(64, static_cast<std::int16_t>(100 * k), 3)});
-        write_install_file(data, "Sound/" + default_bank_name(bank), write_sound_bank(entries));
+        const bool voice = bank == 3 || bank == 158;
+        write_install_file(data, std::string("Sound/") + (voice ? "ENGLISHJ_" : "") + default_bank_name(bank),
+                           write_sound_bank(entries));
     }
 }
 

@@ -222,4 +222,20 @@ TEST(SyntheticRaceInstall, TheCourseGeometryAndObjectFilesPassTheirLoadersChecks
     }
 }
 
+// The traffic manager walks each course's array of 20-byte traffic records
+// (the image's pointer table at 0x6A6CE0) until a record's course word is
+// 66 or more: in the synthetic image every course's array is inside the
+// image and ends at its first record, so no course spawns traffic.
+TEST(SyntheticRaceInstall, EveryCoursesTrafficArrayEndsInsideTheImage) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    const CachedImage image(home.path());
+    for (std::uint32_t course = 0; course < 66; ++course) {
+        const std::uint32_t array = image.word(0x6A6CE0 + 4 * course);
+        ASSERT_GE(array, 0x400000u) << course;
+        ASSERT_LE(std::uint64_t{array} - 0x400000 + 20, image.bytes.size()) << course;
+        EXPECT_GE(image.word(array), 66u) << course;
+    }
+}
+
 }  // namespace

@@ -124,6 +124,21 @@ void place_start_bank_path(SyntheticImage& image) {
     image.put32(kBankPathTable + 4 * kStartBank, kStartBankPathText);
 }
 
+// The traffic manager's per-course arrays of traffic records (the pointer
+// table at 0x6A6CE0, one word per course): every course's array is the one
+// end record (course word 66), so no course spawns traffic. The pointer
+// table lies over the words of the synthetic descriptors 35 to 37, which no
+// synthetic race uses.
+constexpr std::uint32_t kTrafficArrays = 0x6A6CE0;
+constexpr std::uint32_t kTrafficEndRecord = kStartBankPathText + 0x100;
+void place_traffic_arrays(SyntheticImage& image) {
+    const std::uint8_t* free = image.at(kTrafficEndRecord, 20);
+    for (std::uint32_t i = 0; i < 20; ++i)
+        if (free[i] != 0) throw std::logic_error("synthetic game: traffic end record over used image bytes");
+    image.put32(kTrafficEndRecord, 66);
+    for (std::uint32_t course = 0; course < 66; ++course) image.put32(kTrafficArrays + 4 * course, kTrafficEndRecord);
+}
+
 // The first words of the 16-byte records 0x488090 answers from (0x654868):
 // the race start's driver model bank (asset 0xBE of group 8) for record 0,
 // which the zero class table picks with the start flag, and records 11 and
@@ -271,6 +286,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     place_course_one_descriptor(image);
     place_driver_records(image);
     place_start_bank_path(image);
+    place_traffic_arrays(image);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.

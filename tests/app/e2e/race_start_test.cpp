@@ -97,9 +97,8 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 // object table files, and the race's sound banks, with no scene fault. The
 // start then counts down its 204 control passes and hands over to the race
 // (mode 16) at poll 265, which runs until the autoplay script's frame count
-// ends the run cleanly. Where the race stands is named by two latched
-// modules: the traffic manager and the race score, each at a guest address
-// the race area does not map. Run at one and at four drawing threads, the
+// ends the run cleanly. Where the race stands is named by the latched race
+// score: the camera record it reads is not set. Run at one and at four drawing threads, the
 // runs dump the same draw hashes and shoot the same race frame, which
 // matches the kept picture.
 TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads) {
@@ -148,12 +147,20 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
         EXPECT_NE(r.output.find("game16 active=1 init=1 ctrl=" + std::to_string(kFrames - 264) + " exit=0 "),
                   std::string::npos)
             << r.output;
-        EXPECT_NE(r.output.find("race traffic latched: unmapped PC address: race area: PC address 0x23065a (+4) is not "
-                                "mapped\n"),
-                  std::string::npos)
-            << r.output;
+        // The traffic manager set its course tables up over every course's
+        // traffic array (66 course lengths asked) and runs.
+        const std::vector<std::string> traffic = lines_with(r.output, "race traffic inits=");
+        ASSERT_EQ(traffic.size(), 1u) << r.output;
+        EXPECT_NE(traffic[0].find("inits=1 "), std::string::npos) << traffic[0];
+        EXPECT_NE(traffic[0].find(" latched=0 "), std::string::npos) << traffic[0];
+        EXPECT_NE(traffic[0].find(" 44C990x66 "), std::string::npos) << traffic[0];
+        EXPECT_EQ(r.output.find("race traffic latched"), std::string::npos) << r.output;
+        // Where the race stands: the course objects' set-up of the race
+        // score, first run in the start's last pass, reads the camera
+        // record's view matrix (+0x140) through the camera word, which
+        // nothing has set.
         EXPECT_NE(r.output.find("race score latched: unmapped PC address: race area: PC address 0x140 (+64) is not "
-                                "mapped (pc 4f0e40 arg 0, mode 13 variant 0, last service 44c990)\n"),
+                                "mapped (pc 4f0e40 arg 0, mode 13 variant 0, last service 4957f0)\n"),
                   std::string::npos)
             << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;

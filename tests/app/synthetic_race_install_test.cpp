@@ -1,20 +1,51 @@
 // The synthetic installation as the race start reads it: every loader
 // asset the scene owner asks for on course 1 is found by the installation's
 // reader, and the compressed ones inflate.
+#include "install/category_files.h"
+#include "install/course_environment_runtime.h"
+#include "install/image_cache.h"
 #include "install/retail_asset_store.h"
+#include "install/world_source_pack.h"
 #include "runtime/scene_world_checks.h"
+#include "support/pack_writers_exe.h"
 #include "support/synthetic_game.h"
 #include "support/synthetic_install.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <array>
 #include <string>
 #include <vector>
 
 namespace {
 
 using velora::test_support::TempDir;
+
+// The image cache the synthetic game writes, read back for its words and
+// strings.
+struct CachedImage {
+    std::vector<std::uint8_t> bytes;
+    explicit CachedImage(const std::string& home) {
+        velora::platform::Sha256Digest id{};
+        std::string error;
+        if (!velora::platform::exe_image_read_cache(home + "/" + velora::platform::kImageCacheName, bytes, id, &error))
+            ADD_FAILURE() << error;
+    }
+    std::uint32_t word(std::uint32_t address) const {
+        const std::uint64_t at = std::uint64_t{address} - 0x400000;
+        std::uint32_t v = 0;
+        if (address >= 0x400000 && at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    }
+    // The NUL-ended text at `address`, empty when outside the image.
+    std::string text(std::uint32_t address) const {
+        if (address < 0x400000 || address - 0x400000u >= bytes.size()) return {};
+        const char* begin = reinterpret_cast<const char*>(bytes.data() + (address - 0x400000));
+        return std::string(begin, strnlen(begin, bytes.size() - (address - 0x400000)));
+    }
+};
 
 TEST(SyntheticRaceInstall, EveryAssetTheRaceStartAsksForIsThere) {
     TempDir data, home;
@@ -74,6 +105,136 @@ TEST(SyntheticRaceInstall, EveryAssetTheRaceStartAsksForIsThere) {
         std::vector<std::uint8_t> bytes;
         EXPECT_TRUE(velora::platform::retail_asset_read_relative(store, "Anims/" + file, bytes, 1u << 20, &error))
             << group << " " << file << ": " << error;
+    }
+}
+
+// The plain race's extra model bank (asset 299 of group 9) has no row in
+// the installation's asset table, so the race start takes it by the path
+// the image's bank path table gives: that path lies inside the image and
+// names a file the installation holds uncompressed, as the start requires.
+TEST(SyntheticRaceInstall, TheImageNamesARawFileForTheStartBankNoAssetRowHas) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    velora::platform::RetailAssetStore store;
+    store.root = data.path() + "/game/";
+    std::string error;
+    EXPECT_EQ(velora::platform::retail_asset_lookup(store, velora::test_support::kStartBank, 9, error), nullptr);
+
+    const CachedImage image(home.path());
+    const std::string path = image.text(image.word(0x633558 + 4 * velora::test_support::kStartBank));
+    EXPECT_EQ(path, velora::test_support::kStartBankPath);
+    const std::vector<std::uint8_t>* raw = velora::platform::retail_asset_guest_path(store, path, false, &error);
+    ASSERT_NE(raw, nullptr) << path << ": " << error;
+    std::vector<std::uint8_t> plain;
+    EXPECT_FALSE(velora::platform::retail_asset_inflate_sz(*raw, plain, &error)) << "stored compressed";
+}
+
+// The course's environment files (fog, sun and lights, the descriptor's
+// fields +36, +40 and +44 the race start hands to the environment loader in
+// lanes 0, 1 and 2) admit into the environment runtime from the
+// installation and initialise over the course matrix: every fog and sun
+// list holds its entry, and the light is placed.
+TEST(SyntheticRaceInstall, TheCourseEnvironmentFilesAdmitAndInitialise) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    velora::platform::RetailAssetStore store;
+    store.root = data.path() + "/game/";
+    velora::platform::CourseEnvironmentRuntime environment;
+    constexpr std::array<std::uint32_t, 3> kFields = {36, 40, 44};
+    for (std::uint32_t lane = 0; lane < 3; ++lane) {
+        const velora::platform::WorldSourceFile* file = nullptr;
+        for (const auto& f : velora::platform::kWorldSourceFiles)
+            if (f.descriptor_field == kFields[lane]) file = &f;
+        ASSERT_NE(file, nullptr) << lane;
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(velora::platform::retail_asset_read_relative_inflated(store, file->path, bytes, 1u << 22, &error))
+            << file->path << ": " << error;
+        EXPECT_TRUE(environment.admit_lane(lane, bytes.data(), bytes.size(), {}, &error)) << file->path << ": " << error;
+    }
+    std::array<std::uint8_t, 64> matrix{};
+    for (int i = 0; i < 4; ++i) {
+        const float one = 1.0f;
+        std::memcpy(matrix.data() + 4 * (5 * i), &one, 4);
+    }
+    std::string error;
+    ASSERT_TRUE(environment.initialize(matrix, &error)) << error;
+    for (const auto& list : environment.record.lists) {
+        EXPECT_TRUE(list.present);
+        EXPECT_EQ(list.entries, 1u);
+        EXPECT_EQ(list.skipped, 0u);
+    }
+    EXPECT_TRUE(environment.record.spline_present);
+    EXPECT_EQ(environment.record.positioned, 1u);
+}
+
+// The course's geometry files, stage objects and object table as the race
+// start's loaders take them: each path read from course 1's descriptor in
+// the image (the ".sz" ones inflated), each file passing its loader's check.
+// The course's stage records name no object rows to copy (their word +100,
+// which the start would hand to a copy it never answers, is 0).
+TEST(SyntheticRaceInstall, TheCourseGeometryAndObjectFilesPassTheirLoadersChecks) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    velora::platform::RetailAssetStore store;
+    store.root = data.path() + "/game/";
+    const CachedImage image(home.path());
+    struct File {
+        const char* what;
+        std::uint32_t field;
+        bool object_table;
+    };
+    constexpr File kFiles[] = {
+        {"geometry lane 0", 32, false},
+        {"geometry lane 1", 100, false},
+        {"stage objects", 48, false},
+        {"course object table", 52, true},
+    };
+    for (const File& f : kFiles) {
+        const std::string path = image.text(image.word(velora::test_support::kTestDescriptorBase + f.field));
+        ASSERT_FALSE(path.empty()) << f.what;
+        const bool compressed = path.size() > 3 && path.compare(path.size() - 3, 3, ".sz") == 0;
+        std::string error;
+        const std::vector<std::uint8_t>* bytes = velora::platform::retail_asset_guest_path(store, path, compressed, &error);
+        ASSERT_NE(bytes, nullptr) << f.what << " " << path << ": " << error;
+        if (f.object_table)
+            EXPECT_EQ(velora::platform::course_object_table_check_4f04b0(bytes->data(), bytes->size()),
+                      velora::platform::CourseObjectTableCheck::ok)
+                << f.what;
+        else
+            EXPECT_TRUE(velora::platform::size_prefixed_file_ok(bytes->data(), bytes->size())) << f.what;
+    }
+    std::vector<std::uint8_t> courses;
+    std::string error;
+    ASSERT_TRUE(velora::platform::retail_asset_read_relative(store, "Scripts/bin/csc_data_cvt.bin", courses, 1u << 20,
+                                                             &error))
+        << error;
+    velora::driving::PcRelocCategoryBlobR077 view;
+    ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(courses.data(), courses.size(), view));
+    const std::uint8_t* records = velora::driving::runtime_category_records_4f1a90("csc_data_cvt_course", view);
+    const std::uint32_t count = velora::driving::runtime_category_count_4f1ba0("csc_data_cvt_course", view);
+    ASSERT_NE(records, nullptr);
+    ASSERT_GT(count, 0u);
+    for (std::uint32_t r = 0; r < count; ++r) {
+        std::uint32_t rows = 0;
+        std::memcpy(&rows, records + 120 * r + 100, 4);
+        EXPECT_EQ(rows, 0u) << "stage record " << r;
+    }
+}
+
+// The traffic manager walks each course's array of 20-byte traffic records
+// (the image's pointer table at 0x6A6CE0) until a record's course word is
+// 66 or more: in the synthetic image every course's array is inside the
+// image and ends at its first record, so no course spawns traffic.
+TEST(SyntheticRaceInstall, EveryCoursesTrafficArrayEndsInsideTheImage) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    const CachedImage image(home.path());
+    for (std::uint32_t course = 0; course < 66; ++course) {
+        const std::uint32_t array = image.word(0x6A6CE0 + 4 * course);
+        ASSERT_GE(array, 0x400000u) << course;
+        ASSERT_LE(std::uint64_t{array} - 0x400000 + 20, image.bytes.size()) << course;
+        EXPECT_GE(image.word(array), 66u) << course;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "tests/support/pack_writers_world.h"
 
+#include "tests/support/environment_writer.h"
+
 
 #include <cstring>
 #include <stdexcept>
@@ -121,6 +123,23 @@ WorldSourcePlan default_world_source_plan() {
         plan.data[i].resize(10 + 7 * i);
         for (std::size_t k = 0; k < plan.data[i].size(); ++k) plan.data[i][k] = static_cast<std::uint8_t>(i * 31 + k);
     }
+    // The course's geometry files (descriptor fields +32 and +100) and its
+    // stage objects (+48) are read as a size word and what follows; their
+    // bytes after it are filler.
+    for (std::size_t i : {1u, 5u, 6u}) {
+        std::vector<std::uint8_t> file;
+        pack_append32(file, static_cast<std::uint32_t>(plan.data[i].size()));
+        file.insert(file.end(), plan.data[i].begin(), plan.data[i].end());
+        plan.data[i] = std::move(file);
+    }
+    // The environment files (fog, sun, lights) in the form their reader
+    // admits: one entry at the course's first index in every fog and sun
+    // list, and one light at the origin.
+    const EnvironmentEntryPlan fog{0, 0, 10.0f, 50.0f, 10, 90};
+    const EnvironmentEntryPlan sun{0, 0, 0.0f, 30.0f};
+    plan.data[2] = write_environment_lists({{{fog}, {fog}, {fog}}}, false);
+    plan.data[3] = write_environment_lists({{{sun}, {sun}, {sun}}}, true);
+    plan.data[4] = write_environment_lights({EnvironmentLightPlan{}});
     for (std::uint32_t i = 0; i < 7; ++i) {
         plan.tokens[i] = 0x1000 + i;
         plan.stored[i] = static_cast<std::uint32_t>(plan.data[i].size() / 2 + 1);

@@ -60,7 +60,10 @@ std::vector<std::uint8_t> write_vlrcol2(const std::vector<std::uint8_t>& block,
                                         const std::array<std::uint8_t, 32>& identity);
 
 // "VLRSRC1" around seven entry payloads; tokens default to 0x1000 + i and
-// stored sizes to half the data size plus one.
+// stored sizes to half the data size plus one. The default plan's entry 0
+// is a small collision file, entries 2 to 4 environment files (fog, sun,
+// lights), entries 1, 5 and 6 a size word and filler (the geometry and
+// stage object files).
 struct WorldSourcePlan {
     std::array<std::vector<std::uint8_t>, 7> data;
     std::array<std::uint32_t, 7> tokens{};

@@ -13,6 +13,7 @@
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
+#include "support/course_object_table_writer.h"
 #include "support/pmt_bank_writer.h"
 #include "support/robot_files_writer.h"
 #include "support/sound_bank_writer.h"
@@ -79,8 +80,9 @@ void place_race_mode_rows(SyntheticImage& image) {
 
 // Course 1's descriptor (the synthetic image's descriptor 0) as the race
 // start reads it: the asset ids of its course, course-object, environment
-// and sky model banks, and the paths of its BEAC world files at the fields
-// the world source names, the path texts in free image bytes.
+// and sky model banks, the paths of its BEAC world files at the fields
+// the world source names and the path of its course object table (+52),
+// the path texts in free image bytes.
 constexpr std::uint32_t kCourseOneDescriptor = kTestDescriptorBase;
 constexpr std::uint32_t kCourseOnePaths = 0x77F000;
 void place_course_one_descriptor(SyntheticImage& image) {
@@ -97,6 +99,44 @@ void place_course_one_descriptor(SyntheticImage& image) {
         image.put32(kCourseOneDescriptor + file.descriptor_field, at);
         at += (length + 3) & ~3u;
     }
+    const std::string table = kCourseOneObjectTablePath;
+    const auto length = static_cast<std::uint32_t>(table.size() + 1);
+    const std::uint8_t* free = image.at(at, length);
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (free[i] != 0) throw std::logic_error("synthetic game: course path texts over used image bytes");
+    image.put(at, table.c_str(), length);
+    image.put32(kCourseOneDescriptor + 52, at);
+}
+
+// The start's extra model bank of a plain race on course 1 (asset 0x12B of
+// group 9): the installation's asset table has no row for it, so the
+// image's bank path table names a raw file for it, in free image bytes
+// after the course paths.
+constexpr std::uint32_t kBankPathTable = 0x633558;
+constexpr std::uint32_t kStartBankPathText = kCourseOnePaths + 0x400;
+void place_start_bank_path(SyntheticImage& image) {
+    const std::string path = kStartBankPath;
+    const auto length = static_cast<std::uint32_t>(path.size() + 1);
+    const std::uint8_t* free = image.at(kStartBankPathText, length);
+    for (std::uint32_t i = 0; i < length; ++i)
+        if (free[i] != 0) throw std::logic_error("synthetic game: bank path text over used image bytes");
+    image.put(kStartBankPathText, path.c_str(), length);
+    image.put32(kBankPathTable + 4 * kStartBank, kStartBankPathText);
+}
+
+// The traffic manager's per-course arrays of traffic records (the pointer
+// table at 0x6A6CE0, one word per course): every course's array is the one
+// end record (course word 66), so no course spawns traffic. The pointer
+// table lies over the words of the synthetic descriptors 35 to 37, which no
+// synthetic race uses.
+constexpr std::uint32_t kTrafficArrays = 0x6A6CE0;
+constexpr std::uint32_t kTrafficEndRecord = kStartBankPathText + 0x100;
+void place_traffic_arrays(SyntheticImage& image) {
+    const std::uint8_t* free = image.at(kTrafficEndRecord, 20);
+    for (std::uint32_t i = 0; i < 20; ++i)
+        if (free[i] != 0) throw std::logic_error("synthetic game: traffic end record over used image bytes");
+    image.put32(kTrafficEndRecord, 66);
+    for (std::uint32_t course = 0; course < 66; ++course) image.put32(kTrafficArrays + 4 * course, kTrafficEndRecord);
 }
 
 // The first words of the 16-byte records 0x488090 answers from (0x654868):
@@ -167,6 +207,10 @@ void write_race_files(const std::string& data) {
                              "Stage/BEAC/obj_course_obj_cs_beac_pmt.sz", "Stage/BEAC/cs_ENV_BEAC_pmt.sz",
                              "Stage/BEAC/obj_course_obj_sky_beac_pmt.sz"})
         write_install_file(data, file, zlib_compress(write_pmt(bank)));
+    write_install_file(data, kStartBankPath, write_pmt(bank));
+    // Course 1's object table: one record whose offsets all point at the
+    // record list's start.
+    write_install_file(data, kCourseOneObjectTablePath, write_course_object_table({CourseObjectRecordPlan{}}));
     std::vector<MotionRecordSpec> groups = motion_records(63, 1);
     constexpr std::pair<std::uint32_t, const char*> kGroups[] = {
         {6, "mot_driver_bin"}, {32, "mot_VLRSP_DRIVER_bin"}, {33, "mot_VLRSP_ETC_bin"}};
@@ -179,18 +223,22 @@ void write_race_files(const std::string& data) {
         write_install_file(data, std::string("Anims/") + name + ".sz", zlib_compress(motion_group_sz_body({MotionSpec{}})));
 }
 
-// The sound banks the game asks for (the title's, the race start's four and
-// the scene owner's bank 1), each with one short ramp for every sound id the image's bank
-// table lists for it.
+// The sound banks the game asks for (the title's, the race start's four,
+// the scene owner's bank 1 and its race banks 3, 7 and 158), each with one
+// short ramp for every sound id the image's bank table lists for it. Banks
+// 3 and 158 are asked for as voice banks, whose file names carry the voice
+// set's prefix: the plain race's (voice set 2) in the first language.
 void write_requested_sound_banks(const std::string& data) {
-    for (std::uint32_t bank : {0u, 1u, 164u, 167u, 168u}) {
+    for (std::uint32_t bank : {0u, 1u, 3u, 7u, 158u, 164u, 167u, 168u}) {
         std::uint32_t first = 0;
         for (std::uint32_t b = 0; b < bank; ++b) first += default_bank_id_count(b);
         std::vector<SoundBankEntry> entries;
         for (std::uint32_t k = 0; k < default_bank_id_count(bank); ++k)
             entries.push_back({static_cast<std::int32_t>((first + k) % platform::kSoundIdCount),
                                ramp_samples(64, static_cast<std::int16_t>(100 * k), 3)});
-        write_install_file(data, "Sound/" + default_bank_name(bank), write_sound_bank(entries));
+        const bool voice = bank == 3 || bank == 158;
+        write_install_file(data, std::string("Sound/") + (voice ? "ENGLISHJ_" : "") + default_bank_name(bank),
+                           write_sound_bank(entries));
     }
 }
 
@@ -237,6 +285,8 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     place_race_mode_rows(image);
     place_course_one_descriptor(image);
     place_driver_records(image);
+    place_start_bank_path(image);
+    place_traffic_arrays(image);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.
@@ -317,7 +367,14 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     for (int i = 0; i < 8; ++i) morph_word(std::bit_cast<std::uint32_t>(0.125f * static_cast<float>(i)));
     write("Media/morph_var.dat", morph);
     // Courses, races, and the BEAC world.
-    write("Scripts/bin/csc_data_cvt.bin", write_course_blob(default_course_records()));
+    // The race's stages copy no object rows out of the stage pack: their
+    // row ids (+100 at the start, +104 in the race) are 0.
+    std::vector<std::vector<std::uint8_t>> stages = default_course_records();
+    for (auto& record : stages) {
+        pack_put32(record, 100, 0);
+        pack_put32(record, 104, 0);
+    }
+    write("Scripts/bin/csc_data_cvt.bin", write_course_blob(stages));
     write("Scripts/bin/Races.bin", write_races(default_races_plan()));
     std::vector<std::uint32_t> keys;
     for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 32);

@@ -23,6 +23,15 @@ inline constexpr const char* kCourseOnePath = "Scripts/bin/csc_data_2.bin";
 inline constexpr const char* kMilesPath = "Scripts/bin/VeloraMiles.bin";
 std::vector<std::uint8_t> synthetic_miles_file();
 
+// The race start's extra model bank of a plain race (asset 299 of group
+// 9), which no asset table row names: the image's bank path table entry
+// 299 points to this path, a raw (uncompressed) bank of one cube.
+inline constexpr std::uint32_t kStartBank = 299;
+inline constexpr const char* kStartBankPath = "Stage/obj_start_bank_pmt.bin";
+
+// Course 1's object table (its descriptor's field +52), stored plain.
+inline constexpr const char* kCourseOneObjectTablePath = "Stage/BEAC/obj_table_BEAC.bin";
+
 // Writes the installation into `data` and the image cache into `home` (the
 // folder --home= names, which is the run's cache folder); both are created
 // when missing. Throws std::runtime_error with the failed step.

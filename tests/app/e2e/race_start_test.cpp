@@ -23,10 +23,10 @@ using velora::test_support::RunResult;
 using velora::test_support::TempDir;
 namespace fs = std::filesystem;
 
-// The frame both runs dump and shoot: the race start's loading view, ninety
-// frames after the title handed over.
-constexpr unsigned kShotFrame = 150;
-constexpr unsigned kFrames = 160;
+// The frame both runs dump and shoot: a race frame, thirty-five frames
+// after the race start handed over to the race.
+constexpr unsigned kShotFrame = 300;
+constexpr unsigned kFrames = 320;
 
 struct RaceRun {
     TempDir data, home, user, shots;
@@ -90,19 +90,18 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 
 // One race from the title: the host's mode switch hands the title over to
 // the race start at poll 60, which enters, loads course 1 and the loading
-// asset, binds the loading picture and runs the scene owner's step until it
-// waits; the autoplay script's frame count ends the run cleanly. Where the
-// run stops is named once by the stall detector: the scene owner has taken
-// the race's sprite pack (asset 43 of group 8), learnt that no race-attack
-// series is on (0x4B00D0), asked for every model bank and motion group of
-// the race with the installation holding each but one, and asks for the
-// course's collision file. The racer set-up's result (0x477210) answers
-// 0, no mission having set a special racer up; the first thing it lacks is
-// the asset 0x12B of group 9, which the installation has no file for
-// (0x448AD0), so it is not stepped again. Run at one and at four
-// drawing threads, the runs dump the same draw hashes and shoot the same
-// frame, which matches the kept picture.
-TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThreads) {
+// asset, binds the loading picture and runs the scene owner's step to its
+// end: the race's sprite pack, every model bank and motion group of the
+// race (the plain race's extra bank 299 of group 9 by the image's bank path
+// table), the course's collision, environment, geometry, stage object and
+// object table files, and the race's sound banks, with no scene fault. The
+// start then counts down its 204 control passes and hands over to the race
+// (mode 16) at poll 265, which runs until the autoplay script's frame count
+// ends the run cleanly. Where the race stands is named by the latched race
+// score: the camera record it reads is not set. Run at one and at four drawing threads, the
+// runs dump the same draw hashes and shoot the same race frame, which
+// matches the kept picture.
+TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads) {
     RaceRun one, four;
     run_race_start(one, 1);
     run_race_start(four, 4);
@@ -113,39 +112,66 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
         EXPECT_EQ(lines_with(r.output, "["), lines_with(one.result.output, "["));
         const std::size_t title = r.output.find("[1] [flow] mode 0 -> 32\n");
         const std::size_t start = r.output.find("[61] [flow] mode 32 -> 13\n");
+        const std::size_t race = r.output.find("[265] [flow] mode 13 -> 16\n");
         EXPECT_NE(title, std::string::npos) << r.output;
         ASSERT_NE(start, std::string::npos) << r.output;
+        ASSERT_NE(race, std::string::npos) << r.output;
         EXPECT_LT(title, start);
+        EXPECT_LT(start, race);
         EXPECT_NE(r.output.find("[60] host: mode 13 requested\n"), std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find("[flow] mode 13 ->"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("[flow] mode 16 ->"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("START service 4B00D0"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("477210"), std::string::npos) << r.output;
-        const std::string wait = "[stall] not ported: START scene fault 448AD0 (mode 13, the owner waits here)\n";
-        const std::size_t at = r.output.find(wait);
-        EXPECT_NE(at, std::string::npos) << r.output;
-        EXPECT_EQ(r.output.find(wait, at + 1), std::string::npos) << r.output;
-        // A hundred control passes of the start, every one in step 5: the
-        // scene owner's step ran in each but the first and stands at its
-        // loader requests with the race's sprite pack taken.
-        EXPECT_NE(r.output.find("START requested=0 init=1 ctrl=100 stage=5 resource=2f/2 ready=1 "), std::string::npos)
+        EXPECT_EQ(r.output.find("START scene fault"), std::string::npos) << r.output;
+        // The start's 204 control passes end in step 65 with the scene
+        // owner's step done (stage 56, no service pending) and the race's
+        // sprite pack taken.
+        EXPECT_NE(r.output.find("START requested=0 init=1 ctrl=204 stage=65 resource=2f/2 ready=1 "), std::string::npos)
             << r.output;
         const auto pack = fs::file_size(one.data.path() + "/game/Sprite/spr_SPRANI_GAME_CVT_Exst.sz");
-        EXPECT_NE(r.output.find("START scene owner 49BA80 calls=99 stage=9 sprite 2B/8 requests=1 bytes=" +
-                                std::to_string(pack) + " next service=00448ad0\n"),
+        EXPECT_NE(r.output.find("START scene owner 49BA80 calls=21 stage=56 sprite 2B/8 requests=1 bytes=" +
+                                std::to_string(pack) + " next service=00000000\n"),
                   std::string::npos)
             << r.output;
-        // Eleven loader requests the installation answered, and the course's
-        // collision file found at its descriptor's path and asked for.
-        EXPECT_NE(r.output.find("START scene resources requests=11 "), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("START world source=1 collision state=0 requests=1 "), std::string::npos) << r.output;
+        // Twelve loader requests the installation answered; the course's
+        // collision lane, its three environment lanes and both geometry
+        // lanes admitted, the environment initialised.
+        EXPECT_NE(r.output.find("START scene resources requests=12 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("START world source=1 collision state=2 requests=1 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(" env=3/3 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("START native environment inputs=1 initialized=1 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("START geometry allocations=2/2 "), std::string::npos) << r.output;
+        // The race: mode 16 current, its control run once for each frame
+        // from poll 265 to the end of the run.
+        EXPECT_NE(r.output.find("mode lifecycle current=16 previous=13 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("game16 active=1 init=1 ctrl=" + std::to_string(kFrames - 264) + " exit=0 "),
+                  std::string::npos)
+            << r.output;
+        // The traffic manager set its course tables up over every course's
+        // traffic array (66 course lengths asked) and runs.
+        const std::vector<std::string> traffic = lines_with(r.output, "race traffic inits=");
+        ASSERT_EQ(traffic.size(), 1u) << r.output;
+        EXPECT_NE(traffic[0].find("inits=1 "), std::string::npos) << traffic[0];
+        EXPECT_NE(traffic[0].find(" latched=0 "), std::string::npos) << traffic[0];
+        EXPECT_NE(traffic[0].find(" 44C990x66 "), std::string::npos) << traffic[0];
+        EXPECT_EQ(r.output.find("race traffic latched"), std::string::npos) << r.output;
+        // Where the race stands: the course objects' set-up of the race
+        // score, first run in the start's last pass, reads the camera
+        // record's view matrix (+0x140) through the camera word, which
+        // nothing has set.
+        EXPECT_NE(r.output.find("race score latched: unmapped PC address: race area: PC address 0x140 (+64) is not "
+                                "mapped (pc 4f0e40 arg 0, mode 13 variant 0, last service 4957f0)\n"),
+                  std::string::npos)
+            << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
-        // The five sound banks asked for load from the installation.
+        // The eight sound banks asked for load from the installation.
         std::uintmax_t bank_bytes = 0;
-        for (const char* bank : {"BANK000", "BANK001", "BANK164", "BANK167", "BANK168"})
+        for (const char* bank : {"BANK000", "BANK001", "ENGLISHJ_BANK003", "BANK007", "ENGLISHJ_BANK158", "BANK164",
+                                 "BANK167", "BANK168"})
             bank_bytes += fs::file_size(one.data.path() + "/game/Sound/" + bank + ".PAK");
         const std::vector<std::string> sound = lines_with(r.output, "pc sound ");
         ASSERT_EQ(sound.size(), 1u) << r.output;
-        EXPECT_NE(sound[0].find(" loads=5 bytes=" + std::to_string(bank_bytes) + " "), std::string::npos) << sound[0];
+        EXPECT_NE(sound[0].find(" loads=8 bytes=" + std::to_string(bank_bytes) + " "), std::string::npos) << sound[0];
         EXPECT_EQ(sound[0].find("error:"), std::string::npos) << sound[0];
         // The stand-ins the run reaches are these, each the routine of a
         // module not written yet; any other is a routine left unjoined.
@@ -158,9 +184,10 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
     }
     EXPECT_NE(one.result.output.find("CPU tile renderer (1 thread)"), std::string::npos) << one.result.output;
     EXPECT_NE(four.result.output.find("CPU tile renderer (4 threads)"), std::string::npos) << four.result.output;
-    // Nothing before the race draws through the device (the loading view is
-    // the host's own), so the dumped frame's draw-hash lines are none in
-    // either run; they are compared all the same.
+    // Nothing draws through the device yet, not even the race frame (the
+    // race modules that would are latched or unreached), so the dumped
+    // frame's draw-hash lines are none in either run; they are compared all
+    // the same.
     EXPECT_EQ(lines_with(one.result.output, "dh "), lines_with(four.result.output, "dh "));
     const std::string shot_one = velora::test_support::slurp(one.screenshot());
     ASSERT_FALSE(shot_one.empty()) << one.result.output;
@@ -168,7 +195,7 @@ TEST(EndToEndRace, TheRaceStartRunsToTheSceneOwnerAlikeAtOneAndFourDrawingThread
     std::uint32_t width = 0, height = 0;
     const std::vector<std::uint8_t> sampled = sampled_screenshot(one.screenshot(), width, height);
     ASSERT_FALSE(sampled.empty()) << SDL_GetError();
-    velora::test_support::compare_with_golden_image("app", "race_start_loading", sampled, width, height);
+    velora::test_support::compare_with_golden_image("app", "race_frame", sampled, width, height);
 }
 
 }  // namespace

@@ -53,6 +53,8 @@ void run_race_start(RaceRun& run, unsigned draw_threads) {
         "VLR_HOST_DRAWHASH_DUMP=" + std::to_string(kShotFrame),
         "VLR_MAC_SCREENSHOT_DIR=" + run.shots.path(),
         "VLR_MAC_SCREENSHOT_FRAME=" + std::to_string(kShotFrame),
+        "VLR_HOST_AREA=1",
+        "VLR_HOST_RACE=1",
     };
     run.result = velora::test_support::run_process(
         {velora::test_support::program_path(), "--data=" + run.data.path() + "/game", "--home=" + run.home.path()},
@@ -98,7 +100,7 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 // start then counts down its 204 control passes and hands over to the race
 // (mode 16) at poll 265, which runs until the autoplay script's frame count
 // ends the run cleanly, the race score's set-up run through on the camera
-// record. Run at one and at four drawing threads, the
+// record; the race manager and the sky stop at their first passes. Run at one and at four drawing threads, the
 // runs dump the same draw hashes and shoot the same race frame, which
 // matches the kept picture.
 TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads) {
@@ -160,6 +162,14 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
         // slot's work word and runs through.
         EXPECT_NE(traffic[0].find(" score runs=2 skipped=0 "), std::string::npos) << traffic[0];
         EXPECT_EQ(r.output.find("race score latched"), std::string::npos) << r.output;
+        // Where the race stands: the race manager's first control latches
+        // on the start's stage number, which the stage table does not hold,
+        // and the sky refuses its slot's work, which nothing names.
+        EXPECT_NE(r.output.find("manager init=1 ctl=238 disp=0 dest=0 skipped=237 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(" LATCHED@82: 450E10 stage number outside embedded 5A4518 table\n"),
+                  std::string::npos)
+            << r.output;
+        EXPECT_NE(r.output.find("first fault: 451A30: sky work token mismatch\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
         // The eight sound banks asked for load from the installation.
         std::uintmax_t bank_bytes = 0;

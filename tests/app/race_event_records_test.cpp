@@ -228,4 +228,25 @@ TEST_F(RaceEventRecords, TheFixedWorksComeFromTheInitialDescriptors) {
     }
 }
 
+// The race camera's slot starts on the camera record the context keeps, so
+// every view that reads the record through the slot's work word (its
+// projection scales, its view matrix at +0x140, its view kind at +0x34A)
+// reaches that record; a word naming no record of the context left the race
+// score's course objects reading an unmapped matrix.
+TEST_F(RaceEventRecords, TheCameraSlotStartsOnTheContextsCameraRecord) {
+    const std::uint32_t camera = context->events.slots[385].argument;
+    ASSERT_NE(camera, 0u);
+    const auto blocks = platform::native_runtime_guest_blocks(*context);
+    const platform::NativeRuntimeGuestBlock* record = nullptr;
+    for (const platform::NativeRuntimeGuestBlock& b : blocks)
+        if (b.guest == camera) record = &b;
+    ASSERT_NE(record, nullptr) << std::hex << camera;
+    EXPECT_EQ(record->host, context->frontend.g_79fe10.data());
+    struct Field {
+        std::uint32_t offset, length;
+    };
+    for (const Field f : {Field{0xB0, 8}, Field{0x140, 64}, Field{0x34A, 1}})
+        EXPECT_LE(f.offset + f.length, record->length) << f.offset;
+}
+
 }  // namespace

@@ -27,16 +27,20 @@ const std::array<RaceRoutineRecord, 5> kRecords{{
 }};
 
 // Car k runs in slot 8 + k on the car work 0x7804B0 + 4,336 k; the scene
-// effects run on their work at 0x780280.
-constexpr std::uint32_t kCarWork = 0x7804B0, kCarWorkBytes = 4336, kSceneEffectsWork = 0x780280;
+// effects run on their work at 0x780280; the race camera's work word
+// (slot 385, read by every view through 0x79F574) names its 1,024-byte
+// record at 0x79FE10.
+constexpr std::uint32_t kCarWork = 0x7804B0, kCarWorkBytes = 4336, kSceneEffectsWork = 0x780280,
+                        kCameraWork = 0x79FE10;
 
-constexpr std::array<FixedEventWork, 25> make_works() {
-    std::array<FixedEventWork, 25> works{};
+constexpr std::array<FixedEventWork, 26> make_works() {
+    std::array<FixedEventWork, 26> works{};
     for (std::uint32_t k = 0; k < 24; ++k) works[k] = {8 + k, kCarWork + kCarWorkBytes * k};
     works[24] = {387, kSceneEffectsWork};
+    works[25] = {385, kCameraWork};
     return works;
 }
-constexpr std::array<FixedEventWork, 25> kWorks = make_works();
+constexpr std::array<FixedEventWork, 26> kWorks = make_works();
 
 constexpr std::uint32_t kDescriptorBytes = 24, kRecordBytes = 20;
 

@@ -53,6 +53,8 @@ void run_race_start(RaceRun& run, unsigned draw_threads) {
         "VLR_HOST_DRAWHASH_DUMP=" + std::to_string(kShotFrame),
         "VLR_MAC_SCREENSHOT_DIR=" + run.shots.path(),
         "VLR_MAC_SCREENSHOT_FRAME=" + std::to_string(kShotFrame),
+        "VLR_HOST_AREA=1",
+        "VLR_HOST_RACE=1",
     };
     run.result = velora::test_support::run_process(
         {velora::test_support::program_path(), "--data=" + run.data.path() + "/game", "--home=" + run.home.path()},
@@ -97,8 +99,8 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 // object table files, and the race's sound banks, with no scene fault. The
 // start then counts down its 204 control passes and hands over to the race
 // (mode 16) at poll 265, which runs until the autoplay script's frame count
-// ends the run cleanly. Where the race stands is named by the latched race
-// score: the camera record it reads is not set. Run at one and at four drawing threads, the
+// ends the run cleanly, the race score's set-up run through on the camera
+// record; the race manager and the sky stop at their first passes. Run at one and at four drawing threads, the
 // runs dump the same draw hashes and shoot the same race frame, which
 // matches the kept picture.
 TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads) {
@@ -155,14 +157,19 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
         EXPECT_NE(traffic[0].find(" latched=0 "), std::string::npos) << traffic[0];
         EXPECT_NE(traffic[0].find(" 44C990x66 "), std::string::npos) << traffic[0];
         EXPECT_EQ(r.output.find("race traffic latched"), std::string::npos) << r.output;
-        // Where the race stands: the course objects' set-up of the race
-        // score, first run in the start's last pass, reads the camera
-        // record's view matrix (+0x140) through the camera word, which
-        // nothing has set.
-        EXPECT_NE(r.output.find("race score latched: unmapped PC address: race area: PC address 0x140 (+64) is not "
-                                "mapped (pc 4f0e40 arg 0, mode 13 variant 0, last service 4957f0)\n"),
+        // The race score's course-object set-up, run in the start's last
+        // passes, reads the camera record's view matrix through the camera
+        // slot's work word and runs through.
+        EXPECT_NE(traffic[0].find(" score runs=2 skipped=0 "), std::string::npos) << traffic[0];
+        EXPECT_EQ(r.output.find("race score latched"), std::string::npos) << r.output;
+        // Where the race stands: the race manager's first control latches
+        // on the start's stage number, which the stage table does not hold,
+        // and the sky refuses its slot's work, which nothing names.
+        EXPECT_NE(r.output.find("manager init=1 ctl=238 disp=0 dest=0 skipped=237 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find(" LATCHED@82: 450E10 stage number outside embedded 5A4518 table\n"),
                   std::string::npos)
             << r.output;
+        EXPECT_NE(r.output.find("first fault: 451A30: sky work token mismatch\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
         // The eight sound banks asked for load from the installation.
         std::uintmax_t bank_bytes = 0;

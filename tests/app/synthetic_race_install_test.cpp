@@ -3,9 +3,11 @@
 // reader, and the compressed ones inflate.
 #include "install/category_files.h"
 #include "install/course_environment_runtime.h"
+#include "install/exe_packs.h"
 #include "install/image_cache.h"
 #include "install/retail_asset_store.h"
 #include "install/world_source_pack.h"
+#include "race_core/race_manager.h"
 #include "runtime/scene_world_checks.h"
 #include "support/pack_writers_exe.h"
 #include "support/synthetic_game.h"
@@ -220,6 +222,42 @@ TEST(SyntheticRaceInstall, TheCourseGeometryAndObjectFilesPassTheirLoadersChecks
         std::memcpy(&rows, records + 120 * r + 100, 4);
         EXPECT_EQ(rows, 0u) << "stage record " << r;
     }
+}
+
+// The race manager's sector step reads a stage's number as the first word
+// of the stage's course descriptor (the word the course loader puts at
+// +20 of the stage record points at it) and stops the race on a number
+// outside its embedded threshold table: every stage record of course 1's
+// descriptor carries a number inside it.
+TEST(SyntheticRaceInstall, CourseOnesStageNumbersAreInsideTheSectorThresholdTable) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    velora::platform::RetailAssetStore store;
+    store.root = data.path() + "/game/";
+    const CachedImage image(home.path());
+    std::vector<std::uint8_t> courses;
+    std::string error;
+    ASSERT_TRUE(velora::platform::retail_asset_read_relative(store, "Scripts/bin/csc_data_cvt.bin", courses, 1u << 20,
+                                                             &error))
+        << error;
+    velora::driving::PcRelocCategoryBlobR077 view;
+    ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(courses.data(), courses.size(), view));
+    const std::uint8_t* records = velora::driving::runtime_category_records_4f1a90("csc_data_cvt_course", view);
+    const std::uint32_t count = velora::driving::runtime_category_count_4f1ba0("csc_data_cvt_course", view);
+    ASSERT_NE(records, nullptr);
+    std::uint32_t stages = 0;
+    for (std::uint32_t r = 0; r < count; ++r) {
+        std::uint32_t descriptor = 0;
+        std::memcpy(&descriptor, records + 120 * r + 28, 4);
+        ASSERT_LT(descriptor, 66u) << "stage record " << r;
+        const std::uint32_t token = image.word(velora::platform::kCourseDescriptorTable + 4 * descriptor);
+        if (token != velora::test_support::kTestDescriptorBase) continue;  // not course 1
+        ++stages;
+        const std::uint32_t number = image.word(token);
+        EXPECT_EQ(number, velora::test_support::kCourseOneStageNumber) << "stage record " << r;
+        EXPECT_LT(number, velora::platform::k5a4518.size()) << "stage record " << r;
+    }
+    EXPECT_GT(stages, 0u);
 }
 
 // The traffic manager walks each course's array of 20-byte traffic records

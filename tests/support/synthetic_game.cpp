@@ -82,10 +82,13 @@ void place_race_mode_rows(SyntheticImage& image) {
 // start reads it: the asset ids of its course, course-object, environment
 // and sky model banks, the paths of its BEAC world files at the fields
 // the world source names and the path of its course object table (+52),
-// the path texts in free image bytes.
+// the path texts in free image bytes. Its first word is the stage number
+// the race reads through the stage record (word 5 points at the
+// descriptor): one the race manager's sector thresholds cover.
 constexpr std::uint32_t kCourseOneDescriptor = kTestDescriptorBase;
 constexpr std::uint32_t kCourseOnePaths = 0x77F000;
 void place_course_one_descriptor(SyntheticImage& image) {
+    image.put32(kCourseOneDescriptor, kCourseOneStageNumber);
     constexpr std::pair<std::uint32_t, std::uint32_t> kIds[] = {{4, 0xDB}, {56, 0xFE}, {68, 0x117}, {96, 0x126}};
     for (const auto& [offset, id] : kIds) image.put32(kCourseOneDescriptor + offset, id);
     std::uint32_t at = kCourseOnePaths;

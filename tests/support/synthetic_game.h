@@ -31,6 +31,8 @@ inline constexpr const char* kStartBankPath = "Stage/obj_start_bank_pmt.bin";
 
 // Course 1's object table (its descriptor's field +52), stored plain.
 inline constexpr const char* kCourseOneObjectTablePath = "Stage/BEAC/obj_table_BEAC.bin";
+// Course 1's stage number, the first word of its descriptor.
+inline constexpr std::uint32_t kCourseOneStageNumber = 1;
 
 // Writes the installation into `data` and the image cache into `home` (the
 // folder --home= names, which is the run's cache folder); both are created

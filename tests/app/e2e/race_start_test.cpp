@@ -100,7 +100,8 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 // start then counts down its 204 control passes and hands over to the race
 // (mode 16) at poll 265, which runs until the autoplay script's frame count
 // ends the run cleanly, the race score's set-up run through on the camera
-// record; the race manager and the sky stop at their first passes. Run at one and at four drawing threads, the
+// record; the race manager runs every pass and the sky stops at its first.
+// Run at one and at four drawing threads, the
 // runs dump the same draw hashes and shoot the same race frame, which
 // matches the kept picture.
 TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads) {
@@ -157,18 +158,20 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
         EXPECT_NE(traffic[0].find(" latched=0 "), std::string::npos) << traffic[0];
         EXPECT_NE(traffic[0].find(" 44C990x66 "), std::string::npos) << traffic[0];
         EXPECT_EQ(r.output.find("race traffic latched"), std::string::npos) << r.output;
-        // The race score's course-object set-up, run in the start's last
-        // passes, reads the camera record's view matrix through the camera
-        // slot's work word and runs through.
-        EXPECT_NE(traffic[0].find(" score runs=2 skipped=0 "), std::string::npos) << traffic[0];
+        // The race score's course-object set-up reads the camera record's
+        // view matrix through the camera slot's work word and runs through,
+        // twice on every one of the race manager's 238 passes.
+        EXPECT_NE(traffic[0].find(" score runs=476 skipped=0 "), std::string::npos) << traffic[0];
         EXPECT_EQ(r.output.find("race score latched"), std::string::npos) << r.output;
-        // Where the race stands: the race manager's first control latches
-        // on the start's stage number, which the stage table does not hold,
-        // and the sky refuses its slot's work, which nothing names.
-        EXPECT_NE(r.output.find("manager init=1 ctl=238 disp=0 dest=0 skipped=237 "), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(" LATCHED@82: 450E10 stage number outside embedded 5A4518 table\n"),
-                  std::string::npos)
-            << r.output;
+        // Where the race stands: the race manager runs every pass to the end
+        // of the run, its sector step reading course 1's stage number (one
+        // its threshold table holds) once a pass, and the sky refuses its
+        // slot's work, which nothing names.
+        const std::vector<std::string> manager = lines_with(r.output, "manager init=");
+        ASSERT_EQ(manager.size(), 1u) << r.output;
+        EXPECT_EQ(manager[0].rfind("manager init=1 ctl=238 disp=0 dest=0 skipped=0 ", 0), 0u) << manager[0];
+        EXPECT_EQ(manager[0].find("LATCHED"), std::string::npos) << manager[0];
+        EXPECT_NE(r.output.find(" 44dc50x238 "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("first fault: 451A30: sky work token mismatch\n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
         // The eight sound banks asked for load from the installation.

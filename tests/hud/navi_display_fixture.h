@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bridge/pc_matrix_stack.h"
 #include "hud/navi_display.h"
 #include "navi_race_fixture.h"
 #include "runtime/display_rate.h"
@@ -49,6 +50,30 @@ struct DisplayRace : Race {
         };
     }
     std::vector<u32> calls;
+};
+
+// A display race seen through an identity camera (view matrix and the two
+// projection scales 1) with a matrix stack, over ground that is never hit:
+// what the labels and markers project their cars through.
+struct ViewedRace : DisplayRace {
+    std::vector<std::uint8_t> arena = std::vector<std::uint8_t>(64 * 64, 0);
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+    ViewedRace() {
+        velora::driving::pc_matrix_identity(stack);
+        s.matrix_stack = &stack;
+        s.ground = &clear_ground;
+        identity(kCamera + 0x140);
+        memory.putf(kCamera + 0xB0, 1.0f);
+        memory.putf(kCamera + 0xB4, 1.0f);
+    }
+    void identity(u32 at) {
+        for (u32 k = 0; k < 16; ++k) memory.putf(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
+    }
+    static bool clear_ground(void*, unsigned, velora::driving::CourseProbe& p, unsigned& hint) {
+        p.y = -1000.0f;
+        hint = 0;
+        return true;
+    }
 };
 
 // "s<style>@<y>:<text>" for each run of digit and text-position records,

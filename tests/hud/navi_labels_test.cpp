@@ -1,27 +1,12 @@
 // Rank labels over the rivals just ahead of the player.
-#include "bridge/pc_matrix_stack.h"
 #include "navi_display_fixture.h"
 
 namespace {
 
 using namespace navi_test;
 
-bool clear_ground(void*, unsigned, velora::driving::CourseProbe& p, unsigned& hint) {
-    p.y = -1000.0f;
-    hint = 0;
-    return true;
-}
-
-struct LabelRace : DisplayRace {
-    std::vector<std::uint8_t> arena = std::vector<std::uint8_t>(64 * 64, 0);
-    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
+struct LabelRace : ViewedRace {
     LabelRace() {
-        velora::driving::pc_matrix_identity(stack);
-        s.matrix_stack = &stack;
-        s.ground = &clear_ground;
-        identity(kCamera + 0x140);
-        memory.putf(kCamera + 0xB0, 1.0f);
-        memory.putf(kCamera + 0xB4, 1.0f);
         memory.put32(0x80FB2C, 3);
         memory.put32(0x680AD4, 4);
         memory.put16(car(0) + 0x260, 100);
@@ -35,9 +20,6 @@ struct LabelRace : DisplayRace {
             memory.putf(car(1 + j) + 0x1C, -50.0f);
             memory.put16(car(1 + j) + 0x260, 110);
         }
-    }
-    void identity(u32 at) {
-        for (u32 k = 0; k < 16; ++k) memory.putf(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
     }
     void ranks(std::uint8_t player, std::uint8_t a, std::uint8_t b, std::uint8_t c) {
         memory.put8(car(0) + 0xC36, player);

@@ -1,32 +1,12 @@
 // Markers over other cars: a LAN rival's sprite and name by distance, the
 // tracked-car marker by its gap and blink, and the rank markers.
-#include "bridge/pc_matrix_stack.h"
 #include "navi_display_fixture.h"
 
 namespace {
 
 using namespace navi_test;
 
-bool clear_ground(void*, unsigned, velora::driving::CourseProbe& p, unsigned& hint) {
-    p.y = -1000.0f;
-    hint = 0;
-    return true;
-}
-
-struct MarkerRig : DisplayRace {
-    std::vector<std::uint8_t> arena = std::vector<std::uint8_t>(64 * 64, 0);
-    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 64};
-    MarkerRig() {
-        velora::driving::pc_matrix_identity(stack);
-        s.matrix_stack = &stack;
-        s.ground = &clear_ground;
-        identity(kCamera + 0x140);
-        memory.putf(kCamera + 0xB0, 1.0f);
-        memory.putf(kCamera + 0xB4, 1.0f);
-    }
-    void identity(u32 at) {
-        for (u32 k = 0; k < 16; ++k) memory.putf(at + 4 * k, k % 5 == 0 ? 1.0f : 0.0f);
-    }
+struct MarkerRig : ViewedRace {
     void place(u32 car, float z) {
         identity(car + 0xB0);
         memory.putf(car + 0xB0 + 56, z);

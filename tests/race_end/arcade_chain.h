@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "bridge/bytes.h"
@@ -31,6 +33,28 @@ struct ArcadeChain : RaceEndFixture {
         driving::Bytes(end().block_830368.data(), 4).put32(0, 6);
     }
     driving::Bytes record() { return driving::Bytes(end().block_780440.data(), 112); }
+
+    // The routine records (init, control, display, shadow, destructor) of
+    // the arcade events a test's script opens: descriptor d is event d - 1.
+    void arm(std::initializer_list<unsigned> descriptors) {
+        auto& r = context.routine_descriptors;
+        using Record = std::remove_reference_t<decltype(r[0])>;
+        static const Record kArcade[12] = {
+            {},
+            {0x4BFE00, 0x4C3510, 0x4BF3F0, 0, 0x49A650},
+            {0x4BFF80, 0x4C3530, 0x4C1FA0, 0, 0x49A650},
+            {},
+            {0x4C0060, 0x4C0090, 0x4C2420, 0, 0x49A650},
+            {0x4C01E0, 0x4C3DC0, 0x4C22C0, 0, 0x49A650},
+            {0x4C18C0, 0x4C2D20, 0x4C1E80, 0, 0x4BFDB0},
+            {0x4C1F10, 0x4C30B0, 0x4C2420, 0, 0x49A650},
+            {0x4C02B0, 0x4C02E0, 0x4C2420, 0, 0x49A650},
+            {0x4C04D0, 0x4C4880, 0x4C22E0, 0, 0x49A650},
+            {0x4C2330, 0x4C26D0, 0x4C2420, 0, 0x49A650},
+            {0x4C05F0, 0x4BF500, 0x4C2420, 0, 0x4BF510},
+        };
+        for (unsigned d : descriptors) r[d] = kArcade[d];
+    }
 
     // The pads for this frame, by the screen that is open.
     virtual void pads() = 0;

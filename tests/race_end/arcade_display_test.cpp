@@ -285,14 +285,7 @@ struct ModeTen : ArcadeChain {
         install(place_arcade_tables);
         ArcadeChain::SetUp();
         start_chain();
-        // The routine records of the arcade events: descriptor d is event d - 1.
-        auto& r = context.routine_descriptors;
-        r[1] = {0x4BFE00, 0x4C3510, 0x4BF3F0, 0, 0x49A650};
-        r[2] = {0x4BFF80, 0x4C3530, 0x4C1FA0, 0, 0x49A650};
-        r[4] = {0x4C0060, 0x4C0090, 0x4C2420, 0, 0x49A650};
-        r[7] = {0x4C1F10, 0x4C30B0, 0x4C2420, 0, 0x49A650};
-        r[8] = {0x4C02B0, 0x4C02E0, 0x4C2420, 0, 0x49A650};
-        r[11] = {0x4C05F0, 0x4BF500, 0x4C2420, 0, 0x4BF510};
+        arm({1, 2, 4, 7, 8, 11});
     }
     u32 byte(u32 offset) { return end().block_780440.at(offset); }
 

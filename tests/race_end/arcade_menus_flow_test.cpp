@@ -66,13 +66,7 @@ struct MenusModeTen : ArcadeChain {
         install(place_menu_tables);
         ArcadeChain::SetUp();
         start_chain();
-        auto& r = context.routine_descriptors;
-        r[1] = {0x4BFE00, 0x4C3510, 0x4BF3F0, 0, 0x49A650};
-        r[5] = {0x4C01E0, 0x4C3DC0, 0x4C22C0, 0, 0x49A650};
-        r[6] = {0x4C18C0, 0x4C2D20, 0x4C1E80, 0, 0x4BFDB0};
-        r[9] = {0x4C04D0, 0x4C4880, 0x4C22E0, 0, 0x49A650};
-        r[10] = {0x4C2330, 0x4C26D0, 0x4C2420, 0, 0x49A650};
-        r[11] = {0x4C05F0, 0x4BF500, 0x4C2420, 0, 0x4BF510};
+        arm({1, 5, 6, 9, 10, 11});
         // The robots' motion tables the course choice waits for.
         context.race.robots.motion.tables.assign(0x500, 0);
         // The courses' models are requested already: their requests do nothing.

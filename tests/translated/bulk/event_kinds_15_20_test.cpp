@@ -186,19 +186,8 @@ protected:
 // displays of kinds 16 and 20 call only the empty base method; kind 19's
 // display draws whatever event runs, so it opens and closes its pass.
 TEST_F(EventKinds1520Test, StepsAndDisplaysOutsideTheirOwnEventDoNothing) {
-    struct Road {
-        const char* what;
-        bool other_kind;
-        std::uint32_t clear;
-    };
-    const Road roads[] = {
-        {"another kind's event", true, 0},
-        {"no active event", false, rm::kManager + 0x80},
-        {"no event data", false, kEvent + 0x58},
-        {"no player car", false, rm::kManager + 0x7660},
-    };
     for (const Later& l : kLater) {
-        for (const Road& r : roads) {
+        for (const OutsideRoad& r : kOutsideRoads) {
             for (std::uint32_t p = 0; p <= 7; ++p) {
                 SCOPED_TRACE(::testing::Message() << "kind " << l.kind << ", " << r.what << ", phase " << p);
                 later_scene(l.kind, r.other_kind ? l.kind + 1 : l.kind, p);

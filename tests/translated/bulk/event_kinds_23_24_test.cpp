@@ -172,19 +172,8 @@ protected:
 // no current target and no hold draws nothing.
 TEST_F(Kinds2324Test, StepsOutsideTheirOwnEventDoNothing) {
     place_image();
-    struct Road {
-        const char* what;
-        bool other_kind;
-        std::uint32_t clear;
-    };
-    const Road roads[] = {
-        {"another kind's event", true, 0},
-        {"no active event", false, rm::kManager + 0x80},
-        {"no event data", false, kEvent + 0x58},
-        {"no player car", false, rm::kManager + 0x7660},
-    };
     for (const Last& l : kLast) {
-        for (const Road& r : roads) {
+        for (const OutsideRoad& r : kOutsideRoads) {
             for (std::uint32_t p = 0; p <= 7; ++p) {
                 SCOPED_TRACE(::testing::Message() << "kind " << l.kind << ", " << r.what << ", phase " << p);
                 last_scene(l.kind, r.other_kind ? l.kind - 1 : l.kind, p);

@@ -21,6 +21,20 @@ inline constexpr std::uint32_t kObject = kBlocks, kEvent = kBlocks + 0x400, kDat
                                kWorkCars = 0x0C400000;
 inline constexpr std::uint32_t kWorkCarSize = 0x1000, kWorkCarCount = 64;  // car work n at kWorkCars + n * kWorkCarSize
 inline constexpr std::uint32_t kManager = rm::kManager;
+
+// The roads on which a kind's step or display is outside its own event: a
+// scene of another kind, or one of the words it checks cleared.
+struct OutsideRoad {
+    const char* what;
+    bool other_kind;
+    std::uint32_t clear;  // the word cleared, 0 for none
+};
+inline constexpr OutsideRoad kOutsideRoads[] = {
+    {"another kind's event", true, 0},
+    {"no active event", false, rm::kManager + 0x80},
+    {"no event data", false, kEvent + 0x58},
+    {"no player car", false, rm::kManager + 0x7660},
+};
 inline constexpr std::uint32_t kTableCount = 0x85B350, kTable = 0x85B358, kHitVoices = 0x8572C0,
                                kTouchRotation = 0x8572B4, kTouchCount = 0x8572B8;
 inline constexpr std::uint32_t kWorks = 0x799B38, kOpen = 0x79FB48;

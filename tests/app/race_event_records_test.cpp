@@ -108,6 +108,7 @@ struct Expected {
 constexpr Expected kExpected[] = {
     {50, runtime::kEventRaceManager, 1},
     {20, runtime::kEventRaceArea, 2},
+    {27, runtime::kEventMissions, 0},
     {52, runtime::kEventCars, 0},
     {35, runtime::kEventCars, 0},
     {33, runtime::kEventCars, 0},

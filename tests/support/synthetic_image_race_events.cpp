@@ -15,9 +15,13 @@ namespace {
 using namespace velora::platform;
 
 // A word a task does not have stays 0: the event control skips it.
-const std::array<RaceRoutineRecord, 5> kRecords{{
+const std::array<RaceRoutineRecord, 6> kRecords{{
     {50, 359, "race manager", kRaceManagerInit, kRaceManagerControl, kRaceManagerDisplay, 0, kRaceManagerDestroy},
     {20, 391, "sky", kRaceSkyInit, kRaceSkyControl, kRaceSkyDisplay, 0, 0},
+    // Which record holds the race frame counter is the image's to say; the
+    // synthetic image gives it one the race start arms, in slot 397, which
+    // the pause suspends with the other race tasks.
+    {27, 397, "frame counter", 0x49ACE0, 0x49ACF0, 0, 0, 0},
     {52, 387, "scene effects", kSceneEffectsInit, kSceneEffectsControl, 0, 0, kSceneEffectsDestroy},
     // The race mode's enter arms the variant's slot by the play-mode word:
     // 8 in slot 404, 9 in slot 402. The variants' runner keeps its
@@ -29,18 +33,20 @@ const std::array<RaceRoutineRecord, 5> kRecords{{
 // Car k runs in slot 8 + k on the car work 0x7804B0 + 4,336 k; the scene
 // effects run on their work at 0x780280; the race camera's work word
 // (slot 385, read by every view through 0x79F574) names its 1,024-byte
-// record at 0x79FE10.
+// record at 0x79FE10; the sky's 288-byte work (slot 391, read back through
+// 0x79F6DC) lies in free guest memory past it.
 constexpr std::uint32_t kCarWork = 0x7804B0, kCarWorkBytes = 4336, kSceneEffectsWork = 0x780280,
-                        kCameraWork = 0x79FE10;
+                        kCameraWork = 0x79FE10, kSkyWork = 0x7A0300;
 
-constexpr std::array<FixedEventWork, 26> make_works() {
-    std::array<FixedEventWork, 26> works{};
+constexpr std::array<FixedEventWork, 27> make_works() {
+    std::array<FixedEventWork, 27> works{};
+    works[26] = {391, kSkyWork};
     for (std::uint32_t k = 0; k < 24; ++k) works[k] = {8 + k, kCarWork + kCarWorkBytes * k};
     works[24] = {387, kSceneEffectsWork};
     works[25] = {385, kCameraWork};
     return works;
 }
-constexpr std::array<FixedEventWork, 26> kWorks = make_works();
+constexpr std::array<FixedEventWork, 27> kWorks = make_works();
 
 constexpr std::uint32_t kDescriptorBytes = 24, kRecordBytes = 20;
 

@@ -13,6 +13,7 @@
 
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_text.h"
+#include "install/exe_image.h"
 #include "lan/lan_state.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
@@ -51,10 +52,12 @@ struct RoomBench {
     FrontendTextTable texts;
     u32 room = 0;
     u32 session = 0;
+    std::string error;
 
     RoomBench() {
-        std::string error;
-        velora::test_support::install_default_synthetic_image(&error);
+        // An earlier benchmark of the same run may have installed the image.
+        if (!velora::platform::exe_image_loaded() && !velora::test_support::install_default_synthetic_image(&error))
+            return;
         native_network_tick_454670(*context);
         const std::vector<std::uint8_t> file = text_file(1200);
         texts.parse(file.data(), file.size());
@@ -91,7 +94,7 @@ struct RoomBench {
 void BM_LanHostRoomFrameSixPlayers(benchmark::State& state) {
     static RoomBench* b = new RoomBench();
     if (b->room == 0) {
-        state.SkipWithError(native_network_stats().last_fault.c_str());
+        state.SkipWithError(b->error.empty() ? native_network_stats().last_fault.c_str() : b->error.c_str());
         return;
     }
     const std::uint32_t faults = native_network_stats().faults;

@@ -7,6 +7,7 @@
 #include "app/game_host.h"
 #include "d3d9/pc_soft_device.h"
 #include "install/exe_packs.h"
+#include "race/race_end.h"
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/event_control.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,16 +104,23 @@ struct RaceEventRecords : ::testing::Test {
 // names, also when every module is offered it.
 struct Expected {
     std::uint32_t record;
-    std::size_t module;  // the event routes' answer for init, control and destructor
+    std::size_t module;  // the event routes' answer for init and destructor
+    std::size_t control;  // and for control
     std::uint32_t display_claimer;  // 0 none, 1 race manager display, 2 race area display
+    std::size_t claimer(std::uint32_t routine, const test_support::RaceRoutineRecord& r) const {
+        return routine == r.control ? control : module;
+    }
 };
+// The camera override starts with the mission events and runs its frames
+// with the player car's routines, which the race end's camera answers.
 constexpr Expected kExpected[] = {
-    {50, runtime::kEventRaceManager, 1},
-    {20, runtime::kEventRaceArea, 2},
-    {27, runtime::kEventMissions, 0},
-    {52, runtime::kEventCars, 0},
-    {35, runtime::kEventCars, 0},
-    {33, runtime::kEventCars, 0},
+    {50, runtime::kEventRaceManager, runtime::kEventRaceManager, 1},
+    {20, runtime::kEventRaceArea, runtime::kEventRaceArea, 2},
+    {27, runtime::kEventMissions, runtime::kEventMissions, 0},
+    {14, runtime::kEventMissions, runtime::kEventCars, 0},
+    {52, runtime::kEventCars, runtime::kEventCars, 0},
+    {35, runtime::kEventCars, runtime::kEventCars, 0},
+    {33, runtime::kEventCars, runtime::kEventCars, 0},
 };
 
 TEST_F(RaceEventRecords, TheImageRecordsAreTheOnesPlacedAndEachArmsItsRaceStartSlot) {
@@ -154,7 +163,7 @@ TEST_F(RaceEventRecords, EveryRoutineOfARecordIsClaimedByItsModuleAlone) {
                 testing::internal::GetCapturedStderr();
                 if (!claims.empty()) takers.push_back(m);
             }
-            EXPECT_EQ(takers, std::vector<std::size_t>{kExpected[i].module}) << std::hex << routine;
+            EXPECT_EQ(takers, std::vector<std::size_t>{kExpected[i].claimer(routine, r)}) << std::hex << routine;
         }
         host.event_routes = &routes;
         const std::uint32_t work = context->events.slots[r.slot].argument;
@@ -186,7 +195,7 @@ TEST_F(RaceEventRecords, ArmingTheRaceStartSlotsRunsTheirModules) {
         const test_support::RaceRoutineRecord& r = test_support::synthetic_race_routine_records()[i];
         SCOPED_TRACE(r.task);
         EXPECT_EQ(claimer(r.init), kExpected[i].module);
-        EXPECT_EQ(claimer(r.control), kExpected[i].module);
+        EXPECT_EQ(claimer(r.control), kExpected[i].control);
         if (r.destructor != 0) {
             EXPECT_EQ(claimer(r.destructor), kExpected[i].module);
         }
@@ -198,6 +207,43 @@ TEST_F(RaceEventRecords, ArmingTheRaceStartSlotsRunsTheirModules) {
     }
     EXPECT_EQ(context->race.manager.init_count, 1u);
     EXPECT_EQ(context->race.manager.destroy_count, 1u);
+}
+
+// The camera override's slot starts the override idle; a camera script
+// started afterwards (the image's scripts end the override on their first
+// frame) runs on the slot's next control, which hands the camera back, and
+// later controls find it idle and run nothing.
+TEST_F(RaceEventRecords, TheCameraOverrideSlotPlaysAStartedScriptToItsEnd) {
+    const auto records = test_support::synthetic_race_routine_records();
+    const test_support::RaceRoutineRecord* slot = nullptr;
+    for (const test_support::RaceRoutineRecord& r : records)
+        if (r.init == 0x4866D0) slot = &r;
+    ASSERT_NE(slot, nullptr);
+    driving::event_setup_440110(context->events, slot->slot, slot->record, context->event_descriptors,
+                                context->routine_descriptors);
+    const auto active = [&] {
+        std::int32_t word = 0;
+        std::memcpy(&word, context->mission_events.camera_override.bytes.data() + 24, 4);
+        return word;
+    };
+    context->mission_events.camera_override.bytes.fill(0xCC);
+    testing::internal::CaptureStderr();
+    pass();
+    EXPECT_EQ(active(), 0);
+    platform::native_race_start_camera_4871a0(*context, 10);
+    EXPECT_EQ(active(), 1);
+    EXPECT_EQ(context->mission_events.camera_override.bytes[20], 10);
+    pass();
+    EXPECT_EQ(active(), 0);
+    pass();
+    const std::string log = testing::internal::GetCapturedStderr();
+    // The slot's control is claimed on each of the three passes; the
+    // override ran its one frame.
+    EXPECT_EQ(context->car_events.counters.end_camera_calls, 3u);
+    EXPECT_NE(platform::native_race_end_status(*context).find(" camera=1 start_camera=1 "), std::string::npos)
+        << platform::native_race_end_status(*context);
+    EXPECT_EQ(log.find("[service] hole"), std::string::npos) << log;
+    EXPECT_TRUE(host.unhandled_callbacks.empty());
 }
 
 // The car slots and the scene effects start with their fixed works, so the

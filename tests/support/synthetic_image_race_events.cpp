@@ -15,13 +15,18 @@ namespace {
 using namespace velora::platform;
 
 // A word a task does not have stays 0: the event control skips it.
-const std::array<RaceRoutineRecord, 6> kRecords{{
+const std::array<RaceRoutineRecord, 7> kRecords{{
     {50, 359, "race manager", kRaceManagerInit, kRaceManagerControl, kRaceManagerDisplay, 0, kRaceManagerDestroy},
     {20, 391, "sky", kRaceSkyInit, kRaceSkyControl, kRaceSkyDisplay, 0, 0},
     // Which record holds the race frame counter is the image's to say; the
     // synthetic image gives it one the race start arms, in slot 397, which
     // the pause suspends with the other race tasks.
     {27, 397, "frame counter", 0x49ACE0, 0x49ACF0, 0, 0, 0},
+    // The race camera override, which plays the start's and the goal's
+    // camera scripts, is the synthetic image's choice too: record 14 in
+    // slot 388, which none of the scripts' suspend ranges holds, so a script
+    // that suspends the race's tasks still runs to its end.
+    {14, 388, "camera override", 0x4866D0, 0x4874A0, 0, 0, 0},
     {52, 387, "scene effects", kSceneEffectsInit, kSceneEffectsControl, 0, 0, kSceneEffectsDestroy},
     // The race mode's enter arms the variant's slot by the play-mode word:
     // 8 in slot 404, 9 in slot 402. The variants' runner keeps its

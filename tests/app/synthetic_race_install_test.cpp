@@ -303,12 +303,12 @@ TEST(SyntheticRaceInstall, TheResultScreensBanksBindAndLoadForDrawing) {
         EXPECT_TRUE(context->frontend.sprites.bank_scene(bank << 16 | (scenes - 1), timing));
         EXPECT_FALSE(context->frontend.sprites.bank_scene(bank << 16 | scenes, timing));
         velora::platform::PcSpriteBank loaded;
-        const std::vector<std::uint8_t>* ani =
-            velora::platform::retail_asset_guest_path(store, *velora::platform::native_sprite2d_ani_path(bank), true, error);
+        const std::string ani_path = *velora::platform::native_sprite2d_ani_path(bank);
+        const std::vector<std::uint8_t>* ani = velora::platform::retail_asset_guest_path(store, ani_path, true, error);
         ASSERT_NE(ani, nullptr) << error;
         EXPECT_TRUE(velora::platform::pc_sprite_bank_load_animation(loaded, bank, *ani, error)) << error;
-        const std::vector<std::uint8_t>* xst =
-            velora::platform::retail_asset_guest_path(store, *velora::platform::native_sprite2d_xst_path(bank), true, error);
+        const std::string xst_path = *velora::platform::native_sprite2d_xst_path(bank);
+        const std::vector<std::uint8_t>* xst = velora::platform::retail_asset_guest_path(store, xst_path, true, error);
         ASSERT_NE(xst, nullptr) << error;
         EXPECT_TRUE(velora::platform::pc_sprite_bank_load_xst(loaded, device, *xst, error)) << error;
         EXPECT_EQ(loaded.textures.size(), 2u);

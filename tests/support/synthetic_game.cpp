@@ -363,7 +363,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
         const std::string ani = *native_sprite2d_ani_path(bank);
         write_sz("Sprani/" + ani.substr(ani.find('/') + 1), write_ani(plan).bytes);
         XstPlan pack;
-        pack.textures = {{small_dds(static_cast<std::uint8_t>(bank))}, {small_dds(static_cast<std::uint8_t>(bank + 1))}};
+        for (std::uint32_t t = 0; t < 2; ++t) pack.textures.push_back({small_dds(static_cast<std::uint8_t>(bank + t))});
         pack.images = {{1, 0, 0, 4, 4}};
         const std::string xst = *native_sprite2d_xst_path(bank);
         write_sz("Sprite/" + xst.substr(xst.find('/') + 1), write_xst(pack).bytes);

@@ -7,6 +7,8 @@
 #include "app/game_host.h"
 #include "d3d9/pc_soft_device.h"
 #include "install/exe_packs.h"
+#include "race/race_end.h"
+#include "race/race_hud_sprites.h"
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/event_control.h"
@@ -15,9 +17,11 @@
 #include "support/scene_render_words.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_image_race_events.h"
+#include "support/synthetic_image_sprite_task.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -102,16 +106,25 @@ struct RaceEventRecords : ::testing::Test {
 // names, also when every module is offered it.
 struct Expected {
     std::uint32_t record;
-    std::size_t module;  // the event routes' answer for init, control and destructor
+    std::size_t module;  // the event routes' answer for init and destructor
+    std::size_t control;  // and for control
     std::uint32_t display_claimer;  // 0 none, 1 race manager display, 2 race area display
+    std::size_t claimer(std::uint32_t routine, const test_support::RaceRoutineRecord& r) const {
+        return routine == r.control ? control : module;
+    }
 };
+// The camera override starts with the mission events and runs its frames
+// with the player car's routines, which the race end's camera answers.
 constexpr Expected kExpected[] = {
-    {50, runtime::kEventRaceManager, 1},
-    {20, runtime::kEventRaceArea, 2},
-    {27, runtime::kEventMissions, 0},
-    {52, runtime::kEventCars, 0},
-    {35, runtime::kEventCars, 0},
-    {33, runtime::kEventCars, 0},
+    {28, runtime::kEventMissions, runtime::kEventCars, 0},
+    {50, runtime::kEventRaceManager, runtime::kEventRaceManager, 1},
+    {20, runtime::kEventRaceArea, runtime::kEventRaceArea, 2},
+    {27, runtime::kEventMissions, runtime::kEventMissions, 0},
+    {52, runtime::kEventCars, runtime::kEventCars, 0},
+    {35, runtime::kEventCars, runtime::kEventCars, 0},
+    {33, runtime::kEventCars, runtime::kEventCars, 0},
+    {21, runtime::kEventRaceEnd, runtime::kEventRaceEnd, 0},
+    {80, runtime::kEventRaceEnd, runtime::kEventRaceEnd, 0},
 };
 
 TEST_F(RaceEventRecords, TheImageRecordsAreTheOnesPlacedAndEachArmsItsRaceStartSlot) {
@@ -154,7 +167,7 @@ TEST_F(RaceEventRecords, EveryRoutineOfARecordIsClaimedByItsModuleAlone) {
                 testing::internal::GetCapturedStderr();
                 if (!claims.empty()) takers.push_back(m);
             }
-            EXPECT_EQ(takers, std::vector<std::size_t>{kExpected[i].module}) << std::hex << routine;
+            EXPECT_EQ(takers, std::vector<std::size_t>{kExpected[i].claimer(routine, r)}) << std::hex << routine;
         }
         host.event_routes = &routes;
         const std::uint32_t work = context->events.slots[r.slot].argument;
@@ -169,35 +182,112 @@ TEST_F(RaceEventRecords, EveryRoutineOfARecordIsClaimedByItsModuleAlone) {
 
 // The race start's arming, one event control pass (init and control), then
 // a close and a pass (destructor): every routine run reaches its module, no
-// routine is left unhandled and no service reports a hole.
+// routine is left unhandled and no service reports a hole. A slot that two
+// records share (the result screen's) takes its second record in a second
+// round, after the first has closed.
 TEST_F(RaceEventRecords, ArmingTheRaceStartSlotsRunsTheirModules) {
-    for (const test_support::RaceRoutineRecord& r : test_support::synthetic_race_routine_records())
-        driving::event_setup_440110(context->events, r.slot, r.record, context->event_descriptors,
-                                    context->routine_descriptors);
-    testing::internal::CaptureStderr();
-    pass();
-    for (const test_support::RaceRoutineRecord& r : test_support::synthetic_race_routine_records())
-        driving::event_close_4401d0(context->events, r.slot);
-    pass();
-    const std::string log = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(log.find("[service] hole"), std::string::npos) << log;
-    EXPECT_TRUE(host.unhandled_callbacks.empty());
-    for (std::size_t i = 0; i < std::size(kExpected); ++i) {
-        const test_support::RaceRoutineRecord& r = test_support::synthetic_race_routine_records()[i];
-        SCOPED_TRACE(r.task);
-        EXPECT_EQ(claimer(r.init), kExpected[i].module);
-        EXPECT_EQ(claimer(r.control), kExpected[i].module);
-        if (r.destructor != 0) {
-            EXPECT_EQ(claimer(r.destructor), kExpected[i].module);
-        }
-        for (const Claim& c : claims) {
-            if (c.routine == r.init || c.routine == r.control) {
-                EXPECT_EQ(c.event, r.slot);
+    const auto records = test_support::synthetic_race_routine_records();
+    const auto round_of = [&](std::size_t i) {
+        std::size_t round = 0;
+        for (std::size_t j = 0; j < i; ++j) round += records[j].slot == records[i].slot ? 1 : 0;
+        return round;
+    };
+    for (std::size_t round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        claims.clear();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (round_of(i) == round)
+                driving::event_setup_440110(context->events, records[i].slot, records[i].record,
+                                            context->event_descriptors, context->routine_descriptors);
+        testing::internal::CaptureStderr();
+        pass();
+        for (std::size_t i = 0; i < records.size(); ++i)
+            if (round_of(i) == round) driving::event_close_4401d0(context->events, records[i].slot);
+        pass();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.find("[service] hole"), std::string::npos) << log;
+        EXPECT_TRUE(host.unhandled_callbacks.empty());
+        for (std::size_t i = 0; i < std::size(kExpected); ++i) {
+            if (round_of(i) != round) continue;
+            const test_support::RaceRoutineRecord& r = records[i];
+            SCOPED_TRACE(r.task);
+            EXPECT_EQ(claimer(r.init), kExpected[i].module);
+            EXPECT_EQ(claimer(r.control), kExpected[i].control);
+            if (r.destructor != 0) {
+                EXPECT_EQ(claimer(r.destructor), kExpected[i].module);
+            }
+            for (const Claim& c : claims) {
+                if (c.routine == r.init || c.routine == r.control) {
+                    EXPECT_EQ(c.event, r.slot);
+                }
             }
         }
     }
     EXPECT_EQ(context->race.manager.init_count, 1u);
     EXPECT_EQ(context->race.manager.destroy_count, 1u);
+}
+
+// The camera override's slot starts the override idle; a camera script
+// started afterwards (the image's scripts end the override on their first
+// frame) runs on the slot's next control, which hands the camera back, and
+// later controls find it idle and run nothing.
+TEST_F(RaceEventRecords, TheCameraOverrideSlotPlaysAStartedScriptToItsEnd) {
+    const auto records = test_support::synthetic_race_routine_records();
+    const test_support::RaceRoutineRecord* slot = nullptr;
+    for (const test_support::RaceRoutineRecord& r : records)
+        if (r.init == 0x4866D0) slot = &r;
+    ASSERT_NE(slot, nullptr);
+    driving::event_setup_440110(context->events, slot->slot, slot->record, context->event_descriptors,
+                                context->routine_descriptors);
+    const auto active = [&] {
+        std::int32_t word = 0;
+        std::memcpy(&word, context->mission_events.camera_override.bytes.data() + 24, 4);
+        return word;
+    };
+    context->mission_events.camera_override.bytes.fill(0xCC);
+    testing::internal::CaptureStderr();
+    pass();
+    EXPECT_EQ(active(), 0);
+    platform::native_race_start_camera_4871a0(*context, 10);
+    EXPECT_EQ(active(), 1);
+    EXPECT_EQ(context->mission_events.camera_override.bytes[20], 10);
+    pass();
+    EXPECT_EQ(active(), 0);
+    pass();
+    const std::string log = testing::internal::GetCapturedStderr();
+    // The slot's control is claimed on each of the three passes; the
+    // override ran its one frame.
+    EXPECT_EQ(context->car_events.counters.end_camera_calls, 3u);
+    EXPECT_NE(platform::native_race_end_status(*context).find(" camera=1 start_camera=1 "), std::string::npos)
+        << platform::native_race_end_status(*context);
+    EXPECT_EQ(log.find("[service] hole"), std::string::npos) << log;
+    EXPECT_TRUE(host.unhandled_callbacks.empty());
+}
+
+// The sprite animations' slot opens at start-up with its record's
+// routines and draws in the last display pass; its first pass runs the
+// animation init, and a pass in a race-end mode ticks the animations.
+TEST_F(RaceEventRecords, TheSpriteAnimationSlotOpensAtStartUpAndTicksInTheRaceEnd) {
+    const driving::PcEventSlot& slot = context->events.slots[test_support::kSpriteTaskSlot];
+    EXPECT_EQ(slot.flags & driving::kEventOpenPending, driving::kEventOpenPending);
+    EXPECT_EQ(slot.init, test_support::kSpriteTaskRoutines[0]);
+    EXPECT_EQ(slot.control, test_support::kSpriteTaskRoutines[1]);
+    EXPECT_EQ(slot.display, test_support::kSpriteTaskRoutines[2]);
+    EXPECT_EQ(slot.display_scene, test_support::kSpriteTaskPasses);
+    testing::internal::CaptureStderr();
+    context->mode.current = 32;
+    pass();
+    ASSERT_TRUE(context->sprite2d);
+    EXPECT_EQ(context->sprite2d->inits, 1u);
+    EXPECT_EQ(context->sprite2d->controls, 0u);
+    context->mode.current = 25;
+    pass();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(context->sprite2d->inits, 1u);
+    EXPECT_EQ(context->sprite2d->controls, 1u);
+    EXPECT_EQ(claimer(test_support::kSpriteTaskRoutines[1]), runtime::kEventSprites2d);
+    EXPECT_EQ(log.find("[service] hole"), std::string::npos) << log;
+    EXPECT_TRUE(host.unhandled_callbacks.empty());
 }
 
 // The car slots and the scene effects start with their fixed works, so the

@@ -1,13 +1,17 @@
 // The synthetic installation as the race start reads it: every loader
 // asset the scene owner asks for on course 1 is found by the installation's
 // reader, and the compressed ones inflate.
+#include "d3d9/pc_soft_device.h"
 #include "install/category_files.h"
 #include "install/course_environment_runtime.h"
 #include "install/exe_packs.h"
 #include "install/image_cache.h"
 #include "install/retail_asset_store.h"
 #include "install/world_source_pack.h"
+#include "race/race_end.h"
+#include "race/sprite_2d_runtime.h"
 #include "race_core/race_manager.h"
+#include "runtime/native_runtime_context.h"
 #include "runtime/scene_world_checks.h"
 #include "support/pack_writers_exe.h"
 #include "support/synthetic_game.h"
@@ -18,7 +22,9 @@
 #include <cstdint>
 #include <cstring>
 #include <array>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -273,6 +279,39 @@ TEST(SyntheticRaceInstall, EveryCoursesTrafficArrayEndsInsideTheImage) {
         ASSERT_GE(array, 0x400000u) << course;
         ASSERT_LE(std::uint64_t{array} - 0x400000 + 20, image.bytes.size()) << course;
         EXPECT_GE(image.word(array), 66u) << course;
+    }
+}
+
+// The result screen's banks, the shared animation (0x33, two scenes) and the
+// route map (0x34, thirty): the race end binds their timings, one per scene,
+// and the 2D sprites load their animations and texture packs for drawing.
+// Banks whose scene pointers all name one scene bind, but the drawing reader
+// refuses them, so these two are written scene by scene.
+TEST(SyntheticRaceInstall, TheResultScreensBanksBindAndLoadForDrawing) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    velora::platform::RetailAssetStore store;
+    store.root = data.path() + "/game/";
+    auto context = std::make_unique<velora::platform::NativeRuntimeContext>();
+    context->frontend.retail_store = &store;
+    velora::platform::PcSoftD3D9Device device(64, 48);
+    for (const auto& [bank, scenes] : {std::pair<std::uint32_t, std::uint32_t>{0x33, 2}, {0x34, 30}}) {
+        SCOPED_TRACE(bank);
+        std::string error;
+        ASSERT_TRUE(velora::platform::native_sprani_bind_bank(*context, bank, &error)) << error;
+        velora::platform::FrontendSpriteTiming timing{};
+        EXPECT_TRUE(context->frontend.sprites.bank_scene(bank << 16 | (scenes - 1), timing));
+        EXPECT_FALSE(context->frontend.sprites.bank_scene(bank << 16 | scenes, timing));
+        velora::platform::PcSpriteBank loaded;
+        const std::string ani_path = *velora::platform::native_sprite2d_ani_path(bank);
+        const std::vector<std::uint8_t>* ani = velora::platform::retail_asset_guest_path(store, ani_path, true, error);
+        ASSERT_NE(ani, nullptr) << error;
+        EXPECT_TRUE(velora::platform::pc_sprite_bank_load_animation(loaded, bank, *ani, error)) << error;
+        const std::string xst_path = *velora::platform::native_sprite2d_xst_path(bank);
+        const std::vector<std::uint8_t>* xst = velora::platform::retail_asset_guest_path(store, xst_path, true, error);
+        ASSERT_NE(xst, nullptr) << error;
+        EXPECT_TRUE(velora::platform::pc_sprite_bank_load_xst(loaded, device, *xst, error)) << error;
+        EXPECT_EQ(loaded.textures.size(), 2u);
     }
 }
 

@@ -17,6 +17,7 @@
 #include "support/pmt_bank_writer.h"
 #include "support/robot_files_writer.h"
 #include "support/sound_bank_writer.h"
+#include "support/sprite_bank_writers.h"
 #include "support/synthetic_image.h"
 #include "support/synthetic_image_sound.h"
 #include "support/synthetic_install.h"
@@ -345,16 +346,31 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     // behind 128 scene pointers each, in the folder the menu animations use
     // (the store matches letter case per folder). Bank 0x2F is the start's
     // loading picture above.
-    for (std::uint32_t bank : {0x20u, 0x21u, 0x22u, 0x2Eu, 0x32u, 0x34u, 0x36u, 0x37u, 0x3Du, 0x42u}) {
+    for (std::uint32_t bank : {0x20u, 0x21u, 0x22u, 0x2Eu, 0x32u, 0x36u, 0x37u, 0x3Du, 0x42u}) {
         const std::string path = *native_sprite2d_ani_path(bank);
         SprAniPlan plan;
         plan.scenes.push_back(simple_scene(0, 4, 4, {0, 0, 4, 4}));
         plan.pointer_count = 128;
         write_sz("Sprani/" + path.substr(path.find('/') + 1), sprani_file(sprani_body(plan)));
     }
+    // The result screen's two banks, drawn as well as bound: the shared
+    // animation (0x33, scenes 0 and 1) and the route map (0x34, scenes 0 to
+    // 0x1D), each scene a scene of its own (the drawing reader relocates
+    // every scene once), over a texture pack of two small images.
+    for (const auto& [bank, scenes] : {std::pair<std::uint32_t, std::uint32_t>{0x33, 2}, {0x34, 30}}) {
+        AniPlan plan;
+        for (std::uint32_t k = 0; k < scenes; ++k) plan.scenes.push_back(simple_ani(1).scenes[0]);
+        const std::string ani = *native_sprite2d_ani_path(bank);
+        write_sz("Sprani/" + ani.substr(ani.find('/') + 1), write_ani(plan).bytes);
+        XstPlan pack;
+        for (std::uint32_t t = 0; t < 2; ++t) pack.textures.push_back({small_dds(static_cast<std::uint8_t>(bank + t))});
+        pack.images = {{1, 0, 0, 4, 4}};
+        const std::string xst = *native_sprite2d_xst_path(bank);
+        write_sz("Sprite/" + xst.substr(xst.find('/') + 1), write_xst(pack).bytes);
+    }
     // The loader's core resources.
     for (const char* file : {"Common/obj_vshadow_pmt.sz", "Common/obj_pc_color_pmt.sz",
-                             "Sprite/spr_SPRANI_ETC_CVT_Exst.sz", "Sprite/spr_sprani_common_cvt_xst.sz",
+                             "Sprite/spr_SPRANI_ETC_CVT_Exst.sz",
                              "Sprite/spr_SPRANI_KOVA_LOADING_Exst.sz"})
         write(file, bytes_of("resource"));
     // The frontend loader's sprite block: 128 records of 176 bytes.

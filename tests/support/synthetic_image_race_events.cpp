@@ -15,7 +15,13 @@ namespace {
 using namespace velora::platform;
 
 // A word a task does not have stays 0: the event control skips it.
-const std::array<RaceRoutineRecord, 6> kRecords{{
+const std::array<RaceRoutineRecord, 9> kRecords{{
+    // The race camera override, which plays the start's and the goal's
+    // camera scripts, runs on a record the synthetic image chooses: 28,
+    // which the race start arms in slot 1 as it enters, before its cameras
+    // start. No suspend range of the scripts or the goal holds slot 1, so a
+    // script that suspends the race's tasks still runs to its end.
+    {28, 1, "camera override", 0x4866D0, 0x4874A0, 0, 0, 0},
     {50, 359, "race manager", kRaceManagerInit, kRaceManagerControl, kRaceManagerDisplay, 0, kRaceManagerDestroy},
     {20, 391, "sky", kRaceSkyInit, kRaceSkyControl, kRaceSkyDisplay, 0, 0},
     // Which record holds the race frame counter is the image's to say; the
@@ -28,6 +34,12 @@ const std::array<RaceRoutineRecord, 6> kRecords{{
     // addresses to itself.
     {35, 404, "race variant 8", 0x495740, 0x495790, 0, 0, 0x4957A0},
     {33, 402, "race variant 9", 0x4B0400, 0x4B0780, 0, 0, 0x4B07A0},
+    // The result screen arms slot 392 with record 80 after a race of
+    // preset 2 or 3 and with record 21 after any other. Which display each
+    // record holds is the synthetic image's choice: the progress bar on 80,
+    // the route map on 21.
+    {21, 392, "result route map", 0x4AE750, 0x4AE960, 0, 0, 0x4AED20},
+    {80, 392, "result progress bar", 0x4AED50, 0x4AEEC0, 0, 0, 0x4AEEE0},
 }};
 
 // Car k runs in slot 8 + k on the car work 0x7804B0 + 4,336 k; the scene

@@ -19,7 +19,8 @@ struct RaceRoutineRecord {
     std::uint32_t init, control, display, shadow, destructor;
 };
 
-// The records placed, in the order their slots are armed.
+// The records placed, in the order their slots are armed (the race start's,
+// the race mode's, then the result screen's).
 std::span<const RaceRoutineRecord> synthetic_race_routine_records();
 
 struct FixedEventWork {

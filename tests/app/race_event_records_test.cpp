@@ -107,6 +107,7 @@ struct Expected {
 };
 constexpr Expected kExpected[] = {
     {50, runtime::kEventRaceManager, 1},
+    {14, runtime::kEventRaceArea, 2},
     {20, runtime::kEventRaceArea, 2},
     {27, runtime::kEventMissions, 0},
     {52, runtime::kEventCars, 0},

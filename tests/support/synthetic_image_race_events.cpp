@@ -15,12 +15,16 @@ namespace {
 using namespace velora::platform;
 
 // A word a task does not have stays 0: the event control skips it.
-const std::array<RaceRoutineRecord, 7> kRecords{{
+const std::array<RaceRoutineRecord, 8> kRecords{{
     {50, 359, "race manager", kRaceManagerInit, kRaceManagerControl, kRaceManagerDisplay, 0, kRaceManagerDestroy},
     // The area task's record is the synthetic image's choice: one the race
     // start arms, slot 388, so the course stages are set before the sky's
     // control (slot 391) reads the current stage record.
     {14, 388, "race area", kRaceAreaInit, kRaceAreaControl, kRaceAreaDisplay, 0, kRaceAreaDestroy},
+    // The race camera's record is the image's choice too: record 13, which
+    // the race start arms in slot 385, the slot whose work is the camera
+    // record every view reads.
+    {13, 385, "race camera", 0x484EE0, 0x485FE0, 0, 0, 0},
     {20, 391, "sky", kRaceSkyInit, kRaceSkyControl, kRaceSkyDisplay, 0, 0},
     // Which record holds the race frame counter is the image's to say; the
     // synthetic image gives it one the race start arms, in slot 397, which

@@ -209,9 +209,9 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
     EXPECT_NE(one.result.output.find("CPU tile renderer (1 thread)"), std::string::npos) << one.result.output;
     EXPECT_NE(four.result.output.find("CPU tile renderer (4 threads)"), std::string::npos) << four.result.output;
     // Nothing draws through the device yet, not even the race frame (the
-    // race modules that would are latched or unreached), so the dumped
-    // frame's draw-hash lines are none in either run; they are compared all
-    // the same.
+    // area and the sky record their draws, but no model bank of the
+    // synthetic game loads), so the dumped frame's draw-hash lines are none
+    // in either run; they are compared all the same.
     EXPECT_EQ(lines_with(one.result.output, "dh "), lines_with(four.result.output, "dh "));
     const std::string shot_one = velora::test_support::slurp(one.screenshot());
     ASSERT_FALSE(shot_one.empty()) << one.result.output;

@@ -43,7 +43,7 @@ constexpr std::uint32_t kHeadlightBank = 3;
 constexpr std::size_t kHeadlightTexture = 9;  // the u32 at byte 36 of the bank's texture handles
 constexpr std::uint32_t kBankLoaded = 2;
 
-constexpr std::uint32_t kBankAssetKind = 8;
+constexpr std::uint32_t kBankAssetKind = 8, kStageBankAssetKind = 9, kSkyBankAssetKind = 10;
 constexpr std::uint32_t kSharedAssetKind = 2;
 constexpr std::uint32_t kLoaderAssetKind = 11;
 
@@ -101,6 +101,15 @@ bool read_inflated_asset(platform::RetailAssetStore& store, std::uint32_t id, st
 bool read_loader_asset(platform::RetailAssetStore& store, std::uint32_t id, std::vector<std::uint8_t>& bytes) {
     const std::uint32_t kind = id == 186 || id == 187 ? kSharedAssetKind : kLoaderAssetKind;
     return read_inflated_asset(store, id, kind, bytes);
+}
+
+// A model bank's file from the installation, inflated: a bank's number names
+// one asset among the table's model bank groups (common models, stage
+// models, sky models).
+bool read_bank_asset(platform::RetailAssetStore& store, std::uint32_t bank, std::vector<std::uint8_t>& bytes) {
+    for (const std::uint32_t kind : {kBankAssetKind, kStageBankAssetKind, kSkyBankAssetKind})
+        if (read_inflated_asset(store, bank, kind, bytes)) return true;
+    return false;
 }
 
 // A model bank's resources, the bank loaded from the installation the first
@@ -279,6 +288,9 @@ void attach_pc_scene(GameHost& host, platform::NativeRuntimeContext& context, pl
     sound.clear_all = [owner] { stop_scene_effects(*owner); };
     platform::RetailAssetStore* const assets = &store;
     context.model_bank = [scene, assets](std::uint32_t bank) { return model_bank(*scene, *assets, bank); };
+    renderer.bank_bytes = [assets](std::uint32_t bank, std::vector<std::uint8_t>& bytes, std::string&) {
+        return read_bank_asset(*assets, bank, bytes);
+    };
     // The race effects map the renderer's light tables and its copy of the
     // render global block at 0x8A8C18 in place.
     context.effects.renderer_lights = renderer.environment.bytes.data();

@@ -211,6 +211,10 @@ void race_effects_map_memory(NativeRuntimeContext& c, bool particles) {
     if (c.race_end) memory.map(0x638DF0, c.race_end->block_638df0.data(), 384);
     memory.map(0x780280, g.g_780280.data(), g.g_780280.size());
     memory.map(0x842130, g.g_842130.data(), g.g_842130.size());
+    // The game's word 0x79F5EC is event slot 387's work word: once the slot
+    // has a work, the context's copy follows it, so the accessors the race
+    // area and the race end call reach the work the scene effects run on.
+    if (const std::uint32_t work = c.events.slots[387].argument; work != 0) set_guest_word(g.g_79f5ec, work);
     s.pointer_79f5ec = g.g_79f5ec;
     memory.map(0x79F5EC, s.pointer_79f5ec.data(), 4);
     for (std::size_t i = 0; i < s.event_status.size(); ++i) s.event_status[i] = c.events.slots[i].flags;

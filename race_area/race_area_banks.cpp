@@ -47,6 +47,7 @@ u32 Service::resident(u32 bank) {
 }
 
 bool Service::bank_bytes(u32 bank, std::vector<std::uint8_t>& bytes, std::string& error) {
+    if (renderer != nullptr && renderer->bank_bytes && renderer->bank_bytes(bank, bytes, error)) return true;
     if (bank > kLastBank) return false;
     const std::string path = resource_path(bank);
     if (path.empty()) {

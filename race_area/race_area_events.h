@@ -15,7 +15,8 @@ struct NativeRuntimeContext;
 class PcSceneRenderer;
 
 // The routines of the area task and of the sky task, by x86 address.
-inline constexpr std::uint32_t kRaceAreaInit = 0x44CB00, kRaceAreaControl = 0x44F7C0, kRaceAreaDestroy = 0x44B7F0;
+inline constexpr std::uint32_t kRaceAreaInit = 0x44CB00, kRaceAreaControl = 0x44F7C0, kRaceAreaDisplay = 0x44F120,
+                                 kRaceAreaDestroy = 0x44B7F0;
 inline constexpr std::uint32_t kRaceSkyInit = 0x451A30, kRaceSkyControl = 0x451B40, kRaceSkyDisplay = 0x4521C0;
 
 // Claims 0x44B7F0 (destroy), 0x44CB00 (init), 0x44F7C0 (control),

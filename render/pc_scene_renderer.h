@@ -151,6 +151,9 @@ public:
     std::function<bool(std::uint32_t display, std::uint32_t work, std::uint32_t argument)> area_display;
     std::function<bool(std::uint32_t display)> hud_display;
     std::function<bool(std::uint32_t leaf, std::uint32_t argument)> leaf_call;
+    // The installation's inflated bytes of a model bank, when the host has
+    // them; the race area asks it before the image's bank path table.
+    std::function<bool(std::uint32_t bank, std::vector<std::uint8_t>& bytes, std::string& error)> bank_bytes;
     void (*perf_sample)(int kind, std::uint32_t address, std::uint64_t nanoseconds) = nullptr;
     std::uint32_t shadow_models = 0;
     std::uint32_t shadow_volumes = 0;

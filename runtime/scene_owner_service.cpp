@@ -203,9 +203,13 @@ std::uint32_t dispatch(NativeRuntimeContext& context, std::uint32_t x86, std::ui
     }
     case 0x44C2E0:
         native_scene_owner_geometry_reset_44c2e0(context);
+        native_start_lanes_reset(context);
         return 0;
-    case 0x44C310:
-        return native_scene_owner_geometry_44c310(context, r0, r1);
+    case 0x44C310: {
+        const std::uint32_t result = native_scene_owner_geometry_44c310(context, r0, r1);
+        if (result == 0) native_start_lane_loaded(context, r1);
+        return result;
+    }
     case 0x44DBB0: {
         std::uint32_t id = 0;
         if (!course_world_id(course_descriptor_entry(context), course_secondary_descriptor(context), r0, id)) {

@@ -272,6 +272,25 @@ std::uint32_t native_scene_owner_geometry_44c310(NativeRuntimeContext& context, 
                           size_prefixed(context, "geometry allocation size prefix mismatch"));
 }
 
+void native_start_lanes_reset(NativeRuntimeContext& context) {
+    NativeRaceAreaInputs& in = context.race_area_inputs;
+    ++in.start_generation;
+    for (NativeStartLane& lane : in.start_lanes) {
+        lane.state = kLaneNotAsked;
+        std::vector<std::uint8_t>().swap(lane.bytes);
+    }
+}
+
+void native_start_lane_loaded(NativeRuntimeContext& context, std::uint32_t index) {
+    if (index >= 2) return;
+    const NativeSceneByteLane& from = context.scene_world.geometry.lanes[index];
+    NativeStartLane& lane = context.race_area_inputs.start_lanes[index];
+    if (lane.state == kLaneAdmitted) return;  // handed over since the last reset
+    lane.state = from.state;
+    lane.bytes = from.bytes;
+    ++lane.generation;
+}
+
 // 0x4F10D0
 std::uint32_t native_scene_owner_object_4f10d0(NativeRuntimeContext& context, std::uint32_t path_address) {
     NativeSceneObjects& o = context.scene_world.objects;

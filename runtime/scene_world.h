@@ -43,6 +43,12 @@ std::uint32_t native_scene_owner_geometry_reset_44c2e0(NativeRuntimeContext& con
 // 0x44C310: geometry lane 0 or 1 (a path address of 0: lane absent).
 std::uint32_t native_scene_owner_geometry_44c310(NativeRuntimeContext& context, std::uint32_t path_address,
                                                  std::uint32_t lane);
+// The race area takes the stage geometry the race start loaded as its START
+// lanes: the start's geometry reset begins a new START generation with both
+// lanes unloaded, and a lane the start completes hands its file over with a
+// new lane generation. The race area's own stage loads leave them alone.
+void native_start_lanes_reset(NativeRuntimeContext& context);
+void native_start_lane_loaded(NativeRuntimeContext& context, std::uint32_t lane);
 // 0x4F10D0: the stage object file (a path address of 0: absent).
 std::uint32_t native_scene_owner_object_4f10d0(NativeRuntimeContext& context, std::uint32_t path_address);
 // 0x4F0430: the course object table; the lane must be 0.

@@ -9,6 +9,9 @@
 #include "install/exe_packs.h"
 #include "race/race_end.h"
 #include "race/race_hud_sprites.h"
+#include "race_area/race_area_events.h"
+#include "race_area/race_manager_runtime.h"
+#include "render/pc_frame_render.h"
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/event_control.h"
@@ -118,6 +121,8 @@ struct Expected {
 constexpr Expected kExpected[] = {
     {28, runtime::kEventMissions, runtime::kEventCars, 0},
     {50, runtime::kEventRaceManager, runtime::kEventRaceManager, 1},
+    {14, runtime::kEventRaceArea, runtime::kEventRaceArea, 2},
+    {13, runtime::kEventSceneRenderer, runtime::kEventSceneRenderer, 0},
     {20, runtime::kEventRaceArea, runtime::kEventRaceArea, 2},
     {27, runtime::kEventMissions, runtime::kEventMissions, 0},
     {52, runtime::kEventCars, runtime::kEventCars, 0},
@@ -288,6 +293,46 @@ TEST_F(RaceEventRecords, TheSpriteAnimationSlotOpensAtStartUpAndTicksInTheRaceEn
     EXPECT_EQ(claimer(test_support::kSpriteTaskRoutines[1]), runtime::kEventSprites2d);
     EXPECT_EQ(log.find("[service] hole"), std::string::npos) << log;
     EXPECT_TRUE(host.unhandled_callbacks.empty());
+}
+
+// The sky's backdrop draws in pass 3 and the area's course in pass 5, the
+// passes the image's initial descriptors give their slots, and no race task
+// draws in any other pass.
+TEST_F(RaceEventRecords, TheSkyAndTheAreaDrawInThePassesTheirSlotsName) {
+    for (const test_support::EventDisplayMask& d : test_support::synthetic_event_display_masks())
+        EXPECT_EQ(context->event_descriptors[d.slot].display_scene, d.mask) << d.slot;
+    for (const test_support::RaceRoutineRecord& r : test_support::synthetic_race_routine_records()) {
+        driving::event_setup_440110(context->events, r.slot, r.record, context->event_descriptors,
+                                    context->routine_descriptors);
+        context->events.slots[r.slot].flags = driving::kEventRunning;
+    }
+    struct Drawn {
+        std::vector<std::uint32_t> displays;
+        static void display(void* user, std::uint32_t routine, std::uint32_t, std::uint32_t) {
+            static_cast<Drawn*>(user)->displays.push_back(routine);
+        }
+    };
+    struct Pass {
+        std::uint32_t pass;
+        std::vector<std::uint32_t> displays;
+    };
+    const Pass kPasses[] = {{3, {platform::kRaceSkyDisplay}},
+                            {5, {platform::kRaceAreaDisplay}},
+                            {6, {}},
+                            {7, {}},
+                            {8, {}}};
+    for (const Pass& p : kPasses) {
+        SCOPED_TRACE(p.pass);
+        Drawn drawn;
+        platform::PcSceneDisplayServices services;
+        services.user = &drawn;
+        services.display = &Drawn::display;
+        platform::PcSceneDisplayGlobals globals;
+        platform::event_display_43fb40(context->events, 1u << p.pass, 0, 409, nullptr, globals, services);
+        // The race manager's display draws in passes of its own.
+        std::erase(drawn.displays, platform::kRaceManagerDisplay);
+        EXPECT_EQ(drawn.displays, p.displays);
+    }
 }
 
 // The car slots and the scene effects start with their fixed works, so the

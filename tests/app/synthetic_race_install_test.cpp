@@ -316,3 +316,56 @@ TEST(SyntheticRaceInstall, TheResultScreensBanksBindAndLoadForDrawing) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the race area reads of course 1's first stage: its load record (the
+// record's +24, course word 0) is the stage's descriptor again; the scenery
+// id list (+8) names an object of the course bank and ends at -1; the one
+// sky model (+76) is an object of the sky bank, both banks in the
+// installation; and the geometry file (+32) gives every course position up to
+// 2,047 the same terminated mesh list inside the file.
+TEST(SyntheticRaceInstall, CourseOnesFirstStageHasItsLoadRecordSceneryAndGeometry) {
+    TempDir data, home;
+    velora::test_support::write_synthetic_game(data.path() + "/game", home.path());
+    const CachedImage image(home.path());
+    velora::platform::RetailAssetStore store;
+    store.root = data.path() + "/game/";
+    constexpr std::uint32_t kDescriptor = velora::test_support::kTestDescriptorBase;
+    EXPECT_EQ(image.word(velora::platform::kCourseWordsAddress), kDescriptor);
+    const std::uint32_t ids = image.word(kDescriptor + 8);
+    EXPECT_EQ(image.word(ids), 0xDB0000u);
+    EXPECT_EQ(image.word(ids + 4), 0xFFFFFFFFu);
+    EXPECT_EQ(image.word(kDescriptor + 76), 0x1170000u);
+    for (const std::uint32_t none : {72u, 80u, 84u}) EXPECT_EQ(image.word(kDescriptor + none), 0xFFFFFFFFu) << none;
+    struct Bank {
+        std::uint32_t id, kind;
+    };
+    for (const Bank b : {Bank{image.word(ids) >> 16, 9}, Bank{image.word(kDescriptor + 76) >> 16, 10}}) {
+        std::string error;
+        EXPECT_NE(velora::platform::retail_asset_lookup(store, b.id, b.kind, &error), nullptr) << b.id << error;
+    }
+    std::vector<std::uint8_t> file;
+    std::string error;
+    ASSERT_TRUE(velora::platform::retail_asset_read_relative_inflated(store, image.text(image.word(kDescriptor + 32)),
+                                                                      file, 1u << 20, &error))
+        << error;
+    ASSERT_GE(file.size(), 8u);
+    auto word = [&file](std::size_t at) {
+        std::uint32_t v = 0;
+        if (at + 4 <= file.size()) std::memcpy(&v, file.data() + at, 4);
+        return v;
+    };
+    EXPECT_EQ(word(0), file.size() - 4);
+    const std::size_t table = 4;  // the geometry table follows the size word
+    EXPECT_NE(word(table), 0u) << "one object";
+    for (const std::uint32_t p : {0u, 1000u, 2047u}) {
+        SCOPED_TRACE(p);
+        const std::size_t list = table + word(table + 4 * p);
+        ASSERT_LE(list + 4, file.size());
+        EXPECT_EQ(file[list] | file[list + 1] << 8, 0);
+        EXPECT_EQ(file[list + 2] | file[list + 3] << 8, 0xFFFF);
+    }
+}
+
+}  // namespace

@@ -137,6 +137,33 @@ TEST_F(Module, ParticleBuildRowsWithAndWithoutARendererAndInModeTwentyFour) {
     }
 }
 
+// The game's word 0x79F5EC is event slot 387's work word: once the slot has
+// a work, the context's copy follows it, so a setter reached before any test
+// or module stored the word acts on the scene effects' work; without a work
+// the copy stays as it was.
+TEST_F(Module, TheScenePointerWordFollowsTheWorkOfSlot387) {
+    struct Case {
+        std::uint32_t slot_work, kept, seen;
+    };
+    for (const Case k : {Case{0x780280, 0, 0x780280}, Case{0, 0x780280, 0x780280}, Case{0, 0, 0}}) {
+        SCOPED_TRACE(k.slot_work);
+        c->events.slots[387].argument = k.slot_work;
+        platform::set_guest_word(c->effects_globals.g_79f5ec, k.kept);
+        build();
+        EXPECT_EQ(m().u32(0x79F5EC), k.seen);
+        EXPECT_EQ(platform::guest_word(c->effects_globals.g_79f5ec), k.seen);
+    }
+    c->events.slots[387].argument = 0x780280;
+    platform::set_guest_word(c->effects_globals.g_79f5ec, 0);
+    c->effects_globals.g_780280.fill(0);
+    std::uint32_t eax = 0;
+    platform::PcRaceCall set{};
+    set.address = 0x4AF560;
+    EXPECT_EQ(platform::native_race_effects_setter(*c, set, eax), 1u);
+    EXPECT_EQ(eax, 0x780280u);
+    EXPECT_EQ(c->effects_globals.g_780280[0] & 1u, 1u) << "the drift layer's bit set on the work";
+}
+
 TEST_F(Module, CopiedBlocksAreRefreshedAndWritesToThemLost) {
     c->frontend.event.race_variant = 4;
     c->events.slots[3].flags = 0x12;

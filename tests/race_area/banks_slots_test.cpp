@@ -176,6 +176,36 @@ TEST_F(RaceAreaBanks, EnsureBankLoadsAllowedBanksAndCountsTheRest) {
     EXPECT_FALSE(platform::native_race_bank_ensure(*c, renderer, 547));
 }
 
+// The renderer's bank bytes are asked first: a bank the image's path table
+// names no file for loads from them, a bank they do not have still comes
+// from its path, and one that neither has fails as before.
+TEST_F(RaceAreaBanks, TheRenderersBankBytesComeBeforeThePathTable) {
+    platform::PcSoftD3D9Device device(64, 48);
+    platform::PcSceneRenderer renderer(device);
+    std::vector<std::uint32_t> asked;
+    renderer.bank_bytes = [&asked](std::uint32_t bank, std::vector<std::uint8_t>& bytes, std::string&) {
+        asked.push_back(bank);
+        if (bank != 20) return false;
+        bytes = test_support::write_pmt({});
+        return true;
+    };
+    file(bank_path(10), true, test_support::write_pmt({}));
+    c->start.scene_owner.requests.ids = {10, 20, 21};
+    c->start.scene_owner.requests.count = 3;
+    struct Case {
+        std::uint32_t bank;
+        bool loaded;
+    };
+    for (const Case k : {Case{20, true}, Case{10, true}, Case{21, false}}) {
+        SCOPED_TRACE(k.bank);
+        asked.clear();
+        EXPECT_EQ(platform::native_race_bank_ensure(*c, renderer, k.bank), k.loaded) << r().last_error;
+        EXPECT_EQ(asked, std::vector<std::uint32_t>{k.bank});
+    }
+    EXPECT_EQ(r().loaded_banks, (std::set<std::uint32_t>{10, 20}));
+    EXPECT_EQ(r().last_error, "bank 15: no file");
+}
+
 TEST_F(RaceAreaBanks, ObjectQueriesWithAndWithoutARenderer) {
     EXPECT_EQ(call(0x406780, {0xFFFFFFFF}), 0u);
     EXPECT_EQ(r().routed[0x406780], 1u);

@@ -14,6 +14,7 @@
 #include "install/loader_asset_pack.h"
 #include "install/race_asset_packs.h"
 #include "runtime/native_runtime_context.h"
+#include "runtime/scene_owner.h"
 #include "runtime/scene_world.h"
 #include "runtime/scene_world_checks.h"
 #include "tests/support/pack_writers_world.h"
@@ -408,6 +409,50 @@ TEST_F(SceneWorld, AdmittedLanesKeepTheirFileAndIdentity) {
     EXPECT_EQ(world().geometry.requests, 1u);
     EXPECT_EQ(world().geometry.allocations, 1u);
     EXPECT_EQ(world().geometry.bytes, 16u);
+}
+
+// The geometry the race start loads through the scene owner reaches the race
+// area as its START lanes: each lane the start completes is handed over once,
+// with its whole file and a new lane generation; the start's geometry reset
+// begins a new START generation with both lanes unloaded. Asking a done lane
+// again hands nothing over again.
+TEST_F(SceneWorld, TheStartsGeometryReachesTheRaceAreaAsItsStartLanes) {
+    const NativeRaceAreaInputs& in = context->race_area_inputs;
+    auto service = [this](uint32_t x86, uint32_t path, uint32_t lane) {
+        return native_scene_owner_service(*context, x86, 0, {path, lane, 0});
+    };
+    EXPECT_EQ(service(0x44C2E0, 0, 0), 0u);
+    const uint32_t generation = in.start_generation;
+    EXPECT_NE(generation, 0u);
+    const uint32_t geometry = path_of("Stage\\T\\geo.SZ");
+    EXPECT_EQ(service(0x44C310, geometry, 0), 1u) << "found and counted";
+    EXPECT_EQ(in.start_lanes[0].state, kLaneNotAsked) << "nothing handed over while it loads";
+    EXPECT_EQ(service(0x44C310, geometry, 0), 0u);
+    EXPECT_EQ(service(0x44C310, 0, 1), 0u) << "lane 1 absent";
+    struct Lane {
+        uint32_t index;
+        std::size_t bytes;
+    };
+    for (const Lane l : {Lane{0, 16}, Lane{1, 0}}) {
+        SCOPED_TRACE(l.index);
+        EXPECT_EQ(in.start_lanes[l.index].state, kLaneAdmitted);
+        EXPECT_EQ(in.start_lanes[l.index].bytes, world().geometry.lanes[l.index].bytes);
+        EXPECT_EQ(in.start_lanes[l.index].bytes.size(), l.bytes);
+        EXPECT_EQ(in.start_lanes[l.index].generation, 1u);
+    }
+    EXPECT_EQ(service(0x44C310, geometry, 0), 0u);
+    EXPECT_EQ(in.start_lanes[0].generation, 1u) << "a done lane is handed over once";
+    EXPECT_EQ(in.start_generation, generation);
+    EXPECT_EQ(service(0x44C2E0, 0, 0), 0u);
+    EXPECT_EQ(in.start_generation, generation + 1);
+    for (const NativeStartLane& lane : in.start_lanes) {
+        EXPECT_EQ(lane.state, kLaneNotAsked);
+        EXPECT_TRUE(lane.bytes.empty());
+    }
+    // The race area's own stage loads call the loader directly: the START
+    // lanes stay as the start left them.
+    EXPECT_EQ(native_scene_owner_geometry_44c310(*context, 0, 1), 0u);
+    EXPECT_EQ(in.start_lanes[1].state, kLaneNotAsked);
 }
 
 TEST_F(SceneWorld, StageObjectsAskedWithoutAPathWhileCountedStayCounted) {

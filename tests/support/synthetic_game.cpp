@@ -110,6 +110,42 @@ void place_course_one_descriptor(SyntheticImage& image) {
         if (free[i] != 0) throw std::logic_error("synthetic game: course path texts over used image bytes");
     image.put(at, table.c_str(), length);
     image.put32(kCourseOneDescriptor + 52, at);
+    // What the race area reads of the stage besides the files: its scenery
+    // id list (+8, course object 0, ended by -1), its sky models (+76 the
+    // sky bank's object 0, the others none), no sky timing record (+88) and
+    // an empty fork window (+92, +94 at -1), so the stage's road shows from
+    // the start.
+    at = (at + length + 3) & ~3u;
+    const std::uint32_t ids = at;
+    for (const std::uint32_t word : {0xDB0000u, 0xFFFFFFFFu}) {
+        if (image.at(at, 4)[0] != 0) throw std::logic_error("synthetic game: course id list over used image bytes");
+        image.put32(at, word);
+        at += 4;
+    }
+    image.put32(kCourseOneDescriptor + 8, ids);
+    constexpr std::pair<std::uint32_t, std::uint32_t> kStageWords[] = {
+        {72, 0xFFFFFFFF}, {76, 0x1170000}, {80, 0xFFFFFFFF}, {84, 0xFFFFFFFF}, {88, 0}, {92, 0xFFFFFFFF}};
+    for (const auto& [offset, word] : kStageWords) image.put32(kCourseOneDescriptor + offset, word);
+    // The race's first stage record takes its load record (its +24) from
+    // course word 0; in the synthetic game that is course 1's descriptor
+    // again, so the stage step's lane reloads the stage the race starts on.
+    image.put32(velora::platform::kCourseWordsAddress, kCourseOneDescriptor);
+}
+
+// Course 1's stage geometry (descriptor +32), as the race area's display
+// reads it: one object (a non-zero first word) whose mesh list is the same
+// for every course position up to 2,047, mesh 0 alone; with the size word
+// in front.
+std::vector<std::uint8_t> course_one_geometry() {
+    constexpr std::uint32_t kPositions = 2048;
+    std::vector<std::uint8_t> payload(4 * kPositions + 4);
+    for (std::uint32_t p = 0; p < kPositions; ++p) pack_put32(payload, 4 * p, 4 * kPositions);
+    payload[4 * kPositions + 2] = 0xFF;  // mesh 0, then the 0xFFFF end
+    payload[4 * kPositions + 3] = 0xFF;
+    std::vector<std::uint8_t> file;
+    pack_append32(file, static_cast<std::uint32_t>(payload.size()));
+    file.insert(file.end(), payload.begin(), payload.end());
+    return file;
 }
 
 // The start's extra model bank of a plain race on course 1 (asset 0x12B of
@@ -398,7 +434,8 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     std::vector<std::uint32_t> keys;
     for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 32);
     write("Scripts/bin/RaceAssignment.bin", write_race_assignment(keys));
-    const auto world = default_world_source_plan().data;
+    auto world = default_world_source_plan().data;
+    world[1] = course_one_geometry();
     for (std::size_t i = 0; i < world.size(); ++i) write_sz(kWorldSourceFiles[i].path, world[i]);
     write_frontend_category_files(data);
     // The frontend's texts and both menu sound banks: with them the frontend

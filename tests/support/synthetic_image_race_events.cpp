@@ -15,7 +15,7 @@ namespace {
 using namespace velora::platform;
 
 // A word a task does not have stays 0: the event control skips it.
-const std::array<RaceRoutineRecord, 9> kRecords{{
+const std::array<RaceRoutineRecord, 11> kRecords{{
     // The race camera override, which plays the start's and the goal's
     // camera scripts, runs on a record the synthetic image chooses: 28,
     // which the race start arms in slot 1 as it enters, before its cameras
@@ -23,6 +23,14 @@ const std::array<RaceRoutineRecord, 9> kRecords{{
     // script that suspends the race's tasks still runs to its end.
     {28, 1, "camera override", 0x4866D0, 0x4874A0, 0, 0, 0},
     {50, 359, "race manager", kRaceManagerInit, kRaceManagerControl, kRaceManagerDisplay, 0, kRaceManagerDestroy},
+    // The area task's record is the synthetic image's choice: one the race
+    // start arms, slot 388, so the course stages are set before the sky's
+    // control (slot 391) reads the current stage record.
+    {14, 388, "race area", kRaceAreaInit, kRaceAreaControl, kRaceAreaDisplay, 0, kRaceAreaDestroy},
+    // The race camera's record is the image's choice too: record 13, which
+    // the race start arms in slot 385, the slot whose work is the camera
+    // record every view reads.
+    {13, 385, "race camera", 0x484EE0, 0x485FE0, 0, 0, 0},
     {20, 391, "sky", kRaceSkyInit, kRaceSkyControl, kRaceSkyDisplay, 0, 0},
     // Which record holds the race frame counter is the image's to say; the
     // synthetic image gives it one the race start arms, in slot 397, which
@@ -60,6 +68,13 @@ constexpr std::array<FixedEventWork, 27> make_works() {
 }
 constexpr std::array<FixedEventWork, 27> kWorks = make_works();
 
+// The passes a slot draws in (initial descriptor word 5, bit p for pass
+// p). The sky's backdrop draws in pass 3, the pass of environment 0 that
+// draws slot 391 alone; which pass the area's course draws in is the
+// synthetic image's choice: pass 5, environment 1, with the race's other
+// opaque displays.
+const std::array<EventDisplayMask, 2> kDisplayMasks{{{391, 1u << 3}, {388, 1u << 5}}};
+
 constexpr std::uint32_t kDescriptorBytes = 24, kRecordBytes = 20;
 
 void place_race_event_rows(SyntheticImage& image) {
@@ -69,6 +84,8 @@ void place_race_event_rows(SyntheticImage& image) {
         for (std::uint32_t w = 0; w < 5; ++w) image.put32(at + 4 * w, words[w]);
     }
     for (const FixedEventWork& w : kWorks) image.put32(kEventRecordsAddress + kDescriptorBytes * w.slot + 4, w.work);
+    for (const EventDisplayMask& d : kDisplayMasks)
+        image.put32(kEventRecordsAddress + kDescriptorBytes * d.slot + 20, d.mask);
 }
 
 const SyntheticImagePlacer place_rows(place_race_event_rows);
@@ -78,5 +95,7 @@ const SyntheticImagePlacer place_rows(place_race_event_rows);
 std::span<const RaceRoutineRecord> synthetic_race_routine_records() { return kRecords; }
 
 std::span<const FixedEventWork> synthetic_fixed_event_works() { return kWorks; }
+
+std::span<const EventDisplayMask> synthetic_event_display_masks() { return kDisplayMasks; }
 
 }  // namespace velora::test_support

@@ -31,4 +31,12 @@ struct FixedEventWork {
 // The slots whose argument word the default image gives.
 std::span<const FixedEventWork> synthetic_fixed_event_works();
 
+struct EventDisplayMask {
+    std::uint32_t slot;
+    std::uint32_t mask;  // initial descriptor word 5: bit p draws in pass p
+};
+
+// The slots whose display mask the default image gives.
+std::span<const EventDisplayMask> synthetic_event_display_masks();
+
 }  // namespace velora::test_support

@@ -100,8 +100,8 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 // start then counts down its 204 control passes and hands over to the race
 // (mode 16) at poll 265, which runs until the autoplay script's frame count
 // ends the run cleanly, the race score's set-up run through on the camera
-// record; the race manager runs every pass and the sky stops at its first
-// control.
+// record; the race manager, the area task and the sky run every pass, and
+// the area and the sky record their drawing every frame.
 // Run at one and at four drawing threads, the
 // runs dump the same draw hashes and shoot the same race frame, which
 // matches the kept picture.
@@ -166,17 +166,27 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
         EXPECT_EQ(r.output.find("race score latched"), std::string::npos) << r.output;
         // Where the race stands: the race manager runs every pass to the end
         // of the run, its sector step reading course 1's stage number (one
-        // its threshold table holds) once a pass; the sky starts on its
-        // slot's work, and its control stops on the stage record that no
-        // area task has set.
+        // its threshold table holds) once a pass; the area task starts on
+        // the course's first stage record and runs beside it, and the sky,
+        // started on its slot's work, runs on the stage the area set; from
+        // the frame after their start both record their drawing every
+        // frame, and nothing of theirs faults.
         const std::vector<std::string> manager = lines_with(r.output, "manager init=");
         ASSERT_EQ(manager.size(), 1u) << r.output;
         EXPECT_EQ(manager[0].rfind("manager init=1 ctl=238 disp=0 dest=0 skipped=0 ", 0), 0u) << manager[0];
         EXPECT_EQ(manager[0].find("LATCHED"), std::string::npos) << manager[0];
-        EXPECT_NE(r.output.find(" 44dc50x238 "), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find(" sky init=1 "), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("first fault: 451B40: 451B40: 44C420 null course record"), std::string::npos)
-            << r.output;
+        // The stage layout is asked once a pass by the sector step and once a
+        // drawn frame by the course passes' sun flare, which the scene
+        // effects' work word reaches.
+        EXPECT_NE(r.output.find(" 44dc50x475 "), std::string::npos) << r.output;
+        const std::vector<std::string> area = lines_with(r.output, "area 7D2E80=");
+        ASSERT_EQ(area.size(), 1u) << r.output;
+        EXPECT_NE(area[0].find(" init=1 "), std::string::npos) << area[0];
+        EXPECT_NE(area[0].find(" ctl=238/abort 0 disp=237/abort 0 draws=11 | sky init=1 ctl=238/abort 0 "
+                               "disp=237/abort 0 "),
+                  std::string::npos)
+            << area[0];
+        EXPECT_NE(r.output.find("\n  first fault: \n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
         // The eight sound banks asked for load from the installation.
         std::uintmax_t bank_bytes = 0;
@@ -199,9 +209,9 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
     EXPECT_NE(one.result.output.find("CPU tile renderer (1 thread)"), std::string::npos) << one.result.output;
     EXPECT_NE(four.result.output.find("CPU tile renderer (4 threads)"), std::string::npos) << four.result.output;
     // Nothing draws through the device yet, not even the race frame (the
-    // race modules that would are latched or unreached), so the dumped
-    // frame's draw-hash lines are none in either run; they are compared all
-    // the same.
+    // area and the sky record their draws, but no model bank of the
+    // synthetic game loads), so the dumped frame's draw-hash lines are none
+    // in either run; they are compared all the same.
     EXPECT_EQ(lines_with(one.result.output, "dh "), lines_with(four.result.output, "dh "));
     const std::string shot_one = velora::test_support::slurp(one.screenshot());
     ASSERT_FALSE(shot_one.empty()) << one.result.output;

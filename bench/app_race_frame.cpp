@@ -306,10 +306,14 @@ void run_race(benchmark::State& state, unsigned draw_threads, bool draw, RaceTim
 
     ContextPtr context = make_context();
     // The network module maps the blocks of the first context it meets for
-    // the life of the process; before this context goes it is made new
-    // again, so the next run's host is mapped in turn.
+    // the life of the process: it is made new before this host maps it (an
+    // earlier benchmark may have left it mapped over its own context) and
+    // again before this context goes, so the next run's host is mapped in turn.
     struct NetworkReset {
         platform::NativeRuntimeContext& context;
+        explicit NetworkReset(platform::NativeRuntimeContext& c) : context(c) {
+            platform::lan::reset_state_for_tests(context);
+        }
         ~NetworkReset() { platform::lan::reset_state_for_tests(context); }
     } network_reset{*context};
     runtime::GameData game_data;

@@ -43,6 +43,9 @@ struct RaceBench {
         // The race step reads the game's constants from the image.
         std::string error;
         velora::test_support::ensure_default_synthetic_image(&error);
+        // The module as a fresh process has it: an earlier benchmark of the
+        // run may have mapped it over its own context and left its session.
+        lan::reset_state_for_tests(*context);
         lan::State& s = lan::state();
         lan::map_state(*context, s);
         velora::test_support::lend_stream_class_table(s, table);

@@ -58,6 +58,9 @@ struct RoomBench {
         // An earlier benchmark of the same run may have installed the image.
         if (!velora::platform::exe_image_loaded() && !velora::test_support::install_default_synthetic_image(&error))
             return;
+        // The module as a fresh process has it: an earlier benchmark of the
+        // run may have mapped it over its own context and left its session.
+        lan::reset_state_for_tests(*context);
         native_network_tick_454670(*context);
         const std::vector<std::uint8_t> file = text_file(1200);
         texts.parse(file.data(), file.size());

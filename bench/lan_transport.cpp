@@ -34,6 +34,9 @@ struct LanBench {
     u32 session = 0, message = 0, frames = 0;
 
     LanBench() {
+        // The module as a fresh process has it: an earlier benchmark of the
+        // run may have mapped it over its own context and left its session.
+        lan::reset_state_for_tests(*context);
         lan::State& s = lan::state();
         lan::map_state(*context, s);
         // Without an installed image: the writers' class table and the

@@ -32,6 +32,9 @@ const std::vector<FrontendSpriteEntry> kTable = {{0x2B0000, 0, 19}, {0x2B0000, 1
 NativeRuntimeContext& widget_context() {
     static NativeRuntimeContext* c = [] {
         auto* context = new NativeRuntimeContext();
+        // The module as a fresh process has it: an earlier benchmark of the
+        // run may have mapped it over its own context and left its session.
+        lan::reset_state_for_tests(*context);
         native_network_tick_454670(*context);
         context->frontend.sprites.bind_timing(0x2B, std::vector<FrontendSpriteTiming>(2, FrontendSpriteTiming{40, 0, 32, 32, 0}));
         return context;

@@ -24,6 +24,7 @@
 #include "app/presenter.h"
 #include "app/video_settings.h"
 #include "frontend/frontend_session.h"
+#include "install/exe_image.h"
 #include "install/exe_setup.h"
 #include "install/retail_asset_store.h"
 #include "lan/lan_state.h"
@@ -290,6 +291,10 @@ void run_race(benchmark::State& state, unsigned draw_threads, bool draw, RaceTim
         timing.error = "installation: " + error;
         return;
     }
+    // The game's own image: an earlier benchmark of the run may have left a
+    // smaller synthetic image installed (without the font descriptors the
+    // game data is built from), which the set-up would take as it is.
+    if (platform::exe_image_loaded()) platform::exe_image_testing::reset();
     {
         mac_runtime::SetupDisplay display;
         bool prepared = false;

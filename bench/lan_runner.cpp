@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
@@ -24,7 +25,8 @@ namespace {
 using namespace velora::platform;
 
 NativeRuntimeContext& lan_context() {
-    static NativeRuntimeContext* c = [] {
+    static NativeRuntimeContext* c = nullptr;  // each one outlives the module's windows
+    if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
         auto* context = new NativeRuntimeContext();
         // The image the module maps (the race end's records book, which the
         // set-up builds, reads its default rows), taken as an earlier

@@ -15,6 +15,7 @@
 #include "frontend/frontend_text.h"
 #include "install/exe_image.h"
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
@@ -95,7 +96,8 @@ struct RoomBench {
 };
 
 void BM_LanHostRoomFrameSixPlayers(benchmark::State& state) {
-    static RoomBench* b = new RoomBench();
+    static RoomBench* b = nullptr;  // each one outlives the module's windows
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new RoomBench();
     if (b->room == 0) {
         state.SkipWithError(b->error.empty() ? native_network_stats().last_fault.c_str() : b->error.c_str());
         return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
@@ -101,7 +102,8 @@ struct HostBench {
 };
 
 void BM_LanHostTickNineGuests(benchmark::State& state) {
-    static HostBench* b = new HostBench();
+    static HostBench* b = nullptr;  // each one outlives the module's windows
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new HostBench();
     lan::N n(*b->context, lan::state());
     PcRaceMemory& m = lan::state().memory;
     const std::uint32_t faults = native_network_stats().faults;

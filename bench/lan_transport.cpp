@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/memory_lan.h"
@@ -111,7 +112,8 @@ struct LanBench {
 };
 
 LanBench& bench() {
-    static LanBench* b = new LanBench();
+    static LanBench* b = nullptr;  // each one outlives the module's windows
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new LanBench();
     return *b;
 }
 

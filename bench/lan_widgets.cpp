@@ -16,6 +16,7 @@
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_text_widget.h"
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
@@ -30,7 +31,8 @@ constexpr int kRows = 25;
 const std::vector<FrontendSpriteEntry> kTable = {{0x2B0000, 0, 19}, {0x2B0000, 19, 19}};
 
 NativeRuntimeContext& widget_context() {
-    static NativeRuntimeContext* c = [] {
+    static NativeRuntimeContext* c = nullptr;  // each one outlives the module's windows
+    if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
         auto* context = new NativeRuntimeContext();
         // The module as a fresh process has it: an earlier benchmark of the
         // run may have mapped it over its own context and left its session.

@@ -24,6 +24,7 @@
 #include "app/presenter.h"
 #include "app/video_settings.h"
 #include "frontend/frontend_session.h"
+#include "install/exe_image.h"
 #include "install/exe_setup.h"
 #include "install/retail_asset_store.h"
 #include "lan/lan_state.h"
@@ -290,6 +291,10 @@ void run_race(benchmark::State& state, unsigned draw_threads, bool draw, RaceTim
         timing.error = "installation: " + error;
         return;
     }
+    // The game's own image: an earlier benchmark of the run may have left a
+    // smaller synthetic image installed (without the font descriptors the
+    // game data is built from), which the set-up would take as it is.
+    if (platform::exe_image_loaded()) platform::exe_image_testing::reset();
     {
         mac_runtime::SetupDisplay display;
         bool prepared = false;
@@ -306,10 +311,14 @@ void run_race(benchmark::State& state, unsigned draw_threads, bool draw, RaceTim
 
     ContextPtr context = make_context();
     // The network module maps the blocks of the first context it meets for
-    // the life of the process; before this context goes it is made new
-    // again, so the next run's host is mapped in turn.
+    // the life of the process: it is made new before this host maps it (an
+    // earlier benchmark may have left it mapped over its own context) and
+    // again before this context goes, so the next run's host is mapped in turn.
     struct NetworkReset {
         platform::NativeRuntimeContext& context;
+        explicit NetworkReset(platform::NativeRuntimeContext& c) : context(c) {
+            platform::lan::reset_state_for_tests(context);
+        }
         ~NetworkReset() { platform::lan::reset_state_for_tests(context); }
     } network_reset{*context};
     runtime::GameData game_data;

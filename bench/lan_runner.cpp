@@ -12,9 +12,11 @@
 #include <cstdint>
 
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
 
 std::uint64_t vlr_bench_allocations();  // bench/traffic_runs.cpp
 
@@ -23,8 +25,16 @@ namespace {
 using namespace velora::platform;
 
 NativeRuntimeContext& lan_context() {
-    static NativeRuntimeContext* c = [] {
+    static NativeRuntimeContext* c = nullptr;  // each one outlives the module's windows
+    if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
         auto* context = new NativeRuntimeContext();
+        // The image the module maps (the race end's records book, which the
+        // set-up builds, reads its default rows), taken as an earlier
+        // benchmark left it; and the module as a fresh process has it: an
+        // earlier benchmark may have mapped it over its own context and left
+        // its session there, which the idle tick and the forward would run.
+        velora::test_support::ensure_default_synthetic_image();
+        lan::reset_state_for_tests(*context);
         native_network_tick_454670(*context);
         return context;
     }();

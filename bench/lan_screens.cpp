@@ -15,6 +15,7 @@
 #include "frontend/frontend_text.h"
 #include "install/exe_image.h"
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
@@ -58,6 +59,9 @@ struct RoomBench {
         // An earlier benchmark of the same run may have installed the image.
         if (!velora::platform::exe_image_loaded() && !velora::test_support::install_default_synthetic_image(&error))
             return;
+        // The module as a fresh process has it: an earlier benchmark of the
+        // run may have mapped it over its own context and left its session.
+        lan::reset_state_for_tests(*context);
         native_network_tick_454670(*context);
         const std::vector<std::uint8_t> file = text_file(1200);
         texts.parse(file.data(), file.size());
@@ -92,7 +96,8 @@ struct RoomBench {
 };
 
 void BM_LanHostRoomFrameSixPlayers(benchmark::State& state) {
-    static RoomBench* b = new RoomBench();
+    static RoomBench* b = nullptr;  // each one outlives the module's windows
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new RoomBench();
     if (b->room == 0) {
         state.SkipWithError(b->error.empty() ? native_network_stats().last_fault.c_str() : b->error.c_str());
         return;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/lan_class_table.h"
@@ -40,6 +41,9 @@ struct HostBench {
         // The session update reads the game's constants from the image.
         std::string error;
         velora::test_support::ensure_default_synthetic_image(&error);
+        // The module as a fresh process has it: an earlier benchmark of the
+        // run may have mapped it over its own context and left its session.
+        lan::reset_state_for_tests(*context);
         lan::State& s = lan::state();
         lan::map_state(*context, s);
         velora::test_support::lend_stream_class_table(s, table);
@@ -98,7 +102,8 @@ struct HostBench {
 };
 
 void BM_LanHostTickNineGuests(benchmark::State& state) {
-    static HostBench* b = new HostBench();
+    static HostBench* b = nullptr;  // each one outlives the module's windows
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new HostBench();
     lan::N n(*b->context, lan::state());
     PcRaceMemory& m = lan::state().memory;
     const std::uint32_t faults = native_network_stats().faults;

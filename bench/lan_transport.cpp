@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "support/memory_lan.h"
@@ -34,6 +35,9 @@ struct LanBench {
     u32 session = 0, message = 0, frames = 0;
 
     LanBench() {
+        // The module as a fresh process has it: an earlier benchmark of the
+        // run may have mapped it over its own context and left its session.
+        lan::reset_state_for_tests(*context);
         lan::State& s = lan::state();
         lan::map_state(*context, s);
         // Without an installed image: the writers' class table and the
@@ -108,7 +112,8 @@ struct LanBench {
 };
 
 LanBench& bench() {
-    static LanBench* b = new LanBench();
+    static LanBench* b = nullptr;  // each one outlives the module's windows
+    if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new LanBench();
     return *b;
 }
 

@@ -16,6 +16,7 @@
 #include "frontend/frontend_screen_lists.h"
 #include "frontend/frontend_text_widget.h"
 #include "lan/lan_state.h"
+#include "lan_module.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
@@ -30,8 +31,12 @@ constexpr int kRows = 25;
 const std::vector<FrontendSpriteEntry> kTable = {{0x2B0000, 0, 19}, {0x2B0000, 19, 19}};
 
 NativeRuntimeContext& widget_context() {
-    static NativeRuntimeContext* c = [] {
+    static NativeRuntimeContext* c = nullptr;  // each one outlives the module's windows
+    if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
         auto* context = new NativeRuntimeContext();
+        // The module as a fresh process has it: an earlier benchmark of the
+        // run may have mapped it over its own context and left its session.
+        lan::reset_state_for_tests(*context);
         native_network_tick_454670(*context);
         context->frontend.sprites.bind_timing(0x2B, std::vector<FrontendSpriteTiming>(2, FrontendSpriteTiming{40, 0, 32, 32, 0}));
         return context;

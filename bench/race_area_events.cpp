@@ -16,6 +16,7 @@
 #include "race/race_area_manager.h"
 #include "race/race_hud_draws.h"
 #include "race_area/race_area_events.h"
+#include "render/embedded_shader_data.h"
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "render/recording_device.h"
@@ -27,8 +28,13 @@ namespace {
 using namespace velora;
 using platform::NativeRuntimeContext;
 
+// The renderers here start from the image's renderer words. An earlier
+// benchmark of the same run may have installed the image and then bound
+// stand-in words over its ranges: they are bound to the image again.
 bool install_image() {
-    return test_support::ensure_default_synthetic_image();
+    if (!test_support::ensure_default_synthetic_image()) return false;
+    platform::bind_embedded_render_ranges();
+    return true;
 }
 
 void BM_RaceAreaControlFrame(benchmark::State& state) {

@@ -103,7 +103,9 @@ struct RaceEventRecords : ::testing::Test {
 struct Expected {
     std::uint32_t record;
     std::size_t module;  // the event routes' answer for init, control and destructor
-    std::uint32_t display_claimer;  // 0 none, 1 race manager display, 2 race area display
+    // 0 none (or the scene renderer's own car display), 1 race manager
+    // display, 2 race area display, 3 race HUD display
+    std::uint32_t display_claimer;
 };
 constexpr Expected kExpected[] = {
     {50, runtime::kEventRaceManager, 1},
@@ -112,6 +114,11 @@ constexpr Expected kExpected[] = {
     {52, runtime::kEventCars, 0},
     {35, runtime::kEventCars, 0},
     {33, runtime::kEventCars, 0},
+    {38, runtime::kEventCars, 0},
+    {23, runtime::kEventRaceSound, 0},
+    {15, runtime::kEventRaceHud, 3},
+    {55, runtime::kEventRaceHud, 3},
+    {59, runtime::kEventMissions, 0},
 };
 
 TEST_F(RaceEventRecords, TheImageRecordsAreTheOnesPlacedAndEachArmsItsRaceStartSlot) {
@@ -163,6 +170,8 @@ TEST_F(RaceEventRecords, EveryRoutineOfARecordIsClaimedByItsModuleAlone) {
             display_claimer = 1;
         else if (platform::native_race_area_display(*context, *renderer, r.display, work, 0))
             display_claimer = 2;
+        else if (platform::native_race_hud_display(*context, *renderer, r.display, work, 0))
+            display_claimer = 3;
         EXPECT_EQ(display_claimer, r.display == 0 ? 0u : kExpected[i].display_claimer) << std::hex << r.display;
     }
 }

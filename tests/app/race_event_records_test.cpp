@@ -6,7 +6,10 @@
 #include "app/event_routing.h"
 #include "app/game_host.h"
 #include "d3d9/pc_soft_device.h"
+#include "hud/race_hud_runtime.h"
 #include "install/exe_packs.h"
+#include "race/race_core.h"
+#include "race/race_sound.h"
 #include "render/pc_scene_display_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/event_control.h"
@@ -207,6 +210,19 @@ TEST_F(RaceEventRecords, ArmingTheRaceStartSlotsRunsTheirModules) {
     }
     EXPECT_EQ(context->race.manager.init_count, 1u);
     EXPECT_EQ(context->race.manager.destroy_count, 1u);
+    // The race sound, the two publishers and the race clock ran their
+    // routines (the navigation publisher's init reads the player car's
+    // work, which no course world here builds, so only its init is
+    // counted); the clock started at its rate of one tick a frame and ran
+    // one frame.
+    EXPECT_EQ(platform::native_race_sound_status(*context).rfind("race sound inits=1 controls=1 destroys=1 skipped=0 ", 0),
+              0u)
+        << platform::native_race_sound_status(*context);
+    const std::string hud = platform::native_race_hud_status(*context);
+    EXPECT_NE(hud.find(" gad 1/1/0 navi 1/"), std::string::npos) << hud;
+    EXPECT_EQ(context->mission_events.counters.clock_controls, 1u);
+    EXPECT_EQ(driving::Bytes(context->race.g_84210c.data(), context->race.g_84210c.size()).f32(platform::RaceGameClock::kRate),
+              1.0f);
 }
 
 // The car slots and the scene effects start with their fixed works, so the

@@ -118,6 +118,8 @@ constexpr Expected kExpected[] = {
     {35, runtime::kEventCars, 0},
     {33, runtime::kEventCars, 0},
     {38, runtime::kEventCars, 0},
+    {40, runtime::kEventCars, 0},
+    {41, runtime::kEventCars, 0},
     {23, runtime::kEventRaceSound, 0},
     {15, runtime::kEventRaceHud, 3},
     {55, runtime::kEventRaceHud, 3},

@@ -15,7 +15,7 @@ namespace {
 using namespace velora::platform;
 
 // A word a task does not have stays 0: the event control skips it.
-const std::array<RaceRoutineRecord, 11> kRecords{{
+const std::array<RaceRoutineRecord, 13> kRecords{{
     {50, 359, "race manager", kRaceManagerInit, kRaceManagerControl, kRaceManagerDisplay, 0, kRaceManagerDestroy},
     {20, 391, "sky", kRaceSkyInit, kRaceSkyControl, kRaceSkyDisplay, 0, 0},
     // Which record holds the race frame counter is the image's to say; the
@@ -35,6 +35,11 @@ const std::array<RaceRoutineRecord, 11> kRecords{{
     // car's shadow release 0x49F4E0 is answered by two modules (the race
     // end's ending car and the car events), so a close would run the first.
     {38, 8, "player car", 0x4A6ED0, 0x4A8330, 0x49F3E0, 0, 0},
+    // The race set-ups of other kinds arm slot 8 alone with records 40 and
+    // 41 and queue the car as the offline creation does; the synthetic
+    // image gives them record 38's routines.
+    {40, 8, "player car (set-up 40)", 0x4A6ED0, 0x4A8330, 0x49F3E0, 0, 0},
+    {41, 8, "player car (set-up 41)", 0x4A6ED0, 0x4A8330, 0x49F3E0, 0, 0},
     // The race sound runs in the slot whose state gates its effect queue.
     {23, 383, "race sound", 0x424650, 0x424700, 0, 0, 0x424790},
     // Which records hold the HUD's two publishers and the race clock is the

@@ -20,6 +20,7 @@
 #include "runtime/mode_control.h"
 #include "runtime/native_runtime_context.h"
 #include "vehicle/vehicle_construction.h"
+#include "vehicle/vehicle_records.h"
 
 namespace velora::runtime {
 
@@ -390,16 +391,14 @@ void HostDiagnostics::trace(GameHost& host, const HostDiagnosticSettings& s, std
     }
 
     if ((mode == 16 || mode == 18) && polls % 30 == 0) {
-        platform::PcVehicleControlState& car = c.game_mode.vehicle;
-        platform::PcVehicleControlOutput o;
-        if (car.initialised) o = platform::pc_vehicle_control_output(car);
-        // The player car's place (+20) and speed (+452) come from its work
-        // at 0x7804B0. The race sound's volumes, the race timer and the
-        // car's error word are not kept by the context yet: they show as 0.
+        // The player car's place (+20), speed (+452), gear and engine speed
+        // (angular, shown per minute) come from its work at 0x7804B0. The
+        // race sound's volumes, the race timer and the car's error word are
+        // not kept by the context yet: they show as 0.
         const driving::Bytes work(c.frontend.g_7804b0.data(), c.frontend.g_7804b0.size());
         appendf(out, "[%u] car pos=(%.3f,%.3f,%.3f) speed=%.4f gear=%u rpm=%.1f vol=%d/%d/%d timer=%d err=%x %s\n",
-                polls, work.f32(20), work.f32(24), work.f32(28), work.f32(452), o.gear, o.engine_speed, 0, 0, 0, 0,
-                0u, c.game_mode.message.c_str());
+                polls, work.f32(20), work.f32(24), work.f32(28), work.f32(452), work.u32(driving::car::gear),
+                work.f32(driving::car::engine_speed) * 9.5492964f, 0, 0, 0, 0, 0u, c.game_mode.message.c_str());
         if (s.owner_debug) {
             const auto& owner = c.frontend.object_arena;
             appendf(out, "   owner state=%u token=%x depth=%d h221=%u h241=%u 518=%d cur488=%x feature=%x\n",

@@ -19,6 +19,8 @@
 #include "render/pc_scene_renderer.h"
 #include "runtime/mode_control.h"
 #include "runtime/native_runtime_context.h"
+#include "vehicle/vehicle_construction.h"
+#include "vehicle/vehicle_records.h"
 
 namespace velora::runtime {
 
@@ -389,14 +391,14 @@ void HostDiagnostics::trace(GameHost& host, const HostDiagnosticSettings& s, std
     }
 
     if ((mode == 16 || mode == 18) && polls % 30 == 0) {
-        platform::PcVehicleControlState& car = c.game_mode.vehicle;
-        platform::PcVehicleControlOutput o;
-        if (car.initialised) o = platform::pc_vehicle_control_output(car);
-        // The race sound's volumes, the race timer and the car's error word
-        // are not kept by the context yet: they show as 0.
+        // The player car's place (+20), speed (+452), gear and engine speed
+        // (angular, shown per minute) come from its work at 0x7804B0. The
+        // race sound's volumes, the race timer and the car's error word are
+        // not kept by the context yet: they show as 0.
+        const driving::Bytes work(c.frontend.g_7804b0.data(), c.frontend.g_7804b0.size());
         appendf(out, "[%u] car pos=(%.3f,%.3f,%.3f) speed=%.4f gear=%u rpm=%.1f vol=%d/%d/%d timer=%d err=%x %s\n",
-                polls, o.position[0], o.position[1], o.position[2], o.speed, o.gear, o.engine_speed, 0, 0, 0, 0, 0u,
-                c.game_mode.message.c_str());
+                polls, work.f32(20), work.f32(24), work.f32(28), work.f32(452), work.u32(driving::car::gear),
+                work.f32(driving::car::engine_speed) * 9.5492964f, 0, 0, 0, 0, 0u, c.game_mode.message.c_str());
         if (s.owner_debug) {
             const auto& owner = c.frontend.object_arena;
             appendf(out, "   owner state=%u token=%x depth=%d h221=%u h241=%u 518=%d cur488=%x feature=%x\n",
@@ -524,8 +526,21 @@ void HostDiagnostics::event_dump(GameHost& host, std::string& out) {
         out += "\n  preview car: displays=0\n  race car: displays=0 ending=0 reflection_misses=0"
                "\n  car shadows: models=0 volumes=0 faults=0";
     }
-    // The player car's module keeps no list of missing routines yet.
-    out += "\n  player car: ";
+    {
+        const platform::RaceCarWorld& car = c.race.car_world;
+        const platform::NativeCarEventCounters& events = c.car_events.counters;
+        const platform::PcInputAnalog::Values& pedals = car.input.analog.current;
+        appendf(out, "\n  player car: inits=%u runs=%u display_failures=%u input=%d/%u/%u missing:",
+                events.player_car_inits, car.run_count, events.display_failures, pedals.steer, pedals.accel,
+                pedals.brake);
+        for (const auto& [routine, count] : car.misses) appendf(out, " %x x%u", routine, count);
+        if (car.fault_address != 0) appendf(out, " fault=%x %s", car.fault_address, car.fault_message.c_str());
+        if (c.car_events.queue) {
+            const platform::VehicleCreationQueue& q = *c.car_events.queue;
+            appendf(out, " queue=%u/%u", q.next_request, q.request_count);
+            if (q.fault != 0) appendf(out, " queue_fault=%x", q.fault);
+        }
+    }
     out += "\n  START resources:";
     if (c.race_area) {
         unsigned shown = 0;

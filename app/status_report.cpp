@@ -10,6 +10,7 @@
 #include "install/retail_asset_store.h"
 #include "hud/race_hud_runtime.h"
 #include "race/race_ghosts.h"
+#include "race/race_sound.h"
 #include "race/race_traffic.h"
 #include "race/sprite_2d_entries.h"
 #include "runtime/native_runtime_context.h"
@@ -149,6 +150,7 @@ const char* write_final_status_report(const StatusReportInputs& in) {
                   static_cast<unsigned long long>(menu.dropped), static_cast<unsigned long long>(menu.stopped),
                   static_cast<unsigned long long>(host.menu_audio != nullptr ? host.menu_audio->mixed_frames() : 0),
                   static_cast<unsigned long long>(menu.movie_frames));
+    result_printf(f, "%s\n", platform::native_race_sound_status(c).c_str());
     result_printf(f, "%s\n", c.sound.status().c_str());
     result_printf(f, "%s\n", platform::native_race_traffic_status(c).c_str());
     // The ghost runtime's counters; all zero when no race made one.

@@ -290,6 +290,23 @@ void game_child(Frame& f, u32 address) {
     }
 }
 
+// The matrix stack is the renderer's own: a control that stops part-way
+// leaves it where it was found, so the frame's drawing does not start from
+// a push the stopped control never popped.
+struct StackMark {
+    driving::PcMatrixStack& stack;
+    std::int64_t offset;
+    std::int32_t depth;
+    explicit StackMark(driving::PcMatrixStack& s) : stack(s), offset(s.offset), depth(s.depth) {}
+    bool kept_unless_stopped(bool ok) {
+        if (!ok) {
+            stack.offset = offset;
+            stack.depth = depth;
+        }
+        return ok;
+    }
+};
+
 }  // namespace
 
 void latch(Frame& frame, u32 address, const char* message) {
@@ -311,13 +328,14 @@ void game_service(std::uint64_t user, u32 address, u32) {
 
 bool race_player_car_control_4a8330(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
     RaceCarWorld& world = context.race.car_world;
+    StackMark mark(stack);
     Frame frame(context, world, stack);
     try {
         build_frame(frame, {}, true);
     } catch (const std::exception& e) {
         latch(frame, 0x4A8330, e.what());
         ++world.run_count;
-        return false;
+        return mark.kept_unless_stopped(false);
     }
     frame.services = {reinterpret_cast<std::uintptr_t>(&frame), game_service};
     frame.parent_inputs.mode = mode_word(context);
@@ -330,7 +348,7 @@ bool race_player_car_control_4a8330(NativeRuntimeContext& context, driving::PcMa
     world.course_end_word = frame.parent_state.stage_length;
     if (!frame.latched) restore_wheel_words(frame);
     ++world.run_count;
-    return !frame.latched;
+    return mark.kept_unless_stopped(!frame.latched);
 }
 
 PasRun::PasRun(Frame& f) : frame(f) {
@@ -490,6 +508,7 @@ void pas_service(std::uint64_t user, u32 address, u32 argument) {
 
 bool race_player_car_pas_475720(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
     RaceCarWorld& world = context.race.car_world;
+    StackMark mark(stack);
     Frame frame(context, world, stack);
     try {
         build_frame(frame, {}, true);
@@ -502,7 +521,7 @@ bool race_player_car_pas_475720(NativeRuntimeContext& context, driving::PcMatrix
         latch(frame, 0x475720, e.what());
     }
     ++world.run_count;
-    return !frame.latched;
+    return mark.kept_unless_stopped(!frame.latched);
 }
 
 bool arcade_475670_body(NativeRuntimeContext& context, driving::PcMatrixStack& stack, TrafficCarCall traffic) {
@@ -543,9 +562,11 @@ bool arcade_475670_body(NativeRuntimeContext& context, driving::PcMatrixStack& s
 }
 
 bool race_player_car_arcade_475670(NativeRuntimeContext& context, driving::PcMatrixStack& stack) {
+    StackMark mark(stack);
     try {
-        return arcade_475670_body(context, stack);
+        return mark.kept_unless_stopped(arcade_475670_body(context, stack));
     } catch (const std::exception& e) {
+        mark.kept_unless_stopped(false);
         RaceCarWorld& world = context.race.car_world;
         world.fault_address = 0x475670;
         world.fault_message = e.what();

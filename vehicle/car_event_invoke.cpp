@@ -100,11 +100,20 @@ void fill_preview_init(NativeRuntimeContext& c, VehiclePreviewInit& init, drivin
     init.start_heading = c.screen_entries.car_select.preview_word;
 }
 
+// The matrix stack is the renderer's: an initialiser that fails part-way
+// (an error raised between a push and its pop, its own or the environment
+// pass's) hands it back as it found it.
+void restore_unless(bool ok, driving::PcMatrixStack& stack, std::int64_t offset, std::int32_t depth) {
+    if (ok) return;
+    stack.offset = offset;
+    stack.depth = depth;
+}
+
 // 0x4A6ED0.
-void player_car_init(NativeRuntimeContext& c, driving::PcMatrixStack& stack) {
+bool player_car_init(NativeRuntimeContext& c, driving::PcMatrixStack& stack) {
     if (c.game_mode.gameplay_attached == 0) {
         note_missing(c, 0x4A6ED0);
-        return;
+        return false;
     }
     NativeCarEventState& e = c.car_events;
     bool ok = false;
@@ -145,17 +154,18 @@ void player_car_init(NativeRuntimeContext& c, driving::PcMatrixStack& stack) {
         ++e.counters.player_car_inits;
     else
         note_missing(c, 0x4A6ED0);
+    return ok;
 }
 
 // 0x4A7080 and 0x4A7270: built inside an environment pass over the player
 // car and the environment block. A standard error of either initialiser is
 // logged and counts as a failure, so bad data from the car select cannot
 // reach the event caller.
-void environment_car_init(NativeRuntimeContext& c, u32 routine, const PcEnvironmentRunner& runner,
+bool environment_car_init(NativeRuntimeContext& c, u32 routine, const PcEnvironmentRunner& runner,
                           driving::PcMatrixStack& stack) {
     if (c.game_mode.gameplay_attached == 0) {
         note_missing(c, routine);
-        return;
+        return false;
     }
     bool ok = false;
     try {
@@ -196,6 +206,7 @@ void environment_car_init(NativeRuntimeContext& c, u32 routine, const PcEnvironm
         ++c.car_events.counters.vehicle_inits;
     else
         note_missing(c, routine);
+    return ok;
 }
 
 // 0x4A5B20.
@@ -240,9 +251,16 @@ bool own_routine(NativeRuntimeContext& c, u32 routine, const PcEnvironmentRunner
             car_display(c, kShadowFree, player_car(c));
             return true;
         case 0x4A5B20: preview_control(c, stack); return true;
-        case 0x4A6ED0: player_car_init(c, stack); return true;
+        case 0x4A6ED0:
         case 0x4A7080:
-        case 0x4A7270: environment_car_init(c, routine, runner, stack); return true;
+        case 0x4A7270: {
+            const std::int64_t offset = stack.offset;
+            const std::int32_t depth = stack.depth;
+            const bool ok = routine == 0x4A6ED0 ? player_car_init(c, stack)
+                                                : environment_car_init(c, routine, runner, stack);
+            restore_unless(ok, stack, offset, depth);
+            return true;
+        }
         case 0x4A8330:
             if (!race_player_car_control_4a8330(c, stack)) note_missing(c, routine);
             return true;

@@ -513,6 +513,35 @@ TEST_F(Diagnostics, ActiveEventDumpListsOpenSlotsAtMostFourTimesInARace) {
     EXPECT_NE(listed.find("[3] active events:"), std::string::npos);
 }
 
+// The race trace reads the player car from its work and its runner: the
+// car line its place, speed, gear and engine speed, the dump's player car
+// section its counters, pedals, missing children, fault and creation queue.
+TEST_F(Diagnostics, TheRaceTraceShowsThePlayerCarsWorkAndRunner) {
+    settings = settings_of({{"VLR_HOST_TRACE", "1"}});
+    context->mode.current = 16;
+    driving::Bytes work(context->frontend.g_7804b0.data(), context->frontend.g_7804b0.size());
+    work.putf(20, 1.5f);
+    work.putf(24, 0.25f);
+    work.putf(28, -16.0f);
+    work.putf(452, 0.125f);
+    work.put32(520, 2);
+    work.putf(540, 100.0f);
+    platform::RaceCarWorld& car = context->race.car_world;
+    car.run_count = 7;
+    car.input.analog.current.steer = -3;
+    car.input.analog.current.accel = 255;
+    car.misses[0x4A4010] = 2;
+    car.fault_address = 0x502C90;
+    car.fault_message = "no driving data";
+    context->car_events.counters.player_car_inits = 1;
+    const std::string out = polls(61);
+    EXPECT_NE(out.find("[0] car pos=(1.500,0.250,-16.000) speed=0.1250 gear=2 rpm=954.9 "), std::string::npos) << out;
+    EXPECT_NE(out.find("\n  player car: inits=1 runs=7 display_failures=0 input=-3/255/0 missing: 4a4010 x2 "
+                       "fault=502c90 no driving data\n"),
+              std::string::npos)
+        << out;
+}
+
 TEST_F(Diagnostics, NothingButTheStallDetectorActsWithoutSwitches) {
     const auto licence = context->frontend.g_7c23e0;
     const auto camera = context->frontend.g_79fe10;

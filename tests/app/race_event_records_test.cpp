@@ -6,9 +6,12 @@
 #include "app/event_routing.h"
 #include "app/game_host.h"
 #include "d3d9/pc_soft_device.h"
+#include "hud/race_hud_runtime.h"
 #include "install/exe_packs.h"
+#include "race/race_core.h"
 #include "race/race_end.h"
 #include "race/race_hud_sprites.h"
+#include "race/race_sound.h"
 #include "race_area/race_area_events.h"
 #include "race_area/race_manager_runtime.h"
 #include "render/pc_frame_render.h"
@@ -25,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -111,7 +115,9 @@ struct Expected {
     std::uint32_t record;
     std::size_t module;  // the event routes' answer for init and destructor
     std::size_t control;  // and for control
-    std::uint32_t display_claimer;  // 0 none, 1 race manager display, 2 race area display
+    // 0 none (or the scene renderer's own car display), 1 race manager
+    // display, 2 race area display, 3 race HUD display
+    std::uint32_t display_claimer;
     std::size_t claimer(std::uint32_t routine, const test_support::RaceRoutineRecord& r) const {
         return routine == r.control ? control : module;
     }
@@ -130,6 +136,13 @@ constexpr Expected kExpected[] = {
     {33, runtime::kEventCars, runtime::kEventCars, 0},
     {21, runtime::kEventRaceEnd, runtime::kEventRaceEnd, 0},
     {80, runtime::kEventRaceEnd, runtime::kEventRaceEnd, 0},
+    {38, runtime::kEventCars, runtime::kEventCars, 0},
+    {40, runtime::kEventCars, runtime::kEventCars, 0},
+    {41, runtime::kEventCars, runtime::kEventCars, 0},
+    {23, runtime::kEventRaceSound, runtime::kEventRaceSound, 0},
+    {15, runtime::kEventRaceHud, runtime::kEventRaceHud, 3},
+    {55, runtime::kEventRaceHud, runtime::kEventRaceHud, 3},
+    {59, runtime::kEventMissions, runtime::kEventMissions, 0},
 };
 
 TEST_F(RaceEventRecords, TheImageRecordsAreTheOnesPlacedAndEachArmsItsRaceStartSlot) {
@@ -181,15 +194,17 @@ TEST_F(RaceEventRecords, EveryRoutineOfARecordIsClaimedByItsModuleAlone) {
             display_claimer = 1;
         else if (platform::native_race_area_display(*context, *renderer, r.display, work, 0))
             display_claimer = 2;
+        else if (platform::native_race_hud_display(*context, *renderer, r.display, work, 0))
+            display_claimer = 3;
         EXPECT_EQ(display_claimer, r.display == 0 ? 0u : kExpected[i].display_claimer) << std::hex << r.display;
     }
 }
 
 // The race start's arming, one event control pass (init and control), then
 // a close and a pass (destructor): every routine run reaches its module, no
-// routine is left unhandled and no service reports a hole. A slot that two
-// records share (the result screen's) takes its second record in a second
-// round, after the first has closed.
+// routine is left unhandled and no service reports a hole. A slot that
+// several records share (the player car's, the result screen's) takes each
+// further record in a round of its own, after the one before has closed.
 TEST_F(RaceEventRecords, ArmingTheRaceStartSlotsRunsTheirModules) {
     const auto records = test_support::synthetic_race_routine_records();
     const auto round_of = [&](std::size_t i) {
@@ -197,7 +212,9 @@ TEST_F(RaceEventRecords, ArmingTheRaceStartSlotsRunsTheirModules) {
         for (std::size_t j = 0; j < i; ++j) round += records[j].slot == records[i].slot ? 1 : 0;
         return round;
     };
-    for (std::size_t round = 0; round < 2; ++round) {
+    std::size_t rounds = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) rounds = std::max(rounds, round_of(i) + 1);
+    for (std::size_t round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
         claims.clear();
         for (std::size_t i = 0; i < records.size(); ++i)
@@ -230,6 +247,19 @@ TEST_F(RaceEventRecords, ArmingTheRaceStartSlotsRunsTheirModules) {
     }
     EXPECT_EQ(context->race.manager.init_count, 1u);
     EXPECT_EQ(context->race.manager.destroy_count, 1u);
+    // The race sound, the two publishers and the race clock ran their
+    // routines (the navigation publisher's init reads the player car's
+    // work, which no course world here builds, so only its init is
+    // counted); the clock started at its rate of one tick a frame and ran
+    // one frame.
+    EXPECT_EQ(platform::native_race_sound_status(*context).rfind("race sound inits=1 controls=1 destroys=1 skipped=0 ", 0),
+              0u)
+        << platform::native_race_sound_status(*context);
+    const std::string hud = platform::native_race_hud_status(*context);
+    EXPECT_NE(hud.find(" gad 1/1/0 navi 1/"), std::string::npos) << hud;
+    EXPECT_EQ(context->mission_events.counters.clock_controls, 1u);
+    EXPECT_EQ(driving::Bytes(context->race.g_84210c.data(), context->race.g_84210c.size()).f32(platform::RaceGameClock::kRate),
+              1.0f);
 }
 
 // The camera override's slot starts the override idle; a camera script

@@ -17,7 +17,7 @@ inline constexpr std::uint32_t kInputLoopTable = 0x624A00;
 // The joystick map is the identity, axes scale so that a range of
 // -32768..32768 maps a value onto itself, and the dead zone and thresholds
 // are round numbers.
-inline void place_input_tables(SyntheticImage& image) {
+inline void place_input_device_tables(SyntheticImage& image) {
     using u32 = std::uint32_t;
     const u32 tables[3][5] = {{0x624AD8, 0x402380, 0x4023E0, 0, 0},
                               {0x624B30, 0x402380, 0x4023E0, 0x4028D0, 0x402900},
@@ -52,8 +52,12 @@ inline void place_input_tables(SyntheticImage& image) {
     // +2^31 would leave a mark in the low 16 bits of its row.
     image.putf(0x628154, 0.5f + 1.0f / 65536.0f);
     image.putf(0x5A91B8, 1.0f);
-    // A table whose poll and own poll are both the base poll: the methods
-    // would call each other without end.
+}
+
+// The device tables and, for the tests, a table whose poll and own poll are
+// both the base poll: the methods would call each other without end.
+inline void place_input_tables(SyntheticImage& image) {
+    place_input_device_tables(image);
     image.put32(kInputLoopTable + 0x10, 0x4023E0);
     image.put32(kInputLoopTable + 0x50, 0x4023E0);
 }

@@ -193,6 +193,28 @@ TEST(PlayerCarRunner, ControlRunWithoutDrivingDataLatchesItsChild) {
     EXPECT_EQ(rig.world.course_end_word, 1u);  // the lane's course end plus one, kept after the fault
 }
 
+// The control runs on the renderer's matrix stack: one that stops
+// part-way (here in the driving control, with pushes of the children it
+// ran and pops of those it skipped) hands the stack back as it found it.
+TEST(PlayerCarRunner, AStoppedControlLeavesTheMatrixStackAsItFoundIt) {
+    struct Case {
+        const char* name;
+        bool (*control)(NativeRuntimeContext&, driving::PcMatrixStack&);
+    };
+    for (const Case c : {Case{"4A8330", &race_player_car_control_4a8330}, Case{"475720", &race_player_car_pas_475720}}) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.course();
+        driving::pc_matrix_push(rig.stack);
+        const std::int64_t offset = rig.stack.offset;
+        const std::int32_t depth = rig.stack.depth;
+        EXPECT_FALSE(c.control(rig.c, rig.stack));
+        EXPECT_NE(rig.world.fault_address, 0u);
+        EXPECT_EQ(rig.stack.offset, offset);
+        EXPECT_EQ(rig.stack.depth, depth);
+    }
+}
+
 TEST(PlayerCarRunner, DisplayMatrixRefusesWhileSlotSixIsActive) {
     Rig rig;
     rig.c.events.slots[6].flags = 2;

@@ -147,6 +147,36 @@ DrivingPlan default_driving_plan() {
     return plan;
 }
 
+DrivingPlan race_driving_plan() {
+    DrivingPlan plan = default_driving_plan();
+    const auto put_float = [](std::vector<std::uint8_t>& bytes, std::uint32_t at, float value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, 4);
+        pack_put32(bytes, at, bits);
+    };
+    for (std::uint32_t r = 0; r < 130; ++r) pack_put32(plan.arena, 4 * (19 * r + kRaceCarColumn), 0);
+    for (const std::vector<CarRow>* rows : {&well_formed_car_rows(), &race_car_rows()})
+        for (const CarRow& row : *rows) {
+            const std::uint32_t at = 4 * (19 * row.row + kRaceCarColumn);
+            if (row.word)
+                pack_put32(plan.arena, at, static_cast<std::uint32_t>(row.value));
+            else
+                put_float(plan.arena, at, row.value);
+        }
+    // The inertia factors of the rigid body (mass row 0 times each).
+    for (std::uint32_t r = 1; r <= 3; ++r) put_float(plan.arena, 4 * (19 * r + kRaceCarColumn), 1.0f);
+    // Torque tables an engine can run on (a small first pair of words, then
+    // a falling torque curve) and a rising brake table.
+    for (std::vector<std::uint8_t>* t : {&plan.drivetrain_a, &plan.drivetrain_b}) {
+        t->assign(648, 0);
+        for (std::uint32_t i = 0; i + 4 <= t->size(); i += 4)
+            put_float(*t, i, i == 0 ? 0.1f : i == 4 ? 1.0f : 320.0f - static_cast<float>(i) * 0.1f);
+    }
+    plan.drivetrain_c.assign(1024, 0);
+    for (std::uint32_t i = 0; i < 256; ++i) put_float(plan.drivetrain_c, 4 * i, static_cast<float>(i) / 255.0f);
+    return plan;
+}
+
 std::vector<std::uint8_t> write_driving_pack(const DrivingPlan& plan) {
     std::vector<std::uint8_t> out(192, 0);
     std::memcpy(out.data(), "VLRDRV1\0", 8);

@@ -105,11 +105,33 @@ inline const std::vector<CarRow>& well_formed_car_rows() {
 // selector of car 5, table 0.
 inline constexpr std::uint32_t kWellFormedCarColumn = 6;
 
+// The synthetic race's car: the well-formed car with these rows over it, so
+// the player car's own init and control can build and drive it (a body
+// with tracks, a weight split and a centre height, a suspension, a
+// collision box). It is column 1, which the default selectors give car 0
+// of table 1, the car a plain single-player race builds.
+inline const std::vector<CarRow>& race_car_rows() {
+    static const std::vector<CarRow> rows = {
+        {0, 1200.0f},                                    // mass
+        {4, 2.5f}, {85, 4.0f}, {5, 1.5f}, {6, 1.5f},    // wheelbase, steering hypotenuse, tracks
+        {7, 1.0f}, {8, 0.5f}, {12, 0.3f}, {13, 0.3f},   // weight split, centre height, references
+        {14, 0.15f}, {15, 0.15f}, {16, 0.05f}, {17, 0.05f}, {18, 0.3f}, {19, 0.3f},  // ride heights
+        {22, 40.0f}, {23, 40.0f}, {24, 5.0f}, {25, 5.0f},  // springs and roll bars
+        {90, 0.9f}, {91, 0.0f}, {92, 1.2f}, {93, 2.0f}, {94, -2.0f},  // collision box
+    };
+    return rows;
+}
+inline constexpr std::uint32_t kRaceCarColumn = 1;
+
 // Arena value of row r, column c: 0x10000 x c + r, except column 6 which
 // holds the well-formed car with inertia factors (rows 1 to 3) of 1.0 (other
 // rows 0); selectors (r + c) mod 19 with
 // entry 5 = 6; patterned drivetrain tables.
 DrivingPlan default_driving_plan();
+// The synthetic race's driving data: the default plan with the race car in
+// column kRaceCarColumn (the well-formed rows, then race_car_rows(), inertia
+// factors 1.0) and drivetrain tables an engine can run on.
+DrivingPlan race_driving_plan();
 // Byte 104 holds the system's fixed digest (kDrivingSourceDigest).
 std::vector<std::uint8_t> write_driving_pack(const DrivingPlan& plan);
 void reseal_driving_pack(std::vector<std::uint8_t>& pack);

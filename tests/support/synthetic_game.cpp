@@ -13,6 +13,8 @@
 #include "support/pack_writers_exe.h"
 #include "support/pack_writers_frontend.h"
 #include "support/pack_writers_world.h"
+#include "support/course_builder.h"
+#include "tests/input/input_test_image.h"
 #include "support/course_object_table_writer.h"
 #include "support/pmt_bank_writer.h"
 #include "support/robot_files_writer.h"
@@ -309,6 +311,13 @@ std::vector<std::uint8_t> synthetic_miles_file() {
     return write_category_file(plan);
 }
 
+BuiltCourseLane synthetic_race_road() {
+    CourseLanePlan road;
+    road.start_z = kSyntheticRoadStartZ;
+    road.runs.assign(kSyntheticRoadRuns, CourseRunPlan{});
+    return build_course_lane(road);
+}
+
 void write_synthetic_game(const std::string& data, const std::string& home) {
     using namespace velora::platform;
     std::filesystem::create_directories(data);
@@ -327,6 +336,23 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     place_driver_records(image);
     place_start_bank_path(image);
     place_traffic_arrays(image);
+    // The input devices' method tables, key and button maps and axis
+    // scales, so that the race's pad is polled and the autoplay script's
+    // buttons reach the player car.
+    place_input_device_tables(image);
+    // The race's car and drivetrain, so the player car can be driven.
+    const DrivingPlan driving = race_driving_plan();
+    image.put(kDrivingArenaAddress, driving.arena.data(), static_cast<std::uint32_t>(driving.arena.size()));
+    image.put(kDrivetrainAAddress, driving.drivetrain_a.data(), 648);
+    image.put(kDrivetrainBAddress, driving.drivetrain_b.data(), 648);
+    image.put(kDrivetrainCAddress, driving.drivetrain_c.data(), 1024);
+    // The pad's button map (0x738B48, device button -> pad button): the
+    // right trigger on the accelerator pedal's button (7, the race's
+    // accelerator value), the left trigger on the brake pedal's (6),
+    // swapped with the identity.
+    constexpr std::uint32_t kPadButtonMap = 0x738B48;
+    for (const auto& [logical, pad] : {std::pair<std::uint32_t, std::uint32_t>{7, 11}, {11, 7}, {6, 10}, {10, 6}})
+        image.put32(kPadButtonMap + 4 * logical, pad);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.
@@ -435,6 +461,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     for (std::uint32_t i = 0; i < 40; ++i) keys.push_back(1000 + i % 32);
     write("Scripts/bin/RaceAssignment.bin", write_race_assignment(keys));
     auto world = default_world_source_plan().data;
+    world[0] = synthetic_race_road().block;
     world[1] = course_one_geometry();
     for (std::size_t i = 0; i < world.size(); ++i) write_sz(kWorldSourceFiles[i].path, world[i]);
     write_frontend_category_files(data);

@@ -34,6 +34,15 @@ inline constexpr const char* kCourseOneObjectTablePath = "Stage/BEAC/obj_table_B
 // Course 1's stage number, the first word of its descriptor.
 inline constexpr std::uint32_t kCourseOneStageNumber = 1;
 
+// Course 1's collision (its world file 0): one straight flat road of
+// kSyntheticRoadRuns runs, three 4-unit quads across (x -6..6), from
+// z = kSyntheticRoadStartZ toward -z, so the player car's start point
+// (0, 0, -16) lies on it with room to drive ahead.
+inline constexpr float kSyntheticRoadStartZ = 40.0f;
+inline constexpr int kSyntheticRoadRuns = 100;
+struct BuiltCourseLane;
+BuiltCourseLane synthetic_race_road();
+
 // Writes the installation into `data` and the image cache into `home` (the
 // folder --home= names, which is the run's cache folder); both are created
 // when missing. Throws std::runtime_error with the failed step.

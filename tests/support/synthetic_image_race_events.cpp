@@ -15,7 +15,7 @@ namespace {
 using namespace velora::platform;
 
 // A word a task does not have stays 0: the event control skips it.
-const std::array<RaceRoutineRecord, 11> kRecords{{
+const std::array<RaceRoutineRecord, 18> kRecords{{
     // The race camera override, which plays the start's and the goal's
     // camera scripts, runs on a record the synthetic image chooses: 28,
     // which the race start arms in slot 1 as it enters, before its cameras
@@ -48,6 +48,29 @@ const std::array<RaceRoutineRecord, 11> kRecords{{
     // the route map on 21.
     {21, 392, "result route map", 0x4AE750, 0x4AE960, 0, 0, 0x4AED20},
     {80, 392, "result progress bar", 0x4AED50, 0x4AEEC0, 0, 0, 0x4AEEE0},
+    // The player's car: the offline vehicle creation arms slot 8 with
+    // record 38. Its init builds the car, its control drives it (a pad
+    // switch may swap the slot's control word for the PAS one) and the race
+    // car display draws it. The synthetic image gives it no destructor: the
+    // car's shadow release 0x49F4E0 is answered by two modules (the race
+    // end's ending car and the car events), so a close would run the first.
+    {38, 8, "player car", 0x4A6ED0, 0x4A8330, 0x49F3E0, 0, 0},
+    // The race set-ups of other kinds arm slot 8 alone with records 40 and
+    // 41 and queue the car as the offline creation does; the synthetic
+    // image gives them record 38's routines.
+    {40, 8, "player car (set-up 40)", 0x4A6ED0, 0x4A8330, 0x49F3E0, 0, 0},
+    {41, 8, "player car (set-up 41)", 0x4A6ED0, 0x4A8330, 0x49F3E0, 0, 0},
+    // The race sound runs in the slot whose state gates its effect queue.
+    {23, 383, "race sound", 0x424650, 0x424700, 0, 0, 0x424790},
+    // Which records hold the HUD's two publishers and the race clock is the
+    // image's to say. The synthetic image gives the gauge publisher the
+    // record armed once the race's sprite banks have loaded (slot 389), so
+    // its sprites are in place from the countdown on, and the navigation
+    // publisher and the race clock two records the race start always arms
+    // in the range a pause suspends (slots 362 and 364).
+    {15, 389, "gauge publisher", 0x4970F0, 0x498590, 0x4998C0, 0, 0x497210},
+    {55, 362, "navigation publisher", 0x4BC9E0, 0x4BCC40, 0x4BEB00, 0, 0x4B8DF0},
+    {59, 364, "race clock", 0x4AF420, 0x4AF4A0, 0, 0, 0},
 }};
 
 // Car k runs in slot 8 + k on the car work 0x7804B0 + 4,336 k; the scene
@@ -77,6 +100,11 @@ const std::array<EventDisplayMask, 2> kDisplayMasks{{{391, 1u << 3}, {388, 1u <<
 
 constexpr std::uint32_t kDescriptorBytes = 24, kRecordBytes = 20;
 
+// The player car's wall contact reads eight 64-byte material command
+// blocks through the word table at 0x5E0EE0; the synthetic image gives
+// them zeroed blocks in free image memory.
+constexpr std::uint32_t kMaterialWords = 0x5E0EE0, kMaterialBlocks = 0x603000, kMaterialBlockBytes = 64;
+
 void place_race_event_rows(SyntheticImage& image) {
     for (const RaceRoutineRecord& r : kRecords) {
         const std::uint32_t at = kEventFunctionsAddress + kRecordBytes * r.record;
@@ -86,6 +114,7 @@ void place_race_event_rows(SyntheticImage& image) {
     for (const FixedEventWork& w : kWorks) image.put32(kEventRecordsAddress + kDescriptorBytes * w.slot + 4, w.work);
     for (const EventDisplayMask& d : kDisplayMasks)
         image.put32(kEventRecordsAddress + kDescriptorBytes * d.slot + 20, d.mask);
+    for (std::uint32_t k = 0; k < 8; ++k) image.put32(kMaterialWords + 4 * k, kMaterialBlocks + kMaterialBlockBytes * k);
 }
 
 const SyntheticImagePlacer place_rows(place_race_event_rows);

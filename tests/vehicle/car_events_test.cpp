@@ -206,6 +206,31 @@ TEST_F(CarEvents, AThrowingPreviewOrArcadeInitIsAFailureAndTheLogStaysSilentByDe
     }
 }
 
+// The environment pass pushes around its step; a step that raises skips
+// the pass's pop, and the failed initialiser hands the renderer's matrix
+// stack back as it found it.
+TEST_F(CarEvents, AFailedInitHandsTheMatrixStackBackAsItFoundIt) {
+    for (std::uint32_t routine : {0x4A7270u, 0x4A7080u}) {
+        SCOPED_TRACE(routine);
+        context = std::make_unique<NativeRuntimeContext>();
+        context->game_mode.gameplay_attached = 1;
+        runner = [this](Bytes, Bytes, const PcEnvironmentStep& step) {
+            velora::driving::pc_matrix_push(stack);
+            velora::driving::PcEnvironmentFrame frame{};
+            velora::driving::CourseCollisionTables tables{};
+            velora::driving::PcEnvironmentBlendContext blend{};
+            step(frame, tables, blend);
+            velora::driving::pc_matrix_pop(stack);
+        };
+        const std::int64_t offset = stack.offset;
+        const std::int32_t depth = stack.depth;
+        EXPECT_TRUE(invoke(routine));
+        EXPECT_EQ(missing(), routine);
+        EXPECT_EQ(stack.offset, offset);
+        EXPECT_EQ(stack.depth, depth);
+    }
+}
+
 TEST_F(CarEvents, APlayerCarInitOverAWorldNotReadyFailsWithoutEscaping) {
     context->game_mode.gameplay_attached = 1;
     EXPECT_NO_THROW(invoke(0x4A6ED0));

@@ -10,6 +10,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,8 @@ namespace fs = std::filesystem;
 // after the race start handed over to the race.
 constexpr unsigned kShotFrame = 300;
 constexpr unsigned kFrames = 320;
+// The poll on which the race start hands over to the race.
+constexpr unsigned kRaceFirstPoll = 265;
 
 struct RaceRun {
     TempDir data, home, user, shots;
@@ -39,7 +42,10 @@ struct RaceRun {
 void run_race_start(RaceRun& run, unsigned draw_threads) {
     velora::test_support::write_synthetic_game(run.data.path() + "/game", run.home.path());
     fs::create_directories(run.home.path() + "/SaveGame");
-    std::ofstream(run.home.path() + "/SaveGame/autoplay.txt", std::ios::binary) << "frames=" << kFrames << "\n";
+    // The script holds the right trigger, the accelerator, from the race's
+    // first frame on.
+    std::ofstream(run.home.path() + "/SaveGame/autoplay.txt", std::ios::binary)
+        << "frames=" << kFrames << "\nscript=" << kRaceFirstPoll << "-" << kFrames << ":ZR\n";
     const std::vector<std::string> env = {
         "HOME=" + run.user.path(),
         "XDG_DATA_HOME=" + run.user.path() + "/data",
@@ -55,6 +61,7 @@ void run_race_start(RaceRun& run, unsigned draw_threads) {
         "VLR_MAC_SCREENSHOT_FRAME=" + std::to_string(kShotFrame),
         "VLR_HOST_AREA=1",
         "VLR_HOST_RACE=1",
+        "VLR_HOST_TRACE=1",
     };
     run.result = velora::test_support::run_process(
         {velora::test_support::program_path(), "--data=" + run.data.path() + "/game", "--home=" + run.home.path()},
@@ -67,6 +74,26 @@ std::vector<std::string> lines_with(const std::string& text, const std::string& 
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);)
         if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    return out;
+}
+
+// The text after " key=" (or at the start of the line) up to the next
+// blank, empty when the key is missing.
+std::string value_of(const std::string& line, const std::string& key) {
+    std::size_t at = line.rfind(key + "=", 0) == 0 ? 0 : line.find(" " + key + "=");
+    if (at == std::string::npos) return {};
+    at = line.find('=', at) + 1;
+    return line.substr(at, line.find(' ', at) - at);
+}
+
+// The three numbers of "(x,y,z)".
+std::vector<float> triple(const std::string& text) {
+    std::vector<float> out;
+    std::istringstream in(text.substr(text.find('(') + 1));
+    for (float v; in >> v;) {
+        out.push_back(v);
+        in.ignore(1);
+    }
     return out;
 }
 
@@ -197,6 +224,51 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
         ASSERT_EQ(sound.size(), 1u) << r.output;
         EXPECT_NE(sound[0].find(" loads=8 bytes=" + std::to_string(bank_bytes) + " "), std::string::npos) << sound[0];
         EXPECT_EQ(sound[0].find("error:"), std::string::npos) << sound[0];
+        // The player car, the race sound and the HUD's publishers. The
+        // player car is built once and its control runs on every event pass
+        // since the race start armed it, as the race manager's does, with
+        // no routine missing and no fault; held on the accelerator from the
+        // race's first frame, it drives ahead (toward -z) along course 1's
+        // road. The race sound runs its control on each of those passes,
+        // and both publishers run theirs with nothing noted missing.
+        {
+            const std::vector<std::string> dump = lines_with(r.output, "  player car: ");
+            ASSERT_EQ(dump.size(), 1u) << r.output;
+            const std::vector<std::string> races = lines_with(r.output, "[300] race variant=");
+            ASSERT_EQ(races.size(), 1u) << r.output;
+            const std::string passes = value_of(races[0].substr(races[0].find("| manager ")), "ctl");
+            EXPECT_EQ(value_of(dump[0], "inits"), "1") << dump[0];
+            EXPECT_EQ(value_of(dump[0], "runs"), passes) << dump[0] << "\n" << races[0];
+            EXPECT_NE(dump[0].find(" input=0/255/0 missing: queue=1/1"), std::string::npos) << dump[0];
+            EXPECT_EQ(dump[0].find(" fault="), std::string::npos) << dump[0];
+            std::vector<std::vector<float>> positions;
+            for (const std::string& line : lines_with(r.output, "["))
+                if (line.find("] car pos=(") != std::string::npos) positions.push_back(triple(line));
+            ASSERT_GE(positions.size(), 2u) << r.output;
+            ASSERT_EQ(positions.front().size(), 3u);
+            ASSERT_EQ(positions.back().size(), 3u);
+            EXPECT_LT(positions.back()[2], positions.front()[2] - 1.0f);
+            EXPECT_LT(std::fabs(positions.back()[0]), 1.0f);
+            const std::vector<std::string> race_sound = lines_with(r.output, "race sound inits=");
+            ASSERT_EQ(race_sound.size(), 1u) << r.output;
+            const std::string manager_end = lines_with(r.output, "manager init=")[0];
+            EXPECT_EQ(race_sound[0].rfind("race sound inits=1 controls=" + value_of(manager_end, "ctl") +
+                                              " destroys=0 skipped=0 ",
+                                          0),
+                      0u)
+                << race_sound[0];
+            EXPECT_EQ(race_sound[0].find(" fault="), std::string::npos) << race_sound[0];
+            EXPECT_EQ(race_sound[0].find(" last="), std::string::npos) << race_sound[0];
+            const std::vector<std::string> hud = lines_with(r.output, "hud variant=");
+            ASSERT_EQ(hud.size(), 1u) << r.output;
+            EXPECT_NE(hud[0].find(" navi 1/" + value_of(manager_end, "ctl") + "/"), std::string::npos) << hud[0];
+            EXPECT_NE(hud[0].find(" gad 1/"), std::string::npos) << hud[0];
+            EXPECT_EQ(hud[0].find("(init failed)"), std::string::npos) << hud[0];
+            EXPECT_EQ(hud[0].find(" missing@"), std::string::npos) << hud[0];
+            EXPECT_NE(r.output.find("\n" + hud[0] + "\n  missing (first frame):\n  unmapped NAVI reads:\n"),
+                      std::string::npos)
+                << r.output;
+        }
         // The stand-ins the run reaches are these, each the routine of a
         // module not written yet; any other is a routine left unjoined.
         for (const std::string& line : lines_with(r.output, "[service] hole: ")) {

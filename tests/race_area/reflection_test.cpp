@@ -1,11 +1,15 @@
 // The car reflection's race entries on a renderer over the software device:
 // the cube made once, the model cube before the first area init and after
 // a destroy, the sky cube before a sky init, scenes counted once ready, one
-// map rebuild per frame call and the fixed clock's counting time.
+// map rebuild per frame call, the fixed clock's counting time, and the
+// faces a frame draws following the time callback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "d3d9/pc_soft_device.h"
 #include "race/race_area_manager.h"
@@ -28,6 +32,12 @@ struct Reflection : ::testing::Test {
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(test_support::install_default_synthetic_image(&error)) << error;
+        fresh();
+    }
+    // A new context, device and renderer, as at the start of a run.
+    void fresh() {
+        renderer.reset();
+        device.reset();
         c = std::make_unique<platform::NativeRuntimeContext>();
         device = std::make_unique<platform::PcSoftD3D9Device>(64, 48);
         renderer = std::make_unique<platform::PcSceneRenderer>(*device);
@@ -45,6 +55,27 @@ struct Reflection : ::testing::Test {
         c->events.slots[391].argument = 0x7D3B00;
     }
     platform::PcCarReflectionStats& stats() { return r().reflection_stats; }
+    // Runs `frames` leaf calls whose model scenes each take at least
+    // `delay` (the manager hook the scene reaches waits), and gives the
+    // faces each call drew.
+    std::vector<std::uint32_t> faces_per_frame(int frames, std::chrono::milliseconds delay) {
+        ready();
+        c->frontend.g_7804b0[92] = 1;
+        driving::Bytes::store32(c->race.g_7d2e88.data(), 20);
+        r().manager_hook = [delay](const platform::PcRaceCall& call, std::uint32_t& eax) {
+            if (call.address != 0x451350) return false;
+            std::this_thread::sleep_for(delay);
+            eax = 0;
+            return true;
+        };
+        std::vector<std::uint32_t> faces;
+        for (int i = 0; i < frames; ++i) {
+            const std::uint32_t before = stats().faces;
+            platform::native_car_reflection_leaf(*c, *renderer);
+            faces.push_back(stats().faces - before);
+        }
+        return faces;
+    }
 };
 
 TEST_F(Reflection, TheCubeIsMadeOnceAndCountedByTheLeaf) {
@@ -119,6 +150,46 @@ TEST_F(Reflection, TheFixedClockCountsOnePerCall) {
     // Each face is timed by two successive calls, one unit apart: a whole
     // cycle of six faces takes six.
     EXPECT_EQ(renderer->globals.f(platform::car_cube::kLastCycleTime), 6.0f);
+}
+
+// The reflection draws three cube faces a frame while the last whole cycle
+// of six faces took less than its 1.4 ms budget, else two. On the host's
+// steady clock that is how fast the machine is: faces slowed to 2 ms each
+// drop to two a frame once a cycle has been timed, so a loaded machine
+// creates fewer face surfaces and every later device handle (which the
+// draw hash reads) moves. On the fixed clock a face takes one unit however
+// long it really takes: the faces and the handles handed out are the same
+// with and without the delay.
+TEST_F(Reflection, TheFacesAFrameFollowTheTimeCallback) {
+    using std::chrono::milliseconds;
+    const std::vector<std::uint32_t> timed_once = {3, 3, 2, 2, 2, 2};
+    {
+        SCOPED_TRACE("steady clock, slow faces");
+        fresh();
+        const std::vector<std::uint32_t> faces = faces_per_frame(6, milliseconds(2));
+        ASSERT_EQ(stats().cube_aborts, 0u) << stats().error;
+        ASSERT_GE(stats().model_scenes, 12u);
+        EXPECT_EQ(faces, timed_once);
+        EXPECT_GE(renderer->globals.f(platform::car_cube::kLastCycleTime), 12.0f);
+    }
+    struct Case {
+        const char* name;
+        milliseconds delay;
+    };
+    std::vector<std::size_t> handles;
+    for (const Case& k : {Case{"fixed clock, quick faces", milliseconds(0)},
+                          Case{"fixed clock, slow faces", milliseconds(2)}}) {
+        SCOPED_TRACE(k.name);
+        fresh();
+        platform::dev_hooks().fixed_clock = true;
+        const std::vector<std::uint32_t> faces = faces_per_frame(6, k.delay);
+        platform::dev_hooks().fixed_clock = false;
+        ASSERT_EQ(stats().cube_aborts, 0u) << stats().error;
+        EXPECT_EQ(faces, timed_once);
+        EXPECT_EQ(renderer->globals.f(platform::car_cube::kLastCycleTime), 6.0f);
+        handles.push_back(device->objects().size());
+    }
+    EXPECT_EQ(handles[0], handles[1]);
 }
 
 // While the scene-effect work is open and its record asks for the sun,

@@ -57,6 +57,11 @@ void run_race_goal(GoalRun& run, unsigned draw_threads) {
         "VLR_HOST_STALL=60",
         "VLR_HOST_TRACE=1",
         "VLR_HOST_FRAME_HZ=60",
+        // The car reflection times its cube faces and draws fewer of them when
+        // they are slow: on the wall clock a loaded machine makes fewer face
+        // surfaces and every later device handle moves. The fixed clock times
+        // each face as one unit, the same in every run.
+        "VLR_HOST_FIXEDCLOCK=1",
         "VLR_MAC_RENDER_SCALE=1",
         "VLR_MAC_EXECUTOR=cpu",
         "VLR_MAC_DRAW_THREADS=" + std::to_string(draw_threads),

@@ -23,6 +23,7 @@
 #include "support/synthetic_image.h"
 #include "support/synthetic_image_sound.h"
 #include "support/synthetic_install.h"
+#include "vehicle/road_tables.h"
 
 #include <bit>
 #include <filesystem>
@@ -150,6 +151,26 @@ std::vector<std::uint8_t> course_one_geometry() {
     return file;
 }
 
+// The race area's stage resource rows (16 bytes per stage number, word 0
+// the resource its successor loads): the stage step of a last stage reads
+// the row of no stage (66), which loads nothing (resource 547).
+void place_stage_resource_rows(SyntheticImage& image) {
+    constexpr std::uint32_t kStageResourceRows = 0x5D4FD8, kNoStage = 66, kNothing = 547;
+    image.put32(kStageResourceRows + 16 * kNoStage, kNothing);
+}
+
+// Course 1's stage objects (descriptor +48): an empty list, its one entry
+// the end mark (an x below -10,000 at +4 of the 40-byte entry), with the
+// size word in front.
+std::vector<std::uint8_t> course_one_stage_objects() {
+    std::vector<std::uint8_t> file;
+    pack_append32(file, 40);
+    file.resize(44, 0);
+    const float end = -20000.0f;
+    pack_put32(file, 8, std::bit_cast<std::uint32_t>(end));
+    return file;
+}
+
 // The start's extra model bank of a plain race on course 1 (asset 0x12B of
 // group 9): the installation's asset table has no row for it, so the
 // image's bank path table names a raw file for it, in free image bytes
@@ -164,6 +185,26 @@ void place_start_bank_path(SyntheticImage& image) {
         if (free[i] != 0) throw std::logic_error("synthetic game: bank path text over used image bytes");
     image.put(kStartBankPathText, path.c_str(), length);
     image.put32(kBankPathTable + 4 * kStartBank, kStartBankPathText);
+}
+
+// The resource paths of course 1's stage banks (the stage's +4 and +96 ids,
+// its course and environment models): the race area's stage step asks for
+// them by id when it loads the stage ahead, which the synthetic race's
+// single stage names again. The texts follow the start bank's.
+void place_course_one_bank_paths(SyntheticImage& image) {
+    constexpr std::pair<std::uint32_t, const char*> kBanks[] = {{0xDB, "Stage/BEAC/cs_CS_BEAC_pmt.sz"},
+                                                                {0x126, "Stage/BEAC/cs_ENV_BEAC_pmt.sz"}};
+    std::uint32_t at = (kStartBankPathText + static_cast<std::uint32_t>(std::string(kStartBankPath).size()) + 4) & ~3u;
+    for (const auto& [id, text] : kBanks) {
+        const std::string path = text;
+        const auto length = static_cast<std::uint32_t>(path.size() + 1);
+        const std::uint8_t* free = image.at(at, length);
+        for (std::uint32_t i = 0; i < length; ++i)
+            if (free[i] != 0) throw std::logic_error("synthetic game: bank path text over used image bytes");
+        image.put(at, path.c_str(), length);
+        image.put32(kBankPathTable + 4 * id, at);
+        at = (at + length + 3) & ~3u;
+    }
 }
 
 // The traffic manager's per-course arrays of traffic records (the pointer
@@ -252,7 +293,18 @@ void write_race_files(const std::string& data) {
     write_install_file(data, kStartBankPath, write_pmt(bank));
     // Course 1's object table: one record whose offsets all point at the
     // record list's start.
-    write_install_file(data, kCourseOneObjectTablePath, write_course_object_table({CourseObjectRecordPlan{}}));
+    write_install_file(data, kCourseOneObjectTablePath,
+                       zlib_compress(write_course_object_table({CourseObjectRecordPlan{}})));
+    // The branch road tables of the stage ahead (family 1, the last
+    // stage's kind 10, row 0, twelve columns), which the race area's stage
+    // step loads once the player car passes the stage's fork: course 1 has
+    // no branch road, so each is an empty table (a size word of 0).
+    for (unsigned column = 0; column < 12; ++column) {
+        std::string path = driving::pc_road_table_path_44c680(1, 10, 0, column, 0).substr(1);
+        for (char& c : path)
+            if (c == '\\') c = '/';
+        write_install_file(data, path, zlib_compress(std::vector<std::uint8_t>(4, 0)));
+    }
     std::vector<MotionRecordSpec> groups = motion_records(63, 1);
     constexpr std::pair<std::uint32_t, const char*> kGroups[] = {
         {6, "mot_driver_bin"}, {32, "mot_VLRSP_DRIVER_bin"}, {33, "mot_VLRSP_ETC_bin"}};
@@ -335,6 +387,8 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     place_course_one_descriptor(image);
     place_driver_records(image);
     place_start_bank_path(image);
+    place_course_one_bank_paths(image);
+    place_stage_resource_rows(image);
     place_traffic_arrays(image);
     // The input devices' method tables, key and button maps and axis
     // scales, so that the race's pad is polled and the autoplay script's
@@ -463,6 +517,11 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     auto world = default_world_source_plan().data;
     world[0] = synthetic_race_road().block;
     world[1] = course_one_geometry();
+    // The stage's second geometry file (descriptor +100), which the car
+    // reflections' environment model indexes by the player car's section
+    // on the road: the same one-object table.
+    world[6] = course_one_geometry();
+    world[5] = course_one_stage_objects();
     for (std::size_t i = 0; i < world.size(); ++i) write_sz(kWorldSourceFiles[i].path, world[i]);
     write_frontend_category_files(data);
     // The frontend's texts and both menu sound banks: with them the frontend

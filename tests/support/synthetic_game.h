@@ -29,8 +29,10 @@ std::vector<std::uint8_t> synthetic_miles_file();
 inline constexpr std::uint32_t kStartBank = 299;
 inline constexpr const char* kStartBankPath = "Stage/obj_start_bank_pmt.bin";
 
-// Course 1's object table (its descriptor's field +52), stored plain.
-inline constexpr const char* kCourseOneObjectTablePath = "Stage/BEAC/obj_table_BEAC.bin";
+// Course 1's object table (its descriptor's field +52), compressed: the
+// race start checks its size word and the race area's loader, which takes
+// the size word off only a compressed file, relocates the entries after it.
+inline constexpr const char* kCourseOneObjectTablePath = "Stage/BEAC/obj_table_BEAC.sz";
 // Course 1's stage number, the first word of its descriptor.
 inline constexpr std::uint32_t kCourseOneStageNumber = 1;
 

@@ -160,20 +160,24 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
         EXPECT_EQ(r.output.find("477210"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("START scene fault"), std::string::npos) << r.output;
         // The start's 204 control passes end in step 65 with the scene
-        // owner's step done (stage 56, no service pending) and the race's
-        // sprite pack taken.
+        // owner's step done (stage 56) and the race's sprite pack taken.
+        // The loader wait stays named as the next service: once the player
+        // car has passed the first stage's fork, the race area's stage
+        // step asks the same collision loader for the stage ahead's lane.
         EXPECT_NE(r.output.find("START requested=0 init=1 ctrl=204 stage=65 resource=2f/2 ready=1 "), std::string::npos)
             << r.output;
         const auto pack = fs::file_size(one.data.path() + "/game/Sprite/spr_SPRANI_GAME_CVT_Exst.sz");
         EXPECT_NE(r.output.find("START scene owner 49BA80 calls=21 stage=56 sprite 2B/8 requests=1 bytes=" +
-                                std::to_string(pack) + " next service=00000000\n"),
+                                std::to_string(pack) + " next service=0044f880\n"),
                   std::string::npos)
             << r.output;
         // Twelve loader requests the installation answered; the course's
         // collision lane, its three environment lanes and both geometry
-        // lanes admitted, the environment initialised.
+        // lanes admitted, the environment initialised. The collision is
+        // asked twice: lane 0 by the start, lane 1 by the race area's stage
+        // step for the stage ahead.
         EXPECT_NE(r.output.find("START scene resources requests=12 "), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("START world source=1 collision state=2 requests=1 "), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("START world source=1 collision state=2 requests=2 "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find(" env=3/3 "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("START native environment inputs=1 initialized=1 "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("START geometry allocations=2/2 "), std::string::npos) << r.output;
@@ -218,6 +222,13 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
                                "disp=237/abort 0 "),
                   std::string::npos)
             << area[0];
+        // The first stage's fork window opens at the start, so once the
+        // player car stands on the road the stage step loads the stage
+        // ahead (course 1's stage again) on lane 1: its banks, collision,
+        // object files and the twelve branch road tables; it is back at
+        // its wait (sub-state 20) well before the end of the run.
+        EXPECT_NE(area[0].find(" 7D2E88=14 "), std::string::npos) << area[0];
+        EXPECT_NE(r.output.find("\n  road tables: requests=12 "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("\n  first fault: \n"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
         // The eight sound banks asked for load from the installation.

@@ -1,6 +1,7 @@
 #include "render/pc_model_bank.h"
 
 #include "bridge/perf_zone.h"
+#include "runtime/dev_hooks.h"
 
 #include <chrono>
 #include <cstring>
@@ -101,6 +102,7 @@ void load_part(Bytes system, const PcPmtResources& resources, const ObjectRecord
 
 std::uint64_t PcSteadyClock::nanoseconds() const {
     if (now != nullptr) return now(user);
+    if (dev_hooks().fixed_clock) return fixed_ns += 1'000'000;
     return static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count());

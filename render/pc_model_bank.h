@@ -128,10 +128,15 @@ struct PcPmtLoadCursor {
     std::uint32_t next_texture = 0;
 };
 
-// A steady clock in nanoseconds; tests install their own.
+// A steady clock in nanoseconds; tests install their own. Without one, the
+// host's fixed clock (VLR_HOST_FIXEDCLOCK) makes every reading one
+// millisecond after the last, so a bank step's budget holds the same number
+// of steps however loaded the machine is, and two runs load their banks on
+// the same frames.
 struct PcSteadyClock {
     std::uint64_t (*now)(void* user) = nullptr;  // null: the host's steady clock
     void* user = nullptr;
+    mutable std::uint64_t fixed_ns = 0;
     std::uint64_t nanoseconds() const;
 };
 

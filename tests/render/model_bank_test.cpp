@@ -4,6 +4,7 @@
 // texture swaps and the object operations.
 #include "bank_device.h"
 #include "render/pc_model_bank.h"
+#include "runtime/dev_hooks.h"
 #include "scene_image.h"
 #include "support/dds_writer.h"
 #include "support/pack_fields.h"
@@ -354,6 +355,28 @@ TEST(ModelBanks, StepsKeepToTheBudgetAndTheQueueOrder) {
     EXPECT_NE(f.banks.model(2), nullptr);
     EXPECT_TRUE(f.banks.pending.empty());
     EXPECT_FALSE(f.banks.bank_queued(2));
+}
+
+// With no clock of its own, the host's fixed clock moves each reading by
+// one millisecond: a 1.5 ms budget is two steps a frame on any machine.
+TEST(ModelBanks, TheFixedClockGivesEveryBudgetTheSameSteps) {
+    struct FixedClockScope {
+        FixedClockScope() { velora::platform::dev_hooks().fixed_clock = true; }
+        ~FixedClockScope() { velora::platform::dev_hooks().fixed_clock = false; }
+    } fixed;
+    Fixture f;
+    std::string error;
+    ASSERT_TRUE(f.banks.queue_bank(1, write_pmt(empty_objects_bank(3, 2)), error));
+    const std::uint32_t objects[] = {2, 3};
+    const std::uint32_t textures[] = {0, 1};
+    for (std::size_t k = 0; k < 2; ++k) {
+        f.banks.step_banks(1.5);
+        ASSERT_EQ(f.banks.pending.size(), 1u);
+        EXPECT_EQ(f.banks.pending[0].cursor.objects_done, objects[k]) << k;
+        EXPECT_EQ(f.banks.pending[0].cursor.textures_done, textures[k]) << k;
+    }
+    f.banks.step_banks(1.5);
+    EXPECT_NE(f.banks.model(1), nullptr);
 }
 
 TEST(ModelBanks, FailingPendingBankIsDroppedAndTheNextGoesOn) {

@@ -130,6 +130,8 @@ constexpr Expected kExpected[] = {
     {33, runtime::kEventCars, runtime::kEventCars, 0},
     {21, runtime::kEventRaceEnd, runtime::kEventRaceEnd, 0},
     {80, runtime::kEventRaceEnd, runtime::kEventRaceEnd, 0},
+    // The alpha flush has a display only, which the scene renderer draws.
+    {55, runtime::kEventModuleCount, runtime::kEventModuleCount, 0},
 };
 
 TEST_F(RaceEventRecords, TheImageRecordsAreTheOnesPlacedAndEachArmsItsRaceStartSlot) {
@@ -318,7 +320,7 @@ TEST_F(RaceEventRecords, TheSkyAndTheAreaDrawInThePassesTheirSlotsName) {
     };
     const Pass kPasses[] = {{3, {platform::kRaceSkyDisplay}},
                             {5, {platform::kRaceAreaDisplay}},
-                            {6, {}},
+                            {6, {0x405830}},
                             {7, {}},
                             {8, {}}};
     for (const Pass& p : kPasses) {

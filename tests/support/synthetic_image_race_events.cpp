@@ -15,7 +15,7 @@ namespace {
 using namespace velora::platform;
 
 // A word a task does not have stays 0: the event control skips it.
-const std::array<RaceRoutineRecord, 11> kRecords{{
+const std::array<RaceRoutineRecord, 12> kRecords{{
     // The race camera override, which plays the start's and the goal's
     // camera scripts, runs on a record the synthetic image chooses: 28,
     // which the race start arms in slot 1 as it enters, before its cameras
@@ -48,6 +48,11 @@ const std::array<RaceRoutineRecord, 11> kRecords{{
     // the route map on 21.
     {21, 392, "result route map", 0x4AE750, 0x4AE960, 0, 0, 0x4AED20},
     {80, 392, "result progress bar", 0x4AED50, 0x4AEEC0, 0, 0, 0x4AEEE0},
+    // The course's models go to the renderer's alpha queue, which only the
+    // alpha flush display (0x405830) draws; the image's choice puts it on
+    // record 55, which the race start arms in slot 362, drawn in pass 6
+    // after the area's pass.
+    {55, 362, "alpha flush", 0, 0, 0x405830, 0, 0},
 }};
 
 // Car k runs in slot 8 + k on the car work 0x7804B0 + 4,336 k; the scene
@@ -73,7 +78,7 @@ constexpr std::array<FixedEventWork, 27> kWorks = make_works();
 // draws slot 391 alone; which pass the area's course draws in is the
 // synthetic image's choice: pass 5, environment 1, with the race's other
 // opaque displays.
-const std::array<EventDisplayMask, 2> kDisplayMasks{{{391, 1u << 3}, {388, 1u << 5}}};
+const std::array<EventDisplayMask, 3> kDisplayMasks{{{391, 1u << 3}, {388, 1u << 5}, {362, 1u << 6}}};
 
 constexpr std::uint32_t kDescriptorBytes = 24, kRecordBytes = 20;
 

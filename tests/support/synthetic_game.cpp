@@ -267,12 +267,13 @@ PmtObjectPlan pmt_scene_object(const std::vector<SceneVertex>& vertices,
     }
     part.streams.push_back(std::move(bytes));
     // The renderer draws every index range as one strip: each triangle, in
-    // both windings, joined to the one before by two repeated indices
-    // (triangles of no area).
+    // both windings, joined to the one before by three repeated indices
+    // (triangles of no area), so that every triangle starts at an even
+    // place of the strip and keeps the winding it is listed with.
     std::vector<std::uint16_t>& strip = part.indices;
     for (const auto& t : triangles)
         for (const std::array<std::uint16_t, 3> w : {t, std::array<std::uint16_t, 3>{t[0], t[2], t[1]}}) {
-            if (!strip.empty()) strip.insert(strip.end(), {strip.back(), w[0]});
+            if (!strip.empty()) strip.insert(strip.end(), {strip.back(), w[0], w[0]});
             strip.insert(strip.end(), w.begin(), w.end());
         }
     o.parts = {part};

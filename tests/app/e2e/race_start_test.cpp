@@ -55,6 +55,9 @@ void run_race_start(RaceRun& run, unsigned draw_threads) {
         "VLR_MAC_SCREENSHOT_FRAME=" + std::to_string(kShotFrame),
         "VLR_HOST_AREA=1",
         "VLR_HOST_RACE=1",
+        // The car reflection times its cube faces; a counted clock makes
+        // the runs draw the same faces whatever the machine's load.
+        "VLR_HOST_FIXEDCLOCK=1",
     };
     run.result = velora::test_support::run_process(
         {velora::test_support::program_path(), "--data=" + run.data.path() + "/game", "--home=" + run.home.path()},

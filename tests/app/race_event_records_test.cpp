@@ -143,6 +143,8 @@ constexpr Expected kExpected[] = {
     {15, runtime::kEventRaceHud, runtime::kEventRaceHud, 3},
     {55, runtime::kEventRaceHud, runtime::kEventRaceHud, 3},
     {59, runtime::kEventMissions, runtime::kEventMissions, 0},
+    // The alpha flush has a display only, which the scene renderer draws.
+    {57, runtime::kEventModuleCount, runtime::kEventModuleCount, 0},
 };
 
 TEST_F(RaceEventRecords, TheImageRecordsAreTheOnesPlacedAndEachArmsItsRaceStartSlot) {
@@ -348,7 +350,7 @@ TEST_F(RaceEventRecords, TheSkyAndTheAreaDrawInThePassesTheirSlotsName) {
     };
     const Pass kPasses[] = {{3, {platform::kRaceSkyDisplay}},
                             {5, {platform::kRaceAreaDisplay}},
-                            {6, {}},
+                            {6, {0x405830}},
                             {7, {}},
                             {8, {}}};
     for (const Pass& p : kPasses) {

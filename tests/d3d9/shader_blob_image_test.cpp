@@ -242,8 +242,10 @@ TEST_F(ShaderBlobImage, ShortBlobRows) {
 
 namespace {
 
-// The default test image places nothing for the shaders: its zero words
-// decode as nops, so the binding takes every blob and reports nothing.
+// The default test image writes three blobs of its own (the vertex
+// program every linked shader is made of, the material pixel program's def
+// and closing part); every other blob is zero words, which decode as nops,
+// so the binding takes every blob and reports nothing.
 TEST(ShaderBlobDefaultImage, ZeroWordsDecodeAsNops) {
     ::testing::internal::CaptureStderr();
     std::string error;
@@ -254,8 +256,10 @@ TEST(ShaderBlobDefaultImage, ZeroWordsDecodeAsNops) {
         const auto& p = blob.version == kPcVs11   ? PcShaderBlobFns_vs[blob.id]
                         : blob.version == kPcPs11 ? PcShaderBlobFns_ps11[blob.id]
                                                   : PcShaderBlobFns_ps14[blob.id];
-        EXPECT_TRUE(p.decoded) << pc_shader_blob_name(blob);
-        EXPECT_TRUE(p.code.empty()) << pc_shader_blob_name(blob);
+        const std::string name = pc_shader_blob_name(blob);
+        EXPECT_TRUE(p.decoded) << name;
+        EXPECT_EQ(p.code.empty(), name != "vs_25" && name != "ps11_49") << name;
+        EXPECT_EQ(p.literals.empty(), name != "ps11_6") << name;
     }
 }
 

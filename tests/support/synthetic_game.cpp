@@ -25,6 +25,7 @@
 #include "support/synthetic_install.h"
 #include "vehicle/road_tables.h"
 
+#include <array>
 #include <bit>
 #include <filesystem>
 #include <stdexcept>
@@ -207,6 +208,19 @@ void place_course_one_bank_paths(SyntheticImage& image) {
     }
 }
 
+// The race camera's view table (31 entries of 52 bytes at 0x5B4A30): every
+// view looks from behind and above the car (+0 eye, +12 look, car space)
+// through a 50-degree lens (+36); the other words stay 0.
+void place_camera_views(SyntheticImage& image) {
+    constexpr std::uint32_t kViews = 0x5B4A30;
+    for (std::uint32_t v = 0; v < 31; ++v) {
+        const std::uint32_t at = kViews + 52 * v;
+        for (const auto& [offset, value] :
+             {std::pair{0u, 0.0f}, {4u, 4.0f}, {8u, -15.0f}, {12u, 0.0f}, {16u, 1.0f}, {20u, 20.0f}, {36u, 0.87266463f}})
+            image.putf(at + offset, value);
+    }
+}
+
 // The traffic manager's per-course arrays of traffic records (the pointer
 // table at 0x6A6CE0, one word per course): every course's array is the one
 // end record (course word 66), so no course spawns traffic. The pointer
@@ -270,6 +284,93 @@ void write_frontend_category_files(const std::string& data) {
     }
 }
 
+// A model bank object of coloured triangles: one node at the identity, its
+// mesh one draw of one part (position, diffuse colour, one texture set:
+// 24-byte vertices), every triangle in both windings so that it shows
+// whichever way the renderer culls.
+struct SceneVertex {
+    float x, y, z;
+    std::uint32_t colour;
+};
+PmtObjectPlan pmt_scene_object(const std::vector<SceneVertex>& vertices,
+                               const std::vector<std::array<std::uint16_t, 3>>& triangles, float radius) {
+    PmtObjectPlan o = pmt_cube_object();
+    o.nodes[0].radius = radius;
+    PmtPartPlan part;
+    part.fvf = 0x142;
+    part.stride = 24;
+    std::vector<std::uint8_t> bytes(24 * vertices.size());
+    for (std::size_t i = 0; i < vertices.size(); ++i) {
+        const SceneVertex& v = vertices[i];
+        const auto at = static_cast<std::uint32_t>(24 * i);
+        pack_put32(bytes, at, std::bit_cast<std::uint32_t>(v.x));
+        pack_put32(bytes, at + 4, std::bit_cast<std::uint32_t>(v.y));
+        pack_put32(bytes, at + 8, std::bit_cast<std::uint32_t>(v.z));
+        pack_put32(bytes, at + 12, v.colour);
+    }
+    part.streams.push_back(std::move(bytes));
+    // The renderer draws every index range as one strip: each triangle, in
+    // both windings, joined to the one before by three repeated indices
+    // (triangles of no area), so that every triangle starts at an even
+    // place of the strip and keeps the winding it is listed with.
+    std::vector<std::uint16_t>& strip = part.indices;
+    for (const auto& t : triangles)
+        for (const std::array<std::uint16_t, 3> w : {t, std::array<std::uint16_t, 3>{t[0], t[2], t[1]}}) {
+            if (!strip.empty()) strip.insert(strip.end(), {strip.back(), w[0], w[0]});
+            strip.insert(strip.end(), w.begin(), w.end());
+        }
+    o.parts = {part};
+    o.index_ranges = {{5, 0, static_cast<std::uint32_t>(strip.size() - 2)}};
+    return o;
+}
+
+// The course: a green ground of 400 units around the origin, 3 units down, in cells of
+// 40 (the device drops a triangle that reaches behind the eye, so the
+// cells in front still show), with a red pyramid of three faces on it.
+PmtObjectPlan course_ground_object() {
+    constexpr std::uint32_t kGreen = 0xFF30A040, kLightGreen = 0xFF50B860, kRed = 0xFFD04030;
+    constexpr std::uint16_t kSide = 11;
+    constexpr float kGround = -3.0f;  // below the eye, which stands about 1 unit over the car
+    std::vector<SceneVertex> v;
+    std::vector<std::array<std::uint16_t, 3>> t;
+    for (std::uint16_t z = 0; z < kSide; ++z)
+        for (std::uint16_t x = 0; x < kSide; ++x)
+            v.push_back({-200.0f + 40.0f * x, kGround, -200.0f + 40.0f * z, (x + z) % 2 != 0 ? kGreen : kLightGreen});
+    for (std::uint16_t z = 0; z + 1 < kSide; ++z)
+        for (std::uint16_t x = 0; x + 1 < kSide; ++x) {
+            const auto a = static_cast<std::uint16_t>(z * kSide + x);
+            t.push_back({a, static_cast<std::uint16_t>(a + 1), static_cast<std::uint16_t>(a + kSide + 1)});
+            t.push_back({a, static_cast<std::uint16_t>(a + kSide + 1), static_cast<std::uint16_t>(a + kSide)});
+        }
+    const auto p = static_cast<std::uint16_t>(v.size());
+    for (const SceneVertex& corner : {SceneVertex{-6, kGround, 20, kRed}, SceneVertex{6, kGround, 20, kRed},
+                                      SceneVertex{0, kGround, 30, kRed}, SceneVertex{0, kGround + 10, 24, kRed}})
+        v.push_back(corner);
+    for (const auto& face : {std::array<std::uint16_t, 2>{0, 1}, {1, 2}, {2, 0}})
+        t.push_back({static_cast<std::uint16_t>(p + face[0]), static_cast<std::uint16_t>(p + face[1]),
+                     static_cast<std::uint16_t>(p + 3)});
+    return pmt_scene_object(v, t, 300.0f);
+}
+
+// The sky: the four sides and the top of a blue box of 1,000 units around
+// the origin, lighter at the top.
+PmtObjectPlan sky_box_object() {
+    constexpr std::uint32_t kLow = 0xFF6090D0, kHigh = 0xFFA0C8F0;
+    std::vector<SceneVertex> v;
+    for (float y : {-100.0f, 500.0f})
+        for (const auto& [x, z] : {std::pair{-500.0f, -500.0f}, {500.0f, -500.0f}, {500.0f, 500.0f}, {-500.0f, 500.0f}})
+            v.push_back({x, y, z, y > 0 ? kHigh : kLow});
+    std::vector<std::array<std::uint16_t, 3>> t;
+    for (std::uint16_t k = 0; k < 4; ++k) {
+        const auto n = static_cast<std::uint16_t>((k + 1) % 4);
+        t.push_back({k, n, static_cast<std::uint16_t>(n + 4)});
+        t.push_back({k, static_cast<std::uint16_t>(n + 4), static_cast<std::uint16_t>(k + 4)});
+    }
+    t.push_back({4, 5, 6});
+    t.push_back({4, 6, 7});
+    return pmt_scene_object(v, t, 900.0f);
+}
+
 // What one race on course 1 reads besides the title's data: the race's
 // sprite texture packs (one small page each); the model banks of the
 // course objects (assets 0x57 and 0x1EF of group 8), the driver (0xBE),
@@ -286,10 +387,17 @@ void write_race_files(const std::string& data) {
     PmtBankPlan bank;
     bank.objects.push_back(pmt_cube_object());
     for (const char* file : {"Common/obj_course_obj_common_pmt.sz", "Common/obj_course_obj_gates_pmt.sz",
-                             "CHR/obj_chr_dr_m00_pmt.sz", "CARS/obj_plcar_f50_pmt.sz", "Stage/BEAC/cs_CS_BEAC_pmt.sz",
-                             "Stage/BEAC/obj_course_obj_cs_beac_pmt.sz", "Stage/BEAC/cs_ENV_BEAC_pmt.sz",
-                             "Stage/BEAC/obj_course_obj_sky_beac_pmt.sz"})
+                             "CHR/obj_chr_dr_m00_pmt.sz", "CARS/obj_plcar_f50_pmt.sz",
+                             "Stage/BEAC/obj_course_obj_cs_beac_pmt.sz", "Stage/BEAC/cs_ENV_BEAC_pmt.sz"})
         write_install_file(data, file, zlib_compress(write_pmt(bank)));
+    // The course's geometry (mesh 0 at every position) and its sky (object
+    // 0) are drawn: a ground with a pyramid, and a sky box.
+    PmtBankPlan course;
+    course.objects.push_back(course_ground_object());
+    write_install_file(data, "Stage/BEAC/cs_CS_BEAC_pmt.sz", zlib_compress(write_pmt(course)));
+    PmtBankPlan sky;
+    sky.objects.push_back(sky_box_object());
+    write_install_file(data, "Stage/BEAC/obj_course_obj_sky_beac_pmt.sz", zlib_compress(write_pmt(sky)));
     write_install_file(data, kStartBankPath, write_pmt(bank));
     // Course 1's object table: one record whose offsets all point at the
     // record list's start.
@@ -407,6 +515,7 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     constexpr std::uint32_t kPadButtonMap = 0x738B48;
     for (const auto& [logical, pad] : {std::pair<std::uint32_t, std::uint32_t>{7, 11}, {11, 7}, {6, 10}, {10, 6}})
         image.put32(kPadButtonMap + 4 * logical, pad);
+    place_camera_views(image);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.

@@ -15,7 +15,7 @@ namespace {
 using namespace velora::platform;
 
 // A word a task does not have stays 0: the event control skips it.
-const std::array<RaceRoutineRecord, 18> kRecords{{
+const std::array<RaceRoutineRecord, 19> kRecords{{
     // The race camera override, which plays the start's and the goal's
     // camera scripts, runs on a record the synthetic image chooses: 28,
     // which the race start arms in slot 1 as it enters, before its cameras
@@ -71,6 +71,11 @@ const std::array<RaceRoutineRecord, 18> kRecords{{
     {15, 389, "gauge publisher", 0x4970F0, 0x498590, 0x4998C0, 0, 0x497210},
     {55, 362, "navigation publisher", 0x4BC9E0, 0x4BCC40, 0x4BEB00, 0, 0x4B8DF0},
     {59, 364, "race clock", 0x4AF420, 0x4AF4A0, 0, 0, 0},
+    // The course's models go to the renderer's alpha queue, which only the
+    // alpha flush display (0x405830) draws; the image's choice puts it on
+    // record 57, which the race start arms in slot 363, drawn in pass 6
+    // after the area's pass.
+    {57, 363, "alpha flush", 0, 0, 0x405830, 0, 0},
 }};
 
 // Car k runs in slot 8 + k on the car work 0x7804B0 + 4,336 k; the scene
@@ -96,7 +101,7 @@ constexpr std::array<FixedEventWork, 27> kWorks = make_works();
 // draws slot 391 alone; which pass the area's course draws in is the
 // synthetic image's choice: pass 5, environment 1, with the race's other
 // opaque displays.
-const std::array<EventDisplayMask, 2> kDisplayMasks{{{391, 1u << 3}, {388, 1u << 5}}};
+const std::array<EventDisplayMask, 3> kDisplayMasks{{{391, 1u << 3}, {388, 1u << 5}, {363, 1u << 6}}};
 
 constexpr std::uint32_t kDescriptorBytes = 24, kRecordBytes = 20;
 

@@ -134,9 +134,9 @@ std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint3
 // ends the run cleanly, the race score's set-up run through on the camera
 // record; the race manager, the area task and the sky run every pass, and
 // the area and the sky record their drawing every frame.
-// Run at one and at four drawing threads, the
-// runs dump the same draw hashes and shoot the same race frame, which
-// matches the kept picture.
+// The race frame draws the sky and the course through the device. Run at
+// one and at four drawing threads, the runs dump the same draw hashes and
+// shoot the same race frame, which matches the kept picture.
 TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads) {
     RaceRun one, four;
     run_race_start(one, 1);
@@ -230,6 +230,10 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
         EXPECT_NE(area[0].find(" 7D2E88=14 "), std::string::npos) << area[0];
         EXPECT_NE(r.output.find("\n  road tables: requests=12 "), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("\n  first fault: \n"), std::string::npos) << r.output;
+        // Every shader the race makes is one the device takes: no device
+        // error in the whole run.
+        EXPECT_NE(r.output.find("PC renderer device=ok "), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("not made of EXE blobs"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("race end latched"), std::string::npos) << r.output;
         // The eight sound banks asked for load from the installation.
         std::uintmax_t bank_bytes = 0;
@@ -296,11 +300,12 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
     }
     EXPECT_NE(one.result.output.find("CPU tile renderer (1 thread)"), std::string::npos) << one.result.output;
     EXPECT_NE(four.result.output.find("CPU tile renderer (4 threads)"), std::string::npos) << four.result.output;
-    // Nothing draws through the device yet, not even the race frame (the
-    // area and the sky record their draws, but no model bank of the
-    // synthetic game loads), so the dumped frame's draw-hash lines are none
-    // in either run; they are compared all the same.
-    EXPECT_EQ(lines_with(one.result.output, "dh "), lines_with(four.result.output, "dh "));
+    // The race frame draws through the device: the course's banks load,
+    // their shaders are chains of the image's blobs, and the dumped frame
+    // holds the course's and the sky's draws, the same in both runs.
+    const std::vector<std::string> draws = lines_with(one.result.output, "dh ");
+    EXPECT_FALSE(draws.empty()) << one.result.output;
+    EXPECT_EQ(draws, lines_with(four.result.output, "dh "));
     const std::string shot_one = velora::test_support::slurp(one.screenshot());
     ASSERT_FALSE(shot_one.empty()) << one.result.output;
     EXPECT_TRUE(shot_one == velora::test_support::slurp(four.screenshot()));

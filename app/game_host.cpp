@@ -20,6 +20,7 @@
 #include "runtime/object_records.h"
 
 #include <cstdio>
+#include <new>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -396,6 +397,17 @@ int run_exit_code(long runtime_result, const GameHost& host) {
 
 int frontend_exit_code(const char* phase) {
     return phase != nullptr && std::strcmp(phase, "frontend-text") == 0 ? 5 : 6;
+}
+
+void NativeContextDeleter::operator()(platform::NativeRuntimeContext* context) const {
+    context->~NativeRuntimeContext();
+    ::operator delete(context);
+}
+
+NativeContextPtr make_native_context() {
+    void* memory = ::operator new(sizeof(platform::NativeRuntimeContext));
+    std::memset(memory, 0, sizeof(platform::NativeRuntimeContext));
+    return NativeContextPtr(new (memory) platform::NativeRuntimeContext());
 }
 
 }  // namespace velora::runtime

@@ -204,4 +204,12 @@ int run_exit_code(long runtime_result, const GameHost& host);
 // texts, 6 for any other phase (none included).
 int frontend_exit_code(const char* phase);
 
+// The context is one large record: allocated, filled with zero bytes, then
+// constructed, and destroyed and freed at the end.
+struct NativeContextDeleter {
+    void operator()(platform::NativeRuntimeContext* context) const;
+};
+using NativeContextPtr = std::unique_ptr<platform::NativeRuntimeContext, NativeContextDeleter>;
+NativeContextPtr make_native_context();
+
 }  // namespace velora::runtime

@@ -57,22 +57,6 @@ void flush_both() {
     std::fflush(stderr);
 }
 
-// The context is one large record: allocated, filled with zero bytes, then
-// constructed, and destroyed and freed at the end.
-struct ContextDeleter {
-    void operator()(platform::NativeRuntimeContext* context) const {
-        context->~NativeRuntimeContext();
-        ::operator delete(context);
-    }
-};
-using ContextPtr = std::unique_ptr<platform::NativeRuntimeContext, ContextDeleter>;
-
-ContextPtr make_context() {
-    void* memory = ::operator new(sizeof(platform::NativeRuntimeContext));
-    std::memset(memory, 0, sizeof(platform::NativeRuntimeContext));
-    return ContextPtr(new (memory) platform::NativeRuntimeContext());
-}
-
 // VLR_MAC_RENDER_SCALE as the options step hands it on: 0 counts as 1,
 // above 4 as 4.
 unsigned int render_scale_for_resolution(const char* value) {
@@ -250,7 +234,7 @@ int main(int argc, char** argv) {
     }
 
     // 12. Context and game data.
-    ContextPtr context = make_context();
+    runtime::NativeContextPtr context = runtime::make_native_context();
     runtime::GameData game_data;
     {
         unsigned code = 0;

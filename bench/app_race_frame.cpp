@@ -102,20 +102,6 @@ const SyntheticGame& synthetic_game() {
     return game;
 }
 
-// The context as main makes it: zero bytes, then constructed.
-struct ContextDeleter {
-    void operator()(platform::NativeRuntimeContext* context) const {
-        context->~NativeRuntimeContext();
-        ::operator delete(context);
-    }
-};
-using ContextPtr = std::unique_ptr<platform::NativeRuntimeContext, ContextDeleter>;
-ContextPtr make_context() {
-    void* memory = ::operator new(sizeof(platform::NativeRuntimeContext));
-    std::memset(memory, 0, sizeof(platform::NativeRuntimeContext));
-    return ContextPtr(new (memory) platform::NativeRuntimeContext());
-}
-
 // The window's presenter, timing its draws; while `skip_draw` is set it
 // answers each draw without drawing, which leaves the game step alone.
 class TimedPresenter final : public runtime::Presenter {
@@ -309,7 +295,7 @@ void run_race(benchmark::State& state, unsigned draw_threads, bool draw, RaceTim
         }
     }
 
-    ContextPtr context = make_context();
+    runtime::NativeContextPtr context = runtime::make_native_context();
     // The network module maps the blocks of the first context it meets for
     // the life of the process: it is made new before this host maps it (an
     // earlier benchmark may have left it mapped over its own context) and

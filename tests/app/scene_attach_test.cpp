@@ -125,8 +125,9 @@ TEST_F(SceneAttach, PassLeavesGoToTheirModulesFirstMatchWinning) {
     for (const Case& c : cases) {
         driving::service_hole_reset_for_tests();
         EXPECT_EQ(r.leaf_call(c.leaf, 0x780290), c.answer) << std::hex << c.leaf;
-        if (c.reached != nullptr)
+        if (c.reached != nullptr) {
             EXPECT_EQ(driving::service_hole_count(c.reached, c.member), 1u) << std::hex << c.leaf;
+        }
     }
     // The race end's layers are not offered to the course passes.
     const std::uint32_t runs = platform::native_course_pass_stats().runs;

@@ -5,6 +5,7 @@
 #include "support/synthetic_game.h"
 #include "support/synthetic_install.h"
 #include "support/text_file.h"
+#include "tests/app/e2e/run_output.h"
 #include "tests/d3d9/golden_compare.h"
 
 #include <SDL.h>
@@ -20,6 +21,8 @@
 
 namespace {
 
+using velora::e2e::lines_with;
+using velora::e2e::sampled_screenshot;
 using velora::test_support::RunResult;
 using velora::test_support::TempDir;
 namespace fs = std::filesystem;
@@ -73,15 +76,6 @@ void run_race_start(RaceRun& run, unsigned draw_threads) {
         env, {"VLR_GAME_ROOT", "VLR_EXE", "VLR_HOST_GOAL", "VLR_HOST_STALL"}, 90000);
 }
 
-// The lines of `text` that begin with `prefix`, in order.
-std::vector<std::string> lines_with(const std::string& text, const std::string& prefix) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(prefix, 0) == 0) out.push_back(line);
-    return out;
-}
-
 // The text after " key=" (or at the start of the line) up to the next
 // blank, empty when the key is missing.
 std::string value_of(const std::string& line, const std::string& key) {
@@ -99,26 +93,6 @@ std::vector<float> triple(const std::string& text) {
         out.push_back(v);
         in.ignore(1);
     }
-    return out;
-}
-
-// Every eighth pixel of every eighth row of a screenshot, as RGBA bytes.
-std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
-    std::vector<std::uint8_t> out;
-    SDL_Surface* loaded = SDL_LoadBMP(path.c_str());
-    if (loaded == nullptr) return out;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (rgba == nullptr) return out;
-    width = static_cast<std::uint32_t>(rgba->w) / 8;
-    height = static_cast<std::uint32_t>(rgba->h) / 8;
-    const auto* pixels = static_cast<const std::uint8_t*>(rgba->pixels);
-    for (std::uint32_t y = 0; y < height; ++y)
-        for (std::uint32_t x = 0; x < width; ++x) {
-            const std::uint8_t* p = pixels + std::size_t{y} * 8 * rgba->pitch + std::size_t{x} * 8 * 4;
-            out.insert(out.end(), p, p + 4);
-        }
-    SDL_FreeSurface(rgba);
     return out;
 }
 

@@ -327,9 +327,10 @@ TEST_F(RaceEventRecords, TheSpriteAnimationSlotOpensAtStartUpAndTicksInTheRaceEn
     EXPECT_TRUE(host.unhandled_callbacks.empty());
 }
 
-// The sky's backdrop draws in pass 3 and the area's course in pass 5, the
-// passes the image's initial descriptors give their slots, and no race task
-// draws in any other pass.
+// The sky's backdrop draws in pass 3, the player's car and the area's
+// course in pass 5 and the alpha flush in pass 6, the passes the image's
+// initial descriptors give their slots, and no race task draws in any
+// other pass.
 TEST_F(RaceEventRecords, TheSkyAndTheAreaDrawInThePassesTheirSlotsName) {
     for (const test_support::EventDisplayMask& d : test_support::synthetic_event_display_masks())
         EXPECT_EQ(context->event_descriptors[d.slot].display_scene, d.mask) << d.slot;
@@ -349,7 +350,7 @@ TEST_F(RaceEventRecords, TheSkyAndTheAreaDrawInThePassesTheirSlotsName) {
         std::vector<std::uint32_t> displays;
     };
     const Pass kPasses[] = {{3, {platform::kRaceSkyDisplay}},
-                            {5, {platform::kRaceAreaDisplay}},
+                            {5, {0x49F3E0, platform::kRaceAreaDisplay}},
                             {6, {0x405830}},
                             {7, {}},
                             {8, {}}};

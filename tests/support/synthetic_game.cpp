@@ -352,6 +352,25 @@ PmtObjectPlan course_ground_object() {
     return pmt_scene_object(v, t, 300.0f);
 }
 
+// Car 1's body: a yellow box of 2 x 1.2 x 4 units around the car's origin,
+// darker below, drawn by the race car display through model 0's layout.
+PmtObjectPlan car_box_object() {
+    constexpr std::uint32_t kLow = 0xFFB09010, kHigh = 0xFFF0D030;
+    std::vector<SceneVertex> v;
+    for (float y : {-0.6f, 0.6f})
+        for (const auto& [x, z] : {std::pair{-1.0f, -2.0f}, {1.0f, -2.0f}, {1.0f, 2.0f}, {-1.0f, 2.0f}})
+            v.push_back({x, y, z, y > 0 ? kHigh : kLow});
+    std::vector<std::array<std::uint16_t, 3>> t;
+    for (std::uint16_t k = 0; k < 4; ++k) {
+        const auto n = static_cast<std::uint16_t>((k + 1) % 4);
+        t.push_back({k, n, static_cast<std::uint16_t>(n + 4)});
+        t.push_back({k, static_cast<std::uint16_t>(n + 4), static_cast<std::uint16_t>(k + 4)});
+    }
+    t.push_back({4, 5, 6});
+    t.push_back({4, 6, 7});
+    return pmt_scene_object(v, t, 3.0f);
+}
+
 // The sky: the four sides and the top of a blue box of 1,000 units around
 // the origin, lighter at the top.
 PmtObjectPlan sky_box_object() {
@@ -374,7 +393,8 @@ PmtObjectPlan sky_box_object() {
 // What one race on course 1 reads besides the title's data: the race's
 // sprite texture packs (one small page each); the model banks of the
 // course objects (assets 0x57 and 0x1EF of group 8), the driver (0xBE),
-// car 1 (1 of group 8) and BEAC's course, course objects, environment and
+// car 1 (1 of group 8, a box, the race car's body), the shared car bank
+// (187 of group 2), and BEAC's course, course objects, environment and
 // sky (its descriptor's ids), one cube each; the robots' bone file (one set
 // of one bone), the motion directory (the 63 named groups the robots
 // read, one motion each, in the directory's full size) and the three motion
@@ -387,7 +407,7 @@ void write_race_files(const std::string& data) {
     PmtBankPlan bank;
     bank.objects.push_back(pmt_cube_object());
     for (const char* file : {"Common/obj_course_obj_common_pmt.sz", "Common/obj_course_obj_gates_pmt.sz",
-                             "CHR/obj_chr_dr_m00_pmt.sz", "CARS/obj_plcar_f50_pmt.sz",
+                             "CHR/obj_chr_dr_m00_pmt.sz", "Common/obj_pc_color_pmt.sz",
                              "Stage/BEAC/obj_course_obj_cs_beac_pmt.sz", "Stage/BEAC/cs_ENV_BEAC_pmt.sz"})
         write_install_file(data, file, zlib_compress(write_pmt(bank)));
     // The course's geometry (mesh 0 at every position) and its sky (object
@@ -395,6 +415,9 @@ void write_race_files(const std::string& data) {
     PmtBankPlan course;
     course.objects.push_back(course_ground_object());
     write_install_file(data, "Stage/BEAC/cs_CS_BEAC_pmt.sz", zlib_compress(write_pmt(course)));
+    PmtBankPlan car;
+    car.objects.push_back(car_box_object());
+    write_install_file(data, "CARS/obj_plcar_f50_pmt.sz", zlib_compress(write_pmt(car)));
     PmtBankPlan sky;
     sky.objects.push_back(sky_box_object());
     write_install_file(data, "Stage/BEAC/obj_course_obj_sky_beac_pmt.sz", zlib_compress(write_pmt(sky)));
@@ -516,6 +539,10 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
     for (const auto& [logical, pad] : {std::pair<std::uint32_t, std::uint32_t>{7, 11}, {11, 7}, {6, 10}, {10, 6}})
         image.put32(kPadButtonMap + 4 * logical, pad);
     place_camera_views(image);
+    // The race car's body: model 0's layout record (0x5B0CB8) names object
+    // 0 of car 1's bank (bank 1), the bank's one model, as its body; the
+    // default image's layouts name no object, so nothing of the car drew.
+    image.put32(0x5B0CB8, 0x00010000u);
     // START loading: five pages, nine scenes of nineteen layers each (171
     // draws), the layers cycling through one footage per page so that every
     // page is drawn, the shape the renderer takes for the game's own archive.
@@ -594,8 +621,9 @@ void write_synthetic_game(const std::string& data, const std::string& home) {
         write_sz("Sprite/" + xst.substr(xst.find('/') + 1), write_xst(pack).bytes);
     }
     // The loader's core resources.
-    for (const char* file : {"Common/obj_vshadow_pmt.sz", "Common/obj_pc_color_pmt.sz",
-                             "Sprite/spr_SPRANI_ETC_CVT_Exst.sz",
+    // (The shared car bank, Common/obj_pc_color_pmt.sz, is a model bank of
+    // the race files below.)
+    for (const char* file : {"Common/obj_vshadow_pmt.sz", "Sprite/spr_SPRANI_ETC_CVT_Exst.sz",
                              "Sprite/spr_SPRANI_KOVA_LOADING_Exst.sz"})
         write(file, bytes_of("resource"));
     // The frontend loader's sprite block: 128 records of 176 bytes.

@@ -101,7 +101,11 @@ constexpr std::array<FixedEventWork, 27> kWorks = make_works();
 // draws slot 391 alone; which pass the area's course draws in is the
 // synthetic image's choice: pass 5, environment 1, with the race's other
 // opaque displays.
-const std::array<EventDisplayMask, 3> kDisplayMasks{{{391, 1u << 3}, {388, 1u << 5}, {363, 1u << 6}}};
+// The player car's pass is the image's choice too: pass 5, with the
+// course, before the alpha flush of pass 6. The HUD publishers (slots 389
+// and 362) draw in no pass yet: their sprite scenes (bank 0x2C) are not in
+// the synthetic data.
+const std::array<EventDisplayMask, 4> kDisplayMasks{{{391, 1u << 3}, {388, 1u << 5}, {363, 1u << 6}, {8, 1u << 5}}};
 
 constexpr std::uint32_t kDescriptorBytes = 24, kRecordBytes = 20;
 

@@ -2,18 +2,14 @@
 // from the title through the goal to the result screen, run twice at
 // different drawing-thread counts, the two runs compared frame for frame.
 #include "support/process.h"
-#include "support/synthetic_game.h"
-#include "support/synthetic_install.h"
 #include "support/text_file.h"
-#include "tests/app/e2e/run_output.h"
+#include "tests/app/e2e/race_run.h"
 #include "tests/d3d9/golden_compare.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <future>
 #include <sstream>
 #include <string>
@@ -24,8 +20,6 @@ namespace {
 using velora::e2e::lines_with;
 using velora::e2e::sampled_screenshot;
 using velora::test_support::RunResult;
-using velora::test_support::TempDir;
-namespace fs = std::filesystem;
 
 // The race frame count at which the host sets the race over (the count
 // runs from the start's countdown on, 183 at the hand-over to the race);
@@ -35,46 +29,15 @@ constexpr unsigned kGoal = 190;
 constexpr unsigned kShotFrame = 1500;
 constexpr unsigned kFrames = 1510;
 
-struct GoalRun {
-    TempDir data, home, user, shots;
-    RunResult result;
-    std::string screenshot() const { return shots.path() + "/frame-" + std::to_string(kShotFrame) + ".bmp"; }
-};
-
 // Writes the synthetic game and a script that ends the run after kFrames,
 // and runs the program with the race start requested at poll 60, the race
 // over at race frame kGoal and the ending (which has no rewrite yet) passed
 // over to the result screen.
-void run_race_goal(GoalRun& run, unsigned draw_threads) {
-    velora::test_support::write_synthetic_game(run.data.path() + "/game", run.home.path());
-    fs::create_directories(run.home.path() + "/SaveGame");
-    std::ofstream(run.home.path() + "/SaveGame/autoplay.txt", std::ios::binary) << "frames=" << kFrames << "\n";
-    const std::vector<std::string> env = {
-        "HOME=" + run.user.path(),
-        "XDG_DATA_HOME=" + run.user.path() + "/data",
-        "SDL_VIDEODRIVER=dummy",
-        "SDL_AUDIODRIVER=dummy",
-        "VLR_HOST_MODE=13:60",
-        "VLR_HOST_GOAL=" + std::to_string(kGoal),
-        "VLR_HOST_SKIP_ENDING=1",
-        "VLR_HOST_STALL=60",
-        "VLR_HOST_TRACE=1",
-        "VLR_HOST_FRAME_HZ=60",
-        // The car reflection times its cube faces and draws fewer of them when
-        // they are slow: on the wall clock a loaded machine makes fewer face
-        // surfaces and every later device handle moves. The fixed clock times
-        // each face as one unit, the same in every run.
-        "VLR_HOST_FIXEDCLOCK=1",
-        "VLR_MAC_RENDER_SCALE=1",
-        "VLR_MAC_EXECUTOR=cpu",
-        "VLR_MAC_DRAW_THREADS=" + std::to_string(draw_threads),
-        "VLR_HOST_DRAWHASH_DUMP=" + std::to_string(kShotFrame),
-        "VLR_MAC_SCREENSHOT_DIR=" + run.shots.path(),
-        "VLR_MAC_SCREENSHOT_FRAME=" + std::to_string(kShotFrame),
-    };
-    run.result = velora::test_support::run_process(
-        {velora::test_support::program_path(), "--data=" + run.data.path() + "/game", "--home=" + run.home.path()},
-        env, {"VLR_GAME_ROOT", "VLR_EXE", "VLR_HOST_AREA", "VLR_HOST_RACE"}, 120000);
+void run_race_goal(velora::e2e::RaceRun& run, unsigned draw_threads) {
+    velora::e2e::run_race(run, draw_threads, kShotFrame, "frames=" + std::to_string(kFrames) + "\n",
+                          {"VLR_HOST_GOAL=" + std::to_string(kGoal), "VLR_HOST_SKIP_ENDING=1", "VLR_HOST_STALL=60",
+                           "VLR_HOST_TRACE=1"},
+                          {"VLR_HOST_AREA", "VLR_HOST_RACE"}, 120000);
 }
 
 // The poll and the race frame count of the stall line the run prints
@@ -104,11 +67,11 @@ Stall stall_in_mode(const std::string& text, unsigned mode) {
 // dump the same draw hashes of a result-screen frame and shoot the same
 // picture, which matches the kept one.
 TEST(EndToEndRace, TheGoalLeadsToTheResultScreenAlikeAtOneAndFourDrawingThreads) {
-    GoalRun one, four;
+    velora::e2e::RaceRun one, four;
     auto first = std::async(std::launch::async, [&] { run_race_goal(one, 1); });
     run_race_goal(four, 4);
     first.get();
-    for (const GoalRun* run : {&one, &four}) {
+    for (const velora::e2e::RaceRun* run : {&one, &four}) {
         const RunResult& r = run->result;
         ASSERT_FALSE(r.timed_out) << r.output;
         EXPECT_EQ(r.exit_code, 0) << r.output;

@@ -2,10 +2,8 @@
 // the race start from the title: how far one race gets, run twice at
 // different drawing-thread counts, the two runs compared frame for frame.
 #include "support/process.h"
-#include "support/synthetic_game.h"
-#include "support/synthetic_install.h"
 #include "support/text_file.h"
-#include "tests/app/e2e/run_output.h"
+#include "tests/app/e2e/race_run.h"
 #include "tests/d3d9/golden_compare.h"
 
 #include <SDL.h>
@@ -14,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -24,7 +21,6 @@ namespace {
 using velora::e2e::lines_with;
 using velora::e2e::sampled_screenshot;
 using velora::test_support::RunResult;
-using velora::test_support::TempDir;
 namespace fs = std::filesystem;
 
 // The frame both runs dump and shoot: a race frame, thirty-five frames
@@ -34,46 +30,16 @@ constexpr unsigned kFrames = 320;
 // The poll on which the race start hands over to the race.
 constexpr unsigned kRaceFirstPoll = 265;
 
-struct RaceRun {
-    TempDir data, home, user, shots;
-    RunResult result;
-    std::string screenshot() const { return shots.path() + "/frame-0" + std::to_string(kShotFrame) + ".bmp"; }
-};
-
-// Writes the synthetic game, a script that ends the run after kFrames, and
-// runs the program with the race start requested at poll 60.
-void run_race_start(RaceRun& run, unsigned draw_threads) {
-    velora::test_support::write_synthetic_game(run.data.path() + "/game", run.home.path());
-    fs::create_directories(run.home.path() + "/SaveGame");
-    // The script holds the right trigger, the accelerator, from the race's
-    // first frame on.
-    std::ofstream(run.home.path() + "/SaveGame/autoplay.txt", std::ios::binary)
-        << "frames=" << kFrames << "\nscript=" << kRaceFirstPoll << "-" << kFrames << ":ZR\n";
-    const std::vector<std::string> env = {
-        "HOME=" + run.user.path(),
-        "XDG_DATA_HOME=" + run.user.path() + "/data",
-        "SDL_VIDEODRIVER=dummy",
-        "SDL_AUDIODRIVER=dummy",
-        "VLR_HOST_MODE=13:60",
-        "VLR_HOST_FRAME_HZ=60",
-        // The car reflection times its cube faces and draws fewer of them when
-        // they are slow: on the wall clock a loaded machine makes fewer face
-        // surfaces and every later device handle moves. The fixed clock times
-        // each face as one unit, the same in every run.
-        "VLR_HOST_FIXEDCLOCK=1",
-        "VLR_MAC_RENDER_SCALE=1",
-        "VLR_MAC_EXECUTOR=cpu",
-        "VLR_MAC_DRAW_THREADS=" + std::to_string(draw_threads),
-        "VLR_HOST_DRAWHASH_DUMP=" + std::to_string(kShotFrame),
-        "VLR_MAC_SCREENSHOT_DIR=" + run.shots.path(),
-        "VLR_MAC_SCREENSHOT_FRAME=" + std::to_string(kShotFrame),
-        "VLR_HOST_AREA=1",
-        "VLR_HOST_RACE=1",
-        "VLR_HOST_TRACE=1",
-    };
-    run.result = velora::test_support::run_process(
-        {velora::test_support::program_path(), "--data=" + run.data.path() + "/game", "--home=" + run.home.path()},
-        env, {"VLR_GAME_ROOT", "VLR_EXE", "VLR_HOST_GOAL", "VLR_HOST_STALL"}, 90000);
+// Writes the synthetic game and a script that holds the right trigger, the
+// accelerator, from the race's first frame on and ends the run after
+// kFrames, and runs the program with the race start requested at poll 60.
+void run_race_start(velora::e2e::RaceRun& run, unsigned draw_threads) {
+    const std::string script =
+        "frames=" + std::to_string(kFrames) + "\nscript=" + std::to_string(kRaceFirstPoll) + "-" +
+        std::to_string(kFrames) + ":ZR\n";
+    velora::e2e::run_race(run, draw_threads, kShotFrame, script,
+                          {"VLR_HOST_AREA=1", "VLR_HOST_RACE=1", "VLR_HOST_TRACE=1"},
+                          {"VLR_HOST_GOAL", "VLR_HOST_STALL"}, 90000);
 }
 
 // The text after " key=" (or at the start of the line) up to the next
@@ -112,10 +78,10 @@ std::vector<float> triple(const std::string& text) {
 // one and at four drawing threads, the runs dump the same draw hashes and
 // shoot the same race frame, which matches the kept picture.
 TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads) {
-    RaceRun one, four;
+    velora::e2e::RaceRun one, four;
     run_race_start(one, 1);
     run_race_start(four, 4);
-    for (const RaceRun* run : {&one, &four}) {
+    for (const velora::e2e::RaceRun* run : {&one, &four}) {
         const RunResult& r = run->result;
         ASSERT_FALSE(r.timed_out) << r.output;
         EXPECT_EQ(r.exit_code, 0) << r.output;

@@ -352,14 +352,14 @@ PmtObjectPlan course_ground_object() {
     return pmt_scene_object(v, t, 300.0f);
 }
 
-// Car 1's body: a yellow box of 2 x 1.2 x 4 units around the car's origin,
-// darker below, drawn by the race car display through model 0's layout.
-PmtObjectPlan car_box_object() {
-    constexpr std::uint32_t kLow = 0xFFB09010, kHigh = 0xFFF0D030;
+// A box's four sides and its top, from `low` to `high` in y, `x` and `z` its
+// half extents, coloured `bottom` below and `top` above.
+PmtObjectPlan box_object(float x, float z, float low, float high, std::uint32_t bottom, std::uint32_t top,
+                         float radius) {
     std::vector<SceneVertex> v;
-    for (float y : {-0.6f, 0.6f})
-        for (const auto& [x, z] : {std::pair{-1.0f, -2.0f}, {1.0f, -2.0f}, {1.0f, 2.0f}, {-1.0f, 2.0f}})
-            v.push_back({x, y, z, y > 0 ? kHigh : kLow});
+    for (float y : {low, high})
+        for (const auto& [vx, vz] : {std::pair{-x, -z}, {x, -z}, {x, z}, {-x, z}})
+            v.push_back({vx, y, vz, y == high ? top : bottom});
     std::vector<std::array<std::uint16_t, 3>> t;
     for (std::uint16_t k = 0; k < 4; ++k) {
         const auto n = static_cast<std::uint16_t>((k + 1) % 4);
@@ -368,27 +368,16 @@ PmtObjectPlan car_box_object() {
     }
     t.push_back({4, 5, 6});
     t.push_back({4, 6, 7});
-    return pmt_scene_object(v, t, 3.0f);
+    return pmt_scene_object(v, t, radius);
 }
+
+// Car 1's body: a yellow box of 2 x 1.2 x 4 units around the car's origin,
+// darker below, drawn by the race car display through model 0's layout.
+PmtObjectPlan car_box_object() { return box_object(1.0f, 2.0f, -0.6f, 0.6f, 0xFFB09010, 0xFFF0D030, 3.0f); }
 
 // The sky: the four sides and the top of a blue box of 1,000 units around
 // the origin, lighter at the top.
-PmtObjectPlan sky_box_object() {
-    constexpr std::uint32_t kLow = 0xFF6090D0, kHigh = 0xFFA0C8F0;
-    std::vector<SceneVertex> v;
-    for (float y : {-100.0f, 500.0f})
-        for (const auto& [x, z] : {std::pair{-500.0f, -500.0f}, {500.0f, -500.0f}, {500.0f, 500.0f}, {-500.0f, 500.0f}})
-            v.push_back({x, y, z, y > 0 ? kHigh : kLow});
-    std::vector<std::array<std::uint16_t, 3>> t;
-    for (std::uint16_t k = 0; k < 4; ++k) {
-        const auto n = static_cast<std::uint16_t>((k + 1) % 4);
-        t.push_back({k, n, static_cast<std::uint16_t>(n + 4)});
-        t.push_back({k, static_cast<std::uint16_t>(n + 4), static_cast<std::uint16_t>(k + 4)});
-    }
-    t.push_back({4, 5, 6});
-    t.push_back({4, 6, 7});
-    return pmt_scene_object(v, t, 900.0f);
-}
+PmtObjectPlan sky_box_object() { return box_object(500.0f, 500.0f, -100.0f, 500.0f, 0xFF6090D0, 0xFFA0C8F0, 900.0f); }
 
 // What one race on course 1 reads besides the title's data: the race's
 // sprite texture packs (one small page each); the model banks of the

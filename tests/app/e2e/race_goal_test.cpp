@@ -2,11 +2,8 @@
 // from the title through the goal to the result screen, run twice at
 // different drawing-thread counts, the two runs compared frame for frame.
 #include "support/process.h"
-#include "support/text_file.h"
 #include "tests/app/e2e/race_run.h"
-#include "tests/d3d9/golden_compare.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -18,7 +15,6 @@
 namespace {
 
 using velora::e2e::lines_with;
-using velora::e2e::sampled_screenshot;
 using velora::test_support::RunResult;
 
 // The race frame count at which the host sets the race over (the count
@@ -109,25 +105,12 @@ TEST(EndToEndRace, TheGoalLeadsToTheResultScreenAlikeAtOneAndFourDrawingThreads)
         EXPECT_NE(sprites[0].find(" missing_roots=0 "), std::string::npos) << sprites[0];
         EXPECT_EQ(sprites[0].find(" frames_drawn=0 "), std::string::npos) << sprites[0];
         EXPECT_NE(sprites[0].find("[34: ani loaded, xst loaded (2 textures)]"), std::string::npos) << sprites[0];
-        for (const std::string& line : lines_with(r.output, "[service] hole: ")) {
-            const std::string name = line.substr(16, line.find(' ', 16) - 16);
-            EXPECT_TRUE(name == "native_race_end_layer_callback" || name == "native_race_end_84a318" ||
-                        name == "frontend_vehicle_loader_tick_48bfe0" || name == "frontend_welcome_init_4c5180")
-                << line;
-        }
+        for (const std::string& line : lines_with(r.output, "[service] hole: "))
+            EXPECT_TRUE(velora::e2e::known_stand_in(line)) << line;
     }
     EXPECT_NE(one.result.output.find("CPU tile renderer (1 thread)"), std::string::npos) << one.result.output;
     EXPECT_NE(four.result.output.find("CPU tile renderer (4 threads)"), std::string::npos) << four.result.output;
-    const std::vector<std::string> hashes = lines_with(one.result.output, "dh ");
-    EXPECT_FALSE(hashes.empty()) << one.result.output;
-    EXPECT_EQ(hashes, lines_with(four.result.output, "dh "));
-    const std::string shot_one = velora::test_support::slurp(one.screenshot());
-    ASSERT_FALSE(shot_one.empty()) << one.result.output;
-    EXPECT_TRUE(shot_one == velora::test_support::slurp(four.screenshot()));
-    std::uint32_t width = 0, height = 0;
-    const std::vector<std::uint8_t> sampled = sampled_screenshot(one.screenshot(), width, height);
-    ASSERT_FALSE(sampled.empty()) << SDL_GetError();
-    velora::test_support::compare_with_golden_image("app", "result_screen", sampled, width, height);
+    velora::e2e::expect_alike(one, four, "result_screen");
 }
 
 }  // namespace

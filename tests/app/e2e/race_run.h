@@ -6,6 +6,10 @@
 #include "support/process.h"
 #include "support/synthetic_game.h"
 #include "support/synthetic_install.h"
+#include "support/text_file.h"
+#include "tests/d3d9/golden_compare.h"
+
+#include <gtest/gtest.h>
 
 #include <SDL.h>
 
@@ -98,6 +102,30 @@ inline std::vector<std::uint8_t> sampled_screenshot(const std::string& path, std
         }
     SDL_FreeSurface(rgba);
     return out;
+}
+
+// The stand-ins a race run may reach, each the routine of a module not
+// written yet; any other "[service] hole" line is a routine left unjoined.
+inline bool known_stand_in(const std::string& hole_line) {
+    const std::size_t at = std::string("[service] hole: ").size();
+    const std::string name = hole_line.substr(at, hole_line.find(' ', at) - at);
+    return name == "native_race_end_layer_callback" || name == "native_race_end_84a318" ||
+           name == "frontend_vehicle_loader_tick_48bfe0" || name == "frontend_welcome_init_4c5180";
+}
+
+// The two runs dumped the same non-empty draw hashes and shot the same
+// picture, which matches the kept one named `golden`.
+inline void expect_alike(const RaceRun& one, const RaceRun& four, const char* golden) {
+    const std::vector<std::string> hashes = lines_with(one.result.output, "dh ");
+    EXPECT_FALSE(hashes.empty()) << one.result.output;
+    EXPECT_EQ(hashes, lines_with(four.result.output, "dh "));
+    const std::string shot_one = test_support::slurp(one.screenshot());
+    ASSERT_FALSE(shot_one.empty()) << one.result.output;
+    EXPECT_TRUE(shot_one == test_support::slurp(four.screenshot()));
+    std::uint32_t width = 0, height = 0;
+    const std::vector<std::uint8_t> sampled = sampled_screenshot(one.screenshot(), width, height);
+    ASSERT_FALSE(sampled.empty()) << SDL_GetError();
+    test_support::compare_with_golden_image("app", golden, sampled, width, height);
 }
 
 }  // namespace velora::e2e

@@ -2,11 +2,8 @@
 // the race start from the title: how far one race gets, run twice at
 // different drawing-thread counts, the two runs compared frame for frame.
 #include "support/process.h"
-#include "support/text_file.h"
 #include "tests/app/e2e/race_run.h"
-#include "tests/d3d9/golden_compare.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,7 +16,6 @@
 namespace {
 
 using velora::e2e::lines_with;
-using velora::e2e::sampled_screenshot;
 using velora::test_support::RunResult;
 namespace fs = std::filesystem;
 
@@ -229,30 +225,15 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
                       std::string::npos)
                 << r.output;
         }
-        // The stand-ins the run reaches are these, each the routine of a
-        // module not written yet; any other is a routine left unjoined.
-        for (const std::string& line : lines_with(r.output, "[service] hole: ")) {
-            const std::string name = line.substr(16, line.find(' ', 16) - 16);
-            EXPECT_TRUE(name == "native_race_end_layer_callback" || name == "native_race_end_84a318" ||
-                        name == "frontend_vehicle_loader_tick_48bfe0" || name == "frontend_welcome_init_4c5180")
-                << line;
-        }
+        for (const std::string& line : lines_with(r.output, "[service] hole: "))
+            EXPECT_TRUE(velora::e2e::known_stand_in(line)) << line;
     }
     EXPECT_NE(one.result.output.find("CPU tile renderer (1 thread)"), std::string::npos) << one.result.output;
     EXPECT_NE(four.result.output.find("CPU tile renderer (4 threads)"), std::string::npos) << four.result.output;
     // The race frame draws through the device: the course's banks load,
     // their shaders are chains of the image's blobs, and the dumped frame
     // holds the course's and the sky's draws, the same in both runs.
-    const std::vector<std::string> draws = lines_with(one.result.output, "dh ");
-    EXPECT_FALSE(draws.empty()) << one.result.output;
-    EXPECT_EQ(draws, lines_with(four.result.output, "dh "));
-    const std::string shot_one = velora::test_support::slurp(one.screenshot());
-    ASSERT_FALSE(shot_one.empty()) << one.result.output;
-    EXPECT_TRUE(shot_one == velora::test_support::slurp(four.screenshot()));
-    std::uint32_t width = 0, height = 0;
-    const std::vector<std::uint8_t> sampled = sampled_screenshot(one.screenshot(), width, height);
-    ASSERT_FALSE(sampled.empty()) << SDL_GetError();
-    velora::test_support::compare_with_golden_image("app", "race_frame", sampled, width, height);
+    velora::e2e::expect_alike(one, four, "race_frame");
 }
 
 }  // namespace

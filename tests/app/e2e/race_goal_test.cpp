@@ -14,6 +14,7 @@
 
 namespace {
 
+using velora::e2e::kRunTimeoutMs;
 using velora::e2e::lines_with;
 using velora::test_support::RunResult;
 
@@ -33,7 +34,7 @@ void run_race_goal(velora::e2e::RaceRun& run, unsigned draw_threads) {
     velora::e2e::run_race(run, draw_threads, kShotFrame, "frames=" + std::to_string(kFrames) + "\n",
                           {"VLR_HOST_GOAL=" + std::to_string(kGoal), "VLR_HOST_SKIP_ENDING=1", "VLR_HOST_STALL=60",
                            "VLR_HOST_TRACE=1"},
-                          {"VLR_HOST_AREA", "VLR_HOST_RACE"}, 120000);
+                          {"VLR_HOST_AREA", "VLR_HOST_RACE"}, kRunTimeoutMs);
 }
 
 // The poll and the race frame count of the stall line the run prints

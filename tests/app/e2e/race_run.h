@@ -24,6 +24,11 @@
 
 namespace velora::e2e {
 
+// How long one run may take: a run draws every frame on the processor, and
+// on a two-processor machine running other tests beside it a 1,510-frame run
+// at one drawing thread takes minutes.
+constexpr int kRunTimeoutMs = 900000;
+
 struct RaceRun {
     test_support::TempDir data, home, user, shots;
     test_support::RunResult result;

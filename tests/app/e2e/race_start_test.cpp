@@ -15,6 +15,7 @@
 
 namespace {
 
+using velora::e2e::kRunTimeoutMs;
 using velora::e2e::lines_with;
 using velora::test_support::RunResult;
 namespace fs = std::filesystem;
@@ -35,7 +36,7 @@ void run_race_start(velora::e2e::RaceRun& run, unsigned draw_threads) {
         std::to_string(kFrames) + ":ZR\n";
     velora::e2e::run_race(run, draw_threads, kShotFrame, script,
                           {"VLR_HOST_AREA=1", "VLR_HOST_RACE=1", "VLR_HOST_TRACE=1"},
-                          {"VLR_HOST_GOAL", "VLR_HOST_STALL"}, 90000);
+                          {"VLR_HOST_GOAL", "VLR_HOST_STALL"}, kRunTimeoutMs);
 }
 
 // The text after " key=" (or at the start of the line) up to the next

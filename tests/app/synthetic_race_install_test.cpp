@@ -176,6 +176,24 @@ TEST(SyntheticRaceInstall, TheCourseEnvironmentFilesAdmitAndInitialise) {
     EXPECT_EQ(environment.record.positioned, 1u);
 }
 
+// The stage records of the installation's course file, as the course
+// loader opens it.
+struct CourseRecords {
+    std::vector<std::uint8_t> bytes;
+    velora::driving::PcRelocCategoryBlobR077 view;
+    const std::uint8_t* records = nullptr;
+    std::uint32_t count = 0;
+};
+void read_course_records(velora::platform::RetailAssetStore& store, CourseRecords& out) {
+    std::string error;
+    ASSERT_TRUE(velora::platform::retail_asset_read_relative(store, "Scripts/bin/csc_data_cvt.bin", out.bytes,
+                                                             1u << 20, &error))
+        << error;
+    ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(out.bytes.data(), out.bytes.size(), out.view));
+    out.records = velora::driving::runtime_category_records_4f1a90("csc_data_cvt_course", out.view);
+    out.count = velora::driving::runtime_category_count_4f1ba0("csc_data_cvt_course", out.view);
+}
+
 // The course's geometry files, stage objects and object table as the race
 // start's loaders take them: each path read from course 1's descriptor in
 // the image (the ".sz" ones inflated), each file passing its loader's check.
@@ -212,15 +230,10 @@ TEST(SyntheticRaceInstall, TheCourseGeometryAndObjectFilesPassTheirLoadersChecks
         else
             EXPECT_TRUE(velora::platform::size_prefixed_file_ok(bytes->data(), bytes->size())) << f.what;
     }
-    std::vector<std::uint8_t> courses;
-    std::string error;
-    ASSERT_TRUE(velora::platform::retail_asset_read_relative(store, "Scripts/bin/csc_data_cvt.bin", courses, 1u << 20,
-                                                             &error))
-        << error;
-    velora::driving::PcRelocCategoryBlobR077 view;
-    ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(courses.data(), courses.size(), view));
-    const std::uint8_t* records = velora::driving::runtime_category_records_4f1a90("csc_data_cvt_course", view);
-    const std::uint32_t count = velora::driving::runtime_category_count_4f1ba0("csc_data_cvt_course", view);
+    CourseRecords courses;
+    ASSERT_NO_FATAL_FAILURE(read_course_records(store, courses));
+    const std::uint8_t* records = courses.records;
+    const std::uint32_t count = courses.count;
     ASSERT_NE(records, nullptr);
     ASSERT_GT(count, 0u);
     for (std::uint32_t r = 0; r < count; ++r) {
@@ -241,15 +254,10 @@ TEST(SyntheticRaceInstall, CourseOnesStageNumbersAreInsideTheSectorThresholdTabl
     velora::platform::RetailAssetStore store;
     store.root = data.path() + "/game/";
     const CachedImage image(home.path());
-    std::vector<std::uint8_t> courses;
-    std::string error;
-    ASSERT_TRUE(velora::platform::retail_asset_read_relative(store, "Scripts/bin/csc_data_cvt.bin", courses, 1u << 20,
-                                                             &error))
-        << error;
-    velora::driving::PcRelocCategoryBlobR077 view;
-    ASSERT_TRUE(velora::driving::course_reloc_blob_open_r077(courses.data(), courses.size(), view));
-    const std::uint8_t* records = velora::driving::runtime_category_records_4f1a90("csc_data_cvt_course", view);
-    const std::uint32_t count = velora::driving::runtime_category_count_4f1ba0("csc_data_cvt_course", view);
+    CourseRecords courses;
+    ASSERT_NO_FATAL_FAILURE(read_course_records(store, courses));
+    const std::uint8_t* records = courses.records;
+    const std::uint32_t count = courses.count;
     ASSERT_NE(records, nullptr);
     std::uint32_t stages = 0;
     for (std::uint32_t r = 0; r < count; ++r) {

@@ -14,6 +14,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VLR_FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
 JOBS="${VLR_JOBS:-$(nproc)}"
+# shellcheck source=phase.sh
+source "$ROOT/scripts/phase.sh"
+vlr_phase "fuzz build"
 
 CXX_14="$(command -v clang++-14 || true)"
 CC_14="$(command -v clang-14 || true)"
@@ -32,6 +35,7 @@ cmake --build "$BUILD" -j "$JOBS" > "$BUILD/build.log" 2>&1 || {
   exit 1
 }
 
+vlr_phase "fuzz runs"
 SEEDS="$BUILD/seeds"
 rm -rf "$SEEDS"
 mkdir -p "$SEEDS"
@@ -94,5 +98,6 @@ for target in "${TARGETS[@]}"; do
     failed=1
   fi
 done
+vlr_phase_end
 if [ "$failed" -ne 0 ]; then exit 1; fi
 echo "fuzz: ${#TARGETS[@]} targets ran without a finding in $(( SECONDS - START ))s"

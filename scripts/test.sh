@@ -4,8 +4,13 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VLR_BUILD_DIR:-$ROOT/build}"
+# shellcheck source=phase.sh
+source "$ROOT/scripts/phase.sh"
+vlr_phase "dependency check"
 bash "$ROOT/scripts/install-deps.sh"
+vlr_phase "main configure and build"
 bash "$ROOT/scripts/build.sh"
+vlr_phase_end
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 # The 3D device draws on the processor: runs under test draw at 640 x 480.
 export VLR_MAC_RENDER_SCALE="${VLR_MAC_RENDER_SCALE:-1}"
@@ -16,9 +21,15 @@ bash "$ROOT/scripts/fuzz.sh"
 # layer's tile workers, under ThreadSanitizer: a build of its own holding
 # only the thread tests (label tsan) and what they link.
 TSAN_BUILD="${VLR_TSAN_BUILD_DIR:-$ROOT/build-tsan}"
+vlr_phase "thread-sanitizer build"
 for target in app_thread_tests metal_thread_tests; do
   VLR_BUILD_DIR="$TSAN_BUILD" VLR_TARGET="$target" bash "$ROOT/scripts/build.sh" -DVLR_TSAN=ON -DVLR_BENCHMARKS=OFF
 done
+vlr_phase "thread-sanitizer run"
 (cd "$TSAN_BUILD" && TSAN_OPTIONS="halt_on_error=1" ctest --output-on-failure --no-tests=error -L tsan)
+vlr_phase "test run"
 cd "$BUILD"
-ctest --output-on-failure --no-tests=error -j "${VLR_JOBS:-$(nproc)}" "$@"
+status=0
+ctest --output-on-failure --no-tests=error -j "${VLR_JOBS:-$(nproc)}" "$@" || status=$?
+vlr_phase_end
+exit "$status"

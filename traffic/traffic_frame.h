@@ -498,7 +498,7 @@ public:
     void pose_matrix(u32 work);
     // 0x43F730 through its one body, the bulk set's.
     u32 place_43f730(u32 position, u32 probe, u32 hint);
-    void route_456720(u32 table, u32 pattern);
+    u32 route_456720(u32 table, u32 pattern);
     u32 finish_456790(u32 table);
     u32 shared_4568e0(u32 table, u32 value, u32 address, u32 flag);
     u32 waiting_4569d0(u32 table, u32 offset);

@@ -577,6 +577,9 @@ void fill_racers(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 void map_course_world_pc(PcRaceMemory& memory, const CourseWorldRuntime& world);
 // The same over a tables record and the course's first 16 bytes.
 void map_course_tables(PcRaceMemory& memory, const driving::CourseWorldTables& tables, const std::int32_t* first16);
+// Lends the LAN player table block at 0x957A6C from the network memory
+// while the network lends it (once a map).
+void map_lan_players(PcRaceMemory& memory);
 // Checks the racer block's table pointers and copies the rest back.
 void racers_out(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 

@@ -73,6 +73,7 @@ template <class Body>
 void network_cars_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, PcRaceContext& run, Body&& body) {
     PcRaceMemory& m = run.memory;
     native_network_map_shared(context, m);
+    traffic_module::map_lan_players(m);
     if (m.find(0x7DE418, 4) == nullptr)
         m.map(0x7DE418, context.race.car_world.car_block_7de418.data(), context.race.car_world.car_block_7de418.size());
     if (m.find(0x7DD138, 1) == nullptr) lend(m, 0x7DD138, context.race.g_7dd138);

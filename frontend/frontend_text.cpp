@@ -205,8 +205,13 @@ bool frontend_text_glyph_42c860(const FrontendFont& font, std::uint32_t font_ind
     return true;
 }
 
-bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
-                        FrontendTextCursor cursor, std::string_view text, std::vector<FrontendGlyph>& glyphs) {
+namespace {
+
+// The layout both draws share; `glyph` makes the glyph of one character at
+// the cursor, or answers false for none.
+template <class Glyph>
+bool text_lay_out(const FrontendFont& font, const FrontendTextStyle& style, FrontendTextCursor cursor,
+             std::string_view text, std::vector<FrontendGlyph>& glyphs, const Glyph& glyph) {
     std::size_t length = 0;
     while (length < text.size() && text[length] != '\0') ++length;
     for (std::size_t i = 0; i < length; ++i) {
@@ -216,10 +221,29 @@ bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, cons
     for (std::size_t i = 0; i < length; ++i) {
         const auto c = static_cast<std::uint8_t>(text[i]);
         FrontendGlyph g;
-        if (c != '\n' && frontend_text_glyph_42c720(font, font_index, style, cursor, c, g)) glyphs.push_back(g);
+        if (c != '\n' && glyph(cursor, c, g)) glyphs.push_back(g);
         frontend_text_advance_42c5a0(font, style, cursor, c);
     }
     return true;
+}
+
+}  // namespace
+
+bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
+                        FrontendTextCursor cursor, std::string_view text, std::vector<FrontendGlyph>& glyphs) {
+    return text_lay_out(font, style, cursor, text, glyphs,
+                   [&](const FrontendTextCursor& at, std::uint8_t c, FrontendGlyph& g) {
+                       return frontend_text_glyph_42c720(font, font_index, style, at, c, g);
+                   });
+}
+
+bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
+                        FrontendTextCursor cursor, std::string_view text, std::int32_t clip_left,
+                        std::int32_t clip_right, std::vector<FrontendGlyph>& glyphs) {
+    return text_lay_out(font, style, cursor, text, glyphs,
+                   [&](const FrontendTextCursor& at, std::uint8_t c, FrontendGlyph& g) {
+                       return frontend_text_glyph_42c860(font, font_index, style, at, c, clip_left, clip_right, g);
+                   });
 }
 
 bool frontend_slot_captions_446a50(driving::Bytes block, const FrontendFontPack* fonts,

@@ -152,6 +152,12 @@ bool frontend_text_glyph_42c860(const FrontendFont& font, std::uint32_t font_ind
 // newline is outside the font.
 bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
                         FrontendTextCursor cursor, std::string_view text, std::vector<FrontendGlyph>& glyphs);
+// The same, each glyph cut to the clip span from `clip_left` to `clip_right`
+// as frontend_text_glyph_42c860 cuts it; the cursor moves past a glyph that
+// is cut away whole.
+bool frontend_text_draw(const FrontendFont& font, std::uint32_t font_index, const FrontendTextStyle& style,
+                        FrontendTextCursor cursor, std::string_view text, std::int32_t clip_left,
+                        std::int32_t clip_right, std::vector<FrontendGlyph>& glyphs);
 
 // Slot positions of the embedded button legend in the centred menu canvas.
 inline constexpr float kEmbeddedSlotCoords[4][2] = {{-252.0f, 188.0f}, {-152.0f, 188.0f}, {150.0f, 188.0f},

@@ -498,7 +498,7 @@ public:
     void pose_matrix(u32 work);
     // 0x43F730 through its one body, the bulk set's.
     u32 place_43f730(u32 position, u32 probe, u32 hint);
-    void route_456720(u32 table, u32 pattern);
+    u32 route_456720(u32 table, u32 pattern);
     u32 finish_456790(u32 table);
     u32 shared_4568e0(u32 table, u32 value, u32 address, u32 flag);
     u32 waiting_4569d0(u32 table, u32 offset);
@@ -577,6 +577,9 @@ void fill_racers(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 void map_course_world_pc(PcRaceMemory& memory, const CourseWorldRuntime& world);
 // The same over a tables record and the course's first 16 bytes.
 void map_course_tables(PcRaceMemory& memory, const driving::CourseWorldTables& tables, const std::int32_t* first16);
+// Lends the LAN player table block at 0x957A6C from the network memory
+// while the network lends it (once a map).
+void map_lan_players(PcRaceMemory& memory);
 // Checks the racer block's table pointers and copies the rest back.
 void racers_out(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 

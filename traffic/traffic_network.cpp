@@ -254,7 +254,7 @@ u32 T::place_43f730(u32 position, u32 probe, u32 hint) {
 
 // ---- The twelve routines -------------------------------------------------------------
 
-void T::route_456720(u32 table, u32 pattern) {
+u32 T::route_456720(u32 table, u32 pattern) {
     PcRaceMemory& m = *memory;
     u32 step = 14;
     if ((pattern & 3u) == 2) {
@@ -274,6 +274,7 @@ void T::route_456720(u32 table, u32 pattern) {
     }
     m.put32(table + 868, pattern);
     m.put32(table + 872, step);
+    return step;
 }
 
 u32 T::finish_456790(u32 table) {
@@ -564,8 +565,7 @@ bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t 
         result = t.place_43f730(arg(0), arg(1), arg(2));
         return true;
     case 0x456720:
-        t.route_456720(ecx, arg(0));
-        result = 0;
+        result = t.route_456720(ecx, arg(0));
         return true;
     case 0x456790:
         result = t.finish_456790(ecx);
@@ -580,9 +580,11 @@ bool traffic_network_call(PcRaceContext& race, std::uint32_t x86, std::uint32_t 
         result = m.u32(traffic_module::entry_at(traffic_module::kTable, arg(0)) + 92);
         return true;
     case 0x457770: {
-        const std::uint32_t own = traffic_module::entry_at(traffic_module::kTable, m.u8(traffic_module::kOwnIndex));
+        const std::uint32_t index = m.u8(traffic_module::kOwnIndex);
+        const std::uint32_t own = traffic_module::entry_at(traffic_module::kTable, index);
         m.putf(own + 100, t.progress_457480(m.u32(traffic_module::rec::kPlayerWork)).stored());
-        result = 0;
+        // The game leaves the own entry's offset in eax.
+        result = traffic_module::kEntryBytes * index;
         return true;
     }
     case 0x459C30:

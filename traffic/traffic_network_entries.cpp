@@ -29,12 +29,6 @@ using u32 = std::uint32_t;
 constexpr u32 kClock = 0x7F1938;
 constexpr u32 kOutWord = 0xDFF0000;
 
-bool network_cars_hold(u32 x86) {
-    for (const TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f)
-        if (f->x86 == x86) return true;
-    return false;
-}
-
 Run make_run(NativeRuntimeContext& context, NativeRaceTraffic& t, driving::PcMatrixStack& stack) {
     Run run;
     run.context = &context;
@@ -60,7 +54,7 @@ void lend(PcRaceMemory& m, u32 at, Block& bytes) {
 // hold yet is refused at its address as an unported service.
 u32 translated(Run& run, PcRaceContext& race, const PcCallService& filter, const TranslatedModule& module, u32 x86,
                u32 ecx, std::span<const u32> args) {
-    if (!network_cars_hold(x86)) run.missing(x86, "traffic service not ported");
+    if (!network_cars_translated(x86)) run.missing(x86, "traffic service not ported");
     TranslatedRegisters registers{0, ecx};
     return translated_call_list(race.memory, filter, module, x86, registers, args);
 }
@@ -79,6 +73,7 @@ template <class Body>
 void network_cars_call(NativeRuntimeContext& context, driving::PcMatrixStack& stack, PcRaceContext& run, Body&& body) {
     PcRaceMemory& m = run.memory;
     native_network_map_shared(context, m);
+    traffic_module::map_lan_players(m);
     if (m.find(0x7DE418, 4) == nullptr)
         m.map(0x7DE418, context.race.car_world.car_block_7de418.data(), context.race.car_world.car_block_7de418.size());
     if (m.find(0x7DD138, 1) == nullptr) lend(m, 0x7DD138, context.race.g_7dd138);
@@ -270,7 +265,7 @@ bool native_race_traffic_car_invoke(NativeRuntimeContext& context, u32 callback,
         network_cars_call(context, stack, race, [&](const PcCallService& filter, const TranslatedModule& module) {
             PcRaceMemory& m = race.memory;
             u32 ignored = 0;
-            if (!diff || !network_cars_hold(callback)) {
+            if (!diff || !network_cars_translated(callback)) {
                 if (!traffic_network_call(race, callback, 0, args, 1, ignored))
                     translated(run, race, filter, module, callback, 0, args);
             } else {

@@ -20,12 +20,6 @@ constexpr u32 kUiFirst = 0x465160;
 constexpr u32 kUiLast = 0x4659F0;
 constexpr char kUnknownPart[] = "race traffic: unknown control part";
 
-bool network_cars_hold(u32 x86) {
-    for (const TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f)
-        if (f->x86 == x86) return true;
-    return false;
-}
-
 }  // namespace
 
 void Run::routed(u32 x86) {
@@ -91,7 +85,7 @@ u32 Run::operator()(const PcRaceCall& call) {
             routed(y);
             return result;
         }
-        if (network_cars_hold(y)) {
+        if (network_cars_translated(y)) {
             TranslatedModule module;
             module.functions = network_cars_functions;
             module.code_data = network_cars_code_data;

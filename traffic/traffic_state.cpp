@@ -1,6 +1,7 @@
 // The traffic module's state and its guest map: the blocks behind the
 // game's traffic globals, the other modules' blocks lent to it, and the
 // racer block that is filled before and checked after every run.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <array>
@@ -15,6 +16,7 @@
 #include "race/race_ghosts.h"
 #include "race/race_traffic.h"
 #include "network/network_map_shared.h"
+#include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "traffic/traffic_frame.h"
 
@@ -214,6 +216,7 @@ void map_memory(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
     m.map(0x80A670, area.road_blocks[2].data(), area.road_blocks[2].size());
     if (variant == 4) {  // 24
         native_network_map_shared(context, m);
+        map_lan_players(m);
         // The network module's own view of the entries wins when it lends one.
         std::array<std::uint8_t, 8192>& entries = context.race.car_world.car_block_7de418;
         if (m.find(0x7DE418, 4) == nullptr) m.map(0x7DE418, entries.data(), entries.size());
@@ -270,18 +273,35 @@ void racers_out(NativeRuntimeContext& context, NativeRaceTraffic& traffic) {
 
 namespace {
 
-// Guest 0x780100..0x78023F: the window addresses of the course tables by
-// kind and lane, the course's first 16 bytes, a flag byte and a word.
-std::array<std::uint8_t, 320> course_windows{};
+// Guest 0x780100..0x780243: the window addresses of the course tables by
+// kind and lane, the course's first 16 bytes, a flag byte and a word; and
+// the course-type ring the road queries keep (16 types at 0x7801A8, the
+// predicted type at 0x78023C, the ring's index at 0x780240), which lives
+// on from run to run as the game's globals do.
+constexpr u32 kCourseWords = 0x780100, kRing = 0x7801A8, kRingBytes = 64, kPrediction = 0x78023C;
+std::array<std::uint8_t, 0x780244 - kCourseWords> course_windows{};
 
 }  // namespace
+
+void map_lan_players(PcRaceMemory& m) {
+    // The player table (a record address per slot), the further block, the
+    // current slot at 0x957AA0, the word at 0x957AF8 and the record count
+    // at 0x957B04: the LAN session code keeps them in the network memory.
+    constexpr u32 kPlayers = 0x957A6C, kBytes = 0x957B08 - kPlayers;
+    std::uint8_t* table = native_network_view(kPlayers, kBytes);
+    if (table == nullptr) return;
+    if (const PcRaceMemory::Region* r = m.find(kPlayers, kBytes); r != nullptr && r->host == table) return;
+    m.map(kPlayers, table, kBytes);
+}
 
 void map_course_world_pc(PcRaceMemory& m, const CourseWorldRuntime& world) {
     map_course_tables(m, world.tables(), world.length_bases.data());
 }
 
 void map_course_tables(PcRaceMemory& m, const driving::CourseWorldTables& tables, const std::int32_t* first16) {
-    course_windows.fill(0);
+    const auto ring = course_windows.begin() + (kRing - kCourseWords);
+    std::fill(course_windows.begin(), ring, 0);
+    std::fill(ring + kRingBytes, course_windows.begin() + (kPrediction - kCourseWords), 0);
     // Each table at the course-type pointer table the game reads it from:
     // kind bytes, polygons, vertex normals, the header, the section run
     // table (only when the lane has one), the area lists and the area grid.
@@ -314,6 +334,8 @@ void map_course_tables(PcRaceMemory& m, const driving::CourseWorldTables& tables
         m.map(at, course_windows.data() + (at - 0x780100), 16);
     m.map(0x780190, course_windows.data() + (0x780190 - 0x780100), 1);
     m.map(0x780238, course_windows.data() + (0x780238 - 0x780100), 4);
+    m.map(kRing, course_windows.data() + (kRing - kCourseWords), kRingBytes);
+    m.map(kPrediction, course_windows.data() + (kPrediction - kCourseWords), 8);
 }
 
 }  // namespace velora::platform::traffic_module

@@ -463,4 +463,42 @@ TEST_F(OwnerCall, TheNetworkTextDrawsInTheCurrentFont) {
     EXPECT_EQ(out, 40u);
 }
 
+// The network text is cut to the clip span 0x42C820 set, as the glyph
+// routine cuts it: whole texel columns outside the span are dropped, a
+// glyph with nothing left is not drawn, and the cursor moves on as before.
+// "AB C" at x 20 in font 9: glyphs of 8 texels every 10 pixels, the space
+// drawing none.
+TEST_F(OwnerCall, TheNetworkTextIsCutToTheClipSpan) {
+    struct Case {
+        const char* name;
+        u32 left, right;
+        std::vector<float> x;
+        std::vector<std::int32_t> widths;
+    };
+    const Case cases[] = {
+        {"the whole screen", 0, 640, {20.0f, 30.0f, 50.0f}, {8, 8, 8}},
+        {"cut at both ends", 24, 54, {24.0f, 30.0f, 50.0f}, {4, 8, 4}},
+        {"the first glyph wholly left of it", 31, 640, {31.0f, 50.0f}, {7, 8}},
+        {"an empty span", 300, 300, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        platform::FrontendFontPack fonts = velora::widget_fixture::font_pack();
+        w.strings[0x40000] = "AB C";
+        w.s.font_pack = &fonts;
+        u32 out = 0;
+        call(w, 0x42CA60, 0, {9}, out);
+        call(w, 0x42CC00, 0, {20, 30}, out);
+        call(w, 0x42C820, 0, {c.left, c.right}, out);
+        EXPECT_EQ(call(w, 0x42CDD0, 0, {0x40000}, out), 1u);
+        const auto& glyphs = platform::native_frontend_lists(*w.context).glyphs;
+        ASSERT_EQ(glyphs.size(), c.x.size());
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            EXPECT_EQ(glyphs[i].x, c.x[i]) << i;
+            EXPECT_EQ(glyphs[i].cell_x1 - glyphs[i].cell_x0, c.widths[i]) << i;
+        }
+    }
+}
+
 }  // namespace

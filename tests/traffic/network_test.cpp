@@ -66,7 +66,7 @@ TEST(LanEntries, RouteStepOfAPattern) {
         f.player(0, 2);
         f.player(1, 2);
         f.memory.put32(entry(1) + 44, 9);
-        EXPECT_EQ(f.net(0x456720, {pattern}), 0u);
+        EXPECT_EQ(f.net(0x456720, {pattern}), step) << pattern;  // the route length, also in eax
         EXPECT_EQ(f.memory.u32(kTable + 872), step) << pattern;
         EXPECT_EQ(f.memory.u32(kTable + 868), pattern);
         EXPECT_EQ(f.memory.u32(entry(1) + 52), step);
@@ -184,8 +184,8 @@ TEST(LanMotion, AngleWordsAndTheOffRoadProgress) {
     f.memory.put32(0x799D18, 0x100000);
     f.memory.put8(0x7DD138, 2);
     f.memory.putf(entry(2) + 100, 5.0f);
-    EXPECT_EQ(f.net(0x457770, {}), 0u);
-    EXPECT_EQ(f.bits(entry(2) + 100), 0u);  // +0.0
+    EXPECT_EQ(f.net(0x457770, {}), 2u * 108);  // eax: the own entry's offset
+    EXPECT_EQ(f.bits(entry(2) + 100), 0u);      // +0.0
     EXPECT_EQ(f.t.scratch, 0x7FFC4000u);
 }
 

@@ -2,11 +2,13 @@
 // the request heap, the UI resource range and its nested fault address.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
 #include "runtime/service_hole.h"
 #include "support/thrown.h"
+#include "translated/network_cars/network_cars_set.h"
 #include "traffic_rig.h"
 
 namespace {
@@ -113,6 +115,22 @@ struct ControlPartFake {
         return 0x77;
     }
 };
+
+// The router and the car entries ask the network-car set by one lookup:
+// every routine of its table, and no address beside one.
+TEST(TrafficRouter, TheLanCarSetIsAskedForItsOwnRoutinesOnly) {
+    using velora::platform::network_cars_functions;
+    using velora::platform::network_cars_translated;
+    std::vector<std::uint32_t> held;
+    for (const velora::platform::TranslatedFunction* f = network_cars_functions; f->routine != nullptr; ++f)
+        held.push_back(f->x86);
+    for (const std::uint32_t x86 : held) EXPECT_TRUE(network_cars_translated(x86)) << std::hex << x86;
+    std::vector<std::uint32_t> others = {0, 0x4A5B90, 0x4A5C70, 0x458810, 0x42E030, 0xFFFFFFFF};
+    for (const std::uint32_t x86 : held) others.insert(others.end(), {x86 - 1, x86 + 1});
+    for (const std::uint32_t x86 : others)
+        if (std::find(held.begin(), held.end(), x86) == held.end())
+            EXPECT_FALSE(network_cars_translated(x86)) << std::hex << x86;
+}
 
 TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
     struct Case {

@@ -9,7 +9,9 @@
 
 #include "install/course_world.h"
 #include "install/driving_data.h"
+#include "lan/lan_state.h"
 #include "network/pc_network.h"
+#include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 #include "support/synthetic_image.h"
@@ -88,17 +90,22 @@ TEST(TrafficState, RacerFieldsAreCopiedBackAfterAGoodRun) {
     EXPECT_EQ(velora::platform::guest_word(rig.context.mission.g_680ad4), 3u);
 }
 
+// The network module lends its windows once its first tick mapped them;
+// one context for the process, which the module keeps.
+void network_started() {
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
+    static auto* network = new velora::platform::NativeRuntimeContext();
+    if (!velora::platform::native_network_mapped()) ASSERT_TRUE(velora::platform::native_network_tick_454670(*network));
+}
+
 TEST(TrafficState, VariantsTwoAndFourBorrowTheirNeighboursMapsOnly) {
     struct Case {
         std::uint32_t variant;
         std::uint64_t hud, network;
     };
-    // The network module lends its windows once its first tick mapped them:
-    // the heap at 0xE000000 shows the loan.
-    std::string error;
-    ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
-    static auto* network = new velora::platform::NativeRuntimeContext();
-    ASSERT_TRUE(velora::platform::native_network_tick_454670(*network));
+    // The heap at 0xE000000 shows the network module's loan.
+    network_started();
     for (const Case c : {Case{2, 1, 0}, Case{4, 0, 1}, Case{9, 0, 0}}) {
         velora::driving::service_hole_reset_for_tests();
         TrafficRig rig;
@@ -108,6 +115,45 @@ TEST(TrafficState, VariantsTwoAndFourBorrowTheirNeighboursMapsOnly) {
         EXPECT_EQ(rig.memory().find(0x842800, 1) != nullptr ? 1u : 0u, c.hud);
         EXPECT_EQ(rig.memory().find(0xE000000, 1) != nullptr ? 1u : 0u, c.network);
     }
+}
+
+// A LAN car's state copy finds its player's record through the player
+// table the LAN session code keeps in the network memory (0x957A6C, one
+// record address a slot, 0x957AA0 the current slot): in a LAN race the
+// traffic reads and writes that very table, and the record behind it in
+// the network heap.
+TEST(TrafficState, LanCarsFindTheirPlayersRecordsInTheNetworkTable) {
+    namespace lan = velora::platform::lan;
+    network_started();
+    const std::uint32_t record = lan::state().heap->alloc(224);
+    ASSERT_NE(record, 0u);
+    velora::platform::native_network_put32(0x957A6C + 4 * 2, record);
+    velora::platform::native_network_put32(0x957AA0, 2);
+    velora::platform::native_network_put32(record + 128, 0x41480000);  // x = 12.5
+    for (const std::uint32_t variant : {4u, 0u}) {
+        SCOPED_TRACE(variant);
+        TrafficRig rig;
+        rig.context.frontend.event.race_variant = variant;
+        rig.rebuild();
+        if (variant != 4) {
+            // Outside a LAN race the traffic borrows nothing of the network.
+            EXPECT_EQ(rig.memory().find(0x957A6C, 4), nullptr);
+            continue;
+        }
+        // The copy's walk: the car's racer number 5 to its slot (the racer
+        // slot table of the LAN race block), the slot to its record, the
+        // record's 224 bytes.
+        rig.context.race.car_world.car_block_7de418[0x7DF110 + 5 - 0x7DE418] = 2;
+        const std::uint32_t slot = rig.memory().u8(0x7DF110 + 5);
+        EXPECT_EQ(rig.memory().u32(0x957A6C + 4 * slot), record);
+        EXPECT_EQ(rig.memory().u32(0x957A6C + 4 * rig.memory().u32(0x957AA0)), record);
+        EXPECT_NO_THROW(rig.memory().bytes(record, 224));
+        EXPECT_EQ(rig.memory().f32(record + 128), 12.5f);
+        rig.memory().put32(0x957B04, 3);
+        EXPECT_EQ(velora::platform::native_network_u32(0x957B04), 3u);
+    }
+    for (const std::uint32_t at : {0x957A6Cu + 8, 0x957AA0u, 0x957B04u}) velora::platform::native_network_put32(at, 0);
+    lan::state().heap->free(record);
 }
 
 TEST(TrafficState, LanRaceEntriesAnswerFromTheContextsCopy) {
@@ -231,6 +277,31 @@ TEST(TrafficState, CourseTablesFillTheirWindowsUpTo4MiB) {
             EXPECT_NO_THROW(memory.u32(0x61000000));
         }
     }
+}
+
+// The course-type ring of the road queries (16 types at 0x7801A8, the
+// predicted type at 0x78023C, the index at 0x780240) is mapped with the
+// tables' windows and keeps its words from one run's map to the next,
+// while the windows' words are made anew.
+TEST(TrafficState, TheCourseTypeRingOutlivesEachMap) {
+    velora::driving::CourseWorldTables tables;
+    const std::int32_t first16[4] = {1, 2, 3, 4};
+    velora::platform::PcRaceMemory first;
+    velora::platform::traffic_module::map_course_tables(first, tables, first16);
+    for (std::uint32_t i = 0; i < 16; ++i) first.put32(0x7801A8 + 4 * i, i % 2);
+    first.put32(0x78023C, 1);
+    first.put32(0x780240, 15);
+    first.put32(0x780100, 0x1234);  // a window word: the next map makes it anew
+    velora::platform::PcRaceMemory next;
+    velora::platform::traffic_module::map_course_tables(next, tables, first16);
+    for (std::uint32_t i = 0; i < 16; ++i) EXPECT_EQ(next.u32(0x7801A8 + 4 * i), i % 2) << i;
+    EXPECT_EQ(next.u32(0x78023C), 1u);
+    EXPECT_EQ(next.u32(0x780240), 15u);
+    EXPECT_EQ(next.u32(0x780100), 0u);
+    EXPECT_EQ(next.u32(0x780208), 1u);
+    for (std::uint32_t i = 0; i < 16; ++i) next.put32(0x7801A8 + 4 * i, 0);
+    next.put32(0x78023C, 0);
+    next.put32(0x780240, 0);
 }
 
 // Every table of a lane at the course-type pointer table its readers take

@@ -609,6 +609,7 @@
     P(0x4493A0, 0, none, st0_kept) /* float helpers, integer in ecx to float */ \
     P(0x449580, 0, none, st0_kept) /* angle helpers, angle interpolation */    \
     P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */         \
+    P(0x453E70, 4, none, eax) /* LAN session, player by id */                \
     P(0x4653C0, 16, none, eax) /* UI resource, position move */              \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                 \
     P(0x465860, 44, none, eax) /* UI resource, configure */                  \

@@ -170,6 +170,9 @@ void F_523d60(Ctx<S>& k, u32 self, u32 text) {
     u32 length = 0;
     while (k.r8(text + length) != 0) ++length;
     if (length == 0) {
+        // The word after the empty string's characters names a byte that
+        // every empty text clears.
+        k.w8(k.r32(kEmptyString + 4), 0);
         k.w32(self, kEmptyString);
         k.w32(kEmptyString - 12, k.r32(kEmptyString - 12) + 1);
         return;
@@ -219,16 +222,19 @@ void F_45aaa0(Ctx<S>& k, u32 self) {
 // 0x567C10: pointer array growth to capacity + max(capacity, request) words.
 template <class S>
 void F_567c10(Ctx<S>& k, u32 self, u32 request) {
-    const u32 capacity = k.r32(self + 4);
-    const u32 grown = capacity + std::max(capacity, request);
-    const u32 block = k.external(kAllocEntry, grown * 4);
+    const u64 capacity = k.r32(self + 4);
+    const u64 grown = capacity + std::max<u64>(capacity, request);
+    // From a capacity of 2^30 words the block's bytes no longer fit a
+    // guest word: refused rather than wrapped into a small block.
+    if (grown * 4 > 0xFFFFFFFFull) throw kit::error(k.x86, "pointer array size beyond 32 bits");
+    const u32 block = k.external(kAllocEntry, static_cast<u32>(grown * 4));
     if (block == 0 && grown != 0) allocation_failed(k);
     const u32 old = k.r32(self);
     const u32 count = k.r32(self + 8);
     for (u32 i = 0; i < count; ++i) k.w32(block + 4 * i, k.r32(old + 4 * i));
     k.template call<0x523200>(old);
     k.w32(self, block);
-    k.w32(self + 4, grown);
+    k.w32(self + 4, static_cast<u32>(grown));
 }
 
 // 0x582194: the runtime's float-to-integer conversion: ST(0) toward zero into

@@ -3,6 +3,8 @@
 // answer that acts on the selected player.
 #pragma once
 
+#include <algorithm>
+
 #include "bridge/translation_kit.h"
 
 namespace vlrx86::body {
@@ -242,11 +244,14 @@ void F_491fe0(Ctx<S>& k, u32 self, u32 answer, u8 reason) {
         case 0: {
             const u32 session = k.r32(kSessionPointer);
             if (session == 0) return;
-            const u32 row = k.r32(session + 24 + 4 * k.r32(kSelectedRow));
+            // The room screens keep the selection inside the player list
+            // (room for ten); one outside it names no player.
+            const i32 listed = static_cast<i32>(k.r32(session + 20));
+            const u32 selected = k.r32(kSelectedRow);
+            if (listed <= 0 || selected >= std::min<u32>(static_cast<u32>(listed), 10)) return;
+            const u32 row = k.r32(session + 24 + 4 * selected);
             const u32 id = static_cast<u32>(static_cast<std::int16_t>(k.r16(row)));
-            // Same set, in the LAN session's routines; its argument word is
-            // left to the caller in this set's pops table until it lands.
-            const u32 player = k.template method_c<0x453e70>(session, id);
+            const u32 player = k.template method<0x453e70>(session, id);
             if (player != 0) {
                 k.w8(player + 620, 1);
                 k.w8(player + 621, reason);

@@ -50,6 +50,46 @@ TEST_F(NetlibTest, PointerArrayGrowth) {
     }
 }
 
+// From a capacity of 2^30 words the grown block's bytes pass 32 bits: the
+// growth is refused before anything is allocated, copied or freed, and
+// the array stays as it was; just below, the size is asked in full.
+TEST_F(NetlibTest, PointerArrayGrowthBeyond32BitsIsRefused) {
+    const std::uint32_t arr = kObjects + 0x20;
+    // Nothing is copied from an empty array: any block will do.
+    f.stand_in(kAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return kObjects + 0x800; });
+    const struct {
+        std::uint32_t capacity, request;
+        bool refused;
+        std::uint32_t bytes;
+    } cases[] = {{0x3FFFFFFF, 1, true, 0},  {0x40000000, 1, true, 0}, {0x80000000, 0, true, 0},
+                 {0x1FFFFFFF, 1, false, 0xFFFFFFF8}, {0, 0x3FFFFFFF, false, 0xFFFFFFFC},
+                 {0, 0x40000000, true, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.capacity);
+        f.put32(arr, 0);
+        f.put32(arr + 4, c.capacity);
+        f.put32(arr + 8, 0);
+        f.calls.clear();
+        frees.clear();
+        bool refused = false;
+        try {
+            f.run(0x567C10, arr, {c.request});
+        } catch (const std::exception& e) {
+            refused = true;
+            EXPECT_NE(std::string(e.what()).find("beyond 32 bits"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(refused, c.refused);
+        if (c.refused) {
+            EXPECT_TRUE(f.calls_to(kAlloc).empty());
+            EXPECT_TRUE(frees.empty());
+            EXPECT_EQ(f.u32(arr + 4), c.capacity);
+        } else {
+            ASSERT_EQ(f.calls_to(kAlloc).size(), 1u);
+            EXPECT_EQ(f.calls_to(kAlloc)[0].args[0], c.bytes);
+        }
+    }
+}
+
 TEST_F(NetlibTest, FloatToIntegerTowardZero) {
     const struct {
         double v;
@@ -94,11 +134,19 @@ TEST_F(NetlibTest, CountedStringFromText) {
         EXPECT_EQ(f.u8(chars + c.length - 1), 'q');
         EXPECT_EQ(f.u8(chars + c.length), 0);
     }
+    // An empty text shares the empty string and clears the byte the word
+    // at 0x7246B4 names.
+    const std::uint32_t cleared = kObjects + 0x200;
+    f.put8(cleared, 'Z');
+    f.put8(cleared + 1, 'Y');
+    f.put32(0x7246B4, cleared);
     f.put8(text, 0);
     f.calls.clear();
     f.run(0x523D60, word, {text});
     EXPECT_EQ(f.u32(word), 0x7246B0u);
     EXPECT_EQ(f.u32(0x7246A4), 6u);
+    EXPECT_EQ(f.u8(cleared), 0);
+    EXPECT_EQ(f.u8(cleared + 1), 'Y');
     EXPECT_TRUE(f.calls.empty());
 }
 

@@ -39,7 +39,7 @@ protected:
             }
             return static_cast<std::uint32_t>(listed_infos.size());
         });
-        f.stand_in(kById, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        f.stand_in(kById, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
             for (std::uint32_t i = 0; i < 4; ++i)
                 if (x.u16(player(i)) == (c.args[0] & 0xFFFF)) return player(i);
             return 0u;
@@ -370,6 +370,25 @@ TEST_F(PlayerListTest, AnswerZeroMarksTheRoomsSelectedPlayerAsLeaving) {
     f.calls.clear();
     f.run(0x491FE0, kList, {0, 3});
     expect_log({});
+}
+
+// A selection outside the session's player list (at most ten) names no
+// player: nothing is looked up or marked, and the call returns as always.
+TEST_F(PlayerListTest, AnswerZeroWithASelectionOutsideThePlayerList) {
+    const struct {
+        std::uint32_t players, selected;
+    } cases[] = {{3, 3}, {3, 0xFFFFFFFF}, {0, 0}, {0xFFFFFFFF, 0}, {12, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.players) + " players, selected " + std::to_string(c.selected));
+        game_session(3);
+        f.put32(kGame + 20, c.players);
+        f.put32(0x659940, c.selected);
+        f.calls.clear();
+        const auto r = f.run(0x491FE0, kList, {0, 1});
+        EXPECT_EQ(r.removed, 8u);
+        expect_log({});
+        for (std::uint32_t i = 0; i < 3; ++i) EXPECT_EQ(f.u8(player(i) + 620), 0) << i;
+    }
 }
 
 }  // namespace

@@ -268,7 +268,8 @@ TEST(ThrillControl, CountingRuleAndLevelCounters) {
         s.f.memory.put32(0x7F1C80, 0);
         for (std::int32_t want : c.steps) {
             // The scheduler recomputes 0x7F2460 from the shown total; keep it at the target.
-            s.f.memory.put32(0x7F2468, static_cast<u32>(-c.target));
+            // Negated in 32-bit words, as the guest does: INT32_MIN stays itself.
+            s.f.memory.put32(0x7F2468, 0u - static_cast<u32>(c.target));
             s.run(kControl);
             EXPECT_EQ(s.f.memory.i32(0x7F2464), want);
         }

@@ -159,8 +159,11 @@ void tire_mark_req_41fb50(P& p) {
                     m.putf(s + 8, alpha);
                 }
             } else {
+                // The closing quad is the strip's last: it fades out in the
+                // strip's own ring (its kind, not the one that ended it).
                 if (running)
-                    m.putf(s + 4, tire_mark_quad_41fdd0(p, s + 12, kind, m.f32(s + 4), 0.0f, m.f32(s + 8), kNewEdge));
+                    m.putf(s + 4, tire_mark_quad_41fdd0(p, s + 12, m.u32(s + 36), m.f32(s + 4), 0.0f, m.f32(s + 8),
+                                                        kNewEdge));
                 else
                     m.putf(s + 4, d);
                 m.put32(s, 0);

@@ -178,15 +178,7 @@ void stage_banner_4b9450(N& n, u32 car) {
     }
     const u32 sprite = m.u32(0x6890E0 + 4 * m.u32(m.u32(course + 0x14)));
     const std::uint16_t counter = m.u16(kCounter);
-    bool draw = state == 2;
-    if (state == 1) {
-        draw = (counter & 0x10) != 0;
-        if (counter == 120) {
-            m.put16(kState, 2);
-            m.put16(kCounter, 121);
-            return;
-        }
-    }
+    const bool draw = state == 2 || (state == 1 && (counter & 0x10) != 0);
     if (draw) {
         FrontendSpriteTiming timing;
         s32 w = 0, y = -235;
@@ -195,6 +187,13 @@ void stage_banner_4b9450(N& n, u32 car) {
             y = driving::truncate_or(timing.height) / 2 + 5 - 240;
         }
         scene(n, sprite, static_cast<float>(navi_sub(navi_add(x0, w), 320)), static_cast<float>(y), 5, 0);
+    }
+    // The blink's last counted frame (120, bit 4 set) still shows before the
+    // banner turns steady, so it ends without a blank frame.
+    if (state == 1 && counter == 120) {
+        m.put16(kState, 2);
+        m.put16(kCounter, 121);
+        return;
     }
     if (enhancements::display_ticks() >= 1) m.put16(kCounter, static_cast<std::uint16_t>(counter + 1));
 }

@@ -8,6 +8,7 @@
 
 #include "bridge/checked_convert.h"
 #include "bridge/x87.h"
+#include "thrill_chase/thrill_angle.h"
 #include "thrill_chase/thrill_words.h"
 #include "traffic/frame_blocks.h"
 #include "traffic/traffic_frame.h"
@@ -22,7 +23,7 @@ using s32 = std::int32_t;
 using driving::X87;
 
 // Game constants (singles of the image).
-constexpr u32 kPhaseStep = 0x5B0320, kWrapHigh = 0x6280C8, kWrapLow = 0x5A29D8, kWrapPeriod = 0x5A29DC;
+constexpr u32 kPhaseStep = 0x5B0320;
 constexpr u32 kSpeedTen = 0x5B0304, kSpeedEight = 0x5B0074, kSpeedFour = 0x5AFD30;
 constexpr u32 kGroundHeight = 0x5B0084;
 constexpr u32 kObjectOffset = 0x5B0078;
@@ -59,8 +60,7 @@ void T::thrill_control_464d20() {
 
     // The mode's wave.
     float phase = static_cast<float>(X87(m.f32(kPhase)) + X87(image_f32(kPhaseStep)));
-    while (phase > image_f32(kWrapHigh)) phase -= image_f32(kWrapPeriod);
-    while (phase < image_f32(kWrapLow)) phase += image_f32(kWrapPeriod);
+    phase = wrap_angle(*this, phase);
     m.putf(kPhase, phase);
     m.putf(kSine, static_cast<float>(driving::x87_sin(X87(phase))));
 

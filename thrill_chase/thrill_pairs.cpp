@@ -8,6 +8,7 @@
 
 #include "bridge/pc_matrix_stack.h"
 #include "bridge/x87.h"
+#include "thrill_chase/thrill_angle.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
 
@@ -18,7 +19,7 @@ namespace {
 using driving::X87;
 using s32 = std::int32_t;
 
-constexpr u32 kAngleUnit = 0x628254, kPi = 0x6280C8, kTwoPi = 0x5A29DC, kMinusPi = 0x5A29D8;
+constexpr u32 kAngleUnit = 0x628254;
 constexpr u32 kClassSix = 0x5B4348;
 constexpr u32 kClassLimits[5] = {0x5B4344, 0x5B4340, 0x628064, 0x5B433C, 0x6282C8};
 
@@ -48,24 +49,6 @@ u32 work_of(const PcRaceMemory& m, u32 slot) { return m.u32(rec::work_of_slot(sl
 float distance(const PcRaceMemory& m, u32 row, u32 column) { return m.f32(rec::pair_entry(row, column)); }
 std::int8_t s8(const PcRaceMemory& m, u32 at) { return static_cast<std::int8_t>(m.u8(at)); }
 
-// Brings an angle into -pi..pi by whole turns. An angle so large (or
-// infinite) that a turn no longer changes it in single precision is left
-// where it is: the game would turn it for ever.
-float wrap(const T& t, float a) {
-    const float pi = t.image_f32(kPi), two_pi = t.image_f32(kTwoPi), minus_pi = t.image_f32(kMinusPi);
-    while (a > pi) {
-        const float next = (X87(a) - X87(two_pi)).stored();
-        if (next == a) break;
-        a = next;
-    }
-    while (a < minus_pi) {
-        const float next = (X87(a) + X87(two_pi)).stored();
-        if (next == a) break;
-        a = next;
-    }
-    return a;
-}
-
 // The icon size a pair grows toward: its three classes times the size per class.
 float icon_target(const T& t, const PcRaceMemory& m, u32 record) {
     const s32 classes = s8(m, record + 54) + s8(m, record + 52) + s8(m, record + 53);
@@ -89,10 +72,32 @@ private:
 
 }  // namespace
 
+namespace thrill {
+
+// The game turns by whole turns for as long as the angle is outside; a turn
+// that no longer changes it would do so for ever, so the wrap stops there.
+float wrap_angle(const T& t, float a) {
+    constexpr u32 kPi = 0x6280C8, kTwoPi = 0x5A29DC, kMinusPi = 0x5A29D8;
+    const float pi = t.image_f32(kPi), two_pi = t.image_f32(kTwoPi), minus_pi = t.image_f32(kMinusPi);
+    while (a > pi) {
+        const float next = (X87(a) - X87(two_pi)).stored();
+        if (next == a) break;
+        a = next;
+    }
+    while (a < minus_pi) {
+        const float next = (X87(a) + X87(two_pi)).stored();
+        if (next == a) break;
+        a = next;
+    }
+    return a;
+}
+
+}  // namespace thrill
+
 u32 T::heading_46d180(u32 car, u32 angles) {
     const PcRaceMemory& m = *memory;
     const float h = (X87(m.i16(car + 352)) * X87(image_f32(kAngleUnit))).stored();
-    const float o = wrap(*this, (X87(h) - X87(m.f32(angles + 4))).stored());
+    const float o = thrill::wrap_angle(*this, (X87(h) - X87(m.f32(angles + 4))).stored());
     const double s = driving::x87_sin(X87(std::fabs(o)));
     if (s <= static_cast<double>(image_f32(kClassSix))) return 6;
     const float single = static_cast<float>(s);
@@ -213,7 +218,7 @@ void T::tc_pairs_46d250() {
     float a = (X87(static_cast<float>(static_cast<std::int16_t>(counter))) * X87(image_f32(kAngleUnit))).stored();
     a = (X87(a) * X87(image_f32(kSpinFactor))).stored();
     a = (X87(a) + X87(m.f32(kSpinAngle))).stored();
-    m.putf(kSpinAngle, wrap(*this, a));
+    m.putf(kSpinAngle, thrill::wrap_angle(*this, a));
 }
 
 void T::tc_markers_46db60() {

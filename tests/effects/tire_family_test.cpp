@@ -480,14 +480,25 @@ TEST_F(TyreMarks, AStripStartsGrowsAndClosesOnAKindChange) {
     roll(3.1f, 0x4);  // standing still: nothing changes
     EXPECT_EQ(m().u32(kTireMarks + 20), 1u);
     EXPECT_EQ(m().f32(kState + 12 + 8), 3.0f);
-    roll(4.0f, 0x10);  // kind 2: the strip closes with a quad fading to 0
+    roll(4.0f, 0x10);  // kind 2: the strip closes with a quad fading to 0, in its own ring
     EXPECT_EQ(m().u32(kState), 0u);
     EXPECT_EQ(m().u32(kState + 36), 2u);
-    EXPECT_EQ(m().u32(kTireMarks + 40), 1u);
-    EXPECT_EQ(m().u32(ring(2) + 12) >> 24, 0u);
+    EXPECT_EQ(m().u32(kTireMarks + 20), 2u);
+    EXPECT_EQ(m().u32(kTireMarks + 40), 0u);
+    EXPECT_EQ(m().u32(ring(1) + 144 + 12) >> 24, 0u);
+    EXPECT_EQ(m().f32(ring(1) + 144 + 8), 4.0f);
     roll(5.0f, 0x10);  // starts again, no quad
     EXPECT_EQ(m().u32(kState), 1u);
+    EXPECT_EQ(m().u32(kTireMarks + 40), 0u);
+    roll(6.0f, 0x10);  // one quad of kind 2
     EXPECT_EQ(m().u32(kTireMarks + 40), 1u);
+    roll(7.0f, 0);  // no marking surface (kind 0): the kind-2 strip fades out in ring 2
+    EXPECT_EQ(m().u32(kState), 0u);
+    EXPECT_EQ(m().u32(kState + 36), 0u);
+    EXPECT_EQ(m().u32(kTireMarks), 0u);
+    EXPECT_EQ(m().u32(kTireMarks + 40), 2u);
+    EXPECT_EQ(m().u32(ring(2) + 144 + 12) >> 24, 0u);
+    EXPECT_EQ(m().f32(ring(2) + 144 + 8), 7.0f);
     // The other cars' wheel states stay clear.
     for (std::uint32_t j = 4; j < 96; ++j) EXPECT_EQ(m().u32(kState + 40 * j), 0u) << j;
     EXPECT_EQ(m().find(0x7FFF0500, 4), nullptr);

@@ -1,5 +1,6 @@
 // The race clock, split time, ghost and lap announcements, countdown and
 // stage banner over the synthetic race.
+#include <algorithm>
 #include <cmath>
 
 #include "bridge/time_split.h"
@@ -263,14 +264,23 @@ TEST(NaviClock, StageBannerBlinksThenStays) {
     ASSERT_FALSE(drawn_at.empty());
     EXPECT_EQ(drawn_at.front(), 16);  // counter 16: bit 4
     EXPECT_EQ(r.memory.u16(0x844900), 2);
-    // Blinks: counters 16-31, 48-63, 80-95, 112-119; counter 120 switches to
-    // steady (no draw that frame) and from 121 on every frame draws.
+    // Blinks: counters 16-31, 48-63, 80-95, 112-120; counter 120 draws, then
+    // switches to steady at 121, and from there every frame draws.
     std::vector<int> want;
-    for (int f = 1; f < 140; ++f) {
-        const int counter = f <= 120 ? f : 121 + (f - 121);
-        if (f < 120 ? (counter & 0x10) != 0 : f > 120) want.push_back(f);
-    }
+    for (int f = 1; f < 140; ++f)
+        if (f > 120 || (f & 0x10) != 0) want.push_back(f);
     EXPECT_EQ(drawn_at, want);
+    EXPECT_EQ(std::count(drawn_at.begin(), drawn_at.end(), 120), 1) << "the blink's last frame shows";
+    // The switch at 120 does not count: the next frame sees 121.
+    {
+        r.memory.put16(0x844900, 1);
+        r.memory.put16(0x844708, 120);
+        r.draws.clear();
+        stage_banner_4b9450(n, Race::car(0));
+        EXPECT_EQ(r.draws.size(), 1u);
+        EXPECT_EQ(r.memory.u16(0x844900), 2);
+        EXPECT_EQ(r.memory.u16(0x844708), 121);
+    }
     float x, y;
     std::memcpy(&x, &r.draws[0].params[1], 4);
     std::memcpy(&y, &r.draws[0].params[2], 4);

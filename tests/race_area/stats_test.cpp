@@ -112,6 +112,12 @@ TEST(RaceStats, OneTableOfFrames) {
          {{kAdvance, 0}}},
         {"surface without drift", [](Stats& s) { s.memory.put8(W + 580, 0x80); }, {{kSurface, 1}}},
         {"surface bit outside 0x9C", [](Stats& s) { s.memory.put8(W + 580, 0x63); }, {}},
+        {"surface: no advance",
+         [](Stats& s) {
+             s.memory.put8(W + 580, 0x80);
+             s.memory.put16(W + 396, 300);
+         },
+         {{kAdvance, 0}}},
         {"surface while drifting (speed 100, slip -6145)",
          [](Stats& s) {
              s.memory.put8(W + 580, 0x80);

@@ -35,8 +35,9 @@ struct Tick {
 TEST(RaceInputLimiter, OptionFourOutAndBack) {
     std::vector<std::int32_t> out, back;
     std::int32_t s = 0;
-    while (s != 127) out.push_back(s = pc_input_digital_steer_4537c0(127, s, 4));
-    while (s != 0) back.push_back(s = pc_input_digital_steer_4537c0(0, s, 4));
+    // Bounded, so that a limiter that never arrives fails at once.
+    for (int i = 0; i < 32 && s != 127; ++i) out.push_back(s = pc_input_digital_steer_4537c0(127, s, 4));
+    for (int i = 0; i < 32 && s != 0; ++i) back.push_back(s = pc_input_digital_steer_4537c0(0, s, 4));
     EXPECT_EQ(out, (std::vector<std::int32_t>{4, 21, 38, 55, 72, 89, 106, 123, 127}));
     EXPECT_EQ(back, (std::vector<std::int32_t>{107, 87, 67, 47, 32, 22, 15, 10, 7, 5, 4, 3, 2, 1, 0}));
     // From 0 a small step is one unit; across zero the return rule applies.
@@ -80,6 +81,21 @@ TEST(RaceInputTick, PedalEdges) {
     t.device.values[12] = 255;
     t.run(true);
     EXPECT_EQ(t.input().analog.brake_edge, 1u);
+    // An edge is more than 127 newly set bits, on either pedal.
+    const struct {
+        std::uint16_t from, to;
+        std::uint32_t edge;
+    } cases[] = {{0, 127, 0}, {0, 128, 1}, {127, 255, 1}, {128, 255, 0}, {1, 255, 1}};
+    for (const auto& c : cases)
+        for (std::size_t pedal : {13u, 12u}) {
+            Tick p;
+            p.device.values[pedal] = c.from;
+            p.run(true);
+            p.device.values[pedal] = c.to;
+            p.run(true);
+            const auto& a = p.input().analog;
+            EXPECT_EQ(pedal == 13 ? a.accel_edge : a.brake_edge, c.edge) << c.from << " -> " << c.to << " " << pedal;
+        }
 }
 
 TEST(RaceInputTick, DeadZonesOfBothLayouts) {
@@ -93,6 +109,8 @@ TEST(RaceInputTick, DeadZonesOfBothLayouts) {
         {true, -16384, -47},
         {false, 255, 0},       // below 0.0078125
         {false, 257, 0},       // 0.0000305 past it: 127 x 3e-5 truncates to 0
+        {false, 1000, 2},      // 127 x 0.0229 (3 were the zone not taken out)
+        {false, -1000, -2},
         {false, 16384, 63},    // (0.5 - 0.0078125) / 0.9921875
         {false, -32768, -127},
     };

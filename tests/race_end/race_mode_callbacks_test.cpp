@@ -245,6 +245,9 @@ TEST_F(RaceModes, LanAgreementOverTheZeroBlockAndScriptedPlayers) {
          own},
         {"one more not ready than gone", 3, 0, {{2, own, 4}, {2, own, 0}, {7, other, 0}}, false, own},
     };
+    // The timer the answers below read and write lives as long as the rig
+    // keeps them, past the cases into the zero block.
+    u32 timer = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         race_mode_select(m, own);
@@ -255,7 +258,7 @@ TEST_F(RaceModes, LanAgreementOverTheZeroBlockAndScriptedPlayers) {
             player(slot, c.players[i].state, c.players[i].selection, c.players[i].ready);
         }
         m.put32(kStepB, 2);
-        u32 timer = 100;
+        timer = 100;
         rig.answers[0x43F910] = [&](const PcRaceCall&) { return timer; };
         rig.answers[0x43F900] = [&](const PcRaceCall& a) { return timer = a.args[0]; };
         rig.calls.clear();

@@ -3,6 +3,7 @@
 // the guard of the bone walk.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <chrono>
 #include <cmath>
 
@@ -70,7 +71,7 @@ TEST(RobotBoneEval, PlainBonesChainTheirMatrices) {
 
 // A limb: root (kind 2, chain 2) -> upper (b2) -> lower (b3, length K) ->
 // end (b4, length L, its translation animated as the target).
-struct Limb : ::testing::Test {
+struct LimbWorld {
     MotionWorld w;
     void build(std::array<float, 3> target, std::uint8_t bend = 0) {
         BoneSetSpec set;
@@ -90,6 +91,7 @@ struct Limb : ::testing::Test {
         ASSERT_EQ(platform::rob_motion_set_motion_4f2280(*w.ctx, W, 0), 1u);
     }
 };
+struct Limb : ::testing::Test, LimbWorld {};
 
 TEST_F(Limb, ATargetBeyondReachStretchesTheLimb) {
     build({10, 0, 0});
@@ -99,6 +101,57 @@ TEST_F(Limb, ATargetBeyondReachStretchesTheLimb) {
     EXPECT_NEAR(lower[12], 2.0f, 1e-6) << "the lower joint at K along x";
     EXPECT_NEAR(lower[13], 0.0f, 1e-6);
     EXPECT_FLOAT_EQ(lower[0], 1.0f) << "c2 = -1: the lower bone continues straight";
+}
+
+// A reachable target at D = 4 from the upper joint, with K = 2 and L = 3:
+// c1 = (D D + K K - L L) / (2 K D) = 11/16 and c2 = (K K + L L - D D) / (2 K L)
+// = -1/4, each sine negated by its bend flag (s1 when 0, s2 when 1). The aim
+// at a point on x is the unit matrix, so the upper bone is the z rotation
+// (c1, s1) itself and the lower one the rotation (-c2, s2) times it, placed
+// K along the upper bone. Every product and sum below is exact in double, so
+// each element rounds once, as the x87 gives it.
+TEST(RobotBoneEval, AReachableTargetBendsTheLimbEachWay) {
+    const double D = 4, K = 2, L = 3;
+    const float c1 = static_cast<float>((D * D + K * K - L * L) / (K * D * 2));
+    const float c2 = static_cast<float>((K * K + L * L - D * D) / (K * L * 2));
+    ASSERT_EQ(c1, 0.6875f);
+    ASSERT_EQ(c2, -0.25f);
+    const float sine1 = static_cast<float>(std::sqrt(1.0 - double(c1) * c1));
+    const float sine2 = static_cast<float>(std::sqrt(1.0 - double(c2) * c2));
+    for (std::uint8_t bend : {0, 1}) {
+        SCOPED_TRACE(int(bend));
+        LimbWorld limb;
+        limb.build({4, 0, 0}, bend);
+        MotionWorld& w = limb.w;
+        evaluate(w);
+        const double s1 = bend == 0 ? -sine1 : sine1, s2 = bend == 1 ? -sine2 : sine2;
+        auto f = [](double v) { return static_cast<float>(v); };
+        const std::array<float, 16> upper = {c1, f(s1), 0, 0, f(-s1), c1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+        const std::array<float, 16> lower = {f(-c2 * double(c1) + s2 * -s1),
+                                             f(-c2 * s1 + s2 * c1),
+                                             0,
+                                             0,
+                                             f(-s2 * c1 + -c2 * -s1),
+                                             f(-s2 * s1 + -c2 * double(c1)),
+                                             0,
+                                             0,
+                                             0,
+                                             0,
+                                             1,
+                                             0,
+                                             f(K * c1),
+                                             f(K * s1),
+                                             0,
+                                             1};
+        const auto got_upper = w.matrix(w.bone(1)), got_lower = w.matrix(w.bone(2));
+        for (int i = 0; i < 16; ++i) {
+            EXPECT_EQ(std::bit_cast<u32>(got_upper[i]), std::bit_cast<u32>(upper[i])) << "upper " << i;
+            EXPECT_EQ(std::bit_cast<u32>(got_lower[i]), std::bit_cast<u32>(lower[i])) << "lower " << i;
+        }
+        // The lower bone ends on the target: its joint plus L along its x axis.
+        EXPECT_NEAR(got_lower[12] + 3 * got_lower[0], 4.0f, 1e-5);
+        EXPECT_NEAR(got_lower[13] + 3 * got_lower[1], 0.0f, 1e-5);
+    }
 }
 
 TEST_F(Limb, AHeightCapHoldsTheTargetAndTheModeReadsZero) {

@@ -250,7 +250,9 @@ TEST_F(Robots, InitCallbackResetsTheGlobalsInTheRaceModesOnly) {
     // The whole block as the reset leaves it.
     std::vector<std::uint8_t> want(2592, 0xAA);
     auto put = [&](u32 at, std::uint64_t value, u32 width) {
-        for (u32 i = 0; i < width; ++i) want[at - 0x82F0F0 + i] = static_cast<std::uint8_t>(value >> (8 * i));
+        // Bytes past the value's eight are zero (a wider field is cleared whole).
+        for (u32 i = 0; i < width; ++i)
+            want[at - 0x82F0F0 + i] = i < 8 ? static_cast<std::uint8_t>(value >> (8 * i)) : 0;
     };
     put(0x82F248, 1, 4);
     put(0x82F24C, 0, 4);

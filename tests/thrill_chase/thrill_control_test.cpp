@@ -4,7 +4,10 @@
 // reactions.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -268,7 +271,8 @@ TEST(ThrillControl, CountingRuleAndLevelCounters) {
         s.f.memory.put32(0x7F1C80, 0);
         for (std::int32_t want : c.steps) {
             // The scheduler recomputes 0x7F2460 from the shown total; keep it at the target.
-            s.f.memory.put32(0x7F2468, static_cast<u32>(-c.target));
+            // Negated in 32-bit words, as the guest does: INT32_MIN stays itself.
+            s.f.memory.put32(0x7F2468, 0u - static_cast<u32>(c.target));
             s.run(kControl);
             EXPECT_EQ(s.f.memory.i32(0x7F2464), want);
         }
@@ -385,13 +389,42 @@ TEST(ThrillControl, ThrillsLostWrapAndReactions) {
     EXPECT_EQ(s.f.memory.u32(robot + 0x70), 4u);
 }
 
+// The fixture's limits are -3.5 and 3.5 with a turn of 7 and a step of 0.25.
+// A phase that no turn can move (infinite, NaN, or so large that a turn is
+// below its precision) is stored as the step leaves it and the frame ends.
 TEST(ThrillControl, PhaseWaveWrapsWithinTheLimits) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float before, after;
+    } cases[] = {
+        {3.375f, -3.375f},   // one turn down
+        {0.5f, 0.75f},       // inside: the step only
+        {3.25f, 3.5f},       // on the upper limit: kept
+        {-3.75f, -3.5f},     // on the lower limit: kept
+        {-10.0f, -2.75f},    // one turn up
+        {20.0f, -0.75f},     // three turns down
+        {-25.0f, 3.25f},     // four turns up
+        {1e30f, 1e30f},      // a turn changes nothing
+        {-1e30f, -1e30f},
+        {inf, inf},
+        {-inf, -inf},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        ThrillScene s;
+        s.f.memory.put32(0x7F24E4, 99);
+        s.f.memory.putf(0x7F1C38, c.before);
+        s.run(kControl);
+        EXPECT_EQ(s.f.memory.u32(0x7F1C38), std::bit_cast<u32>(c.after));
+        EXPECT_EQ(s.f.memory.u32(0x7F1C40),
+                  std::bit_cast<u32>(static_cast<float>(velora::driving::x87_sin(velora::driving::X87(c.after)))));
+    }
     ThrillScene s;
     s.f.memory.put32(0x7F24E4, 99);
-    s.f.memory.putf(0x7F1C38, 3.375f);
+    s.f.memory.putf(0x7F1C38, std::numeric_limits<float>::quiet_NaN());
     s.run(kControl);
-    EXPECT_EQ(s.f.memory.f32(0x7F1C38), 3.625f - 7.0f);
-    EXPECT_EQ(s.f.memory.f32(0x7F1C40), static_cast<float>(velora::driving::x87_sin(velora::driving::X87(-3.375f))));
+    EXPECT_TRUE(std::isnan(s.f.memory.f32(0x7F1C38)));
+    EXPECT_TRUE(std::isnan(s.f.memory.f32(0x7F1C40)));
 }
 
 TEST(ThrillControl, SettlingDropsObjectsOntoTheGround) {

@@ -821,6 +821,11 @@ TEST_F(EventKinds814Test, Kind14Digits) {
         EXPECT_EQ(args(first, 9), (std::vector<std::uint32_t>{c.scenes[0], first.args[1], 0xFFFFFFFF, 0,
                                                               c.sign ? f32(1.0f) : f32(2.0f), f32(0.25f), f32(2.0f),
                                                               c.sign, 7}));
+        // Every digit, after a sign too, is as large as the scale: the
+        // offset (0.25) sizes the sign alone.
+        const auto sprites = f.calls_to(kSprite);
+        for (std::size_t i = c.sign; i < sprites.size(); ++i)
+            EXPECT_EQ(args(sprites[i], 9)[4], f32(2.0f)) << "digit " << i - c.sign;
         EXPECT_EQ(f.calls_to(kVecScale)[0].args[2], f32(c.half_width * 0.5f * 2.0f)) << "width x 0.5";
         EXPECT_EQ(f.calls_to(kVecSub).size(), 1u);
         EXPECT_EQ(f.calls_to(kVecAdd).size(), c.scenes.size());

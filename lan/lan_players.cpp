@@ -33,10 +33,11 @@ u32 N::find_player_453ee0(u32 session, u32 sender) {
             if (memory.u16(p) != head) continue;
             // Anyone can write a head: it names the player only when the
             // datagram comes from where that player's datagrams come from.
-            // Otherwise it is a stranger's, and no address may stand in.
+            // Otherwise the datagram is whoever's is at its source, if anyone's.
             const bool from_it = address != 0 && memory.u16(p + 584) == port &&
                                  (memory.u32(p + 580) == address || memory.u32(p + 588) == address);
-            return from_it ? p : 0;
+            if (from_it) return p;
+            break;
         }
     }
     for (u32 i = 0; i < count; ++i) {

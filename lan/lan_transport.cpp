@@ -503,7 +503,7 @@ u32 N::parse_490030(u32 reader, u32 player) {
                 if (answered) break;
                 answered = true;
             }
-            if (player == 0 && type == 10) {
+            if (type == 10) {
                 if (joined) break;
                 joined = true;
             }

@@ -155,7 +155,7 @@ TEST(LanRaceState, FindPlayerAndSetId) {
         u32 found;
     };
     const Case cases[] = {
-        {0x000C, "10.0.0.3", 41455, nullptr, 0},  // b's head from a's address: a stranger's
+        {0x000C, "10.0.0.3", 41455, nullptr, a},  // b's head from a's address: a's
         {0x000C, "80.1.2.3", 41455, nullptr, b},  // the head from where b is
         {0x000C, "80.1.2.3", 41456, nullptr, 0},  // but not from another port
         {0x000C, "192.168.0.7", 41455, nullptr, b},  // b's second address

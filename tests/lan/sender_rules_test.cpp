@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "race_rig.h"
+#include "support/lan_script_harness.h"
 
 namespace {
 
@@ -388,6 +389,48 @@ TEST(LanSenders, AShortSearchGetsNoReply) {
         r.n.receive_all_490690(1);
         EXPECT_EQ(count_at(r, "10.0.0.9"), replies) << search.size();
     }
+}
+
+// The fuzz target's harness over fixed scripts: each step a source, a
+// length and a datagram. Every datagram's sends stay within the bound and
+// the player table keeps one record a source, where it is.
+TEST(LanSenders, ScriptHarnessInputs) {
+    auto step = [](Bytes& script, u32 source, const Bytes& d) {
+        script.push_back(static_cast<std::uint8_t>(source));
+        put_le(script, static_cast<u32>(d.size()), 2);
+        script.insert(script.end(), d.begin(), d.end());
+    };
+    struct Case {
+        const char* what;
+        Bytes script;
+        u32 most;  // the most one datagram may have made the host send
+    };
+    std::vector<Case> cases;
+    {
+        Bytes s;
+        for (u32 i = 0; i < 4; ++i) step(s, 1, datagram(0, std::vector<Bytes>(169, where_record("10.0.0.50"))));
+        step(s, 1, datagram(0, std::vector<Bytes>(9, where_record("10.0.0.50"))));
+        cases.push_back({"where floods", s, 1});
+    }
+    {
+        Bytes s;
+        for (u32 source = 1; source < 8; ++source)
+            step(s, source, datagram(0, std::vector<Bytes>(9, join_record(0x10 + source, source % 3, "10.0.0.50"))));
+        cases.push_back({"joins from every source", s, 6});
+    }
+    {
+        Bytes s;
+        step(s, 1, datagram(8, {{17, 0}}));
+        step(s, 0, datagram(4, std::vector<Bytes>(9, join_record(0x20, 0, "10.0.0.50"))));
+        step(s, 2, datagram(8, {{22, 1, 8}}));
+        cases.push_back({"spoofed heads", s, 6});
+    }
+    velora::test_support::LanScriptHarness harness;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(harness.run(c.script.data(), c.script.size())) << c.what;
+        EXPECT_LE(harness.most_sent(), c.most) << c.what;
+    }
+    EXPECT_LE(harness.most_sent(), velora::test_support::LanScriptHarness::kMostSendsPerDatagram);
 }
 
 }  // namespace

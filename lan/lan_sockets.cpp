@@ -242,10 +242,10 @@ int vlan_receive(const VlanSetting& setting, int fd, unsigned char* buffer, unsi
 
 bool vlan_sender_in(const VlanSetting& setting, const char* name, std::size_t length, unsigned& address,
                     unsigned short& port) {
-    const std::string text(name, length);
-    const std::size_t slash = text.rfind('/');
-    if (slash == std::string::npos || text.compare(0, slash, setting.directory) != 0 ||
-        slash != setting.directory.size())
+    std::size_t slash = length;
+    while (slash > 0 && name[slash - 1] != '/') --slash;
+    if (slash == 0 || slash - 1 != setting.directory.size() ||
+        std::memcmp(name, setting.directory.data(), setting.directory.size()) != 0)
         return false;
     unsigned a = 0;
     unsigned short p = 0;

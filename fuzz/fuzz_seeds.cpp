@@ -824,7 +824,7 @@ void lan_seeds(const std::string& folder) {
         script.push_back(static_cast<std::uint8_t>(d.size() >> 8));
         script.insert(script.end(), d.begin(), d.end());
     };
-    const auto records = [](std::uint16_t head, const std::vector<std::uint8_t>& record, std::size_t n) {
+    const auto repeated = [](std::uint16_t head, const std::vector<std::uint8_t>& record, std::size_t n) {
         std::vector<std::uint8_t> d = {static_cast<std::uint8_t>(head >> 8), static_cast<std::uint8_t>(head)};
         for (std::size_t i = 0; i < n; ++i) {
             d.insert(d.end(), record.begin(), record.end());
@@ -838,10 +838,10 @@ void lan_seeds(const std::string& folder) {
     block.resize(block.size() + 75, 'b');
     const std::vector<std::uint8_t> where = {18, 10, 0, 0, 50, 0xEF, 0xA1, 0, 0, 0, 0};
     std::vector<std::uint8_t> script;
-    step(script, 1, records(0, join_request, 9));
-    step(script, 1, records(8, block, 1));
-    step(script, 2, records(0, where, 169));
-    step(script, 0, records(8, {19, 1}, 1));
+    step(script, 1, repeated(0, join_request, 9));
+    step(script, 1, repeated(8, block, 1));
+    step(script, 2, repeated(0, where, 169));
+    step(script, 0, repeated(8, {19, 1}, 1));
     write(folder, "lan_script_fuzz", "join_block_flood", script, false);
     // The back ends' receives: a buffer size, then datagrams (UDP: a 16-bit
     // length and bytes; virtual LAN: a sender kind, an address octet and

@@ -3,6 +3,7 @@
 // in order, every longer one is dropped, and nothing is written past the
 // buffer.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,6 +32,7 @@ struct Pair {
         port = a.sin_port;
         const int big = 1 << 20;
         ::setsockopt(to, SOL_SOCKET, SO_RCVBUF, &big, sizeof big);
+        ::fcntl(to, F_SETFL, ::fcntl(to, F_GETFL, 0) | O_NONBLOCK);
     }
 };
 

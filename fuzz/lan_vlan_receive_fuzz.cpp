@@ -4,6 +4,7 @@
 // socket of the folder whose name parses, with that name's address and
 // port; nothing is written past the buffer.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -32,6 +33,7 @@ struct Lan {
         other = ::mkdtemp(b);
         setting = lan::vlan_setting(dir + ":10.0.0.2");
         fd = bound(dir + "/10.0.0.2:41455");
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
     }
     static int bound(const std::string& name) {
         const int s = ::socket(AF_UNIX, SOCK_DGRAM, 0);
@@ -62,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t at = 1;
     while (at + 4 <= size && sent.size() < 8) {
         const std::uint8_t kind = data[at], octet = data[at + 1];
-        const std::size_t length = 1 + (data[at + 2] | std::size_t{data[at + 3] & 7} << 8);
+        const std::size_t length = 1 + (data[at + 2] | std::size_t{static_cast<std::uint8_t>(data[at + 3] & 7)} << 8);
         at += 4;
         const unsigned short port = static_cast<unsigned short>(41000 + octet);
         const std::string leaf = "10.0.1." + std::to_string(octet) + ":" + std::to_string(port);

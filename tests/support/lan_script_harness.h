@@ -41,6 +41,15 @@ public:
         lan_.platform("10.0.0.50").open(41455, false);
     }
 
+    // The module let go of first: its windows point into the context.
+    ~LanScriptHarness() {
+        platform::native_network_set_platform(platform::PcNetworkPlatform{});
+        platform::lan::reset_module_for_tests();
+        delete context_;
+    }
+    LanScriptHarness(const LanScriptHarness&) = delete;
+    LanScriptHarness& operator=(const LanScriptHarness&) = delete;
+
     // Source i: the guest 10.0.0.3 and strangers, some on another port.
     static std::pair<const char*, unsigned short> source(std::uint32_t i) {
         static const char* const addresses[kSources] = {"10.0.0.3", "10.0.0.9", "10.0.0.10", "10.0.0.11",

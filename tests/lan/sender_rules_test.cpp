@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "lan/lan_race.h"
 #include "race_rig.h"
 #include "support/lan_script_harness.h"
 
@@ -245,6 +246,33 @@ TEST(LanSenders, AStateBlockKeepsTheJoin) {
             EXPECT_EQ(native_network_stats().dropped, dropped + (c.taken ? 0u : 1u)) << c.what << " " << type;
         }
     }
+}
+
+// On the LAN session the host counts the seats its guests took: a guest
+// that joined with one seat and then claims four in its state block gives
+// back one when it leaves, and the count does not wrap.
+TEST(LanSenders, TheSeatsTakenNeverWrap) {
+    RaceRig r(2, 0, true, 2);
+    r.session = lan::race::kLanSession;
+    r.make_session(r.players, r.players[0], r.players[0], true);
+    r.m.put8(0x98A657, 1);
+    const u32 block = 0x77FF90, guest = r.players[1];
+    r.m.put32(block, 4);
+    r.m.put32(block + 8, 1);  // the guest's one seat
+    r.m.put32(guest + 24, 1);
+    r.m.put32(guest + 20, 0);
+    const u32 w = r.s.heap->alloc(24);
+    const u32 buffer = r.s.heap->alloc(1024);
+    const u32 claim = TransportRig::player(5);
+    r.make_player(5, 8, "10.0.0.3", 2);
+    r.m.put32(claim + 24, 4);
+    r.n.new_writer(w, buffer, 1024);
+    r.n.write_byte(w, 25);
+    r.n.write_state_4f4790(claim, w);
+    r.deliver(datagram(8, {r.guest(buffer, r.m.u32(w + 8))}), "10.0.0.3");
+    receive(r);
+    r.n.remove_player_454bb0(lan::race::kLanSession, guest);
+    EXPECT_EQ(r.m.u32(block + 8), 0u);
 }
 
 // A start acknowledgement marks its sender only, matched on the sender's

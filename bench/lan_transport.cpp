@@ -6,11 +6,17 @@
 // frame (race state to six, a ping, a state record to each, six flushes and
 // six datagrams received), as us_per_frame and frame_share_60hz (a share of
 // a 16.67 ms frame).
+// BM_LanStrangerFlood/<kind>: the receive loop of a hosting copy over 256
+// datagrams of 2,048 bytes from a stranger, the most one loop takes: kind 0
+// of 169 host-location requests each naming a third address, kind 1 of
+// nine (the most any writer sends), kind 2 of one record of a type nobody
+// takes; as ms_per_loop.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "lan/lan_state.h"
 #include "lan_module.h"
@@ -181,5 +187,57 @@ void BM_LanSevenPlayerFrame(benchmark::State& state) {
     state.counters["frame_share_60hz"] = per / 16667.0;
 }
 BENCHMARK(BM_LanSevenPlayerFrame);
+
+// A datagram of `records` host-location requests naming 10.0.0.20, laid out
+// as a flush lays out its records, padded to 2,048 bytes by the last one.
+std::vector<std::uint8_t> where_datagram(u32 records) {
+    std::vector<std::uint8_t> d = {0, 0};
+    std::vector<std::uint8_t> trailers;
+    const unsigned named = MemoryLan::ip("10.0.0.20");
+    for (u32 i = 0; i < records; ++i) {
+        std::vector<std::uint8_t> r = {18};
+        for (int k = 0; k < 4; ++k) r.push_back(static_cast<std::uint8_t>(named >> (8 * k)));
+        r.insert(r.end(), {0xEF, 0xA1, 0, 0, 0, 0});
+        if (i + 1 < records) {
+            r[0] |= 0x20;
+            trailers.insert(trailers.begin(), static_cast<std::uint8_t>(r.size()));
+        } else {
+            r.resize(2048 - d.size() - (records - 1));
+        }
+        d.insert(d.end(), r.begin(), r.end());
+    }
+    d.insert(d.end(), trailers.begin(), trailers.end());
+    return d;
+}
+
+void BM_LanStrangerFlood(benchmark::State& state) {
+    LanBench& b = bench();
+    lan::N n = b.n();
+    const u32 kind = static_cast<u32>(state.range(0));
+    std::vector<std::uint8_t> d;
+    if (kind == 2) {
+        d.assign(2048, 0x55);
+        d[0] = d[1] = 0;
+        d[2] = 7;
+    } else {
+        d = where_datagram(kind == 0 ? 169 : 9);
+    }
+    for (const char* a : {"10.0.0.9", "10.0.0.20"}) b.net.platform(a).open(41455, false);
+    std::uint64_t loops = 0;
+    double ns = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 256; ++i) b.net.inject(MemoryLan::ip("10.0.0.2"), 41455, d, MemoryLan::ip("10.0.0.9"), 41455);
+        const auto start = std::chrono::steady_clock::now();
+        n.receive_all_490690(0);
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        MemoryLan::Datagram got;
+        for (const char* a : {"10.0.0.9", "10.0.0.20"})
+            while (b.net.take(MemoryLan::ip(a), 41455, got)) {
+            }
+        ++loops;
+    }
+    state.counters["ms_per_loop"] = loops != 0 ? ns / 1e6 / static_cast<double>(loops) : 0.0;
+}
+BENCHMARK(BM_LanStrangerFlood)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

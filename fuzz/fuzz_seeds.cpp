@@ -815,6 +815,40 @@ void lan_seeds(const std::string& folder) {
     write(folder, "lan_lobby_fuzz", "reply", reply, false);
     const std::string name = "/tmp/lan/10.0.0.3:41456";
     write(folder, "lan_vlan_sender_fuzz", "socket_name", std::vector<std::uint8_t>(name.begin(), name.end()), false);
+    // Scripts for a hosting copy: a source byte, a 16-bit length, the
+    // datagram. A stranger's nine joins, its state block under the id it
+    // was given, a flood of host-location requests, and the guest's flag.
+    const auto step = [](std::vector<std::uint8_t>& script, std::uint8_t source, const std::vector<std::uint8_t>& d) {
+        script.push_back(source);
+        script.push_back(static_cast<std::uint8_t>(d.size()));
+        script.push_back(static_cast<std::uint8_t>(d.size() >> 8));
+        script.insert(script.end(), d.begin(), d.end());
+    };
+    const auto repeated = [](std::uint16_t head, const std::vector<std::uint8_t>& record, std::size_t n) {
+        std::vector<std::uint8_t> d = {static_cast<std::uint8_t>(head >> 8), static_cast<std::uint8_t>(head)};
+        for (std::size_t i = 0; i < n; ++i) {
+            d.insert(d.end(), record.begin(), record.end());
+            if (i + 1 < n) d[d.size() - record.size()] |= 0x20;
+        }
+        for (std::size_t i = 1; i < n; ++i) d.push_back(static_cast<std::uint8_t>(record.size()));
+        return d;
+    };
+    const std::vector<std::uint8_t> join_request = {10, 0x44, 0, 0, 0, 1, 0, 10, 0, 0, 50, 0xEF, 0xA1, 10, 0, 0, 50};
+    std::vector<std::uint8_t> block = {12, 8, 0, 1, 10, 0, 0, 9, 0xEF, 0xA1, 10, 0, 0, 9, 0, 1};
+    block.resize(block.size() + 75, 'b');
+    const std::vector<std::uint8_t> where = {18, 10, 0, 0, 50, 0xEF, 0xA1, 0, 0, 0, 0};
+    std::vector<std::uint8_t> script;
+    step(script, 1, repeated(0, join_request, 9));
+    step(script, 1, repeated(8, block, 1));
+    step(script, 2, repeated(0, where, 169));
+    step(script, 0, repeated(8, {19, 1}, 1));
+    write(folder, "lan_script_fuzz", "join_block_flood", script, false);
+    // The back ends' receives: a buffer size, then datagrams (UDP: a 16-bit
+    // length and bytes; virtual LAN: a sender kind, an address octet and
+    // the length).
+    write(folder, "lan_udp_receive_fuzz", "fits_and_long", {20, 100, 0, 1, 2, 3, 200, 0, 9, 9, 9}, false);
+    write(folder, "lan_vlan_receive_fuzz", "kinds", {40, 0, 3, 20, 0, 7, 7, 1, 4, 20, 0, 2, 5, 20, 0, 3, 6, 20, 0, 0, 8, 255, 1},
+          false);
     // Remote names and texts: a use byte, then the bytes.
     const std::string player = "\x00Big  Cat_%s";
     write(folder, "lan_widget_text_fuzz", "name", std::vector<std::uint8_t>(player.begin(), player.end()), false);

@@ -334,8 +334,16 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
         break;
     case 1: {
         r.need(9, "race mark shorter than its fields");
-        const u32 id = r.take(4);
-        const u32 player = player_by_id_453e70(session, id);
+        u32 id = r.take(4);
+        // A host takes a mark only as its sender's own, whatever id the
+        // record names; a guest hears marks of others only through its host.
+        u32 player = 0;
+        if (memory.u8(session + 7) != 0) {
+            player = sender;
+            if (player != 0) id = memory.u16(player);
+        } else if (sender != 0 && sender == memory.u32(session + 92)) {
+            player = player_by_id_453e70(session, id);
+        }
         if (player == 0) return;
         const u32 value = r.take(4);
         const u32 flags = r.take(1);

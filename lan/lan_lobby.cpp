@@ -215,7 +215,10 @@ u32 N::reply_4307b0(u32 r) {
 
 void N::join_slot_430700(u32 index) {
     memory.put32(kJoin + 28, index);
-    memory.put32(0x7D689C, memory.u32(kHosts + kHostEntry * index + 32));
+    // No host chosen (the cursor at -1) or a cursor past the table names no
+    // entry: the join goes to no address rather than to bytes before it.
+    const bool listed = index < kMaxHosts;
+    memory.put32(0x7D689C, listed ? memory.u32(kHosts + kHostEntry * index + 32) : 0);
     memory.put32(0x7D6898, 41455);
     memory.put32(0x830C08, kJoin);
     vcall(kJoin, 12);
@@ -279,7 +282,9 @@ void N::join_frame_491cd0(u32 j) {
                 memory.put32(0x65993C, static_cast<u32>(k));
                 lobby_state_48ff00(33);
             } else {
-                memory.put32(kSelected, static_cast<u32>(count > k ? k : count));
+                // The scan's stopping index: one past the last host tried
+                // when that was already at the end of the table.
+                memory.put32(kSelected, static_cast<u32>(k));
                 memory.put32(0x659938, 0);
                 memory.put32(0x65993C, 0);
                 lobby_state_48ff00(34);

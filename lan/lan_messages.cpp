@@ -192,10 +192,13 @@ u32 N::host_frame_5165f0(u32 player) {
         goodbye_4f4cd0(player, memory.u8(player + 621) != 0 ? 3 : 2);
         return 1;
     }
-    if (state == 0 || session == 0) return 1;
+    if (session == 0) return 1;
     const u32 host = memory.u32(session + 92);
     const u32 silent = memory.u32(player + 596) + call(0x43FA00, {});
     memory.put32(player + 596, silent);
+    // A join that is never finished holds a player record: it times out on
+    // the silence that ends any other player.
+    if (state == 0) return silent >= 360u ? 0 : 1;
     const bool racing = host != 0 && memory.u32(host + 8) == 3 && state == 3;
     if (silent >= (racing ? 240u : 360u)) return 0;
     Frame scratch(*this, 24 + 1304);
@@ -462,7 +465,7 @@ u32 N::sync_in_515350(u32 reader) {
     const u32 sum = r.take(4);
     const u32 session = memory.u32(kSessionWord);
     if (r.left() >= 2)
-        memory.put32(session + 164, static_cast<u32>(std::int32_t{static_cast<std::int16_t>(r.take(2))}));
+        memory.put32(session + 164, r.take(2));
     else
         memory.put32(session + 164, 0xFFFFFFFF);
     if (static_cast<std::int32_t>(sequence_sum(memory, session)) < static_cast<std::int32_t>(sum))
@@ -525,13 +528,23 @@ void N::join_516850(u32 reader, u32 join_id, u32 player, u32 address) {
     r.need(12, "join request shorter than its fields");
     const u32 seats = r.take(1);
     const u32 reserved = r.take(1);
-    memory.put32(player + 580, r.take(4));
+    const u32 claimed = r.take(4);
     u32 port = r.take(2);
-    if (address != 0 && memory.u16(address + 4) != port) port = memory.u16(address + 4);
+    const u32 local = r.take(4);
+    // The player is where its datagram came from: an address the request
+    // names is only its second one, so nobody can point the host's
+    // datagrams at a third party.
+    if (address != 0) {
+        memory.put32(player + 580, memory.u32(address));
+        port = memory.u16(address + 4);
+    } else {
+        memory.put32(player + 580, claimed);
+    }
     memory.put16(player + 584, static_cast<std::uint16_t>(port));
-    memory.put32(player + 588, r.take(4));
-    // A player has four entries: more seats would write past its record.
-    if (seats > 4) {
+    memory.put32(player + 588, local);
+    // A player has one to four entries: none would leave a joined player
+    // without a seat, more would write past its record.
+    if (seats == 0 || seats > 4) {
         goodbye_4f4cd0(player, 1);
         return;
     }
@@ -663,12 +676,16 @@ u32 N::where_516b10(u32 address, u32 reader) {
     const u32 host = session != 0 ? memory.u32(session + 92) : 0;
     Frame area(*this, 4352);
     const u32 requester = area.address();
-    memory.put16(requester + 584, 41455);
     r.copy(requester + 580, 4);
     r.copy(requester + 584, 2);
     r.copy(requester + 588, 4);
-    if (address != 0 && memory.u16(address + 4) != memory.u16(requester + 584))
-        memory.put16(requester + 584, memory.u16(address + 4));
+    // The answer goes back where the request came from, never to an address
+    // the request names (else one datagram aims replies at anyone); without
+    // a known source there is nobody to answer.
+    if (address == 0) return 0;
+    memory.put32(requester + 580, memory.u32(address));
+    memory.put16(requester + 584, memory.u16(address + 4));
+    memory.put32(requester + 588, memory.u32(address));
     Frame scratch(*this, 20 + 16);
     const u32 w = scratch.address();
     new_writer(w, w + 20, 16);
@@ -677,7 +694,6 @@ u32 N::where_516b10(u32 address, u32 reader) {
     put_value(w, host != 0 ? memory.u32(host + 580) : 0, 4);
     put_value(w, 41455, 2);
     put_value(w, 0, 4);
-    // Sent to the address the request names, as the game does.
     return send_491b60(w, requester + 580, 0);
 }
 

@@ -24,15 +24,22 @@ u32 player_count(const PcRaceMemory& m, u32 session) {
 u32 N::find_player_453ee0(u32 session, u32 sender) {
     const u32 count = player_count(memory, session);
     const u32 head = memory.u16(sender + 6);
-    if (head != 0) {
-        for (u32 i = 0; i < count; ++i) {
-            const u32 p = memory.u32(session + 24 + 4 * i);
-            if (memory.u16(p) == head) return p;
-        }
-    }
     const u32 own_public = memory.u32(kOwnPublic);
     const u32 address = memory.u32(sender);
     const u32 port = memory.u16(sender + 4);
+    if (head != 0) {
+        for (u32 i = 0; i < count; ++i) {
+            const u32 p = memory.u32(session + 24 + 4 * i);
+            if (memory.u16(p) != head) continue;
+            // Anyone can write a head: it names the player only when the
+            // datagram comes from where that player's datagrams come from.
+            // Otherwise the datagram is whoever's is at its source, if anyone's.
+            const bool from_it = address != 0 && memory.u16(p + 584) == port &&
+                                 (memory.u32(p + 580) == address || memory.u32(p + 588) == address);
+            if (from_it) return p;
+            break;
+        }
+    }
     for (u32 i = 0; i < count; ++i) {
         const u32 p = memory.u32(session + 24 + 4 * i);
         const u32 outside = memory.u32(p + 580);

@@ -85,8 +85,22 @@ void N::read_state_4f4950(u32 player, u32 reader) {
     const u32 n = memory.u8(memory.u32(reader) + static_cast<u32>(position) + 2);
     if (n > 4) throw MalformedDatagram("malformed datagram: state block of more than four entries");
     if (position + 15 + 75ull * n > held) throw MalformedDatagram("malformed datagram: state block past its record");
+    // The host gave a guest its id and its seats when it joined, and counts
+    // those seats as taken until it leaves: a block that says otherwise is
+    // refused, or the count would wrap when the guest goes. Where the
+    // datagrams of a peer this copy talks to come from stays its address.
+    const u32 session = memory.u32(kSessionWord);
+    const bool hosting = session != 0 && memory.u8(session + 7) != 0;
+    const bool peer = hosting || (session != 0 && player == memory.u32(session + 92));
+    if (hosting && memory.u16(player) != 0) {
+        const u32 at = memory.u32(reader) + static_cast<u32>(position);
+        const u32 id = memory.u8(at) | u32{memory.u8(at + 1)} << 8;
+        const u32 seats = memory.u32(player + 24);
+        if (id != memory.u16(player) || (seats != 0 && n != seats))
+            throw MalformedDatagram("malformed datagram: state block changes the id or seats of its join");
+    }
 
-    Frame scratch(*this, 4);
+    Frame scratch(*this, 8);
     const u32 cell = scratch.address();
     auto byte_word = [&](u32 at) {
         memory.put32(cell, 0);
@@ -96,8 +110,13 @@ void N::read_state_4f4950(u32 player, u32 reader) {
     read_491860(reader, cell, 2);
     set_id_4f46a0(player, memory.u16(cell));
     byte_word(player + 24);
-    read_491860(reader, player + 580, 4);
-    read_491860(reader, player + 584, 2);
+    if (peer) {
+        read_491860(reader, cell, 4);
+        read_491860(reader, cell, 2);
+    } else {
+        read_491860(reader, player + 580, 4);
+        read_491860(reader, player + 584, 2);
+    }
     read_491860(reader, player + 588, 4);
     byte_word(player + 592);
     byte_word(player + 12);

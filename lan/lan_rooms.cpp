@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "bridge/checked_convert.h"
 #include "frontend/frontend_glue.h"
 #include "lan/lan_race.h"
 #include "lan/lan_screens.h"
@@ -147,14 +148,20 @@ void N::ready_marks_4465e0(u32 x, u32 y, u32 depth) {
         const u32 p = race::player_at(memory, session, i);
         if (p == 0 || memory.u32(p + 8) != 3 || memory.u8(p + 2140) == 0) continue;
         const bool styled = memory.u8(p + 2148) != 0;
+        // The draw takes the position as floats.
+        const u32 fx = bits(static_cast<float>(static_cast<std::int32_t>(x)));
+        const u32 fy = bits(static_cast<float>(static_cast<std::int32_t>(y)));
         if (first) {
-            call(0x429530, {styled ? 0x4400C2u : 0x4400C3u, x, y, depth, 0});
+            call(0x429530, {styled ? 0x4400C2u : 0x4400C3u, fx, fy, depth, 0});
             first = false;
         }
         const u32 sprite = memory.u32(0x59DCB4 + 4 * memory.u32(p + 2152));
         const float rate = memory.f32(styled ? 0x6281E8 : 0x59DCCC);
-        const auto frame = static_cast<std::int32_t>(static_cast<double>(memory.f32(p + 2144)) * rate);
-        call(0x429530, {sprite, x, y, depth, static_cast<u32>(frame)});
+        // The time is a peer's float: NaN or out of range gives the
+        // integer indefinite, as the game's conversion does.
+        const float product = memory.f32(p + 2144) * rate;
+        const std::int32_t frame = driving::truncate_or(static_cast<double>(product));
+        call(0x429530, {sprite, fx, fy, depth, static_cast<u32>(frame)});
     }
 }
 

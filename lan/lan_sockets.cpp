@@ -9,12 +9,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +26,7 @@
 #include <vector>
 
 #include "lan/lan_sockets.h"
+#include "network/pc_network_services.h"
 
 namespace velora::platform {
 namespace lan {
@@ -31,6 +34,8 @@ namespace lan {
 namespace {
 
 constexpr std::size_t kLongestName = 103;  // sun_path holds 104 bytes with its NUL
+// Datagrams one receive call may pass over before it answers "nothing".
+constexpr int kMostRefusedPerCall = 64;
 
 bool tracing() { return std::getenv("VLR_NET_TRACE") != nullptr; }
 
@@ -71,16 +76,6 @@ int udp_send(int fd, const unsigned char* data, unsigned length, unsigned addres
     a.sin_addr.s_addr = address;
     const ssize_t r = ::sendto(fd, data, length, 0, reinterpret_cast<const sockaddr*>(&a), sizeof a);
     return r < 0 ? -1 : static_cast<int>(r);
-}
-
-int udp_receive(int fd, unsigned char* buffer, unsigned capacity, unsigned& address, unsigned short& port) {
-    sockaddr_in a{};
-    socklen_t size = sizeof a;
-    const ssize_t r = ::recvfrom(fd, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&a), &size);
-    if (r < 0) return errno == EAGAIN ? 0 : -1;
-    address = a.sin_addr.s_addr;
-    port = a.sin_port;
-    return static_cast<int>(r);
 }
 
 std::vector<PcNetworkInterface> interfaces() {
@@ -173,30 +168,92 @@ int vlan_send(const VlanSetting& setting, int fd, const unsigned char* data, uns
     return static_cast<int>(length);
 }
 
-unsigned receive_failures = 0;
-
-int vlan_receive(int fd, unsigned char* buffer, unsigned capacity, unsigned& address, unsigned short& port) {
-    sockaddr_un a{};
-    socklen_t size = sizeof a;
-    const ssize_t r = ::recvfrom(fd, buffer, capacity, 0, reinterpret_cast<sockaddr*>(&a), &size);
-    const int error = r < 0 ? errno : 0;
-    if (tracing()) {
-        const bool print = r >= 0 || receive_failures++ % 30 == 0;
-        if (print)
-            std::fprintf(stderr, "[vlan] recv fd %d: %d (errno %d, size %u) t=%ld\n", fd, static_cast<int>(r), error,
-                         capacity, static_cast<long>(std::time(nullptr)));
+// One datagram that fitted the buffer whole, its length in `length`: 1;
+// nothing waiting: 0; a failure: -1. A datagram longer than the buffer is
+// read and dropped (parsed cut short it would be another datagram), and so
+// is one `accept` refuses; a bounded number of them per call.
+template <class Address, class Accept>
+int receive_whole(int fd, unsigned char* buffer, unsigned capacity, Address& from, socklen_t& size, ssize_t& length,
+                  Accept accept) {
+    for (int refused = 0; refused < kMostRefusedPerCall; ++refused) {
+        iovec part{buffer, capacity};
+        msghdr message{};
+        message.msg_name = &from;
+        message.msg_namelen = sizeof from;
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        const ssize_t r = ::recvmsg(fd, &message, MSG_TRUNC);
+        if (r < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+        size = message.msg_namelen;
+        if ((message.msg_flags & MSG_TRUNC) != 0 || static_cast<std::uint64_t>(r) > capacity) {
+            ++native_network_stats().dropped;
+            continue;
+        }
+        if (!accept()) {
+            ++native_network_stats().dropped;
+            continue;
+        }
+        length = r;
+        return 1;
     }
-    if (r < 0) return error == EAGAIN ? 0 : -1;
-    // Only the bytes the call says it filled belong to the sender's name.
-    std::size_t length = 0;
-    const std::size_t path_offset = offsetof(sockaddr_un, sun_path);
-    if (size > path_offset) length = std::min<std::size_t>(size - path_offset, sizeof a.sun_path);
-    length = ::strnlen(a.sun_path, length);
-    vlan_sender(a.sun_path, length, address, port);
-    return static_cast<int>(r);
+    return 0;
 }
 
+unsigned receive_failures = 0;
+
 }  // namespace
+
+int udp_receive(int fd, unsigned char* buffer, unsigned capacity, unsigned& address, unsigned short& port) {
+    sockaddr_in a{};
+    socklen_t size = 0;
+    ssize_t length = 0;
+    const int got = receive_whole(fd, buffer, capacity, a, size, length, [] { return true; });
+    if (got <= 0) return got;
+    address = a.sin_addr.s_addr;
+    port = a.sin_port;
+    return static_cast<int>(length);
+}
+
+int vlan_receive(const VlanSetting& setting, int fd, unsigned char* buffer, unsigned capacity, unsigned& address,
+                 unsigned short& port) {
+    sockaddr_un a{};
+    socklen_t size = 0;
+    ssize_t length = 0;
+    unsigned from_address = 0;
+    unsigned short from_port = 0;
+    // Only a socket of this LAN's own folder is a peer: another process of
+    // the host may send from anywhere, or from no name at all.
+    auto accept = [&] {
+        std::size_t name = 0;
+        const std::size_t path_offset = offsetof(sockaddr_un, sun_path);
+        if (size > path_offset) name = std::min<std::size_t>(size - path_offset, sizeof a.sun_path);
+        name = ::strnlen(a.sun_path, name);
+        return vlan_sender_in(setting, a.sun_path, name, from_address, from_port);
+    };
+    const int got = receive_whole(fd, buffer, capacity, a, size, length, accept);
+    if (tracing() && (got > 0 || receive_failures++ % 30 == 0))
+        std::fprintf(stderr, "[vlan] recv fd %d: %d (size %u) t=%ld\n", fd, got > 0 ? static_cast<int>(length) : got,
+                     capacity, static_cast<long>(std::time(nullptr)));
+    if (got <= 0) return got;
+    address = from_address;
+    port = from_port;
+    return static_cast<int>(length);
+}
+
+bool vlan_sender_in(const VlanSetting& setting, const char* name, std::size_t length, unsigned& address,
+                    unsigned short& port) {
+    std::size_t slash = length;
+    while (slash > 0 && name[slash - 1] != '/') --slash;
+    if (slash == 0 || slash - 1 != setting.directory.size() ||
+        std::memcmp(name, setting.directory.data(), setting.directory.size()) != 0)
+        return false;
+    unsigned a = 0;
+    unsigned short p = 0;
+    if (!vlan_sender(name, length, a, p) || a == 0) return false;
+    address = a;
+    port = p;
+    return true;
+}
 
 std::vector<PcNetworkInterface> interface_filter(const ifaddrs* list) {
     std::vector<PcNetworkInterface> out;
@@ -267,7 +324,9 @@ PcNetworkPlatform vlan_platform(const std::string& setting) {
     p.send = [s](int fd, const unsigned char* data, unsigned length, unsigned address, unsigned short port) {
         return lan::vlan_send(*s, fd, data, length, address, port);
     };
-    p.receive = lan::vlan_receive;
+    p.receive = [s](int fd, unsigned char* buffer, unsigned capacity, unsigned& address, unsigned short& port) {
+        return lan::vlan_receive(*s, fd, buffer, capacity, address, port);
+    };
     p.interfaces = [s] {
         PcNetworkInterface i;
         i.address = s->address;

@@ -32,5 +32,19 @@ struct VlanSetting {
 };
 VlanSetting vlan_setting(const std::string& setting);
 
+// A sender name of the virtual LAN in `setting`'s own folder, read as
+// vlan_sender reads it; false (address and port left alone) for a name
+// elsewhere, of another shape, or whose address does not parse.
+bool vlan_sender_in(const VlanSetting& setting, const char* name, std::size_t length, unsigned& address,
+                    unsigned short& port);
+
+// The back ends' receive calls: one whole datagram (its length), 0 when
+// none is waiting, -1 on a failure. A datagram longer than `capacity`, and
+// on the virtual LAN one from a socket outside its folder, is dropped and
+// counted, never handed on cut short or from nowhere.
+int udp_receive(int fd, unsigned char* buffer, unsigned capacity, unsigned& address, unsigned short& port);
+int vlan_receive(const VlanSetting& setting, int fd, unsigned char* buffer, unsigned capacity, unsigned& address,
+                 unsigned short& port);
+
 }  // namespace lan
 }  // namespace velora::platform

@@ -21,6 +21,10 @@ namespace {
 // the settings, and six race records and six start records with their counts.
 constexpr u32 kStartPacketMost = 5 + 8 + 40 + 1 + 2 * kLineUp + 1 + 27 * kLineUp;
 
+// How long the host waits for the last start acknowledgement, in game
+// ticks: a guest acknowledges on every tick once armed.
+constexpr u32 kStartWaitTicks = 600;
+
 u32 low_two_cleared(u32 id) { return id & 0xFFFC; }
 
 // A signed 32-bit value from a sum that wrapped in 32 bits.
@@ -89,6 +93,7 @@ void N::race_start_4f5680() {
         memory.put8(kTableIn, 0);
         if (memory.u8(session + 7) != 0) {
             memory.put32(kStartState, 10);
+            this->state.start_wait = 0;
             memory.put32(kCountdown, 120);
             const u32 n = players_of(memory, session);
             for (u32 i = 0; i < n; ++i) memory.put8(player_at(memory, session, i) + 576, 0);
@@ -102,9 +107,16 @@ void N::race_start_4f5680() {
     case 10: {
         const u32 table = memory.u32(kStartTable);
         const u32 count = memory.u32(kStartCount);
+        // A guest that never acknowledges must not hold the start: past the
+        // limit it is sent away as the host sends away any guest, and the
+        // race starts without it.
+        this->state.start_wait += call(0x43FA00, {});
+        const bool late = this->state.start_wait > kStartWaitTicks;
         for (u32 i = 0; i < count && i < kLineUp; ++i) {
             const u32 p = player_by_id_453e70(session, memory.u32(table + 32 * i));
-            if (p != 0 && memory.u8(p + 576) == 0) return;
+            if (p == 0 || memory.u8(p + 576) != 0 || memory.u32(p + 8) == 7) continue;
+            if (!late) return;
+            goodbye_4f4cd0(p, 2);
         }
         call(0x516440, {});
         memory.put32(kStartState, 7);
@@ -197,7 +209,7 @@ void N::start_sync_4f53d0(u32 data, u32 length, u32 sender) {
     memory.put32(kCountdown, static_cast<u32>(next));
 }
 
-u32 N::reset_in_515700(u32 reader) {
+u32 N::reset_in_515700(u32 reader, u32 sender) {
     Reader r(memory, reader);
     r.need(2, "start acknowledgement shorter than two bytes");
     r.take(1);
@@ -205,6 +217,12 @@ u32 N::reset_in_515700(u32 reader) {
     if (memory.u32(kStartState) != 10) return 0;
     const u32 session = memory.u32(kSessionWord);
     if (session == 0) return 0;
+    // A known sender acknowledges for itself alone: its 16-bit id is what
+    // the datagram proved, and the record's byte must be that id's.
+    if (sender != 0) {
+        if ((memory.u16(sender + 72) & 0xFF) == id) memory.put8(sender + 576, 1);
+        return 1;
+    }
     for (u32 i = 0; i < players_of(memory, session); ++i) {
         const u32 p = player_at(memory, session, i);
         // The wire carries the id's low byte; the match is on low bytes.

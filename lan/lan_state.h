@@ -87,6 +87,8 @@ struct State {
 
     // The constant work word of event record 4, mapped read-only.
     u32 work4 = 0x780440;
+    // Game ticks the host has waited for start acknowledgements.
+    u32 start_wait = 0;
 };
 
 // A received datagram that would read outside its own bytes; the receive
@@ -182,6 +184,9 @@ struct N {
     u32 may_send_4f4b90(u32 player);
     void goodbye_4f4cd0(u32 player, u32 reason);
     u32 parse_490030(u32 reader, u32 player);
+    // The records of a received region ending at `end`, as the reader walks
+    // them; a region it cannot walk counts one more.
+    u32 records_in(u32 buffer, std::uint64_t end);
     void receive_all_490690(u32 flag);
     // The own player's id, 0 without a session or an own player.
     u32 own_id();
@@ -316,7 +321,9 @@ struct N {
     void start_answer_516550();
     // `length`: the bytes of the record from `data` on.
     void start_sync_4f53d0(u32 data, u32 length, u32 sender);
-    u32 reset_in_515700(u32 reader);
+    // `sender`: the player the datagram came from; 0 when the caller does
+    // not know it (a translated reader), and the record's id byte decides.
+    u32 reset_in_515700(u32 reader, u32 sender = 0);
     u32 lobby_in_515660(u32 reader);
     u32 starts_in_5156a0(u32 reader);
     u32 ready_in_515780(u32 reader);

@@ -25,6 +25,8 @@ constexpr u32 kWriterTable = 0x627C48;
 constexpr u32 kLobbySession = 0x988DC8;
 constexpr u32 kFail = 0xFFFFFFFFu;
 constexpr u32 kMaxDatagramsPerCall = 256;
+// The queue puts at most nine records in a datagram.
+constexpr u32 kMostRecords = 9;
 
 // Player record fields of the transport.
 constexpr u32 kOutput = 664;       // the output writer
@@ -52,6 +54,36 @@ void drop(const std::string& text) {
 }
 
 }  // namespace
+
+// The records of the region [2, end) as the reader below walks them, without
+// touching a byte; past kMostRecords + 1 the count stops growing, and a
+// region that the walk cannot cross counts as one record more (the reader
+// refuses it anyway).
+u32 N::records_in(u32 buffer, std::uint64_t end) {
+    u32 records = 0;
+    std::uint64_t position = 2;
+    while (position < end && records <= kMostRecords) {
+        ++records;
+        const u32 b = memory.u8(buffer + static_cast<u32>(position));
+        std::uint64_t length = 0;
+        switch (b & 0x60) {
+        case 0x20:
+            if (end - 1 <= position) return records + 1;
+            --end;
+            length = memory.u8(buffer + static_cast<u32>(end));
+            break;
+        case 0x40:
+            if (end < 2 || end - 2 <= position) return records + 1;
+            end -= 2;
+            length = memory.u16(buffer + static_cast<u32>(end));
+            break;
+        default: length = end - position; break;
+        }
+        if (length == 0 || position + length > end) return records + 1;
+        position += length;
+    }
+    return records;
+}
 
 // ---- Writers and readers -----------------------------------------------------
 
@@ -394,9 +426,14 @@ u32 N::parse_490030(u32 reader, u32 player) {
     memory.put32(reader + 12, 2);
     std::uint64_t end = std::uint64_t{head} + 2;
     if (end > held) malformed("region past the bytes held");
+    if (records_in(buffer, end) > kMostRecords) malformed("more records than any writer sends");
     Frame scratch(*this, 24);
     const u32 sub = scratch.address();
     const u32 session = memory.u32(kSessionWord);
+    // What a datagram may make this copy do: one join and one answer to a
+    // host-location request, however many such records it carries.
+    bool joined = false;
+    bool answered = false;
     for (u32 position = 2; position < end; position = memory.u32(reader + 12)) {
         const u32 b = memory.u8(buffer + position);
         memory.put8(buffer + position, static_cast<u8>(b & 0x9F));
@@ -432,7 +469,12 @@ u32 N::parse_490030(u32 reader, u32 player) {
         }
         case 21: return 0;
         case 22:
-            if (player != 0) call(0x515700, {sub});
+            if (player != 0) {
+                if (bypassed(0x515700))
+                    call(0x515700, {sub});
+                else
+                    reset_in_515700(sub, player);
+            }
             return 1;
         case 23:
             if (player == 0) return 0;
@@ -455,7 +497,17 @@ u32 N::parse_490030(u32 reader, u32 player) {
             if (memory.u8(session + 7) == 0) {
                 if (player == 0 || player != memory.u32(session + 92)) break;
                 if (call(0x515C30, {type, sub}) == 0) return 0;
-            } else if (player == 0) {
+                break;
+            }
+            if (type == 18) {
+                if (answered) break;
+                answered = true;
+            }
+            if (type == 10) {
+                if (joined) break;
+                joined = true;
+            }
+            if (player == 0) {
                 if (call(0x516CF0, {type, sub, sender}) == 0 && call(0x516AC0, {type, sub, sender}) == 0) return 0;
             } else if (call(0x516C10, {type, sub, player, sender}) == 0) {
                 return 0;

@@ -188,20 +188,52 @@ TEST(LanHostMessages, JoinSeats) {
     }
 }
 
-TEST(LanHostMessages, WhereIsAnsweredWithThirteenBytes) {
-    RaceRig r(1, 0, true, 2);
-    const int peer = r.peer("10.0.0.7");
-    (void)peer;
-    Bytes b = {18};
-    put_le(b, MemoryLan::ip("10.0.0.7"), 4);
-    put_le(b, 41455, 2);
-    put_le(b, 0, 4);
-    EXPECT_EQ(r.n.where_516b10(0, r.reader(b)), 1u);
-    const auto got = r.at("10.0.0.7");
-    ASSERT_EQ(got.size(), 1u);
-    ASSERT_EQ(got[0].bytes.size(), 13u);
-    EXPECT_EQ(got[0].bytes[2], 18);
-    EXPECT_EQ(got[0].bytes[7] | got[0].bytes[8] << 8, 41455);
+// The answer goes to where the request came from, never to the address
+// the request names; with no known source nobody is answered.
+TEST(LanHostMessages, WhereIsAnsweredWithThirteenBytesToItsSource) {
+    struct Case {
+        const char* what;
+        const char* source;  // null: none known
+        unsigned short port;
+    };
+    const Case cases[] = {
+        {"from the named address", "10.0.0.7", 41455},
+        {"from a third address", "10.0.0.9", 41455},
+        {"from another port", "10.0.0.9", 41460},
+        {"no source", nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(1, 0, true, 2);
+        r.peer("10.0.0.7");
+        r.peer("10.0.0.9");
+        r.peer("10.0.0.9", 41460);
+        Bytes b = {18};
+        put_le(b, MemoryLan::ip("10.0.0.7"), 4);
+        put_le(b, 41455, 2);
+        put_le(b, 0, 4);
+        u32 source = 0;
+        if (c.source != nullptr) {
+            source = r.s.heap->alloc(8);
+            r.m.put32(source, MemoryLan::ip(c.source));
+            r.m.put16(source + 4, c.port);
+            r.m.put16(source + 6, 0);
+        }
+        EXPECT_EQ(r.n.where_516b10(source, r.reader(b)), c.source != nullptr ? 1u : 0u) << c.what;
+        std::size_t answers = 0;
+        const std::pair<const char*, unsigned short> sockets[] = {{"10.0.0.7", 41455}, {"10.0.0.9", 41455}, {"10.0.0.9", 41460}};
+        for (const auto& [peer, port] : sockets) {
+            MemoryLan::Datagram got;
+            while (r.net.take(MemoryLan::ip(peer), port, got)) {
+                ++answers;
+                EXPECT_TRUE(c.source != nullptr && std::string(peer) == c.source) << c.what << " " << peer;
+                EXPECT_EQ(port, c.port) << c.what;
+                ASSERT_EQ(got.bytes.size(), 13u) << c.what;
+                EXPECT_EQ(got.bytes[2], 18) << c.what;
+                EXPECT_EQ(got.bytes[7] | got.bytes[8] << 8, 41455) << c.what;
+            }
+        }
+        EXPECT_EQ(answers, c.source != nullptr ? 1u : 0u) << c.what;
+    }
 }
 
 // Ready bits of sub-players 1 and 2 and the word +12 share bits 5 and 6.

@@ -222,6 +222,16 @@ TEST(LanLobbyJoin, StepsAndTimeouts) {
     EXPECT_EQ(t.m.u32(0x7D68D8), 34u);
     EXPECT_EQ(t.m.u32(0x659934), 5u);
     EXPECT_EQ(t.m.u32(0x659938), 0u);
+    // A cursor already past the table: the scan stops one past it, as the
+    // game's does, not at the count.
+    for (const u32 cursor : {4u, 6u, 30u}) {
+        t.m.put32(0x659934, cursor);
+        t.m.put32(kJoin + 20, 6);
+        t.m.put32(kJoin + 24, 600);
+        t.n.join_frame_491cd0(kJoin);
+        EXPECT_EQ(t.m.u32(0x7D68D8), 34u) << cursor;
+        EXPECT_EQ(t.m.u32(0x659934), cursor + 1) << cursor;
+    }
     // With seats at host 4 the join moves on to it (state 33).
     t.m.put32(kHosts + 144 * 4 + 36, 1);
     t.m.put32(0x659934, 3);
@@ -252,6 +262,26 @@ TEST(LanLobbyJoin, StepsAndTimeouts) {
     t.m.put32(kJoin + 20, 6);
     t.n.join_frame_491cd0(kJoin);
     EXPECT_EQ(t.m.u32(kJoin + 20), 7u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Joining from the host table with no host chosen (the cursor at -1) or a
+// cursor past the table reads no entry: the bytes before the table (here a
+// marked word where entry -1's address would stand) never become the host.
+TEST(LanLobbyJoin, NoChosenHostReadsNoEntry) {
+    Lobby t;
+    invoke(0x430630, kLobby);
+    t.m.put32(kHostCount, 1);
+    t.m.put32(kHosts + 32, MemoryLan::ip("10.0.0.5"));
+    t.m.put32(kHosts - 144 + 32, 0xA1B2C3D4);
+    for (const u32 index : {0xFFFFFFFFu, 25u, 0x80000000u}) {
+        t.m.put32(0x7D689C, 0x11111111);
+        ASSERT_TRUE(invoke(0x430700, 0, {index}).first) << index;
+        EXPECT_EQ(t.m.u32(0x7D689C), 0u) << index;
+        EXPECT_EQ(t.m.u32(kJoin + 28), index) << index;
+    }
+    ASSERT_TRUE(invoke(0x430700, 0, {0}).first);
+    EXPECT_EQ(t.m.u32(0x7D689C), MemoryLan::ip("10.0.0.5"));
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 

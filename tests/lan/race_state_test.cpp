@@ -73,7 +73,8 @@ TEST(LanRaceState, StateBlockRoundTrip) {
     const u32 own = r.make_player(0, 0x0004, "10.0.0.2");
     const u32 from = r.make_player(1, 0x0010, "10.0.0.3");
     const u32 into = r.make_player(2, 0x0020, "10.0.0.9");
-    r.make_session({own, from, into}, own, own, true);
+    // As a guest reads another player's block: every field is taken.
+    r.make_session({own, from, into}, own, from, false);
     fill_player(r, from, 2);
     const u32 w = r.s.heap->alloc(24);
     const u32 buffer = r.s.heap->alloc(512);
@@ -154,7 +155,10 @@ TEST(LanRaceState, FindPlayerAndSetId) {
         u32 found;
     };
     const Case cases[] = {
-        {0x000C, "10.0.0.3", 41455, nullptr, b},  // the head wins over the address
+        {0x000C, "10.0.0.3", 41455, nullptr, a},  // b's head from a's address: a's
+        {0x000C, "80.1.2.3", 41455, nullptr, b},  // the head from where b is
+        {0x000C, "80.1.2.3", 41456, nullptr, 0},  // but not from another port
+        {0x000C, "192.168.0.7", 41455, nullptr, b},  // b's second address
         {0x0000, "10.0.0.3", 41455, nullptr, a},
         {0x0000, "10.0.0.3", 41456, nullptr, 0},
         {0x0030, "10.0.0.3", 41455, nullptr, a},  // an unknown head falls back to the address

@@ -102,7 +102,10 @@ TEST(LanSession, SenderLookup) {
         u32 head, own_public, expected;
     };
     const Case cases[] = {
-        {"10.0.0.3", 8, 0, b},                              // the head wins over the address
+        {"10.0.0.3", 8, 0, a},                              // b's head from a's address: a's
+        {"192.0.2.1", 8, 0, b},                             // the head from its own address
+        {"10.0.0.9", 8, 0, b},                              // or from its second address
+        {"10.0.0.7", 4, 0, 0},                              // a's head from nobody's address
         {"10.0.0.3", 0, 0, a},
         {"10.0.0.9", 0, MemoryLan::ip("192.0.2.1"), b},     // matched on the local address
         {"10.0.0.9", 0, 0, 0},

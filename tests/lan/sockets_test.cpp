@@ -25,8 +25,11 @@
 #include "copies_rig.h"
 #include "lan/lan_sockets.h"
 #include "network/pc_network.h"
+#include "network/pc_network_services.h"
 
 namespace {
+
+using velora::platform::native_network_stats;
 
 using velora::platform::PcNetworkInterface;
 using velora::platform::PcNetworkPlatform;
@@ -180,19 +183,51 @@ TEST(Vlan, ReceiveNamesTheSender) {
     EXPECT_EQ(port, htons(41456));
     EXPECT_EQ(buffer[2], 9);
 
-    // An unnamed socket: address 0, port as passed.
-    const int unnamed = socket(AF_UNIX, SOCK_DGRAM, 0);
+    // Only a socket of the LAN's own folder is a sender; a datagram from
+    // any other is dropped and the next one received. Each case sends its
+    // stranger's datagram, then one from 10.0.0.3.
+    VlanDir elsewhere;
+    struct Case {
+        const char* what;
+        std::string name;  // empty: an unnamed socket
+    };
+    const Case cases[] = {
+        {"unnamed", ""},
+        {"another folder", elsewhere.path() + "/10.0.0.5:41455"},
+        {"the folder's name as a prefix", dir.path() + "x/10.0.0.5:41455"},
+        {"no address", dir.path() + "/host:41455"},
+    };
     sockaddr_un to{};
     to.sun_family = AF_UNIX;
     const std::string name = dir.path() + "/10.0.0.2:41455";
     std::memcpy(to.sun_path, name.c_str(), name.size());
-    ASSERT_EQ(sendto(unnamed, bytes, 2, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 2);
-    close(unnamed);
-    address = 0xDEADBEEF;
-    port = htons(9);
-    EXPECT_EQ(receive_within(own, fd, buffer, address, port), 2);
-    EXPECT_EQ(address, 0u);
-    EXPECT_EQ(port, htons(9));
+    for (const Case& c : cases) {
+        const int stranger = socket(AF_UNIX, SOCK_DGRAM, 0);
+        if (!c.name.empty()) {
+            std::filesystem::create_directories(std::filesystem::path(c.name).parent_path());
+            const sockaddr_un self = [&] {
+                sockaddr_un a{};
+                a.sun_family = AF_UNIX;
+                std::memcpy(a.sun_path, c.name.c_str(), c.name.size());
+                return a;
+            }();
+            ASSERT_EQ(bind(stranger, reinterpret_cast<const sockaddr*>(&self), sizeof self), 0) << c.what;
+        }
+        const std::uint64_t dropped = native_network_stats().dropped;
+        ASSERT_EQ(sendto(stranger, bytes, 2, 0, reinterpret_cast<sockaddr*>(&to), sizeof to), 2) << c.what;
+        close(stranger);
+        if (!c.name.empty()) unlink(c.name.c_str());
+        address = 0xDEADBEEF;
+        port = htons(9);
+        EXPECT_EQ(own.receive(fd, buffer.data(), 16, address, port), 0) << c.what;
+        EXPECT_EQ(address, 0xDEADBEEFu) << c.what;
+        EXPECT_EQ(port, htons(9)) << c.what;
+        EXPECT_EQ(native_network_stats().dropped, dropped + 1) << c.what;
+        three.send(from, bytes, 3, ip("10.0.0.2"), htons(41455));
+        EXPECT_EQ(receive_within(own, fd, buffer, address, port), 3) << c.what;
+        EXPECT_EQ(address, ip("10.0.0.3")) << c.what;
+    }
+    std::filesystem::remove_all(dir.path() + "x");
     own.close(fd);
     EXPECT_EQ(own.receive(fd, buffer.data(), 16, address, port), -1);  // a closed descriptor
     three.close(from);
@@ -303,6 +338,49 @@ TEST(Udp, LoopbackDatagrams) {
     p.close(b);
     EXPECT_EQ(p.send(a, bytes, 4, ip("127.0.0.1"), port_of(b)), -1);
     EXPECT_EQ(p.receive(b, buffer.data(), 32, address, port), -1);
+}
+
+// A datagram longer than the buffer is dropped whole, not handed on cut
+// short; the next one that fits is received. Both back ends.
+TEST(BsdPlatform, DatagramsLongerThanTheBufferAreDropped) {
+    VlanDir dir;
+    struct Side {
+        const char* what;
+        PcNetworkPlatform p;
+        unsigned to;
+        unsigned short port;  // 0: any free one
+    };
+    unsetenv("VLR_NET_VLAN");
+    Side sides[] = {
+        {"udp", velora::platform::pc_network_bsd_platform(), ip("127.0.0.1"), 0},
+        {"vlan", velora::platform::vlan_platform(dir.path() + ":10.0.0.2"), ip("10.0.0.2"), 41462},
+    };
+    for (Side& side : sides) {
+        const int a = side.p.open(side.port == 0 ? 0 : side.port - 1, false);
+        const int b = side.p.open(side.port, false);
+        ASSERT_GE(a, 0) << side.what;
+        ASSERT_GE(b, 0) << side.what;
+        unsigned short to_port = htons(side.port);
+        if (side.port == 0) {
+            sockaddr_in bound{};
+            socklen_t size = sizeof bound;
+            getsockname(b, reinterpret_cast<sockaddr*>(&bound), &size);
+            to_port = bound.sin_port;
+        }
+        std::vector<unsigned char> big(17, 0xAB), fits(16, 0xCD);
+        const std::uint64_t dropped = native_network_stats().dropped;
+        EXPECT_EQ(side.p.send(a, big.data(), 17, side.to, to_port), 17) << side.what;
+        EXPECT_EQ(side.p.send(a, fits.data(), 16, side.to, to_port), 16) << side.what;
+        std::vector<unsigned char> buffer(16);
+        unsigned address = 0;
+        unsigned short port = 0;
+        EXPECT_EQ(receive_within(side.p, b, buffer, address, port), 16) << side.what;
+        EXPECT_EQ(buffer[0], 0xCD) << side.what;
+        EXPECT_EQ(native_network_stats().dropped, dropped + 1) << side.what;
+        EXPECT_EQ(side.p.receive(b, buffer.data(), 16, address, port), 0) << side.what;
+        side.p.close(a);
+        side.p.close(b);
+    }
 }
 
 // The filter over made-up getifaddrs lists.

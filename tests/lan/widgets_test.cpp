@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <climits>
+#include <cstdint>
+#include <limits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -750,6 +753,53 @@ TEST(LanWidgets, ConstructorsDestructorsAndLinks) {
     EXPECT_NE(rig.alloc(fw::kSize), panel);
     EXPECT_EQ(rig.answer(0x48CED0, panel, {1}), panel);
     EXPECT_EQ(rig.alloc(fw::kSize), panel);
+}
+
+// The room's ready marks: the position reaches the sprite draw as the
+// floats it takes, and a peer's mark time that is NaN or out of range
+// gives the integer indefinite frame rather than an undefined conversion.
+TEST(LanWidgets, ReadyMarksDrawAtTheirPositionWithAGuardedFrame) {
+    Rig rig;
+    lan::State& s = started();
+    vp::PcRaceMemory& m = s.memory;
+    const u32 session = s.heap->alloc(64);
+    const u32 player = 0x7D6958;
+    std::memset(m.at(session, 64, true), 0, 64);
+    std::memset(m.at(player, 2160, true), 0, 2160);
+    m.put32(session + 20, 1);
+    m.put32(session + 24, player);
+    m.put32(player + 8, 3);
+    m.put8(player + 2140, 1);
+    m.put32(player + 2152, 0);
+    m.put32(lan::kSessionWord, session);
+    // The integer indefinite names no picture: the draw refuses the mark
+    // and only the heading is drawn.
+    struct Case {
+        float time;
+        bool marked;
+        std::int32_t frame;
+    };
+    const float rate = m.f32(0x59DCCC);
+    const Case cases[] = {
+        {2.0f, true, static_cast<std::int32_t>(2.0f * rate)},
+        {std::numeric_limits<float>::quiet_NaN(), false, INT32_MIN},
+        {std::numeric_limits<float>::infinity(), false, INT32_MIN},
+    };
+    lan::N n(context(), s);
+    for (const Case& c : cases) {
+        m.put32(player + 2144, std::bit_cast<u32>(c.time));
+        rig.frame().icons.clear();
+        n.ready_marks_4465e0(static_cast<u32>(-40), 25, 2);
+        ASSERT_EQ(rig.frame().icons.size(), c.marked ? 2u : 1u) << c.time;
+        for (const vp::FrontendWindowIcon& icon : rig.frame().icons) {
+            EXPECT_EQ(icon.x, -40.0f) << c.time;
+            EXPECT_EQ(icon.y, 25.0f) << c.time;
+            EXPECT_EQ(icon.layer, 2u) << c.time;
+        }
+        EXPECT_EQ(rig.frame().icons[0].frame, 0) << c.time;
+        if (c.marked) EXPECT_EQ(rig.frame().icons[1].frame, c.frame) << c.time;
+    }
+    m.put32(lan::kSessionWord, 0);
 }
 
 // The sprite draw: called directly, and as translated code reaches it

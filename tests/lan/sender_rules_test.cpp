@@ -1,0 +1,464 @@
+// What a datagram may make a copy do, decided by where it really came from:
+// a head is a player's only from that player's address; a datagram carries
+// at most nine records and earns at most one join and one host-location
+// answer, each answer going back to its source; a join takes seats 1 to 4
+// and is where it came from; a join never finished times out; a state block
+// keeps the id and seats of its join; an acknowledgement and a race mark
+// are their sender's; the host's start waits a bounded time. Each case over
+// the in-memory LAN with the host at 10.0.0.2, the guest at 10.0.0.3 and a
+// stranger at 10.0.0.9.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lan/lan_race.h"
+#include "race_rig.h"
+#include "support/lan_script_harness.h"
+
+namespace {
+
+using namespace velora::platform;
+using namespace lan_test;
+
+constexpr u32 kSetup = 0x65A7A4;
+
+// A datagram as a peer's flush lays it out: the 16-bit head (big-endian, as
+// sent), the records with the length bits set on all but the last, and their
+// one-byte trailers, newest first.
+Bytes datagram(std::uint16_t head, const std::vector<Bytes>& records) {
+    Bytes d = {static_cast<std::uint8_t>(head >> 8), static_cast<std::uint8_t>(head)};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        Bytes r = records[i];
+        if (i + 1 < records.size()) r[0] = static_cast<std::uint8_t>(r[0] | 0x20);
+        d.insert(d.end(), r.begin(), r.end());
+    }
+    for (std::size_t i = records.size() - 1; i-- > 0;) d.push_back(static_cast<std::uint8_t>(records[i].size()));
+    return d;
+}
+
+Bytes where_record(const char* named) {
+    Bytes b = {18};
+    put_le(b, MemoryLan::ip(named), 4);
+    put_le(b, 41455, 2);
+    put_le(b, 0, 4);
+    return b;
+}
+
+Bytes join_record(u32 join_id, u32 seats, const char* named) {
+    Bytes b = {10};
+    put_le(b, join_id, 4);
+    b.push_back(static_cast<std::uint8_t>(seats));
+    b.push_back(0);
+    put_le(b, MemoryLan::ip(named), 4);
+    put_le(b, 41455, 2);
+    put_le(b, MemoryLan::ip(named), 4);
+    return b;
+}
+
+// How many datagrams wait at a peer's socket (taken, and kept in `out`).
+std::size_t count_at(RaceRig& r, const char* peer, unsigned short port = 41455, std::vector<Bytes>* out = nullptr) {
+    std::size_t n = 0;
+    MemoryLan::Datagram d;
+    while (r.net.take(MemoryLan::ip(peer), port, d)) {
+        ++n;
+        if (out != nullptr) out->push_back(d.bytes);
+    }
+    return n;
+}
+
+void receive(RaceRig& r) { r.n.receive_all_490690(0); }
+
+// A guest hears host records only from its host's address: a stranger
+// writing the host's head can neither make it drop its host nor push its
+// sequence numbers so far ahead that the host's own messages go stale.
+TEST(LanSenders, AHostsHeadFromAnotherAddressIsAStrangers) {
+    struct Case {
+        const char* what;
+        const char* from;
+        bool host_left;
+    };
+    const Case cases[] = {
+        {"from a stranger", "10.0.0.9", false},
+        {"from the other guest", "10.0.0.4", false},
+        {"from the host", "10.0.0.2", true},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(3, 1, false, 2);
+        const u32 host = r.players[0];
+        r.peer("10.0.0.9");
+        r.deliver(datagram(4, {{17, 0}}), c.from);
+        receive(r);
+        EXPECT_EQ(r.m.u32(host + 8), c.host_left ? 7u : 2u) << c.what;
+    }
+    // The stale sequence number: the stranger's 0x7FFFFFFF is not taken,
+    // and the host's next setup (number 6, after the 5 the guest holds) is.
+    RaceRig r(2, 1, false, 2);
+    Bytes setup = {1};
+    put_le(setup, 0x7FFFFFFF, 4);
+    for (u32 i = 0; i < 40; ++i) setup.push_back(0xEE);
+    r.deliver(datagram(4, {setup}), "10.0.0.9");
+    receive(r);
+    EXPECT_EQ(r.m.u32(r.session + 104 + 4), 5u);
+    Bytes real = {1};
+    put_le(real, 6, 4);
+    for (u32 i = 0; i < 40; ++i) real.push_back(static_cast<std::uint8_t>(i));
+    r.deliver(datagram(4, {real}), "10.0.0.2");
+    receive(r);
+    EXPECT_EQ(r.m.u32(r.session + 104 + 4), 6u);
+    EXPECT_EQ(r.m.u8(kSetup + 5), 5);
+}
+
+// A host answers a host-location request once per datagram, at the
+// datagram's source; a datagram of more records than any writer sends is
+// dropped whole and counted.
+TEST(LanSenders, RecordsPerDatagramAndWhereAnswers) {
+    struct Case {
+        u32 records;
+        std::size_t answers;
+        bool dropped;
+    };
+    const Case cases[] = {{1, 1, false}, {2, 1, false}, {9, 1, false}, {10, 0, true}, {169, 0, true}};
+    for (const Case& c : cases) {
+        RaceRig r(1, 0, true, 2);
+        r.peer("10.0.0.7");
+        r.peer("10.0.0.9");
+        const std::vector<Bytes> records(c.records, where_record("10.0.0.7"));
+        const Bytes d = datagram(0, records);
+        ASSERT_LE(d.size(), 2048u);
+        const u32 dropped = native_network_stats().dropped;
+        r.deliver(d, "10.0.0.9");
+        receive(r);
+        std::vector<Bytes> answers;
+        EXPECT_EQ(count_at(r, "10.0.0.9", 41455, &answers), c.answers) << c.records;
+        EXPECT_EQ(count_at(r, "10.0.0.7"), 0u) << c.records;
+        for (const Bytes& a : answers) {
+            ASSERT_EQ(a.size(), 13u);
+            EXPECT_EQ(a[2], 18);
+        }
+        EXPECT_EQ(native_network_stats().dropped, dropped + (c.dropped ? 1u : 0u)) << c.records;
+    }
+}
+
+// Strangers' joins: one per datagram, one to four seats, and the player is
+// where the datagram came from whatever address the request names.
+TEST(LanSenders, StrangerJoins) {
+    struct Case {
+        const char* what;
+        u32 records;
+        u32 seats;
+        u32 players_after;  // the session's, the host included
+        std::size_t leaves;  // goodbyes of reason 1 at the stranger
+    };
+    const Case cases[] = {
+        {"one join of one seat", 1, 1, 2, 0},
+        {"nine joins in one datagram", 9, 1, 2, 0},
+        {"a join of no seat", 1, 0, 2, 6},
+        {"nine joins of no seat", 9, 0, 2, 6},
+        {"a join of five seats", 1, 5, 2, 6},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(1, 0, true, 2);
+        r.m.put8(0x65A7A7, 6);
+        r.peer("10.0.0.9");
+        r.peer("10.0.0.50");
+        std::vector<Bytes> records;
+        for (u32 i = 0; i < c.records; ++i) records.push_back(join_record(0x100 + i, c.seats, "10.0.0.50"));
+        r.deliver(datagram(0, records), "10.0.0.9");
+        receive(r);
+        ASSERT_EQ(r.m.u32(r.session + 20), c.players_after) << c.what;
+        const u32 joined = r.m.u32(r.session + 24) == r.players[0] ? r.m.u32(r.session + 28) : r.m.u32(r.session + 24);
+        EXPECT_EQ(r.m.u32(joined + 580), MemoryLan::ip("10.0.0.9")) << c.what;
+        EXPECT_EQ(r.m.u32(joined + 588), MemoryLan::ip("10.0.0.50")) << c.what;  // only its second address
+        std::vector<Bytes> at_stranger;
+        count_at(r, "10.0.0.9", 41455, &at_stranger);
+        EXPECT_EQ(at_stranger.size(), c.leaves) << c.what;
+        for (const Bytes& d : at_stranger) EXPECT_EQ(Bytes(d.begin() + 2, d.end()), (Bytes{17, 1})) << c.what;
+        EXPECT_EQ(count_at(r, "10.0.0.50"), 0u) << c.what;
+        if (c.leaves == 0) {
+            EXPECT_EQ(r.m.u32(joined + 24), c.seats) << c.what;
+            r.n.flush_4f4d80(joined);
+            std::vector<Bytes> welcome;
+            count_at(r, "10.0.0.9", 41455, &welcome);
+            ASSERT_EQ(welcome.size(), 1u) << c.what;
+            EXPECT_EQ(welcome[0][2] & 0x9F, 11) << c.what;
+        } else {
+            EXPECT_EQ(r.m.u32(joined + 8), 7u) << c.what;
+        }
+    }
+}
+
+// A player that never finishes its join times out as a silent player does.
+TEST(LanSenders, AJoinNeverFinishedTimesOut) {
+    struct Case {
+        u32 state;
+        u32 silent;
+        u32 kept;
+    };
+    const Case cases[] = {{0, 100, 1}, {0, 358, 1}, {0, 359, 0}, {0, 5000, 0}, {2, 358, 1}, {2, 359, 0}};
+    for (const Case& c : cases) {
+        RaceRig r(2, 0, true, 2);
+        const u32 guest = r.players[1];
+        r.m.put32(guest + 8, c.state);
+        r.m.put32(guest + 596, c.silent);
+        EXPECT_EQ(r.n.host_frame_5165f0(guest), c.kept) << c.state << " " << c.silent;
+    }
+}
+
+// After its join a guest's state block cannot change the id or the seats
+// the host holds for it, nor the address its datagrams come from.
+TEST(LanSenders, AStateBlockKeepsTheJoin) {
+    struct Case {
+        const char* what;
+        std::uint16_t id;
+        u32 seats;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"its own id and seats", 8, 1, true},
+        {"another id", 12, 1, false},
+        {"the host's id", 4, 1, false},
+        {"more seats", 8, 4, false},
+    };
+    for (const Case& c : cases) {
+        for (const u32 type : {12u, 25u}) {
+            RaceRig r(2, 0, true, 2);
+            const u32 guest = r.players[1];
+            r.m.put32(guest + 24, 1);
+            // The block as a copy writes it, from a record of its own.
+            const u32 own = TransportRig::player(5);
+            r.make_player(5, c.id, "10.0.0.77", 2);
+            r.m.put32(own + 24, c.seats);
+            const u32 w = r.s.heap->alloc(24);
+            const u32 buffer = r.s.heap->alloc(1024);
+            r.n.new_writer(w, buffer, 1024);
+            r.n.write_byte(w, type);
+            r.n.write_state_4f4790(own, w);
+            const Bytes record = r.guest(buffer, r.m.u32(w + 8));
+            const u32 dropped = native_network_stats().dropped;
+            r.deliver(datagram(8, {record}), "10.0.0.3");
+            receive(r);
+            EXPECT_EQ(r.m.u16(guest), c.taken ? c.id : 8u) << c.what << " " << type;
+            EXPECT_EQ(r.m.u32(guest + 24), c.taken ? c.seats : 1u) << c.what << " " << type;
+            EXPECT_EQ(r.m.u32(guest + 580), MemoryLan::ip("10.0.0.3")) << c.what << " " << type;
+            EXPECT_EQ(native_network_stats().dropped, dropped + (c.taken ? 0u : 1u)) << c.what << " " << type;
+        }
+    }
+}
+
+// On the LAN session the host counts the seats its guests took: a guest
+// that joined with one seat and then claims four in its state block gives
+// back one when it leaves, and the count does not wrap.
+TEST(LanSenders, TheSeatsTakenNeverWrap) {
+    RaceRig r(2, 0, true, 2);
+    r.session = lan::race::kLanSession;
+    r.make_session(r.players, r.players[0], r.players[0], true);
+    r.m.put8(0x98A657, 1);
+    const u32 block = 0x77FF90, guest = r.players[1];
+    r.m.put32(block, 4);
+    r.m.put32(block + 8, 1);  // the guest's one seat
+    r.m.put32(guest + 24, 1);
+    r.m.put32(guest + 20, 0);
+    const u32 w = r.s.heap->alloc(24);
+    const u32 buffer = r.s.heap->alloc(1024);
+    const u32 claim = TransportRig::player(5);
+    r.make_player(5, 8, "10.0.0.3", 2);
+    r.m.put32(claim + 24, 4);
+    r.n.new_writer(w, buffer, 1024);
+    r.n.write_byte(w, 25);
+    r.n.write_state_4f4790(claim, w);
+    r.deliver(datagram(8, {r.guest(buffer, r.m.u32(w + 8))}), "10.0.0.3");
+    receive(r);
+    r.n.remove_player_454bb0(lan::race::kLanSession, guest);
+    EXPECT_EQ(r.m.u32(block + 8), 0u);
+}
+
+// A start acknowledgement marks its sender only, matched on the sender's
+// whole id: two guests whose ids share a low byte cannot answer for each
+// other, and a guest cannot answer for another.
+TEST(LanSenders, AnAcknowledgementMarksItsSender) {
+    struct Case {
+        const char* what;
+        const char* from;
+        std::uint16_t head;
+        u32 byte;
+        bool first, second;
+    };
+    const Case cases[] = {
+        {"the first for itself", "10.0.0.3", 0x108, 0x08, true, false},
+        {"the second for itself", "10.0.0.4", 0x208, 0x08, false, true},
+        {"the first naming another byte", "10.0.0.3", 0x108, 0x0C, false, false},
+        {"a stranger with the first's head", "10.0.0.9", 0x108, 0x08, false, false},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(3, 0, true, 3);
+        const u32 first = r.players[1], second = r.players[2];
+        r.n.set_id_4f46a0(first, 0x108);
+        r.n.set_id_4f46a0(second, 0x208);
+        r.m.put32(kStartState, 10);
+        for (u32 p : r.players) r.m.put8(p + 576, 0);
+        r.deliver(datagram(c.head, {{22, 1, static_cast<std::uint8_t>(c.byte)}}), c.from);
+        receive(r);
+        EXPECT_EQ(r.m.u8(first + 576), c.first ? 1 : 0) << c.what;
+        EXPECT_EQ(r.m.u8(second + 576), c.second ? 1 : 0) << c.what;
+    }
+}
+
+// A race mark is its sender's on the host, whatever id the record names;
+// a guest takes marks of others only from its host.
+TEST(LanSenders, ARaceMarkIsItsSenders) {
+    auto mark = [](u32 id) {
+        Bytes b = {24, 1};
+        put_le(b, id, 4);
+        put_le(b, 0x3F800000, 4);
+        b.push_back(0x81);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        bool hosting;
+        const char* from;
+        std::uint16_t head;
+        u32 named;
+        int marked;  // index of the player marked, -1: none
+    };
+    const Case cases[] = {
+        {"host: a guest naming itself", true, "10.0.0.3", 8, 8, 1},
+        {"host: a guest naming another", true, "10.0.0.3", 8, 12, 1},
+        {"host: a stranger", true, "10.0.0.9", 8, 8, -1},
+        {"guest: its host naming a player", false, "10.0.0.2", 4, 12, 2},
+        {"guest: another guest naming itself", false, "10.0.0.4", 12, 12, -1},
+    };
+    for (const Case& c : cases) {
+        RaceRig r(3, c.hosting ? 0 : 1, c.hosting, 3);
+        r.deliver(datagram(c.head, {mark(c.named)}), c.from);
+        receive(r);
+        for (u32 i = 0; i < 3; ++i) {
+            EXPECT_EQ(r.m.u8(r.players[i] + 2140), static_cast<int>(i) == c.marked ? 1 : 0) << c.what << " " << i;
+            if (static_cast<int>(i) == c.marked) EXPECT_EQ(r.m.u32(r.players[i] + 2144), 0x3F800000u) << c.what;
+        }
+    }
+}
+
+// A guest that never acknowledges holds the host's start only so long:
+// then it is sent away (six leaves of reason 2 at its address) and the go
+// goes out to the others.
+TEST(LanSenders, TheStartWaitsABoundedTime) {
+    RaceRig r(3, 0, true, 3);
+    const u32 quiet = r.players[1], answering = r.players[2];
+    r.peer("10.0.0.3");
+    r.m.put32(kRaceNumber, 1);
+    r.n.host_message_5162f0(4);  // the start table of all three
+    ASSERT_EQ(r.m.u32(0x850B34), 3u);
+    r.m.put32(kStartState, 2);
+    r.n.race_start_4f5680();
+    ASSERT_EQ(r.m.u32(kStartState), 10u);
+    r.m.put8(answering + 576, 1);
+    u32 ticks = 0;
+    while (r.m.u32(kStartState) == 10 && ticks < 5000) {
+        r.n.race_start_4f5680();
+        ++ticks;
+    }
+    EXPECT_EQ(r.m.u32(kStartState), 7u);
+    EXPECT_GT(ticks, 500u);
+    EXPECT_LT(ticks, 700u);
+    EXPECT_EQ(r.m.u32(quiet + 8), 7u);
+    EXPECT_EQ(r.m.u32(answering + 8), 3u);
+    std::vector<Bytes> leaves;
+    count_at(r, "10.0.0.3", 41455, &leaves);
+    ASSERT_EQ(leaves.size(), 6u);
+    for (const Bytes& d : leaves) EXPECT_EQ(Bytes(d.begin() + 2, d.end()), (Bytes{17, 2}));
+    // Every guest answering in time: the go at once, nobody sent away.
+    RaceRig again(2, 0, true, 3);
+    again.m.put32(kRaceNumber, 1);
+    again.n.host_message_5162f0(4);
+    again.m.put32(kStartState, 2);
+    again.n.race_start_4f5680();
+    again.m.put8(again.players[1] + 576, 1);
+    again.n.race_start_4f5680();
+    EXPECT_EQ(again.m.u32(kStartState), 7u);
+    EXPECT_EQ(again.m.u32(again.players[1] + 8), 3u);
+}
+
+// The sync word after the sum is a 16-bit value, taken zero-extended.
+TEST(LanSenders, TheSyncWordIsZeroExtended) {
+    struct Case {
+        bool word;
+        u32 value;
+        u32 stored;
+    };
+    const Case cases[] = {{true, 0xFFFF, 0xFFFF}, {true, 0x8000, 0x8000}, {true, 100, 100}, {false, 0, 0xFFFFFFFF}};
+    for (const Case& c : cases) {
+        RaceRig r(2, 1, false, 2);
+        Bytes b = {15};
+        put_le(b, 0, 4);
+        if (c.word) put_le(b, c.value, 2);
+        EXPECT_EQ(r.n.sync_in_515350(r.reader(b)), 1u);
+        EXPECT_EQ(r.m.u32(r.session + 164), c.stored) << c.value;
+    }
+}
+
+// A search shorter than the search record gets no reply.
+TEST(LanSenders, AShortSearchGetsNoReply) {
+    const std::pair<Bytes, std::size_t> cases[] = {{Bytes{1, 0}, 0}, {Bytes{0, 0}, 0}, {Bytes{1, 0, 26}, 1}};
+    for (const auto& [search, replies] : cases) {
+        RaceRig r(1, 0, true, 2);
+        const u32 lobby = 0x988DC8;
+        r.m.put32(lan::kSessionWord, lobby);
+        r.m.put8(lobby + 5, 1);
+        r.m.put8(lobby + 7, 1);
+        r.m.put32(lobby + 20, 1);
+        r.m.put32(lobby + 24, r.players[0]);
+        r.m.put32(lobby + 88, r.players[0]);
+        r.peer("10.0.0.9");
+        r.deliver(search, "10.0.0.9");
+        r.n.receive_all_490690(1);
+        EXPECT_EQ(count_at(r, "10.0.0.9"), replies) << search.size();
+    }
+}
+
+// The fuzz target's harness over fixed scripts: each step a source, a
+// length and a datagram. Every datagram's sends stay within the bound and
+// the player table keeps one record a source, where it is.
+TEST(LanSenders, ScriptHarnessInputs) {
+    auto step = [](Bytes& script, u32 source, const Bytes& d) {
+        script.push_back(static_cast<std::uint8_t>(source));
+        put_le(script, static_cast<u32>(d.size()), 2);
+        script.insert(script.end(), d.begin(), d.end());
+    };
+    struct Case {
+        const char* what;
+        Bytes script;
+        u32 most;  // the most one datagram may have made the host send
+    };
+    std::vector<Case> cases;
+    {
+        Bytes s;
+        for (u32 i = 0; i < 4; ++i) step(s, 1, datagram(0, std::vector<Bytes>(169, where_record("10.0.0.50"))));
+        step(s, 1, datagram(0, std::vector<Bytes>(9, where_record("10.0.0.50"))));
+        cases.push_back({"where floods", s, 1});
+    }
+    {
+        Bytes s;
+        for (u32 source = 1; source < 8; ++source)
+            step(s, source, datagram(0, std::vector<Bytes>(9, join_record(0x10 + source, source % 3, "10.0.0.50"))));
+        cases.push_back({"joins from every source", s, 6});
+    }
+    {
+        Bytes s;
+        step(s, 1, datagram(8, {{17, 0}}));
+        step(s, 0, datagram(4, std::vector<Bytes>(9, join_record(0x20, 0, "10.0.0.50"))));
+        step(s, 2, datagram(8, {{22, 1, 8}}));
+        cases.push_back({"spoofed heads", s, 6});
+    }
+    velora::test_support::LanScriptHarness harness;
+    for (const Case& c : cases) {
+        EXPECT_TRUE(harness.run(c.script.data(), c.script.size())) << c.what;
+        EXPECT_LE(harness.most_sent(), c.most) << c.what;
+    }
+    EXPECT_LE(harness.most_sent(), velora::test_support::LanScriptHarness::kMostSendsPerDatagram);
+}
+
+}  // namespace

@@ -83,9 +83,10 @@ void BM_LanHostList25(benchmark::State& state) {
     title_transform_construct_48e310(bytes.data(), bytes.size());
     std::vector<std::uint8_t> style(text_format::kSize);
     frontend_text_format_construct_48d570(velora::driving::Bytes(style.data(), style.size()));
-    FrontendUiResources ui;
+    std::shared_ptr<FrontendUiResources> shared_ui = std::make_shared<FrontendUiResources>();
+    FrontendUiResources& ui = *shared_ui;
     ui.sprites = &c.frontend.sprites;
-    FrontendChoiceList own(velora::driving::Bytes(bytes.data(), bytes.size()), &ui, &fonts);
+    FrontendChoiceList own(velora::driving::Bytes(bytes.data(), bytes.size()), shared_ui, &fonts);
     own.initialize_48d970(table, kTable, true, 0, 1, false, 96, velora::driving::Bytes(style.data(), style.size()), 1);
     u32 previous = 0, index = 0;
     for (int i = 0; i < kRows; ++i) own.add_text_48db30(row_text(i), previous, index);

@@ -185,6 +185,14 @@ u32 N::vcall(u32 object, u32 offset, std::initializer_list<u32> args) {
     return call_list(memory.u32(table + offset), std::vector<u32>(args), object);
 }
 
+u32 N::vcall_present(u32 object, u32 offset, std::initializer_list<u32> args) {
+    if (object == 0) return 0;
+    const u32 table = memory.u32(object);
+    if (table == 0) return 0;
+    const u32 routine = memory.u32(table + offset);
+    return routine == 0 ? 0 : call_list(routine, std::vector<u32>(args), object);
+}
+
 u32 N::owner() { return call_list(0x4035F0, {}, 0); }
 
 u32 N::ws(u32 slot, std::initializer_list<u32> args) {

@@ -150,6 +150,9 @@ struct N {
     u32 call(u32 address, std::initializer_list<u32> args, u32 ecx = 0);
     // The routine at byte `offset` of the object's virtual table, ecx = object.
     u32 vcall(u32 object, u32 offset, std::initializer_list<u32> args = {});
+    // The same where the object, its table or the routine may be 0 (not made
+    // yet): then nothing runs and the answer is 0, where the game would jump to 0.
+    u32 vcall_present(u32 object, u32 offset, std::initializer_list<u32> args = {});
     // The frontend owner object's window (the answer of 0x4035F0).
     u32 owner();
     // One Winsock import slot with its arguments; the bytes it pops are dropped.
@@ -296,7 +299,8 @@ struct N {
     u32 service_down_4946e0(u32 service);
 
     // ---- Record request resets (lan_requests.cpp)
-    void copy_431ba0(u32 destination, u32 source, u32 size);
+    // Answers the source's whole length.
+    u32 copy_431ba0(u32 destination, u32 source, u32 size);
     void query_reset_435ff0(u32 request);
     void service_reset_4940d0(u32 manager);
 
@@ -373,8 +377,9 @@ struct N {
     void clock_457410(u32 data, u32 id);
     void result_in_4f5970(u32 reader, u32 sender);
     void result_in_4f59f0(u32 reader, u32 sender);
-    void result_457790(u32 data, u32 id);
-    void result_4578d0(u32 data, u32 id);
+    // The values the game passes: stamps, section, the sender's id, the finish time.
+    void result_457790(u32 clock, u32 goal, u32 section, u32 id, u32 finish);
+    void result_4578d0(u32 clock, u32 section, u32 id, u32 finish);
     void finish_send_4f5f00(u32 distance, u32 word, u32 value);
     void race_reset_459210();
     void histories_455ef0();
@@ -402,7 +407,8 @@ struct N {
     void screen_close_4ee6c0(u32 screen);
     void screen_free_4ee850(u32 screen);
     void labels_4ee2e0(u32 screen);
-    void settings_4edf00(u32 screen);
+    // Answers the changed flag it stores.
+    u32 settings_4edf00(u32 screen);
     void labels_refresh_4edfc0(u32 screen, bool forced);
     u32 setting_text_4ede20(u32 screen, u32 setting);
     void screen_draw_4ee090(u32 screen);

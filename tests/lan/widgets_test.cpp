@@ -274,7 +274,8 @@ TEST(LanWidgets, LabelMarquee) {
 TEST(LanWidgets, BarColours) {
     Rig rig;
     const u32 bar = rig.alloc(vp::item_bar::kSize);
-    rig.call(0x51F580, bar, {100, 50, 200, 12});
+    // x and y come as f32 bits, width and layer as integers.
+    rig.call(0x51F580, bar, {std::bit_cast<u32>(100.5f), std::bit_cast<u32>(-50.25f), 200, 12});
     for (u32 selected : {1u, 0u}) {
         rig.call(0x51F6A0, bar, {selected});
         rig.frame().images.clear();
@@ -287,8 +288,10 @@ TEST(LanWidgets, BarColours) {
         for (const vp::FrontendListImage& image : rig.frame().images)
             EXPECT_EQ(image.args[2], selected != 0 ? 0xFFFFCE0Au : 0xFF8B9091u);  // the colour
     }
-    EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kX), 100.0f);
+    EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kX), 100.5f);
+    EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kY), -50.25f);
     EXPECT_EQ(rig.m().i32(bar + vp::item_bar::kWidth), 200);
+    EXPECT_EQ(rig.m().i32(bar + vp::item_bar::kLayer), 12);
 }
 
 TEST(LanWidgets, AllocationStateStack) {

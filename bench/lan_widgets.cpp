@@ -31,12 +31,9 @@ constexpr int kRows = 25;
 const std::vector<FrontendSpriteEntry> kTable = {{0x2B0000, 0, 19}, {0x2B0000, 19, 19}};
 
 NativeRuntimeContext& widget_context() {
-    static NativeRuntimeContext* c = nullptr;  // each one outlives the module's windows
+    static NativeRuntimeContext* c = nullptr;  // kept for the run, with its context's module
     if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
         auto* context = new NativeRuntimeContext();
-        // The module as a fresh process has it: an earlier benchmark of the
-        // run may have mapped it over its own context and left its session.
-        lan::reset_state_for_tests(*context);
         native_network_tick_454670(*context);
         context->frontend.sprites.bind_timing(0x2B, std::vector<FrontendSpriteTiming>(2, FrontendSpriteTiming{40, 0, 32, 32, 0}));
         return context;
@@ -50,7 +47,7 @@ void BM_LanHostList25(benchmark::State& state) {
     NativeRuntimeContext& c = widget_context();
     static const FrontendFontPack fonts = velora::widget_fixture::font_pack();
     c.frontend.font_pack = &fonts;
-    lan::State& s = lan::state();
+    lan::State& s = lan::state(c);
     lan::map_state(c, s);
     PcRaceMemory& m = s.memory;
     u32 out = 0;

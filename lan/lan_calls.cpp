@@ -247,7 +247,8 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
 bool network_import_hook(vlrx86::Cpu& cpu, u32 target) {
     if (target >= kWinsockThunks && target < kWinsockThunks + 80) {
         State* s = static_cast<State*>(translated_import_user(cpu));
-        if (s == nullptr) s = &state();
+        if (s == nullptr) s = current_state();
+        if (s == nullptr) return false;
         u32 args[12];
         for (u32 i = 0; i < 12; ++i) args[i] = translated_arg(cpu, i);
         u32 pops = 0;

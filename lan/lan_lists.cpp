@@ -44,7 +44,7 @@ constexpr u32 kMostEntries = 64;
     throw std::runtime_error(text);
 }
 
-NetworkWidgets& widgets(N& n) { return n.ctx.frontend.network_widgets; }
+NetworkWidgets& widgets(N& n) { return n.state.widgets; }
 
 bool effect_play(void* user, u32 sound) {
     const auto& effect = *static_cast<const NativeFrontendEffect*>(user);

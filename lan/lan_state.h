@@ -18,6 +18,7 @@
 #include "bridge/translated_bridge.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
+#include "runtime/frontend_records.h"
 
 namespace velora::platform {
 
@@ -57,11 +58,18 @@ struct SocketSlot {
     std::uint16_t port = 0;
 };
 
-// The module's one state object, made on first use by state() and kept for
-// the run. The windows it backs never move: every member that is mapped is
+// The socket back end of the process, which main installs once
+// (native_network_set_platform); every context's module sends through it.
+PcNetworkPlatform& host_platform();
+
+// The module's state: owned by the runtime context it maps (made on first
+// use by state(context), ended with the context), so
+// that contexts one after another in a process each start afresh and none
+// is kept. The windows it backs never move: every member that is mapped is
 // a fixed-size array or a buffer allocated once.
 struct State {
     State();
+    ~State();
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
@@ -79,7 +87,7 @@ struct State {
     u32 last_error = 0;
     std::array<u8, 256> tib{};
     std::array<SocketSlot, 16> sockets{};
-    PcNetworkPlatform platform;
+    PcNetworkPlatform& platform = host_platform();
     std::uint64_t base_mappings = 0;
     u32 depth = 0;
     std::array<u32, 24> car_works{};
@@ -87,6 +95,14 @@ struct State {
 
     // The constant work word of event record 4, mapped read-only.
     u32 work4 = 0x780440;
+
+    NativeNetworkStats stats;
+    // What the race end's bulk runs borrow of the module, made on first use.
+    std::unique_ptr<TranslatedModule> bulk_module;
+    // The frontend's widget objects over this memory: declared last, so that
+    // they release their rows into the heap and reset their sprites before
+    // the memory and the heap go.
+    NetworkWidgets widgets;
 };
 
 // A received datagram that would read outside its own bytes; the receive
@@ -100,23 +116,18 @@ struct MalformedDatagram : std::runtime_error {
 u32 compact_float(u32 bits);
 u32 compact_float_bits(u32 h);
 
-// The state, made on first use (nothing mapped yet).
+// The context's state, made on first use (nothing mapped yet); it becomes
+// the module's current one, the state the accessors of network memory read.
+State& state(NativeRuntimeContext& context);
+// The current state: that of the context network code last ran on, while
+// that context lives. Throws std::logic_error when there is none.
 State& state();
+// The current state, or null.
+State* current_state();
 
 // Builds the windows: the set-up stage once, the per-call stage whenever the
 // runner is not nested.
 void map_state(NativeRuntimeContext& context, State& s);
-
-// For tests that run many cases in one process: the module as a fresh
-// process has it (nothing mapped, no first tick, no faults counted, the
-// scratch stack empty), and the context's widget objects over network
-// memory dropped first. The test environment gives the installed image up
-// after each case, and the set-up windows map the image's bytes.
-void reset_state_for_tests(NativeRuntimeContext& context);
-// The module alone, the same way: what the test environment does after
-// every case, when the contexts the case made (and their widget objects)
-// are gone and the module's windows would point into freed blocks.
-void reset_module_for_tests();
 
 // The view handed to every native rewrite.
 struct N {

@@ -45,7 +45,7 @@ constexpr u32 kWordSpace = 0x62646C;  // the game's word space text
 
 Bytes view(N& n, u32 address, u32 size) { return n.memory.bytes(address, size); }
 
-FrontendTextLines& lines(N& n) { return n.ctx.frontend.network_widgets.lines; }
+FrontendTextLines& lines(N& n) { return n.state.widgets.lines; }
 std::vector<FrontendGlyph>& glyphs(N& n) { return native_frontend_lists(n.ctx).glyphs; }
 std::vector<FrontendListImage>& images(N& n) { return native_frontend_lists(n.ctx).images; }
 const FrontendFontPack* fonts(N& n) { return n.ctx.frontend.font_pack; }

@@ -185,7 +185,7 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
         EXPECT_FALSE(want.empty()) << c.name;
         EXPECT_TRUE(same(rig.frame().glyphs, want)) << c.name;
         EXPECT_EQ(host, rig.copy(w, tw::kSize)) << c.name;
-        if (c.box[2] != 0 || c.limit < 1024) { EXPECT_EQ(context().frontend.network_widgets.lines, lines) << c.name; }
+        if (c.box[2] != 0 || c.limit < 1024) { EXPECT_EQ(vp::lan::state(context()).widgets.lines, lines) << c.name; }
     }
     // The table is shared: an empty widget's height reads the lines that
     // the last widget left (three lines of 14).
@@ -199,7 +199,7 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
     for (u32 i = 0; i < 4; ++i) rig.m().put32(narrow + tw::kClipX0 + 4 * i, static_cast<u32>(i < 2 ? 0 : 5));
     rig.m().put8(narrow + tw::kWrap, 1);
     EXPECT_EQ(rig.answer(0x48EF90, narrow), 14u);
-    for (const auto& line : context().frontend.network_widgets.lines) EXPECT_EQ(line[0], 0);
+    for (const auto& line : vp::lan::state(context()).widgets.lines) EXPECT_EQ(line[0], 0);
     // With the flags 0x1000 a wrapped block of three lines of 14 starts 21
     // above y; with 0x2000 alone, 42 above.
     for (const auto& [flags, lift] : {std::pair<u32, float>{0x1000, 21.0f}, {0x2000, 42.0f}, {0x3000, 21.0f}}) {

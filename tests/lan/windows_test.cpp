@@ -18,7 +18,7 @@ using lan_test::context;
 using lan_test::started;
 using lan_test::u32;
 
-const PcRaceMemory::Region* region(u32 address, u32 length) { return lan::state().memory.find(address, length); }
+const PcRaceMemory::Region* region(u32 address, u32 length) { return lan::state(context()).memory.find(address, length); }
 
 // Before the first tick nothing is mapped: reads give 0, writes and
 // borrowing do nothing, calls are refused.

@@ -93,15 +93,14 @@ TEST(TrafficState, VariantsTwoAndFourBorrowTheirNeighboursMapsOnly) {
         std::uint32_t variant;
         std::uint64_t hud, network;
     };
-    // The network module lends its windows once its first tick mapped them:
-    // the heap at 0xE000000 shows the loan.
+    // The context's network module lends its windows once its first tick
+    // mapped them: the heap at 0xE000000 shows the loan.
     std::string error;
     ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
-    static auto* network = new velora::platform::NativeRuntimeContext();
-    ASSERT_TRUE(velora::platform::native_network_tick_454670(*network));
     for (const Case c : {Case{2, 1, 0}, Case{4, 0, 1}, Case{9, 0, 0}}) {
         velora::driving::service_hole_reset_for_tests();
         TrafficRig rig;
+        ASSERT_TRUE(velora::platform::native_network_tick_454670(rig.context));
         rig.context.frontend.event.race_variant = c.variant;
         rig.rebuild();
         // The HUD lends its navigation blocks to the Thrill Chase race only.

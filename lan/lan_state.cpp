@@ -3,7 +3,6 @@
 // network memory.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <utility>
 

@@ -110,7 +110,7 @@ void per_call_windows(NativeRuntimeContext& c, State& s) {
 namespace {
 
 // The state network code last ran on; cleared when that state ends.
-State* current = nullptr;
+State* current_module = nullptr;
 
 }  // namespace
 
@@ -129,21 +129,21 @@ State::State() : heap(std::make_unique<GuestHeap>(kHeapBase, kHeapSize)), cookie
 State::~State() {
     // Open sockets are left to the platform: the one installed now need not
     // be the one that opened them.
-    if (current == this) current = nullptr;
+    if (current_module == this) current_module = nullptr;
 }
 
 State& state(NativeRuntimeContext& context) {
     if (!context.lan_module) context.lan_module = std::make_shared<State>();
-    current = context.lan_module.get();
-    return *current;
+    current_module = context.lan_module.get();
+    return *current_module;
 }
 
 State& state() {
-    if (current == nullptr) throw std::logic_error("network: no runtime context holds the module");
-    return *current;
+    if (current_module == nullptr) throw std::logic_error("network: no runtime context holds the module");
+    return *current_module;
 }
 
-State* current_state() { return current; }
+State* current_state() { return current_module; }
 
 void map_state(NativeRuntimeContext& context, State& s) {
     if (!s.mapped) {

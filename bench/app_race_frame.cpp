@@ -27,7 +27,6 @@
 #include "install/exe_image.h"
 #include "install/exe_setup.h"
 #include "install/retail_asset_store.h"
-#include "lan/lan_state.h"
 #include "mac/input_sampling.h"
 #include "mac/mac_audio.h"
 #include "mac/mac_renderer.h"
@@ -296,17 +295,6 @@ void run_race(benchmark::State& state, unsigned draw_threads, bool draw, RaceTim
     }
 
     runtime::NativeContextPtr context = runtime::make_native_context();
-    // The network module maps the blocks of the first context it meets for
-    // the life of the process: it is made new before this host maps it (an
-    // earlier benchmark may have left it mapped over its own context) and
-    // again before this context goes, so the next run's host is mapped in turn.
-    struct NetworkReset {
-        platform::NativeRuntimeContext& context;
-        explicit NetworkReset(platform::NativeRuntimeContext& c) : context(c) {
-            platform::lan::reset_state_for_tests(context);
-        }
-        ~NetworkReset() { platform::lan::reset_state_for_tests(context); }
-    } network_reset{*context};
     runtime::GameData game_data;
     {
         unsigned code = 0;

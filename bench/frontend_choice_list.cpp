@@ -19,11 +19,12 @@ using namespace velora::platform;
 void BM_ChoiceListDisplay96(benchmark::State& state) {
     auto sprites = std::make_unique<FrontendSprites>();
     sprites->bind_timing(0x2B, std::vector<FrontendSpriteTiming>(2, FrontendSpriteTiming{40, 0, 32, 32, 0}));
-    FrontendUiResources ui;
+    std::shared_ptr<FrontendUiResources> shared_ui = std::make_shared<FrontendUiResources>();
+    FrontendUiResources& ui = *shared_ui;
     ui.sprites = sprites.get();
     std::vector<std::uint8_t> bytes(choice_list::kSize);
     title_transform_construct_48e310(bytes.data(), bytes.size());
-    FrontendChoiceList list(velora::driving::Bytes(bytes.data(), bytes.size()), &ui, nullptr);
+    FrontendChoiceList list(velora::driving::Bytes(bytes.data(), bytes.size()), shared_ui, nullptr);
     const std::vector<FrontendSpriteEntry> table = {{0x2B0000, 0, 19}, {0x2B0000, 19, 19}, {0x2B0001, 0, 4}};
     list.initialize_48d970(0x5CAE00, table, true, 0, 1, false, 96, {}, 0);
     std::uint32_t previous = 0, index = 0;
@@ -54,12 +55,13 @@ BENCHMARK(BM_ChoiceListDisplay96);
 // three list images.
 void BM_FrontendListDisplay12(benchmark::State& state) {
     FrontendSprites sprites;
-    FrontendUiResources ui;
+    std::shared_ptr<FrontendUiResources> shared_ui = std::make_shared<FrontendUiResources>();
+    FrontendUiResources& ui = *shared_ui;
     ui.sprites = &sprites;
     const FrontendFontPack fonts = velora::widget_fixture::font_pack();
     std::vector<std::uint8_t> bytes(frontend_list::kSize);
     title_list_construct_4ed950(bytes.data(), bytes.size());
-    FrontendList list(velora::driving::Bytes(bytes.data(), bytes.size()), &ui, &fonts);
+    FrontendList list(velora::driving::Bytes(bytes.data(), bytes.size()), shared_ui, &fonts);
     list.initialize_4ecfb0(0x69BCEC, {}, 220.0f, 1, 0, 0);
     std::uint32_t index = 0;
     for (int i = 0; i < 12; ++i) list.add_text_4ed160("RACE SETTING", 0, index);

@@ -11,12 +11,10 @@
 
 namespace velora::bench {
 
-// True while the module's set-up windows are the ones built over `context`.
+// True once the module of `context` has its set-up windows.
 inline bool lan_module_over(const platform::NativeRuntimeContext& context) {
-    const platform::lan::State& s = platform::lan::state();
-    if (!s.mapped) return false;
-    const platform::PcRaceMemory::Region* r = s.memory.find(platform::lan::kOwnerWindow, 1);
-    return r != nullptr && r->base == platform::lan::kOwnerWindow && r->host == context.frontend.object_arena.data();
+    const platform::lan::State* s = context.lan_module.get();
+    return s != nullptr && s->mapped;
 }
 
 }  // namespace velora::bench

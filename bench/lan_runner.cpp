@@ -25,16 +25,13 @@ namespace {
 using namespace velora::platform;
 
 NativeRuntimeContext& lan_context() {
-    static NativeRuntimeContext* c = nullptr;  // each one outlives the module's windows
+    static NativeRuntimeContext* c = nullptr;  // kept for the run, with its context's module
     if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
         auto* context = new NativeRuntimeContext();
         // The image the module maps (the race end's records book, which the
         // set-up builds, reads its default rows), taken as an earlier
-        // benchmark left it; and the module as a fresh process has it: an
-        // earlier benchmark may have mapped it over its own context and left
-        // its session there, which the idle tick and the forward would run.
+        // benchmark left it.
         velora::test_support::ensure_default_synthetic_image();
-        lan::reset_state_for_tests(*context);
         native_network_tick_454670(*context);
         return context;
     }();
@@ -43,7 +40,7 @@ NativeRuntimeContext& lan_context() {
 
 void BM_LanInlineRow(benchmark::State& state) {
     NativeRuntimeContext& c = lan_context();
-    PcRaceMemory& m = lan::state().memory;
+    PcRaceMemory& m = lan::state(c).memory;
     std::uint32_t out = 0;
     auto once = [&] { return native_network_invoke(c, 0x48B140, 0, nullptr, 0, out); };
     if (once() == 0) state.SkipWithError(native_network_stats().last_fault.c_str());
@@ -66,7 +63,7 @@ BENCHMARK(BM_LanInlineRow);
 
 void BM_LanNestedCall(benchmark::State& state) {
     NativeRuntimeContext& c = lan_context();
-    lan::State& s = lan::state();
+    lan::State& s = lan::state(c);
     lan::map_state(c, s);
     lan::N n(c, s);
     const std::vector<std::uint32_t> args = {1, 2};

@@ -48,7 +48,7 @@ std::vector<std::uint8_t> text_file(u32 count) {
 }
 
 struct RoomBench {
-    NativeRuntimeContext* context = new NativeRuntimeContext();  // outlives the module's windows
+    NativeRuntimeContext* context = new NativeRuntimeContext();  // kept for the run, its module with it
     FrontendFontPack fonts = velora::widget_fixture::font_pack();
     FrontendTextTable texts;
     u32 room = 0;
@@ -59,15 +59,12 @@ struct RoomBench {
         // An earlier benchmark of the same run may have installed the image.
         if (!velora::platform::exe_image_loaded() && !velora::test_support::install_default_synthetic_image(&error))
             return;
-        // The module as a fresh process has it: an earlier benchmark of the
-        // run may have mapped it over its own context and left its session.
-        lan::reset_state_for_tests(*context);
         native_network_tick_454670(*context);
         const std::vector<std::uint8_t> file = text_file(1200);
         texts.parse(file.data(), file.size());
         context->frontend.font_pack = &fonts;
         context->session.text_table = &texts;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context);
         lan::map_state(*context, s);
         PcRaceMemory& m = s.memory;
         session = s.heap->alloc(256);
@@ -96,7 +93,7 @@ struct RoomBench {
 };
 
 void BM_LanHostRoomFrameSixPlayers(benchmark::State& state) {
-    static RoomBench* b = nullptr;  // each one outlives the module's windows
+    static RoomBench* b = nullptr;  // kept for the run, with its context's module
     if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new RoomBench();
     if (b->room == 0) {
         state.SkipWithError(b->error.empty() ? native_network_stats().last_fault.c_str() : b->error.c_str());

@@ -31,7 +31,7 @@ constexpr u32 kLanListener = 0x830BEC;
 constexpr u32 kStateWriter = 0x63D930;
 
 struct HostBench {
-    NativeRuntimeContext* context = new NativeRuntimeContext();  // outlives the module's windows
+    NativeRuntimeContext* context = new NativeRuntimeContext();  // kept for the run, its module with it
     MemoryLan net;
     std::vector<std::uint8_t> table = std::vector<std::uint8_t>(16, 0);
     std::vector<std::string> addresses;
@@ -41,10 +41,7 @@ struct HostBench {
         // The session update reads the game's constants from the image.
         std::string error;
         velora::test_support::ensure_default_synthetic_image(&error);
-        // The module as a fresh process has it: an earlier benchmark of the
-        // run may have mapped it over its own context and left its session.
-        lan::reset_state_for_tests(*context);
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context);
         lan::map_state(*context, s);
         velora::test_support::lend_stream_class_table(s, table);
         lan::map_state(*context, s);
@@ -102,10 +99,10 @@ struct HostBench {
 };
 
 void BM_LanHostTickNineGuests(benchmark::State& state) {
-    static HostBench* b = nullptr;  // each one outlives the module's windows
+    static HostBench* b = nullptr;  // kept for the run, with its context's module
     if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new HostBench();
-    lan::N n(*b->context, lan::state());
-    PcRaceMemory& m = lan::state().memory;
+    lan::N n(*b->context, lan::state(*b->context));
+    PcRaceMemory& m = lan::state(*b->context).memory;
     const std::uint32_t faults = native_network_stats().faults;
     std::uint64_t ticks = 0;
     u32 value = 0;

@@ -34,17 +34,14 @@ constexpr u32 kPlayers = 0x7D6958;
 constexpr u32 kEntries = 0x7DE418;
 
 struct LanBench {
-    NativeRuntimeContext* context = new NativeRuntimeContext();  // outlives the module's windows
+    NativeRuntimeContext* context = new NativeRuntimeContext();  // kept for the run, its module with it
     MemoryLan net;
     std::vector<std::uint8_t> table = std::vector<std::uint8_t>(16, 0);
     std::vector<std::uint8_t> scale = std::vector<std::uint8_t>(8, 0);
     u32 session = 0, message = 0, frames = 0;
 
     LanBench() {
-        // The module as a fresh process has it: an earlier benchmark of the
-        // run may have mapped it over its own context and left its session.
-        lan::reset_state_for_tests(*context);
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context);
         lan::map_state(*context, s);
         // Without an installed image: the writers' class table and the
         // distance scale (1.0).
@@ -100,14 +97,14 @@ struct LanBench {
         std::memset(m.at(frames, 144, true), 0, 144);
         n.open_socket_491990(0);
     }
-    lan::N n() { return lan::N(*context, lan::state()); }
+    lan::N n() { return lan::N(*context, lan::state(*context)); }
     u32 player(u32 k) const { return kPlayers + 2160 * k; }
     // Every datagram the peers got goes back to the own socket, as if each
     // had sent one.
     void echo() {
         MemoryLan::Datagram d;
         for (u32 k = 1; k < 7; ++k) {
-            const unsigned from = lan::state().memory.u32(player(k) + 580);
+            const unsigned from = lan::state(*context).memory.u32(player(k) + 580);
             while (net.take(from, 41455, d)) {
                 d.bytes[0] = 0;
                 d.bytes[1] = static_cast<std::uint8_t>(4 * (k + 1));
@@ -118,7 +115,7 @@ struct LanBench {
 };
 
 LanBench& bench() {
-    static LanBench* b = nullptr;  // each one outlives the module's windows
+    static LanBench* b = nullptr;  // kept for the run, with its context's module
     if (b == nullptr || !velora::bench::lan_module_over(*b->context)) b = new LanBench();
     return *b;
 }
@@ -146,7 +143,7 @@ BENCHMARK(BM_LanNineRecords);
 void BM_LanRaceState(benchmark::State& state) {
     LanBench& b = bench();
     lan::N n = b.n();
-    PcRaceMemory& m = lan::state().memory;
+    PcRaceMemory& m = lan::state(*b.context).memory;
     m.put32(kEntries, 6);  // the own entry and five racers
     std::uint64_t calls = 0;
     const auto start = std::chrono::steady_clock::now();
@@ -164,8 +161,8 @@ BENCHMARK(BM_LanRaceState);
 void BM_LanSevenPlayerFrame(benchmark::State& state) {
     LanBench& b = bench();
     lan::N n = b.n();
-    const u32 block = lan::state().heap->alloc(24);
-    const u32 buffer = lan::state().heap->alloc(256);
+    const u32 block = lan::state(*b.context).heap->alloc(24);
+    const u32 buffer = lan::state(*b.context).heap->alloc(256);
     std::uint64_t frames = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

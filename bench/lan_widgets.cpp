@@ -31,12 +31,9 @@ constexpr int kRows = 25;
 const std::vector<FrontendSpriteEntry> kTable = {{0x2B0000, 0, 19}, {0x2B0000, 19, 19}};
 
 NativeRuntimeContext& widget_context() {
-    static NativeRuntimeContext* c = nullptr;  // each one outlives the module's windows
+    static NativeRuntimeContext* c = nullptr;  // kept for the run, with its context's module
     if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
         auto* context = new NativeRuntimeContext();
-        // The module as a fresh process has it: an earlier benchmark of the
-        // run may have mapped it over its own context and left its session.
-        lan::reset_state_for_tests(*context);
         native_network_tick_454670(*context);
         context->frontend.sprites.bind_timing(0x2B, std::vector<FrontendSpriteTiming>(2, FrontendSpriteTiming{40, 0, 32, 32, 0}));
         return context;
@@ -50,7 +47,7 @@ void BM_LanHostList25(benchmark::State& state) {
     NativeRuntimeContext& c = widget_context();
     static const FrontendFontPack fonts = velora::widget_fixture::font_pack();
     c.frontend.font_pack = &fonts;
-    lan::State& s = lan::state();
+    lan::State& s = lan::state(c);
     lan::map_state(c, s);
     PcRaceMemory& m = s.memory;
     u32 out = 0;
@@ -83,9 +80,10 @@ void BM_LanHostList25(benchmark::State& state) {
     title_transform_construct_48e310(bytes.data(), bytes.size());
     std::vector<std::uint8_t> style(text_format::kSize);
     frontend_text_format_construct_48d570(velora::driving::Bytes(style.data(), style.size()));
-    FrontendUiResources ui;
+    std::shared_ptr<FrontendUiResources> shared_ui = std::make_shared<FrontendUiResources>();
+    FrontendUiResources& ui = *shared_ui;
     ui.sprites = &c.frontend.sprites;
-    FrontendChoiceList own(velora::driving::Bytes(bytes.data(), bytes.size()), &ui, &fonts);
+    FrontendChoiceList own(velora::driving::Bytes(bytes.data(), bytes.size()), shared_ui, &fonts);
     own.initialize_48d970(table, kTable, true, 0, 1, false, 96, velora::driving::Bytes(style.data(), style.size()), 1);
     u32 previous = 0, index = 0;
     for (int i = 0; i < kRows; ++i) own.add_text_48db30(row_text(i), previous, index);

@@ -155,9 +155,9 @@ bool title_transform_construct_48e310(std::uint8_t* list, std::size_t length) {
     return true;
 }
 
-FrontendChoiceList::FrontendChoiceList(Bytes list, FrontendUiResources* ui, const FrontendFontPack* fonts,
+FrontendChoiceList::FrontendChoiceList(Bytes list, std::shared_ptr<FrontendUiResources> ui, const FrontendFontPack* fonts,
                                        FrontendItemAllocator allocator)
-    : list_(list), ui_(ui), fonts_(fonts), store_(ci::kSize, cl::kMostRows, allocator) {
+    : list_(list), ui_(std::move(ui)), fonts_(fonts), store_(ci::kSize, cl::kMostRows, allocator) {
     rows_.reserve(cl::kMostRows);
 }
 

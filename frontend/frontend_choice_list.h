@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -132,8 +133,10 @@ class FrontendChoiceList {
 public:
     // Works on the list record `list` (1,144 bytes or more), with `ui` for
     // the rows' sprites and `fonts` for their texts; rows in `allocator`'s
-    // memory when it is complete, else in a heap of the list's own.
-    FrontendChoiceList(driving::Bytes list, FrontendUiResources* ui, const FrontendFontPack* fonts,
+    // memory when it is complete, else in a heap of the list's own. The
+    // list shares `ui`: its end resets the rows' sprites through it, so it
+    // must not go before the list, whatever order its holder drops them in.
+    FrontendChoiceList(driving::Bytes list, std::shared_ptr<FrontendUiResources> ui, const FrontendFontPack* fonts,
                        FrontendItemAllocator allocator = {});
     // Releases every row still chained (as x86 0x48E490 does).
     ~FrontendChoiceList();
@@ -236,7 +239,7 @@ private:
     bool whole() const { return record_words::holds(list_, choice_list::kSize); }
 
     driving::Bytes list_;
-    FrontendUiResources* ui_;
+    std::shared_ptr<FrontendUiResources> ui_;
     const FrontendFontPack* fonts_;
     FrontendItemStore store_;
     std::vector<FrontendSpriteEntry> sprites_;

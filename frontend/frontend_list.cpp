@@ -121,9 +121,9 @@ bool frontend_list_setter(u32 routine, Bytes list, const u32* words, std::size_t
     return true;
 }
 
-FrontendList::FrontendList(Bytes list, FrontendUiResources* ui, const FrontendFontPack* fonts,
+FrontendList::FrontendList(Bytes list, std::shared_ptr<FrontendUiResources> ui, const FrontendFontPack* fonts,
                            FrontendItemAllocator allocator)
-    : list_(list), ui_(ui), fonts_(fonts), store_(li::kSize, fl::kMostItems, allocator) {
+    : list_(list), ui_(std::move(ui)), fonts_(fonts), store_(li::kSize, fl::kMostItems, allocator) {
     items_.reserve(fl::kMostItems);
 }
 

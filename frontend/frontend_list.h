@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -118,8 +119,9 @@ class FrontendList {
 public:
     // Works on the list record `list` (60 bytes or more) with `ui` for the
     // pictures and `fonts` (font 9) for the labels; items in `allocator`'s
-    // memory when it is complete, else in a heap of the list's own.
-    FrontendList(driving::Bytes list, FrontendUiResources* ui, const FrontendFontPack* fonts,
+    // memory when it is complete, else in a heap of the list's own. The
+    // list shares `ui`, which its end resets the items' pictures through.
+    FrontendList(driving::Bytes list, std::shared_ptr<FrontendUiResources> ui, const FrontendFontPack* fonts,
                  FrontendItemAllocator allocator = {});
     // Releases every item still chained (as x86 0x4EDAB0 does).
     ~FrontendList();
@@ -214,7 +216,7 @@ private:
     bool whole() const { return record_words::holds(list_, frontend_list::kSize); }
 
     driving::Bytes list_;
-    FrontendUiResources* ui_;
+    std::shared_ptr<FrontendUiResources> ui_;
     const FrontendFontPack* fonts_;
     FrontendItemStore store_;
     std::vector<FrontendSpriteEntry> sprites_;

@@ -206,7 +206,10 @@ public:
     }
 
     FrontendChoiceList& list() {
-        if (!s_.list) s_.list = std::make_shared<FrontendChoiceList>(o_.sub(sr::kList, choice_list::kSize), &ui(), sv_.fonts);
+        if (!s_.list) {
+            ui();
+            s_.list = std::make_shared<FrontendChoiceList>(o_.sub(sr::kList, choice_list::kSize), s_.ui, sv_.fonts);
+        }
         return *s_.list;
     }
     void clear_list_if_any() {

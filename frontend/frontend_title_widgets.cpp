@@ -23,10 +23,10 @@ FrontendTitleWidgets::FrontendTitleWidgets(unsigned char* state, unsigned long s
                                            const FrontendTextTable& texts, const FrontendInputSnapshot& input,
                                            unsigned& input_word)
     : state_(state, size), owner_(owner), fonts_(&fonts), texts_(&texts), input_(&input), input_word_(&input_word) {
-    ui_.sprites = &sprites;
-    ui_.sound = FrontendSoundHook{this, &FrontendTitleWidgets::play_hook};
+    ui_->sprites = &sprites;
+    ui_->sound = FrontendSoundHook{this, &FrontendTitleWidgets::play_hook};
     if (state_.fits(title_state::kChoiceList, choice_list::kSize))
-        choice_ = std::make_unique<FrontendChoiceList>(state_.sub(title_state::kChoiceList, choice_list::kSize), &ui_,
+        choice_ = std::make_unique<FrontendChoiceList>(state_.sub(title_state::kChoiceList, choice_list::kSize), ui_,
                                                        fonts_);
     reset_text();
 }
@@ -44,13 +44,13 @@ void FrontendTitleWidgets::reset() {
     begin_frame();
     lists_.clear();
     if (choice_ != nullptr)
-        choice_ = std::make_unique<FrontendChoiceList>(state_.sub(title_state::kChoiceList, choice_list::kSize), &ui_,
+        choice_ = std::make_unique<FrontendChoiceList>(state_.sub(title_state::kChoiceList, choice_list::kSize), ui_,
                                                        fonts_);
     lines_ = FrontendTextLines{};
     reset_text();
     confirmation_ = 0;
     failing_ = 0;
-    ui_.error = 0;
+    ui_->error = 0;
     clock_ = 0.0f;
 }
 
@@ -67,7 +67,7 @@ bool FrontendTitleWidgets::clear() {
 
 bool FrontendTitleWidgets::frame(Bytes, Bytes, float, float, std::uint32_t frame_word, float step) {
     if (!std::isfinite(step)) return false;
-    ui_.step = step;
+    ui_->step = step;
     clock_ = static_cast<float>(frame_word);
     return true;
 }
@@ -119,7 +119,7 @@ bool FrontendTitleWidgets::play_hook(void* user, std::uint32_t sound) {
 
 bool FrontendTitleWidgets::feedback_hook(void* user, std::uint32_t button_bit, std::int32_t argument) {
     auto& self = *static_cast<FrontendTitleWidgets*>(user);
-    return self.ui_.input_feedback(self.owner_, button_bit, argument);
+    return self.ui_->input_feedback(self.owner_, button_bit, argument);
 }
 
 bool FrontendTitleWidgets::object(unsigned long offset, std::size_t length, Bytes& view) const {
@@ -133,7 +133,7 @@ bool FrontendTitleWidgets::input_action(unsigned long offset, std::int32_t argum
     if (!object(offset, frontend_base::kSize, base)) return refuse(tr::kInputAction);
     if (!frontend_input_action_48f5f0(base.data, base.size, *input_, argument, *input_word_, this,
                                       &FrontendTitleWidgets::feedback_hook, action))
-        return refuse(ui_.error != 0 ? ui_.error : tr::kInputAction);
+        return refuse(ui_->error != 0 ? ui_->error : tr::kInputAction);
     return true;
 }
 
@@ -146,7 +146,7 @@ FrontendList* FrontendTitleWidgets::list_at(unsigned long offset) {
     if (found != lists_.end()) return found->second.get();
     Bytes view;
     if (!object(offset, frontend_list::kSize, view)) return nullptr;
-    auto made = std::make_unique<FrontendList>(view, &ui_, fonts_);
+    auto made = std::make_unique<FrontendList>(view, ui_, fonts_);
     FrontendList* list = made.get();
     lists_.emplace(offset, std::move(made));
     return list;
@@ -284,11 +284,11 @@ bool FrontendTitleWidgets::config_call(std::uint32_t routine, unsigned long offs
         return true;
     case tr::kSliderTick:
         if (!object(offset, slider_widget::kSize, view)) return refuse(routine);
-        if (!slider_tick_4469c0(view, ui_)) return refuse(ui_.error != 0 ? ui_.error : routine);
+        if (!slider_tick_4469c0(view, *ui_)) return refuse(ui_->error != 0 ? ui_->error : routine);
         return true;
     case ui_routine::kReset:
         if (!object(offset, ui_resource::kSize, view)) return refuse(routine);
-        if (!ui_.call(routine, view, words, count, result)) return refuse(routine);
+        if (!ui_->call(routine, view, words, count, result)) return refuse(routine);
         return true;
     case tr::kListInit:
     case tr::kListAddText:

@@ -204,7 +204,7 @@ public:
     std::uint32_t failing_routine() const { return failing_; }
     void fail(std::uint32_t routine) { failing_ = routine; }
 
-    FrontendUiResources& ui() { return ui_; }
+    FrontendUiResources& ui() { return *ui_; }
 
     // x86 0x446440: resets the slider's UI resource, configures it with
     // entry minimum + position of the slider's frame table (animation, first
@@ -240,7 +240,8 @@ private:
     const FrontendTextTable* texts_;
     const FrontendInputSnapshot* input_;
     unsigned* input_word_;
-    FrontendUiResources ui_;
+    // Shared with the lists, whose ends reset their rows' sprites through it.
+    std::shared_ptr<FrontendUiResources> ui_ = std::make_shared<FrontendUiResources>();
     std::unique_ptr<FrontendChoiceList> choice_;
     std::map<unsigned long, std::unique_ptr<FrontendList>> lists_;  // the menu lists, by offset
 

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return s;
     }();
     sprites->reset();
-    FrontendUiResources ui;
+    std::shared_ptr<FrontendUiResources> shared_ui = std::make_shared<FrontendUiResources>();
+    FrontendUiResources& ui = *shared_ui;
     ui.sprites = sprites.get();
     // The rows in a small guest heap of the run's own.
     PcRaceMemory memory;
@@ -56,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> menu(frontend_list::kSize, 0);
     title_list_construct_4ed950(menu.data(), menu.size());
     {
-        FrontendChoiceList list(Bytes(choice.data(), choice.size()), &ui, &fonts, allocator);
-        FrontendList items(Bytes(menu.data(), menu.size()), &ui, &fonts, allocator);
+        FrontendChoiceList list(Bytes(choice.data(), choice.size()), shared_ui, &fonts, allocator);
+        FrontendList items(Bytes(menu.data(), menu.size()), shared_ui, &fonts, allocator);
         list.initialize_48d970(0x5CAE00, kTable, true, 1, 0, true, 2, {}, 0);
         items.initialize_4ecfb0(0x68D56C, kTable, 120.0f, 1, 1, 2);
         std::uint32_t previous = 0, index = 0;

@@ -185,6 +185,14 @@ u32 N::vcall(u32 object, u32 offset, std::initializer_list<u32> args) {
     return call_list(memory.u32(table + offset), std::vector<u32>(args), object);
 }
 
+u32 N::vcall_present(u32 object, u32 offset, std::initializer_list<u32> args) {
+    if (object == 0) return 0;
+    const u32 table = memory.u32(object);
+    if (table == 0) return 0;
+    const u32 routine = memory.u32(table + offset);
+    return routine == 0 ? 0 : call_list(routine, std::vector<u32>(args), object);
+}
+
 u32 N::owner() { return call_list(0x4035F0, {}, 0); }
 
 u32 N::ws(u32 slot, std::initializer_list<u32> args) {
@@ -239,7 +247,8 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
 bool network_import_hook(vlrx86::Cpu& cpu, u32 target) {
     if (target >= kWinsockThunks && target < kWinsockThunks + 80) {
         State* s = static_cast<State*>(translated_import_user(cpu));
-        if (s == nullptr) s = &state();
+        if (s == nullptr) s = current_state();
+        if (s == nullptr) return false;
         u32 args[12];
         for (u32 i = 0; i < 12; ++i) args[i] = translated_arg(cpu, i);
         u32 pops = 0;

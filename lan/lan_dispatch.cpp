@@ -273,8 +273,9 @@ bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ec
     case 0x457210: n.unpack_race_457210(a0, a1, arg(2)); return give(0);
     case 0x457410: n.clock_457410(a0, a1); return give(0);
     case 0x4575B0: return give(n.racing_4575b0(a0));
-    case 0x457790: n.result_457790(a0, a1); return give(0);
-    case 0x4578D0: n.result_4578d0(a0, a1); return give(0);
+    // Plain values: (clock, goal, section, unused, id, finish) and (clock, section, unused, id, finish).
+    case 0x457790: n.result_457790(a0, a1, arg(2), arg(4), arg(5)); return give(0);
+    case 0x4578D0: n.result_4578d0(a0, a1, arg(3), arg(4)); return give(0);
     case 0x459210: n.race_reset_459210(); return give(0);
     case 0x459AA0: n.message_459aa0(self, a0, a1); return give(0);
     case 0x459BB0: return give(n.oldest_459bb0(a0));

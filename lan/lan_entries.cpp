@@ -379,45 +379,51 @@ void N::control_in_4f6020(u32 reader, u32 sender) {
     }
 }
 
-void N::result_457790(u32 data, u32 id) {
+void N::result_457790(u32 clock, u32 goal, u32 section, u32 id, u32 finish) {
     const std::int32_t i = entry_of(memory, id);
     if (i < 0) return;
     const u32 entry = entry_at(kBlock, static_cast<u32>(i));
-    const u32 finish = memory.u16(data + 2);
-    if (finish != 0) memory.put8(kBlock + 876, 1);
+    if (goal != 0) memory.put8(kBlock + 876, 1);
     memory.put8(entry + 88, 1);
-    memory.put32(entry + 56, finish);
-    memory.put32(entry + 36, memory.u16(data));
-    memory.put32(entry + 60, memory.u32(data + 10));
-    memory.put32(entry + 64, memory.u16(data + 4));
+    memory.put32(entry + 56, goal);
+    memory.put32(entry + 36, clock);
+    memory.put32(entry + 60, finish);
+    memory.put32(entry + 64, section);
     memory.put32(entry + 84, memory.u32(kRaceFrame));
     const std::int32_t c = car_of(memory, entries_of(memory, kBlock), static_cast<u32>(i));
     if (c >= 0) call(0x4401D0, {static_cast<u32>(c) + 8});
 }
 
-void N::result_4578d0(u32 data, u32 id) {
+void N::result_4578d0(u32 clock, u32 section, u32 id, u32 finish) {
     const std::int32_t i = entry_of(memory, id);
     if (i < 0) return;
     const u32 entry = entry_at(kBlock, static_cast<u32>(i));
-    memory.put32(entry + 36, memory.u16(data));
-    memory.put32(entry + 60, memory.u32(data + 8));
+    memory.put32(entry + 36, clock);
+    memory.put32(entry + 60, finish);
     memory.put8(entry + 88, 1);
     memory.put32(entry + 56, 0);
-    memory.put32(entry + 64, memory.u16(data + 2));
+    memory.put32(entry + 64, section);
     memory.put32(entry + 84, memory.u32(kRaceFrame));
 }
 
 void N::result_in_4f5970(u32 reader, u32 sender) {
     Reader r(memory, reader);
     r.need(14, "result shorter than its fields");
-    if (sender != 0) result_457790(memory.u32(reader) + r.position(), memory.u16(sender));
+    if (sender != 0) {
+        const u32 data = memory.u32(reader) + r.position();
+        result_457790(memory.u16(data), memory.u16(data + 2), memory.u16(data + 4), memory.u16(sender),
+                      memory.u32(data + 10));
+    }
     r.skip(14);
 }
 
 void N::result_in_4f59f0(u32 reader, u32 sender) {
     Reader r(memory, reader);
     r.need(12, "result shorter than its fields");
-    if (sender != 0) result_4578d0(memory.u32(reader) + r.position(), memory.u16(sender));
+    if (sender != 0) {
+        const u32 data = memory.u32(reader) + r.position();
+        result_4578d0(memory.u16(data), memory.u16(data + 2), memory.u16(sender), memory.u32(data + 8));
+    }
     r.skip(12);
 }
 

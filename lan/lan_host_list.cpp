@@ -41,8 +41,10 @@ enum : u32 { kOpening, kBrowsing, kAskWanted, kAsking, kAskClosing, kLeaving, kL
 
 u32 bits(float f) { return std::bit_cast<u32>(f); }
 
-void configure(N& n, u32 resource, u32 first, u32 last, u32 mode, u32 speed) {
-    n.call_list(0x465860, {0x440001, first, last, 0, mode, 0, 0, kOne, kOne, kOne, speed}, resource);
+// `rate` is the playback rate word the runtime reads (the tenth); -1.0
+// plays the frames backwards.
+void configure(N& n, u32 resource, u32 first, u32 last, u32 mode, u32 rate = kOne) {
+    n.call_list(0x465860, {0x440001, first, last, 0, mode, 0, 0, kOne, kOne, rate, 0}, resource);
     n.call(0x465970, {}, resource);
 }
 
@@ -75,7 +77,7 @@ u32 N::hosts_open_4c6a90(u32 screen) {
     memory.put32(screen + 4, 83);
     memory.put32(screen + kState, kOpening);
     call(0x465250, {}, screen + screen::kImage);
-    configure(*this, screen + screen::kImage, 0, 23, 1, 0);
+    configure(*this, screen + screen::kImage, 0, 23, 1);
     hosts_fill_4c6860(screen);
     labels_4ee2e0(screen);
     const u32 o = owner();
@@ -140,7 +142,7 @@ u32 N::hosts_update_4c6cb0(u32 screen) {
         if (call(0x4652E0, {}, image) != 0) {
             memory.put32(screen + kState, kBrowsing);
             call(0x465250, {}, image);
-            configure(*this, image, 23, 23, 0, 0);
+            configure(*this, image, 23, 23, 0);
         }
         return 0;
     case kBrowsing:

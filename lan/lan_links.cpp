@@ -7,20 +7,20 @@
 
 namespace velora::platform {
 
-const TranslatedModule* lan_network_module(const NativeRuntimeContext&) {
-    lan::State& s = lan::state();
-    if (!s.mapped) return nullptr;
-    static const TranslatedModule module = [&s] {
-        TranslatedModule m;
-        m.functions = network_functions;
-        m.pops = FrontendCalls;
-        m.import_hook = &lan::network_import_hook;
-        m.import_user = &s;
-        m.code_data = network_code_data;
-        m.tib = lan::kThreadBlock;
-        return m;
-    }();
-    return &module;
+const TranslatedModule* lan_network_module(const NativeRuntimeContext& context) {
+    lan::State* s = context.lan_module.get();
+    if (s == nullptr || !s->mapped) return nullptr;
+    if (!s->bulk_module) {
+        auto m = std::make_unique<TranslatedModule>();
+        m->functions = network_functions;
+        m->pops = FrontendCalls;
+        m->import_hook = &lan::network_import_hook;
+        m->import_user = s;
+        m->code_data = network_code_data;
+        m->tib = lan::kThreadBlock;
+        s->bulk_module = std::move(m);
+    }
+    return s->bulk_module.get();
 }
 
 }  // namespace velora::platform

@@ -44,7 +44,7 @@ constexpr u32 kMostEntries = 64;
     throw std::runtime_error(text);
 }
 
-NetworkWidgets& widgets(N& n) { return n.ctx.frontend.network_widgets; }
+NetworkWidgets& widgets(N& n) { return n.state.widgets; }
 
 bool effect_play(void* user, u32 sound) {
     const auto& effect = *static_cast<const NativeFrontendEffect*>(user);
@@ -62,6 +62,11 @@ FrontendUiResources& ui(N& n) {
                                                    : FrontendSoundHook{};
     u.error = 0;
     return u;
+}
+
+std::shared_ptr<FrontendUiResources> ui_shared(N& n) {
+    ui(n);
+    return widgets(n).ui;
 }
 
 // Rows come from the module's guest heap, the game's operator new and free.
@@ -94,7 +99,7 @@ FrontendChoiceList& choice_list(N& n, u32 address) {
     auto& lists = widgets(n).lists;
     auto found = lists.find(address);
     if (found == lists.end()) {
-        auto made = std::make_shared<FrontendChoiceList>(n.memory.bytes(address, choice_list::kSize), &ui(n),
+        auto made = std::make_shared<FrontendChoiceList>(n.memory.bytes(address, choice_list::kSize), ui_shared(n),
                                                          n.ctx.frontend.font_pack, allocator(n));
         found = lists.emplace(address, std::move(made)).first;
     }
@@ -106,7 +111,7 @@ FrontendList& menu(N& n, u32 address) {
     auto& menus = widgets(n).menus;
     auto found = menus.find(address);
     if (found == menus.end()) {
-        auto made = std::make_shared<FrontendList>(n.memory.bytes(address, frontend_list::kSize), &ui(n),
+        auto made = std::make_shared<FrontendList>(n.memory.bytes(address, frontend_list::kSize), ui_shared(n),
                                                    n.ctx.frontend.font_pack, allocator(n));
         found = menus.emplace(address, std::move(made)).first;
     }

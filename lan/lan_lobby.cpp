@@ -57,12 +57,14 @@ void N::lan_menu_454140(u32 choice, u32 value) {
 void N::lan_menu_454180(u32 choice, u32 value) {
     const std::int32_t count = memory.i32(kHostCount);
     const std::int32_t selected = memory.i32(kSelected);
+    // No current session or join listener yet: their calls are skipped.
     if (choice == 1) {
-        if (count > 0 || selected == -1) vcall(memory.u32(kSessionWord), 16, {static_cast<u32>(selected), value});
+        if (count > 0 || selected == -1)
+            vcall_present(memory.u32(kSessionWord), 16, {static_cast<u32>(selected), value});
     } else if (choice == 0) {
         if (count == 0) return;
-        vcall(memory.u32(kSessionWord), 16, {static_cast<u32>(selected), value});
-        vcall(memory.u32(0x830C08), 12);
+        vcall_present(memory.u32(kSessionWord), 16, {static_cast<u32>(selected), value});
+        vcall_present(memory.u32(0x830C08), 12);
         search_reset_430b00(kSearch);
     }
 }

@@ -420,10 +420,12 @@ void N::query_leave_434e00() {
     // Flag bit 0 without a current session would run a routine of a
     // session at address 0: that case takes the second branch.
     if (active || (session != 0 && (memory.u32(kLanFlags) & 1) != 0)) {
-        vcall(session, 4, {0});
+        vcall_present(session, 4, {0});
         return;
     }
-    if (session == 0) make_current_430630(kLanSession);
+    // A plain store: the game session keeps its own listeners, the lobby's
+    // are not chained onto it.
+    if (session == 0) memory.put32(kSessionWord, kLanSession);
     memory.put32(0x659934, 0xFFFFFFFF);
     lan_menu_454180(1, 0);
 }

@@ -32,12 +32,16 @@ FrontendRecordServices services_of(N& n) {
 
 }  // namespace
 
-void N::copy_431ba0(u32 destination, u32 source, u32 size) {
-    if (size == 0) return;
-    u32 n = 0;
-    while (n < size - 1 && memory.u8(source + n) != 0) ++n;
+u32 N::copy_431ba0(u32 destination, u32 source, u32 size) {
+    // The whole source is measured, cut or not: a length of `size` or more
+    // tells the caller the copy was cut.
+    u32 length = 0;
+    while (memory.u8(source + length) != 0) ++length;
+    if (size == 0) return length;
+    const u32 n = length < size - 1 ? length : size - 1;
     for (u32 i = 0; i < n; ++i) memory.put8(destination + i, memory.u8(source + i));
     memory.put8(destination + n, 0);
+    return length;
 }
 
 void N::query_reset_435ff0(u32 request) {

@@ -169,8 +169,9 @@ void N::room_row(u32 screen, u32 r, u32 highlight, u32 rows) {
     call(0x465250, {}, bar(screen, r));
     call(0x465250, {}, car(screen, r));
     call(0x465250, {}, third(screen, r));
-    const double y = static_cast<double>(memory.f32(0x628100)) * r - static_cast<double>(memory.f32(0x6282CC));
-    const u32 yb = bits(static_cast<float>(y));
+    // Singles, one rounding a step, as the game computes them.
+    const float y = memory.f32(0x628100) * static_cast<float>(r) - memory.f32(0x6282CC);
+    const u32 yb = bits(y);
     const u32 session = session_of(*this);
     // An empty entry of the player list draws as a row without a player.
     const u32 p = session != 0 ? race::player_at(memory, session, r) : 0;
@@ -196,8 +197,7 @@ void N::room_row(u32 screen, u32 r, u32 highlight, u32 rows) {
         *this, 0x465860, {0x440062, p_frame, p_frame, 4, 0, bits(-57.0f), yb, kOne, kOne, kOne, 0}, third(screen, r));
     const u32 state = memory.u32(p + 8);
     const u32 image = memory.u32(state <= 1 ? 0x6A32D0 : state == 2 ? 0x6A32CC : state <= 4 ? 0x6A32C4 : 0x6A329C);
-    const float mark_y =
-        static_cast<float>(y - static_cast<double>(memory.f32(rows)) + static_cast<double>(memory.f32(0x6281CC)));
+    const float mark_y = y - memory.f32(rows) + memory.f32(0x6281CC);
     number_51bf50(mark(screen, r), image, 4, 0, bits(228.0f), bits(mark_y), 0xFFFFFFFF);
     if (!car_shown || !try_frontend(*this, 0x465970, {}, car(screen, r))) call(0x465250, {}, car(screen, r));
     if (!third_shown || !try_frontend(*this, 0x465970, {}, third(screen, r))) call(0x465250, {}, third(screen, r));
@@ -205,9 +205,8 @@ void N::room_row(u32 screen, u32 r, u32 highlight, u32 rows) {
     const u32 label = name(screen, r);
     call(0x4EDCF0, {p + 32}, label);
     memory.put32(label + 4, 71);
-    const double label_y =
-        y - static_cast<double>(memory.f32(0x628248)) + static_cast<double>(memory.f32(0x6281CC));
-    memory.put32(label + 8, static_cast<u32>(static_cast<std::int32_t>(label_y)));
+    const float label_y = y - memory.f32(0x628248) + memory.f32(0x6281CC);
+    memory.put32(label + 8, static_cast<u32>(driving::truncate_or(label_y)));
     memory.put32(label, 4);
     call(0x4EDB90, {}, label);
 }
@@ -372,7 +371,8 @@ void N::room_leave(u32 screen) {
     call(0x465250, {}, screen + screen::kPreview);
     reset_rows(*this, screen);
     reset_names(*this, screen);
-    configure(*this, screen + screen::kImage, {0x440001, 116, 82, 1, 1, 0, 0, kOne, kOne, kOne, kMinusOne});
+    // Backwards: the rate is the tenth word, the one the runtime reads.
+    configure(*this, screen + screen::kImage, {0x440001, 116, 82, 1, 1, 0, 0, kOne, kOne, kMinusOne, 0});
     memory.put8(screen + screen::kDone, 1);
 }
 

@@ -106,7 +106,7 @@ u32 run_list(NativeRuntimeContext& context, u32 address, u32 ecx, const std::vec
 }
 
 u32 run_words(NativeRuntimeContext& context, u32 address, u32 ecx, const u32* args, u32 count) {
-    State& s = state();
+    State& s = state(context);
     map_state(context, s);
     {
         DepthScope scope(s);
@@ -126,9 +126,8 @@ u32 run_words(NativeRuntimeContext& context, u32 address, u32 ecx, const u32* ar
 unsigned native_network_invoke(NativeRuntimeContext& context, std::uint32_t routine, std::uint32_t self,
                                const std::uint32_t* args, unsigned long count, std::uint32_t& out) {
     out = 0;
-    NativeNetworkStats& stats = native_network_stats();
-    if (stats.faults >= lan::kFaultLimit) return 0;
-    lan::State& s = lan::state();
+    lan::State& s = lan::state(context);
+    if (s.stats.faults >= lan::kFaultLimit) return 0;
     if (!s.started) return 0;
     if (args == nullptr) count = 0;
     std::string fault;

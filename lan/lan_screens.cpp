@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "lan/lan_screens.h"
+#include "bridge/checked_convert.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_text.h"
 #include "lan/lan_widgets.h"
@@ -139,13 +140,14 @@ void N::screen_free_4ee850(u32 screen) {
 // ---- Labels -----------------------------------------------------------------------
 
 void N::labels_4ee2e0(u32 screen) {
-    const double spacing = memory.f32(kLabelSpacing);
-    const double top = memory.f32(kLabelTop);
+    const float spacing = memory.f32(kLabelSpacing);
+    const float top = memory.f32(kLabelTop);
     const u32 width = memory.u32(kLabelWidth);
     for (u32 i = 0; i < screen::kLabels; ++i) {
         const u32 label = screen::label(screen, i);
-        // Exact in double: a single times a small whole number plus a single.
-        const auto y = static_cast<std::int32_t>(spacing * i + top);
+        // Singles, one rounding a step, as the game computes them.
+        const float y_f = spacing * static_cast<float>(i) + top;
+        const std::int32_t y = driving::truncate_or(y_f);
         call(0x4EDAF0, {kLabelText, 467, static_cast<u32>(y), width, 0xFFFFFFFF}, label);
         memory.put32(label, 1);
     }
@@ -155,7 +157,7 @@ void N::labels_4ee2e0(u32 screen) {
     memory.put8(screen + screen::kChanged, 1);
 }
 
-void N::settings_4edf00(u32 screen) {
+u32 N::settings_4edf00(u32 screen) {
     bool changed = false;
     for (const SettingRow& row : kSettingRows) {
         const std::int32_t value = sx8(memory.u8(row.record));
@@ -173,6 +175,7 @@ void N::settings_4edf00(u32 screen) {
         }
     }
     memory.put8(screen + screen::kChanged, changed ? 1 : 0);
+    return changed ? 1 : 0;
 }
 
 u32 N::setting_text_4ede20(u32 screen, u32 setting) {
@@ -344,7 +347,7 @@ bool screen_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
         if ((arg(0) & 1) != 0) n.call(0x5801A7, {self});
         return give(self);
     case 0x4EE2E0: n.labels_4ee2e0(self); return give(0);
-    case 0x4EDF00: n.settings_4edf00(self); return give(0);
+    case 0x4EDF00: return give(n.settings_4edf00(self));
     case 0x4EDFC0: n.labels_refresh_4edfc0(self, false); return give(0);
     case 0x4EDE20: return give(n.setting_text_4ede20(self, arg(0)));
     case 0x4EE090: n.screen_draw_4ee090(self); return give(0);

@@ -44,9 +44,9 @@ bool host_list_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u3
 bool room_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& result);
 bool wait_screen_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& result);
 
-// The owner's word +524 with the field of bits 12 to 17 set from the word
-// u, as the wait screen's class 14 sets it.
-u32 netwait_field(u32 w, u32 u);
+// The owner's word +524 with the field of bits 12 to 17 set from the signed
+// selection word (its bits), as the wait screen's class 14 sets it.
+u32 netwait_field(u32 w, u32 selection);
 
 // The colour of a highlighted room row's bar at the frontend timer `timer`.
 u32 room_pulse(float timer);

@@ -28,11 +28,15 @@ u32 players_of(const PcRaceMemory& m, u32 session) {
 }
 u32 player_at(const PcRaceMemory& m, u32 session, u32 i) { return m.u32(session + 24 + 4 * i); }
 
+// The library client the connection object keeps, 0 without either.
+u32 held_client(const PcRaceMemory& m) {
+    const u32 holder = m.u32(kHolder);
+    return holder == 0 ? 0 : m.u32(holder + 8);
+}
+
 // The library client while it is online (its status word 2), else 0.
 u32 online_client(const PcRaceMemory& m) {
-    const u32 holder = m.u32(kHolder);
-    if (holder == 0) return 0;
-    const u32 client = m.u32(holder + 8);
+    const u32 client = held_client(m);
     return client != 0 && m.u32(client + 160) == 2 ? client : 0;
 }
 
@@ -127,11 +131,17 @@ void N::service_494790(u32 service) {
     case 6: {
         call(0x435B90, {}, kLanSession);
         const u32 client = client_45ac10();
-        memory.put32(memory.u32(kHolder) + 8, client);
-        memory.put8(kServiceList, 1);
-        if ((call(0x531300, {kServiceList}, client) & 0xFF) != 0) {
-            memory.put32(service + 20, 7);
-            return;
+        // Without a connection object (its allocation failed) the client has
+        // nowhere to be kept for the steps that follow: the start fails, as
+        // a refused start does, where the game would write to address 8.
+        const u32 holder = memory.u32(kHolder);
+        if (holder != 0) {
+            memory.put32(holder + 8, client);
+            memory.put8(kServiceList, 1);
+            if ((call(0x531300, {kServiceList}, client) & 0xFF) != 0) {
+                memory.put32(service + 20, 7);
+                return;
+            }
         }
         memory.put8(0x7D68C9, 0);
         memory.put8(0x7D68CA, 0);
@@ -141,16 +151,16 @@ void N::service_494790(u32 service) {
         return;
     }
     case 7: {
-        const u32 client = memory.u32(memory.u32(kHolder) + 8);
-        if (memory.u32(client + 160) == 1)
+        const u32 client = held_client(memory);
+        if (client != 0 && memory.u32(client + 160) == 1)
             call(0x5308F0, {}, client);
         else
             memory.put32(service + 20, 8);
         return;
     }
     case 8: {
-        const u32 client = memory.u32(memory.u32(kHolder) + 8);
-        const bool online = memory.u32(client + 160) == 2;
+        const u32 client = held_client(memory);
+        const bool online = client != 0 && memory.u32(client + 160) == 2;
         memory.put8(service + 25, online ? 1 : 0);
         if (online) {
             Frame scratch(*this, 32);

@@ -130,7 +130,7 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x4946E0: return give(n.service_down_4946e0(self));
 
     // ---- Record request resets
-    case 0x431BA0: n.copy_431ba0(a0, a1, arg(2)); return give(0);
+    case 0x431BA0: return give(n.copy_431ba0(a0, a1, arg(2)));
     case 0x435FF0: n.query_reset_435ff0(self); return give(0);
     case 0x4940D0: n.service_reset_4940d0(self); return give(0);
 

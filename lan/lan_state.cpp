@@ -3,7 +3,6 @@
 // network memory.
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <stdexcept>
 #include <utility>
 
@@ -108,6 +107,18 @@ void per_call_windows(NativeRuntimeContext& c, State& s) {
 
 }  // namespace
 
+namespace {
+
+// The state network code last ran on; cleared when that state ends.
+State* current_module = nullptr;
+
+}  // namespace
+
+PcNetworkPlatform& host_platform() {
+    static PcNetworkPlatform platform;
+    return platform;
+}
+
 State::State() : heap(std::make_unique<GuestHeap>(kHeapBase, kHeapSize)), cookie(kCookie), scratch(kScratchSize, 0) {
     for (u32 k = 0; k < 20; ++k) winsock_slots[k] = kWinsockThunks + 4 * k;
     for (u32 k = 0; k < 80; ++k) system_slots[k] = kSystemThunks + 4 * k;
@@ -115,10 +126,24 @@ State::State() : heap(std::make_unique<GuestHeap>(kHeapBase, kHeapSize)), cookie
     system_slots[81] = 0;
 }
 
-State& state() {
-    static State s;
-    return s;
+State::~State() {
+    // Open sockets are left to the platform: the one installed now need not
+    // be the one that opened them.
+    if (current_module == this) current_module = nullptr;
 }
+
+State& state(NativeRuntimeContext& context) {
+    if (!context.lan_module) context.lan_module = std::make_shared<State>();
+    current_module = context.lan_module.get();
+    return *current_module;
+}
+
+State& state() {
+    if (current_module == nullptr) throw std::logic_error("network: no runtime context holds the module");
+    return *current_module;
+}
+
+State* current_state() { return current_module; }
 
 void map_state(NativeRuntimeContext& context, State& s) {
     if (!s.mapped) {
@@ -131,20 +156,6 @@ void map_state(NativeRuntimeContext& context, State& s) {
 // ---- The native scratch stack ----------------------------------------------------
 
 u32 N::sp = kScratchTop;
-
-void reset_state_for_tests(NativeRuntimeContext& context) {
-    // The widget objects release their rows into the module's heap: before it goes.
-    context.frontend.network_widgets = NetworkWidgets{};
-    reset_module_for_tests();
-}
-
-void reset_module_for_tests() {
-    State& s = state();
-    s.~State();
-    new (&s) State();
-    N::sp = kScratchTop;
-    native_network_stats() = NativeNetworkStats{};
-}
 
 N::Frame::Frame(N& n, u32 size) : saved_(sp), address_(0) {
     // In 64 bits: a size near 2^32 must not wrap past the floor.
@@ -171,80 +182,88 @@ using lan::u8;
 
 namespace {
 
-// The host bytes of a range wholly inside one mapping, or null.
-u8* mapped_range(State& s, u32 address, std::uint64_t length, bool write) {
-    if (!s.mapped || length == 0 || std::uint64_t{address} + length > 0x100000000ull) return nullptr;
-    if (s.memory.find(address, static_cast<std::size_t>(length)) == nullptr) return nullptr;
-    return s.memory.at(address, static_cast<std::size_t>(length), write);
+// The host bytes of a range wholly inside one mapping of the current
+// state, or null.
+u8* mapped_range(u32 address, std::uint64_t length, bool write) {
+    State* s = lan::current_state();
+    if (s == nullptr || !s->mapped || length == 0 || std::uint64_t{address} + length > 0x100000000ull) return nullptr;
+    if (s->memory.find(address, static_cast<std::size_t>(length)) == nullptr) return nullptr;
+    return s->memory.at(address, static_cast<std::size_t>(length), write);
+}
+
+// The current state while it is mapped, else null.
+State* mapped_state() {
+    State* s = lan::current_state();
+    return s != nullptr && s->mapped ? s : nullptr;
 }
 
 }  // namespace
 
 NativeNetworkStats& native_network_stats() {
-    static NativeNetworkStats stats;
-    return stats;
+    if (State* s = lan::current_state()) return s->stats;
+    // No module yet: the counters of a fresh one, whatever was written here.
+    static NativeNetworkStats idle;
+    idle = NativeNetworkStats{};
+    return idle;
 }
 
 bool native_network_mapped() {
-    State& s = state();
-    return s.mapped && s.started && native_network_stats().faults < lan::kFaultLimit;
+    State* s = mapped_state();
+    return s != nullptr && s->started && s->stats.faults < lan::kFaultLimit;
 }
 
 std::uint32_t native_network_u32(std::uint32_t address) {
-    const u8* p = mapped_range(state(), address, 4, false);
+    const u8* p = mapped_range(address, 4, false);
     return p != nullptr ? driving::Bytes::load32(p) : 0;
 }
 
 std::uint8_t native_network_u8(std::uint32_t address) {
-    const u8* p = mapped_range(state(), address, 1, false);
+    const u8* p = mapped_range(address, 1, false);
     return p != nullptr ? *p : 0;
 }
 
 void native_network_put32(std::uint32_t address, std::uint32_t value) {
-    State& s = state();
-    if (mapped_range(s, address, 4, false) != nullptr) s.memory.put32(address, value);
+    if (mapped_range(address, 4, false) != nullptr) state().memory.put32(address, value);
 }
 
 void native_network_put8(std::uint32_t address, std::uint8_t value) {
-    State& s = state();
-    if (mapped_range(s, address, 1, false) != nullptr) s.memory.put8(address, value);
+    if (mapped_range(address, 1, false) != nullptr) state().memory.put8(address, value);
 }
 
 std::uint8_t* native_network_view(std::uint32_t address, unsigned long length) {
-    return mapped_range(state(), address, length, true);
+    return mapped_range(address, length, true);
 }
 
 std::string native_network_string(std::uint32_t address) {
-    State& s = state();
-    if (address == 0 || !s.mapped) return {};
+    State* s = mapped_state();
+    if (address == 0 || s == nullptr) return {};
     try {
-        return guest_string(s.memory, address);
+        return guest_string(s->memory, address);
     } catch (...) {
         return {};
     }
 }
 
 void native_network_put_string(std::uint32_t address, const std::string& text) {
-    State& s = state();
-    if (mapped_range(s, address, std::uint64_t{text.size()} + 1, false) != nullptr)
-        guest_put_string(s.memory, address, text);
+    if (mapped_range(address, std::uint64_t{text.size()} + 1, false) != nullptr)
+        guest_put_string(state().memory, address, text);
 }
 
 std::string native_network_format(std::uint32_t format, const std::uint32_t* args, unsigned long count) {
-    State& s = state();
-    if (format == 0 || !s.mapped) return {};
+    State* s = mapped_state();
+    if (format == 0 || s == nullptr) return {};
     if (args == nullptr) count = 0;
     unsigned long next = 0;
-    return guest_format(s.memory, format, [&]() -> std::uint32_t { return next < count ? args[next++] : 0; });
+    return guest_format(s->memory, format, [&]() -> std::uint32_t { return next < count ? args[next++] : 0; });
 }
 
 std::uint32_t native_network_size(std::uint32_t address) {
-    State& s = state();
-    return s.heap ? s.heap->size_of(address) : 0;
+    State* s = lan::current_state();
+    return s != nullptr && s->heap ? s->heap->size_of(address) : 0;
 }
 
 void native_network_set_platform(PcNetworkPlatform platform) {
-    PcNetworkPlatform& p = state().platform;
+    PcNetworkPlatform& p = lan::host_platform();
     p.open = std::move(platform.open);
     p.close = std::move(platform.close);
     p.send = std::move(platform.send);
@@ -252,15 +271,15 @@ void native_network_set_platform(PcNetworkPlatform platform) {
     p.interfaces = std::move(platform.interfaces);
 }
 
-const PcNetworkPlatform& native_network_platform() { return state().platform; }
+const PcNetworkPlatform& native_network_platform() { return lan::host_platform(); }
 
-void native_network_map_shared(NativeRuntimeContext&, PcRaceMemory& memory) {
-    State& s = state();
-    if (!s.mapped) return;
+void native_network_map_shared(NativeRuntimeContext& context, PcRaceMemory& memory) {
+    State* s = context.lan_module.get();
+    if (s == nullptr || !s->mapped) return;
     for (const auto& [start, length] : lan::kShared) {
         const std::uint64_t lo = start;
         const std::uint64_t hi = lo + length;
-        for (const PcRaceMemory::Region& r : s.memory.regions()) {
+        for (const PcRaceMemory::Region& r : s->memory.regions()) {
             const std::uint64_t a = std::max<std::uint64_t>(lo, r.base);
             const std::uint64_t b = std::min<std::uint64_t>(hi, std::uint64_t{r.base} + r.length);
             if (a >= b) continue;

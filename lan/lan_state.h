@@ -18,6 +18,7 @@
 #include "bridge/translated_bridge.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
+#include "runtime/frontend_records.h"
 
 namespace velora::platform {
 
@@ -57,11 +58,18 @@ struct SocketSlot {
     std::uint16_t port = 0;
 };
 
-// The module's one state object, made on first use by state() and kept for
-// the run. The windows it backs never move: every member that is mapped is
+// The socket back end of the process, which main installs once
+// (native_network_set_platform); every context's module sends through it.
+PcNetworkPlatform& host_platform();
+
+// The module's state: owned by the runtime context it maps (made on first
+// use by state(context), ended with the context), so
+// that contexts one after another in a process each start afresh and none
+// is kept. The windows it backs never move: every member that is mapped is
 // a fixed-size array or a buffer allocated once.
 struct State {
     State();
+    ~State();
     State(const State&) = delete;
     State& operator=(const State&) = delete;
 
@@ -79,7 +87,7 @@ struct State {
     u32 last_error = 0;
     std::array<u8, 256> tib{};
     std::array<SocketSlot, 16> sockets{};
-    PcNetworkPlatform platform;
+    PcNetworkPlatform& platform = host_platform();
     std::uint64_t base_mappings = 0;
     u32 depth = 0;
     std::array<u32, 24> car_works{};
@@ -89,6 +97,14 @@ struct State {
     u32 work4 = 0x780440;
     // Game ticks the host has waited for start acknowledgements.
     u32 start_wait = 0;
+
+    NativeNetworkStats stats;
+    // What the race end's bulk runs borrow of the module, made on first use.
+    std::unique_ptr<TranslatedModule> bulk_module;
+    // The frontend's widget objects over this memory: declared last, so that
+    // they release their rows into the heap and reset their sprites before
+    // the memory and the heap go.
+    NetworkWidgets widgets;
 };
 
 // A received datagram that would read outside its own bytes; the receive
@@ -102,23 +118,18 @@ struct MalformedDatagram : std::runtime_error {
 u32 compact_float(u32 bits);
 u32 compact_float_bits(u32 h);
 
-// The state, made on first use (nothing mapped yet).
+// The context's state, made on first use (nothing mapped yet); it becomes
+// the module's current one, the state the accessors of network memory read.
+State& state(NativeRuntimeContext& context);
+// The current state: that of the context network code last ran on, while
+// that context lives. Throws std::logic_error when there is none.
 State& state();
+// The current state, or null.
+State* current_state();
 
 // Builds the windows: the set-up stage once, the per-call stage whenever the
 // runner is not nested.
 void map_state(NativeRuntimeContext& context, State& s);
-
-// For tests that run many cases in one process: the module as a fresh
-// process has it (nothing mapped, no first tick, no faults counted, the
-// scratch stack empty), and the context's widget objects over network
-// memory dropped first. The test environment gives the installed image up
-// after each case, and the set-up windows map the image's bytes.
-void reset_state_for_tests(NativeRuntimeContext& context);
-// The module alone, the same way: what the test environment does after
-// every case, when the contexts the case made (and their widget objects)
-// are gone and the module's windows would point into freed blocks.
-void reset_module_for_tests();
 
 // The view handed to every native rewrite.
 struct N {
@@ -152,6 +163,9 @@ struct N {
     u32 call(u32 address, std::initializer_list<u32> args, u32 ecx = 0);
     // The routine at byte `offset` of the object's virtual table, ecx = object.
     u32 vcall(u32 object, u32 offset, std::initializer_list<u32> args = {});
+    // The same where the object, its table or the routine may be 0 (not made
+    // yet): then nothing runs and the answer is 0, where the game would jump to 0.
+    u32 vcall_present(u32 object, u32 offset, std::initializer_list<u32> args = {});
     // The frontend owner object's window (the answer of 0x4035F0).
     u32 owner();
     // One Winsock import slot with its arguments; the bytes it pops are dropped.
@@ -301,7 +315,8 @@ struct N {
     u32 service_down_4946e0(u32 service);
 
     // ---- Record request resets (lan_requests.cpp)
-    void copy_431ba0(u32 destination, u32 source, u32 size);
+    // Answers the source's whole length.
+    u32 copy_431ba0(u32 destination, u32 source, u32 size);
     void query_reset_435ff0(u32 request);
     void service_reset_4940d0(u32 manager);
 
@@ -380,8 +395,9 @@ struct N {
     void clock_457410(u32 data, u32 id);
     void result_in_4f5970(u32 reader, u32 sender);
     void result_in_4f59f0(u32 reader, u32 sender);
-    void result_457790(u32 data, u32 id);
-    void result_4578d0(u32 data, u32 id);
+    // The values the game passes: stamps, section, the sender's id, the finish time.
+    void result_457790(u32 clock, u32 goal, u32 section, u32 id, u32 finish);
+    void result_4578d0(u32 clock, u32 section, u32 id, u32 finish);
     void finish_send_4f5f00(u32 distance, u32 word, u32 value);
     void race_reset_459210();
     void histories_455ef0();
@@ -409,7 +425,8 @@ struct N {
     void screen_close_4ee6c0(u32 screen);
     void screen_free_4ee850(u32 screen);
     void labels_4ee2e0(u32 screen);
-    void settings_4edf00(u32 screen);
+    // Answers the changed flag it stores.
+    u32 settings_4edf00(u32 screen);
     void labels_refresh_4edfc0(u32 screen, bool forced);
     u32 setting_text_4ede20(u32 screen, u32 setting);
     void screen_draw_4ee090(u32 screen);

@@ -209,12 +209,12 @@ void N::init_objects() {
 // ---- Entry points ----------------------------------------------------------------
 
 bool native_network_tick_454670(NativeRuntimeContext& context) {
-    NativeNetworkStats& stats = native_network_stats();
+    lan::State& s = lan::state(context);
+    NativeNetworkStats& stats = s.stats;
     if (stats.faults >= lan::kFaultLimit) return false;
     static std::string printed;
     std::string fault;
     try {
-        lan::State& s = lan::state();
         if (!s.started) {
             // Set before the set-up: a set-up that fails is counted once and
             // not tried again.
@@ -251,8 +251,9 @@ std::uint32_t native_network_screen_create(NativeRuntimeContext& context, std::u
 unsigned native_network_screen_slot(NativeRuntimeContext& context, std::uint32_t object, std::uint32_t slot,
                                     std::uint32_t& out) {
     out = 0;
-    if (!native_network_mapped()) return 0;
-    lan::State& s = lan::state();
+    lan::State* module = context.lan_module.get();
+    if (module == nullptr || !module->mapped || !module->started || module->stats.faults >= lan::kFaultLimit) return 0;
+    lan::State& s = lan::state(context);
     if (s.memory.find(object, 4) == nullptr) return 0;
     const std::uint32_t table = s.memory.u32(object);
     if (std::uint64_t{table} + slot + 4 > 0x100000000ull || s.memory.find(table + slot, 4) == nullptr) return 0;

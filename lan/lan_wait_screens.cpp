@@ -45,6 +45,7 @@ constexpr u32 kHostCount = 0x659930, kHostIndex = 0x659934;
 constexpr u32 kSavedCount = 0x659938, kSavedIndex = 0x65993C;
 constexpr u32 kHosts = 0x7DBDB8;
 constexpr u32 kHostEntry = 144;
+constexpr u32 kOpenPlaces = 36;  // u32 of a host entry the search fills: places left to join
 constexpr u32 kMaxHosts = 25;
 constexpr u32 kService = 0x83612C;
 constexpr u32 kOne = 0x3F800000;
@@ -101,22 +102,24 @@ void post_no_host(N& n) { message_492690(n, 20, n.call(0x465EB0, {496}), 0xFFFFF
 
 }  // namespace
 
-// The field of the owner's word +524 (bits 12 to 17) from the word u, with
-// its bit 11 and its low bits 0 and 1.
-u32 netwait_field(u32 w, u32 u) {
+// The field of the owner's word +524 (bits 12 to 17) from the selection
+// word's bits `word`, with its bit 11 and its low bits 0 and 1. The
+// selection is signed: a negative one is below 30, its field taken modulo 64.
+u32 netwait_field(u32 w, u32 word) {
+    const std::int64_t u = static_cast<std::int32_t>(word);
     const bool low = (w & 3) != 0;
-    u32 field = 0;
+    std::int64_t field = 0;
     if (u < 60) {
-        field = !low ? (u < 30 ? u : u - 30 + 15) : (u < 30 ? u - 15 : u + 19 + 15);
+        field = !low ? (u < 30 ? u : u - 15) : (u < 30 ? u - 15 : u - 30);
         w &= ~(1u << 11);
     } else if (u < 80) {
-        field = !low ? (u < 70 ? u + 4 : u - 6 + 6) : (u < 70 ? u - 1 : u - 11 + 6);
+        field = !low ? (u < 70 ? u + 4 : u) : (u < 70 ? u - 1 : u - 5);
         w |= 1u << 11;
     } else {
-        field = (u & ~2u) == 81 ? 11 : 5;
+        field = (u == 81 || u == 83) ? 11 : 5;
         w |= 1u << 11;
     }
-    return (w & ~(0x3Fu << 12)) | ((field & 0x3F) << 12);
+    return (w & ~(0x3Fu << 12)) | ((static_cast<u32>(field & 0x3F)) << 12);
 }
 
 // ---- The wait screen --------------------------------------------------------------
@@ -284,7 +287,7 @@ u32 N::netwait_update_4dc1a0(u32 screen) {
         const u32 hosts = stored <= 0 ? 0 : stored > static_cast<std::int32_t>(kMaxHosts) ? kMaxHosts : static_cast<u32>(stored);
         if (hosts != 0) {
             for (u32 i = 0; i < hosts; ++i)
-                if (m.u32(kHosts + kHostEntry * i + 4) != 0) {
+                if (m.u32(kHosts + kHostEntry * i + kOpenPlaces) != 0) {
                     m.put32(kHostIndex, i);
                     call(0x454180, {1, 0});
                     return 0;
@@ -493,9 +496,9 @@ bool wait_screen_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, 
     case 0x4DCCC0: return give(n.neterror_4dccc0(self));
     case 0x4DCD60: return give(n.neterror_update_4dcd60(self));
     case 0x4DD190:
+        // The panel's update, then its draw, whose answer is the display's.
         n.vcall(self + kPanel, 8);
-        n.vcall(self + kPanel, 12);
-        return give(0);
+        return give(n.vcall(self + kPanel, 12));
     case 0x4DD1B0: n.vcall(self + kPanel, 16); return give(0);
     case 0x4DD1C0:
         n.neterror_free_4dcc60(self);

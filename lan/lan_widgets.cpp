@@ -45,7 +45,7 @@ constexpr u32 kWordSpace = 0x62646C;  // the game's word space text
 
 Bytes view(N& n, u32 address, u32 size) { return n.memory.bytes(address, size); }
 
-FrontendTextLines& lines(N& n) { return n.ctx.frontend.network_widgets.lines; }
+FrontendTextLines& lines(N& n) { return n.state.widgets.lines; }
 std::vector<FrontendGlyph>& glyphs(N& n) { return native_frontend_lists(n.ctx).glyphs; }
 std::vector<FrontendListImage>& images(N& n) { return native_frontend_lists(n.ctx).images; }
 const FrontendFontPack* fonts(N& n) { return n.ctx.frontend.font_pack; }
@@ -227,9 +227,10 @@ bool widget_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32& 
 
     // ---- Value bar
     case 0x51F580:
-        frontend_bar_set_51f580(view(n, self, item_bar::kSize), static_cast<float>(static_cast<std::int32_t>(arg(0))),
-                                static_cast<float>(static_cast<std::int32_t>(arg(1))),
-                                static_cast<std::int32_t>(arg(2)), static_cast<std::int32_t>(arg(3)));
+        // x and y are the callers' f32 bits; width and layer integers.
+        frontend_bar_set_51f580(view(n, self, item_bar::kSize), std::bit_cast<float>(arg(0)),
+                                std::bit_cast<float>(arg(1)), static_cast<std::int32_t>(arg(2)),
+                                static_cast<std::int32_t>(arg(3)));
         return give(0);
     case 0x51F5B0: frontend_bar_draw_51f5b0(view(n, self, item_bar::kSize), images(n)); return give(0);
 

@@ -11,8 +11,10 @@ namespace velora::platform {
 
 struct NativeRuntimeContext;
 
-// The network module's counters. Once `faults` reaches 8 the tick and the
-// routine calls answer 0 for the rest of the run; the accessors keep working.
+// The network module's counters: those of the module network code last ran
+// on (each runtime context has its own), zeros while there is none. Once
+// `faults` reaches 8 the tick and the routine calls answer 0 for the rest of
+// that context's life; the accessors keep working.
 struct NativeNetworkStats {
     std::uint32_t ticks = 0;
     std::uint32_t faults = 0;

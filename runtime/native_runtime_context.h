@@ -272,7 +272,6 @@ struct NativeEventFunction36State {
     float frame_seconds = 0;
     std::array<FrontendRankings, 6> rankings;
     FrontendCarSelect car_select;
-    NetworkWidgets network_widgets;
     FrontendShowroom showroom;
     FrontendTransmission transmission;
     FrontendMusic music;
@@ -338,6 +337,10 @@ struct NativeObjectDbStats {
     u32 lookups = 0;
     u32 misses = 0;
 };
+
+namespace lan {
+struct State;
+}  // namespace lan
 
 struct NativeRuntimeContext {
     NativeRuntimeContext();
@@ -424,6 +427,10 @@ struct NativeRuntimeContext {
     NativeRaceAreaInputs race_area_inputs;
     // The words LAN play keeps beside the others.
     NativeNetworkWords network;
+    // LAN play's module (its guest memory over this context's blocks, its
+    // heap, sockets and widgets), made by the module on first use. Declared
+    // last, so that it ends first, while the blocks it maps still exist.
+    std::shared_ptr<lan::State> lan_module;
 };
 
 // The module runtimes of group 15 are created on first use by their

@@ -3,6 +3,7 @@
 // steps and wrap, the display's scrolling window and placement, clearing,
 // and chains in guest bytes that loop, run long or leave the memory.
 #include "frontend/frontend_choice_list.h"
+#include "runtime/frontend_records.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,8 @@ struct Sounds {
 
 struct Rig {
     std::unique_ptr<FrontendSprites> sprites = std::make_unique<FrontendSprites>();
-    FrontendUiResources ui;
+    std::shared_ptr<FrontendUiResources> shared_ui = std::make_shared<FrontendUiResources>();
+    FrontendUiResources& ui = *shared_ui;
     Sounds sounds;
     FrontendFontPack fonts = velora::widget_fixture::font_pack();
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(cl::kSize + 8, 0xAA);
@@ -60,7 +62,7 @@ struct Rig {
         ui.sprites = sprites.get();
         ui.sound = {&sounds, Sounds::play};
         EXPECT_TRUE(title_transform_construct_48e310(bytes.data(), bytes.size()));
-        list = std::make_unique<FrontendChoiceList>(view(), &ui, &fonts);
+        list = std::make_unique<FrontendChoiceList>(view(), shared_ui, &fonts);
     }
     Bytes view() { return Bytes(bytes.data(), cl::kSize); }
     bool init(bool vertical = true, std::int32_t selected_marker = 2, std::int32_t row_marker = 1,
@@ -551,6 +553,31 @@ TEST(ChoiceList, ClearReleasesRows) {
     EXPECT_EQ(r.view().u32(cl::kFirst), FrontendItemStore::kOwnBase);
 }
 
+// A holder that drops its resources before its lists, as a holder
+// assigned afresh does member by member (the network screens' widgets):
+// the lists still reset their rows' sprites through the resources they
+// share, and none is left in use.
+TEST(ChoiceList, RowsResetAfterTheHolderDroppedItsResources) {
+    Rig r;
+    std::vector<std::uint8_t> bytes(cl::kSize, 0);
+    ASSERT_TRUE(title_transform_construct_48e310(bytes.data(), bytes.size()));
+    NetworkWidgets holder;
+    holder.ui = r.shared_ui;
+    holder.lists[0x1000] = std::make_shared<FrontendChoiceList>(Bytes(bytes.data(), bytes.size()), holder.ui, &r.fonts);
+    FrontendChoiceList& list = *holder.lists[0x1000];
+    ASSERT_TRUE(list.initialize_48d970(kTableAddress, kSprites, true, 2, 1, false, 96, Bytes(), 0));
+    u32 index = 0;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(list.add_sprite_48e390(3, r.previous, index));
+    ASSERT_TRUE(list.display_48dda0(1.0f, r.lines, r.glyphs));
+    ASSERT_GT(r.sprites->group_count(13), 0u);
+    r.list.reset();
+    r.shared_ui.reset();
+    holder = NetworkWidgets{};
+    EXPECT_EQ(r.sprites->group_count(13), 0u);
+    EXPECT_EQ(r.sprites->group_count(12), 0u);
+    EXPECT_EQ(Bytes(bytes.data(), bytes.size()).u32(cl::kFirst), 0u);
+}
+
 // The game's heap as the list is given it: every block handed out and
 // given back is recorded.
 struct GameHeap {
@@ -578,7 +605,7 @@ TEST(ChoiceList, RowsInTheGameHeapComeBackOnce) {
     Rig r;
     GameHeap game;
     {
-        FrontendChoiceList list(r.view(), &r.ui, &r.fonts, game.allocator());
+        FrontendChoiceList list(r.view(), r.shared_ui, &r.fonts, game.allocator());
         ASSERT_TRUE(list.initialize_48d970(kTableAddress, kSprites, true, 2, 1, false, 96, Bytes(), 0));
         u32 index = 0;
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(list.add_sprite_48e390(3, r.previous, index));

@@ -42,7 +42,8 @@ struct Sounds {
 
 struct Rig {
     std::unique_ptr<FrontendSprites> sprites = std::make_unique<FrontendSprites>();
-    FrontendUiResources ui;
+    std::shared_ptr<FrontendUiResources> shared_ui = std::make_shared<FrontendUiResources>();
+    FrontendUiResources& ui = *shared_ui;
     Sounds sounds;
     FrontendFontPack fonts = velora::widget_fixture::font_pack();
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(fl::kSize, 0xAA);
@@ -55,7 +56,7 @@ struct Rig {
         ui.sprites = sprites.get();
         ui.sound = {&sounds, Sounds::play};
         EXPECT_TRUE(title_list_construct_4ed950(bytes.data(), bytes.size()));
-        list = std::make_unique<FrontendList>(view(), &ui, &fonts);
+        list = std::make_unique<FrontendList>(view(), shared_ui, &fonts);
     }
     Bytes view() { return Bytes(bytes.data(), bytes.size()); }
     bool init(float width = 200.0f, std::uint8_t scrolling = 0, std::int32_t visible = 0) {

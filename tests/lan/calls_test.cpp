@@ -34,7 +34,7 @@ PcRaceCall call_of(u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
 }
 
 u32 external(u32 address, std::initializer_list<u32> args, u32 ecx = 0) {
-    return lan::network_external(context(), lan::state(), call_of(address, args, ecx));
+    return lan::network_external(context(), lan::state(context()), call_of(address, args, ecx));
 }
 
 std::string refusal(const std::function<void()>& f) {
@@ -435,7 +435,7 @@ TEST(LanTables, SecondListAndCodeData) {
                                                       {0x5355C8, 0x100},
                                                       {0x535B94, 0x100}}));
     // The runs' settings.
-    lan::State& s = lan::state();
+    lan::State& s = lan::state(context());
     const TranslatedModule m = lan::network_module(context(), s);
     EXPECT_EQ(m.functions, network_functions);
     EXPECT_EQ(m.pops, FrontendCalls);

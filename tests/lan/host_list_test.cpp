@@ -123,6 +123,19 @@ TEST(LanHostList, CancelLeaves) {
     EXPECT_EQ(r.control(kNone), 0u);
 }
 
+// The leave plays the frame animation backwards: -1.0 in the configure's
+// rate word, the one the UI resource keeps (+60) and its playback reads.
+TEST(LanHostList, LeavePlaysTheFramesBackwards) {
+    HostListRig r(2);
+    r.open();
+    r.run_out_of(0);
+    r.slot(40);
+    EXPECT_EQ(r.state(), 5u);
+    EXPECT_EQ(r.m.u32(r.screen + 56 + 60), 0xBF800000u);
+    EXPECT_EQ(r.m.u32(r.screen + 56 + 36), 0u);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // Without hosts and the flag clear, decide asks in a dialog; its second
 // answer and cancel go back to browsing.
 TEST(LanHostList, DialogWithoutHosts) {

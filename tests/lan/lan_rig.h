@@ -1,7 +1,7 @@
-// What the network module's tests share: one runtime context for the whole
-// process (the module maps the context's blocks once and keeps them), the
-// first tick that sets the module up, and re-runs of one case in a child
-// process for cases that need a fresh module or an environment switch.
+// What the network module's tests share: one runtime context a case (the
+// module is the context's and ends with it), the first tick that sets the
+// module up, and re-runs of one case in a child process for cases that need
+// an environment switch.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -26,8 +26,8 @@ namespace lan_test {
 using velora::platform::NativeRuntimeContext;
 using u32 = std::uint32_t;
 
-// Made afresh for each case (see FreshModule), and never destroyed at exit:
-// it outlives the module's windows.
+// Made afresh for each case (see FreshModule); the one made after the last
+// case is still held at exit.
 inline NativeRuntimeContext*& context_holder() {
     static NativeRuntimeContext* c = new NativeRuntimeContext();
     return c;
@@ -42,7 +42,7 @@ inline void with_image() {
     EXPECT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
 }
 inline velora::platform::lan::State& started() {
-    velora::platform::lan::State& s = velora::platform::lan::state();
+    velora::platform::lan::State& s = velora::platform::lan::state(context());
     if (!s.started) {
         with_image();
         EXPECT_TRUE(velora::platform::native_network_tick_454670(context()))
@@ -51,14 +51,13 @@ inline velora::platform::lan::State& started() {
     return s;
 }
 
-// Every case starts from a fresh module and a fresh context, as it does
-// under ctest's one process per case: the test environment gives the
+// Every case starts from a fresh context, and so a fresh module, as it
+// does under ctest's one process per case: the test environment gives the
 // installed image up after each case, the module's set-up windows map the
 // image's bytes, and the context keeps what a case's calls cached in it.
 class FreshModule final : public ::testing::EmptyTestEventListener {
 public:
     void OnTestEnd(const ::testing::TestInfo&) override {
-        velora::platform::lan::reset_state_for_tests(context());
         delete context_holder();
         context_holder() = new NativeRuntimeContext();
     }

@@ -183,6 +183,7 @@ TEST(LanLobby, FuzzHarnessInputs) {
     reply.resize(reply.size() + 14, 1);
     const std::vector<Bytes> seeds = {{0x01, 0x01, 0x00, 26}, reply, {0x00}, {0x02, 0, 0, 27}, {0x01}};
     for (const Bytes& b : seeds) EXPECT_TRUE(harness.run(b.data(), b.size()));
+    // The harness's own module, the current one after its runs.
     PcRaceMemory& m = lan::state().memory;
     EXPECT_EQ(m.i32(velora::test_support::LanLobbyHarness::kHostCount), 1);
     std::uint32_t x = 777;

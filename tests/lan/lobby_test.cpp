@@ -325,6 +325,22 @@ TEST(LanLobbyMenu, JoinWithNothingSelected) {
     t.m.put32(kLobby, saved);
 }
 
+// The join with no current session, or no join listener in use, skips
+// those calls and still resets the search.
+TEST(LanLobbyMenu, JoinWithoutASessionOrAJoinListener) {
+    Lobby t;
+    const u32 faults = native_network_stats().faults;
+    t.m.put32(velora::platform::lan::kSessionWord, 0);
+    t.m.put32(0x830C08, 0);
+    t.m.put32(kHostCount, 2);
+    t.m.put32(0x659934, 1);
+    t.m.put32(0x988EA0, 60);
+    EXPECT_TRUE(invoke(0x454180, 0, {1, 7}).first) << native_network_stats().last_fault;
+    EXPECT_TRUE(invoke(0x454180, 0, {0, 7}).first) << native_network_stats().last_fault;
+    EXPECT_EQ(t.m.u32(0x988EA0), 0u);
+    EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+}
+
 // The menu services' other choices and the join row of a given listener.
 TEST(LanLobbyMenu, HostFindAndJoinRows) {
     Lobby t;
@@ -424,7 +440,10 @@ TEST(LanRequests, BoundedCopy) {
     for (const Case c : {Case{0, "", false}, Case{1, "", true}, Case{4, "net", true}, Case{8, "network", true},
                          Case{16, "network", true}}) {
         std::memset(t.m.at(to, 16, true), 0x7E, 16);
-        ASSERT_TRUE(invoke(0x431BA0, 0, {to, from, c.size}).first);
+        const auto [ran, eax] = invoke(0x431BA0, 0, {to, from, c.size});
+        ASSERT_TRUE(ran);
+        // The source's whole length, cut or not.
+        EXPECT_EQ(eax, 7u) << c.size;
         if (!c.touched) {
             EXPECT_EQ(t.m.u8(to), 0x7E);
             continue;

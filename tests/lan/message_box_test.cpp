@@ -314,6 +314,27 @@ TEST(LanMessageBox, QueryLeaveWithoutASession) {
     r.m.put32(0x659944, 0);
 }
 
+// With no current session the query leave makes the game session current
+// by a plain store: the lobby's listeners stay off its chain, and a game
+// session not made yet (no operation table) is not called through.
+TEST(LanMessageBox, QueryLeaveLeavesTheGameSessionsChainAlone) {
+    for (const u32 flags : {0u, 1u}) {
+        BoxRig r;
+        const u32 faults = native_network_stats().faults;
+        r.m.put32(velora::platform::lan::kSessionWord, 0);
+        r.m.put32(0x98A650, 0);
+        r.m.put32(0x98A650 + 12, 0);
+        r.m.put32(0x659944, flags);
+        r.m.put32(0x659934, 5);
+        EXPECT_TRUE(invoke(0x434E00, 0).first) << flags << ": " << native_network_stats().last_fault;
+        EXPECT_EQ(r.m.u32(velora::platform::lan::kSessionWord), 0x98A650u) << flags;
+        EXPECT_EQ(r.m.u32(0x98A650 + 12), 0u) << flags;
+        EXPECT_EQ(r.m.i32(0x659934), -1) << flags;
+        EXPECT_EQ(native_network_stats().faults, faults) << native_network_stats().last_fault;
+        r.m.put32(0x659944, 0);
+    }
+}
+
 // A message holding "%s%n" is shown as it stands: the box's window gets
 // the buffer's bytes, never a format.
 TEST(LanMessageBox, PercentSignsShownAsTheyStand) {

@@ -45,9 +45,9 @@ TEST(LanVlan, SendsToItselfAndBroadcasts) {
     }));
     EXPECT_EQ(native_network_stats().dropped, before.dropped);
     // A broadcast from the broadcasting socket.
-    lan::N n(context(), lan::state());
-    const u32 w = lan::state().heap->alloc(24);
-    const u32 buffer = lan::state().heap->alloc(8);
+    lan::N n(context(), lan::state(context()));
+    const u32 w = lan::state(context()).heap->alloc(24);
+    const u32 buffer = lan::state(context()).heap->alloc(8);
     n.new_writer(w, buffer, 8);
     n.put_value(w, 2, 2);
     n.write_byte(w, 19);
@@ -129,8 +129,8 @@ TEST(LanChild, PeerGuest) {
     peer.queue({7, 1, 0, 0, 0});
     peer.flush();
     // Read the unicast socket directly until the leave arrives.
-    const u32 reader = lan::state().heap->alloc(24 + 2048);
-    const u32 sender = lan::state().heap->alloc(12);
+    const u32 reader = lan::state(context()).heap->alloc(24 + 2048);
+    const u32 sender = lan::state(context()).heap->alloc(12);
     std::memset(m.at(reader, 24, true), 0, 24);
     m.put32(reader, reader + 24);
     m.put32(reader + 8, 2048);

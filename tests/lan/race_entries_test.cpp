@@ -259,6 +259,44 @@ TEST(LanRaceEntries, ClockAndResults) {
     EXPECT_EQ(r.m.u32(e + 60), 1u);
 }
 
+// The result routines by address, as translated code calls them: plain
+// stack values (the stamps, the section, an unused word, the sender's id
+// and the finish time), no record address.
+TEST(LanRaceEntries, ResultsByAddressTakePlainValues) {
+    struct Case {
+        const char* what;
+        u32 routine;
+        std::vector<u32> args;
+        u32 goal;
+        u8 reported;
+    };
+    const Case cases[] = {
+        {"goal result", 0x457790, {470, 465, 1300, 0xDEAD, 8, 4000}, 465, 1},
+        {"goal result without a goal stamp", 0x457790, {470, 0, 1300, 0xDEAD, 8, 4000}, 0, 0},
+        {"finish result", 0x4578D0, {470, 1300, 0xDEAD, 8, 4000}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        StateRig r;
+        const u32 e = entry_at(1);
+        r.m.put32(e + 56, 77);
+        const auto [ran, eax] = invoke(c.routine, 0, c.args);
+        ASSERT_TRUE(ran) << c.what << ": " << native_network_stats().last_fault;
+        EXPECT_EQ(r.m.u32(e + 36), 470u) << c.what;
+        EXPECT_EQ(r.m.u32(e + 56), c.goal) << c.what;
+        EXPECT_EQ(r.m.u32(e + 60), 4000u) << c.what;
+        EXPECT_EQ(r.m.u32(e + 64), 1300u) << c.what;
+        EXPECT_EQ(r.m.u32(e + 84), 500u) << c.what;
+        EXPECT_EQ(r.m.u8(e + 88), 1) << c.what;
+        EXPECT_EQ(r.m.u8(0x7DE784), c.reported) << c.what;
+        // Another id reaches no entry.
+        r.m.put32(e + 60, 1);
+        std::vector<u32> stranger = c.args;
+        stranger[stranger.size() - 2] = 99;
+        EXPECT_TRUE(invoke(c.routine, 0, stranger).first) << c.what;
+        EXPECT_EQ(r.m.u32(e + 60), 1u) << c.what;
+    }
+}
+
 TEST(LanRaceEntries, ConnectionsAndAllDone) {
     StateRig r;
     EXPECT_EQ(r.n.connected_456b40(kBlock), 2u);

@@ -4,6 +4,8 @@
 // its input query with the word 8 bytes before its class table (0x523D50).
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <string>
 #include <vector>
 
@@ -202,6 +204,21 @@ TEST(LanRooms, RowsDrawWithOddCars) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// A row's positions are summed in singles, one rounding a step: with the
+// row height 1 - 2^-24, row 1's name label stands at the whole part of
+// (0.99999994 - 0) + 240.0, which rounds to 241.0 first (one rounding of
+// the exact sum would give 240).
+TEST(LanRooms, RowPositionsSumInSingles) {
+    RoomRig r(true, 3, 0);
+    r.open();
+    r.constants({{0x628100, 0x3F7FFFFF}, {0x6282CC, 0}, {0x628248, 0}, {0x6281CC, std::bit_cast<u32>(240.0f)}});
+    const u32 rows = r.block(16);
+    r.m.put32(rows, 0);
+    r.n.room_row(r.screen, 1, 0, rows);
+    EXPECT_EQ(r.m.i32(r.screen + 5948 + 140 * 1 + 8), 241);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 // The frontend refusing one UI resource record: the `nth` view of its
 // address is not given. Every other record, and that one otherwise, is
 // served as usual.
@@ -288,6 +305,20 @@ TEST(LanRooms, BannedRoomNameCleared) {
     EXPECT_EQ(velora::platform::guest_string(r.m, 0x84B3A0), "");
     r.m.put32(0x659890, 0);
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// Both rooms' leave plays the frame animation backwards: -1.0 in the
+// configure's rate word, the one the UI resource keeps (+60).
+TEST(LanRooms, LeavePlaysTheFramesBackwards) {
+    for (const bool host : {true, false}) {
+        RoomRig r(host, 2, host ? 0 : 1);
+        r.open();
+        r.slot(40);
+        EXPECT_EQ(r.m.u8(r.screen + 2700), 1) << host;
+        EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 60), 0xBF800000u) << host;
+        EXPECT_EQ(r.m.u32(r.screen + scr::kImage + 36), 0u) << host;
+        EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+    }
 }
 
 TEST(LanRooms, GuestRoom) {

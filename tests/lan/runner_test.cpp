@@ -277,7 +277,7 @@ TEST(LanChild, AllSendsEveryRowToTranslation) {
     // none: the tick fails, with the windows in place.
     EXPECT_FALSE(native_network_tick_454670(c));
     EXPECT_EQ(native_network_stats().last_fault, "454670: translated call: 45ACB0 is not translated");
-    lan::State& s = lan::state();
+    lan::State& s = lan::state(context());
     u32 result = 0;
     for (u32 address : {0x48B140u, 0x570AC0u, 0x4F4ED0u, 0x441690u}) {
         EXPECT_FALSE(lan::network_native(c, s, address, 0, nullptr, 0, result)) << std::hex << address;

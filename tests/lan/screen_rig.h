@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -49,6 +50,20 @@ struct ScreenRig : TransportRig {
         for (u32 i = 0; i < 36; ++i) m.put8(kSetup + i, 0);
         m.put32(kHostCount, 0);
         m.put32(kLobbyState, 0);
+    }
+    // Game constants of a case's own over the image's: mapped as set-up
+    // windows, so that the per-call windows are rebuilt above them. At most
+    // eight a case; the words outlive the module's windows.
+    void constants(std::initializer_list<std::pair<u32, u32>> words) {
+        static std::array<u32, 8> storage{};
+        std::size_t k = 0;
+        for (const auto& [address, value] : words) {
+            if (k == storage.size()) break;
+            storage[k] = value;
+            m.map(address, reinterpret_cast<std::uint8_t*>(&storage[k]), 4);
+            ++k;
+        }
+        s.base_mappings = m.count();
     }
     ~ScreenRig() {
         NativeRuntimeContext& c = context();

@@ -4,6 +4,8 @@
 // course and car valid.
 #include <gtest/gtest.h>
 
+#include <bit>
+
 #include <string>
 #include <vector>
 
@@ -124,6 +126,33 @@ TEST(LanScreenBase, SettingTexts) {
             EXPECT_EQ(invoke(0x4EDE20, screen, {0x100 + i}).second, c.texts[i]);
         }
     }
+}
+
+// The labels' y is summed in singles, one rounding a step: with the
+// spacing 1 - 2^-24 each k * i + 240.0 rounds up to the next whole number,
+// where one rounding of the exact sum would stay below it.
+TEST(LanScreenBase, LabelRowsSumInSingles) {
+    ScreenRig r;
+    const u32 screen = base_screen(r);
+    r.constants({{0x5C1C44, 0x3F7FFFFF}, {0x6281CC, std::bit_cast<u32>(240.0f)}});
+    r.n.labels_4ee2e0(screen);
+    const std::int32_t want[7] = {240, 241, 242, 243, 244, 245, 246};
+    for (u32 i = 0; i < 7; ++i) EXPECT_EQ(r.m.i32(scr::label(screen, i) + 8), want[i]) << i;
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
+// The take-over by address answers the changed flag it stores.
+TEST(LanScreenBase, TakeOverAnswersTheChangedFlag) {
+    ScreenRig r;
+    const u32 screen = base_screen(r);
+    r.n.labels_4ee2e0(screen);
+    EXPECT_EQ(invoke(0x4EDF00, screen).second, 1u);
+    EXPECT_EQ(invoke(0x4EDF00, screen).second, 0u);
+    r.m.put8(kSetup + 4, 3);
+    EXPECT_EQ(invoke(0x4EDF00, screen).second, 1u);
+    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 1u);
+    EXPECT_EQ(invoke(0x4EDF00, screen).second, 0u);
+    EXPECT_EQ(r.m.u8(screen + scr::kChanged), 0u);
 }
 
 // The labels show the setting texts and the player read-out: the limit

@@ -119,6 +119,28 @@ TEST(LanService, LibraryStates) {
         EXPECT_GE(service_hole_count(routine, "network-set translation"), 1u) << routine;
 }
 
+// Without a connection object (the replacement's allocation failed, or
+// its routine is not built) the library start fails cleanly: nothing is
+// written through the empty holder, and the steps after it find no client.
+TEST(LanService, NoConnectionObjectFailsTheStart) {
+    Service t;
+    t.m.put32(0x98A6FC, 0);
+    t.m.put32(0x830C34, 6);
+    for (u32 state = 2; state <= 8; ++state) {
+        t.m.put8(0x659951, 1);
+        t.m.put32(kService + 20, state);
+        t.n.post_event(kService + 4, 1);
+        t.m.put32(0x7D68CC, 0);
+        ASSERT_NO_THROW(t.n.service_494790(kService)) << state;
+        const bool start = state <= 6;
+        EXPECT_EQ(t.m.u32(kService + 20), state == 7 ? 8u : 0u) << state;
+        EXPECT_EQ(t.m.u32(kService + 4), state == 7 ? 1u : state == 8 ? 4u : 0u) << state;
+        if (start) { EXPECT_EQ(t.m.u8(0x659951), 0) << state; }
+        if (state == 8) { EXPECT_EQ(t.m.u32(0x7D68CC), 571u); }
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
 // With the service busy (event kind 1) the tick runs the service, the
 // listeners and the race start, and handles no session event.
 TEST(LanService, ABusyServiceHoldsTheSessionEvents) {

@@ -51,8 +51,9 @@ TEST(LanFresh, NoStatusLinesWithoutTheSwitch) {
 TEST(LanChild, FailingSetUp) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     lan_test::with_image();
-    NativeNetworkStats& stats = native_network_stats();
     EXPECT_FALSE(native_network_tick_454670(context()));
+    // The counters are the context's module's, made by that first tick.
+    NativeNetworkStats& stats = native_network_stats();
     EXPECT_EQ(stats.faults, 1u);
     EXPECT_EQ(stats.last_fault.rfind("454670: ", 0), 0u) << stats.last_fault;
     EXPECT_NE(stats.last_fault.find("45ACB0"), std::string::npos) << stats.last_fault;

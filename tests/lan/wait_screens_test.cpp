@@ -118,7 +118,8 @@ TEST(LanWaitScreen, JoinAndSearchWithASession) {
 }
 
 // W 22 on the owner's network menu (its top screen of class 7) with a
-// session not yet changed: the first host with a join word +4 is joined
+// session not yet changed: the first host with open places (its word
+// 0x7DBDDC + 144i, which the search fills) is joined
 // (the lobby's join through the session's slot 16); without one, or
 // without hosts, the screen posts "no host" (UI text 496, kind 20, layer
 // 10, no id) and asks for the message box (state 46, answer 4). The word
@@ -145,7 +146,10 @@ TEST(LanWaitScreen, JoinWordOnTheNetworkMenu) {
         r.m.put32(0x68C81C, c.busy_word);
         for (u32 i = 0; i < c.hosts; ++i) {
             r.host(i, "h", 1, 4, 0, 0);
-            r.m.put32(kHosts + 144 * i + 4, i == c.joinable ? 1 : 0);
+            // The word beside the entry's start is no join test: set it
+            // on every host, so that only the open places can choose.
+            r.m.put32(kHosts + 144 * i + 4, 1);
+            r.m.put32(0x7DBDDC + 144 * i, i == c.joinable ? 1 : 0);
         }
         r.m.put32(kHostCount, c.hosts);
         r.m.put32(0x659934, 0xAB);
@@ -209,6 +213,10 @@ TEST(LanWaitScreen, OwnerField) {
         {3, 10, 3 | (59u << 12)},    {0, 65, (69u << 12) % (64u << 12) | (1u << 11) | (5u << 12)},
         {0, 81, (1u << 11) | (11u << 12)}, {0, 83, (1u << 11) | (11u << 12)}, {0, 80, (1u << 11) | (5u << 12)},
         {0x800 | (7u << 12), 35, 20u << 12}, {0xF0000000, 81, 0xF0000000 | (1u << 11) | (11u << 12)},
+        // A negative selection is below 30: its field modulo 64, bit 11 cleared.
+        {0x800, 0xFFFFFFFF, 63u << 12},      {1 | 0x800, 0xFFFFFFFF, 1 | (48u << 12)},
+        {0, static_cast<u32>(-40), 24u << 12}, {2, static_cast<u32>(-40), 2 | (9u << 12)},
+        {0, 0x80000000u, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(lan::netwait_field(c.w, c.u), c.want) << c.w << " " << c.u;
 }
@@ -267,6 +275,23 @@ TEST(LanErrorScreen, ConfirmAndError9) {
 }
 
 // Not waiting: the verdict by W's class.
+// The error screen's display runs the panel's update, then its draw, and
+// answers what the draw answers: here rows that answer a known word.
+TEST(LanErrorScreen, DisplayAnswersThePanelsDraw) {
+    ScreenRig r;
+    const u32 screen = r.block(4840);
+    const u32 table = r.block(32);
+    r.m.put32(table + 8, 0x47F110);   // the update: answers 0
+    r.m.put32(table + 12, 0x455D40);  // the draw: answers the word at 0x7F1938
+    r.m.put32(screen + 56, table);
+    for (const u32 word : {0x1234u, 0u}) {
+        r.m.put32(0x7F1938, word);
+        const auto [ran, eax] = invoke(0x4DD190, screen);
+        ASSERT_TRUE(ran) << native_network_stats().last_fault;
+        EXPECT_EQ(eax, word);
+    }
+}
+
 TEST(LanErrorScreen, VerdictByWaitWord) {
     struct Case {
         u32 w;

@@ -188,7 +188,7 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
         EXPECT_FALSE(want.empty()) << c.name;
         EXPECT_TRUE(same(rig.frame().glyphs, want)) << c.name;
         EXPECT_EQ(host, rig.copy(w, tw::kSize)) << c.name;
-        if (c.box[2] != 0 || c.limit < 1024) { EXPECT_EQ(context().frontend.network_widgets.lines, lines) << c.name; }
+        if (c.box[2] != 0 || c.limit < 1024) { EXPECT_EQ(vp::lan::state(context()).widgets.lines, lines) << c.name; }
     }
     // The table is shared: an empty widget's height reads the lines that
     // the last widget left (three lines of 14).
@@ -202,7 +202,7 @@ TEST(LanWidgets, TextDrawsAsTheFrontendBody) {
     for (u32 i = 0; i < 4; ++i) rig.m().put32(narrow + tw::kClipX0 + 4 * i, static_cast<u32>(i < 2 ? 0 : 5));
     rig.m().put8(narrow + tw::kWrap, 1);
     EXPECT_EQ(rig.answer(0x48EF90, narrow), 14u);
-    for (const auto& line : context().frontend.network_widgets.lines) EXPECT_EQ(line[0], 0);
+    for (const auto& line : vp::lan::state(context()).widgets.lines) EXPECT_EQ(line[0], 0);
     // With the flags 0x1000 a wrapped block of three lines of 14 starts 21
     // above y; with 0x2000 alone, 42 above.
     for (const auto& [flags, lift] : {std::pair<u32, float>{0x1000, 21.0f}, {0x2000, 42.0f}, {0x3000, 21.0f}}) {
@@ -277,7 +277,8 @@ TEST(LanWidgets, LabelMarquee) {
 TEST(LanWidgets, BarColours) {
     Rig rig;
     const u32 bar = rig.alloc(vp::item_bar::kSize);
-    rig.call(0x51F580, bar, {100, 50, 200, 12});
+    // x and y come as f32 bits, width and layer as integers.
+    rig.call(0x51F580, bar, {std::bit_cast<u32>(100.5f), std::bit_cast<u32>(-50.25f), 200, 12});
     for (u32 selected : {1u, 0u}) {
         rig.call(0x51F6A0, bar, {selected});
         rig.frame().images.clear();
@@ -290,8 +291,10 @@ TEST(LanWidgets, BarColours) {
         for (const vp::FrontendListImage& image : rig.frame().images)
             EXPECT_EQ(image.args[2], selected != 0 ? 0xFFFFCE0Au : 0xFF8B9091u);  // the colour
     }
-    EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kX), 100.0f);
+    EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kX), 100.5f);
+    EXPECT_EQ(rig.m().f32(bar + vp::item_bar::kY), -50.25f);
     EXPECT_EQ(rig.m().i32(bar + vp::item_bar::kWidth), 200);
+    EXPECT_EQ(rig.m().i32(bar + vp::item_bar::kLayer), 12);
 }
 
 TEST(LanWidgets, AllocationStateStack) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "install/embedded_exe_ranges.h"
@@ -18,7 +19,31 @@ using lan_test::context;
 using lan_test::started;
 using lan_test::u32;
 
-const PcRaceMemory::Region* region(u32 address, u32 length) { return lan::state().memory.find(address, length); }
+const PcRaceMemory::Region* region(u32 address, u32 length) { return lan::state(context()).memory.find(address, length); }
+
+// The module is its context's: contexts made and ended one after another
+// in one process each get a module of their own over their own blocks, with
+// counters from 0, and nothing of one outlives it.
+TEST(LanModule, ContextsOneAfterAnother) {
+    lan_test::with_image();
+    for (int round = 0; round < 3; ++round) {
+        auto c = std::make_unique<NativeRuntimeContext>();
+        ASSERT_TRUE(native_network_tick_454670(*c)) << round << ": " << native_network_stats().last_fault;
+        EXPECT_EQ(native_network_stats().ticks, 1u) << round;
+        // The owner window and a shared block are this context's.
+        EXPECT_EQ(native_network_view(lan::kOwnerWindow, 4), c->frontend.object_arena.data()) << round;
+        EXPECT_EQ(native_network_view(0x7DE418, 4), c->race.car_world.car_block_7de418.data()) << round;
+        const u32 block = lan::state(*c).heap->alloc(64);
+        EXPECT_NE(block, 0u);
+        native_network_put32(block, 0xC0FFEE);
+        EXPECT_EQ(native_network_u32(block), 0xC0FFEEu);
+        c.reset();
+        // Its module went with it.
+        EXPECT_FALSE(native_network_mapped()) << round;
+        EXPECT_EQ(native_network_u32(block), 0u) << round;
+        EXPECT_EQ(native_network_view(lan::kOwnerWindow, 4), nullptr) << round;
+    }
+}
 
 // Before the first tick nothing is mapped: reads give 0, writes and
 // borrowing do nothing, calls are refused.

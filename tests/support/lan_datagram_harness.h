@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -21,19 +22,25 @@ class LanDatagramHarness {
 public:
     LanDatagramHarness() : context_(new platform::NativeRuntimeContext()) {
         namespace lan = platform::lan;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         lend_stream_class_table(s, table_);
         platform::native_network_set_platform(lan_.platform("10.0.0.2"));
         session_ = s.heap->alloc(256);
     }
+    // No platform is left over the memory LAN once it is gone.
+    ~LanDatagramHarness() {
+        platform::native_network_set_platform(platform::PcNetworkPlatform{});
+    }
+    LanDatagramHarness(const LanDatagramHarness&) = delete;
+    LanDatagramHarness& operator=(const LanDatagramHarness&) = delete;
 
     // Runs one input; false when the module counted a fault or left its
     // scratch stack moved (a harness failure, not a dropped datagram).
     bool run(const std::uint8_t* data, std::size_t size) {
         namespace lan = platform::lan;
         if (size < 1) return true;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
         for (std::uint32_t w : {0x65B51Cu, 0x65B520u, 0x65B524u})
@@ -81,7 +88,8 @@ public:
     }
 
 private:
-    platform::NativeRuntimeContext* context_;  // outlives the module's windows
+    // Owns the module: its state, windows, heap and widgets end with it.
+    std::unique_ptr<platform::NativeRuntimeContext> context_;
     MemoryLan lan_;
     std::vector<std::uint8_t> table_;
     std::uint32_t session_ = 0;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <vector>
 
@@ -26,19 +27,25 @@ public:
 
     LanLobbyHarness() : context_(new platform::NativeRuntimeContext()) {
         namespace lan = platform::lan;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         lend_stream_class_table(s, table_);
         platform::native_network_set_platform(lan_.platform("10.0.0.2"));
         replies_ = lan_.platform("10.0.0.3").open(41456, true);
     }
+    // No platform is left over the memory LAN once it is gone.
+    ~LanLobbyHarness() {
+        platform::native_network_set_platform(platform::PcNetworkPlatform{});
+    }
+    LanLobbyHarness(const LanLobbyHarness&) = delete;
+    LanLobbyHarness& operator=(const LanLobbyHarness&) = delete;
 
     // Runs one input; false when the module counted a fault, left its
     // scratch stack moved or let the host table break its bounds.
     bool run(const std::uint8_t* data, std::size_t size) {
         namespace lan = platform::lan;
         if (size < 1) return true;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
         lan::N n(*context_, s);
@@ -100,7 +107,8 @@ public:
     MemoryLan& lan() { return lan_; }
 
 private:
-    platform::NativeRuntimeContext* context_;  // outlives the module's windows
+    // Owns the module: its state, windows, heap and widgets end with it.
+    std::unique_ptr<platform::NativeRuntimeContext> context_;
     MemoryLan lan_;
     std::vector<std::uint8_t> table_;
     int replies_ = -1;

@@ -31,7 +31,7 @@ public:
         : context_(context) {
         namespace lan = platform::lan;
         platform::native_network_set_platform(platform::pc_network_bsd_platform());
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(context_);
         lan::map_state(context_, s);
         platform::PcRaceMemory& m = s.memory;
         for (std::uint32_t w : {0x65B51Cu, 0x65B520u, 0x65B524u}) m.put32(w, 0xFFFFFFFF);
@@ -51,7 +51,7 @@ public:
         buffer_ = s.heap->alloc(512);
     }
 
-    platform::PcRaceMemory& memory() { return platform::lan::state().memory; }
+    platform::PcRaceMemory& memory() { return platform::lan::state(context_).memory; }
 
     void reset_player(std::uint32_t p, std::uint16_t id, const char* address) {
         platform::PcRaceMemory& m = memory();
@@ -67,7 +67,7 @@ public:
         m.put32(p + 580, a);
         m.put16(p + 584, 41455);
         m.put32(p + 588, a);
-        platform::lan::N(context_, platform::lan::state()).new_writer(p + 664, p + 684, 1304);
+        platform::lan::N(context_, platform::lan::state(context_)).new_writer(p + 664, p + 684, 1304);
     }
 
     // A deterministic public part of a player record with `entries` entries,
@@ -90,7 +90,7 @@ public:
 
     // The state block of a record, as bytes.
     std::vector<std::uint8_t> state_block(std::uint32_t p) {
-        platform::lan::N n(context_, platform::lan::state());
+        platform::lan::N n(context_, platform::lan::state(context_));
         n.new_writer(message_, buffer_, 512);
         n.write_state_4f4790(p, message_);
         const std::uint32_t length = memory().u32(message_ + 8);
@@ -100,7 +100,7 @@ public:
 
     // Queues one record for the other copy (through the module's entry point).
     bool queue(const std::vector<std::uint8_t>& record) {
-        platform::lan::N n(context_, platform::lan::state());
+        platform::lan::N n(context_, platform::lan::state(context_));
         n.new_writer(message_, buffer_, 512);
         std::memcpy(memory().at(buffer_, record.size(), true), record.data(), record.size());
         memory().put32(message_ + 8, static_cast<std::uint32_t>(record.size()));

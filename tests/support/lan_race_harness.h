@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -30,7 +31,7 @@ public:
 
     LanRaceHarness() : context_(new platform::NativeRuntimeContext()) {
         namespace lan = platform::lan;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         lend_stream_class_table(s, table_);
         platform::native_network_set_platform(lan_.platform("10.0.0.2"));
@@ -38,13 +39,19 @@ public:
         table_block_ = s.heap->alloc(192);
         guard_ = s.heap->alloc(16);
     }
+    // No platform is left over the memory LAN once it is gone.
+    ~LanRaceHarness() {
+        platform::native_network_set_platform(platform::PcNetworkPlatform{});
+    }
+    LanRaceHarness(const LanRaceHarness&) = delete;
+    LanRaceHarness& operator=(const LanRaceHarness&) = delete;
 
     // Runs one input; false when the module counted a fault, an applying
     // step raised, the scratch stack moved, or a guard word changed.
     bool run(const std::uint8_t* data, std::size_t size) {
         namespace lan = platform::lan;
         if (size < 1) return true;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
         lan::N n(*context_, s);
@@ -158,7 +165,8 @@ private:
         m.put32(0x7F1938, 100);
     }
 
-    platform::NativeRuntimeContext* context_;  // outlives the module's windows
+    // Owns the module: its state, windows, heap and widgets end with it.
+    std::unique_ptr<platform::NativeRuntimeContext> context_;
     MemoryLan lan_;
     std::vector<std::uint8_t> table_;
     std::uint32_t session_ = 0;

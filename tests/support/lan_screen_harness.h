@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -31,7 +32,7 @@ public:
 
     LanScreenHarness() : context_(new platform::NativeRuntimeContext()), fonts_(widget_fixture::font_pack()) {
         namespace lan = platform::lan;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
         if (m.find(0x5C1838, 4) == nullptr) {
@@ -84,7 +85,7 @@ public:
     // the scratch stack moved.
     bool run(const std::uint8_t* data, std::size_t size) {
         namespace lan = platform::lan;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
         std::size_t at = 0;
@@ -182,7 +183,8 @@ private:
         std::memcpy(constant_.data() + (address - kConstantBase), &value, 4);
     }
 
-    platform::NativeRuntimeContext* context_;  // outlives the module's windows
+    // Owns the module: its state, windows, heap and widgets end with it.
+    std::unique_ptr<platform::NativeRuntimeContext> context_;
     platform::FrontendFontPack fonts_;
     platform::FrontendTextTable texts_;
     std::vector<std::uint8_t> constant_;

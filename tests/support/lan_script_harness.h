@@ -32,7 +32,7 @@ public:
 
     LanScriptHarness() : context_(new platform::NativeRuntimeContext()) {
         namespace lan = platform::lan;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         lend_stream_class_table(s, table_);
         platform::native_network_set_platform(lan_.platform("10.0.0.2"));
@@ -41,10 +41,10 @@ public:
         lan_.platform("10.0.0.50").open(41455, false);
     }
 
-    // The module let go of first: its windows point into the context.
+    // The module's state ends with its context; no platform is left over
+    // the memory LAN once it is gone.
     ~LanScriptHarness() {
         platform::native_network_set_platform(platform::PcNetworkPlatform{});
-        platform::lan::reset_module_for_tests();
         delete context_;
     }
     LanScriptHarness(const LanScriptHarness&) = delete;
@@ -61,7 +61,7 @@ public:
     // fault or its scratch stack moved.
     bool run(const std::uint8_t* data, std::size_t size) {
         namespace lan = platform::lan;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
         for (std::uint32_t w : {0x65B51Cu, 0x65B520u, 0x65B524u})

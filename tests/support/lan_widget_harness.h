@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -29,7 +30,7 @@ public:
 
     LanWidgetHarness() : context_(new platform::NativeRuntimeContext()), fonts_(widget_fixture::fuzz_font_pack(3)) {
         namespace lan = platform::lan;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         context_->frontend.font_pack = &fonts_;
         platform::PcRaceMemory& m = s.memory;
@@ -60,7 +61,7 @@ public:
     bool run(const std::uint8_t* data, std::size_t size) {
         namespace lan = platform::lan;
         if (size < 1) return true;
-        lan::State& s = lan::state();
+        lan::State& s = lan::state(*context_);
         lan::map_state(*context_, s);
         platform::PcRaceMemory& m = s.memory;
         m.put32(0x659928, map_);
@@ -115,7 +116,7 @@ private:
         namespace lan = platform::lan;
         std::uint32_t result = 0;
         try {
-            return lan::network_native(*context_, lan::state(), address, self, args.data(),
+            return lan::network_native(*context_, lan::state(*context_), address, self, args.data(),
                                        static_cast<std::uint32_t>(args.size()), result);
         } catch (const std::exception&) {
             return false;
@@ -128,7 +129,8 @@ private:
         (void)call(address, self, std::move(args));
     }
 
-    platform::NativeRuntimeContext* context_;  // outlives the module's windows
+    // Owns the module: its state, windows, heap and widgets end with it.
+    std::unique_ptr<platform::NativeRuntimeContext> context_;
     platform::FrontendFontPack fonts_;
     std::uint32_t map_ = 0, table_ = 0, text_ = 0, out_ = 0, widget_ = 0, label_ = 0, plain_ = 0;
 };

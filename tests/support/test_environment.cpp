@@ -10,7 +10,6 @@
 #include "bridge/diff_harness.h"
 #include "install/exe_image.h"
 #include "install/exe_packs.h"
-#include "lan/lan_state.h"
 #include "mac/sdl_display.h"
 #include "runtime/service_hole.h"
 
@@ -48,18 +47,10 @@ const TestEnvironment environment;
 // a static one made on first use runs at the next installation), the
 // service-hole reports and the difference harness's run counts, the host's
 // home folder, crash path and breadcrumbs, its quit request and autoplay
-// record, and the display's present count; and, before each case, the
-// network module's windows.
+// record, and the display's present count. The network module needs
+// nothing here: it is the state of a context and ends with it.
 class FreshProcessState final : public ::testing::EmptyTestEventListener {
 public:
-    void OnTestStart(const ::testing::TestInfo&) override {
-        // The network module maps the blocks of the context that first ran
-        // it, and the image: both went with the last case. Dropped here, after
-        // every listener's end of that case, since a harness that keeps a
-        // context of its own first drops the context's widget objects, which
-        // live in the module's memory.
-        velora::platform::lan::reset_module_for_tests();
-    }
     void OnTestEnd(const ::testing::TestInfo&) override {
         velora::platform::exe_image_testing::reset();
         velora::platform::exe_packs_reset_for_tests();

@@ -197,8 +197,8 @@ std::unique_ptr<velora::platform::NativeRuntimeContext> lan_car_context() {
     EXPECT_TRUE(world.set_transform(1, identity, &error)) << error;
     const std::uint32_t self = 0x7D2DE0;  // the road table word: a mapped zero word
     std::memcpy(context->game_mode.course.second_copy + 0x14, &self, 4);
-    velora::platform::lan::map_state(*context, velora::platform::lan::state());
-    velora::platform::lan::state().memory.putf(0x7DD148, 100.0f);  // slot 0's x track: off the course
+    velora::platform::lan::map_state(*context, velora::platform::lan::state(*context));
+    velora::platform::lan::state(*context).memory.putf(0x7DD148, 100.0f);  // slot 0's x track: off the course
     return context;
 }
 
@@ -228,8 +228,6 @@ TEST(NetworkTrace, PrintsAtControlCounts1And61ThroughTheCarCallback) {
         ASSERT_FALSE(traffic->traffic.latched) << call << ": " << traffic->traffic.text;
     }
     unsetenv("VLR_NET_DEBUG");
-    velora::platform::lan::state().memory.putf(0x7DD148, 0.0f);
-    velora::platform::lan::state().mapped = false;
     EXPECT_EQ(printed, (std::vector<int>{1, 61}));
     EXPECT_EQ(traffic->car_controls, 61u);
     EXPECT_EQ(traffic->skipped, 0u);

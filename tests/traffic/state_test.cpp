@@ -90,25 +90,19 @@ TEST(TrafficState, RacerFieldsAreCopiedBackAfterAGoodRun) {
     EXPECT_EQ(velora::platform::guest_word(rig.context.mission.g_680ad4), 3u);
 }
 
-// The network module lends its windows once its first tick mapped them;
-// one context for the process, which the module keeps.
-void network_started() {
-    std::string error;
-    ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
-    static auto* network = new velora::platform::NativeRuntimeContext();
-    if (!velora::platform::native_network_mapped()) ASSERT_TRUE(velora::platform::native_network_tick_454670(*network));
-}
-
 TEST(TrafficState, VariantsTwoAndFourBorrowTheirNeighboursMapsOnly) {
     struct Case {
         std::uint32_t variant;
         std::uint64_t hud, network;
     };
-    // The heap at 0xE000000 shows the network module's loan.
-    network_started();
+    // The context's network module lends its windows once its first tick
+    // mapped them: the heap at 0xE000000 shows the loan.
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
     for (const Case c : {Case{2, 1, 0}, Case{4, 0, 1}, Case{9, 0, 0}}) {
         velora::driving::service_hole_reset_for_tests();
         TrafficRig rig;
+        ASSERT_TRUE(velora::platform::native_network_tick_454670(rig.context));
         rig.context.frontend.event.race_variant = c.variant;
         rig.rebuild();
         // The HUD lends its navigation blocks to the Thrill Chase race only.
@@ -124,15 +118,17 @@ TEST(TrafficState, VariantsTwoAndFourBorrowTheirNeighboursMapsOnly) {
 // the network heap.
 TEST(TrafficState, LanCarsFindTheirPlayersRecordsInTheNetworkTable) {
     namespace lan = velora::platform::lan;
-    network_started();
-    const std::uint32_t record = lan::state().heap->alloc(224);
-    ASSERT_NE(record, 0u);
-    velora::platform::native_network_put32(0x957A6C + 4 * 2, record);
-    velora::platform::native_network_put32(0x957AA0, 2);
-    velora::platform::native_network_put32(record + 128, 0x41480000);  // x = 12.5
+    std::string error;
+    ASSERT_TRUE(velora::test_support::install_default_synthetic_image(&error)) << error;
     for (const std::uint32_t variant : {4u, 0u}) {
         SCOPED_TRACE(variant);
         TrafficRig rig;
+        ASSERT_TRUE(velora::platform::native_network_tick_454670(rig.context));
+        const std::uint32_t record = lan::state(rig.context).heap->alloc(224);
+        ASSERT_NE(record, 0u);
+        velora::platform::native_network_put32(0x957A6C + 4 * 2, record);
+        velora::platform::native_network_put32(0x957AA0, 2);
+        velora::platform::native_network_put32(record + 128, 0x41480000);  // x = 12.5
         rig.context.frontend.event.race_variant = variant;
         rig.rebuild();
         if (variant != 4) {
@@ -152,8 +148,6 @@ TEST(TrafficState, LanCarsFindTheirPlayersRecordsInTheNetworkTable) {
         rig.memory().put32(0x957B04, 3);
         EXPECT_EQ(velora::platform::native_network_u32(0x957B04), 3u);
     }
-    for (const std::uint32_t at : {0x957A6Cu + 8, 0x957AA0u, 0x957B04u}) velora::platform::native_network_put32(at, 0);
-    lan::state().heap->free(record);
 }
 
 TEST(TrafficState, LanRaceEntriesAnswerFromTheContextsCopy) {

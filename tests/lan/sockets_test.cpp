@@ -24,8 +24,10 @@
 
 #include "copies_rig.h"
 #include "lan/lan_sockets.h"
+#include "lan/lan_state.h"
 #include "network/pc_network.h"
 #include "network/pc_network_services.h"
+#include "runtime/native_runtime_context.h"
 
 namespace {
 
@@ -165,6 +167,9 @@ TEST(Vlan, BroadcastAndUnicastReachTheirNames) {
 
 // The sender is read from the name of the socket it came from.
 TEST(Vlan, ReceiveNamesTheSender) {
+    // The dropped counter is a module's: one for this case.
+    velora::platform::NativeRuntimeContext context;
+    lan::state(context);
     VlanDir dir;
     const PcNetworkPlatform own = velora::platform::vlan_platform(dir.path() + ":10.0.0.2");
     const PcNetworkPlatform three = velora::platform::vlan_platform(dir.path() + ":10.0.0.3");
@@ -343,6 +348,9 @@ TEST(Udp, LoopbackDatagrams) {
 // A datagram longer than the buffer is dropped whole, not handed on cut
 // short; the next one that fits is received. Both back ends.
 TEST(BsdPlatform, DatagramsLongerThanTheBufferAreDropped) {
+    // The dropped counter is a module's: one for this case.
+    velora::platform::NativeRuntimeContext context;
+    lan::state(context);
     VlanDir dir;
     struct Side {
         const char* what;

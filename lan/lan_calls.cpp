@@ -1,6 +1,7 @@
 // The calls that leave network code: native rewrites' calls by address, the
 // call service of translated network code, the guest sort and array
 // routines, and the import hook of the Winsock and system import slots.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -153,6 +154,10 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     }
     default: break;
     }
+    // The set lacks the address: a native row answers it whatever VLR_NET_TR
+    // says, before the stand-ins of what is not built and the owner call.
+    if (network_native_row(context, s, call.address, call.ecx, call.args, std::min<u32>(call.count, 12), result))
+        return result;
     if (unbuilt_network_call(s, call, result)) return result;
     if (network_frontend_call(call.address)) {
         const u32 n = call.address < 0x430000 ? 12 : translated_pops(FrontendCalls, call.address) / 4;

@@ -13,6 +13,7 @@
 #include "bridge/translated_crt.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_text.h"
+#include "lan/lan_crypt.h"
 #include "lan/lan_state.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
@@ -127,6 +128,9 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     case 0x525170: s.heap->free(a[0]); return 0;
     case 0x5251E0: return s.heap->realloc(s.memory, a[0], a[1]);
     case 0x580CB0: sort_580cb0(context, s, a[0], a[1], a[2], a[3]); return 0;
+    case 0x536040: return crypt_hash_memory_536040(s.memory, a[0], a[1], a[2], a[3], a[4]);
+    case 0x536140: return crypt_find_hash_536140(s.memory, a[0]);
+    case 0x5361C0: return crypt_register_hash_5361c0(s.memory, a[0]);
     case 0x5816BD: {
         require_array(s.memory, a[0], a[1], a[2]);
         for (u32 i = 0; i < a[2]; ++i) {

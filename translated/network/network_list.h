@@ -55,7 +55,15 @@
     X(0x524390, F_524390, method, 4, body::F_524390<Set>) \
     X(0x5243F0, F_5243f0, plain, 8, body::F_5243f0<Set>) \
     X(0x524440, F_524440, method, 4, body::F_524440<Set>) \
+    X(0x524580, F_524580, method, 4, body::F_524580<Set>) \
     X(0x524600, F_524600, method, 4, body::F_524600<Set>) \
+    X(0x524610, F_524610, method, 0, body::F_524610<Set>) \
+    X(0x524770, F_524770, method, 4, body::F_524770<Set>) \
+    X(0x5247E0, F_5247e0, method, 4, body::F_5247e0<Set>) \
+    X(0x524810, F_524810, method, 0, body::F_524810<Set>) \
+    X(0x5248E0, F_5248e0, method, 12, body::F_5248e0<Set>) \
+    X(0x524A10, F_524a10, method, 4, body::F_524a10<Set>) \
+    X(0x524B20, F_524b20, method, 8, body::F_524b20<Set>) \
     X(0x524CD0, F_524cd0, method, 0, body::F_524cd0<Set>) \
     X(0x524CF0, F_524cf0, method, 0, body::F_524cf0<Set>) \
     X(0x524D00, F_524d00, method, 4, body::F_524d00<Set>) \
@@ -87,7 +95,11 @@
     X(0x525A60, F_525a60, plain, 0, body::F_525a60<Set>) \
     X(0x525AA0, F_525aa0, plain, 0, body::F_525aa0<Set>) \
     X(0x525AD0, F_525ad0, plain, 0, body::F_525ad0<Set>) \
-    X(0x525B30, F_525b30, plain, 0, body::F_525b30<Set>)
+    X(0x525B30, F_525b30, plain, 0, body::F_525b30<Set>) \
+    X(0x525B90, F_525b90, method, 0, body::F_525b90<Set>) \
+    X(0x525BA0, F_525ba0, plain, 16, body::F_525ba0<Set>) \
+    X(0x525C30, F_525c30, method, 0, body::F_525c30<Set>) \
+    X(0x525F10, F_525f10, method, 0, body::F_525f10<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_5(X) \
     X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)

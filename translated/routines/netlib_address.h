@@ -4,6 +4,8 @@
 // instantiated by every translation set that holds it.
 #pragma once
 
+#include <algorithm>
+
 #include "translated/routines/netlib_base.h"
 
 namespace vlrx86::body {
@@ -253,6 +255,230 @@ void F_524440(Ctx<S>& k, u32 self, u32 buffer) {
     }
     lib_assert(k, ok && k.r32(position) == kEndpointWireSize, {0x5EA8EC, 0x5EA908, 116, 0x627E10, 0x5EA948});
     k.template method<0x524cf0>(filler);
+}
+
+
+// ---- Hash objects -------------------------------------------------------------
+
+inline constexpr u32 kHashVtable = 0x5EAF84, kHashBaseVtable = 0x5EAF7C;
+inline constexpr u32 kHashDescriptor = 0x5ED498, kHashName = 0x5EB048;
+inline constexpr u32 kDigestSize = 24;
+
+// 0x525C30: a hash object; the hash's descriptor registered (once for the
+// whole run).
+template <class S>
+u32 F_525c30(Ctx<S>& k, u32 self) {
+    k.w32(self, kHashVtable);
+    if (k.template call<0x5361c0>(kHashDescriptor) == 0xFFFFFFFFu) {
+        Locals record(k.c, 16);
+        k.template method<0x523e40>(record.base, 0x5EAF8Cu, 0x5EB050u, 19u, 0x5EA554u);
+        k.template call<0x523fb0>(record.base, 0x5EB020u, 0x5EB080u);
+    }
+    return self;
+}
+
+// 0x525BA0: one block hashed by the hash's name. The digest's bytes are
+// cleared first, so a failure leaves zeros rather than old stack bytes.
+template <class S>
+Al F_525ba0(Ctx<S>& k, u32 input, u32 length, u32 digest, u32 room) {
+    Locals local(k.c, 4);
+    const u32 given = k.r32(room);
+    k.w32(local.base, given);
+    k.fill(digest, 0, std::min(given, kDigestSize));
+    const u32 slot = k.template call<0x536140>(kHashName);
+    if (k.template call<0x536040>(slot, input, length, digest, local.base) != 0) {
+        Locals record(k.c, 16);
+        k.template method<0x523e40>(record.base, 0x5EAF8Cu, 0x5EAFB0u, 33u, 0x5EA554u);
+        k.template call<0x523fb0>(record.base, 0x5EB020u, 0x5EB030u);
+        return {0};
+    }
+    k.w32(room, k.r32(local.base));
+    return {1};
+}
+
+// 0x525F10: the base class's destructor.
+template <class S>
+void F_525f10(Ctx<S>& k, u32 self) {
+    k.w32(self, kHashBaseVtable);
+}
+
+// 0x525B90: a hash object destroyed; the registration stays.
+template <class S>
+void F_525b90(Ctx<S>& k, u32 self) {
+    k.w32(self, kHashVtable);
+    k.template method<0x525f10>(self);
+}
+
+// ---- Endpoints ----------------------------------------------------------------
+
+inline constexpr u32 kEndpointVtable = 0x5EA9C4;
+// Endpoint fields.
+inline constexpr u32 kLocals = 8, kPublic = 20, kDigest = 28, kIsSelf = 32, kTag = 36;
+
+template <class S>
+bool record_valid(Ctx<S>& k, u32 record) {
+    return (k.template method<0x524d50>(record) & 0xFF) != 0;
+}
+
+// 0x524770: an address array's storage grown by max(capacity, n) records.
+template <class S>
+void F_524770(Ctx<S>& k, u32 self, u32 n) {
+    const u64 capacity = k.r32(self + 4);
+    const u64 grown = capacity + std::max<u64>(capacity, n);
+    if (grown * 8 > 0xFFFFFFFFull) throw kit::error(k.x86, "address array size beyond 32 bits");
+    const u32 block = k.external(kAllocEntry, static_cast<u32>(grown * 8));
+    if (block == 0 && grown != 0) allocation_failed(k);
+    const u32 old = k.r32(self);
+    const u32 count = k.r32(self + 8);
+    k.template call_pops<0x433a40>(block, old, count);
+    for (u32 i = 0; i < count; ++i) k.template method<0x524cf0>(old + 8 * i);
+    k.template call<0x523200>(old);
+    k.w32(self, block);
+    k.w32(self + 4, static_cast<u32>(grown));
+}
+
+// 0x5247E0: a copy of the record appended, growing by one when full.
+template <class S>
+void F_5247e0(Ctx<S>& k, u32 self, u32 record) {
+    if (k.r32(self + 8) == k.r32(self + 4)) k.template method<0x524770>(self, 1u);
+    const u32 count = k.r32(self + 8);
+    k.template call_pops<0x5243f0>(k.r32(self) + 8 * count, record);
+    k.w32(self + 8, count + 1);
+}
+
+// 0x524610: the digest, the first four bytes of the hash of the primary
+// address's wire form. An endpoint with no address at all (a peer's wire
+// form of four invalid records) has no primary address: digest 0, nothing
+// hashed.
+template <class S>
+void F_524610(Ctx<S>& k, u32 self) {
+    const bool public_valid = record_valid(k, self + kPublic);
+    if (!public_valid && k.r32(self + kLocals + 8) == 0) {
+        k.w32(self + kDigest, 0);
+        return;
+    }
+    Locals frame(k.c, 8 + 8 + 4 + 4 + kDigestSize + 4 + 4);
+    const u32 record = frame.base, wire = record + 8, position = wire + 8, hash = position + 4, digest = hash + 4,
+              length = digest + kDigestSize, read = length + 4;
+    k.template method<0x524e80>(record);
+    const u32 primary = public_valid ? self + kPublic : k.template method<0x4339a0>(self + kLocals, 0u);
+    k.w32(record, k.r32(primary));
+    k.w16(record + 4, k.r16(primary + 4));
+    k.w32(position, 0);
+    const bool written = (k.template method<0x524f40>(record, wire, 6u, 0u, position) & 0xFF) != 0;
+    lib_assert(k, written, {0x5EA8EC, 0x5EA970, 265, 0x627E10, 0x5EA9A4});
+    k.template method<0x525c30>(hash);
+    k.w32(length, kDigestSize);
+    k.template call_pops<0x525ba0>(wire, 6u, digest, length);
+    if (written) k.template call<0x525b30>(digest, kDigestSize, 0u, read, self + kDigest, 4u);
+    k.w32(hash, kHashVtable);
+    k.template method<0x525f10>(hash);
+    k.template method<0x524cf0>(record);
+}
+
+// The primary address: the public one when valid, else local address 0.
+template <class S>
+u32 primary_address(Ctx<S>& k, u32 endpoint) {
+    if (record_valid(k, endpoint + kPublic)) return endpoint + kPublic;
+    return k.template method<0x524390>(endpoint + kLocals, 0u);
+}
+
+// 0x524580: the same host: equal digests and equal primary addresses.
+template <class S>
+Al F_524580(Ctx<S>& k, u32 self, u32 other) {
+    if (k.r32(self + kDigest) != k.r32(other + kDigest)) return {0};
+    const u32 mine = primary_address(k, self);
+    const u32 theirs = primary_address(k, other);
+    return {static_cast<u8>(k.template method<0x524f00>(mine, theirs) != 0)};
+}
+
+template <class S>
+void endpoint_head(Ctx<S>& k, u32 self) {
+    k.w32(self, kEndpointVtable);
+    k.w32(self + 4, 0);
+}
+
+// 0x524810: an empty endpoint, to be read later.
+template <class S>
+u32 F_524810(Ctx<S>& k, u32 self) {
+    endpoint_head(k, self);
+    for (u32 o : {0u, 4u, 8u}) k.w32(self + kLocals + o, 0);
+    k.template method<0x524e80>(self + kPublic);
+    k.w32(self + kDigest, 0);
+    k.w8(self + kIsSelf, 0);
+    k.w32(self + kTag, 1);
+    return self;
+}
+
+// 0x5248E0: the host's own endpoint from its local addresses (1 to 3), its
+// public address and tag.
+template <class S>
+u32 F_5248e0(Ctx<S>& k, u32 self, u32 locals, u32 public_address, u32 tag) {
+    endpoint_head(k, self);
+    k.template method<0x433940>(self + kLocals, locals);
+    k.template method<0x524ea0>(self + kPublic, public_address);
+    k.w32(self + kDigest, 0);
+    k.w8(self + kIsSelf, 1);
+    k.w32(self + kTag, tag);
+    const u32 count = k.r32(locals + 8);
+    lib_assert(k, count != 0, {0x5EA8EC, 0x5EA9E8, 34, 0x627E10, 0x5EAA60});
+    lib_assert(k, count <= 3, {0x5EA8EC, 0x5EA9E8, 35, 0x627E10, 0x5EA9C8});
+    k.template method<0x524610>(self);
+    return self;
+}
+
+// 0x524A10: an endpoint of one address, public and only local address.
+template <class S>
+u32 F_524a10(Ctx<S>& k, u32 self, u32 address) {
+    endpoint_head(k, self);
+    for (u32 o : {0u, 4u, 8u}) k.w32(self + kLocals + o, 0);
+    k.template method<0x524ea0>(self + kPublic, address);
+    k.w32(self + kDigest, 0);
+    k.w8(self + kIsSelf, 0);
+    k.w32(self + kTag, 1);
+    lib_assert(k, record_valid(k, self + kPublic), {0x5EA8EC, 0x5EAA7C, 65, 0x627E10, 0x5EAAB8});
+    k.template method<0x5247e0>(self + kLocals, self + kPublic);
+    k.template method<0x524610>(self);
+    return self;
+}
+
+// 0x524B20: a peer's endpoint read from its 25-byte wire form; invalid local
+// records dropped, the tag sign-extended, and the host itself recognised
+// through `host`, whose reference this routine owns and drops.
+template <class S>
+Al F_524b20(Ctx<S>& k, u32 self, u32 host, u32 wire) {
+    bool ok = true;
+    {
+        Locals frame(k.c, 16);
+        const u32 record = frame.base, position = record + 8, tag = position + 4;
+        k.w32(position, 0);
+        for (u32 i = 0; i < 3; ++i) {
+            k.template method<0x524e80>(record);
+            if (ok) {
+                ok = (k.template method<0x524fa0>(record, wire, kEndpointWireSize, k.r32(position), position) &
+                      0xFF) != 0;
+                if (ok && record_valid(k, record)) k.template method<0x5247e0>(self + kLocals, record);
+            }
+            k.template method<0x524cf0>(record);
+        }
+        if (ok)
+            ok = (k.template method<0x524fa0>(self + kPublic, wire, kEndpointWireSize, k.r32(position), position) &
+                  0xFF) != 0;
+        if (ok) {
+            ok = (k.template call<0x525b30>(wire, kEndpointWireSize, k.r32(position), position, tag, 1u) & 0xFF) != 0;
+            if (ok) {
+                k.w32(self + kTag, static_cast<u32>(static_cast<i32>(static_cast<std::int8_t>(k.r8(tag)))));
+                k.template method<0x524610>(self);
+                if (host != 0 && (k.template method<0x524580>(host, self) & 0xFF) != 0) k.w8(self + kIsSelf, 1);
+            }
+        }
+    }
+    if (host != 0) {
+        const u32 refs = k.r32(host + kRefs) - 1;
+        k.w32(host + kRefs, refs);
+        if (refs == 0) k.virtual_call(host, 0, 1u);
+    }
+    return {static_cast<u8>(ok)};
 }
 
 }  // namespace vlrx86::body

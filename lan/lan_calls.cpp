@@ -173,9 +173,15 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
 // ---- Native rewrites' calls ------------------------------------------------------
 
 u32 N::call_list(u32 address, const std::vector<u32>& args, u32 ecx) {
-    if (translated_find(network_functions, address) != nullptr) return run_list(ctx, address, ecx, args);
+    // As the runner chooses, without its entry: a row answers unless the
+    // address is sent to a translation the set holds.
+    const bool in_set = network_translated(address);
+    const bool translated = named_in_bypass(address) || (bypassed(address) && in_set);
+    if (translated && in_set) return run_list(ctx, address, ecx, args);
     u32 result = 0;
-    if (network_native(ctx, state, address, ecx, args.data(), static_cast<u32>(args.size()), result)) return result;
+    if (!translated && network_native_row(ctx, state, address, ecx, args.data(), static_cast<u32>(args.size()), result))
+        return result;
+    if (in_set) return run_list(ctx, address, ecx, args);
     PcRaceCall call;
     call.address = address;
     call.ecx = ecx;

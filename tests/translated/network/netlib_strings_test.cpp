@@ -127,6 +127,19 @@ TEST_F(NetworkTest, MapsInitialiseWithTheirThresholdAndRefuseBadLoadFactors) {
     }
 }
 
+// A map whose bucket array the allocator cannot give is refused before a
+// head is written through guest address 0.
+TEST_F(NetworkTest, AMapWithoutItsBucketArrayIsRefused) {
+    f.image(0x619A34, {0, 0, 0, 0});
+    f.image32(0x62806C, {bits(10.0f)});
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    const std::uint32_t map = kNetObjects + 0x100;
+    EXPECT_THROW(f.run(0x5255A0, map, {4, bits(0.75f)}), std::runtime_error);
+    // No buckets wanted: nothing is written, nothing refused.
+    EXPECT_NO_THROW(f.run(0x5255A0, map, {0, bits(0.75f)}));
+    EXPECT_EQ(f.u32(map + 16), 0u);
+}
+
 TEST_F(NetworkTest, MapLookUpAndClearing) {
     f.image(0x619A34, {0, 0, 0, 0});
     f.image32(0x62806C, {bits(10.0f)});

@@ -19,7 +19,8 @@
 #include "support/synthetic_image.h"
 #include "translated/network/network_set.h"
 
-namespace {
+// A named namespace: the benchmarks may be compiled as one unit.
+namespace netlib_bench {
 
 using namespace velora::platform;
 using u32 = std::uint32_t;
@@ -183,4 +184,4 @@ void BM_NetlibChildLookupNative(benchmark::State& state) {
 }
 BENCHMARK(BM_NetlibChildLookupNative);
 
-}  // namespace
+}  // namespace netlib_bench

@@ -8,7 +8,7 @@
 
 namespace velora::platform::lan {
 
-namespace {
+namespace crypt_detail {
 
 using u32 = std::uint32_t;
 
@@ -34,37 +34,40 @@ int host_hash(const std::string& name) {
     return find_hash(name.c_str());
 }
 
-}  // namespace
+}  // namespace crypt_detail
 
-u32 crypt_register_hash_5361c0(PcRaceMemory& memory, u32 descriptor) {
-    for (u32 slot = 0; slot < kHashSlots; ++slot) {
+std::uint32_t crypt_register_hash_5361c0(PcRaceMemory& memory, std::uint32_t descriptor) {
+    for (std::uint32_t slot = 0; slot < kHashSlots; ++slot) {
         bool same = true;
-        for (u32 i = 0; i < kHashDescriptorSize && same; ++i)
-            same = memory.u8(slot_address(slot) + i) == memory.u8(descriptor + i);
+        for (std::uint32_t i = 0; i < kHashDescriptorSize && same; ++i)
+            same = memory.u8(crypt_detail::slot_address(slot) + i) == memory.u8(descriptor + i);
         if (same) return slot;
     }
-    for (u32 slot = 0; slot < kHashSlots; ++slot) {
-        if (memory.u32(slot_address(slot)) != 0) continue;
-        for (u32 i = 0; i < kHashDescriptorSize; ++i) memory.put8(slot_address(slot) + i, memory.u8(descriptor + i));
+    for (std::uint32_t slot = 0; slot < kHashSlots; ++slot) {
+        if (memory.u32(crypt_detail::slot_address(slot)) != 0) continue;
+        for (std::uint32_t i = 0; i < kHashDescriptorSize; ++i)
+            memory.put8(crypt_detail::slot_address(slot) + i, memory.u8(descriptor + i));
         return slot;
     }
     return 0xFFFFFFFFu;
 }
 
-u32 crypt_find_hash_536140(PcRaceMemory& memory, u32 name) {
-    const std::string wanted = guest_name(memory, name);
-    for (u32 slot = 0; slot < kHashSlots; ++slot) {
-        const u32 text = memory.u32(slot_address(slot));
-        if (text != 0 && guest_name(memory, text) == wanted) return slot;
+std::uint32_t crypt_find_hash_536140(PcRaceMemory& memory, std::uint32_t name) {
+    const std::string wanted = crypt_detail::guest_name(memory, name);
+    for (std::uint32_t slot = 0; slot < kHashSlots; ++slot) {
+        const std::uint32_t text = memory.u32(crypt_detail::slot_address(slot));
+        if (text != 0 && crypt_detail::guest_name(memory, text) == wanted) return slot;
     }
     return 0xFFFFFFFFu;
 }
 
-u32 crypt_hash_memory_536040(PcRaceMemory& memory, u32 slot, u32 input, u32 length, u32 out, u32 room) {
-    if (slot >= kHashSlots || memory.u32(slot_address(slot)) == 0) return CRYPT_INVALID_HASH;
-    const int hash = host_hash(guest_name(memory, memory.u32(slot_address(slot))));
+std::uint32_t crypt_hash_memory_536040(PcRaceMemory& memory, std::uint32_t slot, std::uint32_t input,
+                                       std::uint32_t length, std::uint32_t out, std::uint32_t room) {
+    if (slot >= kHashSlots || memory.u32(crypt_detail::slot_address(slot)) == 0) return CRYPT_INVALID_HASH;
+    const std::uint32_t name = memory.u32(crypt_detail::slot_address(slot));
+    const int hash = crypt_detail::host_hash(crypt_detail::guest_name(memory, name));
     if (hash < 0) return CRYPT_INVALID_HASH;
-    const u32 size = static_cast<u32>(hash_descriptor[hash].hashsize);
+    const std::uint32_t size = static_cast<std::uint32_t>(hash_descriptor[hash].hashsize);
     if (memory.u32(room) < size) {
         memory.put32(room, size);
         return CRYPT_BUFFER_OVERFLOW;
@@ -76,9 +79,9 @@ u32 crypt_hash_memory_536040(PcRaceMemory& memory, u32 slot, u32 input, u32 leng
     unsigned long produced = size;
     static const unsigned char nothing = 0;
     const int err = hash_memory(hash, bytes != nullptr ? bytes : &nothing, length, digest.data(), &produced);
-    if (err != CRYPT_OK) return static_cast<u32>(err);
-    for (u32 i = 0; i < produced; ++i) memory.put8(out + i, digest[i]);
-    memory.put32(room, static_cast<u32>(produced));
+    if (err != CRYPT_OK) return static_cast<std::uint32_t>(err);
+    for (std::uint32_t i = 0; i < produced; ++i) memory.put8(out + i, digest[i]);
+    memory.put32(room, static_cast<std::uint32_t>(produced));
     return CRYPT_OK;
 }
 

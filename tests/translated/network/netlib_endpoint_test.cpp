@@ -48,7 +48,8 @@ protected:
     }
     std::uint32_t slots_used() {
         std::uint32_t n = 0;
-        for (std::uint32_t s = 0; s < platform::lan::kHashSlots; ++s) n += f.u32(platform::lan::kHashTable + 100 * s) != 0;
+        for (std::uint32_t s = 0; s < platform::lan::kHashSlots; ++s)
+            n += f.u32(platform::lan::kHashTable + 100 * s) != 0;
         return n;
     }
     // Tiger of the six wire bytes, its first four bytes as a little-endian word.
@@ -112,7 +113,8 @@ TEST_F(EndpointTest, HashObjectsRegisterOnceAndHashByName) {
 }
 
 TEST_F(EndpointTest, AFullTableIsLoggedAndHashingThenFails) {
-    for (std::uint32_t s = 0; s < platform::lan::kHashSlots; ++s) f.put32(platform::lan::kHashTable + 100 * s, 0x5EB100);
+    for (std::uint32_t s = 0; s < platform::lan::kHashSlots; ++s)
+        f.put32(platform::lan::kHashTable + 100 * s, 0x5EB100);
     f.image(0x5EB100, {'o', 't', 'h', 'e', 'r', 0});
     const std::uint32_t h = f.bump(4);
     EXPECT_EQ(f.run(0x525C30, h, {}).eax, h);
@@ -212,7 +214,9 @@ TEST_F(EndpointTest, ReadingAPeersWireForm) {
         EXPECT_EQ(f.u32(e + 36), c.tag);
         EXPECT_EQ(f.u8(e + 32), 0);  // R = 0 never marks the host
         EXPECT_EQ(f.calls_to(0x536040).size(), hashes + (c.hashed ? 1 : 0));
-        if (!c.hashed) EXPECT_EQ(f.u32(e + 28), 0u);
+        if (!c.hashed) {
+            EXPECT_EQ(f.u32(e + 28), 0u);
+        }
         EXPECT_TRUE(logs.empty());
     }
     // The host's own endpoint recognised, and its reference dropped.
@@ -233,7 +237,9 @@ TEST_F(EndpointTest, ReadingAPeersWireForm) {
         EXPECT_EQ(f.run(0x524B20, e, {host, wire}).eax & 0xFF, 1u);
         EXPECT_EQ(f.u8(e + 32), 1);
         EXPECT_EQ(deleted.empty(), !ref.deleted);
-        if (!ref.deleted) EXPECT_EQ(f.u32(host + 4), ref.refs - 1);
+        if (!ref.deleted) {
+            EXPECT_EQ(f.u32(host + 4), ref.refs - 1);
+        }
     }
 }
 

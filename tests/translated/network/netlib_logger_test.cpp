@@ -21,9 +21,8 @@ protected:
         registry = f.bump(20);
         f.put32(registry, 0x627FFC);
         f.stand_in(kNetRegistry, 0, [this](TranslatedFixture&, const PcRaceCall&) { return registry; });
-        f.stand_in(kOutputSlot, 20, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        f.stand_in(kOutputSlot, 20, [this](TranslatedFixture&, const PcRaceCall& c) {
             deliveries.push_back({c.ecx, guest_text(c.args[0]), c.args[3], c.args[4]});
-            (void)x;
             return 0u;
         });
     }
@@ -73,7 +72,9 @@ TEST_F(LoggerTest, TheLoggerIsMadeOnceAndEnrolsUnlessTheRegistryIsClosed) {
         EXPECT_EQ(f.u32(logger + 4), 0u);
         EXPECT_EQ(f.u32(0x85DEA8), logger);
         EXPECT_EQ(f.u32(registry + 12), closed ? 0u : 1u);
-        if (!closed) EXPECT_EQ(f.u32(f.u32(registry + 4)), 0x523E60u);
+        if (!closed) {
+            EXPECT_EQ(f.u32(f.u32(registry + 4)), 0x523E60u);
+        }
         const std::size_t allocations = f.calls_to(kNetAlloc).size();
         EXPECT_EQ(f.run(0x523F40, 0, {}).eax, logger);
         EXPECT_EQ(f.calls_to(kNetAlloc).size(), allocations);

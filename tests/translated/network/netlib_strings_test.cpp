@@ -9,7 +9,6 @@ TEST_F(NetworkTest, StringsTakeTheSmallestMultipleOf64AboveTheirLength) {
         std::uint32_t length, capacity;
     };
     for (const Case c : {Case{1, 64}, Case{63, 64}, Case{64, 128}, Case{127, 128}}) {
-        const std::uint32_t before = f.heap_next;
         const std::uint32_t cell = f.bump(4);
         const std::uint32_t t = text(std::string(c.length, 'q'));
         const std::uint32_t allocated = f.heap_next;
@@ -24,7 +23,6 @@ TEST_F(NetworkTest, StringsTakeTheSmallestMultipleOf64AboveTheirLength) {
         EXPECT_EQ(f.u32(h - 4), c.capacity);
         EXPECT_EQ(guest_text(h), std::string(c.length, 'q'));
         EXPECT_EQ(f.run(0x523D50, cell, {}).eax, c.length);
-        (void)before;
     }
 }
 
@@ -79,8 +77,8 @@ TEST_F(NetworkTest, PowersOfTwoAndTextHashes) {
     struct Round {
         std::uint32_t v, p;
     };
-    for (const Round r : {Round{0, 0}, Round{1, 1}, Round{3, 4}, Round{4, 4}, Round{5, 8}, Round{0x80000000, 0x80000000},
-                          Round{0x80000001, 0}})
+    for (const Round r : {Round{0, 0}, Round{1, 1}, Round{3, 4}, Round{4, 4}, Round{5, 8},
+                          Round{0x80000000, 0x80000000}, Round{0x80000001, 0}})
         EXPECT_EQ(f.run(0x5253D0, 0, {r.v}).eax, r.p) << std::hex << r.v;
     struct Hash {
         const char* t;

@@ -18,7 +18,9 @@ TEST(NetworkTable, ListIsSortedUniqueAndComplete) {
     for (const TranslatedFunction* f = network_functions; f->routine != nullptr; ++f, ++n) {
         ASSERT_LT(n, lines.size());
         EXPECT_EQ(f->x86, lines[n].address) << lines[n].name;
-        if (n > 0) EXPECT_LT(network_functions[n - 1].x86, f->x86);
+        if (n > 0) {
+            EXPECT_LT(network_functions[n - 1].x86, f->x86);
+        }
         EXPECT_TRUE(network_translated(f->x86));
     }
     EXPECT_EQ(n, lines.size());

@@ -35,6 +35,9 @@ struct Translated {
     std::vector<std::uint8_t> heap = std::vector<std::uint8_t>(kHeapSize, 0);
     std::vector<std::uint8_t> objects = std::vector<std::uint8_t>(0x1000, 0);
     std::vector<std::uint8_t> empty = std::vector<std::uint8_t>(0x20, 0);
+    // The guest stack mapped once, as the network module's memory has it, so
+    // a call maps nothing.
+    std::vector<std::uint8_t> stack = std::vector<std::uint8_t>(kGuestStackSize, 0);
     std::vector<u32> free_blocks;
     u32 next = kHeap + 16;
     TranslatedModule module;
@@ -45,6 +48,7 @@ struct Translated {
         memory.map(kHeap, heap.data(), heap.size());
         memory.map(kObjects, objects.data(), objects.size());
         memory.map(0x7246A0, empty.data(), empty.size());
+        memory.map(kGuestStackBase, stack.data(), stack.size());
         memory.put32(0x85DE8C, 0x525150);
         memory.put32(0x85DE90, 0x525170);
         free_blocks.reserve(16);

@@ -1502,6 +1502,28 @@ int main(int argc, char** argv) {
     write(folder, "bridge_image_aliases_fuzz", "three_slots",
           {0xC0, 0x2C, 0x51, 0x00, 0x00, 0x00, 0x4A, 0x00, 0x00, 0x00, 0x70, 0x00}, false);
 
+    // Endpoint wire forms: a host at 10.1.2.3:41455 with an invalid public
+    // address and tag 1, read with the same host as the host endpoint; then
+    // four invalid records. Each is followed by a public record, a buffer
+    // size, a position and the bytes an address record is read from.
+    {
+        const std::vector<std::uint8_t> filler = {0, 0xFF, 0, 0xFF, 0, 0};
+        std::vector<std::uint8_t> host = {1, 10, 1, 2, 3, 0xEF, 0xA1};
+        for (int i = 0; i < 3; ++i) host.insert(host.end(), filler.begin(), filler.end());
+        host.push_back(1);
+        host.insert(host.end(), {10, 1, 2, 3, 0xEF, 0xA1});
+        host.insert(host.end(), {25, 0, 0, 0, 19, 0});
+        host.insert(host.end(), 25, 0x5A);
+        write(folder, "netlib_endpoint_fuzz", "host_and_record", host, false);
+        std::vector<std::uint8_t> none = {0};
+        for (int i = 0; i < 4; ++i) none.insert(none.end(), filler.begin(), filler.end());
+        none.push_back(0xFF);
+        none.insert(none.end(), {0, 0, 0, 0, 0, 0});
+        none.insert(none.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0xFE, 0xFF});
+        none.insert(none.end(), 6, 0x11);
+        write(folder, "netlib_endpoint_fuzz", "no_address_wide_size", none, false);
+    }
+
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
     write(folder, "pc_sound_bank_fuzz", "effects",
           join({3}, write_sound_bank({{1, ramp_samples(64)}, {2, ramp_samples(9)}, {576, ramp_samples(4)}})), false);

@@ -1,6 +1,7 @@
 // The calls that leave network code: native rewrites' calls by address, the
 // call service of translated network code, the guest sort and array
 // routines, and the import hook of the Winsock and system import slots.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "bridge/translated_crt.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_text.h"
+#include "lan/lan_crypt.h"
 #include "lan/lan_state.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
@@ -126,6 +128,9 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     case 0x525170: s.heap->free(a[0]); return 0;
     case 0x5251E0: return s.heap->realloc(s.memory, a[0], a[1]);
     case 0x580CB0: sort_580cb0(context, s, a[0], a[1], a[2], a[3]); return 0;
+    case 0x536040: return crypt_hash_memory_536040(s.memory, a[0], a[1], a[2], a[3], a[4]);
+    case 0x536140: return crypt_find_hash_536140(s.memory, a[0]);
+    case 0x5361C0: return crypt_register_hash_5361c0(s.memory, a[0]);
     case 0x5816BD: {
         require_array(s.memory, a[0], a[1], a[2]);
         for (u32 i = 0; i < a[2]; ++i) {
@@ -153,6 +158,10 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     }
     default: break;
     }
+    // The set lacks the address: a native row answers it whatever VLR_NET_TR
+    // says, before the stand-ins of what is not built and the owner call.
+    if (network_native_row(context, s, call.address, call.ecx, call.args, std::min<u32>(call.count, 12), result))
+        return result;
     if (unbuilt_network_call(s, call, result)) return result;
     if (network_frontend_call(call.address)) {
         const u32 n = call.address < 0x430000 ? 12 : translated_pops(FrontendCalls, call.address) / 4;
@@ -164,9 +173,15 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
 // ---- Native rewrites' calls ------------------------------------------------------
 
 u32 N::call_list(u32 address, const std::vector<u32>& args, u32 ecx) {
-    if (translated_find(network_functions, address) != nullptr) return run_list(ctx, address, ecx, args);
+    // As the runner chooses, without its entry: a row answers unless the
+    // address is sent to a translation the set holds.
+    const bool in_set = network_translated(address);
+    const bool translated = named_in_bypass(address) || (bypassed(address) && in_set);
+    if (translated && in_set) return run_list(ctx, address, ecx, args);
     u32 result = 0;
-    if (network_native(ctx, state, address, ecx, args.data(), static_cast<u32>(args.size()), result)) return result;
+    if (!translated && network_native_row(ctx, state, address, ecx, args.data(), static_cast<u32>(args.size()), result))
+        return result;
+    if (in_set) return run_list(ctx, address, ecx, args);
     PcRaceCall call;
     call.address = address;
     call.ecx = ecx;

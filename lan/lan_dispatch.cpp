@@ -91,6 +91,11 @@ u32 finish_454240(N& n) {
 bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ecx, const u32* args, u32 count,
                     u32& r) {
     if (bypassed(address)) return false;
+    return network_native_row(context, s, address, ecx, args, count, r);
+}
+
+bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u32 ecx, const u32* args, u32 count,
+                        u32& r) {
     N n(context, s);
     if (session_native(n, address, ecx, args, count, r)) return true;
     PcRaceMemory& m = s.memory;

@@ -13,7 +13,7 @@ const TranslatedModule* lan_network_module(const NativeRuntimeContext& context) 
     if (!s->bulk_module) {
         auto m = std::make_unique<TranslatedModule>();
         m->functions = network_functions;
-        m->pops = FrontendCalls;
+        m->pops = network_pops_table();
         m->import_hook = &lan::network_import_hook;
         m->import_user = s;
         m->code_data = network_code_data;

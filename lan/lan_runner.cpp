@@ -74,6 +74,12 @@ bool bypassed(u32 address) {
     return false;
 }
 
+bool named_in_bypass(u32 address) {
+    for (const u32 entry : bypass_list())
+        if (entry == address) return true;
+    return false;
+}
+
 bool debug_enabled() {
     static const bool on = std::getenv("VLR_NET_DEBUG") != nullptr;
     return on;
@@ -88,7 +94,7 @@ void count_fault(const std::string& text) {
 TranslatedModule network_module(NativeRuntimeContext& context, State& s) {
     TranslatedModule module;
     module.functions = network_functions;
-    module.pops = FrontendCalls;
+    module.pops = network_pops_table();
     module.import_hook = &network_import_hook;
     module.import_user = &s;
     module.rand_seed = &context.frontend.random_seed;
@@ -111,7 +117,10 @@ u32 run_words(NativeRuntimeContext& context, u32 address, u32 ecx, const u32* ar
     {
         DepthScope scope(s);
         u32 result = 0;
-        if (network_native(context, s, address, ecx, args, count, result)) return result;
+        // `all` sends what the set holds to translation and leaves the rest
+        // native; an address named in the list is always sent.
+        const bool translated = named_in_bypass(address) || (bypassed(address) && network_translated(address));
+        if (!translated && network_native_row(context, s, address, ecx, args, count, result)) return result;
     }
     const TranslatedModule module = network_module(context, s);
     const PcCallService service = [&context, &s](const PcRaceCall& call) { return network_external(context, s, call); };

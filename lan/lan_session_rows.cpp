@@ -162,7 +162,6 @@ bool unbuilt_network_call(State& s, const PcRaceCall& call, u32& result) {
     case 0x531720: return hole("F_531720", 0);
     case 0x52FAE0: return hole("F_52fae0", 0);
     case 0x55E5D0: return hole("F_55e5d0", 0);
-    case 0x5258C0: return hole("F_5258c0", 0);
     case 0x433C40: return hole("F_433c40", 0);
     case 0x526D10: return hole("F_526d10", 0);
     case 0x564D90: return hole("F_564d90", 0);

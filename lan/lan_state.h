@@ -515,7 +515,13 @@ bool session_native(N& n, u32 address, u32 ecx, const u32* args, u32 count, u32&
 // The native dispatch of 448 addresses: true when answered (eax in result).
 bool network_native(NativeRuntimeContext& context, State& s, u32 address, u32 ecx, const u32* args, u32 count,
                     u32& result);
+// The same rows whatever VLR_NET_TR lists: the answer for an address that the
+// network set lacks.
+bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u32 ecx, const u32* args, u32 count,
+                        u32& result);
 
+// True when VLR_NET_TR names the address itself (not through `all`).
+bool named_in_bypass(u32 address);
 // The bypass list of VLR_NET_TR, parsed from a text (exposed for its tests).
 std::vector<u32> parse_bypass(const char* text);
 // True when the address must run translated.

@@ -407,7 +407,8 @@ namespace {
 
 // The network set's tables as the translated runs see them.
 TEST(LanTables, SecondListAndCodeData) {
-    EXPECT_EQ(network_functions[0].routine, nullptr);  // no routine written yet
+    // The owner call's list routes frontend routines; the set's pops table
+    // is its own lines and second list, which hold none of them.
     struct Line {
         u32 address;
         u32 bytes;
@@ -418,6 +419,7 @@ TEST(LanTables, SecondListAndCodeData) {
     for (const Line& l : lines) {
         EXPECT_TRUE(network_frontend_call(l.address)) << std::hex << l.address;
         EXPECT_EQ(translated_pops(FrontendCalls, l.address), l.bytes) << std::hex << l.address;
+        EXPECT_EQ(translated_pops_line(network_pops_table(), l.address), nullptr) << std::hex << l.address;
     }
     EXPECT_FALSE(network_frontend_call(0x4035F0));
     EXPECT_FALSE(network_frontend_call(0x580CB0));
@@ -438,7 +440,7 @@ TEST(LanTables, SecondListAndCodeData) {
     lan::State& s = lan::state(context());
     const TranslatedModule m = lan::network_module(context(), s);
     EXPECT_EQ(m.functions, network_functions);
-    EXPECT_EQ(m.pops, FrontendCalls);
+    EXPECT_EQ(m.pops, network_pops_table());
     EXPECT_EQ(m.code_data, network_code_data);
     EXPECT_EQ(m.tib, 0xEFA0000u);
     EXPECT_EQ(m.import_user, &s);
@@ -476,7 +478,7 @@ TEST(LanChild, RaceEndTakesTheSetOnceMapped) {
     const TranslatedModule* m = lan_network_module(context());
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->functions, network_functions);
-    EXPECT_EQ(m->pops, FrontendCalls);
+    EXPECT_EQ(m->pops, network_pops_table());
     EXPECT_EQ(m->import_hook, &lan::network_import_hook);
     EXPECT_EQ(m->import_user, &s);
     EXPECT_EQ(m->tib, 0xEFA0000u);

@@ -273,11 +273,16 @@ TEST(LanChild, AllSendsEveryRowToTranslation) {
     if (!lan_test::in_child()) GTEST_SKIP() << "runs in a child";
     lan_test::with_image();
     NativeRuntimeContext& c = context();
-    // The set-up's start-up routine goes to translation too, and the set has
-    // none: the tick fails, with the windows in place.
-    EXPECT_FALSE(native_network_tick_454670(c));
-    EXPECT_EQ(native_network_stats().last_fault, "454670: translated call: 45ACB0 is not translated");
+    // What the set lacks (the start-up and the tick routine) runs natively;
+    // the rows stay refused to the native callers that ask for them.
+    EXPECT_TRUE(native_network_tick_454670(c));
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     lan::State& s = lan::state(context());
+    // A second core set-up runs translated and logs; the log call, which the
+    // set lacks, is answered by its native row although `all` is set.
+    EXPECT_EQ(s.memory.u8(0x85DEB4), 1u);
+    EXPECT_NO_THROW(lan::run(c, 0x525340, 0, {1}));
+    EXPECT_NE(s.memory.u32(0x85DEA8), 0u);
     u32 result = 0;
     for (u32 address : {0x48B140u, 0x570AC0u, 0x4F4ED0u, 0x441690u}) {
         EXPECT_FALSE(lan::network_native(c, s, address, 0, nullptr, 0, result)) << std::hex << address;

@@ -80,9 +80,9 @@ TEST(LanFresh, RepeatedFaultPrintedOnce) {
     auto r = lan_test::child("LanChild.RepeatedFault", {"VLR_NET_TR=454670", "VLR_NET_DEBUG=1"});
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(occurrences(r.output, "[net] 454670: "), 1u) << r.output;
-    // With every routine sent to translation the set-up fails first, then
-    // the tick routine: two texts, each printed once.
-    r = lan_test::child("LanChild.RepeatedFault", {"VLR_NET_TR=all", "VLR_NET_DEBUG=1"});
+    // With the set-up named as well it fails first, then the tick routine:
+    // two texts, each printed once.
+    r = lan_test::child("LanChild.RepeatedFault", {"VLR_NET_TR=45acb0,454670", "VLR_NET_DEBUG=1"});
     ASSERT_EQ(r.exit_code, 0) << r.output;
     EXPECT_EQ(occurrences(r.output, "[net] 454670: "), 2u) << r.output;
 }

@@ -56,7 +56,7 @@
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
-    X(0x433A40, F_433a40, plain, 0, body::F_433a40<Set>)
+    X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
 #define VLR_BULK_RACE_SETUP_2(X)                                                 \
     X(0x43D2D0, F_43d2d0, plain, 0, body::F_43d2d0<Set>)                         \

@@ -1,16 +1,129 @@
-// The network set's lists: its routines (none written yet, so every call
-// of network code that no native row answers leaves the set), its second
-// list of the routines of other modules that network code calls, with the
-// bytes each removes, and the code-area ranges its routines read as data.
+// The network set's lists: its routines, its second list of the routines
+// of other modules that network code calls and that remove their own
+// arguments, read registers or answer beyond EAX, the owner call's list of
+// the frontend routines network code reaches, with the bytes each removes,
+// and the code-area ranges its routines read as data.
 //
 //   X(address, name, binder, bytes removed, body)   the set's routines
-//   P(address, bytes removed)                       second list
+//   P(address, bytes removed, registers, shape)     second list
+//   P(address, bytes removed)                       owner call's list
 //   D(start, length)                                code data
+//
+// The two P lists are apart: a line of one never routes a call to the other.
 #pragma once
 
-#define VLR_NETWORK_ROUTINES(X)
+// The families, each split where another family's addresses come between
+// its own, so that the list reads in address order from top to bottom; a
+// family's file expands the family as a whole.
+//
+// Network library base layer (translated/routines/netlib_base.h,
+// netlib_maps.h and netlib_address.h): translated/network/netlib_base.cpp.
+
+#define VLR_NETWORK_NETLIB_BASE_1(X) \
+    X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
+    X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>) \
+    X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>) \
+    X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_2(X) \
+    X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_3(X) \
+    X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_4(X) \
+    X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>) \
+    X(0x5230F0, F_5230f0, method, 4, body::F_5230f0<Set>) \
+    X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>) \
+    X(0x523180, F_523180, plain, 0, body::set_hook<Set, body::kFreeHook>) \
+    X(0x523190, F_523190, plain, 0, body::set_hook<Set, body::kReallocHook>) \
+    X(0x5231A0, F_5231a0, plain, 0, body::set_hook<Set, 0x85DE98>) \
+    X(0x5231B0, F_5231b0, plain, 0, body::set_hook<Set, 0x85DE9C>) \
+    X(0x5231C0, F_5231c0, plain, 0, body::set_hook<Set, 0x85DEA0>) \
+    X(0x523200, F_523200, plain, 0, body::F_523200<Set>) \
+    X(0x523240, F_523240, method, 4, body::F_523240<Set>) \
+    X(0x5232A0, F_5232a0, method, 4, body::F_5232a0<Set>) \
+    X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>) \
+    X(0x523D00, F_523d00, method, 4, body::F_523d00<Set>) \
+    X(0x523D50, F_523d50, method, 0, body::F_523d50<Set>) \
+    X(0x523D60, F_523d60, method, 4, body::F_523d60<Set>) \
+    X(0x523DF0, F_523df0, method, 0, body::F_523df0<Set>) \
+    X(0x523E10, F_523e10, method, 4, body::F_523e10<Set>) \
+    X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>) \
+    X(0x523E80, F_523e80, method, 4, body::F_523e80<Set>) \
+    X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>) \
+    X(0x524390, F_524390, method, 4, body::F_524390<Set>) \
+    X(0x5243F0, F_5243f0, plain, 8, body::F_5243f0<Set>) \
+    X(0x524440, F_524440, method, 4, body::F_524440<Set>) \
+    X(0x524580, F_524580, method, 4, body::F_524580<Set>) \
+    X(0x524600, F_524600, method, 4, body::F_524600<Set>) \
+    X(0x524610, F_524610, method, 0, body::F_524610<Set>) \
+    X(0x524770, F_524770, method, 4, body::F_524770<Set>) \
+    X(0x5247E0, F_5247e0, method, 4, body::F_5247e0<Set>) \
+    X(0x524810, F_524810, method, 0, body::F_524810<Set>) \
+    X(0x5248E0, F_5248e0, method, 12, body::F_5248e0<Set>) \
+    X(0x524A10, F_524a10, method, 4, body::F_524a10<Set>) \
+    X(0x524B20, F_524b20, method, 8, body::F_524b20<Set>) \
+    X(0x524CD0, F_524cd0, method, 0, body::F_524cd0<Set>) \
+    X(0x524CF0, F_524cf0, method, 0, body::F_524cf0<Set>) \
+    X(0x524D00, F_524d00, method, 4, body::F_524d00<Set>) \
+    X(0x524D40, F_524d40, method, 4, body::F_524d40<Set>) \
+    X(0x524D50, F_524d50, method, 0, body::F_524d50<Set>) \
+    X(0x524D70, F_524d70, method, 8, body::F_524d70<Set>) \
+    X(0x524DA0, F_524da0, plain, 0, body::F_524da0<Set>) \
+    X(0x524E20, F_524e20, method, 16, body::F_524e20<Set>) \
+    X(0x524E50, F_524e50, method, 16, body::F_524e50<Set>) \
+    X(0x524E80, F_524e80, method, 0, body::F_524e80<Set>) \
+    X(0x524EA0, F_524ea0, method, 4, body::F_524ea0<Set>) \
+    X(0x524F00, F_524f00, method, 4, body::F_524f00<Set>) \
+    X(0x524F30, F_524f30, method, 0, body::F_524f30<Set>) \
+    X(0x524F40, F_524f40, method, 16, body::F_524f40<Set>) \
+    X(0x524FA0, F_524fa0, method, 16, body::F_524fa0<Set>) \
+    X(0x525000, F_525000, method, 8, body::F_525000<Set>) \
+    X(0x525050, F_525050, method, 0, body::F_525050<Set>) \
+    X(0x525340, F_525340, plain, 0, body::F_525340<Set>) \
+    X(0x5253D0, F_5253d0, plain, 0, body::F_5253d0<Set>) \
+    X(0x525490, F_525490, method, 0, body::F_525490<Set>) \
+    X(0x5254A0, F_5254a0, method, 4, body::F_5254a0<Set>) \
+    X(0x5254E0, F_5254e0, method, 4, body::F_5254e0<Set>) \
+    X(0x525540, F_525540, method, 4, body::F_525540<Set>) \
+    X(0x5255A0, F_5255a0, method, 8, body::F_5255a0<Set>) \
+    X(0x525670, F_525670, method, 20, body::F_525670<Set>) \
+    X(0x5257E0, F_5257e0, method, 0, body::F_5257e0<Set>) \
+    X(0x525860, F_525860, method, 4, body::F_525860<Set>) \
+    X(0x5258C0, F_5258c0, method, 0, body::F_5258c0<Set>) \
+    X(0x525A60, F_525a60, plain, 0, body::F_525a60<Set>) \
+    X(0x525AA0, F_525aa0, plain, 0, body::F_525aa0<Set>) \
+    X(0x525AD0, F_525ad0, plain, 0, body::F_525ad0<Set>) \
+    X(0x525B30, F_525b30, plain, 0, body::F_525b30<Set>) \
+    X(0x525B90, F_525b90, method, 0, body::F_525b90<Set>) \
+    X(0x525BA0, F_525ba0, plain, 16, body::F_525ba0<Set>) \
+    X(0x525C30, F_525c30, method, 0, body::F_525c30<Set>) \
+    X(0x525F10, F_525f10, method, 0, body::F_525f10<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_5(X) \
+    X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_6(X) \
+    X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>) \
+    X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE(X)                                                                           \
+    VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X)                   \
+        VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X)
+
+#define VLR_NETWORK_ROUTINES(X)   \
+    VLR_NETWORK_NETLIB_BASE_1(X) \
+    VLR_NETWORK_NETLIB_BASE_2(X) \
+    VLR_NETWORK_NETLIB_BASE_3(X) \
+    VLR_NETWORK_NETLIB_BASE_4(X) \
+    VLR_NETWORK_NETLIB_BASE_5(X) \
+    VLR_NETWORK_NETLIB_BASE_6(X)
 
 #define VLR_NETWORK_NATIVE_POPS(P) \
+    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */
+
+#define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \
     P(0x4294C0, 0)                 \
     P(0x429530, 0)                 \

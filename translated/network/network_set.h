@@ -1,11 +1,33 @@
-// The network translation set as native code sees it: its routine table,
-// its code-data ranges and its second list, the routines of other modules
-// that network code calls (`FrontendCalls`).
+// The network translation set: its tables, its second list and the owner
+// call's list of the frontend routines that network code calls
+// (`FrontendCalls`).
 #pragma once
 
 #include <cstddef>
+#include <span>
 
 #include "bridge/translated_bridge.h"
+#include "bridge/translation_list.h"
+#include "bridge/vlrx86_cpu.h"
+#include "translated/network/network_list.h"
+
+namespace vlrx86::tr_network {
+
+// The set as a kit parameter: its list's routines, known at compile time, so
+// calls within the set are direct calls.
+struct Set {
+    static const velora::platform::TranslatedFunction* table();
+    template <u32 A>
+    static constexpr Routine routine = nullptr;
+    template <u32 A>
+    static constexpr int removes = -1;
+};
+
+// The routines, one per game routine, named after its x86 address.
+VLR_NETWORK_ROUTINES(VLR_LIST_DECLARE)
+VLR_NETWORK_ROUTINES(VLR_LIST_KNOW)
+
+}  // namespace vlrx86::tr_network
 
 namespace velora::platform {
 
@@ -13,7 +35,17 @@ namespace velora::platform {
 extern const TranslatedFunction network_functions[];
 // Ascending, ended by length 0.
 extern const TranslatedCodeData network_code_data[];
-// {address, bytes removed}, ascending, ended by address 0.
+// The argument bytes, registers and answers of the set's routines and of its
+// second list's callees (ended by address 0): the set's pops table.
+const TranslatedPops* network_pops_table();
+// The list's lines and the second list's lines, as data.
+std::span<const vlrx86::kit::ListLine> network_list();
+std::span<const TranslatedPops> network_native_pops();
+// Whether the set holds a routine at that address.
+bool network_translated(std::uint32_t x86);
+
+// The owner call's list: {address, bytes removed}, ascending, ended by
+// address 0.
 extern const TranslatedPops FrontendCalls[];
 inline constexpr std::size_t kFrontendCallCount = 59;
 

@@ -2,15 +2,19 @@
 #include <algorithm>
 #include <array>
 
-#include "bridge/translation_list.h"
-#include "translated/network/network_list.h"
 #include "translated/network/network_set.h"
+
+namespace vlrx86::tr_network {
+const velora::platform::TranslatedFunction* Set::table() { return velora::platform::network_functions; }
+}  // namespace vlrx86::tr_network
 
 namespace velora::platform {
 
+using namespace vlrx86::tr_network;
+
 namespace {
 
-constexpr auto kCalls = std::to_array<TranslatedPops>({VLR_NETWORK_NATIVE_POPS(VLR_LIST_POPS){0, 0}});
+constexpr auto kCalls = std::to_array<TranslatedPops>({VLR_NETWORK_FRONTEND_CALLS(VLR_LIST_POPS){0, 0}});
 static_assert(kCalls.size() == kFrontendCallCount + 1);
 
 constexpr bool calls_in_order() {
@@ -18,7 +22,7 @@ constexpr bool calls_in_order() {
         if (kCalls[i - 1].x86 >= kCalls[i].x86) return false;
     return true;
 }
-static_assert(calls_in_order(), "the second list is ascending, each address once");
+static_assert(calls_in_order(), "the owner call's list is ascending, each address once");
 
 constexpr TranslatedCodeData kData[] = {VLR_NETWORK_CODE_DATA(VLR_LIST_CODE_DATA){0, 0, nullptr}};
 // The one range of another length that the set reads.
@@ -26,11 +30,37 @@ constexpr TranslatedCodeData kLonger[] = {{0x4E7920, 0x130, nullptr}};
 static_assert(vlrx86::kit::code_data_fine(kData, kLonger),
               "the network code-data lines are ascending, apart, in the code area and 0x100 bytes unless named");
 
+constexpr auto kLines = std::to_array<vlrx86::kit::ListLine>({VLR_NETWORK_ROUTINES(VLR_LIST_LINE)});
+using namespace vlrx86::kit::lines;
+constexpr auto kNative = std::to_array<TranslatedPops>({VLR_NETWORK_NATIVE_POPS(VLR_LIST_POPS)});
+
+constexpr bool in_order() {
+    for (std::size_t i = 1; i < kLines.size(); ++i)
+        if (kLines[i - 1].address >= kLines[i].address) return false;
+    return true;
+}
+static_assert(in_order(), "the network list is in ascending address order, each address once");
+constexpr bool native_apart() {
+    for (const TranslatedPops& p : kNative)
+        for (const vlrx86::kit::ListLine& l : kLines)
+            if (p.x86 == l.address) return false;
+    return true;
+}
+static_assert(native_apart(),
+              "a second-list line names a routine of the list: the change that lists it deletes the line");
+
+constexpr auto network_pops = vlrx86::kit::merged_pops<vlrx86::kit::pops_count(kLines, kNative)>(kLines, kNative);
+
 }  // namespace
 
 const TranslatedFunction network_functions[] = {VLR_NETWORK_ROUTINES(VLR_LIST_FUNCTION){0, nullptr}};
 const TranslatedCodeData network_code_data[] = {VLR_NETWORK_CODE_DATA(VLR_LIST_CODE_DATA){0, 0, nullptr}};
-const TranslatedPops FrontendCalls[] = {VLR_NETWORK_NATIVE_POPS(VLR_LIST_POPS){0, 0}};
+const TranslatedPops FrontendCalls[] = {VLR_NETWORK_FRONTEND_CALLS(VLR_LIST_POPS){0, 0}};
+
+const TranslatedPops* network_pops_table() { return network_pops.data(); }
+std::span<const vlrx86::kit::ListLine> network_list() { return kLines; }
+std::span<const TranslatedPops> network_native_pops() { return kNative; }
+bool network_translated(std::uint32_t x86) { return translated_find(network_functions, x86) != nullptr; }
 
 bool network_frontend_call(std::uint32_t address) {
     const auto end = kCalls.begin() + kFrontendCallCount;
@@ -41,7 +71,11 @@ bool network_frontend_call(std::uint32_t address) {
 
 namespace {
 
+// Indexed once at start-up: every lookup in the set's own tables is one
+// index read.
 const bool registered = [] {
+    translated_register_static_table(network_functions, kLines.size());
+    translated_register_pops_table(network_pops.data(), network_pops.size() - 1);
     translated_register_pops_table(FrontendCalls, kFrontendCallCount);
     return true;
 }();

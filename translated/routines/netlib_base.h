@@ -50,6 +50,16 @@ void lib_assert(Ctx<S>& k, bool ok, const LogSite& site) {
         throw kit::error(k.x86, "assertion retry would never end");
 }
 
+// An element access whose index is not below the count: logged as the game
+// logs it, then the call is refused, so no caller ever receives an address
+// past the array's elements.
+template <class S>
+void element_assert(Ctx<S>& k, bool ok, const LogSite& site) {
+    if (ok) return;
+    lib_assert(k, false, site);
+    throw kit::error(k.x86, "element index past the count");
+}
+
 // A null block where the game would go on to use one: refused before anything
 // is written through it.
 template <class S>
@@ -99,10 +109,11 @@ void F_524cf0(Ctx<S>& k, u32 self) {
 }
 
 // 0x524CD0: IPv4 address object, default-constructed by the object's own
-// constructor (address word 0xFF00FF00).
+// constructor, then marked invalid (0xFF00FF00) once more.
 template <class S>
 u32 F_524cd0(Ctx<S>& k, u32 self) {
     k.template method<0x534a20>(self);
+    k.w32(self, 0xFF00FF00);
     return self;
 }
 
@@ -140,7 +151,7 @@ u32 F_524ea0(Ctx<S>& k, u32 self, u32 source) {
 }
 
 // 0x433A40: copy-constructs count 8-byte address records in ascending order,
-// skipping a destination slot at address 0.
+// skipping a destination slot at address 0; removes its three arguments.
 template <class S>
 void F_433a40(Ctx<S>& k, u32 destination, u32 source, u32 count) {
     for (u32 i = 0; i < count; ++i)
@@ -158,7 +169,7 @@ void F_433940(Ctx<S>& k, u32 self, u32 source) {
     // A null block would have the copies written from guest address 8 on.
     if (block == 0 && count > 1) allocation_failed(k);
     k.w32(self, block);
-    k.template call<0x433a40>(block, k.r32(source), count);
+    k.template call_pops<0x433a40>(block, k.r32(source), count);
 }
 
 // 0x523D60: a counted string made from a text: a block of capacity + 12 bytes
@@ -166,7 +177,7 @@ void F_433940(Ctx<S>& k, u32 self, u32 source) {
 // {references 1, length, capacity}, or the shared empty string.
 inline constexpr u32 kEmptyString = 0x7246B0;
 template <class S>
-void F_523d60(Ctx<S>& k, u32 self, u32 text) {
+u32 F_523d60(Ctx<S>& k, u32 self, u32 text) {
     u32 length = 0;
     while (k.r8(text + length) != 0) ++length;
     if (length == 0) {
@@ -175,7 +186,7 @@ void F_523d60(Ctx<S>& k, u32 self, u32 text) {
         k.w8(k.r32(kEmptyString + 4), 0);
         k.w32(self, kEmptyString);
         k.w32(kEmptyString - 12, k.r32(kEmptyString - 12) + 1);
-        return;
+        return self;
     }
     const u32 capacity = (length / 64 + 1) * 64;
     const u32 block = k.external(kAllocEntry, capacity + 12);
@@ -185,12 +196,13 @@ void F_523d60(Ctx<S>& k, u32 self, u32 text) {
     k.w32(block + 8, capacity);
     k.copy(block + 12, text, length + 1);
     k.w32(self, block + 12);
+    return self;
 }
 
 // 0x4339A0: element of a list of 8-byte address records, index-checked.
 template <class S>
 u32 F_4339a0(Ctx<S>& k, u32 self, u32 index) {
-    lib_assert(k, index < k.r32(self + 8), {0x627D88, 0x627DC0, 104, 0x627E10, 0x627D5C});
+    element_assert(k, index < k.r32(self + 8), {0x627D88, 0x627DC0, 104, 0x627E10, 0x627D5C});
     return k.r32(self) + 8 * index;
 }
 
@@ -272,13 +284,55 @@ void F_525340(Ctx<S>& k, u8 install) {
     k.w8(kCoreInitialised, 1);
 }
 
+// ---- Counted references ---------------------------------------------------
+
+// 0x5230D0: drops one counted reference; the last one continues in the
+// object's deleting destructor, which takes 1 in place of the object and
+// returns straight to this routine's caller.
+template <class S>
+Tail F_5230d0(Ctx<S>& k, u32 object) {
+    if (object == 0) return k.done(k.c.eax);
+    const u32 refs = k.r32(object + kRefs) - 1;
+    k.w32(object + kRefs, refs);
+    if (refs != 0) return k.done(k.c.eax);
+    k.w32(k.entry_esp + 4, 1);
+    k.c.ecx = object;
+    return k.jump_to(k.r32(k.r32(object)));
+}
+
+template <class S>
+void take_reference(Ctx<S>& k, u32 object) {
+    if (object != 0) k.w32(object + kRefs, k.r32(object + kRefs) + 1);
+}
+
+// 0x5230F0: hands a reference of its own to slot 3 and then slot 1 of self,
+// each keeping what it was given, and drops the one it was passed.
+template <class S>
+void F_5230f0(Ctx<S>& k, u32 self, u32 object) {
+    take_reference(k, object);
+    k.virtual_call(self, 3, object);
+    take_reference(k, object);
+    k.virtual_call(self, 1, object);
+    if (object == 0) return;
+    const u32 refs = k.r32(object + kRefs) - 1;
+    k.w32(object + kRefs, refs);
+    if (refs == 0) k.virtual_call(object, 0, 1u);
+}
+
 // ---- Byte array -------------------------------------------------------------
 
 // 0x523240: element address with an index check.
 template <class S>
 u32 F_523240(Ctx<S>& k, u32 self, u32 index) {
-    lib_assert(k, index < k.r32(self + 8), {0x5EA364, 0x5EA390, 80, 0x627E10, 0x5EA3E8});
+    element_assert(k, index < k.r32(self + 8), {0x5EA364, 0x5EA390, 80, 0x627E10, 0x5EA3E8});
     return k.r32(self) + index;
+}
+
+// 0x525540: element address in an array of 4-byte elements, index-checked.
+template <class S>
+u32 F_525540(Ctx<S>& k, u32 self, u32 index) {
+    element_assert(k, index < k.r32(self + 8), {0x5EA364, 0x5EAE30, 80, 0x627E10, 0x5EA3E8});
+    return k.r32(self) + 4 * index;
 }
 
 // 0x5232A0: growth to capacity + max(capacity, shortfall).

@@ -6,7 +6,9 @@ namespace {
 
 constexpr std::uint32_t kArray = kObjects + 0x40;
 
-TEST_F(NetlibTest, ElementAddressChecksTheIndexButReturnsTheAddressAnyway) {
+// An index past the count is logged as the game logs it and then refused:
+// no caller receives an address past the elements.
+TEST_F(NetlibTest, ElementAddressChecksTheIndexAndRefusesOnePastTheCount) {
     f.put32(kArray, 0x0C000400);
     f.put32(kArray + 4, 8);
     f.put32(kArray + 8, 3);
@@ -16,9 +18,13 @@ TEST_F(NetlibTest, ElementAddressChecksTheIndexButReturnsTheAddressAnyway) {
     } cases[] = {{0, false}, {2, false}, {3, true}, {0xFFFFFFFF, true}};
     for (const auto& c : cases) {
         logs.clear();
-        const auto r = f.run(0x523240, kArray, {c.index});
-        EXPECT_EQ(r.eax, 0x0C000400u + c.index);
-        EXPECT_EQ(r.removed, 4u);
+        if (c.logs) {
+            EXPECT_THROW(f.run(0x523240, kArray, {c.index}), std::runtime_error);
+        } else {
+            const auto r = f.run(0x523240, kArray, {c.index});
+            EXPECT_EQ(r.eax, 0x0C000400u + c.index);
+            EXPECT_EQ(r.removed, 4u);
+        }
         ASSERT_EQ(logs.size(), c.logs ? 1u : 0u) << c.index;
         if (c.logs) {
             EXPECT_EQ(logs[0].site[0], 0x5EA364u);

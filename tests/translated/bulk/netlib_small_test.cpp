@@ -162,9 +162,13 @@ TEST_F(NetlibTest, AddressRecordListElementAndDestruction) {
     } cases[] = {{0, false}, {1, false}, {2, true}};
     for (const auto& c : cases) {
         logs.clear();
-        const auto r = f.run(0x4339A0, list, {c.index});
-        EXPECT_EQ(r.eax, data + 8 * c.index);
-        EXPECT_EQ(r.removed, 4u);
+        if (c.logs) {
+            EXPECT_THROW(f.run(0x4339A0, list, {c.index}), std::runtime_error);
+        } else {
+            const auto r = f.run(0x4339A0, list, {c.index});
+            EXPECT_EQ(r.eax, data + 8 * c.index);
+            EXPECT_EQ(r.removed, 4u);
+        }
         ASSERT_EQ(logs.size(), c.logs ? 1u : 0u);
         if (c.logs) {
             EXPECT_EQ(logs[0].site[0], 0x627D88u);

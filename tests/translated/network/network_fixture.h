@@ -1,0 +1,125 @@
+// The fixture of the network set's library routines: the hook words, a guest
+// heap behind the allocation entry, the log call, the free hook and the
+// character search as recorded stand-ins, and a test output whose message
+// slot stands at an address below every game routine.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/translated_fixture.h"
+#include "translated/network/network_set.h"
+
+namespace velora::test {
+
+inline constexpr std::uint32_t kNetAlloc = 0x5231D0;
+inline constexpr std::uint32_t kNetLog = 0x523FB0;
+inline constexpr std::uint32_t kNetFreeHook = 0x525170;
+inline constexpr std::uint32_t kNetSearch = 0x5810D0;
+inline constexpr std::uint32_t kNetRegistry = 0x438C60;
+// Slot 0 of the counted objects the tests make: a deleting destructor that
+// removes its one argument.
+inline constexpr std::uint32_t kDeleter = 0x5235A0;
+// Slot 1 of a test log output (five arguments, removed).
+inline constexpr std::uint32_t kOutputSlot = 0x400200;
+inline constexpr std::uint32_t kNetHeap = 0x0C000000;
+inline constexpr std::uint32_t kNetObjects = 0x0B000000;
+inline constexpr std::uint32_t kEmptyCount = 0x7246A4;
+
+struct NetLog {
+    std::uint32_t site[4];
+    std::uint32_t text, format;
+};
+
+// The set's pops table with the test output's line.
+inline const platform::TranslatedPops* pops_with_output() {
+    static const std::vector<platform::TranslatedPops> table = [] {
+        std::vector<platform::TranslatedPops> t;
+        t.push_back({kOutputSlot, 20});
+        for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
+        t.push_back({0, 0});
+        return t;
+    }();
+    return table.data();
+}
+
+class NetworkTest : public ::testing::Test {
+protected:
+    TranslatedFixture f{platform::network_functions, pops_with_output()};
+    std::vector<NetLog> logs;
+    std::vector<std::uint32_t> frees;
+    std::vector<std::uint32_t> deleted;
+
+    void SetUp() override {
+        f.block(0x85DE80, 0x40);  // hook words, retry byte, logger word, registry word, core byte
+        f.block(kNetHeap, 0x20000);
+        f.block(kNetObjects, 0x2000);
+        f.block(0x7246A0, 0x20);  // the shared empty string
+        f.put32(kEmptyCount, 1);
+        f.put32(0x7246B4, 0x7246B8);
+        f.heap_next = kNetHeap + 0x10;
+        f.heap_end = kNetHeap + 0x20000;
+        f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.bump(c.args[0]); });
+        f.stand_in(kNetLog, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            NetLog l;
+            for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);
+            l.text = c.args[1];
+            l.format = c.args[2];
+            logs.push_back(l);
+            return 0u;
+        });
+        f.stand_in(kNetFreeHook, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            frees.push_back(c.args[0]);
+            return 0u;
+        });
+        f.stand_in(kDeleter, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[0], 1u);
+            deleted.push_back(c.ecx);
+            x.put32(c.ecx + 4, 0xDDDD);
+            return 0u;
+        });
+        f.stand_in(kNetSearch, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            for (std::uint32_t a = c.args[0];; ++a) {
+                if (x.u8(a) == (c.args[1] & 0xFF)) return a;
+                if (x.u8(a) == 0) return 0u;
+            }
+        });
+        f.put32(0x85DE90, kNetFreeHook);
+    }
+
+    std::uint32_t text(const std::string& t) {
+        const std::uint32_t at = f.bump(static_cast<std::uint32_t>(t.size()) + 1);
+        for (std::size_t i = 0; i <= t.size(); ++i) f.put8(at + static_cast<std::uint32_t>(i), i < t.size() ? t[i] : 0);
+        return at;
+    }
+    std::string guest_text(std::uint32_t at) const {
+        std::string s;
+        while (f.u8(at) != 0) s.push_back(static_cast<char>(f.u8(at++)));
+        return s;
+    }
+    // A handle cell holding a string made by the set's own routine.
+    std::uint32_t string(const std::string& t) {
+        const std::uint32_t cell = f.bump(4);
+        f.run(0x523D60, cell, {text(t)});
+        return cell;
+    }
+    // A counted object with the test deleter in slot 0.
+    std::uint32_t counted(std::uint32_t refs) {
+        const std::uint32_t vtable = f.bump(16);
+        f.put32(vtable, kDeleter);
+        const std::uint32_t o = f.bump(16);
+        f.put32(o, vtable);
+        f.put32(o + 4, refs);
+        return o;
+    }
+    static std::uint32_t bits(float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, 4);
+        return b;
+    }
+};
+
+}  // namespace velora::test

@@ -1,0 +1,10 @@
+// The network set's copies of the network library's base layer.
+#include "translated/network/network_set.h"
+#include "translated/routines/netlib_address.h"
+#include "translated/routines/netlib_maps.h"
+
+namespace vlrx86::tr_network {
+
+VLR_NETWORK_NETLIB_BASE(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_network

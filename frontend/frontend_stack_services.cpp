@@ -399,8 +399,15 @@ struct PrepareUser {
 int prepare_count(void* user, u32 n) {
     const auto& p = *static_cast<PrepareUser*>(user);
     const auto& keys = p.context->words.race_keys;
-    if (n > 39 || n >= keys.size() || p.state->race_pack == nullptr) return 0;
-    return static_cast<int>(race_count_with_key_495930(*p.state->race_pack, keys[n]));
+    // An attached pack is loaded race data (state 3); the count itself
+    // refuses one that is not valid.
+    const driving::PcRuntimeCategoryState races{
+        .mode = 3,
+        .ids = keys.data(),
+        .id_count = std::min<std::size_t>(keys.size(), kRaceAssignmentCount),
+        .races = p.state->race_pack,
+    };
+    return static_cast<int>(driving::runtime_count_entries_495930(races, n));
 }
 
 void prepare_select(void* user, u32 n, u32 value) {

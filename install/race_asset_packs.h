@@ -65,6 +65,8 @@ bool race_asset_pointer(const RaceAssetPack& pack, std::uint32_t location, std::
 bool race_course_select_4965a0(const RaceAssetPack& pack, std::uint32_t key, std::uint32_t variant,
                                RaceCourseSelection& selection);
 bool race_record_type(const RaceAssetPack& pack, std::uint32_t key, std::uint32_t variant, std::uint32_t& type);
+// The one count of 0x495930: its other entries (the runtime's race category
+// record, the network row) only choose the key. 0 unless the pack is loaded.
 std::uint32_t race_count_with_key_495930(const RaceAssetPack& pack, std::uint32_t key);
 bool race_menu_choice_4eeb50(const RaceAssetPack& races, const RaceAssignmentPack& assignment, std::uint32_t slot,
                              std::uint32_t choice, std::uint32_t& key, std::uint32_t& variant);

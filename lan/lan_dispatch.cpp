@@ -3,6 +3,7 @@
 // place are written here; the rewrites that other parts of LAN play build
 // are rows that report themselves once and give their fixed answer, writing
 // nothing, until their bodies land.
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "race/race_core.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/object_lifecycle.h"
+#include "runtime/runtime_prepare.h"
 #include "runtime/service_hole.h"
 
 namespace velora::platform {
@@ -41,10 +43,20 @@ u32 listener_pending(const PcRaceMemory& m, u32 self) {
     return 0;
 }
 
-u32 race_counts(const NativeRuntimeContext& c, u32 key) {
-    const LicenseProgressTables& t = c.frontend.event.progress;
-    if (key > 39 || (t.flags[3] & 1) == 0) return 0;
-    return t.race_counts[key];
+// 0x495930 over the race data the frontend holds, its selector table the
+// menus' race keys. The licence tables' cached counts are not read: they
+// exist only in mode 32 and are all zero when any key is carried by more
+// than five races, where the game counts over its race data in any mode.
+u32 race_count_495930(const NativeRuntimeContext& c, u32 index) {
+    const RaceAssignmentPack* assignment = c.frontend.assignment_pack;
+    if (assignment == nullptr) return 0;
+    const driving::PcRuntimeCategoryState races{
+        .mode = 3,
+        .ids = assignment->keys.data(),
+        .id_count = std::min<std::size_t>({assignment->count, assignment->keys.size(), kRaceAssignmentCount}),
+        .races = c.frontend.race_pack,
+    };
+    return driving::runtime_count_entries_495930(races, index);
 }
 
 // A network-car routine of the traffic runtime (its one body); a refusal
@@ -189,7 +201,7 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
         // With the library holder in place the routine runs translated.
         if (m.u32(0x98A6FC) != 0) return false;
         return give(0);
-    case 0x495930: return give(race_counts(context, a0));
+    case 0x495930: return give(race_count_495930(context, a0));
     case 0x49A650: return give(0);
     case 0x49B450: return store32(0x8369C0, a0, a0);
     case 0x4ED880: return store32(self + 28, a0, 0);

@@ -122,14 +122,8 @@ void runtime_game_flag_43f870(PcRuntimePrepareState& state, std::uint8_t value) 
 void runtime_selection_disable_4957e0(PcRuntimePrepareState& state) { state.selection_active = 0; }
 
 std::uint32_t runtime_count_entries_495930(PcRuntimeCategoryState const& state, std::uint32_t category) {
-    if (state.mode != 3) return 0;
-    if (state.ids == nullptr || category >= state.id_count) throw std::out_of_range("r074 category count selector");
-    if (state.entries == nullptr && state.entry_count != 0) throw std::invalid_argument("r074 null record table");
-    std::uint32_t const id = state.ids[category];
-    std::uint32_t found = 0;
-    for (std::uint64_t i = 0; i < state.entry_count; ++i)
-        if (Bytes::load32(state.entries + i * kCategoryEntryBytes) == id) ++found;
-    return found;
+    if (state.mode != 3 || state.ids == nullptr || category >= state.id_count || state.races == nullptr) return 0;
+    return platform::race_count_with_key_495930(*state.races, state.ids[category]);
 }
 
 int runtime_count_entries_495930_service(void* user, std::uint32_t category) {

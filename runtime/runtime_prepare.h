@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "bridge/bytes.h"
+#include "install/race_asset_packs.h"
 #include "runtime/course_data.h"
 #include "runtime/event_control.h"
 
@@ -50,18 +51,19 @@ bool runtime_route_mode_4eead0(std::uint32_t index, PcRuntimePrepareState& state
 void runtime_game_flag_43f870(PcRuntimePrepareState& state, std::uint8_t value);
 void runtime_selection_disable_4957e0(PcRuntimePrepareState& state);
 
-inline constexpr std::uint64_t kCategoryEntryBytes = 68;
-
+// The game's race category record: the race data answers only in state 3.
 struct PcRuntimeCategoryState {
-    std::uint32_t mode = 0;                 // counting works only in mode 3
-    std::uint32_t const* ids = nullptr;     // category id per category
+    std::uint32_t mode = 0;
+    std::uint32_t const* ids = nullptr;  // the selector table: a race key per entry
     std::uint64_t id_count = 0;
-    std::uint8_t const* entries = nullptr;  // 68-byte entries, first word the category id
-    std::uint64_t entry_count = 0;
+    platform::RaceAssetPack const* races = nullptr;
     std::uint32_t selected_id = 0;
     std::uint32_t selected_value = 0;
 };
 
+// Chooses the key of selector entry `category` for the race pack's count.
+// The game reads on past its selector table; nothing relies on what it
+// finds there, so an entry past it counts 0.
 std::uint32_t runtime_count_entries_495930(PcRuntimeCategoryState const& state, std::uint32_t category);
 int runtime_count_entries_495930_service(void* user, std::uint32_t category);
 void runtime_select_entry_4958a0(PcRuntimeCategoryState& state, std::uint32_t category, std::uint32_t value);

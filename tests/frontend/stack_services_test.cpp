@@ -6,6 +6,7 @@
 // commit and the pause service.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <stdexcept>
 #include <string>
@@ -15,6 +16,7 @@
 #include "frontend/frontend_screen_lists.h"
 #include "glue_services_fixture.h"
 #include "runtime/event_control.h"
+#include "tests/support/race_count_cases.h"
 #include "widget_fixture.h"
 
 namespace {
@@ -534,6 +536,26 @@ TEST_F(StackServices, TheCommitPreparesTheRaceSetUpFromTheContextsWords) {
     EXPECT_EQ(w.context->words.game_byte_43f870, 3);
     platform::native_commit_global(&w.s, 0x44DA00, 3);
     EXPECT_EQ(w.s.service.stack_missing, 0x44DA00u);
+}
+
+// The commit's count through its choice of entry 7 of a category: an
+// empty category chooses entry 8, one of n races the n-th.
+TEST_F(StackServices, TheCommitCountsTheRacesOfEverySelectorCase) {
+    const auto keys = test_support::race_count_keys();
+    for (const auto& c : test_support::kRaceCountCases) {
+        if (c.state != 3 || !c.selector || c.index >= keys.size()) continue;  // no entry to choose
+        SCOPED_TRACE(c.name);
+        World w;
+        w.s.context = w.context.get();
+        w.context->words.race_keys.assign(keys.begin(), keys.end());
+        const platform::RaceAssetPack races = test_support::race_count_pack(c);
+        w.s.race_pack = c.loaded ? &races : nullptr;
+        w.put(524, c.index << 12 | 7u << 18);
+        platform::native_commit_prepare(&w.s, 0x4EEC80, w.owner(), 4);
+        EXPECT_EQ(w.context->races.race_chosen, 1);
+        EXPECT_EQ(w.context->words.chosen_race[0], keys[c.index]);
+        EXPECT_EQ(w.context->words.chosen_race[1], c.count == 0 ? 8u : std::min(c.count, 8u));
+    }
 }
 
 TEST_F(StackServices, TheNetworkQueryAnswersTheLowByteWithAContext) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/pack_writers_world.h"
+#include "tests/support/race_count_cases.h"
 
 namespace {
 
@@ -158,9 +159,6 @@ TEST(RaceQueries, CourseSelectionCopiesTheFirstMatchingRacesCourses) {
     std::uint32_t type = 0;
     EXPECT_FALSE(race_course_select_4965a0(pack, 1000, 4, selection));
     EXPECT_FALSE(race_record_type(pack, 999, 1, type));
-    EXPECT_EQ(race_count_with_key_495930(pack, 1000), 3u);
-    EXPECT_EQ(race_count_with_key_495930(pack, 1031), 1u);
-    EXPECT_EQ(race_count_with_key_495930(pack, 5), 0u);
 
     std::uint32_t target = 0;
     const std::uint32_t location = static_cast<std::uint32_t>(pack.records_offset + 68 * 5 + 24);
@@ -204,7 +202,27 @@ TEST(RaceQueries, AnInvalidPackAnswersNothing) {
         std::uint32_t type = 0;
         EXPECT_FALSE(race_course_select_4965a0(bad, 1000, 1, selection));
         EXPECT_FALSE(race_record_type(bad, 1000, 1, type));
-        EXPECT_EQ(race_count_with_key_495930(bad, 1000), 0u);
+    }
+}
+
+TEST(RaceQueries, TheRaceCountOfEverySelectorCase) {
+    for (const RaceCountCase& c : kRaceCountCases) {
+        SCOPED_TRACE(c.name);
+        std::uint32_t key = 0;
+        if (!race_count_key(c, key)) continue;
+        EXPECT_EQ(race_count_with_key_495930(race_count_pack(c), key), c.count);
+    }
+}
+
+TEST(RaceQueries, TheRaceCountIsTheNumberOfRecordsCarryingTheKey) {
+    RacesPlan plan = default_races_plan();
+    plan.races[50].key = 7;
+    plan.races[93].key = 7;
+    const RaceAssetPack pack = parse_races(write_races(plan));
+    for (std::uint32_t key = 0; key < 1040; ++key) {
+        std::uint32_t carried = 0;
+        for (const RacePlan& race : plan.races) carried += race.key == key ? 1 : 0;
+        EXPECT_EQ(race_count_with_key_495930(pack, key), carried) << key;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "lan_rig.h"
+#include "tests/support/race_count_cases.h"
 
 namespace {
 
@@ -47,9 +48,7 @@ struct Row {
 
 // Every row answered in the dispatch and the three forwards.
 TEST(LanRunner, RowsAnsweredInTheDispatch) {
-    NativeRuntimeContext& c = context();
     lan::State& s = started();
-    c.frontend.event.progress.race_counts[5] = 3;
     const std::vector<Row> rows = {
         {0x440DF0, kObj, {9}, {}, 9, {{kObj + 4, 4, 9}}},
         {0x4474E0, kObj, {10}, {{kObj + 41, 1, 0x04}}, 1, {}},
@@ -99,7 +98,7 @@ TEST(LanRunner, RowsAnsweredInTheDispatch) {
         {0x48EF40, kObj, {9}, {}, 9, {{kObj + 1108, 4, 9}}},
         {0x491890, kObj, {}, {{kObj + 16, 4, 1}, {kObj + 8, 4, 1}}, 0, {{kObj + 16, 4, 0}, {kObj + 8, 4, 0}}},
         {0x494410, kObj, {}, {{0x98A6FC, 4, 0}}, 0, {}},
-        {0x495930, 0, {5}, {}, 0, {}},  // the table is not filled yet
+        {0x495930, 0, {5}, {}, 0, {}},  // no race data attached
         {0x49A650, kObj, {}, {}, 0, {}},
         {0x49B450, 0, {3}, {}, 3, {{0x8369C0, 4, 3}}},
         {0x4ED880, kObj, {3}, {}, 0, {{kObj + 28, 4, 3}}},
@@ -154,10 +153,29 @@ TEST(LanRunner, RowsAnsweredInTheDispatch) {
         for (const Put& p : row.after) EXPECT_EQ(get(s.memory, p), p.value) << std::hex << p.address;
     }
     for (u32 i = 0; i < 3; ++i) s.memory.put32(0x85DE8C + 4 * i, hooks[i]);
-    // The race counts once the table is filled; keys past 39 count 0.
-    c.frontend.event.progress.flags[3] = 1;
-    EXPECT_EQ(lan_test::invoke(0x495930, 0, {5}).second, 3u);
-    EXPECT_EQ(lan_test::invoke(0x495930, 0, {40}).second, 0u);
+    EXPECT_EQ(native_network_stats().faults, 0u);
+}
+
+// The race count over the frontend's race data, its selector table the
+// menus' race keys, while the licence tables are not built (outside mode 32).
+TEST(LanRunner, TheRaceCountOfEverySelectorCase) {
+    NativeRuntimeContext& c = context();
+    started();
+    c.frontend.event.progress = LicenseProgressTables{};
+    const auto keys = velora::test_support::race_count_keys();
+    const RaceAssignmentPack assignment{{keys.begin(), keys.end()}, static_cast<u32>(keys.size())};
+    for (const auto& row : velora::test_support::kRaceCountCases) {
+        if (row.state != 3) continue;  // the network row has no category state of its own
+        SCOPED_TRACE(row.name);
+        const RaceAssetPack races = velora::test_support::race_count_pack(row);
+        c.frontend.race_pack = row.loaded ? &races : nullptr;
+        c.frontend.assignment_pack = row.selector ? &assignment : nullptr;
+        const auto [ran, eax] = lan_test::invoke(0x495930, 0, {row.index});
+        c.frontend.race_pack = nullptr;
+        c.frontend.assignment_pack = nullptr;
+        ASSERT_TRUE(ran) << native_network_stats().last_fault;
+        EXPECT_EQ(eax, row.count);
+    }
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 

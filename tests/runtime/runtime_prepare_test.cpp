@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -10,10 +12,13 @@
 #include <vector>
 
 #include "runtime/service_hole.h"
+#include "tests/support/race_count_cases.h"
 
 namespace {
 
 using namespace velora::driving;
+namespace platform = velora::platform;
+namespace test_support = velora::test_support;
 
 std::uint32_t settings(std::uint32_t p, std::uint32_t s, std::uint32_t r, std::uint32_t k, std::uint32_t alt,
                        std::uint32_t n, std::uint32_t e) {
@@ -335,56 +340,42 @@ TEST(RuntimePrepare, ModeTables) {
     }
 }
 
-// Category ids {10, 20, 30}; entries whose first words are 20, 10, 20, 99.
-struct Categories {
-    std::uint32_t ids[3] = {10, 20, 30};
-    std::vector<std::uint8_t> entries = std::vector<std::uint8_t>(4 * kCategoryEntryBytes, 0);
+// The race category record of a case of the shared race count table.
+struct CaseRecord {
+    std::array<std::uint32_t, 40> keys = test_support::race_count_keys();
+    platform::RaceAssetPack races;
     PcRuntimeCategoryState state;
-    Categories() {
-        std::uint32_t const first[4] = {20, 10, 20, 99};
-        for (int i = 0; i < 4; ++i) Bytes(entries.data(), entries.size()).put32(i * kCategoryEntryBytes, first[i]);
-        state = {3, ids, 3, entries.data(), 4, 0, 0};
+    CaseRecord(CaseRecord const&) = delete;
+    explicit CaseRecord(test_support::RaceCountCase const& c) : races(test_support::race_count_pack(c)) {
+        state.mode = c.state;
+        state.ids = c.selector ? keys.data() : nullptr;
+        state.id_count = keys.size();
+        state.races = c.loaded ? &races : nullptr;
     }
 };
 
-TEST(RuntimeCategories, CountAndSelect) {
-    struct Row {
-        char const* name;
-        std::function<void(PcRuntimeCategoryState&)> change;
-        std::uint32_t category;
-        std::uint32_t count;
-        char const* error;
-    } const rows[] = {
-        {"two entries", [](auto&) {}, 1, 2, nullptr},
-        {"one entry", [](auto&) {}, 0, 1, nullptr},
-        {"none", [](auto&) {}, 2, 0, nullptr},
-        {"mode 2 answers 0 without checking", [](auto& s) { s.mode = 2; }, 7, 0, nullptr},
-        {"index past the ids", [](auto&) {}, 3, 0, "r074 category count selector"},
-        {"no id table", [](auto& s) { s.ids = nullptr; }, 0, 0, "r074 category count selector"},
-        {"no entry table", [](auto& s) { s.entries = nullptr; }, 0, 0, "r074 null record table"},
-        {"no entries at all", [](auto& s) {
-             s.entries = nullptr;
-             s.entry_count = 0;
-         }, 0, 0, nullptr},
-    };
-    for (auto const& row : rows) {
-        SCOPED_TRACE(row.name);
-        Categories c;
-        row.change(c.state);
-        if (row.error == nullptr) {
-            EXPECT_EQ(runtime_count_entries_495930(c.state, row.category), row.count);
-            EXPECT_EQ(runtime_count_entries_495930_service(&c.state, row.category), static_cast<int>(row.count));
-            continue;
-        }
-        try {
-            runtime_count_entries_495930(c.state, row.category);
-            ADD_FAILURE();
-        } catch (std::exception const& e) {
-            EXPECT_STREQ(e.what(), row.error);
-        }
+TEST(RuntimeCategories, CountOfEverySelectorCase) {
+    for (auto const& c : test_support::kRaceCountCases) {
+        SCOPED_TRACE(c.name);
+        CaseRecord record(c);
+        EXPECT_EQ(runtime_count_entries_495930(record.state, c.index), c.count);
+        EXPECT_EQ(runtime_count_entries_495930_service(&record.state, c.index), static_cast<int>(c.count));
     }
     EXPECT_EQ(runtime_count_entries_495930_service(nullptr, 0), 0);
+}
 
+// Category ids {10, 20, 30}.
+struct Categories {
+    std::uint32_t ids[3] = {10, 20, 30};
+    PcRuntimeCategoryState state;
+    Categories() {
+        state.mode = 3;
+        state.ids = ids;
+        state.id_count = 3;
+    }
+};
+
+TEST(RuntimeCategories, Select) {
     Categories c;
     runtime_select_entry_4958a0_service(&c.state, 2, 5);
     EXPECT_EQ(c.state.selected_id, 30u);
@@ -402,14 +393,15 @@ TEST(RuntimeCategories, CountAndSelect) {
 }
 
 TEST(RuntimePrepare, CategoryServicesDriveTheRouteSelection) {
-    Categories c;
+    test_support::RaceCountCase const loaded{.name = "three races of key 1001", .index = 1, .count = 3};
+    CaseRecord record(loaded);
     PcRuntimePrepareState state;
     std::vector<std::uint8_t> object(528, 0);
-    Bytes(object.data(), object.size()).put32(520, settings(0, 0, 0, 1, 0, 1, 5));
+    Bytes(object.data(), object.size()).put32(520, settings(0, 0, 0, 1, 0, loaded.index, 5));
     runtime_prepare_4eec80(Bytes(object.data(), object.size()), state,
-                           {&c.state, runtime_count_entries_495930_service, runtime_select_entry_4958a0_service});
-    EXPECT_EQ(c.state.selected_id, 20u);
-    EXPECT_EQ(c.state.selected_value, 2u);  // min(5, 2 - 1) + 1
+                           {&record.state, runtime_count_entries_495930_service, runtime_select_entry_4958a0_service});
+    EXPECT_EQ(record.state.selected_id, record.keys[loaded.index]);
+    EXPECT_EQ(record.state.selected_value, std::min(5u, loaded.count - 1) + 1);
 }
 
 TEST(RuntimeSmallRoutines, FixedAnswers) {

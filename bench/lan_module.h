@@ -1,13 +1,13 @@
-// The network module is one per process and maps the first context it meets
-// for the life of the process. Each network benchmark's set-up makes it new
-// and maps its own context; another network benchmark run in between (any
-// order the runner picks) makes it new again. A set-up kept across runs asks
-// this before it is used, and is made again when the module is no longer its.
+// The network module's state belongs to the context it runs on. A network
+// benchmark's set-up is kept across runs with its context; it asks this
+// before it is used and is made again when its module has no windows.
 #pragma once
 
 #include "bridge/pc_race_memory.h"
 #include "lan/lan_state.h"
+#include "network/pc_network.h"
 #include "runtime/native_runtime_context.h"
+#include "support/synthetic_image.h"
 
 namespace velora::bench {
 
@@ -15,6 +15,20 @@ namespace velora::bench {
 inline bool lan_module_over(const platform::NativeRuntimeContext& context) {
     const platform::lan::State* s = context.lan_module.get();
     return s != nullptr && s->mapped;
+}
+
+// A context whose module has run its first tick over the default synthetic
+// image (the race end's records book, which the set-up builds, reads its
+// default rows), taken as an earlier benchmark left it; kept for the run.
+inline platform::NativeRuntimeContext& ticked_lan_context() {
+    static platform::NativeRuntimeContext* c = nullptr;
+    if (c == nullptr || !lan_module_over(*c)) c = [] {
+        auto* context = new platform::NativeRuntimeContext();
+        test_support::ensure_default_synthetic_image();
+        platform::native_network_tick_454670(*context);
+        return context;
+    }();
+    return *c;
 }
 
 }  // namespace velora::bench

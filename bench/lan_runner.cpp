@@ -24,22 +24,8 @@ namespace {
 
 using namespace velora::platform;
 
-NativeRuntimeContext& lan_context() {
-    static NativeRuntimeContext* c = nullptr;  // kept for the run, with its context's module
-    if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
-        auto* context = new NativeRuntimeContext();
-        // The image the module maps (the race end's records book, which the
-        // set-up builds, reads its default rows), taken as an earlier
-        // benchmark left it.
-        velora::test_support::ensure_default_synthetic_image();
-        native_network_tick_454670(*context);
-        return context;
-    }();
-    return *c;
-}
-
 void BM_LanInlineRow(benchmark::State& state) {
-    NativeRuntimeContext& c = lan_context();
+    NativeRuntimeContext& c = velora::bench::ticked_lan_context();
     PcRaceMemory& m = lan::state(c).memory;
     std::uint32_t out = 0;
     auto once = [&] { return native_network_invoke(c, 0x48B140, 0, nullptr, 0, out); };
@@ -62,7 +48,7 @@ void BM_LanInlineRow(benchmark::State& state) {
 BENCHMARK(BM_LanInlineRow);
 
 void BM_LanNestedCall(benchmark::State& state) {
-    NativeRuntimeContext& c = lan_context();
+    NativeRuntimeContext& c = velora::bench::ticked_lan_context();
     lan::State& s = lan::state(c);
     lan::map_state(c, s);
     lan::N n(c, s);
@@ -79,7 +65,7 @@ void BM_LanNestedCall(benchmark::State& state) {
 BENCHMARK(BM_LanNestedCall);
 
 void BM_LanIdleTick(benchmark::State& state) {
-    NativeRuntimeContext& c = lan_context();
+    NativeRuntimeContext& c = velora::bench::ticked_lan_context();
     std::uint64_t ticks = 0;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {

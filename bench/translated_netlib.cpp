@@ -85,17 +85,6 @@ struct Translated {
     }
 };
 
-NativeRuntimeContext& lan_context() {
-    static NativeRuntimeContext* c = nullptr;  // kept for the run, with its context's module
-    if (c == nullptr || !velora::bench::lan_module_over(*c)) c = [] {
-        auto* context = new NativeRuntimeContext();
-        velora::test_support::ensure_default_synthetic_image();
-        native_network_tick_454670(*context);
-        return context;
-    }();
-    return *c;
-}
-
 template <class F>
 void timed(benchmark::State& state, F&& once) {
     std::uint64_t calls = 0;
@@ -121,7 +110,7 @@ void BM_NetlibStringTranslated(benchmark::State& state) {
 BENCHMARK(BM_NetlibStringTranslated);
 
 void BM_NetlibStringNative(benchmark::State& state) {
-    NativeRuntimeContext& c = lan_context();
+    NativeRuntimeContext& c = velora::bench::ticked_lan_context();
     lan::State& s = lan::state(c);
     lan::N n(c, s);
     const u32 cell = s.heap->alloc(4), source = s.heap->alloc(32);
@@ -160,7 +149,7 @@ void BM_NetlibChildLookupTranslated(benchmark::State& state) {
 BENCHMARK(BM_NetlibChildLookupTranslated);
 
 void BM_NetlibChildLookupNative(benchmark::State& state) {
-    NativeRuntimeContext& c = lan_context();
+    NativeRuntimeContext& c = velora::bench::ticked_lan_context();
     lan::State& s = lan::state(c);
     lan::N n(c, s);
     PcRaceMemory& m = s.memory;

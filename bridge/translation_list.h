@@ -232,6 +232,25 @@ inline std::string code_data_mistakes(std::span<const velora::platform::Translat
     return out;
 }
 
+// A set's list is ascending, each address once.
+template <std::size_t N>
+constexpr bool lines_ascending(const std::array<ListLine, N>& lines) {
+    for (std::size_t i = 1; i < N; ++i)
+        if (lines[i - 1].address >= lines[i].address) return false;
+    return true;
+}
+
+// No line of a set's second list (routines answered outside the set) names
+// a routine the set holds.
+template <std::size_t N, std::size_t M>
+constexpr bool second_list_apart(const std::array<ListLine, N>& lines,
+                                 const std::array<velora::platform::TranslatedPops, M>& second) {
+    for (const velora::platform::TranslatedPops& p : second)
+        for (const ListLine& l : lines)
+            if (p.x86 == l.address) return false;
+    return true;
+}
+
 template <std::size_t N, std::size_t M>
 constexpr std::size_t pops_count(const std::array<ListLine, N>& lines,
                                  const std::array<velora::platform::TranslatedPops, M>&) {

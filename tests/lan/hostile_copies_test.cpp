@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "lan/lan_race.h"
+#include "crafted_datagrams.h"
 #include "race_copies_rig.h"
 
 namespace {
@@ -147,37 +148,6 @@ private:
     std::map<std::string, int> fds_;
 };
 
-// A datagram as a copy's flush lays it out (see the sender rules' tests).
-Bytes datagram(std::uint16_t head, const std::vector<Bytes>& records) {
-    Bytes d = {static_cast<std::uint8_t>(head >> 8), static_cast<std::uint8_t>(head)};
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        Bytes r = records[i];
-        if (i + 1 < records.size()) r[0] = static_cast<std::uint8_t>(r[0] | 0x20);
-        d.insert(d.end(), r.begin(), r.end());
-    }
-    for (std::size_t i = records.size() - 1; i-- > 0;) d.push_back(static_cast<std::uint8_t>(records[i].size()));
-    return d;
-}
-
-Bytes join_record(u32 seats, const char* named) {
-    Bytes b = {10};
-    put_le(b, 0x5EED, 4);
-    b.push_back(static_cast<std::uint8_t>(seats));
-    b.push_back(0);
-    put_le(b, MemoryLan::ip(named), 4);
-    put_le(b, 41455, 2);
-    put_le(b, MemoryLan::ip(named), 4);
-    return b;
-}
-
-Bytes where_record(const char* named) {
-    Bytes b = {18};
-    put_le(b, MemoryLan::ip(named), 4);
-    put_le(b, 41455, 2);
-    put_le(b, 0, 4);
-    return b;
-}
-
 // A state block of `seats` empty entries for player `id`.
 Bytes state_record(u32 type, u32 id, u32 seats) {
     Bytes b = {static_cast<std::uint8_t>(type)};
@@ -259,7 +229,7 @@ protected:
 TEST_F(LanHostile, JoinFill) {
     script.step = [&](Stranger& st) {
         read_all(st);
-        const std::vector<Bytes> seat(9, join_record(1, "10.0.0.7")), none(9, join_record(0, "10.0.0.7"));
+        const std::vector<Bytes> seat(9, join_record(0x5EED, 1, "10.0.0.7")), none(9, join_record(0x5EED, 0, "10.0.0.7"));
         if (st.send("10.0.0.9", "10.0.0.2", datagram(0, seat))) ++sent("seat");
         if (st.send("10.0.0.11", "10.0.0.2", datagram(0, none))) ++sent("none");
     };
@@ -335,7 +305,7 @@ TEST_F(LanHostile, StaleSequenceNumber) {
 TEST_F(LanHostile, ZeroSeatJoin) {
     script.step = [&](Stranger& st) {
         read_all(st);
-        if (st.send("10.0.0.9", "10.0.0.2", datagram(0, {join_record(0, "10.0.0.7")}))) ++sent("join");
+        if (st.send("10.0.0.9", "10.0.0.2", datagram(0, {join_record(0x5EED, 0, "10.0.0.7")}))) ++sent("join");
     };
     at("10.0.0.7");
     run();
@@ -354,7 +324,7 @@ TEST_F(LanHostile, StateBlockChangesTheJoin) {
         for (std::size_t i = seen; i < got.size(); ++i)
             if (first_type(got[i]) == 11 && got[i].size() >= 5) id = got[i][3] | got[i][4] << 8;
         if (id == 0) {
-            if (st.send("10.0.0.9", "10.0.0.2", datagram(0, {join_record(1, "10.0.0.9")}))) ++sent("join");
+            if (st.send("10.0.0.9", "10.0.0.2", datagram(0, {join_record(0x5EED, 1, "10.0.0.9")}))) ++sent("join");
         } else if (st.send("10.0.0.9", "10.0.0.2", datagram(static_cast<std::uint16_t>(id), {state_record(12, id + 4, 4)}))) {
             ++sent("block");
         }
@@ -385,7 +355,7 @@ TEST_P(LanHostileStart, AStrangerThatNeverAcknowledges) {
             if (first_type(d) == 13) accepted = true;
         }
         if (id == 0) {
-            st.send("10.0.0.9", "10.0.0.2", datagram(0, {join_record(1, "10.0.0.9")}));
+            st.send("10.0.0.9", "10.0.0.2", datagram(0, {join_record(0x5EED, 1, "10.0.0.9")}));
             return;
         }
         const std::uint16_t head = static_cast<std::uint16_t>(id);

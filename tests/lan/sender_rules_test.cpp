@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "lan/lan_race.h"
+#include "crafted_datagrams.h"
 #include "race_rig.h"
 #include "support/lan_script_harness.h"
 
@@ -24,39 +25,6 @@ using namespace velora::platform;
 using namespace lan_test;
 
 constexpr u32 kSetup = 0x65A7A4;
-
-// A datagram as a peer's flush lays it out: the 16-bit head (big-endian, as
-// sent), the records with the length bits set on all but the last, and their
-// one-byte trailers, newest first.
-Bytes datagram(std::uint16_t head, const std::vector<Bytes>& records) {
-    Bytes d = {static_cast<std::uint8_t>(head >> 8), static_cast<std::uint8_t>(head)};
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        Bytes r = records[i];
-        if (i + 1 < records.size()) r[0] = static_cast<std::uint8_t>(r[0] | 0x20);
-        d.insert(d.end(), r.begin(), r.end());
-    }
-    for (std::size_t i = records.size() - 1; i-- > 0;) d.push_back(static_cast<std::uint8_t>(records[i].size()));
-    return d;
-}
-
-Bytes where_record(const char* named) {
-    Bytes b = {18};
-    put_le(b, MemoryLan::ip(named), 4);
-    put_le(b, 41455, 2);
-    put_le(b, 0, 4);
-    return b;
-}
-
-Bytes join_record(u32 join_id, u32 seats, const char* named) {
-    Bytes b = {10};
-    put_le(b, join_id, 4);
-    b.push_back(static_cast<std::uint8_t>(seats));
-    b.push_back(0);
-    put_le(b, MemoryLan::ip(named), 4);
-    put_le(b, 41455, 2);
-    put_le(b, MemoryLan::ip(named), 4);
-    return b;
-}
 
 // How many datagrams wait at a peer's socket (taken, and kept in `out`).
 std::size_t count_at(RaceRig& r, const char* peer, unsigned short port = 41455, std::vector<Bytes>* out = nullptr) {

@@ -33,19 +33,8 @@ constexpr bool aliases_apart() {
 }
 static_assert(aliases_apart(), "an alias line is listed once");
 
-constexpr bool in_order() {
-    for (std::size_t i = 1; i < kLines.size(); ++i)
-        if (kLines[i - 1].address >= kLines[i].address) return false;
-    return true;
-}
-static_assert(in_order(), "the bulk list is in ascending address order, each address once");
-constexpr bool native_apart() {
-    for (const TranslatedPops& p : kNative)
-        for (const vlrx86::kit::ListLine& l : kLines)
-            if (p.x86 == l.address) return false;
-    return true;
-}
-static_assert(native_apart(),
+static_assert(vlrx86::kit::lines_ascending(kLines), "the bulk list is in ascending address order, each address once");
+static_assert(vlrx86::kit::second_list_apart(kLines, kNative),
               "a natively answered routine's line names a routine of the list: the change that lists it deletes the line");
 
 // Routines that remove their own stack arguments, with the bytes removed.

@@ -34,19 +34,8 @@ constexpr auto kLines = std::to_array<vlrx86::kit::ListLine>({VLR_NETWORK_ROUTIN
 using namespace vlrx86::kit::lines;
 constexpr auto kNative = std::to_array<TranslatedPops>({VLR_NETWORK_NATIVE_POPS(VLR_LIST_POPS)});
 
-constexpr bool in_order() {
-    for (std::size_t i = 1; i < kLines.size(); ++i)
-        if (kLines[i - 1].address >= kLines[i].address) return false;
-    return true;
-}
-static_assert(in_order(), "the network list is in ascending address order, each address once");
-constexpr bool native_apart() {
-    for (const TranslatedPops& p : kNative)
-        for (const vlrx86::kit::ListLine& l : kLines)
-            if (p.x86 == l.address) return false;
-    return true;
-}
-static_assert(native_apart(),
+static_assert(vlrx86::kit::lines_ascending(kLines), "the network list is in ascending address order, each address once");
+static_assert(vlrx86::kit::second_list_apart(kLines, kNative),
               "a second-list line names a routine of the list: the change that lists it deletes the line");
 
 constexpr auto network_pops = vlrx86::kit::merged_pops<vlrx86::kit::pops_count(kLines, kNative)>(kLines, kNative);

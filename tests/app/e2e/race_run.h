@@ -26,8 +26,13 @@ namespace velora::e2e {
 
 // How long one run may take: a run draws every frame on the processor, and
 // on a two-processor machine running other tests beside it a 1,510-frame run
-// at one drawing thread takes minutes.
+// at one drawing thread takes minutes. The address sanitizer's build (the
+// program is built with the tests) draws several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kRunTimeoutMs = 4 * 900000;
+#else
 constexpr int kRunTimeoutMs = 900000;
+#endif
 
 struct RaceRun {
     test_support::TempDir data, home, user, shots;

@@ -29,6 +29,7 @@ set(VLR_TSAN_LIBRARIES bridge runtime vlr_install audio input metal d3d9 mac app
 set(VLR_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)
 
 vlr_use_ccache(${CMAKE_SOURCE_DIR})
+vlr_use_lld()
 
 set_property(GLOBAL PROPERTY VLR_LIBRARIES "")
 

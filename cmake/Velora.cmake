@@ -29,8 +29,43 @@ set(VLR_TSAN_LIBRARIES bridge runtime vlr_install audio input metal d3d9 mac app
 set(VLR_TSAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer -g1)
 
 vlr_use_ccache(${CMAKE_SOURCE_DIR})
+vlr_use_lld()
 
 set_property(GLOBAL PROPERTY VLR_LIBRARIES "")
+
+# Unity builds: a target's sources compile in batches of VLR_UNITY_BATCH
+# files, one compiler run a batch. Most of a unit's cost is the headers it
+# parses and the inline code it instantiates, which a batch does once for
+# all its files: a third of the processor time. A file whose file-local
+# names (an anonymous namespace's, a static's, a macro) clash with another
+# file's of its target is marked apart with vlr_unity_apart() in its
+# folder's CMakeLists.txt and compiles alone. Every file not apart must get
+# on with every other file of its target, not only with those of its
+# batch today: a new file shifts the batches that follow it.
+# -DVLR_UNITY=OFF compiles every file alone, as a check that a file still
+# builds by itself.
+option(VLR_UNITY "Compile each target's sources in unity batches" ON)
+set(VLR_UNITY_BATCH 8 CACHE STRING "Source files in one unity batch")
+
+# vlr_unity_target(<target>)
+function(vlr_unity_target target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${VLR_UNITY} UNITY_BUILD_BATCH_SIZE ${VLR_UNITY_BATCH}
+                        UNITY_BUILD_UNIQUE_ID VLR_UNITY_ID)
+endfunction()
+
+# vlr_unity_apart(<files>...)
+# Files of the current folder that compile alone, outside every batch.
+function(vlr_unity_apart)
+  foreach(_f IN LISTS ARGN)
+    if(NOT IS_ABSOLUTE ${_f})
+      set(_f ${CMAKE_CURRENT_SOURCE_DIR}/${_f})
+    endif()
+    if(NOT EXISTS ${_f})
+      message(FATAL_ERROR "vlr_unity_apart: ${_f} does not exist")
+    endif()
+    set_source_files_properties(${_f} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()
 
 # vlr_add_library(<name> [DEPS <targets>...])
 # One library per folder, from every source file in that folder; new files
@@ -44,6 +79,7 @@ function(vlr_add_library name)
   # The program's entry point belongs to the executable, not the library.
   list(FILTER _srcs EXCLUDE REGEX "/main\\.cpp$")
   add_library(${name} OBJECT ${_srcs})
+  vlr_unity_target(${name})
   if(VLR_TSAN AND name IN_LIST VLR_TSAN_LIBRARIES)
     target_compile_options(${name} PRIVATE ${VLR_TSAN_FLAGS})
   endif()
@@ -94,6 +130,7 @@ function(vlr_add_tests name)
     return()
   endif()
   add_executable(${name} ${_srcs})
+  vlr_unity_target(${name})
   vlr_link_all(${name})
   target_link_libraries(${name} PRIVATE vlr_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   if(VLR_TSAN)

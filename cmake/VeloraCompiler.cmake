@@ -16,3 +16,14 @@ macro(vlr_use_ccache root)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${_vlr_launcher})
   endif()
 endmacro()
+
+# vlr_use_lld()
+# Every executable links the whole program; the LLVM linker does that in a
+# quarter of the processor time of the default one, and a rebuild after a
+# one-file change relinks every test executable.
+macro(vlr_use_lld)
+  find_program(VLR_LLD ld.lld)
+  if(VLR_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endmacro()

@@ -26,6 +26,8 @@ awk -F'\t' -v t0="$start" -v t1="$end" '
   BEGIN { printf "%-28s %9s %10s %10s %10s\n", "phase", "wall s", "user s", "system s", "cpu min" }
   { printf "%-28s %9.1f %10.1f %10.1f %10.1f\n", $1, $2, $3, $4, ($3 + $4) / 60; w += $2; u += $3; s += $4 }
   END { printf "%-28s %9.1f %10.1f %10.1f %10.1f\n", "total", t1 - t0, u, s, (u + s) / 60 }' "$VLR_COST_LOG"
+# The test count, so that a cheaper run is seen to run as many tests.
+grep -E "tests passed|tests failed out of" "$WORK/run.log" | tail -n 1 || true
 if [ "$status" -ne 0 ]; then
   echo "ci-cost: the run failed; the end of its log ($WORK/run.log):" >&2
   tail -n 40 "$WORK/run.log" >&2

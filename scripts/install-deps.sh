@@ -11,7 +11,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
   libvorbis-dev libogg-dev
   libtommath-dev libtomcrypt-dev
-  clang-14 libclang-rt-14-dev
+  clang-14 libclang-rt-14-dev lld
   libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
 )
 

@@ -39,7 +39,11 @@ bool load_movie_codec_functions(const MovieCodecSonames& sonames, MovieCodecFunc
     };
     for (std::size_t k = 0; k < kMovieCodecLibraries; ++k) {
         dlerror();
-        handles[k] = dlopen(sonames[k].c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Kept mapped once opened, even when a later library or function is
+        // missing and the handles are closed: what the libraries allocate as
+        // they load stays reachable through their own globals, and a leak
+        // report could still name their frames.
+        handles[k] = dlopen(sonames[k].c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         if (handles[k] == nullptr) {
             error = "cannot load " + sonames[k] + ": " + last_dl_error();
             close_all();

@@ -14,7 +14,7 @@ namespace vlrx86::body {
 using kit::Ctx;
 using kit::Locals;
 
-namespace numeric {
+namespace num_display {
 inline constexpr u32 kFormat = 0x5802DD, kImage = 0x42D280, kSpriteFrame = 0x429530, kPen = 0x42CC00;
 inline constexpr u32 kDigitsFormat = 0x5B0334;  // "%03d"
 inline constexpr u32 kUnitFlag = 0x7C24BC, kMileFactor = 0x5B033C, kUnitFactor = 0x62806C;
@@ -40,14 +40,14 @@ using velora::driving::X87;
 inline double add(double a, double b) { return (X87(a) + X87(b)).value; }
 inline double sub(double a, double b) { return (X87(a) - X87(b)).value; }
 inline u32 px(double v) { return static_cast<u32>(ui_text::trunc32(v)); }
-}  // namespace numeric
+}  // namespace num_display
 
 // 0x4BAB40: the digits of `text` as images of digit font `font`, one
 // advance apart from x; any other character moves the text cursor back to x
 // one advance lower, and still takes its place.
 template <class S>
 void F_4bab40(Ctx<S>& k, u32 font, u32 x, u32 y, u32 text, u32 priority, u32 colour) {
-    using namespace numeric;
+    using namespace num_display;
     const u32 digits = kDigitFonts + kDigitFontBytes * font;
     const u32 advance = k.r32(kDigitAdvance + 4 * font);
     if (k.r8(text) == 0) return;
@@ -70,7 +70,7 @@ void F_4bab40(Ctx<S>& k, u32 font, u32 x, u32 y, u32 text, u32 priority, u32 col
 // with the unit's label. Kind 0 (a sprite) and other kinds draw nothing.
 template <class S>
 void F_465aa0(Ctx<S>& k, u32 self) {
-    using namespace numeric;
+    using namespace num_display;
     const i32 kind = static_cast<i32>(k.r32(self + kKind));
     if (kind == 0 || k.r32(self + kHandle) == kNone) return;
     Locals buffer(k.c, kTextBytes);

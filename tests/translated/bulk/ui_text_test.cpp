@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/font_pack.h"
+#include "frontend/frontend_text.h"
 #include "frontend_fixture.h"
 
 namespace velora::test {
@@ -141,6 +143,38 @@ TEST_F(AdvanceTest, SixAdvances) {
         EXPECT_EQ(advance('B', c.next), c.want) << c.what;
     }
     EXPECT_TRUE(f.calls.empty());
+}
+
+// The same font in guest memory and as the native text's font: the
+// translated advance and the native one agree over characters, following
+// characters, kerning, scales and spacings.
+TEST_F(AdvanceTest, MatchesTheNativeAdvance) {
+    platform::FrontendFont font;
+    font.first_char = 'A';
+    font.glyph_count = 6;
+    const std::int8_t advances[] = {7, -2, 0, 12, 5, 9};
+    for (std::uint32_t g = 0; g < 6; ++g) {
+        font.glyphs.push_back(0x11);
+        font.glyphs.push_back(static_cast<std::uint8_t>(advances[g]));
+    }
+    for (std::uint32_t i = 0; i < 36; ++i) font.kerning.push_back(static_cast<std::uint8_t>((i * 7) % 5 - 2));
+    f.write(kWidths, font.glyphs);
+    f.write(kKerning, font.kerning);
+    f.memory.put16(kFont + 32, 6);
+    for (const bool kerned : {false, true}) {
+        f.put32(kFont + 8, kerned ? kKerning : 0);
+        platform::FrontendFont native = font;
+        if (!kerned) native.kerning.clear();
+        for (const float scale : {1.0f, 0.3f, 0.7f, 1.25f, 2.5f})
+            for (const float spacing : {0.0f, 1.0f, 0.5f, -1.5f}) {
+                f.put32(kFont + 36, f32(scale));
+                f.put32(kFont + 60, f32(spacing));
+                for (std::uint8_t c = 'A'; c <= 'F'; ++c)
+                    for (const std::uint8_t next : {std::uint8_t{0}, std::uint8_t{'A'}, std::uint8_t{'C'}, std::uint8_t{'F'}})
+                        EXPECT_EQ(advance(c, next), platform::frontend_char_advance_42c410(native, c, next, scale, spacing))
+                            << c << " " << int(next) << " x" << scale << " +" << spacing << (kerned ? " kerned" : "");
+            }
+    }
 }
 
 // ---- Line drawing -----------------------------------------------------------

@@ -2,6 +2,7 @@
 // item states, and the list-box widget.
 #include <string>
 
+#include "frontend/frontend_window.h"
 #include "frontend_fixture.h"
 
 namespace velora::test {
@@ -137,6 +138,17 @@ TEST_F(WindowsTest, DestroyLeavesBaseVtablesAndTheChainRestored) {
         else
             EXPECT_TRUE(f.calls.empty());
     }
+}
+
+// The translated destructor and the native one leave the same record.
+TEST_F(WindowsTest, DestroyMatchesTheNativeDestructor) {
+    std::vector<std::uint8_t> host(4784);
+    for (std::uint32_t i = 0; i < host.size(); ++i) host[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    f.write(kWindow, host);
+    f.run(0x48C520, kWindow, {});
+    platform::frontend_window_destroy_48c520(driving::Bytes(host.data(), host.size()));
+    EXPECT_EQ(f.read(kWindow, 4784), host);
+    EXPECT_TRUE(f.calls.empty());
 }
 
 // The message box inside a window at (100.25, 60.5) (18.5 and 40.75 the

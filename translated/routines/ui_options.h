@@ -22,7 +22,7 @@ inline constexpr u32 kOne = 0x3F800000;  // 1.0f
 inline constexpr u32 kLoop = 0, kOnce = 1, kOnceThenReset = 3;
 
 // Option list record.
-inline constexpr u32 kEntries = 0, kCount = 4, kIndex = 8, kWrap = 12, kDepth = 16;
+inline constexpr u32 kEntries = 0, kEntryCount = 4, kIndex = 8, kWrap = 12, kDepth = 16;
 
 // Animated option widget.
 inline constexpr u32 kMin = 0, kMax = 4, kCurrent = 8, kRange = 12, kOptWrap = 16, kArrowDepth = 20,
@@ -80,7 +80,7 @@ template <class S>
 u32 F_446120(Ctx<S>& k, u32 self, u32 entries, u32 count, u32 wrap, u32 depth) {
     using namespace ui_opt;
     k.w32(self + kEntries, entries);
-    k.w32(self + kCount, count);
+    k.w32(self + kEntryCount, count);
     k.w32(self + kDepth, depth);
     k.w32(self + kIndex, 0);
     k.w8(self + kWrap, wrap);
@@ -91,7 +91,7 @@ u32 F_446120(Ctx<S>& k, u32 self, u32 entries, u32 count, u32 wrap, u32 depth) {
 template <class S>
 kit::Tail F_446150(Ctx<S>& k, u32 self) {
     using namespace ui_opt;
-    const u32 n = k.r32(self + kCount), i = k.r32(self + kIndex);
+    const u32 n = k.r32(self + kEntryCount), i = k.r32(self + kIndex);
     if (i != n - 1) {
         k.w32(self + kIndex, i + 1);
     } else {
@@ -110,7 +110,7 @@ u32 F_446190(Ctx<S>& k, u32 self) {
         k.w32(self + kIndex, i - 1);
     } else {
         if (k.r8(self + kWrap) == 0) return 0;
-        k.w32(self + kIndex, k.r32(self + kCount) - 1);
+        k.w32(self + kIndex, k.r32(self + kEntryCount) - 1);
     }
     return play_effect(k);
 }
@@ -136,7 +136,7 @@ u32 F_4461d0(Ctx<S>& k, u32 self) {
 template <class S>
 kit::Al F_4461e0(Ctx<S>& k, u32 self, u32 value) {
     using namespace ui_opt;
-    for (i32 i = 0; i < static_cast<i32>(k.r32(self + kCount)); ++i) {
+    for (i32 i = 0; i < static_cast<i32>(k.r32(self + kEntryCount)); ++i) {
         if (k.r32(k.r32(self + kEntries) + 8 * static_cast<u32>(i) + 4) == value) {
             k.w32(self + kIndex, static_cast<u32>(i));
             return {1};
@@ -154,7 +154,7 @@ void F_446220(Ctx<S>& k, u32 self, u32 x, u32 y, u32 w) {
     const bool wrap = k.r8(self + kWrap) != 0;
     const i32 i = static_cast<i32>(k.r32(self + kIndex));
     if (wrap || i >= 1) k.external(kImage, kArrow, x - 12, y + 3, 0u, k.r32(self + kDepth), kWhite);
-    if (wrap || i < static_cast<i32>(k.r32(self + kCount)) - 1)
+    if (wrap || i < static_cast<i32>(k.r32(self + kEntryCount)) - 1)
         k.external(kImage, kArrow, x + w - 12, y + 3, 1u, k.r32(self + kDepth), kWhite);
 }
 

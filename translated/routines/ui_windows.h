@@ -27,7 +27,7 @@ inline constexpr u32 kMessageFlags = kMessage + widget::kFlags;
 inline constexpr u32 kBoxX = 0x628074, kBoxY = 0x5C1858;  // game floats: the message box's offsets
 
 // Choice list and items.
-inline constexpr u32 kSelected = 0x00, kCount = 0x04, kFirst = 0x08, kListScale = 0x20, kListX = 0x24,
+inline constexpr u32 kSelected = 0x00, kItemCount = 0x04, kFirst = 0x08, kListScale = 0x20, kListX = 0x24,
                      kListY = 0x28, kListSize = 0x2C, kListFormatX = 0x45C, kListFormatY = 0x460;
 inline constexpr u32 kItemVisible = 0x004, kItemSelectable = 0x008, kItemSprite1 = 0x010, kItemSprite2 = 0x0B0,
                      kItemText = 0x150, kItemNext = 0x5DC;
@@ -225,7 +225,7 @@ void F_48dcc0(Ctx<S>& k, u32 self, i32 index) {
     using namespace ui_win;
     k.w32(item_at(k, self, index) + kItemSelectable, 0);
     if (static_cast<i32>(k.r32(self + kSelected)) != index) return;
-    if (index + 1 >= static_cast<i32>(k.r32(self + kCount))) return;
+    if (index + 1 >= static_cast<i32>(k.r32(self + kItemCount))) return;
     if (k.r32(item_at(k, self, index + 1) + kItemSelectable) != 0) k.w32(self + kSelected, index + 1);
 }
 
@@ -249,7 +249,7 @@ void F_48dd50(Ctx<S>& k, u32 self, i32 index) {
 template <class S>
 u32 F_48e200(Ctx<S>& k, u32 self) {
     using namespace ui_win;
-    const i32 count = static_cast<i32>(k.r32(self + kCount));
+    const i32 count = static_cast<i32>(k.r32(self + kItemCount));
     i32 hidden = 0;
     for (i32 n = 1; n <= count; ++n)
         if (k.r32(item_at(k, self, n - 1) + kItemVisible) == 0) ++hidden;

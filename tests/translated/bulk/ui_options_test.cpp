@@ -274,6 +274,7 @@ TEST_F(SliderTest, StepsAndRefresh) {
     } cases[] = {
         {"up", 0x4469F0, 3, 4},          {"up at the range", 0x4469F0, 5, 5},
         {"down", 0x446A20, 3, 2},        {"down at 0", 0x446A20, 0, 0},
+        {"to 3: entry 5", 0x446A20, 4, 3},
     };
     for (const Case& c : cases) {
         f.put32(kRecord + 172, c.from);

@@ -18,6 +18,9 @@
 // Network library base layer (translated/routines/netlib_base.h).
 // UI resource record (translated/routines/ui_resource.h).
 // Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
+// UI toolkit: text cursor, clip span and lines, windows, choice lists, list
+// boxes, option widgets, sliders and numeric displays (translated/routines/ui_text.h,
+// ui_windows.h, ui_options.h, numeric_display.h).
 // Session notices and event holder base (translated/routines/session_notices.h).
 // Player list (translated/routines/player_list.h).
 // Record manager (translated/routines/record_manager.h).
@@ -52,6 +55,13 @@
     X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
     X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
 
+#define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
+    X(0x42C370, F_42c370, plain, 0, body::F_42c370<Set>)                         \
+    X(0x42C410, F_42c410, plain, 0, body::F_42c410<Set>)                         \
+    X(0x42C820, F_42c820, plain, 0, body::F_42c820<Set>)                         \
+    X(0x42C840, F_42c840, plain, 0, body::F_42c840<Set>)                         \
+    X(0x42CC30, F_42cc30, plain, 0, body::F_42cc30<Set>)
+
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
@@ -77,6 +87,24 @@
     X(0x440DA0, F_440da0, method, 0, body::F_440da0<Set>)                        \
     X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)                        \
     X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_2(X)                                                 \
+    X(0x446120, F_446120, method, 16, body::F_446120<Set>)                       \
+    X(0x446150, F_446150, method, 0, body::F_446150<Set>)                        \
+    X(0x446190, F_446190, method, 0, body::F_446190<Set>)                        \
+    X(0x4461C0, F_4461c0, method, 0, body::F_4461c0<Set>)                        \
+    X(0x4461D0, F_4461d0, method, 0, body::F_4461d0<Set>)                        \
+    X(0x4461E0, F_4461e0, method, 4, body::F_4461e0<Set>)                        \
+    X(0x446220, F_446220, method, 12, body::F_446220<Set>)                       \
+    X(0x4462A0, F_4462a0, method, 4, body::F_4462a0<Set>)                        \
+    X(0x446420, F_446420, method, 0, body::F_446420<Set>)                        \
+    X(0x446710, F_446710, method, 20, body::F_446710<Set>)                       \
+    X(0x4467A0, F_4467a0, method, 0, body::F_4467a0<Set>)                        \
+    X(0x446830, F_446830, method, 0, body::F_446830<Set>)                        \
+    X(0x4468A0, F_4468a0, method, 0, body::F_4468a0<Set>)                        \
+    X(0x446930, F_446930, method, 0, body::F_446930<Set>)                        \
+    X(0x4469F0, F_4469f0, method, 0, body::F_4469f0<Set>)                        \
+    X(0x446A20, F_446a20, method, 0, body::F_446a20<Set>)
 
 #define VLR_BULK_RACE_SETUP_3(X)                                                 \
     X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)
@@ -117,6 +145,9 @@
     X(0x465750, F_465750, method, 4, body::F_465750<Set>)                        \
     X(0x465770, F_465770, method, 4, body::F_465770<Set>)                        \
     X(0x465790, F_465790, method, 0, body::F_465790<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_3(X)                                                 \
+    X(0x465AA0, F_465aa0, method, 0, body::F_465aa0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_3(X)                                            \
     X(0x46C1F0, F_46c1f0, plain, 0, body::F_46c1f0<Set>)                         \
@@ -163,13 +194,53 @@
 #define VLR_BULK_NETLIB_BASE_3(X)                                                \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
 
-#define VLR_BULK_WIDGETS(X)                                                      \
+#define VLR_BULK_UI_TOOLKIT_4(X)                                                 \
+    X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)                        \
+    X(0x48CAA0, F_48caa0, method, 0, body::F_48caa0<Set>)                        \
+    X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                        \
+    X(0x48CAF0, F_48caf0, method, 0, body::F_48caf0<Set>)                        \
+    X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)                        \
+    X(0x48CE20, F_48ce20, method, 12, body::F_48ce20<Set>)                       \
+    X(0x48CED0, F_48ced0, method, 4, body::F_48ced0<Set>)                        \
+    X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                        \
+    X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                        \
+    X(0x48D650, F_48d650, method, 0, body::F_48d650<Set>)                        \
+    X(0x48D6D0, F_48d6d0, method, 0, body::F_48d6d0<Set>)                        \
+    X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                        \
+    X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                        \
+    X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)                        \
+    X(0x48D950, F_48d950, method, 4, body::F_48d950<Set>)                        \
+    X(0x48DA20, F_48da20, method, 0, body::F_48da20<Set>)                        \
+    X(0x48DA80, F_48da80, method, 4, body::F_48da80<Set>)                        \
+    X(0x48DAD0, F_48dad0, method, 0, body::F_48dad0<Set>)                        \
+    X(0x48DCC0, F_48dcc0, method, 4, body::F_48dcc0<Set>)                        \
+    X(0x48DD20, F_48dd20, method, 4, body::F_48dd20<Set>)                        \
+    X(0x48DD50, F_48dd50, method, 4, body::F_48dd50<Set>)                        \
+    X(0x48E200, F_48e200, method, 0, body::F_48e200<Set>)                        \
+    X(0x48E250, F_48e250, method, 4, body::F_48e250<Set>)                        \
+    X(0x48E260, F_48e260, method, 8, body::F_48e260<Set>)                        \
+    X(0x48E280, F_48e280, method, 8, body::F_48e280<Set>)                        \
+    X(0x48E2A0, F_48e2a0, method, 4, body::F_48e2a0<Set>)                        \
+    X(0x48E490, F_48e490, method, 0, body::F_48e490<Set>)
+
+#define VLR_BULK_WIDGETS_1(X)                                                    \
     X(0x48E4D0, F_48e4d0, method, 0, body::F_48e4d0<Set>)                        \
     X(0x48E510, F_48e510, method, 8, body::F_48e510<Set>)                        \
     X(0x48E570, F_48e570, method, 4, body::F_48e570<Set>)                        \
-    X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
+    X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_5(X)                                                 \
+    X(0x48E6D0, F_48e6d0, method, 24, body::F_48e6d0<Set>)
+
+#define VLR_BULK_WIDGETS_2(X)                                                    \
     X(0x48EE70, F_48ee70, method, 4, body::F_48ee70<Set>)                        \
-    X(0x48EF70, F_48ef70, method, 4, body::F_48ef70<Set>)                        \
+    X(0x48EF70, F_48ef70, method, 4, body::F_48ef70<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_6(X)                                                 \
+    X(0x48F040, F_48f040, method, 0, body::F_48f040<Set>)                        \
+    X(0x48F0B0, F_48f0b0, method, 0, body::F_48f0b0<Set>)
+
+#define VLR_BULK_WIDGETS_3(X)                                                    \
     X(0x48F2D0, F_48f2d0, method, 4, body::F_48f2d0<Set>)                        \
     X(0x48F4D0, F_48f4d0, method, 0, body::F_48f4d0<Set>)                        \
     X(0x48F5D0, F_48f5d0, method, 4, body::F_48f5d0<Set>)
@@ -221,7 +292,12 @@
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
 
 #define VLR_BULK_RACE_FLOW_4(X)                                                  \
-    X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)                         \
+    X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
+    X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
+
+#define VLR_BULK_RACE_FLOW_4_2(X)                                                \
     X(0x4BC390, F_4bc390, plain, 0, body::F_4bc390<Set>)                         \
     X(0x4BC5B0, F_4bc5b0, plain, 0, body::F_4bc5b0<Set>)                         \
     X(0x4BC7D0, F_4bc7d0, plain, 0, body::F_4bc7d0<Set>)                         \
@@ -532,6 +608,10 @@
 #define VLR_BULK_SESSION_NOTICES(X) \
     VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
+#define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
+#define VLR_BULK_UI_TOOLKIT(X)                                                                     \
+    VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) \
+        VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X)
 #define VLR_BULK_RACE_SETUP(X) \
     VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
@@ -539,7 +619,7 @@
         VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_5(X)
 #define VLR_BULK_RACE_FLOW(X)                                                                      \
     VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) \
-        VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
+        VLR_BULK_RACE_FLOW_4_2(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
 #define VLR_BULK_RACE_EVENTS(X) \
     VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
@@ -547,10 +627,12 @@
 #define VLR_BULK_ROUTINES(X)                                                                          \
     VLR_BULK_RACE_SETUP_1(X) \
     VLR_BULK_OBJECT_RUNTIME_1(X) \
+    VLR_BULK_UI_TOOLKIT_1(X) \
     VLR_BULK_NETLIB_BASE_1(X) \
     VLR_BULK_RACE_SETUP_2(X) \
     VLR_BULK_RACE_FLOW_1(X) \
     VLR_BULK_OBJECT_RUNTIME_2(X) \
+    VLR_BULK_UI_TOOLKIT_2(X) \
     VLR_BULK_RACE_SETUP_3(X) \
     VLR_BULK_REQUEST_MANAGER_1(X) \
     VLR_BULK_RACE_SETUP_4(X) \
@@ -558,9 +640,15 @@
     VLR_BULK_NETLIB_BASE_2(X) \
     VLR_BULK_REQUEST_MANAGER_2(X) \
     VLR_BULK_UI_RESOURCE(X) \
+    VLR_BULK_UI_TOOLKIT_3(X) \
     VLR_BULK_REQUEST_MANAGER_3(X) \
     VLR_BULK_NETLIB_BASE_3(X) \
-    VLR_BULK_WIDGETS(X) \
+    VLR_BULK_UI_TOOLKIT_4(X) \
+    VLR_BULK_WIDGETS_1(X) \
+    VLR_BULK_UI_TOOLKIT_5(X) \
+    VLR_BULK_WIDGETS_2(X) \
+    VLR_BULK_UI_TOOLKIT_6(X) \
+    VLR_BULK_WIDGETS_3(X) \
     VLR_BULK_SESSION_NOTICES_1(X) \
     VLR_BULK_PLAYER_LIST(X) \
     VLR_BULK_SESSION_NOTICES_2(X) \
@@ -570,6 +658,8 @@
     VLR_BULK_RACE_EVENTS_0(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
     VLR_BULK_RACE_FLOW_4(X) \
+    VLR_BULK_UI_TOOLKIT_7(X) \
+    VLR_BULK_RACE_FLOW_4_2(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
     VLR_BULK_RACE_FLOW_5(X) \
     VLR_BULK_REQUEST_MANAGER_4(X) \
@@ -613,6 +703,8 @@
     P(0x4653C0, 16, none, eax) /* UI resource, position move */              \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                 \
     P(0x465860, 44, none, eax) /* UI resource, configure */                  \
+    P(0x48D0C0, 36, none, eax) /* frontend window, open */                   \
+    P(0x48EA50, 4, none, eax) /* text widget, split into the line table */   \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */       \
     P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */ \

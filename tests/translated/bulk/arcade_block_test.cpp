@@ -196,6 +196,14 @@ TEST_F(ArcadeBlockTest, FadeOverlayRecord) {
     EXPECT_EQ(word(image, 0x18), 0x3F000001u);
     EXPECT_EQ(word(image, 0x2C), 0x7F345678u);  // 0.5 x 255 = 127.5, truncated
     for (const std::size_t at : {4u, 8u, 0x10u, 0x1Cu, 0x28u, 0x30u, 0x44u}) EXPECT_EQ(word(image, at), 0u) << at;
+    // The record's initialiser on its own: 72 bytes cleared, nothing popped,
+    // EAX the record.
+    f.write(kCars, std::vector<std::uint8_t>(80, 0xCC));
+    const auto r = f.run(0x42A070, 0, {kCars});
+    EXPECT_EQ(r.eax, kCars);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.read(kCars, 72), std::vector<std::uint8_t>(72, 0));
+    EXPECT_EQ(f.u8(kCars + 72), 0xCCu);
     // At or below the floor, or NaN: no overlay.
     for (const float level : {0.1f, 0.05f, std::numeric_limits<float>::quiet_NaN()}) {
         putf(kFade, level);

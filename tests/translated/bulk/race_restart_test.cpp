@@ -85,10 +85,12 @@ protected:
         return std::vector<std::uint32_t>(calls[i].args, calls[i].args + n);
     }
     std::size_t count(std::uint32_t a) const { return f.calls_to(a).size(); }
+    // Runs a routine without arguments; the routines here all keep ECX.
     void run(std::uint32_t routine) {
         f.calls.clear();
         const auto r = f.run(routine, 0xC0C0, {});
         EXPECT_EQ(r.removed, 0u);
+        last_ecx = r.ecx;
     }
     // One prompt frame from the given state, counter and choice.
     void prompt(std::uint8_t state, std::uint8_t counter, std::uint32_t choice) {
@@ -101,6 +103,7 @@ protected:
 
     std::map<std::uint32_t, std::uint32_t> answers;
     std::uint32_t side0 = 0, side1 = 0;
+    std::uint32_t last_ecx = 0;
 };
 
 // ---- Arcade resource requests and the loading picture ------------------------
@@ -141,6 +144,7 @@ TEST_F(RaceRestartTest, LoadingPictureByPlayModeAndRaceKind) {
         f.put32(kPlayMode, c.play);
         f.put32(kRaceKind, c.kind);
         run(0x499CC0);
+        EXPECT_EQ(last_ecx, 0xC0C0u);
         EXPECT_EQ(count(kSelector), c.asks_selector ? 1u : 0u);
         EXPECT_EQ(count(kPicture), c.scene != 0 ? 1u : 0u);
         if (c.scene != 0) {
@@ -396,6 +400,7 @@ TEST_F(RaceRestartTest, ContinueTimeFromTheStageAhead) {
         f.memory.put16(kCar + 0x64, static_cast<std::uint16_t>(c.ahead));
         f.memory.put16(kContinues, 2);
         run(0x49D2F0);
+        EXPECT_EQ(last_ecx, 0xC0C0u);
         EXPECT_EQ(args(kAddScore, 0, 4), (std::vector<std::uint32_t>{kCar, 0, static_cast<std::uint32_t>(-1234), 0xFFFFFFFF}));
         EXPECT_EQ(args(kSide, 0, 2), (std::vector<std::uint32_t>{0xC0, 1}));
         EXPECT_EQ(args(kSide, 1, 2), (std::vector<std::uint32_t>{0xC0, 0}));

@@ -36,9 +36,17 @@
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
 // and the headers it includes).
+// Race start: the START sequence, the loading picture, the prompt mode,
+// restart and continue, the race selection bytes and default recorded cars,
+// the arcade flow block's routines, the block copy, the 1.0 constant and the
+// 2D image record initialiser (translated/routines/race_start.h,
+// race_selection.h, arcade_block.h).
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
+
+#define VLR_BULK_RACE_START_1(X)                                                 \
+    X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
 
 #define VLR_BULK_RACE_SETUP_1(X)                                                 \
     X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
@@ -54,6 +62,9 @@
 #define VLR_BULK_OBJECT_RUNTIME_1(X)                                             \
     X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
     X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
+
+#define VLR_BULK_RACE_START_2(X)                                                 \
+    X(0x42A070, F_42a070, plain, 0, body::F_42a070<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
     X(0x42C370, F_42c370, plain, 0, body::F_42c370<Set>)                         \
@@ -111,6 +122,9 @@
 
 #define VLR_BULK_REQUEST_MANAGER_1(X)                                            \
     X(0x449470, F_449470, plain, 0, body::F_449470<Set>)
+
+#define VLR_BULK_RACE_START_3(X)                                                 \
+    X(0x449A60, F_449a60, plain, 0, body::F_449a60<Set>)
 
 #define VLR_BULK_RACE_SETUP_4(X)                                                 \
     X(0x449C40, F_449c40, plain, 0, body::F_449c40<Set>)                         \
@@ -276,8 +290,35 @@
     X(0x494040, F_494040, plain, 0, body::F_494040<Set>)                         \
     X(0x4940B0, F_4940b0, method, 0, body::F_4940b0<Set>)
 
+#define VLR_BULK_RACE_START_4(X)                                                 \
+    X(0x499C00, F_499c00, plain, 0, body::F_499c00<Set>)                         \
+    X(0x499CC0, F_499cc0, plain, 0, body::F_499cc0<Set>)                         \
+    X(0x499E80, F_499e80, plain, 0, body::F_499e80<Set>)                         \
+    X(0x499EB0, F_499eb0, plain, 0, body::F_499eb0<Set>)                         \
+    X(0x49B2A0, F_49b2a0, plain, 0, body::F_49b2a0<Set>)                         \
+    X(0x49B2B0, F_49b2b0, plain, 0, body::F_49b2b0<Set>)                         \
+    X(0x49B450, F_49b450, plain, 0, body::F_49b450<Set>)                         \
+    X(0x49C780, F_49c780, plain, 0, body::F_49c780<Set>)                         \
+    X(0x49D2E0, F_49d2e0, plain, 0, body::F_49d2e0<Set>)                         \
+    X(0x49D2F0, F_49d2f0, plain, 0, body::F_49d2f0<Set>)                         \
+    X(0x49D460, F_49d460, plain, 0, body::F_49d460<Set>)                         \
+    X(0x49E370, F_49e370, plain, 0, body::F_49e370<Set>)
+
 #define VLR_BULK_SESSION_NOTICES_3(X)                                            \
     X(0x49E4D0, F_49e4d0, plain, 0, body::F_49e4d0<Set>)
+
+#define VLR_BULK_RACE_START_5(X)                                                 \
+    X(0x49EEE0, F_49eee0, plain, 0, body::F_49eee0<Set>)                         \
+    X(0x49EEF0, F_49eef0, plain, 0, body::F_49eef0<Set>)                         \
+    X(0x49EF00, F_49ef00, plain, 0, body::F_49ef00<Set>)                         \
+    X(0x49EF10, F_49ef10, plain, 0, body::F_49ef10<Set>)                         \
+    X(0x49EF20, F_49ef20, plain, 0, body::F_49ef20<Set>)                         \
+    X(0x49EF30, F_49ef30, plain, 0, body::F_49ef30<Set>)                         \
+    X(0x49F510, F_49f510, plain, 0, body::F_49f510<Set>)                         \
+    X(0x49F780, F_49f780, plain, 0, body::F_49f780<Set>)                         \
+    X(0x49F790, F_49f790, plain, 0, body::F_49f790<Set>)                         \
+    X(0x49F800, F_49f800, plain, 0, body::F_49f800<Set>)                         \
+    X(0x49F830, F_49f830, plain, 0, body::F_49f830<Set>)
 
 #define VLR_BULK_RACE_FLOW_3(X)                                                  \
     X(0x4A7690, F_4a7690, method, 0, body::F_4a7690<Set>)                        \
@@ -290,6 +331,23 @@
 
 #define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
+
+#define VLR_BULK_RACE_START_6(X)                                                 \
+    X(0x4B6E80, F_4b6e80, plain, 0, body::F_4b6e80<Set>)                         \
+    X(0x4B6FA0, F_4b6fa0, plain, 0, body::F_4b6fa0<Set>)                         \
+    X(0x4B7030, F_4b7030, plain, 0, body::F_4b7030<Set>)                         \
+    X(0x4B7100, F_4b7100, plain, 0, body::F_4b7100<Set>)                         \
+    X(0x4B7110, F_4b7110, plain, 0, body::F_4b7110<Set>)                         \
+    X(0x4B7120, F_4b7120, plain, 0, body::F_4b7120<Set>)                         \
+    X(0x4B7130, F_4b7130, plain, 0, body::F_4b7130<Set>)                         \
+    X(0x4B7140, F_4b7140, plain, 0, body::F_4b7140<Set>)                         \
+    X(0x4B7180, F_4b7180, plain, 0, body::F_4b7180<Set>)                         \
+    X(0x4B7200, F_4b7200, plain, 0, body::F_4b7200<Set>)                         \
+    X(0x4B7360, F_4b7360, plain, 0, body::F_4b7360<Set>)                         \
+    X(0x4B7380, F_4b7380, plain, 0, body::F_4b7380<Set>)                         \
+    X(0x4B7440, F_4b7440, plain, 0, body::F_4b7440<Set>)                         \
+    X(0x4B7450, F_4b7450, plain, 0, body::F_4b7450<Set>)                         \
+    X(0x4B7660, F_4b7660, plain, 0, body::F_4b7660<Set>)
 
 #define VLR_BULK_RACE_FLOW_4(X)                                                  \
     X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)
@@ -620,13 +678,18 @@
 #define VLR_BULK_RACE_FLOW(X)                                                                      \
     VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) \
         VLR_BULK_RACE_FLOW_4_2(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
+#define VLR_BULK_RACE_START(X)                                                                      \
+    VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) \
+        VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X)
 #define VLR_BULK_RACE_EVENTS(X) \
     VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
+    VLR_BULK_RACE_START_1(X) \
     VLR_BULK_RACE_SETUP_1(X) \
     VLR_BULK_OBJECT_RUNTIME_1(X) \
+    VLR_BULK_RACE_START_2(X) \
     VLR_BULK_UI_TOOLKIT_1(X) \
     VLR_BULK_NETLIB_BASE_1(X) \
     VLR_BULK_RACE_SETUP_2(X) \
@@ -635,6 +698,7 @@
     VLR_BULK_UI_TOOLKIT_2(X) \
     VLR_BULK_RACE_SETUP_3(X) \
     VLR_BULK_REQUEST_MANAGER_1(X) \
+    VLR_BULK_RACE_START_3(X) \
     VLR_BULK_RACE_SETUP_4(X) \
     VLR_BULK_RACE_FLOW_2(X) \
     VLR_BULK_NETLIB_BASE_2(X) \
@@ -653,10 +717,13 @@
     VLR_BULK_PLAYER_LIST(X) \
     VLR_BULK_SESSION_NOTICES_2(X) \
     VLR_BULK_RECORD_MANAGER(X) \
+    VLR_BULK_RACE_START_4(X) \
     VLR_BULK_SESSION_NOTICES_3(X) \
+    VLR_BULK_RACE_START_5(X) \
     VLR_BULK_RACE_FLOW_3(X) \
     VLR_BULK_RACE_EVENTS_0(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
+    VLR_BULK_RACE_START_6(X) \
     VLR_BULK_RACE_FLOW_4(X) \
     VLR_BULK_UI_TOOLKIT_7(X) \
     VLR_BULK_RACE_FLOW_4_2(X) \
@@ -781,10 +848,13 @@
     Y(0x5E58DC, 0, V_5e58dc_0, method, 4, body::scalar_deleting<Set, 0x508AB0>)
 
 // Ranges of the code area that the set's routines read as data, ascending,
-// each named by its own start address; 0x100 bytes each: the incident
-// step's contact cases and the closing sequence's cases.
+// each named by its own start address; 0x100 bytes each: the loading
+// picture's cases by play mode, START's state dispatch, the incident step's
+// contact cases and the closing sequence's cases.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D) \
+    D(0x499D74, 0x100)        \
+    D(0x49E320, 0x100)        \
     D(0x4FB860, 0x100)        \
     D(0x4FED48, 0x100)

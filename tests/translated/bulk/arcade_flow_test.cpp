@@ -2,6 +2,7 @@
 // the set and every routine of the set not written yet: the entry step's
 // flow sprite, the states from loading to the steady body, and the two
 // music gates.
+#include <cmath>
 #include <algorithm>
 #include <map>
 
@@ -31,7 +32,9 @@ constexpr std::uint32_t kFlowResources = 0x499C00, kCountdown = 0x49B2B0, kTrack
                         kSecond = 0x49EF10, kSetModel = 0x49EF20, kSetSecond = 0x49EF30, kDefaultCar = 0x49F510,
                         kSelectSlot = 0x49F800, kSlotRecord = 0x49F830, kBoard = 0x4B1880, kBoardFlag = 0x4B1DC0,
                         kBoardSetup = 0x4B3E30, kFadeCall = 0x4B7140, kOrder = 0x4B7200, kReleaseSecond = 0x4B7360,
-                        kPlayerText = 0x455940, kTraffic = 0x4FA890;
+                        kPlayerText = 0x455940;
+// The contact pass of the set, reached within it, and its callees.
+constexpr std::uint32_t kMatrixPush = 0x409EF0, kMatrixPop = 0x40A010, kModelRecord = 0x4866C0, kAbs = 0x449390;
 
 class ArcadeFlowTest : public RaceSetupTest {
 protected:
@@ -67,7 +70,8 @@ protected:
                  0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,   kFlowResources,
                  kCountdown,     kTrack,      kModel,      kSecond,        kSetModel,   kSetSecond, kDefaultCar,
                  kSelectSlot,    kSlotRecord, kBoard,      kBoardFlag,     kBoardSetup, kFadeCall,  kOrder,
-                 kReleaseSecond, kPlayerText, kTraffic,    0x4BA0E0,       0x45A2B0,    0x44C940})
+                 kReleaseSecond, kPlayerText, kMatrixPush, kMatrixPop,     kModelRecord, 0x4BA0E0,  0x45A2B0,
+                 0x44C940})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -77,6 +81,12 @@ protected:
             return c.eax;
         });
         f.stand_in(kCreate, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return 0x700 + (c.args[0] & 0xFF); });
+        f.stand_in(kAbs, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, std::fabs(std::bit_cast<float>(c.args[0])));
+            return c.eax;
+        });
+        f.stand_in(kModelRecord, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x650500u; });
+        f.image32(0x650500, {0, 0, 0, 0, 0, 0, std::bit_cast<std::uint32_t>(1.5f)});
         reset_answers();
     }
     // Every wait met: resources loaded, lanes done, the sprite played out.
@@ -332,15 +342,21 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
     EXPECT_EQ(count(kPressed), 0u);
     EXPECT_EQ(f.u32(kTimerWord), 0u);
 
-    // V = 4 at the mark with setting 2: the notice sprite of its scene.
+    // V = 4 at the mark with setting 2: the notice sprite of its scene, and
+    // the set's contact pass over the running player car (its partner slot
+    // cleared, its matrix level pushed and popped).
     flow(4, 22);
     answers[kSetting] = 2;
     answers[kStatus] = 4;
     answers[kTimer] = 2400;
+    f.put8(0x79FB48 + 8, 2);
+    f.put32(kPlayerCar + 2792, 0x55);
     f.run(0x4B7D20, 0, {});
+    f.put8(0x79FB48 + 8, 0);
     expect_args(kCreate, {0x90002, 9, 2}, 0);
     EXPECT_EQ(f.u32(kNotice), 0x702u);
-    EXPECT_TRUE(in_order({kOrder, kRanks, kTraffic, kSlide}));
+    EXPECT_TRUE(in_order({kOrder, kRanks, kMatrixPush, kModelRecord, kAbs, kMatrixPop, kSlide}));
+    EXPECT_EQ(f.u32(kPlayerCar + 2792), 410u);
 
     // The buttons page through the sub-tables.
     const struct {

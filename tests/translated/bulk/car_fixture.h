@@ -26,7 +26,7 @@ inline constexpr std::uint32_t kCounters = 0x841F90, kRecords = 0x83DB70;
 
 // Image values.
 inline constexpr float kUnit = 1.0f, kHalf = 0.5f, kToAngle = 10430.378f, kGravity = 9.8f, kDrag = 0.5f;
-inline constexpr float kNormalFactor = 2.0f, kRule = 0.75f, kLeastTravel = 0.01f, kSpeedToInt = 3.6f;
+inline constexpr float kNormalFactor = 2.0f, kRule = 0.75f, kLeastTravel = 0.5f, kSpeedToInt = 3.6f;
 inline constexpr float kGainStart = 0.3f, kSkew = -1.0f, kFixedX = 12.5f, kFixedZ = -40.0f;
 inline constexpr float kClearanceStart = 10000.0f, kToRadians = 9.58738e-05f, kInflateLimit = 0.0f;
 inline constexpr double kTinyDouble = 1e-5;
@@ -178,7 +178,8 @@ protected:
             return st0(c, length({a[0] - b[0], a[1] - b[1], a[2] - b[2]}));
         });
         f.stand_in(0x449330, 0, [](TranslatedFixture&, const PcRaceCall& c) {
-            return st0(c, std::atan2(static_cast<double>(arg_f(c, 0)), static_cast<double>(arg_f(c, 1))));
+            // The game's x87 rounds to single precision.
+            return st0(c, static_cast<float>(std::atan2(static_cast<double>(arg_f(c, 0)), static_cast<double>(arg_f(c, 1)))));
         });
         f.stand_in(0x449370, 0, [](TranslatedFixture&, const PcRaceCall& c) {
             return st0(c, static_cast<float>(std::cos(static_cast<double>(arg_f(c, 0)))));
@@ -186,6 +187,70 @@ protected:
         f.stand_in(0x449390, 0, [](TranslatedFixture&, const PcRaceCall& c) { return st0(c, std::fabs(arg_f(c, 0))); });
         f.stand_in(0x449380, 0, [](TranslatedFixture&, const PcRaceCall& c) { return st0(c, std::sqrt(arg_f(c, 0))); });
     }
+    // The game's matrix stack as a list of matrices (rows of four, a row
+    // vector times the matrix), for the routines that work through it.
+    using Matrix = std::array<float, 16>;
+    static Matrix identity() { return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
+    Matrix guest_matrix(std::uint32_t a) const {
+        Matrix m;
+        for (std::uint32_t i = 0; i < 16; ++i) m[i] = fl(a + 4 * i);
+        return m;
+    }
+    void matrix_model() {
+        matrices = {identity()};
+        f.stand_in(0x409F90, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            matrices.push_back(guest_matrix(c.args[0]));
+            return 0u;
+        });
+        f.stand_in(0x409EF0, 0, [this](TranslatedFixture&, const PcRaceCall&) {
+            matrices.push_back(matrices.back());
+            return 0u;
+        });
+        f.stand_in(0x40A010, 0, [this](TranslatedFixture&, const PcRaceCall&) {
+            matrices.pop_back();
+            return 0u;
+        });
+        f.stand_in(0x40A020, 0, [this](TranslatedFixture&, const PcRaceCall&) {
+            matrices.back() = identity();
+            return 0u;
+        });
+        f.stand_in(0x40A170, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            matrices.back() = guest_matrix(c.args[0]);
+            return 0u;
+        });
+        f.stand_in(0x40A220, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            const Matrix a = guest_matrix(c.args[0]), m = matrices.back();
+            Matrix r{};
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 4; ++j)
+                    for (int k = 0; k < 4; ++k) r[4 * i + j] += a[4 * i + k] * m[4 * k + j];
+            matrices.back() = r;
+            return 0u;
+        });
+        f.stand_in(0x40A270, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            const Vec v = vec(c.args[0]);
+            for (int i = 0; i < 3; ++i) matrices.back()[12 + i] = v[i];
+            return 0u;
+        });
+        f.stand_in(0x40A7D0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            const Vec p = vec(c.args[1]);
+            const Matrix& m = matrices.back();
+            Vec o;
+            for (int j = 0; j < 3; ++j) o[j] = p[0] * m[j] + p[1] * m[4 + j] + p[2] * m[8 + j] + m[12 + j];
+            put_vec(c.args[0], o);
+            return 0u;
+        });
+        f.stand_in(0x40A8A0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            const Vec p = vec(c.args[1]);
+            const Matrix& m = matrices.back();
+            Vec o;
+            for (int i = 0; i < 3; ++i) o[i] = p[0] * m[4 * i] + p[1] * m[4 * i + 1] + p[2] * m[4 * i + 2];
+            put_vec(c.args[0], o);
+            return 0u;
+        });
+    }
+    std::vector<Matrix> matrices;
+
     static float length(const Vec& a) { return std::sqrt((a[0] * a[0] + a[1] * a[1]) + a[2] * a[2]); }
 
     // Stand-ins that answer nothing, for each address.

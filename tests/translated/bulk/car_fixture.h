@@ -74,7 +74,7 @@ protected:
             {0x5C3690, bits(cars::kGravity)}, {0x5C3698, bits(cars::kDrag)}, {0x5C1C70, bits(cars::kFixedZ)}};
         for (std::uint32_t e = 0; e < 13; ++e)
             for (std::uint32_t i = 0; i < 3; ++i) table[cars::start_entry(e) + 4 * i] = bits(cars::start_of(e)[i]);
-        image_block(0x5C1C00, 0x1B00, table);
+        image_block(0x5C1C00, 0x1C00, table);
 
         std::map<std::uint32_t, std::uint32_t> crash = {{0x5E0C90, bits(cars::kNormalFactor)}};
         for (std::uint32_t i = 0; i < 20; ++i) {
@@ -256,6 +256,12 @@ protected:
     // Stand-ins that answer nothing, for each address.
     void quiet(std::initializer_list<std::uint32_t> addresses) {
         for (const std::uint32_t a : addresses) f.stand_in(a, 0);
+    }
+    // The first calls of the log.
+    void expect_prefix(const std::vector<Logged>& want) const {
+        auto got = log(want);
+        if (got.size() > want.size()) got.resize(want.size());
+        EXPECT_EQ(got, want);
     }
     std::vector<std::uint32_t> addresses() const {
         std::vector<std::uint32_t> out;

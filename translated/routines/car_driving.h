@@ -11,7 +11,7 @@
 
 namespace vlrx86::body {
 
-namespace driving {
+namespace car_steps {
 inline constexpr u32 kLeastTravel = 0x5A29E0;
 inline constexpr u32 kLoad = 0x40A170, kTimes = 0x40A220, kUnitVector = 0x40EEB0, kCross = 0x40EFF0;
 inline constexpr u32 kNormalise = 0x40EF00, kDirectionToBody = 0x40A8A0, kAtan2 = 0x449330;
@@ -23,14 +23,14 @@ inline constexpr u32 kMarkUp = 1, kMarkDown = 3, kMarkOverRev = 0;
 inline constexpr u32 kCrashKeys = 0x5E08E8, kRecoveries = 0x5E0988, kSelector = 0x8514A0;
 
 inline i32 kind_of(u32 word) { return static_cast<std::int8_t>(word & 0xFF); }
-}  // namespace driving
+}  // namespace car_steps
 
 // 0x517730: the world velocity of the body point r: (w x r) through the body
 // rotation plus the linear velocity, the velocity standing in the pushed
 // matrix's position row. Ends in the matrix pop.
 template <class S>
 kit::Tail F_517730(Ctx<S>& k, u32 body, u32 point, u32 out) {
-    using namespace driving;
+    using namespace car_steps;
     k.external(kPushLoad, body + car::kBodyMatrix);
     k.external(kSetPosition, body + car::kLinear);
     k.external(kCross, out, body + car::kSpin, point);
@@ -44,7 +44,7 @@ kit::Tail F_517730(Ctx<S>& k, u32 body, u32 point, u32 out) {
 // frame of contact matrix x body matrix, which stays the current matrix.
 template <class S>
 void F_500230(Ctx<S>& k, kit::Ebx physical) {
-    using namespace driving;
+    using namespace car_steps;
     using velora::driving::X87;
     const u32 p = physical;
     k.external(kLoad, p + car::kBodyMatrix);
@@ -80,7 +80,7 @@ void F_500230(Ctx<S>& k, kit::Ebx physical) {
 // brake still happens and costs rear grip.
 template <class S>
 void F_5024c0(Ctx<S>& k, kit::Eax work, u32 physical) {
-    using namespace driving;
+    using namespace car_steps;
     const u32 c = work;
     if (k.r32(c + car::kPendingShift) != 0) k.external(kAutomatic, c);
     if ((k.external(kControlState) & 0xFF) != 0) return;
@@ -120,22 +120,22 @@ void F_5024c0(Ctx<S>& k, kit::Eax work, u32 physical) {
 // signed; not bounded).
 template <class S>
 u32 F_4f6570(Ctx<S>& k, u32 kind) {
-    return k.r32(driving::kCrashKeys + 8 * static_cast<u32>(driving::kind_of(kind)));
+    return k.r32(car_steps::kCrashKeys + 8 * static_cast<u32>(car_steps::kind_of(kind)));
 }
 
 // 0x4F6590: the crash kind's recovery duration in ST(0); EAX keeps the
 // table's index arithmetic, 3 x kind.
 template <class S>
 float F_4f6590(Ctx<S>& k, u32 kind) {
-    const u32 three = 3 * static_cast<u32>(driving::kind_of(kind));
+    const u32 three = 3 * static_cast<u32>(car_steps::kind_of(kind));
     k.c.eax = three;
-    return k.rf(driving::kRecoveries + 4 * three);
+    return k.rf(car_steps::kRecoveries + 4 * three);
 }
 
 // 0x5051C0: the vehicle parameter selector, stored as given and returned.
 template <class S>
 u32 F_5051c0(Ctx<S>& k, u32 value) {
-    k.w32(driving::kSelector, value);
+    k.w32(car_steps::kSelector, value);
     return value;
 }
 

@@ -320,11 +320,30 @@
     X(0x49F800, F_49f800, plain, 0, body::F_49f800<Set>)                         \
     X(0x49F830, F_49f830, plain, 0, body::F_49f830<Set>)
 
+#define VLR_BULK_CARS_1(X)                                                       \
+    X(0x49FD50, F_49fd50, plain, 0, body::F_49fd50<Set>)                         \
+    X(0x49FE00, F_49fe00, plain, 0, body::F_49fe00<Set>)                         \
+    X(0x4A0F90, F_4a0f90, plain, 0, body::F_4a0f90<Set>)                         \
+    X(0x4A5B90, F_4a5b90, plain, 0, body::F_4a5b90<Set>)                         \
+    X(0x4A5C70, F_4a5c70, plain, 0, body::F_4a5c70<Set>)                         \
+    X(0x4A7440, F_4a7440, plain, 0, body::F_4a7440<Set>)                         \
+    X(0x4A75F0, F_4a75f0, plain, 0, body::F_4a75f0<Set>)
+
 #define VLR_BULK_RACE_FLOW_3(X)                                                  \
     X(0x4A7690, F_4a7690, method, 0, body::F_4a7690<Set>)                        \
-    X(0x4A7B30, F_4a7b30, plain, 0, body::F_4a7b30<Set>)                         \
+    X(0x4A7B30, F_4a7b30, plain, 0, body::F_4a7b30<Set>)
+
+#define VLR_BULK_CARS_2(X)                                                       \
+    X(0x4A7B40, F_4a7b40, plain, 0, body::F_4a7b40<Set>)
+
+#define VLR_BULK_RACE_FLOW_3B(X)                                                 \
     X(0x4A7C50, F_4a7c50, plain, 0, body::F_4a7c50<Set>)                         \
     X(0x4A7DF0, F_4a7df0, plain, 0, body::F_4a7df0<Set>)
+
+#define VLR_BULK_CARS_3(X)                                                       \
+    X(0x4A8720, F_4a8720, plain, 0, body::F_4a8720<Set>)                         \
+    X(0x4A8870, F_4a8870, plain, 0, body::F_4a8870<Set>)                         \
+    X(0x4A8E70, F_4a8e70, plain, 0, body::F_4a8e70<Set>)
 
 #define VLR_BULK_RACE_EVENTS_0(X)                                                \
     X(0x4AA370, F_4aa370, plain, 0, body::F_4aa370<Set>)
@@ -386,8 +405,15 @@
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
 
+#define VLR_BULK_CARS_4(X)                                                       \
+    X(0x4F6570, F_4f6570, plain, 0, body::F_4f6570<Set>)                         \
+    X(0x4F6590, F_4f6590, plain, 0, body::F_4f6590<Set>)
+
 #define VLR_BULK_RACE_EVENTS_0B(X)                                               \
     X(0x4F6BD0, F_4f6bd0, plain, 0, body::F_4f6bd0<Set>)
+
+#define VLR_BULK_CARS_5(X)                                                       \
+    X(0x4FA890, F_4fa890, plain, 0, body::F_4fa890<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_4_2(X)                                          \
     X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
@@ -431,7 +457,14 @@
     X(0x4FFEC0, F_4ffec0, method, 4, body::F_4ffec0<Set>)                        \
     X(0x500070, F_500070, method, 4, body::F_500070<Set>)                        \
     X(0x5000E0, F_5000e0, method, 4, body::F_5000e0<Set>)                        \
-    X(0x500150, F_500150, method, 0, body::F_500150<Set>)                        \
+    X(0x500150, F_500150, method, 0, body::F_500150<Set>)
+
+#define VLR_BULK_CARS_6(X)                                                       \
+    X(0x500230, F_500230, plain, 0, body::F_500230<Set>)                         \
+    X(0x5024C0, F_5024c0, plain, 0, body::F_5024c0<Set>)                         \
+    X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_4_3(X)                                          \
     X(0x505850, F_505850, method, 4, body::F_505850<Set>)
 
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
@@ -579,7 +612,19 @@
     X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)                        \
     X(0x512F70, F_512f70, method, 0, body::kind_destructor<Set, 0x5E6174>)       \
     X(0x512F80, F_512f80, method, 0, body::F_512f80<Set>)                        \
-    X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)         \
+    X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)
+
+#define VLR_BULK_CARS_7(X)                                                       \
+    X(0x517010, F_517010, plain, 0, body::F_517010<Set>)                         \
+    X(0x517730, F_517730, plain, 0, body::F_517730<Set>)                         \
+    X(0x518010, F_518010, plain, 0, body::F_518010<Set>)                         \
+    X(0x5180B0, F_5180b0, plain, 0, body::F_5180b0<Set>)                         \
+    X(0x518110, F_518110, plain, 0, body::F_518110<Set>)                         \
+    X(0x518120, F_518120, plain, 0, body::F_518120<Set>)                         \
+    X(0x518240, F_518240, plain, 0, body::F_518240<Set>)                         \
+    X(0x518420, F_518420, plain, 0, body::F_518420<Set>)
+
+#define VLR_BULK_RACE_EVENTS_1B(X)                                              \
     X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)                        \
     X(0x5212A0, F_5212a0, plain, 0, body::F_5212a0<Set>)                         \
     X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)                         \
@@ -674,15 +719,20 @@
     VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
-        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_5(X)
+        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_4_3(X) \
+        VLR_BULK_REQUEST_MANAGER_5(X)
 #define VLR_BULK_RACE_FLOW(X)                                                                      \
-    VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) \
-        VLR_BULK_RACE_FLOW_4_2(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
+    VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_3B(X) \
+        VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_4_2(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
 #define VLR_BULK_RACE_START(X)                                                                      \
     VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) \
         VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X)
+#define VLR_BULK_CARS(X)                                                                            \
+    VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) \
+        VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
 #define VLR_BULK_RACE_EVENTS(X) \
-    VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
+    VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_1B(X) \
+        VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
@@ -720,7 +770,11 @@
     VLR_BULK_RACE_START_4(X) \
     VLR_BULK_SESSION_NOTICES_3(X) \
     VLR_BULK_RACE_START_5(X) \
+    VLR_BULK_CARS_1(X) \
     VLR_BULK_RACE_FLOW_3(X) \
+    VLR_BULK_CARS_2(X) \
+    VLR_BULK_RACE_FLOW_3B(X) \
+    VLR_BULK_CARS_3(X) \
     VLR_BULK_RACE_EVENTS_0(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
     VLR_BULK_RACE_START_6(X) \
@@ -731,9 +785,15 @@
     VLR_BULK_RACE_FLOW_5(X) \
     VLR_BULK_REQUEST_MANAGER_4(X) \
     VLR_BULK_RACE_FLOW_6(X) \
+    VLR_BULK_CARS_4(X) \
     VLR_BULK_RACE_EVENTS_0B(X) \
+    VLR_BULK_CARS_5(X) \
     VLR_BULK_REQUEST_MANAGER_4_2(X) \
+    VLR_BULK_CARS_6(X) \
+    VLR_BULK_REQUEST_MANAGER_4_3(X) \
     VLR_BULK_RACE_EVENTS_1(X) \
+    VLR_BULK_CARS_7(X) \
+    VLR_BULK_RACE_EVENTS_1B(X) \
     VLR_BULK_REQUEST_MANAGER_5(X) \
     VLR_BULK_RACE_EVENTS_2(X) \
     VLR_BULK_NETLIB_BASE_4(X) \
@@ -776,6 +836,7 @@
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */       \
     P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */ \
     P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */            \
+    P(0x4A5830, 0, esi | edi, eax) /* vehicle construction from the creation queue (car in esi) */ \
     P(0x4A63C0, 0, ebx, eax) /* contact matrix (physical work in ebx) */       \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
@@ -787,12 +848,14 @@
     P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
     P(0x4F1730, 4, none, eax) /* category table, record i */                  \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                 \
+    P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */ \
     P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */ \
     P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
     P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
     P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \
     P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
     P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
+    P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
     P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
     P(0x505510, 8, none, eax) /* race events, placement test */                 \
     P(0x5056B0, 16, none, eax) /* race events, band test */                     \

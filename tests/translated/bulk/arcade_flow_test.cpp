@@ -3,6 +3,7 @@
 // race selection, recorded-car, start timer and arcade block routines run
 // within it: the entry step's flow sprite, the states from loading to the
 // steady body, and the two music gates.
+#include <cmath>
 #include <algorithm>
 #include <map>
 
@@ -28,8 +29,7 @@ constexpr std::uint32_t kWordR = 0x44C2C0, kSelection = 0x49EED0, kStatus = 0x42
                         kStartTimer = 0x49B2D0, kGameWord = 0x4872E0, kSlide = 0x4B0970, kCourseEnd = 0x43D470,
                         kLocalPlayer = 0x455C10, kMotion = 0x4F2020, kSlotWord = 0x49F7C0, kRanks = 0x4B99E0;
 // Routines of the set not written yet.
-constexpr std::uint32_t kBoard = 0x4B1880, kBoardFlag = 0x4B1DC0, kBoardSetup = 0x4B3E30, kPlayerText = 0x455940,
-                        kTraffic = 0x4FA890;
+constexpr std::uint32_t kBoard = 0x4B1880, kBoardFlag = 0x4B1DC0, kBoardSetup = 0x4B3E30, kPlayerText = 0x455940;
 // What the set's own routines reach outside it: the recorded-car playback
 // reset and loader, the empty routine, the game-control flag.
 constexpr std::uint32_t kPlaybackReset = 0x47F1E0, kRecordLoad = 0x480BC0, kEmpty = 0x49A650, kControlFlag = 0x43F9C0;
@@ -38,6 +38,8 @@ constexpr std::uint32_t kPlaybackReset = 0x47F1E0, kRecordLoad = 0x480BC0, kEmpt
 constexpr std::uint32_t kTrackByte = 0x83DB01, kModelByte = 0x83DB08, kSecondByte = 0x83DAE8,
                         kStartTimerWord = 0x8367BC, kResourceFlags = 0x8367C0, kOrderFrames = 0x842834,
                         kOrderBytes = 0x842844, kCommonSecond = 0x687778;
+// The contact pass of the set, reached within it, and its callees.
+constexpr std::uint32_t kMatrixPush = 0x409EF0, kMatrixPop = 0x40A010, kModelRecord = 0x4866C0, kAbs = 0x449390;
 
 class ArcadeFlowTest : public RaceSetupTest {
 protected:
@@ -74,8 +76,8 @@ protected:
                  kGameWord,      kSlide,      kCourseEnd,  kLocalPlayer,   kMotion,     kSlotWord,  kRanks,
                  0x46BBE0,       0x488090,    0x44DBB0,    0x44FCC0,       0x43DB00,    0x44A080,   0x44C2E0,
                  0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,
-                 kBoard,         kBoardFlag,  kBoardSetup, kPlayerText,    kTraffic,    0x4BA0E0,   0x45A2B0,
-                 0x44C940,       kPlaybackReset, kEmpty,   kControlFlag})
+                 kBoard,         kBoardFlag,  kBoardSetup, kPlayerText,    kMatrixPush, kMatrixPop, kModelRecord,
+                 0x4BA0E0,       0x45A2B0,    0x44C940,    kPlaybackReset, kEmpty,      kControlFlag})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -98,6 +100,12 @@ protected:
         f.put8(kTrackByte, 7);
         f.put8(kModelByte, 0x0C);
         f.put8(kSecondByte, 0x03);
+        f.stand_in(kAbs, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, std::fabs(std::bit_cast<float>(c.args[0])));
+            return c.eax;
+        });
+        f.stand_in(kModelRecord, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x650500u; });
+        f.image32(0x650500, {0, 0, 0, 0, 0, 0, std::bit_cast<std::uint32_t>(1.5f)});
         reset_answers();
     }
     // Every wait met: resources loaded, lanes done, the sprite played out.
@@ -363,17 +371,23 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
     EXPECT_EQ(count(kPressed), 0u);
     EXPECT_EQ(f.u32(kTimerWord), 0u);
 
-    // V = 4 at the mark with setting 2: the notice sprite of its scene.
+    // V = 4 at the mark with setting 2: the notice sprite of its scene, and
+    // the set's contact pass over the running player car (its partner slot
+    // cleared, its matrix level pushed and popped).
     flow(4, 22);
     answers[kSetting] = 2;
     answers[kStatus] = 4;
     answers[kTimer] = 2400;
     f.put32(kOrderFrames, 5);
+    f.put8(0x79FB48 + 8, 2);
+    f.put32(kPlayerCar + 2792, 0x55);
     f.run(0x4B7D20, 0, {});
+    f.put8(0x79FB48 + 8, 0);
     expect_args(kCreate, {0x90002, 9, 2}, 0);
     EXPECT_EQ(f.u32(kNotice), 0x702u);
     EXPECT_EQ(f.u32(kOrderFrames), 4u);  // the four-car order counted down
-    EXPECT_TRUE(in_order({kRanks, kTraffic, kSlide}));
+    EXPECT_TRUE(in_order({kRanks, kMatrixPush, kModelRecord, kAbs, kMatrixPop, kSlide}));
+    EXPECT_EQ(f.u32(kPlayerCar + 2792), 410u);
 
     // The buttons page through the sub-tables.
     const struct {

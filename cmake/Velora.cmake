@@ -3,6 +3,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/VeloraCompiler.cmake)
 
 add_compile_options(-Wall -Wextra ${VLR_ARITHMETIC_FLAGS})
+add_compile_definitions(${VLR_UNITY_ID_FALLBACK})
 
 if(VLR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

@@ -9,6 +9,7 @@
 #include "install/exe_image.h"
 #include "install/pecompact.h"
 #include "shader_summaries.h"
+#include "support/installed_image.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,6 @@ std::uint32_t image_word(const std::vector<std::uint8_t>& image, std::uint32_t a
            (std::uint32_t{image[at + 3]} << 24);
 }
 
-bool read_unverified_image(const std::string& root, std::vector<std::uint8_t>& image, std::string& why) {
-    for (const std::string& name : directory_names(root)) {
-        std::string low = name;
-        std::transform(low.begin(), low.end(), low.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        if (low != "vlrpcgtdw.exe") continue;
-        std::vector<std::uint8_t> file;
-        if (!read_file(root + "/" + name, file, &why)) return false;
-        ExeIdentity own;
-        own.packed_fnv1a64 = velora_pecompact::fnv1a64(file.data(), file.size());
-        return exe_image_map_pe(file, image, &why, own);
-    }
-    why = "no VLRPCGTDW.EXE in " + root;
-    return false;
-}
 
 TEST(ShaderGameFidelity, BlobsOfTheInstalledExecutable) {
     const char* root = std::getenv("VLR_TEST_GAME_ROOT");
@@ -47,7 +34,7 @@ TEST(ShaderGameFidelity, BlobsOfTheInstalledExecutable) {
 
     std::vector<std::uint8_t> image;
     std::string why;
-    ASSERT_TRUE(read_unverified_image(root, image, why)) << why;
+    ASSERT_TRUE(velora::test_support::read_installed_image(root, image, why)) << why;
     ASSERT_EQ(image.size(), kExeImageSize);
 
     for (const PcShaderBlob& blob : PcShaderBlobs) {

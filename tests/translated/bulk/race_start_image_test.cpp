@@ -13,26 +13,13 @@
 #include "install/exe_image.h"
 #include "install/pecompact.h"
 #include "race_setup_fixture.h"
+#include "support/installed_image.h"
 
 namespace velora::test {
 namespace {
 
 using namespace velora::platform;
 
-bool read_unverified_image(const std::string& root, std::vector<std::uint8_t>& image, std::string& why) {
-    for (const std::string& name : directory_names(root)) {
-        std::string low = name;
-        std::transform(low.begin(), low.end(), low.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        if (low != "vlrpcgtdw.exe") continue;
-        std::vector<std::uint8_t> file;
-        if (!read_file(root + "/" + name, file, &why)) return false;
-        ExeIdentity own;
-        own.packed_fnv1a64 = velora_pecompact::fnv1a64(file.data(), file.size());
-        return exe_image_map_pe(file, image, &why, own);
-    }
-    why = "no VLRPCGTDW.EXE in " + root;
-    return false;
-}
 
 class RaceStartImageTest : public RaceSetupTest {
 protected:
@@ -40,7 +27,7 @@ protected:
         const char* root = std::getenv("VLR_TEST_GAME_ROOT");
         if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation to read";
         std::string why;
-        ASSERT_TRUE(read_unverified_image(root, exe, why)) << why;
+        ASSERT_TRUE(test_support::read_installed_image(root, exe, why)) << why;
         ASSERT_EQ(exe.size(), kExeImageSize);
         RaceSetupTest::SetUp();
     }

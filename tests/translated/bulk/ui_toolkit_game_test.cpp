@@ -12,24 +12,11 @@
 #include "install/directories.h"
 #include "install/exe_image.h"
 #include "install/pecompact.h"
+#include "support/installed_image.h"
 
 namespace velora::test {
 namespace {
 
-bool read_unverified_image(const std::string& root, std::vector<std::uint8_t>& image, std::string& why) {
-    for (const std::string& name : platform::directory_names(root)) {
-        std::string low = name;
-        std::transform(low.begin(), low.end(), low.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        if (low != "vlrpcgtdw.exe") continue;
-        std::vector<std::uint8_t> file;
-        if (!platform::read_file(root + "/" + name, file, &why)) return false;
-        platform::ExeIdentity own;
-        own.packed_fnv1a64 = velora_pecompact::fnv1a64(file.data(), file.size());
-        return platform::exe_image_map_pe(file, image, &why, own);
-    }
-    why = "no VLRPCGTDW.EXE in " + root;
-    return false;
-}
 
 class GameImageTest : public FrontendTest {
 protected:
@@ -40,7 +27,7 @@ protected:
         const char* root = std::getenv("VLR_TEST_GAME_ROOT");
         if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation";
         std::string why;
-        ASSERT_TRUE(read_unverified_image(root, image, why)) << why;
+        ASSERT_TRUE(test_support::read_installed_image(root, image, why)) << why;
         ASSERT_EQ(image.size(), platform::kExeImageSize);
         f.memory.map(platform::kExeImageBase, image.data(), static_cast<std::uint32_t>(image.size()));
         f.block(kRecord, 0x100);

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Run r;
     std::memcpy(r.objects.data(), data + 2, length);
     try {
-        r.call(0x523B00, kStream, {kImage, static_cast<u32>(8 * length), flags & 1u});
+        r.call(0x523B00, kStream, {kImage, static_cast<u32>(8 * length), static_cast<u32>(flags & 1u)});
     } catch (const std::exception&) {
         __builtin_trap();
     }
@@ -113,13 +113,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 if (size - at < 8) return 0;
                 const u32 min = word(data + at), max = word(data + at + 4);
                 at += 8;
-                answer = r.call(0x523840, kStream, {kOut, min, max, op >> 7});
+                answer = r.call(0x523840, kStream, {kOut, min, max, static_cast<u32>(op >> 7)});
                 break;
             }
             case 2: answer = r.call(0x523690, kStream, {kOut}); break;
             default: {
                 const u32 max = at < size ? data[at++] : 0;
-                answer = r.call(0x523840, kStream, {kOut, 0, max, op >> 7});
+                answer = r.call(0x523840, kStream, {kOut, 0, max, static_cast<u32>(op >> 7)});
                 if (r.memory.u32(kOut) > max) __builtin_trap();
                 break;
             }

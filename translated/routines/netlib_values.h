@@ -106,8 +106,9 @@ u32 F_5242d0(Ctx<S>& k) {
     const u32 block = k.external(kAllocEntry, 1u);
     const u32 source = block != 0 ? k.template method<0x570ac0>(block) : 0;
     k.w32(kRandomWord, source);
+    // A registry whose block was refused has no list to join.
     const u32 registry = k.template call<0x438c60>();
-    if (k.r8(registry + kRegistryClosed) == 0) {
+    if (registry != 0 && k.r8(registry + kRegistryClosed) == 0) {
         const u32 list = registry + 4;
         if (k.r32(list + 8) == k.r32(list + 4)) k.template method<0x567c10>(list, 1u);
         k.w32(k.r32(list) + 4 * k.r32(list + 8), 0x5241D0);

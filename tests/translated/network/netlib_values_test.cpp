@@ -68,6 +68,10 @@ TEST_F(ValuesTest, SharedRandomSource) {
     f.put8(kRegistry + 16, 1);
     EXPECT_NE(f.run(0x5242D0, 0, {}).eax, 0u);
     EXPECT_EQ(registered(), 2u);
+    // No registry (its block refused): the object is made, nothing joins.
+    f.run(0x5241D0, 0, {});
+    f.stand_in(kNetRegistry, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    EXPECT_NE(f.run(0x5242D0, 0, {}).eax, 0u);
     // A refused block: 0 stored and answered.
     f.run(0x5241D0, 0, {});
     f.heap_end = f.heap_next;

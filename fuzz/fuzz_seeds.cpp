@@ -1524,6 +1524,27 @@ int main(int argc, char** argv) {
         write(folder, "netlib_endpoint_fuzz", "no_address_wide_size", none, false);
     }
 
+    // Bit streams: a typed image holding a ranged integer in [0, 7] with its
+    // bounds and a typed 32-bit value, read back in order and then past the
+    // end; and raw bytes read as an untyped stream.
+    {
+        std::vector<std::uint8_t> image(16, 0);
+        std::uint32_t pos = 0;
+        auto put = [&](std::uint32_t v, std::uint32_t n) {
+            for (std::uint32_t b = 0; b < n; ++b, ++pos)
+                if ((v >> b) & 1) image[pos / 8] |= static_cast<std::uint8_t>(1u << (pos % 8));
+        };
+        put(1, 1);
+        put(12, 5), put(8, 5), put(0, 32), put(8, 5), put(7, 32), put(5, 3);
+        put(8, 5), put(0xC0FFEE, 32);
+        std::vector<std::uint8_t> typed = {1, 16};
+        typed.insert(typed.end(), image.begin(), image.end());
+        typed.insert(typed.end(), {0x81, 0, 0, 0, 0, 7, 0, 0, 0, 0x02, 0x00, 40, 0x03, 9});
+        write(folder, "netlib_stream_fuzz", "typed_reads", typed, false);
+        write(folder, "netlib_stream_fuzz", "raw_reads", {0, 3, 0xA5, 0x5A, 0xFF, 0x00, 9, 0x03, 200, 0x02, 0x00, 24},
+              false);
+    }
+
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
     write(folder, "pc_sound_bank_fuzz", "effects",
           join({3}, write_sound_bank({{1, ramp_samples(64)}, {2, ramp_samples(9)}, {576, ramp_samples(4)}})), false);

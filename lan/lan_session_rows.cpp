@@ -1,13 +1,34 @@
 // The native dispatch's rows for the library base, the session records,
 // the network service, the lobby and the race start's entry points.
 // network_native asks here first.
+#include <cstddef>
 #include <cstdint>
 
 #include "lan/lan_state.h"
 #include "runtime/service_hole.h"
+#include "translated/network/network_set.h"
 
 namespace velora::platform {
 namespace lan {
+
+namespace {
+
+// The routines of the library's second part that the start-up and the
+// service update call.
+constexpr u32 kStartCallees[] = {0x52FB40, 0x52FC70, 0x5308A0, 0x534290, 0x534360,
+                                 0x55DCB0, 0x5653F0, 0x5656B0, 0x565940};
+constexpr u32 kUpdateCallees[] = {0x52FC70, 0x534290, 0x534360, 0x5341D0, 0x534230, 0x534240, 0x534B50,
+                                  0x534C40, 0x534C50, 0x534C60, 0x535430, 0x5355D0, 0x5356C0, 0x535770,
+                                  0x535790, 0x5357A0, 0x5357F0, 0x5358F0, 0x55DCB0};
+
+template <std::size_t N>
+bool set_holds(const u32 (&routines)[N]) {
+    for (const u32 r : routines)
+        if (!network_translated(r)) return false;
+    return true;
+}
+
+}  // namespace
 
 bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32& r) {
     auto arg = [&](u32 i) -> u32 { return i < count ? args[i] : 0; };
@@ -38,6 +59,23 @@ bool session_native(N& n, u32 address, u32 self, const u32* args, u32 count, u32
     case 0x438C60: return give(n.registry_438c60());
     case 0x45AC10: return give(n.client_45ac10());
     case 0x531060: return give(n.client_531060(self));
+    // The start-up and the service update run translated once the set holds
+    // every routine of the library's second part they call; until then the
+    // library is not started: the service goes back to 0 with its notice.
+    case 0x531300:
+        if (set_holds(kStartCallees)) return false;
+        driving::service_hole("F_531300", "network-set translation");
+        return give(0);
+    case 0x5308F0:
+        if (set_holds(kUpdateCallees)) return false;
+        driving::service_hole("F_5308f0", "network-set translation");
+        return give(0);
+    // The endpoint's tag, read from the reference 0x5300E0 fills: its
+    // stand-in gives none, so the tag is not read while it stands.
+    case 0x564D90:
+        if (network_translated(0x5300E0)) return false;
+        driving::service_hole("F_564d90", "network-set translation");
+        return give(0);
     case 0x533510: return give(n.task_533510(self, a0));
     case 0x523E40: return give(n.log_header_523e40(self, a0, a1, arg(2), arg(3)));
     case 0x523F40: return give(n.logger_523f40());
@@ -158,13 +196,9 @@ bool unbuilt_network_call(State& s, const PcRaceCall& call, u32& result) {
     switch (call.address) {
     case 0x435B90: return hole("F_435b90", 0);
     case 0x438510: return hole("F_438510", 0);
-    case 0x5308F0: return hole("F_5308f0", 0);
-    case 0x531720: return hole("F_531720", 0);
-    case 0x52FAE0: return hole("F_52fae0", 0);
     case 0x55E5D0: return hole("F_55e5d0", 0);
     case 0x433C40: return hole("F_433c40", 0);
     case 0x526D10: return hole("F_526d10", 0);
-    case 0x564D90: return hole("F_564d90", 0);
     case 0x4920C0: return hole("F_4920c0", 0);
     case 0x5300E0:
         // A counted reference of nothing: the word at a0 is 0.
@@ -173,12 +207,7 @@ bool unbuilt_network_call(State& s, const PcRaceCall& call, u32& result) {
     // The game's race-record update, the guest's leave through the library
     // and the edited-name check: the guest leaves, the name is not taken.
     case 0x4F4FC0: return hole("F_4f4fc0", 0);
-    case 0x524100: return hole("F_524100", 0);
     case 0x48F970: return hole("F_48f970", 0);
-    case 0x531300:
-        // The library is not started: the service goes back to 0 with its
-        // error notice.
-        return hole("F_531300", 0);
     default: return false;
     }
 }

@@ -91,6 +91,34 @@ TEST(LanMessageBox, AnswersByKind) {
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 
+// Kind 1 on the LAN session: the guest's identifier compared with the
+// lobby's (the translation of 0x524100): equal ids keep it in the lobby
+// (state 1), others leave it for the lobby list (24 with the session on).
+TEST(LanMessageBox, KindOneComparesTheIdentifiers) {
+    const struct {
+        u32 own0, own1, lobby0, lobby1;
+        u32 answer, state;
+    } cases[] = {{0x01010101, 0x01010101, 0x01010101, 0x01010101, 2, 1},
+                 {7, 8, 7, 8, 2, 1},
+                 {7, 8, 7, 9, 2, 24},
+                 {6, 8, 7, 8, 2, 24}};
+    BoxRig r;
+    r.lan_session_table();
+    for (const auto& c : cases) {
+        r.m.put32(0x7D68AC, 0x98A650);
+        r.m.put8(0x98A650 + 5, 1);
+        r.m.put8(0x98A650 + 7, 0);
+        r.m.put32(0x7DCBC8, c.own0);
+        r.m.put32(0x7DCBCC, c.own1);
+        r.m.put32(0x989328, c.lobby0);
+        r.m.put32(0x98932C, c.lobby1);
+        r.m.put32(0x7D68D8, 0);
+        EXPECT_EQ(r.control(0, 0, 1), c.answer) << c.own1 << "/" << c.lobby1;
+        EXPECT_EQ(r.m.u32(0x7D68D8), c.state) << c.own1 << "/" << c.lobby1;
+    }
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
+}
+
 TEST(LanMessageBox, LongTextScrolls) {
     BoxRig r;
     r.m.put8(r.box + 4898, 1);

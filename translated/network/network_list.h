@@ -18,6 +18,9 @@
 //
 // Network library base layer (translated/routines/netlib_base.h,
 // netlib_maps.h and netlib_address.h): translated/network/netlib_base.cpp.
+// Network library client, bit streams, typed values, random source and small
+// records (translated/routines/netlib_client.h, netlib_values.h and the
+// stream bodies of netlib_base.h): translated/network/netlib_client.cpp.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
@@ -42,7 +45,23 @@
     X(0x5231C0, F_5231c0, plain, 0, body::set_hook<Set, 0x85DEA0>) \
     X(0x523200, F_523200, plain, 0, body::F_523200<Set>) \
     X(0x523240, F_523240, method, 4, body::F_523240<Set>) \
-    X(0x5232A0, F_5232a0, method, 4, body::F_5232a0<Set>) \
+    X(0x5232A0, F_5232a0, method, 4, body::F_5232a0<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_1(X) \
+    X(0x523300, F_523300, method, 8, body::F_523300<Set>) \
+    X(0x523410, F_523410, plain, 0, body::F_523410<Set>) \
+    X(0x523520, F_523520, method, 0, body::F_523520<Set>) \
+    X(0x523640, F_523640, method, 8, body::F_523640<Set>) \
+    X(0x523690, F_523690, method, 4, body::F_523690<Set>) \
+    X(0x5236E0, F_5236e0, method, 8, body::F_5236e0<Set>) \
+    X(0x523840, F_523840, method, 16, body::F_523840<Set>) \
+    X(0x5239F0, F_5239f0, method, 4, body::F_5239f0<Set>) \
+    X(0x523A50, F_523a50, method, 8, body::F_523a50<Set>) \
+    X(0x523B00, F_523b00, method, 12, body::F_523b00<Set>) \
+    X(0x523BD0, F_523bd0, method, 16, body::F_523bd0<Set>) \
+    X(0x523CD0, F_523cd0, method, 4, body::F_523cd0<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_4_2(X) \
     X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>) \
     X(0x523D00, F_523d00, method, 4, body::F_523d00<Set>) \
     X(0x523D50, F_523d50, method, 0, body::F_523d50<Set>) \
@@ -51,7 +70,16 @@
     X(0x523E10, F_523e10, method, 4, body::F_523e10<Set>) \
     X(0x523E40, F_523e40, method, 16, body::F_523e40<Set>) \
     X(0x523E80, F_523e80, method, 4, body::F_523e80<Set>) \
-    X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>) \
+    X(0x523F40, F_523f40, plain, 0, body::F_523f40<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_2(X) \
+    X(0x5240D0, F_5240d0, method, 4, body::F_5240d0<Set>) \
+    X(0x524100, F_524100, method, 4, body::F_524100<Set>) \
+    X(0x5241D0, F_5241d0, plain, 0, body::F_5241d0<Set>) \
+    X(0x5242D0, F_5242d0, plain, 0, body::F_5242d0<Set>) \
+    X(0x524370, F_524370, method, 0, body::F_524370<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_4_3(X) \
     X(0x524390, F_524390, method, 4, body::F_524390<Set>) \
     X(0x5243F0, F_5243f0, plain, 8, body::F_5243f0<Set>) \
     X(0x524440, F_524440, method, 4, body::F_524440<Set>) \
@@ -82,7 +110,12 @@
     X(0x525000, F_525000, method, 8, body::F_525000<Set>) \
     X(0x525050, F_525050, method, 0, body::F_525050<Set>) \
     X(0x525340, F_525340, plain, 0, body::F_525340<Set>) \
-    X(0x5253D0, F_5253d0, plain, 0, body::F_5253d0<Set>) \
+    X(0x5253D0, F_5253d0, plain, 0, body::F_5253d0<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_3(X) \
+    X(0x525410, F_525410, plain, 0, body::F_525410<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_4_4(X) \
     X(0x525490, F_525490, method, 0, body::F_525490<Set>) \
     X(0x5254A0, F_5254a0, method, 4, body::F_5254a0<Set>) \
     X(0x5254E0, F_5254e0, method, 4, body::F_5254e0<Set>) \
@@ -91,7 +124,13 @@
     X(0x525670, F_525670, method, 20, body::F_525670<Set>) \
     X(0x5257E0, F_5257e0, method, 0, body::F_5257e0<Set>) \
     X(0x525860, F_525860, method, 4, body::F_525860<Set>) \
-    X(0x5258C0, F_5258c0, method, 0, body::F_5258c0<Set>) \
+    X(0x5258C0, F_5258c0, method, 0, body::F_5258c0<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_4(X) \
+    X(0x525A10, F_525a10, method, 8, body::F_525a10<Set>) \
+    X(0x525A30, F_525a30, method, 0, body::F_525a30<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_4_5(X) \
     X(0x525A60, F_525a60, plain, 0, body::F_525a60<Set>) \
     X(0x525AA0, F_525aa0, plain, 0, body::F_525aa0<Set>) \
     X(0x525AD0, F_525ad0, plain, 0, body::F_525ad0<Set>) \
@@ -101,8 +140,28 @@
     X(0x525C30, F_525c30, method, 0, body::F_525c30<Set>) \
     X(0x525F10, F_525f10, method, 0, body::F_525f10<Set>)
 
+#define VLR_NETWORK_NETLIB_CLIENT_5(X) \
+    X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>) \
+    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>) \
+    X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>) \
+    X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>) \
+    X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>) \
+    X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>) \
+    X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>) \
+    X(0x531060, F_531060, method, 0, body::F_531060<Set>) \
+    X(0x531300, F_531300, method, 4, body::F_531300<Set>) \
+    X(0x531720, F_531720, method, 0, body::F_531720<Set>) \
+    X(0x5318A0, F_5318a0, method, 0, body::F_5318a0<Set>)
+
+
 #define VLR_NETWORK_NETLIB_BASE_5(X) \
     X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_6(X) \
+    X(0x534A70, F_534a70, plain, 0, body::F_534a70<Set>) \
+    X(0x564C90, F_564c90, method, 0, body::F_564c90<Set>) \
+    X(0x564D90, F_564d90, method, 0, body::F_564d90<Set>)
+
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>) \
@@ -110,18 +169,54 @@
 
 #define VLR_NETWORK_NETLIB_BASE(X)                                                                           \
     VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X)                   \
-        VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X)
+        VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_4_2(X) VLR_NETWORK_NETLIB_BASE_4_3(X)           \
+            VLR_NETWORK_NETLIB_BASE_4_4(X) VLR_NETWORK_NETLIB_BASE_4_5(X) VLR_NETWORK_NETLIB_BASE_5(X)       \
+                VLR_NETWORK_NETLIB_BASE_6(X)
 
-#define VLR_NETWORK_ROUTINES(X)   \
-    VLR_NETWORK_NETLIB_BASE_1(X) \
-    VLR_NETWORK_NETLIB_BASE_2(X) \
-    VLR_NETWORK_NETLIB_BASE_3(X) \
-    VLR_NETWORK_NETLIB_BASE_4(X) \
-    VLR_NETWORK_NETLIB_BASE_5(X) \
+#define VLR_NETWORK_NETLIB_CLIENT(X)                                                                           \
+    VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X)               \
+        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X)
+
+#define VLR_NETWORK_ROUTINES(X)     \
+    VLR_NETWORK_NETLIB_BASE_1(X)   \
+    VLR_NETWORK_NETLIB_BASE_2(X)   \
+    VLR_NETWORK_NETLIB_BASE_3(X)   \
+    VLR_NETWORK_NETLIB_BASE_4(X)   \
+    VLR_NETWORK_NETLIB_CLIENT_1(X) \
+    VLR_NETWORK_NETLIB_BASE_4_2(X) \
+    VLR_NETWORK_NETLIB_CLIENT_2(X) \
+    VLR_NETWORK_NETLIB_BASE_4_3(X) \
+    VLR_NETWORK_NETLIB_CLIENT_3(X) \
+    VLR_NETWORK_NETLIB_BASE_4_4(X) \
+    VLR_NETWORK_NETLIB_CLIENT_4(X) \
+    VLR_NETWORK_NETLIB_BASE_4_5(X) \
+    VLR_NETWORK_NETLIB_CLIENT_5(X) \
+    VLR_NETWORK_NETLIB_BASE_5(X)   \
+    VLR_NETWORK_NETLIB_CLIENT_6(X) \
     VLR_NETWORK_NETLIB_BASE_6(X)
 
-#define VLR_NETWORK_NATIVE_POPS(P) \
-    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */
+#define VLR_NETWORK_NATIVE_POPS(P)                                               \
+    P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
+    P(0x523580, 4, none, eax) /* type tag check */                               \
+    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
+    P(0x524E00, 4, none, eax) /* IPv4 address from a word */                     \
+    P(0x524EC0, 8, none, eax) /* address record from an address and a port */    \
+    P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
+    P(0x52FB40, 4, none, eax) /* local port search */                            \
+    P(0x52FC70, 4, none, eax) /* element of the host-name array */               \
+    P(0x52FD20, 8, none, eax) /* hash map constructor */                         \
+    P(0x530190, 4, none, eax) /* message table: add */                           \
+    P(0x5308A0, 4, none, eax) /* configuration assignment */                     \
+    P(0x531220, 4, none, eax) /* message table: walk */                          \
+    P(0x533510, 4, none, eax) /* task manager constructor */                     \
+    P(0x533F60, 4, none, eax) /* message dispatcher */                           \
+    P(0x534240, 8, none, eax) /* lookup task: result */                          \
+    P(0x534360, 8, none, eax) /* lookup task: start */                           \
+    P(0x5355D0, 4, none, eax) /* probe request constructor */                    \
+    P(0x5357F0, 8, none, eax) /* address request constructor */                  \
+    P(0x55D1F0, 4, none, eax) /* connection manager: receive step */             \
+    P(0x55DCB0, 20, none, eax) /* connection manager constructor */              \
+    P(0x565B50, 0, none, st0_set) /* library timer: elapsed seconds */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

@@ -1,0 +1,771 @@
+// The library client: its constructor, the start-up, the service update
+// through host lookups and server contact, the two pumps and the shutdown,
+// over stand-ins of the library's second part that keep its contracts.
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+
+#include "lan/lan_crypt.h"
+#include "netlib_client_fixture.h"
+
+namespace velora::test {
+namespace {
+
+constexpr std::uint32_t kConfigRecord = 0x836100;
+constexpr std::uint32_t kThreadBlock = 0xEFA0000;
+constexpr std::uint32_t kSocketVtable = 0x60A2F8, kTaskVtable = 0x5ECE90, kAddressVtable = 0x5ED3FC,
+                        kProbeVtable = 0x5ED1FC;
+constexpr std::uint32_t kDefaultNames[4] = {0x5C1D28, 0x5C1D10, 0x5C1CF8, 0x5C1CE0};
+
+constexpr std::uint32_t u(std::int32_t v) { return static_cast<std::uint32_t>(v); }
+
+// A lookup task's script: the polls' answers in turn (the last repeats) and
+// the addresses it finds.
+struct Lookup {
+    std::deque<std::uint32_t> polls;
+    std::vector<std::uint32_t> results;
+};
+// A server's answers: busy polls before the requests settle, the reply and
+// the probe's outcome.
+struct Server {
+    std::uint32_t busy = 0;
+    std::uint32_t probe_busy = 0;
+    bool reply = true, probe = true;
+    std::uint32_t seen = 0x0A0B0C0D, tag = 9;
+};
+
+class ClientTest : public ClientFixture {
+protected:
+    std::uint32_t client = 0;
+    std::set<std::uint32_t> held_ports;
+    std::map<std::string, Lookup> lookups;         // by host name
+    std::map<std::uint32_t, Server> servers;       // by server address
+    std::map<std::uint32_t, std::string> task_name;
+    std::deque<std::uint32_t> inbox;               // messages the manager has received
+    std::vector<std::uint32_t> table;              // the client pump's local table
+    std::uint32_t refuse_after = 1000;             // the table refuses a message past this many
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> dispatched;  // message, its count on delivery
+    std::vector<double> elapsed;                   // the timer's answers in turn
+    std::vector<std::uint32_t> name_cells;
+    std::vector<std::uint32_t> contacted;  // the servers the address requests were made for
+
+    void SetUp() override {
+        ClientFixture::SetUp();
+        f.block(0x85DEC0, 0x20);
+        f.block(kConfigRecord, 0x40);
+        f.image32(0x628244, {bits(2.5f)});
+        f.image32(kSocketVtable, {kDeleter, kSlotOne, 0, kSlotTwo, 0, 0, kSlotBare});
+        f.image32(kTaskVtable, {kDeleter});
+        f.image32(kAddressVtable, {kDeleter});
+        f.image32(kProbeVtable, {kDeleter});
+        f.image32(0x5EC878, {0x531DA0});
+        const char* defaults[4] = {"alpha.example", "beta.example", "gamma.example", "delta.example"};
+        for (int i = 0; i < 4; ++i) {
+            std::vector<std::uint8_t> t(defaults[i], defaults[i] + std::strlen(defaults[i]) + 1);
+            f.image(kDefaultNames[i], t);
+            const std::uint32_t cell = f.bump(4);
+            f.run(0x523D60, cell, {kDefaultNames[i]});
+            name_cells.push_back(f.u32(cell));
+        }
+        endpoint_services();
+        client_services();
+        request_services();
+        pump_services();
+        client = f.bump(196);
+        f.block(kThreadBlock, 0x40);
+        f.put32(kThreadBlock, 0x12345678);
+        f.module.tib = kThreadBlock;
+    }
+
+    void endpoint_services() {
+        f.block(platform::lan::kHashTable, platform::lan::kHashSlots * platform::lan::kHashDescriptorSize);
+        std::vector<std::uint32_t> descriptor(25, 0);
+        descriptor[0] = 0x5EB048;
+        descriptor[1] = 1;
+        descriptor[2] = 24;
+        descriptor[3] = 64;
+        f.image32(0x5ED498, descriptor);
+        f.image(0x5EB048, {'t', 'i', 'g', 'e', 'r', 0});
+        f.stand_in(0x5361C0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_register_hash_5361c0(x.memory, c.args[0]);
+        });
+        f.stand_in(0x536140, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_find_hash_536140(x.memory, c.args[0]);
+        });
+        f.stand_in(0x536040, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            return platform::lan::crypt_hash_memory_536040(x.memory, c.args[0], c.args[1], c.args[2], c.args[3],
+                                                           c.args[4]);
+        });
+        f.stand_in(0x534A20, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, 0xFF00FF00);
+            return c.ecx;
+        });
+        f.stand_in(0x524E00, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, c.args[0]);
+            return c.ecx;
+        });
+        f.stand_in(0x524EC0, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, x.u32(c.args[0]));
+            x.memory.put16(c.ecx + 4, static_cast<std::uint16_t>(c.args[1]));
+            return c.ecx;
+        });
+        f.stand_in(0x526A50, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::uint32_t old = x.u32(c.ecx);
+            if (old != 0) x.put32(old + 4, x.u32(old + 4) - 1);
+            x.put32(c.ecx, c.args[0]);
+            if (c.args[0] != 0) x.put32(c.args[0] + 4, x.u32(c.args[0] + 4) + 1);
+            return c.ecx;
+        });
+    }
+
+    // Arrays of words as the stand-ins keep them.
+    std::uint32_t array_of(const std::vector<std::uint32_t>& words) {
+        const std::uint32_t data = f.bump(4 * static_cast<std::uint32_t>(words.size()) + 4);
+        for (std::size_t i = 0; i < words.size(); ++i) f.put32(data + 4 * static_cast<std::uint32_t>(i), words[i]);
+        return data;
+    }
+    void put_array(std::uint32_t at, const std::vector<std::uint32_t>& words) {
+        f.put32(at, words.empty() ? 0 : array_of(words));
+        f.put32(at + 4, static_cast<std::uint32_t>(words.size()));
+        f.put32(at + 8, static_cast<std::uint32_t>(words.size()));
+    }
+
+    void client_services() {
+        f.stand_in(0x4944A0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::uint32_t r = c.ecx;
+            x.put8(r, 0);
+            x.memory.put16(r + 2, 3074);
+            x.put32(r + 4, 0);
+            put_array(r + 8, name_cells);
+            x.memory.put16(r + 20, 3074);
+            put_array(r + 24, {});
+            x.put32(r + 36, x.u32(0x628244));
+            return r;
+        });
+        f.stand_in(0x5308A0, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::uint32_t d = c.ecx, s = c.args[0];
+            x.put8(d, x.u8(s));
+            x.memory.put16(d + 2, x.u16(s + 2));
+            for (std::uint32_t o : {4u, 8u, 12u, 16u}) x.put32(d + o, x.u32(s + o));
+            x.memory.put16(d + 20, x.u16(s + 20));
+            for (std::uint32_t o : {24u, 28u, 32u, 36u}) x.put32(d + o, x.u32(s + o));
+            return d;
+        });
+        f.stand_in(0x52FD20, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx + 4, c.args[0]);
+            x.put32(c.ecx + 8, c.args[1]);
+            return 0u;
+        });
+        f.stand_in(0x534080, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            for (std::uint32_t o : {0u, 4u, 8u}) x.put32(c.ecx + o, 0);
+            return c.ecx;
+        });
+        f.stand_in(0x533510, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, 0x5ECD44);
+            x.put32(c.ecx + 64, c.args[0]);
+            const std::uint32_t data = x.bump(16);
+            x.put32(data, c.ecx);
+            x.put32(c.args[0], data);
+            x.put32(c.args[0] + 4, 4);
+            x.put32(c.args[0] + 8, 1);
+            return c.ecx;
+        });
+        // The port search: the first port from the one asked that nobody
+        // holds, at most 101 tried.
+        f.stand_in(0x52FB40, 4, [this](TranslatedFixture&, const PcRaceCall& c) -> std::uint32_t {
+            for (std::uint32_t p = c.args[0] & 0xFFFF, n = 0; n < 101; ++p, ++n)
+                if (!held_ports.count(p)) return p;
+            return 0;
+        });
+        f.stand_in(0x5653F0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, kSocketVtable);
+            x.put32(c.ecx + 4, 0xFFFFFFFF);
+            return c.ecx;
+        });
+        f.stand_in(kSlotOne, 4);   // socket open
+        f.stand_in(kSlotTwo, 4);   // socket bind
+        f.stand_in(kSlotBare, 0);  // socket close
+        f.stand_in(0x5656B0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put8(c.ecx, 0);
+            return c.ecx;
+        });
+        f.stand_in(0x565940, 0);
+        f.stand_in(0x534290, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, kTaskVtable);
+            x.put32(c.ecx + 24, 0);
+            x.put32(c.ecx + 52, 0);
+            return c.ecx;
+        });
+        f.stand_in(0x534360, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            if (x.u32(c.ecx + 24) != 1) {
+                x.put32(c.ecx + 24, 1);
+                x.put32(c.ecx + 32, c.args[1]);
+                task_name[c.ecx] = guest_text(c.args[0]);
+            }
+            return 0u;
+        });
+        f.stand_in(0x52FC70, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_LT(c.args[0], x.u32(c.ecx + 8));
+            return x.u32(c.ecx) + 4 * c.args[0];
+        });
+        f.stand_in(0x494370, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_LT(c.args[0], x.u32(c.ecx + 8));
+            return x.u32(c.ecx) + 4 * c.args[0];
+        });
+        f.stand_in(0x5341D0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            Lookup& l = lookups[task_name[c.ecx]];
+            std::uint32_t s = l.polls.empty() ? 1 : l.polls.front();
+            if (l.polls.size() > 1) l.polls.pop_front();
+            if (s == 0) x.put32(c.ecx + 52, static_cast<std::uint32_t>(l.results.size()));
+            x.put32(c.ecx + 24, s);
+            return s;
+        });
+        f.stand_in(0x534230, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.u32(c.ecx + 52); });
+        f.stand_in(0x534240, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.args[0], lookups[task_name[c.ecx]].results.at(c.args[1]));
+            return c.args[0];
+        });
+        f.stand_in(0x55DCB0, 20, [](TranslatedFixture& x, const PcRaceCall& c) {
+            for (std::uint32_t i = 0; i < 5; ++i) x.put32(c.ecx + 4 * i, c.args[i]);
+            // The server list as the manager keeps it.
+            const std::uint32_t list = c.args[4], n = x.u32(list + 8);
+            x.put32(c.ecx + 20, n);
+            for (std::uint32_t i = 0; i < n && i < 4; ++i) {
+                x.put32(c.ecx + 24 + 8 * i, x.u32(x.u32(list) + 8 * i));
+                x.put32(c.ecx + 28 + 8 * i, x.u16(x.u32(list) + 8 * i + 4));
+            }
+            return c.ecx;
+        });
+    }
+
+    void request_services() {
+        // The address request: +4 server address, +28 reply byte, +32 polls left.
+        f.stand_in(0x5357F0, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            contacted.push_back(x.u32(c.args[1]));
+            x.put32(c.ecx, kAddressVtable);
+            x.put32(c.ecx + 4, x.u32(c.args[1]));
+            x.put32(c.ecx + 8, c.args[0]);
+            return c.ecx;
+        });
+        f.stand_in(0x5355D0, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx, kProbeVtable);
+            x.put32(c.ecx + 4, x.u32(c.args[0]));
+            x.put32(c.ecx + 48, 0);
+            return c.ecx;
+        });
+        f.stand_in(0x5356C0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx + 32, servers[x.u32(c.ecx + 4)].busy);
+            return 0u;
+        });
+        f.stand_in(0x534B50, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx + 32, servers[x.u32(c.ecx + 4)].probe_busy);
+            return 0u;
+        });
+        for (std::uint32_t pump : {0x5358F0u, 0x535430u}) {
+            f.stand_in(pump, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+                if (x.u32(c.ecx + 32) != 0) x.put32(c.ecx + 32, x.u32(c.ecx + 32) - 1);
+                return 0u;
+            });
+        }
+        f.stand_in(0x535770, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.u32(c.ecx + 32) != 0 ? 1u : 0u; });
+        f.stand_in(0x534C40, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.u32(c.ecx + 32) != 0 ? 1u : 0u; });
+        f.stand_in(0x535790, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            return servers[x.u32(c.ecx + 4)].reply ? 1u : 0u;
+        });
+        f.stand_in(0x534C50, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            return servers[x.u32(c.ecx + 4)].probe ? 1u : 0u;
+        });
+        f.stand_in(0x5357A0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::uint32_t r = c.ecx + 16;
+            x.put32(r, servers[x.u32(c.ecx + 4)].seen);
+            x.memory.put16(r + 4, 5000);
+            return r;
+        });
+        f.stand_in(0x534C60, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            x.put32(c.ecx + 40, servers[x.u32(c.ecx + 4)].tag);
+            return c.ecx + 40;
+        });
+    }
+
+    void pump_services() {
+        f.stand_in(0x55D1F0, 4, [this](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
+            if (inbox.empty()) return 0;
+            const std::uint32_t old = x.u32(c.args[0]), m = inbox.front();
+            inbox.pop_front();
+            if (old != 0) x.put32(old + 4, x.u32(old + 4) - 1);
+            x.put32(c.args[0], m);
+            x.put32(m + 4, x.u32(m + 4) + 1);
+            return 1;
+        });
+        f.stand_in(0x530190, 4, [this](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
+            if (table.size() >= refuse_after) return 0;
+            const std::uint32_t m = x.u32(c.args[0]);
+            x.put32(m + 4, x.u32(m + 4) + 1);
+            table.push_back(m);
+            return 1;
+        });
+        f.stand_in(0x531220, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::uint32_t w = c.args[0];
+            x.put32(w + 4, static_cast<std::uint32_t>(table.size()));
+            x.put32(w + 8, x.bump(16));
+            x.put32(w + 12, 0);
+            return w;
+        });
+        f.stand_in(0x530600, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            const std::uint32_t taken = static_cast<std::uint32_t>(table.size()) - x.u32(c.ecx + 4);
+            x.put32(c.ecx + 4, x.u32(c.ecx + 4) - 1);
+            const std::uint32_t cell = x.bump(4);
+            x.put32(cell, table[taken]);
+            return cell;
+        });
+        f.stand_in(0x5307E0, 0, [this](TranslatedFixture& x, const PcRaceCall&) {
+            for (std::uint32_t m : table) x.put32(m + 4, x.u32(m + 4) - 1);
+            table.clear();
+            return 0u;
+        });
+        f.stand_in(0x533F60, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            dispatched.push_back({c.args[0], x.u32(c.args[0] + 4)});
+            x.put32(c.args[0] + 4, x.u32(c.args[0] + 4) - 1);
+            return 0u;
+        });
+        for (std::uint32_t a : {0x532EE0u, 0x55DD90u, 0x55CB40u, 0x55D9E0u, 0x55E100u, 0x565B80u, 0x565AF0u,
+                                0x534AF0u, 0x4943D0u})
+            f.stand_in(a, 0);
+        f.stand_in(0x565B50, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            const double t = elapsed.empty() ? 100.0 : elapsed.front();
+            if (!elapsed.empty()) elapsed.erase(elapsed.begin());
+            platform::pc_answer_st0(c, t);
+            return 0u;
+        });
+    }
+
+    // The configuration the game's LAN start-up leaves: two names or the
+    // given ones, the addresses given, the lookup flag.
+    void configure(bool lookup, const std::vector<std::string>& names, const std::vector<std::uint32_t>& addresses,
+                   std::uint16_t port = 3074) {
+        f.put8(kConfigRecord, lookup ? 1 : 0);
+        f.memory.put16(kConfigRecord + 2, port);
+        f.put32(kConfigRecord + 4, 0);
+        std::vector<std::uint32_t> cells;
+        for (const std::string& n : names) cells.push_back(f.u32(string(n)));
+        put_array(kConfigRecord + 8, cells);
+        f.memory.put16(kConfigRecord + 20, 3075);
+        std::vector<std::uint32_t> words;
+        for (std::uint32_t a : addresses) {
+            const std::uint32_t w = f.bump(4);
+            f.put32(w, a);
+            words.push_back(a);
+        }
+        put_array(kConfigRecord + 24, words);
+        f.put32(kConfigRecord + 36, bits(4.0f));
+    }
+    std::uint32_t start() { return f.run(0x531300, client, {kConfigRecord}).eax & 0xFF; }
+    void construct() { ASSERT_EQ(f.run(0x531060, client, {}).eax, client); }
+    std::uint32_t status() { return f.u32(client + 160); }
+    std::vector<std::uint32_t> order(std::initializer_list<std::uint32_t> watched) const {
+        std::vector<std::uint32_t> out;
+        for (const PcRaceCall& c : f.calls)
+            for (std::uint32_t w : watched)
+                if (c.address == w) out.push_back(w);
+        return out;
+    }
+    std::uint32_t message(std::uint32_t refs) { return counted(refs); }
+    std::vector<std::uint32_t> log_lines() const {
+        std::vector<std::uint32_t> out;
+        for (const FullLog& l : full) out.push_back(l.site[2]);
+        return out;
+    }
+    std::uint32_t resolved(std::uint32_t i) { return f.u32(f.u32(client + 176) + 8 * i); }
+    std::uint16_t resolved_port(std::uint32_t i) { return f.u16(f.u32(client + 176) + 8 * i + 4); }
+    // Update calls until the status leaves 1 or n calls were made.
+    void grace(float seconds) { f.image32(0x62806C, {bits(seconds)}); }
+    void update(std::uint32_t n) {
+        for (std::uint32_t i = 0; i < n && status() == 1; ++i) f.run(0x5308F0, client, {});
+    }
+};
+
+TEST_F(ClientTest, Constructor) {
+    for (std::uint32_t o = 0; o < 196; o += 4) f.put32(client + o, 0xCCCCCCCC);
+    const auto r = f.run(0x531060, client, {});
+    EXPECT_EQ(r.eax, client);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(f.u32(client), 0x5EC878u);
+    EXPECT_EQ(f.u16(client + 6), 3074);
+    EXPECT_EQ(f.u32(client + 20), 4u);
+    EXPECT_EQ(f.u32(client + 40), bits(2.5f));
+    for (std::uint32_t o : {44u, 48u, 76u}) EXPECT_EQ(f.u32(client + o), 0u) << o;
+    for (std::uint32_t o = 160; o <= 192; o += 4) EXPECT_EQ(f.u32(client + o), 0u) << o;
+    EXPECT_EQ(f.u32(client + 56), 4u);
+    EXPECT_EQ(f.u32(client + 60), bits(0.75f));
+    EXPECT_EQ(f.u32(f.u32(client + 80)), client + 92);  // the task manager in its handler list
+    EXPECT_EQ(order({0x4944A0, 0x52FD20, 0x534080, 0x533510}),
+              (std::vector<std::uint32_t>{0x4944A0, 0x52FD20, 0x534080, 0x533510}));
+    EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
+}
+
+TEST_F(ClientTest, StartUp) {
+    const struct {
+        const char* what;
+        bool lookup;
+        std::vector<std::string> names;
+        std::vector<std::uint32_t> addresses;
+        std::vector<std::uint32_t> held;
+        std::uint32_t result, status, port;
+    } cases[] = {
+        {"one name", true, {"one.example"}, {}, {}, 1, 1, 3074},
+        {"two addresses", false, {"one.example"}, {0x0100007F, 0x0200A8C0}, {}, 1, 2, 3074},
+        {"port search moves on", false, {"one.example"}, {0x0100007F}, {3074}, 1, 2, 3075},
+        {"no port", false, {"one.example"}, {0x0100007F}, {}, 0, u(-4), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        construct();
+        configure(c.lookup, c.names, c.addresses);
+        held_ports = std::set<std::uint32_t>(c.held.begin(), c.held.end());
+        if (c.port == 0)
+            for (std::uint32_t p = 3074; p < 3074 + 101; ++p) held_ports.insert(p);
+        f.calls.clear();
+        full.clear();
+        const auto r = f.run(0x531300, client, {kConfigRecord});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(r.eax & 0xFF, c.result);
+        EXPECT_EQ(status(), c.status);
+        EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);
+        ASSERT_GE(full.size(), 1u);
+        EXPECT_EQ(full[0].site[2], 47u);
+        EXPECT_EQ(words(full[0], 2), (std::vector<std::uint32_t>{3074, c.port}));
+        if (c.port == 0) {
+            EXPECT_EQ(f.u32(client + 8), 0u);
+            EXPECT_TRUE(f.calls_to(0x5653F0).empty());
+            continue;
+        }
+        EXPECT_EQ(f.u16(client + 6), c.port);
+        const std::uint32_t socket = f.u32(client + 8);
+        ASSERT_NE(socket, 0u);
+        ASSERT_EQ(f.calls_to(kSlotOne).size(), 1u);
+        EXPECT_EQ(f.calls_to(kSlotOne)[0].args[0], 1u);
+        ASSERT_EQ(f.calls_to(kSlotTwo).size(), 1u);
+        EXPECT_EQ(f.calls_to(kSlotTwo)[0].args[0], c.port);
+        EXPECT_NE(f.u32(client + 48), 0u);
+        EXPECT_EQ(f.calls_to(0x565940).size(), 1u);
+        if (c.lookup) {
+            const std::uint32_t task = f.u32(client + 172);
+            ASSERT_NE(task, 0u);
+            EXPECT_EQ(task_name[task], "one.example");
+            EXPECT_EQ(f.u32(task + 32), bits(4.0f));
+            EXPECT_EQ(f.u32(client + 44), 0u);
+            EXPECT_EQ(f.u32(client + 76), 0u);
+            EXPECT_EQ(order({0x5308A0, 0x52FB40, 0x5653F0, kSlotOne, kSlotTwo, 0x5656B0, 0x565940, 0x534290,
+                             0x52FC70, 0x534360}),
+                      (std::vector<std::uint32_t>{0x5308A0, 0x52FB40, 0x5653F0, kSlotOne, kSlotTwo, 0x5656B0,
+                                                  0x565940, 0x534290, 0x52FC70, 0x534360}));
+            continue;
+        }
+        // The endpoint: each configured address with the bound port, an
+        // invalid public address, tag 1; held by the client and the manager.
+        const std::uint32_t endpoint = f.u32(client + 44);
+        ASSERT_NE(endpoint, 0u);
+        EXPECT_EQ(f.u32(endpoint + 4), 2u);
+        ASSERT_EQ(f.u32(endpoint + 16), c.addresses.size());
+        for (std::uint32_t i = 0; i < c.addresses.size(); ++i) {
+            EXPECT_EQ(f.u32(f.u32(endpoint + 8) + 8 * i), c.addresses[i]);
+            EXPECT_EQ(f.u16(f.u32(endpoint + 8) + 8 * i + 4), c.port);
+        }
+        EXPECT_EQ(f.u32(endpoint + 20), 0xFF00FF00u);
+        EXPECT_EQ(f.u32(endpoint + 0x24), 1u);
+        const std::uint32_t manager = f.u32(client + 76);
+        ASSERT_NE(manager, 0u);
+        EXPECT_EQ(f.u32(manager), socket);
+        EXPECT_EQ(f.u32(manager + 4), endpoint);
+        EXPECT_EQ(f.u32(manager + 8), client + 52);
+        EXPECT_EQ(f.u32(manager + 12), f.u32(client + 48));
+        EXPECT_EQ(f.u32(manager + 20), 0u);  // an empty server list
+        EXPECT_EQ(f.u32(client + 172), 0u);
+    }
+}
+
+TEST_F(ClientTest, SecondStartUpIsRefused) {
+    construct();
+    configure(false, {"one.example"}, {0x0100007F});
+    ASSERT_EQ(start(), 1u);
+    const std::vector<std::uint8_t> before = f.read(client + 4, 192);
+    full.clear();
+    f.calls.clear();
+    EXPECT_EQ(start(), 0u);
+    EXPECT_EQ(status(), u(-2));
+    ASSERT_EQ(log_lines(), std::vector<std::uint32_t>{39});
+    EXPECT_EQ(full[0].format, 0x5EC8E4u);
+    std::vector<std::uint8_t> after = f.read(client + 4, 192);
+    after[156] = before[156];  // the status word
+    after[157] = before[157];
+    after[158] = before[158];
+    after[159] = before[159];
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(f.calls_to(0x5308A0).empty());
+}
+
+TEST_F(ClientTest, Pumps) {
+    construct();
+    configure(false, {"one.example"}, {0x0100007F});
+    ASSERT_EQ(start(), 1u);
+    const std::uint32_t manager = f.u32(client + 76);
+    // No messages: nothing dispatched, the walk's block freed, T destroyed.
+    f.calls.clear();
+    frees.clear();
+    EXPECT_EQ(f.run(0x531720, client, {}).removed, 0u);
+    EXPECT_TRUE(dispatched.empty());
+    EXPECT_EQ(f.calls_to(0x5307E0).size(), 1u);
+    EXPECT_EQ(frees.size(), 1u);
+    EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);
+    // Three messages: each dispatched once, its count raised by one for it;
+    // every count back where it was after the pump.
+    const std::uint32_t m[3] = {message(1), message(1), message(1)};
+    inbox = {m[0], m[1], m[2]};
+    f.run(0x531720, client, {});
+    ASSERT_EQ(dispatched.size(), 3u);
+    const std::uint32_t expected[3] = {3, 3, 4};  // ours, the table's, the delivery's, and M's for the last
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(dispatched[i].first, m[i]);
+        EXPECT_EQ(dispatched[i].second, expected[i]) << i;
+        EXPECT_EQ(f.u32(m[i] + 4), 1u) << i;
+    }
+    for (const PcRaceCall& c : f.calls_to(0x533F60)) EXPECT_EQ(c.ecx, client + 80);
+    // The table refuses the second: collecting ends; it is released with M.
+    dispatched.clear();
+    deleted.clear();
+    refuse_after = 1;
+    const std::uint32_t kept = message(1), refused = message(0);
+    inbox = {kept, refused, message(1)};
+    f.run(0x531720, client, {});
+    ASSERT_EQ(dispatched.size(), 1u);
+    EXPECT_EQ(dispatched[0].first, kept);
+    EXPECT_EQ(deleted, std::vector<std::uint32_t>{refused});
+    EXPECT_EQ(inbox.size(), 1u);
+    // The service pump: the task manager, then the connection manager.
+    f.calls.clear();
+    f.run(0x52FAE0, client, {});
+    EXPECT_EQ(order({0x532EE0, 0x55DD90}), (std::vector<std::uint32_t>{0x532EE0, 0x55DD90}));
+    EXPECT_EQ(f.calls_to(0x532EE0)[0].ecx, client + 92);
+    EXPECT_EQ(f.calls_to(0x55DD90)[0].ecx, manager);
+    EXPECT_TRUE(logs.empty() || log_lines().back() != 333u);
+    // Without a manager (its block refused): the client pump collects
+    // nothing, the service pump runs the task manager alone.
+    f.put32(client + 76, 0);
+    inbox = {message(1)};
+    f.calls.clear();
+    f.run(0x531720, client, {});
+    f.run(0x52FAE0, client, {});
+    EXPECT_TRUE(f.calls_to(0x55D1F0).empty());
+    EXPECT_TRUE(f.calls_to(0x55DD90).empty());
+    EXPECT_EQ(f.calls_to(0x532EE0).size(), 1u);
+    // A pump on a client that is not running: asserted, then it goes on.
+    f.put32(client + 160, 1);
+    full.clear();
+    f.run(0x52FAE0, client, {});
+    f.run(0x531720, client, {});
+    EXPECT_EQ(log_lines(), (std::vector<std::uint32_t>{333, 342}));
+}
+
+// One shutdown: a running client, with its manager or without, two
+// requests held; `rounds` grace-period rounds expected.
+struct ShutdownCase {
+    bool manager;
+    std::vector<double> elapsed;
+    std::uint32_t rounds;
+};
+
+class ShutdownTest : public ClientTest {
+protected:
+    void run_case(const ShutdownCase& c) {
+        construct();
+        configure(false, {"one.example", "two.example"}, {0x0100007F});
+        ASSERT_EQ(start(), 1u);
+        const std::uint32_t manager = f.u32(client + 76), socket = f.u32(client + 8);
+        const std::uint32_t endpoint = f.u32(client + 44), crypto = f.u32(client + 48);
+        const std::uint32_t request = counted(1), probe = counted(1);
+        f.put32(client + 164, request);
+        f.put32(client + 168, probe);
+        f.put32(client + 172, 0x7A5C);  // a lookup task still held stays
+        if (!c.manager) f.put32(client + 76, 0);
+        elapsed = c.elapsed;
+        f.calls.clear();
+        frees.clear();
+        deleted.clear();
+        EXPECT_EQ(f.run(0x5318A0, client, {}).removed, 0u);
+        EXPECT_EQ(f.calls_to(0x534AF0).size(), c.rounds);
+        for (const PcRaceCall& p : f.calls_to(0x534AF0)) EXPECT_EQ(p.args[0], 20u);
+        EXPECT_EQ(f.calls_to(0x532EE0).size(), c.rounds);  // both pumps ran in each round
+        EXPECT_EQ(f.calls_to(0x55D1F0).size(), c.rounds);
+        if (c.manager) {
+            EXPECT_EQ(order({0x55CB40, 0x565B80, 0x565AF0, 0x55D9E0, 0x55E100}),
+                      (std::vector<std::uint32_t>{0x55CB40, 0x565B80, 0x565AF0, 0x55D9E0, 0x55E100}));
+            EXPECT_EQ(f.calls_to(0x55E100)[0].ecx, manager);
+            EXPECT_NE(std::find(frees.begin(), frees.end(), manager), frees.end());
+        } else {
+            EXPECT_TRUE(f.calls_to(0x55CB40).empty());
+            EXPECT_TRUE(f.calls_to(0x565B50).empty());
+        }
+        EXPECT_EQ(f.calls_to(kSlotBare).size(), 1u);
+        EXPECT_EQ(deleted, (std::vector<std::uint32_t>{socket, request, probe}));
+        for (std::uint32_t o : {8u, 76u, 160u, 164u, 168u, 188u, 192u}) EXPECT_EQ(f.u32(client + o), 0u) << o;
+        for (std::uint32_t o : {12u, 16u, 20u, 176u, 180u, 184u}) EXPECT_EQ(f.u32(client + o), 0u) << o;
+        ASSERT_EQ(f.calls_to(0x4943D0).size(), 1u);
+        EXPECT_EQ(f.calls_to(0x4943D0)[0].ecx, client + 28);
+        EXPECT_EQ(f.u32(client + 44), endpoint);
+        EXPECT_EQ(f.u32(client + 48), crypto);
+        EXPECT_EQ(f.u32(client + 172), 0x7A5Cu);
+    }
+};
+
+TEST_F(ShutdownTest, GracePeriodPumpsBoth) {
+    grace(0.5f);
+    run_case({true, {0.1, 0.3, 0.7}, 2});
+}
+TEST_F(ShutdownTest, GraceOfZeroPumpsNothing) {
+    grace(0.0f);
+    run_case({true, {0.0}, 0});
+}
+TEST_F(ShutdownTest, WithoutManager) { run_case({false, {}, 0}); }
+
+TEST_F(ClientTest, ServiceUpdate) {
+    constexpr std::uint32_t A1 = 0x0A000001, A2 = 0x0A000002, A3 = 0x0A000003, B1 = 0x0B000001, B2 = 0x0B000002;
+    const struct {
+        const char* what;
+        std::vector<std::string> names;
+        std::vector<Lookup> scripts;
+        std::vector<std::pair<std::uint32_t, Server>> answers;
+        std::uint32_t calls;
+        std::vector<std::uint32_t> resolved, logged, first_servers;
+        std::uint32_t status, server;
+    } cases[] = {
+        {"timeout then three addresses", {"one.example", "two.example"}, {{{2}, {}}, {{0}, {A1, A2, A3}}},
+         {}, 3, {A1, A2, A3}, {}, {A1, A2, A3}, 2, 0},
+        {"both resolving", {"one.example", "two.example"}, {{{1, 0}, {A1}}, {{0}, {B1, B2}}},
+         {}, 4, {A1, B1, B2}, {}, {A1, B1, B2}, 2, 0},
+        {"server 0 fails", {"one.example", "two.example"}, {{{0}, {A1}}, {{0}, {B1, B2}}},
+         {{A1, Server{0, 0, false, true}}}, 4, {A1, B1, B2}, {246}, {B1, A1, B2}, 2, 1},
+        {"the only server fails", {"one.example", "two.example"}, {{{0}, {A1}}, {{2}, {}}},
+         {{A1, Server{0, 0, true, false}}}, 6, {A1}, {269, 269}, {}, u(-3), 0},
+        {"nothing resolved", {"one.example", "two.example"}, {{{2}, {}}, {{2}, {}}}, {}, 6, {}, {170, 170}, {},
+         u(-3), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        lookups.clear();
+        servers.clear();
+        contacted.clear();
+        for (std::size_t i = 0; i < c.names.size(); ++i) lookups[c.names[i]] = c.scripts[i];
+        for (const auto& [address, answer] : c.answers) servers[address] = answer;
+        construct();
+        configure(true, c.names, {0x0100007F});
+        ASSERT_EQ(start(), 1u);
+        full.clear();
+        f.calls.clear();
+        update(c.calls);
+        EXPECT_EQ(status(), c.status);
+        ASSERT_EQ(f.u32(client + 184), c.resolved.size());
+        for (std::uint32_t i = 0; i < c.resolved.size(); ++i) {
+            EXPECT_EQ(resolved(i), c.resolved[i]) << i;
+            EXPECT_EQ(resolved_port(i), 3075) << i;
+        }
+        EXPECT_EQ(log_lines(), c.logged);
+        EXPECT_EQ(f.u32(client + 188), c.server);
+        EXPECT_EQ(f.u32(client + 172), 0u);
+        EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);
+        // The first request of the contact went to the first resolved server.
+        if (!c.resolved.empty()) {
+            ASSERT_GE(contacted.size(), 1u);
+            EXPECT_EQ(contacted[0], c.resolved[0]);
+            EXPECT_EQ(f.calls_to(0x5357F0)[0].args[0], f.u32(client + 8));
+        }
+        if (c.status == 2) {
+            const std::uint32_t manager = f.u32(client + 76), endpoint = f.u32(client + 44);
+            ASSERT_NE(manager, 0u);
+            ASSERT_EQ(f.u32(manager + 20), c.first_servers.size());
+            for (std::uint32_t i = 0; i < c.first_servers.size() && i < 4; ++i)
+                EXPECT_EQ(f.u32(manager + 24 + 8 * i), c.first_servers[i]) << i;
+            EXPECT_EQ(f.u32(manager + 4), endpoint);
+            EXPECT_EQ(f.u32(endpoint + 4), 2u);
+            EXPECT_EQ(f.u32(endpoint + 20), 0x0A0B0C0Du);  // the address the server saw
+            EXPECT_EQ(f.u32(endpoint + 0x24), 9u);         // the probe's result
+            EXPECT_EQ(f.u32(f.u32(endpoint + 8)), 0x0100007Fu);
+            EXPECT_EQ(f.u32(client + 164), 0u);
+            EXPECT_EQ(f.u32(client + 168), 0u);
+        } else {
+            for (const FullLog& l : full) EXPECT_EQ(l.site[3], 0x5EA6B8u);
+            if (!full.empty()) {
+                EXPECT_EQ(guest_text(full[0].words.at(0)), "one.example");
+                EXPECT_EQ(guest_text(full[1].words.at(0)), "two.example");
+            }
+            // Later calls change nothing.
+            f.calls.clear();
+            f.run(0x5308F0, client, {});
+            EXPECT_TRUE(f.calls.empty());
+            EXPECT_EQ(status(), c.status);
+        }
+    }
+}
+
+TEST_F(ClientTest, BusyProbeDecidesNothing) {
+    constexpr std::uint32_t A1 = 0x0A000001, A2 = 0x0A000002;
+    lookups["one.example"] = {{0}, {A1, A2}};
+    servers[A1] = Server{0, 2, true, true};
+    construct();
+    configure(true, {"one.example"}, {0x0100007F});
+    ASSERT_EQ(start(), 1u);
+    f.run(0x5308F0, client, {});  // lookup done, server 0 contacted
+    const std::uint32_t request = f.u32(client + 164), probe = f.u32(client + 168);
+    ASSERT_NE(probe, 0u);
+    for (int i = 0; i < 2; ++i) {
+        f.calls.clear();
+        f.run(0x5308F0, client, {});
+        EXPECT_EQ(status(), 1u);
+        EXPECT_EQ(f.calls_to(0x535430).size(), 1u);
+        EXPECT_TRUE(f.calls_to(0x5358F0).empty());
+        EXPECT_TRUE(f.calls_to(0x535790).empty());
+        EXPECT_EQ(f.u32(client + 164), request);
+        EXPECT_EQ(f.u32(client + 168), probe);
+    }
+    f.run(0x5308F0, client, {});
+    EXPECT_EQ(status(), 2u);
+}
+
+TEST_F(ClientTest, LifeCycle) {
+    constexpr std::uint32_t A1 = 0x0A000001;
+    grace(0.5f);
+    lookups["one.example"] = {{1, 0}, {A1}};
+    construct();
+    configure(true, {"one.example"}, {0x0100007F});
+    ASSERT_EQ(start(), 1u);
+    update(8);
+    ASSERT_EQ(status(), 2u);
+    const std::uint32_t crypto = f.u32(client + 48);
+    for (int tick = 0; tick < 10; ++tick) {
+        if (tick % 3 == 0) inbox.push_back(message(1));
+        f.run(0x531720, client, {});
+        f.run(0x52FAE0, client, {});
+    }
+    EXPECT_EQ(dispatched.size(), 4u);
+    EXPECT_EQ(f.calls_to(0x55DD90).size(), 10u);
+    elapsed = {0.2, 0.9};
+    f.run(0x5318A0, client, {});
+    EXPECT_EQ(status(), 0u);
+    EXPECT_EQ(f.u32(client + 76), 0u);
+    // A second start-up copies a new configuration in and reuses the context.
+    lookups["two.example"] = {{0}, {A1}};
+    configure(true, {"two.example"}, {0x0100007F});
+    f.calls.clear();
+    ASSERT_EQ(start(), 1u);
+    EXPECT_EQ(status(), 1u);
+    EXPECT_EQ(f.u32(client + 48), crypto);
+    EXPECT_TRUE(f.calls_to(0x5656B0).empty());
+    EXPECT_EQ(task_name[f.u32(client + 172)], "two.example");
+    update(4);
+    EXPECT_EQ(status(), 2u);
+    EXPECT_TRUE(std::none_of(logs.begin(), logs.end(), [](const NetLog& l) { return l.site[3] == 0x627E10; }));
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -1,0 +1,155 @@
+// The library's random source and its small records: the shared object and
+// its clean-up registration, the system's random bytes, the 32-bit number;
+// the identifier copy and compare, the request service objects and the
+// one-word accessors.
+#include "netlib_client_fixture.h"
+
+namespace velora::test {
+namespace {
+
+constexpr std::uint32_t kRandomThunk = 0xFA20004;
+constexpr std::uint32_t kRegistry = kNetObjects + 0x1800;
+
+// The random-bytes import as the network play answers it, with a recorded
+// draw sequence instead of the host's device.
+struct RandomImport {
+    std::vector<std::uint32_t> counts, providers;
+    std::uint8_t next = 0x10;
+};
+RandomImport* g_random = nullptr;
+
+bool random_import(vlrx86::Cpu& cpu, std::uint32_t target) {
+    if (target != kRandomThunk) return false;
+    const std::uint32_t provider = platform::translated_arg(cpu, 0);
+    const std::uint32_t count = platform::translated_arg(cpu, 1);
+    const std::uint32_t buffer = platform::translated_arg(cpu, 2);
+    g_random->providers.push_back(provider);
+    g_random->counts.push_back(count);
+    for (std::uint32_t i = 0; i < count; ++i) vlrx86::wr8(cpu, buffer + i, g_random->next++);
+    platform::translated_return(cpu, 1, 12);
+    return true;
+}
+
+class ValuesTest : public ClientFixture {
+protected:
+    RandomImport random;
+    void SetUp() override {
+        ClientFixture::SetUp();
+        g_random = &random;
+        f.block(0x85DEC0, 0x20);  // client word, provider word
+        f.put32(0x85DED8, 1);
+        f.image32(0x596004, {kRandomThunk});
+        f.module.import_hook = &random_import;
+        f.stand_in(kNetRegistry, 0, [](TranslatedFixture&, const PcRaceCall&) { return kRegistry; });
+        f.stand_in(0x570AC0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
+    }
+    void TearDown() override { g_random = nullptr; }
+    std::uint32_t registered() { return f.u32(kRegistry + 12); }
+};
+
+TEST_F(ValuesTest, SharedRandomSource) {
+    const std::uint32_t first = f.run(0x5242D0, 0, {}).eax;
+    EXPECT_NE(first, 0u);
+    EXPECT_EQ(f.u32(0x85DEB8), first);
+    EXPECT_EQ(f.run(0x5242D0, 0, {}).eax, first);
+    ASSERT_EQ(registered(), 1u);
+    EXPECT_EQ(f.u32(f.u32(kRegistry + 4)), 0x5241D0u);
+    // The clean-up frees the object; a new request makes and registers again.
+    frees.clear();
+    f.run(0x5241D0, 0, {});
+    EXPECT_EQ(frees, std::vector<std::uint32_t>{first});
+    EXPECT_EQ(f.u32(0x85DEB8), 0u);
+    f.run(0x5241D0, 0, {});
+    EXPECT_EQ(frees.size(), 1u);
+    EXPECT_NE(f.run(0x5242D0, 0, {}).eax, 0u);
+    EXPECT_EQ(registered(), 2u);
+    // A closed registry: a new object, no registration.
+    f.run(0x5241D0, 0, {});
+    f.put8(kRegistry + 16, 1);
+    EXPECT_NE(f.run(0x5242D0, 0, {}).eax, 0u);
+    EXPECT_EQ(registered(), 2u);
+    // No registry (its block refused): the object is made, nothing joins.
+    f.run(0x5241D0, 0, {});
+    f.stand_in(kNetRegistry, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
+    EXPECT_NE(f.run(0x5242D0, 0, {}).eax, 0u);
+    // A refused block: 0 stored and answered.
+    f.run(0x5241D0, 0, {});
+    f.heap_end = f.heap_next;
+    EXPECT_EQ(f.run(0x5242D0, 0, {}).eax, 0u);
+    EXPECT_EQ(f.u32(0x85DEB8), 0u);
+}
+
+TEST_F(ValuesTest, RandomBytesAndNumbers) {
+    const std::uint32_t buffer = f.bump(16);
+    f.put32(buffer, 0x77777777);
+    auto r = f.run(0x525A10, 0, {buffer, 3});
+    EXPECT_EQ(r.removed, 8u);
+    EXPECT_EQ(r.eax, 1u);
+    EXPECT_EQ(f.read(buffer, 4), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x77}));
+    // No bytes: the system is asked for 0 and nothing changes.
+    r = f.run(0x525A10, 0, {buffer, 0});
+    EXPECT_EQ(f.read(buffer, 4), (std::vector<std::uint8_t>{0x10, 0x11, 0x12, 0x77}));
+    // The first byte drawn is the most significant.
+    r = f.run(0x525A30, 0, {});
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(r.eax, 0x13141516u);
+    EXPECT_EQ(random.counts, (std::vector<std::uint32_t>{3, 0, 4}));
+    EXPECT_EQ(random.providers, (std::vector<std::uint32_t>{1, 1, 1}));
+    EXPECT_EQ(f.run(0x534A70, 0, {buffer, 2}).eax, 1u);
+}
+
+TEST_F(ValuesTest, IdentifiersAndRecords) {
+    f.block(0x7DCBC8, 8);
+    f.block(0x989328, 8);
+    const struct {
+        std::uint32_t a0, a1, b0, b1, equal;
+    } ids[] = {{0x01010101, 0x01010101, 0x01010101, 0x01010101, 1},
+               {5, 6, 5, 7, 0},
+               {5, 6, 4, 6, 0},
+               {0xFFFFFFFF, 0, 0xFFFFFFFF, 0, 1}};
+    for (const auto& c : ids) {
+        f.put32(0x7DCBC8, c.a0);
+        f.put32(0x7DCBCC, c.a1);
+        f.put32(0x989328, c.b0);
+        f.put32(0x98932C, c.b1);
+        const auto r = f.run(0x524100, 0x7DCBC8, {0x989328});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(r.eax, c.equal) << c.a1 << "/" << c.b1;
+    }
+    // A copy holds exactly the source's eight bytes.
+    const std::uint32_t copy = f.bump(8);
+    auto r = f.run(0x5240D0, copy, {0x7DCBC8});
+    EXPECT_EQ(r.eax, copy);
+    EXPECT_EQ(f.read(copy, 8), f.read(0x7DCBC8, 8));
+
+    const std::uint32_t o = f.bump(16);
+    const struct {
+        std::uint32_t address, first, second;
+    } services[] = {{0x52B200, 0xC4A, 0}, {0x52E2B0, 0, 0xC4A}, {0x52ABA0, 0x5EED, 0xC4A}};
+    for (const auto& c : services) {
+        f.put32(o, 0x5EED);
+        f.put32(o + 4, 0x5EED);
+        r = f.run(c.address, o, {0xC4A});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(r.eax, o);
+        EXPECT_EQ(f.u32(o), c.first) << std::hex << c.address;
+        EXPECT_EQ(f.u32(o + 4), c.second) << std::hex << c.address;
+    }
+    // Bytes and words at +8, +0x1C and +0x24.
+    f.put32(o + 8, 0x11223344);
+    r = f.run(0x525F20, o, {0x1FF}, 0xABCDEF00);
+    EXPECT_EQ(r.removed, 4u);
+    EXPECT_EQ(r.eax, 0xABCDEFFFu);
+    EXPECT_EQ(f.u32(o + 8), 0x112233FFu);
+    r = f.run(0x525F30, o, {}, 0x12345600);
+    EXPECT_EQ(r.eax, 0x123456FFu);
+    EXPECT_EQ(f.run(0x564C90, o, {}).eax, 0x112233FFu);
+    f.put32(o + 0x1C, 0xD16E57);
+    EXPECT_EQ(f.run(0x524370, o, {}).eax, 0xD16E57u);
+    const std::uint32_t endpoint = f.bump(40);
+    f.put32(endpoint + 0x24, 7);
+    EXPECT_EQ(f.run(0x564D90, endpoint, {}).eax, 7u);
+}
+
+}  // namespace
+}  // namespace velora::test

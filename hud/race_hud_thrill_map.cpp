@@ -39,11 +39,15 @@ void native_race_hud_map_thrill(NativeRuntimeContext& context, PcRaceMemory& mem
     memory.map(PcRaceRobotState::kGlobals, robot.globals.data(), robot.globals.size());
     memory.map(PcRaceRobotState::kWorks, robot.works.data(), robot.works.size());
     memory.map(PcRaceRobotState::kData, robot.data.data(), robot.data.size());
-    NaviVoiceQueue& voice = hud.voice;
+    native_race_hud_map_voice(context, memory);
+    memory.map(0x7F8B40, reinterpret_cast<std::uint8_t*>(&hud.voice.start), sizeof hud.voice.start);
+}
+
+void native_race_hud_map_voice(NativeRuntimeContext& context, PcRaceMemory& memory) {
+    NaviVoiceQueue& voice = native_race_hud(context).voice;
     memory.map(0x7F1994, reinterpret_cast<std::uint8_t*>(&voice.write), sizeof voice.write);
     memory.map(0x7F1998, voice.entries.data(), voice.entries.size());
     memory.map(0x7F1C64, reinterpret_cast<std::uint8_t*>(&voice.read), sizeof voice.read);
-    memory.map(0x7F8B40, reinterpret_cast<std::uint8_t*>(&voice.start), sizeof voice.start);
 }
 
 void thrill_map(void* user, PcRaceMemory& memory) {

@@ -332,10 +332,10 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x492B70: return give(n.message_delete_492b70(self, a0));
     case 0x492B90: return give(n.message_control_492b90(self));
     case 0x492FB0: n.message_display_492fb0(self); return give(0);
-    case 0x4E81D0: r = hole("N::grade_4e81d0", 0); return true;
-    case 0x4E8230: r = hole("N::mission_grade_4e8230", 0); return true;
-    case 0x4E82A0: r = hole("N::group_grade_4e82a0", 0); return true;
-    case 0x4E9FD0: r = hole("N::stage_score_4e9fd0", 0); return true;
+    case 0x4E81D0: return give(n.grade_4e81d0(a0, a1));
+    case 0x4E8230: return give(n.mission_grade_4e8230(a0, a1));
+    case 0x4E82A0: return give(n.group_grade_4e82a0(a0, a1));
+    case 0x4E9FD0: return give(n.stage_score_4e9fd0(a0, a1, arg(2)));
     case 0x4F46A0: n.set_id_4f46a0(self, a0); return give(0);
     case 0x4F4700: return give(n.state_byte_4f4700(self));
     case 0x4F4740: n.set_state_byte_4f4740(self, a0); return give(0);

@@ -388,6 +388,13 @@ struct N {
     u32 racing_4575b0(u32 id);
     u32 oldest_459bb0(u32 block);
     u32 rank_459d10(u32 block, u32 index);
+    // ---- The licence grades (the record read from this memory, the counts
+    // and mission stages from the context's progress tables)
+    u32 grade_4e81d0(u32 category, u32 licence);
+    u32 mission_grade_4e8230(u32 mission, u32 licence);
+    u32 group_grade_4e82a0(u32 group, u32 licence);
+    // A position above 14 is refused: "4E9FD0: stage outside the 5CE954 table".
+    u32 stage_score_4e9fd0(u32 position, u32 course, u32 licence);
     void packed_4567d0(u32 block, u32 index, u32 word, u32 frame);
     void race_state_in_4f5910(u32 reader, u32 sender);
     void unpack_race_457210(u32 data, u32 length, u32 id);

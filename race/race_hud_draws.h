@@ -47,6 +47,9 @@ struct NativeThrillBinding {
 
 // Lends the HUD's navigation and Thrill Chase blocks to a map.
 void native_race_hud_map_thrill(NativeRuntimeContext& context, PcRaceMemory& memory);
+// Lends the HUD's navigation voice queue (its write index, entries and read
+// index) to a map, for translated code that drops the waiting requests.
+void native_race_hud_map_voice(NativeRuntimeContext& context, PcRaceMemory& memory);
 // 0x45BD30, the HUD's voice request as translated callers reach it: the
 // context and three signed 16-bit words; its answer is the routine's eax.
 std::uint32_t native_race_hud_voice_45bd30(NativeRuntimeContext& context, std::int16_t a0, std::int16_t a1,

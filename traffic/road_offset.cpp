@@ -40,6 +40,17 @@ u32 road_table_word(PcRaceMemory& m, u32 piece) {
 
 }  // namespace
 
+driving::PcRoadSampleTables traffic_module::road_sample_tables(NativeRuntimeContext& context) {
+    NativeRaceAreaRuntime& area = native_race_area(context);
+    const Bytes main(area.road_blocks[0].data(), area.road_blocks[0].size());
+    const Bytes branch(area.road_blocks[2].data(), area.road_blocks[2].size());
+    driving::PcRoadSampleTables samples;
+    for (std::size_t i = 0; i < kMainTables; ++i) samples.main[i] = main.sub(i * kMainTableBytes, kMainTableBytes);
+    for (std::size_t i = 0; i < kBranchTables; ++i)
+        samples.branch[i] = branch.sub(i * kBranchTableBytes, kBranchTableBytes);
+    return samples;
+}
+
 bool traffic_module::road_offset_inputs(NativeRuntimeContext& context, PcRaceMemory& m, Bytes car,
                                         driving::PcMatrixStack& stack, bool with_route, std::string& error,
                                         driving::PcGetRoadOfsInputs& inputs, driving::PcRoadSampleTables& samples) {
@@ -66,9 +77,7 @@ bool traffic_module::road_offset_inputs(NativeRuntimeContext& context, PcRaceMem
     const Bytes main(area.road_blocks[0].data(), area.road_blocks[0].size());
     const Bytes second(area.road_blocks[1].data(), area.road_blocks[1].size());
     const Bytes branch(area.road_blocks[2].data(), area.road_blocks[2].size());
-    for (std::size_t i = 0; i < kMainTables; ++i) samples.main[i] = main.sub(i * kMainTableBytes, kMainTableBytes);
-    for (std::size_t i = 0; i < kBranchTables; ++i)
-        samples.branch[i] = branch.sub(i * kBranchTableBytes, kBranchTableBytes);
+    samples = road_sample_tables(context);
     const driving::PcRoadTableArena arena{main, second, branch};
 
     const Bytes main_matrix = m.bytes(0x7D2DA0, 64);

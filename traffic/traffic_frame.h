@@ -583,6 +583,9 @@ void map_lan_players(PcRaceMemory& memory);
 // Checks the racer block's table pointers and copies the rest back.
 void racers_out(NativeRuntimeContext& context, NativeRaceTraffic& traffic);
 
+// The race area's road sample tables (views into its road blocks).
+driving::PcRoadSampleTables road_sample_tables(NativeRuntimeContext& context);
+
 // Steps 1 to 6 of the road offset: the inputs and the sample tables of the
 // car; false after a route-width failure (its text in `error`).
 bool road_offset_inputs(NativeRuntimeContext& context, PcRaceMemory& memory, driving::Bytes car,

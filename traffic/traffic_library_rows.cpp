@@ -12,10 +12,12 @@
 #include "bridge/d3dx_math.h"
 #include "bridge/pc_matrix_stack.h"
 #include "race/race_hud_draws.h"
+#include "race_core/road_lanes.h"
 #include "runtime/native_runtime_context.h"
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_records.h"
 #include "traffic/traffic_wrappers.h"
+#include "vehicle/course_surface.h"
 #include "vehicle/x87_vector.h"
 
 namespace velora::platform::traffic_module {
@@ -48,6 +50,36 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
     result = c.eax;  // the rows that keep eax
 
     switch (y) {
+    // The course events' road queries: the course section pair at a course
+    // position (the selected run, written only when there is one), the side
+    // of a fork a point lies on, and the road pose under a course position.
+    case 0x43D920: {
+        routed(y);
+        if (m.u32(a[2]) > 3) missing(y, "course type outside 0..3");
+        const driving::CourseWorldTables tables = context->game_mode.world.tables_or_empty();
+        int first = 0, last = 0;
+        const int n = driving::find_selected_course_run(tables, m.bytes(a[2], 10), static_cast<int>(a[3]), first, last);
+        if (n > 0) {
+            m.put32(a[0], static_cast<u32>(first));
+            m.put32(a[1], static_cast<u32>(last));
+        }
+        result = static_cast<u32>(n);
+        return true;
+    }
+    case 0x479A70: {
+        routed(y);
+        const driving::PcRoadSampleTables samples = road_sample_tables(*context);
+        result = driving::road_side_test_479a70(m.f32(a[0]), m.f32(a[0] + 8), m.bytes(a[1], 12),
+                                                static_cast<std::int8_t>(a[2]), static_cast<std::int8_t>(a[3]), samples);
+        return true;
+    }
+    case 0x470240:
+        routed(y);
+        // The course events pass a lift of 0.0, which the pose does not use.
+        if (a[1] != 0) missing(y, "470240 with a lift other than 0.0");
+        result = t.place_pose_470240(a[0], a[2], a[3], a[4]);
+        return true;
+
     // The records of the traffic module itself.
     case 0x4EFB90:
         routed(y);

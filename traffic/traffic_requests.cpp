@@ -190,6 +190,9 @@ void native_race_requests_map(NativeRuntimeContext& context, NativeRaceTraffic& 
     }
     for (NativeRaceTraffic::RequestTable& table : t.request_tables)
         memory.map(table.address, table.bytes.data(), table.bytes.size());
+    // The voice requests go to the HUD's queue (0x45BD30's row); the
+    // translated latch that drops the waiting ones reads the same queue.
+    native_race_hud_map_voice(context, memory);
 }
 
 namespace {

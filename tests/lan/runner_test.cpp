@@ -213,12 +213,12 @@ TEST(LanRunner, RowsWaitingForTheirRewrites) {
     EXPECT_TRUE(s.heap->store() == heap);
     // Of the dispatch's first 448 addresses, 75 and 33 answer in place, and
     // 99 rows of the session, service, lobby and library base, 72 of the
-    // widgets and the race setup record and 80 of the LAN race are built
+    // widgets and the race setup record and 79 of the LAN race are built
     // (0x454B00, 0x4946E0, 0x48FD90, 0x454240 and the race end's goal calls
-    // joined the dispatch with them), and 35 of the network screen base, the
-    // setup choices and the host list, 36 of the rooms and 14 of the wait
-    // and error screens.
-    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 99 + 72 + 80 + 35 + 36 + 14, 448u);
+    // joined the dispatch with them; the goal's own row waits), 35 of the
+    // network screen base, the setup choices and the host list, 36 of the
+    // rooms, 14 of the wait and error screens and the 4 licence grades.
+    EXPECT_EQ(std::size(kStandIns) + 75 + 33 + 99 + 72 + 79 + 35 + 36 + 14 + 4, 448u);
     // Addresses beside the rows go on to translation.
     for (u32 address : {0x401000u, 0x4F5271u, 0x454671u, 0x433270u, 0x4545D0u, 0x580CB0u}) {
         u32 result = 7;
@@ -247,12 +247,12 @@ TEST(LanRunner, ALoopingListenerChainIsRefused) {
 TEST(LanRunner, AWaitingRowReportsItsRewriteOnce) {
     started();
     testing::internal::CaptureStderr();
-    const auto first = lan_test::invoke(0x4E81D0, 0x1234);
-    const auto second = lan_test::invoke(0x4E81D0, 0x5678);
+    const auto first = lan_test::invoke(0x457840, 0x1234);
+    const auto second = lan_test::invoke(0x457840, 0x5678);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(first, std::make_pair(true, 0u));
     EXPECT_EQ(second, std::make_pair(true, 0u));
-    const std::string line = "[service] hole: N::grade_4e81d0 has no native rewrite";
+    const std::string line = "[service] hole: N::goal_457840 has no native rewrite";
     ASSERT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << err;
 }

@@ -940,3 +940,80 @@ TEST(TrafficInline, BranchGroundHeightTakesTheRouteFromTheManager) {
 }
 
 }  // namespace
+
+namespace {
+
+// The course events' road rows: the section pair of a course position, the
+// side of a fork a point lies on, and the road pose under a position.
+TEST(TrafficInline, CourseEventRoadRows) {
+    constexpr std::uint32_t kOut = 0x900000;
+    CourseRig c;
+    c.rebuild();
+    c.block(kOut, 256);
+    // {type 0, hint -1, road point 2}: the run of key 2, its first and last
+    // polygons in a and b; hint 1275 lies past the polygons, so the run
+    // table answers alike.
+    for (const std::uint32_t hint : {0xFFFFFFFFu, 1275u}) {
+        c.memory().put32(kOut, 0);
+        c.memory().put32(kOut + 4, 0xFFFFFFFF);
+        c.memory().put16(kOut + 8, 2);
+        c.memory().put32(kOut + 16, 0xAAAA);
+        c.memory().put32(kOut + 20, 0xBBBB);
+        const std::uint32_t count = c.call(0x43D920, {kOut + 16, kOut + 20, kOut, hint});
+        EXPECT_EQ(count, c.lane.runs[2].last - c.lane.runs[2].first + 1) << hint;
+        EXPECT_EQ(c.memory().u32(kOut + 16), c.lane.runs[2].first) << hint;
+        EXPECT_EQ(c.memory().u32(kOut + 20), c.lane.runs[2].last) << hint;
+    }
+    EXPECT_EQ(c.routed(0x43D920), 2u);
+    // Type 4 is refused as the corner query refuses it.
+    c.memory().put32(kOut, 4);
+    EXPECT_EQ(thrown<TrafficUnported>([&] { c.call(0x43D920, {kOut + 16, kOut + 20, kOut, 0xFFFFFFFF}); }),
+              "PC 43D920: course type outside 0..3");
+    // Without a course no run is found: a and b are left.
+    TrafficRig bare;
+    bare.rebuild();
+    bare.block(kOut, 256);
+    bare.memory().put32(kOut + 16, 0xAAAA);
+    EXPECT_EQ(bare.call(0x43D920, {kOut + 16, kOut + 20, kOut, 0xFFFFFFFF}), 0u);
+    EXPECT_EQ(bare.memory().u32(kOut + 16), 0xAAAAu);
+
+    // The side test over the race area's road samples: the point (x, z) at
+    // 20, 0 lies nearer row 0's sample (24.4, 0) than row 3's (-24.4, 0).
+    std::vector<std::uint8_t>& main = velora::platform::native_race_area(c.context).road_blocks[0];
+    const auto sample = [&](std::size_t row, std::uint16_t index, std::int16_t x, std::int16_t z) {
+        const std::size_t table = 4144 * row;
+        main[table] = 0x53;
+        main[table + 1] = 0x4F;
+        const std::size_t at = table + 4 + 6 * index;
+        main[at] = static_cast<std::uint8_t>(x);
+        main[at + 1] = static_cast<std::uint8_t>(x >> 8);
+        main[at + 2] = static_cast<std::uint8_t>(z);
+        main[at + 3] = static_cast<std::uint8_t>(z >> 8);
+    };
+    sample(0, 2, 100, 0);
+    sample(3, 2, -100, 0);
+    c.memory().put32(kOut + 32, 0);   // the course position: the main set, index 2
+    c.memory().put16(kOut + 40, 2);
+    c.memory().putf(kOut + 64, 20.0f);
+    c.memory().putf(kOut + 72, 0.0f);
+    EXPECT_EQ(c.call(0x479A70, {kOut + 64, kOut + 32, 0, 3}), 1u);
+    c.memory().putf(kOut + 64, -20.0f);
+    EXPECT_EQ(c.call(0x479A70, {kOut + 64, kOut + 32, 0, 3}), 0u);
+    EXPECT_EQ(c.call(0x479A70, {kOut + 64, kOut + 32, 3, 0}), 1u) << "the rows swapped";
+    main[4144 * 3] = 0;
+    EXPECT_EQ(c.call(0x479A70, {kOut + 64, kOut + 32, 0, 3}), 1u) << "no usable sample in the second row";
+    EXPECT_EQ(c.routed(0x479A70), 4u);
+
+    // The pose of a position whose road point is missing: 0, nothing
+    // written; a lift other than 0.0 is refused.
+    c.memory().put32(kOut + 128, 0xCCCC);
+    c.memory().put32(kOut + 96, 0);
+    c.memory().put16(kOut + 104, 7);
+    c.memory().put8(kOut + 106, 1);
+    EXPECT_EQ(c.call(0x470240, {kOut + 96, 0, kOut + 128, kOut + 144, kOut + 160}), 0u);
+    EXPECT_EQ(c.memory().u32(kOut + 128), 0xCCCCu);
+    EXPECT_EQ(thrown<TrafficUnported>([&] { c.call(0x470240, {kOut + 96, 0x3F800000, kOut + 128, kOut + 144, kOut + 160}); }),
+              "PC 470240: 470240 with a lift other than 0.0");
+}
+
+}  // namespace

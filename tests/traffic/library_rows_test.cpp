@@ -229,7 +229,7 @@ TEST_F(Rows, TheOtherAnswersOfTranslatedCallers) {
     EXPECT_EQ(rig.memory().u32(0x900100 + 0x7C), 1u);
     // No body under the router: refused as before (the contact query
     // 0x4AA370 is the bulk set's now).
-    for (u32 x86 : {0x43D920u, 0x429580u, 0x42A030u})
+    for (u32 x86 : {0x429580u, 0x42A030u})
         EXPECT_EQ(velora::test_support::thrown<TrafficUnported>([&] { call(x86, {}); }),
                   "PC " + [&] {
                       char b[16];

@@ -30,8 +30,9 @@
 // Request manager: entry stubs, pointer lists and accessors, race event
 // object builder, stage scripts, life cycle, sound banks, course object
 // copy, frame step and display, main step, course events, the frame
-// services and the Thrill Chase lookups (translated/routines/request_stubs.h
-// and the headers it includes).
+// services, the course events' steps and HUD, road placement and band
+// tests, the licence's request grades and the Thrill Chase lookups
+// (translated/routines/request_stubs.h and the headers it includes).
 // Race flow: the race's car slots, the music gates, the recorded cars'
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
@@ -385,6 +386,11 @@
     X(0x4BEA70, F_4bea70, plain, 0, body::F_4bea70<Set>)                         \
     X(0x4BEAD0, F_4bead0, plain, 0, body::F_4bead0<Set>)
 
+#define VLR_BULK_REQUEST_MANAGER_3B(X)                                           \
+    X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                         \
+    X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                        \
+    X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)
+
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
 
@@ -398,6 +404,8 @@
     X(0x4EF4F0, F_4ef4f0, plain, 0, body::F_4ef4f0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
+    X(0x4EFDB0, F_4efdb0, plain, 0, body::F_4efdb0<Set>)                         \
+    X(0x4EFED0, F_4efed0, plain, 0, body::F_4efed0<Set>)                         \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
 
@@ -421,9 +429,20 @@
     X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
     X(0x4FB020, F_4fb020, plain, 0, body::F_4fb020<Set>)                         \
     X(0x4FB390, F_4fb390, method, 4, body::F_4fb390<Set>)                        \
+    X(0x4FBB30, F_4fbb30, method, 0, body::F_4fbb30<Set>)                        \
+    X(0x4FBB80, F_4fbb80, method, 0, body::F_4fbb80<Set>)                        \
+    X(0x4FBBB0, F_4fbbb0, method, 8, body::F_4fbbb0<Set>)                        \
+    X(0x4FBFC0, F_4fbfc0, method, 8, body::F_4fbfc0<Set>)                        \
+    X(0x4FC0B0, F_4fc0b0, method, 0, body::F_4fc0b0<Set>)                        \
+    X(0x4FC240, F_4fc240, method, 0, body::F_4fc240<Set>)                        \
+    X(0x4FC310, F_4fc310, method, 0, body::F_4fc310<Set>)                        \
     X(0x4FC460, F_4fc460, method, 4, body::F_4fc460<Set>)                        \
     X(0x4FC490, F_4fc490, method, 0, body::F_4fc490<Set>)                        \
     X(0x4FC7B0, F_4fc7b0, method, 0, body::F_4fc7b0<Set>)                        \
+    X(0x4FC800, F_4fc800, method, 0, body::F_4fc800<Set>)                        \
+    X(0x4FC830, F_4fc830, method, 4, body::F_4fc830<Set>)                        \
+    X(0x4FC9A0, F_4fc9a0, method, 4, body::F_4fc9a0<Set>)                        \
+    X(0x4FCD40, F_4fcd40, method, 0, body::F_4fcd40<Set>)                        \
     X(0x4FD060, F_4fd060, method, 4, body::F_4fd060<Set>)                        \
     X(0x4FD1D0, F_4fd1d0, method, 0, body::F_4fd1d0<Set>)                        \
     X(0x4FD490, F_4fd490, method, 0, body::F_4fd490<Set>)                        \
@@ -437,6 +456,7 @@
     X(0x4FE310, F_4fe310, method, 0, body::F_4fe310<Set>)                        \
     X(0x4FE3C0, F_4fe3c0, method, 0, body::F_4fe3c0<Set>)                        \
     X(0x4FE6C0, F_4fe6c0, method, 20, body::F_4fe6c0<Set>)                       \
+    X(0x4FE760, F_4fe760, method, 0, body::F_4fe760<Set>)                        \
     X(0x4FE8E0, F_4fe8e0, method, 4, body::F_4fe8e0<Set>)                        \
     X(0x4FE900, F_4fe900, method, 4, body::F_4fe900<Set>)                        \
     X(0x4FE920, F_4fe920, method, 0, body::F_4fe920<Set>)                        \
@@ -446,13 +466,16 @@
     X(0x4FED60, F_4fed60, method, 12, body::F_4fed60<Set>)                       \
     X(0x4FEE30, F_4fee30, method, 0, body::F_4fee30<Set>)                        \
     X(0x4FF030, F_4ff030, method, 8, body::F_4ff030<Set>)                        \
+    X(0x4FF130, F_4ff130, plain, 8, body::F_4ff130<Set>)                         \
     X(0x4FF170, F_4ff170, method, 4, body::F_4ff170<Set>)                        \
     X(0x4FF210, F_4ff210, method, 0, body::F_4ff210<Set>)                        \
+    X(0x4FF490, F_4ff490, method, 4, body::F_4ff490<Set>)                        \
     X(0x4FF5A0, F_4ff5a0, method, 0, body::F_4ff5a0<Set>)                        \
     X(0x4FF610, F_4ff610, plain, 8, body::F_4ff610<Set>)                         \
     X(0x4FF680, F_4ff680, method, 0, body::F_4ff680<Set>)                        \
     X(0x4FF6B0, F_4ff6b0, method, 0, body::F_4ff6b0<Set>)                        \
     X(0x4FFAA0, F_4ffaa0, method, 0, body::F_4ffaa0<Set>)                        \
+    X(0x4FFC40, F_4ffc40, method, 4, body::F_4ffc40<Set>)                        \
     X(0x4FFE10, F_4ffe10, plain, 4, body::F_4ffe10<Set>)                         \
     X(0x4FFEC0, F_4ffec0, method, 4, body::F_4ffec0<Set>)                        \
     X(0x500070, F_500070, method, 4, body::F_500070<Set>)                        \
@@ -465,6 +488,9 @@
     X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_4_3(X)                                          \
+    X(0x5053A0, F_5053a0, method, 4, body::F_5053a0<Set>)                        \
+    X(0x505510, F_505510, method, 8, body::F_505510<Set>)                        \
+    X(0x5056B0, F_5056b0, method, 16, body::F_5056b0<Set>)                       \
     X(0x505850, F_505850, method, 4, body::F_505850<Set>)
 
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
@@ -624,14 +650,28 @@
     X(0x518240, F_518240, plain, 0, body::F_518240<Set>)                         \
     X(0x518420, F_518420, plain, 0, body::F_518420<Set>)
 
-#define VLR_BULK_RACE_EVENTS_1B(X)                                              \
-    X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)                        \
+#define VLR_BULK_REQUEST_MANAGER_4_4(X)                                          \
+    X(0x520950, F_520950, plain, 0, body::F_520950<Set>)                         \
+    X(0x520990, F_520990, plain, 0, body::F_520990<Set>)                         \
+    X(0x5209A0, F_5209a0, method, 8, body::F_5209a0<Set>)
+
+#define VLR_BULK_RACE_EVENTS_1B(X)                                               \
+    X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_4_5(X)                                          \
+    X(0x520E60, F_520e60, method, 4, body::F_520e60<Set>)                        \
+    X(0x521270, F_521270, plain, 0, body::F_521270<Set>)
+
+#define VLR_BULK_RACE_EVENTS_1C(X)                                               \
     X(0x5212A0, F_5212a0, plain, 0, body::F_5212a0<Set>)                         \
     X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)                         \
     X(0x521350, F_521350, plain, 8, body::F_521350<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
-    X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)
+    X(0x521420, F_521420, plain, 4, body::F_521420<Set>)                         \
+    X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)                        \
+    X(0x5217E0, F_5217e0, method, 8, body::F_5217e0<Set>)                        \
+    X(0x521890, F_521890, plain, 4, body::F_521890<Set>)
 
 #define VLR_BULK_RACE_EVENTS_2(X)                                                \
     X(0x521910, F_521910, method, 0, body::F_521910<Set>)                        \
@@ -719,7 +759,8 @@
     VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
-        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_4_3(X) \
+        VLR_BULK_REQUEST_MANAGER_3B(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) \
+        VLR_BULK_REQUEST_MANAGER_4_3(X) VLR_BULK_REQUEST_MANAGER_4_4(X) VLR_BULK_REQUEST_MANAGER_4_5(X) \
         VLR_BULK_REQUEST_MANAGER_5(X)
 #define VLR_BULK_RACE_FLOW(X)                                                                      \
     VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_3B(X) \
@@ -732,7 +773,7 @@
         VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
 #define VLR_BULK_RACE_EVENTS(X) \
     VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_1B(X) \
-        VLR_BULK_RACE_EVENTS_2(X)
+        VLR_BULK_RACE_EVENTS_1C(X) VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
@@ -781,6 +822,7 @@
     VLR_BULK_RACE_FLOW_4(X) \
     VLR_BULK_UI_TOOLKIT_7(X) \
     VLR_BULK_RACE_FLOW_4_2(X) \
+    VLR_BULK_REQUEST_MANAGER_3B(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
     VLR_BULK_RACE_FLOW_5(X) \
     VLR_BULK_REQUEST_MANAGER_4(X) \
@@ -793,7 +835,10 @@
     VLR_BULK_REQUEST_MANAGER_4_3(X) \
     VLR_BULK_RACE_EVENTS_1(X) \
     VLR_BULK_CARS_7(X) \
+    VLR_BULK_REQUEST_MANAGER_4_4(X) \
     VLR_BULK_RACE_EVENTS_1B(X) \
+    VLR_BULK_REQUEST_MANAGER_4_5(X) \
+    VLR_BULK_RACE_EVENTS_1C(X) \
     VLR_BULK_REQUEST_MANAGER_5(X) \
     VLR_BULK_RACE_EVENTS_2(X) \
     VLR_BULK_NETLIB_BASE_4(X) \
@@ -841,7 +886,6 @@
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */   \
-    P(0x4E9DE0, 8, none, eax) /* course rank book, stored rank of a slot */    \
     P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */      \
     P(0x4F1490, 4, none, eax) /* category table, chain release (D) */         \
     P(0x4F14C0, 4, none, eax) /* category table, entry i */                   \
@@ -850,15 +894,7 @@
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                 \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */ \
     P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */ \
-    P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
-    P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
-    P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \
-    P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
-    P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
-    P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
-    P(0x505510, 8, none, eax) /* race events, placement test */                 \
-    P(0x5056B0, 16, none, eax) /* race events, band test */                     \
     P(0x505E90, 8, none, eax) /* race events, course band pass */               \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \
     P(0x507240, 4, none, eax) /* race events, picture's target point */         \
@@ -889,10 +925,7 @@
     P(0x510F70, 4, none, eax) /* race events, table fill from an event's runs */ \
     P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */ \
     P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */ \
-    P(0x5209A0, 8, none, eax) /* race events, table entry point along its road */ \
-    P(0x521420, 4, none, eax) /* race events, announce a course event */        \
-    P(0x5217E0, 8, none, eax) /* race events, voice a grade */                  \
-    P(0x521890, 4, none, eax) /* race events, react to a grade */               \
+    P(0x520C30, 8, none, eax) /* race events, road placement of a position */ \
     P(0x5219B0, 8, none, eax) /* race events, append a shared event table entry */ \
     P(0x521A20, 8, none, eax) /* race events, append a run of shared event table entries */ \
     P(0x521AE0, 4, none, eax) /* race events, shared event table upkeep */      \
@@ -913,11 +946,14 @@
 // Ranges of the code area that the set's routines read as data, ascending,
 // each named by its own start address; 0x100 bytes each: the loading
 // picture's cases by play mode, START's state dispatch, the incident step's
-// contact cases and the closing sequence's cases.
+// contact cases, the closing sequence's cases, the record preparation's
+// kind cases and the grade reaction's character cases.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D) \
     D(0x499D74, 0x100)        \
     D(0x49E320, 0x100)        \
     D(0x4FB860, 0x100)        \
-    D(0x4FED48, 0x100)
+    D(0x4FED48, 0x100)        \
+    D(0x5054F8, 0x100)        \
+    D(0x5218FC, 0x100)

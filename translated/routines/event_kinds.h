@@ -94,6 +94,16 @@ void add_distance_progress(Ctx<S>& k, u32 event, float unit, float step) {
     k.wf(event + kMeasure, k.rf(event + kMeasure) + add);
 }
 
+// A method of the request manager's road tests and placements (they remove
+// their arguments) called through the call service, as the progress
+// dispatcher calls its steps: the set's routine answers unless a native
+// answer, or a test that watches the call, takes it.
+template <class S, class... W>
+u32 serviced_method(Ctx<S>& k, u32 target, u32 object, W... args) {
+    k.c.ecx = object;
+    return k.external_pops(target, args...);
+}
+
 // The runtime's float-to-integer conversion of v, through the set's routine.
 template <class S>
 u32 ftol(Ctx<S>& k, float v) {

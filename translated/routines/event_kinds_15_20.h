@@ -447,8 +447,8 @@ void F_50bcb0(Ctx<S>& k, u32 self) {
         {
             Locals t(k.c, 4);
             k.wf(t.at(0), 0.0f);
-            on = k.template method<0x5056B0>(s.manager, s.event, k.r32(s.data + kK17Line),
-                                              k.r32(self + kK17LineCount), t.at(0));
+            on = serviced_method(k, 0x5056B0, s.manager, s.event, k.r32(s.data + kK17Line),
+                                 k.r32(self + kK17LineCount), t.at(0));
         }
         if ((on != 0) != (k.r32(s.data + kK17OnLine) != 0)) {
             k.w32(s.data + kK17OnLine, on != 0 ? 1 : 0);
@@ -490,7 +490,7 @@ void F_50b4f0(Ctx<S>& k, u32 self) {
     const float step = progress_step(k, s.manager);
     switch (event_phase(k, s)) {
     case kInside: {
-        bool inside = k.template method<0x505510>(s.manager, 0u, 1.0f) == 1;
+        bool inside = serviced_method(k, 0x505510, s.manager, 0u, 1.0f) == 1;
         if (inside) {
             const i32 angle = static_cast<std::int16_t>(k.r16(s.car + kCarAngleWord));
             inside = ((angle < 0 ? -angle : angle) >> 4) <= static_cast<i32>(kZoneAngleLimit) &&
@@ -640,7 +640,7 @@ void F_50b3a0(Ctx<S>& k, u32 self) {
 template <class S>
 void F_520bd0(Ctx<S>& k, u32 entry, u32 point, u32 direction) {
     using namespace evk;
-    k.template method<0x5209A0>(entry, point, direction);
+    serviced_method(k, 0x5209A0, entry, point, direction);
     const u32 m = k.external(k.r32(entry + kEntryExtra) != 0 ? kRouteMatrix1 : kRouteMatrix0);
     k.external(kPushMatrix, m);
     k.external(kTransform, point, point);
@@ -946,7 +946,7 @@ void F_5099c0(Ctx<S>& k, u32 self) {
                            static_cast<i32>(static_cast<std::int16_t>(k.r16(s.event + kStart)));
         const float share = k.rf(kFullProgress) / (static_cast<float>(length) * k.rf(kPushUnit));
         if (k.rf(s.car + kCarSpeedometer) > k.rf(kLatchSpeed) &&
-            k.template method<0x505510>(s.manager, 0u, 1.0f) != 0 && k.r32(self + kK21Latched) == 0) {
+            serviced_method(k, 0x505510, s.manager, 0u, 1.0f) != 0 && k.r32(self + kK21Latched) == 0) {
             k.wf(s.event + kMeasure, k.rf(s.event + kMeasure) + share * step);
             const u32 frames = k.r32(self + kK21ZoneFrames) + 1;
             k.w32(self + kK21ZoneFrames, frames);

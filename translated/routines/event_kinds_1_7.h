@@ -254,7 +254,7 @@ void F_5124f0(Ctx<S>& k, u32 self) {
     if (phase == kInside) {
         u32 ok = 1;
         if (k.r32(s.data + kK5NeedsContact) == 1) ok = k.template method<0x4FAE90>(s.manager);
-        const u32 in = k.template method<0x5056B0>(s.manager, s.event, 0u, 0u, 0u);
+        const u32 in = serviced_method(k, 0x5056B0, s.manager, s.event, 0u, 0u, 0u);
         if (in != 0 && ok == 1) {
             if (k.r32(s.data + kK5InBand) == 0) {
                 k.w32(s.data + kK5InBand, 1);

@@ -504,7 +504,7 @@ void F_510be0(Ctx<S>& k, u32 self) {
         k.w32(self + kK11Counted, 0);
         const u32 list = k.r32(s.data + kDataEntries);
         if (list != 0 && mode == 1) {
-            k.template call<0x521270>(list, 1u);
+            k.external(0x521270, list, 1u);  // through the service, like the dispatcher's marks
             k.template call<0x5212A0>(list, 2u);
         }
         copy_speed_record(k, s);

@@ -657,8 +657,12 @@ void F_4ffec0(Ctx<S>& k, u32 self, u32 record) {
     }
     i32 part = velora::driving::truncate_or(frac * lamps(q));
     if (!(frac <= k.rf(kLampShare)) && (part == 0 || part == 1)) part = 1;
-    i32 n = part;
-    for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(q); ++i) n += velora::driving::truncate_or(lamps(i));
+    // The game's 32-bit adds wrap (an out-of-range lamp count converts to
+    // 0x80000000).
+    u32 sum = static_cast<u32>(part);
+    for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(q); ++i)
+        sum += static_cast<u32>(velora::driving::truncate_or(lamps(i)));
+    const i32 n = static_cast<i32>(sum);
 
     u32 old[reqm::kLampCount];
     for (u32 d = 0; d < reqm::kLampCount; ++d) old[d] = k.r32(self + reqm::kLampStates + 4 * d);

@@ -60,7 +60,7 @@ u32 F_482820(Ctx<S>& k, u32 self) {
     for (u32 i = 0; static_cast<i32>(i) < static_cast<i32>(k.r32(self + kRequestCount)); ++i) {
         const u32 r = records + kRequestSize * i;
         k.template call_pops<kClearRunArea>(r + kRequestRunArea, 1u);
-        k.template call_pops<kRequestSetUp>(r);
+        k.template method<kRequestSetUp>(self, r);
         k.template method<0x4820B0>(k.r32(self + kRequestList), r);
         const u32 cr = course_request();
         k.w32(cr + kCrRequestCount, k.r32(cr + kCrRequestCount) + 1);

@@ -4,13 +4,17 @@
 // three have bodies of their own.
 #pragma once
 
+#include "translated/routines/course_event_hud.h"
+#include "translated/routines/course_event_steps.h"
 #include "translated/routines/course_object_copy.h"
 #include "translated/routines/frame_services.h"
+#include "translated/routines/licence_grades.h"
 #include "translated/routines/request_life_cycle.h"
 #include "translated/routines/request_frame.h"
 #include "translated/routines/request_manager.h"
 #include "translated/routines/request_scripts.h"
 #include "translated/routines/request_sounds.h"
+#include "translated/routines/road_placement.h"
 
 namespace vlrx86::body {
 

@@ -158,6 +158,76 @@ TEST_F(NativeKinds, TheFrameStepWalksTheObjectsIntoTheKindOfTheEventInPlay) {
     }
 }
 
+// An event driven through its phases by the progress dispatcher, as the
+// running program reaches it: approach (banner prepared, voice, placement
+// list installed), the banner's steps, entry, inside, the end with its
+// grade and score, and the wrap-up's booking, each frame's state as the
+// dispatcher leaves it.
+TEST_F(NativeKinds, TheDispatcherRunsAnEventThroughItsPhases) {
+    build_objects();
+    GuestHeap& heap = *traffic->request_heap;
+    context->mode.current = 16;
+    context->race.work.assign(4336, 0);
+    const u32 parameters = 0x5F000000;
+    std::memcpy(context->race.work.data() + 0x2B4, &parameters, 4);
+    context->events.slots[8].argument = kCar;
+    context->events.slots[8].flags = 2;
+    context->events.slots[385].argument = 0x5F000000 + 1280 * 385;
+    // An event of kind 13 over road points 300 to 400, its kind record's
+    // penalty rates as the record preparation points them, the only record
+    // of the manager's list.
+    const u32 data = heap.alloc(0x100), event = heap.alloc(0x80);
+    memory.put32(data, 13);
+    memory.put32(data + 0x0C, heap.alloc(24));
+    memory.put16(event, 300);
+    memory.put16(event + 2, 400);
+    memory.put32(event + 0x58, data);
+    const u32 list = heap.alloc(28), node = heap.alloc(12);
+    memory.put32(node, event);
+    memory.put32(list + 0x0C, node);
+    memory.put32(list + 0x10, node);
+    memory.put32(kManager + 0x7C, list);
+    const u32 record0 = kManager + 0x3A14;  // stage 0's course, id 0
+    struct Frame {
+        std::int16_t point;
+        u32 state, banner_phase;
+    };
+    // Approach (the banner prepared, then announced), entry (raised), inside,
+    // past the end (graded and scored).
+    const Frame frames[] = {{270, 1, 0}, {280, 2, 1}, {300, 3, 3}, {350, 4, 4}, {401, 5, 4}};
+    for (const Frame& fr : frames) {
+        SCOPED_TRACE(fr.point);
+        std::memcpy(context->race.work.data() + 0x64, &fr.point, 2);
+        EXPECT_TRUE(native_race_requests_event(*context, 0x46C200, 0, stack));
+        ASSERT_FALSE(traffic->traffic.latched) << traffic->traffic.text;
+        const PcRaceMemory& run = traffic->memory;
+        EXPECT_EQ(run.u32(event + 8), fr.state);
+        EXPECT_EQ(run.u32(kManager + 0x759C), fr.banner_phase);
+    }
+    const PcRaceMemory& run = traffic->memory;
+    EXPECT_EQ(run.u32(record0 + 8), 1u) << "the approach advanced the course's event index";
+    EXPECT_EQ(run.u32(kManager + 0x7630), 0u) << "the kind brings no placement list";
+    EXPECT_GT(traffic->routed[0x465860], 0u) << "the banner configured";
+    EXPECT_GT(traffic->routed[0x45BD30], 0u) << "the announcement voiced";
+    // The wrap-up: booked into the course record, the banner's in-race
+    // sprites removed, the lamps slid away and the grade shown, then the
+    // grade's voice stops at its phrase counters (0x85B338..0x85B348),
+    // which the request run has read-only from the image.
+    const std::int16_t past = 402;
+    std::memcpy(context->race.work.data() + 0x64, &past, 2);
+    native_race_requests_event(*context, 0x46C200, 0, stack);
+    ASSERT_TRUE(traffic->traffic.latched);
+    EXPECT_NE(traffic->traffic.text.find("0x85b33c"), std::string::npos) << traffic->traffic.text;
+    EXPECT_EQ(run.u32(event + 8), 6u);
+    EXPECT_EQ(run.u32(record0 + 0x3C + 4), run.u32(event + 0x24)) << "event 1's grade booked";
+    u32 counted = 0;
+    for (u32 g = 0; g < 7; ++g) counted += run.u32(record0 + 0x50 + 4 * g);
+    EXPECT_EQ(counted, 2u) << "events 0 and 1 counted";
+    EXPECT_EQ(run.u32(kManager + 0x759C), 5u);
+    EXPECT_EQ(run.u32(kManager + 0x75EC), 0u) << "the pop-up chain wound up";
+    EXPECT_EQ(run.u32(kManager + 0x3A08), 1u) << "the course band rebuilt at its next draw";
+}
+
 // The display pass of a request race frame: the walk reaches the display
 // slot of the kind of the event in play, kind 9 approaching its hazards,
 // which puts its waiting hazard's sprite out to the traffic module's router.

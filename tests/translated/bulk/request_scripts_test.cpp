@@ -62,11 +62,6 @@ protected:
         f.stand_in(kPopB, 0);
         f.stand_in(kRecords, 0, [this](TranslatedFixture&, const PcRaceCall&) { return category_records; });
         f.stand_in(kCount, 0, [this](TranslatedFixture&, const PcRaceCall&) { return category_count; });
-        f.stand_in(kClearRun, 8, [](TranslatedFixture& fx, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < 56; ++i) fx.put8(c.args[0] + i, 0);
-            return c.args[0] + 24;
-        });
-        f.stand_in(kSetUp, 4);
     }
     std::uint32_t list() const { return field(kRequestList); }
 };
@@ -172,14 +167,8 @@ TEST_F(RequestScriptsTest, TheLoadListsTheCategorysRecordsInFileOrder) {
                     {kPushB, kAnyEcx, {1}},
                     {kRecords, kAnyEcx, {name, kScriptData}},
                     {kCount, kAnyEcx, {name, kScriptData}},
-                    {kClearRun, kAnyEcx, {kScript + 0x20, 1}},
-                    {kSetUp, kAnyEcx, {kScript}},
                     {kNew, kAnyEcx, {12}},
-                    {kClearRun, kAnyEcx, {kScript + 116 + 0x20, 1}},
-                    {kSetUp, kAnyEcx, {kScript + 116}},
                     {kNew, kAnyEcx, {12}},
-                    {kClearRun, kAnyEcx, {kScript + 232 + 0x20, 1}},
-                    {kSetUp, kAnyEcx, {kScript + 232}},
                     {kNew, kAnyEcx, {12}},
                     {kPopB, kAnyEcx, {}}});
         EXPECT_EQ(items(list()), (std::vector<std::uint32_t>{kScript, kScript + 116, kScript + 232}));
@@ -187,7 +176,11 @@ TEST_F(RequestScriptsTest, TheLoadListsTheCategorysRecordsInFileOrder) {
         EXPECT_EQ(f.u32(course_request(3) + 0), 9u);
         EXPECT_EQ(f.u32(course_request(3) + 4), 3u);
         EXPECT_EQ(f.u32(course_request(3) + 8), 0xFFFFFFFFu);
-        EXPECT_TRUE(f.read(kScript + 116 * 2 + 0x20, 56) == std::vector<std::uint8_t>(56, 0));
+        // Each record's result block cleared by the set's 0x4FF130; 0x5053A0
+        // leaves a record without a kind record as it is.
+        for (std::uint32_t i = 0; i < 3; ++i)
+            EXPECT_TRUE(f.read(kScript + 116 * i + 0x20, 56) == std::vector<std::uint8_t>(56, 0)) << i;
+        EXPECT_TRUE(f.calls_to(kClearRun).empty() && f.calls_to(kSetUp).empty()) << "bound within the set";
     }
 }
 

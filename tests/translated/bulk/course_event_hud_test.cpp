@@ -314,15 +314,43 @@ TEST_F(CourseEventHudTest, ReleaseMovesThePopupOnWhateverTheBanner) {
 }
 
 TEST_F(CourseEventHudTest, TickOfTheHudResources) {
+    // The fifteen figures tick within the set (0x465AA0 is one of its
+    // routines): each of kind 1 formats its own value, in order; then the
+    // icon tick leaves the set.
+    constexpr std::uint32_t kFormat = 0x5802DD;
+    std::vector<std::uint32_t> formatted;
+    f.stand_in(kFormat, 0, [&formatted](TranslatedFixture& fx, const PcRaceCall& c) {
+        formatted.push_back(c.args[2]);
+        const std::string text = std::to_string(c.args[2]);
+        for (std::size_t i = 0; i <= text.size(); ++i)
+            fx.put8(c.args[0] + static_cast<std::uint32_t>(i), static_cast<std::uint8_t>(text.c_str()[i]));
+        return static_cast<std::uint32_t>(text.size());
+    });
+    // What a kind 1 figure reads: the unit flag and factor, the HUD's
+    // origin and centre, digit font 2 and its advance.
+    f.block(0x7C24BC, 4);
+    f.image32(0x62806C, {std::bit_cast<std::uint32_t>(1.0f)});
+    f.image32(0x64B26C, {40, 7, 3});
+    f.image32(0x6281C8, {std::bit_cast<std::uint32_t>(320.0f), std::bit_cast<std::uint32_t>(240.0f)});
+    std::vector<std::uint32_t> fonts(30);
+    for (std::uint32_t d = 0; d < 10; ++d) fonts[20 + d] = 0x300D0 + d;
+    f.image32(0x688DE0, fonts);
+    f.image32(0x5C6F28, {5, 6, 9});
+    for (const std::uint32_t a : {0x42D280u, 0x429530u, 0x42CC00u}) f.stand_in(a, 0);
+    for (std::uint32_t j = 0; j < 15; ++j) {
+        f.put32(hud(j), 100 + j);    // value
+        f.put32(hud(j) + 8, 0);      // handle
+        f.put32(hud(j) + 0x24, 1);   // kind 1: the value alone
+    }
     f.stand_in(kTick, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x55u; });
     const TranslatedFixture::Result out = f.run(kHudTick, kManager, {});
-    ASSERT_EQ(f.calls.size(), 16u);
-    for (std::uint32_t j = 0; j < 15; ++j) {
-        EXPECT_EQ(f.calls[j].address, kTickTranslated);
-        EXPECT_EQ(f.calls[j].ecx, hud(j));
-    }
-    EXPECT_EQ(f.calls[15].address, kTick);
-    EXPECT_EQ(f.calls[15].ecx, kManager + 0x74E8);
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t j = 0; j < 15; ++j) expected.push_back(100 + j);
+    EXPECT_EQ(formatted, expected);
+    ASSERT_FALSE(f.calls.empty());
+    EXPECT_EQ(f.calls.back().address, kTick);
+    EXPECT_EQ(f.calls.back().ecx, kManager + 0x74E8);
+    EXPECT_EQ(f.calls_to(kTickTranslated).size(), 0u) << "the figures' tick runs within the set";
     EXPECT_EQ(out.eax, 0x55u) << "the icon tick's answer";
     EXPECT_EQ(out.removed, 0u);
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <stdexcept>
 #include <string>
 
@@ -247,6 +248,11 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
         translated_return(cpu, 1, 4);
         return true;
     }
+    case 64:
+        // The wait between the shutdown's drain passes: its argument in ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(arg(0)));
+        translated_return(cpu, 0, 4);
+        return true;
     case 65:
         vlrx86::wr32(cpu, arg(0), 1000000);
         vlrx86::wr32(cpu, arg(0) + 4, 0);

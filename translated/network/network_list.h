@@ -18,6 +18,8 @@
 //
 // Network library base layer (translated/routines/netlib_base.h,
 // netlib_maps.h and netlib_address.h): translated/network/netlib_base.cpp.
+// Network library start-up (translated/routines/netlib_startup.h):
+// translated/network/netlib_startup.cpp.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
@@ -87,7 +89,7 @@
     X(0x5254A0, F_5254a0, method, 4, body::F_5254a0<Set>) \
     X(0x5254E0, F_5254e0, method, 4, body::F_5254e0<Set>) \
     X(0x525540, F_525540, method, 4, body::F_525540<Set>) \
-    X(0x5255A0, F_5255a0, method, 8, body::F_5255a0<Set>) \
+    X(0x5255A0, F_5255a0, method, 8, body::hash_map_construct<Set, 0x5EAEC8>) \
     X(0x525670, F_525670, method, 20, body::F_525670<Set>) \
     X(0x5257E0, F_5257e0, method, 0, body::F_5257e0<Set>) \
     X(0x525860, F_525860, method, 4, body::F_525860<Set>) \
@@ -101,8 +103,49 @@
     X(0x525C30, F_525c30, method, 0, body::F_525c30<Set>) \
     X(0x525F10, F_525f10, method, 0, body::F_525f10<Set>)
 
+#define VLR_NETWORK_NETLIB_STARTUP_1(X)                                       \
+    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)                        \
+    X(0x52EC30, F_52ec30, method, 8, body::hash_map_construct<Set, 0x5EC1F8>)   \
+    X(0x52EF80, F_52ef80, method, 4, body::F_52ef80<Set>)                       \
+    X(0x52EFE0, F_52efe0, method, 4, body::F_52ef80<Set>)                       \
+    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>)                        \
+    X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>)   \
+    X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)   \
+    X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)                       \
+    X(0x534080, F_534080, method, 0, body::F_534080<Set>)                       \
+    X(0x534090, F_534090, method, 4, body::F_534090<Set>)                       \
+    X(0x5340C0, F_5340c0, method, 4, body::F_5340c0<Set>)                       \
+    X(0x534580, F_534580, plain, 0, body::F_534580<Set>)                        \
+    X(0x5345C0, F_5345c0, plain, 0, body::F_5345c0<Set>)
+
 #define VLR_NETWORK_NETLIB_BASE_5(X) \
     X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_2(X)                                       \
+    X(0x534A90, F_534a90, plain, 0, body::F_534a90<Set>)                        \
+    X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>)                        \
+    X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>)                        \
+    X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)                      \
+    X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>)                       \
+    X(0x565400, F_565400, method, 4, body::F_565400<Set>)                       \
+    X(0x565590, F_565590, method, 0, body::F_565590<Set>)                       \
+    X(0x5655A0, F_5655a0, method, 4, body::F_5655a0<Set>)                       \
+    X(0x5655C0, F_5655c0, method, 0, body::F_5655c0<Set>)                       \
+    X(0x5655E0, F_5655e0, method, 4, body::F_5655e0<Set>)                       \
+    X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>)                       \
+    X(0x565B20, F_565b20, method, 0, body::F_565b20<Set>)                       \
+    X(0x565B30, F_565b30, method, 0, body::F_565b30<Set>)                       \
+    X(0x565B50, F_565b50, method, 0, body::F_565b50<Set>)                       \
+    X(0x565B80, F_565b80, method, 0, body::F_565b80<Set>)                       \
+    X(0x565BC0, F_565bc0, method, 0, body::F_565bc0<Set>)                       \
+    X(0x565BF0, F_565bf0, plain, 4, body::F_565bf0<Set>)                        \
+    X(0x566730, F_566730, plain, 0, body::F_566730<Set>)                        \
+    X(0x566760, F_566760, plain, 0, body::F_566760<Set>)                        \
+    X(0x5667B0, F_5667b0, plain, 0, body::F_5667b0<Set>)                        \
+    X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>)                        \
+    X(0x567AE0, F_567ae0, method, 4, body::F_567ae0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>) \
@@ -117,11 +160,17 @@
     VLR_NETWORK_NETLIB_BASE_2(X) \
     VLR_NETWORK_NETLIB_BASE_3(X) \
     VLR_NETWORK_NETLIB_BASE_4(X) \
+    VLR_NETWORK_NETLIB_STARTUP_1(X) \
     VLR_NETWORK_NETLIB_BASE_5(X) \
+    VLR_NETWORK_NETLIB_STARTUP_2(X) \
     VLR_NETWORK_NETLIB_BASE_6(X)
 
-#define VLR_NETWORK_NATIVE_POPS(P) \
-    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */
+#define VLR_NETWORK_NATIVE_POPS(P)                                               \
+    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */     \
+    P(0x5236E0, 8, none, eax) /* bit-stream append */                          \
+    P(0x523B00, 12, none, eax) /* bit stream over bytes */                     \
+    P(0x523CD0, 4, none, eax) /* bit-stream type tag */                        \
+    P(0x524EC0, 8, none, eax) /* address record from parts */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <thread>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "bridge/guest_qsort.h"
 #include "bridge/translated_crt.h"
@@ -225,6 +225,49 @@ std::random_device& random_source() {
     return device;
 }
 
+State* import_state(vlrx86::Cpu& cpu) {
+    State* s = static_cast<State*>(translated_import_user(cpu));
+    return s != nullptr ? s : current_state();
+}
+
+// Thread creation (attributes, stack size, start, parameter, flags, id
+// word): a pseudo-handle that records the start routine and its parameter;
+// nothing runs yet.
+u32 create_thread(vlrx86::Cpu& cpu, u32 start, u32 parameter) {
+    State* s = import_state(cpu);
+    if (s == nullptr) throw std::runtime_error("system import 128 without a network module");
+    // Never 0 (failure) nor -1.
+    s->next_thread = (s->next_thread + 4) & 0x7FFFFFFC;
+    if (s->next_thread == 0) s->next_thread = 4;
+    // Threads made and never resumed are few (one a lookup task); past a
+    // bound the oldest is forgotten, and its resume answers -1.
+    if (s->threads.size() >= 64) s->threads.erase(s->threads.begin());
+    s->threads.push_back({s->next_thread, start, parameter});
+    return s->next_thread;
+}
+
+// Thread resume: the recorded start routine runs once, nested on the
+// calling thread, and the handle is spent; a spent or unknown handle
+// answers -1.
+u32 resume_thread(vlrx86::Cpu& cpu, u32 handle) {
+    State* s = import_state(cpu);
+    if (s == nullptr) return 0xFFFFFFFFu;
+    const auto it = std::find_if(s->threads.begin(), s->threads.end(),
+                                 [&](const State::PseudoThread& t) { return t.handle == handle; });
+    if (it == s->threads.end()) return 0xFFFFFFFFu;
+    const State::PseudoThread thread = *it;
+    s->threads.erase(it);
+    Session* session = translated_session(cpu);
+    if (session == nullptr || session->memory == nullptr || session->service == nullptr || session->module == nullptr)
+        throw std::runtime_error("system import 124 outside a translated call");
+    const CallSite site = session->site;
+    TranslatedRegisters registers;
+    translated_call_list(*session->memory, *session->service, *session->module, thread.start, registers,
+                         std::span<const u32>(&thread.parameter, 1));
+    session->site = site;
+    return 1;
+}
+
 bool system_import(vlrx86::Cpu& cpu, u32 slot) {
     auto arg = [&](u32 i) { return translated_arg(cpu, i); };
     switch (slot) {
@@ -258,6 +301,16 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
         vlrx86::wr32(cpu, arg(0) + 4, 0);
         translated_return(cpu, 1, 4);
         return true;
+    case 73: {
+        const u32 answer = resume_thread(cpu, arg(0));
+        translated_return(cpu, answer, 4);
+        return true;
+    }
+    case 74: {
+        const u32 handle = create_thread(cpu, arg(2), arg(3));
+        translated_return(cpu, handle, 24);
+        return true;
+    }
     default:
         throw std::runtime_error(hex_text("system import %03X not bridged", (slot * 4) & 0x1FC));
     }

@@ -99,6 +99,13 @@ struct State {
     u32 start_wait = 0;
 
     NativeNetworkStats stats;
+    // Threads the thread-creation import made, not yet resumed: each runs
+    // its start routine once, on the resuming caller's thread.
+    struct PseudoThread {
+        u32 handle, start, parameter;
+    };
+    std::vector<PseudoThread> threads;
+    u32 next_thread = 0x7F000000;
     // What the race end's bulk runs borrow of the module, made on first use.
     std::unique_ptr<TranslatedModule> bulk_module;
     // The frontend's widget objects over this memory: declared last, so that

@@ -18,8 +18,9 @@
 //
 // Network library base layer (translated/routines/netlib_base.h,
 // netlib_maps.h and netlib_address.h): translated/network/netlib_base.cpp.
-// Network library start-up (translated/routines/netlib_startup.h):
-// translated/network/netlib_startup.cpp.
+// Network library start-up (translated/routines/netlib_startup.h and
+// netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
+// alias list.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
@@ -115,6 +116,11 @@
     X(0x534080, F_534080, method, 0, body::F_534080<Set>)                       \
     X(0x534090, F_534090, method, 4, body::F_534090<Set>)                       \
     X(0x5340C0, F_5340c0, method, 4, body::F_5340c0<Set>)                       \
+    X(0x5341D0, F_5341d0, method, 0, body::F_5341d0<Set>)                       \
+    X(0x534230, F_534230, method, 0, body::F_534230<Set>)                       \
+    X(0x534240, F_534240, method, 8, body::F_534240<Set>)                       \
+    X(0x534290, F_534290, method, 0, body::F_534290<Set>)                       \
+    X(0x534360, F_534360, method, 8, body::F_534360<Set>)                       \
     X(0x534580, F_534580, plain, 0, body::F_534580<Set>)                        \
     X(0x5345C0, F_5345c0, plain, 0, body::F_5345c0<Set>)
 
@@ -137,8 +143,11 @@
     X(0x565B30, F_565b30, method, 0, body::F_565b30<Set>)                       \
     X(0x565B50, F_565b50, method, 0, body::F_565b50<Set>)                       \
     X(0x565B80, F_565b80, method, 0, body::F_565b80<Set>)                       \
+    X(0x565B90, F_565b90, method, 0, body::F_565b90<Set>)                       \
     X(0x565BC0, F_565bc0, method, 0, body::F_565bc0<Set>)                       \
     X(0x565BF0, F_565bf0, plain, 4, body::F_565bf0<Set>)                        \
+    X(0x565C10, F_565c10, method, 12, body::F_565c10<Set>)                      \
+    X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>)                       \
     X(0x566730, F_566730, plain, 0, body::F_566730<Set>)                        \
     X(0x566760, F_566760, plain, 0, body::F_566760<Set>)                        \
     X(0x5667B0, F_5667b0, plain, 0, body::F_5667b0<Set>)                        \
@@ -164,6 +173,15 @@
     VLR_NETWORK_NETLIB_BASE_5(X) \
     VLR_NETWORK_NETLIB_STARTUP_2(X) \
     VLR_NETWORK_NETLIB_BASE_6(X)
+
+// The routines that only the installed image places, in vtable slots:
+//   Y(vtable, slot, name, binder, bytes removed, body)
+#define VLR_NETWORK_ALIASES(Y)                                                   \
+    Y(0x5ECE90, 0, V_5ece90_0, method, 4, body::task_deleting<Set>)            \
+    Y(0x5ECE90, 1, V_5ece90_1, method, 4, body::lookup_work<Set>)              \
+    Y(0x60A2F8, 0, V_60a2f8_0, method, 4, body::socket_deleting<Set>)          \
+    Y(0x60A2F8, 4, V_60a2f8_4, method, 12, body::socket_send<Set>)             \
+    Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */     \

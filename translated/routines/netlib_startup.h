@@ -327,6 +327,54 @@ u32 F_52fb40(Ctx<S>& k, u32 first) {
     return bound ? (port & 0xFFFF) : 0;
 }
 
+// ---- The socket object's slots the image places --------------------------------
+
+inline constexpr u32 kSendToImport = 0x5961FC, kRecvFromImport = 0x596200, kNetToHostImport = 0x596204,
+                     kLastErrorImport = 0x596240;
+inline constexpr u32 kWouldBlock = 10035;
+
+// Slot 0: destroy, then on bit 0 the object's 8 bytes go back to the heap.
+template <class S>
+u32 socket_deleting(Ctx<S>& k, u32 self, u32 flags) {
+    k.template method<0x5655c0>(self);
+    if ((flags & 1) != 0) k.template call<0x523200>(self);
+    return self;
+}
+
+// Slot 4: a datagram to the record's address and port; the count sent or
+// -1, and -10 with no socket open.
+template <class S>
+u32 socket_send(Ctx<S>& k, u32 self, u32 to, u32 buffer, u32 length) {
+    const u32 handle = k.r32(self + 4);
+    if (handle == kNoSocket) return 0xFFFFFFF6;
+    Locals socket_address(k.c, 16);
+    const u32 sa = socket_address.base;
+    k.fill(sa, 0, 16);
+    k.w16(sa, 2);
+    k.w16(sa + 2, k.indirect(k.r32(kSwapImport), true, k.r16(to + 4)));
+    k.w32(sa + 4, k.r32(to));
+    const u32 sent = k.indirect(k.r32(kSendToImport), true, handle, buffer, length, 0u, sa, 16u);
+    return sent == kNoSocket ? kNoSocket : sent;
+}
+
+// Slot 5: a waiting datagram with its sender's address and port stored in
+// the record; -2 when nothing waits, -1 on another error, -10 with no
+// socket open.
+template <class S>
+u32 socket_receive(Ctx<S>& k, u32 self, u32 from, u32 buffer, u32 capacity) {
+    const u32 handle = k.r32(self + 4);
+    if (handle == kNoSocket) return 0xFFFFFFF6;
+    Locals locals(k.c, 20);
+    const u32 sa = locals.base, length = locals.base + 16;
+    k.fill(sa, 0, 16);
+    k.w32(length, 16);
+    const u32 got = k.indirect(k.r32(kRecvFromImport), true, handle, buffer, capacity, 0u, sa, length);
+    if (got == kNoSocket) return k.indirect(k.r32(kLastErrorImport), true) == kWouldBlock ? 0xFFFFFFFE : kNoSocket;
+    k.w32(from, k.r32(sa + 4));
+    k.w16(from + 4, k.indirect(k.r32(kNetToHostImport), true, k.r16(sa + 2)));
+    return got;
+}
+
 // ---- Thread wrappers ----------------------------------------------------------
 
 // 0x566730: a thread created suspended; AL 1 with a handle.

@@ -17,7 +17,10 @@ namespace {
 
 constexpr std::uint32_t kWinsockThunks = 0xFA10000;
 constexpr std::uint32_t kFail = 0xFFFFFFFF;
-enum Kind : std::uint32_t { kSocket = 4, kSwap = 5, kBind = 6, kIoctl = 7, kClose = 8, kSetOption = 19 };
+enum Kind : std::uint32_t {
+    kSendTo = 1, kRecvFrom = 2, kSwapBack = 3, kSocket = 4, kSwap = 5, kBind = 6, kIoctl = 7, kClose = 8,
+    kLastError = 18, kSetOption = 19
+};
 
 struct WsCall {
     std::uint32_t kind;
@@ -33,6 +36,11 @@ struct Winsock {
     std::set<std::uint32_t> free_ports;  // host byte order
     std::vector<WsCall> calls;
     std::set<std::uint32_t> open;
+    // sendto's answer; recvfrom's datagram (empty: nothing waits) and
+    // sender, and the error it leaves.
+    std::uint32_t send_answer = 0;
+    std::vector<std::uint8_t> datagram;
+    std::uint32_t sender = 0x0400000A, sender_port = 0x0B0C, error = 10035;
     std::uint32_t kinds(std::uint32_t kind) const {
         return static_cast<std::uint32_t>(std::count_if(calls.begin(), calls.end(), [&](const WsCall& c) { return c.kind == kind; }));
     }
@@ -52,6 +60,28 @@ bool scripted_winsock(vlrx86::Cpu& cpu, std::uint32_t target) {
         answer = w.socket_answer == kFail ? kFail : w.next++;
         if (answer != kFail) w.open.insert(answer);
         break;
+    case kSendTo:
+        words = 6;
+        for (std::uint32_t i = 0; i < 16; ++i) call.bytes.push_back(vlrx86::rd8(cpu, arg(4) + i));
+        answer = w.send_answer == 0 ? arg(2) : w.send_answer;
+        break;
+    case kRecvFrom:
+        words = 6;
+        if (w.datagram.empty()) {
+            answer = kFail;
+            break;
+        }
+        for (std::uint32_t i = 0; i < w.datagram.size() && i < arg(2); ++i) vlrx86::wr8(cpu, arg(1) + i, w.datagram[i]);
+        vlrx86::wr16(cpu, arg(4), 2);
+        vlrx86::wr16(cpu, arg(4) + 2, w.sender_port);
+        vlrx86::wr32(cpu, arg(4) + 4, w.sender);
+        vlrx86::wr32(cpu, arg(5), 16);
+        answer = static_cast<std::uint32_t>(w.datagram.size());
+        break;
+    case kLastError:
+        answer = w.error;
+        break;
+    case kSwapBack:
     case kSwap:
         words = 1;
         answer = ((arg(0) & 0xFF) << 8) | ((arg(0) >> 8) & 0xFF);
@@ -307,6 +337,62 @@ TEST_F(SocketTest, ThreadWrappersAndStart) {
     EXPECT_EQ(f.u8(worker + 20), 0);
     f.run(0x565BC0, worker, {});
     EXPECT_EQ(f.u8(worker + 4), 0);
+}
+
+// Slots 0, 4 and 5, which only the image places.
+TEST_F(SocketTest, DeletingSendAndReceiveSlots) {
+    using test_support::kSyntheticSocketDelete;
+    using test_support::kSyntheticSocketReceive;
+    using test_support::kSyntheticSocketSend;
+    f.image_routine(kSyntheticSocketDelete, vlrx86::tr_network::V_60a2f8_0);
+    f.image_routine(kSyntheticSocketSend, vlrx86::tr_network::V_60a2f8_4);
+    f.image_routine(kSyntheticSocketReceive, vlrx86::tr_network::V_60a2f8_5);
+    const std::uint32_t to = kNetObjects + 0x680, buffer = kNetObjects + 0x700;
+    f.put32(to, 0x0300000A);
+    f.memory.put16(to + 4, 3074);
+    // Closed: -10 and no Winsock call, either way.
+    EXPECT_EQ(f.run(kSyntheticSocketSend, object, {to, buffer, 5}).eax, 0xFFFFFFF6u);
+    EXPECT_EQ(f.run(kSyntheticSocketReceive, object, {to, buffer, 64}).eax, 0xFFFFFFF6u);
+    EXPECT_TRUE(ws.calls.empty());
+
+    f.run(0x565400, object, {1});
+    ws.calls.clear();
+    const auto sent = f.run(kSyntheticSocketSend, object, {to, buffer, 5});
+    EXPECT_EQ(sent.eax, 5u);
+    EXPECT_EQ(sent.removed, 12u);
+    ASSERT_EQ(kinds(), (std::vector<std::uint32_t>{kSwap, kSendTo}));
+    EXPECT_EQ(ws.calls[1].args, (std::vector<std::uint32_t>{7, buffer, 5, 0, ws.calls[1].args[4], 16}));
+    EXPECT_EQ(ws.calls[1].bytes, (std::vector<std::uint8_t>{2, 0, 0x0C, 0x02, 10, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0}));
+    ws.send_answer = kFail;
+    EXPECT_EQ(f.run(kSyntheticSocketSend, object, {to, buffer, 5}).eax, kFail);
+
+    // Receive: -2 when nothing waits, -1 on another error, else the count
+    // with the sender's address and port (host order) in the record.
+    const std::uint32_t from = kNetObjects + 0x690;
+    f.put32(from, 0x11111111);
+    EXPECT_EQ(f.run(kSyntheticSocketReceive, object, {from, buffer, 64}).eax, 0xFFFFFFFEu);
+    ws.error = 10054;
+    EXPECT_EQ(f.run(kSyntheticSocketReceive, object, {from, buffer, 64}).eax, kFail);
+    EXPECT_EQ(f.u32(from), 0x11111111u);
+    ws.datagram = {9, 8, 7};
+    const auto got = f.run(kSyntheticSocketReceive, object, {from, buffer, 64});
+    EXPECT_EQ(got.eax, 3u);
+    EXPECT_EQ(got.removed, 12u);
+    EXPECT_EQ(f.read(buffer, 3), (std::vector<std::uint8_t>{9, 8, 7}));
+    EXPECT_EQ(f.u32(from), 0x0400000Au);
+    EXPECT_EQ(f.u16(from + 4), 0x0C0B);
+
+    // Slot 0: destroyed, then on bit 0 its 8 bytes freed.
+    f.run(0x565590, object, {});
+    for (const std::uint32_t flags : {0u, 1u}) {
+        f.run(0x565400, object, {0});
+        frees.clear();
+        const auto r = f.run(kSyntheticSocketDelete, object, {flags});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(f.u32(object + 4), kFail);
+        EXPECT_EQ(frees, flags ? std::vector<std::uint32_t>{object} : std::vector<std::uint32_t>{});
+    }
+    EXPECT_TRUE(ws.open.empty());
 }
 
 // ---- Over the Winsock layer on the one-host virtual LAN ----------------------

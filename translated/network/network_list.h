@@ -18,8 +18,8 @@
 //
 // Network library base layer (translated/routines/netlib_base.h,
 // netlib_maps.h and netlib_address.h): translated/network/netlib_base.cpp.
-// Network library start-up (translated/routines/netlib_startup.h and
-// netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
+// Network library start-up (translated/routines/netlib_startup.h,
+// netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
@@ -110,7 +110,15 @@
     X(0x52EF80, F_52ef80, method, 4, body::F_52ef80<Set>)                       \
     X(0x52EFE0, F_52efe0, method, 4, body::F_52ef80<Set>)                       \
     X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>)                        \
+    X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>)   \
     X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>)   \
+    X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>)   \
+    X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>)   \
+    X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>)    \
+    X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>)    \
+    X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>) \
+    X(0x5306F0, F_5306f0, method, 4, body::array_assign<Set, body::AddressElements>) \
+    X(0x5308A0, F_5308a0, method, 4, body::F_5308a0<Set>)                       \
     X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>)   \
     X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>)                       \
     X(0x534080, F_534080, method, 0, body::F_534080<Set>)                       \

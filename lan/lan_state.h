@@ -67,6 +67,8 @@ PcNetworkPlatform& host_platform();
 // that contexts one after another in a process each start afresh and none
 // is kept. The windows it backs never move: every member that is mapped is
 // a fixed-size array or a buffer allocated once.
+class CryptKeys;
+
 struct State {
     State();
     ~State();
@@ -106,6 +108,9 @@ struct State {
     };
     std::vector<PseudoThread> threads;
     u32 next_thread = 0x7F000000;
+    // The crypto library's entries with their host generators, made on
+    // first use.
+    std::shared_ptr<CryptKeys> keys;
     // What the race end's bulk runs borrow of the module, made on first use.
     std::unique_ptr<TranslatedModule> bulk_module;
     // The frontend's widget objects over this memory: declared last, so that

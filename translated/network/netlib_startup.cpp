@@ -3,6 +3,7 @@
 // tasks, with the slots of the socket object and the lookup task that the
 // installed image places (the set's alias list).
 #include "translated/network/network_set.h"
+#include "translated/routines/netlib_crypto.h"
 #include "translated/routines/netlib_service.h"
 #include "translated/routines/netlib_tasks.h"
 

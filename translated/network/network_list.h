@@ -19,7 +19,7 @@
 // Network library base layer (translated/routines/netlib_base.h,
 // netlib_maps.h and netlib_address.h): translated/network/netlib_base.cpp.
 // Network library start-up (translated/routines/netlib_startup.h,
-// netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
+// netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
@@ -146,6 +146,8 @@
     X(0x5655A0, F_5655a0, method, 4, body::F_5655a0<Set>)                       \
     X(0x5655C0, F_5655c0, method, 0, body::F_5655c0<Set>)                       \
     X(0x5655E0, F_5655e0, method, 4, body::F_5655e0<Set>)                       \
+    X(0x5656B0, F_5656b0, method, 0, body::F_5656b0<Set>)                       \
+    X(0x565940, F_565940, method, 0, body::F_565940<Set>)                       \
     X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>)                       \
     X(0x565B20, F_565b20, method, 0, body::F_565b20<Set>)                       \
     X(0x565B30, F_565b30, method, 0, body::F_565b30<Set>)                       \
@@ -196,7 +198,8 @@
     P(0x5236E0, 8, none, eax) /* bit-stream append */                          \
     P(0x523B00, 12, none, eax) /* bit stream over bytes */                     \
     P(0x523CD0, 4, none, eax) /* bit-stream type tag */                        \
-    P(0x524EC0, 8, none, eax) /* address record from parts */
+    P(0x524EC0, 8, none, eax) /* address record from parts */                \
+    P(0x525A10, 8, none, eax) /* random bytes from the random source */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

@@ -8,12 +8,14 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "bridge/guest_qsort.h"
 #include "bridge/translated_crt.h"
 #include "frontend/frontend_glue.h"
 #include "frontend/frontend_text.h"
 #include "lan/lan_crypt.h"
+#include "lan/lan_crypt_keys.h"
 #include "lan/lan_state.h"
 #include "race/race_area_manager.h"
 #include "race/race_end.h"
@@ -102,6 +104,10 @@ u32 network_external(NativeRuntimeContext& context, State& s, const PcRaceCall& 
     u32 result = 0;
     if (translated_crt_call(s.memory, *s.heap, call, result)) return result;
     const u32* a = call.args;
+    if (call.address >= 0x570EA0 && call.address <= 0x5729F0) {
+        if (!s.keys) s.keys = std::make_shared<CryptKeys>(s.memory, *s.heap);
+        if (s.keys->call(call.address, a, result)) return result;
+    }
     switch (call.address) {
     case 0x4035F0: return kOwnerWindow;
     case 0x44C940: return stage_property(context, a[0]);
@@ -224,6 +230,49 @@ std::random_device& random_source() {
     return device;
 }
 
+State* import_state(vlrx86::Cpu& cpu) {
+    State* s = static_cast<State*>(translated_import_user(cpu));
+    return s != nullptr ? s : current_state();
+}
+
+// Thread creation (attributes, stack size, start, parameter, flags, id
+// word): a pseudo-handle that records the start routine and its parameter;
+// nothing runs yet.
+u32 create_thread(vlrx86::Cpu& cpu, u32 start, u32 parameter) {
+    State* s = import_state(cpu);
+    if (s == nullptr) throw std::runtime_error("system import 128 without a network module");
+    // Never 0 (failure) nor -1.
+    s->next_thread = (s->next_thread + 4) & 0x7FFFFFFC;
+    if (s->next_thread == 0) s->next_thread = 4;
+    // Threads made and never resumed are few (one a lookup task); past a
+    // bound the oldest is forgotten, and its resume answers -1.
+    if (s->threads.size() >= 64) s->threads.erase(s->threads.begin());
+    s->threads.push_back({s->next_thread, start, parameter});
+    return s->next_thread;
+}
+
+// Thread resume: the recorded start routine runs once, nested on the
+// calling thread, and the handle is spent; a spent or unknown handle
+// answers -1.
+u32 resume_thread(vlrx86::Cpu& cpu, u32 handle) {
+    State* s = import_state(cpu);
+    if (s == nullptr) return 0xFFFFFFFFu;
+    const auto it = std::find_if(s->threads.begin(), s->threads.end(),
+                                 [&](const State::PseudoThread& t) { return t.handle == handle; });
+    if (it == s->threads.end()) return 0xFFFFFFFFu;
+    const State::PseudoThread thread = *it;
+    s->threads.erase(it);
+    Session* session = translated_session(cpu);
+    if (session == nullptr || session->memory == nullptr || session->service == nullptr || session->module == nullptr)
+        throw std::runtime_error("system import 124 outside a translated call");
+    const CallSite site = session->site;
+    TranslatedRegisters registers;
+    translated_call_list(*session->memory, *session->service, *session->module, thread.start, registers,
+                         std::span<const u32>(&thread.parameter, 1));
+    session->site = site;
+    return 1;
+}
+
 bool system_import(vlrx86::Cpu& cpu, u32 slot) {
     auto arg = [&](u32 i) { return translated_arg(cpu, i); };
     switch (slot) {
@@ -247,11 +296,26 @@ bool system_import(vlrx86::Cpu& cpu, u32 slot) {
         translated_return(cpu, 1, 4);
         return true;
     }
+    case 64:
+        // The wait between the shutdown's drain passes: its argument in ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(arg(0)));
+        translated_return(cpu, 0, 4);
+        return true;
     case 65:
         vlrx86::wr32(cpu, arg(0), 1000000);
         vlrx86::wr32(cpu, arg(0) + 4, 0);
         translated_return(cpu, 1, 4);
         return true;
+    case 73: {
+        const u32 answer = resume_thread(cpu, arg(0));
+        translated_return(cpu, answer, 4);
+        return true;
+    }
+    case 74: {
+        const u32 handle = create_thread(cpu, arg(2), arg(3));
+        translated_return(cpu, handle, 24);
+        return true;
+    }
     default:
         throw std::runtime_error(hex_text("system import %03X not bridged", (slot * 4) & 0x1FC));
     }

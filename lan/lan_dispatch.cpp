@@ -241,6 +241,10 @@ bool network_native_row(NativeRuntimeContext& context, State& s, u32 address, u3
     case 0x523D50: return give(m.u32(m.u32(self) - 8));
     case 0x524CF0: return store32(self, 0xDEADBEEF, 0);
     case 0x524E00: return store32(self, a0, self);
+    case 0x524EC0:
+        m.put32(self, m.u32(a0));
+        m.put16(self + 4, static_cast<std::uint16_t>(a1));
+        return give(self);
     case 0x534080:
         m.put32(self, 0);
         m.put32(self + 4, 0);

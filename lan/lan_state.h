@@ -67,6 +67,8 @@ PcNetworkPlatform& host_platform();
 // that contexts one after another in a process each start afresh and none
 // is kept. The windows it backs never move: every member that is mapped is
 // a fixed-size array or a buffer allocated once.
+class CryptKeys;
+
 struct State {
     State();
     ~State();
@@ -99,6 +101,16 @@ struct State {
     u32 start_wait = 0;
 
     NativeNetworkStats stats;
+    // Threads the thread-creation import made, not yet resumed: each runs
+    // its start routine once, on the resuming caller's thread.
+    struct PseudoThread {
+        u32 handle, start, parameter;
+    };
+    std::vector<PseudoThread> threads;
+    u32 next_thread = 0x7F000000;
+    // The crypto library's entries with their host generators, made on
+    // first use.
+    std::shared_ptr<CryptKeys> keys;
     // What the race end's bulk runs borrow of the module, made on first use.
     std::unique_ptr<TranslatedModule> bulk_module;
     // The frontend's widget objects over this memory: declared last, so that

@@ -3,6 +3,7 @@
 // import slots.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -344,7 +345,18 @@ void probe(vlrx86::Cpu& c) {
     g_probe.eax = c.eax;
     c.esp = entry + 4;
 }
-const TranslatedFunction kProbe[] = {{0x403000, probe}, {0, nullptr}};
+// A thread's start routine for slots 73 and 74: counts its runs and keeps
+// its parameter.
+struct {
+    u32 runs = 0, parameter = 0;
+} g_thread;
+void thread_start(vlrx86::Cpu& c) {
+    ++g_thread.runs;
+    g_thread.parameter = vlrx86::rd32(c, c.esp + 4);
+    c.eax = 0;
+    c.esp += 4;
+}
+const TranslatedFunction kProbe[] = {{0x403000, probe}, {0x403100, thread_start}, {0, nullptr}};
 
 void run_probe(u32 target, std::vector<u32> args) {
     NativeRuntimeContext& c = context();
@@ -393,7 +405,34 @@ TEST(LanImports, SystemSlots) {
     EXPECT_EQ(m.u32(buffer + 28), 0u);
     // Every other slot is refused with its offset.
     EXPECT_EQ(refusal([] { run_probe(0xFA20008, {}); }), "system import 008 not bridged");
-    EXPECT_EQ(refusal([] { run_probe(0xFA20124, {}); }), "system import 124 not bridged");
+    EXPECT_EQ(refusal([] { run_probe(0xFA2010C, {}); }), "system import 10C not bridged");
+    // Slot 64: the drain's wait, in milliseconds; 0 in eax.
+    const auto before = std::chrono::steady_clock::now();
+    run_probe(0xFA20100, {20});
+    EXPECT_GE(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(20));
+    EXPECT_EQ(g_probe.eax, 0u);
+    EXPECT_EQ(g_probe.removed, 8u);
+    // Slot 74 records a start routine and its parameter under a fresh
+    // handle; slot 73 runs it once, nested, answering 1, and -1 for a spent
+    // or unknown handle.
+    run_probe(0xFA20128, {0, 0, 0x403100, 0x1234, 4, 0});
+    const u32 handle = g_probe.eax;
+    EXPECT_EQ(g_thread.runs, 0u) << "created suspended";
+    EXPECT_NE(handle, 0u);
+    EXPECT_NE(handle, 0xFFFFFFFFu);
+    EXPECT_EQ(g_probe.removed, 28u);
+    run_probe(0xFA20128, {0, 0, 0x403100, 0x5678, 4, 0});
+    EXPECT_NE(g_probe.eax, handle);
+    run_probe(0xFA20124, {handle});
+    EXPECT_EQ(g_probe.eax, 1u);
+    EXPECT_EQ(g_probe.removed, 8u);
+    EXPECT_EQ(g_thread.runs, 1u);
+    EXPECT_EQ(g_thread.parameter, 0x1234u);
+    run_probe(0xFA20124, {handle});
+    EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);
+    run_probe(0xFA20124, {0x99});
+    EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);
+    EXPECT_EQ(g_thread.runs, 1u);
     // Winsock slots from translated code: the result in eax, the arguments popped.
     run_probe(0xFA10000 + 4 * 7, {17, 2, 3});
     EXPECT_EQ(g_probe.eax, 0xFFFFFFFFu);

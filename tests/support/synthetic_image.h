@@ -72,6 +72,12 @@ void place_default_tables(SyntheticImage& image);
 // of race event kinds 2 and 22 (synthetic_image_aliases.cpp).
 inline constexpr std::uint32_t kSyntheticKind2Destroy = 0x512E00;
 inline constexpr std::uint32_t kSyntheticKind22Destroy = 0x512CE0;
+// The free code addresses every default image places in the slots of the
+// lookup task's and the socket object's vtables that the network set
+// translates as aliases (synthetic_image_netlib.cpp).
+inline constexpr std::uint32_t kSyntheticTaskDelete = 0x534160, kSyntheticLookupWork = 0x5341A0,
+                               kSyntheticSocketDelete = 0x565C90, kSyntheticSocketSend = 0x565D00,
+                               kSyntheticSocketReceive = 0x565D60;
 
 using SyntheticImagePlacerFn = void (*)(SyntheticImage&);
 inline std::vector<SyntheticImagePlacerFn>& synthetic_image_placers() {

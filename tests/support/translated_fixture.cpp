@@ -29,9 +29,16 @@ void TranslatedFixture::rebuild_tables() {
     table_.push_back({kFixtureDriver, &TranslatedFixture::driver});
     for (const platform::TranslatedFunction* f = set_table_; f && f->routine; ++f)
         if (!stand_ins_.count(f->x86)) table_.push_back(*f);
+    for (const auto& [x86, routine] : image_routines_) table_.push_back({x86, routine});
+    std::sort(table_.begin(), table_.end(), [](const auto& a, const auto& b) { return a.x86 < b.x86; });
     table_.push_back({0, nullptr});
     module.functions = table_.data();
     module.pops = set_pops_;
+}
+
+void TranslatedFixture::image_routine(std::uint32_t x86, vlrx86::Routine routine) {
+    image_routines_[x86] = routine;
+    rebuild_tables();
 }
 
 std::uint32_t TranslatedFixture::block(std::uint32_t guest, std::uint32_t size) {

@@ -46,6 +46,9 @@ public:
     void stand_in(std::uint32_t x86, std::uint32_t pops, Answer answer = {});
     // Removes a stand-in: a routine of the set answers its calls again.
     void drop_stand_in(std::uint32_t x86);
+    // A routine of the set that only the installed image places (an alias
+    // line's), answering at the address the test's image gives it.
+    void image_routine(std::uint32_t x86, vlrx86::Routine routine);
 
     struct Result {
         std::uint32_t eax = 0, ecx = 0, edx = 0;
@@ -99,6 +102,7 @@ private:
         Answer answer;
     };
     std::map<std::uint32_t, StandIn> stand_ins_;
+    std::map<std::uint32_t, vlrx86::Routine> image_routines_;
     platform::PcCallService service_;
 
     // The driver's call in progress.

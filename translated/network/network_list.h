@@ -21,6 +21,9 @@
 // Network library client, bit streams, typed values, random source and small
 // records (translated/routines/netlib_client.h, netlib_values.h and the
 // stream bodies of netlib_base.h): translated/network/netlib_client.cpp.
+// Network library start-up (translated/routines/netlib_startup.h,
+// netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
+// alias list.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
@@ -120,7 +123,7 @@
     X(0x5254A0, F_5254a0, method, 4, body::F_5254a0<Set>) \
     X(0x5254E0, F_5254e0, method, 4, body::F_5254e0<Set>) \
     X(0x525540, F_525540, method, 4, body::F_525540<Set>) \
-    X(0x5255A0, F_5255a0, method, 8, body::F_5255a0<Set>) \
+    X(0x5255A0, F_5255a0, method, 8, body::hash_map_construct<Set, 0x5EAEC8>) \
     X(0x525670, F_525670, method, 20, body::F_525670<Set>) \
     X(0x5257E0, F_5257e0, method, 0, body::F_5257e0<Set>) \
     X(0x525860, F_525860, method, 4, body::F_525860<Set>) \
@@ -145,23 +148,93 @@
     X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>) \
     X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>) \
     X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>) \
-    X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>) \
-    X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>) \
+    X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_1(X) \
+    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>) \
+    X(0x52EC30, F_52ec30, method, 8, body::hash_map_construct<Set, 0x5EC1F8>) \
+    X(0x52EF80, F_52ef80, method, 4, body::F_52ef80<Set>) \
+    X(0x52EFE0, F_52efe0, method, 4, body::F_52ef80<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_5B(X) \
+    X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_1B(X) \
+    X(0x52FB40, F_52fb40, plain, 4, body::F_52fb40<Set>) \
+    X(0x52FC70, F_52fc70, method, 4, body::array_element<Set, 0x5EC4A0, 104>) \
+    X(0x52FD20, F_52fd20, method, 8, body::hash_map_construct<Set, 0x5EC4F8>) \
+    X(0x52FDF0, F_52fdf0, method, 4, body::array_element<Set, 0x5EC580, 112>) \
+    X(0x52FE50, F_52fe50, method, 4, body::array_element<Set, 0x5EC5E0, 112>) \
+    X(0x530100, F_530100, method, 4, body::array_shrink<Set, body::NameElements>) \
+    X(0x530470, F_530470, method, 4, body::array_assign<Set, body::NameElements>) \
+    X(0x530570, F_530570, method, 4, body::array_shrink<Set, body::AddressElements>) \
+    X(0x5306F0, F_5306f0, method, 4, body::array_assign<Set, body::AddressElements>) \
+    X(0x5308A0, F_5308a0, method, 4, body::F_5308a0<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_5C(X) \
     X(0x5308F0, F_5308f0, method, 0, body::F_5308f0<Set>) \
     X(0x531060, F_531060, method, 0, body::F_531060<Set>) \
     X(0x531300, F_531300, method, 4, body::F_531300<Set>) \
     X(0x531720, F_531720, method, 0, body::F_531720<Set>) \
     X(0x5318A0, F_5318a0, method, 0, body::F_5318a0<Set>)
 
+#define VLR_NETWORK_NETLIB_STARTUP_1C(X) \
+    X(0x531C10, F_531c10, method, 8, body::hash_map_construct<Set, 0x5ECA88>) \
+    X(0x533F00, F_533f00, method, 4, body::F_533f00<Set>) \
+    X(0x534080, F_534080, method, 0, body::F_534080<Set>) \
+    X(0x534090, F_534090, method, 4, body::F_534090<Set>) \
+    X(0x5340C0, F_5340c0, method, 4, body::F_5340c0<Set>) \
+    X(0x5341D0, F_5341d0, method, 0, body::F_5341d0<Set>) \
+    X(0x534230, F_534230, method, 0, body::F_534230<Set>) \
+    X(0x534240, F_534240, method, 8, body::F_534240<Set>) \
+    X(0x534290, F_534290, method, 0, body::F_534290<Set>) \
+    X(0x534360, F_534360, method, 8, body::F_534360<Set>) \
+    X(0x534580, F_534580, plain, 0, body::F_534580<Set>) \
+    X(0x5345C0, F_5345c0, plain, 0, body::F_5345c0<Set>)
+
 
 #define VLR_NETWORK_NETLIB_BASE_5(X) \
     X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_6(X) \
-    X(0x534A70, F_534a70, plain, 0, body::F_534a70<Set>) \
+    X(0x534A70, F_534a70, plain, 0, body::F_534a70<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_2(X) \
+    X(0x534A90, F_534a90, plain, 0, body::F_534a90<Set>) \
+    X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>) \
+    X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>) \
+    X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_6B(X) \
     X(0x564C90, F_564c90, method, 0, body::F_564c90<Set>) \
     X(0x564D90, F_564d90, method, 0, body::F_564d90<Set>)
 
+#define VLR_NETWORK_NETLIB_STARTUP_2B(X) \
+    X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>) \
+    X(0x565400, F_565400, method, 4, body::F_565400<Set>) \
+    X(0x565590, F_565590, method, 0, body::F_565590<Set>) \
+    X(0x5655A0, F_5655a0, method, 4, body::F_5655a0<Set>) \
+    X(0x5655C0, F_5655c0, method, 0, body::F_5655c0<Set>) \
+    X(0x5655E0, F_5655e0, method, 4, body::F_5655e0<Set>) \
+    X(0x5656B0, F_5656b0, method, 0, body::F_5656b0<Set>) \
+    X(0x565940, F_565940, method, 0, body::F_565940<Set>) \
+    X(0x565AF0, F_565af0, method, 0, body::F_565af0<Set>) \
+    X(0x565B20, F_565b20, method, 0, body::F_565b20<Set>) \
+    X(0x565B30, F_565b30, method, 0, body::F_565b30<Set>) \
+    X(0x565B50, F_565b50, method, 0, body::F_565b50<Set>) \
+    X(0x565B80, F_565b80, method, 0, body::F_565b80<Set>) \
+    X(0x565B90, F_565b90, method, 0, body::F_565b90<Set>) \
+    X(0x565BC0, F_565bc0, method, 0, body::F_565bc0<Set>) \
+    X(0x565BF0, F_565bf0, plain, 4, body::F_565bf0<Set>) \
+    X(0x565C10, F_565c10, method, 12, body::F_565c10<Set>) \
+    X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>) \
+    X(0x566730, F_566730, plain, 0, body::F_566730<Set>) \
+    X(0x566760, F_566760, plain, 0, body::F_566760<Set>) \
+    X(0x5667B0, F_5667b0, plain, 0, body::F_5667b0<Set>) \
+    X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>) \
+    X(0x567AE0, F_567ae0, method, 4, body::F_567ae0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>) \
@@ -175,13 +248,13 @@
 
 #define VLR_NETWORK_NETLIB_CLIENT(X)                                                                           \
     VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X)               \
-        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X)
+        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
 
-#define VLR_NETWORK_ROUTINES(X)     \
-    VLR_NETWORK_NETLIB_BASE_1(X)   \
-    VLR_NETWORK_NETLIB_BASE_2(X)   \
-    VLR_NETWORK_NETLIB_BASE_3(X)   \
-    VLR_NETWORK_NETLIB_BASE_4(X)   \
+#define VLR_NETWORK_ROUTINES(X) \
+    VLR_NETWORK_NETLIB_BASE_1(X) \
+    VLR_NETWORK_NETLIB_BASE_2(X) \
+    VLR_NETWORK_NETLIB_BASE_3(X) \
+    VLR_NETWORK_NETLIB_BASE_4(X) \
     VLR_NETWORK_NETLIB_CLIENT_1(X) \
     VLR_NETWORK_NETLIB_BASE_4_2(X) \
     VLR_NETWORK_NETLIB_CLIENT_2(X) \
@@ -191,9 +264,26 @@
     VLR_NETWORK_NETLIB_CLIENT_4(X) \
     VLR_NETWORK_NETLIB_BASE_4_5(X) \
     VLR_NETWORK_NETLIB_CLIENT_5(X) \
-    VLR_NETWORK_NETLIB_BASE_5(X)   \
+    VLR_NETWORK_NETLIB_STARTUP_1(X) \
+    VLR_NETWORK_NETLIB_CLIENT_5B(X) \
+    VLR_NETWORK_NETLIB_STARTUP_1B(X) \
+    VLR_NETWORK_NETLIB_CLIENT_5C(X) \
+    VLR_NETWORK_NETLIB_STARTUP_1C(X) \
+    VLR_NETWORK_NETLIB_BASE_5(X) \
     VLR_NETWORK_NETLIB_CLIENT_6(X) \
+    VLR_NETWORK_NETLIB_STARTUP_2(X) \
+    VLR_NETWORK_NETLIB_CLIENT_6B(X) \
+    VLR_NETWORK_NETLIB_STARTUP_2B(X) \
     VLR_NETWORK_NETLIB_BASE_6(X)
+
+// The routines that only the installed image places, in vtable slots:
+//   Y(vtable, slot, name, binder, bytes removed, body)
+#define VLR_NETWORK_ALIASES(Y)                                                   \
+    Y(0x5ECE90, 0, V_5ece90_0, method, 4, body::task_deleting<Set>)            \
+    Y(0x5ECE90, 1, V_5ece90_1, method, 4, body::lookup_work<Set>)              \
+    Y(0x60A2F8, 0, V_60a2f8_0, method, 4, body::socket_deleting<Set>)          \
+    Y(0x60A2F8, 4, V_60a2f8_4, method, 12, body::socket_send<Set>)             \
+    Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
@@ -202,21 +292,14 @@
     P(0x524E00, 4, none, eax) /* IPv4 address from a word */                     \
     P(0x524EC0, 8, none, eax) /* address record from an address and a port */    \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
-    P(0x52FB40, 4, none, eax) /* local port search */                            \
-    P(0x52FC70, 4, none, eax) /* element of the host-name array */               \
-    P(0x52FD20, 8, none, eax) /* hash map constructor */                         \
     P(0x530190, 4, none, eax) /* message table: add */                           \
-    P(0x5308A0, 4, none, eax) /* configuration assignment */                     \
     P(0x531220, 4, none, eax) /* message table: walk */                          \
     P(0x533510, 4, none, eax) /* task manager constructor */                     \
     P(0x533F60, 4, none, eax) /* message dispatcher */                           \
-    P(0x534240, 8, none, eax) /* lookup task: result */                          \
-    P(0x534360, 8, none, eax) /* lookup task: start */                           \
     P(0x5355D0, 4, none, eax) /* probe request constructor */                    \
     P(0x5357F0, 8, none, eax) /* address request constructor */                  \
     P(0x55D1F0, 4, none, eax) /* connection manager: receive step */             \
-    P(0x55DCB0, 20, none, eax) /* connection manager constructor */              \
-    P(0x565B50, 0, none, st0_set) /* library timer: elapsed seconds */
+    P(0x55DCB0, 20, none, eax) /* connection manager constructor */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

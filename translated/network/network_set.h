@@ -26,6 +26,7 @@ struct Set {
 // The routines, one per game routine, named after its x86 address.
 VLR_NETWORK_ROUTINES(VLR_LIST_DECLARE)
 VLR_NETWORK_ROUTINES(VLR_LIST_KNOW)
+VLR_NETWORK_ALIASES(VLR_ALIAS_DECLARE)
 
 }  // namespace vlrx86::tr_network
 
@@ -41,6 +42,8 @@ const TranslatedPops* network_pops_table();
 // The list's lines and the second list's lines, as data.
 std::span<const vlrx86::kit::ListLine> network_list();
 std::span<const TranslatedPops> network_native_pops();
+// The image-bound aliases' lines.
+std::span<const TranslatedAlias> network_aliases();
 // Whether the set holds a routine at that address.
 bool network_translated(std::uint32_t x86);
 

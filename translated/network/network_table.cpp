@@ -1,6 +1,10 @@
 // The network set's tables, made from its lists.
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <string>
+
+#include "install/exe_image.h"
 
 #include "translated/network/network_set.h"
 
@@ -38,6 +42,15 @@ static_assert(vlrx86::kit::lines_ascending(kLines), "the network list is in asce
 static_assert(vlrx86::kit::second_list_apart(kLines, kNative),
               "a second-list line names a routine of the list: the change that lists it deletes the line");
 
+constexpr TranslatedAlias kAliases[] = {VLR_NETWORK_ALIASES(VLR_ALIAS_LINE)};
+constexpr bool aliases_apart() {
+    for (std::size_t i = 0; i < std::size(kAliases); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (kAliases[i].vtable == kAliases[j].vtable && kAliases[i].slot == kAliases[j].slot) return false;
+    return true;
+}
+static_assert(aliases_apart(), "an alias line is listed once");
+
 constexpr auto network_pops = vlrx86::kit::merged_pops<vlrx86::kit::pops_count(kLines, kNative)>(kLines, kNative);
 
 }  // namespace
@@ -49,6 +62,7 @@ const TranslatedPops FrontendCalls[] = {VLR_NETWORK_FRONTEND_CALLS(VLR_LIST_POPS
 const TranslatedPops* network_pops_table() { return network_pops.data(); }
 std::span<const vlrx86::kit::ListLine> network_list() { return kLines; }
 std::span<const TranslatedPops> network_native_pops() { return kNative; }
+std::span<const TranslatedAlias> network_aliases() { return kAliases; }
 bool network_translated(std::uint32_t x86) { return translated_find(network_functions, x86) != nullptr; }
 
 bool network_frontend_call(std::uint32_t address) {
@@ -66,8 +80,31 @@ const bool registered = [] {
     translated_register_static_table(network_functions, kLines.size());
     translated_register_pops_table(network_pops.data(), network_pops.size() - 1);
     translated_register_pops_table(FrontendCalls, kFrontendCallCount);
+    translated_register_aliases(network_functions, kAliases);
     return true;
 }();
+
+// A word of the installed image, or false when the image lacks it.
+bool image_word(std::uint32_t address, std::uint32_t& word) {
+    try {
+        word = exe_image_u32(address);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The aliases are entered once the image is there; what the image places
+// wrongly is reported and left out, never thrown, so it stops no
+// installation.
+const ExeBind bind_aliases([] {
+    try {
+        const std::string refused = translated_bind_aliases(network_functions, image_word);
+        if (!refused.empty()) std::fprintf(stderr, "[network] image-bound routines left out:\n%s", refused.c_str());
+    } catch (...) {
+        std::fprintf(stderr, "[network] image-bound routines left out\n");
+    }
+});
 
 }  // namespace
 

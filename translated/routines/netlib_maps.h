@@ -107,13 +107,16 @@ u32 F_5254e0(Ctx<S>& k, u32 self, u32 key) {
     return 0;
 }
 
-// 0x5255A0: an empty map; a load factor outside (0, ceiling] is reported and
-// replaced by 0.75.
-template <class S>
-void F_5255a0(Ctx<S>& k, u32 self, u32 wanted, float load) {
-    if (!(load > k.rf(kLoadFloor)) || load > k.rf(kLoadCeiling)) {
+// 0x5255A0 and the other hash map constructors, one body for the family:
+// its members differ only in the second word of the place their load-factor
+// report names. An empty map; a load factor outside (floor, ceiling] is
+// reported and replaced by 0.75.
+template <class S, u32 Place>
+void hash_map_construct(Ctx<S>& k, u32 self, u32 wanted, float load) {
+    // A NaN is in range: neither comparison holds for it.
+    if (load <= k.rf(kLoadFloor) || load > k.rf(kLoadCeiling)) {
         Locals record(k.c, 16);
-        k.template method<0x523e40>(record.base, 0x5EAE9Cu, 0x5EAEC8u, 476u, 0x5EA6B8u);
+        k.template method<0x523e40>(record.base, 0x5EAE9Cu, Place, 476u, 0x5EA6B8u);
         k.template call<0x523fb0>(record.base, 0x5EAF48u, 0x5EAF50u);
         load = 0.75f;
     }
@@ -121,8 +124,8 @@ void F_5255a0(Ctx<S>& k, u32 self, u32 wanted, float load) {
     const u32 buckets = k.template call<0x5253d0>(wanted);
     k.w32(self + kMapBuckets, buckets);
     k.wf(self + kMapLoad, load);
-    // The bucket count is loaded as a signed integer and corrected by 2^32
-    // from 2^31 on; a power of two is exact either way.
+    // Loaded as a signed integer and corrected by 2^32 from 2^31 on; a power
+    // of two is exact either way.
     k.fld(static_cast<double>(buckets));
     k.fmul(load);
     k.w32(self + kMapThreshold, k.template call_fpu<0x582194>());

@@ -30,6 +30,8 @@ inline constexpr std::uint32_t kSlotOne = 0x400210, kSlotTwo = 0x400220, kSlotBa
 inline constexpr std::uint32_t kNetHeap = 0x0C000000;
 inline constexpr std::uint32_t kNetObjects = 0x0B000000;
 inline constexpr std::uint32_t kEmptyCount = 0x7246A4;
+// The thread block whose first word heads the exception-registration chain.
+inline constexpr std::uint32_t kNetTib = 0x0EFB8000, kNetEndOfChain = 0xFFFFFFFF;
 
 struct NetLog {
     std::uint32_t site[4];

@@ -1,0 +1,15 @@
+// The network set's copies of what the network library's start-up reaches
+// first: timer, containers, key table, socket object, thread wrappers and
+// tasks, with the slots of the socket object and the lookup task that the
+// installed image places (the set's alias list).
+#include "translated/network/network_set.h"
+#include "translated/routines/netlib_crypto.h"
+#include "translated/routines/netlib_service.h"
+#include "translated/routines/netlib_tasks.h"
+
+namespace vlrx86::tr_network {
+
+VLR_NETWORK_NETLIB_STARTUP(VLR_LIST_ENTRY)
+VLR_NETWORK_ALIASES(VLR_ALIAS_ENTRY)
+
+}  // namespace vlrx86::tr_network

@@ -50,6 +50,8 @@ protected:
         f.image(0x5EA418, names);
         f.image32(kStreamVtable, {kDeleter});
         f.image32(kBaseVtable, {kDeleter});
+        // The hash maps' load floor (the maps' constructor runs within the set).
+        f.image(0x619A34, {0, 0, 0, 0});
         f.stand_in(kNetLog, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             FullLog l;
             for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);

@@ -20,7 +20,10 @@
 // Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
 // UI toolkit: text cursor, clip span and lines, windows, choice lists, list
 // boxes, option widgets, sliders and numeric displays (translated/routines/ui_text.h,
-// ui_windows.h, ui_options.h, numeric_display.h).
+// ui_windows.h, ui_options.h, numeric_display.h); name keyboard, overlays,
+// widget mover and licence unlocks (ui_keyboard.h); bank and motion loading,
+// racer table, sprite slots and screen matrix (bank_loading.h); save buffer,
+// stream and small accessors (ui_accessors.h).
 // Session notices and event holder base (translated/routines/session_notices.h).
 // Player list (translated/routines/player_list.h).
 // Record manager (translated/routines/record_manager.h).
@@ -40,6 +43,9 @@
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
 
+#define VLR_BULK_UI_TOOLKIT_0(X)                                                 \
+    X(0x402300, F_402300, method, 0, body::F_402300<Set>)
+
 #define VLR_BULK_RACE_SETUP_1(X)                                                 \
     X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
     X(0x40A190, F_40a190, plain, 0, body::F_40a190<Set>)                         \
@@ -56,11 +62,30 @@
     X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
+    X(0x423100, F_423100, plain, 4, body::F_423100<Set>)                         \
+    X(0x4231B0, F_4231b0, plain, 0, body::F_4231b0<Set>)                         \
+    X(0x4231D0, F_4231d0, plain, 0, body::F_4231d0<Set>)                         \
+    X(0x423F40, F_423f40, plain, 0, body::F_423f40<Set>)                         \
+    X(0x4282B0, F_4282b0, plain, 0, body::F_4282b0<Set>)                         \
+    X(0x428900, F_428900, plain, 0, body::F_428900<Set>)                         \
+    X(0x428EA0, F_428ea0, plain, 0, body::F_428ea0<Set>)                         \
+    X(0x429800, F_429800, plain, 0, body::F_429800<Set>)                         \
+    X(0x429870, F_429870, plain, 0, body::F_429870<Set>)                         \
+    X(0x429960, F_429960, plain, 0, body::F_429960<Set>)                         \
+    X(0x429A70, F_429a70, plain, 0, body::F_429a70<Set>)                         \
+    X(0x429AC0, F_429ac0, plain, 0, body::F_429ac0<Set>)                         \
+    X(0x429B00, F_429b00, plain, 0, body::F_429b00<Set>)                         \
     X(0x42C370, F_42c370, plain, 0, body::F_42c370<Set>)                         \
     X(0x42C410, F_42c410, plain, 0, body::F_42c410<Set>)                         \
     X(0x42C820, F_42c820, plain, 0, body::F_42c820<Set>)                         \
     X(0x42C840, F_42c840, plain, 0, body::F_42c840<Set>)                         \
-    X(0x42CC30, F_42cc30, plain, 0, body::F_42cc30<Set>)
+    X(0x42CC30, F_42cc30, plain, 0, body::F_42cc30<Set>)                         \
+    X(0x42DEF0, F_42def0, plain, 0, body::F_42def0<Set>)                         \
+    X(0x42E030, F_42e030, plain, 0, body::F_42e030<Set>)                         \
+    X(0x42E050, F_42e050, plain, 0, body::F_42e050<Set>)                         \
+    X(0x42E060, F_42e060, plain, 0, body::F_42e060<Set>)                         \
+    X(0x42E0A0, F_42e0a0, plain, 0, body::F_42e0a0<Set>)                         \
+    X(0x42E0B0, F_42e0b0, plain, 0, body::F_42e0b0<Set>)
 
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
@@ -85,10 +110,19 @@
 
 #define VLR_BULK_OBJECT_RUNTIME_2(X)                                             \
     X(0x440DA0, F_440da0, method, 0, body::F_440da0<Set>)                        \
-    X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)                        \
+    X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_1_2(X)                                               \
+    X(0x444650, F_444650, method, 0, body::F_444650<Set>)                        \
+    X(0x444780, F_444780, method, 4, body::F_444780<Set>)
+
+#define VLR_BULK_OBJECT_RUNTIME_2_2(X)                                           \
     X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_2(X)                                                 \
+    X(0x445E60, F_445e60, method, 12, body::F_445e60<Set>)                       \
+    X(0x445EE0, F_445ee0, method, 0, body::F_445ee0<Set>)                        \
+    X(0x445EF0, F_445ef0, method, 0, body::F_445ef0<Set>)                        \
     X(0x446120, F_446120, method, 16, body::F_446120<Set>)                       \
     X(0x446150, F_446150, method, 0, body::F_446150<Set>)                        \
     X(0x446190, F_446190, method, 0, body::F_446190<Set>)                        \
@@ -98,13 +132,19 @@
     X(0x446220, F_446220, method, 12, body::F_446220<Set>)                       \
     X(0x4462A0, F_4462a0, method, 4, body::F_4462a0<Set>)                        \
     X(0x446420, F_446420, method, 0, body::F_446420<Set>)                        \
+    X(0x4464D0, F_4464d0, method, 4, body::F_4464d0<Set>)                        \
+    X(0x4465E0, F_4465e0, plain, 0, body::F_4465e0<Set>)                         \
     X(0x446710, F_446710, method, 20, body::F_446710<Set>)                       \
     X(0x4467A0, F_4467a0, method, 0, body::F_4467a0<Set>)                        \
     X(0x446830, F_446830, method, 0, body::F_446830<Set>)                        \
     X(0x4468A0, F_4468a0, method, 0, body::F_4468a0<Set>)                        \
     X(0x446930, F_446930, method, 0, body::F_446930<Set>)                        \
     X(0x4469F0, F_4469f0, method, 0, body::F_4469f0<Set>)                        \
-    X(0x446A20, F_446a20, method, 0, body::F_446a20<Set>)
+    X(0x446A20, F_446a20, method, 0, body::F_446a20<Set>)                        \
+    X(0x447460, F_447460, method, 8, body::F_447460<Set>)                        \
+    X(0x447520, F_447520, method, 4, body::F_447520<Set>)                        \
+    X(0x447730, F_447730, plain, 8, body::F_447730<Set>)                         \
+    X(0x448A50, F_448a50, plain, 0, body::F_448a50<Set>)
 
 #define VLR_BULK_RACE_SETUP_3(X)                                                 \
     X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)
@@ -118,7 +158,12 @@
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
 
 #define VLR_BULK_RACE_FLOW_2(X)                                                  \
-    X(0x453300, F_453300, plain, 0, body::F_453300<Set>)                         \
+    X(0x453300, F_453300, plain, 0, body::F_453300<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_2_2(X)                                               \
+    X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
+
+#define VLR_BULK_RACE_FLOW_2_2(X)                                                \
     X(0x455B20, F_455b20, plain, 0, body::F_455b20<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
@@ -147,7 +192,15 @@
     X(0x465790, F_465790, method, 0, body::F_465790<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_3(X)                                                 \
-    X(0x465AA0, F_465aa0, method, 0, body::F_465aa0<Set>)
+    X(0x465AA0, F_465aa0, method, 0, body::F_465aa0<Set>)                        \
+    X(0x465F10, F_465f10, plain, 0, body::F_465f10<Set>)                         \
+    X(0x465F30, F_465f30, plain, 0, body::F_465f30<Set>)                         \
+    X(0x468750, F_468750, method, 8, body::F_468750<Set>)                        \
+    X(0x468DC0, F_468dc0, method, 0, body::F_468dc0<Set>)                        \
+    X(0x468E00, F_468e00, method, 0, body::F_468e00<Set>)                        \
+    X(0x468FB0, F_468fb0, method, 0, body::F_468fb0<Set>)                        \
+    X(0x4690A0, F_4690a0, method, 0, body::F_4690a0<Set>)                        \
+    X(0x4695A0, F_4695a0, method, 4, body::F_4695a0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_3(X)                                            \
     X(0x46C1F0, F_46c1f0, plain, 0, body::F_46c1f0<Set>)                         \
@@ -191,6 +244,10 @@
     X(0x482DE0, F_482de0, method, 0, body::F_482de0<Set>)                        \
     X(0x482E70, F_482e70, plain, 0, body::F_482e70<Set>)
 
+#define VLR_BULK_UI_TOOLKIT_3_2(X)                                               \
+    X(0x48BD40, F_48bd40, plain, 0, body::F_48bd40<Set>)                         \
+    X(0x48BDD0, F_48bdd0, plain, 0, body::F_48bdd0<Set>)
+
 #define VLR_BULK_NETLIB_BASE_3(X)                                                \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
 
@@ -225,7 +282,9 @@
 
 #define VLR_BULK_WIDGETS_1(X)                                                    \
     X(0x48E4D0, F_48e4d0, method, 0, body::F_48e4d0<Set>)                        \
+    X(0x48E500, F_48e500, method, 0, body::F_48e500<Set>)                        \
     X(0x48E510, F_48e510, method, 8, body::F_48e510<Set>)                        \
+    X(0x48E550, F_48e550, method, 4, body::F_48e550<Set>)                        \
     X(0x48E570, F_48e570, method, 4, body::F_48e570<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)
 
@@ -323,6 +382,9 @@
 #define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_7_2(X)                                               \
+    X(0x4F2130, F_4f2130, plain, 0, body::F_4f2130<Set>)
 
 #define VLR_BULK_RACE_FLOW_6(X)                                                  \
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
@@ -601,7 +663,8 @@
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
-#define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X)
+#define VLR_BULK_OBJECT_RUNTIME(X) \
+    VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_2_2(X) VLR_BULK_OBJECT_RUNTIME_3(X)
 #define VLR_BULK_NETLIB_BASE(X)                                                                      \
     VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) \
         VLR_BULK_NETLIB_BASE_5(X)
@@ -609,22 +672,24 @@
     VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
-#define VLR_BULK_UI_TOOLKIT(X)                                                                     \
-    VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) \
-        VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X)
+#define VLR_BULK_UI_TOOLKIT(X)                                                                       \
+    VLR_BULK_UI_TOOLKIT_0(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_1_2(X) VLR_BULK_UI_TOOLKIT_2(X)   \
+        VLR_BULK_UI_TOOLKIT_2_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_3_2(X) VLR_BULK_UI_TOOLKIT_4(X) \
+        VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_7_2(X)
 #define VLR_BULK_RACE_SETUP(X) \
     VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
         VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_5(X)
 #define VLR_BULK_RACE_FLOW(X)                                                                      \
-    VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) \
+    VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_2_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) \
         VLR_BULK_RACE_FLOW_4_2(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
 #define VLR_BULK_RACE_EVENTS(X) \
     VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
+    VLR_BULK_UI_TOOLKIT_0(X) \
     VLR_BULK_RACE_SETUP_1(X) \
     VLR_BULK_OBJECT_RUNTIME_1(X) \
     VLR_BULK_UI_TOOLKIT_1(X) \
@@ -632,16 +697,21 @@
     VLR_BULK_RACE_SETUP_2(X) \
     VLR_BULK_RACE_FLOW_1(X) \
     VLR_BULK_OBJECT_RUNTIME_2(X) \
+    VLR_BULK_UI_TOOLKIT_1_2(X) \
+    VLR_BULK_OBJECT_RUNTIME_2_2(X) \
     VLR_BULK_UI_TOOLKIT_2(X) \
     VLR_BULK_RACE_SETUP_3(X) \
     VLR_BULK_REQUEST_MANAGER_1(X) \
     VLR_BULK_RACE_SETUP_4(X) \
     VLR_BULK_RACE_FLOW_2(X) \
+    VLR_BULK_UI_TOOLKIT_2_2(X) \
+    VLR_BULK_RACE_FLOW_2_2(X) \
     VLR_BULK_NETLIB_BASE_2(X) \
     VLR_BULK_REQUEST_MANAGER_2(X) \
     VLR_BULK_UI_RESOURCE(X) \
     VLR_BULK_UI_TOOLKIT_3(X) \
     VLR_BULK_REQUEST_MANAGER_3(X) \
+    VLR_BULK_UI_TOOLKIT_3_2(X) \
     VLR_BULK_NETLIB_BASE_3(X) \
     VLR_BULK_UI_TOOLKIT_4(X) \
     VLR_BULK_WIDGETS_1(X) \
@@ -663,6 +733,7 @@
     VLR_BULK_SCROLL_LABEL_1(X) \
     VLR_BULK_RACE_FLOW_5(X) \
     VLR_BULK_REQUEST_MANAGER_4(X) \
+    VLR_BULK_UI_TOOLKIT_7_2(X) \
     VLR_BULK_RACE_FLOW_6(X) \
     VLR_BULK_RACE_EVENTS_0B(X) \
     VLR_BULK_REQUEST_MANAGER_4_2(X) \
@@ -688,8 +759,11 @@
     P(0x40F110, 0, none, st0_set) /* vector library, squared length */         \
     P(0x40F140, 0, none, st0_set) /* vector library, distance */               \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                \
+    P(0x441200, 4, none, eax) /* object runtime, release a screen */          \
+    P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */ \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */    \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */       \
+    P(0x4474E0, 4, none, eax) /* licence, unlock bit test */                  \
     P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */            \
     P(0x449360, 0, none, st0_kept) /* float helpers, sine */                   \
     P(0x449370, 0, none, st0_kept) /* float helpers, cosine */                 \

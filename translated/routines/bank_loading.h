@@ -15,50 +15,50 @@ using kit::Locals;
 
 // ---- Racer record table and resource load latch ------------------------------------
 
-namespace racers {
+namespace racer_table {
 inline constexpr u32 kRecords = 0x957A6C, kExtra = 0x957A8C, kCurrent = 0x957AA0, kWord = 0x957AF8,
-                     kCount = 0x957B04, kLoadLatch = 0x95B224;
+                     kRacerCount = 0x957B04, kLoadLatch = 0x95B224;
 inline constexpr u32 kFree = 0x580BC2;
-}  // namespace racers
+}  // namespace racer_table
 
 // 0x42E030: participant n's racer record; -1 names the current one.
 template <class S>
 u32 F_42e030(Ctx<S>& k, u32 n) {
-    if (static_cast<i32>(n) == -1) n = k.r32(racers::kCurrent);
-    return k.r32(racers::kRecords + 4 * n);
+    if (static_cast<i32>(n) == -1) n = k.r32(racer_table::kCurrent);
+    return k.r32(racer_table::kRecords + 4 * n);
 }
 
 template <class S>
 u32 F_42e050(Ctx<S>& k) {
-    return k.r32(racers::kExtra);
+    return k.r32(racer_table::kExtra);
 }
 
 template <class S>
 u32 F_42e0a0(Ctx<S>& k) {
-    return k.r32(racers::kWord);
+    return k.r32(racer_table::kWord);
 }
 
 // 0x42E060: the records freed, then the further block; the table keeps its
 // words for the caller to clear.
 template <class S>
 void F_42e060(Ctx<S>& k) {
-    using namespace racers;
-    for (i32 g = 0; g < static_cast<i32>(k.r32(kCount)); ++g) k.external(kFree, k.r32(kRecords + 4 * static_cast<u32>(g)));
+    using namespace racer_table;
+    for (i32 g = 0; g < static_cast<i32>(k.r32(kRacerCount)); ++g) k.external(kFree, k.r32(kRecords + 4 * static_cast<u32>(g)));
     k.external(kFree, k.r32(kExtra));
 }
 
 // 0x42E0B0: the latch struck; answers what it held.
 template <class S>
 u32 F_42e0b0(Ctx<S>& k) {
-    const u32 v = k.r32(racers::kLoadLatch);
-    if (v == 0) k.w32(racers::kLoadLatch, 1);
+    const u32 v = k.r32(racer_table::kLoadLatch);
+    if (v == 0) k.w32(racer_table::kLoadLatch, 1);
     return v;
 }
 
 // ---- Animation file preparation --------------------------------------------------
 
 namespace spr_file {
-inline constexpr u32 kData = 0x956938;  // word i: bank 32 + i's loaded file
+inline constexpr u32 kBankData = 0x956938;  // word i: bank 32 + i's loaded file
 inline constexpr u32 kFirstBank = 32;
 inline constexpr u32 kComponentBytes = 36, kLayerBytes = 76, kFootageBytes = 24, kFrameBytes = 20;
 inline constexpr u32 kOptional = 48, kLayerFlags = 73, kOptionalCount = 6;
@@ -122,7 +122,7 @@ u32 F_429b00(Ctx<S>& k, kit::Ebx scene, u32 bank) {
 template <class S>
 u32 F_429ac0(Ctx<S>& k, kit::Eax index) {
     using namespace spr_file;
-    const u32 base = k.r32(kData + 4 * index);
+    const u32 base = k.r32(kBankData + 4 * index);
     if (k.r32(base) == 0) return index;
     for (u32 entry = base; k.r32(entry) != 0; entry += 4) {
         const u32 scene = base + k.r32(entry);
@@ -201,7 +201,7 @@ u32 F_429870(Ctx<S>& k, kit::Eax bank) {
     const u32 slot = k.r32(kRequest);
     if (slot == 0) return submit(k, i);
     if (k.external(kFinished, slot) == 0) return 1;
-    k.external(kTake, slot, spr_file::kData + 4 * i, kTakeScratch, record + kFile);
+    k.external(kTake, slot, spr_file::kBankData + 4 * i, kTakeScratch, record + kFile);
     k.template call<0x429ac0>(kit::Eax{i});
     k.w32(kRequest, 0);
     k.w32(record + kLoaded, kSettled);
@@ -230,7 +230,7 @@ void F_429a70(Ctx<S>& k) {
         const u32 record = anim_record(i);
         if (k.r32(record + kFile) != 0) {
             k.external(kFreeHandle, record + kFile);
-            k.w32(spr_file::kData + 4 * i, 0);
+            k.w32(spr_file::kBankData + 4 * i, 0);
         }
         k.w32(record + kLoaded, 0);
         k.w32(record + kState, kSettled);

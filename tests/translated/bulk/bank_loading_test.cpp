@@ -154,6 +154,35 @@ TEST_F(PrepareTest, ScenesComponentsLayersFootageAndFrames) {
     EXPECT_EQ(at(0x500), 9u) << "a footage of no frames changes none";
 }
 
+TEST_F(PrepareTest, LayerAndFrameStepsKeepTheirRegisters) {
+    word(0x10 + 8, 0x20);
+    f.put8(kFile + 0x10 + 73, 0x02);
+    word(0x10 + 52, 0x30);
+    f.registers.edx = kFile;
+    auto r = f.run(0x48BD40, 0, {}, kFile + 0x10);
+    EXPECT_EQ(r.eax, kFile + 0x10);
+    EXPECT_EQ(r.edx, kFile) << "D kept in edx";
+    EXPECT_EQ(at(0x10 + 8), kFile + 0x20);
+    EXPECT_EQ(at(0x10 + 52), kFile + 0x30);
+    // A prepared scene: three footage records, one with a negative frame count.
+    const std::uint32_t scene = kFile + 0x100;
+    word(0x108, 3);
+    word(0x10C, kFile + 0x200);
+    word(0x200 + 12, 1), word(0x200 + 16, kFile + 0x300);
+    word(0x218 + 12, 0xFFFFFFFF), word(0x218 + 16, kFile + 0x310);
+    word(0x230 + 12, 2), word(0x230 + 16, kFile + 0x320);
+    word(0x310, 0x44);
+    f.registers.ebx = scene;
+    r = f.run(0x429B00, 0, {74});
+    EXPECT_EQ(r.eax, 3u);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_EQ(at(0x300), 74u << 16);
+    EXPECT_EQ(at(0x310), 0x44u) << "a negative frame count changes no frame";
+    EXPECT_EQ(at(0x320), 74u << 16);
+    EXPECT_EQ(at(0x334), 74u << 16);
+    EXPECT_TRUE(f.calls.empty());
+}
+
 TEST_F(PrepareTest, NullSceneReturnsAtOnce) {
     const auto r = f.run(0x48BDD0, 0, {0, kFile});
     EXPECT_EQ(r.removed, 0u);

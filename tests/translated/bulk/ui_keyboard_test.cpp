@@ -189,7 +189,8 @@ TEST_F(KeyboardTest, DestructorTakesEveryMemberInTurn) {
         }
         expect_log(want);
         EXPECT_EQ(counters, want_counters) << flags;
-        EXPECT_EQ(vtables_seen[0], kKeyboardVtable);
+        for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(vtables_seen[i], kKeyboardVtable) << "member " << i;
+        if (flags & 1) EXPECT_EQ(vtables_seen[4], kBaseVtable) << "freed as a bare widget";
         EXPECT_EQ(f.u32(kKeyboard), kBaseVtable);
         EXPECT_EQ(f.u32(kTib), kEndOfChain) << "the registration unlinked";
     }

@@ -1545,6 +1545,25 @@ int main(int argc, char** argv) {
               false);
     }
 
+    // An animation file for bank 40: two scenes, the first with one
+    // component of two layers and two footage records, one of two frames.
+    {
+        std::vector<std::uint8_t> file(0x420, 0);
+        auto word = [&file](std::uint32_t at, std::uint32_t v) { std::memcpy(file.data() + at, &v, 4); };
+        word(0x00, 0x10), word(0x04, 0x40);
+        word(0x10, 1), word(0x14, 0x100), word(0x18, 2), word(0x1C, 0x200);
+        word(0x100 + 28, 2), word(0x100 + 32, 0x300);
+        for (std::uint32_t l : {0x300u, 0x34Cu}) {
+            word(l + 8, 0x10);
+            for (std::uint32_t n = 0; n < 6; ++n) word(l + 48 + 4 * n, 0x11 + n);
+        }
+        file[0x300 + 73] = 0x05;
+        file[0x34C + 73] = 0x3F;
+        word(0x200 + 12, 2), word(0x200 + 16, 0x400), word(0x218 + 16, 0x408);
+        word(0x400, 5), word(0x414, 0x10007);
+        write(folder, "sprani_prepare_fuzz", "bank40", join({8}, file), false);
+    }
+
     write(folder, "menu_sound_bank_fuzz", "menu", join({0}, write_menu_bank(false, 300)), false);
     write(folder, "pc_sound_bank_fuzz", "effects",
           join({3}, write_sound_bank({{1, ramp_samples(64)}, {2, ramp_samples(9)}, {576, ramp_samples(4)}})), false);

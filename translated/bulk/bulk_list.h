@@ -20,7 +20,10 @@
 // Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
 // UI toolkit: text cursor, clip span and lines, windows, choice lists, list
 // boxes, option widgets, sliders and numeric displays (translated/routines/ui_text.h,
-// ui_windows.h, ui_options.h, numeric_display.h).
+// ui_windows.h, ui_options.h, numeric_display.h); name keyboard, overlays,
+// widget mover and licence unlocks (ui_keyboard.h); bank and motion loading,
+// racer table, sprite slots and screen matrix (bank_loading.h); save buffer,
+// stream and small accessors (ui_accessors.h).
 // Session notices and event holder base (translated/routines/session_notices.h).
 // Player list (translated/routines/player_list.h).
 // Record manager (translated/routines/record_manager.h).
@@ -49,6 +52,9 @@
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
 
+#define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
+    X(0x402300, F_402300, method, 0, body::F_402300<Set>)
+
 #define VLR_BULK_RACE_SETUP_1(X)                                                 \
     X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
     X(0x40A190, F_40a190, plain, 0, body::F_40a190<Set>)                         \
@@ -64,15 +70,36 @@
     X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
     X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
 
+#define VLR_BULK_UI_TOOLKIT_2(X)                                                 \
+    X(0x423100, F_423100, plain, 4, body::F_423100<Set>)                         \
+    X(0x4231B0, F_4231b0, plain, 0, body::F_4231b0<Set>)                         \
+    X(0x4231D0, F_4231d0, plain, 0, body::F_4231d0<Set>)                         \
+    X(0x423F40, F_423f40, plain, 0, body::F_423f40<Set>)                         \
+    X(0x4282B0, F_4282b0, plain, 0, body::F_4282b0<Set>)                         \
+    X(0x428900, F_428900, plain, 0, body::F_428900<Set>)                         \
+    X(0x428EA0, F_428ea0, plain, 0, body::F_428ea0<Set>)                         \
+    X(0x429800, F_429800, plain, 0, body::F_429800<Set>)                         \
+    X(0x429870, F_429870, plain, 0, body::F_429870<Set>)                         \
+    X(0x429960, F_429960, plain, 0, body::F_429960<Set>)                         \
+    X(0x429A70, F_429a70, plain, 0, body::F_429a70<Set>)                         \
+    X(0x429AC0, F_429ac0, plain, 0, body::F_429ac0<Set>)                         \
+    X(0x429B00, F_429b00, plain, 0, body::F_429b00<Set>)
+
 #define VLR_BULK_RACE_START_2(X)                                                 \
     X(0x42A070, F_42a070, plain, 0, body::F_42a070<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_3(X)                                                 \
     X(0x42C370, F_42c370, plain, 0, body::F_42c370<Set>)                         \
     X(0x42C410, F_42c410, plain, 0, body::F_42c410<Set>)                         \
     X(0x42C820, F_42c820, plain, 0, body::F_42c820<Set>)                         \
     X(0x42C840, F_42c840, plain, 0, body::F_42c840<Set>)                         \
-    X(0x42CC30, F_42cc30, plain, 0, body::F_42cc30<Set>)
+    X(0x42CC30, F_42cc30, plain, 0, body::F_42cc30<Set>)                         \
+    X(0x42DEF0, F_42def0, plain, 0, body::F_42def0<Set>)                         \
+    X(0x42E030, F_42e030, plain, 0, body::F_42e030<Set>)                         \
+    X(0x42E050, F_42e050, plain, 0, body::F_42e050<Set>)                         \
+    X(0x42E060, F_42e060, plain, 0, body::F_42e060<Set>)                         \
+    X(0x42E0A0, F_42e0a0, plain, 0, body::F_42e0a0<Set>)                         \
+    X(0x42E0B0, F_42e0b0, plain, 0, body::F_42e0b0<Set>)
 
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
@@ -97,10 +124,19 @@
 
 #define VLR_BULK_OBJECT_RUNTIME_2(X)                                             \
     X(0x440DA0, F_440da0, method, 0, body::F_440da0<Set>)                        \
-    X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)                        \
+    X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_4(X)                                                 \
+    X(0x444650, F_444650, method, 0, body::F_444650<Set>)                        \
+    X(0x444780, F_444780, method, 4, body::F_444780<Set>)
+
+#define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
     X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_2(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_5(X)                                                 \
+    X(0x445E60, F_445e60, method, 12, body::F_445e60<Set>)                       \
+    X(0x445EE0, F_445ee0, method, 0, body::F_445ee0<Set>)                        \
+    X(0x445EF0, F_445ef0, method, 0, body::F_445ef0<Set>)                        \
     X(0x446120, F_446120, method, 16, body::F_446120<Set>)                       \
     X(0x446150, F_446150, method, 0, body::F_446150<Set>)                        \
     X(0x446190, F_446190, method, 0, body::F_446190<Set>)                        \
@@ -110,13 +146,19 @@
     X(0x446220, F_446220, method, 12, body::F_446220<Set>)                       \
     X(0x4462A0, F_4462a0, method, 4, body::F_4462a0<Set>)                        \
     X(0x446420, F_446420, method, 0, body::F_446420<Set>)                        \
+    X(0x4464D0, F_4464d0, method, 4, body::F_4464d0<Set>)                        \
+    X(0x4465E0, F_4465e0, plain, 0, body::F_4465e0<Set>)                         \
     X(0x446710, F_446710, method, 20, body::F_446710<Set>)                       \
     X(0x4467A0, F_4467a0, method, 0, body::F_4467a0<Set>)                        \
     X(0x446830, F_446830, method, 0, body::F_446830<Set>)                        \
     X(0x4468A0, F_4468a0, method, 0, body::F_4468a0<Set>)                        \
     X(0x446930, F_446930, method, 0, body::F_446930<Set>)                        \
     X(0x4469F0, F_4469f0, method, 0, body::F_4469f0<Set>)                        \
-    X(0x446A20, F_446a20, method, 0, body::F_446a20<Set>)
+    X(0x446A20, F_446a20, method, 0, body::F_446a20<Set>)                        \
+    X(0x447460, F_447460, method, 8, body::F_447460<Set>)                        \
+    X(0x447520, F_447520, method, 4, body::F_447520<Set>)                        \
+    X(0x447730, F_447730, plain, 8, body::F_447730<Set>)                         \
+    X(0x448A50, F_448a50, plain, 0, body::F_448a50<Set>)
 
 #define VLR_BULK_RACE_SETUP_3(X)                                                 \
     X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)
@@ -133,7 +175,12 @@
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
 
 #define VLR_BULK_RACE_FLOW_2(X)                                                  \
-    X(0x453300, F_453300, plain, 0, body::F_453300<Set>)                         \
+    X(0x453300, F_453300, plain, 0, body::F_453300<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_6(X)                                                 \
+    X(0x4537B0, F_4537b0, plain, 0, body::F_4537b0<Set>)
+
+#define VLR_BULK_RACE_FLOW_3(X)                                                  \
     X(0x455B20, F_455b20, plain, 0, body::F_455b20<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
@@ -161,8 +208,16 @@
     X(0x465770, F_465770, method, 4, body::F_465770<Set>)                        \
     X(0x465790, F_465790, method, 0, body::F_465790<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_3(X)                                                 \
-    X(0x465AA0, F_465aa0, method, 0, body::F_465aa0<Set>)
+#define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
+    X(0x465AA0, F_465aa0, method, 0, body::F_465aa0<Set>)                        \
+    X(0x465F10, F_465f10, plain, 0, body::F_465f10<Set>)                         \
+    X(0x465F30, F_465f30, plain, 0, body::F_465f30<Set>)                         \
+    X(0x468750, F_468750, method, 8, body::F_468750<Set>)                        \
+    X(0x468DC0, F_468dc0, method, 0, body::F_468dc0<Set>)                        \
+    X(0x468E00, F_468e00, method, 0, body::F_468e00<Set>)                        \
+    X(0x468FB0, F_468fb0, method, 0, body::F_468fb0<Set>)                        \
+    X(0x4690A0, F_4690a0, method, 0, body::F_4690a0<Set>)                        \
+    X(0x4695A0, F_4695a0, method, 4, body::F_4695a0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_3(X)                                            \
     X(0x46C1F0, F_46c1f0, plain, 0, body::F_46c1f0<Set>)                         \
@@ -206,10 +261,14 @@
     X(0x482DE0, F_482de0, method, 0, body::F_482de0<Set>)                        \
     X(0x482E70, F_482e70, plain, 0, body::F_482e70<Set>)
 
+#define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
+    X(0x48BD40, F_48bd40, plain, 0, body::F_48bd40<Set>)                         \
+    X(0x48BDD0, F_48bdd0, plain, 0, body::F_48bdd0<Set>)
+
 #define VLR_BULK_NETLIB_BASE_3(X)                                                \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_4(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_9(X)                                                 \
     X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)                        \
     X(0x48CAA0, F_48caa0, method, 0, body::F_48caa0<Set>)                        \
     X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                        \
@@ -240,18 +299,20 @@
 
 #define VLR_BULK_WIDGETS_1(X)                                                    \
     X(0x48E4D0, F_48e4d0, method, 0, body::F_48e4d0<Set>)                        \
+    X(0x48E500, F_48e500, method, 0, body::F_48e500<Set>)                        \
     X(0x48E510, F_48e510, method, 8, body::F_48e510<Set>)                        \
+    X(0x48E550, F_48e550, method, 4, body::F_48e550<Set>)                        \
     X(0x48E570, F_48e570, method, 4, body::F_48e570<Set>)                        \
     X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_5(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_10(X)                                                \
     X(0x48E6D0, F_48e6d0, method, 24, body::F_48e6d0<Set>)
 
 #define VLR_BULK_WIDGETS_2(X)                                                    \
     X(0x48EE70, F_48ee70, method, 4, body::F_48ee70<Set>)                        \
     X(0x48EF70, F_48ef70, method, 4, body::F_48ef70<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_6(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_11(X)                                                \
     X(0x48F040, F_48f040, method, 0, body::F_48f040<Set>)                        \
     X(0x48F0B0, F_48f0b0, method, 0, body::F_48f0b0<Set>)
 
@@ -330,14 +391,14 @@
     X(0x4A7440, F_4a7440, plain, 0, body::F_4a7440<Set>)                         \
     X(0x4A75F0, F_4a75f0, plain, 0, body::F_4a75f0<Set>)
 
-#define VLR_BULK_RACE_FLOW_3(X)                                                  \
+#define VLR_BULK_RACE_FLOW_4(X)                                                  \
     X(0x4A7690, F_4a7690, method, 0, body::F_4a7690<Set>)                        \
     X(0x4A7B30, F_4a7b30, plain, 0, body::F_4a7b30<Set>)
 
 #define VLR_BULK_CARS_2(X)                                                       \
     X(0x4A7B40, F_4a7b40, plain, 0, body::F_4a7b40<Set>)
 
-#define VLR_BULK_RACE_FLOW_3B(X)                                                 \
+#define VLR_BULK_RACE_FLOW_5(X)                                                  \
     X(0x4A7C50, F_4a7c50, plain, 0, body::F_4a7c50<Set>)                         \
     X(0x4A7DF0, F_4a7df0, plain, 0, body::F_4a7df0<Set>)
 
@@ -346,10 +407,10 @@
     X(0x4A8870, F_4a8870, plain, 0, body::F_4a8870<Set>)                         \
     X(0x4A8E70, F_4a8e70, plain, 0, body::F_4a8e70<Set>)
 
-#define VLR_BULK_RACE_EVENTS_0(X)                                                \
+#define VLR_BULK_RACE_EVENTS_1(X)                                                \
     X(0x4AA370, F_4aa370, plain, 0, body::F_4aa370<Set>)
 
-#define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
+#define VLR_BULK_OBJECT_RUNTIME_4(X)                                             \
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
 
 #define VLR_BULK_RACE_START_6(X)                                                 \
@@ -369,13 +430,13 @@
     X(0x4B7450, F_4b7450, plain, 0, body::F_4b7450<Set>)                         \
     X(0x4B7660, F_4b7660, plain, 0, body::F_4b7660<Set>)
 
-#define VLR_BULK_RACE_FLOW_4(X)                                                  \
+#define VLR_BULK_RACE_FLOW_6(X)                                                  \
     X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)
 
-#define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
+#define VLR_BULK_UI_TOOLKIT_12(X)                                                \
     X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
 
-#define VLR_BULK_RACE_FLOW_4_2(X)                                                \
+#define VLR_BULK_RACE_FLOW_7(X)                                                  \
     X(0x4BC390, F_4bc390, plain, 0, body::F_4bc390<Set>)                         \
     X(0x4BC5B0, F_4bc5b0, plain, 0, body::F_4bc5b0<Set>)                         \
     X(0x4BC7D0, F_4bc7d0, plain, 0, body::F_4bc7d0<Set>)                         \
@@ -386,7 +447,7 @@
     X(0x4BEA70, F_4bea70, plain, 0, body::F_4bea70<Set>)                         \
     X(0x4BEAD0, F_4bead0, plain, 0, body::F_4bead0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_3B(X)                                           \
+#define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                         \
     X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                        \
     X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)
@@ -394,7 +455,7 @@
 #define VLR_BULK_SCROLL_LABEL_1(X)                                               \
     X(0x4EDDB0, F_4eddb0, method, 4, body::F_4eddb0<Set>)
 
-#define VLR_BULK_RACE_FLOW_5(X)                                                  \
+#define VLR_BULK_RACE_FLOW_8(X)                                                  \
     X(0x4EF420, F_4ef420, plain, 0, body::F_4ef420<Set>)                         \
     X(0x4EF430, F_4ef430, plain, 0, body::F_4ef430<Set>)                         \
     X(0x4EF440, F_4ef440, plain, 0, body::F_4ef440<Set>)                         \
@@ -403,13 +464,16 @@
     X(0x4EF4E0, F_4ef4e0, plain, 0, body::F_4ef4e0<Set>)                         \
     X(0x4EF4F0, F_4ef4f0, plain, 0, body::F_4ef4f0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
     X(0x4EFDB0, F_4efdb0, plain, 0, body::F_4efdb0<Set>)                         \
     X(0x4EFED0, F_4efed0, plain, 0, body::F_4efed0<Set>)                         \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
     X(0x4F1860, F_4f1860, plain, 0, body::F_4f1860<Set>)
 
-#define VLR_BULK_RACE_FLOW_6(X)                                                  \
+#define VLR_BULK_UI_TOOLKIT_13(X)                                                \
+    X(0x4F2130, F_4f2130, plain, 0, body::F_4f2130<Set>)
+
+#define VLR_BULK_RACE_FLOW_9(X)                                                  \
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
 
@@ -417,13 +481,13 @@
     X(0x4F6570, F_4f6570, plain, 0, body::F_4f6570<Set>)                         \
     X(0x4F6590, F_4f6590, plain, 0, body::F_4f6590<Set>)
 
-#define VLR_BULK_RACE_EVENTS_0B(X)                                               \
+#define VLR_BULK_RACE_EVENTS_2(X)                                                \
     X(0x4F6BD0, F_4f6bd0, plain, 0, body::F_4f6bd0<Set>)
 
 #define VLR_BULK_CARS_5(X)                                                       \
     X(0x4FA890, F_4fa890, plain, 0, body::F_4fa890<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_4_2(X)                                          \
+#define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
     X(0x4FAEB0, F_4faeb0, method, 0, body::F_4faeb0<Set>)                        \
     X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
@@ -487,13 +551,13 @@
     X(0x5024C0, F_5024c0, plain, 0, body::F_5024c0<Set>)                         \
     X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_4_3(X)                                          \
+#define VLR_BULK_REQUEST_MANAGER_7(X)                                            \
     X(0x5053A0, F_5053a0, method, 4, body::F_5053a0<Set>)                        \
     X(0x505510, F_505510, method, 8, body::F_505510<Set>)                        \
     X(0x5056B0, F_5056b0, method, 16, body::F_5056b0<Set>)                       \
     X(0x505850, F_505850, method, 4, body::F_505850<Set>)
 
-#define VLR_BULK_RACE_EVENTS_1(X)                                                \
+#define VLR_BULK_RACE_EVENTS_3(X)                                                \
     X(0x5070B0, F_5070b0, method, 0, body::F_5070b0<Set>)                        \
     X(0x5073D0, F_5073d0, method, 0, body::F_5073d0<Set>)                        \
     X(0x507450, F_507450, plain, 32, body::F_507450<Set>)                        \
@@ -650,30 +714,30 @@
     X(0x518240, F_518240, plain, 0, body::F_518240<Set>)                         \
     X(0x518420, F_518420, plain, 0, body::F_518420<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_4_4(X)                                          \
+#define VLR_BULK_REQUEST_MANAGER_8(X)                                            \
     X(0x520950, F_520950, plain, 0, body::F_520950<Set>)                         \
     X(0x520990, F_520990, plain, 0, body::F_520990<Set>)                         \
     X(0x5209A0, F_5209a0, method, 8, body::F_5209a0<Set>)
 
-#define VLR_BULK_RACE_EVENTS_1B(X)                                               \
+#define VLR_BULK_RACE_EVENTS_4(X)                                                \
     X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_4_5(X)                                          \
+#define VLR_BULK_REQUEST_MANAGER_9(X)                                            \
     X(0x520E60, F_520e60, method, 4, body::F_520e60<Set>)                        \
     X(0x521270, F_521270, plain, 0, body::F_521270<Set>)
 
-#define VLR_BULK_RACE_EVENTS_1C(X)                                               \
+#define VLR_BULK_RACE_EVENTS_5(X)                                                \
     X(0x5212A0, F_5212a0, plain, 0, body::F_5212a0<Set>)                         \
     X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)                         \
     X(0x521350, F_521350, plain, 8, body::F_521350<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_10(X)                                           \
     X(0x521420, F_521420, plain, 4, body::F_521420<Set>)                         \
     X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)                        \
     X(0x5217E0, F_5217e0, method, 8, body::F_5217e0<Set>)                        \
     X(0x521890, F_521890, plain, 4, body::F_521890<Set>)
 
-#define VLR_BULK_RACE_EVENTS_2(X)                                                \
+#define VLR_BULK_RACE_EVENTS_6(X)                                                \
     X(0x521910, F_521910, method, 0, body::F_521910<Set>)                        \
     X(0x521920, F_521920, method, 0, body::F_521920<Set>)                        \
     X(0x521930, F_521930, method, 0, body::F_521930<Set>)                        \
@@ -744,105 +808,95 @@
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
-#define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X)
-#define VLR_BULK_NETLIB_BASE(X)                                                                      \
-    VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) \
-        VLR_BULK_NETLIB_BASE_5(X)
-#define VLR_BULK_SESSION_NOTICES(X) \
-    VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
-#define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
+#define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X)
+#define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
+#define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
+#define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
+#define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
+#define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X)
+#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
-#define VLR_BULK_UI_TOOLKIT(X)                                                                     \
-    VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) \
-        VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X)
-#define VLR_BULK_RACE_SETUP(X) \
-    VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
-#define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
-    VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
-        VLR_BULK_REQUEST_MANAGER_3B(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) \
-        VLR_BULK_REQUEST_MANAGER_4_3(X) VLR_BULK_REQUEST_MANAGER_4_4(X) VLR_BULK_REQUEST_MANAGER_4_5(X) \
-        VLR_BULK_REQUEST_MANAGER_5(X)
-#define VLR_BULK_RACE_FLOW(X)                                                                      \
-    VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_3B(X) \
-        VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_4_2(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
-#define VLR_BULK_RACE_START(X)                                                                      \
-    VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) \
-        VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X)
-#define VLR_BULK_CARS(X)                                                                            \
-    VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) \
-        VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
-#define VLR_BULK_RACE_EVENTS(X) \
-    VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_1B(X) \
-        VLR_BULK_RACE_EVENTS_1C(X) VLR_BULK_RACE_EVENTS_2(X)
+#define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
+#define VLR_BULK_CARS(X) VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
+#define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
+#define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 
 // Every routine of the set, in address order.
-#define VLR_BULK_ROUTINES(X)                                                                          \
-    VLR_BULK_RACE_START_1(X) \
-    VLR_BULK_RACE_SETUP_1(X) \
-    VLR_BULK_OBJECT_RUNTIME_1(X) \
-    VLR_BULK_RACE_START_2(X) \
-    VLR_BULK_UI_TOOLKIT_1(X) \
-    VLR_BULK_NETLIB_BASE_1(X) \
-    VLR_BULK_RACE_SETUP_2(X) \
-    VLR_BULK_RACE_FLOW_1(X) \
-    VLR_BULK_OBJECT_RUNTIME_2(X) \
-    VLR_BULK_UI_TOOLKIT_2(X) \
-    VLR_BULK_RACE_SETUP_3(X) \
-    VLR_BULK_REQUEST_MANAGER_1(X) \
-    VLR_BULK_RACE_START_3(X) \
-    VLR_BULK_RACE_SETUP_4(X) \
-    VLR_BULK_RACE_FLOW_2(X) \
-    VLR_BULK_NETLIB_BASE_2(X) \
-    VLR_BULK_REQUEST_MANAGER_2(X) \
-    VLR_BULK_UI_RESOURCE(X) \
-    VLR_BULK_UI_TOOLKIT_3(X) \
-    VLR_BULK_REQUEST_MANAGER_3(X) \
-    VLR_BULK_NETLIB_BASE_3(X) \
-    VLR_BULK_UI_TOOLKIT_4(X) \
-    VLR_BULK_WIDGETS_1(X) \
-    VLR_BULK_UI_TOOLKIT_5(X) \
-    VLR_BULK_WIDGETS_2(X) \
-    VLR_BULK_UI_TOOLKIT_6(X) \
-    VLR_BULK_WIDGETS_3(X) \
-    VLR_BULK_SESSION_NOTICES_1(X) \
-    VLR_BULK_PLAYER_LIST(X) \
-    VLR_BULK_SESSION_NOTICES_2(X) \
-    VLR_BULK_RECORD_MANAGER(X) \
-    VLR_BULK_RACE_START_4(X) \
-    VLR_BULK_SESSION_NOTICES_3(X) \
-    VLR_BULK_RACE_START_5(X) \
-    VLR_BULK_CARS_1(X) \
-    VLR_BULK_RACE_FLOW_3(X) \
-    VLR_BULK_CARS_2(X) \
-    VLR_BULK_RACE_FLOW_3B(X) \
-    VLR_BULK_CARS_3(X) \
-    VLR_BULK_RACE_EVENTS_0(X) \
-    VLR_BULK_OBJECT_RUNTIME_3(X) \
-    VLR_BULK_RACE_START_6(X) \
-    VLR_BULK_RACE_FLOW_4(X) \
-    VLR_BULK_UI_TOOLKIT_7(X) \
-    VLR_BULK_RACE_FLOW_4_2(X) \
-    VLR_BULK_REQUEST_MANAGER_3B(X) \
-    VLR_BULK_SCROLL_LABEL_1(X) \
-    VLR_BULK_RACE_FLOW_5(X) \
-    VLR_BULK_REQUEST_MANAGER_4(X) \
-    VLR_BULK_RACE_FLOW_6(X) \
-    VLR_BULK_CARS_4(X) \
-    VLR_BULK_RACE_EVENTS_0B(X) \
-    VLR_BULK_CARS_5(X) \
-    VLR_BULK_REQUEST_MANAGER_4_2(X) \
-    VLR_BULK_CARS_6(X) \
-    VLR_BULK_REQUEST_MANAGER_4_3(X) \
-    VLR_BULK_RACE_EVENTS_1(X) \
-    VLR_BULK_CARS_7(X) \
-    VLR_BULK_REQUEST_MANAGER_4_4(X) \
-    VLR_BULK_RACE_EVENTS_1B(X) \
-    VLR_BULK_REQUEST_MANAGER_4_5(X) \
-    VLR_BULK_RACE_EVENTS_1C(X) \
-    VLR_BULK_REQUEST_MANAGER_5(X) \
-    VLR_BULK_RACE_EVENTS_2(X) \
-    VLR_BULK_NETLIB_BASE_4(X) \
-    VLR_BULK_SCROLL_LABEL_2(X) \
+#define VLR_BULK_ROUTINES(X)                                                     \
+    VLR_BULK_RACE_START_1(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_1(X)                                                     \
+    VLR_BULK_RACE_SETUP_1(X)                                                     \
+    VLR_BULK_OBJECT_RUNTIME_1(X)                                                 \
+    VLR_BULK_UI_TOOLKIT_2(X)                                                     \
+    VLR_BULK_RACE_START_2(X)                                                     \
+    VLR_BULK_UI_TOOLKIT_3(X)                                                     \
+    VLR_BULK_NETLIB_BASE_1(X)                                                    \
+    VLR_BULK_RACE_SETUP_2(X)                                                     \
+    VLR_BULK_RACE_FLOW_1(X)                                                      \
+    VLR_BULK_OBJECT_RUNTIME_2(X)                                                 \
+    VLR_BULK_UI_TOOLKIT_4(X)                                                     \
+    VLR_BULK_OBJECT_RUNTIME_3(X)                                                 \
+    VLR_BULK_UI_TOOLKIT_5(X)                                                     \
+    VLR_BULK_RACE_SETUP_3(X)                                                     \
+    VLR_BULK_REQUEST_MANAGER_1(X)                                                \
+    VLR_BULK_RACE_START_3(X)                                                     \
+    VLR_BULK_RACE_SETUP_4(X)                                                     \
+    VLR_BULK_RACE_FLOW_2(X)                                                      \
+    VLR_BULK_UI_TOOLKIT_6(X)                                                     \
+    VLR_BULK_RACE_FLOW_3(X)                                                      \
+    VLR_BULK_NETLIB_BASE_2(X)                                                    \
+    VLR_BULK_REQUEST_MANAGER_2(X)                                                \
+    VLR_BULK_UI_RESOURCE(X)                                                      \
+    VLR_BULK_UI_TOOLKIT_7(X)                                                     \
+    VLR_BULK_REQUEST_MANAGER_3(X)                                                \
+    VLR_BULK_UI_TOOLKIT_8(X)                                                     \
+    VLR_BULK_NETLIB_BASE_3(X)                                                    \
+    VLR_BULK_UI_TOOLKIT_9(X)                                                     \
+    VLR_BULK_WIDGETS_1(X)                                                        \
+    VLR_BULK_UI_TOOLKIT_10(X)                                                    \
+    VLR_BULK_WIDGETS_2(X)                                                        \
+    VLR_BULK_UI_TOOLKIT_11(X)                                                    \
+    VLR_BULK_WIDGETS_3(X)                                                        \
+    VLR_BULK_SESSION_NOTICES_1(X)                                                \
+    VLR_BULK_PLAYER_LIST(X)                                                      \
+    VLR_BULK_SESSION_NOTICES_2(X)                                                \
+    VLR_BULK_RECORD_MANAGER(X)                                                   \
+    VLR_BULK_RACE_START_4(X)                                                     \
+    VLR_BULK_SESSION_NOTICES_3(X)                                                \
+    VLR_BULK_RACE_START_5(X)                                                     \
+    VLR_BULK_CARS_1(X)                                                           \
+    VLR_BULK_RACE_FLOW_4(X)                                                      \
+    VLR_BULK_CARS_2(X)                                                           \
+    VLR_BULK_RACE_FLOW_5(X)                                                      \
+    VLR_BULK_CARS_3(X)                                                           \
+    VLR_BULK_RACE_EVENTS_1(X)                                                    \
+    VLR_BULK_OBJECT_RUNTIME_4(X)                                                 \
+    VLR_BULK_RACE_START_6(X)                                                     \
+    VLR_BULK_RACE_FLOW_6(X)                                                      \
+    VLR_BULK_UI_TOOLKIT_12(X)                                                    \
+    VLR_BULK_RACE_FLOW_7(X)                                                      \
+    VLR_BULK_REQUEST_MANAGER_4(X)                                                \
+    VLR_BULK_SCROLL_LABEL_1(X)                                                   \
+    VLR_BULK_RACE_FLOW_8(X)                                                      \
+    VLR_BULK_REQUEST_MANAGER_5(X)                                                \
+    VLR_BULK_UI_TOOLKIT_13(X)                                                    \
+    VLR_BULK_RACE_FLOW_9(X)                                                      \
+    VLR_BULK_CARS_4(X)                                                           \
+    VLR_BULK_RACE_EVENTS_2(X)                                                    \
+    VLR_BULK_CARS_5(X)                                                           \
+    VLR_BULK_REQUEST_MANAGER_6(X)                                                \
+    VLR_BULK_CARS_6(X)                                                           \
+    VLR_BULK_REQUEST_MANAGER_7(X)                                                \
+    VLR_BULK_RACE_EVENTS_3(X)                                                    \
+    VLR_BULK_CARS_7(X)                                                           \
+    VLR_BULK_REQUEST_MANAGER_8(X)                                                \
+    VLR_BULK_RACE_EVENTS_4(X)                                                    \
+    VLR_BULK_REQUEST_MANAGER_9(X)                                                \
+    VLR_BULK_RACE_EVENTS_5(X)                                                    \
+    VLR_BULK_REQUEST_MANAGER_10(X)                                               \
+    VLR_BULK_RACE_EVENTS_6(X)                                                    \
+    VLR_BULK_NETLIB_BASE_4(X)                                                    \
+    VLR_BULK_SCROLL_LABEL_2(X)                                                   \
     VLR_BULK_NETLIB_BASE_5(X)
 
 // The second list: game routines outside the set that only native code
@@ -853,85 +907,88 @@
 // (translated/README.md).
 //
 //   P(address, bytes removed, registers read, result shape)
-#define VLR_BULK_NATIVE_POPS(P)                                                  \
-    P(0x40EEB0, 0, none, st0_kept) /* vector library, unit vector: its length */ \
-    P(0x40EFD0, 0, none, st0_set) /* vector library, dot product */            \
-    P(0x40F0E0, 0, none, st0_set) /* vector library, length */                 \
-    P(0x40F110, 0, none, st0_set) /* vector library, squared length */         \
-    P(0x40F140, 0, none, st0_set) /* vector library, distance */               \
-    P(0x427AA0, 0, none, st0_set) /* music volume of a track */                \
-    P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */    \
-    P(0x4459F0, 4, none, eax) /* object runtime, open the message box */       \
-    P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */            \
-    P(0x449360, 0, none, st0_kept) /* float helpers, sine */                   \
-    P(0x449370, 0, none, st0_kept) /* float helpers, cosine */                 \
-    P(0x449380, 0, none, st0_kept) /* float helpers, square root */            \
-    P(0x449390, 0, none, st0_kept) /* float helpers, absolute value */         \
-    P(0x449940, 0, none, st0_set) /* projection to the screen */ \
-    P(0x4493A0, 0, none, st0_kept) /* float helpers, integer in ecx to float */ \
-    P(0x449580, 0, none, st0_kept) /* angle helpers, angle interpolation */    \
-    P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */         \
-    P(0x453E70, 4, none, eax) /* LAN session, player by id */                \
-    P(0x4653C0, 16, none, eax) /* UI resource, position move */              \
-    P(0x465310, 16, none, eax) /* UI resource, scale move */                 \
-    P(0x465860, 44, none, eax) /* UI resource, configure */                  \
-    P(0x48D0C0, 36, none, eax) /* frontend window, open */                   \
-    P(0x48EA50, 4, none, eax) /* text widget, split into the line table */   \
-    P(0x491900, 8, none, eax) /* packet buffer, append bytes */                \
-    P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */       \
-    P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */ \
-    P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */            \
-    P(0x4A5830, 0, esi | edi, eax) /* vehicle construction from the creation queue (car in esi) */ \
-    P(0x4A63C0, 0, ebx, eax) /* contact matrix (physical work in ebx) */       \
-    P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
-    P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
-    P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */   \
-    P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */      \
-    P(0x4F1490, 4, none, eax) /* category table, chain release (D) */         \
-    P(0x4F14C0, 4, none, eax) /* category table, entry i */                   \
-    P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
-    P(0x4F1730, 4, none, eax) /* category table, record i */                  \
-    P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                 \
-    P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */ \
-    P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */ \
+#define VLR_BULK_NATIVE_POPS(P)                                                                             \
+    P(0x40EEB0, 0, none, st0_kept) /* vector library, unit vector: its length */                            \
+    P(0x40EFD0, 0, none, st0_set) /* vector library, dot product */                                         \
+    P(0x40F0E0, 0, none, st0_set) /* vector library, length */                                              \
+    P(0x40F110, 0, none, st0_set) /* vector library, squared length */                                      \
+    P(0x40F140, 0, none, st0_set) /* vector library, distance */                                            \
+    P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
+    P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
+    P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
+    P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
+    P(0x4459F0, 4, none, eax) /* object runtime, open the message box */                                    \
+    P(0x4474E0, 4, none, eax) /* licence, unlock bit test */                                                \
+    P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */                                         \
+    P(0x449360, 0, none, st0_kept) /* float helpers, sine */                                                \
+    P(0x449370, 0, none, st0_kept) /* float helpers, cosine */                                              \
+    P(0x449380, 0, none, st0_kept) /* float helpers, square root */                                         \
+    P(0x449390, 0, none, st0_kept) /* float helpers, absolute value */                                      \
+    P(0x4493A0, 0, none, st0_kept) /* float helpers, integer in ecx to float */                             \
+    P(0x449580, 0, none, st0_kept) /* angle helpers, angle interpolation */                                 \
+    P(0x449860, 0, none, st0_kept) /* angle helpers, foot on a line */                                      \
+    P(0x449940, 0, none, st0_set) /* projection to the screen */                                            \
+    P(0x453E70, 4, none, eax) /* LAN session, player by id */                                               \
+    P(0x465310, 16, none, eax) /* UI resource, scale move */                                                \
+    P(0x4653C0, 16, none, eax) /* UI resource, position move */                                             \
+    P(0x465860, 44, none, eax) /* UI resource, configure */                                                 \
+    P(0x48D0C0, 36, none, eax) /* frontend window, open */                                                  \
+    P(0x48EA50, 4, none, eax) /* text widget, split into the line table */                                  \
+    P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
+    P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
+    P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */                \
+    P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */                                         \
+    P(0x4A5830, 0, esi | edi, eax) /* vehicle construction from the creation queue (car in esi) */          \
+    P(0x4A63C0, 0, ebx, eax) /* contact matrix (physical work in ebx) */                                    \
+    P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */                          \
+    P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                                                \
+    P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
+    P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */                                    \
+    P(0x4F1490, 4, none, eax) /* category table, chain release (D) */                                       \
+    P(0x4F14C0, 4, none, eax) /* category table, entry i */                                                 \
+    P(0x4F1570, 4, none, eax) /* category table, chain release (C) */                                       \
+    P(0x4F1730, 4, none, eax) /* category table, record i */                                                \
+    P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
+    P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
+    P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */                      \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
-    P(0x505E90, 8, none, eax) /* race events, course band pass */               \
-    P(0x5064E0, 12, none, eax) /* race events, range bands draw */              \
-    P(0x507240, 4, none, eax) /* race events, picture's target point */         \
-    P(0x5072A0, 4, none, eax) /* race events, picture's start bookkeeping */    \
-    P(0x5072F0, 4, none, eax) /* race events, picture's target announcements */ \
-    P(0x508FA0, 4, none, eax) /* race events, hold sections' set-up */          \
-    P(0x509010, 4, none, eax) /* race events, hold sections' running step */    \
-    P(0x509340, 4, none, eax) /* race events, hold sections' recorder */        \
-    P(0x5096C0, 4, none, eax) /* race events, car latch step */                \
-    P(0x50A190, 4, none, eax) /* race events, pair upkeep */                     \
-    P(0x50AFB0, 4, none, eax) /* race events, table fill from the run source list */ \
-    P(0x50C5C0, 4, none, eax) /* race events, lane choice variant start */       \
-    P(0x50C720, 4, none, eax) /* race events, lane choice variant check */       \
-    P(0x50C800, 4, none, eax) /* race events, lane choice variant start */       \
-    P(0x50C9B0, 4, none, eax) /* race events, lane choice variant check */       \
-    P(0x50CAC0, 4, none, eax) /* race events, lane choice variant start */       \
-    P(0x50CC20, 4, none, eax) /* race events, lane choice variant check */       \
-    P(0x50CD40, 4, none, eax) /* race events, lane choice variant start */       \
-    P(0x50CF90, 4, none, eax) /* race events, lane choice variant check */       \
-    P(0x50D070, 4, none, eax) /* race events, lane choice variant check */       \
-    P(0x50D150, 4, none, eax) /* race events, lane choice variant start */       \
-    P(0x50D1C0, 4, none, eax) /* race events, lane choice variant check */       \
-    P(0x50D4B0, 4, none, eax) /* race events, lane choice variant check */       \
-    P(0x50E140, 4, none, eax) /* race events, lane choice signs from the request */ \
-    P(0x50E560, 4, none, eax) /* race events, lane choice variant start */       \
-    P(0x50E870, 4, none, eax) /* race events, lane choice variant start */       \
-    P(0x50EE20, 4, none, eax) /* race events, run records appended to the shared table */ \
-    P(0x510F70, 4, none, eax) /* race events, table fill from an event's runs */ \
-    P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */ \
-    P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */ \
-    P(0x520C30, 8, none, eax) /* race events, road placement of a position */ \
-    P(0x5219B0, 8, none, eax) /* race events, append a shared event table entry */ \
-    P(0x521A20, 8, none, eax) /* race events, append a run of shared event table entries */ \
-    P(0x521AE0, 4, none, eax) /* race events, shared event table upkeep */      \
-    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
-    P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */       \
-    P(0x58165D, 16, none, eax) /* array iterator with an element routine */   \
+    P(0x505E90, 8, none, eax) /* race events, course band pass */                                           \
+    P(0x5064E0, 12, none, eax) /* race events, range bands draw */                                          \
+    P(0x507240, 4, none, eax) /* race events, picture's target point */                                     \
+    P(0x5072A0, 4, none, eax) /* race events, picture's start bookkeeping */                                \
+    P(0x5072F0, 4, none, eax) /* race events, picture's target announcements */                             \
+    P(0x508FA0, 4, none, eax) /* race events, hold sections' set-up */                                      \
+    P(0x509010, 4, none, eax) /* race events, hold sections' running step */                                \
+    P(0x509340, 4, none, eax) /* race events, hold sections' recorder */                                    \
+    P(0x5096C0, 4, none, eax) /* race events, car latch step */                                             \
+    P(0x50A190, 4, none, eax) /* race events, pair upkeep */                                                \
+    P(0x50AFB0, 4, none, eax) /* race events, table fill from the run source list */                        \
+    P(0x50C5C0, 4, none, eax) /* race events, lane choice variant start */                                  \
+    P(0x50C720, 4, none, eax) /* race events, lane choice variant check */                                  \
+    P(0x50C800, 4, none, eax) /* race events, lane choice variant start */                                  \
+    P(0x50C9B0, 4, none, eax) /* race events, lane choice variant check */                                  \
+    P(0x50CAC0, 4, none, eax) /* race events, lane choice variant start */                                  \
+    P(0x50CC20, 4, none, eax) /* race events, lane choice variant check */                                  \
+    P(0x50CD40, 4, none, eax) /* race events, lane choice variant start */                                  \
+    P(0x50CF90, 4, none, eax) /* race events, lane choice variant check */                                  \
+    P(0x50D070, 4, none, eax) /* race events, lane choice variant check */                                  \
+    P(0x50D150, 4, none, eax) /* race events, lane choice variant start */                                  \
+    P(0x50D1C0, 4, none, eax) /* race events, lane choice variant check */                                  \
+    P(0x50D4B0, 4, none, eax) /* race events, lane choice variant check */                                  \
+    P(0x50E140, 4, none, eax) /* race events, lane choice signs from the request */                         \
+    P(0x50E560, 4, none, eax) /* race events, lane choice variant start */                                  \
+    P(0x50E870, 4, none, eax) /* race events, lane choice variant start */                                  \
+    P(0x50EE20, 4, none, eax) /* race events, run records appended to the shared table */                   \
+    P(0x510F70, 4, none, eax) /* race events, table fill from an event's runs */                            \
+    P(0x510FC0, 4, none, eax) /* race events, table fill from an event's single entries */                  \
+    P(0x5114F0, 4, none, eax) /* race events, table fill from the single-entry source list */               \
+    P(0x520C30, 8, none, eax) /* race events, road placement of a position */                               \
+    P(0x5219B0, 8, none, eax) /* race events, append a shared event table entry */                          \
+    P(0x521A20, 8, none, eax) /* race events, append a run of shared event table entries */                 \
+    P(0x521AE0, 4, none, eax) /* race events, shared event table upkeep */                                  \
+    P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
+    P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
+    P(0x58165D, 16, none, eax) /* array iterator with an element routine */                                 \
     P(0x5816BD, 20, none, eax) /* array constructor with element routines */
 
 // Routines whose address only the installed image gives: slot 0, the
@@ -939,8 +996,8 @@
 // constant address of the set holds. The installation enters them.
 //
 //   Y(vtable, slot, name, binder, bytes removed, body)
-#define VLR_BULK_ALIASES(Y)                                                              \
-    Y(0x5E6144, 0, V_5e6144_0, method, 4, body::kind_deleting<Set, 0x5E6144>)            \
+#define VLR_BULK_ALIASES(Y)                                                      \
+    Y(0x5E6144, 0, V_5e6144_0, method, 4, body::kind_deleting<Set, 0x5E6144>)    \
     Y(0x5E58DC, 0, V_5e58dc_0, method, 4, body::scalar_deleting<Set, 0x508AB0>)
 
 // Ranges of the code area that the set's routines read as data, ascending,
@@ -950,10 +1007,10 @@
 // kind cases and the grade reaction's character cases.
 //
 //   D(start, length)
-#define VLR_BULK_CODE_DATA(D) \
-    D(0x499D74, 0x100)        \
-    D(0x49E320, 0x100)        \
-    D(0x4FB860, 0x100)        \
-    D(0x4FED48, 0x100)        \
-    D(0x5054F8, 0x100)        \
+#define VLR_BULK_CODE_DATA(D)                                                    \
+    D(0x499D74, 0x100)                                                           \
+    D(0x49E320, 0x100)                                                           \
+    D(0x4FB860, 0x100)                                                           \
+    D(0x4FED48, 0x100)                                                           \
+    D(0x5054F8, 0x100)                                                           \
     D(0x5218FC, 0x100)

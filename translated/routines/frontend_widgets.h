@@ -44,6 +44,21 @@ void F_48f4d0(Ctx<S>& k, u32 self) {
     k.w32(self, widget::kBaseVtable);
 }
 
+// 0x48E500: the placed widget destructor, ending in the base's.
+template <class S>
+kit::Tail F_48e500(Ctx<S>& k, u32 self) {
+    k.w32(self, widget::kPlacedVtable);
+    return k.template jump<0x48f4d0>();
+}
+
+// 0x48E550: a placed widget's position into an 8-byte vector.
+template <class S>
+u32 F_48e550(Ctx<S>& k, u32 self, u32 vector) {
+    k.w32(vector, k.r32(self + widget::kX));
+    k.w32(vector + 4, k.r32(self + widget::kY));
+    return vector;
+}
+
 // 0x48F5D0: the widget base deleting destructor.
 template <class S>
 u32 F_48f5d0(Ctx<S>& k, u32 self, u32 flags) {

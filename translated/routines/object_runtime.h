@@ -58,9 +58,7 @@ void set_history(Ctx<S>& k, u32 self, u32 value) {
 template <class S>
 void stack_new_screen(Ctx<S>& k, u32 self, u32 kind, u32 value) {
     k.c.ecx = self;
-    // The native runtime's calls below leave their argument words to the
-    // caller in this set's pops table.
-    const u32 screen = k.external(kCreate, kind);
+    const u32 screen = k.external_pops(kCreate, kind);
     const u32 depth = k.r32(self + kStackDepth);
     k.w32(stack_entry(self, depth + 1), screen);
     k.w32(self + kStackDepth, depth + 1);
@@ -129,7 +127,7 @@ void F_444b20(Ctx<S>& k, u32 self, u8 no_extra_root, u8 refresh, u8 close_overla
         const u32 overlay = k.r32(self + kOverlay);
         if (overlay != 0) {
             k.c.ecx = self;
-            k.external(kRelease, overlay);
+            k.external_pops(kRelease, overlay);
             k.w32(self + kOverlay, 0);
         }
         k.w8(self + kOverlayOpen, 0);

@@ -40,9 +40,9 @@ protected:
         f.stand_in(kSuspend, 0);
         f.stand_in(kSlotsPop, 0);
         f.stand_in(kSlotsPush, 0);
-        f.stand_in(kRelease, 0);
+        f.stand_in(kRelease, 4);
         f.stand_in(kLatch, 0);
-        f.stand_in(kCreate, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+        f.stand_in(kCreate, 4, [this](TranslatedFixture&, const PcRaceCall& c) {
             const auto it = made.find(c.args[0]);
             return it == made.end() ? 0u : it->second;
         });

@@ -260,18 +260,18 @@ void external_call(Cpu& cpu, u32 target) {
     const CallSite site = s->site;
     s->site.noted = false;
 
-    if (vlrx86::Routine r = translated_find(module.functions, target)) return r(cpu);
-    for (const TranslatedModule* n = module.next; n != nullptr; n = n->next)
-        if (vlrx86::Routine r = translated_find(n->functions, target)) return r(cpu);
-
-    // The device object's methods: before the runtime routines, as the
-    // method tables' targets lie beyond the image.
+    // The device object's methods come first: their targets lie beyond the
+    // image, in no set's table.
     if (target - kComTrapFirst < kComTrapEnd - kComTrapFirst || (target == kComCreateTextureImport && module.com)) {
         const u32 caller = site.noted ? site.routine : vlrx86::rd32(cpu, cpu.esp);
         if (module.com == nullptr)
             site_fault(cpu, site, target, "reaches a device method without the device bridge");
         return module.com->answer(cpu, *s->memory, target, caller);
     }
+
+    if (vlrx86::Routine r = translated_find(module.functions, target)) return r(cpu);
+    for (const TranslatedModule* n = module.next; n != nullptr; n = n->next)
+        if (vlrx86::Routine r = translated_find(n->functions, target)) return r(cpu);
 
     if (target == kStackProbe) {
         const u32 ret = vlrx86::rd32(cpu, cpu.esp);

@@ -19,17 +19,17 @@ using vlrx86::Cpu;
 using vlrx86::u32;
 using vlrx86::kit::Ctx;
 
-constexpr u32 kCalls = 64;
+constexpr u32 kDeviceBenchCalls = 64;
 
 struct DeviceBenchSet {};
 
 // Sixty-four render states set through the device word, as the renderer's
 // routines set them.
-void set_states(Ctx<DeviceBenchSet>& k) {
-    for (u32 i = 0; i < kCalls; ++i) vlrx86::body::render::device(k, vlrx86::body::render::kSetRenderState, i, i + 1);
+void device_bench_states(Ctx<DeviceBenchSet>& k) {
+    for (u32 i = 0; i < kDeviceBenchCalls; ++i) vlrx86::body::render::device(k, vlrx86::body::render::kSetRenderState, i, i + 1);
 }
-void D_405000(Cpu& c) { vlrx86::kit::plain<DeviceBenchSet, 0x405000, 0>(c, set_states); }
-const TranslatedFunction kTable[] = {{0x405000, D_405000}, {0, nullptr}};
+void DeviceBench_405000(Cpu& c) { vlrx86::kit::plain<DeviceBenchSet, 0x405000, 0>(c, device_bench_states); }
+const TranslatedFunction kDeviceBenchTable[] = {{0x405000, DeviceBench_405000}, {0, nullptr}};
 
 void BM_DeviceBridgeCall(benchmark::State& state) {
     velora::test_support::NullStateDevice device;
@@ -39,7 +39,7 @@ void BM_DeviceBridgeCall(benchmark::State& state) {
     memory.map(kGameDeviceWord, word.data(), word.size());
     bridge.install(memory);
     TranslatedModule module;
-    module.functions = kTable;
+    module.functions = kDeviceBenchTable;
     module.com = &bridge.bridge;
     const PcCallService service = [](const PcRaceCall&) { return 0u; };
 
@@ -50,13 +50,13 @@ void BM_DeviceBridgeCall(benchmark::State& state) {
         benchmark::DoNotOptimize(translated_call(memory, service, module, 0x405000, 0, {}));
         const auto t1 = Clock::now();
         PcD3D9Device& d = device;
-        for (u32 i = 0; i < kCalls; ++i) d.set_render_state(i, i + 1);
+        for (u32 i = 0; i < kDeviceBenchCalls; ++i) d.set_render_state(i, i + 1);
         benchmark::ClobberMemory();
         const auto t2 = Clock::now();
         proxied += t1 - t0;
         direct += t2 - t1;
     }
-    const double calls = static_cast<double>(state.iterations()) * kCalls;
+    const double calls = static_cast<double>(state.iterations()) * kDeviceBenchCalls;
     state.counters["proxy_ns"] = std::chrono::duration<double, std::nano>(proxied).count() / calls;
     state.counters["direct_ns"] = std::chrono::duration<double, std::nano>(direct).count() / calls;
     state.counters["ratio"] = std::chrono::duration<double>(proxied).count() / std::chrono::duration<double>(direct).count();

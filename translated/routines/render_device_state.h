@@ -10,6 +10,7 @@
 #pragma once
 
 #include "bridge/translation_kit.h"
+#include "translated/routines/render_records.h"
 
 namespace vlrx86::body {
 
@@ -72,10 +73,10 @@ u32 set_if_changed(Ctx<S>& k, const Scratch& s, u32 get, u32 set, u32 stage, u32
     return was;
 }
 
-inline u32 stage_slot(u32 stage, u32 type) { return 840 + 4 * (33 * stage + type); }
-inline u32 stage_flag(u32 stage, u32 type) { return 1802 + 33 * stage + type; }
-inline u32 sampler_slot(u32 sampler, u32 type) { return 1368 + 4 * (14 * sampler + type); }
-inline u32 sampler_flag(u32 sampler, u32 type) { return 1934 + 14 * sampler + type; }
+using render_records::save::sampler_flag;
+using render_records::save::stage_flag;
+inline u32 stage_slot(u32 stage, u32 type) { return render_records::save::stage_value(stage, type); }
+inline u32 sampler_slot(u32 sampler, u32 type) { return render_records::save::sampler_value(sampler, type); }
 
 // Keeps the value before the change and raises the flag, whether or not the
 // Set was needed.

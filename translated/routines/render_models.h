@@ -11,9 +11,9 @@ namespace models {
 inline constexpr u32 kNodeWalk = 0x404D10;
 inline constexpr u32 kBankLookup = 0x448810;
 inline constexpr u32 kLastBank = 0x222;
-inline constexpr u32 kDepthList = 0x864F18;  // entries {depth, mesh record, material group}
-inline constexpr u32 kDepthCount = 0x8999B4;
-inline constexpr u32 kDepthTaken = 128;      // a group is taken while the count is at most this
+inline constexpr u32 kDepthList = render_records::depth_list::kAt;
+inline constexpr u32 kDepthCount = render_records::depth_list::kCount;
+inline constexpr u32 kDepthTaken = render_records::depth_list::kTakenWhileAtMost;
 inline constexpr u32 kSumStart = 0x619A34;   // start of the x sum
 inline constexpr u32 kScale = 0x62806C;      // numerator of the centroid scale
 inline constexpr u32 kTransformCoord = 0x43939A;
@@ -25,8 +25,8 @@ inline constexpr u32 kSort = 0x4499E0;
 // put back). The argument word ends holding the PMT object's address.
 template <class S>
 void F_4050f0(Ctx<S>& k, u32 descriptor) {
-    const u32 object = k.r32(descriptor + 20);
-    const u32 list = k.r32(descriptor + 68);
+    const u32 object = k.r32(descriptor + render_records::descriptor::kObject);
+    const u32 list = k.r32(descriptor + render_records::descriptor::kRoots);
     k.w32(k.entry_esp + 4, object);
     if (list == 0) {
         k.external(models::kNodeWalk, descriptor, 0u);
@@ -36,11 +36,11 @@ void F_4050f0(Ctx<S>& k, u32 descriptor) {
         const u16 entry = k.r16(at);
         if (entry == 0xFFFF) break;
         const u32 root = static_cast<u32>(static_cast<i32>(static_cast<std::int16_t>(entry)));
-        const u32 node = k.r32(object + 28) + 56 * root;
-        const u32 sibling = k.r32(node + 36);
-        k.w32(node + 36, 0xFFFFFFFFu);
+        const u32 node = k.r32(object + render_records::pmt::kNodes) + render_records::pmt::kNodeSize * root;
+        const u32 sibling = k.r32(node + render_records::pmt::kNodeSibling);
+        k.w32(node + render_records::pmt::kNodeSibling, 0xFFFFFFFFu);
         k.external(models::kNodeWalk, descriptor, root);
-        k.w32(node + 36, sibling);
+        k.w32(node + render_records::pmt::kNodeSibling, sibling);
     }
 }
 
@@ -82,6 +82,7 @@ void add_vertex(Ctx<S>& k, Centroid& sum, u32 vertices, u32 base, u32 stride, u3
 template <class S>
 void F_405f00(Ctx<S>& k, kit::Eax descriptor) {
     using models::X87;
+    namespace pmt_at = render_records::pmt;
     const u32 d = descriptor.value;
     k.w32(models::kDepthCount, 0);
     const i32 depth = static_cast<i32>(k.r32(matrices::kDepth)) + 1;
@@ -94,34 +95,34 @@ void F_405f00(Ctx<S>& k, kit::Eax descriptor) {
     const u32 current = k.r32(matrices::kCurrent);
     k.external_pops(matrices::kMultiply, current, current, matrices::kTable);
 
-    const u32 object = k.r32(d + 20);
-    const u32 draw = k.r32(d + 28);
-    const u32 level = k.r32(d + 32);
+    const u32 object = k.r32(d + render_records::descriptor::kObject);
+    const u32 draw = k.r32(d + render_records::descriptor::kDraw);
+    const u32 level = k.r32(d + render_records::descriptor::kLevel);
     const kit::Locals vectors(k.c, 24);  // the centroid, then its transform
     const u32 meshes = static_cast<u32>(k.r32(draw + 4));
     bool full = false;
     for (i32 m = 0; !full && m < static_cast<i32>(meshes); ++m) {
-        const u32 mesh = k.r32(object + 36) + 20 * (k.r32(draw) + static_cast<u32>(m));
-        const u32 geometry = k.r32(object + 48) + 44 * k.r32(mesh);
-        const u32 first_group = k.r32(mesh + 4 + 4 * level);
-        const i32 groups = static_cast<i32>(k.r32(mesh + 12 + 4 * level));
+        const u32 mesh = k.r32(object + pmt_at::kMeshes) + pmt_at::kMeshSize * (k.r32(draw) + static_cast<u32>(m));
+        const u32 geometry = k.r32(object + pmt_at::kGeometries) + pmt_at::kGeometrySize * k.r32(mesh);
+        const u32 first_group = k.r32(mesh + pmt_at::kMeshFirstGroup + 4 * level);
+        const i32 groups = static_cast<i32>(k.r32(mesh + pmt_at::kMeshGroupCount + 4 * level));
         for (i32 g = 0; g < groups; ++g) {
             if (k.r32(models::kDepthCount) > models::kDepthTaken) {
                 full = true;
                 break;
             }
-            const u32 group = k.r32(object + 40) + 32 * (first_group + static_cast<u32>(g));
-            const u32 data = k.r32(object + 20);
-            const u32 vertices = data + k.r32(geometry + 8);
-            const u32 indices = data + k.r32(geometry + 4);
-            const u32 stride = k.r32(geometry + 36);
+            const u32 group = k.r32(object + pmt_at::kGroups) + pmt_at::kGroupSize * (first_group + static_cast<u32>(g));
+            const u32 data = k.r32(object + pmt_at::kGeometryData);
+            const u32 vertices = data + k.r32(geometry + pmt_at::kGeometryVertices);
+            const u32 indices = data + k.r32(geometry + pmt_at::kGeometryIndices);
+            const u32 stride = k.r32(geometry + pmt_at::kGeometryStride);
             const u32 base = k.r32(group);
             models::Centroid sum{X87(k.rf(models::kSumStart)), X87(0.0), X87(0.0)};
             auto add = [&](u32 n) { models::add_vertex(k, sum, vertices, base, stride, n); };
-            const u32 first_prim = k.r32(group + 8);
-            const i32 prims = static_cast<i32>(k.r32(group + 12));
+            const u32 first_prim = k.r32(group + pmt_at::kGroupFirstPrimitive);
+            const i32 prims = static_cast<i32>(k.r32(group + pmt_at::kGroupPrimitives));
             for (i32 q = 0; q < prims; ++q) {
-                const u32 prim = k.r32(object + 44) + 16 * (first_prim + static_cast<u32>(q));
+                const u32 prim = k.r32(object + pmt_at::kPrimitives) + pmt_at::kPrimitiveSize * (first_prim + static_cast<u32>(q));
                 const u32 type = k.r32(prim);
                 u32 at = indices + 2 * k.r32(prim + 4);
                 u32 n = k.r32(prim + 8);
@@ -163,7 +164,7 @@ void F_405f00(Ctx<S>& k, kit::Eax descriptor) {
             k.wf(vectors.base + 8, (sum.z * s).stored());
             k.external_pops(models::kTransformCoord, vectors.base + 12, vectors.base, current);
             const u32 count = k.r32(models::kDepthCount);
-            const u32 entry = models::kDepthList + 12 * count;
+            const u32 entry = models::kDepthList + render_records::depth_list::kEntrySize * count;
             k.w32(entry, k.r32(vectors.base + 20));
             k.w32(entry + 4, mesh);
             k.w32(entry + 8, group);

@@ -153,6 +153,23 @@ TEST_F(DeviceStateTest, AnOffsetWithoutAnOperationAndAnObjectThatIsNoProxyAreRef
     }
 }
 
+TEST_F(DeviceStateTest, AHandleKeepsOneProxyAndTheBlockRefusesWhenFull) {
+    platform::PcComBridge& b = bridge.bridge;
+    const std::uint32_t first = b.proxy(PcComKind::surface, 0x41);
+    EXPECT_EQ(b.proxy(PcComKind::surface, 0x41), first);
+    EXPECT_EQ(b.proxy(PcComKind::surface, 0), 0u);
+    EXPECT_EQ(f.u32(first + 4), 0x41u) << "the proxy as guest code sees it";
+    std::uint32_t h = 0;
+    EXPECT_FALSE(b.handle_of(first, PcComKind::texture, h)) << "a surface is no texture";
+    EXPECT_FALSE(b.handle_of(first + 4, PcComKind::surface, h));
+    // The device gave the handle again as a texture: the proxy follows.
+    EXPECT_EQ(b.proxy(PcComKind::texture, 0x41), first);
+    EXPECT_TRUE(b.handle_of(first, PcComKind::texture, h));
+    for (std::uint32_t i = b.proxies(); i < platform::kComObjectSlots; ++i) b.proxy(PcComKind::buffer, 0x10000 + i);
+    EXPECT_THROW(b.proxy(PcComKind::buffer, 0xFFFFF), std::length_error);
+    EXPECT_NE(b.proxy(PcComKind::buffer, 0x10000 + 7), 0u) << "a known handle still finds its proxy";
+}
+
 TEST_F(DeviceStateTest, DeviceDefaultsSetOnlyChangedStageStatesAndWriteThreeIdentities) {
     for (std::uint32_t s = 0; s < 4; ++s) {
         for (auto [t, v] : {std::pair{28u, 1u}, {1u, 4u}, {2u, 2u}, {3u, 1u}, {4u, 4u}, {5u, 2u}, {6u, 1u}})

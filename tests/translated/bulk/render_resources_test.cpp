@@ -409,7 +409,7 @@ TEST_F(MatrixTableTest, StartUpLeavesTheProjectionInSlotOneAndIdentityElsewhere)
     EXPECT_EQ(matrix(0x95D8A0), projection);
     const std::array<float, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     for (const std::uint32_t slot : {0u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u}) EXPECT_EQ(matrix(0x95D860 + 64 * slot), identity);
-    const PcRaceCall& camera = f.calls_to(0x404310).at(0);
+    const PcRaceCall camera = f.calls_to(0x404310).at(0);
     EXPECT_EQ((std::vector<std::uint32_t>(camera.args, camera.args + 7)),
               (std::vector<std::uint32_t>{0x89A5A0, 0x3F5F66F3, 0x3FAAAAAB, f32(0.1f), f32(5000.0f), 0, 0}));
     EXPECT_EQ(device.log, (Lines{"vs constants 84 4", "vs constants 88 4", "vs constants 92 4"}));

@@ -26,6 +26,7 @@ namespace velora::platform {
 struct NativeRuntimeContext;
 struct RetailAssetStore;
 class PcSceneRenderer;
+struct PcD3D9Bridge;
 }  // namespace velora::platform
 
 namespace velora::runtime {
@@ -42,6 +43,14 @@ struct SceneRendererDeleter {
     }
 };
 using SceneRendererPtr = std::unique_ptr<platform::PcSceneRenderer, SceneRendererDeleter>;
+// The same for the device bridge the host lends translated code.
+struct DeviceBridgeDeleter {
+    void (*destroy)(platform::PcD3D9Bridge*) = nullptr;
+    void operator()(platform::PcD3D9Bridge* bridge) const {
+        if (destroy != nullptr) destroy(bridge);
+    }
+};
+using DeviceBridgePtr = std::unique_ptr<platform::PcD3D9Bridge, DeviceBridgeDeleter>;
 
 // The pump's view of the host's menu audio.
 class MenuAudioMixer final : public AudioMixer {
@@ -122,6 +131,8 @@ struct GameHost {
     platform::RetailAssetStore* sound_store = nullptr;
     platform::NativeRuntimeContext* context = nullptr;
     Presenter* presenter = nullptr;
+    // The scene's device as translated code reaches it (outlives the renderer).
+    DeviceBridgePtr device_bridge;
     SceneRendererPtr scene_renderer;
 
     // Event routing: claimed callbacks, the unhandled ones by

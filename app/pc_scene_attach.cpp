@@ -9,6 +9,7 @@
 #include "app/host_records.h"
 #include "app/presenter.h"
 #include "app/profile.h"
+#include "d3d9/pc_d3d9_com.h"
 #include "install/retail_asset_store.h"
 #include "race/race_hud_sprites.h"
 #include "race/race_ghosts.h"
@@ -18,6 +19,7 @@
 #include "render/pc_scene_pass_entries.h"
 #include "render/pc_scene_renderer.h"
 #include "runtime/native_runtime_context.h"
+#include "translated/bulk/bulk_set.h"
 #include "vehicle/camera.h"
 #include "vehicle/course_surface.h"
 #include "vehicle/pc_scene_router.h"
@@ -48,6 +50,11 @@ constexpr std::uint32_t kSharedAssetKind = 2;
 constexpr std::uint32_t kLoaderAssetKind = 11;
 
 void destroy_renderer(platform::PcSceneRenderer* renderer) { delete renderer; }
+// Translated code stops reaching a bridge before it goes.
+void destroy_device_bridge(platform::PcD3D9Bridge* bridge) {
+    if (platform::bulk_device_bridge() == &bridge->bridge) platform::bulk_set_device_bridge(nullptr);
+    delete bridge;
+}
 
 std::uint64_t display_zone(std::uint32_t routine, std::uint32_t middle = 0) {
     return (kZoneRoutine << 56) | (static_cast<std::uint64_t>(middle & 0xFFFFFFu) << 32) | routine;
@@ -172,6 +179,9 @@ void stop_scene_effects(GameHost& host) {
 void attach_pc_scene(GameHost& host, platform::NativeRuntimeContext& context, platform::RetailAssetStore& store,
                      platform::PcD3D9Device& device) {
     host.scene_renderer.reset();
+    host.device_bridge.reset();
+    host.device_bridge = DeviceBridgePtr(new platform::PcD3D9Bridge(device), DeviceBridgeDeleter{&destroy_device_bridge});
+    platform::bulk_set_device_bridge(&host.device_bridge->bridge);
     host.scene_renderer = SceneRendererPtr(new platform::PcSceneRenderer(device), SceneRendererDeleter{&destroy_renderer});
     platform::PcSceneRenderer& renderer = *host.scene_renderer;
     platform::native_course_pass_reset();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bridge/d3dx_math.h"
+#include "bridge/pc_com_bridge.h"
 #include "bridge/translated_bridge.h"
 #include "bridge/x87.h"
 
@@ -258,6 +259,15 @@ void external_call(Cpu& cpu, u32 target) {
     // The call's site, taken before anything else runs and may note its own.
     const CallSite site = s->site;
     s->site.noted = false;
+
+    // The device object's methods come first: their targets lie beyond the
+    // image, in no set's table.
+    if (target - kComTrapFirst < kComTrapEnd - kComTrapFirst || (target == kComCreateTextureImport && module.com)) {
+        const u32 caller = site.noted ? site.routine : vlrx86::rd32(cpu, cpu.esp);
+        if (module.com == nullptr)
+            site_fault(cpu, site, target, "reaches a device method without the device bridge");
+        return module.com->answer(cpu, *s->memory, target, caller);
+    }
 
     if (vlrx86::Routine r = translated_find(module.functions, target)) return r(cpu);
     for (const TranslatedModule* n = module.next; n != nullptr; n = n->next)

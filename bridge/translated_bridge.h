@@ -22,6 +22,7 @@ namespace velora::platform {
 struct PcVehicleDrawCall;
 
 struct PcCallAnswer;
+class PcComBridge;
 
 // One call of a game routine by x86 address. From translated code it always
 // carries the twelve stack words above the return address, and the
@@ -114,6 +115,9 @@ struct TranslatedModule {
     const TranslatedCodeData* code_data = nullptr;
     std::uint32_t tib = 0;
     const TranslatedModule* next = nullptr;
+    // The device object's bridge (bridge/pc_com_bridge.h), or null: calls of
+    // its method tables and of the texture-creation import reach it.
+    PcComBridge* com = nullptr;
 };
 
 // The bridge's record of one running call (the processor's runner_frame).

@@ -945,6 +945,17 @@ int main(int argc, char** argv) {
     write(folder, "shared_ui_pack_fuzz", "shared", write_gui_pack(gui(11)));
     write(folder, "frontend_font_pack_fuzz", "fonts", write_font_pack(default_fonts()));
     write(folder, "frontend_text_table_fuzz", "texts", write_text_table({{'O', 'K'}, {}, {0x00E9, 0x3042}}), false);
+    {
+        // Settings files: the seven keys with values, a line without spaces
+        // around its equals sign, and a token longer than the reader's window.
+        auto text = [](const std::string& t) { return std::vector<std::uint8_t>(t.begin(), t.end()); };
+        write(folder, "settings_reader_fuzz", "keys",
+              text("Twelve012345 = 640\r\nThirteen01234 = 480\nSix012 = 32\nEight012 = 3\nEleven01234 = 1\n"
+                   "Ten0123456 = 2 Fifteen01234567 = 0\n"),
+              false);
+        write(folder, "settings_reader_fuzz", "tight", text("Six012=16\nEight012 = 9"), false);
+        write(folder, "settings_reader_fuzz", "long", text(std::string(2100, 'q') + " Six012 = 8\n"), false);
+    }
     // 65,536 entries naming one string of 196,000 units: 640 KiB, within the
     // 1 MiB libFuzzer reads of a seed when no -max_len is given, that would
     // keep 12 GiB of copies.

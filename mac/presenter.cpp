@@ -56,6 +56,7 @@ bool attach_scene_device(runtime::GameHost& host, platform::NativeRuntimeContext
 
 void take_down_presentation(runtime::GameHost& host, enhancements::GpuVideoBackend& backend, MacRenderer& renderer) {
     host.scene_renderer.reset();
+    host.device_bridge.reset();  // before the device it lends goes
     enhancements::set_video_backend(nullptr);
     backend.attach(enhancements::VideoCallback());
     mac_renderer_shutdown(renderer);

@@ -16,6 +16,7 @@
 #include "runtime/game_mode.h"
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
+#include "translated/bulk/bulk_set.h"
 #include "vehicle/camera.h"
 
 #include "race/race_area_manager.h"
@@ -63,6 +64,28 @@ struct SceneAttach : ::testing::Test {
         return *host.scene_renderer;
     }
 };
+
+TEST_F(SceneAttach, TranslatedCodeDrawsOnTheAttachedDeviceWhileItIsLent) {
+    attach();
+    ASSERT_NE(platform::bulk_device_bridge(), nullptr);
+    device->set_render_state(15, 0);
+    device->set_render_state(25, 3);
+    // A bulk call on a map that has neither the proxy block nor the device
+    // word: both are the call's, and its device calls reach the device.
+    platform::PcRaceMemory memory;
+    const platform::PcCallService service = [](const platform::PcRaceCall& c) -> std::uint32_t {
+        ADD_FAILURE() << std::hex << c.address;
+        return 0;
+    };
+    platform::PcRaceCall call;
+    call.address = 0x4041E0;
+    platform::bulk_call(memory, service, call, nullptr, nullptr, nullptr);
+    EXPECT_EQ(device->get_render_state(15), 1u);
+    EXPECT_EQ(device->get_render_state(25), 7u);
+    EXPECT_EQ(memory.count(), 0u) << "the call's own mappings go with it";
+    host.device_bridge.reset();
+    EXPECT_EQ(platform::bulk_device_bridge(), nullptr);
+}
 
 TEST_F(SceneAttach, ViewHooksAnswerWithTheContextBlocks) {
     platform::PcSceneRenderer& r = attach();

@@ -1,7 +1,9 @@
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
+#include "bridge/pc_com_bridge.h"
 #include "translated/bulk/bulk_set.h"
 
 namespace velora::platform {
@@ -18,6 +20,17 @@ std::uint8_t* bulk_tib() {
     return tib;
 }
 
+namespace {
+std::atomic<PcComBridge*> g_device_bridge{nullptr};
+constexpr std::uint32_t kDeviceWord = 0x89BD60;
+// The game's device word as the bridge maps it: the device's proxy.
+constexpr std::uint8_t kDeviceWordBytes[4] = {kComDeviceProxy & 0xFF, (kComDeviceProxy >> 8) & 0xFF,
+                                              (kComDeviceProxy >> 16) & 0xFF, kComDeviceProxy >> 24};
+}  // namespace
+
+void bulk_set_device_bridge(PcComBridge* bridge) { g_device_bridge.store(bridge); }
+PcComBridge* bulk_device_bridge() { return g_device_bridge.load(); }
+
 std::uint32_t bulk_call(PcRaceMemory& memory, const PcCallService& service, const PcRaceCall& call,
                         driving::PcMatrixStack* matrices, std::uint32_t* rand_seed, const TranslatedModule* next) {
     TranslatedModule module;
@@ -31,6 +44,11 @@ std::uint32_t bulk_call(PcRaceMemory& memory, const PcCallService& service, cons
 
     const std::size_t n0 = memory.count();
     if (memory.find(kBulkTib, 4) == nullptr) memory.map(kBulkTib, bulk_tib(), 64);
+    if (PcComBridge* com = bulk_device_bridge()) {
+        module.com = com;
+        if (memory.find(kComBlock, 4) == nullptr) com->map(memory);
+        if (memory.find(kDeviceWord, 4) == nullptr) memory.map_const(kDeviceWord, kDeviceWordBytes, 4);
+    }
 
     BulkStats& stats = bulk_stats();
     if (stats.calls[call.address]++ == 0)

@@ -40,6 +40,10 @@
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
 // and the headers it includes).
+// Render core: device states and defaults, model walks and the depth sort,
+// the matrix table, shaders, lights, material kinds, tracked blocks, model
+// banks and PMT sets, the settings reader and the frame helpers
+// (translated/routines/render_core.h and the headers it includes).
 // Race start: the START sequence, the loading picture, the prompt mode,
 // restart and continue, the race selection bytes and default recorded cars,
 // the arcade flow block's routines, the block copy, the 1.0 constant and the
@@ -55,6 +59,24 @@
 #define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
     X(0x402300, F_402300, method, 0, body::F_402300<Set>)
 
+#define VLR_BULK_RENDER_CORE_1(X)                                                \
+    X(0x4041E0, F_4041e0, plain, 0, body::F_4041e0<Set>)                         \
+    X(0x4050F0, F_4050f0, plain, 0, body::F_4050f0<Set>)                         \
+    X(0x405F00, F_405f00, plain, 0, body::F_405f00<Set>)                         \
+    X(0x406490, F_406490, plain, 0, body::F_406490<Set>)                         \
+    X(0x406680, F_406680, plain, 0, body::F_406680<Set>)                         \
+    X(0x4068D0, F_4068d0, plain, 0, body::F_4068d0<Set>)                         \
+    X(0x406930, F_406930, plain, 0, body::F_406930<Set>)                         \
+    X(0x406990, F_406990, plain, 0, body::F_406990<Set>)                         \
+    X(0x406A00, F_406a00, plain, 0, body::F_406a00<Set>)                         \
+    X(0x406A70, F_406a70, plain, 0, body::F_406a70<Set>)                         \
+    X(0x406AF0, F_406af0, plain, 0, body::F_406af0<Set>)                         \
+    X(0x4083F0, F_4083f0, plain, 0, body::F_4083f0<Set>)                         \
+    X(0x4088F0, F_4088f0, plain, 0, body::F_4088f0<Set>)                         \
+    X(0x408920, F_408920, plain, 0, body::F_408920<Set>)                         \
+    X(0x408960, F_408960, plain, 0, body::F_408960<Set>)                         \
+    X(0x409BB0, F_409bb0, plain, 0, body::F_409bb0<Set>)
+
 #define VLR_BULK_RACE_SETUP_1(X)                                                 \
     X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
     X(0x40A190, F_40a190, plain, 0, body::F_40a190<Set>)                         \
@@ -62,13 +84,43 @@
     X(0x40A470, F_40a470, plain, 0, body::F_40a470<Set>)                         \
     X(0x40A950, F_40a950, plain, 0, body::F_40a950<Set>)                         \
     X(0x40A9B0, F_40a9b0, plain, 0, body::F_40a9b0<Set>)                         \
-    X(0x40AA50, F_40aa50, plain, 0, body::F_40aa50<Set>)                         \
-    X(0x40F280, F_40f280, plain, 0, body::F_40f280<Set>)                         \
+    X(0x40AA50, F_40aa50, plain, 0, body::F_40aa50<Set>)
+
+#define VLR_BULK_RENDER_CORE_2(X)                                                \
+    X(0x40AAF0, F_40aaf0, plain, 0, body::F_40aaf0<Set>)                         \
+    X(0x40AF40, F_40af40, plain, 0, body::F_40af40<Set>)                         \
+    X(0x40BD10, F_40bd10, plain, 0, body::F_40bd10<Set>)                         \
+    X(0x40DB80, F_40db80, plain, 0, body::F_40db80<Set>)                         \
+    X(0x40E3B0, F_40e3b0, plain, 0, body::F_40e3b0<Set>)                         \
+    X(0x40E4D0, F_40e4d0, plain, 0, body::F_40e4d0<Set>)                         \
+    X(0x40ED60, F_40ed60, plain, 0, body::F_40ed60<Set>)                         \
+    X(0x40EE20, F_40ee20, plain, 0, body::F_40ee20<Set>)
+
+#define VLR_BULK_RACE_SETUP_2(X)                                                 \
+    X(0x40F280, F_40f280, plain, 0, body::F_40f280<Set>)
+
+#define VLR_BULK_RENDER_CORE_3(X)                                                \
+    X(0x40F4D0, F_40f4d0, plain, 0, body::F_40f4d0<Set>)                         \
+    X(0x410100, F_410100, plain, 0, body::F_410100<Set>)                         \
+    X(0x410140, F_410140, plain, 0, body::F_410140<Set>)                         \
+    X(0x410180, F_410180, plain, 0, body::F_410180<Set>)                         \
+    X(0x411210, F_411210, plain, 0, body::F_411210<Set>)                         \
+    X(0x411220, F_411220, plain, 0, body::F_411220<Set>)                         \
+    X(0x4114E0, F_4114e0, plain, 0, body::F_4114e0<Set>)                         \
+    X(0x411940, F_411940, plain, 0, body::F_411940<Set>)                         \
+    X(0x411A50, F_411a50, plain, 0, body::F_411a50<Set>)
+
+#define VLR_BULK_RACE_SETUP_3(X)                                                 \
     X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_1(X)                                             \
     X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
     X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
+
+#define VLR_BULK_RENDER_CORE_4(X)                                                \
+    X(0x420B00, F_420b00, plain, 0, body::F_420b00<Set>)                         \
+    X(0x4211D0, F_4211d0, plain, 0, body::F_4211d0<Set>)                         \
+    X(0x4227C0, F_4227c0, plain, 0, body::F_4227c0<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_2(X)                                                 \
     X(0x423100, F_423100, plain, 4, body::F_423100<Set>)                         \
@@ -101,13 +153,21 @@
     X(0x42E0A0, F_42e0a0, plain, 0, body::F_42e0a0<Set>)                         \
     X(0x42E0B0, F_42e0b0, plain, 0, body::F_42e0b0<Set>)
 
+#define VLR_BULK_RENDER_CORE_5(X)                                                \
+    X(0x42E9C0, F_42e9c0, plain, 0, body::F_42e9c0<Set>)                         \
+    X(0x42EAC0, F_42eac0, plain, 0, body::F_42eac0<Set>)                         \
+    X(0x42EB30, F_42eb30, plain, 0, body::F_42eb30<Set>)                         \
+    X(0x4303F0, F_4303f0, plain, 0, body::F_4303f0<Set>)                         \
+    X(0x4304B0, F_4304b0, plain, 0, body::F_4304b0<Set>)                         \
+    X(0x4304D0, F_4304d0, plain, 0, body::F_4304d0<Set>)
+
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
-#define VLR_BULK_RACE_SETUP_2(X)                                                 \
+#define VLR_BULK_RACE_SETUP_4(X)                                                 \
     X(0x43D2D0, F_43d2d0, plain, 0, body::F_43d2d0<Set>)                         \
     X(0x43D340, F_43d340, plain, 0, body::F_43d340<Set>)                         \
     X(0x43D4A0, F_43d4a0, plain, 0, body::F_43d4a0<Set>)                         \
@@ -160,8 +220,16 @@
     X(0x447730, F_447730, plain, 8, body::F_447730<Set>)                         \
     X(0x448A50, F_448a50, plain, 0, body::F_448a50<Set>)
 
-#define VLR_BULK_RACE_SETUP_3(X)                                                 \
+#define VLR_BULK_RENDER_CORE_6(X)                                                \
+    X(0x449220, F_449220, plain, 0, body::F_449220<Set>)                         \
+    X(0x449340, F_449340, plain, 0, body::F_449340<Set>)
+
+#define VLR_BULK_RACE_SETUP_5(X)                                                 \
     X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)
+
+#define VLR_BULK_RENDER_CORE_7(X)                                                \
+    X(0x4493D0, F_4493d0, plain, 0, body::F_4493d0<Set>)                         \
+    X(0x449460, F_449460, plain, 0, body::F_449460<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_1(X)                                            \
     X(0x449470, F_449470, plain, 0, body::F_449470<Set>)
@@ -169,7 +237,7 @@
 #define VLR_BULK_RACE_START_3(X)                                                 \
     X(0x449A60, F_449a60, plain, 0, body::F_449a60<Set>)
 
-#define VLR_BULK_RACE_SETUP_4(X)                                                 \
+#define VLR_BULK_RACE_SETUP_6(X)                                                 \
     X(0x449C40, F_449c40, plain, 0, body::F_449c40<Set>)                         \
     X(0x449CD0, F_449cd0, plain, 0, body::F_449cd0<Set>)                         \
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
@@ -264,6 +332,9 @@
 #define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
     X(0x48BD40, F_48bd40, plain, 0, body::F_48bd40<Set>)                         \
     X(0x48BDD0, F_48bdd0, plain, 0, body::F_48bdd0<Set>)
+
+#define VLR_BULK_RENDER_CORE_8(X)                                                \
+    X(0x48BED0, F_48bed0, plain, 0, body::F_48bed0<Set>)
 
 #define VLR_BULK_NETLIB_BASE_3(X)                                                \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
@@ -810,7 +881,8 @@
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X)
 #define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
-#define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
+#define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
+#define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X)
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X)
@@ -825,22 +897,31 @@
 #define VLR_BULK_ROUTINES(X)                                                     \
     VLR_BULK_RACE_START_1(X)                                                     \
     VLR_BULK_UI_TOOLKIT_1(X)                                                     \
+    VLR_BULK_RENDER_CORE_1(X)                                                    \
     VLR_BULK_RACE_SETUP_1(X)                                                     \
+    VLR_BULK_RENDER_CORE_2(X)                                                    \
+    VLR_BULK_RACE_SETUP_2(X)                                                     \
+    VLR_BULK_RENDER_CORE_3(X)                                                    \
+    VLR_BULK_RACE_SETUP_3(X)                                                     \
     VLR_BULK_OBJECT_RUNTIME_1(X)                                                 \
+    VLR_BULK_RENDER_CORE_4(X)                                                    \
     VLR_BULK_UI_TOOLKIT_2(X)                                                     \
     VLR_BULK_RACE_START_2(X)                                                     \
     VLR_BULK_UI_TOOLKIT_3(X)                                                     \
+    VLR_BULK_RENDER_CORE_5(X)                                                    \
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
-    VLR_BULK_RACE_SETUP_2(X)                                                     \
+    VLR_BULK_RACE_SETUP_4(X)                                                     \
     VLR_BULK_RACE_FLOW_1(X)                                                      \
     VLR_BULK_OBJECT_RUNTIME_2(X)                                                 \
     VLR_BULK_UI_TOOLKIT_4(X)                                                     \
     VLR_BULK_OBJECT_RUNTIME_3(X)                                                 \
     VLR_BULK_UI_TOOLKIT_5(X)                                                     \
-    VLR_BULK_RACE_SETUP_3(X)                                                     \
+    VLR_BULK_RENDER_CORE_6(X)                                                    \
+    VLR_BULK_RACE_SETUP_5(X)                                                     \
+    VLR_BULK_RENDER_CORE_7(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_1(X)                                                \
     VLR_BULK_RACE_START_3(X)                                                     \
-    VLR_BULK_RACE_SETUP_4(X)                                                     \
+    VLR_BULK_RACE_SETUP_6(X)                                                     \
     VLR_BULK_RACE_FLOW_2(X)                                                      \
     VLR_BULK_UI_TOOLKIT_6(X)                                                     \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
@@ -850,6 +931,7 @@
     VLR_BULK_UI_TOOLKIT_7(X)                                                     \
     VLR_BULK_REQUEST_MANAGER_3(X)                                                \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
+    VLR_BULK_RENDER_CORE_8(X)                                                    \
     VLR_BULK_NETLIB_BASE_3(X)                                                    \
     VLR_BULK_UI_TOOLKIT_9(X)                                                     \
     VLR_BULK_WIDGETS_1(X)                                                        \
@@ -913,7 +995,13 @@
     P(0x40F0E0, 0, none, st0_set) /* vector library, length */                                              \
     P(0x40F110, 0, none, st0_set) /* vector library, squared length */                                      \
     P(0x40F140, 0, none, st0_set) /* vector library, distance */                                            \
+    P(0x40F4E0, 16, ebx, eax) /* shader cache (kind in ecx, cache in ebx) */                                \
+    P(0x40FE30, 0, esi | edi, eax) /* linked shader (declaration in edi) */                                 \
+    P(0x410810, 0, ebx, eax) /* directional light (record in ebx) */                                        \
+    P(0x4109C0, 0, ebx, eax) /* spot light (record in ebx) */                                               \
+    P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
+    P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \
@@ -988,6 +1076,7 @@
     P(0x521AE0, 4, none, eax) /* race events, shared event table upkeep */                                  \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */                                  \
     P(0x55C6F0, 4, none, eax) /* message object, deleting destructor */                                     \
+    P(0x5813BB, 0, none, st0_set) /* C runtime, atof */                                                     \
     P(0x58165D, 16, none, eax) /* array iterator with an element routine */                                 \
     P(0x5816BD, 20, none, eax) /* array constructor with element routines */
 

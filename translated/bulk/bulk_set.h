@@ -58,6 +58,13 @@ bool bulk_translated(std::uint32_t x86);
 inline constexpr std::uint32_t kBulkTib = 0xEFB8000;
 std::uint8_t* bulk_tib();
 
+// The device object's bridge translated code draws through, or null. While
+// one is set, every bulk call reaches it: its proxy block, and the game's
+// device word naming the device's proxy, are mapped for the call where the
+// caller's map lacks them. The host sets it when it lends its device.
+void bulk_set_device_bridge(PcComBridge* bridge);
+PcComBridge* bulk_device_bridge();
+
 std::uint32_t bulk_call(PcRaceMemory& memory, const PcCallService& service, const PcRaceCall& call,
                         driving::PcMatrixStack* matrices, std::uint32_t* rand_seed, const TranslatedModule* next);
 

@@ -1,0 +1,148 @@
+// The settings reader over a file held in memory: the window refill and its
+// cut, tokens, key = value pairs for the seven keys, and the once-per-run
+// file word.
+#include <cstring>
+#include <string>
+
+#include "render_core_fixture.h"
+#include "support/settings_file_entries.h"
+
+namespace velora::test {
+namespace {
+
+constexpr std::uint32_t kFileWord = 0x95AD58, kOffset = 0x95A550, kWindow = 0x95A558, kPosition = 0x95A54C;
+constexpr std::uint32_t kLength = 0x95B260, kName = 0x0C000000;
+
+class SettingsTest : public RaceSetupTest {
+protected:
+    test_support::SettingsFileEntries entries;
+    void SetUp() override {
+        RaceSetupTest::SetUp();
+        f.block(kPosition, kLength + 4 - kPosition);
+        f.block(kName, 16);
+        f.block(0x95AF00, 12);
+        f.block(0x740C88, 0x1C);
+        f.image32(0x735A00, {0x1234});  // the stack guard word
+        // The seven keys' texts as the image holds them.
+        std::vector<std::uint8_t> keys(0x625638 - 0x6255D8, 0);
+        const std::pair<std::uint32_t, const char*> texts[] = {
+            {0x625628, "KeyTenChrs"},   {0x625618, "ScreenWidthX"}, {0x625608, "ScreenHeightY"}, {0x625600, "Depth6"},
+            {0x6255F0, "FifteenCharKeyX"}, {0x6255E4, "Limited8"}, {0x6255D8, "ElevenChars"}};
+        for (const auto& [at, t] : texts) std::memcpy(&keys[at - 0x6255D8], t, std::strlen(t));
+        f.image(0x6255D8, keys);
+        f.image(0x627110, {'r', 0});
+        for (const std::uint32_t a : test_support::SettingsFileEntries::kAddresses)
+            f.stand_in(a, 0, [this](TranslatedFixture& fx, const PcRaceCall& c) {
+                std::uint32_t eax = 0;
+                entries.answer(fx.memory, c, eax);
+                return eax;
+            });
+    }
+    // A new file for a new run: the reader's words as a run starts them.
+    void file(const std::string& text) {
+        entries.file.assign(text.begin(), text.end());
+        f.put32(kFileWord, 0);
+        f.put32(kPosition, 0);
+    }
+    std::uint8_t read() { return static_cast<std::uint8_t>(f.run(0x40E4D0, 0, {kName}).eax); }
+    std::int32_t i32(std::uint32_t a) const { return static_cast<std::int32_t>(f.u32(a)); }
+};
+
+TEST_F(SettingsTest, KeysNeedWhitespaceAroundTheEqualsSign) {
+    file("ScreenWidthX = 640\r\nScreenHeightY=480\n  Depth6 = 16x \n Limited8 = 5\nElevenChars = -3\n"
+         "KeyTenChrs = 7 FifteenCharKeyX =extra 9\n");
+    EXPECT_EQ(read(), 1);
+    EXPECT_EQ(fl(0x740C8C), 640.0f);
+    EXPECT_EQ(f.u32(0x740C90), 0u) << "\"key=480\" is one token, which matches no key";
+    EXPECT_EQ(i32(0x740C88), 16) << "atoi of \"16x\"";
+    EXPECT_EQ(i32(0x740CA0), 5);
+    EXPECT_EQ(i32(0x95AF08), -3);
+    EXPECT_EQ(i32(0x95AF00), 7);
+    EXPECT_EQ(i32(0x95AF04), 9) << "only the equals token's first byte is tested";
+    EXPECT_EQ(entries.closes, 1);
+    // Once per run: the file word stays.
+    EXPECT_EQ(f.u32(kFileWord), test_support::SettingsFileEntries::kHandle);
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(entries.opens, 1);
+}
+
+TEST_F(SettingsTest, TheLimitedKeyKeepsZeroToFive) {
+    struct Case {
+        const char* value;
+        std::int32_t stored;
+    } cases[] = {{"7", 0}, {"5", 5}, {"-1", 0}, {"0", 0}, {"abc", 0}};
+    for (const Case& c : cases) {
+        f.put32(kFileWord, 0);
+        f.put32(0x740CA0, 0x99);
+        file(std::string("Limited8 = ") + c.value + "\n");
+        EXPECT_EQ(read(), 1) << c.value;
+        EXPECT_EQ(i32(0x740CA0), c.stored) << c.value;
+    }
+}
+
+TEST_F(SettingsTest, AMissingValueFailsTheReadAndKeepsWhatWasStored) {
+    struct Case {
+        const char* text;
+        std::uint8_t result;
+    } cases[] = {{"", 1}, {" \n\t \r\n", 1}, {"Depth6 = 24 ScreenWidthX =", 0}, {"Depth6 = 24 ScreenWidthX", 0},
+                 {"Depth6 = 24 ScreenWidthX is 3", 0}, {"Depth6 = 24 Limited8 =", 0}};
+    for (const Case& c : cases) {
+        f.put32(kFileWord, 0);
+        f.put32(0x740C88, 0);
+        entries.closes = 0;
+        file(c.text);
+        EXPECT_EQ(read(), c.result) << c.text;
+        EXPECT_EQ(entries.closes, 1) << c.text;
+        if (std::strlen(c.text) > 6) EXPECT_EQ(i32(0x740C88), 24) << c.text;
+    }
+    entries.exists = false;
+    f.put32(kFileWord, 0);
+    EXPECT_EQ(read(), 0);
+    EXPECT_EQ(f.u32(kFileWord), 0u);
+}
+
+TEST_F(SettingsTest, TheRefillCutsAtTheLastSeparatorAndKeepsAChunkWithoutOneWhole) {
+    // 3,000 bytes, a line feed at 2,000 and none after it in the first window.
+    std::string text(3000, 'a');
+    text[2000] = '\n';
+    file(text);
+    f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
+    EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
+    EXPECT_EQ(f.u32(kLength), 2001u);
+    EXPECT_EQ(f.u32(kOffset), 2001u);
+    EXPECT_EQ(f.u32(kPosition), 0u);
+    // The rest has no separator: kept whole, and the offset advances.
+    EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 1u);
+    EXPECT_EQ(f.u32(kLength), 999u);
+    EXPECT_EQ(f.u32(kOffset), 3000u);
+    EXPECT_EQ(f.u8(kWindow), 'a');
+    EXPECT_EQ(f.u8(kWindow + 999), 0u) << "zero-filled past what was read";
+    EXPECT_EQ(f.u8(kWindow + 2047), 0u);
+    // The end: 0, the offset as it was, the length 0.
+    f.put32(kPosition, 7);
+    EXPECT_EQ(f.run(0x4304D0, 0, {}).eax, 0u);
+    EXPECT_EQ(f.u32(kOffset), 3000u);
+    EXPECT_EQ(f.u32(kLength), 0u);
+    EXPECT_EQ(f.u32(kPosition), 7u);
+    // A carriage return is no separator; a window ending in a space is whole.
+    for (const auto& [t, kept] : {std::pair{std::string("ab\r"), 3u}, {std::string("a b\rc"), 2u}, {std::string("xy "), 3u}}) {
+        file(t);
+        f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
+        f.put32(kOffset, 0);
+        f.run(0x4304D0, 0, {});
+        EXPECT_EQ(f.u32(kLength), kept) << t;
+    }
+}
+
+TEST_F(SettingsTest, TheIntegerReaderAnswersAlOneOrEaxZero) {
+    file("12abc");
+    f.put32(kFileWord, test_support::SettingsFileEntries::kHandle);
+    f.block(0x0C100000, 4);
+    const auto r = f.run(0x4304B0, 0, {0x0C100000}, 0xFFFFFF00);
+    EXPECT_EQ(r.eax & 0xFF, 1u);
+    EXPECT_EQ(f.u32(0x0C100000), 12u);
+    EXPECT_EQ(f.run(0x4304B0, 0, {0x0C100000}, 0xFFFFFFFF).eax, 0u);
+}
+
+}  // namespace
+}  // namespace velora::test

@@ -328,6 +328,10 @@
 #define VLR_BULK_CARS_6(X)                                                       \
     X(0x500230, F_500230, plain, 0, body::F_500230<Set>)                         \
     X(0x5024C0, F_5024c0, plain, 0, body::F_5024c0<Set>)                         \
+    X(0x502F80, F_502f80, plain, 0, body::F_502f80<Set>)                         \
+    X(0x5030F0, F_5030f0, plain, 0, body::F_5030f0<Set>)                         \
+    X(0x5034C0, F_5034c0, plain, 0, body::F_5034c0<Set>)                         \
+    X(0x504CE0, F_504ce0, plain, 0, body::F_504ce0<Set>)                         \
     X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_4_3(X)                                          \
@@ -488,7 +492,11 @@
     X(0x518110, F_518110, plain, 0, body::F_518110<Set>)                         \
     X(0x518120, F_518120, plain, 0, body::F_518120<Set>)                         \
     X(0x518240, F_518240, plain, 0, body::F_518240<Set>)                         \
-    X(0x518420, F_518420, plain, 0, body::F_518420<Set>)
+    X(0x518420, F_518420, plain, 0, body::F_518420<Set>)                         \
+    X(0x518E10, F_518e10, plain, 0, body::F_518e10<Set>)                         \
+    X(0x518FA0, F_518fa0, plain, 0, body::F_518fa0<Set>)                         \
+    X(0x519170, F_519170, plain, 0, body::F_519170<Set>)                         \
+    X(0x519500, F_519500, plain, 0, body::F_519500<Set>)
 
 #define VLR_BULK_RACE_EVENTS_1B(X)                                              \
     X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)                        \
@@ -661,6 +669,7 @@
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */    \
     P(0x4459F0, 4, none, eax) /* object runtime, open the message box */       \
     P(0x449330, 0, none, st0_kept) /* float helpers, arc tangent */            \
+    P(0x449340, 0, none, st0_set) /* float helpers, arc cosine */              \
     P(0x449360, 0, none, st0_kept) /* float helpers, sine */                   \
     P(0x449370, 0, none, st0_kept) /* float helpers, cosine */                 \
     P(0x449380, 0, none, st0_kept) /* float helpers, square root */            \

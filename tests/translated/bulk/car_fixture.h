@@ -30,6 +30,7 @@ inline constexpr float kNormalFactor = 2.0f, kRule = 0.75f, kLeastTravel = 0.5f,
 inline constexpr float kGainStart = 0.3f, kSkew = -1.0f, kFixedX = 12.5f, kFixedZ = -40.0f;
 inline constexpr float kClearanceStart = 10000.0f, kToRadians = 9.58738e-05f, kInflateLimit = 0.0f;
 inline constexpr double kTinyDouble = 1e-5;
+inline constexpr float kRightAngle = 1.5707964f, kRetryShift = 0.25f, kLift = 0.5f;
 
 inline std::uint32_t work(std::uint32_t index) { return kWorks + kWorkSize * index; }
 inline std::uint32_t wheel(std::uint32_t w) { return kPhys + 600 + 244 * w; }
@@ -63,7 +64,8 @@ protected:
             {0x62806C, bits(cars::kUnit)},      {0x628064, bits(cars::kHalf)},     {0x6282C0, bits(cars::kToAngle)},
             {0x628138, bits(cars::kRule)},      {0x6280C4, bits(cars::kSkew)},     {0x6280B0, bits(cars::kFixedX)},
             {0x6280A0, bits(cars::kClearanceStart)}, {0x6281D4, bits(cars::kToRadians)},
-            {0x6281F0, bits(cars::kInflateLimit)},
+            {0x6281F0, bits(cars::kInflateLimit)}, {0x628204, bits(cars::kRetryShift)},
+            {0x628260, bits(cars::kRightAngle)}, {0x6281C0, bits(cars::kLift)},
         };
         const std::uint64_t tiny = std::bit_cast<std::uint64_t>(cars::kTinyDouble);
         words[0x6282A8] = static_cast<std::uint32_t>(tiny);

@@ -2,7 +2,8 @@
 // rotation from two directions, the grid car, the recorded cars' set-ups,
 // the player car's rebuild, the arcade flow's contact pass, the tyre contact
 // velocities, the manual gearbox, the crash table accessors, and the ground
-// retries, body wall check and wall geometry of the collision with the course.
+// retries, ground face, wheel contact, posture, body wall check and wall
+// geometry of the collision with the course.
 #pragma once
 
 #include "translated/routines/car_contact.h"

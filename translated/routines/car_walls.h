@@ -10,6 +10,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "translated/routines/car_records.h"
 
@@ -36,6 +37,12 @@ inline constexpr u32 kCoursePosition = 100, kReference = 448, kUnder = 560, kUnd
 inline constexpr u32 kReferenceWord = 604, kRoadDirection = 660;
 inline constexpr u32 kWheelPolygon = 16, kWheelFlags = 20, kAboveFace = 1588;
 inline constexpr u32 kSideBits = 0xC00;  // bits 10 and 11 of a polygon's attribute word
+
+// Posture.
+inline constexpr u32 kIdentityRotation = 0x40A0A0, kIntegerToFloat = 0x4493A0, kTurnX = 0x40A3E0, kTurnZ = 0x40A440;
+inline constexpr u32 kStoreRotation = 0x40A100, kCorners = 0x43D1D0, kSine = 0x449360, kCosine = 0x449370;
+inline constexpr u32 kInPlane = 0x40F280, kAngleToRadians = 0x6281D4, kForwardSpeed = 0x5E3034;
+inline constexpr u32 kPoseRotation = 112, kBodyHeight = 608, kRideHeight = 548, kWheelTravel = 24;
 
 // Point lists: a count, then points of 12 bytes; the wall steps take 1 to 32.
 inline constexpr i32 kMostListed = 32;
@@ -158,6 +165,79 @@ float F_5034c0(Ctx<S>& k, kit::Esi motion, u32 normal) {
     const double a = k.external_st0(kAbs, static_cast<float>(c));
     const double angle = k.external_st0(kArcCos, static_cast<float>(a));
     return single(X87(k.rf(kRightAngle)) - X87(angle));
+}
+
+// 0x503DD0: the posture after a re-placement. The rotation from the three
+// angles goes to the pose and the body; the car is set on the ground under
+// its position, its body axes stood on the face there with its heading, a
+// small speed given along the forward axis and the suspension put at rest.
+// The ground query's polygon goes to the corner query unchecked.
+template <class S>
+void F_503dd0(Ctx<S>& k, u32 work, u32 physical) {
+    using namespace walls;
+    using velora::driving::X87;
+    kit::Locals v(k.c, 4 + 4 * 12 + 5 * 12);
+    const u32 polygon = v.at(0), corners = v.at(4), a = v.at(52), b = v.at(64), n = v.at(76), fwd = v.at(88),
+              right = v.at(100);
+    k.external(kPush);
+    (void)k.template call<kIdentityRotation>();
+    const float units = k.rf(kAngleToRadians);
+    for (const auto [offset, turn] : {std::pair{car::kAngles + 2, kTurnY}, std::pair{car::kAngles, kTurnX},
+                                      std::pair{car::kAngles + 4, kTurnZ}}) {
+        const i32 angle = static_cast<std::int16_t>(k.r16(work + offset));
+        const double f = k.external_st0(kIntegerToFloat, kit::Ecx{static_cast<u32>(angle)});
+        k.external(turn, single(X87(f) * X87(units)));
+    }
+    k.external(kStoreRotation, work + kPoseRotation);
+    k.external(kStoreRotation, physical + car::kBodyMatrix);
+
+    const u32 type = k.external(kGround, kQueryMode, work + car::kPosition, polygon, 0u, 0u);
+    car::move32(k, physical + kGroundPoint, work + car::kPosition, 3);
+    car::move32(k, physical + car::kBodyPosition, work + car::kPosition, 3);
+    const u32 view = k.r32(work + car::kParameters);
+    k.wf(physical + car::kBodyPosition + 4,
+         single(X87(k.rf(physical + car::kBodyPosition + 4)) + X87(k.rf(view + kBodyHeight))));
+
+    const u32 p0 = corners, p1 = corners + 12, p2 = corners + 24, p3 = corners + 36;
+    k.external(kCorners, k.r32(polygon), type, p0, p1, p2, p3);
+    for (u32 j = 0; j < 3; ++j) {
+        k.wf(a + 4 * j, single(X87(k.rf(p0 + 4 * j)) - X87(k.rf(p2 + 4 * j))));
+        k.wf(b + 4 * j, single(X87(k.rf(p1 + 4 * j)) - X87(k.rf(p2 + 4 * j))));
+    }
+    k.external(kCross, n, b, a);
+    k.external(kNormalise, n);
+    car::move32(k, physical + car::kGroundNormal, n, 3);
+    const float lift = k.rf(kLift);
+    for (u32 j = 0; j < 3; ++j)
+        k.wf(physical + kAboveFace + 4 * j,
+             single(X87(k.rf(physical + kGroundPoint + 4 * j)) + X87(k.rf(n + 4 * j)) * X87(lift)));
+
+    const i32 heading = static_cast<std::int16_t>(k.r16(work + car::kMoveHeading));
+    const float theta = single(X87(heading) * X87(units));
+    const float sine = static_cast<float>(k.external_st0(kSine, theta));
+    const float cosine = static_cast<float>(k.external_st0(kCosine, theta));
+    car::put3(k, fwd, sine, 0.0f, cosine);
+    (void)k.template call<kInPlane>(fwd, fwd, n);
+    k.external(kNormalise, fwd);
+    k.external(kCross, right, n, fwd);
+    car::move32(k, physical + car::kBodyMatrix, right, 3);
+    car::move32(k, physical + car::kBodyMatrix + 16, n, 3);
+    car::move32(k, physical + car::kBodyMatrix + 32, fwd, 3);
+    const float speed = k.rf(kForwardSpeed);
+    for (u32 j = 0; j < 3; ++j) k.wf(physical + car::kLinear + 4 * j, single(X87(k.rf(fwd + 4 * j)) * X87(speed)));
+
+    const float ride = k.rf(physical + kRideHeight);
+    const float front = single(X87(k.rf(view + kFrontRadius)) - X87(ride));
+    const float rear = single(X87(k.rf(view + kFrontRadius + kAxleStride)) - X87(ride));
+    const u32 first = k.r32(physical + car::kWheelAddresses);
+    for (u32 i = 0; i < 4; ++i) {
+        const u32 w = first + car::kWheelSize * i;
+        const float h = i < 2 ? front : rear;
+        k.wf(w + kWheelCentre, h);
+        k.wf(w + car::kWheelBottom, -ride);
+        k.wf(w + kWheelTravel, single(X87(k.rf(w + 8)) - X87(h)));
+    }
+    k.external(kPop);
 }
 
 // 0x504CE0: the body wall check. Each body contact point is carried into the

@@ -31,6 +31,7 @@ inline constexpr float kGainStart = 0.3f, kSkew = -1.0f, kFixedX = 12.5f, kFixed
 inline constexpr float kClearanceStart = 10000.0f, kToRadians = 9.58738e-05f, kInflateLimit = 0.0f;
 inline constexpr double kTinyDouble = 1e-5;
 inline constexpr float kRightAngle = 1.5707964f, kRetryShift = 0.25f, kLift = 0.5f;
+inline constexpr float kForwardSpeed = 2.0f;
 
 inline std::uint32_t work(std::uint32_t index) { return kWorks + kWorkSize * index; }
 inline std::uint32_t wheel(std::uint32_t w) { return kPhys + 600 + 244 * w; }
@@ -86,6 +87,7 @@ protected:
         }
         image_block(0x5E0800, 0x500, crash);
         image_block(0x5B0000, 0x100, {{0x5B005C, bits(cars::kGainStart)}});
+        image_block(0x5E3000, 0x100, {{0x5E3034, bits(cars::kForwardSpeed)}});
         image_block(0x5A4600, 0x20, {{0x5A460C, bits(cars::kSpeedToInt)}});
         image_block(0x5A2900, 0x100, {{0x5A29E0, bits(cars::kLeastTravel)}});
         image_block(0x619A00, 0x40, {{0x619A34, bits(tiny_value)}});

@@ -823,5 +823,135 @@ TEST_F(GroundFaceTest, StopsWhereTheMatrixPositionIsAsked) {
     EXPECT_EQ(f.calls.size(), 1u);
 }
 
+// ---- Posture ------------------------------------------------------------------------
+
+// On the guest matrix stack of the contact centre's tests: the set's own
+// identity rotation (0x40A0A0) works on it.
+class PostureTest : public ContactCentreTest {
+protected:
+    void SetUp() override {
+        ContactCentreTest::SetUp();
+        quiet({0x40A410, 0x40A3E0, 0x40A440});
+        f.stand_in(0x4493A0, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            return st0(c, static_cast<double>(static_cast<std::int32_t>(c.ecx)));
+        });
+        f.stand_in(0x449360, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            return st0(c, static_cast<float>(std::sin(static_cast<double>(arg_f(c, 0)))));
+        });
+        f.stand_in(0x40A100, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            const Matrix m = matrix(f.u32(kStackWords));
+            for (const std::uint32_t e : {0u, 1u, 2u, 4u, 5u, 6u, 8u, 9u, 10u}) putf(c.args[0] + 4 * e, m[e]);
+            return 0u;
+        });
+        f.stand_in(kGround, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            putf(c.args[1] + 4, 2);
+            f.put32(c.args[2], polygon);
+            return 1u;
+        });
+        // A level face: p0 - p2 along x, p1 - p2 along z.
+        f.stand_in(0x43D1D0, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            put_vec(c.args[2], {1, 2, 0});
+            put_vec(c.args[3], {0, 2, 1});
+            put_vec(c.args[4], {0, 2, 0});
+            put_vec(c.args[5], {1, 2, 1});
+            return 0u;
+        });
+        f.put32(kPlayer + 692, kParams);
+        putf(kParams + 608, 0.5f);
+        putf(kParams + 2888, 0.5f), putf(kParams + 2964, 0.75f);
+        putf(kPhys + 548, 0.1f);
+        for (std::uint32_t w = 0; w < 4; ++w) putf(wheel(w) + 8, 0.3f);
+        put_vec(kPlayer + 20, {5, 9, 7});
+        f.memory.put16(kPlayer + 44, 100), f.memory.put16(kPlayer + 46, 200);
+        f.memory.put16(kPlayer + 48, static_cast<std::uint16_t>(-300));
+        f.put32(kPlayer + 124, 0x99), f.put32(kPhys + 28, 0x99);
+    }
+    void posture() {
+        const auto r = f.run(0x503DD0, 0, {kPlayer, kPhys});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(r.fpu_top, 0u);
+    }
+    std::uint32_t polygon = 33;
+};
+
+TEST_F(PostureTest, PoseGroundAndSuspension) {
+    posture();
+    // Yaw, pitch, roll, each its s16 as a float times the image's factor.
+    const std::vector<PcRaceCall> ints = f.calls_to(0x4493A0);
+    ASSERT_EQ(ints.size(), 3u);
+    EXPECT_EQ(ints[0].ecx, 200u);
+    EXPECT_EQ(ints[1].ecx, 100u);
+    EXPECT_EQ(ints[2].ecx, static_cast<std::uint32_t>(-300));
+    EXPECT_EQ(arg_f(f.calls_to(0x40A410).at(0), 0), 200.0f * kToRadians);
+    EXPECT_EQ(arg_f(f.calls_to(0x40A3E0).at(0), 0), 100.0f * kToRadians);
+    EXPECT_EQ(arg_f(f.calls_to(0x40A440).at(0), 0), -300.0f * kToRadians);
+    // The pose keeps the rotation (here the identity the set made); the
+    // fourth words are not written.
+    EXPECT_EQ(vec(kPlayer + 112), Vec({1, 0, 0}));
+    EXPECT_EQ(vec(kPlayer + 128), Vec({0, 1, 0}));
+    EXPECT_EQ(vec(kPlayer + 144), Vec({0, 0, 1}));
+    EXPECT_EQ(f.u32(kPlayer + 124), 0x99u);
+    EXPECT_EQ(f.u32(kPhys + 28), 0x99u);
+    const std::vector<PcRaceCall> stores = f.calls_to(0x40A100);
+    ASSERT_EQ(stores.size(), 2u);
+    EXPECT_EQ(stores[0].args[0], kPlayer + 112);
+    EXPECT_EQ(stores[1].args[0], kPhys + 16);
+    // Ground: the query on the car position itself, the corners of its polygon.
+    const PcRaceCall q = f.calls_to(kGround).at(0);
+    EXPECT_EQ(std::vector<std::uint32_t>({q.args[0], q.args[1], q.args[3], q.args[4]}),
+              (std::vector<std::uint32_t>{1024, kPlayer + 20, 0, 0}));
+    EXPECT_EQ(f.calls_to(0x43D1D0).at(0).args[0], 33u);
+    EXPECT_EQ(f.calls_to(0x43D1D0).at(0).args[1], 1u);
+    EXPECT_EQ(vec(kPlayer + 20), Vec({5, 2, 7}));
+    EXPECT_EQ(vec(kPhys + 1600), Vec({5, 2, 7}));
+    EXPECT_EQ(vec(kPhys + 64), Vec({5, 2.5f, 7}));
+    EXPECT_EQ(vec(kPhys + 1576), Vec({0, 1, 0}));
+    EXPECT_EQ(vec(kPhys + 1588), Vec({5, 2.5f, 7}));
+    // Level ground, heading 0: the body axes are the world's.
+    EXPECT_EQ(vec(kPhys + 16), Vec({1, 0, 0}));
+    EXPECT_EQ(vec(kPhys + 32), Vec({0, 1, 0}));
+    EXPECT_EQ(vec(kPhys + 48), Vec({0, 0, 1}));
+    EXPECT_EQ(vec(kPhys + 92), Vec({0, 0, kForwardSpeed}));
+    const float front = 0.5f - 0.1f, rear = 0.75f - 0.1f;
+    for (std::uint32_t w = 0; w < 4; ++w) {
+        SCOPED_TRACE(w);
+        const float h = w < 2 ? front : rear;
+        EXPECT_EQ(fl(wheel(w) + 40), h);
+        EXPECT_EQ(fl(wheel(w) + 44), -0.1f);
+        EXPECT_EQ(fl(wheel(w) + 24), 0.3f - h);
+    }
+    expect_stack_as_found();
+    EXPECT_EQ(f.calls.back().address, kPop);
+}
+
+TEST_F(PostureTest, LevelGroundAxesFollowTheHeading) {
+    f.memory.put16(kPlayer + 352, 0x2800);
+    posture();
+    const float theta = static_cast<float>(0x2800) * kToRadians;
+    const float s = static_cast<float>(std::sin(static_cast<double>(theta)));
+    const float c = static_cast<float>(std::cos(static_cast<double>(theta)));
+    const float l = length({s, 0, c});
+    const Vec fwd = {s / l, 0, c / l};
+    EXPECT_EQ(vec(kPhys + 48), fwd);
+    EXPECT_EQ(vec(kPhys + 16), Vec({fwd[2], 0, -fwd[0]}));
+    EXPECT_EQ(vec(kPhys + 92), Vec({fwd[0] * kForwardSpeed, 0, fwd[2] * kForwardSpeed}));
+}
+
+TEST_F(PostureTest, NoPolygonGoesToTheCornerQueryAsItIs) {
+    polygon = 0xFFFFFFFFu;
+    posture();
+    EXPECT_EQ(f.calls_to(0x43D1D0).at(0).args[0], 0xFFFFFFFFu);
+}
+
+TEST_F(PostureTest, StopsWhereTheRotationIsStored) {
+    // Nothing answers the rotation store: the wrecker's immediate branch
+    // stops here, after the three turns.
+    f.drop_stand_in(0x40A100);
+    const std::string what = refusal([&] { posture(); });
+    EXPECT_NE(what.find("40A100"), std::string::npos) << what;
+    EXPECT_EQ(f.calls_to(0x40A440).size(), 1u);
+    EXPECT_TRUE(f.calls_to(kGround).empty());
+}
+
 }  // namespace
 }  // namespace velora::test

@@ -331,7 +331,9 @@
     X(0x502F80, F_502f80, plain, 0, body::F_502f80<Set>)                         \
     X(0x5030F0, F_5030f0, plain, 0, body::F_5030f0<Set>)                         \
     X(0x5034C0, F_5034c0, plain, 0, body::F_5034c0<Set>)                         \
+    X(0x503780, F_503780, plain, 0, body::F_503780<Set>)                         \
     X(0x503DD0, F_503dd0, plain, 0, body::F_503dd0<Set>)                         \
+    X(0x504900, F_504900, plain, 0, body::F_504900<Set>)                         \
     X(0x504CE0, F_504ce0, plain, 0, body::F_504ce0<Set>)                         \
     X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
 

@@ -44,6 +44,19 @@ inline constexpr u32 kStoreRotation = 0x40A100, kCorners = 0x43D1D0, kSine = 0x4
 inline constexpr u32 kInPlane = 0x40F280, kAngleToRadians = 0x6281D4, kForwardSpeed = 0x5E3034;
 inline constexpr u32 kPoseRotation = 112, kBodyHeight = 608, kRideHeight = 548, kWheelTravel = 24;
 
+// Wrecker: road infos of 100 bytes (+8 the road point, +20 its yaw), course
+// places of 16.
+inline constexpr u32 kRoadInfo = 0x43E3B0, kDistance = 0x40F140, kAdvancePlace = 0x46FE70, kTruncate = 0x4493B0;
+inline constexpr u32 kRoadInfoChoice = 0x503780, kPosture = 0x503DD0, kDisplayMatrix = 0x4A2650;
+inline constexpr u32 kWreckScale = 0x5E3048, kWreckCap = 0x5B4408, kPerSecond = 0x628110;
+inline constexpr u32 kRoadInfoSize = 100, kPlaceSize = 16, kRoadPoint = 8, kRoadYaw = 20;
+inline constexpr i32 kBothWaysUpTo = 40;
+inline constexpr u32 kFirstWay = 100, kTargetSteps = 10;
+inline constexpr u32 kStateBits = 8, kTargetReady = 0x40, kStateBit8 = 0x100, kStateWord = 752;
+inline constexpr u32 kSpeedCopy = 376, kSpeedKeep = 3508, kDragWord = 540, kDragSource = 5624;
+inline constexpr u32 kTargetWordA = 3432, kTargetWordB = 3434, kTargetPoint = 3436, kTargetYaw = 3448;
+inline constexpr u32 kTargetPlace = 3452, kWheelTurnRate = 216;
+
 // Point lists: a count, then points of 12 bytes; the wall steps take 1 to 32.
 inline constexpr i32 kMostListed = 32;
 inline constexpr u32 kMostHits = 12;  // the contact centre's hit table
@@ -167,6 +180,38 @@ float F_5034c0(Ctx<S>& k, kit::Esi motion, u32 normal) {
     return single(X87(k.rf(kRightAngle)) - X87(angle));
 }
 
+// 0x503780: the road info of a course place into `out`. On a secondary
+// course near its start both ways of the place are tried and the one nearer
+// the car is kept (the first way on a tie), the place rewritten to it.
+template <class S>
+void F_503780(Ctx<S>& k, kit::Eax car_work, kit::Ebx course_place, u32 out) {
+    using namespace walls;
+    const u32 work = car_work, place = course_place;
+    kit::Locals v(k.c, 2 * kRoadInfoSize + 2 * kPlaceSize);
+    const u32 a = v.at(0), b = v.at(kRoadInfoSize), first = v.at(2 * kRoadInfoSize),
+              second = v.at(2 * kRoadInfoSize + kPlaceSize);
+    const u32 reference = k.r32(work + kReference);
+    if (k.r32(work + car::kPlace) == 0 || static_cast<std::int16_t>(k.r16(place + 8)) > kBothWaysUpTo) {
+        k.external(kRoadInfo, a, place, reference);
+    } else {
+        car::move32(k, first, place, 4);
+        k.w32(first + 4, kFirstWay);
+        car::move32(k, second, place, 4);
+        k.w32(second + 4, kFirstWay + 1);
+        k.external(kRoadInfo, a, first, reference);
+        k.external(kRoadInfo, b, second, reference);
+        const float to_first = static_cast<float>(k.external_st0(kDistance, work + car::kPosition, a + 8));
+        const double to_second = k.external_st0(kDistance, work + car::kPosition, b + 8);
+        if (to_second < to_first) {
+            k.copy(a, b, kRoadInfoSize);
+            car::move32(k, place, second, 4);
+        } else {
+            car::move32(k, place, first, 4);
+        }
+    }
+    k.copy(out, a, kRoadInfoSize);
+}
+
 // 0x503DD0: the posture after a re-placement. The rotation from the three
 // angles goes to the pose and the body; the car is set on the ground under
 // its position, its body axes stood on the face there with its heading, a
@@ -240,6 +285,82 @@ void F_503dd0(Ctx<S>& k, u32 work, u32 physical) {
     k.external(kPop);
 }
 
+// 0x504900: the wrecker. Argument 2 or more only prepares a target ten steps
+// along the course; otherwise the car is put on the road at once, in the
+// road's pose, with a speed blended from its own.
+template <class S>
+void F_504900(Ctx<S>& k, u32 work, u32 physical, u32 branch) {
+    using namespace walls;
+    using velora::driving::X87;
+    kit::Locals v(k.c, kRoadInfoSize + kPlaceSize);
+    const u32 info = v.at(0), place = v.at(kRoadInfoSize);
+    const float to_angle = k.rf(car::kRadiansToAngle);
+    if (static_cast<i32>(branch) >= 2) {
+        car::move32(k, work + kTargetPlace, work + car::kPlace, 4);
+        k.external(kAdvancePlace, work + kTargetPlace, kTargetSteps);
+        k.template call<kRoadInfoChoice>(kit::Eax{work}, kit::Ebx{work + kTargetPlace}, info);
+        k.w16(work + kTargetYaw,
+              k.template call_pops<kTruncate>(single(X87(k.rf(info + kRoadYaw)) * X87(to_angle))));
+        car::move32(k, work + kTargetPoint, info + kRoadPoint, 3);
+        k.w32(work + kStateBits, (k.r32(work + kStateBits) | kTargetReady) & ~kStateBit8);
+        k.w16(work + kTargetWordB, branch + 1);
+        k.w16(work + kTargetWordA, branch + 1);
+        return;
+    }
+
+    const float s0 = k.rf(work + car::kSpeed);
+    const u32 code = (k.r32(work + kStateWord) >> 2) & 0x1F;
+    float target = 0.0f;
+    if (code == 2 || code == 5) {
+        target = single(X87(s0) * X87(k.rf(kWreckScale)));
+        if (target > k.rf(kWreckCap)) target = k.rf(kWreckCap);
+    }
+    const float speed = single(X87(target) + (X87(s0) - X87(target)) * X87(k.rf(work + kSpeedKeep)));
+    k.wf(work + car::kSpeed, speed);
+    k.wf(work + kSpeedCopy, speed);
+
+    car::move32(k, place, work + car::kPlace, 4);
+    k.template call<kRoadInfoChoice>(kit::Eax{work}, kit::Ebx{place}, info);
+    const u32 yaw = k.template call_pops<kTruncate>(single(X87(k.rf(info + kRoadYaw)) * X87(to_angle))) & 0xFFFF;
+    car::move32(k, work + car::kPosition, info + kRoadPoint, 3);
+    car::move32(k, work + car::kPrevPosition, info + kRoadPoint, 3);
+    k.w32(work + kStateBits, k.r32(work + kStateBits) & ~(kTargetReady | kStateBit8));
+    const u32 pitch = (0u - k.r16(work + car::kAngles)) & 0xFFFF, roll = (0u - k.r16(work + car::kAngles + 4)) & 0xFFFF;
+    k.w16(work + car::kAngles, pitch);
+    k.w16(work + car::kPrevAngles, pitch);
+    k.w16(work + car::kAngles + 4, roll);
+    k.w16(work + car::kPrevAngles + 4, roll);
+    k.w16(work + car::kAngles + 2, yaw);
+    k.w16(work + car::kMoveHeading, yaw);
+    k.w16(work + car::kPrevAngles + 2, yaw);
+
+    const double whole = k.external_st0(kIntegerToFloat, kit::Ecx{static_cast<u32>(static_cast<i32>(static_cast<std::int16_t>(yaw)))});
+    const float theta = single(X87(whole) * X87(k.rf(kAngleToRadians)));
+    const double sine = k.external_st0(kSine, theta);
+    const double cosine = k.external_st0(kCosine, theta);
+    const float now = k.rf(work + car::kSpeed);
+    k.wf(work + car::kVelocity, -single(X87(sine) * X87(now)));
+    k.wf(work + car::kVelocity + 4, 0.0f);
+    k.wf(work + car::kVelocity + 8, -single(X87(cosine) * X87(now)));
+    for (const u32 o : {76u, 78u, 3396u, 3398u}) k.w16(work + o, 0);
+    k.external(kDisplayMatrix, work);
+    for (const u32 o : {car::kSpin, 192u, 204u}) car::put3(k, physical + o, 0.0f, 0.0f, 0.0f);
+    k.template call<kPosture>(work, physical);
+
+    const float per_second = k.rf(kPerSecond);
+    for (u32 j = 0; j < 3; ++j)
+        k.wf(physical + car::kLinear + 4 * j, single(X87(k.rf(work + car::kVelocity + 4 * j)) * X87(per_second)));
+    const u32 view = k.r32(work + car::kParameters);
+    k.w32(work + kDragWord, k.r32(view + kDragSource));
+    for (u32 i = 0; i < 4; ++i) {
+        const u32 w = k.r32(physical + car::kWheelAddresses + 4 * i);
+        k.w16(w + car::kWheelSlip, 0);
+        k.wf(w + car::kWheelGroundSpeed, single(X87(k.rf(work + car::kSpeed)) * X87(per_second)));
+        const float radius = k.rf(view + kFrontRadius + kAxleStride * (i / 2));
+        k.wf(w + kWheelTurnRate, single(X87(k.rf(w + car::kWheelGroundSpeed)) / X87(radius)));
+    }
+}
+
 // 0x504CE0: the body wall check. Each body contact point is carried into the
 // world and the ground under it asked for (the branch-course query when the
 // car is on one); a car with nothing under any point goes to the wrecker at
@@ -272,7 +393,7 @@ void F_504ce0(Ctx<S>& k, u32 work, u32 physical) {
     }
     k.w32(work + kGroundFlags, any);
     if (all & kNothingUnder) {
-        k.external(kWrecker, work, physical, 1u);
+        k.template call<kWrecker>(work, physical, 1u);
     } else if (!(all & kKindOne) && (any & kWallKinds) != 0) {
         k.external(kWallResponse, work, physical, records);
         k.w32(work + kWorkFlags, k.r32(work + kWorkFlags) | kWallContact);

@@ -23,7 +23,7 @@ using namespace cars;
 
 constexpr std::uint32_t kList = 0x781000, kFace = 0x781400, kOut = 0x781500, kDir = 0x781520, kMask = 0x781540,
                         kDepth = 0x781544, kMotion = 0x781560, kNormal = 0x781570;
-constexpr std::uint32_t kGround = 0x43EB60, kBranchGround = 0x43EEE0, kWrecker = 0x504900, kWallResponse = 0x5041B0;
+constexpr std::uint32_t kGround = 0x43EB60, kBranchGround = 0x43EEE0, kWallResponse = 0x5041B0, kRoadInfo = 0x43E3B0;
 constexpr std::uint32_t kPush = 0x409EF0, kPop = 0x40A010, kLoad = 0x40A170, kPoint = 0x40A7D0, kDot = 0x40EFD0;
 
 std::string refusal(const std::function<void()>& run) {
@@ -323,7 +323,8 @@ protected:
     void SetUp() override {
         WallTest::SetUp();
         matrix_model();
-        quiet({kWrecker, 0x40A410});
+        quiet({0x40A410});
+        f.put32(kPlayer + 448, 0x1234);
         Matrix body = identity();
         body[12] = 10;  // the car stands at x = 10
         put_matrix(kPhys + 16, body);
@@ -382,23 +383,34 @@ TEST_F(BodyWallTest, Outcomes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         f.calls.clear(), asked.clear(), seen.clear();
+        matrices.resize(1);  // a refused run leaves its level
         f.put32(kPlayer + 4, 0x20000), f.put32(kPhys + 1648, 0xA0000000u), f.put32(kPhys + 580, 0xFF);
         flags = c.flags;
         body_points(c.count);
+        if (c.outcome == wrecker) {
+            // The wrecker runs within the set; its first call out, the road
+            // info of a copy of the car's place, has no stand-in here.
+            const std::string what = refusal([&] { check(); });
+            EXPECT_NE(what.find("43E3B0"), std::string::npos) << what;
+            const PcRaceCall road = f.calls.back();
+            EXPECT_EQ(road.address, 0x43E3B0u);
+            EXPECT_NE(road.args[1], kPlayer + 92);
+            EXPECT_EQ(road.args[2], 0x1234u);
+            EXPECT_EQ(f.u32(kPlayer + 680), c.ored);
+            EXPECT_EQ(f.u32(kPhys + 580), 0xC7u);
+            EXPECT_EQ(f.u32(kPlayer + 4), 0u);
+            EXPECT_EQ(f.calls_to(kGround).size(), c.flags.size());
+            continue;
+        }
         check();
         EXPECT_EQ(f.u32(kPlayer + 680), c.ored);
         EXPECT_EQ(f.u32(kPhys + 580), 0xC7u);
         EXPECT_EQ(f.calls_to(kGround).size(), c.flags.size());
-        EXPECT_EQ(f.calls_to(kWrecker).size(), c.outcome == wrecker ? 1u : 0u);
         EXPECT_EQ(f.calls_to(kWallResponse).size(), c.outcome == wall ? 1u : 0u);
         EXPECT_EQ(f.u32(kPlayer + 4), c.outcome == wall ? 0x20000u : 0u);
         EXPECT_EQ(f.u32(kPhys + 1648), c.outcome == clear ? 0u : 0xA0000000u);
         EXPECT_EQ(matrices.size(), 1u);
         EXPECT_EQ(f.calls.back().address, kPop);
-        if (c.outcome == wrecker) {
-            const PcRaceCall w = f.calls_to(kWrecker).at(0);
-            EXPECT_EQ(std::vector<std::uint32_t>(w.args, w.args + 3), (std::vector<std::uint32_t>{kPlayer, kPhys, 1}));
-        }
         if (c.outcome == wall) {
             const PcRaceCall w = f.calls_to(kWallResponse).at(0);
             EXPECT_EQ(w.args[0], kPlayer);
@@ -951,6 +963,190 @@ TEST_F(PostureTest, StopsWhereTheRotationIsStored) {
     EXPECT_NE(what.find("40A100"), std::string::npos) << what;
     EXPECT_EQ(f.calls_to(0x40A440).size(), 1u);
     EXPECT_TRUE(f.calls_to(kGround).empty());
+}
+
+// ---- Wrecker ------------------------------------------------------------------------
+
+// The road info query answers the way of the place it is given: way 100 at
+// z = `near[0]`, way 101 at z = `near[1]`, any other place at (1, 2, 3);
+// the road yaw 0.5.
+class WreckerTest : public PostureTest {
+protected:
+    static constexpr std::uint32_t kPlace = 0x781700, kInfo = 0x781780;
+    void SetUp() override {
+        PostureTest::SetUp();
+        f.stand_in(kRoadInfo, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            const std::uint32_t way = f.u32(c.args[1] + 4);
+            for (std::uint32_t i = 0; i < 25; ++i) f.put32(c.args[0] + 4 * i, 0xC0DE0000 | (way << 8) | i);
+            put_vec(c.args[0] + 8, way == 100 ? Vec{0, 0, near[0]} : way == 101 ? Vec{0, 0, near[1]} : Vec{1, 2, 3});
+            putf(c.args[0] + 20, 0.5f);
+            return 1u;
+        });
+        f.stand_in(0x46FE70, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
+            EXPECT_EQ(c.args[1], 10u);
+            f.memory.put16(c.args[0] + 8, static_cast<std::uint16_t>(f.u16(c.args[0] + 8) + 10));
+            return 0u;
+        });
+        quiet({0x4A2650});
+        put_vec(kPlayer + 20, {0, 0, 0});
+        f.put32(kPlayer + 448, 0x1234);
+        place(kPlayer + 92, 1, 30);
+        putf(kPlayer + 452, 10);
+        putf(kPlayer + 3508, 0.5f);
+        putf(kParams + 5624, 0.125f);
+    }
+    void place(std::uint32_t at, std::uint32_t type, std::int16_t position) {
+        f.put32(at, type);
+        f.put32(at + 4, 7);
+        f.put32(at + 8, static_cast<std::uint16_t>(position) | 0xAB0000u);
+        f.put32(at + 12, 0x5151);
+    }
+    std::uint32_t choose() {
+        f.registers.ebx = kPlace;
+        const auto r = f.run(0x503780, 0, {kInfo}, kPlayer);
+        f.registers.ebx = 0xB0B0B0B0;
+        EXPECT_EQ(r.removed, 0u);
+        return f.u32(kInfo);
+    }
+    void wreck(std::uint32_t branch) {
+        const auto r = f.run(0x504900, 0, {kPlayer, kPhys, branch});
+        EXPECT_EQ(r.removed, 0u);
+        EXPECT_EQ(r.fpu_top, 0u);
+    }
+    float near[2] = {5, 6};
+};
+
+TEST_F(WreckerTest, RoadInfoChoice) {
+    struct Case {
+        const char* name;
+        std::uint32_t type;
+        std::int16_t position;
+        float near_a, near_b;
+        std::uint32_t queries, way;  // the way the place and the output end with
+    };
+    const std::vector<Case> cases = {
+        {"main course", 0, 10, 5, 6, 1, 7},
+        {"secondary course past 40", 1, 41, 5, 6, 1, 7},
+        {"secondary course at 40, first way nearer", 2, 40, 5, 6, 2, 100},
+        {"second way nearer", 3, -4, 6, 5, 2, 101},
+        {"a tie takes the first way", 1, 0, 5, 5, 2, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.calls.clear();
+        f.put32(kPlayer + 92, c.type);
+        place(kPlace, c.type, c.position);
+        near[0] = c.near_a, near[1] = c.near_b;
+        EXPECT_EQ(choose(), 0xC0DE0000u | (c.way << 8));
+        const std::vector<PcRaceCall> q = f.calls_to(kRoadInfo);
+        ASSERT_EQ(q.size(), c.queries);
+        for (const PcRaceCall& call : q) EXPECT_EQ(call.args[2], 0x1234u);
+        EXPECT_EQ(f.u32(kPlace + 4), c.way);
+        EXPECT_EQ(f.u32(kPlace), c.type);
+        EXPECT_EQ(f.u32(kPlace + 12), 0x5151u);
+        if (c.queries == 1) {
+            EXPECT_EQ(q[0].args[1], kPlace);
+            EXPECT_TRUE(f.calls_to(0x40F140).empty());
+        } else {
+            const std::vector<PcRaceCall> d = f.calls_to(0x40F140);
+            ASSERT_EQ(d.size(), 2u);
+            EXPECT_EQ(d[0].args[0], kPlayer + 20);
+            EXPECT_EQ(d[0].args[1], q[0].args[0] + 8);
+            EXPECT_EQ(d[1].args[1], q[1].args[0] + 8);
+        }
+    }
+}
+
+TEST_F(WreckerTest, ImmediateSpeed) {
+    struct Case {
+        const char* name;
+        std::uint32_t code;
+        float s0, speed;
+    };
+    const std::vector<Case> cases = {
+        {"code 2", 2, 10, 7.5f},           // target 5, halfway back to 10
+        {"code 5 over the cap", 5, 1000, 550},  // target 500 capped at 100
+        {"another code", 3, 10, 5},         // target 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.put32(kPlayer + 752, (c.code << 2) | 0x83);
+        putf(kPlayer + 452, c.s0);
+        wreck(1);
+        EXPECT_EQ(fl(kPlayer + 452), c.speed);
+        EXPECT_EQ(fl(kPlayer + 376), c.speed);
+    }
+}
+
+TEST_F(WreckerTest, ImmediateBranchPutsTheCarOnTheRoad) {
+    for (const std::uint32_t branch : {1u, 0u, 0xFFFFFFFFu}) {
+        SCOPED_TRACE(static_cast<std::int32_t>(branch));
+        f.calls.clear();
+        f.put32(kPlayer + 8, 0x1FF);
+        f.memory.put16(kPlayer + 44, 100), f.memory.put16(kPlayer + 48, static_cast<std::uint16_t>(-300));
+        for (const std::uint32_t o : {76u, 78u, 3396u, 3398u}) f.memory.put16(kPlayer + o, 9);
+        for (const std::uint32_t o : {80u, 192u, 204u}) put_vec(kPhys + o, {1, 1, 1});
+        put_vec(kPhys + 92 + 200, {4, 4, 4});
+        putf(kPlayer + 452, 10);
+        f.put32(kPlayer + 752, 0);
+        wreck(branch);
+        // The road point (the course type is 1, position 30: both ways tried,
+        // the first nearer); the car's own place is not changed.
+        EXPECT_EQ(f.u32(kPlayer + 96), 7u);
+        EXPECT_EQ(vec(kPlayer + 364), Vec({0, 0, 5}));
+        EXPECT_EQ(fl(kPlayer + 20), 0.0f);
+        EXPECT_EQ(fl(kPlayer + 28), 5.0f);
+        EXPECT_EQ(f.u32(kPlayer + 8), 0xBFu);
+        // Yaw from the road, pitch and roll turned over.
+        const std::uint16_t yaw = static_cast<std::uint16_t>(static_cast<std::int32_t>(0.5f * kToAngle));
+        for (const std::uint32_t o : {46u, 352u, 382u}) EXPECT_EQ(f.u16(kPlayer + o), yaw);
+        EXPECT_EQ(f.u16(kPlayer + 44), static_cast<std::uint16_t>(-100));
+        EXPECT_EQ(f.u16(kPlayer + 380), static_cast<std::uint16_t>(-100));
+        EXPECT_EQ(f.u16(kPlayer + 48), 300u);
+        EXPECT_EQ(f.u16(kPlayer + 384), 300u);
+        for (const std::uint32_t o : {76u, 78u, 3396u, 3398u}) EXPECT_EQ(f.u16(kPlayer + o), 0u);
+        // Velocity along the new yaw, flat; the speed 5 (code 0 keeps half).
+        const float theta = static_cast<float>(yaw) * kToRadians;
+        const float sine = static_cast<float>(std::sin(static_cast<double>(theta)));
+        const float cosine = static_cast<float>(std::cos(static_cast<double>(theta)));
+        const Vec velocity = {-(sine * 5.0f), 0, -(cosine * 5.0f)};
+        EXPECT_EQ(vec(kPlayer + 32), velocity);
+        EXPECT_EQ(f.calls_to(0x4493A0).at(0).ecx, yaw);  // before the posture's own
+        EXPECT_EQ(f.calls_to(0x4A2650).at(0).args[0], kPlayer);
+        for (const std::uint32_t o : {80u, 192u, 204u}) EXPECT_EQ(vec(kPhys + o), Vec({0, 0, 0}));
+        // The posture ran; the body velocity then follows the car's.
+        EXPECT_EQ(f.calls_to(0x43D1D0).size(), 1u);
+        EXPECT_EQ(vec(kPhys + 1576), Vec({0, 1, 0}));
+        EXPECT_EQ(vec(kPhys + 92), Vec({velocity[0] * kPerSecond, 0, velocity[2] * kPerSecond}));
+        EXPECT_EQ(fl(kPlayer + 540), 0.125f);
+        for (std::uint32_t w = 0; w < 4; ++w) {
+            SCOPED_TRACE(w);
+            EXPECT_EQ(f.u16(wheel(w) + 238), 0u);
+            EXPECT_EQ(fl(wheel(w) + 212), 5.0f * kPerSecond);
+            EXPECT_EQ(fl(wheel(w) + 216), 5.0f * kPerSecond / (w < 2 ? 0.5f : 0.75f));
+        }
+        expect_stack_as_found();
+    }
+}
+
+TEST_F(WreckerTest, DelayedBranchPreparesATargetTenStepsOn) {
+    f.put32(kPlayer + 8, 0x100);
+    const Vec before = vec(kPlayer + 20);
+    wreck(2);
+    // Position 30 advanced to 40: both ways tried; the place kept with its way.
+    EXPECT_EQ(f.u16(kPlayer + 3452 + 8), 40u);
+    EXPECT_EQ(f.u32(kPlayer + 3452 + 4), 100u);
+    EXPECT_EQ(f.u16(kPlayer + 100), 30u);  // the car's own place stays
+    EXPECT_EQ(f.calls_to(0x46FE70).at(0).args[0], kPlayer + 3452);
+    EXPECT_EQ(f.u16(kPlayer + 3448), static_cast<std::uint16_t>(static_cast<std::int32_t>(0.5f * kToAngle)));
+    EXPECT_EQ(vec(kPlayer + 3436), Vec({0, 0, 5}));
+    EXPECT_EQ(f.u32(kPlayer + 8), 0x40u);
+    EXPECT_EQ(f.u16(kPlayer + 3432), 3u);
+    EXPECT_EQ(f.u16(kPlayer + 3434), 3u);
+    EXPECT_EQ(vec(kPlayer + 20), before);
+    EXPECT_EQ(fl(kPlayer + 452), 10.0f);
+    EXPECT_TRUE(f.calls_to(0x4A2650).empty());
+    EXPECT_TRUE(f.calls_to(0x43D1D0).empty());
 }
 
 }  // namespace

@@ -93,6 +93,11 @@
     X(0x453300, F_453300, plain, 0, body::F_453300<Set>)                         \
     X(0x455B20, F_455b20, plain, 0, body::F_455b20<Set>)
 
+#define VLR_BULK_COURSE_PLACES_1(X)                                              \
+    X(0x456290, F_456290, plain, 0, body::F_456290<Set>)                         \
+    X(0x458410, F_458410, plain, 0, body::F_458410<Set>)                         \
+    X(0x458460, F_458460, plain, 0, body::F_458460<Set>)
+
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
 
@@ -135,7 +140,12 @@
     X(0x46C370, F_46c370, plain, 0, body::F_46c370<Set>)                         \
     X(0x46C380, F_46c380, plain, 0, body::F_46c380<Set>)                         \
     X(0x46C440, F_46c440, plain, 0, body::F_46c440<Set>)                         \
-    X(0x46C4C0, F_46c4c0, plain, 0, body::F_46c4c0<Set>)                         \
+    X(0x46C4C0, F_46c4c0, plain, 0, body::F_46c4c0<Set>)
+
+#define VLR_BULK_COURSE_PLACES_2(X)                                              \
+    X(0x470210, F_470210, plain, 0, body::F_470210<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_3B(X)                                           \
     X(0x481250, F_481250, method, 4, body::F_481250<Set>)                        \
     X(0x481490, F_481490, method, 0, body::F_481490<Set>)                        \
     X(0x481500, F_481500, method, 0, body::F_481500<Set>)                        \
@@ -592,11 +602,13 @@
     VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
+        VLR_BULK_REQUEST_MANAGER_3B(X) \
         VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_4_3(X) \
         VLR_BULK_REQUEST_MANAGER_5(X)
 #define VLR_BULK_RACE_FLOW(X)                                                                      \
     VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_3B(X) \
         VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
+#define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
 #define VLR_BULK_CARS(X)                                                                            \
     VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) \
         VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
@@ -616,10 +628,13 @@
     VLR_BULK_REQUEST_MANAGER_1(X) \
     VLR_BULK_RACE_SETUP_4(X) \
     VLR_BULK_RACE_FLOW_2(X) \
+    VLR_BULK_COURSE_PLACES_1(X) \
     VLR_BULK_NETLIB_BASE_2(X) \
     VLR_BULK_REQUEST_MANAGER_2(X) \
     VLR_BULK_UI_RESOURCE(X) \
     VLR_BULK_REQUEST_MANAGER_3(X) \
+    VLR_BULK_COURSE_PLACES_2(X) \
+    VLR_BULK_REQUEST_MANAGER_3B(X) \
     VLR_BULK_NETLIB_BASE_3(X) \
     VLR_BULK_WIDGETS(X) \
     VLR_BULK_SESSION_NOTICES_1(X) \

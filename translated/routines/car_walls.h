@@ -227,7 +227,7 @@ void F_503dd0(Ctx<S>& k, u32 work, u32 physical) {
     k.external(kPush);
     (void)k.template call<kIdentityRotation>();
     const float units = k.rf(kAngleToRadians);
-    for (const auto [offset, turn] : {std::pair{car::kAngles + 2, kTurnY}, std::pair{car::kAngles, kTurnX},
+    for (const auto& [offset, turn] : {std::pair{car::kAngles + 2, kTurnY}, std::pair{car::kAngles, kTurnX},
                                       std::pair{car::kAngles + 4, kTurnZ}}) {
         const i32 angle = static_cast<std::int16_t>(k.r16(work + offset));
         const double f = k.external_st0(kIntegerToFloat, kit::Ecx{static_cast<u32>(angle)});

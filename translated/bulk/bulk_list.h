@@ -58,6 +58,10 @@
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
+#define VLR_BULK_COURSE_CELLS(X)                                                 \
+    X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
+    X(0x43CBC0, F_43cbc0, plain, 0, body::F_43cbc0<Set>)
+
 #define VLR_BULK_RACE_SETUP_2(X)                                                 \
     X(0x43D2D0, F_43d2d0, plain, 0, body::F_43d2d0<Set>)                         \
     X(0x43D340, F_43d340, plain, 0, body::F_43d340<Set>)                         \
@@ -621,6 +625,7 @@
     VLR_BULK_RACE_SETUP_1(X) \
     VLR_BULK_OBJECT_RUNTIME_1(X) \
     VLR_BULK_NETLIB_BASE_1(X) \
+    VLR_BULK_COURSE_CELLS(X) \
     VLR_BULK_RACE_SETUP_2(X) \
     VLR_BULK_RACE_FLOW_1(X) \
     VLR_BULK_OBJECT_RUNTIME_2(X) \

@@ -58,15 +58,21 @@
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
-#define VLR_BULK_COURSE_CELLS(X)                                                 \
+#define VLR_BULK_COURSE_CELLS_1(X)                                               \
     X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
-    X(0x43CBC0, F_43cbc0, plain, 0, body::F_43cbc0<Set>)
+    X(0x43CBC0, F_43cbc0, plain, 0, body::F_43cbc0<Set>)                         \
+    X(0x43CC90, F_43cc90, plain, 0, body::F_43cc90<Set>)
 
 #define VLR_BULK_RACE_SETUP_2(X)                                                 \
     X(0x43D2D0, F_43d2d0, plain, 0, body::F_43d2d0<Set>)                         \
     X(0x43D340, F_43d340, plain, 0, body::F_43d340<Set>)                         \
     X(0x43D4A0, F_43d4a0, plain, 0, body::F_43d4a0<Set>)                         \
-    X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)                         \
+    X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)
+
+#define VLR_BULK_COURSE_CELLS_2(X)                                               \
+    X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)
+
+#define VLR_BULK_RACE_SETUP_2B(X)                                                \
     X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)
 
 #define VLR_BULK_RACE_FLOW_1(X)                                                  \
@@ -602,8 +608,9 @@
 #define VLR_BULK_SESSION_NOTICES(X) \
     VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
-#define VLR_BULK_RACE_SETUP(X) \
-    VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
+#define VLR_BULK_RACE_SETUP(X)                                                                     \
+    VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_2B(X) VLR_BULK_RACE_SETUP_3(X) \
+        VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
         VLR_BULK_REQUEST_MANAGER_3B(X) \
@@ -613,6 +620,7 @@
     VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_3B(X) \
         VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
+#define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_CARS(X)                                                                            \
     VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) \
         VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
@@ -625,8 +633,10 @@
     VLR_BULK_RACE_SETUP_1(X) \
     VLR_BULK_OBJECT_RUNTIME_1(X) \
     VLR_BULK_NETLIB_BASE_1(X) \
-    VLR_BULK_COURSE_CELLS(X) \
+    VLR_BULK_COURSE_CELLS_1(X) \
     VLR_BULK_RACE_SETUP_2(X) \
+    VLR_BULK_COURSE_CELLS_2(X) \
+    VLR_BULK_RACE_SETUP_2B(X) \
     VLR_BULK_RACE_FLOW_1(X) \
     VLR_BULK_OBJECT_RUNTIME_2(X) \
     VLR_BULK_RACE_SETUP_3(X) \

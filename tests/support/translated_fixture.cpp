@@ -117,6 +117,7 @@ void TranslatedFixture::driver(vlrx86::Cpu& c) {
     f.result_.edx = c.edx;
     f.result_.fpu_top = c.fpu_top;
     f.result_.st0 = vlrx86::st(c, 0);
+    std::memcpy(&f.result_.xmm0, c.xmm[0], 4);
     c.esp = entry + 4;
 }
 

@@ -55,6 +55,7 @@ public:
         std::uint32_t removed = 0;  // argument bytes the routine removed (return address excluded)
         std::uint32_t fpu_top = 0;  // x87 TOP after the routine (0 when balanced)
         double st0 = 0;             // ST(0) after the routine (its float result, if it has one)
+        float xmm0 = 0;             // xmm0 lane 0 after the routine (its result, if it answers there)
     };
     // Values loaded onto the x87 stack before the routine runs (the last is ST(0)).
     std::vector<double> fpu;

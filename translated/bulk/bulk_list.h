@@ -167,11 +167,21 @@
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
+#define VLR_BULK_COURSE_CELLS_1(X)                                               \
+    X(0x43CB40, F_43cb40, plain, 0, body::F_43cb40<Set>)                         \
+    X(0x43CBC0, F_43cbc0, plain, 0, body::F_43cbc0<Set>)                         \
+    X(0x43CC90, F_43cc90, plain, 0, body::F_43cc90<Set>)
+
 #define VLR_BULK_RACE_SETUP_4(X)                                                 \
     X(0x43D2D0, F_43d2d0, plain, 0, body::F_43d2d0<Set>)                         \
     X(0x43D340, F_43d340, plain, 0, body::F_43d340<Set>)                         \
     X(0x43D4A0, F_43d4a0, plain, 0, body::F_43d4a0<Set>)                         \
-    X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)                         \
+    X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)
+
+#define VLR_BULK_COURSE_CELLS_2(X)                                               \
+    X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)
+
+#define VLR_BULK_RACE_SETUP_5(X)                                                 \
     X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)
 
 #define VLR_BULK_RACE_FLOW_1(X)                                                  \
@@ -224,7 +234,7 @@
     X(0x449220, F_449220, plain, 0, body::F_449220<Set>)                         \
     X(0x449340, F_449340, plain, 0, body::F_449340<Set>)
 
-#define VLR_BULK_RACE_SETUP_5(X)                                                 \
+#define VLR_BULK_RACE_SETUP_6(X)                                                 \
     X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)
 
 #define VLR_BULK_RENDER_CORE_7(X)                                                \
@@ -237,7 +247,7 @@
 #define VLR_BULK_RACE_START_3(X)                                                 \
     X(0x449A60, F_449a60, plain, 0, body::F_449a60<Set>)
 
-#define VLR_BULK_RACE_SETUP_6(X)                                                 \
+#define VLR_BULK_RACE_SETUP_7(X)                                                 \
     X(0x449C40, F_449c40, plain, 0, body::F_449c40<Set>)                         \
     X(0x449CD0, F_449cd0, plain, 0, body::F_449cd0<Set>)                         \
     X(0x449E30, F_449e30, plain, 0, body::F_449e30<Set>)
@@ -250,6 +260,11 @@
 
 #define VLR_BULK_RACE_FLOW_3(X)                                                  \
     X(0x455B20, F_455b20, plain, 0, body::F_455b20<Set>)
+
+#define VLR_BULK_COURSE_PLACES_1(X)                                              \
+    X(0x456290, F_456290, plain, 0, body::F_456290<Set>)                         \
+    X(0x458410, F_458410, plain, 0, body::F_458410<Set>)                         \
+    X(0x458460, F_458460, plain, 0, body::F_458460<Set>)
 
 #define VLR_BULK_NETLIB_BASE_2(X)                                                \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
@@ -304,7 +319,12 @@
     X(0x46C370, F_46c370, plain, 0, body::F_46c370<Set>)                         \
     X(0x46C380, F_46c380, plain, 0, body::F_46c380<Set>)                         \
     X(0x46C440, F_46c440, plain, 0, body::F_46c440<Set>)                         \
-    X(0x46C4C0, F_46c4c0, plain, 0, body::F_46c4c0<Set>)                         \
+    X(0x46C4C0, F_46c4c0, plain, 0, body::F_46c4c0<Set>)
+
+#define VLR_BULK_COURSE_PLACES_2(X)                                              \
+    X(0x470210, F_470210, plain, 0, body::F_470210<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x481250, F_481250, method, 4, body::F_481250<Set>)                        \
     X(0x481490, F_481490, method, 0, body::F_481490<Set>)                        \
     X(0x481500, F_481500, method, 0, body::F_481500<Set>)                        \
@@ -518,7 +538,7 @@
     X(0x4BEA70, F_4bea70, plain, 0, body::F_4bea70<Set>)                         \
     X(0x4BEAD0, F_4bead0, plain, 0, body::F_4bead0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
     X(0x4E8230, F_4e8230, plain, 0, body::F_4e8230<Set>)                         \
     X(0x4E9DE0, F_4e9de0, method, 8, body::F_4e9de0<Set>)                        \
     X(0x4E9FD0, F_4e9fd0, plain, 0, body::F_4e9fd0<Set>)
@@ -535,7 +555,7 @@
     X(0x4EF4E0, F_4ef4e0, plain, 0, body::F_4ef4e0<Set>)                         \
     X(0x4EF4F0, F_4ef4f0, plain, 0, body::F_4ef4f0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_5(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
     X(0x4EFDB0, F_4efdb0, plain, 0, body::F_4efdb0<Set>)                         \
     X(0x4EFED0, F_4efed0, plain, 0, body::F_4efed0<Set>)                         \
     X(0x4F03E0, F_4f03e0, plain, 0, body::F_4f03e0<Set>)                         \
@@ -558,7 +578,7 @@
 #define VLR_BULK_CARS_5(X)                                                       \
     X(0x4FA890, F_4fa890, plain, 0, body::F_4fa890<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_6(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_7(X)                                            \
     X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
     X(0x4FAEB0, F_4faeb0, method, 0, body::F_4faeb0<Set>)                        \
     X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
@@ -620,9 +640,16 @@
 #define VLR_BULK_CARS_6(X)                                                       \
     X(0x500230, F_500230, plain, 0, body::F_500230<Set>)                         \
     X(0x5024C0, F_5024c0, plain, 0, body::F_5024c0<Set>)                         \
+    X(0x502F80, F_502f80, plain, 0, body::F_502f80<Set>)                         \
+    X(0x5030F0, F_5030f0, plain, 0, body::F_5030f0<Set>)                         \
+    X(0x5034C0, F_5034c0, plain, 0, body::F_5034c0<Set>)                         \
+    X(0x503780, F_503780, plain, 0, body::F_503780<Set>)                         \
+    X(0x503DD0, F_503dd0, plain, 0, body::F_503dd0<Set>)                         \
+    X(0x504900, F_504900, plain, 0, body::F_504900<Set>)                         \
+    X(0x504CE0, F_504ce0, plain, 0, body::F_504ce0<Set>)                         \
     X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_7(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_8(X)                                            \
     X(0x5053A0, F_5053a0, method, 4, body::F_5053a0<Set>)                        \
     X(0x505510, F_505510, method, 8, body::F_505510<Set>)                        \
     X(0x5056B0, F_5056b0, method, 16, body::F_5056b0<Set>)                       \
@@ -783,9 +810,13 @@
     X(0x518110, F_518110, plain, 0, body::F_518110<Set>)                         \
     X(0x518120, F_518120, plain, 0, body::F_518120<Set>)                         \
     X(0x518240, F_518240, plain, 0, body::F_518240<Set>)                         \
-    X(0x518420, F_518420, plain, 0, body::F_518420<Set>)
+    X(0x518420, F_518420, plain, 0, body::F_518420<Set>)                         \
+    X(0x518E10, F_518e10, plain, 0, body::F_518e10<Set>)                         \
+    X(0x518FA0, F_518fa0, plain, 0, body::F_518fa0<Set>)                         \
+    X(0x519170, F_519170, plain, 0, body::F_519170<Set>)                         \
+    X(0x519500, F_519500, plain, 0, body::F_519500<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_8(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_9(X)                                            \
     X(0x520950, F_520950, plain, 0, body::F_520950<Set>)                         \
     X(0x520990, F_520990, plain, 0, body::F_520990<Set>)                         \
     X(0x5209A0, F_5209a0, method, 8, body::F_5209a0<Set>)
@@ -793,7 +824,7 @@
 #define VLR_BULK_RACE_EVENTS_4(X)                                                \
     X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_9(X)                                            \
+#define VLR_BULK_REQUEST_MANAGER_10(X)                                           \
     X(0x520E60, F_520e60, method, 4, body::F_520e60<Set>)                        \
     X(0x521270, F_521270, plain, 0, body::F_521270<Set>)
 
@@ -802,7 +833,7 @@
     X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)                         \
     X(0x521350, F_521350, plain, 8, body::F_521350<Set>)
 
-#define VLR_BULK_REQUEST_MANAGER_10(X)                                           \
+#define VLR_BULK_REQUEST_MANAGER_11(X)                                           \
     X(0x521420, F_521420, plain, 4, body::F_521420<Set>)                         \
     X(0x5217C0, F_5217c0, method, 0, body::F_5217c0<Set>)                        \
     X(0x5217E0, F_5217e0, method, 8, body::F_5217e0<Set>)                        \
@@ -882,11 +913,13 @@
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X)
 #define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
 #define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
-#define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X)
+#define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
 #define VLR_BULK_OBJECT_RUNTIME(X) VLR_BULK_OBJECT_RUNTIME_1(X) VLR_BULK_OBJECT_RUNTIME_2(X) VLR_BULK_OBJECT_RUNTIME_3(X) VLR_BULK_OBJECT_RUNTIME_4(X)
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
+#define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X)
-#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X)
+#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X)
+#define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
 #define VLR_BULK_CARS(X) VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
@@ -910,26 +943,32 @@
     VLR_BULK_UI_TOOLKIT_3(X)                                                     \
     VLR_BULK_RENDER_CORE_5(X)                                                    \
     VLR_BULK_NETLIB_BASE_1(X)                                                    \
+    VLR_BULK_COURSE_CELLS_1(X)                                                   \
     VLR_BULK_RACE_SETUP_4(X)                                                     \
+    VLR_BULK_COURSE_CELLS_2(X)                                                   \
+    VLR_BULK_RACE_SETUP_5(X)                                                     \
     VLR_BULK_RACE_FLOW_1(X)                                                      \
     VLR_BULK_OBJECT_RUNTIME_2(X)                                                 \
     VLR_BULK_UI_TOOLKIT_4(X)                                                     \
     VLR_BULK_OBJECT_RUNTIME_3(X)                                                 \
     VLR_BULK_UI_TOOLKIT_5(X)                                                     \
     VLR_BULK_RENDER_CORE_6(X)                                                    \
-    VLR_BULK_RACE_SETUP_5(X)                                                     \
+    VLR_BULK_RACE_SETUP_6(X)                                                     \
     VLR_BULK_RENDER_CORE_7(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_1(X)                                                \
     VLR_BULK_RACE_START_3(X)                                                     \
-    VLR_BULK_RACE_SETUP_6(X)                                                     \
+    VLR_BULK_RACE_SETUP_7(X)                                                     \
     VLR_BULK_RACE_FLOW_2(X)                                                      \
     VLR_BULK_UI_TOOLKIT_6(X)                                                     \
     VLR_BULK_RACE_FLOW_3(X)                                                      \
+    VLR_BULK_COURSE_PLACES_1(X)                                                  \
     VLR_BULK_NETLIB_BASE_2(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_UI_RESOURCE(X)                                                      \
     VLR_BULK_UI_TOOLKIT_7(X)                                                     \
     VLR_BULK_REQUEST_MANAGER_3(X)                                                \
+    VLR_BULK_COURSE_PLACES_2(X)                                                  \
+    VLR_BULK_REQUEST_MANAGER_4(X)                                                \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
     VLR_BULK_RENDER_CORE_8(X)                                                    \
     VLR_BULK_NETLIB_BASE_3(X)                                                    \
@@ -957,25 +996,25 @@
     VLR_BULK_RACE_FLOW_6(X)                                                      \
     VLR_BULK_UI_TOOLKIT_12(X)                                                    \
     VLR_BULK_RACE_FLOW_7(X)                                                      \
-    VLR_BULK_REQUEST_MANAGER_4(X)                                                \
+    VLR_BULK_REQUEST_MANAGER_5(X)                                                \
     VLR_BULK_SCROLL_LABEL_1(X)                                                   \
     VLR_BULK_RACE_FLOW_8(X)                                                      \
-    VLR_BULK_REQUEST_MANAGER_5(X)                                                \
+    VLR_BULK_REQUEST_MANAGER_6(X)                                                \
     VLR_BULK_UI_TOOLKIT_13(X)                                                    \
     VLR_BULK_RACE_FLOW_9(X)                                                      \
     VLR_BULK_CARS_4(X)                                                           \
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
     VLR_BULK_CARS_5(X)                                                           \
-    VLR_BULK_REQUEST_MANAGER_6(X)                                                \
-    VLR_BULK_CARS_6(X)                                                           \
     VLR_BULK_REQUEST_MANAGER_7(X)                                                \
+    VLR_BULK_CARS_6(X)                                                           \
+    VLR_BULK_REQUEST_MANAGER_8(X)                                                \
     VLR_BULK_RACE_EVENTS_3(X)                                                    \
     VLR_BULK_CARS_7(X)                                                           \
-    VLR_BULK_REQUEST_MANAGER_8(X)                                                \
-    VLR_BULK_RACE_EVENTS_4(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_9(X)                                                \
-    VLR_BULK_RACE_EVENTS_5(X)                                                    \
+    VLR_BULK_RACE_EVENTS_4(X)                                                    \
     VLR_BULK_REQUEST_MANAGER_10(X)                                               \
+    VLR_BULK_RACE_EVENTS_5(X)                                                    \
+    VLR_BULK_REQUEST_MANAGER_11(X)                                               \
     VLR_BULK_RACE_EVENTS_6(X)                                                    \
     VLR_BULK_NETLIB_BASE_4(X)                                                    \
     VLR_BULK_SCROLL_LABEL_2(X)                                                   \

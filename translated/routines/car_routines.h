@@ -1,10 +1,13 @@
 // The bulk set's car routines: body forces and driving assists, the frame
 // rotation from two directions, the grid car, the recorded cars' set-ups,
 // the player car's rebuild, the arcade flow's contact pass, the tyre contact
-// velocities, the manual gearbox and the crash table accessors.
+// velocities, the manual gearbox, the crash table accessors, and the ground
+// retries, ground face, wheel contact, posture, body wall check and wall
+// geometry of the collision with the course.
 #pragma once
 
 #include "translated/routines/car_contact.h"
 #include "translated/routines/car_driving.h"
 #include "translated/routines/car_forces.h"
 #include "translated/routines/car_setups.h"
+#include "translated/routines/car_walls.h"

@@ -30,6 +30,8 @@ inline constexpr float kNormalFactor = 2.0f, kRule = 0.75f, kLeastTravel = 0.5f,
 inline constexpr float kGainStart = 0.3f, kSkew = -1.0f, kFixedX = 12.5f, kFixedZ = -40.0f;
 inline constexpr float kClearanceStart = 10000.0f, kToRadians = 9.58738e-05f, kInflateLimit = 0.0f;
 inline constexpr double kTinyDouble = 1e-5;
+inline constexpr float kRightAngle = 1.5707964f, kRetryShift = 0.25f, kLift = 0.5f;
+inline constexpr float kForwardSpeed = 2.0f, kWreckScale = 0.5f, kWreckCap = 100.0f, kPerSecond = 60.0f;
 
 inline std::uint32_t work(std::uint32_t index) { return kWorks + kWorkSize * index; }
 inline std::uint32_t wheel(std::uint32_t w) { return kPhys + 600 + 244 * w; }
@@ -63,7 +65,8 @@ protected:
             {0x62806C, bits(cars::kUnit)},      {0x628064, bits(cars::kHalf)},     {0x6282C0, bits(cars::kToAngle)},
             {0x628138, bits(cars::kRule)},      {0x6280C4, bits(cars::kSkew)},     {0x6280B0, bits(cars::kFixedX)},
             {0x6280A0, bits(cars::kClearanceStart)}, {0x6281D4, bits(cars::kToRadians)},
-            {0x6281F0, bits(cars::kInflateLimit)},
+            {0x6281F0, bits(cars::kInflateLimit)}, {0x628204, bits(cars::kRetryShift)},
+            {0x628260, bits(cars::kRightAngle)}, {0x6281C0, bits(cars::kLift)}, {0x628110, bits(cars::kPerSecond)},
         };
         const std::uint64_t tiny = std::bit_cast<std::uint64_t>(cars::kTinyDouble);
         words[0x6282A8] = static_cast<std::uint32_t>(tiny);
@@ -84,6 +87,8 @@ protected:
         }
         image_block(0x5E0800, 0x500, crash);
         image_block(0x5B0000, 0x100, {{0x5B005C, bits(cars::kGainStart)}});
+        image_block(0x5E3000, 0x100, {{0x5E3034, bits(cars::kForwardSpeed)}, {0x5E3048, bits(cars::kWreckScale)}});
+        image_block(0x5B4400, 0x20, {{0x5B4408, bits(cars::kWreckCap)}});
         image_block(0x5A4600, 0x20, {{0x5A460C, bits(cars::kSpeedToInt)}});
         image_block(0x5A2900, 0x100, {{0x5A29E0, bits(cars::kLeastTravel)}});
         image_block(0x619A00, 0x40, {{0x619A34, bits(tiny_value)}});

@@ -176,7 +176,7 @@ float F_5034c0(Ctx<S>& k, kit::Esi motion, u32 normal) {
     }
     const double c = k.external_st0(kDot, u, normal);
     const double a = k.external_st0(kAbs, static_cast<float>(c));
-    const double angle = k.external_st0(kArcCos, static_cast<float>(a));
+    const double angle = k.template call_st0<kArcCos>(static_cast<float>(a));
     return single(X87(k.rf(kRightAngle)) - X87(angle));
 }
 

@@ -263,9 +263,10 @@ protected:
             EXPECT_EQ(c.args[0], 0u);
             return f.u32(kStackWords);
         });
-        f.stand_in(0x449340, 0, [](TranslatedFixture&, const PcRaceCall& c) {
-            return st0(c, static_cast<float>(std::acos(static_cast<double>(arg_f(c, 0)))));
-        });
+        // The arc cosine (0x449340) is a routine of the set: it hands its
+        // operand on the x87 stack to the C runtime's routine, which this
+        // stand-in leaves as it found it, so the angle shows the operand.
+        f.stand_in(0x582300, 0);
         put_vec(kNormal, {1, 0, 0});
     }
     double angle() {
@@ -280,14 +281,13 @@ protected:
 TEST_F(ImpactAngleTest, MotionAgainstTheWall) {
     put_vec(kMotion, {-3, 0, 4});  // |v| = 5: unit (-0.6, 0, 0.8)
     const double a = angle();
-    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x40F110, 0x449380, kDot, 0x449390, 0x449340}));
+    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x40F110, 0x449380, kDot, 0x449390, 0x582300}));
     EXPECT_EQ(arg_f(f.calls.at(1), 0), 25.0f);
     EXPECT_EQ(vec(f.calls.at(2).args[0]), Vec({-0.6f, 0, 0.8f}));
     EXPECT_EQ(f.calls.at(2).args[1], kNormal);
     EXPECT_EQ(arg_f(f.calls.at(3), 0), -0.6f);
-    EXPECT_EQ(arg_f(f.calls.at(4), 0), 0.6f);
-    const float acos06 = static_cast<float>(std::acos(static_cast<double>(0.6f)));
-    EXPECT_EQ(a, static_cast<double>(kRightAngle - acos06));
+    // The arc cosine's operand |dot| = 0.6, the right angle less its result.
+    EXPECT_EQ(a, static_cast<double>(kRightAngle - 0.6f));
 }
 
 TEST_F(ImpactAngleTest, CarAtRestTakesTheForwardAxis) {
@@ -299,21 +299,20 @@ TEST_F(ImpactAngleTest, CarAtRestTakesTheForwardAxis) {
         f.calls.clear();
         put_vec(kMotion, {x, 0, 0});
         const double a = angle();
-        EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x40F110, 0x40A0D0, kDot, 0x449390, 0x449340}));
+        EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x40F110, 0x40A0D0, kDot, 0x449390, 0x582300}));
         EXPECT_EQ(vec(f.calls.at(2).args[0]), Vec({0.5f, 0, 0.5f}));
-        const float acos05 = static_cast<float>(std::acos(0.5));
-        EXPECT_EQ(a, static_cast<double>(kRightAngle - acos05));
+        EXPECT_EQ(a, static_cast<double>(kRightAngle - 0.5f));
     }
 }
 
 TEST_F(ImpactAngleTest, StopsAtTheArcCosine) {
     // Nothing answers the arc cosine's C runtime routine: the run stops at
-    // the call that leaves the set for it.
-    f.drop_stand_in(0x449340);
+    // the call that leaves the set for it, inside the arc cosine.
+    f.drop_stand_in(0x582300);
     put_vec(kMotion, {0, 0, 1});
     const std::string what = refusal([&] { angle(); });
-    EXPECT_NE(what.find("449340"), std::string::npos) << what;
-    EXPECT_EQ(f.calls.back().address, 0x449340u);
+    EXPECT_NE(what.find("582300"), std::string::npos) << what;
+    EXPECT_EQ(f.calls.back().address, 0x582300u);
 }
 
 // ---- Body wall check --------------------------------------------------------------

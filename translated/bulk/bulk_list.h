@@ -41,6 +41,9 @@
 // the arcade flow block's routines, the block copy, the 1.0 constant and the
 // 2D image record initialiser (translated/routines/race_start.h,
 // race_selection.h, arcade_block.h).
+// Arcade scene: the arcade flow's scene loader, restart and entry countdown
+// panel, the race selection reset with the arcade entry table, and the
+// staged loader (translated/routines/arcade_scene.h).
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
@@ -307,6 +310,10 @@
 #define VLR_BULK_SESSION_NOTICES_3(X)                                            \
     X(0x49E4D0, F_49e4d0, plain, 0, body::F_49e4d0<Set>)
 
+#define VLR_BULK_ARCADE_SCENE_1(X)                                               \
+    X(0x49E4F0, F_49e4f0, plain, 0, body::F_49e4f0<Set>)                         \
+    X(0x49E6A0, F_49e6a0, plain, 0, body::F_49e6a0<Set>)
+
 #define VLR_BULK_RACE_START_5(X)                                                 \
     X(0x49EEE0, F_49eee0, plain, 0, body::F_49eee0<Set>)                         \
     X(0x49EEF0, F_49eef0, plain, 0, body::F_49eef0<Set>)                         \
@@ -333,7 +340,12 @@
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
 
 #define VLR_BULK_RACE_START_6(X)                                                 \
-    X(0x4B6E80, F_4b6e80, plain, 0, body::F_4b6e80<Set>)                         \
+    X(0x4B6E80, F_4b6e80, plain, 0, body::F_4b6e80<Set>)
+
+#define VLR_BULK_ARCADE_SCENE_2(X)                                               \
+    X(0x4B6F60, F_4b6f60, plain, 0, body::F_4b6f60<Set>)
+
+#define VLR_BULK_RACE_START_7(X)                                                 \
     X(0x4B6FA0, F_4b6fa0, plain, 0, body::F_4b6fa0<Set>)                         \
     X(0x4B7030, F_4b7030, plain, 0, body::F_4b7030<Set>)                         \
     X(0x4B7100, F_4b7100, plain, 0, body::F_4b7100<Set>)                         \
@@ -349,8 +361,17 @@
     X(0x4B7450, F_4b7450, plain, 0, body::F_4b7450<Set>)                         \
     X(0x4B7660, F_4b7660, plain, 0, body::F_4b7660<Set>)
 
+#define VLR_BULK_ARCADE_SCENE_3(X)                                               \
+    X(0x4B7730, F_4b7730, plain, 0, body::F_4b7730<Set>)
+
 #define VLR_BULK_RACE_FLOW_4(X)                                                  \
     X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)
+
+#define VLR_BULK_ARCADE_SCENE_4(X)                                               \
+    X(0x4B86B0, F_4b86b0, plain, 0, body::F_4b86b0<Set>)                         \
+    X(0x4B8840, F_4b8840, plain, 0, body::F_4b8840<Set>)                         \
+    X(0x4B88B0, F_4b88b0, plain, 0, body::F_4b88b0<Set>)                         \
+    X(0x4B8A20, F_4b8a20, plain, 0, body::F_4b8a20<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
     X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
@@ -680,7 +701,9 @@
         VLR_BULK_RACE_FLOW_4_2(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
 #define VLR_BULK_RACE_START(X)                                                                      \
     VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) \
-        VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X)
+        VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
+#define VLR_BULK_ARCADE_SCENE(X) \
+    VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) VLR_BULK_ARCADE_SCENE_4(X)
 #define VLR_BULK_RACE_EVENTS(X) \
     VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
@@ -719,12 +742,17 @@
     VLR_BULK_RECORD_MANAGER(X) \
     VLR_BULK_RACE_START_4(X) \
     VLR_BULK_SESSION_NOTICES_3(X) \
+    VLR_BULK_ARCADE_SCENE_1(X) \
     VLR_BULK_RACE_START_5(X) \
     VLR_BULK_RACE_FLOW_3(X) \
     VLR_BULK_RACE_EVENTS_0(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
     VLR_BULK_RACE_START_6(X) \
+    VLR_BULK_ARCADE_SCENE_2(X) \
+    VLR_BULK_RACE_START_7(X) \
+    VLR_BULK_ARCADE_SCENE_3(X) \
     VLR_BULK_RACE_FLOW_4(X) \
+    VLR_BULK_ARCADE_SCENE_4(X) \
     VLR_BULK_UI_TOOLKIT_7(X) \
     VLR_BULK_RACE_FLOW_4_2(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \

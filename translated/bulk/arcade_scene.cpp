@@ -1,7 +1,10 @@
-// The bulk set's arcade scene routines: the arcade flow's restart, the race
-// selection reset with the arcade entry table, and the staged loader.
+// The bulk set's arcade scene routines: the mission manager's small
+// routines, the arcade flow's scene loader, restart and entry countdown
+// panel, the race selection reset with the arcade entry table, and the
+// staged loader.
 #include "translated/bulk/bulk_set.h"
 #include "translated/routines/arcade_scene.h"
+#include "translated/routines/mission_support.h"
 
 namespace vlrx86::tr_bulk {
 

@@ -41,9 +41,10 @@
 // the arcade flow block's routines, the block copy, the 1.0 constant and the
 // 2D image record initialiser (translated/routines/race_start.h,
 // race_selection.h, arcade_block.h).
-// Arcade scene: the arcade flow's scene loader, restart and entry countdown
-// panel, the race selection reset with the arcade entry table, and the
-// staged loader (translated/routines/arcade_scene.h).
+// Arcade scene: the mission manager's small routines, the arcade flow's
+// scene loader, restart and entry countdown panel, the race selection reset
+// with the arcade entry table, and the staged loader
+// (translated/routines/mission_support.h, arcade_scene.h).
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
@@ -292,6 +293,18 @@
     X(0x494030, F_494030, plain, 4, body::F_494030<Set>)                         \
     X(0x494040, F_494040, plain, 0, body::F_494040<Set>)                         \
     X(0x4940B0, F_4940b0, method, 0, body::F_4940b0<Set>)
+
+#define VLR_BULK_ARCADE_SCENE_0(X)                                               \
+    X(0x495810, F_495810, plain, 0, body::F_495810<Set>)                         \
+    X(0x495840, F_495840, plain, 0, body::F_495840<Set>)                         \
+    X(0x495990, F_495990, plain, 0, body::F_495990<Set>)                         \
+    X(0x496130, F_496130, plain, 0, body::F_496130<Set>)                         \
+    X(0x4961B0, F_4961b0, plain, 0, body::F_4961b0<Set>)                         \
+    X(0x4961E0, F_4961e0, plain, 0, body::F_4961e0<Set>)                         \
+    X(0x496300, F_496300, plain, 0, body::F_496300<Set>)                         \
+    X(0x496380, F_496380, plain, 0, body::F_496380<Set>)                         \
+    X(0x496410, F_496410, plain, 0, body::F_496410<Set>)                         \
+    X(0x496460, F_496460, plain, 0, body::F_496460<Set>)
 
 #define VLR_BULK_RACE_START_4(X)                                                 \
     X(0x499C00, F_499c00, plain, 0, body::F_499c00<Set>)                         \
@@ -703,7 +716,8 @@
     VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) \
         VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
 #define VLR_BULK_ARCADE_SCENE(X) \
-    VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) VLR_BULK_ARCADE_SCENE_4(X)
+    VLR_BULK_ARCADE_SCENE_0(X) VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) \
+        VLR_BULK_ARCADE_SCENE_4(X)
 #define VLR_BULK_RACE_EVENTS(X) \
     VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
@@ -740,6 +754,7 @@
     VLR_BULK_PLAYER_LIST(X) \
     VLR_BULK_SESSION_NOTICES_2(X) \
     VLR_BULK_RECORD_MANAGER(X) \
+    VLR_BULK_ARCADE_SCENE_0(X) \
     VLR_BULK_RACE_START_4(X) \
     VLR_BULK_SESSION_NOTICES_3(X) \
     VLR_BULK_ARCADE_SCENE_1(X) \

@@ -19,7 +19,8 @@ constexpr std::uint32_t kPlayerText = 0x455940, kSelection = 0x49EED0, kSpritesC
                         kArcadeReset = 0x4B6F80, kSoundBoot = 0x424600, kSoundUnload = 0x4276B0, kVoiceSet = 0x427DB0,
                         kRequestBank = 0x42DEB0, kBanksLoaded = 0x42DF90, kAnimationsLoaded = 0x4299A0,
                         kTextState = 0x42CA00, kLanGoOn = 0x45A310, kCourseLoad = 0x44DA00, kRobotFiles = 0x488B80,
-                        kSlotBLoad = 0x496130, kMilesInit = 0x4EF280, kRequestMode = 0x43F8C0;
+                        kCategoryLoad = 0x4F12A0, kCategoryRecords = 0x4F1A90, kMilesInit = 0x4EF280,
+                        kRequestMode = 0x43F8C0;
 
 class ArcadeSceneTest : public RaceSetupTest {
 protected:
@@ -29,10 +30,12 @@ protected:
         f.block(0x687700, 0x100);
         f.block(0x83DA00, 0x200);
         f.block(0x7D2D00, 0x100);
+        f.block(0x836300, 0x100);
         for (const std::uint32_t a :
              {kPlayerText, kSelection, kSpritesClear, kSoundStop, kAttractRelease, kCameraReset, kRelease,
               kArcadeReset, kSoundBoot, kSoundUnload, kVoiceSet, kRequestBank, kBanksLoaded, kAnimationsLoaded,
-              kTextState, kLanGoOn, kCourseLoad, kRobotFiles, kSlotBLoad, kMilesInit, kRequestMode})
+              kTextState, kLanGoOn, kCourseLoad, kRobotFiles, kCategoryLoad, kCategoryRecords, kMilesInit,
+              kRequestMode})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -48,12 +51,15 @@ protected:
         return r.eax;
     }
     // The log as (address, first arguments) pairs, n words of each call.
-    std::vector<std::vector<std::uint32_t>> log(std::size_t n = 3) const {
+    std::vector<std::vector<std::uint32_t>> log(std::size_t n = 4) const {
         std::vector<std::vector<std::uint32_t>> out;
         for (const PcRaceCall& c : f.calls) {
             std::vector<std::uint32_t> e{c.address};
-            const std::size_t words = c.address == kRequestBank || c.address == kCourseLoad ? 2
-                                      : c.address == kCreate                               ? 3
+            const std::size_t words = c.address == kRequestBank || c.address == kCourseLoad ||
+                                              c.address == kCategoryRecords
+                                          ? 2
+                                      : c.address == kCreate        ? 3
+                                      : c.address == kCategoryLoad ? 4
                                       : c.address == kPlayerText || c.address == kSoundStop ||
                                                 c.address == kRelease || c.address == kRequestMode
                                           ? 1
@@ -190,7 +196,13 @@ TEST_F(ArcadeSceneTest, EntryTableSetUp) {
 
 const Log kBanks = {{kRequestBank, 0, 8}, {kRequestBank, 3, 8}, {kRequestBank, 23, 8}};
 const Log kPolls = {{kBanksLoaded}, {kAnimationsLoaded}};
-const Log kLast = {{kCourseLoad, 0, 0}, {kRobotFiles}, {kSlotBLoad}, {kMilesInit}, {kRequestMode, 32}};
+// Slot B's load runs in the set (its own calls show it).
+const Log kLast = {{kCourseLoad, 0, 0},
+                   {kRobotFiles},
+                   {kCategoryLoad, 0x5C1D8C, 0x836360, 0, 0},
+                   {kCategoryRecords, 0x5C1D78, 0x836360},
+                   {kMilesInit},
+                   {kRequestMode, 32}};
 
 Log joined(std::initializer_list<Log> parts) {
     Log out;

@@ -41,10 +41,10 @@
 // the arcade flow block's routines, the block copy, the 1.0 constant and the
 // 2D image record initialiser (translated/routines/race_start.h,
 // race_selection.h, arcade_block.h).
-// Arcade scene: the mission manager's small routines, the arcade flow's
-// scene loader, restart and entry countdown panel, the race selection reset
-// with the arcade entry table, and the staged loader
-// (translated/routines/mission_support.h, arcade_scene.h).
+// Arcade scene: the mission manager's small routines, the record board, the
+// arcade flow's scene loader, restart and entry countdown panel, the race
+// selection reset with the arcade entry table, and the staged loader
+// (translated/routines/mission_support.h, record_board.h, arcade_scene.h).
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
@@ -351,6 +351,15 @@
 
 #define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
+
+#define VLR_BULK_ARCADE_SCENE_1_2(X)                                             \
+    X(0x4B1880, F_4b1880, plain, 0, body::F_4b1880<Set>)                         \
+    X(0x4B1B40, F_4b1b40, plain, 0, body::F_4b1b40<Set>)                         \
+    X(0x4B1DC0, F_4b1dc0, plain, 0, body::F_4b1dc0<Set>)                         \
+    X(0x4B2080, F_4b2080, plain, 0, body::F_4b2080<Set>)                         \
+    X(0x4B2150, F_4b2150, plain, 0, body::F_4b2150<Set>)                         \
+    X(0x4B2220, F_4b2220, plain, 0, body::F_4b2220<Set>)                         \
+    X(0x4B3E30, F_4b3e30, plain, 0, body::F_4b3e30<Set>)
 
 #define VLR_BULK_RACE_START_6(X)                                                 \
     X(0x4B6E80, F_4b6e80, plain, 0, body::F_4b6e80<Set>)
@@ -716,8 +725,8 @@
     VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) \
         VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
 #define VLR_BULK_ARCADE_SCENE(X) \
-    VLR_BULK_ARCADE_SCENE_0(X) VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) \
-        VLR_BULK_ARCADE_SCENE_4(X)
+    VLR_BULK_ARCADE_SCENE_0(X) VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_1_2(X) VLR_BULK_ARCADE_SCENE_2(X) \
+        VLR_BULK_ARCADE_SCENE_3(X) VLR_BULK_ARCADE_SCENE_4(X)
 #define VLR_BULK_RACE_EVENTS(X) \
     VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
 
@@ -762,6 +771,7 @@
     VLR_BULK_RACE_FLOW_3(X) \
     VLR_BULK_RACE_EVENTS_0(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
+    VLR_BULK_ARCADE_SCENE_1_2(X) \
     VLR_BULK_RACE_START_6(X) \
     VLR_BULK_ARCADE_SCENE_2(X) \
     VLR_BULK_RACE_START_7(X) \

@@ -41,10 +41,11 @@
 // the arcade flow block's routines, the block copy, the 1.0 constant and the
 // 2D image record initialiser (translated/routines/race_start.h,
 // race_selection.h, arcade_block.h).
-// Arcade scene: the mission manager's small routines, the record board, the
-// arcade flow's scene loader, restart and entry countdown panel, the race
-// selection reset with the arcade entry table, and the staged loader
-// (translated/routines/mission_support.h, record_board.h, arcade_scene.h).
+// Arcade scene: the race code and race variant 8's points, the mission
+// manager's small routines, the record board, the arcade flow's scene
+// loader, restart and entry countdown panel, the race selection reset with
+// the arcade entry table, and the staged loader (translated/routines/
+// race_code.h, mission_support.h, record_board.h, arcade_scene.h).
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
@@ -295,6 +296,15 @@
     X(0x4940B0, F_4940b0, method, 0, body::F_4940b0<Set>)
 
 #define VLR_BULK_ARCADE_SCENE_0(X)                                               \
+    X(0x495480, F_495480, plain, 0, body::F_495480<Set>)                         \
+    X(0x4954A0, F_4954a0, plain, 0, body::F_4954a0<Set>)                         \
+    X(0x4954B0, F_4954b0, plain, 0, body::F_4954b0<Set>)                         \
+    X(0x495500, F_495500, plain, 0, body::F_495500<Set>)                         \
+    X(0x495510, F_495510, plain, 0, body::F_495510<Set>)                         \
+    X(0x495520, F_495520, plain, 0, body::F_495520<Set>)                         \
+    X(0x495740, F_495740, plain, 0, body::F_495740<Set>)                         \
+    X(0x495790, F_495790, plain, 0, body::F_495790<Set>)                         \
+    X(0x4957A0, F_4957a0, plain, 0, body::F_4957a0<Set>)                         \
     X(0x495810, F_495810, plain, 0, body::F_495810<Set>)                         \
     X(0x495840, F_495840, plain, 0, body::F_495840<Set>)                         \
     X(0x495990, F_495990, plain, 0, body::F_495990<Set>)                         \

@@ -32,6 +32,7 @@
 #include "race/race_end.h"
 #include "race/race_ghosts.h"
 #include "race/race_robots.h"
+#include "runtime/race_services.h"
 #include "race_area/race_area_leaves.h"
 #include "race_area/race_area_port.h"
 #include "race_core/race_accessors.h"
@@ -169,6 +170,24 @@ u32 row_strncpy_581780(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&)
         if (byte == 0) ended = true;
     }
     return c.args[0];
+}
+// The records book's fetches: the 16-byte record of (keys, rank) copied into
+// the caller's buffer (argument 1), whose address is the answer; the caller
+// removes the arguments. The keys are the game's signed words.
+u32 copy_book_record(RaceEndHookFrame& f, u32 buffer, u32 record) {
+    PcRaceMemory& m = *f.memory;
+    for (u32 i = 0; i < 16; i += 4) m.put32(buffer + i, m.u32(record + i));
+    return buffer;
+}
+std::int32_t book_key(const PcRaceCall& c, int i) { return static_cast<std::int32_t>(c.args[i]); }
+u32 row_record_4f3810(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return copy_book_record(f, c.args[0], sp_record_4f3810(book_key(c, 1), book_key(c, 2), book_key(c, 3)));
+}
+u32 row_record_4f3870(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return copy_book_record(f, c.args[0], sp_record_4f3870(book_key(c, 1), book_key(c, 2), book_key(c, 3), book_key(c, 4), book_key(c, 5)));
+}
+u32 row_record_4f3910(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
+    return copy_book_record(f, c.args[0], sp_record_4f3910(book_key(c, 1), book_key(c, 2), book_key(c, 3)));
 }
 u32 row_stricmp_58dd1e(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
     PcRaceMemory& m = *f.memory;
@@ -2130,6 +2149,9 @@ constexpr HookRow kRows[] = {
     {0x4F2020, &row_motion_group_4f2020, nullptr},
     {0x4F21B0, &row_motion_tables_4f21b0, nullptr},
     {0x4F2210, &row_sound_unload_all, nullptr},
+    {0x4F3810, &row_record_4f3810, nullptr},
+    {0x4F3870, &row_record_4f3870, nullptr},
+    {0x4F3910, &row_record_4f3910, nullptr},
     {0x4F6E40, &row_car_collision_4f6e40, nullptr},
     {0x55A930, &row_word_55a930, nullptr},
     {0x5802DD, &row_sprintf_5802dd, nullptr},

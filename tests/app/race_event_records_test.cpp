@@ -180,8 +180,13 @@ TEST_F(RaceEventRecords, EveryRoutineOfARecordIsClaimedByItsModuleAlone) {
         EXPECT_EQ(r.record, kExpected[i].record);
         for (const std::uint32_t routine : {r.init, r.control, r.destructor}) {
             if (routine == 0) continue;
+            // The translated fallback, offered last, may hold a translation
+            // beside a module's native entry (race variant 8's): the module
+            // answers first, so it is the one that must stand alone.
+            const bool native = kExpected[i].claimer(routine, r) != runtime::kEventModuleCount;
             std::vector<std::size_t> takers;
             for (std::size_t m = 0; m < runtime::kEventModuleCount; ++m) {
+                if (native && m == runtime::kEventBulkFallback) continue;
                 EventRoutes only;
                 only.entries[m] = routes.entries[m];
                 host.event_routes = &only;

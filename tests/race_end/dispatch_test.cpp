@@ -271,6 +271,33 @@ TEST_F(Dispatch, BulkEventRunnerStartsGridAndRecordedCars) {
     EXPECT_FALSE(end().latched());
 }
 
+// The arcade scene's routines reached by address: the staged loader stops at
+// its first call, the sound manager's boot, which the race end does not
+// answer; the restart at its first, the per-player text lines, which no
+// service answers yet; the countdown panel's frame runs whole over the race
+// end's answers.
+TEST_F(Dispatch, BulkEventRunnerReachesTheLoaderThePanelAndTheRestart) {
+    std::array<std::uint8_t, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    const struct {
+        std::uint32_t callback, stops_at;
+    } cases[] = {{0x49E6A0, 0x424600}, {0x4B86B0, 0x455940}, {0x4B8A20, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callback);
+        EXPECT_TRUE(bulk_translated(c.callback));
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(native_bulk_event_invoke(context, c.callback, 0, stack));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(end().bulk_counts.at(c.callback), 1u);
+        if (c.stops_at != 0) {
+            EXPECT_EQ(end().bulk_skip.at(c.callback), c.stops_at) << err;
+        } else {
+            EXPECT_EQ(end().bulk_skip.count(c.callback), 0u) << err;
+        }
+    }
+    EXPECT_FALSE(end().latched());
+}
+
 TEST_F(Dispatch, StatusLine) {
     auto idle = std::make_unique<NativeRuntimeContext>();
     EXPECT_EQ(native_race_end_status(*idle), "race end: idle");

@@ -25,6 +25,7 @@
 #include "support/category_file_writer.h"
 #include "support/synthetic_install.h"
 #include "runtime/event_control.h"
+#include "runtime/race_services.h"
 #include "tests/frontend/widget_fixture.h"
 
 // The counter replaces the global allocation functions; the compiler sees
@@ -101,7 +102,7 @@ constexpr u32 kAnswered[] = {
     0x4165F0, 0x447750, 0x4478F0, 0x447A60, 0x447C10, 0x452CD0, 0x452D20, 0x452ED0,
     0x465F70, 0x465FA0, 0x466190, 0x467880, 0x467960, 0x47EE70, 0x47EF10, 0x47EF30,
     0x480D00, 0x481180, 0x48B430, 0x4959E0, 0x495A20, 0x495A60, 0x495B10, 0x495B20,
-    0x49EED0, 0x49F7D0, 0x4B0960, 0x4B1DD0,
+    0x49EED0, 0x49F7D0, 0x4B0960, 0x4B1DD0, 0x4F3810, 0x4F3870, 0x4F3910,
     // draw, text and sprite banks
     0x428980, 0x4289B0, 0x429530, 0x429920, 0x4299A0, 0x42C2F0, 0x42C360, 0x42C370,
     0x42CA60, 0x42CC00, 0x42CC60, 0x42CCA0, 0x42CCB0, 0x42CCC0, 0x42CCE0, 0x42CDD0,
@@ -725,6 +726,38 @@ TEST_F(Hook, WordRowsAllocateNothing) {
         }
     EXPECT_EQ(g_allocations.load(), before);
     EXPECT_NE(sum, 0u);
+}
+
+TEST_F(Hook, RecordsBookFetchesCopyTheRecordIntoTheCallersBuffer) {
+    // One table of each kind, a record of each with its own bytes; the
+    // buffer is a record slot of its own that no fetch here reads.
+    const u32 buffer = velora::platform::sp_record_4f3810(1, 0, 9);
+    const struct {
+        u32 address;
+        std::vector<u32> keys;
+        u32 record;
+    } cases[] = {
+        {0x4F3810, {1, 2, 3}, velora::platform::sp_record_4f3810(1, 2, 3)},
+        {0x4F3870, {0, 1, 0, 2, 4}, velora::platform::sp_record_4f3870(0, 1, 0, 2, 4)},
+        {0x4F3910, {1, 0, 5}, velora::platform::sp_record_4f3910(1, 0, 5)},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(std::to_string(c.address));
+        u32 eax = 0;
+        std::vector<u32> got;
+        EXPECT_TRUE(run([&](PcRaceContext& race) {
+            for (u32 w = 0; w < 4; ++w) race.memory.put32(c.record + 4 * w, 0x11111111u * static_cast<u32>(i + 1) + w);
+            for (u32 w = 0; w < 4; ++w) race.memory.put32(buffer + 4 * w, 0xEEEEEEEE);
+            const std::vector<u32>& k = c.keys;
+            eax = k.size() == 3 ? call(race, c.address, {buffer, k[0], k[1], k[2]})
+                                : call(race, c.address, {buffer, k[0], k[1], k[2], k[3], k[4]});
+            for (u32 w = 0; w < 4; ++w) got.push_back(race.memory.u32(buffer + 4 * w));
+        }));
+        EXPECT_EQ(eax, buffer);
+        const u32 base = 0x11111111u * static_cast<u32>(i + 1);
+        EXPECT_EQ(got, (std::vector<u32>{base, base + 1, base + 2, base + 3}));
+    }
 }
 
 TEST_F(Hook, NoRowIsAStandIn) {

@@ -49,6 +49,11 @@
 // the arcade flow block's routines, the block copy, the 1.0 constant and the
 // 2D image record initialiser (translated/routines/race_start.h,
 // race_selection.h, arcade_block.h).
+// Arcade scene: the race code and race variant 8's points, the mission
+// manager's small routines, the record board, the arcade flow's scene
+// loader, restart and entry countdown panel, the race selection reset with
+// the arcade entry table, and the staged loader (translated/routines/
+// race_code.h, mission_support.h, record_board.h, arcade_scene.h).
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
@@ -443,6 +448,27 @@
     X(0x494040, F_494040, plain, 0, body::F_494040<Set>)                         \
     X(0x4940B0, F_4940b0, method, 0, body::F_4940b0<Set>)
 
+#define VLR_BULK_ARCADE_SCENE_1(X)                                               \
+    X(0x495480, F_495480, plain, 0, body::F_495480<Set>)                         \
+    X(0x4954A0, F_4954a0, plain, 0, body::F_4954a0<Set>)                         \
+    X(0x4954B0, F_4954b0, plain, 0, body::F_4954b0<Set>)                         \
+    X(0x495500, F_495500, plain, 0, body::F_495500<Set>)                         \
+    X(0x495510, F_495510, plain, 0, body::F_495510<Set>)                         \
+    X(0x495520, F_495520, plain, 0, body::F_495520<Set>)                         \
+    X(0x495740, F_495740, plain, 0, body::F_495740<Set>)                         \
+    X(0x495790, F_495790, plain, 0, body::F_495790<Set>)                         \
+    X(0x4957A0, F_4957a0, plain, 0, body::F_4957a0<Set>)                         \
+    X(0x495810, F_495810, plain, 0, body::F_495810<Set>)                         \
+    X(0x495840, F_495840, plain, 0, body::F_495840<Set>)                         \
+    X(0x495990, F_495990, plain, 0, body::F_495990<Set>)                         \
+    X(0x496130, F_496130, plain, 0, body::F_496130<Set>)                         \
+    X(0x4961B0, F_4961b0, plain, 0, body::F_4961b0<Set>)                         \
+    X(0x4961E0, F_4961e0, plain, 0, body::F_4961e0<Set>)                         \
+    X(0x496300, F_496300, plain, 0, body::F_496300<Set>)                         \
+    X(0x496380, F_496380, plain, 0, body::F_496380<Set>)                         \
+    X(0x496410, F_496410, plain, 0, body::F_496410<Set>)                         \
+    X(0x496460, F_496460, plain, 0, body::F_496460<Set>)
+
 #define VLR_BULK_RACE_START_4(X)                                                 \
     X(0x499C00, F_499c00, plain, 0, body::F_499c00<Set>)                         \
     X(0x499CC0, F_499cc0, plain, 0, body::F_499cc0<Set>)                         \
@@ -459,6 +485,10 @@
 
 #define VLR_BULK_SESSION_NOTICES_3(X)                                            \
     X(0x49E4D0, F_49e4d0, plain, 0, body::F_49e4d0<Set>)
+
+#define VLR_BULK_ARCADE_SCENE_2(X)                                               \
+    X(0x49E4F0, F_49e4f0, plain, 0, body::F_49e4f0<Set>)                         \
+    X(0x49E6A0, F_49e6a0, plain, 0, body::F_49e6a0<Set>)
 
 #define VLR_BULK_RACE_START_5(X)                                                 \
     X(0x49EEE0, F_49eee0, plain, 0, body::F_49eee0<Set>)                         \
@@ -504,8 +534,22 @@
 #define VLR_BULK_OBJECT_RUNTIME_4(X)                                             \
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
 
+#define VLR_BULK_ARCADE_SCENE_3(X)                                               \
+    X(0x4B1880, F_4b1880, plain, 0, body::F_4b1880<Set>)                         \
+    X(0x4B1B40, F_4b1b40, plain, 0, body::F_4b1b40<Set>)                         \
+    X(0x4B1DC0, F_4b1dc0, plain, 0, body::F_4b1dc0<Set>)                         \
+    X(0x4B2080, F_4b2080, plain, 0, body::F_4b2080<Set>)                         \
+    X(0x4B2150, F_4b2150, plain, 0, body::F_4b2150<Set>)                         \
+    X(0x4B2220, F_4b2220, plain, 0, body::F_4b2220<Set>)                         \
+    X(0x4B3E30, F_4b3e30, plain, 0, body::F_4b3e30<Set>)
+
 #define VLR_BULK_RACE_START_6(X)                                                 \
-    X(0x4B6E80, F_4b6e80, plain, 0, body::F_4b6e80<Set>)                         \
+    X(0x4B6E80, F_4b6e80, plain, 0, body::F_4b6e80<Set>)
+
+#define VLR_BULK_ARCADE_SCENE_4(X)                                               \
+    X(0x4B6F60, F_4b6f60, plain, 0, body::F_4b6f60<Set>)
+
+#define VLR_BULK_RACE_START_7(X)                                                 \
     X(0x4B6FA0, F_4b6fa0, plain, 0, body::F_4b6fa0<Set>)                         \
     X(0x4B7030, F_4b7030, plain, 0, body::F_4b7030<Set>)                         \
     X(0x4B7100, F_4b7100, plain, 0, body::F_4b7100<Set>)                         \
@@ -521,8 +565,17 @@
     X(0x4B7450, F_4b7450, plain, 0, body::F_4b7450<Set>)                         \
     X(0x4B7660, F_4b7660, plain, 0, body::F_4b7660<Set>)
 
+#define VLR_BULK_ARCADE_SCENE_5(X)                                               \
+    X(0x4B7730, F_4b7730, plain, 0, body::F_4b7730<Set>)
+
 #define VLR_BULK_RACE_FLOW_6(X)                                                  \
     X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)
+
+#define VLR_BULK_ARCADE_SCENE_6(X)                                               \
+    X(0x4B86B0, F_4b86b0, plain, 0, body::F_4b86b0<Set>)                         \
+    X(0x4B8840, F_4b8840, plain, 0, body::F_4b8840<Set>)                         \
+    X(0x4B88B0, F_4b88b0, plain, 0, body::F_4b88b0<Set>)                         \
+    X(0x4B8A20, F_4b8a20, plain, 0, body::F_4b8a20<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_12(X)                                                \
     X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
@@ -910,7 +963,7 @@
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
-#define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X)
+#define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
 #define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
 #define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
@@ -922,6 +975,7 @@
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
+#define VLR_BULK_ARCADE_SCENE(X) VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) VLR_BULK_ARCADE_SCENE_4(X) VLR_BULK_ARCADE_SCENE_5(X) VLR_BULK_ARCADE_SCENE_6(X)
 #define VLR_BULK_CARS(X) VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
@@ -982,8 +1036,10 @@
     VLR_BULK_PLAYER_LIST(X)                                                      \
     VLR_BULK_SESSION_NOTICES_2(X)                                                \
     VLR_BULK_RECORD_MANAGER(X)                                                   \
+    VLR_BULK_ARCADE_SCENE_1(X)                                                   \
     VLR_BULK_RACE_START_4(X)                                                     \
     VLR_BULK_SESSION_NOTICES_3(X)                                                \
+    VLR_BULK_ARCADE_SCENE_2(X)                                                   \
     VLR_BULK_RACE_START_5(X)                                                     \
     VLR_BULK_CARS_1(X)                                                           \
     VLR_BULK_RACE_FLOW_4(X)                                                      \
@@ -992,8 +1048,13 @@
     VLR_BULK_CARS_3(X)                                                           \
     VLR_BULK_RACE_EVENTS_1(X)                                                    \
     VLR_BULK_OBJECT_RUNTIME_4(X)                                                 \
+    VLR_BULK_ARCADE_SCENE_3(X)                                                   \
     VLR_BULK_RACE_START_6(X)                                                     \
+    VLR_BULK_ARCADE_SCENE_4(X)                                                   \
+    VLR_BULK_RACE_START_7(X)                                                     \
+    VLR_BULK_ARCADE_SCENE_5(X)                                                   \
     VLR_BULK_RACE_FLOW_6(X)                                                      \
+    VLR_BULK_ARCADE_SCENE_6(X)                                                   \
     VLR_BULK_UI_TOOLKIT_12(X)                                                    \
     VLR_BULK_RACE_FLOW_7(X)                                                      \
     VLR_BULK_REQUEST_MANAGER_5(X)                                                \

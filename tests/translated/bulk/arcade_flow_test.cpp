@@ -28,8 +28,9 @@ constexpr std::uint32_t kWordR = 0x44C2C0, kSelection = 0x49EED0, kStatus = 0x42
                         kReleaseCommon = 0x4B7630, kMusicStart = 0x401000, kVolume = 0x427AA0, kMusicFade = 0x42E020,
                         kStartTimer = 0x49B2D0, kGameWord = 0x4872E0, kSlide = 0x4B0970, kCourseEnd = 0x43D470,
                         kLocalPlayer = 0x455C10, kMotion = 0x4F2020, kSlotWord = 0x49F7C0, kRanks = 0x4B99E0;
-// Routines of the set not written yet.
-constexpr std::uint32_t kBoard = 0x4B1880, kBoardFlag = 0x4B1DC0, kBoardSetup = 0x4B3E30, kPlayerText = 0x455940;
+// The records book's fetches that the record board makes, and routines of
+// the set not written yet.
+constexpr std::uint32_t kFetch0 = 0x4F3870, kFetch1 = 0x4F3810, kFetch2 = 0x4F3910, kPlayerText = 0x455940;
 // What the set's own routines reach outside it: the recorded-car playback
 // reset and loader, the empty routine, the game-control flag.
 constexpr std::uint32_t kPlaybackReset = 0x47F1E0, kRecordLoad = 0x480BC0, kEmpty = 0x49A650, kControlFlag = 0x43F9C0;
@@ -51,6 +52,7 @@ protected:
         f.block(kEntryTable, 0x100);
         f.block(kPlayerCar, 0x2000);
         f.block(0x83DA00, 0x4700);  // the selection bytes to the playback words at 0x841F90
+        f.block(0x842100, 0x700);   // the record board's rows and words
         f.block(0x836700, 0x400);
         f.block(0x687700, 0x100);
         f.block(0x680B00, 0x200);
@@ -66,7 +68,18 @@ protected:
         for (std::uint32_t s = 0; s < 6; ++s) f.put32(0x799D18 + 60 * s, kPlayerCar + 0x200 * s);
         f.put32(kEntries, kEntryTable);
         for (std::uint32_t e = 0; e < 4; ++e)
-            for (std::uint32_t w = 0; w < 4; ++w) f.put32(kEntryTable + 16 * e + 4 * w, 0xE000 + 16 * e + w);
+            // The record board's table of entry e: kind, keys A, B and C.
+            for (std::uint32_t w = 0; w < 4; ++w)
+                f.put32(kEntryTable + 16 * e + 4 * w, w == 0 ? e % 3 : w == 1 ? 0x20 + e : w == 2 ? e & 1 : (e >> 1) & 1);
+        // The board runs in the set: its title table and the records book's
+        // fetches, each answering a zero record.
+        std::vector<std::uint32_t> titles;
+        for (std::uint32_t i = 0; i < 16; ++i) titles.push_back(0x700 + i);
+        f.image32(0x5C62AC, titles);
+        f.image32(0x5C5210, std::vector<std::uint32_t>(10, 0));
+        f.image32(0x5C68E4, std::vector<std::uint32_t>(5, 0));
+        for (const std::uint32_t a : {kFetch0, kFetch1, kFetch2, 0x581780u})
+            f.stand_in(a, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.args[0]; });
         f.put8(kChosen, 2);
         for (const std::uint32_t a : std::initializer_list<std::uint32_t>{
                  kWordR,         kSelection,  kStatus,     kRelease,       kCreate,     kCommon,    kSetting,
@@ -76,8 +89,8 @@ protected:
                  kGameWord,      kSlide,      kCourseEnd,  kLocalPlayer,   kMotion,     kSlotWord,  kRanks,
                  0x46BBE0,       0x488090,    0x44DBB0,    0x44FCC0,       0x43DB00,    0x44A080,   0x44C2E0,
                  0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,
-                 kBoard,         kBoardFlag,  kBoardSetup, kPlayerText,    kMatrixPush, kMatrixPop, kModelRecord,
-                 0x4BA0E0,       0x45A2B0,    0x44C940,    kPlaybackReset, kEmpty,      kControlFlag})
+                 kPlayerText,    kMatrixPush, kMatrixPop,  kModelRecord,   0x4BA0E0,    0x45A2B0,   0x44C940,
+                 kPlaybackReset, kEmpty,      kControlFlag})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -148,6 +161,28 @@ protected:
         ASSERT_LT(i, calls.size()) << std::hex << a;
         EXPECT_EQ(std::vector<std::uint32_t>(calls[i].args, calls[i].args + want.size()), want) << std::hex << a;
     }
+
+    // The board was switched to the table (kind, a, b, c), key D d, from
+    // first rank `first`, with `flag`: five fetches of the kind's table
+    // and the board's words.
+    void expect_board(std::uint32_t kind, std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                      std::uint32_t first, std::uint32_t flag) const {
+        const std::uint32_t fetch = kind == 0 ? kFetch0 : kind == 1 ? kFetch1 : kFetch2;
+        const auto calls = f.calls_to(fetch);
+        ASSERT_EQ(calls.size(), 5u);
+        for (std::uint32_t n = 0; n < 5; ++n) {
+            EXPECT_EQ(calls[n].args[kind == 0 ? 4 : 2], d);
+            EXPECT_EQ(calls[n].args[kind == 0 ? 5 : 3], first + n);
+            EXPECT_EQ(f.u32(0x8423C0 + 72 * n + 4), first + n);
+        }
+        EXPECT_EQ(f.u32(0x8426EC), kind);
+        EXPECT_EQ(f.u32(0x842708), a);
+        EXPECT_EQ(f.u32(0x8427E8), b);
+        EXPECT_EQ(f.u32(0x8427EC), c);
+        EXPECT_EQ(f.u32(0x842720), d);
+        EXPECT_EQ(f.u32(0x8427F0), flag);
+    }
+    std::size_t board_fetches() const { return count(kFetch0) + count(kFetch1) + count(kFetch2); }
 
     std::map<std::uint32_t, std::uint32_t> answers;
 };
@@ -357,8 +392,13 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
     f.put32(kFirstRank, 7);
     f.put32(kSubTable, 3);
     f.run(0x4B7D20, 0, {});
-    expect_args(kBoardSetup, {0}, 0);
-    expect_args(kBoard, {0xE020, 0xE021, 0xE022, 0xE023, 3, 0, 0}, 0);
+    // The arcade set-up's ten kind-1 rows, then entry 2's table.
+    EXPECT_EQ(count(kFetch1), 10u);
+    EXPECT_EQ(f.u32(0x8427E4), 1u);
+    f.calls.erase(std::remove_if(f.calls.begin(), f.calls.end(),
+                                 [](const PcRaceCall& c) { return c.address == kFetch1; }),
+                  f.calls.end());
+    expect_board(2, 0x22, 0, 1, 3, 0, 0);
     EXPECT_EQ(f.u32(kTimerWord), 2400u);
     EXPECT_EQ(count(kPressed), 0u);  // t >= 2400: no button read
     EXPECT_EQ(f.calls.back().address, kCountTimer);
@@ -367,7 +407,7 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
     answers[kTimer] = 2401;
     f.put32(kTimerWord, 0);
     f.run(0x4B7D20, 0, {});
-    EXPECT_EQ(count(kBoard), 0u);
+    EXPECT_EQ(board_fetches(), 0u);
     EXPECT_EQ(count(kPressed), 0u);
     EXPECT_EQ(f.u32(kTimerWord), 0u);
 
@@ -403,12 +443,13 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
         f.put32(kFirstRank, 7);
         f.run(0x4B7D20, 0, {});
         EXPECT_EQ(f.u32(kSubTable), p.after);
-        expect_args(kBoard, {0xE020, 0xE021, 0xE022, 0xE023, p.after, 7, 1}, 0);
+        // First rank 7 shows ranks 0 to 4.
+        expect_board(2, 0x22, 0, 1, p.after, 0, 1);
     }
     flow(5, 22);
     f.stand_in(kPressed, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0u; });
     f.run(0x4B7D20, 0, {});
-    EXPECT_EQ(count(kBoard), 0u);
+    EXPECT_EQ(board_fetches(), 0u);
 }
 
 TEST_F(ArcadeFlowTest, OverviewPageAtNineHundred) {
@@ -419,15 +460,14 @@ TEST_F(ArcadeFlowTest, OverviewPageAtNineHundred) {
     for (const auto& c : cases) {
         flow(5, 22);
         answers[kTimer] = 900;
-        answers[kBoardFlag] = 1;
+        f.put32(0x8427F0, 1);  // the board's flag word
+        f.put32(0x842720, 0);
         answers[kPressed] = 0xC0;
         f.put32(kEntryTable + 32 + 4, c.w1);
         f.put32(kSubTable, 2);
         f.run(0x4B7D20, 0, {});
-        EXPECT_EQ(count(kBoard), c.shown ? 1u : 0u);
-        if (c.shown) {
-            expect_args(kBoard, {0xE020, c.w1, 0xE022, 0xE023, 5, 0, 1}, 0);
-        }
+        EXPECT_EQ(board_fetches(), c.shown ? 5u : 0u);
+        if (c.shown) expect_board(2, c.w1, 0, 1, 5, 0, 1);
         EXPECT_EQ(count(kPressed), 2u);
         EXPECT_EQ(f.u32(kSubTable), 2u);  // the presses are not acted on
     }

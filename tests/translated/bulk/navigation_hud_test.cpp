@@ -10,8 +10,8 @@ namespace velora::test {
 namespace {
 
 constexpr std::uint32_t kFormat = 0x5802DD, kDigits = 0x4BA9D0, kScene = 0x428980, kImage = 0x42D280,
-                        kColour = 0x4297F0, kLatest = 0x450650, kStageOf = 0x44C940, kSectorPoints = 0x495500,
-                        kStagePoints = 0x495510, kInSight = 0x4BA0E0, kMarker = 0x4BBC70, kRankOf = 0x45A2B0,
+                        kColour = 0x4297F0, kLatest = 0x450650, kStageOf = 0x44C940, kSectorPoints = 0x836154,
+                        kStagePoints = 0x836178, kInSight = 0x4BA0E0, kMarker = 0x4BBC70, kRankOf = 0x45A2B0,
                         kRanks = 0x4B99E0, kFurther = 0x4BA850;
 constexpr std::uint32_t kRecords = 0x842C18, kRecordSize = 632, kFrames = 0x844730, kRaceKind = 0x78024C;
 constexpr float kSecondsPerFrame = 0.016611295f, kBias = 0.34f;
@@ -53,9 +53,10 @@ protected:
             fx.put32(c.args[1], sector);
             return 0u;
         });
-        f.stand_in(kSectorPoints, 0,
-                   [this](TranslatedFixture&, const PcRaceCall& c) { return sector_points.at(c.args[0]); });
-        f.stand_in(kStagePoints, 0, [](TranslatedFixture&, const PcRaceCall& c) { return 1000 + c.args[0]; });
+        // Race variant 8's counters, which its getters in the set read:
+        // stage s holds 1000 + s points.
+        f.block(0x836100, 0x100);
+        for (std::uint32_t st = 0; st < 15; ++st) f.put32(kStagePoints + 4 * st, 1000 + st);
         f.stand_in(kStageOf, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
             const auto it = stages.find(c.args[0]);
             return it == stages.end() ? 0u : it->second;
@@ -84,7 +85,6 @@ protected:
     std::uint32_t buffer() const { return f.calls_to(kFormat).at(0).args[0]; }
 
     std::uint32_t sector = 0;
-    std::vector<std::uint32_t> sector_points = {0, 0, 0, 0};
     std::map<std::uint32_t, std::uint32_t> stages;
     std::set<std::uint32_t> in_sight;
     std::uint32_t rank_shift = 0;
@@ -123,16 +123,14 @@ TEST_F(NavigationHudTest, CountdownSeconds) {
 
 TEST_F(NavigationHudTest, SectorPointsSkipEmptyRows) {
     sector = 2;
-    sector_points = {3, 0, 1, 9};
+    const std::uint32_t points[4] = {3, 0, 1, 9};
+    for (std::uint32_t i = 0; i < 4; ++i) f.put32(kSectorPoints + 4 * i, points[i]);
     f.run(0x4BE0B0, 0, {});
     const std::uint32_t b = buffer();
     expect_log({{kLatest, kAnyEcx, {}},
-                {kSectorPoints, kAnyEcx, {0}},
                 {kFormat, kAnyEcx, {b, 0x5C210C, 3}},
                 {kScene, kAnyEcx, {0x2C004A, 5, 0}},
                 digits(9, 471, 332, b),
-                {kSectorPoints, kAnyEcx, {1}},
-                {kSectorPoints, kAnyEcx, {2}},
                 {kFormat, kAnyEcx, {b, 0x5C210C, 1}},
                 {kScene, kAnyEcx, {0x2C0048, 5, 0}},
                 digits(9, 471, 366, b)});
@@ -168,7 +166,6 @@ TEST_F(NavigationHudTest, StagePointsShowUpToFourCompletedStagesAndTheCurrent) {
             const std::uint32_t s = c.first + r, n = s + 1;
             badge(r, n);
             if (n == 4) want.push_back({kColour, kAnyEcx, {0xFF00FF00}});
-            want.push_back({kStagePoints, kAnyEcx, {s}});
             want.push_back({kFormat, kAnyEcx, {b, 0x5C210C, 1000 + s}});
             want.push_back(digits(10, 460, 83 + 21 * r, b));
             want.push_back({kColour, kAnyEcx, {0xFFFFFFFF}});
@@ -178,7 +175,6 @@ TEST_F(NavigationHudTest, StagePointsShowUpToFourCompletedStagesAndTheCurrent) {
         EXPECT_LE(r, 4u);
         badge(r, c.stage + 1);
         want.push_back({kStageOf, kAnyEcx, {0x5151}});
-        want.push_back({kStagePoints, kAnyEcx, {c.stage}});
         want.push_back({kFormat, kAnyEcx, {b, 0x5C210C, 1000 + c.stage}});
         want.push_back(digits(10, 460, 83 + 21 * r, b));
         expect_log(want);

@@ -36,6 +36,14 @@
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
+// Render leaves: the flag cloth step, the glow block's index clamp and
+// power of two, the particle works' emission vectors
+// (translated/routines/cloth_step.h, glow_setup.h, particle_vectors.h).
+
+#define VLR_BULK_RENDER_LEAVES_1(X)                                              \
+    X(0x401490, F_401490, plain, 0, body::F_401490<Set>)                         \
+    X(0x401530, F_401530, plain, 0, body::F_401530<Set>)                         \
+    X(0x4015E0, F_4015e0, plain, 0, body::F_4015e0<Set>)
 
 #define VLR_BULK_RACE_SETUP_1(X)                                                 \
     X(0x40A0A0, F_40a0a0, plain, 0, body::F_40a0a0<Set>)                         \
@@ -45,12 +53,22 @@
     X(0x40A950, F_40a950, plain, 0, body::F_40a950<Set>)                         \
     X(0x40A9B0, F_40a9b0, plain, 0, body::F_40a9b0<Set>)                         \
     X(0x40AA50, F_40aa50, plain, 0, body::F_40aa50<Set>)                         \
-    X(0x40F280, F_40f280, plain, 0, body::F_40f280<Set>)                         \
+    X(0x40F280, F_40f280, plain, 0, body::F_40f280<Set>)
+
+#define VLR_BULK_RENDER_LEAVES_2(X)                                              \
+    X(0x414710, F_414710, method, 0, body::F_414710<Set>)                        \
+    X(0x414730, F_414730, plain, 0, body::F_414730<Set>)
+
+#define VLR_BULK_RACE_SETUP_1B(X)                                                \
     X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_1(X)                                             \
     X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
     X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
+
+#define VLR_BULK_RENDER_LEAVES_3(X)                                              \
+    X(0x418230, F_418230, plain, 0, body::F_418230<Set>)                         \
+    X(0x418270, F_418270, plain, 0, body::F_418270<Set>)
 
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
@@ -532,8 +550,10 @@
 #define VLR_BULK_SESSION_NOTICES(X) \
     VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
+#define VLR_BULK_RENDER_LEAVES(X) \
+    VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X)
 #define VLR_BULK_RACE_SETUP(X) \
-    VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
+    VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_1B(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
         VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_5(X)
@@ -545,8 +565,12 @@
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
+    VLR_BULK_RENDER_LEAVES_1(X) \
     VLR_BULK_RACE_SETUP_1(X) \
+    VLR_BULK_RENDER_LEAVES_2(X) \
+    VLR_BULK_RACE_SETUP_1B(X) \
     VLR_BULK_OBJECT_RUNTIME_1(X) \
+    VLR_BULK_RENDER_LEAVES_3(X) \
     VLR_BULK_NETLIB_BASE_1(X) \
     VLR_BULK_RACE_SETUP_2(X) \
     VLR_BULK_RACE_FLOW_1(X) \
@@ -592,6 +616,7 @@
 //
 //   P(address, bytes removed, registers read, result shape)
 #define VLR_BULK_NATIVE_POPS(P)                                                  \
+    P(0x401720, 0, edx, eax) /* flag cloth, distance constraint (before the step in edx) */ \
     P(0x40EEB0, 0, none, st0_kept) /* vector library, unit vector: its length */ \
     P(0x40EFD0, 0, none, st0_set) /* vector library, dot product */            \
     P(0x40F0E0, 0, none, st0_set) /* vector library, length */                 \

@@ -14,6 +14,10 @@
 #include "runtime/object_records.h"
 #include "tests/support/pack_writers_world.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -87,4 +91,7 @@ void BM_FrontendEventControl(benchmark::State& state) {
 }
 BENCHMARK(BM_FrontendEventControl)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

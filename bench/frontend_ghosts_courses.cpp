@@ -9,6 +9,10 @@
 #include "frontend/frontend_rankings_ghosts_courses.h"
 #include "tests/frontend/ranking_rows_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::ranking_rows_fixture;
@@ -62,3 +66,6 @@ void BM_CourseBoardFrameTenEntries(benchmark::State& bench) {
 
 BENCHMARK(BM_GhostBoardFrameFifteenGhosts);
 BENCHMARK(BM_CourseBoardFrameTenEntries);
+
+}  // namespace VLR_UNITY_ID
+}  // namespace

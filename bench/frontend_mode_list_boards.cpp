@@ -17,6 +17,10 @@
 #include "frontend/frontend_ui_resources.h"
 #include "tests/frontend/widget_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -121,4 +125,7 @@ void BM_ModeBoardControl(benchmark::State& st) {
 }
 BENCHMARK(BM_ModeBoardControl);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

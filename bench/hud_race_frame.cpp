@@ -28,6 +28,10 @@
 #include "support/sprite_bank_writers.h"
 #include "support/sprite_target_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -117,4 +121,7 @@ void BM_HudRaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HudRaceFrame)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -8,6 +8,10 @@
 
 #include "install/gui_pack.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::platform::GameUiDraw;
@@ -116,4 +120,7 @@ void BM_WorstCaseGraphIsCutOff(benchmark::State& state) {
 }
 BENCHMARK(BM_WorstCaseGraphIsCutOff)->Unit(benchmark::kMillisecond);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

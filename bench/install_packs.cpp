@@ -10,6 +10,10 @@
 
 #include "install/course_collision.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 void put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
@@ -61,4 +65,7 @@ void BM_ParseColi0200(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseColi0200)->Arg(1000)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

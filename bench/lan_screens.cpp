@@ -21,6 +21,10 @@
 #include "support/synthetic_image.h"
 #include "tests/frontend/widget_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -120,4 +124,7 @@ void BM_LanHostRoomFrameSixPlayers(benchmark::State& state) {
 }
 BENCHMARK(BM_LanHostRoomFrameSixPlayers);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -20,6 +20,10 @@
 #include "support/memory_lan.h"
 #include "support/synthetic_image.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -123,4 +127,7 @@ void BM_LanHostTickNineGuests(benchmark::State& state) {
 }
 BENCHMARK(BM_LanHostTickNineGuests);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

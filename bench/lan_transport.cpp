@@ -24,6 +24,10 @@
 #include "runtime/native_runtime_context.h"
 #include "support/memory_lan.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -237,4 +241,7 @@ void BM_LanStrangerFlood(benchmark::State& state) {
 }
 BENCHMARK(BM_LanStrangerFlood)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

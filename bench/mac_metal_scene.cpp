@@ -24,6 +24,10 @@
 #include <memory>
 #include <string>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::platform::PcSoftD3D9Device;
@@ -197,4 +201,7 @@ BENCHMARK(BM_MetalDevicePresentedFrame)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

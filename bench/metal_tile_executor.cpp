@@ -21,6 +21,10 @@
 #include <cstring>
 #include <string>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 namespace metal = velora::metal;
@@ -424,4 +428,7 @@ void BM_TileExecutorPs14Chain(benchmark::State& state) {
 }
 BENCHMARK(BM_TileExecutorPs14Chain)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -17,6 +17,10 @@
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -95,4 +99,7 @@ void BM_RaceAreaServiceCall(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceAreaServiceCall)->Arg(0)->Arg(1);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -15,6 +15,10 @@
 #include "race_end/lan_ratings.h"
 #include "race_end/race_end_routines.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -104,4 +108,7 @@ void BM_LanRatingsEightPlayers(benchmark::State& state) {
 }
 BENCHMARK(BM_LanRatingsEightPlayers);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -23,6 +23,10 @@
 #include "support/sprite_bank_writers.h"
 #include "support/sprite_target_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -108,4 +112,7 @@ void BM_Sprite2dFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Sprite2dFrame)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

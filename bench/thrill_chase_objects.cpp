@@ -30,6 +30,10 @@
 #include "traffic/traffic_rig.h"
 #include "traffic/traffic_wrappers.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::ObjectWorld;
@@ -172,4 +176,7 @@ void BM_ObjectsDisplayEntry(benchmark::State& state) {
 }
 BENCHMARK(BM_ObjectsDisplayEntry);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

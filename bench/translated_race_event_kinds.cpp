@@ -11,6 +11,10 @@
 #include "bridge/translated_bridge.h"
 #include "translated/bulk/bulk_set.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -147,4 +151,7 @@ void BM_RaceEventKindSteps(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceEventKindSteps)->DenseRange(1, 14);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -16,6 +16,10 @@
 #include "bridge/translated_bridge.h"
 #include "translated/bulk/bulk_set.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -209,4 +213,7 @@ void BM_TranslatedRaceFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_TranslatedRaceFrame);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -13,6 +13,10 @@
 #include "bridge/translated_bridge.h"
 #include "translated/bulk/bulk_set.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -125,4 +129,7 @@ void BM_RequestDisplay(benchmark::State& state) {
 }
 BENCHMARK(BM_RequestDisplay);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -11,6 +11,10 @@
 #include <cstring>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -85,4 +89,7 @@ void BM_BodyPassRestoreOnly(benchmark::State& state) { run<false>(state); }
 BENCHMARK(BM_BodyPassTick);
 BENCHMARK(BM_BodyPassRestoreOnly);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

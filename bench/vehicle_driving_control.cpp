@@ -6,6 +6,10 @@
 
 #include "tests/vehicle/sample_car.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -92,4 +96,7 @@ void BM_CopyPhysicalWork(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyPhysicalWork);
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

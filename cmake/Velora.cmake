@@ -3,6 +3,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/VeloraCompiler.cmake)
 
 add_compile_options(-Wall -Wextra ${VLR_ARITHMETIC_FLAGS})
+add_compile_definitions(${VLR_UNITY_ID_FALLBACK})
 
 if(VLR_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
@@ -42,6 +43,10 @@ set_property(GLOBAL PROPERTY VLR_LIBRARIES "")
 # folder's CMakeLists.txt and compiles alone. Every file not apart must get
 # on with every other file of its target, not only with those of its
 # batch today: a new file shifts the batches that follow it.
+# A test or benchmark file needs no such mark: it keeps everything after its
+# includes in namespace { namespace VLR_UNITY_ID { ... } }, which the batch
+# names anew for each file (a file compiled alone gets vlr_file_local), and
+# #undefs its macros at its end.
 # -DVLR_UNITY=OFF compiles every file alone, as a check that a file still
 # builds by itself.
 option(VLR_UNITY "Compile each target's sources in unity batches" ON)

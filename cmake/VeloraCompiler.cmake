@@ -4,6 +4,11 @@
 # SSE2 only (no x87 excess precision in host code).
 set(VLR_ARITHMETIC_FLAGS -ffp-contract=off -fno-fast-math -msse2 -mfpmath=sse)
 
+# A file that shares a unity batch keeps its file-local names in
+# namespace VLR_UNITY_ID, which the batch defines anew for each file; a
+# file compiled alone gets this one.
+set(VLR_UNITY_ID_FALLBACK VLR_UNITY_ID=vlr_file_local)
+
 # vlr_use_ccache(<source root>)
 # The base directory makes cached paths relative, so a fresh clone in
 # another folder (as CI makes) still hits the cache.

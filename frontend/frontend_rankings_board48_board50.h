@@ -9,6 +9,7 @@
 
 #include "bridge/bytes.h"
 #include "frontend/frontend_carousel.h"
+#include "frontend/frontend_rankings_globals.h"
 
 namespace velora::platform::rankings {
 
@@ -70,10 +71,8 @@ inline constexpr std::size_t kZero = 162564;        // u32
 // Members of the rankings globals block these boards use.
 namespace globals {
 inline constexpr std::size_t kGhosts = 15;      // u8 ghost-entries flag
-inline constexpr std::size_t kVariant = 16;     // u8 table variant flag
 inline constexpr std::size_t kLookupA = 20;     // s32 records-book lookup word
 inline constexpr std::size_t kLookupB = 24;     // s32
-inline constexpr std::size_t kCourseSet = 28;   // u8
 inline constexpr std::size_t kBook = 46;        // u8 book mode
 inline constexpr std::size_t kRefused = 47;     // u8 a mode the boards do not carry
 inline constexpr std::size_t kModeItem = 49;    // u8 the modes menu's item

@@ -10,6 +10,7 @@
 
 #include "bridge/bytes.h"
 #include "frontend/frontend_carousel.h"
+#include "frontend/frontend_rankings_globals.h"
 #include "frontend/frontend_rankings_shared.h"
 
 namespace velora::platform::rankings {
@@ -68,8 +69,6 @@ inline constexpr std::size_t kZero = 162724;      // u32
 // Members of the rankings globals block these boards use.
 namespace globals {
 inline constexpr std::size_t kGhostEntries = 15;  // u8
-inline constexpr std::size_t kVariant = 16;       // u8
-inline constexpr std::size_t kCourseSet = 28;     // u8
 inline constexpr std::size_t kGhostSelected = 36;   // s32
 inline constexpr std::size_t kCourseSelected = 40;  // s32
 inline constexpr std::size_t kRememberedSet = 44;   // u8

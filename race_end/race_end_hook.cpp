@@ -282,6 +282,11 @@ u32 row_guest_word_4532e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&
 u32 row_guest_word_453320(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x7D673C); }
 u32 row_guest_word_4872e0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x82E7D8); }
 u32 row_guest_word_49b460(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u32(0x8369C0); }
+// The race selection word, by the ghost module's one body: the arcade
+// flow's set-ups, loader and restart ask it under this runner.
+u32 row_race_selection_49eed0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) {
+    return ghost_race_selection_49eed0(*f.memory);
+}
 u32 row_guest_byte_44b7b0(RaceEndHookFrame& f, const PcRaceCall&, const HookRow&) { return f.memory->u8(0x7D33D0); }
 u32 row_word_table_449fa0(RaceEndHookFrame&, const PcRaceCall& c, const HookRow&) { return 0x7D26A8 + 4 * c.args[0]; }
 u32 row_word_array_49f7c0(RaceEndHookFrame& f, const PcRaceCall& c, const HookRow&) {
@@ -2072,6 +2077,7 @@ constexpr HookRow kRows[] = {
     {0x49B460, &row_guest_word_49b460, nullptr},
     {0x49BA50, &row_scene_owner_reset_49ba50, nullptr},
     {0x49BA80, &row_attract_demo_49ba80, nullptr},
+    {0x49EED0, &row_race_selection_49eed0, nullptr},
     {0x49F7C0, &row_word_array_49f7c0, nullptr},
     {0x49F7D0, &row_records_bind_49f7d0, nullptr},
     {0x49FA60, &row_vehicle_reset_49fa60, nullptr},

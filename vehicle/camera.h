@@ -8,6 +8,7 @@
 #include "bridge/course_probe.h"
 #include "bridge/d3dx_math.h"
 #include "bridge/pc_matrix_stack.h"
+#include "vehicle/car_work_size.h"
 
 #include <array>
 #include <cstddef>
@@ -23,7 +24,6 @@ inline constexpr std::size_t kDriverTableBytes = 1080;    // 30 entries of 36 by
 inline constexpr std::size_t kDriverEntryBytes = 36;
 inline constexpr std::size_t kViewTableBytes = 21600;     // 20 x 30 entries of 36 bytes
 inline constexpr std::size_t kViewEntryBytes = 36;
-inline constexpr std::size_t kCarWorkBytes = 4336;
 
 // One matrix handed to the renderer, with the slot it goes to.
 struct PcCameraStore {

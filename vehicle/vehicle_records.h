@@ -6,6 +6,7 @@
 #pragma once
 
 #include "bridge/bytes.h"
+#include "vehicle/car_work_size.h"
 
 #include <array>
 #include <cstddef>
@@ -14,7 +15,6 @@
 namespace velora::driving {
 
 // Sizes of the game records.
-inline constexpr std::size_t kCarWorkBytes = 4336;
 inline constexpr std::size_t kPhysicalWorkBytes = 2304;
 inline constexpr std::size_t kParameterBytes = 9808;
 inline constexpr std::size_t kWheelBytes = 244;

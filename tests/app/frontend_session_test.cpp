@@ -23,6 +23,10 @@
 #include "support/sound_bank_writer.h"
 #include "support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -321,4 +325,7 @@ TEST(FrontendTiming, AnimationsWithoutScenesAreRefused) {
     EXPECT_FALSE(runtime::bind_frontend_timing(sprites, data));
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

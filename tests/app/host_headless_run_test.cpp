@@ -17,6 +17,10 @@
 
 #include <memory>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -107,4 +111,7 @@ TEST_F(HeadlessRun, FailedPresentationEndsTheRunAfterThatFrameWithExitCodeThree)
     EXPECT_EQ(runtime::run_exit_code(rc, host), 3);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -34,6 +34,10 @@
 #include <utility>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -418,4 +422,7 @@ TEST_F(RaceEventRecords, TheCameraSlotStartsOnTheContextsCameraRecord) {
         EXPECT_LE(f.offset + f.length, record->length) << f.offset;
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

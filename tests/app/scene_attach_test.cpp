@@ -34,6 +34,10 @@
 #include <string>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -463,4 +467,7 @@ TEST_F(SceneAttach, EndOfRaceSoundRequestsAreTakenByTheRaceSoundEachTick) {
     EXPECT_EQ(c.race_mode.sound_queue.size(), 1u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

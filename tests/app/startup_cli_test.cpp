@@ -13,6 +13,10 @@
 #include <unistd.h>
 #include "support/text_file.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::RunResult;
@@ -316,4 +320,7 @@ TEST(StartupCliPrepared, ImageCacheInTheInstallationLeadsToTheGameDataStep) {
     EXPECT_NE(log.find("verdict=FAIL\nphase=frontend-data\ncode=4\n"), std::string::npos) << log;
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -7,6 +7,10 @@
 #include <limits>
 #include <utility>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::test_soft_raster;
@@ -85,4 +89,7 @@ TEST(Segments, TakeThePerPixelStepsOfTriangles) {
     EXPECT_EQ(d.colour_buffer()[4 * 4], 255);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

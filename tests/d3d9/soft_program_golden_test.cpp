@@ -10,6 +10,10 @@
 #include <cstring>
 #include <limits>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -166,4 +170,7 @@ TEST_F(ProgramScene, NonFinitePositionsFromTheProgram) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::test_soft_raster;
@@ -457,4 +461,7 @@ INSTANTIATE_TEST_SUITE_P(
         BlendCase{2, 2, 3, {0, 0, 0, 96}}, BlendCase{1, 1, 4, {40, 100, 200, 64}},
         BlendCase{1, 1, 5, {64, 191, 255, 160}}, BlendCase{2, 2, 9, {104, 255, 255, 224}}));
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

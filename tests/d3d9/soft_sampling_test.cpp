@@ -9,6 +9,10 @@
 #include <cstring>
 #include <limits>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::test_soft_raster;
@@ -332,4 +336,7 @@ TEST(Sampling, DeviceSamplers) {
     expect_v4(d.sample(3, c, 0, 0, 0, 0), {1, 128 / 255.0f, 64 / 255.0f, 1}, "given back");
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::platform::PcSoftD3D9Device;
@@ -226,4 +230,7 @@ TEST(SoftTargets, ViewportRoundTripAndSaturation) {
     EXPECT_EQ(d.viewport()[4], 0.125f);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -7,6 +7,7 @@
 
 namespace velora::test_support {
 namespace {
+namespace VLR_UNITY_ID {
 
 namespace pd = platform::particles_detail;
 using pd::P;
@@ -504,5 +505,6 @@ TEST_F(TyreMarks, AStripStartsGrowsAndClosesOnAKindChange) {
     EXPECT_EQ(m().find(0x7FFF0500, 4), nullptr);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_support

@@ -17,6 +17,10 @@
 #include "frontend/frontend_scroll_text.h"
 #include "tests/frontend/widget_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -522,4 +526,7 @@ TEST(FrontendList, ChainsInGuestBytesCannotHoldTheHost) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include "tests/frontend/ghosts_courses_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::ghosts_courses_fixture;
@@ -462,4 +466,7 @@ TEST_F(GhostBoard, SuspendAndDestroyReleaseInTheirOrder) {
     EXPECT_TRUE(board.destroy()) << "a second destroy does nothing";
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -16,6 +16,10 @@
 #include "runtime/service_hole.h"
 #include "widget_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -244,4 +248,7 @@ TEST(NameKeyboard, UnportedEntriesAnswerWithTheirOwnAddress) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -15,6 +15,10 @@
 
 #include "tests/frontend/screen_services_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -555,4 +559,7 @@ TEST(MusicSelect, ByteViewErrorLeavesTheFaultUntouched) {
     EXPECT_EQ(rig.state.fault, 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -16,6 +16,10 @@
 #include "glue_services_fixture.h"
 #include "widget_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -501,4 +505,7 @@ TEST_F(OwnerCall, TheNetworkTextIsCutToTheClipSpan) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -17,6 +17,10 @@
 #include "tests/frontend/request_fixture.h"
 #include "tests/frontend/widget_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -617,4 +621,7 @@ TEST(RequestRecords, RecordsOutsideTheFileAreRefused) {
     EXPECT_FALSE(frontend_request_record(blob, 2, 0, type, parameter)) << "two words past the end";
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -13,6 +13,10 @@
 #include "frontend/frontend_category_screens.h"
 #include "frontend/frontend_welcome.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -149,4 +153,7 @@ TEST(CategoriesSuspend, WithoutUiResourcesReportsTheReset) {
     EXPECT_EQ(ms.missing, 0x4E9360u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -14,6 +14,10 @@
 #include "frontend/frontend_ui_resources.h"
 #include "frontend/frontend_window.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -72,4 +76,7 @@ TEST(TitleMenuRecords, AreEmpty) {
     EXPECT_TRUE(title_menu_records({Bytes(globals.data(), globals.size())}).bytes.empty());
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

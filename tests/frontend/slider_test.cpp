@@ -17,6 +17,10 @@
 #include "support/synthetic_image.h"
 #include "widget_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -195,4 +199,7 @@ TEST(Slider, Arrows) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

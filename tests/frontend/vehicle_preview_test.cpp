@@ -10,6 +10,10 @@
 #include <utility>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -358,4 +362,7 @@ TEST(VehiclePreview, RoutinesByAddress) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -11,6 +11,10 @@
 #include "bridge/pc_race_memory.h"
 #include "hud/navi_pub.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -125,4 +129,7 @@ TEST(NaviDigits, StyleLimitAndFaults) {
     EXPECT_EQ(bare.draws.size(), 1u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -14,6 +14,10 @@
 #include "runtime/frontend_records.h"
 #include "support/synthetic_image.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -350,4 +354,7 @@ TEST(NaviSprite3d, NegativeDepthSelectorTakesTheProjectedDepth) {
     EXPECT_EQ(rig.memory.f32(0x780068), 0.5f);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -7,6 +7,10 @@
 
 #include "navi_race_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace navi_test;
@@ -317,4 +321,7 @@ TEST(NaviSectors, StageNumbers) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

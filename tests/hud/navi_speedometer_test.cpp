@@ -14,6 +14,10 @@
 #include "race/sprani_draw.h"
 #include "runtime/frontend_records.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -388,4 +392,7 @@ TEST(NaviCluster, AnimatedRecordsResolveIntoSpraniDraws) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -35,6 +35,10 @@
 #include "tests/d3d9/golden_compare.h"
 #include "tests/race/sprite_flush_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -217,4 +221,7 @@ TEST(HudRaceFrameGolden, TheFrameOnTheSoftwareDevice) {
     velora::test_support::compare_with_golden_image("hud", "race_frame", small, 64, 48);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -17,6 +17,10 @@
 #include "tests/input/input_test_image.h"
 #include "tests/support/synthetic_image.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -707,4 +711,7 @@ TEST_F(PcInput, PadDefaultsAssignTheJoystick) {
     for (u32 i = 0; i < 8; ++i) EXPECT_EQ(m.i32(j + 0x174 + 8 * i), 32767) << i;
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -13,6 +13,10 @@
 #include "support/pack_writers_frontend.h"
 #include "support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -399,4 +403,7 @@ TEST(FrontendAnimations, LoadRetailSprani) {
     EXPECT_FALSE(error.empty());
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

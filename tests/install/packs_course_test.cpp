@@ -14,6 +14,10 @@
 #include "tests/support/pack_writers_exe.h"
 #include "tests/support/synthetic_image.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -296,4 +300,7 @@ TEST(CoursePack, AParseIntoAUsedPackRepointsItsEntries) {
     EXPECT_EQ(descriptor_word(pack, 9, 20), test_descriptor_word(9, 20));
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -12,6 +12,10 @@
 #include "tests/support/pack_writers_world.h"
 #include "tests/support/race_count_cases.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -488,4 +492,7 @@ TEST(CourseFields, EachFieldReadsItsRecordAndOffset) {
     EXPECT_EQ(value, 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

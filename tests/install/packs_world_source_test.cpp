@@ -15,6 +15,10 @@
 #include "tests/support/pack_writers_world.h"
 #include "tests/support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -266,4 +270,7 @@ TEST(WorldSourceBuild, FailuresKeepThePackAndNameTheCause) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -9,6 +9,10 @@
 #include "install/pecompact.h"
 #include "support/lzma_encoder.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 namespace pc = velora_pecompact;
@@ -153,4 +157,7 @@ TEST(PecompactLzma, Header) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -20,6 +20,10 @@
 #include "race_rig.h"
 #include "support/lan_peer.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -260,4 +264,7 @@ TEST(LanFresh, TwoCopiesMeetThroughTheirHostLists) {
     run_two_copies(dir, {"HostListOpensAGame", "10.0.0.1"}, {"HostListJoinsIt", "10.0.0.2"}, 60000);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -11,6 +11,10 @@
 #include "bridge/guest_string.h"
 #include "screen_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace lan_test;
@@ -304,4 +308,7 @@ TEST(LanHostList, SuspendAndDelete) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -26,6 +26,10 @@ namespace lan_test {
 using velora::platform::NativeRuntimeContext;
 using u32 = std::uint32_t;
 
+// The host list's table and its count, which the lobby and the screens share.
+inline constexpr u32 kHostCount = 0x659930;
+inline constexpr u32 kHosts = 0x7DBDB8;
+
 // Made afresh for each case (see FreshModule); the one made after the last
 // case is still held at exit.
 inline NativeRuntimeContext*& context_holder() {

@@ -10,6 +10,10 @@
 
 #include "lobby_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -291,4 +295,7 @@ TEST(LanLibrary, ReleaseDropsAReferenceAndDeletesAtZero) {
     EXPECT_EQ(l.m.u32(handle), 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -18,6 +18,10 @@
 #include "support/lan_lobby_harness.h"
 #include "support/lan_peer.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -203,4 +207,7 @@ TEST(LanLobby, FuzzHarnessInputs) {
     EXPECT_GT(native_network_stats().dropped, 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -19,8 +19,6 @@ inline constexpr u32 kLobby = 0x988DC8;
 inline constexpr u32 kLanSession = 0x98A650;
 inline constexpr u32 kSearch = 0x988E8C;
 inline constexpr u32 kJoin = 0x988EB4;
-inline constexpr u32 kHostCount = 0x659930;
-inline constexpr u32 kHosts = 0x7DBDB8;
 inline constexpr u32 kPlayerRecords = 0x7D6958;
 
 // Installs the lobby image (when no image is installed yet) and runs the

@@ -10,6 +10,10 @@
 
 #include "transport_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -391,4 +395,7 @@ TEST(LanRaceState, DistanceConversion) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

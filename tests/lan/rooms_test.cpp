@@ -344,6 +344,10 @@ TEST(LanRooms, GuestRoom) {
 
 #include "support/lan_screen_harness.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 // Host and player records of every kind of byte through the fuzz target's
@@ -367,4 +371,7 @@ TEST(LanScreensHarness, RemoteRecordsNeverFault) {
     EXPECT_EQ(native_network_stats().faults, 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -22,8 +22,6 @@ namespace scr = velora::platform::lan::screen;
 
 inline constexpr u32 kSetup = 0x65A7A4;
 inline constexpr u32 kMusicLevel = 0x7C24B0;
-inline constexpr u32 kHosts = 0x7DBDB8;
-inline constexpr u32 kHostCount = 0x659930;
 inline constexpr u32 kLobbyState = 0x7D68D8;
 
 struct ScreenRig : TransportRig {

@@ -12,6 +12,10 @@
 #include "bridge/guest_string.h"
 #include "screen_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace lan_test;
@@ -428,4 +432,7 @@ TEST(LanSetupChoices, TenCourseMode) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

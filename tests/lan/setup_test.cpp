@@ -11,6 +11,10 @@
 #include "lan/lan_widgets.h"
 #include "lan_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 namespace vp = velora::platform;
@@ -293,4 +297,7 @@ TEST(LanSetup, MessageRequest) {
     EXPECT_EQ(m.u32(0x65E010), 10u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

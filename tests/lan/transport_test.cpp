@@ -11,6 +11,10 @@
 #include "support/lan_datagram_harness.h"
 #include "transport_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -598,4 +602,7 @@ TEST(LanFresh, DroppedLines) {
     EXPECT_NE(r.output.find(zero), std::string::npos) << r.output;
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

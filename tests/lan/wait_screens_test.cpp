@@ -317,6 +317,10 @@ TEST(LanErrorScreen, VerdictByWaitWord) {
 #include "frontend/frontend_screen_store.h"
 #include "runtime/frontend_event.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 // The frontend builds the network classes 11 to 15 through their factories
@@ -347,4 +351,7 @@ TEST(LanScreensThroughTheFrontend, ClassesElevenToFifteenRun) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

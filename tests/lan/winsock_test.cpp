@@ -12,6 +12,10 @@
 #include "lan_rig.h"
 #include "support/memory_lan.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -266,4 +270,7 @@ TEST(Winsock, GuestRangesAreChecked) {
     EXPECT_EQ(r.ws(2, {1, r.block, 16, 0, 0, 0}), 2u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <thread>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::runtime;
@@ -392,4 +396,7 @@ TEST(SoundFiles, NoSoundFolder) {
     EXPECT_EQ(error, "Sound folder missing");
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -13,6 +13,7 @@
 
 namespace velora::mac {
 namespace {
+namespace VLR_UNITY_ID {
 
 using test_support::thrown;
 
@@ -205,5 +206,6 @@ TEST_F(MetalResources, PassIntoASmallerDepthSurfaceIsRefused) {
     EXPECT_EQ(thrown<std::runtime_error>([&] { device.clear(3, 0, 1.0f, 0); }), "<no exception>");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::mac

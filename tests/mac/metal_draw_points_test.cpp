@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::mac::MetalD3D9Device;
@@ -262,4 +266,7 @@ TEST(MetalPoints, PointListsKeepTheCullModeAndDrawNothingWhenSuppressed) {
     d.end_frame();
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

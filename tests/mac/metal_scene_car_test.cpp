@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 namespace scene = velora::test_support::car_scene;
@@ -48,4 +52,7 @@ TEST(MetalCarScene, MatchesSoftwareDeviceWithinOneStep) {
     EXPECT_GE(close * 1000, pixels * 995) << close << " of " << pixels << " pixels within one step";
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -13,6 +13,10 @@
 #include <thread>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::metal;
@@ -472,4 +476,7 @@ TEST(Libraries, SpecialisationIsPreparedOncePerFunction) {
     EXPECT_EQ(library->new_function("numbered_fragment"), nullptr);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

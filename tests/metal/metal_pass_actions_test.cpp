@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::metal;
@@ -355,4 +359,7 @@ TEST(RecordedState, ChangesAfterADrawReachOnlyLaterDraws) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -10,6 +10,10 @@
 #include <limits>
 #include <string>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::test_support::tiles;
@@ -516,4 +520,7 @@ TEST(TileAssembly, EachVertexShadedOnceAndEachTriangleSetUpOnceAcrossTiles) {
     EXPECT_EQ(target.stencil_at(50, 1), 2);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

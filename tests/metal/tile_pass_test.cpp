@@ -10,6 +10,10 @@
 #include <memory>
 #include <string>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 namespace metal = velora::metal;
@@ -263,4 +267,7 @@ TEST(TilePass, MultisampledPassResolvesAndCountsIntoTheDescriptorsTargets) {
     EXPECT_FALSE(executor.run(pass, error));
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

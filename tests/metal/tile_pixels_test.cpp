@@ -8,6 +8,10 @@
 #include <cmath>
 #include <string>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::test_support::tiles;
@@ -559,4 +563,7 @@ TEST(TilePixels, DepthOnlyPassWritesDepthAndStencil) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -11,6 +11,10 @@
 #include <limits>
 #include <string>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::test_support::tiles;
@@ -275,4 +279,7 @@ TEST(TileMultisampleScan, EachSampleAndPixelGetsWhatThePerPixelRulesGive) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

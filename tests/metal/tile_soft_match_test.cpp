@@ -10,6 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::test_support::tiles;
@@ -233,4 +237,7 @@ TEST(TileSoftMatch, SegmentsTakeTheDevicesPixelsAndColours) {
     EXPECT_GT(drawn, 200);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -13,6 +13,10 @@
 #include "support/sprite_bank_writers.h"
 #include "support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -420,4 +424,7 @@ TEST(SpriteBankPaths, Tables) {
     EXPECT_FALSE(native_sprite2d_ani_path(75));
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -19,6 +19,10 @@
 #include "support/sprite_target_rig.h"
 #include "tests/d3d9/golden_compare.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -118,4 +122,7 @@ TEST(Sprite2dGolden, AFrameOnTheSoftwareDevice) {
     compare_with_golden_image("sprite_2d_frame", device.colour_buffer(), 64, 48);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -18,6 +18,10 @@
 #include "support/dds_writer.h"
 #include "support/sprite_bank_writers.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -817,4 +821,7 @@ TEST(SpritePool, CanvasFaultSkipsTheSlotAndDrawnReleases) {
     EXPECT_EQ(p.stack.offset, 0);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

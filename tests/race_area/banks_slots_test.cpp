@@ -18,6 +18,10 @@
 #include "support/pmt_bank_writer.h"
 #include "support/synthetic_image.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -369,4 +373,7 @@ TEST_F(RaceAreaSlots, TheThirtyFirstWindowReusesTheFirstBaseAndRetiresItsBytes) 
     EXPECT_EQ(token, 0x7D34D0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

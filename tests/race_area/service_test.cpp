@@ -20,6 +20,10 @@
 #include "support/course_builder.h"
 #include "translated/bulk/bulk_set.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -331,4 +335,7 @@ TEST_F(CourseService, CameraKeyFromTheCameraPosition) {
     EXPECT_EQ(platform::native_race_area_call(*c, &renderer, call_of(0x487320)), tables.lanes[0].length_table.u16(2));
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -26,6 +26,7 @@
 
 namespace velora::test_race_core {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace platform;
 using driving::Bytes;
@@ -289,5 +290,6 @@ TEST(RaceRecordStarts, ClearTheirWordsAndNothingElse) {
     EXPECT_EQ(word, (std::array<std::uint8_t, 4>{0, 0, 3, 4}));
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_race_core

@@ -15,6 +15,7 @@
 
 namespace velora::platform {
 namespace {
+namespace VLR_UNITY_ID {
 
 using driving::Bytes;
 using u32 = std::uint32_t;
@@ -374,5 +375,6 @@ TEST(RacerSetup, RatiosRoundEachStepToSingle) {
     EXPECT_EQ(std::bit_cast<u32>(kRacerRatioK2), 0x3B5E27EBu);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::platform

@@ -17,6 +17,10 @@
 #include "race_end_fixture.h"
 #include "runtime/mode_control.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -111,4 +115,7 @@ TEST_F(MenusModeTen, TheChainRunsThroughTheMenusToTheRaceSetUp) {
     EXPECT_EQ(velora::driving::Bytes(end().block_844928.data(), 408).u32(0x844A00 - 0x844928), 9u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

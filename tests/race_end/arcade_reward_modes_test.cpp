@@ -13,6 +13,10 @@
 #include "race_end_fixture.h"
 #include "recording_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -448,4 +452,7 @@ TEST_F(RewardTable, RecordsOfTheImageByIndex) {
     EXPECT_EQ(velora::driving::Bytes::load32(last + 12), word);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -246,6 +246,31 @@ TEST_F(Dispatch, BulkEventRunnerRunsTheRecordedCarRoutines) {
     EXPECT_FALSE(end().latched());
 }
 
+// The grid and recorded cars' init routines are the bulk set's own too: the
+// runner starts them with the car work, each goes as far as the race end's
+// service answers and is skipped after its first fault, which names the
+// callee it stopped at.
+TEST_F(Dispatch, BulkEventRunnerStartsGridAndRecordedCars) {
+    std::array<std::uint8_t, 1024> arena{};
+    velora::driving::PcMatrixStack stack{arena.data(), arena.size(), 0, 0, 16};
+    const struct {
+        std::uint32_t callback, stops_at;
+    } cases[] = {{0x4A5B90, 0x4A5830}, {0x4A75F0, 0x4A5830}, {0x4A7B40, 0x440B80}, {0x4A8720, 0x440B30},
+                 {0x4A8870, 0x440B30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.callback);
+        EXPECT_TRUE(bulk_translated(c.callback));
+        for (int i = 0; i < 2; ++i) {
+            testing::internal::CaptureStderr();
+            EXPECT_TRUE(native_bulk_event_invoke(context, c.callback, 0x7804B0, stack));
+            testing::internal::GetCapturedStderr();
+        }
+        EXPECT_EQ(end().bulk_counts.at(c.callback), 1u);
+        EXPECT_EQ(end().bulk_skip.at(c.callback), c.stops_at) << std::hex << end().bulk_skip.at(c.callback);
+    }
+    EXPECT_FALSE(end().latched());
+}
+
 TEST_F(Dispatch, StatusLine) {
     auto idle = std::make_unique<NativeRuntimeContext>();
     EXPECT_EQ(native_race_end_status(*idle), "race end: idle");

@@ -22,6 +22,10 @@
 #include "recording_rig.h"
 #include "runtime/native_runtime_context.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -927,4 +931,7 @@ TEST(GadDisplays, StageTableVariantsFrameByFrame) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

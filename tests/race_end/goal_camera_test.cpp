@@ -14,6 +14,10 @@
 #include "race_end_fixture.h"
 #include "recording_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -446,4 +450,7 @@ TEST_F(GoalRun, BothEntriesAreFalseAfterALatch) {
     EXPECT_FALSE(goal_camera_frame_run(context, stack));
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

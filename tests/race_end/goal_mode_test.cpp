@@ -15,6 +15,10 @@
 #include "race_end_fixture.h"
 #include "recording_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -435,4 +439,7 @@ TEST_F(GoalFlow, ALeaveWithoutTheGameByteClosesTheRace) {
     EXPECT_FALSE(end().latched()) << end().fault_text;
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -101,7 +101,7 @@ constexpr u32 kAnswered[] = {
     0x4165F0, 0x447750, 0x4478F0, 0x447A60, 0x447C10, 0x452CD0, 0x452D20, 0x452ED0,
     0x465F70, 0x465FA0, 0x466190, 0x467880, 0x467960, 0x47EE70, 0x47EF10, 0x47EF30,
     0x480D00, 0x481180, 0x48B430, 0x4959E0, 0x495A20, 0x495A60, 0x495B10, 0x495B20,
-    0x49F7D0, 0x4B0960, 0x4B1DD0,
+    0x49EED0, 0x49F7D0, 0x4B0960, 0x4B1DD0,
     // draw, text and sprite banks
     0x428980, 0x4289B0, 0x429530, 0x429920, 0x4299A0, 0x42C2F0, 0x42C360, 0x42C370,
     0x42CA60, 0x42CC00, 0x42CC60, 0x42CCA0, 0x42CCB0, 0x42CCC0, 0x42CCE0, 0x42CDD0,
@@ -433,6 +433,12 @@ TEST_F(Hook, GameStateWordRows) {
     EXPECT_EQ(call_one(0x48B1F0).eax, 0xFFFFFFFFu);
     call_one(0x4EDCE0, {77});
     EXPECT_EQ(end().result_words[0], 77u);
+    // The race selection word the arcade flow asks, from the block the
+    // runner maps at 0x83DAE0.
+    for (const u32 word : {3u, 4u, 0xFFFFFFFFu}) {
+        velora::driving::Bytes::store32(end().block_83dae0.data() + 0x14, word);
+        EXPECT_EQ(call_one(0x49EED0).eax, word);
+    }
 
     EXPECT_TRUE(call_one(0x43F8C0, {36}).ok);
     EXPECT_EQ(context.mode.requested, 36u);

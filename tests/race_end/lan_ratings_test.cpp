@@ -14,6 +14,10 @@
 #include "race_end_fixture.h"
 #include "recording_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -303,4 +307,7 @@ TEST_F(LanResultStep, Answers) {
     EXPECT_EQ(native_race_end_lan_results_4985e4(context, done), 0xFFFFFFFFu);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -21,6 +21,10 @@
 #include "support/category_file_writer.h"
 #include "support/synthetic_game.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -368,4 +372,7 @@ TEST_F(Miles, MilesBoardLeaveCommits) {
     EXPECT_EQ(m.f32(0x7C2404), 13.0f);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

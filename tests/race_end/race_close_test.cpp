@@ -11,6 +11,10 @@
 #include "race_end_fixture.h"
 #include "recording_rig.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -225,4 +229,7 @@ TEST_F(CloseRun, TheAttractFreeIsRefusedAndLatches) {
     EXPECT_EQ(end().fault_address, 0x440CD0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -18,6 +18,10 @@
 #include <string>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -558,4 +562,7 @@ TEST(FrameSoftDevice, FrameLeavesNoErrorAndNoReference) {
     EXPECT_EQ(renderer.frames_rendered, 2u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

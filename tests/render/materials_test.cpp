@@ -10,6 +10,10 @@
 #include <limits>
 #include <stdexcept>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -305,4 +309,7 @@ TEST(ColourList, Lookup) {
     EXPECT_THROW(pc_colour_list_alt_408c80(kColourList, 0x50000, 0x40000000, value), std::out_of_range);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

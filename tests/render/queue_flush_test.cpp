@@ -11,6 +11,10 @@
 #include <limits>
 #include <stdexcept>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -424,4 +428,7 @@ TEST_F(ObjectDraw, ZeroStrideDrawsNothing) {
     EXPECT_EQ(device.count("indices 2000"), 2u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

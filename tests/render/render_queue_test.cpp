@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -519,4 +523,7 @@ TEST(RenderWalk, NodeVisibilityTakesAWholeNode) {
     EXPECT_EQ(detail, 3);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

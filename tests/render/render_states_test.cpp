@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -354,4 +358,7 @@ TEST_F(RenderStates, CombinerIndexGuard) {
     EXPECT_THROW(Flush::desc_vec(Bytes(four, 12), 0), std::exception);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -13,6 +13,10 @@
 #include <memory>
 #include <stdexcept>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -205,4 +209,7 @@ TEST_F(SceneRenderer, FailingStartUpLeavesNoRenderer) {
     EXPECT_EQ(renderer->init_result, 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -242,4 +246,7 @@ TEST_F(VehicleDisplay, PlaybackSetsPassRecordsAndImmediateMode) {
     EXPECT_EQ(renderer->render_context->immediate, 1u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

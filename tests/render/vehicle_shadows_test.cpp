@@ -24,6 +24,10 @@
 #include <string>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -698,4 +702,7 @@ TEST_F(ShadowOnTheSoftDevice, CubeShadowStencilCountAndBox) {
     EXPECT_EQ(device.debug_stencil_box(), (std::array<std::int32_t, 4>{24, 30, 39, 47}));
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -10,6 +10,10 @@
 #include "robots_fixture.h"
 #include "support/robot_files_writer.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -233,4 +237,7 @@ TEST(RobotDisplayState, NamesOutsideTheReadOnlyDataAreRefused) {
     EXPECT_THROW(rdata_string(0x5E6B40), std::out_of_range);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

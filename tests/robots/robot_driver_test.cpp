@@ -8,6 +8,10 @@
 #include "chars_world.h"
 #include "robots/robot_chars.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -357,4 +361,7 @@ TEST_F(Driver, PlainControlDisplayAndDestroy) {
     EXPECT_EQ(w.calls[1].args[0], kWork);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

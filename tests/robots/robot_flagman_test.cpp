@@ -10,6 +10,10 @@
 #include "chars_world.h"
 #include "robots/robot_chars.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -236,4 +240,7 @@ TEST_F(Flagman, DisplayDrawsTheFlagOnlyInSight) {
     EXPECT_EQ(w.callees(), (std::vector<u32>{0x4F2260, 0x514E80, 0x4021A0}));
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

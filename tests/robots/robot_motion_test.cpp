@@ -10,6 +10,10 @@
 #include "bridge/x87.h"
 #include "motion_world.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -316,4 +320,7 @@ TEST_F(Playback, CalcAdvancesByStepTimesSpeedAndEvaluates) {
     EXPECT_EQ(w.m.f32(W + 12), 10.0f);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

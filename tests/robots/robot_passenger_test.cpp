@@ -8,6 +8,10 @@
 #include "chars_world.h"
 #include "robots/robot_chars.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -373,4 +377,7 @@ TEST_F(Voices, QueueHeadPlaysThenHoldsItsFrames) {
     EXPECT_TRUE(voices().empty());
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

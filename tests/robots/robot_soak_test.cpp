@@ -13,6 +13,10 @@
 #include "support/robot_files_writer.h"
 #include "support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -83,4 +87,7 @@ TEST(RobotSoak, FiveHundredRacesKeepBothHeapsInPlace) {
     EXPECT_EQ(r.heap.frees, 500u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -14,6 +14,10 @@
 #include "tests/support/category_file_writer.h"
 #include "tests/support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -336,4 +340,7 @@ TEST(CourseInner3, RoundsEachStepToSingle) {
     for (auto const& row : rows) EXPECT_EQ(x87_inner3(row.a, row.b), row.expected);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

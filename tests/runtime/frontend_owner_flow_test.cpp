@@ -12,6 +12,10 @@
 #include "runtime/object_records.h"
 #include "runtime/service_hole.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -124,4 +128,7 @@ TEST(FrontendOwnerFlow, LoadsShowsFirstScreenAndCommits) {
     EXPECT_EQ(owner.f32(ol::kTimer), 3.5f);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -16,6 +16,10 @@
 #include "runtime/object_records.h"
 #include "runtime/service_hole.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::driving::test::text;
@@ -476,4 +480,7 @@ TEST(FrontendOwner, Queue) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -10,6 +10,10 @@
 #include "runtime/native_runtime_context.h"
 #include "tests/support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -131,4 +135,7 @@ TEST(FrontendResources, WithoutAStoreEveryAssetIsLacking) {
     EXPECT_EQ(rig.missing(), 0x448AD0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

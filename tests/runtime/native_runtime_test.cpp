@@ -13,6 +13,10 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -686,4 +690,7 @@ TEST(FrameBridge, FrontendDisplayCountsOnlyADisplayThatRan) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

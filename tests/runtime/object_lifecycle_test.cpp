@@ -13,6 +13,10 @@
 
 #include "runtime/service_hole.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::driving::test::text;
@@ -410,4 +414,7 @@ TEST(ObjectLifecycle, ShutdownAndSessionControl) {
     EXPECT_EQ(service_hole_count("r058_u8", "s.call_u8"), 1u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

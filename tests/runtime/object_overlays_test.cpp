@@ -15,6 +15,10 @@
 
 #include "runtime/service_hole.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::driving::test::text;
@@ -540,4 +544,7 @@ TEST(ObjectOverlays, ErrorTexts) {
     EXPECT_EQ(list.i32(128), 40);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

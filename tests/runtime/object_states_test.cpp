@@ -12,6 +12,10 @@
 
 #include "runtime/service_hole.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::driving::test::text;
@@ -596,4 +600,7 @@ TEST(ObjectStateCodes, StatusCodesOfEveryClass) {
                  std::out_of_range);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

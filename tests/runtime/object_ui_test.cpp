@@ -15,6 +15,10 @@
 #include "runtime/object_records.h"
 #include "runtime/service_hole.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::driving::test::text;
@@ -750,4 +754,7 @@ TEST(EmbeddedSlots, ErrorTexts) {
     EXPECT_THROW(ui_resource_configure_465860(short_record.view(), {}, {}), std::out_of_range);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -14,6 +14,10 @@
 #include "runtime/service_hole.h"
 #include "tests/support/race_count_cases.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -613,4 +617,7 @@ TEST(RuntimeCommitBridge, PrepareAndVirtualCalls) {
     EXPECT_EQ(service_hole_count("runtime_commit_virtual_bridge_r078", "bridge.virtual_call"), 1u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

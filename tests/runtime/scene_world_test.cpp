@@ -21,6 +21,10 @@
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -1034,4 +1038,7 @@ TEST(CourseObjectTable, WalkOfEntriesAndRecords) {
     EXPECT_EQ(course_object_table_check_4f04b0(nullptr, 0), CourseObjectTableCheck::size_mismatch);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

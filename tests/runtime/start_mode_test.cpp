@@ -32,6 +32,10 @@
 #include "tests/support/process.h"
 #include "tests/support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -1193,3 +1197,6 @@ TEST(StartModeOverTheRuntime, WaitsInStepFiveNamingTheFirstMissingService) {
     EXPECT_EQ(s.stage_word, 62u);
     EXPECT_EQ(s.fault_text, "retail resource 43/8 unavailable");
 }
+
+}  // namespace VLR_UNITY_ID
+}  // namespace

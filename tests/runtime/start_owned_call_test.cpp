@@ -23,6 +23,10 @@
 #include "tests/support/synthetic_image.h"
 #include "tests/support/synthetic_install.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -829,4 +833,7 @@ TEST_F(SceneOwnerStep, WithoutASceneOwnerTheStepAnswersZero) {
     EXPECT_EQ(o.scene_owner_completed, 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

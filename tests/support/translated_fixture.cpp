@@ -1,6 +1,7 @@
 #include "translated_fixture.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace velora::test {
@@ -96,6 +97,7 @@ void TranslatedFixture::driver(vlrx86::Cpu& c) {
     for (auto it = f.target_args_.rbegin(); it != f.target_args_.rend(); ++it) vlrx86::push32(c, *it);
     vlrx86::push32(c, kFixtureReturn);
     for (double v : f.fpu) vlrx86::fpu_push(c, v);
+    std::memcpy(c.xmm[0], &f.xmm0, 4);
     const std::uint32_t before = c.esp;
     c.ecx = f.target_ecx_;
     if (vlrx86::Routine r = c.find_routine(f.target_))

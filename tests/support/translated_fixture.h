@@ -58,6 +58,9 @@ public:
     // EDX, EBX, ESI and EDI as the routine receives them (its EAX and ECX
     // are run's).
     platform::TranslatedRegisters registers;
+    // xmm0 lane 0 as the routine receives it (a call service cannot answer
+    // in xmm0: a stand-in's callee leaves it as it was).
+    float xmm0 = 0;
     // Runs x86 with ecx and stack arguments through translated_call_list.
     Result run(std::uint32_t x86, std::uint32_t ecx, const std::vector<std::uint32_t>& args,
                std::uint32_t eax = 0);

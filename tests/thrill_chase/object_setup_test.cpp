@@ -8,6 +8,10 @@
 #include "object_fixture.h"
 #include "traffic/traffic_wrappers.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::platform::PcRaceCall;
@@ -237,4 +241,7 @@ TEST_F(Hoop, CoinTossAfterSeedZeroAndTheSameLift) {
     EXPECT_EQ(f.count(0x580F40), 4u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

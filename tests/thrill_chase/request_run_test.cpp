@@ -14,6 +14,10 @@
 #include "support/traffic_race.h"
 #include "traffic/traffic_wrappers.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::platform::PcRaceCall;
@@ -206,4 +210,7 @@ TEST(RequestRun, KindTwentyHitsOverTheTraffic) {
     EXPECT_LT(a.score, 0) << "the hit car's recovery frames counted";
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

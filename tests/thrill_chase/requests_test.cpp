@@ -12,6 +12,10 @@
 
 #include "thrill_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::ThrillScene;
@@ -1216,4 +1220,7 @@ TEST(PairHeading, ClassesByTheSineOfTheTurnAndTheWrap) {
     EXPECT_EQ(s.f.t.heading_46d180(car, angles), 0u);  // the sine of infinity is no number
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

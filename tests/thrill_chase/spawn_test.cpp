@@ -10,6 +10,10 @@
 #include "support/traffic_course.h"
 #include "thrill_fixture.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::platform::PcRaceCall;
@@ -288,4 +292,7 @@ TEST(SpawnCar, NoSlotSlot410AndAFailedPlacement) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -9,6 +9,10 @@
 #include "support/traffic_contact.h"
 #include "traffic/traffic_wrappers.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::ContactCourse;
@@ -309,4 +313,7 @@ TEST(ContactRows, DispatcherAndLanCarCallReachThePassesAndTheContactEntry) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

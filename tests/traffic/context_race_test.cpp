@@ -17,6 +17,10 @@
 
 #include "support/traffic_context_race.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::TrafficContextRace;
@@ -240,4 +244,7 @@ TEST(TrafficContextRace, PlayerRacersAndTrafficInOneRace) {
     EXPECT_EQ(a.bytes, b.bytes);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

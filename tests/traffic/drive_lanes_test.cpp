@@ -9,6 +9,10 @@
 
 #include "support/traffic_drive.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::DriveCourse;
@@ -324,4 +328,7 @@ TEST_F(DriveLanes, AheadIsTheDistanceNearAndTheHeadingProjectionFar) {
     EXPECT_EQ(c.stack.depth, 0);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

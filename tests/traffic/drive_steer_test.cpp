@@ -6,6 +6,10 @@
 
 #include "support/traffic_drive.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::DriveCourse;
@@ -298,4 +302,7 @@ TEST_F(DriveSteer, RacerOffsetReachesItsBiasInCappedStepsAndStopsOnIt) {
     EXPECT_EQ(c.memory.f32(car + 3052), 0.0f);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -6,6 +6,10 @@
 #include "render/pc_scene_renderer.h"
 #include "support/traffic_contact.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::ContactCourse;
@@ -131,4 +135,7 @@ TEST_F(Lod, CourseOrderLinksTheLeaderFirstAndALoneCarToNothing) {
     EXPECT_EQ(c.bits(work(2) + kPrevious), 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -21,6 +21,10 @@
 #include "traffic/frame_fixture.h"
 #include "traffic/traffic_wrappers.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::FrameFixture;
@@ -232,4 +236,7 @@ TEST(NetworkTrace, PrintsAtControlCounts1And61ThroughTheCarCallback) {
     EXPECT_EQ(traffic->car_controls, 61u);
     EXPECT_EQ(traffic->skipped, 0u);
 }
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -10,6 +10,10 @@
 #include "traffic/frame_fixture.h"
 #include "traffic/traffic_wrappers.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::FrameFixture;
@@ -215,4 +219,7 @@ TEST(LanEntries, UnknownAddressesAreLeftToTheTranslation) {
     EXPECT_EQ(result, 7u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

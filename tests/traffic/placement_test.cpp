@@ -8,6 +8,10 @@
 
 #include "support/traffic_course.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::platform::PcRaceCall;
@@ -264,4 +268,7 @@ TEST_F(PlacementTest, LightsFromTheLevel) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -15,6 +15,10 @@
 
 #include "support/traffic_race.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::TrafficRace;
@@ -212,4 +216,7 @@ TEST(TrafficRaceRun, SevenRacersAndThePlayerRankedEveryTick) {
     EXPECT_EQ(moved, 7u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

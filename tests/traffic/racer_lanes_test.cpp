@@ -12,6 +12,10 @@
 #include "traffic/traffic_frame.h"
 #include "traffic/traffic_wrappers.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::DriveCourse;
@@ -256,4 +260,7 @@ TEST_F(RacerLanes, TheControlRowRunsTheLaneChoice) {
     EXPECT_EQ(lane(), 3);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

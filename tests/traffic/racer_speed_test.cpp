@@ -8,6 +8,10 @@
 #include "support/traffic_drive.h"
 #include "traffic/traffic_wrappers.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::DriveCourse;
@@ -134,4 +138,7 @@ TEST_F(RacerSpeed, TheSameLaneWalkMarksLanesUntilACarIsTooFar) {
     EXPECT_FLOAT_EQ(target(), 20.0f * 15.0f);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

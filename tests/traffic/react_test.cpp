@@ -8,6 +8,10 @@
 
 #include "support/traffic_contact.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::test_support::ContactCourse;
@@ -221,4 +225,7 @@ TEST_F(React, PlayersSideHitCallsInOrder) {
     EXPECT_EQ(c.bits(p + kFlags) & 0x480000u, 0x80000u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -7,6 +7,10 @@
 #include "traffic_rig.h"
 #include "vehicle/road_offset.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::driving::Bytes;
@@ -141,4 +145,7 @@ TEST(TrafficRoadOffset, ARouteWidthFailureAnswersBySideState) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -56,11 +56,12 @@ TEST(TrafficRouter, WhatNobodyAnswersIsRefusedAtItsOwnAddress) {
     for (std::uint32_t variant : {0u, 4u}) {
         TrafficRig rig;
         rig.context.frontend.event.race_variant = variant;
-        // In a LAN race the control part does not know it and the LAN cars
-        // do not hold it either: the order goes on to the refusal.
-        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5B90, {1}); }), "PC 4A5B90: traffic service not ported");
-        EXPECT_EQ(rig.missing(0x4A5B90), 1u);
-        EXPECT_EQ(rig.routed(0x4A5B90), 0u);
+        // In a LAN race the control part does not know the route step and the
+        // LAN cars do not hold it, nor does the bulk set: the order goes on to
+        // the refusal.
+        EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x458810, {1}); }), "PC 458810: traffic service not ported");
+        EXPECT_EQ(rig.missing(0x458810), 1u);
+        EXPECT_EQ(rig.routed(0x458810), 0u);
     }
 }
 
@@ -144,9 +145,9 @@ TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
     };
     const Case cases[] = {
         {"answered once in a LAN race", 4, nullptr, 0x77, nullptr, 2, 1, 0},
-        {"not asked outside a LAN race", 0, nullptr, 0, "PC 4A5B90: traffic service not ported", 0, 0, 1},
+        {"not asked outside a LAN race", 0, nullptr, 0, "PC 458810: traffic service not ported", 0, 0, 1},
         {"an unknown part goes on down the order", 4, "race traffic: unknown control part", 0,
-         "PC 4A5B90: traffic service not ported", 2, 0, 1},
+         "PC 458810: traffic service not ported", 2, 0, 1},
         {"another error propagates as it is", 4, "race traffic: lane outside 0..11", 0,
          "race traffic: lane outside 0..11", 2, 0, 0},
     };
@@ -158,12 +159,12 @@ TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
         rig.context.frontend.event.race_variant = c.variant;
         rig.run.control_part = &ControlPartFake::part;
         if (c.text == nullptr) {
-            EXPECT_EQ(rig.call(0x4A5B90, {5}), c.answer);
+            EXPECT_EQ(rig.call(0x458810, {5}), c.answer);
         } else if (c.missing != 0) {
-            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x4A5B90, {5}); }), c.text);
+            EXPECT_EQ(thrown<TrafficUnported>([&] { rig.call(0x458810, {5}); }), c.text);
         } else {
             try {
-                rig.call(0x4A5B90, {5});
+                rig.call(0x458810, {5});
                 ADD_FAILURE() << "no error";
             } catch (const TrafficUnported&) {
                 ADD_FAILURE() << "turned into a refusal";
@@ -173,11 +174,11 @@ TEST(TrafficRouter, TheControlPartStageAnswersLanRacesOnly) {
         }
         EXPECT_EQ(ControlPartFake::calls.size(), c.calls);
         if (c.calls != 0) {
-            EXPECT_EQ(ControlPartFake::calls[0], 0x4A5B90u);
+            EXPECT_EQ(ControlPartFake::calls[0], 0x458810u);
             EXPECT_EQ(ControlPartFake::calls[1], 5u);
         }
-        EXPECT_EQ(rig.routed(0x4A5B90), c.routed);
-        EXPECT_EQ(rig.missing(0x4A5B90), c.missing);
+        EXPECT_EQ(rig.routed(0x458810), c.routed);
+        EXPECT_EQ(rig.missing(0x458810), c.missing);
     }
 }
 

@@ -4,6 +4,10 @@
 
 #include "support/traffic_course.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::platform::PcRaceCall;
@@ -114,4 +118,7 @@ TEST_F(SettleTest, WallProbesOnlyNearAnEdgeAndOnlyWithAWallBit) {
     EXPECT_EQ(c.stack.depth, 0);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -8,6 +8,10 @@
 
 #include "support/traffic_contact.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::platform::PcRaceCall;
@@ -259,4 +263,7 @@ TEST_F(Spawn, ScriptedRecordFiresOnceAtItsPositionAndOver66Everywhere) {
     EXPECT_TRUE(fires()) << "a course word above 66 matches whatever the place";
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

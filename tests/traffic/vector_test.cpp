@@ -8,6 +8,10 @@
 #include "frame_fixture.h"
 #include "vehicle/camera.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::driving::X87;
@@ -237,4 +241,7 @@ TEST_F(VectorTest, ProjectionOntoALineAndItsDegenerateDirection) {
     EXPECT_THROW(f.t.project_449860(kOut, kA, kB, kC), std::logic_error);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -12,6 +12,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using test_support::thrown;
 
@@ -341,5 +342,6 @@ TEST(Rebound, NearABranchStartTheNearerRoadIsTheTarget) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -309,4 +313,7 @@ TEST(CameraView, SnapsAboveTenAndInterpolatesAtTen) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

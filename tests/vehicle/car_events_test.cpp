@@ -20,6 +20,10 @@
 #include "runtime/native_runtime_context.h"
 #include "runtime/service_hole.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -304,4 +308,7 @@ TEST_F(CarEvents, TheVehicleQueueIsMadeOnFirstUseAndKept) {
     EXPECT_EQ(&native_vehicle_creation_queue(*context), &queue);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

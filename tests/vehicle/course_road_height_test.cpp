@@ -12,6 +12,10 @@
 #include "tests/support/course_builder.h"
 #include "vehicle/course_surface.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -134,4 +138,7 @@ TEST(CourseRoadHeight, RoadPolygonOutputOnlyForRunKinds) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -14,6 +14,10 @@
 
 #include "vehicle/course_surface.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -237,4 +241,7 @@ TEST(CourseSpline, DistanceTwins) {
     EXPECT_EQ(course_vec3_length_squared({1, 2, 2}), 9.0f);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

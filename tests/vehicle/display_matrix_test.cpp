@@ -18,6 +18,7 @@
 
 namespace velora::driving {
 namespace {
+namespace VLR_UNITY_ID {
 
 using test_support::CourseWorldFixture;
 
@@ -419,5 +420,6 @@ TEST(PostureRebuild, ShortViewsFailInValidation) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::driving

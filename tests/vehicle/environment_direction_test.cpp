@@ -7,6 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -56,4 +60,7 @@ TEST(EnvironmentDirection, AnglesTurnTheVector) {
     }
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

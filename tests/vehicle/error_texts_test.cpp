@@ -15,6 +15,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace driving;
 
@@ -232,5 +233,6 @@ TEST(VehicleErrors, TextsAndWhatIsWrittenBeforeTheFailure) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

@@ -12,6 +12,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace driving;
 
@@ -69,5 +70,6 @@ TEST(VehicleGarbage, EveryStepFinishesOrRefusesInsideItsViews) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

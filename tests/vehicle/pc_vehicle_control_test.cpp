@@ -25,6 +25,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace platform;
 using driving::Bytes;
@@ -449,5 +450,6 @@ TEST(PcVehicleControl, LiveStageErrorsNameTheirStage) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

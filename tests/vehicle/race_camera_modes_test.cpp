@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -399,4 +403,7 @@ TEST(RaceCameraTrace, ThreeHundredRaceFramesAreLocked) {
     EXPECT_EQ(h, 0x9e23f7df9f1a58edull) << std::hex << h;
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -9,6 +9,10 @@
 #include <stdexcept>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::driving;
@@ -215,4 +219,7 @@ TEST(RaceCameraYaw, SpeedBlendsBetweenHeadingAndCarYaw) {
     EXPECT_FLOAT_EQ(race_camera_yaw_483110(w.cam(), w.cw()), 4096 * 9.58738019107841e-05f);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -14,6 +14,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace driving;
 
@@ -208,5 +209,6 @@ TEST(VehicleRaceState, RankAndGates) {
     EXPECT_EQ(pc_ofs_left_lane_selector_4a45f9(Bytes(car.data(), car.size())), 0xCDu);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

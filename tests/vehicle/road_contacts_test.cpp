@@ -14,6 +14,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace platform;
 
@@ -285,5 +286,6 @@ TEST(VehiclePoseFilter, RefusalsLeaveTheState) {
     }
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

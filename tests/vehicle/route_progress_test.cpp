@@ -17,6 +17,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace driving;
 
@@ -197,5 +198,6 @@ TEST(RouteProgress, SkewedSegmentsFollowTheSingleAndDoublePrecisionRules) {
     EXPECT_GT(unlike_single, 100);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

@@ -9,6 +9,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace driving;
 
@@ -109,5 +110,6 @@ TEST(VehicleStages, LookupsAndPropertyCache) {
     EXPECT_EQ(cache.view().u32(0), 55u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

@@ -16,6 +16,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace driving;
 using namespace platform;
@@ -416,5 +417,6 @@ TEST(VehicleGroundInit, SlopeTiltsTheNormal) {
     EXPECT_EQ(c.cw().i16(100), 0);  // cleared; the ground face fills it
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

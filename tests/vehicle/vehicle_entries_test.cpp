@@ -15,6 +15,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace velora::platform;
 
@@ -88,5 +89,6 @@ TEST(VehicleEntries, LanCarsAreQueuedFromThePlayerBlock) {
     EXPECT_EQ(native_vehicle_creation_queue(*other).fault, 0x4579E0u);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

@@ -13,6 +13,7 @@
 
 namespace velora::test_vehicle {
 namespace {
+namespace VLR_UNITY_ID {
 
 using namespace driving;
 
@@ -287,5 +288,6 @@ TEST(WallImpactAngle, Cases) {
     EXPECT_NEAR(calc_wall_impact_angle({1, 0, 1}, {1, 0, 0}, stack, 0).stored(), 0.7853982f, 1e-6f);
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::test_vehicle

@@ -18,6 +18,7 @@
 
 namespace velora::driving {
 namespace {
+namespace VLR_UNITY_ID {
 
 
 using test_vehicle::Buffer;
@@ -248,5 +249,6 @@ TEST(Wrecker, RefusedContextsAndBranches) {
     EXPECT_STREQ(PcMissingWrecker().what(), "active crash entry requires an explicit PlWrecker context");
 }
 
+}  // namespace VLR_UNITY_ID
 }  // namespace
 }  // namespace velora::driving

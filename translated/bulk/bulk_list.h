@@ -18,6 +18,9 @@
 // Network library base layer (translated/routines/netlib_base.h).
 // UI resource record (translated/routines/ui_resource.h).
 // Widget base, placed widget and text widget (translated/routines/frontend_widgets.h).
+// UI toolkit: text cursor, clip span and lines, windows, choice lists, list
+// boxes, option widgets, sliders and numeric displays (translated/routines/ui_text.h,
+// ui_windows.h, ui_options.h, numeric_display.h).
 // Session notices and event holder base (translated/routines/session_notices.h).
 // Player list (translated/routines/player_list.h).
 // Record manager (translated/routines/record_manager.h).
@@ -33,12 +36,20 @@
 // ticks, the arcade flow's frame routine and the navigation HUD's, the miles
 // counters and the finish and leave messages (translated/routines/race_flow.h
 // and the headers it includes).
+// Race start: the START sequence, the loading picture, the prompt mode,
+// restart and continue, the race selection bytes and default recorded cars,
+// the arcade flow block's routines, the block copy, the 1.0 constant and the
+// 2D image record initialiser (translated/routines/race_start.h,
+// race_selection.h, arcade_block.h).
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
 // Render leaves: the flag cloth step, the glow block's index clamp and
 // power of two, the particle works' emission vectors
 // (translated/routines/cloth_step.h, glow_setup.h, particle_vectors.h).
+
+#define VLR_BULK_RACE_START_1(X)                                                 \
+    X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
 
 #define VLR_BULK_RENDER_LEAVES_1(X)                                              \
     X(0x401490, F_401490, plain, 0, body::F_401490<Set>)                         \
@@ -70,6 +81,16 @@
     X(0x418230, F_418230, plain, 0, body::F_418230<Set>)                         \
     X(0x418270, F_418270, plain, 0, body::F_418270<Set>)
 
+#define VLR_BULK_RACE_START_2(X)                                                 \
+    X(0x42A070, F_42a070, plain, 0, body::F_42a070<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
+    X(0x42C370, F_42c370, plain, 0, body::F_42c370<Set>)                         \
+    X(0x42C410, F_42c410, plain, 0, body::F_42c410<Set>)                         \
+    X(0x42C820, F_42c820, plain, 0, body::F_42c820<Set>)                         \
+    X(0x42C840, F_42c840, plain, 0, body::F_42c840<Set>)                         \
+    X(0x42CC30, F_42cc30, plain, 0, body::F_42cc30<Set>)
+
 #define VLR_BULK_NETLIB_BASE_1(X)                                                \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
@@ -96,11 +117,32 @@
     X(0x442EF0, F_442ef0, method, 0, body::F_442ef0<Set>)                        \
     X(0x444B20, F_444b20, method, 12, body::F_444b20<Set>)
 
+#define VLR_BULK_UI_TOOLKIT_2(X)                                                 \
+    X(0x446120, F_446120, method, 16, body::F_446120<Set>)                       \
+    X(0x446150, F_446150, method, 0, body::F_446150<Set>)                        \
+    X(0x446190, F_446190, method, 0, body::F_446190<Set>)                        \
+    X(0x4461C0, F_4461c0, method, 0, body::F_4461c0<Set>)                        \
+    X(0x4461D0, F_4461d0, method, 0, body::F_4461d0<Set>)                        \
+    X(0x4461E0, F_4461e0, method, 4, body::F_4461e0<Set>)                        \
+    X(0x446220, F_446220, method, 12, body::F_446220<Set>)                       \
+    X(0x4462A0, F_4462a0, method, 4, body::F_4462a0<Set>)                        \
+    X(0x446420, F_446420, method, 0, body::F_446420<Set>)                        \
+    X(0x446710, F_446710, method, 20, body::F_446710<Set>)                       \
+    X(0x4467A0, F_4467a0, method, 0, body::F_4467a0<Set>)                        \
+    X(0x446830, F_446830, method, 0, body::F_446830<Set>)                        \
+    X(0x4468A0, F_4468a0, method, 0, body::F_4468a0<Set>)                        \
+    X(0x446930, F_446930, method, 0, body::F_446930<Set>)                        \
+    X(0x4469F0, F_4469f0, method, 0, body::F_4469f0<Set>)                        \
+    X(0x446A20, F_446a20, method, 0, body::F_446a20<Set>)
+
 #define VLR_BULK_RACE_SETUP_3(X)                                                 \
     X(0x4493B0, F_4493b0, plain, 4, body::F_4493b0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_1(X)                                            \
     X(0x449470, F_449470, plain, 0, body::F_449470<Set>)
+
+#define VLR_BULK_RACE_START_3(X)                                                 \
+    X(0x449A60, F_449a60, plain, 0, body::F_449a60<Set>)
 
 #define VLR_BULK_RACE_SETUP_4(X)                                                 \
     X(0x449C40, F_449c40, plain, 0, body::F_449c40<Set>)                         \
@@ -135,6 +177,9 @@
     X(0x465750, F_465750, method, 4, body::F_465750<Set>)                        \
     X(0x465770, F_465770, method, 4, body::F_465770<Set>)                        \
     X(0x465790, F_465790, method, 0, body::F_465790<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_3(X)                                                 \
+    X(0x465AA0, F_465aa0, method, 0, body::F_465aa0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_3(X)                                            \
     X(0x46C1F0, F_46c1f0, plain, 0, body::F_46c1f0<Set>)                         \
@@ -181,13 +226,53 @@
 #define VLR_BULK_NETLIB_BASE_3(X)                                                \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
 
-#define VLR_BULK_WIDGETS(X)                                                      \
+#define VLR_BULK_UI_TOOLKIT_4(X)                                                 \
+    X(0x48C520, F_48c520, method, 0, body::F_48c520<Set>)                        \
+    X(0x48CAA0, F_48caa0, method, 0, body::F_48caa0<Set>)                        \
+    X(0x48CAC0, F_48cac0, method, 4, body::F_48cac0<Set>)                        \
+    X(0x48CAF0, F_48caf0, method, 0, body::F_48caf0<Set>)                        \
+    X(0x48CBB0, F_48cbb0, method, 0, body::F_48cbb0<Set>)                        \
+    X(0x48CE20, F_48ce20, method, 12, body::F_48ce20<Set>)                       \
+    X(0x48CED0, F_48ced0, method, 4, body::F_48ced0<Set>)                        \
+    X(0x48D600, F_48d600, method, 0, body::F_48d600<Set>)                        \
+    X(0x48D620, F_48d620, method, 0, body::F_48d620<Set>)                        \
+    X(0x48D650, F_48d650, method, 0, body::F_48d650<Set>)                        \
+    X(0x48D6D0, F_48d6d0, method, 0, body::F_48d6d0<Set>)                        \
+    X(0x48D7E0, F_48d7e0, method, 0, body::F_48d7e0<Set>)                        \
+    X(0x48D820, F_48d820, method, 4, body::F_48d820<Set>)                        \
+    X(0x48D8A0, F_48d8a0, method, 0, body::F_48d8a0<Set>)                        \
+    X(0x48D950, F_48d950, method, 4, body::F_48d950<Set>)                        \
+    X(0x48DA20, F_48da20, method, 0, body::F_48da20<Set>)                        \
+    X(0x48DA80, F_48da80, method, 4, body::F_48da80<Set>)                        \
+    X(0x48DAD0, F_48dad0, method, 0, body::F_48dad0<Set>)                        \
+    X(0x48DCC0, F_48dcc0, method, 4, body::F_48dcc0<Set>)                        \
+    X(0x48DD20, F_48dd20, method, 4, body::F_48dd20<Set>)                        \
+    X(0x48DD50, F_48dd50, method, 4, body::F_48dd50<Set>)                        \
+    X(0x48E200, F_48e200, method, 0, body::F_48e200<Set>)                        \
+    X(0x48E250, F_48e250, method, 4, body::F_48e250<Set>)                        \
+    X(0x48E260, F_48e260, method, 8, body::F_48e260<Set>)                        \
+    X(0x48E280, F_48e280, method, 8, body::F_48e280<Set>)                        \
+    X(0x48E2A0, F_48e2a0, method, 4, body::F_48e2a0<Set>)                        \
+    X(0x48E490, F_48e490, method, 0, body::F_48e490<Set>)
+
+#define VLR_BULK_WIDGETS_1(X)                                                    \
     X(0x48E4D0, F_48e4d0, method, 0, body::F_48e4d0<Set>)                        \
     X(0x48E510, F_48e510, method, 8, body::F_48e510<Set>)                        \
     X(0x48E570, F_48e570, method, 4, body::F_48e570<Set>)                        \
-    X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)                        \
+    X(0x48E630, F_48e630, method, 0, body::F_48e630<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_5(X)                                                 \
+    X(0x48E6D0, F_48e6d0, method, 24, body::F_48e6d0<Set>)
+
+#define VLR_BULK_WIDGETS_2(X)                                                    \
     X(0x48EE70, F_48ee70, method, 4, body::F_48ee70<Set>)                        \
-    X(0x48EF70, F_48ef70, method, 4, body::F_48ef70<Set>)                        \
+    X(0x48EF70, F_48ef70, method, 4, body::F_48ef70<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_6(X)                                                 \
+    X(0x48F040, F_48f040, method, 0, body::F_48f040<Set>)                        \
+    X(0x48F0B0, F_48f0b0, method, 0, body::F_48f0b0<Set>)
+
+#define VLR_BULK_WIDGETS_3(X)                                                    \
     X(0x48F2D0, F_48f2d0, method, 4, body::F_48f2d0<Set>)                        \
     X(0x48F4D0, F_48f4d0, method, 0, body::F_48f4d0<Set>)                        \
     X(0x48F5D0, F_48f5d0, method, 4, body::F_48f5d0<Set>)
@@ -223,14 +308,60 @@
     X(0x494040, F_494040, plain, 0, body::F_494040<Set>)                         \
     X(0x4940B0, F_4940b0, method, 0, body::F_4940b0<Set>)
 
+#define VLR_BULK_RACE_START_4(X)                                                 \
+    X(0x499C00, F_499c00, plain, 0, body::F_499c00<Set>)                         \
+    X(0x499CC0, F_499cc0, plain, 0, body::F_499cc0<Set>)                         \
+    X(0x499E80, F_499e80, plain, 0, body::F_499e80<Set>)                         \
+    X(0x499EB0, F_499eb0, plain, 0, body::F_499eb0<Set>)                         \
+    X(0x49B2A0, F_49b2a0, plain, 0, body::F_49b2a0<Set>)                         \
+    X(0x49B2B0, F_49b2b0, plain, 0, body::F_49b2b0<Set>)                         \
+    X(0x49B450, F_49b450, plain, 0, body::F_49b450<Set>)                         \
+    X(0x49C780, F_49c780, plain, 0, body::F_49c780<Set>)                         \
+    X(0x49D2E0, F_49d2e0, plain, 0, body::F_49d2e0<Set>)                         \
+    X(0x49D2F0, F_49d2f0, plain, 0, body::F_49d2f0<Set>)                         \
+    X(0x49D460, F_49d460, plain, 0, body::F_49d460<Set>)                         \
+    X(0x49E370, F_49e370, plain, 0, body::F_49e370<Set>)
+
 #define VLR_BULK_SESSION_NOTICES_3(X)                                            \
     X(0x49E4D0, F_49e4d0, plain, 0, body::F_49e4d0<Set>)
 
+#define VLR_BULK_RACE_START_5(X)                                                 \
+    X(0x49EEE0, F_49eee0, plain, 0, body::F_49eee0<Set>)                         \
+    X(0x49EEF0, F_49eef0, plain, 0, body::F_49eef0<Set>)                         \
+    X(0x49EF00, F_49ef00, plain, 0, body::F_49ef00<Set>)                         \
+    X(0x49EF10, F_49ef10, plain, 0, body::F_49ef10<Set>)                         \
+    X(0x49EF20, F_49ef20, plain, 0, body::F_49ef20<Set>)                         \
+    X(0x49EF30, F_49ef30, plain, 0, body::F_49ef30<Set>)                         \
+    X(0x49F510, F_49f510, plain, 0, body::F_49f510<Set>)                         \
+    X(0x49F780, F_49f780, plain, 0, body::F_49f780<Set>)                         \
+    X(0x49F790, F_49f790, plain, 0, body::F_49f790<Set>)                         \
+    X(0x49F800, F_49f800, plain, 0, body::F_49f800<Set>)                         \
+    X(0x49F830, F_49f830, plain, 0, body::F_49f830<Set>)
+
+#define VLR_BULK_CARS_1(X)                                                       \
+    X(0x49FD50, F_49fd50, plain, 0, body::F_49fd50<Set>)                         \
+    X(0x49FE00, F_49fe00, plain, 0, body::F_49fe00<Set>)                         \
+    X(0x4A0F90, F_4a0f90, plain, 0, body::F_4a0f90<Set>)                         \
+    X(0x4A5B90, F_4a5b90, plain, 0, body::F_4a5b90<Set>)                         \
+    X(0x4A5C70, F_4a5c70, plain, 0, body::F_4a5c70<Set>)                         \
+    X(0x4A7440, F_4a7440, plain, 0, body::F_4a7440<Set>)                         \
+    X(0x4A75F0, F_4a75f0, plain, 0, body::F_4a75f0<Set>)
+
 #define VLR_BULK_RACE_FLOW_3(X)                                                  \
     X(0x4A7690, F_4a7690, method, 0, body::F_4a7690<Set>)                        \
-    X(0x4A7B30, F_4a7b30, plain, 0, body::F_4a7b30<Set>)                         \
+    X(0x4A7B30, F_4a7b30, plain, 0, body::F_4a7b30<Set>)
+
+#define VLR_BULK_CARS_2(X)                                                       \
+    X(0x4A7B40, F_4a7b40, plain, 0, body::F_4a7b40<Set>)
+
+#define VLR_BULK_RACE_FLOW_3B(X)                                                 \
     X(0x4A7C50, F_4a7c50, plain, 0, body::F_4a7c50<Set>)                         \
     X(0x4A7DF0, F_4a7df0, plain, 0, body::F_4a7df0<Set>)
+
+#define VLR_BULK_CARS_3(X)                                                       \
+    X(0x4A8720, F_4a8720, plain, 0, body::F_4a8720<Set>)                         \
+    X(0x4A8870, F_4a8870, plain, 0, body::F_4a8870<Set>)                         \
+    X(0x4A8E70, F_4a8e70, plain, 0, body::F_4a8e70<Set>)
 
 #define VLR_BULK_RACE_EVENTS_0(X)                                                \
     X(0x4AA370, F_4aa370, plain, 0, body::F_4aa370<Set>)
@@ -238,8 +369,30 @@
 #define VLR_BULK_OBJECT_RUNTIME_3(X)                                             \
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
 
+#define VLR_BULK_RACE_START_6(X)                                                 \
+    X(0x4B6E80, F_4b6e80, plain, 0, body::F_4b6e80<Set>)                         \
+    X(0x4B6FA0, F_4b6fa0, plain, 0, body::F_4b6fa0<Set>)                         \
+    X(0x4B7030, F_4b7030, plain, 0, body::F_4b7030<Set>)                         \
+    X(0x4B7100, F_4b7100, plain, 0, body::F_4b7100<Set>)                         \
+    X(0x4B7110, F_4b7110, plain, 0, body::F_4b7110<Set>)                         \
+    X(0x4B7120, F_4b7120, plain, 0, body::F_4b7120<Set>)                         \
+    X(0x4B7130, F_4b7130, plain, 0, body::F_4b7130<Set>)                         \
+    X(0x4B7140, F_4b7140, plain, 0, body::F_4b7140<Set>)                         \
+    X(0x4B7180, F_4b7180, plain, 0, body::F_4b7180<Set>)                         \
+    X(0x4B7200, F_4b7200, plain, 0, body::F_4b7200<Set>)                         \
+    X(0x4B7360, F_4b7360, plain, 0, body::F_4b7360<Set>)                         \
+    X(0x4B7380, F_4b7380, plain, 0, body::F_4b7380<Set>)                         \
+    X(0x4B7440, F_4b7440, plain, 0, body::F_4b7440<Set>)                         \
+    X(0x4B7450, F_4b7450, plain, 0, body::F_4b7450<Set>)                         \
+    X(0x4B7660, F_4b7660, plain, 0, body::F_4b7660<Set>)
+
 #define VLR_BULK_RACE_FLOW_4(X)                                                  \
-    X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)                         \
+    X(0x4B7D20, F_4b7d20, plain, 0, body::F_4b7d20<Set>)
+
+#define VLR_BULK_UI_TOOLKIT_7(X)                                                 \
+    X(0x4BAB40, F_4bab40, plain, 0, body::F_4bab40<Set>)
+
+#define VLR_BULK_RACE_FLOW_4_2(X)                                                \
     X(0x4BC390, F_4bc390, plain, 0, body::F_4bc390<Set>)                         \
     X(0x4BC5B0, F_4bc5b0, plain, 0, body::F_4bc5b0<Set>)                         \
     X(0x4BC7D0, F_4bc7d0, plain, 0, body::F_4bc7d0<Set>)                         \
@@ -270,8 +423,15 @@
     X(0x4F4CD0, F_4f4cd0, method, 4, body::F_4f4cd0<Set>)                        \
     X(0x4F5F00, F_4f5f00, plain, 0, body::F_4f5f00<Set>)
 
+#define VLR_BULK_CARS_4(X)                                                       \
+    X(0x4F6570, F_4f6570, plain, 0, body::F_4f6570<Set>)                         \
+    X(0x4F6590, F_4f6590, plain, 0, body::F_4f6590<Set>)
+
 #define VLR_BULK_RACE_EVENTS_0B(X)                                               \
     X(0x4F6BD0, F_4f6bd0, plain, 0, body::F_4f6bd0<Set>)
+
+#define VLR_BULK_CARS_5(X)                                                       \
+    X(0x4FA890, F_4fa890, plain, 0, body::F_4fa890<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_4_2(X)                                          \
     X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
@@ -315,7 +475,14 @@
     X(0x4FFEC0, F_4ffec0, method, 4, body::F_4ffec0<Set>)                        \
     X(0x500070, F_500070, method, 4, body::F_500070<Set>)                        \
     X(0x5000E0, F_5000e0, method, 4, body::F_5000e0<Set>)                        \
-    X(0x500150, F_500150, method, 0, body::F_500150<Set>)                        \
+    X(0x500150, F_500150, method, 0, body::F_500150<Set>)
+
+#define VLR_BULK_CARS_6(X)                                                       \
+    X(0x500230, F_500230, plain, 0, body::F_500230<Set>)                         \
+    X(0x5024C0, F_5024c0, plain, 0, body::F_5024c0<Set>)                         \
+    X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_4_3(X)                                          \
     X(0x505850, F_505850, method, 4, body::F_505850<Set>)
 
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
@@ -463,7 +630,19 @@
     X(0x512F50, F_512f50, method, 0, body::F_512f50<Set>)                        \
     X(0x512F70, F_512f70, method, 0, body::kind_destructor<Set, 0x5E6174>)       \
     X(0x512F80, F_512f80, method, 0, body::F_512f80<Set>)                        \
-    X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)         \
+    X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)
+
+#define VLR_BULK_CARS_7(X)                                                       \
+    X(0x517010, F_517010, plain, 0, body::F_517010<Set>)                         \
+    X(0x517730, F_517730, plain, 0, body::F_517730<Set>)                         \
+    X(0x518010, F_518010, plain, 0, body::F_518010<Set>)                         \
+    X(0x5180B0, F_5180b0, plain, 0, body::F_5180b0<Set>)                         \
+    X(0x518110, F_518110, plain, 0, body::F_518110<Set>)                         \
+    X(0x518120, F_518120, plain, 0, body::F_518120<Set>)                         \
+    X(0x518240, F_518240, plain, 0, body::F_518240<Set>)                         \
+    X(0x518420, F_518420, plain, 0, body::F_518420<Set>)
+
+#define VLR_BULK_RACE_EVENTS_1B(X)                                              \
     X(0x520BD0, F_520bd0, method, 8, body::F_520bd0<Set>)                        \
     X(0x5212A0, F_5212a0, plain, 0, body::F_5212a0<Set>)                         \
     X(0x5212D0, F_5212d0, plain, 0, body::F_5212d0<Set>)                         \
@@ -552,55 +731,93 @@
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
 #define VLR_BULK_RENDER_LEAVES(X) \
     VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X)
+#define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
+#define VLR_BULK_UI_TOOLKIT(X)                                                                     \
+    VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) \
+        VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X)
 #define VLR_BULK_RACE_SETUP(X) \
     VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_1B(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X)
 #define VLR_BULK_REQUEST_MANAGER(X)                                                                  \
     VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) \
-        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_5(X)
+        VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_4_2(X) VLR_BULK_REQUEST_MANAGER_4_3(X) \
+        VLR_BULK_REQUEST_MANAGER_5(X)
 #define VLR_BULK_RACE_FLOW(X)                                                                      \
-    VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) \
-        VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
+    VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_3B(X) \
+        VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_4_2(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X)
+#define VLR_BULK_RACE_START(X)                                                                      \
+    VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) \
+        VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X)
+#define VLR_BULK_CARS(X)                                                                            \
+    VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) \
+        VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
 #define VLR_BULK_RACE_EVENTS(X) \
-    VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X)
+    VLR_BULK_RACE_EVENTS_0(X) VLR_BULK_RACE_EVENTS_0B(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_1B(X) \
+        VLR_BULK_RACE_EVENTS_2(X)
 
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                                          \
+    VLR_BULK_RACE_START_1(X) \
     VLR_BULK_RENDER_LEAVES_1(X) \
     VLR_BULK_RACE_SETUP_1(X) \
     VLR_BULK_RENDER_LEAVES_2(X) \
     VLR_BULK_RACE_SETUP_1B(X) \
     VLR_BULK_OBJECT_RUNTIME_1(X) \
     VLR_BULK_RENDER_LEAVES_3(X) \
+    VLR_BULK_RACE_START_2(X) \
+    VLR_BULK_UI_TOOLKIT_1(X) \
     VLR_BULK_NETLIB_BASE_1(X) \
     VLR_BULK_RACE_SETUP_2(X) \
     VLR_BULK_RACE_FLOW_1(X) \
     VLR_BULK_OBJECT_RUNTIME_2(X) \
+    VLR_BULK_UI_TOOLKIT_2(X) \
     VLR_BULK_RACE_SETUP_3(X) \
     VLR_BULK_REQUEST_MANAGER_1(X) \
+    VLR_BULK_RACE_START_3(X) \
     VLR_BULK_RACE_SETUP_4(X) \
     VLR_BULK_RACE_FLOW_2(X) \
     VLR_BULK_NETLIB_BASE_2(X) \
     VLR_BULK_REQUEST_MANAGER_2(X) \
     VLR_BULK_UI_RESOURCE(X) \
+    VLR_BULK_UI_TOOLKIT_3(X) \
     VLR_BULK_REQUEST_MANAGER_3(X) \
     VLR_BULK_NETLIB_BASE_3(X) \
-    VLR_BULK_WIDGETS(X) \
+    VLR_BULK_UI_TOOLKIT_4(X) \
+    VLR_BULK_WIDGETS_1(X) \
+    VLR_BULK_UI_TOOLKIT_5(X) \
+    VLR_BULK_WIDGETS_2(X) \
+    VLR_BULK_UI_TOOLKIT_6(X) \
+    VLR_BULK_WIDGETS_3(X) \
     VLR_BULK_SESSION_NOTICES_1(X) \
     VLR_BULK_PLAYER_LIST(X) \
     VLR_BULK_SESSION_NOTICES_2(X) \
     VLR_BULK_RECORD_MANAGER(X) \
+    VLR_BULK_RACE_START_4(X) \
     VLR_BULK_SESSION_NOTICES_3(X) \
+    VLR_BULK_RACE_START_5(X) \
+    VLR_BULK_CARS_1(X) \
     VLR_BULK_RACE_FLOW_3(X) \
+    VLR_BULK_CARS_2(X) \
+    VLR_BULK_RACE_FLOW_3B(X) \
+    VLR_BULK_CARS_3(X) \
     VLR_BULK_RACE_EVENTS_0(X) \
     VLR_BULK_OBJECT_RUNTIME_3(X) \
+    VLR_BULK_RACE_START_6(X) \
     VLR_BULK_RACE_FLOW_4(X) \
+    VLR_BULK_UI_TOOLKIT_7(X) \
+    VLR_BULK_RACE_FLOW_4_2(X) \
     VLR_BULK_SCROLL_LABEL_1(X) \
     VLR_BULK_RACE_FLOW_5(X) \
     VLR_BULK_REQUEST_MANAGER_4(X) \
     VLR_BULK_RACE_FLOW_6(X) \
+    VLR_BULK_CARS_4(X) \
     VLR_BULK_RACE_EVENTS_0B(X) \
+    VLR_BULK_CARS_5(X) \
     VLR_BULK_REQUEST_MANAGER_4_2(X) \
+    VLR_BULK_CARS_6(X) \
+    VLR_BULK_REQUEST_MANAGER_4_3(X) \
     VLR_BULK_RACE_EVENTS_1(X) \
+    VLR_BULK_CARS_7(X) \
+    VLR_BULK_RACE_EVENTS_1B(X) \
     VLR_BULK_REQUEST_MANAGER_5(X) \
     VLR_BULK_RACE_EVENTS_2(X) \
     VLR_BULK_NETLIB_BASE_4(X) \
@@ -638,10 +855,13 @@
     P(0x4653C0, 16, none, eax) /* UI resource, position move */              \
     P(0x465310, 16, none, eax) /* UI resource, scale move */                 \
     P(0x465860, 44, none, eax) /* UI resource, configure */                  \
+    P(0x48D0C0, 36, none, eax) /* frontend window, open */                   \
+    P(0x48EA50, 4, none, eax) /* text widget, split into the line table */   \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */       \
     P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */ \
     P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */            \
+    P(0x4A5830, 0, esi | edi, eax) /* vehicle construction from the creation queue (car in esi) */ \
     P(0x4A63C0, 0, ebx, eax) /* contact matrix (physical work in ebx) */       \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */ \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                   \
@@ -653,12 +873,14 @@
     P(0x4F1570, 4, none, eax) /* category table, chain release (C) */         \
     P(0x4F1730, 4, none, eax) /* category table, record i */                  \
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                 \
+    P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */ \
     P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */ \
     P(0x4FBFC0, 8, none, eax) /* race events, install a placement list */       \
     P(0x4FC830, 4, none, eax) /* race events, grade display */                  \
     P(0x4FC9A0, 4, none, eax) /* race events, prepare the event banner */       \
     P(0x4FF130, 8, none, eax) /* race events, clear a request's run area */   \
     P(0x4FFC40, 4, none, eax) /* race events, book a course event */            \
+    P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
     P(0x5053A0, 4, none, eax) /* race events, a request's set-up */           \
     P(0x505510, 8, none, eax) /* race events, placement test */                 \
     P(0x5056B0, 16, none, eax) /* race events, band test */                     \
@@ -714,10 +936,13 @@
     Y(0x5E58DC, 0, V_5e58dc_0, method, 4, body::scalar_deleting<Set, 0x508AB0>)
 
 // Ranges of the code area that the set's routines read as data, ascending,
-// each named by its own start address; 0x100 bytes each: the incident
-// step's contact cases and the closing sequence's cases.
+// each named by its own start address; 0x100 bytes each: the loading
+// picture's cases by play mode, START's state dispatch, the incident step's
+// contact cases and the closing sequence's cases.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D) \
+    D(0x499D74, 0x100)        \
+    D(0x49E320, 0x100)        \
     D(0x4FB860, 0x100)        \
     D(0x4FED48, 0x100)

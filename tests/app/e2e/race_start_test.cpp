@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using velora::e2e::kRunTimeoutMs;
@@ -237,4 +241,7 @@ TEST(EndToEndRace, TheRaceStartHandsOverToTheRaceAlikeAtOneAndFourDrawingThreads
     velora::e2e::expect_alike(one, four, "race_frame");
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -19,6 +19,10 @@
 #include <thread>
 #include <vector>
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora;
@@ -102,4 +106,7 @@ TEST(HostAudioThreads, AudioThreadMixesWhileTheMainThreadLoadsPlaysAndTicks) {
     EXPECT_GT(sound.counters().loads, 0u);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

@@ -1,7 +1,9 @@
 // The arcade flow's frame routine over stand-ins for every callee outside
-// the set and every routine of the set not written yet: the entry step's
-// flow sprite, the states from loading to the steady body, and the two
-// music gates.
+// the set and every routine of the set not written yet, with the set's own
+// race selection, recorded-car, start timer and arcade block routines run
+// within it: the entry step's flow sprite, the states from loading to the
+// steady body, and the two music gates.
+#include <cmath>
 #include <algorithm>
 #include <map>
 
@@ -27,11 +29,17 @@ constexpr std::uint32_t kWordR = 0x44C2C0, kSelection = 0x49EED0, kStatus = 0x42
                         kStartTimer = 0x49B2D0, kGameWord = 0x4872E0, kSlide = 0x4B0970, kCourseEnd = 0x43D470,
                         kLocalPlayer = 0x455C10, kMotion = 0x4F2020, kSlotWord = 0x49F7C0, kRanks = 0x4B99E0;
 // Routines of the set not written yet.
-constexpr std::uint32_t kFlowResources = 0x499C00, kCountdown = 0x49B2B0, kTrack = 0x49EEF0, kModel = 0x49EF00,
-                        kSecond = 0x49EF10, kSetModel = 0x49EF20, kSetSecond = 0x49EF30, kDefaultCar = 0x49F510,
-                        kSelectSlot = 0x49F800, kSlotRecord = 0x49F830, kBoard = 0x4B1880, kBoardFlag = 0x4B1DC0,
-                        kBoardSetup = 0x4B3E30, kFadeCall = 0x4B7140, kOrder = 0x4B7200, kReleaseSecond = 0x4B7360,
-                        kPlayerText = 0x455940, kTraffic = 0x4FA890;
+constexpr std::uint32_t kBoard = 0x4B1880, kBoardFlag = 0x4B1DC0, kBoardSetup = 0x4B3E30, kPlayerText = 0x455940;
+// What the set's own routines reach outside it: the recorded-car playback
+// reset and loader, the empty routine, the game-control flag.
+constexpr std::uint32_t kPlaybackReset = 0x47F1E0, kRecordLoad = 0x480BC0, kEmpty = 0x49A650, kControlFlag = 0x43F9C0;
+// Their guest words: the race selection bytes, the recorded-car slots, the
+// start timer and the resource flags, the second common sprite.
+constexpr std::uint32_t kTrackByte = 0x83DB01, kModelByte = 0x83DB08, kSecondByte = 0x83DAE8,
+                        kStartTimerWord = 0x8367BC, kResourceFlags = 0x8367C0, kOrderFrames = 0x842834,
+                        kOrderBytes = 0x842844, kCommonSecond = 0x687778;
+// The contact pass of the set, reached within it, and its callees.
+constexpr std::uint32_t kMatrixPush = 0x409EF0, kMatrixPop = 0x40A010, kModelRecord = 0x4866C0, kAbs = 0x449390;
 
 class ArcadeFlowTest : public RaceSetupTest {
 protected:
@@ -42,7 +50,10 @@ protected:
         f.block(0x780200, 0x100);
         f.block(kEntryTable, 0x100);
         f.block(kPlayerCar, 0x2000);
-        f.block(0x841B00, 0x100);
+        f.block(0x83DA00, 0x4700);  // the selection bytes to the playback words at 0x841F90
+        f.block(0x836700, 0x400);
+        f.block(0x687700, 0x100);
+        f.block(0x680B00, 0x200);
         f.image(0x5C6B58, {0, 2, 0xFF, 1, 0, 0, 0, 0});
         f.image32(0x5C6B68, {0x90000, 0x90001, 0x90002, 0x90003});
         f.image32(0x5B43B8, {std::bit_cast<std::uint32_t>(0.75f)});
@@ -64,10 +75,9 @@ protected:
                  kEventSetup,    kVehicle,    kCamera,     kReleaseCommon, kMusicStart, kMusicFade, kStartTimer,
                  kGameWord,      kSlide,      kCourseEnd,  kLocalPlayer,   kMotion,     kSlotWord,  kRanks,
                  0x46BBE0,       0x488090,    0x44DBB0,    0x44FCC0,       0x43DB00,    0x44A080,   0x44C2E0,
-                 0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,   kFlowResources,
-                 kCountdown,     kTrack,      kModel,      kSecond,        kSetModel,   kSetSecond, kDefaultCar,
-                 kSelectSlot,    kSlotRecord, kBoard,      kBoardFlag,     kBoardSetup, kFadeCall,  kOrder,
-                 kReleaseSecond, kPlayerText, kTraffic,    0x4BA0E0,       0x45A2B0,    0x44C940})
+                 0x4F0380,       0x4F0400,    0x42DEB0,    0x429920,       0x4518A0,    0x4F0D10,
+                 kBoard,         kBoardFlag,  kBoardSetup, kPlayerText,    kMatrixPush, kMatrixPop, kModelRecord,
+                 0x4BA0E0,       0x45A2B0,    0x44C940,    kPlaybackReset, kEmpty,      kControlFlag})
             f.stand_in(a, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
                 const auto it = answers.find(c.address);
                 return it == answers.end() ? 0u : it->second;
@@ -77,6 +87,25 @@ protected:
             return c.eax;
         });
         f.stand_in(kCreate, 0, [this](TranslatedFixture&, const PcRaceCall& c) { return 0x700 + (c.args[0] & 0xFF); });
+        // The default recorded car: a valid record of model 0x0C, second
+        // byte 3, for every file asked.
+        f.stand_in(kRecordLoad, 0, [](TranslatedFixture& fx, const PcRaceCall& c) {
+            fx.write(c.args[0], std::vector<std::uint8_t>(4052, 0));
+            fx.put32(c.args[0], 0x544F4851);
+            fx.put32(c.args[0] + 4, 100);
+            fx.put8(c.args[0] + 40, 0x0C);
+            fx.put8(c.args[0] + 49, 0x03);
+            return 0u;
+        });
+        f.put8(kTrackByte, 7);
+        f.put8(kModelByte, 0x0C);
+        f.put8(kSecondByte, 0x03);
+        f.stand_in(kAbs, 0, [](TranslatedFixture&, const PcRaceCall& c) {
+            platform::pc_answer_st0(c, std::fabs(std::bit_cast<float>(c.args[0])));
+            return c.eax;
+        });
+        f.stand_in(kModelRecord, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x650500u; });
+        f.image32(0x650500, {0, 0, 0, 0, 0, 0, std::bit_cast<std::uint32_t>(1.5f)});
         reset_answers();
     }
     // Every wait met: resources loaded, lanes done, the sprite played out.
@@ -87,13 +116,9 @@ protected:
                    {kStatus, 3},
                    {kSelection, 5},
                    {kWordR, 1},
-                   {kTrack, 0xABCDEF07},
-                   {kModel, 0x1234560C},
-                   {kSecond, 0x77777703},
                    {kVehicle, 1},
                    {kSetting, 2},
-                   {kLocalPlayer, 0x5A5A5A02},
-                   {kSlotRecord, 0x0C700080}};
+                   {kLocalPlayer, 2}};
     }
     void flow(std::uint32_t v, std::uint32_t state) {
         answers[kSelection] = v;
@@ -133,17 +158,24 @@ TEST_F(ArcadeFlowTest, WholeLoadingPathInOneCall) {
         flow(5, 0);
         answers[kWordR] = r;
         f.put32(kSprite, 0x55);
+        f.put8(kModelByte, 0);
+        f.put8(kSecondByte, 0);
         const auto run = f.run(0x4B7D20, 0, {});
         EXPECT_EQ(run.removed, 0u);
         EXPECT_EQ(f.u32(kState), 22u);
-        EXPECT_EQ(f.calls.at(2).address, kTrack);  // no flow sprite logic for V = 5: the music first
-        // Music (both gates allow it), default car, resources, lanes, cars, events.
-        EXPECT_TRUE(in_order({kTrack,      kMusicStart,   kTrack,     kVolume,    kMusicFade, 0x44FCC0,     0x43DB00,
-                              kDefaultCar, kSetModel,     kSetSecond, kModel,     0x46BBE0,   kArm,         kMotion,
-                              kLoaded,     kOwner,        kField,     kCollision, 0x44A080,   kEnvLanes,    0x44C2E0,
-                              kGeometry,   kGeometry,     0x4F0380,   0x4F0400,   kObjects,   kObjectsLane, kSecond,
-                              kModel,      kEventSetup,   kVehicle,   0x4F0D10,   0x4F0D10,   kEventSetup,  0x4518A0,
-                              kRelease,    kReleaseCommon}));
+        EXPECT_EQ(f.calls.at(2).address, kMusicStart);  // no flow sprite logic for V = 5: the music first
+        // Music (both gates allow it), the default car through its eight
+        // loads, resources, lanes, cars, events.
+        EXPECT_TRUE(in_order({kMusicStart, kVolume,     kMusicFade, 0x44FCC0,   0x43DB00,   kPlaybackReset, kRecordLoad,
+                              0x46BBE0,    kArm,        kMotion,    kLoaded,    kOwner,     kField,         kCollision,
+                              0x44A080,    kEnvLanes,   0x44C2E0,   kGeometry,  kGeometry,  0x4F0380,       0x4F0400,
+                              kObjects,    kObjectsLane, kEventSetup, kVehicle, 0x4F0D10,   0x4F0D10,       kEventSetup,
+                              0x4518A0,    kRelease,    kReleaseCommon}));
+        EXPECT_EQ(count(kRecordLoad), 8u);
+        // The chosen car's bytes went through the selection bytes to the car.
+        EXPECT_EQ(f.u8(kModelByte), 0x0Cu);
+        EXPECT_EQ(f.u8(kSecondByte), 0x03u);
+        expect_args(0x46BBE0, {0x0C}, 0);
         expect_args(kMusicStart, {0, 7, 0}, 0);
         expect_args(kVolume, {7}, 0);
         expect_args(kMusicFade, {0, std::bit_cast<std::uint32_t>(0.5f), 0}, 0);
@@ -240,19 +272,22 @@ TEST_F(ArcadeFlowTest, FourCarHoldAndSprite) {
     answers[kSetting] = 2;
     f.put32(kProgress, 0);
     f.put32(kTarget, 1);
+    f.put32(kCommonSecond, 0x77);
     f.run(0x4B7D20, 0, {});
     EXPECT_EQ(f.u32(kProgress), 1u);
     expect_args(kCreate, {0x320007, 4, 1}, 0);
-    EXPECT_EQ(count(kReleaseSecond), 1u);
+    expect_args(kRelease, {0x77}, 1);
+    EXPECT_EQ(f.u32(kCommonSecond), 0xFFFFFFFFu);
     EXPECT_EQ(f.u32(kState), 21u);  // 12 -> 20 -> 21 for the four cars
 
     // Setting 1 with a new sprite: scene 0x320002.
     flow(4, 12);
     answers[kSetting] = 1;
     f.put32(kProgress, 0);
+    f.put32(kCommonSecond, 0x77);
     f.run(0x4B7D20, 0, {});
     expect_args(kCreate, {0x320002, 4, 1}, 0);
-    EXPECT_EQ(count(kReleaseSecond), 0u);
+    EXPECT_EQ(f.u32(kCommonSecond), 0x77u);
 }
 
 TEST_F(ArcadeFlowTest, StateTwelveWaitsForTheSprite) {
@@ -285,11 +320,15 @@ TEST_F(ArcadeFlowTest, FourCarsAndTheirWait) {
     for (const auto& c : cases) {
         flow(4, 21);
         for (std::uint32_t i = 0; i < 4; ++i) f.put8(kCarStates + i, c.states[i]);
-        f.put32(0x842834, 9);
+        f.put32(kOrderFrames, 9);
+        for (std::uint32_t i = 0; i < 4; ++i) f.put8(kPlayerCar + 0x200 * i + 0x10, static_cast<std::uint8_t>(0x20 + i));
+        f.write(kOrderBytes, {0, 0, 0, 0});
         f.run(0x4B7D20, 0, {});
         EXPECT_EQ(f.u32(kState), c.moves ? 22u : 21u);
-        EXPECT_EQ(f.u32(0x842834), c.moves ? 0u : 9u);
-        EXPECT_EQ(count(kOrder), c.moves ? 1u : 0u);
+        // The order is built at once (its frames from 0 to 30), equal keys
+        // keeping the cars' order.
+        EXPECT_EQ(f.u32(kOrderFrames), c.moves ? 30u : 9u);
+        EXPECT_EQ(f.u32(kOrderBytes), c.moves ? 0x23222120u : 0u);
         EXPECT_EQ(f.u32(0x844730), 0u);
     }
 }
@@ -332,15 +371,23 @@ TEST_F(ArcadeFlowTest, BoardAtTheMarkAndItsButtons) {
     EXPECT_EQ(count(kPressed), 0u);
     EXPECT_EQ(f.u32(kTimerWord), 0u);
 
-    // V = 4 at the mark with setting 2: the notice sprite of its scene.
+    // V = 4 at the mark with setting 2: the notice sprite of its scene, and
+    // the set's contact pass over the running player car (its partner slot
+    // cleared, its matrix level pushed and popped).
     flow(4, 22);
     answers[kSetting] = 2;
     answers[kStatus] = 4;
     answers[kTimer] = 2400;
+    f.put32(kOrderFrames, 5);
+    f.put8(0x79FB48 + 8, 2);
+    f.put32(kPlayerCar + 2792, 0x55);
     f.run(0x4B7D20, 0, {});
+    f.put8(0x79FB48 + 8, 0);
     expect_args(kCreate, {0x90002, 9, 2}, 0);
     EXPECT_EQ(f.u32(kNotice), 0x702u);
-    EXPECT_TRUE(in_order({kOrder, kRanks, kTraffic, kSlide}));
+    EXPECT_EQ(f.u32(kOrderFrames), 4u);  // the four-car order counted down
+    EXPECT_TRUE(in_order({kRanks, kMatrixPush, kModelRecord, kAbs, kMatrixPop, kSlide}));
+    EXPECT_EQ(f.u32(kPlayerCar + 2792), 410u);
 
     // The buttons page through the sub-tables.
     const struct {
@@ -428,21 +475,22 @@ TEST_F(ArcadeFlowTest, FadeMusicAndStartTimer) {
         answers[kPlayerText] = e.text;
         f.put32(kPlayerCar + 0x5C, 2);
         f.memory.put16(kPlayerCar + 0x64, static_cast<std::uint16_t>(e.position));
+        f.put32(kFadeFrames, 10);
         f.run(0x4B7D20, 0, {});
         expect_args(kCourseEnd, {2}, 0);
         expect_args(kPlayerText, {e.flag}, 0);
-        EXPECT_EQ(count(kFadeCall), e.fades ? 1u : 0u);
+        EXPECT_EQ(f.u32(kFadeFrames), e.fades ? 11u : 10u);  // one fade step
     }
     // The start timer: a count-down step while it is above 0 as i16.
     for (const auto& [timer, steps] : {std::pair{0x8000u, 0u}, std::pair{0u, 0u}, std::pair{0x10001u, 1u}}) {
         flow(5, 22);
         answers[kTimer] = 500;
         answers[kStartTimer] = timer;
+        f.memory.put16(kStartTimerWord, 50);
         f.run(0x4B7D20, 0, {});
-        EXPECT_EQ(count(kCountdown), steps);
-        if (steps) {
-            expect_args(kCountdown, {1}, 0);
-        }
+        // The count-down asks the game-control flag and takes 1 off the timer.
+        EXPECT_EQ(count(kControlFlag), steps);
+        EXPECT_EQ(f.u16(kStartTimerWord), 50 - steps);
     }
     flow(5, 22);
     answers[kGameWord] = 1;
@@ -474,6 +522,8 @@ TEST_F(ArcadeFlowTest, MusicGates) {
         EXPECT_EQ(count(kMusicStart), music);
         EXPECT_EQ(count(kSetting), 2u);
         EXPECT_EQ(f.u32(kState), 19u);
+        // The arcade resource requests ran within the set, each marked.
+        EXPECT_EQ(f.read(kResourceFlags, 10), std::vector<std::uint8_t>(10, 1));
     }
 }
 

@@ -91,6 +91,21 @@ TEST_F(RenderLeavesTest, PowerOfTwoAndIndexClamp) {
 
 // ---- Flag cloth ---------------------------------------------------------------
 
+// 0x401070 leaves the image's f32 at 0x62806C in ST(0) as it is stored
+// there, whatever the value, and touches no register.
+TEST_F(RenderLeavesTest, TheConstantRoutineLoadsTheImagesWord) {
+    f.image32(0x628060, {0, 0, 0, f32(0.0027222f)});
+    const auto r = f.run(0x401070, 0x5555, {}, 0x1234);
+    EXPECT_EQ(r.fpu_top, 7u);  // one value pushed
+    EXPECT_EQ(f32(static_cast<float>(r.st0)), f32(0.0027222f));
+    EXPECT_EQ(r.st0, static_cast<double>(0.0027222f));
+    EXPECT_EQ(r.eax, 0x1234u);
+    EXPECT_EQ(r.ecx, 0x5555u);
+    EXPECT_EQ(r.edx, 0xD0D0D0D0u);
+    EXPECT_EQ(r.removed, 0u);
+    EXPECT_TRUE(f.calls.empty());
+}
+
 constexpr u32 kCloth = platform::kRobFlagCloth;  // 0x95B270, 5 x 7, 3,248 bytes
 constexpr u32 kGlobals = 0x95AEA0;               // slack 0x95AEAC, drift 0x95AEB8
 constexpr u32 kMatrixWord = 0x89B560;            // the matrix stack record; current at 0x89B564

@@ -1,0 +1,13 @@
+// The bulk set's race start routines: START and its loading picture, the
+// prompt mode, restart and continue, the race selection bytes and default
+// recorded cars, and the arcade flow block's routines.
+#include "translated/bulk/bulk_set.h"
+#include "translated/routines/arcade_block.h"
+#include "translated/routines/race_selection.h"
+#include "translated/routines/race_start.h"
+
+namespace vlrx86::tr_bulk {
+
+VLR_BULK_RACE_START(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_bulk

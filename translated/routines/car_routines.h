@@ -1,0 +1,10 @@
+// The bulk set's car routines: body forces and driving assists, the frame
+// rotation from two directions, the grid car, the recorded cars' set-ups,
+// the player car's rebuild, the arcade flow's contact pass, the tyre contact
+// velocities, the manual gearbox and the crash table accessors.
+#pragma once
+
+#include "translated/routines/car_contact.h"
+#include "translated/routines/car_driving.h"
+#include "translated/routines/car_forces.h"
+#include "translated/routines/car_setups.h"

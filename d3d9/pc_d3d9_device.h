@@ -139,6 +139,14 @@ public:
         for (int i = 0; i < 6; ++i) viewport_[i] = words[i];
     }
     virtual void draw_primitive_up(std::uint32_t, std::uint32_t, const void*, std::uint32_t) {}
+    // `count` primitives from stream 0, beginning at vertex `start`, without
+    // indices; 0 when drawn, 1 when refused.
+    virtual std::uint32_t draw_primitive(std::uint32_t, std::uint32_t, std::uint32_t) { return 1; }
+    // The colour buffer the device presents, with a reference; 0 when none.
+    virtual std::uint32_t get_back_buffer() { return 0; }
+    // The whole source surface onto the whole destination surface, scaled
+    // with filter 0 (nearest) or 2 (linear); 0 when copied, 1 when refused.
+    virtual std::uint32_t stretch_rect(std::uint32_t, std::uint32_t, std::uint32_t) { return 1; }
     virtual void set_fvf(std::uint32_t fvf) = 0;
     virtual void set_transform(std::uint32_t kind, const float matrix[16]) = 0;
     virtual bool texture_level_size(std::uint32_t, std::uint32_t, std::uint32_t& width, std::uint32_t& height) {

@@ -104,6 +104,9 @@ public:
     void set_viewport(const std::uint32_t words[6]) override;
     void draw_primitive_up(std::uint32_t type, std::uint32_t primitive_count, const void* vertices,
                            std::uint32_t stride) override;
+    std::uint32_t draw_primitive(std::uint32_t type, std::uint32_t start, std::uint32_t count) override;
+    std::uint32_t get_back_buffer() override;
+    std::uint32_t stretch_rect(std::uint32_t source, std::uint32_t destination, std::uint32_t filter) override;
     bool texture_level_size(std::uint32_t texture, std::uint32_t level, std::uint32_t& width,
                             std::uint32_t& height) override;
     std::uint32_t create_cube_texture(std::uint32_t edge, std::uint32_t levels, std::uint32_t usage,
@@ -212,6 +215,10 @@ protected:
     const Object* live(std::uint32_t handle) const;
     std::uint32_t append(Object&& object);
     std::uint32_t create_shader(const std::uint32_t* tokens, bool vertex);
+    // The RGBA pixels a colour surface holds wherever they lie now (the
+    // device's buffer while bound, else the surface's own), with its size;
+    // null for a handle that names no colour surface.
+    std::vector<std::uint8_t>* colour_pixels(std::uint32_t surface, std::uint32_t& width, std::uint32_t& height);
 
     std::vector<std::string> errors_;
     std::uint64_t shaded_pixels_ = 0;

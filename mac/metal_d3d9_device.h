@@ -99,6 +99,9 @@ public:
                                          std::uint32_t primitive_count) override;
     void draw_primitive_up(std::uint32_t type, std::uint32_t primitive_count, const void* vertices,
                            std::uint32_t stride) override;
+    // Refused: what is drawn into a surface lives in its Metal mirror, out
+    // of reach of the processor's copy.
+    std::uint32_t stretch_rect(std::uint32_t source, std::uint32_t destination, std::uint32_t filter) override;
     // Shades vertex `index` + `base_vertex` on the processor with the bound
     // declaration and vertex shader; false when either is missing or an
     // element lies outside its buffer.

@@ -118,6 +118,11 @@ void* MetalD3D9Device::lock(std::uint32_t buffer, std::uint32_t offset, std::uin
     return result;
 }
 
+std::uint32_t MetalD3D9Device::stretch_rect(std::uint32_t, std::uint32_t, std::uint32_t) {
+    errors_.emplace_back("StretchRect: not carried out on the Metal device");
+    return 1;
+}
+
 void MetalD3D9Device::unlock_rect(std::uint32_t surface) {
     Impl& m = *impl;
     m.finish();

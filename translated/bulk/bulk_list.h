@@ -57,9 +57,17 @@
 // Race event objects: base class, factories, kind-record constructors and
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
+// Render leaves: the flag cloth step, the glow block's index clamp and
+// power of two, the particle works' emission vectors
+// (translated/routines/cloth_step.h, glow_setup.h, particle_vectors.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
+
+#define VLR_BULK_RENDER_LEAVES_1(X)                                              \
+    X(0x401490, F_401490, plain, 0, body::F_401490<Set>)                         \
+    X(0x401530, F_401530, plain, 0, body::F_401530<Set>)                         \
+    X(0x4015E0, F_4015e0, plain, 0, body::F_4015e0<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_1(X)                                                 \
     X(0x402300, F_402300, method, 0, body::F_402300<Set>)
@@ -115,12 +123,20 @@
     X(0x411940, F_411940, plain, 0, body::F_411940<Set>)                         \
     X(0x411A50, F_411a50, plain, 0, body::F_411a50<Set>)
 
+#define VLR_BULK_RENDER_LEAVES_2(X)                                              \
+    X(0x414710, F_414710, method, 0, body::F_414710<Set>)                        \
+    X(0x414730, F_414730, plain, 0, body::F_414730<Set>)
+
 #define VLR_BULK_RACE_SETUP_3(X)                                                 \
     X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_1(X)                                             \
     X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
     X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
+
+#define VLR_BULK_RENDER_LEAVES_3(X)                                              \
+    X(0x418230, F_418230, plain, 0, body::F_418230<Set>)                         \
+    X(0x418270, F_418270, plain, 0, body::F_418270<Set>)
 
 #define VLR_BULK_RENDER_CORE_4(X)                                                \
     X(0x420B00, F_420b00, plain, 0, body::F_420b00<Set>)                         \
@@ -964,6 +980,7 @@
 
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
+#define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X)
 #define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
 #define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
@@ -983,14 +1000,17 @@
 // Every routine of the set, in address order.
 #define VLR_BULK_ROUTINES(X)                                                     \
     VLR_BULK_RACE_START_1(X)                                                     \
+    VLR_BULK_RENDER_LEAVES_1(X)                                                  \
     VLR_BULK_UI_TOOLKIT_1(X)                                                     \
     VLR_BULK_RENDER_CORE_1(X)                                                    \
     VLR_BULK_RACE_SETUP_1(X)                                                     \
     VLR_BULK_RENDER_CORE_2(X)                                                    \
     VLR_BULK_RACE_SETUP_2(X)                                                     \
     VLR_BULK_RENDER_CORE_3(X)                                                    \
+    VLR_BULK_RENDER_LEAVES_2(X)                                                  \
     VLR_BULK_RACE_SETUP_3(X)                                                     \
     VLR_BULK_OBJECT_RUNTIME_1(X)                                                 \
+    VLR_BULK_RENDER_LEAVES_3(X)                                                  \
     VLR_BULK_RENDER_CORE_4(X)                                                    \
     VLR_BULK_UI_TOOLKIT_2(X)                                                     \
     VLR_BULK_RACE_START_2(X)                                                     \
@@ -1090,6 +1110,7 @@
 //
 //   P(address, bytes removed, registers read, result shape)
 #define VLR_BULK_NATIVE_POPS(P)                                                                             \
+    P(0x401720, 0, edx, eax) /* flag cloth, distance constraint (before the step in edx) */                 \
     P(0x40EEB0, 0, none, st0_kept) /* vector library, unit vector: its length */                            \
     P(0x40EFD0, 0, none, st0_set) /* vector library, dot product */                                         \
     P(0x40F0E0, 0, none, st0_set) /* vector library, length */                                              \

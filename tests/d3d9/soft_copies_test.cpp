@@ -1,0 +1,170 @@
+// The software device's whole-surface copy with both filters, its back
+// buffer as the frame's colour target, the draw from stream 0 against the
+// same bytes drawn from the caller's memory, and a buffer's lock round trip.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "d3d9/pc_soft_device.h"
+
+namespace {
+
+using velora::platform::PcSoftD3D9Device;
+using Device = PcSoftD3D9Device;
+using u32 = std::uint32_t;
+
+struct CopyDevice : Device {
+    using Device::Device;
+    std::vector<std::uint8_t>& level(u32 texture) { return objects_[texture - 1].rgba[0][0]; }
+};
+
+std::array<std::uint8_t, 4> copied_pixel(const std::vector<std::uint8_t>& rgba, u32 width, u32 x, u32 y) {
+    const std::size_t at = 4 * (std::size_t{y} * width + x);
+    return {rgba[at], rgba[at + 1], rgba[at + 2], rgba[at + 3]};
+}
+
+// A 2 x 2 render-target texture: red 0 and 200 across, green 40 and 240 down.
+u32 copy_gradient(CopyDevice& d) {
+    const u32 t = d.create_texture(2, 2, 1, 1, 21, 0);
+    auto& px = d.level(t);
+    for (u32 y = 0; y < 2; ++y)
+        for (u32 x = 0; x < 2; ++x) {
+            const std::size_t at = 4 * (y * 2 + x);
+            px[at] = static_cast<std::uint8_t>(200 * x), px[at + 1] = static_cast<std::uint8_t>(40 + 200 * y);
+            px[at + 2] = 7, px[at + 3] = 255;
+        }
+    return t;
+}
+
+TEST(SoftCopies, StretchRectNearestAndLinear) {
+    // Linear weights of a 2 -> 4 enlargement, centre to centre, clamped:
+    // the ends take the edge texel, the middle two 3:1 and 1:3.
+    const double weights[4] = {0.0, 0.25, 0.75, 1.0};
+    for (const u32 filter : {0u, 2u}) {
+        CopyDevice d(8, 8);
+        const u32 source = d.get_surface_level(copy_gradient(d), 0);
+        const u32 target = d.create_texture(4, 4, 1, 1, 21, 0);
+        const u32 surface = d.get_surface_level(target, 0);
+        ASSERT_EQ(d.stretch_rect(source, surface, filter), 0u);
+        const auto& out = d.level(target);
+        for (u32 y = 0; y < 4; ++y)
+            for (u32 x = 0; x < 4; ++x) {
+                const double wx = filter == 0 ? (x < 2 ? 0.0 : 1.0) : weights[x];
+                const double wy = filter == 0 ? (y < 2 ? 0.0 : 1.0) : weights[y];
+                const std::array<std::uint8_t, 4> want = {static_cast<std::uint8_t>(std::lround(200 * wx)),
+                                                          static_cast<std::uint8_t>(std::lround(40 + 200 * wy)), 7,
+                                                          255};
+                EXPECT_EQ(copied_pixel(out, 4, x, y), want) << filter << " " << x << "," << y;
+            }
+        // Same size copies the pixels as they are.
+        const u32 other = d.get_surface_level(copy_gradient(d), 0);
+        const u32 same = d.create_texture(2, 2, 1, 1, 21, 0);
+        ASSERT_EQ(d.stretch_rect(other, d.get_surface_level(same, 0), filter), 0u);
+        EXPECT_EQ(d.level(same), d.object(d.object(other)->parent)->rgba[0][0]);
+        EXPECT_TRUE(d.errors().empty());
+    }
+    CopyDevice d(8, 8);
+    const u32 source = d.get_surface_level(copy_gradient(d), 0);
+    EXPECT_EQ(d.stretch_rect(source, source, 1), 1u) << "a filter other than none and linear";
+    EXPECT_EQ(d.stretch_rect(source, 0, 0), 1u) << "no destination";
+    EXPECT_EQ(d.errors().size(), 2u);
+}
+
+TEST(SoftCopies, TheBackBufferIsTheFramesColourTarget) {
+    CopyDevice d(4, 4);
+    d.clear(1, 0xFF112233u, 1.0f, 0);
+    const u32 back = d.get_back_buffer();
+    EXPECT_EQ(back, Device::kOwnColour);
+    EXPECT_EQ(back, d.colour_target());
+    // Drawing into a texture meanwhile: the back buffer still holds the frame.
+    const u32 target = d.create_texture(4, 4, 1, 1, 21, 0);
+    const u32 surface = d.get_surface_level(target, 0);
+    d.set_render_target(0, surface);
+    d.clear(1, 0xFF445566u, 1.0f, 0);
+    const u32 copy = d.create_texture(2, 2, 1, 1, 21, 0);
+    ASSERT_EQ(d.stretch_rect(back, d.get_surface_level(copy, 0), 2), 0u);
+    for (u32 i = 0; i < 4; ++i)
+        EXPECT_EQ(copied_pixel(d.level(copy), 2, i % 2, i / 2), (std::array<std::uint8_t, 4>{0x11, 0x22, 0x33, 0xFF}));
+    // And the bound texture surface is read where its pixels now lie.
+    ASSERT_EQ(d.stretch_rect(surface, d.get_surface_level(copy, 0), 0), 0u);
+    EXPECT_EQ(copied_pixel(d.level(copy), 2, 1, 1), (std::array<std::uint8_t, 4>{0x44, 0x55, 0x66, 0xFF}));
+    d.set_render_target(0, Device::kOwnColour);
+    d.release(back);
+    EXPECT_TRUE(d.errors().empty());
+}
+
+// 20 strips of 8 vertices (x, y, z, diffuse, u, v), each strip a band
+// across clip space in its own colour.
+std::vector<std::uint8_t> copy_strips() {
+    std::vector<std::uint8_t> bytes(160 * 24);
+    for (u32 s = 0; s < 20; ++s)
+        for (u32 i = 0; i < 8; ++i) {
+            const float x = -0.9f + 0.25f * static_cast<float>(i / 2), y = -0.95f + 0.09f * s + 0.06f * (i % 2);
+            const float words[3] = {x, y, 0.5f};
+            std::uint8_t* v = bytes.data() + 24 * (8 * s + i);
+            std::memcpy(v, words, 12);
+            const u32 colour = 0xFF000000u | (s * 12) << 16 | (255 - s * 12) << 8 | i * 30;
+            std::memcpy(v + 12, &colour, 4);
+        }
+    return bytes;
+}
+
+void copy_states(Device& d) {
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    for (const u32 kind : {2u, 3u, 256u}) d.set_transform(kind, identity);
+    d.set_render_state(137, 0);  // lighting
+    d.set_render_state(22, 1);   // no culling
+    d.set_render_state(7, 0);
+    d.set_texture_stage_state(0, 1, 2);  // select argument 1: the diffuse colour
+    d.set_texture_stage_state(0, 2, 0);
+    d.set_fvf(0x142);
+    d.set_vertex_shader(0);
+    d.clear(1 | 2, 0xFF000000u, 1.0f, 0);
+}
+
+TEST(SoftCopies, DrawPrimitiveFromStreamZeroDrawsWhatTheCallersBytesDraw) {
+    const std::vector<std::uint8_t> bytes = copy_strips();
+    Device streamed(64, 48), pointer(64, 48);
+    copy_states(streamed);
+    copy_states(pointer);
+    const u32 vb = streamed.create_vertex_buffer(3840, 0, 0x142, 1);
+    void* locked = streamed.lock(vb, 0, 0, 0);
+    ASSERT_NE(locked, nullptr);
+    std::memcpy(locked, bytes.data(), bytes.size());
+    streamed.unlock(vb);
+    streamed.set_stream_source(0, vb, 0, 24);
+    for (u32 start = 0; start < 160; start += 8) {
+        ASSERT_EQ(streamed.draw_primitive(5, start, 6), 0u) << start;
+        pointer.draw_primitive_up(5, 6, bytes.data() + 24 * start, 24);
+    }
+    EXPECT_EQ(streamed.colour_buffer(), pointer.colour_buffer());
+    EXPECT_GT(streamed.triangles(), 100u);
+    EXPECT_GT(streamed.debug_colour_sum(), 0u);
+    EXPECT_TRUE(streamed.errors().empty());
+
+    // Refused: past the buffer's end, and with no buffer on stream 0.
+    EXPECT_EQ(streamed.draw_primitive(5, 154, 6), 1u);
+    streamed.set_stream_source(0, 0, 0, 24);
+    EXPECT_EQ(streamed.draw_primitive(5, 0, 6), 1u);
+    EXPECT_EQ(streamed.errors().size(), 2u);
+}
+
+TEST(SoftCopies, ALockedBufferKeepsWhatWasWritten) {
+    Device d(4, 4);
+    const u32 vb = d.create_vertex_buffer(3840, 0, 0x142, 1);
+    EXPECT_EQ(d.buffer_size(vb), 3840u);
+    auto* p = static_cast<std::uint8_t*>(d.lock(vb, 0, 0, 0));
+    ASSERT_NE(p, nullptr);
+    for (u32 i = 0; i < 3840; ++i) p[i] = static_cast<std::uint8_t>(i * 7);
+    d.unlock(vb);
+    const auto* again = static_cast<const std::uint8_t*>(d.lock(vb, 0, 0, 0));
+    ASSERT_NE(again, nullptr);
+    for (u32 i = 0; i < 3840; ++i) ASSERT_EQ(again[i], static_cast<std::uint8_t>(i * 7)) << i;
+    d.unlock(vb);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(d.lock(vb, 100, 0, 0)), again + 100);
+    d.unlock(vb);
+}
+
+}  // namespace

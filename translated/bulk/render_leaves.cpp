@@ -1,0 +1,12 @@
+// The bulk set's render leaves: the flag cloth step, the glow block's small
+// routines and the particle works' emission vectors.
+#include "translated/bulk/bulk_set.h"
+#include "translated/routines/cloth_step.h"
+#include "translated/routines/glow_setup.h"
+#include "translated/routines/particle_vectors.h"
+
+namespace vlrx86::tr_bulk {
+
+VLR_BULK_RENDER_LEAVES(VLR_LIST_ENTRY)
+
+}  // namespace vlrx86::tr_bulk

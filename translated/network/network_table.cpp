@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/exe_image.h"
+#include "install/translated_aliases.h"
 
 #include "translated/network/network_set.h"
 
@@ -84,27 +85,8 @@ const bool registered = [] {
     return true;
 }();
 
-// A word of the installed image, or false when the image lacks it.
-bool image_word(std::uint32_t address, std::uint32_t& word) {
-    try {
-        word = exe_image_u32(address);
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-// The aliases are entered once the image is there; what the image places
-// wrongly is reported and left out, never thrown, so it stops no
-// installation.
-const ExeBind bind_aliases([] {
-    try {
-        const std::string refused = translated_bind_aliases(network_functions, image_word);
-        if (!refused.empty()) std::fprintf(stderr, "[network] image-bound routines left out:\n%s", refused.c_str());
-    } catch (...) {
-        std::fprintf(stderr, "[network] image-bound routines left out\n");
-    }
-});
+// The aliases are entered once the image is there.
+const ExeBind bind_aliases([] { exe_bind_translated_aliases(network_functions, "network"); });
 
 }  // namespace
 

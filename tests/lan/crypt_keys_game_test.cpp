@@ -19,6 +19,7 @@
 #include "install/directories.h"
 #include "install/exe_image.h"
 #include "install/pecompact.h"
+#include "support/installed_image.h"
 #include "translated/network/network_set.h"
 
 namespace {
@@ -26,20 +27,6 @@ namespace {
 using namespace velora::platform;
 using u32 = std::uint32_t;
 
-bool read_unverified_image(const std::string& root, std::vector<std::uint8_t>& image, std::string& why) {
-    for (const std::string& name : directory_names(root)) {
-        std::string low = name;
-        std::transform(low.begin(), low.end(), low.begin(), [](unsigned char ch) { return std::tolower(ch); });
-        if (low != "vlrpcgtdw.exe") continue;
-        std::vector<std::uint8_t> file;
-        if (!read_file(root + "/" + name, file, &why)) return false;
-        ExeIdentity own;
-        own.packed_fnv1a64 = velora_pecompact::fnv1a64(file.data(), file.size());
-        return exe_image_map_pe(file, image, &why, own);
-    }
-    why = "no VLRPCGTDW.EXE in " + root;
-    return false;
-}
 
 struct Image {
     std::vector<std::uint8_t> bytes;
@@ -70,7 +57,7 @@ TEST(NetlibGameImage, CryptoDescriptorsGroupsOutcomesVtableAndAliases) {
     if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation to read";
     Image image;
     std::string why;
-    ASSERT_TRUE(read_unverified_image(root, image.bytes, why)) << why;
+    ASSERT_TRUE(velora::test_support::read_installed_image(root, image.bytes, why)) << why;
     ASSERT_EQ(image.bytes.size(), kExeImageSize);
     register_all_ciphers();
     register_all_hashes();

@@ -19,6 +19,10 @@
 #include "race_rig.h"
 #include "support/lan_script_harness.h"
 
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace {
+namespace VLR_UNITY_ID {
+
 namespace {
 
 using namespace velora::platform;
@@ -429,4 +433,7 @@ TEST(LanSenders, ScriptHarnessInputs) {
     EXPECT_LE(harness.most_sent(), velora::test_support::LanScriptHarness::kMostSendsPerDatagram);
 }
 
+}  // namespace
+
+}  // namespace VLR_UNITY_ID
 }  // namespace

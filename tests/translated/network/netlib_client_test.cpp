@@ -50,6 +50,7 @@ protected:
     std::vector<double> elapsed;                   // the timer's answers in turn
     std::vector<std::uint32_t> name_cells;
     std::vector<std::uint32_t> contacted;  // the servers the address requests were made for
+    std::vector<std::uint32_t> handlers_seen;  // the handler list as the task manager found it
 
     void SetUp() override {
         ClientFixture::SetUp();
@@ -162,7 +163,8 @@ protected:
             for (std::uint32_t o : {0u, 4u, 8u}) x.put32(c.ecx + o, 0);
             return c.ecx;
         });
-        f.stand_in(0x533510, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+        f.stand_in(0x533510, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            handlers_seen = {x.u32(c.args[0]), x.u32(c.args[0] + 4), x.u32(c.args[0] + 8)};
             x.put32(c.ecx, 0x5ECD44);
             x.put32(c.ecx + 64, c.args[0]);
             const std::uint32_t data = x.bump(16);
@@ -379,8 +381,11 @@ protected:
     }
     std::uint32_t resolved(std::uint32_t i) { return f.u32(f.u32(client + 176) + 8 * i); }
     std::uint16_t resolved_port(std::uint32_t i) { return f.u16(f.u32(client + 176) + 8 * i + 4); }
-    // Update calls until the status leaves 1 or n calls were made.
+    // The shutdown's grace period is the image's 1.0, the word the hash
+    // maps' constructor reads as its load ceiling; another value is placed
+    // only once the maps are made.
     void grace(float seconds) { f.image32(0x62806C, {bits(seconds)}); }
+    // Update calls until the status leaves 1 or n calls were made.
     void update(std::uint32_t n) {
         for (std::uint32_t i = 0; i < n && status() == 1; ++i) f.run(0x5308F0, client, {});
     }
@@ -388,6 +393,8 @@ protected:
 
 TEST_F(ClientTest, Constructor) {
     for (std::uint32_t o = 0; o < 196; o += 4) f.put32(client + o, 0xCCCCCCCC);
+    f.calls.clear();
+    full.clear();
     const auto r = f.run(0x531060, client, {});
     EXPECT_EQ(r.eax, client);
     EXPECT_EQ(r.removed, 0u);
@@ -397,11 +404,23 @@ TEST_F(ClientTest, Constructor) {
     EXPECT_EQ(f.u32(client + 40), bits(2.5f));
     for (std::uint32_t o : {44u, 48u, 76u}) EXPECT_EQ(f.u32(client + o), 0u) << o;
     for (std::uint32_t o = 160; o <= 192; o += 4) EXPECT_EQ(f.u32(client + o), 0u) << o;
+    // The map: empty, four buckets at the load 0.75 (in range: nothing
+    // reported), a threshold of three and four empty heads of the heap.
+    EXPECT_EQ(f.u32(client + 52), 0u);
     EXPECT_EQ(f.u32(client + 56), 4u);
     EXPECT_EQ(f.u32(client + 60), bits(0.75f));
+    EXPECT_EQ(f.u32(client + 64), 3u);
+    const std::uint32_t heads = f.u32(client + 68);
+    ASSERT_NE(heads, 0u);
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(heads + 4 * i), 0u) << i;
+    EXPECT_TRUE(full.empty());
+    // The handler list was empty when the task manager registered in it.
+    EXPECT_EQ(handlers_seen, (std::vector<std::uint32_t>{0, 0, 0}));
     EXPECT_EQ(f.u32(f.u32(client + 80)), client + 92);  // the task manager in its handler list
-    EXPECT_EQ(order({0x4944A0, 0x52FD20, 0x534080, 0x533510}),
-              (std::vector<std::uint32_t>{0x4944A0, 0x52FD20, 0x534080, 0x533510}));
+    const auto made = f.calls_to(kNetAlloc);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].args[0], 16u);
+    EXPECT_EQ(order({0x4944A0, kNetAlloc, 0x533510}), (std::vector<std::uint32_t>{0x4944A0, kNetAlloc, 0x533510}));
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
 }
 
@@ -572,6 +591,7 @@ TEST_F(ClientTest, Pumps) {
 // requests held; `rounds` grace-period rounds expected.
 struct ShutdownCase {
     bool manager;
+    float grace;
     std::vector<double> elapsed;
     std::uint32_t rounds;
 };
@@ -582,6 +602,7 @@ protected:
         construct();
         configure(false, {"one.example", "two.example"}, {0x0100007F});
         ASSERT_EQ(start(), 1u);
+        grace(c.grace);
         const std::uint32_t manager = f.u32(client + 76), socket = f.u32(client + 8);
         const std::uint32_t endpoint = f.u32(client + 44), crypto = f.u32(client + 48);
         const std::uint32_t request = counted(1), probe = counted(1);
@@ -619,15 +640,9 @@ protected:
     }
 };
 
-TEST_F(ShutdownTest, GracePeriodPumpsBoth) {
-    grace(0.5f);
-    run_case({true, {0.1, 0.3, 0.7}, 2});
-}
-TEST_F(ShutdownTest, GraceOfZeroPumpsNothing) {
-    grace(0.0f);
-    run_case({true, {0.0}, 0});
-}
-TEST_F(ShutdownTest, WithoutManager) { run_case({false, {}, 0}); }
+TEST_F(ShutdownTest, GracePeriodPumpsBoth) { run_case({true, 1.0f, {0.2, 0.6, 1.1}, 2}); }
+TEST_F(ShutdownTest, GraceOfZeroPumpsNothing) { run_case({true, 0.0f, {0.0}, 0}); }
+TEST_F(ShutdownTest, WithoutManager) { run_case({false, 1.0f, {}, 0}); }
 
 TEST_F(ClientTest, ServiceUpdate) {
     constexpr std::uint32_t A1 = 0x0A000001, A2 = 0x0A000002, A3 = 0x0A000003, B1 = 0x0B000001, B2 = 0x0B000002;
@@ -734,7 +749,6 @@ TEST_F(ClientTest, BusyProbeDecidesNothing) {
 
 TEST_F(ClientTest, LifeCycle) {
     constexpr std::uint32_t A1 = 0x0A000001;
-    grace(0.5f);
     lookups["one.example"] = {{1, 0}, {A1}};
     construct();
     configure(true, {"one.example"}, {0x0100007F});
@@ -749,7 +763,7 @@ TEST_F(ClientTest, LifeCycle) {
     }
     EXPECT_EQ(dispatched.size(), 4u);
     EXPECT_EQ(f.calls_to(0x55DD90).size(), 10u);
-    elapsed = {0.2, 0.9};
+    elapsed = {0.4, 1.3};  // one round of the image's grace period of 1.0
     f.run(0x5318A0, client, {});
     EXPECT_EQ(status(), 0u);
     EXPECT_EQ(f.u32(client + 76), 0u);

@@ -43,7 +43,7 @@ constexpr std::uint32_t kThreadHandle = 0x4400;
 constexpr std::uint32_t kFail = 0xFFFFFFFF;
 // The import words, as the trail names them.
 constexpr std::uint32_t kSocketImport = 0x596208, kBindImport = 0x596210, kCloseImport = 0x596218,
-                        kSleepImport = 0x596100, kThreadImport = 0x596128, kResumeImport = 0x596124;
+                        kThreadImport = 0x596128, kResumeImport = 0x596124;
 constexpr std::uint32_t kRegisterPrng = 0x572570, kYarrowStart = 0x572180, kYarrowAddEntropy = 0x5721F0,
                         kYarrowReady = 0x5722D0, kFindPrng = 0x572100, kDhMakeKey = 0x570EA0;
 

@@ -277,7 +277,7 @@ void F_5318a0(Ctx<S>& k, u32 self) {
         for (;;) {
             const double grace = k.rf(kGrace);
             k.c.ecx = timer.base;
-            if (!(grace > k.external_st0(0x565B50))) break;
+            if (!(grace > k.template call_st0<0x565b50>())) break;
             k.template method<0x531720>(self);
             k.template method<0x52fae0>(self);
             k.template call<0x534af0>(20u);

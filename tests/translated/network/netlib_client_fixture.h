@@ -50,8 +50,11 @@ protected:
         f.image(0x5EA418, names);
         f.image32(kStreamVtable, {kDeleter});
         f.image32(kBaseVtable, {kDeleter});
-        // The hash maps' load floor (the maps' constructor runs within the set).
-        f.image(0x619A34, {0, 0, 0, 0});
+        // The hash maps' load bounds and the unsigned correction, as the
+        // image holds them (the maps' constructor runs within the set): the
+        // ceiling is the image's 1.0.
+        f.image32(0x619A34, {bits(0.0f)});
+        f.image32(0x62806C, {bits(1.0f), bits(4294967296.0f)});
         f.stand_in(kNetLog, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             FullLog l;
             for (int i = 0; i < 4; ++i) l.site[i] = x.u32(c.args[0] + 4 * i);

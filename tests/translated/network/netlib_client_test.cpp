@@ -2,8 +2,10 @@
 // through host lookups and server contact, the two pumps and the shutdown,
 // over stand-ins of the library's second part that keep its contracts.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -36,8 +38,113 @@ struct Server {
     std::uint32_t seen = 0x0A0B0C0D, tag = 9;
 };
 
+constexpr std::uint32_t kWinsockThunks = 0xFA10000, kSystemThunks = 0xFA20000;
+constexpr std::uint32_t kThreadHandle = 0x4400;
+constexpr std::uint32_t kFail = 0xFFFFFFFF;
+// The import words, as the trail names them.
+constexpr std::uint32_t kSocketImport = 0x596208, kBindImport = 0x596210, kCloseImport = 0x596218,
+                        kThreadImport = 0x596128, kResumeImport = 0x596124;
+constexpr std::uint32_t kRegisterPrng = 0x572570, kYarrowStart = 0x572180, kYarrowAddEntropy = 0x5721F0,
+                        kYarrowReady = 0x5722D0, kFindPrng = 0x572100, kDhMakeKey = 0x570EA0;
+
+// The system the client's start-up reaches through the game's imports: the
+// sockets (a bind refused on a held port), the counter at a fixed time, the
+// waits, and the lookup workers' threads, whose work the scripts answer
+// (see ClientTest::advance_lookups).
+struct System {
+    std::set<std::uint32_t>* held = nullptr;
+    std::uint32_t next_socket = 7, next_thread = kThreadHandle;
+    std::uint64_t now = 0x0000000712345678ull;
+    // While scripted, the readings after the first stand these seconds past
+    // it, in turn, then 100; otherwise the counter stands at `now`.
+    bool scripted = false;
+    std::vector<double> elapsed;
+    std::uint32_t counter_reads = 0;
+    std::vector<std::uint32_t> binds, sleeps;
+    std::map<std::uint32_t, std::uint32_t> thread_block;  // handle: the worker's parameter block
+    std::vector<std::uint32_t>* trail = nullptr;          // imports and stand-ins, in order
+    std::function<void()> on_counter;
+    std::function<void(std::uint32_t)> on_resume;
+};
+System* g_system = nullptr;
+
+bool system_imports(vlrx86::Cpu& cpu, std::uint32_t target) {
+    if (g_system == nullptr) return false;
+    System& s = *g_system;
+    auto arg = [&](std::uint32_t i) { return platform::translated_arg(cpu, i); };
+    if (target >= kWinsockThunks && target < kWinsockThunks + 80) {
+        const std::uint32_t kind = (target - kWinsockThunks) / 4, word = 0x5961F8 + 4 * kind;
+        std::uint32_t answer = 0, words = 0;
+        switch (kind) {
+        case 3:
+        case 5:
+            words = 1;
+            answer = ((arg(0) & 0xFF) << 8) | ((arg(0) >> 8) & 0xFF);
+            break;
+        case 4: words = 3; answer = s.next_socket++; break;
+        case 6: {
+            words = 3;
+            const std::uint32_t port = std::uint32_t{vlrx86::rd8(cpu, arg(1) + 2)} << 8 | vlrx86::rd8(cpu, arg(1) + 3);
+            s.binds.push_back(port);
+            answer = s.held->count(port) ? kFail : 0;
+            break;
+        }
+        case 7: words = 3; break;
+        case 8: words = 1; break;
+        case 19: words = 5; break;
+        default: return false;
+        }
+        if (s.trail && (word == kSocketImport || word == kBindImport || word == kCloseImport)) s.trail->push_back(word);
+        platform::translated_return(cpu, answer, 4 * words);
+        return true;
+    }
+    if (target < kSystemThunks || target >= kSystemThunks + 328) return false;
+    switch ((target - kSystemThunks) / 4) {
+    case 63: {
+        std::uint64_t at = s.now;
+        if (s.scripted && s.counter_reads > 0) {
+            const double t = s.counter_reads - 1 < s.elapsed.size() ? s.elapsed[s.counter_reads - 1] : 100.0;
+            at = s.now + static_cast<std::uint64_t>(std::llround(t * 1000000.0));
+        }
+        ++s.counter_reads;
+        vlrx86::wr32(cpu, arg(0), static_cast<std::uint32_t>(at));
+        vlrx86::wr32(cpu, arg(0) + 4, static_cast<std::uint32_t>(at >> 32));
+        platform::translated_return(cpu, 1, 4);
+        if (s.on_counter) s.on_counter();
+        return true;
+    }
+    case 64:
+        s.sleeps.push_back(arg(0));
+        platform::translated_return(cpu, 0, 4);
+        return true;
+    case 65:
+        vlrx86::wr32(cpu, arg(0), 1000000);
+        vlrx86::wr32(cpu, arg(0) + 4, 0);
+        platform::translated_return(cpu, 1, 4);
+        return true;
+    case 73: {
+        const std::uint32_t handle = arg(0);
+        if (s.trail) s.trail->push_back(kResumeImport);
+        platform::translated_return(cpu, s.thread_block.count(handle) ? 1 : kFail, 4);
+        if (s.on_resume && s.thread_block.count(handle)) s.on_resume(s.thread_block[handle]);
+        return true;
+    }
+    case 74: {
+        const std::uint32_t handle = s.next_thread++;
+        s.thread_block[handle] = arg(3);
+        if (s.trail) s.trail->push_back(kThreadImport);
+        platform::translated_return(cpu, handle, 24);
+        return true;
+    }
+    default: return false;
+    }
+}
+
 class ClientTest : public ClientFixture {
 protected:
+    System sys;
+    std::vector<std::uint32_t> trail;
+    std::set<std::uint32_t> posted;  // lookup tasks whose work runs
     std::uint32_t client = 0;
     std::set<std::uint32_t> held_ports;
     std::map<std::string, Lookup> lookups;         // by host name
@@ -47,16 +154,18 @@ protected:
     std::vector<std::uint32_t> table;              // the client pump's local table
     std::uint32_t refuse_after = 1000;             // the table refuses a message past this many
     std::vector<std::pair<std::uint32_t, std::uint32_t>> dispatched;  // message, its count on delivery
-    std::vector<double> elapsed;                   // the timer's answers in turn
     std::vector<std::uint32_t> name_cells;
     std::vector<std::uint32_t> contacted;  // the servers the address requests were made for
+    std::vector<std::uint32_t> handlers_seen;  // the handler list as the task manager found it
 
     void SetUp() override {
         ClientFixture::SetUp();
         f.block(0x85DEC0, 0x20);
         f.block(kConfigRecord, 0x40);
         f.image32(0x628244, {bits(2.5f)});
-        f.image32(kSocketVtable, {kDeleter, kSlotOne, 0, kSlotTwo, 0, 0, kSlotBare});
+        // The client's socket answers through test slots; the port search's
+        // own socket sets its mode through the class's slot 7.
+        f.image32(kSocketVtable, {kDeleter, kSlotOne, 0, kSlotTwo, 0, 0, kSlotBare, 0x5655A0});
         f.image32(kTaskVtable, {kDeleter});
         f.image32(kAddressVtable, {kDeleter});
         f.image32(kProbeVtable, {kDeleter});
@@ -73,10 +182,88 @@ protected:
         client_services();
         request_services();
         pump_services();
+        system_services();
         client = f.bump(196);
         f.block(kThreadBlock, 0x40);
         f.put32(kThreadBlock, 0x12345678);
         f.module.tib = kThreadBlock;
+    }
+
+    void TearDown() override { g_system = nullptr; }
+
+    void system_services() {
+        sys.held = &held_ports;
+        sys.trail = &trail;
+        g_system = &sys;
+        f.module.import_hook = &system_imports;
+        std::vector<std::uint32_t> thunks;
+        for (std::uint32_t i = 0; i < 20; ++i) thunks.push_back(kWinsockThunks + 4 * i);
+        f.image32(0x5961F8, thunks);
+        f.image32(0x5960FC, {kSystemThunks + 4 * 63, kSystemThunks + 4 * 64, kSystemThunks + 4 * 65});
+        f.image32(0x596124, {kSystemThunks + 4 * 73, kSystemThunks + 4 * 74});
+        f.block(0x735A00, 4);  // the frames' guard cookie
+        f.put32(0x735A00, 0xC00C1E);
+        // The arrays' copy runs (the service object's copy runs within the
+        // set): strings counted once more, addresses as words.
+        f.stand_in(0x458710, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            for (std::uint32_t i = 0; i < c.args[2]; ++i) {
+                const std::uint32_t chars = x.u32(c.args[1] + 4 * i);
+                x.put32(c.args[0] + 4 * i, chars);
+                x.put32(chars - 12, x.u32(chars - 12) + 1);
+            }
+            return 0u;
+        });
+        f.stand_in(0x458790, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+            for (std::uint32_t i = 0; i < c.args[2]; ++i) x.put32(c.args[0] + 4 * i, x.u32(c.args[1] + 4 * i));
+            return 0u;
+        });
+        // The socket class's own slots the port search reaches.
+        f.stand_in(0x570AC0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
+        // The crypto library: every step succeeds.
+        for (std::uint32_t e : {kRegisterPrng, kYarrowStart, kYarrowAddEntropy, kYarrowReady, kFindPrng, kDhMakeKey})
+            f.stand_in(e, 0, [this, e](TranslatedFixture&, const PcRaceCall&) {
+                if (e == kDhMakeKey) trail.push_back(e);
+                return 0u;
+            });
+        f.stand_in(0x5242D0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x0B000100u; });
+        f.stand_in(0x525A10, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
+            for (std::uint32_t i = 0; i < c.args[1]; ++i) x.put8(c.args[0] + i, static_cast<std::uint8_t>(i * 7 + 1));
+            return 0u;
+        });
+        sys.on_resume = [this](std::uint32_t block) {
+            // The worker's block: its owner task, the posted copy of the name.
+            const std::uint32_t worker = block - 4, task = f.u32(worker);
+            task_name[task] = guest_text(f.u32(worker + 4));
+            posted.insert(task);
+        };
+        sys.on_counter = [this] { advance_lookups(); };
+    }
+    // A running lookup's work answers at its task's next poll (the counter
+    // read of the poll's timer): its script's next state, with the
+    // addresses found when it is 0, as the worker's thread leaves them.
+    void advance_lookups() {
+        for (auto it = posted.begin(); it != posted.end();) {
+            const std::uint32_t task = *it;
+            if (f.u32(task + 24) != 1) {
+                it = posted.erase(it);
+                continue;
+            }
+            Lookup& l = lookups[task_name[task]];
+            const std::uint32_t state = l.polls.empty() ? 1 : l.polls.front();
+            if (l.polls.size() > 1) l.polls.pop_front();
+            if (state == 1) {
+                ++it;
+                continue;
+            }
+            if (state == 0) {
+                const std::uint32_t n = std::min<std::uint32_t>(static_cast<std::uint32_t>(l.results.size()), 4);
+                for (std::uint32_t i = 0; i < n; ++i) f.put32(task + 36 + 4 * i, l.results[i]);
+                f.put32(task + 52, n);
+            }
+            f.put32(task + 24, state);
+            f.put8(f.u32(task + 28) + 20, 0);  // the worker no longer busy
+            it = posted.erase(it);
+        }
     }
 
     void endpoint_services() {
@@ -144,25 +331,8 @@ protected:
             x.put32(r + 36, x.u32(0x628244));
             return r;
         });
-        f.stand_in(0x5308A0, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
-            const std::uint32_t d = c.ecx, s = c.args[0];
-            x.put8(d, x.u8(s));
-            x.memory.put16(d + 2, x.u16(s + 2));
-            for (std::uint32_t o : {4u, 8u, 12u, 16u}) x.put32(d + o, x.u32(s + o));
-            x.memory.put16(d + 20, x.u16(s + 20));
-            for (std::uint32_t o : {24u, 28u, 32u, 36u}) x.put32(d + o, x.u32(s + o));
-            return d;
-        });
-        f.stand_in(0x52FD20, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx + 4, c.args[0]);
-            x.put32(c.ecx + 8, c.args[1]);
-            return 0u;
-        });
-        f.stand_in(0x534080, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t o : {0u, 4u, 8u}) x.put32(c.ecx + o, 0);
-            return c.ecx;
-        });
-        f.stand_in(0x533510, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
+        f.stand_in(0x533510, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
+            handlers_seen = {x.u32(c.args[0]), x.u32(c.args[0] + 4), x.u32(c.args[0] + 8)};
             x.put32(c.ecx, 0x5ECD44);
             x.put32(c.ecx + 64, c.args[0]);
             const std::uint32_t data = x.bump(16);
@@ -172,60 +342,12 @@ protected:
             x.put32(c.args[0] + 8, 1);
             return c.ecx;
         });
-        // The port search: the first port from the one asked that nobody
-        // holds, at most 101 tried.
-        f.stand_in(0x52FB40, 4, [this](TranslatedFixture&, const PcRaceCall& c) -> std::uint32_t {
-            for (std::uint32_t p = c.args[0] & 0xFFFF, n = 0; n < 101; ++p, ++n)
-                if (!held_ports.count(p)) return p;
-            return 0;
-        });
-        f.stand_in(0x5653F0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, kSocketVtable);
-            x.put32(c.ecx + 4, 0xFFFFFFFF);
-            return c.ecx;
-        });
         f.stand_in(kSlotOne, 4);   // socket open
         f.stand_in(kSlotTwo, 4);   // socket bind
         f.stand_in(kSlotBare, 0);  // socket close
-        f.stand_in(0x5656B0, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put8(c.ecx, 0);
-            return c.ecx;
-        });
-        f.stand_in(0x565940, 0);
-        f.stand_in(0x534290, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.ecx, kTaskVtable);
-            x.put32(c.ecx + 24, 0);
-            x.put32(c.ecx + 52, 0);
-            return c.ecx;
-        });
-        f.stand_in(0x534360, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            if (x.u32(c.ecx + 24) != 1) {
-                x.put32(c.ecx + 24, 1);
-                x.put32(c.ecx + 32, c.args[1]);
-                task_name[c.ecx] = guest_text(c.args[0]);
-            }
-            return 0u;
-        });
-        f.stand_in(0x52FC70, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            EXPECT_LT(c.args[0], x.u32(c.ecx + 8));
-            return x.u32(c.ecx) + 4 * c.args[0];
-        });
         f.stand_in(0x494370, 4, [](TranslatedFixture& x, const PcRaceCall& c) {
             EXPECT_LT(c.args[0], x.u32(c.ecx + 8));
             return x.u32(c.ecx) + 4 * c.args[0];
-        });
-        f.stand_in(0x5341D0, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            Lookup& l = lookups[task_name[c.ecx]];
-            std::uint32_t s = l.polls.empty() ? 1 : l.polls.front();
-            if (l.polls.size() > 1) l.polls.pop_front();
-            if (s == 0) x.put32(c.ecx + 52, static_cast<std::uint32_t>(l.results.size()));
-            x.put32(c.ecx + 24, s);
-            return s;
-        });
-        f.stand_in(0x534230, 0, [](TranslatedFixture& x, const PcRaceCall& c) { return x.u32(c.ecx + 52); });
-        f.stand_in(0x534240, 8, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            x.put32(c.args[0], lookups[task_name[c.ecx]].results.at(c.args[1]));
-            return c.args[0];
         });
         f.stand_in(0x55DCB0, 20, [](TranslatedFixture& x, const PcRaceCall& c) {
             for (std::uint32_t i = 0; i < 5; ++i) x.put32(c.ecx + 4 * i, c.args[i]);
@@ -330,15 +452,8 @@ protected:
             x.put32(c.args[0] + 4, x.u32(c.args[0] + 4) - 1);
             return 0u;
         });
-        for (std::uint32_t a : {0x532EE0u, 0x55DD90u, 0x55CB40u, 0x55D9E0u, 0x55E100u, 0x565B80u, 0x565AF0u,
-                                0x534AF0u, 0x4943D0u})
+        for (std::uint32_t a : {0x532EE0u, 0x55DD90u, 0x55CB40u, 0x55D9E0u, 0x55E100u, 0x4943D0u})
             f.stand_in(a, 0);
-        f.stand_in(0x565B50, 0, [this](TranslatedFixture&, const PcRaceCall& c) {
-            const double t = elapsed.empty() ? 100.0 : elapsed.front();
-            if (!elapsed.empty()) elapsed.erase(elapsed.begin());
-            platform::pc_answer_st0(c, t);
-            return 0u;
-        });
     }
 
     // The configuration the game's LAN start-up leaves: two names or the
@@ -379,8 +494,11 @@ protected:
     }
     std::uint32_t resolved(std::uint32_t i) { return f.u32(f.u32(client + 176) + 8 * i); }
     std::uint16_t resolved_port(std::uint32_t i) { return f.u16(f.u32(client + 176) + 8 * i + 4); }
-    // Update calls until the status leaves 1 or n calls were made.
+    // The shutdown's grace period is the image's 1.0, the word the hash
+    // maps' constructor reads as its load ceiling; another value is placed
+    // only once the maps are made.
     void grace(float seconds) { f.image32(0x62806C, {bits(seconds)}); }
+    // Update calls until the status leaves 1 or n calls were made.
     void update(std::uint32_t n) {
         for (std::uint32_t i = 0; i < n && status() == 1; ++i) f.run(0x5308F0, client, {});
     }
@@ -388,6 +506,8 @@ protected:
 
 TEST_F(ClientTest, Constructor) {
     for (std::uint32_t o = 0; o < 196; o += 4) f.put32(client + o, 0xCCCCCCCC);
+    f.calls.clear();
+    full.clear();
     const auto r = f.run(0x531060, client, {});
     EXPECT_EQ(r.eax, client);
     EXPECT_EQ(r.removed, 0u);
@@ -397,11 +517,23 @@ TEST_F(ClientTest, Constructor) {
     EXPECT_EQ(f.u32(client + 40), bits(2.5f));
     for (std::uint32_t o : {44u, 48u, 76u}) EXPECT_EQ(f.u32(client + o), 0u) << o;
     for (std::uint32_t o = 160; o <= 192; o += 4) EXPECT_EQ(f.u32(client + o), 0u) << o;
+    // The map: empty, four buckets at the load 0.75 (in range: nothing
+    // reported), a threshold of three and four empty heads of the heap.
+    EXPECT_EQ(f.u32(client + 52), 0u);
     EXPECT_EQ(f.u32(client + 56), 4u);
     EXPECT_EQ(f.u32(client + 60), bits(0.75f));
+    EXPECT_EQ(f.u32(client + 64), 3u);
+    const std::uint32_t heads = f.u32(client + 68);
+    ASSERT_NE(heads, 0u);
+    for (std::uint32_t i = 0; i < 4; ++i) EXPECT_EQ(f.u32(heads + 4 * i), 0u) << i;
+    EXPECT_TRUE(full.empty());
+    // The handler list was empty when the task manager registered in it.
+    EXPECT_EQ(handlers_seen, (std::vector<std::uint32_t>{0, 0, 0}));
     EXPECT_EQ(f.u32(f.u32(client + 80)), client + 92);  // the task manager in its handler list
-    EXPECT_EQ(order({0x4944A0, 0x52FD20, 0x534080, 0x533510}),
-              (std::vector<std::uint32_t>{0x4944A0, 0x52FD20, 0x534080, 0x533510}));
+    const auto made = f.calls_to(kNetAlloc);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0].args[0], 16u);
+    EXPECT_EQ(order({0x4944A0, kNetAlloc, 0x533510}), (std::vector<std::uint32_t>{0x4944A0, kNetAlloc, 0x533510}));
     EXPECT_EQ(f.u32(kThreadBlock), 0x12345678u);  // the exception record unlinked
 }
 
@@ -428,6 +560,8 @@ TEST_F(ClientTest, StartUp) {
             for (std::uint32_t p = 3074; p < 3074 + 101; ++p) held_ports.insert(p);
         f.calls.clear();
         full.clear();
+        trail.clear();
+        sys.binds.clear();
         const auto r = f.run(0x531300, client, {kConfigRecord});
         EXPECT_EQ(r.removed, 4u);
         EXPECT_EQ(r.eax & 0xFF, c.result);
@@ -436,9 +570,23 @@ TEST_F(ClientTest, StartUp) {
         ASSERT_GE(full.size(), 1u);
         EXPECT_EQ(full[0].site[2], 47u);
         EXPECT_EQ(words(full[0], 2), (std::vector<std::uint32_t>{3074, c.port}));
+        // The search binds from the port asked on, up to the first free one,
+        // at most 101 ports, its own socket closed after each try.
+        std::vector<std::uint32_t> tried;
+        for (std::uint32_t p = 3074; p < 3074 + 101 && (c.port == 0 || p <= c.port); ++p) tried.push_back(p);
+        EXPECT_EQ(sys.binds, tried);
+        EXPECT_EQ(std::count(trail.begin(), trail.end(), kSocketImport), std::ptrdiff_t(tried.size()));
+        EXPECT_EQ(std::count(trail.begin(), trail.end(), kCloseImport), std::ptrdiff_t(tried.size()));
+        // The service object copied from the configuration.
+        EXPECT_EQ(f.u8(client + 4), c.lookup ? 1 : 0);
+        EXPECT_EQ(f.u32(client + 20), c.names.size());
+        EXPECT_EQ(f.u16(client + 24), 3075);
+        EXPECT_EQ(f.u32(client + 36), c.addresses.size());
+        EXPECT_EQ(f.u32(client + 40), bits(4.0f));
         if (c.port == 0) {
             EXPECT_EQ(f.u32(client + 8), 0u);
-            EXPECT_TRUE(f.calls_to(0x5653F0).empty());
+            EXPECT_TRUE(f.calls_to(kSlotOne).empty());
+            EXPECT_EQ(f.u32(client + 48), 0u);
             continue;
         }
         EXPECT_EQ(f.u16(client + 6), c.port);
@@ -448,19 +596,31 @@ TEST_F(ClientTest, StartUp) {
         EXPECT_EQ(f.calls_to(kSlotOne)[0].args[0], 1u);
         ASSERT_EQ(f.calls_to(kSlotTwo).size(), 1u);
         EXPECT_EQ(f.calls_to(kSlotTwo)[0].args[0], c.port);
-        EXPECT_NE(f.u32(client + 48), 0u);
-        EXPECT_EQ(f.calls_to(0x565940).size(), 1u);
+        // The client's socket object, then its crypto context with the key
+        // pair made into it.
+        EXPECT_EQ(f.u32(socket), kSocketVtable);
+        EXPECT_EQ(f.u32(socket + 4), 0xFFFFFFFFu);
+        const std::uint32_t crypto = f.u32(client + 48);
+        ASSERT_NE(crypto, 0u);
+        EXPECT_EQ(f.u8(crypto), 1u);
+        ASSERT_EQ(f.calls_to(kDhMakeKey).size(), 1u);
+        EXPECT_EQ(f.calls_to(kDhMakeKey)[0].args[3], crypto + 4);
         if (c.lookup) {
             const std::uint32_t task = f.u32(client + 172);
             ASSERT_NE(task, 0u);
+            EXPECT_EQ(f.u32(task), 0x5ECE90u);
+            EXPECT_EQ(f.u32(task + 24), 1u);  // running
             EXPECT_EQ(task_name[task], "one.example");
             EXPECT_EQ(f.u32(task + 32), bits(4.0f));
             EXPECT_EQ(f.u32(client + 44), 0u);
             EXPECT_EQ(f.u32(client + 76), 0u);
-            EXPECT_EQ(order({0x5308A0, 0x52FB40, 0x5653F0, kSlotOne, kSlotTwo, 0x5656B0, 0x565940, 0x534290,
-                             0x52FC70, 0x534360}),
-                      (std::vector<std::uint32_t>{0x5308A0, 0x52FB40, 0x5653F0, kSlotOne, kSlotTwo, 0x5656B0,
-                                                  0x565940, 0x534290, 0x52FC70, 0x534360}));
+            // The search, the client's socket opened and bound, the crypto
+            // context, then the task's worker made and the first name posted.
+            std::vector<std::uint32_t> t;
+            for (std::uint32_t a : trail)
+                if (a != kSocketImport && a != kBindImport) t.push_back(a);
+            EXPECT_EQ(t, (std::vector<std::uint32_t>{kCloseImport, kDhMakeKey, kThreadImport, kResumeImport}));
+            EXPECT_EQ(order({kSlotOne, kSlotTwo, kDhMakeKey}), (std::vector<std::uint32_t>{kSlotOne, kSlotTwo, kDhMakeKey}));
             continue;
         }
         // The endpoint: each configured address with the bound port, an
@@ -493,6 +653,8 @@ TEST_F(ClientTest, SecondStartUpIsRefused) {
     const std::vector<std::uint8_t> before = f.read(client + 4, 192);
     full.clear();
     f.calls.clear();
+    sys.binds.clear();
+    configure(true, {"two.example", "three.example"}, {0x0200007F}, 4000);
     EXPECT_EQ(start(), 0u);
     EXPECT_EQ(status(), u(-2));
     ASSERT_EQ(log_lines(), std::vector<std::uint32_t>{39});
@@ -502,8 +664,8 @@ TEST_F(ClientTest, SecondStartUpIsRefused) {
     after[157] = before[157];
     after[158] = before[158];
     after[159] = before[159];
-    EXPECT_EQ(after, before);
-    EXPECT_TRUE(f.calls_to(0x5308A0).empty());
+    EXPECT_EQ(after, before);  // the new configuration not copied in
+    EXPECT_TRUE(sys.binds.empty());
 }
 
 TEST_F(ClientTest, Pumps) {
@@ -572,6 +734,7 @@ TEST_F(ClientTest, Pumps) {
 // requests held; `rounds` grace-period rounds expected.
 struct ShutdownCase {
     bool manager;
+    float grace;
     std::vector<double> elapsed;
     std::uint32_t rounds;
 };
@@ -582,6 +745,7 @@ protected:
         construct();
         configure(false, {"one.example", "two.example"}, {0x0100007F});
         ASSERT_EQ(start(), 1u);
+        grace(c.grace);
         const std::uint32_t manager = f.u32(client + 76), socket = f.u32(client + 8);
         const std::uint32_t endpoint = f.u32(client + 44), crypto = f.u32(client + 48);
         const std::uint32_t request = counted(1), probe = counted(1);
@@ -589,23 +753,30 @@ protected:
         f.put32(client + 168, probe);
         f.put32(client + 172, 0x7A5C);  // a lookup task still held stays
         if (!c.manager) f.put32(client + 76, 0);
-        elapsed = c.elapsed;
+        sys.elapsed = c.elapsed;
+        sys.scripted = true;
+        sys.counter_reads = 0;
         f.calls.clear();
         frees.clear();
         deleted.clear();
+        sys.sleeps.clear();
+        sys.now = 0x0000000912345678ull;
         EXPECT_EQ(f.run(0x5318A0, client, {}).removed, 0u);
-        EXPECT_EQ(f.calls_to(0x534AF0).size(), c.rounds);
-        for (const PcRaceCall& p : f.calls_to(0x534AF0)) EXPECT_EQ(p.args[0], 20u);
+        EXPECT_EQ(sys.sleeps, std::vector<std::uint32_t>(c.rounds, 20u));
         EXPECT_EQ(f.calls_to(0x532EE0).size(), c.rounds);  // both pumps ran in each round
         EXPECT_EQ(f.calls_to(0x55D1F0).size(), c.rounds);
         if (c.manager) {
-            EXPECT_EQ(order({0x55CB40, 0x565B80, 0x565AF0, 0x55D9E0, 0x55E100}),
-                      (std::vector<std::uint32_t>{0x55CB40, 0x565B80, 0x565AF0, 0x55D9E0, 0x55E100}));
+            EXPECT_EQ(order({0x55CB40, 0x55D9E0, 0x55E100}),
+                      (std::vector<std::uint32_t>{0x55CB40, 0x55D9E0, 0x55E100}));
+            // The grace timer started once, then read before each round and
+            // once more when the period was over.
+            EXPECT_EQ(sys.counter_reads, c.rounds + 2);
             EXPECT_EQ(f.calls_to(0x55E100)[0].ecx, manager);
             EXPECT_NE(std::find(frees.begin(), frees.end(), manager), frees.end());
         } else {
             EXPECT_TRUE(f.calls_to(0x55CB40).empty());
-            EXPECT_TRUE(f.calls_to(0x565B50).empty());
+            EXPECT_EQ(sys.counter_reads, 0u);  // no grace timer
+            EXPECT_TRUE(sys.sleeps.empty());
         }
         EXPECT_EQ(f.calls_to(kSlotBare).size(), 1u);
         EXPECT_EQ(deleted, (std::vector<std::uint32_t>{socket, request, probe}));
@@ -619,15 +790,9 @@ protected:
     }
 };
 
-TEST_F(ShutdownTest, GracePeriodPumpsBoth) {
-    grace(0.5f);
-    run_case({true, {0.1, 0.3, 0.7}, 2});
-}
-TEST_F(ShutdownTest, GraceOfZeroPumpsNothing) {
-    grace(0.0f);
-    run_case({true, {0.0}, 0});
-}
-TEST_F(ShutdownTest, WithoutManager) { run_case({false, {}, 0}); }
+TEST_F(ShutdownTest, GracePeriodPumpsBoth) { run_case({true, 1.0f, {0.2, 0.6, 1.1}, 2}); }
+TEST_F(ShutdownTest, GraceOfZeroPumpsNothing) { run_case({true, 0.0f, {0.0}, 0}); }
+TEST_F(ShutdownTest, WithoutManager) { run_case({false, 1.0f, {}, 0}); }
 
 TEST_F(ClientTest, ServiceUpdate) {
     constexpr std::uint32_t A1 = 0x0A000001, A2 = 0x0A000002, A3 = 0x0A000003, B1 = 0x0B000001, B2 = 0x0B000002;
@@ -734,7 +899,6 @@ TEST_F(ClientTest, BusyProbeDecidesNothing) {
 
 TEST_F(ClientTest, LifeCycle) {
     constexpr std::uint32_t A1 = 0x0A000001;
-    grace(0.5f);
     lookups["one.example"] = {{1, 0}, {A1}};
     construct();
     configure(true, {"one.example"}, {0x0100007F});
@@ -749,8 +913,12 @@ TEST_F(ClientTest, LifeCycle) {
     }
     EXPECT_EQ(dispatched.size(), 4u);
     EXPECT_EQ(f.calls_to(0x55DD90).size(), 10u);
-    elapsed = {0.2, 0.9};
+    sys.elapsed = {0.4, 1.3};  // one round of the image's grace period of 1.0
+    sys.scripted = true;
+    sys.counter_reads = 0;
     f.run(0x5318A0, client, {});
+    sys.scripted = false;
+    EXPECT_EQ(sys.counter_reads, 3u);
     EXPECT_EQ(status(), 0u);
     EXPECT_EQ(f.u32(client + 76), 0u);
     // A second start-up copies a new configuration in and reuses the context.
@@ -760,7 +928,7 @@ TEST_F(ClientTest, LifeCycle) {
     ASSERT_EQ(start(), 1u);
     EXPECT_EQ(status(), 1u);
     EXPECT_EQ(f.u32(client + 48), crypto);
-    EXPECT_TRUE(f.calls_to(0x5656B0).empty());
+    EXPECT_TRUE(f.calls_to(kDhMakeKey).empty());  // no new crypto context
     EXPECT_EQ(task_name[f.u32(client + 172)], "two.example");
     update(4);
     EXPECT_EQ(status(), 2u);

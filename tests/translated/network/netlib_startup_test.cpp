@@ -385,31 +385,35 @@ TEST_F(StartupTest, KeyTableFinderAndLookup) {
 
 // ---- Byte pair write and the message over bytes -------------------------------
 
+// The bits a stream holds from `from` on, least significant first.
+std::string stream_bits(const TranslatedFixture& f, std::uint32_t stream, std::uint32_t from, std::uint32_t n) {
+    std::string out;
+    for (std::uint32_t k = from; k < from + n; ++k)
+        out += ((f.u8(f.u32(stream + 8) + k / 8) >> (k % 8)) & 1) ? '1' : '0';
+    return out;
+}
+std::string bits_of_value(std::uint32_t v, std::uint32_t n) {
+    std::string out;
+    for (std::uint32_t k = 0; k < n; ++k) out += ((v >> k) & 1) ? '1' : '0';
+    return out;
+}
+
 TEST_F(StartupTest, BytePairWriteCases) {
-    struct Written {
-        std::vector<std::uint32_t> tags, bytes;
-    } w;
-    f.stand_in(0x523CD0, 4, [&w](TranslatedFixture&, const PcRaceCall& c) {
-        w.tags.push_back(c.args[0]);
-        return 0u;
-    });
-    f.stand_in(0x5236E0, 8, [&w](TranslatedFixture& x, const PcRaceCall& c) {
-        EXPECT_EQ(c.args[1], 8u);
-        w.bytes.push_back(x.u8(c.args[0]));
-        return 0u;
-    });
+    // A typed stream of the set's own: each byte follows its 5-bit tag 3.
     struct Pair {
         std::uint32_t first, second, b0, b1;
         bool logged;
     };
     for (const Pair c : {Pair{5, 1, 5, 1, false}, Pair{256, 1, 0, 1, true}, Pair{255, 0xFFFF01, 255, 1, false}}) {
-        w = {};
         logs.clear();
         const std::uint32_t stream = kNetObjects + 0x400;
+        f.run(0x523A50, stream, {64, 1});
+        ASSERT_EQ(f.u32(stream + 20), 1u);  // the flag bit alone
         const auto r = f.run(0x52E480, 0, {stream, c.first, c.second});
         EXPECT_EQ(r.removed, 0u);
-        EXPECT_EQ(w.tags, (std::vector<std::uint32_t>{3, 3}));
-        EXPECT_EQ(w.bytes, (std::vector<std::uint32_t>{c.b0, c.b1}));
+        EXPECT_EQ(f.u32(stream + 20), 1u + 2 * (5 + 8));
+        EXPECT_EQ(stream_bits(f, stream, 1, 26),
+                  bits_of_value(3, 5) + bits_of_value(c.b0, 8) + bits_of_value(3, 5) + bits_of_value(c.b1, 8));
         ASSERT_EQ(logs.size(), c.logged ? 1u : 0u);
         if (c.logged) {
             EXPECT_EQ(logs[0].site[0], 0x5EC06Cu);
@@ -417,37 +421,44 @@ TEST_F(StartupTest, BytePairWriteCases) {
             EXPECT_EQ(logs[0].site[2], 207u);
             EXPECT_EQ(logs[0].format, 0x5EC110u);
         }
-        for (const PcRaceCall& call : f.calls_to(0x523CD0)) EXPECT_EQ(call.ecx, stream);
     }
+    // An untyped stream takes the two bytes with no tags.
+    const std::uint32_t plain = kNetObjects + 0x440;
+    f.run(0x523A50, plain, {64, 0});
+    f.run(0x52E480, 0, {plain, 0xA5, 0x3C});
+    EXPECT_EQ(f.u32(plain + 20), 17u);
+    EXPECT_EQ(stream_bits(f, plain, 1, 16), bits_of_value(0xA5, 8) + bits_of_value(0x3C, 8));
 }
 
 TEST_F(StartupTest, MessageOverBytesCases) {
-    struct Made {
-        std::uint32_t data, bits, whole;
-    };
-    std::vector<Made> made;
-    f.stand_in(0x523B00, 12, [&made](TranslatedFixture& x, const PcRaceCall& c) {
-        made.push_back({c.args[0], c.args[1], c.args[2]});
-        x.put32(c.ecx, 0x5EA4E4);
-        x.put32(c.ecx + 4, 0);
-        return c.ecx;
-    });
     struct Case {
-        std::uint32_t fails;  // the allocation that answers 0 (1-based), or 0
+        std::uint32_t fails;  // the stream block that is refused (1-based), or 0
         std::uint32_t bytes1, whole1, bytes2;
     };
+    const std::uint32_t data1 = 0x0B000600, data2 = 0x0B000700;
+    std::vector<std::uint8_t> pattern1, pattern2;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        pattern1.push_back(static_cast<std::uint8_t>(0x81 + 0x26 * i));
+        pattern2.push_back(static_cast<std::uint8_t>(0x5A ^ (0x11 * i)));
+    }
+    f.write(data1, pattern1);
+    f.write(data2, pattern2);
     for (const Case c : {Case{0, 6, 1, 0}, Case{0, 3, 0, 4}, Case{1, 2, 1, 0}, Case{2, 2, 1, 0}}) {
-        made.clear();
-        std::uint32_t allocations = 0;
-        f.stand_in(kNetAlloc, 0, [&allocations, c](TranslatedFixture& x, const PcRaceCall& a) {
-            return ++allocations == c.fails ? 0u : x.bump(a.args[0]);
+        SCOPED_TRACE(c.fails * 100 + c.bytes1);
+        std::uint32_t blocks = 0;
+        // The 36-byte stream blocks are counted; the streams' byte storage
+        // is always given.
+        f.stand_in(kNetAlloc, 0, [&blocks, c](TranslatedFixture& x, const PcRaceCall& a) {
+            if (a.args[0] == 36 && ++blocks == c.fails) return 0u;
+            return x.bump(a.args[0]);
         });
         const std::uint32_t message = kNetObjects + 0x500;
         for (std::uint32_t i = 0; i < 20; i += 4) f.put32(message + i, 0xCCCCCCCC);
-        const std::uint32_t data1 = 0x0B000600, data2 = c.bytes2 ? 0x0B000700 : 0;
-        const auto r = f.run(0x55C790, message, {0x1A17, data1, c.bytes1, c.whole1, data2, c.bytes2});
+        const std::uint32_t second = c.bytes2 ? data2 : 0;
+        const auto r = f.run(0x55C790, message, {0x1A17, data1, c.bytes1, c.whole1, second, c.bytes2});
         EXPECT_EQ(r.eax, message);
         EXPECT_EQ(r.removed, 24u);
+        EXPECT_EQ(blocks, 2u);
         EXPECT_EQ(f.u32(message), 0x60822Cu);
         EXPECT_EQ(f.u32(message + 4), 0u);
         EXPECT_EQ(f.u8(message + 8), 0x17);
@@ -458,16 +469,28 @@ TEST_F(StartupTest, MessageOverBytesCases) {
                 continue;
             }
             ASSERT_NE(stream, 0u);
+            EXPECT_EQ(f.u32(stream), 0x5EA4E4u);
             EXPECT_EQ(f.u32(stream + 4), 1u);
-        }
-        std::vector<Made> wanted;
-        if (c.fails != 1) wanted.push_back({data1, c.bytes1 * 8, c.whole1});
-        if (c.fails != 2) wanted.push_back({data2, c.bytes2 * 8, 1});
-        ASSERT_EQ(made.size(), wanted.size());
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            EXPECT_EQ(made[i].data, wanted[i].data);
-            EXPECT_EQ(made[i].bits, wanted[i].bits);
-            EXPECT_EQ(made[i].whole & 0xFF, wanted[i].whole);
+            const std::uint32_t bytes = slot == 0 ? c.bytes1 : c.bytes2, bits = bytes * 8;
+            const bool whole = slot == 0 ? c.whole1 != 0 : true;
+            const std::vector<std::uint8_t>& pattern = slot == 0 ? pattern1 : pattern2;
+            EXPECT_EQ(f.u32(stream + 28), 1u);  // the flag bit read or passed
+            if (whole && bits != 0) {
+                // The bytes as they stand, their first bit the typed flag.
+                EXPECT_EQ(f.read(f.u32(stream + 8), f.u32(stream + 16)),
+                          std::vector<std::uint8_t>(pattern.begin(), pattern.begin() + bytes));
+                EXPECT_EQ(f.u32(stream + 20), bits);
+                EXPECT_EQ(f.u32(stream + 24), bits);
+                EXPECT_EQ(f.u8(stream + 33), pattern[0] & 1);
+            } else {
+                // A payload behind an untyped flag bit.
+                EXPECT_EQ(f.u32(stream + 20), 1 + bits);
+                EXPECT_EQ(f.u8(stream + 33), 0u);
+                EXPECT_EQ(stream_bits(f, stream, 0, 1), "0");
+                std::string wanted;
+                for (std::uint32_t i = 0; i < bytes; ++i) wanted += bits_of_value(pattern[i], 8);
+                EXPECT_EQ(stream_bits(f, stream, 1, bits), wanted);
+            }
         }
     }
 }

@@ -43,9 +43,8 @@ Al F_565940(Ctx<S>& k, u32 self) {
     k.w32(frame.base + kCryptoFrame - 4, cookie);
     u8 made = 0;
     if (k.external(kRegisterPrng, kYarrowDescriptor) != 0xFFFFFFFF) {
-        const u32 source = k.external(kRandomSource);
-        k.c.ecx = source;
-        k.external_pops(kRandomFill, entropy, kEntropyBytes);
+        const u32 source = k.template call<kRandomSource>();
+        k.template method<kRandomFill>(source, entropy, kEntropyBytes);
         u32 error = k.external(kYarrowStart, state);
         if (error != 0) {
             crypto_warning(k, 46, 0x60A5EC, error);

@@ -113,6 +113,12 @@ bool system_imports(vlrx86::Cpu& cpu, std::uint32_t target) {
         if (s.on_counter) s.on_counter();
         return true;
     }
+    case 1: {
+        const std::uint32_t count = arg(1), buffer = arg(2);
+        for (std::uint32_t i = 0; i < count; ++i) vlrx86::wr8(cpu, buffer + i, static_cast<std::uint8_t>(i * 7 + 1));
+        platform::translated_return(cpu, 1, 12);
+        return true;
+    }
     case 64:
         s.sleeps.push_back(arg(0));
         platform::translated_return(cpu, 0, 4);
@@ -225,11 +231,10 @@ protected:
                 if (e == kDhMakeKey) trail.push_back(e);
                 return 0u;
             });
-        f.stand_in(0x5242D0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x0B000100u; });
-        f.stand_in(0x525A10, 8, [](TranslatedFixture& x, const PcRaceCall& c) {
-            for (std::uint32_t i = 0; i < c.args[1]; ++i) x.put8(c.args[0] + i, static_cast<std::uint8_t>(i * 7 + 1));
-            return 0u;
-        });
+        // The entropy through the set's own random source and fill: the
+        // source already made, the system's random bytes (slot 1).
+        f.put32(0x85DEB8, kRandomSourceObject);
+        f.image32(0x596004, {kSystemThunks + 4});
         sys.on_resume = [this](std::uint32_t block) {
             // The worker's block: its owner task, the posted copy of the name.
             const std::uint32_t worker = block - 4, task = f.u32(worker);

@@ -4,6 +4,8 @@
 #include <tommath.h>
 
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "bridge/guest_heap.h"
 #include "lan/lan_crypt_keys.h"
@@ -14,6 +16,9 @@ namespace {
 
 constexpr std::uint32_t kRegister = 0x572570, kStart = 0x572180, kEntropy = 0x5721F0, kReady = 0x5722D0,
                         kText = 0x5720E0, kFind = 0x572100, kMake = 0x570EA0;
+
+// The system's random draws of a run: where and how many bytes.
+std::vector<std::pair<std::uint32_t, std::uint32_t>> g_drawn;
 
 struct Step {
     const char* what;
@@ -42,16 +47,20 @@ TEST_F(NetworkTest, CryptoStartUpSteps) {
             EXPECT_EQ(c.args[0], 0x60D708u);
             return s.registered;
         });
-        f.stand_in(0x5242D0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x0B000100u; });
-        f.stand_in(0x525A10, 8, [&buffer](TranslatedFixture& x, const PcRaceCall& c) {
-            EXPECT_EQ(c.ecx, 0x0B000100u);
-            EXPECT_EQ(c.args[1], 128u);
-            buffer = c.args[0];
-            for (std::uint32_t i = 0; i < 128; ++i) x.put8(c.args[0] + i, 0xA5);
-            return 0u;
+        // The entropy through the set's own random source and fill, from
+        // the system's random bytes.
+        g_drawn = {};
+        random_bytes_use(f, [](vlrx86::Cpu& cpu, std::uint32_t at, std::uint32_t count) {
+            g_drawn.push_back({at, count});
+            for (std::uint32_t i = 0; i < count; ++i) vlrx86::wr8(cpu, at + i, 0xA5);
         });
         f.stand_in(kStart, 0, [&s](TranslatedFixture&, const PcRaceCall&) { return s.started; });
         f.stand_in(kEntropy, 0, [&s, &buffer](TranslatedFixture& x, const PcRaceCall& c) {
+            EXPECT_EQ(g_drawn.size(), 1u) << "one draw of the entropy";
+            if (!g_drawn.empty()) {
+                buffer = g_drawn[0].first;
+                EXPECT_EQ(g_drawn[0].second, 128u);
+            }
             EXPECT_EQ(c.args[0], buffer);
             EXPECT_EQ(c.args[1], 128u);
             EXPECT_EQ(x.u8(buffer + 127), 0xA5) << "the entropy as drawn";
@@ -84,6 +93,8 @@ TEST_F(NetworkTest, CryptoStartUpSteps) {
                 if (c.address == e) entries.push_back(e);
         EXPECT_EQ(entries, s.entries) << s.what;
         // The entropy does not outlive the start-up in its frame.
+        if (!g_drawn.empty()) buffer = g_drawn[0].first;
+        EXPECT_EQ(g_drawn.size(), s.registered == 0xFFFFFFFF ? 0u : 1u) << s.what;
         if (buffer != 0)
             for (std::uint32_t i = 0; i < 128; ++i) ASSERT_EQ(f.u8(buffer + i), 0) << s.what << " byte " << i;
         ASSERT_EQ(logs.size(), s.line ? 1u : 0u) << s.what;
@@ -142,12 +153,11 @@ TEST_F(NetworkTest, AStartUpMakesItsKeyPairInTheFirstGroupOfAtLeast128Bytes) {
             EXPECT_TRUE(keys.call(c.address, c.args, r));
             return r;
         });
-    f.stand_in(0x5242D0, 0, [](TranslatedFixture&, const PcRaceCall&) { return 0x0B000100u; });
-    std::uint32_t draw = 0;
-    f.stand_in(0x525A10, 8, [&draw](TranslatedFixture& x, const PcRaceCall& c) {
-        ++draw;
-        for (std::uint32_t i = 0; i < c.args[1]; ++i) x.put8(c.args[0] + i, static_cast<std::uint8_t>(i * 13 + draw));
-        return 0u;
+    g_drawn = {};
+    random_bytes_use(f, [](vlrx86::Cpu& cpu, std::uint32_t at, std::uint32_t count) {
+        g_drawn.push_back({at, count});
+        const auto draw = static_cast<std::uint32_t>(g_drawn.size());
+        for (std::uint32_t i = 0; i < count; ++i) vlrx86::wr8(cpu, at + i, static_cast<std::uint8_t>(i * 13 + draw));
     });
     auto number = [&](std::uint32_t at, mp_int& v) {
         mp_zero(&v);

@@ -11,24 +11,17 @@
 
 #include "bridge/translated_bridge.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated_rig.h"
 
 namespace {
 
 using namespace velora::platform;
 using u32 = std::uint32_t;
 
-struct WallCheck {
+struct WallCheck : velora::bench::TranslatedRig {
     static constexpr u32 kWork = 0x7804B0, kPhysical = 0x82E7F0;
-    PcRaceMemory memory;
-    std::vector<std::vector<std::uint8_t>> blocks;
-    TranslatedModule module;
-    PcCallService service;
     unsigned long long service_calls = 0;
 
-    void block(u32 guest, u32 size) {
-        blocks.emplace_back(size);
-        memory.map(guest, blocks.back().data(), size);
-    }
     WallCheck() {
         block(0x780000, 0x20000);
         block(0x82E000, 0x1000);

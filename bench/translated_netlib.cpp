@@ -6,7 +6,6 @@
 // hook answered at once by the call service.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <cstdint>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "runtime/native_runtime_context.h"
 #include "support/synthetic_image.h"
 #include "translated/network/network_set.h"
+#include "timed_calls.h"
 
 // A named namespace: the benchmarks may be compiled as one unit.
 namespace netlib_bench {
@@ -85,24 +85,12 @@ struct Translated {
     }
 };
 
-template <class F>
-void timed(benchmark::State& state, F&& once) {
-    std::uint64_t calls = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        once();
-        ++calls;
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    state.counters["ns_per_call"] = calls != 0 ? ns / static_cast<double>(calls) : 0.0;
-}
-
 const char kTwenty[] = "twenty-character-txt";
 
 void BM_NetlibStringTranslated(benchmark::State& state) {
     Translated t;
     const u32 cell = kObjects, source = t.text(kObjects + 0x10, kTwenty);
-    timed(state, [&] {
+    state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] {
         t.call(0x523D60, cell, {source});
         t.call(0x523DF0, cell, {});
     });
@@ -115,7 +103,7 @@ void BM_NetlibStringNative(benchmark::State& state) {
     lan::N n(c, s);
     const u32 cell = s.heap->alloc(4), source = s.heap->alloc(32);
     for (u32 i = 0; i < sizeof kTwenty; ++i) s.memory.put8(source + i, static_cast<std::uint8_t>(kTwenty[i]));
-    timed(state, [&] {
+    state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] {
         n.string_523d60(cell, source);
         n.string_free_523df0(cell);
     });
@@ -144,7 +132,7 @@ void BM_NetlibChildLookupTranslated(benchmark::State& state) {
     const u32 key = kObjects + 0x500;
     t.call(0x523D60, key, {t.text(kObjects + 0x380, "child")});
     if (t.call(0x5254E0, parent + 4, {key}) != node) state.SkipWithError("the child is not found");
-    timed(state, [&] { benchmark::DoNotOptimize(t.call(0x5254E0, parent + 4, {key})); });
+    state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] { benchmark::DoNotOptimize(t.call(0x5254E0, parent + 4, {key})); });
 }
 BENCHMARK(BM_NetlibChildLookupTranslated);
 
@@ -172,7 +160,7 @@ void BM_NetlibChildLookupNative(benchmark::State& state) {
     const u32 key = s.heap->alloc(4);
     n.string_523d60(key, text("child"));
     if (n.hashmap_find_5254e0(parent + 4, key) != node) state.SkipWithError("the child is not found");
-    timed(state, [&] { benchmark::DoNotOptimize(n.hashmap_find_5254e0(parent + 4, key)); });
+    state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] { benchmark::DoNotOptimize(n.hashmap_find_5254e0(parent + 4, key)); });
 }
 BENCHMARK(BM_NetlibChildLookupNative);
 

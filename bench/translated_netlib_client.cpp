@@ -7,13 +7,13 @@
 // 60 Hz frame of 16.7 ms).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 #include "bridge/translated_bridge.h"
 #include "translated/network/network_set.h"
+#include "timed_calls.h"
 
 // A named namespace: the benchmarks may be compiled as one unit.
 namespace netlib_client_bench {
@@ -71,18 +71,6 @@ struct Translated {
     }
 };
 
-template <class F>
-double timed_ns(benchmark::State& state, F&& once) {
-    std::uint64_t calls = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        once();
-        ++calls;
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    return calls != 0 ? ns / static_cast<double>(calls) : 0.0;
-}
-
 struct Ranged {
     u32 value, min, max;
 };
@@ -96,7 +84,7 @@ void BM_NetlibRangedValues(benchmark::State& state) {
     Translated t;
     const u32 build[2] = {256, 0};
     t.call(0x523A50, kStream, build);
-    const double ns = timed_ns(state, [&] {
+    const double ns = velora::bench::mean_ns_per_call(state, [&] {
         // The stream emptied in place: its header bit kept, its storage reused.
         t.memory.put32(kStream + 16, 1);
         t.memory.put32(kStream + 20, 1);
@@ -122,7 +110,7 @@ void BM_NetlibPumps(benchmark::State& state) {
     Translated t;
     t.memory.put32(kClient + 160, 2);            // running
     t.memory.put32(kClient + 76, kObjects + 0x400);  // an idle connection manager
-    const double ns = timed_ns(state, [&] {
+    const double ns = velora::bench::mean_ns_per_call(state, [&] {
         t.call(0x531720, kClient, {});
         t.call(0x52FAE0, kClient, {});
     });

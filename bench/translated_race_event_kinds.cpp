@@ -10,6 +10,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated_rig.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -44,17 +45,8 @@ constexpr Kind kKinds[14] = {
 };
 constexpr u32 kObjectBytes = 0x1400;  // kind 9's is the largest, 5,020 bytes
 
-struct Race {
-    PcRaceMemory memory;
-    std::vector<std::vector<std::uint8_t>> blocks;
-    TranslatedModule module;
-    PcCallService service;
+struct Race : velora::bench::TranslatedRig {
 
-    u32 block(u32 guest, u32 size) {
-        blocks.emplace_back(size);
-        memory.map(guest, blocks.back().data(), size);
-        return guest;
-    }
 
     explicit Race(u32 kind) {
         block(kManager, 0x7700);

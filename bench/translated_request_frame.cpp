@@ -12,6 +12,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated_rig.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -25,17 +26,8 @@ using u32 = std::uint32_t;
 constexpr u32 kManager = 0x7F9460, kCar = 0x900000, kEvents = 0x920000, kKinds = 0x921000, kLists = 0x930000,
               kVtables = 0x940000;
 
-struct Race {
-    PcRaceMemory memory;
-    std::vector<std::vector<std::uint8_t>> blocks;
-    TranslatedModule module;
-    PcCallService service;
+struct Race : velora::bench::TranslatedRig {
 
-    u32 block(u32 guest, u32 size) {
-        blocks.emplace_back(size);
-        memory.map(guest, blocks.back().data(), size);
-        return guest;
-    }
     // A list of the items: its 28-byte record, then one 12-byte node each.
     u32 list(u32 at, const std::vector<u32>& items) {
         const u32 first = at + 32;

@@ -12,6 +12,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated_rig.h"
 
 namespace ui_toolkit_bench {
 
@@ -20,17 +21,8 @@ using u32 = std::uint32_t;
 
 constexpr u32 kRecord = 0x900000, kWidget = 0x910000, kText = 0x920000;
 
-struct Toolkit {
-    PcRaceMemory memory;
-    std::vector<std::vector<std::uint8_t>> blocks;
-    TranslatedModule module;
-    PcCallService service;
+struct Toolkit : velora::bench::TranslatedRig {
 
-    u32 block(u32 guest, u32 size) {
-        blocks.emplace_back(size);
-        memory.map(guest, blocks.back().data(), size);
-        return guest;
-    }
 
     Toolkit() {
         block(kRecord, 0x100);

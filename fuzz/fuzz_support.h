@@ -11,6 +11,17 @@
 
 namespace velora::fuzz {
 
+// A guest block of `size` bytes (rounded up to 16) from the bump region
+// [next, end), as the network library's allocator answers; 0 when it does
+// not fit.
+inline std::uint32_t bump_block(std::uint32_t& next, std::uint32_t end, std::uint32_t size) {
+    const std::uint32_t rounded = (size + 15) & ~15u;
+    if (rounded > end - next) return 0;
+    const std::uint32_t block = next;
+    next += rounded;
+    return block;
+}
+
 inline std::uint32_t word(const std::vector<std::uint8_t>& b, std::uint64_t at) {
     if (at > b.size() || b.size() - at < 4) return 0;
     std::uint32_t v;

@@ -14,6 +14,7 @@
 #include "bridge/translated_bridge.h"
 #include "lan/lan_crypt.h"
 #include "translated/network/network_set.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -53,13 +54,7 @@ struct Run {
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
-            case 0x5231D0: {
-                const u32 size = (c.args[0] + 15) & ~15u;
-                if (size > kHeap + kHeapSize - next) return 0;
-                const u32 block = next;
-                next += size;
-                return block;
-            }
+            case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
             case 0x534A20: memory.put32(c.ecx, 0xFF00FF00); return c.ecx;
             case 0x5361C0: return lan::crypt_register_hash_5361c0(memory, c.args[0]);
             case 0x536140: return lan::crypt_find_hash_536140(memory, c.args[0]);

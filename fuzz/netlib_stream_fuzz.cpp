@@ -13,6 +13,7 @@
 #include "bridge/pc_race_memory.h"
 #include "bridge/translated_bridge.h"
 #include "translated/network/network_set.h"
+#include "fuzz_support.h"
 
 namespace {
 
@@ -44,13 +45,7 @@ struct Run {
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
-            case 0x5231D0: {
-                const u32 size = (c.args[0] + 15) & ~15u;
-                if (size > kHeap + kHeapSize - next) return 0;
-                const u32 block = next;
-                next += size;
-                return block;
-            }
+            case 0x5231D0: return velora::fuzz::bump_block(next, kHeap + kHeapSize, c.args[0]);
             case 0x523580: return tag_check(c.ecx, c.args[0]);
             case 0x525140: memory.put32(c.ecx, 0x627FF8); return 0;
             case 0x523FB0:

@@ -2,18 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 
 #include "install/directories.h"
 #include "install/exe_image.h"
 #include "install/pecompact.h"
 
 namespace velora::test_support {
-
-std::string installed_game_root() {
-    const char* root = std::getenv("VLR_TEST_GAME_ROOT");
-    return root == nullptr ? std::string() : std::string(root);
-}
 
 bool read_installed_image(const std::string& root, std::vector<std::uint8_t>& image, std::string& why) {
     for (const std::string& name : platform::directory_names(root)) {

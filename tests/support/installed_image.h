@@ -8,9 +8,6 @@
 
 namespace velora::test_support {
 
-// The installation folder VLR_TEST_GAME_ROOT names, or empty when unset.
-std::string installed_game_root();
-
 // Maps the installation's executable into `image` without the identity
 // check, so any edition's constants can be read; false with the reason in
 // `why` when there is no executable or it cannot be mapped.

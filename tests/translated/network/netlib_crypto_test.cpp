@@ -50,7 +50,8 @@ TEST_F(NetworkTest, CryptoStartUpSteps) {
         // The entropy through the set's own random source and fill, from
         // the system's random bytes.
         g_drawn = {};
-        random_bytes_use(f, [](vlrx86::Cpu& cpu, std::uint32_t at, std::uint32_t count) {
+        f.put32(0x85DEB8, kRandomSourceObject);
+        random_bytes_use(f, [](vlrx86::Cpu& cpu, std::uint32_t, std::uint32_t at, std::uint32_t count) {
             g_drawn.push_back({at, count});
             for (std::uint32_t i = 0; i < count; ++i) vlrx86::wr8(cpu, at + i, 0xA5);
         });
@@ -154,7 +155,8 @@ TEST_F(NetworkTest, AStartUpMakesItsKeyPairInTheFirstGroupOfAtLeast128Bytes) {
             return r;
         });
     g_drawn = {};
-    random_bytes_use(f, [](vlrx86::Cpu& cpu, std::uint32_t at, std::uint32_t count) {
+    f.put32(0x85DEB8, kRandomSourceObject);
+    random_bytes_use(f, [](vlrx86::Cpu& cpu, std::uint32_t, std::uint32_t at, std::uint32_t count) {
         g_drawn.push_back({at, count});
         const auto draw = static_cast<std::uint32_t>(g_drawn.size());
         for (std::uint32_t i = 0; i < count; ++i) vlrx86::wr8(cpu, at + i, static_cast<std::uint8_t>(i * 13 + draw));

@@ -7,27 +7,20 @@
 namespace velora::test {
 namespace {
 
-constexpr std::uint32_t kRandomThunk = 0xFA20004;
 constexpr std::uint32_t kRegistry = kNetObjects + 0x1800;
 
-// The random-bytes import as the network play answers it, with a recorded
-// draw sequence instead of the host's device.
+// The random-bytes import with a recorded draw sequence instead of the
+// host's device.
 struct RandomImport {
     std::vector<std::uint32_t> counts, providers;
     std::uint8_t next = 0x10;
 };
 RandomImport* g_random = nullptr;
 
-bool random_import(vlrx86::Cpu& cpu, std::uint32_t target) {
-    if (target != kRandomThunk) return false;
-    const std::uint32_t provider = platform::translated_arg(cpu, 0);
-    const std::uint32_t count = platform::translated_arg(cpu, 1);
-    const std::uint32_t buffer = platform::translated_arg(cpu, 2);
+void recorded_draw(vlrx86::Cpu& cpu, std::uint32_t provider, std::uint32_t buffer, std::uint32_t count) {
     g_random->providers.push_back(provider);
     g_random->counts.push_back(count);
     for (std::uint32_t i = 0; i < count; ++i) vlrx86::wr8(cpu, buffer + i, g_random->next++);
-    platform::translated_return(cpu, 1, 12);
-    return true;
 }
 
 class ValuesTest : public ClientFixture {
@@ -36,10 +29,8 @@ protected:
     void SetUp() override {
         ClientFixture::SetUp();
         g_random = &random;
-        f.block(0x85DEC0, 0x20);  // client word, provider word
+        random_bytes_use(f, &recorded_draw);  // maps the client and provider words
         f.put32(0x85DED8, 1);
-        f.image32(0x596004, {kRandomThunk});
-        f.module.import_hook = &random_import;
         f.stand_in(kNetRegistry, 0, [](TranslatedFixture&, const PcRaceCall&) { return kRegistry; });
         f.stand_in(0x570AC0, 0, [](TranslatedFixture&, const PcRaceCall& c) { return c.ecx; });
     }

@@ -54,20 +54,23 @@ inline const platform::TranslatedPops* pops_with_output() {
 }
 
 // The system's random bytes (import slot 0x596004, provider word 0x85DED8)
-// answered by `random_fill`, with the shared random source already made at
-// 0x85DEB8, so the set's own 0x5242D0 and 0x525A10 draw through them
-// (random_bytes_use).
+// answered by `random_bytes_fill` (provider, buffer, count), so the set's own
+// 0x525A10 and 0x525A30 draw through it (random_bytes_use). A test that
+// wants the shared random source made already puts kRandomSourceObject at
+// 0x85DEB8.
 inline constexpr std::uint32_t kRandomBytesThunk = 0xFA20004, kRandomSourceObject = 0x0B000100;
-inline void (*random_bytes_fill)(vlrx86::Cpu& cpu, std::uint32_t buffer, std::uint32_t count) = nullptr;
+inline void (*random_bytes_fill)(vlrx86::Cpu& cpu, std::uint32_t provider, std::uint32_t buffer,
+                                 std::uint32_t count) = nullptr;
 inline bool random_bytes_import(vlrx86::Cpu& cpu, std::uint32_t target) {
     if (target != kRandomBytesThunk || random_bytes_fill == nullptr) return false;
-    random_bytes_fill(cpu, platform::translated_arg(cpu, 2), platform::translated_arg(cpu, 1));
+    random_bytes_fill(cpu, platform::translated_arg(cpu, 0), platform::translated_arg(cpu, 2),
+                      platform::translated_arg(cpu, 1));
     platform::translated_return(cpu, 1, 12);
     return true;
 }
-inline void random_bytes_use(TranslatedFixture& f, void (*fill)(vlrx86::Cpu&, std::uint32_t, std::uint32_t)) {
+inline void random_bytes_use(TranslatedFixture& f,
+                             void (*fill)(vlrx86::Cpu&, std::uint32_t, std::uint32_t, std::uint32_t)) {
     f.block(0x85DEC0, 0x20);
-    f.put32(0x85DEB8, kRandomSourceObject);
     f.image32(0x596004, {kRandomBytesThunk});
     f.module.import_hook = &random_bytes_import;
     random_bytes_fill = fill;

@@ -7,7 +7,6 @@
 // ms_per_call.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -20,6 +19,7 @@
 #include "lan_module.h"
 #include "runtime/native_runtime_context.h"
 #include "translated/network/network_set.h"
+#include "timed_calls.h"
 
 // A named namespace: the benchmarks may be compiled as one unit.
 namespace netlib_startup_bench {
@@ -28,6 +28,17 @@ using namespace velora::platform;
 using u32 = std::uint32_t;
 
 constexpr u32 kObjects = 0x0B000000, kHeap = 0x0C000000, kHeapSize = 0x40000;
+
+constexpr u32 kRandomThunk = 0xFA20004;
+
+// The system's random bytes: a fixed pattern, for the entropy draw.
+bool random_bytes(vlrx86::Cpu& cpu, u32 target) {
+    if (target != kRandomThunk) return false;
+    const u32 count = translated_arg(cpu, 1), buffer = translated_arg(cpu, 2);
+    for (u32 i = 0; i < count; ++i) vlrx86::wr8(cpu, buffer + i, static_cast<std::uint8_t>(i * 29 + 7));
+    translated_return(cpu, 1, 12);
+    return true;
+}
 
 // The network set over its own memory, the allocator and the free hook
 // answered by a guest heap, the crypto entries by the host libraries.
@@ -40,6 +51,7 @@ struct Translated {
     std::vector<std::uint8_t> cookie = std::vector<std::uint8_t>(4, 0);
     std::vector<std::uint8_t> constants = std::vector<std::uint8_t>(0x1000, 0);
     std::vector<std::uint8_t> stack = std::vector<std::uint8_t>(kGuestStackSize, 0);
+    std::vector<std::uint8_t> random_slot = std::vector<std::uint8_t>(4, 0);
     GuestHeap heap{kHeap, kHeapSize};
     lan::CryptKeys keys{memory, heap};
     TranslatedModule module;
@@ -59,6 +71,12 @@ struct Translated {
         // 0.0 and 1.0: the hash maps' load-factor bounds.
         memory.put32(0x619A34, 0);
         memory.put32(0x62806C, 0x3F800000);
+        // The entropy through the set's own random source (made already)
+        // and fill, from the system's random bytes behind the import slot.
+        memory.put32(0x85DEB8, kObjects);
+        memory.map(0x596004, random_slot.data(), random_slot.size());
+        memory.put32(0x596004, kRandomThunk);
+        module.import_hook = &random_bytes;
         module.functions = network_functions;
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
@@ -67,10 +85,6 @@ struct Translated {
             switch (c.address) {
             case 0x5231D0: return heap.alloc(c.args[0]);
             case 0x525170: heap.free(c.args[0]); return 0;
-            case 0x5242D0: return kObjects;
-            case 0x525A10:
-                for (u32 i = 0; i < c.args[1]; ++i) memory.put8(c.args[0] + i, static_cast<std::uint8_t>(i * 29 + 7));
-                return 0;
             default: return 0;
             }
         };
@@ -103,18 +117,6 @@ struct Translated {
     }
 };
 
-template <class F>
-void timed(benchmark::State& state, const char* counter, double scale, F&& once) {
-    std::uint64_t calls = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        once();
-        ++calls;
-    }
-    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-    state.counters[counter] = calls != 0 ? ns / scale / static_cast<double>(calls) : 0.0;
-}
-
 constexpr u32 kRoom = 1024;
 
 void BM_NetlibPushTranslated(benchmark::State& state) {
@@ -122,7 +124,7 @@ void BM_NetlibPushTranslated(benchmark::State& state) {
     const u32 list = kObjects, data = kObjects + 0x100;
     t.memory.put32(list, data);
     t.memory.put32(list + 4, kRoom);
-    timed(state, "ns_per_call", 1.0, [&] {
+    state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] {
         if (t.memory.u32(list + 8) == kRoom) t.memory.put32(list + 8, 0);
         t.call(0x534090, list, {0x1234});
     });
@@ -137,7 +139,7 @@ void BM_NetlibPushNative(benchmark::State& state) {
     s.memory.put32(list, data);
     s.memory.put32(list + 4, kRoom);
     s.memory.put32(list + 8, 0);
-    timed(state, "ns_per_call", 1.0, [&] {
+    state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] {
         if (s.memory.u32(list + 8) == kRoom) s.memory.put32(list + 8, 0);
         n.ptr_push_534090(list, 0x1234);
     });
@@ -152,7 +154,7 @@ void BM_NetlibMapTranslated(benchmark::State& state) {
     float three_quarters = 0.75f;
     u32 bits;
     std::memcpy(&bits, &three_quarters, 4);
-    timed(state, "ns_per_call", 1.0, [&] {
+    state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] {
         t.call(0x52FD20, map, {4, bits});
         t.heap.free(t.memory.u32(map + 16));
     });
@@ -164,7 +166,7 @@ void BM_NetlibMapNative(benchmark::State& state) {
     lan::State& s = lan::state(c);
     lan::N n(c, s);
     const u32 map = s.heap->alloc(20);
-    timed(state, "ns_per_call", 1.0, [&] {
+    state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] {
         n.hashmap(map, 4, 0x3F400000);
         s.heap->free(s.memory.u32(map + 16));
     });
@@ -176,7 +178,7 @@ void BM_NetlibCryptoStartUp(benchmark::State& state) {
     Translated t;
     t.crypto_image();
     const u32 object = kObjects + 0x80;
-    timed(state, "ms_per_call", 1e6, [&] {
+    state.counters["ms_per_call"] = 1e-6 * velora::bench::mean_ns_per_call(state, [&] {
         t.call(0x5656B0, object, {});
         if ((t.call(0x565940, object, {}) & 0xFF) != 1) state.SkipWithError("no key pair");
         t.heap.free(t.memory.u32(object + 12 + 12));

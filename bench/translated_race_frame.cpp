@@ -15,6 +15,7 @@
 
 #include "bridge/translated_bridge.h"
 #include "translated/bulk/bulk_set.h"
+#include "translated_rig.h"
 
 // Its own namespace, so that the file shares a unity batch with the others.
 namespace {
@@ -59,21 +60,12 @@ constexpr Kind kKinds[24] = {
     {0x5E5858, 0x508320, 0x507100, 0x508340, 0x507620, 0x507950, 132},
 };
 
-struct Race {
-    PcRaceMemory memory;
-    std::vector<std::vector<std::uint8_t>> blocks;
-    TranslatedModule module;
-    PcCallService service;
+struct Race : velora::bench::TranslatedRig {
     const TranslatedPops* pops = bulk_pops_table();
     unsigned long long service_calls = 0;
     bool kind_step_reached = false, hud_frame_reached = false;
     u32 others[3] = {};
 
-    u32 block(u32 guest, u32 size) {
-        blocks.emplace_back(size);
-        memory.map(guest, blocks.back().data(), size);
-        return guest;
-    }
     // A list of the items: its 28-byte record, then one 12-byte node each.
     u32 list(u32 at, const std::vector<u32>& items, u32 owns) {
         const u32 first = at + 32;
@@ -106,6 +98,11 @@ struct Race {
         memory.putf(0x6ADDC4, 100.0f);
         memory.putf(0x62812C, 0.001f);
         memory.putf(0x5B0320, 0.05f);
+        // The race area's stage word (stage 0), which kind 18's placement
+        // test reads within the set.
+        memory.put32(0x7D3188, 0x952000);
+        memory.put32(0x952000 + 0x14, 0x952100);
+        memory.putf(0x650500 + 24, 1.5f);  // the model record the contact pass reads
         // A request race (state 16), the player's car live at road point 150.
         memory.put32(0x78026C, 16);
         memory.put8(0x79FB50, 2);
@@ -164,13 +161,16 @@ struct Race {
         module.pops = pops;
         service = [this](const PcRaceCall& c) -> u32 {
             ++service_calls;
-            if (c.address == 0x505510) kind_step_reached = true;  // kind 18's placement test
+            // Kind 18's placement test (0x505510, within the set) asks the
+            // stage gate first.
+            if (c.address == 0x44F0F0) kind_step_reached = true;
             if (c.address == 0x4B99E0) hud_frame_reached = true;  // the HUD frame's rank marks
             const TranslatedPops* line = translated_pops_line(pops, c.address);
             if (line != nullptr && (line->shape & pops_line::kGivesSt0) != 0) {
                 pc_answer_st0(c, 1.0);
                 return c.eax;
             }
+            if (c.address == 0x4866C0) return 0x650500u;  // the contact pass's model record
             return c.address == 0x49EED0 ? 4u : 0u;  // the race's kind: the four-car flow
         };
     }

@@ -2,7 +2,8 @@
 // BM_NetlibConnectionMapFind/N finds one of N peer links' connections in the
 // connection hash map (a counted reference written into an output each
 // time), BM_NetlibConnectionMapInsert/N inserts one more entry into a map of
-// N and erases it again (one node allocated and freed per call),
+// N and erases it again (one node allocated and freed per call, the pair
+// timed as one),
 // BM_NetlibLinkStatus asks the status of an established link whose session
 // is complete. Each reports ns_per_call through the bridge, the allocator and
 // the free hook answered at once by the call service.
@@ -12,9 +13,11 @@
 #include <cstring>
 #include <vector>
 
+#include "bridge/guest_heap.h"
 #include "bridge/translated_bridge.h"
 #include "translated/network/network_set.h"
 #include "timed_calls.h"
+#include "translated_rig.h"
 
 // A named namespace: the benchmarks may be compiled as one unit.
 namespace netlib_connections_bench {
@@ -24,51 +27,35 @@ using u32 = std::uint32_t;
 
 constexpr u32 kHeap = 0x0C000000, kHeapSize = 0x40000, kObjects = 0x0B000000, kObjectsSize = 0x40000;
 
-// The set over its own memory. Once `reuse` is on, freed 12-byte nodes are
-// taken again, so an insert-and-erase loop stays in place.
-struct Rig {
-    PcRaceMemory memory;
-    std::vector<std::uint8_t> hooks = std::vector<std::uint8_t>(0x40, 0);
-    std::vector<std::uint8_t> registry_word = std::vector<std::uint8_t>(0x40, 0);
-    std::vector<std::uint8_t> heap = std::vector<std::uint8_t>(kHeapSize, 0);
-    std::vector<std::uint8_t> objects = std::vector<std::uint8_t>(kObjectsSize, 0);
-    std::vector<std::uint8_t> stack = std::vector<std::uint8_t>(kGuestStackSize, 0);
-    std::vector<std::uint8_t> floor_word = std::vector<std::uint8_t>(8, 0);
-    std::vector<std::uint8_t> ceiling_word = std::vector<std::uint8_t>(8, 0);
-    std::vector<u32> free_nodes;
-    bool reuse = false;
-    u32 next = kHeap + 16, next_object = kObjects + 0x100;
-    TranslatedModule module;
-    PcCallService service;
+// The set over the shared rig, the allocator and the free hook answered by a
+// guest heap that takes freed blocks again, so an insert-and-erase loop
+// stays in place.
+struct Rig : velora::bench::TranslatedRig {
+    GuestHeap heap{kHeap, kHeapSize};
+    u32 next_object = kObjects + 0x100;
 
     Rig() {
-        memory.map(0x85DE80, hooks.data(), hooks.size());
-        memory.map(0x85EB80, registry_word.data(), registry_word.size());
-        memory.map(kHeap, heap.data(), heap.size());
-        memory.map(kObjects, objects.data(), objects.size());
-        memory.map(kGuestStackBase, stack.data(), stack.size());
+        block(0x85DE80, 0x40);
+        block(0x85EB80, 0x40);
+        block(kObjects, kObjectsSize);
+        block(kGuestStackBase, kGuestStackSize);
+        heap.map(memory);
         const float ceiling = 1.0f;
-        std::memcpy(ceiling_word.data(), &ceiling, 4);
-        memory.map_const(0x619A30, floor_word.data(), floor_word.size());
-        memory.map_const(0x62806C, ceiling_word.data(), ceiling_word.size());
+        blocks.emplace_back(8, 0);
+        memory.map_const(0x619A30, blocks.back().data(), 8);
+        blocks.emplace_back(8, 0);
+        std::memcpy(blocks.back().data(), &ceiling, 4);
+        memory.map_const(0x62806C, blocks.back().data(), 8);
         memory.put32(0x85DE8C, 0x525150);
         memory.put32(0x85DE90, 0x525170);
-        free_nodes.reserve(16);
         module.functions = network_functions;
         module.pops = network_pops_table();
         service = [this](const PcRaceCall& c) -> u32 {
-            if (c.address == 0x5231D0) {
-                if (reuse && c.args[0] == 12 && !free_nodes.empty()) {
-                    const u32 b = free_nodes.back();
-                    free_nodes.pop_back();
-                    return b;
-                }
-                const u32 b = next;
-                next += (c.args[0] + 15) & ~15u;
-                return b;
+            switch (c.address) {
+            case 0x5231D0: return heap.alloc(c.args[0]);
+            case 0x525170: heap.free(c.args[0]); return 0;
+            default: return 0;
             }
-            if (c.address == 0x525170 && reuse) free_nodes.push_back(c.args[0]);
-            return 0;
         };
     }
     u32 call(u32 address, u32 ecx, std::initializer_list<u32> args) {
@@ -141,7 +128,6 @@ void BM_NetlibConnectionMapInsert(benchmark::State& state) {
     // One more key, in a map sized so that the insert does not grow it.
     const u32 key = rig.cell(rig.counted(0xFFFFFFFFu)), value = rig.cell(rig.counted(0));
     rig.call(0x55D0C0, m.map, {4 * (n + 1)});
-    rig.reuse = true;
     state.counters["ns_per_call"] = velora::bench::mean_ns_per_call(state, [&] {
         benchmark::DoNotOptimize(rig.call(0x55D010, m.map, {key, value}));
         benchmark::DoNotOptimize(rig.call(0x55D910, m.map, {key}));

@@ -920,6 +920,36 @@ TEST_F(NetlibListsTest, SessionMapLookupAndRemoval) {
     EXPECT_EQ(f.u32(m4), 0u);
 }
 
+TEST_F(NetlibListsTest, SessionAndRegistryWalksFaultOnACorruptChain) {
+    // A one-bucket map of one node whose chain runs into itself.
+    auto looped = [&](std::uint32_t next_at) {
+        const std::uint32_t m = f.bump(20), heads = f.bump(4), node = f.bump(16);
+        f.put32(m, 1);
+        f.put32(m + 4, 1);
+        f.put32(m + 16, heads);
+        f.put32(heads, node);
+        f.put32(node + next_at, node);
+        return std::pair{m, node};
+    };
+    const std::uint32_t key = f.bump(8);
+    f.put32(key, 0x0A000009);
+    auto [sessions, session_node] = looped(12);
+    f.put32(session_node + 4, 0x0A000001);
+    EXPECT_THROW(f.run(0x5678C0, sessions, {key}), std::runtime_error);
+    EXPECT_THROW(f.run(0x5683D0, sessions, {key}), std::runtime_error);
+    // Removal in an empty map hashes the key and finds nothing.
+    f.put32(sessions, 0);
+    f.put32(f.u32(sessions + 16), 0);
+    EXPECT_EQ(f.run(0x5683D0, sessions, {key}).eax & 0xFF, 0u);
+    // The registry's removal by endpoint and its walk by address.
+    auto [endpoints, endpoint_node] = looped(8);
+    f.put32(endpoint_node, keyed(1, 0));
+    f.put32(endpoint_node + 4, keyed(1, 0, 4));
+    EXPECT_THROW(f.run(0x567330, endpoints, {cell(keyed(1, 0, 8))}), std::runtime_error);
+    const std::uint32_t registry = endpoints - 4;
+    EXPECT_THROW(f.run(0x567060, registry, {key, cell(0)}), std::runtime_error);
+}
+
 // ---- Reference copy, peer link lookup and the link's endpoint ---------------------
 
 TEST_F(NetlibListsTest, ReferenceCopy) {

@@ -24,6 +24,8 @@
 // Network library start-up (translated/routines/netlib_startup.h,
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
+// Network library connection layer (translated/routines/netlib_connections.h
+// and netlib_links.h): translated/network/netlib_connections.cpp.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
@@ -202,8 +204,48 @@
 #define VLR_NETWORK_NETLIB_STARTUP_2(X) \
     X(0x534A90, F_534a90, plain, 0, body::F_534a90<Set>) \
     X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>) \
-    X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>) \
+    X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_1(X) \
+    X(0x55A990, F_55a990, method, 4, body::F_55a990<Set>) \
+    X(0x55AAE0, F_55aae0, method, 0, body::F_55aae0<Set>) \
+    X(0x55AB50, F_55ab50, method, 4, body::F_55ab50<Set>) \
+    X(0x55AED0, F_55aed0, method, 4, body::F_55aed0<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_2A(X) \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_2(X) \
+    X(0x55C990, F_55c990, method, 0, body::list_first<Set, 0x608258>) \
+    X(0x55C9E0, F_55c9e0, method, 8, body::hash_map_construct<Set, 0x608308>) \
+    X(0x55CAB0, F_55cab0, method, 0, body::F_55cab0<Set>) \
+    X(0x55CC60, F_55cc60, method, 4, body::F_55cc60<Set>) \
+    X(0x55CE60, F_55ce60, method, 8, body::F_55ce60<Set>) \
+    X(0x55CED0, F_55ced0, method, 0, body::list_front<Set, 0x6084D8, 0x55C990>) \
+    X(0x55CF20, F_55cf20, method, 8, body::F_55cf20<Set>) \
+    X(0x55D010, F_55d010, method, 8, body::F_55d010<Set>) \
+    X(0x55D0C0, F_55d0c0, method, 4, body::F_55d0c0<Set>) \
+    X(0x55D1B0, F_55d1b0, method, 0, body::F_55d1b0<Set>) \
+    X(0x55D8B0, F_55d8b0, method, 0, body::map_clear<Set, 0x55CAB0, 8>) \
+    X(0x55D910, F_55d910, method, 4, body::F_55d910<Set>) \
+    X(0x55D980, F_55d980, method, 0, body::list_remove_first<Set, 0x6086D0, 0x562A60>) \
+    X(0x55DB00, F_55db00, method, 0, body::F_55db00<Set>) \
+    X(0x55DB70, F_55db70, method, 0, body::F_55db70<Set>) \
+    X(0x55DBE0, F_55dbe0, plain, 0, body::F_55dbe0<Set>) \
+    X(0x55DC10, F_55dc10, plain, 0, body::F_55dc10<Set>) \
+    X(0x55E300, F_55e300, method, 4, body::F_55e300<Set>) \
+    X(0x55E430, F_55e430, method, 0, body::F_55e430<Set>) \
+    X(0x55F010, F_55f010, method, 4, body::F_55f010<Set>) \
+    X(0x55F320, F_55f320, method, 0, body::list_remove_first<Set, 0x608D70, 0x55F010>) \
+    X(0x560170, F_560170, method, 0, body::F_560170<Set>) \
+    X(0x5602A0, F_5602a0, method, 0, body::F_5602a0<Set>) \
+    X(0x5615E0, F_5615e0, method, 0, body::F_5615e0<Set>) \
+    X(0x562A60, F_562a60, method, 4, body::F_562a60<Set>) \
+    X(0x562BB0, F_562bb0, method, 0, body::list_remove_first<Set, 0x609BD8, 0x562A60>) \
+    X(0x562D60, F_562d60, method, 0, body::F_562d60<Set>) \
+    X(0x562DA0, F_562da0, method, 0, body::F_562da0<Set>) \
+    X(0x563480, F_563480, method, 0, body::F_563480<Set>) \
+    X(0x5634B0, F_5634b0, method, 0, body::F_5634b0<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_6B(X) \
     X(0x564C90, F_564c90, method, 0, body::F_564c90<Set>) \
@@ -227,24 +269,81 @@
     X(0x565BC0, F_565bc0, method, 0, body::F_565bc0<Set>) \
     X(0x565BF0, F_565bf0, plain, 4, body::F_565bf0<Set>) \
     X(0x565C10, F_565c10, method, 12, body::F_565c10<Set>) \
-    X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>) \
+    X(0x565C50, F_565c50, method, 8, body::F_565c50<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_3(X) \
+    X(0x565D30, F_565d30, method, 0, body::F_565d30<Set>) \
+    X(0x566230, F_566230, method, 4, body::F_566230<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_2C(X) \
     X(0x566730, F_566730, plain, 0, body::F_566730<Set>) \
     X(0x566760, F_566760, plain, 0, body::F_566760<Set>) \
     X(0x5667B0, F_5667b0, plain, 0, body::F_5667b0<Set>) \
-    X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>) \
+    X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_4(X) \
+    X(0x566D90, F_566d90, method, 8, body::hash_map_construct<Set, 0x60AB90>) \
+    X(0x566E60, F_566e60, plain, 12, body::F_566e60<Set>) \
+    X(0x566F00, F_566f00, method, 4, body::F_566f00<Set>) \
+    X(0x566F40, F_566f40, method, 4, body::F_566f40<Set>) \
+    X(0x566FD0, F_566fd0, plain, 12, body::F_566fd0<Set>) \
+    X(0x567060, F_567060, method, 8, body::F_567060<Set>) \
+    X(0x567330, F_567330, method, 4, body::F_567330<Set>) \
+    X(0x567540, F_567540, method, 0, body::F_567540<Set>) \
+    X(0x567720, F_567720, method, 4, body::F_567720<Set>) \
+    X(0x567870, F_567870, method, 0, body::list_first<Set, 0x60AD80>) \
+    X(0x5678C0, F_5678c0, method, 4, body::F_5678c0<Set>) \
+    X(0x567980, F_567980, method, 0, body::F_55cab0<Set>) \
+    X(0x567A10, F_567a10, method, 8, body::hash_map_construct<Set, 0x60AE40>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_2D(X) \
     X(0x567AE0, F_567ae0, method, 4, body::F_567ae0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
+#define VLR_NETWORK_NETLIB_CONNECTIONS_5(X) \
+    X(0x567B40, F_567b40, method, 8, body::hash_map_construct<Set, 0x60AEC0>)
+
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2A(X) VLR_NETWORK_NETLIB_STARTUP_2B(X) VLR_NETWORK_NETLIB_STARTUP_2C(X) VLR_NETWORK_NETLIB_STARTUP_2D(X)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
-    X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>) \
+    X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS_6(X) \
+    X(0x567C70, F_567c70, method, 0, body::F_567c70<Set>) \
+    X(0x567DD0, F_567dd0, method, 0, body::list_front<Set, 0x60AF68, 0x567870>) \
+    X(0x567E20, F_567e20, method, 0, body::map_clear<Set, 0x567980, 8>) \
+    X(0x567E80, F_567e80, plain, 0, body::F_567e80<Set>) \
+    X(0x567E90, F_567e90, method, 4, body::F_567e90<Set>) \
+    X(0x567EF0, F_567ef0, method, 8, body::F_567ef0<Set>) \
+    X(0x5683D0, F_5683d0, method, 4, body::F_5683d0<Set>) \
+    X(0x568540, F_568540, method, 0, body::F_568540<Set>) \
+    X(0x5688E0, F_5688e0, method, 0, body::list_remove_first<Set, 0x60B2E8, 0x567E90>) \
+    X(0x5689D0, F_5689d0, method, 0, body::map_clear<Set, 0x568580, 16>) \
+    X(0x5690A0, F_5690a0, method, 4, body::F_5690a0<Set>) \
+    X(0x569300, F_569300, method, 0, body::list_first<Set, 0x60B4A8>) \
+    X(0x569520, F_569520, method, 8, body::hash_map_construct<Set, 0x60B4F0>) \
+    X(0x569620, F_569620, method, 4, body::F_569620<Set>) \
+    X(0x569690, F_569690, method, 8, body::F_569690<Set>) \
+    X(0x569EF0, F_569ef0, method, 0, body::list_front<Set, 0x60B720, 0x569300>) \
+    X(0x569F40, F_569f40, plain, 0, body::F_569f40<Set>) \
+    X(0x569F60, F_569f60, method, 0, body::list_remove_first<Set, 0x60B75C, 0x569620>) \
+    X(0x56B220, F_56b220, method, 0, body::F_56b220<Set>) \
+    X(0x56BDC0, F_56bdc0, method, 4, body::F_56bdc0<Set>) \
+    X(0x56DC50, F_56dc50, method, 8, body::hash_map_construct<Set, 0x60CBD8>) \
+    X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>) \
+    X(0x56EDA0, F_56eda0, method, 0, body::F_56eda0<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_7(X) \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE(X)                                                                           \
     VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X)                   \
         VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_4_2(X) VLR_NETWORK_NETLIB_BASE_4_3(X)           \
             VLR_NETWORK_NETLIB_BASE_4_4(X) VLR_NETWORK_NETLIB_BASE_4_5(X) VLR_NETWORK_NETLIB_BASE_5(X)       \
-                VLR_NETWORK_NETLIB_BASE_6(X)
+                VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X)
+
+#define VLR_NETWORK_NETLIB_CONNECTIONS(X)                                                                      \
+    VLR_NETWORK_NETLIB_CONNECTIONS_1(X) VLR_NETWORK_NETLIB_CONNECTIONS_2(X) VLR_NETWORK_NETLIB_CONNECTIONS_3(X) \
+        VLR_NETWORK_NETLIB_CONNECTIONS_4(X) VLR_NETWORK_NETLIB_CONNECTIONS_5(X) VLR_NETWORK_NETLIB_CONNECTIONS_6(X)
 
 #define VLR_NETWORK_NETLIB_CLIENT(X)                                                                           \
     VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X)               \
@@ -272,9 +371,19 @@
     VLR_NETWORK_NETLIB_BASE_5(X) \
     VLR_NETWORK_NETLIB_CLIENT_6(X) \
     VLR_NETWORK_NETLIB_STARTUP_2(X) \
+    VLR_NETWORK_NETLIB_CONNECTIONS_1(X) \
+    VLR_NETWORK_NETLIB_STARTUP_2A(X) \
+    VLR_NETWORK_NETLIB_CONNECTIONS_2(X) \
     VLR_NETWORK_NETLIB_CLIENT_6B(X) \
     VLR_NETWORK_NETLIB_STARTUP_2B(X) \
-    VLR_NETWORK_NETLIB_BASE_6(X)
+    VLR_NETWORK_NETLIB_CONNECTIONS_3(X) \
+    VLR_NETWORK_NETLIB_STARTUP_2C(X) \
+    VLR_NETWORK_NETLIB_CONNECTIONS_4(X) \
+    VLR_NETWORK_NETLIB_STARTUP_2D(X) \
+    VLR_NETWORK_NETLIB_CONNECTIONS_5(X) \
+    VLR_NETWORK_NETLIB_BASE_6(X) \
+    VLR_NETWORK_NETLIB_CONNECTIONS_6(X) \
+    VLR_NETWORK_NETLIB_BASE_7(X)
 
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)

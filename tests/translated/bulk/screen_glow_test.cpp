@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "bridge/x87.h"
+#include "d3d9/pc_soft_device.h"
+#include "d3d9/shader_words.h"
 #include "render_core_fixture.h"
 
 namespace velora::test {
@@ -30,43 +32,65 @@ constexpr std::uint32_t kConstants = 0x628060, kColourScale = 0x5A91B8;
 
 std::uint32_t word(float v) { return std::bit_cast<std::uint32_t>(v); }
 
+// The glow's guest memory: the save record, the glow words and record, the
+// settings byte, the screen factors, the quads and blend table, the
+// constants and the four shader streams (`code`, from 0x622348).
+void place_glow(TranslatedFixture& f, const std::vector<std::uint32_t>& code) {
+    f.block(kSaveRecord, 1992);
+    f.block(kSaveWord, 4);
+    f.put32(kSaveWord, kSaveRecord);
+    f.block(0x8999A8, 8);    // the texture-target switch's held surfaces
+    f.block(0x860EBC, 24);   // and viewport
+    f.block(kGlowWords, 0x90);
+    f.block(kSwitchWord, 4);
+    f.block(0x79FCD4, 4);
+    f.block(kScreen, 16);
+    f.block(kCompositeQuad, 208);
+    f.image32(kShaderCode, code);
+    // The bright quad and the blur template over the whole screen, texel
+    // for pixel (taps of the template at vertex k's corner, except that
+    // the recording tests tell the vertices apart by tap 0's u), and a
+    // blend table of distinct factors but for its first two, ONE.
+    std::vector<std::uint32_t> quads((0x623830 - kQuads) / 4, 0);
+    for (std::uint32_t v = 0; v < 4; ++v) {
+        const float x = (v & 1) ? 639.5f : -0.5f, y = (v & 2) ? 479.5f : -0.5f;
+        const float u = (v & 1) ? 1.0f : 0.0f, w = (v & 2) ? 1.0f : 0.0f;
+        const std::uint32_t bright = 7 * v, blur = (0x623720 - kQuads) / 4 + 13 * v;
+        quads[bright] = word(x), quads[bright + 1] = word(y), quads[bright + 3] = word(1.0f);
+        quads[bright + 4] = 0xFFFFFFFFu, quads[bright + 5] = word(u), quads[bright + 6] = word(w);
+        quads[blur] = word(x), quads[blur + 1] = word(y), quads[blur + 3] = word(1.0f), quads[blur + 4] = 0xFFFFFFFFu;
+        for (std::uint32_t tap = 0; tap < 4; ++tap) quads[blur + 5 + 2 * tap] = word(u), quads[blur + 6 + 2 * tap] = word(w);
+    }
+    for (std::uint32_t i = 0; i < 16; ++i) quads[(kBlendTable - kQuads) / 4 + i] = i < 2 ? 2 : 100 + i;
+    f.image32(kQuads, quads);
+    for (std::uint32_t v = 0; v < 4; ++v) {
+        const std::uint32_t at = kCompositeQuad + 52 * v;
+        f.memory.putf(at, (v & 1) ? 639.5f : -0.5f), f.memory.putf(at + 4, (v & 2) ? 479.5f : -0.5f);
+        f.memory.putf(at + 12, 1.0f), f.put32(at + 16, 0xFFFFFFFFu);
+        f.memory.putf(at + 20, (v & 1) ? 1.0f : 0.0f), f.memory.putf(at + 24, (v & 2) ? 1.0f : 0.0f);
+    }
+    // K2 (0x628064) 0.5, K3 (0x62806C) 1.0, K4 (0x628088) 2.0, K1 (0x6280E0) 0.75.
+    std::vector<std::uint32_t> k((0x6280E4 - kConstants) / 4, 0);
+    k[1] = word(0.5f), k[3] = word(1.0f), k[10] = word(2.0f), k[32] = word(0.75f);
+    f.image32(kConstants, k);
+    f.image32(kColourScale, {word(2.0f)});
+    f.memory.putf(kScreen, 640.0f);
+    f.memory.putf(0x740C94, 1.0f), f.memory.putf(0x740C98, 1.0f);
+    f.put8(kEventState, 2);
+    f.put32(kPasses, 3);
+}
+
 class GlowTest : public RenderCoreTest {
 protected:
     void SetUp() override {
         RenderCoreTest::SetUp();
-        f.block(kSaveRecord, 1992);
-        f.block(kSaveWord, 4);
-        f.put32(kSaveWord, kSaveRecord);
-        f.block(0x8999A8, 8);    // the texture-target switch's held surfaces
-        f.block(0x860EBC, 24);   // and viewport
-        f.block(kGlowWords, 0x90);
-        f.block(kSwitchWord, 4);
-        f.block(0x79FCD4, 4);
-        f.block(kScreen, 16);
-        f.block(kCompositeQuad, 208);
         // Four shader streams whose first token names them, each ended.
         std::vector<std::uint32_t> code((0x622528 - kShaderCode) / 4, 0);
         for (const std::uint32_t at : {0x622348u, 0x622428u, 0x6224B4u, 0x6224D0u}) {
             code[(at - kShaderCode) / 4] = 0xFFFF0000u | (at & 0xFFF);
             code[(at - kShaderCode) / 4 + 1] = 0x0000FFFFu;
         }
-        f.image32(kShaderCode, code);
-        // The bright quad, the blur template (taps at 0.5 except vertex k's
-        // tap 0 at k), and a blend table of distinct factors.
-        std::vector<std::uint32_t> quads((0x623830 - kQuads) / 4, 0);
-        for (std::uint32_t v = 0; v < 4; ++v)
-            for (std::uint32_t w = 5; w < 13; ++w) quads[(0x623720 - kQuads) / 4 + 13 * v + w] = word(0.5f);
-        for (std::uint32_t v = 0; v < 4; ++v) quads[(0x623720 - kQuads) / 4 + 13 * v + 5] = word(float(v));
-        for (std::uint32_t i = 0; i < 16; ++i) quads[(kBlendTable - kQuads) / 4 + i] = 100 + i;
-        f.image32(kQuads, quads);
-        // K2 (0x628064) 0.5, K3 (0x62806C) 1.0, K4 (0x628088) 2.0, K1 (0x6280E0) 0.75.
-        std::vector<std::uint32_t> k((0x6280E4 - kConstants) / 4, 0);
-        k[1] = word(0.5f), k[3] = word(1.0f), k[10] = word(2.0f), k[32] = word(0.75f);
-        f.image32(kConstants, k);
-        f.image32(kColourScale, {word(2.0f)});
-        putf(kScreen, 640.0f);
-        f.put8(kEventState, 2);
-        f.put32(kPasses, 3);
+        place_glow(f, code);
         for (const std::uint32_t x86 : {0x41B5C0u, 0x41B7A0u, 0x408880u})
             f.stand_in(x86, 0, [this, x86](TranslatedFixture&, const platform::PcRaceCall&) {
                 device.note("call %X", x86);
@@ -316,6 +340,153 @@ TEST_F(GlowTest, DriverRunsTheStagesBetweenTheParticleKeepAndPutBack) {
     EXPECT_EQ(device.PcD3D9StateDevice::pixel_shader(), 0u);
     for (std::uint32_t stage = 0; stage < 4; ++stage) EXPECT_EQ(device.PcD3D9StateDevice::textures()[stage], 0u);
     EXPECT_EQ(f.u32(kLatest), f.u32(kBlur1));
+}
+
+
+// The glow on the software device: one bright square, the capture and the
+// frame driver with pass-through bright and composite shaders and a blur
+// shader that averages its four taps, against the blend rules worked in
+// double precision: pass 1 replaces its target, each later pass adds F/255
+// of what its target held, the composite adds the glow to the frame.
+struct GlowDevice : platform::PcSoftD3D9Device {
+    using PcSoftD3D9Device::PcSoftD3D9Device;
+    std::vector<std::uint8_t>& pixels(std::uint32_t surface) {
+        std::uint32_t w = 0, h = 0;
+        return *colour_pixels(surface, w, h);
+    }
+};
+
+constexpr int kW = 640, kH = 480;
+constexpr int kLeft = 280, kRight = 360, kTop = 200, kBottom = 280, kBright8 = 200;
+
+class GlowPixelsTest : public RaceSetupTest {
+protected:
+    GlowDevice soft{kW, kH};
+    platform::PcD3D9Bridge bridge{soft};
+    std::vector<std::uint32_t> kept_tokens;
+
+    void SetUp() override {
+        RaceSetupTest::SetUp();
+        using namespace test_support::shader_words;
+        kept_tokens.assign(platform::PcShaderBlobTokens.begin(), platform::PcShaderBlobTokens.end());
+        const auto padded = [](std::uint32_t id, std::vector<std::uint32_t> w) {
+            w.resize(blob_of(platform::kPcPs11, id).count, 0);
+            return w;
+        };
+        const std::vector<std::uint32_t> copy = {op(TEX), d(kTex, 0), op(MOV), d(kTemp, 0), s(kTex, 0)};
+        const std::vector<std::uint32_t> average = {
+            op(TEX), d(kTex, 0), op(TEX), d(kTex, 1), op(TEX), d(kTex, 2), op(TEX), d(kTex, 3),
+            op(MUL), d(kTemp, 0), s(kTex, 0), s(kConst, 7),
+            op(MAD), d(kTemp, 0), s(kTex, 1), s(kConst, 7), s(kTemp, 0),
+            op(MAD), d(kTemp, 0), s(kTex, 2), s(kConst, 7), s(kTemp, 0),
+            op(MAD), d(kTemp, 0), s(kTex, 3), s(kConst, 7), s(kTemp, 0)};
+        const std::vector<std::uint32_t> bodies[4] = {padded(50, copy), padded(51, average), padded(52, copy),
+                                                      padded(53, {op(MOV), d(kTemp, 0), s(kInput, 0)})};
+        std::vector<std::uint32_t> code;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            inject(platform::kPcPs11, 50 + i, bodies[i]);
+            const auto st = stream(platform::kPcPs11, {bodies[i]});
+            code.insert(code.end(), st.begin(), st.end());
+        }
+        ASSERT_EQ(code.size(), 119u);
+        code.push_back(0);
+        ASSERT_EQ(platform::pc_shader_decode_blobs(false), 0u);
+        f.block(0x89BD60, 4);
+        bridge.install(f.memory);
+        f.module.com = &bridge.bridge;
+        place_glow(f, code);
+        for (const std::uint32_t x86 : {0x41B5C0u, 0x41B7A0u, 0x408880u}) f.stand_in(x86, 0);
+        f.put8(kSwitchWord + 1, 1);
+        putf(kRecord + 52, 63.75f);  // x 2: 127.5, F = 0x7F7F7F
+        f.put32(kRecord + 60, 0), f.put32(kRecord + 64, 1);
+        soft.clear(1, 0xFF000000u, 1.0f, 0);
+        auto& frame = soft.pixels(platform::PcSoftD3D9Device::kOwnColour);
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = kLeft; x < kRight; ++x)
+                for (int c = 0; c < 3; ++c) frame[4 * (y * kW + x) + c] = kBright8;
+    }
+    void run_glow_setup() {
+        f.run(0x414CE0, 0, {});
+        for (const std::uint32_t w : {kSource, kBright, kBlur0, kBlur1, kBrightShader, kBlurShader, kCompositeShader})
+            ASSERT_NE(f.u32(w), 0u) << std::hex << w;
+    }
+    void TearDown() override {
+        std::copy(kept_tokens.begin(), kept_tokens.end(), platform::PcShaderBlobTokens.begin());
+        platform::pc_shader_decode_blobs(false);
+    }
+
+    using Image = std::vector<double>;
+    static double at(const Image& im, int x, int y) {
+        return im[std::clamp(y, 0, kH - 1) * kW + std::clamp(x, 0, kW - 1)];
+    }
+    // The frame after the glow of `passes` with spreads `first` and `step`
+    // in pixels of the width, red channel 0 to 255.
+    static Image model(int passes, int first, int step) {
+        Image frame(kW * kH, 0.0);
+        for (int y = kTop; y < kBottom; ++y)
+            for (int x = kLeft; x < kRight; ++x) frame[y * kW + x] = kBright8;
+        Image textures[2] = {frame, Image(kW * kH, 0.0)};
+        const double keep = 127.0 / 255.0;
+        int offset = 0, source = 0;
+        for (int k = 1; k < passes; ++k) {
+            offset += first + (k - 1) * step;
+            const int ou = offset, ov = offset * kH / kW;
+            const Image& from = textures[source];
+            Image out(kW * kH);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    const double taps = 0.25 * (at(from, x - ou, y - ov) + at(from, x + ou, y - ov) +
+                                                at(from, x + ou, y + ov) + at(from, x - ou, y + ov));
+                    const double held = k == 1 ? 0.0 : textures[source ^ 1][y * kW + x] * keep;
+                    out[y * kW + x] = std::min(255.0, std::round(taps + held));
+                }
+            textures[source ^ 1] = out;
+            source ^= 1;
+        }
+        for (int i = 0; i < kW * kH; ++i) frame[i] = std::min(255.0, frame[i] + textures[source][i]);
+        return frame;
+    }
+};
+
+TEST_F(GlowPixelsTest, TheHaloFollowsThePassesAndTheSpreads) {
+    run_glow_setup();
+    struct Case {
+        int passes, first, step;
+    } cases[] = {{1, 8, 4}, {2, 8, 4}, {3, 8, 4}, {4, 8, 4}, {3, 16, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.passes << " passes, spreads " << c.first << " + " << c.step);
+        auto& frame = soft.pixels(platform::PcSoftD3D9Device::kOwnColour);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const bool lit = x >= kLeft && x < kRight && y >= kTop && y < kBottom;
+                for (int ch = 0; ch < 3; ++ch) frame[4 * (y * kW + x) + ch] = lit ? kBright8 : 0;
+            }
+        f.put32(kPasses, static_cast<std::uint32_t>(c.passes));
+        putf(kRecord + 44, static_cast<float>(c.first));
+        putf(kRecord + 48, static_cast<float>(c.step));
+        f.run(0x414E50, 0, {});
+        f.run(0x414F00, 0, {});
+        ASSERT_TRUE(soft.errors().empty()) << soft.errors().front();
+        const Image want = model(c.passes, c.first, c.step);
+        int worst = 0, lit_outside = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int got = frame[4 * (y * kW + x)];
+                worst = std::max(worst, std::abs(got - static_cast<int>(want[y * kW + x])));
+                const bool inside = x >= kLeft && x < kRight && y >= kTop && y < kBottom;
+                lit_outside += !inside && got > 0;
+            }
+        EXPECT_LE(worst, 3);
+        // Each pass reaches out by its taps' offset, which grows by the
+        // spread every pass: the halo ends at the sum of the offsets.
+        int reach = 0, offset = 0;
+        for (int k = 1; k < c.passes; ++k) offset += c.first + (k - 1) * c.step, reach += offset;
+        EXPECT_EQ(frame[4 * (240 * kW + kLeft - reach - 1)], 0) << "beyond the halo";
+        if (c.passes > 1)
+            EXPECT_GT(frame[4 * (240 * kW + kLeft - reach + 1)], 0) << "inside the halo";
+        else
+            EXPECT_EQ(lit_outside, 0);
+    }
 }
 
 }  // namespace

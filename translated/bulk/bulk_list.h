@@ -58,8 +58,9 @@
 // the kinds' own routines (translated/routines/race_event_objects.h,
 // event_kinds.h and the kinds' headers).
 // Render leaves: the flag cloth step, the glow block's index clamp and
-// power of two, the particle works' emission vectors
-// (translated/routines/cloth_step.h, glow_setup.h, particle_vectors.h).
+// power of two, the screen glow, the headlight beams, the particle works'
+// emission vectors (translated/routines/cloth_step.h, glow_setup.h,
+// screen_glow.h, headlight_beams.h, particle_vectors.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
@@ -78,6 +79,7 @@
     X(0x405F00, F_405f00, plain, 0, body::F_405f00<Set>)                         \
     X(0x406490, F_406490, plain, 0, body::F_406490<Set>)                         \
     X(0x406680, F_406680, plain, 0, body::F_406680<Set>)                         \
+    X(0x406870, F_406870, plain, 0, body::F_406870<Set>)                         \
     X(0x4068D0, F_4068d0, plain, 0, body::F_4068d0<Set>)                         \
     X(0x406930, F_406930, plain, 0, body::F_406930<Set>)                         \
     X(0x406990, F_406990, plain, 0, body::F_406990<Set>)                         \
@@ -125,16 +127,29 @@
 
 #define VLR_BULK_RENDER_LEAVES_2(X)                                              \
     X(0x414710, F_414710, method, 0, body::F_414710<Set>)                        \
-    X(0x414730, F_414730, plain, 0, body::F_414730<Set>)
+    X(0x414730, F_414730, plain, 0, body::F_414730<Set>)                         \
+    X(0x414C00, F_414c00, plain, 0, body::F_414c00<Set>)                         \
+    X(0x414C80, F_414c80, plain, 0, body::F_414c80<Set>)                         \
+    X(0x414CE0, F_414ce0, plain, 0, body::F_414ce0<Set>)                         \
+    X(0x414DF0, F_414df0, plain, 0, body::F_414df0<Set>)                         \
+    X(0x414E50, F_414e50, plain, 0, body::F_414e50<Set>)                         \
+    X(0x414F00, F_414f00, plain, 0, body::F_414f00<Set>)                         \
+    X(0x4152E0, F_4152e0, plain, 0, body::F_4152e0<Set>)                         \
+    X(0x415630, F_415630, plain, 0, body::F_415630<Set>)                         \
+    X(0x415ED0, F_415ed0, plain, 0, body::F_415ed0<Set>)
 
 #define VLR_BULK_RACE_SETUP_3(X)                                                 \
     X(0x4164F0, F_4164f0, plain, 0, body::F_4164f0<Set>)
+
+#define VLR_BULK_RENDER_LEAVES_3(X)                                              \
+    X(0x416A40, F_416a40, plain, 0, body::F_416a40<Set>)                         \
+    X(0x416AA0, F_416aa0, plain, 0, body::F_416aa0<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_1(X)                                             \
     X(0x4176D0, F_4176d0, plain, 0, body::F_4176d0<Set>)                         \
     X(0x417F80, F_417f80, plain, 0, body::F_417f80<Set>)
 
-#define VLR_BULK_RENDER_LEAVES_3(X)                                              \
+#define VLR_BULK_RENDER_LEAVES_4(X)                                              \
     X(0x418230, F_418230, plain, 0, body::F_418230<Set>)                         \
     X(0x418270, F_418270, plain, 0, body::F_418270<Set>)
 
@@ -980,7 +995,7 @@
 
 // The families as wholes, for their files.
 #define VLR_BULK_RACE_START(X) VLR_BULK_RACE_START_1(X) VLR_BULK_RACE_START_2(X) VLR_BULK_RACE_START_3(X) VLR_BULK_RACE_START_4(X) VLR_BULK_RACE_START_5(X) VLR_BULK_RACE_START_6(X) VLR_BULK_RACE_START_7(X)
-#define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X)
+#define VLR_BULK_RENDER_LEAVES(X) VLR_BULK_RENDER_LEAVES_1(X) VLR_BULK_RENDER_LEAVES_2(X) VLR_BULK_RENDER_LEAVES_3(X) VLR_BULK_RENDER_LEAVES_4(X)
 #define VLR_BULK_UI_TOOLKIT(X) VLR_BULK_UI_TOOLKIT_1(X) VLR_BULK_UI_TOOLKIT_2(X) VLR_BULK_UI_TOOLKIT_3(X) VLR_BULK_UI_TOOLKIT_4(X) VLR_BULK_UI_TOOLKIT_5(X) VLR_BULK_UI_TOOLKIT_6(X) VLR_BULK_UI_TOOLKIT_7(X) VLR_BULK_UI_TOOLKIT_8(X) VLR_BULK_UI_TOOLKIT_9(X) VLR_BULK_UI_TOOLKIT_10(X) VLR_BULK_UI_TOOLKIT_11(X) VLR_BULK_UI_TOOLKIT_12(X) VLR_BULK_UI_TOOLKIT_13(X)
 #define VLR_BULK_RENDER_CORE(X) VLR_BULK_RENDER_CORE_1(X) VLR_BULK_RENDER_CORE_2(X) VLR_BULK_RENDER_CORE_3(X) VLR_BULK_RENDER_CORE_4(X) VLR_BULK_RENDER_CORE_5(X) VLR_BULK_RENDER_CORE_6(X) VLR_BULK_RENDER_CORE_7(X) VLR_BULK_RENDER_CORE_8(X)
 #define VLR_BULK_RACE_SETUP(X) VLR_BULK_RACE_SETUP_1(X) VLR_BULK_RACE_SETUP_2(X) VLR_BULK_RACE_SETUP_3(X) VLR_BULK_RACE_SETUP_4(X) VLR_BULK_RACE_SETUP_5(X) VLR_BULK_RACE_SETUP_6(X) VLR_BULK_RACE_SETUP_7(X)
@@ -1009,8 +1024,9 @@
     VLR_BULK_RENDER_CORE_3(X)                                                    \
     VLR_BULK_RENDER_LEAVES_2(X)                                                  \
     VLR_BULK_RACE_SETUP_3(X)                                                     \
-    VLR_BULK_OBJECT_RUNTIME_1(X)                                                 \
     VLR_BULK_RENDER_LEAVES_3(X)                                                  \
+    VLR_BULK_OBJECT_RUNTIME_1(X)                                                 \
+    VLR_BULK_RENDER_LEAVES_4(X)                                                  \
     VLR_BULK_RENDER_CORE_4(X)                                                    \
     VLR_BULK_UI_TOOLKIT_2(X)                                                     \
     VLR_BULK_RACE_START_2(X)                                                     \

@@ -24,6 +24,9 @@
 // Network library start-up (translated/routines/netlib_startup.h,
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
+// Network library messages, records, inbox and connection set-up
+// (translated/routines/netlib_records.h, netlib_setup.h and the message
+// bodies of netlib_base.h): translated/network/netlib_records.cpp.
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
@@ -145,16 +148,57 @@
 
 #define VLR_NETWORK_NETLIB_CLIENT_5(X) \
     X(0x525F20, F_525f20, method, 4, body::F_525f20<Set>) \
-    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>) \
+    X(0x525F30, F_525f30, method, 0, body::F_525f30<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_1(X) \
+    X(0x526200, F_526200, method, 12, body::F_526200<Set>) \
+    X(0x527310, F_527310, method, 8, body::F_527310<Set>) \
+    X(0x528150, F_528150, plain, 0, body::F_528150<Set>) \
+    X(0x5281F0, F_5281f0, method, 12, body::F_5281f0<Set>) \
+    X(0x5283B0, F_5283b0, method, 4, body::F_5283b0<Set>) \
+    X(0x529B00, F_529b00, method, 8, body::F_529b00<Set>) \
+    X(0x52A130, F_52a130, method, 4, body::F_52a130<Set>) \
+    X(0x52A190, F_52a190, method, 4, body::F_52a190<Set>) \
+    X(0x52A240, F_52a240, plain, 0, body::F_52a240<Set>) \
+    X(0x52A2E0, F_52a2e0, method, 4, body::F_52a2e0<Set>) \
+    X(0x52A800, F_52a800, method, 4, body::F_52a800<Set>) \
+    X(0x52A940, F_52a940, method, 4, body::F_52a940<Set>) \
+    X(0x52A9B0, F_52a9b0, method, 4, body::F_52a9b0<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_5A(X) \
     X(0x52ABA0, F_52aba0, method, 4, body::F_52aba0<Set>) \
-    X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>) \
+    X(0x52B200, F_52b200, method, 4, body::F_52b200<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_2(X) \
+    X(0x52BA40, F_52ba40, method, 8, body::F_52ba40<Set>) \
+    X(0x52C2D0, F_52c2d0, method, 8, body::F_52c2d0<Set>) \
+    X(0x52C440, F_52c440, method, 0, body::F_52c440<Set>) \
+    X(0x52C630, F_52c630, method, 20, body::F_52c630<Set>) \
+    X(0x52C8A0, F_52c8a0, method, 20, body::F_52c8a0<Set>) \
+    X(0x52D9A0, F_52d9a0, plain, 0, body::F_52d9a0<Set>) \
+    X(0x52DAB0, F_52dab0, plain, 0, body::F_52dab0<Set>) \
+    X(0x52DBF0, F_52dbf0, plain, 0, body::F_52dbf0<Set>) \
+    X(0x52DDF0, F_52ddf0, method, 8, body::F_52ddf0<Set>) \
+    X(0x52DE90, F_52de90, method, 8, body::F_52de90<Set>) \
+    X(0x52DF70, F_52df70, method, 8, body::F_52df70<Set>)
+
+#define VLR_NETWORK_NETLIB_CLIENT_5A2(X) \
     X(0x52E2B0, F_52e2b0, method, 4, body::F_52e2b0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_1(X) \
-    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>) \
+    X(0x52E480, F_52e480, plain, 0, body::F_52e480<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_3(X) \
+    X(0x52E620, F_52e620, method, 16, body::F_52e620<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_1A(X) \
     X(0x52EC30, F_52ec30, method, 8, body::hash_map_construct<Set, 0x5EC1F8>) \
     X(0x52EF80, F_52ef80, method, 4, body::F_52ef80<Set>) \
     X(0x52EFE0, F_52efe0, method, 4, body::F_52ef80<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_4(X) \
+    X(0x52EFF0, F_52eff0, method, 0, body::F_52eff0<Set>) \
+    X(0x52F920, F_52f920, method, 0, body::F_52f920<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_5B(X) \
     X(0x52FAE0, F_52fae0, method, 0, body::F_52fae0<Set>)
@@ -202,12 +246,29 @@
 #define VLR_NETWORK_NETLIB_STARTUP_2(X) \
     X(0x534A90, F_534a90, plain, 0, body::F_534a90<Set>) \
     X(0x534AB0, F_534ab0, plain, 0, body::F_534ab0<Set>) \
-    X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>) \
+    X(0x534AF0, F_534af0, plain, 0, body::F_534af0<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_5(X) \
+    X(0x55AAB0, F_55aab0, method, 4, body::F_55aab0<Set>) \
+    X(0x55ABE0, F_55abe0, method, 4, body::F_55abe0<Set>) \
+    X(0x55B290, F_55b290, method, 4, body::F_55b290<Set>) \
+    X(0x55B460, F_55b460, method, 16, body::F_55b460<Set>) \
+    X(0x55C690, F_55c690, method, 8, body::F_55c690<Set>)
+
+#define VLR_NETWORK_NETLIB_STARTUP_2A(X) \
     X(0x55C790, F_55c790, method, 24, body::F_55c790<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_6(X) \
+    X(0x55C950, F_55c950, method, 4, body::F_55c950<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_6B(X) \
     X(0x564C90, F_564c90, method, 0, body::F_564c90<Set>) \
     X(0x564D90, F_564d90, method, 0, body::F_564d90<Set>)
+
+#define VLR_NETWORK_NETLIB_RECORDS_7(X) \
+    X(0x565230, F_565230, plain, 0, body::F_565230<Set>) \
+    X(0x5652E0, F_5652e0, plain, 0, body::F_5652e0<Set>) \
+    X(0x5653E0, F_5653e0, plain, 0, body::F_5653e0<Set>)
 
 #define VLR_NETWORK_NETLIB_STARTUP_2B(X) \
     X(0x5653F0, F_5653f0, method, 0, body::F_5653f0<Set>) \
@@ -234,7 +295,7 @@
     X(0x5667E0, F_5667e0, plain, 0, body::F_5667e0<Set>) \
     X(0x567AE0, F_567ae0, method, 4, body::F_567ae0<Set>)
 
-#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
+#define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_1A(X) VLR_NETWORK_NETLIB_STARTUP_1B(X) VLR_NETWORK_NETLIB_STARTUP_1C(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_2A(X) VLR_NETWORK_NETLIB_STARTUP_2B(X)
 
 #define VLR_NETWORK_NETLIB_BASE_6(X) \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>) \
@@ -248,7 +309,12 @@
 
 #define VLR_NETWORK_NETLIB_CLIENT(X)                                                                           \
     VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X)               \
-        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
+        VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5A(X) VLR_NETWORK_NETLIB_CLIENT_5A2(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
+
+#define VLR_NETWORK_NETLIB_RECORDS(X)                                                                         \
+    VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X)             \
+        VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X)         \
+            VLR_NETWORK_NETLIB_RECORDS_7(X)
 
 #define VLR_NETWORK_ROUTINES(X) \
     VLR_NETWORK_NETLIB_BASE_1(X) \
@@ -264,7 +330,14 @@
     VLR_NETWORK_NETLIB_CLIENT_4(X) \
     VLR_NETWORK_NETLIB_BASE_4_5(X) \
     VLR_NETWORK_NETLIB_CLIENT_5(X) \
+    VLR_NETWORK_NETLIB_RECORDS_1(X) \
+    VLR_NETWORK_NETLIB_CLIENT_5A(X) \
+    VLR_NETWORK_NETLIB_RECORDS_2(X) \
+    VLR_NETWORK_NETLIB_CLIENT_5A2(X) \
     VLR_NETWORK_NETLIB_STARTUP_1(X) \
+    VLR_NETWORK_NETLIB_RECORDS_3(X) \
+    VLR_NETWORK_NETLIB_STARTUP_1A(X) \
+    VLR_NETWORK_NETLIB_RECORDS_4(X) \
     VLR_NETWORK_NETLIB_CLIENT_5B(X) \
     VLR_NETWORK_NETLIB_STARTUP_1B(X) \
     VLR_NETWORK_NETLIB_CLIENT_5C(X) \
@@ -272,7 +345,11 @@
     VLR_NETWORK_NETLIB_BASE_5(X) \
     VLR_NETWORK_NETLIB_CLIENT_6(X) \
     VLR_NETWORK_NETLIB_STARTUP_2(X) \
+    VLR_NETWORK_NETLIB_RECORDS_5(X) \
+    VLR_NETWORK_NETLIB_STARTUP_2A(X) \
+    VLR_NETWORK_NETLIB_RECORDS_6(X) \
     VLR_NETWORK_NETLIB_CLIENT_6B(X) \
+    VLR_NETWORK_NETLIB_RECORDS_7(X) \
     VLR_NETWORK_NETLIB_STARTUP_2B(X) \
     VLR_NETWORK_NETLIB_BASE_6(X)
 
@@ -286,20 +363,28 @@
     Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
+    P(0x437A00, 8, none, eax) /* release a run of counted references */          \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
+    P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x524E00, 4, none, eax) /* IPv4 address from a word */                     \
     P(0x524EC0, 8, none, eax) /* address record from an address and a port */    \
     P(0x526A50, 4, none, eax) /* counted reference assignment */                 \
+    P(0x52B9F0, 8, none, eax) /* typed string read */                            \
+    P(0x52C1B0, 4, none, eax) /* result record constructor */                    \
+    P(0x52DCF0, 0, none, eax_edx) /* 64-bit text digest without a null test */   \
+    P(0x52E010, 8, none, eax) /* digest record writer */                         \
     P(0x530190, 4, none, eax) /* message table: add */                           \
     P(0x531220, 4, none, eax) /* message table: walk */                          \
     P(0x533510, 4, none, eax) /* task manager constructor */                     \
     P(0x533F60, 4, none, eax) /* message dispatcher */                           \
     P(0x5355D0, 4, none, eax) /* probe request constructor */                    \
     P(0x5357F0, 8, none, eax) /* address request constructor */                  \
+    P(0x55AB50, 4, none, eax) /* connection base constructor */                  \
     P(0x55D1F0, 4, none, eax) /* connection manager: receive step */             \
-    P(0x55DCB0, 20, none, eax) /* connection manager constructor */
+    P(0x55DCB0, 20, none, eax) /* connection manager constructor */              \
+    P(0x565F20, 24, none, eax) /* CBC encryption */
 
 #define VLR_NETWORK_FRONTEND_CALLS(P) \
     P(0x4249F0, 0)                 \

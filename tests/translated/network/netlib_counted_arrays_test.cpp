@@ -99,7 +99,7 @@ TEST_F(CountedArraysTest, Shrinking) {
         fill(c.capacity, objects);
         const std::uint32_t old = f.u32(array);
         const std::size_t allocations = f.calls_to(kNetAlloc).size();
-        f.run(0x52A190, array, {c.request});
+        EXPECT_EQ(f.run(0x52A190, array, {c.request}).removed, 4u);
         EXPECT_EQ(capacity(), c.want) << c.capacity << " " << c.count << " " << c.request;
         EXPECT_EQ(elements(), objects);
         for (std::uint32_t o : objects) EXPECT_EQ(refs(o), 1u);

@@ -99,7 +99,9 @@ protected:
     std::uint32_t inbox() {
         const std::uint32_t box = f.bump(20);
         f.put32(box, 0x5151);
-        f.run(0x52A2E0, box, {0x0A0A});
+        const auto r = f.run(0x52A2E0, box, {0x0A0A});
+        EXPECT_EQ(r.removed, 4u);
+        EXPECT_EQ(r.eax, box);
         return box;
     }
     // A record of `number` with its id and flag in a stream.
@@ -276,6 +278,24 @@ TEST_F(InboxTest, AppendWithoutMemory) {
     EXPECT_EQ(f.u32(box + 12), 0u);
     ASSERT_EQ(created.size(), 1u);
     EXPECT_NE(std::find(deleted.begin(), deleted.end(), created[0]), deleted.end());
+}
+
+TEST_F(InboxTest, NoRegistry) {
+    // The registry's block is refused: nothing is registered through it and
+    // no record is asked of it; the number read still answers 1.
+    f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) {
+        return c.args[0] == 32 ? 0u : x.bump(c.args[0]);
+    });
+    f.put8(services + 16, 1);  // closed: each try registers no clean-up
+    const std::uint32_t box = inbox();
+    EXPECT_TRUE(registered.empty());
+    EXPECT_EQ(f.u32(kRegistryWord), 0u);
+    const std::uint32_t st = held(stream(0, 1));
+    push(st, 5, 1, 0);
+    EXPECT_EQ(f.run(0x52A800, box, {st}).eax & 0xFF, 1u);
+    EXPECT_TRUE(created.empty());
+    EXPECT_EQ(f.u32(box + 16), 0u);
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), st), deleted.end());
 }
 
 TEST_F(InboxTest, PushedMessages) {

@@ -20,7 +20,7 @@ inline constexpr std::uint32_t kReleaseRun = 0x437A00, kTypedText = 0x52B9F0, kR
 struct BitImage {
     std::vector<bool> bits;
     void put(std::uint64_t value, std::uint32_t n) {
-        for (std::uint32_t i = 0; i < n; ++i) bits.push_back(((value >> i) & 1) != 0);
+        for (std::uint32_t i = 0; i < n; ++i) bits.push_back(i < 64 && ((value >> i) & 1) != 0);
     }
     std::vector<std::uint8_t> bytes() const {
         std::vector<std::uint8_t> out((bits.size() + 7) / 8, 0);

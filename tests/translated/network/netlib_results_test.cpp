@@ -159,6 +159,24 @@ TEST_F(ResultsTest, LongTextsAndBlocksThatDoNotFit) {
     }
 }
 
+TEST_F(ResultsTest, AListThatCannotGrow) {
+    // The list's first growth (4 bytes) is refused: the record read is not
+    // appended, and the reply counts as not read.
+    f.stand_in(kNetAlloc, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
+        if (c.args[0] == 4) return 0u;
+        const std::uint32_t b = x.bump(c.args[0]);
+        if (c.args[0] == 184) made.push_back(b);
+        return b;
+    });
+    const std::uint32_t s = held(stream(0, 1));
+    record(s, Fields{});
+    EXPECT_EQ(f.run(0x52BA40, list, {1, s}).eax & 0xFF, 0u);
+    EXPECT_EQ(f.u32(list + 8), 0u);
+    EXPECT_EQ(f.u32(list + 12), 0u);
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_NE(std::find(deleted.begin(), deleted.end(), made[0]), deleted.end());
+}
+
 TEST_F(ResultsTest, ByteBlocks) {
     const std::uint32_t out = f.bump(8), length = f.bump(4);
     // Untyped: a bare length and the bytes.

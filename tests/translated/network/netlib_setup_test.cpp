@@ -18,7 +18,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint32_t kCipherWrap = 0x566170, kCipherEncrypt = 0x565F20, kCipherBase = 0x566710,
                         kConnectionBase = 0x55AB50, kSocketWrapper = 0x565D30, kTextDigest = 0x52DCF0,
                         kDigestWriter = 0x52E010;
-constexpr std::uint32_t kConnectionVtable = 0x607EC8, kSocketVtable = 0x60A608;
+constexpr std::uint32_t kConnectionVtable = 0x607EC8, kWrapperVtable = 0x60A608;
 constexpr std::uint32_t kCheck = 0x1234ABCD;
 
 Bytes tiger(const Bytes& in) {
@@ -35,11 +35,13 @@ std::uint64_t first8(const Bytes& d) {
     for (int i = 7; i >= 0; --i) v = v << 8 | d[static_cast<std::size_t>(i)];
     return v;
 }
+// The host cipher the wrapper's stand-in uses, by the name the image gives.
+const char* const kCipherName = "3des";
 Bytes cbc(const Bytes& key, const Bytes& iv, const Bytes& plain) {
     register_cipher(&des3_desc);
     symmetric_CBC state;
     Bytes out(plain.size());
-    EXPECT_EQ(cbc_start(find_cipher("3des"), iv.data(), key.data(), 24, 0, &state), CRYPT_OK);
+    EXPECT_EQ(cbc_start(find_cipher(kCipherName), iv.data(), key.data(), 24, 0, &state), CRYPT_OK);
     EXPECT_EQ(cbc_encrypt(plain.data(), out.data(), plain.size(), &state), CRYPT_OK);
     cbc_done(&state);
     return out;
@@ -96,8 +98,14 @@ protected:
         random_bytes_use(f, [](vlrx86::Cpu& cpu, std::uint32_t, std::uint32_t at, std::uint32_t count) {
             for (std::uint32_t i = 0; i < count; ++i) vlrx86::wr8(cpu, at + i, static_cast<std::uint8_t>(0x10 + i));
         });
+        // The cipher's descriptor in the image names it; the wrapper
+        // registers that descriptor, the encryption finds the cipher by the
+        // name at 0x60A7B8.
+        f.image(0x60A7B8, {'3', 'd', 'e', 's', 0});
+        f.image32(0x60D780, {0x60A7B8});
         f.stand_in(kCipherWrap, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             order.push_back("wrap");
+            EXPECT_EQ(x.u32(0x60D780), 0x60A7B8u);
             x.put32(c.ecx, 0x60A6B4);
             return c.ecx;
         });
@@ -110,6 +118,9 @@ protected:
         f.stand_in(kCipherEncrypt, 24, [this](TranslatedFixture& x, const PcRaceCall& c) -> std::uint32_t {
             order.push_back("encrypt");
             EXPECT_EQ(c.args[1], 24u);
+            std::string name;
+            for (std::uint32_t at = 0x60A7B8; x.u8(at) != 0; ++at) name.push_back(static_cast<char>(x.u8(at)));
+            EXPECT_EQ(name, kCipherName);
             const std::uint32_t n = x.u32(c.args[5]);
             sealed.push_back({x.read(c.args[0], 24), x.read(c.args[2], 24), x.read(c.args[3], n), n});
             if (cipher_fails || n % 8 != 0) return 0;
@@ -227,7 +238,7 @@ protected:
     void SetUp() override {
         SetupTest::SetUp();
         f.image32(kConnectionVtable, {kDeleter, 0, 0, 0, 0, kSlotBare});
-        f.image32(kSocketVtable, {0, kSlotBare, 0, 0, 0, 0, 0, 0, kSlotTwo});
+        f.image32(kWrapperVtable, {0, kSlotBare, 0, 0, 0, 0, 0, 0, kSlotTwo});
         f.stand_in(kConnectionBase, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
             order.push_back("base");
             const std::uint32_t self = c.ecx, ref = c.args[0];
@@ -241,12 +252,12 @@ protected:
         });
         f.stand_in(kSocketWrapper, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             order.push_back("socket");
-            x.put32(c.ecx, kSocketVtable);
+            x.put32(c.ecx, kWrapperVtable);
             x.put32(c.ecx + 4, 0xFFFFFFFF);
             return c.ecx;
         });
         f.stand_in(kSlotBare, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            if (x.u32(c.ecx) == kSocketVtable) {
+            if (x.u32(c.ecx) == kWrapperVtable) {
                 order.push_back("open");
             } else {
                 order.push_back("start");
@@ -304,7 +315,7 @@ TEST_F(ConnectionTest, OwnBuffers) {
         return call.args[0] == 28 ? 0u : x.bump(call.args[0]);
     });
     f.put32(given + 4, 1);
-    f.run(0x55B290, block, {given});
+    EXPECT_EQ(f.run(0x55B290, block, {given}).removed, 4u);
     EXPECT_EQ(f.u32(block + 0x68), 0u);
     EXPECT_EQ(f.u32(block + 0x64), 0u);
     ASSERT_EQ(logs.size(), 2u);
@@ -333,6 +344,7 @@ TEST_F(ConnectionTest, SuppliedBuffersAndASecondConnection) {
     EXPECT_NE(second, first);
     EXPECT_EQ(deleted, std::vector<std::uint32_t>{first});
     EXPECT_EQ(refs(second), 1u);
+    EXPECT_EQ(f.u32(requester + 0x10), 1u);  // busy, and never cleared here
     // No block for the connection: the first dropped, nothing started.
     started.clear();
     f.stand_in(kNetAlloc, 0, [](TranslatedFixture& x, const PcRaceCall& c) {

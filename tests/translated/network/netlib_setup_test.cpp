@@ -16,7 +16,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t kCipherWrap = 0x566170, kCipherEncrypt = 0x565F20, kCipherBase = 0x566710,
-                        kConnectionBase = 0x55AB50, kSocketWrapper = 0x565D30, kTextDigest = 0x52DCF0,
+                        kTextDigest = 0x52DCF0,
                         kDigestWriter = 0x52E010;
 constexpr std::uint32_t kConnectionVtable = 0x607EC8, kWrapperVtable = 0x60A608;
 constexpr std::uint32_t kCheck = 0x1234ABCD;
@@ -239,23 +239,8 @@ protected:
         SetupTest::SetUp();
         f.image32(kConnectionVtable, {kDeleter, 0, 0, 0, 0, kSlotBare});
         f.image32(kWrapperVtable, {0, kSlotBare, 0, 0, 0, 0, 0, 0, kSlotTwo});
-        f.stand_in(kConnectionBase, 4, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            order.push_back("base");
-            const std::uint32_t self = c.ecx, ref = c.args[0];
-            x.put32(self + 4, 0);
-            x.put32(self, 0x607978);
-            x.put32(self + 8, ref);
-            x.put32(ref + 4, x.u32(ref + 4) + 1);
-            for (std::uint32_t o = 0x0C; o <= 0x60; o += 4) x.put32(self + o, 0);
-            x.put32(ref + 4, x.u32(ref + 4) - 1);
-            return self;
-        });
-        f.stand_in(kSocketWrapper, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
-            order.push_back("socket");
-            x.put32(c.ecx, kWrapperVtable);
-            x.put32(c.ecx + 4, 0xFFFFFFFF);
-            return c.ecx;
-        });
+        // The connection base (0x55AB50) and the socket wrapper (0x565D30) run in
+        // the set: their stores are what the tests read.
         f.stand_in(kSlotBare, 0, [this](TranslatedFixture& x, const PcRaceCall& c) {
             if (x.u32(c.ecx) == kWrapperVtable) {
                 order.push_back("open");
@@ -301,7 +286,7 @@ TEST_F(ConnectionTest, OwnBuffers) {
     expect_record(a, 0, f.u32(a + 8), 0xFADC);
     expect_record(b, 0, f.u32(b + 8), 0xFADC);
     EXPECT_NE(f.u32(a + 8), f.u32(b + 8));
-    EXPECT_EQ(order, (std::vector<std::string>{"base", "socket", "open", "set 0", "start"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"open", "set 0", "start"}));
     EXPECT_EQ(f.u32(kNetTib), kNetEndOfChain) << "fs:[0] restored";
     EXPECT_EQ(started, std::vector<std::uint32_t>{c});
     EXPECT_EQ(f.u32(requester + 0x10), 1u);

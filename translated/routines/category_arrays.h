@@ -174,7 +174,7 @@ u32 F_4f1730(Ctx<S>& k, u32 self, u32 index) {
 namespace motion_load {
 inline constexpr u32 kGroups = 0x84D978, kGroupBytes = 16, kTaken = 0, kState = 4, kSlot = 8, kParameter = 12;
 inline constexpr u32 kRequested = 0, kLoading = 1, kIdle = 2;
-inline constexpr u32 kTable = 0x84D970, kTableCount = 0x84DE70, kData = 0x84DD68, kPath = 0x84DE78;
+inline constexpr u32 kTable = 0x84D970, kTableCount = 0x84DE70, kGroupData = 0x84DD68, kPath = 0x84DE78;
 // Game image: the path format, the default playback speed.
 inline constexpr u32 kPathFormat = 0x5DA2DC, kDefaultSpeed = 0x62806C;
 inline constexpr u32 kFormat = 0x5802DD, kSubmit = 0x44FD80, kFinished = 0x44F880, kTake = 0x44FC60;
@@ -208,7 +208,7 @@ u32 F_4f2060(Ctx<S>& k, u32 g) {
     const u32 group = kGroups + kGroupBytes * g;
     switch (k.r32(group + kState)) {
     case kRequested: {
-        if (!(static_cast<i32>(g) < static_cast<i32>(k.r32(kTableCount))) || k.r32(kData + 4 * g) != 0) {
+        if (!(static_cast<i32>(g) < static_cast<i32>(k.r32(kTableCount))) || k.r32(kGroupData + 4 * g) != 0) {
             k.w32(group + kState, kIdle);
             return 0;
         }
@@ -223,7 +223,7 @@ u32 F_4f2060(Ctx<S>& k, u32 g) {
         const u32 slot = k.r32(group + kSlot);
         if (k.external(kFinished, slot) == 0) return 1;
         kit::Locals scratch(k.c, 4);
-        k.external(kTake, slot, kData + 4 * g, scratch.at(0), group + kTaken);
+        k.external(kTake, slot, kGroupData + 4 * g, scratch.at(0), group + kTaken);
         k.w32(group + kSlot, 0);
         k.w32(group + kState, kIdle);
         return 0;

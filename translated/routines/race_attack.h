@@ -136,7 +136,7 @@ namespace attack {
 // the start flag, the records and the result level; the message object and
 // the countdown.
 inline constexpr u32 kRecordA = 0x8421A0, kFile = 0x8421B0, kState = 0x8421C0, kStartFlag = 0x8421C4,
-                     kCleared = 0x8421C8, kCount = 0x8421CC, kFirst = 0x8421D0, kCurrent = 0x8421D4,
+                     kCleared = 0x8421C8, kRecordCount = 0x8421CC, kFirst = 0x8421D0, kCurrent = 0x8421D4,
                      kLevel = 0x8421D8, kMessage = 0x8421E0, kCountdown = 0x842280;
 inline constexpr u32 kIndex = 0x686254, kGoal = 0x686258, kLastPosition = 0x68625C, kStagePositions = 0x686260,
                      kRankFactors = 0x686274, kCategoryNames = 0x686298;
@@ -187,7 +187,7 @@ void clear_records(Ctx<S>& k) {
 template <class S>
 void select_first(Ctx<S>& k) {
     k.w32(kIndex, 0);
-    if (k.r32(kCount) == 0) {
+    if (k.r32(kRecordCount) == 0) {
         k.w32(kCurrent, 0);
         return;
     }
@@ -231,7 +231,7 @@ void finish(Ctx<S>& k) {
 template <class S>
 u32 F_4b0040(Ctx<S>& k) {
     using namespace attack;
-    for (const u32 a : {kCleared, kCount, kFirst, kCurrent}) k.w32(a, 0);
+    for (const u32 a : {kCleared, kRecordCount, kFirst, kCurrent}) k.w32(a, 0);
     clear_records(k);
     k.w32(kState, 1);
     k.w32(kIndex, 0xFFFFFFFFu);
@@ -301,7 +301,7 @@ Tail F_4b02d0(Ctx<S>& k, u32 index) {
     const u32 name = k.r32(kCategoryNames + 4 * index);
     const u32 first = k.external(kCategoryRecords, name, kFile);
     k.w32(kFirst, first);
-    if (first != 0) k.w32(kCount, k.external(kCategoryCount, name, kFile));
+    if (first != 0) k.w32(kRecordCount, k.external(kCategoryCount, name, kFile));
     return k.done_al({1});
 }
 
@@ -310,8 +310,8 @@ Tail F_4b02d0(Ctx<S>& k, u32 index) {
 template <class S>
 u32 F_4b0390(Ctx<S>& k, u32 flags) {
     using namespace attack;
-    u32 count = k.r32(kCount);
-    for (u32 i = 0; i < count; count = k.r32(kCount)) {
+    u32 count = k.r32(kRecordCount);
+    for (u32 i = 0; i < count; count = k.r32(kRecordCount)) {
         const u32 record = k.r32(kFirst) + kRecordBytes * i;
         k.external(kModelMarks, flags, record);
         const u32 list = k.r32(record + kEntries);
@@ -329,7 +329,7 @@ template <class S>
 u32 F_4b0410(Ctx<S>& k) {
     using namespace attack;
     if (k.r32(kState) == 5) k.external(kRivalsGone);
-    for (const u32 a : {kState, kCleared, kCount, kFirst, kCurrent}) k.w32(a, 0);
+    for (const u32 a : {kState, kCleared, kRecordCount, kFirst, kCurrent}) k.w32(a, 0);
     k.w32(kIndex, 0xFFFFFFFFu);
     k.template call<kReleaseTables>();
     clear_records(k);

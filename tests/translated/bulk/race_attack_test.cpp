@@ -9,6 +9,7 @@
 
 #include "race_setup_fixture.h"
 #include "support/category_file_writer.h"
+#include "support/race_attack_level_cases.h"
 
 namespace velora::test {
 namespace {
@@ -320,11 +321,7 @@ TEST_F(VariantNineTest, StartThresholdFromTheRecordsStart) {
 }
 
 TEST_F(VariantNineTest, ResultLevelByPlace) {
-    const struct {
-        std::uint32_t level, place, after;
-    } cases[] = {{2, 1, 3}, {2, 0, 1}, {2, 2, 1}, {2, 3, 1}, {2, 4, 1}, {2, 5, 2}, {7, 1, 8}, {1, 0, 2}, {1, 2, 2},
-                 {1, 3, 0}, {1, 4, 0}, {1, 5, 1}, {0, 0, 1}, {0, 2, 1}, {0, 3, 0}, {0, 4, 0}, {0, 9, 0}};
-    for (const auto& c : cases) {
+    for (const auto& c : test_support::kRaceAttackLevelCases) {
         SCOPED_TRACE(::testing::Message() << "level " << c.level << " place " << c.place);
         f.put32(kState, 5);
         f.put32(kIndex, 1);

@@ -206,11 +206,11 @@ void finish(Ctx<S>& k) {
     const u32 car = player(k);
     const u32 place = k.r8(car + kCarPosition);
     if (k.r32(kIndex) != 0) {
-        const i32 level = static_cast<i32>(k.r32(kLevel));
-        if (level > 1 ? place == 1 : place <= 2)
-            k.w32(kLevel, static_cast<u32>(level + 1));
+        const u32 level = k.r32(kLevel);
+        if (static_cast<i32>(level) > 1 ? place == 1 : place <= 2)
+            k.w32(kLevel, level + 1);
         else if (place <= 4 && level != 0)
-            k.w32(kLevel, static_cast<u32>(level - 1));
+            k.w32(kLevel, level - 1);
     }
     const u32 rank = k.external(kStageRank, k.r32(car + kCarCourseRecord));
     k.w32(kStagePositions + 4 * rank, place);
@@ -383,7 +383,7 @@ void F_4b0590(Ctx<S>& k) {
         k.w32(kState, 4);
         break;
     case 4: {
-        const i32 start = static_cast<i32>(k.r32(k.r32(kCurrent) + kStart)) - 7;
+        const i32 start = static_cast<i32>(k.r32(k.r32(kCurrent) + kStart) - 7);
         if (course_position(k) < (start > 10 ? start : 10)) break;
         k.external(kMarkTraffic);
         k.w32(kCountdown, k.r32(kCountdown) + 1);

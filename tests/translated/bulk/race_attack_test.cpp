@@ -289,11 +289,17 @@ TEST_F(VariantNineTest, InitThenTheStatesOfOneRace) {
             EXPECT_EQ(f.u32(kCountdown), 150u);
         }
     }
-    // The pause runs out: the result message of level 0 shows nothing.
-    f.put32(kCountdown, 1);
-    frame();
-    EXPECT_EQ(addresses(), (std::vector<std::uint32_t>{0x4659F0}));
-    EXPECT_EQ(f.u32(kState), 3u);
+    // The pause runs out: the result message of the level, none for 0.
+    for (const std::uint32_t level : {0u, 2u}) {
+        f.put32(kState, 6);
+        f.put32(kLevel, level);
+        f.put32(kCountdown, 1);
+        frame();
+        const std::vector<std::uint32_t> shown = {0x4659F0, 0x465860, 0x465970};
+        EXPECT_EQ(addresses(), level == 0 ? std::vector<std::uint32_t>{0x4659F0} : shown);
+        if (level != 0) EXPECT_EQ(f.calls[1].args[0], 0x2B0041u);
+        EXPECT_EQ(f.u32(kState), 3u);
+    }
     // A state the control does not know goes to 3.
     for (const std::uint32_t s : {0u, 7u, 0xFFFFFFFFu}) {
         f.put32(kState, s);

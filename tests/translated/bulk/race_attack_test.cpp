@@ -406,6 +406,11 @@ TEST_F(VariantNineTest, RivalStartSpeed) {
         EXPECT_EQ(r.eax, rank);
         EXPECT_EQ(r.fpu_top, 7u);
     }
+    // A speed at which the sum's rounding shows: 1.35 rounded first gives
+    // 67.5270004, the unrounded sum 67.5269928.
+    putf(car(0) + 452, 50.0199966f);
+    r = run(0x4B01A0, {f32(12.25f), 2});
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(static_cast<float>(r.st0)), f32(67.5270004f));
 }
 
 TEST_F(VariantNineTest, LoadRefusedAndLoaded) {

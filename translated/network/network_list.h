@@ -24,6 +24,36 @@
 // Network library start-up (translated/routines/netlib_startup.h,
 // netlib_crypto.h, netlib_service.h and netlib_tasks.h): translated/network/netlib_startup.cpp, with the set's
 // alias list.
+// LAN lobby (translated/routines/lan_lobby.h, lan_packets.h and
+// lan_choice_list.h, the frontend's list-box draw of ui_windows.h and the
+// event base and network message of session_notices.h):
+// translated/network/lan_lobby.cpp.
+
+#define VLR_NETWORK_LAN_LOBBY_1(X) \
+    X(0x4303E0, F_4303e0, method, 0, body::F_48d620<Set>) \
+    X(0x430570, F_430570, method, 4, body::F_430570<Set>) \
+    X(0x430590, F_430590, method, 4, body::F_430590<Set>) \
+    X(0x4305B0, F_4305b0, method, 0, body::F_4305b0<Set>) \
+    X(0x4305F0, F_4305f0, plain, 0, body::F_4305f0<Set>) \
+    X(0x430600, F_430600, plain, 0, body::F_430600<Set>) \
+    X(0x430610, F_430610, method, 4, body::F_430610<Set>) \
+    X(0x430630, F_430630, method, 0, body::F_430630<Set>) \
+    X(0x430690, F_430690, plain, 0, body::F_430690<Set>) \
+    X(0x4306A0, F_4306a0, method, 0, body::F_4306a0<Set>) \
+    X(0x4306D0, F_4306d0, method, 4, body::F_4306d0<Set>) \
+    X(0x430700, F_430700, method, 8, body::F_430700<Set>) \
+    X(0x430740, F_430740, method, 4, body::F_430740<Set>) \
+    X(0x430770, F_430770, method, 4, body::F_430770<Set>) \
+    X(0x430780, F_430780, method, 0, body::F_430780<Set>) \
+    X(0x4307A0, F_4307a0, plain, 0, body::F_4307a0<Set>) \
+    X(0x4307B0, F_4307b0, method, 0, body::F_4307b0<Set>) \
+    X(0x430AC0, F_430ac0, method, 0, body::F_430ac0<Set>) \
+    X(0x430AE0, F_430ae0, plain, 0, body::F_430ae0<Set>) \
+    X(0x430B00, F_430b00, method, 0, body::F_430b00<Set>) \
+    X(0x430B40, F_430b40, method, 0, body::F_430b40<Set>) \
+    X(0x430CB0, F_430cb0, plain, 4, body::F_430cb0<Set>) \
+    X(0x430ED0, F_430ed0, plain, 0, body::F_430ed0<Set>) \
+    X(0x430EE0, F_430ee0, method, 0, body::F_430ee0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_1(X) \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>) \
@@ -31,11 +61,35 @@
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>) \
     X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
 
+#define VLR_NETWORK_LAN_LOBBY_2(X) \
+    X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>) \
+    X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>) \
+    X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)
+
 #define VLR_NETWORK_NETLIB_BASE_2(X) \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_3(X) \
     X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_3(X) \
+    X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>) \
+    X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>) \
+    X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>) \
+    X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>) \
+    X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>) \
+    X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>) \
+    X(0x4917D0, F_4917d0, method, 4, body::F_4917d0<Set>) \
+    X(0x491800, F_491800, method, 4, body::F_491800<Set>) \
+    X(0x491860, F_491860, method, 8, body::F_491860<Set>) \
+    X(0x491900, F_491900, method, 8, body::F_491900<Set>) \
+    X(0x491A90, F_491a90, method, 12, body::F_491a90<Set>) \
+    X(0x491B60, F_491b60, method, 12, body::F_491b60<Set>) \
+    X(0x491CA0, F_491ca0, method, 0, body::F_491ca0<Set>) \
+    X(0x491E60, F_491e60, method, 0, body::F_491e60<Set>) \
+    X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X)
 
 #define VLR_NETWORK_NETLIB_BASE_4(X) \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>) \
@@ -251,9 +305,12 @@
         VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_5B(X) VLR_NETWORK_NETLIB_CLIENT_5C(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_6B(X)
 
 #define VLR_NETWORK_ROUTINES(X) \
+    VLR_NETWORK_LAN_LOBBY_1(X) \
     VLR_NETWORK_NETLIB_BASE_1(X) \
+    VLR_NETWORK_LAN_LOBBY_2(X) \
     VLR_NETWORK_NETLIB_BASE_2(X) \
     VLR_NETWORK_NETLIB_BASE_3(X) \
+    VLR_NETWORK_LAN_LOBBY_3(X) \
     VLR_NETWORK_NETLIB_BASE_4(X) \
     VLR_NETWORK_NETLIB_CLIENT_1(X) \
     VLR_NETWORK_NETLIB_BASE_4_2(X) \
@@ -286,7 +343,11 @@
     Y(0x60A2F8, 5, V_60a2f8_5, method, 12, body::socket_receive<Set>)
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
+    P(0x454C60, 4, none, eax) /* session start */                                \
+    P(0x48E530, 8, none, eax) /* text position */                                \
+    P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
+    P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \
     P(0x524E00, 4, none, eax) /* IPv4 address from a word */                     \

@@ -273,15 +273,17 @@ void F_430b40(Ctx<S>& k, u32 self) {
         bool got = (k.template method<0x491a90>(packet, 0u, sender, 0u) & 0xFF) != 0;
         if (!got) got = (k.template method<0x491a90>(packet, 1u, sender, 0u) & 0xFF) != 0;
         if (got) {
-            const u32 esp = k.c.esp;
+            const u32 esp = k.c.esp, ebx = k.c.ebx, esi = k.c.esi, edi = k.c.edi;
             try {
                 k.template method<0x491860>(packet, cell, 2u);
                 k.w32(cell, 0);
                 k.template method<0x491860>(packet, cell, 1u);
                 if (k.r8(cell) == kAnswer) k.template call_pops<0x430cb0>(kit::Eax{self}, kit::Edi{packet}, sender);
             } catch (const velora::platform::MalformedDatagram&) {
-                // The reads that threw left their frames on the guest stack.
+                // The reads that threw left their frames on the guest stack
+                // and the registers the answer's callers keep.
                 k.c.esp = esp;
+                k.c.ebx = ebx, k.c.esi = esi, k.c.edi = edi;
                 ++velora::platform::native_network_stats().dropped;
             }
         }

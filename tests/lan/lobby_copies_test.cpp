@@ -100,12 +100,11 @@ TEST(LanChild, LobbyGuestB) {
     EXPECT_EQ(m.u32(kHosts + 44), 1u);
     EXPECT_EQ(guest_text(m, kHosts + 48, 17), "Alpha");
     EXPECT_EQ(guest_text(m, kHosts + 65, 17), "Room of A");
-    // Join host 0; the game's join routine (the empty row here) would set
-    // state 5, as the driver does.
-    ASSERT_TRUE(invoke(0x430700, 0, {0}).first);
+    // Join host 0: the join object's start (its slot 3) sets state 5.
+    ASSERT_TRUE(invoke(0x430700, 0, {0, 0}).first);
     EXPECT_EQ(m.u32(0x830C08), kJoin);
     EXPECT_EQ(m.u32(0x7D689C), MemoryLan::ip("10.0.0.1"));
-    m.put32(kJoin + 20, 5);
+    EXPECT_EQ(m.u32(kJoin + 20), 5u);
     ASSERT_TRUE(tick());
     EXPECT_EQ(m.u32(kJoin + 20), 6u);
     const u32 host = m.u32(kLobby + 92);
@@ -119,6 +118,14 @@ TEST(LanChild, LobbyGuestB) {
 TEST(LanFresh, TwoCopiesFindEachOtherAndJoin) {
     VlanDir dir;
     run_two_copies(dir, {"LobbyHostA", "10.0.0.1"}, {"LobbyGuestB", "10.0.0.2"}, 40000);
+}
+
+// The same with the lobby's tick, search, answer, join and list draw
+// translated in both copies.
+TEST(LanFresh, TwoTranslatedCopiesFindEachOtherAndJoin) {
+    VlanDir dir;
+    run_two_copies(dir, {"LobbyHostA", "10.0.0.1"}, {"LobbyGuestB", "10.0.0.2"}, 40000,
+                   {"VLR_NET_TR=4305b0,430b00,430b40,430770,4307b0,430700,430ee0,453c40,48dda0"});
 }
 
 // ---- A scripted hostile peer ---------------------------------------------------------

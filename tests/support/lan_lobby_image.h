@@ -20,15 +20,15 @@ inline void place_lobby_tables(SyntheticImage& image) {
             offset += 4;
         }
     };
-    // The lobby session: reset, host start, start, join, leave, leave
+    // The lobby session: reset, host start, start, join (+16), leave, leave
     // inactive, guest start, then the pending event at +36.
-    table(0x627BC8, {kEmptyRow, 0x430690, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, 0x453CD0});
+    table(0x627BC8, {kEmptyRow, 0x430690, kEmptyRow, 0x430700, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, 0x453CD0});
     // The LAN session: its routines lie outside the lobby's rows.
     table(0x627EB8, {kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, kEmptyRow, 0x453CD0});
     table(0x627BFC, {kEmptyRow, 0x4305B0});             // lobby tick listener
     table(0x627C3C, {0x48F900, kEmptyRow});             // lobby host listener
     table(0x627C4C, {0x430B00, 0x430B40});              // search listener
-    table(0x627C58, {0x491CC0, 0x491CD0, kEmptyRow});   // join listener
+    table(0x627C58, {0x491CC0, 0x491CD0, 0x430EE0});    // join listener, its start in slot 3
     table(0x5C1BE8, {0x490020, 0x490940});              // LAN listener
     image.put8(0x65A7A7, 4);                            // player-count setting
 }

@@ -197,6 +197,16 @@ TEST(LanLobby, FuzzHarnessInputs) {
     // The harness's own module, the current one after its runs.
     PcRaceMemory& m = lan::state().memory;
     EXPECT_EQ(m.i32(velora::test_support::LanLobbyHarness::kHostCount), 1);
+    // The same through the translations: a request answered, a reply from
+    // the same sender listed once, short ones dropped.
+    const std::uint32_t dropped = native_network_stats().dropped;
+    Bytes translated_reply = reply;
+    translated_reply[0] = 0x16;
+    const std::vector<Bytes> translated = {{0x11, 0x01, 0x00, 26}, translated_reply, {0x11, 1, 0}, {0x12, 0, 0, 27}};
+    for (const Bytes& b : translated) EXPECT_TRUE(harness.run(b.data(), b.size())) << harness.last_error();
+    EXPECT_EQ(m.i32(velora::test_support::LanLobbyHarness::kHostCount), 1);
+    EXPECT_EQ(native_network_stats().dropped, dropped + 1);
+    EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
     std::uint32_t x = 777;
     for (int i = 0; i < 3000; ++i) {
         Bytes b(1 + (x % 80));

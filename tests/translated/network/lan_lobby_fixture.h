@@ -25,7 +25,7 @@ inline constexpr std::uint32_t kScratch = 0x0B000000;
 inline constexpr std::uint32_t kSendThunk = 0x400300, kRecvThunk = 0x400304, kSwapThunk = 0x400308;
 inline constexpr std::uint32_t kMainSocket = 7, kBroadcastSocket = 8;
 
-// The set's pops table with the owner call's list and the test thunks.
+// The set's pops table (with the owner call's list) and the test thunks.
 inline const platform::TranslatedPops* lobby_pops() {
     static const std::vector<platform::TranslatedPops> table = [] {
         std::vector<platform::TranslatedPops> t;
@@ -34,7 +34,6 @@ inline const platform::TranslatedPops* lobby_pops() {
         t.push_back({kSwapThunk, 4});
         t.push_back({0x400410, 8});  // a start slot that pops two words
         for (const platform::TranslatedPops* p = platform::network_pops_table(); p->x86 != 0; ++p) t.push_back(*p);
-        for (const platform::TranslatedPops* p = platform::FrontendCalls; p->x86 != 0; ++p) t.push_back(*p);
         t.push_back({0, 0});
         return t;
     }();

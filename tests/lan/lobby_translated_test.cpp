@@ -81,6 +81,28 @@ TEST(LanChild, AllAnswersTranslated) {
     EXPECT_EQ(native_network_stats().faults, 0u) << native_network_stats().last_fault;
 }
 
+// What the lobby's translations read of the image and of the module's
+// import slots.
+TEST(LanLobbyImage, TheBytesTheLobbyReads) {
+    MemoryLan net;
+    lan::State& s = lobby_started(net.platform("10.0.0.2"));
+    PcRaceMemory& m = s.memory;
+    struct Word {
+        u32 at, value;
+    };
+    const Word words[] = {
+        {0x627C30, 0x430590}, {0x627BFC, 0x430590}, {0x627BFC + 8, 0x4305B0}, {0x627BC8, 0x430610},
+        {0x627BC8 + 16, 0x430700}, {0x627C08, 0x430570}, {0x627C3C, 0x430590}, {0x627C4C + 4, 0x430B00},
+        {0x627C4C + 8, 0x430B40}, {0x627C58 + 8, 0x491CD0}, {0x627C58 + 12, 0x430EE0}, {0x5C1C18 + 4, 0x491CC0},
+        {0x627C48, 0x491900},
+        // The Winsock slots the send and receive call: sendto, recvfrom and
+        // the two byte swaps, each the module's thunk of its kind.
+        {0x5961FC, 0xFA10004}, {0x596200, 0xFA10008}, {0x596204, 0xFA1000C}, {0x59620C, 0xFA10014},
+    };
+    for (const Word& w : words) EXPECT_EQ(m.u32(w.at), w.value) << std::hex << w.at;
+    for (const u32 f : {0x628138u, 0x628064u, 0x6281C8u, 0x6281CCu, 0x62806Cu}) EXPECT_GT(m.f32(f), 0.0f) << std::hex << f;
+}
+
 TEST(LanFresh, TheLobbyRunsTranslatedUnderAll) {
     for (const char* name : {"LanChild.AllSearchesTranslated", "LanChild.AllAnswersTranslated"}) {
         const auto r = child(name, {"VLR_NET_TR=all"});

@@ -3,7 +3,8 @@
 // chain that does not end.
 #include "lan_lobby_fixture.h"
 
-namespace velora::test {
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace velora::test::choice_list_tests {
 namespace {
 
 constexpr std::uint32_t kList = 0x0C000000, kItems = 0x0C001000, kItemBytes = 1504, kStyles = 0x0C000800;
@@ -267,4 +268,4 @@ TEST_F(ChoiceListTest, AChainThatLoopsStopsAtFourThousandNinetySixItems) {
 }
 
 }  // namespace
-}  // namespace velora::test
+}  // namespace velora::test::choice_list_tests

@@ -10,7 +10,8 @@
 #include "network/pc_network_services.h"
 #include "runtime/native_runtime_context.h"
 
-namespace velora::test {
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace velora::test::lobby_tests {
 namespace {
 
 constexpr std::uint32_t kObject = kScratch + 0x100, kSearch = 0x988E8C, kLobby = 0x988DC8;
@@ -481,4 +482,4 @@ TEST_F(LanAnswerTest, AShortQueryIsRefused) {
 }
 
 }  // namespace
-}  // namespace velora::test
+}  // namespace velora::test::lobby_tests

@@ -5,7 +5,8 @@
 #include "lan_lobby_fixture.h"
 #include "lan_lobby_cases.h"
 
-namespace velora::test {
+// Its own namespace, so that the file shares a unity batch with the others.
+namespace velora::test::lobby_twin_tests {
 namespace {
 
 using namespace lobby_cases;
@@ -62,4 +63,4 @@ TEST_F(LanLobbyTest, TheTranslationsAnswerTheTableInTheFixture) {
 }
 
 }  // namespace
-}  // namespace velora::test
+}  // namespace velora::test::lobby_twin_tests

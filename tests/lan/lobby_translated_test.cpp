@@ -103,6 +103,23 @@ TEST(LanLobbyImage, TheBytesTheLobbyReads) {
     for (const u32 f : {0x628138u, 0x628064u, 0x6281C8u, 0x6281CCu, 0x62806Cu}) EXPECT_GT(m.f32(f), 0.0f) << std::hex << f;
 }
 
+// The call service answers the frontend time on the x87 stack, from the
+// word the native list draw reads; a native caller takes its bits.
+TEST(LanLobbyImage, TheFrontendTimeOnTheX87Stack) {
+    MemoryLan net;
+    lan::State& s = lobby_started(net.platform("10.0.0.2"));
+    s.memory.putf(0x842110, 48.5f);
+    PcRaceCall call;
+    call.address = 0x4AF500;
+    PcCallAnswer answer;
+    call.answer = &answer;
+    lan::network_external(context(), s, call);
+    EXPECT_EQ(answer.gave & PcCallAnswer::kSt0, PcCallAnswer::kSt0);
+    EXPECT_EQ(answer.st0, 48.5);
+    call.answer = nullptr;
+    EXPECT_EQ(lan::network_external(context(), s, call), s.memory.u32(0x842110));
+}
+
 TEST(LanFresh, TheLobbyRunsTranslatedUnderAll) {
     for (const char* name : {"LanChild.AllSearchesTranslated", "LanChild.AllAnswersTranslated"}) {
         const auto r = child(name, {"VLR_NET_TR=all"});

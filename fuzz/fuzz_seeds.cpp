@@ -813,6 +813,11 @@ void lan_seeds(const std::string& folder) {
     reply.resize(reply.size() + 34, 'h');
     reply.resize(reply.size() + 14, 1);
     write(folder, "lan_lobby_fuzz", "reply", reply, false);
+    // The same through the translations: the lobby's receive hook, the
+    // search tick.
+    write(folder, "lan_lobby_fuzz", "request_translated", {0x11, 0x01, 0x00, 26}, false);
+    reply[0] = 0x16;
+    write(folder, "lan_lobby_fuzz", "reply_translated", reply, false);
     const std::string name = "/tmp/lan/10.0.0.3:41456";
     write(folder, "lan_vlan_sender_fuzz", "socket_name", std::vector<std::uint8_t>(name.begin(), name.end()), false);
     // Scripts for a hosting copy: a source byte, a 16-bit length, the

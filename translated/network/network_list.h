@@ -29,14 +29,70 @@
 // Network library messages, records, inbox and connection set-up
 // (translated/routines/netlib_records.h, netlib_setup.h and the message
 // bodies of netlib_base.h): translated/network/netlib_records.cpp.
+// LAN lobby (translated/routines/lan_lobby.h, lan_packets.h and
+// lan_choice_list.h, the frontend's list-box draw of ui_windows.h and the
+// event base and network message of session_notices.h):
+// translated/network/lan_lobby.cpp.
+
+#define VLR_NETWORK_LAN_LOBBY_1(X)                                               \
+    X(0x4303E0, F_4303e0, method, 0, body::F_48d620<Set>)                        \
+    X(0x430570, F_430570, method, 4, body::F_430570<Set>)                        \
+    X(0x430590, F_430590, method, 4, body::F_430590<Set>)                        \
+    X(0x4305B0, F_4305b0, method, 0, body::F_4305b0<Set>)                        \
+    X(0x4305F0, F_4305f0, plain, 0, body::F_4305f0<Set>)                         \
+    X(0x430600, F_430600, plain, 0, body::F_430600<Set>)                         \
+    X(0x430610, F_430610, method, 4, body::F_430610<Set>)                        \
+    X(0x430630, F_430630, method, 0, body::F_430630<Set>)                        \
+    X(0x430690, F_430690, plain, 0, body::F_430690<Set>)                         \
+    X(0x4306A0, F_4306a0, method, 0, body::F_4306a0<Set>)                        \
+    X(0x4306D0, F_4306d0, method, 4, body::F_4306d0<Set>)                        \
+    X(0x430700, F_430700, method, 8, body::F_430700<Set>)                        \
+    X(0x430740, F_430740, method, 4, body::F_430740<Set>)                        \
+    X(0x430770, F_430770, method, 4, body::F_430770<Set>)                        \
+    X(0x430780, F_430780, method, 0, body::F_430780<Set>)                        \
+    X(0x4307A0, F_4307a0, plain, 0, body::F_4307a0<Set>)                         \
+    X(0x4307B0, F_4307b0, method, 0, body::F_4307b0<Set>)                        \
+    X(0x430AC0, F_430ac0, method, 0, body::F_430ac0<Set>)                        \
+    X(0x430AE0, F_430ae0, plain, 0, body::F_430ae0<Set>)                         \
+    X(0x430B00, F_430b00, method, 0, body::F_430b00<Set>)                        \
+    X(0x430B40, F_430b40, method, 0, body::F_430b40<Set>)                        \
+    X(0x430CB0, F_430cb0, plain, 4, body::F_430cb0<Set>)                         \
+    X(0x430ED0, F_430ed0, plain, 0, body::F_430ed0<Set>)                         \
+    X(0x430EE0, F_430ee0, method, 0, body::F_430ee0<Set>)
 
 #define VLR_NETWORK_NETLIB_BASE_1(X)                                             \
     X(0x433940, F_433940, method, 4, body::F_433940<Set>)                        \
     X(0x4339A0, F_4339a0, method, 4, body::F_4339a0<Set>)                        \
     X(0x433A00, F_433a00, method, 0, body::F_433a00<Set>)                        \
-    X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)                        \
+    X(0x433A40, F_433a40, plain, 12, body::F_433a40<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_2(X)                                               \
+    X(0x453C10, F_453c10, method, 4, body::F_453c10<Set>)                        \
+    X(0x453C40, F_453c40, method, 0, body::F_453c40<Set>)                        \
+    X(0x453F80, F_453f80, method, 8, body::F_453f80<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
     X(0x45AAA0, F_45aaa0, method, 0, body::F_45aaa0<Set>)                        \
-    X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)                        \
+    X(0x48C360, F_48c360, method, 0, body::F_48c360<Set>)
+
+#define VLR_NETWORK_LAN_LOBBY_3(X)                                               \
+    X(0x48DDA0, F_48dda0, method, 0, body::F_48dda0<Set>)                        \
+    X(0x48F4E0, F_48f4e0, method, 0, body::F_48f4e0<Set>)                        \
+    X(0x48F8E0, F_48f8e0, method, 0, body::F_48f8e0<Set>)                        \
+    X(0x48F900, F_48f900, method, 0, body::F_48f900<Set>)                        \
+    X(0x48F910, F_48f910, method, 0, body::F_48f910<Set>)                        \
+    X(0x4917A0, F_4917a0, method, 16, body::F_4917a0<Set>)                       \
+    X(0x4917D0, F_4917d0, method, 4, body::F_4917d0<Set>)                        \
+    X(0x491800, F_491800, method, 4, body::F_491800<Set>)                        \
+    X(0x491860, F_491860, method, 8, body::F_491860<Set>)                        \
+    X(0x491900, F_491900, method, 8, body::F_491900<Set>)                        \
+    X(0x491A90, F_491a90, method, 12, body::F_491a90<Set>)                       \
+    X(0x491B60, F_491b60, method, 12, body::F_491b60<Set>)                       \
+    X(0x491CA0, F_491ca0, method, 0, body::F_491ca0<Set>)                        \
+    X(0x491E60, F_491e60, method, 0, body::F_491e60<Set>)                        \
+    X(0x492690, F_492690, plain, 0, body::F_492690<Set>)
+
+#define VLR_NETWORK_NETLIB_BASE_3(X)                                             \
     X(0x5230D0, F_5230d0, plain, 4, body::F_5230d0<Set>)                         \
     X(0x5230F0, F_5230f0, method, 4, body::F_5230f0<Set>)                        \
     X(0x523170, F_523170, plain, 0, body::set_hook<Set, body::kAllocHook>)       \
@@ -63,7 +119,7 @@
     X(0x523BD0, F_523bd0, method, 16, body::F_523bd0<Set>)                       \
     X(0x523CD0, F_523cd0, method, 4, body::F_523cd0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_2(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
     X(0x523CF0, F_523cf0, method, 4, body::F_523cf0<Set>)                        \
     X(0x523D00, F_523d00, method, 4, body::F_523d00<Set>)                        \
     X(0x523D50, F_523d50, method, 0, body::F_523d50<Set>)                        \
@@ -81,7 +137,7 @@
     X(0x5242D0, F_5242d0, plain, 0, body::F_5242d0<Set>)                         \
     X(0x524370, F_524370, method, 0, body::F_524370<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_3(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_5(X)                                             \
     X(0x524390, F_524390, method, 4, body::F_524390<Set>)                        \
     X(0x5243F0, F_5243f0, plain, 8, body::F_5243f0<Set>)                         \
     X(0x524440, F_524440, method, 4, body::F_524440<Set>)                        \
@@ -117,7 +173,7 @@
 #define VLR_NETWORK_NETLIB_CLIENT_3(X)                                           \
     X(0x525410, F_525410, plain, 0, body::F_525410<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_4(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_6(X)                                             \
     X(0x525490, F_525490, method, 0, body::F_525490<Set>)                        \
     X(0x5254A0, F_5254a0, method, 4, body::F_5254a0<Set>)                        \
     X(0x5254E0, F_5254e0, method, 4, body::F_5254e0<Set>)                        \
@@ -132,7 +188,7 @@
     X(0x525A10, F_525a10, method, 8, body::F_525a10<Set>)                        \
     X(0x525A30, F_525a30, method, 0, body::F_525a30<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_5(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_7(X)                                             \
     X(0x525A60, F_525a60, plain, 0, body::F_525a60<Set>)                         \
     X(0x525AA0, F_525aa0, plain, 0, body::F_525aa0<Set>)                         \
     X(0x525AD0, F_525ad0, plain, 0, body::F_525ad0<Set>)                         \
@@ -232,7 +288,7 @@
     X(0x534580, F_534580, plain, 0, body::F_534580<Set>)                         \
     X(0x5345C0, F_5345c0, plain, 0, body::F_5345c0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_6(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_8(X)                                             \
     X(0x534A30, F_534a30, method, 8, body::F_534a30<Set>)
 
 #define VLR_NETWORK_NETLIB_CLIENT_10(X)                                          \
@@ -362,7 +418,7 @@
 #define VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                      \
     X(0x567B40, F_567b40, method, 8, body::hash_map_construct<Set, 0x60AEC0>)
 
-#define VLR_NETWORK_NETLIB_BASE_7(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_9(X)                                             \
     X(0x567C10, F_567c10, method, 4, body::F_567c10<Set>)
 
 #define VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                            \
@@ -390,11 +446,12 @@
     X(0x56DD80, F_56dd80, method, 8, body::hash_map_construct<Set, 0x60CC98>)          \
     X(0x56EDA0, F_56eda0, method, 0, body::F_56eda0<Set>)
 
-#define VLR_NETWORK_NETLIB_BASE_8(X)                                             \
+#define VLR_NETWORK_NETLIB_BASE_10(X)                                            \
     X(0x582194, F_582194, plain, 0, body::F_582194<Set>)
 
 // The families as wholes, for their files.
-#define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X)
+#define VLR_NETWORK_LAN_LOBBY(X) VLR_NETWORK_LAN_LOBBY_1(X) VLR_NETWORK_LAN_LOBBY_2(X) VLR_NETWORK_LAN_LOBBY_3(X)
+#define VLR_NETWORK_NETLIB_BASE(X) VLR_NETWORK_NETLIB_BASE_1(X) VLR_NETWORK_NETLIB_BASE_2(X) VLR_NETWORK_NETLIB_BASE_3(X) VLR_NETWORK_NETLIB_BASE_4(X) VLR_NETWORK_NETLIB_BASE_5(X) VLR_NETWORK_NETLIB_BASE_6(X) VLR_NETWORK_NETLIB_BASE_7(X) VLR_NETWORK_NETLIB_BASE_8(X) VLR_NETWORK_NETLIB_BASE_9(X) VLR_NETWORK_NETLIB_BASE_10(X)
 #define VLR_NETWORK_NETLIB_CLIENT(X) VLR_NETWORK_NETLIB_CLIENT_1(X) VLR_NETWORK_NETLIB_CLIENT_2(X) VLR_NETWORK_NETLIB_CLIENT_3(X) VLR_NETWORK_NETLIB_CLIENT_4(X) VLR_NETWORK_NETLIB_CLIENT_5(X) VLR_NETWORK_NETLIB_CLIENT_6(X) VLR_NETWORK_NETLIB_CLIENT_7(X) VLR_NETWORK_NETLIB_CLIENT_8(X) VLR_NETWORK_NETLIB_CLIENT_9(X) VLR_NETWORK_NETLIB_CLIENT_10(X) VLR_NETWORK_NETLIB_CLIENT_11(X)
 #define VLR_NETWORK_NETLIB_RECORDS(X) VLR_NETWORK_NETLIB_RECORDS_1(X) VLR_NETWORK_NETLIB_RECORDS_2(X) VLR_NETWORK_NETLIB_RECORDS_3(X) VLR_NETWORK_NETLIB_RECORDS_4(X) VLR_NETWORK_NETLIB_RECORDS_5(X) VLR_NETWORK_NETLIB_RECORDS_6(X) VLR_NETWORK_NETLIB_RECORDS_7(X) VLR_NETWORK_NETLIB_RECORDS_8(X) VLR_NETWORK_NETLIB_RECORDS_9(X)
 #define VLR_NETWORK_NETLIB_STARTUP(X) VLR_NETWORK_NETLIB_STARTUP_1(X) VLR_NETWORK_NETLIB_STARTUP_2(X) VLR_NETWORK_NETLIB_STARTUP_3(X) VLR_NETWORK_NETLIB_STARTUP_4(X) VLR_NETWORK_NETLIB_STARTUP_5(X) VLR_NETWORK_NETLIB_STARTUP_6(X) VLR_NETWORK_NETLIB_STARTUP_7(X) VLR_NETWORK_NETLIB_STARTUP_8(X) VLR_NETWORK_NETLIB_STARTUP_9(X)
@@ -402,15 +459,20 @@
 
 // Every routine of the set, in address order.
 #define VLR_NETWORK_ROUTINES(X)                                                  \
+    VLR_NETWORK_LAN_LOBBY_1(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_1(X)                                                 \
-    VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
+    VLR_NETWORK_LAN_LOBBY_2(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_2(X)                                                 \
-    VLR_NETWORK_NETLIB_CLIENT_2(X)                                               \
+    VLR_NETWORK_LAN_LOBBY_3(X)                                                   \
     VLR_NETWORK_NETLIB_BASE_3(X)                                                 \
-    VLR_NETWORK_NETLIB_CLIENT_3(X)                                               \
+    VLR_NETWORK_NETLIB_CLIENT_1(X)                                               \
     VLR_NETWORK_NETLIB_BASE_4(X)                                                 \
-    VLR_NETWORK_NETLIB_CLIENT_4(X)                                               \
+    VLR_NETWORK_NETLIB_CLIENT_2(X)                                               \
     VLR_NETWORK_NETLIB_BASE_5(X)                                                 \
+    VLR_NETWORK_NETLIB_CLIENT_3(X)                                               \
+    VLR_NETWORK_NETLIB_BASE_6(X)                                                 \
+    VLR_NETWORK_NETLIB_CLIENT_4(X)                                               \
+    VLR_NETWORK_NETLIB_BASE_7(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_5(X)                                               \
     VLR_NETWORK_NETLIB_RECORDS_1(X)                                              \
     VLR_NETWORK_NETLIB_CLIENT_6(X)                                               \
@@ -424,7 +486,7 @@
     VLR_NETWORK_NETLIB_STARTUP_3(X)                                              \
     VLR_NETWORK_NETLIB_CLIENT_9(X)                                               \
     VLR_NETWORK_NETLIB_STARTUP_4(X)                                              \
-    VLR_NETWORK_NETLIB_BASE_6(X)                                                 \
+    VLR_NETWORK_NETLIB_BASE_8(X)                                                 \
     VLR_NETWORK_NETLIB_CLIENT_10(X)                                              \
     VLR_NETWORK_NETLIB_STARTUP_5(X)                                              \
     VLR_NETWORK_NETLIB_CONNECTIONS_1(X)                                          \
@@ -444,9 +506,9 @@
     VLR_NETWORK_NETLIB_CONNECTIONS_6(X)                                          \
     VLR_NETWORK_NETLIB_STARTUP_9(X)                                              \
     VLR_NETWORK_NETLIB_CONNECTIONS_7(X)                                          \
-    VLR_NETWORK_NETLIB_BASE_7(X)                                                 \
+    VLR_NETWORK_NETLIB_BASE_9(X)                                                 \
     VLR_NETWORK_NETLIB_CONNECTIONS_8(X)                                          \
-    VLR_NETWORK_NETLIB_BASE_8(X)
+    VLR_NETWORK_NETLIB_BASE_10(X)
 
 // The routines that only the installed image places, in vtable slots:
 //   Y(vtable, slot, name, binder, bytes removed, body)
@@ -459,7 +521,11 @@
 
 #define VLR_NETWORK_NATIVE_POPS(P)                                               \
     P(0x437A00, 8, none, eax) /* release a run of counted references */          \
+    P(0x454C60, 4, none, eax) /* session start */                                \
+    P(0x48E530, 8, none, eax) /* text position */                                \
+    P(0x48EF40, 4, none, eax) /* text depth */                                   \
     P(0x494370, 4, none, eax) /* element of a 4-byte array */                    \
+    P(0x4AF500, 0, none, st0_kept) /* frontend time */                           \
     P(0x4F1CE0, 4, none, eax) /* store a word (a request slot busy) */           \
     P(0x523580, 4, none, eax) /* type tag check */                               \
     P(0x5235A0, 4, none, eax) /* bit-stream buffer, deleting destructor */       \

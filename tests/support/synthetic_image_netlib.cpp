@@ -1,7 +1,8 @@
 // What the network library's start-up reads of the image in every default
 // synthetic image: the socket object's vtable with the slots the set
 // translates (the ones only the image places at free code addresses), the
-// lookup task's deleting destructor and work, the crypto start-up's
+// lookup task's deleting destructor and work, the two server requests'
+// deleting destructors, the crypto start-up's
 // descriptors and group table, and 2^32, the hash maps' correction of an unsigned bucket
 // count (their bounds are placed with the other users of those words).
 #include <cstring>
@@ -63,6 +64,8 @@ void place_netlib(SyntheticImage& image) {
     image.put32(0x60A2F8 + 24, 0x565590);
     image.put32(0x60A2F8 + 28, 0x5655A0);
     image.put32(0x628070, 0x4F800000);  // 4294967296.0f
+    image.put32(0x5ED1FC, kSyntheticProbeDelete);
+    image.put32(0x5ED3FC, kSyntheticAddressDelete);
 }
 
 const SyntheticImagePlacer place(place_netlib);

@@ -36,6 +36,7 @@ struct Lookup {
 struct Server {
     bool reply = true, probe = true;
     std::uint32_t seen = 0x0A0B0C0D, tag = 1;
+    int form = 2;  // the wire form of its replies
 };
 
 constexpr std::uint32_t kWinsockThunks = 0xFA10000, kSystemThunks = 0xFA20000;
@@ -388,6 +389,7 @@ protected:
             server.probes = v.probe;
             server.seen = v.seen;
             server.result = v.tag;
+            server.form = v.form;
             server.answer(sockets, d);
         };
     }
@@ -892,6 +894,49 @@ TEST_F(ClientTest, BusyProbeDecidesNothing) {
     f.run(0x5308F0, client, {});
     ASSERT_EQ(status(), 2u);
     EXPECT_EQ(f.u32(f.u32(client + 44) + 0x24), 2u);
+}
+
+// The service update over one server on the scripted sockets: it answers
+// in either wire form with each probe result, and the client runs with the
+// address the server saw and the probe's result as its endpoint's; a silent
+// server is asked six times in each request and given up.
+TEST_F(ClientTest, ServerContact) {
+    constexpr std::uint32_t A1 = 0x0A000001;
+    const struct {
+        int form;
+        std::uint32_t tag;
+    } cases[] = {{1, 1}, {2, 1}, {1, 2}, {2, 2}, {1, 3}, {2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.form) + " " + std::to_string(c.tag));
+        lookups["one.example"] = {{0}, {A1}};
+        servers[A1] = Server{true, true, 0x0A0B0C0D + c.tag, c.tag, c.form};
+        construct();
+        configure(true, {"one.example"}, {0x0100007F});
+        ASSERT_EQ(start(), 1u);
+        update(40);
+        ASSERT_EQ(status(), 2u);
+        const std::uint32_t endpoint = f.u32(client + 44);
+        EXPECT_EQ(f.u32(endpoint + 20), 0x0A0B0C0Du + c.tag);
+        EXPECT_EQ(f.u32(endpoint + 0x24), c.tag);
+        EXPECT_EQ(f.u32(client + 164), 0u);
+        EXPECT_EQ(f.u32(client + 168), 0u);
+    }
+    lookups["one.example"] = {{0}, {A1}};
+    servers[A1] = Server{false, false};
+    construct();
+    configure(true, {"one.example"}, {0x0100007F});
+    ASSERT_EQ(start(), 1u);
+    sockets.sent.clear();
+    update(40);
+    EXPECT_EQ(status(), u(-3));
+    std::uint32_t queries = 0, first_stage = 0;
+    for (const auto& d : sockets.sent) {
+        EXPECT_EQ(d.address, A1);
+        if (d.bytes.size() == 4 && d.bytes[0] == 30) ++queries;
+        if (d.bytes.size() == 8 && d.bytes[0] == 20 && d.bytes[4] == 0) ++first_stage;
+    }
+    EXPECT_EQ(queries, 6u);
+    EXPECT_EQ(first_stage, 6u);
 }
 
 TEST_F(ClientTest, LifeCycle) {

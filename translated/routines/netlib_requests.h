@@ -39,7 +39,6 @@ inline constexpr u32 kWarn = 0x5EA6B8, kInfo = 0x5EA764, kAssertChannel = 0x627E
 // from -8 to -2 go by the image's table; the rest are reported.
 template <class S>
 bool read_on(Ctx<S>& k, u32 table, u32 n, u32 file, u32 function, u32 line) {
-    using namespace nlr;
     const i32 code = static_cast<i32>(n);
     if (code >= -8 && code <= -2) {
         switch (k.r8(table + n)) {
@@ -49,7 +48,7 @@ bool read_on(Ctx<S>& k, u32 table, u32 n, u32 file, u32 function, u32 line) {
         default: k.jump_table_fault();
         }
     }
-    lib_log(k, file, function, line, kWarn, kRequestText, 0x5ED238u);
+    lib_log(k, file, function, line, nlr::kWarn, nlr::kRequestText, 0x5ED238u);
     return false;
 }
 
@@ -63,16 +62,15 @@ inline u32 received_length(u32 n) { return n < nlr::kDatagramBytes ? n : nlr::kD
 // length written.
 template <class S>
 u32 send_stage(Ctx<S>& k, u32 self, u32 value, u32 to, u32 function, u32 line, u32* length_out = nullptr) {
-    using namespace nlr;
-    Locals frame(k.c, 8 + 4 + kDatagramBytes);
+    Locals frame(k.c, 8 + 4 + nlr::kDatagramBytes);
     const u32 message = frame.at(0), length = frame.at(8), buffer = frame.at(12);
     k.template method<0x535ba0>(message, value);
     k.w32(length, 0);
-    if ((k.template method<0x535bc0>(message, buffer, kDatagramBytes, 0u, length) & 0xFF) == 0)
-        lib_assert(k, false, {kProbeFile, function, line, kAssertChannel, 0x5ECF28});
+    if ((k.template method<0x535bc0>(message, buffer, nlr::kDatagramBytes, 0u, length) & 0xFF) == 0)
+        lib_assert(k, false, {nlr::kProbeFile, function, line, nlr::kAssertChannel, 0x5ECF28});
     const u32 written = k.r32(length);
     if (length_out != nullptr) *length_out = written;
-    return k.virtual_call(self + kSocket, 4, to, buffer, written);
+    return k.virtual_call(self + nlr::kSocket, 4, to, buffer, written);
 }
 
 // ---- Request objects --------------------------------------------------------
@@ -81,24 +79,23 @@ u32 send_stage(Ctx<S>& k, u32 self, u32 value, u32 to, u32 function, u32 line, u
 // for broadcast and bound to a random port above 1024.
 template <class S>
 u32 F_5355d0(Ctx<S>& k, u32 self, u32 server) {
-    using namespace nlr;
     SehFrame<S> seh(k, 0x59331C);
-    k.w32(self, kProbeVtable);
-    k.template method<0x5653f0>(self + kSocket);
-    k.template method<0x524ea0>(self + kServer, server);
-    k.template method<0x524e80>(self + kSecond);
-    k.template method<0x524e80>(self + kReported);
-    k.w8(self + kDone, 0);
-    k.w32(self + kState, 0);
-    k.w8(self + kTries, 0);
-    k.template method<0x565b80>(self + kTimer);
-    const u32 opened = k.virtual_call(self + kSocket, 1, 1u) & 0xFF;
+    k.w32(self, nlr::kProbeVtable);
+    k.template method<0x5653f0>(self + nlr::kSocket);
+    k.template method<0x524ea0>(self + nlr::kServer, server);
+    k.template method<0x524e80>(self + nlr::kSecond);
+    k.template method<0x524e80>(self + nlr::kReported);
+    k.w8(self + nlr::kDone, 0);
+    k.w32(self + nlr::kState, 0);
+    k.w8(self + nlr::kTries, 0);
+    k.template method<0x565b80>(self + nlr::kTimer);
+    const u32 opened = k.virtual_call(self + nlr::kSocket, 1, 1u) & 0xFF;
     u32 port = k.template method<0x525a30>(k.template call<0x5242d0>());
     if ((port & 0xFFFF) <= 0x400) port += 0x401;
     if (opened == 0)
-        lib_log(k, kProbeFile, 0x5ED248u, 86u, kWarn, kRequestText, 0x5ED29Cu);
+        lib_log(k, nlr::kProbeFile, 0x5ED248u, 86u, nlr::kWarn, nlr::kRequestText, 0x5ED29Cu);
     else
-        k.virtual_call(self + kSocket, 3, port);
+        k.virtual_call(self + nlr::kSocket, 3, port);
     return self;
 }
 
@@ -106,13 +103,12 @@ u32 F_5355d0(Ctx<S>& k, u32 self, u32 server) {
 // started; AL 1 when the socket sent all of it.
 template <class S>
 Al F_534b50(Ctx<S>& k, u32 self) {
-    using namespace nlr;
     const u32 cookie = k.guard_load();
-    k.w32(self + kState, 1);
-    k.template method<0x565af0>(self + kTimer);
-    lib_log(k, kProbeFile, 0x5ECF70u, 99u, kInfo, kRequestText, 0x5ECFC0u);
+    k.w32(self + nlr::kState, 1);
+    k.template method<0x565af0>(self + nlr::kTimer);
+    lib_log(k, nlr::kProbeFile, 0x5ECF70u, 99u, nlr::kInfo, nlr::kRequestText, 0x5ECFC0u);
     u32 length = 0;
-    const u32 sent = send_stage(k, self, 0, self + kServer, 0x5ECF70, 104, &length);
+    const u32 sent = send_stage(k, self, 0, self + nlr::kServer, 0x5ECF70, 104, &length);
     k.guard_check(cookie);
     return {static_cast<u8>(sent == length)};
 }
@@ -139,15 +135,14 @@ u32 F_534c60(Ctx<S>&, u32 self) {
 // own; nothing sent yet.
 template <class S>
 u32 F_5357f0(Ctx<S>& k, u32 self, u32 socket, u32 server) {
-    using namespace nlr;
     SehFrame<S> seh(k, 0x593346);
-    k.w32(self, kAddressVtable);
-    k.w32(self + kAskSocket, socket);
-    k.template method<0x524ea0>(self + kAskServer, server);
-    k.template method<0x524e80>(self + kSeen);
-    k.w8(self + kAnswered, 0);
-    k.w8(self + kAskTries, 0);
-    k.template method<0x565b80>(self + kAskTimer);
+    k.w32(self, nlr::kAddressVtable);
+    k.w32(self + nlr::kAskSocket, socket);
+    k.template method<0x524ea0>(self + nlr::kAskServer, server);
+    k.template method<0x524e80>(self + nlr::kSeen);
+    k.w8(self + nlr::kAnswered, 0);
+    k.w8(self + nlr::kAskTries, 0);
+    k.template method<0x565b80>(self + nlr::kAskTimer);
     return self;
 }
 
@@ -155,17 +150,16 @@ u32 F_5357f0(Ctx<S>& k, u32 self, u32 socket, u32 server) {
 // socket sent all of it.
 template <class S>
 Al F_5356c0(Ctx<S>& k, u32 self) {
-    using namespace nlr;
     const u32 cookie = k.guard_load();
-    k.template method<0x565af0>(self + kAskTimer);
-    Locals frame(k.c, 4 + 4 + kDatagramBytes);
+    k.template method<0x565af0>(self + nlr::kAskTimer);
+    Locals frame(k.c, 4 + 4 + nlr::kDatagramBytes);
     const u32 query = frame.at(0), length = frame.at(4), buffer = frame.at(8);
     k.template method<0x535e50>(query);
     k.w32(length, 0);
-    if ((k.template method<0x535e60>(query, buffer, kDatagramBytes, 0u, length) & 0xFF) == 0)
-        lib_assert(k, false, {kAddressFile, 0x5ED2D4, 43, kAssertChannel, 0x5ED310});
+    if ((k.template method<0x535e60>(query, buffer, nlr::kDatagramBytes, 0u, length) & 0xFF) == 0)
+        lib_assert(k, false, {nlr::kAddressFile, 0x5ED2D4, 43, nlr::kAssertChannel, 0x5ED310});
     const u32 written = k.r32(length);
-    const u32 sent = k.virtual_call(k.r32(self + kAskSocket), 4, self + kAskServer, buffer, written);
+    const u32 sent = k.virtual_call(k.r32(self + nlr::kAskSocket), 4, self + nlr::kAskServer, buffer, written);
     k.guard_check(cookie);
     return {static_cast<u8>(sent == written)};
 }
@@ -186,9 +180,8 @@ u32 F_535790(Ctx<S>& k, u32 self) {
 // reported.
 template <class S>
 u32 F_5357a0(Ctx<S>& k, u32 self) {
-    using namespace nlr;
-    lib_assert(k, k.r8(self + kAnswered) != 0, {kAddressFile, 0x5ED330, 61, kAssertChannel, 0x5ED388});
-    return self + kSeen;
+    lib_assert(k, k.r8(self + nlr::kAnswered) != 0, {nlr::kAddressFile, 0x5ED330, 61, nlr::kAssertChannel, 0x5ED388});
+    return self + nlr::kSeen;
 }
 
 // 0x535BA0: a request message (type 20, version 1) carrying the value.
@@ -244,9 +237,8 @@ Al F_535e60(Ctx<S>& k, u32 self, u32 buffer, u32 length, u32 start, u32 next) {
 // on bit 0 its block freed.
 template <class S>
 u32 probe_deleting(Ctx<S>& k, u32 self, u32 flags) {
-    using namespace nlr;
-    k.template method<0x5655c0>(self + kSocket);
-    for (const u32 record : {kServer, kSecond, kReported}) k.template method<0x524cf0>(self + record);
+    k.template method<0x5655c0>(self + nlr::kSocket);
+    for (const u32 record : {nlr::kServer, nlr::kSecond, nlr::kReported}) k.template method<0x524cf0>(self + record);
     if ((flags & 1) != 0) k.template call<0x523200>(self);
     return self;
 }
@@ -255,8 +247,7 @@ u32 probe_deleting(Ctx<S>& k, u32 self, u32 flags) {
 // block freed. The socket is the service's.
 template <class S>
 u32 address_deleting(Ctx<S>& k, u32 self, u32 flags) {
-    using namespace nlr;
-    for (const u32 record : {kAskServer, kSeen}) k.template method<0x524cf0>(self + record);
+    for (const u32 record : {nlr::kAskServer, nlr::kSeen}) k.template method<0x524cf0>(self + record);
     if ((flags & 1) != 0) k.template call<0x523200>(self);
     return self;
 }
@@ -307,54 +298,53 @@ void F_5358c0(Ctx<S>& k, u32 self) {
 // the interval has run out, five times at most.
 template <class S>
 void F_5358f0(Ctx<S>& k, u32 self) {
-    using namespace nlr;
     Locals align(k.c, k.c.esp & 4);
     SehFrame<S> seh(k, 0x593386);
     const u32 state = seh.frame.at(8);
     const u32 cookie = k.guard_load();
-    Locals frame(k.c, 8 + kDatagramBytes + 12 + 4 + 100 + 4);
-    const u32 sender = frame.at(0), buffer = frame.at(8), reply = frame.at(8 + kDatagramBytes),
-              next = frame.at(20 + kDatagramBytes), text = frame.at(24 + kDatagramBytes),
-              query = frame.at(124 + kDatagramBytes);
-    if (k.r8(self + kAnswered) == 0) {
+    Locals frame(k.c, 8 + nlr::kDatagramBytes + 12 + 4 + 100 + 4);
+    const u32 sender = frame.at(0), buffer = frame.at(8), reply = frame.at(8 + nlr::kDatagramBytes),
+              next = frame.at(20 + nlr::kDatagramBytes), text = frame.at(24 + nlr::kDatagramBytes),
+              query = frame.at(124 + nlr::kDatagramBytes);
+    if (k.r8(self + nlr::kAnswered) == 0) {
         k.template method<0x524e80>(sender);
         k.w32(state, 0);
-        const u32 socket = k.r32(self + kAskSocket);
+        const u32 socket = k.r32(self + nlr::kAskSocket);
         bool more = true;
-        for (u32 reads = 0; more && reads < kReadBound; ++reads) {
-            const u32 n = k.virtual_call(socket, 5, sender, buffer, kDatagramBytes);
+        for (u32 reads = 0; more && reads < nlr::kReadBound; ++reads) {
+            const u32 n = k.virtual_call(socket, 5, sender, buffer, nlr::kDatagramBytes);
             k.template method<0x535f00>(reply);
             k.w32(state, 1);
             if (static_cast<i32>(n) > 0) {
-                if ((k.template method<0x524f00>(sender, self + kAskServer) & 0xFF) != 0 &&
+                if ((k.template method<0x524f00>(sender, self + nlr::kAskServer) & 0xFF) != 0 &&
                     (k.template method<0x535f10>(reply, buffer, received_length(n), 0u, next) & 0xFF) != 0) {
-                    k.w32(self + kSeen, k.r32(reply + 4));
-                    k.w32(self + kSeen + 4, k.r32(reply + 8));
-                    k.w8(self + kAnswered, 1);
-                    k.template method<0x525000>(self + kSeen, text, 100u);
-                    lib_log(k, kAddressFile, 0x5ED448u, 92u, kInfo, kRequestText, 0x5ED478u, text);
+                    k.w32(self + nlr::kSeen, k.r32(reply + 4));
+                    k.w32(self + nlr::kSeen + 4, k.r32(reply + 8));
+                    k.w8(self + nlr::kAnswered, 1);
+                    k.template method<0x525000>(self + nlr::kSeen, text, 100u);
+                    lib_log(k, nlr::kAddressFile, 0x5ED448u, 92u, nlr::kInfo, nlr::kRequestText, 0x5ED478u, text);
                 }
             } else if (n != 0) {
-                more = read_on(k, kAddressOutcomes, n, kAddressFile, 0x5ED448, 110);
+                more = read_on(k, nlr::kAddressOutcomes, n, nlr::kAddressFile, 0x5ED448, 110);
             }
             k.template method<0x524cf0>(reply + 4);
             k.w32(state, 0);
         }
         k.w32(state, kNoSocket);
         k.template method<0x524cf0>(sender);
-        if (k.r8(self + kAnswered) == 0) {
-            k.c.ecx = self + kAskTimer;
+        if (k.r8(self + nlr::kAnswered) == 0) {
+            k.c.ecx = self + nlr::kAskTimer;
             const double elapsed = k.template call_st0<0x565b50>();
-            if (elapsed > static_cast<double>(k.rf(kResendInterval))) {
-                const u32 tries = k.r8(self + kAskTries);
-                k.w8(self + kAskTries, tries + 1);
+            if (elapsed > static_cast<double>(k.rf(nlr::kResendInterval))) {
+                const u32 tries = k.r8(self + nlr::kAskTries);
+                k.w8(self + nlr::kAskTries, tries + 1);
                 if (tries <= 4) {
-                    lib_log(k, kAddressFile, 0x5ED448u, 122u, kInfo, kRequestText, 0x5ED420u, tries + 1, 5u);
+                    lib_log(k, nlr::kAddressFile, 0x5ED448u, 122u, nlr::kInfo, nlr::kRequestText, 0x5ED420u, tries + 1, 5u);
                     k.template method<0x535e50>(query);
-                    if ((k.template method<0x535e60>(query, buffer, kDatagramBytes, 0u, next) & 0xFF) == 0)
-                        lib_assert(k, false, {kAddressFile, 0x5ED448, 125, kAssertChannel, 0x5ED400});
-                    k.virtual_call(socket, 4, self + kAskServer, buffer, k.r32(next));
-                    k.template method<0x565af0>(self + kAskTimer);
+                    if ((k.template method<0x535e60>(query, buffer, nlr::kDatagramBytes, 0u, next) & 0xFF) == 0)
+                        lib_assert(k, false, {nlr::kAddressFile, 0x5ED448, 125, nlr::kAssertChannel, 0x5ED400});
+                    k.virtual_call(socket, 4, self + nlr::kAskServer, buffer, k.r32(next));
+                    k.template method<0x565af0>(self + nlr::kAskTimer);
                 }
             }
         }
@@ -372,19 +362,18 @@ struct ProbeStage {
 // five times; the sixth time-out gives the stage up.
 template <class S, class GiveUp>
 void resend_step(Ctx<S>& k, u32 self, const ProbeStage& s, GiveUp give_up) {
-    using namespace nlr;
     const u32 cookie = k.guard_load();
-    k.c.ecx = self + kTimer;
+    k.c.ecx = self + nlr::kTimer;
     const double elapsed = k.template call_st0<0x565b50>();
-    if (elapsed > static_cast<double>(k.rf(kResendInterval))) {
-        const u32 tries = k.r8(self + kTries);
-        k.w8(self + kTries, tries + 1);
+    if (elapsed > static_cast<double>(k.rf(nlr::kResendInterval))) {
+        const u32 tries = k.r8(self + nlr::kTries);
+        k.w8(self + nlr::kTries, tries + 1);
         if (tries <= 4) {
-            k.template method<0x565af0>(self + kTimer);
-            lib_log(k, kProbeFile, s.function, s.resend_line, kInfo, kRequestText, s.resend_format);
+            k.template method<0x565af0>(self + nlr::kTimer);
+            lib_log(k, nlr::kProbeFile, s.function, s.resend_line, nlr::kInfo, nlr::kRequestText, s.resend_format);
             send_stage(k, self, s.value, self + s.to, s.function, s.write_line);
         } else {
-            lib_log(k, kProbeFile, s.function, s.give_line, kInfo, kRequestText, s.give_format);
+            lib_log(k, nlr::kProbeFile, s.function, s.give_line, nlr::kInfo, nlr::kRequestText, s.give_format);
             give_up();
         }
     }
@@ -395,38 +384,34 @@ void resend_step(Ctx<S>& k, u32 self, const ProbeStage& s, GiveUp give_up) {
 // without a result.
 template <class S>
 void F_534c70(Ctx<S>& k, u32 self) {
-    using namespace nlr;
-    resend_step(k, self, {0, kServer, 0x5ECFEC, 196, 0x5ECFC0, 202, 207, 0x5ECFD0},
-                [&] { k.w32(self + kState, kFinished); });
+    resend_step(k, self, {0, nlr::kServer, 0x5ECFEC, 196, 0x5ECFC0, 202, 207, 0x5ECFD0},
+                [&] { k.w32(self + nlr::kState, nlr::kFinished); });
 }
 
 // 0x534DD0: stage 2 (value 3 to the server); given up, stage 3 begins.
 template <class S>
 void F_534dd0(Ctx<S>& k, u32 self) {
-    using namespace nlr;
-    resend_step(k, self, {3, kServer, 0x5ED03C, 220, 0x5ED07C, 226, 232, 0x5ED02C}, [&] {
-        k.w8(self + kTries, 0);
-        k.w32(self + kState, 3);
+    resend_step(k, self, {3, nlr::kServer, 0x5ED03C, 220, 0x5ED07C, 226, 232, 0x5ED02C}, [&] {
+        k.w8(self + nlr::kTries, 0);
+        k.w32(self + nlr::kState, 3);
     });
 }
 
 // 0x534F40: stage 3 (value 2 to the second address); given up, result 3.
 template <class S>
 void F_534f40(Ctx<S>& k, u32 self) {
-    using namespace nlr;
-    resend_step(k, self, {2, kSecond, 0x5ED0A8, 246, 0x5ED0E8, 252, 258, 0x5ED08C}, [&] {
-        k.w8(self + kDone, 1);
-        k.w32(self + kResult, 3);
-        k.w32(self + kState, kFinished);
+    resend_step(k, self, {2, nlr::kSecond, 0x5ED0A8, 246, 0x5ED0E8, 252, 258, 0x5ED08C}, [&] {
+        k.w8(self + nlr::kDone, 1);
+        k.w32(self + nlr::kResult, 3);
+        k.w32(self + nlr::kState, nlr::kFinished);
     });
 }
 
 template <class S>
 void probe_ends(Ctx<S>& k, u32 self, u32 result) {
-    using namespace nlr;
-    k.w8(self + kDone, 1);
-    k.w32(self + kState, kFinished);
-    k.w32(self + kResult, result);
+    k.w8(self + nlr::kDone, 1);
+    k.w32(self + nlr::kState, nlr::kFinished);
+    k.w32(self + nlr::kResult, result);
 }
 
 // 0x5350B0: a type-21 reply. Stage 1 keeps both addresses and starts stage
@@ -435,32 +420,31 @@ void probe_ends(Ctx<S>& k, u32 self, u32 result) {
 // before) and 3.
 template <class S>
 void F_5350b0(Ctx<S>& k, u32 self, u32 sender, u32 header) {
-    using namespace nlr;
     const u32 cookie = k.guard_load();
-    switch (k.r32(self + kState)) {
+    switch (k.r32(self + nlr::kState)) {
     case 1:
-        k.w32(self + kSecond, k.r32(header + 12));
-        k.w32(self + kSecond + 4, k.r32(header + 16));
-        k.w32(self + kReported, k.r32(header + 4));
-        k.w32(self + kReported + 4, k.r32(header + 8));
-        k.w32(self + kState, 2);
-        k.w8(self + kTries, 0);
-        lib_log(k, kProbeFile, 0x5ED160u, 281u, kInfo, kRequestText, 0x5ED0F8u);
-        send_stage(k, self, 3, self + kServer, 0x5ED160, 288);
+        k.w32(self + nlr::kSecond, k.r32(header + 12));
+        k.w32(self + nlr::kSecond + 4, k.r32(header + 16));
+        k.w32(self + nlr::kReported, k.r32(header + 4));
+        k.w32(self + nlr::kReported + 4, k.r32(header + 8));
+        k.w32(self + nlr::kState, 2);
+        k.w8(self + nlr::kTries, 0);
+        lib_log(k, nlr::kProbeFile, 0x5ED160u, 281u, nlr::kInfo, nlr::kRequestText, 0x5ED0F8u);
+        send_stage(k, self, 3, self + nlr::kServer, 0x5ED160, 288);
         break;
     case 2:
-        if ((k.template method<0x524d40>(sender, self + kSecond) & 0xFF) != 0 &&
-            (k.template method<0x524f30>(sender) & 0xFFFF) != (k.template method<0x524f30>(self + kSecond) & 0xFFFF)) {
-            lib_log(k, kProbeFile, 0x5ED160u, 299u, kInfo, kRequestText, 0x5ED118u);
+        if ((k.template method<0x524d40>(sender, self + nlr::kSecond) & 0xFF) != 0 &&
+            (k.template method<0x524f30>(sender) & 0xFFFF) != (k.template method<0x524f30>(self + nlr::kSecond) & 0xFFFF)) {
+            lib_log(k, nlr::kProbeFile, 0x5ED160u, 299u, nlr::kInfo, nlr::kRequestText, 0x5ED118u);
             probe_ends(k, self, 1);
         }
         break;
     case 3:
-        if ((k.template method<0x524f00>(self + kReported, header + 4) & 0xFF) != 0) {
-            lib_log(k, kProbeFile, 0x5ED160u, 311u, kInfo, kRequestText, 0x5ED1DCu);
+        if ((k.template method<0x524f00>(self + nlr::kReported, header + 4) & 0xFF) != 0) {
+            lib_log(k, nlr::kProbeFile, 0x5ED160u, 311u, nlr::kInfo, nlr::kRequestText, 0x5ED1DCu);
             probe_ends(k, self, 2);
         } else {
-            lib_log(k, kProbeFile, 0x5ED160u, 318u, kInfo, kRequestText, 0x5ED140u);
+            lib_log(k, nlr::kProbeFile, 0x5ED160u, 318u, nlr::kInfo, nlr::kRequestText, 0x5ED140u);
             probe_ends(k, self, 3);
         }
         break;
@@ -501,19 +485,18 @@ u32 F_56f200(Ctx<S>& k, u32 self) {
 // reply handler, then runs the resend step of the state reached.
 template <class S>
 void F_535430(Ctx<S>& k, u32 self) {
-    using namespace nlr;
     Locals align(k.c, k.c.esp & 4);
     SehFrame<S> seh(k, 0x5932E1);
     const u32 state = seh.frame.at(8);
     const u32 cookie = k.guard_load();
-    Locals frame(k.c, 8 + kDatagramBytes + 20 + 4);
-    const u32 sender = frame.at(0), buffer = frame.at(8), header = frame.at(8 + kDatagramBytes),
-              next = frame.at(28 + kDatagramBytes);
+    Locals frame(k.c, 8 + nlr::kDatagramBytes + 20 + 4);
+    const u32 sender = frame.at(0), buffer = frame.at(8), header = frame.at(8 + nlr::kDatagramBytes),
+              next = frame.at(28 + nlr::kDatagramBytes);
     k.template method<0x524e80>(sender);
     k.w32(state, 0);
     bool more = true;
-    for (u32 reads = 0; more && reads < kReadBound; ++reads) {
-        const u32 n = k.virtual_call(self + kSocket, 5, sender, buffer, kDatagramBytes);
+    for (u32 reads = 0; more && reads < nlr::kReadBound; ++reads) {
+        const u32 n = k.virtual_call(self + nlr::kSocket, 5, sender, buffer, nlr::kDatagramBytes);
         k.template method<0x535ce0>(header);
         k.w32(state, 1);
         if (static_cast<i32>(n) > 0) {
@@ -521,14 +504,14 @@ void F_535430(Ctx<S>& k, u32 self) {
                 (k.template method<0x56f200>(header) & 0xFF) == 21)
                 k.template method<0x5350b0>(self, sender, header);
         } else if (n != 0) {
-            more = read_on(k, kProbeOutcomes, n, kProbeFile, 0x5ED200, 161);
+            more = read_on(k, nlr::kProbeOutcomes, n, nlr::kProbeFile, 0x5ED200, 161);
         }
         k.template method<0x524cf0>(header + 12);
         k.w32(state, 2);
         k.template method<0x524cf0>(header + 4);
         k.w32(state, 0);
     }
-    switch (k.r32(self + kState)) {
+    switch (k.r32(self + nlr::kState)) {
     case 1: k.template method<0x534c70>(self); break;
     case 2: k.template method<0x534dd0>(self); break;
     case 3: k.template method<0x534f40>(self); break;

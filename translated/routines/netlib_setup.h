@@ -24,7 +24,7 @@ inline constexpr u32 kFile = 0x5EBBC4, kFunction = 0x5EBBD8;
 // The slot's counted object released; the slot cleared when it was the
 // last reference.
 template <class S>
-void release_slot(Ctx<S>& k, u32 slot) {
+void release_counted(Ctx<S>& k, u32 slot) {
     const u32 object = k.r32(slot);
     if (object == 0) return;
     const u32 refs = k.r32(object + kRefs) - 1;
@@ -60,8 +60,7 @@ Al pack_fields(Ctx<S>& k, u32 self, u32 buffer, u32 size) {
 // stream are held in the two slots.
 template <class S>
 void setup_request(Ctx<S>& k, u32 kind, u32 message_slot, u32 stream_slot, u32 nonce_at, u32 id_at, u32 digest) {
-    using namespace nls;
-    const u32 block = k.external(kAllocEntry, kMessageBytes);
+    const u32 block = k.external(kAllocEntry, nls::kMessageBytes);
     if (block == 0) allocation_failed(k);
     const u32 message = k.template method<0x55c690>(block, kind, 0u);
     take_reference(k, message);
@@ -69,7 +68,7 @@ void setup_request(Ctx<S>& k, u32 kind, u32 message_slot, u32 stream_slot, u32 n
     k.template method<0x55c950>(message, stream_slot);
     const u32 stream = k.r32(stream_slot);
     k.w32(nonce_at, k.template method<0x525a30>(k.template call<0x5242d0>()));
-    if (digest != 0) k.external(kDigest, k.r32(nonce_at), digest);
+    if (digest != 0) k.external(nls::kDigest, k.r32(nonce_at), digest);
     k.template method<0x523cd0>(stream, 8u);
     k.template method<0x5236e0>(stream, nonce_at, 32u);
     k.template method<0x523cd0>(stream, 8u);
@@ -92,8 +91,8 @@ u32 setup_request_done(Ctx<S>& k, u32 result, u32 message_slot, u32 stream_slot)
     const u32 message = k.r32(message_slot);
     k.w32(result, message);
     take_reference(k, message);
-    release_slot(k, stream_slot);
-    release_slot(k, message_slot);
+    release_counted(k, stream_slot);
+    release_counted(k, message_slot);
     return result;
 }
 
@@ -102,7 +101,6 @@ u32 setup_request_done(Ctx<S>& k, u32 result, u32 message_slot, u32 stream_slot)
 // key without a text) with the nonce's digest as IV.
 template <class S>
 u32 F_52cad0(Ctx<S>& k, u32, u32 result, u32 id, u32 identity, u32 key_text) {
-    using namespace nls;
     Locals frame(k.c, 4 + 4 + 4 + 4 + 24 + 8 + 8 + 8 + 24 + 8);
     const u32 message = frame.at(0), stream = frame.at(4), nonce = frame.at(8), id_at = frame.at(12),
               digest = frame.at(16), scratch = frame.at(40), hash = frame.at(48), block = frame.at(56),
@@ -111,9 +109,9 @@ u32 F_52cad0(Ctx<S>& k, u32, u32 result, u32 id, u32 identity, u32 key_text) {
     k.w32(stream, 0);
     setup_request(k, 6, message, stream, nonce, id_at, digest);
     identity_hash<S, 0x52e0d0>(k, identity, scratch, hash);
-    k.template method<0x52e170>(kCheckWord, block, 8u);
-    k.external(kKeyOf, key_text, key);
-    k.external(kEncrypt, key, digest, block, proof, 8u);
+    k.template method<0x52e170>(nls::kCheckWord, block, 8u);
+    k.external(nls::kKeyOf, key_text, key);
+    k.external(nls::kEncrypt, key, digest, block, proof, 8u);
     k.template method<0x5236e0>(k.r32(stream), hash, 64u);
     k.template method<0x5236e0>(k.r32(stream), proof, 64u);
     return setup_request_done(k, result, message, stream);
@@ -173,7 +171,6 @@ Al F_52f980(Ctx<S>& k, u32 self, u32 block) {
 // check.
 template <class S>
 u32 F_52ce50(Ctx<S>& k, u32 self, u32 message) {
-    using namespace nls;
     Locals frame(k.c, 4 + 4 + 4 + 4 + 24 + 128 + 128 + 128);
     const u32 message_slot = frame.at(0), stream_slot = frame.at(4), status = frame.at(8), nonce = frame.at(12),
               iv = frame.at(16), block = frame.at(40), plain = frame.at(168), record = frame.at(296);
@@ -183,23 +180,23 @@ u32 F_52ce50(Ctx<S>& k, u32 self, u32 message) {
     const u32 stream = k.r32(stream_slot);
     if ((k.template method<0x523580>(stream, 8u) & 0xFF) != 0) k.template method<0x523300>(stream, status, 32u);
     u32 result = k.r32(status);
-    if (result != kProcessed) {
-        lib_log(k, kFile, kFunction, 754u, 0x5EA764u, 0x5EBB98u, 0x5EBBA0u, result);
-        release_slot(k, stream_slot);
-        release_slot(k, message_slot);
+    if (result != nls::kProcessed) {
+        lib_log(k, nls::kFile, nls::kFunction, 754u, 0x5EA764u, 0x5EBB98u, 0x5EBBA0u, result);
+        release_counted(k, stream_slot);
+        release_counted(k, message_slot);
         return result;
     }
     const u32 kind = k.template method<0x525f30>(message) & 0xFF;
     if (kind == 11 || kind == 13 || kind == 15 || kind == 17) {
         k.template method<0x523690>(stream, nonce);
-        k.external(kDigest, k.r32(nonce), iv);
+        k.external(nls::kDigest, k.r32(nonce), iv);
         if ((k.template method<0x523300>(stream, block, 1024u) & 0xFF) == 0) {
             const u32 line = kind == 11 ? 613 : kind == 13 ? 695 : kind == 15 ? 739 : 656;
-            lib_log(k, kFile, kFunction, line, 0x5EA6B8u, 0x5EBC38u, 0x5EBC44u);
+            lib_log(k, nls::kFile, nls::kFunction, line, 0x5EA6B8u, 0x5EBC38u, 0x5EBC44u);
         } else if (kind == 15) {
             // The output takes the decryption only when there is one.
-            if ((k.template call<0x565360>(self + kReplyKey, iv, block, plain, 128u) & 0xFF) != 0) {
-                const u32 output = k.r32(self + kOutput);
+            if ((k.template call<0x565360>(self + nls::kReplyKey, iv, block, plain, 128u) & 0xFF) != 0) {
+                const u32 output = k.r32(self + nls::kOutput);
                 k.copy(output + 16, plain, 128);
                 k.w32(output + 8, 0);
                 k.w32(output + 12, k.r32(nonce));
@@ -208,27 +205,27 @@ u32 F_52ce50(Ctx<S>& k, u32 self, u32 message) {
             bool opened = true;
             u32 source = block;
             if (kind != 17) {
-                const u32 key = self + (kind == 11 ? kReplyKey : kSecondReplyKey);
+                const u32 key = self + (kind == 11 ? nls::kReplyKey : nls::kSecondReplyKey);
                 opened = (k.template call<0x565360>(key, iv, block, plain, 128u) & 0xFF) != 0;
                 source = plain;
             }
             opened = (k.template method<0x52f980>(record, source) & 0xFF) != 0 && opened;
-            if (!opened || k.r32(record) != k.r32(kCheckWord)) {
-                release_slot(k, stream_slot);
-                release_slot(k, message_slot);
+            if (!opened || k.r32(record) != k.r32(nls::kCheckWord)) {
+                release_counted(k, stream_slot);
+                release_counted(k, message_slot);
                 return kind == 11 ? 716 : kind == 13 ? 706 : 715;
             }
-            const u32 output = k.r32(self + kOutput);
+            const u32 output = k.r32(self + nls::kOutput);
             k.copy(output + 144, record + 104, 24);
             k.template method<0x523300>(stream, output + 16, 1024u);
             k.w32(output + 8, k.r32(record + 8));
             k.w32(output + 12, k.r32(nonce));
         }
     }
-    lib_log(k, kFile, kFunction, 758u, 0x5EA764u, 0x5EBB98u, 0x5EBB78u);
-    release_slot(k, stream_slot);
-    release_slot(k, message_slot);
-    return kProcessed;
+    lib_log(k, nls::kFile, nls::kFunction, 758u, 0x5EA764u, 0x5EBB98u, 0x5EBB78u);
+    release_counted(k, stream_slot);
+    release_counted(k, message_slot);
+    return nls::kProcessed;
 }
 
 }  // namespace vlrx86::body

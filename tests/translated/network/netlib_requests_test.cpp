@@ -1,7 +1,9 @@
 // The server requests: the address request with its reply reception and
 // resends, the probe request's stages, replies and update, their messages
 // and reply readers, over scripted sockets and a scripted clock.
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "request_fixture.h"
 #include "support/synthetic_image.h"
@@ -567,6 +569,60 @@ TEST_F(RequestTest, DeletingDestructors) {
         for (std::uint32_t r : {12u, 20u}) EXPECT_EQ(f.u32(request + r), 0xDEADBEEFu) << r;
         EXPECT_EQ(frees, flags ? (std::vector<std::uint32_t>{probe, request}) : std::vector<std::uint32_t>{});
     }
+}
+
+// What every default synthetic image holds for the requests and the set-up
+// exchange, and the requests' slots binding as the set's aliases.
+const test_support::SyntheticImage* g_synthetic = nullptr;
+bool synthetic_word(std::uint32_t address, std::uint32_t& word) {
+    try {
+        const std::uint8_t* p = g_synthetic->bytes.data() + (address - platform::kExeImageBase);
+        (void)g_synthetic->bytes.at(address - platform::kExeImageBase + 3);
+        word = p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+TEST(NetlibSyntheticImage, RequestsAndSetupExchangeBytes) {
+    test_support::SyntheticImage image;
+    g_synthetic = &image;
+    auto word = [&](std::uint32_t a) {
+        std::uint32_t w = 0;
+        EXPECT_TRUE(synthetic_word(a, w));
+        return w;
+    };
+    auto text = [&](std::uint32_t a) { return std::string(reinterpret_cast<const char*>(image.at(a, 1))); };
+    EXPECT_EQ(word(0x5ED1FC), test_support::kSyntheticProbeDelete);
+    EXPECT_EQ(word(0x5ED3FC), test_support::kSyntheticAddressDelete);
+    float interval;
+    const std::uint32_t bits = word(0x628064);
+    std::memcpy(&interval, &bits, 4);
+    EXPECT_GT(interval, 0.0f);
+    for (std::int32_t n = -8; n <= -2; ++n) {
+        EXPECT_LE(*image.at(static_cast<std::uint32_t>(0x5355D0 + n), 1), 2u) << n;
+        EXPECT_LE(*image.at(static_cast<std::uint32_t>(0x535B9C + n), 1), 2u) << n;
+    }
+    EXPECT_EQ(*image.at(0x5355D0 - 2, 1), 0u) << "the empty socket stops the loop";
+    EXPECT_EQ(*image.at(0x535B9C - 2, 1), 0u);
+    EXPECT_NE(word(0x5EBC88), 0u);
+    EXPECT_EQ(word(0x5ED498), 0x5EB048u);
+    EXPECT_EQ(word(0x5ED498 + 8), 24u);
+    EXPECT_EQ(text(0x5EB048), "tiger");
+    EXPECT_EQ(word(0x60D780), 0x60A7B8u);
+    EXPECT_EQ(word(0x60D780 + 8), 24u);
+    EXPECT_EQ(word(0x60D780 + 16), 8u);
+    EXPECT_EQ(text(0x60A7B8), "3des");
+    EXPECT_EQ(platform::translated_bind_aliases(platform::network_functions, synthetic_word), "");
+    for (const auto& [vtable, routine] : {std::pair{0x5ED1FCu, &vlrx86::tr_network::V_5ed1fc_0},
+                                          std::pair{0x5ED3FCu, &vlrx86::tr_network::V_5ed3fc_0}}) {
+        const platform::TranslatedAlias* alias = platform::translated_alias_at(platform::network_functions, word(vtable));
+        ASSERT_NE(alias, nullptr);
+        EXPECT_EQ(alias->routine, routine);
+    }
+    platform::translated_unbind_aliases(platform::network_functions);
+    g_synthetic = nullptr;
 }
 
 }  // namespace server_requests

@@ -94,8 +94,9 @@ struct Run {
         module.pops = network_pops_table();
         module.import_hook = &imports_hook;
         module.import_user = this;
-        service = [](const PcRaceCall& c) -> u32 {
+        service = [this](const PcRaceCall& c) -> u32 {
             switch (c.address) {
+            case 0x534A20: memory.put32(c.ecx, 0xFF00FF00); return c.ecx;  // an invalid IPv4 address
             case 0x523FB0:
             case 0x432360: return 0;
             default: throw std::runtime_error("unexpected callee");

@@ -73,6 +73,16 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
                                                 static_cast<std::int8_t>(a[2]), static_cast<std::int8_t>(a[3]), samples);
         return true;
     }
+    // The course-lane helpers of the traffic module: a course position
+    // stepped along its lane, and a lane point's road sample.
+    case 0x46FE70:
+        routed(y);
+        result = t.advance_46fe70(a[0], static_cast<std::int32_t>(a[1]));
+        return true;
+    case 0x46FFC0:
+        routed(y);
+        t.decode_46ffc0(a[0], a[1]);
+        return true;
     case 0x470240:
         routed(y);
         // The course events pass a lift of 0.0, which the pose does not use.

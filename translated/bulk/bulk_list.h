@@ -200,7 +200,9 @@
     X(0x43D4C0, F_43d4c0, plain, 0, body::F_43d4c0<Set>)
 
 #define VLR_BULK_COURSE_CELLS_2(X)                                               \
-    X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)
+    X(0x43DE80, F_43de80, plain, 0, body::F_43de80<Set>)                         \
+    X(0x43E7E0, F_43e7e0, plain, 0, body::F_43e7e0<Set>)                         \
+    X(0x43EEE0, F_43eee0, plain, 0, body::F_43eee0<Set>)
 
 #define VLR_BULK_RACE_SETUP_5(X)                                                 \
     X(0x43F730, F_43f730, plain, 0, body::F_43f730<Set>)
@@ -1123,6 +1125,7 @@
     P(0x410B90, 0, ebx, eax) /* point light (record in ebx) */                                              \
     P(0x427AA0, 0, none, st0_set) /* music volume of a track */                                             \
     P(0x4393EE, 8) /* D3DX, declaration from a vertex format */                                             \
+    P(0x43CD50, 0, esi, st0_set) /* course spline height (polygon record in esi) */                         \
     P(0x441200, 4, none, eax) /* object runtime, release a screen */                                        \
     P(0x443EB0, 4, none, eax) /* object runtime, create a screen of a kind */                               \
     P(0x4440F0, 4, none, eax) /* object runtime, add an object of a kind */                                 \

@@ -6,10 +6,14 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "install/course_collision.h"
+#include "install/retail_asset_store.h"
 #include "race_setup_fixture.h"
 #include "vehicle/course_surface.h"
 
@@ -566,6 +570,66 @@ TEST_F(BranchGroundTest, TheHistoryCrossesSeven) {
     f.put32(0x780240, 6);
     EXPECT_EQ(ground({100, 0, 0}).eax, 0u);
     EXPECT_EQ(f.u32(0x78023C), 0u);
+}
+
+// Over the course collision tables of the player's own installation, when
+// VLR_TEST_GAME_ROOT names one (never in CI): lane 0 of the first stage
+// mapped where the game keeps its tables, the branch lane absent, probes at
+// polygon centres in the car's mode 0, each answered as the native road
+// condition of the same cell answers it.
+TEST_F(BranchGroundTest, OverAnInstalledCourse) {
+    const char* root = std::getenv("VLR_TEST_GAME_ROOT");
+    if (root == nullptr || root[0] == '\0') GTEST_SKIP() << "VLR_TEST_GAME_ROOT is not set: no game installation to read";
+    platform::RetailAssetStore store;
+    std::string why;
+    ASSERT_TRUE(platform::retail_asset_store_open(store, root, &why)) << why;
+    std::vector<std::uint8_t> block;
+    ASSERT_TRUE(platform::retail_asset_read_relative_inflated(store, "Stage/BEAC/coli_CS_BEAC_bin.sz", block, 0x1000000,
+                                                              &why))
+        << why;
+    platform::CourseCollisionPack pack;
+    ASSERT_TRUE(platform::parse_pc_coli0200(block.data(), block.size(), pack, &why)) << why;
+    const driving::CourseCollisionTables tables = platform::course_collision_tables(pack, 0);
+    const driving::Bytes grid = platform::course_collision_grid(pack);
+    constexpr std::uint32_t kSource = 0x10000000;
+    f.block(kSource, static_cast<std::uint32_t>(pack.source.size()));
+    f.write(kSource, pack.source);
+    const auto guest = [&](const driving::Bytes& v) {
+        return kSource + static_cast<std::uint32_t>(v.data - pack.source.data());
+    };
+    f.put32(0x780110, guest(tables.polygon_table));
+    f.put32(0x780100, guest(tables.kind_table));
+    f.put32(0x7801F8, guest(tables.area_lists));
+    f.put32(0x7801E8, guest(grid));
+    f.put32(0x7801E8 + 8, 0);
+    put_vec(kMatrix0 + 48, {0, 0, 0});
+    f.put32(0x780258, 4);
+    f.put32(kPlayer + 0x5C, 2);
+    route = 0;
+
+    std::uint32_t found = 0;
+    const std::uint32_t n = pack.polygon_count;
+    for (std::uint32_t p = 0; p < n; p += std::max<std::uint32_t>(1, n / 97)) {
+        SCOPED_TRACE(p);
+        const driving::Bytes r = tables.polygon_table.sub(64 * std::uint64_t{p}, 64);
+        const float x = std::bit_cast<float>(r.u32(0x30)), z = std::bit_cast<float>(r.u32(0x38));
+        const float y = std::bit_cast<float>(r.u32(4)) + 0.5f;
+        const std::uint16_t entry = grid.u16(2 * std::uint64_t{driving::calc_collision_area(x, z)});
+        const driving::RoadCondition want = driving::get_road_cond(tables, entry, 0, x, y, z, {});
+        const Outcome o = ground({x, y, z});
+        EXPECT_EQ(o.eax, 0u);
+        if (entry == 0 || want.polygon < 0) {
+            EXPECT_EQ(o.polygon, 0xFFFFFFFFu);
+            EXPECT_EQ(o.mask, 1u);
+            EXPECT_EQ(o.y, -123.5f);
+            continue;
+        }
+        ++found;
+        EXPECT_EQ(o.polygon, static_cast<std::uint32_t>(want.polygon));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(o.y), std::bit_cast<std::uint32_t>(want.height));
+        EXPECT_EQ(o.mask, 1u << (tables.kind_table.data[want.polygon] & 31));
+    }
+    EXPECT_GT(found, 0u) << "no probe found the road";
 }
 
 }  // namespace

@@ -713,8 +713,13 @@
     X(0x5024C0, F_5024c0, plain, 0, body::F_5024c0<Set>)                         \
     X(0x502F80, F_502f80, plain, 0, body::F_502f80<Set>)                         \
     X(0x5030F0, F_5030f0, plain, 0, body::F_5030f0<Set>)                         \
+    X(0x5033F0, F_5033f0, plain, 0, body::F_5033f0<Set>)                         \
     X(0x5034C0, F_5034c0, plain, 0, body::F_5034c0<Set>)                         \
+    X(0x503570, F_503570, plain, 0, body::F_503570<Set>)                         \
+    X(0x5035E0, F_5035e0, plain, 0, body::F_5035e0<Set>)                         \
     X(0x503780, F_503780, plain, 0, body::F_503780<Set>)                         \
+    X(0x5038D0, F_5038d0, plain, 0, body::F_5038d0<Set>)                         \
+    X(0x503A20, F_503a20, plain, 0, body::F_503a20<Set>)                         \
     X(0x503DD0, F_503dd0, plain, 0, body::F_503dd0<Set>)                         \
     X(0x504900, F_504900, plain, 0, body::F_504900<Set>)                         \
     X(0x504CE0, F_504ce0, plain, 0, body::F_504ce0<Set>)                         \
@@ -1148,6 +1153,7 @@
     P(0x48EA50, 4, none, eax) /* text widget, split into the line table */                                  \
     P(0x491900, 8, none, eax) /* packet buffer, append bytes */                                             \
     P(0x491B60, 12, none, eax) /* packet buffer, send as one datagram */                                    \
+    P(0x49A650, 0, edx, eax) /* crash report sink, returns at once */                                       \
     P(0x4A1140, 0, esi | edi, eax) /* car display copy (physical work in edi, car in esi) */                \
     P(0x4A1680, 0, esi, eax) /* car camera matrices (car in esi) */                                         \
     P(0x4A5830, 0, esi | edi, eax) /* vehicle construction from the creation queue (car in esi) */          \
@@ -1164,6 +1170,8 @@
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */                      \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
+    P(0x503380, 0, esi | edi, eax) /* rebound heading along the road (car in esi, m in di) */               \
+    P(0x5036C0, 0, ebx, eax) /* crush entrapment test (car in eax, position in bx) */                       \
     P(0x505E90, 8, none, eax) /* race events, course band pass */                                           \
     P(0x5064E0, 12, none, eax) /* race events, range bands draw */                                          \
     P(0x507240, 4, none, eax) /* race events, picture's target point */                                     \
@@ -1216,8 +1224,9 @@
 // Ranges of the code area that the set's routines read as data, ascending,
 // each named by its own start address; 0x100 bytes each: the loading
 // picture's cases by play mode, START's state dispatch, the incident step's
-// contact cases, the closing sequence's cases, the record preparation's
-// kind cases and the grade reaction's character cases.
+// contact cases, the crash report's cases, the closing sequence's cases,
+// the record preparation's kind cases and the grade reaction's character
+// cases.
 //
 //   D(start, length)
 #define VLR_BULK_CODE_DATA(D)                                                    \
@@ -1225,5 +1234,6 @@
     D(0x49E320, 0x100)                                                           \
     D(0x4FB860, 0x100)                                                           \
     D(0x4FED48, 0x100)                                                           \
+    D(0x5036AB, 0x100)                                                           \
     D(0x5054F8, 0x100)                                                           \
     D(0x5218FC, 0x100)

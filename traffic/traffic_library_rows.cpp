@@ -194,8 +194,9 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
             driving::pc_matrix_rotate_z(stack, as_float(a[0]));
         result = current();
         return true;
-    // A display's render pass and models: recorded into its draw list with
-    // the current matrix, played after the display (none outside one).
+    // A display's render pass and models, plain or with a material word
+    // overridden: recorded into its draw list with the current matrix,
+    // played after the display (none outside one).
     case 0x4044A0:
     case 0x4044C0:
     case 0x4044E0:
@@ -203,6 +204,7 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
     case 0x4052B0:
     case 0x4052C0:
     case 0x405360:
+    case 0x4056D0:
         if (race->draws == nullptr) return false;
         routed(y);
         t.draw_leaf(y, a, c.count);

@@ -112,7 +112,7 @@ TEST_F(Rows, ScaleRowScalesTheCurrentMatrix) {
 // A display's render pass and models go into its draw list, each with its
 // arguments and the current matrix; outside a display they are not ported.
 TEST_F(Rows, DrawLeavesRecordIntoADisplaysList) {
-    const u32 leaves[] = {0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x405360, 0x4052C0, 0x4044C0};
+    const u32 leaves[] = {0x4044A0, 0x4044E0, 0x409DF0, 0x4052B0, 0x405360, 0x4052C0, 0x4044C0, 0x4056D0};
     for (const u32 x86 : leaves) {
         char text[48];
         std::snprintf(text, sizeof text, "PC %X: traffic service not ported", x86);
@@ -124,7 +124,12 @@ TEST_F(Rows, DrawLeavesRecordIntoADisplaysList) {
     std::memcpy(rig.arena.data(), m, 64);
     call(0x4044E0, {9});
     call(0x405360, {0x1EE0003, 0, 0, 0, 0xFFFFFFFF, 0});
-    ASSERT_EQ(draws.size(), 2u);
+    call(0x4056D0, {0x1EE0004, 0x3F000000, 0, 0xFFFFFFFF});  // a faded car's object
+    ASSERT_EQ(draws.size(), 3u);
+    EXPECT_EQ(draws[2].routine, 0x4056D0u);
+    EXPECT_EQ(draws[2].count, 4u);
+    EXPECT_EQ(draws[2].args[1], 0x3F000000u);
+    EXPECT_EQ(rig.routed(0x4056D0), 1u);
     EXPECT_EQ(draws[0].routine, 0x4044E0u);
     EXPECT_EQ(draws[0].count, 1u);
     EXPECT_EQ(draws[0].args[0], 9u);

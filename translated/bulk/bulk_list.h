@@ -60,6 +60,12 @@
 // Render leaves: the flag cloth step, the glow block's index clamp and
 // power of two, the particle works' emission vectors
 // (translated/routines/cloth_step.h, glow_setup.h, particle_vectors.h).
+// Course runs: road placement from a run's geometry
+// (translated/routines/course_run_placement.h).
+// Car draws: objects under the fade words, lamps, part lists, levels of
+// detail and shadows (translated/routines/car_draws.h).
+// Racer table: the rival racers' records, their per-race blocks and queries,
+// their start and release (translated/routines/racer_table.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
@@ -344,8 +350,25 @@
     X(0x46C440, F_46c440, plain, 0, body::F_46c440<Set>)                         \
     X(0x46C4C0, F_46c4c0, plain, 0, body::F_46c4c0<Set>)
 
+#define VLR_BULK_RACERS_1(X)                                                     \
+    X(0x46C810, F_46c810, plain, 0, body::F_46c810<Set>)
+
 #define VLR_BULK_COURSE_PLACES_2(X)                                              \
     X(0x470210, F_470210, plain, 0, body::F_470210<Set>)
+
+#define VLR_BULK_RACERS_2(X)                                                     \
+    X(0x476550, F_476550, plain, 0, body::F_476550<Set>)                         \
+    X(0x477250, F_477250, plain, 0, body::F_477250<Set>)                         \
+    X(0x477290, F_477290, plain, 0, body::F_477290<Set>)                         \
+    X(0x477320, F_477320, plain, 0, body::F_477320<Set>)                         \
+    X(0x477330, F_477330, plain, 0, body::F_477330<Set>)                         \
+    X(0x477350, F_477350, plain, 0, body::F_477350<Set>)                         \
+    X(0x4774A0, F_4774a0, plain, 0, body::F_4774a0<Set>)                         \
+    X(0x4774B0, F_4774b0, plain, 0, body::F_4774b0<Set>)                         \
+    X(0x477DC0, F_477dc0, plain, 0, body::F_477dc0<Set>)                         \
+    X(0x47D950, F_47d950, plain, 0, body::F_47d950<Set>)                         \
+    X(0x47D970, F_47d970, plain, 0, body::F_47d970<Set>)                         \
+    X(0x47DA40, F_47da40, plain, 0, body::F_47da40<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_4(X)                                            \
     X(0x481250, F_481250, method, 4, body::F_481250<Set>)                        \
@@ -482,7 +505,12 @@
     X(0x496130, F_496130, plain, 0, body::F_496130<Set>)                         \
     X(0x4961B0, F_4961b0, plain, 0, body::F_4961b0<Set>)                         \
     X(0x4961E0, F_4961e0, plain, 0, body::F_4961e0<Set>)                         \
-    X(0x496300, F_496300, plain, 0, body::F_496300<Set>)                         \
+    X(0x496300, F_496300, plain, 0, body::F_496300<Set>)
+
+#define VLR_BULK_RACERS_3(X)                                                     \
+    X(0x496320, F_496320, plain, 0, body::F_496320<Set>)
+
+#define VLR_BULK_ARCADE_SCENE_1B(X)                                              \
     X(0x496380, F_496380, plain, 0, body::F_496380<Set>)                         \
     X(0x496410, F_496410, plain, 0, body::F_496410<Set>)                         \
     X(0x496460, F_496460, plain, 0, body::F_496460<Set>)
@@ -548,6 +576,22 @@
 
 #define VLR_BULK_RACE_EVENTS_1(X)                                                \
     X(0x4AA370, F_4aa370, plain, 0, body::F_4aa370<Set>)
+
+#define VLR_BULK_CAR_DRAWS(X)                                                    \
+    X(0x4AD1E0, F_4ad1e0, plain, 0, body::F_4ad1e0<Set>)                         \
+    X(0x4AD380, F_4ad380, plain, 0, body::F_4ad380<Set>)                         \
+    X(0x4AD410, F_4ad410, plain, 0, body::F_4ad410<Set>)                         \
+    X(0x4AD470, F_4ad470, plain, 0, body::F_4ad470<Set>)                         \
+    X(0x4AD6C0, F_4ad6c0, plain, 0, body::F_4ad6c0<Set>)                         \
+    X(0x4AD720, F_4ad720, plain, 0, body::F_4ad720<Set>)                         \
+    X(0x4AD9D0, F_4ad9d0, plain, 0, body::F_4ad9d0<Set>)                         \
+    X(0x4ADA30, F_4ada30, plain, 0, body::F_4ada30<Set>)                         \
+    X(0x4ADBC0, F_4adbc0, plain, 0, body::F_4adbc0<Set>)                         \
+    X(0x4ADD80, F_4add80, plain, 0, body::F_4add80<Set>)                         \
+    X(0x4ADF00, F_4adf00, plain, 0, body::F_4adf00<Set>)                         \
+    X(0x4AE030, F_4ae030, plain, 0, body::F_4ae030<Set>)                         \
+    X(0x4AE070, F_4ae070, plain, 0, body::F_4ae070<Set>)                         \
+    X(0x4AE0B0, F_4ae0b0, plain, 0, body::F_4ae0b0<Set>)
 
 #define VLR_BULK_OBJECT_RUNTIME_4(X)                                             \
     X(0x4AFEA0, F_4afea0, plain, 0, body::F_4afea0<Set>)
@@ -653,7 +697,12 @@
     X(0x4FAE90, F_4fae90, method, 0, body::F_4fae90<Set>)                        \
     X(0x4FAEB0, F_4faeb0, method, 0, body::F_4faeb0<Set>)                        \
     X(0x4FAFA0, F_4fafa0, method, 0, body::F_4fafa0<Set>)                        \
-    X(0x4FB020, F_4fb020, plain, 0, body::F_4fb020<Set>)                         \
+    X(0x4FB020, F_4fb020, plain, 0, body::F_4fb020<Set>)
+
+#define VLR_BULK_COURSE_RUNS(X)                                                  \
+    X(0x4FB090, F_4fb090, plain, 20, body::F_4fb090<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_7B(X)                                           \
     X(0x4FB390, F_4fb390, method, 4, body::F_4fb390<Set>)                        \
     X(0x4FBB30, F_4fbb30, method, 0, body::F_4fbb30<Set>)                        \
     X(0x4FBB80, F_4fbb80, method, 0, body::F_4fbb80<Set>)                        \
@@ -724,6 +773,9 @@
     X(0x504900, F_504900, plain, 0, body::F_504900<Set>)                         \
     X(0x504CE0, F_504ce0, plain, 0, body::F_504ce0<Set>)                         \
     X(0x5051C0, F_5051c0, plain, 0, body::F_5051c0<Set>)
+
+#define VLR_BULK_RACERS_4(X)                                                     \
+    X(0x505370, F_505370, plain, 0, body::F_505370<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_8(X)                                            \
     X(0x5053A0, F_5053a0, method, 4, body::F_5053a0<Set>)                        \
@@ -995,11 +1047,12 @@
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X)
-#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X)
+#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_7B(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
+#define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
-#define VLR_BULK_ARCADE_SCENE(X) VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) VLR_BULK_ARCADE_SCENE_4(X) VLR_BULK_ARCADE_SCENE_5(X) VLR_BULK_ARCADE_SCENE_6(X)
+#define VLR_BULK_ARCADE_SCENE(X) VLR_BULK_ARCADE_SCENE_1(X) VLR_BULK_ARCADE_SCENE_1B(X) VLR_BULK_ARCADE_SCENE_2(X) VLR_BULK_ARCADE_SCENE_3(X) VLR_BULK_ARCADE_SCENE_4(X) VLR_BULK_ARCADE_SCENE_5(X) VLR_BULK_ARCADE_SCENE_6(X)
 #define VLR_BULK_CARS(X) VLR_BULK_CARS_1(X) VLR_BULK_CARS_2(X) VLR_BULK_CARS_3(X) VLR_BULK_CARS_4(X) VLR_BULK_CARS_5(X) VLR_BULK_CARS_6(X) VLR_BULK_CARS_7(X)
 #define VLR_BULK_RACE_EVENTS(X) VLR_BULK_RACE_EVENTS_1(X) VLR_BULK_RACE_EVENTS_2(X) VLR_BULK_RACE_EVENTS_3(X) VLR_BULK_RACE_EVENTS_4(X) VLR_BULK_RACE_EVENTS_5(X) VLR_BULK_RACE_EVENTS_6(X)
 #define VLR_BULK_SCROLL_LABEL(X) VLR_BULK_SCROLL_LABEL_1(X) VLR_BULK_SCROLL_LABEL_2(X)
@@ -1048,7 +1101,9 @@
     VLR_BULK_UI_RESOURCE(X)                                                      \
     VLR_BULK_UI_TOOLKIT_7(X)                                                     \
     VLR_BULK_REQUEST_MANAGER_3(X)                                                \
+    VLR_BULK_RACERS_1(X)                                                         \
     VLR_BULK_COURSE_PLACES_2(X)                                                  \
+    VLR_BULK_RACERS_2(X)                                                         \
     VLR_BULK_REQUEST_MANAGER_4(X)                                                \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
     VLR_BULK_RENDER_CORE_8(X)                                                    \
@@ -1064,6 +1119,8 @@
     VLR_BULK_SESSION_NOTICES_2(X)                                                \
     VLR_BULK_RECORD_MANAGER(X)                                                   \
     VLR_BULK_ARCADE_SCENE_1(X)                                                   \
+    VLR_BULK_RACERS_3(X)                                                         \
+    VLR_BULK_ARCADE_SCENE_1B(X)                                                  \
     VLR_BULK_RACE_START_4(X)                                                     \
     VLR_BULK_SESSION_NOTICES_3(X)                                                \
     VLR_BULK_ARCADE_SCENE_2(X)                                                   \
@@ -1074,6 +1131,7 @@
     VLR_BULK_RACE_FLOW_5(X)                                                      \
     VLR_BULK_CARS_3(X)                                                           \
     VLR_BULK_RACE_EVENTS_1(X)                                                    \
+    VLR_BULK_CAR_DRAWS(X)                                                        \
     VLR_BULK_OBJECT_RUNTIME_4(X)                                                 \
     VLR_BULK_ARCADE_SCENE_3(X)                                                   \
     VLR_BULK_RACE_START_6(X)                                                     \
@@ -1094,7 +1152,10 @@
     VLR_BULK_RACE_EVENTS_2(X)                                                    \
     VLR_BULK_CARS_5(X)                                                           \
     VLR_BULK_REQUEST_MANAGER_7(X)                                                \
+    VLR_BULK_COURSE_RUNS(X)                                                      \
+    VLR_BULK_REQUEST_MANAGER_7B(X)                                               \
     VLR_BULK_CARS_6(X)                                                           \
+    VLR_BULK_RACERS_4(X)                                                         \
     VLR_BULK_REQUEST_MANAGER_8(X)                                                \
     VLR_BULK_RACE_EVENTS_3(X)                                                    \
     VLR_BULK_CARS_7(X)                                                           \
@@ -1159,6 +1220,10 @@
     P(0x4A5830, 0, esi | edi, eax) /* vehicle construction from the creation queue (car in esi) */          \
     P(0x4A63C0, 0, ebx, eax) /* contact matrix (physical work in ebx) */                                    \
     P(0x4A6CF0, 0, none, st0_set) /* traffic, course progress (bits in eax too) */                          \
+    P(0x4AD4D0, 0, esi | edi, eax) /* car draw, body part after the body (car in esi, record in edi) */     \
+    P(0x4AD530, 0, esi, eax) /* car draw, body part after the overlay (record in esi) */                    \
+    P(0x4AD7E0, 0, esi, eax) /* car draw, body part after the lamps (car in esi) */                         \
+    P(0x4AD8F0, 0, esi, eax) /* car draw, second body's last part (record in esi) */                        \
     P(0x4AF500, 0, none, st0_kept) /* runtime timer value */                                                \
     P(0x4BBC70, 0, edi, eax) /* navigation marker over a car (car in edi) */                                \
     P(0x4F1460, 4, none, eax) /* category table, chain release (A, B) */                                    \

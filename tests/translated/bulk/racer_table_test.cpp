@@ -309,6 +309,7 @@ TEST_F(RacerStartTest, ReleaseTwiceAndTheRivalValues) {
     EXPECT_EQ(native2, values[2]);
 
     // A mission takes the snapshot while the records still exist.
+    f.put32(0x80FB00, kRecords);
     racers(2);
     mission = 1;
     f.calls.clear();

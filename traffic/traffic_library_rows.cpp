@@ -18,6 +18,7 @@
 #include "traffic/traffic_records.h"
 #include "traffic/traffic_wrappers.h"
 #include "vehicle/course_surface.h"
+#include "vehicle/race_state.h"
 #include "vehicle/x87_vector.h"
 
 namespace velora::platform::traffic_module {
@@ -82,6 +83,12 @@ bool Run::library_row(const PcRaceCall& c, u32& result) {
     case 0x46FFC0:
         routed(y);
         t.decode_46ffc0(a[0], a[1]);
+        return true;
+    // The request manager's road grip of a surface kind (the manager in
+    // ecx): the value in ST(0), eax kept.
+    case 0x4FC390:
+        routed(y);
+        st0(driving::pc_manager_road_mu_4fc390(as_float(a[1]), a[0], 0));
         return true;
     case 0x470240:
         routed(y);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <tuple>
 
 #include "hud/race_hud_runtime.h"
 #include "render/pc_vehicle_draw.h"
@@ -63,6 +64,13 @@ TEST_F(Rows, FloatHelpersAnswerInST0AndKeepEax) {
         EXPECT_EQ(call(c.x86, c.args, 0x5EED, c.ecx), 0x5EEDu) << std::hex << c.x86;
         EXPECT_TRUE(st0());
         EXPECT_EQ(answer.st0, c.st0) << std::hex << c.x86;
+    }
+    // The road grip of a surface kind over the value given.
+    for (const auto& [kind, mu, grip] : {std::tuple{4u, 0.99f, 0.7f}, std::tuple{4u, 0.5f, 1.5f}, std::tuple{1u, 0.5f, 0.0f},
+                                         std::tuple{2u, 0.25f, 0.25f}, std::tuple{3u, 0.25f, 1.0f}}) {
+        EXPECT_EQ(call(0x4FC390, {kind, bits(mu)}, 0x5EED, 0x7F9460), 0x5EEDu) << kind;
+        EXPECT_TRUE(st0());
+        EXPECT_EQ(answer.st0, static_cast<double>(grip)) << kind << " " << mu;
     }
     call(0x449390, {bits(nan) | 1u});
     EXPECT_TRUE(std::isnan(answer.st0));

@@ -66,6 +66,8 @@
 // detail and shadows (translated/routines/car_draws.h).
 // Racer table: the rival racers' records, their per-race blocks and queries,
 // their start and release (translated/routines/racer_table.h).
+// Traffic words: the small course, car and traffic accessors and counters
+// (translated/routines/traffic_words.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
@@ -331,6 +333,10 @@
     X(0x4690A0, F_4690a0, method, 0, body::F_4690a0<Set>)                        \
     X(0x4695A0, F_4695a0, method, 4, body::F_4695a0<Set>)
 
+#define VLR_BULK_TRAFFIC_WORDS_1(X)                                              \
+    X(0x46BBF0, F_46bbf0, plain, 0, body::F_46bbf0<Set>)                         \
+    X(0x46BD20, F_46bd20, plain, 0, body::F_46bd20<Set>)
+
 #define VLR_BULK_REQUEST_MANAGER_3(X)                                            \
     X(0x46C1F0, F_46c1f0, plain, 0, body::F_46c1f0<Set>)                         \
     X(0x46C200, F_46c200, plain, 0, body::F_46c200<Set>)                         \
@@ -347,14 +353,36 @@
     X(0x46C2F0, F_46c2f0, plain, 0, body::F_46c2f0<Set>)                         \
     X(0x46C370, F_46c370, plain, 0, body::F_46c370<Set>)                         \
     X(0x46C380, F_46c380, plain, 0, body::F_46c380<Set>)                         \
-    X(0x46C440, F_46c440, plain, 0, body::F_46c440<Set>)                         \
+    X(0x46C440, F_46c440, plain, 0, body::F_46c440<Set>)
+
+#define VLR_BULK_TRAFFIC_WORDS_2(X)                                              \
+    X(0x46C450, F_46c450, plain, 0, body::F_46c450<Set>)                         \
+    X(0x46C470, F_46c470, plain, 0, body::F_46c470<Set>)                         \
+    X(0x46C490, F_46c490, plain, 0, body::F_46c490<Set>)
+
+#define VLR_BULK_REQUEST_MANAGER_3B(X)                                           \
     X(0x46C4C0, F_46c4c0, plain, 0, body::F_46c4c0<Set>)
+
+#define VLR_BULK_TRAFFIC_WORDS_3(X)                                              \
+    X(0x46C550, F_46c550, plain, 0, body::F_46c550<Set>)
 
 #define VLR_BULK_RACERS_1(X)                                                     \
     X(0x46C810, F_46c810, plain, 0, body::F_46c810<Set>)
 
+#define VLR_BULK_TRAFFIC_WORDS_4(X)                                              \
+    X(0x46C830, F_46c830, plain, 0, body::F_46c830<Set>)                         \
+    X(0x46C8A0, F_46c8a0, plain, 0, body::F_46c8a0<Set>)                         \
+    X(0x46CBA0, F_46cba0, plain, 0, body::F_46cba0<Set>)                         \
+    X(0x46D110, F_46d110, plain, 0, body::F_46d110<Set>)                         \
+    X(0x46D220, F_46d220, plain, 0, body::F_46d220<Set>)                         \
+    X(0x46EEF0, F_46eef0, plain, 0, body::F_46eef0<Set>)                         \
+    X(0x46EF00, F_46ef00, plain, 0, body::F_46ef00<Set>)
+
 #define VLR_BULK_COURSE_PLACES_2(X)                                              \
     X(0x470210, F_470210, plain, 0, body::F_470210<Set>)
+
+#define VLR_BULK_TRAFFIC_WORDS_5(X)                                              \
+    X(0x476340, F_476340, plain, 0, body::F_476340<Set>)
 
 #define VLR_BULK_RACERS_2(X)                                                     \
     X(0x476550, F_476550, plain, 0, body::F_476550<Set>)                         \
@@ -1047,8 +1075,9 @@
 #define VLR_BULK_NETLIB_BASE(X) VLR_BULK_NETLIB_BASE_1(X) VLR_BULK_NETLIB_BASE_2(X) VLR_BULK_NETLIB_BASE_3(X) VLR_BULK_NETLIB_BASE_4(X) VLR_BULK_NETLIB_BASE_5(X)
 #define VLR_BULK_COURSE_CELLS(X) VLR_BULK_COURSE_CELLS_1(X) VLR_BULK_COURSE_CELLS_2(X)
 #define VLR_BULK_RACE_FLOW(X) VLR_BULK_RACE_FLOW_1(X) VLR_BULK_RACE_FLOW_2(X) VLR_BULK_RACE_FLOW_3(X) VLR_BULK_RACE_FLOW_4(X) VLR_BULK_RACE_FLOW_5(X) VLR_BULK_RACE_FLOW_6(X) VLR_BULK_RACE_FLOW_7(X) VLR_BULK_RACE_FLOW_8(X) VLR_BULK_RACE_FLOW_9(X)
-#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_7B(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X)
+#define VLR_BULK_REQUEST_MANAGER(X) VLR_BULK_REQUEST_MANAGER_1(X) VLR_BULK_REQUEST_MANAGER_2(X) VLR_BULK_REQUEST_MANAGER_3(X) VLR_BULK_REQUEST_MANAGER_3B(X) VLR_BULK_REQUEST_MANAGER_4(X) VLR_BULK_REQUEST_MANAGER_5(X) VLR_BULK_REQUEST_MANAGER_6(X) VLR_BULK_REQUEST_MANAGER_7(X) VLR_BULK_REQUEST_MANAGER_7B(X) VLR_BULK_REQUEST_MANAGER_8(X) VLR_BULK_REQUEST_MANAGER_9(X) VLR_BULK_REQUEST_MANAGER_10(X) VLR_BULK_REQUEST_MANAGER_11(X)
 #define VLR_BULK_COURSE_PLACES(X) VLR_BULK_COURSE_PLACES_1(X) VLR_BULK_COURSE_PLACES_2(X)
+#define VLR_BULK_TRAFFIC_WORDS(X) VLR_BULK_TRAFFIC_WORDS_1(X) VLR_BULK_TRAFFIC_WORDS_2(X) VLR_BULK_TRAFFIC_WORDS_3(X) VLR_BULK_TRAFFIC_WORDS_4(X) VLR_BULK_TRAFFIC_WORDS_5(X)
 #define VLR_BULK_RACERS(X) VLR_BULK_RACERS_1(X) VLR_BULK_RACERS_2(X) VLR_BULK_RACERS_3(X) VLR_BULK_RACERS_4(X)
 #define VLR_BULK_WIDGETS(X) VLR_BULK_WIDGETS_1(X) VLR_BULK_WIDGETS_2(X) VLR_BULK_WIDGETS_3(X)
 #define VLR_BULK_SESSION_NOTICES(X) VLR_BULK_SESSION_NOTICES_1(X) VLR_BULK_SESSION_NOTICES_2(X) VLR_BULK_SESSION_NOTICES_3(X)
@@ -1100,9 +1129,15 @@
     VLR_BULK_REQUEST_MANAGER_2(X)                                                \
     VLR_BULK_UI_RESOURCE(X)                                                      \
     VLR_BULK_UI_TOOLKIT_7(X)                                                     \
+    VLR_BULK_TRAFFIC_WORDS_1(X)                                                  \
     VLR_BULK_REQUEST_MANAGER_3(X)                                                \
+    VLR_BULK_TRAFFIC_WORDS_2(X)                                                  \
+    VLR_BULK_REQUEST_MANAGER_3B(X)                                               \
+    VLR_BULK_TRAFFIC_WORDS_3(X)                                                  \
     VLR_BULK_RACERS_1(X)                                                         \
+    VLR_BULK_TRAFFIC_WORDS_4(X)                                                  \
     VLR_BULK_COURSE_PLACES_2(X)                                                  \
+    VLR_BULK_TRAFFIC_WORDS_5(X)                                                  \
     VLR_BULK_RACERS_2(X)                                                         \
     VLR_BULK_REQUEST_MANAGER_4(X)                                                \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
@@ -1234,6 +1269,7 @@
     P(0x4F4ED0, 4, none, eax) /* LAN player, queue a record */                                              \
     P(0x4F9000, 0, edi | ebx, eax) /* box test of two cars' bodies (first car in edi, second in ebx) */     \
     P(0x4FB280, 16, none, st0_set) /* course runs, road direction and bank at a run */                      \
+    P(0x4FC390, 8, none, st0_kept) /* request manager, road friction of a surface (manager in ecx) */       \
     P(0x502070, 0, ebx | esi, eax) /* engine speed in a gear, in xmm0 (car in ebx, physical work in esi) */ \
     P(0x503380, 0, esi | edi, eax) /* rebound heading along the road (car in esi, m in di) */               \
     P(0x5036C0, 0, ebx, eax) /* crush entrapment test (car in eax, position in bx) */                       \

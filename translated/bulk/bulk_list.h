@@ -67,7 +67,9 @@
 // Racer table: the rival racers' records, their per-race blocks and queries,
 // their start and release (translated/routines/racer_table.h).
 // Traffic words: the small course, car and traffic accessors and counters
-// (translated/routines/traffic_words.h).
+// (translated/routines/traffic_words.h); with them and the racer table, the
+// car display's reflection textures and model draws, the robots' display
+// and pose walks (translated/routines/robot_car_display.h).
 
 #define VLR_BULK_RACE_START_1(X)                                                 \
     X(0x401070, F_401070, plain, 0, body::F_401070<Set>)
@@ -334,8 +336,11 @@
     X(0x4695A0, F_4695a0, method, 4, body::F_4695a0<Set>)
 
 #define VLR_BULK_TRAFFIC_WORDS_1(X)                                              \
+    X(0x46BB90, F_46bb90, plain, 0, body::F_46bb90<Set>)                         \
     X(0x46BBF0, F_46bbf0, plain, 0, body::F_46bbf0<Set>)                         \
-    X(0x46BD20, F_46bd20, plain, 0, body::F_46bd20<Set>)
+    X(0x46BD20, F_46bd20, plain, 0, body::F_46bd20<Set>)                         \
+    X(0x46C060, F_46c060, plain, 0, body::F_46c060<Set>)                         \
+    X(0x46C090, F_46c090, plain, 0, body::F_46c090<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_3(X)                                            \
     X(0x46C1F0, F_46c1f0, plain, 0, body::F_46c1f0<Set>)                         \
@@ -394,6 +399,7 @@
     X(0x4774A0, F_4774a0, plain, 0, body::F_4774a0<Set>)                         \
     X(0x4774B0, F_4774b0, plain, 0, body::F_4774b0<Set>)                         \
     X(0x477DC0, F_477dc0, plain, 0, body::F_477dc0<Set>)                         \
+    X(0x477ED0, F_477ed0, plain, 0, body::F_477ed0<Set>)                         \
     X(0x47D950, F_47d950, plain, 0, body::F_47d950<Set>)                         \
     X(0x47D970, F_47d970, plain, 0, body::F_47d970<Set>)                         \
     X(0x47DA40, F_47da40, plain, 0, body::F_47da40<Set>)
@@ -422,6 +428,12 @@
     X(0x482CF0, F_482cf0, method, 0, body::F_482cf0<Set>)                        \
     X(0x482DE0, F_482de0, method, 0, body::F_482de0<Set>)                        \
     X(0x482E70, F_482e70, plain, 0, body::F_482e70<Set>)
+
+#define VLR_BULK_ROBOTS_SHOWN(X)                                                 \
+    X(0x487790, F_487790, plain, 0, body::F_487790<Set>)                         \
+    X(0x487910, F_487910, plain, 0, body::F_487910<Set>)                         \
+    X(0x487920, F_487920, plain, 0, body::F_487920<Set>)                         \
+    X(0x488340, F_488340, plain, 0, body::F_488340<Set>)
 
 #define VLR_BULK_UI_TOOLKIT_8(X)                                                 \
     X(0x48BD40, F_48bd40, plain, 0, body::F_48bd40<Set>)                         \
@@ -959,6 +971,7 @@
     X(0x513220, F_513220, method, 4, body::kind_deleting<Set, 0x5E6174>)
 
 #define VLR_BULK_CARS_7(X)                                                       \
+    X(0x514AC0, F_514ac0, plain, 4, body::F_514ac0<Set>)                         \
     X(0x517010, F_517010, plain, 0, body::F_517010<Set>)                         \
     X(0x517730, F_517730, plain, 0, body::F_517730<Set>)                         \
     X(0x518010, F_518010, plain, 0, body::F_518010<Set>)                         \
@@ -970,7 +983,10 @@
     X(0x518E10, F_518e10, plain, 0, body::F_518e10<Set>)                         \
     X(0x518FA0, F_518fa0, plain, 0, body::F_518fa0<Set>)                         \
     X(0x519170, F_519170, plain, 0, body::F_519170<Set>)                         \
-    X(0x519500, F_519500, plain, 0, body::F_519500<Set>)
+    X(0x519500, F_519500, plain, 0, body::F_519500<Set>)                         \
+    X(0x51B3F0, F_51b3f0, plain, 0, body::F_51b3f0<Set>)                         \
+    X(0x51B650, F_51b650, plain, 0, body::F_51b650<Set>)                         \
+    X(0x51B6D0, F_51b6d0, plain, 0, body::F_51b6d0<Set>)
 
 #define VLR_BULK_REQUEST_MANAGER_9(X)                                            \
     X(0x520950, F_520950, plain, 0, body::F_520950<Set>)                         \
@@ -1140,6 +1156,7 @@
     VLR_BULK_TRAFFIC_WORDS_5(X)                                                  \
     VLR_BULK_RACERS_2(X)                                                         \
     VLR_BULK_REQUEST_MANAGER_4(X)                                                \
+    VLR_BULK_ROBOTS_SHOWN(X)                                                     \
     VLR_BULK_UI_TOOLKIT_8(X)                                                     \
     VLR_BULK_RENDER_CORE_8(X)                                                    \
     VLR_BULK_NETLIB_BASE_3(X)                                                    \

@@ -10,6 +10,7 @@
 #include "translated/routines/course_places.h"
 #include "translated/routines/course_run_placement.h"
 #include "translated/routines/racer_table.h"
+#include "translated/routines/robot_car_display.h"
 #include "translated/routines/traffic_words.h"
 
 namespace vlrx86::tr_bulk {
@@ -21,5 +22,6 @@ VLR_BULK_COURSE_CELLS(VLR_LIST_ENTRY)
 VLR_BULK_COURSE_RUNS(VLR_LIST_ENTRY)
 VLR_BULK_RACERS(VLR_LIST_ENTRY)
 VLR_BULK_TRAFFIC_WORDS(VLR_LIST_ENTRY)
+VLR_BULK_ROBOTS_SHOWN(VLR_LIST_ENTRY)
 
 }  // namespace vlrx86::tr_bulk
